@@ -13,24 +13,24 @@ bool IsWordDelimiter(Char C) {
 } // namespace
 
 TCodeEditSearch::TCodeEditSearch(TComponent* AOwner)
-    : TCodeEditSearchCustom(AOwner), Shift(std::make_unique<std::array<int, 65536>>()) {}
+    : TCodeEditSearchCustom(AOwner), FShift(std::make_unique<std::array<int, 65536>>()) {}
 
 void TCodeEditSearch::SetPattern(const String& Value) {
     // Compared with the pattern as given: with case ignored, "abc" after "ABC" is a new pattern
     // too, which matters once case counts again.
-    if (Value != CasedPat) {
-        CasedPat = Value;
-        Pat = fCaseSensitive ? Value : LowerCaseText(Value);
-        fShiftInitialized = false;
+    if (Value != FCasedPat) {
+        FCasedPat = Value;
+        FPat = FCaseSensitive ? Value : LowerCaseText(Value);
+        FShiftInitialized = false;
     }
-    fCount = 0;
+    FCount = 0;
 }
 
 void TCodeEditSearch::SetCaseSensitive(bool Value) {
-    if (Value == fCaseSensitive) return;
-    fCaseSensitive = Value;
-    Pat = fCaseSensitive ? CasedPat : LowerCaseText(CasedPat);
-    fShiftInitialized = false;
+    if (Value == FCaseSensitive) return;
+    FCaseSensitive = Value;
+    FPat = FCaseSensitive ? FCasedPat : LowerCaseText(FCasedPat);
+    FShiftInitialized = false;
 }
 
 void TCodeEditSearch::SetOptions(const TCodeSearchOptions& Value) {
@@ -39,12 +39,12 @@ void TCodeEditSearch::SetOptions(const TCodeSearchOptions& Value) {
 }
 
 int TCodeEditSearch::ResultLength(int) const {
-    return static_cast<int>(Pat.size());
+    return static_cast<int>(FPat.size());
 }
 
 int TCodeEditSearch::ResultPosition(int Index) const {
     if (Index < 0 || Index >= ResultCount()) return 0;
-    return fResults[Index];
+    return FResults[Index];
 }
 
 String TCodeEditSearch::Replace(const String&, const String& aReplacement) {
@@ -52,78 +52,98 @@ String TCodeEditSearch::Replace(const String&, const String& aReplacement) {
 }
 
 bool TCodeEditSearch::Finished() const {
-    return Run >= TheEnd || PatLen >= fTextLen;
+    return FRun >= FTheEnd || FPatLen >= FTextLen;
 }
 
 void TCodeEditSearch::InitShiftTable() {
-    if (Pat.empty()) throw ECodeError(u"Pattern is empty");
-    PatLen = static_cast<int>(Pat.size());
-    PatLenSucc = PatLen + 1;
-    Shift->fill(PatLenSucc);
-    for (int J = 1; J <= PatLen; ++J)
-        (*Shift)[Pat[J - 1]] = PatLenSucc - J;
-    Look_At = 1;
-    while (Look_At < PatLen && Pat[PatLen - 1] != Pat[PatLen - 1 - Look_At])
-        ++Look_At;
-    fShiftInitialized = true;
+    if (FPat.empty()) throw ECodeError(u"Pattern is empty");
+    FPatLen = static_cast<int>(FPat.size());
+    FPatLenSucc = FPatLen + 1;
+    FShift->fill(FPatLenSucc);
+    for (int J = 1; J <= FPatLen; ++J)
+        (*FShift)[FPat[J - 1]] = FPatLenSucc - J;
+    FLookAt = 1;
+    while (FLookAt < FPatLen && FPat[FPatLen - 1] != FPat[FPatLen - 1 - FLookAt])
+        ++FLookAt;
+    FShiftInitialized = true;
 }
 
 bool TCodeEditSearch::IsWholeWordAt(int Start) const {
-    const int After = Start + PatLen;
-    return (Start == Origin || IsWordDelimiter(FTextToSearch[Start - 1])) &&
-           (After >= TheEnd || IsWordDelimiter(FTextToSearch[After]));
+    const int After = Start + FPatLen;
+    return (Start == FOrigin || IsWordDelimiter(FText[Start - 1])) &&
+           (After >= FTheEnd || IsWordDelimiter(FText[After]));
+}
+
+void TCodeEditSearch::StartSearch(const String& Text, bool Keep) {
+    if (!FCaseSensitive) {
+        // Into the buffer the last line left, so that a search allocates only for a longer line.
+        FTextToSearch.assign(Text);
+        LowerCaseBuffer(FTextToSearch.data(), static_cast<int>(FTextToSearch.size()));
+        FText = FTextToSearch.c_str();
+    } else if (Keep) {
+        FTextToSearch.assign(Text);
+        FText = FTextToSearch.c_str();
+    } else {
+        FText = Text.c_str();
+    }
+    FTextLen = static_cast<int>(Text.size());
+    FOrigin = 0;
+    FTheEnd = FTextLen;
+    // Nothing to find in a shorter text, and nothing left over for Next either.
+    FRun = FTextLen < FPatLen ? FTheEnd : FOrigin - 1;
 }
 
 int TCodeEditSearch::FindFirst(const String& NewText) {
-    if (!fShiftInitialized) InitShiftTable();
-    FTextToSearch = fCaseSensitive ? NewText : LowerCaseText(NewText);
-    fTextLen = static_cast<int>(FTextToSearch.size());
-    Origin = 0;
-    TheEnd = fTextLen;
-    if (fTextLen < PatLen) {
-        // Nothing to find, and nothing left over for Next either.
-        Run = TheEnd;
-        return 0;
-    }
-    Run = Origin - 1;
-    return Next();
+    if (!FShiftInitialized) InitShiftTable();
+    StartSearch(NewText, true);
+    return FTextLen < FPatLen ? 0 : Next();
 }
 
 int TCodeEditSearch::Next() {
-    // The string keeps a NUL after its last unit, read as "the character after the window"
-    // when the window ends the text.
-    const Char* Text = FTextToSearch.c_str();
-    const Char Last = Pat[PatLen - 1];
-    Run += PatLen;
+    // The text keeps a NUL after its last unit, read as "the character after the window" when
+    // the window ends the text.
+    const Char* Text = FText;
+    const Char* Pat = FPat.c_str();
+    const std::array<int, 65536>& Shift = *FShift;
+    const Char Last = Pat[FPatLen - 1];
+    int Run = FRun + FPatLen;
+    const int TheEnd = FTheEnd;
     while (Run < TheEnd) {
         if (Text[Run] != Last) {
-            Run += (*Shift)[Text[Run + 1]];
+            Run += Shift[Text[Run + 1]];
             continue;
         }
-        const int Start = Run - PatLen + 1;
-        if (FTextToSearch.compare(size_t(Start), size_t(PatLen), Pat) == 0 &&
-            (!fWhole || IsWholeWordAt(Start))) {
-            ++fCount;
-            return Start - Origin + 1;
+        const int Start = Run - FPatLen + 1;
+        if (std::char_traits<Char>::compare(Text + Start, Pat, size_t(FPatLen)) == 0 &&
+            (!FWhole || IsWholeWordAt(Start))) {
+            FRun = Run;
+            ++FCount;
+            return Start - FOrigin + 1;
         }
-        Run += Look_At;
+        Run += FLookAt;
         if (Run >= TheEnd) break;
-        Run += (*Shift)[Text[Run]] - 1;
+        Run += Shift[Text[Run]] - 1;
     }
+    FRun = Run;
     return 0;
 }
 
 int TCodeEditSearch::FindAll(const String& NewText) {
     // An empty pattern fails here, before the results of the last search are gone.
-    if (!fShiftInitialized) InitShiftTable();
-    fResults.clear();
-    for (int Found = FindFirst(NewText); Found > 0; Found = Next())
-        fResults.push_back(Found);
+    if (!FShiftInitialized) InitShiftTable();
+    FResults.clear();
+    // A line that case keeps is searched where it is: no copy, and the loop ends before the
+    // caller's text can go.
+    StartSearch(NewText, false);
+    if (FTextLen >= FPatLen)
+        for (int Found = Next(); Found > 0; Found = Next())
+            FResults.push_back(Found);
+    FText = FTextToSearch.c_str();
     return ResultCount();
 }
 
 void TCodeEditSearch::FixResults(int First, int Delta) {
     if (Delta == 0) return;
-    for (int I = ResultCount() - 1; I >= 0 && fResults[I] > First; --I)
-        fResults[I] -= Delta;
+    for (int I = ResultCount() - 1; I >= 0 && FResults[I] > First; --I)
+        FResults[I] -= Delta;
 }
