@@ -64,6 +64,62 @@ private:
     static void Published(TPublisher<TBitBtn>& P);
 };
 
+// A graphic button (no window, never focused): a glyph left of a caption on a raised face,
+// pressed while the mouse holds it. With a GroupIndex above 0 a click leaves it down and lets
+// the other buttons of the group on the same parent up; AllowAllUp lets a click on a down button
+// raise it. A flat button shows its edges only while the mouse is over it or it is down. The
+// glyph holds NumGlyphs pictures side by side (up, disabled, clicked, down), its bottom-left
+// colour transparent.
+class TSpeedButton : public TGraphicControl {
+    DECLARE_CLASS(TSpeedButton, TGraphicControl)
+public:
+    explicit TSpeedButton(TComponent* AOwner);
+    ~TSpeedButton() override;
+
+    TBitmap* Glyph() const { return FGlyph.get(); }
+    // Copies the picture.
+    void SetGlyph(TBitmap* Value);
+    int NumGlyphs() const { return FNumGlyphs; }
+    // 1 to 4.
+    void SetNumGlyphs(int Value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool Down() const { return FDown; }
+    // Only a button of a group stays down; a group keeps one down unless AllowAllUp.
+    void SetDown(bool Value);
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value);
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool Value);
+    TButtonState State() const { return FState; }
+    bool MouseInControl() const { return FMouseInControl; }
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+
+private:
+    std::unique_ptr<TBitmap> FGlyph;
+    std::unique_ptr<TImageList> FImages; // the glyph's pictures, made when needed
+    int FNumGlyphs = 1;
+    bool FFlat = false;
+    bool FDown = false;
+    int FGroupIndex = 0;
+    bool FAllowAllUp = false;
+    TButtonState FState = bsUp;
+    bool FMouseInControl = false;
+    bool FDragging = false;
+
+    void GlyphChanged(TObject* Sender);
+    // The other buttons of the group go up when this one went down.
+    void UpdateExclusive();
+    static void Published(TPublisher<TSpeedButton>& P);
+};
+
 // The glyph a kind of bitmap button shows: two pictures, up and disabled, 18 x 18 each; an empty
 // bitmap for bkCustom.
 void GetBitBtnGlyph(TBitBtnKind Kind, TBitmap* Bitmap);
