@@ -42,6 +42,10 @@ TCustomCodeEdit::TCustomCodeEdit(TComponent* AOwner) : TCustomControl(AOwner) {
     FGutter = std::make_unique<TCodeGutter>();
     FGutter->OnChange = [this](TObject*) { RecomputeGutterWidth(); };
     FGutterWidth = FGutter->Width();
+    FWordWrapGlyph = std::make_unique<TCodeGlyph>(u"CodeEditWrapped", TColor(0x00FF00));
+    FWordWrapGlyph->OnChange = [this](TObject*) {
+        if (WordWrap() && !ComponentState().Contains(csLoading)) InvalidateGutter();
+    };
     FTextOffset = FGutterWidth + 2;
     SetControlStyle(ControlStyle() + TControlStyle{csOpaque, csNeedsBorderPaint, csDoubleClicks});
     SetBounds(Left(), Top(), 200, 150);
@@ -110,6 +114,21 @@ void TCustomCodeEdit::DecPaintLock() {
     --FPaintLock;
     if (FPaintLock != 0 || !HandleAllocated()) return;
     if (FStateFlags.Contains(sfScrollbarChanged)) UpdateScrollBars();
+    // A caret past the window's right edge belongs at the end of its row.
+    if (WordWrap() && (FStatusChanges.Contains(scCaretX) || FStatusChanges.Contains(scCaretY)) &&
+        FCharsInWindow > 0) {
+        const TDisplayCoord D = DisplayXY();
+        if (D.Column > FCharsInWindow + 1) {
+            if (FCaretAtEOL) {
+                FCaretAtEOL = false;
+            } else if (FStatusChanges.Contains(scCaretY)) {
+                FCaretX = DisplayToBufferPos({FCharsInWindow + 1, D.Row}).Char;
+                FStatusChanges.Include(scCaretX);
+                FLastCaretX = DisplayX();
+            }
+            FStateFlags.Include(sfCaretChanged);
+        }
+    }
     if (FStateFlags.Contains(sfCaretChanged)) UpdateCaret();
     if (!FStatusChanges.Empty()) FireStatusChange();
 }
@@ -280,6 +299,14 @@ void TCustomCodeEdit::RecomputeWindowMetrics(bool FontChanged) {
     if (!HandleAllocated() || FCharWidth == 0) return;
     FCharsInWindow = std::max(ClientWidth() - FGutterWidth - 2, 0) / FCharWidth;
     FLinesInWindow = FTextHeight > 0 ? ClientHeight() / FTextHeight : 0;
+    if (FWordWrapPlugin) {
+        // A new font can change the width of wide glyphs on an unchanged number of columns.
+        if (FontChanged)
+            FWordWrapPlugin->Reset();
+        else
+            FWordWrapPlugin->DisplayChanged();
+        Invalidate();
+    }
     UpdateScrollBars();
     if (FontChanged) {
         InitializeCaret();
@@ -357,6 +384,10 @@ void TCustomCodeEdit::SetTabWidth(int Value) {
     if (Value == FTabWidth) return;
     FTabWidth = Value;
     FLines->SetTabWidth(Value);
+    if (FWordWrapPlugin) {
+        FWordWrapPlugin->Reset();
+        InvalidateGutter();
+    }
     Invalidate();
 }
 
@@ -448,6 +479,25 @@ void TCustomCodeEdit::SetScrollBars(TScrollStyle Value) {
     if (HandleAllocated()) RecreateWnd();
     UpdateScrollBars();
     Invalidate();
+}
+
+void TCustomCodeEdit::SetWordWrap(bool Value) {
+    if (Value == WordWrap()) return;
+    Invalidate();
+    const bool ShowCaret = CaretInView();
+    const int TopLine = RowToLine(FTopLine);
+    if (Value) {
+        FWordWrapPlugin = std::make_unique<TCodeWordWrapPlugin>(this);
+        SetLeftChar(1);
+    } else {
+        FWordWrapPlugin.reset();
+    }
+    SetTopLine(LineToRow(TopLine));
+    UpdateScrollBars();
+    if (FOptions.Contains(eoScrollPastEol)) {
+        SetCaretAndSelection(CaretXY(), FBlockBegin, FBlockEnd);
+    }
+    if (ShowCaret) EnsureCursorPosVisible();
 }
 
 void TCustomCodeEdit::SetSelectionMode(TCodeSelectionMode Value) {
@@ -557,17 +607,20 @@ TDisplayCoord TCustomCodeEdit::BufferToDisplayPos(const TBufferCoord& P) const {
             W += CharColumns(S[static_cast<size_t>(I)]);
     }
     Result.Column = W + 1;
+    if (FWordWrapPlugin) Result = FWordWrapPlugin->BufferToDisplayPos(Result);
     return Result;
 }
 
 TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
-    TBufferCoord Result{P.Column, P.Row};
-    if (P.Row < 1 || P.Row > FLines->Count()) return Result;
-    const String& S = FLines->Strings(P.Row - 1);
+    TDisplayCoord Pos = P;
+    if (FWordWrapPlugin && P.Column >= 1 && P.Row >= 1) Pos = FWordWrapPlugin->DisplayToBufferPos(P);
+    TBufferCoord Result{Pos.Column, Pos.Row};
+    if (Pos.Row < 1 || Pos.Row > FLines->Count()) return Result;
+    const String& S = FLines->Strings(Pos.Row - 1);
     const int Len = static_cast<int>(S.size());
     int W = 0;
     int I = 0;
-    while (W < P.Column) {
+    while (W < Pos.Column) {
         if (I >= Len)
             W += 1;
         else if (S[static_cast<size_t>(I)] == u'\t')
@@ -581,7 +634,25 @@ TBufferCoord TCustomCodeEdit::DisplayToBufferPos(const TDisplayCoord& P) const {
 }
 
 int TCustomCodeEdit::DisplayLineCount() const {
-    return FLines->Count();
+    const int Count = FLines->Count();
+    if (!FWordWrapPlugin || Count == 0) return Count;
+    // A plug-in without a window's width covers no lines yet: one row per line meanwhile.
+    return std::max(FWordWrapPlugin->RowCount(), FWordWrapPlugin->BufferToDisplayPos({1, Count}).Row);
+}
+
+int TCustomCodeEdit::LineToRow(int Line) const {
+    if (!FWordWrapPlugin || Line < 1) return Line;
+    return FWordWrapPlugin->BufferToDisplayPos({1, Line}).Row;
+}
+
+int TCustomCodeEdit::RowToLine(int Row) const {
+    if (!FWordWrapPlugin || Row < 1) return Row;
+    return FWordWrapPlugin->DisplayToBufferPos({1, Row}).Row;
+}
+
+int TCustomCodeEdit::WrapRowLength(int Row) const {
+    if (!FWordWrapPlugin || Row < 1 || Row > FWordWrapPlugin->RowCount()) return 0;
+    return FWordWrapPlugin->GetRowLength(Row);
 }
 
 TBufferBlock TCustomCodeEdit::UnifiedSelection() const {
@@ -598,6 +669,15 @@ void TCustomCodeEdit::InvalidateArea(const TRect& ARect, bool AErase) {
 void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     if (!HandleAllocated() || !Visible() || FTextHeight <= 0) return;
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
+    if (FWordWrapPlugin) {
+        // Lines become the rows they cover: from the first row of the first line to the row
+        // before the next line.
+        FirstLine = LineToRow(std::max(FirstLine, 1));
+        if (LastLine >= FLines->Count())
+            LastLine = INT_MAX;
+        else
+            LastLine = LineToRow(std::max(LastLine, 1) + 1) - 1;
+    }
     // Only the rows on screen are touched.
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
@@ -615,6 +695,10 @@ void TCustomCodeEdit::InvalidateLine(int Line) {
 void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
     if (!HandleAllocated() || FGutterWidth <= 0 || FTextHeight <= 0) return;
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
+    if (FWordWrapPlugin) {
+        FirstLine = LineToRow(FirstLine);
+        LastLine = LastLine > FLines->Count() ? INT_MAX : LineToRow(LastLine);
+    }
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
@@ -726,6 +810,8 @@ void TCodeEdit::Published(TPublisher<TCodeEdit>& P) {
     P.Property(u"TabWidth", &C::TabWidth, &C::SetTabWidth).Default(8);
     P.Property(u"WantReturns", &C::WantReturns, &C::SetWantReturns).Default(true);
     P.Property(u"WantTabs", &C::WantTabs, &C::SetWantTabs).Default(false);
+    P.Property(u"WordWrap", &C::WordWrap, &C::SetWordWrap).Default(false);
+    P.Property(u"WordWrapGlyph", &C::WordWrapGlyph, &C::SetWordWrapGlyph);
     P.Property(u"OnChange", &C::OnChange);
     P.Property(u"OnStatusChange", &C::OnStatusChange);
     P.Property(u"OnSpecialLineColors", &C::OnSpecialLineColors);

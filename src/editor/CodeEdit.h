@@ -8,6 +8,7 @@
 #include "editor/CodeEditKeyCmds.h"
 #include "editor/Highlighter.h"
 #include "editor/CodeEditTypes.h"
+#include "editor/CodeEditWordWrap.h"
 #include "editor/EditStringList.h"
 #include "editor/EditUndo.h"
 #include "editor/EditorParts.h"
@@ -247,8 +248,13 @@ public:
     // Not owned; the control hears of its attribute changes and of its removal.
     TCodeCustomHighlighter* Highlighter() const { return FHighlighter; }
     void SetHighlighter(TCodeCustomHighlighter* Value);
-    // Word wrap is not offered by this control yet: always off.
-    bool WordWrap() const { return false; }
+    // Long lines wrap into rows as wide as the window; the caret, selection and scrolling then
+    // count rows (display positions) rather than lines.
+    bool WordWrap() const { return FWordWrapPlugin != nullptr; }
+    void SetWordWrap(bool Value);
+    // Drawn in the gutter on every row that continues a wrapped line.
+    TCodeGlyph* WordWrapGlyph() const { return FWordWrapGlyph.get(); }
+    void SetWordWrapGlyph(TCodeGlyph* Value) { FWordWrapGlyph->Assign(Value); }
 
     // -- Geometry --
     int CharWidth() const { return FCharWidth; }
@@ -319,8 +325,9 @@ public:
     TBufferCoord CharIndexToRowCol(int Index) const;
     TDisplayCoord BufferToDisplayPos(const TBufferCoord& P) const;
     TBufferCoord DisplayToBufferPos(const TDisplayCoord& P) const;
-    int LineToRow(int Line) const { return Line; }
-    int RowToLine(int Row) const { return Row; }
+    // The first display row of a line, and the line a display row belongs to.
+    int LineToRow(int Line) const;
+    int RowToLine(int Row) const;
     TDisplayCoord PixelsToRowColumn(int X, int Y) const;
     TDisplayCoord PixelsToNearestRowColumn(int X, int Y) const;
     TPoint RowColumnToPixels(const TDisplayCoord& RowCol) const;
@@ -531,8 +538,10 @@ protected:
     // into ARect, whose left edge then moves to its right edge.
     void PaintToken(const String& Text, int CharsBefore, int First, int Last, TRect& ARect);
     int ColumnX(int Column) const { return (Column - 1) * FCharWidth + FTextOffset; }
+    // First and Last: the row's first and last positions in the line's display form (with word
+    // wrap the row's own stretch of it; otherwise FirstCol and LastCol).
     void PaintHighlightedRow(int Line, const String& Display, const TRect& RowRect, int FirstCol, int LastCol,
-                             int SelStart, int SelEnd, bool Complex, bool SpecialLine, TColor LineFG,
+                             int First, int Last, int SelStart, int SelEnd, bool Complex, bool SpecialLine, TColor LineFG,
                              TColor LineBG, TColor SelFG, TColor SelBG);
     // The editor background of a line: the caret-line colour, else the highlighter's blank
     // background, else the control's colour.
@@ -626,6 +635,11 @@ private:
     std::unique_ptr<TCodeSelectedColor> FSelectedColor;
     std::unique_ptr<TCodeBookMarkOpt> FBookMarkOpt;
     std::unique_ptr<TCodeInternalImage> FInternalImage;
+    std::unique_ptr<TCodeGlyph> FWordWrapGlyph;
+    // Present exactly while word wrap is on.
+    std::unique_ptr<ICodeEditBufferPlugin> FWordWrapPlugin;
+    // With word wrap: the row length of a display row (0 for a row that does not exist).
+    int WrapRowLength(int Row) const;
     mutable std::unordered_map<Char, int> FColumnCache;
     std::unique_ptr<TCodeEditKbdHandler> FKbdHandler;
     std::unique_ptr<TCodeEditMarkList> FMarkList;
@@ -634,7 +648,9 @@ private:
     int FCaretX = 1;
     int FCaretY = 1;
     int FLastCaretX = 1;
-    bool FCaretAtEOL = false;
+    // Shown at the end of a wrapped row rather than at the start of the next; reading the
+    // caret's display position drops it where it no longer applies.
+    mutable bool FCaretAtEOL = false;
     TPoint FCaretOffset;
     TBufferCoord FBlockBegin{1, 1};
     TBufferCoord FBlockEnd{1, 1};

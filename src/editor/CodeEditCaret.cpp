@@ -75,7 +75,10 @@ void TCustomCodeEdit::PlaceCaret(TBufferCoord Value, bool EnsureVisible) {
         if (!FOptions.Contains(eoScrollPastEol)) MaxCol = 1;
     } else {
         const int Len = FLines->LineCharLength(Value.Line - 1);
-        MaxCol = FOptions.Contains(eoScrollPastEol) ? std::max(FMaxScrollWidth, Len) + 1 : Len + 1;
+        if (!FOptions.Contains(eoScrollPastEol))
+            MaxCol = Len + 1;
+        else
+            MaxCol = WordWrap() ? INT_MAX : std::max(FMaxScrollWidth, Len) + 1;
     }
     const bool KeepBeyond = FOptions.Contains(eoScrollPastEol) && FOptions.Contains(eoAutoSizeMaxScrollWidth);
     if (Value.Char > MaxCol && !KeepBeyond) Value.Char = MaxCol;
@@ -116,7 +119,15 @@ void TCustomCodeEdit::SetCaretXY(const TBufferCoord& Value) {
 }
 
 TDisplayCoord TCustomCodeEdit::DisplayXY() const {
-    return BufferToDisplayPos(CaretXY());
+    TDisplayCoord D = BufferToDisplayPos(CaretXY());
+    if (WordWrap() && FCaretAtEOL) {
+        // The start of a continuation row shown as the end of the row before it.
+        if (D.Column == 1 && D.Row > 1)
+            D = {WrapRowLength(D.Row - 1) + 1, D.Row - 1};
+        else
+            FCaretAtEOL = false;
+    }
+    return D;
 }
 
 bool TCustomCodeEdit::CaretInView() const {
@@ -169,7 +180,9 @@ void TCustomCodeEdit::UpdateCaret() {
         return;
     }
     FStateFlags.Exclude(sfCaretChanged);
-    const TPoint P = RowColumnToPixels(DisplayXY());
+    TDisplayCoord D = DisplayXY();
+    if (WordWrap()) D.Column = std::min(D.Column, FCharsInWindow + 1);
+    const TPoint P = RowColumnToPixels(D);
     const int X = P.X + FCaretOffset.X;
     const int Y = P.Y + FCaretOffset.Y;
     SetCaretPos(X, Y);
@@ -226,7 +239,7 @@ TBufferCoord TCustomCodeEdit::ClampSelectionEnd(TBufferCoord Value) const {
     Value.Line = ClampInt(Value.Line, 1, Count);
     const bool Exists = Value.Line >= 1 && Value.Line <= Count;
     const int Len = Exists ? FLines->LineCharLength(Value.Line - 1) : 0;
-    if (FOptions.Contains(eoScrollPastEol))
+    if (FOptions.Contains(eoScrollPastEol) && !WordWrap())
         Value.Char = ClampInt(Value.Char, 1, std::max(FMaxScrollWidth, Len) + 1);
     else
         Value.Char = std::max(Value.Char, 1);
@@ -304,18 +317,19 @@ String TCustomCodeEdit::SelText() const {
         }
         return Result;
     case smColumn: {
-        int Left = BufferToDisplayPos(B).Column;
-        int Right = BufferToDisplayPos(E).Column;
-        if (Left > Right) std::swap(Left, Right);
+        // A block of display columns over display rows (with word wrap, rows of lines).
+        const TDisplayCoord DB = BufferToDisplayPos(B);
+        const TDisplayCoord DE = BufferToDisplayPos(E);
+        const int Left = std::min(DB.Column, DE.Column);
+        const int Right = std::max(DB.Column, DE.Column);
         const int Width = Right - Left;
-        for (int Row = B.Line; Row <= E.Line; ++Row) {
-            const String S = LineOf(Row);
-            const int First = DisplayToBufferPos({Left, Row}).Char;
-            const int Last = DisplayToBufferPos({Right, Row}).Char;
-            String Piece = Copy(S, First, Last - First);
+        for (int Row = DB.Row; Row <= DE.Row; ++Row) {
+            const TBufferCoord First = DisplayToBufferPos({Left, Row});
+            const TBufferCoord Last = DisplayToBufferPos({Right, Row});
+            String Piece = Copy(LineOf(First.Line), First.Char, Last.Char - First.Char);
             if (!FOptions.Contains(eoTrimTrailingSpaces) && static_cast<int>(Piece.size()) < Width)
                 Piece.append(static_cast<size_t>(Width) - Piece.size(), u' ');
-            if (Row > B.Line) Result += u"\r\n";
+            if (Row > DB.Row) Result += u"\r\n";
             Result += Piece;
         }
         return Result;
@@ -367,6 +381,7 @@ int TCustomCodeEdit::MaxTopLine() const {
 }
 
 int TCustomCodeEdit::MaxLeftChar() const {
+    if (WordWrap()) return 1;
     if (FOptions.Contains(eoScrollPastEol)) {
         if (FOptions.Contains(eoAutoSizeMaxScrollWidth)) return INT_MAX - FCharsInWindow;
         return FMaxScrollWidth - FCharsInWindow + 1;
@@ -422,6 +437,7 @@ void TCustomCodeEdit::SetGutterWidth(int Value) {
     FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
     if (!HandleAllocated()) return;
     if (FCharWidth > 0) FCharsInWindow = std::max(ClientWidth() - FGutterWidth - 2, 0) / FCharWidth;
+    if (FWordWrapPlugin) FWordWrapPlugin->DisplayChanged();
     UpdateScrollBars();
     Invalidate();
 }
@@ -498,7 +514,7 @@ void TCustomCodeEdit::UpdateScrollBars() {
         ShowScrollBar(Wnd, Bar, Show);
         SetScrollInfo(Wnd, Bar, Info, true);
     };
-    if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssHorizontal) {
+    if ((FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssHorizontal) && !WordWrap()) {
         const int M = HorzScrollRange();
         SetBar(SB_HORZ, M, FCharsInWindow, FLeftChar);
         if (FOptions.Contains(eoDisableScrollArrows) || FCharsInWindow >= M) {

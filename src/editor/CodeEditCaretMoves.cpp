@@ -39,6 +39,26 @@ void TCustomCodeEdit::MoveCaretWithSelection(const TBufferCoord& ptBefore, const
 }
 
 void TCustomCodeEdit::MoveCaretByColumns(int DX, bool SelectionCommand) {
+    if (WordWrap()) {
+        // Between two rows of one line the caret first changes sides: the end of the upper row
+        // and the start of the lower one are the same buffer position.
+        if (DX <= 0 && !FCaretAtEOL && FCaretX > 1 && DisplayX() == 1) {
+            FCaretAtEOL = true;
+            FLastCaretX = DisplayX();
+            const TDisplayCoord D = DisplayXY();
+            if (D.Column > FCharsInWindow + 1)
+                SetCaretFromDisplay({FCharsInWindow + 1, D.Row});
+            else
+                UpdateCaret();
+            return;
+        }
+        if (DX > 0 && FCaretAtEOL) {
+            FCaretAtEOL = false;
+            FLastCaretX = DisplayX();
+            UpdateCaret();
+            return;
+        }
+    }
     const TBufferCoord Anchor = FBlockBegin;
     TBufferCoord Dest = CaretXY();
     const int Count = FLines->Count();
@@ -53,6 +73,16 @@ void TCustomCodeEdit::MoveCaretByColumns(int DX, bool SelectionCommand) {
         if (!PastEol && DX > 0) Dest.Char = std::min(Dest.Char, L + 1);
     }
     MoveCaretWithSelection(Anchor, Dest, SelectionCommand);
+    if (WordWrap() && DX > 0 && FCaretX <= static_cast<int>(LineText().size())) {
+        const TDisplayCoord D = BufferToDisplayPos(CaretXY());
+        if (D.Column == 1 && D.Row != LineToRow(FCaretY)) {
+            FCaretAtEOL = true;
+            FLastCaretX = DisplayX();
+            UpdateCaret();
+        } else if (D.Column > FCharsInWindow + 1) {
+            SetCaretInternal(DisplayToBufferPos({1, D.Row + 1}));
+        }
+    }
 }
 
 void TCustomCodeEdit::MoveCaretByRows(int DY, bool SelectionCommand) {
@@ -68,39 +98,68 @@ void TCustomCodeEdit::MoveCaretByRows(int DY, bool SelectionCommand) {
     if (FOptions.Contains(eoKeepCaretX) && Row != D.Row) Column = FLastCaretX;
     const TBufferCoord Dest = DisplayToBufferPos({Column, Row});
     MoveCaretWithSelection(FBlockBegin, Dest, SelectionCommand);
+    // Aiming past a row's end lands on the start of the next row: shown at the aimed row's end.
+    if (WordWrap()) {
+        const TDisplayCoord Landed = BufferToDisplayPos(CaretXY());
+        if (Landed.Column == 1 && Landed.Row != Row) {
+            FCaretAtEOL = true;
+            UpdateCaret();
+        }
+    }
     // Repeated vertical moves keep aiming at the column they started from.
     FLastCaretX = SavedLastCaretX;
 }
 
 void TCustomCodeEdit::SmartLineStart(bool Selection) {
-    int NewX = 1;
-    if (FOptions.Contains(eoEnhanceHomeKey)) {
+    TBufferCoord Dest{1, FCaretY};
+    const TDisplayCoord D = DisplayXY();
+    const bool FirstRow = !WordWrap() || D.Row == LineToRow(FCaretY);
+    if (!FirstRow) {
+        // A continuation row starts within the line.
+        Dest = DisplayToBufferPos({1, D.Row});
+    } else if (FOptions.Contains(eoEnhanceHomeKey)) {
         const String S = LineText();
+        int Limit = static_cast<int>(S.size());
+        // With word wrap only the caret's row counts.
+        if (WordWrap()) Limit = std::min(Limit, DisplayToBufferPos({WrapRowLength(D.Row) + 1, D.Row}).Char - 1);
         int N = 0;
-        while (N < static_cast<int>(S.size()) && (S[static_cast<size_t>(N)] == u' ' || S[static_cast<size_t>(N)] == u'\t'))
+        while (N < Limit && (S[static_cast<size_t>(N)] == u' ' || S[static_cast<size_t>(N)] == u'\t'))
             ++N;
-        if (N < FCaretX - 1 || FCaretX == 1) NewX = N + 1;
+        if (N < FCaretX - 1 || FCaretX == 1) Dest.Char = N + 1;
     }
-    MoveCaretWithSelection(CaretXY(), {NewX, FCaretY}, Selection);
+    MoveCaretWithSelection(CaretXY(), Dest, Selection);
 }
 
 void TCustomCodeEdit::SmartLineEnd(bool Selection) {
     const String S = LineText();
     const int L = static_cast<int>(S.size());
     int NewX = L + 1;
+    const TDisplayCoord D = DisplayXY();
+    const bool LastRow = !WordWrap() || RowToLine(D.Row + 1) != FCaretY || D.Row >= DisplayLineCount();
+    if (!LastRow) {
+        // The end of the caret's row, which is also the start of the next one.
+        const int Column = std::min(WrapRowLength(D.Row) + 1, FCharsInWindow + 1);
+        MoveCaretWithSelection(CaretXY(), DisplayToBufferPos({Column, D.Row}), Selection);
+        SetCaretFromDisplay({Column, D.Row});
+        return;
+    }
     if (FOptions.Contains(eoEnhanceEndKey)) {
         int E = L;
         while (E > 0 && (S[static_cast<size_t>(E - 1)] == u' ' || S[static_cast<size_t>(E - 1)] == u'\t'))
             --E;
+        if (WordWrap()) E = std::max(E, DisplayToBufferPos({1, D.Row}).Char - 1);
         NewX = FCaretX == E + 1 ? L + 1 : E + 1;
     }
     MoveCaretWithSelection(CaretXY(), {NewX, FCaretY}, Selection);
+    if (WordWrap()) SetCaretFromDisplay(BufferToDisplayPos(CaretXY()));
 }
 
 void TCustomCodeEdit::SetCaretFromDisplay(const TDisplayCoord& aPos) {
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
     SetCaretInternal(DisplayToBufferPos(aPos));
+    FCaretAtEOL = WordWrap() && aPos.Row >= 1 && aPos.Row <= DisplayLineCount() &&
+                  aPos.Column > WrapRowLength(aPos.Row) && BufferToDisplayPos(CaretXY()).Row != aPos.Row;
     FLastCaretX = DisplayX();
 }
 

@@ -56,6 +56,10 @@ void TCustomCodeEdit::HookTextBuffer(TCodeEditStringList* aBuffer, TCodeEditUndo
                                      TCodeEditUndoList* aRedo) {
     ASSERT(FChainedEditor == nullptr && !UsesForeignBuffer());
     ASSERT(aBuffer != nullptr && aUndo != nullptr && aRedo != nullptr);
+    // The word-wrap tables belong to one buffer: wrapped afresh over the new one.
+    const bool Wrapped = WordWrap();
+    SetWordWrap(false);
+    TScopeExit Rewrap([this, Wrapped] { SetWordWrap(Wrapped); });
     FChainListCleared = aBuffer->OnCleared;
     FChainListDeleted = aBuffer->OnDeleted;
     FChainListInserted = aBuffer->OnInserted;
@@ -114,6 +118,9 @@ void TCustomCodeEdit::ChainUndoAdded(TObject* Sender) {
 void TCustomCodeEdit::UnHookTextBuffer() {
     ASSERT(FChainedEditor == nullptr);
     if (!UsesForeignBuffer()) return;
+    const bool Wrapped = WordWrap();
+    SetWordWrap(false);
+    TScopeExit Rewrap([this, Wrapped] { SetWordWrap(Wrapped); });
     if (TCustomCodeEdit* Next = TCodeEditLinks::Remove(FLines, this)) {
         Next->FChainListCleared = FChainListCleared;
         Next->FChainListDeleted = FChainListDeleted;

@@ -76,7 +76,11 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
         TRect R{AClip.Left, 0, std::max(AClip.Right, FGutterWidth - 2), 0};
         const TTextOutOptions Options = FGutter->Gradient() ? TTextOutOptions{} : TTextOutOptions{tooOpaque};
         for (int Line = FirstLine; Line <= LastLine; ++Line) {
-            R.Top = (LineToRow(Line) - FTopLine) * FTextHeight;
+            const int Top = (LineToRow(Line) - FTopLine) * FTextHeight;
+            // The continuation rows of the line before carry no number.
+            if (WordWrap() && !FGutter->Gradient() && Top > R.Bottom)
+                C->FillRect(TRect{R.Left, R.Bottom, R.Right, Top});
+            R.Top = Top;
             R.Bottom = R.Top + FTextHeight;
             String Text = FGutter->FormatLineNumber(Line);
             if (OnGutterGetText) OnGutterGetText(this, Line, Text);
@@ -91,6 +95,14 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
         }
     } else if (!FGutter->Gradient()) {
         C->FillRect(AClip);
+    }
+    if (WordWrap() && FWordWrapGlyph->Visible()) {
+        if (FGutter->Gradient()) C->Brush()->SetStyle(bsClear);
+        const int X = FGutterWidth - FGutter->RightOffset() - 2 - FWordWrapGlyph->Width();
+        for (int Row = FirstRow; Row <= LastRow; ++Row)
+            if (Row != LineToRow(RowToLine(Row)))
+                FWordWrapGlyph->Draw(C, X, (Row - FTopLine) * FTextHeight, FTextHeight);
+        C->Brush()->SetStyle(bsSolid);
     }
     if (FGutter->BorderStyle() != gbsNone && AClip.Right >= FGutterWidth - 2) {
         C->Pen()->SetWidth(1);
@@ -182,7 +194,11 @@ void TCustomCodeEdit::PaintToken(const String& Text, int CharsBefore, int First,
             const int W = CharColumns(Shown[static_cast<size_t>(P + Fillers - 1)]);
             X -= std::max(W - Fillers - 1, 0) * FCharWidth;
         }
-        const int Count = std::min(Last - First + 1, Len - P + 1);
+        int Count = std::min(Last - First + 1, Len - P + 1);
+        // A wrapped row never draws past the window's edge.
+        if (WordWrap())
+            while (Count > 0 && X + Count * FCharWidth > ClientWidth())
+                --Count;
         String Run;
         Run.reserve(static_cast<size_t>(Count));
         for (int I = P; I < P + Count; ++I)
@@ -239,6 +255,7 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
     TBufferCoord SB = BlockBegin();
     TBufferCoord SE = BlockEnd();
     ShowSel = ShowSel && SB.Line <= LastLine && SE.Line >= FirstLine;
+    // With word wrap the selection's ends are rows and columns within them.
     TDisplayCoord DB = BufferToDisplayPos(SB);
     TDisplayCoord DE = BufferToDisplayPos(SE);
     if (FActiveSelectionMode == smColumn && DB.Column > DE.Column) std::swap(DB.Column, DE.Column);
@@ -248,6 +265,8 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
         FTextDrawer->SetStyle(Font()->Style());
         FTextDrawer->BeginDrawing(C);
         TScopeExit EndDrawing([this] { FTextDrawer->EndDrawing(); });
+        const bool Wrap = WordWrap();
+        const bool Highlight = FHighlighter && FHighlighter->Enabled();
         for (int Line = FirstLine; Line <= LastLine; ++Line) {
             const String Display = ExpandAtWideGlyphs(FLines->ExpandedLine(Line - 1));
             TColor FG = Font()->Color();
@@ -255,67 +274,84 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
             const bool SpecialLine = FireSpecialLineColors(Line, FG, BG);
             const TColor SelFG = SpecialLine ? BG : FSelectedColor->Foreground();
             const TColor SelBG = SpecialLine ? FG : FSelectedColor->Background();
-            const TRect RowRect{Clip.Left, RowBottom, Clip.Right, RowBottom + FTextHeight};
-            RowBottom += FTextHeight;
-            int SelStart = 0;
-            int SelEnd = 0;
-            bool Complex = false;
-            if (ShowSel && Line >= SB.Line && Line <= SE.Line) {
-                SelStart = FirstCol;
-                SelEnd = LastCol + 1;
-                const bool Column = FActiveSelectionMode == smColumn;
-                if (Column || (FActiveSelectionMode == smNormal && Line == SB.Line)) {
-                    if (DB.Column > LastCol) {
-                        SelStart = SelEnd = 0;
-                    } else if (DB.Column > FirstCol) {
-                        SelStart = DB.Column;
-                        Complex = true;
+            const int LineFirstRow = LineToRow(Line);
+            const int LineLastRow = Wrap ? LineToRow(Line + 1) - 1 : Line;
+            for (int Row = std::max(LineFirstRow, FirstRow); Row <= std::min(LineLastRow, LastRow); ++Row) {
+                // The row's stretch of the display form, as 1-based positions.
+                int First = FirstCol;
+                int Last = LastCol;
+                if (Wrap) {
+                    First = FWordWrapPlugin->DisplayToBufferPos({Highlight ? FirstCol : 1, Row}).Column;
+                    Last = FWordWrapPlugin->DisplayToBufferPos({LastCol, Row}).Column;
+                }
+                const TRect RowRect{Clip.Left, RowBottom, Clip.Right, RowBottom + FTextHeight};
+                RowBottom += FTextHeight;
+                int SelStart = 0;
+                int SelEnd = 0;
+                bool Complex = false;
+                if (ShowSel && Row >= DB.Row && Row <= DE.Row) {
+                    SelStart = FirstCol;
+                    SelEnd = LastCol + 1;
+                    const bool Column = FActiveSelectionMode == smColumn;
+                    if (Column || (FActiveSelectionMode == smNormal && Row == DB.Row)) {
+                        if (DB.Column > LastCol) {
+                            SelStart = SelEnd = 0;
+                        } else if (DB.Column > FirstCol) {
+                            SelStart = DB.Column;
+                            Complex = true;
+                        }
+                    }
+                    if (SelEnd != 0 && (Column || (FActiveSelectionMode == smNormal && Row == DE.Row))) {
+                        if (DE.Column < FirstCol) {
+                            SelStart = SelEnd = 0;
+                            Complex = false;
+                        } else if (DE.Column < LastCol) {
+                            SelEnd = DE.Column;
+                            Complex = true;
+                        }
                     }
                 }
-                if (SelEnd != 0 && (Column || (FActiveSelectionMode == smNormal && Line == SE.Line))) {
-                    if (DE.Column < FirstCol) {
-                        SelStart = SelEnd = 0;
-                        Complex = false;
-                    } else if (DE.Column < LastCol) {
-                        SelEnd = DE.Column;
-                        Complex = true;
-                    }
+                auto UseColors = [&](bool Selected) {
+                    const TColor F = Selected ? SelFG : FG;
+                    const TColor B = Selected ? SelBG : BG;
+                    FTextDrawer->SetForeColor(F);
+                    FTextDrawer->SetBackColor(B);
+                    C->Brush()->SetColor(B);
+                };
+                if (Highlight) {
+                    PaintHighlightedRow(Line, Display, RowRect, FirstCol, LastCol, First, Last, SelStart, SelEnd,
+                                        Complex, SpecialLine, FG, BG, SelFG, SelBG);
+                    DrawEdgeLine(RowRect.Top, RowRect.Bottom);
+                    continue;
                 }
-            }
-            auto UseColors = [&](bool Selected) {
-                const TColor F = Selected ? SelFG : FG;
-                const TColor B = Selected ? SelBG : BG;
-                FTextDrawer->SetForeColor(F);
-                FTextDrawer->SetBackColor(B);
-                C->Brush()->SetColor(B);
-            };
-            if (FHighlighter && FHighlighter->Enabled()) {
-                PaintHighlightedRow(Line, Display, RowRect, FirstCol, LastCol, SelStart, SelEnd, Complex,
-                                    SpecialLine, FG, BG, SelFG, SelBG);
+                const int Size = static_cast<int>(Display.size());
+                String Text;
+                if (!Wrap)
+                    Text = Display.substr(0, static_cast<size_t>(std::min(LastCol, Size)));
+                else if (First <= Size)
+                    Text = Display.substr(static_cast<size_t>(First - 1),
+                                          static_cast<size_t>(std::min(Last - First, Size - First + 1)));
+                if (FShowSpecChar && Size < Last) Text.push_back(LineEndGlyph);
+                if (Complex) {
+                    TRect R = RowRect;
+                    R.Right = std::min(RowRect.Right, ColumnX(SelStart));
+                    UseColors(false);
+                    if (R.Left < R.Right) PaintToken(Text, 0, FirstCol, SelStart, R);
+                    R = RowRect;
+                    R.Left = std::max(RowRect.Left, ColumnX(SelEnd));
+                    if (R.Left < R.Right) PaintToken(Text, 0, SelEnd, LastCol, R);
+                    R = RowRect;
+                    R.Left = std::max(RowRect.Left, ColumnX(SelStart));
+                    R.Right = std::min(RowRect.Right, ColumnX(SelEnd));
+                    UseColors(true);
+                    if (R.Left < R.Right) PaintToken(Text, 0, SelStart, SelEnd - 1, R);
+                } else {
+                    TRect R = RowRect;
+                    UseColors(SelStart != 0);
+                    PaintToken(Text, 0, FirstCol, LastCol, R);
+                }
                 DrawEdgeLine(RowRect.Top, RowRect.Bottom);
-                continue;
             }
-            String Text = Display.substr(0, static_cast<size_t>(std::min<int>(LastCol, int(Display.size()))));
-            if (FShowSpecChar && static_cast<int>(Display.size()) < LastCol) Text.push_back(LineEndGlyph);
-            if (Complex) {
-                TRect R = RowRect;
-                R.Right = std::min(RowRect.Right, ColumnX(SelStart));
-                UseColors(false);
-                if (R.Left < R.Right) PaintToken(Text, 0, FirstCol, SelStart, R);
-                R = RowRect;
-                R.Left = std::max(RowRect.Left, ColumnX(SelEnd));
-                if (R.Left < R.Right) PaintToken(Text, 0, SelEnd, LastCol, R);
-                R = RowRect;
-                R.Left = std::max(RowRect.Left, ColumnX(SelStart));
-                R.Right = std::min(RowRect.Right, ColumnX(SelEnd));
-                UseColors(true);
-                if (R.Left < R.Right) PaintToken(Text, 0, SelStart, SelEnd - 1, R);
-            } else {
-                TRect R = RowRect;
-                UseColors(SelStart != 0);
-                PaintToken(Text, 0, FirstCol, LastCol, R);
-            }
-            DrawEdgeLine(RowRect.Top, RowRect.Bottom);
         }
     }
     if (RowBottom < Clip.Bottom) {
@@ -329,7 +365,7 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
 // One row of a line in the highlighter's colours: neighbouring tokens that look alike are
 // gathered and drawn with one call; the selection is laid over them.
 void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const TRect& RowRect, int FirstCol,
-                                          int LastCol, int SelStart, int SelEnd, bool Complex, bool SpecialLine,
+                                          int LastCol, int First, int Last, int SelStart, int SelEnd, bool Complex, bool SpecialLine,
                                           TColor LineFG, TColor LineBG, TColor SelFG, TColor SelBG) {
     TCanvas* C = Canvas();
     const TColor EditorBG = EditorBackground(Line);
@@ -440,23 +476,28 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
     FHighlighter->SetLineExpandedAtWideGlyphs(FLines->ExpandedLine(Line - 1), Display, Line - 1);
     const TCodeHighlighterAttributes* LastAttr = nullptr;
     bool ReachedEnd = true;
+    // A wrapped row ends before its last position, a whole line at it.
+    const bool Wrap = WordWrap();
+    const int Stop = Wrap ? Last - 1 : Last;
+    // Columns of the row before the display form's position 0.
+    const int Shift = FirstCol - First;
     while (!FHighlighter->GetEol()) {
         const int P = FHighlighter->GetExpandedTokenPos();
         String Token = FHighlighter->GetExpandedToken();
         const int N = static_cast<int>(Token.size());
-        if (P + N >= FirstCol) {
-            if (P + N > LastCol) {
-                if (P > LastCol) {
+        if (P + N >= First) {
+            if (P + N > Stop) {
+                if (P > Stop || (Wrap && P == Stop)) {
                     ReachedEnd = false;
                     break;
                 }
-                Token.resize(static_cast<size_t>(LastCol - P));
+                Token.resize(static_cast<size_t>(Stop - P));
             }
             const TCodeHighlighterAttributes* Attr = FHighlighter->GetTokenAttribute();
             if (Attr)
-                AddToken(Token, P, Attr->Foreground(), Attr->Background(), Attr->Style());
+                AddToken(Token, P + Shift, Attr->Foreground(), Attr->Background(), Attr->Style());
             else
-                AddToken(Token, P, FG, BG, Font()->Style());
+                AddToken(Token, P + Shift, FG, BG, Font()->Style());
             LastAttr = Attr;
         }
         FHighlighter->Next();
@@ -465,7 +506,7 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
         const TCodeHighlighterAttributes* Attr =
             LastAttr && LastAttr == FHighlighter->CommentAttribute() ? FHighlighter->CommentAttribute()
                                                                       : FHighlighter->WhitespaceAttribute();
-        AddToken(String(1, LineEndGlyph), static_cast<int>(Display.size()), Attr ? Attr->Foreground() : clNone,
+        AddToken(String(1, LineEndGlyph), static_cast<int>(Display.size()) + Shift, Attr ? Attr->Foreground() : clNone,
                  Attr ? Attr->Background() : clNone, {});
     }
     PaintAccu(true);

@@ -56,6 +56,7 @@ void TCustomCodeEdit::LinesChanging(TObject*) {
 }
 
 void TCustomCodeEdit::ListCleared(TObject*) {
+    if (FWordWrapPlugin) FWordWrapPlugin->Reset();
     ClearUndo();
     Invalidate();
     SetCaretXY({1, 1});
@@ -64,19 +65,26 @@ void TCustomCodeEdit::ListCleared(TObject*) {
     AddStatusChanges({scAll});
 }
 
-void TCustomCodeEdit::ListDeleted(int Index, int) {
+void TCustomCodeEdit::ListDeleted(int Index, int Count) {
     ScanRanges(Index, Index);
+    if (FWordWrapPlugin) FWordWrapPlugin->LinesDeleted(Index, Count);
     InvalidateLines(Index + 1, INT_MAX);
     InvalidateGutterLines(Index + 1, INT_MAX);
 }
 
 void TCustomCodeEdit::ListInserted(int Index, int Count) {
     ScanRanges(Index, Index + Count - 1);
+    if (FWordWrapPlugin) FWordWrapPlugin->LinesInserted(Index, Count);
     InvalidateLines(Index + 1, INT_MAX);
     InvalidateGutterLines(Index + 1, INT_MAX);
 }
 
 void TCustomCodeEdit::ListPutted(int Index, int Count) {
+    // Rows that came or went move every following line.
+    if (FWordWrapPlugin && FWordWrapPlugin->LinesPutted(Index, Count) != 0) {
+        InvalidateLines(Index + 1, INT_MAX);
+        InvalidateGutterLines(Index + 1, INT_MAX);
+    }
     // Lines after the changed ones whose starting state changed are painted again too.
     const int Last = ScanRanges(Index, Index + Count - 1);
     // The buffer's owner rescanned a shared text before: where its states stopped changing says

@@ -134,9 +134,9 @@ TDisplayCoord TCodeWordWrapPlugin::BufferToDisplayPos(const TDisplayCoord& aPos)
 TDisplayCoord TCodeWordWrapPlugin::DisplayToBufferPos(const TDisplayCoord& aPos) const {
     ASSERT(aPos.Column >= 1 && aPos.Row >= 1);
     if (aPos.Row > RowCount()) return {aPos.Column, FLineCount + (aPos.Row - RowCount())};
-    int Line = FLineCount - 1;
-    while (Line > 0 && RowsBefore(Line) >= aPos.Row)
-        --Line;
+    // The running counts grow with the line: the first line whose count reaches the row.
+    const auto End = FLineOffsets.begin() + FLineCount;
+    const int Line = static_cast<int>(std::lower_bound(FLineOffsets.begin(), End, aPos.Row) - FLineOffsets.begin());
     const int First = RowsBefore(Line);
     const int Row = aPos.Row - 1;
     const bool LastRow = Row == FLineOffsets[static_cast<size_t>(Line)] - 1;

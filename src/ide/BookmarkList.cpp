@@ -42,6 +42,7 @@ TfrmBookmarkList::TfrmBookmarkList(TComponent* AOwner) : TForm(AOwner) {
         codeedtBM->Constraints()->SetMinHeight(100);
         codeedtBM->SetReadOnly(true);
         codeedtBM->SetTabStop(false);
+        codeedtBM->SetWordWrap(true);
         codeedtBM->Font()->SetName(u"Courier New");
         codeedtBM->Font()->SetSize(8);
         codeedtBM->SetColor(RGB(254, 253, 245));
