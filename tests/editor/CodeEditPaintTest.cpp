@@ -364,3 +364,40 @@ TEST_F(CodeEditPaint, APageMoveIsPaintedOnceAndShowsTheNewLines) {
     }
     Edit->OnPaint = nullptr;
 }
+
+// With word wrap a long line goes on below itself: its continuation rows carry the wrap glyph in
+// the gutter and no number; its text and its selection go on in them.
+TEST_F(CodeEditPaint, WrappedRowsShowTheWrapGlyphAndTheirText) {
+    // 30 columns: rows of 29 (a break before the blank), 30 and the rest.
+    Edit->SetText(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\nshort");
+    Edit->Gutter()->SetShowLineNumbers(true);
+    Edit->Gutter()->Font()->SetColor(clBlack);
+    Edit->SetWordWrap(true);
+    ASSERT_EQ(Edit->DisplayLineCount(), 4);
+    Edit->SetBlockBegin({1, 1});
+    Edit->SetBlockEnd({40, 1});
+    auto B = Grab("wrapped.png");
+    const int H = Edit->LineHeight();
+    const int W = Edit->GutterWidth() - 2;
+    const int GlyphLeft = Edit->GutterWidth() - Edit->Gutter()->RightOffset() - 2 - Edit->WordWrapGlyph()->Width();
+    for (int Row = 1; Row <= 4; ++Row) {
+        // The glyph's place: only continuation rows (2 and 3) have ink there besides numbers.
+        const TRect Ink = InkBox(B->Canvas(), TRect{0, (Row - 1) * H, W, Row * H}, clBtnFace);
+        ASSERT_FALSE(Ink.IsEmpty()) << Row;
+        if (Row == 2 || Row == 3)
+            EXPECT_GE(Ink.Left, GlyphLeft) << Row;
+        // Every row shows text.
+        EXPECT_FALSE(InkBox(B->Canvas(), CellRect(1, 5, Row), CellColor(*B, 30, 4)).IsEmpty()) << Row;
+    }
+    // The second line's number stands in row 4, right-aligned like the first line's.
+    const TRect One = InkBox(B->Canvas(), TRect{0, 0, W, H}, clBtnFace);
+    const TRect Two = InkBox(B->Canvas(), TRect{0, 3 * H, W, 4 * H}, clBtnFace);
+    EXPECT_LE(std::abs(One.Right - Two.Right), Edit->CharWidth() / 2);
+    EXPECT_LT(Two.Right, GlyphLeft + Edit->WordWrapGlyph()->Width() + 2);
+    // The selection covers rows 1 and 2 and ends in row 2 (character 40 is in row 2).
+    ExpectRow(*B, 1, {{1, SelBack}, {20, SelBack}});
+    const TDisplayCoord End = Edit->BufferToDisplayPos({40, 1});
+    ASSERT_EQ(End.Row, 2);
+    ExpectRow(*B, 2, {{1, SelBack}, {End.Column - 1, SelBack}, {28, clWhite}});
+    ExpectRow(*B, 3, {{1, clWhite}});
+}
