@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "ide/BookmarkList.h"
+#include "support/GraphicsTestSupport.h"
 
 struct BookmarkListTest : TEditorFixture {};
 
@@ -65,4 +66,34 @@ TEST(BookmarkList, EntriesWithoutNumbersOrLines) {
     EXPECT_EQ(U8(D.lstBookmarks->Items()->Strings(0)), "no slash");
     EXPECT_EQ(U8(D.lstBookmarks->Items()->Strings(1)), "0-> [   0] text");
     EXPECT_EQ(D.SelectedBmLineNr(), 0);
+}
+
+// The preview wraps a line longer than its window into rows, the bookmarked line shown.
+TEST_F(BookmarkListTest, ThePreviewWrapsLongLines) {
+    Start();
+    std::string Long = "  Serial.println(\"";
+    for (int I = 0; I < 30; ++I)
+        Long += "word" + std::to_string(I) + " ";
+    Long += "\");";
+    TfrmEditor* Editor = Open(Sketch("long.ino", "void setup() {\n" + Long + "\n}\n"));
+    Editor->codeedt->SetBookMark(2, 1, 2);
+    TTempFolder Folder;
+    TQuestionScript Script;
+    Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+        auto* D = dynamic_cast<TfrmBookmarkList*>(Q.Form);
+        ASSERT_NE(D, nullptr);
+        TCodeEdit* Preview = D->codeedtBM;
+        EXPECT_TRUE(Preview->WordWrap());
+        ASSERT_GT(Preview->CharsInWindow(), 0);
+        ASSERT_GT(static_cast<int>(Long.size()), Preview->CharsInWindow());
+        EXPECT_EQ(Preview->CaretY(), 2);
+        // The long line's rows: as many as its length needs at the window's width, or more.
+        const int Rows = Preview->LineToRow(3) - Preview->LineToRow(2);
+        EXPECT_GE(Rows, (static_cast<int>(Long.size()) + Preview->CharsInWindow() - 1) / Preview->CharsInWindow());
+        EXPECT_EQ(Preview->DisplayLineCount(), Preview->Lines()->Count() + Rows - 1);
+        auto Picture = GrabControl(D);
+        GrabToPng(Picture.get(), Folder, "bookmarks-preview.png");
+        A.Result = mrCancel;
+    });
+    Editor->ShowBookmarkList();
 }
