@@ -107,14 +107,14 @@ int TCodeEditSearch::Next() {
     int Run = FRun + FPatLen;
     const int TheEnd = FTheEnd;
     while (Run < TheEnd) {
-        if (Text[Run] != Last) {
-            // A window at the end of the text has no character after it to look at.
-            if (Run + 1 == TheEnd) {
-                Run = TheEnd;
-                break;
-            }
+        // The window moves by the character after it, which a window at the end of the text
+        // does not have: there it only looks at its own last character.
+        while (Run < TheEnd - 1 && Text[Run] != Last)
             Run += Shift[Text[Run + 1]];
-            continue;
+        if (Run >= TheEnd) break;
+        if (Text[Run] != Last) {
+            Run = TheEnd;
+            break;
         }
         const int Start = Run - FPatLen + 1;
         if (std::char_traits<Char>::compare(Text + Start, Pat, size_t(FPatLen)) == 0 &&
