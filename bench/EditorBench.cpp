@@ -2,8 +2,9 @@
 // sketches, repeated), each beside its peers in the same run:
 //   load: ours (LoadFromFile) against Qt (QFile, QString::fromUtf8, split) and ifstream + getline;
 //   save: ours (SaveToFile) against Qt (join, toUtf8, QFile) and ofstream;
-//   search, one line at a time as the editor searches: ours against memmem (case kept) and
-//   strcasestr (case ignored), with and without whole words.
+//   search as the control runs it, the engine called on each line of the loaded buffer: ours
+//   against memmem (case kept) and strcasestr (case ignored) over the file's bytes, with and
+//   without whole words.
 // Five repetitions each; the summary at the end prints the medians' ratios (ours / peer) and the
 // heap that the loaded lines keep, against the text's UTF-16 size.
 
@@ -190,27 +191,27 @@ void SaveStream(benchmark::State& State) {
 }
 
 // ---- search ----
+//
+// As the control searches: the engine gets each line of the loaded buffer where the buffer keeps
+// it. The peers search the file's bytes in one piece, which is the least work there is to do.
 
-const std::vector<std::string>& Utf8Lines() {
-    static const std::vector<std::string> Lines = [] {
-        std::vector<std::string> V;
-        std::ifstream In(FileName(), std::ios::binary);
-        for (std::string Line; std::getline(In, Line);)
-            V.push_back(std::move(Line));
-        return V;
+const TCodeEditStringList& LoadedLines() {
+    static const std::unique_ptr<TCodeEditStringList> Lines = [] {
+        auto L = std::make_unique<TCodeEditStringList>();
+        L->LoadFromFile(Utf8ToString(FileName()));
+        return L;
     }();
-    return Lines;
+    return *Lines;
 }
 
-const std::vector<String>& Utf16Lines() {
-    static const std::vector<String> Lines = [] {
-        std::vector<String> V;
-        V.reserve(Utf8Lines().size());
-        for (const std::string& Line : Utf8Lines())
-            V.push_back(Utf8ToString(Line));
-        return V;
+const std::string& FileBytes() {
+    static const std::string Bytes = [] {
+        std::ifstream In(FileName(), std::ios::binary);
+        std::ostringstream Out;
+        Out << In.rdbuf();
+        return Out.str();
     }();
-    return Lines;
+    return Bytes;
 }
 
 void SearchOurs(benchmark::State& State, bool MatchCase, bool Whole) {
@@ -220,46 +221,47 @@ void SearchOurs(benchmark::State& State, bool MatchCase, bool Whole) {
     if (Whole) Options.Include(ssoWholeWord);
     Search.SetOptions(Options);
     Search.SetPattern(Utf8ToString(MatchCase ? kWord : kLowerWord));
-    const std::vector<String>& Lines = Utf16Lines();
-    long Count = 0;
+    const TCodeEditStringList& Lines = LoadedLines();
+    const int Count = Lines.Count();
+    long Found = 0;
     for (auto _ : State) {
-        Count = 0;
-        for (const String& Line : Lines)
-            Count += Search.FindAll(Line);
-        benchmark::DoNotOptimize(Count);
+        Found = 0;
+        for (int I = 0; I < Count; ++I)
+            Found += Search.FindAll(Lines.LineView(I));
+        benchmark::DoNotOptimize(Found);
     }
-    State.counters["matches"] = double(Count);
+    State.counters["matches"] = double(Found);
+    State.counters["lines"] = double(Count);
 }
 
 void SearchMemmem(benchmark::State& State) {
     const size_t PatLen = std::strlen(kWord);
-    long Count = 0;
+    const std::string& Bytes = FileBytes();
+    long Found = 0;
     for (auto _ : State) {
-        Count = 0;
-        for (const std::string& Line : Utf8Lines()) {
-            const char* P = Line.data();
-            const char* End = P + Line.size();
-            while (const void* Hit = memmem(P, size_t(End - P), kWord, PatLen)) {
-                ++Count;
-                P = static_cast<const char*>(Hit) + PatLen;
-            }
+        Found = 0;
+        const char* P = Bytes.data();
+        const char* End = P + Bytes.size();
+        while (const void* Hit = memmem(P, size_t(End - P), kWord, PatLen)) {
+            ++Found;
+            P = static_cast<const char*>(Hit) + PatLen;
         }
-        benchmark::DoNotOptimize(Count);
+        benchmark::DoNotOptimize(Found);
     }
-    State.counters["matches"] = double(Count);
+    State.counters["matches"] = double(Found);
 }
 
 void SearchStrcasestr(benchmark::State& State) {
     const size_t PatLen = std::strlen(kLowerWord);
-    long Count = 0;
+    const std::string& Bytes = FileBytes();
+    long Found = 0;
     for (auto _ : State) {
-        Count = 0;
-        for (const std::string& Line : Utf8Lines())
-            for (const char* P = Line.c_str(); (P = strcasestr(P, kLowerWord)); P += PatLen)
-                ++Count;
-        benchmark::DoNotOptimize(Count);
+        Found = 0;
+        for (const char* P = Bytes.c_str(); (P = strcasestr(P, kLowerWord)); P += PatLen)
+            ++Found;
+        benchmark::DoNotOptimize(Found);
     }
-    State.counters["matches"] = double(Count);
+    State.counters["matches"] = double(Found);
 }
 
 void PrintRatio(const TTimesReporter& Reporter, const std::string& Ours, const std::string& Peer) {

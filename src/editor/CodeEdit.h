@@ -170,6 +170,7 @@ DECLARE_ENUM(TCodeReplaceAction, Byte, raCancel, raSkip, raReplace, raReplaceAll
 using TReplaceTextEvent = std::function<void(TObject* Sender, const String& ASearch, const String& AReplace,
                                              int Line, int Column, TCodeReplaceAction& Action)>;
 using TDropFilesEvent = std::function<void(TObject* Sender, int X, int Y, TStrings* AFiles)>;
+using TCustomCodeEditSearchNotFoundEvent = std::function<void(TObject* Sender, const String& FindText)>;
 // The number of the clipboard format that carries the selection mode beside copied text
 // ("CodeEdit Control Block Type"), registered on first use.
 TClipboardFormat CodeEditClipboardFormat();
@@ -748,6 +749,14 @@ public:
     // "No search engine has been assigned" without an engine; 0 for an empty ASearch.
     int SearchReplace(const String& ASearch, const String& AReplace, TCodeSearchOptions AOptions);
     TReplaceTextEvent OnReplaceText;
+    // Held for the find and replace dialogs that drive the control: SearchReplace fires none of
+    // them, and the two numbers are where the selection stood when a dialog's search began.
+    TCustomCodeEditSearchNotFoundEvent OnSearchNotFound;
+    TNotifyEvent OnFindBeforeSearch;
+    TNotifyEvent OnReplaceBeforeSearch;
+    TNotifyEvent OnCloseBeforeSearch;
+    int SelStartBeforeSearch = 0;
+    int SelLengthBeforeSearch = 0;
 
     // Plain text for every program, with the selection mode beside it for other editor controls.
     void DoCopyToClipboard(const String& Text);
@@ -776,6 +785,9 @@ private:
 
     TCodeEditSearchCustom* FSearchEngine = nullptr;
     TBufferCoord FDragStartCaret{1, 1};
+
+    // OnSearchNotFound is the one event the base control publishes itself.
+    static void Published(TPublisher<TCustomCodeEdit>& P);
 };
 
 class TCodeEdit : public TCustomCodeEdit {

@@ -19,6 +19,51 @@ TCodeEditorCommand ObjectCommand(TObject* Object) {
 
 } // namespace
 
+void FillCommandList(TStrings* Items, bool Extended) {
+    Items->BeginUpdate();
+    Items->Clear();
+    int Position = 0;
+    auto Add = [&](const String& Text) { Items->AddObject(Text, CommandObject(CommandValueAt(Position++))); };
+    if (Extended)
+        ForEachCommandDisplayName(Add);
+    else
+        ForEachCommandIdent(Add);
+    Items->EndUpdate();
+}
+
+TCodeEditorCommand ComboCommand(const TComboBox* Combo) {
+    const int I = Combo->Items()->IndexOf(Combo->Text());
+    if (I >= 0) return ObjectCommand(Combo->Items()->Objects(I));
+    int Value = 0;
+    if (CommandIdentToValue(Combo->Text(), Value)) return static_cast<TCodeEditorCommand>(Value);
+    return static_cast<TCodeEditorCommand>(StrToIntDef(Combo->Text(), 0));
+}
+
+void CompleteCommandKey(TComboBox* Combo, Char& Key) {
+    if (Key < u' ') return;
+    const int Caret = Combo->SelStart();
+    const String Typed = UpperCase(Copy(Combo->Text(), 1, Caret) + String(1, Key));
+    TStrings* Items = Combo->Items();
+    for (int I = 0; I < Items->Count(); ++I) {
+        if (UpperCase(Items->Strings(I)).rfind(Typed, 0) != 0) continue;
+        Combo->SetItemIndex(I);
+        Combo->SetSelStart(Caret + 1);
+        Combo->SetSelLength(static_cast<int>(Items->Strings(I).size()) - Caret - 1);
+        Key = 0;
+        return;
+    }
+}
+
+void SelectTypedCommand(TComboBox* Combo, bool Extended) {
+    const int I = Combo->Items()->IndexOf(Combo->Text());
+    if (I >= 0) {
+        Combo->SetItemIndex(I);
+        return;
+    }
+    const String None = Extended ? CommandIdentToDisplayName(u"ecNone") : String(u"ecNone");
+    Combo->SetItemIndex(Combo->Items()->IndexOf(None));
+}
+
 TCodeEditKeystrokeEditorForm::TCodeEditKeystrokeEditorForm(TComponent* AOwner) : TForm(AOwner) {
     BuildForm([this] {
         SetName(u"CodeEditKeystrokeEditorForm");
@@ -38,8 +83,8 @@ TCodeEditKeystrokeEditorForm::TCodeEditKeystrokeEditorForm(TComponent* AOwner) :
         Label4->SetCaption(u"Keystroke:");
         cmbCommand = MakeControl<TComboBox>(this, pnlAlign, u"cmbCommand", 65, 10, 186, 21);
         cmbCommand->SetTabOrder(0);
-        cmbCommand->OnKeyPress = [this](TObject*, Char& Key) { CommandKeyPress(Key); };
-        cmbCommand->OnExit = [this](TObject*) { CommandExit(); };
+        cmbCommand->OnKeyPress = [this](TObject*, Char& Key) { CompleteCommandKey(cmbCommand, Key); };
+        cmbCommand->OnExit = [this](TObject*) { SelectTypedCommand(cmbCommand, FExtended); };
         int Order = 1;
         for (auto [Field, Name, Top] : {std::tuple{&hkKeystroke, u"hkKeystroke", 38},
                                         std::tuple{&hkKeystroke2, u"hkKeystroke2", 62}}) {
@@ -67,16 +112,7 @@ TCodeEditKeystrokeEditorForm::TCodeEditKeystrokeEditorForm(TComponent* AOwner) :
 }
 
 void TCodeEditKeystrokeEditorForm::FillCommands() {
-    TStrings* Items = cmbCommand->Items();
-    Items->BeginUpdate();
-    Items->Clear();
-    int Position = 0;
-    auto Add = [&](const String& Text) { Items->AddObject(Text, CommandObject(CommandValueAt(Position++))); };
-    if (FExtended)
-        ForEachCommandDisplayName(Add);
-    else
-        ForEachCommandIdent(Add);
-    Items->EndUpdate();
+    FillCommandList(cmbCommand->Items(), FExtended);
     // Sorted display names keep the values they were added with.
     if (FExtended) cmbCommand->SetSorted(true);
 }
@@ -91,11 +127,7 @@ void TCodeEditKeystrokeEditorForm::DoShow() {
 }
 
 TCodeEditorCommand TCodeEditKeystrokeEditorForm::Command() const {
-    const int I = cmbCommand->Items()->IndexOf(cmbCommand->Text());
-    if (I >= 0) return ObjectCommand(cmbCommand->Items()->Objects(I));
-    int Value = 0;
-    if (CommandIdentToValue(cmbCommand->Text(), Value)) return static_cast<TCodeEditorCommand>(Value);
-    return static_cast<TCodeEditorCommand>(StrToIntDef(cmbCommand->Text(), 0));
+    return ComboCommand(cmbCommand);
 }
 
 void TCodeEditKeystrokeEditorForm::SetCommand(TCodeEditorCommand Value) {
@@ -107,31 +139,6 @@ void TCodeEditKeystrokeEditorForm::SetCommand(TCodeEditorCommand Value) {
         cmbCommand->SetItemIndex(I);
     else
         cmbCommand->SetText(Text);
-}
-
-void TCodeEditKeystrokeEditorForm::CommandKeyPress(Char& Key) {
-    if (Key < u' ') return;
-    const int Caret = cmbCommand->SelStart();
-    const String Typed = UpperCase(Copy(cmbCommand->Text(), 1, Caret) + String(1, Key));
-    TStrings* Items = cmbCommand->Items();
-    for (int I = 0; I < Items->Count(); ++I) {
-        if (UpperCase(Items->Strings(I)).rfind(Typed, 0) != 0) continue;
-        cmbCommand->SetItemIndex(I);
-        cmbCommand->SetSelStart(Caret + 1);
-        cmbCommand->SetSelLength(static_cast<int>(Items->Strings(I).size()) - Caret - 1);
-        Key = 0;
-        return;
-    }
-}
-
-void TCodeEditKeystrokeEditorForm::CommandExit() {
-    const int I = cmbCommand->Items()->IndexOf(cmbCommand->Text());
-    if (I >= 0) {
-        cmbCommand->SetItemIndex(I);
-        return;
-    }
-    const String None = FExtended ? CommandIdentToDisplayName(u"ecNone") : String(u"ecNone");
-    cmbCommand->SetItemIndex(cmbCommand->Items()->IndexOf(None));
 }
 
 void TCodeEditKeystrokeEditorForm::OKClick() {

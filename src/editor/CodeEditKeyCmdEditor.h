@@ -8,6 +8,20 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 
+// The command combo of the key-binding dialogs: an editable combo box listing every command of
+// the command table, each entry carrying its command value.
+
+// Every command in table order: identifiers, or display names with Extended.
+void FillCommandList(TStrings* Items, bool Extended);
+// The entry equal to the combo's text; without one the text read as an identifier, else as a
+// decimal number, else 0.
+TCodeEditorCommand ComboCommand(const TComboBox* Combo);
+// The typed character completes the text before the caret to the first entry it begins (case
+// ignored): the rest is selected and Key consumed. Without a match Key goes on as typed.
+void CompleteCommandKey(TComboBox* Combo, Char& Key);
+// Leaving the combo: the entry equal to its text, else "ecNone" (its display name with Extended).
+void SelectTypedCommand(TComboBox* Combo, bool Extended);
+
 class TCodeEditKeystrokeEditorForm : public TForm {
     DECLARE_CLASS(TCodeEditKeystrokeEditorForm, TForm)
 public:
@@ -43,8 +57,5 @@ private:
     bool FExtended = false;
 
     void FillCommands();
-    // The typed character completes the text before the caret to the first entry it begins.
-    void CommandKeyPress(Char& Key);
-    void CommandExit();
     void OKClick();
 };

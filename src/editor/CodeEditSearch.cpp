@@ -14,6 +14,10 @@ void TCustomCodeEdit::SetSearchEngine(TCodeEditSearchCustom* Value) {
     if (FSearchEngine) FSearchEngine->FreeNotification(this);
 }
 
+void TCustomCodeEdit::Published(TPublisher<TCustomCodeEdit>& P) {
+    P.Property(u"OnSearchNotFound", &TCustomCodeEdit::OnSearchNotFound);
+}
+
 TCodeReplaceAction TCustomCodeEdit::FireReplaceText(const String& ASearch, const String& AReplace, int Line,
                                                     int Column) {
     TCodeReplaceAction Action = raCancel;
@@ -91,7 +95,7 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
     const bool LineRange = SelectedOnly && FActiveSelectionMode == smLine;
     int ReplaceLen = 0;
     while (Cur.Line >= Start.Line && Cur.Line <= End.Line) {
-        const int N = FSearchEngine->FindAll(FLines->Strings(Cur.Line - 1));
+        const int N = FSearchEngine->FindAll(FLines->LineView(Cur.Line - 1));
         int Offset = 0;
         int I = Backward ? FSearchEngine->ResultCount() - 1 : 0;
         for (int Hit = 0; Hit < N; ++Hit) {

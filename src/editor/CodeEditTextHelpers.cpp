@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -57,6 +59,29 @@ Char MapChar(Char Ch, char32_t (*Map)(char32_t)) {
 // ASCII letters of the case that Map changes start at AsciiFrom ('A' or 'a'); they flip without a
 // call, the rest of ASCII stays, and only other units go through the Unicode mapping.
 int MapBuffer(Char* P, int Count, char32_t (*Map)(char32_t), Char AsciiFrom) {
+    // ASCII letters first, four units at a time without a branch; most lines of a sketch are
+    // ASCII and are then done. The loop below leaves the flipped letters alone.
+    constexpr std::uint64_t Lanes = 0x0001000100010001u, Top = 0x8000800080008000u;
+    const std::uint64_t From = (0x8000u - AsciiFrom) * Lanes, Beyond = (0x8000u - AsciiFrom - 26) * Lanes;
+    std::uint64_t Seen = 0;
+    int I = 0;
+    for (; I + 4 <= Count; I += 4) {
+        std::uint64_t X;
+        std::memcpy(&X, P + I, sizeof X);
+        Seen |= X;
+        // Per unit below 0x8000: the top bit of Y + From says "at least AsciiFrom", that of
+        // Y + Beyond "past the 26 letters"; no sum carries into the next unit.
+        const std::uint64_t Y = X & ~Top;
+        const std::uint64_t Letter = (Y + From) & ~(Y + Beyond) & ~X & Top;
+        X ^= Letter >> 10;
+        std::memcpy(P + I, &X, sizeof X);
+    }
+    for (; I < Count; ++I) {
+        const Char C = P[I];
+        Seen |= C;
+        P[I] = C ^ Char(Char(Char(C - AsciiFrom) < 26) << 5);
+    }
+    if ((Seen & 0xFF80FF80FF80FF80u) == 0) return Count;
     for (int I = 0; I < Count; ++I) {
         const Char C = P[I];
         if (C < 0x80) {

@@ -34,12 +34,12 @@ int TCodeEditRegexSearch::ResultPosition(int Index) const {
     return FPositions[static_cast<size_t>(Index)];
 }
 
-int TCodeEditRegexSearch::FindAll(const String& NewText) {
+int TCodeEditRegexSearch::FindAll(std::u16string_view NewText) {
     FPositions.clear();
     FLengths.clear();
     FGroups.clear();
-    FLine = NewText;
-    if (!FRegex->Exec(NewText)) return 0;
+    FLine.assign(NewText);
+    if (!FRegex->Exec(FLine)) return 0;
     do {
         FPositions.push_back(FRegex->MatchStart(0));
         FLengths.push_back(FRegex->MatchLength(0));

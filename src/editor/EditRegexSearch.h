@@ -26,7 +26,7 @@ public:
     void SetOptions(const TCodeSearchOptions& Value) override;
     // Every match from the line's start on, an empty one too (and one at the line's end). A
     // malformed expression raises ERegexEngine and leaves the results empty.
-    int FindAll(const String& NewText) override;
+    int FindAll(std::u16string_view NewText) override;
     // The template with its references filled from the hit of the last FindAll whose text is
     // aOccurrence; for another text, that text with its first match replaced. Exactly one
     // replacement either way.

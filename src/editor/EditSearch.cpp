@@ -74,7 +74,7 @@ bool TCodeEditSearch::IsWholeWordAt(int Start) const {
            (After >= FTheEnd || IsWordDelimiter(FText[After]));
 }
 
-void TCodeEditSearch::StartSearch(const String& Text, bool Keep) {
+void TCodeEditSearch::StartSearch(std::u16string_view Text, bool Keep) {
     if (!FCaseSensitive) {
         // Into the buffer the last line left, so that a search allocates only for a longer line.
         FTextToSearch.assign(Text);
@@ -84,7 +84,7 @@ void TCodeEditSearch::StartSearch(const String& Text, bool Keep) {
         FTextToSearch.assign(Text);
         FText = FTextToSearch.c_str();
     } else {
-        FText = Text.c_str();
+        FText = Text.data();
     }
     FTextLen = static_cast<int>(Text.size());
     FOrigin = 0;
@@ -100,8 +100,6 @@ int TCodeEditSearch::FindFirst(const String& NewText) {
 }
 
 int TCodeEditSearch::Next() {
-    // The text keeps a NUL after its last unit, read as "the character after the window" when
-    // the window ends the text.
     const Char* Text = FText;
     const Char* Pat = FPat.c_str();
     const std::array<int, 65536>& Shift = *FShift;
@@ -109,9 +107,14 @@ int TCodeEditSearch::Next() {
     int Run = FRun + FPatLen;
     const int TheEnd = FTheEnd;
     while (Run < TheEnd) {
-        if (Text[Run] != Last) {
+        // The window moves by the character after it, which a window at the end of the text
+        // does not have: there it only looks at its own last character.
+        while (Run < TheEnd - 1 && Text[Run] != Last)
             Run += Shift[Text[Run + 1]];
-            continue;
+        if (Run >= TheEnd) break;
+        if (Text[Run] != Last) {
+            Run = TheEnd;
+            break;
         }
         const int Start = Run - FPatLen + 1;
         if (std::char_traits<Char>::compare(Text + Start, Pat, size_t(FPatLen)) == 0 &&
@@ -128,11 +131,11 @@ int TCodeEditSearch::Next() {
     return 0;
 }
 
-int TCodeEditSearch::FindAll(const String& NewText) {
+int TCodeEditSearch::FindAll(std::u16string_view NewText) {
     // An empty pattern fails here, before the results of the last search are gone.
     if (!FShiftInitialized) InitShiftTable();
     FResults.clear();
-    // A line that case keeps is searched where it is: no copy, and the loop ends before the
+    // A line that case keeps is searched where it lies: no copy, and the loop ends before the
     // caller's text can go.
     StartSearch(NewText, false);
     if (FTextLen >= FPatLen)

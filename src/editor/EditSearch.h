@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TCodeEditSearchCustom : public TComponent {
@@ -24,8 +25,9 @@ public:
     virtual int ResultPosition(int Index) const = 0;
     virtual int ResultCount() const = 0;
     virtual void SetOptions(const TCodeSearchOptions& Value) = 0;
-    // Finds every match in one line of text; returns their number.
-    virtual int FindAll(const String& NewText) = 0;
+    // Finds every match in one line of text; returns their number. The line is read during the
+    // call only: the control hands over its lines where they lie, without a copy.
+    virtual int FindAll(std::u16string_view NewText) = 0;
     // The text that replaces one found occurrence.
     virtual String Replace(const String& aOccurrence, const String& aReplacement) = 0;
     // The text that replaces hit Index of the last FindAll, whose text is aOccurrence. An engine
@@ -55,7 +57,7 @@ public:
     void SetOptions(const TCodeSearchOptions& Value) override;
     // Matches do not overlap. An empty pattern raises ECodeError "Pattern is empty" and leaves
     // the results as they were.
-    int FindAll(const String& NewText) override;
+    int FindAll(std::u16string_view NewText) override;
     String Replace(const String& aOccurrence, const String& aReplacement) override;
 
     // The first match in NewText as a 1-based position, 0 when none.
@@ -78,7 +80,7 @@ private:
     bool IsWholeWordAt(int Start) const;
     // Makes Text the one searched from its start, lower-cased into FTextToSearch when case is
     // ignored; with Keep also when case counts, for a caller that goes on with Next.
-    void StartSearch(const String& Text, bool Keep);
+    void StartSearch(std::u16string_view Text, bool Keep);
 
     // 0-based positions in FText: the last character of the current window, the start and the
     // end of the text.
@@ -98,6 +100,7 @@ private:
     std::vector<int> FResults;
     bool FShiftInitialized = false;
     String FTextToSearch;
-    // The text being searched, NUL-terminated: FTextToSearch, or for FindAll the caller's line.
+    // The text being searched: FTextToSearch (NUL-terminated), or for FindAll the caller's line,
+    // which may go on with anything or end at the end of its memory.
     const Char* FText = FTextToSearch.c_str();
 };

@@ -65,6 +65,12 @@ public:
     void LoadFromStream(TStream* Stream, TEncoding* Encoding = nullptr) override;
     void SaveToStream(TStream* Stream, TEncoding* Encoding = nullptr) override;
 
+    // Line Index where it lies, valid until the list changes; empty outside the list. Not
+    // NUL-terminated.
+    std::u16string_view LineView(int Index) const {
+        return Index >= 0 && Index < GetCount() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
+    }
+
     // All lines joined by Separators, nothing after the last one.
     String GetSeparatedText(const String& Separators) const;
 

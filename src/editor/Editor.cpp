@@ -2,6 +2,7 @@
 
 #include "editor/CodeEdit.h"
 #include "editor/CodeEditCommands.h"
+#include "editor/CodeEditOptionsDialog.h"
 #include "platform/gui/Gui.h"
 
 void RegisterEditorClasses() {
@@ -9,6 +10,8 @@ void RegisterEditorClasses() {
     RegisterEditorCommands();
     RegisterClass(TCustomCodeEdit::StaticClass());
     RegisterClass(TCodeEdit::StaticClass());
+    RegisterClass(TCodeEditorOptionsContainer::StaticClass());
+    RegisterClass(TCodeEditOptionsDialog::StaticClass());
     // The clipboard format of copied blocks keeps one number for the whole process.
     CodeEditClipboardFormat();
 }

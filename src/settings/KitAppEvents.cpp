@@ -107,6 +107,9 @@ void TKitAppEvents::Published(TPublisher<TKitAppEvents>& P) {
     P.Property(u"ShowMainForm", &C::ShowMainForm, &C::SetShowMainForm).Default(true);
     P.Property(u"HintShortCuts", &C::HintShortCuts, &C::SetHintShortCuts).Default(true);
     P.Property(u"UpdateMetricSettings", &C::UpdateMetricSettings, &C::SetUpdateMetricSettings).Default(true);
+    P.Property(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Default(bdLeftToRight);
+    P.Property(u"BiDiKeyboard", &C::BiDiKeyboard, &C::SetBiDiKeyboard);
+    P.Property(u"NonBiDiKeyboard", &C::NonBiDiKeyboard, &C::SetNonBiDiKeyboard);
     P.Property(u"MouseDragImmediate", &C::MouseDragImmediate, &C::SetMouseDragImmediate).Default(true);
     P.Property(u"MouseDragThreshold", &C::MouseDragThreshold, &C::SetMouseDragThreshold).Default(5);
 }

@@ -53,6 +53,15 @@ public:
     void SetMouseDragImmediate(bool Value) { FMouseDragImmediate = Value; }
     int MouseDragThreshold() const { return FMouseDragThreshold; }
     void SetMouseDragThreshold(int Value) { FMouseDragThreshold = Value; }
+    // The reading order and the keyboard layouts for right-to-left and other text: kept by the
+    // component only, since each control here carries its own reading order and the keyboard
+    // layout belongs to the whole display, not to one program.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+    const String& BiDiKeyboard() const { return FBiDiKeyboard; }
+    void SetBiDiKeyboard(const String& Value) { FBiDiKeyboard = Value; }
+    const String& NonBiDiKeyboard() const { return FNonBiDiKeyboard; }
+    void SetNonBiDiKeyboard(const String& Value) { FNonBiDiKeyboard = Value; }
 
     TActionEvent OnActionExecute;
     TActionEvent OnActionUpdate;
@@ -97,6 +106,9 @@ private:
     bool FMouseDragImmediate = true;
     int FMouseDragThreshold = 5;
     bool FUpdateMetricSettings = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    String FBiDiKeyboard;
+    String FNonBiDiKeyboard;
 
     bool Designing() const { return ComponentState().Contains(csDesigning); }
     TWindowHook WindowHook() { return {this, &TKitAppEvents::ApplicationWindowHook}; }

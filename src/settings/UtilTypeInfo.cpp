@@ -67,6 +67,8 @@ IUtilTypeInfo MakeTypeInfoWrapper(const TTypeInfo* ATypeInfo) {
         return std::make_shared<TUtilSetTypeInfo>(ATypeInfo);
     case tkFloat:
         return std::make_shared<TUtilFloatTypeInfo>(ATypeInfo);
+    case tkString:
+        return std::make_shared<TUtilStringTypeInfo>(ATypeInfo);
     case tkClass:
         return std::make_shared<TUtilClassTypeInfo>(ATypeInfo);
     case tkInt64:
@@ -232,6 +234,15 @@ void TUtilFloatTypeInfo::DescribeTo(IUtilTextSink& Sink) {
 void TUtilFloatTypeInfo::DeclareTo(IUtilTextSink& Sink) {
     Sink.WriteLine(GetName() + u" = type " + GetEnumName(TypeInfo<TFloatType>(), GetFloatType()).substr(2) +
                    u";");
+}
+
+void TUtilStringTypeInfo::DescribeTo(IUtilTextSink& Sink) {
+    TUtilTypeInfo::DescribeTo(Sink);
+    Sink.WriteLine(u"Max length: " + IntToStr(GetMaxLength()));
+}
+
+void TUtilStringTypeInfo::DeclareTo(IUtilTextSink& Sink) {
+    Sink.WriteLine(GetName() + u" = string[" + IntToStr(GetMaxLength()) + u"];");
 }
 
 void TUtilInt64TypeInfo::DescribeTo(IUtilTextSink& Sink) {

@@ -30,6 +30,7 @@ class TUtilOrdinalRangeTypeInfo;
 class TUtilEnumerationTypeInfo;
 class TUtilSetTypeInfo;
 class TUtilFloatTypeInfo;
+class TUtilStringTypeInfo;
 class TUtilClassTypeInfo;
 class TUtilInt64TypeInfo;
 class TUtilPropInfo;
@@ -39,6 +40,7 @@ using IUtilOrdinalRangeTypeInfo = std::shared_ptr<TUtilOrdinalRangeTypeInfo>;
 using IUtilEnumerationTypeInfo = std::shared_ptr<TUtilEnumerationTypeInfo>;
 using IUtilSetKindInfo = std::shared_ptr<TUtilSetTypeInfo>;
 using IUtilFloatTypeInfo = std::shared_ptr<TUtilFloatTypeInfo>;
+using IUtilStringTypeInfo = std::shared_ptr<TUtilStringTypeInfo>;
 using IUtilClassTypeInfo = std::shared_ptr<TUtilClassTypeInfo>;
 using IUtilInt64TypeInfo = std::shared_ptr<TUtilInt64TypeInfo>;
 using IUtilPropInfo = std::shared_ptr<TUtilPropInfo>;
@@ -116,6 +118,15 @@ class TUtilFloatTypeInfo : public TUtilTypeInfo {
 public:
     using TUtilTypeInfo::TUtilTypeInfo;
     TFloatType GetFloatType() const { return FTypeInfo->FloatType; }
+    void DescribeTo(IUtilTextSink& Sink) override;
+    void DeclareTo(IUtilTextSink& Sink) override;
+};
+
+// A short string: text of at most 255 one-byte characters, the one length such a type has here.
+class TUtilStringTypeInfo : public TUtilTypeInfo {
+public:
+    using TUtilTypeInfo::TUtilTypeInfo;
+    int GetMaxLength() const { return 255; }
     void DescribeTo(IUtilTextSink& Sink) override;
     void DeclareTo(IUtilTextSink& Sink) override;
 };

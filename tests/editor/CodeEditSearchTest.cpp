@@ -378,3 +378,35 @@ TEST_F(CodeEditSearch, OneUndoTakesBackAReplaceAllAndOneRedoDoesItAgain) {
         EXPECT_FALSE(Edit->CanRedo()) << C.Name;
     }
 }
+
+TEST_F(CodeEditSearch, TheDialogsBookkeepingIsPublishedAndLeftToThem) {
+    // The base control publishes the not-found event itself, so any descendant streams it.
+    const TPropInfo* P = GetPropInfo(TCustomCodeEdit::StaticClass(), u"OnSearchNotFound");
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->PropType->Kind, tkMethod);
+    std::vector<String> NotFound;
+    SetMethodProp(Edit, u"OnSearchNotFound",
+                  TMethod(TCustomCodeEditSearchNotFoundEvent(
+                      [&](TObject*, const String& FindText) { NotFound.push_back(FindText); })));
+    ASSERT_TRUE(Edit->OnSearchNotFound);
+    Edit->OnSearchNotFound(Edit, u"zz");
+    EXPECT_EQ(NotFound, std::vector<String>{u"zz"});
+
+    // A failed search itself tells nobody and leaves the dialogs' numbers alone.
+    NotFound.clear();
+    int Before = 0;
+    Edit->OnFindBeforeSearch = Edit->OnReplaceBeforeSearch = Edit->OnCloseBeforeSearch = [&](TObject*) {
+        ++Before;
+    };
+    EXPECT_EQ(Edit->SelStartBeforeSearch, 0);
+    EXPECT_EQ(Edit->SelLengthBeforeSearch, 0);
+    Edit->SelStartBeforeSearch = 4;
+    Edit->SelLengthBeforeSearch = 2;
+    Edit->SetText(u"ab ab");
+    EXPECT_EQ(Edit->SearchReplace(u"zz", u"", Opts({ssoEntireScope})), 0);
+    EXPECT_EQ(Edit->SearchReplace(u"ab", u"x", Opts({ssoEntireScope, ssoReplaceAll})), 2);
+    EXPECT_TRUE(NotFound.empty());
+    EXPECT_EQ(Before, 0);
+    EXPECT_EQ(Edit->SelStartBeforeSearch, 4);
+    EXPECT_EQ(Edit->SelLengthBeforeSearch, 2);
+}

@@ -216,6 +216,12 @@ TEST(TextHelpers, CaseConversionKeepsLengths) {
         {u"Ωμέγα", u"ΩΜΈΓΑ", u"ωμέγα"},
         {u"\U00010428x", u"\U00010400X", u"\U00010428x"}, // a pair mapped as its code point
         {u"\xD801!", u"\xD801!", u"\xD801!"},             // a lone surrogate stays
+        // Long enough for whole groups of units: the neighbours of the letters stay, and so do
+        // units that share a letter's low byte.
+        {u"@AZ[`az{ @AZ[`az{", u"@AZ[`AZ{ @AZ[`AZ{", u"@az[`az{ @az[`az{"},
+        {u"digitalWrite(LED_BUILTIN, HIGH);", u"DIGITALWRITE(LED_BUILTIN, HIGH);",
+         u"digitalwrite(led_builtin, high);"},
+        {u"\u0141\u0161\u8041\uFF5Aabcdefgh", u"\u0141\u0160\u8041\uFF3AABCDEFGH", u"\u0142\u0161\u8041\uFF5Aabcdefgh"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(Show(C.Text));

@@ -149,3 +149,28 @@ TEST_F(TAppEventsTest, LoadedWritesTheDefaultsIntoTheApplication) {
     EXPECT_EQ(E->HintPause(), 700);
     Application->SetHintPause(500);
 }
+
+TEST_F(TAppEventsTest, SettingsArePublishedInTheirOrderWithTheReadingOrderAndKeyboards) {
+    std::vector<String> Own;
+    for (const TPropInfo* P : GetPropList(TKitAppEvents::StaticClass()))
+        if (P->OwnerClass == TKitAppEvents::StaticClass()) Own.push_back(P->Name);
+    const std::vector<String> Want = {
+        u"Chained",        u"HintColor",       u"HintPause",          u"ShowHint",
+        u"UpdateFormatSettings", u"HintShortPause", u"HintHidePause",  u"ShowMainForm",
+        u"HintShortCuts",  u"UpdateMetricSettings", u"BiDiMode",     u"BiDiKeyboard",
+        u"NonBiDiKeyboard", u"MouseDragImmediate", u"MouseDragThreshold"};
+    EXPECT_EQ(Own, Want);
+
+    TKitAppEvents* E = Make("1");
+    EXPECT_EQ(GetEnumProp(E, u"BiDiMode"), u"bdLeftToRight");
+    const TPropInfo* Mode = GetPropInfo(E, u"BiDiMode");
+    ASSERT_TRUE(Mode && Mode->HasDefault());
+    EXPECT_EQ(Mode->Default, bdLeftToRight);
+    EXPECT_EQ(GetStrProp(E, u"BiDiKeyboard"), u"");
+    SetEnumProp(E, u"BiDiMode", u"bdRightToLeft");
+    SetStrProp(E, u"BiDiKeyboard", u"00000401");
+    SetStrProp(E, u"NonBiDiKeyboard", u"00000409");
+    EXPECT_EQ(E->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(E->BiDiKeyboard(), u"00000401");
+    EXPECT_EQ(E->NonBiDiKeyboard(), u"00000409");
+}

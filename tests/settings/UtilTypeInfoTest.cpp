@@ -220,3 +220,20 @@ TEST(UtilTypeInfo, DescriptionsAndDeclarations) {
     EXPECT_EQ(Description.Lines[5], "  Name: TTestColor");
     EXPECT_EQ(Description.Lines.back(), "  Names: (tcRed, tcGreen, tcBlue)");
 }
+
+TEST(UtilTypeInfo, ShortStringsTellTheirLength) {
+    const auto Short =
+        std::dynamic_pointer_cast<TUtilStringTypeInfo>(MakeTypeInfoWrapper(StringKindTypeInfo(tkString)));
+    ASSERT_TRUE(Short);
+    EXPECT_EQ(Short->GetMaxLength(), 255);
+    // The other string kinds have no length to tell.
+    for (TTypeKind Kind : {tkLString, tkWString, tkUString})
+        EXPECT_FALSE(std::dynamic_pointer_cast<TUtilStringTypeInfo>(MakeTypeInfoWrapper(StringKindTypeInfo(Kind))));
+    TSinkLines Sink;
+    Short->DeclareTo(Sink);
+    Short->DescribeTo(Sink);
+    EXPECT_EQ(Sink.Lines[0], "ShortString = string[255];");
+    EXPECT_EQ(Sink.Lines[1], "Name: ShortString");
+    EXPECT_EQ(Sink.Lines[2], "Type kind: tkString");
+    EXPECT_EQ(Sink.Lines.back(), "Max length: 255");
+}
