@@ -1,6 +1,7 @@
 #include "dataaware/dialogs/daDialogs.h"
 
 #include "dataaware/dialogs/daFilterForm.h"
+#include "dataaware/dialogs/daInputDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 
 void RegisterDataAwareDialogClasses() {
@@ -8,6 +9,7 @@ void RegisterDataAwareDialogClasses() {
                      TdaFilterDialog::StaticClass(), TdaFilterDlg::StaticClass(), TdaFilterDialogView::StaticClass(),
                      TdaFieldOperators::StaticClass(), TdaFilterDialogRounding::StaticClass(),
                      TdaFilterPropertyOptions::StaticClass(), TdaSQLTablesCollection::StaticClass(),
-                     TdaSQLTablesCollectionItem::StaticClass()})
+                     TdaSQLTablesCollectionItem::StaticClass(),
+                     TdaInputStringForm::StaticClass(), TdaInputTwoStringForm::StaticClass()})
         RegisterClass(C);
 }
