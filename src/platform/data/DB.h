@@ -434,7 +434,10 @@ public:
     Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields);
 
     // Filter text: comparisons (=, <>, <, >, <=, >=) of a field with a number or a quoted
-    // text, joined by AND / OR, with NOT and parentheses. Bad text raises EDatabaseError.
+    // text, joined by AND / OR, with NOT and parentheses; a field in square brackets or bare;
+    // UPPER(x); x [NOT] LIKE 'pattern' [ESCAPE 'c'] ('%', '_', letters compared exactly, as SQL
+    // has it); x IS [NOT] NULL; [x] = 'text*' matches the texts that start with "text". Bad text
+    // raises EDatabaseError.
     const String& Filter() const { return FFilter; }
     void SetFilter(const String& Value);
     bool Filtered() const { return FFiltered; }

@@ -11,8 +11,10 @@ using namespace DBDetail;
 // ---- filter expressions -------------------------------------------------------------------
 
 struct TDataSet::TFilterNode {
-    enum TKind { nkOr, nkAnd, nkNot, nkCompare, nkField, nkLiteral } Kind;
-    String Op; // for comparisons
+    enum TKind { nkOr, nkAnd, nkNot, nkCompare, nkField, nkLiteral, nkUpper, nkLike, nkIsNull } Kind;
+    String Op;          // for comparisons
+    Char Escape = 0;    // for LIKE: the character that makes the next one plain
+    bool Negated = false; // NOT LIKE, IS NOT NULL
     String Name;
     Variant Literal;
     std::shared_ptr<TFilterNode> Left, Right;
@@ -28,6 +30,35 @@ const TFormatSettings& PointSettings() {
         return R;
     }();
     return FS;
+}
+
+// SQL's LIKE on UTF-16 text: '%' any run, '_' one character, Escape makes the next one plain.
+// Letters compare exactly; filters write UPPER(...) on both sides to ignore case.
+bool LikeMatches(const String& Text, const String& Pattern, Char Escape) {
+    size_t T = 0, P = 0, StarP = String::npos, StarT = 0;
+    while (T < Text.size()) {
+        if (P < Pattern.size()) {
+            Char C = Pattern[P];
+            if (C == u'%' ) {
+                StarP = ++P;
+                StarT = T;
+                continue;
+            }
+            bool Plain = Escape && C == Escape && P + 1 < Pattern.size();
+            if (Plain) C = Pattern[P + 1];
+            if ((!Plain && C == u'_') || C == Text[T]) {
+                P += Plain ? 2 : 1;
+                ++T;
+                continue;
+            }
+        }
+        if (StarP == String::npos) return false;
+        P = StarP;
+        T = ++StarT;
+    }
+    while (P < Pattern.size() && Pattern[P] == u'%')
+        ++P;
+    return P == Pattern.size();
 }
 
 class TFilterParser {
@@ -97,6 +128,29 @@ private:
             return Inner;
         }
         auto L = ParseOperand();
+        const size_t Mark = FPos;
+        if (Keyword(u"is")) {
+            auto N = Binary(TNode::nkIsNull, L, nullptr);
+            N->Negated = Keyword(u"not");
+            if (!Keyword(u"null")) Fail(u"NULL expected");
+            return N;
+        }
+        bool Negated = Keyword(u"not");
+        if (Keyword(u"like")) {
+            auto N = Binary(TNode::nkLike, L, ParseOperand());
+            N->Negated = Negated;
+            if (Keyword(u"escape")) {
+                auto E = ParseOperand();
+                if (E->Kind != TNode::nkLiteral || E->Literal.AsString().size() != 1)
+                    Fail(u"one escape character expected");
+                N->Escape = E->Literal.AsString()[0];
+            }
+            return N;
+        }
+        if (Negated) {
+            FPos = Mark;
+            Fail(u"LIKE expected");
+        }
         SkipBlanks();
         static const char16_t* const Ops[] = {u"<>", u"<=", u">=", u"=", u"<", u">"};
         for (const char16_t* Op : Ops) {
@@ -158,7 +212,15 @@ private:
             while (FPos < FText.size() && (IsLetterOrDigit(FText[FPos]) || FText[FPos] == u'_'))
                 ++FPos;
             N->Name = FText.substr(Start, FPos - Start);
-            if (SameText(N->Name, u"null")) {
+            SkipBlanks();
+            if (SameText(N->Name, u"upper") && FPos < FText.size() && FText[FPos] == u'(') {
+                ++FPos;
+                N->Kind = TNode::nkUpper;
+                N->Left = ParseOperand();
+                SkipBlanks();
+                if (FPos >= FText.size() || FText[FPos] != u')') Fail(u"')' expected");
+                ++FPos;
+            } else if (SameText(N->Name, u"null")) {
                 N->Kind = TNode::nkLiteral;
                 N->Literal = Variant::Null();
             } else
@@ -356,11 +418,34 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
                 return B.Values[size_t(FieldByName(N.Name)->FBufferIndex)];
             case TFilterNode::nkLiteral:
                 return N.Literal;
+            case TFilterNode::nkUpper: {
+                Variant V = Eval(*N.Left);
+                return V.IsClear() ? V : Variant(AnsiUpperCase(V.AsString()));
+            }
+            case TFilterNode::nkIsNull:
+                return Eval(*N.Left).IsClear() != N.Negated;
+            case TFilterNode::nkLike: {
+                // As SQL has it: a null on either side matches nothing, NOT LIKE included.
+                Variant L = Eval(*N.Left), R = Eval(*N.Right);
+                if (L.IsClear() || R.IsClear()) return false;
+                return LikeMatches(L.AsString(), R.AsString(), N.Escape) != N.Negated;
+            }
             case TFilterNode::nkCompare: {
                 Variant L = Eval(*N.Left), R = Eval(*N.Right);
                 if (L.IsClear() || R.IsClear()) {
                     bool Same = L.IsClear() && R.IsClear();
                     return N.Op == u"=" ? Same : N.Op == u"<>" ? !Same : false;
+                }
+                // A text ending in '*' compared for equality is a partial key: the start matches.
+                if ((N.Op == u"=" || N.Op == u"<>") && N.Right->Kind == TFilterNode::nkLiteral &&
+                    R.VarType() == varString) {
+                    const String& Key = R.AsString();
+                    if (!Key.empty() && Key.back() == u'*') {
+                        const String Text = L.AsString();
+                        const bool Starts = Text.compare(0, Key.size() - 1, Key, 0, Key.size() - 1) == 0 &&
+                                            Text.size() >= Key.size() - 1;
+                        return Starts == (N.Op == u"=");
+                    }
                 }
                 int C = CompareVariants(L, R);
                 if (N.Op == u"=") return C == 0;

@@ -102,6 +102,7 @@ void TSQLiteDataSet::InternalOpen() {
                         nullptr) !=
         SQLITE_OK)
         Fail(FDatabaseName);
+    PrepareConnection();
     if (!FSQL.empty()) {
         RunQuery();
         FFreshRows = true;
@@ -129,6 +130,39 @@ void TSQLiteDataSet::InternalOpen() {
     FCursor = Prepare(u"SELECT rowid, * FROM " + Quoted(FTableName) + u" WHERE rowid >= ? ORDER BY rowid");
     FExists = Prepare(u"SELECT 1 FROM " + Quoted(FTableName) + u" WHERE rowid = ?");
     Undo.Release();
+}
+
+namespace {
+
+// UPPER with the same Unicode case rules as the in-memory filter; ASCII text, the usual case,
+// takes a quick way.
+void UnicodeUpper(sqlite3_context* Ctx, int, sqlite3_value** Args) {
+    if (sqlite3_value_type(Args[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    const unsigned char* Text = sqlite3_value_text(Args[0]);
+    const int Bytes = sqlite3_value_bytes(Args[0]);
+    if (!Text) return sqlite3_result_null(Ctx);
+    std::string Out(reinterpret_cast<const char*>(Text), size_t(Bytes));
+    bool Ascii = true;
+    for (char& C : Out) {
+        if (static_cast<unsigned char>(C) >= 0x80) {
+            Ascii = false;
+            break;
+        }
+        if (C >= 'a' && C <= 'z') C = char(C - 32);
+    }
+    if (!Ascii) Out = StringToUtf8(AnsiUpperCase(Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
+    sqlite3_result_text(Ctx, Out.data(), int(Out.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void TSQLiteDataSet::PrepareConnection() {
+    // Filters and queries select what the in-memory dataset's filter selects: LIKE compares
+    // letters exactly (UPPER on both sides ignores case), and UPPER knows every alphabet.
+    sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    for (const char* Name : {"upper", "UPPER"})
+        sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper, nullptr,
+                                nullptr);
 }
 
 void TSQLiteDataSet::RunQuery() {

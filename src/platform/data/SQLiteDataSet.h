@@ -7,7 +7,11 @@
 //
 // With SQL text the dataset is a query instead: the statement's rows (read again by Refresh),
 // its ":name" parameters taken from Params, its columns typed by their declared types; a
-// query's records cannot be changed.
+// query's records cannot be changed. Its SQL text is changed while it is closed and takes
+// effect when it opens again.
+//
+// On every connection LIKE compares letters exactly and UPPER maps every alphabet, so that SQL
+// text selects the records that the same text as a Filter selects.
 //
 // Reading goes forward through one open statement, so a scan costs one read of the file's
 // lock and header, not one per record; other records (going back, jumps) are looked up by
@@ -55,6 +59,7 @@ private:
     static void ReleaseReaders();
     static void Published(TPublisher<TSQLiteDataSet>& P);
     void RunQuery();
+    void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
     TParams FParams;
     std::vector<std::vector<Variant>> FRows; // a query's rows

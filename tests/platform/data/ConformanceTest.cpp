@@ -322,6 +322,40 @@ TEST_P(DataSetConformance, FiltersByTextAndByEvent) {
     EXPECT_EQ(Fx.Ids(), (std::vector<int>{2, 4}));
 }
 
+// What the filter dialogs write: LIKE with its wildcards, UPPER, null tests, partial keys.
+TEST_P(DataSetConformance, FilterTextKnowsLikeUpperNullAndPartialKeys) {
+    TFixture Fx(GetParam());
+    struct {
+        String Filter;
+        std::vector<int> Ids;
+    } Cases[] = {
+        {u"NAME like 'ch%'", {3}},
+        {u"[NAME] like '%a'", {1, 2}},
+        {u"NAME like 'alpha'", {}}, // letters compare exactly
+        {u"UPPER([NAME]) like '%HA%'", {2, 3}},
+        {u"Upper(NAME) like UPPER('alpha')", {2}},
+        {u"NAME not like '%a%'", {5}},
+        {u"NAME like '_ravo'", {4}},
+        {u"NAME like '%\\%' escape '\\'", {}}, // a plain '%' is in no name
+        {u"NAME like 'b\\_%' escape '\\' or NAME like '%h_'", {2, 5}},
+        {u"NOTES is null and ID > 3", {4, 5}},
+        {u"NOTES is not null", {}},
+        {u"NAME = 'br*'", {4}},
+        {u"UPPER(NAME) = 'E*'", {5}},
+        {u"NAME <> 'd*' and (PRICE < 2 or NAME like 'c%')", {2, 3}},
+    };
+    Fx.DS->SetFiltered(true);
+    for (auto& C : Cases) {
+        Fx.DS->SetFilter(C.Filter);
+        EXPECT_EQ(Fx.Ids(), C.Ids) << StringToUtf8(C.Filter);
+    }
+    for (const char16_t* Bad : {u"NAME like", u"NAME not 3", u"NOTES is 3", u"UPPER(NAME like 'a'",
+                                u"NAME like 'a' escape 'xy'"})
+        ExpectRefused(
+            Fx, [&] { Fx.DS->SetFilter(Bad); }, u"Filter expression incorrect");
+    EXPECT_EQ(Fx.DS->Filter(), u"NAME <> 'd*' and (PRICE < 2 or NAME like 'c%')");
+}
+
 TEST_P(DataSetConformance, IndexesOrderTheRecords) {
     TFixture Fx(GetParam());
     Fx.DS->IndexDefs().Add(u"ByName", u"NAME", 0);

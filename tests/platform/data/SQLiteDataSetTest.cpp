@@ -201,3 +201,35 @@ TEST(SQLiteDataSet, ReadingHoldsNoLockAnotherWriterWaitsFor) {
     B.Next();
     EXPECT_EQ(B.FieldByName(u"NAME")->AsString(), u"drei");
 }
+
+// A filter text and the same text as the WHERE clause of a query select the same records, in
+// every alphabet; the query's text changes between opens.
+TEST(SQLiteDataSet, FilterTextAndQueryTextSelectTheSameRecords) {
+    TComponent Owner(nullptr);
+    auto* Table = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(
+        &Owner, {{1, u"Ärger", 1}, {2, u"ärgerlich", 2}, {3, u"Straße", 3}, {4, u"ARGUS", 4}, {5, u"", 5}}));
+    Sqlite3Program(StringToUtf8(Table->DatabaseName()), "INSERT INTO items (ID, PRICE) VALUES (6, 6);");
+    auto* Query = new TSQLiteDataSet(&Owner);
+    Query->SetDatabaseName(Table->DatabaseName());
+    Table->Open();
+    Table->SetFiltered(true);
+    const char16_t* Cases[] = {
+        u"UPPER(NAME) like 'ÄRG%'",   u"NAME like 'ä%'",      u"UPPER(NAME) like '%SSE'",
+        u"NAME like '%r%' and PRICE > 1", u"NAME is null",    u"NAME = ''",
+        u"NAME is not null and not (NAME like 'A%')", u"UPPER(NAME) = 'ÄRGERLICH'",
+    };
+    for (const char16_t* Text : Cases) {
+        Table->SetFilter(Text);
+        std::vector<int> Filtered;
+        for (Table->First(); !Table->Eof(); Table->Next())
+            Filtered.push_back(Table->FieldByName(u"ID")->AsInteger());
+        Query->Close();
+        Query->SetSQL(String(u"SELECT ID FROM items WHERE ") + Text + u" ORDER BY ID");
+        Query->Open();
+        std::vector<int> Selected;
+        for (Query->First(); !Query->Eof(); Query->Next())
+            Selected.push_back(Query->FieldByName(u"ID")->AsInteger());
+        EXPECT_EQ(Filtered, Selected) << StringToUtf8(Text);
+        EXPECT_FALSE(Selected.empty()) << StringToUtf8(Text);
+    }
+}

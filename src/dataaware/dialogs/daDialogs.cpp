@@ -1,0 +1,15 @@
+#include "dataaware/dialogs/daDialogs.h"
+
+#include "dataaware/dialogs/daFilterForm.h"
+#include "dataaware/dialogs/daInputDlg.h"
+#include "dataaware/dialogs/daLocateDlg.h"
+
+void RegisterDataAwareDialogClasses() {
+    for (TClass C : {TdaCustomDialog::StaticClass(), TdaLocateDlg::StaticClass(), TdaLocateDialog::StaticClass(),
+                     TdaFilterDialog::StaticClass(), TdaFilterDlg::StaticClass(), TdaFilterDialogView::StaticClass(),
+                     TdaFieldOperators::StaticClass(), TdaFilterDialogRounding::StaticClass(),
+                     TdaFilterPropertyOptions::StaticClass(), TdaSQLTablesCollection::StaticClass(),
+                     TdaSQLTablesCollectionItem::StaticClass(),
+                     TdaInputStringForm::StaticClass(), TdaInputTwoStringForm::StaticClass()})
+        RegisterClass(C);
+}

@@ -1,0 +1,1311 @@
+// The filter dialog component: criteria, the field list, applying by the dataset's filter or
+// by rewriting its SQL text, and the record matching of the filter event.
+#include "dataaware/dialogs/daFilterDlg.h"
+
+#include "dataaware/dialogs/daFilterForm.h"
+#include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDataSetUtils.h"
+#include "dataaware/foundation/daDateUtils.h"
+#include "dataaware/foundation/daIntl.h"
+#include "dataaware/foundation/daStrUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Format.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/gui/Questions.h"
+
+#include <charconv>
+#include <cmath>
+
+bool daFilterIsNumericType(TFieldType T) {
+    switch (T) {
+    case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency: case ftBCD:
+    case ftAutoInc: case ftLargeint: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+bool daFilterIsDateType(TFieldType T) {
+    return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
+bool daFilterIsStringType(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
+bool daFilterIsMemoType(TFieldType T) {
+    return T == ftBlob || T == ftMemo || T == ftFmtMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo;
+}
+
+namespace {
+
+bool IsWholeType(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
+}
+bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+
+String Unmarked(const String& S) {
+    String R = S;
+    for (Char& C : R)
+        if (C == u'~') C = u' ';
+    return R;
+}
+
+String DoubledQuotes(const String& S) {
+    String R;
+    for (Char C : S) {
+        R += C;
+        if (C == u'\'') R += C;
+    }
+    return R;
+}
+
+// LIKE takes '%' and '_' as wildcards: a value's own are escaped so that they match themselves,
+// as they do in the record matching.
+bool EscapeLike(String& Word) {
+    String R;
+    bool Any = false;
+    for (Char C : Word) {
+        if (C == u'%' || C == u'_' || C == u'\\') {
+            R += u'\\';
+            Any = true;
+        }
+        R += C;
+    }
+    Word = R;
+    return Any;
+}
+
+// The shortest text that reads back as the same number, with a point.
+String PointNumber(double V) {
+    char Buf[64];
+    auto Res = std::to_chars(Buf, Buf + sizeof Buf, V);
+    return Utf8ToString(std::string_view(Buf, size_t(Res.ptr - Buf)));
+}
+
+// Datasets that keep dates as day numbers: their SQL compares dates as numbers.
+bool StoresDayNumbers(TDataSet* DS) { return DS && daIsKindOf(DS, u"TSQLiteDataSet"); }
+
+bool ParseDateTimeText(const String& Text, TFieldType Type, TDateTime& Value) {
+    const String T = Trim(Text);
+    if (Type == ftTime) return TryStrToTime(T, Value);
+    if (TryStrToDateTime(T, Value)) return true;
+    return TryStrToDate(T, Value);
+}
+
+// A whole-day maximum of a date-time range: no time part written.
+bool IsWholeDayMaximum(const String& Text) {
+    const Char TimeSep = FormatSettings.TimeSeparator, DateSep = FormatSettings.DateSeparator;
+    if (TimeSep != DateSep) return Text.find(TimeSep) == String::npos;
+    return Text.find(FormatSettings.DecimalSeparator) == String::npos;
+}
+
+} // namespace
+
+// ---- Persistent parts ---------------------------------------------------------------------------
+
+void TdaFieldOperators::SetOperator(String& Target, const String& Value) {
+    if (Value == Target) return;
+    String V = Value;
+    daTrimLeadingChars(V, u" \t");
+    daTrimTrailingChars(V, u" \t");
+    Target = V;
+    if (SameText(FOrChar, FAndChar) || SameText(FOrChar, FNullChar) || SameText(FAndChar, FNullChar))
+        MessageDlg(u"Operators do not have a unique value.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TdaFieldOperators::Published(TPublisher<TdaFieldOperators>& P) {
+    P.Property(u"OrChar", &TdaFieldOperators::OrChar, &TdaFieldOperators::SetOrChar);
+    P.Property(u"AndChar", &TdaFieldOperators::AndChar, &TdaFieldOperators::SetAndChar);
+    P.Property(u"NullChar", &TdaFieldOperators::NullChar, &TdaFieldOperators::SetNullChar);
+}
+
+void TdaFilterDialogRounding::Published(TPublisher<TdaFilterDialogRounding>& P) {
+    P.Property(u"Epsilon", &TdaFilterDialogRounding::Epsilon);
+    P.Property(u"RoundingMethod", &TdaFilterDialogRounding::RoundingMethod);
+}
+
+void TdaFilterPropertyOptions::Published(TPublisher<TdaFilterPropertyOptions>& P) {
+    P.Property(u"DatasetFilterType", &TdaFilterPropertyOptions::DatasetFilterType);
+    P.Property(u"UseLikeOperator", &TdaFilterPropertyOptions::UseLikeOperator).Default(false);
+    P.Property(u"LikeWildcardChar", &TdaFilterPropertyOptions::LikeWildcardChar);
+    P.Property(u"LikeSupportsUpperKeyword", &TdaFilterPropertyOptions::LikeSupportsUpperKeyword).Default(false);
+    P.Property(u"UseBracketsAroundFields", &TdaFilterPropertyOptions::UseBracketsAroundFields).Default(true);
+}
+
+String TdaSQLTablesCollectionItem::GetDisplayName() const {
+    const String Name = !TableAliasName.empty() ? TableAliasName : TableName;
+    return Name.empty() ? String(u"<Unassigned>") : IntToStr(Index()) + u" - " + Name;
+}
+
+void TdaSQLTablesCollectionItem::Published(TPublisher<TdaSQLTablesCollectionItem>& P) {
+    P.Property(u"TableName", &TdaSQLTablesCollectionItem::TableName);
+    P.Property(u"TableAliasName", &TdaSQLTablesCollectionItem::TableAliasName);
+}
+
+TdaSQLTablesCollection::TdaSQLTablesCollection(TdaFilterDialog* AOwner)
+    : TCollection(TCollectionItemClass::Of<TdaSQLTablesCollectionItem>()), FOwner(AOwner) {}
+
+TPersistent* TdaSQLTablesCollection::GetOwner() const { return FOwner; }
+
+// Forwards the dataset's opening and closing to the component.
+class TdaFilterDataLink : public TDataLink {
+public:
+    explicit TdaFilterDataLink(TdaFilterDialog* D) : FDialog(D) {}
+
+protected:
+    void ActiveChanged() override { FDialog->DataSetActiveChanged(Active()); }
+
+private:
+    TdaFilterDialog* FDialog;
+};
+
+// ---- The component ------------------------------------------------------------------------------
+
+TdaFilterDialog::TdaFilterDialog(TComponent* AOwner)
+    : TdaCustomDialog(AOwner), FieldInfo(new TList), SQLWhereClause(new TStringList),
+      FDataLink(new TdaFilterDataLink(this)), FSavedSQL(new TStringList), FSelectedFields(new TStringList),
+      FFieldOperators(new TdaFieldOperators), FRounding(new TdaFilterDialogRounding),
+      FFilterPropertyOptions(new TdaFilterPropertyOptions), FSQLTables(new TdaSQLTablesCollection(this)) {
+    FDummyForm = new TdaDummyForm(this);
+    FDummyForm->DlgComponent = this;
+    MemoBuffer.reserve(size_t(daGetFilterMemoSize()));
+    Patch = Variant(TVariantArray(5, Variant(false)));
+}
+
+TdaFilterDialog::~TdaFilterDialog() {
+    if (TDataSet* DS = GetPrimaryDataSet()) {
+        // The filter event belongs to this component's hidden form, which goes now.
+        if (FDummyForm && DS->OnFilterRecord) DetachFilterEvent(DS);
+    }
+    FreeCriteria(FieldInfo.get());
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TdaFilterDialog::FreeCriteria(TList* List) {
+    for (int I = 0; I < List->Count(); ++I)
+        delete static_cast<TdaFieldInfo*>(List->Items(I));
+    List->Clear();
+}
+
+bool TdaFilterDialog::PatchOn(int Index) const {
+    if (Patch.VarType() != varArray) return false;
+    const auto& A = Patch.AsArray();
+    return Index < int(A.size()) && !A[size_t(Index)].IsClear() && A[size_t(Index)].VarType() == varBoolean &&
+           A[size_t(Index)].AsBoolean();
+}
+
+TDataSource* TdaFilterDialog::DataSource() const { return FDataLink->DataSource(); }
+
+void TdaFilterDialog::SetDataSource(TDataSource* Value) {
+    if (Value && Value->DataSet() && daIsKindOf(Value->DataSet(), u"TTable")) FFilterMethod = fdByFilter;
+    if (DataSource()) DataSource()->RemoveFreeNotification(this);
+    FDataLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TdaFilterDialog::Notification(TComponent* AComponent, TOperation Operation) {
+    TdaCustomDialog::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == DataSource()) FDataLink->SetDataSource(nullptr);
+    if (AComponent == FDummyForm) FDummyForm = nullptr;
+    std::erase(FDependents, AComponent);
+}
+
+TDataSet* TdaFilterDialog::GetPrimaryDataSet() { return DataSource() ? DataSource()->DataSet() : nullptr; }
+
+String TdaFilterDialog::GetSQLPropertyName() {
+    if (!SQLPropertyName.empty()) return SQLPropertyName;
+    TDataSet* DS = GetPrimaryDataSet();
+    if (DS && (daIsKindOf(DS, u"TClientDataSet") || daIsKindOf(DS, u"TADODataSet") || daIsKindOf(DS, u"TSimpleDataSet")))
+        return u"CommandText";
+    return u"SQL";
+}
+
+TDataSet* TdaFilterDialog::GetSQLDataSet(TDataSet* DataSet) {
+    if (!DataSet) return nullptr;
+    if (daIsKindOf(DataSet, u"TSimpleDataSet")) {
+        const TPropInfo* Info = GetPropInfo(DataSet, u"DataSet");
+        return Info ? dynamic_cast<TDataSet*>(GetObjectProp(DataSet, Info)) : nullptr;
+    }
+    return DataSet;
+}
+
+void TdaFilterDialog::SetFilterMethod(TdaFilterMethod Value) {
+    if (Value == fdByQueryParams) return; // named by the enumeration only
+    TDataSet* DS = GetPrimaryDataSet();
+    if (!DS || Value == fdByFilter || daIsKindOf(DS, u"TQuery") || GetPropInfo(DS, GetSQLPropertyName()) ||
+        daIsKindOf(DS, u"TSimpleDataSet")) {
+        FFilterMethod = Value;
+        return;
+    }
+    MessageDlg(u"Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset",
+               mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+TdaFieldInfo* TdaFilterDialog::AddFieldInfo() {
+    auto* F = new TdaFieldInfo;
+    FieldInfo->Add(F);
+    return F;
+}
+
+TdaDBFieldInfo* TdaFilterDialog::GetDBInfoForField(const String& AFilterFieldName) {
+    for (auto& F : FFieldList)
+        if (SameText(F->LogicalFieldName, AFilterFieldName)) return F.get();
+    return nullptr;
+}
+
+void TdaFilterDialog::AddDependent(TComponent* C) {
+    if (C && std::find(FDependents.begin(), FDependents.end(), C) == FDependents.end()) {
+        FDependents.push_back(C);
+        // A dependent hears of this component's end through the free notification.
+        FreeNotification(C);
+    }
+}
+
+void TdaFilterDialog::RemoveDependent(TComponent* C) {
+    if (std::find(FDependents.begin(), FDependents.end(), C) == FDependents.end()) return;
+    std::erase(FDependents, C);
+    RemoveFreeNotification(C);
+}
+
+void TdaFilterDialog::InitFields() {
+    if (FFilterMethod == fdByQueryModify)
+        InitSQLFields();
+    else
+        InitDataSetFields();
+}
+
+void TdaFilterDialog::InitDataSetFields() {
+    FFieldList.clear();
+    TDataSet* DS = GetPrimaryDataSet();
+    if (!DS) return;
+    for (int I = 0; I < DS->FieldCount(); ++I) {
+        TField* F = DS->Fields()[I];
+        auto E = std::make_unique<TdaDBFieldInfo>();
+        E->LogicalFieldName = E->PhysicalFieldName = F->FieldName();
+        E->FieldType = F->DataType();
+        E->DisplayLabel = F->DisplayLabel();
+        E->Size = F->Size();
+        FFieldList.push_back(std::move(E));
+    }
+}
+
+bool TdaFilterDialog::ReadSQL(TDataSet* DS, TStrings* Lines) {
+    Lines->Clear();
+    DS = GetSQLDataSet(DS);
+    if (!DS) return false;
+    const String Name = GetSQLPropertyName();
+    const TPropInfo* Info = GetPropInfo(DS, Name);
+    if (!Info) return false;
+    if (PropType(DS, Name) == tkClass) {
+        if (auto* S = dynamic_cast<TStrings*>(GetObjectProp(DS, Info))) Lines->Assign(S);
+        return true;
+    }
+    // A string property is one text; it is worked on line by line.
+    String Text = GetStrProp(DS, Name);
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        size_t End = Text.find_first_of(u"\r\n", Start);
+        if (End == String::npos) End = Text.size();
+        Lines->Add(Text.substr(Start, End - Start));
+        if (End < Text.size() && Text[End] == u'\r' && End + 1 < Text.size() && Text[End + 1] == u'\n') ++End;
+        Start = End + 1;
+    }
+    return true;
+}
+
+void TdaFilterDialog::WriteSQL(TDataSet* DS, TStrings* Lines) {
+    DS = GetSQLDataSet(DS);
+    const String Name = GetSQLPropertyName();
+    const TPropInfo* Info = DS ? GetPropInfo(DS, Name) : nullptr;
+    if (!Info) return;
+    if (PropType(DS, Name) == tkClass) {
+        if (auto* S = dynamic_cast<TStrings*>(GetObjectProp(DS, Info))) S->Assign(Lines);
+        return;
+    }
+    String Text;
+    for (int I = 0; I < Lines->Count(); ++I) {
+        if (I > 0) Text += u"\r\n";
+        Text += Lines->Strings(I);
+    }
+    SetStrProp(DS, Name, Text);
+}
+
+void TdaFilterDialog::InitSQLFields() {
+    TDataSet* DS = GetPrimaryDataSet();
+    if (!DS) return;
+    FFieldList.clear();
+    if (FieldsFetchMethod == fmUseTFields) {
+        for (int I = 0; I < DS->FieldCount(); ++I) {
+            TField* F = DS->Fields()[I];
+            auto E = std::make_unique<TdaDBFieldInfo>();
+            E->LogicalFieldName = E->PhysicalFieldName = F->FieldName();
+            if (FSQLTables->Count() > 0) {
+                auto* T = FSQLTables->Items(0);
+                E->TableName = T->TableAliasName.empty() ? T->TableName : T->TableAliasName;
+            }
+            E->FieldType = F->DataType();
+            E->Size = F->Size();
+            E->DisplayLabel = F->DisplayLabel();
+            FFieldList.push_back(std::move(E));
+        }
+        return;
+    }
+    // The tables after FROM (or the SQLTables items), each read through a temporary dataset
+    // of the searched dataset's own class.
+    TStringList Lines;
+    ReadSQL(DS, &Lines);
+    std::vector<std::pair<String, String>> Tables; // table, alias
+    if (FSQLTables->Count() > 0) {
+        for (int I = 0; I < FSQLTables->Count(); ++I) {
+            auto* T = FSQLTables->Items(I);
+            if (!T->TableName.empty())
+                Tables.emplace_back(T->TableName, T->TableAliasName.empty() ? T->TableName : T->TableAliasName);
+        }
+    } else {
+        String Joined;
+        for (int I = 0; I < Lines.Count(); ++I)
+            Joined += UpperCase(Lines.Strings(I)) + u" ";
+        int Pos = 1;
+        String Tok;
+        for (daNextSQLToken(Joined, Pos, Tok); !Tok.empty() && Tok != u"FROM"; daNextSQLToken(Joined, Pos, Tok)) {
+        }
+        if (Tok == u"FROM") {
+            for (;;) {
+                daNextSQLToken(Joined, Pos, Tok);
+                if (Tok.empty()) break;
+                String Table = Tok, Alias = Tok;
+                if (Tok.size() >= 2 && (Tok.front() == u'"' || Tok.front() == u'\'')) {
+                    Table = Tok.substr(1, Tok.size() - 2);
+                    int Save = Pos;
+                    String Next;
+                    daNextSQLToken(Joined, Pos, Next);
+                    if (Next.empty() || Next == u"," || Next == u"WHERE" || Next == u"ORDER" || Next == u"GROUP") {
+                        Pos = Save;
+                        Alias = Table;
+                    } else
+                        Alias = Next;
+                }
+                Tables.emplace_back(Table, Alias);
+                int Save = Pos;
+                daNextSQLToken(Joined, Pos, Tok);
+                if (Tok != u",") {
+                    Pos = Save;
+                    break;
+                }
+            }
+        }
+    }
+    TClass DSClass = DS->ClassType();
+    for (auto& [Table, Alias] : Tables) {
+        std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(DSClass->Create(nullptr)));
+        if (!Temp) break;
+        for (const char16_t* Prop : {u"DatabaseName", u"SessionName"})
+            if (GetPropInfo(DS, Prop) && GetPropInfo(Temp.get(), Prop)) SetStrProp(Temp.get(), Prop, GetStrProp(DS, Prop));
+        if (GetPropInfo(Temp.get(), GetSQLPropertyName()))
+            SetStrProp(Temp.get(), GetSQLPropertyName(), u"Select * from " + Table);
+        DoInitTempDataSet(DS, Temp.get());
+        Temp->Open();
+        for (int I = 0; I < Temp->FieldCount(); ++I) {
+            TField* F = Temp->Fields()[I];
+            bool Seen = false;
+            for (auto& E : FFieldList)
+                if (SameText(E->PhysicalFieldName, F->FieldName())) Seen = true;
+            if (Seen) continue;
+            auto E = std::make_unique<TdaDBFieldInfo>();
+            E->PhysicalFieldName = F->FieldName();
+            String Logical = F->FieldName();
+            while (GetDBInfoForField(Logical))
+                Logical += u"_1";
+            E->LogicalFieldName = Logical;
+            E->TableName = Alias;
+            E->FieldType = F->DataType();
+            E->Size = F->Size();
+            TField* Own = DS->FindField(F->FieldName());
+            E->DisplayLabel = Own ? Own->DisplayLabel() : F->DisplayLabel();
+            FFieldList.push_back(std::move(E));
+        }
+    }
+}
+
+void TdaFilterDialog::DoInitTempDataSet(TDataSet* OrigDataSet, TDataSet* TempDataSet) {
+    if (OnInitTempDataSet) OnInitTempDataSet(this, OrigDataSet, TempDataSet);
+}
+void TdaFilterDialog::DoInitDialog() {
+    if (OnInitDialog) OnInitDialog(Form);
+}
+void TdaFilterDialog::DoSelectField(const String& FieldName, String& PictureMask, TStrings* ComboList) {
+    if (OnSelectField) OnSelectField(this, FieldName, PictureMask, ComboList);
+}
+void TdaFilterDialog::DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering) {
+    if (OnAcceptFilterRecord) OnAcceptFilterRecord(this, DataSet, Accept, DefaultFiltering);
+}
+
+void TdaFilterDialog::DoDialogSummary(TList* AFieldInfo) {
+    bool DoDefault = false;
+    if (OnDialogSummary) OnDialogSummary(this, AFieldInfo, DoDefault);
+    if (!OnDialogSummary || DoDefault) daShowFilterSummary(this, AFieldInfo);
+}
+
+void TdaFilterDialog::DataSetActiveChanged(bool Value) {
+    if (Value || FSkipClearing || !OnFilterPropertyOptions.Contains(fdClearWhenCloseDataSet)) return;
+    if (FFilterMethod == fdByFilter) ClearFilter();
+}
+
+void TdaFilterDialog::ClearFilter() {
+    FreeCriteria(FieldInfo.get());
+    if (FFilterMethod == fdByQueryModify && FSavedSQL->Count() > 0) {
+        if (TDataSet* DS = GetPrimaryDataSet()) {
+            const bool WasActive = DS->Active();
+            TValueScope<bool> Skip(FSkipClearing, true);
+            // The SQL text of an open query cannot change: it is closed around the change.
+            if (WasActive) DS->Close();
+            WriteSQL(DS, FSavedSQL.get());
+            if (WasActive) DS->Open();
+        }
+        FSavedSQL->Clear();
+    }
+}
+
+void TdaFilterDialog::SplitWords(const String& Value, std::vector<String>& Words, int& Operator) const {
+    Words.clear();
+    Operator = 0;
+    const String& OrW = FFieldOperators->OrChar();
+    const String& AndW = FFieldOperators->AndChar();
+    String Stops = u" ";
+    if (OrW.size() == 1) Stops += OrW;
+    if (AndW.size() == 1) Stops += AndW;
+    struct TTok {
+        String Text;
+        bool Quoted;
+    };
+    std::vector<TTok> Toks;
+    int Pos = 1;
+    while (Pos <= Length(Value)) {
+        String T;
+        daReadToken(Value, Pos, rtSkipBlanks | rtQuoted, T, Stops);
+        if (T.empty()) break;
+        const bool Quoted = T.front() == u'"';
+        if (Quoted) {
+            T.erase(0, 1);
+            if (!T.empty() && T.back() == u'"') T.pop_back();
+        }
+        Toks.push_back({T, Quoted});
+    }
+    for (size_t I = 1; I < Toks.size() && Operator == 0; ++I) {
+        if (Toks[I].Quoted) continue;
+        if (!OrW.empty() && SameText(Toks[I].Text, OrW)) Operator = 1;
+        else if (!AndW.empty() && SameText(Toks[I].Text, AndW)) Operator = 2;
+    }
+    const String& OpW = Operator == 1 ? OrW : AndW;
+    String Word;
+    bool Has = false;
+    for (size_t I = 0; I < Toks.size(); ++I) {
+        if (Operator != 0 && I > 0 && !Toks[I].Quoted && SameText(Toks[I].Text, OpW)) {
+            Words.push_back(Word);
+            Word.clear();
+            Has = false;
+            continue;
+        }
+        if (Has) Word += u' ';
+        Word += Toks[I].Text;
+        Has = true;
+    }
+    if (Has || Words.empty()) Words.push_back(Word);
+}
+
+String TdaFilterDialog::DateTimeText(const String& Text, TFieldType Type, const String& FieldName, bool ForSQL) {
+    if (Trim(Text).empty()) return String();
+    TDateTime DT;
+    if (!ParseDateTimeText(Text, Type, DT)) return Text; // checked before: not reached for user input
+    String R;
+    if (ForSQL && StoresDayNumbers(GetSQLDataSet(GetPrimaryDataSet())))
+        R = PointNumber(Type == ftDate ? std::floor(double(DT)) : double(DT));
+    else {
+        Word Y, M, D, H, N, S, Ms;
+        DecodeDate(DT, Y, M, D);
+        DecodeTime(DT, H, N, S, Ms);
+        const String Time = Format(u"%d:%d:%d", {int(H), int(N), int(S)});
+        if (Type == ftTime)
+            R = Time;
+        else {
+            int A = M, B = D, C = Y;
+            if (QueryFormatDateMode == qfdDayMonthYear) A = D, B = M;
+            if (QueryFormatDateMode == qfdYearMonthDay) A = Y, B = M, C = D;
+            R = Format(u"%d/%d/%d", {A, B, C});
+            if (Type != ftDate) R += u" " + Time;
+        }
+    }
+    if (OnEncodeDateTime) OnEncodeDateTime(DT, Type, FieldName, R);
+    return R;
+}
+
+String TdaFilterDialog::ColumnText(const TdaDBFieldInfo* Info) const {
+    const String& Name = Info->PhysicalFieldName;
+    const bool Quote = FieldsInDblQuotes || Name.find(u' ') != String::npos || Name.find(u'-') != String::npos;
+    const String Q = Quote ? u"\"" : u"";
+    if (Info->TableName.empty()) return Q + Name + Q;
+    const String T = Info->TableName.find(u'.') != String::npos ? u"\"" + Info->TableName + u"\"" : Info->TableName;
+    return T + u"." + Q + Name + Q;
+}
+
+// ---- SQL WHERE lines ------------------------------------------------------------------------------
+
+bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
+    Lines->Clear();
+    const String NullW = FFieldOperators->NullChar();
+    int Written = 0;
+    for (int I = 0; I < FieldInfo->Count(); ++I) {
+        TdaFieldInfo* C = Criterion(I);
+        if (C->FieldName.empty()) {
+            C->FieldName = C->DisplayLabel;
+            for (int L = 0; L < FSelectedFields->Count(); ++L) {
+                const String Line = FSelectedFields->Strings(L);
+                const size_t Semi = Line.find(u';');
+                if (Semi != String::npos && SameText(Line.substr(Semi + 1), C->DisplayLabel))
+                    C->FieldName = Line.substr(0, Semi);
+            }
+        }
+        TdaDBFieldInfo* Info = GetDBInfoForField(C->FieldName);
+        if (!Info) {
+            MessageDlg(u"TdaFilterDialog: Field not found (" + C->FieldName + u")", mtWarning, TMsgDlgButtons{mbOK}, 0);
+            return false;
+        }
+        const TFieldType T = Info->FieldType;
+        String Col = ColumnText(Info);
+        const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
+                           C->MatchType == fdMatchExact || C->MatchType == fdMatchEnd;
+        if (Value) {
+            Lines->Add(C->NonMatching ? (Written ? u"  and not" : u"  not") : (Written ? u" and" : u""));
+            if (Lines->Strings(Lines->Count() - 1).empty()) Lines->Delete(Lines->Count() - 1);
+            std::vector<String> Words;
+            int Op;
+            SplitWords(C->FilterValue, Words, Op);
+            const bool Fold = !C->CaseSensitive && !daFilterIsNumericType(T) && !daFilterIsDateType(T);
+            if (Fold) Col = UpperName() + u"(" + Col + u")";
+            String Line = u"(";
+            bool Any = false;
+            for (String W : Words) {
+                daTrimLeadingChars(W, u" \t");
+                daTrimTrailingChars(W, u" \t");
+                if (W.empty()) continue;
+                if (Any) Line += Op == 2 ? u" and " : u" or ";
+                Any = true;
+                if (SameText(W, NullW)) {
+                    // The record matching takes an empty text for no value: so does the SQL.
+                    if (daFilterIsStringType(T) || daFilterIsMemoType(T))
+                        Line += u"(" + Col + u" is NULL or " + Col + u"='')";
+                    else
+                        Line += Col + u" is NULL";
+                    continue;
+                }
+                if (Fold) W = AnsiUpperCase(W);
+                if (daFilterIsNumericType(T)) {
+                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
+                    if (T == ftBoolean) W = daSameText(W, u"true") ? u"1" : daSameText(W, u"false") ? u"0" : W;
+                    Line += Col + u"=" + W;
+                } else if (daFilterIsDateType(T)) {
+                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
+                    Line += (T == ftDate ? u"" : u"   ") + Col + u"=" + u"'" + DateTimeText(W, T, Info->LogicalFieldName, true) + u"'";
+                } else if (C->MatchType == fdMatchExact && !daFilterIsMemoType(T)) {
+                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
+                    Line += Col + u"=" + u"'" + DoubledQuotes(W) + u"'";
+                } else {
+                    const bool Escaped = EscapeLike(W);
+                    if (C->MatchType == fdMatchStart) W += u"%";
+                    else if (C->MatchType == fdMatchAny) W = u"%" + W + u"%";
+                    else if (C->MatchType == fdMatchEnd) W = u"%" + W;
+                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
+                    Line += Col + u" like '" + DoubledQuotes(W) + u"'" + (Escaped ? u" escape '\\'" : u"");
+                }
+            }
+            Line += u")";
+            if (!Any) {
+                if (Written || C->NonMatching) Lines->Delete(Lines->Count() - 1);
+                continue;
+            }
+            Lines->Add(Line);
+            ++Written;
+        } else if (C->MatchType == fdMatchRange) {
+            if (C->MinValue.empty() && C->MaxValue.empty()) continue;
+            if (Written) Lines->Add(u" and");
+            String Min = C->MinValue, Max = C->MaxValue;
+            String MaxOp = u" <= ";
+            bool Quoted = true;
+            if (daFilterIsStringType(T)) {
+                if (UpperRangePadChar && int(Max.size()) < Info->Size && !Max.empty())
+                    Max += String(size_t(Info->Size) - Max.size(), UpperRangePadChar);
+                // Ranges compare as the record matching does: without case unless asked.
+                if (!C->CaseSensitive) {
+                    Col = UpperName() + u"(" + Col + u")";
+                    Min = AnsiUpperCase(Min);
+                    Max = AnsiUpperCase(Max);
+                }
+            } else if (daFilterIsDateType(T)) {
+                const bool WholeDay = (T == ftDateTime || T == ftTimeStamp) && IsWholeDayMaximum(Max);
+                Min = DateTimeText(Min, T, Info->LogicalFieldName, true);
+                if (WholeDay && !Max.empty()) {
+                    // A date-only maximum takes in its whole day, as the record matching does.
+                    TDateTime D;
+                    ParseDateTimeText(Max, ftDate, D);
+                    Max = DateTimeText(DateToStr(std::floor(double(D)) + 1), ftDate, Info->LogicalFieldName, true);
+                    MaxOp = u" < ";
+                } else
+                    Max = DateTimeText(Max, T, Info->LogicalFieldName, true);
+            } else if (daFilterIsNumericType(T))
+                Quoted = false;
+            else
+                continue;
+            if (OnEncodeValue) {
+                if (!Min.empty()) OnEncodeValue(T, Info->PhysicalFieldName, Min);
+                if (!Max.empty()) OnEncodeValue(T, Info->PhysicalFieldName, Max);
+            }
+            const String Q = Quoted ? u"'" : u"";
+            if (!Min.empty()) Lines->Add(u"   " + Col + u" >= " + Q + DoubledQuotes(Min) + Q);
+            if (!Max.empty()) {
+                if (!Min.empty()) Lines->Add(u" and");
+                Lines->Add(u"   " + Col + MaxOp + Q + DoubledQuotes(Max) + Q);
+            }
+            ++Written;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool IsClauseKeyword(const String& T) {
+    return T == u"WHERE" || T == u"GROUP" || T == u"HAVING" || T == u"UNION" || T == u"PLAN" || T == u"ORDER" ||
+           T == u"FOR";
+}
+bool IsSetOperator(const String& T) { return T == u"UNION" || T == u"INTERSECT" || T == u"EXCEPT"; }
+
+// Reader B: reader A with "(" and ")" always tokens of their own. Returns the token's start.
+int NextClauseToken(const String& Sql, int& Pos, String& Token) {
+    while (Pos <= Length(Sql) && (Sql[Pos - 1] == u' ' || Sql[Pos - 1] == u'\t'))
+        ++Pos;
+    const int Start = Pos;
+    if (Pos <= Length(Sql) && (Sql[Pos - 1] == u'(' || Sql[Pos - 1] == u')')) {
+        Token = Sql.substr(size_t(Pos - 1), 1);
+        ++Pos;
+        return Start;
+    }
+    // Runs are read whole here (the library reader skips the character after a one-letter
+    // run, which would swallow a parenthesis after a one-letter name).
+    if (Pos <= Length(Sql)) {
+        auto InRun = [](Char C) {
+            return (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'$' || C == u'.' || C == u'_' ||
+                   C > 127;
+        };
+        if (InRun(Sql[Pos - 1])) {
+            int I = Pos;
+            while (I <= Length(Sql) && InRun(Sql[I - 1]))
+                ++I;
+            Token = Sql.substr(size_t(Pos - 1), size_t(I - Pos));
+            Pos = I;
+            return Start;
+        }
+    }
+    daNextSQLToken(Sql, Pos, Token);
+    if (Token.empty() && Pos <= Length(Sql)) {
+        // An unclosed quote: the rest of the text is that literal.
+        Token = Sql.substr(size_t(Pos - 1));
+        Pos = Length(Sql) + 1;
+    }
+    return Start;
+}
+
+} // namespace
+
+void TdaFilterDialog::ApplyWhereClause(TStrings* WhereLines) {
+    TDataSet* DS = GetSQLDataSet(GetPrimaryDataSet());
+    if (!DS || !GetPropInfo(DS, GetSQLPropertyName()) || WhereLines->Count() == 0) return;
+    TParams* Params = daGetParams(DS);
+    TParams Saved;
+    if (Params) Saved.Assign(Params);
+    TStringList Lines;
+    ReadSQL(DS, &Lines);
+    if (!PatchOn(3)) {
+        // Line by line: the first clause keyword decides where the condition goes.
+        int KeyLine = -1, KeyStart = 0, AfterKey = 0;
+        String Key;
+        for (int L = 0; L < Lines.Count() && KeyLine < 0; ++L) {
+            const String U = UpperCase(Lines.Strings(L));
+            int Pos = 1;
+            for (;;) {
+                String Tok;
+                const int Start = NextClauseToken(U, Pos, Tok);
+                if (Tok.empty()) break;
+                if (IsClauseKeyword(Tok)) {
+                    KeyLine = L, KeyStart = Start, AfterKey = Pos, Key = Tok;
+                    break;
+                }
+            }
+        }
+        if (KeyLine < 0) {
+            Lines.Add(u"Where");
+            Lines.AddStrings(WhereLines);
+        } else if (Key != u"WHERE") {
+            String Before = Lines.Strings(KeyLine).substr(0, size_t(std::max(0, KeyStart - 2)));
+            daTrimLeadingChars(Before, u" \t");
+            int At = KeyLine;
+            if (!Trim(Before).empty()) {
+                Lines.SetString(KeyLine, Lines.Strings(KeyLine).substr(size_t(KeyStart - 1)));
+                Lines.Insert(At++, Before);
+            }
+            Lines.Insert(At++, u"Where");
+            for (int W = 0; W < WhereLines->Count(); ++W)
+                Lines.Insert(At++, WhereLines->Strings(W));
+        } else {
+            // After WHERE: up to the next clause keyword, or the end of the text.
+            int EndLine = Lines.Count() - 1, EndPos = Length(Lines.Strings(EndLine)) + 1;
+            bool Found = false;
+            for (int L = KeyLine; L < Lines.Count() && !Found; ++L) {
+                const String U = UpperCase(Lines.Strings(L));
+                int Pos = L == KeyLine ? AfterKey : 1;
+                for (;;) {
+                    String Tok;
+                    const int Start = NextClauseToken(U, Pos, Tok);
+                    if (Tok.empty()) break;
+                    if (IsClauseKeyword(Tok)) {
+                        EndLine = L, EndPos = Start, Found = true;
+                        break;
+                    }
+                }
+            }
+            const String Line = Lines.Strings(EndLine);
+            const String Head = Line.substr(0, size_t(EndPos - 1)), Rest = Line.substr(size_t(EndPos - 1));
+            int At = EndLine;
+            if (Trim(Head).empty())
+                Lines.Delete(At);
+            else
+                Lines.SetString(At++, Head);
+            if (Trim(Head).empty()) {
+            }
+            Lines.Insert(At++, u"And");
+            for (int W = 0; W < WhereLines->Count(); ++W)
+                Lines.Insert(At++, WhereLines->Strings(W));
+            if (!Rest.empty()) Lines.Insert(At++, Rest);
+        }
+    } else {
+        // As one text, part by part between set operators, counting parentheses.
+        String Text;
+        for (int L = 0; L < Lines.Count(); ++L)
+            Text += Lines.Strings(L) + u"\r\n";
+        String Cond;
+        for (int W = 0; W < WhereLines->Count(); ++W)
+            Cond += WhereLines->Strings(W) + u"\r\n";
+        int Pos = 1;
+        while (Pos <= Length(Text)) {
+            String Upper = UpperCase(Text), Tok;
+            // Up to SELECT.
+            while (true) {
+                NextClauseToken(Upper, Pos, Tok);
+                if (Tok.empty() || Tok == u"SELECT") break;
+            }
+            if (Tok.empty()) break;
+            int Depth = 0, InsertAt = -1;
+            bool HasWhere = false;
+            for (;;) {
+                const int Start = NextClauseToken(Upper, Pos, Tok);
+                if (Tok.empty()) {
+                    InsertAt = Length(Text) + 1;
+                    break;
+                }
+                if (Tok == u"(") ++Depth;
+                else if (Tok == u")") --Depth;
+                else if (Depth == 0) {
+                    if (Tok == u"WHERE") HasWhere = true;
+                    else if (Tok == u"GROUP" || Tok == u"ORDER" || IsSetOperator(Tok)) {
+                        InsertAt = Start;
+                        break;
+                    }
+                }
+            }
+            const String Insert = (HasWhere ? u"AND " : u"WHERE ") + Cond + u" ";
+            Text.insert(size_t(InsertAt - 1), Insert);
+            Pos += Length(Insert);
+            if (InsertAt > Length(Text) - Length(Insert)) break;
+        }
+        Lines.Clear();
+        size_t Start = 0;
+        while (Start < Text.size()) {
+            size_t End = Text.find(u"\r\n", Start);
+            if (End == String::npos) End = Text.size();
+            Lines.Add(Text.substr(Start, End - Start));
+            Start = End + 2;
+        }
+    }
+    WriteSQL(DS, &Lines);
+    if (Params) Params->Assign(&Saved);
+}
+
+void TdaFilterDialog::ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClause) {
+    TDataSet* DS = GetPrimaryDataSet();
+    TStringList Current;
+    const bool HasSQL = ReadSQL(DS, &Current);
+    const bool WasActive = DS->Active();
+    TValueScope<bool> Skip(FSkipClearing, true);
+    if (!PatchOn(4)) DS->Close();
+    auto Reopen = [&] {
+        if (WasActive && !DS->Active()) DS->Open();
+    };
+    if (!HasSQL) {
+        Reopen();
+        return;
+    }
+    if (FSavedSQL->Count() > 0) {
+        if (PatchOn(4)) DS->Close();
+        WriteSQL(DS, FSavedSQL.get());
+    } else
+        FSavedSQL->Assign(&Current);
+    TStringList Where;
+    if (!BuildWhereLines(&Where)) {
+        // Nothing applied: the text and the dataset as they were.
+        if (DS->Active()) DS->Close();
+        WriteSQL(DS, &Current);
+        Reopen();
+        return;
+    }
+    if (ReturnWhereClause) ReturnWhereClause->Assign(&Where);
+    SQLWhereClause->Assign(&Where);
+    if (!ExecuteQuery) {
+        WriteSQL(DS, &Current);
+        Reopen();
+        return;
+    }
+    if (DS->Active()) DS->Close();
+    ApplyWhereClause(&Where);
+    if (OnExecuteSQL) OnExecuteSQL(Form, DS);
+    try {
+        DS->Open();
+    } catch (const Exception&) {
+        TStringList Tried;
+        ReadSQL(DS, &Tried);
+        String Msg = u"Unable to Execute SQL:\r";
+        for (int L = 0; L < Tried.Count(); ++L)
+            Msg += Tried.Strings(L) + u"\r";
+        // The text that did not run is not left behind: the query goes back to what it was.
+        WriteSQL(DS, &Current);
+        if (FSavedSQL->Count() > 0 && Current.Text() == FSavedSQL->Text()) FSavedSQL->Clear();
+        Reopen();
+        MessageDlg(Msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
+        throw EAbort(u"");
+    }
+}
+
+// ---- Client-side filtering ------------------------------------------------------------------------
+
+void TdaFilterDialog::DetachFilterEvent(TDataSet* DS) {
+    if (GetPropInfo(DS, u"OnFilter")) return; // a library dataset's own event: left to it
+    DS->SetOnFilterRecord(nullptr);
+}
+
+bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
+    Lines->Clear();
+    TDataSet* DS = GetPrimaryDataSet();
+    TdaFilterPropertyOptions* O = FFilterPropertyOptions.get();
+    const String NullW = FFieldOperators->NullChar();
+    int Written = 0;
+    for (int I = 0; I < FieldInfo->Count(); ++I) {
+        TdaFieldInfo* C = Criterion(I);
+        if (C->FieldName.empty()) C->FieldName = C->DisplayLabel;
+        TField* F = DS->FindField(C->FieldName);
+        if (!F) {
+            MessageDlg(u"Field Name not found in referenced tables. \r" + C->FieldName, mtWarning,
+                       TMsgDlgButtons{mbOK}, 0);
+            return false;
+        }
+        if (F->IsBlob() || F->Lookup() || F->Calculated()) continue;
+        const TFieldType T = F->DataType();
+        String Col = O->UseBracketsAroundFields ? u"[" + F->FieldName() + u"]" : F->FieldName();
+        String Cond;
+        const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny || C->MatchType == fdMatchExact;
+        if (Value) {
+            std::vector<String> Words;
+            int Op;
+            SplitWords(C->FilterValue, Words, Op);
+            const bool Fold = O->UseLikeOperator && O->LikeSupportsUpperKeyword && !C->CaseSensitive &&
+                              !daFilterIsNumericType(T) && !daFilterIsDateType(T);
+            if (Fold) Col = UpperName() + u"(" + Col + u")";
+            Cond = u"(";
+            bool Any = false;
+            for (String W : Words) {
+                W = DoubledQuotes(W);
+                daTrimLeadingChars(W, u" \t");
+                daTrimTrailingChars(W, u" \t");
+                if (W.empty()) continue;
+                String Part;
+                if (SameText(W, NullW))
+                    Part = Col + u" is NULL";
+                else {
+                    if (Fold) W = AnsiUpperCase(W);
+                    const String Wild = O->UseLikeOperator ? O->LikeWildcardChar : String(u"*");
+                    bool Escaped = false;
+                    if (O->UseLikeOperator && C->MatchType != fdMatchExact && !daFilterIsNumericType(T) &&
+                        !daFilterIsDateType(T))
+                        Escaped = EscapeLike(W);
+                    if (C->MatchType == fdMatchStart) W += Wild;
+                    else if (C->MatchType == fdMatchAny) W = Wild + W + Wild;
+                    if (OnEncodeValue) OnEncodeValue(T, Col, W);
+                    if (daFilterIsStringType(T) && F->Size() > 0 && int(W.size()) > F->Size() && !O->UseLikeOperator)
+                        W.resize(size_t(F->Size()));
+                    if (daFilterIsNumericType(T))
+                        Part = Col + u"=" + W;
+                    else if (daFilterIsDateType(T))
+                        Part = (T == ftDate ? u"" : u"   ") + Col + u"=" + u"'" + DateTimeText(W, T, F->FieldName(), false) + u"'";
+                    else if (C->MatchType == fdMatchExact)
+                        Part = Col + u"=" + u"'" + W + u"'";
+                    else if (O->UseLikeOperator)
+                        Part = Col + u" like '" + W + u"'" + (Escaped ? u" escape '\\'" : u"");
+                    else if (C->MatchType == fdMatchStart)
+                        Part = Col + u"=" + u"'" + W + u"'";
+                }
+                if (Part.empty()) continue;
+                if (Any) Cond += Op == 2 ? u" and " : u" or ";
+                Any = true;
+                Cond += Part;
+            }
+            Cond += u")";
+            if (Cond == u"()") Cond.clear();
+        } else if (C->MatchType == fdMatchRange) {
+            String Min = C->MinValue, Max = C->MaxValue;
+            bool Quoted = true;
+            if (daFilterIsStringType(T)) {
+                if (UpperRangePadChar && !Max.empty() && int(Max.size()) < F->Size())
+                    Max += String(size_t(F->Size()) - Max.size(), UpperRangePadChar);
+            } else if (daFilterIsDateType(T)) {
+                Min = DateTimeText(Min, T, F->FieldName(), false);
+                Max = DateTimeText(Max, T, F->FieldName(), false);
+            } else if (daFilterIsNumericType(T))
+                Quoted = false;
+            else
+                continue;
+            if (OnEncodeValue) {
+                if (!Min.empty()) OnEncodeValue(T, Col, Min);
+                if (!Max.empty()) OnEncodeValue(T, Col, Max);
+            }
+            const String Q = Quoted ? u"'" : u"";
+            if (!Min.empty()) Cond = u"(" + Col + u" >= " + Q + DoubledQuotes(Min) + Q + u")";
+            if (!Max.empty()) Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + u" <= " + Q + DoubledQuotes(Max) + Q + u")";
+        }
+        if (Cond.empty()) continue;
+        const bool Not = Value && C->NonMatching;
+        if (Not) Lines->Add(Written ? u"  and not" : u"  not");
+        else if (Written) Lines->Add(u" and");
+        Lines->Add(Cond);
+        ++Written;
+    }
+    return true;
+}
+
+bool TdaFilterDialog::ApplyByFilter() {
+    TDataSet* DS = GetPrimaryDataSet();
+    const TdaDatasetFilterType Kind = FFilterPropertyOptions->DatasetFilterType;
+    if (Kind == fdUseFilterProp || Kind == fdUseBothFilterTypes) {
+        TStringList Lines;
+        if (!BuildFilterText(&Lines)) return false;
+        String Text;
+        for (int I = 0; I < Lines.Count(); ++I)
+            Text += u" " + Lines.Strings(I);
+        const String OldText = DS->Filter();
+        const bool OldFiltered = DS->Filtered();
+        try {
+            DS->SetFiltered(false);
+            DS->SetFilter(Text);
+            if (Kind == fdUseBothFilterTypes) DetachFilterEvent(DS);
+            DS->SetFiltered(!Trim(Text).empty() || Kind == fdUseBothFilterTypes);
+        } catch (const Exception&) {
+            // The dataset keeps the filter it had.
+            DS->SetFilter(OldText);
+            DS->SetFiltered(OldFiltered);
+            String Msg = u"Unable to Execute Filter:\r";
+            for (int I = 0; I < Lines.Count(); ++I)
+                Msg += Lines.Strings(I) + u"\r";
+            MessageDlg(Msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
+            return false;
+        }
+        if (Kind == fdUseFilterProp) return true;
+    }
+    if (!DS->Active()) DS->Open();
+    DetachFilterEvent(DS);
+    if (FieldInfo->Count() == 0 && OnFilterPropertyOptions.Contains(fdClearWhenNoCriteria)) {
+        DS->SetFiltered(Kind != fdUseOnFilter && !Trim(DS->Filter()).empty());
+        return true;
+    }
+    TdaDummyForm* Fetch = FDummyForm;
+    DS->SetOnFilterRecord([Fetch](TDataSet* D, bool& Accept) { Fetch->OnFilterEvent(D, Accept); });
+    TValueScope<bool> Skip(FSkipClearing, true);
+    DS->SetFiltered(false);
+    DS->SetFiltered(true);
+    return true;
+}
+
+namespace {
+
+// Whether every word of a value (or a bound) is valid for the field's type; the first bad one
+// in Bad.
+bool ValuesFitType(TdaFilterDialog* D, TdaFieldInfo* C, TFieldType T, String& Bad) {
+    if (!daFilterIsNumericType(T) && !daFilterIsDateType(T)) return true;
+    auto Fits = [&](const String& W) {
+        const String S = Trim(W);
+        if (S.empty()) return true;
+        if (T == ftBoolean) return daSameText(S, u"true") || daSameText(S, u"false") || daIsValidInteger(S);
+        if (daFilterIsDateType(T)) {
+            TDateTime DT;
+            return ParseDateTimeText(S, T, DT);
+        }
+        return daIsValidTextForType(T, S);
+    };
+    if (C->MatchType == fdMatchRange) {
+        for (const String& B : {C->MinValue, C->MaxValue})
+            if (!Fits(B)) {
+                Bad = B;
+                return false;
+            }
+        return true;
+    }
+    std::vector<String> Words;
+    int Op;
+    D->SplitWords(C->FilterValue, Words, Op);
+    for (const String& W : Words)
+        if (!SameText(Trim(W), D->FieldOperators()->NullChar()) && !Fits(W)) {
+            Bad = W;
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClause) {
+    TDataSet* DS = GetPrimaryDataSet();
+    if (!DS) return false;
+    if (!DS->Active() && FFilterMethod == fdByFilter) {
+        MessageDlg(u"Dataset must be active to perform local filtering (FilterMethod=fdByFilter).", mtError,
+                   TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    if (FFieldOperators->OrChar() == FFieldOperators->AndChar())
+        MessageDlg(u"And and Or Operators have the same value.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    Form = nullptr;
+    const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    std::unique_ptr<TdaFilterDlg> Dlg;
+    auto Restore = TScopeExit([&] {
+        if (Screen) Screen->SetCursor(OldCursor);
+        Form = nullptr;
+    });
+    bool Result = true, Apply = true;
+    if (FShowDialog) {
+        Dlg.reset(new TdaFilterDlg(Application, this));
+        Form = Dlg.get();
+        if (Options.Contains(fdSizeable)) Dlg->SetBorderStyle(Forms::bsSizeable);
+        Dlg->SetCaption(FCaption);
+        Dlg->RefreshFieldList(true);
+        Result = Dlg->ShowModal() == mrOk;
+        const bool Filtered = DS->Filtered() && DS->OnFilterRecord;
+        Apply = Result && (Dlg->FilterChanged || !Filtered);
+        if (Apply) {
+            FreeCriteria(FieldInfo.get());
+            for (int I = 0; I < Dlg->FieldInfo->Count(); ++I) FieldInfo->Add(Dlg->FieldInfo->Items(I));
+            Dlg->FieldInfo->Clear();
+        }
+    } else
+        InitFields();
+    if (!Apply) return Result;
+    // Values are checked before anything is applied: a word that is not a number or a date of
+    // its field names itself, and the dataset and its SQL stay as they were.
+    for (int I = 0; I < FieldInfo->Count(); ++I) {
+        TdaFieldInfo* C = Criterion(I);
+        const String Name = C->FieldName.empty() ? C->DisplayLabel : C->FieldName;
+        TField* F = DS->FindField(Name);
+        TdaDBFieldInfo* Info = GetDBInfoForField(Name);
+        const TFieldType T = F ? F->DataType() : Info ? Info->FieldType : ftUnknown;
+        String Bad;
+        if (!ValuesFitType(this, C, T, Bad)) {
+            MessageDlg(Format(u"'%s' is not a valid value for the field %s.", {Trim(Bad), Name}), mtWarning,
+                       TMsgDlgButtons{mbOK}, 0);
+            return false;
+        }
+    }
+    try {
+        if (FFilterMethod == fdByQueryModify)
+            ApplyByQuery(ExecuteQuery, ReturnWhereClause);
+        else
+            return ApplyByFilter();
+    } catch (const EAbort&) {
+        return false;
+    }
+    return true;
+}
+
+bool TdaFilterDialog::Execute() { return ExecuteDialog(true, nullptr); }
+
+void TdaFilterDialog::ApplyFilter() {
+    TValueScope<bool> NoForm(FShowDialog, false);
+    InitFields();
+    Execute();
+}
+
+void TdaFilterDialog::Published(TPublisher<TdaFilterDialog>& P) {
+    P.Property(u"DataSource", &TdaFilterDialog::DataSource, &TdaFilterDialog::SetDataSource);
+    P.Property(u"Options", &TdaFilterDialog::Options);
+    P.Property(u"SortBy", &TdaFilterDialog::SortBy);
+    P.Property(u"Caption", &TdaFilterDialog::Caption, &TdaFilterDialog::SetCaption);
+    P.Property(u"FilterMethod", &TdaFilterDialog::FilterMethod, &TdaFilterDialog::SetFilterMethod);
+    P.Property(u"DefaultMatchType", &TdaFilterDialog::DefaultMatchType);
+    P.Property(u"DefaultFilterBy", &TdaFilterDialog::DefaultFilterBy);
+    P.Property(u"DefaultField", &TdaFilterDialog::DefaultField);
+    P.Property(u"FieldsFetchMethod", &TdaFilterDialog::FieldsFetchMethod);
+    P.Property(u"FieldOperators", &TdaFilterDialog::FieldOperators);
+    P.Property(u"Rounding", &TdaFilterDialog::Rounding);
+    P.Property(u"FilterPropertyOptions", &TdaFilterDialog::FilterPropertyOptions);
+    P.Property(u"OnFilterPropertyOptions", &TdaFilterDialog::OnFilterPropertyOptions);
+    P.Property(u"SelectedFields", &TdaFilterDialog::SelectedFields, &TdaFilterDialog::SetSelectedFields);
+    P.Property(u"FilterOptimization", &TdaFilterDialog::FilterOptimization);
+    P.Property(u"DlgHeight", &TdaFilterDialog::DlgHeight, &TdaFilterDialog::SetDlgHeight);
+    P.Property(u"QueryFormatDateMode", &TdaFilterDialog::QueryFormatDateMode);
+    P.Property(u"SQLTables", &TdaFilterDialog::SQLTables);
+    P.Property(u"SQLUpperString", &TdaFilterDialog::SQLUpperString);
+    P.Property(u"SQLPropertyName", &TdaFilterDialog::SQLPropertyName);
+}
+
+// ---- Record matching ------------------------------------------------------------------------------
+
+TdaDummyForm::TdaDummyForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+bool TdaDummyForm::IsNullValue(const String& Token, const String& Value, const String& NullStr) const {
+    return Value.empty() && SameText(Token, NullStr);
+}
+
+TParam* TdaDummyForm::GetFilterField(const String& AFieldName) {
+    TField* F = DataSet->FindField(AFieldName);
+    if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {AFieldName}));
+    FFilterParam.Name = AFieldName;
+    FFilterParam.DataType = F->DataType() == ftTimeStamp ? ftDateTime : F->DataType();
+    FFilterParam.Value = F->Value();
+    return &FFilterParam;
+}
+
+void TdaDummyForm::OnFilterEvent(TDataSet* ADataSet, bool& Accept) {
+    DataSet = ADataSet;
+    auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
+    Accept = true;
+    bool DefaultFiltering = true;
+    D->DoAcceptFilterRecord(ADataSet, Accept, DefaultFiltering);
+    if (!Accept || !DefaultFiltering) return;
+    for (int I = 0; I < D->FieldInfo->Count() && Accept; ++I) {
+        TdaFieldInfo* C = D->Criterion(I);
+        if (C->FieldName.empty()) C->FieldName = C->DisplayLabel;
+        Accept = CheckFilterField(I);
+        if (C->NonMatching && C->MatchType != fdMatchRange) Accept = !Accept;
+    }
+}
+
+bool TdaDummyForm::CheckFilterField(int Index) {
+    auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
+    TdaFieldInfo* C = D->Criterion(Index);
+    TField* F = DataSet->FindField(C->FieldName);
+    if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {C->FieldName}));
+    const TFieldType T = F->DataType();
+    const String NullW = D->FieldOperators()->NullChar();
+    std::vector<String> Words;
+    int Op = 0;
+    if (C->MatchType != fdMatchRange) D->SplitWords(C->FilterValue, Words, Op);
+    bool Verdict = Op != 1;
+
+    String Value;
+    if (!F->IsNull()) {
+        if (T == ftDate) Value = DateToStr(F->AsDateTime());
+        else if (T == ftTime) Value = TimeToStr(F->AsDateTime());
+        else if (T == ftDateTime || T == ftTimeStamp) Value = DateTimeToStr(F->AsDateTime());
+        else if (daFilterIsMemoType(T)) {
+            D->MemoBuffer = F->AsString();
+            if (int(D->MemoBuffer.size()) > daGetFilterMemoSize()) D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
+            Value = D->MemoBuffer;
+        } else
+            Value = F->AsString();
+    }
+    const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);
+
+    if (C->MatchType == fdMatchRange) {
+        if (F->IsNull()) return false; // no value lies in a range
+        const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
+        if (daFilterIsStringType(T)) {
+            String Lo = C->CaseSensitive ? Min : AnsiUpperCase(Min);
+            String Hi = Max;
+            if (D->UpperRangePadChar && !Hi.empty() && int(Hi.size()) < F->Size())
+                Hi += String(size_t(F->Size()) - Hi.size(), D->UpperRangePadChar);
+            if (!C->CaseSensitive) Hi = AnsiUpperCase(Hi);
+            if (!Min.empty() && CompareStr(Folded, Lo) < 0) return false;
+            if (!Max.empty() && CompareStr(Folded, Hi) > 0) return false;
+            return true;
+        }
+        if (IsWholeType(T) || T == ftBoolean) {
+            const Int64 V = F->AsLargeInt();
+            if (!Min.empty() && V < StrToInt64(Min)) return false;
+            if (!Max.empty() && V > StrToInt64(Max)) return false;
+            return true;
+        }
+        if (IsFloatType(T)) {
+            const double V = F->AsFloat(), E = D->Rounding()->Epsilon;
+            if (!Min.empty() && StrToFloat(Min) > V + E) return false;
+            if (!Max.empty() && StrToFloat(Max) < V - E) return false;
+            return true;
+        }
+        if (daFilterIsDateType(T)) {
+            const double V = F->AsDateTime();
+            TDateTime Lo, Hi;
+            if (!Min.empty() && ParseDateTimeText(Min, T, Lo) && V < double(Lo)) return false;
+            if (!Max.empty() && ParseDateTimeText(Max, T, Hi)) {
+                if ((T == ftDateTime || T == ftTimeStamp) && IsWholeDayMaximum(Max)) {
+                    if (V >= std::floor(double(Hi)) + 1) return false;
+                } else if (V > double(Hi))
+                    return false;
+            }
+            return true;
+        }
+        return true;
+    }
+    if (C->MatchType == fdMatchKeyword || C->MatchType == fdMatchNone) return Verdict;
+
+    for (String W : Words) {
+        W = Trim(W);
+        bool M;
+        if (SameText(W, NullW))
+            M = Value.empty();
+        else {
+            const String Want = C->CaseSensitive ? W : AnsiUpperCase(W);
+            switch (C->MatchType) {
+            case fdMatchStart:
+                M = Folded.size() >= Want.size() && Folded.compare(0, Want.size(), Want) == 0;
+                break;
+            case fdMatchAny:
+                M = Folded.find(Want) != String::npos;
+                break;
+            case fdMatchEnd:
+                M = Folded.size() >= Want.size() && Folded.compare(Folded.size() - Want.size(), Want.size(), Want) == 0;
+                break;
+            default: // exact
+                if (Folded == Want) M = true;
+                else if (daFilterIsStringType(T) || daFilterIsMemoType(T) || F->IsNull() || Want.empty()) M = false;
+                else if (IsWholeType(T)) {
+                    Int64 X;
+                    M = TryStrToInt64(Want, X) && X == F->AsLargeInt();
+                } else if (IsFloatType(T)) {
+                    double X;
+                    M = TryStrToFloat(Want, X) && X == F->AsFloat();
+                } else if (daFilterIsDateType(T)) {
+                    TDateTime X;
+                    M = ParseDateTimeText(Want, T, X) && double(X) == double(F->AsDateTime());
+                } else if (T == ftBoolean)
+                    M = (daSameText(Want, u"TRUE") || Want == u"1") == F->AsBoolean();
+                else
+                    M = false;
+            }
+        }
+        if (Op == 1 && M) return true;
+        if (Op != 1 && !M) return false;
+    }
+    return Verdict;
+}

@@ -1,0 +1,259 @@
+// The locate engine and the filter dialog on a real SQLite file and in memory: what they select
+// equals what the sqlite3 program answers for hand-written SQL on the same file; the rewritten
+// SQL runs in sqlite3 with the same rows; bad values and SQL leave the dataset as it was.
+#include "DialogFixture.h"
+
+#include "support/QuestionTestSupport.h"
+
+#include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daLocateDlg.h"
+
+namespace {
+
+class DataDialogs : public ::testing::TestWithParam<TDlgDataSetKind> {
+protected:
+    TTempFolder Folder;
+    TComponent Owner{nullptr};
+    std::unique_ptr<TPartsData> Data;
+    TDataSource* Source = nullptr;
+
+    void SetUp() override {
+        Data = std::make_unique<TPartsData>(GetParam(), &Owner, Folder);
+        Source = new TDataSource(&Owner);
+        Source->SetDataSet(Data->DS);
+    }
+    TdaFilterDialog* NewFilter() {
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        if (GetParam() == dkSQLiteQuery) F->SetFilterMethod(fdByQueryModify);
+        return F;
+    }
+    String QuerySQL() { return static_cast<TSQLiteDataSet*>(Data->DS)->SQL(); }
+};
+
+struct TCriterion {
+    const char16_t* Field;
+    TdaFilterMatchType Match;
+    const char16_t* Value; // the value, or "min|max" for a range
+    bool Case = false, NonMatching = false;
+};
+
+struct TFilterCase {
+    std::vector<TCriterion> Criteria;
+    std::string Sql; // the hand-written condition
+    bool AsciiFolding = true; // sqlite3's own UPPER gives the same rows
+};
+
+const std::vector<TFilterCase>& FilterCases() {
+    static const std::vector<TFilterCase> Cases = {
+        {{{u"NAME", fdMatchStart, u"är"}}, "substr(NAME, 1, 2) IN ('är', 'Är', 'äR', 'ÄR')", false},
+        {{{u"NAME", fdMatchAny, u"100%"}}, "instr(NAME, '100%') > 0"},
+        {{{u"NAME", fdMatchExact, u"o'brien"}}, "lower(NAME) = 'o''brien'"},
+        {{{u"NAME", fdMatchEnd, u"MOTOR"}}, "lower(NAME) LIKE '%motor'"},
+        {{{u"NAME", fdMatchStart, u"Alpha_", true}}, "substr(NAME, 1, 6) = 'Alpha_'"},
+        {{{u"NAME", fdMatchStart, u"alpha_", true}}, "0"},
+        {{{u"NAME", fdMatchExact, u"null"}}, "NAME IS NULL OR NAME = ''"},
+        {{{u"NAME", fdMatchExact, u"null", false, true}}, "NOT (NAME IS NULL OR NAME = '')"},
+        {{{u"NAME", fdMatchAny, u"ravo or brien"}}, "lower(NAME) LIKE '%ravo%' OR lower(NAME) LIKE '%brien%'"},
+        {{{u"QTY", fdMatchExact, u"0 or null"}}, "QTY = 0 OR QTY IS NULL"},
+        {{{u"QTY", fdMatchRange, u"2|4"}}, "QTY BETWEEN 2 AND 4"},
+        {{{u"PRICE", fdMatchExact, u"1.50"}}, "PRICE = 1.5"},
+        {{{u"PRICE", fdMatchRange, u"1.25|3"}}, "PRICE BETWEEN 1.25 AND 3"},
+        {{{u"MADE", fdMatchExact, u"1.3.2024"}}, "MADE = julianday('2024-03-01') - 2415018.5"},
+        {{{u"MADE", fdMatchRange, u"29.2.2024|1.3.2024"}},
+         "MADE BETWEEN julianday('2024-02-29') - 2415018.5 AND julianday('2024-03-01') - 2415018.5"},
+        {{{u"NAME", fdMatchRange, u"a|c"}}, "upper(NAME) >= 'A' AND upper(NAME) < 'D'"},
+        {{{u"NAME", fdMatchAny, u"r"}, {u"QTY", fdMatchRange, u"3|"}},
+         "(NAME LIKE '%r%' OR NAME LIKE '%R%') AND QTY >= 3"},
+        {{{u"PRICE", fdMatchRange, u"|2"}, {u"NAME", fdMatchStart, u"ä", false, true}},
+         "PRICE <= 2 AND NOT (NAME LIKE 'ä%' OR NAME LIKE 'Ä%')", false},
+    };
+    return Cases;
+}
+
+void SetCriteria(TdaFilterDialog* F, const std::vector<TCriterion>& Criteria) {
+    TdaFilterDialog::FreeCriteria(F->FieldInfo.get());
+    for (const TCriterion& C : Criteria) {
+        TdaFieldInfo* I = F->AddFieldInfo();
+        I->FieldName = C.Field;
+        I->DisplayLabel = C.Field;
+        I->MatchType = C.Match;
+        I->CaseSensitive = C.Case;
+        I->NonMatching = C.NonMatching;
+        const String V = C.Value;
+        if (C.Match == fdMatchRange) {
+            const size_t Bar = V.find(u'|');
+            I->MinValue = V.substr(0, Bar);
+            I->MaxValue = V.substr(Bar + 1);
+        } else
+            I->FilterValue = V;
+    }
+}
+
+} // namespace
+
+TEST_P(DataDialogs, FilterSelectsWhatSqlite3Answers) {
+    TdaFilterDialog* F = NewFilter();
+    const String Original = GetParam() == dkSQLiteQuery ? QuerySQL() : String();
+    for (const TFilterCase& C : FilterCases()) {
+        SCOPED_TRACE(C.Sql);
+        SetCriteria(F, C.Criteria);
+        F->ApplyFilter();
+        const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
+        EXPECT_EQ(Data->Ids(), Expected);
+        if (GetParam() == dkSQLiteQuery && C.AsciiFolding) {
+            // The rewritten text itself, run by sqlite3.
+            const std::string Rewritten = StringToUtf8(QuerySQL());
+            EXPECT_NE(Rewritten, StringToUtf8(Original));
+            EXPECT_EQ(Sqlite3Ids(Data->File, "SELECT ID FROM (" + Rewritten + ") ORDER BY ID;"), Expected) << Rewritten;
+        }
+    }
+    // No criteria: every record again, and the query's own text back.
+    SetCriteria(F, {});
+    F->ApplyFilter();
+    if (GetParam() == dkSQLiteQuery) {
+        F->ClearFilter();
+        EXPECT_EQ(QuerySQL(), Original);
+    }
+    EXPECT_EQ(Data->Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_P(DataDialogs, BadValuesAreNamedAndNothingIsApplied) {
+    TdaFilterDialog* F = NewFilter();
+    SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
+    F->ApplyFilter();
+    ASSERT_EQ(Data->Ids(), (std::vector<int>{4}));
+    const String Before = GetParam() == dkSQLiteQuery ? QuerySQL() : String();
+    struct {
+        std::vector<TCriterion> Criteria;
+        std::string Message;
+    } Cases[] = {
+        {{{u"QTY", fdMatchExact, u"abc"}}, "'abc' is not a valid value for the field QTY."},
+        {{{u"QTY", fdMatchExact, u"1 or 2;drop"}}, "'2;drop' is not a valid value for the field QTY."},
+        {{{u"MADE", fdMatchRange, u"1.1.2024|soon"}}, "'soon' is not a valid value for the field MADE."},
+        {{{u"PRICE", fdMatchExact, u"1,5"}}, "'1,5' is not a valid value for the field PRICE."},
+    };
+    for (auto& C : Cases) {
+        TQuestionScript Script;
+        Script.Answer(mrOk);
+        SetCriteria(F, C.Criteria);
+        F->ApplyFilter();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text), C.Message);
+        EXPECT_EQ(Data->Ids(), (std::vector<int>{4})) << C.Message;
+        if (GetParam() == dkSQLiteQuery) EXPECT_EQ(QuerySQL(), Before);
+    }
+}
+
+TEST_P(DataDialogs, LocateLandsWhereSqlite3Says) {
+    struct {
+        const char16_t* Field;
+        TdaLocateMatchType Match;
+        const char16_t* Value;
+        bool Case;
+        std::string Sql;
+    } Cases[] = {
+        {u"NAME", mtExactMatch, u"", false, "NAME = '' OR NAME IS NULL"},
+        {u"NAME", mtPartialMatchStart, u"äR", false, "substr(NAME, 1, 2) IN ('är', 'Är')"},
+        {u"NAME", mtPartialMatchStart, u"är", true, "substr(NAME, 1, 2) = 'är'"},
+        {u"NAME", mtPartialMatchAny, u"0%", false, "instr(NAME, '0%') > 0"},
+        {u"NAME", mtExactMatch, u"O'BRIEN", false, "upper(NAME) = 'O''BRIEN'"},
+        {u"NAME", mtExactMatch, u"Alpha_beta", true, "NAME = 'Alpha_beta'"}, // the last record
+        {u"PRICE", mtExactMatch, u"1.50", false, "PRICE = 1.5"},
+        {u"QTY", mtPartialMatchStart, u"1", false, "CAST(QTY AS TEXT) LIKE '1%'"},
+        {u"MADE", mtExactMatch, u"1.3.2024", false, "MADE = julianday('2024-03-01') - 2415018.5"},
+    };
+    TDataSet* DS = Data->DS;
+    for (auto& C : Cases) {
+        SCOPED_TRACE(C.Sql);
+        const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
+        ASSERT_FALSE(Expected.empty());
+        DS->Last();
+        ASSERT_TRUE(daLocateFieldValue(true, DS, C.Field, false, C.Case, C.Match, C.Value));
+        EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), Expected[0]);
+        // On from there: each further match in turn, then nothing, and the record stays.
+        for (size_t I = 1; I < Expected.size(); ++I) {
+            ASSERT_TRUE(daLocateFieldValue(false, DS, C.Field, false, C.Case, C.Match, C.Value));
+            EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), Expected[I]);
+        }
+        EXPECT_FALSE(daLocateFieldValue(false, DS, C.Field, false, C.Case, C.Match, C.Value));
+        EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), Expected.back());
+    }
+    // The dataset's own locate gives the same records.
+    DS->First();
+    EXPECT_TRUE(daLocateFieldValue(true, DS, u"NAME", true, false, mtPartialMatchStart, u"o'b"));
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
+    // An unknown field is named; the record stays.
+    TQuestionScript Script;
+    Script.Answer(mrOk);
+    EXPECT_FALSE(daLocateFieldValue(true, DS, u"COLOUR", false, false, mtExactMatch, u"red"));
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text), "Field COLOUR not found.");
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DataDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
+                         [](const auto& Info) { return DlgKindName(Info.param); });
+
+// The SQL text is rewritten where its clauses say, and text that the rewriting cannot make
+// into working SQL is reported while the query keeps its text and its records.
+TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(dkSQLiteQuery, &Owner, Folder);
+    auto* Query = static_cast<TSQLiteDataSet*>(Data.DS);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Query);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    F->SetFilterMethod(fdByQueryModify);
+    F->FieldsFetchMethod = fmUseTFields;
+    struct {
+        String Sql, Rewritten;
+        bool TextBased;
+    } Cases[] = {
+        {u"SELECT * FROM parts", u"SELECT * FROM parts\r\nWhere\r\n(Upper(NAME) like 'B%')", false},
+        {u"SELECT * FROM parts\r\nORDER BY ID DESC",
+         u"SELECT * FROM parts\r\nWhere\r\n(Upper(NAME) like 'B%')\r\nORDER BY ID DESC", false},
+        {u"SELECT * FROM parts WHERE QTY IS NULL ORDER BY ID",
+         u"SELECT * FROM parts WHERE QTY IS NULL \r\nAnd\r\n(Upper(NAME) like 'B%')\r\nORDER BY ID", false},
+        {u"SELECT * FROM parts WHERE ID < 3 UNION SELECT * FROM parts WHERE ID > 3",
+         u"SELECT * FROM parts WHERE ID < 3 AND (Upper(NAME) like 'B%')\r\n UNION SELECT * FROM parts WHERE ID > 3\r\n"
+         u"AND (Upper(NAME) like 'B%')\r\n ",
+         true},
+    };
+    for (auto& C : Cases) {
+        F->ClearFilter();
+        Query->Close();
+        Query->SetSQL(C.Sql);
+        Query->Open();
+        F->Patch = Variant(TVariantArray{false, false, false, C.TextBased, false});
+        SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
+        F->ApplyFilter();
+        EXPECT_EQ(StringToUtf8(Query->SQL()), StringToUtf8(C.Rewritten));
+        EXPECT_EQ(Data.Ids(), (std::vector<int>{4}));
+    }
+    // Only the WHERE lines, without touching the query.
+    TStringList Where;
+    F->ClearFilter();
+    SetCriteria(F, {{u"NAME", fdMatchExact, u"x"}, {u"QTY", fdMatchRange, u"1|2", false, false}});
+    EXPECT_TRUE(F->BuildWhereLines(&Where));
+    EXPECT_EQ(StringToUtf8(Where.Text()), "(Upper(NAME)='X')\r\n and\r\n   QTY >= 1\r\n and\r\n   QTY <= 2\r\n");
+
+    // A common table expression: its inner WHERE takes the condition, which breaks the text.
+    const String Cte = u"WITH p AS (SELECT * FROM parts WHERE QTY > 0) SELECT * FROM p";
+    F->ClearFilter();
+    Query->Close();
+    Query->SetSQL(Cte);
+    Query->Open();
+    F->Patch = Variant(TVariantArray(5, Variant(false)));
+    SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
+    TQuestionScript Script;
+    Script.Answer(mrOk);
+    F->ApplyFilter();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text).rfind("Unable to Execute SQL:\r", 0), 0u);
+    EXPECT_EQ(Query->SQL(), Cte);
+    EXPECT_TRUE(Query->Active());
+    EXPECT_EQ(Data.Ids(), (std::vector<int>{1, 2, 5, 6, 7, 8}));
+}

@@ -1,0 +1,12 @@
+#include "dataaware/dialogs/daDialogs.h"
+#include "dataaware/edits/daDBEdit.h"
+#include "platform/gui/Gui.h"
+#include "support/GuiTestMain.h"
+
+int main(int argc, char** argv) {
+    return RunGuiTests(argc, argv, [] {
+        RegisterPlatformGuiClasses();
+        RegisterDataAwareEditClasses();
+        RegisterDataAwareDialogClasses();
+    });
+}
