@@ -6,6 +6,7 @@
 
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
+#include "platform/data/DB.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
@@ -78,8 +79,6 @@ public:
     void SetRichEditVersion(int Value);
     int MSVersion() const { return FMSVersion; }
     void SetMSVersion(int Value) { FMSVersion = Value; }
-    bool AutoURLDetect() const { return FAutoURLDetect; }
-    void SetAutoURLDetect(bool Value) { FAutoURLDetect = Value; }
     const String& EditorCaption() const { return FEditorCaption; }
     void SetEditorCaption(const String& Value) { FEditorCaption = Value; }
     TdaMeasurementUnits MeasurementUnits() const { return FUnits; }
@@ -92,10 +91,17 @@ public:
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
     void SetPrintPageSize(int Value) { FPrintPageSize = Value; }
+    // Inside a grid, the vertical navigation keys stay with the control.
+    bool WantNavigationKeys() const { return FWantNavigationKeys; }
+    void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
     const String& Title() const { return FTitle; }
     void SetTitle(const String& Value) { FTitle = Value; }
     // The field the control shows; unbound here (a bound control overrides it).
-    virtual class TField* Field() const { return nullptr; }
+    virtual TField* Field() const { return nullptr; }
+    // The field's content is in the control (always so unbound).
+    virtual bool IsMemoLoaded() const { return true; }
+    // Loads the bound field's content; nothing unbound.
+    virtual void LoadMemo() {}
 
     // Reading a stored definition: ReadProperties reads the stored values (through
     // ReadRichEditVersion, ReadData and the published setters). A definition without "Data" held
@@ -125,13 +131,24 @@ public:
     int ClickTime = 0;
 
 protected:
+    // The read-only state the control should have: its own flag unbound.
+    virtual bool GetReadOnly() const { return ReadOnly(); }
+    // Before a change by the user: a bound control puts its record into editing.
+    virtual void BeginFieldEdit() {}
+    virtual void UpdateFieldData() {}
+
     bool NewDataFormat = false;
+    // Changes are the control's own (loading): no field edit begins.
+    bool SkipChange = false;
+    bool InParentChanging = false;
+    // A field name is set.
+    bool BoundMode = false;
 
 private:
     std::unique_ptr<TdaRichEditStrings> FLines;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
-    bool FAutoURLDetect = false;
+    bool FWantNavigationKeys = false;
     String FEditorCaption = u"Edit Rich Text";
     TdaMeasurementUnits FUnits = muInches;
     TdaRichEditWidth FEditWidth = rewWindowSize;
@@ -143,9 +160,73 @@ private:
     static void Published(TPublisher<TdaCustomRichEdit>& P);
 };
 
-// The concrete control: the help pane of the terminal is one, unbound.
+// The concrete control: unbound (the terminal's help pane), or showing and editing one field of
+// a dataset: a memo or blob field as rich text (plain text when it holds no rich text), any other
+// field as its text.
 class TdaDBRichEdit : public TdaCustomRichEdit {
     DECLARE_CLASS(TdaDBRichEdit, TdaCustomRichEdit)
 public:
     explicit TdaDBRichEdit(TComponent* AOwner);
+    ~TdaDBRichEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    const String& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const String& Value);
+    // Unbound: the control's own flag; bound: the link's.
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value);
+    // A blob field's content is loaded as soon as the record changes.
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool Value);
+    TComponent* Controller() const { return FController; }
+    void SetController(TComponent* Value);
+    TFieldDataLink* DataLink() const { return FDataLink.get(); }
+
+    TField* Field() const override { return FDataLink->Field(); }
+    bool IsMemoLoaded() const override { return FMemoLoaded; }
+    void LoadMemo() override;
+    // The field's content for display: rich text held in the field becomes formatting, anything
+    // else shows as plain text. NumPackets limits nothing: the whole blob is read.
+    void LoadBlobStart(TField* AField, int NumPackets);
+    // The whole blob into the control (rich text, else plain text).
+    void CopyRichEditFromBlob(TField* AField);
+    // The control's content as rich text into the blob.
+    void CopyRichEdittoBlob(TField* AField);
+    // The content into another rich edit; a bound control not yet loaded loads the field there.
+    void CopyRichEditTo(TCustomRichEdit* Target);
+    // Another control's content appended at the end.
+    void AppendRichEditFrom(TCustomRichEdit* Source);
+    // Hands the edited content to the field (the link's update).
+    void UpdateData() { UpdateFieldData(); }
+    // A new parent shows the field's content afresh.
+    void SetParent(TWinControl* AParent) override;
+
+protected:
+    bool GetReadOnly() const override;
+    void BeginFieldEdit() override;
+    void UpdateFieldData() override;
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void WndProc(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DataChange();
+    void EditingChange();
+
+private:
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    TComponent* FController = nullptr;
+    bool FAutoDisplay = true;
+    bool FMemoLoaded = false;
+    bool FLoadRefused = false; // the field's content could not be shown
+    bool FFocused = false;
+    // The field's bytes captured while editing begins (DataChange keeps the content when equal).
+    TBytes FDataSave;
+    bool FHaveDataSave = false;
+
+    bool InGrid() const;
+    TBytes FieldBytes() const;
+    void LoadFromBytes(const TBytes& Bytes);
+    static void Published(TPublisher<TdaDBRichEdit>& P);
 };

@@ -93,7 +93,12 @@ TEST(RtfReader, ReadsFontsColoursSizesAndParagraphFormats) {
     EXPECT_EQ(A.Runs[0].Format.Size, 14);
     EXPECT_EQ(A.Runs[0].Format.Color, clRed);
     const TRtfParagraph& B = D.Paragraphs[1];
-    EXPECT_EQ(B.Format, (TRtfParaFormat{taLeftJustify, 600, -300, 150, true}));
+    TRtfParaFormat Expected;
+    Expected.LeftIndent = 600;
+    Expected.FirstIndent = -300;
+    Expected.RightIndent = 150;
+    Expected.Numbering = rnBullet;
+    EXPECT_EQ(B.Format, Expected);
     EXPECT_EQ(U8(B.Runs[0].Format.Name), "Arial");
     EXPECT_EQ(B.Runs[0].Format.Color, clDefault);
 }
@@ -142,7 +147,7 @@ TEST(RtfWriter, WhatItWritesReadsBackTheSame) {
     TRtfParagraph Body;
     Body.Format.LeftIndent = 450;
     Body.Format.FirstIndent = -150;
-    Body.Format.Bullet = true;
+    Body.Format.Numbering = rnBullet;
     Body.Append(u" leading blank, caf\u00e9 \u20ac\ttab", Plain);
     Body.Append(u"-12 red", Red);
     Body.Append(u"\vnext line", Plain);
@@ -174,12 +179,12 @@ TEST(RtfWriter, SaveLoadSaveGivesTheSameBytes) {
     const TRtfDocument Bullet = ReadRtf(WriteRtf(
         ReadRtf(ReadBytes(MORVANE_SOURCE_DIR "/tests/platform/gui/data/bullet-paragraph-gains-blank.rtf"))));
     ASSERT_FALSE(Bullet.Paragraphs.empty());
-    EXPECT_TRUE(Bullet.Paragraphs[0].Format.Bullet);
+    EXPECT_TRUE(Bullet.Paragraphs[0].Format.Bullet());
     EXPECT_EQ(U8(Bullet.Paragraphs[0].Text()), "item");
     // A bulleted paragraph whose text starts with a blank keeps exactly that one.
     TRtfDocument D;
     TRtfParagraph P;
-    P.Format.Bullet = true;
+    P.Format.Numbering = rnBullet;
     P.Append(u" one blank", TRtfCharFormat{});
     D.Paragraphs = {P};
     EXPECT_EQ(U8(ReadRtf(WriteRtf(D)).Paragraphs[0].Text()), " one blank");
