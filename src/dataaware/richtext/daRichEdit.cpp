@@ -117,7 +117,9 @@ void TdaRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
 // ---- TdaCustomRichEdit ----------------------------------------------------------------------------
 
 TdaCustomRichEdit::TdaCustomRichEdit(TComponent* AOwner)
-    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {}
+    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {
+    CreateDialogs();
+}
 
 TdaCustomRichEdit::~TdaCustomRichEdit() = default;
 
@@ -265,6 +267,7 @@ TdaDBRichEdit::TdaDBRichEdit(TComponent* AOwner)
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     FDataLink->OnUpdateData = [this] { UpdateFieldData(); };
     Patch = {false, false, false, false, false, 0, false, false, 0, 0, false, false, false};
+    FNumberingStyle = rnsPeriod;
 }
 
 TdaDBRichEdit::~TdaDBRichEdit() {

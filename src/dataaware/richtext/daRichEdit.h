@@ -7,12 +7,20 @@
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
+#include "platform/gui/FindDialogs.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
 #include <vector>
 
 class TdaCustomRichEdit;
+
+using TdaURLOpenEvent = std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
+DECLARE_ENUM(TdaRichEditParaOption, Byte, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent,
+             rpoFirstLineIndent, rpoTabs, rpoSpaceBefore, rpoSpaceAfter, rpoLineSpacing)
+using TdaRichEditParaOptions = TSet<TdaRichEditParaOption>;
+DECLARE_ENUM(TdaRichEditNumberingLetter, Byte, renNone, renBullet, renArabic, renLowercaseLetter,
+             renUppercaseLetter, renLowercaseRoman, renUppercaseRoman, renCharacterSequence)
 
 // Loading failed both as rich text and as plain text.
 DECLARE_EXCEPTION(EOutOfResources, Exception)
@@ -125,6 +133,54 @@ public:
     void GetRTFSelection(TStream* Stream) const;
     void PutRTFSelection(TStream* Stream);
 
+    // ---- Formatting ----
+    void SetStyleAttribute(int Attr, bool AttrOn);
+    void SetBold(bool Value);
+    void SetItalic(bool Value);
+    void SetUnderline(bool Value);
+    void SetBullet(bool Value);
+    TdaRichEditNumberingLetter Numbering() const;
+    void SetNumbering(TdaRichEditNumberingLetter Value);
+    int BulletIndent() const { return FBulletIndent; }
+    void SetBulletIndent(int Value);
+    // Indents in twips as the paragraph record holds them: Left the offset of the lines after the
+    // first, First the first line's indent, Right the right indent.
+    void GetParaIndent(int& Left, int& Right, int& First) const;
+    // The alignment text is one of the paragraph dialog's alignment texts; rules 1 and 2 become
+    // multiples of 1.5 and 2 lines.
+    void SetParaFormat(TdaRichEditParaOptions Options, const String& Alignment, bool Bullet, int LeftIndent,
+                       int RightIndent, int FirstIndent, int TabCount, const int* Tabs, int SpaceBefore,
+                       int SpaceAfter, int LineSpacing, int LineSpacingRule);
+    // -1 removes the highlight.
+    void SetTextBackgroundColor(TColor BackColor);
+    void ClearHighlight();
+
+    // ---- Units (twips: 1/1440 inch; a centimetre is taken as 1/2.537 inch) ----
+    String FormatUnitStr(double Value) const;
+    String RoundedFormatUnitStr(int Intervals, double Value) const;
+    int UnitStrToTwips(const String& Text) const;
+    int UnitsToTwips(double Value) const;
+    double TwipsToUnits(int Twips) const;
+
+    // ---- Search ----
+    int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
+    int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
+    bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
+    virtual void ExecuteFindDialog();
+    virtual void ExecuteReplaceDialog();
+    virtual void FindNextMatch(TFindDialog* Dialog);
+    virtual void FindReplace(TReplaceDialog* Dialog);
+    bool CanFindNext() const { return !LastSearchText.empty(); }
+    TFindDialog* FindDialog1 = nullptr;
+    TReplaceDialog* ReplaceDialog1 = nullptr;
+    String LastSearchText;
+    int StartingFindPos = 0;
+    bool InResetToStart = false;
+
+    // A click on a detected link: OnURLOpen, then (UseDefault) the shell opens the address.
+    TdaURLOpenEvent OnURLOpen;
+    virtual void DoURLOpen(const String& URL, bool& UseDefault);
+
     // Behaviour switches read by index (0..12), all off at first.
     std::vector<Variant> Patch;
     // Message time of the last click a grid forwarded to the control.
@@ -136,6 +192,8 @@ protected:
     // Before a change by the user: a bound control puts its record into editing.
     virtual void BeginFieldEdit() {}
     virtual void UpdateFieldData() {}
+    void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
+    void CreateDialogs();
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.
@@ -149,6 +207,14 @@ private:
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;
+    int FBulletIndent = 0;
+    bool OrigHideSelection = true;
+    bool URLDetectButtonPressed = false;
+
+protected:
+    int FNumberingStyle = 0;
+
+private:
     String FEditorCaption = u"Edit Rich Text";
     TdaMeasurementUnits FUnits = muInches;
     TdaRichEditWidth FEditWidth = rewWindowSize;
