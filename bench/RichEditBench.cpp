@@ -40,9 +40,11 @@ struct TSample {
             if (I % 7 == 0) P.Format.Numbering = rnBullet;
             if (I % 11 == 0) P.Format.Alignment = taCenter;
             const QString Q = QString::number(I);
-            Html += "<p>Paragraph " + Q + " of the sketch notes with <b>bold words</b>, some <i>italic text</i> "
+            Html += "<p>Paragraph " + Q +
+                    " of the sketch notes with <b>bold words</b>, some <i>italic text</i> "
                     "and a value of 23.5 degrees.</p>";
-            Markdown += "Paragraph " + Q + " of the sketch notes with **bold words**, some *italic text* "
+            Markdown += "Paragraph " + Q +
+                        " of the sketch notes with **bold words**, some *italic text* "
                         "and a value of 23.5 degrees.\n\n";
             D.Paragraphs.push_back(std::move(P));
             if (I % 5000 == 4999) Rtf = WriteRtf(D);

@@ -15,7 +15,8 @@
 
 class TdaCustomRichEdit;
 
-using TdaURLOpenEvent = std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
+using TdaURLOpenEvent =
+    std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
 DECLARE_ENUM(TdaRichEditParaOption, Byte, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent,
              rpoFirstLineIndent, rpoTabs, rpoSpaceBefore, rpoSpaceAfter, rpoLineSpacing)
 using TdaRichEditParaOptions = TSet<TdaRichEditParaOption>;

@@ -57,8 +57,8 @@ void TdaCustomRichEdit::SetParaFormat(TdaRichEditParaOptions Options, const Stri
         if (Options.Contains(rpoAlignment)) {
             F.Justify = Alignment == T->AlignJustify;
             F.Alignment = Alignment == T->AlignLeft || F.Justify ? taLeftJustify
-                          : Alignment == T->AlignRight         ? taRightJustify
-                                                               : taCenter;
+                          : Alignment == T->AlignRight           ? taRightJustify
+                                                                 : taCenter;
         }
         if (Options.Contains(rpoBullet)) F.Numbering = Bullet ? rnBullet : rnNone;
         if (Options.Contains(rpoLeftIndent)) Offset = LeftIndent;
@@ -268,7 +268,8 @@ void TdaCustomRichEdit::FindNextMatch(TFindDialog* Dialog) {
         TSearchTypes Types;
         if (Dialog->Options().Contains(frMatchCase)) Types.Include(stMatchCase);
         if (Dialog->Options().Contains(frWholeWord)) Types.Include(stWholeWord);
-        if (Replacing && (Dialog->Options().Contains(frReplace) || Dialog->Options().Contains(frReplaceAll))) {
+        if (Replacing &&
+            (Dialog->Options().Contains(frReplace) || Dialog->Options().Contains(frReplaceAll))) {
             const int At = FindTextAfter(Text, SelStart(), Types, GetTextLen());
             if (At == SelStart() && SelLength() == Len) {
                 const String With = Replacing->ReplaceText();

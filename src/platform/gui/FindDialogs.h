@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-DECLARE_ENUM(TFindOption, Byte, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
-             frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
-             frShowHelp)
+DECLARE_ENUM(TFindOption, Byte, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown,
+             frMatchCase, frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll,
+             frWholeWord, frShowHelp)
 using TFindOptions = TSet<TFindOption>;
 
 class TEdit;

@@ -94,8 +94,8 @@ bool IsIdentChar(Char C) {
 
 // The addresses in a paragraph's text: [start, end) offsets.
 std::vector<std::pair<int, int>> FindLinks(const String& T) {
-    static const char16_t* const Starts[] = {u"http://", u"https://", u"ftp://", u"file://", u"mailto:",
-                                             u"news:",   u"www."};
+    static const char16_t* const Starts[] = {u"http://", u"https://", u"ftp://", u"file://",
+                                             u"mailto:", u"news:",    u"www."};
     std::vector<std::pair<int, int>> Out;
     const int N = static_cast<int>(T.size());
     auto Lower = [](Char C) { return C >= u'A' && C <= u'Z' ? static_cast<Char>(C + 32) : C; };
@@ -103,7 +103,8 @@ std::vector<std::pair<int, int>> FindLinks(const String& T) {
         return C <= u' ' || C == u'<' || C == u'>' || C == u'"' || C == u'\v' || C == 0xA0;
     };
     for (int I = 0; I < N;) {
-        if (I > 0 && !Ends(T[static_cast<std::size_t>(I) - 1]) && T[static_cast<std::size_t>(I) - 1] != u'(') {
+        if (I > 0 && !Ends(T[static_cast<std::size_t>(I) - 1]) &&
+            T[static_cast<std::size_t>(I) - 1] != u'(') {
             ++I;
             continue;
         }
@@ -710,7 +711,8 @@ int TCustomRichEdit::FindText(const String& Text, int StartPos, int Length, TSea
         for (std::size_t At = Hay.find(Needle); At != String::npos; At = Hay.find(Needle, At + 1))
             if (!Options.Contains(stWholeWord) || WholeWord(At)) return StartPos + static_cast<int>(At);
     } else {
-        for (std::size_t At = Hay.rfind(Needle); At != String::npos; At = At ? Hay.rfind(Needle, At - 1) : String::npos)
+        for (std::size_t At = Hay.rfind(Needle); At != String::npos;
+             At = At ? Hay.rfind(Needle, At - 1) : String::npos)
             if (!Options.Contains(stWholeWord) || WholeWord(At)) return StartPos + static_cast<int>(At);
     }
     return -1;
@@ -921,9 +923,10 @@ void TCustomRichEdit::EnsureLayout() {
         const int FirstPx = P.Format.FirstIndent / TwipsPerPixel;
         const int RightPx = P.Format.RightIndent / TwipsPerPixel;
         // Numbered paragraphs count on from a neighbour of the same kind.
-        Number = PI > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(PI) - 1].Format.Numbering
-                     ? Number + 1
-                     : P.Format.NumberingStart;
+        Number =
+            PI > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(PI) - 1].Format.Numbering
+                ? Number + 1
+                : P.Format.NumberingStart;
         const String Label = NumberingLabel(P.Format, Number);
         int Bullet = 0;
         if (!Label.empty()) {

@@ -298,7 +298,7 @@ private:
     bool FSelecting = false; // the left button is held down
     bool FAutoURLDetect = false;
     int FLinkDown = -1; // where the left button went down on a link
-    int FTopY = 0;           // pixels scrolled away at the top
+    int FTopY = 0;      // pixels scrolled away at the top
     int FUpdating = 0;
     std::vector<TLine> FLayout;
     bool FLayoutValid = false;

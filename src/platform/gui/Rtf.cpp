@@ -456,7 +456,7 @@ private:
             // The numbering describes the paragraph of the group around the definition.
             TRtfParaFormat& F = Stack[std::min(PnOwner, Stack.size() - 1)].Para;
             static const std::map<String, TRtfNumbering> Kinds = {
-                {u"pnlvlblt", rnBullet},      {u"pndec", rnArabic},       {u"pnlcltr", rnLowerLetter},
+                {u"pnlvlblt", rnBullet},     {u"pndec", rnArabic},      {u"pnlcltr", rnLowerLetter},
                 {u"pnucltr", rnUpperLetter}, {u"pnlcrm", rnLowerRoman}, {u"pnucrm", rnUpperRoman}};
             if (auto It = Kinds.find(W); It != Kinds.end()) {
                 if (F.Numbering != rnBullet) F.Numbering = It->second;
@@ -692,8 +692,8 @@ AnsiString WriteRtf(const TRtfDocument& Doc) {
         if (PF.Bullet()) {
             Out += "{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
         } else if (PF.Numbering != rnNone) {
-            static const char* const Kinds[] = {"", "", "\\pndec", "\\pnlcltr", "\\pnucltr",
-                                                "\\pnlcrm", "\\pnucrm", "\\pndec"};
+            static const char* const Kinds[] = {"",          "",         "\\pndec",  "\\pnlcltr",
+                                                "\\pnucltr", "\\pnlcrm", "\\pnucrm", "\\pndec"};
             Out += "{\\pntext ";
             Escape(Out, NumberingLabel(PF, Number));
             Out += "\\tab}{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart" + std::to_string(PF.NumberingStart) +

@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::string DocRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\b\\f0\\fs20 Blink\\b0  the LED\\par\r\n}";
+const std::string DocRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\b\\f0\\fs20 Blink\\b0  the LED\\par\r\n}";
 
 std::string Hex(const std::string& S) {
     static const char* D = "0123456789ABCDEF";
@@ -236,7 +237,8 @@ TEST_P(RichEditBinding, TheGridsTwoLoadsReadTheWholeBlob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, RichEditBinding,
-                         ::testing::Values(TDataSetKind{"Memory", MakeMem}, TDataSetKind{"SQLite", MakeSQLite}),
+                         ::testing::Values(TDataSetKind{"Memory", MakeMem},
+                                           TDataSetKind{"SQLite", MakeSQLite}),
                          [](const auto& Info) { return Info.param.Name; });
 
 TEST(RichEditUnbound, WithoutAFieldItIsAPlainRichEditThatStoresItsData) {

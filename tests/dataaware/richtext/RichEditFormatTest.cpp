@@ -40,15 +40,16 @@ TEST(RichEditFormat, StylesBulletsNumberingAndParagraphFormats) {
     EXPECT_EQ(R.Document().Paragraphs[0].Format.NumberingStart, 1);
     int Left, Right, First;
     R.GetParaIndent(Left, Right, First);
-    EXPECT_EQ(Left, 360); // the offset when no bullet indent was set
+    EXPECT_EQ(Left, 360);              // the offset when no bullet indent was set
     R.SetNumbering(renUppercaseRoman); // over arabic: stays arabic
     EXPECT_EQ(R.Numbering(), renArabic);
     R.SetNumbering(renNone);
     EXPECT_EQ(R.Numbering(), renNone);
 
     const int Tabs[] = {1440, 720};
-    R.SetParaFormat({rpoAlignment, rpoLeftIndent, rpoFirstLineIndent, rpoTabs, rpoSpaceBefore, rpoLineSpacing},
-                    u"Right", false, -360, 0, 720, 2, Tabs, 120, 0, 0, 1);
+    R.SetParaFormat(
+        {rpoAlignment, rpoLeftIndent, rpoFirstLineIndent, rpoTabs, rpoSpaceBefore, rpoLineSpacing}, u"Right",
+        false, -360, 0, 720, 2, Tabs, 120, 0, 0, 1);
     const TRtfParaFormat& F = R.Document().Paragraphs[0].Format;
     EXPECT_EQ(F.Alignment, taRightJustify);
     R.GetParaIndent(Left, Right, First);

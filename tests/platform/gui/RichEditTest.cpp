@@ -170,7 +170,8 @@ TEST(RtfWriter, SaveLoadSaveGivesTheSameBytes) {
     // A bulleted paragraph with no other paragraph words gained a blank at each round.
     for (const char* Name : {"bullet-paragraph-gains-blank.rtf", "bullet-in-damaged-font-table.rtf"}) {
         SCOPED_TRACE(Name);
-        const std::string Original = ReadBytes(std::string(MORVANE_SOURCE_DIR "/tests/platform/gui/data/") + Name);
+        const std::string Original =
+            ReadBytes(std::string(MORVANE_SOURCE_DIR "/tests/platform/gui/data/") + Name);
         const AnsiString First = WriteRtf(ReadRtf(Original));
         const AnsiString Second = WriteRtf(ReadRtf(First));
         EXPECT_EQ(Second, First);
