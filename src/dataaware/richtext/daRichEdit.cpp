@@ -1,8 +1,12 @@
 // The library's rich text control.
 #include "dataaware/richtext/daRichEdit.h"
 
+#include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDrawUtils.h"
+#include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Messages.h"
 
 #include <cstring>
 #include <new>
@@ -113,7 +117,9 @@ void TdaRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
 // ---- TdaCustomRichEdit ----------------------------------------------------------------------------
 
 TdaCustomRichEdit::TdaCustomRichEdit(TComponent* AOwner)
-    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {}
+    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {
+    CreateDialogs();
+}
 
 TdaCustomRichEdit::~TdaCustomRichEdit() = default;
 
@@ -253,7 +259,454 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
 
 // ---- TdaDBRichEdit --------------------------------------------------------------------------------
 
-TdaDBRichEdit::TdaDBRichEdit(TComponent* AOwner) : TdaCustomRichEdit(AOwner) {
+TdaDBRichEdit::TdaDBRichEdit(TComponent* AOwner)
+    : TdaCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     SetMSVersion(3);
+    ControlStyle().Include(csReplicatable);
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnEditingChange = [this] { EditingChange(); };
+    FDataLink->OnUpdateData = [this] { UpdateFieldData(); };
     Patch = {false, false, false, false, false, 0, false, false, 0, 0, false, false, false};
+    FNumberingStyle = rnsPeriod;
+}
+
+TdaDBRichEdit::~TdaDBRichEdit() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnEditingChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    daSetController(FController, nullptr, this);
+}
+
+// ---- Binding ----------------------------------------------------------------------------------------
+
+bool TdaDBRichEdit::InGrid() const {
+    return Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid");
+}
+
+void TdaDBRichEdit::SetDataSource(TDataSource* Value) {
+    if (TDataSource* Old = FDataLink->DataSource()) Old->RemoveFreeNotification(this);
+    FDataLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TdaDBRichEdit::SetDataField(const String& Value) {
+    if (!Value.empty() && Value != FDataLink->FieldName()) {
+        // Read-only until the link reports editing.
+        TCustomRichEdit::SetReadOnly(true);
+        BoundMode = true;
+    }
+    FDataLink->SetFieldName(Value);
+    if (Value.empty()) {
+        BoundMode = false;
+        TCustomRichEdit::SetReadOnly(GetReadOnly());
+    }
+}
+
+bool TdaDBRichEdit::ReadOnly() const {
+    return DataField().empty() ? TCustomRichEdit::ReadOnly() : FDataLink->ReadOnly();
+}
+
+void TdaDBRichEdit::SetReadOnly(bool Value) {
+    if (DataField().empty()) TCustomRichEdit::SetReadOnly(Value);
+    FDataLink->SetReadOnly(Value);
+}
+
+void TdaDBRichEdit::SetAutoDisplay(bool Value) {
+    if (FAutoDisplay == Value) return;
+    FAutoDisplay = Value;
+    if (Value && Field()) LoadMemo();
+}
+
+void TdaDBRichEdit::SetController(TComponent* Value) {
+    daSetController(FController, Value, this);
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TdaDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
+    TdaCustomRichEdit::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+    if (AComponent == FController) FController = nullptr;
+}
+
+bool TdaDBRichEdit::GetReadOnly() const {
+    if (DataField().empty()) return TCustomRichEdit::ReadOnly();
+    if (FDataLink->ReadOnly()) return true;
+    TField* F = Field();
+    if (ComponentState().Contains(csDesigning) || !F || !F->DataSet()) return false;
+    return F->DataSet()->CanModify() ? F->ReadOnly() : true;
+}
+
+TBytes TdaDBRichEdit::FieldBytes() const {
+    TField* F = Field();
+    if (!F) return {};
+    if (auto* B = dynamic_cast<TBlobField*>(F)) return B->AsBytes();
+    const AnsiString U = StringToUtf8(F->AsString());
+    return TBytes(U.begin(), U.end());
+}
+
+void TdaDBRichEdit::BeginFieldEdit() {
+    TField* F = Field();
+    if (F && !FDataLink->Editing()) {
+        if (F->IsBlob()) {
+            FDataSave = FieldBytes();
+            FHaveDataSave = true;
+        }
+        TScopeExit Forget([&] {
+            FDataSave.clear();
+            FHaveDataSave = false;
+        });
+        if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit) FDataLink->Edit();
+    }
+    if (InGrid() && !GetReadOnly() && FDataLink->Editing()) FDataLink->Modified();
+}
+
+void TdaDBRichEdit::DataChange() {
+    FLoadRefused = false;
+    TField* F = Field();
+    if (!F) {
+        FMemoLoaded = false;
+        SkipChange = true;
+        TScopeExit Restore([&] { SkipChange = false; });
+        SetText(ComponentState().Contains(csDesigning) ? Name() : String());
+        return;
+    }
+    if (!F->IsBlob()) {
+        FMemoLoaded = false;
+        {
+            SkipChange = true;
+            TScopeExit Restore([&] { SkipChange = false; });
+            SetText(FFocused && FDataLink->CanModify() ? F->Text() : F->DisplayText());
+            SetModified(false);
+        }
+        FMemoLoaded = true;
+        return;
+    }
+    if (FAutoDisplay || (FDataLink->Editing() && FMemoLoaded)) {
+        // Entering edit mode re-reads the record: the content stays when the field did not change.
+        if (!FHaveDataSave || FDataSave != FieldBytes()) {
+            FMemoLoaded = false;
+            if (Visible()) LoadMemo();
+        }
+        return;
+    }
+    FMemoLoaded = false;
+    SkipChange = true;
+    TScopeExit Restore([&] { SkipChange = false; });
+    SetText(Format(u"(%s)", {F->DisplayLabel()}));
+}
+
+void TdaDBRichEdit::EditingChange() {
+    if (Field()) TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded));
+}
+
+namespace {
+// Larger field contents are refused with a message instead of filling the memory with a model of
+// them; the field keeps them untouched.
+constexpr std::size_t MaxFieldBytes = 16 * 1024 * 1024;
+
+void CheckFieldSize(std::size_t Size) {
+    if (Size > MaxFieldBytes)
+        throw EOutOfResources(Format(u"The field holds %d MB, more than the %d MB the control shows",
+                                     {static_cast<int>(Size >> 20), static_cast<int>(MaxFieldBytes >> 20)}));
+}
+} // namespace
+
+void TdaDBRichEdit::LoadFromBytes(const TBytes& Bytes) {
+    CheckFieldSize(Bytes.size());
+    TdaRichMemoryStream Stream;
+    if (!Bytes.empty()) Stream.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    Stream.SetPosition(0);
+    BaseLines()->Clear();
+    if (Patch.size() > 12 && Patch[12].AsBoolean())
+        BaseLines()->LoadFromStream(&Stream);
+    else
+        Lines()->LoadFromStream(&Stream);
+}
+
+void TdaDBRichEdit::LoadMemo() {
+    TField* F = Field();
+    if (!F || FMemoLoaded || !F->IsBlob()) return;
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    // Loading replaces protected text too.
+    TRichEditProtectChange SavedProtect = OnProtectChange;
+    OnProtectChange = [](TObject*, int, int, bool& Allow) { Allow = true; };
+    FMemoLoaded = true;
+    {
+        TScopeExit Restore([&] {
+            OnProtectChange = SavedProtect;
+            SkipChange = OldSkip;
+        });
+        try {
+            auto* B = static_cast<TBlobField*>(F);
+            if (B->BlobType() == ftWideMemo) {
+                const AnsiString U = StringToUtf8(F->AsString());
+                LoadFromBytes(TBytes(U.begin(), U.end()));
+            } else {
+                CopyRichEditFromBlob(F);
+            }
+            if (FieldBytes().empty() && !ControlState().Contains(csPaintCopy)) {
+                // An empty field starts plain: left aligned, no numbering, the font's colour.
+                Paragraph()->ChangeFormat([](TRtfParaFormat& P) {
+                    P.Numbering = rnNone;
+                    P.Alignment = taLeftJustify;
+                    P.Justify = false;
+                });
+                DefAttributes()->SetColor(Font()->Color());
+            }
+        } catch (const EOutOfResources& E) {
+            BaseLines()->SetText(Format(u"(%s)", {E.Message()}));
+            // The message is no content: nothing typed over it may reach the field, and painting
+            // does not try again.
+            FMemoLoaded = false;
+            FLoadRefused = true;
+        }
+    }
+    EditingChange();
+    SetModified(false);
+}
+
+void TdaDBRichEdit::CopyRichEditFromBlob(TField* AField) {
+    auto* B = dynamic_cast<TBlobField*>(AField);
+    if (!B) return;
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    const int OldMax = MaxLength();
+    if (OldMax > 0) SetMaxLength(OldMax + 1);
+    TScopeExit Restore([&] {
+        SetMaxLength(OldMax);
+        SkipChange = OldSkip;
+    });
+    LoadFromBytes(B->AsBytes());
+}
+
+void TdaDBRichEdit::CopyRichEdittoBlob(TField* AField) {
+    auto* B = dynamic_cast<TBlobField*>(AField);
+    if (!B) return;
+    TdaRichMemoryStream Stream;
+    BaseLines()->SaveToStream(&Stream);
+    Stream.SetPosition(0);
+    B->LoadFromStream(&Stream);
+}
+
+void TdaDBRichEdit::LoadBlobStart(TField* AField, int NumPackets) {
+    if (!AField || !AField->DataSet()) return;
+    std::unique_ptr<TStream> Blob = AField->DataSet()->CreateBlobStream(AField, bmRead);
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    TScopeExit Restore([&] { SkipChange = OldSkip; });
+    FMemoLoaded = false;
+    try {
+        CheckFieldSize(static_cast<std::size_t>(Blob->Size()));
+    } catch (const EOutOfResources& E) {
+        BaseLines()->SetText(Format(u"(%s)", {E.Message()}));
+        return;
+    }
+    if (PlainText()) {
+        StreamIn(Blob.get(), false, NumPackets);
+    } else {
+        // Read as plain text first, then that text again as rich text: markup becomes formatting,
+        // anything else stays the text it was.
+        TdaRichMemoryStream Saved;
+        {
+            SetPlainText(true);
+            TScopeExit Rich([&] { SetPlainText(false); });
+            StreamIn(Blob.get(), false, NumPackets);
+            BaseLines()->SaveToStream(&Saved);
+        }
+        BaseLines()->Clear();
+        Saved.SetPosition(0);
+        const TBytes Bytes = ReadAllBytes(Saved);
+        const AnsiString S(Bytes.begin(), Bytes.end());
+        try {
+            TCustomRichEdit::StreamIn(S, LooksLikeRtf(S), true);
+        } catch (const ERtfError&) {
+            TCustomRichEdit::StreamIn(S, false, true);
+        }
+    }
+    FMemoLoaded = false;
+}
+
+void TdaDBRichEdit::CopyRichEditTo(TCustomRichEdit* Target) {
+    if (!Target) return;
+    const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    TScopeExit Restore([&] {
+        SkipChange = OldSkip;
+        if (Screen) Screen->SetCursor(OldCursor);
+    });
+    if (Field() && !FMemoLoaded) {
+        if (auto* T = dynamic_cast<TdaDBRichEdit*>(Target)) {
+            T->CopyRichEditFromBlob(Field());
+            return;
+        }
+        LoadMemo();
+    }
+    const AnsiString Rtf = StreamOut(true, false);
+    const int OldMax = Target->MaxLength();
+    if (OldMax > 0) Target->SetMaxLength(OldMax + 1);
+    TScopeExit RestoreMax([&] { Target->SetMaxLength(OldMax); });
+    Target->StreamIn(Rtf, true, false);
+}
+
+void TdaDBRichEdit::AppendRichEditFrom(TCustomRichEdit* Source) {
+    if (!Source) return;
+    const AnsiString Rtf = Source->StreamOut(true, false);
+    SetSelStart(GetTextLen());
+    TCustomRichEdit::StreamIn(Rtf, true, true);
+}
+
+void TdaDBRichEdit::UpdateFieldData() {
+    TField* F = Field();
+    if (!F || !Modified() || !FMemoLoaded) return;
+    if (auto* B = dynamic_cast<TBlobField*>(F)) {
+        TdaRichMemoryStream Stream;
+        BaseLines()->SaveToStream(&Stream);
+        Stream.SetPosition(0);
+        if (B->BlobType() == ftWideMemo) {
+            const TBytes Bytes = ReadAllBytes(Stream);
+            F->SetAsString(String(Bytes.begin(), Bytes.end()));
+        } else {
+            B->LoadFromStream(&Stream);
+        }
+        return;
+    }
+    F->SetAsString(Text());
+}
+
+void TdaDBRichEdit::Change() {
+    if (ComponentState().Contains(csDestroying)) return;
+    if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !TCustomRichEdit::ReadOnly()) {
+        BeginFieldEdit();
+        FDataLink->Modified();
+    }
+    TdaCustomRichEdit::Change();
+}
+
+void TdaDBRichEdit::SetParent(TWinControl* AParent) {
+    InParentChanging = true;
+    {
+        TScopeExit Restore([&] { InParentChanging = false; });
+        TdaCustomRichEdit::SetParent(AParent);
+    }
+    // Shown again from the field in its new place.
+    if (Field()) FMemoLoaded = false;
+}
+
+// ---- Keys and messages ------------------------------------------------------------------------------
+
+void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
+    const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    if (InGrid()) {
+        const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
+                         ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
+                          !WantNavigationKeys() && !Shift.Contains(ssAlt)) ||
+                         ((Key == VK_HOME || Key == VK_END) && Ctrl);
+        if (Nav) {
+            TWinControl* Grid = Parent();
+            Grid->SetFocus();
+            if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
+            Key = 0;
+            return;
+        }
+    }
+    const bool PasteKey = (ShiftKey && Key == VK_INSERT) || (Ctrl && Key == 'V');
+    if (PasteKey && !CanPasteFromClipboard()) {
+        Key = 0;
+        return;
+    }
+    if (Field() && FMemoLoaded) {
+        if (Key == VK_DELETE || Key == VK_BACK || PasteKey || (Ctrl && Key == 'X')) BeginFieldEdit();
+        if (Key == VK_RETURN) {
+            if (WantReturns()) {
+                BeginFieldEdit();
+            } else {
+                SetSelStart(0);
+                SetSelLength(0);
+                Key = 0;
+                return;
+            }
+        }
+    }
+    TdaCustomRichEdit::KeyDown(Key, Shift);
+}
+
+void TdaDBRichEdit::KeyPress(Char& Key) {
+    if (Key == VK_TAB && !WantTabs()) {
+        Key = 0;
+        return;
+    }
+    if (Field()) {
+        if (!FMemoLoaded) {
+            if (Key == VK_RETURN) LoadMemo();
+            Key = 0;
+            return;
+        }
+        if (Key >= 32 && !Field()->IsValidChar(Key)) {
+            MessageBeep();
+            Key = 0;
+            return;
+        }
+        if ((Key >= 8 && Key <= 10) || Key == 13 || Key == 22 || Key == 24 || Key >= 32) BeginFieldEdit();
+        if (Key == VK_ESCAPE) FDataLink->Reset();
+    }
+    TdaCustomRichEdit::KeyPress(Key);
+}
+
+void TdaDBRichEdit::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_GETDATALINK:
+        Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+        return;
+    case WM_CUT:
+    case WM_PASTE:
+        if (Field()) BeginFieldEdit();
+        if (Message.Msg == WM_CUT)
+            CutToClipboard();
+        else
+            PasteFromClipboard();
+        return;
+    case WM_COPY:
+        CopyToClipboard();
+        return;
+    case CM_ENTER:
+        FFocused = true;
+        if (Field() && !Field()->IsBlob()) FDataLink->Reset();
+        break;
+    case CM_EXIT:
+        if (Field()) {
+            try {
+                FDataLink->UpdateRecord();
+            } catch (...) {
+                SetFocus();
+                throw;
+            }
+        }
+        FFocused = false;
+        if (Field() && !Field()->IsBlob()) FDataLink->Reset();
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (Field() && !FMemoLoaded) {
+            LoadMemo();
+            return;
+        }
+        break;
+    case WM_PAINT:
+        if (Field() && !FMemoLoaded && !FLoadRefused && Field()->IsBlob() && FAutoDisplay) LoadMemo();
+        break;
+    default:
+        break;
+    }
+    TdaCustomRichEdit::WndProc(Message);
+}
+
+void TdaDBRichEdit::Published(TPublisher<TdaDBRichEdit>& P) {
+    P.Property(u"DataSource", &TdaDBRichEdit::DataSource, &TdaDBRichEdit::SetDataSource);
+    P.Property(u"DataField", &TdaDBRichEdit::DataField, &TdaDBRichEdit::SetDataField);
+    P.Property(u"ReadOnly", &TdaDBRichEdit::ReadOnly, &TdaDBRichEdit::SetReadOnly).Default(false);
+    P.Property(u"AutoDisplay", &TdaDBRichEdit::AutoDisplay, &TdaDBRichEdit::SetAutoDisplay).Default(true);
+    P.Property(u"Controller", &TdaDBRichEdit::Controller, &TdaDBRichEdit::SetController);
 }

@@ -6,12 +6,22 @@
 
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
+#include "platform/data/DB.h"
+#include "platform/gui/FindDialogs.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
 #include <vector>
 
 class TdaCustomRichEdit;
+
+using TdaURLOpenEvent =
+    std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
+DECLARE_ENUM(TdaRichEditParaOption, Byte, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent,
+             rpoFirstLineIndent, rpoTabs, rpoSpaceBefore, rpoSpaceAfter, rpoLineSpacing)
+using TdaRichEditParaOptions = TSet<TdaRichEditParaOption>;
+DECLARE_ENUM(TdaRichEditNumberingLetter, Byte, renNone, renBullet, renArabic, renLowercaseLetter,
+             renUppercaseLetter, renLowercaseRoman, renUppercaseRoman, renCharacterSequence)
 
 // Loading failed both as rich text and as plain text.
 DECLARE_EXCEPTION(EOutOfResources, Exception)
@@ -78,8 +88,6 @@ public:
     void SetRichEditVersion(int Value);
     int MSVersion() const { return FMSVersion; }
     void SetMSVersion(int Value) { FMSVersion = Value; }
-    bool AutoURLDetect() const { return FAutoURLDetect; }
-    void SetAutoURLDetect(bool Value) { FAutoURLDetect = Value; }
     const String& EditorCaption() const { return FEditorCaption; }
     void SetEditorCaption(const String& Value) { FEditorCaption = Value; }
     TdaMeasurementUnits MeasurementUnits() const { return FUnits; }
@@ -92,10 +100,17 @@ public:
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
     void SetPrintPageSize(int Value) { FPrintPageSize = Value; }
+    // Inside a grid, the vertical navigation keys stay with the control.
+    bool WantNavigationKeys() const { return FWantNavigationKeys; }
+    void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
     const String& Title() const { return FTitle; }
     void SetTitle(const String& Value) { FTitle = Value; }
     // The field the control shows; unbound here (a bound control overrides it).
-    virtual class TField* Field() const { return nullptr; }
+    virtual TField* Field() const { return nullptr; }
+    // The field's content is in the control (always so unbound).
+    virtual bool IsMemoLoaded() const { return true; }
+    // Loads the bound field's content; nothing unbound.
+    virtual void LoadMemo() {}
 
     // Reading a stored definition: ReadProperties reads the stored values (through
     // ReadRichEditVersion, ReadData and the published setters). A definition without "Data" held
@@ -119,19 +134,88 @@ public:
     void GetRTFSelection(TStream* Stream) const;
     void PutRTFSelection(TStream* Stream);
 
+    // ---- Formatting ----
+    void SetStyleAttribute(int Attr, bool AttrOn);
+    void SetBold(bool Value);
+    void SetItalic(bool Value);
+    void SetUnderline(bool Value);
+    void SetBullet(bool Value);
+    TdaRichEditNumberingLetter Numbering() const;
+    void SetNumbering(TdaRichEditNumberingLetter Value);
+    int BulletIndent() const { return FBulletIndent; }
+    void SetBulletIndent(int Value);
+    // Indents in twips as the paragraph record holds them: Left the offset of the lines after the
+    // first, First the first line's indent, Right the right indent.
+    void GetParaIndent(int& Left, int& Right, int& First) const;
+    // The alignment text is one of the paragraph dialog's alignment texts; rules 1 and 2 become
+    // multiples of 1.5 and 2 lines.
+    void SetParaFormat(TdaRichEditParaOptions Options, const String& Alignment, bool Bullet, int LeftIndent,
+                       int RightIndent, int FirstIndent, int TabCount, const int* Tabs, int SpaceBefore,
+                       int SpaceAfter, int LineSpacing, int LineSpacingRule);
+    // -1 removes the highlight.
+    void SetTextBackgroundColor(TColor BackColor);
+    void ClearHighlight();
+
+    // ---- Units (twips: 1/1440 inch; a centimetre is taken as 1/2.537 inch) ----
+    String FormatUnitStr(double Value) const;
+    String RoundedFormatUnitStr(int Intervals, double Value) const;
+    int UnitStrToTwips(const String& Text) const;
+    int UnitsToTwips(double Value) const;
+    double TwipsToUnits(int Twips) const;
+
+    // ---- Search ----
+    int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
+    int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
+    bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
+    virtual void ExecuteFindDialog();
+    virtual void ExecuteReplaceDialog();
+    virtual void FindNextMatch(TFindDialog* Dialog);
+    virtual void FindReplace(TReplaceDialog* Dialog);
+    bool CanFindNext() const { return !LastSearchText.empty(); }
+    TFindDialog* FindDialog1 = nullptr;
+    TReplaceDialog* ReplaceDialog1 = nullptr;
+    String LastSearchText;
+    int StartingFindPos = 0;
+    bool InResetToStart = false;
+
+    // A click on a detected link: OnURLOpen, then (UseDefault) the shell opens the address.
+    TdaURLOpenEvent OnURLOpen;
+    virtual void DoURLOpen(const String& URL, bool& UseDefault);
+
     // Behaviour switches read by index (0..12), all off at first.
     std::vector<Variant> Patch;
     // Message time of the last click a grid forwarded to the control.
     int ClickTime = 0;
 
 protected:
+    // The read-only state the control should have: its own flag unbound.
+    virtual bool GetReadOnly() const { return ReadOnly(); }
+    // Before a change by the user: a bound control puts its record into editing.
+    virtual void BeginFieldEdit() {}
+    virtual void UpdateFieldData() {}
+    void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
+    void CreateDialogs();
+
     bool NewDataFormat = false;
+    // Changes are the control's own (loading): no field edit begins.
+    bool SkipChange = false;
+    bool InParentChanging = false;
+    // A field name is set.
+    bool BoundMode = false;
 
 private:
     std::unique_ptr<TdaRichEditStrings> FLines;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
-    bool FAutoURLDetect = false;
+    bool FWantNavigationKeys = false;
+    int FBulletIndent = 0;
+    bool OrigHideSelection = true;
+    bool URLDetectButtonPressed = false;
+
+protected:
+    int FNumberingStyle = 0;
+
+private:
     String FEditorCaption = u"Edit Rich Text";
     TdaMeasurementUnits FUnits = muInches;
     TdaRichEditWidth FEditWidth = rewWindowSize;
@@ -143,9 +227,73 @@ private:
     static void Published(TPublisher<TdaCustomRichEdit>& P);
 };
 
-// The concrete control: the help pane of the terminal is one, unbound.
+// The concrete control: unbound (the terminal's help pane), or showing and editing one field of
+// a dataset: a memo or blob field as rich text (plain text when it holds no rich text), any other
+// field as its text.
 class TdaDBRichEdit : public TdaCustomRichEdit {
     DECLARE_CLASS(TdaDBRichEdit, TdaCustomRichEdit)
 public:
     explicit TdaDBRichEdit(TComponent* AOwner);
+    ~TdaDBRichEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    const String& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const String& Value);
+    // Unbound: the control's own flag; bound: the link's.
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value);
+    // A blob field's content is loaded as soon as the record changes.
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool Value);
+    TComponent* Controller() const { return FController; }
+    void SetController(TComponent* Value);
+    TFieldDataLink* DataLink() const { return FDataLink.get(); }
+
+    TField* Field() const override { return FDataLink->Field(); }
+    bool IsMemoLoaded() const override { return FMemoLoaded; }
+    void LoadMemo() override;
+    // The field's content for display: rich text held in the field becomes formatting, anything
+    // else shows as plain text. NumPackets limits nothing: the whole blob is read.
+    void LoadBlobStart(TField* AField, int NumPackets);
+    // The whole blob into the control (rich text, else plain text).
+    void CopyRichEditFromBlob(TField* AField);
+    // The control's content as rich text into the blob.
+    void CopyRichEdittoBlob(TField* AField);
+    // The content into another rich edit; a bound control not yet loaded loads the field there.
+    void CopyRichEditTo(TCustomRichEdit* Target);
+    // Another control's content appended at the end.
+    void AppendRichEditFrom(TCustomRichEdit* Source);
+    // Hands the edited content to the field (the link's update).
+    void UpdateData() { UpdateFieldData(); }
+    // A new parent shows the field's content afresh.
+    void SetParent(TWinControl* AParent) override;
+
+protected:
+    bool GetReadOnly() const override;
+    void BeginFieldEdit() override;
+    void UpdateFieldData() override;
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void WndProc(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DataChange();
+    void EditingChange();
+
+private:
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    TComponent* FController = nullptr;
+    bool FAutoDisplay = true;
+    bool FMemoLoaded = false;
+    bool FLoadRefused = false; // the field's content could not be shown
+    bool FFocused = false;
+    // The field's bytes captured while editing begins (DataChange keeps the content when equal).
+    TBytes FDataSave;
+    bool FHaveDataSave = false;
+
+    bool InGrid() const;
+    TBytes FieldBytes() const;
+    void LoadFromBytes(const TBytes& Bytes);
+    static void Published(TPublisher<TdaDBRichEdit>& P);
 };

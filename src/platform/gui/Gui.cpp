@@ -8,6 +8,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/FindDialogs.h"
 #include "platform/gui/RichEdit.h"
 #include "platform/gui/ServiceHooks.h"
 #include "platform/gui/Spin.h"
@@ -21,6 +22,7 @@ void RegisterPlatformGuiClasses() {
     RegisterServiceClasses();
     RegisterStdCtrlsClasses();
     RegisterRichEditClasses();
+    RegisterFindDialogClasses();
     RegisterCheckLstClasses();
     RegisterButtonsClasses();
     RegisterExtCtrlsClasses();

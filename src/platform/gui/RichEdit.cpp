@@ -3,6 +3,7 @@
 
 #include "platform/base/Encoding.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Messages.h"
@@ -85,6 +86,57 @@ bool IsWordChar(Char C) {
     return C != u' ' && C != u'\t' && C != u'\v';
 }
 
+// A letter, digit or underscore: what a whole-word search does not allow beside a match.
+bool IsIdentChar(Char C) {
+    return C == u'_' || (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') ||
+           (C >= 0xC0 && C != 0xD7 && C != 0xF7 && C < 0x2000);
+}
+
+// The addresses in a paragraph's text: [start, end) offsets.
+std::vector<std::pair<int, int>> FindLinks(const String& T) {
+    static const char16_t* const Starts[] = {u"http://", u"https://", u"ftp://", u"file://",
+                                             u"mailto:", u"news:",    u"www."};
+    std::vector<std::pair<int, int>> Out;
+    const int N = static_cast<int>(T.size());
+    auto Lower = [](Char C) { return C >= u'A' && C <= u'Z' ? static_cast<Char>(C + 32) : C; };
+    auto Ends = [](Char C) {
+        return C <= u' ' || C == u'<' || C == u'>' || C == u'"' || C == u'\v' || C == 0xA0;
+    };
+    for (int I = 0; I < N;) {
+        if (I > 0 && !Ends(T[static_cast<std::size_t>(I) - 1]) &&
+            T[static_cast<std::size_t>(I) - 1] != u'(') {
+            ++I;
+            continue;
+        }
+        int Len = 0;
+        for (const char16_t* S : Starts) {
+            int K = 0;
+            while (S[K] && I + K < N && Lower(T[static_cast<std::size_t>(I + K)]) == S[K])
+                ++K;
+            if (!S[K]) {
+                Len = K;
+                break;
+            }
+        }
+        if (Len == 0) {
+            ++I;
+            continue;
+        }
+        int E = I + Len;
+        while (E < N && !Ends(T[static_cast<std::size_t>(E)]))
+            ++E;
+        // Closing punctuation belongs to the sentence, not to the address.
+        while (E > I + Len && std::u16string_view(u".,;:!?)'").find(T[static_cast<std::size_t>(E) - 1]) !=
+                                  std::u16string_view::npos)
+            --E;
+        if (E > I + Len) Out.emplace_back(I, E);
+        I = std::max(E, I + 1);
+    }
+    return Out;
+}
+
+constexpr TColor LinkColor = clBlue;
+
 } // namespace
 
 // ---- TTextAttributes ------------------------------------------------------------------------------
@@ -156,6 +208,22 @@ void TTextAttributes::SetColor(TColor Value) {
     Set([&](TRtfCharFormat& F) { F.Color = Value; });
 }
 
+void TTextAttributes::ChangeFormat(const std::function<void(TRtfCharFormat&)>& Change) {
+    Set(Change);
+}
+TColor TTextAttributes::BackColor() const {
+    return Get().BackColor;
+}
+void TTextAttributes::SetBackColor(TColor Value) {
+    Set([&](TRtfCharFormat& F) { F.BackColor = Value; });
+}
+bool TTextAttributes::Protected() const {
+    return Get().Protected;
+}
+void TTextAttributes::SetProtected(bool Value) {
+    Set([&](TRtfCharFormat& F) { F.Protected = Value; });
+}
+
 void TTextAttributes::Assign(TPersistent* Source) {
     if (auto* F = dynamic_cast<TFont*>(Source)) {
         Set([&](TRtfCharFormat& Fmt) {
@@ -223,10 +291,19 @@ void TParaAttributes::SetRightIndent(int Value) {
     Set([&](TRtfParaFormat& F) { F.RightIndent = Value * TwipsPerPixel; });
 }
 TNumberingStyle TParaAttributes::Numbering() const {
-    return Get().Bullet ? nsBullet : nsNone;
+    return Get().Bullet() ? nsBullet : nsNone;
 }
 void TParaAttributes::SetNumbering(TNumberingStyle Value) {
-    Set([&](TRtfParaFormat& F) { F.Bullet = Value == nsBullet; });
+    Set([&](TRtfParaFormat& F) { F.Numbering = Value == nsBullet ? rnBullet : rnNone; });
+}
+void TParaAttributes::ChangeFormat(const std::function<void(TRtfParaFormat&)>& Change) {
+    Set(Change);
+}
+int TParaAttributes::Tab(int Index) const {
+    const TRtfParaFormat F = Get();
+    return Index >= 0 && Index < static_cast<int>(F.Tabs.size())
+               ? F.Tabs[static_cast<std::size_t>(Index)] / TwipsPerPixel
+               : 0;
 }
 
 void TParaAttributes::Assign(TPersistent* Source) {
@@ -415,8 +492,42 @@ TRtfDocument TCustomRichEdit::Slice(int From, int To) const {
     return D;
 }
 
+bool TCustomRichEdit::MayChange(int From, int To) {
+    if (From > To) std::swap(From, To);
+    bool Touches = false;
+    if (From == To) {
+        // Typing inside a protected stretch (protected on both sides) changes it.
+        Touches = From > 0 && From < GetTextLen() && FormatAt(From).Protected && FormatAt(From + 1).Protected;
+    } else {
+        int Pa, Oa, Pb, Ob;
+        Locate(From, Pa, Oa);
+        Locate(To, Pb, Ob);
+        for (int I = Pa; I <= Pb && !Touches; ++I) {
+            const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(I)];
+            const int A = I == Pa ? Oa : 0, B = I == Pb ? Ob : P.Length();
+            int At = 0;
+            for (const TRtfRun& R : P.Runs) {
+                const int Len = static_cast<int>(R.Text.size());
+                if (R.Format.Protected && std::max(A, At) < std::min(B, At + Len)) {
+                    Touches = true;
+                    break;
+                }
+                At += Len;
+            }
+        }
+    }
+    return !Touches || ProtectChange(From, To);
+}
+
+bool TCustomRichEdit::ProtectChange(int StartPos, int EndPos) {
+    bool Allow = false;
+    if (OnProtectChange) OnProtectChange(this, StartPos, EndPos, Allow);
+    return Allow;
+}
+
 void TCustomRichEdit::ReplaceRange(int From, int To, const TRtfDocument& Ins, bool User) {
     if (From > To) std::swap(From, To);
+    if (!MayChange(From, To)) return;
     int Pa, Oa, Pb, Ob;
     Locate(From, Pa, Oa);
     Locate(To, Pb, Ob);
@@ -470,6 +581,7 @@ void TCustomRichEdit::ReplaceRange(int From, int To, const TRtfDocument& Ins, bo
 
 template <class F> void TCustomRichEdit::FormatRange(int From, int To, F ChangeFormat) {
     if (From > To) std::swap(From, To);
+    if (From < To && !MayChange(From, To)) return;
     int Pa, Oa, Pb, Ob;
     Locate(From, Pa, Oa);
     Locate(To, Pb, Ob);
@@ -555,6 +667,150 @@ void TCustomRichEdit::SetTextValue(const String& Value) {
 
 void TCustomRichEdit::Clear() {
     SetDocument(TRtfDocument{});
+}
+
+// ---- Search and links -----------------------------------------------------------------------------
+
+String TCustomRichEdit::TextRange(int From, int To) const {
+    if (From > To) std::swap(From, To);
+    int Pa, Oa, Pb, Ob;
+    Locate(From, Pa, Oa);
+    Locate(To, Pb, Ob);
+    String S;
+    for (int I = Pa; I <= Pb; ++I) {
+        const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(I)];
+        const int A = I == Pa ? Oa : 0, B = I == Pb ? Ob : P.Length();
+        for (const TRtfRun& R : CutRuns(P, A, B))
+            S += R.Text;
+        if (I < Pb) S += u'\r';
+    }
+    return S;
+}
+
+int TCustomRichEdit::FindText(const String& Text, int StartPos, int Length, TSearchTypes Options,
+                              bool Down) const {
+    const int Total = GetTextLen();
+    if (Text.empty() || StartPos < 0 || StartPos > Total) return -1;
+    const int End = Length < 0 ? Total : std::min(Total, StartPos + Length);
+    if (End - StartPos < static_cast<int>(Text.size())) return -1;
+    String Hay = TextRange(StartPos, End);
+    String Needle = Text;
+    if (!Options.Contains(stMatchCase)) {
+        Hay = AnsiUpperCase(Hay);
+        Needle = AnsiUpperCase(Needle);
+    }
+    auto WholeWord = [&](std::size_t At) {
+        const std::size_t E = At + Needle.size();
+        // The characters beside the match are looked up in the document, outside the range too.
+        const int A = StartPos + static_cast<int>(At), B = StartPos + static_cast<int>(E);
+        const String Before = A > 0 ? TextRange(A - 1, A) : String();
+        const String After = B < Total ? TextRange(B, B + 1) : String();
+        return (Before.empty() || !IsIdentChar(Before[0])) && (After.empty() || !IsIdentChar(After[0]));
+    };
+    if (Down) {
+        for (std::size_t At = Hay.find(Needle); At != String::npos; At = Hay.find(Needle, At + 1))
+            if (!Options.Contains(stWholeWord) || WholeWord(At)) return StartPos + static_cast<int>(At);
+    } else {
+        for (std::size_t At = Hay.rfind(Needle); At != String::npos;
+             At = At ? Hay.rfind(Needle, At - 1) : String::npos)
+            if (!Options.Contains(stWholeWord) || WholeWord(At)) return StartPos + static_cast<int>(At);
+    }
+    return -1;
+}
+
+void TCustomRichEdit::SetAutoURLDetect(bool Value) {
+    if (FAutoURLDetect == Value) return;
+    FAutoURLDetect = Value;
+    InvalidateLayout();
+}
+
+bool TCustomRichEdit::LinkAt(int Pos, int& Start, int& Length) const {
+    if (!FAutoURLDetect || Pos < 0 || Pos >= GetTextLen()) return false;
+    int Para, Offset;
+    Locate(Pos, Para, Offset);
+    for (const auto& [A, B] : FindLinks(FDoc.Paragraphs[static_cast<std::size_t>(Para)].Text()))
+        if (Offset >= A && Offset < B) {
+            Start = PositionOf(Para, A);
+            Length = B - A;
+            return true;
+        }
+    return false;
+}
+
+int TCustomRichEdit::CharFromPos(int X, int Y) {
+    EnsureLayout();
+    if (FLayout.empty()) return -1;
+    const TRect A = TextArea();
+    const int DocY = Y - A.Top + FTopY;
+    for (const TLine& L : FLayout) {
+        if (DocY < L.Top || DocY >= L.Top + L.Height) continue;
+        TMeasure M;
+        for (const TPiece& Pc : L.Pieces) {
+            const int PX = L.Left + Pc.X;
+            if (X < PX || X >= PX + Pc.Width) continue;
+            M.Use(Pc.Format);
+            // The character whose cell holds X.
+            for (std::size_t K = 1; K <= Pc.Text.size(); ++K)
+                if (X < PX + M.Width(Pc.Text.substr(0, K)))
+                    return PositionOf(L.Para, Pc.Start + static_cast<int>(K) - 1);
+        }
+        return -1;
+    }
+    return -1;
+}
+
+void TCustomRichEdit::LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) {
+    if (OnLink) OnLink(this, Action, Button, Start, Length);
+}
+
+// ---- Clipboard ------------------------------------------------------------------------------------
+
+namespace {
+TClipboardFormat RtfFormat() {
+    static const TClipboardFormat F = RegisterClipboardFormat(u"Rich Text Format");
+    return F;
+}
+} // namespace
+
+void TCustomRichEdit::CopyToClipboard() const {
+    if (SelLength() == 0) return;
+    const AnsiString Rtf = StreamOut(true, true);
+    Clipboard()->Open();
+    TScopeExit Close([] { Clipboard()->Close(); });
+    Clipboard()->Clear();
+    Clipboard()->SetAsText(SelText());
+    Clipboard()->SetData(RtfFormat(), TBytes(Rtf.begin(), Rtf.end()));
+}
+
+void TCustomRichEdit::CutToClipboard() {
+    if (FReadOnly || SelLength() == 0) return;
+    CopyToClipboard();
+    DeleteTyped(true, false);
+}
+
+bool TCustomRichEdit::CanPasteFromClipboard() const {
+    return Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT) ||
+           Clipboard()->HasFormat(RtfFormat());
+}
+
+void TCustomRichEdit::PasteFromClipboard() {
+    if (FReadOnly) return;
+    if (Clipboard()->HasFormat(RtfFormat())) {
+        const TBytes B = Clipboard()->GetData(RtfFormat());
+        const AnsiString Rtf(B.begin(), B.end());
+        if (LooksLikeRtf(Rtf)) {
+            try {
+                TRtfDocument D = ReadRtf(Rtf, FormatAt(SelStart()));
+                if (D.Paragraphs.size() > 1 && D.Paragraphs.back().Runs.empty()) D.Paragraphs.pop_back();
+                ReplaceRange(SelStart(), SelStart() + SelLength(), D, true);
+                ScrollCaretIntoView();
+                return;
+            } catch (const ERtfError&) {
+                // unreadable rich text: the plain text below
+            }
+        }
+    }
+    InsertTyped(Clipboard()->AsText());
 }
 
 // ---- Selection ------------------------------------------------------------------------------------
@@ -660,16 +916,54 @@ void TCustomRichEdit::EnsureLayout() {
     const TRect Area = TextArea();
     const int AreaWidth = std::max(1, Area.Right - Area.Left);
     int Y = 0;
+    int Number = 0;
     for (int PI = 0; PI < static_cast<int>(FDoc.Paragraphs.size()); ++PI) {
         const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(PI)];
         const int LeftPx = P.Format.LeftIndent / TwipsPerPixel;
         const int FirstPx = P.Format.FirstIndent / TwipsPerPixel;
         const int RightPx = P.Format.RightIndent / TwipsPerPixel;
-        const int Bullet = P.Format.Bullet ? BulletWidth : 0;
+        // Numbered paragraphs count on from a neighbour of the same kind.
+        Number =
+            PI > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(PI) - 1].Format.Numbering
+                ? Number + 1
+                : P.Format.NumberingStart;
+        const String Label = NumberingLabel(P.Format, Number);
+        int Bullet = 0;
+        if (!Label.empty()) {
+            M.Use(P.Runs.empty() ? P.EndFormat : P.Runs.front().Format);
+            Bullet = P.Format.Bullet() ? BulletWidth : std::max(BulletWidth, M.Width(Label) + 6);
+        }
+        Y += P.Format.SpaceBefore / TwipsPerPixel;
+        // The runs, cut where a detected link begins or ends; links show as links.
+        std::vector<TRtfRun> Runs;
+        if (FAutoURLDetect) {
+            const auto Links = FindLinks(P.Text());
+            int At = 0;
+            for (const TRtfRun& R : P.Runs) {
+                const int Len = static_cast<int>(R.Text.size());
+                std::vector<int> Cuts{At, At + Len};
+                for (const auto& [A, B] : Links)
+                    for (int C : {A, B})
+                        if (C > At && C < At + Len) Cuts.push_back(C);
+                std::sort(Cuts.begin(), Cuts.end());
+                for (std::size_t K = 0; K + 1 < Cuts.size(); ++K) {
+                    TRtfRun Part{R.Text.substr(static_cast<std::size_t>(Cuts[K] - At),
+                                               static_cast<std::size_t>(Cuts[K + 1] - Cuts[K])),
+                                 R.Format};
+                    for (const auto& [A, B] : Links)
+                        if (Cuts[K] >= A && Cuts[K] < B) {
+                            Part.Format.Underline = true;
+                            Part.Format.Color = LinkColor;
+                        }
+                    Runs.push_back(std::move(Part));
+                }
+                At += Len;
+            }
+        }
         // The pieces of the paragraph: words with their trailing blanks, tabs and breaks alone.
         std::vector<TPiece> Words;
         int Offset = 0;
-        for (const TRtfRun& R : P.Runs) {
+        for (const TRtfRun& R : FAutoURLDetect ? Runs : P.Runs) {
             std::size_t I = 0;
             while (I < R.Text.size()) {
                 std::size_t J = I;
@@ -686,7 +980,7 @@ void TCustomRichEdit::EnsureLayout() {
             }
             Offset += static_cast<int>(R.Text.size());
         }
-        TLine Line{PI, 0, 0, Y, 0, 0, 0, true, {}};
+        TLine Line{PI, 0, 0, Y, 0, 0, 0, true, {}, Label};
         auto LineStart = [&](bool First) { return LeftPx + Bullet + (First ? FirstPx : 0); };
         auto Avail = [&](bool First) { return std::max(8, AreaWidth - RightPx - LineStart(First)); };
         int X = 0;
@@ -704,6 +998,29 @@ void TCustomRichEdit::EnsureLayout() {
                 Height = std::max(Height, M.Height() - M.Ascent());
             }
             if (!Line.Pieces.empty()) Height += Ascent;
+            // Line spacing: the extra room goes above the text.
+            int Spaced = Height;
+            switch (P.Format.LineSpacingRule) {
+            case rls15:
+                Spaced = Height * 3 / 2;
+                break;
+            case rlsDouble:
+                Spaced = Height * 2;
+                break;
+            case rlsAtLeast:
+                Spaced = std::max(Height, P.Format.LineSpacing / TwipsPerPixel);
+                break;
+            case rlsExactly:
+                Spaced = std::max(1, P.Format.LineSpacing / TwipsPerPixel);
+                break;
+            case rlsMultiple:
+                Spaced = std::max(1, Height * P.Format.LineSpacing / 20);
+                break;
+            default:
+                break;
+            }
+            Ascent += std::max(0, Spaced - Height);
+            Height = Spaced;
             Line.Height = Height;
             Line.Ascent = Ascent;
             int Width = 0;
@@ -729,14 +1046,21 @@ void TCustomRichEdit::EnsureLayout() {
             if (P.Format.Alignment == taRightJustify) Line.Left += std::max(0, Free);
             Y += Height;
             FLayout.push_back(std::move(Line));
-            Line = TLine{PI, End, End, Y, 0, 0, 0, false, {}};
+            Line = TLine{PI, End, End, Y, 0, 0, 0, false, {}, {}};
             X = 0;
         };
         for (TPiece& W : Words) {
             M.Use(W.Format);
             if (W.Text == u"\t") {
                 W.X = X;
+                // The next tab stop of the paragraph (measured from the margin), else the grid.
+                const int FromMargin = LineStart(Line.First) + X;
                 W.Width = TabWidth - X % TabWidth;
+                for (int T : P.Format.Tabs)
+                    if (T / TwipsPerPixel > FromMargin) {
+                        W.Width = T / TwipsPerPixel - FromMargin;
+                        break;
+                    }
                 X += W.Width;
                 Line.Pieces.push_back(W);
                 continue;
@@ -787,6 +1111,7 @@ void TCustomRichEdit::EnsureLayout() {
             }
         }
         Finish(P.Length());
+        Y += P.Format.SpaceAfter / TwipsPerPixel;
     }
     FLayoutValid = true;
 }
@@ -896,12 +1221,15 @@ void TCustomRichEdit::Paint() {
         if (Top >= Client.Bottom) break;
         const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(L.Para)];
         const int ParaPos = PositionOf(L.Para, 0);
-        if (L.First && P.Format.Bullet) {
+        if (L.First && !L.Label.empty()) {
             const TRtfCharFormat BF = P.Runs.empty() ? P.EndFormat : P.Runs.front().Format;
             ApplyFont(F, BF, Font()->Color());
             C->Font()->Assign(&F);
             C->Brush()->SetStyle(bsClear);
-            C->TextOut(L.Left - BulletWidth, Top + L.Ascent - C->TextExtent(u"\u2022").cy * 4 / 5, u"\u2022");
+            TTextMetric M;
+            const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
+            const int W = P.Format.Bullet() ? BulletWidth : C->TextWidth(L.Label) + 6;
+            C->TextOut(L.Left - W, Top + L.Ascent - Asc, L.Label);
         }
         for (const TPiece& Pc : L.Pieces) {
             if (Pc.Text == u"\t" || Pc.Text == u"\v") continue;
@@ -910,6 +1238,11 @@ void TCustomRichEdit::Paint() {
             TTextMetric M;
             const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
             const int X = L.Left + Pc.X, Y = Top + L.Ascent - Asc;
+            if (Pc.Format.BackColor != clNone) {
+                C->Brush()->SetStyle(bsSolid);
+                C->Brush()->SetColor(Pc.Format.BackColor);
+                C->FillRect(TRect(X, Top, X + Pc.Width, Top + L.Height));
+            }
             C->Brush()->SetStyle(bsClear);
             C->TextOut(X, Y, Pc.Text);
             if (!ShowSel) continue;
@@ -1072,24 +1405,22 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     case VK_DELETE:
         if (Ext) {
             // Shift+Delete cuts.
-            if (SelLength() > 0 && !FReadOnly) {
-                Clipboard()->SetAsText(SelText());
-                DeleteTyped(true, false);
-            }
+            CutToClipboard();
         } else {
             DeleteTyped(true, false);
         }
         break;
     case VK_INSERT:
-        if (Ctrl && SelLength() > 0) Clipboard()->SetAsText(SelText());
-        if (Ext) InsertTyped(Clipboard()->AsText());
+        if (Ctrl) CopyToClipboard();
+        if (Ext) PasteFromClipboard();
         break;
     default:
-        if (Ctrl && (Key == 'C' || Key == 'X') && SelLength() > 0) {
-            Clipboard()->SetAsText(SelText());
-            if (Key == 'X') DeleteTyped(true, false);
+        if (Ctrl && Key == 'C') {
+            CopyToClipboard();
+        } else if (Ctrl && Key == 'X') {
+            CutToClipboard();
         } else if (Ctrl && Key == 'V') {
-            InsertTyped(Clipboard()->AsText());
+            PasteFromClipboard();
         } else if (Ctrl && Key == 'A') {
             SelectAll();
         } else {
@@ -1129,6 +1460,14 @@ void TCustomRichEdit::KeyPress(Char& Key) {
 
 void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (FAutoURLDetect) {
+        int Start, Len;
+        const int Ch = CharFromPos(X, Y);
+        if (Ch >= 0 && LinkAt(Ch, Start, Len)) {
+            if (Button == mbLeft) FLinkDown = Start;
+            LinkNotify(laMouseDown, Button, Start, Len);
+        }
+    }
     if (Button != mbLeft) return;
     if (CanFocus() && !Focused()) SetFocus();
     const int Pos = PosFromPoint(X, Y);
@@ -1145,6 +1484,12 @@ void TCustomRichEdit::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSelecting = false;
+    if (FAutoURLDetect) {
+        int Start, Len;
+        const int Ch = CharFromPos(X, Y);
+        if (Ch >= 0 && LinkAt(Ch, Start, Len)) LinkNotify(laMouseUp, Button, Start, Len);
+        if (Button == mbLeft) FLinkDown = -1;
+    }
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

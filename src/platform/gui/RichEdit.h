@@ -11,6 +11,7 @@
 #include "platform/gui/Rtf.h"
 #include "platform/gui/StdCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,18 @@ class TCustomRichEdit;
 
 DECLARE_ENUM(TAttributeType, Byte, atSelected, atDefaultText)
 DECLARE_ENUM(TNumberingStyle, Byte, nsNone, nsBullet)
+DECLARE_ENUM(TSearchType, Byte, stWholeWord, stMatchCase)
+using TSearchTypes = TSet<TSearchType>;
+// What happened on a detected link: the mouse went down, up, or moved over it.
+DECLARE_ENUM(TLinkAction, Byte, laMouseDown, laMouseUp, laMouseMove)
+
+// A user or program change touches protected characters in [StartPos, EndPos); the change
+// happens only when the handler sets AllowChange (it starts False).
+using TRichEditProtectChange =
+    std::function<void(TObject* Sender, int StartPos, int EndPos, bool& AllowChange)>;
+// The mouse acted on a detected link at [Start, Start + Length).
+using TRichEditLinkEvent =
+    std::function<void(TObject* Sender, TLinkAction Action, TMouseButton Button, int Start, int Length)>;
 
 // The character attributes of the selection (atSelected: those of its first character; set:
 // applied to the whole selection, or to what is typed next at the caret) or of the whole text
@@ -35,6 +48,14 @@ public:
     void SetStyle(const TFontStyles& Value);
     TColor Color() const;
     void SetColor(TColor Value);
+    // The highlight behind the text; clNone: none.
+    TColor BackColor() const;
+    void SetBackColor(TColor Value);
+    bool Protected() const;
+    void SetProtected(bool Value);
+    // All attributes at once, and a change of some of them.
+    TRtfCharFormat Format() const { return Get(); }
+    void ChangeFormat(const std::function<void(TRtfCharFormat&)>& Change);
     // From a TFont or another TTextAttributes.
     void Assign(TPersistent* Source) override;
 
@@ -61,6 +82,12 @@ public:
     void SetRightIndent(int Value);
     TNumberingStyle Numbering() const;
     void SetNumbering(TNumberingStyle Value);
+    // Tab stops in pixels at 96 dots per inch.
+    int TabCount() const { return static_cast<int>(Get().Tabs.size()); }
+    int Tab(int Index) const;
+    // All attributes at once (twips), and a change of some of them.
+    TRtfParaFormat Format() const { return Get(); }
+    void ChangeFormat(const std::function<void(TRtfParaFormat&)>& Change);
     void Assign(TPersistent* Source) override;
 
 private:
@@ -161,8 +188,32 @@ public:
     // The format of text that has no format of its own: the control's font.
     TRtfCharFormat DefaultFormat() const;
 
+    // The first match of Text in [StartPos, StartPos + Length) (Length -1: to the end) or, not
+    // Down, the last one that starts there; -1 when there is none.
+    int FindText(const String& Text, int StartPos, int Length, TSearchTypes Options, bool Down = true) const;
+    // The text of the positions [From, To), one CR for each paragraph break.
+    String TextRange(int From, int To) const;
+
+    // Addresses in the text (a scheme such as "https:" or "mailto:", or "www.") are shown as
+    // links and report the mouse through OnLink.
+    bool AutoURLDetect() const { return FAutoURLDetect; }
+    void SetAutoURLDetect(bool Value);
+    // The detected link that holds the character at Pos.
+    bool LinkAt(int Pos, int& Start, int& Length) const;
+    // The character under a client point (-1: none).
+    int CharFromPos(int X, int Y);
+
+    void CutToClipboard();
+    void CopyToClipboard() const;
+    // Rich text when the clipboard holds it, else plain text.
+    void PasteFromClipboard();
+    // Something the control can paste is on the clipboard.
+    bool CanPasteFromClipboard() const;
+
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;
+    TRichEditProtectChange OnProtectChange;
+    TRichEditLinkEvent OnLink;
 
 protected:
     friend class TTextAttributes;
@@ -171,6 +222,9 @@ protected:
 
     virtual void Change();
     virtual void SelectionChange();
+    // Asks OnProtectChange (a protected range changes only when it allows).
+    virtual bool ProtectChange(int StartPos, int EndPos);
+    virtual void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length);
     void Paint() override;
     void CreateParams(TCreateParams& Params) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -190,7 +244,10 @@ protected:
     // Edits the document: replaces positions [From, To) by Doc's paragraphs (the first joins the
     // paragraph at From, the last the one at To); the caret goes after them. User: the change
     // is the user's (Modified, MaxLength apply).
+    // A change that touches protected characters happens only when ProtectChange allows it.
     void ReplaceRange(int From, int To, const TRtfDocument& Doc, bool User);
+    // The change of [From, To) needs no leave, or has it.
+    bool MayChange(int From, int To);
     // The paragraph and offset of a position.
     void Locate(int Pos, int& Para, int& Offset) const;
     int PositionOf(int Para, int Offset) const;
@@ -216,6 +273,7 @@ private:
         int Left;   // where the line's text starts (indent, bullet, alignment)
         bool First; // the paragraph's first line (draws the bullet)
         std::vector<TPiece> Pieces;
+        String Label; // the number or bullet of a first line
     };
 
     TRtfDocument FDoc;
@@ -238,7 +296,9 @@ private:
     int FMaxLength = 0;
     bool FModified = false;
     bool FSelecting = false; // the left button is held down
-    int FTopY = 0;           // pixels scrolled away at the top
+    bool FAutoURLDetect = false;
+    int FLinkDown = -1; // where the left button went down on a link
+    int FTopY = 0;      // pixels scrolled away at the top
     int FUpdating = 0;
     std::vector<TLine> FLayout;
     bool FLayoutValid = false;

@@ -72,12 +72,71 @@ TRtfDocument PlainToDocument(const String& Text, const TRtfCharFormat& Default) 
     return Doc;
 }
 
+namespace {
+
+String Roman(int N) {
+    static const std::pair<int, const char16_t*> Parts[] = {
+        {1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
+        {40, u"xl"},  {10, u"x"},   {9, u"ix"},  {5, u"v"},    {4, u"iv"},  {1, u"i"}};
+    String S;
+    for (const auto& [V, T] : Parts)
+        for (; N >= V; N -= V)
+            S += T;
+    return S;
+}
+
+String Letters(int N) {
+    // 1 a, 26 z, 27 aa, ...
+    String S;
+    for (; N > 0; N = (N - 1) / 26)
+        S.insert(S.begin(), static_cast<Char>(u'a' + (N - 1) % 26));
+    return S;
+}
+
+} // namespace
+
+String NumberingLabel(const TRtfParaFormat& Format, int N) {
+    String S;
+    switch (Format.Numbering) {
+    case rnNone:
+        return S;
+    case rnBullet:
+        return u"\u2022";
+    case rnArabic:
+    case rnSequence:
+        S = IntToStr(N);
+        break;
+    case rnLowerLetter:
+        S = Letters(N);
+        break;
+    case rnUpperLetter:
+        S = UpperCase(Letters(N));
+        break;
+    case rnLowerRoman:
+        S = Roman(N);
+        break;
+    case rnUpperRoman:
+        S = UpperCase(Roman(N));
+        break;
+    }
+    switch (Format.NumberingStyle & 0x300) {
+    case rnsParenthesis:
+        return S + u")";
+    case rnsParentheses:
+        return u"(" + S + u")";
+    case rnsPeriod:
+        return S + u".";
+    default:
+        return S;
+    }
+}
+
 // ---- Reading --------------------------------------------------------------------------------------
 
 namespace {
 
 // What the text of a group goes to.
-enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText };
+enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText, dNumberBefore, dNumberAfter };
 
 struct TGroupState {
     TRtfCharFormat Char;
@@ -85,6 +144,8 @@ struct TGroupState {
     TDest Dest = dText;
     int SkipAfterUnicode = 1; // \ucN
     int FontNumber = -1;      // the font being defined in the font table
+    int RawSpacing = 0;       // \sl, and whether \slmult made it a multiple of single lines
+    bool SpacingMultiple = false;
 };
 
 class TRtfReader {
@@ -157,6 +218,31 @@ private:
     String FontName;
     int SkipCount = 0; // characters still to pass over after a \u
     bool PendingStar = false;
+    std::size_t PnOwner = 0; // the group whose paragraph a numbering definition describes
+
+    TColor ColorOf(int Index, TColor None) const {
+        return Index > 0 && Index < static_cast<int>(Colors.size()) ? Colors[static_cast<std::size_t>(Index)]
+                                                                    : None;
+    }
+
+    static void ApplySpacing(TGroupState& G) {
+        TRtfParaFormat& F = G.Para;
+        const int N = G.RawSpacing;
+        F.LineSpacing = 0;
+        if (N == 0 || (G.SpacingMultiple && N == 240)) {
+            F.LineSpacingRule = rlsSingle;
+        } else if (G.SpacingMultiple && N == 360) {
+            F.LineSpacingRule = rls15;
+        } else if (G.SpacingMultiple && N == 480) {
+            F.LineSpacingRule = rlsDouble;
+        } else if (G.SpacingMultiple) {
+            F.LineSpacingRule = rlsMultiple;
+            F.LineSpacing = std::max(1, std::abs(N) * 20 / 240);
+        } else {
+            F.LineSpacingRule = N > 0 ? rlsAtLeast : rlsExactly;
+            F.LineSpacing = std::abs(N);
+        }
+    }
 
     TGroupState& S() { return Stack.back(); }
 
@@ -199,6 +285,16 @@ private:
                 EndFont();
             } else {
                 FontName += Ch;
+            }
+            break;
+        case dNumberBefore:
+            if (Ch == u'(' && PnOwner < Stack.size()) Stack[PnOwner].Para.NumberingStyle = rnsParentheses;
+            break;
+        case dNumberAfter:
+            if (PnOwner < Stack.size()) {
+                int& Style = Stack[PnOwner].Para.NumberingStyle;
+                if (Ch == u'.') Style = rnsPeriod;
+                if (Ch == u')' && Style != rnsParentheses) Style = rnsParenthesis;
             }
             break;
         case dColorTable:
@@ -326,7 +422,12 @@ private:
         // Destinations.
         if (W == u"fonttbl") return Destination(dFontTable);
         if (W == u"colortbl") return Destination(dColorTable);
-        if (W == u"pn") return Destination(dBulletText);
+        if (W == u"pn") {
+            PnOwner = Stack.size() >= 2 ? Stack.size() - 2 : 0;
+            return Destination(dBulletText);
+        }
+        if (G.Dest == dBulletText && W == u"pntxtb") return Destination(dNumberBefore);
+        if (G.Dest == dBulletText && W == u"pntxta") return Destination(dNumberAfter);
         if (W == u"stylesheet" || W == u"info" || W == u"pict" || W == u"header" || W == u"footer" ||
             W == u"headerl" || W == u"headerr" || W == u"headerf" || W == u"footerl" || W == u"footerr" ||
             W == u"footerf" || W == u"footnote" || W == u"object" || W == u"listtable" ||
@@ -352,11 +453,22 @@ private:
             return;
         }
         if (G.Dest == dBulletText) {
-            if (W == u"pnlvlblt") G.Para.Bullet = true;
-            // The bullet paragraph's attributes belong to the enclosing group too.
-            if (W == u"pnlvlblt" && Stack.size() >= 2) Stack[Stack.size() - 2].Para.Bullet = true;
+            // The numbering describes the paragraph of the group around the definition.
+            TRtfParaFormat& F = Stack[std::min(PnOwner, Stack.size() - 1)].Para;
+            static const std::map<String, TRtfNumbering> Kinds = {
+                {u"pnlvlblt", rnBullet},     {u"pndec", rnArabic},      {u"pnlcltr", rnLowerLetter},
+                {u"pnucltr", rnUpperLetter}, {u"pnlcrm", rnLowerRoman}, {u"pnucrm", rnUpperRoman}};
+            if (auto It = Kinds.find(W); It != Kinds.end()) {
+                if (F.Numbering != rnBullet) F.Numbering = It->second;
+                if (It->second == rnBullet) F.Numbering = rnBullet;
+            } else if ((W == u"pnlvlbody" || W == u"pnlvlcont") && F.Numbering == rnNone) {
+                F.Numbering = rnArabic;
+            } else if (W == u"pnstart" && HasParam) {
+                F.NumberingStart = std::clamp(Param, 0, 32767);
+            }
             return;
         }
+        if (G.Dest == dNumberBefore || G.Dest == dNumberAfter) return;
         // Characters.
         if (W == u"par") return EndParagraph();
         if (W == u"line") return Text(u'\v');
@@ -398,22 +510,30 @@ private:
                               : Default.Color;
             });
         }
+        if (W == u"highlight" || W == u"chcbpat")
+            return SetChar([&](TRtfCharFormat& F) { F.BackColor = ColorOf(Param, clNone); });
+        if (W == u"protect") return SetChar([&](TRtfCharFormat& F) { F.Protected = On; });
         if (W == u"plain") return SetChar([&](TRtfCharFormat& F) { F = Default; });
         // Paragraph attributes.
         if (W == u"pard") {
             G.Para = TRtfParaFormat{};
+            G.RawSpacing = 0;
+            G.SpacingMultiple = false;
             return;
         }
         if (W == u"ql" || W == u"qj") {
             G.Para.Alignment = taLeftJustify;
+            G.Para.Justify = W == u"qj";
             return;
         }
         if (W == u"qc") {
             G.Para.Alignment = taCenter;
+            G.Para.Justify = false;
             return;
         }
         if (W == u"qr") {
             G.Para.Alignment = taRightJustify;
+            G.Para.Justify = false;
             return;
         }
         // Indents beyond 22 inches are damage, not layout.
@@ -431,8 +551,30 @@ private:
             return;
         }
         if (W == u"ls" && Param > 0) {
-            G.Para.Bullet = true;
+            if (G.Para.Numbering == rnNone) G.Para.Numbering = rnBullet;
             return;
+        }
+        if (W == u"tx" && HasParam && Param >= 0) {
+            auto& T = G.Para.Tabs;
+            const auto At = std::lower_bound(T.begin(), T.end(), Param);
+            if ((At == T.end() || *At != Param) && T.size() < TRtfParaFormat::MaxTabs) T.insert(At, Param);
+            return;
+        }
+        if (W == u"sb") {
+            G.Para.SpaceBefore = std::max(0, Param);
+            return;
+        }
+        if (W == u"sa") {
+            G.Para.SpaceAfter = std::max(0, Param);
+            return;
+        }
+        if (W == u"sl") {
+            G.RawSpacing = Param;
+            return ApplySpacing(G);
+        }
+        if (W == u"slmult") {
+            G.SpacingMultiple = On;
+            return ApplySpacing(G);
         }
     }
 
@@ -503,6 +645,7 @@ AnsiString WriteRtf(const TRtfDocument& Doc) {
         for (const TRtfRun& R : P.Runs) {
             FontIndex(R.Format.Name);
             ColorIndex(R.Format.Color);
+            if (R.Format.BackColor != clNone) ColorIndex(R.Format.BackColor);
         }
     }
     AnsiString Out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
@@ -532,18 +675,73 @@ AnsiString WriteRtf(const TRtfDocument& Doc) {
         if (!Known || F.Italic != Cur.Italic) W += F.Italic ? "\\i" : "\\i0";
         if (!Known || F.Underline != Cur.Underline) W += F.Underline ? "\\ul" : "\\ulnone";
         if (!Known || F.StrikeOut != Cur.StrikeOut) W += F.StrikeOut ? "\\strike" : "\\strike0";
+        if (!Known || F.BackColor != Cur.BackColor)
+            W += "\\highlight" + std::to_string(F.BackColor == clNone ? 0 : ColorIndex(F.BackColor));
+        if (!Known || F.Protected != Cur.Protected) W += F.Protected ? "\\protect" : "\\protect0";
         if (!W.empty()) Out += W + " ";
         Cur = F;
         Known = true;
     };
+    TRtfNumbering LastKind = rnNone;
+    int Number = 0;
     for (const TRtfParagraph& P : Doc.Paragraphs) {
+        const TRtfParaFormat& PF = P.Format;
+        Number = PF.Numbering == LastKind ? Number + 1 : PF.NumberingStart;
+        LastKind = PF.Numbering;
         Out += "\\pard";
-        if (P.Format.Bullet) Out += "{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
+        if (PF.Bullet()) {
+            Out += "{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
+        } else if (PF.Numbering != rnNone) {
+            static const char* const Kinds[] = {"",          "",         "\\pndec",  "\\pnlcltr",
+                                                "\\pnucltr", "\\pnlcrm", "\\pnucrm", "\\pndec"};
+            Out += "{\\pntext ";
+            Escape(Out, NumberingLabel(PF, Number));
+            Out += "\\tab}{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart" + std::to_string(PF.NumberingStart) +
+                   Kinds[PF.Numbering];
+            switch (PF.NumberingStyle & 0x300) {
+            case rnsParenthesis:
+                Out += "{\\pntxta )}";
+                break;
+            case rnsParentheses:
+                Out += "{\\pntxtb (}{\\pntxta )}";
+                break;
+            case rnsPeriod:
+                Out += "{\\pntxta .}";
+                break;
+            default:
+                break;
+            }
+            Out += "}";
+        }
+        if (PF.Justify) Out += "\\qj";
         if (P.Format.Alignment == taCenter) Out += "\\qc";
         if (P.Format.Alignment == taRightJustify) Out += "\\qr";
         if (P.Format.LeftIndent) Out += "\\li" + std::to_string(P.Format.LeftIndent);
         if (P.Format.FirstIndent) Out += "\\fi" + std::to_string(P.Format.FirstIndent);
         if (P.Format.RightIndent) Out += "\\ri" + std::to_string(P.Format.RightIndent);
+        if (PF.SpaceBefore) Out += "\\sb" + std::to_string(PF.SpaceBefore);
+        if (PF.SpaceAfter) Out += "\\sa" + std::to_string(PF.SpaceAfter);
+        switch (PF.LineSpacingRule) {
+        case rlsSingle:
+            break;
+        case rls15:
+            Out += "\\sl360\\slmult1";
+            break;
+        case rlsDouble:
+            Out += "\\sl480\\slmult1";
+            break;
+        case rlsAtLeast:
+            Out += "\\sl" + std::to_string(PF.LineSpacing) + "\\slmult0";
+            break;
+        case rlsExactly:
+            Out += "\\sl-" + std::to_string(PF.LineSpacing) + "\\slmult0";
+            break;
+        case rlsMultiple:
+            Out += "\\sl" + std::to_string(PF.LineSpacing * 12) + "\\slmult1";
+            break;
+        }
+        for (int T : PF.Tabs)
+            Out += "\\tx" + std::to_string(T);
         // A run of control words ends in its delimiter, so that any text may follow; after a
         // group's brace a blank would be text, and each load would gain it.
         if (Out.back() != '}') Out += ' ';

@@ -23,18 +23,51 @@ struct TRtfCharFormat {
     bool Underline = false;
     bool StrikeOut = false;
     TColor Color = clDefault;
+    // The highlight behind the characters; clNone: none.
+    TColor BackColor = clNone;
+    // Protected characters change only where the control's protection event allows it.
+    bool Protected = false;
     bool operator==(const TRtfCharFormat&) const = default;
 };
 
-// The attributes of a paragraph; indents in twips (1/1440 inch; 15 twips are a pixel at 96 dots
-// per inch). FirstIndent is relative to LeftIndent (negative: a hanging first line).
+// How a paragraph is numbered (the values are those of the paragraph numbering field).
+enum TRtfNumbering {
+    rnNone,
+    rnBullet,
+    rnArabic,
+    rnLowerLetter,
+    rnUpperLetter,
+    rnLowerRoman,
+    rnUpperRoman,
+    rnSequence
+};
+// How the number is set off: 0 "1)", 0x100 "(1)", 0x200 "1.", 0x300 "1" alone.
+constexpr int rnsParenthesis = 0, rnsParentheses = 0x100, rnsPeriod = 0x200, rnsPlain = 0x300;
+
+// Line spacing rules: single, one and a half, double, at least LineSpacing twips, exactly
+// LineSpacing twips, LineSpacing / 20 lines.
+enum TRtfLineSpacingRule { rlsSingle, rls15, rlsDouble, rlsAtLeast, rlsExactly, rlsMultiple };
+
+// The attributes of a paragraph; indents, spacing and tab stops in twips (1/1440 inch; 15 twips
+// are a pixel at 96 dots per inch). FirstIndent is relative to LeftIndent (negative: a hanging
+// first line).
 struct TRtfParaFormat {
     TAlignment Alignment = taLeftJustify;
     int LeftIndent = 0;
     int FirstIndent = 0;
     int RightIndent = 0;
-    bool Bullet = false;
+    TRtfNumbering Numbering = rnNone;
+    int NumberingStyle = rnsPeriod;
+    int NumberingStart = 1;
+    std::vector<int> Tabs; // ascending, at most MaxTabs
+    int SpaceBefore = 0;
+    int SpaceAfter = 0;
+    TRtfLineSpacingRule LineSpacingRule = rlsSingle;
+    int LineSpacing = 0;
+    bool Justify = false; // block alignment, shown left aligned
+    bool Bullet() const { return Numbering == rnBullet; }
     bool operator==(const TRtfParaFormat&) const = default;
+    static constexpr int MaxTabs = 32;
 };
 
 struct TRtfRun {
@@ -55,6 +88,10 @@ struct TRtfParagraph {
     // Drops empty runs and joins neighbours of the same format.
     void Normalize();
 };
+
+// The label a numbered paragraph shows: N-th number (from 1) of the list in Format's kind and
+// style ("3.", "c)", "(iv)"); a bullet for bullets; empty without numbering.
+String NumberingLabel(const TRtfParaFormat& Format, int N);
 
 // A document holds at least one paragraph.
 struct TRtfDocument {

@@ -93,7 +93,12 @@ TEST(RtfReader, ReadsFontsColoursSizesAndParagraphFormats) {
     EXPECT_EQ(A.Runs[0].Format.Size, 14);
     EXPECT_EQ(A.Runs[0].Format.Color, clRed);
     const TRtfParagraph& B = D.Paragraphs[1];
-    EXPECT_EQ(B.Format, (TRtfParaFormat{taLeftJustify, 600, -300, 150, true}));
+    TRtfParaFormat Expected;
+    Expected.LeftIndent = 600;
+    Expected.FirstIndent = -300;
+    Expected.RightIndent = 150;
+    Expected.Numbering = rnBullet;
+    EXPECT_EQ(B.Format, Expected);
     EXPECT_EQ(U8(B.Runs[0].Format.Name), "Arial");
     EXPECT_EQ(B.Runs[0].Format.Color, clDefault);
 }
@@ -142,7 +147,7 @@ TEST(RtfWriter, WhatItWritesReadsBackTheSame) {
     TRtfParagraph Body;
     Body.Format.LeftIndent = 450;
     Body.Format.FirstIndent = -150;
-    Body.Format.Bullet = true;
+    Body.Format.Numbering = rnBullet;
     Body.Append(u" leading blank, caf\u00e9 \u20ac\ttab", Plain);
     Body.Append(u"-12 red", Red);
     Body.Append(u"\vnext line", Plain);
@@ -165,7 +170,8 @@ TEST(RtfWriter, SaveLoadSaveGivesTheSameBytes) {
     // A bulleted paragraph with no other paragraph words gained a blank at each round.
     for (const char* Name : {"bullet-paragraph-gains-blank.rtf", "bullet-in-damaged-font-table.rtf"}) {
         SCOPED_TRACE(Name);
-        const std::string Original = ReadBytes(std::string(MORVANE_SOURCE_DIR "/tests/platform/gui/data/") + Name);
+        const std::string Original =
+            ReadBytes(std::string(MORVANE_SOURCE_DIR "/tests/platform/gui/data/") + Name);
         const AnsiString First = WriteRtf(ReadRtf(Original));
         const AnsiString Second = WriteRtf(ReadRtf(First));
         EXPECT_EQ(Second, First);
@@ -174,12 +180,12 @@ TEST(RtfWriter, SaveLoadSaveGivesTheSameBytes) {
     const TRtfDocument Bullet = ReadRtf(WriteRtf(
         ReadRtf(ReadBytes(MORVANE_SOURCE_DIR "/tests/platform/gui/data/bullet-paragraph-gains-blank.rtf"))));
     ASSERT_FALSE(Bullet.Paragraphs.empty());
-    EXPECT_TRUE(Bullet.Paragraphs[0].Format.Bullet);
+    EXPECT_TRUE(Bullet.Paragraphs[0].Format.Bullet());
     EXPECT_EQ(U8(Bullet.Paragraphs[0].Text()), "item");
     // A bulleted paragraph whose text starts with a blank keeps exactly that one.
     TRtfDocument D;
     TRtfParagraph P;
-    P.Format.Bullet = true;
+    P.Format.Numbering = rnBullet;
     P.Append(u" one blank", TRtfCharFormat{});
     D.Paragraphs = {P};
     EXPECT_EQ(U8(ReadRtf(WriteRtf(D)).Paragraphs[0].Text()), " one blank");
@@ -332,4 +338,204 @@ TEST(RichTextWithPandoc, WeReadTheRichTextPandocWrites) {
               (std::vector<std::string>{"Plain start bold part and caf\xC3\xA9 end.",
                                         "Second paragraph with italic text.", "Third"}));
     EXPECT_EQ(BoldRuns(R.Document()), (std::vector<std::string>{"bold part", "Third"}));
+}
+
+namespace {
+
+// A document with every paragraph and character format the control keeps.
+TRtfDocument AllFormats() {
+    TRtfDocument D;
+    D.Paragraphs.clear();
+    auto Para = [&](std::initializer_list<TRtfRun> Runs, auto Change) {
+        TRtfParagraph P;
+        P.Runs = Runs;
+        P.EndFormat = P.Runs.back().Format;
+        Change(P.Format);
+        D.Paragraphs.push_back(P);
+    };
+    TRtfCharFormat Plain;
+    Plain.Name = u"Arial";
+    Plain.Size = 10;
+    TRtfCharFormat Title = Plain, It = Plain, Ul = Plain, Mono = Plain, Marked = Plain, Locked = Plain;
+    Title.Bold = true;
+    Title.Size = 14;
+    Title.Color = clRed;
+    It.Italic = true;
+    Ul.Underline = true;
+    Mono.Name = u"Courier New";
+    Marked.BackColor = clYellow;
+    Locked.Protected = true;
+    Para({{u"Title", Title}}, [](TRtfParaFormat& F) { F.Alignment = taCenter; });
+    Para({{u"it", It}, {u"ul", Ul}, {u"a\tb", Mono}}, [](TRtfParaFormat& F) {
+        F.LeftIndent = 720;
+        F.FirstIndent = -360;
+        F.RightIndent = 360;
+        F.SpaceBefore = 120;
+        F.SpaceAfter = 240;
+        F.LineSpacingRule = rls15;
+        F.Tabs = {1440, 2880};
+    });
+    Para({{u"bullet", Plain}}, [](TRtfParaFormat& F) { F.Numbering = rnBullet; });
+    Para({{u"first", Plain}}, [](TRtfParaFormat& F) { F.Numbering = rnArabic; });
+    Para({{u"second", Marked}}, [](TRtfParaFormat& F) { F.Numbering = rnArabic; });
+    Para({{u"roman", Locked}}, [](TRtfParaFormat& F) {
+        F.Numbering = rnUpperRoman;
+        F.NumberingStyle = rnsParentheses;
+        F.NumberingStart = 4;
+        F.Alignment = taRightJustify;
+        F.LineSpacingRule = rlsExactly;
+        F.LineSpacing = 300;
+    });
+    Para({{u"block", Plain}}, [](TRtfParaFormat& F) {
+        F.Justify = true;
+        F.LineSpacingRule = rlsMultiple;
+        F.LineSpacing = 50;
+    });
+    return D;
+}
+
+} // namespace
+
+TEST(RtfWriter, EveryParagraphAndCharacterFormatReadsBack) {
+    const TRtfDocument D = AllFormats();
+    const TRtfDocument Back = ReadRtf(WriteRtf(D));
+    ASSERT_EQ(Back.Paragraphs.size(), D.Paragraphs.size());
+    for (std::size_t I = 0; I < D.Paragraphs.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Back.Paragraphs[I].Format, D.Paragraphs[I].Format);
+        EXPECT_EQ(Back.Paragraphs[I].Runs, D.Paragraphs[I].Runs);
+    }
+    EXPECT_EQ(U8(NumberingLabel(D.Paragraphs[5].Format, 4)), "(IV)");
+    EXPECT_EQ(U8(NumberingLabel(D.Paragraphs[3].Format, 2)), "2.");
+}
+
+TEST(RichTextWithPandoc, PandocKeepsTheTextStylesAndListLabelsOfEveryFormat) {
+    TTempFolder Folder;
+    WriteBytes(Folder.Sys("all.rtf"), WriteRtf(AllFormats()));
+    const TChildRun Run = RunProgram({"pandoc", "-f", "rtf", "-t", "html", Folder.Sys("all.rtf")});
+    ASSERT_TRUE(Run.Succeeded) << Run.Output;
+    // Pandoc keeps bold, italic, underline and the list labels as text; it drops colours,
+    // fonts, sizes, highlight, alignment, indents, tab stops, spacing and protection.
+    for (const char* Part : {"<strong>Title</strong>", "<em>it</em>", "<u>ul</u>", "\xC2\xB7 bullet",
+                             "1. first", "2. second", "(IV) roman", "block"})
+        EXPECT_NE(Run.Output.find(Part), std::string::npos) << Part << "\n" << Run.Output;
+}
+
+TEST(RichTextWithPandoc, PandocsListsTabsAndSpacingLoadWithTheirFormats) {
+    TTempFolder Folder;
+    WriteBytes(Folder.Sys("in.md"), "Plain **bold** *it* [u]{.underline}\n\n- one\n- two\n\n1. a\n2. b\n");
+    const TChildRun Run = RunProgram(
+        {"pandoc", "-s", "-f", "markdown", "-t", "rtf", "-o", Folder.Sys("out.rtf"), Folder.Sys("in.md")});
+    ASSERT_TRUE(Run.Succeeded) << Run.Output;
+    TRichEdit R(nullptr);
+    R.Lines()->LoadFromFile(Folder / "out.rtf");
+    const TRtfDocument& D = R.Document();
+    ASSERT_EQ(D.Paragraphs.size(), 5u);
+    EXPECT_EQ(U8(D.Paragraphs[0].Text()), "Plain bold it u");
+    EXPECT_EQ(U8(D.Paragraphs[1].Text()), "\xE2\x80\xA2\tone");
+    EXPECT_EQ(U8(D.Paragraphs[4].Text()), "2.\tb");
+    EXPECT_EQ(D.Paragraphs[0].Format.SpaceAfter, 180);
+    const TRtfParaFormat& Item = D.Paragraphs[1].Format;
+    EXPECT_EQ(Item.LeftIndent, 360);
+    EXPECT_EQ(Item.FirstIndent, -360);
+    EXPECT_EQ(Item.Tabs, std::vector<int>{360});
+    EXPECT_EQ(BoldRuns(D), std::vector<std::string>{"bold"});
+}
+
+TEST(RichEditModel, FindsTextForwardBackwardByCaseAndWholeWord) {
+    TRichEdit R(nullptr);
+    R.SetText(u"Led led\r\nbled LED");
+    struct TCase {
+        int Start, Length;
+        TSearchTypes Options;
+        bool Down;
+        int Found;
+    };
+    const TCase Cases[] = {
+        {0, -1, {}, true, 0},                         // any case, first
+        {1, -1, {}, true, 4},                         // from 1 on
+        {0, -1, {stMatchCase}, true, 4},              // "led"
+        {0, -1, {stMatchCase, stWholeWord}, true, 4}, //
+        {5, -1, {stWholeWord}, true, 13},             // "bled" is no whole word
+        {5, -1, {}, true, 9},                         // but it holds "led"
+        {0, -1, {}, false, 13},                       // backward: the last
+        {0, 12, {}, false, 9},                        // the last inside the range
+        {0, 12, {stMatchCase}, false, 9},             // "led" inside "bled"
+        {0, 3, {stMatchCase}, true, -1},              // "Led" is not "led"
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << C.Start << "," << C.Length << "," << C.Down);
+        EXPECT_EQ(R.FindText(u"led", C.Start, C.Length, C.Options, C.Down), C.Found);
+    }
+    EXPECT_EQ(U8(R.TextRange(4, 11)), "led\rble");
+}
+
+TEST(RichEditModel, ProtectedTextChangesOnlyWhenTheHandlerAllows) {
+    TRichEdit R(nullptr);
+    R.SetText(u"keep this safe");
+    R.SetSelStart(5);
+    R.SetSelLength(4);
+    R.SelAttributes()->SetProtected(true);
+    std::vector<std::pair<int, int>> Asked;
+    bool Allow = false;
+    R.OnProtectChange = [&](TObject*, int A, int B, bool& AllowChange) {
+        Asked.emplace_back(A, B);
+        AllowChange = Allow;
+    };
+    R.SetSelStart(3);
+    R.SetSelLength(4);
+    R.SetSelText(u"X");
+    EXPECT_EQ(U8(R.Text()), "keep this safe");
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], std::make_pair(3, 7));
+    // Outside the protected word nothing is asked.
+    R.SetSelStart(0);
+    R.SetSelLength(4);
+    R.SetSelText(u"hold");
+    EXPECT_EQ(U8(R.Text()), "hold this safe");
+    EXPECT_EQ(Asked.size(), 1u);
+    Allow = true;
+    R.SetSelStart(5);
+    R.SetSelLength(4);
+    R.SetSelText(u"that");
+    EXPECT_EQ(U8(R.Text()), "hold that safe");
+}
+
+TEST_F(TFormFixture, AClickOnADetectedLinkReportsItsRange) {
+    auto* R = new TRichEdit(Form);
+    R->SetParent(Form);
+    R->SetBounds(0, 0, 400, 100);
+    R->SetText(u"see https://example.org/x, then");
+    R->SetAutoURLDetect(true);
+    Form->Show();
+    ProcessMessages();
+    int Start = -1, Length = -1;
+    ASSERT_TRUE(R->LinkAt(8, Start, Length));
+    EXPECT_EQ(Start, 4);
+    EXPECT_EQ(U8(R->TextRange(Start, Start + Length)), "https://example.org/x");
+    EXPECT_FALSE(R->LinkAt(2, Start, Length));
+    std::vector<TLinkAction> Actions;
+    R->OnLink = [&](TObject*, TLinkAction A, TMouseButton B, int S, int L) {
+        EXPECT_EQ(B, mbLeft);
+        EXPECT_EQ(S, 4);
+        EXPECT_EQ(L, 21);
+        Actions.push_back(A);
+    };
+    // A point inside the link's text, found through the control's own character lookup.
+    int X = -1;
+    for (int Px = 0; Px < 400 && X < 0; ++Px)
+        if (R->CharFromPos(Px, 8) == 10) X = Px;
+    ASSERT_GE(X, 0);
+    ClickMessages(R, TPoint(X, 8));
+    EXPECT_EQ(Actions, (std::vector<TLinkAction>{laMouseDown, laMouseUp}));
+    // Outside the link nothing is reported.
+    ClickMessages(R, TPoint(2, 8));
+    EXPECT_EQ(Actions.size(), 2u);
+    // Shown as a link: blue pixels where the address is drawn.
+    auto Picture = GrabControl(R);
+    bool Blue = false;
+    for (int Px = X; Px < X + 40 && !Blue; ++Px)
+        for (int Py = 2; Py < 16 && !Blue; ++Py)
+            Blue = RgbOf(*Picture, Px, Py) == 0xFF0000;
+    EXPECT_TRUE(Blue);
 }

@@ -1,0 +1,322 @@
+// The rich text control's formatting, units, search and links.
+#include "dataaware/foundation/daIntl.h"
+#include "dataaware/richtext/daRichEdit.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Questions.h"
+#include "platform/os/ShellOpen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double CmPerInch = 2.537;
+}
+
+// ---- Character and paragraph formats ------------------------------------------------------------
+
+void TdaCustomRichEdit::SetStyleAttribute(int Attr, bool AttrOn) {
+    if (Attr < 0 || Attr > 3) return;
+    SelAttributes()->ChangeFormat([&](TRtfCharFormat& F) {
+        bool* Bits[] = {&F.Bold, &F.Italic, &F.Underline, &F.StrikeOut};
+        *Bits[Attr] = AttrOn;
+    });
+}
+
+void TdaCustomRichEdit::SetBold(bool Value) {
+    BeginFieldEdit();
+    SetStyleAttribute(0, Value);
+}
+void TdaCustomRichEdit::SetItalic(bool Value) {
+    BeginFieldEdit();
+    SetStyleAttribute(1, Value);
+}
+void TdaCustomRichEdit::SetUnderline(bool Value) {
+    BeginFieldEdit();
+    SetStyleAttribute(2, Value);
+}
+
+void TdaCustomRichEdit::GetParaIndent(int& Left, int& Right, int& First) const {
+    const TRtfParaFormat F = Paragraph()->Format();
+    // The record's offset is the body lines' indent relative to the first line's.
+    Left = -F.FirstIndent;
+    Right = F.RightIndent;
+    First = F.LeftIndent + F.FirstIndent;
+}
+
+void TdaCustomRichEdit::SetParaFormat(TdaRichEditParaOptions Options, const String& Alignment, bool Bullet,
+                                      int LeftIndent, int RightIndent, int FirstIndent, int TabCount,
+                                      const int* Tabs, int SpaceBefore, int SpaceAfter, int LineSpacing,
+                                      int LineSpacingRule) {
+    BeginFieldEdit();
+    const TdaRichEditParagraphDlg* T = daGlobalIntl->RichEdit()->ParagraphDialog();
+    Paragraph()->ChangeFormat([&](TRtfParaFormat& F) {
+        // The record's offset and start indent, and what they are in the model.
+        int Offset = -F.FirstIndent, Start = F.LeftIndent + F.FirstIndent;
+        if (Options.Contains(rpoAlignment)) {
+            F.Justify = Alignment == T->AlignJustify;
+            F.Alignment = Alignment == T->AlignLeft || F.Justify ? taLeftJustify
+                          : Alignment == T->AlignRight           ? taRightJustify
+                                                                 : taCenter;
+        }
+        if (Options.Contains(rpoBullet)) F.Numbering = Bullet ? rnBullet : rnNone;
+        if (Options.Contains(rpoLeftIndent)) Offset = LeftIndent;
+        if (Options.Contains(rpoFirstLineIndent)) Start = FirstIndent;
+        F.LeftIndent = std::clamp(Start + Offset, -31680, 31680);
+        F.FirstIndent = std::clamp(-Offset, -31680, 31680);
+        if (Options.Contains(rpoRightIndent)) F.RightIndent = RightIndent;
+        if (Options.Contains(rpoSpaceBefore)) F.SpaceBefore = std::max(0, SpaceBefore);
+        if (Options.Contains(rpoSpaceAfter)) F.SpaceAfter = std::max(0, SpaceAfter);
+        if (Options.Contains(rpoLineSpacing)) {
+            if (LineSpacingRule == 1 || LineSpacingRule == 2) {
+                F.LineSpacingRule = rlsMultiple;
+                F.LineSpacing = LineSpacingRule == 1 ? 30 : 40;
+            } else {
+                F.LineSpacingRule = static_cast<TRtfLineSpacingRule>(std::clamp(LineSpacingRule, 0, 5));
+                F.LineSpacing = LineSpacing;
+            }
+        }
+        if (Options.Contains(rpoTabs)) {
+            F.Tabs.assign(Tabs, Tabs + std::clamp(TabCount, 0, TRtfParaFormat::MaxTabs));
+            std::sort(F.Tabs.begin(), F.Tabs.end());
+        }
+    });
+}
+
+void TdaCustomRichEdit::SetBullet(bool Value) {
+    BeginFieldEdit();
+    if (Value) {
+        SetNumbering(renNone);
+        const int Indent = FBulletIndent ? FBulletIndent : 720;
+        SetParaFormat({rpoBullet, rpoLeftIndent}, String(), true, Indent, 0, 0, 0, nullptr, 0, 0, 0, 0);
+    } else {
+        SetNumbering(renNone);
+    }
+}
+
+TdaRichEditNumberingLetter TdaCustomRichEdit::Numbering() const {
+    if (RichEditVersion() <= 1) return renNone;
+    return static_cast<TdaRichEditNumberingLetter>(Paragraph()->Format().Numbering);
+}
+
+void TdaCustomRichEdit::SetNumbering(TdaRichEditNumberingLetter Value) {
+    const TdaRichEditNumberingLetter Current = Numbering();
+    if (Value == Current || RichEditVersion() < 2) return;
+    // Another numbering kind over a numbered paragraph keeps the one it has.
+    if (Current > renBullet && Value != renNone) return;
+    if (Value > renBullet && FBulletIndent == 0) FBulletIndent = 360;
+    Paragraph()->ChangeFormat([&](TRtfParaFormat& F) {
+        if (Value == renNone) {
+            F.LeftIndent += F.FirstIndent; // no offset left
+            F.FirstIndent = 0;
+            F.Numbering = rnNone;
+            return;
+        }
+        const int Start = F.LeftIndent + F.FirstIndent;
+        F.Numbering = static_cast<TRtfNumbering>(Value);
+        if (Value > renBullet) F.NumberingStart = 1;
+        if (FBulletIndent > 0) {
+            F.LeftIndent = Start + FBulletIndent;
+            F.FirstIndent = -FBulletIndent;
+        }
+        F.NumberingStyle = FNumberingStyle;
+    });
+}
+
+void TdaCustomRichEdit::SetBulletIndent(int Value) {
+    if (Value < 0) return;
+    FBulletIndent = Value;
+    if (Numbering() == renBullet) SetBullet(true);
+}
+
+void TdaCustomRichEdit::ClearHighlight() {
+    SelAttributes()->SetBackColor(clNone);
+}
+
+void TdaCustomRichEdit::SetTextBackgroundColor(TColor BackColor) {
+    if (BackColor == static_cast<TColor>(-1)) {
+        ClearHighlight();
+        return;
+    }
+    if (RichEditVersion() < 2) return;
+    SelAttributes()->SetBackColor(BackColor);
+    SetSelLength(0);
+}
+
+// ---- Units --------------------------------------------------------------------------------------
+
+String TdaCustomRichEdit::FormatUnitStr(double Value) const {
+    // The shortest decimal text.
+    char Buf[32];
+    std::snprintf(Buf, sizeof Buf, "%.3f", Value);
+    std::string S = Buf;
+    while (!S.empty() && S.back() == '0')
+        S.pop_back();
+    if (!S.empty() && S.back() == '.') S.pop_back();
+    if (S == "-0") S = "0";
+    return Utf8ToString(S) + (MeasurementUnits() == muCentimeters ? u" cm" : u"''");
+}
+
+String TdaCustomRichEdit::RoundedFormatUnitStr(int Intervals, double Value) const {
+    if (Intervals <= 0) Intervals = MeasurementUnits() == muCentimeters ? 20 : 8;
+    const double Nudge = 1.0 / (1.5 * Intervals);
+    const double Moved = Value < 0 ? Value - Nudge : Value + Nudge;
+    long Thousandths = static_cast<long>(std::trunc(Moved * 1000));
+    const long Step = 1000 / Intervals;
+    if (Step > 0) Thousandths = Thousandths / Step * Step;
+    return FormatUnitStr(Thousandths / 1000.0);
+}
+
+int TdaCustomRichEdit::UnitStrToTwips(const String& Text) const {
+    String S;
+    for (Char C : Text)
+        if (String(u"' cmCM").find(C) == String::npos) S += C;
+    double V = 0;
+    if (!TryStrToFloat(S, V)) V = 0;
+    V *= 1440;
+    if (MeasurementUnits() == muCentimeters) V /= CmPerInch;
+    return static_cast<int>(std::trunc(V));
+}
+
+int TdaCustomRichEdit::UnitsToTwips(double Value) const {
+    double V = Value * 1440;
+    if (MeasurementUnits() == muCentimeters) V /= CmPerInch;
+    return static_cast<int>(std::trunc(V));
+}
+
+double TdaCustomRichEdit::TwipsToUnits(int Twips) const {
+    double V = Twips / 1440.0;
+    if (MeasurementUnits() == muCentimeters) V *= CmPerInch;
+    return std::round(V * 100) / 100;
+}
+
+// ---- Search -------------------------------------------------------------------------------------
+
+int TdaCustomRichEdit::FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const {
+    return FindText(Text, Start, Length, Types, true);
+}
+
+int TdaCustomRichEdit::FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length) {
+    return FindText(Text, Start, Length, Types, false);
+}
+
+bool TdaCustomRichEdit::FindReplaceText(const String& SearchText, const String& ReplaceText,
+                                        TSearchTypes Types) {
+    const int At = FindTextAfter(SearchText, SelStart(), Types, GetTextLen());
+    if (At < 0) return false;
+    SetSelStart(At);
+    SetSelLength(static_cast<int>(SearchText.size()));
+    SetSelText(ReplaceText);
+    return true;
+}
+
+void TdaCustomRichEdit::CreateDialogs() {
+    if (ComponentState().Contains(csDesigning)) return;
+    FindDialog1 = new TFindDialog(this);
+    FindDialog1->SetOptions({frHideUpDown, frReplace, frReplaceAll});
+    ReplaceDialog1 = new TReplaceDialog(this);
+    auto OnFind = [this](TObject* Sender) {
+        auto* D = static_cast<TFindDialog*>(Sender);
+        LastSearchText = D->FindText();
+        FindDialog1->SetFindText(LastSearchText);
+        FindNextMatch(D);
+    };
+    FindDialog1->OnFind = OnFind;
+    ReplaceDialog1->OnFind = OnFind;
+    ReplaceDialog1->OnReplace = [this](TObject*) {
+        LastSearchText = ReplaceDialog1->FindText();
+        FindReplace(ReplaceDialog1);
+    };
+    auto OnClose = [this](TObject*) { SetHideSelection(OrigHideSelection); };
+    FindDialog1->OnClose = OnClose;
+    ReplaceDialog1->OnClose = OnClose;
+}
+
+namespace {
+void OpenFinder(TdaCustomRichEdit& R, TFindDialog* D) {
+    const String Sel = R.SelText();
+    D->SetFindText(!Sel.empty() && Sel.find(u'\r') == String::npos ? Sel : R.LastSearchText);
+    R.InResetToStart = false;
+    R.StartingFindPos = R.SelStart();
+}
+} // namespace
+
+void TdaCustomRichEdit::ExecuteFindDialog() {
+    OpenFinder(*this, FindDialog1);
+    OrigHideSelection = HideSelection();
+    SetHideSelection(false);
+    FindDialog1->Execute();
+}
+
+void TdaCustomRichEdit::ExecuteReplaceDialog() {
+    OpenFinder(*this, ReplaceDialog1);
+    OrigHideSelection = HideSelection();
+    SetHideSelection(false);
+    ReplaceDialog1->Execute();
+}
+
+void TdaCustomRichEdit::FindReplace(TReplaceDialog* Dialog) {
+    FindNextMatch(Dialog);
+}
+
+void TdaCustomRichEdit::FindNextMatch(TFindDialog* Dialog) {
+    auto* Replacing = dynamic_cast<TReplaceDialog*>(Dialog);
+    const String Text = Dialog->FindText();
+    const int Len = static_cast<int>(Text.size());
+    do {
+        TSearchTypes Types;
+        if (Dialog->Options().Contains(frMatchCase)) Types.Include(stMatchCase);
+        if (Dialog->Options().Contains(frWholeWord)) Types.Include(stWholeWord);
+        if (Replacing &&
+            (Dialog->Options().Contains(frReplace) || Dialog->Options().Contains(frReplaceAll))) {
+            const int At = FindTextAfter(Text, SelStart(), Types, GetTextLen());
+            if (At == SelStart() && SelLength() == Len) {
+                const String With = Replacing->ReplaceText();
+                if (InResetToStart) StartingFindPos += static_cast<int>(With.size()) - Len;
+                SetSelText(With);
+            }
+        }
+        int Found = FindTextAfter(Text, SelStart() + 1, Types, GetTextLen());
+        if (InResetToStart && Found > StartingFindPos) Found = -1;
+        if (!InResetToStart && Found < 0 && SelStart() > 0) {
+            Found = FindTextAfter(Text, 0, Types, GetTextLen());
+            InResetToStart = true;
+            if (Found > StartingFindPos) Found = -1;
+        }
+        if (Found < 0) {
+            MessageDlg(daGlobalIntl->UserMessages()->LocateNoMoreMatches, mtInformation, {mbOK}, 0);
+            StartingFindPos = SelStart();
+            InResetToStart = false;
+            return;
+        }
+        SetSelStart(Found);
+        SetSelLength(Len);
+    } while (Dialog->Options().Contains(frReplaceAll));
+}
+
+// ---- Links --------------------------------------------------------------------------------------
+
+void TdaCustomRichEdit::LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) {
+    TCustomRichEdit::LinkNotify(Action, Button, Start, Length);
+    if (Button != mbLeft) return;
+    if (Action == laMouseDown) {
+        URLDetectButtonPressed = true;
+    } else if (Action == laMouseUp && URLDetectButtonPressed) {
+        URLDetectButtonPressed = false;
+        bool UseDefault = true;
+        DoURLOpen(TextRange(Start, Start + Length), UseDefault);
+        if (UseDefault) {
+            const TCursor Old = Screen ? Screen->Cursor() : crDefault;
+            if (Screen) Screen->SetCursor(crHourGlass);
+            TScopeExit Restore([&] {
+                if (Screen) Screen->SetCursor(Old);
+            });
+            ShellOpen(TextRange(Start, Start + Length));
+        }
+    }
+}
+
+void TdaCustomRichEdit::DoURLOpen(const String& URL, bool& UseDefault) {
+    if (OnURLOpen) OnURLOpen(this, URL, UseDefault);
+}

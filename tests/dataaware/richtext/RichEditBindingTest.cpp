@@ -1,0 +1,254 @@
+// The rich text control bound to a blob field of an in-memory and of an SQLite dataset: it shows
+// the field's rich text, edits, posts and cancels; what lands in the database file is the rich
+// text the control wrote; damaged, foreign and very large field contents never break the record.
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include "dataaware/richtext/daRichText.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/Forms.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string DocRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\b\\f0\\fs20 Blink\\b0  the LED\\par\r\n}";
+
+std::string Hex(const std::string& S) {
+    static const char* D = "0123456789ABCDEF";
+    std::string H;
+    for (unsigned char C : S) {
+        H += D[C >> 4];
+        H += D[C & 15];
+    }
+    return H;
+}
+
+struct TDataSetKind {
+    std::string Name;
+    // A table "docs" with ID 1 holding Doc in its blob field DOC and "note" in TITLE; File: the
+    // database file where there is one.
+    std::function<TDataSet*(TComponent* Owner, const std::string& File, const std::string& Doc)> Make;
+};
+
+TDataSet* MakeMem(TComponent* Owner, const std::string&, const std::string& Doc) {
+    auto* DS = new TMemDataSet(Owner);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"DOC", ftBlob);
+    DS->FieldDefs().Add(u"TITLE", ftString, 20);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(1);
+    static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+    DS->FieldByName(u"TITLE")->SetAsString(u"note");
+    DS->Post();
+    return DS;
+}
+
+TDataSet* MakeSQLite(TComponent* Owner, const std::string& File, const std::string& Doc) {
+    // The bytes go in from a file: they may be larger than a command line.
+    const std::string Input = File + ".in";
+    WriteBytes(Input, Doc);
+    const TChildRun Run = RunProgram({"sqlite3", File,
+                                      "CREATE TABLE docs (ID INTEGER NOT NULL UNIQUE, DOC BLOB, TITLE TEXT);"
+                                      "INSERT INTO docs VALUES (1, readfile('" +
+                                          Input + "'), 'note');"});
+    if (!Run.Succeeded) throw std::runtime_error("sqlite3: " + Run.Output);
+    auto* DS = new TSQLiteDataSet(Owner);
+    DS->SetDatabaseName(Utf8ToString(File));
+    DS->SetTableName(u"docs");
+    DS->Open();
+    return DS;
+}
+
+class RichEditBinding : public ::testing::TestWithParam<TDataSetKind> {
+protected:
+    TTempFolder Folder;
+    TComponent Owner{nullptr};
+    TForm* Form = nullptr;
+    TDataSet* DS = nullptr;
+    TDataSource* Source = nullptr;
+    TdaDBRichEdit* R = nullptr;
+    std::string File;
+
+    void Open(const std::string& Doc, const std::string& Name = "docs.sqlite") {
+        if (Form) delete Form;
+        if (Source) delete Source;
+        if (DS) delete DS;
+        File = Folder.Sys(Name);
+        DS = GetParam().Make(&Owner, File, Doc);
+        Source = new TDataSource(&Owner);
+        Source->SetDataSet(DS);
+        Form = new TForm(&Owner);
+        Form->SetBounds(0, 0, 400, 300);
+        R = new TdaDBRichEdit(Form);
+        R->SetParent(Form);
+        R->SetBounds(10, 10, 300, 200);
+        R->SetDataSource(Source);
+        R->SetDataField(u"DOC");
+        Form->Show();
+        ProcessMessages();
+    }
+
+    std::string Stored() const {
+        auto* B = static_cast<TBlobField*>(DS->FieldByName(u"DOC"));
+        const TBytes Bytes = B->AsBytes();
+        return std::string(Bytes.begin(), Bytes.end());
+    }
+
+    // The field's bytes as the database file holds them (the in-memory dataset: as it holds them).
+    std::string InFile() const {
+        if (GetParam().Name != "SQLite") return Hex(Stored());
+        const TChildRun Run = RunProgram({"sqlite3", File, "SELECT hex(DOC) FROM docs WHERE ID = 1;"});
+        EXPECT_TRUE(Run.Succeeded) << Run.Output;
+        std::string Out = Run.Output;
+        while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r'))
+            Out.pop_back();
+        return Out;
+    }
+
+    std::string Text() const { return U8(R->Document().Text()); }
+};
+
+} // namespace
+
+TEST_P(RichEditBinding, ShowsTheFieldsRichTextEditsAndPostsWhatItWrites) {
+    Open(DocRtf);
+    EXPECT_EQ(Text(), "Blink the LED");
+    ASSERT_FALSE(R->Document().Paragraphs[0].Runs.empty());
+    EXPECT_TRUE(R->Document().Paragraphs[0].Runs[0].Format.Bold);
+    EXPECT_TRUE(R->IsMemoLoaded());
+    // Browsing: the control is read-only until an edit begins.
+    EXPECT_EQ(DS->State(), dsBrowse);
+
+    R->SetFocus();
+    ProcessMessages();
+    R->SetSelStart(R->GetTextLen());
+    CharMessages(R, u" fast");
+    EXPECT_EQ(Text(), "Blink the LED fast");
+    EXPECT_EQ(DS->State(), dsEdit); // typing put the record into editing, without reloading it
+    EXPECT_TRUE(R->DataLink()->IsModified());
+    DS->Post();
+    EXPECT_EQ(DS->State(), dsBrowse);
+
+    // The bytes in the database are the rich text the control writes for its content.
+    const std::string Written = R->StreamOut(true, false);
+    EXPECT_EQ(Stored(), Written);
+    EXPECT_EQ(InFile(), Hex(Written));
+    const TRtfDocument Back = ReadRtf(Written);
+    ASSERT_FALSE(Back.Paragraphs[0].Runs.empty());
+    EXPECT_TRUE(Back.Paragraphs[0].Runs[0].Format.Bold);
+    EXPECT_EQ(U8(Back.Paragraphs[0].Runs[0].Text), "Blink");
+
+    // A second control shows the posted record the same.
+    auto* Other = new TdaDBRichEdit(Form);
+    Other->SetParent(Form);
+    Other->SetDataSource(Source);
+    Other->SetDataField(u"DOC");
+    EXPECT_EQ(U8(Other->Document().Text()), "Blink the LED fast");
+}
+
+TEST_P(RichEditBinding, CancelBringsBackTheRecordAndLeavesTheFileAsItWas) {
+    Open(DocRtf);
+    const std::string Before = InFile();
+    R->SetFocus();
+    R->SelectAll();
+    CharMessages(R, u"gone");
+    EXPECT_EQ(Text(), "gone");
+    EXPECT_EQ(DS->State(), dsEdit);
+    DS->Cancel();
+    EXPECT_EQ(Text(), "Blink the LED");
+    EXPECT_EQ(Stored(), DocRtf);
+    EXPECT_EQ(InFile(), Before);
+}
+
+TEST_P(RichEditBinding, FieldContentsThatAreNoRichTextLoadAsPlainTextAndTheRecordStaysUntouched) {
+    std::string Garbage;
+    for (int I = 0; I < 4096; ++I)
+        Garbage += static_cast<char>((I * 7919 + 13) % 256);
+    std::string Huge = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard ";
+    while (Huge.size() < 50u * 1024 * 1024)
+        Huge += "\\b word\\b0  and {\\i more} text\\par\r\n";
+    Huge += "}";
+    struct TCase {
+        std::string Name, Bytes, Shows; // Shows: the start of the shown text
+    };
+    const TCase Cases[] = {
+        {"plain text", "Blink the LED\r\nevery second", "Blink the LED\r\nevery second"},
+        {"truncated rich text", DocRtf.substr(0, 70), "Blink"},
+        {"damaged groups", "{\\rtf1{\\fonttbl{\\f0 Arial;}}}}}{{\\b oops\\par", ""},
+        {"binary garbage", Garbage, ""},
+        {"50 MB of rich text", Huge, "(The field holds 50 MB, more than the 16 MB the control shows)"},
+    };
+    int N = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Open(C.Bytes, "case" + std::to_string(++N) + ".sqlite");
+        EXPECT_EQ(Text().substr(0, C.Shows.size()), C.Shows);
+        if (C.Bytes.size() > 1000000) {
+            // Typing over a refused content reaches nothing.
+            R->SetFocus();
+            R->SetSelStart(0);
+            CharMessages(R, u"typed");
+        }
+        // Nothing was written back: the record is as it was until the user posts.
+        EXPECT_EQ(DS->State(), dsBrowse);
+        EXPECT_FALSE(R->DataLink()->IsModified());
+        EXPECT_EQ(Stored().size(), C.Bytes.size());
+        EXPECT_TRUE(Stored() == C.Bytes);
+    }
+}
+
+TEST_P(RichEditBinding, WithoutAutoDisplayItShowsTheLabelUntilEnterLoadsTheField) {
+    Open(DocRtf);
+    R->SetAutoDisplay(false);
+    DS->Refresh();
+    DS->First();
+    EXPECT_EQ(Text(), "(DOC)");
+    EXPECT_FALSE(R->IsMemoLoaded());
+    R->SetFocus();
+    CharMessages(R, u"x"); // keys are dropped while the field is not loaded
+    EXPECT_EQ(Text(), "(DOC)");
+    KeyMessages(R, VK_RETURN);
+    EXPECT_EQ(Text(), "Blink the LED");
+    EXPECT_EQ(DS->State(), dsBrowse);
+}
+
+TEST_P(RichEditBinding, TheGridsTwoLoadsReadTheWholeBlob) {
+    std::string Long = "{\\rtf1\\ansi\\pard ";
+    for (int I = 0; I < 20000; ++I)
+        Long += "line " + std::to_string(I) + "\\par\r\n";
+    Long += "{\\b end}\\par}";
+    Open(Long);
+    TdaDBRichEdit Renderer(nullptr);
+    TField* F = DS->FieldByName(u"DOC");
+    for (int Packets : {0, 1, 3}) {
+        Renderer.Clear();
+        Renderer.LoadBlobStart(F, Packets);
+        EXPECT_EQ(Renderer.Document().Paragraphs.size(), 20001u);
+        EXPECT_TRUE(Renderer.Document().Paragraphs[20000].Runs.at(0).Format.Bold);
+        EXPECT_FALSE(Renderer.IsMemoLoaded());
+    }
+    Renderer.Clear();
+    Renderer.CopyRichEditFromBlob(F);
+    EXPECT_EQ(U8(Renderer.Document().Paragraphs[20000].Text()), "end");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSets, RichEditBinding,
+                         ::testing::Values(TDataSetKind{"Memory", MakeMem},
+                                           TDataSetKind{"SQLite", MakeSQLite}),
+                         [](const auto& Info) { return Info.param.Name; });
+
+TEST(RichEditUnbound, WithoutAFieldItIsAPlainRichEditThatStoresItsData) {
+    TdaDBRichEdit R(nullptr);
+    EXPECT_EQ(R.Field(), nullptr);
+    EXPECT_TRUE(R.StoresData());
+    R.SetText(u"free text");
+    EXPECT_FALSE(R.ReadOnly());
+    R.SetReadOnly(true);
+    EXPECT_TRUE(R.ReadOnly());
+    EXPECT_TRUE(R.TCustomRichEdit::ReadOnly());
+    EXPECT_EQ(U8(R.Document().Text()), "free text");
+}
