@@ -85,6 +85,9 @@ public:
     // The top-level nodes as comma-separated quoted cells, one line each, a caption line first
     // with IncludeHeading. The old file stays whole until the new one is. False for no name.
     bool SaveToCSVFile(const String& FileNameWithPath, bool IncludeHeading);
+    // The base tree's renderings first, then the text formats of the nodes of the cut or copy
+    // (for the clipboard) or of the selection (for a drag).
+    bool RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) override;
 
     TLTTreeExportEvent OnBeforeTreeExport;
     TLTTreeExportEvent OnAfterTreeExport;

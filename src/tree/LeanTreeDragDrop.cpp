@@ -3,6 +3,7 @@
 // tree of this process that made the data, so that trees of one process move nodes directly.
 
 #include "tree/BaseLeanTree.h"
+#include "tree/LeanStringTree.h"
 
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Graphics.h"
@@ -27,6 +28,8 @@ std::set<const TBaseLeanTree*>& LiveTrees() {
 
 // The tree whose nodes the clipboard holds (as far as this process knows).
 TBaseLeanTree* GClipboardTree = nullptr;
+// The tree putting new data on the clipboard: the data it replaces takes no marks with it.
+TBaseLeanTree* GPlacingTree = nullptr;
 
 void PutLe(TBytes& Out, std::uint64_t Value, int Count) {
     for (int I = 0; I < Count; ++I)
@@ -98,6 +101,8 @@ bool TBaseLeanTree::PlaceOnClipboard(bool) {
                 const TBytes Bytes = Own->GetData(Format);
                 if (!Bytes.empty()) Own->SetData(Format, Bytes);
             }
+        GPlacingTree = this;
+        TScopeExit Placed([] { GPlacingTree = nullptr; });
         OleSetClipboard(Data);
     } catch (const EClipboardException&) {
         return false;
@@ -113,11 +118,12 @@ void TBaseLeanTree::CopyToClipBoard() {
     // The clipboard takes its copy at once, of the nodes the marks name.
     CancelCutOrCopy();
     MarkCutCopySelection();
+    // The renderings walk the marked nodes of a pending copy.
+    DoStateChange({tsCopyPending});
     if (!PlaceOnClipboard(false)) {
         CancelCutOrCopy();
         return;
     }
-    DoStateChange({tsCopyPending});
     Invalidate();
 }
 
@@ -125,11 +131,11 @@ void TBaseLeanTree::CutToClipBoard() {
     if (FSelectionCount == 0 || ReadOnly()) return;
     CancelCutOrCopy();
     MarkCutCopySelection();
+    DoStateChange({tsCutPending}, {tsCopyPending});
     if (!PlaceOnClipboard(true)) {
         CancelCutOrCopy();
         return;
     }
-    DoStateChange({tsCutPending}, {tsCopyPending});
     Invalidate();
 }
 
@@ -249,7 +255,8 @@ TLTDataObject::TLTDataObject(TBaseLeanTree* AOwner, bool ForClipboard)
 
 TLTDataObject::~TLTDataObject() {
     // A clipboard object that goes without a flush takes the tree's cut or copy marks with it.
-    if (FForClipboard && TreeIsAlive(FOwner) && !FOwner->TreeStates().Contains(tsClipboardFlushing))
+    if (FForClipboard && TreeIsAlive(FOwner) && FOwner != GPlacingTree &&
+        !FOwner->TreeStates().Contains(tsClipboardFlushing))
         FOwner->CancelCutOrCopy();
 }
 
@@ -367,6 +374,12 @@ bool TBaseLeanTree::RenderOLEData(TClipboardFormat Format, TBytes& Data, bool Fo
         return !Data.empty();
     }
     return DoRenderOLEData(Format, Data, ForClipboard);
+}
+
+bool TCustomLeanStringTree::RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) {
+    if (TBaseLeanTree::RenderOLEData(Format, Data, ForClipboard)) return true;
+    Data = ContentToClipboard(Format, ForClipboard ? tstCutCopySet : tstSelected);
+    return !Data.empty();
 }
 
 void TBaseLeanTree::DoDragDrop(TObject* Source, IDataObject* DataObject,
