@@ -98,7 +98,8 @@ public:
 
     // DragImage in screen coordinates at ImagePosition; HotSpot the pointer's screen position.
     // With a data object the system shows the picture during the drag (SystemPicture).
-    void PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint HotSpot, const TDataObjectRef& DataObject);
+    void PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint HotSpot,
+                     const TDataObjectRef& DataObject);
     bool DragTo(TPoint P, bool ForceRepaint);
     void ShowDragImage();
     void HideDragImage();

@@ -14,8 +14,12 @@ namespace {
 struct TDragTree : TPlainTree {
     TDragTree() {
         ClipboardFormats()->Add(u"Lean Tree Data");
-        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->WriteBuffer(&Key(Node), 8); };
-        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->ReadBuffer(&Key(Node), 8); };
+        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->WriteBuffer(&Key(Node), 8);
+        };
+        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->ReadBuffer(&Key(Node), 8);
+        };
     }
     using TBaseLeanTree::RenderOLEData;
     using TBaseLeanTree::RunNodeDrag;

@@ -22,7 +22,8 @@ TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
     const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
     ASSERT_TRUE(Platform && std::strcmp(Platform, "xcb") == 0);
     TTreeScreen S;
-    for (const char* F : {"Lean Tree Data", "HTML Format", "Rich Text Format", "CSV", "Unicode text", "Plain text"})
+    for (const char* F :
+         {"Lean Tree Data", "HTML Format", "Rich Text Format", "CSV", "Unicode text", "Plain text"})
         S.Tree->ClipboardFormats()->Add(Utf8ToString(F));
     for (const char16_t* Caption : {u"Name", u"Value"}) {
         auto* Column = S.Tree->Header()->Columns()->Add();
@@ -32,7 +33,8 @@ TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
     PLeanNode A = S.Add(nullptr, {u"Alpha & <Beta>", u"1"});
     PLeanNode B = S.Add(nullptr, {u"Gr\u00fc\u00dfe", u"2"});
     S.Add(nullptr, {u"not copied", u"3"});
-    S.Tree->TreeOptions()->SetSelectionOptions(S.Tree->TreeOptions()->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+    S.Tree->TreeOptions()->SetSelectionOptions(S.Tree->TreeOptions()->SelectionOptions() +
+                                               TLTSelectionOptions{toMultiSelect});
     S.Tree->SetNodeSelected(A, true);
     S.Tree->SetNodeSelected(B, true);
     S.Tree->CopyToClipBoard();
@@ -50,9 +52,10 @@ TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
     const std::vector<std::pair<std::string, std::string>> XEnv{{"DISPLAY", Server.Display()}};
-    TChild Copier({"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                   "--gtest_filter=TreeXClipboardPeer.DISABLED_CopyNodes"},
-                  {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}, {TreeWindowsVariable, "1"}});
+    TChild Copier(
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+         "--gtest_filter=TreeXClipboardPeer.DISABLED_CopyNodes"},
+        {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}, {TreeWindowsVariable, "1"}});
     ASSERT_EQ(Copier.ReadLineStartingWith("copied"), std::optional<std::string>(""));
     auto Run = [&](std::vector<std::string> Args, const std::string& Input = std::string()) {
         TChild X(Args, XEnv, true);

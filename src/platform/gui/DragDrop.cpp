@@ -130,11 +130,12 @@ private:
 
     void Repeat() {
         if (!FInside) return;
-        GuiBarrier([Wnd = FWnd] { return FindControl(Wnd); }, [&] {
-            int Effect = FOffered;
-            FTarget->DragOver(FKeys, FPoint, Effect);
-            FAnswer = Effect;
-        });
+        GuiBarrier([Wnd = FWnd] { return FindControl(Wnd); },
+                   [&] {
+                       int Effect = FOffered;
+                       FTarget->DragOver(FKeys, FPoint, Effect);
+                       FAnswer = Effect;
+                   });
     }
 
     void Leave() {

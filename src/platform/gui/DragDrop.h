@@ -62,5 +62,5 @@ struct TDragPicture {
 // Runs a drag of the data object until the user drops it (DRAGDROP_S_DROP) or cancels it with
 // Escape or the drop lands nowhere (DRAGDROP_S_CANCEL); Effect is what the target did, one of
 // OKEffects, or DROPEFFECT_NONE. Source is the window the drag starts from.
-HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect, TWinControl* Source = nullptr,
-                   const TDragPicture* Picture = nullptr);
+HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
+                   TWinControl* Source = nullptr, const TDragPicture* Picture = nullptr);

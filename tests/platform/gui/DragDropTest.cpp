@@ -52,9 +52,12 @@ TEST(DragDrop, FormatsTravelUnderTheMimeTypesOfTheirKind) {
     const TClipboardFormat Csv = RegisterClipboardFormat(u"CSV");
     const TClipboardFormat Own = RegisterClipboardFormat(u"Lean Tree Data");
     const std::pair<TClipboardFormat, String> Cases[] = {
-        {CF_UNICODETEXT, u"text/plain"}, {CF_TEXT, u"text/plain"},
-        {Html, u"text/html"},           {Rtf, u"text/rtf"},
-        {Csv, u"text/csv"},             {Own, u"application/x-morvane-format.Lean%20Tree%20Data"},
+        {CF_UNICODETEXT, u"text/plain"},
+        {CF_TEXT, u"text/plain"},
+        {Html, u"text/html"},
+        {Rtf, u"text/rtf"},
+        {Csv, u"text/csv"},
+        {Own, u"application/x-morvane-format.Lean%20Tree%20Data"},
         {CF_BITMAP, u""},
     };
     for (const auto& [Format, Mime] : Cases) {
@@ -110,8 +113,8 @@ struct TRecordingTarget : IDropTarget {
     int Answer = DROPEFFECT_COPY;
     HRESULT DragEnter(const TDataObjectRef& D, int Keys, TPoint Pt, int& Effect) override {
         Data = D;
-        Calls.push_back("enter " + std::to_string(Keys) + " " + std::to_string(Pt.X) + "," + std::to_string(Pt.Y) +
-                        " " + std::to_string(Effect));
+        Calls.push_back("enter " + std::to_string(Keys) + " " + std::to_string(Pt.X) + "," +
+                        std::to_string(Pt.Y) + " " + std::to_string(Effect));
         Effect = Answer;
         return S_OK;
     }
@@ -143,7 +146,8 @@ TEST_F(TFormFixture, DropTargetHearsOfDragsOverItsWindow) {
     Pump();
     ASSERT_EQ(RegisteredDropTarget(Panel->Handle()), Target);
 
-    auto Ours = std::make_shared<TCountingData>(std::map<TClipboardFormat, TBytes>{{CF_UNICODETEXT, Utf16(u"x")}});
+    auto Ours =
+        std::make_shared<TCountingData>(std::map<TClipboardFormat, TBytes>{{CF_UNICODETEXT, Utf16(u"x")}});
     QWidget* W = WindowOf(Panel);
     const QPoint At = WidgetPoint(Panel, {10, 5});
     const TPoint Screen = Panel->ClientToScreen({10, 5});
