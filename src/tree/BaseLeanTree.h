@@ -8,6 +8,7 @@
 
 #include "platform/gui/Controls.h"
 #include "tree/LeanTreeColors.h"
+#include "tree/LeanTreeDragDrop.h"
 #include "tree/LeanTreeHeader.h"
 #include "tree/LeanTreeOptions.h"
 #include "tree/LeanTreeShared.h"
@@ -33,8 +34,6 @@ using TDragOperations = TSet<TDragOperation>;
 // Milliseconds between auto-scroll steps.
 using TAutoScrollInterval = Word;
 
-// Drop effects of DefaultDropEffect.
-enum : int { DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2, DROPEFFECT_LINK = 4 };
 
 // The tree's interface to an in-place editor.
 class ILTEditLink {
@@ -174,6 +173,15 @@ using TLTDragAllowedEvent =
 using TLTDragOverEvent =
     std::function<void(TBaseLeanTree* Sender, TObject* Source, TShiftState Shift, TDragState State, TPoint Pt,
                        TDropMode Mode, int& Effect, bool& Accept)>;
+using TLTDragDropEvent =
+    std::function<void(TBaseLeanTree* Sender, TObject* Source, IDataObject* DataObject,
+                       const std::vector<TClipboardFormat>& Formats, TShiftState Shift, TPoint Pt, int& Effect,
+                       TDropMode Mode)>;
+using TLTCreateDataObjectEvent = std::function<void(TBaseLeanTree* Sender, TDataObjectRef& DataObject)>;
+using TLTCreateDragManagerEvent = std::function<void(TBaseLeanTree* Sender, TLTDragManagerRef& DragManager)>;
+// Data: the bytes of Format; Result starts false (the format cannot be had).
+using TLTRenderOLEDataEvent = std::function<void(TBaseLeanTree* Sender, TClipboardFormat Format, TBytes& Data,
+                                                 bool ForClipboard, bool& Result)>;
 using TLTSaveNodeEvent = std::function<void(TBaseLeanTree* Sender, PLeanNode Node, TStream* Stream)>;
 using TLTSaveTreeEvent = std::function<void(TBaseLeanTree* Sender, TStream* Stream)>;
 using TLTBeforeGetMaxColumnWidthEvent =
@@ -315,6 +323,24 @@ public:
     virtual bool PasteFromClipboard();
     // The live tree of this process that made the data object, or null.
     static TBaseLeanTree* SourceTreeOfDataObject(IDataObject* DataObject);
+    // The drag manager (made on first use: OnCreateDragManager's, else the tree's own) and the
+    // picture of dragged nodes.
+    ILTDragManager* DragManager();
+    TLTDragImage* DragImage() const { return FDragImage.get(); }
+    // Paints the selected nodes around HotSpot (client coordinates) into the drag picture.
+    void PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataObject);
+    // The effect the last drag that this tree started ended with.
+    int LastDragEffect() const { return FLastDragEffect; }
+    // A data object for the tree's data: OnCreateDataObject's, else the tree's own.
+    TDataObjectRef CreateDataObject(bool ForClipboard);
+    // Renders a format of the tree's data (the tree's own format here; others through
+    // DoRenderOLEData); false when it cannot be had.
+    virtual bool RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard);
+    // The drag manager's calls while a drag is over the tree (screen points).
+    virtual HRESULT HandleDragEnter(int KeyState, TPoint Pt, int& Effect);
+    virtual HRESULT HandleDragOver(TObject* Source, int KeyState, TDragState State, TPoint Pt, int& Effect);
+    virtual void HandleDragLeave();
+    virtual HRESULT HandleOLEDrop(IDataObject* DataObject, int KeyState, TPoint Pt, int& Effect);
 
     // -- Moving and copying nodes, within the tree or into another tree --
     // Target null: the top level of this tree with amAddChildFirst. ChildrenOnly moves the
@@ -796,6 +822,11 @@ public:
     TLTHintKindEvent OnGetHintKind;
     TLTDragAllowedEvent OnDragAllowed;
     TLTDragOverEvent OnDragOver;
+    // Hides the library's OnDragDrop: the tree's drops carry data objects.
+    TLTDragDropEvent OnDragDrop;
+    TLTCreateDataObjectEvent OnCreateDataObject;
+    TLTCreateDragManagerEvent OnCreateDragManager;
+    TLTRenderOLEDataEvent OnRenderOLEData;
     TLTSaveNodeEvent OnSaveNode;
     TLTSaveNodeEvent OnLoadNode;
     TLTSaveTreeEvent OnSaveTree;
@@ -843,6 +874,7 @@ protected:
     friend class TLeanTreeColumns;
     friend class TLTColors;
     friend struct TLTLeanNodeEnumeration;
+    friend class TLTDataObject;
 
     // -- Check state steps --
     // Applies a check state with tri-state and radio propagation; false when it did not apply.
@@ -902,6 +934,20 @@ protected:
     // Starts a node drag from P. The data object and the drag image come with the drag support;
     // until then the drag ends at once with no effect.
     virtual void RunNodeDrag(TPoint P);
+    // The system's drag of the data object; Effect is what the target did.
+    virtual void RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffects, int& Effect);
+    // After a drag: the button that started it is released in the tree's states.
+    virtual void FinishDrag();
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    virtual TDataObjectRef DoCreateDataObject();
+    virtual TLTDragManagerRef DoCreateDragManager();
+    virtual void DoDragDrop(TObject* Source, IDataObject* DataObject, const std::vector<TClipboardFormat>& Formats,
+                            TShiftState Shift, TPoint Pt, int& Effect, TDropMode Mode);
+    virtual bool DoRenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard);
+    // The tree's window follows toAcceptOLEDrop as a drop target.
+    void UpdateDropTargetRegistration();
 
     // -- Window messages --
     void WndProc(TMessage& Message) override;
@@ -1291,6 +1337,12 @@ private:
     int FDragWidth = 200;
     int FDragHeight = 350;
     TLTNodeAttachMode FDefaultPasteMode = amAddChildLast;
+    TLTDragManagerRef FDragManager;
+    std::unique_ptr<TLTDragImage> FDragImage;
+    TNodeArray FDragSelection;
+    int FLastDragEffect = DROPEFFECT_NONE;
+    // The shift state of a drop call's key state with the tree's own buttons.
+    TShiftState DragShiftState(int KeyState) const;
     TCursor FHotCursor = crDefault;
     TNotifyEvent FOldFontChange;
     TFont* FHookedFont = nullptr;

@@ -4,6 +4,7 @@
 // (with an ellipsis), wraps (multi-line nodes) and paints cell text and a second, static text.
 
 #include "tree/BaseLeanTree.h"
+#include "tree/LeanTreeExport.h"
 
 DECLARE_ENUM(TVSTTextType, Byte, ttNormal, ttStatic)
 
@@ -60,7 +61,66 @@ public:
     TLTMeasureTextEvent OnMeasureTextHeight;
     TLTDrawTextEvent OnDrawText;
 
+    // -- Exporting the content --
+    // The nodes of Source as lines of cells joined by Separator (8-bit: the ANSI code page), a
+    // caption line first when there are columns; the main column indented by the level.
+    AnsiString ContentToText(TVSTTextSourceType Source, const AnsiString& Separator);
+    AnsiString ContentToText(TVSTTextSourceType Source, char Separator) {
+        return ContentToText(Source, AnsiString(1, Separator));
+    }
+    // The same in UTF-16, every node of the walk, no export events.
+    String ContentToUnicode(TVSTTextSourceType Source, const String& Separator);
+    String ContentToUnicode(TVSTTextSourceType Source, Char Separator) {
+        return ContentToUnicode(Source, String(1, Separator));
+    }
+    // An HTML table (UTF-8) with a style sheet of the tree's and the header's fonts.
+    AnsiString ContentToHTML(TVSTTextSourceType Source, const String& Caption = String());
+    // An RTF document holding one table.
+    AnsiString ContentToRTF(TVSTTextSourceType Source);
+    // Only fires the export events (etCustom): the handlers write the output.
+    void ContentToCustom(TVSTTextSourceType Source);
+    // The rendering for a clipboard format, with its terminating zero; empty when the tree does
+    // not render that format or has nothing to render.
+    TBytes ContentToClipboard(TClipboardFormat Format, TVSTTextSourceType Source);
+    // The top-level nodes as comma-separated quoted cells, one line each, a caption line first
+    // with IncludeHeading. The old file stays whole until the new one is. False for no name.
+    bool SaveToCSVFile(const String& FileNameWithPath, bool IncludeHeading);
+    // The base tree's renderings first, then the text formats of the nodes of the cut or copy
+    // (for the clipboard) or of the selection (for a drag).
+    bool RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) override;
+
+    TLTTreeExportEvent OnBeforeTreeExport;
+    TLTTreeExportEvent OnAfterTreeExport;
+    TLTTreeExportEvent OnBeforeHeaderExport;
+    TLTTreeExportEvent OnAfterHeaderExport;
+    TLTColumnExportEvent OnBeforeColumnExport;
+    TLTColumnExportEvent OnColumnExport;
+    TLTColumnExportEvent OnAfterColumnExport;
+    TLTNodeExportEvent OnBeforeNodeExport;
+    TLTNodeExportEvent OnNodeExport;
+    TLTNodeExportEvent OnAfterNodeExport;
+
 protected:
+    // Export dispatchers.
+    virtual void DoBeforeTreeExport(TLTExportType ExportType);
+    virtual void DoAfterTreeExport(TLTExportType ExportType);
+    virtual void DoBeforeHeaderExport(TLTExportType ExportType);
+    virtual void DoAfterHeaderExport(TLTExportType ExportType);
+    virtual void DoBeforeColumnExport(TLTExportType ExportType, TLeanTreeColumn* Column);
+    virtual void DoColumnExport(TLTExportType ExportType, TLeanTreeColumn* Column);
+    virtual void DoAfterColumnExport(TLTExportType ExportType, TLeanTreeColumn* Column);
+    // OnBeforeNodeExport's answer (true without a handler).
+    virtual bool DoBeforeNodeExport(TLTExportType ExportType, PLeanNode Node);
+    virtual void DoNodeExport(TLTExportType ExportType, PLeanNode Node);
+    virtual void DoAfterNodeExport(TLTExportType ExportType, PLeanNode Node);
+    // The first and next node of a source's walk.
+    PLeanNode ExportFirst(TVSTTextSourceType Source);
+    PLeanNode ExportNext(PLeanNode Node, TVSTTextSourceType Source);
+    // Whether the node's check state passes the export mode.
+    bool PassesExportMode(PLeanNode Node) const;
+    // Exported: it passes the export mode and OnBeforeNodeExport does not refuse it.
+    bool CanExportNode(TLTExportType ExportType, PLeanNode Node);
+
     TLeanTreeOptionsClass ChooseOptionsClass() override;
     virtual int MeasureStaticText(TCanvas* Canvas, PLeanNode Node, const String& Text, TColumnIndex Column);
     virtual int MeasureCellText(TCanvas* Canvas, PLeanNode Node, const String& Text, TColumnIndex Column);

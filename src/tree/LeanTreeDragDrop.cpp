@@ -3,6 +3,10 @@
 // tree of this process that made the data, so that trees of one process move nodes directly.
 
 #include "tree/BaseLeanTree.h"
+#include "tree/LeanStringTree.h"
+
+#include "platform/gui/Barrier.h"
+#include "platform/gui/Graphics.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
@@ -10,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <unistd.h>
@@ -23,6 +28,8 @@ std::set<const TBaseLeanTree*>& LiveTrees() {
 
 // The tree whose nodes the clipboard holds (as far as this process knows).
 TBaseLeanTree* GClipboardTree = nullptr;
+// The tree putting new data on the clipboard: the data it replaces takes no marks with it.
+TBaseLeanTree* GPlacingTree = nullptr;
 
 void PutLe(TBytes& Out, std::uint64_t Value, int Count) {
     for (int I = 0; I < Count; ++I)
@@ -54,7 +61,9 @@ bool TreeIsAlive(const TBaseLeanTree* Tree) {
 // ---- What the tree puts on the clipboard ----------------------------------------------------------
 
 TBytes TBaseLeanTree::RenderTreeData(bool ForClipboard) {
-    const TNodeArray Nodes = ForClipboard ? GetSortedCutCopySet(true) : GetSortedSelection(true);
+    const TNodeArray Nodes = ForClipboard                         ? GetSortedCutCopySet(true)
+                             : FStates.Contains(tsOLEDragging) ? FDragSelection
+                                                               : GetSortedSelection(true);
     TMemoryStream Stream;
     for (PLeanNode Node : Nodes)
         StoreNode(&Stream, Node);
@@ -83,17 +92,18 @@ TBaseLeanTree* TBaseLeanTree::SourceTreeOfDataObject(IDataObject* DataObject) {
 }
 
 bool TBaseLeanTree::PlaceOnClipboard(bool) {
-    std::vector<TClipboardFormat> Formats;
-    TreeClipboardFormats(Formats);
     try {
-        TClipboard* C = Clipboard();
-        C->Open();
-        TScopeExit Closed([&] { C->Close(); });
-        C->SetData(TreeReferenceFormat, TreeReferenceData());
-        if (std::find(Formats.begin(), Formats.end(), TreeDataFormat) != Formats.end()) {
-            const TBytes Data = RenderTreeData(true);
-            if (!Data.empty()) C->SetData(TreeDataFormat, Data);
-        }
+        const TDataObjectRef Data = CreateDataObject(true);
+        // What was copied stays what the clipboard holds, whatever the tree does afterwards: the
+        // renderings are taken now and handed out when a reader asks.
+        if (auto* Own = dynamic_cast<TDataObject*>(Data.get()))
+            for (TClipboardFormat Format : Own->Formats()) {
+                const TBytes Bytes = Own->GetData(Format);
+                if (!Bytes.empty()) Own->SetData(Format, Bytes);
+            }
+        GPlacingTree = this;
+        TScopeExit Placed([] { GPlacingTree = nullptr; });
+        OleSetClipboard(Data);
     } catch (const EClipboardException&) {
         return false;
     }
@@ -108,11 +118,12 @@ void TBaseLeanTree::CopyToClipBoard() {
     // The clipboard takes its copy at once, of the nodes the marks name.
     CancelCutOrCopy();
     MarkCutCopySelection();
+    // The renderings walk the marked nodes of a pending copy.
+    DoStateChange({tsCopyPending});
     if (!PlaceOnClipboard(false)) {
         CancelCutOrCopy();
         return;
     }
-    DoStateChange({tsCopyPending});
     Invalidate();
 }
 
@@ -120,11 +131,11 @@ void TBaseLeanTree::CutToClipBoard() {
     if (FSelectionCount == 0 || ReadOnly()) return;
     CancelCutOrCopy();
     MarkCutCopySelection();
+    DoStateChange({tsCutPending}, {tsCopyPending});
     if (!PlaceOnClipboard(true)) {
         CancelCutOrCopy();
         return;
     }
-    DoStateChange({tsCutPending}, {tsCopyPending});
     Invalidate();
 }
 
@@ -144,7 +155,7 @@ bool TBaseLeanTree::ProcessOLEData(TBaseLeanTree* Source, IDataObject* DataObjec
 
     if (Optimized && Source) {
         const TNodeArray Nodes =
-            Source->FStates.Contains(tsOLEDragging) ? Source->GetSortedSelection(true) : Source->GetSortedCutCopySet(true);
+            Source->FStates.Contains(tsOLEDragging) ? Source->FDragSelection : Source->GetSortedCutCopySet(true);
         // Nodes that each land in front of the one before go from the last, to keep their order.
         const bool Backwards = Mode == amInsertAfter || Mode == amAddChildFirst;
         for (std::size_t I = 0; I < Nodes.size(); ++I) {
@@ -231,4 +242,486 @@ bool TBaseLeanTree::PasteFromClipboard() {
             Source->FinishCutOrCopy();
     }
     return Result;
+}
+
+// ---- The data object -------------------------------------------------------------------------------
+
+TLTDataObject::TLTDataObject(TBaseLeanTree* AOwner, bool ForClipboard)
+    : FOwner(AOwner), FForClipboard(ForClipboard) {
+    std::vector<TClipboardFormat> Formats;
+    if (FOwner) FOwner->TreeClipboardFormats(Formats);
+    SetFormats(std::move(Formats));
+}
+
+TLTDataObject::~TLTDataObject() {
+    // A clipboard object that goes without a flush takes the tree's cut or copy marks with it.
+    if (FForClipboard && TreeIsAlive(FOwner) && FOwner != GPlacingTree &&
+        !FOwner->TreeStates().Contains(tsClipboardFlushing))
+        FOwner->CancelCutOrCopy();
+}
+
+bool TLTDataObject::HasFormat(TClipboardFormat Format) {
+    // The reference is rendered for every reader of this process; it is never listed.
+    return Format == TreeReferenceFormat || TDataObject::HasFormat(Format);
+}
+
+TBytes TLTDataObject::GetData(TClipboardFormat Format) {
+    if (Format == TreeReferenceFormat) {
+        if (!TreeIsAlive(FOwner) || FOwner->TreeStates().Contains(tsClipboardFlushing)) return TBytes();
+        return FOwner->TreeReferenceData();
+    }
+    return TDataObject::GetData(Format);
+}
+
+TBytes TLTDataObject::RenderFormat(TClipboardFormat Format) {
+    TBytes Data;
+    if (!TreeIsAlive(FOwner) || !FOwner->RenderOLEData(Format, Data, FForClipboard)) return TBytes();
+    return Data;
+}
+
+// ---- The drag manager -------------------------------------------------------------------------------
+
+TLTDragManager::TLTDragManager(TBaseLeanTree* AOwner) : FOwner(AOwner) {}
+
+TLTDragManager::~TLTDragManager() = default;
+
+void TLTDragManager::ForceDragLeave() {
+    // The system draws the drag's picture and takes it away itself.
+}
+
+TDataObjectRef TLTDragManager::CurrentDataObject() {
+    if (FDataObject) return FDataObject;
+    return FOwner ? FOwner->CreateDataObject(false) : nullptr;
+}
+
+HRESULT TLTDragManager::DragEnter(const TDataObjectRef& DataObject, int KeyState, TPoint Pt, int& Effect) {
+    FDataObject = DataObject;
+    FIsDropTarget = true;
+    FDragSource = TBaseLeanTree::SourceTreeOfDataObject(DataObject.get());
+    return FOwner ? FOwner->HandleDragEnter(KeyState, Pt, Effect) : E_FAIL;
+}
+
+HRESULT TLTDragManager::DragOver(int KeyState, TPoint Pt, int& Effect) {
+    if (!FOwner) return E_FAIL;
+    if (FDragSource && !TreeIsAlive(FDragSource)) FDragSource = nullptr;
+    return FOwner->HandleDragOver(FDragSource, KeyState, dsDragMove, Pt, Effect);
+}
+
+HRESULT TLTDragManager::DragLeave() {
+    if (FOwner) FOwner->HandleDragLeave();
+    FIsDropTarget = false;
+    FDragSource = nullptr;
+    FDataObject.reset();
+    return S_OK;
+}
+
+HRESULT TLTDragManager::Drop(const TDataObjectRef& DataObject, int KeyState, TPoint Pt, int& Effect) {
+    const HRESULT Result = FOwner ? FOwner->HandleOLEDrop(DataObject.get(), KeyState, Pt, Effect) : E_FAIL;
+    FIsDropTarget = false;
+    FDataObject.reset();
+    FDragSource = nullptr;
+    return Result;
+}
+
+HRESULT TLTDragManager::GiveFeedback(int) {
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+HRESULT TLTDragManager::QueryContinueDrag(bool EscapePressed, int KeyState) {
+    const bool Left = KeyState & MK_LBUTTON, Right = KeyState & MK_RBUTTON;
+    if (EscapePressed || (Left && Right)) return DRAGDROP_S_CANCEL;
+    return Left || Right ? S_OK : DRAGDROP_S_DROP;
+}
+
+// ---- The tree's data objects, renderings and drag manager ---------------------------------------------
+
+TDataObjectRef TBaseLeanTree::DoCreateDataObject() {
+    TDataObjectRef Result;
+    if (OnCreateDataObject) OnCreateDataObject(this, Result);
+    return Result;
+}
+
+TLTDragManagerRef TBaseLeanTree::DoCreateDragManager() {
+    TLTDragManagerRef Result;
+    if (OnCreateDragManager) OnCreateDragManager(this, Result);
+    return Result;
+}
+
+TDataObjectRef TBaseLeanTree::CreateDataObject(bool ForClipboard) {
+    TDataObjectRef Result = DoCreateDataObject();
+    if (!Result) Result = std::make_shared<TLTDataObject>(this, ForClipboard);
+    return Result;
+}
+
+ILTDragManager* TBaseLeanTree::DragManager() {
+    if (!FDragManager) {
+        FDragManager = DoCreateDragManager();
+        if (!FDragManager) FDragManager = std::make_shared<TLTDragManager>(this);
+    }
+    return FDragManager.get();
+}
+
+bool TBaseLeanTree::DoRenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) {
+    bool Result = false;
+    if (OnRenderOLEData) OnRenderOLEData(this, Format, Data, ForClipboard, Result);
+    return Result;
+}
+
+bool TBaseLeanTree::RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) {
+    Data.clear();
+    if (Format == TreeDataFormat) {
+        Data = RenderTreeData(ForClipboard);
+        return !Data.empty();
+    }
+    return DoRenderOLEData(Format, Data, ForClipboard);
+}
+
+bool TCustomLeanStringTree::RenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard) {
+    if (TBaseLeanTree::RenderOLEData(Format, Data, ForClipboard)) return true;
+    Data = ContentToClipboard(Format, ForClipboard ? tstCutCopySet : tstSelected);
+    return !Data.empty();
+}
+
+void TBaseLeanTree::DoDragDrop(TObject* Source, IDataObject* DataObject,
+                               const std::vector<TClipboardFormat>& Formats, TShiftState Shift, TPoint Pt,
+                               int& Effect, TDropMode Mode) {
+    if (OnDragDrop) OnDragDrop(this, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
+}
+
+void TBaseLeanTree::UpdateDropTargetRegistration() {
+    if (!HandleAllocated() || ComponentState().Contains(csDesigning)) return;
+    if (TreeOptions()->MiscOptions().Contains(toAcceptOLEDrop)) {
+        DragManager();
+        RegisterDragDrop(WindowHandle(), FDragManager);
+    } else {
+        RevokeDragDrop(WindowHandle());
+    }
+}
+
+void TBaseLeanTree::CreateWnd() {
+    TCustomControl::CreateWnd();
+    UpdateDropTargetRegistration();
+}
+
+void TBaseLeanTree::DestroyWnd() {
+    if (HandleAllocated()) RevokeDragDrop(WindowHandle());
+    TCustomControl::DestroyWnd();
+}
+
+// ---- A drag over the tree ----------------------------------------------------------------------------
+
+TShiftState TBaseLeanTree::DragShiftState(int KeyState) const {
+    TShiftState Shift = KeysToShiftState(KeyState & ~(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
+    if (KeyState & MK_ALT) Shift.Include(ssAlt);
+    if (FStates.Contains(tsLeftButtonDown)) Shift.Include(ssLeft);
+    if (FStates.Contains(tsMiddleButtonDown)) Shift.Include(ssMiddle);
+    if (FStates.Contains(tsRightButtonDown)) Shift.Include(ssRight);
+    return Shift;
+}
+
+HRESULT TBaseLeanTree::HandleDragEnter(int KeyState, TPoint Pt, int& Effect) {
+    try {
+        FDragScrollStart = 0;
+        FDragScrollStarted = false;
+        const TShiftState Shift = DragShiftState(KeyState);
+        const TPoint P = ScreenToClient(Pt);
+        Effect = DefaultDropEffect(DragManager()->SourceTree(), Shift, P, Effect);
+        if (DoDragOver(DragManager()->SourceTree(), Shift, dsDragEnter, P, FLastDropMode, Effect)) {
+            THitInfo HitInfo;
+            GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+            if (HitInfo.HitNode) {
+                FDropTargetNode = HitInfo.HitNode;
+                const TLTMiscOptions Misc = TreeOptions()->MiscOptions();
+                const bool OnLabel = HitInfo.HitPositions.Contains(hiOnItemLabel);
+                if (OnLabel || Misc.Contains(toFullRowDrag) ||
+                    TreeOptions()->SelectionOptions().Contains(toFullRowSelect)) {
+                    FLastDropMode = dmOnNode;
+                } else {
+                    const TRect R = GetDisplayRect(HitInfo.HitNode, FHeader->MainColumn(), false);
+                    FLastDropMode = P.Y < (R.Top + R.Bottom) / 2 ? dmAbove : dmBelow;
+                }
+            } else {
+                FLastDropMode = dmNowhere;
+            }
+        } else {
+            Effect = DROPEFFECT_NONE;
+        }
+        return S_OK;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState State, TPoint Pt, int& Effect) {
+    try {
+        const TPoint P = ScreenToClient(Pt);
+        auto* SourceTree = dynamic_cast<TBaseLeanTree*>(Source);
+        // Auto-scrolling at the edges: one step per call, once the pointer has rested there.
+        bool Scrolled = false;
+        FScrollDirections = AutoScrollDirections(P.X, P.Y);
+        if (!FScrollDirections.Empty()) {
+            int DeltaX = 0, DeltaY = 0;
+            const int StepY = std::min<int>(FScrollBarOptions->VerticalIncrement(), ClientHeight());
+            const int StepX = FScrollBarOptions->HorizontalIncrement();
+            if (FScrollDirections.Contains(sdUp) && FOffsetY != 0) DeltaY = StepY;
+            if (FScrollDirections.Contains(sdDown) &&
+                ClientHeight() - FOffsetY != static_cast<int>(FRangeY))
+                DeltaY = -StepY;
+            if (FScrollDirections.Contains(sdLeft) && FEffectiveOffsetX != 0) DeltaX = StepX;
+            if (FScrollDirections.Contains(sdRight) &&
+                ClientWidth() + FEffectiveOffsetX != static_cast<int>(FRangeX))
+                DeltaX = -StepX;
+            if (DeltaX != 0 || DeltaY != 0) Scrolled = ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
+        }
+        const TShiftState Shift = DragShiftState(KeyState);
+        THitInfo HitInfo;
+        GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+        TRect NodeRect = HitInfo.HitNode ? GetDisplayRect(HitInfo.HitNode, ColumnNone, false) : TRect();
+        const TDropMode NewMode = ComputeDropMode(P, HitInfo, NodeRect);
+        if (HitInfo.HitNode != FDropTargetNode || NewMode != FLastDropMode) {
+            FLastDropMode = NewMode;
+            if (HitInfo.HitNode == FDropTargetNode) {
+                if (FDropTargetNode) InvalidateNode(FDropTargetNode);
+            } else {
+                KillTreeTimer(ExpandTimer);
+                if (FDropTargetNode) InvalidateNode(FDropTargetNode);
+                FDropTargetNode = HitInfo.HitNode;
+                if (FFocusedColumn <= ColumnNone) FFocusedColumn = FHeader->MainColumn();
+                if (FDropTargetNode) {
+                    InvalidateNode(FDropTargetNode);
+                    if (TreeOptions()->AutoOptions().Contains(toAutoDropExpand) &&
+                        FDropTargetNode->States.Contains(vsHasChildren))
+                        StartTimer(ExpandTimer, FAutoExpandDelay);
+                }
+            }
+        } else if (Scrolled && SourceTree) {
+            Invalidate();
+        }
+        if (HandleAllocated()) Update();
+        Effect = DefaultDropEffect(SourceTree, Shift, P, Effect);
+        if (!DoDragOver(Source, Shift, State, P, FLastDropMode, Effect)) Effect = DROPEFFECT_NONE;
+        if (Scrolled) Effect |= DROPEFFECT_SCROLL;
+        return S_OK;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+void TBaseLeanTree::HandleDragLeave() {
+    KillTreeTimer(ExpandTimer);
+    if (FDropTargetNode) {
+        InvalidateNode(FDropTargetNode);
+        FDropTargetNode = nullptr;
+    }
+    if (HandleAllocated()) Update();
+    int Effect = 0;
+    DoDragOver(nullptr, {}, dsDragLeave, {0, 0}, FLastDropMode, Effect);
+}
+
+HRESULT TBaseLeanTree::HandleOLEDrop(IDataObject* DataObject, int KeyState, TPoint Pt, int& Effect) {
+    KillTreeTimer(ExpandTimer);
+    KillTreeTimer(ScrollTimer);
+    DoStateChange({}, {tsScrolling, tsScrollPending});
+    TScopeExit Forget([&] {
+        if (FDropTargetNode) {
+            InvalidateNode(FDropTargetNode);
+            FDropTargetNode = nullptr;
+        }
+    });
+    TBaseLeanTree* Source = DragManager()->SourceTree();
+    if (HandleDragOver(Source, KeyState, dsDragMove, Pt, Effect) != S_OK) return E_FAIL;
+    if ((Effect & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE) return E_FAIL;
+    Effect &= ~DROPEFFECT_SCROLL;
+    const TShiftState Shift = DragShiftState(KeyState);
+    const TPoint P = ScreenToClient(Pt);
+    const std::vector<TClipboardFormat> Formats = DataObject ? DataObject->Formats() : std::vector<TClipboardFormat>();
+    try {
+        DoDragDrop(Source, DataObject, Formats, Shift, P, Effect, FLastDropMode);
+    } catch (...) {
+        HandleGuiException(this);
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
+void TBaseLeanTree::FinishDrag() {
+    if (!FStates.Contains(tsOLEDragging) && !FStates.Contains(tsVCLDragging) &&
+        !FStates.Contains(tsVCLDragPending) && !FStates.Contains(tsVCLDragFinished))
+        return;
+    DoStateChange({}, {tsUserDragObject, tsVCLDragging, tsVCLDragPending, tsVCLDragFinished});
+    if (!HandleAllocated()) return;
+    TPoint Cursor;
+    GetCursorPos(Cursor);
+    Cursor = ScreenToClient(Cursor);
+    const UINT Msg = FStates.Contains(tsRightButtonDown)    ? WM_RBUTTONUP
+                     : FStates.Contains(tsMiddleButtonDown) ? WM_MBUTTONUP
+                                                            : WM_LBUTTONUP;
+    SendMessage(WindowHandle(), Msg, 0,
+                static_cast<LPARAM>((Cursor.X & 0xFFFF) | (static_cast<LPARAM>(Cursor.Y & 0xFFFF) << 16)));
+}
+
+void TBaseLeanTree::DoEndDrag(TObject* Target, int X, int Y) {
+    TCustomControl::DoEndDrag(Target, X, Y);
+    FinishDrag();
+}
+
+// ---- A drag that the tree starts ------------------------------------------------------------------------
+
+void TBaseLeanTree::RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffects, int& Effect) {
+    TDragPicture Picture;
+    const TDragPicture* Shown = nullptr;
+    if (FDragImage && FDragImage->SystemPicture()) {
+        Picture.Picture = FDragImage->SystemPicture();
+        // The pointer holds the picture at its centre, where the nodes were taken.
+        Picture.HotSpot = {Picture.Picture->Width() / 2, Picture.Picture->Height() / 2};
+        Shown = &Picture;
+    }
+    ::DoDragDrop(DataObject, OKEffects, Effect, this, Shown);
+}
+
+void TBaseLeanTree::PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataObject) {
+    if (FDragImageKind == diNoImage || !FDragImage) return;
+    const TPoint Content{HotSpot.X + FEffectiveOffsetX, HotSpot.Y - FOffsetY};
+    TRect Drag = Bounds(Content.X - FDragWidth / 2, Content.Y - FDragHeight / 2, FDragWidth, FDragHeight);
+    // What lies left of or above the content is not painted: the picture shows the background.
+    TPoint Target{0, 0};
+    TRect Window = Drag;
+    if (Window.Left < 0) {
+        Target.X = -Window.Left;
+        Window.Left = 0;
+    }
+    if (Window.Top < 0) {
+        Target.Y = -Window.Top;
+        Window.Top = 0;
+    }
+    auto Image = std::make_unique<TBitmap>();
+    Image->SetPixelFormat(pf32bit);
+    Image->SetSize(FDragWidth, FDragHeight);
+    Image->Canvas()->Brush()->SetColor(Color());
+    Image->Canvas()->FillRect(Rect(0, 0, FDragWidth, FDragHeight));
+    TLTInternalPaintOptions Options{poDrawSelection, poSelectedOnly};
+    if (FDragImageKind == diMainColumnOnly) Options.Include(poMainOnly);
+    PaintTree(Image->Canvas(), Window, Target, Options, pf32bit);
+    const TPoint TopLeft = ClientToScreen({Drag.Left - FEffectiveOffsetX, Drag.Top + FOffsetY});
+    FDragImage->SetColorKey(Color());
+    FDragImage->PrepareDrag(Image.get(), TopLeft, ClientToScreen(HotSpot), DataObject);
+}
+
+// ---- The drag picture -----------------------------------------------------------------------------------
+
+TDragRectangles ComputeDragRectangles(int W, int H, int DX, int DY) {
+    TDragRectangles R;
+    R.Clip = Rect(0, 0, W, H);
+    R.Scroll = Rect(std::max(0, -DX), std::max(0, -DY), W - std::max(0, DX), H - std::max(0, DY));
+    const int AX = std::abs(DX), AY = std::abs(DY);
+    if (DX != 0) {
+        R.RestoreVertical = Bounds(DX > 0 ? W - DX : 0, 0, AX, H);
+        R.CaptureVertical = Bounds(DX > 0 ? 0 : W - AX, 0, AX, H);
+    }
+    if (DY != 0) {
+        // Over the width the vertical strip leaves.
+        const int RestoreLeft = DX > 0 ? 0 : AX;
+        const int CaptureLeft = DX > 0 ? AX : 0;
+        R.RestoreHorizontal = Bounds(RestoreLeft, DY > 0 ? H - DY : 0, W - AX, AY);
+        R.CaptureHorizontal = Bounds(CaptureLeft, DY > 0 ? 0 : H - AY, W - AX, AY);
+    }
+    return R;
+}
+
+TLTDragImage::TLTDragImage(TBaseLeanTree* AOwner) : FOwner(AOwner) {}
+
+TLTDragImage::~TLTDragImage() {
+    EndDrag();
+}
+
+std::vector<Byte> TLTDragImage::BuildAlphaMask(TBitmap* Source) const {
+    const int W = Source->Width(), H = Source->Height();
+    const double S = std::max(1, std::max(W, H));
+    const bool UseKey = FColorKey != clNone;
+    const TColorRef Key = UseKey ? ColorToRGB(FColorKey) & 0xFFFFFF : 0;
+    std::vector<Byte> Alpha(static_cast<std::size_t>(W) * H);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            Byte A;
+            if (UseKey && (ColorToRGB(Source->Canvas()->Pixels(X, Y)) & 0xFFFFFF) == Key) {
+                A = 0;
+            } else {
+                const double DX = (X - W / 2) / S, DY = (Y - H / 2) / S;
+                A = static_cast<Byte>(std::lround(255.0 * std::exp(-8.0 * std::sqrt(DX * DX + DY * DY))));
+            }
+            Alpha[static_cast<std::size_t>(Y) * W + X] = A;
+        }
+    return Alpha;
+}
+
+void TLTDragImage::PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint HotSpot,
+                               const TDataObjectRef& DataObject) {
+    EndDrag();
+    if (!DragImage) return;
+    FStates = {};
+    const int W = DragImage->Width(), H = DragImage->Height();
+    FDragImage = std::make_unique<TBitmap>();
+    FDragImage->Assign(DragImage);
+    FDragImage->SetPixelFormat(pf32bit);
+    // The picture as it shows: the fade of the mask, scaled by the transparency.
+    const std::vector<Byte> Alpha = BuildAlphaMask(DragImage);
+    FSystemPicture = std::make_unique<TBitmap>();
+    FSystemPicture->SetPixelFormat(pf32bit);
+    FSystemPicture->SetSize(W, H);
+    for (int Y = 0; Y < H; ++Y) {
+        const auto* Src = static_cast<const Byte*>(FDragImage->ScanLine(Y));
+        auto* Dst = static_cast<Byte*>(FSystemPicture->ScanLine(Y));
+        for (int X = 0; X < W; ++X) {
+            std::memcpy(Dst + 4 * X, Src + 4 * X, 3);
+            Dst[4 * X + 3] = static_cast<Byte>(Alpha[static_cast<std::size_t>(Y) * W + X] * FTransparency / 255);
+        }
+    }
+    FSystemPicture->SetAlphaFormat(afDefined);
+    FImagePosition = ImagePosition;
+    FLastPosition = HotSpot;
+    FStates = {disHidden, disInDrag, disPrepared};
+    if (DataObject) FStates.Include(disSystemSupport);
+}
+
+bool TLTDragImage::Visible() const {
+    return FStates == TLTDragImageStates{disInDrag, disPrepared};
+}
+
+void TLTDragImage::ShowDragImage() {
+    if (FStates == TLTDragImageStates{disHidden, disInDrag, disPrepared}) FStates.Exclude(disHidden);
+}
+
+void TLTDragImage::HideDragImage() {
+    if (Visible()) FStates.Include(disHidden);
+}
+
+void TLTDragImage::EndDrag() {
+    HideDragImage();
+    FStates -= TLTDragImageStates{disInDrag, disPrepared};
+    FDragImage.reset();
+    FSystemPicture.reset();
+}
+
+TRect TLTDragImage::GetDragImageRect() const {
+    if (!Visible() || !FDragImage) return TRect();
+    return Bounds(FImagePosition.X, FImagePosition.Y, FDragImage->Width(), FDragImage->Height());
+}
+
+bool TLTDragImage::WillMove(TPoint P) const {
+    if (!Visible()) return false;
+    const int DX = FRestriction == dmrVerticalOnly ? 0 : FLastPosition.X - P.X;
+    const int DY = FRestriction == dmrHorizontalOnly ? 0 : FLastPosition.Y - P.Y;
+    return DX != 0 || DY != 0;
+}
+
+bool TLTDragImage::DragTo(TPoint P, bool ForceRepaint) {
+    const int DX = FRestriction == dmrVerticalOnly ? 0 : FLastPosition.X - P.X;
+    const int DY = FRestriction == dmrHorizontalOnly ? 0 : FLastPosition.Y - P.Y;
+    if (DX == 0 && DY == 0 && !ForceRepaint) return false;
+    if (Visible()) {
+        FImagePosition.X -= DX;
+        FImagePosition.Y -= DY;
+    }
+    FLastPosition = P;
+    return true;
 }

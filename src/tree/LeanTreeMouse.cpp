@@ -588,19 +588,37 @@ void TBaseLeanTree::RunNodeDrag(TPoint P) {
         EndUpdate();
         InvalidateNode(FFocusedNode);
     }
+    if (HandleAllocated()) Update();
+    FDragSelection = GetSortedSelection(true);
     DoStateChange({tsOLEDragging}, {tsClearPending, tsOLEDragPending});
+    int Effect = DROPEFFECT_NONE;
     TScopeExit Finish([&] {
+        if (FDragManager) FDragManager->ForceDragLeave();
         TPoint Cursor;
         GetCursorPos(Cursor);
         Cursor = ScreenToClient(Cursor);
         DoEndDrag(nullptr, Cursor.X, Cursor.Y);
+        if (FDragImage) FDragImage->EndDrag();
+        // A move to another program leaves the nodes to be taken away here.
+        if (Effect == DROPEFFECT_MOVE && TreeOptions()->AutoOptions().Contains(toAutoDeleteMovedNodes))
+            DeleteSelectedNodes();
         DoStateChange({}, {tsOLEDragging});
+        FDragSelection.clear();
     });
     TDragObject* DragObject = nullptr;
     DoStartDrag(DragObject);
     delete DragObject;
-    // The drag itself (data object, drag image, drop) is the drag support's.
-    (void)P;
+    const TDataObjectRef Data = DragManager()->CurrentDataObject();
+    PrepareDragImage(P, Data);
+    FLastDropMode = dmOnNode;
+    FLastDragEffect = DROPEFFECT_NONE;
+    int Allowed = 0;
+    if (FDragOperations.Contains(doCopy)) Allowed |= DROPEFFECT_COPY;
+    if (FDragOperations.Contains(doMove)) Allowed |= DROPEFFECT_MOVE;
+    if (FDragOperations.Contains(doLink)) Allowed |= DROPEFFECT_LINK;
+    if (Allowed == 0) Allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    RunOLEDragLoop(Data, Allowed, Effect);
+    FLastDragEffect = Effect;
 }
 
 void TBaseLeanTree::TrackHotNode(int X, int Y) {

@@ -156,5 +156,5 @@ void TBaseLeanTree::ApplyMiscOptionsChange(TLTMiscOptions Old, TLTMiscOptions Ne
     if (Diff.Contains(toCheckSupport)) Invalidate();
     if (ComponentState().Contains(csDesigning)) return;
     if (Diff.Contains(toFullRepaintOnResize)) RecreateWnd();
-    // Registration as a drop target comes with the drag and drop code.
+    if (Diff.Contains(toAcceptOLEDrop)) UpdateDropTargetRegistration();
 }

@@ -158,7 +158,8 @@ void TBaseLeanTree::CMMouseWheel(TMessage& Message) {
 bool TBaseLeanTree::AutoScrollAllowed() {
     const bool Wheel = FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling);
     const bool Running = FStates.Contains(tsDrawSelPending) || FStates.Contains(tsDrawSelecting) ||
-                         FStates.Contains(tsOLEDragging) || FStates.Contains(tsVCLDragging) || Wheel;
+                         FStates.Contains(tsOLEDragging) || FStates.Contains(tsVCLDragging) || Wheel ||
+                         (FDragManager && FDragManager->IsDropTarget());
     return (Wheel || TreeOptions()->AutoOptions().Contains(toAutoScroll)) && FHeader->States().Empty() &&
            Running;
 }
@@ -187,7 +188,7 @@ TScrollDirections TBaseLeanTree::AutoScrollDirections(int X, int Y) {
         return Result;
     }
     // Over the drop target the pointer must stay in the zone for a while before it scrolls.
-    const bool DropTarget = FStates.Contains(tsOLEDragging) ||
+    const bool DropTarget = FStates.Contains(tsOLEDragging) || (FDragManager && FDragManager->IsDropTarget()) ||
                             (HandleAllocated() && FindDragTarget(ClientToScreen({X, Y}), false) == this);
     if (DropTarget) {
         const UInt64 Now = Timers().Now();

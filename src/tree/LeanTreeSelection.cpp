@@ -477,8 +477,15 @@ void TBaseLeanTree::FinishCutOrCopy() {
 void TBaseLeanTree::FlushClipboard() {
     if (!FStates.Contains(tsCutPending) && !FStates.Contains(tsCopyPending)) return;
     DoStateChange({tsClipboardFlushing});
+    TScopeExit Flushed([&] { DoStateChange({}, {tsClipboardFlushing}); });
+    // The clipboard keeps the tree's data as it is now, without a reference to the tree.
+    try {
+        const TDataObjectRef Current = OleGetClipboard();
+        auto* Ours = dynamic_cast<TLTDataObject*>(Current.get());
+        if (Ours && Ours->Owner() == this) OleFlushClipboard();
+    } catch (const EClipboardException&) {
+    }
     CancelCutOrCopy();
-    DoStateChange({}, {tsClipboardFlushing});
 }
 
 // ---- Rubber band ----------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     SetControlStyle(Style);
     FHeader = std::make_unique<TLTHeader>(this);
     AllocateRoot(0);
+    FDragImage = std::make_unique<TLTDragImage>(this);
     NoteTreeCreated(this);
 }
 
@@ -69,6 +70,11 @@ void TBaseLeanTree::BeforeDestruction() {
 }
 
 TBaseLeanTree::~TBaseLeanTree() {
+    // What the clipboard holds of the tree stays there without the tree; a drop target
+    // registration that outlives the window calls it no more.
+    FlushClipboard();
+    if (FDragManager)
+        if (auto* Own = dynamic_cast<TLTDragManager*>(FDragManager.get())) Own->Detach();
     NoteTreeDestroyed(this);
     // A tree that never went through BeforeDestruction (one made on the stack) still frees
     // every node.

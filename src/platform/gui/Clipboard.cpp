@@ -1,8 +1,10 @@
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ClipboardQt.h"
 
 #include "platform/base/Encoding.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/QuestionsQt.h"
 
 #include <QClipboard>
@@ -10,6 +12,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -25,18 +29,62 @@ const QString FormatMimePrefix = QStringLiteral("application/x-morvane-format.")
 std::mutex FormatLock;
 std::vector<String> FormatNames; // index + FirstRegisteredFormat is the number
 
-QString FormatMimeType(const String& Name) {
+QString OwnMimeType(const String& Name) {
     return FormatMimePrefix + QString::fromLatin1(QUrl::toPercentEncoding(ToQString(Name)));
 }
 
-// The format name a MIME type of ours carries; "" for other MIME types.
+// Registered format names that other programs know under a MIME type of their own.
+struct TNamedMime {
+    const char16_t* Name;
+    const char* Mime;
+};
+constexpr TNamedMime NamedMimes[] = {
+    {u"HTML Format", "text/html"},
+    {u"Rich Text Format", "text/rtf"},
+    {u"CSV", "text/csv"},
+};
+const QString TextMime = QStringLiteral("text/plain");
+
+QString MimeOfName(const String& Name) {
+    for (const TNamedMime& M : NamedMimes)
+        if (AnsiSameText(Name, M.Name)) return QString::fromLatin1(M.Mime);
+    return OwnMimeType(Name);
+}
+
+// The format name a MIME type carries: ours with the name, or one of the table's; "" otherwise.
 String NameOfMimeType(const QString& Mime) {
+    for (const TNamedMime& M : NamedMimes)
+        if (Mime == QLatin1String(M.Mime)) return M.Name;
     if (!Mime.startsWith(FormatMimePrefix)) return String();
     return FromQString(QUrl::fromPercentEncoding(Mime.mid(FormatMimePrefix.size()).toLatin1()));
 }
 
 bool IsTextFormat(TClipboardFormat Format) {
     return Format == CF_TEXT || Format == CF_OEMTEXT || Format == CF_UNICODETEXT;
+}
+
+bool IsHtmlFormat(TClipboardFormat Format) {
+    return AnsiSameText(GetClipboardFormatName(Format), u"HTML Format");
+}
+
+// The document of an "HTML Format" block: the part its header names (StartHTML to EndHTML);
+// a block without that header is the document itself.
+QByteArray HtmlDocument(const QByteArray& Block) {
+    if (!Block.startsWith("Version:")) return Block;
+    auto Offset = [&](const char* Key) -> qsizetype {
+        const qsizetype At = Block.indexOf(Key);
+        if (At < 0) return -1;
+        bool Ok = false;
+        const qsizetype End = Block.indexOf('\n', At);
+        const qsizetype Start = At + qsizetype(std::strlen(Key));
+        const long long Value = Block.mid(Start, End < 0 ? -1 : End - Start).trimmed().toLongLong(&Ok);
+        return Ok ? qsizetype(Value) : -1;
+    };
+    const qsizetype Start = Offset("StartHTML:");
+    qsizetype End = Offset("EndHTML:");
+    if (Start < 0 || Start > Block.size()) return Block;
+    if (End < Start || End > Block.size()) End = Block.size();
+    return Block.mid(Start, End - Start);
 }
 
 bool HasLocalFiles(const QMimeData* Data) {
@@ -46,11 +94,13 @@ bool HasLocalFiles(const QMimeData* Data) {
     return false;
 }
 
-// The MIME type of ours on Data for a registered format, whatever the letter case of the name
-// the other program used; "" when absent.
+// The MIME type on Data for a registered format, whatever the letter case of the name the other
+// program used; "" when absent.
 QString FindFormatMime(const QMimeData* Data, TClipboardFormat Format) {
     const String Name = GetClipboardFormatName(Format);
     if (!Data || Name.empty()) return QString();
+    const QString Known = MimeOfName(Name);
+    if (Data->hasFormat(Known)) return Known;
     for (const QString& Mime : Data->formats())
         if (AnsiSameText(NameOfMimeType(Mime), Name)) return Mime;
     return QString();
@@ -128,31 +178,16 @@ void TClipboard::Adding() {
 }
 
 bool TClipboard::HasFormat(TClipboardFormat Format) const {
-    const QMimeData* Data = FState->Current();
-    if (!Data) return false;
-    if (IsTextFormat(Format)) return Data->hasText();
-    if (Format == CF_HDROP) return HasLocalFiles(Data);
-    return !FindFormatMime(Data, Format).isEmpty();
+    return MimeHasFormat(FState->Current(), Format);
 }
 
 int TClipboard::FormatCount() const {
-    int Count = 0;
-    while (Formats(Count) != 0)
-        ++Count;
-    return Count;
+    return int(MimeFormats(FState->Current()).size());
 }
 
 TClipboardFormat TClipboard::Formats(int Index) const {
-    const QMimeData* Data = FState->Current();
-    if (!Data || Index < 0) return 0;
-    std::vector<TClipboardFormat> List;
-    if (Data->hasText()) List.insert(List.end(), {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT});
-    if (HasLocalFiles(Data)) List.push_back(CF_HDROP);
-    for (const QString& Mime : Data->formats()) {
-        const String Name = NameOfMimeType(Mime);
-        if (!Name.empty()) List.push_back(RegisterClipboardFormat(Name));
-    }
-    return Index < int(List.size()) ? List[Index] : 0;
+    const std::vector<TClipboardFormat> List = MimeFormats(FState->Current());
+    return Index >= 0 && Index < int(List.size()) ? List[Index] : 0;
 }
 
 String TClipboard::AsText() const {
@@ -168,12 +203,64 @@ void TClipboard::SetAsText(const String& Value) {
 }
 
 TBytes TClipboard::GetData(TClipboardFormat Format) const {
-    const QMimeData* Data = FState->Current();
+    return MimeGetData(FState->Current(), Format);
+}
+
+void TClipboard::SetData(TClipboardFormat Format, const TBytes& Data) {
+    if (GetClipboardFormatName(Format).empty() && !IsTextFormat(Format))
+        throw EClipboardException(u"Unsupported clipboard format " + IntToStr(Format));
+    Open();
+    TScopeExit Closed([&] { Close(); });
+    Adding();
+    MimeSetData(FState->Pending.get(), Format, Data);
+}
+
+// ---- Formats on MIME data ------------------------------------------------------------------------
+
+QString FormatMime(TClipboardFormat Format) {
+    if (IsTextFormat(Format)) return TextMime;
+    const String Name = GetClipboardFormatName(Format);
+    return Name.empty() ? QString() : MimeOfName(Name);
+}
+
+String MimeTypeOfFormat(TClipboardFormat Format) {
+    return FromQString(FormatMime(Format));
+}
+
+TClipboardFormat FormatOfMimeType(const String& Mime) {
+    const QString Q = ToQString(Mime);
+    if (Q == TextMime || Q.startsWith(TextMime + u';')) return CF_UNICODETEXT;
+    const String Name = NameOfMimeType(Q);
+    return Name.empty() ? 0 : RegisterClipboardFormat(Name);
+}
+
+bool MimeHasFormat(const QMimeData* Data, TClipboardFormat Format) {
+    if (!Data) return false;
+    if (IsTextFormat(Format)) return Data->hasText();
+    if (Format == CF_HDROP) return HasLocalFiles(Data);
+    return !FindFormatMime(Data, Format).isEmpty();
+}
+
+std::vector<TClipboardFormat> MimeFormats(const QMimeData* Data) {
+    std::vector<TClipboardFormat> List;
+    if (!Data) return List;
+    if (Data->hasText()) List.insert(List.end(), {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT});
+    if (HasLocalFiles(Data)) List.push_back(CF_HDROP);
+    for (const QString& Mime : Data->formats()) {
+        const String Name = NameOfMimeType(Mime);
+        if (Name.empty()) continue;
+        const TClipboardFormat Format = RegisterClipboardFormat(Name);
+        if (std::find(List.begin(), List.end(), Format) == List.end()) List.push_back(Format);
+    }
+    return List;
+}
+
+TBytes MimeGetData(const QMimeData* Data, TClipboardFormat Format) {
     if (!Data) return TBytes();
     if (IsTextFormat(Format)) {
         if (!Data->hasText()) return TBytes();
-        TBytes Bytes =
-            (Format == CF_UNICODETEXT ? TEncoding::Unicode() : TEncoding::ANSI())->GetBytes(AsText());
+        TBytes Bytes = (Format == CF_UNICODETEXT ? TEncoding::Unicode() : TEncoding::ANSI())
+                           ->GetBytes(FromQString(Data->text()));
         Bytes.resize(Bytes.size() + (Format == CF_UNICODETEXT ? 2 : 1), 0);
         return Bytes;
     }
@@ -183,23 +270,32 @@ TBytes TClipboard::GetData(TClipboardFormat Format) const {
     return TBytes(Bytes.begin(), Bytes.end());
 }
 
-void TClipboard::SetData(TClipboardFormat Format, const TBytes& Data) {
-    const String Name = GetClipboardFormatName(Format);
-    if (Name.empty() && !IsTextFormat(Format))
-        throw EClipboardException(u"Unsupported clipboard format " + IntToStr(Format));
-    Open();
-    TScopeExit Closed([&] { Close(); });
-    Adding();
+QStringList MimeTypesOfFormat(TClipboardFormat Format) {
+    const QString Mime = FormatMime(Format);
+    return Mime.isEmpty() ? QStringList() : QStringList{Mime};
+}
+
+QByteArray MimeBytesOfFormat(TClipboardFormat Format, const QString&, const TBytes& Bytes) {
+    const QByteArray Raw(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
     if (IsTextFormat(Format)) {
         TEncoding* Encoding = Format == CF_UNICODETEXT ? TEncoding::Unicode() : TEncoding::ANSI();
-        String Text = Encoding->GetString(Data);
+        String Text = Encoding->GetString(Bytes);
         const std::size_t End = Text.find(u'\0'); // the text ends at its terminator
         if (End != String::npos) Text.resize(End);
-        FState->Pending->setText(ToQString(Text));
-    } else {
-        FState->Pending->setData(FormatMimeType(Name), QByteArray(reinterpret_cast<const char*>(Data.data()),
-                                                                  qsizetype(Data.size())));
+        return ToQString(Text).toUtf8();
     }
+    if (IsHtmlFormat(Format)) return HtmlDocument(Raw);
+    return Raw;
+}
+
+void MimeSetData(QMimeData* Data, TClipboardFormat Format, const TBytes& Bytes) {
+    const QString Mime = FormatMime(Format);
+    if (Mime.isEmpty()) throw EClipboardException(u"Unsupported clipboard format " + IntToStr(Format));
+    const QByteArray Converted = MimeBytesOfFormat(Format, Mime, Bytes);
+    if (IsTextFormat(Format))
+        Data->setText(QString::fromUtf8(Converted));
+    else
+        Data->setData(Mime, Converted);
 }
 
 TClipboard* Clipboard() {
@@ -212,23 +308,147 @@ TClipboard* Clipboard() {
 
 IDataObject::~IDataObject() = default;
 
+// ---- A data object its owner writes --------------------------------------------------------------
+
+TDataObject::TDataObject(std::vector<TClipboardFormat> AFormats) : FFormats(std::move(AFormats)) {}
+
+bool TDataObject::HasFormat(TClipboardFormat Format) {
+    return std::find(FFormats.begin(), FFormats.end(), Format) != FFormats.end();
+}
+
+std::vector<TClipboardFormat> TDataObject::Formats() {
+    return FFormats;
+}
+
+TBytes TDataObject::GetData(TClipboardFormat Format) {
+    if (!HasFormat(Format)) return TBytes();
+    for (const auto& [F, Bytes] : FStored)
+        if (F == Format) return Bytes;
+    // A rendering that fails gives nothing, as a format that cannot be had.
+    try {
+        return RenderFormat(Format);
+    } catch (...) {
+        return TBytes();
+    }
+}
+
+void TDataObject::SetData(TClipboardFormat Format, const TBytes& Data) {
+    if (!HasFormat(Format)) FFormats.push_back(Format);
+    for (auto& [F, Bytes] : FStored)
+        if (F == Format) {
+            Bytes = Data;
+            return;
+        }
+    FStored.emplace_back(Format, Data);
+}
+
+TBytes TDataObject::RenderFormat(TClipboardFormat) {
+    return TBytes();
+}
+
+// ---- Data objects on Qt's MIME data ----------------------------------------------------------------
+
+TDataObjectMime::TDataObjectMime(TDataObjectRef AData) : FData(std::move(AData)) {}
+
+TClipboardFormat TDataObjectMime::FormatFor(const QString& Mime) const {
+    if (!FData) return 0;
+    const std::vector<TClipboardFormat> Offered = FData->Formats();
+    if (Mime == TextMime) {
+        // The Unicode rendering says the most; the others are the same text in fewer characters.
+        for (TClipboardFormat Text : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT})
+            if (std::find(Offered.begin(), Offered.end(), Text) != Offered.end()) return Text;
+        return 0;
+    }
+    for (TClipboardFormat Format : Offered)
+        if (FormatMime(Format) == Mime) return Format;
+    // A format the object answers without listing it.
+    const String Name = NameOfMimeType(Mime);
+    if (Name.empty()) return 0;
+    const TClipboardFormat Format = RegisterClipboardFormat(Name);
+    return FData->HasFormat(Format) ? Format : 0;
+}
+
+QStringList TDataObjectMime::formats() const {
+    QStringList List;
+    if (!FData) return List;
+    for (TClipboardFormat Format : FData->Formats())
+        for (const QString& Mime : MimeTypesOfFormat(Format))
+            if (!List.contains(Mime)) List.append(Mime);
+    return List;
+}
+
+bool TDataObjectMime::hasFormat(const QString& Mime) const {
+    return FormatFor(Mime) != 0;
+}
+
+QVariant TDataObjectMime::retrieveData(const QString& Mime, QMetaType Type) const {
+    QVariant Result;
+    GuiBarrier(nullptr, [&] {
+        const TClipboardFormat Format = FormatFor(Mime);
+        if (Format == 0) return;
+        const TBytes Bytes = FData->GetData(Format);
+        if (Bytes.empty()) return;
+        const QByteArray Converted = MimeBytesOfFormat(Format, Mime, Bytes);
+        if (Type.id() == QMetaType::QString)
+            Result = QString::fromUtf8(Converted);
+        else
+            Result = Converted;
+    });
+    return Result;
+}
+
 namespace {
 
-class TClipboardDataObject : public IDataObject {
+// A reader of MIME data that the source gives anew at each call (the clipboard's current data,
+// or a drag's).
+class TMimeReader : public IDataObject {
 public:
-    bool HasFormat(TClipboardFormat Format) override { return Clipboard()->HasFormat(Format); }
-    std::vector<TClipboardFormat> Formats() override {
-        std::vector<TClipboardFormat> List;
-        for (int I = 0; TClipboardFormat F = Clipboard()->Formats(I); ++I)
-            List.push_back(F);
-        return List;
-    }
-    TBytes GetData(TClipboardFormat Format) override { return Clipboard()->GetData(Format); }
+    explicit TMimeReader(std::function<const QMimeData*()> ASource) : FSource(std::move(ASource)) {}
+    bool HasFormat(TClipboardFormat Format) override { return MimeHasFormat(FSource(), Format); }
+    std::vector<TClipboardFormat> Formats() override { return MimeFormats(FSource()); }
+    TBytes GetData(TClipboardFormat Format) override { return MimeGetData(FSource(), Format); }
+
+private:
+    std::function<const QMimeData*()> FSource;
 };
 
 } // namespace
 
+TDataObjectRef DataObjectOfMime(std::function<const QMimeData*()> Source) {
+    if (auto* Ours = dynamic_cast<const TDataObjectMime*>(Source()); Ours && Ours->DataObject())
+        return Ours->DataObject();
+    return std::make_shared<TMimeReader>(std::move(Source));
+}
+
 TDataObjectRef OleGetClipboard() {
     Clipboard(); // fails without a window system
-    return std::make_shared<TClipboardDataObject>();
+    return DataObjectOfMime([] { return SystemClipboard()->mimeData(QClipboard::Clipboard); });
+}
+
+void OleSetClipboard(TDataObjectRef Data) {
+    QClipboard* C = SystemClipboard();
+    if (!Data) {
+        C->clear(QClipboard::Clipboard);
+        return;
+    }
+    C->setMimeData(new TDataObjectMime(std::move(Data)), QClipboard::Clipboard);
+}
+
+bool OleIsCurrentClipboard(const IDataObject* Data) {
+    if (!Data || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    auto* Ours = dynamic_cast<const TDataObjectMime*>(SystemClipboard()->mimeData(QClipboard::Clipboard));
+    return Ours && Ours->DataObject().get() == Data;
+}
+
+void OleFlushClipboard() {
+    QClipboard* C = SystemClipboard();
+    auto* Ours = dynamic_cast<const TDataObjectMime*>(C->mimeData(QClipboard::Clipboard));
+    if (!Ours || !Ours->DataObject()) return;
+    auto Copy = std::make_unique<QMimeData>();
+    for (TClipboardFormat Format : Ours->DataObject()->Formats()) {
+        const TBytes Bytes = Ours->DataObject()->GetData(Format);
+        if (Bytes.empty() || FormatMime(Format).isEmpty()) continue;
+        MimeSetData(Copy.get(), Format, Bytes);
+    }
+    C->setMimeData(Copy.release(), QClipboard::Clipboard);
 }

@@ -27,6 +27,14 @@ constexpr TClipboardFormat CF_LOCALE = 16;
 TClipboardFormat RegisterClipboardFormat(const String& Name);
 // The name a registered format was first registered under; "" for predefined and unknown ones.
 String GetClipboardFormatName(TClipboardFormat Format);
+// The MIME type a format travels under on the system clipboard and in drags between programs:
+// "text/plain" (UTF-8) for the text formats, "text/html" for "HTML Format" (its document,
+// without the block's header), "text/rtf" for "Rich Text Format", "text/csv" for "CSV", and for
+// every other registered format a type of our own that carries its name. "" for other
+// predefined formats.
+String MimeTypeOfFormat(TClipboardFormat Format);
+// The format a MIME type stands for (CF_UNICODETEXT for text); 0 when none does.
+TClipboardFormat FormatOfMimeType(const String& Mime);
 
 class TClipboard : public TPersistent {
     DECLARE_CLASS(TClipboard, TPersistent)
@@ -82,6 +90,36 @@ public:
 };
 using TDataObjectRef = std::shared_ptr<IDataObject>;
 
+// A data object that its owner writes: it lists the formats it offers and produces a format's
+// bytes only when a reader asks for them (RenderFormat). Data put with SetData is kept and
+// handed out in place of a rendering; a format it did not offer is offered from then on.
+class TDataObject : public IDataObject {
+public:
+    explicit TDataObject(std::vector<TClipboardFormat> AFormats = {});
+    bool HasFormat(TClipboardFormat Format) override;
+    std::vector<TClipboardFormat> Formats() override;
+    // Empty when the format is not offered or its rendering failed.
+    TBytes GetData(TClipboardFormat Format) override;
+    void SetData(TClipboardFormat Format, const TBytes& Data);
+    void SetFormats(std::vector<TClipboardFormat> AFormats) { FFormats = std::move(AFormats); }
+
+protected:
+    // The bytes of an offered format; empty (or an exception) when it cannot be made.
+    virtual TBytes RenderFormat(TClipboardFormat Format);
+
+private:
+    std::vector<TClipboardFormat> FFormats;
+    std::vector<std::pair<TClipboardFormat, TBytes>> FStored;
+};
+
 // What the system clipboard holds, read each time it is asked (raises EClipboardException
 // without a window system).
 TDataObjectRef OleGetClipboard();
+// Puts the data object on the system clipboard: readers get each format rendered when they ask.
+// The clipboard holds the object until something else replaces it.
+void OleSetClipboard(TDataObjectRef Data);
+// Whether the clipboard holds this object.
+bool OleIsCurrentClipboard(const IDataObject* Data);
+// Renders every format of the object on the clipboard now and puts the bytes there in its
+// place, so that they outlive the object's owner.
+void OleFlushClipboard();

@@ -1,0 +1,209 @@
+// Drags of data objects on Qt's QDrag, and drop targets on Qt's drag events.
+#include "platform/gui/DragDrop.h"
+
+#include "platform/gui/Barrier.h"
+#include "platform/gui/ClipboardQt.h"
+#include "platform/gui/ControlsQt.h"
+#include "platform/gui/GraphicsQt.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+IDropTarget::~IDropTarget() = default;
+
+namespace {
+
+constexpr int RepeatInterval = 50; // ms between the repeated DragOver calls of a resting drag
+
+int KeyStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
+    int Keys = 0;
+    if (Buttons & Qt::LeftButton) Keys |= MK_LBUTTON;
+    if (Buttons & Qt::RightButton) Keys |= MK_RBUTTON;
+    if (Buttons & Qt::MiddleButton) Keys |= MK_MBUTTON;
+    if (Modifiers & Qt::ShiftModifier) Keys |= MK_SHIFT;
+    if (Modifiers & Qt::ControlModifier) Keys |= MK_CONTROL;
+    if (Modifiers & Qt::AltModifier) Keys |= MK_ALT;
+    return Keys;
+}
+
+// The one action a target's effect stands for: a move before a copy before a link.
+Qt::DropAction ActionOf(int Effect) {
+    if (Effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+    if (Effect & DROPEFFECT_COPY) return Qt::CopyAction;
+    if (Effect & DROPEFFECT_LINK) return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+int EffectsOf(Qt::DropActions Actions) {
+    return int(Actions & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction));
+}
+
+// Watches the widget of a window that is a drop target and turns Qt's drag events into the
+// target's calls.
+class TDropTargetFilter : public QObject {
+public:
+    TDropTargetFilter(HWND AWnd, QWidget* Widget, TDropTargetRef ATarget)
+        : QObject(Widget), FWnd(AWnd), FWidget(Widget), FTarget(std::move(ATarget)) {
+        FRepeat.setInterval(RepeatInterval);
+        QObject::connect(&FRepeat, &QTimer::timeout, this, [this] { Repeat(); });
+    }
+    ~TDropTargetFilter() override { Leave(); }
+    HWND Wnd() const { return FWnd; }
+    const TDropTargetRef& Target() const { return FTarget; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        GuiBarrier([Wnd = FWnd] { return FindControl(Wnd); }, [&] { Handle(Event); });
+        return true;
+    }
+
+private:
+    HWND FWnd;
+    QPointer<QWidget> FWidget;
+    TDropTargetRef FTarget;
+    QTimer FRepeat;
+    bool FInside = false;
+    int FKeys = 0;
+    TPoint FPoint;
+    int FOffered = 0;
+    int FAnswer = DROPEFFECT_NONE;
+
+    void Answer(QDropEvent* D) {
+        const Qt::DropAction Action = ActionOf(FAnswer & ~DROPEFFECT_SCROLL);
+        if (Action == Qt::IgnoreAction) {
+            D->setDropAction(Qt::IgnoreAction);
+            D->ignore();
+        } else {
+            D->setDropAction(Action);
+            D->accept();
+        }
+    }
+
+    void Handle(QEvent* Event) {
+        if (Event->type() == QEvent::DragLeave) {
+            Leave();
+            return;
+        }
+        auto* D = static_cast<QDropEvent*>(Event);
+        FKeys = KeyStateOf(D->buttons(), D->modifiers());
+        FPoint = FromQtPoint(FWidget->mapToGlobal(D->position().toPoint()));
+        FOffered = EffectsOf(D->possibleActions());
+        int Effect = FOffered;
+        if (Event->type() == QEvent::DragEnter) {
+            const QMimeData* Mime = D->mimeData();
+            FData = DataObjectOfMime([Mime] { return Mime; });
+            FInside = true;
+            FTarget->DragEnter(FData, FKeys, FPoint, Effect);
+            FAnswer = Effect;
+            FRepeat.start();
+            // Taken whatever the answer: the moves that follow must come here all the same.
+            Answer(D);
+            D->accept();
+        } else if (Event->type() == QEvent::DragMove) {
+            if (!FInside) return;
+            FTarget->DragOver(FKeys, FPoint, Effect);
+            FAnswer = Effect;
+            Answer(D);
+        } else if (Event->type() == QEvent::Drop) {
+            if (!FInside) return;
+            FRepeat.stop();
+            FInside = false;
+            TDataObjectRef Data = std::move(FData);
+            FTarget->Drop(Data, FKeys, FPoint, Effect);
+            FAnswer = Effect;
+            Answer(D);
+        }
+    }
+
+    void Repeat() {
+        if (!FInside) return;
+        GuiBarrier([Wnd = FWnd] { return FindControl(Wnd); },
+                   [&] {
+                       int Effect = FOffered;
+                       FTarget->DragOver(FKeys, FPoint, Effect);
+                       FAnswer = Effect;
+                   });
+    }
+
+    void Leave() {
+        FRepeat.stop();
+        if (!FInside) return;
+        FInside = false;
+        FData.reset();
+        FTarget->DragLeave();
+    }
+
+    TDataObjectRef FData;
+    static TPoint FromQtPoint(const QPoint& P) { return {P.x(), P.y()}; }
+};
+
+QWidget* DropWidgetOf(HWND Wnd) {
+    TWinControl* Control = FindControl(Wnd);
+    return Control ? WindowOf(Control) : nullptr;
+}
+
+TDropTargetFilter* FilterOf(QWidget* W, HWND Wnd) {
+    if (!W) return nullptr;
+    for (QObject* Child : W->children())
+        if (auto* F = dynamic_cast<TDropTargetFilter*>(Child); F && F->Wnd() == Wnd) return F;
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterDragDrop(HWND Wnd, TDropTargetRef Target) {
+    QWidget* W = DropWidgetOf(Wnd);
+    if (!W) return;
+    delete FilterOf(W, Wnd);
+    if (!Target) return;
+    W->installEventFilter(new TDropTargetFilter(Wnd, W, std::move(Target)));
+    W->setAcceptDrops(true);
+}
+
+void RevokeDragDrop(HWND Wnd) {
+    QWidget* W = DropWidgetOf(Wnd);
+    if (TDropTargetFilter* F = FilterOf(W, Wnd)) {
+        delete F;
+        W->setAcceptDrops(false);
+    }
+}
+
+TDropTargetRef RegisteredDropTarget(HWND Wnd) {
+    TDropTargetFilter* F = FilterOf(DropWidgetOf(Wnd), Wnd);
+    return F ? F->Target() : nullptr;
+}
+
+HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect, TWinControl* Source,
+                   const TDragPicture* Picture) {
+    Effect = DROPEFFECT_NONE;
+    QObject* Origin = Source ? static_cast<QObject*>(WindowOf(Source)) : nullptr;
+    if (!Origin) Origin = QCoreApplication::instance();
+    if (!DataObject || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return E_FAIL;
+    QPointer<QDrag> Drag = new QDrag(Origin);
+    Drag->setMimeData(new TDataObjectMime(DataObject));
+    if (Picture && Picture->Picture) {
+        Drag->setPixmap(QPixmap::fromImage(BitmapToQImage(Picture->Picture)));
+        Drag->setHotSpot(QPoint(Picture->HotSpot.X, Picture->HotSpot.Y));
+    }
+    const Qt::DropActions Allowed(OKEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+    const Qt::DropAction Done = Drag->exec(Allowed, ActionOf(OKEffects));
+    if (Drag) Drag->deleteLater();
+    // The drag took the button's release: the state table learns it here.
+    SyncMouseButtons(QGuiApplication::mouseButtons());
+    SyncModifierKeys(QGuiApplication::queryKeyboardModifiers());
+    Effect = EffectsOf(Done) & OKEffects;
+    return Done == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+}

@@ -1,0 +1,308 @@
+// The tree's data object, its drop target, auto-scrolling during a drag over it, and the picture
+// of the dragged nodes.
+
+#include "ScreenTestSupport.h"
+#include "TreeTestSupport.h"
+
+#include "platform/base/Streams.h"
+#include "platform/gui/DragDrop.h"
+
+#include <unistd.h>
+
+namespace {
+
+struct TDragTree : TPlainTree {
+    TDragTree() {
+        ClipboardFormats()->Add(u"Lean Tree Data");
+        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->WriteBuffer(&Key(Node), 8);
+        };
+        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->ReadBuffer(&Key(Node), 8);
+        };
+    }
+    using TBaseLeanTree::RenderOLEData;
+    using TBaseLeanTree::RunNodeDrag;
+    // Stands for the system's drag loop: it gets the data object and the allowed effects and
+    // answers what the target did.
+    std::function<int(const TDataObjectRef& Data, int OKEffects)> DragLoop;
+
+protected:
+    void RunOLEDragLoop(const TDataObjectRef& Data, int OKEffects, int& Effect) override {
+        Effect = DragLoop ? DragLoop(Data, OKEffects) : DROPEFFECT_NONE;
+    }
+};
+
+TLTNodeAttachMode AttachModeOf(TDropMode Mode) {
+    return Mode == dmAbove ? amInsertBefore : Mode == dmBelow ? amInsertAfter : amAddChildLast;
+}
+
+TClipboardFormat DataFormat() {
+    return RegisterClipboardFormat(u"Lean Tree Data");
+}
+
+// Two trees side by side on a form, each 200 by 120 pixels, rows 18 pixels high.
+struct TTwoTrees {
+    TForm Form{nullptr};
+    TDragTree Source, Target;
+    TTwoTrees() {
+        Form.SetBounds(0, 0, 460, 180);
+        for (TDragTree* T : {&Source, &Target}) {
+            T->SetParent(&Form);
+            T->SetBorderStyle(Controls::bsNone);
+            T->SetBounds(T == &Source ? 0 : 220, 0, 200, 120);
+            T->SetMisc({toAcceptOLEDrop});
+            T->HandleNeeded();
+        }
+        Form.Show();
+    }
+    ~TTwoTrees() { Form.Hide(); }
+    // The screen point over a row of Tree (row 0 at the top).
+    TPoint RowPoint(TDragTree& Tree, int Row, int X = 30) { return Tree.ClientToScreen({X, Row * 18 + 9}); }
+};
+
+} // namespace
+
+TEST(TreeDrag, DataObjectOffersTheTreeFormatsAndRendersOnlyWhenAsked) {
+    TDragTree Tree;
+    PLeanNode A = Tree.Add(nullptr, 1);
+    Tree.Add(A, 2);
+    const TClipboardFormat User = RegisterClipboardFormat(u"Drag Test Format");
+    int Renders = 0;
+    Tree.OnGetUserClipboardFormats = [&](TBaseLeanTree*, std::vector<TClipboardFormat>& Formats) {
+        Formats.push_back(User);
+    };
+    Tree.OnRenderOLEData = [&](TBaseLeanTree*, TClipboardFormat Format, TBytes& Data, bool ForClipboard,
+                               bool& Result) {
+        ++Renders;
+        EXPECT_FALSE(ForClipboard);
+        Data = TBytes{Byte(Format & 0xFF), 7};
+        Result = true;
+    };
+    const TDataObjectRef Data = Tree.CreateDataObject(false);
+    EXPECT_EQ(Data->Formats(), (std::vector<TClipboardFormat>{DataFormat(), User}));
+    EXPECT_EQ(Renders, 0);
+    EXPECT_EQ(Data->GetData(User), (TBytes{Byte(User & 0xFF), 7}));
+    EXPECT_EQ(Renders, 1);
+
+    // Nothing selected: the tree's own format cannot be had; selected: its nodes.
+    EXPECT_TRUE(Data->GetData(DataFormat()).empty());
+    Tree.SetNodeSelected(A, true);
+    const TBytes Nodes = Data->GetData(DataFormat());
+    ASSERT_GT(Nodes.size(), 4u);
+    EXPECT_EQ(Nodes[0] | Nodes[1] << 8 | Nodes[2] << 16 | Nodes[3] << 24, int(Nodes.size() - 4));
+
+    // The reference names this process and tree, and nothing while the clipboard is flushed.
+    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(Data.get()), &Tree);
+    Tree.SetTreeStates(Tree.TreeStates() + TLeanTreeStates{tsClipboardFlushing});
+    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(Data.get()), nullptr);
+    Tree.SetTreeStates(Tree.TreeStates() - TLeanTreeStates{tsClipboardFlushing});
+
+    // Data set by a reader is offered from then on and handed out in place of a rendering.
+    auto* Own = dynamic_cast<TDataObject*>(Data.get());
+    ASSERT_NE(Own, nullptr);
+    const TClipboardFormat Extra = RegisterClipboardFormat(u"Drag Test Extra");
+    Own->SetData(Extra, TBytes{1, 2, 3});
+    Own->SetData(User, TBytes{9});
+    EXPECT_EQ(Data->Formats().back(), Extra);
+    EXPECT_EQ(Data->GetData(Extra), (TBytes{1, 2, 3}));
+    EXPECT_EQ(Data->GetData(User), TBytes{9});
+    EXPECT_EQ(Renders, 1);
+
+    // OnCreateDataObject supplies the object in place of the tree's own.
+    auto Supplied = std::make_shared<TDataObject>(std::vector<TClipboardFormat>{User});
+    Tree.OnCreateDataObject = [&](TBaseLeanTree*, TDataObjectRef& Object) { Object = Supplied; };
+    EXPECT_EQ(Tree.CreateDataObject(true), Supplied);
+}
+
+TEST(TreeDrag, DropTargetMarksThePlaceAndMovesTheNodesOfAnotherTree) {
+    SCREEN_TEST();
+    TTwoTrees T;
+    for (int K : {1, 2, 3})
+        T.Source.Add(nullptr, K);
+    PLeanNode Ten = T.Target.Add(nullptr, 10);
+    T.Target.Add(nullptr, 11);
+    ILTDragManager* Manager = T.Target.DragManager();
+    ASSERT_EQ(RegisteredDropTarget(T.Target.WindowHandle()).get(), Manager);
+    std::vector<std::string> Events;
+    T.Target.OnDragOver = [&](TBaseLeanTree*, TObject* Source, TShiftState, TDragState State, TPoint,
+                              TDropMode Mode, int&, bool& Accept) {
+        Events.push_back(std::to_string(int(State)) + ":" + std::to_string(int(Mode)) +
+                         (Source == &T.Source ? "s" : ""));
+        Accept = true;
+    };
+    T.Target.OnDragDrop = [&](TBaseLeanTree* Sender, TObject*, IDataObject* Data,
+                              const std::vector<TClipboardFormat>& Formats, TShiftState, TPoint, int& Effect,
+                              TDropMode Mode) {
+        EXPECT_EQ(Formats, std::vector<TClipboardFormat>{DataFormat()});
+        Sender->ProcessDrop(Data, Sender->DropTargetNode(), Effect, AttachModeOf(Mode));
+    };
+
+    // Over the upper and the lower half of a row, then below the rows, then away.
+    const TPoint Upper = T.Target.ClientToScreen({30, 4}), Lower = T.Target.ClientToScreen({30, 14});
+    auto Data = T.Source.CreateDataObject(false);
+    int Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(Manager->DragEnter(Data, MK_LBUTTON | MK_SHIFT, Upper, Effect), S_OK);
+    EXPECT_EQ(Effect, DROPEFFECT_MOVE);
+    EXPECT_TRUE(Manager->IsDropTarget());
+    EXPECT_EQ(Manager->SourceTree(), &T.Source);
+    EXPECT_EQ(T.Target.DropTargetNode(), Ten);
+    Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(Manager->DragOver(MK_LBUTTON, Lower, Effect), S_OK);
+    EXPECT_EQ(Effect, DROPEFFECT_COPY);
+    Effect = DROPEFFECT_MOVE;
+    Manager->DragOver(MK_LBUTTON, T.RowPoint(T.Target, 5), Effect);
+    EXPECT_EQ(T.Target.DropTargetNode(), nullptr);
+    Manager->DragLeave();
+    EXPECT_FALSE(Manager->IsDropTarget());
+    EXPECT_EQ(Events, (std::vector<std::string>{"0:2s", "2:3s", "2:0s", "1:0"}));
+
+    // A drag of the source's selection with the mouse: the very node moves below 10, and the
+    // source, told that the target did the move, deletes nothing.
+    T.Source.SetNodeSelected(T.Source.GetFirst()->NextSibling, true);
+    T.Source.SetAuto({toAutoDeleteMovedNodes});
+    int Offered = 0;
+    T.Source.DragLoop = [&](const TDataObjectRef& D, int OKEffects) {
+        Offered = OKEffects;
+        int E = OKEffects;
+        Manager->DragEnter(D, MK_LBUTTON | MK_SHIFT, Lower, E);
+        E = OKEffects;
+        Manager->DragOver(MK_LBUTTON | MK_SHIFT, Lower, E);
+        EXPECT_EQ(E, DROPEFFECT_MOVE);
+        EXPECT_EQ(Manager->Drop(D, MK_LBUTTON | MK_SHIFT, Lower, E), S_OK);
+        return E;
+    };
+    T.Source.RunNodeDrag({30, 27});
+    EXPECT_EQ(Offered, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    EXPECT_EQ(T.Source.LastDragEffect(), DROPEFFECT_NONE);
+    EXPECT_FALSE(T.Source.TreeStates().Contains(tsOLEDragging));
+    EXPECT_EQ(T.Target.Shape(), "10,2,11");
+    EXPECT_EQ(T.Source.Shape(), "1,3");
+    EXPECT_EQ(T.Target.DropTargetNode(), nullptr);
+    EXPECT_INVARIANTS(T.Source);
+    EXPECT_INVARIANTS(T.Target);
+
+    // Data of another program is rebuilt: a copy lands where the drop says.
+    auto Foreign = std::make_shared<TDataObject>(std::vector<TClipboardFormat>{DataFormat()});
+    T.Source.ClearSelection();
+    T.Source.SetNodeSelected(T.Source.GetFirst(), true);
+    Foreign->SetData(DataFormat(), T.Source.CreateDataObject(false)->GetData(DataFormat()));
+    Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    const TPoint Third = T.Target.ClientToScreen({30, 2 * 18 + 4});
+    Manager->DragEnter(Foreign, MK_LBUTTON, Third, Effect);
+    EXPECT_EQ(Manager->SourceTree(), nullptr);
+    Manager->Drop(Foreign, MK_LBUTTON, Third, Effect);
+    EXPECT_EQ(T.Target.Shape(), "10,2,1,11");
+    EXPECT_EQ(T.Source.Shape(), "1,3");
+}
+
+TEST(TreeDrag, DragOverTheLowerEdgeScrollsUntilTheEnd) {
+    SCREEN_TEST();
+    TTwoTrees T;
+    for (int K = 0; K < 40; ++K)
+        T.Target.Add(nullptr, K);
+    T.Target.SetAuto({toAutoScroll});
+    T.Target.SetAutoScrollDelay(0);
+    T.Target.OnDragOver = [](TBaseLeanTree*, TObject*, TShiftState, TDragState, TPoint, TDropMode, int&,
+                             bool& Accept) { Accept = true; };
+    ILTDragManager* Manager = T.Target.DragManager();
+    const TPoint Edge = T.Target.ClientToScreen({30, T.Target.ClientHeight() - 3});
+    auto Data = std::make_shared<TDataObject>(std::vector<TClipboardFormat>{DataFormat()});
+    int Effect = DROPEFFECT_COPY;
+    Manager->DragEnter(Data, MK_LBUTTON, Edge, Effect);
+    int Steps = 0, Scrolls = 0;
+    while (Steps < 100) {
+        Effect = DROPEFFECT_COPY;
+        Manager->DragOver(MK_LBUTTON, Edge, Effect);
+        ++Steps;
+        if (!(Effect & DROPEFFECT_SCROLL)) break;
+        ++Scrolls;
+        EXPECT_EQ(Effect & ~DROPEFFECT_SCROLL, DROPEFFECT_COPY);
+    }
+    EXPECT_GT(Scrolls, 5);
+    EXPECT_EQ(T.Target.ClientHeight() - T.Target.OffsetY(), int(T.Target.RangeY()));
+    // The row under the pointer is the last one, marked as the drop place.
+    EXPECT_EQ(T.Target.DropTargetNode(), T.Target.GetLast());
+    Manager->DragLeave();
+}
+
+TEST(TreeDrag, DragPictureShowsTheSelectedNodesFadingFromItsCentre) {
+    SCREEN_TEST();
+    TTwoTrees T;
+    T.Source.SetColor(clWhite);
+    T.Source.SetSelection({toFullRowSelect});
+    PLeanNode A = T.Source.Add(nullptr, 1);
+    T.Source.Add(nullptr, 2);
+    T.Source.SetNodeSelected(A, true);
+    T.Source.SetFocusedNode(A);
+    T.Source.SetDragWidth(120);
+    T.Source.SetDragHeight(80);
+    const TDataObjectRef Data = T.Source.CreateDataObject(false);
+    T.Source.PrepareDragImage({60, 9}, Data);
+    TLTDragImage* Image = T.Source.DragImage();
+    ASSERT_NE(Image->SystemPicture(), nullptr);
+    TBitmap* Picture = Image->SystemPicture();
+    EXPECT_EQ(Picture->Width(), 120);
+    EXPECT_EQ(Picture->Height(), 80);
+    EXPECT_TRUE(Image->States().Contains(disSystemSupport));
+    auto AlphaAt = [&](int X, int Y) { return static_cast<const Byte*>(Picture->ScanLine(Y))[4 * X + 3]; };
+    // The selected row at the centre shows at the transparency; the white around it not at all.
+    EXPECT_EQ(AlphaAt(60, 40), 128);
+    EXPECT_EQ(AlphaAt(2, 2), 0);
+    EXPECT_EQ(AlphaAt(60, 78), 0) << "the unselected row below is not in the picture";
+    EXPECT_GT(AlphaAt(40, 40), AlphaAt(20, 40)) << "it fades towards the edges";
+    EXPECT_EQ(Image->ImagePosition(), T.Source.ClientToScreen({0, -31}));
+    Image->EndDrag();
+    EXPECT_EQ(Image->SystemPicture(), nullptr);
+    EXPECT_FALSE(Image->Visible());
+    EXPECT_FALSE(Image->States().Contains(disInDrag));
+}
+
+TEST(TreeDrag, DragRectanglesAndMovesOfThePicture) {
+    struct TCase {
+        int DX, DY;
+        TRect RestoreV, RestoreH, CaptureV, CaptureH;
+    };
+    const TCase Cases[] = {
+        {5, 0, Bounds(95, 0, 5, 50), TRect(), Bounds(0, 0, 5, 50), TRect()},
+        {-5, 0, Bounds(0, 0, 5, 50), TRect(), Bounds(95, 0, 5, 50), TRect()},
+        {0, 4, TRect(), Bounds(0, 46, 100, 4), TRect(), Bounds(0, 0, 100, 4)},
+        {0, -4, TRect(), Bounds(0, 0, 100, 4), TRect(), Bounds(0, 46, 100, 4)},
+        {5, 4, Bounds(95, 0, 5, 50), Bounds(0, 46, 95, 4), Bounds(0, 0, 5, 50), Bounds(5, 0, 95, 4)},
+    };
+    for (const TCase& C : Cases) {
+        const TDragRectangles R = ComputeDragRectangles(100, 50, C.DX, C.DY);
+        SCOPED_TRACE(std::to_string(C.DX) + "," + std::to_string(C.DY));
+        EXPECT_EQ(R.Clip, Rect(0, 0, 100, 50));
+        EXPECT_EQ(R.RestoreVertical, C.RestoreV);
+        EXPECT_EQ(R.RestoreHorizontal, C.RestoreH);
+        EXPECT_EQ(R.CaptureVertical, C.CaptureV);
+        EXPECT_EQ(R.CaptureHorizontal, C.CaptureH);
+    }
+
+    TLTDragImage Image(nullptr);
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf32bit);
+    Picture.SetSize(40, 20);
+    Image.SetMoveRestriction(dmrVerticalOnly);
+    Image.PrepareDrag(&Picture, {100, 100}, {120, 110}, nullptr);
+    EXPECT_FALSE(Image.States().Contains(disSystemSupport));
+    Image.ShowDragImage();
+    EXPECT_TRUE(Image.Visible());
+    EXPECT_FALSE(Image.WillMove({150, 110}));
+    EXPECT_FALSE(Image.DragTo({150, 110}, false));
+    EXPECT_TRUE(Image.DragTo({150, 130}, false));
+    EXPECT_EQ(Image.GetDragImageRect(), Bounds(100, 120, 40, 20));
+    Image.HideDragImage();
+    EXPECT_EQ(Image.GetDragImageRect(), TRect());
+}
+
+TEST(TreeDrag, DragSourceGoesOnWhileOneButtonIsHeld) {
+    TLTDragManager Manager(nullptr);
+    EXPECT_EQ(Manager.QueryContinueDrag(false, MK_LBUTTON), S_OK);
+    EXPECT_EQ(Manager.QueryContinueDrag(false, MK_RBUTTON | MK_SHIFT), S_OK);
+    EXPECT_EQ(Manager.QueryContinueDrag(false, 0), DRAGDROP_S_DROP);
+    EXPECT_EQ(Manager.QueryContinueDrag(true, MK_LBUTTON), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(Manager.QueryContinueDrag(false, MK_LBUTTON | MK_RBUTTON), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(Manager.GiveFeedback(DROPEFFECT_MOVE), DRAGDROP_S_USEDEFAULTCURSORS);
+}

@@ -1,0 +1,101 @@
+// A string tree's copy read by programs of other kinds on a real X server: the clipboard offers
+// the nodes as plain text, HTML, RTF and CSV, each rendered when the reader asks. The test starts
+// its own Xvfb and ends everything it started.
+
+#include "ScreenTestSupport.h"
+#include "TreeTestSupport.h"
+
+#include "support/TestDriver.h"
+#include "support/XTestSupport.h"
+
+#include "platform/base/Strings.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+using TreeXClipboardPeer = ::testing::Test;
+
+// Copies two nodes of a string tree and keeps the clipboard until its input ends.
+TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
+    const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
+    ASSERT_TRUE(Platform && std::strcmp(Platform, "xcb") == 0);
+    TTreeScreen S;
+    for (const char* F :
+         {"Lean Tree Data", "HTML Format", "Rich Text Format", "CSV", "Unicode text", "Plain text"})
+        S.Tree->ClipboardFormats()->Add(Utf8ToString(F));
+    for (const char16_t* Caption : {u"Name", u"Value"}) {
+        auto* Column = S.Tree->Header()->Columns()->Add();
+        Column->SetText(Caption);
+        Column->SetWidth(96);
+    }
+    PLeanNode A = S.Add(nullptr, {u"Alpha & <Beta>", u"1"});
+    PLeanNode B = S.Add(nullptr, {u"Gr\u00fc\u00dfe", u"2"});
+    S.Add(nullptr, {u"not copied", u"3"});
+    S.Tree->TreeOptions()->SetSelectionOptions(S.Tree->TreeOptions()->SelectionOptions() +
+                                               TLTSelectionOptions{toMultiSelect});
+    S.Tree->SetNodeSelected(A, true);
+    S.Tree->SetNodeSelected(B, true);
+    S.Tree->CopyToClipBoard();
+    std::cout << "\ncopied\n" << std::flush;
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    WaitUntil(
+        [] {
+            char C;
+            return read(0, &C, 1) == 0;
+        },
+        60000);
+}
+
+TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    const std::vector<std::pair<std::string, std::string>> XEnv{{"DISPLAY", Server.Display()}};
+    TChild Copier(
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+         "--gtest_filter=TreeXClipboardPeer.DISABLED_CopyNodes"},
+        {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}, {TreeWindowsVariable, "1"}});
+    ASSERT_EQ(Copier.ReadLineStartingWith("copied"), std::optional<std::string>(""));
+    auto Run = [&](std::vector<std::string> Args, const std::string& Input = std::string()) {
+        TChild X(Args, XEnv, true);
+        if (!Input.empty()) X.Write(Input);
+        X.CloseInput();
+        std::string Out = X.ReadAll();
+        X.Wait();
+        return Out;
+    };
+    auto Xclip = [&](const std::string& Type) {
+        return Run({"xclip", "-selection", "clipboard", "-o", "-t", Type});
+    };
+    const std::string Targets = Xclip("TARGETS");
+    for (const char* Type : {"text/plain", "text/html", "text/rtf", "text/csv", "UTF8_STRING"})
+        EXPECT_NE(Targets.find(Type), std::string::npos) << Type << " in " << Targets;
+
+    const std::string Text = Xclip("UTF8_STRING");
+    EXPECT_NE(Text.find("Alpha & <Beta>\t1\r\nGr\u00fc\u00dfe\t2"), std::string::npos) << Text;
+    // The HTML table's cells, as a parser of another kind reads them.
+    const std::string Cells = Run({"python3", "-c",
+                                   "import sys, html.parser\n"
+                                   "class P(html.parser.HTMLParser):\n"
+                                   "  cell = None\n"
+                                   "  def handle_starttag(self, t, a):\n"
+                                   "    if t == 'td': self.cell = ''\n"
+                                   "  def handle_endtag(self, t):\n"
+                                   "    if t == 'td': print(self.cell.strip()); self.cell = None\n"
+                                   "  def handle_data(self, d):\n"
+                                   "    if self.cell is not None: self.cell += d\n"
+                                   "P(convert_charrefs=True).feed(sys.stdin.read())\n"},
+                                  Xclip("text/html"));
+    EXPECT_NE(Cells.find("Alpha & <Beta>\n1\nGr\u00fc\u00dfe\n2\n"), std::string::npos) << Cells;
+    EXPECT_EQ(Cells.find("not copied"), std::string::npos) << Cells;
+    const std::string Rtf = Run({"pandoc", "-f", "rtf", "-t", "plain"}, Xclip("text/rtf"));
+    EXPECT_NE(Rtf.find("Alpha & <Beta>"), std::string::npos) << Rtf;
+    EXPECT_NE(Rtf.find("Gr\u00fc\u00dfe"), std::string::npos) << Rtf;
+    EXPECT_EQ(Rtf.find("not copied"), std::string::npos) << Rtf;
+    const std::string Csv = Xclip("text/csv");
+    EXPECT_NE(Csv.find("Alpha & <Beta>"), std::string::npos) << Csv;
+
+    Copier.CloseInput();
+    EXPECT_EQ(Copier.Wait(), 0);
+}
