@@ -2,6 +2,7 @@
 // Reads printed PDF files back with poppler's tools: the text of each page as laid out, the
 // page count and the paper size.
 
+#include "platform/gui/Printers.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -65,4 +66,28 @@ inline TPdfInfo PdfInfo(const std::string& Path) {
         Start = End + 1;
     }
     return Info;
+}
+
+// The process's printer replaced by a fresh one for a test, put back at the end.
+class TTestPrinter {
+public:
+    TTestPrinter() : FOld(SetPrinter(new TPrinter)) {}
+    ~TTestPrinter() { delete SetPrinter(FOld); }
+    TTestPrinter(const TTestPrinter&) = delete;
+    TTestPrinter& operator=(const TTestPrinter&) = delete;
+    TPrinter* operator->() const { return Printer(); }
+
+private:
+    TPrinter* FOld;
+};
+
+// Runs of blanks as one, none at either end: how a row reads whatever the layout's spacing.
+inline std::string Squeezed(const std::string& S) {
+    std::string R;
+    for (char C : S) {
+        if (C == ' ' && (R.empty() || R.back() == ' ')) continue;
+        R += C;
+    }
+    while (!R.empty() && R.back() == ' ') R.pop_back();
+    return R;
 }

@@ -9,17 +9,6 @@
 
 namespace {
 
-// A printer of the test's own, put back at the end.
-class TOwnPrinter {
-public:
-    TOwnPrinter() : FOld(SetPrinter(new TPrinter)) {}
-    ~TOwnPrinter() { delete SetPrinter(FOld); }
-    TPrinter* operator->() const { return Printer(); }
-
-private:
-    TPrinter* FOld;
-};
-
 void PrintPages(TPrinter* P, const std::vector<String>& Texts) {
     P->BeginDoc();
     for (std::size_t I = 0; I < Texts.size(); ++I) {
@@ -35,7 +24,7 @@ void PrintPages(TPrinter* P, const std::vector<String>& Texts) {
 
 TEST(Printer, PrintsPagesIntoAPdfFile) {
     TTempFolder Folder;
-    TOwnPrinter P;
+    TTestPrinter P;
     P->SetFileName(Folder / "out.pdf");
     P->SetTitle(u"Printer test");
     EXPECT_EQ(P->DeviceCaps(LOGPIXELSX), 300);
@@ -59,7 +48,7 @@ TEST(Printer, PrintsPagesIntoAPdfFile) {
 
 TEST(Printer, LandscapeTurnsTheSheet) {
     TTempFolder Folder;
-    TOwnPrinter P;
+    TTestPrinter P;
     P->SetFileName(Folder / "wide.pdf");
     P->SetOrientation(poLandscape);
     EXPECT_NEAR(P->DeviceCaps(PHYSICALWIDTH), 3508, 2);
@@ -70,7 +59,7 @@ TEST(Printer, LandscapeTurnsTheSheet) {
 
 TEST(Printer, RefusesWhatItCannotPrintAndKeepsOldFiles) {
     TTempFolder Folder;
-    TOwnPrinter P;
+    TTestPrinter P;
     // A folder that does not exist: a clear error before anything is drawn.
     P->SetFileName(Folder / "missing/out.pdf");
     try {
