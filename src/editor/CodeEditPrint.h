@@ -169,6 +169,8 @@ public:
     int Count() const { return int(FItems.size()); }
     THeaderFooterItem* Get(int Index) const { return FItems.at(std::size_t(Index)).get(); }
     void FixLines();
+    // Orders the items by line; items of one line keep the order they were added in.
+    void SortItems();
     void SetPixPrInch(int Value);
     void InitPrint(TCanvas* ACanvas, int NumPages, const String& Title, TCodeEditPrintMargins* Margins);
     void Print(TCanvas* ACanvas, int PageNum);

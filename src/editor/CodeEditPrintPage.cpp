@@ -356,6 +356,12 @@ void THeaderFooter::FixLines() {
     FLineInfo.assign(std::size_t(FLineCount), TLineInfo{});
 }
 
+void THeaderFooter::SortItems() {
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto& A, const auto& B) {
+        return A->FLineNumber != B->FLineNumber ? A->FLineNumber < B->FLineNumber : A->FOrder < B->FOrder;
+    });
+}
+
 void THeaderFooter::SetPixPrInch(int Value) {
     for (auto& Item : FItems) {
         const int Size = Item->FFont->Size();
@@ -383,10 +389,7 @@ void THeaderFooter::InitPrint(TCanvas* ACanvas, int NumPages, const String& Titl
     FNumPages = NumPages;
     FMargins = Margins;
     FTitle = Title;
-    // By line; items of one line keep the order they were added in.
-    std::stable_sort(FItems.begin(), FItems.end(), [](const auto& A, const auto& B) {
-        return A->FLineNumber != B->FLineNumber ? A->FLineNumber < B->FLineNumber : A->FOrder < B->FOrder;
-    });
+    SortItems();
     FixLines();
     if (FItems.empty()) {
         FFrameHeight = -1;
