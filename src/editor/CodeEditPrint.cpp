@@ -302,6 +302,40 @@ void TCodeEditPrint::DrawHighlighted(const String& Text, int Index, const std::v
             RowCellsTo += Cells(Text[std::size_t(RowCellsAt)]);
         return RowCellsTo;
     };
+    // Neighbouring pieces of one look on one row go out as one run: far fewer drawing calls.
+    struct {
+        String Text;
+        int X = 0, Y = 0, EndX = 0;
+        TFontStyles Style;
+        TColor Fore = clBlack, Back = clWhite;
+    } Run;
+    auto Flush = [&] {
+        if (Run.Text.empty()) return;
+        FCanvas->Font()->SetStyle(Run.Style);
+        FCanvas->Font()->SetColor(Run.Fore);
+        FCanvas->Brush()->SetColor(Run.Back);
+        DrawPiece(Run.X, Run.Y, Run.Text);
+        Run.Text.clear();
+    };
+    TFontStyles Style;
+    TColor Fore = FFontColor, Back = FDefaultBG;
+    auto Piece = [&](int X, int Y, const String& Text) {
+        if (!Run.Text.empty() && (Y != Run.Y || X != Run.EndX || Style != Run.Style || Fore != Run.Fore ||
+                                  Back != Run.Back))
+            Flush();
+        if (Run.Text.empty()) {
+            Run.X = X;
+            Run.Y = Y;
+            Run.EndX = X;
+            Run.Style = Style;
+            Run.Fore = Fore;
+            Run.Back = Back;
+        }
+        FCanvas->Font()->SetStyle(Style); // cells are measured in the piece's own style
+        for (Char C : Text)
+            Run.EndX += FCharWidth * Cells(C);
+        Run.Text += Text;
+    };
     auto NextRow = [&] {
         RowStart = Positions[Row];
         ++Row;
@@ -313,33 +347,32 @@ void TCodeEditPrint::DrawHighlighted(const String& Text, int Index, const std::v
         String Token = H.GetToken();
         int Start = H.GetTokenPos();
         TCodeHighlighterAttributes* Attr = H.GetTokenAttribute();
-        TColor Fore = FFontColor, Back = FDefaultBG;
+        Fore = FFontColor;
+        Back = FDefaultBG;
         if (Attr) {
-            FCanvas->Font()->SetStyle(Attr->Style());
+            Style = Attr->Style();
             if (FColors) {
                 if (Attr->Foreground() != clNone) Fore = Attr->Foreground();
                 if (Attr->Background() != clNone) Back = Attr->Background();
             }
         } else {
-            FCanvas->Font()->SetStyle(FFont->Style());
+            Style = FFont->Style();
         }
-        FCanvas->Font()->SetColor(Fore);
-        FCanvas->Brush()->SetColor(Back);
         // Rows that begin at or before this token's start.
         while (Row < Positions.size() && Start >= Positions[Row])
             NextRow();
         // Pieces that end rows inside the token.
         while (Row < Positions.size() && Start + int(Token.size()) > Positions[Row]) {
             const int Cut = Positions[Row] - Start;
-            DrawPiece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop,
-                      Token.substr(0, std::size_t(Cut)));
+            Piece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop, Token.substr(0, std::size_t(Cut)));
             Token.erase(0, std::size_t(Cut));
             Start += Cut;
             NextRow();
         }
-        if (!Token.empty()) DrawPiece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop, Token);
+        if (!Token.empty()) Piece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop, Token);
         H.Next();
     }
+    Flush();
     FYPos = RowTop;
     FCanvas->Font()->Assign(&Saved);
 }
