@@ -149,6 +149,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
         tmrLogoMover->SetInterval(5);
         dlgOpen = new TOpenDialog(this);
         dlgOpen->SetName(u"dlgOpen");
+        PrintDialog = new TPrintDialog(this);
+        PrintDialog->SetName(u"PrintDialog");
+        PrintDialog->SetOptions({poPrintToFile, poPageNums});
+        PrinterSetupDialog = new TPrinterSetupDialog(this);
+        PrinterSetupDialog->SetName(u"PrinterSetupDialog");
+        CodeEditPrint = new TCodeEditPrint(this);
+        CodeEditPrint->SetName(u"CodeEditPrint");
         dlgOpenProject = new TOpenDialog(this);
         dlgOpenProject->SetName(u"dlgOpenProject");
         dlgOpenProject->SetTitle(u"Load Morvane project");
@@ -291,8 +298,40 @@ void TfrmMain::ConnectActions() {
         if (Item && (Item->NodeType() == ntFileSrc || Item->NodeType() == ntFileSrcWithoutLoop))
             CopyProject(Item->FullPath());
     };
+    Connect(u"actPrint", [this] { PrintActiveEditor(); });
+    Connect(u"actPrintPreview", [this] { PreviewActiveEditor(); });
+    Connect(u"actPrinterPage", [this] { ShowPageSetup(); });
+    Connect(u"actPrinterSetup", [this] { PrinterSetupDialog->Execute(); });
     Connect(u"actLeftPaneCollapse", [this] { CollapseLeftPane(); });
     Connect(u"actLeftPaneExpand", [this] { ExpandLeftPane(); });
+}
+
+void TfrmMain::PrintActiveEditor() {
+    TfrmEditor* Form = ActiveEditorForm();
+    if (!Form) return;
+    CodeEditPrint->SetCodeEdit(Form->codeedt);
+    CodeEditPrint->SetTitle(ActiveFileName());
+    PrintDialog->SetMinPage(1);
+    PrintDialog->SetMaxPage(std::max(1, CodeEditPrint->PageCount()));
+    if (!PrintDialog->Execute()) return;
+    CodeEditPrint->SetCopies(std::max(1, PrintDialog->Copies()));
+    if (PrintDialog->PrintRange() == prPageNums) CodeEditPrint->PrintRange(PrintDialog->FromPage(), PrintDialog->ToPage());
+    else CodeEditPrint->Print();
+}
+
+void TfrmMain::PreviewActiveEditor() {
+    TfrmEditor* Form = ActiveEditorForm();
+    if (!Form || !TestPrintPreviewDlg) return;
+    CodeEditPrint->SetCodeEdit(Form->codeedt);
+    CodeEditPrint->SetTitle(ActiveFileName());
+    TestPrintPreviewDlg->CodeEditPrintPreview->SetCodeEditPrint(CodeEditPrint);
+    TestPrintPreviewDlg->ShowModal();
+}
+
+void TfrmMain::ShowPageSetup() {
+    if (!PageSetupDlg) return;
+    PageSetupDlg->SetValues(CodeEditPrint);
+    if (PageSetupDlg->ShowModal() == mrOk) PageSetupDlg->GetValues(CodeEditPrint);
 }
 
 void TfrmMain::FormActivate(TObject* Sender) {

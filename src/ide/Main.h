@@ -10,6 +10,7 @@
 
 #include "tree/LeanStringTree.h"
 
+#include "editor/CodeEditPrintDialogs.h"
 #include "editor/HighlighterArduino.h"
 
 #include "settings/KitAppIniStorage.h"
@@ -176,6 +177,13 @@ public:
     // Any file in a tab of its own, read without decoding.
     TOpenDialog* dlgOpen = nullptr;
     void OpenAnyFile();
+    // Printing the active editor: the print object keeps the page setup between runs.
+    TPrintDialog* PrintDialog = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog = nullptr;
+    TCodeEditPrint* CodeEditPrint = nullptr;
+    void PrintActiveEditor();
+    void PreviewActiveEditor();
+    void ShowPageSetup();
     // Project files are only looked for: an empty name asks for one, a missing one raises
     // "Project file not found:".
     TOpenDialog* dlgOpenProject = nullptr;
@@ -413,22 +421,6 @@ private:
     bool CheckFolder(const String& Folder, const String& Message);
 };
 
-// Forms that come with later work: each exists from start-up with its class name, name and
-// caption.
-#define MORVANE_SHELL_FORM(Class, FormName, FormCaption)                                                     \
-    class Class : public TForm {                                                                             \
-        DECLARE_CLASS(Class, TForm)                                                                          \
-    public:                                                                                                  \
-        explicit Class(TComponent* AOwner) : TForm(AOwner) {                                                 \
-            BuildForm([this] {                                                                               \
-                SetName(FormName);                                                                           \
-                SetCaption(FormCaption);                                                                     \
-            });                                                                                              \
-        }                                                                                                    \
-    };
-MORVANE_SHELL_FORM(TTestPrintPreviewDlg, u"TestPrintPreviewDlg", u"Print preview")
-MORVANE_SHELL_FORM(TPageSetupDlg, u"PageSetupDlg", u"Page setup")
-#undef MORVANE_SHELL_FORM
 
 extern TfrmDM* frmDM;
 extern TfrmMain* frmMain;

@@ -7,6 +7,7 @@
 // and scroll bar updates do nothing and delayed notifications are delivered at once.
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/Printers.h"
 #include "tree/LeanTreeColors.h"
 #include "tree/LeanTreeDragDrop.h"
 #include "tree/LeanTreeHeader.h"
@@ -552,6 +553,10 @@ public:
     // top-left at Target. Only the rows that reach into Window are visited.
     virtual void PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target,
                            TLTInternalPaintOptions PaintOptions, TPixelFormat PixelFormat = pfDevice);
+    // Prints the whole tree (and its header when PrintHeader and the header is visible): painted
+    // once into a picture of its whole content, cut into tiles of one printer page each, with
+    // the text as large in points as on the screen. Nothing for a null printer.
+    void Print(TPrinter* Printer, bool PrintHeader);
     // Builds the four expand button bitmaps and the line pattern.
     void BuildButtonAndLineImages(bool NeedButtons, bool NeedLines);
     TRect NonClientMargins() const override;

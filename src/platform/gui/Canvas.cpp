@@ -1,5 +1,6 @@
 // The canvas on a Qt paint device: binding, clipping, lines, shapes, text, pictures.
 #include "platform/gui/GraphicsQt.h"
+#include "platform/gui/PrintersQt.h"
 
 #include <QGuiApplication>
 
@@ -295,6 +296,25 @@ void BlitImage(TCanvas* Canvas, QPainter& P, const QRect& Dest, const QImage& So
 
 void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin, const TRect* Clip) {
     TCanvasPrivate::Of(Canvas).Bind(Device, Origin, Clip);
+}
+
+void BindScaledCanvas(TCanvas* Canvas, QPaintDevice* Device, QPointF Origin, qreal ScaleX, qreal ScaleY,
+                      const QRect& DeviceClip, const TRect& LogicalClip) {
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    D.Release();
+    if (!Device || Device->width() <= 0 || Device->height() <= 0 || ScaleX <= 0 || ScaleY <= 0) return;
+    if (!D.Painter.begin(Device)) return;
+    D.Device = Device;
+    D.Image = nullptr; // logical units are not pixels: nothing to read or set one by one
+    D.Origin = TPoint{int(Origin.x()), int(Origin.y())};
+    D.WindowOrg = TPoint{0, 0};
+    D.Painter.translate(Origin);
+    D.Painter.scale(ScaleX, ScaleY);
+    // What the device and its owner allow, in logical units (rounded outwards).
+    const QRectF Allowed = D.Painter.transform().inverted().mapRect(QRectF(DeviceClip & QRect(0, 0, Device->width(), Device->height())));
+    D.DeviceArea = Allowed.toAlignedRect();
+    D.OwnerClip = QRegion(D.DeviceArea) & QRect(LogicalClip.Left, LogicalClip.Top, LogicalClip.Width(), LogicalClip.Height());
+    D.ApplyClip();
 }
 
 void ReleaseCanvas(TCanvas* Canvas) {

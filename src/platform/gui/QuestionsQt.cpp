@@ -14,6 +14,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include "platform/gui/PrintersQt.h"
 #include <QPushButton>
 
 #include <map>
@@ -183,7 +184,9 @@ TAnswer ShowFontDialog(const TQuestion& Q) {
 }
 
 TAnswer ShowPrintDialog(const TQuestion& Q) {
-    QPrinter Printer;
+    // The dialog sets up the process's printer, which prints what follows.
+    QPrinter& Printer = *PrinterDevice(::Printer());
+    if (::Printer()->Printing()) throw EInvalidOperation(u"Printing in progress");
     Printer.setCopyCount(Q.Print.Copies);
     Printer.setCollateCopies(Q.Print.Collate);
     static const QPrinter::PrintRange Ranges[] = {QPrinter::AllPages, QPrinter::Selection,
@@ -211,12 +214,12 @@ TAnswer ShowPrintDialog(const TQuestion& Q) {
     A.Print.FromPage = Printer.fromPage();
     A.Print.ToPage = Printer.toPage();
     A.Print.PrintToFile = !Printer.outputFileName().isEmpty();
+    ::Printer()->SetFileName(FromQString(Printer.outputFileName()));
     return A;
 }
 
 TAnswer ShowPrinterSetupDialog(const TQuestion& Q) {
-    QPrinter Printer;
-    QPageSetupDialog D(&Printer, QuestionParent(0));
+    QPageSetupDialog D(PrinterDevice(::Printer()), QuestionParent(0));
     if (!Q.Caption.empty()) D.setWindowTitle(ToQString(Q.Caption));
     if (D.exec() != QDialog::Accepted) return Cancelled();
     TAnswer A;

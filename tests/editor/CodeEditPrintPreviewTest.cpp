@@ -1,0 +1,125 @@
+// The print preview shows the pages the printout has, lays the sheet out by its scale mode,
+// pages with the scroll bar and Ctrl and the wheel, and zooms.
+#include "editor/CodeEditPrintPreview.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/ScrollBars.h"
+#include "support/GraphicsTestSupport.h"
+#include "support/PdfTestSupport.h"
+#include "support/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CodeEditPrintPreviewTest : public ::testing::Test {
+protected:
+    TTestPrinter Printer_;
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TCodeEditPrint Print{nullptr};
+    TCodeEditPrintPreview* Preview = nullptr;
+
+    void SetUp() override {
+        Form->SetBounds(0, 0, 1000, 1300);
+        Preview = new TCodeEditPrintPreview(Form.get());
+        Preview->SetParent(Form.get());
+        Preview->SetAlign(alClient);
+        Form->Show();
+        Preview->SetCodeEditPrint(&Print);
+        TStringList Lines;
+        for (int I = 1; I <= 150; ++I)
+            Lines.Add(u"line " + IntToStr(I));
+        Print.SetLines(&Lines);
+        Print.Header()->SetFrameTypes({});
+        Print.Footer()->SetFrameTypes({});
+        Print.Header()->Add(u"Header text", nullptr, 1, taLeftJustify);
+        Print.Footer()->Add(u"Page $PAGENUM$ of $PAGECOUNT$", nullptr, 1, taRightJustify);
+    }
+    void TearDown() override { Form.reset(); }
+
+    // Bands of rows that hold dark pixels inside the sheet (its frame left out: the grab holds the
+    // control's border too).
+    int InkBands(TBitmap& Grab) {
+        const TRect S = Preview->SheetRect();
+        int Bands = 0;
+        bool InBand = false;
+        for (int Y = S.Top + 6; Y < S.Bottom - 6; ++Y) {
+            bool Ink = false;
+            for (int X = S.Left + 6; X < S.Right - 6 && !Ink; ++X) {
+                const TColorRef C = RgbOf(Grab, X, Y);
+                Ink = GetRValue(C) < 128 && GetGValue(C) < 128 && GetBValue(C) < 128;
+            }
+            if (Ink && !InBand) ++Bands;
+            InBand = Ink;
+        }
+        return Bands;
+    }
+};
+
+} // namespace
+
+TEST_F(CodeEditPrintPreviewTest, ShowsTheSameRowsAsThePrintout) {
+    TTempFolder Folder;
+    Printer_->SetFileName(Folder / "out.pdf");
+    Preview->UpdatePreview(); // 100 %
+    const int Pages = Preview->PageCount();
+    ASSERT_GE(Pages, 2);
+    EXPECT_EQ(Preview->ScaleMode(), pscUserScaled);
+    EXPECT_EQ(Preview->SheetRect().Width(), 794 * Print.PrinterInfo()->PhysicalWidth() / 2480);
+
+    Print.Print();
+    const std::vector<std::string> PdfPages = PdfPageTexts(Folder.Sys("out.pdf"));
+    ASSERT_EQ(int(PdfPages.size()), Pages);
+    for (int Page : {1, Pages}) {
+        if (Page == Pages) Preview->LastPage();
+        ProcessMessages();
+        EXPECT_EQ(Preview->PageNumber(), Page);
+        auto Grab = GrabControl(Preview);
+        GrabToPng(Grab.get(), Folder, "preview-page" + std::to_string(Page) + ".png");
+        EXPECT_EQ(InkBands(*Grab), int(TextRows(PdfPages[std::size_t(Page - 1)]).size())) << "page " << Page;
+    }
+}
+
+TEST_F(CodeEditPrintPreviewTest, ScaleModesPagingAndWheel) {
+    Preview->SetAlign(alNone);
+    Preview->SetBounds(0, 0, 100, 100);
+    Preview->UpdatePreview();
+    Preview->SetScaleMode(pscWholePage); // hides the horizontal bar
+    Preview->SetClientWidth(626);
+    Preview->SetClientHeight(826);
+    ProcessMessages();
+    EXPECT_EQ(Preview->SheetRect(), Rect(29, 12, 29 + 566, 12 + 800));
+
+    Preview->SetScalePercent(200);
+    EXPECT_EQ(Preview->ScaleMode(), pscUserScaled);
+    EXPECT_EQ(Preview->SheetRect().Width(), 1588);
+
+    const int Pages = Preview->PageCount();
+    std::vector<int> Seen;
+    Preview->OnPreviewPage = [&](TObject*, int Page) { Seen.push_back(Page); };
+    Preview->NextPage();
+    Preview->LastPage();
+    Preview->NextPage(); // not beyond the last
+    Preview->FirstPage();
+    Preview->PreviousPage(); // not before the first
+    EXPECT_EQ(Seen, (std::vector<int>{2, Pages, Pages, 1, 1}));
+
+    // Ctrl and the wheel page; half a notch waits for the other half.
+    Seen.clear();
+    SendMessage(Preview->Handle(), WM_MOUSEWHEEL, WPARAM(MK_CONTROL | (Word(std::int16_t(-60)) << 16)), 0);
+    EXPECT_TRUE(Seen.empty());
+    SendMessage(Preview->Handle(), WM_MOUSEWHEEL, WPARAM(MK_CONTROL | (Word(std::int16_t(-60)) << 16)), 0);
+    EXPECT_EQ(Seen, std::vector<int>{2});
+
+    // In whole-page mode the vertical bar pages.
+    Preview->SetScaleMode(pscWholePage);
+    Seen.clear();
+    SendMessage(Preview->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(Preview->PageNumber(), Pages);
+    SendMessage(Preview->Handle(), WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(Preview->PageNumber(), Pages - 1);
+    TScrollInfo Info;
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(Preview->Handle(), SB_VERT, Info);
+    EXPECT_EQ(Info.nMax, Pages);
+    EXPECT_EQ(Info.nPos, Pages - 1);
+}
