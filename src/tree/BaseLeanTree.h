@@ -16,6 +16,7 @@
 #include "tree/LeanTreeTimers.h"
 #include "tree/LeanTreeTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -1082,10 +1083,20 @@ protected:
     virtual void NoteChangeOrDefer(bool IsStructureChange, PLeanNode Node, TChangeReason Reason);
     int CompareNodeOrder(PLeanNode Node1, PLeanNode Node2, bool ConsiderChildrenAbove);
 
-    // -- Position cache (the worker that fills it comes with the worker thread) --
+    // -- Position cache, filled by the worker thread for trees with many visible nodes --
+    friend class TWorkerThread;
+    friend void ReleaseWorkerThread(TBaseLeanTree* Tree);
+    // Halts a running validation and waits until the worker has let go of the tree.
     void StopCacheValidation();
+    // StopCacheValidation when the worker holds the tree (before the tree changes).
+    void HaltCacheValidation();
     void MarkCacheInvalid();
     virtual void StartCacheValidation();
+    // On the worker thread: fills the cache; true when the tree may use it.
+    virtual bool RebuildPositionCache();
+    // On the GUI thread after a validation: the editor follows the cached positions.
+    void ValidationFinished();
+    const TCache& PositionCache() const { return FPositionCache; }
     bool FindInPositionCache(PLeanNode Node, Cardinal& CurrentPos);
     PLeanNode FindInPositionCache(Cardinal Position, Cardinal& CurrentPos);
 
@@ -1307,6 +1318,8 @@ private:
     Cardinal FVisibleCount = 0;
     TCache FPositionCache;
     Cardinal FStartIndex = 0;
+    // tsStopValidation as the worker reads it.
+    std::atomic<bool> FValidationHalted{false};
     Cardinal FRangeX = 0;
     Cardinal FRangeY = 0;
     int FOffsetX = 0;

@@ -154,6 +154,9 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
     }
     case WM_TREESTATECHANGE:
         DoStateChange(StatesOfBits(Message.WParam), StatesOfBits(static_cast<WPARAM>(Message.LParam)));
+        // A validation that a change halted starts again (the worker never sends this bit).
+        if ((Message.WParam & TreeStateValidationNeeded) && FUpdateCount == 0 && !IsDestroying())
+            StartCacheValidation();
         Message.Result = 0;
         return true;
     case WM_COPY:

@@ -89,6 +89,8 @@ void TBaseLeanTree::SortChildrenList(PLeanNode Node, TColumnIndex Column, TSortD
 }
 
 void TBaseLeanTree::Sort(PLeanNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     StopCacheValidation();
     if (FStates.Contains(tsEditPending)) {
         KillTreeTimer(EditTimer);

@@ -67,6 +67,8 @@ struct TToggleAnimation {
 } // namespace
 
 void TBaseLeanTree::ToggleNode(PLeanNode Node) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     ASSERT_MSG(Node, u"Node must not be nil.");
     const bool WasToggling = FStates.Contains(tsToggling);
     if (!WasToggling) DoStateChange({tsToggling});

@@ -3,6 +3,7 @@
 // cheap.
 
 #include "tree/BaseLeanTree.h"
+#include "tree/LeanTreeWorker.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -54,6 +55,7 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     AllocateRoot(0);
     FDragImage = std::make_unique<TLTDragImage>(this);
     NoteTreeCreated(this);
+    AcquireWorkerThread();
 }
 
 void TBaseLeanTree::BeforeDestruction() {
@@ -75,6 +77,7 @@ TBaseLeanTree::~TBaseLeanTree() {
     FlushClipboard();
     if (FDragManager)
         if (auto* Own = dynamic_cast<TLTDragManager*>(FDragManager.get())) Own->Detach();
+    ReleaseWorkerThread(this);
     NoteTreeDestroyed(this);
     // A tree that never went through BeforeDestruction (one made on the stack) still frees
     // every node.
@@ -230,6 +233,8 @@ bool TBaseLeanTree::FullyVisible(PLeanNode Node) const {
 // ---- Counters ---------------------------------------------------------------------------------
 
 void TBaseLeanTree::ChangeTotalCount(PLeanNode Node, int Value, bool Relative) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (!Relative) Value -= static_cast<int>(Node->TotalCount);
     // The root's count takes part too: the tree's own count is the root's minus one.
     for (PLeanNode Run = Node; Run; Run = Run == FRoot ? nullptr : Run->Parent)
@@ -237,6 +242,8 @@ void TBaseLeanTree::ChangeTotalCount(PLeanNode Node, int Value, bool Relative) {
 }
 
 void TBaseLeanTree::ChangeTotalHeight(PLeanNode Node, int Value, bool Relative) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (!Relative) Value -= static_cast<int>(Node->TotalHeight);
     if (Value != 0) {
         PLeanNode Run = Node;
@@ -378,6 +385,8 @@ PLeanNode TBaseLeanTree::InsertNode(PLeanNode Node, TLTNodeAttachMode Mode, void
 }
 
 void TBaseLeanTree::WriteChildCount(PLeanNode Node, Cardinal NewChildCount) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (ReadOnly()) return;
     if (!Node) Node = FRoot;
     if (NewChildCount == 0) {
@@ -435,6 +444,8 @@ void TBaseLeanTree::WriteChildCount(PLeanNode Node, Cardinal NewChildCount) {
 
 void TBaseLeanTree::AttachNode(PLeanNode Node, PLeanNode Destination, TLTNodeAttachMode Mode,
                                TBaseLeanTree* Target) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (Target && Target != this) {
         Target->AttachNode(Node, Destination, Mode, Target);
         return;
@@ -521,6 +532,8 @@ void TBaseLeanTree::AttachNode(PLeanNode Node, PLeanNode Destination, TLTNodeAtt
 }
 
 PLeanNode TBaseLeanTree::DetachNode(PLeanNode Node, bool KeepFocus, bool Reindex) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     ASSERT_MSG(Node && Node != FRoot, u"Node must neither be nil nor the root node.");
     if (Node == FFocusedNode && !KeepFocus) {
         FFocusedNode = nullptr;
@@ -789,6 +802,8 @@ void TBaseLeanTree::Clear() {
 // ---- Initialisation ---------------------------------------------------------------------------
 
 void TBaseLeanTree::InitializeNode(PLeanNode Node) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     TLeanNodeInitStates InitStates;
     if (Node->States.Contains(vsInitialized)) InitStates.Include(ivsReInit);
     Node->States.Include(vsInitialized);
@@ -818,6 +833,8 @@ void TBaseLeanTree::InitializeNode(PLeanNode Node) {
 }
 
 void TBaseLeanTree::InitializeChildren(PLeanNode Node) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (!Node || Node == FRoot || !Node->States.Contains(vsHasChildren)) return;
     Cardinal Count = Node->ChildCount;
     DoInitChildren(Node, Count);
@@ -891,6 +908,8 @@ void TBaseLeanTree::ResetNode(PLeanNode Node) {
 // ---- Visibility -------------------------------------------------------------------------------
 
 void TBaseLeanTree::WriteNodeVisible(PLeanNode Node, bool Value) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     ASSERT_MSG(Node && Node != FRoot, u"Invalid parameter.");
     if (Node->States.Contains(vsVisible) == Value) return;
     StopCacheValidation();
@@ -963,6 +982,8 @@ void TBaseLeanTree::SetNodeHeight(PLeanNode Node, Cardinal Value) {
 }
 
 void TBaseLeanTree::WriteNodeHeight(PLeanNode Node, Cardinal Value) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
     if (!Node || Node == FRoot || Value == Node->NodeHeight || ReadOnly()) return;
     Value = std::min<Cardinal>(Value, 0xFFFF);
     const int Difference = static_cast<int>(Value) - static_cast<int>(Node->NodeHeight);
@@ -1244,23 +1265,9 @@ void TBaseLeanTree::Dispatch(TMessage& Message) {
 
 // ---- Position cache ---------------------------------------------------------------------------
 
-void TBaseLeanTree::StopCacheValidation() {
-    const bool WasValidating = FStates.Contains(tsValidating);
-    TLeanTreeStates Enter{tsStopValidation};
-    if (WasValidating) Enter.Include(tsValidationNeeded);
-    if (!(Enter <= FStates) || FStates.Contains(tsUseCache) || WasValidating)
-        DoStateChange(Enter, {tsUseCache, tsValidating});
-}
-
 void TBaseLeanTree::MarkCacheInvalid() {
     if (!FStates.Contains(tsValidationNeeded) || FStates.Contains(tsUseCache))
         DoStateChange({tsValidationNeeded}, {tsUseCache});
-}
-
-void TBaseLeanTree::StartCacheValidation() {
-    // The background validation of large trees hands the tree to the worker thread here.
-    StopCacheValidation();
-    FStartIndex = 0;
 }
 
 bool TBaseLeanTree::FindInPositionCache(PLeanNode Node, Cardinal& CurrentPos) {
