@@ -114,16 +114,34 @@ int TCodeEditSearch::FindFrom(int From) const {
     // Eight starts at a time: the units there beside the units a pattern length further on.
     const __m128i FirstUnits = _mm_set1_epi16(static_cast<short>(First));
     const __m128i LastUnits = _mm_set1_epi16(static_cast<short>(Last));
-    for (; Start + 7 <= LastStart; Start += 8) {
-        const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
-        const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start + FPatLen - 1));
-        unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi16(Heads, FirstUnits), _mm_cmpeq_epi16(Tails, LastUnits))));
+    auto Load = [Text](int At) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + At)); };
+    // The first full match among the candidate lanes of Mask (two bits a unit) from Base on.
+    auto FirstMatch = [this](unsigned Mask, int Base) {
         while (Mask != 0) {
             const int Bit = __builtin_ctz(Mask);
-            if (MatchesAt(Start + Bit / 2)) return Start + Bit / 2;
+            if (MatchesAt(Base + Bit / 2)) return Base + Bit / 2;
             Mask &= ~(3u << Bit);
         }
+        return -1;
+    };
+    for (; Start + 7 <= LastStart; Start += 8) {
+        const unsigned Mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(Load(Start), FirstUnits),
+                                            _mm_cmpeq_epi16(Load(Start + FPatLen - 1), LastUnits))));
+        if (const int Found = Mask ? FirstMatch(Mask, Start) : -1; Found >= 0) return Found;
+    }
+    // The last starts, fewer than eight: short lines are most lines. One more block that ends
+    // where the text does, its lanes before Start dropped; in a text too short for the tails'
+    // block, the heads alone from the text's start.
+    if (Start <= LastStart && FTheEnd - FOrigin >= 8) {
+        const int Base = std::max(LastStart - 7, FOrigin);
+        __m128i Hits = _mm_cmpeq_epi16(Load(Base), FirstUnits);
+        if (Base == LastStart - 7)
+            Hits = _mm_and_si128(Hits, _mm_cmpeq_epi16(Load(Base + FPatLen - 1), LastUnits));
+        const int Lo = Start - Base, Hi = LastStart - Base;
+        const unsigned Lanes = ((1u << (2 * (Hi + 1))) - 1) & ~((1u << (2 * Lo)) - 1);
+        const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits)) & Lanes;
+        return Mask ? FirstMatch(Mask, Base) : -1;
     }
 #endif
     for (; Start <= LastStart; ++Start)
