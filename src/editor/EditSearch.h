@@ -1,7 +1,7 @@
 #pragma once
 // Search engines of the editor. The control talks to the abstract engine one line at a time;
 // TCodeEditSearch is the plain-text one: a single pattern, optionally without regard to case and
-// optionally only as a whole word, found with a skip table over every UTF-16 unit.
+// optionally only as a whole word, found by scanning for its first and last units together.
 
 #include "editor/CodeEditTypes.h"
 
@@ -76,8 +76,12 @@ public:
     bool Finished() const;
 
 private:
-    void InitShiftTable();
+    // Checks the pattern (an empty one raises ECodeError) and takes its length.
+    void PreparePattern();
     bool IsWholeWordAt(int Start) const;
+    bool MatchesAt(int Start) const;
+    // The 0-based start of the first match at or after From, -1 when there is none.
+    int FindFrom(int From) const;
     // Makes Text the one searched from its start, lower-cased into FTextToSearch when case is
     // ignored; with Keep also when case counts, for a caller that goes on with Next.
     void StartSearch(std::u16string_view Text, bool Keep);
@@ -91,14 +95,11 @@ private:
     String FCasedPat;
     int FCount = 0;
     int FTextLen = 0;
-    int FLookAt = 0;
     int FPatLen = 0;
-    int FPatLenSucc = 0;
-    std::unique_ptr<std::array<int, 65536>> FShift;
     bool FCaseSensitive = false;
     bool FWhole = false;
     std::vector<int> FResults;
-    bool FShiftInitialized = false;
+    bool FPatReady = false;
     String FTextToSearch;
     // The text being searched: FTextToSearch (NUL-terminated), or for FindAll the caller's line,
     // which may go on with anything or end at the end of its memory.

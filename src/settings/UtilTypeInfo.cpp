@@ -1,6 +1,7 @@
 #include "settings/UtilTypeInfo.h"
 
 #include "settings/UtilConvert.h"
+#include "settings/UtilFiles.h"
 
 #include "platform/base/Format.h"
 #include "platform/base/Lists.h"
@@ -46,6 +47,31 @@ String ElementName(const TTypeInfo* Comp, Int64 Ordinal) {
     return Comp->Kind == tkEnumeration ? GetEnumName(Comp, Ordinal) : IntToStr(Ordinal);
 }
 
+// Collects what a declaration writes, for the inline declaration of an anonymous type.
+class TTextCollector : public IUtilTextSink {
+public:
+    String Text;
+    void Write(const String& S) override { Text += S; }
+    void WriteLine(const String& S) override { Text += S; }
+    void Indent() override {}
+    void Outdent() override {}
+};
+
+String InlineDeclaration(const TTypeInfo* T) {
+    TTextCollector Collector;
+    MakeTypeInfoWrapper(T)->DeclareTo(Collector);
+    return Collector.Text;
+}
+
+// The names of the members of a flag set, "[pfVar, pfConst]".
+template <class E> String FlagsText(const TSet<E>& Flags) {
+    String Text;
+    for (int I = 0; I < TSet<E>::Capacity; ++I)
+        if (Flags.Contains(static_cast<E>(I)))
+            Text += (Text.empty() ? u"" : u", ") + GetEnumName(TypeInfo<E>(), I);
+    return u"[" + Text + u"]";
+}
+
 String CharLiteral(Int64 V) {
     return V >= 32 && V <= 126 ? u"'" + String(1, static_cast<Char>(V)) + u"'" : u"#" + IntToStr(V);
 }
@@ -73,9 +99,22 @@ IUtilTypeInfo MakeTypeInfoWrapper(const TTypeInfo* ATypeInfo) {
         return std::make_shared<TUtilClassTypeInfo>(ATypeInfo);
     case tkInt64:
         return std::make_shared<TUtilInt64TypeInfo>(ATypeInfo);
+    case tkMethod:
+        if (const TMethodData* Data = GetMethodData(ATypeInfo))
+            return std::make_shared<TUtilEventTypeInfo>(ATypeInfo, Data);
+        break;
+    case tkInterface:
+        if (const TInterfaceData* Data = GetInterfaceData(ATypeInfo))
+            return std::make_shared<TUtilInterfaceTypeInfo>(ATypeInfo, Data);
+        break;
+    case tkDynArray:
+        if (const TDynArrayData* Data = GetDynArrayData(ATypeInfo))
+            return std::make_shared<TUtilDynArrayTypeInfo>(ATypeInfo, Data);
+        break;
     default:
-        return std::make_shared<TUtilTypeInfo>(ATypeInfo);
+        break;
     }
+    return std::make_shared<TUtilTypeInfo>(ATypeInfo);
 }
 
 // ---- Plain, ordinal and range wrappers --------------------------------------------------------
@@ -84,6 +123,17 @@ void TUtilTypeInfo::DescribeTo(IUtilTextSink& Sink) {
     Sink.WriteLine(u"Name: " + GetName());
     Sink.WriteLine(u"Type kind: " + KindName(GetTypeKind()));
     Sink.WriteLine(Format(u"Type info: %p", {static_cast<const void*>(FTypeInfo)}));
+}
+
+bool TUtilTypeInfo::IsAnonymous() const {
+    return StartsStr(u".", GetName());
+}
+
+void TUtilTypeInfo::DeclareAs(IUtilTextSink& Sink, const String& Body, const String& Trailer) {
+    if (IsAnonymous())
+        Sink.Write(Body);
+    else
+        Sink.WriteLine(GetName() + u" = " + Body + Trailer);
 }
 
 void TUtilTypeInfo::DeclareTo(IUtilTextSink& Sink) {
@@ -104,8 +154,8 @@ void TUtilOrdinalRangeTypeInfo::DescribeTo(IUtilTextSink& Sink) {
 void TUtilOrdinalRangeTypeInfo::DeclareTo(IUtilTextSink& Sink) {
     const bool IsChar = GetTypeKind() == tkChar || GetTypeKind() == tkWChar;
     auto End = [IsChar](Int64 V) { return IsChar ? CharLiteral(V) : IntToStr(V); };
-    Sink.WriteLine(GetName() + u" = " + End(GetMinValue()) + u".." + End(GetMaxValue()) + u"; // " +
-                   OrdTypeName(GetOrdinalType()));
+    DeclareAs(Sink, End(GetMinValue()) + u".." + End(GetMaxValue()),
+              u"; // " + OrdTypeName(GetOrdinalType()));
 }
 
 // ---- Enumerations ----------------------------------------------------------------------------
@@ -146,7 +196,7 @@ void TUtilEnumerationTypeInfo::DeclareTo(IUtilTextSink& Sink) {
     } else {
         Body = GetEnumName(FTypeInfo, GetMinValue()) + u" .. " + GetEnumName(FTypeInfo, GetMaxValue());
     }
-    Sink.WriteLine(GetName() + u" = " + Body + u"; // " + OrdTypeName(GetOrdinalType()));
+    DeclareAs(Sink, Body, u"; // " + OrdTypeName(GetOrdinalType()));
 }
 
 // ---- Sets ------------------------------------------------------------------------------------
@@ -220,8 +270,10 @@ void TUtilSetTypeInfo::DescribeTo(IUtilTextSink& Sink) {
 
 void TUtilSetTypeInfo::DeclareTo(IUtilTextSink& Sink) {
     const TTypeInfo* Comp = FTypeInfo->CompType;
-    const String Base = Comp->Kind == tkEnumeration ? Comp->Name : String(u"???");
-    Sink.WriteLine(GetName() + u" = set of " + Base + u"; // " + OrdTypeName(GetOrdinalType()));
+    const String Base = Comp->Kind != tkEnumeration   ? String(u"???")
+                        : StartsStr(u".", Comp->Name) ? InlineDeclaration(Comp)
+                                                      : Comp->Name;
+    DeclareAs(Sink, u"set of " + Base, u"; // " + OrdTypeName(GetOrdinalType()));
 }
 
 // ---- Floats, 64-bit integers -----------------------------------------------------------------
@@ -232,8 +284,7 @@ void TUtilFloatTypeInfo::DescribeTo(IUtilTextSink& Sink) {
 }
 
 void TUtilFloatTypeInfo::DeclareTo(IUtilTextSink& Sink) {
-    Sink.WriteLine(GetName() + u" = type " + GetEnumName(TypeInfo<TFloatType>(), GetFloatType()).substr(2) +
-                   u";");
+    DeclareAs(Sink, u"type " + GetEnumName(TypeInfo<TFloatType>(), GetFloatType()).substr(2), u";");
 }
 
 void TUtilStringTypeInfo::DescribeTo(IUtilTextSink& Sink) {
@@ -242,7 +293,7 @@ void TUtilStringTypeInfo::DescribeTo(IUtilTextSink& Sink) {
 }
 
 void TUtilStringTypeInfo::DeclareTo(IUtilTextSink& Sink) {
-    Sink.WriteLine(GetName() + u" = string[" + IntToStr(GetMaxLength()) + u"];");
+    DeclareAs(Sink, u"string[" + IntToStr(GetMaxLength()) + u"]", u";");
 }
 
 void TUtilInt64TypeInfo::DescribeTo(IUtilTextSink& Sink) {
@@ -252,7 +303,7 @@ void TUtilInt64TypeInfo::DescribeTo(IUtilTextSink& Sink) {
 }
 
 void TUtilInt64TypeInfo::DeclareTo(IUtilTextSink& Sink) {
-    Sink.WriteLine(GetName() + u" = " + IntToStr(GetMinValue()) + u" .. " + IntToStr(GetMaxValue()) + u";");
+    DeclareAs(Sink, IntToStr(GetMinValue()) + u" .. " + IntToStr(GetMaxValue()), u";");
 }
 
 // ---- Classes and properties ------------------------------------------------------------------
@@ -333,6 +384,115 @@ void TUtilClassTypeInfo::DeclareTo(IUtilTextSink& Sink) {
         Sink.Outdent();
     }
     Sink.WriteLine(u"end;");
+}
+
+// ---- Method types and their parameters -------------------------------------------------------
+
+IUtilEventParamInfo TUtilEventTypeInfo::GetParameters(int I) const {
+    if (I < 0 || I >= GetParameterCount()) return nullptr;
+    return std::make_shared<TUtilEventParamInfo>(&FData->Params[static_cast<size_t>(I)]);
+}
+
+String TUtilEventTypeInfo::GetResultTypeName() const {
+    return GetMethodKind() == mkFunction ? FData->ResultTypeName : String();
+}
+
+void TUtilEventTypeInfo::DescribeTo(IUtilTextSink& Sink) {
+    TUtilTypeInfo::DescribeTo(Sink);
+    Sink.WriteLine(u"Method kind: " + GetEnumName(TypeInfo<TMethodKind>(), GetMethodKind()));
+    Sink.WriteLine(u"Parameter count: " + IntToStr(GetParameterCount()));
+    Sink.Indent();
+    for (const TParamData& P : FData->Params) {
+        Sink.WriteLine(u"Name: " + P.Name);
+        Sink.WriteLine(u"Type: " + P.TypeName);
+        Sink.WriteLine(u"Flags: " + FlagsText(P.Flags));
+    }
+    Sink.Outdent();
+    if (GetMethodKind() == mkFunction) Sink.WriteLine(u"Return type: " + GetResultTypeName());
+}
+
+void TUtilEventTypeInfo::DeclareTo(IUtilTextSink& Sink) {
+    String Body = GetMethodKind() == mkFunction ? u"function" : u"procedure";
+    String Params;
+    for (const TParamData& P : FData->Params) {
+        String Param = P.Flags.Contains(pfVar)     ? u"var "
+                       : P.Flags.Contains(pfConst) ? u"const "
+                       : P.Flags.Contains(pfOut)   ? u"out "
+                                                   : u"";
+        Param += P.Name + u": ";
+        if (P.Flags.Contains(pfArray))
+            Param += u"array of " + (P.TypeName == u"TVarRec" ? String(u"const") : P.TypeName);
+        else
+            Param += P.TypeName;
+        Params += (Params.empty() ? u"" : u"; ") + Param;
+    }
+    if (!Params.empty()) Body += u"(" + Params + u")";
+    if (GetMethodKind() == mkFunction) Body += u": " + GetResultTypeName();
+    DeclareAs(Sink, Body + u" of object", u";");
+}
+
+int TUtilEventParamInfo::GetRecSize() const {
+    return 3 + static_cast<int>(StringToUtf8(GetName()).size() + StringToUtf8(GetTypeName()).size());
+}
+
+// ---- Interfaces and dynamic arrays -----------------------------------------------------------
+
+namespace {
+
+String GuidText(const TGUID& Guid) {
+    return UpperCase(GuidToText(Guid));
+}
+
+} // namespace
+
+IUtilInterfaceTypeInfo TUtilInterfaceTypeInfo::GetParent() const {
+    return std::dynamic_pointer_cast<TUtilInterfaceTypeInfo>(MakeTypeInfoWrapper(FData->Parent));
+}
+
+void TUtilInterfaceTypeInfo::DescribeTo(IUtilTextSink& Sink) {
+    TUtilTypeInfo::DescribeTo(Sink);
+    if (GetFlags().Contains(ifHasGuid)) Sink.WriteLine(u"GUID: " + GuidText(GetGUID()));
+    Sink.WriteLine(u"Flags: " + FlagsText(GetFlags()));
+    Sink.WriteLine(u"Unit name: " + GetUnitName());
+    if (FData->Parent) Sink.WriteLine(u"Parent: " + FData->Parent->Name);
+    Sink.WriteLine(u"Property count: " + IntToStr(GetPropertyCount()));
+}
+
+void TUtilInterfaceTypeInfo::DeclareTo(IUtilTextSink& Sink) {
+    const bool Dispatch = GetFlags().Contains(ifDispInterface);
+    String Head = GetName() + (Dispatch ? u" = dispinterface" : u" = interface");
+    if (FData->Parent && !Dispatch && !SameText(FData->Parent->Name, u"IUnknown"))
+        Head += u"(" + FData->Parent->Name + u")";
+    Sink.WriteLine(Head + u" // unit " + GetUnitName());
+    if (GetFlags().Contains(ifHasGuid)) {
+        Sink.Indent();
+        Sink.WriteLine(u"['" + GuidText(GetGUID()) + u"']");
+        Sink.Outdent();
+    }
+    Sink.WriteLine(u"end;");
+}
+
+void TUtilDynArrayTypeInfo::DescribeTo(IUtilTextSink& Sink) {
+    TUtilTypeInfo::DescribeTo(Sink);
+    Sink.WriteLine(u"Element size: " + IntToStr(GetElementSize()));
+    const TTypeInfo* Element = FData->ElementType;
+    Sink.WriteLine(u"Element type: " + (Element ? Element->Name : String(u"???")));
+    if (Element && StartsStr(u".", Element->Name)) {
+        Sink.Indent();
+        GetElementType()->DescribeTo(Sink);
+        Sink.Outdent();
+    }
+    Sink.WriteLine(String(u"Elements need clean up: ") + (GetElementsNeedCleanup() ? u"True" : u"False"));
+    Sink.WriteLine(u"Variant type: " + IntToStr(GetVarType()));
+    Sink.WriteLine(u"Unit name: " + GetUnitName());
+}
+
+void TUtilDynArrayTypeInfo::DeclareTo(IUtilTextSink& Sink) {
+    const TTypeInfo* Element = FData->ElementType;
+    const String Of = !Element                         ? String(u"???")
+                      : StartsStr(u".", Element->Name) ? InlineDeclaration(Element)
+                                                       : Element->Name;
+    DeclareAs(Sink, u"array of " + Of, u"; // Unit " + GetUnitName());
 }
 
 bool TUtilPropInfo::IsStored(TObject* Instance) const {

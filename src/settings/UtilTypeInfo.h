@@ -7,6 +7,7 @@
 
 #include "settings/UtilErrors.h"
 
+#include "platform/base/TypeDetails.h"
 #include "platform/base/TypeInfo.h"
 
 #include <memory>
@@ -32,8 +33,12 @@ class TUtilSetTypeInfo;
 class TUtilFloatTypeInfo;
 class TUtilStringTypeInfo;
 class TUtilClassTypeInfo;
+class TUtilEventTypeInfo;
+class TUtilInterfaceTypeInfo;
 class TUtilInt64TypeInfo;
+class TUtilDynArrayTypeInfo;
 class TUtilPropInfo;
+class TUtilEventParamInfo;
 using IUtilTypeInfo = std::shared_ptr<TUtilTypeInfo>;
 using IUtilOrdinalTypeInfo = std::shared_ptr<TUtilOrdinalTypeInfo>;
 using IUtilOrdinalRangeTypeInfo = std::shared_ptr<TUtilOrdinalRangeTypeInfo>;
@@ -42,11 +47,17 @@ using IUtilSetKindInfo = std::shared_ptr<TUtilSetTypeInfo>;
 using IUtilFloatTypeInfo = std::shared_ptr<TUtilFloatTypeInfo>;
 using IUtilStringTypeInfo = std::shared_ptr<TUtilStringTypeInfo>;
 using IUtilClassTypeInfo = std::shared_ptr<TUtilClassTypeInfo>;
+using IUtilEventTypeInfo = std::shared_ptr<TUtilEventTypeInfo>;
+using IUtilInterfaceTypeInfo = std::shared_ptr<TUtilInterfaceTypeInfo>;
 using IUtilInt64TypeInfo = std::shared_ptr<TUtilInt64TypeInfo>;
+using IUtilDynArrayTypeInfo = std::shared_ptr<TUtilDynArrayTypeInfo>;
 using IUtilPropInfo = std::shared_ptr<TUtilPropInfo>;
+using IUtilEventParamInfo = std::shared_ptr<TUtilEventParamInfo>;
 
 // A wrapper for the record's kind: integers and characters get the range wrapper; kinds the
-// table has no wrapper for get the plain one. Null for a null record.
+// table has no wrapper for get the plain one, and so do method, interface and dynamic-array
+// records that were never described (TypeDetails.h), which have nothing more to tell. Null for a
+// null record.
 IUtilTypeInfo MakeTypeInfoWrapper(const TTypeInfo* ATypeInfo);
 
 class TUtilTypeInfo : public std::enable_shared_from_this<TUtilTypeInfo> {
@@ -65,6 +76,11 @@ public:
 
 protected:
     const TTypeInfo* FTypeInfo;
+
+    // A type whose name begins with "." has no name of its own: it is declared inline where it
+    // is used, as Body alone, without "Name = " in front and without Trailer and line end.
+    bool IsAnonymous() const;
+    void DeclareAs(IUtilTextSink& Sink, const String& Body, const String& Trailer);
 };
 
 class TUtilOrdinalTypeInfo : public TUtilTypeInfo {
@@ -149,6 +165,41 @@ public:
     void DeclareTo(IUtilTextSink& Sink) override;
 };
 
+// A method type: procedure or function, its parameters and its result.
+class TUtilEventTypeInfo : public TUtilTypeInfo {
+public:
+    TUtilEventTypeInfo(const TTypeInfo* ATypeInfo, const TMethodData* AData)
+        : TUtilTypeInfo(ATypeInfo), FData(AData) {}
+    TMethodKind GetMethodKind() const { return FData->MethodKind; }
+    int GetParameterCount() const { return static_cast<int>(FData->Params.size()); }
+    // Null for an index outside 0 .. count - 1.
+    IUtilEventParamInfo GetParameters(int I) const;
+    // Empty for a procedure.
+    String GetResultTypeName() const;
+    void DescribeTo(IUtilTextSink& Sink) override;
+    void DeclareTo(IUtilTextSink& Sink) override;
+
+private:
+    const TMethodData* FData;
+};
+
+class TUtilInterfaceTypeInfo : public TUtilTypeInfo {
+public:
+    TUtilInterfaceTypeInfo(const TTypeInfo* ATypeInfo, const TInterfaceData* AData)
+        : TUtilTypeInfo(ATypeInfo), FData(AData) {}
+    // Null for the root interface.
+    IUtilInterfaceTypeInfo GetParent() const;
+    TIntfFlags GetFlags() const { return FData->Flags; }
+    const TGUID& GetGUID() const { return FData->Guid; }
+    int GetPropertyCount() const { return FData->PropertyCount; }
+    const String& GetUnitName() const { return FData->UnitName; }
+    void DescribeTo(IUtilTextSink& Sink) override;
+    void DeclareTo(IUtilTextSink& Sink) override;
+
+private:
+    const TInterfaceData* FData;
+};
+
 class TUtilInt64TypeInfo : public TUtilTypeInfo {
 public:
     using TUtilTypeInfo::TUtilTypeInfo;
@@ -156,6 +207,23 @@ public:
     Int64 GetMaxValue() const { return FTypeInfo->MaxValue; }
     void DescribeTo(IUtilTextSink& Sink) override;
     void DeclareTo(IUtilTextSink& Sink) override;
+};
+
+class TUtilDynArrayTypeInfo : public TUtilTypeInfo {
+public:
+    TUtilDynArrayTypeInfo(const TTypeInfo* ATypeInfo, const TDynArrayData* AData)
+        : TUtilTypeInfo(ATypeInfo), FData(AData) {}
+    int GetElementSize() const { return FData->ElementSize; }
+    // Null when the element type is not known.
+    IUtilTypeInfo GetElementType() const { return MakeTypeInfoWrapper(FData->ElementType); }
+    bool GetElementsNeedCleanup() const { return FData->ElementsNeedCleanup; }
+    int GetVarType() const { return FData->VarType; }
+    const String& GetUnitName() const { return FData->UnitName; }
+    void DescribeTo(IUtilTextSink& Sink) override;
+    void DeclareTo(IUtilTextSink& Sink) override;
+
+private:
+    const TDynArrayData* FData;
 };
 
 // One published property.
@@ -173,6 +241,22 @@ public:
 
 private:
     const TPropInfo* FPropInfo;
+};
+
+// One parameter of a method type.
+class TUtilEventParamInfo {
+public:
+    explicit TUtilEventParamInfo(const TParamData* AParam) : FParam(AParam) {}
+    TParamFlags GetFlags() const { return FParam->Flags; }
+    const String& GetName() const { return FParam->Name; }
+    // The bytes the parameter takes in a method type's parameter list: a flag byte and the name
+    // and type name, each as a length byte and its UTF-8 bytes.
+    int GetRecSize() const;
+    const String& GetTypeName() const { return FParam->TypeName; }
+    const TParamData* GetParam() const { return FParam; }
+
+private:
+    const TParamData* FParam;
 };
 
 // The bytes a value of SetType occupies (1 to 32).

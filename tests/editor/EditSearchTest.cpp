@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,4 +277,64 @@ TEST(EditSearch, WholeWordsDifferFromGrepOnlyWhereTheWordRuleSaysSo) {
         WriteBytes(Dir.Sys("line.txt"), C.Line + "\n");
         EXPECT_EQ(!GrepOffsets(Dir, "w", "foo", Dir.Sys("line.txt")).empty(), C.FoundByGrep) << C.Line;
     }
+}
+
+// Every start and length of a line around the pattern, so that matches fall on every place of
+// the engine's blocks of units and at the very end of lines that end where their memory does (a
+// page that cannot be read follows them): the hits are those a plain scan finds.
+TEST(EditSearch, MatchesAnywhereInLinesThatEndAtTheirMemory) {
+    const long Page = sysconf(_SC_PAGESIZE);
+    void* Memory =
+        mmap(nullptr, size_t(2 * Page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(Memory, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(Memory) + Page, size_t(Page), PROT_NONE), 0);
+    Char* const PageEnd = reinterpret_cast<Char*>(static_cast<char*>(Memory) + Page);
+
+    const struct {
+        const char16_t* Pattern;
+        const char16_t* Filler; // one unit repeated around the matches
+        bool Whole;
+    } Cases[] = {
+        {u"ab", u"x", false},  {u"abca", u"a", false}, {u"a", u"b", false},
+        {u"aaa", u"a", false}, {u"ab_c", u" ", true},  {u"ab", u"a", true},
+    };
+    for (const auto& C : Cases) {
+        const String Pat = C.Pattern;
+        TCodeEditSearch S(nullptr);
+        S.SetOptions(OptionsOf(true, C.Whole));
+        S.SetPattern(Pat);
+        for (size_t Len = 1; Len <= 40; ++Len)
+            for (size_t At = 0; At + Pat.size() <= Len; At += 3) {
+                String Line(Len, C.Filler[0]);
+                Line.replace(At, Pat.size(), Pat);
+                if (Len >= 2 * Pat.size() + 1) Line.replace(Len - Pat.size(), Pat.size(), Pat);
+                // The plain scan: leftmost matches, no overlap, words bounded by anything but letters,
+                // digits and '_'.
+                std::vector<int> Expected;
+                auto InWord = [](Char Ch) {
+                    return Ch == u'_' || (Ch >= u'0' && Ch <= u'9') ||
+                           ((Ch | 32) >= u'a' && (Ch | 32) <= u'z');
+                };
+                for (size_t I = 0; I + Pat.size() <= Len;) {
+                    const bool Match =
+                        Line.compare(I, Pat.size(), Pat) == 0 &&
+                        (!C.Whole || ((I == 0 || !InWord(Line[I - 1])) &&
+                                      (I + Pat.size() == Len || !InWord(Line[I + Pat.size()]))));
+                    if (Match) {
+                        Expected.push_back(int(I) + 1);
+                        I += Pat.size();
+                    } else {
+                        ++I;
+                    }
+                }
+                Char* const Start = PageEnd - Len;
+                std::memcpy(Start, Line.data(), Len * sizeof(Char));
+                const int N = S.FindAll(std::u16string_view(Start, Len));
+                std::vector<int> Found;
+                for (int I = 0; I < N; ++I)
+                    Found.push_back(S.ResultPosition(I));
+                ASSERT_EQ(Found, Expected) << U8(Line) << " / " << U8(Pat);
+            }
+    }
+    munmap(Memory, size_t(2 * Page));
 }

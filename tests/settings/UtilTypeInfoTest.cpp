@@ -2,6 +2,7 @@
 
 #include "settings/UtilConvert.h"
 
+#include "platform/base/Format.h"
 #include "platform/base/Lists.h"
 #include "platform/base/Persistent.h"
 #include "support/TestSupport.h"
@@ -228,7 +229,8 @@ TEST(UtilTypeInfo, ShortStringsTellTheirLength) {
     EXPECT_EQ(Short->GetMaxLength(), 255);
     // The other string kinds have no length to tell.
     for (TTypeKind Kind : {tkLString, tkWString, tkUString})
-        EXPECT_FALSE(std::dynamic_pointer_cast<TUtilStringTypeInfo>(MakeTypeInfoWrapper(StringKindTypeInfo(Kind))));
+        EXPECT_FALSE(
+            std::dynamic_pointer_cast<TUtilStringTypeInfo>(MakeTypeInfoWrapper(StringKindTypeInfo(Kind))));
     TSinkLines Sink;
     Short->DeclareTo(Sink);
     Short->DescribeTo(Sink);
@@ -236,4 +238,183 @@ TEST(UtilTypeInfo, ShortStringsTellTheirLength) {
     EXPECT_EQ(Sink.Lines[1], "Name: ShortString");
     EXPECT_EQ(Sink.Lines[2], "Type kind: tkString");
     EXPECT_EQ(Sink.Lines.back(), "Max length: 255");
+}
+
+namespace {
+
+// Method, interface and dynamic-array records as the layer registers them, made once.
+struct TDescribedTypes {
+    const TTypeInfo* Notify =
+        NewMethodTypeInfo(u"TNotifyEvent", {mkProcedure, {{{}, u"Sender", u"TObject"}}, u""});
+    const TTypeInfo* Format = NewMethodTypeInfo(u"TFormatEvent", {mkFunction,
+                                                                  {{{pfConst}, u"Pattern", u"string"},
+                                                                   {{pfVar}, u"Count", u"Integer"},
+                                                                   {{pfOut}, u"Text", u"string"},
+                                                                   {{pfConst, pfArray}, u"Args", u"TVarRec"},
+                                                                   {{pfArray}, u"Widths", u"Integer"}},
+                                                                  u"Boolean"});
+    const TTypeInfo* Tick = NewMethodTypeInfo(u"TTickEvent", {mkProcedure, {}, u"Cardinal"});
+    const TTypeInfo* Unknown = NewInterfaceTypeInfo(
+        u"IUnknown", {nullptr, {ifHasGuid}, {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}, u"System", 0});
+    const TTypeInfo* Port = NewInterfaceTypeInfo(
+        u"IPort", {Unknown,
+                   {ifHasGuid},
+                   {0x7DAD5230, 0x46EA, 0x11D5, {0xB0, 0xC0, 0x48, 0x54, 0xE8, 0x25, 0xF3, 0x45}},
+                   u"Ports",
+                   2});
+    const TTypeInfo* SerialPort = NewInterfaceTypeInfo(u"ISerialPort", {Port, {}, {}, u"Ports", 3});
+    const TTypeInfo* Script = NewInterfaceTypeInfo(u"IScript", {Port, {ifDispInterface}, {}, u"Scripts", 0});
+    const TTypeInfo* Digit = TypeInfoDetail::OrdinalTypeInfo(tkInteger, u".1", otUByte, 0, 9);
+    const TTypeInfo* Names = NewDynArrayTypeInfo(u"TNames", {8, TypeInfo<String>(), true, 0x102, u"Lists"});
+    const TTypeInfo* Digits = NewDynArrayTypeInfo(u"TDigits", {1, Digit, false, 17, u"Lists"});
+    const TTypeInfo* Opaque = NewDynArrayTypeInfo(u"TOpaque", {16, nullptr, false, -1, u"Blobs"});
+};
+
+const TDescribedTypes& Described() {
+    static const TDescribedTypes* const Types = new TDescribedTypes;
+    return *Types;
+}
+
+std::vector<std::string> Declaration(const TTypeInfo* Info) {
+    TSinkLines Sink;
+    MakeTypeInfoWrapper(Info)->DeclareTo(Sink);
+    return Sink.Lines;
+}
+
+// The description without its first three lines (name, kind and the record's address).
+std::vector<std::string> OwnDescription(const TTypeInfo* Info) {
+    TSinkLines Sink;
+    MakeTypeInfoWrapper(Info)->DescribeTo(Sink);
+    EXPECT_EQ(Sink.Lines[0], "Name: " + U8(Info->Name));
+    return {Sink.Lines.begin() + 3, Sink.Lines.end()};
+}
+
+using TLines = std::vector<std::string>;
+
+} // namespace
+
+TEST(UtilTypeInfo, MethodInterfaceAndDynamicArrayDeclarations) {
+    const TDescribedTypes& T = Described();
+    const struct {
+        const TTypeInfo* Info;
+        TLines Expected;
+    } Cases[] = {
+        {T.Notify, {"TNotifyEvent = procedure(Sender: TObject) of object;"}},
+        {T.Format,
+         {"TFormatEvent = function(const Pattern: string; var Count: Integer; out Text: string; "
+          "const Args: array of const; Widths: array of Integer): Boolean of object;"}},
+        {T.Tick, {"TTickEvent = procedure of object;"}}, // a procedure has no result, whatever was stored
+        {T.Unknown,
+         {"IUnknown = interface // unit System", "  ['{00000000-0000-0000-C000-000000000046}']", "end;"}},
+        {T.Port, {"IPort = interface // unit Ports", "  ['{7DAD5230-46EA-11D5-B0C0-4854E825F345}']", "end;"}},
+        {T.SerialPort, {"ISerialPort = interface(IPort) // unit Ports", "end;"}},
+        {T.Script, {"IScript = dispinterface // unit Scripts", "end;"}},
+        {T.Names, {"TNames = array of string; // Unit Lists"}},
+        {T.Digits, {"TDigits = array of 0..9; // Unit Lists"}},
+        {T.Opaque, {"TOpaque = array of ???; // Unit Blobs"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(U8(C.Info->Name));
+        EXPECT_EQ(Declaration(C.Info), C.Expected);
+    }
+}
+
+TEST(UtilTypeInfo, MethodInterfaceAndDynamicArrayDescriptions) {
+    const TDescribedTypes& T = Described();
+    const struct {
+        const TTypeInfo* Info;
+        TLines Expected;
+    } Cases[] = {
+        {T.Notify,
+         {"Method kind: mkProcedure", "Parameter count: 1", "  Name: Sender", "  Type: TObject",
+          "  Flags: []"}},
+        {T.Format,
+         {"Method kind: mkFunction", "Parameter count: 5", "  Name: Pattern", "  Type: string",
+          "  Flags: [pfConst]", "  Name: Count", "  Type: Integer", "  Flags: [pfVar]", "  Name: Text",
+          "  Type: string", "  Flags: [pfOut]", "  Name: Args", "  Type: TVarRec",
+          "  Flags: [pfConst, pfArray]", "  Name: Widths", "  Type: Integer", "  Flags: [pfArray]",
+          "Return type: Boolean"}},
+        {T.Unknown,
+         {"GUID: {00000000-0000-0000-C000-000000000046}", "Flags: [ifHasGuid]", "Unit name: System",
+          "Property count: 0"}},
+        {T.Port,
+         {"GUID: {7DAD5230-46EA-11D5-B0C0-4854E825F345}", "Flags: [ifHasGuid]", "Unit name: Ports",
+          "Parent: IUnknown", "Property count: 2"}},
+        {T.Script, {"Flags: [ifDispInterface]", "Unit name: Scripts", "Parent: IPort", "Property count: 0"}},
+        {T.Names,
+         {"Element size: 8", "Element type: string", "Elements need clean up: True", "Variant type: 258",
+          "Unit name: Lists"}},
+        {T.Digits,
+         {"Element size: 1", "Element type: .1", "  Name: .1", "  Type kind: tkInteger",
+          "  Type info: " + U8(Format(u"%p", {static_cast<const void*>(T.Digit)})), "  Ordinal type: otUByte",
+          "  Min value: 0", "  Max value: 9", "Elements need clean up: False", "Variant type: 17",
+          "Unit name: Lists"}},
+        {T.Opaque,
+         {"Element size: 16", "Element type: ???", "Elements need clean up: False", "Variant type: -1",
+          "Unit name: Blobs"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(U8(C.Info->Name));
+        EXPECT_EQ(OwnDescription(C.Info), C.Expected);
+    }
+}
+
+TEST(UtilTypeInfo, MethodInterfaceAndDynamicArrayQueries) {
+    const TDescribedTypes& T = Described();
+    const auto Format = std::dynamic_pointer_cast<TUtilEventTypeInfo>(MakeTypeInfoWrapper(T.Format));
+    ASSERT_TRUE(Format);
+    EXPECT_EQ(Format->GetMethodKind(), mkFunction);
+    EXPECT_EQ(Format->GetParameterCount(), 5);
+    EXPECT_EQ(U8(Format->GetResultTypeName()), "Boolean");
+    const IUtilEventParamInfo Count = Format->GetParameters(1);
+    ASSERT_TRUE(Count);
+    EXPECT_EQ(U8(Count->GetName()), "Count");
+    EXPECT_EQ(U8(Count->GetTypeName()), "Integer");
+    EXPECT_EQ(Count->GetFlags(), TParamFlags{pfVar});
+    EXPECT_EQ(Count->GetRecSize(), 3 + 5 + 7);
+    EXPECT_EQ(Count->GetParam(), &GetMethodData(T.Format)->Params[1]);
+    EXPECT_FALSE(Format->GetParameters(5));
+    EXPECT_FALSE(Format->GetParameters(-1));
+    const auto Tick = std::dynamic_pointer_cast<TUtilEventTypeInfo>(MakeTypeInfoWrapper(T.Tick));
+    EXPECT_EQ(Tick->GetResultTypeName(), u"");
+
+    // An event described from its C++ signature.
+    const auto Key = std::dynamic_pointer_cast<TUtilEventTypeInfo>(
+        MakeTypeInfoWrapper(DescribeEvent<void(TObject*, char16_t&)>({u"Sender", u"Key"})));
+    ASSERT_TRUE(Key);
+    EXPECT_EQ(Key->GetParameters(1)->GetFlags(), TParamFlags{pfVar});
+    EXPECT_EQ(U8(Key->GetParameters(1)->GetTypeName()), "Char");
+
+    const auto Serial = std::dynamic_pointer_cast<TUtilInterfaceTypeInfo>(MakeTypeInfoWrapper(T.SerialPort));
+    ASSERT_TRUE(Serial);
+    EXPECT_EQ(Serial->GetPropertyCount(), 3);
+    EXPECT_EQ(U8(Serial->GetUnitName()), "Ports");
+    EXPECT_FALSE(Serial->GetFlags().Contains(ifHasGuid));
+    const IUtilInterfaceTypeInfo Port = Serial->GetParent();
+    ASSERT_TRUE(Port);
+    EXPECT_EQ(Port->GetGUID(), GetInterfaceData(T.Port)->Guid);
+    ASSERT_TRUE(Port->GetParent());
+    EXPECT_FALSE(Port->GetParent()->GetParent());
+
+    const auto Names = std::dynamic_pointer_cast<TUtilDynArrayTypeInfo>(MakeTypeInfoWrapper(T.Names));
+    ASSERT_TRUE(Names);
+    EXPECT_EQ(Names->GetElementSize(), 8);
+    EXPECT_EQ(Names->GetElementType()->GetTypeInfo(), TypeInfo<String>());
+    EXPECT_TRUE(Names->GetElementsNeedCleanup());
+    EXPECT_EQ(Names->GetVarType(), 0x102);
+    const auto Opaque = std::dynamic_pointer_cast<TUtilDynArrayTypeInfo>(MakeTypeInfoWrapper(T.Opaque));
+    EXPECT_FALSE(Opaque->GetElementType());
+
+    // Records nobody described get the plain wrapper, which says it cannot declare them.
+    const TTypeInfo* Bare = TypeInfo<std::function<void(int, double)>>();
+    const IUtilTypeInfo Plain = MakeTypeInfoWrapper(Bare);
+    EXPECT_FALSE(std::dynamic_pointer_cast<TUtilEventTypeInfo>(Plain));
+    EXPECT_EQ(Declaration(Bare), TLines{"// Declaration for '" + U8(Bare->Name) + "' not supported."});
+}
+
+TEST(UtilTypeInfo, AnonymousSetBasesAreDeclaredInline) {
+    static const TTypeInfo* const Base =
+        TypeInfoDetail::MakeEnumTypeInfo(u".2", "anNorth, anSouth", 2, otUByte);
+    static const TTypeInfo* const Set = TypeInfoDetail::SetTypeInfo(Base);
+    EXPECT_EQ(Declaration(Set), TLines{"set of .2 = set of (anNorth, anSouth); // otUByte"});
 }

@@ -1,4 +1,5 @@
 #include "platform/base/TypeInfo.h"
+#include "platform/base/TypeDetails.h"
 
 #include "platform/base/Object.h"
 #include "platform/base/Strings.h"
@@ -74,11 +75,19 @@ bool IsOrdinal(const TTypeInfo* Type) {
     }
 }
 
+String Ascii(const char* S) {
+    return String(S, S + std::char_traits<char>::length(S));
+}
+
+} // namespace
+
+namespace TypeInfoDetail {
+
 // Every record the factory makes, owned here for the whole run: a caller that does not keep
 // its record (a test, a second call for the same type) leaks nothing. The list itself is never
 // freed, so that no record goes away while static objects that hold one are still being torn
 // down.
-TTypeInfo* NewInfo(TTypeKind Kind, String Name) {
+TTypeInfo* NewTypeRecord(TTypeKind Kind, String Name) {
     static std::mutex Lock;
     static auto* const Records = new std::deque<std::unique_ptr<TTypeInfo>>;
     auto Info = std::make_unique<TTypeInfo>();
@@ -88,18 +97,10 @@ TTypeInfo* NewInfo(TTypeKind Kind, String Name) {
     return Records->emplace_back(std::move(Info)).get();
 }
 
-String Ascii(const char* S) {
-    return String(S, S + std::char_traits<char>::length(S));
-}
-
-} // namespace
-
-namespace TypeInfoDetail {
-
 // The records live as long as the program: the code makes every one once, behind a
 // function-local static, and hands it out by pointer.
 const TTypeInfo* MakeEnumTypeInfo(const char16_t* Name, const char* ValueNames, int Count, TOrdType OrdType) {
-    TTypeInfo* Info = NewInfo(tkEnumeration, Name);
+    TTypeInfo* Info = NewTypeRecord(tkEnumeration, Name);
     Info->OrdType = OrdType;
     String All = Ascii(ValueNames);
     size_t Start = 0;
@@ -119,7 +120,7 @@ const TTypeInfo* MakeEnumTypeInfo(const char16_t* Name, const char* ValueNames, 
 
 const TTypeInfo* BooleanTypeInfo() {
     static const TTypeInfo* const Info = [] {
-        TTypeInfo* I = NewInfo(tkEnumeration, u"Boolean");
+        TTypeInfo* I = NewTypeRecord(tkEnumeration, u"Boolean");
         I->OrdType = otUByte;
         I->MaxValue = 1;
         I->NameList = {u"False", u"True"};
@@ -131,7 +132,7 @@ const TTypeInfo* BooleanTypeInfo() {
 
 const TTypeInfo* OrdinalTypeInfo(TTypeKind Kind, const char16_t* Name, TOrdType OrdType, Int64 Min,
                                  Int64 Max) {
-    TTypeInfo* Info = NewInfo(Kind, Name);
+    TTypeInfo* Info = NewTypeRecord(Kind, Name);
     Info->OrdType = OrdType;
     Info->MinValue = Min;
     Info->MaxValue = Max;
@@ -139,18 +140,18 @@ const TTypeInfo* OrdinalTypeInfo(TTypeKind Kind, const char16_t* Name, TOrdType 
 }
 
 const TTypeInfo* FloatTypeInfo(const char16_t* Name, TFloatType FloatType) {
-    TTypeInfo* Info = NewInfo(tkFloat, Name);
+    TTypeInfo* Info = NewTypeRecord(tkFloat, Name);
     Info->FloatType = FloatType;
     return Info;
 }
 
 const TTypeInfo* StringTypeInfo() {
-    static const TTypeInfo* const Info = NewInfo(tkUString, u"string");
+    static const TTypeInfo* const Info = NewTypeRecord(tkUString, u"string");
     return Info;
 }
 
 const TTypeInfo* SetTypeInfo(const TTypeInfo* CompType) {
-    TTypeInfo* Info = NewInfo(tkSet, u"set of " + CompType->Name);
+    TTypeInfo* Info = NewTypeRecord(tkSet, u"set of " + CompType->Name);
     Info->CompType = CompType;
     const Int64 Count = CompType->MaxValue - CompType->MinValue + 1;
     Info->OrdType = Count <= 8 ? otUByte : Count <= 16 ? otUWord : Count <= 32 ? otULong : otUQWord;
@@ -160,7 +161,7 @@ const TTypeInfo* SetTypeInfo(const TTypeInfo* CompType) {
 const TTypeInfo* MethodTypeInfo(const std::type_info& Type) {
     int Status = 0;
     char* Demangled = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
-    TTypeInfo* Info = NewInfo(tkMethod, Ascii(Status == 0 && Demangled ? Demangled : Type.name()));
+    TTypeInfo* Info = NewTypeRecord(tkMethod, Ascii(Status == 0 && Demangled ? Demangled : Type.name()));
     std::free(Demangled);
     Info->MethodType = &Type;
     return Info;
@@ -190,9 +191,9 @@ void CheckTypeOverride(const TTypeInfo* Current, const TTypeInfo* Override) {
 
 const TTypeInfo* StringKindTypeInfo(TTypeKind Kind) {
     using namespace TypeInfoDetail;
-    static const TTypeInfo* const Short = NewInfo(tkString, u"ShortString");
-    static const TTypeInfo* const Ansi = NewInfo(tkLString, u"AnsiString");
-    static const TTypeInfo* const Wide = NewInfo(tkWString, u"WideString");
+    static const TTypeInfo* const Short = NewTypeRecord(tkString, u"ShortString");
+    static const TTypeInfo* const Ansi = NewTypeRecord(tkLString, u"AnsiString");
+    static const TTypeInfo* const Wide = NewTypeRecord(tkWString, u"WideString");
     switch (Kind) {
     case tkString:
         return Short;
