@@ -129,10 +129,13 @@ private:
     std::string FBuffer;
 };
 
-// An X server of the test's own on a free display.
+// An X server of the test's own on a free display, or on the one MORVANE_TEST_XVFB_DISPLAY (":n")
+// names, for machines where a run must keep to given displays.
 class TXServer {
 public:
     TXServer() {
+        const char* Given = std::getenv("MORVANE_TEST_XVFB_DISPLAY");
+        const std::string Chosen = Given && *Given == ':' ? Given : "";
         int Fd[2];
         if (pipe(Fd) != 0) throw std::runtime_error("no pipe");
         FPid = fork();
@@ -142,8 +145,12 @@ public:
             dup2(Null, 1);
             dup2(Null, 2);
             const std::string DisplayFd = std::to_string(Fd[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                   "800x600x24", static_cast<char*>(nullptr));
+            if (!Chosen.empty())
+                execlp("Xvfb", "Xvfb", Chosen.c_str(), "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen",
+                       "0", "800x600x24", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                       "800x600x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(Fd[1]);

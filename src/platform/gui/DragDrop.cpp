@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,8 @@ IDropTarget::~IDropTarget() = default;
 namespace {
 
 constexpr int RepeatInterval = 50; // ms between the repeated DragOver calls of a resting drag
+// How long a drag that another program took waits for that program to read the data.
+constexpr int ForeignDropWait = 15000;
 
 int KeyStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
     int Keys = 0;
@@ -162,6 +165,40 @@ TDropTargetFilter* FilterOf(QWidget* W, HWND Wnd) {
     return nullptr;
 }
 
+// Notes whether a drop reaches any window of this program while a drag runs.
+class TLocalDropWatch : public QObject {
+public:
+    TLocalDropWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TLocalDropWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool Seen() const { return FSeen; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Drop) FSeen = true;
+        return false;
+    }
+
+private:
+    bool FSeen = false;
+};
+
+// A drop on another program's window returns from QDrag::exec when the drop is sent, before
+// that program has asked for the data; it asks the drag's MIME data afterwards, and the window
+// system lets the drag go once the program says it has finished. Until then the drag and its
+// data object stay and this program answers, as a drag does that returns after the drop.
+void AwaitForeignDrop(const QPointer<QDrag>& Drag) {
+    QElapsedTimer Elapsed;
+    Elapsed.start();
+    QTimer Wake; // the wait below returns at least this often
+    Wake.start(20);
+    while (Drag && Elapsed.elapsed() < ForeignDropWait) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The window system lets go by deleteLater at this level, which only a call made here
+        // carries out.
+        if (Drag) QCoreApplication::sendPostedEvents(Drag, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
 void RegisterDragDrop(HWND Wnd, TDropTargetRef Target) {
@@ -199,11 +236,18 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
         Drag->setHotSpot(QPoint(Picture->HotSpot.X, Picture->HotSpot.Y));
     }
     const Qt::DropActions Allowed(OKEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
-    const Qt::DropAction Done = Drag->exec(Allowed, ActionOf(OKEffects));
-    if (Drag) Drag->deleteLater();
+    Qt::DropAction Done;
+    bool DroppedHere;
+    {
+        TLocalDropWatch Watch;
+        Done = Drag->exec(Allowed, ActionOf(OKEffects));
+        DroppedHere = Watch.Seen();
+    }
     // The drag took the button's release: the state table learns it here.
     SyncMouseButtons(QGuiApplication::mouseButtons());
     SyncModifierKeys(QGuiApplication::queryKeyboardModifiers());
+    if (Done != Qt::IgnoreAction && !DroppedHere && Drag) AwaitForeignDrop(Drag);
+    if (Drag) Drag->deleteLater();
     Effect = EffectsOf(Done) & OKEffects;
     return Done == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }

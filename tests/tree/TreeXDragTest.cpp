@@ -1,0 +1,238 @@
+// Nodes dragged with the real mouse on a real X server: from a tree in one program to a tree in
+// another, where the target rebuilds them from the tree's own format while the picture of the
+// nodes follows the pointer; and inside one tree, down to its lower edge, which scrolls it. The
+// tests start their own Xvfb and end everything they started.
+
+#include "ScreenTestSupport.h"
+#include "TreeTestSupport.h"
+
+#include "support/TestDriver.h"
+#include "support/XTestSupport.h"
+
+#include "platform/base/Streams.h"
+#include "platform/base/Strings.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+bool RunningOnX() {
+    const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
+    return Platform && std::strcmp(Platform, "xcb") == 0;
+}
+
+// A form at Left with a string tree of the given top-level texts that carries them in its own
+// format.
+struct TXTree : TTreeScreen {
+    explicit TXTree(int Left, std::vector<String> Texts) {
+        Form.SetBounds(Left, 0, 300, 240);
+        Tree->ClipboardFormats()->Add(u"Lean Tree Data");
+        Tree->OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            const String& Text = Table.Texts[Node].at(0);
+            const int Length = int(Text.size());
+            Stream->WriteBuffer(&Length, 4);
+            Stream->WriteBuffer(Text.data(), 2 * Length);
+        };
+        Tree->OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            int Length = 0;
+            Stream->ReadBuffer(&Length, 4);
+            String Text(std::size_t(std::clamp(Length, 0, 1000)), u' ');
+            Stream->ReadBuffer(Text.data(), 2 * int(Text.size()));
+            Table.Texts[Node] = {Text};
+        };
+        for (const String& Text : Texts)
+            Add(nullptr, {Text});
+        Form.Show();
+    }
+    std::string Shape() {
+        std::string S;
+        for (PLeanNode Run = Tree->GetFirst(); Run; Run = Run->NextSibling)
+            S += (S.empty() ? "" : ",") + U8(Table.Texts[Run].at(0));
+        return S;
+    }
+    void AcceptEveryDrag() {
+        Tree->OnDragOver = [](TBaseLeanTree*, TObject*, TShiftState, TDragState, TPoint, TDropMode, int&,
+                              bool& Accept) { Accept = true; };
+    }
+    // Drops the nodes after the row under the pointer and tells the tree's rows then.
+    void DropAfterTheRow(const std::function<void()>& Before = {}) {
+        Tree->OnDragDrop = [this, Before](TBaseLeanTree* Sender, TObject*, IDataObject* Data,
+                                          const std::vector<TClipboardFormat>&, TShiftState, TPoint, int& Effect,
+                                          TDropMode) {
+            if (Before) Before();
+            Sender->ProcessDrop(Data, Sender->DropTargetNode(), Effect, amInsertAfter);
+            std::cout << "\ndropped " << Shape() << "\n" << std::flush;
+        };
+    }
+};
+
+// Handles messages until its input ends.
+void ServeUntilInputEnds() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    WaitUntil(
+        [] {
+            char C;
+            return read(0, &C, 1) == 0;
+        },
+        60000);
+}
+
+void StartPeer(TXTree& T) {
+    T.Tree->SetDragMode(dmAutomatic);
+    T.Tree->TreeOptions()->SetMiscOptions(T.Tree->TreeOptions()->MiscOptions() + TLTMiscOptions{toFullRowDrag});
+    T.Tree->OnEndDrag = [&T](TObject*, TObject*, int, int) {
+        std::cout << "\nended " << T.Tree->LastDragEffect() << " " << T.Shape() << "\n" << std::flush;
+    };
+    std::cout << "\nready\n" << std::flush;
+}
+
+// The mouse of the X server, moved by xdotool.
+struct TXMouse {
+    const std::string Display;
+    void operator()(std::vector<std::string> Args) const {
+        Args.insert(Args.begin(), "xdotool");
+        TChild X(Args, {{"DISPLAY", Display}}, true);
+        X.CloseInput();
+        X.ReadAll();
+        X.Wait();
+    }
+    // Moves in steps as a hand moves, the button held.
+    void Glide(int FromX, int FromY, int ToX, int ToY) const {
+        const int Steps = 20;
+        for (int I = 1; I <= Steps; ++I)
+            (*this)({"mousemove", std::to_string(FromX + (ToX - FromX) * I / Steps),
+                     std::to_string(FromY + (ToY - FromY) * I / Steps)});
+    }
+};
+
+// How many pixels of the screen's rectangle are not white, read by a client of its own.
+int NonWhitePixels(const std::string& Display, int X, int Y, int W, int H) {
+    xcb_connection_t* C = xcb_connect(Display.c_str(), nullptr);
+    if (xcb_connection_has_error(C)) {
+        xcb_disconnect(C);
+        return -1;
+    }
+    const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(C)).data;
+    int Count = -1;
+    xcb_get_image_reply_t* Reply = xcb_get_image_reply(
+        C, xcb_get_image(C, XCB_IMAGE_FORMAT_Z_PIXMAP, Screen->root, X, Y, W, H, ~0u), nullptr);
+    if (Reply && xcb_get_image_data_length(Reply) >= 4 * W * H) {
+        const auto* Pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(Reply));
+        Count = 0;
+        for (int I = 0; I < W * H; ++I)
+            if ((Pixels[I] & 0xFFFFFF) != 0xFFFFFF) ++Count;
+    }
+    std::free(Reply);
+    xcb_disconnect(C);
+    return Count;
+}
+
+std::vector<std::pair<std::string, std::string>> PeerEnvironment(const TXServer& Server) {
+    return {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}, {TreeWindowsVariable, "1"}};
+}
+
+std::unique_ptr<TChild> StartThisProgram(const TXServer& Server, const std::string& Test) {
+    return std::make_unique<TChild>(
+        std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=" + Test},
+        PeerEnvironment(Server));
+}
+
+} // namespace
+
+TEST(TreeXDragPeer, DISABLED_Source) {
+    ASSERT_TRUE(RunningOnX());
+    TXTree T(0, {u"one", u"two", u"three"});
+    StartPeer(T);
+    ServeUntilInputEnds();
+}
+
+TEST(TreeXDragPeer, DISABLED_Target) {
+    ASSERT_TRUE(RunningOnX());
+    TXTree T(400, {u"ten", u"eleven"});
+    T.AcceptEveryDrag();
+    T.DropAfterTheRow();
+    std::cout << "\nready\n" << std::flush;
+    ServeUntilInputEnds();
+}
+
+// One tree of 40 rows, 11 of them shown, that takes its own nodes.
+TEST(TreeXDragPeer, DISABLED_Mover) {
+    ASSERT_TRUE(RunningOnX());
+    std::vector<String> Texts;
+    for (int I = 0; I < 40; ++I)
+        Texts.push_back(u"n" + IntToStr(I));
+    TXTree T(0, Texts);
+    T.Tree->TreeOptions()->SetAutoOptions(T.Tree->TreeOptions()->AutoOptions() + TLTAutoOptions{toAutoScroll});
+    T.AcceptEveryDrag();
+    T.DropAfterTheRow([&T] { std::cout << "\nscrolled " << -T.Tree->OffsetY() << "\n" << std::flush; });
+    StartPeer(T);
+    ServeUntilInputEnds();
+}
+
+TEST(TreeXDrag, NodesDraggedWithTheMouseShowTheirPictureAndLandInTheOtherProgramsTree) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    auto Source = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Source");
+    auto Target = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Target");
+    ASSERT_EQ(Source->ReadLineStartingWith("ready"), std::optional<std::string>(""));
+    ASSERT_EQ(Target->ReadLineStartingWith("ready"), std::optional<std::string>(""));
+    const TXMouse Mouse{Server.Display()};
+    // Below the target's rows, where its empty white client shows.
+    const int RestX = 550, RestY = 150;
+    const auto AroundRest = [&] { return NonWhitePixels(Server.Display(), RestX - 30, RestY - 6, 100, 12); };
+    ASSERT_EQ(AroundRest(), 0);
+    // Row "two" of the source, across to rest over the target, and up to row "ten".
+    Mouse({"mousemove", "--sync", "30", "27"});
+    Mouse({"mousedown", "1"});
+    Mouse.Glide(30, 27, RestX, RestY);
+    // The picture of row "two" follows the pointer: its row, held at the pointer, shows there.
+    EXPECT_TRUE(WaitUntil([&] { return AroundRest() > 100; }, 10000)) << AroundRest();
+    Mouse.Glide(RestX, RestY, 430, 9);
+    Mouse({"sleep", "0.3", "mouseup", "1"});
+    EXPECT_EQ(Target->ReadLineStartingWith("dropped ").value_or("(nothing)"), "ten,two,eleven");
+    // Copied, as a drop from another program is by default; the source's drag ends after it.
+    EXPECT_EQ(Source->ReadLineStartingWith("ended ").value_or("(nothing)"), "1 one,two,three");
+    EXPECT_TRUE(WaitUntil([&] { return AroundRest() == 0; }, 10000));
+    Source->CloseInput();
+    Target->CloseInput();
+    EXPECT_EQ(Source->Wait(), 0);
+    EXPECT_EQ(Target->Wait(), 0);
+}
+
+TEST(TreeXDrag, NodeDraggedToTheLowerEdgeScrollsTheTreeAndMovesThere) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    auto Mover = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Mover");
+    ASSERT_EQ(Mover->ReadLineStartingWith("ready"), std::optional<std::string>(""));
+    const TXMouse Mouse{Server.Display()};
+    // Row "n1", then down to the tree's last visible pixels, resting there while it scrolls.
+    Mouse({"mousemove", "--sync", "30", "27"});
+    Mouse({"mousedown", "1"});
+    Mouse.Glide(30, 27, 40, 196);
+    Mouse({"sleep", "3", "mouseup", "1"});
+    const std::string Scrolled = Mover->ReadLineStartingWith("scrolled ").value_or("0");
+    EXPECT_GT(std::atoi(Scrolled.c_str()), 0);
+    const std::string Dropped = Mover->ReadLineStartingWith("dropped ").value_or("(nothing)");
+    // "n1" has left its place for one below the rows shown before the scroll.
+    std::vector<std::string> Rows;
+    for (std::size_t Start = 0, End; Start <= Dropped.size(); Start = End + 1) {
+        End = std::min(Dropped.find(',', Start), Dropped.size());
+        Rows.push_back(Dropped.substr(Start, End - Start));
+    }
+    ASSERT_EQ(Rows.size(), 40u) << Dropped;
+    EXPECT_EQ(Rows[0], "n0") << Dropped;
+    EXPECT_EQ(Rows[1], "n2") << Dropped;
+    EXPECT_GT(std::find(Rows.begin(), Rows.end(), "n1") - Rows.begin(), 11) << Dropped;
+    EXPECT_NE(Mover->ReadLineStartingWith("ended "), std::nullopt);
+    Mover->CloseInput();
+    EXPECT_EQ(Mover->Wait(), 0);
+}
