@@ -37,6 +37,20 @@ private:
 };
 
 DECLARE_ENUM(TdaRichEditWidth, Byte, rewWindowSize, rewPrinterSize)
+// What the editor window and the dialogs show.
+DECLARE_ENUM(TdaRichEditOption, Byte, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowPrint,
+             reoShowPrintPreview, reoShowPageSetup, reoShowFormatBar, reoShowToolBar, reoShowStatusBar,
+             reoShowHints, reoShowRuler, reoShowInsertObject, reoShowSpellCheck, reoCloseOnEscape,
+             reoFlatButtons, reoShowMainMenuIcons, reoShowJustifyButton, reoUseBackColor, reoNoConfirmation)
+using TdaRichEditOptions = TSet<TdaRichEditOption>;
+// The commands the default context menu offers.
+DECLARE_ENUM(TdaRichEditPopupOption, Byte, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste,
+             rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet,
+             rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject,
+             rpoPopupMSWordSpellCheck)
+using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
+DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
+using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
 DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
 
 // A memory stream that grows in steps of 128 KB.
@@ -105,6 +119,10 @@ public:
     void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
     const String& Title() const { return FTitle; }
     void SetTitle(const String& Value) { FTitle = Value; }
+    TdaRichEditOptions EditorOptions() const { return FEditorOptions; }
+    void SetEditorOptions(const TdaRichEditOptions& Value) { FEditorOptions = Value; }
+    TdaRichEditPopupOptions PopupOptions() const { return FPopupOptions; }
+    void SetPopupOptions(const TdaRichEditPopupOptions& Value) { FPopupOptions = Value; }
     // The field the control shows; unbound here (a bound control overrides it).
     virtual TField* Field() const { return nullptr; }
     // The field's content is in the control (always so unbound).
@@ -167,6 +185,9 @@ public:
     int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
     int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
     bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
+    // The paragraph and tab dialogs for the current paragraph; True when closed with OK.
+    virtual bool ExecuteParagraphDialog();
+    virtual bool ExecuteTabDialog();
     virtual void ExecuteFindDialog();
     virtual void ExecuteReplaceDialog();
     virtual void FindNextMatch(TFindDialog* Dialog);
@@ -223,6 +244,14 @@ private:
     TColor FHighlightColor = clYellow;
     int FPrintPageSize = 1;
     String FTitle;
+    TdaRichEditOptions FEditorOptions{reoShowSaveExit,      reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,
+                                      reoShowFormatBar,     reoShowToolBar,   reoShowStatusBar,    reoShowHints,
+                                      reoShowRuler,         reoShowInsertObject, reoShowSpellCheck, reoCloseOnEscape,
+                                      reoFlatButtons,       reoShowMainMenuIcons};
+    TdaRichEditPopupOptions FPopupOptions{rpoPopupEdit,      rpoPopupCut,          rpoPopupCopy,   rpoPopupPaste,
+                                          rpoPopupFont,      rpoPopupBullet,       rpoPopupParagraph, rpoPopupTabs,
+                                          rpoPopupFind,      rpoPopupReplace,      rpoPopupInsertObject,
+                                          rpoPopupMSWordSpellCheck};
 
     static void Published(TPublisher<TdaCustomRichEdit>& P);
 };

@@ -1,6 +1,7 @@
 // The rich text control's formatting, units, search and links.
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "dataaware/richtext/daRichParaDlg.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
@@ -241,6 +242,14 @@ void OpenFinder(TdaCustomRichEdit& R, TFindDialog* D) {
     R.StartingFindPos = R.SelStart();
 }
 } // namespace
+
+bool TdaCustomRichEdit::ExecuteParagraphDialog() {
+    return daRichParagraphDialogExecute(this);
+}
+
+bool TdaCustomRichEdit::ExecuteTabDialog() {
+    return daRichTabDialogExecute(this);
+}
 
 void TdaCustomRichEdit::ExecuteFindDialog() {
     OpenFinder(*this, FindDialog1);
