@@ -7,6 +7,7 @@
 
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/richtext/daRichText.h"
+#include "platform/gui/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,79 @@ TEST(RichTabDialog, SetsClearsAndWritesTheTabStops) {
     }));
     EXPECT_FALSE(F.R->ExecuteTabDialog());
     EXPECT_EQ(F.R->Paragraph()->Format().Tabs.size(), 2u);
+}
+
+namespace {
+std::vector<std::string> Shown(TPopupMenu* Menu) {
+    std::vector<std::string> S;
+    for (int I = 0; I < Menu->Items()->Count(); ++I)
+        if (Menu->Items()->Items(I)->Visible()) S.push_back(U8(Menu->Items()->Items(I)->Caption()));
+    return S;
+}
+} // namespace
+
+TEST(RichEditContextMenu, OffersItsCommandsByTheOptionsAndTheyAct) {
+    Fixture F;
+    TPopupMenu* M = F.R->PopupMenu();
+    ASSERT_EQ(M, F.R->DefaultPopupMenu);
+    M->OnPopup(M);
+    // Default options; no spell check handler, no editor window, no embedded objects here.
+    EXPECT_EQ(Shown(M), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
+                                                  "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace"}));
+    EXPECT_FALSE(F.R->PopupCut->Enabled()); // nothing selected
+    F.R->OnSpellCheck = [](TObject*) {};
+    F.R->SetPopupOptions({rpoPopupCopy, rpoPopupBold, rpoPopupItalic, rpoPopupMSWordSpellCheck});
+    F.R->SetSelStart(5);
+    F.R->SetSelLength(5);
+    M->OnPopup(M);
+    EXPECT_EQ(Shown(M), (std::vector<std::string>{"&Copy", "-", "B&old", "&Italic", "-", "Check &Spelling"}));
+    EXPECT_TRUE(F.R->PopupCopy->Enabled());
+    EXPECT_FALSE(F.R->PopupBold->Checked());
+    F.R->PopupBold->Click();
+    EXPECT_TRUE(F.R->SelAttributes()->Style().Contains(fsBold));
+    M->OnPopup(M);
+    EXPECT_TRUE(F.R->PopupBold->Checked());
+    F.R->PopupBold->Click();
+    EXPECT_FALSE(F.R->SelAttributes()->Style().Contains(fsBold));
+    // Copy puts the selection on the clipboard, which then offers something to paste.
+    F.R->PopupCopy->Click();
+    EXPECT_EQ(U8(Clipboard()->AsText()), "setup");
+    EXPECT_TRUE(F.R->CanPaste());
+    // Read-only: only the clipboard and Find stay.
+    F.R->SetPopupOptions({rpoPopupCut, rpoPopupCopy, rpoPopupBold, rpoPopupFind});
+    F.R->SetReadOnly(true);
+    M->OnPopup(M);
+    EXPECT_EQ(Shown(M), (std::vector<std::string>{"Cu&t", "&Copy", "-", "Fin&d"}));
+    EXPECT_FALSE(F.R->PopupCut->Enabled());
+    // Bullet Style toggles the bullet.
+    F.R->SetReadOnly(false);
+    F.R->PopupBullet->Click();
+    EXPECT_EQ(F.R->Numbering(), renBullet);
+    Clipboard()->Clear();
+    EXPECT_FALSE(F.R->CanPaste());
+}
+
+TEST(RichEditFontDialog, PresetFromTheSelectionAndAppliedOnOK) {
+    Fixture F;
+    F.R->SetSelStart(0);
+    F.R->SetSelLength(4);
+    F.R->SetRichEditFontAttributes(u"DejaVu Sans Mono", 12, clRed, TFontStyles{fsItalic});
+    EXPECT_EQ(U8(F.R->SelAttributes()->Name()), "DejaVu Sans Mono");
+    TQuestionScript Script;
+    Script.Answer([](const TQuestion& Q, TAnswer& A) {
+        EXPECT_EQ(U8(Q.Font.Name), "DejaVu Sans Mono");
+        EXPECT_EQ(Q.Font.Size, 12);
+        EXPECT_TRUE(Q.Font.Italic);
+        A.Font = Q.Font;
+        A.Font.Size = 16;
+        A.Font.Bold = true;
+        A.Result = mrOk;
+    });
+    F.R->PopupFont->Click();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Script.Asked()[0].Kind, qkFontDialog);
+    EXPECT_EQ(F.R->SelAttributes()->Size(), 16);
+    EXPECT_EQ(F.R->SelAttributes()->Color(), clRed); // the colour unchanged stays as it was
+    EXPECT_TRUE(F.R->SelAttributes()->Style().Contains(fsBold));
+    EXPECT_FALSE(F.R->EffectiveEditWidth()); // window width asked for
 }
