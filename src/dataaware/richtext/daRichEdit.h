@@ -7,7 +7,9 @@
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FindDialogs.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
@@ -37,6 +39,20 @@ private:
 };
 
 DECLARE_ENUM(TdaRichEditWidth, Byte, rewWindowSize, rewPrinterSize)
+// What the editor window and the dialogs show.
+DECLARE_ENUM(TdaRichEditOption, Byte, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowPrint,
+             reoShowPrintPreview, reoShowPageSetup, reoShowFormatBar, reoShowToolBar, reoShowStatusBar,
+             reoShowHints, reoShowRuler, reoShowInsertObject, reoShowSpellCheck, reoCloseOnEscape,
+             reoFlatButtons, reoShowMainMenuIcons, reoShowJustifyButton, reoUseBackColor, reoNoConfirmation)
+using TdaRichEditOptions = TSet<TdaRichEditOption>;
+// The commands the default context menu offers.
+DECLARE_ENUM(TdaRichEditPopupOption, Byte, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste,
+             rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet,
+             rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject,
+             rpoPopupMSWordSpellCheck)
+using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
+DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
+using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
 DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
 
 // A memory stream that grows in steps of 128 KB.
@@ -105,6 +121,10 @@ public:
     void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
     const String& Title() const { return FTitle; }
     void SetTitle(const String& Value) { FTitle = Value; }
+    TdaRichEditOptions EditorOptions() const { return FEditorOptions; }
+    void SetEditorOptions(const TdaRichEditOptions& Value) { FEditorOptions = Value; }
+    TdaRichEditPopupOptions PopupOptions() const { return FPopupOptions; }
+    void SetPopupOptions(const TdaRichEditPopupOptions& Value) { FPopupOptions = Value; }
     // The field the control shows; unbound here (a bound control overrides it).
     virtual TField* Field() const { return nullptr; }
     // The field's content is in the control (always so unbound).
@@ -135,6 +155,39 @@ public:
     void PutRTFSelection(TStream* Stream);
 
     // ---- Formatting ----
+    // Face (at most 31 characters), size in points, style and, unless clNone, colour of the
+    // selection.
+    void SetRichEditFontAttributes(const String& FontName, int FontSize, TColor FontColor,
+                                   const TFontStyles& FontStyle);
+    // The character set of a font face: the control font's when the face is unknown here (or
+    // with Patch[4]).
+    TFontCharset GetCharSetOfFontName(const String& FontName) const;
+    // The edit width follows the printer's page: asked for and a printer is there.
+    bool EffectiveEditWidth() const;
+    bool CanCut() const { return SelLength() > 0; }
+    // Something the control takes is on the clipboard: a bitmap alone is not, a metafile is.
+    bool CanPaste() const;
+    virtual void ExecuteFontDialog();
+    TFontDialog* FontDialog1 = nullptr;
+
+    // ---- The default context menu ----
+    TPopupMenu* DefaultPopupMenu = nullptr;
+    TMenuItem *PopupEdit = nullptr, *PopupCut = nullptr, *PopupCopy = nullptr, *PopupPaste = nullptr,
+              *PopupBold = nullptr, *PopupItalic = nullptr, *PopupUnderline = nullptr, *PopupFont = nullptr,
+              *PopupBullet = nullptr, *PopupParagraph = nullptr, *PopupTabs = nullptr, *PopupFind = nullptr,
+              *PopupReplace = nullptr, *PopupInsertObject = nullptr, *PopupSpellCheck = nullptr;
+    TMenuItem *PopupSep1 = nullptr, *PopupSep2 = nullptr, *PopupSep3 = nullptr, *PopupSep4 = nullptr,
+              *PopupSep5 = nullptr;
+    // Before the default menu shows: which commands it offers now, enabled and checked.
+    void DefaultPopupMenuPopup(TObject* Sender);
+    // Fires OnSpellCheck; True.
+    virtual bool MSWordSpellChecker();
+    TNotifyEvent OnSpellCheck;
+    // A mouse button went down since the menu last showed.
+    bool BeforePopup = false;
+    TdaRichEditOleOptions OleOptions() const { return FOleOptions; }
+    void SetOleOptions(const TdaRichEditOleOptions& Value);
+
     void SetStyleAttribute(int Attr, bool AttrOn);
     void SetBold(bool Value);
     void SetItalic(bool Value);
@@ -167,6 +220,9 @@ public:
     int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
     int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
     bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
+    // The paragraph and tab dialogs for the current paragraph; True when closed with OK.
+    virtual bool ExecuteParagraphDialog();
+    virtual bool ExecuteTabDialog();
     virtual void ExecuteFindDialog();
     virtual void ExecuteReplaceDialog();
     virtual void FindNextMatch(TFindDialog* Dialog);
@@ -195,6 +251,12 @@ protected:
     virtual void UpdateFieldData() {}
     void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
     void CreateDialogs();
+    virtual void CreateDefaultPopupMenu();
+    // The editor window (Edit and View in the menu) and embedded objects (Insert Object) are
+    // not available in this build: their commands are not offered.
+    virtual bool HasEditorWindow() const { return false; }
+    virtual bool CanInsertObjects() const { return false; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.
@@ -223,6 +285,15 @@ private:
     TColor FHighlightColor = clYellow;
     int FPrintPageSize = 1;
     String FTitle;
+    TdaRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
+    TdaRichEditOptions FEditorOptions{reoShowSaveExit,      reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,
+                                      reoShowFormatBar,     reoShowToolBar,   reoShowStatusBar,    reoShowHints,
+                                      reoShowRuler,         reoShowInsertObject, reoShowSpellCheck, reoCloseOnEscape,
+                                      reoFlatButtons,       reoShowMainMenuIcons};
+    TdaRichEditPopupOptions FPopupOptions{rpoPopupEdit,      rpoPopupCut,          rpoPopupCopy,   rpoPopupPaste,
+                                          rpoPopupFont,      rpoPopupBullet,       rpoPopupParagraph, rpoPopupTabs,
+                                          rpoPopupFind,      rpoPopupReplace,      rpoPopupInsertObject,
+                                          rpoPopupMSWordSpellCheck};
 
     static void Published(TPublisher<TdaCustomRichEdit>& P);
 };

@@ -1,9 +1,12 @@
 // The rich text control's formatting, units, search and links.
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "dataaware/richtext/daRichParaDlg.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Printers.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ShellOpen.h"
 
@@ -213,6 +216,10 @@ bool TdaCustomRichEdit::FindReplaceText(const String& SearchText, const String& 
 
 void TdaCustomRichEdit::CreateDialogs() {
     if (ComponentState().Contains(csDesigning)) return;
+    FontDialog1 = new TFontDialog(this);
+    FontDialog1->SetOptions({fdEffects});
+    FontDialog1->SetMinFontSize(0);
+    FontDialog1->SetMaxFontSize(0);
     FindDialog1 = new TFindDialog(this);
     FindDialog1->SetOptions({frHideUpDown, frReplace, frReplaceAll});
     ReplaceDialog1 = new TReplaceDialog(this);
@@ -231,6 +238,168 @@ void TdaCustomRichEdit::CreateDialogs() {
     auto OnClose = [this](TObject*) { SetHideSelection(OrigHideSelection); };
     FindDialog1->OnClose = OnClose;
     ReplaceDialog1->OnClose = OnClose;
+    CreateDefaultPopupMenu();
+    if (!PopupMenu()) SetPopupMenu(DefaultPopupMenu);
+}
+
+void TdaCustomRichEdit::CreateDefaultPopupMenu() {
+    const TdaRichEditPopupMenuLabels* L = daGlobalIntl->RichEdit()->PopupMenuLabels();
+    DefaultPopupMenu = new TPopupMenu(this);
+    auto Add = [this](const String& Caption, std::function<void()> Act) {
+        auto* Item = new TMenuItem(DefaultPopupMenu);
+        Item->SetCaption(Caption);
+        if (Act) Item->OnClick = [Act](TObject*) { Act(); };
+        DefaultPopupMenu->Items()->Add(Item);
+        return Item;
+    };
+    // Bold, Italic, Underline and Bullet Style toggle what their check mark shows.
+    auto Toggle = [this](TMenuItem** Item, void (TdaCustomRichEdit::*Set)(bool)) {
+        return [this, Item, Set] {
+            (this->*Set)(!(*Item)->Checked());
+            (*Item)->SetChecked(!(*Item)->Checked());
+        };
+    };
+    PopupEdit = Add(L->EditCaption, [] {});
+    PopupSep1 = Add(u"-", nullptr);
+    PopupCut = Add(L->CutCaption, [this] { CutToClipboard(); });
+    PopupCopy = Add(L->CopyCaption, [this] { CopyToClipboard(); });
+    PopupPaste = Add(L->PasteCaption, [this] { PasteFromClipboard(); });
+    PopupSep2 = Add(u"-", nullptr);
+    PopupBold = Add(L->BoldCaption, Toggle(&PopupBold, &TdaCustomRichEdit::SetBold));
+    PopupItalic = Add(L->ItalicCaption, Toggle(&PopupItalic, &TdaCustomRichEdit::SetItalic));
+    PopupUnderline = Add(L->UnderlineCaption, Toggle(&PopupUnderline, &TdaCustomRichEdit::SetUnderline));
+    PopupSep3 = Add(u"-", nullptr);
+    PopupFont = Add(L->FontCaption, [this] { ExecuteFontDialog(); });
+    PopupBullet = Add(L->BulletStyleCaption, Toggle(&PopupBullet, &TdaCustomRichEdit::SetBullet));
+    PopupParagraph = Add(L->ParagraphCaption, [this] { ExecuteParagraphDialog(); });
+    PopupTabs = Add(L->TabsCaption, [this] { ExecuteTabDialog(); });
+    PopupSep4 = Add(u"-", nullptr);
+    PopupFind = Add(L->FindCaption, [this] { ExecuteFindDialog(); });
+    PopupReplace = Add(L->ReplaceCaption, [this] { ExecuteReplaceDialog(); });
+    PopupSep5 = Add(u"-", nullptr);
+    PopupInsertObject = Add(L->InsertObjectCaption, [] {});
+    PopupSpellCheck = Add(L->SpellCheckCaption, [this] { MSWordSpellChecker(); });
+    DefaultPopupMenu->OnPopup = [this](TObject* S) { DefaultPopupMenuPopup(S); };
+}
+
+void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {
+    BeforePopup = false;
+    const TdaRichEditPopupMenuLabels* L = daGlobalIntl->RichEdit()->PopupMenuLabels();
+    TdaRichEditPopupOptions O = PopupOptions();
+    if (ClassName() != u"TdaDBRichEditMSWord" && !OnSpellCheck) O.Exclude(rpoPopupMSWordSpellCheck);
+    if (!HasEditorWindow()) O.Exclude(rpoPopupEdit);
+    const bool RO = GetReadOnly();
+    if (RO) O *= TdaRichEditPopupOptions{rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind};
+    PopupEdit->SetCaption(RO ? L->ViewCaption : L->EditCaption);
+    const std::pair<TMenuItem*, TdaRichEditPopupOption> Items[] = {
+        {PopupEdit, rpoPopupEdit},          {PopupCut, rpoPopupCut},
+        {PopupCopy, rpoPopupCopy},          {PopupPaste, rpoPopupPaste},
+        {PopupBold, rpoPopupBold},          {PopupItalic, rpoPopupItalic},
+        {PopupUnderline, rpoPopupUnderline}, {PopupFont, rpoPopupFont},
+        {PopupBullet, rpoPopupBullet},      {PopupParagraph, rpoPopupParagraph},
+        {PopupTabs, rpoPopupTabs},          {PopupFind, rpoPopupFind},
+        {PopupReplace, rpoPopupReplace},    {PopupSpellCheck, rpoPopupMSWordSpellCheck}};
+    for (const auto& [Item, Option] : Items)
+        Item->SetVisible(O.Contains(Option));
+    const bool Insert = O.Contains(rpoPopupInsertObject) && !FOleOptions.Contains(reoDisableOLE) && CanInsertObjects();
+    PopupInsertObject->SetVisible(Insert);
+    auto Any = [&O](std::initializer_list<TdaRichEditPopupOption> Of) {
+        return std::any_of(Of.begin(), Of.end(), [&O](auto X) { return O.Contains(X); });
+    };
+    const auto FromBold = {rpoPopupBold,     rpoPopupItalic, rpoPopupUnderline, rpoPopupFont,
+                           rpoPopupBullet,   rpoPopupParagraph, rpoPopupTabs,   rpoPopupFind,
+                           rpoPopupReplace,  rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
+    const auto FromFont = {rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind,
+                           rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
+    TdaRichEditPopupOptions Others = O;
+    Others.Exclude(rpoPopupEdit);
+    PopupSep1->SetVisible(O.Contains(rpoPopupEdit) && !Others.Empty());
+    PopupSep2->SetVisible(Any({rpoPopupCut, rpoPopupCopy, rpoPopupPaste}) && Any(FromBold));
+    PopupSep3->SetVisible(Any({rpoPopupBold, rpoPopupItalic, rpoPopupUnderline}) && Any(FromFont));
+    PopupSep4->SetVisible(Any({rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs}) &&
+                          (Any({rpoPopupFind, rpoPopupReplace, rpoPopupMSWordSpellCheck}) || Insert));
+    PopupSep5->SetVisible(Insert && Any({rpoPopupFind, rpoPopupReplace}));
+
+    const bool HasSel = SelLength() > 0;
+    PopupCut->SetEnabled(HasSel && !RO);
+    PopupCopy->SetEnabled(HasSel);
+    PopupPaste->SetEnabled(!RO && CanPaste());
+    PopupBullet->SetChecked(Numbering() == renBullet);
+    const TFontStyles Style = SelAttributes()->Style();
+    PopupBold->SetChecked(Style.Contains(fsBold));
+    PopupItalic->SetChecked(Style.Contains(fsItalic));
+    PopupUnderline->SetChecked(Style.Contains(fsUnderline));
+}
+
+bool TdaCustomRichEdit::MSWordSpellChecker() {
+    if (OnSpellCheck) OnSpellCheck(this);
+    return true;
+}
+
+void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    BeforePopup = true;
+    TCustomRichEdit::MouseDown(Button, Shift, X, Y);
+}
+
+void TdaCustomRichEdit::SetOleOptions(const TdaRichEditOleOptions& Value) {
+    if (FOleOptions == Value) return;
+    FOleOptions = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+bool TdaCustomRichEdit::CanPaste() const {
+    bool Answer = CanPasteFromClipboard();
+    for (int I = 0; I < Clipboard()->FormatCount(); ++I) {
+        const TClipboardFormat F = Clipboard()->Formats(I);
+        if (F == CF_BITMAP) Answer = false;
+        if (F == CF_METAFILEPICT || F == CF_ENHMETAFILE) return true;
+    }
+    return Answer;
+}
+
+void TdaCustomRichEdit::SetRichEditFontAttributes(const String& FontName, int FontSize, TColor FontColor,
+                                                  const TFontStyles& FontStyle) {
+    const String Face = FontName.substr(0, 31);
+    SelAttributes()->ChangeFormat([&](TRtfCharFormat& F) {
+        F.Name = Face;
+        F.Size = FontSize;
+        F.Bold = FontStyle.Contains(fsBold);
+        F.Italic = FontStyle.Contains(fsItalic);
+        F.Underline = FontStyle.Contains(fsUnderline);
+        F.StrikeOut = FontStyle.Contains(fsStrikeOut);
+        if (FontColor != clNone) F.Color = FontColor;
+    });
+}
+
+TFontCharset TdaCustomRichEdit::GetCharSetOfFontName(const String& FontName) const {
+    const bool AskSystem = Patch.size() <= 4 || !Patch[4].AsBoolean();
+    // The faces here carry every script: a known face answers the default set.
+    if (AskSystem && Screen && Screen->Fonts()->IndexOf(FontName) >= 0) return DEFAULT_CHARSET;
+    return Font()->Charset();
+}
+
+bool TdaCustomRichEdit::EffectiveEditWidth() const {
+    return EditWidth() == rewPrinterSize && Printer()->Printers()->Count() > 0;
+}
+
+void TdaCustomRichEdit::ExecuteFontDialog() {
+    const TRtfCharFormat Before = SelAttributes()->Format();
+    TFont* F = FontDialog1->Font();
+    F->SetName(Before.Name);
+    F->SetSize(Before.Size);
+    F->SetStyle(SelAttributes()->Style());
+    const TColor BeforeColor = SelAttributes()->Color();
+    F->SetColor(BeforeColor);
+    TFontDialogOptions O = FontDialog1->Options();
+    if (EffectiveEditWidth())
+        O.Include(fdWysiwyg);
+    else
+        O.Exclude(fdWysiwyg);
+    FontDialog1->SetOptions(O);
+    if (!FontDialog1->Execute()) return;
+    BeginFieldEdit();
+    const TColor Color = F->Color() == BeforeColor ? clNone : F->Color();
+    SetRichEditFontAttributes(F->Name(), F->Size(), Color, F->Style());
 }
 
 namespace {
@@ -241,6 +410,14 @@ void OpenFinder(TdaCustomRichEdit& R, TFindDialog* D) {
     R.StartingFindPos = R.SelStart();
 }
 } // namespace
+
+bool TdaCustomRichEdit::ExecuteParagraphDialog() {
+    return daRichParagraphDialogExecute(this);
+}
+
+bool TdaCustomRichEdit::ExecuteTabDialog() {
+    return daRichTabDialogExecute(this);
+}
 
 void TdaCustomRichEdit::ExecuteFindDialog() {
     OpenFinder(*this, FindDialog1);

@@ -4,6 +4,7 @@
 void RegisterDataAwareRichTextClasses() {
     for (TClass C :
          {TdaRichEditStrings::StaticClass(), TdaCustomRichEdit::StaticClass(), TdaDBRichEdit::StaticClass(),
-          TdaCustomDialog::StaticClass(), TdaMemoDlg::StaticClass(), TdaMemoDialog::StaticClass()})
+          TdaCustomDialog::StaticClass(), TdaMemoDlg::StaticClass(), TdaMemoDialog::StaticClass(),
+          TdaRichParagraphDialog::StaticClass(), TdaRichTabDialog::StaticClass()})
         RegisterClass(C);
 }

@@ -16,9 +16,11 @@ using TClipboardFormat = Word;
 
 constexpr TClipboardFormat CF_TEXT = 1;
 constexpr TClipboardFormat CF_BITMAP = 2;
+constexpr TClipboardFormat CF_METAFILEPICT = 3;
 constexpr TClipboardFormat CF_OEMTEXT = 7;
 constexpr TClipboardFormat CF_DIB = 8;
 constexpr TClipboardFormat CF_UNICODETEXT = 13;
+constexpr TClipboardFormat CF_ENHMETAFILE = 14;
 constexpr TClipboardFormat CF_HDROP = 15;
 constexpr TClipboardFormat CF_LOCALE = 16;
 

@@ -260,6 +260,7 @@ template <class F> void TParaAttributes::Set(F Change) {
     int First, Last, Offset;
     R.Locate(R.SelStart(), First, Offset);
     R.Locate(R.SelStart() + R.SelLength(), Last, Offset);
+    R.SaveUndo();
     for (int I = First; I <= Last; ++I)
         Change(R.FDoc.Paragraphs[static_cast<std::size_t>(I)].Format);
     R.InvalidateLayout();
@@ -528,6 +529,7 @@ bool TCustomRichEdit::ProtectChange(int StartPos, int EndPos) {
 void TCustomRichEdit::ReplaceRange(int From, int To, const TRtfDocument& Ins, bool User) {
     if (From > To) std::swap(From, To);
     if (!MayChange(From, To)) return;
+    SaveUndo();
     int Pa, Oa, Pb, Ob;
     Locate(From, Pa, Oa);
     Locate(To, Pb, Ob);
@@ -582,6 +584,7 @@ void TCustomRichEdit::ReplaceRange(int From, int To, const TRtfDocument& Ins, bo
 template <class F> void TCustomRichEdit::FormatRange(int From, int To, F ChangeFormat) {
     if (From > To) std::swap(From, To);
     if (From < To && !MayChange(From, To)) return;
+    SaveUndo();
     int Pa, Oa, Pb, Ob;
     Locate(From, Pa, Oa);
     Locate(To, Pb, Ob);
@@ -605,6 +608,49 @@ template <class F> void TCustomRichEdit::FormatRange(int From, int To, F ChangeF
     Change();
 }
 
+void TCustomRichEdit::SaveUndo() {
+    if (FMergeUndo) return;
+    FTypedEnd = -1;
+    FRedo.clear();
+    FUndo.push_back({FDoc, FAnchor, FCaret});
+    // The steps are whole copies: keep their text within bounds (the newest always stays).
+    constexpr std::size_t MaxSteps = 100;
+    constexpr Int64 MaxPositions = 16 * 1024 * 1024;
+    Int64 Total = 0;
+    std::size_t Keep = 0;
+    for (auto It = FUndo.rbegin(); It != FUndo.rend() && Keep < MaxSteps; ++It, ++Keep) {
+        for (const TRtfParagraph& P : It->Doc.Paragraphs)
+            Total += P.Length() + 1;
+        if (Total > MaxPositions && Keep > 0) break;
+    }
+    FUndo.erase(FUndo.begin(), FUndo.end() - static_cast<std::ptrdiff_t>(Keep));
+}
+
+void TCustomRichEdit::RestoreUndo(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To) {
+    if (From.empty() || FReadOnly) return;
+    To.push_back({std::move(FDoc), FAnchor, FCaret});
+    TUndoStep Step = std::move(From.back());
+    From.pop_back();
+    FDoc = std::move(Step.Doc);
+    const int Len = GetTextLen();
+    FAnchor = std::clamp(Step.Anchor, 0, Len);
+    FCaret = std::clamp(Step.Caret, 0, Len);
+    FHasInsertFormat = false;
+    FTypedEnd = -1;
+    FModified = true;
+    InvalidateLayout();
+    Change();
+    SelectionChange();
+}
+
+void TCustomRichEdit::Undo() {
+    RestoreUndo(FUndo, FRedo);
+}
+
+void TCustomRichEdit::Redo() {
+    RestoreUndo(FRedo, FUndo);
+}
+
 void TCustomRichEdit::SetDocument(const TRtfDocument& Doc) {
     FDoc = Doc;
     if (FDoc.Paragraphs.empty()) FDoc.Paragraphs.push_back(TRtfParagraph{{}, {}, DefaultFormat()});
@@ -614,6 +660,9 @@ void TCustomRichEdit::SetDocument(const TRtfDocument& Doc) {
     FHasInsertFormat = false;
     FTopY = 0;
     FModified = false;
+    FUndo.clear();
+    FRedo.clear();
+    FTypedEnd = -1;
     InvalidateLayout();
     Change();
     SelectionChange();
@@ -1305,7 +1354,10 @@ void TCustomRichEdit::InsertTyped(const String& S) {
     TRtfDocument D = PlainToDocument(T, FHasInsertFormat ? FInsertFormat : FormatAt(Start));
     for (TRtfParagraph& P : D.Paragraphs)
         P.Format = FDoc.Paragraphs[static_cast<std::size_t>(Para)].Format;
+    FMergeUndo = FTypedEnd == Start && SelLength() == 0 && !FUndo.empty();
     ReplaceRange(Start, Start + SelLength(), D, true);
+    FMergeUndo = false;
+    FTypedEnd = FCaret;
     ScrollCaretIntoView();
 }
 
@@ -1423,6 +1475,10 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             PasteFromClipboard();
         } else if (Ctrl && Key == 'A') {
             SelectAll();
+        } else if (Ctrl && Key == 'Z') {
+            Undo();
+        } else if (Ctrl && Key == 'Y') {
+            Redo();
         } else {
             return;
         }

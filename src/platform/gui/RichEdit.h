@@ -210,6 +210,13 @@ public:
     // Something the control can paste is on the clipboard.
     bool CanPasteFromClipboard() const;
 
+    // Undo and redo of text and format changes, one step for each change (consecutive typing is
+    // one step). Replacing the whole document forgets them; a read-only control keeps its text.
+    bool CanUndo() const { return !FUndo.empty() && !FReadOnly; }
+    bool CanRedo() const { return !FRedo.empty() && !FReadOnly; }
+    void Undo();
+    void Redo();
+
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;
     TRichEditProtectChange OnProtectChange;
@@ -257,6 +264,8 @@ protected:
     template <class F> void FormatRange(int From, int To, F Change);
     // The text layout was changed: lines are laid out afresh before the next paint.
     void InvalidateLayout();
+    // Keeps the document as it is for Undo, before a change.
+    void SaveUndo();
 
 private:
     // One line of the laid-out text: its pieces in one format each.
@@ -300,6 +309,14 @@ private:
     int FLinkDown = -1; // where the left button went down on a link
     int FTopY = 0;      // pixels scrolled away at the top
     int FUpdating = 0;
+    struct TUndoStep {
+        TRtfDocument Doc;
+        int Anchor, Caret;
+    };
+    std::vector<TUndoStep> FUndo, FRedo;
+    int FTypedEnd = -1;       // where the last typed text ended: typing on there adds to its step
+    bool FMergeUndo = false;  // the change joins the last step
+    void RestoreUndo(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To);
     std::vector<TLine> FLayout;
     bool FLayoutValid = false;
 

@@ -269,6 +269,44 @@ TEST_F(TFormFixture, TheUserTypesFormatsAndSelectsText) {
     EXPECT_EQ(U8(R->Text()), "Hello\r\nWorld");
 }
 
+TEST_F(TFormFixture, UndoAndRedoStepThroughTypingEditsAndFormats) {
+    auto* R = new TRichEdit(Form);
+    R->SetParent(Form);
+    R->SetBounds(8, 8, 300, 200);
+    R->SetText(u"loop");
+    EXPECT_FALSE(R->CanUndo()); // a whole new text forgets the steps
+    Form->Show();
+    R->SetFocus();
+    KeyMessages(R, VK_END);
+    CharMessages(R, u"()"); // typing on is one step
+    R->SelectAll();
+    R->SelAttributes()->SetStyle(TFontStyles{fsBold});
+    R->SetSelStart(0);
+    R->SetSelText(u"void ");
+    EXPECT_EQ(U8(R->Text()), "void loop()");
+    ASSERT_TRUE(R->CanUndo());
+    R->Undo();
+    EXPECT_EQ(U8(R->Text()), "loop()");
+    EXPECT_EQ(BoldRuns(R->Document()), std::vector<std::string>{"loop()"});
+    KeyMessages(R, 'Z', TShiftState{ssCtrl});
+    EXPECT_TRUE(BoldRuns(R->Document()).empty());
+    R->Undo();
+    EXPECT_EQ(U8(R->Text()), "loop");
+    EXPECT_FALSE(R->CanUndo());
+    ASSERT_TRUE(R->CanRedo());
+    R->Redo();
+    KeyMessages(R, 'Y', TShiftState{ssCtrl});
+    EXPECT_EQ(BoldRuns(R->Document()), std::vector<std::string>{"loop()"});
+    // A new change forgets what could be redone; read-only keeps the text.
+    R->SetSelStart(0);
+    R->SetSelText(u"x");
+    EXPECT_FALSE(R->CanRedo());
+    R->SetReadOnly(true);
+    EXPECT_FALSE(R->CanUndo());
+    R->Undo();
+    EXPECT_EQ(U8(R->Text()), "xloop()");
+}
+
 TEST_F(TFormFixture, ARichEditShowsABoldTitleAndIndentedLines) {
     TTempFolder Folder;
     Form->SetBounds(10, 10, 360, 200);
