@@ -20,6 +20,9 @@ void TdaDBGrid::LoadFromIniFile() { FIniAttributes->LoadFromIniFile(); }
 
 void TdaDBGrid::CreateWnd() {
     TdaCustomDBGrid::CreateWnd();
+    // A grid made in code without loading names its form here, for its default section.
+    if (FIniAttributes->FormName().empty())
+        if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
     // The saved layout comes in once, with the first window.
     if (FDirtyIni && FIniAttributes->Enabled()) FIniAttributes->LoadFromIniFile();
     FDirtyIni = false;

@@ -173,6 +173,11 @@ void TdaIniAttributes::LoadFromIniFile() {
 
     TStringList Backup;
     Backup.Assign(Owner->Selected());
+    // Shown by their fields, the columns are what the fields say.
+    if (Owner->UseTFields() && Backup.Count() == 0)
+        for (int I = 0; I < Owner->DataLink()->FieldCount(); ++I)
+            if (TField* F = Owner->DataLink()->Fields(I))
+                Backup.Add(F->FieldName() + u"\t" + IntToStr(F->DisplayWidth()) + u"\t" + F->DisplayLabel());
     TStringList New;
     for (const String& Line : Lines) {
         const size_t Eq = Line.find(u'=');
