@@ -309,7 +309,22 @@ private:
     void SylkEnd();
     void Record(int RecNo);
     int Written = 0;
+    // Text, HTML and XML go to the stream in pieces as they are made, so that an export's memory
+    // does not grow with the records; SYLK is completed at its end and kept whole.
+    TStream* FStream = nullptr;
+    bool FPreambleDone = false;
+    void Flush(bool Final);
 };
+
+void TdaExportWriter::Flush(bool Final) {
+    if (!FStream || (!Final && Out.size() < 32768)) return;
+    TBytes Bytes = daExportEncode(Out, O.Encoding());
+    size_t Skip = 0;
+    if (FPreambleDone) Skip = daExportEncode(String(), O.Encoding()).size();
+    FPreambleDone = true;
+    FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
+    Out.clear();
+}
 
 void TdaExportWriter::Run(TStream* Stream) {
     TdaGridDataLink* Link = G.DataLink();
@@ -323,6 +338,7 @@ void TdaExportWriter::Run(TStream* Stream) {
             DS->Next();
         }
     }
+    if (Stream && !Has(esoClipboard) && Type != dagetSYLK) FStream = Stream;
     MappedCount = Link->FieldCount();
     FieldFormat.assign(size_t(MappedCount), 0);
     for (int I = 0; I < MappedCount; ++I) {
@@ -422,7 +438,12 @@ void TdaExportWriter::Run(TStream* Stream) {
         return;
     }
     if (!Stream) return;
-    TBytes Bytes = Type == dagetSYLK ? TEncoding::ANSI()->GetBytes(Out) : daExportEncode(Out + CRLF, O.Encoding());
+    if (FStream) {
+        Out += CRLF;
+        Flush(true);
+        return;
+    }
+    TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
     Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
 }
 
@@ -441,8 +462,10 @@ void TdaExportWriter::Record(int RecNo) {
         XmlRow();
         break;
     }
-    ++Written;
-    if (Application) Application->ProcessMessages();
+    // The user interface keeps answering during a long export; every record would cost more in
+    // polling than the writing itself.
+    if (++Written % 64 == 0 && Application) Application->ProcessMessages();
+    Flush(false);
 }
 
 // ---- Text ----
