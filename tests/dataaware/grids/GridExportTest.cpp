@@ -208,3 +208,34 @@ TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
               u"#;NAME;QTY;PRICE;DAY;COST;OK;NOTE\r\n1;Ann;3;2.5;2024-03-05;$1,234.50;True;say \"hi\"; then go\r\n"
               u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
 }
+
+TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
+    TExportForm F;
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetExportType(dagetHTML);
+    E->SetOptions(TdaExportSaveOptions{esoShowHeader, esoClipboard});
+    E->Save();
+    TBytes Block = Clipboard()->GetData(RegisterClipboardFormat(u"HTML Format"));
+    ASSERT_FALSE(Block.empty());
+    EXPECT_EQ(Block.back(), 0) << "the block ends with a zero";
+    const std::string Text(Block.begin(), Block.end() - 1);
+    auto Number = [&](const std::string& Key) {
+        const size_t P = Text.find(Key + ":");
+        return P == std::string::npos ? -1L : std::stol(Text.substr(P + Key.size() + 1, 10));
+    };
+    const long StartHtml = Number("StartHTML"), EndHtml = Number("EndHTML");
+    EXPECT_EQ(Text.substr(size_t(StartHtml), 20), "<!--StartFragment-->");
+    EXPECT_EQ(size_t(EndHtml), Text.size());
+    // Positions count from 1, as the header says
+    EXPECT_EQ(Text.substr(size_t(Number("StartFragment") - 1), 20), "<!--StartFragment-->");
+    EXPECT_EQ(Text.substr(size_t(Number("EndFragment") - 1), 18), "<!--EndFragment-->");
+    EXPECT_EQ(Number("StartSelection"), Number("StartFragment"));
+
+    // SYLK goes under its own format and as text
+    E->SetExportType(dagetSYLK);
+    E->Save();
+    TBytes Sylk = Clipboard()->GetData(RegisterClipboardFormat(u"SYLK"));
+    ASSERT_GT(Sylk.size(), 20u);
+    EXPECT_EQ(std::string(Sylk.begin(), Sylk.begin() + 17), "ID;PHesk 3000;N;E");
+    EXPECT_EQ(Sylk[Sylk.size() - 2], 'E');
+}
