@@ -168,10 +168,8 @@ TEST(GridExport, TextInEachEncodingReadsBackThroughPythonsCodecs) {
 
 TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     TExportForm F;
-    bool Accept = true;
-    F.Grid->OnExportField = [&](TdaDBGrid*, TField* Field, bool& A) {
-        A = Field->FieldName() == u"NAME" || Field->FieldName() == u"NOTE";
-        (void)Accept;
+    F.Grid->OnExportField = [](TdaDBGrid*, TField* Field, bool& Accept) {
+        Accept = Field->FieldName() == u"NAME" || Field->FieldName() == u"NOTE";
     };
     F.Grid->ExportOptions()->SetFileName(F.Temp / "plain.txt");
     F.Grid->ExportOptions()->Save();
