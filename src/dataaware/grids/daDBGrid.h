@@ -11,6 +11,8 @@
 // offset.
 
 #include "dataaware/edits/daDBEdit.h"
+#include "dataaware/foundation/daGridPaintOptions.h"
+#include "dataaware/richtext/daMemoDlg.h"
 #include "platform/data/DB.h"
 #include "platform/base/Lists.h"
 #include "platform/gui/Buttons.h"
@@ -25,6 +27,10 @@
 class TdaCustomDBGrid;
 class TdaDBCustomDateTimePicker;
 class TdaColumn;
+class TCustomImageList;
+class TdaIniAttributes;
+class TdaExportOptions;
+class TdaExportWriter;
 
 DECLARE_ENUM(TdaDBGridOption, Byte, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
              dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
@@ -496,6 +502,12 @@ public:
     bool CompareBookmarksAltMethod = false;
     // The colour of the current record's row, clNone for none.
     TColor ActiveRecordColor = clNone;
+    // Alternating rows, the active record's colour and the background picture.
+    TdaGridPaintOptions* PaintOptions() const { return FPaintOptions.get(); }
+    void SetPaintOptions(TdaGridPaintOptions* Value) { FPaintOptions->Assign(Value); }
+    // The images of "ImageIndex" cells, by the field's value.
+    TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value);
     int RowOffset() const { return FRowOffset; }
     void SetRowOffset(int Value);
     Byte TitleOffset() const { return FTitleOffset; }
@@ -788,8 +800,19 @@ protected:
     void VLine(int X, int Y1, int Y2, TColor Color);
     TCanvas* GridCanvas() const;
 
+    // Background fills of cells: alternating rows and the background picture.
+    void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    void FillAlternatingRow(const TRect& Rect);
+    bool IsAlternatingRow(int DbRow) const { return (DbRow & 1) != 0 ? true : AlternatingEven; }
+    bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
+    bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
+
 private:
     void WriteOptions(TdaDBGridOptions Value);
+    std::unique_ptr<TBitmap> FPaintBitmap;
+    std::unique_ptr<TdaGridPaintOptions> FPaintOptions;
+    TCustomImageList* FImageList = nullptr;
     void TitleFontChanged(TObject* Sender);
     int TextHeightW(TFont* AFont) const;
     int CharWidth0() const;
@@ -895,10 +918,12 @@ private:
 // ---- The published grid ------------------------------------------------------------------------
 
 class TdaDBGrid;
-DECLARE_ENUM(TdaMemoAttribute, Byte, mSizeable, mWordWrap, mGridShow, mViewOnly, mDisableDialog)
-using TdaMemoAttributes = TSet<TdaMemoAttribute>;
 using TdaSelectRecordEvent = std::function<void(TdaDBGrid* Grid, bool Selecting, bool& Accept)>;
 using TdaSelectAllRecordEvent = std::function<void(TdaDBGrid* Grid, bool Selecting, bool& Accept)>;
+using TdaExportFieldEvent = std::function<void(TdaDBGrid* Grid, TField* AField, bool& Accept)>;
+using TdaExportSYLKFormatEvent = std::function<void(TdaDBGrid* Grid, TField* AField, String& SYLKFormat)>;
+using TdaMemoOpenEvent = std::function<void(TdaDBGrid* Grid, TdaMemoDialog* MemoDialog)>;
+using TdaMemoCloseEvent = std::function<void(TdaDBGrid* Grid, bool Cancel)>;
 
 namespace daGridTexts {
 inline const String InvalidFixedCols = u"Invalid value for FixedCols";
@@ -958,6 +983,25 @@ public:
 
     TdaSelectRecordEvent OnMultiSelectRecord;
     TdaSelectAllRecordEvent OnMultiSelectAllRecords;
+
+    // Layout kept between runs, and export
+    TdaIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
+    void SetIniAttributes(TdaIniAttributes* Value);
+    TdaExportOptions* ExportOptions() const { return FExportOptions.get(); }
+    void SetExportOptions(TdaExportOptions* Value);
+    void SaveToIniFile();
+    void LoadFromIniFile();
+    TdaExportFieldEvent OnExportField;
+    TdaExportSYLKFormatEvent OnExportSYLKFormat;
+    virtual void DoExportField(TField* AField, bool& Accept);
+    virtual void DoExportSYLKFormat(TField* AField, String& SYLKFormat);
+    // The display text of a data column of the active record, as cells and exports show it.
+    String GetFieldValue(int DataCol) override;
+
+    // Memo cells open the memo dialog (F2, double click).
+    void OpenMemoDialog();
+    TdaMemoOpenEvent OnMemoOpen;
+    TdaMemoCloseEvent OnMemoClose;
     // Behaviour switches by index (see the constructor for their defaults).
     std::array<Variant, 12> Patch;
 
@@ -972,8 +1016,16 @@ protected:
     void ColExit() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void ApplyFixedCols();
+    void CreateWnd() override;
+    void Dispatch(TMessage& Message) override;
 
 private:
+    friend class TdaIniAttributes;
+    friend class TdaExportWriter;
+    std::unique_ptr<TdaIniAttributes> FIniAttributes;
+    std::unique_ptr<TdaExportOptions> FExportOptions;
+    bool FDirtyIni = true;
+    bool FDestroying = false;
     TdaMemoAttributes FMemoAttributes{mSizeable, mWordWrap};
     int FFixedCols = 0;
     bool FDisableThemes = false;

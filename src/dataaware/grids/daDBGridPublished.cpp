@@ -6,11 +6,14 @@
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridExport.h"
+#include "dataaware/grids/daGridIniAttributes.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
 
 #include <algorithm>
@@ -20,11 +23,18 @@ TdaDBGrid::TdaDBGrid(TComponent* AOwner)
     : TdaCustomDBGrid(AOwner), OrigSelected(std::make_unique<TStringList>()),
       FBookmarks(std::make_unique<TdaBookmarkList>(this)),
       FSelectedRecordList(std::make_unique<TStringList>()) {
+    FIniAttributes = std::make_unique<TdaIniAttributes>(this);
+    FExportOptions = std::make_unique<TdaExportOptions>(this);
     Patch = {Variant(false), Variant(false), Variant(0),     Variant(false), Variant(false), Variant(false),
              Variant(0),     Variant(0),     Variant(false), Variant(true),  Variant(false), Variant(false)};
 }
 
 TdaDBGrid::~TdaDBGrid() {
+    FDestroying = true;
+    if (FIniAttributes->Enabled()) {
+        FIniAttributes->SaveToIniFile(true);
+        FIniAttributes->SetEnabled(false);
+    }
     FBookmarks->Clear();
     if (ShiftSelectMode) {
         ShiftSelectMode = false;
@@ -106,6 +116,14 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnURLOpen", &TdaDBGrid::OnURLOpen);
     P.Property(u"OnBeforeDrawCell", &TdaDBGrid::OnBeforeDrawCell);
     P.Property(u"OnAfterDrawCell", &TdaDBGrid::OnAfterDrawCell);
+    P.Property(u"IniAttributes", &TdaDBGrid::IniAttributes, &TdaDBGrid::SetIniAttributes);
+    P.Property(u"ExportOptions", &TdaDBGrid::ExportOptions, &TdaDBGrid::SetExportOptions);
+    P.Property(u"PaintOptions", &TdaDBGrid::PaintOptions, &TdaDBGrid::SetPaintOptions);
+    P.Property(u"ImageList", &TdaDBGrid::ImageList, &TdaDBGrid::SetImageList);
+    P.Property(u"OnExportField", &TdaDBGrid::OnExportField);
+    P.Property(u"OnExportSYLKFormat", &TdaDBGrid::OnExportSYLKFormat);
+    P.Property(u"OnMemoOpen", &TdaDBGrid::OnMemoOpen);
+    P.Property(u"OnMemoClose", &TdaDBGrid::OnMemoClose);
 }
 
 void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {
@@ -114,6 +132,7 @@ void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {
 }
 
 void TdaDBGrid::Loaded() {
+    if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
     TdaCustomDBGrid::Loaded();
     GridIsLoaded = true;
 }
@@ -190,6 +209,7 @@ TColor TdaDBGrid::CellBackColor(int ACol) {
 void TdaDBGrid::LinkActive(bool Value) {
     TFlagScope Guard(inLinkActive);
     FBookmarks->LinkActive(Value);
+    if (!Value && FDestroying && FIniAttributes->Enabled()) FIniAttributes->SaveToIniFile(true);
     FSelectedRecordList->Clear();
     TdaCustomDBGrid::LinkActive(Value);
     if (Value) RedrawGrid();
@@ -480,6 +500,14 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
             UnselectRecord();
         else
             SelectRecord();
+        Key = 0;
+        return;
+    }
+    // F2 on a memo cell opens the memo dialog instead of the in-place editor.
+    if (Key == VK_F2 && Shift.Empty() && DataLink()->Active() && IsMemoField(Col(), Row())) {
+        if (OnKeyDown) OnKeyDown(this, Key, Shift);
+        if (Key == 0) return;
+        OpenMemoDialog();
         Key = 0;
         return;
     }
