@@ -676,6 +676,7 @@ protected:
     friend class TdaColumn;
     friend class TdaInplaceEdit;
     friend class TdaBookmarkList;
+    friend class TdaDBGrid;
 
     // Hooks of the engine
     virtual void DefineFieldMap();
@@ -925,6 +926,12 @@ using TdaExportSYLKFormatEvent = std::function<void(TdaDBGrid* Grid, TField* AFi
 using TdaMemoOpenEvent = std::function<void(TdaDBGrid* Grid, TdaMemoDialog* MemoDialog)>;
 using TdaMemoCloseEvent = std::function<void(TdaDBGrid* Grid, bool Cancel)>;
 
+// How SetControlType edits a field: the type written to its ControlType line.
+DECLARE_ENUM(TdaFieldControlType, Byte, fctNone, fctField, fctCheckBox, fctCustom, fctBitmap, fctLookupCombo,
+             fctComboBox, fctRichEdit, fctImageIndex, fctURLLink)
+
+class TdaDBRichEdit;
+
 namespace daGridTexts {
 inline const String InvalidFixedCols = u"Invalid value for FixedCols";
 }
@@ -1005,6 +1012,30 @@ public:
     // Behaviour switches by index (see the constructor for their defaults).
     std::array<Variant, 12> Patch;
 
+    // In-cell controls. The ControlType list names, per field, a control of the form that edits
+    // the current cell in place (a combo, a lookup combo, any edit, a rich edit).
+    using TdaCustomDBGrid::SetControlType;
+    // Writes the field's ControlType line (fctNone and fctField remove it) and prepares the
+    // named control of the embedded kinds.
+    void SetControlType(const String& AFieldName, TdaFieldControlType AComponentType, const String& AParameters);
+    // Prepares every control the ControlType list names, once: hidden, on the grid, bound.
+    void InitCellControls();
+    void RefreshDisplay();
+    // Unbinds every named control, then prepares them anew.
+    void ClearControls();
+    // Hides the current cell's control; when it had the focus the grid takes it back.
+    void HideControls() override;
+    bool HasControlInCell(int ACol, int ARow) override;
+    // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.
+    bool IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit);
+    // After painting: shows the current cell's control, or the in-place editor.
+    void ShowCellControl();
+    // On entering a column: places the cell's control over it.
+    void UpdateDateTimePicker();
+    // The hidden rich edit that renders rich-text cells as plain text; null until needed.
+    TdaDBRichEdit* TempRichEdit() const { return FTempRichEdit; }
+    bool FieldMappedText = false;
+
 protected:
     void Loaded() override;
     void Paint() override;
@@ -1018,8 +1049,20 @@ protected:
     virtual void ApplyFixedCols();
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    bool CanEditShow() const override;
+    void ColEnter() override;
 
 private:
+    void PrepareCellControl(TWinControl* C, const String& FieldName, bool SetFont);
+    void PlaceCellControl(TWinControl* C, const TRect& Cell);
+    bool CellControlMayShow(TWinControl* C);
+    String RichTextCellValue(TField* F);
+    // Keys and characters typed on a cell whose control edits it go to the control.
+    bool ForwardKeyToControl(Word& Key, TShiftState Shift);
+    bool ForwardCharToControl(Char Ch);
+    TdaDBRichEdit* FTempRichEdit = nullptr;
+    bool doneInitControls = false, MakeCustomControlVisible = false, drawingCell = false;
     friend class TdaIniAttributes;
     friend class TdaExportWriter;
     std::unique_ptr<TdaIniAttributes> FIniAttributes;

@@ -20,6 +20,7 @@ void TdaDBGrid::LoadFromIniFile() { FIniAttributes->LoadFromIniFile(); }
 
 void TdaDBGrid::CreateWnd() {
     TdaCustomDBGrid::CreateWnd();
+    InitCellControls();
     // A grid made in code without loading names its form here, for its default section.
     if (FIniAttributes->FormName().empty())
         if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
@@ -39,6 +40,8 @@ void TdaDBGrid::DoExportSYLKFormat(TField* AField, String& SYLKFormat) {
 String TdaDBGrid::GetFieldValue(int DataCol) {
     TField* F = Fields(DataCol);
     if (!F) return {};
+    TWinControl* Rich = nullptr;
+    if (F->IsBlob() && IsRichEditCell(DataCol + IndicatorOffset(), TitleOffset(), Rich)) return RichTextCellValue(F);
     const TFieldType T = F->DataType();
     if (T == ftMemo || T == ftOraClob || T == ftWideMemo) {
         TDataSet* DS = F->DataSet();
@@ -85,7 +88,17 @@ void TdaDBGrid::OpenMemoDialog() {
 }
 
 void TdaDBGrid::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && ForwardCharToControl(Char(Message.WParam))) {
+        Message.Result = 0;
+        return;
+    }
     TdaCustomDBGrid::Dispatch(Message);
+    if (Message.Msg == WM_PAINT) ShowCellControl();
+    TWinControl* Rich = nullptr;
+    if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) && Rich) {
+        Rich->Perform(WM_KEYDOWN, VK_F2, 0);
+        InvalidateCell(Col(), Row());
+    }
     // A double click on a memo cell opens the memo dialog.
     if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && Row() >= TitleOffset() &&
         IsMemoField(Col(), Row()))

@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
@@ -55,7 +56,8 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnMultiSelectRecord", &TdaDBGrid::OnMultiSelectRecord);
     P.Property(u"OnMultiSelectAllRecords", &TdaDBGrid::OnMultiSelectAllRecords);
     P.Property(u"LineStyle", &TdaDBGrid::LineStyle, &TdaDBGrid::SetLineStyle).Default(glsDynamic);
-    P.Property(u"ControlType", &TdaDBGrid::ControlType, &TdaDBGrid::SetControlType);
+    P.Property(u"ControlType", &TdaDBGrid::ControlType,
+               static_cast<void (TdaCustomDBGrid::*)(TStrings*)>(&TdaCustomDBGrid::SetControlType));
     P.Property(u"PictureMasks", &TdaDBGrid::PictureMasks, &TdaDBGrid::SetPictureMasks);
     P.Property(u"RegexMasks", &TdaDBGrid::RegexMasks, &TdaDBGrid::SetRegexMasks);
     P.Property(u"Selected", &TdaDBGrid::Selected, &TdaDBGrid::SetSelected);
@@ -212,7 +214,10 @@ void TdaDBGrid::LinkActive(bool Value) {
     if (!Value && FDestroying && FIniAttributes->Enabled()) FIniAttributes->SaveToIniFile(true);
     FSelectedRecordList->Clear();
     TdaCustomDBGrid::LinkActive(Value);
-    if (Value) RedrawGrid();
+    if (Value) {
+        RedrawGrid();
+        InitCellControls();
+    }
 }
 
 void TdaDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -309,6 +314,8 @@ void TdaDBGrid::ColExit() {
 }
 
 void TdaDBGrid::Paint() {
+    // The current cell's painting says again whether its control shows.
+    MakeCustomControlVisible = false;
     RefreshSelectedRows();
     TdaCustomDBGrid::Paint();
 }
@@ -503,6 +510,15 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    // Alt+Down opens a visible cell control's drop-down.
+    TWinControl* Control = nullptr;
+    if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) && Control->Visible()) {
+        Control->SetFocus();
+        daPostKeyWithModifier(Control->Handle(), VK_DOWN, VK_MENU);
+        Key = 0;
+        return;
+    }
+    if (ForwardKeyToControl(Key, Shift)) return;
     // F2 on a memo cell opens the memo dialog instead of the in-place editor.
     if (Key == VK_F2 && Shift.Empty() && DataLink()->Active() && IsMemoField(Col(), Row())) {
         if (OnKeyDown) OnKeyDown(this, Key, Shift);
