@@ -444,6 +444,7 @@ TdaDBCustomEdit::~TdaDBCustomEdit() {
 }
 
 void TdaDBCustomEdit::Published(TPublisher<TdaDBCustomEdit>& P) {
+    P.Property(u"DataSource", &TdaDBCustomEdit::DataSource, &TdaDBCustomEdit::SetDataSource);
     P.Property(u"DataField", &TdaDBCustomEdit::DataField, &TdaDBCustomEdit::SetDataField);
     P.Property(u"ReadOnly", &TdaDBCustomEdit::ReadOnly, &TdaDBCustomEdit::SetReadOnly).Default(false);
     P.Property(u"AutoFillDate", &TdaDBCustomEdit::AutoFillDate, &TdaDBCustomEdit::SetAutoFillDate)

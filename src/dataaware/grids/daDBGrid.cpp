@@ -387,6 +387,8 @@ TdaCustomDBGrid::TdaCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     FDummyColumn = std::make_unique<TdaColumn>(this, String());
     FDummyColumn->FVisible = false;
     FLineColors = std::make_unique<TdaGridLineColors>(this);
+    FPaintBitmap = std::make_unique<TBitmap>(1, 1);
+    FPaintOptions = std::make_unique<TdaGridPaintOptions>(this, FPaintBitmap.get());
     OpenURL = [](const String& Link) { ShellOpen(Link); };
 }
 
@@ -425,6 +427,7 @@ void TdaCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation != opRemove) return;
     if (FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
     if (AComponent == FIndicatorButton) FIndicatorButton = nullptr;
+    if (AComponent == FImageList) FImageList = nullptr;
     // An in-cell control freed before the grid is forgotten.
     if (AComponent == FCurrentCustomEdit) FCurrentCustomEdit = nullptr;
     if (AComponent == static_cast<TComponent*>(FDateTimePicker)) FDateTimePicker = nullptr;
@@ -1556,6 +1559,8 @@ bool TdaCustomDBGrid::FocusExit() {
 }
 
 void TdaCustomDBGrid::WMSize(TWMSize& Message) {
+    // The background is rendered for the grid's size.
+    FPaintOptions->InitBlendBitmapsFlag = true;
     if (ProportionalResizeActive() && FDataLink->FieldCount() > 0) ApplyProportionalWidths();
     TCustomGrid::WMSize(Message);
     if (FUpdateLock == 0 && HandleAllocated()) {

@@ -11,6 +11,8 @@
 // offset.
 
 #include "dataaware/edits/daDBEdit.h"
+#include "dataaware/foundation/daGridPaintOptions.h"
+#include "dataaware/richtext/daMemoDlg.h"
 #include "platform/data/DB.h"
 #include "platform/base/Lists.h"
 #include "platform/gui/Buttons.h"
@@ -25,6 +27,10 @@
 class TdaCustomDBGrid;
 class TdaDBCustomDateTimePicker;
 class TdaColumn;
+class TCustomImageList;
+class TdaIniAttributes;
+class TdaExportOptions;
+class TdaExportWriter;
 
 DECLARE_ENUM(TdaDBGridOption, Byte, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
              dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
@@ -496,6 +502,12 @@ public:
     bool CompareBookmarksAltMethod = false;
     // The colour of the current record's row, clNone for none.
     TColor ActiveRecordColor = clNone;
+    // Alternating rows, the active record's colour and the background picture.
+    TdaGridPaintOptions* PaintOptions() const { return FPaintOptions.get(); }
+    void SetPaintOptions(TdaGridPaintOptions* Value) { FPaintOptions->Assign(Value); }
+    // The images of "ImageIndex" cells, by the field's value.
+    TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value);
     int RowOffset() const { return FRowOffset; }
     void SetRowOffset(int Value);
     Byte TitleOffset() const { return FTitleOffset; }
@@ -664,6 +676,7 @@ protected:
     friend class TdaColumn;
     friend class TdaInplaceEdit;
     friend class TdaBookmarkList;
+    friend class TdaDBGrid;
 
     // Hooks of the engine
     virtual void DefineFieldMap();
@@ -788,8 +801,19 @@ protected:
     void VLine(int X, int Y1, int Y2, TColor Color);
     TCanvas* GridCanvas() const;
 
+    // Background fills of cells: alternating rows and the background picture.
+    void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    void FillAlternatingRow(const TRect& Rect);
+    bool IsAlternatingRow(int DbRow) const { return (DbRow & 1) != 0 ? true : AlternatingEven; }
+    bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
+    bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
+
 private:
     void WriteOptions(TdaDBGridOptions Value);
+    std::unique_ptr<TBitmap> FPaintBitmap;
+    std::unique_ptr<TdaGridPaintOptions> FPaintOptions;
+    TCustomImageList* FImageList = nullptr;
     void TitleFontChanged(TObject* Sender);
     int TextHeightW(TFont* AFont) const;
     int CharWidth0() const;
@@ -895,10 +919,18 @@ private:
 // ---- The published grid ------------------------------------------------------------------------
 
 class TdaDBGrid;
-DECLARE_ENUM(TdaMemoAttribute, Byte, mSizeable, mWordWrap, mGridShow, mViewOnly, mDisableDialog)
-using TdaMemoAttributes = TSet<TdaMemoAttribute>;
 using TdaSelectRecordEvent = std::function<void(TdaDBGrid* Grid, bool Selecting, bool& Accept)>;
 using TdaSelectAllRecordEvent = std::function<void(TdaDBGrid* Grid, bool Selecting, bool& Accept)>;
+using TdaExportFieldEvent = std::function<void(TdaDBGrid* Grid, TField* AField, bool& Accept)>;
+using TdaExportSYLKFormatEvent = std::function<void(TdaDBGrid* Grid, TField* AField, String& SYLKFormat)>;
+using TdaMemoOpenEvent = std::function<void(TdaDBGrid* Grid, TdaMemoDialog* MemoDialog)>;
+using TdaMemoCloseEvent = std::function<void(TdaDBGrid* Grid, bool Cancel)>;
+
+// How SetControlType edits a field: the type written to its ControlType line.
+DECLARE_ENUM(TdaFieldControlType, Byte, fctNone, fctField, fctCheckBox, fctCustom, fctBitmap, fctLookupCombo,
+             fctComboBox, fctRichEdit, fctImageIndex, fctURLLink)
+
+class TdaDBRichEdit;
 
 namespace daGridTexts {
 inline const String InvalidFixedCols = u"Invalid value for FixedCols";
@@ -958,8 +990,51 @@ public:
 
     TdaSelectRecordEvent OnMultiSelectRecord;
     TdaSelectAllRecordEvent OnMultiSelectAllRecords;
+
+    // Layout kept between runs, and export
+    TdaIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
+    void SetIniAttributes(TdaIniAttributes* Value);
+    TdaExportOptions* ExportOptions() const { return FExportOptions.get(); }
+    void SetExportOptions(TdaExportOptions* Value);
+    void SaveToIniFile();
+    void LoadFromIniFile();
+    TdaExportFieldEvent OnExportField;
+    TdaExportSYLKFormatEvent OnExportSYLKFormat;
+    virtual void DoExportField(TField* AField, bool& Accept);
+    virtual void DoExportSYLKFormat(TField* AField, String& SYLKFormat);
+    // The display text of a data column of the active record, as cells and exports show it.
+    String GetFieldValue(int DataCol) override;
+
+    // Memo cells open the memo dialog (F2, double click).
+    void OpenMemoDialog();
+    TdaMemoOpenEvent OnMemoOpen;
+    TdaMemoCloseEvent OnMemoClose;
     // Behaviour switches by index (see the constructor for their defaults).
     std::array<Variant, 12> Patch;
+
+    // In-cell controls. The ControlType list names, per field, a control of the form that edits
+    // the current cell in place (a combo, a lookup combo, any edit, a rich edit).
+    using TdaCustomDBGrid::SetControlType;
+    // Writes the field's ControlType line (fctNone and fctField remove it) and prepares the
+    // named control of the embedded kinds.
+    void SetControlType(const String& AFieldName, TdaFieldControlType AComponentType, const String& AParameters);
+    // Prepares every control the ControlType list names, once: hidden, on the grid, bound.
+    void InitCellControls();
+    void RefreshDisplay();
+    // Unbinds every named control, then prepares them anew.
+    void ClearControls();
+    // Hides the current cell's control; when it had the focus the grid takes it back.
+    void HideControls() override;
+    bool HasControlInCell(int ACol, int ARow) override;
+    // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.
+    bool IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit);
+    // After painting: shows the current cell's control, or the in-place editor.
+    void ShowCellControl();
+    // On entering a column: places the cell's control over it.
+    void UpdateDateTimePicker();
+    // The hidden rich edit that renders rich-text cells as plain text; null until needed.
+    TdaDBRichEdit* TempRichEdit() const { return FTempRichEdit; }
+    bool FieldMappedText = false;
 
 protected:
     void Loaded() override;
@@ -972,8 +1047,28 @@ protected:
     void ColExit() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void ApplyFixedCols();
+    void CreateWnd() override;
+    void Dispatch(TMessage& Message) override;
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    bool CanEditShow() const override;
+    void ColEnter() override;
 
 private:
+    void PrepareCellControl(TWinControl* C, const String& FieldName, bool SetFont);
+    void PlaceCellControl(TWinControl* C, const TRect& Cell);
+    bool CellControlMayShow(TWinControl* C);
+    String RichTextCellValue(TField* F);
+    // Keys and characters typed on a cell whose control edits it go to the control.
+    bool ForwardKeyToControl(Word& Key, TShiftState Shift);
+    bool ForwardCharToControl(Char Ch);
+    TdaDBRichEdit* FTempRichEdit = nullptr;
+    bool doneInitControls = false, MakeCustomControlVisible = false, drawingCell = false;
+    friend class TdaIniAttributes;
+    friend class TdaExportWriter;
+    std::unique_ptr<TdaIniAttributes> FIniAttributes;
+    std::unique_ptr<TdaExportOptions> FExportOptions;
+    bool FDirtyIni = true;
+    bool FDestroying = false;
     TdaMemoAttributes FMemoAttributes{mSizeable, mWordWrap};
     int FFixedCols = 0;
     bool FDisableThemes = false;

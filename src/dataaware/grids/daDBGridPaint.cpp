@@ -6,6 +6,7 @@
 
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daByName.h"
+#include "platform/gui/ImgList.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -140,8 +141,62 @@ void TdaCustomDBGrid::DrawCheckBox(const TRect& Rect, int ACol, bool Checked, in
 
 // ---- The frame --------------------------------------------------------------------------------------
 
+void TdaCustomDBGrid::SetImageList(TCustomImageList* Value) {
+    if (Value == FImageList) return;
+    if (FImageList) FImageList->RemoveFreeNotification(this);
+    FImageList = Value;
+    if (Value) Value->FreeNotification(this);
+    Invalidate();
+}
+
+void TdaCustomDBGrid::FillAlternatingRow(const TRect& Rect) {
+    TCanvas* C = GridCanvas();
+    if (TdaBitmap* B = FPaintOptions->AlternatingColorBitmap.get()) {
+        C->CopyRect(Rect, B->Canvas(), Rect);
+        return;
+    }
+    const TColor Old = C->Brush()->Color();
+    C->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
+    C->FillRect(Rect);
+    C->Brush()->SetColor(Old);
+}
+
+void TdaCustomDBGrid::FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) {
+    TCanvas* C = GridCanvas();
+    if (FPaintOptions->AlternatingRowColor() != clNone &&
+        FPaintOptions->AlternatingRowRegions().Contains(arrDataColumns) && CurRelRow >= 0 &&
+        ((CurRelRow & 1) != 0) != AlternatingEven) {
+        TRect R = Rect;
+        if (!FOptions.Contains(dgColLinesDisableFixed)) --R.Left;
+        if (!FOptions.Contains(dgRowLines) && !FOptions.Contains(dgHideBottomDataLine)) ++R.Bottom;
+        FillAlternatingRow(R);
+    } else if (FPaintOptions->HaveBackgroundForDataCells()) {
+        C->CopyRect(Rect, FPaintOptions->OrigBitmap->Canvas(), Rect);
+    } else if (!OnBeforePaint) {
+        if (FillColor != clNone) C->Brush()->SetColor(FillColor);
+        C->FillRect(Rect);
+    }
+}
+
+void TdaCustomDBGrid::FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) {
+    TCanvas* C = GridCanvas();
+    if (FPaintOptions->AlternatingRowColor() != clNone &&
+        FPaintOptions->AlternatingRowRegions().Contains(arrFixedColumns) && CurRelRow >= 0 &&
+        ((CurRelRow & 1) != 0) != AlternatingEven) {
+        FillAlternatingRow(Rect);
+    } else if (TdaBitmap* B = FPaintOptions->Column1Bitmap.get()) {
+        C->CopyRect(Rect, B->Canvas(), Rect);
+    } else {
+        if (FillColor != clNone) C->Brush()->SetColor(FillColor);
+        C->FillRect(Rect);
+    }
+}
+
 void TdaCustomDBGrid::Paint() {
     TCanvas* C = GridCanvas();
+    FPaintOptions->Column1Color = FTitleColor;
+    FPaintOptions->Row1Color = FTitleColor;
+    FPaintOptions->InitBlendBitmaps(false);
     const TRect Client = ClientRect();
     C->Brush()->SetColor(Color());
     C->FillRect(TRect(0, 0, Width(), Height()));
@@ -585,7 +640,16 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     }
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
     const TAlignment Alignment = FieldAlignment(Field);
-    if (DrawCellInfo.DefaultDrawBackground && !LeftToEditor) C->FillRect(ARect);
+    // Plain cells show the alternating colour or the background picture; highlighted cells and
+    // cells whose colour a handler changed keep their own brush.
+    if (DrawCellInfo.DefaultDrawBackground && !LeftToEditor) {
+        if (!Highlighted && !ChangedBrushColor && ACol >= FixedCols())
+            FillWithBlendBitmap(ARect, DataRow, clNone);
+        else if (!Highlighted && !ChangedBrushColor)
+            FillWithFixedBitmap(ARect, DataRow, clNone);
+        else
+            C->FillRect(ARect);
+    }
     if (FDefaultDrawing && !LeftToEditor && DrawCellInfo.DefaultDrawContents) {
         int Flags = 16;
         if (FOptions.Contains(dgTrailingEllipsis)) Flags |= 2;
@@ -615,6 +679,11 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
             PaintCustomControlImage(Control, ACol, ARect, FDataLink->Fields(ACol - FIndicatorOffset), AState);
         DrawCellRowLines(ACol, ARow, ARect);
         return true;
+    }
+    if (Info.ControlType == u"Bitmap" || Info.ControlType == u"ImageIndex") {
+        if (ARow - FTitleOffset >= FDataLink->RecordCount()) return false;
+        return Info.ControlType == u"Bitmap" ? DrawBitmapCell(ACol, ARow, ARect, AState, Info.ControlData)
+                                             : DrawImageIndexCell(ACol, ARow, ARect, AState, Info.ControlData);
     }
     if (Info.ControlType != u"CheckBox") return false;
     if (ARow - FTitleOffset >= FDataLink->RecordCount()) return false;

@@ -5,12 +5,16 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridExport.h"
+#include "dataaware/grids/daGridIniAttributes.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
 
 #include <algorithm>
@@ -20,11 +24,18 @@ TdaDBGrid::TdaDBGrid(TComponent* AOwner)
     : TdaCustomDBGrid(AOwner), OrigSelected(std::make_unique<TStringList>()),
       FBookmarks(std::make_unique<TdaBookmarkList>(this)),
       FSelectedRecordList(std::make_unique<TStringList>()) {
+    FIniAttributes = std::make_unique<TdaIniAttributes>(this);
+    FExportOptions = std::make_unique<TdaExportOptions>(this);
     Patch = {Variant(false), Variant(false), Variant(0),     Variant(false), Variant(false), Variant(false),
              Variant(0),     Variant(0),     Variant(false), Variant(true),  Variant(false), Variant(false)};
 }
 
 TdaDBGrid::~TdaDBGrid() {
+    FDestroying = true;
+    if (FIniAttributes->Enabled()) {
+        FIniAttributes->SaveToIniFile(true);
+        FIniAttributes->SetEnabled(false);
+    }
     FBookmarks->Clear();
     if (ShiftSelectMode) {
         ShiftSelectMode = false;
@@ -45,7 +56,8 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnMultiSelectRecord", &TdaDBGrid::OnMultiSelectRecord);
     P.Property(u"OnMultiSelectAllRecords", &TdaDBGrid::OnMultiSelectAllRecords);
     P.Property(u"LineStyle", &TdaDBGrid::LineStyle, &TdaDBGrid::SetLineStyle).Default(glsDynamic);
-    P.Property(u"ControlType", &TdaDBGrid::ControlType, &TdaDBGrid::SetControlType);
+    P.Property(u"ControlType", &TdaDBGrid::ControlType,
+               static_cast<void (TdaCustomDBGrid::*)(TStrings*)>(&TdaCustomDBGrid::SetControlType));
     P.Property(u"PictureMasks", &TdaDBGrid::PictureMasks, &TdaDBGrid::SetPictureMasks);
     P.Property(u"RegexMasks", &TdaDBGrid::RegexMasks, &TdaDBGrid::SetRegexMasks);
     P.Property(u"Selected", &TdaDBGrid::Selected, &TdaDBGrid::SetSelected);
@@ -106,6 +118,14 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnURLOpen", &TdaDBGrid::OnURLOpen);
     P.Property(u"OnBeforeDrawCell", &TdaDBGrid::OnBeforeDrawCell);
     P.Property(u"OnAfterDrawCell", &TdaDBGrid::OnAfterDrawCell);
+    P.Property(u"IniAttributes", &TdaDBGrid::IniAttributes, &TdaDBGrid::SetIniAttributes);
+    P.Property(u"ExportOptions", &TdaDBGrid::ExportOptions, &TdaDBGrid::SetExportOptions);
+    P.Property(u"PaintOptions", &TdaDBGrid::PaintOptions, &TdaDBGrid::SetPaintOptions);
+    P.Property(u"ImageList", &TdaDBGrid::ImageList, &TdaDBGrid::SetImageList);
+    P.Property(u"OnExportField", &TdaDBGrid::OnExportField);
+    P.Property(u"OnExportSYLKFormat", &TdaDBGrid::OnExportSYLKFormat);
+    P.Property(u"OnMemoOpen", &TdaDBGrid::OnMemoOpen);
+    P.Property(u"OnMemoClose", &TdaDBGrid::OnMemoClose);
 }
 
 void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {
@@ -114,6 +134,7 @@ void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {
 }
 
 void TdaDBGrid::Loaded() {
+    if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
     TdaCustomDBGrid::Loaded();
     GridIsLoaded = true;
 }
@@ -190,9 +211,13 @@ TColor TdaDBGrid::CellBackColor(int ACol) {
 void TdaDBGrid::LinkActive(bool Value) {
     TFlagScope Guard(inLinkActive);
     FBookmarks->LinkActive(Value);
+    if (!Value && FDestroying && FIniAttributes->Enabled()) FIniAttributes->SaveToIniFile(true);
     FSelectedRecordList->Clear();
     TdaCustomDBGrid::LinkActive(Value);
-    if (Value) RedrawGrid();
+    if (Value) {
+        RedrawGrid();
+        InitCellControls();
+    }
 }
 
 void TdaDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -289,6 +314,8 @@ void TdaDBGrid::ColExit() {
 }
 
 void TdaDBGrid::Paint() {
+    // The current cell's painting says again whether its control shows.
+    MakeCustomControlVisible = false;
     RefreshSelectedRows();
     TdaCustomDBGrid::Paint();
 }
@@ -480,6 +507,23 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
             UnselectRecord();
         else
             SelectRecord();
+        Key = 0;
+        return;
+    }
+    // Alt+Down opens a visible cell control's drop-down.
+    TWinControl* Control = nullptr;
+    if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) && Control->Visible()) {
+        Control->SetFocus();
+        daPostKeyWithModifier(Control->Handle(), VK_DOWN, VK_MENU);
+        Key = 0;
+        return;
+    }
+    if (ForwardKeyToControl(Key, Shift)) return;
+    // F2 on a memo cell opens the memo dialog instead of the in-place editor.
+    if (Key == VK_F2 && Shift.Empty() && DataLink()->Active() && IsMemoField(Col(), Row())) {
+        if (OnKeyDown) OnKeyDown(this, Key, Shift);
+        if (Key == 0) return;
+        OpenMemoDialog();
         Key = 0;
         return;
     }

@@ -482,6 +482,11 @@ void TdaDBCustomLookupCombo::SetSelected(TStrings* Value) {
     HandleDataChange();
 }
 
+void TdaDBCustomLookupCombo::Published(TPublisher<TdaDBCustomLookupCombo>& P) {
+    P.Property(u"DataSource", &TdaDBCustomLookupCombo::DataSource, &TdaDBCustomLookupCombo::SetDataSource);
+    P.Property(u"DataField", &TdaDBCustomLookupCombo::DataField, &TdaDBCustomLookupCombo::SetDataField);
+}
+
 void TdaDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
     if (Value && (Value == FGrid->LookupSource() || (Value->DataSet() && Value->DataSet() == LookupTable())))
         throw EInvalidOperation(daLookupTexts::DuplicateSource);

@@ -312,6 +312,10 @@ private:
     // The data set's field named like the lookup table's key field of that position (0..2).
     TField* DataFieldLikeKey(int Index) const;
     static bool IsSearchKey(Word Key);
+
+private:
+    // Binding by name goes through the lookup's own checks.
+    static void Published(TPublisher<TdaDBCustomLookupCombo>& P);
 };
 
 class TdaDBLookupCombo : public TdaDBCustomLookupCombo {

@@ -79,7 +79,128 @@ TEncoding* TEncoding::ANSI() {
 
 bool TEncoding::IsStandardEncoding(const TEncoding* Encoding) {
     return Encoding && (Encoding == UTF8() || Encoding == Unicode() || Encoding == BigEndianUnicode() ||
-                        Encoding == Default() || Encoding == ANSI());
+                        Encoding == Default() || Encoding == ANSI() || Encoding == ASCII() ||
+                        Encoding == UTF7());
+}
+
+TEncoding* TEncoding::ASCII() {
+    static TASCIIEncoding Instance;
+    return &Instance;
+}
+
+TEncoding* TEncoding::UTF7() {
+    static TUTF7Encoding Instance;
+    return &Instance;
+}
+
+// ---- TASCIIEncoding ----
+
+TBytes TASCIIEncoding::GetBytes(const String& S) const {
+    TBytes Out(S.size());
+    for (size_t I = 0; I < S.size(); ++I)
+        Out[I] = S[I] < 0x80 ? Byte(S[I]) : Byte('?');
+    return Out;
+}
+
+String TASCIIEncoding::GetString(const Byte* Bytes, size_t ByteCount) const {
+    String Out(ByteCount, u'?');
+    for (size_t I = 0; I < ByteCount; ++I)
+        if (Bytes[I] < 0x80) Out[I] = Char(Bytes[I]);
+    return Out;
+}
+
+// ---- TUTF7Encoding ----
+
+namespace {
+
+constexpr char Base64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool Utf7Direct(Char C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') ||
+           (C < 0x80 && std::strchr("'(),-./:? \t\r\n", char(C)) != nullptr && C != 0);
+}
+
+int Base64Value(Byte B) {
+    if (B >= 'A' && B <= 'Z') return B - 'A';
+    if (B >= 'a' && B <= 'z') return B - 'a' + 26;
+    if (B >= '0' && B <= '9') return B - '0' + 52;
+    if (B == '+') return 62;
+    if (B == '/') return 63;
+    return -1;
+}
+
+} // namespace
+
+TBytes TUTF7Encoding::GetBytes(const String& S) const {
+    TBytes Out;
+    Out.reserve(S.size());
+    size_t I = 0;
+    while (I < S.size()) {
+        Char C = S[I];
+        if (Utf7Direct(C)) {
+            Out.push_back(Byte(C));
+            ++I;
+        } else if (C == u'+') {
+            Out.push_back('+');
+            Out.push_back('-');
+            ++I;
+        } else {
+            // One shifted run over every following character that cannot stand as it is.
+            Out.push_back('+');
+            unsigned Bits = 0;
+            int NBits = 0;
+            while (I < S.size() && !Utf7Direct(S[I]) && S[I] != u'+') {
+                Bits = (Bits << 16) | S[I++];
+                NBits += 16;
+                while (NBits >= 6) {
+                    NBits -= 6;
+                    Out.push_back(Byte(Base64Chars[(Bits >> NBits) & 63]));
+                }
+            }
+            if (NBits > 0) Out.push_back(Byte(Base64Chars[(Bits << (6 - NBits)) & 63]));
+            // The closing '-' is needed when the next byte could be read as Base64 (or is '-').
+            if (I >= S.size() || Base64Value(Byte(S[I])) >= 0 || S[I] == u'-') Out.push_back('-');
+        }
+    }
+    return Out;
+}
+
+String TUTF7Encoding::GetString(const Byte* Bytes, size_t ByteCount) const {
+    String Out;
+    Out.reserve(ByteCount);
+    size_t I = 0;
+    auto Bad = [] { NoMapping(); };
+    while (I < ByteCount) {
+        Byte B = Bytes[I];
+        if (B >= 0x80) Bad();
+        if (B != '+') {
+            Out.push_back(Char(B));
+            ++I;
+            continue;
+        }
+        ++I;
+        if (I < ByteCount && Bytes[I] == '-') {
+            Out.push_back(u'+');
+            ++I;
+            continue;
+        }
+        unsigned Bits = 0;
+        int NBits = 0;
+        while (I < ByteCount) {
+            int V = Base64Value(Bytes[I]);
+            if (V < 0) break;
+            Bits = ((Bits << 6) | unsigned(V)) & 0xFFFFFF;
+            NBits += 6;
+            ++I;
+            if (NBits >= 16) {
+                NBits -= 16;
+                Out.push_back(Char((Bits >> NBits) & 0xFFFF));
+            }
+        }
+        if (NBits >= 6 || (Bits & ((1u << NBits) - 1)) != 0) Bad();
+        if (I < ByteCount && Bytes[I] == '-') ++I; // the run's end mark is not text
+    }
+    return Out;
 }
 
 size_t TEncoding::GetBufferEncoding(const TBytes& Buffer, TEncoding*& Encoding, TEncoding* DefaultEncoding) {

@@ -24,6 +24,8 @@ public:
     static TEncoding* BigEndianUnicode(); // UTF-16 big-endian, preamble FE FF
     static TEncoding* Default();          // the system code page for INI files and logs: UTF-8, no preamble
     static TEncoding* ANSI(); // Windows-1252 by our own table, one byte per character, no preamble
+    static TEncoding* ASCII(); // 7-bit ASCII, no preamble
+    static TEncoding* UTF7();  // UTF-7, no preamble
 
     // Finds the encoding of Buffer. With Encoding null on entry: a UTF-8, UTF-16 LE or UTF-16 BE
     // byte-order mark selects that encoding, otherwise DefaultEncoding is chosen. With Encoding
@@ -70,6 +72,27 @@ protected:
 // the code page leaves undefined map to U+0081, U+008D, U+008F, U+0090, U+009D), so any byte
 // sequence survives decoding and encoding unchanged. A character outside the table becomes '?'.
 class TANSIEncoding : public TEncoding {
+public:
+    TBytes GetBytes(const String& S) const override;
+    String GetString(const Byte* Bytes, size_t ByteCount) const override;
+    using TEncoding::GetString;
+    TBytes GetPreamble() const override { return {}; }
+};
+
+// 7-bit ASCII: a character above U+007F becomes '?', and so does a byte above 0x7F on reading.
+class TASCIIEncoding : public TEncoding {
+public:
+    TBytes GetBytes(const String& S) const override;
+    String GetString(const Byte* Bytes, size_t ByteCount) const override;
+    using TEncoding::GetString;
+    TBytes GetPreamble() const override { return {}; }
+};
+
+// UTF-7: letters, digits, the characters '(),-./:? and space, tab, CR and LF stand as they are;
+// '+' is written "+-"; everything else goes as modified Base64 of its UTF-16 units between '+'
+// and '-'. Reading takes either form; a byte above 0x7F, or a Base64 run with bits left over that
+// are not zero, raises EEncodingError.
+class TUTF7Encoding : public TEncoding {
 public:
     TBytes GetBytes(const String& S) const override;
     String GetString(const Byte* Bytes, size_t ByteCount) const override;

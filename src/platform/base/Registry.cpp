@@ -254,3 +254,74 @@ bool TRegistry::DeleteValue(const String& Name) {
     Store(*Ini);
     return true;
 }
+
+std::vector<String> TRegistry::GetValueNames() {
+    if (!FOpen) return {};
+    auto Ini = Load();
+    return Ini->ReadSectionKeys(SectionOf(FCurrentPath));
+}
+
+std::vector<String> TRegistry::GetKeyNames() {
+    std::vector<String> Names;
+    if (!FOpen) return Names;
+    const String Section = SectionOf(FCurrentPath);
+    auto Ini = Load();
+    for (const String& Name : Ini->ReadSectionNames()) {
+        if (Name.size() <= Section.size() + 1 || Name[Section.size()] != u'\\' || !StartsText(Section, Name))
+            continue;
+        // A deeper key names its direct subkey by its first step.
+        String Sub = Name.substr(Section.size() + 1);
+        if (size_t Slash = Sub.find(u'\\'); Slash != String::npos) Sub.resize(Slash);
+        if (std::none_of(Names.begin(), Names.end(), [&](const String& N) { return SameText(N, Sub); }))
+            Names.push_back(Sub);
+    }
+    return Names;
+}
+
+// ---- TRegIniFile ----
+
+TRegIniFile::TRegIniFile(const String& FileName) : TCustomIniFile(FileName), FReg(std::make_unique<TRegistry>()) {}
+
+TRegIniFile::~TRegIniFile() = default;
+
+String TRegIniFile::KeyOf(const String& Section) const {
+    String Key = u"\\" + FileName();
+    if (!Section.empty()) Key += u"\\" + Section;
+    return Key;
+}
+
+String TRegIniFile::ReadString(const String& Section, const String& Ident, const String& Default) const {
+    if (!FReg->OpenKeyReadOnly(KeyOf(Section))) return Default;
+    String Result = Default;
+    if (FReg->GetDataType(Ident) == rdString) Result = FReg->ReadString(Ident);
+    FReg->CloseKey();
+    return Result;
+}
+
+void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+    if (!FReg->OpenKey(KeyOf(Section), true)) throw ERegistryException(u"Failed to create key " + KeyOf(Section));
+    FReg->WriteString(Ident, Value);
+    FReg->CloseKey();
+}
+
+std::vector<String> TRegIniFile::ReadSectionNames() const {
+    if (!FReg->OpenKeyReadOnly(KeyOf(String()))) return {};
+    auto Names = FReg->GetKeyNames();
+    FReg->CloseKey();
+    return Names;
+}
+
+std::vector<String> TRegIniFile::ReadSectionKeys(const String& Section) const {
+    if (!FReg->OpenKeyReadOnly(KeyOf(Section))) return {};
+    auto Names = FReg->GetValueNames();
+    FReg->CloseKey();
+    return Names;
+}
+
+void TRegIniFile::EraseSection(const String& Section) { FReg->DeleteKey(KeyOf(Section)); }
+
+void TRegIniFile::DeleteKey(const String& Section, const String& Ident) {
+    if (!FReg->OpenKey(KeyOf(Section), false)) return;
+    FReg->DeleteValue(Ident);
+    FReg->CloseKey();
+}

@@ -8,12 +8,14 @@
 // Names of keys and values compare without regard to case.
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Ini.h"
 #include "platform/base/Set.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TMemIniFile;
 
@@ -58,6 +60,9 @@ public:
     void WriteInteger(const String& Name, int Value);
     void WriteString(const String& Name, const String& Value);
     bool DeleteValue(const String& Name);
+    // The names of the open key's values, and of its direct subkeys, in stored order.
+    std::vector<String> GetValueNames();
+    std::vector<String> GetKeyNames();
     // Binary values: the size of a value in bytes (-1 when missing; a string counts its UTF-16
     // bytes with the terminating zero, an integer 4). Reading copies at most BufSize bytes and
     // answers how many; a value of another kind raises "Invalid data type for '<Name>'".
@@ -80,4 +85,26 @@ private:
     void Store(TMemIniFile& Ini);
     String RawValue(const String& Name, bool& Found);
     void WriteRaw(const String& Name, const String& Raw);
+};
+
+// An INI file's face on a registry key under HKEY_CURRENT_USER: the file name is the key's path,
+// a section is a subkey of it (the empty section the key itself), an entry a string value.
+// Every call reads or writes the registry at once.
+class TRegIniFile : public TCustomIniFile {
+public:
+    explicit TRegIniFile(const String& FileName);
+    ~TRegIniFile() override;
+    String ReadString(const String& Section, const String& Ident, const String& Default) const override;
+    void WriteString(const String& Section, const String& Ident, const String& Value) override;
+    std::vector<String> ReadSectionNames() const override;
+    std::vector<String> ReadSectionKeys(const String& Section) const override;
+    // Deletes the subkey with everything under it.
+    void EraseSection(const String& Section) override;
+    void DeleteKey(const String& Section, const String& Ident) override;
+    // Every write has reached the registry already.
+    void UpdateFile() override {}
+
+private:
+    String KeyOf(const String& Section) const;
+    std::unique_ptr<TRegistry> FReg;
 };

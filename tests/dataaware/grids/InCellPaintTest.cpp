@@ -121,6 +121,13 @@ TEST_P(InCellPaint, EachRowShowsItsOwnRecordThroughTheControlsPicture) {
         for (int R = 1; R <= 4; ++R) {
             const bool Name = String(Field) == u"NAME";
             TRect Cell = F.Cell(Col, R);
+            // The current cell holds the live control itself, with its button: it sits on the cell.
+            if (Col == F.Grid->Col() && R == F.Grid->Row() && F.Grid->CurrentCustomEdit() &&
+                F.Grid->CurrentCustomEdit()->Visible()) {
+                EXPECT_EQ(F.Grid->CurrentCustomEdit()->BoundsRect(), F.Grid->CellRect(Col, R));
+                Widths.push_back(Measure.Canvas()->TextWidth(Name ? String(Names[R - 1]) : IntToStr(Counts[R - 1])));
+                continue;
+            }
             // Clear of the row line and of the current cell's focus rectangle.
             InflateRect(Cell, -2, -2);
             // The cell's background, on the side its text keeps away from (names stand at the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -275,4 +276,81 @@ TEST(Encoding, SaveTextFileWritesNoMarkUnlessAsked) {
     // Text that cannot be encoded leaves the file as it was.
     EXPECT_THROW(SaveTextFile(Name, String(1, Char(0xD800))), EEncodingError);
     EXPECT_EQ(ReadFileBytes(Name), (TBytes{0xEF, 0xBB, 0xBF, 0xC3, 0xA4}));
+}
+
+namespace {
+
+// What iconv makes of UTF-16 text in another encoding, as bytes.
+std::string IconvFromUtf16(const String& Text, const char* To) {
+    iconv_t Cd = iconv_open(To, "UTF-16LE");
+    EXPECT_NE(Cd, iconv_t(-1));
+    std::string In(reinterpret_cast<const char*>(Text.data()), Text.size() * 2), Out(Text.size() * 8 + 16, '\0');
+    char* InP = In.data();
+    char* OutP = Out.data();
+    size_t InLeft = In.size(), OutLeft = Out.size();
+    EXPECT_NE(iconv(Cd, &InP, &InLeft, &OutP, &OutLeft), size_t(-1));
+    iconv(Cd, nullptr, nullptr, &OutP, &OutLeft); // closes an open shifted run
+    iconv_close(Cd);
+    Out.resize(Out.size() - OutLeft);
+    return Out;
+}
+
+std::string AsText(const TBytes& B) { return std::string(B.begin(), B.end()); }
+
+} // namespace
+
+TEST(Encoding, AsciiKeepsSevenBitsAndMarksTheRest) {
+    TEncoding* E = TEncoding::ASCII();
+    EXPECT_TRUE(E->GetPreamble().empty());
+    EXPECT_EQ(AsText(E->GetBytes(u"Abc \t~\x7F\u00E4\u20AC")), std::string("Abc \t~\x7F??"));
+    const Byte Raw[] = {'h', 'i', 0x80, 0xFF, '!'};
+    EXPECT_EQ(E->GetString(Raw, sizeof Raw), u"hi?\x3F!");
+    EXPECT_TRUE(TEncoding::IsStandardEncoding(E));
+}
+
+TEST(Encoding, Utf7RoundTripsAndIconvReadsWhatItWrites) {
+    TEncoding* E = TEncoding::UTF7();
+    EXPECT_TRUE(E->GetPreamble().empty());
+    EXPECT_TRUE(TEncoding::IsStandardEncoding(E));
+    const String Cases[] = {
+        u"",
+        u"Hi Mom -\u263A-!",
+        u"A\u2262\u0391.",
+        u"1 + 1 = 2",
+        u"\u65E5\u672C\u8A9E",
+        u"\"quoted\";semi;colon\r\nnext line",
+        u"\u00E4\u00F6\u00FC\u00DF-x",
+        u"\U0001F600 at the end \u00E9",
+        u"~\\{}[]",
+    };
+    for (const String& S : Cases) {
+        TBytes Bytes = E->GetBytes(S);
+        for (Byte B : Bytes)
+            EXPECT_LT(B, 0x80);
+        EXPECT_EQ(E->GetString(Bytes), S);
+        // iconv, a decoder of its own, reads our bytes back to the same text
+        iconv_t Cd = iconv_open("UTF-16LE", "UTF-7");
+        ASSERT_NE(Cd, iconv_t(-1));
+        std::string In = AsText(Bytes), Out(S.size() * 2 + 16, '\0');
+        char* InP = In.data();
+        char* OutP = Out.data();
+        size_t InLeft = In.size(), OutLeft = Out.size();
+        EXPECT_NE(iconv(Cd, &InP, &InLeft, &OutP, &OutLeft), size_t(-1)) << AsText(Bytes);
+        iconv_close(Cd);
+        Out.resize(Out.size() - OutLeft);
+        EXPECT_EQ(String(reinterpret_cast<const Char*>(Out.data()), Out.size() / 2), S) << AsText(Bytes);
+        // and we read what iconv writes
+        TBytes Theirs;
+        for (char C : IconvFromUtf16(S, "UTF-7"))
+            Theirs.push_back(Byte(C));
+        EXPECT_EQ(E->GetString(Theirs), S);
+    }
+    EXPECT_EQ(AsText(E->GetBytes(u"1+1")), "1+-1");
+}
+
+TEST(Encoding, Utf7RefusesBytesItCannotHold) {
+    for (const char* Bad : {"ab\x80", "+AGF-", "+AB-"}) {
+        TBytes B(Bad, Bad + std::strlen(Bad));
+        EXPECT_THROW(TEncoding::UTF7()->GetString(B), EEncodingError) << Bad;
+    }
 }

@@ -93,3 +93,44 @@ TEST(Registry, BinaryValuesKeepTheirBytes) {
     EXPECT_THROW(R.ReadBinaryData(u"Number", Back, 8), ERegistryException);
     EXPECT_THROW(R.ReadBinaryData(u"Missing", Back, 8), ERegistryException);
 }
+
+TEST(RegIniFile, SectionsAreSubkeysAndEntriesStringValues) {
+    {
+        TRegIniFile Ini(u"Software\\Layouts");
+        EXPECT_EQ(Ini.ReadString(u"FormGrid", u"Name", u"none"), u"none") << "nothing there yet";
+        Ini.WriteString(u"FormGrid", u"Name", u"20;;Customer name;;F");
+        Ini.WriteString(u"FormGrid", u"City", u"12;;City;;T;;Where");
+        Ini.WriteString(u"OtherGrid", u"ID", u"5;;#;;F");
+        Ini.WriteString(u"", u"Top", u"at the key itself");
+    }
+    TRegIniFile Ini(u"software\\layouts");
+    EXPECT_EQ(Ini.ReadString(u"formgrid", u"NAME", u""), u"20;;Customer name;;F") << "names compare without case";
+    EXPECT_EQ(Ini.ReadSectionKeys(u"FormGrid"), (std::vector<String>{u"Name", u"City"}));
+    EXPECT_EQ(Ini.ReadSectionNames(), (std::vector<String>{u"FormGrid", u"OtherGrid"}));
+    EXPECT_EQ(Ini.ReadString(u"", u"Top", u""), u"at the key itself");
+    std::vector<String> Lines = Ini.ReadSectionValues(u"FormGrid");
+    EXPECT_EQ(Lines, (std::vector<String>{u"Name=20;;Customer name;;F", u"City=12;;City;;T;;Where"}));
+
+    // The registry itself holds them as typed values of a key per section
+    TRegistry R;
+    ASSERT_TRUE(R.OpenKeyReadOnly(u"\\Software\\Layouts\\FormGrid"));
+    EXPECT_EQ(R.GetDataType(u"City"), rdString);
+    R.CloseKey();
+
+    Ini.DeleteKey(u"FormGrid", u"Name");
+    EXPECT_EQ(Ini.ReadSectionKeys(u"FormGrid"), (std::vector<String>{u"City"}));
+    Ini.EraseSection(u"FormGrid");
+    EXPECT_FALSE(Ini.SectionExists(u"FormGrid"));
+    EXPECT_EQ(Ini.ReadString(u"OtherGrid", u"ID", u""), u"5;;#;;F") << "the other section stays";
+    EXPECT_FALSE(R.KeyExists(u"\\Software\\Layouts\\FormGrid"));
+}
+
+TEST(RegIniFile, AValueOfAnotherKindReadsAsTheDefault) {
+    TRegistry R;
+    ASSERT_TRUE(R.OpenKey(u"\\Software\\Mixed\\S", true));
+    R.WriteInteger(u"Count", 3);
+    R.CloseKey();
+    TRegIniFile Ini(u"Software\\Mixed");
+    EXPECT_EQ(Ini.ReadString(u"S", u"Count", u"dflt"), u"dflt");
+    EXPECT_EQ(Ini.ReadString(u"Missing", u"Count", u"dflt"), u"dflt");
+}

@@ -1,0 +1,106 @@
+// The published grid's periphery: layout kept between runs, export hooks, memo cells and the
+// display text that cells and exports share.
+
+#include "dataaware/foundation/daStrUtils.h"
+#include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridExport.h"
+#include "dataaware/grids/daGridIniAttributes.h"
+
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
+#include "platform/gui/Messages.h"
+
+void TdaDBGrid::SetIniAttributes(TdaIniAttributes* Value) { FIniAttributes->Assign(Value); }
+
+void TdaDBGrid::SetExportOptions(TdaExportOptions* Value) { FExportOptions->Assign(Value); }
+
+void TdaDBGrid::SaveToIniFile() { FIniAttributes->SaveToIniFile(); }
+
+void TdaDBGrid::LoadFromIniFile() { FIniAttributes->LoadFromIniFile(); }
+
+void TdaDBGrid::CreateWnd() {
+    TdaCustomDBGrid::CreateWnd();
+    InitCellControls();
+    // A grid made in code without loading names its form here, for its default section.
+    if (FIniAttributes->FormName().empty())
+        if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
+    // The saved layout comes in once, with the first window.
+    if (FDirtyIni && FIniAttributes->Enabled()) FIniAttributes->LoadFromIniFile();
+    FDirtyIni = false;
+}
+
+void TdaDBGrid::DoExportField(TField* AField, bool& Accept) {
+    if (OnExportField) OnExportField(this, AField, Accept);
+}
+
+void TdaDBGrid::DoExportSYLKFormat(TField* AField, String& SYLKFormat) {
+    if (OnExportSYLKFormat) OnExportSYLKFormat(this, AField, SYLKFormat);
+}
+
+String TdaDBGrid::GetFieldValue(int DataCol) {
+    TField* F = Fields(DataCol);
+    if (!F) return {};
+    TWinControl* Rich = nullptr;
+    if (F->IsBlob() && IsRichEditCell(DataCol + IndicatorOffset(), TitleOffset(), Rich)) return RichTextCellValue(F);
+    const TFieldType T = F->DataType();
+    if (T == ftMemo || T == ftOraClob || T == ftWideMemo) {
+        TDataSet* DS = F->DataSet();
+        if (DS && DS->Bof() && DS->Eof() && DS->State() != dsInsert) return {};
+        if (!FMemoAttributes.Contains(mGridShow)) return u"(Memo)";
+        // Reading a memo for display never fails the painting.
+        try {
+            return F->AsString();
+        } catch (const Exception&) {
+            return u"(Memo)";
+        }
+    }
+    String Type, Params;
+    GetControlInfo(F->FieldName(), Type, Params);
+    if (Type == u"URL-Link") {
+        String Display, URL;
+        GetURLLink(F->DisplayText(), Display, URL);
+        return Display;
+    }
+    return F->DisplayText();
+}
+
+void TdaDBGrid::OpenMemoDialog() {
+    if (FMemoAttributes.Contains(mDisableDialog)) return;
+    TField* F = GetActiveField();
+    if (!F) return;
+    auto* Dialog = new TdaMemoDialog(this);
+    TScopeExit Free([&] {
+        delete Dialog;
+        InvalidateCell(Col(), Row());
+        SetEditorMode(false);
+    });
+    Dialog->SetDataSource(DataSource());
+    Dialog->SetDataField(F->FieldName());
+    TdaMemoAttributes A = FMemoAttributes;
+    if (!CanEditGrid() || F->ReadOnly()) A.Include(mViewOnly);
+    Dialog->SetMemoAttributes(A);
+    Dialog->SetCaption(StringReplace(F->DisplayLabel(), u"~", u" ", rfReplaceAll));
+    Dialog->SetFont(Font());
+    Dialog->SetDlgLeft(-1);
+    if (OnMemoOpen) OnMemoOpen(this, Dialog);
+    const bool OK = Dialog->Execute();
+    if (OnMemoClose) OnMemoClose(this, !OK);
+}
+
+void TdaDBGrid::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_CHAR && ForwardCharToControl(Char(Message.WParam))) {
+        Message.Result = 0;
+        return;
+    }
+    TdaCustomDBGrid::Dispatch(Message);
+    if (Message.Msg == WM_PAINT) ShowCellControl();
+    TWinControl* Rich = nullptr;
+    if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) && Rich) {
+        Rich->Perform(WM_KEYDOWN, VK_F2, 0);
+        InvalidateCell(Col(), Row());
+    }
+    // A double click on a memo cell opens the memo dialog.
+    if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && Row() >= TitleOffset() &&
+        IsMemoField(Col(), Row()))
+        OpenMemoDialog();
+}

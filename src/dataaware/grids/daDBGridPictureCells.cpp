@@ -1,0 +1,168 @@
+// Picture cells: a blob field's bitmap ("Bitmap": fit; raster operation) and an image of the
+// grid's image list chosen by the field's value ("ImageIndex").
+
+#include "dataaware/grids/daDBGrid.h"
+
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
+#include "platform/base/Strings.h"
+#include "platform/gui/ImgList.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+TCopyMode RasterOperation(const String& Name) {
+    struct Op {
+        const char16_t* Name;
+        TCopyMode Mode;
+    };
+    static const Op Ops[] = {{u"Source Copy", cmSrcCopy},         {u"Source Paint", cmSrcPaint},
+                             {u"Source And", cmSrcAnd},           {u"Source Invert", cmSrcInvert},
+                             {u"Source Erase", cmSrcErase},       {u"Not Source Copy", cmNotSrcCopy},
+                             {u"Not Source Erase", cmNotSrcErase}, {u"Merge Paint", cmMergePaint}};
+    for (const Op& O : Ops)
+        if (Name == O.Name) return O.Mode;
+    return cmSrcCopy;
+}
+
+std::vector<String> SemicolonParts(const String& S) {
+    return daSplitTabs(StringReplace(S, u";", u"\t", {rfReplaceAll}));
+}
+
+// The picture of a blob: after an 8-byte header (1, 256, length) when the blob carries one.
+bool ReadBlobBitmap(TDataSet* DS, TField* Field, TBitmap& Bitmap) {
+    try {
+        std::unique_ptr<TStream> S = DS->CreateBlobStream(Field, bmRead);
+        if (!S) return false;
+        const Int64 Size = S->Size();
+        if (Size <= 0) return false;
+        if (Size > 7) {
+            Byte Head[8];
+            S->ReadBuffer(Head, 8);
+            const unsigned A = Head[0] | (Head[1] << 8), B = Head[2] | (Head[3] << 8);
+            std::uint32_t Len;
+            std::memcpy(&Len, Head + 4, 4);
+            if (!(A == 1 && B == 256 && Int64(Len) == Size - 8)) S->SetPosition(0);
+        }
+        Bitmap.LoadFromStream(S.get());
+        return Bitmap.Width() > 0 && Bitmap.Height() > 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
+                                     const String& Params) {
+    TCanvas* C = GridCanvas();
+    const int DataRow = ARow - FTitleOffset, DataCol = ACol - FIndicatorOffset;
+    TActiveRecordScope Scope(*FDataLink, DataRow + FRowOffset);
+    TField* Field = FDataLink->Fields(DataCol);
+    FCalcCellRow = DataRow;
+    FCalcCellCol = DataCol;
+    const bool Highlighted = IsCellHighlighted(DataCol, DataRow, AState, String());
+    C->Brush()->SetColor(CellBackColor(ACol));
+    if (Highlighted) C->Brush()->SetColor(GetHighlightColor());
+    DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
+    if (DrawCellInfo.DefaultDrawBackground) {
+        if (Highlighted || ChangedBrushColor) C->FillRect(ARect);
+        else FillWithBlendBitmap(ARect, DataRow, clNone);
+    }
+    const std::vector<String> P = SemicolonParts(Params);
+    const String Fit = P.size() > 0 ? P[0] : String();
+    TBitmap Bitmap;
+    TDataSet* DS = FDataLink->DataSet();
+    const bool Inserting = DS->State() == dsInsert && DataRow + FRowOffset == FDataLink->ActiveRecord();
+    if (DrawCellInfo.DefaultDrawContents && !Inserting && ReadBlobBitmap(DS, Field, Bitmap)) {
+        const TCopyMode OldMode = C->CopyMode();
+        TScopeExit Restore([&] { C->SetCopyMode(OldMode); });
+        C->SetCopyMode(RasterOperation(P.size() > 1 ? P[1] : String()));
+        const int L = FOptions.Contains(dgColLines) ? 1 : 0, R = FOptions.Contains(dgRowLines) ? 1 : 0;
+        const int W = ARect.Width(), H = ARect.Height(), BW = Bitmap.Width(), BH = Bitmap.Height();
+        if (Fit == u"Original Size") {
+            const int SW = std::min(BW, W - 1), SH = std::min(BH, H - 1);
+            C->CopyRect(TRect(ARect.Left + L, ARect.Top + R, ARect.Left + L + SW, ARect.Top + R + SH),
+                        Bitmap.Canvas(), TRect(0, 0, SW, SH));
+        } else if (Fit == u"Stretch To Fit") {
+            C->CopyRect(ARect, Bitmap.Canvas(), TRect(0, 0, BW, BH));
+        } else if (Fit == u"Fit Height") {
+            const int Wanted = BW * H / BH;
+            int SrcW = BW, DrawW = Wanted;
+            if (W < Wanted) {
+                SrcW = W * BW / Wanted;
+                DrawW = W;
+            }
+            if (DrawW > 2 && H > 2)
+                C->CopyRect(TRect(ARect.Left + L, ARect.Top, ARect.Left + L + DrawW, ARect.Top + H - R),
+                            Bitmap.Canvas(), TRect(0, 0, SrcW, BH));
+        } else if (Fit == u"Fit Width") {
+            const int Wanted = W * BH / BW;
+            int SrcH = BH, DrawH = Wanted;
+            if (H < Wanted) {
+                SrcH = BH * H / Wanted;
+                DrawH = H;
+            }
+            if (W > 2 && DrawH > 2)
+                C->CopyRect(TRect(ARect.Left + L, ARect.Top, ARect.Left + L + W, ARect.Top + DrawH - R),
+                            Bitmap.Canvas(), TRect(0, 0, BW, SrcH));
+        }
+    }
+    if (Highlighted) {
+        C->Brush()->SetColor(clHighlight);
+        C->FrameRect(ARect);
+    } else {
+        DrawCellRowLines(ACol, ARow, ARect);
+    }
+    return true;
+}
+
+bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
+                                         const String& Params) {
+    TCanvas* C = GridCanvas();
+    const int DataRow = ARow - FTitleOffset, DataCol = ACol - FIndicatorOffset;
+    TActiveRecordScope Scope(*FDataLink, DataRow + FRowOffset);
+    TField* Field = FDataLink->Fields(DataCol);
+    FCalcCellRow = DataRow;
+    FCalcCellCol = DataCol;
+    const bool Highlighted = IsCellHighlighted(DataCol, DataRow, AState, String());
+    C->Brush()->SetColor(CellBackColor(ACol));
+    if (Highlighted) C->Brush()->SetColor(GetHighlightColor());
+    DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
+    const bool Alternating = !Highlighted && !ChangedBrushColor &&
+                             FPaintOptions->AlternatingRowColor() != clNone && ((DataRow & 1) != 0) != AlternatingEven;
+    if (DrawCellInfo.DefaultDrawBackground) {
+        if (Highlighted || ChangedBrushColor) C->FillRect(ARect);
+        else FillWithBlendBitmap(ARect, DataRow, clNone);
+    }
+    const TFieldType T = Field->DataType();
+    const bool Numeric = T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat ||
+                         T == ftAutoInc;
+    if (FImageList && Numeric && DrawCellInfo.DefaultDrawContents && !Field->IsNull()) {
+        const int Index = T == ftFloat ? int(std::lround(Field->AsFloat())) : Field->AsInteger();
+        const int LW = FImageList->Width(), LH = FImageList->Height();
+        if (Index >= 0 && Index < FImageList->Count() && LW > 0 && LH > 0) {
+            TBitmap Image(LW, LH);
+            Image.Canvas()->Brush()->SetColor(Alternating ? FPaintOptions->AlternatingRowColor()
+                                                          : C->Brush()->Color());
+            Image.Canvas()->FillRect(TRect(0, 0, LW, LH));
+            const int Left = std::max(ARect.Left, (ARect.Left + ARect.Right - LW) / 2);
+            const int Top = std::max(ARect.Top, (ARect.Top + ARect.Bottom - LH) / 2);
+            // A list that draws see-through lets the cell's own background show around the image.
+            if (FImageList->DrawingStyle() == dsTransparent)
+                Image.Canvas()->CopyRect(TRect(0, 0, LW, LH), C, TRect(Left, Top, Left + LW, Top + LH));
+            FImageList->Draw(Image.Canvas(), 0, 0, Index);
+            if (SemicolonParts(Params).empty() ? false : SemicolonParts(Params)[0] == u"Shrink To Fit") {
+                const int W = std::min(LW, ARect.Width() - 2), H = std::min(LH, ARect.Height() - 2);
+                C->CopyRect(TRect(Left, Top, Left + W, Top + H), Image.Canvas(), TRect(0, 0, W, H));
+            } else {
+                const int W = std::min(LW, ARect.Width()), H = std::min(LH, ARect.Height());
+                C->CopyRect(TRect(Left, Top, Left + W, Top + H), Image.Canvas(), TRect(0, 0, LW, LH));
+            }
+        }
+    }
+    DrawCellRowLines(ACol, ARow, ARect);
+    return true;
+}

@@ -1,0 +1,912 @@
+// The export driver shared by every format, and the four formats: text (delimited or fixed
+// width), HTML table, XML spreadsheet workbook and SYLK. Texts are built in memory, one string
+// per export, and written once.
+
+#include "dataaware/grids/daGridExport.h"
+
+#include "dataaware/edits/daDBCombo.h"
+#include "dataaware/foundation/daStrUtils.h"
+#include "dataaware/grids/daDBGrid.h"
+
+#include "platform/base/DateTime.h"
+#include "platform/base/Encoding.h"
+#include "platform/base/Files.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
+#include "platform/base/Strings.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Forms.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const String CRLF = u"\r\n";
+
+String Hex6(TColor C) {
+    const TColorRef RGB = ColorToRGB(C);
+    char Buf[8];
+    std::snprintf(Buf, sizeof Buf, "%02x%02x%02x", unsigned(RGB & 0xFF), unsigned((RGB >> 8) & 0xFF),
+                  unsigned((RGB >> 16) & 0xFF));
+    return Utf8ToString(Buf);
+}
+
+String BgColor(TColor C) { return u"BGCOLOR=#" + Hex6(C); }
+
+String Style(TFont* F) {
+    return u"STYLE=\"font-family: " + F->Name() + u";font-size: " + IntToStr(F->Size()) + u" pt;color:#" +
+           Hex6(F->Color()) + u";\"";
+}
+
+String Mark(String Text, TFont* F) {
+    const TFontStyles S = F->Style();
+    if (S.Contains(fsItalic)) Text = u"<I>" + Text + u"</I>";
+    if (S.Contains(fsBold)) Text = u"<B>" + Text + u"</B>";
+    if (S.Contains(fsUnderline)) Text = u"<U>" + Text + u"</U>";
+    if (S.Contains(fsStrikeOut)) Text = u"<STRIKE>" + Text + u"</STRIKE>";
+    return Text;
+}
+
+String AlignName(TAlignment A) {
+    return A == taRightJustify ? u"right" : A == taCenter ? u"center" : u"left";
+}
+
+bool FontDiffers(TFont* A, TFont* B) {
+    return A->Name() != B->Name() || A->Size() != B->Size() || A->Color() != B->Color();
+}
+
+// Markup characters of a value stand as entities, so that a value never becomes markup.
+String Escape(const String& S) {
+    String Out;
+    Out.reserve(S.size());
+    for (Char C : S)
+        switch (C) {
+        case u'&':
+            Out += u"&amp;";
+            break;
+        case u'<':
+            Out += u"&lt;";
+            break;
+        case u'>':
+            Out += u"&gt;";
+            break;
+        case u'"':
+            Out += u"&quot;";
+            break;
+        default:
+            Out += C;
+        }
+    return Out;
+}
+
+String ReplaceAll(const String& S, const String& From, const String& To) {
+    if (From.empty()) return S;
+    String Out;
+    size_t P = 0, Q;
+    while ((Q = S.find(From, P)) != String::npos) {
+        Out.append(S, P, Q - P);
+        Out += To;
+        P = Q + From.size();
+    }
+    Out.append(S, P, String::npos);
+    return Out;
+}
+
+// Up to 15 significant digits, always with a point.
+String DecimalText(double V) {
+    char Buf[40];
+    std::snprintf(Buf, sizeof Buf, "%.15g", V);
+    return Utf8ToString(Buf);
+}
+
+String Pad(const String& S, int Width, bool Right) {
+    if (int(S.size()) >= Width) return S;
+    const String Fill(size_t(Width) - S.size(), u' ');
+    return Right ? Fill + S : S + Fill;
+}
+
+bool IsNumericType(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
+           T == ftFMTBcd;
+}
+
+bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+
+
+// The date-time text of an XML spreadsheet cell: the full form that spreadsheets read, with a
+// time of day alone counted on the day the day numbers start from.
+String XmlDateTime(TField* F) {
+    TDateTime D = F->AsDateTime();
+    Word Y, M, Dd, H, N, S, Ms;
+    if (F->DataType() == ftTime) D = 1 + (D - std::floor(D)); // 1899-12-31
+    if (F->DataType() == ftDate) D = std::floor(D);
+    DecodeDate(D, Y, M, Dd);
+    DecodeTime(D, H, N, S, Ms);
+    char Buf[64];
+    std::snprintf(Buf, sizeof Buf, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", unsigned(Y), unsigned(M), unsigned(Dd),
+                  unsigned(H), unsigned(N), unsigned(S), unsigned(Ms));
+    return Utf8ToString(Buf);
+}
+
+} // namespace
+
+TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
+    TEncoding* E = TEncoding::Unicode();
+    switch (Encoding) {
+    case daetDefault:
+        E = TEncoding::ANSI();
+        break;
+    case daetASCII:
+        E = TEncoding::ASCII();
+        break;
+    case daetBigEndianUnicode:
+        E = TEncoding::BigEndianUnicode();
+        break;
+    case daetUTF7:
+        E = TEncoding::UTF7();
+        break;
+    case daetUTF8:
+        E = TEncoding::UTF8();
+        break;
+    case daetUnicode:
+        break;
+    }
+    TBytes Out = E->GetPreamble();
+    TBytes Body = E->GetBytes(Text);
+    Out.insert(Out.end(), Body.begin(), Body.end());
+    return Out;
+}
+
+TdaExportOptions::TdaExportOptions(TdaDBGrid* AOwner) : Owner(AOwner) {}
+
+void TdaExportOptions::Published(TPublisher<TdaExportOptions>& P) {
+    P.Property(u"Delimiter", &TdaExportOptions::Delimiter, &TdaExportOptions::SetDelimiter);
+    P.Property(u"ExportType", &TdaExportOptions::ExportType, &TdaExportOptions::SetExportType).Default(dagetTxt);
+    P.Property(u"FileName", &TdaExportOptions::FileName, &TdaExportOptions::SetFileName);
+    P.Property(u"HTMLBorderWidth", &TdaExportOptions::HTMLBorderWidth, &TdaExportOptions::SetHTMLBorderWidth)
+        .Default(1);
+    P.Property(u"Options", &TdaExportOptions::Options, &TdaExportOptions::SetOptions)
+        .Default(TdaExportSaveOptions{esoShowHeader, esoShowTitle, esoDblQuoteFields, esoShowAlternating});
+    P.Property(u"OutputWidthinTwips", &TdaExportOptions::OutputWidthinTwips,
+               &TdaExportOptions::SetOutputWidthinTwips)
+        .Default(0);
+    P.Property(u"TitleName", &TdaExportOptions::TitleName, &TdaExportOptions::SetTitleName);
+    P.Property(u"Encoding", &TdaExportOptions::Encoding, &TdaExportOptions::SetEncoding).Default(daetUnicode);
+}
+
+void TdaExportOptions::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TdaExportOptions*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    FFileName = S->FFileName;
+    FExportType = S->FExportType;
+    FDelimiter = S->FDelimiter;
+    FOptions = S->FOptions;
+    FTitleName = S->FTitleName;
+    FOutputWidthinTwips = S->FOutputWidthinTwips;
+    FHTMLBorderWidth = S->FHTMLBorderWidth;
+    FEncoding = S->FEncoding;
+    UseOldClipboardSaving = S->UseOldClipboardSaving;
+    UseA1SYLKReference = S->UseA1SYLKReference;
+}
+
+String TdaExportOptions::EffectiveFileName() const {
+    if (!FFileName.empty()) return FFileName;
+    if (Owner && Owner->ComponentState().Contains(csDesigning)) return {};
+    String Name;
+    daFileNameNoExt(ProgramFile(), Name);
+    return Name + u".txt";
+}
+
+String TdaExportOptions::QuoteValue(const String& Value) const {
+    if (!FOptions.Contains(esoDblQuoteFields)) return Value;
+    if (Value.empty()) return FDelimiter.empty() && FExportType == dagetTxt ? u"\"\"" : String();
+    return u"\"" + ReplaceAll(Value, u"\"", u"\"\"") + u"\"";
+}
+
+void TdaExportOptions::Save() {
+    TMemoryStream Buffer;
+    const bool ToClipboard = FOptions.Contains(esoClipboard);
+    TDataSet* DS = Owner && Owner->DataSource() ? Owner->DataSource()->DataSet() : nullptr;
+    if (DS) {
+        DS->DisableControls();
+        TScopeExit Enable([&] { DS->EnableControls(); });
+        const TBookmark Mark = DS->GetBookmark();
+        const int ActiveRow = Owner->GetActiveRow();
+        TScopeExit Back([&] {
+            if (Mark.IsEmpty() || !DS->BookmarkValid(Mark)) return;
+            DS->GotoBookmark(Mark);
+            Owner->ScrollCurrentToTop(ActiveRow);
+            // The row's place is a nicety; the record is what the user was on.
+            if (DS->CompareBookmarks(DS->GetBookmark(), Mark) != 0) DS->GotoBookmark(Mark);
+        });
+        ExportToStream(ToClipboard ? nullptr : &Buffer);
+    }
+    // The file is replaced whole only when the export went through; a failed one leaves it.
+    if (!ToClipboard)
+        SaveFileSafe(EffectiveFileName(),
+                     std::string_view(reinterpret_cast<const char*>(Buffer.Memory()), size_t(Buffer.Size())));
+}
+
+// ---- The driver --------------------------------------------------------------------------------
+
+namespace {
+
+struct TExportColumn {
+    int DataCol;
+    TField* Field;
+};
+
+} // namespace
+
+class TdaExportWriter {
+public:
+    TdaExportWriter(TdaExportOptions& AOpts, TdaDBGrid& AGrid) : O(AOpts), G(AGrid), Opt(AOpts.Options()) {}
+
+    void Run(TStream* Stream);
+
+private:
+    TdaExportOptions& O;
+    TdaDBGrid& G;
+    TdaExportSaveOptions Opt;
+    std::vector<TExportColumn> Cols;
+    int MappedCount = 0;
+    int TotalWidth = 0;
+    int RecordCount = 0;
+    int SelectedCount = 0;
+    String Out;
+    // SYLK
+    std::vector<String> Formats{u"General"};
+    std::vector<int> FieldFormat;
+    std::vector<String> Fonts;
+    int TitleFontNo = 0, GridFontNo = 0;
+    TFont WorkFont;
+    TBrush WorkBrush;
+
+    bool Has(TdaExportSaveOption O2) const { return Opt.Contains(O2); }
+    TdaColumn* ColumnOf(const TExportColumn& C) const { return G.ColumnByName(C.Field->FieldName()); }
+    int DisplayWidthOf(const TExportColumn& C) const {
+        TdaColumn* Col = ColumnOf(C);
+        const int W = Col ? Col->DisplayWidth() : 0;
+        return W > 0 ? W : C.Field->DisplayWidth();
+    }
+    int PixelWidthOf(const TExportColumn& C) const { return G.ColWidths(C.DataCol + G.IndicatorOffset()); }
+    String Label(const TExportColumn& C) const { return C.Field->DisplayLabel(); }
+    String ControlType(const TExportColumn& C, String& Params) const {
+        String Type;
+        G.GetControlInfo(C.Field->FieldName(), Type, Params);
+        return Type;
+    }
+    bool LastMapped(const TExportColumn& C) const { return C.DataCol == MappedCount - 1; }
+    void TitleAttributes(const TExportColumn& C, TAlignment& A) {
+        WorkFont.Assign(G.TitleFont());
+        WorkBrush.SetColor(G.TitleColor());
+        A = G.TitleAlignment();
+        if (Has(esoDynamicColors)) G.DoCalcTitleAttributes(C.Field->FieldName(), &WorkFont, A, &WorkBrush);
+    }
+    void CellAttributes(const TExportColumn& C, int RecNo) {
+        WorkFont.Assign(G.Font());
+        WorkBrush.SetColor(G.Color());
+        if (Has(esoShowAlternating) && RecNo % 2 == 0 && G.PaintOptions()->AlternatingRowColor() != clNone)
+            WorkBrush.SetColor(G.PaintOptions()->AlternatingRowColor());
+        if (Has(esoDynamicColors)) G.DoCalcCellColors(C.Field, TGridDrawState{}, &WorkBrush, &WorkFont, false);
+    }
+
+    // Text
+    void TextRow(int RecNo, bool Header);
+    // HTML
+    void HtmlHead();
+    void HtmlRow(int RecNo);
+    void HtmlEnd();
+    // XML
+    void XmlHead();
+    void XmlRow();
+    // SYLK
+    int FontNo(TFont* F);
+    void SylkHead();
+    void SylkRow(int RecNo);
+    void SylkEnd();
+    void Record(int RecNo);
+    int Written = 0;
+    // Text, HTML and XML go to the stream in pieces as they are made, so that an export's memory
+    // does not grow with the records; SYLK is completed at its end and kept whole.
+    TStream* FStream = nullptr;
+    bool FPreambleDone = false;
+    void Flush(bool Final);
+};
+
+void TdaExportWriter::Flush(bool Final) {
+    if (!FStream || (!Final && Out.size() < 32768)) return;
+    TBytes Bytes = daExportEncode(Out, O.Encoding());
+    size_t Skip = 0;
+    if (FPreambleDone) Skip = daExportEncode(String(), O.Encoding()).size();
+    FPreambleDone = true;
+    FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
+    Out.clear();
+}
+
+void TdaExportWriter::Run(TStream* Stream) {
+    TdaGridDataLink* Link = G.DataLink();
+    if (!Link->Active()) return;
+    TDataSet* DS = Link->DataSet();
+    const TdaGridExportType Type = O.ExportType();
+    if (Type == dagetXML) {
+        DS->First();
+        while (!DS->Eof()) {
+            ++RecordCount;
+            DS->Next();
+        }
+    }
+    if (Stream && !Has(esoClipboard) && Type != dagetSYLK) FStream = Stream;
+    MappedCount = Link->FieldCount();
+    FieldFormat.assign(size_t(MappedCount), 0);
+    for (int I = 0; I < MappedCount; ++I) {
+        TField* F = Link->Fields(I);
+        if (!F) continue;
+        bool Accept = true;
+        G.DoExportField(F, Accept);
+        if (!Accept) continue;
+        Cols.push_back({I, F});
+        TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
+    }
+    switch (Type) {
+    case dagetTxt:
+        if (Has(esoShowHeader)) TextRow(0, true);
+        break;
+    case dagetHTML:
+        HtmlHead();
+        break;
+    case dagetSYLK:
+        SylkHead();
+        break;
+    case dagetXML:
+        XmlHead();
+        break;
+    }
+    if (Has(esoSaveSelectedOnly)) {
+        TdaBookmarkList* B = G.Bookmarks();
+        SelectedCount = B->Count();
+        for (int I = 0; I < B->Count(); ++I) {
+            DS->GotoBookmark((*B)[I]);
+            Record(I + 1);
+        }
+        if (Type == dagetHTML && SelectedCount == 0) {
+            const int N = MappedCount + (Has(esoShowRecordNo) ? 1 : 0);
+            Out += u"<TR " + BgColor(G.TitleColor()) + u"><TH colspan=" + IntToStr(N) + u" scope=colgroup>" +
+                   daGridTexts::NoRecordsSelected + u"</TH></TR>" + CRLF;
+        }
+    } else {
+        int RecNo = 0;
+        DS->First();
+        while (!DS->Eof()) {
+            Record(++RecNo);
+            DS->Next();
+        }
+    }
+    if (Type == dagetHTML) HtmlEnd();
+    if (Type == dagetXML) Out += u"  </Table>" + CRLF + u" </Worksheet>" + CRLF + u"</Workbook>" + CRLF;
+    if (Type == dagetSYLK) SylkEnd();
+
+    if (Has(esoClipboard)) {
+        TClipboard* Clip = Clipboard();
+        Clip->Open();
+        TScopeExit Close([&] { Clip->Close(); });
+        Clip->Clear();
+        if (Type == dagetTxt) {
+            Clip->SetAsText(Out);
+        } else if (Type == dagetSYLK) {
+            Clip->SetAsText(Out);
+            TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
+            Bytes.push_back(0);
+            Clip->SetData(RegisterClipboardFormat(u"SYLK"), Bytes);
+        } else if (Type == dagetHTML) {
+            String Text;
+            if (O.UseOldClipboardSaving) {
+                Text = u"Version:0.9" + CRLF + u"StartHTML:0" + CRLF + u"EndHTML:" + IntToStr(int(Out.size())) + CRLF +
+                       u"StartFragment:0" + CRLF + u"EndFragment:0" + CRLF + u"StartSelection:0" + CRLF +
+                       u"EndSelection:0" + CRLF + Out;
+            } else {
+                const String Enclosed = u"<!--StartFragment-->" + CRLF + Out + u"<!--EndFragment-->";
+                auto Ten = [](size_t V) {
+                    String S = IntToStr(int(V));
+                    return String(10 - std::min<size_t>(10, S.size()), u'0') + S;
+                };
+                const String Zero = u"0000000000";
+                String Header = u"Version:0.9" + CRLF + u"StartHTML:" + Zero + CRLF + u"EndHTML:" + Zero + CRLF +
+                                u"StartFragment:" + Zero + CRLF + u"EndFragment:" + Zero + CRLF +
+                                u"StartSelection:" + Zero + CRLF + u"EndSelection:" + Zero + CRLF;
+                const size_t HL = Header.size();
+                auto Fill = [&](String& S, const String& Key, size_t V) {
+                    const size_t P = S.find(Key + Zero);
+                    S.replace(P + Key.size(), 10, Ten(V));
+                };
+                Fill(Header, u"StartHTML:", HL);
+                Fill(Header, u"EndHTML:", HL + Enclosed.size());
+                Text = Header + Enclosed;
+                const size_t SF = Text.find(u"<!--StartFragment-->") + 1, EF = Text.find(u"<!--EndFragment-->") + 1;
+                Fill(Text, u"StartFragment:", SF);
+                Fill(Text, u"StartSelection:", SF);
+                Fill(Text, u"EndFragment:", EF);
+                Fill(Text, u"EndSelection:", EF);
+            }
+            Clip->SetAsText(Text);
+            TBytes Bytes = TEncoding::ANSI()->GetBytes(Text);
+            Bytes.push_back(0);
+            Clip->SetData(RegisterClipboardFormat(u"HTML Format"), Bytes);
+        }
+        return;
+    }
+    if (!Stream) return;
+    if (FStream) {
+        Out += CRLF;
+        Flush(true);
+        return;
+    }
+    TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
+    Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+}
+
+void TdaExportWriter::Record(int RecNo) {
+    switch (O.ExportType()) {
+    case dagetTxt:
+        TextRow(RecNo, false);
+        break;
+    case dagetHTML:
+        HtmlRow(RecNo);
+        break;
+    case dagetSYLK:
+        SylkRow(RecNo);
+        break;
+    case dagetXML:
+        XmlRow();
+        break;
+    }
+    // The user interface keeps answering during a long export; every record would cost more in
+    // polling than the writing itself.
+    if (++Written % 64 == 0 && Application) Application->ProcessMessages();
+    Flush(false);
+}
+
+// ---- Text ----
+
+void TdaExportWriter::TextRow(int RecNo, bool Header) {
+    const String& D = O.Delimiter();
+    const bool Fixed = D.empty();
+    if (Has(esoShowRecordNo)) {
+        const String N = O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
+        Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
+    }
+    for (const TExportColumn& C : Cols) {
+        String V = Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol);
+        V = O.QuoteValue(V);
+        if (Fixed) {
+            const int W = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
+            V = Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+        }
+        Out += V;
+        if (!LastMapped(C)) Out += Fixed ? u" " : D;
+    }
+    Out += CRLF;
+}
+
+// ---- HTML ----
+
+void TdaExportWriter::HtmlHead() {
+    Out += u"<HTML>" + CRLF + u"<HEAD>" + CRLF + u"<TITLE>" + Escape(O.EffectiveFileName()) + u"</TITLE>" + CRLF +
+           u"</HEAD>" + CRLF + u"<BODY>" + CRLF;
+    Out += u"<TABLE ALIGN=Center BORDER=\"" + IntToStr(O.HTMLBorderWidth()) +
+           u"\" CELLPADDING=\"1\" CELLSPACING=\"0\"" +
+           (G.BiDiMode() != bdLeftToRight ? u" dir=\"RTL\"" : u" dir=\"LTR\"") +
+           (Has(esoTransparentGrid) ? u">" : u" " + BgColor(G.Color()) + u">") + CRLF + u"<THEAD>" + CRLF;
+    TFont* TF = G.TitleFont();
+    if (Has(esoShowHeader) && Has(esoShowTitle))
+        Out += u"<TR " + Style(TF) + u" " + BgColor(G.TitleColor()) + u">" + CRLF + u"<TH colspan=\"" +
+               IntToStr(MappedCount + (Has(esoShowRecordNo) ? 1 : 0)) + u"\" scope=\"colgroup\">" +
+               Escape(O.TitleName()) + u"</TH>" + CRLF + u"</TR>" + CRLF;
+    if (Has(esoShowHeader)) {
+        bool GroupWritten = false;
+        for (int Line = 0; Line < 2; ++Line) {
+            if (Line == 1 && !GroupWritten) break;
+            Out += u"<TR " + Style(TF) + u" ALIGN=" + AlignName(G.TitleAlignment()) + u">" + CRLF;
+            if (Line == 0 && Has(esoShowRecordNo))
+                Out += u"<TD ALIGN=\"CENTER\" " + Style(TF) + u" SCOPE=\"col\" bgcolor=#" + Hex6(G.TitleColor()) +
+                       u" RowSpan=\"2\">" + Mark(u"#", TF) + u"</TD>" + CRLF;
+            for (size_t I = 0; I < Cols.size(); ++I) {
+                const TExportColumn& C = Cols[I];
+                TAlignment A;
+                TitleAttributes(C, A);
+                const String Extra = FontDiffers(&WorkFont, TF) ? u" " + Style(&WorkFont) : String();
+                TdaColumn* Col = ColumnOf(C);
+                const String Group = Col ? Col->GroupName() : String();
+                const String LabelHtml = ReplaceAll(Escape(Label(C)), u"~", u"<BR>");
+                if (Line == 0 && !Group.empty()) {
+                    // The group's cell spans its exported columns; the rest of the range is passed.
+                    size_t K = 1;
+                    while (I + K < Cols.size()) {
+                        TdaColumn* Next = ColumnOf(Cols[I + K]);
+                        if (!Next || Next->GroupName() != Group) break;
+                        ++K;
+                    }
+                    Out += u"<TD" + Extra + u" SCOPE=\"col\" bgcolor=#" + Hex6(WorkBrush.Color()) +
+                           u" ALIGN=CENTER ColSpan=\"" + IntToStr(int(K)) + u"\">" + Mark(Escape(Group), &WorkFont) +
+                           u"</TD>" + CRLF;
+                    GroupWritten = true;
+                    I += K - 1;
+                } else if (Line == 0) {
+                    Out += u"<TD" + Extra + u" ALIGN=\"" + AlignName(A) + u"\" SCOPE=\"col\" bgcolor=#" +
+                           Hex6(WorkBrush.Color()) + u" RowSpan=\"2\">" + Mark(LabelHtml, &WorkFont) + u"</TD>" +
+                           CRLF;
+                } else if (!Group.empty()) {
+                    Out += u"<TD" + Extra + u" ALIGN=\"" + AlignName(A) + u"\" SCOPE=\"col\" bgcolor=#" +
+                           Hex6(WorkBrush.Color()) + u" >" + Mark(LabelHtml, &WorkFont) + u"</TD>" + CRLF;
+                }
+            }
+            Out += u"</TR>" + CRLF;
+        }
+        if (!GroupWritten) Out += u"<TR></TR>" + CRLF;
+    }
+    Out += u"</THEAD>" + CRLF;
+    if (Has(esoShowFooter) && G.Options().Contains(dgShowFooter)) {
+        Out += u"<TFOOT " + Style(TF) + u" " + BgColor(G.FooterColor()) + u">" + CRLF;
+        if (Has(esoShowRecordNo)) Out += u"<TD>&nbsp;</TD>" + CRLF;
+        for (const TExportColumn& C : Cols) {
+            TdaColumn* Col = ColumnOf(C);
+            const String F = Col ? Col->FooterValue() : String();
+            if (F.empty()) Out += u"<TD>&nbsp;</TD>" + CRLF;
+            else
+                Out += u"<TD ALIGN=" + AlignName(FieldAlignment(C.Field)) + u" " + Style(G.Font()) + u" " +
+                       BgColor(G.FooterCellColor()) + u">" + Escape(F) + u"</TD>" + CRLF;
+        }
+        Out += u"</TFOOT>" + CRLF;
+    }
+    Out += u"<TBODY>" + CRLF;
+}
+
+void TdaExportWriter::HtmlRow(int RecNo) {
+    Out += u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
+    if (Has(esoShowRecordNo))
+        Out += u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
+               BgColor(G.TitleColor()) + u">" + IntToStr(RecNo) + u"</TD>" + CRLF;
+    const double Scale = O.OutputWidthinTwips() == 0 || TotalWidth == 0
+                             ? 1.0
+                             : O.OutputWidthinTwips() / (double(TotalWidth) / 96 * 1440);
+    for (const TExportColumn& C : Cols) {
+        String Params;
+        const String Type = ControlType(C, Params);
+        String Raw = G.GetFieldValue(C.DataCol);
+        while (!Raw.empty() && Raw.back() == u' ')
+            Raw.pop_back();
+        String V = Escape(Raw);
+        if (Has(esoAddControls) && Type == u"CheckBox") {
+            String On, Off;
+            G.IsCheckBox(C.DataCol + G.IndicatorOffset(), G.TitleOffset(), On, Off);
+            V = daSameText(Raw, On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
+                                    : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+        } else if (V.empty()) {
+            V = u"&nbsp;";
+        }
+        if (Type == u"URL-Link" && Has(esoEmbedURL)) {
+            String Display, Address;
+            TdaCustomDBGrid::GetURLLink(C.Field->AsString(), Display, Address);
+            const size_t At = Address.find(u'@');
+            if (daSameText(Display, Address) && At != String::npos && At > 0 &&
+                Address.find(u'.', At) != String::npos && UpperCase(Address).find(u"MAILTO:") == String::npos)
+                Address = u"MailTo:" + Address;
+            V = u"<A href=\"" + Escape(Address) + u"\">" + V + u"</A>";
+        }
+        V = ReplaceAll(V, CRLF, u"<BR>");
+        V = ReplaceAll(V, u"\n", u"<BR>");
+        CellAttributes(C, RecNo);
+        String Cell = u"<TD NOWRAP";
+        if (Type != u"CheckBox") Cell += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
+        if (FontDiffers(&WorkFont, G.Font())) Cell += u" " + Style(&WorkFont);
+        if (WorkBrush.Color() != G.Color()) Cell += u" " + BgColor(WorkBrush.Color());
+        if (!Has(esoBestColFit))
+            Cell += u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
+        else if (Type == u"RichEdit" ||
+                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+            Cell += u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
+        else
+            Cell += u" WIDTH=\"0*\" SCOPE=\"row\">";
+        Out += Cell + Mark(V, &WorkFont) + u"</TD>" + CRLF;
+    }
+    Out += u"</TR>" + CRLF;
+}
+
+void TdaExportWriter::HtmlEnd() {
+    // The table closes inside the body, so that the page's elements nest.
+    Out += u"</TBODY>" + CRLF + u"</TABLE>" + CRLF + u"</BODY>" + CRLF + u"</HTML>" + CRLF;
+}
+
+// ---- XML spreadsheet ----
+
+void TdaExportWriter::XmlHead() {
+    Out += u"<?xml version=\"1.0\"?>" + CRLF + u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"" +
+           CRLF + u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"" + CRLF +
+           u" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"" + CRLF +
+           u" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"" + CRLF +
+           u" xmlns:html=\"http://www.w3.org/TR/REC-html40\">" + CRLF;
+    Out += u" <Styles>" + CRLF;
+    auto Normal = [&](const String& Head, const String& Align) {
+        Out += u"  " + Head + CRLF + u"   " + Align + CRLF + u"   <Borders/>" + CRLF +
+               u"   <Font ss:FontName=\"Times New Roman\" ss:Size=\"8\"/>" + CRLF + u"   <Interior/>" + CRLF +
+               u"   <NumberFormat/>" + CRLF + u"   <Protection/>" + CRLF + u"  </Style>" + CRLF;
+    };
+    Normal(u"<Style ss:ID=\"sDefault\" ss:Name=\"Normal\">", u"<Alignment ss:Vertical=\"Bottom\"/>");
+    Normal(u"<Style ss:ID=\"sDefaultCenter\" ss:Name=\"NormalCenter\">",
+           u"<Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Bottom\"/>");
+    Normal(u"<Style ss:ID=\"sDefaultRight\" ss:Name=\"NormalRight\">",
+           u"<Alignment ss:Horizontal=\"Right\" ss:Vertical=\"Bottom\"/>");
+    auto Typed = [&](const String& Id, const String& Horizontal, const String& Format) {
+        Out += u"  <Style ss:ID=\"" + Id + u"\">" + CRLF + u"      <Alignment ss:Horizontal=\"" + Horizontal +
+               u"\" ss:Vertical=\"Bottom\"/>" + CRLF + u"   <Borders>" + CRLF + u" </Borders>" + CRLF +
+               u"   <Font ss:FontName=\"MS Sans Serif\" ss:Size=\"8\"/>" + CRLF + u"   <NumberFormat ss:Format=\"" +
+               Format + u"\"/>" + CRLF + u"  </Style>" + CRLF;
+    };
+    Typed(u"DateTimeLeft", u"Left", u"Short Date");
+    Typed(u"TimeLeft", u"Left", u"Short Time");
+    Typed(u"CurrencyRight", u"Right", u"Currency");
+    Typed(u"FloatRight", u"Right", u"General");
+    Out += u"  </Styles>" + CRLF;
+    Out += u" <Worksheet ss:Name=\"daexport\">" + CRLF + u"  <Table ss:ExpandedColumnCount=\"" +
+           IntToStr(int(Cols.size())) + u"\" ss:ExpandedRowCount=\"" + IntToStr(RecordCount + 2) +
+           u"\" x:FullColumns=\"1\"" + CRLF + u"   x:FullRows=\"1\" ss:DefaultColumnWidth=\"42\">" + CRLF;
+    const int W0 = G.Canvas()->TextWidth(u"0");
+    for (const TExportColumn& C : Cols)
+        Out += u"   <Column ss:AutoFitWidth=\"0\" ss:Width=\"" + IntToStr(DisplayWidthOf(C) * W0) + u"\"/>" + CRLF;
+    Out += u"   <Row ss:AutoFitHeight=\"0\">" + CRLF;
+    for (const TExportColumn& C : Cols) {
+        TAlignment A;
+        TitleAttributes(C, A);
+        const String S = A == taCenter ? u"sDefaultCenter" : A == taRightJustify ? u"sDefaultRight" : u"sDefault";
+        Out += u"    <Cell ss:StyleID=\"" + S + u"\"><Data ss:Type=\"String\">" + Escape(C.Field->FieldName()) +
+               u"</Data></Cell>" + CRLF;
+    }
+    Out += u"   </Row>" + CRLF;
+}
+
+void TdaExportWriter::XmlRow() {
+    Out += u"<Row ss:AutoFitHeight=\"0\">" + CRLF;
+    for (const TExportColumn& C : Cols) {
+        TAlignment A;
+        TitleAttributes(C, A);
+        TField* F = C.Field;
+        const TFieldType T = F->DataType();
+        String Text, StyleId = u"sDefault", DataType = u"\"String\"";
+        if (IsDateType(T)) {
+            StyleId = T == ftTime ? u"TimeLeft" : u"DateTimeLeft";
+            DataType = u"\"DateTime\"";
+            if (!F->IsNull()) Text = XmlDateTime(F);
+        } else if (IsNumericType(T)) {
+            StyleId = dynamic_cast<TCurrencyField*>(F) ? u"CurrencyRight" : u"FloatRight";
+            DataType = u"\"Number\"";
+            if (!F->IsNull()) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
+                                         ? DecimalText(F->AsFloat())
+                                         : F->AsString();
+        } else {
+            Text = Escape(F->AsString());
+        }
+        // A null value has no data: an empty number or date is not one.
+        if (F->IsNull())
+            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"/>" + CRLF;
+        else
+            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"><Data ss:Type=" + DataType + u">" + Text +
+                   u"</Data></Cell>" + CRLF;
+    }
+    Out += u"   </Row>" + CRLF;
+}
+
+// ---- SYLK ----
+
+int TdaExportWriter::FontNo(TFont* F) {
+    String Rec = u"P;F" + F->Name() + u";M" + IntToStr(F->Size() * 20);
+    const TFontStyles S = F->Style();
+    String Styles;
+    if (S.Contains(fsBold)) Styles += u"B";
+    if (S.Contains(fsItalic)) Styles += u"I";
+    if (S.Contains(fsUnderline)) Styles += u"U";
+    if (S.Contains(fsStrikeOut)) Styles += u"S";
+    if (!Styles.empty()) Rec += u";S" + Styles;
+    for (size_t I = 0; I < Fonts.size(); ++I)
+        if (Fonts[I] == Rec) return int(I);
+    Fonts.push_back(Rec);
+    return int(Fonts.size()) - 1;
+}
+
+namespace {
+
+String AlignCh(TAlignment A) { return A == taRightJustify ? u"R" : A == taCenter ? u"C" : u"L"; }
+
+// The k-th "~"-separated line (from 1); empty after an empty one.
+String LineOf(const String& Text, int K) {
+    std::vector<String> Parts;
+    size_t P = 0, Q;
+    while ((Q = Text.find(u'~', P)) != String::npos) {
+        Parts.push_back(Text.substr(P, Q - P));
+        P = Q + 1;
+    }
+    Parts.push_back(Text.substr(P));
+    for (int I = 0; I < K; ++I)
+        if (I >= int(Parts.size()) || Parts[size_t(I)].empty()) return {};
+    return Parts[size_t(K - 1)];
+}
+
+// A SYLK string: double quotes around it; a quote inside stands as it is (readers take the text
+// up to the record's last quote).
+String SylkString(const String& V) { return u"\"" + V + u"\""; }
+
+} // namespace
+
+void TdaExportWriter::SylkHead() {
+    Out += u"ID;PHesk 3000;N;E" + CRLF;
+    for (int I = 0; I < MappedCount; ++I) {
+        TField* F = G.DataLink()->Fields(I);
+        if (!F) continue;
+        String Format;
+        switch (F->DataType()) {
+        case ftCurrency:
+            Format = u"\"$\"#,##0.00_);;[Red]\\(\"$\"#,##0.00\\)";
+            break;
+        case ftDate:
+            Format = u"m/d/yyyy";
+            break;
+        case ftTime:
+            Format = u"h:mm\\ AM/PM";
+            break;
+        case ftDateTime:
+        case ftTimeStamp:
+            Format = u"m/d/yyyy\\ h:mm\\ AM/PM";
+            break;
+        default:
+            Format = u"General";
+        }
+        G.DoExportSYLKFormat(F, Format);
+        auto It = std::find(Formats.begin(), Formats.end(), Format);
+        if (It == Formats.end()) It = Formats.insert(Formats.end(), Format);
+        FieldFormat[size_t(I)] = int(It - Formats.begin());
+    }
+    for (const String& F : Formats)
+        Out += u"P;P" + F + CRLF;
+    TitleFontNo = FontNo(G.TitleFont());
+    GridFontNo = FontNo(G.Font());
+    const int Shift = Has(esoShowRecordNo) ? 1 : 0;
+    Out += u"B;Y;X" + IntToStr(MappedCount + Shift) + CRLF;
+    if (O.UseA1SYLKReference) Out += u"O;L" + CRLF;
+    Out += u"F;G;M255" + CRLF;
+    if (Shift) Out += u"F;W1 1 10" + CRLF;
+    for (size_t I = 0; I < Cols.size(); ++I) {
+        const int Pos = int(I) + 1 + Shift;
+        const int W = Has(esoBestColFit) ? Cols[I].Field->DisplayWidth() : DisplayWidthOf(Cols[I]);
+        Out += u"F;W" + IntToStr(Pos) + u" " + IntToStr(Pos) + u" " + IntToStr(W) + CRLF;
+    }
+    if (Has(esoShowHeader)) {
+        const int TL = G.TitleLines();
+        const int GL = TL / 2;
+        for (int T = 1; T <= TL; ++T) {
+            if (Shift) {
+                if (T == 1) Out += u"F;SLRTM0;FG0C;Y1;X1" + CRLF + u"C;K\"#\"" + CRLF;
+                else Out += u"F;SLRBM0;FG0C;Y" + IntToStr(T) + u";X1" + CRLF;
+            }
+            for (size_t I = 0; I < Cols.size(); ++I) {
+                const int Pos = int(I) + 1 + Shift;
+                const TExportColumn& C = Cols[I];
+                TAlignment A;
+                TitleAttributes(C, A);
+                const int F = FontNo(&WorkFont);
+                TdaColumn* Col = ColumnOf(C);
+                const String Group = Col ? ReplaceAll(Col->GroupName(), u";", u";;") : String();
+                const String Lbl = ReplaceAll(Label(C), u";", u";;");
+                size_t K = 1;
+                if (!Group.empty())
+                    while (I + K < Cols.size() && ColumnOf(Cols[I + K]) &&
+                           ColumnOf(Cols[I + K])->GroupName() == Col->GroupName())
+                        ++K;
+                auto Cell = [&](const String& Text) {
+                    if (!Text.empty()) Out += u"C;K" + SylkString(Text) + CRLF;
+                };
+                if (!Group.empty() && T <= std::max(GL, 1)) {
+                    const String B = T >= GL && T > 1 ? u"B" : u"";
+                    Out += (T == 1 ? u"F;SLT" : u"F;SL" + B) + u"M0;FG0C;Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                    Out += u"C;K" + SylkString(LineOf(Group, T)) + CRLF;
+                    for (size_t J = 1; J < K; ++J)
+                        Out += (T == 1 ? u"F;ST" : u"F;S" + B) + u"M0;FG0C;X" + IntToStr(Pos + int(J)) + CRLF +
+                               u"C;K\"\"" + CRLF;
+                    I += K - 1;
+                } else if (!Group.empty()) {
+                    Out += u"F;SLR" + String(T == GL + 1 ? u"T" : u"") + (T == TL ? u"B" : u"") + u"M" +
+                           IntToStr(F) + u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                    Cell(LineOf(Lbl, T - GL));
+                } else {
+                    Out += u"F;SLR" + String(T == 1 ? u"T" : u"") + (T == TL ? u"B" : u"") + u"M" + IntToStr(F) +
+                           u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                    Cell(LineOf(Lbl, T));
+                }
+            }
+        }
+    }
+    Out += CRLF;
+}
+
+void TdaExportWriter::SylkRow(int RecNo) {
+    const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
+    const String Y = IntToStr(RecNo + TL);
+    const int Shift = Has(esoShowRecordNo) ? 1 : 0;
+    if (Shift)
+        Out += u"F;SLRTBM" + String(TitleFontNo == GridFontNo ? u"0" : u"1") + u";FG0L;Y" + Y + u";X1" + CRLF +
+               u"C;K" + IntToStr(RecNo) + CRLF;
+    for (size_t I = 0; I < Cols.size(); ++I) {
+        const TExportColumn& C = Cols[I];
+        TField* F = C.Field;
+        CellAttributes(C, RecNo);
+        const int FN = FontNo(&WorkFont);
+        const TFieldType T = F->DataType();
+        const String X = IntToStr(int(I) + 1 + Shift);
+        const bool Formatted = T == ftFloat || T == ftCurrency || T == ftBCD || IsDateType(T) || T == ftFMTBcd;
+        Out += (Formatted ? u"F;P" + IntToStr(FieldFormat[size_t(C.DataCol)]) + u";SLTRBM" : String(u"F;SLTRBM")) +
+               IntToStr(FN) + u";FG0" + AlignCh(FieldAlignment(F)) + u";Y" + Y + u";X" + X + CRLF;
+        if (F->IsNull()) {
+            Out += u"C;K\"\"" + CRLF;
+            continue;
+        }
+        const String V = ReplaceAll(G.GetFieldValue(C.DataCol), u";", u";;");
+        switch (T) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint: {
+            String Params;
+            const String Type = ControlType(C, Params);
+            auto* Combo = Type == u"CustomEdit"
+                              ? dynamic_cast<TdaDBComboBox*>(G.GetComponent(Params.substr(0, Params.find(u';'))))
+                              : nullptr;
+            if (Combo && Combo->MapList() && Has(esoAddControls)) Out += u"C;K" + SylkString(V) + CRLF;
+            else Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
+            break;
+        }
+        case ftBoolean:
+            Out += u"C;K" + SylkString(F->AsBoolean() ? u"TRUE" : u"FALSE") + CRLF;
+            break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftDateTime:
+        case ftTimeStamp:
+            Out += u"C;K" + DecimalText(F->AsFloat()) + CRLF;
+            break;
+        case ftDate:
+            Out += u"C;K" + IntToStr(int(std::trunc(F->AsDateTime()))) + CRLF;
+            break;
+        case ftTime: {
+            const double D = F->AsDateTime();
+            Out += u"C;K" + DecimalText(D - std::floor(D)) + CRLF;
+            break;
+        }
+        default: {
+            String S = ReplaceAll(ReplaceAll(V, CRLF, u" "), u"\n", u" ");
+            if (S.size() > 255) S.resize(255);
+            // Text is always a quoted string: unquoted it would be read as a formula.
+            Out += u"C;K" + SylkString(S) + CRLF;
+        }
+        }
+    }
+}
+
+void TdaExportWriter::SylkEnd() {
+    Out += u"E";
+    const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
+    const int Records = Written;
+    const size_t B = Out.find(u"B;Y;");
+    if (B == String::npos) return;
+    Out.replace(B, 4, u"B;Y" + IntToStr(Records + TL) + u";");
+    String FontRecs;
+    for (const String& F : Fonts)
+        FontRecs += F + CRLF;
+    Out.insert(B, FontRecs);
+}
+
+void TdaExportOptions::ExportToStream(TStream* Stream) {
+    if (!Owner) return;
+    TdaExportWriter(*this, *Owner).Run(Stream);
+}

@@ -1,0 +1,189 @@
+// Cells edited in place by a control of the form: a combo box and a lookup combo named in the
+// grid's ControlType list sit over the current cell, take what is typed on the cell and write
+// the field; rich-text cells show their blob's plain text. Over datasets in memory and in SQLite.
+#include "dataaware/grids/daDBGrid.h"
+
+#include "dataaware/edits/EditTestSupport.h"
+#include "dataaware/edits/daDBCombo.h"
+#include "dataaware/grids/GridTestSupport.h"
+#include "dataaware/grids/daDBLookupCombo.h"
+#include "dataaware/richtext/daRichEdit.h"
+#include "platform/data/SQLiteDataSet.h"
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridCellControls : public ::testing::TestWithParam<TDataSetKind> {};
+
+// What the table holds in the file, read by sqlite3 itself.
+std::string SqliteValue(TDataSet* DS, const std::string& Sql) {
+    auto* S = dynamic_cast<TSQLiteDataSet*>(DS);
+    const TChildRun Run = RunProgram({"sqlite3", StringToUtf8(S->DatabaseName()), Sql});
+    EXPECT_TRUE(Run.Succeeded) << Run.Output;
+    std::string Out = Run.Output;
+    while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r'))
+        Out.pop_back();
+    return Out;
+}
+
+struct TControlForm {
+    TEditLocale Locale;
+    TForm Form{nullptr};
+    TDataSet* DS;
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    explicit TControlForm(TDataSetKind Kind) : DS(MakeEditDataSet(&Form, Kind)) {
+        Form.SetBounds(0, 0, 520, 260);
+        Source->SetDataSet(DS);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 500, 200);
+        // ID, NAME, COUNT show.
+        for (int I = 0; I < DS->FieldCount(); ++I) {
+            TField* F = DS->Fields().Fields(I);
+            F->SetVisible(F->FieldName() == u"ID" || F->FieldName() == u"NAME" || F->FieldName() == u"COUNT");
+        }
+    }
+    void Show(const String& FieldName) {
+        Grid->SetDataSource(Source);
+        Form.Show();
+        Grid->SetFocus();
+        Grid->SetActiveField(FieldName);
+        Grid->Invalidate();
+        ProcessMessages();
+    }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridCellControls, ::testing::Values(dkMemory, dkSQLite),
+                         [](const auto& Info) { return KindName(Info.param); });
+
+TEST_P(GridCellControls, SetControlTypeWritesAndRemovesTheFieldsLine) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->SetControlType(u"NAME", fctComboBox, u"NameCombo");
+    F.Grid->SetControlType(u"COUNT", fctLookupCombo, u"Missing");
+    EXPECT_EQ(F.Grid->ControlType()->Text(), u"NAME;CustomEdit;NameCombo\r\nCOUNT;CustomEdit;Missing\r\n");
+    F.Grid->SetControlType(u"COUNT", fctNone, u"");
+    F.Grid->SetControlType(u"BORN", fctField, u"");
+    EXPECT_EQ(F.Grid->ControlType()->Text(), u"NAME;CustomEdit;NameCombo\r\n");
+    F.Show(u"COUNT");
+    // A line naming no component leaves a text cell; the named control is the grid's, bound.
+    EXPECT_EQ(Combo->Parent(), F.Grid);
+    EXPECT_EQ(Combo->DataSource(), F.Source);
+    EXPECT_EQ(Combo->DataField(), u"NAME");
+    EXPECT_FALSE(Combo->Visible()) << "the control shows only on its own cell";
+}
+
+TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    Combo->Items()->Add(u"Blink");
+    Combo->Items()->Add(u"Fade");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    EXPECT_TRUE(Combo->Visible());
+    EXPECT_EQ(Combo->Parent(), F.Grid);
+    EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+    EXPECT_EQ(Combo->Text(), u"one");
+    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible()) << "no in-place editor under it";
+
+    // The first letter typed on the cell moves into the combo and arrives there.
+    KeyMessages(F.Grid, Word('F'), TShiftState{ssShift});
+    ProcessMessages();
+    EXPECT_TRUE(Combo->Focused());
+    KeyMessages(Combo, Word('A'));
+    KeyMessages(Combo, Word('D'));
+    KeyMessages(Combo, Word('E'));
+    EXPECT_EQ(Combo->Text(), u"Fade");
+
+    // Back on the grid the field holds the text; the next column hides the combo.
+    F.Grid->SetFocus();
+    ProcessMessages();
+    F.Grid->SetActiveField(u"COUNT");
+    ProcessMessages();
+    EXPECT_FALSE(Combo->Visible());
+    F.DS->CheckBrowseMode();
+    EXPECT_EQ(F.DS->FieldByName(u"NAME")->AsString(), u"Fade");
+    if (GetParam() == dkSQLite) EXPECT_EQ(SqliteValue(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade");
+}
+
+TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
+    TControlForm F(GetParam());
+    TDataSet* People = MakePeopleDataSet(&F.Form, GetParam(), NumberedPeople(5));
+    auto* PeopleSource = new TDataSource(&F.Form);
+    PeopleSource->SetDataSet(People);
+    auto* Lookup = new TdaDBLookupCombo(&F.Form);
+    Lookup->SetName(u"PersonLookup");
+    Lookup->SetLookupTable(People);
+    Lookup->SetLookupField(u"ID");
+    TStringList S;
+    S.Add(u"LAST\t20\tLast");
+    Lookup->SetSelected(&S);
+    Lookup->SetShowMatchText(true);
+    F.Grid->SetControlType(u"COUNT", fctLookupCombo, u"PersonLookup");
+    F.Show(u"COUNT");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Lookup);
+    EXPECT_TRUE(Lookup->Visible());
+    EXPECT_EQ(Lookup->DataField(), u"COUNT");
+    EXPECT_EQ(Lookup->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+
+    // F2 gives the combo the focus; typing a last name picks that person's key.
+    People->Locate(u"ID", Variant(3), {});
+    const String Last = People->FieldByName(u"LAST")->AsString();
+    KeyMessages(F.Grid, VK_F2);
+    ProcessMessages();
+    ASSERT_TRUE(Lookup->Focused());
+    Lookup->SelectAll();
+    for (Char C : Last)
+        KeyMessages(Lookup, Word(std::towupper(C)));
+    EXPECT_EQ(Lookup->LookupValue(), u"3");
+    F.Grid->SetFocus();
+    ProcessMessages();
+    F.DS->CheckBrowseMode();
+    EXPECT_EQ(F.DS->FieldByName(u"COUNT")->AsInteger(), 3);
+    if (GetParam() == dkSQLite) EXPECT_EQ(SqliteValue(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3");
+}
+
+TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {
+    TTempFolder Temp;
+    const std::string File = Temp.Sys("notes.sqlite");
+    const TChildRun Run = RunProgram(
+        {"sqlite3", File,
+         "CREATE TABLE notes (ID INTEGER, DOC BLOB);"
+         "INSERT INTO notes VALUES (1, CAST('{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Sans;}}\\f0 Blink the "
+         "\\b LED\\b0  twice\\par}' AS BLOB));"
+         "INSERT INTO notes VALUES (2, CAST('plain words' AS BLOB));"});
+    ASSERT_TRUE(Run.Succeeded) << Run.Output;
+    TForm Form(nullptr);
+    auto* DS = new TSQLiteDataSet(&Form);
+    DS->SetDatabaseName(Utf8ToString(File));
+    DS->SetTableName(u"notes");
+    DS->Open();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 400, 200);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 380, 180);
+    Grid->ControlType()->Add(u"DOC;RichEdit;");
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    ASSERT_TRUE(DS->FieldByName(u"DOC")->IsBlob());
+    EXPECT_EQ(TrimRight(Grid->GetFieldValue(1)), u"Blink the LED twice");
+    ASSERT_NE(Grid->TempRichEdit(), nullptr);
+    EXPECT_FALSE(Grid->TempRichEdit()->Visible());
+    DS->Next();
+    EXPECT_EQ(TrimRight(Grid->GetFieldValue(1)), u"plain words");
+    Grid->SetLoadAllRTF(true);
+    DS->First();
+    EXPECT_EQ(TrimRight(Grid->GetFieldValue(1)), u"Blink the LED twice");
+}

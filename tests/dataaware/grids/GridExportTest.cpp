@@ -1,0 +1,239 @@
+// The grid's exports read back by other programs: gnumeric's converter turns the SYLK, XML
+// spreadsheet and HTML files into CSV whose cells must equal the dataset's; Python's XML and HTML
+// parsers read the structure, and its codecs the six text encodings.
+#include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridExport.h"
+
+#include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Encoding.h"
+#include "platform/base/Format.h"
+#include "platform/base/Streams.h"
+#include "platform/gui/Clipboard.h"
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Kinds of cells the checker compares: text, a number, a date, a truth value.
+struct TRowSpec {
+    const char16_t* Name; // null: a null field
+    int Qty;
+    bool QtyNull;
+    double Price;
+    int Y, M, D; // Y 0: null
+    double Cost;
+    int Ok; // -1 null
+    const char16_t* Note;
+};
+
+const TRowSpec Rows[] = {
+    {u"Ann", 3, false, 2.5, 2024, 3, 5, 1234.5, 1, u"say \"hi\"; then go"},
+    {u"Bj\u00f6rn \u00c5se", -7, false, 0.125, 1999, 12, 31, 0.99, 0, u"line one\r\nline two"},
+    {nullptr, 0, true, 0, 0, 0, 0, 0, -1, nullptr},
+    {u"Zo\u00eb;semi", 42, false, 1000000, 2000, 2, 29, -15.25, 1, u"\u00dcn\u00efc\u00f6d\u00e9 \u20ac <b>&amp;</b>"},
+    {u"", 0, false, -0.5, 1900, 3, 1, 0, 0, u""},
+};
+
+// Dates written the way spreadsheets read them whatever their own locale.
+struct TIsoDates {
+    TFormatSettings Old = FormatSettings;
+    TIsoDates() {
+        FormatSettings.ShortDateFormat = u"yyyy-mm-dd";
+        FormatSettings.DateSeparator = u'-';
+    }
+    ~TIsoDates() { FormatSettings = Old; }
+};
+
+struct TExportForm {
+    TIsoDates Dates;
+    TTempFolder Temp;
+    TForm Form{nullptr};
+    TMemDataSet* DS = new TMemDataSet(&Form);
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    TExportForm() {
+        DS->FieldDefs().Add(u"NAME", ftString, 40);
+        DS->FieldDefs().Add(u"QTY", ftInteger);
+        DS->FieldDefs().Add(u"PRICE", ftFloat);
+        DS->FieldDefs().Add(u"DAY", ftDate);
+        DS->FieldDefs().Add(u"COST", ftCurrency);
+        DS->FieldDefs().Add(u"OK", ftBoolean);
+        DS->FieldDefs().Add(u"NOTE", ftString, 80);
+        DS->Open();
+        for (const TRowSpec& R : Rows) {
+            DS->Append();
+            if (R.Name) DS->FieldByName(u"NAME")->SetAsString(R.Name);
+            if (!R.QtyNull) {
+                DS->FieldByName(u"QTY")->SetAsInteger(R.Qty);
+                DS->FieldByName(u"PRICE")->SetAsFloat(R.Price);
+                DS->FieldByName(u"COST")->SetAsFloat(R.Cost);
+            }
+            if (R.Y) DS->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(Word(R.Y), Word(R.M), Word(R.D)));
+            if (R.Ok >= 0) DS->FieldByName(u"OK")->SetAsBoolean(R.Ok == 1);
+            if (R.Note) DS->FieldByName(u"NOTE")->SetAsString(R.Note);
+            DS->Post();
+        }
+        DS->First();
+        Form.SetBounds(0, 0, 700, 300);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 680, 260);
+        Source->SetDataSet(DS);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        ProcessMessages();
+    }
+
+    std::string Export(TdaGridExportType Type, const std::string& Name, TdaGridExportEnocodingType Enc = daetUTF8) {
+        TdaExportOptions* E = Grid->ExportOptions();
+        E->SetExportType(Type);
+        E->SetEncoding(Enc);
+        E->SetFileName(Temp / Name);
+        E->Save();
+        return Temp.Sys(Name);
+    }
+
+    // The dataset's cells as the checker wants them: kind and value, one JSON row per record.
+    std::string ExpectedJson() const {
+        std::string J = "[";
+        bool FirstRow = true;
+        for (const TRowSpec& R : Rows) {
+            auto Str = [](const char16_t* S) {
+                if (!S) return std::string("null");
+                std::string Out = "\"";
+                for (char C : U8(S)) {
+                    if (C == '"' || C == '\\') Out += '\\';
+                    if (C == '\r') Out += "\\r";
+                    else if (C == '\n') Out += "\\n";
+                    else Out += C;
+                }
+                return Out + "\"";
+            };
+            char Buf[512];
+            std::snprintf(Buf, sizeof Buf, "%s[%s, %s, %s, %s, %s, %s, %s]", FirstRow ? "" : ",", Str(R.Name).c_str(),
+                          R.QtyNull ? "null" : std::to_string(R.Qty).c_str(),
+                          R.QtyNull ? "null" : std::to_string(R.Price).c_str(),
+                          R.Y ? ("\"" + std::to_string(R.Y) + "-" + std::to_string(R.M) + "-" + std::to_string(R.D) + "\"").c_str()
+                              : "null",
+                          R.QtyNull ? "null" : std::to_string(R.Cost).c_str(),
+                          R.Ok < 0 ? "null" : R.Ok ? "true" : "false", Str(R.Note).c_str());
+            J += Buf;
+            FirstRow = false;
+        }
+        return J + "]";
+    }
+};
+
+std::string Checker() {
+    return std::string(MORVANE_SOURCE_DIR) + "/tests/dataaware/grids/data/check_export.py";
+}
+
+// Runs the checker: prints "OK" or what differs.
+std::string Check(TExportForm& F, const std::string& Mode, const std::string& File) {
+    const std::string Expected = F.Temp.Sys("expected.json");
+    WriteBytes(Expected, F.ExpectedJson());
+    TChildRun Run = RunProgram({"python3", Checker(), Mode, File, Expected, F.Temp.Path()});
+    return Run.Output;
+}
+
+} // namespace
+
+TEST(GridExport, SpreadsheetProgramReadsSylkXmlAndHtmlBackAsTheDataset) {
+    TExportForm F;
+    F.Grid->ExportOptions()->SetOptions(F.Grid->ExportOptions()->Options() + TdaExportSaveOptions{esoShowRecordNo});
+    for (auto [Type, Name, Mode] : {std::tuple{dagetSYLK, "t.slk", "sylk"}, std::tuple{dagetXML, "t.xml", "xml"},
+                                    std::tuple{dagetHTML, "t.html", "html"}}) {
+        const std::string File = F.Export(Type, Name);
+        EXPECT_EQ(Check(F, Mode, File), "OK\n") << Name;
+    }
+    EXPECT_EQ(F.DS->RecNo(), 1) << "the grid is back on its record";
+}
+
+TEST(GridExport, TextInEachEncodingReadsBackThroughPythonsCodecs) {
+    TExportForm F;
+    const std::pair<TdaGridExportEnocodingType, const char*> Encodings[] = {
+        {daetDefault, "cp1252"}, {daetASCII, "ascii"},    {daetBigEndianUnicode, "utf-16-be-bom"},
+        {daetUTF7, "utf-7"},     {daetUTF8, "utf-8-sig"}, {daetUnicode, "utf-16-le-bom"}};
+    for (auto [Enc, Codec] : Encodings) {
+        const std::string File = F.Export(dagetTxt, std::string("t-") + Codec + ".txt", Enc);
+        EXPECT_EQ(Check(F, std::string("text:") + Codec, File), "OK\n") << Codec;
+    }
+}
+
+TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
+    TExportForm F;
+    F.Grid->OnExportField = [](TdaDBGrid*, TField* Field, bool& Accept) {
+        Accept = Field->FieldName() == u"NAME" || Field->FieldName() == u"NOTE";
+    };
+    F.Grid->ExportOptions()->SetFileName(F.Temp / "plain.txt");
+    F.Grid->ExportOptions()->Save();
+    const std::string Bytes = ReadBytes(F.Temp.Sys("plain.txt"));
+    ASSERT_GE(Bytes.size(), 2u);
+    EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xFE") << "UTF-16 little-endian with its mark by default";
+    const String Text = TEncoding::Unicode()->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + 2, Bytes.size() - 2);
+    EXPECT_EQ(Text.substr(0, 15), u"\"NAME\",\"NOTE\"\r\n");
+    EXPECT_NE(Text.find(u"\"Ann\",\"say \"\"hi\"\"; then go\"\r\n"), String::npos);
+    EXPECT_EQ(Text.substr(Text.size() - 4), u"\r\n\r\n");
+
+    // Fixed width: no delimiter, an empty value is two quotes padded to the column's width
+    F.Grid->ExportOptions()->SetDelimiter(u"");
+    F.Grid->ExportOptions()->SetFileName(F.Temp / "fixed.txt");
+    F.Grid->ExportOptions()->SetEncoding(daetUTF8);
+    F.Grid->ExportOptions()->Save();
+    const std::string Fixed = ReadBytes(F.Temp.Sys("fixed.txt"));
+    EXPECT_NE(Fixed.find("\"\"        "), std::string::npos) << Fixed;
+}
+
+TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
+    TExportForm F;
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgMultiSelect});
+    F.DS->RecNo();
+    F.DS->Last();
+    F.Grid->SelectRecord();
+    F.DS->First();
+    F.Grid->SelectRecord();
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetOptions(TdaExportSaveOptions{esoShowHeader, esoClipboard, esoSaveSelectedOnly, esoShowRecordNo});
+    E->SetDelimiter(u";");
+    E->Save();
+    EXPECT_EQ(Clipboard()->AsText(),
+              u"#;NAME;QTY;PRICE;DAY;COST;OK;NOTE\r\n1;Ann;3;2.5;2024-03-05;$1,234.50;True;say \"hi\"; then go\r\n"
+              u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
+}
+
+TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
+    TExportForm F;
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetExportType(dagetHTML);
+    E->SetOptions(TdaExportSaveOptions{esoShowHeader, esoClipboard});
+    E->Save();
+    TBytes Block = Clipboard()->GetData(RegisterClipboardFormat(u"HTML Format"));
+    ASSERT_FALSE(Block.empty());
+    EXPECT_EQ(Block.back(), 0) << "the block ends with a zero";
+    const std::string Text(Block.begin(), Block.end() - 1);
+    auto Number = [&](const std::string& Key) {
+        const size_t P = Text.find(Key + ":");
+        return P == std::string::npos ? -1L : std::stol(Text.substr(P + Key.size() + 1, 10));
+    };
+    const long StartHtml = Number("StartHTML"), EndHtml = Number("EndHTML");
+    EXPECT_EQ(Text.substr(size_t(StartHtml), 20), "<!--StartFragment-->");
+    EXPECT_EQ(size_t(EndHtml), Text.size());
+    // Positions count from 1, as the header says
+    EXPECT_EQ(Text.substr(size_t(Number("StartFragment") - 1), 20), "<!--StartFragment-->");
+    EXPECT_EQ(Text.substr(size_t(Number("EndFragment") - 1), 18), "<!--EndFragment-->");
+    EXPECT_EQ(Number("StartSelection"), Number("StartFragment"));
+
+    // SYLK goes under its own format and as text
+    E->SetExportType(dagetSYLK);
+    E->Save();
+    TBytes Sylk = Clipboard()->GetData(RegisterClipboardFormat(u"SYLK"));
+    ASSERT_GT(Sylk.size(), 20u);
+    EXPECT_EQ(std::string(Sylk.begin(), Sylk.begin() + 17), "ID;PHesk 3000;N;E");
+    EXPECT_EQ(Sylk[Sylk.size() - 2], 'E');
+}

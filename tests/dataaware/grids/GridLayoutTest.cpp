@@ -1,0 +1,145 @@
+// The grid's column layout kept in an INI file or the registry: written as Python's configparser
+// reads it, brought back at the first window, and a damaged section leaves the grid's own layout.
+#include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridIniAttributes.h"
+
+#include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/Registry.h"
+#include "platform/gui/Questions.h"
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TLayoutForm {
+    TForm Form{nullptr};
+    TMemDataSet* DS = new TMemDataSet(&Form);
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    explicit TLayoutForm(const String& IniFile, bool Enabled = false) {
+        Form.SetName(u"MainForm");
+        Grid->SetName(u"Grid1");
+        FillMem(DS, 5);
+        Source->SetDataSet(DS);
+        Form.SetBounds(0, 0, 500, 240);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 480, 200);
+        Grid->IniAttributes()->SetFileName(IniFile);
+        Grid->IniAttributes()->SetEnabled(Enabled);
+        Grid->SetDataSource(Source);
+    }
+    void Show() {
+        Form.Show();
+        ProcessMessages();
+    }
+    // The shown fields in order, each "name:width:label".
+    std::vector<String> Shown() const {
+        std::vector<String> Out;
+        for (int I = 0; I < Grid->FieldCount(); ++I) {
+            TField* F = Grid->Fields(I);
+            Out.push_back(F->FieldName() + u":" + IntToStr(F->DisplayWidth()) + u":" + F->DisplayLabel());
+        }
+        return Out;
+    }
+};
+
+} // namespace
+
+TEST(GridLayoutStore, SavedLayoutIsReadByConfigparserAndRestoredAtTheFirstWindow) {
+    TTempFolder Temp;
+    const String Ini = Temp / "layout.ini";
+    {
+        TLayoutForm F(Ini, true);
+        F.Show();
+        F.DS->FieldByName(u"NAME")->SetDisplayWidth(20);
+        F.DS->FieldByName(u"NAME")->SetDisplayLabel(u"Customer name");
+        F.DS->FieldByName(u"CITY")->SetReadOnly(true);
+        ProcessMessages();
+    } // the grid saves its layout as it goes
+
+    const char* Script = "import configparser, sys\n"
+                         "c = configparser.ConfigParser(interpolation=None)\n"
+                         "c.optionxform = str\n"
+                         "c.read(sys.argv[1], encoding='utf-8')\n"
+                         "for k, v in c['MainFormGrid1'].items(): print(k + '|' + v)\n";
+    TChildRun Run = RunProgram({"python3", "-c", Script, Temp.Sys("layout.ini")});
+    ASSERT_TRUE(Run.Succeeded);
+    EXPECT_EQ(Run.Output, "ID|11;;ID;;F\nNAME|20;;Customer name;;F\nCITY|60;;CITY;;T\n");
+
+    // Another run: CITY first, NAME narrower, ID no longer shown
+    WriteBytes(Temp.Sys("layout.ini"), "[MainFormGrid1]\nCITY=12;;Town;;F\nNAME=8;;Who;;F\n");
+    TLayoutForm G(Ini, true);
+    G.Show();
+    EXPECT_EQ(G.Shown(), (std::vector<String>{u"CITY:12:Town", u"NAME:8:Who"}));
+}
+
+TEST(GridLayoutStore, CheckNewFieldsAppendsColumnsTheLayoutLacks) {
+    TTempFolder Temp;
+    WriteBytes(Temp.Sys("l.ini"), "[MainFormGrid1]\nNAME=8;;Who;;F\n");
+    for (bool Check : {false, true}) {
+        TLayoutForm F(Temp / "l.ini");
+        F.Grid->IniAttributes()->SetCheckNewFields(Check);
+        F.Show();
+        F.Grid->LoadFromIniFile();
+        ProcessMessages();
+        const std::vector<String> Want = Check ? std::vector<String>{u"NAME:8:Who", u"ID:11:ID", u"CITY:60:CITY"}
+                                               : std::vector<String>{u"NAME:8:Who"};
+        EXPECT_EQ(F.Shown(), Want) << Check;
+        F.Grid->RestoreDesignSelected();
+    }
+}
+
+TEST(GridLayoutStore, ADamagedSectionLeavesTheGridsOwnLayoutAndSaysSo) {
+    TTempFolder Temp;
+    struct Case {
+        const char* Section;
+        const char16_t* Message;
+    };
+    const Case Cases[] = {
+        {"[MainFormGrid1]\nCITY=12;;Town;;F\nNAME=8 Who F\n", u"Key Delimiter Not Found"},
+        {"[MainFormGrid1]\nCITY=wide;;Town;;F\n", u"Invalid column width in the saved layout (CITY)"},
+    };
+    for (const Case& C : Cases) {
+        WriteBytes(Temp.Sys("bad.ini"), C.Section);
+        TLayoutForm F(Temp / "bad.ini");
+        F.Show();
+        const std::vector<String> Before = F.Shown();
+        TQuestionScript Q;
+        Q.Answer(mrOk);
+        F.Grid->LoadFromIniFile();
+        ProcessMessages();
+        ASSERT_EQ(Q.Asked().size(), 1u) << C.Section;
+        EXPECT_EQ(Q.Last().Text, C.Message);
+        EXPECT_EQ(F.Shown(), Before) << "nothing of the grid's layout is lost";
+        EXPECT_EQ(ReadBytes(Temp.Sys("bad.ini")), C.Section) << "the file is left for the user to see";
+    }
+}
+
+TEST(GridLayoutStore, RegistryKeepsTheLayoutUnderItsKeyAndTheSelectedListFormWritesGroups) {
+    TLayoutForm F(u"Software\\Morvane\\Grids");
+    F.Grid->IniAttributes()->SetSaveToRegistry(true);
+    F.Grid->IniAttributes()->SetSectionName(u"Orders");
+    F.Show();
+    F.Grid->SetUseTFields(false);
+    F.Grid->Selected()->Clear();
+    F.Grid->Selected()->Add(u"NAME\t20\tCustomer");
+    F.Grid->Selected()->Add(u"CITY\t10\tUnit price\tT\tPrices");
+    F.Grid->SaveToIniFile();
+    TRegIniFile Reg(u"Software\\Morvane\\Grids");
+    EXPECT_EQ(Reg.ReadSectionValues(u"Orders"),
+              (std::vector<String>{u"NAME=20;;Customer;;F", u"CITY=10;;Unit price;;T;;Prices"}));
+    F.Grid->Selected()->Clear();
+    F.Grid->LoadFromIniFile();
+    EXPECT_EQ(F.Grid->Selected()->Strings(1), u"CITY\t10\tUnit price\tT\tPrices");
+
+    // A vertical bar as the delimiter no longer matches what ";;" wrote
+    F.Grid->IniAttributes()->SetDelimiter(u"|");
+    TQuestionScript Q;
+    Q.Answer(mrOk);
+    F.Grid->LoadFromIniFile();
+    EXPECT_EQ(Q.Last().Text, u"Key Delimiter Not Found");
+    EXPECT_EQ(F.Grid->Selected()->Count(), 2) << "without the fields' own layout the list comes back";
+}
