@@ -3,9 +3,12 @@
 #include "dataaware/dialogs/daFilterForm.h"
 #include "dataaware/dialogs/daInputDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
+#include "dataaware/dialogs/daLookupDlg.h"
 
 void RegisterDataAwareDialogClasses() {
-    for (TClass C : {TdaCustomDialog::StaticClass(), TdaLocateDlg::StaticClass(), TdaLocateDialog::StaticClass(),
+    for (TClass C : {TdaCustomDialog::StaticClass(), TdaLocateDlg::StaticClass(), TdaLocateDialog::StaticClass(), TdaTempKeyCombo::StaticClass(), TdaLookupDlg::StaticClass(),
+                     TdaCustomLookupDialog::StaticClass(), TdaSearchDialog::StaticClass(),
+                     TdaDBLookupComboDlg::StaticClass(),
                      TdaFilterDialog::StaticClass(), TdaFilterDlg::StaticClass(), TdaFilterDialogView::StaticClass(),
                      TdaFieldOperators::StaticClass(), TdaFilterDialogRounding::StaticClass(),
                      TdaFilterPropertyOptions::StaticClass(), TdaSQLTablesCollection::StaticClass(),
