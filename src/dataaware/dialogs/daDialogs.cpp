@@ -4,15 +4,17 @@
 #include "dataaware/dialogs/daInputDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 #include "dataaware/dialogs/daLookupDlg.h"
+#include "dataaware/dialogs/daRecordView.h"
 
 void RegisterDataAwareDialogClasses() {
-    for (TClass C : {TdaCustomDialog::StaticClass(), TdaLocateDlg::StaticClass(), TdaLocateDialog::StaticClass(), TdaTempKeyCombo::StaticClass(), TdaLookupDlg::StaticClass(),
-                     TdaCustomLookupDialog::StaticClass(), TdaSearchDialog::StaticClass(),
-                     TdaDBLookupComboDlg::StaticClass(),
-                     TdaFilterDialog::StaticClass(), TdaFilterDlg::StaticClass(), TdaFilterDialogView::StaticClass(),
-                     TdaFieldOperators::StaticClass(), TdaFilterDialogRounding::StaticClass(),
-                     TdaFilterPropertyOptions::StaticClass(), TdaSQLTablesCollection::StaticClass(),
-                     TdaSQLTablesCollectionItem::StaticClass(),
-                     TdaInputStringForm::StaticClass(), TdaInputTwoStringForm::StaticClass()})
+    for (TClass C :
+         {TdaCustomDialog::StaticClass(), TdaLocateDlg::StaticClass(), TdaLocateDialog::StaticClass(),
+          TdaTempKeyCombo::StaticClass(), TdaLookupDlg::StaticClass(), TdaCustomLookupDialog::StaticClass(),
+          TdaSearchDialog::StaticClass(), TdaDBLookupComboDlg::StaticClass(), TdaFilterDialog::StaticClass(),
+          TdaFilterDlg::StaticClass(), TdaFilterDialogView::StaticClass(), TdaFieldOperators::StaticClass(),
+          TdaFilterDialogRounding::StaticClass(), TdaFilterPropertyOptions::StaticClass(),
+          TdaSQLTablesCollection::StaticClass(), TdaSQLTablesCollectionItem::StaticClass(),
+          TdaInputStringForm::StaticClass(), TdaInputTwoStringForm::StaticClass(),
+          TdaRecordViewDialog::StaticClass(), TdaRecordViewForm::StaticClass()})
         RegisterClass(C);
 }

@@ -1,0 +1,872 @@
+// The record view dialog, its generated form and its small controls.
+#include "dataaware/dialogs/daRecordView.h"
+
+#include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daIntl.h"
+#include "dataaware/richtext/daMemoDlg.h"
+#include "dataaware/richtext/daRichEdit.h"
+#include "platform/base/Strings.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Questions.h"
+
+#include <algorithm>
+
+namespace {
+
+String Unmarked(const String& Label) {
+    String R = Label;
+    for (Char& C : R)
+        if (C == u'~') C = u' ';
+    return R;
+}
+
+std::vector<String> Split(const String& Line, Char Delimiter) {
+    std::vector<String> R(1);
+    for (Char C : Line)
+        if (C == Delimiter)
+            R.emplace_back();
+        else
+            R.back() += C;
+    return R;
+}
+
+std::vector<String> Tabbed(const String& Line) {
+    return Split(Line, u'\t');
+}
+
+bool IsReadOnlyOrCalculated(TField* F, bool ReadOnly) {
+    return ReadOnly || F->ReadOnly() || F->FieldKind() == fkCalculated || F->FieldKind() == fkLookup;
+}
+
+bool ControlModified(TControl* C) {
+    if (auto* E = dynamic_cast<TCustomEdit*>(C)) return E->Modified();
+    if (auto* R = dynamic_cast<TCustomRichEdit*>(C)) return R->Modified();
+    if (auto* B = dynamic_cast<TdaDBCheckBox*>(C)) return B->Modified();
+    return false;
+}
+
+void ClearModified(TControl* C) {
+    if (auto* E = dynamic_cast<TCustomEdit*>(C)) E->SetModified(false);
+    if (auto* R = dynamic_cast<TCustomRichEdit*>(C)) R->SetModified(false);
+}
+
+int TextHeightOf(TFont* Font) {
+    TBitmap B(1, 1);
+    B.Canvas()->Font()->Assign(Font);
+    return B.Canvas()->TextHeight(u"0");
+}
+
+bool IsModalForm(TCustomForm* F) {
+    return F->FormState().Contains(fsModal);
+}
+
+} // namespace
+
+// ---- Small controls -----------------------------------------------------------------------------
+
+void TdaLabel::Paint() {
+    TLabel::Paint();
+    TWinControl* Focus = FocusControl();
+    if (!Focus || !Focus->Focused()) return;
+    TCanvas* C = Canvas();
+    C->Pen()->SetColor(RGB(128, 128, 128));
+    C->Pen()->SetStyle(psDot);
+    C->Brush()->SetStyle(bsClear);
+    const TRect R = ClientRect();
+    C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+}
+
+TdaDBCheckBox::TdaDBCheckBox(TComponent* AOwner) : TCheckBox(AOwner), FDataLink(new TFieldDataLink) {
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+}
+
+TdaDBCheckBox::~TdaDBCheckBox() = default;
+
+void TdaDBCheckBox::DataChange() {
+    FLoading = true;
+    TField* F = Field();
+    SetChecked(F && !F->IsNull() && SameText(F->AsString(), ValueChecked));
+    FLoading = false;
+}
+
+void TdaDBCheckBox::UpdateData() {
+    if (TField* F = Field()) F->SetAsString(Checked() ? ValueChecked : ValueUnchecked);
+}
+
+void TdaDBCheckBox::Toggle() {
+    if (!FDataLink->CanModify() || !FDataLink->Edit()) return;
+    TCheckBox::Toggle();
+    if (!FLoading) FDataLink->Modified();
+}
+
+void TdaDBCheckBox::CMEnter(TMessage& Message) {
+    TCheckBox::CMEnter(Message);
+    if (LabelControl) LabelControl->Invalidate();
+}
+
+void TdaDBCheckBox::CMExit(TMessage& Message) {
+    if (FDataLink->IsModified()) FDataLink->UpdateRecord();
+    TCheckBox::CMExit(Message);
+    if (LabelControl) LabelControl->Invalidate();
+}
+
+TdaDBEditMemo::TdaDBEditMemo(TComponent* AOwner) : TdaDBEdit(AOwner) {
+    SetAutoSize(false);
+    SetAutoSelect(false);
+    SetWordWrap(true);
+    SetWantReturns(true);
+}
+
+void TdaDBEditMemo::KeyDown(Word& Key, TShiftState Shift) {
+    TdaDBEdit::KeyDown(Key, Shift);
+    if (Key != VK_F2 || !Field()) return;
+    TdaMemoDialog Popup(this);
+    Popup.SetDataSource(DataSource());
+    Popup.SetDataField(DataField());
+    Popup.SetCaption(Field()->DisplayLabel());
+    Popup.SetFont(Font());
+    if (Field()->ReadOnly() || ReadOnly()) {
+        TdaMemoAttributes A = Popup.MemoAttributes();
+        A.Include(mViewOnly);
+        Popup.SetMemoAttributes(A);
+    }
+    // Pending typing goes to the record first, so the memo window starts from it.
+    if (Modified()) UpdateRecord();
+    Popup.Execute();
+    Key = 0;
+}
+
+// ---- The form -----------------------------------------------------------------------------------
+
+TdaRecordViewForm::TdaRecordViewForm(TComponent* AOwner) : TForm(AOwner) {
+    SetCaption(u"daRecordViewForm");
+    SetClientWidth(334);
+    SetClientHeight(328);
+    Font()->SetName(u"MS Sans Serif");
+    Font()->SetHeight(-11);
+    SetKeyPreview(true);
+    RecordPanel = new TPanel(this);
+    RecordPanel->SetName(u"RecordPanel");
+    RecordPanel->SetCaption(String());
+    RecordPanel->SetBevelInner(bvLowered);
+    RecordPanel->SetBorderWidth(4);
+    ScrollBox = new TScrollBox(this);
+    ScrollBox->SetBorderStyle(Controls::bsNone);
+}
+
+void TdaRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
+    TForm::KeyDown(Key, Shift);
+    if (!DlgComponent || Shift.Contains(ssAlt)) return;
+    TdaRecordViewDialog* D = DlgComponent;
+    TWinControl* Active = ActiveControl();
+    if (Key == VK_RETURN && Shift.Contains(ssCtrl) && IsModalForm(this) &&
+        !D->Options.Contains(rvoEnterToTab)) {
+        Key = 0;
+        D->OKBtnClick(this);
+    } else if (Key == VK_ESCAPE) {
+        // A control with changes takes Escape itself (it drops them); then Escape cancels.
+        if (Active && ControlModified(Active)) return;
+        Key = 0;
+        D->CancelBtnClick(this);
+    } else if ((Key == VK_RETURN && D->Options.Contains(rvoEnterToTab) &&
+                !(Active && Active->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)) ||
+               (Key == VK_TAB && !(Active && Active->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB))) {
+        Key = 0;
+        PostMessage(Handle(), WM_NEXTDLGCTL, Shift.Contains(ssShift) ? 1 : 0, 0);
+    }
+}
+
+// ---- The component ------------------------------------------------------------------------------
+
+TdaRecordViewDialog::TdaRecordViewDialog(TComponent* AOwner)
+    : TdaCustomDialog(AOwner), FDataLink(new TDataLink), FSelected(new TStringList),
+      FControlType(new TStringList), FPictureMasks(new TStringList), FFont(new TFont), FLabelFont(new TFont),
+      FEditFrame(new TdaEditFrame(nullptr)) {
+    for (int S = nbsFirst; S <= nbsRestoreBookmark; ++S)
+        NavigatorButtons.Include(static_cast<TdaNavButtonStyle>(S));
+    Patch = {Variant(false)};
+}
+
+TdaRecordViewDialog::~TdaRecordViewDialog() {
+    if (RecordViewForm) {
+        RecordViewForm->DlgComponent = nullptr;
+        GiveNavigatorBack();
+        delete RecordViewForm;
+    }
+}
+
+void TdaRecordViewDialog::SetDataSource(TDataSource* Value) {
+    if (DataSource()) DataSource()->RemoveFreeNotification(this);
+    FDataLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TdaRecordViewDialog::SetNavigator(TdaDBNavigator* Value) {
+    if (FNavigator) FNavigator->RemoveFreeNotification(this);
+    FNavigator = Value;
+    if (FNavigator) {
+        FNavigator->FreeNotification(this);
+        if (!ComponentState().Contains(csDesigning)) FNavigator->SetVisible(false);
+    }
+}
+
+void TdaRecordViewDialog::Notification(TComponent* AComponent, TOperation Operation) {
+    TdaCustomDialog::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == DataSource()) FDataLink->SetDataSource(nullptr);
+    if (AComponent == FNavigator) FNavigator = nullptr;
+    if (AComponent == RecordViewForm) RecordViewForm = nullptr;
+}
+
+TDataSet* TdaRecordViewDialog::GetPrimaryDataSet() {
+    return DataSource() ? DataSource()->DataSet() : nullptr;
+}
+
+bool TdaRecordViewDialog::IsSingleLineEdit(TControl* Control) {
+    return (dynamic_cast<TdaDBEdit*>(Control) && !dynamic_cast<TdaDBEditMemo*>(Control)) ||
+           dynamic_cast<TdaDBCustomDateTimePicker*>(Control);
+}
+
+void TdaRecordViewDialog::DoBeforeCreateControl(TField* Field, bool& Accept) {
+    if (OnBeforeCreateControl) OnBeforeCreateControl(RecordViewForm, Field, Accept);
+}
+
+void TdaRecordViewDialog::DoSetControlEffects(TField* Field, TControl* Control) {
+    TdaEditFrame* Frame = nullptr;
+    TdaButtonEffects* Effects = nullptr;
+    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) Frame = E->Frame();
+    if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(Control)) {
+        Frame = P->Frame();
+        Effects = P->ButtonEffects();
+    }
+    if (Effects) {
+        Effects->SetTransparent(ControlOptions.Contains(rvcTransparentButtons));
+        Effects->SetFlat(ControlOptions.Contains(rvcFlatButtons));
+    }
+    if (Frame) Frame->Assign(FEditFrame.get());
+    if (OnSetControlEffects) OnSetControlEffects(RecordViewForm, Field, Control, Frame, Effects);
+}
+
+void TdaRecordViewDialog::DoAfterCreateControl(TField* Field, TControl* Control) {
+    if (!dynamic_cast<TLabel*>(Control)) {
+        FLabels.push_back(FCurrentLabel);
+        DoSetControlEffects(Field, Control);
+    }
+    if (OnAfterCreateControl) OnAfterCreateControl(RecordViewForm, Field, Control);
+}
+
+void TdaRecordViewDialog::DoInitDialog() {
+    if (OnInitDialog) OnInitDialog(RecordViewForm);
+}
+
+void TdaRecordViewDialog::DoCloseDialog() {
+    if (OnCloseDialog) OnCloseDialog(RecordViewForm);
+}
+
+void TdaRecordViewDialog::DoCancelWarning(bool& CanClose) {
+    if (OnCancelWarning) {
+        OnCancelWarning(RecordViewForm, CanClose);
+        return;
+    }
+    switch (MessageDlg(daGlobalIntl->UserMessages()->RecordViewExitWarning, mtConfirmation,
+                       TMsgDlgButtons{mbYes, mbNo, mbCancel}, 0)) {
+    case mrYes:
+        RecordViewForm->SetModalResult(mrOk);
+        break;
+    case mrNo:
+        RecordViewForm->SetModalResult(mrCancel);
+        break;
+    default:
+        CanClose = false;
+        break;
+    }
+}
+
+void TdaRecordViewDialog::OKBtnClick(TObject*) {
+    if (!RecordViewForm) return;
+    FCloseAction = rvcOK;
+    RecordViewForm->SetModalResult(mrOk);
+    if (!IsModalForm(RecordViewForm)) RecordViewForm->Close();
+}
+
+void TdaRecordViewDialog::CancelBtnClick(TObject*) {
+    if (!RecordViewForm) return;
+    FCloseAction = rvcCancel;
+    RecordViewForm->SetModalResult(mrCancel);
+    if (!IsModalForm(RecordViewForm)) RecordViewForm->Close();
+}
+
+TdaDBEdit* TdaRecordViewDialog::CreateEditControl(TComponent* AOwner) {
+    return new TdaDBEdit(AOwner);
+}
+
+int TdaRecordViewDialog::CharWidth(TFont* Font, const String& Text) {
+    TBitmap B(1, 1);
+    B.Canvas()->Font()->Assign(Font);
+    return B.Canvas()->TextWidth(Text);
+}
+
+std::vector<TdaRecordViewDialog::TShownField> TdaRecordViewDialog::ShownFields(TDataSet* DS) {
+    std::vector<TShownField> R;
+    auto Add = [&](TField* F, int Width, const String& Label, bool ReadOnly) {
+        if (Options.Contains(rvoHideReadOnly) && (ReadOnly || F->ReadOnly())) return;
+        if (Options.Contains(rvoHideCalculated) && F->FieldKind() == fkCalculated) return;
+        R.push_back({F, Width, Label, ReadOnly, false});
+    };
+    if (FSelected->Count() > 0) {
+        for (int I = 0; I < FSelected->Count(); ++I) {
+            const std::vector<String> P = Tabbed(FSelected->Strings(I));
+            const String Name = P.empty() ? String() : Trim(P[0]);
+            TField* F = Name.empty() ? nullptr : DS->FindField(Name);
+            if (!F) {
+                if (Name.empty()) R.push_back({nullptr, 0, String(), false, true});
+                continue;
+            }
+            int Width = F->DisplayWidth();
+            if (P.size() > 1) TryStrToInt(Trim(P[1]), Width);
+            const String Label = P.size() > 2 && !P[2].empty() ? P[2] : F->DisplayLabel();
+            Add(F, Width, Label, P.size() > 3 && Trim(P[3]) == u"T");
+        }
+    } else {
+        for (int I = 0; I < DS->FieldCount(); ++I) {
+            TField* F = DS->Fields()[I];
+            Add(F, F->DisplayWidth(), F->DisplayLabel(), false);
+        }
+    }
+    return R;
+}
+
+TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const TShownField& S, int& Width,
+                                                  int& Height) {
+    TField* F = S.Field;
+    const bool Locked = IsReadOnlyOrCalculated(F, S.ReadOnly);
+    String Type, Params;
+    if (Options.Contains(rvoUseCustomControls)) daGetFieldControlType(this, F->FieldName(), Type, Params);
+    const int Room = Width; // passed in: the room right of the labels
+    const int Zero = CharWidth(FFont.get(), u"0");
+    Width = Zero * (S.DisplayWidth + 1) + 3;
+    TWinControl* C = nullptr;
+    auto Bind = [&](auto* Ctl) {
+        Ctl->SetDataSource(DataSource());
+        Ctl->SetDataField(F->FieldName());
+        return Ctl->Field() != nullptr;
+    };
+    bool Bound = false;
+    if (SameText(Type, u"CheckBox")) {
+        auto* B = new TdaDBCheckBox(Form);
+        const std::vector<String> P = Split(Params, u';');
+        if (!P.empty()) B->ValueChecked = P[0];
+        if (P.size() > 1) B->ValueUnchecked = P[1];
+        B->SetCaption(String());
+        B->SetParent(Form->ScrollBox);
+        B->LabelControl = dynamic_cast<TdaLabel*>(FCurrentLabel);
+        Bound = Bind(B);
+        Width = 17;
+        C = B;
+    } else if (Options.Contains(rvoUseDateTimePicker) &&
+               (F->DataType() == ftDate || F->DataType() == ftDateTime || F->DataType() == ftTime)) {
+        auto* P = new TdaDBDateTimePicker(Form);
+        if (F->DataType() == ftTime) P->SetShowButton(false);
+        P->SetParent(Form->ScrollBox);
+        Bound = Bind(P);
+        C = P;
+    } else if (SameText(Type, u"RichEdit") || daIsRichTextField(F, true)) {
+        auto* R = new TdaDBRichEdit(Form);
+        R->SetParent(Form->ScrollBox);
+        Bound = Bind(R);
+        C = R;
+    } else if (F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftFmtMemo) {
+        auto* M = new TdaDBEditMemo(Form);
+        M->SetParent(Form->ScrollBox);
+        Bound = Bind(M);
+        if (Options.Contains(rvoEnterToTab)) M->SetWantReturns(false);
+        C = M;
+    } else if (F->DataType() == ftGraphic || F->DataType() == ftBlob) {
+        // Pictures and raw bytes have no text to edit here: the field is left without control.
+        return nullptr;
+    } else {
+        TdaDBEdit* E = CreateEditControl(Form);
+        E->SetParent(Form->ScrollBox);
+        Bound = Bind(E);
+        if ((F->DataType() == ftString || F->DataType() == ftWideString) && F->EditMask().empty())
+            E->SetMaxLength(F->Size());
+        C = E;
+    }
+    if (!Bound) {
+        delete C;
+        return nullptr;
+    }
+    if (FCurrentLabel) FCurrentLabel->SetFocusControl(C);
+    if (Locked) {
+        C->SetColor(ReadOnlyColor);
+        C->SetTabStop(false);
+        C->SetEnabled(false);
+    }
+    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(C)) {
+        bool UseMask = false, AutoFill = false;
+        String Mask;
+        daGetPictureMask(this, F->FieldName(), PictureMaskFromDataSet, UseMask, AutoFill, Mask);
+        if (!Mask.empty()) {
+            E->Picture()->SetPictureMaskFromDataSet(false);
+            E->Picture()->SetPictureMask(Mask);
+            E->Picture()->SetAutoFill(AutoFill);
+            E->Picture()->SetAllowInvalidExit(false);
+        }
+    }
+    const bool SingleLine = IsSingleLineEdit(C) || dynamic_cast<TdaDBCheckBox*>(C);
+    if (!SingleLine && (Options.Contains(rvoMaximizeMemoWidth) ||
+                        (Style == rvsVertical && !Patch.empty() && Patch[0].AsBoolean())))
+        Width = Room;
+    if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(C))
+        Width += P->ButtonWidth() > 0 ? P->ButtonWidth() : 17;
+    auto Limit = [&] {
+        if (dynamic_cast<TdaDBCheckBox*>(C)) return;
+        if (Options.Contains(rvoShortenEditBox) && Width > Room) Width = Room;
+        if (Options.Contains(rvoConsistentEditWidth) && Style == rvsVertical) Width = Room;
+    };
+    Limit();
+    Height = SingleLine ? C->Height() : TextHeightOf(FFont.get()) * LinesPerMemoControl + 8;
+    C->SetWidth(Width);
+    C->SetHeight(Height);
+    const int Before = C->Width();
+    DoAfterCreateControl(F, C);
+    if (C->Width() != Before) {
+        Width = C->Width();
+        Limit();
+        C->SetWidth(Width);
+    }
+    Height = C->Height();
+    return C;
+}
+
+void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) {
+    const std::vector<TShownField> Fields = ShownFields(DS);
+    int Y = Margin.TopOffset, LabelWidth = 0, Widest = 0;
+    const int Zero = CharWidth(FFont.get(), u"0");
+    for (const TShownField& S : Fields) {
+        if (!S.Field) continue;
+        LabelWidth = std::max(LabelWidth, CharWidth(FLabelFont.get(), Unmarked(S.Label)));
+        Widest = std::max(Widest, Zero * (S.DisplayWidth + 1) + 3);
+    }
+    EditStartOffset = Margin.LeftOffset + LabelWidth + EditSpacing.VerticalView.BetweenLabelEdit;
+    const TRect Work = Screen->WorkAreaRect();
+    FFormWidth = FormPosition.Width >= 1
+                     ? FormPosition.Width
+                     : std::min(EditStartOffset + Widest + FFixedWidth + Margin.RightOffset + 12,
+                                Work.Width() - FFixedWidth - Margin.RightOffset + 6);
+    const int Room = FFormWidth - FFixedWidth - Margin.RightOffset - EditStartOffset;
+    int LastHeight = 0;
+    for (const TShownField& S : Fields) {
+        if (!S.Field) continue;
+        bool Accept = true;
+        DoBeforeCreateControl(S.Field, Accept);
+        if (!Accept) continue;
+        String Type, Params;
+        if (Options.Contains(rvoUseCustomControls))
+            daGetFieldControlType(this, S.Field->FieldName(), Type, Params);
+        const bool Box = SameText(Type, u"CheckBox");
+        TLabel* L = Box ? new TdaLabel(Form) : new TLabel(Form);
+        L->SetParent(Form->ScrollBox);
+        L->Font()->Assign(FLabelFont.get());
+        L->SetAutoSize(false);
+        L->SetAlignment(taRightJustify);
+        L->SetCaption(Unmarked(S.Label));
+        L->SetTransparent(ControlOptions.Contains(rvcTransparentLabels));
+        L->SetBounds(Margin.LeftOffset, Y + (Box ? 1 : 4), LabelWidth, L->Height());
+        FCurrentLabel = L;
+        DoAfterCreateControl(S.Field, L);
+        int Width = Room, Height = 0;
+        TControl* C = CreateFieldControl(Form, S, Width, Height);
+        if (!C) {
+            delete L;
+            continue;
+        }
+        FControls.push_back(C);
+        C->SetLeft(EditStartOffset);
+        C->SetTop(Y);
+        Y += C->Height() + EditSpacing.VerticalView.BetweenRow;
+        LastHeight = C->Height();
+    }
+    FinishLayout(Form, Y,
+                 Form->RecordPanel->Left() + Form->ScrollBox->Left() + EditStartOffset + Widest +
+                     FFixedWidth + Margin.RightOffset - 6,
+                 LastHeight, EditSpacing.VerticalView.BetweenRow);
+}
+
+void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS) {
+    const std::vector<TShownField> Fields = ShownFields(DS);
+    const TdaHorizontalSpacing& H = EditSpacing.HorizontalView;
+    int Y = Margin.TopOffset, X = 0, Widest = 0, RowHeight = 0, NeededWidth = 0;
+    EditStartOffset = Margin.LeftOffset;
+    const int Zero = CharWidth(FFont.get(), u"0");
+    for (const TShownField& S : Fields)
+        if (S.Field) Widest = std::max(Widest, Zero * (S.DisplayWidth + 1) + 3);
+    const TRect Work = Screen->WorkAreaRect();
+    FFormWidth =
+        FormPosition.Width >= 1
+            ? FormPosition.Width
+            : std::max(400, std::min(EditStartOffset + Widest + FFixedWidth + Margin.RightOffset + 12,
+                                     Work.Width() - FFixedWidth - Margin.RightOffset + 6));
+    const int Room = FFormWidth - 6 - FFixedWidth - Margin.RightOffset - EditStartOffset;
+    const int LabelHeight = TextHeightOf(FLabelFont.get());
+    auto NewRow = [&] {
+        X = 0;
+        Y += H.BetweenLabelEdit + H.BetweenRow + RowHeight + LabelHeight;
+        RowHeight = 0;
+    };
+    for (const TShownField& S : Fields) {
+        if (S.NewRow) {
+            if (X > 0) NewRow();
+            continue;
+        }
+        bool Accept = true;
+        DoBeforeCreateControl(S.Field, Accept);
+        if (!Accept) continue;
+        const String Caption = Unmarked(S.Label);
+        const int LabelWidth = CharWidth(FLabelFont.get(), Caption);
+        const bool Blob = S.Field->IsBlob();
+        const int Estimate =
+            Blob && Options.Contains(rvoMaximizeMemoWidth) ? Room : Zero * (S.DisplayWidth + 1) + 3;
+        if (X > 0 && Room < X + std::max(Estimate, LabelWidth + H.LabelIndent) + H.BetweenEditsInRow)
+            NewRow();
+        String Type, Params;
+        if (Options.Contains(rvoUseCustomControls))
+            daGetFieldControlType(this, S.Field->FieldName(), Type, Params);
+        TLabel* L = SameText(Type, u"CheckBox") ? new TdaLabel(Form) : new TLabel(Form);
+        L->SetParent(Form->ScrollBox);
+        L->Font()->Assign(FLabelFont.get());
+        L->SetCaption(Caption);
+        L->SetTransparent(ControlOptions.Contains(rvcTransparentLabels));
+        L->SetLeft(Margin.LeftOffset + X + H.LabelIndent);
+        L->SetTop(Y);
+        FCurrentLabel = L;
+        DoAfterCreateControl(S.Field, L);
+        int Width = Room, Height = 0;
+        TControl* C = CreateFieldControl(Form, S, Width, Height);
+        if (!C) {
+            delete L;
+            continue;
+        }
+        FControls.push_back(C);
+        const bool Memo = !IsSingleLineEdit(C) && !dynamic_cast<TdaDBCheckBox*>(C);
+        if (Memo && Options.Contains(rvoMaximizeMemoWidth)) {
+            C->SetLeft(EditStartOffset);
+            C->SetWidth(std::max(Widest, Room));
+        } else {
+            C->SetLeft(EditStartOffset + X);
+        }
+        if (Options.Contains(rvoSetControlMinWidth) && C->Width() < L->Width()) C->SetWidth(L->Width() + 1);
+        C->SetTop(Y + H.BetweenLabelEdit + LabelHeight);
+        if (Options.Contains(rvoLabelsBeneathControl)) {
+            C->SetTop(L->Top());
+            L->SetTop(C->Top() + C->Height() + H.BetweenLabelEdit - 1);
+        }
+        RowHeight = std::max(RowHeight, C->Height());
+        X += std::max(C->Width(), L->Width() + H.LabelIndent) + H.BetweenEditsInRow;
+        NeededWidth = std::max(NeededWidth, EditStartOffset + X + FFixedWidth + Margin.RightOffset);
+    }
+    Y += H.BetweenLabelEdit + RowHeight + LabelHeight + Margin.BottomOffset;
+    if (FormPosition.Width < 1 && NeededWidth > FFormWidth && NeededWidth <= Work.Width())
+        FFormWidth = NeededWidth;
+    FinishLayout(Form, Y - Margin.BottomOffset + H.BetweenRow, NeededWidth, RowHeight, H.BetweenRow);
+}
+
+void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int NeededWidth, int LastHeight,
+                                       int BetweenRow) {
+    Y += Margin.BottomOffset - BetweenRow;
+    const TRect Work = Screen->WorkAreaRect();
+    const int Buttons = Form->ButtonPanel ? Form->ButtonPanel->Height() : 0;
+    const int Nav = Form->NavigatorPanel ? Form->NavigatorPanel->Height() : 0;
+    int Height = GetSystemMetrics(SM_CYCAPTION) + Nav + Form->RecordPanel->BorderWidth() * 2 + 4 + 6 + Y +
+                 FFixedWidth + Buttons;
+    if (FormPosition.Height >= 1) Height = std::min(Height, FormPosition.Height);
+    bool Capped = false;
+    if (Height > Work.Height() - 12) {
+        Height = Work.Height() - 12;
+        Capped = true;
+    }
+    FFormHeight = Height;
+    Form->SetWidth(FFormWidth);
+    Form->SetHeight(Height);
+    TControlScrollBar* V = Form->ScrollBox->VertScrollBar();
+    V->SetMargin(6);
+    V->SetIncrement(BetweenRow + std::max(LastHeight, 1));
+    V->SetRange(Y);
+    if (Form->RecordPanel->Height() < Y + 12) Form->SetWidth(Form->Width() + GetSystemMetrics(SM_CXHTHUMB));
+    if (Form->Width() > Work.Width()) Form->SetWidth(Work.Width());
+    if (Form->Width() < NeededWidth && !Capped)
+        Form->SetHeight(Form->Height() + GetSystemMetrics(SM_CYVTHUMB));
+    TControlScrollBar* Hz = Form->ScrollBox->HorzScrollBar();
+    Hz->SetMargin(6);
+    int Range = EditStartOffset + NeededWidth + Margin.RightOffset;
+    if (Options.Contains(rvoConsistentEditWidth)) Range = NeededWidth;
+    if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
+    Hz->SetRange(std::max(0, NeededWidth - FFixedWidth));
+    PlaceButtons(Form);
+}
+
+void TdaRecordViewDialog::PlaceButtons(TdaRecordViewForm* Form) {
+    if (!Form->ButtonPanel || !OKBtn || !CancelBtn) return;
+    const int W = Form->ClientWidth();
+    if (W < OKBtn->Width() + CancelBtn->Width() + 41) {
+        OKBtn->SetLeft(5);
+        CancelBtn->SetLeft(OKBtn->Width() + 18);
+    } else {
+        OKBtn->SetLeft(W - 2 * OKBtn->Width() - 36 + FFixedWidth);
+        CancelBtn->SetLeft(W - OKBtn->Width() - 23 + FFixedWidth);
+        // Both stay inside the panel whatever the frame allowance.
+        const int Overflow = CancelBtn->Left() + CancelBtn->Width() + 8 - W;
+        if (Overflow > 0) {
+            OKBtn->SetLeft(OKBtn->Left() - Overflow);
+            CancelBtn->SetLeft(CancelBtn->Left() - Overflow);
+        }
+    }
+}
+
+void TdaRecordViewDialog::FormResize() {
+    TdaRecordViewForm* Form = RecordViewForm;
+    if (!Form) return;
+    if (Options.Contains(rvoConsistentEditWidth) && Style == rvsVertical) {
+        const int W = Form->ScrollBox->ClientWidth() - EditStartOffset - Margin.RightOffset;
+        for (TControl* C : FControls)
+            if (!dynamic_cast<TdaDBCheckBox*>(C)) C->SetWidth(std::max(10, W));
+    }
+    PlaceButtons(Form);
+    if (Form->Navigator && Form->NavigatorPanel)
+        Form->Navigator->SetWidth(Form->NavigatorPanel->Width() - 10);
+    if (OnResizeDialog) OnResizeDialog(Form);
+}
+
+bool TdaRecordViewDialog::AnyControlModified() {
+    return std::any_of(FControls.begin(), FControls.end(), [](TControl* C) { return ControlModified(C); });
+}
+
+void TdaRecordViewDialog::FormCloseQuery(bool& CanClose) {
+    TdaRecordViewForm* Form = RecordViewForm;
+    if (FCloseAction == rvcOK) Form->SetModalResult(mrOk);
+    if (FCloseAction == rvcControlMenuClose)
+        Form->SetModalResult(Options.Contains(rvoCloseIsCancel) ? mrCancel : mrOk);
+    if (Form->ModalResult() == mrOk) return;
+    TDataSet* DS = GetPrimaryDataSet();
+    const bool Browsing = !DS || DS->State() == dsBrowse;
+    if ((!AnyControlModified() && (!OKCancelOptions.Contains(rvokAutoCancelRec) || Browsing)) ||
+        !Options.Contains(rvoConfirmCancel)) {
+        Form->SetModalResult(mrCancel);
+        return;
+    }
+    DoCancelWarning(CanClose);
+    // The form stays open: the next closing asks again.
+    if (!CanClose) FCloseAction = rvcControlMenuClose;
+}
+
+void TdaRecordViewDialog::FormClose() {
+    TdaRecordViewForm* Form = RecordViewForm;
+    if (!Form || FClosed) return;
+    DoCloseDialog();
+    FClosed = true;
+    TDataSet* DS = GetPrimaryDataSet();
+    const bool Ok = Form->ModalResult() == mrOk;
+    if (DS && DS->Active()) {
+        if (OKCancelOptions.Contains(rvokAutoCancelRec) && !Ok) {
+            DS->Cancel();
+        } else {
+            // The focused control hands its text to the field before the record is posted.
+            if (TWinControl* Active = Form->ActiveControl()) Active->Perform(CM_EXIT, 0, 0);
+            for (TControl* C : FControls)
+                if (ControlModified(C))
+                    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(C)) E->UpdateRecord();
+            if (OKCancelOptions.Contains(rvokAutoPostRec) && Ok) DS->CheckBrowseMode();
+        }
+    }
+}
+
+void TdaRecordViewDialog::GiveNavigatorBack() {
+    if (!FNavigator || !FNavigatorParent) return;
+    FNavigator->SetVisible(false);
+    FNavigator->SetParent(FNavigatorParent);
+    FNavigatorParent = nullptr;
+}
+
+bool TdaRecordViewDialog::Execute() {
+    TDataSet* DS = GetPrimaryDataSet();
+    if (!DS) {
+        MessageDlg(u"DataSource or DataSource.DataSet not defined.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    if (!DS->Active()) {
+        MessageDlg(u"DataSet must be active.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    FFixedWidth = 2 * GetSystemMetrics(SM_CXFRAME) + 12;
+    if (RecordViewForm) {
+        RecordViewForm->BringToFront();
+        return false;
+    }
+    FCloseAction = rvcControlMenuClose;
+    FClosed = false;
+    FControls.clear();
+    FLabels.clear();
+    FCurrentLabel = nullptr;
+    auto* Form = new TdaRecordViewForm(Application);
+    RecordViewForm = Form;
+    Form->FreeNotification(this);
+    Form->DlgComponent = this;
+    Form->SetBorderStyle(BorderStyle);
+    Form->SetCaption(Caption);
+    Form->Font()->Assign(FFont.get());
+    if (Options.Contains(rvoStayOnTopForm)) Form->SetFormStyle(fsStayOnTop);
+
+    if (!Options.Contains(rvoHideNavigator)) {
+        auto* Panel = new TPanel(Form);
+        Panel->SetParent(Form);
+        Panel->SetAlign(alTop);
+        Panel->SetCaption(String());
+        Panel->SetHeight(41);
+        Form->NavigatorPanel = Panel;
+        TdaDBNavigator* N = FNavigator;
+        if (N) {
+            FNavigatorParent = N->Parent();
+            N->SetVisible(true);
+        } else {
+            N = new TdaDBNavigator(Form);
+            N->SetAutosizeStyle(asNone);
+            N->SetShowHint(true);
+            N->SetFlat(NavigatorFlat);
+            N->SetVisibleButtons(NavigatorButtons);
+        }
+        N->SetParent(Panel);
+        N->SetBounds(8, 8, N->Width(), 25);
+        N->SetTabOrder(0);
+        N->SetDataSource(DataSource());
+        if (N->Flat()) {
+            N->SetTop(1);
+            Panel->SetHeight(N->Height() + 2);
+        }
+        Form->Navigator = N;
+    }
+    Form->RecordPanel->SetParent(Form);
+    Form->RecordPanel->SetAlign(alClient);
+    OKBtn = CancelBtn = nullptr;
+    if (OKCancelOptions.Contains(rvokShowOKCancel)) {
+        auto* Panel = new TPanel(Form);
+        Panel->SetName(u"UserPanel");
+        Panel->SetCaption(String());
+        Panel->SetParent(Form);
+        Panel->SetAlign(alBottom);
+        Form->ButtonPanel = Panel;
+        OKBtn = daCreateDialogButton(Form, 1);
+        CancelBtn = daCreateDialogButton(Form, 2);
+        const int Top = GetSystemMetrics(SM_CYDLGFRAME) + 5;
+        for (TButton* B : {OKBtn, CancelBtn}) {
+            B->SetParent(Panel);
+            B->SetTabStop(false);
+            B->SetTop(Top);
+            B->SetVisible(true);
+        }
+        OKBtn->SetDefault(!Options.Contains(rvoEnterToTab));
+        CancelBtn->SetCancel(false);
+        OKBtn->OnClick = [this](TObject* S) { OKBtnClick(S); };
+        CancelBtn->OnClick = [this](TObject* S) { CancelBtnClick(S); };
+        Panel->SetHeight(2 * GetSystemMetrics(SM_CYDLGFRAME) + Top + OKBtn->Height() + 10);
+        Panel->SetTop(Form->ClientHeight());
+    }
+    Form->ScrollBox->SetParent(Form->RecordPanel);
+    Form->ScrollBox->SetBounds(6, 6, 100, 100);
+    Form->ScrollBox->SetAlign(alClient);
+    if (Style == rvsHorizontal)
+        LayoutHorizontal(Form, DS);
+    else
+        LayoutVertical(Form, DS);
+    for (TControl* C : FControls)
+        ClearModified(C);
+
+    const TRect Work = Screen->WorkAreaRect();
+    Form->SetLeft(FormPosition.Left >= 1 ? FormPosition.Left
+                                         : Work.Left + (Work.Width() - Form->Width()) / 2);
+    Form->SetTop(FormPosition.Top >= 1 ? FormPosition.Top : Work.Top + (Work.Height() - Form->Height()) / 2);
+    // A computed width leaves room for every navigator button, so none is cut off.
+    if (Form->Navigator && FormPosition.Width < 1) {
+        const int Need = Form->Navigator->ButtonsWidth() + 8 + 10 + Form->Width() - Form->ClientWidth();
+        if (Form->Width() < Need && Need <= Work.Width()) {
+            Form->SetWidth(Need);
+            Form->SetLeft(FormPosition.Left >= 1 ? FormPosition.Left : Work.Left + (Work.Width() - Need) / 2);
+            PlaceButtons(Form);
+        }
+    }
+    if (Form->Navigator) Form->Navigator->SetWidth(Form->NavigatorPanel->Width() - 10);
+    Form->OnResize = [this](TObject*) { FormResize(); };
+    Form->OnShow = [this](TObject*) {
+        if (Style == rvsHorizontal && Options.Contains(rvoLabelsBeneathControl))
+            for (size_t I = 0; I < FControls.size() && I < FLabels.size(); ++I)
+                if (TLabel* L = FLabels[I])
+                    L->SetTop(FControls[I]->Top() + FControls[I]->Height() +
+                              EditSpacing.HorizontalView.BetweenLabelEdit - 1);
+        DoInitDialog();
+        if (Screen) Screen->SetCursor(crDefault);
+    };
+    Form->OnCloseQuery = [this](TObject*, bool& CanClose) { FormCloseQuery(CanClose); };
+    Form->OnClose = [this](TObject*, TCloseAction& Action) {
+        try {
+            FormClose();
+        } catch (...) {
+            // The handler refused: the form stays open.
+            FClosed = false;
+            Action = caNone;
+            throw;
+        }
+        if (!Options.Contains(rvoModalForm)) {
+            GiveNavigatorBack();
+            Action = caFree;
+        }
+    };
+
+    if (Options.Contains(rvoModalForm)) {
+        TModalResult Result = mrCancel;
+        try {
+            Result = Form->ShowModal();
+            // A modal run that ended without the close handler (an answer given for the user)
+            // still posts or cancels the record as the form would have.
+            if (!FClosed) {
+                Form->SetModalResult(Result);
+                FormClose();
+            }
+        } catch (...) {
+            GiveNavigatorBack();
+            RecordViewForm = nullptr;
+            delete Form;
+            throw;
+        }
+        GiveNavigatorBack();
+        RecordViewForm = nullptr;
+        delete Form;
+        FControls.clear();
+        FLabels.clear();
+        return Result == mrOk;
+    }
+    Form->Show();
+    Form->SetModalResult(mrCancel);
+    return true;
+}
+
+void TdaRecordViewDialog::Published(TPublisher<TdaRecordViewDialog>& P) {
+    P.Property(u"DataSource", &TdaRecordViewDialog::DataSource, &TdaRecordViewDialog::SetDataSource);
+    P.Property(u"Style", &TdaRecordViewDialog::Style).Default(rvsVertical);
+    P.Property(u"Options", &TdaRecordViewDialog::Options);
+    P.Property(u"ControlOptions", &TdaRecordViewDialog::ControlOptions);
+    P.Property(u"OKCancelOptions", &TdaRecordViewDialog::OKCancelOptions);
+    P.Property(u"Caption", &TdaRecordViewDialog::Caption);
+    P.Property(u"Font", &TdaRecordViewDialog::Font, &TdaRecordViewDialog::SetFont);
+    P.Property(u"LabelFont", &TdaRecordViewDialog::LabelFont, &TdaRecordViewDialog::SetLabelFont);
+    P.Property(u"ReadOnlyColor", &TdaRecordViewDialog::ReadOnlyColor);
+    P.Property(u"BorderStyle", &TdaRecordViewDialog::BorderStyle);
+    P.Property(u"LinesPerMemoControl", &TdaRecordViewDialog::LinesPerMemoControl).Default(2);
+    P.Property(u"NavigatorFlat", &TdaRecordViewDialog::NavigatorFlat).Default(true);
+    P.Property(u"Selected", &TdaRecordViewDialog::Selected, &TdaRecordViewDialog::SetSelected);
+    P.Property(u"ControlType", &TdaRecordViewDialog::ControlType, &TdaRecordViewDialog::SetControlType);
+    P.Property(u"ControlInfoInDataset", &TdaRecordViewDialog::ControlInfoInDataset).Default(true);
+    P.Property(u"PictureMasks", &TdaRecordViewDialog::PictureMasks, &TdaRecordViewDialog::SetPictureMasks);
+    P.Property(u"PictureMaskFromDataSet", &TdaRecordViewDialog::PictureMaskFromDataSet).Default(true);
+    P.Property(u"EditFrame", &TdaRecordViewDialog::EditFrame, &TdaRecordViewDialog::SetEditFrame);
+}

@@ -1,0 +1,202 @@
+// The record view dialog opened from the navigator on both datasets: its fields, edits posted
+// and read back with sqlite3, cancel and its confirmation, read-only lines.
+#include "DialogFixture.h"
+
+#include "support/GraphicsTestSupport.h"
+#include "support/QuestionTestSupport.h"
+#include "support/TestDriver.h"
+
+#include "dataaware/dialogs/daRecordView.h"
+#include "dataaware/edits/daDBNavigator.h"
+#include "dataaware/edits/daDateTimePicker.h"
+
+namespace {
+
+template <class TDlg> TQuestionHandler User(std::function<void(TDlg* Dlg)> Acts) {
+    return [Acts](const TQuestion& Q, TAnswer& A) {
+        auto* Dlg = dynamic_cast<TDlg*>(Q.Form);
+        ASSERT_NE(Dlg, nullptr);
+        Dlg->Show();
+        ProcessMessages();
+        Acts(Dlg);
+        A.Result = Dlg->ModalResult();
+    };
+}
+
+std::string Sqlite3(const std::string& File, const std::string& Sql) {
+    const TChildRun Run = RunProgram({"sqlite3", File, Sql});
+    EXPECT_TRUE(Run.Succeeded) << Run.Output;
+    return Run.Output;
+}
+
+class RecordView : public ::testing::TestWithParam<TDlgDataSetKind> {
+protected:
+    TTempFolder Folder;
+    TForm Form{nullptr};
+    std::unique_ptr<TPartsData> Data;
+    TDataSource* Source = nullptr;
+    TdaDBNavigator* Nav = nullptr;
+
+    void SetUp() override {
+        Data = std::make_unique<TPartsData>(GetParam(), &Form, Folder);
+        Source = new TDataSource(&Form);
+        Source->SetDataSet(Data->DS);
+        Form.SetBounds(0, 0, 520, 80);
+        Nav = new TdaDBNavigator(&Form);
+        Nav->SetParent(&Form);
+        Nav->SetBounds(8, 8, 1, 25);
+        Nav->SetDataSource(Source);
+        Nav->Buttons()->AddOrvelleDialogs();
+        Form.Show();
+        ProcessMessages();
+    }
+    TdaNavButton* ViewButton() {
+        for (int I = 0; I < Nav->Buttons()->Count(); ++I)
+            if (Nav->Buttons()->Buttons(I)->Style() == nbsRecordViewDialog) return Nav->Buttons()->Buttons(I);
+        return nullptr;
+    }
+    bool Sqlite() const { return GetParam() != dkMemoryTable; }
+    std::string Kind() { return DlgKindName(GetParam()); }
+    static TdaRecordViewDialog* Component(TdaRecordViewForm* F) { return F->DlgComponent; }
+    static TControl* ControlOf(TdaRecordViewForm* F, const char16_t* Field) {
+        for (TControl* C : Component(F)->FieldControls()) {
+            if (auto* E = dynamic_cast<TdaDBCustomEdit*>(C); E && E->DataField() == Field) return C;
+            if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(C); P && P->DataField() == Field) return C;
+        }
+        return nullptr;
+    }
+    static void Type(TdaRecordViewForm* F, const char16_t* Field, const String& Text) {
+        auto* E = dynamic_cast<TdaDBCustomEdit*>(ControlOf(F, Field));
+        ASSERT_NE(E, nullptr);
+        E->SetFocus();
+        ProcessMessages();
+        E->SelectAll();
+        CharMessages(E, Text);
+        ProcessMessages();
+    }
+};
+
+} // namespace
+
+TEST_P(RecordView, ShowsEveryFieldAndPostsEditsOnOK) {
+    Data->DS->First();
+    Data->DS->Next(); // record 2
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        EXPECT_EQ(U8(F->Caption()), "Record View");
+        TdaRecordViewDialog* D = Component(F);
+        ASSERT_EQ(D->FieldControls().size(), 5u);
+        std::vector<std::string> Labels;
+        for (TLabel* L : D->FieldLabels())
+            Labels.push_back(U8(L->Caption()));
+        EXPECT_EQ(Labels, (std::vector<std::string>{"ID", "NAME", "QTY", "PRICE", "MADE"}));
+        EXPECT_NE(dynamic_cast<TdaDBCustomDateTimePicker*>(ControlOf(F, u"MADE")), nullptr);
+        auto* Name = dynamic_cast<TdaDBCustomEdit*>(ControlOf(F, u"NAME"));
+        ASSERT_NE(Name, nullptr);
+        EXPECT_EQ(U8(Name->Text()), "ärgerlich");
+        EXPECT_EQ(Name->MaxLength(), 30);
+        // Every control lies inside the scroll box, right of its label.
+        for (size_t I = 0; I < D->FieldControls().size(); ++I) {
+            TControl* C = D->FieldControls()[I];
+            EXPECT_EQ(C->Parent(), F->ScrollBox);
+            EXPECT_GT(C->Left(), D->FieldLabels()[I]->Left() + D->FieldLabels()[I]->Width() - 1);
+        }
+        Type(F, u"NAME", u"Zündkerze");
+        Type(F, u"QTY", u"42");
+        auto Picture = GrabControl(F);
+        GrabToPng(Picture.get(), Folder, "record-view-" + Kind() + ".png");
+        D->OKBtn->Click();
+    }));
+    ViewButton()->Click();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Data->DS->State(), dsBrowse);
+    EXPECT_EQ(U8(Data->DS->FieldByName(u"NAME")->AsString()), "Zündkerze");
+    EXPECT_EQ(Data->DS->FieldByName(u"QTY")->AsInteger(), 42);
+    auto* View = dynamic_cast<TdaRecordViewDialog*>(ViewButton()->Dialog());
+    ASSERT_NE(View, nullptr);
+    EXPECT_EQ(View->RecordViewForm, nullptr);
+    if (Sqlite())
+        EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME, QTY FROM parts WHERE ID = 2;"), "Zündkerze|42\n");
+}
+
+TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
+    Data->DS->First();
+    TQuestionScript Script;
+    Script
+        .Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            Type(F, u"NAME", u"Changed");
+            // Changes made: Cancel asks; the answer Cancel keeps the form open.
+            Component(F)->CancelBtn->Click();
+            EXPECT_TRUE(F->Visible());
+            Component(F)->CancelBtn->Click(); // asked again: No drops the change
+            EXPECT_EQ(F->ModalResult(), mrCancel);
+        }))
+        .Answer(mrCancel)
+        .Answer(mrNo)
+        .Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            // Nothing typed: the close box cancels without a question.
+            F->Close();
+            EXPECT_EQ(F->ModalResult(), mrCancel);
+        }));
+    ViewButton()->Click();
+    ASSERT_EQ(Script.Asked().size(), 3u);
+    EXPECT_EQ(U8(Script.Asked()[1].Text), "Changes have been made!  Do you wish to save your changes?");
+    EXPECT_EQ(Data->DS->State(), dsBrowse);
+    EXPECT_EQ(U8(Data->DS->FieldByName(u"NAME")->AsString()), "Ärger Motor");
+    ViewButton()->Click();
+    EXPECT_EQ(Script.Asked().size(), 4u);
+    if (Sqlite()) EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME FROM parts WHERE ID = 1;"), "Ärger Motor\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordView, testing::Values(dkMemoryTable, dkSQLiteTable),
+                         [](const auto& Info) { return DlgKindName(Info.param); });
+
+TEST(RecordViewLines, SelectedLinesChooseLabelsAndReadOnlyFields) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Selected()->Add(u"ID\t5\tNumber\tT");
+    View->Selected()->Add(u"MISSING\t5\tGone\tF");
+    View->Selected()->Add(u"NAME\t20\tPart~name\tF");
+    struct TCase {
+        bool HideReadOnly;
+        std::vector<std::string> Labels;
+    };
+    for (const TCase& C : {TCase{false, {"Number", "Part name"}}, TCase{true, {"Part name"}}}) {
+        if (C.HideReadOnly) View->Options.Include(rvoHideReadOnly);
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            std::vector<std::string> Labels;
+            for (TLabel* L : View->FieldLabels())
+                Labels.push_back(U8(L->Caption()));
+            EXPECT_EQ(Labels, C.Labels);
+            if (!C.HideReadOnly) {
+                TControl* Id = View->FieldControls()[0];
+                EXPECT_FALSE(Id->Enabled());
+                EXPECT_EQ(Id->Color(), View->ReadOnlyColor);
+            }
+            View->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute());
+    }
+}
+
+TEST(RecordViewLines, NoActiveDataSetIsAWarning) {
+    TForm Owner{nullptr};
+    auto* View = new TdaRecordViewDialog(&Owner);
+    auto* Mem = new TMemDataSet(&Owner);
+    auto* Source = new TDataSource(&Owner);
+    TQuestionScript Script;
+    Script.Answer(mrOk).Answer(mrOk);
+    EXPECT_FALSE(View->Execute());
+    Source->SetDataSet(Mem);
+    View->SetDataSource(Source);
+    EXPECT_FALSE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(U8(Script.Asked()[0].Text), "DataSource or DataSource.DataSet not defined.");
+    EXPECT_EQ(U8(Script.Asked()[1].Text), "DataSet must be active.");
+}
