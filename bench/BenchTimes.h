@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,3 +49,12 @@ private:
 
     std::map<std::string, TTime> FByName, FByFunction;
 };
+
+// One line after the table: our run beside the peer's, in milliseconds, and ours over theirs.
+// Nothing when either did not run.
+inline void PrintRatio(const TTimesReporter& Reporter, const std::string& Ours, const std::string& Peer) {
+    const auto *O = Reporter.Find(Ours), *P = Reporter.Find(Peer);
+    if (!O || !P) return;
+    std::printf("%-26s %9.2f ms   %-26s %9.2f ms   ratio %.2f\n", Ours.c_str(), O->Real * 1e3, Peer.c_str(),
+                P->Real * 1e3, O->Real / P->Real);
+}

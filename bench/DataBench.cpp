@@ -103,12 +103,6 @@ void LocateSqlite(benchmark::State& State) {
     sqlite3_close(Db);
 }
 
-void PrintRatio(const TTimesReporter& Reporter, const std::string& Ours, const std::string& Peer) {
-    const auto *O = Reporter.Find(Ours), *P = Reporter.Find(Peer);
-    if (!O || !P) return;
-    std::printf("%-14s %9.2f ms   %-14s %9.2f ms   ratio %.2f\n", Ours.c_str(), O->Real * 1e3, Peer.c_str(),
-                P->Real * 1e3, O->Real / P->Real);
-}
 
 } // namespace
 

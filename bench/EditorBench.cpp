@@ -264,12 +264,6 @@ void SearchStrcasestr(benchmark::State& State) {
     State.counters["matches"] = double(Found);
 }
 
-void PrintRatio(const TTimesReporter& Reporter, const std::string& Ours, const std::string& Peer) {
-    const auto *O = Reporter.Find(Ours), *P = Reporter.Find(Peer);
-    if (!O || !P) return;
-    std::printf("%-26s %9.2f ms   %-26s %9.2f ms   ratio %.2f\n", Ours.c_str(), O->Real * 1e3, Peer.c_str(),
-                P->Real * 1e3, O->Real / P->Real);
-}
 
 } // namespace
 

@@ -101,12 +101,6 @@ void SaveQt(benchmark::State& State, bool Html) {
     }
 }
 
-void PrintRatio(const TTimesReporter& Reporter, const std::string& Ours, const std::string& Peer) {
-    const auto *O = Reporter.Find(Ours), *P = Reporter.Find(Peer);
-    if (!O || !P) return;
-    std::printf("%-18s %9.1f ms   %-18s %9.1f ms   ratio %.2f\n", Ours.c_str(), O->Real * 1e3, Peer.c_str(),
-                P->Real * 1e3, O->Real / P->Real);
-}
 
 } // namespace
 
