@@ -319,15 +319,24 @@ void TPageSetupDlg::ChooseFont() {
     RestoreCaret();
 }
 
+namespace {
+// One row per margin edit, in the order of MarginEdits().
+struct TMarginRow {
+    double (*Get)(const TCodeEditPrintMargins&);
+    void (*Set)(TCodeEditPrintMargins&, double);
+};
+#define MARGIN_ROW(Name) \
+    TMarginRow{[](const TCodeEditPrintMargins& M) { return M.Name(); }, \
+               [](TCodeEditPrintMargins& M, double V) { M.Set##Name(V); }}
+const TMarginRow MarginRows[] = {MARGIN_ROW(Left),   MARGIN_ROW(Right),  MARGIN_ROW(Top),
+                                 MARGIN_ROW(Bottom), MARGIN_ROW(Gutter), MARGIN_ROW(Header),
+                                 MARGIN_ROW(Footer), MARGIN_ROW(LeftHFTextIndent),
+                                 MARGIN_ROW(RightHFTextIndent), MARGIN_ROW(HFInternalMargin)};
+#undef MARGIN_ROW
+} // namespace
+
 bool TPageSetupDlg::ReadMargins(TCodeEditPrintMargins* AMargins, bool ShowError) {
     if (!FInternalCall) AMargins->SetUnitSystem(TUnitSystem(std::max(0, CBUnits->ItemIndex())));
-    using Setter = void (TCodeEditPrintMargins::*)(double);
-    const Setter Setters[] = {&TCodeEditPrintMargins::SetLeft,   &TCodeEditPrintMargins::SetRight,
-                              &TCodeEditPrintMargins::SetTop,    &TCodeEditPrintMargins::SetBottom,
-                              &TCodeEditPrintMargins::SetGutter, &TCodeEditPrintMargins::SetHeader,
-                              &TCodeEditPrintMargins::SetFooter, &TCodeEditPrintMargins::SetLeftHFTextIndent,
-                              &TCodeEditPrintMargins::SetRightHFTextIndent,
-                              &TCodeEditPrintMargins::SetHFInternalMargin};
     const std::vector<TEdit*> Edits = MarginEdits();
     bool Ok = true;
     for (std::size_t I = 0; I < Edits.size(); ++I) {
@@ -341,7 +350,7 @@ bool TPageSetupDlg::ReadMargins(TCodeEditPrintMargins* AMargins, bool ShowError)
             Ok = false;
             break;
         }
-        (AMargins->*Setters[I])(V);
+        MarginRows[I].Set(*AMargins, V);
     }
     AMargins->SetMirrorMargins(CBMirrorMargins->Checked());
     return Ok;
@@ -349,13 +358,9 @@ bool TPageSetupDlg::ReadMargins(TCodeEditPrintMargins* AMargins, bool ShowError)
 
 void TPageSetupDlg::ShowMargins(TCodeEditPrintMargins* AMargins) {
     CBUnits->SetItemIndex(int(AMargins->UnitSystem()));
-    const double Values[] = {AMargins->Left(),   AMargins->Right(),  AMargins->Top(),
-                             AMargins->Bottom(), AMargins->Gutter(), AMargins->Header(),
-                             AMargins->Footer(), AMargins->LeftHFTextIndent(), AMargins->RightHFTextIndent(),
-                             AMargins->HFInternalMargin()};
     const std::vector<TEdit*> Edits = MarginEdits();
     for (std::size_t I = 0; I < Edits.size(); ++I)
-        Edits[I]->SetText(FloatToStrF(Values[I], ffGeneral, 15, 0));
+        Edits[I]->SetText(FloatToStrF(MarginRows[I].Get(*AMargins), ffGeneral, 15, 0));
     CBMirrorMargins->SetChecked(AMargins->MirrorMargins());
 }
 
