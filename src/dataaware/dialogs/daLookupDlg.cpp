@@ -334,7 +334,6 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     if (!Full) return;
 
     ClampMax();
-    const int OldGridWidth = daDBGrid1->Width();
     const int GridWidth = std::max(std::min(W, MaxWidth), M);
     daDBGrid1->SetShowHorzScrollBar(W > GridWidth);
     daDBGrid1->SetHeight(MaxHeight);
@@ -343,7 +342,8 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     const int RowH = daDBGrid1->DefaultRowHeight() + daDBGrid1->GridLineWidth();
     const int Extra = (daDBGrid1->Height() - 4 - (W > GridWidth ? GetSystemMetrics(SM_CYHSCROLL) : 0)) % RowH;
     if (Extra > 0 && daDBGrid1->Height() - Extra > RowH * 2) daDBGrid1->SetHeight(daDBGrid1->Height() - Extra);
-    SetClientWidth(ClientWidth() + daDBGrid1->Width() - OldGridWidth);
+    // The form's width follows the grid's now: the buttons below are placed from it.
+    SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + 10);
     const TRect Work = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);
     SetLeft(OrigLeft >= 0 ? OrigLeft : (Work.Left + Work.Right - Width()) / 2);
 
@@ -668,16 +668,24 @@ void TdaDBLookupComboDlg::DropDown() {
         Grid()->FindCurrentValue();
     }
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
-    bool Ok;
+    bool Ok = false;
     {
         if (DS) DS->DisableControls();
         auto Enable = TScopeExit([&] {
-            if (DS) DS->EnableControls();
+            if (!DS) return;
+            // Enabling announces a change of the bound record, which would put the lookup table
+            // back on the field's old value: the chosen record is taken first and kept.
+            if (Ok) {
+                TFlagScope Skip(SkipDataChange);
+                DS->EnableControls();
+            } else {
+                DS->EnableControls();
+            }
         });
         Ok = daExecuteLookupDlg(this, Selected(), Settings, Start, LT);
+        if (Ok) UpdateLookupValues();
     }
     if (Ok) {
-        UpdateLookupValues();
         {
             TFlagScope Skip(SkipDataChange);
             SetText(Grid()->DisplayValue());
@@ -685,7 +693,13 @@ void TdaDBLookupComboDlg::DropDown() {
         // The new text is the chosen record's: nothing for the typed-text checks to take back.
         OldDisplayValue = Text();
         InList = true;
-        if (Field() && !ReadOnly() && DataLink()->Edit()) {
+        bool Editing = false;
+        if (Field() && !ReadOnly()) {
+            // Going into edit announces the record again; the chosen value must not be reset.
+            TFlagScope Skip(SkipDataChange);
+            Editing = DataLink()->Edit();
+        }
+        if (Editing) {
             DataLink()->Modified();
             HandleUpdateData();
         }

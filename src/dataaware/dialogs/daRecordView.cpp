@@ -2,7 +2,10 @@
 #include "dataaware/dialogs/daRecordView.h"
 
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daMemoDlg.h"
 #include "dataaware/richtext/daRichEdit.h"
@@ -193,8 +196,22 @@ TdaRecordViewDialog::~TdaRecordViewDialog() {
     if (RecordViewForm) {
         RecordViewForm->DlgComponent = nullptr;
         GiveNavigatorBack();
+        ReturnBorrowedControls();
         delete RecordViewForm;
     }
+    SetController(nullptr);
+}
+
+void TdaRecordViewDialog::SetMenu(TMainMenu* Value) {
+    if (FMenu) FMenu->RemoveFreeNotification(this);
+    FMenu = Value;
+    if (FMenu) FMenu->FreeNotification(this);
+}
+
+void TdaRecordViewDialog::SetController(TComponent* Value) {
+    if (Value && !dynamic_cast<TdaController*>(Value)) return;
+    daSetController(FController, Value, this);
+    if (auto* C = dynamic_cast<TdaController*>(FController)) FEditFrame->Assign(C->Frame());
 }
 
 void TdaRecordViewDialog::SetDataSource(TDataSource* Value) {
@@ -217,7 +234,18 @@ void TdaRecordViewDialog::Notification(TComponent* AComponent, TOperation Operat
     if (Operation != opRemove) return;
     if (AComponent == DataSource()) FDataLink->SetDataSource(nullptr);
     if (AComponent == FNavigator) FNavigator = nullptr;
+    if (AComponent == FMenu) FMenu = nullptr;
+    if (AComponent == FController) FController = nullptr;
     if (AComponent == RecordViewForm) RecordViewForm = nullptr;
+    for (auto I = FBorrowed.begin(); I != FBorrowed.end();) {
+        if (I->Control == AComponent) {
+            I = FBorrowed.erase(I);
+            continue;
+        }
+        // A control whose home is gone goes back to the dialog's owner instead.
+        if (I->Parent == AComponent) I->Parent = dynamic_cast<TWinControl*>(Owner());
+        ++I;
+    }
 }
 
 TDataSet* TdaRecordViewDialog::GetPrimaryDataSet() {
@@ -354,6 +382,8 @@ TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const
         return Ctl->Field() != nullptr;
     };
     bool Bound = false;
+    if (Options.Contains(rvoUseCustomControls) && daIsEmbeddedEditType(Type))
+        if (TWinControl* B = BorrowCustomControl(Form, S, Type, Params, Room, Width, Height)) return B;
     if (SameText(Type, u"CheckBox")) {
         auto* B = new TdaDBCheckBox(Form);
         const std::vector<String> P = Split(Params, u';');
@@ -439,6 +469,85 @@ TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const
     }
     Height = C->Height();
     return C;
+}
+
+TWinControl* TdaRecordViewDialog::BorrowCustomControl(TdaRecordViewForm* Form, const TShownField& S,
+                                                      const String& Type, const String& Params, int Room,
+                                                      int& Width, int& Height) {
+    TComponent* Root = daGetOwnerFormOrFrame(this);
+    if (!Root) return nullptr;
+    String Name = Params;
+    if (const size_t P = Name.find(u';'); P != String::npos) Name.resize(P);
+    auto* C = dynamic_cast<TWinControl*>(Name.empty() ? nullptr : Root->FindComponent(Trim(Name)));
+    if (!C || C == Form || C->Parent() == Form->ScrollBox) return nullptr;
+    TField* F = S.Field;
+    TdaButtonEffects* Effects = TdaButtonEffects::Get(C);
+    FBorrowed.push_back({C, C->Parent(), C->Left(), C->Top(), C->Width(), C->Height(), C->Visible(),
+                         Effects && Effects->Flat(), Effects && Effects->Transparent()});
+    C->FreeNotification(this);
+    if (C->Parent()) C->Parent()->FreeNotification(this);
+    C->SetParent(Form->ScrollBox);
+    C->SetVisible(true);
+    daSetDataSource(C, DataSource());
+    daSetDataField(C, F->FieldName());
+    if (auto* L = dynamic_cast<TdaDBCustomLookupCombo*>(C); L && !L->DataField().empty()) L->HandleDataChange();
+    daSetOrdPropByName(C, u"Ctl3D", 1);
+    TdaEditFrame* Frame = TdaEditFrame::Get(C);
+    if (!Frame || !Frame->Enabled()) daSetBorderStyle(C, true);
+    if (FCurrentLabel) FCurrentLabel->SetFocusControl(C);
+    // Borrowed controls keep their own height; only the width follows the layout.
+    const bool Rich = daIsKindOf(C, u"TdaCustomRichEdit");
+    const int Zero = CharWidth(FFont.get(), u"0");
+    const int Estimate = Zero * (S.DisplayWidth + 1) + 3;
+    const int LabelWidth = FCurrentLabel ? CharWidth(Form->Font(), FCurrentLabel->Caption()) + 1 : 0;
+    (void)Type;
+    if (Style == rvsVertical) {
+        Width = Rich ? Room : Estimate;
+        if (!Rich && Options.Contains(rvoSetControlMinWidth)) Width = std::max(Width, LabelWidth);
+    } else {
+        Width = Rich && Options.Contains(rvoMaximizeMemoWidth) ? std::max(Estimate, Room) : Estimate;
+        if (!Rich && Options.Contains(rvoSetControlMinWidth)) Width = std::max(Width, LabelWidth);
+    }
+    auto Limit = [&] {
+        if (Options.Contains(rvoShortenEditBox) && Width > Room) Width = Room;
+        if (Style == rvsVertical && Options.Contains(rvoConsistentEditWidth)) Width = Room;
+    };
+    Limit();
+    C->SetWidth(Width);
+    const int Before = C->Width();
+    DoAfterCreateControl(F, C);
+    if (Style == rvsVertical) {
+        if (C->Width() != Before) Width = C->Width();
+        Limit();
+        C->SetWidth(Width);
+    } else {
+        Width = C->Width();
+    }
+    Height = C->Height();
+    return C;
+}
+
+void TdaRecordViewDialog::ReturnBorrowedControls() {
+    std::vector<TBorrowed> List;
+    List.swap(FBorrowed);
+    for (const TBorrowed& B : List) {
+        TWinControl* C = B.Control;
+        if (RecordViewForm && C->Parent() != RecordViewForm->ScrollBox) continue;
+        C->SetVisible(false);
+        C->SetParent(B.Parent);
+        C->SetBounds(B.Left, B.Top, B.Width, B.Height);
+        C->SetVisible(B.Visible);
+        // Controls that live in a grid's cells are drawn flat there.
+        if (B.Parent && daIsKindOf(B.Parent, u"TdaDBGrid") && !ComponentState().Contains(csDesigning)) {
+            daSetOrdPropByName(C, u"Ctl3D", 0);
+            daSetBorderStyle(C, false);
+            if (TdaButtonEffects* E = TdaButtonEffects::Get(C)) {
+                E->SetFlat(B.Flat);
+                E->SetTransparent(B.Transparent);
+            }
+        }
+        C->RemoveFreeNotification(this);
+    }
 }
 
 void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) {
@@ -550,14 +659,16 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
             continue;
         }
         FControls.push_back(C);
-        const bool Memo = !IsSingleLineEdit(C) && !dynamic_cast<TdaDBCheckBox*>(C);
+        const bool Borrowed = IsBorrowed(C);
+        const bool Memo = !Borrowed && !IsSingleLineEdit(C) && !dynamic_cast<TdaDBCheckBox*>(C);
         if (Memo && Options.Contains(rvoMaximizeMemoWidth)) {
             C->SetLeft(EditStartOffset);
             C->SetWidth(std::max(Widest, Room));
         } else {
             C->SetLeft(EditStartOffset + X);
         }
-        if (Options.Contains(rvoSetControlMinWidth) && C->Width() < L->Width()) C->SetWidth(L->Width() + 1);
+        if (!Borrowed && Options.Contains(rvoSetControlMinWidth) && C->Width() < L->Width())
+            C->SetWidth(L->Width() + 1);
         C->SetTop(Y + H.BetweenLabelEdit + LabelHeight);
         if (Options.Contains(rvoLabelsBeneathControl)) {
             C->SetTop(L->Top());
@@ -575,12 +686,15 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
 
 void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int NeededWidth, int LastHeight,
                                        int BetweenRow) {
+    const bool WithMenu = FMenu && FMenu->Items()->Count() > 0;
+    if (WithMenu) Form->SetMenu(FMenu);
     Y += Margin.BottomOffset - BetweenRow;
     const TRect Work = Screen->WorkAreaRect();
     const int Buttons = Form->ButtonPanel ? Form->ButtonPanel->Height() : 0;
     const int Nav = Form->NavigatorPanel ? Form->NavigatorPanel->Height() : 0;
     int Height = GetSystemMetrics(SM_CYCAPTION) + Nav + Form->RecordPanel->BorderWidth() * 2 + 4 + 6 + Y +
                  FFixedWidth + Buttons;
+    if (WithMenu && BorderStyle != Forms::bsDialog) Height += GetSystemMetrics(SM_CYMENU);
     if (FormPosition.Height >= 1) Height = std::min(Height, FormPosition.Height);
     bool Capped = false;
     if (Height > Work.Height() - 12) {
@@ -680,6 +794,12 @@ void TdaRecordViewDialog::FormClose() {
             if (OKCancelOptions.Contains(rvokAutoPostRec) && Ok) DS->CheckBrowseMode();
         }
     }
+    if (Form->Menu() == FMenu) Form->SetMenu(nullptr);
+    ReturnBorrowedControls();
+}
+
+bool TdaRecordViewDialog::IsBorrowed(TControl* C) const {
+    return std::any_of(FBorrowed.begin(), FBorrowed.end(), [C](const TBorrowed& B) { return B.Control == C; });
 }
 
 void TdaRecordViewDialog::GiveNavigatorBack() {
@@ -708,6 +828,7 @@ bool TdaRecordViewDialog::Execute() {
     FClosed = false;
     FControls.clear();
     FLabels.clear();
+    FBorrowed.clear();
     FCurrentLabel = nullptr;
     auto* Form = new TdaRecordViewForm(Application);
     RecordViewForm = Form;
@@ -834,6 +955,7 @@ bool TdaRecordViewDialog::Execute() {
             }
         } catch (...) {
             GiveNavigatorBack();
+            ReturnBorrowedControls();
             RecordViewForm = nullptr;
             delete Form;
             throw;
@@ -869,4 +991,6 @@ void TdaRecordViewDialog::Published(TPublisher<TdaRecordViewDialog>& P) {
     P.Property(u"PictureMasks", &TdaRecordViewDialog::PictureMasks, &TdaRecordViewDialog::SetPictureMasks);
     P.Property(u"PictureMaskFromDataSet", &TdaRecordViewDialog::PictureMaskFromDataSet).Default(true);
     P.Property(u"EditFrame", &TdaRecordViewDialog::EditFrame, &TdaRecordViewDialog::SetEditFrame);
+    P.Property(u"Menu", &TdaRecordViewDialog::Menu, &TdaRecordViewDialog::SetMenu);
+    P.Property(u"Controller", &TdaRecordViewDialog::Controller, &TdaRecordViewDialog::SetController);
 }

@@ -12,6 +12,7 @@
 #include "platform/data/DB.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/ScrollBox.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -161,6 +162,12 @@ public:
     void SetLabelFont(TFont* Value) { FLabelFont->Assign(Value); }
     TdaEditFrame* EditFrame() const { return FEditFrame.get(); }
     void SetEditFrame(TdaEditFrame* Value) { FEditFrame->Assign(Value); }
+    // Given to the form when it has items; taken back when the form closes.
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+    // Registers the dialog with the controller and takes its frame as EditFrame.
+    TComponent* Controller() const { return FController; }
+    void SetController(TComponent* Value);
     // Accepted and ignored: the generated navigator takes NavigatorButtons.
     void SetNavigatorVisibleButtons(int) {}
 
@@ -208,6 +215,16 @@ private:
     std::unique_ptr<TFont> FFont, FLabelFont;
     std::unique_ptr<TdaEditFrame> FEditFrame;
     TdaDBNavigator* FNavigator = nullptr;
+    TMainMenu* FMenu = nullptr;
+    TComponent* FController = nullptr;
+    // A control of the owner's form shown in the dialog for a field, and where it came from.
+    struct TBorrowed {
+        TWinControl* Control;
+        TWinControl* Parent;
+        int Left, Top, Width, Height;
+        bool Visible, Flat, Transparent;
+    };
+    std::vector<TBorrowed> FBorrowed;
     TWinControl* FNavigatorParent = nullptr;
     std::vector<TControl*> FControls;
     std::vector<TLabel*> FLabels;
@@ -225,6 +242,10 @@ private:
     };
     std::vector<TShownField> ShownFields(TDataSet* DS);
     TControl* CreateFieldControl(TdaRecordViewForm* F, const TShownField& S, int& Width, int& Height);
+    TWinControl* BorrowCustomControl(TdaRecordViewForm* F, const TShownField& S, const String& Type,
+                                     const String& Params, int Room, int& Width, int& Height);
+    void ReturnBorrowedControls();
+    bool IsBorrowed(TControl* C) const;
     int CharWidth(TFont* Font, const String& Text);
     void LayoutVertical(TdaRecordViewForm* F, TDataSet* DS);
     void LayoutHorizontal(TdaRecordViewForm* F, TDataSet* DS);

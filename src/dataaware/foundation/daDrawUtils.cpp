@@ -229,7 +229,7 @@ void daGetWorkArea(TRect& Rect) {
     Rect = Screen ? Screen->WorkAreaRect() : TRect(0, 0, 1024, 768);
 }
 
-void daSetController(TComponent*& ControllerField, TComponent* NewController, TControl* Control) {
+void daSetController(TComponent*& ControllerField, TComponent* NewController, TComponent* Control) {
     if (NewController && Control) NewController->FreeNotification(Control);
     if (NewController == ControllerField) return;
     TComponent* Old = ControllerField;
@@ -237,9 +237,10 @@ void daSetController(TComponent*& ControllerField, TComponent* NewController, TC
     // A control moved straight to another controller leaves the first one's list too; a
     // stale entry there would be styled (and dereferenced) after the control is gone.
     if (Old)
-        if (auto* List = dynamic_cast<TList*>(daGetControllerList(Old))) List->Remove(Control);
+        if (auto* List = dynamic_cast<TList*>(daGetControllerList(Old))) List->Remove(static_cast<TObject*>(Control));
     if (NewController)
-        if (auto* List = dynamic_cast<TList*>(daGetControllerList(NewController))) List->Add(Control);
+        if (auto* List = dynamic_cast<TList*>(daGetControllerList(NewController)))
+            List->Add(static_cast<TObject*>(Control));
 }
 
 // ---- Input ------------------------------------------------------------------------------------

@@ -68,9 +68,9 @@ bool daIsDesigning(TControl* Control);
 void daClearClipChildren(TWinControl* Control);
 bool daHasChildOutsideClient(TWinControl* Control);
 void daGetWorkArea(TRect& Rect);
-// Moves a control to another controller (or to none): it leaves the list of the one it had and
-// joins the new one's "ControlList".
-void daSetController(TComponent*& ControllerField, TComponent* NewController, TControl* Control);
+// Moves a control (or a dialog with an edit frame) to another controller (or to none): it leaves
+// the list of the one it had and joins the new one's "ControlList".
+void daSetController(TComponent*& ControllerField, TComponent* NewController, TComponent* Control);
 
 // ---- Input ------------------------------------------------------------------------------------
 

@@ -221,17 +221,18 @@ void TdaController::Published(TPublisher<TdaController>& P) {
     P.Property(u"ControlList", [](TdaController* C) { return static_cast<TObject*>(C->ControlList()); });
 }
 
-void TdaController::AddControl(TControl* Control) {
-    FControlList->Add(Control);
+// The list holds its entries as TObject pointers, whatever component they are.
+void TdaController::AddControl(TComponent* Control) {
+    FControlList->Add(static_cast<TObject*>(Control));
 }
 
-void TdaController::RemoveControl(TControl* Control) {
-    FControlList->Remove(Control);
+void TdaController::RemoveControl(TComponent* Control) {
+    FControlList->Remove(static_cast<TObject*>(Control));
 }
 
 void TdaController::ApplyFrame() {
     for (int I = 0; I < FControlList->Count(); ++I) {
-        auto* C = static_cast<TControl*>(FControlList->Items(I));
+        auto* C = static_cast<TObject*>(FControlList->Items(I));
         if (!C) continue;
         if (TdaEditFrame* F = TdaEditFrame::Get(C)) F->Assign(FFrame.get());
         if (TdaButtonEffects* B = TdaButtonEffects::Get(C)) B->Assign(FButtonEffects.get());
@@ -243,7 +244,7 @@ void TdaController::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || ComponentState().Contains(csDestroying)) return;
     for (int I = FControlList->Count() - 1; I >= 0; --I)
-        if (FControlList->Items(I) == static_cast<void*>(dynamic_cast<TControl*>(AComponent))) {
+        if (FControlList->Items(I) == static_cast<void*>(static_cast<TObject*>(AComponent))) {
             FControlList->Delete(I);
             break;
         }

@@ -220,8 +220,9 @@ public:
     TdaButtonEffects* ButtonEffects() const { return FButtonEffects.get(); }
     TList* ControlList() const { return FControlList.get(); }
 
-    void AddControl(TControl* Control);
-    void RemoveControl(TControl* Control);
+    // Controls, or dialogs with an "EditFrame" (they take the frame without a window).
+    void AddControl(TComponent* Control);
+    void RemoveControl(TComponent* Control);
     // Pushes the frame and button look onto every listed control and rebuilds their windows.
     void ApplyFrame();
 

@@ -287,6 +287,16 @@ void TCustomForm::ApplyWindowFlags() {
     if (WasVisible && !W->isVisible()) W->show();
 }
 
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    using enum Forms::TFormBorderStyle;
+    const bool Fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
+    TQtWindow* W = Fixed && !Parent() ? WindowOf(this) : nullptr;
+    // Without this the window would clamp the new size back to the one it was fixed at.
+    if (W) W->setFixedSize(std::max(0, AWidth), std::max(0, AHeight));
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (W && W->size() != QSize(Width(), Height())) W->setFixedSize(Width(), Height());
+}
+
 bool TCustomForm::QueryTrackingSize(TMinMaxInfo& Info) {
     using enum Forms::TFormBorderStyle;
     if (!HandleAllocated() || (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin)) return false;

@@ -96,6 +96,8 @@ public:
     // user) and returns its ModalResult; raises EInvalidOperation "Cannot make a visible window
     // modal" for a form already shown.
     virtual int ShowModal();
+    // A window with a fixed frame is held at its size: a new size moves that hold with it.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
     // OnCloseQuery may refuse; OnClose chooses the close action. A modal form just answers

@@ -182,5 +182,70 @@ TEST_P(SearchDialogs, ShadowTableMovesTheSearchTableOnlyOnOK) {
     EXPECT_EQ(Data->DS->FieldByName(u"ID")->AsInteger(), Expected[0]);
 }
 
+TEST_P(SearchDialogs, LookupComboFormStoresTheChosenKey) {
+    // Orders in memory whose PART field takes a part's ID.
+    auto* Orders = new TMemDataSet(&Form);
+    Orders->FieldDefs().Add(u"NO", ftInteger, 0);
+    Orders->FieldDefs().Add(u"PART", ftInteger, 0);
+    Orders->Open();
+    Orders->Append();
+    Orders->FieldByName(u"NO")->SetValue(Variant(1));
+    Orders->FieldByName(u"PART")->SetValue(Variant(3));
+    Orders->Post();
+    Orders->First();
+    auto* OrderSource = new TDataSource(&Form);
+    OrderSource->SetDataSet(Orders);
+    auto* Combo = new TdaDBLookupComboDlg(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 180, 22);
+    Combo->SetLookupTable(Data->DS);
+    Combo->SetLookupField(u"ID");
+    TStringList S;
+    S.Add(u"NAME\t20\tPart");
+    Combo->SetSelected(&S);
+    Combo->SetDataSource(OrderSource);
+    Combo->SetDataField(u"PART");
+    Combo->Loaded();
+    Form.Show();
+    ProcessMessages();
+    EXPECT_EQ(U8(Combo->Text()), "Straße 100%");
+    EXPECT_EQ(Combo->ButtonStyle(), cbsEllipsis);
+
+    const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE upper(NAME) LIKE 'O''B%';");
+    ASSERT_EQ(Expected.size(), 1u);
+    TQuestionScript Script;
+    Script
+        .Answer(User<TdaLookupDlg>([&](TdaLookupDlg* Dlg) {
+            EXPECT_EQ(U8(Dlg->Caption()), "Lookup");
+            EXPECT_EQ(Data->DS->FieldByName(u"ID")->AsInteger(), 3); // on the field's value
+            EXPECT_EQ(U8(Dlg->daIncrementalSearch1->SearchField()), "NAME");
+            // The form took the size its layout asked for: OK and Cancel lie inside it.
+            for (TButton* B : {Dlg->OKBtn, Dlg->CancelBtn}) {
+                EXPECT_TRUE(B->Visible());
+                EXPECT_GE(B->Left(), 0);
+                EXPECT_LE(B->Left() + B->Width(), Dlg->ClientWidth());
+                EXPECT_LE(B->Top() + B->Height(), Dlg->ClientHeight());
+            }
+            EXPECT_GT(Dlg->ClientHeight(), Dlg->daDBGrid1->Top() + Dlg->daDBGrid1->Height());
+            auto Picture = GrabControl(Dlg);
+            GrabToPng(Picture.get(), Folder, "lookup-dialog-" + Kind() + ".png");
+            TypeAndPressEnter(Dlg, u"O'B");
+        }))
+        .Answer(User<TdaLookupDlg>([&](TdaLookupDlg* Dlg) {
+            CharMessages(Dlg->daIncrementalSearch1, u"bra");
+            Dlg->daIncrementalSearch1->FindValue();
+            Dlg->CancelBtn->Click();
+        }));
+    Combo->DropDown();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Orders->FieldByName(u"PART")->AsInteger(), Expected[0]);
+    EXPECT_EQ(U8(Combo->Text()), "O'Brien");
+    Combo->DropDown();
+    EXPECT_EQ(Orders->FieldByName(u"PART")->AsInteger(), Expected[0]);
+    EXPECT_EQ(U8(Combo->Text()), "O'Brien");
+    Orders->Post();
+    EXPECT_EQ(Orders->FieldByName(u"PART")->AsInteger(), Expected[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SearchDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });

@@ -9,6 +9,9 @@
 #include "dataaware/dialogs/daRecordView.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daIntl.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
 
 namespace {
 
@@ -199,4 +202,58 @@ TEST(RecordViewLines, NoActiveDataSetIsAWarning) {
     ASSERT_EQ(Script.Asked().size(), 2u);
     EXPECT_EQ(U8(Script.Asked()[0].Text), "DataSource or DataSource.DataSet not defined.");
     EXPECT_EQ(U8(Script.Asked()[1].Text), "DataSet must be active.");
+}
+
+TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemBack) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    Data.DS->First();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* Home = new TPanel(&Owner);
+    Home->SetParent(&Owner);
+    Home->SetBounds(0, 0, 200, 60);
+    auto* NameEdit = new TdaDBEdit(&Owner);
+    NameEdit->SetName(u"NameEdit");
+    NameEdit->SetParent(Home);
+    NameEdit->SetBounds(3, 4, 50, 21);
+    NameEdit->SetVisible(false);
+    auto* Menu = new TMainMenu(&Owner);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption(u"&Record");
+    Menu->Items()->Add(Item);
+    auto* Controller = new TdaController(&Owner);
+    Controller->Frame()->SetEnabled(true);
+
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+    View->SetMenu(Menu);
+    View->SetController(Controller);
+    EXPECT_TRUE(View->EditFrame()->Enabled());
+    EXPECT_GE(Controller->ControlList()->IndexOf(static_cast<TObject*>(View)), 0);
+
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        EXPECT_EQ(NameEdit->Parent(), F->ScrollBox);
+        EXPECT_TRUE(NameEdit->Visible());
+        EXPECT_EQ(NameEdit->DataSource(), Source);
+        EXPECT_EQ(U8(NameEdit->Text()), "Ärger Motor");
+        EXPECT_NE(std::find(View->FieldControls().begin(), View->FieldControls().end(), NameEdit),
+                  View->FieldControls().end());
+        EXPECT_EQ(F->Menu(), Menu);
+        View->OKBtn->Click();
+    }));
+    EXPECT_TRUE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(NameEdit->Parent(), Home);
+    EXPECT_FALSE(NameEdit->Visible());
+    EXPECT_EQ(NameEdit->BoundsRect(), Rect(3, 4, 53, 25));
+
+    // Components that go away leave no dangling reference behind.
+    delete Menu;
+    delete Controller;
+    EXPECT_EQ(View->Menu(), nullptr);
+    EXPECT_EQ(View->Controller(), nullptr);
 }
