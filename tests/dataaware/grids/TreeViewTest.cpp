@@ -304,7 +304,7 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
         F.Tree->Invalidate();
         auto B = GrabControl(F.Tree);
         SetThemeActive(Old);
-        Keep(*B, Themed ? "tree-themed.png" : "tree-classic.png");
+        Keep(*B, Themed ? "tree-themed" : "tree-classic");
         TdaTreeNode* Checked = F.Tree->Items()->FindNode(u"Größe", false);
         const TPoint Box = F.BoxPoint(Checked);
         // The tick darkens the middle of the ticked box; the unticked radio's middle stays light.
