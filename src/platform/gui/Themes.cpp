@@ -1,4 +1,4 @@
-// The flat visual style: check boxes, the tree's expand glyph and edit text colours, drawn with
+// The flat visual style: check boxes, radio buttons, the tree's expand glyph and edit text colours, drawn with
 // Qt into the canvas, pixel for pixel the same on every platform.
 #include "platform/gui/Themes.h"
 
@@ -58,6 +58,25 @@ void CheckBox(QPainter& P, const TRect& R, int State) {
     }
 }
 
+void RadioButton(QPainter& P, const TRect& R, int State) {
+    // A round frame of at most 13 pixels, centred, with a dot when checked.
+    const int S = std::min({R.Width(), R.Height(), 13});
+    if (S < 5) return;
+    const int L = R.Left + (R.Width() - S) / 2, T = R.Top + (R.Height() - S) / 2;
+    const int Kind = (State - 1) % 4;
+    static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
+    static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
+    P.setPen(QPen(QtColor(Frames[Kind]), 1));
+    P.setBrush(QtColor(Faces[Kind]));
+    P.drawEllipse(QRect(L, T, S - 1, S - 1));
+    if (State < RBS_CHECKEDNORMAL) return;
+    const QColor Mark = QtColor(Kind == 3 ? MarkDisabled : MarkNormal);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Mark);
+    const int D = std::max(S / 3, 3);
+    P.drawEllipse(QRect(L + (S - D) / 2, T + (S - D) / 2, D, D));
+}
+
 // A filled triangle: pointing right when closed, down when opened, centred in R.
 void Glyph(QPainter& P, const TRect& R, int State) {
     const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
@@ -94,15 +113,17 @@ bool CloseThemeData(HTHEME Theme) {
 bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId, const TRect& Rect,
                          const TRect* ClipRect) {
     if (!Canvas || Rect.IsEmpty()) return false;
-    const bool Known = (Theme == tcButton && PartId == BP_CHECKBOX && StateId >= CBS_UNCHECKEDNORMAL &&
-                        StateId <= CBS_CHECKEDDISABLED) ||
+    const bool Known = (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
+                        StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
                        (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED));
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
     P.setRenderHint(QPainter::Antialiasing, false);
     if (ClipRect) P.setClipRect(QRect(ClipRect->Left, ClipRect->Top, ClipRect->Width(), ClipRect->Height()), Qt::IntersectClip);
-    if (Theme == tcButton)
+    if (Theme == tcButton && PartId == BP_RADIOBUTTON)
+        RadioButton(P, Rect, StateId);
+    else if (Theme == tcButton)
         CheckBox(P, Rect, StateId);
     else
         Glyph(P, Rect, StateId);

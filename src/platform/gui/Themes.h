@@ -1,5 +1,5 @@
 #pragma once
-// Visual-style drawing: the themed look of a few common elements (check boxes, the tree's
+// Visual-style drawing: the themed look of a few common elements (check boxes, radio buttons, the tree's
 // expand glyph, edit text colours), with the Windows calls and their semantics. A control asks
 // for a theme by window class; while visual styles are off (IsThemeActive false) there is none,
 // and the control draws its classic look instead. The themed elements are flat: a one-pixel
@@ -22,6 +22,18 @@ enum : int {
     CBS_CHECKEDHOT = 6,
     CBS_CHECKEDPRESSED = 7,
     CBS_CHECKEDDISABLED = 8,
+};
+// BUTTON: the radio button part and its states.
+constexpr int BP_RADIOBUTTON = 2;
+enum : int {
+    RBS_UNCHECKEDNORMAL = 1,
+    RBS_UNCHECKEDHOT = 2,
+    RBS_UNCHECKEDPRESSED = 3,
+    RBS_UNCHECKEDDISABLED = 4,
+    RBS_CHECKEDNORMAL = 5,
+    RBS_CHECKEDHOT = 6,
+    RBS_CHECKEDPRESSED = 7,
+    RBS_CHECKEDDISABLED = 8,
 };
 // TREEVIEW: the expand glyph of an item with children.
 constexpr int TVP_GLYPH = 2;

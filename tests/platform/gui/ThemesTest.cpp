@@ -76,6 +76,25 @@ TEST(Themes, CheckBoxStatesAsATable) {
     }
 }
 
+TEST(Themes, RadioButtonsAreRoundWithADotWhenChecked) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"BUTTON");
+    struct Row {
+        int State;
+        TColor Face, Dot;
+    };
+    const Row Rows[] = {{RBS_UNCHECKEDNORMAL, 0xFFFFFF, 0xFFFFFF}, {RBS_CHECKEDNORMAL, 0xFFFFFF, 0x202020},
+                        {RBS_UNCHECKEDHOT, 0xFFF3E5, 0xFFF3E5},    {RBS_CHECKEDDISABLED, 0xF4F4F4, 0xA0A0A0}};
+    for (const Row& R : Rows) {
+        auto B = NewCanvasBitmap(17, 17, clBtnFace);
+        ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), BP_RADIOBUTTON, R.State, Rect(2, 2, 15, 15)));
+        // The corners stay outside the circle; the middle holds the dot; beside it the face.
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels(2, 2)), ColorText(ColorToRGB(clBtnFace))) << R.State;
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels(8, 8)), ColorText(R.Dot)) << R.State;
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels(4, 8)), ColorText(R.Face)) << R.State;
+    }
+}
+
 TEST(Themes, TreeGlyphsPointRightWhenClosedAndDownWhenOpened) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"TREEVIEW");

@@ -1,0 +1,653 @@
+// The library's tree view: check boxes and radio groups, multi-selection, link nodes, delayed
+// change notification, and the window's notifications turned into the control's events.
+#include "daTreeView.h"
+
+#include "dataaware/foundation/daDrawUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
+#include "platform/os/ShellOpen.h"
+
+#include <algorithm>
+
+// ---- Multi-selection settings ---------------------------------------------------------------------
+
+TdaTVMultiSelectAttributes::TdaTVMultiSelectAttributes(TPersistent* AOwner) {
+    FTree = dynamic_cast<TdaCustomTreeView*>(AOwner);
+    if (!FTree) throw EInvalidCast(u"Invalid class typecast");
+}
+
+void TdaTVMultiSelectAttributes::SetEnabled(bool Value) {
+    if (Value == FEnabled) return;
+    FEnabled = Value;
+    if (!Value) {
+        FTree->UnselectAll();
+        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+            if (N->CheckboxType() == datvctNone && (FMultiSelectLevel < 0 || N->Level() == FMultiSelectLevel))
+                N->SetStateIndex(-1);
+    } else if (FMultiSelectCheckbox) {
+        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+            if (FTree->MultiSelectCheckboxNeeded(N)) N->SetStateIndex(1);
+    }
+    FTree->Invalidate();
+}
+
+void TdaTVMultiSelectAttributes::SetMultiSelectCheckbox(bool Value) {
+    if (Value == FMultiSelectCheckbox) return;
+    FMultiSelectCheckbox = Value;
+    for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+        if (FMultiSelectLevel < 0 || N->Level() == FMultiSelectLevel) {
+            if (!Value) {
+                N->FChecked = false;
+                if (N->CheckboxType() == datvctNone) N->SetStateIndex(-1);
+            } else if (FTree->MultiSelectCheckboxNeeded(N)) {
+                N->SetStateIndex(1);
+            }
+        }
+    FTree->Invalidate();
+}
+
+void TdaTVMultiSelectAttributes::SetMultiSelectLevel(int Value) {
+    if (Value == FMultiSelectLevel) return;
+    FMultiSelectLevel = Value;
+    FTree->UnselectAll();
+    if (Value >= 0)
+        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+            if (N->Level() != Value && N->CheckboxType() == datvctNone) {
+                N->FChecked = false;
+                N->SetStateIndex(-1);
+            } else if (FTree->MultiSelectCheckboxNeeded(N)) {
+                N->SetStateIndex(1);
+            }
+    FTree->Invalidate();
+}
+
+void TdaTVMultiSelectAttributes::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TdaTVMultiSelectAttributes*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    SetEnabled(S->FEnabled);
+    SetMultiSelectCheckbox(S->FMultiSelectCheckbox);
+    SetMultiSelectLevel(S->FMultiSelectLevel);
+}
+
+// ---- The control ----------------------------------------------------------------------------------
+
+TdaCustomTreeView::TdaCustomTreeView(TComponent* AOwner)
+    : TCustomTreeView(AOwner), FItems(std::make_unique<TdaTreeNodes>(this)) {
+    FMultiSelectAttributes = std::make_unique<TdaTVMultiSelectAttributes>(this);
+    FChangeTimer = new TTimer(this);
+    FChangeTimer->SetEnabled(false);
+    FChangeTimer->SetInterval(0);
+    FChangeTimer->OnTimer = [this](TObject*) {
+        FChangeTimer->SetEnabled(false);
+        if (FChangeNode) Change(FChangeNode);
+    };
+    // Every node with a check box gets room for it: an empty 16 x 16 state image.
+    FOwnStateImages = std::make_unique<TImageList>(nullptr);
+    FOwnStateImages->SetSize(16, 16);
+    TBitmap Empty(16, 16);
+    Empty.Canvas()->Brush()->SetColor(clFuchsia);
+    Empty.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    FOwnStateImages->AddMasked(&Empty, clFuchsia);
+    FOwnStateImages->AddMasked(&Empty, clFuchsia);
+    SetStateImageList(FOwnStateImages.get());
+    Patch = Variant(TVariantArray{Variant(false)});
+    ApplyOptions();
+}
+
+TdaCustomTreeView::~TdaCustomTreeView() {
+    HideNodeHint();
+    FItems->FInDestroy = true;
+    FItems->Clear();
+}
+
+TdaTreeNode* TdaCustomTreeView::NodeOf(HTREEITEM Item) const {
+    return Item ? reinterpret_cast<TdaTreeNode*>(GetItemParam(Item)) : nullptr;
+}
+
+TdaTreeNode* TdaCustomTreeView::CreateNode() {
+    auto* N = new TdaTreeNode(FItems.get());
+    if (OnItemChange) OnItemChange(this, N, icaAdd, Variant());
+    return N;
+}
+
+void TdaCustomTreeView::ApplyOptions() {
+    Cardinal S = TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_NOTOOLTIPS;
+    if (FOptions.Contains(datvoShowLines)) S |= TVS_HASLINES;
+    if (FOptions.Contains(datvoShowRoot)) S |= TVS_LINESATROOT;
+    if (FOptions.Contains(datvoShowButtons)) S |= TVS_HASBUTTONS;
+    if (FOptions.Contains(datvoEditText) && !FReadOnly) S |= TVS_EDITLABELS;
+    if (FOptions.Contains(datvoHotTrack)) S |= TVS_TRACKSELECT;
+    if (FOptions.Contains(datvoRowSelect)) S |= TVS_FULLROWSELECT;
+    if (FOptions.Contains(datvoHideSelection)) S &= ~TVS_SHOWSELALWAYS;
+    if (FAutoExpand) S |= TVS_SINGLEEXPAND;
+    SetTreeStyle(S);
+    Invalidate();
+}
+
+void TdaCustomTreeView::SetOptions(TdaTreeViewOptions Value) {
+    FOptions = Value;
+    ApplyOptions();
+}
+void TdaCustomTreeView::SetAutoExpand(bool Value) {
+    FAutoExpand = Value;
+    ApplyOptions();
+}
+void TdaCustomTreeView::SetReadOnly(bool Value) {
+    FReadOnly = Value;
+    ApplyOptions();
+}
+int TdaCustomTreeView::ChangeDelay() const { return static_cast<int>(FChangeTimer->Interval()); }
+void TdaCustomTreeView::SetChangeDelay(int Value) { FChangeTimer->SetInterval(static_cast<Cardinal>(std::max(Value, 0))); }
+void TdaCustomTreeView::SetDisableThemes(bool Value) {
+    FDisableThemes = Value;
+    Invalidate();
+}
+void TdaCustomTreeView::SetInactiveFocusColor(TColor Value) {
+    FInactiveFocusColor = Value;
+    Invalidate();
+}
+void TdaCustomTreeView::SetLineColor(TColor Value) {
+    FLineColor = Value;
+    Invalidate();
+}
+void TdaCustomTreeView::SetStateImages(TCustomImageList* Value) {
+    if (FStateImages) FStateImages->RemoveFreeNotification(this);
+    FStateImages = Value;
+    if (FStateImages) FStateImages->FreeNotification(this);
+    SetStateImageList(Value ? Value : FOwnStateImages.get());
+}
+void TdaCustomTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomTreeView::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FStateImages) SetStateImages(nullptr);
+}
+
+void TdaCustomTreeView::SetSortType(TdaSortType Value) {
+    FSortType = Value;
+    if (Value == datstText || Value == datstBoth || ((Value == datstData) && OnCompare)) AlphaSort();
+}
+
+TdaTreeNode* TdaCustomTreeView::Selected() const { return NodeOf(GetSelection()); }
+void TdaCustomTreeView::SetSelected(TdaTreeNode* Value) { SelectItem(Value ? Value->ItemId() : nullptr); }
+TdaTreeNode* TdaCustomTreeView::TopItem() const { return NodeOf(GetFirstVisible()); }
+void TdaCustomTreeView::SetTopItem(TdaTreeNode* Value) {
+    if (Value) SelectItem(Value->ItemId(), TVGN_FIRSTVISIBLE);
+}
+TdaTreeNode* TdaCustomTreeView::DropTarget() const {
+    TdaTreeNode* N = NodeOf(GetDropHilight());
+    return N ? N : FLastDropTarget;
+}
+void TdaCustomTreeView::SetDropTarget(TdaTreeNode* Value) {
+    FLastDropTarget = Value;
+    SelectItem(Value ? Value->ItemId() : nullptr, TVGN_DROPHILITE);
+}
+
+bool TdaCustomTreeView::AlphaSort() {
+    if (!CustomSort(nullptr, 0)) return false;
+    for (TdaTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNext())
+        if (N->HasChildren()) N->CustomSort(nullptr, 0);
+    return true;
+}
+
+bool TdaCustomTreeView::CustomSort(const TdaTVCompareProc& SortProc, LPARAM Data) {
+    FItems->ClearCache();
+    return SortChildrenCB(TVI_ROOT, [&](LPARAM A, LPARAM B) {
+        auto* N1 = reinterpret_cast<TdaTreeNode*>(A);
+        auto* N2 = reinterpret_cast<TdaTreeNode*>(B);
+        if (SortProc) return SortProc(N1, N2, Data);
+        int C = 0;
+        CompareNodes(N1, N2, Data, C);
+        return C;
+    });
+}
+
+void TdaCustomTreeView::CompareNodes(TdaTreeNode* Node1, TdaTreeNode* Node2, LPARAM Data, int& Compare) {
+    if (OnCompare)
+        OnCompare(this, Node1, Node2, Data, Compare);
+    else
+        Compare = CompareStr(Node1->Text(), Node2->Text());
+}
+
+TdaTreeNode* TdaCustomTreeView::GetNodeAt(int X, int Y) const {
+    UINT Flags = 0;
+    HTREEITEM I = HitTest({X, Y}, Flags);
+    return I && (Flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) ? NodeOf(I) : nullptr;
+}
+
+TdaHitTests TdaCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
+    UINT Flags = 0;
+    HTREEITEM I = HitTest({X, Y}, Flags);
+    TdaHitTests R;
+    if (Flags & TVHT_ABOVE) R.Include(dahtAbove);
+    if (Flags & TVHT_BELOW) R.Include(dahtBelow);
+    if (Flags & TVHT_NOWHERE) R.Include(dahtNowhere);
+    if (Flags & TVHT_ONITEMBUTTON) R.Include(dahtOnButton);
+    if (Flags & TVHT_ONITEMICON) R.Include(dahtOnIcon);
+    if (Flags & TVHT_ONITEMINDENT) R.Include(dahtOnIndent);
+    if (Flags & TVHT_ONITEMLABEL) R.Include(dahtOnLabel);
+    if (Flags & TVHT_ONITEMRIGHT) R.Include(dahtOnRight);
+    if (Flags & TVHT_ONITEMSTATEICON) R.Include(dahtOnStateIcon);
+    if (Flags & TVHT_TOLEFT) R.Include(dahtToLeft);
+    if (Flags & TVHT_TORIGHT) R.Include(dahtToRight);
+    if (Flags & TVHT_ONITEM) R.Include(dahtOnItem);
+    if (TdaTreeNode* N = NodeOf(I); N && Images() && N->ImageIndex() == -2 && R.Contains(dahtOnIcon)) {
+        const TRect T = N->DisplayRect(true);
+        if (X >= T.Left && X < T.Right) {
+            R.Exclude(dahtOnIcon);
+            R.Include(dahtOnLabel);
+        }
+    }
+    return R;
+}
+
+void TdaCustomTreeView::FullExpand() {
+    FItems->BeginUpdate();
+    TScopeExit Done([this] { FItems->EndUpdate(); });
+    for (TdaTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextSibling())
+        N->Expand(true);
+    ResetStateImages();
+}
+
+void TdaCustomTreeView::FullCollapse() {
+    FItems->BeginUpdate();
+    TScopeExit Done([this] { FItems->EndUpdate(); });
+    for (TdaTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextSibling())
+        N->Collapse(true);
+}
+
+void TdaCustomTreeView::ResetStateImages() {
+    if (!Images()) return;
+    for (TdaTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNext())
+        if (N->GetStateIndex() != std::max(N->StateIndex(), 0)) N->SetStateIndex(N->StateIndex());
+}
+
+void TdaCustomTreeView::InvalidateNode(TdaTreeNode* Node) {
+    if (Node && Node->ItemId()) InvalidateItem(Node->ItemId());
+}
+
+TdaTreeNode* TdaCustomTreeView::GetFirstSibling(TdaTreeNode* Node) const {
+    if (!Node) return nullptr;
+    if (TdaTreeNode* P = Node->Parent()) return P->GetFirstChild();
+    return FItems->GetFirstNode();
+}
+
+bool TdaCustomTreeView::MultiSelectCheckboxNeeded(TdaTreeNode* Node) const {
+    const auto* M = FMultiSelectAttributes.get();
+    if (!M || !Node || !M->Enabled() || !M->MultiSelectCheckbox()) return false;
+    return M->MultiSelectLevel() < 0 || Node->Level() == M->MultiSelectLevel();
+}
+
+bool TdaCustomTreeView::IsNodeInView(TdaTreeNode* Node, bool TopEdge) const {
+    TRect R;
+    if (!Node || !GetItemRect(Node->ItemId(), R, false)) return false;
+    return TopEdge ? R.Top >= 0 && R.Top < ClientHeight() : R.Bottom > 0 && R.Top < ClientHeight();
+}
+
+void TdaCustomTreeView::SetNodeMultiSelected(TdaTreeNode* Node, bool Value, bool Repaint) {
+    const auto* M = FMultiSelectAttributes.get();
+    if (!Node || (M->MultiSelectLevel() >= 0 && Node->Level() != M->MultiSelectLevel())) return;
+    if (M->MultiSelectCheckbox()) Node->FChecked = Value;
+    if (Node->FMultiSelected == Value) return;
+    Node->FMultiSelected = Value;
+    if (Value)
+        FMultiSelectList.push_back(Node);
+    else
+        std::erase(FMultiSelectList, Node);
+    if (Repaint && IsNodeInView(Node, false)) InvalidateNode(Node);
+}
+
+void TdaCustomTreeView::UnselectAllBut(TdaTreeNode* Keep) {
+    const bool Boxes = FMultiSelectAttributes->MultiSelectCheckbox();
+    for (TdaTreeNode* N : FMultiSelectList) {
+        N->FMultiSelected = false;
+        if (Boxes) N->FChecked = false;
+        if (IsNodeInView(N, false)) InvalidateNode(N);
+    }
+    FMultiSelectList.clear();
+    if (Keep) {
+        Keep->FMultiSelected = true;
+        if (Boxes) Keep->FChecked = true;
+        FMultiSelectList.push_back(Keep);
+    }
+}
+
+void TdaCustomTreeView::UnselectAll() { UnselectAllBut(nullptr); }
+
+void TdaCustomTreeView::LoadFromFile(const String& FileName) {
+    TFileStream F(FileName, fmOpenRead);
+    LoadFromStream(&F);
+}
+
+void TdaCustomTreeView::LoadFromStream(TStream* Stream) {
+    Stream->SetPosition(0);
+    FItems->ReadNodes(Stream);
+}
+
+void TdaCustomTreeView::SaveToFile(const String& FileName) {
+    TMemoryStream M;
+    SaveToStream(&M);
+    SaveFileSafe(FileName, std::string_view(reinterpret_cast<const char*>(M.Memory()), size_t(M.Size())));
+}
+
+void TdaCustomTreeView::SaveToStream(TStream* Stream) { FItems->WriteNodes(Stream); }
+
+// ---- Events ---------------------------------------------------------------------------------------
+
+void TdaCustomTreeView::GetImageIndex(TdaTreeNode* Node) {
+    if (OnGetImageIndex) OnGetImageIndex(this, Node);
+}
+void TdaCustomTreeView::GetSelectedIndex(TdaTreeNode* Node) {
+    if (OnGetSelectedIndex) OnGetSelectedIndex(this, Node);
+}
+void TdaCustomTreeView::DoDrawText(TdaTreeNode* Node, TRect ARect, TdaItemStates AItemState, bool& DefaultDrawing) {
+    if (OnDrawText) OnDrawText(this, Node, ARect, AItemState, DefaultDrawing);
+}
+void TdaCustomTreeView::DoCalcNodeAttributes(TdaTreeNode* Node, TdaItemStates State) {
+    if (OnCalcNodeAttributes) OnCalcNodeAttributes(this, Node, State);
+}
+void TdaCustomTreeView::DoToggleCheckbox(TdaTreeNode* Node) {
+    if (OnToggleCheckbox) OnToggleCheckbox(this, Node);
+}
+bool TdaCustomTreeView::CanEdit(TdaTreeNode* Node) {
+    bool Allow = true;
+    if (OnEditing) OnEditing(this, Node, Allow);
+    return Allow;
+}
+bool TdaCustomTreeView::CanChange(TdaTreeNode* Node) {
+    bool Allow = true;
+    if (OnChanging) OnChanging(this, Node, Allow);
+    return Allow;
+}
+bool TdaCustomTreeView::CanExpand(TdaTreeNode* Node) {
+    bool Allow = true;
+    if (OnExpanding) OnExpanding(this, Node, Allow);
+    if (FEditNode && (FEditNode == Node || FEditNode->HasAsParent(Node))) {
+        EndEditLabelNow(false);
+        return false;
+    }
+    return Allow && !FLoading;
+}
+bool TdaCustomTreeView::CanCollapse(TdaTreeNode* Node) {
+    bool Allow = true;
+    if (OnCollapsing) OnCollapsing(this, Node, Allow);
+    if (FEditNode && (FEditNode == Node || FEditNode->HasAsParent(Node))) {
+        EndEditLabelNow(false);
+        return false;
+    }
+    return Allow;
+}
+void TdaCustomTreeView::Change(TdaTreeNode* Node) {
+    if (OnChange) OnChange(this, Node);
+}
+void TdaCustomTreeView::Collapse(TdaTreeNode* Node) {
+    if (OnCollapsed) OnCollapsed(this, Node);
+}
+void TdaCustomTreeView::Expand(TdaTreeNode* Node) {
+    if (OnExpanded) OnExpanded(this, Node);
+}
+void TdaCustomTreeView::Delete(TdaTreeNode* Node) {
+    if (OnDeletion) OnDeletion(this, Node);
+    if (OnItemChange) OnItemChange(this, Node, icaDelete, Variant());
+}
+
+// ---- The window's notifications -------------------------------------------------------------------
+
+void TdaCustomTreeView::GetDispInfo(HTREEITEM Item, String& Text, int& Image, int& SelectedImage) {
+    TdaTreeNode* N = NodeOf(Item);
+    if (!N) return;
+    Text = N->Text();
+    GetImageIndex(N);
+    Image = N->ImageIndex();
+    GetSelectedIndex(N);
+    SelectedImage = N->SelectedIndex();
+}
+
+bool TdaCustomTreeView::ItemExpanding(HTREEITEM Item, bool Expanding) {
+    if (FExpandQuiet) return true;
+    TdaTreeNode* N = NodeOf(Item);
+    return !N || (Expanding ? CanExpand(N) : CanCollapse(N));
+}
+
+void TdaCustomTreeView::ItemExpanded(HTREEITEM Item, bool Expanded) {
+    if (FExpandQuiet) return;
+    if (TdaTreeNode* N = NodeOf(Item)) Expanded ? Expand(N) : Collapse(N);
+}
+
+bool TdaCustomTreeView::SelChanging(HTREEITEM, HTREEITEM New) {
+    if (FSkipSelMessages) return true;
+    return CanChange(NodeOf(New));
+}
+
+void TdaCustomTreeView::SelChanged(HTREEITEM, HTREEITEM New) {
+    if (FSkipSelMessages) return;
+    TdaTreeNode* N = NodeOf(New);
+    if (ChangeDelay() > 0) {
+        FChangeTimer->SetEnabled(false);
+        FChangeNode = N;
+        FChangeTimer->SetEnabled(true);
+    } else {
+        Change(N);
+    }
+}
+
+bool TdaCustomTreeView::BeginLabelEdit(HTREEITEM Item) {
+    TdaTreeNode* N = NodeOf(Item);
+    if (!N || !CanEdit(N)) return false;
+    FEditNode = N;
+    Patch = Variant(TVariantArray{Variant(true)});
+    return true;
+}
+
+bool TdaCustomTreeView::EndLabelEdit(HTREEITEM Item, const String* Text) {
+    TdaTreeNode* N = NodeOf(Item);
+    FEditNode = nullptr;
+    if (!N || !Text) return false;
+    String S = *Text;
+    if (OnEdited) OnEdited(this, N, S);
+    N->SetText(S);
+    return false; // the node holds the text and has told the window
+}
+
+void TdaCustomTreeView::DeleteItemNotify(HTREEITEM Item, LPARAM Param) {
+    auto* N = reinterpret_cast<TdaTreeNode*>(Param);
+    FChangeTimer->SetEnabled(false);
+    if (!N) return;
+    N->FItemId = nullptr;
+    FItems->ClearCache();
+    if (!N->FDeleting) {
+        Delete(N);
+        N->FDeleting = true;
+        delete N;
+    }
+    (void)Item;
+}
+
+bool TdaCustomTreeView::RightClickNotify() {
+    TPoint P;
+    GetCursorPos(P);
+    P = ScreenToClient(P);
+    FRightClickNode = GetNodeAt(P.X, P.Y);
+    if (FRightClickSelects && FRightClickNode)
+        SetSelected(FRightClickNode);
+    else
+        InvalidateNode(FRightClickNode);
+    Invalidate();
+    return true;
+}
+
+// ---- Mouse and keys -------------------------------------------------------------------------------
+
+void TdaCustomTreeView::ToggleByUser(TdaTreeNode* Node, bool ByKey) {
+    if (!Node || FReadOnly) return;
+    if (Node->IsRadioGroup()) {
+        Node->FGrayed = false;
+        Node->SetChecked(true);
+        return;
+    }
+    if (FOptions.Contains(datvo3StateCheckbox)) {
+        if (Node->Checked() && !Node->Grayed()) {
+            Node->FGrayed = true;
+            Node->RepaintRow();
+            DoToggleCheckbox(Node);
+        } else {
+            Node->FGrayed = false;
+            Node->SetChecked(!Node->Checked());
+        }
+        return;
+    }
+    (void)ByKey;
+    Node->FGrayed = false;
+    Node->SetChecked(!Node->Checked());
+}
+
+static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
+    return N && (N->CheckboxType() != datvctNone || T->MultiSelectCheckboxNeeded(N));
+}
+
+void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    FSelectedBeforePress = Selected();
+    const TdaHitTests Hit = GetHitTestInfoAt(X, Y);
+    TdaTreeNode* N = GetNodeAt(X, Y);
+    // A click on a check box toggles it and does nothing else.
+    if (Button == mbLeft && N && Hit.Contains(dahtOnStateIcon) && ShowsCheckbox(this, N)) {
+        if (CanFocus() && !Focused()) SetFocus();
+        TControl::MouseDown(Button, Shift, X, Y);
+        if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
+        ToggleByUser(N, false);
+        return;
+    }
+    if (Button == mbLeft && N && Hit.Contains(dahtOnButton) && FOptions.Contains(datvoExpandButtons3D)) {
+        TrackExpandButton(X, Y);
+        return;
+    }
+    const auto* M = FMultiSelectAttributes.get();
+    const bool Multi = M->Enabled() && N && Button == mbLeft &&
+                       (Hit.Contains(dahtOnItem) || Hit.Contains(dahtOnLabel) ||
+                        (FOptions.Contains(datvoRowSelect) && !Hit.Contains(dahtOnIndent) && !Hit.Contains(dahtOnButton)));
+    if (!Multi) {
+        TCustomTreeView::MouseDown(Button, Shift, X, Y);
+        if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
+        if (N && Button == mbLeft && N == FSelectedBeforePress && Hit.Contains(dahtOnLabel) &&
+            FOptions.Contains(datvoEditText))
+            HideNodeHint();
+        return;
+    }
+    if (CanFocus() && !Focused()) SetFocus();
+    TControl::MouseDown(Button, Shift, X, Y);
+    if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
+    const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();
+    const bool Ctrl = Shift.Contains(ssCtrl), Sh = Shift.Contains(ssShift);
+    const bool SameParent = FShiftAnchor && FShiftAnchor->Parent() == N->Parent() && Qualifies;
+    if (!Ctrl && M->AutoUnselect()) {
+        if (Sh && SameParent)
+            UnselectAllBut(FShiftAnchor);
+        else if (Qualifies)
+            UnselectAll();
+    }
+    if (!Sh || !SameParent) {
+        if (M->AutoUnselect() || Ctrl) SetNodeMultiSelected(N, !N->MultiSelected(), true);
+        SetSelected(N);
+    } else {
+        const int A = FShiftAnchor->Index(), B = N->Index();
+        TdaTreeNode* S = GetFirstSibling(N);
+        for (int I = 0; S; S = S->GetNextSibling(), ++I)
+            if (I >= std::min(A, B) && I <= std::max(A, B) && (S != FShiftAnchor || !M->AutoUnselect()))
+                SetNodeMultiSelected(S, true, true);
+        SetSelected(N);
+    }
+    if (!Sh) FShiftAnchor = N;
+}
+
+void TdaCustomTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomTreeView::MouseUp(Button, Shift, X, Y);
+    TdaTreeNode* N = GetNodeAt(X, Y);
+    if (OnMouseUpNode) OnMouseUpNode(this, N, Button, Shift, X, Y);
+    if (Button == mbLeft && N && FOptions.Contains(datvoAutoURL) && !N->StringData.empty() &&
+        GetHitTestInfoAt(X, Y).Contains(dahtOnItem)) {
+        TCursor Old = Screen->Cursor();
+        Screen->SetCursor(crHourGlass);
+        TScopeExit Restore([&] { Screen->SetCursor(Old); });
+        ShellOpen(N->StringData);
+    }
+}
+
+void TdaCustomTreeView::WMLButtonDblClk(TWMMouse& Message) {
+    if (FOptions.Contains(datvoExpandOnDblClk)) {
+        TCustomTreeView::WMLButtonDblClk(Message);
+    } else {
+        // A press again, so that the window does not expand or collapse.
+        TShiftState Shift = KeysToShiftState(Message.Keys());
+        Shift.Include(ssDouble);
+        MouseDown(mbLeft, Shift, Message.XPos(), Message.YPos());
+        DblClick();
+    }
+    if (OnDblClickNode)
+        OnDblClickNode(this, GetNodeAt(Message.XPos(), Message.YPos()), mbLeft, KeysToShiftState(Message.Keys()),
+                       Message.XPos(), Message.YPos());
+}
+
+void TdaCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
+    TCustomTreeView::MouseMove(Shift, X, Y);
+    TdaTreeNode* N = GetNodeAt(X, Y);
+    if (OnMouseMoveNode) OnMouseMoveNode(this, N, Shift, X, Y);
+    const TdaHitTests Hit = GetHitTestInfoAt(X, Y);
+    if (!FDisableThemes && (N != FHotNode || Hit != FHotTests)) {
+        if (N && N->CheckboxType() != datvctNone) InvalidateNode(N);
+        InvalidateNode(FHotNode);
+    }
+    FHotNode = N;
+    FHotTests = Hit;
+    if (FOptions.Contains(datvoAutoURL))
+        SetCursor(N && !N->StringData.empty() && Hit.Contains(dahtOnItem) ? crHandPoint : crDefault);
+    if (FOptions.Contains(datvoToolTips)) UpdateNodeHint(X, Y);
+}
+
+void TdaCustomTreeView::CMMouseLeave(TMessage& Message) {
+    TCustomTreeView::CMMouseLeave(Message);
+    InvalidateNode(FHotNode);
+    FHotNode = nullptr;
+}
+
+void TdaCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_SPACE && Selected() && !IsEditing()) {
+        TCustomTreeView::KeyDown(Key, Shift);
+        TdaTreeNode* N = Selected();
+        const auto* M = FMultiSelectAttributes.get();
+        const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();
+        if (!M->Enabled() || M->MultiSelectCheckbox() || !Qualifies)
+            ToggleByUser(N, true);
+        else if (Shift.Contains(ssCtrl))
+            SetNodeMultiSelected(N, !N->MultiSelected(), true);
+        Key = 0;
+        return;
+    }
+    TCustomTreeView::KeyDown(Key, Shift);
+}
+
+void TdaCustomTreeView::WMKillFocus(TWMKillFocus& Message) {
+    TCustomTreeView::WMKillFocus(Message);
+    Invalidate(); // the selection's inactive colour
+}
+
+void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
+    // The button shows pressed while the mouse is held over it; a release over it toggles.
+    TdaTreeNode* N = GetNodeAt(X, Y);
+    if (!N) return;
+    FButtonNode = N;
+    FButtonDown = true;
+    InvalidateNode(N);
+    SetCaptureControl(this);
+    TScopeExit Release([this] {
+        FButtonDown = false;
+        TdaTreeNode* B = FButtonNode;
+        FButtonNode = nullptr;
+        InvalidateNode(B);
+        SetCaptureControl(nullptr);
+    });
+    if (N->Expanded()) {
+        if (FAutoExpand) SetSelected(N);
+        N->Collapse(false);
+    } else {
+        N->Expand(false);
+    }
+}

@@ -1,0 +1,322 @@
+// The library's tree view: its nodes and their stream (checked against a reader written with
+// Python's struct from the format's tables), check boxes, radio groups, the greyed state,
+// multi-selection, and what it paints.
+#include "dataaware/grids/daTreeView.h"
+
+#include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/Streams.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Themes.h"
+#include "support/TestDriver.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Reader() { return std::string(MORVANE_SOURCE_DIR) + "/tests/dataaware/grids/data/tree_nodes.py"; }
+
+struct TTreeForm {
+    TForm* Form;
+    TdaTreeView* Tree;
+    TTreeForm() {
+        Form = new TForm(nullptr);
+        Form->SetBounds(10, 10, 320, 260);
+        Tree = new TdaTreeView(Form);
+        Tree->SetParent(Form);
+        Tree->SetBounds(4, 4, 300, 240);
+    }
+    ~TTreeForm() { delete Form; }
+    TPoint LabelPoint(TdaTreeNode* N) const {
+        const TRect R = N->DisplayRect(true);
+        return {R.Left + 4, (R.Top + R.Bottom) / 2};
+    }
+    TPoint BoxPoint(TdaTreeNode* N) const {
+        const TRect R = N->DisplayRect(true);
+        return {R.Left - 8, (R.Top + R.Bottom) / 2};
+    }
+};
+
+// A tree with both strings, images, check boxes, radio nodes and depth.
+void FillSample(TdaTreeView* T) {
+    TdaTreeNodes* I = T->Items();
+    TdaTreeNode* F = I->Add(nullptr, u"Fields");
+    F->SetImageIndex(2);
+    F->SetSelectedIndex(3);
+    TdaTreeNode* A = I->AddChild(F, u"Größe");
+    A->SetCheckboxType(datvctCheckbox);
+    A->SetChecked(true);
+    A->SetData(7);
+    A->StringData = u"SIZE";
+    TdaTreeNode* B = I->AddChild(F, u"Colour");
+    B->SetCheckboxType(datvctCheckbox);
+    B->SetChecked(true);
+    B->SetGrayed(true);
+    B->StringData2 = u"colour key";
+    F->Expand(false);
+    TdaTreeNode* R = I->Add(nullptr, u"Radio");
+    TdaTreeNode* On = I->AddChild(R, u"on");
+    On->SetCheckboxType(datvctRadioGroup);
+    TdaTreeNode* Off = I->AddChild(R, u"off");
+    Off->SetCheckboxType(datvctRadioGroup);
+    On->SetChecked(true);
+    TdaTreeNode* Long = I->Add(nullptr, String(300, u'x'));
+    Long->SetOverlayIndex(0);
+    Long->SetData(-5);
+}
+
+const char* SampleDump = "Fields|2|3|-1|-1|0|0|1|0||\n"
+                         "  Größe|0|0|1|-1|1|1|0|7|SIZE|\n"
+                         "  Colour|0|0|1|-1|1|3|0|0||colour key\n"
+                         "Radio|0|0|-1|-1|0|0|0|0||\n"
+                         "  on|0|0|1|-1|2|1|0|0||\n"
+                         "  off|0|0|1|-1|2|0|0|0||\n";
+
+std::string Dump(TdaTreeView* T) {
+    std::string S;
+    for (TdaTreeNode* N = T->Items()->GetFirstNode(); N; N = N->GetNext())
+        S += std::string(2 * N->Level(), ' ') + StringToUtf8(N->Text()) + "|" + std::to_string(N->ImageIndex()) + "|" +
+             std::to_string(N->SelectedIndex()) + "|" + std::to_string(N->StateIndex()) + "|" +
+             std::to_string(N->CheckboxType()) + "|" + (N->Checked() ? "C" : "") + (N->Grayed() ? "G" : "") + "|" +
+             std::to_string(N->Data()) + "|" + StringToUtf8(N->StringData) + "|" + StringToUtf8(N->StringData2) +
+             "\n";
+    return S;
+}
+
+} // namespace
+
+TEST(TreeNodes, OurStreamDecodesWithTheStructReaderAndItsStreamsLoadBack) {
+    TTempFolder Temp;
+    TTreeForm F;
+    FillSample(F.Tree);
+    const std::string Mine = Temp.Sys("mine.nodes");
+    F.Tree->SaveToFile(Temp / "mine.nodes");
+    const TChildRun Run = RunProgram({"python3", Reader(), "dump", Mine});
+    ASSERT_TRUE(Run.Succeeded) << Run.Output;
+    // The long text is cut to 255 bytes.
+    EXPECT_EQ(Run.Output, std::string(SampleDump) + std::string(255, 'x') + "|0|0|-1|0|0|0|0|-5||\n");
+    EXPECT_EQ(F.Tree->StreamVersion(), 1);
+    // What we write reads back the same, expansion only when asked for.
+    TTreeForm G;
+    G.Tree->LoadFromFile(Temp / "mine.nodes");
+    EXPECT_EQ(Dump(G.Tree), Dump(F.Tree).replace(Dump(F.Tree).rfind('x') + 1 - 300, 300, std::string(255, 'x')));
+    EXPECT_FALSE(G.Tree->Items()->GetFirstNode()->Expanded());
+    G.Tree->SetStreamExpandedNode(true);
+    G.Tree->LoadFromFile(Temp / "mine.nodes");
+    EXPECT_TRUE(G.Tree->Items()->GetFirstNode()->Expanded());
+
+    // The reader's own stream loads.
+    const std::string Theirs = Temp.Sys("theirs.nodes");
+    ASSERT_TRUE(RunProgram({"python3", Reader(), "write", Theirs}).Succeeded);
+    TTreeForm H;
+    H.Tree->SetStreamExpandedNode(true);
+    H.Tree->LoadFromFile(Temp / "theirs.nodes");
+    EXPECT_EQ(H.Tree->Items()->Count(), 7);
+    TdaTreeNode* Size = H.Tree->Items()->FindNodeInfo(u"size", false, sdStoreData1);
+    ASSERT_NE(Size, nullptr);
+    EXPECT_EQ(Size->Text(), u"Größe");
+    EXPECT_EQ(Size->Data(), 7);
+    EXPECT_TRUE(Size->Checked());
+    EXPECT_TRUE(Size->Parent()->Expanded());
+    TdaTreeNode* Colour = H.Tree->Items()->FindNodeInfo(u"COLOUR KEY", false, sdStoreData2);
+    ASSERT_NE(Colour, nullptr);
+    EXPECT_TRUE(Colour->Grayed());
+    EXPECT_EQ(H.Tree->Items()->FindNode(u"ON", false)->Checked(), true);
+    EXPECT_EQ(H.Tree->Items()->FindNode(u"OF", false), nullptr);
+    // And written again it is the same bytes.
+    H.Tree->SaveToFile(Temp / "again.nodes");
+    EXPECT_EQ(ReadBytes(Temp.Sys("again.nodes")), ReadBytes(Theirs));
+}
+
+TEST(TreeNodes, DamagedStreamsAreRefusedWholeWithTheTreeUnchanged) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    TMemoryStream Good;
+    F.Tree->SaveToStream(&Good);
+    const std::string Bytes(reinterpret_cast<const char*>(Good.Memory()), size_t(Good.Size()));
+    auto Int = [](std::int32_t V) { return std::string(reinterpret_cast<const char*>(&V), 4); };
+    struct Case {
+        const char* Name;
+        std::string Stream;
+    };
+    const Case Cases[] = {
+        {"empty", ""},
+        {"cut in the count", Bytes.substr(0, 2)},
+        {"cut in a record", Bytes.substr(0, 30)},
+        {"cut before the last child", Bytes.substr(0, Bytes.size() - 3)},
+        {"negative count", Int(-1)},
+        {"a count beyond the stream", Int(1000000) + Bytes.substr(4)},
+        {"a record size below the fixed part", Bytes.substr(0, 4) + Int(10) + Bytes.substr(8)},
+        {"a child count beyond the stream", [&] {
+             std::string S = Bytes;
+             S.replace(4 + 4 + 34, 4, Int(999));
+             return S;
+         }()},
+        {"a string length beyond the stream", [&] {
+             std::string S = Bytes;
+             S.replace(4 + 4 + 26, 4, Int(1 << 30));
+             return S;
+         }()},
+    };
+    const std::string Before = Dump(F.Tree);
+    for (const Case& C : Cases) {
+        TMemoryStream M;
+        if (!C.Stream.empty()) M.WriteBuffer(C.Stream.data(), Int64(C.Stream.size()));
+        EXPECT_THROW(F.Tree->LoadFromStream(&M), EReadError) << C.Name;
+        EXPECT_EQ(Dump(F.Tree), Before) << C.Name;
+    }
+    // A stream positioned at its end still reads from the start.
+    Good.SetPosition(Good.Size());
+    TTreeForm G;
+    G.Tree->LoadFromStream(&Good);
+    EXPECT_EQ(G.Tree->Items()->Count(), F.Tree->Items()->Count());
+}
+
+TEST(TreeNodes, NodeRulesAsTheyStand) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* A = I->Add(nullptr, u"ABC");
+    TdaTreeNode* B = I->Add(nullptr, u"ABCD");
+    TdaTreeNode* C = I->AddChild(A, u"child");
+    // A check box node takes no state image 2.
+    B->SetCheckboxType(datvctCheckbox);
+    B->SetStateIndex(2);
+    EXPECT_EQ(B->StateIndex(), 1);
+    EXPECT_EQ(I->FindNode(u"abc", false), A);
+    // Moving a node onto its own child changes nothing.
+    int Changes = 0;
+    F.Tree->OnChange = [&](TObject*, TdaTreeNode*) { ++Changes; };
+    A->MoveTo(C, danaAddChild);
+    EXPECT_EQ(C->Parent(), A);
+    EXPECT_EQ(Changes, 0);
+    // Moving B under A keeps its object and text; A stays expanded with its children.
+    B->MoveTo(A, danaAddChildFirst);
+    EXPECT_EQ(A->GetFirstChild(), B);
+    EXPECT_EQ(B->Text(), u"ABCD");
+    EXPECT_EQ(A->Count(), 2);
+    EXPECT_EQ(I->Item(1), B);
+    EXPECT_EQ(I->Item(2), C);
+    EXPECT_EQ(C->AbsoluteIndex(), 2);
+    EXPECT_THROW(I->Item(3), ETreeViewError);
+    EXPECT_THROW(A->Item(5), ETreeViewError);
+    // Deleting the last children leaves the parent without an expand button.
+    delete B;
+    delete C;
+    EXPECT_FALSE(A->HasChildren());
+    EXPECT_EQ(I->Count(), 1);
+}
+
+TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    F.Tree->FullExpand();
+    F.Form->Show();
+    ProcessMessages();
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* On = I->FindNode(u"on", false);
+    TdaTreeNode* Off = I->FindNode(u"off", false);
+    ASSERT_TRUE(F.Tree->GetHitTestInfoAt(F.BoxPoint(Off).X, F.BoxPoint(Off).Y).Contains(dahtOnStateIcon));
+    ClickMessages(F.Tree, F.BoxPoint(Off));
+    EXPECT_TRUE(Off->Checked());
+    EXPECT_FALSE(On->Checked());
+    ClickMessages(F.Tree, F.BoxPoint(Off));
+    EXPECT_TRUE(Off->Checked()) << "a ticked radio node stays ticked";
+
+    // Three states: ticked, ticked and grey, unticked.
+    TdaTreeNode* Box = I->Add(nullptr, u"three");
+    Box->SetCheckboxType(datvctCheckbox);
+    int Toggles = 0;
+    F.Tree->OnToggleCheckbox = [&](TObject*, TdaTreeNode*) { ++Toggles; };
+    F.Tree->SetOptions(F.Tree->Options() + TdaTreeViewOptions{datvo3StateCheckbox});
+    ProcessMessages();
+    std::string Seen;
+    for (int K = 0; K < 3; ++K) {
+        ClickMessages(F.Tree, F.BoxPoint(Box));
+        Seen += std::string(Box->Checked() ? "C" : "-") + (Box->Grayed() ? "G" : "-") + " ";
+    }
+    EXPECT_EQ(Seen, "C- CG -- ");
+    EXPECT_EQ(Toggles, 3);
+    // Read-only: Space changes nothing and is still consumed.
+    F.Tree->SetSelected(Box);
+    F.Tree->SetReadOnly(true);
+    F.Tree->Perform(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_FALSE(Box->Checked());
+    F.Tree->SetReadOnly(false);
+    KeyMessages(F.Tree, VK_SPACE);
+    EXPECT_TRUE(Box->Checked());
+}
+
+TEST(TreeView, MultiSelectionAtOneLevelWithShiftRanges) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    F.Tree->MultiSelectAttributes()->SetEnabled(true);
+    F.Tree->MultiSelectAttributes()->SetMultiSelectCheckbox(false);
+    F.Tree->MultiSelectAttributes()->SetMultiSelectLevel(1);
+    TdaTreeNode* P = I->Add(nullptr, u"P");
+    TdaTreeNode* Q = I->Add(nullptr, u"Q");
+    std::vector<TdaTreeNode*> Kids;
+    for (int K = 0; K < 4; ++K)
+        Kids.push_back(I->AddChild(P, u"p" + IntToStr(K)));
+    TdaTreeNode* Other = I->AddChild(Q, u"q");
+    F.Tree->FullExpand();
+    F.Form->Show();
+    ProcessMessages();
+    ClickMessages(F.Tree, F.LabelPoint(P));
+    EXPECT_EQ(F.Tree->Selected(), P);
+    EXPECT_EQ(F.Tree->MultiSelectListCount(), 0) << "a top-level node is selected but not multi-selected";
+    ClickMessages(F.Tree, F.LabelPoint(Kids[0]));
+    ClickMessages(F.Tree, F.LabelPoint(Kids[2]), mbLeft, {ssShift});
+    EXPECT_EQ(F.Tree->MultiSelectListCount(), 3);
+    EXPECT_TRUE(Kids[1]->MultiSelected());
+    EXPECT_FALSE(Kids[3]->MultiSelected());
+    // Shift on a child of another parent is a plain click.
+    ClickMessages(F.Tree, F.LabelPoint(Other), mbLeft, {ssShift});
+    EXPECT_EQ(F.Tree->MultiSelectListCount(), 1);
+    EXPECT_TRUE(Other->MultiSelected());
+}
+
+TEST(TreeView, ChangeDelayReportsOnceForTheLastNode) {
+    TTreeForm F;
+    for (const char16_t* T : {u"a", u"b", u"c", u"d"})
+        F.Tree->Items()->Add(nullptr, T);
+    F.Tree->SetChangeDelay(300);
+    std::vector<String> Changed;
+    F.Tree->OnChange = [&](TObject*, TdaTreeNode* N) { Changed.push_back(N ? N->Text() : String()); };
+    F.Form->Show();
+    for (int K = 1; K <= 3; ++K)
+        F.Tree->SetSelected(F.Tree->Items()->Item(K));
+    EXPECT_TRUE(Changed.empty());
+    EXPECT_TRUE(WaitUntil([&] { return !Changed.empty(); }));
+    ProcessMessagesFor(400);
+    EXPECT_EQ(Changed, std::vector<String>{u"d"});
+}
+
+TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    F.Tree->FullExpand();
+    F.Tree->SetSelected(F.Tree->Items()->FindNode(u"Radio", false));
+    F.Form->Show();
+    ProcessMessages();
+    for (bool Themed : {true, false}) {
+        const bool Old = IsThemeActive();
+        SetThemeActive(Themed);
+        F.Tree->Invalidate();
+        auto B = GrabControl(F.Tree);
+        SetThemeActive(Old);
+        Keep(*B, Themed ? "tree-themed" : "tree-classic");
+        TdaTreeNode* Checked = F.Tree->Items()->FindNode(u"Größe", false);
+        const TPoint Box = F.BoxPoint(Checked);
+        // The tick darkens the middle of the ticked box; the unticked radio's middle stays light.
+        int Dark = 0;
+        for (int Y = Box.Y - 3; Y <= Box.Y + 3; ++Y)
+            for (int X = Box.X - 3; X <= Box.X + 3; ++X)
+                if (GetRValue(RgbOf(*B, X, Y)) < 100) ++Dark;
+        EXPECT_GT(Dark, 3) << Themed;
+        const TPoint Off = F.BoxPoint(F.Tree->Items()->FindNode(u"off", false));
+        EXPECT_GT(GetRValue(RgbOf(*B, Off.X, Off.Y)), 150) << Themed;
+        // The selected node: highlight behind its text while the tree has the focus or not.
+        const TRect Sel = F.Tree->Selected()->DisplayRect(true);
+        EXPECT_NE(RgbOf(*B, Sel.Right - 2, Sel.Top + 2), ColorToRGB(clWindow)) << Themed;
+    }
+}
