@@ -98,6 +98,12 @@ void TdaRtfPreviewForm::Setup(TdaCustomRichEdit* ARichEdit) {
     zoomCombo->SetItemIndex(FitWidthItem);
     if (!FRichedit->PrintPreviewCaption().empty()) SetCaption(FRichedit->PrintPreviewCaption());
     LayoutPaintBox();
+    Paginate();
+    // The first page, numbered 1 (the spin edit could not hold 1 before it had pages).
+    const TNotifyEvent Change = daDBSpinEdit1->OnChange;
+    daDBSpinEdit1->OnChange = nullptr;
+    daDBSpinEdit1->SetValue(NumPages > 0 ? 1 : 0);
+    daDBSpinEdit1->OnChange = Change;
     ShowPage(0);
 }
 
@@ -109,6 +115,7 @@ void TdaRtfPreviewForm::DoShow() {
 
 void TdaRtfPreviewForm::Paginate() {
     Screen->SetCursor(crHourGlass);
+    FPaginated = true;
     int Counter = 0;
     TScopeExit Done([&] {
         Screen->SetCursor(crDefault);
@@ -150,7 +157,7 @@ int TdaRtfPreviewForm::RenderPage(int Index, bool Render) {
 
 void TdaRtfPreviewForm::ShowPage(int Index) {
     if (!FRichedit) return;
-    if (FPages.empty() || (FPages[0].First == 0 && FPages[0].Last == 0 && NumPages == 0)) Paginate();
+    if (!FPaginated) Paginate();
     if (Index >= 0 && Index < NumPages) {
         FShownFrom = FPages[static_cast<std::size_t>(Index)].First;
         RenderPage(Index, true);

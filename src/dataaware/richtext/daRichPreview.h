@@ -66,6 +66,7 @@ private:
     std::vector<TPageRange> FPages;
     double FZoomFactor = 1.0;
     int FShownFrom = 0;
+    bool FPaginated = false;
     void Paginate();
     int RenderPage(int Index, bool Render);
 };

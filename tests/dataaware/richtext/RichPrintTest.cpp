@@ -2,11 +2,13 @@
 // footer and numbers, a range of pages, the paper chosen; its print preview shows the same pages.
 #include "support/GraphicsTestSupport.h"
 #include "support/PdfTestSupport.h"
+#include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/edits/daDBSpinEdit.h"
+#include "dataaware/richtext/daRichPageSetup.h"
 #include "dataaware/richtext/daRichPreview.h"
 #include "dataaware/richtext/daRichText.h"
 #include "platform/base/Format.h"
@@ -175,4 +177,40 @@ TEST_F(TRichPrintFixture, ThePreviewOfAnEmptyTextHasNoPage) {
     EXPECT_EQ(F->NumPages, 0);
     EXPECT_EQ(F->daDBSpinEdit1->MaxValue(), 0);
     EXPECT_TRUE(F->Metafile()->Empty());
+}
+
+TEST_F(TRichPrintFixture, PageSetupSetsMarginsAndThePaperThePrintoutUses) {
+    R->SetMeasurementUnits(muCentimeters);
+    FillLines(R, 5);
+    TdaPageSetupDialog D(Form);
+    D.RichEdit1 = R;
+    {
+        // Cancelled: nothing changes.
+        TQuestionScript Script;
+        Script.Answer(mrCancel);
+        EXPECT_FALSE(D.Execute());
+        EXPECT_EQ(R->PrintMargins()->Left(), 1.0);
+        EXPECT_EQ(P->PaperSize(), 0);
+    }
+    TQuestionScript Script;
+    Script.Answer([](const TQuestion& Q, TAnswer& A) {
+        auto* F = dynamic_cast<TdaPageSetupForm*>(Q.Form);
+        ASSERT_NE(F, nullptr);
+        EXPECT_EQ(U8(F->LeftEdit->Text()), "1");
+        F->PaperCombo->SetItemIndex(5); // A5
+        F->LeftEdit->SetText(u"2.5");
+        F->TopEdit->SetText(u"not a number");
+        A.Result = mrOk;
+    });
+    EXPECT_TRUE(D.Execute());
+    EXPECT_EQ(R->PrintMargins()->Left(), 2.5);
+    EXPECT_EQ(R->PrintMargins()->Top(), 1.0); // kept
+    EXPECT_EQ(R->PrintPageSize(), 11);
+    EXPECT_EQ(P->PaperSize(), 11);
+    R->Print(u"A5");
+    const std::string Size = PdfInfo(Folder.Sys("rich.pdf")).PageSize;
+    EXPECT_NE(Size.find("(A5)"), std::string::npos) << Size;
+    // The text starts 2.5 cm in from the sheet's left edge.
+    const int Dpi = P->DeviceCaps(LOGPIXELSX);
+    EXPECT_NEAR(R->GetPrinterRect().Left + P->DeviceCaps(PHYSICALOFFSETX) * 1440 / Dpi, 2.5 * 1440 / 2.537, 2);
 }
