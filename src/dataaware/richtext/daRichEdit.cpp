@@ -118,6 +118,7 @@ void TdaRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
 
 TdaCustomRichEdit::TdaCustomRichEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {
+    if (Application) FPrintJobName = Application->Title();
     CreateDialogs();
 }
 

@@ -4,6 +4,7 @@
 // stored values ("RichEditVersion", "Data") through which an unbound control keeps its formatted
 // text in a stored form definition.
 
+#include "dataaware/richtext/daRichEditPrint.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
@@ -115,7 +116,7 @@ public:
     TColor HighlightColor() const { return FHighlightColor; }
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
-    void SetPrintPageSize(int Value) { FPrintPageSize = Value; }
+    void SetPrintPageSize(int Value);
     // Inside a grid, the vertical navigation keys stay with the control.
     bool WantNavigationKeys() const { return FWantNavigationKeys; }
     void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
@@ -238,6 +239,39 @@ public:
     TdaURLOpenEvent OnURLOpen;
     virtual void DoURLOpen(const String& URL, bool& UseDefault);
 
+    // ---- Printing ----
+    TdaPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
+    void SetPrintMargins(TdaPrintMargins* Value) { FPrintMargins->Assign(Value); }
+    TdaRTFHeaderFooter* PrintHeader() const { return FPrintHeader.get(); }
+    void SetPrintHeader(TdaRTFHeaderFooter* Value) { FPrintHeader->Assign(Value); }
+    TdaRTFHeaderFooter* PrintFooter() const { return FPrintFooter.get(); }
+    void SetPrintFooter(TdaRTFHeaderFooter* Value) { FPrintFooter->Assign(Value); }
+    // The print job's title (the application's title at first) and the preview's caption.
+    const String& PrintJobName() const { return FPrintJobName; }
+    void SetPrintJobName(const String& Value) { FPrintJobName = Value; }
+    const String& PrintPreviewCaption() const { return FPrintPreviewCaption; }
+    void SetPrintPreviewCaption(const String& Value) { FPrintPreviewCaption = Value; }
+    TdaRTFDrawHeaderFooter OnPrintHeader;
+    TdaRTFDrawHeaderFooter OnPrintFooter;
+    // Where the text goes on a page, in printer pixels; empty: inside the margins.
+    TRect PageRect;
+    // The pages of the last print or preview.
+    int TotalPages = 0;
+    // Prints the whole text (pages Patch[8] to Patch[9] when set) on the process's printer,
+    // with the header and footer, under Caption.
+    virtual void Print(const String& Caption);
+    // Shows how the text prints.
+    virtual void PrintPreview();
+    // The text's rectangle on the printer's page in twips, from the printable area's corner:
+    // inside the margins and the printable area.
+    TRect GetPrinterRect() const;
+    // The printer takes the control's paper size.
+    void UpdatePrinter();
+    virtual void DoPrintHeader(const TRect& DrawRect, int PageNumber, String& LeftText, String& CenterText,
+                               String& RightText, bool& DoDefault);
+    virtual void DoPrintFooter(const TRect& DrawRect, int PageNumber, String& LeftText, String& CenterText,
+                               String& RightText, bool& DoDefault);
+
     // Behaviour switches read by index (0..12), all off at first.
     std::vector<Variant> Patch;
     // Message time of the last click a grid forwarded to the control.
@@ -267,6 +301,11 @@ protected:
 
 private:
     std::unique_ptr<TdaRichEditStrings> FLines;
+    std::unique_ptr<TdaPrintMargins> FPrintMargins = std::make_unique<TdaPrintMargins>();
+    std::unique_ptr<TdaRTFHeaderFooter> FPrintHeader = std::make_unique<TdaRTFHeaderFooter>();
+    std::unique_ptr<TdaRTFHeaderFooter> FPrintFooter = std::make_unique<TdaRTFHeaderFooter>();
+    String FPrintJobName;
+    String FPrintPreviewCaption;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;

@@ -52,6 +52,7 @@ struct TPrinterPrivate {
     String Title;
     int Copies = 1;
     TPrinterOrientation Orientation = poPortrait;
+    int PaperSize = 0;
     bool Printing = false;
     bool Aborted = false;
     int PageNumber = 0;
@@ -72,7 +73,7 @@ struct TPrinterPrivate {
             Device.setOutputFileName(ToQString(FileName));
             Device.setOutputFormat(QPrinter::PdfFormat);
             Device.setResolution(PdfResolution);
-            Device.setPageSize(QPageSize(QPageSize::A4));
+            Device.setPageSize(QPageSize(PaperSize > 0 ? QPageSize::id(PaperSize) : QPageSize::A4));
             Device.setPageMargins(PdfMargins, QPageLayout::Point);
         } else {
             ReadNames();
@@ -81,6 +82,7 @@ struct TPrinterPrivate {
             const QString Name = Index >= 0 && Index < Names.Count() ? ToQString(Names.Strings(Index))
                                                                      : QPrinterInfo::defaultPrinterName();
             if (!Name.isEmpty()) Device.setPrinterName(Name);
+            if (PaperSize > 0) Device.setPageSize(QPageSize(QPageSize::id(PaperSize)));
         }
         Device.setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         Device.setDocName(ToQString(Title));
@@ -304,6 +306,17 @@ TPrinterOrientation TPrinter::Orientation() const {
 void TPrinter::SetOrientation(TPrinterOrientation Value) {
     if (FPriv->Printing) throw EInvalidOperation(u"Printing in progress");
     FPriv->Orientation = Value;
+}
+
+int TPrinter::PaperSize() const {
+    return FPriv->PaperSize;
+}
+
+void TPrinter::SetPaperSize(int Value) {
+    if (FPriv->Printing) throw EInvalidOperation(u"Printing in progress");
+    if (Value != 0 && QPageSize::id(Value) == QPageSize::Custom)
+        throw EPrinter(Format(u"The paper size %d is not known", {Value}));
+    FPriv->PaperSize = Value;
 }
 
 namespace {

@@ -78,6 +78,11 @@ public:
     void SetCopies(int Value);
     TPrinterOrientation Orientation() const;
     void SetOrientation(TPrinterOrientation Value);
+    // The paper as the system's paper size code (1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5, ...);
+    // 0 until one is chosen, which leaves the printer's own paper (A4 for a file). A code the
+    // printer layer does not know raises EPrinter.
+    int PaperSize() const;
+    void SetPaperSize(int Value);
 
 private:
     friend struct TPrinterPrivate;

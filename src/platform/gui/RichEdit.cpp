@@ -7,7 +7,10 @@
 #include "platform/base/Streams.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/GraphicsQt.h"
 #include "platform/gui/StdCtrlsQt.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -44,10 +47,12 @@ void ApplyFont(TFont& F, const TRtfCharFormat& Fmt, TColor DefaultColor) {
     F.SetColor(Fmt.Color == clDefault ? DefaultColor : Fmt.Color);
 }
 
-// Measures text in a format: with the GUI application through a canvas, without it by a fixed
-// cell (layout is only needed to paint and to find points).
+// Measures text in a format on a device of Dpi dots per inch: with the GUI application through
+// the font's engine, without it by a fixed cell (layout is only needed to paint and to find
+// points).
 class TMeasure {
 public:
+    explicit TMeasure(int Dpi = ScreenPixelsPerInch) : FDpi(Dpi) { FFont.SetPixelsPerInch(Dpi); }
     void Use(const TRtfCharFormat& Fmt) {
         if (FHave && Fmt.Name == FFormat.Name && Fmt.Size == FFormat.Size && Fmt.Bold == FFormat.Bold &&
             Fmt.Italic == FFormat.Italic)
@@ -55,29 +60,29 @@ public:
         FFormat = Fmt;
         FHave = true;
         ApplyFont(FFont, Fmt, clBlack);
-        FCanvas = MeasureCanvas(&FFont);
-        TTextMetric M;
-        if (FCanvas && FCanvas->GetTextMetrics(M)) {
-            FHeight = M.tmHeight;
-            FAscent = M.tmAscent;
+        FEngine = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? FFont.Engine() : nullptr;
+        if (FEngine) {
+            FHeight = FEngine->Metric.tmHeight;
+            FAscent = FEngine->Metric.tmAscent;
         } else {
-            FHeight = std::max(8, Fmt.Size * 96 / 72 + 4);
+            FHeight = std::max(8 * FDpi / ScreenPixelsPerInch, Fmt.Size * FDpi / 72 + 4 * FDpi / ScreenPixelsPerInch);
             FAscent = FHeight * 4 / 5;
         }
     }
     int Width(const String& S) {
         if (S.empty()) return 0;
-        return FCanvas ? FCanvas->TextWidth(S)
-                       : static_cast<int>(S.size()) * std::max(4, FFormat.Size * 96 / 72 / 2);
+        return FEngine ? FEngine->TextWidth(S.data(), static_cast<int>(S.size()))
+                       : static_cast<int>(S.size()) * std::max(4 * FDpi / ScreenPixelsPerInch, FFormat.Size * FDpi / 72 / 2);
     }
     int Height() const { return FHeight; }
     int Ascent() const { return FAscent; }
 
 private:
+    int FDpi;
     TFont FFont;
     TRtfCharFormat FFormat;
     bool FHave = false;
-    TCanvas* FCanvas = nullptr;
+    TFontEngine* FEngine = nullptr;
     int FHeight = 13;
     int FAscent = 10;
 };
@@ -947,6 +952,7 @@ void TCustomRichEdit::CMFontChanged(TMessage& Message) {
 
 void TCustomRichEdit::InvalidateLayout() {
     FLayoutValid = false;
+    FreeFormatRange();
     if (HandleAllocated() && FUpdating == 0) Invalidate();
 }
 
@@ -961,28 +967,44 @@ TRect TCustomRichEdit::TextArea() const {
 void TCustomRichEdit::EnsureLayout() {
     if (FLayoutValid) return;
     FLayout.clear();
-    TMeasure M;
     const TRect Area = TextArea();
     const int AreaWidth = std::max(1, Area.Right - Area.Left);
     int Y = 0;
     int Number = 0;
     for (int PI = 0; PI < static_cast<int>(FDoc.Paragraphs.size()); ++PI) {
+        Number = NextNumber(PI, Number);
+        Y = LayoutParagraph(PI, Number, Area.Left, AreaWidth, Y, ScreenPixelsPerInch, FWordWrap, FLayout);
+    }
+    FLayoutValid = true;
+}
+
+int TCustomRichEdit::NextNumber(int Para, int Previous) const {
+    // Numbered paragraphs count on from a neighbour of the same kind.
+    const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(Para)];
+    return Para > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(Para) - 1].Format.Numbering
+               ? Previous + 1
+               : P.Format.NumberingStart;
+}
+
+int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaWidth, int Y, int Dpi, bool Wrap,
+                                     std::vector<TLine>& Out) const {
+    TMeasure M(Dpi);
+    const auto Px = [Dpi](int Twips) { return Twips * Dpi / 1440; };
+    const int BulletPx = BulletWidth * Dpi / ScreenPixelsPerInch;
+    const int TabPx = TabWidth * Dpi / ScreenPixelsPerInch;
+    const TRect Area(AreaLeft, 0, AreaLeft + AreaWidth, 0);
+    {
         const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(PI)];
-        const int LeftPx = P.Format.LeftIndent / TwipsPerPixel;
-        const int FirstPx = P.Format.FirstIndent / TwipsPerPixel;
-        const int RightPx = P.Format.RightIndent / TwipsPerPixel;
-        // Numbered paragraphs count on from a neighbour of the same kind.
-        Number =
-            PI > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(PI) - 1].Format.Numbering
-                ? Number + 1
-                : P.Format.NumberingStart;
+        const int LeftPx = Px(P.Format.LeftIndent);
+        const int FirstPx = Px(P.Format.FirstIndent);
+        const int RightPx = Px(P.Format.RightIndent);
         const String Label = NumberingLabel(P.Format, Number);
         int Bullet = 0;
         if (!Label.empty()) {
             M.Use(P.Runs.empty() ? P.EndFormat : P.Runs.front().Format);
-            Bullet = P.Format.Bullet() ? BulletWidth : std::max(BulletWidth, M.Width(Label) + 6);
+            Bullet = P.Format.Bullet() ? BulletPx : std::max(BulletPx, M.Width(Label) + 6 * Dpi / ScreenPixelsPerInch);
         }
-        Y += P.Format.SpaceBefore / TwipsPerPixel;
+        Y += Px(P.Format.SpaceBefore);
         // The runs, cut where a detected link begins or ends; links show as links.
         std::vector<TRtfRun> Runs;
         if (FAutoURLDetect) {
@@ -1057,10 +1079,10 @@ void TCustomRichEdit::EnsureLayout() {
                 Spaced = Height * 2;
                 break;
             case rlsAtLeast:
-                Spaced = std::max(Height, P.Format.LineSpacing / TwipsPerPixel);
+                Spaced = std::max(Height, Px(P.Format.LineSpacing));
                 break;
             case rlsExactly:
-                Spaced = std::max(1, P.Format.LineSpacing / TwipsPerPixel);
+                Spaced = std::max(1, Px(P.Format.LineSpacing));
                 break;
             case rlsMultiple:
                 Spaced = std::max(1, Height * P.Format.LineSpacing / 20);
@@ -1094,7 +1116,7 @@ void TCustomRichEdit::EnsureLayout() {
             if (P.Format.Alignment == taCenter) Line.Left += std::max(0, Free / 2);
             if (P.Format.Alignment == taRightJustify) Line.Left += std::max(0, Free);
             Y += Height;
-            FLayout.push_back(std::move(Line));
+            Out.push_back(std::move(Line));
             Line = TLine{PI, End, End, Y, 0, 0, 0, false, {}, {}};
             X = 0;
         };
@@ -1104,10 +1126,10 @@ void TCustomRichEdit::EnsureLayout() {
                 W.X = X;
                 // The next tab stop of the paragraph (measured from the margin), else the grid.
                 const int FromMargin = LineStart(Line.First) + X;
-                W.Width = TabWidth - X % TabWidth;
+                W.Width = TabPx - X % TabPx;
                 for (int T : P.Format.Tabs)
-                    if (T / TwipsPerPixel > FromMargin) {
-                        W.Width = T / TwipsPerPixel - FromMargin;
+                    if (Px(T) > FromMargin) {
+                        W.Width = Px(T) - FromMargin;
                         break;
                     }
                 X += W.Width;
@@ -1125,8 +1147,8 @@ void TCustomRichEdit::EnsureLayout() {
                 Visible.pop_back();
             int Width = M.Width(W.Text);
             const int VisibleWidth = M.Width(Visible);
-            if (FWordWrap && !Line.Pieces.empty() && X + VisibleWidth > Avail(Line.First)) Finish(W.Start);
-            if (FWordWrap && Line.Pieces.empty() && VisibleWidth > Avail(Line.First)) {
+            if (Wrap && !Line.Pieces.empty() && X + VisibleWidth > Avail(Line.First)) Finish(W.Start);
+            if (Wrap && Line.Pieces.empty() && VisibleWidth > Avail(Line.First)) {
                 // A word wider than the line is broken between its characters.
                 std::size_t From = 0;
                 while (From < W.Text.size()) {
@@ -1160,9 +1182,9 @@ void TCustomRichEdit::EnsureLayout() {
             }
         }
         Finish(P.Length());
-        Y += P.Format.SpaceAfter / TwipsPerPixel;
+        Y += Px(P.Format.SpaceAfter);
     }
-    FLayoutValid = true;
+    return Y;
 }
 
 int TCustomRichEdit::LineOfPos(int Pos) const {
@@ -1268,18 +1290,9 @@ void TCustomRichEdit::Paint() {
         const int Top = Area.Top + L.Top - FTopY;
         if (Top + L.Height < Client.Top) continue;
         if (Top >= Client.Bottom) break;
-        const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(L.Para)];
+        DrawLine(C, L, 0, Top, ScreenPixelsPerInch);
+        if (!ShowSel) continue;
         const int ParaPos = PositionOf(L.Para, 0);
-        if (L.First && !L.Label.empty()) {
-            const TRtfCharFormat BF = P.Runs.empty() ? P.EndFormat : P.Runs.front().Format;
-            ApplyFont(F, BF, Font()->Color());
-            C->Font()->Assign(&F);
-            C->Brush()->SetStyle(bsClear);
-            TTextMetric M;
-            const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
-            const int W = P.Format.Bullet() ? BulletWidth : C->TextWidth(L.Label) + 6;
-            C->TextOut(L.Left - W, Top + L.Ascent - Asc, L.Label);
-        }
         for (const TPiece& Pc : L.Pieces) {
             if (Pc.Text == u"\t" || Pc.Text == u"\v") continue;
             ApplyFont(F, Pc.Format, Font()->Color());
@@ -1287,14 +1300,6 @@ void TCustomRichEdit::Paint() {
             TTextMetric M;
             const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
             const int X = L.Left + Pc.X, Y = Top + L.Ascent - Asc;
-            if (Pc.Format.BackColor != clNone) {
-                C->Brush()->SetStyle(bsSolid);
-                C->Brush()->SetColor(Pc.Format.BackColor);
-                C->FillRect(TRect(X, Top, X + Pc.Width, Top + L.Height));
-            }
-            C->Brush()->SetStyle(bsClear);
-            C->TextOut(X, Y, Pc.Text);
-            if (!ShowSel) continue;
             const int PieceA = ParaPos + Pc.Start, PieceB = PieceA + static_cast<int>(Pc.Text.size());
             const int A = std::max(SelA, PieceA), B = std::min(SelB, PieceB);
             if (A >= B) continue;
@@ -1317,6 +1322,109 @@ void TCustomRichEdit::Paint() {
         C->MoveTo(P.X, P.Y);
         C->LineTo(P.X, P.Y + L.Height);
     }
+}
+
+void TCustomRichEdit::DrawLine(TCanvas* C, const TLine& L, int DX, int Top, int Dpi) const {
+    TFont F;
+    F.SetPixelsPerInch(Dpi);
+    const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(L.Para)];
+    if (L.First && !L.Label.empty()) {
+        const TRtfCharFormat BF = P.Runs.empty() ? P.EndFormat : P.Runs.front().Format;
+        ApplyFont(F, BF, Font()->Color());
+        C->Font()->Assign(&F);
+        C->Brush()->SetStyle(bsClear);
+        TTextMetric M;
+        const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
+        const int W = P.Format.Bullet() ? BulletWidth * Dpi / ScreenPixelsPerInch
+                                        : C->TextWidth(L.Label) + 6 * Dpi / ScreenPixelsPerInch;
+        C->TextOut(DX + L.Left - W, Top + L.Ascent - Asc, L.Label);
+    }
+    for (const TPiece& Pc : L.Pieces) {
+        if (Pc.Text == u"\t" || Pc.Text == u"\v") continue;
+        ApplyFont(F, Pc.Format, Font()->Color());
+        C->Font()->Assign(&F);
+        TTextMetric M;
+        const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
+        const int X = DX + L.Left + Pc.X, Y = Top + L.Ascent - Asc;
+        if (Pc.Format.BackColor != clNone) {
+            C->Brush()->SetStyle(bsSolid);
+            C->Brush()->SetColor(Pc.Format.BackColor);
+            C->FillRect(TRect(X, Top, X + Pc.Width, Top + L.Height));
+        }
+        C->Brush()->SetStyle(bsClear);
+        C->TextOut(X, Y, Pc.Text);
+    }
+}
+
+// ---- Formatting for a page ----------------------------------------------------------------------
+
+const std::vector<TCustomRichEdit::TLine>& TCustomRichEdit::PageLines(int Para, int Left, int Width, int Dpi) const {
+    TPageCache& K = FPageCache;
+    if (K.Para == Para && K.Left == Left && K.Width == Width && K.Dpi == Dpi) return K.Lines;
+    // Counting on from the cached paragraph spares a walk from the start on every page.
+    int From = 0, Number = 0;
+    if (K.Para >= 0 && K.Para <= Para) {
+        From = K.Para + 1;
+        Number = K.Number;
+    }
+    for (int PI = From; PI <= Para; ++PI)
+        Number = NextNumber(PI, Number);
+    K.Lines.clear();
+    K.After = LayoutParagraph(Para, Number, Left, Width, 0, Dpi, true, K.Lines);
+    K.Para = Para;
+    K.Number = Number;
+    K.Left = Left;
+    K.Width = Width;
+    K.Dpi = Dpi;
+    return K.Lines;
+}
+
+int TCustomRichEdit::FormatRange(const TRichFormatRange& Range, bool Render) {
+    const int Len = GetTextLen();
+    const int End = Range.To < 0 || Range.To > Len ? Len : std::max(0, Range.To);
+    const int From = std::clamp(Range.From, 0, Len);
+    if (From >= End && Len > 0) return From;
+    const int DpiX = Range.PixelsPerInchX > 0 ? Range.PixelsPerInchX : ScreenPixelsPerInch;
+    const int DpiY = Range.PixelsPerInchY > 0 ? Range.PixelsPerInchY : DpiX;
+    const int Left = Range.Rect.Left * DpiX / 1440, Right = Range.Rect.Right * DpiX / 1440;
+    const int Top = Range.Rect.Top * DpiY / 1440, Bottom = Range.Rect.Bottom * DpiY / 1440;
+    const int Width = std::max(1, Right - Left), Height = Bottom - Top;
+    TCanvas* C = Render ? Range.Canvas : nullptr;
+    // Text is drawn in the device's pixels whatever the canvas's fonts were set up for.
+    const int OldPpi = C ? C->Font()->PixelsPerInch() : 0;
+    TScopeExit RestorePpi([&] {
+        if (C) C->Font()->SetPixelsPerInch(OldPpi);
+    });
+    if (C) C->Font()->SetPixelsPerInch(DpiY);
+    int Para, Offset;
+    Locate(From, Para, Offset);
+    int Y = 0;
+    bool Any = false;
+    for (int PI = Para; PI < static_cast<int>(FDoc.Paragraphs.size()); ++PI) {
+        const std::vector<TLine>& Lines = PageLines(PI, Left, Width, DpiY);
+        const int After = FPageCache.After;
+        std::size_t First = 0;
+        if (PI == Para)
+            while (First + 1 < Lines.size() && Lines[First].End <= Offset)
+                ++First;
+        // The paragraph's lines from the first one on this page, which may start mid-paragraph.
+        const int Base = Y - (First > 0 ? Lines[First].Top : 0);
+        for (std::size_t I = First; I < Lines.size(); ++I) {
+            const TLine& L = Lines[I];
+            const int Pos = PositionOf(PI, L.Start);
+            if (Any && Pos >= End) return End;
+            // A line taller than the page still goes on a page of its own: no text is lost.
+            if (Any && Base + L.Top + L.Height > Height) return Pos;
+            if (C) DrawLine(C, L, 0, Top + Base + L.Top, DpiY);
+            Any = true;
+        }
+        Y = Base + After;
+    }
+    return End;
+}
+
+void TCustomRichEdit::FreeFormatRange() const {
+    FPageCache = TPageCache();
 }
 
 // ---- Input --------------------------------------------------------------------------------------

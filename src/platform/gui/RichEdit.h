@@ -122,6 +122,20 @@ private:
     TCustomRichEdit* FRichEdit;
 };
 
+// A page's share of the text (what printing and print previews lay out): the text from From
+// (up to To; -1: the end) is laid out for a device of the given resolution into Rect, and, when
+// rendered, drawn on Canvas in that device's pixels. Rect and PageRect are in twips (1/1440
+// inch) from the canvas's corner; PageRect is the whole sheet.
+struct TRichFormatRange {
+    TCanvas* Canvas = nullptr;
+    int PixelsPerInchX = 96;
+    int PixelsPerInchY = 96;
+    TRect Rect;
+    TRect PageRect;
+    int From = 0;
+    int To = -1;
+};
+
 class TCustomRichEdit : public TCustomControl {
     DECLARE_CLASS(TCustomRichEdit, TCustomControl)
 public:
@@ -216,6 +230,13 @@ public:
     bool CanRedo() const { return !FRedo.empty() && !FReadOnly; }
     void Undo();
     void Redo();
+
+    // Lays out (and, Render, draws) the lines of Range that fit into its rectangle, always at
+    // least one, wrapped to its width; answers the position of the first character left over
+    // (the range's end when all fitted). Laid-out paragraphs are kept for the next call until
+    // FreeFormatRange or a change of the text.
+    int FormatRange(const TRichFormatRange& Range, bool Render);
+    void FreeFormatRange() const;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;
@@ -319,6 +340,22 @@ private:
     void RestoreUndo(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To);
     std::vector<TLine> FLayout;
     bool FLayoutValid = false;
+    // The paragraph that FormatRange laid out last.
+    struct TPageCache {
+        int Para = -1, Number = 0, Left = 0, Width = 0, Dpi = 0;
+        int After = 0; // the height of the paragraph with its spacing
+        std::vector<TLine> Lines;
+    };
+    mutable TPageCache FPageCache;
+    // Lays out paragraph Para (numbered Number) for a text area Width pixels wide at AreaLeft on
+    // a device of Dpi dots per inch, its lines from Y down into Out; answers the Y below it.
+    int LayoutParagraph(int Para, int Number, int AreaLeft, int Width, int Y, int Dpi, bool Wrap,
+                        std::vector<TLine>& Out) const;
+    // The number of paragraph Para when the one before it had Previous.
+    int NextNumber(int Para, int Previous) const;
+    const std::vector<TLine>& PageLines(int Para, int Left, int Width, int Dpi) const;
+    // Draws a laid-out line (not the selection) moved DX to the right with its top at Top.
+    void DrawLine(TCanvas* C, const TLine& L, int DX, int Top, int Dpi) const;
 
     void SetSelection(int Anchor, int Caret);
     TRtfCharFormat FormatAt(int Pos) const;

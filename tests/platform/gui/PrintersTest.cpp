@@ -131,3 +131,18 @@ TEST(StretchDrawDIB, StretchesTheWholeBitmap) {
     ExpectPixels(Target->Canvas(), {{35, 10, clBlue}});
     StretchDrawDIB(Target->Canvas(), Rect(0, 0, 0, 0), Source.get()); // nothing to draw into
 }
+
+TEST(Printer, PrintsOnThePaperSizeChosen) {
+    TTempFolder Folder;
+    TTestPrinter P;
+    P->SetFileName(Folder / "letter.pdf");
+    EXPECT_EQ(P->PaperSize(), 0);
+    P->SetPaperSize(1); // Letter: 8.5 by 11 inches
+    EXPECT_EQ(P->DeviceCaps(PHYSICALWIDTH), 2550);
+    EXPECT_EQ(P->DeviceCaps(PHYSICALHEIGHT), 3300);
+    PrintPages(P.operator->(), {u"letter"});
+    EXPECT_EQ(PdfInfo(Folder.Sys("letter.pdf")).PageSize.rfind("612 x 792", 0), 0u);
+    // A code without a paper behind it is refused and changes nothing.
+    EXPECT_THROW(P->SetPaperSize(4711), EPrinter);
+    EXPECT_EQ(P->PaperSize(), 1);
+}

@@ -2,6 +2,7 @@
 // editing by keys, the picture, and rich text exchanged with pandoc.
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/PdfTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -576,4 +577,125 @@ TEST_F(TFormFixture, AClickOnADetectedLinkReportsItsRange) {
         for (int Py = 2; Py < 16 && !Blue; ++Py)
             Blue = RgbOf(*Picture, Px, Py) == 0xFF0000;
     EXPECT_TRUE(Blue);
+}
+
+// ---- Laying out pages ------------------------------------------------------------------------------
+
+namespace {
+
+// "Line 1" .. "Line N", one paragraph each, in 12-point text.
+void FillNumberedLines(TCustomRichEdit* R, int N) {
+    String Text;
+    for (int I = 1; I <= N; ++I)
+        Text += (I > 1 ? u"\r\n" : u"") + Utf8ToString("Line " + std::to_string(I));
+    R->SetSelText(Text);
+    R->SelectAll();
+    R->SelAttributes()->SetSize(12);
+    R->SetSelStart(0);
+}
+
+// The first positions of the pages of a text laid out into Rect (twips) at Dpi, measuring only.
+std::vector<int> PageStarts(TCustomRichEdit* R, const TRect& Rect, int Dpi) {
+    std::vector<int> Starts;
+    TRichFormatRange Range;
+    Range.PixelsPerInchX = Range.PixelsPerInchY = Dpi;
+    Range.Rect = Rect;
+    int Pos = 0;
+    while (Pos < R->GetTextLen()) {
+        Starts.push_back(Pos);
+        Range.From = Pos;
+        const int Next = R->FormatRange(Range, false);
+        if (Next <= Pos) break;
+        Pos = Next;
+    }
+    R->FreeFormatRange();
+    return Starts;
+}
+
+} // namespace
+
+TEST_F(TFormFixture, FormatRangeBreaksTheTextIntoPagesOfWholeLines) {
+    auto* R = new TRichEdit(Form);
+    FillNumberedLines(R, 60);
+    // Three inches of text height: twelve-point lines (about a sixth of an inch) give pages of
+    // some fifteen lines, the same on a 96-dot screen and a 300-dot printer.
+    const TRect Rect(1440, 1440, 1440 * 7, 1440 * 4);
+    const std::vector<int> Screen = PageStarts(R, Rect, 96);
+    const std::vector<int> Paper = PageStarts(R, Rect, 300);
+    ASSERT_GE(Screen.size(), 3u);
+    ASSERT_LE(Screen.size(), 6u);
+    EXPECT_NEAR(static_cast<double>(Paper.size()), static_cast<double>(Screen.size()), 1.0);
+    // Every page starts where a paragraph starts and pages follow each other without a gap.
+    for (int Start : Paper) {
+        bool AtParagraph = false;
+        for (int P = 0; P < 60; ++P)
+            AtParagraph = AtParagraph || R->PositionOfLine(P) == Start;
+        EXPECT_TRUE(AtParagraph) << Start;
+    }
+    EXPECT_EQ(Paper.front(), 0);
+    // Measuring changes nothing in the control.
+    EXPECT_EQ(R->SelStart(), 0);
+    EXPECT_EQ(R->Lines()->Count(), 60);
+}
+
+TEST_F(TFormFixture, FormatRangeAlwaysMakesProgressAndStopsAtTheRangesEnd) {
+    auto* R = new TRichEdit(Form);
+    TRichFormatRange Range;
+    Range.Rect = TRect(0, 0, 1440 * 4, 1440 * 4);
+    // An empty text lays out its one empty line and stays at 0.
+    EXPECT_EQ(R->FormatRange(Range, false), 0);
+    FillNumberedLines(R, 10);
+    // A rectangle lower than a line still takes one line: no text is ever left behind.
+    Range.Rect = TRect(0, 0, 1440 * 4, 10);
+    EXPECT_EQ(R->FormatRange(Range, false), R->PositionOfLine(1));
+    // A range that ends early ends the page there.
+    Range.Rect = TRect(0, 0, 1440 * 4, 1440 * 10);
+    Range.To = R->PositionOfLine(3);
+    EXPECT_EQ(R->FormatRange(Range, false), R->PositionOfLine(3));
+    Range.To = -1;
+    EXPECT_EQ(R->FormatRange(Range, false), R->GetTextLen());
+    // A long paragraph wraps to the page's width and breaks between its lines.
+    R->Clear();
+    String Long;
+    for (int I = 0; I < 200; ++I)
+        Long += u"word ";
+    R->SetSelText(Long);
+    Range.Rect = TRect(0, 0, 1440 * 2, 1440 / 2);
+    const int Next = R->FormatRange(Range, false);
+    EXPECT_GT(Next, 0);
+    EXPECT_LT(Next, R->GetTextLen());
+    EXPECT_EQ(Next % 5, 0); // after a whole word
+}
+
+TEST(RichEditPrinting, FormatRangeDrawsPagesOnAPrinter) {
+    TTempFolder Folder;
+    TTestPrinter P;
+    P->SetFileName(Folder / "lines.pdf");
+    TForm* Form = new TForm(nullptr);
+    auto* R = new TRichEdit(Form);
+    FillNumberedLines(R, 60);
+    const int Dpi = P->DeviceCaps(LOGPIXELSX);
+    TRichFormatRange Range;
+    Range.PixelsPerInchX = Range.PixelsPerInchY = Dpi;
+    Range.Rect = TRect(720, 720, 720 + 1440 * 6, 720 + 1440 * 4);
+    P->BeginDoc();
+    Range.Canvas = P->Canvas();
+    std::vector<int> Starts;
+    int Pos = 0;
+    while (Pos < R->GetTextLen()) {
+        if (!Starts.empty()) P->NewPage();
+        Starts.push_back(Pos);
+        Range.From = Pos;
+        Pos = R->FormatRange(Range, true);
+    }
+    P->EndDoc();
+    delete Form;
+    const std::vector<std::string> Pages = PdfPageTexts(Folder.Sys("lines.pdf"));
+    ASSERT_EQ(Pages.size(), Starts.size());
+    // Each page holds the lines from its start on, in order, and all sixty are there once.
+    int Expected = 1;
+    for (const std::string& Page : Pages)
+        for (const std::string& Row : TextRows(Page))
+            EXPECT_EQ(Row.substr(Row.find_first_not_of(' ')), "Line " + std::to_string(Expected++));
+    EXPECT_EQ(Expected, 61);
 }
