@@ -4,6 +4,8 @@
 // stored values ("RichEditVersion", "Data") through which an unbound control keeps its formatted
 // text in a stored form definition.
 
+#include "dataaware/foundation/daEditFrame.h"
+#include "dataaware/foundation/daFormPosition.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
@@ -54,6 +56,38 @@ using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
 DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
 using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
 DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
+
+// The printed page's margins, in the control's measurement unit.
+class TdaPrintMargins : public TPersistent {
+    DECLARE_CLASS(TdaPrintMargins, TPersistent)
+public:
+    double Top = 1.0, Bottom = 1.0, Left = 1.0, Right = 1.0;
+    // From other margins; other sources are passed over.
+    void Assign(TPersistent* Source) override;
+
+private:
+    static void Published(TPublisher<TdaPrintMargins>& P);
+};
+
+// A printed header or footer: three texts (left, centred, right) in a font, at VertMargin inches
+// from the page's top (header) or bottom (footer) edge, with an optional rule.
+class TdaRTFHeaderFooter : public TPersistent {
+    DECLARE_CLASS(TdaRTFHeaderFooter, TPersistent)
+public:
+    TdaRTFHeaderFooter();
+    ~TdaRTFHeaderFooter() override;
+    double VertMargin = 0.5;
+    String LeftText, CenterText, RightText;
+    bool LineSeparator = false;
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    // From another header or footer; other sources are passed over.
+    void Assign(TPersistent* Source) override;
+
+private:
+    std::unique_ptr<TFont> FFont;
+    static void Published(TPublisher<TdaRTFHeaderFooter>& P);
+};
 
 // A memory stream that grows in steps of 128 KB.
 class TdaRichMemoryStream : public TMemoryStream {
@@ -109,9 +143,9 @@ public:
     TdaMeasurementUnits MeasurementUnits() const { return FUnits; }
     void SetMeasurementUnits(TdaMeasurementUnits Value) { FUnits = Value; }
     TdaRichEditWidth EditWidth() const { return FEditWidth; }
-    void SetEditWidth(TdaRichEditWidth Value) { FEditWidth = Value; }
+    void SetEditWidth(TdaRichEditWidth Value);
     int GutterWidth() const { return FGutterWidth; }
-    void SetGutterWidth(int Value) { FGutterWidth = Value; }
+    void SetGutterWidth(int Value);
     TColor HighlightColor() const { return FHighlightColor; }
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
@@ -125,6 +159,18 @@ public:
     void SetEditorOptions(const TdaRichEditOptions& Value) { FEditorOptions = Value; }
     TdaRichEditPopupOptions PopupOptions() const { return FPopupOptions; }
     void SetPopupOptions(const TdaRichEditPopupOptions& Value) { FPopupOptions = Value; }
+    // Where the editor window opens (values below 1: its own choice).
+    TdaFormPosition* EditorPosition() const { return FEditorPosition.get(); }
+    void SetEditorPosition(TdaFormPosition* Value) { FEditorPosition->Assign(Value); }
+    TdaPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
+    void SetPrintMargins(TdaPrintMargins* Value) { FPrintMargins->Assign(Value); }
+    TdaRTFHeaderFooter* PrintHeader() const { return FHeader.get(); }
+    void SetPrintHeader(TdaRTFHeaderFooter* Value) { FHeader->Assign(Value); }
+    TdaRTFHeaderFooter* PrintFooter() const { return FFooter.get(); }
+    void SetPrintFooter(TdaRTFHeaderFooter* Value) { FFooter->Assign(Value); }
+    // The flat frame drawn instead of the border.
+    TdaEditFrame* Frame() const { return FFrame.get(); }
+    void SetFrame(TdaEditFrame* Value);
     // The field the control shows; unbound here (a bound control overrides it).
     virtual TField* Field() const { return nullptr; }
     // The field's content is in the control (always so unbound).
@@ -162,8 +208,14 @@ public:
     // The character set of a font face: the control font's when the face is unknown here (or
     // with Patch[4]).
     TFontCharset GetCharSetOfFontName(const String& FontName) const;
-    // The edit width follows the printer's page: asked for and a printer is there.
+    // The edit width follows the printer's page: asked for and a printer (or a file to print
+    // into) is there, so that its page size is known.
     bool EffectiveEditWidth() const;
+    // The formatting rectangle: the printer's page width less the side margins, or the window
+    // inside the frame or border; the gutter is kept free at the left.
+    void SetEditRect();
+    // The screen's vertical resolution, read at construction.
+    int ScreenPixelsPerInch = 96;
     bool CanCut() const { return SelLength() > 0; }
     // Something the control takes is on the clipboard: a bitmap alone is not, a metafile is.
     bool CanPaste() const;
@@ -257,6 +309,14 @@ protected:
     virtual bool HasEditorWindow() const { return false; }
     virtual bool CanInsertObjects() const { return false; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CreateWnd() override;
+    void WMSize(TWMSize& Message) override;
+    // The font's attributes that changed become the text's: each one on every character.
+    void CMFontChanged(TMessage& Message) override;
+    void Paint() override;
+    void WndProc(TMessage& Message) override;
+    // A press inside a grid soon after the grid handed on a click becomes a double-click.
+    void TranslateGridClick(TMessage& Message);
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.
@@ -267,6 +327,13 @@ protected:
 
 private:
     std::unique_ptr<TdaRichEditStrings> FLines;
+    std::unique_ptr<TdaPrintMargins> FPrintMargins;
+    std::unique_ptr<TdaRTFHeaderFooter> FHeader, FFooter;
+    std::unique_ptr<TdaFormPosition> FEditorPosition;
+    std::unique_ptr<TdaEditFrame> FFrame;
+    // The font's attributes as the text last took them.
+    TRtfCharFormat FFontFormat;
+    bool InFontChange = false;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;
