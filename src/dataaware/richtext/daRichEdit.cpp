@@ -32,41 +32,39 @@ Int64 TdaRichMemoryStream::Write(const void* Buffer, Int64 Count) {
 
 void TdaPrintMargins::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TdaPrintMargins*>(Source)) {
-        Top = S->Top;
-        Bottom = S->Bottom;
-        Left = S->Left;
-        Right = S->Right;
+        FTop = S->FTop;
+        FBottom = S->FBottom;
+        FLeft = S->FLeft;
+        FRight = S->FRight;
     }
 }
 
 void TdaPrintMargins::Published(TPublisher<TdaPrintMargins>& P) {
-    P.Property(u"Top", &TdaPrintMargins::Top);
-    P.Property(u"Bottom", &TdaPrintMargins::Bottom);
-    P.Property(u"Left", &TdaPrintMargins::Left);
-    P.Property(u"Right", &TdaPrintMargins::Right);
+    P.Property(u"Top", &TdaPrintMargins::Top, &TdaPrintMargins::SetTop);
+    P.Property(u"Bottom", &TdaPrintMargins::Bottom, &TdaPrintMargins::SetBottom);
+    P.Property(u"Left", &TdaPrintMargins::Left, &TdaPrintMargins::SetLeft);
+    P.Property(u"Right", &TdaPrintMargins::Right, &TdaPrintMargins::SetRight);
 }
-
-TdaRTFHeaderFooter::TdaRTFHeaderFooter() : FFont(std::make_unique<TFont>()) {}
-TdaRTFHeaderFooter::~TdaRTFHeaderFooter() = default;
 
 void TdaRTFHeaderFooter::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TdaRTFHeaderFooter*>(Source)) {
-        VertMargin = S->VertMargin;
-        LeftText = S->LeftText;
-        CenterText = S->CenterText;
-        RightText = S->RightText;
-        LineSeparator = S->LineSeparator;
+        FVertMargin = S->FVertMargin;
+        FLeftText = S->FLeftText;
+        FCenterText = S->FCenterText;
+        FRightText = S->FRightText;
+        FLineSeparator = S->FLineSeparator;
         FFont->Assign(S->FFont.get());
     }
 }
 
 void TdaRTFHeaderFooter::Published(TPublisher<TdaRTFHeaderFooter>& P) {
-    P.Property(u"VertMargin", &TdaRTFHeaderFooter::VertMargin);
-    P.Property(u"LeftText", &TdaRTFHeaderFooter::LeftText);
-    P.Property(u"CenterText", &TdaRTFHeaderFooter::CenterText);
-    P.Property(u"RightText", &TdaRTFHeaderFooter::RightText);
-    P.Property(u"Font", &TdaRTFHeaderFooter::Font, &TdaRTFHeaderFooter::SetFont);
-    P.Property(u"LineSeparator", &TdaRTFHeaderFooter::LineSeparator).Default(false);
+    using H = TdaRTFHeaderFooter;
+    P.Property(u"VertMargin", &H::VertMargin, &H::SetVertMargin);
+    P.Property(u"LeftText", &H::LeftText, &H::SetLeftText);
+    P.Property(u"CenterText", &H::CenterText, &H::SetCenterText);
+    P.Property(u"RightText", &H::RightText, &H::SetRightText);
+    P.Property(u"Font", &H::Font, &H::SetFont);
+    P.Property(u"LineSeparator", &H::LineSeparator, &H::SetLineSeparator).Default(false);
 }
 
 // ---- TdaRichEditStrings ---------------------------------------------------------------------------
@@ -207,7 +205,7 @@ void TdaCustomRichEdit::SetEditRect() {
         TPrinter* P = Printer();
         const int PageWidth = P->DeviceCaps(PHYSICALWIDTH), PageHeight = P->DeviceCaps(PHYSICALHEIGHT);
         const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX)), ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
-        double Margins = PrintMargins()->Left + PrintMargins()->Right;
+        double Margins = PrintMargins()->Left() + PrintMargins()->Right();
         if (MeasurementUnits() == muCentimeters) Margins /= 2.537;
         Loc.Left = FGutterWidth;
         Loc.Top = 0;

@@ -61,11 +61,19 @@ DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
 class TdaPrintMargins : public TPersistent {
     DECLARE_CLASS(TdaPrintMargins, TPersistent)
 public:
-    double Top = 1.0, Bottom = 1.0, Left = 1.0, Right = 1.0;
-    // From other margins; other sources are passed over.
+    double Top() const { return FTop; }
+    void SetTop(double Value) { FTop = Value; }
+    double Bottom() const { return FBottom; }
+    void SetBottom(double Value) { FBottom = Value; }
+    double Left() const { return FLeft; }
+    void SetLeft(double Value) { FLeft = Value; }
+    double Right() const { return FRight; }
+    void SetRight(double Value) { FRight = Value; }
+    // From other margins only.
     void Assign(TPersistent* Source) override;
 
 private:
+    double FTop = 1.0, FBottom = 1.0, FLeft = 1.0, FRight = 1.0;
     static void Published(TPublisher<TdaPrintMargins>& P);
 };
 
@@ -74,18 +82,27 @@ private:
 class TdaRTFHeaderFooter : public TPersistent {
     DECLARE_CLASS(TdaRTFHeaderFooter, TPersistent)
 public:
-    TdaRTFHeaderFooter();
-    ~TdaRTFHeaderFooter() override;
-    double VertMargin = 0.5;
-    String LeftText, CenterText, RightText;
-    bool LineSeparator = false;
+    TdaRTFHeaderFooter() : FFont(std::make_unique<TFont>()) {}
+    double VertMargin() const { return FVertMargin; }
+    void SetVertMargin(double Value) { FVertMargin = Value; }
+    const String& LeftText() const { return FLeftText; }
+    void SetLeftText(const String& Value) { FLeftText = Value; }
+    const String& CenterText() const { return FCenterText; }
+    void SetCenterText(const String& Value) { FCenterText = Value; }
+    const String& RightText() const { return FRightText; }
+    void SetRightText(const String& Value) { FRightText = Value; }
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* Value) { FFont->Assign(Value); }
-    // From another header or footer; other sources are passed over.
+    bool LineSeparator() const { return FLineSeparator; }
+    void SetLineSeparator(bool Value) { FLineSeparator = Value; }
+    // From another header or footer only.
     void Assign(TPersistent* Source) override;
 
 private:
+    double FVertMargin = 0.5;
+    String FLeftText, FCenterText, FRightText;
     std::unique_ptr<TFont> FFont;
+    bool FLineSeparator = false;
     static void Published(TPublisher<TdaRTFHeaderFooter>& P);
 };
 

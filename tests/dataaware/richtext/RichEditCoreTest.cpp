@@ -109,16 +109,16 @@ TEST(RichEditCore, ThePrinterPageWidthLessTheMarginsIsTheTextWidth) {
     EXPECT_EQ(Str(F.EditRect()), Str(TRect(3, 0, 608, 1122)));
     // The same margins in centimetres (a centimetre is 1/2.537 inch) give the same width.
     F.R->SetMeasurementUnits(muCentimeters);
-    F.R->PrintMargins()->Left = 2.537;
-    F.R->PrintMargins()->Right = 2.537;
+    F.R->PrintMargins()->SetLeft(2.537);
+    F.R->PrintMargins()->SetRight(2.537);
     F.R->SetEditRect();
     EXPECT_EQ(F.EditRect().Right, 608);
-    F.R->PrintMargins()->Left = 0;
-    F.R->PrintMargins()->Right = 0;
+    F.R->PrintMargins()->SetLeft(0);
+    F.R->PrintMargins()->SetRight(0);
     F.R->SetEditRect();
     EXPECT_EQ(F.EditRect().Right, 3 + 793 + 4);
     // Margins wider than the page leave a column, not a negative width.
-    F.R->PrintMargins()->Left = 40;
+    F.R->PrintMargins()->SetLeft(40);
     F.R->SetEditRect();
     EXPECT_GT(F.EditRect().Right, F.EditRect().Left);
     // The page width wraps the text, wider than the window: a resize does not change it.

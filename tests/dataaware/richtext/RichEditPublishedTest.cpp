@@ -75,24 +75,24 @@ TEST(daRichEditPublished, PrintSettingsAndEditorPositionStartAtTheirDefaultsAndR
     for (TdaRTFHeaderFooter* H : {Header, Footer}) {
         EXPECT_EQ(GetFloatProp(H, u"VertMargin"), 0.5);
         EXPECT_EQ(GetStrProp(H, u"CenterText"), u"");
-        EXPECT_FALSE(H->LineSeparator);
+        EXPECT_FALSE(H->LineSeparator());
     }
     for (const char16_t* Value : {u"Left", u"Top", u"Width", u"Height"})
         EXPECT_EQ(GetOrdProp(Position, Value), 0) << U8(Value);
 
-    R.PrintMargins()->Left = 2.5;
-    R.PrintFooter()->RightText = u"Page";
-    R.PrintFooter()->LineSeparator = true;
+    R.PrintMargins()->SetLeft(2.5);
+    R.PrintFooter()->SetRightText(u"Page");
+    R.PrintFooter()->SetLineSeparator(true);
     R.PrintFooter()->Font()->SetSize(14);
     R.EditorPosition()->Width = 640;
     TdaDBRichEdit Again(nullptr);
     ReadInto(Written(&R), &Again);
-    EXPECT_EQ(Again.PrintMargins()->Left, 2.5);
-    EXPECT_EQ(Again.PrintMargins()->Top, 1.0);
-    EXPECT_EQ(Again.PrintFooter()->RightText, u"Page");
-    EXPECT_TRUE(Again.PrintFooter()->LineSeparator);
+    EXPECT_EQ(Again.PrintMargins()->Left(), 2.5);
+    EXPECT_EQ(Again.PrintMargins()->Top(), 1.0);
+    EXPECT_EQ(Again.PrintFooter()->RightText(), u"Page");
+    EXPECT_TRUE(Again.PrintFooter()->LineSeparator());
     EXPECT_EQ(Again.PrintFooter()->Font()->Size(), 14);
-    EXPECT_EQ(Again.PrintHeader()->RightText, u"");
+    EXPECT_EQ(Again.PrintHeader()->RightText(), u"");
     EXPECT_EQ(Again.EditorPosition()->Width, 640);
     EXPECT_EQ(Again.EditorPosition()->Left, 0);
 
@@ -100,8 +100,8 @@ TEST(daRichEditPublished, PrintSettingsAndEditorPositionStartAtTheirDefaultsAndR
     // another kind of source is passed over.
     TdaDBRichEdit Other(nullptr);
     SetObjectProp(&Other, u"PrintFooter", R.PrintFooter());
-    EXPECT_EQ(Other.PrintFooter()->RightText, u"Page");
+    EXPECT_EQ(Other.PrintFooter()->RightText(), u"Page");
     EXPECT_NE(Other.PrintFooter(), R.PrintFooter());
     Other.PrintMargins()->Assign(R.PrintFooter());
-    EXPECT_EQ(Other.PrintMargins()->Left, 1.0);
+    EXPECT_EQ(Other.PrintMargins()->Left(), 1.0);
 }
