@@ -7,6 +7,7 @@
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/foundation/daCustomDialog.h"
 #include "dataaware/foundation/daEditFrame.h"
+#include "dataaware/foundation/daFormPosition.h"
 #include "platform/base/Set.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
@@ -33,9 +34,6 @@ DECLARE_ENUM(TdaRecordViewOKCancelOption, Byte, rvokShowOKCancel, rvokAutoPostRe
 using TdaRecordViewOKCancelOptions = TSet<TdaRecordViewOKCancelOption>;
 DECLARE_ENUM(TdaRecordViewCloseAction, Byte, rvcOK, rvcCancel, rvcControlMenuClose)
 
-struct TdaFormPosition {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-};
 struct TdaVerticalSpacing {
     int BetweenLabelEdit = 5, BetweenRow = 2;
 };

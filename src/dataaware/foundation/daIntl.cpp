@@ -1,6 +1,7 @@
 #include "dataaware/foundation/daIntl.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daFormPosition.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
@@ -298,6 +299,6 @@ TButton* daCreateDialogButton(TCustomForm* Form, int Kind) {
 }
 
 void RegisterDataAwareFoundationClasses() {
-    for (TClass C : {TdaIntl::StaticClass(), TdaController::StaticClass()})
+    for (TClass C : {TdaIntl::StaticClass(), TdaController::StaticClass(), TdaFormPosition::StaticClass()})
         RegisterClass(C);
 }

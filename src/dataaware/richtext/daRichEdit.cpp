@@ -5,8 +5,10 @@
 #include "dataaware/foundation/daDrawUtils.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Printers.h"
 
 #include <cstring>
 #include <new>
@@ -117,9 +119,12 @@ void TdaRichEditStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) {
 // ---- TdaCustomRichEdit ----------------------------------------------------------------------------
 
 TdaCustomRichEdit::TdaCustomRichEdit(TComponent* AOwner)
-    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)) {
+    : TCustomRichEdit(AOwner), FLines(std::make_unique<TdaRichEditStrings>(this)),
+      FEditorPosition(std::make_unique<TdaFormPosition>()), FFrame(std::make_unique<TdaEditFrame>(this)) {
     if (Application) FPrintJobName = Application->Title();
     CreateDialogs();
+    if (Screen) ScreenPixelsPerInch = Screen->PixelsPerInch();
+    FFontFormat = DefaultFormat();
 }
 
 TdaCustomRichEdit::~TdaCustomRichEdit() = default;
@@ -129,6 +134,132 @@ void TdaCustomRichEdit::SetRichEditVersion(int Value) {
     FRichEditVersion = Value;
     // The content lives in the control, not in the window: re-creating keeps it.
     if (HandleAllocated()) RecreateWnd();
+}
+
+// ---- Window, formatting rectangle, font ------------------------------------------------------------
+
+void TdaCustomRichEdit::SetGutterWidth(int Value) {
+    FGutterWidth = Value;
+    SetEditRect();
+}
+
+void TdaCustomRichEdit::SetEditWidth(TdaRichEditWidth Value) {
+    FEditWidth = Value;
+    SetEditRect();
+}
+
+void TdaCustomRichEdit::SetFrame(TdaEditFrame* Value) {
+    FFrame->Assign(Value);
+    SetEditRect();
+    if (HandleAllocated()) Invalidate();
+}
+
+void TdaCustomRichEdit::SetEditRect() {
+    if (!HandleAllocated()) return;
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    TScopeExit Restore([&] { SkipChange = OldSkip; });
+    TRect Loc;
+    if (EffectiveEditWidth()) {
+        // As wide as the printed text will be: the page less its side margins, on the screen.
+        TPrinter* P = Printer();
+        const int PageWidth = P->DeviceCaps(PHYSICALWIDTH), PageHeight = P->DeviceCaps(PHYSICALHEIGHT);
+        const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX)), ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
+        double Margins = PrintMargins()->Left() + PrintMargins()->Right();
+        if (MeasurementUnits() == muCentimeters) Margins /= 2.537;
+        Loc.Left = FGutterWidth;
+        Loc.Top = 0;
+        Loc.Right = static_cast<int>((static_cast<double>(PageWidth) / ResX - Margins) * ScreenPixelsPerInch) +
+                    FGutterWidth + 4;
+        Loc.Bottom = static_cast<int>(static_cast<Int64>(PageHeight) * ScreenPixelsPerInch / ResY);
+        // Margins wider than the page leave at least the gutter's column.
+        Loc.Right = std::max(Loc.Right, Loc.Left + 1);
+    } else {
+        Loc = TRect(0, 0, ClientWidth() - 2, Height());
+        const bool Borderless = BorderStyle() == Controls::bsNone;
+        if (Borderless && daParentIsInspector(this)) {
+            Loc.Top = 0;
+            Loc.Left = FGutterWidth - 2;
+        } else if (Borderless && daParentIsGrid(this)) {
+            Loc.Top = 1;
+            Loc.Left = FGutterWidth - 1;
+        } else if (FFrame->Enabled()) {
+            FFrame->GetEditRectForFrame(Loc);
+            Loc.Left += FGutterWidth - 2;
+            if (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) --Loc.Top;
+            Loc.Bottom -= 2;
+        } else {
+            Loc.Top = 2;
+            Loc.Left = FGutterWidth - 2;
+            Loc.Bottom -= 2;
+        }
+    }
+    Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&Loc));
+}
+
+void TdaCustomRichEdit::CreateWnd() {
+    {
+        const bool OldSkip = SkipChange;
+        SkipChange = true;
+        TScopeExit Restore([&] { SkipChange = OldSkip; });
+        TCustomRichEdit::CreateWnd();
+    }
+    SetEditRect();
+}
+
+void TdaCustomRichEdit::WMSize(TWMSize& Message) {
+    TCustomRichEdit::WMSize(Message);
+    if (!EffectiveEditWidth()) SetEditRect();
+}
+
+void TdaCustomRichEdit::CMFontChanged(TMessage& Message) {
+    // Not the rich edit's own handling, which would give the whole text the font: only what
+    // changed in the font changes in the text, so that its other formats stay.
+    TCustomControl::CMFontChanged(Message);
+    if (InFontChange) return;
+    InFontChange = true;
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    TScopeExit Restore([&] {
+        SkipChange = OldSkip;
+        InFontChange = false;
+    });
+    const TRtfCharFormat New = DefaultFormat(), Old = FFontFormat;
+    FFontFormat = New;
+    const bool Style = New.Bold != Old.Bold || New.Italic != Old.Italic || New.Underline != Old.Underline ||
+                       New.StrikeOut != Old.StrikeOut;
+    if (New.Name != Old.Name || New.Size != Old.Size || Style)
+        DefAttributes()->ChangeFormat([&](TRtfCharFormat& F) {
+            if (New.Name != Old.Name) F.Name = New.Name;
+            if (New.Size != Old.Size) F.Size = New.Size;
+            if (New.Bold != Old.Bold) F.Bold = New.Bold;
+            if (New.Italic != Old.Italic) F.Italic = New.Italic;
+            if (New.Underline != Old.Underline) F.Underline = New.Underline;
+            if (New.StrikeOut != Old.StrikeOut) F.StrikeOut = New.StrikeOut;
+        });
+    // Text in the default colour follows the font's colour by itself.
+    if (HandleAllocated()) Invalidate();
+}
+
+void TdaCustomRichEdit::Paint() {
+    TCustomRichEdit::Paint();
+    if (FFrame->IsFrameEffective()) daDrawEditFrameEdges(this, FFrame.get(), Canvas(), Focused());
+}
+
+void TdaCustomRichEdit::WndProc(TMessage& Message) {
+    TranslateGridClick(Message);
+    TCustomRichEdit::WndProc(Message);
+}
+
+void TdaCustomRichEdit::TranslateGridClick(TMessage& Message) {
+    // Inside a grid the first click of a double-click went to the grid, which handed it on
+    // (ClickTime): a second press soon after is the double-click.
+    if (Message.Msg == WM_LBUTTONDOWN && ClickTime != 0 && Parent() &&
+        daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid") &&
+        GetTickCount() - static_cast<Cardinal>(ClickTime) <= GetDoubleClickTime()) {
+        Message.Msg = WM_LBUTTONDBLCLK;
+        ClickTime = 0;
+    }
 }
 
 void TdaCustomRichEdit::ReadRichEditVersion(int Value) {
@@ -256,6 +387,20 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"PrintPageSize", &TdaCustomRichEdit::PrintPageSize, &TdaCustomRichEdit::SetPrintPageSize)
         .Default(1);
     P.Property(u"Title", &TdaCustomRichEdit::Title, &TdaCustomRichEdit::SetTitle);
+    P.Property(u"EditorOptions", &TdaCustomRichEdit::EditorOptions, &TdaCustomRichEdit::SetEditorOptions)
+        .Default(TdaRichEditOptions::FromInt(65532));
+    P.Property(u"EditorPosition", &TdaCustomRichEdit::EditorPosition, &TdaCustomRichEdit::SetEditorPosition);
+    P.Property(u"Frame", &TdaCustomRichEdit::Frame, &TdaCustomRichEdit::SetFrame);
+    P.Property(u"OleOptions", &TdaCustomRichEdit::OleOptions, &TdaCustomRichEdit::SetOleOptions)
+        .Default(TdaRichEditOleOptions{reoAdjustPopupMenu});
+    P.Property(u"PopupOptions", &TdaCustomRichEdit::PopupOptions, &TdaCustomRichEdit::SetPopupOptions)
+        .Default(TdaRichEditPopupOptions::FromInt(32655));
+    P.Property(u"PrintFooter", &TdaCustomRichEdit::PrintFooter, &TdaCustomRichEdit::SetPrintFooter);
+    P.Property(u"PrintHeader", &TdaCustomRichEdit::PrintHeader, &TdaCustomRichEdit::SetPrintHeader);
+    P.Property(u"PrintMargins", &TdaCustomRichEdit::PrintMargins, &TdaCustomRichEdit::SetPrintMargins);
+    P.Property(u"WantNavigationKeys", &TdaCustomRichEdit::WantNavigationKeys,
+               &TdaCustomRichEdit::SetWantNavigationKeys)
+        .Default(false);
 }
 
 // ---- TdaDBRichEdit --------------------------------------------------------------------------------
@@ -658,6 +803,7 @@ void TdaDBRichEdit::KeyPress(Char& Key) {
 }
 
 void TdaDBRichEdit::WndProc(TMessage& Message) {
+    TranslateGridClick(Message);
     switch (Message.Msg) {
     case CM_GETDATALINK:
         Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());

@@ -4,6 +4,8 @@
 // stored values ("RichEditVersion", "Data") through which an unbound control keeps its formatted
 // text in a stored form definition.
 
+#include "dataaware/foundation/daEditFrame.h"
+#include "dataaware/foundation/daFormPosition.h"
 #include "dataaware/richtext/daRichEditPrint.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Variant.h"
@@ -110,9 +112,9 @@ public:
     TdaMeasurementUnits MeasurementUnits() const { return FUnits; }
     void SetMeasurementUnits(TdaMeasurementUnits Value) { FUnits = Value; }
     TdaRichEditWidth EditWidth() const { return FEditWidth; }
-    void SetEditWidth(TdaRichEditWidth Value) { FEditWidth = Value; }
+    void SetEditWidth(TdaRichEditWidth Value);
     int GutterWidth() const { return FGutterWidth; }
-    void SetGutterWidth(int Value) { FGutterWidth = Value; }
+    void SetGutterWidth(int Value);
     TColor HighlightColor() const { return FHighlightColor; }
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
@@ -126,6 +128,12 @@ public:
     void SetEditorOptions(const TdaRichEditOptions& Value) { FEditorOptions = Value; }
     TdaRichEditPopupOptions PopupOptions() const { return FPopupOptions; }
     void SetPopupOptions(const TdaRichEditPopupOptions& Value) { FPopupOptions = Value; }
+    // Where the editor window opens (values below 1: its own choice).
+    TdaFormPosition* EditorPosition() const { return FEditorPosition.get(); }
+    void SetEditorPosition(TdaFormPosition* Value) { FEditorPosition->Assign(Value); }
+    // The flat frame drawn instead of the border.
+    TdaEditFrame* Frame() const { return FFrame.get(); }
+    void SetFrame(TdaEditFrame* Value);
     // The field the control shows; unbound here (a bound control overrides it).
     virtual TField* Field() const { return nullptr; }
     // The field's content is in the control (always so unbound).
@@ -163,8 +171,14 @@ public:
     // The character set of a font face: the control font's when the face is unknown here (or
     // with Patch[4]).
     TFontCharset GetCharSetOfFontName(const String& FontName) const;
-    // The edit width follows the printer's page: asked for and a printer is there.
+    // The edit width follows the printer's page: asked for and a printer (or a file to print
+    // into) is there, so that its page size is known.
     bool EffectiveEditWidth() const;
+    // The formatting rectangle: the printer's page width less the side margins, or the window
+    // inside the frame or border; the gutter is kept free at the left.
+    void SetEditRect();
+    // The screen's vertical resolution, read at construction.
+    int ScreenPixelsPerInch = 96;
     bool CanCut() const { return SelLength() > 0; }
     // Something the control takes is on the clipboard: a bitmap alone is not, a metafile is.
     bool CanPaste() const;
@@ -291,6 +305,14 @@ protected:
     virtual bool HasEditorWindow() const { return false; }
     virtual bool CanInsertObjects() const { return false; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CreateWnd() override;
+    void WMSize(TWMSize& Message) override;
+    // The font's attributes that changed become the text's: each one on every character.
+    void CMFontChanged(TMessage& Message) override;
+    void Paint() override;
+    void WndProc(TMessage& Message) override;
+    // A press inside a grid soon after the grid handed on a click becomes a double-click.
+    void TranslateGridClick(TMessage& Message);
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.
@@ -306,6 +328,11 @@ private:
     std::unique_ptr<TdaRTFHeaderFooter> FPrintFooter = std::make_unique<TdaRTFHeaderFooter>();
     String FPrintJobName;
     String FPrintPreviewCaption;
+    std::unique_ptr<TdaFormPosition> FEditorPosition;
+    std::unique_ptr<TdaEditFrame> FFrame;
+    // The font's attributes as the text last took them.
+    TRtfCharFormat FFontFormat;
+    bool InFontChange = false;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;

@@ -379,7 +379,7 @@ TFontCharset TdaCustomRichEdit::GetCharSetOfFontName(const String& FontName) con
 }
 
 bool TdaCustomRichEdit::EffectiveEditWidth() const {
-    return EditWidth() == rewPrinterSize && Printer()->Printers()->Count() > 0;
+    return EditWidth() == rewPrinterSize && Printer()->HasPrinter();
 }
 
 void TdaCustomRichEdit::ExecuteFontDialog() {

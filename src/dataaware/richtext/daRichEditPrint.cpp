@@ -31,6 +31,23 @@ void TdaRTFHeaderFooter::Assign(TPersistent* Source) {
     }
 }
 
+void TdaPrintMargins::Published(TPublisher<TdaPrintMargins>& P) {
+    P.Property(u"Top", &TdaPrintMargins::Top, &TdaPrintMargins::SetTop);
+    P.Property(u"Bottom", &TdaPrintMargins::Bottom, &TdaPrintMargins::SetBottom);
+    P.Property(u"Left", &TdaPrintMargins::Left, &TdaPrintMargins::SetLeft);
+    P.Property(u"Right", &TdaPrintMargins::Right, &TdaPrintMargins::SetRight);
+}
+
+void TdaRTFHeaderFooter::Published(TPublisher<TdaRTFHeaderFooter>& P) {
+    using H = TdaRTFHeaderFooter;
+    P.Property(u"VertMargin", &H::VertMargin, &H::SetVertMargin);
+    P.Property(u"LeftText", &H::LeftText, &H::SetLeftText);
+    P.Property(u"CenterText", &H::CenterText, &H::SetCenterText);
+    P.Property(u"RightText", &H::RightText, &H::SetRightText);
+    P.Property(u"Font", &H::Font, &H::SetFont);
+    P.Property(u"LineSeparator", &H::LineSeparator, &H::SetLineSeparator).Default(false);
+}
+
 namespace {
 
 int PatchValue(const std::vector<Variant>& Patch, std::size_t Index) {

@@ -25,6 +25,7 @@ public:
 
 private:
     double FTop = 1.0, FBottom = 1.0, FLeft = 1.0, FRight = 1.0;
+    static void Published(TPublisher<TdaPrintMargins>& P);
 };
 
 // A printed header or footer: three texts, their font and an optional rule. VertMargin is in
@@ -53,6 +54,7 @@ private:
     String FLeftText, FCenterText, FRightText;
     std::unique_ptr<TFont> FFont;
     bool FLineSeparator = false;
+    static void Published(TPublisher<TdaRTFHeaderFooter>& P);
 };
 
 // Before a header or footer is drawn: the texts may be changed; DoDefault False draws nothing.

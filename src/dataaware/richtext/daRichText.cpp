@@ -4,7 +4,8 @@
 void RegisterDataAwareRichTextClasses() {
     for (TClass C :
          {TdaRichEditStrings::StaticClass(), TdaCustomRichEdit::StaticClass(), TdaDBRichEdit::StaticClass(),
-          TdaCustomDialog::StaticClass(), TdaMemoDlg::StaticClass(), TdaMemoDialog::StaticClass(),
-          TdaRichParagraphDialog::StaticClass(), TdaRichTabDialog::StaticClass()})
+          TdaPrintMargins::StaticClass(), TdaRTFHeaderFooter::StaticClass(), TdaCustomDialog::StaticClass(),
+          TdaMemoDlg::StaticClass(), TdaMemoDialog::StaticClass(), TdaRichParagraphDialog::StaticClass(),
+          TdaRichTabDialog::StaticClass()})
         RegisterClass(C);
 }

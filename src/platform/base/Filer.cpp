@@ -205,9 +205,10 @@ Byte TReader::ReadByte() {
 }
 
 TValueType TReader::NextValue() {
-    const TValueType V = ReadValue();
+    // Only peeked: where a list goes on, the byte is a name's length, which may be any value.
+    const Byte B = ReadByte();
     FStream->Seek(-1, soFromCurrent);
-    return V;
+    return static_cast<TValueType>(B);
 }
 
 TValueType TReader::ReadValue() {

@@ -956,8 +956,33 @@ void TCustomRichEdit::InvalidateLayout() {
     if (HandleAllocated() && FUpdating == 0) Invalidate();
 }
 
+void TCustomRichEdit::DefaultHandler(TMessage& Message) {
+    switch (Message.Msg) {
+    case EM_SETRECT:
+    case EM_SETRECTNP: {
+        const auto* R = reinterpret_cast<const TRect*>(Message.LParam);
+        FFormatRect = R ? *R : TRect(); // an empty one brings back the default area
+        InvalidateLayout();
+        return;
+    }
+    case EM_GETRECT:
+        if (Message.LParam)
+            *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? TextArea() : FFormatRect;
+        return;
+    default:
+        TCustomControl::DefaultHandler(Message);
+    }
+}
+
 TRect TCustomRichEdit::TextArea() const {
     TRect R = GetClientRect();
+    if (!FFormatRect.IsEmpty()) {
+        // Wider than the window wraps at its width; scrolling keeps to what the window shows.
+        const int Bottom = std::min(FFormatRect.Bottom, R.Bottom);
+        R = FFormatRect;
+        R.Bottom = std::max(R.Top, Bottom);
+        return R;
+    }
     R.Left += 2;
     R.Top += 1;
     R.Right -= 2;

@@ -264,6 +264,10 @@ protected:
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
     void WMSize(TWMSize& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // EM_SETRECT and EM_SETRECTNP (LParam const TRect*, client coordinates, null: the default
+    // area) set the formatting rectangle, which may reach past the client area (the text then
+    // wraps at its width); EM_GETRECT (LParam TRect*) answers it. A resize keeps it.
+    void DefaultHandler(TMessage& Message) override;
     void DoEnter() override;
     void DoExit() override;
     String GetText() const override;
@@ -329,6 +333,7 @@ private:
     bool FAutoURLDetect = false;
     int FLinkDown = -1; // where the left button went down on a link
     int FTopY = 0;      // pixels scrolled away at the top
+    TRect FFormatRect;  // set with EM_SETRECT; empty: the client area less a small margin
     int FUpdating = 0;
     struct TUndoStep {
         TRtfDocument Doc;

@@ -219,6 +219,9 @@ private:
     int SkipCount = 0; // characters still to pass over after a \u
     bool PendingStar = false;
     std::size_t PnOwner = 0; // the group whose paragraph a numbering definition describes
+    // The paragraph's numbering was defined: a \pard that follows (which the grammar allows)
+    // resets everything but it.
+    bool PnInParagraph = false;
 
     TColor ColorOf(int Index, TColor None) const {
         return Index > 0 && Index < static_cast<int>(Colors.size()) ? Colors[static_cast<std::size_t>(Index)]
@@ -321,6 +324,7 @@ private:
         LastPara = S().Para;
         if (Current.Runs.empty()) Current.EndFormat = S().Char;
         Doc.Paragraphs.push_back(std::move(Current));
+        PnInParagraph = false;
         Current = TRtfParagraph{};
         Current.EndFormat = S().Char;
     }
@@ -424,6 +428,13 @@ private:
         if (W == u"colortbl") return Destination(dColorTable);
         if (W == u"pn") {
             PnOwner = Stack.size() >= 2 ? Stack.size() - 2 : 0;
+            PnInParagraph = true;
+            // The definition describes the numbering whole: nothing of an earlier one stays.
+            TRtfParaFormat& F = Stack[PnOwner].Para;
+            const TRtfParaFormat Fresh;
+            F.Numbering = Fresh.Numbering;
+            F.NumberingStyle = Fresh.NumberingStyle;
+            F.NumberingStart = Fresh.NumberingStart;
             return Destination(dBulletText);
         }
         if (G.Dest == dBulletText && W == u"pntxtb") return Destination(dNumberBefore);
@@ -516,7 +527,13 @@ private:
         if (W == u"plain") return SetChar([&](TRtfCharFormat& F) { F = Default; });
         // Paragraph attributes.
         if (W == u"pard") {
-            G.Para = TRtfParaFormat{};
+            TRtfParaFormat Reset;
+            if (PnInParagraph) {
+                Reset.Numbering = G.Para.Numbering;
+                Reset.NumberingStyle = G.Para.NumberingStyle;
+                Reset.NumberingStart = G.Para.NumberingStart;
+            }
+            G.Para = Reset;
             G.RawSpacing = 0;
             G.SpacingMultiple = false;
             return;

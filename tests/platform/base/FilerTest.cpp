@@ -72,6 +72,7 @@ public:
     TPen2 Pen;
     TCollection Rows;
     String Secret; // streamed reversed, under a name of its own
+    int Long = 0;
 
     TPen2* GetPen() { return &Pen; }
     TCollection* GetRows() { return &Rows; }
@@ -94,6 +95,7 @@ private:
         P.Property(u"Ratio", &TSample::Ratio);
         P.Property(u"Pen", &TSample::GetPen);
         P.Property(u"Rows", &TSample::GetRows);
+        P.Property(u"ANameLongerThanTheValueKindsGo", &TSample::Long).Default(0);
     }
 };
 
@@ -161,6 +163,19 @@ TEST(Filer, EveryKindComesBackFromAFile) {
     EXPECT_EQ(static_cast<TRow*>(B.Rows.Items(1))->Key, 4464);
     EXPECT_EQ(static_cast<TRow*>(B.Rows.Items(1))->Caption, u"two");
     EXPECT_EQ(B.Secret, u"kept");
+}
+
+TEST(Filer, LongNamesReadBack) {
+    // A name's length byte follows the previous value: it is no value kind of its own.
+    TSample A;
+    A.Count = 1;
+    A.Long = 7;
+    A.Pen.Width = 3;
+    TSample B;
+    ReadInto(BytesOf(A), B);
+    EXPECT_EQ(B.Count, 1);
+    EXPECT_EQ(B.Long, 7);
+    EXPECT_EQ(B.Pen.Width, 3);
 }
 
 TEST(Filer, ValuesTakeTheirOwnForms) {

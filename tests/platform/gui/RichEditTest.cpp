@@ -104,6 +104,43 @@ TEST(RtfReader, ReadsFontsColoursSizesAndParagraphFormats) {
     EXPECT_EQ(B.Runs[0].Format.Color, clDefault);
 }
 
+TEST(RtfReader, ParagraphPropertiesApplyInEveryOrderThatRichTextAllows) {
+    // A numbering definition may come before the \pard of its paragraph, as other programs
+    // write it; paragraph words may follow the text; a \pard after the paragraph's end clears.
+    const TRtfDocument D = ReadRtf(
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fnil\fcharset2 Symbol;}})"
+        R"({\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}}\pard\fi-360\li720 Bullet\par)"
+        "\r\n"
+        R"({\pntext\f0 3.\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart3\pndec{\pntxta.}}\pard\li720\fi-360 Three\par)"
+        R"({\*\pn\pnlvlbody\pnucrm{\pntxtb(}{\pntxta)}}{\pard\li360 Roman\par})"
+        R"(\pard Plain\par)"
+        R"(\pard Late\qc\li300\sa120\par})");
+    ASSERT_EQ(Paragraphs(D), (std::vector<std::string>{"Bullet", "Three", "Roman", "Plain", "Late"}));
+    TRtfParaFormat Bullet;
+    Bullet.Numbering = rnBullet;
+    Bullet.LeftIndent = 720;
+    Bullet.FirstIndent = -360;
+    TRtfParaFormat Three = Bullet;
+    Three.Numbering = rnArabic;
+    Three.NumberingStart = 3;
+    Three.NumberingStyle = rnsPeriod;
+    TRtfParaFormat Roman;
+    Roman.Numbering = rnUpperRoman;
+    Roman.NumberingStyle = rnsParentheses;
+    Roman.LeftIndent = 360;
+    TRtfParaFormat Late;
+    Late.Alignment = taCenter;
+    Late.LeftIndent = 300;
+    Late.SpaceAfter = 120;
+    EXPECT_EQ(D.Paragraphs[0].Format, Bullet);
+    EXPECT_EQ(D.Paragraphs[1].Format, Three);
+    EXPECT_EQ(D.Paragraphs[2].Format, Roman);
+    EXPECT_EQ(D.Paragraphs[3].Format, TRtfParaFormat{});
+    EXPECT_EQ(D.Paragraphs[4].Format, Late);
+    EXPECT_EQ(U8(NumberingLabel(D.Paragraphs[1].Format, 3)), "3.");
+    EXPECT_EQ(U8(NumberingLabel(D.Paragraphs[2].Format, 1)), "(I)");
+}
+
 TEST(RtfReader, RejectsWhatIsNotRichText) {
     for (const char* Bytes : {"", "plain text", "{\\rt", "\\rtf1 x"})
         EXPECT_THROW(ReadRtf(Bytes), ERtfError) << Bytes;
