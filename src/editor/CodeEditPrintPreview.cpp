@@ -1,6 +1,9 @@
 #include "editor/CodeEditPrintPreview.h"
 
+#include "editor/ScrollHint.h"
+#include "platform/base/Format.h"
 #include "platform/base/TypeInfo.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/ScrollBars.h"
 
@@ -295,6 +298,8 @@ void TCodeEditPrintPreview::WMScroll(TMessage& Message, bool Vertical) {
     const TWMScroll& M = static_cast<const TWMScroll&>(Message);
     const TRect Client = GetClientRect();
     if (Vertical && FScaleMode == pscWholePage) {
+        // Also without a print object: a hint must not outlive the drag that showed it.
+        if (M.ScrollCode() == SB_ENDSCROLL) HideScrollHint();
         int Page = FPageNumber;
         if (FCodeEditPrint) {
             switch (M.ScrollCode()) {
@@ -312,6 +317,8 @@ void TCodeEditPrintPreview::WMScroll(TMessage& Message, bool Vertical) {
                 Info.fMask = SIF_TRACKPOS;
                 GetScrollInfo(Handle(), SB_VERT, Info);
                 Page = std::clamp(Info.nTrackPos, 1, PageCount());
+                if (FShowScrollHint)
+                    ActivateScrollHint(this, Format(u"Page: %d", {Page}), Application->HintColor(), 10);
                 break;
             }
             case SB_TOP:
