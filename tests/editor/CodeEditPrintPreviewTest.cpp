@@ -150,6 +150,14 @@ TEST_F(CodeEditPrintPreviewTest, ThumbDragShowsThePageInAHint) {
     EXPECT_EQ(Hint->BoundsRect().Right, Corner.X - 4);
     EXPECT_EQ(Hint->BoundsRect().Top, Corner.Y + 10);
     EXPECT_LE(Hint->Width(), 200);
+    // The number is painted on the application's hint colour.
+    TTempFolder Folder;
+    auto Shot = GrabControl(Hint);
+    GrabToPng(Shot.get(), Folder, "preview-page-hint.png");
+    EXPECT_EQ(ColorToRGB(PixelOf(*Shot, Hint->Width() / 2, 1)), ColorToRGB(Application->HintColor()));
+    EXPECT_FALSE(InkBox(Shot->Canvas(), Rect(1, 1, Hint->Width() - 1, Hint->Height() - 1),
+                        Application->HintColor())
+                     .IsEmpty());
     SynthMouse(Preview, smUp, {BarX, Y});
     EXPECT_FALSE(Hint->Visible());
     EXPECT_EQ(Preview->PageNumber(), 3);
