@@ -27,8 +27,8 @@ TBytes Saved(const TCodeEditPrint& Print) {
 }
 
 std::int32_t Int32At(const TBytes& B, std::size_t At) {
-    return std::int32_t(std::uint32_t(B[At]) | std::uint32_t(B[At + 1]) << 8 | std::uint32_t(B[At + 2]) << 16 |
-                        std::uint32_t(B[At + 3]) << 24);
+    return std::int32_t(std::uint32_t(B[At]) | std::uint32_t(B[At + 1]) << 8 |
+                        std::uint32_t(B[At + 2]) << 16 | std::uint32_t(B[At + 3]) << 24);
 }
 
 void PutInt32(TBytes& B, std::size_t At, std::int32_t V) {
@@ -86,14 +86,14 @@ TEST(HeaderFooterStream, ItemLayoutAndBlockRoundTrip) {
     EXPECT_EQ(Int32At(B, 0), 2);
     EXPECT_EQ(B[4], 'A');
     EXPECT_EQ(B[6], 'b');
-    EXPECT_EQ(Int32At(B, 8), 2);             // line
-    EXPECT_EQ(B[12], 1);                     // character set
-    EXPECT_EQ(Int32At(B, 13), 0x0000FF);     // colour
-    EXPECT_EQ(Int32At(B, 17), F.Height());   // height
-    EXPECT_EQ(Int32At(B, 21), 5);            // name length
+    EXPECT_EQ(Int32At(B, 8), 2);           // line
+    EXPECT_EQ(B[12], 1);                   // character set
+    EXPECT_EQ(Int32At(B, 13), 0x0000FF);   // colour
+    EXPECT_EQ(Int32At(B, 17), F.Height()); // height
+    EXPECT_EQ(Int32At(B, 21), 5);          // name length
     EXPECT_EQ(std::string(B.begin() + 25, B.begin() + 30), "Arial");
-    EXPECT_EQ(Int32At(B, 31), 11);           // size after the pitch byte
-    EXPECT_EQ(B[35], 2);                     // italic
+    EXPECT_EQ(Int32At(B, 31), 11); // size after the pitch byte
+    EXPECT_EQ(B[35], 2);           // italic
     EXPECT_EQ(B[36], Byte(taCenter));
     S.SetPosition(0);
     THeaderFooterItem Back;
@@ -201,8 +201,10 @@ TEST(CodeEditPrintStream, TruncatedOrDamagedStreamsChangeNothing) {
     ASSERT_EQ(Block.size(), 76u);
     for (const auto& D : Damage) {
         TBytes Bad = Block;
-        if (D.Size == 1) Bad[D.At] = Byte(D.Value);
-        else PutInt32(Bad, D.At, D.Value);
+        if (D.Size == 1)
+            Bad[D.At] = Byte(D.Value);
+        else
+            PutInt32(Bad, D.At, D.Value);
         TBytesStream S(Bad);
         EXPECT_THROW(P.Header()->LoadFromStream(&S), EReadError) << D.What;
         EXPECT_EQ(Saved(P), Before) << D.What;

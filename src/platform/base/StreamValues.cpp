@@ -40,7 +40,8 @@ Int64 TextCount(TStream& S, int UnitSize) {
 void NeedBytes(TStream& S, Int64 Count) {
     const Int64 Left = S.Size() - S.Position();
     if (Left < Count)
-        throw EReadError(Format(u"The stream ends early: %d bytes wanted, %d left", {Count, std::max<Int64>(Left, 0)}));
+        throw EReadError(
+            Format(u"The stream ends early: %d bytes wanted, %d left", {Count, std::max<Int64>(Left, 0)}));
 }
 
 void WriteByteValue(TStream& S, Byte Value) {
