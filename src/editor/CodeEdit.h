@@ -534,7 +534,7 @@ protected:
     // -- Painting (CodeEditPaint.cpp) --
     void PaintGutter(const TRect& AClip, int FirstRow, int LastRow);
     void PaintTextLines(const TRect& AClip, int FirstRow, int LastRow, int FirstCol, int LastCol);
-    void PaintMarks(int FirstLine, int LastLine);
+    void PaintMarks(int FirstRow, int FirstLine, int LastLine);
     // Draws display columns First..Last of Text (CharsBefore columns before its first character)
     // into ARect, whose left edge then moves to its right edge.
     void PaintToken(const String& Text, int CharsBefore, int First, int Last, TRect& ARect);

@@ -3,6 +3,7 @@
 // bars with their 16-bit scaling, the wheel and the scroll hint.
 
 #include "editor/CodeEdit.h"
+#include "editor/ScrollHint.h"
 
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
@@ -24,13 +25,6 @@ int FloorDiv(int A, int B) {
 
 bool CoordLess(const TBufferCoord& A, const TBufferCoord& B) {
     return A.Line < B.Line || (A.Line == B.Line && A.Char < B.Char);
-}
-
-// One hint window for all controls of the process.
-THintWindow* ScrollHintWindow() {
-    static THintWindow* Hint = nullptr;
-    if (!Hint) Hint = new THintWindow(Application);
-    return Hint;
 }
 
 } // namespace
@@ -630,7 +624,7 @@ void TCustomCodeEdit::WMVScroll(TWMScroll& Message) {
     }
     case SB_ENDSCROLL:
         FIsScrolling = false;
-        if (FOptions.Contains(eoShowScrollHint)) ScrollHintWindow()->ReleaseHandle();
+        if (FOptions.Contains(eoShowScrollHint)) HideScrollHint();
         break;
     default:
         break;
@@ -640,15 +634,11 @@ void TCustomCodeEdit::WMVScroll(TWMScroll& Message) {
 }
 
 void TCustomCodeEdit::ShowScrollHint() {
-    THintWindow* Hint = ScrollHintWindow();
-    Hint->SetColor(FScrollHintColor);
     const int Bottom = FTopLine + std::min(FLinesInWindow, DisplayLineCount() - FTopLine);
     const String Text = ScrollHintText(FScrollHintFormat, RowToLine(FTopLine), RowToLine(Bottom));
-    TRect R = Hint->CalcHintRect(200, Text, nullptr);
-    const int W = R.Width();
-    const int H = R.Height();
     int Y = 10;
     if (FOptions.Contains(eoScrollHintFollows)) {
+        const int H = ScrollHintWindow()->CalcHintRect(200, Text, nullptr).Height();
         TScrollInfo Info;
         Info.fMask = SIF_RANGE | SIF_TRACKPOS;
         GetScrollInfo(Handle(), SB_VERT, Info);
@@ -656,8 +646,7 @@ void TCustomCodeEdit::ShowScrollHint() {
         const double Track = Info.nMax > 0 ? double(Info.nTrackPos) / Info.nMax : 0.0;
         Y = B + static_cast<int>(Round(Track * (ClientHeight() - 2 * B))) + H / 2;
     }
-    const TPoint At = ClientToScreen({ClientWidth() - W - 4, Y});
-    Hint->ActivateHint(TRect{At.X, At.Y, At.X + W, At.Y + H}, Text);
+    ActivateScrollHint(this, Text, FScrollHintColor, Y);
 }
 
 bool TCustomCodeEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {

@@ -115,18 +115,21 @@ void TCustomCodeEdit::PaintGutter(const TRect& AClip, int FirstRow, int LastRow)
         C->MoveTo(FGutterWidth - 1, AClip.Top);
         C->LineTo(FGutterWidth - 1, AClip.Bottom);
     }
-    PaintMarks(FirstLine, LastLine);
+    PaintMarks(FirstRow, FirstLine, LastLine);
 }
 
-void TCustomCodeEdit::PaintMarks(int FirstLine, int LastLine) {
+void TCustomCodeEdit::PaintMarks(int FirstRow, int FirstLine, int LastLine) {
     TCanvas* C = Canvas();
     std::vector<int> Offsets(static_cast<size_t>(std::max(LastLine - FirstLine + 1, 0)), 0);
     auto OffsetOf = [&](int Line) -> int& { return Offsets[static_cast<size_t>(Line - FirstLine)]; };
     if (FBookMarkOpt->GlyphsVisible() && FMarkList->Count() > 0 && LastLine >= FirstLine) {
         TCustomImageList* Images = FBookMarkOpt->BookmarkImages();
         auto DrawMark = [&](TCodeEditMark* Mark, bool FirstKind) {
+            // A mark sits in its line's first row: none when that row is scrolled out above.
+            const int Row = LineToRow(Mark->Line());
+            if (Row < FirstRow) return;
             int& O = OffsetOf(Mark->Line());
-            const int Y = (LineToRow(Mark->Line()) - FTopLine) * FTextHeight;
+            const int Y = (Row - FTopLine) * FTextHeight;
             if (Images && !Mark->InternalImage()) {
                 if (Mark->ImageIndex() < 0 || Mark->ImageIndex() >= Images->Count()) return;
                 if (FirstKind)

@@ -7,6 +7,7 @@
 #include "editor/Highlighter.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/StreamValues.h"
 #include "platform/gui/Printers.h"
 
 #include <algorithm>
@@ -54,6 +55,31 @@ TCodeEditPrint::TCodeEditPrint(TComponent* AOwner)
 }
 
 TCodeEditPrint::~TCodeEditPrint() = default;
+
+void TCodeEditPrint::Published(TPublisher<TCodeEditPrint>& P) {
+    using C = TCodeEditPrint;
+    P.Property(u"Copies", &C::Copies, &C::SetCopies).Default(1);
+    P.Property(u"Header", &C::Header, &C::SetHeader);
+    P.Property(u"Footer", &C::Footer, &C::SetFooter);
+    P.Property(u"Margins", &C::Margins, &C::SetMargins);
+    P.Property(u"Lines", &C::Lines, &C::SetLines);
+    P.Property(u"Font", &C::Font, &C::SetFont);
+    P.Property(u"Title", &C::Title, &C::SetTitle);
+    P.Property(u"DocTitle", &C::DocTitle, &C::SetDocTitle);
+    P.Property(u"Wrap", &C::Wrap, &C::SetWrap).Default(true);
+    P.Property(u"Highlight", &C::Highlight, &C::SetHighlight).Default(true);
+    P.Property(u"SelectedOnly", &C::SelectedOnly, &C::SetSelectedOnly).Default(false);
+    P.Property(u"Colors", &C::Colors, &C::SetColors).Default(false);
+    P.Property(u"LineNumbers", &C::LineNumbers, &C::SetLineNumbers).Default(false);
+    P.Property(u"LineOffset", &C::LineOffset, &C::SetLineOffset).Default(0);
+    P.Property(u"PageOffset", &C::PageOffset, &C::SetPageOffset).Default(0);
+    P.Property(u"OnPrintLine", &C::OnPrintLine);
+    P.Property(u"OnPrintStatus", &C::OnPrintStatus);
+    P.Property(u"Highlighter", &C::Highlighter, &C::SetHighlighter);
+    P.Property(u"LineNumbersInMargin", &C::LineNumbersInMargin, &C::SetLineNumbersInMargin).Default(false);
+    P.Property(u"TabWidth", &C::TabWidth, &C::SetTabWidth).Default(8);
+    P.Property(u"Color", &C::Color, &C::SetColor).As(ColorTypeInfo()).Default(clWhite);
+}
 
 void TCodeEditPrint::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
@@ -110,6 +136,54 @@ void TCodeEditPrint::NotifyPrintStatus(TCodePrintStatus Status, int PageNumber, 
 
 void TCodeEditPrint::NotifyPrintLine(int LineNumber, int PageNumber) {
     if (OnPrintLine) OnPrintLine(this, LineNumber, PageNumber);
+}
+
+// ---- Settings stream ------------------------------------------------------------------------------
+
+void TCodeEditPrint::SaveToStream(TStream* AStream) const {
+    TStream& S = *AStream;
+    FHeader->SaveToStream(AStream);
+    FFooter->SaveToStream(AStream);
+    FMargins->SaveToStream(AStream);
+    WriteUnicodeText(S, FTitle);
+    WriteUnicodeText(S, FDocTitle);
+    for (bool B : {FWrap, FHighlight, FColors, FLineNumbers})
+        WriteByteValue(S, B ? 1 : 0);
+    WriteInt32(S, FLineOffset);
+    WriteInt32(S, FPageOffset);
+}
+
+void TCodeEditPrint::LoadFromStream(TStream* AStream) {
+    // Into copies first: a stream that breaks off half way leaves every setting as it was.
+    TStream& S = *AStream;
+    THeader Header;
+    Header.Assign(FHeader.get());
+    Header.LoadFromStream(AStream);
+    TFooter Footer;
+    Footer.Assign(FFooter.get());
+    Footer.LoadFromStream(AStream);
+    TCodeEditPrintMargins Margins;
+    Margins.LoadFromStream(AStream);
+    const String Title = ReadUnicodeText(S);
+    const String DocTitle = ReadUnicodeText(S);
+    const bool Wrap = ReadFlag(S, u"Wrap");
+    const bool Highlight = ReadFlag(S, u"Highlight");
+    const bool Colors = ReadFlag(S, u"Colors");
+    const bool LineNumbers = ReadFlag(S, u"LineNumbers");
+    const int LineOffset = ReadInt32(S);
+    const int PageOffset = ReadInt32(S);
+
+    FHeader->Assign(&Header);
+    FFooter->Assign(&Footer);
+    FMargins->Assign(&Margins);
+    FTitle = Title;
+    FDocTitle = DocTitle;
+    FWrap = Wrap;
+    FHighlight = Highlight;
+    FColors = Colors;
+    FLineNumbers = LineNumbers;
+    FLineOffset = LineOffset;
+    FPageOffset = PageOffset;
 }
 
 // ---- Layout -------------------------------------------------------------------------------------

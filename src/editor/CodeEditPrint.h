@@ -106,6 +106,8 @@ public:
     int PLeftHFTextIndent = 0, PRightHFTextIndent = 0, PHFInternalMargin = 0, PGutter = 0;
 
 private:
+    static void Published(TPublisher<TCodeEditPrintMargins>& P);
+
     double FLeft = 25, FRight = 15, FTop = 25, FBottom = 25, FHeader = 15, FFooter = 15;
     double FLeftHFTextIndent = 2, FRightHFTextIndent = 2, FHFInternalMargin = 0.5, FGutter = 0;
     bool FMirrorMargins = false;
@@ -139,6 +141,10 @@ public:
     // Text, font and line as one text, "/" between the fields.
     String AsString() const;
     void SetAsString(const String& Value);
+    // The item's fixed binary layout; LoadFromStream changes nothing when the record is
+    // truncated or damaged (EReadError).
+    void SaveToStream(TStream* AStream) const;
+    void LoadFromStream(TStream* AStream);
 
 private:
     friend class THeaderFooter;
@@ -192,11 +198,17 @@ public:
     int FrameHeight() const { return FFrameHeight; }
     String AsString();
     void SetAsString(const String& Value);
+    // Frame, colours, flags, default font and items. Loading appends the stream's items to those
+    // present; a truncated or damaged stream raises EReadError and changes nothing.
+    void SaveToStream(TStream* AStream) const;
+    void LoadFromStream(TStream* AStream);
 
 protected:
     THeaderFooterType FType = hftHeader;
 
 private:
+    static void Published(TPublisher<THeaderFooter>& P);
+
     struct TLineInfo {
         int LineHeight = 0;
         int MaxBaseDist = 0;
@@ -261,6 +273,11 @@ public:
     // Pages StartPage to EndPage (negative: the last) on the current printer.
     void PrintRange(int StartPage, int EndPage);
     int PageCount();
+    // Header, footer, margins, titles and the printing switches. Loading appends the header's and
+    // footer's items to those present; a truncated or damaged stream raises EReadError and
+    // leaves the object as it was.
+    void SaveToStream(TStream* AStream) const;
+    void LoadFromStream(TStream* AStream);
 
     void SetCodeEdit(TCustomCodeEdit* Value);
     TStrings* Lines() const { return FLines.get(); }
@@ -317,6 +334,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    static void Published(TPublisher<TCodeEditPrint>& P);
+
     int FCopies = 1;
     std::unique_ptr<TFooter> FFooter;
     std::unique_ptr<THeader> FHeader;

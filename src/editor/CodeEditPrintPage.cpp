@@ -2,12 +2,16 @@
 #include "editor/CodeEditPrint.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Format.h"
 #include "platform/base/Math.h"
+#include "platform/base/StreamValues.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Printers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // ---- Printer information ------------------------------------------------------------------------
@@ -62,6 +66,23 @@ int TCodeEditPrinterInfo::PixFromBottom(double mmValue) {
 // ---- Margins -----------------------------------------------------------------------------------
 
 TCodeEditPrintMargins::TCodeEditPrintMargins() = default;
+
+// The unit first: a store that sets the lengths after it reads them back in that unit.
+void TCodeEditPrintMargins::Published(TPublisher<TCodeEditPrintMargins>& P) {
+    using M = TCodeEditPrintMargins;
+    P.Property(u"UnitSystem", &M::UnitSystem, &M::SetUnitSystem).Default(usMM);
+    P.Property(u"Left", &M::Left, &M::SetLeft);
+    P.Property(u"Right", &M::Right, &M::SetRight);
+    P.Property(u"Top", &M::Top, &M::SetTop);
+    P.Property(u"Bottom", &M::Bottom, &M::SetBottom);
+    P.Property(u"Header", &M::Header, &M::SetHeader);
+    P.Property(u"Footer", &M::Footer, &M::SetFooter);
+    P.Property(u"LeftHFTextIndent", &M::LeftHFTextIndent, &M::SetLeftHFTextIndent);
+    P.Property(u"RightHFTextIndent", &M::RightHFTextIndent, &M::SetRightHFTextIndent);
+    P.Property(u"HFInternalMargin", &M::HFInternalMargin, &M::SetHFInternalMargin);
+    P.Property(u"Gutter", &M::Gutter, &M::SetGutter);
+    P.Property(u"MirrorMargins", &M::MirrorMargins, &M::SetMirrorMargins).Default(false);
+}
 
 double TCodeEditPrintMargins::ToMM(double Value) const {
     const long double V = Value;
@@ -133,26 +154,29 @@ void TCodeEditPrintMargins::InitPage(TCanvas* ACanvas, int PageNum, TCodeEditPri
 }
 
 void TCodeEditPrintMargins::SaveToStream(TStream* AStream) const {
-    const Byte Unit = Byte(FUnitSystem);
-    AStream->WriteBuffer(&Unit, 1);
+    WriteByteValue(*AStream, Byte(FUnitSystem));
     for (double V : {FLeft, FRight, FTop, FBottom, FHeader, FFooter, FLeftHFTextIndent, FRightHFTextIndent,
                      FHFInternalMargin, FGutter})
-        AStream->WriteBuffer(&V, 8);
-    const Byte Mirror = FMirrorMargins ? 1 : 0;
-    AStream->WriteBuffer(&Mirror, 1);
+        WriteDouble(*AStream, V);
+    WriteByteValue(*AStream, FMirrorMargins ? 1 : 0);
 }
 
 void TCodeEditPrintMargins::LoadFromStream(TStream* AStream) {
-    Byte Unit = 0;
-    AStream->ReadBuffer(&Unit, 1);
+    // Read whole before anything is taken: a short or damaged record leaves the margins alone.
+    const Byte Unit = ReadByteValue(*AStream);
+    double V[10];
+    for (double& D : V) {
+        D = ReadDouble(*AStream);
+        if (!std::isfinite(D)) throw EReadError(u"Invalid margin in the stream: not a finite number");
+    }
+    const bool Mirror = ReadByteValue(*AStream) != 0;
     // An ordinal this program does not know would leave the unit undefined: millimetres.
     FUnitSystem = Unit <= Byte(muThousandthsOfInches) ? TUnitSystem(Unit) : usMM;
-    for (double* V : {&FLeft, &FRight, &FTop, &FBottom, &FHeader, &FFooter, &FLeftHFTextIndent, &FRightHFTextIndent,
-                      &FHFInternalMargin, &FGutter})
-        AStream->ReadBuffer(V, 8);
-    Byte Mirror = 0;
-    AStream->ReadBuffer(&Mirror, 1);
-    FMirrorMargins = Mirror != 0;
+    double* const Fields[] = {&FLeft, &FRight, &FTop, &FBottom, &FHeader, &FFooter, &FLeftHFTextIndent,
+                              &FRightHFTextIndent, &FHFInternalMargin, &FGutter};
+    for (int I = 0; I < 10; ++I)
+        *Fields[I] = V[I];
+    FMirrorMargins = Mirror;
 }
 
 // ---- Header and footer items -------------------------------------------------------------------
@@ -291,6 +315,97 @@ void THeaderFooterItem::SetAsString(const String& Value) {
     FAlignment = TAlignment(std::clamp(Num(10), 0, 2));
 }
 
+// ---- Binary records --------------------------------------------------------------------------
+
+namespace {
+
+// A font's attributes as the records carry them: character set, colour, height, name, pitch,
+// size, style.
+struct TFontRecord {
+    TFontCharset Charset = DEFAULT_CHARSET;
+    TColor Color = clBlack;
+    int Height = 0;
+    String Name;
+    TFontPitch Pitch = fpDefault;
+    int Size = 0;
+    TFontStyles Style;
+
+    static TFontRecord Of(const TFont& F) {
+        return {F.Charset(), F.Color(), F.Height(), F.Name(), F.Pitch(), F.Size(), F.Style()};
+    }
+    void Save(TStream& S) const {
+        WriteByteValue(S, Charset);
+        WriteInt32(S, Color);
+        WriteInt32(S, Height);
+        WriteAnsiText(S, Name);
+        WriteByteValue(S, Byte(Pitch));
+        WriteInt32(S, Size);
+        WriteByteValue(S, Byte(Style.ToInt()));
+    }
+    void Load(TStream& S) {
+        Charset = ReadByteValue(S);
+        Color = ReadInt32(S);
+        Height = ReadInt32(S);
+        Name = ReadAnsiText(S);
+        const Byte P = ReadByteValue(S);
+        Size = ReadInt32(S);
+        const Byte St = ReadByteValue(S);
+        // Sizes no font has, and ordinals and bits no type has, mean the record is damaged.
+        if (P > Byte(fpFixed) || St > 15 || std::abs(Height) > 32767 || std::abs(Size) > 32767)
+            throw EReadError(u"Invalid font in the page header or footer stream");
+        Pitch = TFontPitch(P);
+        Style = TFontStyles::FromInt(St);
+    }
+    // In the records' order: the size set last wins over the height.
+    void ApplyTo(TFont& F) const {
+        F.SetCharset(Charset);
+        F.SetColor(Color);
+        F.SetHeight(Height);
+        F.SetName(Name);
+        F.SetPitch(Pitch);
+        F.SetSize(Size);
+        F.SetStyle(Style);
+    }
+};
+
+// The smallest item record: empty text and font name.
+constexpr Int64 MinItemRecordSize = 4 + 4 + 1 + 4 + 4 + 4 + 1 + 4 + 1 + 1;
+
+struct TItemRecord {
+    String Text;
+    int LineNumber = 1;
+    TFontRecord Font;
+    TAlignment Alignment = taLeftJustify;
+
+    void Load(TStream& S) {
+        Text = ReadUnicodeText(S);
+        LineNumber = ReadInt32(S);
+        Font.Load(S);
+        const Byte A = ReadByteValue(S);
+        if (A > Byte(taCenter)) throw EReadError(u"Invalid alignment in the page header or footer stream");
+        Alignment = TAlignment(A);
+    }
+};
+
+} // namespace
+
+void THeaderFooterItem::SaveToStream(TStream* AStream) const {
+    TStream& S = *AStream;
+    WriteUnicodeText(S, FText);
+    WriteInt32(S, FLineNumber);
+    TFontRecord::Of(*FFont).Save(S);
+    WriteByteValue(S, Byte(FAlignment));
+}
+
+void THeaderFooterItem::LoadFromStream(TStream* AStream) {
+    TItemRecord R;
+    R.Load(*AStream);
+    FText = R.Text;
+    FLineNumber = R.LineNumber;
+    R.Font.ApplyTo(*FFont);
+    FAlignment = R.Alignment;
+}
+
 // ---- Header and footer blocks ------------------------------------------------------------------
 
 THeaderFooter::THeaderFooter()
@@ -302,6 +417,16 @@ THeaderFooter::THeaderFooter()
 }
 
 THeaderFooter::~THeaderFooter() = default;
+
+void THeaderFooter::Published(TPublisher<THeaderFooter>& P) {
+    using H = THeaderFooter;
+    P.Property(u"FrameTypes", &H::FrameTypes, &H::SetFrameTypes).Default(TFrameTypes{ftLine});
+    P.Property(u"ShadedColor", &H::ShadedColor, &H::SetShadedColor).As(ColorTypeInfo()).Default(clSilver);
+    P.Property(u"LineColor", &H::LineColor, &H::SetLineColor).As(ColorTypeInfo()).Default(clBlack);
+    P.Property(u"DefaultFont", &H::DefaultFont, &H::SetDefaultFont);
+    P.Property(u"RomanNumbers", &H::RomanNumbers, &H::SetRomanNumbers).Default(false);
+    P.Property(u"MirrorPosition", &H::MirrorPosition, &H::SetMirrorPosition).Default(false);
+}
 
 void THeaderFooter::Assign(TPersistent* Source) {
     auto* S = dynamic_cast<THeaderFooter*>(Source);
@@ -483,5 +608,52 @@ void THeaderFooter::SetAsString(const String& Value) {
     for (const String& Field : SplitSlash(Value)) {
         Add(String(), nullptr, 1, taLeftJustify);
         FItems.back()->SetAsString(UnescapeField(Field));
+    }
+}
+
+void THeaderFooter::SaveToStream(TStream* AStream) const {
+    TStream& S = *AStream;
+    WriteByteValue(S, Byte(FFrameTypes.ToInt()));
+    WriteInt32(S, FShadedColor);
+    WriteInt32(S, FLineColor);
+    WriteByteValue(S, FRomanNumbers ? 1 : 0);
+    WriteByteValue(S, FMirrorPosition ? 1 : 0);
+    TFontRecord::Of(*FDefaultFont).Save(S);
+    WriteInt32(S, std::int32_t(FItems.size()));
+    for (const auto& Item : FItems)
+        Item->SaveToStream(AStream);
+}
+
+void THeaderFooter::LoadFromStream(TStream* AStream) {
+    // Everything is read and checked before the block changes.
+    TStream& S = *AStream;
+    const Byte Frames = ReadByteValue(S);
+    if (Frames > 7) throw EReadError(u"Invalid frame types in the page header or footer stream");
+    const TColor Shaded = ReadInt32(S);
+    const TColor Line = ReadInt32(S);
+    const bool Roman = ReadFlag(S, u"Roman numbers");
+    const bool Mirror = ReadFlag(S, u"mirror position");
+    TFontRecord Default;
+    Default.Load(S);
+    const std::int32_t Count = ReadInt32(S);
+    if (Count < 0 || Int64(Count) * MinItemRecordSize > S.Size() - S.Position())
+        throw EReadError(Format(u"Invalid item count %d in the page header or footer stream", {Count}));
+    std::vector<TItemRecord> Items(static_cast<std::size_t>(Count));
+    for (TItemRecord& R : Items)
+        R.Load(S);
+
+    FFrameTypes = TFrameTypes::FromInt(Frames);
+    FShadedColor = Shaded;
+    FLineColor = Line;
+    FRomanNumbers = Roman;
+    FMirrorPosition = Mirror;
+    Default.ApplyTo(*FDefaultFont);
+    for (const TItemRecord& R : Items) {
+        Add(String(), nullptr, 1, taLeftJustify);
+        THeaderFooterItem& Item = *FItems.back();
+        Item.FText = R.Text;
+        Item.FLineNumber = R.LineNumber;
+        R.Font.ApplyTo(*Item.FFont);
+        Item.FAlignment = R.Alignment;
     }
 }

@@ -1,5 +1,9 @@
 #include "editor/CodeEditPrintPreview.h"
 
+#include "editor/ScrollHint.h"
+#include "platform/base/Format.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/ScrollBars.h"
 
@@ -25,10 +29,29 @@ TCodeEditPrintPreview::TCodeEditPrintPreview(TComponent* AOwner) : TCustomContro
     SetParentColor(false);
 }
 
+void TCodeEditPrintPreview::Published(TPublisher<TCodeEditPrintPreview>& P) {
+    using C = TCodeEditPrintPreview;
+    P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
+    P.Property(u"PageBGColor", &C::PageBGColor, &C::SetPageBGColor).As(ColorTypeInfo()).Default(clWhite);
+    P.Property(u"CodeEditPrint", &C::CodeEditPrint, &C::SetCodeEditPrint);
+    P.Property(u"ScaleMode", &C::ScaleMode, &C::SetScaleMode).Default(pscUserScaled);
+    P.Property(u"ScalePercent", &C::ScalePercent, &C::SetScalePercent).Default(100);
+    P.Property(u"ShowScrollHint", &C::ShowScrollHint, &C::SetShowScrollHint).Default(true);
+    P.Property(u"OnPreviewPage", &C::OnPreviewPage);
+    P.Property(u"OnScaleChange", &C::OnScaleChange);
+}
+
 void TCodeEditPrintPreview::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
     Params.Style |= WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN;
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+    // A single border is drawn sunken.
+    if (FBorderStyle == Controls::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCodeEditPrintPreview::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
 }
 
 void TCodeEditPrintPreview::Notification(TComponent* AComponent, TOperation Operation) {
@@ -275,6 +298,8 @@ void TCodeEditPrintPreview::WMScroll(TMessage& Message, bool Vertical) {
     const TWMScroll& M = static_cast<const TWMScroll&>(Message);
     const TRect Client = GetClientRect();
     if (Vertical && FScaleMode == pscWholePage) {
+        // Also without a print object: a hint must not outlive the drag that showed it.
+        if (M.ScrollCode() == SB_ENDSCROLL) HideScrollHint();
         int Page = FPageNumber;
         if (FCodeEditPrint) {
             switch (M.ScrollCode()) {
@@ -292,6 +317,8 @@ void TCodeEditPrintPreview::WMScroll(TMessage& Message, bool Vertical) {
                 Info.fMask = SIF_TRACKPOS;
                 GetScrollInfo(Handle(), SB_VERT, Info);
                 Page = std::clamp(Info.nTrackPos, 1, PageCount());
+                if (FShowScrollHint)
+                    ActivateScrollHint(this, Format(u"Page: %d", {Page}), Application->HintColor(), 10);
                 break;
             }
             case SB_TOP:

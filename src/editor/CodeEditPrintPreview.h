@@ -26,6 +26,8 @@ public:
     void SetScaleMode(TCodePreviewScale Value);
     int ScalePercent() const { return FScalePercent; }
     void SetScalePercent(int Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     TColor PageBGColor() const { return FPageBG; }
     void SetPageBGColor(TColor Value);
     bool ShowScrollHint() const { return FShowScrollHint; }
@@ -50,6 +52,9 @@ protected:
     virtual void LayoutSheet();
 
 private:
+    static void Published(TPublisher<TCodeEditPrintPreview>& P);
+
+    TBorderStyle FBorderStyle = Controls::bsSingle;
     TCodeEditPrint* FCodeEditPrint = nullptr;
     TCodePreviewScale FScaleMode = pscUserScaled;
     int FScalePercent = 100;

@@ -3,6 +3,7 @@
 #include "editor/CodeEdit.h"
 #include "editor/CodeEditCommands.h"
 #include "editor/CodeEditOptionsDialog.h"
+#include "editor/CodeEditPrintPreview.h"
 #include "platform/gui/Gui.h"
 
 void RegisterEditorClasses() {
@@ -12,6 +13,11 @@ void RegisterEditorClasses() {
     RegisterClass(TCodeEdit::StaticClass());
     RegisterClass(TCodeEditorOptionsContainer::StaticClass());
     RegisterClass(TCodeEditOptionsDialog::StaticClass());
+    RegisterClass(TCodeEditPrintMargins::StaticClass());
+    RegisterClass(THeader::StaticClass());
+    RegisterClass(TFooter::StaticClass());
+    RegisterClass(TCodeEditPrint::StaticClass());
+    RegisterClass(TCodeEditPrintPreview::StaticClass());
     // The clipboard format of copied blocks keeps one number for the whole process.
     CodeEditClipboardFormat();
 }

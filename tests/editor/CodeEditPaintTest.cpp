@@ -401,3 +401,36 @@ TEST_F(CodeEditPaint, WrappedRowsShowTheWrapGlyphAndTheirText) {
     ExpectRow(*B, 2, {{1, SelBack}, {End.Column - 1, SelBack}, {28, clWhite}});
     ExpectRow(*B, 3, {{1, clWhite}});
 }
+
+// With word wrap, a line whose first rows are scrolled above the top has no mark drawn for it:
+// the gutter event gets offset 0 for it, at its first row's top above the window.
+TEST_F(CodeEditPaint, AWrappedLineStartingAboveTheTopGetsNoMarkOffset) {
+    String Long;
+    for (int I = 0; I < 14; ++I)
+        Long += u"word ";
+    Edit->SetText(Long + u"\r\nx\r\ny" + String(20, u'\n'));
+    Edit->SetWordWrap(true);
+    ASSERT_GE(Edit->LineToRow(2), 3); // the first line takes at least two rows
+    Edit->SetBookMark(0, 1, 1);
+    Edit->SetBookMark(1, 1, 2);
+    std::vector<std::tuple<int, int, int>> Painted;
+    Edit->OnGutterPaint = [&](TObject*, int Line, int X, int Y) { Painted.emplace_back(Line, X, Y); };
+    const int H = Edit->LineHeight();
+    const int Step = Edit->BookMarkOptions()->Xoffset();
+    const int Row2 = Edit->LineToRow(2);
+    Grab("wrapped-marks-top.png");
+    ASSERT_GE(Painted.size(), 3u);
+    Painted.resize(3);
+    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, Step, 0}, {2, Step, (Row2 - 1) * H},
+                                                                {3, 0, Row2 * H}}));
+    Edit->SetTopLine(2); // the second row of line 1 at the top
+    ProcessMessages();
+    Painted.clear();
+    Edit->Invalidate(); // the whole gutter, not only the strip the scroll uncovered
+    Grab("wrapped-marks-scrolled.png");
+    ASSERT_EQ(Edit->TopLine(), 2);
+    ASSERT_GE(Painted.size(), 3u);
+    Painted.resize(3);
+    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, 0, -H}, {2, Step, (Row2 - 2) * H},
+                                                                {3, 0, (Row2 - 1) * H}}));
+}

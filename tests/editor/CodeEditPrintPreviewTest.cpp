@@ -1,6 +1,7 @@
 // The print preview shows the pages the printout has, lays the sheet out by its scale mode,
 // pages with the scroll bar and Ctrl and the wheel, and zooms.
 #include "editor/CodeEditPrintPreview.h"
+#include "editor/ScrollHint.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ScrollBars.h"
 #include "support/GraphicsTestSupport.h"
@@ -122,4 +123,56 @@ TEST_F(CodeEditPrintPreviewTest, ScaleModesPagingAndWheel) {
     GetScrollInfo(Preview->Handle(), SB_VERT, Info);
     EXPECT_EQ(Info.nMax, Pages);
     EXPECT_EQ(Info.nPos, Pages - 1);
+}
+
+// Dragging the thumb in whole-page mode pages through the document and shows the page in a hint
+// at the control's top-right corner; the hint goes when the button is let go.
+TEST_F(CodeEditPrintPreviewTest, ThumbDragShowsThePageInAHint) {
+    Form->SetBounds(0, 0, 600, 500); // on the screen whole: the hint is not pushed back onto it
+    Preview->UpdatePreview();
+    Preview->SetScaleMode(pscWholePage);
+    ProcessMessages();
+    const int Pages = Preview->PageCount();
+    ASSERT_GE(Pages, 3);
+    THintWindow* Hint = ScrollHintWindow();
+    const int BarX = Preview->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2;
+    int Y = GetSystemMetrics(SM_CYVSCROLL) + 3; // on the thumb, just below the arrow
+    SynthMouse(Preview, smDown, {BarX, Y});
+    // Down in small steps until the drag reaches page 3.
+    while (Preview->PageNumber() < 3 && Y < Preview->ClientHeight()) {
+        Y += 2;
+        SynthMouse(Preview, smMove, {BarX, Y});
+    }
+    ASSERT_EQ(Preview->PageNumber(), 3);
+    EXPECT_TRUE(Hint->Visible());
+    EXPECT_EQ(U8(Hint->Caption()), "Page: 3");
+    const TPoint Corner = Preview->ClientToScreen({Preview->ClientWidth(), 0});
+    EXPECT_EQ(Hint->BoundsRect().Right, Corner.X - 4);
+    EXPECT_EQ(Hint->BoundsRect().Top, Corner.Y + 10);
+    EXPECT_LE(Hint->Width(), 200);
+    // The number is painted on the application's hint colour.
+    TTempFolder Folder;
+    auto Shot = GrabControl(Hint);
+    GrabToPng(Shot.get(), Folder, "preview-page-hint.png");
+    EXPECT_EQ(ColorToRGB(PixelOf(*Shot, Hint->Width() / 2, 1)), ColorToRGB(Application->HintColor()));
+    EXPECT_FALSE(InkBox(Shot->Canvas(), Rect(1, 1, Hint->Width() - 1, Hint->Height() - 1),
+                        Application->HintColor())
+                     .IsEmpty());
+    SynthMouse(Preview, smUp, {BarX, Y});
+    EXPECT_FALSE(Hint->Visible());
+    EXPECT_EQ(Preview->PageNumber(), 3);
+
+    // Without the hint switched on, the drag pages alone.
+    Preview->SetShowScrollHint(false);
+    Preview->FirstPage();
+    ProcessMessages();
+    Y = GetSystemMetrics(SM_CYVSCROLL) + 3;
+    SynthMouse(Preview, smDown, {BarX, Y});
+    while (Preview->PageNumber() < 2 && Y < Preview->ClientHeight()) {
+        Y += 2;
+        SynthMouse(Preview, smMove, {BarX, Y});
+    }
+    EXPECT_EQ(Preview->PageNumber(), 2);
+    EXPECT_FALSE(Hint->Visible());
+    SynthMouse(Preview, smUp, {BarX, Y});
 }

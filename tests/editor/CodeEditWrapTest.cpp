@@ -6,7 +6,9 @@
 
 #include "editor/CodeEditWordWrap.h"
 #include "editor/EditSearch.h"
+#include "platform/gui/Clipboard.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -213,4 +215,46 @@ TEST_F(CodeEditWrap, SwitchingResizingAndTabWidthWrapAgain) {
     Edit->SetWordWrap(false);
     EXPECT_FALSE(Edit->WordWrap());
     EXPECT_EQ(Edit->DisplayLineCount(), 1);
+}
+
+// A column block pasted with wrap on goes line by line, as with wrap off: each row of the block
+// lands on the next buffer line, not on the next display row; undo takes the paste away whole.
+TEST_F(CodeEditWrap, AColumnBlockPastesByLines) {
+    for (int Width : Widths) {
+        const std::string Where = "at " + std::to_string(Width);
+        Load(Examples[1], Width);
+        const String Original = Edit->Text();
+        // Copied with wrap on: a block of display rows, marked as a column block.
+        Clipboard()->Clear();
+        Edit->SetSelectionMode(smColumn);
+        Edit->SetCaretAndSelection({12, 9}, {4, 5}, {12, 9});
+        Edit->CopyToClipboard();
+        Edit->SetSelectionMode(smNormal);
+        const String Block = Clipboard()->AsText();
+        const int Rows = 1 + static_cast<int>(std::count(Block.begin(), Block.end(), u'\n'));
+        ASSERT_GE(Rows, 5) << Where;
+        auto Paste = [&] {
+            Edit->SetCaretXY({3, 14});
+            Edit->PasteFromClipboard();
+            return Edit->Text();
+        };
+        const String Wrapped = Paste();
+        EXPECT_EQ(Edit->CaretY(), 14 + Rows - 1) << Where;
+        ExpectRowsAsFresh("pasted " + Where);
+        // Every row of the block at column 3 of its own line.
+        std::size_t From = 0;
+        for (int I = 0; I < Rows; ++I) {
+            const std::size_t End = std::min(Block.find(u"\r\n", From), Block.size());
+            const String Piece = Block.substr(From, End - From);
+            From = End + 2;
+            if (Piece.empty()) continue;
+            EXPECT_EQ(U8(Edit->Lines()->Strings(13 + I).substr(2, Piece.size())), U8(Piece)) << Where << " row " << I;
+        }
+        Command(ecUndo);
+        EXPECT_EQ(U8(Edit->Text()), U8(Original)) << Where;
+        ExpectRowsAsFresh("undone " + Where);
+        // The same block pasted without wrap gives the same text.
+        Edit->SetWordWrap(false);
+        EXPECT_EQ(U8(Paste()), U8(Wrapped)) << Where;
+    }
 }

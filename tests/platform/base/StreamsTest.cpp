@@ -1,5 +1,6 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/StreamValues.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 
@@ -266,4 +267,44 @@ TEST(BytesAndStringStreams, BytesAndDataString) {
     EXPECT_EQ(Ansi.DataString(), u"\u20ACx");
     TStringStream Bad(TBytes{0xC3});
     EXPECT_THROW(Bad.DataString(), EEncodingError);
+}
+
+// Binary records: little-endian values and counted texts, and counts that the data cannot hold
+// refused before anything is allocated.
+TEST(StreamValues, LittleEndianValuesTextsAndShortData) {
+    TBytesStream S;
+    WriteInt32(S, -2);
+    WriteDouble(S, 0.1);
+    WriteUnicodeText(S, u"a\u00e9\U0001F600");
+    WriteAnsiText(S, u"Caf\u00e9");
+    WriteByteValue(S, 1);
+    const TBytes& B = S.Bytes();
+    ASSERT_EQ(S.Size(), 4 + 8 + 4 + 8 + 4 + 4 + 1);
+    EXPECT_EQ(TBytes(B.begin(), B.begin() + 4), (TBytes{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(B[4 + 7], 0x3F); // the double's sign and exponent byte last
+    EXPECT_EQ(B[12], 4);       // four UTF-16 units: the emoji takes two
+    EXPECT_EQ(B[24 + 4 + 3], 0xE9); // one byte per character in the ANSI code page
+    S.SetPosition(0);
+    EXPECT_EQ(ReadInt32(S), -2);
+    EXPECT_EQ(ReadDouble(S), 0.1);
+    EXPECT_EQ(ReadUnicodeText(S), u"a\u00e9\U0001F600");
+    EXPECT_EQ(ReadAnsiText(S), u"Caf\u00e9");
+    EXPECT_TRUE(ReadFlag(S, u"flag"));
+    EXPECT_THROW(ReadByteValue(S), EReadError);
+
+    struct {
+        TBytes Data;
+        const char* What;
+    } const Bad[] = {
+        {{0x05, 0, 0, 0, 'a', 0}, "a text longer than the data"},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, "a text of negative length"},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, "a count no memory could hold"},
+        {{0x01, 0x02}, "an integer cut short"},
+    };
+    for (const auto& C : Bad) {
+        TBytesStream In(C.Data);
+        EXPECT_THROW(ReadUnicodeText(In), EReadError) << C.What;
+    }
+    TBytesStream Flag(TBytes{2});
+    EXPECT_THROW(ReadFlag(Flag, u"flag"), EReadError);
 }
