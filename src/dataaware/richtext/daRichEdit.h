@@ -234,6 +234,13 @@ public:
     int StartingFindPos = 0;
     bool InResetToStart = false;
 
+    // ---- Text converters (daRtfConverter.h) ----
+    // The file converted by the first import (export) converter whose format class is Format;
+    // a failed conversion raises EdaRTFError with the converter's message and code. Nothing
+    // happens when no converter has that class.
+    void Import(const String& Format, const String& FileName);
+    void Export(const String& Format, const String& FileName);
+
     // A click on a detected link: OnURLOpen, then (UseDefault) the shell opens the address.
     TdaURLOpenEvent OnURLOpen;
     virtual void DoURLOpen(const String& URL, bool& UseDefault);
