@@ -10,6 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FindDialogs.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/EmbeddedObjects.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
@@ -234,6 +235,20 @@ public:
     int StartingFindPos = 0;
     bool InResetToStart = false;
 
+    // ---- Embedded objects (daRichEditOle.cpp) ----
+    // Asks for a file and embeds it at the selection, which becomes the object; False when
+    // nothing was inserted (cancelled, objects switched off, a read-only control).
+    bool InsertObjectDialog();
+    // The object the selection is exactly (null when it is none, or objects are switched off).
+    std::unique_ptr<TEmbeddedObject> SelectedObject() const;
+    // The selected object's verbs for its menu: up to a negative number or one not meant for
+    // the container's menu.
+    const std::vector<TObjectVerb>& ObjectVerbs();
+    // Runs the selected object's verb at Index of ObjectVerbs (-65536: verb 0); an index past the
+    // verbs raises EOleError "Invalid Verb". A save of the object while it runs puts it back
+    // into the text and marks the control modified.
+    void DoVerb(int Index);
+
     // ---- Text converters (daRtfConverter.h) ----
     // The file converted by the first import (export) converter whose format class is Format;
     // a failed conversion raises EdaRTFError with the converter's message and code. Nothing
@@ -259,10 +274,10 @@ protected:
     void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
     void CreateDialogs();
     virtual void CreateDefaultPopupMenu();
-    // The editor window (Edit and View in the menu) and embedded objects (Insert Object) are
-    // not available in this build: their commands are not offered.
+    // The editor window (Edit and View in the menu) is not available in this build: its command
+    // is not offered.
     virtual bool HasEditorWindow() const { return false; }
-    virtual bool CanInsertObjects() const { return false; }
+    virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
     bool NewDataFormat = false;
@@ -274,6 +289,7 @@ protected:
 
 private:
     std::unique_ptr<TdaRichEditStrings> FLines;
+    std::vector<TObjectVerb> FObjectVerbs;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;

@@ -277,7 +277,7 @@ void TdaCustomRichEdit::CreateDefaultPopupMenu() {
     PopupFind = Add(L->FindCaption, [this] { ExecuteFindDialog(); });
     PopupReplace = Add(L->ReplaceCaption, [this] { ExecuteReplaceDialog(); });
     PopupSep5 = Add(u"-", nullptr);
-    PopupInsertObject = Add(L->InsertObjectCaption, [] {});
+    PopupInsertObject = Add(L->InsertObjectCaption, [this] { InsertObjectDialog(); });
     PopupSpellCheck = Add(L->SpellCheckCaption, [this] { MSWordSpellChecker(); });
     DefaultPopupMenu->OnPopup = [this](TObject* S) { DefaultPopupMenuPopup(S); };
 }

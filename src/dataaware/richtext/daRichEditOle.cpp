@@ -1,0 +1,77 @@
+// The rich edit's embedded objects: inserting one from a file, the selected object and its verbs.
+#include "dataaware/richtext/daRichEdit.h"
+
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/Dialogs.h"
+
+namespace {
+// The object the one character of Doc stands for.
+const TRtfObject* ObjectOf(const TRtfDocument& Doc) {
+    if (Doc.Paragraphs.size() != 1 || Doc.Paragraphs.front().Runs.size() != 1) return nullptr;
+    const TRtfRun& R = Doc.Paragraphs.front().Runs.front();
+    if (R.Text != String(1, RtfObjectChar) || !R.Format.Object) return nullptr;
+    return R.Format.Object.Object.get();
+}
+} // namespace
+
+bool TdaCustomRichEdit::InsertObjectDialog() {
+    if (FOleOptions.Contains(reoDisableOLE) || GetReadOnly()) return false;
+    // The one kind of object here is a file embedded whole.
+    TOpenDialog Dialog(nullptr);
+    Dialog.SetTitle(u"Insert Object");
+    Dialog.SetFilter(u"All files (*)|*");
+    if (!Dialog.Execute()) return false;
+    const std::unique_ptr<TEmbeddedFile> Object = TEmbeddedFile::FromFile(Dialog.FileName());
+    if (GetTextLen() == 0) BeginFieldEdit();
+    const int Start = SelStart();
+    TRtfCharFormat Format = SelAttributes()->Format();
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(*Object));
+    TRtfDocument Insert;
+    Insert.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    ReplaceRange(Start, Start + SelLength(), Insert, true);
+    SetSelStart(Start);
+    SetSelLength(1);
+    return true;
+}
+
+std::unique_ptr<TEmbeddedObject> TdaCustomRichEdit::SelectedObject() const {
+    if (FOleOptions.Contains(reoDisableOLE) || SelLength() != 1) return nullptr;
+    const TRtfObject* Object = ObjectOf(Slice(SelStart(), SelStart() + 1));
+    return Object ? LoadObject(*Object) : nullptr;
+}
+
+const std::vector<TObjectVerb>& TdaCustomRichEdit::ObjectVerbs() {
+    FObjectVerbs.clear();
+    if (const auto Object = SelectedObject())
+        for (const TObjectVerb& V : Object->Verbs()) {
+            if (V.Number < 0 || !(V.Attributes & OLEVERBATTRIB_ONCONTAINERMENU)) break;
+            FObjectVerbs.push_back(V);
+        }
+    return FObjectVerbs;
+}
+
+void TdaCustomRichEdit::DoVerb(int Index) {
+    const std::unique_ptr<TEmbeddedObject> Object = SelectedObject();
+    if (!Object) return;
+    int Verb = 0;
+    if (Index > 0) {
+        if (FObjectVerbs.empty()) ObjectVerbs();
+        if (Index >= static_cast<int>(FObjectVerbs.size())) throw EOleError(u"Invalid Verb");
+        Verb = FObjectVerbs[static_cast<std::size_t>(Index)].Number;
+    }
+    const int At = SelStart();
+    const int Connection = Object->Advise([this, At, &Object](TObjectAdvice Advice) {
+        if (Advice != oaSave) return;
+        BeginFieldEdit();
+        TRtfDocument Saved = Slice(At, At + 1);
+        if (!ObjectOf(Saved)) return;
+        Saved.Paragraphs.front().Runs.front().Format.Object.Object =
+            std::make_shared<const TRtfObject>(StoreObject(*Object));
+        ReplaceRange(At, At + 1, Saved, true);
+        SetSelStart(At);
+        SetSelLength(1);
+        SetModified(true);
+    });
+    TScopeExit Unadvise([&] { Object->Unadvise(Connection); });
+    Object->DoVerb(Verb, Handle());
+}
