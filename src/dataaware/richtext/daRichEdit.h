@@ -248,6 +248,13 @@ public:
     // verbs raises EOleError "Invalid Verb". A save of the object while it runs puts it back
     // into the text and marks the control modified.
     void DoVerb(int Index);
+    // The properties of the selected object (its type, size, location, and whether it shows as
+    // its icon); True when the dialog ended with OK.
+    bool ObjectPropertiesDialog();
+    // With reoAdjustPopupMenu: the items added last time go; when the selection is an object, a
+    // separator, "Object Properties" and the object's item with a sub-item per verb follow.
+    void AdjustObjectMenu(TPopupMenu* Menu);
+    std::vector<TMenuItem*> OleMenuItemList;
 
     // ---- Text converters (daRtfConverter.h) ----
     // The file converted by the first import (export) converter whose format class is Format;

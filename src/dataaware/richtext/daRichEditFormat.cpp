@@ -329,6 +329,7 @@ void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {
     PopupBold->SetChecked(Style.Contains(fsBold));
     PopupItalic->SetChecked(Style.Contains(fsItalic));
     PopupUnderline->SetChecked(Style.Contains(fsUnderline));
+    AdjustObjectMenu(DefaultPopupMenu);
 }
 
 bool TdaCustomRichEdit::MSWordSpellChecker() {

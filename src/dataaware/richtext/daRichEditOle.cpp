@@ -1,8 +1,12 @@
 // The rich edit's embedded objects: inserting one from a file, the selected object and its verbs.
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/ObjectDialogs.h"
 
 namespace {
 // The object the one character of Doc stands for.
@@ -74,4 +78,60 @@ void TdaCustomRichEdit::DoVerb(int Index) {
     });
     TScopeExit Unadvise([&] { Object->Unadvise(Connection); });
     Object->DoVerb(Verb, Handle());
+}
+
+bool TdaCustomRichEdit::ObjectPropertiesDialog() {
+    const std::unique_ptr<TEmbeddedObject> Object = SelectedObject();
+    if (!Object) return false;
+    const String AppTitle = Application->Title();
+    const String Location = Title().empty() ? AppTitle : Title() + u" - " + AppTitle;
+    // The size of an object is not known to its container.
+    TObjectPropertiesDialog Dialog(nullptr, *Object, -1, Location);
+    if (Dialog.ShowModal() != mrOk) return false;
+    const int Aspect = Dialog.IconCheck->Checked() ? DVASPECT_ICON : DVASPECT_CONTENT;
+    if (Aspect != Object->Aspect() && !GetReadOnly()) {
+        Object->SetAspect(Aspect);
+        const int At = SelStart();
+        TRtfDocument Changed = Slice(At, At + 1);
+        Changed.Paragraphs.front().Runs.front().Format.Object.Object =
+            std::make_shared<const TRtfObject>(StoreObject(*Object));
+        BeginFieldEdit();
+        ReplaceRange(At, At + 1, Changed, true);
+        SetSelStart(At);
+        SetSelLength(1);
+    }
+    return true;
+}
+
+void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
+    if (!Menu || !FOleOptions.Contains(reoAdjustPopupMenu) || FOleOptions.Contains(reoDisableOLE)) return;
+    for (TMenuItem* Item : OleMenuItemList)
+        delete Item;
+    OleMenuItemList.clear();
+    const std::unique_ptr<TEmbeddedObject> Object = SelectedObject();
+    if (!Object) {
+        FObjectVerbs.clear();
+        return;
+    }
+    auto Add = [&](TMenuItem* Parent, const String& Caption, std::function<void()> Act) {
+        auto* Item = new TMenuItem(Menu);
+        Item->SetCaption(Caption);
+        if (Act) Item->OnClick = [Act](TObject*) { Act(); };
+        Parent->Add(Item);
+        return Item;
+    };
+    OleMenuItemList.push_back(Add(Menu->Items(), u"-", nullptr));
+    OleMenuItemList.push_back(Add(Menu->Items(), daGlobalIntl->RichEdit()->PopupMenuLabels()->ObjectPropertiesCaption,
+                                  [this] { ObjectPropertiesDialog(); }));
+    TMenuItem* ObjectItem = Add(Menu->Items(), Object->FullUserType() + u" &Object", nullptr);
+    OleMenuItemList.push_back(ObjectItem);
+    if (GetReadOnly()) {
+        ObjectItem->SetEnabled(false);
+        return;
+    }
+    const std::vector<TObjectVerb> Verbs = ObjectVerbs();
+    for (std::size_t I = 0; I < Verbs.size(); ++I) {
+        TMenuItem* Verb = Add(ObjectItem, Verbs[I].Name, [this, I] { DoVerb(static_cast<int>(I)); });
+        Verb->SetDefault(Verbs[I].Number == 0);
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "dataaware/richtext/daRichText.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/ObjectDialogs.h"
 #include "platform/gui/Questions.h"
 
 #include <gtest/gtest.h>
@@ -119,4 +121,63 @@ TEST_F(RichEditObjects, NothingIsInsertedWhenCancelledSwitchedOffOrReadOnly) {
     Script.Answer(mrOk, Folder / "missing.bin");
     EXPECT_THROW(R.InsertObjectDialog(), EOleError);
     EXPECT_EQ(U8(R.Text()), "text");
+}
+
+TEST_F(RichEditObjects, TheMenuOffersTheObjectsPropertiesAndVerbs) {
+    TEmbeddedFile File(u"sketch.ino", "void setup() {}");
+    TRtfCharFormat Format;
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(File));
+    TRtfDocument Doc;
+    Doc.Paragraphs.front().Append(u"a", TRtfCharFormat{});
+    Doc.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    R.SetDocument(Doc);
+    TPopupMenu* Menu = R.DefaultPopupMenu;
+    ASSERT_NE(Menu, nullptr);
+    const int Plain = Menu->Items()->Count();
+
+    R.SetSelStart(1);
+    R.SetSelLength(1);
+    R.DefaultPopupMenuPopup(Menu);
+    ASSERT_EQ(Menu->Items()->Count(), Plain + 3);
+    EXPECT_TRUE(Menu->Items()->Items(Plain)->IsLine());
+    EXPECT_EQ(Menu->Items()->Items(Plain + 1)->Caption(), u"Object P&roperties");
+    TMenuItem* ObjectItem = Menu->Items()->Items(Plain + 2);
+    EXPECT_EQ(ObjectItem->Caption(), u"Embedded File &Object");
+    ASSERT_EQ(ObjectItem->Count(), 1);
+    EXPECT_EQ(ObjectItem->Items(0)->Caption(), u"&Open");
+    EXPECT_TRUE(ObjectItem->Items(0)->Default());
+
+    // Properties: shown as content from now on, which the text keeps.
+    {
+        TQuestionScript Script;
+        Script.Answer([](const TQuestion& Q, TAnswer& A) {
+            auto* D = dynamic_cast<TObjectPropertiesDialog*>(Q.Form);
+            ASSERT_NE(D, nullptr);
+            EXPECT_EQ(Q.Caption, u"Embedded File Properties");
+            EXPECT_EQ(D->TypeLabel->Caption(), u"Type: Embedded File");
+            EXPECT_TRUE(D->IconCheck->Checked());
+            D->IconCheck->SetChecked(false);
+            A.Result = mrOk;
+        });
+        Menu->Items()->Items(Plain + 1)->Click();
+        EXPECT_EQ(Script.Asked().size(), 1u);
+    }
+    EXPECT_TRUE(R.Modified());
+    EXPECT_EQ(R.SelectedObject()->Aspect(), DVASPECT_CONTENT);
+    auto* Other = new TdaDBRichEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetRtfText(R.GetRTFText());
+    Other->SetSelStart(1);
+    Other->SetSelLength(1);
+    EXPECT_EQ(Other->SelectedObject()->Aspect(), DVASPECT_CONTENT);
+
+    // On a read-only control the object's item is there but disabled; without an object the
+    // items go.
+    R.SetReadOnly(true);
+    R.DefaultPopupMenuPopup(Menu);
+    ASSERT_EQ(Menu->Items()->Count(), Plain + 3);
+    EXPECT_FALSE(Menu->Items()->Items(Plain + 2)->Enabled());
+    R.SetSelStart(0);
+    R.DefaultPopupMenuPopup(Menu);
+    EXPECT_EQ(Menu->Items()->Count(), Plain);
 }
