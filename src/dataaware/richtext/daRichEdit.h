@@ -286,6 +286,9 @@ protected:
     virtual bool HasEditorWindow() const { return false; }
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // A double click on an object of a writable control selects it and runs its verb 0 (unless
+    // Patch[6] is set); the click's own event has gone already.
+    void ObjectDoubleClick(int X, int Y);
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.

@@ -340,6 +340,7 @@ bool TdaCustomRichEdit::MSWordSpellChecker() {
 void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     BeforePopup = true;
     TCustomRichEdit::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && Shift.Contains(ssDouble)) ObjectDoubleClick(X, Y);
 }
 
 void TdaCustomRichEdit::SetOleOptions(const TdaRichEditOleOptions& Value) {

@@ -135,3 +135,17 @@ void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
         Verb->SetDefault(Verbs[I].Number == 0);
     }
 }
+
+void TdaCustomRichEdit::ObjectDoubleClick(int X, int Y) {
+    if (FOleOptions.Contains(reoDisableOLE) || GetReadOnly()) return;
+    if (Patch.size() > 6 && Patch[6].AsBoolean()) return;
+    const int Pos = CharFromPos(X, Y);
+    // The object, or the one just left of the point (a click on its right half).
+    for (int At : {Pos, Pos - 1}) {
+        if (At < 0 || At >= GetTextLen() || !ObjectOf(Slice(At, At + 1))) continue;
+        SetSelStart(At);
+        SetSelLength(1);
+        DoVerb(0);
+        return;
+    }
+}

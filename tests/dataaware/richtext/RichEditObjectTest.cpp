@@ -181,3 +181,41 @@ TEST_F(RichEditObjects, TheMenuOffersTheObjectsPropertiesAndVerbs) {
     R.DefaultPopupMenuPopup(Menu);
     EXPECT_EQ(Menu->Items()->Count(), Plain);
 }
+
+TEST_F(RichEditObjects, ADoubleClickOnAnObjectOpensItUnlessReadOnly) {
+    TEmbeddedFile File(u"notes.txt", "first line\n");
+    TRtfCharFormat Format;
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(File));
+    TRtfDocument Doc;
+    Doc.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    Doc.Paragraphs.front().Append(u" and text", TRtfCharFormat{});
+    R.SetBounds(0, 0, 300, 100);
+    R.SetDocument(Doc);
+    int Clicks = 0;
+    R.OnDblClick = [&](TObject*) { ++Clicks; };
+
+    std::filesystem::create_directories(Folder.Sys("opener"));
+    const std::string Opener = Folder.Sys("opener/xdg-open");
+    std::ofstream(Opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n";
+    chmod(Opener.c_str(), 0755);
+    const std::string OldPath = std::getenv("PATH");
+    setenv("PATH", (Folder.Sys("opener") + ":" + OldPath).c_str(), 1);
+    auto Lines = [&] {
+        const std::string S = ReadBytes(Folder.Sys("opener/opened"));
+        return static_cast<int>(std::count(S.begin(), S.end(), '\n'));
+    };
+    // Read-only: only the control's own event.
+    R.SetReadOnly(true);
+    DoubleClickMessages(&R, TPoint{4, 6});
+    R.SetReadOnly(false);
+    // Writable: the object is selected and opened.
+    DoubleClickMessages(&R, TPoint{4, 6});
+    setenv("PATH", OldPath.c_str(), 1);
+    EXPECT_EQ(Clicks, 2);
+    EXPECT_EQ(R.SelStart(), 0);
+    EXPECT_EQ(R.SelLength(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Lines() == 1; }, 20000));
+    const std::string Opened = ReadBytes(Folder.Sys("opener/opened"));
+    EXPECT_EQ(ReadBytes(Opened.substr(0, Opened.size() - 1)), "first line\n");
+    std::filesystem::remove_all(std::filesystem::path(Opened.substr(0, Opened.size() - 1)).parent_path());
+}
