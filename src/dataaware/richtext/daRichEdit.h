@@ -13,6 +13,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FindDialogs.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/EmbeddedObjects.h"
 #include "platform/gui/RichEdit.h"
 
 #include <memory>
@@ -249,6 +250,34 @@ public:
     int StartingFindPos = 0;
     bool InResetToStart = false;
 
+    // ---- Embedded objects (daRichEditOle.cpp) ----
+    // Asks for a file and embeds it at the selection, which becomes the object; False when
+    // nothing was inserted (cancelled, objects switched off, a read-only control).
+    bool InsertObjectDialog();
+    // The object the selection is exactly (null when it is none, or objects are switched off).
+    std::unique_ptr<TEmbeddedObject> SelectedObject() const;
+    // The selected object's verbs for its menu: up to a negative number or one not meant for
+    // the container's menu.
+    const std::vector<TObjectVerb>& ObjectVerbs();
+    // Runs the selected object's verb at Index of ObjectVerbs (-65536: verb 0); an index past the
+    // verbs raises EOleError "Invalid Verb". A save of the object while it runs puts it back
+    // into the text and marks the control modified.
+    void DoVerb(int Index);
+    // The properties of the selected object (its type, size, location, and whether it shows as
+    // its icon); True when the dialog ended with OK.
+    bool ObjectPropertiesDialog();
+    // With reoAdjustPopupMenu: the items added last time go; when the selection is an object, a
+    // separator, "Object Properties" and the object's item with a sub-item per verb follow.
+    void AdjustObjectMenu(TPopupMenu* Menu);
+    std::vector<TMenuItem*> OleMenuItemList;
+
+    // ---- Text converters (daRtfConverter.h) ----
+    // The file converted by the first import (export) converter whose format class is Format;
+    // a failed conversion raises EdaRTFError with the converter's message and code. Nothing
+    // happens when no converter has that class.
+    void Import(const String& Format, const String& FileName);
+    void Export(const String& Format, const String& FileName);
+
     // A click on a detected link: OnURLOpen, then (UseDefault) the shell opens the address.
     TdaURLOpenEvent OnURLOpen;
     virtual void DoURLOpen(const String& URL, bool& UseDefault);
@@ -300,10 +329,10 @@ protected:
     void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
     void CreateDialogs();
     virtual void CreateDefaultPopupMenu();
-    // The editor window (Edit and View in the menu) and embedded objects (Insert Object) are
-    // not available in this build: their commands are not offered.
+    // The editor window (Edit and View in the menu) is not available in this build: its command
+    // is not offered.
     virtual bool HasEditorWindow() const { return false; }
-    virtual bool CanInsertObjects() const { return false; }
+    virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void CreateWnd() override;
     void WMSize(TWMSize& Message) override;
@@ -313,6 +342,9 @@ protected:
     void WndProc(TMessage& Message) override;
     // A press inside a grid soon after the grid handed on a click becomes a double-click.
     void TranslateGridClick(TMessage& Message);
+    // A double click on an object of a writable control selects it and runs its verb 0 (unless
+    // Patch[6] is set); the click's own event has gone already.
+    void ObjectDoubleClick(int X, int Y);
 
     bool NewDataFormat = false;
     // Changes are the control's own (loading): no field edit begins.
@@ -333,6 +365,7 @@ private:
     // The font's attributes as the text last took them.
     TRtfCharFormat FFontFormat;
     bool InFontChange = false;
+    std::vector<TObjectVerb> FObjectVerbs;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;

@@ -277,7 +277,7 @@ void TdaCustomRichEdit::CreateDefaultPopupMenu() {
     PopupFind = Add(L->FindCaption, [this] { ExecuteFindDialog(); });
     PopupReplace = Add(L->ReplaceCaption, [this] { ExecuteReplaceDialog(); });
     PopupSep5 = Add(u"-", nullptr);
-    PopupInsertObject = Add(L->InsertObjectCaption, [] {});
+    PopupInsertObject = Add(L->InsertObjectCaption, [this] { InsertObjectDialog(); });
     PopupSpellCheck = Add(L->SpellCheckCaption, [this] { MSWordSpellChecker(); });
     DefaultPopupMenu->OnPopup = [this](TObject* S) { DefaultPopupMenuPopup(S); };
 }
@@ -329,6 +329,7 @@ void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {
     PopupBold->SetChecked(Style.Contains(fsBold));
     PopupItalic->SetChecked(Style.Contains(fsItalic));
     PopupUnderline->SetChecked(Style.Contains(fsUnderline));
+    AdjustObjectMenu(DefaultPopupMenu);
 }
 
 bool TdaCustomRichEdit::MSWordSpellChecker() {
@@ -339,6 +340,7 @@ bool TdaCustomRichEdit::MSWordSpellChecker() {
 void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     BeforePopup = true;
     TCustomRichEdit::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && Shift.Contains(ssDouble)) ObjectDoubleClick(X, Y);
 }
 
 void TdaCustomRichEdit::SetOleOptions(const TdaRichEditOleOptions& Value) {

@@ -136,7 +136,8 @@ String NumberingLabel(const TRtfParaFormat& Format, int N) {
 namespace {
 
 // What the text of a group goes to.
-enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText, dNumberBefore, dNumberAfter };
+enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText, dNumberBefore, dNumberAfter, dObject, dObjClass,
+             dObjData, dObjResult };
 
 struct TGroupState {
     TRtfCharFormat Char;
@@ -222,6 +223,10 @@ private:
     // The paragraph's numbering was defined: a \pard that follows (which the grammar allows)
     // resets everything but it.
     bool PnInParagraph = false;
+    // The embedded object being read: the depth of its group (0: none), its class and data.
+    std::size_t ObjectDepth = 0;
+    TRtfObject Object;
+    AnsiString ObjectHex;
 
     TColor ColorOf(int Index, TColor None) const {
         return Index > 0 && Index < static_cast<int>(Colors.size()) ? Colors[static_cast<std::size_t>(Index)]
@@ -250,6 +255,7 @@ private:
     TGroupState& S() { return Stack.back(); }
 
     void LeaveGroup() {
+        if (ObjectDepth != 0 && Stack.size() == ObjectDepth) EndObject();
         if (S().Dest == dFontTable && S().FontNumber >= 0 && Stack.size() >= 2 &&
             Stack[Stack.size() - 2].Dest == dFontTable)
             EndFont();
@@ -263,6 +269,22 @@ private:
         if (S().FontNumber >= 0 && !Name.empty()) Fonts[S().FontNumber] = Name;
         FontName.clear();
         S().FontNumber = -1;
+    }
+
+    // The object stands at one position, in the format in force around it.
+    void EndObject() {
+        ObjectDepth = 0;
+        for (std::size_t I = 0; I + 1 < ObjectHex.size(); I += 2)
+            Object.Data += static_cast<char>(std::stoi(ObjectHex.substr(I, 2), nullptr, 16));
+        ObjectHex.clear();
+        while (!Object.Class.empty() && Object.Class.back() == u' ')
+            Object.Class.pop_back();
+        FlushText();
+        PendingFormat = S().Char;
+        PendingFormat.Object.Object = std::make_shared<const TRtfObject>(std::move(Object));
+        Object = TRtfObject{};
+        Pending = String(1, RtfObjectChar);
+        FlushText();
     }
 
     void Byte8(unsigned char C) {
@@ -299,6 +321,15 @@ private:
                 if (Ch == u'.') Style = rnsPeriod;
                 if (Ch == u')' && Style != rnsParentheses) Style = rnsParenthesis;
             }
+            break;
+        case dObjClass:
+            if (Object.Class.size() < 256) Object.Class += Ch;
+            break;
+        case dObjResult:
+            if (Object.Caption.size() < 256 && Ch >= 0x20) Object.Caption += Ch;
+            break;
+        case dObjData:
+            if (Ch < 0x80 && std::isxdigit(static_cast<int>(Ch))) ObjectHex += static_cast<char>(Ch);
             break;
         case dColorTable:
             if (Ch == u';') {
@@ -439,6 +470,24 @@ private:
         }
         if (G.Dest == dBulletText && W == u"pntxtb") return Destination(dNumberBefore);
         if (G.Dest == dBulletText && W == u"pntxta") return Destination(dNumberAfter);
+        // Embedded objects: their class and data are kept, and the text of their result (what
+        // readers without the object show) as its caption; the object is shown from its data.
+        if (W == u"object") {
+            if (ObjectDepth != 0) return Destination(dSkip); // an object inside an object
+            ObjectDepth = Stack.size();
+            Object = TRtfObject{};
+            ObjectHex.clear();
+            return Destination(dObject);
+        }
+        if (G.Dest == dObject) {
+            if (W == u"objclass") return Destination(dObjClass);
+            if (W == u"objdata") return Destination(dObjData);
+            if (W == u"objw" && HasParam) Object.Width = std::max(0, Param);
+            if (W == u"objh" && HasParam) Object.Height = std::max(0, Param);
+            if (W == u"result") return Destination(dObjResult);
+            if (W == u"objw" || W == u"objh" || !Star) return;
+            return Destination(dSkip);
+        }
         if (W == u"stylesheet" || W == u"info" || W == u"pict" || W == u"header" || W == u"footer" ||
             W == u"headerl" || W == u"headerr" || W == u"headerf" || W == u"footerl" || W == u"footerr" ||
             W == u"footerf" || W == u"footnote" || W == u"object" || W == u"listtable" ||
@@ -448,7 +497,7 @@ private:
             W == u"xmlnstbl" || W == u"mmathPr" || W == u"filetbl" || W == u"private")
             return Destination(dSkip);
         if (Star && G.Dest != dSkip) return Destination(dSkip); // an unknown optional destination
-        if (G.Dest == dSkip) return;
+        if (G.Dest == dSkip || G.Dest == dObjResult) return;
         if (G.Dest == dFontTable) {
             if (W == u"f") {
                 if (!FontName.empty() && G.FontNumber >= 0) EndFont();
@@ -636,6 +685,25 @@ void Escape(AnsiString& Out, const String& Text) {
     }
 }
 
+// The object's class and its data in hexadecimal, and its caption as the result that readers
+// without the object show.
+void WriteObject(AnsiString& Out, const TRtfObject& Object) {
+    Out += "{\\object\\objemb\\objw" + std::to_string(Object.Width) + "\\objh" + std::to_string(Object.Height) +
+           "{\\*\\objclass ";
+    Escape(Out, Object.Class);
+    Out += "}{\\*\\objdata\r\n";
+    static const char Hex[] = "0123456789abcdef";
+    for (std::size_t I = 0; I < Object.Data.size(); ++I) {
+        const auto B = static_cast<unsigned char>(Object.Data[I]);
+        Out += Hex[B >> 4];
+        Out += Hex[B & 15];
+        if (I % 64 == 63) Out += "\r\n";
+    }
+    Out += "}{\\result ";
+    Escape(Out, Object.Caption);
+    Out += "}}";
+}
+
 } // namespace
 
 AnsiString WriteRtf(const TRtfDocument& Doc) {
@@ -765,7 +833,21 @@ AnsiString WriteRtf(const TRtfDocument& Doc) {
         if (P.Runs.empty()) SetFormat(P.EndFormat);
         for (const TRtfRun& R : P.Runs) {
             SetFormat(R.Format);
-            Escape(Out, R.Text);
+            if (!R.Format.Object) {
+                Escape(Out, R.Text);
+                continue;
+            }
+            String Text;
+            for (Char C : R.Text) {
+                if (C != RtfObjectChar) {
+                    Text += C;
+                    continue;
+                }
+                Escape(Out, Text);
+                Text.clear();
+                WriteObject(Out, *R.Format.Object.Object);
+            }
+            Escape(Out, Text);
         }
         Out += "\\par\r\n";
     }

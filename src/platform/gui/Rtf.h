@@ -8,10 +8,35 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 
+#include <memory>
 #include <vector>
 
 // A stream that does not start a rich text document, or one whose groups cannot be read.
 DECLARE_EXCEPTION(ERtfError, Exception)
+
+// An object embedded in the text, as the object layer stored it: its class and its data (written
+// as the object's class and data in rich text), its size in twips, and a text for readers that
+// cannot show it. In the document it stands at one position, the character RtfObjectChar, whose
+// format carries it.
+struct TRtfObject {
+    String Class;
+    AnsiString Data;
+    int Width = 0;
+    int Height = 0;
+    String Caption;
+    bool operator==(const TRtfObject&) const = default;
+};
+constexpr Char RtfObjectChar = 0xFFFC;
+
+// A shared, unchanging object; equal when both hold equal objects (or neither holds one).
+struct TRtfObjectRef {
+    std::shared_ptr<const TRtfObject> Object;
+    explicit operator bool() const { return Object != nullptr; }
+    const TRtfObject* operator->() const { return Object.get(); }
+    bool operator==(const TRtfObjectRef& O) const {
+        return Object == O.Object || (Object && O.Object && *Object == *O.Object);
+    }
+};
 
 // The attributes of a run of characters. Size in points; Color clDefault is the text's default
 // colour (written as the automatic colour).
@@ -27,6 +52,8 @@ struct TRtfCharFormat {
     TColor BackColor = clNone;
     // Protected characters change only where the control's protection event allows it.
     bool Protected = false;
+    // The object that each RtfObjectChar of the run stands for (other characters ignore it).
+    TRtfObjectRef Object;
     bool operator==(const TRtfCharFormat&) const = default;
 };
 

@@ -213,9 +213,10 @@ TEST(RichEditContextMenu, OffersItsCommandsByTheOptionsAndTheyAct) {
     TPopupMenu* M = F.R->PopupMenu();
     ASSERT_EQ(M, F.R->DefaultPopupMenu);
     M->OnPopup(M);
-    // Default options; no spell check handler, no editor window, no embedded objects here.
+    // Default options; no spell check handler, no editor window.
     EXPECT_EQ(Shown(M), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
-                                                  "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace"}));
+                                                  "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace", "-",
+                                                  "Insert &Object..."}));
     EXPECT_FALSE(F.R->PopupCut->Enabled()); // nothing selected
     F.R->OnSpellCheck = [](TObject*) {};
     F.R->SetPopupOptions({rpoPopupCopy, rpoPopupBold, rpoPopupItalic, rpoPopupMSWordSpellCheck});

@@ -1,0 +1,20 @@
+#pragma once
+// Libraries loaded at run time: shared objects opened with the dynamic loader, their exports
+// looked up by name. A handle is the loader's; 0 stands for none.
+
+#include "platform/base/Types.h"
+
+#include <cstdint>
+
+using HMODULE = std::uintptr_t;
+
+// Opens the library (a path, or a bare name that the loader searches for) and binds all its
+// references at once, so that a library whose references cannot be met fails here rather than
+// in the middle of a call. 0 when it cannot be loaded; LastLibraryError tells why.
+HMODULE LoadLibrary(const String& FileName);
+// The export Name of Module; null when it has none.
+void* GetProcAddress(HMODULE Module, const char* Name);
+// Releases the handle; the library goes when its last handle does.
+bool FreeLibrary(HMODULE Module);
+// The loader's text for the last failure of this thread's calls above ("" when none).
+String LastLibraryError();
