@@ -747,12 +747,14 @@ PLeanNode TBaseLeanTree::GetNodeAt(int, int Y, bool Relative, int& NodeTop) {
     Cardinal CurrentTop = 0;
     if (FStates.Contains(tsUseCache)) {
         // The rows were filled with the cache: the answer is the row holding the position.
-        const std::ptrdiff_t Row =
-            AbsY >= FRows.Bottom() ? -1 : FRows.RowAt(static_cast<Cardinal>(AbsY));
-        if (Row >= 0) {
-            Run = FRows.Node(static_cast<std::size_t>(Row));
-            CurrentTop = FRows.Top(static_cast<std::size_t>(Row));
+        const std::ptrdiff_t Row = AbsY >= FRows.Bottom() ? -1 : FRows.RowAt(static_cast<Cardinal>(AbsY));
+        if (Row < 0) {
+            NodeTop = 0;
+            return nullptr;
         }
+        CurrentTop = FRows.Top(static_cast<std::size_t>(Row));
+        NodeTop = Relative ? static_cast<int>(CurrentTop) + FOffsetY : static_cast<int>(CurrentTop);
+        return FRows.Node(static_cast<std::size_t>(Row));
     } else {
         Run = GetFirstVisibleNoInit(nullptr, true);
     }

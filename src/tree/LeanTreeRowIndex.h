@@ -58,12 +58,17 @@ public:
 
     // The row whose pixels hold Position (rows of no height hold none), or -1 below the last.
     std::ptrdiff_t RowAt(Cardinal Position) const {
-        if (Position >= FBottom || FBands.empty()) return -1;
+        if (Position >= FBottom) return -1; // also when there are no bands
         const std::size_t Band = Position >> FShift;
-        // The answer lies between the rows at this band's first pixel and the next band's.
-        const Cardinal* First = FTops.data() + FBands[Band];
-        const Cardinal* Last = FTops.data() + FBands[Band + 1] + 1;
-        return std::upper_bound(First, Last, Position) - FTops.data() - 1;
+        // The answer lies between the rows at this band's first pixel and the next band's:
+        // mostly one or two rows, stepped through; a long run (tiny rows) is searched.
+        std::size_t Row = FBands[Band];
+        const std::size_t Last = FBands[Band + 1];
+        if (Last - Row > 8)
+            return std::upper_bound(FTops.data() + Row + 1, FTops.data() + Last + 1, Position) - FTops.data() - 1;
+        while (Row < Last && FTops[Row + 1] <= Position)
+            ++Row;
+        return static_cast<std::ptrdiff_t>(Row);
     }
 
     // The last row not after Node in display order (by Compare, as the tree orders nodes), or
