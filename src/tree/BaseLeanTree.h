@@ -12,6 +12,7 @@
 #include "tree/LeanTreeDragDrop.h"
 #include "tree/LeanTreeHeader.h"
 #include "tree/LeanTreeOptions.h"
+#include "tree/LeanTreeRowIndex.h"
 #include "tree/LeanTreeShared.h"
 #include "tree/LeanTreeTimers.h"
 #include "tree/LeanTreeTypes.h"
@@ -1099,6 +1100,8 @@ protected:
     const TCache& PositionCache() const { return FPositionCache; }
     bool FindInPositionCache(PLeanNode Node, Cardinal& CurrentPos);
     PLeanNode FindInPositionCache(Cardinal Position, Cardinal& CurrentPos);
+    // With the cache in use: the last shown row not after Node, and its top.
+    bool FindCachedRow(PLeanNode Node, PLeanNode& Row, Cardinal& Top);
 
     // -- Selection steps --
     virtual bool AddToSelection(PLeanNode Node);
@@ -1317,6 +1320,8 @@ private:
     TLeanTreeStates FStates;
     Cardinal FVisibleCount = 0;
     TCache FPositionCache;
+    // Every shown row, filled with the cache: look-ups by position answer from it.
+    TLeanRowIndex FRows;
     Cardinal FStartIndex = 0;
     // tsStopValidation as the worker reads it.
     std::atomic<bool> FValidationHalted{false};

@@ -745,10 +745,19 @@ PLeanNode TBaseLeanTree::GetNodeAt(int, int Y, bool Relative, int& NodeTop) {
     const long long AbsY = Relative ? static_cast<long long>(Y) - FOffsetY : Y;
     PLeanNode Run = nullptr;
     Cardinal CurrentTop = 0;
-    if (FStates.Contains(tsUseCache))
-        Run = FindInPositionCache(static_cast<Cardinal>(AbsY), CurrentTop);
-    else
+    if (FStates.Contains(tsUseCache)) {
+        // The rows were filled with the cache: the answer is the row holding the position.
+        const std::ptrdiff_t Row = AbsY >= FRows.Bottom() ? -1 : FRows.RowAt(static_cast<Cardinal>(AbsY));
+        if (Row < 0) {
+            NodeTop = 0;
+            return nullptr;
+        }
+        CurrentTop = FRows.Top(static_cast<std::size_t>(Row));
+        NodeTop = Relative ? static_cast<int>(CurrentTop) + FOffsetY : static_cast<int>(CurrentTop);
+        return FRows.Node(static_cast<std::size_t>(Row));
+    } else {
         Run = GetFirstVisibleNoInit(nullptr, true);
+    }
     while (Run) {
         const Cardinal Height = Run->NodeHeight;
         if (AbsY < static_cast<long long>(CurrentTop) + Height) break;

@@ -8,6 +8,7 @@
 #include "platform/base/TypeInfo.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -75,6 +76,48 @@ DECLARE_ENUM(TLeanNodeState, Byte, vsInitialized, vsChecking, vsCutOrCopy, vsDis
              vsMultiline, vsHeightMeasured, vsToggling, vsFiltered)
 using TLeanNodeStates = TPackedSet<TLeanNodeState, Word>;
 
+// A node's state word. Only the GUI thread writes it, but the worker thread reads it while it
+// walks the rows for the position cache, and the GUI thread may meanwhile change bits that do not
+// move rows (selection, check, cut or copy). So every access is a relaxed atomic load or store:
+// on the machine a plain move as before, so the GUI path costs nothing more, and the worker never
+// meets a torn word or a data race. A change is load, modify, store rather than an atomic
+// read-modify-write: with one writer nothing is lost, and no locked instruction is needed.
+class TLeanNodeStateWord {
+public:
+    using Set = TLeanNodeStates;
+    TLeanNodeStateWord() = default;
+    TLeanNodeStateWord(const TLeanNodeStateWord&) = default;
+    TLeanNodeStateWord& operator=(const TLeanNodeStateWord&) = default;
+    TLeanNodeStateWord(Set Value) : FBits(Value.ToInt()) {}
+    TLeanNodeStateWord& operator=(Set Value) {
+        Store(Value);
+        return *this;
+    }
+    operator Set() const { return Load(); }
+
+    bool Contains(TLeanNodeState Value) const { return Load().Contains(Value); }
+    bool ContainsAny(Set Other) const { return Load().ContainsAny(Other); }
+    bool Empty() const { return Load().Empty(); }
+    Word ToInt() const { return Load().ToInt(); }
+    TLeanNodeStateWord& Include(TLeanNodeState Value) { return *this = Load().Include(Value); }
+    TLeanNodeStateWord& Exclude(TLeanNodeState Value) { return *this = Load().Exclude(Value); }
+    TLeanNodeStateWord& operator+=(Set Other) { return *this = Load() + Other; }
+    TLeanNodeStateWord& operator-=(Set Other) { return *this = Load() - Other; }
+    TLeanNodeStateWord& operator*=(Set Other) { return *this = Load() * Other; }
+    Set operator+(Set Other) const { return Load() + Other; }
+    Set operator-(Set Other) const { return Load() - Other; }
+    Set operator*(Set Other) const { return Load() * Other; }
+    bool operator<=(Set Other) const { return Load() <= Other; }
+    bool operator==(Set Other) const { return Load() == Other; }
+
+private:
+    Word FBits = 0;
+    Set Load() const {
+        return Set::FromInt(std::atomic_ref<Word>(const_cast<Word&>(FBits)).load(std::memory_order_relaxed));
+    }
+    void Store(Set Value) { std::atomic_ref<Word>(FBits).store(Value.ToInt(), std::memory_order_relaxed); }
+};
+
 // What OnInitNode may answer for a node.
 DECLARE_ENUM(TLeanNodeInitState, Byte, ivsDisabled, ivsExpanded, ivsHasChildren, ivsMultiline, ivsSelected,
              ivsFiltered, ivsReInit)
@@ -93,7 +136,7 @@ struct alignas(8) TLeanNode {
     Cardinal Index;      // position among the siblings, from 0
     Cardinal ChildCount; // children that exist
     Word NodeHeight;     // row height in pixels
-    TLeanNodeStates States;
+    TLeanNodeStateWord States;
     Byte Align; // 0..100: where buttons, lines and images sit in the row
     TCheckState CheckState;
     TCheckType CheckType;

@@ -307,10 +307,7 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     {
         PLeanNode Run = nullptr;
         Cardinal Position = 0;
-        if (FStates.Contains(tsUseCache) && FindInPositionCache(Node, Position)) {
-            Cardinal Dummy = 0;
-            Run = FindInPositionCache(Position, Dummy);
-        } else {
+        if (!FindCachedRow(Node, Run, Position)) {
             Run = GetFirstVisibleNoInit(nullptr, true);
         }
         while (Run && Run != Node) {

@@ -139,16 +139,22 @@ bool TBaseLeanTree::RebuildPositionCache() {
     PLeanNode Node = nullptr;
     Cardinal Top = 0;
     std::size_t Index = 0;
-    if (FStartIndex > 0 && FPositionCache[FStartIndex - 1].Node) {
+    // The rows restart where the cache does; they must reach that far, else all are rebuilt.
+    if (FStartIndex > 0 && FPositionCache[FStartIndex - 1].Node &&
+        FRows.Size() >= (FStartIndex - 1) * std::size_t{CacheThreshold}) {
         Index = FStartIndex - 1;
         Node = FPositionCache[Index].Node;
         Top = FPositionCache[Index].AbsoluteTop;
     } else {
         Node = GetFirstVisibleNoInit(nullptr, true);
     }
+    FRows.Truncate(Index * CacheThreshold);
+    FRows.Reserve(FVisibleCount);
     Cardinal Count = 0;
-    while (Node && !FValidationHalted && Index < FPositionCache.size()) {
-        if (Count % CacheThreshold == 0) FPositionCache[Index++] = {Node, Top};
+    // The walk goes on past the last entry: the rows hold every shown node.
+    while (Node && !FValidationHalted) {
+        if (Count % CacheThreshold == 0 && Index < FPositionCache.size()) FPositionCache[Index++] = {Node, Top};
+        FRows.Append(Node, Top);
         Top += Node->NodeHeight;
         ++Count;
         Node = GetNextVisibleNoInit(Node, true);
@@ -157,6 +163,7 @@ bool TBaseLeanTree::RebuildPositionCache() {
     // closing entry: one holding the last node with the total height would make a look-up
     // below the content answer the last node, and the last node's top the total height.
     if (!FValidationHalted && Index < FPositionCache.size()) FPositionCache.resize(Index);
+    if (!FValidationHalted) FRows.Finish(Top);
     return Count > 0 && !FValidationHalted;
 }
 
@@ -195,5 +202,8 @@ void TBaseLeanTree::StartCacheValidation() {
     if (Worker && FStates.Contains(tsValidationNeeded) && FVisibleCount > CacheThreshold && !IsDestroying()) {
         Worker->AddTree(this);
         SignalWorkEvent();
+    } else if (FVisibleCount <= CacheThreshold) {
+        // Never used again at this size; the worker has let go of the tree.
+        FRows.Release();
     }
 }

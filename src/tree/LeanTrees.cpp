@@ -1292,6 +1292,16 @@ bool TBaseLeanTree::FindInPositionCache(PLeanNode Node, Cardinal& CurrentPos) {
     return true;
 }
 
+bool TBaseLeanTree::FindCachedRow(PLeanNode Node, PLeanNode& Row, Cardinal& Top) {
+    if (!FStates.Contains(tsUseCache)) return false;
+    const std::ptrdiff_t Found = FRows.RowNotAfter(
+        Node, [this](PLeanNode A, PLeanNode B) { return CompareNodeOrder(A, B, true); });
+    if (Found < 0) return false;
+    Row = FRows.Node(static_cast<std::size_t>(Found));
+    Top = FRows.Top(static_cast<std::size_t>(Found));
+    return true;
+}
+
 PLeanNode TBaseLeanTree::FindInPositionCache(Cardinal Position, Cardinal& CurrentPos) {
     int L = 0;
     int H = static_cast<int>(FPositionCache.size()) - 1;
