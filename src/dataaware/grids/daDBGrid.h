@@ -31,6 +31,8 @@ class TCustomImageList;
 class TdaIniAttributes;
 class TdaExportOptions;
 class TdaExportWriter;
+class TdaSelectColumnsTreeView;
+class TdaGridSelectColumnsForm;
 
 DECLARE_ENUM(TdaDBGridOption, Byte, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
              dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
@@ -143,6 +145,9 @@ public:
     void SetSearchValue(const String& Value);
     int Index() const;
     void SetIndex(int Value);
+    // Adds the field as a column just before or just after this one, redrawing the grid.
+    void InsertBeforeColumn(const String& AFieldName);
+    void InsertAfterColumn(const String& AFieldName);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     void MakeVisible(bool Value);
@@ -411,6 +416,8 @@ using TdaMenuSortEvent =
 using TdaAfterMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending)>;
 using TdaAddSelectColumnEvent =
     std::function<void(TObject* Sender, TField* AField, String& NodeGroups, bool& CanAdd)>;
+using TdaInitSelectColumnsDialogEvent =
+    std::function<void(TCustomForm* Form, TdaSelectColumnsTreeView* TreeView, bool& DoDefault)>;
 
 class TdaCustomDBGrid : public TCustomGrid {
     DECLARE_CLASS(TdaCustomDBGrid, TCustomGrid)
@@ -538,6 +545,12 @@ public:
     // Widens the last column to the grid's width.
     void SizeLastColumn();
     void DoOnAddSelectColumn(TField* Field, String& NodeGroups, bool& CanAdd);
+    // The select-columns dialog: the ticked fields are inserted before or after CurField's
+    // column; true on OK.
+    bool ExecuteSelectGridColumnsDialog(const String& CurField, bool InsertBefore);
+    // Fills the dialog's tree with the dataset's hidden fields unless OnInitSelectColumnsDialog
+    // does it.
+    virtual void DoInitSelectColumnsDialog(TdaGridSelectColumnsForm* Form);
     // Forgets the recorded proportional widths: the next proportional resize records them anew.
     void ResetProportionalWidths() { OrigColWidths.clear(); }
     TdaTitleMenuAttributes* TitleMenuAttributes() const { return FTitleMenuAttributes.get(); }
@@ -545,6 +558,7 @@ public:
     TdaMenuSortEvent OnBeforeMenuSort;
     TdaAfterMenuSortEvent OnAfterMenuSort;
     TdaAddSelectColumnEvent OnAddSelectColumn;
+    TdaInitSelectColumnsDialogEvent OnInitSelectColumnsDialog;
 
     // Geometry
     TRect CellRect(int ACol, int ARow) const;

@@ -28,6 +28,13 @@ struct TTreeItemRec {
 
 namespace {
 bool IsSpecial(HTREEITEM I) { return I == TVI_ROOT || I == TVI_FIRST || I == TVI_LAST; }
+// Whether the item has a row: every ancestor below the root is expanded. Walking up costs the
+// depth, where asking for the item's row would lay out every row again after each expansion.
+bool AncestorsExpanded(HTREEITEM I, HTREEITEM Root) {
+    for (HTREEITEM P = I->Parent; P && P != Root; P = P->Parent)
+        if (!(P->State & TVIS_EXPANDED)) return false;
+    return true;
+}
 constexpr int StateWidthDefault = 16;
 } // namespace
 
@@ -449,7 +456,7 @@ bool TCustomTreeView::Expand(HTREEITEM Item, UINT Action) {
     if (A == TVE_EXPAND) {
         if ((Item->State & TVIS_EXPANDED) || !Item->FirstChild) return false;
         Item->State |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-        if (RowOf(Item) >= 0) ShapeChanged();
+        if (AncestorsExpanded(Item, FRoot.get())) ShapeChanged();
         return true;
     }
     if (A != TVE_COLLAPSE) return false;

@@ -91,6 +91,26 @@ TEST_F(TTreeViewFixture, ItemsFormAHierarchyThatNavigationWalks) {
     EXPECT_EQ(Tree->GetCount(), 1);
 }
 
+TEST_F(TTreeViewFixture, ExpandingInsideACollapsedBranchShowsOnceTheBranchOpens) {
+    HTREEITEM Deep = Tree->InsertItem(A1, TVI_LAST, u"deep", 5);
+    // A1 is hidden: its expansion gives no rows yet.
+    EXPECT_TRUE(Tree->Expand(A1, TVE_EXPAND));
+    EXPECT_EQ(Tree->GetNextItem(A, TVGN_NEXTVISIBLE), B);
+    TRect R;
+    EXPECT_FALSE(Tree->GetItemRect(Deep, R, false));
+    EXPECT_TRUE(Tree->Expand(A, TVE_EXPAND));
+    std::vector<HTREEITEM> Shown;
+    for (HTREEITEM I = Tree->GetFirstVisible(); I; I = Tree->GetNextItem(I, TVGN_NEXTVISIBLE))
+        Shown.push_back(I);
+    EXPECT_EQ(Shown, (std::vector<HTREEITEM>{A, A1, Deep, A2, B}));
+    // Collapsing and expanding a shown item changes the rows at once.
+    Tree->Expand(A1, TVE_COLLAPSE);
+    EXPECT_EQ(Tree->GetNextItem(A1, TVGN_NEXTVISIBLE), A2);
+    Tree->Expand(A1, TVE_EXPAND);
+    EXPECT_EQ(Tree->GetNextItem(A1, TVGN_NEXTVISIBLE), Deep);
+    EXPECT_TRUE(Tree->GetItemRect(Deep, R, false));
+}
+
 TEST_F(TTreeViewFixture, TheUserExpandsSelectsAndCollapsesWithMouseAndKeys) {
     UINT Flags = 0;
     TRect Text;
