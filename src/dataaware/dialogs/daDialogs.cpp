@@ -1,6 +1,7 @@
 #include "dataaware/dialogs/daDialogs.h"
 
 #include "dataaware/dialogs/daFilterForm.h"
+#include "dataaware/dialogs/daGridFilterTypes.h"
 #include "dataaware/dialogs/daInputDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 #include "dataaware/dialogs/daLookupDlg.h"
@@ -15,6 +16,7 @@ void RegisterDataAwareDialogClasses() {
           TdaFilterDialogRounding::StaticClass(), TdaFilterPropertyOptions::StaticClass(),
           TdaSQLTablesCollection::StaticClass(), TdaSQLTablesCollectionItem::StaticClass(),
           TdaInputStringForm::StaticClass(), TdaInputTwoStringForm::StaticClass(),
-          TdaRecordViewDialog::StaticClass(), TdaRecordViewForm::StaticClass()})
+          TdaRecordViewDialog::StaticClass(), TdaRecordViewForm::StaticClass(),
+          TdaFormGridFilterTypes::StaticClass()})
         RegisterClass(C);
 }

@@ -1,4 +1,5 @@
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridTitleMenu.h"
 
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/edits/daEditsShared.h"
@@ -337,6 +338,9 @@ void TdaColumn::MakeVisible(bool Value) {
         }
     }
     daEditSelectedEntry(FGrid, FGrid->Selected(), FFieldName, -1, 6, Value ? u"T" : u"F");
+    // With TFields the field map follows the fields' own visibility.
+    if (FGrid->UseTFields() && FGrid->DataSource() && FGrid->DataSource()->DataSet())
+        if (TField* F = FGrid->DataSource()->DataSet()->FindField(FFieldName)) F->SetVisible(Value);
 }
 
 void TdaColumn::SetVisible(bool Value) {
@@ -393,6 +397,8 @@ TdaCustomDBGrid::TdaCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TdaCustomDBGrid::~TdaCustomDBGrid() {
+    delete std::exchange(FFormGridFilterTypes, nullptr);
+    delete std::exchange(FSearchEditor, nullptr);
     FreeHintWindow();
     delete std::exchange(FIndicatorButton, nullptr);
     // Letting go of the data source tells the link, which must not lay out a grid on its way out.
@@ -428,6 +434,9 @@ void TdaCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
     if (FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
     if (AComponent == FIndicatorButton) FIndicatorButton = nullptr;
     if (AComponent == FImageList) FImageList = nullptr;
+    if (AComponent == FTitleImageList) FTitleImageList = nullptr;
+    if (AComponent == static_cast<TComponent*>(FFormGridFilterTypes)) FFormGridFilterTypes = nullptr;
+    if (AComponent == static_cast<TComponent*>(FSearchEditor)) FSearchEditor = nullptr;
     // An in-cell control freed before the grid is forgotten.
     if (AComponent == FCurrentCustomEdit) FCurrentCustomEdit = nullptr;
     if (AComponent == static_cast<TComponent*>(FDateTimePicker)) FDateTimePicker = nullptr;

@@ -411,6 +411,31 @@ private:
     TCustomGrid* FGrid;
 };
 
+// Where a title's glyph sits, handed to OnCalcTitleImage.
+struct TdaTitleImageAttributes {
+    int ImageIndex = -1;
+    TAlignment Alignment = taRightJustify;
+    int Margin = 3;
+    bool IsGroupHeader = false;
+};
+using TdaCalcTitleImageEvent =
+    std::function<void(TObject* Sender, TField* Field, TdaTitleImageAttributes& TitleImageAttributes)>;
+using TdaCanSortEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending, bool& CanSort)>;
+// OnCanFilter, OnCanGroup, OnCanShowTitleDropDown: may the field's title offer it.
+using TdaCanFieldEvent = std::function<void(TObject* Sender, const String& AFieldName, bool& Can)>;
+// OnBeforeMenuGroup, OnBeforeMenuColumnRemove.
+using TdaMenuFieldEvent = std::function<void(TObject* Sender, const String& AFieldName, bool& DoDefault)>;
+using TdaMenuClearGroupEvent = std::function<void(TObject* Sender, bool& DoDefault)>;
+using TdaMenuColumnAddEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, bool InsertBefore, bool& DoDefault)>;
+using TdaPopupTitleDropDownEvent = std::function<void(TObject* Sender, TPopupMenu* PopupMenu)>;
+using TdaQuerySortFieldEvent = std::function<void(TObject* Sender, String& SortFieldName, bool& Descending)>;
+
+class TPopupMenu;
+class TdaGridTitleMenuForm;
+class TdaGridSearchEditor;
+
 using TdaMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending, bool& DoDefault)>;
 using TdaAfterMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending)>;
@@ -559,6 +584,41 @@ public:
     TdaAfterMenuSortEvent OnAfterMenuSort;
     TdaAddSelectColumnEvent OnAddSelectColumn;
     TdaInitSelectColumnsDialogEvent OnInitSelectColumnsDialog;
+
+    // The title drop-down menu (daGridTitleMenu.h) and the title glyphs
+    // The menu's form, made on the first use; null while no library registered one.
+    TdaGridTitleMenuForm* FormGridFilterTypes() const { return FFormGridFilterTypes; }
+    TdaGridTitleMenuForm* FormGridFilterTypesNeeded();
+    // Opens the select-columns dialog for adding columns next to CurField; false when nothing
+    // was added (or no dialog is built in).
+    virtual bool ExecuteSelectGridColumnsDialog(const String& CurField, bool InsertBefore);
+    TCustomImageList* TitleImageList() const { return FTitleImageList; }
+    void SetTitleImageList(TCustomImageList* Value);
+    // TitleImageList, else the shared title glyphs: 0 drop-down, 1 sorted ascending, 2 sorted
+    // descending, 3 filtered, 4 filtered and ascending, 5 filtered and descending.
+    TCustomImageList* EffectiveTitleImageList();
+    // The title glyph's rectangle for hit tests (right-aligned, margin 3).
+    TRect GetTitleImageRect(int ACol);
+    // May the field's title show the drop-down glyph; and which glyph it shows.
+    bool TitleDropDownAllowed(TField* Field);
+    int TitleSortFilterGlyph(TField* Field);
+    TdaCanSortEvent OnCanSort;
+    TdaCanFieldEvent OnCanFilter, OnCanGroup, OnCanShowTitleDropDown;
+    TdaPopupTitleDropDownEvent OnPopupTitleDropDown;
+    TdaMenuFieldEvent OnBeforeMenuGroup, OnBeforeMenuColumnRemove;
+    TdaMenuClearGroupEvent OnBeforeMenuClearGroup;
+    TdaMenuColumnAddEvent OnBeforeMenuColumnAdd;
+    TdaQuerySortFieldEvent OnQuerySortField;
+    TdaCalcTitleImageEvent OnCalcTitleImage;
+
+    // The search row's editor: typing there finds the first record whose field starts with
+    // the text.
+    TdaGridSearchEditor* SearchEditor() const { return FSearchEditor; }
+    virtual void ShowSearchEditor(int DataCol);
+    // A press at (X, Y) on the title glyph of ACol pops the title menu up below it; true then.
+    bool PopupTitleMenu(int X, int Y, int ACol);
+    // Stores an open search's text as its column's search value and ends SearchMode.
+    void EndSearch();
 
     // Geometry
     TRect CellRect(int ACol, int ARow) const;
@@ -723,6 +783,8 @@ protected:
                                   bool Highlight);
     void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
     virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing, const TRect& Rect);
+    virtual void DoCalcTitleImage(TField* Field, TdaTitleImageAttributes& Attributes);
+    virtual TdaGridSearchEditor* CreateSearchEditor();
     virtual void DoDrawGroupHeaderCell(TCanvas* ACanvas, const String& Name, bool& DefaultDrawing,
                                        const TRect& Rect);
     virtual void DoAfterDrawCell(TdaCustomDrawGridCellInfo& Info);
@@ -887,6 +949,9 @@ private:
     int FIndicatorWidth = 11;
     TdaIButton* FIndicatorButton = nullptr;
     friend class TdaIButton;
+    TdaGridTitleMenuForm* FFormGridFilterTypes = nullptr;
+    TCustomImageList* FTitleImageList = nullptr;
+    TdaGridSearchEditor* FSearchEditor = nullptr;
     std::unique_ptr<TdaDittoAttributes> FDittoAttributes = std::make_unique<TdaDittoAttributes>();
     // The text a ditto in Direction would copy into Field; False for none.
     bool DittoText(TField* Field, TdaDittoDirection Direction, String& Text);

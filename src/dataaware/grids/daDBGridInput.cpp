@@ -263,6 +263,20 @@ void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
     if (Cell.Y < FTitleOffset) {
         AcquireFocusForScroll();
+        if (Cell.X >= FIndicatorOffset && FShowSearchRow) {
+            TRect Search;
+            SearchCellRect(Cell.X, Cell.Y, Search);
+            if (Y >= Search.Top) {
+                HideControls();
+                ShowSearchEditor(Cell.X - FIndicatorOffset);
+                if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+                return;
+            }
+        }
+        if (Button == mbLeft && PopupTitleMenu(X, Y, Cell.X)) {
+            if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+            return;
+        }
         if (Button == mbLeft) {
             PressTitle(X, Y, Cell.X, Cell.Y);
             if (TCustomGrid::Options().Contains(goColMoving) && Cell.X >= FixedCols()) {

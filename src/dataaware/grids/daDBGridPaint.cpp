@@ -532,15 +532,47 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     C->Brush()->SetColor(FTitleColor);
     DoCalcTitleAttributes(Name, C->Font(), Alignment, C->Brush());
     C->FillRect(Rect);
+    // The title glyph: the sort and filter state while the title menu may drop down, or what
+    // OnCalcTitleImage chooses; the text keeps clear of it.
+    const int P = FTitleClickColumn == ACol && !TitleClickGroupTitle && FTitleButtons ? 1 : 0;
+    TdaTitleImageAttributes Image;
+    TRect TextRect = Rect;
+    bool TextHidden = false;
+    if (Field) {
+        if (FTitleMenuAttributes->TitleMenuEnabled() && TitleDropDownAllowed(Field)) {
+            Image.ImageIndex = TitleSortFilterGlyph(Field);
+            Image.Margin = 1;
+        }
+        DoCalcTitleImage(Field, Image);
+    }
+    if (TCustomImageList* L = Image.ImageIndex >= 0 ? EffectiveTitleImageList() : nullptr;
+        L && Image.ImageIndex < L->Count()) {
+        const int Y = Rect.Top + (Rect.Height() - L->Height()) / 2 + P;
+        int X;
+        switch (Image.Alignment) {
+        case taLeftJustify:
+            X = Rect.Left + Image.Margin;
+            TextRect.Left = X + L->Width();
+            break;
+        case taCenter:
+            X = Rect.Left + (Rect.Width() - L->Width()) / 2;
+            TextHidden = true;
+            break;
+        default:
+            X = Rect.Right - L->Width() - Image.Margin;
+            TextRect.Right = X;
+            break;
+        }
+        L->Draw(C, X + P, Y, Image.ImageIndex);
+    }
     bool Default = true;
     DoDrawTitleCell(C, Field, Default, Rect);
-    if (Default) {
-        const int P = FTitleClickColumn == ACol && !TitleClickGroupTitle && FTitleButtons ? 1 : 0;
+    if (Default && !TextHidden) {
         const int Lines = FTitleLines != 1 ? int(std::count(Text.begin(), Text.end(), u'~')) + 1 : 1;
         const int TextH = C->TextHeight(u"W");
         const int Top = int(std::lround(Rect.Height() / 2.0 - TextH * Lines / 2.0)) + P;
         const String Shown = StringReplace(Text, u"~", u"\n", {rfReplaceAll});
-        WriteCellText(C, Rect, 16 | 2 | (FUseTFields ? 0 : 1), Alignment, Shown, std::max(Top, 0), P + 2);
+        WriteCellText(C, TextRect, 16 | 2 | (FUseTFields ? 0 : 1), Alignment, Shown, std::max(Top, 0), P + 2);
     }
     if (FShowSearchRow) {
         TRect S;

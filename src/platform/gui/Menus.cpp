@@ -408,6 +408,25 @@ void TMenuItem::InitiateAction() {
     if (FActionLink) FActionLink->Update();
 }
 
+void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height) {
+    const TMenuItem* P = Parent();
+    MeasureMenuItem(this, ACanvas, Width, Height, P && P->FMenu && dynamic_cast<TMainMenu*>(P->FMenu));
+    if (OnMeasureItem) OnMeasureItem(this, ACanvas, Width, Height);
+}
+
+void TMenuItem::DrawItem(TCanvas* ACanvas, const TRect& ARect, bool Selected) {
+    if (OnDrawItem) OnDrawItem(this, ACanvas, ARect, Selected);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel) {
+    if (OnDrawItem || OnAdvancedDrawItem) {
+        DrawItem(ACanvas, ARect, State.Contains(odSelected));
+        if (OnAdvancedDrawItem) OnAdvancedDrawItem(this, ACanvas, ARect, State);
+        return;
+    }
+    DrawMenuItem(this, ACanvas, ARect, State, TopLevel, DefaultMenuItemLook(this));
+}
+
 void TMenuItem::MenuChanged(bool Rebuild) {
     if (ComponentState().Contains(csDestroying)) return;
     if (TMenu* Menu = GetParentMenu()) Menu->MenuChanged(Menu, this, Rebuild);
@@ -431,6 +450,7 @@ TMenu::~TMenu() {
 
 void TMenu::Published(TPublisher<TMenu>& P) {
     P.Property(u"Images", &TMenu::Images, &TMenu::SetImages);
+    P.Property(u"OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(false);
 }
 
 void TMenu::SetImages(TCustomImageList* Value) {
@@ -445,6 +465,18 @@ void TMenu::SetImages(TCustomImageList* Value) {
         FImages->FreeNotification(this);
     }
     MenuChanged(this, nullptr, false);
+}
+
+void TMenu::SetOwnerDraw(bool Value) {
+    if (FOwnerDraw == Value) return;
+    FOwnerDraw = Value;
+    MenuChanged(this, nullptr, true);
+}
+
+void TMenu::SetRightToLeft(bool Value) {
+    if (FRightToLeft == Value) return;
+    FRightToLeft = Value;
+    MenuChanged(this, nullptr, true);
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {

@@ -7,6 +7,8 @@
 
 #include "platform/base/Component.h"
 #include "platform/base/Geometry.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/ShiftState.h"
 
 #include <functional>
@@ -44,6 +46,37 @@ TShortCut TextToShortCut(const String& Text);
 String StripHotkey(const String& Text);
 
 // ---- Menu items -------------------------------------------------------------------------------
+
+class TMenuItem;
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
+using TMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)>;
+
+// How the default painting of an owner-drawn item looks. Themed follows the menu visual style
+// ("MENU"), otherwise the classic look; the three last fields let a descendant vary the themed
+// look without repainting the rest.
+struct TMenuItemLook {
+    bool Themed = false;
+    bool RightToLeft = false;
+    // A top-level item filled flat with clMenuHighlight (selected or hot) or clMenuBar, in
+    // place of the style's bar-item background.
+    bool FlatTopLevel = false;
+    // A top-level item without an image starts its caption right after the image area.
+    bool TightTopLevelCaption = false;
+    // Fills the image area of a checked item that shows an image, in place of the style's
+    // check background; clNone for the style's.
+    TColor CheckedImageColor = clNone;
+};
+
+// The look the menu item system uses by default: themed while the menu style is available,
+// reading direction from the item's menu (no menu reads right to left).
+TMenuItemLook DefaultMenuItemLook(const TMenuItem* Item);
+// The default painting and measuring of owner-drawn items.
+void DrawMenuItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel,
+                  const TMenuItemLook& Look);
+void MeasureMenuItem(TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Height, bool TopLevel);
 
 class TMenuItem : public TComponent {
     DECLARE_CLASS(TMenuItem, TComponent)
@@ -115,7 +148,19 @@ public:
     // Lets the linked action update itself (OnUpdate) before the item is shown or used.
     void InitiateAction();
 
+    // Owner drawing (a menu whose OwnerDraw is set): the size of the item in the canvas's font,
+    // and its picture. MeasureItem starts from the default size, then OnMeasureItem may change
+    // it. AdvancedDrawItem paints through DrawItem and OnAdvancedDrawItem when the item has a
+    // handler, otherwise the default painting.
+    virtual void MeasureItem(TCanvas* ACanvas, int& Width, int& Height);
+    virtual void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel);
+    // Fires OnDrawItem.
+    virtual void DrawItem(TCanvas* ACanvas, const TRect& ARect, bool Selected);
+
     TNotifyEvent OnClick;
+    TMenuMeasureItemEvent OnMeasureItem;
+    TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -177,6 +222,13 @@ public:
     // The items' images (ImageIndex); the views follow the list's changes.
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
+    // The items paint themselves (TMenuItem::AdvancedDrawItem) in the menu's views.
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool Value);
+    // Items laid out from the right: images and check marks at the right, captions
+    // right-aligned, sub-menu arrows pointing left.
+    bool IsRightToLeft() const { return FRightToLeft; }
+    void SetRightToLeft(bool Value);
 
     // Finds the item of the shortcut of Key and Shift (depth first, in menu order), lets its
     // action update, and clicks it when it is enabled: true then, false otherwise.
@@ -199,6 +251,8 @@ private:
     TCustomImageList* FImages = nullptr;
     std::unique_ptr<TChangeLink> FImageChangeLink;
     std::vector<TMenuView*> FViews;
+    bool FOwnerDraw = false;
+    bool FRightToLeft = false;
 
     static void Published(TPublisher<TMenu>& P);
 };

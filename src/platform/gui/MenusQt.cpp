@@ -9,13 +9,90 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 #include <map>
 
 using namespace Services;
 
 namespace {
+
+// A pop-up or sub-menu whose items may paint themselves: its style asks the item of the action
+// that QMenu is about to measure or paint, which initStyleOption names just before.
+class TOwnerDrawMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+    const QAction* CurrentAction() const { return FCurrent; }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* Option, const QAction* Action) const override {
+        QMenu::initStyleOption(Option, Action);
+        FCurrent = Action;
+    }
+
+private:
+    mutable const QAction* FCurrent = nullptr;
+};
+
+TMenuItem* ItemOfAction(const QAction* Action) {
+    return Action ? static_cast<TMenuItem*>(Action->data().value<void*>()) : nullptr;
+}
+
+// Measures and paints the items of an owner-drawn menu through TMenuItem::MeasureItem and
+// AdvancedDrawItem, on a bitmap's canvas in its default font.
+class TOwnerDrawStyle : public QProxyStyle {
+public:
+    explicit TOwnerDrawStyle(TOwnerDrawMenu* Menu) : QProxyStyle(), FMenu(Menu) {}
+
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override {
+        TMenuItem* Item = Type == CT_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
+        if (!Item) return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+        TBitmap Bitmap;
+        Bitmap.SetSize(1, 1);
+        int W = 0, H = 0;
+        Measure(Item, Bitmap.Canvas(), W, H);
+        return QSize(W, H);
+    }
+
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override {
+        TMenuItem* Item = Element == CE_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
+        if (!Item || Option->rect.isEmpty()) return QProxyStyle::drawControl(Element, Option, Painter, Widget);
+        TBitmap Bitmap;
+        Bitmap.SetSize(Option->rect.width(), Option->rect.height());
+        TOwnerDrawState State;
+        if (Option->state & State_Selected) State.Include(odSelected);
+        if (!(Option->state & State_Enabled)) State.Include(odDisabled);
+        if (Item->Checked()) State.Include(odChecked);
+        if (Item->Default()) State.Include(odDefault);
+        GuiBarrier(Item, [&] {
+            Item->AdvancedDrawItem(Bitmap.Canvas(), TRect(0, 0, Option->rect.width(), Option->rect.height()), State,
+                                   false);
+        });
+        Painter->drawImage(Option->rect.topLeft(), BitmapToQImage(&Bitmap));
+    }
+
+private:
+    TOwnerDrawMenu* FMenu;
+
+    void Measure(TMenuItem* Item, TCanvas* Canvas, int& W, int& H) const {
+        GuiBarrier(Item, [&] {
+            Item->MeasureItem(Canvas, W, H);
+        });
+    }
+};
+
+// Makes Menu owner-drawn: the style lives with the widget.
+void MakeOwnerDrawn(TOwnerDrawMenu* Widget, const TMenu* Menu) {
+    auto* Style = new TOwnerDrawStyle(Widget);
+    Style->setParent(Widget);
+    Widget->setStyle(Style);
+    Widget->setLayoutDirection(Menu->IsRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
 
 // Shows the items of a menu in a QMenuBar or QMenu and keeps the widgets in step with them.
 class TQtMenuView : public QObject, public TMenuView {
@@ -83,7 +160,8 @@ private:
                 Action->setSeparator(true);
                 FWidgets.emplace_back(Action);
             } else if (Item->Count() > 0) {
-                auto* Sub = new QMenu(Widget);
+                auto* Sub = new TOwnerDrawMenu(Widget);
+                if (FMenu->OwnerDraw()) MakeOwnerDrawn(Sub, FMenu);
                 FWidgets.emplace_back(Sub);
                 Fill(Sub, Item);
                 QObject::connect(Sub, &QMenu::aboutToShow, this, [this, Item] { Prepare(Item); });
@@ -93,6 +171,7 @@ private:
                 FWidgets.emplace_back(Action);
                 QObject::connect(Action, &QAction::triggered, this, [this, Item] { Choose(Item); });
             }
+            Action->setData(QVariant::fromValue(static_cast<void*>(Item)));
             Widget->addAction(Action);
             FActions[Item] = Action;
             Apply(Item, Action);
@@ -186,7 +265,8 @@ QMenuBar* CreateMenuBar(TMainMenu* Menu, QWidget* Parent) {
 }
 
 std::unique_ptr<TMenuView> ShowPopupMenu(TPopupMenu* Menu, int X, int Y) {
-    auto* Widget = new QMenu;
+    auto* Widget = new TOwnerDrawMenu;
+    if (Menu->OwnerDraw()) MakeOwnerDrawn(Widget, Menu);
     auto View = std::make_unique<TPopupView>(Menu, Widget);
     Widget->popup(QPoint(X, Y));
     return View;

@@ -20,6 +20,7 @@
 #include "platform/base/Lists.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/ModalResults.h"
+#include "platform/gui/OwnerDraw.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <functional>
@@ -58,9 +59,6 @@ DECLARE_ENUM(TScrollBarKind, Byte, sbHorizontal, sbVertical)
 // The SB_* codes in order.
 DECLARE_ENUM(TScrollCode, Byte, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop,
              scBottom, scEndScroll)
-DECLARE_ENUM(TOwnerDrawStateItem, Byte, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
-             odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 
 // ---- Styles of the standard controls ------------------------------------------------------------
 

@@ -9,13 +9,14 @@
 
 namespace {
 
-enum TThemeClass : HTHEME { tcNone = 0, tcButton = 1, tcTreeView = 2, tcEdit = 3 };
+enum TThemeClass : HTHEME { tcNone = 0, tcButton = 1, tcTreeView = 2, tcEdit = 3, tcMenu = 4 };
 
 TThemeClass ClassOf(const String& Name) {
     const String N = UpperCase(Trim(Name));
     if (N == u"BUTTON") return tcButton;
     if (N == u"TREEVIEW") return tcTreeView;
     if (N == u"EDIT") return tcEdit;
+    if (N == u"MENU") return tcMenu;
     return tcNone;
 }
 
@@ -33,6 +34,16 @@ constexpr TColor MarkDisabled = static_cast<TColor>(0xA0A0A0);
 constexpr TColor GlyphClosed = static_cast<TColor>(0x8C8C8C);
 constexpr TColor GlyphOpened = static_cast<TColor>(0x404040);
 constexpr TColor TextDisabled = static_cast<TColor>(0x6D6D6D);
+// The menu style: a white pop-up with a pale gutter, a blue-framed hot item.
+constexpr TColor MenuBack = static_cast<TColor>(0xFCFCFC);
+constexpr TColor MenuGutter = static_cast<TColor>(0xF0F0F0);
+constexpr TColor MenuLine = static_cast<TColor>(0xD7D7D7);
+constexpr TColor MenuHotFrame = static_cast<TColor>(0xE8B87A);
+constexpr TColor MenuHotFace = static_cast<TColor>(0xFBEAD5);
+constexpr TColor MenuDisabledHotFace = static_cast<TColor>(0xEDEDED);
+constexpr TColor MenuCheckFrame = static_cast<TColor>(0xDCA056);
+constexpr TColor MenuCheckFace = static_cast<TColor>(0xF9E2C4);
+constexpr TColor MenuBarBack = static_cast<TColor>(0xF5F5F5);
 
 void CheckBox(QPainter& P, const TRect& R, int State) {
     // A square of at most 13 pixels, centred.
@@ -90,6 +101,79 @@ void Glyph(QPainter& P, const TRect& R, int State) {
     }
 }
 
+bool MenuPartKnown(int PartId, int StateId) {
+    switch (PartId) {
+    case MENU_BARBACKGROUND:
+    case MENU_POPUPBACKGROUND:
+    case MENU_POPUPGUTTER:
+    case MENU_POPUPSEPARATOR:
+        return StateId == 0;
+    case MENU_BARITEM:
+        return StateId >= MBI_NORMAL && StateId <= MBI_DISABLED;
+    case MENU_POPUPCHECK:
+        return StateId == MC_CHECKMARKNORMAL || StateId == MC_CHECKMARKDISABLED;
+    case MENU_POPUPCHECKBACKGROUND:
+        return StateId >= MCB_DISABLED && StateId <= MCB_BITMAP;
+    case MENU_POPUPITEM:
+        return StateId >= MPI_NORMAL && StateId <= MPI_DISABLEDHOT;
+    default:
+        return false;
+    }
+}
+
+void FramedFace(QPainter& P, const QRect& R, TColor Frame, TColor Face) {
+    P.fillRect(R, QtColor(Frame));
+    P.fillRect(R.adjusted(1, 1, -1, -1), QtColor(Face));
+}
+
+void MenuPart(QPainter& P, const TRect& Rect, int PartId, int StateId) {
+    const QRect R(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    switch (PartId) {
+    case MENU_BARBACKGROUND:
+        P.fillRect(R, QtColor(MenuBarBack));
+        break;
+    case MENU_BARITEM:
+        if (StateId == MBI_HOT || StateId == MBI_PUSHED)
+            FramedFace(P, R, MenuHotFrame, StateId == MBI_PUSHED ? MenuCheckFace : MenuHotFace);
+        else
+            P.fillRect(R, QtColor(MenuBarBack));
+        break;
+    case MENU_POPUPBACKGROUND:
+        P.fillRect(R, QtColor(MenuBack));
+        break;
+    case MENU_POPUPGUTTER: // a line down the right edge of the image column
+        P.fillRect(QRect(R.right(), R.top(), 1, R.height()), QtColor(MenuLine));
+        break;
+    case MENU_POPUPSEPARATOR: {
+        const int Y = R.top() + R.height() / 2;
+        P.fillRect(QRect(R.left(), Y, R.width(), 1), QtColor(MenuLine));
+        break;
+    }
+    case MENU_POPUPITEM:
+        if (StateId == MPI_HOT) FramedFace(P, R, MenuHotFrame, MenuHotFace);
+        if (StateId == MPI_DISABLEDHOT) FramedFace(P, R, MenuLine, MenuDisabledHotFace);
+        break;
+    case MENU_POPUPCHECKBACKGROUND:
+        FramedFace(P, R, StateId == MCB_DISABLED ? MenuLine : MenuCheckFrame, MenuCheckFace);
+        break;
+    case MENU_POPUPCHECK: {
+        // The check box's tick, without its box.
+        const QColor Mark = QtColor(StateId == MC_CHECKMARKDISABLED ? MarkDisabled : MarkNormal);
+        const int S = std::min({R.width(), R.height(), 12}), L = R.left() + (R.width() - S) / 2,
+                  T = R.top() + (R.height() - S) / 2;
+        const QPoint A(L + 1, T + S / 2), B(L + S * 2 / 5, T + S - 3), C(L + S - 2, T + 1);
+        for (int D = 0; D < 2; ++D) {
+            P.setPen(QPen(Mark, 1));
+            P.drawLine(A + QPoint(0, D), B + QPoint(0, D));
+            P.drawLine(B + QPoint(0, D), C + QPoint(0, D));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 HTHEME OpenThemeData(HWND, const String& ClassList) {
@@ -115,7 +199,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
     if (!Canvas || Rect.IsEmpty()) return false;
     const bool Known = (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
                         StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
-                       (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED));
+                       (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
+                       (Theme == tcMenu && MenuPartKnown(PartId, StateId));
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
@@ -125,6 +210,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         RadioButton(P, Rect, StateId);
     else if (Theme == tcButton)
         CheckBox(P, Rect, StateId);
+    else if (Theme == tcMenu)
+        MenuPart(P, Rect, PartId, StateId);
     else
         Glyph(P, Rect, StateId);
     P.restore();
@@ -133,6 +220,12 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
 }
 
 bool GetThemeColor(HTHEME Theme, int PartId, int StateId, int PropId, TColor& Color) {
+    if (Theme == tcMenu && PropId == TMT_TEXTCOLOR && (PartId == MENU_POPUPITEM || PartId == MENU_BARITEM) &&
+        MenuPartKnown(PartId, StateId)) {
+        const bool Disabled = PartId == MENU_POPUPITEM ? StateId >= MPI_DISABLED : StateId == MBI_DISABLED;
+        Color = Disabled ? TextDisabled : static_cast<TColor>(ColorToRGB(clMenuText));
+        return true;
+    }
     if (Theme != tcEdit || PartId != EP_EDITTEXT || PropId != TMT_TEXTCOLOR) return false;
     switch (StateId) {
     case ETS_DISABLED:

@@ -10,7 +10,7 @@
 
 using HTHEME = std::uintptr_t;
 
-// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT".
+// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU".
 // BUTTON: the check box part and its states.
 constexpr int BP_CHECKBOX = 3;
 enum : int {
@@ -41,6 +41,21 @@ enum : int { GLPS_CLOSED = 1, GLPS_OPENED = 2 };
 // EDIT: the text of an edit.
 constexpr int EP_EDITTEXT = 1;
 enum : int { ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_READONLY = 6 };
+// MENU: menu bars and pop-up menus (parts without states take state 0).
+enum : int {
+    MENU_BARBACKGROUND = 7,
+    MENU_BARITEM = 8,
+    MENU_POPUPBACKGROUND = 9,
+    MENU_POPUPCHECK = 11,
+    MENU_POPUPCHECKBACKGROUND = 12,
+    MENU_POPUPGUTTER = 13,
+    MENU_POPUPITEM = 14,
+    MENU_POPUPSEPARATOR = 15,
+};
+enum : int { MBI_NORMAL = 1, MBI_HOT = 2, MBI_PUSHED = 3, MBI_DISABLED = 4 };
+enum : int { MC_CHECKMARKNORMAL = 1, MC_CHECKMARKDISABLED = 2 };
+enum : int { MCB_DISABLED = 1, MCB_NORMAL = 2, MCB_BITMAP = 3 };
+enum : int { MPI_NORMAL = 1, MPI_HOT = 2, MPI_DISABLED = 3, MPI_DISABLEDHOT = 4 };
 // Colour properties.
 constexpr int TMT_TEXTCOLOR = 3803;
 

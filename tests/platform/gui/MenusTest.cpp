@@ -1,10 +1,14 @@
+#include "support/GraphicsTestSupport.h"
+
 #include "platform/base/Strings.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/MenusQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Themes.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -310,4 +314,173 @@ TEST_F(MenuFixture, PopupMenus) {
     EXPECT_EQ(Clears, 1);
     delete Pane;
     EXPECT_EQ(Menu.PopupComponent(), nullptr);
+}
+
+// ---- Owner-drawn items ------------------------------------------------------------------------
+
+namespace {
+
+struct TStyles {
+    explicit TStyles(bool On) : FOld(IsThemeActive()) { SetThemeActive(On); }
+    ~TStyles() { SetThemeActive(FOld); }
+    bool FOld;
+};
+
+// An owner-drawn pop-up menu with one red 16 x 16 image.
+struct OwnerDrawFixture : MenuFixture {
+    TImageList Images{&Form};
+    TPopupMenu Menu{&Form};
+    TMenuItem* Open = nullptr;
+
+    OwnerDrawFixture() {
+        TBitmap Red(16, 16);
+        Red.Canvas()->Brush()->SetColor(clRed);
+        Red.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        Images.Add(&Red, nullptr);
+        Menu.SetImages(&Images);
+        Menu.SetOwnerDraw(true);
+        Open = Item(Menu.Items(), u"&Open", ShortCut(Word('O'), TShiftState{ssCtrl}));
+        Open->SetImageIndex(0);
+        Item(Menu.Items(), u"-");
+        TMenuItem* More = Item(Menu.Items(), u"&More");
+        Item(More, u"Inside");
+    }
+
+    // The item painted into a bitmap of its measured size (twice as wide, so that mirroring
+    // shows).
+    std::unique_ptr<TBitmap> Paint(TMenuItem* I, TOwnerDrawState State, TSize* Measured = nullptr) {
+        auto B = std::make_unique<TBitmap>(1, 1);
+        int W = 0, H = 0;
+        I->MeasureItem(B->Canvas(), W, H);
+        if (Measured) *Measured = TSize{W, H};
+        B->SetSize(2 * W, H);
+        I->AdvancedDrawItem(B->Canvas(), Rect(0, 0, 2 * W, H), State, false);
+        return B;
+    }
+};
+
+bool HasColor(TCanvas* C, const TRect& Area, TColor Color) {
+    const TColor Want = TColor(ColorToRGB(Color));
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+        for (int X = Area.Left; X < Area.Right; ++X)
+            if (C->Pixels(X, Y) == Want) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(OwnerDrawFixture, ClassicItemsInBothReadingDirections) {
+    TStyles Off(false);
+    TSize Size;
+    auto Plain = Paint(Open, {}, &Size);
+    TCanvas* C = Plain->Canvas();
+    EXPECT_GT(Size.cx, C->TextWidth(u"Open") + C->TextWidth(u"Ctrl+O") + 24);
+    EXPECT_GE(Size.cy, 22);
+    const int W = Plain->Width(), H = Plain->Height();
+    EXPECT_EQ(ColorToRGB(C->Pixels(W / 2, 1)), ColorToRGB(clMenu));
+    // The image in the glyph column at the left; nothing red at the right.
+    EXPECT_TRUE(HasColor(C, Rect(0, 0, 24, H), clRed));
+    EXPECT_FALSE(HasColor(C, Rect(W - 24, 0, W, H), clRed));
+    auto Selected = Paint(Open, {odSelected});
+    EXPECT_EQ(ColorToRGB(Selected->Canvas()->Pixels(W / 2, 1)), ColorToRGB(clHighlight));
+
+    Menu.SetRightToLeft(true);
+    auto Mirrored = Paint(Open, {});
+    EXPECT_TRUE(HasColor(Mirrored->Canvas(), Rect(W - 24, 0, W, H), clRed));
+    EXPECT_FALSE(HasColor(Mirrored->Canvas(), Rect(0, 0, 24, H), clRed));
+    // The caption's ink sits right of the middle, the shortcut's left of it.
+    const TRect Ink = InkBox(Mirrored->Canvas(), Rect(0, 2, W - 24, H - 2), clMenu);
+    EXPECT_LT(Ink.Left, W / 2);
+    EXPECT_GT(Ink.Right, W / 2);
+
+    // A separator is thin; a disabled caption is embossed in highlight and shadow.
+    TSize Line;
+    Paint(Menu.Items()->Items(1), {}, &Line);
+    EXPECT_LT(Line.cy, 12);
+    Open->SetEnabled(false);
+    Menu.SetRightToLeft(false);
+    auto Disabled = Paint(Open, {odDisabled});
+    EXPECT_TRUE(HasColor(Disabled->Canvas(), Rect(24, 0, W, H), clBtnShadow));
+    EXPECT_TRUE(HasColor(Disabled->Canvas(), Rect(24, 0, W, H), clBtnHighlight));
+}
+
+TEST_F(OwnerDrawFixture, ThemedItemsUseTheMenuStyle) {
+    TStyles On(true);
+    auto Plain = Paint(Open, {});
+    const int W = Plain->Width(), H = Plain->Height();
+    auto Hot = Paint(Open, {odSelected});
+    // The hot item stands out from the plain one inside the caption area.
+    EXPECT_NE(ColorToRGB(Hot->Canvas()->Pixels(W / 2, H / 2 - 6)), ColorToRGB(Plain->Canvas()->Pixels(W / 2, H / 2 - 6)));
+    // A checked item with an image gets the style's check background round the image.
+    Open->SetChecked(true);
+    auto Checked = Paint(Open, {odChecked});
+    const TRect Glyph = InkBox(Plain->Canvas(), Rect(0, 0, 24, H), Plain->Canvas()->Pixels(1, 1));
+    EXPECT_NE(ColorToRGB(Checked->Canvas()->Pixels(Glyph.Left + 1, Glyph.Top - 1)),
+              ColorToRGB(Plain->Canvas()->Pixels(Glyph.Left + 1, Glyph.Top - 1)));
+    // The sub-menu arrow points away from the caption.
+    TMenuItem* More = Menu.Items()->Items(2);
+    auto Arrow = Paint(More, {});
+    EXPECT_FALSE(InkBox(Arrow->Canvas(), Rect(Arrow->Width() - 20, 0, Arrow->Width(), Arrow->Height()),
+                        Arrow->Canvas()->Pixels(Arrow->Width() - 2, 1))
+                     .IsEmpty());
+}
+
+TEST_F(OwnerDrawFixture, AHandlerPaintsAlone) {
+    TStyles Off(false);
+    int Simple = 0;
+    Open->OnDrawItem = [&](TObject*, TCanvas*, const TRect&, bool Selected) { Simple += Selected ? 10 : 1; };
+    Open->OnAdvancedDrawItem = [](TObject*, TCanvas* C, const TRect& R, TOwnerDrawState) {
+        C->Brush()->SetColor(clLime);
+        C->FillRect(R);
+    };
+    auto B = Paint(Open, {odSelected});
+    EXPECT_EQ(Simple, 10);
+    EXPECT_EQ(InkBox(B->Canvas(), Rect(0, 0, B->Width(), B->Height()), clLime), TRect{});
+    Open->OnMeasureItem = [](TObject*, TCanvas*, int& W, int& H) { W = 77, H = 33; };
+    TSize Size;
+    Paint(Open, {}, &Size);
+    EXPECT_EQ(Size.cx, 77);
+    EXPECT_EQ(Size.cy, 33);
+}
+
+TEST_F(OwnerDrawFixture, ThePopupShowsThePaintedItems) {
+    TStyles Off(false);
+    Menu.Popup(50, 50);
+    QMenu* Shown = PopupMenuWidget(&Menu);
+    ASSERT_NE(Shown, nullptr);
+    auto Probe = std::make_unique<TBitmap>(1, 1);
+    int W = 0, H = 0;
+    Open->MeasureItem(Probe->Canvas(), W, H);
+    const QRect Geometry = Shown->actionGeometry(Shown->actions()[0]);
+    EXPECT_EQ(Geometry.height(), H);
+    const QImage Picture = Shown->grab().toImage();
+    bool Red = false;
+    for (int Y = Geometry.top(); Y <= Geometry.bottom() && !Red; ++Y)
+        for (int X = Geometry.left(); X <= Geometry.right() && !Red; ++X)
+            Red = Picture.pixelColor(X, Y) == QColor(255, 0, 0);
+    EXPECT_TRUE(Red);
+    Shown->actions()[0]->trigger();
+}
+
+// Pictures of the pop-up, themed and classic, in both reading directions, for a person to look
+// at (MORVANE_GRAB_DIR).
+TEST_F(OwnerDrawFixture, PopupPictures) {
+    Open->SetChecked(true);
+    Item(Menu.Items(), u"&Disabled")->SetEnabled(false);
+    for (const bool Themed : {true, false})
+        for (const bool Rtl : {false, true}) {
+            TStyles Styles(Themed);
+            Menu.SetRightToLeft(Rtl);
+            Menu.Popup(10, 10);
+            QMenu* Shown = PopupMenuWidget(&Menu);
+            ASSERT_NE(Shown, nullptr);
+            Shown->setActiveAction(Shown->actions()[2]);
+            const QImage Picture = Shown->grab().toImage();
+            EXPECT_GT(Picture.width(), 60);
+            if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+                Picture.save(QString::fromUtf8(Dir) + QStringLiteral("/menu-%1-%2.png")
+                                                          .arg(Themed ? QStringLiteral("themed") : QStringLiteral("classic"))
+                                                          .arg(Rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")));
+            Shown->hide();
+        }
 }
