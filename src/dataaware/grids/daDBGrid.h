@@ -589,9 +589,6 @@ public:
     // The menu's form, made on the first use; null while no library registered one.
     TdaGridTitleMenuForm* FormGridFilterTypes() const { return FFormGridFilterTypes; }
     TdaGridTitleMenuForm* FormGridFilterTypesNeeded();
-    // Opens the select-columns dialog for adding columns next to CurField; false when nothing
-    // was added (or no dialog is built in).
-    virtual bool ExecuteSelectGridColumnsDialog(const String& CurField, bool InsertBefore);
     TCustomImageList* TitleImageList() const { return FTitleImageList; }
     void SetTitleImageList(TCustomImageList* Value);
     // TitleImageList, else the shared title glyphs: 0 drop-down, 1 sorted ascending, 2 sorted

@@ -141,11 +141,6 @@ TdaGridTitleMenuForm* TdaCustomDBGrid::FormGridFilterTypesNeeded() {
     return Form;
 }
 
-bool TdaCustomDBGrid::ExecuteSelectGridColumnsDialog(const String& /*CurField*/, bool /*InsertBefore*/) {
-    // The select-columns dialog overrides this in the published grid once it is built.
-    return false;
-}
-
 // ---- The search row ---------------------------------------------------------------------------
 
 TdaGridSearchEditor::TdaGridSearchEditor(TComponent* AOwner) : TdaDBEdit(AOwner) {}
