@@ -253,6 +253,23 @@ void TdaController::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- Dialog buttons --------------------------------------------------------------------------
 
+void daCreateOKCancelButtons(TCustomForm* Form, int Top, TButton*& OKBtn, TButton*& CancelBtn) {
+    OKBtn = daCreateDialogButton(Form, 1);
+    OKBtn->SetName(u"OKBtn");
+    OKBtn->SetModalResult(mrOk);
+    OKBtn->SetDefault(true);
+    CancelBtn = daCreateDialogButton(Form, 2);
+    CancelBtn->SetName(u"CancelBtn");
+    CancelBtn->SetModalResult(mrCancel);
+    CancelBtn->SetCancel(true);
+    CancelBtn->SetLeft(Form->ClientWidth() - CancelBtn->Width() - 8);
+    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - 8);
+    for (TButton* B : {OKBtn, CancelBtn}) {
+        B->SetTop(Top);
+        B->SetVisible(true);
+    }
+}
+
 TButton* daCreateDialogButton(TCustomForm* Form, int Kind) {
     const int PPI = Screen ? Screen->PixelsPerInch() : 96;
     auto Scale = [PPI](int V) { return V * PPI / 96; };

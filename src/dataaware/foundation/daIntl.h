@@ -239,6 +239,9 @@ private:
 // The standard buttons of the library's dialogs: Kind 1 OK, 2 Cancel, 3 Help; owned by and
 // parented to the form, hidden; the caller places and shows it.
 TButton* daCreateDialogButton(TCustomForm* Form, int Kind);
+// OK (default) and Cancel, named "OKBtn" and "CancelBtn", shown side by side at the form's
+// right edge at Top.
+void daCreateOKCancelButtons(TCustomForm* Form, int Top, TButton*& OKBtn, TButton*& CancelBtn);
 
 // Registers the classes of the library's shared parts.
 void RegisterDataAwareFoundationClasses();

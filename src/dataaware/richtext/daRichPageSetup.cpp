@@ -72,20 +72,7 @@ TdaPageSetupForm::TdaPageSetupForm(TComponent* AOwner) : TForm(AOwner) {
     MakeLabel(MarginsBox, this, u"&Top:", 10, 60, TopEdit);
     MakeLabel(MarginsBox, this, u"&Bottom:", 106, 60, BottomEdit);
 
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetName(u"OKBtn");
-    OKBtn->SetModalResult(mrOk);
-    OKBtn->SetDefault(true);
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetName(u"CancelBtn");
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetCancel(true);
-    CancelBtn->SetLeft(ClientWidth() - CancelBtn->Width() - 8);
-    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - 8);
-    for (TButton* B : {OKBtn, CancelBtn}) {
-        B->SetTop(172);
-        B->SetVisible(true);
-    }
+    daCreateOKCancelButtons(this, 172, OKBtn, CancelBtn);
 }
 
 bool TdaPageSetupDialog::Execute() {

@@ -102,20 +102,7 @@ TdaRichParagraphDialog::TdaRichParagraphDialog(TComponent* AOwner) : TForm(AOwne
 
     Bevel1 = Make<TBevel>(this, this, u"Bevel1", 8, 180, 315, 2);
     Bevel1->SetShape(bsTopLine);
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetName(u"OKBtn");
-    OKBtn->SetModalResult(mrOk);
-    OKBtn->SetDefault(true);
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetName(u"CancelBtn");
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetCancel(true);
-    CancelBtn->SetLeft(ClientWidth() - CancelBtn->Width() - 8);
-    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - 8);
-    for (TButton* B : {OKBtn, CancelBtn}) {
-        B->SetTop(190);
-        B->SetVisible(true);
-    }
+    daCreateOKCancelButtons(this, 190, OKBtn, CancelBtn);
 
     int Order = 0;
     for (TWinControl* C : std::initializer_list<TWinControl*>{GroupBox1, AlignmentCombo, SpacingGroup, OKBtn, CancelBtn})
