@@ -11,6 +11,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
+#include "platform/base/SafeFileStream.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
@@ -206,8 +207,11 @@ String TdaExportOptions::QuoteValue(const String& Value) const {
 }
 
 void TdaExportOptions::Save() {
-    TMemoryStream Buffer;
     const bool ToClipboard = FOptions.Contains(esoClipboard);
+    // Straight into a temporary file beside the target, which replaces the file only when the
+    // export went through: a failed one leaves it, and no export is held whole in memory.
+    std::unique_ptr<TSafeFileStream> File;
+    if (!ToClipboard) File = std::make_unique<TSafeFileStream>(EffectiveFileName());
     TDataSet* DS = Owner && Owner->DataSource() ? Owner->DataSource()->DataSet() : nullptr;
     if (DS) {
         DS->DisableControls();
@@ -221,12 +225,9 @@ void TdaExportOptions::Save() {
             // The row's place is a nicety; the record is what the user was on.
             if (DS->CompareBookmarks(DS->GetBookmark(), Mark) != 0) DS->GotoBookmark(Mark);
         });
-        ExportToStream(ToClipboard ? nullptr : &Buffer);
+        ExportToStream(File.get());
     }
-    // The file is replaced whole only when the export went through; a failed one leaves it.
-    if (!ToClipboard)
-        SaveFileSafe(EffectiveFileName(),
-                     std::string_view(reinterpret_cast<const char*>(Buffer.Memory()), size_t(Buffer.Size())));
+    if (File) File->Commit();
 }
 
 // ---- The driver --------------------------------------------------------------------------------
