@@ -203,7 +203,16 @@ String TdaExportOptions::EffectiveFileName() const {
 String TdaExportOptions::QuoteValue(const String& Value) const {
     if (!FOptions.Contains(esoDblQuoteFields)) return Value;
     if (Value.empty()) return FDelimiter.empty() && FExportType == dagetTxt ? u"\"\"" : String();
-    return u"\"" + ReplaceAll(Value, u"\"", u"\"\"") + u"\"";
+    // One pass and one allocation: this runs for every cell of an export.
+    String Out;
+    Out.reserve(Value.size() + 2);
+    Out += u'"';
+    for (Char C : Value) {
+        if (C == u'"') Out += u'"';
+        Out += C;
+    }
+    Out += u'"';
+    return Out;
 }
 
 void TdaExportOptions::Save() {
