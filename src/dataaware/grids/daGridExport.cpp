@@ -15,6 +15,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
@@ -319,6 +320,9 @@ private:
     void SylkEnd();
     void Record(int RecNo);
     int Written = 0;
+    UInt64 FLastPoll = GetTickCount64();
+    bool FSylkStreamed = false;
+    void SylkFontsAndSize(int Records);
     // Text, HTML and XML go to the stream in pieces as they are made, so that an export's memory
     // does not grow with the records; SYLK is completed at its end and kept whole.
     TStream* FStream = nullptr;
@@ -328,9 +332,10 @@ private:
 
 void TdaExportWriter::Flush(bool Final) {
     if (!FStream || (!Final && Out.size() < 32768)) return;
-    TBytes Bytes = daExportEncode(Out, O.Encoding());
+    const bool Sylk = O.ExportType() == dagetSYLK;
+    TBytes Bytes = Sylk ? TEncoding::ANSI()->GetBytes(Out) : daExportEncode(Out, O.Encoding());
     size_t Skip = 0;
-    if (FPreambleDone) Skip = daExportEncode(String(), O.Encoding()).size();
+    if (FPreambleDone && !Sylk) Skip = daExportEncode(String(), O.Encoding()).size();
     FPreambleDone = true;
     FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
     Out.clear();
@@ -341,14 +346,14 @@ void TdaExportWriter::Run(TStream* Stream) {
     if (!Link->Active()) return;
     TDataSet* DS = Link->DataSet();
     const TdaGridExportType Type = O.ExportType();
-    if (Type == dagetXML) {
-        DS->First();
-        while (!DS->Eof()) {
-            ++RecordCount;
-            DS->Next();
-        }
+    if (Type == dagetXML || Type == dagetSYLK) {
+        DS->First(); // in browse mode: a pending insert is posted or gone before it is counted
+        RecordCount = DS->RecordCount();
     }
-    if (Stream && !Has(esoClipboard) && Type != dagetSYLK) FStream = Stream;
+    // SYLK names its fonts and row count ahead of the rows; they are known from the start unless
+    // the cells' own colour events may bring fonts of their own.
+    FSylkStreamed = Type == dagetSYLK && !Has(esoDynamicColors);
+    if (Stream && !Has(esoClipboard) && (Type != dagetSYLK || FSylkStreamed)) FStream = Stream;
     MappedCount = Link->FieldCount();
     FieldFormat.assign(size_t(MappedCount), 0);
     for (int I = 0; I < MappedCount; ++I) {
@@ -449,7 +454,7 @@ void TdaExportWriter::Run(TStream* Stream) {
     }
     if (!Stream) return;
     if (FStream) {
-        Out += CRLF;
+        if (Type != dagetSYLK) Out += CRLF;
         Flush(true);
         return;
     }
@@ -474,7 +479,10 @@ void TdaExportWriter::Record(int RecNo) {
     }
     // The user interface keeps answering during a long export; every record would cost more in
     // polling than the writing itself.
-    if (++Written % 64 == 0 && Application) Application->ProcessMessages();
+    if (++Written % 64 == 0 && Application && GetTickCount64() - FLastPoll >= 50) {
+        Application->ProcessMessages();
+        FLastPoll = GetTickCount64();
+    }
     Flush(false);
 }
 
@@ -836,6 +844,7 @@ void TdaExportWriter::SylkHead() {
         }
     }
     Out += CRLF;
+    if (FSylkStreamed) SylkFontsAndSize(Has(esoSaveSelectedOnly) ? G.Bookmarks()->Count() : RecordCount);
 }
 
 void TdaExportWriter::SylkRow(int RecNo) {
@@ -905,8 +914,12 @@ void TdaExportWriter::SylkRow(int RecNo) {
 
 void TdaExportWriter::SylkEnd() {
     Out += u"E";
+    if (!FSylkStreamed) SylkFontsAndSize(Written);
+}
+
+// The font records go before the size record, whose row count is filled in.
+void TdaExportWriter::SylkFontsAndSize(int Records) {
     const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
-    const int Records = Written;
     const size_t B = Out.find(u"B;Y;");
     if (B == String::npos) return;
     Out.replace(B, 4, u"B;Y" + IntToStr(Records + TL) + u";");
