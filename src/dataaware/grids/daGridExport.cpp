@@ -247,6 +247,8 @@ namespace {
 struct TExportColumn {
     int DataCol;
     TField* Field;
+    // What stays the same for every row of an HTML export, made once.
+    String Type, Params, CellHead, WidthAttr;
 };
 
 } // namespace
@@ -309,6 +311,8 @@ private:
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
+    void HtmlRowParts();
+    String FHtmlRowOpen, FHtmlRecNoOpen;
     void HtmlEnd();
     // XML
     void XmlHead();
@@ -362,7 +366,7 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F});
+        Cols.push_back({I, F, {}, {}, {}});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
     }
     switch (Type) {
@@ -496,14 +500,18 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
-        String V = Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol);
-        V = O.QuoteValue(V);
+        const String V = O.QuoteValue(Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol));
         if (Fixed) {
             const int W = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
-            V = Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+            Out += Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+        } else {
+            Out += V;
         }
-        Out += V;
-        if (!LastMapped(C)) Out += Fixed ? u" " : D;
+        if (LastMapped(C)) continue;
+        if (Fixed)
+            Out += u' ';
+        else
+            Out += D;
     }
     Out += CRLF;
 }
@@ -581,17 +589,37 @@ void TdaExportWriter::HtmlHead() {
     Out += u"<TBODY>" + CRLF;
 }
 
-void TdaExportWriter::HtmlRow(int RecNo) {
-    Out += u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
-    if (Has(esoShowRecordNo))
-        Out += u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
-               BgColor(G.TitleColor()) + u">" + IntToStr(RecNo) + u"</TD>" + CRLF;
+void TdaExportWriter::HtmlRowParts() {
+    FHtmlRowOpen = u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
+    FHtmlRecNoOpen = u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
+                     BgColor(G.TitleColor()) + u">";
     const double Scale = O.OutputWidthinTwips() == 0 || TotalWidth == 0
                              ? 1.0
                              : O.OutputWidthinTwips() / (double(TotalWidth) / 96 * 1440);
+    for (TExportColumn& C : Cols) {
+        C.Type = ControlType(C, C.Params);
+        C.CellHead = u"<TD NOWRAP";
+        if (C.Type != u"CheckBox") C.CellHead += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
+        if (!Has(esoBestColFit))
+            C.WidthAttr = u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
+        else if (C.Type == u"RichEdit" || (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+            C.WidthAttr = u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
+        else
+            C.WidthAttr = u" WIDTH=\"0*\" SCOPE=\"row\">";
+    }
+}
+
+void TdaExportWriter::HtmlRow(int RecNo) {
+    if (FHtmlRowOpen.empty()) HtmlRowParts();
+    Out += FHtmlRowOpen;
+    if (Has(esoShowRecordNo)) {
+        Out += FHtmlRecNoOpen;
+        Out += IntToStr(RecNo);
+        Out += u"</TD>";
+        Out += CRLF;
+    }
     for (const TExportColumn& C : Cols) {
-        String Params;
-        const String Type = ControlType(C, Params);
+        const String& Type = C.Type;
         String Raw = G.GetFieldValue(C.DataCol);
         while (!Raw.empty() && Raw.back() == u' ')
             Raw.pop_back();
@@ -613,23 +641,39 @@ void TdaExportWriter::HtmlRow(int RecNo) {
                 Address = u"MailTo:" + Address;
             V = u"<A href=\"" + Escape(Address) + u"\">" + V + u"</A>";
         }
-        V = ReplaceAll(V, CRLF, u"<BR>");
-        V = ReplaceAll(V, u"\n", u"<BR>");
-        CellAttributes(C, RecNo);
-        String Cell = u"<TD NOWRAP";
-        if (Type != u"CheckBox") Cell += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
-        if (FontDiffers(&WorkFont, G.Font())) Cell += u" " + Style(&WorkFont);
-        if (WorkBrush.Color() != G.Color()) Cell += u" " + BgColor(WorkBrush.Color());
-        if (!Has(esoBestColFit))
-            Cell += u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
-        else if (Type == u"RichEdit" ||
-                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
-            Cell += u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
+        if (V.find(u'\n') != String::npos) {
+            V = ReplaceAll(V, CRLF, u"<BR>");
+            V = ReplaceAll(V, u"\n", u"<BR>");
+        }
+        // Without colour events a cell has the grid's font and, on alternate rows, its colour.
+        TFont* CellFont = G.Font();
+        TColor CellColor = G.Color();
+        if (Has(esoDynamicColors)) {
+            CellAttributes(C, RecNo);
+            CellFont = &WorkFont;
+            CellColor = WorkBrush.Color();
+        } else if (Has(esoShowAlternating) && RecNo % 2 == 0 && G.PaintOptions()->AlternatingRowColor() != clNone) {
+            CellColor = G.PaintOptions()->AlternatingRowColor();
+        }
+        Out += C.CellHead;
+        if (CellFont != G.Font() && FontDiffers(CellFont, G.Font())) {
+            Out += u' ';
+            Out += Style(CellFont);
+        }
+        if (CellColor != G.Color()) {
+            Out += u' ';
+            Out += BgColor(CellColor);
+        }
+        Out += C.WidthAttr;
+        if (CellFont->Style().Empty())
+            Out += V;
         else
-            Cell += u" WIDTH=\"0*\" SCOPE=\"row\">";
-        Out += Cell + Mark(V, &WorkFont) + u"</TD>" + CRLF;
+            Out += Mark(V, CellFont);
+        Out += u"</TD>";
+        Out += CRLF;
     }
-    Out += u"</TR>" + CRLF;
+    Out += u"</TR>";
+    Out += CRLF;
 }
 
 void TdaExportWriter::HtmlEnd() {
@@ -685,34 +729,47 @@ void TdaExportWriter::XmlHead() {
 }
 
 void TdaExportWriter::XmlRow() {
-    Out += u"<Row ss:AutoFitHeight=\"0\">" + CRLF;
+    static const String SDefault = u"sDefault", STime = u"TimeLeft", SDate = u"DateTimeLeft",
+                        SCurrency = u"CurrencyRight", SFloat = u"FloatRight", TString = u"\"String\"",
+                        TDate = u"\"DateTime\"", TNumber = u"\"Number\"";
+    Out += u"<Row ss:AutoFitHeight=\"0\">";
+    Out += CRLF;
     for (const TExportColumn& C : Cols) {
-        TAlignment A;
-        TitleAttributes(C, A);
         TField* F = C.Field;
         const TFieldType T = F->DataType();
-        String Text, StyleId = u"sDefault", DataType = u"\"String\"";
+        const bool Null = F->IsNull();
+        String Text;
+        const String* StyleId = &SDefault;
+        const String* DataType = &TString;
         if (IsDateType(T)) {
-            StyleId = T == ftTime ? u"TimeLeft" : u"DateTimeLeft";
-            DataType = u"\"DateTime\"";
-            if (!F->IsNull()) Text = XmlDateTime(F);
+            StyleId = T == ftTime ? &STime : &SDate;
+            DataType = &TDate;
+            if (!Null) Text = XmlDateTime(F);
         } else if (IsNumericType(T)) {
-            StyleId = dynamic_cast<TCurrencyField*>(F) ? u"CurrencyRight" : u"FloatRight";
-            DataType = u"\"Number\"";
-            if (!F->IsNull()) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
-                                         ? DecimalText(F->AsFloat())
-                                         : F->AsString();
+            StyleId = dynamic_cast<TCurrencyField*>(F) ? &SCurrency : &SFloat;
+            DataType = &TNumber;
+            if (!Null) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
+                                  ? DecimalText(F->AsFloat())
+                                  : F->AsString();
         } else {
             Text = Escape(F->AsString());
         }
+        Out += u"   <Cell ss:StyleID=\"";
+        Out += *StyleId;
         // A null value has no data: an empty number or date is not one.
-        if (F->IsNull())
-            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"/>" + CRLF;
-        else
-            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"><Data ss:Type=" + DataType + u">" + Text +
-                   u"</Data></Cell>" + CRLF;
+        if (Null) {
+            Out += u"\"/>";
+        } else {
+            Out += u"\"><Data ss:Type=";
+            Out += *DataType;
+            Out += u'>';
+            Out += Text;
+            Out += u"</Data></Cell>";
+        }
+        Out += CRLF;
     }
-    Out += u"   </Row>" + CRLF;
+    Out += u"   </Row>";
+    Out += CRLF;
 }
 
 // ---- SYLK ----
