@@ -1064,6 +1064,9 @@ private:
     void PrepareCellControl(TWinControl* C, const String& FieldName, bool SetFont);
     void PlaceCellControl(TWinControl* C, const TRect& Cell);
     void BindColumnControl(TWinControl* C);
+    // A shown cell control goes when the grid scrolls its cell away or its field stops showing.
+    void HideControlOutOfView();
+    void HideControlOfGoneField();
     bool CellControlMayShow(TWinControl* C);
     String RichTextCellValue(TField* F);
     // Keys and characters typed on a cell whose control edits it go to the control.

@@ -297,6 +297,36 @@ void TdaDBGrid::FlushChanges() {
     if (FCurrentCustomEdit && FCurrentCustomEdit->Visible()) FCurrentCustomEdit->Perform(CM_EXIT, 0, 0);
 }
 
+void TdaDBGrid::HideControlOutOfView() {
+    TWinControl* C = FCurrentCustomEdit;
+    if (!C || !C->Visible()) return;
+    const TRect Cell = CellRect(Col(), Row());
+    if (Cell.IsEmpty()) {
+        C->SetVisible(false);
+    } else if (Cell != C->BoundsRect()) {
+        HideControls();
+        Invalidate();
+    }
+}
+
+void TdaDBGrid::HideControlOfGoneField() {
+    TWinControl* C = FCurrentCustomEdit;
+    TDataSet* DS = DataLink()->DataSet();
+    if (!C || !C->Visible() || !DataLink()->Active() || !DS) return;
+    String Name;
+    daGetDataField(C, Name);
+    if (Name.empty()) return;
+    bool Shown;
+    if (UseTFields()) {
+        TField* F = DS->FindField(Name);
+        Shown = F && F->Visible();
+    } else {
+        int Index;
+        Shown = daFindSelectedField(Selected(), Name, Index);
+    }
+    if (!Shown) C->SetVisible(false);
+}
+
 void TdaDBGrid::ColEnter() {
     TdaCustomDBGrid::ColEnter();
     UpdateDateTimePicker();

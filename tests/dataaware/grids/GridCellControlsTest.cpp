@@ -213,6 +213,38 @@ TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
 }
 
+TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing) {
+    TControlForm F(GetParam());
+    for (const char16_t* Name : {u"BORN", u"STAMP", u"PRICE"})
+        F.DS->FieldByName(Name)->SetVisible(true);
+    F.Grid->SetBounds(0, 0, 260, 200); // narrower than its columns
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+
+    // Scrolled sideways until the cell is out of the grid: the combo does not stay behind (it
+    // is hidden, or kept out of sight right of the grid).
+    const auto OutOfSight = [&] { return !Combo->Visible() || Combo->Left() >= F.Grid->ClientWidth(); };
+    F.Grid->SetLeftCol(F.Grid->ColCount() - 1);
+    ProcessMessages();
+    ASSERT_TRUE(F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()).IsEmpty());
+    EXPECT_TRUE(OutOfSight());
+    F.Grid->SetLeftCol(F.Grid->FixedCols());
+    F.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(Combo->Visible());
+    EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+
+    // Its field hidden, the combo goes with its column.
+    F.DS->FieldByName(u"NAME")->SetVisible(false);
+    F.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(OutOfSight());
+}
+
 TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {
     TTempFolder Temp;
     const std::string File = Temp.Sys("notes.sqlite");
