@@ -95,6 +95,7 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
     EXPECT_EQ(Combo->Text(), u"one");
     EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible()) << "no in-place editor under it";
+    Keep(*GrabControl(&F.Form), "grid-combo-cell");
 
     // The first letter typed on the cell moves into the combo and arrives there.
     KeyMessages(F.Grid, Word('F'), TShiftState{ssShift});
