@@ -177,7 +177,8 @@ TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {
     EXPECT_FALSE(P->ReadOnly());
     EXPECT_TRUE(P->Visible());
     EXPECT_EQ(P->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
-    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible()) << "no in-place editor under it";
+    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible())
+        << "no in-place editor under it";
 
     // A date put in the picker reaches the field when the grid writes its changes.
     F.DS->Edit();
@@ -204,7 +205,8 @@ TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     TControlForm F(GetParam());
     F.DS->FieldByName(u"BORN")->SetVisible(true);
-    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() + TdaEditControlOptions{ecoDisableDateTimePicker});
+    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() +
+                                  TdaEditControlOptions{ecoDisableDateTimePicker});
     F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
     F.Show(u"NAME");
     F.Grid->SetActiveField(u"BORN");

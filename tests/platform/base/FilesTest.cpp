@@ -533,7 +533,8 @@ TEST(SafeFileStream, FailuresRaiseWithFileAndReasonAndKeepTheOldFile) {
         TSafeFileStream S(Missing);
         FAIL() << "opened in a missing folder";
     } catch (const EFCreateError& E) {
-        EXPECT_EQ(E.Message(), u"Cannot create file \"" + Missing + u"\". " + Utf8ToString(std::strerror(ENOENT)));
+        EXPECT_EQ(E.Message(),
+                  u"Cannot create file \"" + Missing + u"\". " + Utf8ToString(std::strerror(ENOENT)));
     }
     mkdir(T.Sys("folder").c_str(), 0777);
     EXPECT_THROW(TSafeFileStream(T / "folder"), EFCreateError);
