@@ -208,10 +208,13 @@ String TdaExportOptions::QuoteValue(const String& Value) const {
     String Out;
     Out.reserve(Value.size() + 2);
     Out += u'"';
-    for (Char C : Value) {
-        if (C == u'"') Out += u'"';
-        Out += C;
+    size_t P = 0, Q;
+    while ((Q = Value.find(u'"', P)) != String::npos) {
+        Out.append(Value, P, Q - P + 1);
+        Out += u'"';
+        P = Q + 1;
     }
+    Out.append(Value, P, String::npos);
     Out += u'"';
     return Out;
 }
