@@ -2167,3 +2167,9 @@ void TdaPopupCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     const TdaCalHitInfo Info = HitTest(X, Y);
     if ((Info.Hit == dchDate || Info.Hit == dchTrailingDate) && FCombo) FCombo->CloseUp(true);
 }
+
+void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
+    P.Property(u"DataSource", &TdaDBDateTimePicker::DataSource, &TdaDBDateTimePicker::SetDataSource);
+    P.Property(u"DataField", &TdaDBDateTimePicker::DataField, &TdaDBDateTimePicker::SetDataField);
+    P.Property(u"ReadOnly", &TdaDBDateTimePicker::ReadOnly, &TdaDBDateTimePicker::SetReadOnly).Default(false);
+}

@@ -348,6 +348,10 @@ class TdaDBDateTimePicker : public TdaDBCustomDateTimePicker {
     DECLARE_CLASS(TdaDBDateTimePicker, TdaDBCustomDateTimePicker)
 public:
     using TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker;
+
+private:
+    // The binding, so that a grid or a form can bind the picker by property name.
+    static void Published(TPublisher<TdaDBDateTimePicker>& P);
 };
 
 // The drop-down: a month calendar in a tool window of its own that never takes the focus and

@@ -1290,7 +1290,19 @@ void TdaCustomDBGrid::Scroll(int Distance) {
         // The rows below the titles show other records now.
         TRect R = ClientRect();
         R.Top = FTitleOffset ? RowHeights(0) + GridLineWidth() : 0;
-        InvalidateRect(WindowHandle(), &R, false);
+        // The rows that stay in view move as pixels; only what they uncover is painted again,
+        // with the indicator's old and new rows. A background picture under the cells stays
+        // where it is, so over one the rows are painted again instead.
+        if (FPaintOptions->FastRecordScrolling && !FPaintOptions->HaveBackgroundForDataCells()) {
+            const int Step = DefaultRowHeight() + (FOptions.Contains(dgRowLines) ? 1 : 0);
+            ScrollWindowEx(WindowHandle(), 0, -Step * Distance, &R, &R, SW_INVALIDATE);
+            if (FOptions.Contains(dgIndicator)) {
+                InvalidateCell(0, FSelRow);
+                InvalidateCell(0, Row());
+            }
+        } else {
+            InvalidateRect(WindowHandle(), &R, false);
+        }
         DoTopRowChanged();
     }
     CheckRowChanged();

@@ -652,7 +652,7 @@ public:
     bool AcquireFocus() const { return FAcquireFocus; }
     void SetAcquireFocus(bool Value) { FAcquireFocus = Value; }
     bool ProportionalResizeActive() const;
-    void FlushChanges();
+    virtual void FlushChanges();
     bool CanEditGrid() const;
     void ShowEditorIfAllowed();
     bool IsCheckBox(int Col, int Row, String& CheckBoxOn, String& CheckBoxOff) const;
@@ -1000,6 +1000,7 @@ using TdaSelectAllRecordEvent = std::function<void(TdaDBGrid* Grid, bool Selecti
 using TdaExportFieldEvent = std::function<void(TdaDBGrid* Grid, TField* AField, bool& Accept)>;
 using TdaExportSYLKFormatEvent = std::function<void(TdaDBGrid* Grid, TField* AField, String& SYLKFormat)>;
 using TdaMemoOpenEvent = std::function<void(TdaDBGrid* Grid, TdaMemoDialog* MemoDialog)>;
+using TdaCreateDTPEvent = std::function<void(TObject* Sender, TdaDBCustomDateTimePicker* ADateTimePicker)>;
 using TdaMemoCloseEvent = std::function<void(TdaDBGrid* Grid, bool Cancel)>;
 
 // How SetControlType edits a field: the type written to its ControlType line.
@@ -1106,8 +1107,14 @@ public:
     bool IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit);
     // After painting: shows the current cell's control, or the in-place editor.
     void ShowCellControl();
-    // On entering a column: places the cell's control over it.
+    // Writes what the in-place editor holds, and what a shown cell control holds.
+    void FlushChanges() override;
+    // On entering a column: places the cell's control over it; a date or time column gets the
+    // grid's date-time picker, made on first need.
     void UpdateDateTimePicker();
+    virtual void CreateDateTimePicker();
+    virtual void DoCreateDateTimePicker();
+    TdaCreateDTPEvent OnCreateDateTimePicker;
     // The hidden rich edit that renders rich-text cells as plain text; null until needed.
     TdaDBRichEdit* TempRichEdit() const { return FTempRichEdit; }
     bool FieldMappedText = false;
@@ -1132,6 +1139,10 @@ protected:
 private:
     void PrepareCellControl(TWinControl* C, const String& FieldName, bool SetFont);
     void PlaceCellControl(TWinControl* C, const TRect& Cell);
+    void BindColumnControl(TWinControl* C);
+    // A shown cell control goes when the grid scrolls its cell away or its field stops showing.
+    void HideControlOutOfView();
+    void HideControlOfGoneField();
     bool CellControlMayShow(TWinControl* C);
     String RichTextCellValue(TField* F);
     // Keys and characters typed on a cell whose control edits it go to the control.

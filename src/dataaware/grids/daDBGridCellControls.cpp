@@ -291,6 +291,42 @@ void TdaDBGrid::HideControls() {
     C->SetVisible(false);
 }
 
+void TdaDBGrid::FlushChanges() {
+    TdaCustomDBGrid::FlushChanges();
+    // The control writes its field when it is left; it is told so without losing the focus.
+    if (FCurrentCustomEdit && FCurrentCustomEdit->Visible()) FCurrentCustomEdit->Perform(CM_EXIT, 0, 0);
+}
+
+void TdaDBGrid::HideControlOutOfView() {
+    TWinControl* C = FCurrentCustomEdit;
+    if (!C || !C->Visible()) return;
+    const TRect Cell = CellRect(Col(), Row());
+    if (Cell.IsEmpty()) {
+        C->SetVisible(false);
+    } else if (Cell != C->BoundsRect()) {
+        HideControls();
+        Invalidate();
+    }
+}
+
+void TdaDBGrid::HideControlOfGoneField() {
+    TWinControl* C = FCurrentCustomEdit;
+    TDataSet* DS = DataLink()->DataSet();
+    if (!C || !C->Visible() || !DataLink()->Active() || !DS) return;
+    String Name;
+    daGetDataField(C, Name);
+    if (Name.empty()) return;
+    bool Shown;
+    if (UseTFields()) {
+        TField* F = DS->FindField(Name);
+        Shown = F && F->Visible();
+    } else {
+        int Index;
+        Shown = daFindSelectedField(Selected(), Name, Index);
+    }
+    if (!Shown) C->SetVisible(false);
+}
+
 void TdaDBGrid::ColEnter() {
     TdaCustomDBGrid::ColEnter();
     UpdateDateTimePicker();
@@ -299,9 +335,26 @@ void TdaDBGrid::ColEnter() {
 void TdaDBGrid::UpdateDateTimePicker() {
     if (ComponentState().Contains(csDesigning) || Options().Contains(dgRowSelect)) return;
     TWinControl* C = nullptr;
-    if (!IsCustomEditCell(Col(), Row(), C) || C == static_cast<TWinControl*>(FDateTimePicker) ||
-        !CellControlMayShow(C))
+    if (IsCustomEditCell(Col(), Row(), C) && C != static_cast<TWinControl*>(FDateTimePicker) &&
+        CellControlMayShow(C)) {
+        BindColumnControl(C);
         return;
+    }
+    TField* F = GetActiveField();
+    if (!F || !IsDateTimeField(F) || EditControlOptions().Contains(ecoDisableDateTimePicker)) return;
+    if (!FDateTimePicker) CreateDateTimePicker();
+    TdaColumn* Column = ColumnOfDataCol(Col() - IndicatorOffset());
+    FDateTimePicker->SetReadOnly(F->ReadOnly() || (Column && Column->ReadOnly()));
+    FDateTimePicker->SetVisible(false);
+    BindColumnControl(FDateTimePicker);
+    FDateTimePicker->HandleNeeded();
+    FDateTimePicker->Perform(WM_SIZE, SIZE_RESTORED,
+                             MAKELPARAM(FDateTimePicker->ClientWidth(), FDateTimePicker->ClientHeight()));
+}
+
+// The current column's control on the grid, bound to the grid's source and the column's field,
+// flat and without a border of its own, over the current cell.
+void TdaDBGrid::BindColumnControl(TWinControl* C) {
     if (C->Parent() != this) C->SetParent(this);
     if (daGetDataSource(C) != DataSource()) daSetDataSource(C, DataSource());
     String Name;
@@ -313,6 +366,20 @@ void TdaDBGrid::UpdateDateTimePicker() {
     else
         daSetBorderStyle(C, false);
     UpdateCustomEdit();
+}
+
+void TdaDBGrid::CreateDateTimePicker() {
+    auto* Picker = new TdaDBDateTimePicker(this);
+    Picker->SetVisible(false);
+    Picker->SetParent(this);
+    Picker->SetFont(Font());
+    Picker->SetTabStop(false);
+    FDateTimePicker = Picker;
+    DoCreateDateTimePicker();
+}
+
+void TdaDBGrid::DoCreateDateTimePicker() {
+    if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, FDateTimePicker);
 }
 
 // ---- Rich-text cells ------------------------------------------------------------------------------

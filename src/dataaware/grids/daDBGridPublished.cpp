@@ -300,6 +300,7 @@ void TdaDBGrid::TopLeftChanged() {
         }
     }
     TdaCustomDBGrid::TopLeftChanged();
+    HideControlOutOfView();
 }
 
 void TdaDBGrid::ColExit() {
@@ -316,6 +317,7 @@ void TdaDBGrid::ColExit() {
 void TdaDBGrid::Paint() {
     // The current cell's painting says again whether its control shows.
     MakeCustomControlVisible = false;
+    HideControlOfGoneField();
     RefreshSelectedRows();
     TdaCustomDBGrid::Paint();
 }

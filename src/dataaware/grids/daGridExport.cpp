@@ -11,9 +11,11 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
+#include "platform/base/SafeFileStream.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
@@ -202,12 +204,27 @@ String TdaExportOptions::EffectiveFileName() const {
 String TdaExportOptions::QuoteValue(const String& Value) const {
     if (!FOptions.Contains(esoDblQuoteFields)) return Value;
     if (Value.empty()) return FDelimiter.empty() && FExportType == dagetTxt ? u"\"\"" : String();
-    return u"\"" + ReplaceAll(Value, u"\"", u"\"\"") + u"\"";
+    // One pass and one allocation: this runs for every cell of an export.
+    String Out;
+    Out.reserve(Value.size() + 2);
+    Out += u'"';
+    size_t P = 0, Q;
+    while ((Q = Value.find(u'"', P)) != String::npos) {
+        Out.append(Value, P, Q - P + 1);
+        Out += u'"';
+        P = Q + 1;
+    }
+    Out.append(Value, P, String::npos);
+    Out += u'"';
+    return Out;
 }
 
 void TdaExportOptions::Save() {
-    TMemoryStream Buffer;
     const bool ToClipboard = FOptions.Contains(esoClipboard);
+    // Straight into a temporary file beside the target, which replaces the file only when the
+    // export went through: a failed one leaves it, and no export is held whole in memory.
+    std::unique_ptr<TSafeFileStream> File;
+    if (!ToClipboard) File = std::make_unique<TSafeFileStream>(EffectiveFileName());
     TDataSet* DS = Owner && Owner->DataSource() ? Owner->DataSource()->DataSet() : nullptr;
     if (DS) {
         DS->DisableControls();
@@ -221,12 +238,9 @@ void TdaExportOptions::Save() {
             // The row's place is a nicety; the record is what the user was on.
             if (DS->CompareBookmarks(DS->GetBookmark(), Mark) != 0) DS->GotoBookmark(Mark);
         });
-        ExportToStream(ToClipboard ? nullptr : &Buffer);
+        ExportToStream(File.get());
     }
-    // The file is replaced whole only when the export went through; a failed one leaves it.
-    if (!ToClipboard)
-        SaveFileSafe(EffectiveFileName(),
-                     std::string_view(reinterpret_cast<const char*>(Buffer.Memory()), size_t(Buffer.Size())));
+    if (File) File->Commit();
 }
 
 // ---- The driver --------------------------------------------------------------------------------
@@ -236,6 +250,8 @@ namespace {
 struct TExportColumn {
     int DataCol;
     TField* Field;
+    // What stays the same for every row of an HTML export, made once.
+    String Type, Params, CellHead, WidthAttr;
 };
 
 } // namespace
@@ -298,6 +314,8 @@ private:
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
+    void HtmlRowParts();
+    String FHtmlRowOpen, FHtmlRecNoOpen;
     void HtmlEnd();
     // XML
     void XmlHead();
@@ -309,6 +327,9 @@ private:
     void SylkEnd();
     void Record(int RecNo);
     int Written = 0;
+    UInt64 FLastPoll = GetTickCount64();
+    bool FSylkStreamed = false;
+    void SylkFontsAndSize(int Records);
     // Text, HTML and XML go to the stream in pieces as they are made, so that an export's memory
     // does not grow with the records; SYLK is completed at its end and kept whole.
     TStream* FStream = nullptr;
@@ -318,9 +339,10 @@ private:
 
 void TdaExportWriter::Flush(bool Final) {
     if (!FStream || (!Final && Out.size() < 32768)) return;
-    TBytes Bytes = daExportEncode(Out, O.Encoding());
+    const bool Sylk = O.ExportType() == dagetSYLK;
+    TBytes Bytes = Sylk ? TEncoding::ANSI()->GetBytes(Out) : daExportEncode(Out, O.Encoding());
     size_t Skip = 0;
-    if (FPreambleDone) Skip = daExportEncode(String(), O.Encoding()).size();
+    if (FPreambleDone && !Sylk) Skip = daExportEncode(String(), O.Encoding()).size();
     FPreambleDone = true;
     FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
     Out.clear();
@@ -331,14 +353,14 @@ void TdaExportWriter::Run(TStream* Stream) {
     if (!Link->Active()) return;
     TDataSet* DS = Link->DataSet();
     const TdaGridExportType Type = O.ExportType();
-    if (Type == dagetXML) {
-        DS->First();
-        while (!DS->Eof()) {
-            ++RecordCount;
-            DS->Next();
-        }
+    if (Type == dagetXML || Type == dagetSYLK) {
+        DS->First(); // in browse mode: a pending insert is posted or gone before it is counted
+        RecordCount = DS->RecordCount();
     }
-    if (Stream && !Has(esoClipboard) && Type != dagetSYLK) FStream = Stream;
+    // SYLK names its fonts and row count ahead of the rows; they are known from the start unless
+    // the cells' own colour events may bring fonts of their own.
+    FSylkStreamed = Type == dagetSYLK && !Has(esoDynamicColors);
+    if (Stream && !Has(esoClipboard) && (Type != dagetSYLK || FSylkStreamed)) FStream = Stream;
     MappedCount = Link->FieldCount();
     FieldFormat.assign(size_t(MappedCount), 0);
     for (int I = 0; I < MappedCount; ++I) {
@@ -347,7 +369,7 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F});
+        Cols.push_back({I, F, {}, {}, {}});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
     }
     switch (Type) {
@@ -439,7 +461,7 @@ void TdaExportWriter::Run(TStream* Stream) {
     }
     if (!Stream) return;
     if (FStream) {
-        Out += CRLF;
+        if (Type != dagetSYLK) Out += CRLF;
         Flush(true);
         return;
     }
@@ -464,7 +486,10 @@ void TdaExportWriter::Record(int RecNo) {
     }
     // The user interface keeps answering during a long export; every record would cost more in
     // polling than the writing itself.
-    if (++Written % 64 == 0 && Application) Application->ProcessMessages();
+    if (++Written % 64 == 0 && Application && GetTickCount64() - FLastPoll >= 50) {
+        Application->ProcessMessages();
+        FLastPoll = GetTickCount64();
+    }
     Flush(false);
 }
 
@@ -478,14 +503,18 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
-        String V = Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol);
-        V = O.QuoteValue(V);
+        const String V = O.QuoteValue(Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol));
         if (Fixed) {
             const int W = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
-            V = Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+            Out += Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+        } else {
+            Out += V;
         }
-        Out += V;
-        if (!LastMapped(C)) Out += Fixed ? u" " : D;
+        if (LastMapped(C)) continue;
+        if (Fixed)
+            Out += u' ';
+        else
+            Out += D;
     }
     Out += CRLF;
 }
@@ -563,17 +592,37 @@ void TdaExportWriter::HtmlHead() {
     Out += u"<TBODY>" + CRLF;
 }
 
-void TdaExportWriter::HtmlRow(int RecNo) {
-    Out += u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
-    if (Has(esoShowRecordNo))
-        Out += u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
-               BgColor(G.TitleColor()) + u">" + IntToStr(RecNo) + u"</TD>" + CRLF;
+void TdaExportWriter::HtmlRowParts() {
+    FHtmlRowOpen = u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
+    FHtmlRecNoOpen = u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
+                     BgColor(G.TitleColor()) + u">";
     const double Scale = O.OutputWidthinTwips() == 0 || TotalWidth == 0
                              ? 1.0
                              : O.OutputWidthinTwips() / (double(TotalWidth) / 96 * 1440);
+    for (TExportColumn& C : Cols) {
+        C.Type = ControlType(C, C.Params);
+        C.CellHead = u"<TD NOWRAP";
+        if (C.Type != u"CheckBox") C.CellHead += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
+        if (!Has(esoBestColFit))
+            C.WidthAttr = u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
+        else if (C.Type == u"RichEdit" || (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+            C.WidthAttr = u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
+        else
+            C.WidthAttr = u" WIDTH=\"0*\" SCOPE=\"row\">";
+    }
+}
+
+void TdaExportWriter::HtmlRow(int RecNo) {
+    if (FHtmlRowOpen.empty()) HtmlRowParts();
+    Out += FHtmlRowOpen;
+    if (Has(esoShowRecordNo)) {
+        Out += FHtmlRecNoOpen;
+        Out += IntToStr(RecNo);
+        Out += u"</TD>";
+        Out += CRLF;
+    }
     for (const TExportColumn& C : Cols) {
-        String Params;
-        const String Type = ControlType(C, Params);
+        const String& Type = C.Type;
         String Raw = G.GetFieldValue(C.DataCol);
         while (!Raw.empty() && Raw.back() == u' ')
             Raw.pop_back();
@@ -595,23 +644,39 @@ void TdaExportWriter::HtmlRow(int RecNo) {
                 Address = u"MailTo:" + Address;
             V = u"<A href=\"" + Escape(Address) + u"\">" + V + u"</A>";
         }
-        V = ReplaceAll(V, CRLF, u"<BR>");
-        V = ReplaceAll(V, u"\n", u"<BR>");
-        CellAttributes(C, RecNo);
-        String Cell = u"<TD NOWRAP";
-        if (Type != u"CheckBox") Cell += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
-        if (FontDiffers(&WorkFont, G.Font())) Cell += u" " + Style(&WorkFont);
-        if (WorkBrush.Color() != G.Color()) Cell += u" " + BgColor(WorkBrush.Color());
-        if (!Has(esoBestColFit))
-            Cell += u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
-        else if (Type == u"RichEdit" ||
-                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
-            Cell += u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
+        if (V.find(u'\n') != String::npos) {
+            V = ReplaceAll(V, CRLF, u"<BR>");
+            V = ReplaceAll(V, u"\n", u"<BR>");
+        }
+        // Without colour events a cell has the grid's font and, on alternate rows, its colour.
+        TFont* CellFont = G.Font();
+        TColor CellColor = G.Color();
+        if (Has(esoDynamicColors)) {
+            CellAttributes(C, RecNo);
+            CellFont = &WorkFont;
+            CellColor = WorkBrush.Color();
+        } else if (Has(esoShowAlternating) && RecNo % 2 == 0 && G.PaintOptions()->AlternatingRowColor() != clNone) {
+            CellColor = G.PaintOptions()->AlternatingRowColor();
+        }
+        Out += C.CellHead;
+        if (CellFont != G.Font() && FontDiffers(CellFont, G.Font())) {
+            Out += u' ';
+            Out += Style(CellFont);
+        }
+        if (CellColor != G.Color()) {
+            Out += u' ';
+            Out += BgColor(CellColor);
+        }
+        Out += C.WidthAttr;
+        if (CellFont->Style().Empty())
+            Out += V;
         else
-            Cell += u" WIDTH=\"0*\" SCOPE=\"row\">";
-        Out += Cell + Mark(V, &WorkFont) + u"</TD>" + CRLF;
+            Out += Mark(V, CellFont);
+        Out += u"</TD>";
+        Out += CRLF;
     }
-    Out += u"</TR>" + CRLF;
+    Out += u"</TR>";
+    Out += CRLF;
 }
 
 void TdaExportWriter::HtmlEnd() {
@@ -667,34 +732,47 @@ void TdaExportWriter::XmlHead() {
 }
 
 void TdaExportWriter::XmlRow() {
-    Out += u"<Row ss:AutoFitHeight=\"0\">" + CRLF;
+    static const String SDefault = u"sDefault", STime = u"TimeLeft", SDate = u"DateTimeLeft",
+                        SCurrency = u"CurrencyRight", SFloat = u"FloatRight", TString = u"\"String\"",
+                        TDate = u"\"DateTime\"", TNumber = u"\"Number\"";
+    Out += u"<Row ss:AutoFitHeight=\"0\">";
+    Out += CRLF;
     for (const TExportColumn& C : Cols) {
-        TAlignment A;
-        TitleAttributes(C, A);
         TField* F = C.Field;
         const TFieldType T = F->DataType();
-        String Text, StyleId = u"sDefault", DataType = u"\"String\"";
+        const bool Null = F->IsNull();
+        String Text;
+        const String* StyleId = &SDefault;
+        const String* DataType = &TString;
         if (IsDateType(T)) {
-            StyleId = T == ftTime ? u"TimeLeft" : u"DateTimeLeft";
-            DataType = u"\"DateTime\"";
-            if (!F->IsNull()) Text = XmlDateTime(F);
+            StyleId = T == ftTime ? &STime : &SDate;
+            DataType = &TDate;
+            if (!Null) Text = XmlDateTime(F);
         } else if (IsNumericType(T)) {
-            StyleId = dynamic_cast<TCurrencyField*>(F) ? u"CurrencyRight" : u"FloatRight";
-            DataType = u"\"Number\"";
-            if (!F->IsNull()) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
-                                         ? DecimalText(F->AsFloat())
-                                         : F->AsString();
+            StyleId = dynamic_cast<TCurrencyField*>(F) ? &SCurrency : &SFloat;
+            DataType = &TNumber;
+            if (!Null) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
+                                  ? DecimalText(F->AsFloat())
+                                  : F->AsString();
         } else {
             Text = Escape(F->AsString());
         }
+        Out += u"   <Cell ss:StyleID=\"";
+        Out += *StyleId;
         // A null value has no data: an empty number or date is not one.
-        if (F->IsNull())
-            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"/>" + CRLF;
-        else
-            Out += u"   <Cell ss:StyleID=\"" + StyleId + u"\"><Data ss:Type=" + DataType + u">" + Text +
-                   u"</Data></Cell>" + CRLF;
+        if (Null) {
+            Out += u"\"/>";
+        } else {
+            Out += u"\"><Data ss:Type=";
+            Out += *DataType;
+            Out += u'>';
+            Out += Text;
+            Out += u"</Data></Cell>";
+        }
+        Out += CRLF;
     }
-    Out += u"   </Row>" + CRLF;
+    Out += u"   </Row>";
+    Out += CRLF;
 }
 
 // ---- SYLK ----
@@ -826,6 +904,7 @@ void TdaExportWriter::SylkHead() {
         }
     }
     Out += CRLF;
+    if (FSylkStreamed) SylkFontsAndSize(Has(esoSaveSelectedOnly) ? G.Bookmarks()->Count() : RecordCount);
 }
 
 void TdaExportWriter::SylkRow(int RecNo) {
@@ -895,8 +974,12 @@ void TdaExportWriter::SylkRow(int RecNo) {
 
 void TdaExportWriter::SylkEnd() {
     Out += u"E";
+    if (!FSylkStreamed) SylkFontsAndSize(Written);
+}
+
+// The font records go before the size record, whose row count is filled in.
+void TdaExportWriter::SylkFontsAndSize(int Records) {
     const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
-    const int Records = Written;
     const size_t B = Out.find(u"B;Y;");
     if (B == String::npos) return;
     Out.replace(B, 4, u"B;Y" + IntToStr(Records + TL) + u";");

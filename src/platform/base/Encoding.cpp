@@ -280,6 +280,11 @@ TBytes TANSIEncoding::GetBytes(const String& S) const {
     TBytes Out;
     Out.reserve(S.size());
     for (size_t I = 0; I < S.size(); ++I) {
+        // ASCII and the upper half of Latin-1 are their own bytes: no table search for them.
+        if (S[I] < 0x80 || (S[I] >= 0xA0 && S[I] <= 0xFF)) {
+            Out.push_back(Byte(S[I]));
+            continue;
+        }
         auto It = Map.find(S[I]);
         if (It != Map.end()) {
             Out.push_back(It->second);

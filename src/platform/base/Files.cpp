@@ -3,6 +3,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FilesPrivate.h"
+#include "platform/base/SafeFileStream.h"
 #include "platform/base/Strings.h"
 
 #include <cerrno>
@@ -465,61 +466,89 @@ String FindFileNoCase(const String& Folder, const String& Name) {
 
 // --- Writing -----------------------------------------------------------------------------
 
-bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct stat* Written) {
-    AnsiString Target = ToSysPath(FileName);
-    if (Target.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    // Through a link to the file it names, so that the link stays a link.
-    if (char* Real = realpath(Target.c_str(), nullptr)) {
-        Target = Real;
-        std::free(Real);
-    }
-    struct stat Old;
-    bool HaveOld = stat(Target.c_str(), &Old) == 0;
-    if (HaveOld && !S_ISREG(Old.st_mode)) {
-        // A folder, device or pipe is never replaced by a file.
-        errno = S_ISDIR(Old.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    size_t Slash = Target.rfind('/');
-    AnsiString Folder = Slash == AnsiString::npos ? AnsiString() : Target.substr(0, Slash + 1);
-    AnsiString Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
-    if (Base.size() > 200) Base.resize(200); // leave room for the suffix within the name length limit
-    AnsiString Temp;
+namespace {
+
+// The two halves of replacing a file whole: a temporary file beside the target, opened with the
+// target's owner and mode, and its flush and rename over the target.
+struct TSafeTemp {
+    AnsiString Target, Folder, Temp;
     int Fd = -1;
-    for (int Try = 0; Try < 100 && Fd < 0; ++Try) {
-        Temp = Folder + "." + Base + "." + RandomSuffix();
-        // 0666 lets the umask decide, as for any new file.
-        Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && errno != EEXIST) return false;
+
+    // False with errno set; nothing is left behind then.
+    bool Open(const String& FileName) {
+        Target = ToSysPath(FileName);
+        if (Target.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        // Through a link to the file it names, so that the link stays a link.
+        if (char* Real = realpath(Target.c_str(), nullptr)) {
+            Target = Real;
+            std::free(Real);
+        }
+        struct stat Old;
+        bool HaveOld = stat(Target.c_str(), &Old) == 0;
+        if (HaveOld && !S_ISREG(Old.st_mode)) {
+            // A folder, device or pipe is never replaced by a file.
+            errno = S_ISDIR(Old.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        size_t Slash = Target.rfind('/');
+        Folder = Slash == AnsiString::npos ? AnsiString() : Target.substr(0, Slash + 1);
+        AnsiString Base = Slash == AnsiString::npos ? Target : Target.substr(Slash + 1);
+        if (Base.size() > 200) Base.resize(200); // leave room for the suffix within the name length limit
+        for (int Try = 0; Try < 100 && Fd < 0; ++Try) {
+            Temp = Folder + "." + Base + "." + RandomSuffix();
+            // 0666 lets the umask decide, as for any new file.
+            Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (Fd < 0 && errno != EEXIST) return false;
+        }
+        if (Fd < 0) return false;
+        if (HaveOld) {
+            // The owner first: a change of owner clears set-id bits that the mode then restores.
+            (void)!fchown(Fd, Old.st_uid, Old.st_gid);
+            if (fchmod(Fd, Old.st_mode & 07777) != 0) return Fail();
+        }
+        return true;
     }
-    if (Fd < 0) return false;
-    auto Fail = [&] {
+
+    // Closes and removes the temporary file, keeping errno.
+    bool Fail() {
         int E = errno;
         if (Fd >= 0) close(Fd);
+        Fd = -1;
         unlink(Temp.c_str());
         errno = E;
         return false;
-    };
-    if (HaveOld) {
-        // The owner first: a change of owner clears set-id bits that the mode then restores.
-        (void)!fchown(Fd, Old.st_uid, Old.st_gid);
-        if (fchmod(Fd, Old.st_mode & 07777) != 0) return Fail();
     }
-    if (!WriteAll(Fd, Bytes) || fsync(Fd) != 0) return Fail();
-    if (Written && fstat(Fd, Written) != 0) return Fail();
-    int Closed = close(Fd);
-    Fd = -1;
-    if (Closed != 0 || rename(Temp.c_str(), Target.c_str()) != 0) return Fail();
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    int DirFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DirFd >= 0) {
-        fsync(DirFd);
-        close(DirFd);
+
+    bool Finish(struct stat* Written) {
+        if (fsync(Fd) != 0) return Fail();
+        if (Written && fstat(Fd, Written) != 0) return Fail();
+        int Closed = close(Fd);
+        Fd = -1;
+        if (Closed != 0 || rename(Temp.c_str(), Target.c_str()) != 0) return Fail();
+        // Make the rename itself durable; a failure here leaves a complete file either way.
+        int DirFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (DirFd >= 0) {
+            fsync(DirFd);
+            close(DirFd);
+        }
+        return true;
     }
-    return true;
+};
+
+[[noreturn]] void RaiseCreateError(const String& FileName) {
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromSys(std::strerror(errno)));
+}
+
+} // namespace
+
+bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct stat* Written) {
+    TSafeTemp T;
+    if (!T.Open(FileName)) return false;
+    if (!WriteAll(T.Fd, Bytes)) return T.Fail();
+    return T.Finish(Written);
 }
 
 bool WriteFileSafe(const String& FileName, std::string_view Bytes) {
@@ -527,8 +556,38 @@ bool WriteFileSafe(const String& FileName, std::string_view Bytes) {
 }
 
 void SaveFileSafe(const String& FileName, std::string_view Bytes) {
-    if (!WriteFileSafe(FileName, Bytes))
-        throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromSys(std::strerror(errno)));
+    if (!WriteFileSafe(FileName, Bytes)) RaiseCreateError(FileName);
+}
+
+// ---- TSafeFileStream ----
+
+struct TSafeFileStream::TState : TSafeTemp {};
+
+TSafeFileStream::TSafeFileStream(const String& AFileName)
+    : THandleStream(-1), FFileName(AFileName), FState(std::make_unique<TState>()) {
+    if (!FState->Open(AFileName)) RaiseCreateError(AFileName);
+    FHandle = FState->Fd;
+}
+
+TSafeFileStream::~TSafeFileStream() {
+    if (FState->Fd >= 0) FState->Fail();
+}
+
+Int64 TSafeFileStream::Write(const void* Buffer, Int64 Count) {
+    if (Count <= 0) return 0;
+    if (FState->Fd < 0) throw EWriteError(u"Stream write error");
+    if (!WriteAll(FState->Fd, std::string_view(static_cast<const char*>(Buffer), size_t(Count)))) {
+        FState->Fail();
+        FHandle = -1;
+        RaiseCreateError(FFileName);
+    }
+    return Count;
+}
+
+void TSafeFileStream::Commit() {
+    if (FState->Fd < 0) throw EWriteError(u"Stream write error");
+    FHandle = -1;
+    if (!FState->Finish(nullptr)) RaiseCreateError(FFileName);
 }
 
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) {

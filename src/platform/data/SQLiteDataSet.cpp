@@ -282,6 +282,11 @@ void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
         }
         return;
     }
+    const bool Scanning = Id == FLastRead + 1;
+    FLastRead = Id;
+    // A scan that starts below the forward statement's row goes on from there on the
+    // statement: a step per record instead of a lookup each.
+    if (FCursorOn && Id < FCursorRow && Scanning) ReleaseCursor();
     if (FCursorOn && Id < FCursorRow) {
         // Going back: a lookup by rowid, inside the read the forward statement keeps open.
         sqlite3_bind_int64(FRead, 1, Id);

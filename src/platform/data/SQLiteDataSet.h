@@ -69,4 +69,5 @@ private:
     sqlite3_stmt* FCursor = nullptr; // rowid and row, forward from a rowid
     bool FCursorOn = false;          // FCursor stands on the row FCursorRow
     Int64 FCursorRow = 0;
+    Int64 FLastRead = 0; // the rowid read last, to tell a scan from a jump
 };

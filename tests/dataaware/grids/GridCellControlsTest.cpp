@@ -5,6 +5,7 @@
 
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDBCombo.h"
+#include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/richtext/daRichEdit.h"
@@ -94,6 +95,7 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
     EXPECT_EQ(Combo->Text(), u"one");
     EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible()) << "no in-place editor under it";
+    Keep(*GrabControl(&F.Form), "grid-combo-cell");
 
     // The first letter typed on the cell moves into the combo and arrives there.
     KeyMessages(F.Grid, Word('F'), TShiftState{ssShift});
@@ -150,6 +152,100 @@ TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"COUNT")->AsInteger(), 3);
     if (GetParam() == dkSQLite) EXPECT_EQ(SqliteValue(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3");
+}
+
+TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    int Created = 0;
+    F.Grid->OnCreateDateTimePicker = [&](TObject* Sender, TdaDBCustomDateTimePicker* Picker) {
+        ++Created;
+        EXPECT_EQ(Sender, F.Grid);
+        EXPECT_NE(Picker, nullptr);
+    };
+    F.Show(u"NAME");
+    EXPECT_EQ(F.Grid->DateTimePicker(), nullptr) << "made on first need";
+    F.Grid->SetActiveField(u"BORN");
+    ProcessMessages();
+    TdaDBCustomDateTimePicker* P = F.Grid->DateTimePicker();
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(Created, 1);
+    EXPECT_EQ(P->Owner(), F.Grid);
+    EXPECT_EQ(P->Parent(), F.Grid);
+    EXPECT_EQ(P->DataSource(), F.Source);
+    EXPECT_EQ(P->DataField(), u"BORN");
+    EXPECT_FALSE(P->ReadOnly());
+    EXPECT_TRUE(P->Visible());
+    EXPECT_EQ(P->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible())
+        << "no in-place editor under it";
+
+    // A date put in the picker reaches the field when the grid writes its changes.
+    F.DS->Edit();
+    P->SetDateTime(EncodeDate(2024, 2, 29));
+    P->SetModified(true);
+    F.Grid->FlushChanges();
+    EXPECT_EQ(F.DS->FieldByName(u"BORN")->AsDateTime(), EncodeDate(2024, 2, 29));
+    F.DS->Post();
+
+    // Another column hides it; back on the date column the same picker shows again, read-only
+    // when the field is.
+    F.Grid->SetActiveField(u"NAME");
+    ProcessMessages();
+    EXPECT_FALSE(P->Visible());
+    F.DS->FieldByName(u"BORN")->SetReadOnly(true);
+    F.Grid->SetActiveField(u"BORN");
+    ProcessMessages();
+    EXPECT_EQ(F.Grid->DateTimePicker(), P);
+    EXPECT_EQ(Created, 1);
+    EXPECT_TRUE(P->ReadOnly());
+    EXPECT_TRUE(P->Visible());
+}
+
+TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() +
+                                  TdaEditControlOptions{ecoDisableDateTimePicker});
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
+    F.Show(u"NAME");
+    F.Grid->SetActiveField(u"BORN");
+    ProcessMessages();
+    EXPECT_EQ(F.Grid->DateTimePicker(), nullptr);
+    EXPECT_EQ(F.Grid->CurrentCustomEdit(), nullptr);
+    EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
+}
+
+TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing) {
+    TControlForm F(GetParam());
+    for (const char16_t* Name : {u"BORN", u"STAMP", u"PRICE"})
+        F.DS->FieldByName(Name)->SetVisible(true);
+    F.Grid->SetBounds(0, 0, 260, 200); // narrower than its columns
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+
+    // Scrolled sideways until the cell is out of the grid: the combo does not stay behind (it
+    // is hidden, or kept out of sight right of the grid).
+    const auto OutOfSight = [&] { return !Combo->Visible() || Combo->Left() >= F.Grid->ClientWidth(); };
+    F.Grid->SetLeftCol(F.Grid->ColCount() - 1);
+    ProcessMessages();
+    ASSERT_TRUE(F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()).IsEmpty());
+    EXPECT_TRUE(OutOfSight());
+    F.Grid->SetLeftCol(F.Grid->FixedCols());
+    F.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(Combo->Visible());
+    EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+
+    // Its field hidden, the combo goes with its column.
+    F.DS->FieldByName(u"NAME")->SetVisible(false);
+    F.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(OutOfSight());
 }
 
 TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {

@@ -353,6 +353,58 @@ TEST(GridRecords, TheDatasetBuffersOneScreenAndTheCurrentRowFollowsIt) {
     EXPECT_EQ(I.nMax, 100 + Visible - 1);
 }
 
+TEST(GridRecords, FastRecordScrollingRepaintsOnlyWhatTheMovedRowsUncover) {
+    TGridFixture Fx(100);
+    // Without the scroll bar, whose thumb is painted again at each move from the window's top.
+    Fx.Grid->SetShowVertScrollBar(false);
+    ProcessMessages();
+    const int Visible = Fx.Grid->VisibleRowCount();
+    ASSERT_GT(Visible, 5);
+    // The part of the window each paint is asked for, seen from the cells it draws.
+    int PaintTop = -1;
+    Fx.Grid->OnDrawDataCell = [&](TObject*, const TRect&, TField*, TGridDrawState) {
+        const TRect Clip = Fx.Grid->Canvas()->ClipRect();
+        if (PaintTop < 0 || Clip.Top < PaintTop) PaintTop = Clip.Top;
+    };
+    const int DataTop = Fx.Grid->CellRect(1, 1).Top;
+    const int LastRowTop = Fx.Grid->CellRect(1, Visible).Top;
+    Fx.DS->MoveBy(Visible - 1); // on the last visible row: each Next scrolls by one record
+    ASSERT_TRUE(WaitUntil([&] { return Fx.Grid->Row() == Visible; }));
+    ProcessMessagesFor(50);
+    struct {
+        bool Fast;
+        bool Background;
+    } Cases[] = {{true, false}, {false, false}, {true, true}};
+    for (auto [Fast, Background] : Cases) {
+        SCOPED_TRACE(testing::Message() << "fast " << Fast << ", background " << Background);
+        Fx.Grid->PaintOptions()->FastRecordScrolling = Fast;
+        if (Background) {
+            auto Back = NewCanvasBitmap(8, 8, clTeal);
+            TPicture P;
+            P.SetGraphic(Back.get());
+            Fx.Grid->PaintOptions()->SetBackgroundBitmap(&P);
+            Fx.Grid->PaintOptions()->SetBackgroundOptions(TdaBackgroundOptions{coFillDataCells});
+        }
+        ProcessMessagesFor(50);
+        const int Before = Fx.DS->RecNo();
+        PaintTop = -1;
+        Fx.DS->Next();
+        ASSERT_TRUE(WaitUntil([&] { return PaintTop >= 0; }));
+        EXPECT_EQ(Fx.DS->RecNo(), Before + 1);
+        EXPECT_EQ(Fx.Grid->Row(), Visible);
+        if (Fast && !Background)
+            // The uncovered last row and the row the highlight left, moved up with its record.
+            EXPECT_GE(PaintTop, LastRowTop - Fx.Grid->DefaultRowHeight() - 1);
+        else
+            EXPECT_LE(PaintTop, DataTop);
+        // Whatever was painted, every row shows its own record.
+        for (int Row = 1; Row <= Visible; ++Row) {
+            TActiveRecordScope Scope(*Fx.Grid->DataLink(), Row - 1);
+            EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Before + 1 - Visible + Row);
+        }
+    }
+}
+
 TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     TGridFixture Fx(50);
     const int Visible = Fx.Grid->VisibleRowCount();

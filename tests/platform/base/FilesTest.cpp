@@ -1,6 +1,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/SafeFileStream.h"
 #include "platform/base/Lists.h"
 #include "platform/base/ScopeGuard.h"
 
@@ -496,6 +497,68 @@ TEST(SafeWrite, AFullFileSystemKeepsTheOldFileAndTheErrorNamesFileAndReason) {
     }
     EXPECT_EQ(ReadBytes(Path), "void setup() {}\n");
     EXPECT_EQ(ListFolder(T.Sys("small")), (std::vector<std::string>{"filler", "sketch.ino"}));
+}
+
+TEST(SafeFileStream, CommitReplacesTheFileAndAbandoningLeavesIt) {
+    TTempFolder T;
+    WriteBytes(T.Sys("rows.txt"), "old\n");
+    chmod(T.Sys("rows.txt").c_str(), 0640);
+    {
+        TSafeFileStream S(T / "rows.txt");
+        for (int I = 0; I < 1000; ++I)
+            S.WriteBuffer("0123456789", 10);
+        // Until the commit the target is the old file.
+        EXPECT_EQ(ReadBytes(T.Sys("rows.txt")), "old\n");
+        S.Commit();
+        EXPECT_THROW(S.WriteBuffer("x", 1), EWriteError);
+    }
+    const std::string New = ReadBytes(T.Sys("rows.txt"));
+    EXPECT_EQ(New.size(), 10000u);
+    EXPECT_EQ(New.substr(0, 12), "012345678901");
+    struct stat St;
+    stat(T.Sys("rows.txt").c_str(), &St);
+    EXPECT_EQ(St.st_mode & 07777, 0640u);
+    {
+        TSafeFileStream S(T / "rows.txt");
+        S.WriteBuffer("half", 4); // an export that raised half way
+    }
+    EXPECT_EQ(ReadBytes(T.Sys("rows.txt")), New);
+    EXPECT_EQ(ListFolder(T.Path()), std::vector<std::string>{"rows.txt"});
+}
+
+TEST(SafeFileStream, FailuresRaiseWithFileAndReasonAndKeepTheOldFile) {
+    TTempFolder T;
+    const String Missing = T / "missing/rows.txt";
+    try {
+        TSafeFileStream S(Missing);
+        FAIL() << "opened in a missing folder";
+    } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.Message(),
+                  u"Cannot create file \"" + Missing + u"\". " + Utf8ToString(std::strerror(ENOENT)));
+    }
+    mkdir(T.Sys("folder").c_str(), 0777);
+    EXPECT_THROW(TSafeFileStream(T / "folder"), EFCreateError);
+
+    WriteBytes(T.Sys("rows.txt"), "old\n");
+    // A file size limit stops writes for root too.
+    int Code = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit Limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &Limit);
+        try {
+            TSafeFileStream S(T / "rows.txt");
+            const std::string Chunk(1000, 'x');
+            for (int I = 0; I < 10; ++I)
+                S.WriteBuffer(Chunk.data(), Int64(Chunk.size()));
+            S.Commit();
+        } catch (const EFCreateError& E) {
+            return E.Message().find(Utf8ToString(std::strerror(EFBIG))) != String::npos ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(ReadBytes(T.Sys("rows.txt")), "old\n");
+    EXPECT_EQ(ListFolder(T.Path()), (std::vector<std::string>{"folder", "rows.txt"}));
 }
 
 } // namespace

@@ -154,6 +154,18 @@ TEST(SQLiteDataSet, ReadsEveryWayThroughTheForwardStatement) {
         EXPECT_EQ(At(), S.Id) << S.Move;
         EXPECT_TRUE(Agrees()) << S.Move;
     }
+    // A walk forward again from below where the statement stands reads every record too.
+    Seen = 0;
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+        ++Seen;
+        EXPECT_TRUE(Agrees()) << At();
+    }
+    EXPECT_EQ(Seen, 55);
+    DS->MoveBy(-10);
+    EXPECT_EQ(At(), 50);
+    DS->Next();
+    EXPECT_EQ(At(), 51);
+    EXPECT_TRUE(Agrees());
     // A filter leaves rows between the records: more than a few steps ahead, the row is sought.
     DS->SetFilter(u"ID < 3 OR ID > 57 OR ID = 20");
     DS->SetFiltered(true);
