@@ -189,9 +189,12 @@ TEST(TreeXDrag, NodesDraggedWithTheMouseShowTheirPictureAndLandInTheOtherProgram
     // Below the target's rows, where its empty white client shows.
     const int RestX = 550, RestY = 150;
     const auto AroundRest = [&] { return NonWhitePixels(Server.Display(), RestX - 30, RestY - 6, 100, 12); };
-    // The target paints its empty client once its window is mapped, a moment after "ready".
-    WaitUntil([&] { return AroundRest() == 0; }, 20000);
+    // Each peer paints its empty client once its window is mapped, a moment after "ready"; the
+    // press must find the source's rows on the screen.
+    const auto BelowSourceRows = [&] { return NonWhitePixels(Server.Display(), 20, 144, 100, 12); };
+    WaitUntil([&] { return AroundRest() == 0 && BelowSourceRows() == 0; }, 30000);
     ASSERT_EQ(AroundRest(), 0);
+    ASSERT_EQ(BelowSourceRows(), 0);
     // Row "two" of the source, across to rest over the target, and up to row "ten".
     Mouse({"mousemove", "--sync", "30", "27"});
     Mouse({"mousedown", "1"});
