@@ -13,6 +13,7 @@
 #include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/Placing.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ String NoAmpersand(const String& S) {
     for (Char C : S)
         if (C != u'&') R += C;
     return R;
-}
-
-template <class T> T* Make(TComponent* Owner, TWinControl* Parent, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(Owner);
-    C->SetName(Name);
-    C->SetParent(Parent);
-    C->SetBounds(L, Tp, W, H);
-    return C;
 }
 
 TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const char16_t* Name, TAlign Align, int Size) {
@@ -72,10 +65,10 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
     FieldCriteriaPanel = MakePanel(this, this, u"FieldCriteriaPanel", alRight, 207);
     FieldListPanel = MakePanel(this, this, u"FieldListPanel", alClient, 0);
     FieldsLabelPanel = MakePanel(this, FieldListPanel, u"FieldsLabelPanel", alTop, 22);
-    FieldsLbl = Make<TLabel>(this, FieldsLabelPanel, u"FieldsLbl", 8, 5, 100, 13);
+    FieldsLbl = MakeControl<TLabel>(this, FieldsLabelPanel, u"FieldsLbl", 8, 5, 100, 13);
     FieldsLbl->SetCaption(u"Fields");
     FieldOrderPanel = MakePanel(this, FieldListPanel, u"FieldOrderPanel", alBottom, 46);
-    FieldOrder = Make<TRadioGroup>(this, FieldOrderPanel, u"FieldOrder", 6, 2, 152, 40);
+    FieldOrder = MakeControl<TRadioGroup>(this, FieldOrderPanel, u"FieldOrder", 6, 2, 152, 40);
     FieldOrder->SetCaption(u"Field Order");
     FieldOrder->SetColumns(2);
     FieldOrder->Items()->Add(u"Alpha&betic");
@@ -99,11 +92,11 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
     FieldsListBox->SetAlign(alClient);
 
     CriteriaLabelPanel = MakePanel(this, FieldCriteriaPanel, u"CriteriaLabelPanel", alTop, 22);
-    FieldCriteria = Make<TLabel>(this, CriteriaLabelPanel, u"FieldCriteria", 6, 5, 190, 13);
+    FieldCriteria = MakeControl<TLabel>(this, CriteriaLabelPanel, u"FieldCriteria", 6, 5, 190, 13);
     ButtonPanel = MakePanel(this, FieldCriteriaPanel, u"ButtonPanel", alBottom, 34);
-    ViewButton = Make<TButton>(this, ButtonPanel, u"ViewButton", 2, 4, 100, 25);
+    ViewButton = MakeControl<TButton>(this, ButtonPanel, u"ViewButton", 2, 4, 100, 25);
     ViewButton->SetCaption(u"View Su&mmary");
-    ClearSearchButton = Make<TButton>(this, ButtonPanel, u"ClearSearchButton", 104, 4, 98, 25);
+    ClearSearchButton = MakeControl<TButton>(this, ButtonPanel, u"ClearSearchButton", 104, 4, 98, 25);
     ClearSearchButton->SetCaption(u"&New Search");
     ClearSearchButton->SetEnabled(false);
     SelectNotebook = new TPageControl(this);
@@ -120,40 +113,40 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
     TabSheet2->SetPageControl(SelectNotebook);
     TabSheet2->SetCaption(u"By &Range");
 
-    FieldValueLbl = Make<TLabel>(this, TabSheet1, u"FieldValueLbl", 6, 4, 120, 13);
+    FieldValueLbl = MakeControl<TLabel>(this, TabSheet1, u"FieldValueLbl", 6, 4, 120, 13);
     FieldValueLbl->SetCaption(u"Field &Value");
-    FilterValueEdit = Make<TdaDBEdit>(this, TabSheet1, u"FilterValueEdit", 6, 19, 183, 21);
-    FilterValueCombo = Make<TdaDBComboBox>(this, TabSheet1, u"FilterValueCombo", 6, 19, 183, 21);
+    FilterValueEdit = MakeControl<TdaDBEdit>(this, TabSheet1, u"FilterValueEdit", 6, 19, 183, 21);
+    FilterValueCombo = MakeControl<TdaDBComboBox>(this, TabSheet1, u"FilterValueCombo", 6, 19, 183, 21);
     FilterValueCombo->SetVisible(false);
-    FilterValueClearButton = Make<TButton>(this, TabSheet1, u"FilterValueClearButton", 139, 0, 50, 18);
+    FilterValueClearButton = MakeControl<TButton>(this, TabSheet1, u"FilterValueClearButton", 139, 0, 50, 18);
     FilterValueClearButton->SetCaption(u"&Clear");
     FilterValueClearButton->SetEnabled(false);
-    MatchTypeGroup = Make<TRadioGroup>(this, TabSheet1, u"MatchTypeGroup", 6, 44, 183, 76);
+    MatchTypeGroup = MakeControl<TRadioGroup>(this, TabSheet1, u"MatchTypeGroup", 6, 44, 183, 76);
     MatchTypeGroup->SetCaption(u"Search Type");
     MatchTypeGroup->Items()->Add(u"&Exact Match");
     MatchTypeGroup->Items()->Add(u"&Partial Match at Beginning");
     MatchTypeGroup->Items()->Add(u"Partial Match Any&where");
     MatchTypeGroup->SetItemIndex(1);
-    Panel1 = Make<TPanel>(this, TabSheet1, u"Panel1", 6, 124, 183, 41);
+    Panel1 = MakeControl<TPanel>(this, TabSheet1, u"Panel1", 6, 124, 183, 41);
     Panel1->SetCaption(String());
     Panel1->SetBevelOuter(bvNone);
-    CaseSensitive = Make<TCheckBox>(this, Panel1, u"CaseSensitive", 2, 2, 178, 17);
+    CaseSensitive = MakeControl<TCheckBox>(this, Panel1, u"CaseSensitive", 2, 2, 178, 17);
     CaseSensitive->SetCaption(u"Case Sensi&tive");
-    Nonmatching = Make<TCheckBox>(this, Panel1, u"Nonmatching", 2, 21, 178, 17);
+    Nonmatching = MakeControl<TCheckBox>(this, Panel1, u"Nonmatching", 2, 21, 178, 17);
     Nonmatching->SetCaption(u"N&on-matching records");
 
-    StartingRangeLbl = Make<TLabel>(this, TabSheet2, u"StartingRangeLbl", 6, 8, 110, 13);
+    StartingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"StartingRangeLbl", 6, 8, 110, 13);
     StartingRangeLbl->SetCaption(u"&Starting Range");
-    MinValueEdit = Make<TdaDBEdit>(this, TabSheet2, u"MinValueEdit", 6, 24, 183, 21);
-    MinDateEdit = Make<TdaDBDateTimePicker>(this, TabSheet2, u"MinDateEdit", 6, 24, 183, 21);
-    MinValueClearButton = Make<TButton>(this, TabSheet2, u"MinValueClearButton", 139, 4, 50, 18);
+    MinValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MinValueEdit", 6, 24, 183, 21);
+    MinDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MinDateEdit", 6, 24, 183, 21);
+    MinValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MinValueClearButton", 139, 4, 50, 18);
     MinValueClearButton->SetCaption(u"&Clear");
     MinValueClearButton->SetEnabled(false);
-    EndingRangeLbl = Make<TLabel>(this, TabSheet2, u"EndingRangeLbl", 6, 56, 110, 13);
+    EndingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"EndingRangeLbl", 6, 56, 110, 13);
     EndingRangeLbl->SetCaption(u"En&ding Range");
-    MaxValueEdit = Make<TdaDBEdit>(this, TabSheet2, u"MaxValueEdit", 6, 72, 183, 21);
-    MaxDateEdit = Make<TdaDBDateTimePicker>(this, TabSheet2, u"MaxDateEdit", 6, 72, 183, 21);
-    MaxValueClearButton = Make<TButton>(this, TabSheet2, u"MaxValueClearButton", 139, 52, 50, 18);
+    MaxValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MaxValueEdit", 6, 72, 183, 21);
+    MaxDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MaxDateEdit", 6, 72, 183, 21);
+    MaxValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MaxValueClearButton", 139, 52, 50, 18);
     MaxValueClearButton->SetCaption(u"Cl&ear");
     MaxValueClearButton->SetEnabled(false);
     for (auto* P : {MinDateEdit, MaxDateEdit}) {

@@ -9,6 +9,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/Placing.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ void SetupForm(TForm* F, int ClientHeight) {
     F->Font()->SetHeight(-11);
     F->SetClientWidth(278);
     F->SetClientHeight(ClientHeight);
-}
-
-template <class T> T* Make(TForm* F, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(F);
-    C->SetName(Name);
-    C->SetParent(F);
-    C->SetBounds(L, Tp, W, H);
-    return C;
 }
 
 void MakeButtons(TForm* F, TButton*& OK, TButton*& Cancel, int OKOrder, bool& Pressed) {
@@ -107,11 +100,11 @@ bool daInputIsDateField(const TField* Field) {
 TdaInputStringForm::TdaInputStringForm(TComponent* AOwner) : TForm(AOwner) {
     SetName(u"daInputStringForm");
     SetupForm(this, 86);
-    FilterLabel = Make<TLabel>(this, u"FilterLabel", 10, 24, 50, 13);
+    FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 24, 50, 13);
     FilterLabel->SetAutoSize(true);
-    filtervalue = Make<TdaDBEdit>(this, u"filtervalue", 65, 21, 205, 21);
+    filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 21, 205, 21);
     filtervalue->SetTabOrder(0);
-    FilterDateEdit = Make<TdaDBDateTimePicker>(this, u"FilterDateEdit", 65, 21, 205, 21);
+    FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 21, 205, 21);
     FilterDateEdit->SetEpoch(1950);
     FilterDateEdit->SetVisible(false);
     MakeButtons(this, OKBtn, CancelBtn, 1, OKBtnpressed);
@@ -138,18 +131,18 @@ void TdaInputStringForm::FormCloseQuery(TObject*, bool& CanClose) {
 TdaInputTwoStringForm::TdaInputTwoStringForm(TComponent* AOwner) : TForm(AOwner) {
     SetName(u"daInputTwoStringForm");
     SetupForm(this, 119);
-    FieldLabel = Make<TLabel>(this, u"FieldLabel", 10, 5, 200, 13);
+    FieldLabel = MakeControl<TLabel>(this, this, u"FieldLabel", 10, 5, 200, 13);
     FieldLabel->SetAutoSize(true);
-    FilterLabel = Make<TLabel>(this, u"FilterLabel", 10, 28, 50, 13);
+    FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 28, 50, 13);
     FilterLabel->SetAutoSize(true);
-    FilterLabel2 = Make<TLabel>(this, u"FilterLabel2", 10, 55, 50, 13);
+    FilterLabel2 = MakeControl<TLabel>(this, this, u"FilterLabel2", 10, 55, 50, 13);
     FilterLabel2->SetAutoSize(true);
-    filtervalue = Make<TdaDBEdit>(this, u"filtervalue", 65, 25, 205, 21);
+    filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 25, 205, 21);
     filtervalue->SetTabOrder(0);
-    filterValue2 = Make<TdaDBEdit>(this, u"filterValue2", 65, 52, 205, 21);
+    filterValue2 = MakeControl<TdaDBEdit>(this, this, u"filterValue2", 65, 52, 205, 21);
     filterValue2->SetTabOrder(1);
-    FilterDateEdit = Make<TdaDBDateTimePicker>(this, u"FilterDateEdit", 65, 25, 205, 21);
-    FilterDateEdit2 = Make<TdaDBDateTimePicker>(this, u"FilterDateEdit2", 65, 52, 205, 21);
+    FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 25, 205, 21);
+    FilterDateEdit2 = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit2", 65, 52, 205, 21);
     for (auto* P : {FilterDateEdit, FilterDateEdit2}) {
         P->SetEpoch(1950);
         P->SetVisible(false);

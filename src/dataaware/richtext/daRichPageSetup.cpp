@@ -5,6 +5,7 @@
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Printers.h"
+#include "platform/gui/Placing.h"
 
 #include <cmath>
 #include <memory>
@@ -14,16 +15,8 @@ const TdaPaperSize daPaperSizes[6] = {{1, u"Letter"}, {5, u"Legal"},  {7, u"Exec
 
 namespace {
 
-template <class T> T* Make(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(Owner);
-    C->SetName(Name);
-    C->SetParent(Parent);
-    C->SetBounds(L, Tp, W, H);
-    return C;
-}
-
 TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Caption, int L, int Tp, TWinControl* Focus) {
-    auto* Lb = Make<TLabel>(Parent, Owner, u"", L, Tp, 60, 13);
+    auto* Lb = MakeControl<TLabel>(Owner, Parent, u"", L, Tp, 60, 13);
     Lb->SetCaption(Caption);
     Lb->SetFocusControl(Focus);
     return Lb;
@@ -46,27 +39,27 @@ TdaPageSetupForm::TdaPageSetupForm(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(330);
     SetClientHeight(206);
 
-    auto* PaperBox = Make<TGroupBox>(this, this, u"PaperBox", 8, 6, 314, 52);
+    auto* PaperBox = MakeControl<TGroupBox>(this, this, u"PaperBox", 8, 6, 314, 52);
     PaperBox->SetCaption(u"Paper");
-    PaperCombo = Make<TComboBox>(PaperBox, this, u"PaperCombo", 60, 20, 150, 21);
+    PaperCombo = MakeControl<TComboBox>(this, PaperBox, u"PaperCombo", 60, 20, 150, 21);
     PaperCombo->SetStyle(csDropDownList);
     for (const TdaPaperSize& P : daPaperSizes)
         PaperCombo->Items()->Add(P.Name);
     MakeLabel(PaperBox, this, u"&Size:", 10, 24, PaperCombo);
 
-    auto* OrientationBox = Make<TGroupBox>(this, this, u"OrientationBox", 8, 64, 100, 98);
+    auto* OrientationBox = MakeControl<TGroupBox>(this, this, u"OrientationBox", 8, 64, 100, 98);
     OrientationBox->SetCaption(u"Orientation");
-    PortraitRadio = Make<TRadioButton>(OrientationBox, this, u"PortraitRadio", 10, 24, 84, 17);
+    PortraitRadio = MakeControl<TRadioButton>(this, OrientationBox, u"PortraitRadio", 10, 24, 84, 17);
     PortraitRadio->SetCaption(u"P&ortrait");
-    LandscapeRadio = Make<TRadioButton>(OrientationBox, this, u"LandscapeRadio", 10, 52, 84, 17);
+    LandscapeRadio = MakeControl<TRadioButton>(this, OrientationBox, u"LandscapeRadio", 10, 52, 84, 17);
     LandscapeRadio->SetCaption(u"L&andscape");
 
-    auto* MarginsBox = Make<TGroupBox>(this, this, u"MarginsBox", 116, 64, 206, 98);
+    auto* MarginsBox = MakeControl<TGroupBox>(this, this, u"MarginsBox", 116, 64, 206, 98);
     MarginsBox->SetCaption(u"Margins");
-    LeftEdit = Make<TEdit>(MarginsBox, this, u"LeftEdit", 48, 20, 44, 21);
-    RightEdit = Make<TEdit>(MarginsBox, this, u"RightEdit", 150, 20, 44, 21);
-    TopEdit = Make<TEdit>(MarginsBox, this, u"TopEdit", 48, 56, 44, 21);
-    BottomEdit = Make<TEdit>(MarginsBox, this, u"BottomEdit", 150, 56, 44, 21);
+    LeftEdit = MakeControl<TEdit>(this, MarginsBox, u"LeftEdit", 48, 20, 44, 21);
+    RightEdit = MakeControl<TEdit>(this, MarginsBox, u"RightEdit", 150, 20, 44, 21);
+    TopEdit = MakeControl<TEdit>(this, MarginsBox, u"TopEdit", 48, 56, 44, 21);
+    BottomEdit = MakeControl<TEdit>(this, MarginsBox, u"BottomEdit", 150, 56, 44, 21);
     MakeLabel(MarginsBox, this, u"&Left:", 10, 24, LeftEdit);
     MakeLabel(MarginsBox, this, u"&Right:", 106, 24, RightEdit);
     MakeLabel(MarginsBox, this, u"&Top:", 10, 60, TopEdit);

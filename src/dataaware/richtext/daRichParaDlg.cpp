@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Placing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,16 +34,8 @@ bool ValidPosition(const TdaCustomRichEdit* R, const String& Text) {
     return Twips >= -daRichMaxPosition && Twips <= daRichMaxPosition;
 }
 
-template <class T> T* Make(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(Owner);
-    C->SetName(Name);
-    C->SetParent(Parent);
-    C->SetBounds(L, Tp, W, H);
-    return C;
-}
-
 TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp, TWinControl* Focus) {
-    auto* Lb = Make<TLabel>(Parent, Owner, Name, L, Tp, 60, 13);
+    auto* Lb = MakeControl<TLabel>(Owner, Parent, Name, L, Tp, 60, 13);
     Lb->SetAutoSize(true);
     Lb->SetFocusControl(Focus);
     return Lb;
@@ -73,34 +66,34 @@ TdaRichParagraphDialog::TdaRichParagraphDialog(TComponent* AOwner) : TForm(AOwne
     SetClientWidth(331);
     SetClientHeight(229);
 
-    GroupBox1 = Make<TGroupBox>(this, this, u"GroupBox1", 8, 6, 154, 108);
+    GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 154, 108);
     GroupBox1->SetCaption(u"Indentation");
-    LeftEdit = Make<TEdit>(GroupBox1, this, u"LeftEdit", 80, 20, 64, 21);
-    RightEdit = Make<TEdit>(GroupBox1, this, u"RightEdit", 80, 48, 64, 21);
-    FirstLineEdit = Make<TEdit>(GroupBox1, this, u"FirstLineEdit", 80, 76, 64, 21);
+    LeftEdit = MakeControl<TEdit>(this, GroupBox1, u"LeftEdit", 80, 20, 64, 21);
+    RightEdit = MakeControl<TEdit>(this, GroupBox1, u"RightEdit", 80, 48, 64, 21);
+    FirstLineEdit = MakeControl<TEdit>(this, GroupBox1, u"FirstLineEdit", 80, 76, 64, 21);
     Label1 = MakeLabel(GroupBox1, this, u"Label1", 10, 24, LeftEdit);
     Label2 = MakeLabel(GroupBox1, this, u"Label2", 10, 52, RightEdit);
     Label3 = MakeLabel(GroupBox1, this, u"Label3", 10, 80, FirstLineEdit);
 
-    AlignmentCombo = Make<TdaDBComboBox>(this, this, u"AlignmentCombo", 80, 126, 82, 21);
+    AlignmentCombo = MakeControl<TdaDBComboBox>(this, this, u"AlignmentCombo", 80, 126, 82, 21);
     AlignmentCombo->SetStyle(csDropDownList);
     Label4 = MakeLabel(this, this, u"Label4", 18, 130, AlignmentCombo);
-    Bevel2 = Make<TBevel>(this, this, u"Bevel2", 8, 160, 154, 2);
+    Bevel2 = MakeControl<TBevel>(this, this, u"Bevel2", 8, 160, 154, 2);
     Bevel2->SetShape(bsTopLine);
 
-    SpacingGroup = Make<TGroupBox>(this, this, u"SpacingGroup", 170, 6, 153, 156);
+    SpacingGroup = MakeControl<TGroupBox>(this, this, u"SpacingGroup", 170, 6, 153, 156);
     SpacingGroup->SetCaption(u"Spacing");
-    BeforeParagraphEdit = Make<TEdit>(SpacingGroup, this, u"BeforeParagraphEdit", 80, 20, 64, 21);
-    AfterParagraphEdit = Make<TEdit>(SpacingGroup, this, u"AfterParagraphEdit", 80, 48, 64, 21);
-    LineSpacingComboBox = Make<TComboBox>(SpacingGroup, this, u"LineSpacingComboBox", 10, 96, 80, 21);
+    BeforeParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"BeforeParagraphEdit", 80, 20, 64, 21);
+    AfterParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"AfterParagraphEdit", 80, 48, 64, 21);
+    LineSpacingComboBox = MakeControl<TComboBox>(this, SpacingGroup, u"LineSpacingComboBox", 10, 96, 80, 21);
     LineSpacingComboBox->SetStyle(csDropDownList);
-    WithinParagraphEdit = Make<TEdit>(SpacingGroup, this, u"WithinParagraphEdit", 96, 96, 48, 21);
+    WithinParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"WithinParagraphEdit", 96, 96, 48, 21);
     BeforeParagraphLabel = MakeLabel(SpacingGroup, this, u"BeforeParagraphLabel", 10, 24, BeforeParagraphEdit);
     AfterParagraphLabel = MakeLabel(SpacingGroup, this, u"AfterParagraphLabel", 10, 52, AfterParagraphEdit);
     WithinParagraphLabel = MakeLabel(SpacingGroup, this, u"WithinParagraphLabel", 10, 78, LineSpacingComboBox);
     WithinParagraphAt = MakeLabel(SpacingGroup, this, u"WithinParagraphAt", 96, 78, WithinParagraphEdit);
 
-    Bevel1 = Make<TBevel>(this, this, u"Bevel1", 8, 180, 315, 2);
+    Bevel1 = MakeControl<TBevel>(this, this, u"Bevel1", 8, 180, 315, 2);
     Bevel1->SetShape(bsTopLine);
     daCreateOKCancelButtons(this, 190, OKBtn, CancelBtn);
 
@@ -254,10 +247,10 @@ TdaRichTabDialog::TdaRichTabDialog(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(257);
     SetClientHeight(192);
 
-    GroupBox1 = Make<TGroupBox>(this, this, u"GroupBox1", 8, 6, 150, 178);
+    GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 150, 178);
     GroupBox1->SetCaption(u"&Tab Stop Position");
-    Edit1 = Make<TEdit>(GroupBox1, this, u"Edit1", 10, 20, 130, 21);
-    ListBox1 = Make<TListBox>(GroupBox1, this, u"ListBox1", 10, 48, 130, 120);
+    Edit1 = MakeControl<TEdit>(this, GroupBox1, u"Edit1", 10, 20, 130, 21);
+    ListBox1 = MakeControl<TListBox>(this, GroupBox1, u"ListBox1", 10, 48, 130, 120);
     ListBox1->SetMultiSelect(true);
 
     OKButton = daCreateDialogButton(this, 1);
@@ -268,11 +261,11 @@ TdaRichTabDialog::TdaRichTabDialog(TComponent* AOwner) : TForm(AOwner) {
     Button3->SetName(u"Button3");
     Button3->SetModalResult(mrCancel);
     Button3->SetCancel(true);
-    Button1 = Make<TButton>(this, this, u"Button1", 0, 0, 81, 25);
+    Button1 = MakeControl<TButton>(this, this, u"Button1", 0, 0, 81, 25);
     Button1->SetCaption(u"&Set");
-    Button2 = Make<TButton>(this, this, u"Button2", 0, 0, 81, 25);
+    Button2 = MakeControl<TButton>(this, this, u"Button2", 0, 0, 81, 25);
     Button2->SetCaption(u"Cl&ear");
-    Button4 = Make<TButton>(this, this, u"Button4", 0, 0, 81, 25);
+    Button4 = MakeControl<TButton>(this, this, u"Button4", 0, 0, 81, 25);
     Button4->SetCaption(u"Clear A&ll");
     const int Left = 166, Width = ClientWidth() - Left - 8;
     int Top = 12;

@@ -7,6 +7,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
+#include "platform/gui/Placing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,6 @@ constexpr TZoomItem ZoomItems[] = {{u"500%", u"500"},           {u"200%", u"200"
                                    {u"Whole Page", u"WholePage"}};
 constexpr int FitWidthItem = 5;
 
-template <class T> T* Make(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(Owner);
-    C->SetName(Name);
-    C->SetParent(Parent);
-    C->SetBounds(L, Tp, W, H);
-    return C;
-}
-
 } // namespace
 
 TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetafile(std::make_unique<TMetafile>()) {
@@ -42,32 +35,32 @@ TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetaf
     SetClientWidth(711);
     SetClientHeight(586);
 
-    ToolBar1 = Make<TPanel>(this, this, u"ToolBar1", 0, 0, 711, 30);
+    ToolBar1 = MakeControl<TPanel>(this, this, u"ToolBar1", 0, 0, 711, 30);
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetBevelOuter(bvNone);
     ToolBar1->SetCaption(u"");
-    ToolButton2 = Make<TButton>(ToolBar1, this, u"ToolButton2", 4, 3, 53, 24);
+    ToolButton2 = MakeControl<TButton>(this, ToolBar1, u"ToolButton2", 4, 3, 53, 24);
     ToolButton2->SetCaption(u"&Print");
     ToolButton2->OnClick = [this](TObject* S) { PrintClick(S); };
-    zoomCombo = Make<TdaDBComboBox>(ToolBar1, this, u"zoomCombo", 62, 4, 121, 21);
+    zoomCombo = MakeControl<TdaDBComboBox>(this, ToolBar1, u"zoomCombo", 62, 4, 121, 21);
     zoomCombo->SetStyle(csDropDownList);
     for (const TZoomItem& Z : ZoomItems)
         zoomCombo->Items()->Add(Z.Text);
     zoomCombo->OnChange = [this](TObject* S) { ZoomComboChange(S); };
-    ToolButton5 = Make<TButton>(ToolBar1, this, u"ToolButton5", 188, 3, 53, 24);
+    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5", 188, 3, 53, 24);
     ToolButton5->SetCaption(u"&Close");
     ToolButton5->OnClick = [this](TObject*) { Close(); };
-    Label1 = Make<TLabel>(ToolBar1, this, u"Label1", 600, 8, 30, 13);
+    Label1 = MakeControl<TLabel>(this, ToolBar1, u"Label1", 600, 8, 30, 13);
     Label1->SetCaption(u"Page");
     Label1->SetAnchors(TAnchors{akTop, akRight});
-    daDBSpinEdit1 = Make<TdaDBSpinEdit>(ToolBar1, this, u"daDBSpinEdit1", 634, 4, 70, 21);
+    daDBSpinEdit1 = MakeControl<TdaDBSpinEdit>(this, ToolBar1, u"daDBSpinEdit1", 634, 4, 70, 21);
     daDBSpinEdit1->SetAnchors(TAnchors{akTop, akRight});
     daDBSpinEdit1->SetIncrement(1);
     daDBSpinEdit1->SetMinValue(1);
     daDBSpinEdit1->SetValue(1);
     daDBSpinEdit1->OnChange = [this](TObject* S) { PageChange(S); };
 
-    ScrollBox1 = Make<TScrollBox>(this, this, u"ScrollBox1", 0, 30, 711, 556);
+    ScrollBox1 = MakeControl<TScrollBox>(this, this, u"ScrollBox1", 0, 30, 711, 556);
     ScrollBox1->SetAlign(alClient);
     ScrollBox1->SetColor(clActiveBorder);
     ScrollBox1->VertScrollBar()->SetIncrement(10);
@@ -76,7 +69,7 @@ TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetaf
         const int I = zoomCombo->ItemIndex();
         if (I >= FitWidthItem) LayoutPaintBox();
     };
-    PaintBox1 = Make<TPaintBox>(ScrollBox1, this, u"PaintBox1", 9, 9, 100, 100);
+    PaintBox1 = MakeControl<TPaintBox>(this, ScrollBox1, u"PaintBox1", 9, 9, 100, 100);
     PaintBox1->SetColor(clCream);
     PaintBox1->OnPaint = [this](TObject* S) { PaintBox1Paint(S); };
 }

@@ -1,16 +1,7 @@
 #include "platform/gui/ObjectDialogs.h"
 
 #include "platform/base/Format.h"
-
-namespace {
-template <class T> T* Make(TForm* Form, const char16_t* Name, int L, int Tp, int W, int H) {
-    auto* C = new T(Form);
-    C->SetName(Name);
-    C->SetParent(Form);
-    C->SetBounds(L, Tp, W, H);
-    return C;
-}
-} // namespace
+#include "platform/gui/Placing.h"
 
 TObjectPropertiesDialog::TObjectPropertiesDialog(TComponent* AOwner, const TEmbeddedObject& Object, Int64 Size,
                                                  const String& Location)
@@ -23,20 +14,20 @@ TObjectPropertiesDialog::TObjectPropertiesDialog(TComponent* AOwner, const TEmbe
     Font()->SetHeight(-11);
     SetClientWidth(340);
     SetClientHeight(150);
-    TypeLabel = Make<TLabel>(this, u"TypeLabel", 12, 12, 316, 16);
+    TypeLabel = MakeControl<TLabel>(this, this, u"TypeLabel", 12, 12, 316, 16);
     TypeLabel->SetCaption(u"Type: " + Object.FullUserType());
-    SizeLabel = Make<TLabel>(this, u"SizeLabel", 12, 34, 316, 16);
+    SizeLabel = MakeControl<TLabel>(this, this, u"SizeLabel", 12, 34, 316, 16);
     SizeLabel->SetCaption(Size < 0 ? String(u"Size: Unknown") : u"Size: " + IntToStr(Size) + u" bytes");
-    LocationLabel = Make<TLabel>(this, u"LocationLabel", 12, 56, 316, 16);
+    LocationLabel = MakeControl<TLabel>(this, this, u"LocationLabel", 12, 56, 316, 16);
     LocationLabel->SetCaption(u"Location: " + Location);
-    IconCheck = Make<TCheckBox>(this, u"IconCheck", 12, 80, 316, 20);
+    IconCheck = MakeControl<TCheckBox>(this, this, u"IconCheck", 12, 80, 316, 20);
     IconCheck->SetCaption(u"&Display as icon");
     IconCheck->SetChecked(Object.Aspect() == DVASPECT_ICON);
-    OKBtn = Make<TButton>(this, u"OKBtn", 172, 114, 75, 25);
+    OKBtn = MakeControl<TButton>(this, this, u"OKBtn", 172, 114, 75, 25);
     OKBtn->SetCaption(u"OK");
     OKBtn->SetModalResult(mrOk);
     OKBtn->SetDefault(true);
-    CancelBtn = Make<TButton>(this, u"CancelBtn", 255, 114, 75, 25);
+    CancelBtn = MakeControl<TButton>(this, this, u"CancelBtn", 255, 114, 75, 25);
     CancelBtn->SetCaption(u"Cancel");
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
