@@ -5,6 +5,7 @@
 // the end is ours / peer, per page.
 //   build/bench/bench_dbgrid
 
+#include "BenchData.h"
 #include "DBGridBenchPeer.h"
 
 #include "dataaware/grids/daDBGrid.h"
@@ -26,37 +27,15 @@ namespace {
 
 constexpr int RecordCount = 1000000;
 
-std::string& Folder() {
-    static std::string F = [] {
-        const char* Tmp = std::getenv("TMPDIR");
-        std::string Pattern = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/morvane-dbgrid-bench-XXXXXX";
-        if (!mkdtemp(Pattern.data())) std::abort();
-        return Pattern;
-    }();
+const std::string& Folder() {
+    static const std::string F = BenchMakeFolder("dbgrid-bench");
     return F;
 }
 
 const std::string& DatabaseFile() {
     static const std::string File = [] {
-        std::string Name = Folder() + "/items.sqlite";
-        sqlite3* Db;
-        sqlite3_open(Name.c_str(), &Db);
-        sqlite3_exec(Db, "CREATE TABLE items (ID INTEGER, NAME VARCHAR(20), CITY VARCHAR(16), PRICE REAL); BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* S;
-        sqlite3_prepare_v2(Db, "INSERT INTO items VALUES (?, ?, ?, ?)", -1, &S, nullptr);
-        for (int I = 1; I <= RecordCount; ++I) {
-            const std::string Name = "name" + std::to_string(I);
-            sqlite3_bind_int(S, 1, I);
-            sqlite3_bind_text(S, 2, Name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(S, 3, I % 2 ? "Oslo" : "Bergen", -1, SQLITE_STATIC);
-            sqlite3_bind_double(S, 4, I * 0.25);
-            sqlite3_step(S);
-            sqlite3_reset(S);
-        }
-        sqlite3_finalize(S);
-        sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(Db);
+        const std::string Name = Folder() + "/items.sqlite";
+        WriteItemsTable(Name, "items", RecordCount, true, 0.25);
         return Name;
     }();
     return File;

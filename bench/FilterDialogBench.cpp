@@ -4,6 +4,7 @@
 // reopens it; its client path filters the table's records one by one. Three repetitions each;
 // the summary prints the medians' ratios (ours / peer).
 
+#include "BenchData.h"
 #include "dataaware/dialogs/daFilterDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 #include "platform/base/Strings.h"
@@ -26,26 +27,9 @@ constexpr int WantedRows = 11;
 
 const std::string& DatabaseFile() {
     static const std::string File = [] {
-        const char* Tmp = std::getenv("TMPDIR");
-        std::string Name = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/morvane-filter-bench.sqlite";
+        const std::string Name = BenchTempDir() + "/morvane-filter-bench.sqlite";
         std::filesystem::remove(Name);
-        sqlite3* Db;
-        sqlite3_open(Name.c_str(), &Db);
-        sqlite3_exec(Db, "CREATE TABLE items (ID INTEGER, NAME VARCHAR(20), PRICE REAL); BEGIN;", nullptr,
-                     nullptr, nullptr);
-        sqlite3_stmt* S;
-        sqlite3_prepare_v2(Db, "INSERT INTO items VALUES (?, ?, ?)", -1, &S, nullptr);
-        for (int I = 1; I <= RowCount; ++I) {
-            std::string Name = "name" + std::to_string(I);
-            sqlite3_bind_int(S, 1, I);
-            sqlite3_bind_text(S, 2, Name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(S, 3, I * 0.5);
-            sqlite3_step(S);
-            sqlite3_reset(S);
-        }
-        sqlite3_finalize(S);
-        sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(Db);
+        WriteItemsTable(Name, "items", RowCount, false, 0.5);
         return Name;
     }();
     return File;

@@ -3,6 +3,7 @@
 // rows made beforehand). The ratios printed at the end are ours / Python's csv, per export.
 //   build/bench/bench_grid_export
 
+#include "BenchData.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 #include "platform/base/DateTime.h"
@@ -24,37 +25,15 @@ namespace {
 
 constexpr int RecordCount = 100000;
 
-std::string& Folder() {
-    static std::string F = [] {
-        const char* Tmp = std::getenv("TMPDIR");
-        std::string Pattern = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/morvane-export-bench-XXXXXX";
-        if (!mkdtemp(Pattern.data())) std::abort();
-        return Pattern;
-    }();
+const std::string& Folder() {
+    static const std::string F = BenchMakeFolder("export-bench");
     return F;
 }
 
 // The rows, in an SQLite file made once (the in-memory dataset rebuilds its view on each post).
 std::string DatabaseFile() {
     const std::string Name = Folder() + "/rows.sqlite";
-    sqlite3* Db;
-    sqlite3_open(Name.c_str(), &Db);
-    sqlite3_exec(Db, "CREATE TABLE t (ID INTEGER, NAME VARCHAR(20), CITY VARCHAR(16), PRICE REAL); BEGIN;", nullptr,
-                 nullptr, nullptr);
-    sqlite3_stmt* S;
-    sqlite3_prepare_v2(Db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &S, nullptr);
-    for (int I = 1; I <= RecordCount; ++I) {
-        const std::string N = "name" + std::to_string(I);
-        sqlite3_bind_int(S, 1, I);
-        sqlite3_bind_text(S, 2, N.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(S, 3, I % 2 ? "Oslo" : "Bergen", -1, SQLITE_STATIC);
-        sqlite3_bind_double(S, 4, I * 0.25);
-        sqlite3_step(S);
-        sqlite3_reset(S);
-    }
-    sqlite3_finalize(S);
-    sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(Db);
+    WriteItemsTable(Name, "t", RecordCount, true, 0.25);
     return Name;
 }
 

@@ -3,7 +3,11 @@
 // when the exception it raises is caught on the way.
 
 #include "platform/base/Strings.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
+#include "support/TestDriver.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -25,3 +29,16 @@ public:
 private:
     int FCount = 0;
 };
+
+// Answers a modal form of class TDlg as its user would: the form shows, Acts works in it, and
+// the form's modal result is the answer.
+template <class TDlg> TQuestionHandler User(std::function<void(TDlg* Dlg)> Acts) {
+    return [Acts](const TQuestion& Q, TAnswer& A) {
+        auto* Dlg = dynamic_cast<TDlg*>(Q.Form);
+        ASSERT_NE(Dlg, nullptr);
+        Dlg->Show();
+        ProcessMessages();
+        Acts(Dlg);
+        A.Result = Dlg->ModalResult();
+    };
+}

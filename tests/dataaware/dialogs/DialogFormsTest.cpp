@@ -17,17 +17,6 @@
 namespace {
 
 // What the user does in a shown form, as a scripted answer to its modal run.
-template <class TDlg> TQuestionHandler User(std::function<void(TDlg* Dlg)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* Dlg = dynamic_cast<TDlg*>(Q.Form);
-        ASSERT_NE(Dlg, nullptr);
-        Dlg->Show();
-        ProcessMessages();
-        Acts(Dlg);
-        A.Result = Dlg->ModalResult();
-    };
-}
-
 // OK pressed: the form closes only when its close query allows it.
 bool PressOK(TForm* Dlg) {
     Dlg->SetModalResult(mrOk);

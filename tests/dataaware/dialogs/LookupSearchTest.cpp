@@ -25,17 +25,6 @@ void TypeAndPressEnter(TdaLookupDlg* Dlg, const String& Text) {
     EXPECT_TRUE(Dlg->CloseQuery());
 }
 
-template <class TDlg> TQuestionHandler User(std::function<void(TDlg* Dlg)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* Dlg = dynamic_cast<TDlg*>(Q.Form);
-        ASSERT_NE(Dlg, nullptr);
-        Dlg->Show();
-        ProcessMessages();
-        Acts(Dlg);
-        A.Result = Dlg->ModalResult();
-    };
-}
-
 class SearchDialogs : public ::testing::TestWithParam<TDlgDataSetKind> {
 protected:
     TTempFolder Folder;

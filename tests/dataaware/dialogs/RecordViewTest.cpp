@@ -15,17 +15,6 @@
 
 namespace {
 
-template <class TDlg> TQuestionHandler User(std::function<void(TDlg* Dlg)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* Dlg = dynamic_cast<TDlg*>(Q.Form);
-        ASSERT_NE(Dlg, nullptr);
-        Dlg->Show();
-        ProcessMessages();
-        Acts(Dlg);
-        A.Result = Dlg->ModalResult();
-    };
-}
-
 std::string Sqlite3(const std::string& File, const std::string& Sql) {
     const TChildRun Run = RunProgram({"sqlite3", File, Sql});
     EXPECT_TRUE(Run.Succeeded) << Run.Output;

@@ -95,17 +95,6 @@ void Tick(TdaSelectColumnsTreeView* Tree, const char16_t* Text) {
 void Press(TButton* B) { ClickMessages(B, {B->Width() / 2, B->Height() / 2}); }
 
 // What the user does in the shown dialog, as the answer to its modal run.
-TQuestionHandler User(std::function<void(TdaGridSelectColumnsForm* F)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* F = dynamic_cast<TdaGridSelectColumnsForm*>(Q.Form);
-        ASSERT_NE(F, nullptr);
-        F->Show();
-        ProcessMessages();
-        Acts(F);
-        A.Result = F->ModalResult();
-    };
-}
-
 } // namespace
 
 TEST(SelectColumns, DialogListsHiddenFieldsAndOkInsertsTheTickedOnes) {
@@ -125,7 +114,7 @@ TEST(SelectColumns, DialogListsHiddenFieldsAndOkInsertsTheTickedOnes) {
         TColumnsFixture Fx(Case.UseTFields);
         ASSERT_EQ(Fx.Columns(), "ID,NAME");
         TQuestionScript Script;
-        Script.Answer(User([&](TdaGridSelectColumnsForm* F) {
+        Script.Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
             EXPECT_EQ(U8(F->Caption()), "Add Selected Columns");
             EXPECT_EQ(F->TreeView1->Grid(), Fx.Grid);
             EXPECT_EQ(Listed(F->TreeView1), "City,E-mail,Phone");
@@ -158,7 +147,7 @@ TEST(SelectColumns, CancelChangesNothing) {
     TColumnsFixture Fx;
     const String Before = Fx.Grid->Selected()->Text();
     TQuestionScript Script;
-    Script.Answer(User([&](TdaGridSelectColumnsForm* F) {
+    Script.Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
         Tick(F->TreeView1, u"City");
         Press(F->CancelBtn);
         EXPECT_FALSE(F->OKBtnpressed);
@@ -177,7 +166,7 @@ TEST(SelectColumns, TickedCategoryAddsAllItsFieldsAndAnUntickedOneNone) {
     };
     TQuestionScript Script;
     Script
-        .Answer(User([&](TdaGridSelectColumnsForm* F) {
+        .Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
             EXPECT_EQ(Listed(F->TreeView1), "City,Contact[Phone]");
             auto* Contact = static_cast<TdaSelectColumnsTreeNode*>(NodeOf(F->TreeView1, u"Contact"));
             EXPECT_TRUE(Contact->IsCategory());
@@ -187,7 +176,7 @@ TEST(SelectColumns, TickedCategoryAddsAllItsFieldsAndAnUntickedOneNone) {
             GrabToPng(Picture.get(), Fx.Folder, "select-columns-category.png");
             Press(F->OKBtn);
         }))
-        .Answer(User([&](TdaGridSelectColumnsForm* F) {
+        .Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
             EXPECT_EQ(Listed(F->TreeView1), "Contact[Phone]");
             Tick(F->TreeView1, u"Contact");
             Press(F->OKBtn);
@@ -212,7 +201,7 @@ TEST(SelectColumns, InitHandlerFillsTheTreeThroughAddField) {
         Tree->AddField(u"Other", u"ID"); // nor is this one
     };
     TQuestionScript Script;
-    Script.Answer(User([&](TdaGridSelectColumnsForm* F) {
+    Script.Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
         EXPECT_EQ(Listed(F->TreeView1), "E-mail,Where[City]");
         Tick(F->TreeView1, u"E-mail");
         Press(F->OKBtn);

@@ -64,16 +64,6 @@ protected:
 };
 
 // What the user does in the shown window, as a scripted answer to its modal run.
-TQuestionHandler User(std::function<void(TdaMemoDlg* Dlg)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* Dlg = dynamic_cast<TdaMemoDlg*>(Q.Form);
-        ASSERT_NE(Dlg, nullptr);
-        Dlg->Show();
-        Acts(Dlg);
-        A.Result = Dlg->ModalResult();
-    };
-}
-
 // The modal loop's closing step: the window closes only when its close query allows it.
 bool Closes(TdaMemoDlg* Dlg) {
     if (Dlg->CloseQuery()) return true;
@@ -86,7 +76,7 @@ bool Closes(TdaMemoDlg* Dlg) {
 TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
     TQuestionScript Script;
     Script
-        .Answer(User([&](TdaMemoDlg* Dlg) {
+        .Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
             EXPECT_EQ(U8(Dlg->Caption()), "Sketch notes");
             EXPECT_EQ(U8(Dlg->Memo->Text()), "Blink the LED\r\nevery second");
             EXPECT_FALSE(Dlg->OKBtn->Enabled()); // until the text changes
@@ -126,7 +116,7 @@ TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
 TEST_P(MemoDialog, YesToTheQuestionCancelsAndLeavesTheFieldAlone) {
     TQuestionScript Script;
     Script
-        .Answer(User([&](TdaMemoDlg* Dlg) {
+        .Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
             CharMessages(Dlg->Memo, u"scribble ");
             KeyMessages(Dlg->Memo, VK_ESCAPE);
             EXPECT_TRUE(Closes(Dlg));
@@ -146,7 +136,7 @@ TEST_P(MemoDialog, AViewOnlyRunOrAReadOnlyFieldShowsTheTextAndNeverWritesIt) {
         else
             DS->FieldByName(u"NOTES")->SetReadOnly(true);
         TQuestionScript Script;
-        Script.Answer(User([&](TdaMemoDlg* Dlg) {
+        Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
             EXPECT_TRUE(Dlg->Memo->ReadOnly());
             EXPECT_FALSE(Dlg->CancelBtn->Visible());
             EXPECT_TRUE(Dlg->OKBtn->Enabled());
@@ -180,7 +170,7 @@ TEST(MemoDialogLines, WithoutAFieldItEditsItsLinesAndCancelLeavesThem) {
     Dialog->OnCloseDialog = [&](TdaMemoDlg*) { ++Closed; };
     {
         TQuestionScript Script;
-        Script.Answer(User([&](TdaMemoDlg* Dlg) {
+        Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
             EXPECT_FALSE(Dlg->UserButtonPanel->Visible()); // no captions: no user buttons
             KeyMessages(Dlg->Memo, VK_END, TShiftState{ssCtrl});
             CharMessages(Dlg->Memo, u" line");
@@ -195,7 +185,7 @@ TEST(MemoDialogLines, WithoutAFieldItEditsItsLinesAndCancelLeavesThem) {
         TQuestionScript Script;
         Dialog->SetUserButton1Caption(u"&Template");
         Dialog->OnUserButton1Click = [](TdaMemoDlg*, TMemo* Memo) { Memo->Lines()->Add(u"void setup() {}"); };
-        Script.Answer(User([&](TdaMemoDlg* Dlg) {
+        Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
             EXPECT_TRUE(Dlg->UserButtonPanel->Visible());
             EXPECT_TRUE(Dlg->UserButton1->Visible());
             EXPECT_FALSE(Dlg->UserButton2->Visible());
@@ -217,7 +207,7 @@ TEST(MemoDialogLines, AGivenSizeKeepsTheCentredPlace) {
     Dialog->SetDlgWidth(400);
     Dialog->SetDlgHeight(300);
     TQuestionScript Script;
-    Script.Answer(User([&](TdaMemoDlg* Dlg) {
+    Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
         EXPECT_EQ(Dlg->Width(), 400);
         EXPECT_EQ(Dlg->Height(), 300);
         const TRect Work = Screen->WorkAreaRect();

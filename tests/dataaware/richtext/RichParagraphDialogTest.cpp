@@ -14,16 +14,6 @@
 namespace {
 
 // What the user does in the shown dialog, as a scripted answer to its modal run.
-template <class D> TQuestionHandler User(std::function<void(D* Dlg)> Acts) {
-    return [Acts](const TQuestion& Q, TAnswer& A) {
-        auto* Dlg = dynamic_cast<D*>(Q.Form);
-        ASSERT_NE(Dlg, nullptr);
-        Dlg->Show();
-        Acts(Dlg);
-        A.Result = Dlg->ModalResult();
-    };
-}
-
 void Type(TEdit* Edit, const String& Text) {
     Edit->SetFocus();
     Edit->SelectAll();
