@@ -1,12 +1,17 @@
 #include "editor/EditSearch.h"
 
 #include "editor/CodeEditTextHelpers.h"
+#include "editor/EditSearchScan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
+
+using namespace EditSearchDetail;
 
 namespace {
 
@@ -17,6 +22,135 @@ bool IsWordDelimiter(Char C) {
 }
 
 } // namespace
+
+bool TScanLine::MatchesAt(int Start) const {
+    if (std::memcmp(Text + Start, Pat, size_t(PatLen) * sizeof(Char)) != 0) return false;
+    if (!Whole) return true;
+    const int After = Start + PatLen;
+    return (Start == Origin || IsWordDelimiter(Text[Start - 1])) && (After >= End || IsWordDelimiter(Text[After]));
+}
+
+int EditSearchDetail::FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start) {
+    for (;;) {
+        int Base = Start;
+        unsigned Mask = Candidates(Line, Start, Base);
+        if (Mask == 0) return -1;
+        // After a block without a match the search goes on past its last candidate.
+        Start = Base + (31 - std::countl_zero(Mask)) / 2 + 1;
+        do {
+            const int At = Base + std::countr_zero(Mask) / 2;
+            if (Line.MatchesAt(At)) return At;
+            Mask &= Mask - 1;
+            Mask &= Mask - 1;
+        } while (Mask != 0);
+    }
+}
+
+namespace {
+
+// One start at a time: the first candidate alone.
+unsigned CandidatesPlain(const TScanLine& L, int Start, int& Base) {
+    const Char First = L.Pat[0];
+    const int Tail = L.PatLen - 1;
+    const Char Last = L.Pat[Tail];
+    for (int At = Start; At + Tail < L.End; ++At)
+        if (L.Text[At] == First && L.Text[At + Tail] == Last) {
+            Base = At;
+            return 3;
+        }
+    return 0;
+}
+
+#if defined(__x86_64__)
+
+// The starts from At on whose unit is the first and whose unit Tail further on is the last, as
+// a mask of two bits a start.
+inline unsigned Candidates8(const Char* At, int Tail, __m128i First, __m128i Last) {
+    const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+    const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Tail));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(Heads, First), _mm_cmpeq_epi16(Tails, Last))));
+}
+
+__attribute__((target("avx2"), always_inline)) inline unsigned Candidates16(const Char* At, int Tail, __m256i First,
+                                                                             __m256i Last) {
+    const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
+    const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + Tail));
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(Heads, First), _mm256_cmpeq_epi16(Tails, Last))));
+}
+
+// Eight starts at a time: the units there beside the units a pattern length further on.
+inline unsigned CandidatesFrom8(const TScanLine& L, int Start, int& Base) {
+    const Char* Text = L.Text;
+    const int Tail = L.PatLen - 1;
+    int Starts = L.End - Tail - Start;
+    // A text shorter than a block, or nothing left to find.
+    if (L.End - Start < 8 || Starts <= 0) return CandidatesPlain(L, Start, Base);
+    const __m128i First = _mm_set1_epi16(static_cast<short>(L.Pat[0]));
+    const __m128i Last = _mm_set1_epi16(static_cast<short>(L.Pat[Tail]));
+    if (Starts > 8) {
+        for (; Starts > 8; Start += 8, Starts -= 8)
+            if (const unsigned Mask = Candidates8(Text + Start, Tail, First, Last); Mask != 0) {
+                Base = Start;
+                return Mask;
+            }
+        // The last starts, eight at most: one more block that ends where the text does, its
+        // lanes before Start dropped.
+        Base = Start + Starts - 8;
+        return Candidates8(Text + Base, Tail, First, Last) & (~0u << (2 * (Start - Base)));
+    }
+    // Eight starts at most (short lines are most lines): the heads from Start beside the eight
+    // units that end the text, where the tails of those starts stand from lane 8 - Starts on.
+    const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
+    const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + L.End - 8));
+    Base = Start;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(Heads, First))) &
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(Tails, Last))) >> (2 * (8 - Starts));
+}
+
+// The same sixteen starts at a time, where the processor has 256-bit vectors.
+__attribute__((target("avx2"))) unsigned CandidatesFrom16(const TScanLine& L, int Start, int& Base) {
+    const Char* Text = L.Text;
+    const int Tail = L.PatLen - 1;
+    int Starts = L.End - Tail - Start;
+    if (L.End - Start < 16 || Starts <= 0) return CandidatesFrom8(L, Start, Base);
+    const __m256i First = _mm256_set1_epi16(static_cast<short>(L.Pat[0]));
+    const __m256i Last = _mm256_set1_epi16(static_cast<short>(L.Pat[Tail]));
+    if (Starts > 16) {
+        for (; Starts > 16; Start += 16, Starts -= 16)
+            if (const unsigned Mask = Candidates16(Text + Start, Tail, First, Last); Mask != 0) {
+                Base = Start;
+                return Mask;
+            }
+        Base = Start + Starts - 16;
+        return Candidates16(Text + Base, Tail, First, Last) & (~0u << (2 * (Start - Base)));
+    }
+    const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+    const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + L.End - 16));
+    Base = Start;
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Heads, First))) &
+           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Tails, Last))) >> (2 * (16 - Starts));
+}
+
+#endif
+
+} // namespace
+
+std::vector<TCandidates> EditSearchDetail::AvailableCandidates() {
+    std::vector<TCandidates> Found{CandidatesPlain};
+#if defined(__x86_64__)
+    Found.push_back(CandidatesFrom8);
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) Found.push_back(CandidatesFrom16);
+#endif
+    return Found;
+}
+
+TCandidates EditSearchDetail::PickedCandidates() {
+    static const TCandidates Picked = AvailableCandidates().back();
+    return Picked;
+}
 
 TCodeEditSearch::TCodeEditSearch(TComponent* AOwner) : TCodeEditSearchCustom(AOwner) {}
 
@@ -63,27 +197,14 @@ bool TCodeEditSearch::Finished() const {
 void TCodeEditSearch::PreparePattern() {
     if (FPat.empty()) throw ECodeError(u"Pattern is empty");
     FPatLen = static_cast<int>(FPat.size());
+    FCandidates = PickedCandidates();
     FPatReady = true;
 }
 
-bool TCodeEditSearch::IsWholeWordAt(int Start) const {
-    const int After = Start + FPatLen;
-    return (Start == FOrigin || IsWordDelimiter(FText[Start - 1])) &&
-           (After >= FTheEnd || IsWordDelimiter(FText[After]));
-}
-
-void TCodeEditSearch::StartSearch(std::u16string_view Text, bool Keep) {
-    if (!FCaseSensitive) {
-        // Into the buffer the last line left, so that a search allocates only for a longer line.
-        FTextToSearch.assign(Text);
-        LowerCaseBuffer(FTextToSearch.data(), static_cast<int>(FTextToSearch.size()));
-        FText = FTextToSearch.c_str();
-    } else if (Keep) {
-        FTextToSearch.assign(Text);
-        FText = FTextToSearch.c_str();
-    } else {
-        FText = Text.data();
-    }
+void TCodeEditSearch::StartSearch(std::u16string_view Text) {
+    FTextToSearch.assign(Text);
+    if (!FCaseSensitive) LowerCaseBuffer(FTextToSearch.data(), static_cast<int>(FTextToSearch.size()));
+    FText = FTextToSearch.c_str();
     FTextLen = static_cast<int>(Text.size());
     FOrigin = 0;
     FTheEnd = FTextLen;
@@ -93,60 +214,13 @@ void TCodeEditSearch::StartSearch(std::u16string_view Text, bool Keep) {
 
 int TCodeEditSearch::FindFirst(const String& NewText) {
     if (!FPatReady) PreparePattern();
-    StartSearch(NewText, true);
+    StartSearch(NewText);
     return FTextLen < FPatLen ? 0 : Next();
 }
 
-bool TCodeEditSearch::MatchesAt(int Start) const {
-    return std::char_traits<Char>::compare(FText + Start, FPat.data(), size_t(FPatLen)) == 0 &&
-           (!FWhole || IsWholeWordAt(Start));
-}
-
 int TCodeEditSearch::FindFrom(int From) const {
-    // Candidates are places where the pattern's first and last units both stand; only those are
-    // compared in full. No unit at or after FTheEnd is read: a line may end where its memory does.
-    const Char* Text = FText;
-    const Char First = FPat[0];
-    const Char Last = FPat[static_cast<size_t>(FPatLen) - 1];
-    const int LastStart = FTheEnd - FPatLen;
-    int Start = std::max(From, FOrigin);
-#if defined(__SSE2__)
-    // Eight starts at a time: the units there beside the units a pattern length further on.
-    const __m128i FirstUnits = _mm_set1_epi16(static_cast<short>(First));
-    const __m128i LastUnits = _mm_set1_epi16(static_cast<short>(Last));
-    auto Load = [Text](int At) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + At)); };
-    // The first full match among the candidate lanes of Mask (two bits a unit) from Base on.
-    auto FirstMatch = [this](unsigned Mask, int Base) {
-        while (Mask != 0) {
-            const int Bit = __builtin_ctz(Mask);
-            if (MatchesAt(Base + Bit / 2)) return Base + Bit / 2;
-            Mask &= ~(3u << Bit);
-        }
-        return -1;
-    };
-    for (; Start + 7 <= LastStart; Start += 8) {
-        const unsigned Mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(Load(Start), FirstUnits),
-                                            _mm_cmpeq_epi16(Load(Start + FPatLen - 1), LastUnits))));
-        if (const int Found = Mask ? FirstMatch(Mask, Start) : -1; Found >= 0) return Found;
-    }
-    // The last starts, fewer than eight: short lines are most lines. One more block that ends
-    // where the text does, its lanes before Start dropped; in a text too short for the tails'
-    // block, the heads alone from the text's start.
-    if (Start <= LastStart && FTheEnd - FOrigin >= 8) {
-        const int Base = std::max(LastStart - 7, FOrigin);
-        __m128i Hits = _mm_cmpeq_epi16(Load(Base), FirstUnits);
-        if (Base == LastStart - 7)
-            Hits = _mm_and_si128(Hits, _mm_cmpeq_epi16(Load(Base + FPatLen - 1), LastUnits));
-        const int Lo = Start - Base, Hi = LastStart - Base;
-        const unsigned Lanes = ((1u << (2 * (Hi + 1))) - 1) & ~((1u << (2 * Lo)) - 1);
-        const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits)) & Lanes;
-        return Mask ? FirstMatch(Mask, Base) : -1;
-    }
-#endif
-    for (; Start <= LastStart; ++Start)
-        if (Text[Start] == First && Text[Start + FPatLen - 1] == Last && MatchesAt(Start)) return Start;
-    return -1;
+    const TScanLine Line{FText, FOrigin, FTheEnd, FPat.data(), FPatLen, FWhole};
+    return FirstMatch(Line, FCandidates, std::max(From, FOrigin));
 }
 
 int TCodeEditSearch::Next() {
@@ -165,14 +239,26 @@ int TCodeEditSearch::FindAll(std::u16string_view NewText) {
     // An empty pattern fails here, before the results of the last search are gone.
     if (!FPatReady) PreparePattern();
     FResults.clear();
-    // A line that case keeps is searched where it lies: no copy, and the loop ends before the
-    // caller's text can go.
-    StartSearch(NewText, false);
-    if (FTextLen >= FPatLen)
-        for (int Found = Next(); Found > 0; Found = Next())
-            FResults.push_back(Found);
-    FText = FTextToSearch.c_str();
-    return ResultCount();
+    const int Len = static_cast<int>(NewText.size());
+    // Nothing is left over for Next.
+    FOrigin = 0;
+    FTextLen = FTheEnd = FRun = Len;
+    if (Len < FPatLen) return 0;
+    // A line that case keeps is searched where it lies, without a copy; the caller's text is not
+    // kept beyond the call.
+    const Char* Text = NewText.data();
+    if (!FCaseSensitive) {
+        // Into the buffer the last line left, so that a search allocates only for a longer line.
+        FTextToSearch.assign(NewText);
+        LowerCaseBuffer(FTextToSearch.data(), Len);
+        Text = FText = FTextToSearch.c_str();
+    }
+    const TScanLine Line{Text, 0, Len, FPat.data(), FPatLen, FWhole};
+    for (int At = FirstMatch(Line, FCandidates, 0); At >= 0; At = FirstMatch(Line, FCandidates, At + FPatLen))
+        FResults.push_back(At + 1);
+    const int Found = static_cast<int>(FResults.size());
+    FCount += Found;
+    return Found;
 }
 
 void TCodeEditSearch::FixResults(int First, int Delta) {

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace EditSearchDetail {
+struct TScanLine;
+}
+
 class TCodeEditSearchCustom : public TComponent {
     DECLARE_CLASS(TCodeEditSearchCustom, TComponent)
 
@@ -78,13 +82,11 @@ public:
 private:
     // Checks the pattern (an empty one raises ECodeError) and takes its length.
     void PreparePattern();
-    bool IsWholeWordAt(int Start) const;
-    bool MatchesAt(int Start) const;
     // The 0-based start of the first match at or after From, -1 when there is none.
     int FindFrom(int From) const;
-    // Makes Text the one searched from its start, lower-cased into FTextToSearch when case is
-    // ignored; with Keep also when case counts, for a caller that goes on with Next.
-    void StartSearch(std::u16string_view Text, bool Keep);
+    // Makes a copy of Text the one searched from its start, lower-cased when case is ignored, for
+    // a caller that goes on with Next.
+    void StartSearch(std::u16string_view Text);
 
     // 0-based positions in FText: the last character of the current window, the start and the
     // end of the text.
@@ -100,8 +102,10 @@ private:
     bool FWhole = false;
     std::vector<int> FResults;
     bool FPatReady = false;
+    // The search for candidates this processor runs best, picked with the pattern.
+    unsigned (*FCandidates)(const EditSearchDetail::TScanLine&, int, int&) = nullptr;
     String FTextToSearch;
-    // The text being searched: FTextToSearch (NUL-terminated), or for FindAll the caller's line,
-    // which may go on with anything or end at the end of its memory.
+    // The text Next searches: FTextToSearch, NUL-terminated. FindAll searches the caller's line
+    // where it lies, or its lower-cased copy here.
     const Char* FText = FTextToSearch.c_str();
 };

@@ -1,4 +1,6 @@
+#include "editor/CodeEditTextHelpers.h"
 #include "editor/EditSearch.h"
+#include "editor/EditSearchScan.h"
 
 #include "support/TestSupport.h"
 
@@ -337,4 +339,126 @@ TEST(EditSearch, MatchesAnywhereInLinesThatEndAtTheirMemory) {
             }
     }
     munmap(Memory, size_t(2 * Page));
+}
+
+namespace {
+
+// A readable page between two that cannot be read: a line put at either end of it shows a scan
+// that reads before the line's start or past its end.
+class TGuardedPage {
+public:
+    TGuardedPage() : FPage(size_t(sysconf(_SC_PAGESIZE))) {
+        FMemory = static_cast<char*>(
+            mmap(nullptr, 3 * FPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (FMemory == MAP_FAILED || mprotect(FMemory, FPage, PROT_NONE) != 0 ||
+            mprotect(FMemory + 2 * FPage, FPage, PROT_NONE) != 0)
+            throw std::runtime_error("cannot map guarded pages");
+    }
+    ~TGuardedPage() { munmap(FMemory, 3 * FPage); }
+    TGuardedPage(const TGuardedPage&) = delete;
+    TGuardedPage& operator=(const TGuardedPage&) = delete;
+
+    std::u16string_view Put(const String& Line, bool AtEnd) {
+        Char* Start = reinterpret_cast<Char*>(FMemory + FPage);
+        if (AtEnd) Start = reinterpret_cast<Char*>(FMemory + 2 * FPage) - Line.size();
+        std::memcpy(Start, Line.data(), Line.size() * sizeof(Char));
+        return {Start, Line.size()};
+    }
+
+private:
+    size_t FPage;
+    char* FMemory = nullptr;
+};
+
+// Leftmost matches without overlap, 1-based, compared unit by unit. Words are bounded by
+// anything but letters, digits, '_' and units beyond ASCII (the fixtures hold no DEL and none
+// of the signs beyond ASCII that end words).
+std::vector<int> PlainHits(const String& Pat, const String& Line, bool Whole) {
+    auto InWord = [](Char C) {
+        return C == u'_' || C >= 0x80 || (C >= u'0' && C <= u'9') || ((C | 32) >= u'a' && (C | 32) <= u'z');
+    };
+    std::vector<int> Hits;
+    for (size_t I = 0; I + Pat.size() <= Line.size();) {
+        const size_t After = I + Pat.size();
+        if (Line.compare(I, Pat.size(), Pat) == 0 &&
+            (!Whole || ((I == 0 || !InWord(Line[I - 1])) && (After == Line.size() || !InWord(Line[After]))))) {
+            Hits.push_back(int(I) + 1);
+            I = After;
+        } else {
+            ++I;
+        }
+    }
+    return Hits;
+}
+
+} // namespace
+
+// Every scan this processor runs, and the engine with the one it picks, find what a plain scan
+// finds: lines of every length up to past two blocks of 32 units, the pattern (and a near miss
+// that shares its first and last units) at the line's start and end and on both sides of the
+// 8-, 16- and 32-unit boundaries, lines that begin or end where their memory does.
+TEST(EditSearch, VectorScansFindWhatAPlainScanFinds) {
+    struct Case {
+        String Pattern;
+        String Instance; // placed into the lines: the pattern, or with case ignored another case of it
+        String NearMiss; // empty: none
+        Char Filler;
+        bool MatchCase;
+        bool Whole;
+    };
+    // clang-format off
+    const Case Cases[] = {
+        {u"a", u"a", u"", u'x', true, false},
+        {u"ab", u"ab", u"", u'a', true, false},
+        {u"aba", u"aba", u"aaa", u'b', true, false},
+        {u"digitalWrite", u"digitalWrite", u"digitalwrite", u' ', true, false},
+        {u"digitalwrite", u"DigitalWRITE", u"digitalwhite", u'D', false, false},
+        {u"abcdefghijklmnopqr", u"abcdefghijklmnopqr", u"abcdefghijklmnopxr", u'a', true, false},
+        {u"foo", u"foo", u"fxo", u'_', true, true},
+        {u"foo", u"foo", u"fxo", u'.', true, true},
+        {u"Foo", u"fOO", u"fxo", u'.', false, true},
+        {u"\U00010400x", u"\U00010400x", u"\U00010401x", u'\xD801', true, false},
+        {u"\U00010428", u"\U00010400", u"", u'a', false, false},
+        {u"\u00E4rger", u"\u00C4RGER", u"\u00E4rgar", u'\u00C4', false, false},
+    };
+    // clang-format on
+    const std::vector<EditSearchDetail::TCandidates> Scans = EditSearchDetail::AvailableCandidates();
+    TGuardedPage Page;
+    for (const Case& C : Cases) {
+        TCodeEditSearch Engine(nullptr);
+        Engine.SetOptions(OptionsOf(C.MatchCase, C.Whole));
+        Engine.SetPattern(C.Pattern);
+        const String Pat = C.MatchCase ? C.Pattern : LowerCaseText(C.Pattern);
+        const int N = int(Pat.size());
+        size_t Found = 0;
+        for (int Len = 0; Len <= 72; ++Len)
+            for (int At : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, Len - N, Len - N - 1}) {
+                if (At < 0 || At + N > Len) continue;
+                for (const String& Placed : {C.Instance, C.NearMiss}) {
+                    if (Placed.empty()) continue;
+                    String Line(size_t(Len), C.Filler);
+                    Line.replace(At, N, Placed);
+                    if (At + 2 * N <= Len) Line.replace(Len - N, N, C.Instance);
+                    const String Searched = C.MatchCase ? Line : LowerCaseText(Line);
+                    const std::vector<int> Expected = PlainHits(Pat, Searched, C.Whole);
+                    Found += Expected.size();
+                    for (bool AtEnd : {false, true}) {
+                        std::vector<int> Got(size_t(Engine.FindAll(Page.Put(Line, AtEnd))));
+                        for (size_t I = 0; I < Got.size(); ++I)
+                            Got[I] = Engine.ResultPosition(int(I));
+                        ASSERT_EQ(Got, Expected) << U8(Line) << (AtEnd ? " at the end" : "");
+                        const std::u16string_view Text = Page.Put(Searched, AtEnd);
+                        const EditSearchDetail::TScanLine Scanned{Text.data(), 0, Len, Pat.data(), N, C.Whole};
+                        for (size_t S = 0; S < Scans.size(); ++S) {
+                            Got.clear();
+                            for (int Hit = EditSearchDetail::FirstMatch(Scanned, Scans[S], 0); Hit >= 0;
+                                 Hit = EditSearchDetail::FirstMatch(Scanned, Scans[S], Hit + N))
+                                Got.push_back(Hit + 1);
+                            ASSERT_EQ(Got, Expected) << "scan " << S << " in " << U8(Line) << (AtEnd ? " at the end" : "");
+                        }
+                    }
+                }
+            }
+        EXPECT_GT(Found, 0u) << U8(C.Pattern);
+    }
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Inside the plain-text search engine: the scans that find a pattern in one line, the vector ones
+// beside the plain one they must agree with.
+
+#include "platform/base/Types.h"
+
+#include <vector>
+
+namespace EditSearchDetail {
+
+// One line as the scans see it: its text from Origin to End (no unit before Origin or at or
+// after End is read: a line may begin or end where its memory does) and the pattern.
+struct TScanLine {
+    const Char* Text;
+    int Origin;
+    int End;
+    const Char* Pat;
+    int PatLen;
+    bool Whole;
+
+    bool MatchesAt(int Start) const;
+};
+
+// A search for candidates, places where the pattern's first and last units both stand: the first
+// block of them at or after Start, as a mask of two bits a start from Base on (the vector
+// compares give them so); 0 when none is left.
+using TCandidates = unsigned (*)(const TScanLine&, int Start, int& Base);
+
+// The 0-based start of the first match at or after Start (Origin or later), -1 when there is
+// none: only the candidates are compared in full.
+int FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start);
+
+// Every search for candidates this processor can run, the one a unit at a time first.
+std::vector<TCandidates> AvailableCandidates();
+// The one the engine runs: the widest this processor has.
+TCandidates PickedCandidates();
+
+} // namespace EditSearchDetail
