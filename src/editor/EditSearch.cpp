@@ -30,19 +30,40 @@ bool TScanLine::MatchesAt(int Start) const {
     return (Start == Origin || IsWordDelimiter(Text[Start - 1])) && (After >= End || IsWordDelimiter(Text[After]));
 }
 
+namespace {
+
+// The first full match among the candidates of Mask from Base on, -1 when there is none.
+int FirstOf(const TScanLine& Line, unsigned Mask, int Base) {
+    for (; Mask != 0; Mask &= Mask - 1, Mask &= Mask - 1)
+        if (const int At = Base + std::countr_zero(Mask) / 2; Line.MatchesAt(At)) return At;
+    return -1;
+}
+
+// After a block of candidates without a match the search goes on past its last one.
+int PastBlock(unsigned Mask, int Base) {
+    return Base + (31 - std::countl_zero(Mask)) / 2 + 1;
+}
+
+// Every match of the line from the first block of candidates on, Mask from Base on, 1-based
+// into Results; the number found.
+[[gnu::noinline]] int CollectMatches(const TScanLine& Line, TCandidates Candidates, unsigned Mask, int Base,
+                                     std::vector<int>& Results) {
+    int At = FirstOf(Line, Mask, Base);
+    if (At < 0) At = FirstMatch(Line, Candidates, PastBlock(Mask, Base));
+    for (; At >= 0; At = FirstMatch(Line, Candidates, At + Line.PatLen))
+        Results.push_back(At + 1);
+    return static_cast<int>(Results.size());
+}
+
+} // namespace
+
 int EditSearchDetail::FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start) {
     for (;;) {
         int Base = Start;
-        unsigned Mask = Candidates(Line, Start, Base);
+        const unsigned Mask = Candidates(Line, Start, Base);
         if (Mask == 0) return -1;
-        // After a block without a match the search goes on past its last candidate.
-        Start = Base + (31 - std::countl_zero(Mask)) / 2 + 1;
-        do {
-            const int At = Base + std::countr_zero(Mask) / 2;
-            if (Line.MatchesAt(At)) return At;
-            Mask &= Mask - 1;
-            Mask &= Mask - 1;
-        } while (Mask != 0);
+        if (const int At = FirstOf(Line, Mask, Base); At >= 0) return At;
+        Start = PastBlock(Mask, Base);
     }
 }
 
@@ -254,9 +275,11 @@ int TCodeEditSearch::FindAll(std::u16string_view NewText) {
         Text = FText = FTextToSearch.c_str();
     }
     const TScanLine Line{Text, 0, Len, FPat.data(), FPatLen, FWhole};
-    for (int At = FirstMatch(Line, FCandidates, 0); At >= 0; At = FirstMatch(Line, FCandidates, At + FPatLen))
-        FResults.push_back(At + 1);
-    const int Found = static_cast<int>(FResults.size());
+    int Base = 0;
+    const unsigned Mask = FCandidates(Line, 0, Base);
+    // Most lines hold no candidate at all and end here.
+    if (Mask == 0) return 0;
+    const int Found = CollectMatches(Line, FCandidates, Mask, Base, FResults);
     FCount += Found;
     return Found;
 }
