@@ -27,7 +27,8 @@ bool TScanLine::MatchesAt(int Start) const {
     if (std::memcmp(Text + Start, Pat, size_t(PatLen) * sizeof(Char)) != 0) return false;
     if (!Whole) return true;
     const int After = Start + PatLen;
-    return (Start == Origin || IsWordDelimiter(Text[Start - 1])) && (After >= End || IsWordDelimiter(Text[After]));
+    return (Start == Origin || IsWordDelimiter(Text[Start - 1])) &&
+           (After >= End || IsWordDelimiter(Text[After]));
 }
 
 namespace {
@@ -93,12 +94,12 @@ inline unsigned Candidates8(const Char* At, int Tail, __m128i First, __m128i Las
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(Heads, First), _mm_cmpeq_epi16(Tails, Last))));
 }
 
-__attribute__((target("avx2"), always_inline)) inline unsigned Candidates16(const Char* At, int Tail, __m256i First,
-                                                                             __m256i Last) {
+__attribute__((target("avx2"), always_inline)) inline unsigned Candidates16(const Char* At, int Tail,
+                                                                            __m256i First, __m256i Last) {
     const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At));
     const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(At + Tail));
-    return static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(Heads, First), _mm256_cmpeq_epi16(Tails, Last))));
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi16(Heads, First), _mm256_cmpeq_epi16(Tails, Last))));
 }
 
 // Eight starts at a time: the units there beside the units a pattern length further on.
@@ -151,7 +152,8 @@ __attribute__((target("avx2"))) unsigned CandidatesFrom16(const TScanLine& L, in
     const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + L.End - 16));
     Base = Start;
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Heads, First))) &
-           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Tails, Last))) >> (2 * (16 - Starts));
+           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Tails, Last))) >>
+               (2 * (16 - Starts));
 }
 
 #endif

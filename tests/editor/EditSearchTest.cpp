@@ -381,7 +381,8 @@ std::vector<int> PlainHits(const String& Pat, const String& Line, bool Whole) {
     for (size_t I = 0; I + Pat.size() <= Line.size();) {
         const size_t After = I + Pat.size();
         if (Line.compare(I, Pat.size(), Pat) == 0 &&
-            (!Whole || ((I == 0 || !InWord(Line[I - 1])) && (After == Line.size() || !InWord(Line[After]))))) {
+            (!Whole ||
+             ((I == 0 || !InWord(Line[I - 1])) && (After == Line.size() || !InWord(Line[After]))))) {
             Hits.push_back(int(I) + 1);
             I = After;
         } else {
@@ -448,13 +449,15 @@ TEST(EditSearch, VectorScansFindWhatAPlainScanFinds) {
                             Got[I] = Engine.ResultPosition(int(I));
                         ASSERT_EQ(Got, Expected) << U8(Line) << (AtEnd ? " at the end" : "");
                         const std::u16string_view Text = Page.Put(Searched, AtEnd);
-                        const EditSearchDetail::TScanLine Scanned{Text.data(), 0, Len, Pat.data(), N, C.Whole};
+                        const EditSearchDetail::TScanLine Scanned{Text.data(), 0, Len,
+                                                                  Pat.data(),  N, C.Whole};
                         for (size_t S = 0; S < Scans.size(); ++S) {
                             Got.clear();
                             for (int Hit = EditSearchDetail::FirstMatch(Scanned, Scans[S], 0); Hit >= 0;
                                  Hit = EditSearchDetail::FirstMatch(Scanned, Scans[S], Hit + N))
                                 Got.push_back(Hit + 1);
-                            ASSERT_EQ(Got, Expected) << "scan " << S << " in " << U8(Line) << (AtEnd ? " at the end" : "");
+                            ASSERT_EQ(Got, Expected)
+                                << "scan " << S << " in " << U8(Line) << (AtEnd ? " at the end" : "");
                         }
                     }
                 }
