@@ -46,7 +46,8 @@ int PastBlock(unsigned Mask, int Base) {
 }
 
 // Every match of the line from the first block of candidates on, Mask from Base on, 1-based
-// into Results; the number found.
+// into Results; the number found. Kept out of FindAll, so that the many lines without a
+// candidate do not pay for the registers this needs.
 [[gnu::noinline]] int CollectMatches(const TScanLine& Line, TCandidates Candidates, unsigned Mask, int Base,
                                      std::vector<int>& Results) {
     int At = FirstOf(Line, Mask, Base);
