@@ -2,6 +2,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/RichEdit.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ void TdaEditFrame::Published(TPublisher<TdaEditFrame>& P) {
 }
 
 bool TdaEditFrame::IsEditControl() const {
-    return dynamic_cast<TCustomEdit*>(FControl) != nullptr;
+    // The rich edit is an edit too, though not one of the layer's one-line kind.
+    return dynamic_cast<TCustomEdit*>(FControl) || dynamic_cast<TCustomRichEdit*>(FControl);
 }
 
 void TdaEditFrame::SetEnabled(bool Value) {

@@ -849,6 +849,8 @@ protected:
     void PriorRow();
     void NextColumn(bool Forward);
     void PressTitle(int X, int Y, int ACol, int ARow);
+    // A press on the grid, all but telling the cell's rich edit of it.
+    void MousePress(TMouseButton Button, TShiftState Shift, int X, int Y);
     void HandleMouseMotion(TShiftState Shift, int X, int Y);
     void ClearURLPaint();
     void FreeHintWindow();

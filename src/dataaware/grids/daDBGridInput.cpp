@@ -3,9 +3,12 @@
 
 #include "dataaware/grids/daDBGrid.h"
 
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/richtext/daRichEdit.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
@@ -236,6 +239,17 @@ void TdaCustomDBGrid::PressTitle(int X, int Y, int ACol, int ARow) {
 }
 
 void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    MousePress(Button, Shift, X, Y);
+    // The first press of a double-click on a rich-text cell comes here; by the second the cell's
+    // rich edit lies over the cell and gets that one as a plain press: it learns when this one
+    // came, and makes the pair its double-click.
+    TWinControl* C = nullptr;
+    if (!IsCustomEditCell(Col(), Row(), C)) C = FCurrentCustomEdit;
+    if (C && daIsKindOf(C, u"TdaDBRichEdit"))
+        if (auto* Rich = dynamic_cast<TdaCustomRichEdit*>(C)) Rich->ClickTime = static_cast<int>(GetTickCount());
+}
+
+void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSizingIndex = -1;
     FPriorSizingWidth = 0;
     FreeHintWindow();

@@ -149,9 +149,24 @@ void TdaCustomRichEdit::SetEditWidth(TdaRichEditWidth Value) {
 }
 
 void TdaCustomRichEdit::SetFrame(TdaEditFrame* Value) {
+    const TColor OldNonFocus = FFrame->NonFocusColor;
     FFrame->Assign(Value);
+    // The new frame decides afresh what shows without the focus: the own colour comes back first
+    // (a window made again during the assignment may have taken the old frame's colour).
+    if (LastColor != clNone && (Color() == OldNonFocus || Color() == FFrame->NonFocusColor)) SetColor(LastColor);
+    LastColor = clNone;
+    if (HandleAllocated()) ShowNonFocusColor();
     SetEditRect();
     if (HandleAllocated()) Invalidate();
+}
+
+void TdaCustomRichEdit::ShowNonFocusColor() {
+    if (!IsTransparent() && !ControlState().Contains(csPaintCopy) && FFrame->Enabled() && !Focused() &&
+        FFrame->NonFocusColor != clNone && !ComponentState().Contains(csDesigning)) {
+        // A window made again while the non-focus colour shows keeps the colour from before it.
+        if (LastColor == clNone) LastColor = Color();
+        SetColor(FFrame->NonFocusColor);
+    }
 }
 
 void TdaCustomRichEdit::SetEditRect() {
@@ -197,6 +212,15 @@ void TdaCustomRichEdit::SetEditRect() {
     Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
+bool TdaCustomRichEdit::IsTransparent() const {
+    return FFrame->Transparent() && FFrame->IsFrameEffective() && !ControlState().Contains(csPaintCopy);
+}
+
+void TdaCustomRichEdit::CreateParams(TCreateParams& Params) {
+    TCustomRichEdit::CreateParams(Params);
+    if (IsTransparent()) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
 void TdaCustomRichEdit::CreateWnd() {
     {
         const bool OldSkip = SkipChange;
@@ -204,7 +228,68 @@ void TdaCustomRichEdit::CreateWnd() {
         TScopeExit Restore([&] { SkipChange = OldSkip; });
         TCustomRichEdit::CreateWnd();
     }
+    // The parent paints under a see-through window only when it does not clip it away.
+    if (IsTransparent() && Parent()) daClearClipChildren(Parent());
     SetEditRect();
+    ShowNonFocusColor();
+}
+
+void TdaCustomRichEdit::SetTransparentStyle(bool On) {
+    if (!HandleAllocated()) return;
+    const HWND Wnd = WindowHandle();
+    const LONG_PTR Ex = GetWindowLong(Wnd, GWL_EXSTYLE);
+    const LONG_PTR New = On ? Ex | WS_EX_TRANSPARENT : Ex & ~LONG_PTR(WS_EX_TRANSPARENT);
+    if (New != Ex) SetWindowLong(Wnd, GWL_EXSTYLE, New);
+}
+
+void TdaCustomRichEdit::FrameEnter() {
+    if (IsTransparent()) {
+        // Focused, the control is opaque: the text is edited on its own background.
+        SetTransparentStyle(false);
+        SetEditRect();
+        Invalidate();
+    }
+    if (FFrame->Enabled() && !IsTransparent() && !ControlState().Contains(csPaintCopy) &&
+        FFrame->NonFocusColor != clNone && LastColor != clNone && !ComponentState().Contains(csDesigning))
+        SetColor(LastColor);
+    if (FFrame->Enabled()) {
+        Invalidate();
+        if (IsTransparent()) daInvalidateTransparentControl(this, false);
+    }
+}
+
+void TdaCustomRichEdit::FrameExit() {
+    // Only the colour from before the swap is kept: a second leave (a grid flushing its cell
+    // control) must not take the non-focus colour for the control's own.
+    if (!IsTransparent() && !ControlState().Contains(csPaintCopy) && FFrame->Enabled() &&
+        FFrame->NonFocusColor != clNone && Color() != FFrame->NonFocusColor) {
+        LastColor = Color();
+        SetColor(FFrame->NonFocusColor);
+    }
+    if (IsTransparent()) {
+        SetTransparentStyle(true);
+        SetEditRect();
+        FFrame->RefreshTransparentText(false, true, true);
+    }
+    if (FFrame->Enabled()) Invalidate();
+}
+
+void TdaCustomRichEdit::SelectionChange() {
+    if (HandleAllocated() && Focused() && FFrame->Enabled()) {
+        TRect Loc;
+        Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Loc));
+        const int Lines = BaseLines()->Count();
+        const int First = CharFromPos(Loc.Left, Loc.Top);
+        if (Lines != OldLineCount || First != OldCharPos) {
+            OldLineCount = Lines;
+            OldCharPos = First;
+            if (Loc.Left > 2) {
+                const TRect Strip(2, 0, Loc.Left, ClientHeight());
+                InvalidateRect(WindowHandle(), &Strip, false);
+            }
+        }
+    }
+    TCustomRichEdit::SelectionChange();
 }
 
 void TdaCustomRichEdit::WMSize(TWMSize& Message) {
@@ -248,6 +333,12 @@ void TdaCustomRichEdit::Paint() {
 
 void TdaCustomRichEdit::WndProc(TMessage& Message) {
     TranslateGridClick(Message);
+    // A see-through window's background is what lies under it: nothing is erased.
+    if (Message.Msg == WM_ERASEBKGND && HandleAllocated() &&
+        (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+        Message.Result = 1;
+        return;
+    }
     TCustomRichEdit::WndProc(Message);
 }
 
@@ -260,6 +351,9 @@ void TdaCustomRichEdit::TranslateGridClick(TMessage& Message) {
         Message.Msg = WM_LBUTTONDBLCLK;
         ClickTime = 0;
     }
+    // The toolkit may have made the double-click itself (the press came to this window): the
+    // handed-on click is used up, so a third press is no second double-click.
+    if (Message.Msg == WM_LBUTTONDBLCLK) ClickTime = 0;
 }
 
 void TdaCustomRichEdit::ReadRichEditVersion(int Value) {
@@ -725,6 +819,11 @@ void TdaDBRichEdit::UpdateFieldData() {
 
 void TdaDBRichEdit::Change() {
     if (ComponentState().Contains(csDestroying)) return;
+    if (IsTransparent() && !Focused() && HandleAllocated()) {
+        // What lies under the old text shows again before the new text is drawn.
+        Frame()->RefreshTransparentText(false, true);
+        if (!daIsParentTransparent(this) && Parent()) Parent()->Update();
+    }
     if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !TCustomRichEdit::ReadOnly()) {
         BeginFieldEdit();
         FDataLink->Modified();
@@ -822,7 +921,9 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
     case CM_ENTER:
         FFocused = true;
         if (Field() && !Field()->IsBlob()) FDataLink->Reset();
-        break;
+        TdaCustomRichEdit::WndProc(Message);
+        FrameEnter();
+        return;
     case CM_EXIT:
         if (Field()) {
             try {
@@ -834,7 +935,9 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
         }
         FFocused = false;
         if (Field() && !Field()->IsBlob()) FDataLink->Reset();
-        break;
+        TdaCustomRichEdit::WndProc(Message);
+        FrameExit();
+        return;
     case WM_LBUTTONDBLCLK:
         if (Field() && !FMemoLoaded) {
             LoadMemo();

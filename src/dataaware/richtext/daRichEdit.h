@@ -319,6 +319,12 @@ public:
     std::vector<Variant> Patch;
     // Message time of the last click a grid forwarded to the control.
     int ClickTime = 0;
+    // The colour the control had before the frame's non-focus colour replaced it; clNone while
+    // none was replaced.
+    TColor LastColor = clNone;
+    // The frame makes the control see-through: transparent, drawn (not inside a grid), and the
+    // control is not painted as a copy into a grid cell.
+    virtual bool IsTransparent() const;
 
 protected:
     // The read-only state the control should have: its own flag unbound.
@@ -334,8 +340,17 @@ protected:
     virtual bool HasEditorWindow() const { return false; }
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void WMSize(TWMSize& Message) override;
+    // Scrolling or a new line moves the text beside the gutter: the strip is drawn afresh.
+    void SelectionChange() override;
+    // The frame's look of the focus state: the colour back (entering) or the non-focus colour
+    // (leaving), and a see-through window only while the control is not focused.
+    void FrameEnter();
+    void FrameExit();
+    // Without the focus (and not see-through) the frame's non-focus colour shows.
+    void ShowNonFocusColor();
     // The font's attributes that changed become the text's: each one on every character.
     void CMFontChanged(TMessage& Message) override;
     void Paint() override;
@@ -372,6 +387,11 @@ private:
     int FBulletIndent = 0;
     bool OrigHideSelection = true;
     bool URLDetectButtonPressed = false;
+    // What the gutter strip was last drawn beside.
+    int OldLineCount = 0;
+    int OldCharPos = 0;
+
+    void SetTransparentStyle(bool On);
 
 protected:
     int FNumberingStyle = 0;

@@ -1306,7 +1306,8 @@ void TCustomRichEdit::Paint() {
     const TRect Client = GetClientRect();
     C->Brush()->SetColor(Color());
     C->Brush()->SetStyle(bsSolid);
-    C->FillRect(Client);
+    // A see-through window shows its parent wherever it has no text.
+    if (!(GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT)) C->FillRect(Client);
     const TRect Area = TextArea();
     const bool ShowSel = SelLength() > 0 && (Focused() || !FHideSelection);
     const int SelA = SelStart(), SelB = SelStart() + SelLength();
@@ -1707,6 +1708,8 @@ void TCustomRichEdit::Published(TPublisher<TCustomRichEdit>& P) {
     P.Property(u"ScrollBars", &TCustomRichEdit::ScrollBars, &TCustomRichEdit::SetScrollBars)
         .Default(StdCtrls::ssNone);
     P.Property(u"MaxLength", &TCustomRichEdit::MaxLength, &TCustomRichEdit::SetMaxLength).Default(0);
+    P.Property(u"BorderStyle", &TCustomRichEdit::BorderStyle, &TCustomRichEdit::SetBorderStyle)
+        .Default(Controls::bsSingle);
 }
 
 void RegisterRichEditClasses() {

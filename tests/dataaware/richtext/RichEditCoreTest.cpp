@@ -92,6 +92,25 @@ TEST(RichEditCore, BorderlessInsideAGridTheTextStartsOnePixelDown) {
     EXPECT_EQ(Str(Rect), Str(TRect(2, 1, R->ClientWidth() - 2, R->Height())));
 }
 
+TEST(RichEditCore, InsideAGridATransparentFrameLeavesTheWindowOpaque) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 420, 300);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 400, 200);
+    auto* R = new TdaDBRichEdit(&Form);
+    TdaEditFrame Frame(nullptr);
+    Frame.SetEnabled(true);
+    Frame.SetTransparent(true);
+    R->SetFrame(&Frame);
+    R->SetParent(Grid);
+    R->SetBounds(20, 20, 200, 40);
+    Form.Show();
+    ProcessMessages();
+    EXPECT_FALSE(R->IsTransparent());
+    EXPECT_FALSE(GetWindowLong(R->WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+}
+
 TEST(RichEditCore, ThePrinterPageWidthLessTheMarginsIsTheTextWidth) {
     TTempFolder Folder;
     // Pages into a file: A4 at 300 dots per inch.

@@ -1,0 +1,107 @@
+// A rich-text cell edited by a rich edit of the form: the first click of a double-click lands on
+// the grid, which puts the control over the cell; the second lands on the control, which takes
+// the pair for its double-click. Driven by the toolkit's own mouse events.
+#include "dataaware/grids/daDBGrid.h"
+
+#include "dataaware/richtext/daRichEdit.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/gui/Questions.h"
+#include "support/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RichCellForm {
+    TForm Form{nullptr};
+    TMemDataSet* DS = new TMemDataSet(&Form);
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBRichEdit* Rich = new TdaDBRichEdit(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+    // The double-click reached the control: its double-click event fired, or the editor window
+    // it opens was asked for (and cancelled).
+    TQuestionScript Editor;
+    int DoubleClicks = 0;
+
+    RichCellForm() {
+        DS->FieldDefs().Add(u"ID", ftInteger);
+        DS->FieldDefs().Add(u"DOC", ftBlob);
+        DS->Open();
+        for (int I = 1; I <= 2; ++I) {
+            const std::string Doc = "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 Blink \\b " +
+                                    std::to_string(I) + "\\b0  times\\par}";
+            DS->Append();
+            DS->FieldByName(u"ID")->SetAsInteger(I);
+            static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+            DS->Post();
+        }
+        DS->First();
+        Source->SetDataSet(DS);
+        Form.SetBounds(0, 0, 520, 260);
+        Rich->SetName(u"DocEdit");
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 500, 200);
+        Grid->ControlType()->Add(u"DOC;RichEdit;DocEdit");
+        Grid->SetDataSource(Source);
+        Form.Show();
+        Grid->SetFocus();
+        Grid->SetActiveField(u"ID");
+        ProcessMessages();
+        Rich->OnDblClick = [this](TObject*) { ++DoubleClicks; };
+        Editor.SetHandler([](const TQuestion&, TAnswer& A) { A.Result = mrCancel; });
+    }
+    bool Reached() const { return DoubleClicks > 0 || !Editor.Asked().empty(); }
+    // The middle of the DOC cell of the first record.
+    TPoint DocCell() {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + 1, Grid->TitleOffset());
+        return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    }
+    // A click on the grid's DOC cell; true once the rich edit lies over that cell.
+    bool ClickDocCell() {
+        SynthSystemClick(Grid, DocCell());
+        return WaitUntil([&] {
+            return Rich->Visible() && Rich->Parent() == Grid && Rich->BoundsRect().Contains(DocCell());
+        });
+    }
+};
+
+} // namespace
+
+TEST(GridRichEditCell, AClickThenAQuickSecondPressOnTheCellIsTheRichEditsDoubleClick) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    EXPECT_FALSE(F.Reached());
+    // The second press comes to the control itself, as a press of its own.
+    SynthSystemMouse(F.Grid, smDown, F.DocCell());
+    SynthSystemMouse(F.Grid, smUp, F.DocCell());
+    ProcessMessages();
+    EXPECT_TRUE(F.Reached());
+}
+
+TEST(GridRichEditCell, APressLongAfterTheClickIsAPlainPress) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 300);
+    SynthSystemMouse(F.Grid, smDown, F.DocCell());
+    SynthSystemMouse(F.Grid, smUp, F.DocCell());
+    ProcessMessages();
+    EXPECT_FALSE(F.Reached());
+}
+
+TEST(GridRichEditCell, TheToolkitsOwnDoubleClickComesOnceAndUsesUpTheHandedOnClick) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    // Made a double-click by the toolkit: it reaches the control once.
+    SynthSystemMouse(F.Grid, smDoubleClick, F.DocCell());
+    SynthSystemMouse(F.Grid, smUp, F.DocCell());
+    ProcessMessages();
+    ASSERT_TRUE(F.Reached());
+    F.DoubleClicks = 0;
+    const std::size_t Editors = F.Editor.Asked().size();
+    // A third press at once is a press, not another double-click.
+    SynthSystemMouse(F.Grid, smDown, F.DocCell());
+    SynthSystemMouse(F.Grid, smUp, F.DocCell());
+    ProcessMessages();
+    EXPECT_EQ(F.DoubleClicks, 0);
+    EXPECT_EQ(F.Editor.Asked().size(), Editors);
+}
