@@ -125,8 +125,9 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     Font()->SetName(u"Tahoma");
     Font()->SetHeight(-11);
     SetKeyPreview(true);
-    SetClientWidth(594);
-    SetClientHeight(439);
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->SetName(u"MainMenu1");
+    SetMenu(MainMenu1);
     SetPosition(poDesigned);
 
     ImageList1 = new TImageList(this);
@@ -227,8 +228,6 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     }
 
     // Menus; captions and hints come from the library's texts when the window shows.
-    MainMenu1 = new TMainMenu(this);
-    MainMenu1->SetName(u"MainMenu1");
     auto Item = [this](TMenuItem* Parent, const char16_t* Name, const char16_t* Caption, TShortCut Key = 0,
                        TSpeedButton* Glyph = nullptr) {
         auto* I = new TMenuItem(this);
@@ -401,6 +400,11 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
             FontSizeChosen();
         }
     };
+
+    // The client area is the area below the menu bar, which takes its room with the window.
+    HandleNeeded();
+    SetClientWidth(594);
+    SetClientHeight(439);
 
     OnShow = [this](TObject* S) { FormShow(S); };
     OnResize = [this](TObject* S) { FormResize(S); };

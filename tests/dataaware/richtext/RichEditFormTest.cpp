@@ -2,6 +2,7 @@
 // the control or its blob field (in-memory and SQLite), asks before edits are thrown away, saves
 // and loads real files, formats through its bars, and shows only what the options allow.
 #include "support/GraphicsTestSupport.h"
+#include "support/PdfTestSupport.h"
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -382,6 +383,69 @@ TEST_F(TEditorWindow, OptionsHideTheirItems) {
         R->SetEditorOptions(Saved);
         R->OnSpellCheck = nullptr;
     }
+}
+
+TEST_F(TEditorWindow, NewPrintHooksAndUserButtons) {
+    TTestPrinter P;
+    P->SetFileName(Folder / "window.pdf");
+    auto* User1 = new TSpeedButton(Form);
+    User1->SetParent(Form);
+    User1->SetBounds(300, 250, 23, 22);
+    User1->SetVisible(true);
+    R->SetUserSpeedButton1(User1);
+    EXPECT_FALSE(User1->Visible()); // until the window shows it
+    int Hooked = 0;
+    R->OnMenuSaveAndExitClick = [&](TdaRichEditForm*, TdaCustomRichEdit*, bool& DoDefault) {
+        ++Hooked;
+        DoDefault = false;
+    };
+    bool HintsOurs = false;
+    Application->OnHint = [&](TObject*) { HintsOurs = true; };
+    TQuestionScript Script;
+    Script
+        .Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+            EXPECT_EQ(User1->Parent(), F->Toolbar);
+            EXPECT_TRUE(User1->Visible());
+            EXPECT_EQ(User1->Top(), F->UndoButton->Top());
+            EXPECT_GT(User1->Left(), F->RedoButton->Left());
+            EXPECT_TRUE(F->UserButtonBevel->Visible());
+            // The window's hints go into the status bar.
+            Application->SetHint(u"Bold | Makes the selection bold");
+            EXPECT_EQ(U8(F->StatusBar->Panels()->Items(0)->Text()), "Bold | Makes the selection bold");
+            Press(F->PrintButton);
+            // The hook took Save and Exit over.
+            F->SaveExit1->Click();
+            EXPECT_EQ(Hooked, 1);
+            EXPECT_EQ(F->ModalResult(), mrNone);
+            // New asks; Cancel keeps the text, OK clears it.
+            Press(F->NewButton);
+            EXPECT_EQ(U8(F->RichEdit1->Text()), "Blink the LED\r\nevery second");
+            Press(F->NewButton);
+            EXPECT_EQ(F->RichEdit1->GetTextLen(), 0);
+            EXPECT_TRUE(F->RichEdit1->Modified());
+            F->SetModalResult(mrCancel);
+            F->Close();
+            EXPECT_EQ(User1->Parent(), Form);
+            EXPECT_FALSE(User1->Visible());
+            HintsOurs = false;
+            Application->SetHint(u"After");
+            EXPECT_TRUE(HintsOurs);
+        }))
+        .Answer(mrOk) // print
+        .Answer(mrCancel)
+        .Answer(mrOk)
+        .Answer(mrNo); // closing: the cleared text is thrown away
+    EXPECT_FALSE(R->Execute());
+    EXPECT_EQ(U8(R->Text()), "Blink the LED\r\nevery second");
+    Application->OnHint = nullptr;
+    ASSERT_GE(Script.Asked().size(), 4u);
+    EXPECT_EQ(Script.Asked()[1].Kind, qkPrintDialog);
+    EXPECT_TRUE(Script.Asked()[1].Print.Collate);
+    EXPECT_EQ(U8(Script.Asked()[2].Text), "Clear entire text?");
+    EXPECT_EQ(Script.Asked()[2].DlgButtons, mbOKCancel);
+    const std::vector<std::string> Pages = PdfPageTexts(Folder.Sys("window.pdf"));
+    ASSERT_EQ(Pages.size(), 1u);
+    EXPECT_NE(Pages[0].find("Blink the LED"), std::string::npos);
 }
 
 TEST_F(TEditorWindow, TheContextMenuAndF2OpenIt) {
