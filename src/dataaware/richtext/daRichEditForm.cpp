@@ -106,10 +106,10 @@ struct TColorEntry {
     TColor Color;
 };
 constexpr TColorEntry Colors[] = {
-    {u"Black", 0},          {u"Maroon", 128},        {u"Green", 32768},       {u"Olive", 32896},
-    {u"Navy", 8388608},     {u"Purple", 8388736},    {u"Teal", 8421376},      {u"Gray", 8421504},
-    {u"Silver", 12632256},  {u"Red", 255},           {u"Lime", 65280},        {u"Yellow", 65535},
-    {u"Blue", 16711680},    {u"Fuchsia", 16711935},  {u"Aqua", 16776960},     {u"White", 16777215},
+    {u"Black", 0},         {u"Maroon", 128},       {u"Green", 32768},   {u"Olive", 32896},
+    {u"Navy", 8388608},    {u"Purple", 8388736},   {u"Teal", 8421376},  {u"Gray", 8421504},
+    {u"Silver", 12632256}, {u"Red", 255},          {u"Lime", 65280},    {u"Yellow", 65535},
+    {u"Blue", 16711680},   {u"Fuchsia", 16711935}, {u"Aqua", 16776960}, {u"White", 16777215},
 };
 
 constexpr const char16_t* FontSizes[] = {u"8",  u"9",  u"10", u"11", u"12", u"14", u"16", u"18",
@@ -205,14 +205,15 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     RightButton = Button(FormatBar, u"RightButton", 416, u"format-justify-right");
     JustifyButton = Button(FormatBar, u"JustifyButton", 439, u"format-justify-fill");
     Bevel4 = Separator(FormatBar, u"Bevel4", 467);
-    BulletButton = Button(FormatBar, u"BulletButton", 472, u"view-list-bullet", [](TCanvas* C) { PaintLines(C, false); });
-    NumberingButton =
-        Button(FormatBar, u"NumberingButton", 496, u"view-list-ordered", [](TCanvas* C) { PaintLines(C, true); });
+    BulletButton = Button(FormatBar, u"BulletButton", 472, u"view-list-bullet",
+                          [](TCanvas* C) { PaintLines(C, false); });
+    NumberingButton = Button(FormatBar, u"NumberingButton", 496, u"view-list-ordered",
+                             [](TCanvas* C) { PaintLines(C, true); });
     HighlightButton = Button(FormatBar, u"HighlightButton", 520, nullptr, PaintHighlightGlyph);
-    const std::pair<TSpeedButton*, int> Groups[] = {{BoldButton, 1},     {ItalicButton, 3},  {UnderlineButton, 2},
-                                                    {LeftButton, 4},     {CenterButton, 4},  {RightButton, 4},
-                                                    {JustifyButton, 4},  {BulletButton, 5},  {NumberingButton, 6},
-                                                    {HighlightButton, 7}};
+    const std::pair<TSpeedButton*, int> Groups[] = {
+        {BoldButton, 1},      {ItalicButton, 3},   {UnderlineButton, 2}, {LeftButton, 4},
+        {CenterButton, 4},    {RightButton, 4},    {JustifyButton, 4},   {BulletButton, 5},
+        {NumberingButton, 6}, {HighlightButton, 7}};
     for (const auto& [B, Group] : Groups) {
         B->SetGroupIndex(Group);
         B->SetAllowAllUp(Group != 4);
@@ -372,7 +373,8 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     });
     Bind(Spelling1, SpellButton, [this](TObject*) { RichEdit1->MSWordSpellChecker(); });
     // The style buttons act on their state before the click.
-    for (TSpeedButton* B : {BoldButton, ItalicButton, UnderlineButton, BulletButton, NumberingButton, HighlightButton})
+    for (TSpeedButton* B :
+         {BoldButton, ItalicButton, UnderlineButton, BulletButton, NumberingButton, HighlightButton})
         B->OnMouseDown = [this, B](TObject*, TMouseButton, TShiftState, int, int) { tempDown = B->Down(); };
     for (TSpeedButton* B : {BoldButton, ItalicButton, UnderlineButton})
         B->OnClick = [this](TObject* S) { StyleClick(S); };
@@ -473,15 +475,17 @@ void TdaRichEditForm::ApplyOptions() {
     TdaRichEditOptions O = RichEdit1->EditorOptions();
     const bool RO = RichEdit1->GetReadOnly();
     if (RO)
-        for (TdaRichEditOption X : {reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowFormatBar, reoShowToolBar,
-                                    reoShowStatusBar, reoShowRuler, reoShowSpellCheck})
+        for (TdaRichEditOption X : {reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowFormatBar,
+                                    reoShowToolBar, reoShowStatusBar, reoShowRuler, reoShowSpellCheck})
             O.Exclude(X);
-    if (RichEdit1->ClassName() != u"TdaDBRichEditMSWord" && !RichEdit1->OnSpellCheck) O.Exclude(reoShowSpellCheck);
+    if (RichEdit1->ClassName() != u"TdaDBRichEditMSWord" && !RichEdit1->OnSpellCheck)
+        O.Exclude(reoShowSpellCheck);
     const bool Load = O.Contains(reoShowLoad), SaveAs = O.Contains(reoShowSaveAs);
     const bool Print = O.Contains(reoShowPrint), Preview = O.Contains(reoShowPrintPreview);
     const bool Setup = O.Contains(reoShowPageSetup), SaveExit = O.Contains(reoShowSaveExit);
     const bool Spell = O.Contains(reoShowSpellCheck);
-    const bool Objects = O.Contains(reoShowInsertObject) && !RichEdit1->OleOptions().Contains(reoDisableOLE) && !RO;
+    const bool Objects =
+        O.Contains(reoShowInsertObject) && !RichEdit1->OleOptions().Contains(reoDisableOLE) && !RO;
     Load1->SetVisible(Load);
     LoadButton1->SetVisible(Load);
     SaveAs1->SetVisible(SaveAs);
@@ -561,10 +565,10 @@ void TdaRichEditForm::LayoutToolbar() {
         X = C->Left() + C->Width();
         AfterBevel = false;
     };
-    for (TControl* C : std::initializer_list<TControl*>{NewButton, LoadButton1, SaveAsButton, Bevel5, PrintButton,
-                                                       PrintPreviewButton, Bevel1, FindButton, SpellButton,
-                                                       ToolbarBevel1, CutButton, CopyButton, PasteButton, Bevel2,
-                                                       UndoButton, RedoButton})
+    for (TControl* C :
+         std::initializer_list<TControl*>{NewButton, LoadButton1, SaveAsButton, Bevel5, PrintButton,
+                                          PrintPreviewButton, Bevel1, FindButton, SpellButton, ToolbarBevel1,
+                                          CutButton, CopyButton, PasteButton, Bevel2, UndoButton, RedoButton})
         Place(C);
     UserButtonBevel->SetLeft(X + 3);
     // The format bar: the bullet group closes up on the alignment buttons.
@@ -599,21 +603,33 @@ void TdaRichEditForm::SetTexts() {
     const TdaDBRichEditIntl* T = daGlobalIntl->RichEdit();
     const TdaRichEditMenuLabels* M = T->MenuLabels();
     const bool Hints = RichEdit1->EditorOptions().Contains(reoShowHints);
-    const String Redo = T->RedoButtonHint.empty() ? String(u"Redo | Reverses the last undo action") : T->RedoButtonHint;
-    const std::pair<TControl*, String> Controls[] = {
-        {FontNameCombo, T->FontNameComboHint},   {FontSizeCombo, T->FontSizeComboHint},
-        {NewButton, T->NewButtonHint},           {LoadButton1, T->LoadButtonHint},
-        {SaveAsButton, T->SaveAsButtonHint},     {PrintButton, T->PrintButtonHint},
-        {PrintPreviewButton, T->PrintPreviewButtonHint}, {FindButton, T->FindButtonHint},
-        {SpellButton, T->SpellCheckHint},        {CutButton, T->CutButtonHint},
-        {CopyButton, T->CopyButtonHint},         {PasteButton, T->PasteButtonHint},
-        {UndoButton, T->UndoButtonHint},         {RedoButton, Redo},
-        {BoldButton, T->BoldButtonHint},         {ItalicButton, T->ItalicButtonHint},
-        {UnderlineButton, T->UnderlineButtonHint}, {ColorButton, T->ColorButtonHint},
-        {LeftButton, T->LeftButtonHint},         {CenterButton, T->CenterButtonHint},
-        {RightButton, T->RightButtonHint},       {JustifyButton, T->JustifyButtonHint},
-        {BulletButton, T->BulletButtonHint},     {NumberingButton, T->NumberingButtonHint},
-        {HighlightButton, T->HighlightButtonHint}};
+    const String Redo =
+        T->RedoButtonHint.empty() ? String(u"Redo | Reverses the last undo action") : T->RedoButtonHint;
+    const std::pair<TControl*, String> Controls[] = {{FontNameCombo, T->FontNameComboHint},
+                                                     {FontSizeCombo, T->FontSizeComboHint},
+                                                     {NewButton, T->NewButtonHint},
+                                                     {LoadButton1, T->LoadButtonHint},
+                                                     {SaveAsButton, T->SaveAsButtonHint},
+                                                     {PrintButton, T->PrintButtonHint},
+                                                     {PrintPreviewButton, T->PrintPreviewButtonHint},
+                                                     {FindButton, T->FindButtonHint},
+                                                     {SpellButton, T->SpellCheckHint},
+                                                     {CutButton, T->CutButtonHint},
+                                                     {CopyButton, T->CopyButtonHint},
+                                                     {PasteButton, T->PasteButtonHint},
+                                                     {UndoButton, T->UndoButtonHint},
+                                                     {RedoButton, Redo},
+                                                     {BoldButton, T->BoldButtonHint},
+                                                     {ItalicButton, T->ItalicButtonHint},
+                                                     {UnderlineButton, T->UnderlineButtonHint},
+                                                     {ColorButton, T->ColorButtonHint},
+                                                     {LeftButton, T->LeftButtonHint},
+                                                     {CenterButton, T->CenterButtonHint},
+                                                     {RightButton, T->RightButtonHint},
+                                                     {JustifyButton, T->JustifyButtonHint},
+                                                     {BulletButton, T->BulletButtonHint},
+                                                     {NumberingButton, T->NumberingButtonHint},
+                                                     {HighlightButton, T->HighlightButtonHint}};
     for (const auto& [C, Hint] : Controls) {
         C->SetHint(Hints ? Hint : String());
         C->SetShowHint(Hints);
@@ -623,42 +639,41 @@ void TdaRichEditForm::SetTexts() {
         TMenuItem* Item;
         String Caption, Hint;
     };
-    const TItemText Items[] = {
-        {File1, M->FileCaption, {}},
-        {Load1, M->LoadCaption, T->LoadButtonHint},
-        {SaveAs1, M->SaveAsCaption, T->SaveAsButtonHint},
-        {SaveExit1, M->SaveExitCaption, T->SaveExitHint},
-        {PrintPreview1, M->PrintPreviewCaption, T->PrintPreviewButtonHint},
-        {Print1, M->PrintCaption, T->PrintButtonHint},
-        {PageSetup1, M->PageSetupCaption, T->PageSetupHint},
-        {Exit1, M->ExitCaption, T->ExitHint},
-        {Edit1, M->EditCaption, {}},
-        {Undo1, M->UndoCaption, T->UndoButtonHint},
-        {Redo1, Or(M->RedoCaption, u"&Redo"), Redo},
-        {Cut1, M->CutCaption, T->CutButtonHint},
-        {Copy1, M->CopyCaption, T->CopyButtonHint},
-        {Paste1, M->PasteCaption, T->PasteButtonHint},
-        {Clear1, M->ClearCaption, T->ClearHint},
-        {SelectAll1, M->SelectallCaption, T->SelectAllHint},
-        {Find1, M->FindCaption, T->FindButtonHint},
-        {FindNext1, M->FindNextCaption, T->FindNextHint},
-        {Replace1, M->ReplaceCaption, T->ReplaceHint},
-        {View1, M->ViewCaption, {}},
-        {Toolbar1, M->ToolbarCaption, T->ToolbarHint},
-        {FormatBar1, M->FormatBarCaption, T->FormatBarHint},
-        {StatusBar1, M->ViewStatusBarCaption, T->ViewStatusBarHint},
-        {Ruler1, Or(M->RulerCaption, u"&Ruler"), {}},
-        {Options1, M->OptionsCaption, T->OptionsHint},
-        {Insert1, Or(M->InsertCaption, u"&Insert"), {}},
-        {InsertObject1, M->InsertObjectCaption, T->InsertObjectHint},
-        {Format1, M->FormatCaption, T->FormatCaptionHint},
-        {Font1, M->FontCaption, T->FontHint},
-        {BulletStyle1, M->BulletStyleCaption, T->BulletButtonHint},
-        {Paragraph1, M->ParagraphCaption, T->ParagraphHint},
-        {Tabs1, M->TabsCaption, T->TabsHint},
-        {Tools1, M->ToolCaption, {}},
-        {Spelling1, M->SpellCheckCaption, T->SpellCheckHint},
-        {Help1, M->HelpCaption, {}}};
+    const TItemText Items[] = {{File1, M->FileCaption, {}},
+                               {Load1, M->LoadCaption, T->LoadButtonHint},
+                               {SaveAs1, M->SaveAsCaption, T->SaveAsButtonHint},
+                               {SaveExit1, M->SaveExitCaption, T->SaveExitHint},
+                               {PrintPreview1, M->PrintPreviewCaption, T->PrintPreviewButtonHint},
+                               {Print1, M->PrintCaption, T->PrintButtonHint},
+                               {PageSetup1, M->PageSetupCaption, T->PageSetupHint},
+                               {Exit1, M->ExitCaption, T->ExitHint},
+                               {Edit1, M->EditCaption, {}},
+                               {Undo1, M->UndoCaption, T->UndoButtonHint},
+                               {Redo1, Or(M->RedoCaption, u"&Redo"), Redo},
+                               {Cut1, M->CutCaption, T->CutButtonHint},
+                               {Copy1, M->CopyCaption, T->CopyButtonHint},
+                               {Paste1, M->PasteCaption, T->PasteButtonHint},
+                               {Clear1, M->ClearCaption, T->ClearHint},
+                               {SelectAll1, M->SelectallCaption, T->SelectAllHint},
+                               {Find1, M->FindCaption, T->FindButtonHint},
+                               {FindNext1, M->FindNextCaption, T->FindNextHint},
+                               {Replace1, M->ReplaceCaption, T->ReplaceHint},
+                               {View1, M->ViewCaption, {}},
+                               {Toolbar1, M->ToolbarCaption, T->ToolbarHint},
+                               {FormatBar1, M->FormatBarCaption, T->FormatBarHint},
+                               {StatusBar1, M->ViewStatusBarCaption, T->ViewStatusBarHint},
+                               {Ruler1, Or(M->RulerCaption, u"&Ruler"), {}},
+                               {Options1, M->OptionsCaption, T->OptionsHint},
+                               {Insert1, Or(M->InsertCaption, u"&Insert"), {}},
+                               {InsertObject1, M->InsertObjectCaption, T->InsertObjectHint},
+                               {Format1, M->FormatCaption, T->FormatCaptionHint},
+                               {Font1, M->FontCaption, T->FontHint},
+                               {BulletStyle1, M->BulletStyleCaption, T->BulletButtonHint},
+                               {Paragraph1, M->ParagraphCaption, T->ParagraphHint},
+                               {Tabs1, M->TabsCaption, T->TabsHint},
+                               {Tools1, M->ToolCaption, {}},
+                               {Spelling1, M->SpellCheckCaption, T->SpellCheckHint},
+                               {Help1, M->HelpCaption, {}}};
     for (const TItemText& I : Items) {
         I.Item->SetCaption(I.Caption);
         if (Hints) I.Item->SetHint(I.Hint);
@@ -705,8 +720,8 @@ void TdaRichEditForm::UpdateButtons() {
                              ColorToRGB(F.BackColor) == ColorToRGB(RichEdit1->HighlightColor()));
     BulletStyle1->SetChecked(BulletButton->Down());
     const TRtfParaFormat P = RichEdit1->Paragraph()->Format();
-    TSpeedButton* Align = P.Justify                     ? JustifyButton
-                          : P.Alignment == taCenter      ? CenterButton
+    TSpeedButton* Align = P.Justify                       ? JustifyButton
+                          : P.Alignment == taCenter       ? CenterButton
                           : P.Alignment == taRightJustify ? RightButton
                                                           : LeftButton;
     Align->SetDown(true);
@@ -738,9 +753,11 @@ void TdaRichEditForm::FormResize(TObject*) {
     try {
         const int W = ClientWidth();
         RulerPanel->SetWidth(W);
-        if (StatusBar->Panels()->Count() > 0) StatusBar->Panels()->Items(0)->SetWidth(std::max(0, W - Scaled(90)));
+        if (StatusBar->Panels()->Count() > 0)
+            StatusBar->Panels()->Items(0)->SetWidth(std::max(0, W - Scaled(90)));
         int Top = 0;
-        for (auto [Line, Bar] : {std::pair<TBevel*, TPanel*>{ToolBarBevel, Toolbar}, {FormatBarBevel, FormatBar}}) {
+        for (auto [Line, Bar] :
+             {std::pair<TBevel*, TPanel*>{ToolBarBevel, Toolbar}, {FormatBarBevel, FormatBar}}) {
             if (!Bar->Visible()) continue;
             Line->SetBounds(0, Top, W, LineHeight);
             Bar->SetBounds(0, Top + LineHeight, W, Bar->Height());
@@ -819,7 +836,8 @@ void TdaRichEditForm::FormCloseQuery(TObject*, bool& CanClose) {
         return;
     }
     if (RichEdit1->Modified() && !RichEdit1->GetReadOnly()) {
-        switch (MessageDlg(daGlobalIntl->UserMessages()->RichEditExitWarning, mtConfirmation, mbYesNoCancel, 0)) {
+        switch (
+            MessageDlg(daGlobalIntl->UserMessages()->RichEditExitWarning, mtConfirmation, mbYesNoCancel, 0)) {
         case mrYes:
             SetModalResult(mrOk);
             return;
@@ -853,14 +871,16 @@ void TdaRichEditForm::FormClose(TObject*, TCloseAction&) {
 
 // ---- Commands ----------------------------------------------------------------------------------
 
-bool TdaRichEditForm::DoDefault(const std::function<void(TdaRichEditForm*, TdaCustomRichEdit*, bool&)>& Hook) {
+bool TdaRichEditForm::DoDefault(
+    const std::function<void(TdaRichEditForm*, TdaCustomRichEdit*, bool&)>& Hook) {
     bool Default = true;
     if (Hook) Hook(this, RichEdit1, Default);
     return Default;
 }
 
 void TdaRichEditForm::NewClick(TObject*) {
-    if (MessageDlg(daGlobalIntl->UserMessages()->RichEditClearWarning, mtConfirmation, mbOKCancel, 0) != mrOk) return;
+    if (MessageDlg(daGlobalIntl->UserMessages()->RichEditClearWarning, mtConfirmation, mbOKCancel, 0) != mrOk)
+        return;
     RichEdit1->Clear();
     RichEdit1->SetModified(true);
     UpdateButtons();
@@ -955,7 +975,8 @@ void TdaRichEditForm::HighlightClick(TObject*) {
 }
 
 void TdaRichEditForm::ColorButtonClick(TObject*) {
-    const TPoint At = FormatBar->ClientToScreen(TPoint(ColorButton->Left(), ColorButton->Top() + ColorButton->Height()));
+    const TPoint At =
+        FormatBar->ClientToScreen(TPoint(ColorButton->Left(), ColorButton->Top() + ColorButton->Height()));
     PopupMenu1->Popup(At.X, At.Y);
 }
 
@@ -1082,7 +1103,8 @@ bool TdaCustomRichEdit::Execute() {
     Copy->SetPopupOptions(TdaRichEditPopupOptions::FromInt(910));
     Copy->SetName(u"RichEdit1");
     Copy->SetParent(Form.get());
-    if (EffectiveEditWidth()) Copy->FontDialog1->SetOptions(Copy->FontDialog1->Options() + TFontDialogOptions{fdWysiwyg});
+    if (EffectiveEditWidth())
+        Copy->FontDialog1->SetOptions(Copy->FontDialog1->Options() + TFontDialogOptions{fdWysiwyg});
     if (ComponentState().Contains(csDesigning)) {
         Copy->SetEditorOptions(TdaRichEditOptions::FromInt((1 << 17) - 1));
         Copy->TCustomRichEdit::SetReadOnly(false);

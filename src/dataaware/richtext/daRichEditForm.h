@@ -34,10 +34,10 @@ public:
     TBevel *Bevel3, *Bevel4;
 
     TMainMenu* MainMenu1;
-    TMenuItem *File1, *Load1, *SaveAs1, *SaveExit1, *FileSep1, *PrintPreview1, *Print1, *PageSetup1, *FileSep2,
-        *Exit1;
-    TMenuItem *Edit1, *Undo1, *Redo1, *EditSep1, *Cut1, *Copy1, *Paste1, *Clear1, *SelectAll1, *EditSep2, *Find1,
-        *FindNext1, *Replace1;
+    TMenuItem *File1, *Load1, *SaveAs1, *SaveExit1, *FileSep1, *PrintPreview1, *Print1, *PageSetup1,
+        *FileSep2, *Exit1;
+    TMenuItem *Edit1, *Undo1, *Redo1, *EditSep1, *Cut1, *Copy1, *Paste1, *Clear1, *SelectAll1, *EditSep2,
+        *Find1, *FindNext1, *Replace1;
     TMenuItem *View1, *Toolbar1, *FormatBar1, *StatusBar1, *Ruler1, *OptionsSep, *Options1;
     TMenuItem *Insert1, *DateandTime1, *InsertObject1;
     TMenuItem *Format1, *Font1, *BulletStyle1, *Paragraph1, *Tabs1;

@@ -18,8 +18,8 @@
 
 namespace {
 
-const std::string DocRtf =
-    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 Blink the LED\\par\r\nevery second\\par\r\n}";
+const std::string DocRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 Blink the "
+                           "LED\\par\r\nevery second\\par\r\n}";
 
 // Clicks a speed button of a bar as the mouse does.
 void Press(TSpeedButton* B) {
@@ -69,7 +69,8 @@ TEST_F(TEditorWindow, FormatBarButtonsFormatTheCopyAndOKPutsItBack) {
         EXPECT_EQ(F->RichEdit1->ClassType(), R->ClassType());
         EXPECT_EQ(U8(F->RichEdit1->Text()), "Blink the LED\r\nevery second");
         EXPECT_FALSE(F->RichEdit1->Modified());
-        for (TControl* C : std::initializer_list<TControl*>{F->Toolbar, F->FormatBar, F->RulerPanel, F->StatusBar})
+        for (TControl* C :
+             std::initializer_list<TControl*>{F->Toolbar, F->FormatBar, F->RulerPanel, F->StatusBar})
             EXPECT_TRUE(C->Visible()) << U8(C->Name());
         // Stacked from the top: the bars, the ruler, the text, the status bar at the bottom.
         EXPECT_LT(F->Toolbar->Top(), F->FormatBar->Top());
@@ -137,7 +138,8 @@ TEST_F(TEditorWindow, ClosingAnEditedCopyAsks) {
         bool Closes;
         bool Written;
     };
-    for (const TCase& Case : {TCase{mrYes, true, true}, TCase{mrNo, true, false}, TCase{mrCancel, false, false}}) {
+    for (const TCase& Case :
+         {TCase{mrYes, true, true}, TCase{mrNo, true, false}, TCase{mrCancel, false, false}}) {
         SCOPED_TRACE(Case.Answer);
         TQuestionScript Script;
         Script
@@ -159,7 +161,8 @@ TEST_F(TEditorWindow, ClosingAnEditedCopyAsks) {
         const TQuestion& Q = Script.Asked()[1];
         EXPECT_EQ(U8(Q.Text), "Changes have been made!  Do you wish to save your changes?");
         EXPECT_EQ(Q.DlgButtons, mbYesNoCancel);
-        EXPECT_EQ(U8(R->Text()), Case.Written ? "Blink the LED\r\nevery second twice" : "Blink the LED\r\nevery second");
+        EXPECT_EQ(U8(R->Text()),
+                  Case.Written ? "Blink the LED\r\nevery second twice" : "Blink the LED\r\nevery second");
         R->TCustomRichEdit::StreamIn(DocRtf, true, false);
     }
 }
@@ -185,7 +188,8 @@ TEST_F(TEditorWindow, AReadOnlyCallerGetsNoBarsAndEscapeCloses) {
     R->SetReadOnly(true);
     TQuestionScript Script;
     Script.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
-        for (TControl* C : std::initializer_list<TControl*>{F->Toolbar, F->FormatBar, F->RulerPanel, F->StatusBar})
+        for (TControl* C :
+             std::initializer_list<TControl*>{F->Toolbar, F->FormatBar, F->RulerPanel, F->StatusBar})
             EXPECT_FALSE(C->Visible()) << U8(C->Name());
         EXPECT_FALSE(F->View1->Visible());
         EXPECT_FALSE(F->Format1->Visible());
@@ -344,13 +348,29 @@ TEST_F(TEditorWindow, OptionsHideTheirItems) {
         };
     };
     const TCase Cases[] = {
-        {"defaults", [](TdaDBRichEdit*) {},
-         {{u"Load1", false}, {u"LoadButton1", false}, {u"SaveAs1", false}, {u"SaveAsButton", false},
-          {u"JustifyButton", false}, {u"Print1", true}, {u"PrintButton", true}, {u"SaveExit1", true},
-          {u"Tools1", false}, {u"SpellButton", false}, {u"Insert1", true}, {u"FileSep1", true}}},
-        {"no printing", Without({reoShowPrint, reoShowPrintPreview, reoShowPageSetup}),
-         {{u"Print1", false}, {u"PrintButton", false}, {u"PrintPreview1", false}, {u"PrintPreviewButton", false},
-          {u"PageSetup1", false}, {u"FileSep2", false}, {u"FindButton", true}}},
+        {"defaults",
+         [](TdaDBRichEdit*) {},
+         {{u"Load1", false},
+          {u"LoadButton1", false},
+          {u"SaveAs1", false},
+          {u"SaveAsButton", false},
+          {u"JustifyButton", false},
+          {u"Print1", true},
+          {u"PrintButton", true},
+          {u"SaveExit1", true},
+          {u"Tools1", false},
+          {u"SpellButton", false},
+          {u"Insert1", true},
+          {u"FileSep1", true}}},
+        {"no printing",
+         Without({reoShowPrint, reoShowPrintPreview, reoShowPageSetup}),
+         {{u"Print1", false},
+          {u"PrintButton", false},
+          {u"PrintPreview1", false},
+          {u"PrintPreviewButton", false},
+          {u"PageSetup1", false},
+          {u"FileSep2", false},
+          {u"FindButton", true}}},
         {"no save and exit", Without({reoShowSaveExit}), {{u"SaveExit1", false}, {u"FileSep1", false}}},
         {"no objects", Without({reoShowInsertObject}), {{u"Insert1", false}, {u"InsertObject1", false}}},
         {"spell checking and justify",
@@ -359,7 +379,8 @@ TEST_F(TEditorWindow, OptionsHideTheirItems) {
              E->SetEditorOptions(E->EditorOptions() + TdaRichEditOptions{reoShowJustifyButton});
          },
          {{u"Tools1", true}, {u"Spelling1", true}, {u"SpellButton", true}, {u"JustifyButton", true}}},
-        {"no bars", Without({reoShowToolBar, reoShowFormatBar, reoShowStatusBar, reoShowRuler}),
+        {"no bars",
+         Without({reoShowToolBar, reoShowFormatBar, reoShowStatusBar, reoShowRuler}),
          {{u"Toolbar", false}, {u"FormatBar", false}, {u"StatusBar", false}, {u"RulerPanel", false}}},
     };
     for (const TCase& Case : Cases) {
@@ -582,5 +603,6 @@ TEST_P(RichEditorBound, OKPostsTheEditIntoTheBlobAndCancelLeavesTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, RichEditorBound,
-                         ::testing::Values(TDataSetKind{"Memory", MakeMem}, TDataSetKind{"SQLite", MakeSQLite}),
+                         ::testing::Values(TDataSetKind{"Memory", MakeMem},
+                                           TDataSetKind{"SQLite", MakeSQLite}),
                          [](const auto& Info) { return Info.param.Name; });
