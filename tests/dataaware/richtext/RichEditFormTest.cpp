@@ -275,6 +275,12 @@ TEST_F(TEditorWindow, ChoosingTheSameFaceChangesNothing) {
         Choose(Other);
         EXPECT_EQ(U8(F->RichEdit1->SelAttributes()->Name()), U8(Other));
         EXPECT_TRUE(F->RichEdit1->Modified());
+        EXPECT_NE(Combo->Font()->Color(), TColor(clRed));
+        // A face this machine lacks shows its name in red.
+        F->RichEdit1->SelAttributes()->SetName(u"No Such Face Here");
+        F->UpdateButtons();
+        EXPECT_EQ(U8(Combo->Text()), "No Such Face Here");
+        EXPECT_EQ(Combo->Font()->Color(), TColor(clRed));
         F->SetModalResult(mrCancel);
         F->RichEdit1->SetModified(false);
     }));
@@ -606,3 +612,40 @@ INSTANTIATE_TEST_SUITE_P(DataSets, RichEditorBound,
                          ::testing::Values(TDataSetKind{"Memory", MakeMem},
                                            TDataSetKind{"SQLite", MakeSQLite}),
                          [](const auto& Info) { return Info.param.Name; });
+
+TEST(RichEditorWideMemo, OKPutsTheRichTextIntoTheField) {
+    TComponent Owner(nullptr);
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"NOTES", ftWideMemo);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(1);
+    DS->FieldByName(u"NOTES")->SetAsString(Utf8ToString(DocRtf));
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* Form = new TForm(&Owner);
+    Form->SetBounds(0, 0, 400, 300);
+    auto* R = new TdaDBRichEdit(Form);
+    R->SetParent(Form);
+    R->SetBounds(10, 10, 300, 200);
+    R->SetDataSource(Source);
+    R->SetDataField(u"NOTES");
+    Form->Show();
+    ProcessMessages();
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+        F->RichEdit1->SetSelStart(F->RichEdit1->GetTextLen());
+        CharMessages(F->RichEdit1, u" \u00e9t\u00e9");
+        F->SaveExit1->Click();
+    }));
+    EXPECT_TRUE(R->Execute());
+    DS->Post();
+    const String Stored = DS->FieldByName(u"NOTES")->AsString();
+    EXPECT_EQ(U8(Stored).rfind("{\\rtf", 0), 0u) << U8(Stored);
+    TdaDBRichEdit Reader(Form);
+    Reader.SetParent(Form);
+    Reader.TCustomRichEdit::StreamIn(StringToUtf8(Stored), true, false);
+    EXPECT_EQ(U8(Reader.Text()), "Blink the LED\r\nevery second \u00e9t\u00e9");
+}
