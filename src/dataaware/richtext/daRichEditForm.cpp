@@ -416,7 +416,13 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
 
 TdaRichEditForm::~TdaRichEditForm() {
     OnResize = nullptr;
-    if (FShown && Application) Application->OnHint = OrigOnHint;
+    if (RichEdit1) {
+        RichEdit1->OnSelectionChange = nullptr;
+        RichEdit1->OnChange = nullptr;
+    }
+    // However the window ends, the hint handler and the caller's buttons go back.
+    TCloseAction Action = caHide;
+    FormClose(this, Action);
 }
 
 // ---- Showing -----------------------------------------------------------------------------------

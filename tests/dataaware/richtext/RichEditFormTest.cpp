@@ -473,6 +473,15 @@ TEST_F(TEditorWindow, NewPrintHooksAndUserButtons) {
     const std::vector<std::string> Pages = PdfPageTexts(Folder.Sys("window.pdf"));
     ASSERT_EQ(Pages.size(), 1u);
     EXPECT_NE(Pages[0].find("Blink the LED"), std::string::npos);
+    // A window freed without its closing step gives the button back all the same.
+    TQuestionScript Again;
+    Again.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+        EXPECT_EQ(User1->Parent(), F->Toolbar);
+        F->SetModalResult(mrCancel);
+    }));
+    R->Execute();
+    EXPECT_EQ(User1->Parent(), Form);
+    EXPECT_FALSE(User1->Visible());
 }
 
 TEST_F(TEditorWindow, TheContextMenuAndF2OpenIt) {
