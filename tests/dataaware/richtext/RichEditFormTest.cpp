@@ -346,12 +346,10 @@ TEST_F(TEditorWindow, OptionsHideTheirItems) {
         std::vector<std::pair<const char16_t*, bool>> Shown;
     };
     auto Without = [](std::initializer_list<TdaRichEditOption> Off) {
-        return [Off](TdaDBRichEdit* E) {
-            TdaRichEditOptions O = E->EditorOptions();
-            for (TdaRichEditOption X : Off)
-                O.Exclude(X);
-            E->SetEditorOptions(O);
-        };
+        TdaRichEditOptions Gone;
+        for (TdaRichEditOption X : Off)
+            Gone.Include(X);
+        return [Gone](TdaDBRichEdit* E) { E->SetEditorOptions(E->EditorOptions() - Gone); };
     };
     const TCase Cases[] = {
         {"defaults",
