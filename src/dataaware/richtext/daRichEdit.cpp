@@ -6,6 +6,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Printers.h"
@@ -290,6 +291,46 @@ void TdaCustomRichEdit::SelectionChange() {
         }
     }
     TCustomRichEdit::SelectionChange();
+}
+
+void TdaCustomRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomRichEdit::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FUserSpeedButton1) FUserSpeedButton1 = nullptr;
+    if (AComponent == FUserSpeedButton2) FUserSpeedButton2 = nullptr;
+}
+
+namespace {
+// The editor window shows the button on its tool bar; until then it stays hidden.
+void SetUserButton(TdaCustomRichEdit* Self, TSpeedButton*& Field, TSpeedButton* Value) {
+    if (Field == Value) return;
+    if (Field) Field->RemoveFreeNotification(Self);
+    Field = Value;
+    if (Value) {
+        Value->FreeNotification(Self);
+        Value->SetVisible(false);
+    }
+}
+} // namespace
+
+void TdaCustomRichEdit::SetUserSpeedButton1(TSpeedButton* Value) {
+    SetUserButton(this, FUserSpeedButton1, Value);
+}
+
+void TdaCustomRichEdit::SetUserSpeedButton2(TSpeedButton* Value) {
+    SetUserButton(this, FUserSpeedButton2, Value);
+}
+
+void TdaCustomRichEdit::CopyRichEditTo(TCustomRichEdit* Target) {
+    if (!Target) return;
+    const bool OldSkip = SkipChange;
+    SkipChange = true;
+    TScopeExit Restore([&] { SkipChange = OldSkip; });
+    const AnsiString Rtf = StreamOut(true, false);
+    const int OldMax = Target->MaxLength();
+    if (OldMax > 0) Target->SetMaxLength(OldMax + 1);
+    TScopeExit RestoreMax([&] { Target->SetMaxLength(OldMax); });
+    Target->StreamIn(Rtf, true, false);
 }
 
 void TdaCustomRichEdit::WMSize(TWMSize& Message) {
@@ -785,11 +826,7 @@ void TdaDBRichEdit::CopyRichEditTo(TCustomRichEdit* Target) {
         }
         LoadMemo();
     }
-    const AnsiString Rtf = StreamOut(true, false);
-    const int OldMax = Target->MaxLength();
-    if (OldMax > 0) Target->SetMaxLength(OldMax + 1);
-    TScopeExit RestoreMax([&] { Target->SetMaxLength(OldMax); });
-    Target->StreamIn(Rtf, true, false);
+    TdaCustomRichEdit::CopyRichEditTo(Target);
 }
 
 void TdaDBRichEdit::AppendRichEditFrom(TCustomRichEdit* Source) {
@@ -857,6 +894,11 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
             return;
         }
+    }
+    if (Key == VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
+        Key = 0;
+        Execute();
+        return;
     }
     const bool PasteKey = (ShiftKey && Key == VK_INSERT) || (Ctrl && Key == 'V');
     if (PasteKey && !CanPasteFromClipboard()) {

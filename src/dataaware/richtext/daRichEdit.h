@@ -20,7 +20,13 @@
 #include <vector>
 
 class TdaCustomRichEdit;
+class TdaRichEditForm;
+class TSpeedButton;
 
+// The editor window of a control was created, shown, or is closing.
+using TdaOnRichEditDlgEvent = std::function<void(TdaRichEditForm* Form)>;
+// A command of the editor window's menu; DoDefault False: the handler did it instead.
+using TdaRTFNotifyEvent = std::function<void(TdaRichEditForm* Form, TdaCustomRichEdit* RichEdit, bool& DoDefault)>;
 using TdaURLOpenEvent =
     std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
 DECLARE_ENUM(TdaRichEditParaOption, Byte, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent,
@@ -282,6 +288,26 @@ public:
     TdaURLOpenEvent OnURLOpen;
     virtual void DoURLOpen(const String& URL, bool& UseDefault);
 
+    // ---- The editor window (daRichEditForm.cpp) ----
+    // Edits a copy of the text in the editor window; OK puts the changes into the control, or
+    // into its field. True when the window closed with OK.
+    virtual bool Execute();
+    virtual void DoInitDialog();
+    virtual void DoCloseDialog();
+    virtual void DoCreateDialog(TdaRichEditForm* Form);
+    TdaOnRichEditDlgEvent OnInitDialog, OnCloseDialog, OnCreateDialog;
+    TdaRTFNotifyEvent OnMenuLoadClick, OnMenuPrintClick, OnMenuSaveAsClick, OnMenuSaveAndExitClick;
+    // Extra buttons that the editor window shows on its tool bar; hidden here once assigned.
+    TSpeedButton* UserSpeedButton1() const { return FUserSpeedButton1; }
+    void SetUserSpeedButton1(TSpeedButton* Value);
+    TSpeedButton* UserSpeedButton2() const { return FUserSpeedButton2; }
+    void SetUserSpeedButton2(TSpeedButton* Value);
+    // The editor window and its copy of the text, while the window is open.
+    TdaRichEditForm* RichEditForm = nullptr;
+    TdaCustomRichEdit* DialogRichEdit = nullptr;
+    // The content into another rich edit.
+    virtual void CopyRichEditTo(TCustomRichEdit* Target);
+
     // ---- Printing ----
     TdaPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
     void SetPrintMargins(TdaPrintMargins* Value) { FPrintMargins->Assign(Value); }
@@ -327,6 +353,7 @@ public:
     virtual bool IsTransparent() const;
 
 protected:
+    friend class TdaRichEditForm;
     // The read-only state the control should have: its own flag unbound.
     virtual bool GetReadOnly() const { return ReadOnly(); }
     // Before a change by the user: a bound control puts its record into editing.
@@ -335,13 +362,11 @@ protected:
     void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
     void CreateDialogs();
     virtual void CreateDefaultPopupMenu();
-    // The editor window (Edit and View in the menu) is not available in this build: its command
-    // is not offered.
-    virtual bool HasEditorWindow() const { return false; }
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void WMSize(TWMSize& Message) override;
     // Scrolling or a new line moves the text beside the gutter: the strip is drawn afresh.
     void SelectionChange() override;
@@ -381,6 +406,8 @@ private:
     TRtfCharFormat FFontFormat;
     bool InFontChange = false;
     std::vector<TObjectVerb> FObjectVerbs;
+    TSpeedButton* FUserSpeedButton1 = nullptr;
+    TSpeedButton* FUserSpeedButton2 = nullptr;
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;
@@ -451,7 +478,7 @@ public:
     // The control's content as rich text into the blob.
     void CopyRichEdittoBlob(TField* AField);
     // The content into another rich edit; a bound control not yet loaded loads the field there.
-    void CopyRichEditTo(TCustomRichEdit* Target);
+    void CopyRichEditTo(TCustomRichEdit* Target) override;
     // Another control's content appended at the end.
     void AppendRichEditFrom(TCustomRichEdit* Source);
     // Hands the edited content to the field (the link's update).

@@ -1,4 +1,5 @@
 // The rich text control's formatting, units, search and links.
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichEdit.h"
 #include "dataaware/richtext/daRichParaDlg.h"
@@ -259,7 +260,7 @@ void TdaCustomRichEdit::CreateDefaultPopupMenu() {
             (*Item)->SetChecked(!(*Item)->Checked());
         };
     };
-    PopupEdit = Add(L->EditCaption, [] {});
+    PopupEdit = Add(L->EditCaption, [this] { Execute(); });
     PopupSep1 = Add(u"-", nullptr);
     PopupCut = Add(L->CutCaption, [this] { CutToClipboard(); });
     PopupCopy = Add(L->CopyCaption, [this] { CopyToClipboard(); });
@@ -287,7 +288,6 @@ void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {
     const TdaRichEditPopupMenuLabels* L = daGlobalIntl->RichEdit()->PopupMenuLabels();
     TdaRichEditPopupOptions O = PopupOptions();
     if (ClassName() != u"TdaDBRichEditMSWord" && !OnSpellCheck) O.Exclude(rpoPopupMSWordSpellCheck);
-    if (!HasEditorWindow()) O.Exclude(rpoPopupEdit);
     const bool RO = GetReadOnly();
     if (RO) O *= TdaRichEditPopupOptions{rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind};
     PopupEdit->SetCaption(RO ? L->ViewCaption : L->EditCaption);
@@ -340,7 +340,12 @@ bool TdaCustomRichEdit::MSWordSpellChecker() {
 void TdaCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     BeforePopup = true;
     TCustomRichEdit::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft && Shift.Contains(ssDouble)) ObjectDoubleClick(X, Y);
+    if (Button != mbLeft || !Shift.Contains(ssDouble)) return;
+    // Inside a data grid the cell is too small to edit in: the editor window opens.
+    if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaDBGrid"))
+        Execute();
+    else
+        ObjectDoubleClick(X, Y);
 }
 
 void TdaCustomRichEdit::SetOleOptions(const TdaRichEditOleOptions& Value) {

@@ -6,6 +6,6 @@ void RegisterDataAwareRichTextClasses() {
          {TdaRichEditStrings::StaticClass(), TdaCustomRichEdit::StaticClass(), TdaDBRichEdit::StaticClass(),
           TdaPrintMargins::StaticClass(), TdaRTFHeaderFooter::StaticClass(), TdaCustomDialog::StaticClass(),
           TdaMemoDlg::StaticClass(), TdaMemoDialog::StaticClass(), TdaRichParagraphDialog::StaticClass(),
-          TdaRichTabDialog::StaticClass()})
+          TdaRichTabDialog::StaticClass(), TdaRichEditForm::StaticClass()})
         RegisterClass(C);
 }

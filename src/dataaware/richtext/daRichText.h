@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daCustomDialog.h"
 #include "dataaware/richtext/daMemoDlg.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "dataaware/richtext/daRichEditForm.h"
 #include "dataaware/richtext/daRichParaDlg.h"
 
 // Registers the classes of this part (start-up calls it once).

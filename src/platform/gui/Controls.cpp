@@ -2269,7 +2269,9 @@ void TWinControl::PaintControls(HDC, TControl* First) {
         TControl* C = *It;
         if (dynamic_cast<TWinControl*>(C) || !C->Visible()) continue;
         const QRect Area = ToQt(C->BoundsRect()).translated(Client.topLeft());
-        if (!FWindow->PaintRegion.intersects(Area)) continue;
+        // The background went over the region's bounding box (the canvases clip to it): every
+        // control in that box paints again, not only those in the region itself.
+        if (!FWindow->PaintRegion.boundingRect().intersects(Area)) continue;
         C->Perform(WM_PAINT);
     }
 }

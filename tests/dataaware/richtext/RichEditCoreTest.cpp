@@ -12,6 +12,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Printers.h"
+#include "platform/gui/Questions.h"
 
 #include <gtest/gtest.h>
 
@@ -244,8 +245,16 @@ TEST(RichEditCore, InsideAGridASecondPressSoonAfterTheHandedOnClickIsADoubleClic
         SCOPED_TRACE(C.Name);
         DoubleClicks = 0;
         R->ClickTime = C.Set ? static_cast<int>(GetTickCount() - C.Ago) : 0;
+        // A double-click in a grid cell opens the editor window.
+        TQuestionScript Script;
+        if (C.Expected) Script.Answer(mrCancel);
         ClickMessages(R, TPoint(10, 10));
         EXPECT_EQ(DoubleClicks, C.Expected);
+        ASSERT_EQ(Script.Asked().size(), static_cast<std::size_t>(C.Expected));
+        if (C.Expected) {
+            EXPECT_EQ(Script.Asked()[0].Kind, qkShowModal);
+            EXPECT_EQ(U8(Script.Asked()[0].Caption), "Edit Rich Text");
+        }
         if (C.Expected) {
             EXPECT_EQ(R->ClickTime, 0);
         }

@@ -203,8 +203,8 @@ TEST(RichEditContextMenu, OffersItsCommandsByTheOptionsAndTheyAct) {
     TPopupMenu* M = F.R->PopupMenu();
     ASSERT_EQ(M, F.R->DefaultPopupMenu);
     M->OnPopup(M);
-    // Default options; no spell check handler, no editor window.
-    EXPECT_EQ(Shown(M), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
+    // Default options; no spell check handler.
+    EXPECT_EQ(Shown(M), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
                                                   "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace", "-",
                                                   "Insert &Object..."}));
     EXPECT_FALSE(F.R->PopupCut->Enabled()); // nothing selected

@@ -330,3 +330,28 @@ TEST_F(TFormFixture, ShapesBevelsAndPaintBoxesPaint) {
     Pump();
     EXPECT_EQ(PixelAt(Grab(Form), 10 + 40, 10 + 20), clYellow);
 }
+
+TEST_F(TFormFixture, AControlBetweenTwoRepaintedOnesStaysPainted) {
+    Form->SetColor(clWhite);
+    std::vector<TPaintBox*> Boxes;
+    for (TColor Colour : {clRed, clLime, clBlue}) {
+        auto* Box = new TPaintBox(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10 + 30 * static_cast<int>(Boxes.size()), 10, 20, 20);
+        Box->OnPaint = [Box, Colour](TObject*) {
+            Box->Canvas()->Brush()->SetColor(Colour);
+            Box->Canvas()->FillRect(Rect(0, 0, 20, 20));
+        };
+        Boxes.push_back(Box);
+    }
+    Form->Show();
+    Pump();
+    // The two outer ones change at once: the one between them is painted with them.
+    Boxes[0]->Invalidate();
+    Boxes[2]->Invalidate();
+    Pump();
+    const QImage I = Grab(Form);
+    EXPECT_EQ(PixelAt(I, 20, 20), clRed);
+    EXPECT_EQ(PixelAt(I, 50, 20), clLime);
+    EXPECT_EQ(PixelAt(I, 80, 20), clBlue);
+}
