@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <typeinfo>
 
 namespace {
 
@@ -134,27 +135,30 @@ String XmlDateTime(TField* F) {
 
 } // namespace
 
-TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
-    TEncoding* E = TEncoding::Unicode();
+namespace {
+
+TEncoding* ExportEncoding(TdaGridExportEnocodingType Encoding) {
     switch (Encoding) {
     case daetDefault:
-        E = TEncoding::ANSI();
-        break;
+        return TEncoding::ANSI();
     case daetASCII:
-        E = TEncoding::ASCII();
-        break;
+        return TEncoding::ASCII();
     case daetBigEndianUnicode:
-        E = TEncoding::BigEndianUnicode();
-        break;
+        return TEncoding::BigEndianUnicode();
     case daetUTF7:
-        E = TEncoding::UTF7();
-        break;
+        return TEncoding::UTF7();
     case daetUTF8:
-        E = TEncoding::UTF8();
-        break;
+        return TEncoding::UTF8();
     case daetUnicode:
         break;
     }
+    return TEncoding::Unicode();
+}
+
+} // namespace
+
+TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
+    TEncoding* E = ExportEncoding(Encoding);
     TBytes Out = E->GetPreamble();
     TBytes Body = E->GetBytes(Text);
     Out.insert(Out.end(), Body.begin(), Body.end());
@@ -201,21 +205,36 @@ String TdaExportOptions::EffectiveFileName() const {
     return Name + u".txt";
 }
 
-String TdaExportOptions::QuoteValue(const String& Value) const {
-    if (!FOptions.Contains(esoDblQuoteFields)) return Value;
-    if (Value.empty()) return FDelimiter.empty() && FExportType == dagetTxt ? u"\"\"" : String();
-    // One pass and one allocation: this runs for every cell of an export.
-    String Out;
-    Out.reserve(Value.size() + 2);
+namespace {
+
+// Value as QuoteValue gives it, appended to Out: the writer's own path for every cell.
+void AppendQuoted(String& Out, StringView Value, bool Quote, bool FixedText) {
+    if (!Quote) {
+        Out.append(Value);
+        return;
+    }
+    if (Value.empty()) {
+        if (FixedText) Out += u"\"\"";
+        return;
+    }
     Out += u'"';
     size_t P = 0, Q;
-    while ((Q = Value.find(u'"', P)) != String::npos) {
-        Out.append(Value, P, Q - P + 1);
+    while ((Q = Value.find(u'"', P)) != StringView::npos) {
+        Out.append(Value.substr(P, Q - P + 1));
         Out += u'"';
         P = Q + 1;
     }
-    Out.append(Value, P, String::npos);
+    Out.append(Value.substr(P));
     Out += u'"';
+}
+
+} // namespace
+
+String TdaExportOptions::QuoteValue(const String& Value) const {
+    if (!FOptions.Contains(esoDblQuoteFields)) return Value;
+    String Out;
+    Out.reserve(Value.size() + 2);
+    AppendQuoted(Out, Value, true, FDelimiter.empty() && FExportType == dagetTxt);
     return Out;
 }
 
@@ -252,6 +271,9 @@ struct TExportColumn {
     TField* Field;
     // What stays the same for every row of an HTML export, made once.
     String Type, Params, CellHead, WidthAttr;
+    // Fixed-width text: the column's width and alignment.
+    int TextWidth = 0;
+    bool TextRight = false;
 };
 
 } // namespace
@@ -311,6 +333,9 @@ private:
 
     // Text
     void TextRow(int RecNo, bool Header);
+    // The options object's own quoting, unless a descendant quotes its own way.
+    bool FOwnQuoting = false;
+    String FCell;
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
@@ -334,17 +359,34 @@ private:
     // does not grow with the records; SYLK is completed at its end and kept whole.
     TStream* FStream = nullptr;
     bool FPreambleDone = false;
+    TBytes FBytes;
     void Flush(bool Final);
 };
 
 void TdaExportWriter::Flush(bool Final) {
     if (!FStream || (!Final && Out.size() < 32768)) return;
     const bool Sylk = O.ExportType() == dagetSYLK;
-    TBytes Bytes = Sylk ? TEncoding::ANSI()->GetBytes(Out) : daExportEncode(Out, O.Encoding());
-    size_t Skip = 0;
-    if (FPreambleDone && !Sylk) Skip = daExportEncode(String(), O.Encoding()).size();
+    if (!FPreambleDone && !Sylk) {
+        const TBytes Preamble = daExportEncode(String(), O.Encoding());
+        FStream->WriteBuffer(Preamble.data(), Int64(Preamble.size()));
+    }
     FPreambleDone = true;
-    FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
+    const TdaGridExportEnocodingType Enc = O.Encoding();
+    if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
+        // UTF-16 units pass through as they are: straight into one reused buffer.
+        FBytes.resize(Out.size() * 2);
+        const int Low = Enc == daetUnicode ? 0 : 1;
+        Byte* B = FBytes.data();
+        for (const Char C : Out) {
+            B[Low] = Byte(C & 0xFF);
+            B[1 - Low] = Byte(C >> 8);
+            B += 2;
+        }
+        FStream->WriteBuffer(FBytes.data(), Int64(FBytes.size()));
+    } else {
+        const TBytes Bytes = (Sylk ? TEncoding::ANSI() : ExportEncoding(Enc))->GetBytes(Out);
+        FStream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    }
     Out.clear();
 }
 
@@ -369,8 +411,13 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F, {}, {}, {}});
+        Cols.push_back({I, F, {}, {}, {}, {}, 0, false});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
+    }
+    FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
+    for (TExportColumn& C : Cols) {
+        C.TextWidth = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
+        C.TextRight = FieldAlignment(C.Field) != taLeftJustify;
     }
     switch (Type) {
     case dagetTxt:
@@ -503,12 +550,17 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
-        const String V = O.QuoteValue(Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol));
-        if (Fixed) {
-            const int W = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
-            Out += Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+        if (Header) {
+            FCell = ReplaceAll(Label(C), u"~", u" ");
         } else {
-            Out += V;
+            FCell = G.GetFieldValue(C.DataCol);
+        }
+        if (Fixed) {
+            Out += Pad(O.QuoteValue(FCell), C.TextWidth, C.TextRight);
+        } else if (FOwnQuoting) {
+            AppendQuoted(Out, FCell, Has(esoDblQuoteFields), false);
+        } else {
+            Out += O.QuoteValue(FCell);
         }
         if (LastMapped(C)) continue;
         if (Fixed)
