@@ -1030,6 +1030,12 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* Field, TBlobStreamMo
 
 void TDataSet::DataEvent(TDataEvent Event, TField* Field) {
     if (FDisableCount > 0 && Event != deUpdateRecord && Event != deCheckBrowseMode) return;
+    // One source (the usual case) needs no copy of the list to survive its own removal; this
+    // runs on every move.
+    if (FDataSources.size() == 1) {
+        FDataSources.front()->DataEvent(Event, Field);
+        return;
+    }
     for (TDataSource* S : std::vector<TDataSource*>(FDataSources))
         S->DataEvent(Event, Field);
 }
