@@ -1081,8 +1081,11 @@ void TDataSource::Edit() {
 
 void TDataSource::DataEvent(TDataEvent Event, TField* Field) {
     if (Event == deUpdateState && OnStateChange) OnStateChange(this);
-    for (TDataLink* L : std::vector<TDataLink*>(FLinks))
-        L->DataEvent(Event, Field);
+    if (FLinks.size() == 1)
+        FLinks.front()->DataEvent(Event, Field); // as the copy below would, without making one
+    else
+        for (TDataLink* L : std::vector<TDataLink*>(FLinks))
+            L->DataEvent(Event, Field);
     if ((Event == deDataSetChange || Event == deDataSetScroll || Event == deRecordChange ||
          Event == deFieldChange) &&
         OnDataChange)
