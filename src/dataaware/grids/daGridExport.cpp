@@ -19,6 +19,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -61,9 +62,7 @@ bool FontDiffers(TFont* A, TFont* B) {
 }
 
 // Markup characters of a value stand as entities, so that a value never becomes markup.
-String Escape(const String& S) {
-    String Out;
-    Out.reserve(S.size());
+void AppendEscaped(String& Out, StringView S) {
     for (Char C : S)
         switch (C) {
         case u'&':
@@ -81,6 +80,12 @@ String Escape(const String& S) {
         default:
             Out += C;
         }
+}
+
+String Escape(const String& S) {
+    String Out;
+    Out.reserve(S.size());
+    AppendEscaped(Out, S);
     return Out;
 }
 
@@ -97,11 +102,19 @@ String ReplaceAll(const String& S, const String& From, const String& To) {
     return Out;
 }
 
-// Up to 15 significant digits, always with a point.
-String DecimalText(double V) {
+// Up to 15 significant digits, always with a point (printf's "%.15g", without its locale
+// lookups: a spreadsheet export writes one per number cell).
+void AppendDecimalText(String& Out, double V) {
     char Buf[40];
-    std::snprintf(Buf, sizeof Buf, "%.15g", V);
-    return Utf8ToString(Buf);
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::general, 15);
+    for (const char* P = Buf; P != R.ptr; ++P)
+        Out += Char(*P);
+}
+
+String DecimalText(double V) {
+    String Out;
+    AppendDecimalText(Out, V);
+    return Out;
 }
 
 String Pad(const String& S, int Width, bool Right) {
@@ -792,35 +805,35 @@ void TdaExportWriter::XmlRow() {
     for (const TExportColumn& C : Cols) {
         TField* F = C.Field;
         const TFieldType T = F->DataType();
-        const bool Null = F->IsNull();
-        String Text;
         const String* StyleId = &SDefault;
         const String* DataType = &TString;
         if (IsDateType(T)) {
             StyleId = T == ftTime ? &STime : &SDate;
             DataType = &TDate;
-            if (!Null) Text = XmlDateTime(F);
         } else if (IsNumericType(T)) {
             StyleId = dynamic_cast<TCurrencyField*>(F) ? &SCurrency : &SFloat;
             DataType = &TNumber;
-            if (!Null) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
-                                  ? DecimalText(F->AsFloat())
-                                  : F->AsString();
-        } else {
-            Text = Escape(F->AsString());
         }
         Out += u"   <Cell ss:StyleID=\"";
         Out += *StyleId;
         // A null value has no data: an empty number or date is not one.
-        if (Null) {
+        if (F->IsNull()) {
             Out += u"\"/>";
-        } else {
-            Out += u"\"><Data ss:Type=";
-            Out += *DataType;
-            Out += u'>';
-            Out += Text;
-            Out += u"</Data></Cell>";
+            Out += CRLF;
+            continue;
         }
+        Out += u"\"><Data ss:Type=";
+        Out += *DataType;
+        Out += u'>';
+        if (IsDateType(T))
+            Out += XmlDateTime(F);
+        else if (T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd)
+            AppendDecimalText(Out, F->AsFloat());
+        else if (IsNumericType(T))
+            Out += F->AsString();
+        else
+            AppendEscaped(Out, F->AsString());
+        Out += u"</Data></Cell>";
         Out += CRLF;
     }
     Out += u"   </Row>";
@@ -969,13 +982,29 @@ void TdaExportWriter::SylkRow(int RecNo) {
     for (size_t I = 0; I < Cols.size(); ++I) {
         const TExportColumn& C = Cols[I];
         TField* F = C.Field;
-        CellAttributes(C, RecNo);
-        const int FN = FontNo(&WorkFont);
+        // Without colour events every cell has the grid's font, whose number is known.
+        int FN = GridFontNo;
+        if (Has(esoDynamicColors)) {
+            CellAttributes(C, RecNo);
+            FN = FontNo(&WorkFont);
+        }
         const TFieldType T = F->DataType();
-        const String X = IntToStr(int(I) + 1 + Shift);
         const bool Formatted = T == ftFloat || T == ftCurrency || T == ftBCD || IsDateType(T) || T == ftFMTBcd;
-        Out += (Formatted ? u"F;P" + IntToStr(FieldFormat[size_t(C.DataCol)]) + u";SLTRBM" : String(u"F;SLTRBM")) +
-               IntToStr(FN) + u";FG0" + AlignCh(FieldAlignment(F)) + u";Y" + Y + u";X" + X + CRLF;
+        if (Formatted) {
+            Out += u"F;P";
+            Out += IntToStr(FieldFormat[size_t(C.DataCol)]);
+        } else {
+            Out += u"F";
+        }
+        Out += u";SLTRBM";
+        Out += IntToStr(FN);
+        Out += u";FG0";
+        Out += AlignCh(FieldAlignment(F));
+        Out += u";Y";
+        Out += Y;
+        Out += u";X";
+        Out += IntToStr(int(I) + 1 + Shift);
+        Out += CRLF;
         if (F->IsNull()) {
             Out += u"C;K\"\"" + CRLF;
             continue;
@@ -1004,7 +1033,9 @@ void TdaExportWriter::SylkRow(int RecNo) {
         case ftFMTBcd:
         case ftDateTime:
         case ftTimeStamp:
-            Out += u"C;K" + DecimalText(F->AsFloat()) + CRLF;
+            Out += u"C;K";
+            AppendDecimalText(Out, F->AsFloat());
+            Out += CRLF;
             break;
         case ftDate:
             Out += u"C;K" + IntToStr(int(std::trunc(F->AsDateTime()))) + CRLF;
