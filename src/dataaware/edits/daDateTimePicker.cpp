@@ -60,6 +60,33 @@ TdaCalendarOptions::TdaCalendarOptions()
 
 TdaCalendarOptions::~TdaCalendarOptions() = default;
 
+void TdaCalendarOptions::Assign(TPersistent* Source) {
+    auto* Other = dynamic_cast<TdaCalendarOptions*>(Source);
+    if (!Other) return TPersistent::Assign(Source);
+    Alignment = Other->Alignment;
+    FColors->Assign(Other->Colors());
+    FFont->Assign(Other->Font());
+    Width = Other->Width;
+    Height = Other->Height;
+    Options = Other->Options;
+    FPopupYearOptions->Assign(Other->PopupYearOptions());
+    FirstDayOfWeek = Other->FirstDayOfWeek;
+}
+
+void TdaDTInterval::Published(TPublisher<TdaDTInterval>& P) {
+    P.Property(u"MinutesInterval", &TdaDTInterval::MinutesInterval, &TdaDTInterval::SetMinutesInterval).Default(1);
+    P.Property(u"RoundMinutes", &TdaDTInterval::RoundMinutes).Default(false);
+}
+
+void TdaCalendarOptions::Published(TPublisher<TdaCalendarOptions>& P) {
+    P.Property(u"Alignment", &TdaCalendarOptions::Alignment).Default(dadtaLeft);
+    P.Property(u"Colors", &TdaCalendarOptions::Colors, &TdaCalendarOptions::SetColors);
+    P.Property(u"Font", &TdaCalendarOptions::Font, &TdaCalendarOptions::SetFont);
+    P.Property(u"Options", &TdaCalendarOptions::Options).Default(TdaMonthOptions{mdoDayState});
+    P.Property(u"PopupYearOptions", &TdaCalendarOptions::PopupYearOptions, &TdaCalendarOptions::SetPopupYearOptions);
+    P.Property(u"FirstDayOfWeek", &TdaCalendarOptions::FirstDayOfWeek).Default(dadowLocaleDefault);
+}
+
 TPoint daPlacePopupCalendar(TdaDTCalAlignment Alignment, TPoint DropPoint, int PickerTop, int PickerWidth,
                             int CalendarWidth, int CalendarHeight, int ScreenWidth, int WorkAreaBottom) {
     TPoint P = DropPoint;
@@ -207,6 +234,7 @@ TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker(TComponent* AOwner)
 }
 
 TdaDBCustomDateTimePicker::~TdaDBCustomDateTimePicker() {
+    daSetController(FController, nullptr, this);
     FDataLink.OnDataChange = nullptr;
     FDataLink.OnUpdateData = nullptr;
     FDataLink.SetDataSource(nullptr);
@@ -2168,8 +2196,59 @@ void TdaPopupCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     if ((Info.Hit == dchDate || Info.Hit == dchTrailingDate) && FCombo) FCombo->CloseUp(true);
 }
 
+void TdaDBCustomDateTimePicker::SetController(TComponent* Value) {
+    daSetController(FController, Value, this);
+}
+
+void TdaDBCustomDateTimePicker::SetDisableThemes(bool Value) {
+    if (FDisableThemes == Value) return;
+    FDisableThemes = Value;
+    Invalidate();
+}
+
+void TdaDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FController) FController = nullptr;
+}
+
 void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
-    P.Property(u"DataSource", &TdaDBDateTimePicker::DataSource, &TdaDBDateTimePicker::SetDataSource);
-    P.Property(u"DataField", &TdaDBDateTimePicker::DataField, &TdaDBDateTimePicker::SetDataField);
-    P.Property(u"ReadOnly", &TdaDBDateTimePicker::ReadOnly, &TdaDBDateTimePicker::SetReadOnly).Default(false);
+    using T = TdaDBDateTimePicker;
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"DataField", &T::DataField, &T::SetDataField);
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    // The kind of value and its limits come before the value that they check.
+    P.Property(u"UnboundDataType", &T::UnboundDataType, &T::SetUnboundDataType).Default(daDTEdtDateTime);
+    P.Property(u"DateFormat", &T::DateFormat, &T::SetDateFormat).Default(dfShort);
+    P.Property(u"DisplayFormat", &T::DisplayFormat, &T::SetDisplayFormat);
+    P.Property(u"Epoch", &T::Epoch, &T::SetEpoch);
+    P.Property(u"MinDate", &T::MinDate, &T::SetMinDate).As(DateTimeTypeInfo());
+    P.Property(u"MaxDate", &T::MaxDate, &T::SetMaxDate).As(DateTimeTypeInfo());
+    // A value is kept only for a picker of its own (a bound one shows its field's). A zero part
+    // is left out: setting a part to zero clears an unbound picker's whole value, and an empty
+    // picker stays empty rather than becoming day 0.
+    auto OwnValue = [](T* Self) { return !Self->Field() && Self->DataField().empty(); };
+    P.Property(u"Date", &T::Date, &T::SetDate).As(DateTimeTypeInfo()).Stored([OwnValue](T* Self) {
+        return OwnValue(Self) && Self->Date() != 0;
+    });
+    P.Property(u"Time", &T::Time, &T::SetTime).As(DateTimeTypeInfo()).Stored([OwnValue](T* Self) {
+        return OwnValue(Self) && Self->Time() != 0;
+    });
+    P.Property(u"AutoFillDateAndTime", &T::AutoFillDateAndTime, &T::SetAutoFillDateAndTime).Default(false);
+    P.Property(u"ButtonEffects", &T::ButtonEffects, &T::SetButtonEffects);
+    P.Property(u"ButtonStyle", &T::ButtonStyle, &T::SetButtonStyle).Default(cbsDownArrow);
+    P.Property(u"ButtonGlyph", &T::ButtonGlyph, &T::SetButtonGlyph).Stored([](T* Self) {
+        return Self->ButtonStyle() == cbsCustom;
+    });
+    P.Property(u"ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth).Default(0);
+    P.Property(u"CalendarAttributes", &T::CalendarAttributes, &T::SetCalendarAttributes);
+    P.Property(u"Controller", &T::Controller, &T::SetController);
+    P.Property(u"DisableThemes", &T::DisableThemes, &T::SetDisableThemes).Default(false);
+    P.Property(u"Frame", &T::Frame, &T::SetFrame);
+    P.Property(u"Interval", &T::Interval, &T::SetInterval);
+    P.Property(u"ShowButton", &T::ShowButton, &T::SetShowButton).Default(true);
+    P.Property(u"OnCalcBoldDay", &T::OnCalcBoldDay);
+    P.Property(u"OnCloseUp", &T::OnCloseUp);
+    P.Property(u"OnDropDown", &T::OnDropDown);
+    P.Property(u"OnMouseEnter", &T::OnMouseEnter);
+    P.Property(u"OnMouseLeave", &T::OnMouseLeave);
 }

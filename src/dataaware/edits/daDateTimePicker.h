@@ -12,11 +12,11 @@
 #include "platform/data/DB.h"
 #include "platform/gui/StdCtrls.h"
 
-enum TdaDTEditDataType : Byte { daDTEdtDateTime, daDTEdtDate, daDTEdtTime };
-enum TdaDTOption : Byte { daDTOAutoAdvance };
+DECLARE_ENUM(TdaDTEditDataType, Byte, daDTEdtDateTime, daDTEdtDate, daDTEdtTime)
+DECLARE_ENUM(TdaDTOption, Byte, daDTOAutoAdvance)
 using TdaDTOptions = TSet<TdaDTOption>;
-enum TdaDTCalAlignment : Byte { dadtaLeft, dadtaRight, dadtaCenter };
-enum TDTDateFormat : Byte { dfShort, dfLong };
+DECLARE_ENUM(TdaDTCalAlignment, Byte, dadtaLeft, dadtaRight, dadtaCenter)
+DECLARE_ENUM(TDTDateFormat, Byte, dfShort, dfLong)
 
 class TdaDBCustomDateTimePicker;
 class TdaPopupCalendar;
@@ -33,6 +33,7 @@ public:
 
 private:
     int FMinutesInterval = 1;
+    static void Published(TPublisher<TdaDTInterval>& P);
 };
 
 // What the drop-down calendar looks like; copied into it at every drop-down.
@@ -51,8 +52,10 @@ public:
     TdaPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
     void SetPopupYearOptions(TdaPopupYearOptions* Value) { FPopupYearOptions->Assign(Value); }
     TdaCalDayOfWeek FirstDayOfWeek = dadowLocaleDefault;
+    void Assign(TPersistent* Source) override;
 
 private:
+    static void Published(TPublisher<TdaCalendarOptions>& P);
     std::unique_ptr<TdaDateTimeColors> FColors;
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TdaPopupYearOptions> FPopupYearOptions;
@@ -128,6 +131,12 @@ public:
     bool AutoFillDateAndTime() const { return FAutoFillDateAndTime; }
     void SetAutoFillDateAndTime(bool Value) { FAutoFillDateAndTime = Value; }
     TdaCalendarOptions* CalendarAttributes() const { return FCalendarOptions.get(); }
+    void SetCalendarAttributes(TdaCalendarOptions* Value) { FCalendarOptions->Assign(Value); }
+    // Its frame settings go to this picker's frame (the controller keeps its controls' list).
+    TComponent* Controller() const { return FController; }
+    void SetController(TComponent* Value);
+    bool DisableThemes() const { return FDisableThemes; }
+    void SetDisableThemes(bool Value);
     TDTDateFormat DateFormat() const { return FDateFormat; }
     void SetDateFormat(TDTDateFormat Value);
     const String& DisplayFormat() const { return FDisplayFormat; }
@@ -135,6 +144,7 @@ public:
     int Epoch() const { return FEpoch; }
     void SetEpoch(int Value) { FEpoch = Value; }
     TdaDTInterval* Interval() const { return FInterval.get(); }
+    void SetInterval(TdaDTInterval* Value) { FInterval->Assign(Value); }
     TDateTime MaxDate() const { return FMaxDate; }
     void SetMaxDate(TDateTime Value);
     TDateTime MinDate() const { return FMinDate; }
@@ -169,7 +179,9 @@ public:
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int Value);
     TdaEditFrame* Frame() const { return FFrame.get(); }
+    void SetFrame(TdaEditFrame* Value) { FFrame->Assign(Value); }
     TdaComboButtonEffects* ButtonEffects() const { return FButtonEffects.get(); }
+    void SetButtonEffects(TdaButtonEffects* Value) { FButtonEffects->Assign(Value); }
     TNotifyEvent OnMouseEnter, OnMouseLeave;
 
     // ---- Services of the parts, the keys and the drop-down
@@ -275,6 +287,7 @@ protected:
     void WMSize(TWMSize& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
     void DoExit() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     // The working parts of one key.
@@ -342,6 +355,8 @@ private:
     bool OldShowHint = false;
     bool SetModifiedInChangeEvent = false;
     TDateTime CurrentDigitEditDateTime = 0;
+    TComponent* FController = nullptr;
+    bool FDisableThemes = false;
 };
 
 class TdaDBDateTimePicker : public TdaDBCustomDateTimePicker {
@@ -350,7 +365,8 @@ public:
     using TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker;
 
 private:
-    // The binding, so that a grid or a form can bind the picker by property name.
+    // Everything but the calendar, the drop-down state, the field, the button, the whole
+    // value, the options and the current part: a form keeps the rest.
     static void Published(TPublisher<TdaDBDateTimePicker>& P);
 };
 

@@ -56,6 +56,32 @@ void TdaDateTimeColors::Assign(TPersistent* Source) {
     if (auto* Cal = dynamic_cast<TdaMonthCalendar*>(FOwner)) Cal->Invalidate();
 }
 
+void TdaDateTimeColors::Published(TPublisher<TdaDateTimeColors>& P) {
+    P.Property(u"TextColor", &TdaDateTimeColors::TextColor, &TdaDateTimeColors::SetTextColor)
+        .As(ColorTypeInfo())
+        .Default(clWindowText);
+    P.Property(u"TitleBackColor", &TdaDateTimeColors::TitleBackColor, &TdaDateTimeColors::SetTitleBackColor)
+        .As(ColorTypeInfo())
+        .Default(clActiveCaption);
+    P.Property(u"TitleTextColor", &TdaDateTimeColors::TitleTextColor, &TdaDateTimeColors::SetTitleTextColor)
+        .As(ColorTypeInfo())
+        .Default(clWhite);
+    P.Property(u"MonthBackColor", &TdaDateTimeColors::MonthBackColor, &TdaDateTimeColors::SetMonthBackColor)
+        .As(ColorTypeInfo())
+        .Default(clWhite);
+    P.Property(u"TrailingTextColor", &TdaDateTimeColors::TrailingTextColor,
+               &TdaDateTimeColors::SetTrailingTextColor)
+        .As(ColorTypeInfo())
+        .Default(clInactiveCaptionText);
+}
+
+void TdaPopupYearOptions::Published(TPublisher<TdaPopupYearOptions>& P) {
+    P.Property(u"YearsPerColumn", &TdaPopupYearOptions::YearsPerColumn).Default(10);
+    P.Property(u"NumberColumns", &TdaPopupYearOptions::NumberColumns).Default(2);
+    P.Property(u"StartYear", &TdaPopupYearOptions::StartYear).Default(2000);
+    P.Property(u"ShowEditYear", &TdaPopupYearOptions::ShowEditYear).Default(false);
+}
+
 void TdaPopupYearOptions::Assign(TPersistent* Source) {
     auto* Other = dynamic_cast<TdaPopupYearOptions*>(Source);
     if (!Other) return TPersistent::Assign(Source);

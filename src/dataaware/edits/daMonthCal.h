@@ -13,28 +13,12 @@
 #include <array>
 #include <cmath>
 
-enum TdaMonthOption : Byte {
-    mdoDayState,
-    mdoWeekNumbers,
-    mdoNoToday,
-    mdoNoTodayCircle,
-    mdoMultiSelect,
-    mdoNoTrailingDates,
-    mdoShortDaysOfWeek,
-    mdoNoSelChangeOnNav
-};
+DECLARE_ENUM(TdaMonthOption, Byte, mdoDayState, mdoWeekNumbers, mdoNoToday, mdoNoTodayCircle, mdoMultiSelect,
+             mdoNoTrailingDates, mdoShortDaysOfWeek, mdoNoSelChangeOnNav)
 using TdaMonthOptions = TSet<TdaMonthOption>;
 
-enum TdaCalDayOfWeek : Byte {
-    dadowMonday,
-    dadowTuesday,
-    dadowWednesday,
-    dadowThursday,
-    dadowFriday,
-    dadowSaturday,
-    dadowSunday,
-    dadowLocaleDefault
-};
+DECLARE_ENUM(TdaCalDayOfWeek, Byte, dadowMonday, dadowTuesday, dadowWednesday, dadowThursday, dadowFriday,
+             dadowSaturday, dadowSunday, dadowLocaleDefault)
 
 using TCalcBoldDayEvent =
     std::function<void(TObject* Sender, TDateTime ADate, int Month, int Day, int Year, bool& Accept)>;
@@ -71,6 +55,7 @@ public:
 private:
     TComponent* FOwner;
     std::array<TColor, 6> FColors;
+    static void Published(TPublisher<TdaDateTimeColors>& P);
 };
 
 // The layout of the year pop-up.
@@ -84,6 +69,9 @@ public:
     bool ShowEditYear = false;
     void Assign(TPersistent* Source) override;
     int EffectiveStartYear() const;
+
+private:
+    static void Published(TPublisher<TdaPopupYearOptions>& P);
 };
 
 // A pop-up menu that knows whether it is open.

@@ -19,9 +19,11 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <typeinfo>
 
 namespace {
 
@@ -60,9 +62,7 @@ bool FontDiffers(TFont* A, TFont* B) {
 }
 
 // Markup characters of a value stand as entities, so that a value never becomes markup.
-String Escape(const String& S) {
-    String Out;
-    Out.reserve(S.size());
+void AppendEscaped(String& Out, StringView S) {
     for (Char C : S)
         switch (C) {
         case u'&':
@@ -80,6 +80,12 @@ String Escape(const String& S) {
         default:
             Out += C;
         }
+}
+
+String Escape(const String& S) {
+    String Out;
+    Out.reserve(S.size());
+    AppendEscaped(Out, S);
     return Out;
 }
 
@@ -96,11 +102,19 @@ String ReplaceAll(const String& S, const String& From, const String& To) {
     return Out;
 }
 
-// Up to 15 significant digits, always with a point.
-String DecimalText(double V) {
+// Up to 15 significant digits, always with a point (printf's "%.15g", without its locale
+// lookups: a spreadsheet export writes one per number cell).
+void AppendDecimalText(String& Out, double V) {
     char Buf[40];
-    std::snprintf(Buf, sizeof Buf, "%.15g", V);
-    return Utf8ToString(Buf);
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::general, 15);
+    for (const char* P = Buf; P != R.ptr; ++P)
+        Out += Char(*P);
+}
+
+String DecimalText(double V) {
+    String Out;
+    AppendDecimalText(Out, V);
+    return Out;
 }
 
 String Pad(const String& S, int Width, bool Right) {
@@ -134,27 +148,30 @@ String XmlDateTime(TField* F) {
 
 } // namespace
 
-TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
-    TEncoding* E = TEncoding::Unicode();
+namespace {
+
+TEncoding* ExportEncoding(TdaGridExportEnocodingType Encoding) {
     switch (Encoding) {
     case daetDefault:
-        E = TEncoding::ANSI();
-        break;
+        return TEncoding::ANSI();
     case daetASCII:
-        E = TEncoding::ASCII();
-        break;
+        return TEncoding::ASCII();
     case daetBigEndianUnicode:
-        E = TEncoding::BigEndianUnicode();
-        break;
+        return TEncoding::BigEndianUnicode();
     case daetUTF7:
-        E = TEncoding::UTF7();
-        break;
+        return TEncoding::UTF7();
     case daetUTF8:
-        E = TEncoding::UTF8();
-        break;
+        return TEncoding::UTF8();
     case daetUnicode:
         break;
     }
+    return TEncoding::Unicode();
+}
+
+} // namespace
+
+TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
+    TEncoding* E = ExportEncoding(Encoding);
     TBytes Out = E->GetPreamble();
     TBytes Body = E->GetBytes(Text);
     Out.insert(Out.end(), Body.begin(), Body.end());
@@ -201,21 +218,36 @@ String TdaExportOptions::EffectiveFileName() const {
     return Name + u".txt";
 }
 
-String TdaExportOptions::QuoteValue(const String& Value) const {
-    if (!FOptions.Contains(esoDblQuoteFields)) return Value;
-    if (Value.empty()) return FDelimiter.empty() && FExportType == dagetTxt ? u"\"\"" : String();
-    // One pass and one allocation: this runs for every cell of an export.
-    String Out;
-    Out.reserve(Value.size() + 2);
+namespace {
+
+// Value as QuoteValue gives it, appended to Out: the writer's own path for every cell.
+void AppendQuoted(String& Out, StringView Value, bool Quote, bool FixedText) {
+    if (!Quote) {
+        Out.append(Value);
+        return;
+    }
+    if (Value.empty()) {
+        if (FixedText) Out += u"\"\"";
+        return;
+    }
     Out += u'"';
     size_t P = 0, Q;
-    while ((Q = Value.find(u'"', P)) != String::npos) {
-        Out.append(Value, P, Q - P + 1);
+    while ((Q = Value.find(u'"', P)) != StringView::npos) {
+        Out.append(Value.substr(P, Q - P + 1));
         Out += u'"';
         P = Q + 1;
     }
-    Out.append(Value, P, String::npos);
+    Out.append(Value.substr(P));
     Out += u'"';
+}
+
+} // namespace
+
+String TdaExportOptions::QuoteValue(const String& Value) const {
+    if (!FOptions.Contains(esoDblQuoteFields)) return Value;
+    String Out;
+    Out.reserve(Value.size() + 2);
+    AppendQuoted(Out, Value, true, FDelimiter.empty() && FExportType == dagetTxt);
     return Out;
 }
 
@@ -252,6 +284,9 @@ struct TExportColumn {
     TField* Field;
     // What stays the same for every row of an HTML export, made once.
     String Type, Params, CellHead, WidthAttr;
+    // Fixed-width text: the column's width and alignment.
+    int TextWidth = 0;
+    bool TextRight = false;
 };
 
 } // namespace
@@ -311,6 +346,9 @@ private:
 
     // Text
     void TextRow(int RecNo, bool Header);
+    // The options object's own quoting, unless a descendant quotes its own way.
+    bool FOwnQuoting = false;
+    String FCell;
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
@@ -334,17 +372,34 @@ private:
     // does not grow with the records; SYLK is completed at its end and kept whole.
     TStream* FStream = nullptr;
     bool FPreambleDone = false;
+    TBytes FBytes;
     void Flush(bool Final);
 };
 
 void TdaExportWriter::Flush(bool Final) {
     if (!FStream || (!Final && Out.size() < 32768)) return;
     const bool Sylk = O.ExportType() == dagetSYLK;
-    TBytes Bytes = Sylk ? TEncoding::ANSI()->GetBytes(Out) : daExportEncode(Out, O.Encoding());
-    size_t Skip = 0;
-    if (FPreambleDone && !Sylk) Skip = daExportEncode(String(), O.Encoding()).size();
+    if (!FPreambleDone && !Sylk) {
+        const TBytes Preamble = daExportEncode(String(), O.Encoding());
+        FStream->WriteBuffer(Preamble.data(), Int64(Preamble.size()));
+    }
     FPreambleDone = true;
-    FStream->WriteBuffer(Bytes.data() + Skip, Int64(Bytes.size() - Skip));
+    const TdaGridExportEnocodingType Enc = O.Encoding();
+    if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
+        // UTF-16 units pass through as they are: straight into one reused buffer.
+        FBytes.resize(Out.size() * 2);
+        const int Low = Enc == daetUnicode ? 0 : 1;
+        Byte* B = FBytes.data();
+        for (const Char C : Out) {
+            B[Low] = Byte(C & 0xFF);
+            B[1 - Low] = Byte(C >> 8);
+            B += 2;
+        }
+        FStream->WriteBuffer(FBytes.data(), Int64(FBytes.size()));
+    } else {
+        const TBytes Bytes = (Sylk ? TEncoding::ANSI() : ExportEncoding(Enc))->GetBytes(Out);
+        FStream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    }
     Out.clear();
 }
 
@@ -369,8 +424,13 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F, {}, {}, {}});
+        Cols.push_back({I, F, {}, {}, {}, {}, 0, false});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
+    }
+    FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
+    for (TExportColumn& C : Cols) {
+        C.TextWidth = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
+        C.TextRight = FieldAlignment(C.Field) != taLeftJustify;
     }
     switch (Type) {
     case dagetTxt:
@@ -503,12 +563,17 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
-        const String V = O.QuoteValue(Header ? ReplaceAll(Label(C), u"~", u" ") : G.GetFieldValue(C.DataCol));
-        if (Fixed) {
-            const int W = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
-            Out += Pad(V, W, FieldAlignment(C.Field) != taLeftJustify);
+        if (Header) {
+            FCell = ReplaceAll(Label(C), u"~", u" ");
         } else {
-            Out += V;
+            FCell = G.GetFieldValue(C.DataCol);
+        }
+        if (Fixed) {
+            Out += Pad(O.QuoteValue(FCell), C.TextWidth, C.TextRight);
+        } else if (FOwnQuoting) {
+            AppendQuoted(Out, FCell, Has(esoDblQuoteFields), false);
+        } else {
+            Out += O.QuoteValue(FCell);
         }
         if (LastMapped(C)) continue;
         if (Fixed)
@@ -740,35 +805,35 @@ void TdaExportWriter::XmlRow() {
     for (const TExportColumn& C : Cols) {
         TField* F = C.Field;
         const TFieldType T = F->DataType();
-        const bool Null = F->IsNull();
-        String Text;
         const String* StyleId = &SDefault;
         const String* DataType = &TString;
         if (IsDateType(T)) {
             StyleId = T == ftTime ? &STime : &SDate;
             DataType = &TDate;
-            if (!Null) Text = XmlDateTime(F);
         } else if (IsNumericType(T)) {
             StyleId = dynamic_cast<TCurrencyField*>(F) ? &SCurrency : &SFloat;
             DataType = &TNumber;
-            if (!Null) Text = T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd
-                                  ? DecimalText(F->AsFloat())
-                                  : F->AsString();
-        } else {
-            Text = Escape(F->AsString());
         }
         Out += u"   <Cell ss:StyleID=\"";
         Out += *StyleId;
         // A null value has no data: an empty number or date is not one.
-        if (Null) {
+        if (F->IsNull()) {
             Out += u"\"/>";
-        } else {
-            Out += u"\"><Data ss:Type=";
-            Out += *DataType;
-            Out += u'>';
-            Out += Text;
-            Out += u"</Data></Cell>";
+            Out += CRLF;
+            continue;
         }
+        Out += u"\"><Data ss:Type=";
+        Out += *DataType;
+        Out += u'>';
+        if (IsDateType(T))
+            Out += XmlDateTime(F);
+        else if (T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd)
+            AppendDecimalText(Out, F->AsFloat());
+        else if (IsNumericType(T))
+            Out += F->AsString();
+        else
+            AppendEscaped(Out, F->AsString());
+        Out += u"</Data></Cell>";
         Out += CRLF;
     }
     Out += u"   </Row>";
@@ -917,13 +982,29 @@ void TdaExportWriter::SylkRow(int RecNo) {
     for (size_t I = 0; I < Cols.size(); ++I) {
         const TExportColumn& C = Cols[I];
         TField* F = C.Field;
-        CellAttributes(C, RecNo);
-        const int FN = FontNo(&WorkFont);
+        // Without colour events every cell has the grid's font, whose number is known.
+        int FN = GridFontNo;
+        if (Has(esoDynamicColors)) {
+            CellAttributes(C, RecNo);
+            FN = FontNo(&WorkFont);
+        }
         const TFieldType T = F->DataType();
-        const String X = IntToStr(int(I) + 1 + Shift);
         const bool Formatted = T == ftFloat || T == ftCurrency || T == ftBCD || IsDateType(T) || T == ftFMTBcd;
-        Out += (Formatted ? u"F;P" + IntToStr(FieldFormat[size_t(C.DataCol)]) + u";SLTRBM" : String(u"F;SLTRBM")) +
-               IntToStr(FN) + u";FG0" + AlignCh(FieldAlignment(F)) + u";Y" + Y + u";X" + X + CRLF;
+        if (Formatted) {
+            Out += u"F;P";
+            Out += IntToStr(FieldFormat[size_t(C.DataCol)]);
+        } else {
+            Out += u"F";
+        }
+        Out += u";SLTRBM";
+        Out += IntToStr(FN);
+        Out += u";FG0";
+        Out += AlignCh(FieldAlignment(F));
+        Out += u";Y";
+        Out += Y;
+        Out += u";X";
+        Out += IntToStr(int(I) + 1 + Shift);
+        Out += CRLF;
         if (F->IsNull()) {
             Out += u"C;K\"\"" + CRLF;
             continue;
@@ -952,7 +1033,9 @@ void TdaExportWriter::SylkRow(int RecNo) {
         case ftFMTBcd:
         case ftDateTime:
         case ftTimeStamp:
-            Out += u"C;K" + DecimalText(F->AsFloat()) + CRLF;
+            Out += u"C;K";
+            AppendDecimalText(Out, F->AsFloat());
+            Out += CRLF;
             break;
         case ftDate:
             Out += u"C;K" + IntToStr(int(std::trunc(F->AsDateTime()))) + CRLF;

@@ -561,7 +561,10 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes) {
 
 // ---- TSafeFileStream ----
 
-struct TSafeFileStream::TState : TSafeTemp {};
+struct TSafeFileStream::TState : TSafeTemp {
+    // Written bytes whose way to the disk has not been started yet, and where they begin.
+    Int64 Pending = 0, PendingStart = 0;
+};
 
 TSafeFileStream::TSafeFileStream(const String& AFileName)
     : THandleStream(-1), FFileName(AFileName), FState(std::make_unique<TState>()) {
@@ -581,6 +584,16 @@ Int64 TSafeFileStream::Write(const void* Buffer, Int64 Count) {
         FHandle = -1;
         RaiseCreateError(FFileName);
     }
+#ifdef __linux__
+    // A large file starts on its way to the disk while the rest is still being made, so that
+    // the flush at Commit waits for little. Only a start: Commit still flushes it all.
+    FState->Pending += Count;
+    if (FState->Pending >= (Int64(1) << 20)) {
+        sync_file_range(FState->Fd, FState->PendingStart, FState->Pending, SYNC_FILE_RANGE_WRITE);
+        FState->PendingStart += FState->Pending;
+        FState->Pending = 0;
+    }
+#endif
     return Count;
 }
 

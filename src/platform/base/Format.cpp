@@ -460,7 +460,63 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
     return FloatToStrF(Value, Format, Precision, Digits, FormatSettings);
 }
 
+// FloatToStrF(Value, ffGeneral, 15, 0) for a value whose shortest text has at most 15 digits
+// (nearly every value met), made in one buffer: data exports format one per cell. False for
+// the rest, which need the rounding of the general path.
+static bool ShortFloatText(double Value, Char DecimalSep, String& Out) {
+    if (!std::isfinite(Value) || Value == 0) return false;
+    char Sci[40];
+    const auto Res = std::to_chars(Sci, Sci + sizeof Sci, std::fabs(Value), std::chars_format::scientific);
+    char Digits[MaxDoubleDigits + 1];
+    int Count = 0;
+    const char* C = Sci;
+    Digits[Count++] = *C++; // "d[.ddd]e[+-]xx"
+    if (*C == '.')
+        for (++C; *C != 'e'; ++C)
+            Digits[Count++] = *C;
+    if (Count > 15) return false;
+    int E10 = 0;
+    std::from_chars(C + 1 + (C[1] == '+'), Res.ptr, E10);
+    const int Exponent = E10 + 1; // value = 0.D1D2... x 10^Exponent
+    Char Buf[48];
+    int N = 0;
+    if (Value < 0) Buf[N++] = u'-';
+    if (Exponent > 15 || Exponent < -3) {
+        Buf[N++] = Char(Digits[0]);
+        if (Count > 1) {
+            Buf[N++] = DecimalSep;
+            for (int K = 1; K < Count; ++K)
+                Buf[N++] = Char(Digits[K]);
+        }
+        Buf[N++] = u'E';
+        if (E10 < 0) Buf[N++] = u'-';
+        char Exp[8];
+        const auto E = std::to_chars(Exp, Exp + sizeof Exp, E10 < 0 ? -E10 : E10);
+        for (const char* P = Exp; P != E.ptr; ++P)
+            Buf[N++] = Char(*P);
+    } else if (Exponent <= 0) {
+        Buf[N++] = u'0';
+        Buf[N++] = DecimalSep;
+        for (int K = Exponent; K < 0; ++K)
+            Buf[N++] = u'0';
+        for (int K = 0; K < Count; ++K)
+            Buf[N++] = Char(Digits[K]);
+    } else {
+        for (int K = 0; K < Exponent; ++K)
+            Buf[N++] = K < Count ? Char(Digits[K]) : u'0';
+        if (Count > Exponent) {
+            Buf[N++] = DecimalSep;
+            for (int K = Exponent; K < Count; ++K)
+                Buf[N++] = Char(Digits[K]);
+        }
+    }
+    Out.assign(Buf, size_t(N));
+    return true;
+}
+
 String FloatToStr(double Value, const TFormatSettings& FS) {
+    String Out;
+    if (ShortFloatText(Value, FS.DecimalSeparator, Out)) return Out;
     return FloatToStrF(Value, ffGeneral, 15, 0, FS);
 }
 

@@ -1030,6 +1030,12 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* Field, TBlobStreamMo
 
 void TDataSet::DataEvent(TDataEvent Event, TField* Field) {
     if (FDisableCount > 0 && Event != deUpdateRecord && Event != deCheckBrowseMode) return;
+    // One source (the usual case) needs no copy of the list to survive its own removal; this
+    // runs on every move.
+    if (FDataSources.size() == 1) {
+        FDataSources.front()->DataEvent(Event, Field);
+        return;
+    }
     for (TDataSource* S : std::vector<TDataSource*>(FDataSources))
         S->DataEvent(Event, Field);
 }
@@ -1075,8 +1081,11 @@ void TDataSource::Edit() {
 
 void TDataSource::DataEvent(TDataEvent Event, TField* Field) {
     if (Event == deUpdateState && OnStateChange) OnStateChange(this);
-    for (TDataLink* L : std::vector<TDataLink*>(FLinks))
-        L->DataEvent(Event, Field);
+    if (FLinks.size() == 1)
+        FLinks.front()->DataEvent(Event, Field); // as the copy below would, without making one
+    else
+        for (TDataLink* L : std::vector<TDataLink*>(FLinks))
+            L->DataEvent(Event, Field);
     if ((Event == deDataSetChange || Event == deDataSetScroll || Event == deRecordChange ||
          Event == deFieldChange) &&
         OnDataChange)

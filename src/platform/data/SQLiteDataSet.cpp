@@ -160,6 +160,7 @@ void TSQLiteDataSet::PrepareConnection() {
     // Filters and queries select what the in-memory dataset's filter selects: LIKE compares
     // letters exactly (UPPER on both sides ignores case), and UPPER knows every alphabet.
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const char* Name : {"upper", "UPPER"})
         sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper, nullptr,
                                 nullptr);
@@ -380,9 +381,18 @@ void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant
             Values[size_t(I)] = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, C)));
             break;
         }
-        default:
-            Values[size_t(I)] = Utf8ToString(std::string_view(
-                reinterpret_cast<const char*>(sqlite3_column_text(S, C)), size_t(sqlite3_column_bytes(S, C))));
+        default: {
+            // Decoded into one reused buffer, so that the value's own text is the only string
+            // made for it (a scan reads every cell); text holding a NUL goes the long way.
+            static thread_local String Text;
+            Text.clear();
+            AppendUtf8(Text, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, C)),
+                                              size_t(sqlite3_column_bytes(S, C))));
+            if (Text.find(Char(0)) == String::npos)
+                Values[size_t(I)] = Variant(Text.c_str());
+            else
+                Values[size_t(I)] = Text;
+        }
         }
     }
 }

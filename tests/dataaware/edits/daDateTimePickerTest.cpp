@@ -4,7 +4,10 @@
 
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Filer.h"
 #include "platform/base/Format.h"
+#include "platform/base/Streams.h"
+#include "platform/base/TypeInfo.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -767,4 +770,119 @@ TEST_F(Picker, ATransparentPickerClearsItsOldTextWhenTheTextChanges) {
     const TRect ShortInk = InkBox(Short->Canvas(), Text, clAqua);
     ASSERT_FALSE(IsRectEmpty(ShortInk));
     EXPECT_LT(ShortInk.Right, LongInk.Right - 10);
+}
+
+namespace {
+
+// The picker's properties as a stored form definition keeps them, and read back into another.
+std::string Stored(TPersistent* Instance) {
+    TBytesStream Out;
+    {
+        TWriter Writer(&Out);
+        Writer.WriteProperties(Instance);
+    }
+    return std::string(Out.Bytes().begin(), Out.Bytes().end());
+}
+
+void Restore(const std::string& Bytes, TPersistent* Instance) {
+    TBytesStream In(TBytes(Bytes.begin(), Bytes.end()));
+    TReader Reader(&In);
+    Reader.ReadProperties(Instance);
+}
+
+} // namespace
+
+TEST_F(Picker, AFormKeepsEveryPublishedSettingAndAnUnboundValue) {
+    const std::string Defaults = Stored(P);
+    for (const char* Name : {"UnboundDataType", "DateFormat", "MinDate", "MaxDate", "Date", "Time", "ButtonStyle",
+                             "ButtonGlyph", "ButtonWidth", "ShowButton", "AutoFillDateAndTime", "DisableThemes",
+                             "Interval.MinutesInterval", "CalendarAttributes.Options", "CalendarAttributes.Alignment",
+                             "CalendarAttributes.Colors.TextColor", "CalendarAttributes.PopupYearOptions.StartYear"})
+        EXPECT_EQ(Defaults.find(Name), std::string::npos) << Name << " is at its default and not kept";
+    for (const char16_t* Hidden : {u"Calendar", u"DroppedDown", u"Field", u"Button", u"DateTime", u"Options",
+                                   u"TokenPos"})
+        EXPECT_FALSE(IsPublishedProp(P, Hidden)) << U8(Hidden);
+
+    SetEnumProp(P, u"UnboundDataType", u"daDTEdtDateTime");
+    SetEnumProp(P, u"DateFormat", u"dfLong");
+    SetStrProp(P, u"DisplayFormat", u"yyyy-mm-dd hh:nn");
+    SetOrdProp(P, u"Epoch", 1930);
+    SetFloatProp(P, u"MinDate", D(2020, 1, 1));
+    SetFloatProp(P, u"MaxDate", D(2030, 12, 31));
+    SetFloatProp(P, u"Date", D(2024, 2, 29));
+    SetFloatProp(P, u"Time", EncodeTime(13, 45, 0, 0));
+    SetOrdProp(P, u"AutoFillDateAndTime", 1);
+    SetEnumProp(P, u"ButtonStyle", u"cbsEllipsis");
+    SetOrdProp(P, u"ButtonWidth", 21);
+    SetOrdProp(P, u"ShowButton", 0);
+    SetOrdProp(P, u"DisableThemes", 1);
+    auto* Interval = dynamic_cast<TdaDTInterval*>(GetObjectProp(P, u"Interval"));
+    auto* Calendar = dynamic_cast<TdaCalendarOptions*>(GetObjectProp(P, u"CalendarAttributes"));
+    ASSERT_TRUE(Interval && Calendar);
+    SetOrdProp(Interval, u"MinutesInterval", 15);
+    SetOrdProp(Interval, u"RoundMinutes", 1);
+    SetEnumProp(Calendar, u"Alignment", u"dadtaRight");
+    SetSetProp(Calendar, u"Options", u"[mdoWeekNumbers,mdoNoToday]");
+    SetEnumProp(Calendar, u"FirstDayOfWeek", u"dadowMonday");
+    SetOrdProp(Calendar->Colors(), u"TitleBackColor", clRed);
+    SetOrdProp(Calendar->PopupYearOptions(), u"NumberColumns", 3);
+    Calendar->Font()->SetSize(13);
+    EXPECT_EQ(Stamp(P->DateTime()), "2024-02-29 13:45:00");
+
+    auto* Again = new TdaDBDateTimePicker(Form.get());
+    Restore(Stored(P), Again);
+    EXPECT_EQ(Again->UnboundDataType(), daDTEdtDateTime);
+    EXPECT_EQ(Again->DateFormat(), dfLong);
+    EXPECT_EQ(Again->DisplayFormat(), u"yyyy-mm-dd hh:nn");
+    EXPECT_EQ(Again->Epoch(), 1930);
+    EXPECT_EQ(Stamp(Again->MinDate()), "2020-01-01 00:00:00");
+    EXPECT_EQ(Stamp(Again->MaxDate()), "2030-12-31 00:00:00");
+    EXPECT_EQ(Stamp(Again->DateTime()), "2024-02-29 13:45:00");
+    EXPECT_EQ(Again->Text(), u"2024-02-29 13:45");
+    EXPECT_TRUE(Again->AutoFillDateAndTime());
+    EXPECT_EQ(Again->ButtonStyle(), cbsEllipsis);
+    EXPECT_EQ(Again->ButtonWidth(), 21);
+    EXPECT_FALSE(Again->ShowButton());
+    EXPECT_TRUE(Again->DisableThemes());
+    EXPECT_EQ(Again->Interval()->MinutesInterval(), 15);
+    EXPECT_TRUE(Again->Interval()->RoundMinutes);
+    EXPECT_EQ(Again->CalendarAttributes()->Alignment, dadtaRight);
+    EXPECT_EQ(Again->CalendarAttributes()->Options, (TdaMonthOptions{mdoWeekNumbers, mdoNoToday}));
+    EXPECT_EQ(Again->CalendarAttributes()->FirstDayOfWeek, dadowMonday);
+    EXPECT_EQ(Again->CalendarAttributes()->Colors()->TitleBackColor(), clRed);
+    EXPECT_EQ(Again->CalendarAttributes()->PopupYearOptions()->NumberColumns, 3);
+    EXPECT_EQ(Again->CalendarAttributes()->Font()->Size(), 13);
+}
+
+TEST_F(Picker, AFormKeepsNoValueForAnEmptyOrBoundPickerAndTheGlyphOnlyWhenCustom) {
+    // Empty: read back, it stays empty rather than showing day 0.
+    auto* Empty = new TdaDBDateTimePicker(Form.get());
+    Empty->SetParent(Form.get());
+    Restore(Stored(P), Empty);
+    EXPECT_EQ(Empty->DateTime(), 0);
+    EXPECT_EQ(Empty->Text(), u"");
+
+    // Bound: the field's value is not the form's to keep.
+    TMemDataSet DS(nullptr);
+    DS.FieldDefs().Add(u"DAY", ftDateTime);
+    DS.Open();
+    DS.Append();
+    DS.FieldByName(u"DAY")->SetAsDateTime(D(2025, 5, 1, 8, 30));
+    DS.Post();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(&DS);
+    P->SetDataSource(&Source);
+    P->SetDataField(u"DAY");
+    EXPECT_EQ(Stamp(P->DateTime()), "2025-05-01 08:30:00");
+    const std::string Bound = Stored(P);
+    // Names are stored after their length.
+    EXPECT_EQ(Bound.find("\x04" "Date"), std::string::npos);
+    EXPECT_EQ(Bound.find("\x04" "Time"), std::string::npos);
+    EXPECT_NE(Bound.find("DataField"), std::string::npos);
+    P->SetDataSource(nullptr);
+
+    // The glyph belongs to the form only when it is the button's own.
+    EXPECT_FALSE(IsStoredProp(P, u"ButtonGlyph"));
+    P->SetButtonStyle(cbsCustom);
+    EXPECT_TRUE(IsStoredProp(P, u"ButtonGlyph"));
 }

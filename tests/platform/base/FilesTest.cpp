@@ -526,6 +526,26 @@ TEST(SafeFileStream, CommitReplacesTheFileAndAbandoningLeavesIt) {
     EXPECT_EQ(ListFolder(T.Path()), std::vector<std::string>{"rows.txt"});
 }
 
+TEST(SafeFileStream, ALargeFileWrittenInPiecesIsCommittedWhole) {
+    TTempFolder T;
+    std::string Expected;
+    {
+        TSafeFileStream S(T / "big.bin");
+        std::string Piece(65536, '\0');
+        for (int I = 0; I < 50; ++I) { // past the points where writing to the disk starts early
+            for (size_t K = 0; K < Piece.size(); ++K)
+                Piece[K] = char('a' + (I + int(K)) % 26);
+            S.WriteBuffer(Piece.data(), Int64(Piece.size()));
+            Expected += Piece;
+        }
+        S.WriteBuffer("end", 3);
+        Expected += "end";
+        S.Commit();
+    }
+    EXPECT_TRUE(ReadBytes(T.Sys("big.bin")) == Expected);
+    EXPECT_EQ(ListFolder(T.Path()), std::vector<std::string>{"big.bin"});
+}
+
 TEST(SafeFileStream, FailuresRaiseWithFileAndReasonAndKeepTheOldFile) {
     TTempFolder T;
     const String Missing = T / "missing/rows.txt";

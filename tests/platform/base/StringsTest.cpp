@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -341,6 +343,37 @@ TEST(Strings, FloatToStrGeneralFormat) {
     FS.DecimalSeparator = u',';
     EXPECT_EQ(FloatToStr(-1.25, FS), u"-1,25");
     EXPECT_EQ(FloatToStr(1.25e-7, FS), u"1,25E-7");
+}
+
+// FloatToStr makes the usual values in a buffer of its own; its text is the general format's
+// to the byte, at the edges of fixed and exponent form, of the 15 digits, and for bit patterns
+// across the whole range.
+TEST(Strings, FloatToStrIsTheGeneralFormatAtFifteenDigits) {
+    std::vector<double> Values = {1e-3, 9.99e-4, 1e-4, 0.00012345, 1e-5, 1e14, 999999999999999.0, 1e15,
+                                  123456789012345.0, 1234567890123456.0, 0.1 + 0.2, 1.005, 2.675, 12345.25,
+                                  -0.000123, 4.9406564584124654e-324, 2.2250738585072014e-308, 1e21, 1e-7,
+                                  9007199254740993.0, 100.5, 0.5, 7.0};
+    for (int I = -30; I <= 30; ++I)
+        Values.push_back(std::pow(10.0, I) * 1.5);
+    for (int I = 1; I <= 2000; ++I)
+        Values.push_back(I * 0.25);
+    UInt64 Bits = 0x9E3779B97F4A7C15ull;
+    for (int I = 0; I < 20000; ++I) {
+        Bits ^= Bits << 13;
+        Bits ^= Bits >> 7;
+        Bits ^= Bits << 17;
+        double D;
+        std::memcpy(&D, &Bits, sizeof D);
+        Values.push_back(D);
+        Values.push_back(double(float(D))); // fewer digits, like most stored values
+    }
+    TFormatSettings Comma;
+    Comma.DecimalSeparator = u',';
+    for (double V : Values)
+        for (double S : {V, -V}) {
+            ASSERT_EQ(FloatToStr(S), FloatToStrF(S, ffGeneral, 15, 0)) << S;
+            ASSERT_EQ(FloatToStr(S, Comma), FloatToStrF(S, ffGeneral, 15, 0, Comma)) << S;
+        }
 }
 
 TEST(Strings, FloatToStrFFormats) {

@@ -245,3 +245,19 @@ TEST(SQLiteDataSet, FilterTextAndQueryTextSelectTheSameRecords) {
         EXPECT_FALSE(Selected.empty()) << StringToUtf8(Text);
     }
 }
+
+TEST(SQLiteDataSet, TextCellsReadBackWholeAlsoWithANulInside) {
+    TComponent Owner(nullptr);
+    TDataSet* DS = MakeSQLiteDataSet(&Owner, {{1, u"", 1}, {2, u"", 2}});
+    const std::string File = StringToUtf8(static_cast<TSQLiteDataSet*>(DS)->DatabaseName());
+    // char(0) puts a NUL into the text; the letters around it and after it stay.
+    Sqlite3Program(File, "UPDATE items SET NOTES = 'left' || char(0) || 'right' WHERE ID = 1;"
+                         "UPDATE items SET NOTES = 'Bj' || char(246) || 'rn, a longer note than the first' "
+                         "WHERE ID = 2;");
+    DS->Open();
+    EXPECT_EQ(DS->FieldByName(u"NOTES")->AsString(), String(u"left\0right", 10));
+    DS->Next();
+    EXPECT_EQ(DS->FieldByName(u"NOTES")->AsString(), u"Bj\u00f6rn, a longer note than the first");
+    DS->First();
+    EXPECT_EQ(DS->FieldByName(u"NOTES")->AsString().size(), 10u);
+}
