@@ -46,6 +46,10 @@ int TextHeightIn(const TFont& F) {
     if (HaveGui()) return F.Engine()->Metric.tmHeight;
     return F.Size() * F.PixelsPerInch() / 72 + 4;
 }
+int TextDescentIn(const TFont& F) {
+    if (HaveGui()) return F.Engine()->Metric.tmDescent;
+    return TextHeightIn(F) / 5;
+}
 
 // The name cut short with an ellipsis to fit Max pixels.
 String Elided(const TFont& F, const String& S, int Max) {
@@ -69,6 +73,12 @@ public:
         const int Pad = Scaled(PadPx, Dpi);
         return TSize{std::max(Scaled(IconPx, Dpi), TextW) + 2 * Pad,
                      Pad + Scaled(IconPx, Dpi) + Scaled(GapPx, Dpi) + TextHeightIn(F) + Pad};
+    }
+
+    int Descent(int Dpi) const override {
+        TFont F;
+        CaptionFont(F, Dpi);
+        return TextDescentIn(F) + Scaled(PadPx, Dpi);
     }
 
     void Draw(TCanvas* C, const TRect& R, int Dpi, bool Selected) const override {

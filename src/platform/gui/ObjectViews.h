@@ -13,6 +13,9 @@ public:
     virtual ~TObjectView() = default;
     // The box in the pixels of a device of Dpi dots per inch.
     virtual TSize Size(int Dpi) const = 0;
+    // How far the box reaches below the baseline of the text around it (an icon's name stands
+    // on that baseline; a picture stands on it).
+    virtual int Descent(int) const { return 0; }
     // Draws the box into R (of Size(Dpi)); Selected: highlighted as the selection.
     virtual void Draw(TCanvas* C, const TRect& R, int Dpi, bool Selected) const = 0;
 };

@@ -93,7 +93,8 @@ bool IsWordChar(Char C) {
 }
 
 // An embedded object stands in the text as one RtfObjectChar whose format carries it: it is laid
-// out, hit and drawn as one box of its view's size, sitting on the line's baseline.
+// out, hit and drawn as one box of its view's size, standing on the line's baseline (reaching
+// below it by the view's descent).
 bool IsObjectText(const String& Text, const TRtfCharFormat& Format) {
     return Format.Object && Text.size() == 1 && Text[0] == RtfObjectChar;
 }
@@ -103,7 +104,8 @@ TSize ObjectBox(const TRtfCharFormat& Format, int Dpi) { return ObjectViewOf(For
 void DrawObjectBox(TCanvas* C, const TRtfCharFormat& Format, int X, int Baseline, int Dpi, bool Selected) {
     const auto View = ObjectViewOf(Format.Object);
     const TSize S = View->Size(Dpi);
-    View->Draw(C, TRect(X, Baseline - S.cy, X + S.cx, Baseline), Dpi, Selected);
+    const int Bottom = Baseline + View->Descent(Dpi);
+    View->Draw(C, TRect(X, Bottom - S.cy, X + S.cx, Bottom), Dpi, Selected);
 }
 
 // A letter, digit or underscore: what a whole-word search does not allow beside a match.
@@ -1108,9 +1110,13 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
             for (const TPiece& Pc : Line.Pieces) {
                 M.Use(Pc.Format);
                 Ascent = std::max(Ascent, M.Ascent());
-                // An object's box stands on the baseline: the line grows to hold it.
-                if (IsObjectText(Pc.Text, Pc.Format)) Ascent = std::max(Ascent, ObjectBox(Pc.Format, Dpi).cy);
                 Height = std::max(Height, M.Height() - M.Ascent());
+                // The line grows to hold an object's box above and below the baseline.
+                if (IsObjectText(Pc.Text, Pc.Format)) {
+                    const int Below = ObjectViewOf(Pc.Format.Object)->Descent(Dpi);
+                    Ascent = std::max(Ascent, ObjectBox(Pc.Format, Dpi).cy - Below);
+                    Height = std::max(Height, Below);
+                }
             }
             if (!Line.Pieces.empty()) Height += Ascent;
             // Line spacing: the extra room goes above the text.

@@ -158,6 +158,10 @@ TEST_F(TObjectBoxFixture, TheScreenShowsTheIconAndTheNameAndHighlightsASelectedO
     EXPECT_EQ(CountPixels(*Picture, NameBand, Dark), CountPixels(*Picture, TRect(NameBand.Left, NameBand.Top, NameBand.Right, NameBand.Bottom + 20), Dark))
         << "nothing of the name below the box";
 
+    // The name stands on the baseline of the text beside it (neither has descenders).
+    const TRect Before = InkBox(Picture->Canvas(), TRect(4, Top, Left, SecondLineTop(R)), clWindow);
+    EXPECT_EQ(InkBox(Picture->Canvas(), NameBand, clWindow).Bottom, Before.Bottom);
+
     // Selected, the box shows in the selection's colours.
     R->SetFocus();
     R->SetSelStart(ObjectPos);
