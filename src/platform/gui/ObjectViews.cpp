@@ -67,12 +67,16 @@ public:
     TIconView(String Caption, std::vector<String> Icons) : FCaption(std::move(Caption)), FIcons(std::move(Icons)) {}
 
     TSize Size(int Dpi) const override {
+        // Asked for on every layout: measured once per resolution.
+        auto It = FSizes.find(Dpi);
+        if (It != FSizes.end()) return It->second;
         TFont F;
         CaptionFont(F, Dpi);
         const int TextW = TextWidthIn(F, Elided(F, FCaption, Scaled(MaxCaptionPx, Dpi)));
         const int Pad = Scaled(PadPx, Dpi);
-        return TSize{std::max(Scaled(IconPx, Dpi), TextW) + 2 * Pad,
-                     Pad + Scaled(IconPx, Dpi) + Scaled(GapPx, Dpi) + TextHeightIn(F) + Pad};
+        const TSize S{std::max(Scaled(IconPx, Dpi), TextW) + 2 * Pad,
+                      Pad + Scaled(IconPx, Dpi) + Scaled(GapPx, Dpi) + TextHeightIn(F) + Pad};
+        return FSizes.emplace(Dpi, S).first->second;
     }
 
     int Descent(int Dpi) const override {
@@ -106,6 +110,7 @@ private:
     String FCaption;
     std::vector<String> FIcons;
     mutable std::map<int, std::unique_ptr<TBitmap>> FBitmaps; // by size; null: the theme has none
+    mutable std::map<int, TSize> FSizes;                       // by resolution
 
     TBitmap* IconAt(int Size) const {
         auto It = FBitmaps.find(Size);

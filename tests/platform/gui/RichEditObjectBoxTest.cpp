@@ -6,6 +6,7 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
+#include "platform/base/Streams.h"
 #include "platform/gui/EmbeddedObjects.h"
 #include "platform/gui/ObjectViews.h"
 #include "platform/gui/RichEdit.h"
@@ -16,6 +17,23 @@ namespace {
 
 TRtfObjectRef FileObject(const String& Name, const AnsiString& Data) {
     return TRtfObjectRef{std::make_shared<const TRtfObject>(StoreObject(TEmbeddedFile(Name, Data)))};
+}
+
+// A PNG picture of W x H pixels: green with a yellow band across its middle.
+AnsiString Picture(int W, int H) {
+    TPngImage Png;
+    Png.SetSize(W, H);
+    Png.Canvas()->Brush()->SetColor(clGreen);
+    Png.Canvas()->FillRect(TRect(0, 0, W, H));
+    Png.Canvas()->Brush()->SetColor(clYellow);
+    Png.Canvas()->FillRect(TRect(0, H * 3 / 8, W, H * 5 / 8));
+    TBytesStream S;
+    Png.SaveToStream(&S);
+    return AnsiString(reinterpret_cast<const char*>(S.Bytes().data()), S.Bytes().size());
+}
+
+TRtfObjectRef Shown(const TEmbeddedFile& File) {
+    return TRtfObjectRef{std::make_shared<const TRtfObject>(StoreObject(File))};
 }
 
 // "before ", the object (or Stand when there is none) at position 7, " after", then two more
@@ -201,4 +219,42 @@ TEST_F(TObjectBoxFixture, ThePageLayoutSizesAndDrawsTheObjectAtTheDevicesResolut
     R->SetDocument(Document(TRtfObjectRef{}));
     EXPECT_EQ(R->FormatRange(Range, false), R->GetTextLen());
     R->FreeFormatRange();
+}
+
+TEST_F(TObjectBoxFixture, APictureShownAsItsContentIsDrawnAtItsOwnSizeWithinABound) {
+    TEmbeddedFile File(u"board.png", Picture(120, 80));
+    const TSize AsIcon = ObjectViewOf(Shown(File))->Size(ScreenPixelsPerInch);
+    EXPECT_EQ(AsIcon.cy, Box.cy) << "an icon with its name, as every file";
+    File.SetAspect(DVASPECT_CONTENT);
+    const TRtfObjectRef Content = Shown(File);
+    const TSize S = ObjectViewOf(Content)->Size(ScreenPixelsPerInch);
+    EXPECT_EQ(S.cx, 120);
+    EXPECT_EQ(S.cy, 80);
+    // A big picture is shrunk to the bound, keeping its proportions; bytes that are no picture
+    // show as an icon.
+    TEmbeddedFile Big(u"big.png", Picture(1000, 500));
+    Big.SetAspect(DVASPECT_CONTENT);
+    const TSize B = ObjectViewOf(Shown(Big))->Size(ScreenPixelsPerInch);
+    EXPECT_EQ(B.cx, 320);
+    EXPECT_EQ(B.cy, 160);
+    TEmbeddedFile Text(u"notes.png", "no picture at all");
+    Text.SetAspect(DVASPECT_CONTENT);
+    EXPECT_EQ(ObjectViewOf(Shown(Text))->Size(ScreenPixelsPerInch).cy, Box.cy);
+
+    // On the screen: the picture's own pixels in the box at the text's start.
+    TRtfDocument D;
+    TRtfCharFormat Format;
+    Format.Object = Content;
+    D.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    D.Paragraphs.front().Append(u" the board", TRtfCharFormat{});
+    R->SetBorderStyle(Controls::bsNone);
+    R->SetDocument(D);
+    Form->Show();
+    ProcessMessages();
+    const auto [Left, Right] = ColumnsOf(R, 0, 40);
+    EXPECT_EQ(Right - Left, 120);
+    auto Grab = GrabControl(R);
+    EXPECT_EQ(RgbOf(*Grab, Left + 5, 1 + 5), ColorToRGB(clGreen));
+    EXPECT_EQ(RgbOf(*Grab, Left + 60, 1 + 40), ColorToRGB(clYellow));
+    EXPECT_EQ(RgbOf(*Grab, Left + 115, 1 + 75), ColorToRGB(clGreen));
 }
