@@ -15,8 +15,8 @@
 namespace {
 
 // The zoom combo's entries: shown text, TAB, value.
-constexpr const char16_t* ZoomItems[] = {u"500%\t500", u"200%\t200",         u"100%\t100",        u"75%\t75",
-                                         u"50%\t50",   u"Fit Width\tFitWidth", u"Whole Page\tWholePage"};
+constexpr const char16_t* ZoomItems[] = {u"500%\t500", u"200%\t200", u"100%\t100", u"75%\t75", u"50%\t50",
+                                         u"Fit Width\tFitWidth", u"Whole Page\tWholePage"};
 constexpr int FitWidthItem = 5;
 
 // The combo made as wide as its longest shown item needs beside its button (never narrower than
@@ -58,8 +58,8 @@ TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetaf
         zoomCombo->Items()->Add(Z);
     zoomCombo->OnChange = [this](TObject* S) { ZoomComboChange(S); };
     FitComboToItems(zoomCombo);
-    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5", zoomCombo->Left() + zoomCombo->Width() + 5,
-                                       3, 53, 24);
+    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5",
+                                       zoomCombo->Left() + zoomCombo->Width() + 5, 3, 53, 24);
     ToolButton5->SetCaption(u"&Close");
     ToolButton5->OnClick = [this](TObject*) { Close(); };
     Label1 = MakeControl<TLabel>(this, ToolBar1, u"Label1", 600, 8, 30, 13);

@@ -24,9 +24,13 @@ constexpr int MaxCaptionPx = 120; // longer names are cut short with an ellipsis
 constexpr int MaxPictureW = 320, MaxPictureH = 240;
 constexpr std::size_t KeptViews = 32;
 
-int Scaled(int Px, int Dpi) { return Px * Dpi / ScreenPixelsPerInch; }
+int Scaled(int Px, int Dpi) {
+    return Px * Dpi / ScreenPixelsPerInch;
+}
 
-bool HaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // The caption's font: the one the desktop shows names under icons in.
 void CaptionFont(TFont& F, int Dpi) {
@@ -64,7 +68,8 @@ String Elided(const TFont& F, const String& S, int Max) {
 // that it has); without one a plain sheet of paper stands in.
 class TIconView : public TObjectView {
 public:
-    TIconView(String Caption, std::vector<String> Icons) : FCaption(std::move(Caption)), FIcons(std::move(Icons)) {}
+    TIconView(String Caption, std::vector<String> Icons)
+        : FCaption(std::move(Caption)), FIcons(std::move(Icons)) {}
 
     TSize Size(int Dpi) const override {
         // Asked for on every layout: measured once per resolution.
@@ -110,7 +115,7 @@ private:
     String FCaption;
     std::vector<String> FIcons;
     mutable std::map<int, std::unique_ptr<TBitmap>> FBitmaps; // by size; null: the theme has none
-    mutable std::map<int, TSize> FSizes;                       // by resolution
+    mutable std::map<int, TSize> FSizes;                      // by resolution
 
     TBitmap* IconAt(int Size) const {
         auto It = FBitmaps.find(Size);
@@ -155,7 +160,8 @@ public:
     // Null when the bytes are no picture.
     static std::shared_ptr<TPictureView> FromBytes(const AnsiString& Bytes) {
         if (!HaveGui()) return nullptr;
-        QImage Image = QImage::fromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size()));
+        QImage Image =
+            QImage::fromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size()));
         if (Image.isNull() || Image.width() <= 0 || Image.height() <= 0) return nullptr;
         auto View = std::make_shared<TPictureView>();
         const QSize Shown = Image.size().boundedTo(QSize(MaxPictureW, MaxPictureH));
@@ -164,7 +170,8 @@ public:
         View->FHeight = std::max(1, Fit.height());
         // Kept at twice the screen size, enough for printing, whatever the picture's own size.
         if (Image.width() > 2 * View->FWidth)
-            Image = Image.scaled(2 * View->FWidth, 2 * View->FHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            Image = Image.scaled(2 * View->FWidth, 2 * View->FHeight, Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
         BitmapFromQImage(&View->FBitmap, Image);
         return View;
     }
@@ -194,7 +201,8 @@ std::vector<String> FileIcons(const String& Name, const AnsiString& Data) {
         QByteArray(Data.data(), qsizetype(std::min<std::size_t>(Data.size(), 4096))));
     std::vector<String> Icons;
     for (const QString& Icon : {Type.iconName(), Type.genericIconName()})
-        if (!Icon.isEmpty()) Icons.push_back(String(reinterpret_cast<const Char*>(Icon.utf16()), std::size_t(Icon.size())));
+        if (!Icon.isEmpty())
+            Icons.push_back(String(reinterpret_cast<const Char*>(Icon.utf16()), std::size_t(Icon.size())));
     Icons.push_back(u"application-x-generic");
     return Icons;
 }

@@ -99,7 +99,9 @@ bool IsObjectText(const String& Text, const TRtfCharFormat& Format) {
     return Format.Object && Text.size() == 1 && Text[0] == RtfObjectChar;
 }
 
-TSize ObjectBox(const TRtfCharFormat& Format, int Dpi) { return ObjectViewOf(Format.Object)->Size(Dpi); }
+TSize ObjectBox(const TRtfCharFormat& Format, int Dpi) {
+    return ObjectViewOf(Format.Object)->Size(Dpi);
+}
 
 void DrawObjectBox(TCanvas* C, const TRtfCharFormat& Format, int X, int Baseline, int Dpi, bool Selected) {
     const auto View = ObjectViewOf(Format.Object);
@@ -1085,7 +1087,8 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
                 if (R.Text[I] == u'\t' || R.Text[I] == u'\v' || (Object && R.Text[I] == RtfObjectChar)) {
                     J = I + 1;
                 } else {
-                    while (J < R.Text.size() && IsWordChar(R.Text[J]) && !(Object && R.Text[J] == RtfObjectChar))
+                    while (J < R.Text.size() && IsWordChar(R.Text[J]) &&
+                           !(Object && R.Text[J] == RtfObjectChar))
                         ++J;
                     while (J < R.Text.size() && R.Text[J] == u' ')
                         ++J;

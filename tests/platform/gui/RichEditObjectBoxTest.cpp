@@ -80,7 +80,9 @@ int CountPixels(TBitmap& B, const TRect& Area, const std::function<bool(TColorRe
     return N;
 }
 
-bool Dark(TColorRef C) { return GetRValue(C) < 100 && GetGValue(C) < 100 && GetBValue(C) < 100; }
+bool Dark(TColorRef C) {
+    return GetRValue(C) < 100 && GetGValue(C) < 100 && GetBValue(C) < 100;
+}
 
 struct TObjectBoxFixture : TFormFixture {
     TRtfObjectRef Object = FileObject(u"notes.txt", "first line\n");
@@ -141,7 +143,8 @@ TEST_F(TObjectBoxFixture, TheCaretStepsOverTheObjectAsOnePositionAndAClickSelect
     const auto [Left, Right] = ColumnsOf(R, ObjectPos, 1 + Box.cy / 2);
     ASSERT_GE(Left, 0);
     // A click anywhere on the box selects the object, its icon as its name.
-    for (const TPoint P : {TPoint{Left + 2, 4}, TPoint{(Left + Right) / 2, Box.cy / 2}, TPoint{Right - 2, Box.cy - 3}}) {
+    for (const TPoint P :
+         {TPoint{Left + 2, 4}, TPoint{(Left + Right) / 2, Box.cy / 2}, TPoint{Right - 2, Box.cy - 3}}) {
         R->SetSelStart(0);
         ClickMessages(R, P);
         EXPECT_EQ(R->SelStart(), ObjectPos) << P.X << "," << P.Y;
@@ -173,7 +176,9 @@ TEST_F(TObjectBoxFixture, TheScreenShowsTheIconAndTheNameAndHighlightsASelectedO
     EXPECT_GE(Icon.Height(), 16);
     EXPECT_NEAR((Icon.Left + Icon.Right) / 2.0, (Left + Right) / 2.0, 4) << "centred over the name";
     EXPECT_GT(CountPixels(*Picture, NameBand, Dark), 40) << "the name is written under it";
-    EXPECT_EQ(CountPixels(*Picture, NameBand, Dark), CountPixels(*Picture, TRect(NameBand.Left, NameBand.Top, NameBand.Right, NameBand.Bottom + 20), Dark))
+    EXPECT_EQ(
+        CountPixels(*Picture, NameBand, Dark),
+        CountPixels(*Picture, TRect(NameBand.Left, NameBand.Top, NameBand.Right, NameBand.Bottom + 20), Dark))
         << "nothing of the name below the box";
 
     // The name stands on the baseline of the text beside it (neither has descenders).
@@ -188,10 +193,12 @@ TEST_F(TObjectBoxFixture, TheScreenShowsTheIconAndTheNameAndHighlightsASelectedO
     auto Selected = GrabControl(R);
     const TColorRef Highlight = ColorToRGB(clHighlight), HighlightText = ColorToRGB(clHighlightText);
     const int Area = (Right - Left) * Box.cy;
-    EXPECT_GT(CountPixels(*Selected, TRect(Left, Top, Right, Top + Box.cy), [&](TColorRef C) { return C == Highlight; }),
+    EXPECT_GT(CountPixels(*Selected, TRect(Left, Top, Right, Top + Box.cy),
+                          [&](TColorRef C) { return C == Highlight; }),
               Area / 4);
     EXPECT_GT(CountPixels(*Selected, NameBand, [&](TColorRef C) { return C == HighlightText; }), 20);
-    EXPECT_EQ(CountPixels(*Picture, TRect(Left, Top, Right, Top + Box.cy), [&](TColorRef C) { return C == Highlight; }),
+    EXPECT_EQ(CountPixels(*Picture, TRect(Left, Top, Right, Top + Box.cy),
+                          [&](TColorRef C) { return C == Highlight; }),
               0);
 }
 
