@@ -157,6 +157,9 @@ TdaDBCustomCombo::TdaDBCustomCombo(TComponent* AOwner) : TdaDBCustomEdit(AOwner)
     FButton->OnClick = [this](TObject* Sender) { ButtonClick(Sender); };
     FButtonEffects = std::make_unique<TdaComboButtonEffects>(this, FButton);
     FButtonEffects->OnRefresh = [this] { UpdateButtonGlyph(); };
+    // A combo made in code at the edit's own default size is never resized: its button goes to
+    // the right now, not only on a resize or when loaded.
+    PositionButton();
 }
 
 TdaDBCustomCombo::~TdaDBCustomCombo() = default;

@@ -14,15 +14,24 @@
 
 namespace {
 
-// The zoom combo's entries: shown text and value.
-struct TZoomItem {
-    const char16_t* Text;
-    const char16_t* Value;
-};
-constexpr TZoomItem ZoomItems[] = {{u"500%", u"500"},           {u"200%", u"200"},  {u"100%", u"100"},
-                                   {u"75%", u"75"},             {u"50%", u"50"},    {u"Fit Width", u"FitWidth"},
-                                   {u"Whole Page", u"WholePage"}};
+// The zoom combo's entries: shown text, TAB, value.
+constexpr const char16_t* ZoomItems[] = {u"500%\t500", u"200%\t200", u"100%\t100", u"75%\t75", u"50%\t50",
+                                         u"Fit Width\tFitWidth", u"Whole Page\tWholePage"};
 constexpr int FitWidthItem = 5;
+
+// The combo made as wide as its longest shown item needs beside its button (never narrower than
+// it was made): the frame, the text's margins on both sides, the text, the button.
+void FitComboToItems(TdaDBComboBox* Combo) {
+    TBitmap Probe;
+    Probe.Canvas()->Font()->Assign(Combo->Font());
+    int Longest = 0;
+    for (int K = 0; K < Combo->Items()->Count(); ++K) {
+        const String Item = Combo->Items()->Strings(K);
+        Longest = std::max(Longest, Probe.Canvas()->TextWidth(Item.substr(0, Item.find(u'\t'))));
+    }
+    const int Room = 2 * GetSystemMetrics(SM_CXEDGE) + 8 + Longest + Combo->ReadButtonAreaWidth();
+    if (Combo->Width() < Room) Combo->SetWidth(Room);
+}
 
 } // namespace
 
@@ -44,10 +53,13 @@ TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetaf
     ToolButton2->OnClick = [this](TObject* S) { PrintClick(S); };
     zoomCombo = MakeControl<TdaDBComboBox>(this, ToolBar1, u"zoomCombo", 62, 4, 121, 21);
     zoomCombo->SetStyle(csDropDownList);
-    for (const TZoomItem& Z : ZoomItems)
-        zoomCombo->Items()->Add(Z.Text);
+    zoomCombo->SetMapList(true);
+    for (const char16_t* Z : ZoomItems)
+        zoomCombo->Items()->Add(Z);
     zoomCombo->OnChange = [this](TObject* S) { ZoomComboChange(S); };
-    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5", 188, 3, 53, 24);
+    FitComboToItems(zoomCombo);
+    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5",
+                                       zoomCombo->Left() + zoomCombo->Width() + 5, 3, 53, 24);
     ToolButton5->SetCaption(u"&Close");
     ToolButton5->OnClick = [this](TObject*) { Close(); };
     Label1 = MakeControl<TLabel>(this, ToolBar1, u"Label1", 600, 8, 30, 13);
@@ -66,8 +78,9 @@ TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetaf
     ScrollBox1->VertScrollBar()->SetIncrement(10);
     ScrollBox1->HorzScrollBar()->SetIncrement(10);
     ScrollBox1->OnResize = [this](TObject*) {
-        const int I = zoomCombo->ItemIndex();
-        if (I >= FitWidthItem) LayoutPaintBox();
+        // Percentages keep their size.
+        const String Zoom = zoomCombo->Value();
+        if (Zoom == u"FitWidth" || Zoom == u"WholePage") LayoutPaintBox();
     };
     PaintBox1 = MakeControl<TPaintBox>(this, ScrollBox1, u"PaintBox1", 9, 9, 100, 100);
     PaintBox1->SetColor(clCream);
@@ -191,13 +204,13 @@ void TdaRtfPreviewForm::LayoutPaintBox() {
     const int M = static_cast<int>(ScreenPixelsPerInch * 0.1);
     const int Saved = ScrollBox1->VertScrollBar()->Position();
     ScrollBox1->VertScrollBar()->SetPosition(0);
-    const int I = zoomCombo->ItemIndex();
+    const String Zoom = zoomCombo->Value();
     int W, H;
     bool Percent = false;
-    if (I == FitWidthItem || I < 0) {
+    if (Zoom == u"FitWidth" || Zoom.empty()) {
         W = static_cast<int>(ScrollBox1->ClientWidth() - (M * 2.5 + GetSystemMetrics(SM_CXVSCROLL) + 1));
         H = static_cast<int>(static_cast<long long>(PH) * W / std::max(1, PW));
-    } else if (I == FitWidthItem + 1) {
+    } else if (Zoom == u"WholePage") {
         const int RW = ScrollBox1->ClientWidth() - 2 * M, RH = ScrollBox1->ClientHeight() - 2 * M;
         H = RH;
         W = static_cast<int>(static_cast<long long>(PW) * RH / std::max(1, PH));
@@ -217,10 +230,11 @@ void TdaRtfPreviewForm::LayoutPaintBox() {
 }
 
 void TdaRtfPreviewForm::ZoomComboChange(TObject*) {
-    static const double Factors[] = {5.0, 2.0, 1.0, 0.75, 0.5};
-    const int I = zoomCombo->ItemIndex();
-    if (I >= 0 && I < FitWidthItem) FZoomFactor = Factors[I];
-    if (I == FitWidthItem) FZoomFactor = -1.0;
+    const String Zoom = zoomCombo->Value();
+    if (Zoom == u"FitWidth")
+        FZoomFactor = -1.0;
+    else if (Zoom != u"WholePage" && !Zoom.empty())
+        FZoomFactor = StrToIntDef(Zoom, 100) / 100.0;
     LayoutPaintBox();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/GraphicsQt.h"
+#include "platform/gui/ObjectViews.h"
 #include "platform/gui/StdCtrlsQt.h"
 
 #include <QGuiApplication>
@@ -89,6 +90,24 @@ private:
 
 bool IsWordChar(Char C) {
     return C != u' ' && C != u'\t' && C != u'\v';
+}
+
+// An embedded object stands in the text as one RtfObjectChar whose format carries it: it is laid
+// out, hit and drawn as one box of its view's size, standing on the line's baseline (reaching
+// below it by the view's descent).
+bool IsObjectText(const String& Text, const TRtfCharFormat& Format) {
+    return Format.Object && Text.size() == 1 && Text[0] == RtfObjectChar;
+}
+
+TSize ObjectBox(const TRtfCharFormat& Format, int Dpi) {
+    return ObjectViewOf(Format.Object)->Size(Dpi);
+}
+
+void DrawObjectBox(TCanvas* C, const TRtfCharFormat& Format, int X, int Baseline, int Dpi, bool Selected) {
+    const auto View = ObjectViewOf(Format.Object);
+    const TSize S = View->Size(Dpi);
+    const int Bottom = Baseline + View->Descent(Dpi);
+    View->Draw(C, TRect(X, Bottom - S.cy, X + S.cx, Bottom), Dpi, Selected);
 }
 
 // A letter, digit or underscore: what a whole-word search does not allow beside a match.
@@ -802,6 +821,7 @@ int TCustomRichEdit::CharFromPos(int X, int Y) {
         for (const TPiece& Pc : L.Pieces) {
             const int PX = L.Left + Pc.X;
             if (X < PX || X >= PX + Pc.Width) continue;
+            if (IsObjectText(Pc.Text, Pc.Format)) return PositionOf(L.Para, Pc.Start);
             M.Use(Pc.Format);
             // The character whose cell holds X.
             for (std::size_t K = 1; K <= Pc.Text.size(); ++K)
@@ -1063,10 +1083,12 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
             std::size_t I = 0;
             while (I < R.Text.size()) {
                 std::size_t J = I;
-                if (R.Text[I] == u'\t' || R.Text[I] == u'\v') {
+                const bool Object = static_cast<bool>(R.Format.Object);
+                if (R.Text[I] == u'\t' || R.Text[I] == u'\v' || (Object && R.Text[I] == RtfObjectChar)) {
                     J = I + 1;
                 } else {
-                    while (J < R.Text.size() && IsWordChar(R.Text[J]))
+                    while (J < R.Text.size() && IsWordChar(R.Text[J]) &&
+                           !(Object && R.Text[J] == RtfObjectChar))
                         ++J;
                     while (J < R.Text.size() && R.Text[J] == u' ')
                         ++J;
@@ -1092,6 +1114,12 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
                 M.Use(Pc.Format);
                 Ascent = std::max(Ascent, M.Ascent());
                 Height = std::max(Height, M.Height() - M.Ascent());
+                // The line grows to hold an object's box above and below the baseline.
+                if (IsObjectText(Pc.Text, Pc.Format)) {
+                    const int Below = ObjectViewOf(Pc.Format.Object)->Descent(Dpi);
+                    Ascent = std::max(Ascent, ObjectBox(Pc.Format, Dpi).cy - Below);
+                    Height = std::max(Height, Below);
+                }
             }
             if (!Line.Pieces.empty()) Height += Ascent;
             // Line spacing: the extra room goes above the text.
@@ -1167,6 +1195,14 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
                 Finish(W.Start + 1);
                 continue;
             }
+            if (IsObjectText(W.Text, W.Format)) {
+                W.Width = ObjectBox(W.Format, Dpi).cx;
+                if (Wrap && !Line.Pieces.empty() && X + W.Width > Avail(Line.First)) Finish(W.Start);
+                W.X = X;
+                X += W.Width;
+                Line.Pieces.push_back(W);
+                continue;
+            }
             String Visible = W.Text;
             while (!Visible.empty() && Visible.back() == u' ')
                 Visible.pop_back();
@@ -1196,7 +1232,7 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
             X += Width;
             // Pieces of one format on a line are drawn as one.
             if (!Line.Pieces.empty() && Line.Pieces.back().Format == W.Format &&
-                Line.Pieces.back().Text != u"\t" &&
+                Line.Pieces.back().Text != u"\t" && !IsObjectText(Line.Pieces.back().Text, W.Format) &&
                 Line.Pieces.back().Start + static_cast<int>(Line.Pieces.back().Text.size()) == W.Start) {
                 TPiece& Prev = Line.Pieces.back();
                 Prev.Text += W.Text;
@@ -1271,10 +1307,12 @@ int TCustomRichEdit::PosFromPoint(int X, int Y) {
         for (const TPiece& Pc : L.Pieces) {
             if (Rel >= Pc.X + Pc.Width) continue;
             M.Use(Pc.Format);
+            // A tab and an object are one cell each: the caret goes to the nearer side.
+            const bool Cell = Pc.Text == u"\t" || IsObjectText(Pc.Text, Pc.Format);
             int Best = Pc.Start;
             for (std::size_t K = 1; K <= Pc.Text.size(); ++K) {
-                const int W = Pc.Text == u"\t" ? Pc.Width : M.Width(Pc.Text.substr(0, K));
-                const int Prev = K == 1 ? 0 : (Pc.Text == u"\t" ? 0 : M.Width(Pc.Text.substr(0, K - 1)));
+                const int W = Cell ? Pc.Width : M.Width(Pc.Text.substr(0, K));
+                const int Prev = K == 1 || Cell ? 0 : M.Width(Pc.Text.substr(0, K - 1));
                 if (Rel < Pc.X + (Prev + W) / 2) break;
                 Best = Pc.Start + static_cast<int>(K);
             }
@@ -1321,14 +1359,18 @@ void TCustomRichEdit::Paint() {
         const int ParaPos = PositionOf(L.Para, 0);
         for (const TPiece& Pc : L.Pieces) {
             if (Pc.Text == u"\t" || Pc.Text == u"\v") continue;
+            const int PieceA = ParaPos + Pc.Start, PieceB = PieceA + static_cast<int>(Pc.Text.size());
+            const int A = std::max(SelA, PieceA), B = std::min(SelB, PieceB);
+            if (A >= B) continue;
+            if (IsObjectText(Pc.Text, Pc.Format)) {
+                DrawObjectBox(C, Pc.Format, L.Left + Pc.X, Top + L.Ascent, ScreenPixelsPerInch, true);
+                continue;
+            }
             ApplyFont(F, Pc.Format, Font()->Color());
             C->Font()->Assign(&F);
             TTextMetric M;
             const int Asc = C->GetTextMetrics(M) ? M.tmAscent : L.Ascent;
             const int X = L.Left + Pc.X, Y = Top + L.Ascent - Asc;
-            const int PieceA = ParaPos + Pc.Start, PieceB = PieceA + static_cast<int>(Pc.Text.size());
-            const int A = std::max(SelA, PieceA), B = std::min(SelB, PieceB);
-            if (A >= B) continue;
             const String Before = Pc.Text.substr(0, static_cast<std::size_t>(A - PieceA));
             const String Part =
                 Pc.Text.substr(static_cast<std::size_t>(A - PieceA), static_cast<std::size_t>(B - A));
@@ -1367,6 +1409,10 @@ void TCustomRichEdit::DrawLine(TCanvas* C, const TLine& L, int DX, int Top, int 
     }
     for (const TPiece& Pc : L.Pieces) {
         if (Pc.Text == u"\t" || Pc.Text == u"\v") continue;
+        if (IsObjectText(Pc.Text, Pc.Format)) {
+            DrawObjectBox(C, Pc.Format, DX + L.Left + Pc.X, Top + L.Ascent, Dpi, false);
+            continue;
+        }
         ApplyFont(F, Pc.Format, Font()->Color());
         C->Font()->Assign(&F);
         TTextMetric M;
@@ -1661,14 +1707,30 @@ void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Button != mbLeft) return;
     if (CanFocus() && !Focused()) SetFocus();
     const int Pos = PosFromPoint(X, Y);
-    SetSelection(Shift.Contains(ssShift) ? FAnchor : Pos, Pos);
+    const int Object = ObjectFromPos(X, Y);
+    if (Object >= 0 && !Shift.Contains(ssShift))
+        SetSelection(Object, Object + 1); // a click on an object selects it whole
+    else
+        SetSelection(Shift.Contains(ssShift) ? FAnchor : Pos, Pos);
     FSelecting = true;
     Invalidate();
+}
+
+int TCustomRichEdit::ObjectFromPos(int X, int Y) {
+    const int Pos = CharFromPos(X, Y);
+    if (Pos < 0) return -1;
+    int Para, Offset;
+    Locate(Pos, Para, Offset);
+    for (const TRtfRun& R : CutRuns(FDoc.Paragraphs[static_cast<std::size_t>(Para)], Offset, Offset + 1))
+        if (IsObjectText(R.Text, R.Format)) return Pos;
+    return -1;
 }
 
 void TCustomRichEdit::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomControl::MouseMove(Shift, X, Y);
     if (!FSelecting) return;
+    // Moving on the object that a click selected keeps it selected.
+    if (SelLength() == 1 && ObjectFromPos(X, Y) == SelStart()) return;
     SetSelection(FAnchor, PosFromPoint(X, Y));
 }
 

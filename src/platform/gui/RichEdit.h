@@ -368,6 +368,8 @@ private:
     TRect TextArea() const;
     int LineOfPos(int Pos) const;
     int PosFromPoint(int X, int Y);
+    // The position of the embedded object under a client point (-1: none).
+    int ObjectFromPos(int X, int Y);
     TPoint CaretPoint();
     void ScrollCaretIntoView();
     void InsertTyped(const String& S);

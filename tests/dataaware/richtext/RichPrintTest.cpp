@@ -171,6 +171,40 @@ TEST_F(TRichPrintFixture, ThePreviewShowsThePagesThePrinterPrints) {
     EXPECT_EQ(F->PaintBox1->Width(), FitWidth);
 }
 
+TEST_F(TRichPrintFixture, TheZoomComboShowsEachItemWholeBesideItsButtonAtTheRight) {
+    FillLines(R, 10);
+    auto* F = new TdaRtfPreviewForm(Form);
+    F->SetBounds(0, 0, 711, 600);
+    F->Setup(R);
+    F->Show();
+    ProcessMessages();
+    TdaDBComboBox* Z = F->zoomCombo;
+    TWinControl* Button = Z->Button()->Parent();
+    EXPECT_EQ(Button->Left() + Button->Width(), Z->ClientWidth()) << "the button stands at the right";
+    EXPECT_GT(Button->Left(), Z->ClientWidth() / 2);
+    EXPECT_LE(Z->Left() + Z->Width(), F->ToolButton5->Left()) << "the close button comes after it";
+    TBitmap Probe;
+    Probe.Canvas()->Font()->Assign(Z->Font());
+    const std::pair<const char16_t*, const char16_t*> Items[] = {
+        {u"500%", u"500"}, {u"75%", u"75"}, {u"Fit Width", u"FitWidth"}, {u"Whole Page", u"WholePage"}};
+    for (const auto& [Shown, Value] : Items) {
+        Z->SetItemIndex(Z->Items()->IndexOf(String(Shown) + u"\t" + Value));
+        ASSERT_EQ(Z->Text(), Shown);
+        EXPECT_EQ(Z->Value(), Value);
+        ProcessMessages();
+        // The whole text is drawn, and none of it under the button.
+        auto Picture = GrabControl(Z);
+        const TRect Ink = InkBox(Picture->Canvas(), TRect(0, 3, Button->Left(), Z->Height() - 3), clWindow);
+        EXPECT_LT(Ink.Right, Button->Left() - 1) << U8(Shown);
+        EXPECT_NEAR(Ink.Width(), Probe.Canvas()->TextWidth(Shown), 3) << U8(Shown);
+    }
+    // Whole Page keeps the factor and fits the page into the box.
+    const double Factor = F->ZoomFactor();
+    F->ZoomComboChange(Z);
+    EXPECT_EQ(F->ZoomFactor(), Factor);
+    EXPECT_LE(F->PaintBox1->Height(), F->ScrollBox1->ClientHeight());
+}
+
 TEST_F(TRichPrintFixture, ThePreviewOfAnEmptyTextHasNoPage) {
     auto* F = new TdaRtfPreviewForm(Form);
     F->Setup(R);
