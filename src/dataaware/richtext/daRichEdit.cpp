@@ -536,6 +536,23 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"WantNavigationKeys", &TdaCustomRichEdit::WantNavigationKeys,
                &TdaCustomRichEdit::SetWantNavigationKeys)
         .Default(false);
+    P.Property(u"AutoSelect", &TdaCustomRichEdit::AutoSelect, &TdaCustomRichEdit::SetAutoSelect).Default(false);
+    P.Property(u"PrintJobName", &TdaCustomRichEdit::PrintJobName, &TdaCustomRichEdit::SetPrintJobName);
+    P.Property(u"PrintPreviewCaption", &TdaCustomRichEdit::PrintPreviewCaption,
+               &TdaCustomRichEdit::SetPrintPreviewCaption);
+    P.Property(u"UserSpeedButton1", &TdaCustomRichEdit::UserSpeedButton1, &TdaCustomRichEdit::SetUserSpeedButton1);
+    P.Property(u"UserSpeedButton2", &TdaCustomRichEdit::UserSpeedButton2, &TdaCustomRichEdit::SetUserSpeedButton2);
+    P.Property(u"OnURLOpen", &TdaCustomRichEdit::OnURLOpen);
+    P.Property(u"OnInitDialog", &TdaCustomRichEdit::OnInitDialog);
+    P.Property(u"OnCloseDialog", &TdaCustomRichEdit::OnCloseDialog);
+    P.Property(u"OnCreateDialog", &TdaCustomRichEdit::OnCreateDialog);
+    P.Property(u"OnMenuLoadClick", &TdaCustomRichEdit::OnMenuLoadClick);
+    P.Property(u"OnMenuPrintClick", &TdaCustomRichEdit::OnMenuPrintClick);
+    P.Property(u"OnMenuSaveAsClick", &TdaCustomRichEdit::OnMenuSaveAsClick);
+    P.Property(u"OnMenuSaveAndExitClick", &TdaCustomRichEdit::OnMenuSaveAndExitClick);
+    P.Property(u"OnSpellCheck", &TdaCustomRichEdit::OnSpellCheck);
+    P.Property(u"OnPrintHeader", &TdaCustomRichEdit::OnPrintHeader);
+    P.Property(u"OnPrintFooter", &TdaCustomRichEdit::OnPrintFooter);
 }
 
 // ---- TdaDBRichEdit --------------------------------------------------------------------------------
@@ -965,6 +982,7 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
         if (Field() && !Field()->IsBlob()) FDataLink->Reset();
         TdaCustomRichEdit::WndProc(Message);
         FrameEnter();
+        if (AutoSelect()) SelectAll();
         return;
     case CM_EXIT:
         if (Field()) {

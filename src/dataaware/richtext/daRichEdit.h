@@ -126,6 +126,9 @@ public:
     void SetHighlightColor(TColor Value) { FHighlightColor = Value; }
     int PrintPageSize() const { return FPrintPageSize; }
     void SetPrintPageSize(int Value);
+    // Entering the control selects all its text.
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
     // Inside a grid, the vertical navigation keys stay with the control.
     bool WantNavigationKeys() const { return FWantNavigationKeys; }
     void SetWantNavigationKeys(bool Value) { FWantNavigationKeys = Value; }
@@ -411,6 +414,7 @@ private:
     int FRichEditVersion = 2;
     int FMSVersion = 3;
     bool FWantNavigationKeys = false;
+    bool FAutoSelect = false;
     int FBulletIndent = 0;
     bool OrigHideSelection = true;
     bool URLDetectButtonPressed = false;

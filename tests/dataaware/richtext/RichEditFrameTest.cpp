@@ -175,3 +175,16 @@ TEST(RichEditFrame, TheGutterBesideAFocusedFramedControlStaysBlankWhileTheTextSc
     const TRect Ink = InkBox(Shot->Canvas(), TRect(3, 3, F.R->ClientWidth() - 3, Bottom), clWindow);
     EXPECT_GE(Ink.Left, Loc.Left);
 }
+
+TEST(RichEditFocus, AutoSelectSelectsTheWholeTextOnEntryAndOnlyThen) {
+    FrameForm F([](TdaEditFrame&) {});
+    F.R->SetSelStart(3);
+    F.Enter();
+    EXPECT_EQ(F.R->SelLength(), 0) << "off by default";
+    F.Leave();
+    F.R->SetAutoSelect(true);
+    F.R->SetSelStart(3);
+    F.Enter();
+    EXPECT_EQ(F.R->SelStart(), 0);
+    EXPECT_EQ(F.R->SelLength(), static_cast<int>(F.R->Text().size()));
+}

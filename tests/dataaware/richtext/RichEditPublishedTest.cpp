@@ -105,3 +105,21 @@ TEST(daRichEditPublished, PrintSettingsAndEditorPositionStartAtTheirDefaultsAndR
     Other.PrintMargins()->Assign(R.PrintFooter());
     EXPECT_EQ(Other.PrintMargins()->Left(), 1.0);
 }
+
+TEST(daRichEditPublished, TextsAndTheEntrySelectionReadBackAndTheEventsArePublished) {
+    TdaDBRichEdit R(nullptr);
+    EXPECT_FALSE(Names(Written(&R), "AutoSelect"));
+    SetOrdProp(&R, u"AutoSelect", 1);
+    SetStrProp(&R, u"PrintJobName", u"Sketch notes");
+    SetStrProp(&R, u"PrintPreviewCaption", u"Notes preview");
+    TdaDBRichEdit Again(nullptr);
+    ReadInto(Written(&R), &Again);
+    EXPECT_TRUE(Again.AutoSelect());
+    EXPECT_EQ(Again.PrintJobName(), u"Sketch notes");
+    EXPECT_EQ(Again.PrintPreviewCaption(), u"Notes preview");
+    for (const char16_t* Name :
+         {u"UserSpeedButton1", u"UserSpeedButton2", u"OnURLOpen", u"OnInitDialog", u"OnCloseDialog",
+          u"OnCreateDialog", u"OnMenuLoadClick", u"OnMenuPrintClick", u"OnMenuSaveAsClick",
+          u"OnMenuSaveAndExitClick", u"OnSpellCheck", u"OnPrintHeader", u"OnPrintFooter"})
+        EXPECT_NE(GetPropInfo(&R, Name), nullptr) << U8(Name);
+}
