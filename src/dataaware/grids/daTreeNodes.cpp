@@ -55,6 +55,7 @@ TdaTreeNode::~TdaTreeNode() {
         if (T->FSelectedBeforePress == this) T->FSelectedBeforePress = nullptr;
         if (T->FButtonNode == this) T->FButtonNode = nullptr;
         if (T->FEditNode == this) T->FEditNode = nullptr;
+        if (T->FDragNode == this) T->FDragNode = nullptr;
     }
     if (FItemId && T) {
         TdaTreeNode* P = Parent();
