@@ -347,7 +347,7 @@ TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRun
     Measure.Canvas()->Font()->Assign(F.Tree->Font());
     EXPECT_EQ(H->BoundsRect(), Bounds(At.X, At.Y, Measure.Canvas()->TextWidth(LongText) + 6,
                                       Measure.Canvas()->TextHeight(LongText) + 2));
-    // Its text in the info colours: dark letters on the info background.
+    // Its text in the info colours: dark letters on the info background, in a thin frame.
     auto Picture = GrabControl(H);
     Keep(*Picture, "tree-node-hint");
     int Dark = 0;
@@ -356,6 +356,8 @@ TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRun
             if (GetRValue(RgbOf(*Picture, X, Y)) < 100) ++Dark;
     EXPECT_GT(Dark, 20);
     EXPECT_EQ(RgbOf(*Picture, Picture->Width() - 2, Picture->Height() / 2), ColorToRGB(clInfoBk));
+    EXPECT_EQ(RgbOf(*Picture, Picture->Width() - 1, Picture->Height() / 2), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(RgbOf(*Picture, 0, 0), ColorToRGB(clWindowFrame));
 
     // Moving along the node keeps the same hint; another node hides it.
     SynthMouse(F.Tree, smMove, {F.LabelPoint(Long).X + 25, F.LabelPoint(Long).Y});
