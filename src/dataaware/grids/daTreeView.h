@@ -15,8 +15,6 @@
 #include <vector>
 
 DECLARE_EXCEPTION(ETreeViewError, Exception)
-// The window refused a new item.
-DECLARE_EXCEPTION(EOutOfResources, Exception)
 
 DECLARE_ENUM(TdaTreeViewOption, Byte, datvoExpandOnDblClk, datvoExpandButtons3D, datvoFlatCheckBoxes, datvoHideSelection, datvoRowSelect, datvoShowButtons, datvoShowLines, datvoShowRoot, datvoHotTrack, datvoAutoURL, datvoToolTips, datvoEditText, datvo3StateCheckbox)
 using TdaTreeViewOptions = TSet<TdaTreeViewOption>;
