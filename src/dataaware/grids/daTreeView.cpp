@@ -51,14 +51,16 @@ void TdaTVMultiSelectAttributes::SetMultiSelectLevel(int Value) {
     if (Value == FMultiSelectLevel) return;
     FMultiSelectLevel = Value;
     FTree->UnselectAll();
-    if (Value >= 0)
-        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+    if (Value >= 0) {
+        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext()) {
             if (N->Level() != Value && N->CheckboxType() == datvctNone) {
                 N->FChecked = false;
                 N->SetStateIndex(-1);
             } else if (FTree->MultiSelectCheckboxNeeded(N)) {
                 N->SetStateIndex(1);
             }
+        }
+    }
     FTree->Invalidate();
 }
 
@@ -433,7 +435,7 @@ void TdaCustomTreeView::SelChanged(HTREEITEM, HTREEITEM New) {
 
 bool TdaCustomTreeView::BeginLabelEdit(HTREEITEM Item) {
     TdaTreeNode* N = NodeOf(Item);
-    if (!N || !CanEdit(N)) return false;
+    if (!N || Dragging() || !CanEdit(N)) return false;
     FEditNode = N;
     Patch = Variant(TVariantArray{Variant(true)});
     return true;

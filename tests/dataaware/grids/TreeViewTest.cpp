@@ -419,6 +419,7 @@ TEST(TreeView, DraggingANodeShowsItsPictureAndMarksTheNodeUnderThePointerAsDropT
     EXPECT_EQ(Images->DragImageRect(), Bounds(Screen.X - 2, Screen.Y - 2, Images->Width(), Images->Height()));
     EXPECT_EQ(F.Tree->DropTarget(), C);
     EXPECT_TRUE(C->DropTarget());
+    EXPECT_FALSE(B->EditText()) << "no label edit while dragging";
     // Leaving the tree keeps naming the last drop target without marking it.
     SynthMouse(F.Tree, smMove, {-40, Over.Y});
     EXPECT_EQ(F.Tree->DropTarget(), C);
