@@ -55,6 +55,7 @@ TdaTreeNode::~TdaTreeNode() {
         if (T->FSelectedBeforePress == this) T->FSelectedBeforePress = nullptr;
         if (T->FButtonNode == this) T->FButtonNode = nullptr;
         if (T->FEditNode == this) T->FEditNode = nullptr;
+        if (T->FDragNode == this) T->FDragNode = nullptr;
     }
     if (FItemId && T) {
         TdaTreeNode* P = Parent();
@@ -279,7 +280,7 @@ void TdaTreeNode::SetMultiSelected(bool Value) {
 
 bool TdaTreeNode::Cut() const { return Window() && Window()->GetItemState(FItemId, TVIS_CUT); }
 void TdaTreeNode::SetCut(bool Value) {
-    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? TVIS_CUT : 0, TVIS_CUT);
+    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? UINT(TVIS_CUT) : 0u, TVIS_CUT);
 }
 bool TdaTreeNode::DropTarget() const { return Window() && Window()->GetDropHilight() == FItemId; }
 void TdaTreeNode::SetDropTarget(bool Value) {
@@ -292,7 +293,7 @@ void TdaTreeNode::SetDropTarget(bool Value) {
 }
 bool TdaTreeNode::Focused() const { return Window() && Window()->GetItemState(FItemId, TVIS_FOCUSED); }
 void TdaTreeNode::SetFocused(bool Value) {
-    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? TVIS_FOCUSED : 0, TVIS_FOCUSED);
+    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? UINT(TVIS_FOCUSED) : 0u, TVIS_FOCUSED);
 }
 bool TdaTreeNode::Selected() const { return Window() && Window()->GetSelection() == FItemId; }
 void TdaTreeNode::SetSelected(bool Value) {

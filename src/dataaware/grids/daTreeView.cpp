@@ -51,14 +51,16 @@ void TdaTVMultiSelectAttributes::SetMultiSelectLevel(int Value) {
     if (Value == FMultiSelectLevel) return;
     FMultiSelectLevel = Value;
     FTree->UnselectAll();
-    if (Value >= 0)
-        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext())
+    if (Value >= 0) {
+        for (TdaTreeNode* N = FTree->Items()->GetFirstNode(); N; N = N->GetNext()) {
             if (N->Level() != Value && N->CheckboxType() == datvctNone) {
                 N->FChecked = false;
                 N->SetStateIndex(-1);
             } else if (FTree->MultiSelectCheckboxNeeded(N)) {
                 N->SetStateIndex(1);
             }
+        }
+    }
     FTree->Invalidate();
 }
 
@@ -121,6 +123,7 @@ void TdaCustomTreeView::ApplyOptions() {
     if (FOptions.Contains(datvoRowSelect)) S |= TVS_FULLROWSELECT;
     if (FOptions.Contains(datvoHideSelection)) S &= ~TVS_SHOWSELALWAYS;
     if (FAutoExpand) S |= TVS_SINGLEEXPAND;
+    if (DragMode() == dmManual) S |= TVS_DISABLEDRAGDROP;
     SetTreeStyle(S);
     Invalidate();
 }
@@ -432,7 +435,7 @@ void TdaCustomTreeView::SelChanged(HTREEITEM, HTREEITEM New) {
 
 bool TdaCustomTreeView::BeginLabelEdit(HTREEITEM Item) {
     TdaTreeNode* N = NodeOf(Item);
-    if (!N || !CanEdit(N)) return false;
+    if (!N || Dragging() || !CanEdit(N)) return false;
     FEditNode = N;
     Patch = Variant(TVariantArray{Variant(true)});
     return true;
@@ -650,4 +653,103 @@ void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
     } else {
         N->Expand(false);
     }
+}
+
+// ---- Dragging and native tooltips ------------------------------------------------------------------
+
+void TdaCustomTreeView::WndProc(TMessage& Message) {
+    const UINT Msg = Message.Msg;
+    if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) {
+        // The drag mode has no notification of its own: the window learns it at each press.
+        const bool Manual = DragMode() == dmManual;
+        if (((TreeStyle() & TVS_DISABLEDRAGDROP) != 0) != Manual) SetTreeStyleBits(TVS_DISABLEDRAGDROP, Manual);
+        // With automatic dragging the press goes to the window's own handling, which reports the
+        // start of a drag once the pointer moves with the button held; a plain click stays a click.
+        if (!Manual && !Dragging() && !ComponentState().Contains(csDesigning)) {
+            SetControlState(ControlState() + TControlState{csLButtonDown});
+            Dispatch(Message);
+            return;
+        }
+    }
+    TCustomTreeView::WndProc(Message);
+}
+
+void TdaCustomTreeView::BeginDragNotify(HTREEITEM Item) {
+    FDragged = true;
+    FDragNode = NodeOf(Item);
+    if (DragMode() != dmAutomatic || Dragging()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    if (FDragNode) {
+        FDragNode->SetFocused(true);
+        FDragNode->SetSelected(true);
+    }
+    // The pointer has moved the drag distance already.
+    BeginDrag(true);
+}
+
+void TdaCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
+    TCustomTreeView::DoStartDrag(DragObject);
+    HideNodeHint();
+    TdaTreeNode* N = FDragNode;
+    TPoint Screen;
+    GetCursorPos(Screen);
+    if (!N) {
+        const TPoint P = ScreenToClient(Screen);
+        N = GetNodeAt(P.X, P.Y);
+    }
+    if (!N) return;
+    if (!FDragImage) FDragImage = std::make_unique<TDragImageList>(16, 16);
+    if (CreateDragImage(N->ItemId(), FDragImage.get()) && FDragImage->SetDragImage(0, 2, 2))
+        FDragImage->BeginDrag(Screen);
+}
+
+TDragImageList* TdaCustomTreeView::GetDragImages() const {
+    return FDragImage && FDragImage->Dragging() ? FDragImage.get() : nullptr;
+}
+
+void TdaCustomTreeView::DoEndDrag(TObject* Target, int X, int Y) {
+    TCustomTreeView::DoEndDrag(Target, X, Y);
+    FDragged = false;
+    FDragNode = nullptr;
+    if (FDragImage) FDragImage->EndDrag();
+    SelectItem(nullptr, TVGN_DROPHILITE);
+    FLastDropTarget = nullptr;
+}
+
+void TdaCustomTreeView::CMDrag(TMessage& Message) {
+    TCustomTreeView::CMDrag(Message);
+    const auto* Rec = reinterpret_cast<const TDragRec*>(Message.LParam);
+    if (!Rec) return;
+    switch (static_cast<TDragMessage>(Message.WParam)) {
+    case dmDragEnter:
+    case dmDragMove: {
+        const TPoint P = ScreenToClient(Rec->Pos);
+        TdaTreeNode* N = GetNodeAt(P.X, P.Y);
+        if (N && N != NodeOf(GetDropHilight())) {
+            FLastDropTarget = nullptr;
+            SelectItem(N->ItemId(), TVGN_DROPHILITE);
+        }
+        break;
+    }
+    case dmDragLeave: {
+        // Leaving keeps naming the last target; a drag that ends here without a drop forgets it.
+        TdaTreeNode* Last = DropTarget();
+        SelectItem(nullptr, TVGN_DROPHILITE);
+        FLastDropTarget = Rec->Source && Rec->Source->Cancelling() ? nullptr : Last;
+        break;
+    }
+    case dmDragDrop:
+    case dmDragCancel:
+        SelectItem(nullptr, TVGN_DROPHILITE);
+        FLastDropTarget = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void TdaCustomTreeView::NeedToolTipText(HTREEITEM Item, String& Text) {
+    // The answer goes through a buffer of 80 characters: a longer text is cut to 79.
+    TdaTreeNode* N = NodeOf(Item);
+    if (N && Length(N->Text()) >= 80) Text = Copy(N->Text(), 1, 79);
 }

@@ -15,8 +15,6 @@
 #include <vector>
 
 DECLARE_EXCEPTION(ETreeViewError, Exception)
-// The window refused a new item.
-DECLARE_EXCEPTION(EOutOfResources, Exception)
 
 DECLARE_ENUM(TdaTreeViewOption, Byte, datvoExpandOnDblClk, datvoExpandButtons3D, datvoFlatCheckBoxes, datvoHideSelection, datvoRowSelect, datvoShowButtons, datvoShowLines, datvoShowRoot, datvoHotTrack, datvoAutoURL, datvoToolTips, datvoEditText, datvo3StateCheckbox)
 using TdaTreeViewOptions = TSet<TdaTreeViewOption>;
@@ -304,6 +302,8 @@ public:
     TdaTreeNode* MultiSelectList(int Index) const { return FMultiSelectList.at(Index); }
     // The node whose hint shows, if any.
     TdaTreeHintWindow* NodeHintWindow() const { return FHintWindow; }
+    // The picture of the dragged node while a drag that started here runs, else null.
+    TDragImageList* GetDragImages() const;
 
     bool AlphaSort();
     bool CustomSort(const TdaTVCompareProc& SortProc, LPARAM Data);
@@ -379,6 +379,13 @@ protected:
     void DeleteItemNotify(HTREEITEM Item, LPARAM Param) override;
     bool RightClickNotify() override;
     Cardinal CustomDraw(TTVCustomDraw& CD) override;
+    void BeginDragNotify(HTREEITEM Item) override;
+    void NeedToolTipText(HTREEITEM Item, String& Text) override;
+
+    void WndProc(TMessage& Message) override;
+    void DoStartDrag(TDragObject*& DragObject) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    void CMDrag(TMessage& Message) override;
 
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -429,6 +436,9 @@ private:
     int FHintTicks = 0;
     TdaTreeNode* FHintNode = nullptr;
     std::unique_ptr<TCustomImageList> FOwnStateImages; // the shared empty 16 x 16 list's stand-in
+    bool FDragged = false; // the window reported the start of a drag ...
+    TdaTreeNode* FDragNode = nullptr; // ... on this node
+    std::unique_ptr<TDragImageList> FDragImage;
     int FPaintIndent = 19;
 
     void ApplyOptions();

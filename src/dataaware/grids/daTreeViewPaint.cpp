@@ -283,6 +283,9 @@ void TdaTreeHintWindow::Paint() {
     TRect R = ClientRect();
     C->Brush()->SetColor(Color());
     C->FillRect(R);
+    // The thin frame of every hint window.
+    C->Brush()->SetColor(clWindowFrame);
+    C->FrameRect(R);
     R.Left += 2;
     R.Top += 2;
     auto* Tree = dynamic_cast<TdaCustomTreeView*>(Owner());

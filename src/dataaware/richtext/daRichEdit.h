@@ -35,9 +35,6 @@ using TdaRichEditParaOptions = TSet<TdaRichEditParaOption>;
 DECLARE_ENUM(TdaRichEditNumberingLetter, Byte, renNone, renBullet, renArabic, renLowercaseLetter,
              renUppercaseLetter, renLowercaseRoman, renUppercaseRoman, renCharacterSequence)
 
-// Loading failed both as rich text and as plain text.
-DECLARE_EXCEPTION(EOutOfResources, Exception)
-
 // An error of the rich text control, with a code.
 class EdaRTFError : public Exception {
 public:

@@ -50,6 +50,9 @@ DECLARE_EXCEPTION(EEncodingError, Exception)
 DECLARE_EXCEPTION(EComponentError, Exception)
 DECLARE_EXCEPTION(EThread, Exception)
 DECLARE_EXCEPTION(EAssertionFailed, Exception)
+// A window, a list or a loader could not get what it needed (the system refused an item, a
+// stream could not be loaded in any form).
+DECLARE_EXCEPTION(EOutOfResources, Exception)
 
 class EOSError : public Exception {
 public:

@@ -7,6 +7,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/GraphicsQt.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/ScrollBarsPrivate.h"
@@ -99,6 +100,15 @@ struct TDragManager {
         }
         const TPoint Local = Target ? Target->ScreenToClient(Screen) : Screen;
         ::SetCursor(Object->GetDragCursor(Accepted, Local.X, Local.Y));
+        // The drag image follows the pointer; a target that does not display drag images
+        // hides it while the pointer is over it.
+        if (TDragImageList* Images = TDragImageList::ActiveDragImageList()) {
+            Images->DragMove(Screen);
+            if (!Target || Target->ControlStyle().Contains(csDisplayDragImage))
+                Images->ShowDragImage();
+            else
+                Images->HideDragImage();
+        }
     }
 
     void Finish(bool Drop) {
@@ -110,6 +120,7 @@ struct TDragManager {
         const bool Dropping = Drop && Started && T && Accepted;
         TDragObject* O = Object;
         bool Owns = OwnsObject;
+        if (TDragImageList* Images = TDragImageList::ActiveDragImageList()) Images->EndDrag();
         Source = nullptr;
         Object = nullptr;
         Target = nullptr;

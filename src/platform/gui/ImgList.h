@@ -150,6 +150,47 @@ private:
     void CheckIndex(int Index, bool AllowEnd = false) const;
 };
 
+// An image list one of whose images follows the pointer while something is dragged, half
+// transparent, in a window of its own above all others that never takes the mouse. One drag
+// image shows at a time in the process (a list that begins ends the one before); the program's
+// own drag of controls moves it with the pointer, hides it over targets that do not display
+// drag images (csDisplayDragImage) and ends it with the drag.
+struct TDragImageWindow;
+
+class TDragImageList : public TCustomImageList {
+    DECLARE_CLASS(TDragImageList, TCustomImageList)
+public:
+    explicit TDragImageList(TComponent* AOwner);
+    TDragImageList(int AWidth, int AHeight);
+    ~TDragImageList() override;
+
+    // The image that is shown and the point of it that the pointer holds; false for an index
+    // outside the list (nothing changes then).
+    bool SetDragImage(int Index, int HotSpotX, int HotSpotY);
+    int DragIndex() const { return FDragIndex; }
+    TPoint GetHotSpot() const { return FDragHotSpot; }
+    // Starts showing the drag image with the pointer at the screen point; false for an empty
+    // list or a drag index outside it.
+    bool BeginDrag(TPoint Screen);
+    // Moves the image with the pointer; false when this list is not dragging.
+    bool DragMove(TPoint Screen);
+    // Hides and shows the image again during the drag (a target repaints beneath it).
+    bool HideDragImage();
+    bool ShowDragImage();
+    bool EndDrag();
+    bool Dragging() const { return FDragging; }
+    // Where the image shows, in screen coordinates; empty when it does not show.
+    TRect DragImageRect() const;
+    // The list whose image is being dragged, or null.
+    static TDragImageList* ActiveDragImageList();
+
+private:
+    int FDragIndex = 0;
+    TPoint FDragHotSpot;
+    bool FDragging = false;
+    std::unique_ptr<TDragImageWindow> FWindow;
+};
+
 class TImageList : public TCustomImageList {
     DECLARE_CLASS(TImageList, TCustomImageList)
 public:

@@ -6,6 +6,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ScrollBars.h"
 
@@ -91,6 +92,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     SetBounds(0, 0, 121, 97);
     SetColor(clWindow);
     SetTabStop(true);
+    SetControlStyle(ControlStyle() + TControlStyle{csDisplayDragImage});
     FRoot->State = TVIS_EXPANDED;
 }
 
@@ -165,6 +167,7 @@ void TCustomTreeView::DeleteRec(HTREEITEM Item) {
     if (FDropHilite == Item) FDropHilite = nullptr;
     if (FHotItem == Item) FHotItem = nullptr;
     if (FPressItem == Item) FPressItem = nullptr;
+    if (FTipItem == Item) HideToolTip();
     DeleteItemNotify(Item, Item->Param);
     HTREEITEM P = Item->Parent;
     if (Item->Prev)
@@ -569,6 +572,7 @@ void TCustomTreeView::ScrollTo(int TopIndex, int HorzOffset) {
     TopIndex = std::clamp(TopIndex, 0, std::max(Count - Page, 0));
     HorzOffset = std::clamp(HorzOffset, 0, std::max(FMaxWidth - ClientWidth(), 0));
     if (TopIndex == FTopIndex && HorzOffset == FHorzOffset) return;
+    HideToolTip(); // the item moved from under it
     FTopIndex = TopIndex;
     FHorzOffset = HorzOffset;
     if (FEditItem) {
@@ -873,6 +877,12 @@ void TCustomTreeView::CreateWnd() {
 }
 
 void TCustomTreeView::Dispatch(TMessage& Message) {
+    // A press that a descendant handles without the window's own press handling must not let a
+    // later move drag the item of an earlier press.
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDOWN) {
+        FPressItem = nullptr;
+        FDragReported = false;
+    }
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         ScrollMessage(Message.Msg == WM_VSCROLL, LOWORD(Message.WParam));
         Message.Result = 0;
@@ -910,6 +920,7 @@ void TCustomTreeView::CMFontChanged(TMessage& Message) {
 }
 
 void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
+    HideToolTip();
     TCustomControl::KeyDown(Key, Shift);
     if (!Key) return;
     const auto& R = Rows();
@@ -985,11 +996,14 @@ void TCustomTreeView::KeyPress(Char& Key) {
 }
 
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    HideToolTip();
     if (FEditItem) FinishEdit(false);
     if (CanFocus() && !Focused()) SetFocus();
     TCustomControl::MouseDown(Button, Shift, X, Y);
     FPressItem = nullptr;
     FPressEdits = false;
+    FPressPos = {X, Y};
+    FDragReported = false;
     if (Button != mbLeft) return;
     UINT Flags = 0;
     HTREEITEM I = HitTest({X, Y}, Flags);
@@ -1020,6 +1034,17 @@ void TCustomTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 void TCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomControl::MouseMove(Shift, X, Y);
+    if (FPressItem && !FDragReported && Shift.Contains(ssLeft) && !(FTreeStyle & TVS_DISABLEDRAGDROP) &&
+        (std::abs(X - FPressPos.X) >= GetSystemMetrics(SM_CXDRAG) ||
+         std::abs(Y - FPressPos.Y) >= GetSystemMetrics(SM_CYDRAG))) {
+        // A drag, not a click: the release does not edit the label.
+        FDragReported = true;
+        FPressEdits = false;
+        HideToolTip();
+        BeginDragNotify(FPressItem);
+        return;
+    }
+    if (!Shift.Contains(ssLeft)) UpdateToolTip(X, Y);
     if (!(FTreeStyle & TVS_TRACKSELECT)) return;
     UINT Flags = 0;
     HTREEITEM I = HitTest({X, Y}, Flags);
@@ -1032,6 +1057,7 @@ void TCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TCustomTreeView::CMMouseLeave(TMessage& Message) {
     TCustomControl::CMMouseLeave(Message);
+    HideToolTip();
     if (!FHotItem) return;
     InvalidateItem(FHotItem);
     FHotItem = nullptr;
@@ -1056,3 +1082,57 @@ bool TCustomTreeView::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
     return true;
 }
 
+
+// ---- Dragging and tooltips --------------------------------------------------------------------
+
+bool TCustomTreeView::CreateDragImage(HTREEITEM Item, TCustomImageList* Into) {
+    if (!Item || IsSpecial(Item) || !Into) return false;
+    String Text = Item->Text;
+    int Img = Item->Image, Sel = Item->SelectedImage;
+    GetDispInfo(Item, Text, Img, Sel);
+    const bool HasImage = FImageList && Img >= 0 && Img < FImageList->Count();
+    const int ImageW = HasImage ? FImageList->Width() + 1 : 0;
+    const int W = ImageW + TextWidthOf(Item);
+    const int H = ItemHeight();
+    TBitmap B(W, H);
+    TCanvas* C = B.Canvas();
+    C->Brush()->SetColor(Color());
+    C->FillRect(TRect(0, 0, W, H));
+    if (HasImage) FImageList->Draw(C, 0, (H - FImageList->Height()) / 2, Img);
+    C->Font()->Assign(Font());
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(ImageW + 2, (H - C->TextHeight(Text)) / 2, Text);
+    Into->SetSize(W, H);
+    Into->Add(&B, nullptr);
+    return true;
+}
+
+void TCustomTreeView::UpdateToolTip(int X, int Y) {
+    UINT Flags = 0;
+    HTREEITEM I = (FTreeStyle & TVS_NOTOOLTIPS) ? nullptr : HitTest({X, Y}, Flags);
+    if (!(Flags & TVHT_ONITEMLABEL) || I == FEditItem) I = nullptr;
+    if (I && I == FTipItem) return;
+    HideToolTip();
+    TRect T;
+    if (!I || !GetItemRect(I, T, true) || (T.Left >= 0 && T.Right <= ClientWidth())) return;
+    String Text = GetItemText(I);
+    NeedToolTipText(I, Text);
+    if (Text.empty()) return;
+    FTipItem = I;
+    FToolTip = new THintWindow(this);
+    // In place: the whole text in the tree's font, its letters over the item's own.
+    FToolTip->Font()->Assign(Font());
+    FToolTip->Canvas()->Font()->Assign(Font());
+    TRect R = FToolTip->CalcHintRect(Screen->Width(), Text, nullptr);
+    const TPoint P = ClientToScreen({T.Left, T.Top + (T.Height() - R.Height()) / 2});
+    OffsetRect(R, P.X, P.Y);
+    FToolTip->ActivateHint(R, Text);
+}
+
+void TCustomTreeView::HideToolTip() {
+    FTipItem = nullptr;
+    if (!FToolTip) return;
+    THintWindow* W = FToolTip;
+    FToolTip = nullptr;
+    delete W;
+}

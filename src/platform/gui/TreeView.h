@@ -6,8 +6,9 @@
 //
 // A descendant hears of the changes through the notification operations below (the tree view
 // notifications of Windows: item expanding and expanded, selection changing and changed, begin
-// and end label edit, delete item, get display info, right click) and can take over the painting
-// of every item through CustomDraw (the custom-draw stages, item states and answers).
+// and end label edit, delete item, get display info, right click, begin drag, tooltip text) and
+// can take over the painting of every item through CustomDraw (the custom-draw stages, item
+// states and answers).
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/ImgList.h"
@@ -139,6 +140,7 @@ struct TTVCustomDraw {
 using TTVCompareFunc = std::function<int(LPARAM Param1, LPARAM Param2)>;
 
 class TTreeEditBox;
+class THintWindow;
 
 class TCustomTreeView : public TCustomControl {
     DECLARE_CLASS(TCustomTreeView, TCustomControl)
@@ -237,6 +239,14 @@ public:
     // Turns painting off while many items change (counted); turning it on repaints.
     void SetRedraw(bool Value);
 
+    // ---- Dragging and tooltips ----
+    // A picture of the item as the window shows it unselected (its image and its text) made the
+    // one image of Into, which takes its size; false for none (Into is left as it was).
+    bool CreateDragImage(HTREEITEM Item, TCustomImageList* Into);
+    // The tooltip that shows the whole text of an item whose text the window cuts off, while the
+    // pointer rests on it (not with TVS_NOTOOLTIPS); null while none shows.
+    THintWindow* GetToolTips() const { return FToolTip; }
+
 protected:
     // ---- Notifications (the owner's answers) ----
     // The text and images shown (get display info); by default those stored.
@@ -258,6 +268,11 @@ protected:
     virtual void EditBoxPlaced(TCustomEdit* /*Edit*/) {}
     // The painting of each stage: CDRF_* answers (see TTVCustomDraw).
     virtual Cardinal CustomDraw(TTVCustomDraw& /*CD*/) { return CDRF_DODEFAULT; }
+    // The left button went down on the item and the pointer moved the drag distance with it
+    // held (not with TVS_DISABLEDRAGDROP); the press selected the item.
+    virtual void BeginDragNotify(HTREEITEM /*Item*/) {}
+    // The tooltip about to show for the item: Text comes as the item's text and may be changed.
+    virtual void NeedToolTipText(HTREEITEM /*Item*/, String& /*Text*/) {}
 
     // The window's own painting of an item (lines, button, images, text, selection).
     void DefaultDrawItem(TCanvas* C, HTREEITEM Item, const TRect& Row, UINT State);
@@ -302,6 +317,10 @@ private:
     mutable int FItemHeight = -1;   // from the font, measured when first needed
     HTREEITEM FPressItem = nullptr; // the item pressed on, selected before the press
     bool FPressEdits = false;
+    TPoint FPressPos;               // where the left button went down, for the drag distance
+    bool FDragReported = false;
+    THintWindow* FToolTip = nullptr;
+    HTREEITEM FTipItem = nullptr; // the item the tooltip is for
     String FSearchText; // typed letters of the incremental search
     Cardinal FSearchTick = 0;
     // The visible rows in display order, rebuilt when the shape changed.
@@ -326,6 +345,8 @@ private:
     bool ExpandByUser(HTREEITEM Item, UINT Action);
     void CollapseOthers(HTREEITEM Item);
     void FinishEdit(bool Cancel);
+    void UpdateToolTip(int X, int Y);
+    void HideToolTip();
 };
 
 // The tree view as a control of its own, with the styles as properties.

@@ -1,6 +1,7 @@
 // The library's tree view: its nodes and their stream (checked against a reader written with
 // Python's struct from the format's tables), check boxes, radio groups, the greyed state,
-// multi-selection, and what it paints.
+// multi-selection, what it paints, the hint of a node too wide to show, the picture of a dragged
+// node with the drop target under the pointer, and the native tooltip.
 #include "dataaware/grids/daTreeView.h"
 
 #include "dataaware/grids/GridTestSupport.h"
@@ -319,4 +320,137 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
         const TRect Sel = F.Tree->Selected()->DisplayRect(true);
         EXPECT_NE(RgbOf(*B, Sel.Right - 2, Sel.Top + 2), ColorToRGB(clWindow)) << Themed;
     }
+}
+
+TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRunsOut) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* Short = I->Add(nullptr, u"short");
+    const String LongText = u"A node whose text runs on well past the right edge of the tree";
+    TdaTreeNode* Long = I->Add(nullptr, LongText);
+    F.Form->Show();
+    ProcessMessages();
+    ASSERT_TRUE(F.Tree->Options().Contains(datvoToolTips));
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Short));
+    EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr) << "a text that fits has no hint";
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    TdaTreeHintWindow* H = F.Tree->NodeHintWindow();
+    ASSERT_NE(H, nullptr);
+    EXPECT_TRUE(H->Visible());
+    EXPECT_EQ(H->Node, Long);
+    EXPECT_EQ(H->Caption(), LongText);
+    EXPECT_EQ(F.Tree->GetToolTips(), nullptr) << "the window's own tooltips stay off";
+    // From 1 pixel left of and 2 above the text, as wide as the text and 6, as tall and 2.
+    const TRect T = Long->DisplayRect(true);
+    const TPoint At = F.Tree->ClientToScreen({T.Left - 1, T.Top - 2});
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(F.Tree->Font());
+    EXPECT_EQ(H->BoundsRect(), Bounds(At.X, At.Y, Measure.Canvas()->TextWidth(LongText) + 6,
+                                      Measure.Canvas()->TextHeight(LongText) + 2));
+    // Its text in the info colours: dark letters on the info background, in a thin frame.
+    auto Picture = GrabControl(H);
+    Keep(*Picture, "tree-node-hint");
+    int Dark = 0;
+    for (int Y = 0; Y < Picture->Height(); ++Y)
+        for (int X = 0; X < Picture->Width(); ++X)
+            if (GetRValue(RgbOf(*Picture, X, Y)) < 100) ++Dark;
+    EXPECT_GT(Dark, 20);
+    EXPECT_EQ(RgbOf(*Picture, Picture->Width() - 2, Picture->Height() / 2), ColorToRGB(clInfoBk));
+    EXPECT_EQ(RgbOf(*Picture, Picture->Width() - 1, Picture->Height() / 2), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(RgbOf(*Picture, 0, 0), ColorToRGB(clWindowFrame));
+
+    // Moving along the node keeps the same hint; another node hides it.
+    SynthMouse(F.Tree, smMove, {F.LabelPoint(Long).X + 25, F.LabelPoint(Long).Y});
+    EXPECT_EQ(F.Tree->NodeHintWindow(), H);
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Short));
+    EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr);
+
+    // Leaving the tree hides it at the next tick of its timer.
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    ASSERT_NE(F.Tree->NodeHintWindow(), nullptr);
+    SynthSystemMouse(F.Form, smMove, {1, F.Form->ClientHeight() - 2});
+    EXPECT_TRUE(WaitUntil([&] { return F.Tree->NodeHintWindow() == nullptr; }));
+
+    // Resting on the node, it goes after about four seconds and does not come back while the
+    // pointer stays on that node.
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    ASSERT_NE(F.Tree->NodeHintWindow(), nullptr);
+    ProcessMessagesFor(1000);
+    EXPECT_NE(F.Tree->NodeHintWindow(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return F.Tree->NodeHintWindow() == nullptr; }, 15000));
+    SynthMouse(F.Tree, smMove, {F.LabelPoint(Long).X + 10, F.LabelPoint(Long).Y});
+    EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr);
+}
+
+TEST(TreeView, DraggingANodeShowsItsPictureAndMarksTheNodeUnderThePointerAsDropTarget) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* A = I->Add(nullptr, u"apples");
+    TdaTreeNode* B = I->Add(nullptr, u"bananas");
+    TdaTreeNode* C = I->Add(nullptr, u"cherries");
+    F.Form->Show();
+    ProcessMessages();
+    // In manual drag mode a press and a move only select.
+    SynthMouse(F.Tree, smDown, F.LabelPoint(A));
+    SynthMouse(F.Tree, smMove, F.LabelPoint(C));
+    EXPECT_FALSE(F.Tree->Dragging());
+    SynthMouse(F.Tree, smUp, F.LabelPoint(C));
+    EXPECT_EQ(F.Tree->Selected(), A);
+
+    F.Tree->SetDragMode(dmAutomatic);
+    TdaTreeNode* DroppedOn = nullptr;
+    F.Tree->OnDragOver = [&](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+        Accept = Source == F.Tree;
+    };
+    F.Tree->OnDragDrop = [&](TObject*, TObject*, int, int) { DroppedOn = F.Tree->DropTarget(); };
+    const TPoint P = F.LabelPoint(B);
+    SynthMouse(F.Tree, smDown, P);
+    EXPECT_FALSE(F.Tree->Dragging()) << "a press alone is a click";
+    EXPECT_EQ(F.Tree->Selected(), B);
+    SynthMouse(F.Tree, smMove, {P.X + 10, P.Y + 3});
+    ASSERT_TRUE(F.Tree->Dragging());
+    TDragImageList* Images = F.Tree->GetDragImages();
+    ASSERT_NE(Images, nullptr);
+    EXPECT_EQ(Images->Width(), B->DisplayRect(true).Width());
+    EXPECT_EQ(Images->GetHotSpot(), (TPoint{2, 2}));
+    const TPoint Over = F.LabelPoint(C);
+    SynthMouse(F.Tree, smMove, Over);
+    const TPoint Screen = F.Tree->ClientToScreen(Over);
+    EXPECT_EQ(Images->DragImageRect(), Bounds(Screen.X - 2, Screen.Y - 2, Images->Width(), Images->Height()));
+    EXPECT_EQ(F.Tree->DropTarget(), C);
+    EXPECT_TRUE(C->DropTarget());
+    EXPECT_FALSE(B->EditText()) << "no label edit while dragging";
+    // Leaving the tree keeps naming the last drop target without marking it.
+    SynthMouse(F.Tree, smMove, {-40, Over.Y});
+    EXPECT_EQ(F.Tree->DropTarget(), C);
+    EXPECT_FALSE(C->DropTarget());
+    SynthMouse(F.Tree, smMove, Over);
+    SynthMouse(F.Tree, smUp, Over);
+    EXPECT_EQ(DroppedOn, C);
+    EXPECT_FALSE(F.Tree->Dragging());
+    EXPECT_EQ(F.Tree->DropTarget(), nullptr);
+    EXPECT_EQ(F.Tree->GetDragImages(), nullptr);
+    EXPECT_EQ(TDragImageList::ActiveDragImageList(), nullptr);
+}
+
+TEST(TreeView, TheNativeTooltipAnswersALongNodeWithItsFirst79Characters) {
+    TTreeForm F;
+    F.Tree->SetOptions(F.Tree->Options() - TdaTreeViewOptions{datvoToolTips});
+    String LongText, MidText = u"A text of some seventy characters that the narrow tree cuts off at the end";
+    for (int K = 0; K < 10; ++K)
+        LongText += u"word " + IntToStr(K) + u"...";
+    ASSERT_GE(Length(LongText), 80);
+    ASSERT_LT(Length(MidText), 80);
+    TdaTreeNode* Long = F.Tree->Items()->Add(nullptr, LongText);
+    TdaTreeNode* Mid = F.Tree->Items()->Add(nullptr, MidText);
+    F.Form->Show();
+    ProcessMessages();
+    F.Tree->SetTreeStyleBits(TVS_NOTOOLTIPS, false);
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    ASSERT_NE(F.Tree->GetToolTips(), nullptr);
+    EXPECT_EQ(F.Tree->GetToolTips()->Caption(), Copy(LongText, 1, 79));
+    EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr);
+    SynthMouse(F.Tree, smMove, F.LabelPoint(Mid));
+    ASSERT_NE(F.Tree->GetToolTips(), nullptr);
+    EXPECT_EQ(F.Tree->GetToolTips()->Caption(), MidText);
 }

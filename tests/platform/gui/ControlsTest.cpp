@@ -6,6 +6,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/ImgList.h"
 
 #include <QDir>
 
@@ -528,6 +529,53 @@ TEST_F(TFormFixture, DragAndDropInsideTheProgram) {
     SendKey(Source, Qt::Key_Escape);
     EXPECT_FALSE(Source->Dragging());
     EXPECT_EQ(Log, (std::vector<std::string>{"over 0 50,20", "over 1 50,20", "end none 0,0"}));
+}
+
+TEST_F(TFormFixture, TheDragImageFollowsThePointerOverTargetsThatDisplayItAndEndsWithTheDrag) {
+    auto* Source = new TTestPanel(Form, Form);
+    Source->SetBounds(0, 0, 100, 100);
+    Source->SetDragMode(dmAutomatic);
+    auto* Shows = new TTestPanel(Form, Form);
+    Shows->SetBounds(120, 0, 100, 100);
+    Shows->SetControlStyle(Shows->ControlStyle() + TControlStyle{csDisplayDragImage});
+    auto* Hides = new TTestPanel(Form, Form);
+    Hides->SetBounds(240, 0, 100, 100);
+    Form->Show();
+    TDragImageList Images(24, 12);
+    TBitmap Picture(24, 12);
+    Picture.Canvas()->Brush()->SetColor(clGreen);
+    Picture.Canvas()->FillRect(TRect(0, 0, 24, 12));
+    Images.Add(&Picture, nullptr);
+    ASSERT_TRUE(Images.SetDragImage(0, 3, 4));
+    Source->OnStartDrag = [&](TObject*, TDragObject*&) {
+        TPoint P;
+        GetCursorPos(P);
+        Images.BeginDrag(P);
+    };
+    auto ShownAt = [&](TPoint Client) {
+        const TPoint At = Source->ClientToScreen(Client);
+        return Bounds(At.X - 3, At.Y - 4, 24, 12);
+    };
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(Source, QEvent::MouseMove, {150, 20});
+    EXPECT_EQ(TDragImageList::ActiveDragImageList(), &Images);
+    EXPECT_EQ(Images.DragImageRect(), ShownAt({150, 20}));
+    SendMouse(Source, QEvent::MouseMove, {260, 20});
+    EXPECT_TRUE(Images.Dragging());
+    EXPECT_TRUE(IsRectEmpty(Images.DragImageRect())) << "hidden over a target that does not display it";
+    SendMouse(Source, QEvent::MouseMove, {170, 30});
+    EXPECT_EQ(Images.DragImageRect(), ShownAt({170, 30}));
+    SendMouse(Source, QEvent::MouseButtonRelease, {170, 30});
+    EXPECT_FALSE(Images.Dragging());
+    EXPECT_EQ(TDragImageList::ActiveDragImageList(), nullptr);
+    EXPECT_TRUE(IsRectEmpty(Images.DragImageRect()));
+
+    // Escape ends it too.
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(Source, QEvent::MouseMove, {150, 20});
+    EXPECT_TRUE(Images.Dragging());
+    SendKey(Source, Qt::Key_Escape);
+    EXPECT_FALSE(Images.Dragging());
 }
 
 namespace {

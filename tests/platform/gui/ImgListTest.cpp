@@ -1,4 +1,5 @@
-// Image lists: adding strips and masks, drawing normal, selected, disabled, change links.
+// Image lists: adding strips and masks, drawing normal, selected, disabled, change links, and
+// the drag image that follows the pointer.
 #include "support/GraphicsTestSupport.h"
 
 #include "platform/gui/ImgList.h"
@@ -186,4 +187,32 @@ TEST(ImageList, OverlaysDrawOverTheirImageAndFollowEdits) {
     List.Overlay(0, 2);
     List.Clear();
     EXPECT_EQ(List.OverlayImage(2), -1);
+}
+
+TEST(ImageList, ADragImageShowsAtItsHotSpotOneListAtATime) {
+    TDragImageList First(16, 16), Second(16, 16);
+    EXPECT_FALSE(First.BeginDrag({100, 100})) << "an empty list has nothing to show";
+    auto S = Strip();
+    First.AddMasked(S.get(), clWhite);
+    Second.AddMasked(S.get(), clWhite);
+    EXPECT_FALSE(First.SetDragImage(3, 0, 0));
+    ASSERT_TRUE(First.SetDragImage(1, 5, 6));
+    EXPECT_EQ(First.DragIndex(), 1);
+    EXPECT_EQ(First.GetHotSpot(), (TPoint{5, 6}));
+    ASSERT_TRUE(First.BeginDrag({100, 100}));
+    EXPECT_EQ(First.DragImageRect(), Bounds(95, 94, 16, 16));
+    EXPECT_TRUE(First.DragMove({140, 120}));
+    EXPECT_EQ(First.DragImageRect(), Bounds(135, 114, 16, 16));
+    EXPECT_TRUE(First.HideDragImage());
+    EXPECT_TRUE(IsRectEmpty(First.DragImageRect()));
+    EXPECT_TRUE(First.ShowDragImage());
+    EXPECT_FALSE(IsRectEmpty(First.DragImageRect()));
+    // Another list that begins ends the first.
+    ASSERT_TRUE(Second.BeginDrag({10, 10}));
+    EXPECT_FALSE(First.Dragging());
+    EXPECT_FALSE(First.DragMove({1, 1}));
+    EXPECT_EQ(TDragImageList::ActiveDragImageList(), &Second);
+    EXPECT_TRUE(Second.EndDrag());
+    EXPECT_FALSE(Second.EndDrag());
+    EXPECT_EQ(TDragImageList::ActiveDragImageList(), nullptr);
 }

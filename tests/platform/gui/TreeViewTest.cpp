@@ -1,5 +1,6 @@
 // The tree view common control: items in a hierarchy, navigation, expansion by program and by
-// the user, hit tests, scrolling, label editing and the custom-draw steps.
+// the user, hit tests, scrolling, label editing, the custom-draw steps, the start of a drag with
+// the item's picture, and the tooltip of a cut-off item.
 #include "CommonControlsTestSupport.h"
 
 #include "platform/gui/TreeView.h"
@@ -35,6 +36,12 @@ protected:
         Stages.push_back(CD.DrawStage);
         return CD.DrawStage == CDDS_PREPAINT ? PreAnswer : CDRF_DODEFAULT;
     }
+    void BeginDragNotify(HTREEITEM I) override { Log.push_back("begin drag " + Name(this, I)); }
+
+public:
+    String TipSuffix; // added to every tooltip text
+protected:
+    void NeedToolTipText(HTREEITEM, String& Text) override { Text += TipSuffix; }
 };
 
 struct TTreeViewFixture : TFormFixture {
@@ -222,4 +229,110 @@ TEST_F(TTreeViewFixture, CustomDrawIsAskedForTheStagesItWants) {
         for (int X = R.Left; X < R.Right; ++X)
             if (GetRValue(RgbOf(*Grab, X, Y)) < 100) ++Dark;
     EXPECT_GT(Dark, 10);
+}
+
+TEST_F(TTreeViewFixture, PressingAndMovingAnItemReportsTheStartOfADragOnce) {
+    Tree->SetTreeStyleBits(TVS_EDITLABELS, true);
+    Tree->SelectItem(B);
+    Tree->Log.clear();
+    const TPoint P = Middle(B);
+    MouseDownMessage(Tree, P);
+    MouseMessage(Tree, WM_MOUSEMOVE, {P.X + 1, P.Y}); // a wobble is no drag
+    EXPECT_TRUE(Tree->Log.empty());
+    MouseMessage(Tree, WM_MOUSEMOVE, {P.X + 12, P.Y + 3});
+    MouseMessage(Tree, WM_MOUSEMOVE, {P.X + 20, P.Y + 6});
+    MouseUpMessage(Tree, {P.X + 20, P.Y + 6});
+    // A press on the selected item's label edits it at the release; after a drag it does not.
+    EXPECT_EQ(Tree->Log, std::vector<std::string>{"begin drag Beta"});
+    EXPECT_EQ(Tree->EditingItem(), nullptr);
+    ClickMessages(Tree, P);
+    EXPECT_EQ(Tree->EditingItem(), B);
+    Tree->EndEditLabelNow(true);
+    Tree->Log.clear();
+
+    // Not with the style that turns native dragging off, nor from a press beside the items.
+    Tree->SetTreeStyleBits(TVS_DISABLEDRAGDROP, true);
+    Tree->Log.clear();
+    MouseDownMessage(Tree, Middle(A));
+    MouseMessage(Tree, WM_MOUSEMOVE, {Middle(A).X + 20, Middle(A).Y});
+    MouseUpMessage(Tree, {Middle(A).X + 20, Middle(A).Y});
+    Tree->SetTreeStyleBits(TVS_DISABLEDRAGDROP, false);
+    const TPoint Empty{20, Tree->ClientHeight() - 5};
+    MouseDownMessage(Tree, Empty);
+    MouseMessage(Tree, WM_MOUSEMOVE, {Empty.X + 30, Empty.Y - 30});
+    MouseUpMessage(Tree, {Empty.X + 30, Empty.Y - 30});
+    EXPECT_EQ(Tree->Log, std::vector<std::string>{"sel Beta>Alpha"});
+}
+
+TEST_F(TTreeViewFixture, TheDragImageOfAnItemIsItsImageAndTextUnselected) {
+    TImageList Images(nullptr);
+    auto Red = std::make_unique<TBitmap>(16, 16);
+    Red->Canvas()->Brush()->SetColor(clRed);
+    Red->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    Images.Add(Red.get(), nullptr);
+    Tree->SetImageList(&Images);
+    Tree->SetItemImage(B, 0, 0);
+    Tree->SelectItem(B);
+    TDragImageList Drag(16, 16);
+    EXPECT_FALSE(Tree->CreateDragImage(nullptr, &Drag));
+    ASSERT_TRUE(Tree->CreateDragImage(B, &Drag));
+    ASSERT_EQ(Drag.Count(), 1);
+    TRect Text;
+    Tree->GetItemRect(B, Text, true);
+    EXPECT_EQ(Drag.Width(), 16 + 1 + Text.Width());
+    EXPECT_EQ(Drag.Height(), Tree->ItemHeight());
+    TBitmap Picture;
+    ASSERT_TRUE(Drag.GetBitmap(0, &Picture));
+    // The image on the left, then dark letters on the tree's colour: no selection colour.
+    EXPECT_EQ(ColorToRGB(Picture.Canvas()->Pixels(8, Drag.Height() / 2)), ColorToRGB(clRed));
+    int Dark = 0, Highlight = 0;
+    for (int Y = 0; Y < Drag.Height(); ++Y)
+        for (int X = 17; X < Drag.Width(); ++X) {
+            const TColorRef C = ColorToRGB(Picture.Canvas()->Pixels(X, Y));
+            if (GetRValue(C) < 100 && GetBValue(C) < 100) ++Dark;
+            if (C == ColorToRGB(clHighlight)) ++Highlight;
+        }
+    EXPECT_GT(Dark, 10);
+    EXPECT_EQ(Highlight, 0);
+    Tree->SetImageList(nullptr);
+}
+
+TEST_F(TTreeViewFixture, ACutOffItemShowsItsWholeTextInPlaceWhileThePointerRestsOnIt) {
+    const String Long = u"A long text that the narrow tree cuts off at its right edge";
+    HTREEITEM L = Tree->InsertItem(TVI_ROOT, TVI_LAST, Long, 9);
+    ProcessMessages();
+    TRect T;
+    ASSERT_TRUE(Tree->GetItemRect(L, T, true));
+    ASSERT_GT(T.Right, Tree->ClientWidth());
+    SynthMouse(Tree, smMove, Middle(B));
+    EXPECT_EQ(Tree->GetToolTips(), nullptr) << "a text that fits has no tooltip";
+    SynthMouse(Tree, smMove, {T.Left + 10, Middle(L).Y});
+    THintWindow* Tip = Tree->GetToolTips();
+    ASSERT_NE(Tip, nullptr);
+    EXPECT_TRUE(Tip->Visible());
+    EXPECT_EQ(Tip->Caption(), Long);
+    // Over the item's own text, and wide enough for all of it.
+    EXPECT_EQ(Tip->Left(), Tree->ClientToScreen({T.Left, 0}).X);
+    EXPECT_GE(Tip->Width(), T.Width());
+    const int TipTop = Tip->Top(), RowTop = Tree->ClientToScreen({0, T.Top}).Y;
+    EXPECT_TRUE(TipTop >= RowTop - 4 && TipTop <= RowTop + 4) << TipTop << " " << RowTop;
+    // Moving along the item keeps it; another item, a press or leaving the tree hides it.
+    SynthMouse(Tree, smMove, {T.Left + 30, Middle(L).Y});
+    EXPECT_EQ(Tree->GetToolTips(), Tip);
+    SynthMouse(Tree, smMove, Middle(A));
+    EXPECT_EQ(Tree->GetToolTips(), nullptr);
+    SynthMouse(Tree, smMove, {T.Left + 10, Middle(L).Y});
+    ASSERT_NE(Tree->GetToolTips(), nullptr);
+    Tree->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Tree->GetToolTips(), nullptr);
+
+    // The owner may change the text; the style without tooltips shows none.
+    Tree->TipSuffix = u" (more)";
+    SynthMouse(Tree, smMove, {T.Left + 12, Middle(L).Y});
+    ASSERT_NE(Tree->GetToolTips(), nullptr);
+    EXPECT_EQ(Tree->GetToolTips()->Caption(), Long + u" (more)");
+    Tree->SetTreeStyleBits(TVS_NOTOOLTIPS, true);
+    SynthMouse(Tree, smMove, Middle(A));
+    SynthMouse(Tree, smMove, {T.Left + 10, Middle(L).Y});
+    EXPECT_EQ(Tree->GetToolTips(), nullptr);
 }
