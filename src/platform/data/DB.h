@@ -190,6 +190,9 @@ public:
 
     // The value of the active record (a null Variant when it has none).
     Variant Value() const;
+    // The same value without a copy; it lasts until the dataset moves, changes the value or
+    // closes.
+    const Variant& ValueRef() const;
     void SetValue(const Variant& V);
     bool IsNull() const { return Value().IsClear(); }
     void Clear() { SetValue(Variant::Null()); }
@@ -210,6 +213,10 @@ public:
     String Text() const { return GetText(false); }
     void SetText(const String& Value);
     String DisplayText() const { return GetText(true); }
+    // DisplayText without a copy, where the field shows its value as it holds it (text fields
+    // without OnGetText; empty for a null value): the view lasts as ValueRef's value does. False
+    // where the text is made from the value; DisplayText gives it then.
+    bool DisplayTextView(StringView& Text) const;
 
     TFieldNotifyEvent OnChange, OnValidate;
     TFieldGetTextEvent OnGetText;
@@ -228,6 +235,8 @@ protected:
     virtual String FormatText(const Variant& V, bool Display) const;
     virtual Variant ParseText(const String& Text) const;
     virtual int DefaultWidth() const { return FSize > 0 ? FSize : 10; }
+    // Whether FormatText gives text values as they are, for both forms.
+    virtual bool ShowsTextAsHeld() const { return false; }
     [[noreturn]] void BadValue(const String& Text) const;
 
 private:
@@ -257,7 +266,20 @@ private:
         int DefaultWidth() const override;                                                                   \
     };
 
-MORVANE_FIELD_CLASS(TStringField, TField, ftString)
+class TStringField : public TField {
+    DECLARE_CLASS(TStringField, TField)
+public:
+    explicit TStringField(TComponent* AOwner) : TField(AOwner, ftString) {}
+
+protected:
+    TStringField(TComponent* AOwner, TFieldType AType) : TField(AOwner, AType) {}
+    Variant Coerce(const Variant& V) const override;
+    String FormatText(const Variant& V, bool Display) const override;
+    Variant ParseText(const String& Text) const override;
+    int DefaultWidth() const override;
+    bool ShowsTextAsHeld() const override { return true; }
+};
+
 MORVANE_FIELD_CLASS(TIntegerField, TField, ftInteger)
 MORVANE_FIELD_CLASS(TLargeintField, TField, ftLargeint)
 MORVANE_FIELD_CLASS(TFloatField, TField, ftFloat)
@@ -516,7 +538,7 @@ private:
     void SetState(TDataSetState Value);
     void CheckEditing(const TField* Field) const;
     const std::vector<Variant>& ActiveValues() const;
-    Variant GetFieldValue(const TField* Field) const;
+    const Variant& FieldValueRef(const TField* Field) const;
     void SetFieldValue(TField* Field, const Variant& V);
     void UpdateBufferCount();
     void SetActiveRecord(int Value);

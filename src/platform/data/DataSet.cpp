@@ -556,11 +556,12 @@ const std::vector<Variant>& TDataSet::ActiveValues() const {
     return FOther.Values;
 }
 
-Variant TDataSet::GetFieldValue(const TField* Field) const {
+const Variant& TDataSet::FieldValueRef(const TField* Field) const {
+    static const Variant Null = Variant::Null();
     CheckActive();
     const std::vector<Variant>& Values = FCalcBuffer ? FCalcBuffer->Values : ActiveValues();
     size_t I = size_t(Field->FBufferIndex);
-    return I < Values.size() ? Values[I] : Variant::Null();
+    return I < Values.size() ? Values[I] : Null;
 }
 
 void TDataSet::CheckEditing(const TField* Field) const {

@@ -382,16 +382,13 @@ void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant
             break;
         }
         default: {
-            // Decoded into one reused buffer, so that the value's own text is the only string
-            // made for it (a scan reads every cell); text holding a NUL goes the long way.
-            static thread_local String Text;
-            Text.clear();
-            AppendUtf8(Text, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, C)),
-                                              size_t(sqlite3_column_bytes(S, C))));
-            if (Text.find(Char(0)) == String::npos)
-                Values[size_t(I)] = Variant(Text.c_str());
-            else
-                Values[size_t(I)] = Text;
+            // Decoded straight into the string the value takes over: one string per cell, no
+            // copy (a scan reads every cell). The text is asked for before its length, which
+            // is the length of the form last asked for.
+            const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
+            String Text;
+            AppendUtf8(Text, std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
+            Values[size_t(I)] = Variant(std::move(Text));
         }
         }
     }
