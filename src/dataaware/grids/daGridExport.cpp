@@ -287,6 +287,8 @@ struct TExportColumn {
     // Fixed-width text: the column's width and alignment.
     int TextWidth = 0;
     bool TextRight = false;
+    // The cells show the field's display text as it stands: read from the field.
+    bool FieldText = false;
 };
 
 } // namespace
@@ -349,6 +351,10 @@ private:
     // The options object's own quoting, unless a descendant quotes its own way.
     bool FOwnQuoting = false;
     String FCell;
+    // The cell's display text, as the grid shows it.
+    String CellText(const TExportColumn& C) const {
+        return C.FieldText ? C.Field->DisplayText() : G.GetFieldValue(C.DataCol);
+    }
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
@@ -424,7 +430,7 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F, {}, {}, {}, {}, 0, false});
+        Cols.push_back({I, F, {}, {}, {}, {}, 0, false, G.CellShowsDisplayText(I)});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
     }
     FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
@@ -558,20 +564,25 @@ void TdaExportWriter::Record(int RecNo) {
 void TdaExportWriter::TextRow(int RecNo, bool Header) {
     const String& D = O.Delimiter();
     const bool Fixed = D.empty();
+    // Delimited text quoted by the options' own rule reads a text field's value where it lies.
+    const bool Lend = !Fixed && FOwnQuoting && !Header;
     if (Has(esoShowRecordNo)) {
         const String N = O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
+        StringView Cell;
         if (Header) {
             FCell = ReplaceAll(Label(C), u"~", u" ");
-        } else {
-            FCell = G.GetFieldValue(C.DataCol);
+            Cell = FCell;
+        } else if (!(Lend && C.FieldText && C.Field->DisplayTextView(Cell))) {
+            FCell = CellText(C);
+            Cell = FCell;
         }
         if (Fixed) {
             Out += Pad(O.QuoteValue(FCell), C.TextWidth, C.TextRight);
         } else if (FOwnQuoting) {
-            AppendQuoted(Out, FCell, Has(esoDblQuoteFields), false);
+            AppendQuoted(Out, Cell, Has(esoDblQuoteFields), false);
         } else {
             Out += O.QuoteValue(FCell);
         }
@@ -688,7 +699,7 @@ void TdaExportWriter::HtmlRow(int RecNo) {
     }
     for (const TExportColumn& C : Cols) {
         const String& Type = C.Type;
-        String Raw = G.GetFieldValue(C.DataCol);
+        String Raw = CellText(C);
         while (!Raw.empty() && Raw.back() == u' ')
             Raw.pop_back();
         String V = Escape(Raw);
@@ -1009,7 +1020,7 @@ void TdaExportWriter::SylkRow(int RecNo) {
             Out += u"C;K\"\"" + CRLF;
             continue;
         }
-        const String V = ReplaceAll(G.GetFieldValue(C.DataCol), u";", u";;");
+        const String V = ReplaceAll(CellText(C), u";", u";;");
         switch (T) {
         case ftSmallint:
         case ftInteger:
