@@ -61,6 +61,15 @@ public:
     // The text held, without a copy; null unless the value is text. It lasts as long as the
     // value is neither changed nor gone.
     const String* HeldString() const { return std::get_if<String>(&FValue); }
+    // Makes the value empty text and gives that text to be filled in place: text held before
+    // keeps its room, so a value refilled again and again costs no allocation.
+    String& ResetString() {
+        if (String* S = std::get_if<String>(&FValue)) {
+            S->clear();
+            return *S;
+        }
+        return FValue.emplace<String>();
+    }
 
     bool operator==(const Variant& Other) const = default;
 

@@ -502,6 +502,8 @@ protected:
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;
     virtual std::vector<Int64> InternalIds() = 0; // in the store's natural order
+    // Values comes sized to the data fields, holding what the buffer held before (a store may
+    // refill a text in place); InternalRead sets every one of them.
     virtual void InternalRead(Int64 Id, std::vector<Variant>& Values) = 0;
     // BeforeId: the record the new one goes before in the natural order (-1: at the end).
     virtual Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) = 0;

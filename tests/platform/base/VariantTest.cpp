@@ -45,6 +45,22 @@ TEST(Variant, TakesOverAStringAndLendsItsText) {
         EXPECT_EQ(Other.HeldString(), nullptr) << int(Other.VarType());
 }
 
+TEST(Variant, RefillsItsTextInPlace) {
+    Variant V = Variant::Null();
+    V.ResetString() = u"a first text, long enough to have room of its own";
+    const Char* Room = V.HeldString()->data();
+    String& Again = V.ResetString();
+    EXPECT_TRUE(Again.empty());
+    Again += u"second";
+    EXPECT_EQ(V.AsString(), u"second");
+    EXPECT_EQ(V.HeldString()->data(), Room); // the same room: no new allocation
+    for (Variant Other : {Variant(Int64(5)), Variant::Null(), Variant(TVariantArray{1})}) {
+        Other.ResetString() += u"x";
+        EXPECT_EQ(Other.VarType(), varString);
+        EXPECT_EQ(Other.AsString(), u"x");
+    }
+}
+
 TEST(Variant, ImpossibleConversionsRaiseWithTheValue) {
     struct {
         Variant V;

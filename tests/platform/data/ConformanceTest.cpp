@@ -455,3 +455,23 @@ TEST_P(DataSetConformance, TextFieldsLendTheirShownValueWithoutACopy) {
     EXPECT_FALSE(Name->DisplayTextView(View));
     EXPECT_EQ(Name->DisplayText(), u"<edited>");
 }
+
+TEST_P(DataSetConformance, ScansReadEachRecordsOwnTexts) {
+    // Long, empty, short and null texts in turn: no record shows what the one before held.
+    TFixture Fx(GetParam(), {{1, u"a longer name, 20 ch", 1}, {2, u"", 2}, {3, u"x", 3}, {4, u"y", 4}});
+    Fx.DS->Last();
+    Fx.DS->Edit();
+    Fx.DS->FieldByName(u"NAME")->Clear();
+    Fx.DS->Post();
+    TField* Name = Fx.DS->FieldByName(u"NAME");
+    auto Shown = [&] { return Name->IsNull() ? String(u"(null)") : Name->AsString(); };
+    std::vector<String> Forward, Backward;
+    for (Fx.DS->First(); !Fx.DS->Eof(); Fx.DS->Next())
+        Forward.push_back(Shown());
+    for (Fx.DS->Last(); !Fx.DS->Bof(); Fx.DS->Prior())
+        Backward.insert(Backward.begin(), Shown());
+    const std::vector<String> Expected = {u"a longer name, 20 ch", Forward[1], u"x", u"(null)"};
+    EXPECT_EQ(Forward, Expected);
+    EXPECT_TRUE(Forward[1].empty() || Forward[1] == u"(null)") << StringToUtf8(Forward[1]);
+    EXPECT_EQ(Backward, Expected);
+}
