@@ -19,6 +19,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -391,7 +392,10 @@ void TdaExportWriter::Flush(bool Final) {
     }
     FPreambleDone = true;
     const TdaGridExportEnocodingType Enc = O.Encoding();
-    if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
+    if (!Sylk && Enc == daetUnicode && std::endian::native == std::endian::little) {
+        // The units in memory are the file's bytes already.
+        FStream->WriteBuffer(Out.data(), Int64(Out.size() * sizeof(Char)));
+    } else if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
         // UTF-16 units pass through as they are: straight into one reused buffer.
         FBytes.resize(Out.size() * 2);
         const int Low = Enc == daetUnicode ? 0 : 1;
