@@ -360,7 +360,7 @@ private:
     void HtmlHead();
     void HtmlRow(int RecNo);
     void HtmlRowParts();
-    String FHtmlRowOpen, FHtmlRecNoOpen;
+    String FHtmlRowOpen, FHtmlRecNoOpen, FHtmlCell;
     void HtmlEnd();
     // XML
     void XmlHead();
@@ -703,15 +703,22 @@ void TdaExportWriter::HtmlRow(int RecNo) {
     }
     for (const TExportColumn& C : Cols) {
         const String& Type = C.Type;
-        String Raw = CellText(C);
+        StringView Raw;
+        if (!(C.FieldText && C.Field->DisplayTextView(Raw))) {
+            FCell = CellText(C);
+            Raw = FCell;
+        }
         while (!Raw.empty() && Raw.back() == u' ')
-            Raw.pop_back();
-        String V = Escape(Raw);
+            Raw.remove_suffix(1);
+        // One buffer for every cell's markup: its room stays from cell to cell.
+        String& V = FHtmlCell;
+        V.clear();
+        AppendEscaped(V, Raw);
         if (Has(esoAddControls) && Type == u"CheckBox") {
             String On, Off;
             G.IsCheckBox(C.DataCol + G.IndicatorOffset(), G.TitleOffset(), On, Off);
-            V = daSameText(Raw, On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
-                                    : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+            V = daSameText(String(Raw), On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
+                                            : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
         } else if (V.empty()) {
             V = u"&nbsp;";
         }
@@ -846,6 +853,8 @@ void TdaExportWriter::XmlRow() {
             AppendDecimalText(Out, F->AsFloat());
         else if (IsNumericType(T))
             Out += F->AsString();
+        else if (StringView Text; F->DisplayTextView(Text)) // a text field's text, where it lies
+            AppendEscaped(Out, Text);
         else
             AppendEscaped(Out, F->AsString());
         Out += u"</Data></Cell>";

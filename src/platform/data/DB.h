@@ -194,7 +194,7 @@ public:
     // closes.
     const Variant& ValueRef() const;
     void SetValue(const Variant& V);
-    bool IsNull() const { return Value().IsClear(); }
+    bool IsNull() const { return ValueRef().IsClear(); }
     void Clear() { SetValue(Variant::Null()); }
     String AsString() const { return GetText(false); }
     void SetAsString(const String& V) { SetText(V); }
