@@ -1083,6 +1083,9 @@ public:
     virtual void DoExportSYLKFormat(TField* AField, String& SYLKFormat);
     // The display text of a data column of the active record, as cells and exports show it.
     String GetFieldValue(int DataCol) override;
+    // Whether GetFieldValue of the column is its field's DisplayText as it stands (no memo, rich
+    // text or link cell, nor a descendant's own text), so that a reader may take it from the field.
+    bool CellShowsDisplayText(int DataCol);
 
     // Memo cells open the memo dialog (F2, double click).
     void OpenMemoDialog();

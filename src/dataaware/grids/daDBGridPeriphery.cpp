@@ -10,6 +10,8 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Messages.h"
 
+#include <typeinfo>
+
 void TdaDBGrid::SetIniAttributes(TdaIniAttributes* Value) { FIniAttributes->Assign(Value); }
 
 void TdaDBGrid::SetExportOptions(TdaExportOptions* Value) { FExportOptions->Assign(Value); }
@@ -37,13 +39,18 @@ void TdaDBGrid::DoExportSYLKFormat(TField* AField, String& SYLKFormat) {
     if (OnExportSYLKFormat) OnExportSYLKFormat(this, AField, SYLKFormat);
 }
 
+namespace {
+
+bool IsMemoKind(TFieldType T) { return T == ftMemo || T == ftOraClob || T == ftWideMemo; }
+
+} // namespace
+
 String TdaDBGrid::GetFieldValue(int DataCol) {
     TField* F = Fields(DataCol);
     if (!F) return {};
     TWinControl* Rich = nullptr;
     if (F->IsBlob() && IsRichEditCell(DataCol + IndicatorOffset(), TitleOffset(), Rich)) return RichTextCellValue(F);
-    const TFieldType T = F->DataType();
-    if (T == ftMemo || T == ftOraClob || T == ftWideMemo) {
+    if (IsMemoKind(F->DataType())) {
         TDataSet* DS = F->DataSet();
         if (DS && DS->Bof() && DS->Eof() && DS->State() != dsInsert) return {};
         if (!FMemoAttributes.Contains(mGridShow)) return u"(Memo)";
@@ -62,6 +69,15 @@ String TdaDBGrid::GetFieldValue(int DataCol) {
         return Display;
     }
     return F->DisplayText();
+}
+
+bool TdaDBGrid::CellShowsDisplayText(int DataCol) {
+    if (typeid(*this) != typeid(TdaDBGrid)) return false; // a descendant may show its own text
+    TField* F = Fields(DataCol);
+    if (!F || F->IsBlob() || IsMemoKind(F->DataType())) return false;
+    String Type, Params;
+    GetControlInfo(F->FieldName(), Type, Params);
+    return Type != u"URL-Link";
 }
 
 void TdaDBGrid::OpenMemoDialog() {

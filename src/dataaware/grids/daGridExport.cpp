@@ -19,6 +19,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -287,6 +288,8 @@ struct TExportColumn {
     // Fixed-width text: the column's width and alignment.
     int TextWidth = 0;
     bool TextRight = false;
+    // The cells show the field's display text as it stands: read from the field.
+    bool FieldText = false;
 };
 
 } // namespace
@@ -349,11 +352,15 @@ private:
     // The options object's own quoting, unless a descendant quotes its own way.
     bool FOwnQuoting = false;
     String FCell;
+    // The cell's display text, as the grid shows it.
+    String CellText(const TExportColumn& C) const {
+        return C.FieldText ? C.Field->DisplayText() : G.GetFieldValue(C.DataCol);
+    }
     // HTML
     void HtmlHead();
     void HtmlRow(int RecNo);
     void HtmlRowParts();
-    String FHtmlRowOpen, FHtmlRecNoOpen;
+    String FHtmlRowOpen, FHtmlRecNoOpen, FHtmlCell;
     void HtmlEnd();
     // XML
     void XmlHead();
@@ -385,7 +392,10 @@ void TdaExportWriter::Flush(bool Final) {
     }
     FPreambleDone = true;
     const TdaGridExportEnocodingType Enc = O.Encoding();
-    if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
+    if (!Sylk && Enc == daetUnicode && std::endian::native == std::endian::little) {
+        // The units in memory are the file's bytes already.
+        FStream->WriteBuffer(Out.data(), Int64(Out.size() * sizeof(Char)));
+    } else if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
         // UTF-16 units pass through as they are: straight into one reused buffer.
         FBytes.resize(Out.size() * 2);
         const int Low = Enc == daetUnicode ? 0 : 1;
@@ -424,7 +434,7 @@ void TdaExportWriter::Run(TStream* Stream) {
         bool Accept = true;
         G.DoExportField(F, Accept);
         if (!Accept) continue;
-        Cols.push_back({I, F, {}, {}, {}, {}, 0, false});
+        Cols.push_back({I, F, {}, {}, {}, {}, 0, false, G.CellShowsDisplayText(I)});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
     }
     FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
@@ -558,20 +568,25 @@ void TdaExportWriter::Record(int RecNo) {
 void TdaExportWriter::TextRow(int RecNo, bool Header) {
     const String& D = O.Delimiter();
     const bool Fixed = D.empty();
+    // Delimited text quoted by the options' own rule reads a text field's value where it lies.
+    const bool Lend = !Fixed && FOwnQuoting && !Header;
     if (Has(esoShowRecordNo)) {
         const String N = O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
+        StringView Cell;
         if (Header) {
             FCell = ReplaceAll(Label(C), u"~", u" ");
-        } else {
-            FCell = G.GetFieldValue(C.DataCol);
+            Cell = FCell;
+        } else if (!(Lend && C.FieldText && C.Field->DisplayTextView(Cell))) {
+            FCell = CellText(C);
+            Cell = FCell;
         }
         if (Fixed) {
             Out += Pad(O.QuoteValue(FCell), C.TextWidth, C.TextRight);
         } else if (FOwnQuoting) {
-            AppendQuoted(Out, FCell, Has(esoDblQuoteFields), false);
+            AppendQuoted(Out, Cell, Has(esoDblQuoteFields), false);
         } else {
             Out += O.QuoteValue(FCell);
         }
@@ -688,15 +703,22 @@ void TdaExportWriter::HtmlRow(int RecNo) {
     }
     for (const TExportColumn& C : Cols) {
         const String& Type = C.Type;
-        String Raw = G.GetFieldValue(C.DataCol);
+        StringView Raw;
+        if (!(C.FieldText && C.Field->DisplayTextView(Raw))) {
+            FCell = CellText(C);
+            Raw = FCell;
+        }
         while (!Raw.empty() && Raw.back() == u' ')
-            Raw.pop_back();
-        String V = Escape(Raw);
+            Raw.remove_suffix(1);
+        // One buffer for every cell's markup: its room stays from cell to cell.
+        String& V = FHtmlCell;
+        V.clear();
+        AppendEscaped(V, Raw);
         if (Has(esoAddControls) && Type == u"CheckBox") {
             String On, Off;
             G.IsCheckBox(C.DataCol + G.IndicatorOffset(), G.TitleOffset(), On, Off);
-            V = daSameText(Raw, On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
-                                    : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+            V = daSameText(String(Raw), On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
+                                            : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
         } else if (V.empty()) {
             V = u"&nbsp;";
         }
@@ -831,6 +853,8 @@ void TdaExportWriter::XmlRow() {
             AppendDecimalText(Out, F->AsFloat());
         else if (IsNumericType(T))
             Out += F->AsString();
+        else if (StringView Text; F->DisplayTextView(Text)) // a text field's text, where it lies
+            AppendEscaped(Out, Text);
         else
             AppendEscaped(Out, F->AsString());
         Out += u"</Data></Cell>";
@@ -1009,7 +1033,7 @@ void TdaExportWriter::SylkRow(int RecNo) {
             Out += u"C;K\"\"" + CRLF;
             continue;
         }
-        const String V = ReplaceAll(G.GetFieldValue(C.DataCol), u";", u";;");
+        const String V = ReplaceAll(CellText(C), u";", u";;");
         switch (T) {
         case ftSmallint:
         case ftInteger:

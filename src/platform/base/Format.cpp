@@ -463,7 +463,42 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
 // FloatToStrF(Value, ffGeneral, 15, 0) for a value whose shortest text has at most 15 digits
 // (nearly every value met), made in one buffer: data exports format one per cell. False for
 // the rest, which need the rounding of the general path.
+// A value that reads back from at most five decimals and lies below 2^33 (prices, measures):
+// there a step between doubles is under a tenth of the fifth decimal's, so that text is the
+// shortest that reads back, and the only one of its length. Made without the digit search.
+static bool FewDecimalsText(double Value, Char DecimalSep, String& Out) {
+    const double A = std::fabs(Value);
+    if (!(A >= 1e-4 && A < 8589934592.0)) return false; // plain form; NaN fails too
+    const double Scaled = std::nearbyint(A * 100000.0);
+    if (Scaled / 100000.0 != A) return false;
+    const UInt64 N = UInt64(Scaled);
+    UInt64 Whole = N / 100000, Frac = N % 100000;
+    Char Buf[32];
+    int L = 0;
+    if (Value < 0) Buf[L++] = u'-';
+    char Digits[24];
+    const auto R = std::to_chars(Digits, Digits + sizeof Digits, Whole);
+    for (const char* P = Digits; P != R.ptr; ++P)
+        Buf[L++] = Char(*P);
+    if (Frac != 0) {
+        Buf[L++] = DecimalSep;
+        int Places = 5;
+        while (Frac % 10 == 0) {
+            Frac /= 10;
+            --Places;
+        }
+        for (int K = Places - 1; K >= 0; --K) {
+            Buf[L + K] = Char(u'0' + Frac % 10);
+            Frac /= 10;
+        }
+        L += Places;
+    }
+    Out.assign(Buf, size_t(L));
+    return true;
+}
+
 static bool ShortFloatText(double Value, Char DecimalSep, String& Out) {
+    if (FewDecimalsText(Value, DecimalSep, Out)) return true;
     if (!std::isfinite(Value) || Value == 0) return false;
     char Sci[40];
     const auto Res = std::to_chars(Sci, Sci + sizeof Sci, std::fabs(Value), std::chars_format::scientific);

@@ -35,6 +35,8 @@ public:
     Variant(double V) : FValue(V) {}
     Variant(TDate V) : FValue(V) {}
     Variant(const String& V) : FValue(V) {}
+    // Takes the text over: a value made from a string that is not needed after it costs no copy.
+    Variant(String&& V) : FValue(std::move(V)) {}
     Variant(const Char* V) : FValue(String(V)) {}
     Variant(TVariantArray V) : FValue(std::move(V)) {}
 
@@ -56,6 +58,18 @@ public:
     // Empty and null give empty text; dates their DateTimeToStr form.
     String AsString() const;
     const TVariantArray& AsArray() const;
+    // The text held, without a copy; null unless the value is text. It lasts as long as the
+    // value is neither changed nor gone.
+    const String* HeldString() const { return std::get_if<String>(&FValue); }
+    // Makes the value empty text and gives that text to be filled in place: text held before
+    // keeps its room, so a value refilled again and again costs no allocation.
+    String& ResetString() {
+        if (String* S = std::get_if<String>(&FValue)) {
+            S->clear();
+            return *S;
+        }
+        return FValue.emplace<String>();
+    }
 
     bool operator==(const Variant& Other) const = default;
 

@@ -98,7 +98,24 @@ int TField::DisplayWidth() const {
 }
 
 Variant TField::Value() const {
-    return FDataSet ? FDataSet->GetFieldValue(this) : Variant::Null();
+    return ValueRef();
+}
+
+const Variant& TField::ValueRef() const {
+    static const Variant Null = Variant::Null();
+    return FDataSet ? FDataSet->FieldValueRef(this) : Null;
+}
+
+bool TField::DisplayTextView(StringView& Text) const {
+    if (OnGetText || !ShowsTextAsHeld()) return false;
+    const Variant& V = ValueRef();
+    if (const String* S = V.HeldString()) {
+        Text = *S;
+        return true;
+    }
+    if (!V.IsClear()) return false; // a number held by a text field is formatted
+    Text = {};
+    return true;
 }
 
 void TField::SetValue(const Variant& V) {
@@ -108,28 +125,28 @@ void TField::SetValue(const Variant& V) {
 }
 
 int TField::AsInteger() const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     return V.IsClear() ? 0 : V.AsInteger();
 }
 Int64 TField::AsLargeInt() const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     return V.IsClear() ? 0 : V.AsInt64();
 }
 double TField::AsFloat() const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     return V.IsClear() ? 0 : V.AsFloat();
 }
 bool TField::AsBoolean() const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     return V.IsClear() ? false : V.AsBoolean();
 }
 TDateTime TField::AsDateTime() const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     return V.IsClear() ? 0 : V.AsDateTime();
 }
 
 String TField::GetText(bool Display) const {
-    Variant V = Value();
+    const Variant& V = ValueRef();
     String Text = V.IsClear() ? String() : FormatText(V, Display);
     if (OnGetText) OnGetText(const_cast<TField*>(this), Text, Display);
     return Text;

@@ -190,8 +190,11 @@ public:
 
     // The value of the active record (a null Variant when it has none).
     Variant Value() const;
+    // The same value without a copy; it lasts until the dataset moves, changes the value or
+    // closes.
+    const Variant& ValueRef() const;
     void SetValue(const Variant& V);
-    bool IsNull() const { return Value().IsClear(); }
+    bool IsNull() const { return ValueRef().IsClear(); }
     void Clear() { SetValue(Variant::Null()); }
     String AsString() const { return GetText(false); }
     void SetAsString(const String& V) { SetText(V); }
@@ -210,6 +213,10 @@ public:
     String Text() const { return GetText(false); }
     void SetText(const String& Value);
     String DisplayText() const { return GetText(true); }
+    // DisplayText without a copy, where the field shows its value as it holds it (text fields
+    // without OnGetText; empty for a null value): the view lasts as ValueRef's value does. False
+    // where the text is made from the value; DisplayText gives it then.
+    bool DisplayTextView(StringView& Text) const;
 
     TFieldNotifyEvent OnChange, OnValidate;
     TFieldGetTextEvent OnGetText;
@@ -228,6 +235,8 @@ protected:
     virtual String FormatText(const Variant& V, bool Display) const;
     virtual Variant ParseText(const String& Text) const;
     virtual int DefaultWidth() const { return FSize > 0 ? FSize : 10; }
+    // Whether FormatText gives text values as they are, for both forms.
+    virtual bool ShowsTextAsHeld() const { return false; }
     [[noreturn]] void BadValue(const String& Text) const;
 
 private:
@@ -257,7 +266,20 @@ private:
         int DefaultWidth() const override;                                                                   \
     };
 
-MORVANE_FIELD_CLASS(TStringField, TField, ftString)
+class TStringField : public TField {
+    DECLARE_CLASS(TStringField, TField)
+public:
+    explicit TStringField(TComponent* AOwner) : TField(AOwner, ftString) {}
+
+protected:
+    TStringField(TComponent* AOwner, TFieldType AType) : TField(AOwner, AType) {}
+    Variant Coerce(const Variant& V) const override;
+    String FormatText(const Variant& V, bool Display) const override;
+    Variant ParseText(const String& Text) const override;
+    int DefaultWidth() const override;
+    bool ShowsTextAsHeld() const override { return true; }
+};
+
 MORVANE_FIELD_CLASS(TIntegerField, TField, ftInteger)
 MORVANE_FIELD_CLASS(TLargeintField, TField, ftLargeint)
 MORVANE_FIELD_CLASS(TFloatField, TField, ftFloat)
@@ -480,6 +502,8 @@ protected:
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;
     virtual std::vector<Int64> InternalIds() = 0; // in the store's natural order
+    // Values comes sized to the data fields, holding what the buffer held before (a store may
+    // refill a text in place); InternalRead sets every one of them.
     virtual void InternalRead(Int64 Id, std::vector<Variant>& Values) = 0;
     // BeforeId: the record the new one goes before in the natural order (-1: at the end).
     virtual Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) = 0;
@@ -516,7 +540,7 @@ private:
     void SetState(TDataSetState Value);
     void CheckEditing(const TField* Field) const;
     const std::vector<Variant>& ActiveValues() const;
-    Variant GetFieldValue(const TField* Field) const;
+    const Variant& FieldValueRef(const TField* Field) const;
     void SetFieldValue(TField* Field, const Variant& V);
     void UpdateBufferCount();
     void SetActiveRecord(int Value);

@@ -375,8 +375,14 @@ std::vector<std::pair<TField*, TIndexOptions>> TDataSet::OrderFields() const {
 
 void TDataSet::LoadBuffer(TBuffer& B, Int64 Id) {
     B.Id = Id;
-    B.Values.assign(size_t(FDataFieldCount), Variant::Null());
-    InternalRead(Id, B.Values);
+    // The old values stay for the store to overwrite: a scan then reuses each text's room.
+    B.Values.resize(size_t(FDataFieldCount), Variant::Null());
+    try {
+        InternalRead(Id, B.Values);
+    } catch (...) {
+        B.Values.assign(size_t(FDataFieldCount), Variant::Null()); // nothing of another record
+        throw;
+    }
     B.Values.resize(size_t(FDataFieldCount));
     CalcFields(B);
 }
@@ -556,11 +562,12 @@ const std::vector<Variant>& TDataSet::ActiveValues() const {
     return FOther.Values;
 }
 
-Variant TDataSet::GetFieldValue(const TField* Field) const {
+const Variant& TDataSet::FieldValueRef(const TField* Field) const {
+    static const Variant Null = Variant::Null();
     CheckActive();
     const std::vector<Variant>& Values = FCalcBuffer ? FCalcBuffer->Values : ActiveValues();
     size_t I = size_t(Field->FBufferIndex);
-    return I < Values.size() ? Values[I] : Variant::Null();
+    return I < Values.size() ? Values[I] : Null;
 }
 
 void TDataSet::CheckEditing(const TField* Field) const {

@@ -275,7 +275,11 @@ void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (!FSQL.empty()) {
         if (Id < 1 || Id > Int64(FRows.size())) DatabaseError(u"Record not found", this);
         const auto& Row = FRows[size_t(Id - 1)];
-        for (size_t I = 0; I < Values.size() && I < Row.size(); ++I) {
+        for (size_t I = 0; I < Values.size(); ++I) {
+            if (I >= Row.size()) {
+                Values[I] = Variant::Null();
+                continue;
+            }
             const TFieldType T = FieldDefs()[int(I)].DataType;
             Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !Row[I].IsClear()
                             ? Variant::FromDateTime(Row[I].AsFloat())
@@ -355,7 +359,10 @@ void TSQLiteDataSet::ReleaseReaders() {
 }
 
 void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant>& Values) {
-    for (int I = 0; I < FieldDefs().Count() && I < int(Values.size()); ++I) {
+    const int Columns = std::min(FieldDefs().Count(), int(Values.size()));
+    for (size_t I = size_t(Columns); I < Values.size(); ++I)
+        Values[I] = Variant::Null();
+    for (int I = 0; I < Columns; ++I) {
         const TFieldType Type = FieldDefs()[I].DataType;
         const int C = I + First;
         switch (sqlite3_column_type(S, C)) {
@@ -382,16 +389,11 @@ void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant
             break;
         }
         default: {
-            // Decoded into one reused buffer, so that the value's own text is the only string
-            // made for it (a scan reads every cell); text holding a NUL goes the long way.
-            static thread_local String Text;
-            Text.clear();
-            AppendUtf8(Text, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, C)),
-                                              size_t(sqlite3_column_bytes(S, C))));
-            if (Text.find(Char(0)) == String::npos)
-                Values[size_t(I)] = Variant(Text.c_str());
-            else
-                Values[size_t(I)] = Text;
+            // Decoded straight into the value's own text, in the room the column's text of the
+            // record before had (a scan reads every cell). The text is asked for before its
+            // length, which is the length of the form last asked for.
+            const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
+            AppendUtf8(Values[size_t(I)].ResetString(), std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
         }
         }
     }

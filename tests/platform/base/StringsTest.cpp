@@ -357,6 +357,12 @@ TEST(Strings, FloatToStrIsTheGeneralFormatAtFifteenDigits) {
         Values.push_back(std::pow(10.0, I) * 1.5);
     for (int I = 1; I <= 2000; ++I)
         Values.push_back(I * 0.25);
+    // Few decimals, up to where a step between doubles nears the fifth decimal.
+    for (int I = 1; I <= 3000; ++I)
+        Values.push_back(I * 0.01 + 0.001 * (I % 7));
+    for (double V : {9.99, 19.95, 0.00009, 0.00015, 0.12345, 0.123456, 12345.67891, 1234567.8, 8589934591.99999,
+                     8589934591.5, 8589934592.5, 8589934593.0, 4294967296.00001, 123456789.00001, 1e-4 + 1e-5})
+        Values.push_back(V);
     UInt64 Bits = 0x9E3779B97F4A7C15ull;
     for (int I = 0; I < 20000; ++I) {
         Bits ^= Bits << 13;

@@ -24,6 +24,43 @@ TEST(Variant, KindsAndConversions) {
     EXPECT_EQ(A.AsArray()[1].AsString(), u"x");
 }
 
+TEST(Variant, TakesOverAStringAndLendsItsText) {
+    String Long(1000, u'x');
+    const Char* Characters = Long.data();
+    const Variant V(std::move(Long));
+    ASSERT_NE(V.HeldString(), nullptr);
+    EXPECT_EQ(V.HeldString()->data(), Characters); // the very characters: taken over, not copied
+    EXPECT_EQ(V.AsString(), String(1000, u'x'));
+    Variant W = Variant::Null();
+    W = String(u"moved in");
+    EXPECT_EQ(W.VarType(), varString);
+    EXPECT_EQ(*W.HeldString(), u"moved in");
+    const String Kept = u"kept";
+    EXPECT_EQ(*Variant(Kept).HeldString(), u"kept");
+    EXPECT_EQ(Kept, u"kept"); // a string still needed is copied
+    ASSERT_NE(Variant(String()).HeldString(), nullptr);
+    EXPECT_TRUE(Variant(String()).HeldString()->empty());
+    for (const Variant& Other : {Variant(), Variant::Null(), Variant(Int64(7)), Variant(2.5), Variant(true),
+                                 Variant::FromDateTime(1), Variant(TVariantArray{u"x"})})
+        EXPECT_EQ(Other.HeldString(), nullptr) << int(Other.VarType());
+}
+
+TEST(Variant, RefillsItsTextInPlace) {
+    Variant V = Variant::Null();
+    V.ResetString() = u"a first text, long enough to have room of its own";
+    const Char* Room = V.HeldString()->data();
+    String& Again = V.ResetString();
+    EXPECT_TRUE(Again.empty());
+    Again += u"second";
+    EXPECT_EQ(V.AsString(), u"second");
+    EXPECT_EQ(V.HeldString()->data(), Room); // the same room: no new allocation
+    for (Variant Other : {Variant(Int64(5)), Variant::Null(), Variant(TVariantArray{1})}) {
+        Other.ResetString() += u"x";
+        EXPECT_EQ(Other.VarType(), varString);
+        EXPECT_EQ(Other.AsString(), u"x");
+    }
+}
+
 TEST(Variant, ImpossibleConversionsRaiseWithTheValue) {
     struct {
         Variant V;

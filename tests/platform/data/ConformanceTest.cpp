@@ -419,3 +419,59 @@ TEST_P(DataSetConformance, RefreshAndResyncShowTheStore) {
     EXPECT_EQ(Fx.CurrentId(), 3);
     EXPECT_EQ(Fx.DS->RecordCount(), 5);
 }
+
+TEST_P(DataSetConformance, TextFieldsLendTheirShownValueWithoutACopy) {
+    TFixture Fx(GetParam(), {{1, u"délta", 4.5}, {2, u"", 1.25}, {3, u"charlie", 3}});
+    TField* Name = Fx.DS->FieldByName(u"NAME");
+    StringView View;
+    // The view is the value the record holds, not a copy of it, and reads as DisplayText does.
+    ASSERT_TRUE(Name->DisplayTextView(View));
+    EXPECT_EQ(View, u"délta");
+    ASSERT_NE(Name->ValueRef().HeldString(), nullptr);
+    EXPECT_EQ(View.data(), Name->ValueRef().HeldString()->data());
+    Fx.DS->Next();
+    ASSERT_TRUE(Name->DisplayTextView(View));
+    EXPECT_EQ(View, u"");
+    EXPECT_EQ(Name->DisplayText(), u"");
+    // A NULL value: an empty view.
+    Fx.DS->Next();
+    Fx.DS->Edit();
+    Name->Clear();
+    ASSERT_TRUE(Name->DisplayTextView(View));
+    EXPECT_EQ(View, u"");
+    EXPECT_TRUE(Name->ValueRef().IsNull());
+    Name->SetAsString(u"edited");
+    ASSERT_TRUE(Name->DisplayTextView(View));
+    EXPECT_EQ(View, u"edited"); // the edit buffer's value while editing
+    Fx.DS->Post();
+    ASSERT_TRUE(Name->DisplayTextView(View));
+    EXPECT_EQ(View, u"edited");
+    // Text that is made from the value is not lent: numbers, memos, and a field with OnGetText.
+    EXPECT_FALSE(Fx.DS->FieldByName(u"PRICE")->DisplayTextView(View));
+    EXPECT_FALSE(Fx.DS->FieldByName(u"NOTES")->DisplayTextView(View));
+    EXPECT_FALSE(Fx.DS->FieldByName(u"ID")->DisplayTextView(View));
+    EXPECT_DOUBLE_EQ(Fx.DS->FieldByName(u"PRICE")->ValueRef().AsFloat(), 3);
+    Name->OnGetText = [](TField*, String& Text, bool) { Text = u"<" + Text + u">"; };
+    EXPECT_FALSE(Name->DisplayTextView(View));
+    EXPECT_EQ(Name->DisplayText(), u"<edited>");
+}
+
+TEST_P(DataSetConformance, ScansReadEachRecordsOwnTexts) {
+    // Long, empty, short and null texts in turn: no record shows what the one before held.
+    TFixture Fx(GetParam(), {{1, u"a longer name, 20 ch", 1}, {2, u"", 2}, {3, u"x", 3}, {4, u"y", 4}});
+    Fx.DS->Last();
+    Fx.DS->Edit();
+    Fx.DS->FieldByName(u"NAME")->Clear();
+    Fx.DS->Post();
+    TField* Name = Fx.DS->FieldByName(u"NAME");
+    auto Shown = [&] { return Name->IsNull() ? String(u"(null)") : Name->AsString(); };
+    std::vector<String> Forward, Backward;
+    for (Fx.DS->First(); !Fx.DS->Eof(); Fx.DS->Next())
+        Forward.push_back(Shown());
+    for (Fx.DS->Last(); !Fx.DS->Bof(); Fx.DS->Prior())
+        Backward.insert(Backward.begin(), Shown());
+    const std::vector<String> Expected = {u"a longer name, 20 ch", Forward[1], u"x", u"(null)"};
+    EXPECT_EQ(Forward, Expected);
+    EXPECT_TRUE(Forward[1].empty() || Forward[1] == u"(null)") << StringToUtf8(Forward[1]);
+    EXPECT_EQ(Backward, Expected);
+}
