@@ -42,13 +42,6 @@ bool IsWholeType(TFieldType T) {
 }
 bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
 
-String Unmarked(const String& S) {
-    String R = S;
-    for (Char& C : R)
-        if (C == u'~') C = u' ';
-    return R;
-}
-
 String DoubledQuotes(const String& S) {
     String R;
     for (Char C : S) {

@@ -17,13 +17,6 @@
 
 namespace {
 
-String Unmarked(const String& S) {
-    String R = S;
-    for (Char& C : R)
-        if (C == u'~') C = u' ';
-    return R;
-}
-
 String NoAmpersand(const String& S) {
     String R;
     for (Char C : S)
@@ -228,10 +221,10 @@ String TdaFilterDlg::FieldNameOfLabel(const String& Label) {
     for (int I = 0; I < DlgComponent->SelectedFields()->Count(); ++I) {
         const String Line = DlgComponent->SelectedFields()->Strings(I);
         const size_t Semi = Line.find(u';');
-        if (Semi != String::npos && SameText(Unmarked(Line.substr(Semi + 1)), Label)) return Line.substr(0, Semi);
+        if (Semi != String::npos && SameText(daShownLabel(Line.substr(Semi + 1)), Label)) return Line.substr(0, Semi);
     }
     for (int I = 0; I < DlgComponent->DBFieldCount(); ++I)
-        if (SameText(Unmarked(DlgComponent->DBField(I)->DisplayLabel), Label))
+        if (SameText(daShownLabel(DlgComponent->DBField(I)->DisplayLabel), Label))
             return DlgComponent->DBField(I)->LogicalFieldName;
     return Label;
 }
@@ -253,7 +246,7 @@ void TdaFilterDlg::CopyList(TList* FromList, TList* ToList) {
         D->FieldName = S->FieldName;
         if (DlgDataSet)
             for (int F = 0; F < DlgDataSet->FieldCount(); ++F)
-                if (SameText(Unmarked(DlgDataSet->Fields()[F]->DisplayLabel()), Unmarked(D->DisplayLabel))) {
+                if (SameText(daShownLabel(DlgDataSet->Fields()[F]->DisplayLabel()), daShownLabel(D->DisplayLabel))) {
                     D->FieldName = DlgDataSet->Fields()[F]->FieldName();
                     break;
                 }
@@ -264,7 +257,7 @@ void TdaFilterDlg::CopyList(TList* FromList, TList* ToList) {
 bool TdaFilterDlg::GetFilterField(const String& ADisplayLabel, TdaFieldInfo*& FldInfo) {
     for (int I = 0; I < FieldInfo->Count(); ++I) {
         auto* F = static_cast<TdaFieldInfo*>(FieldInfo->Items(I));
-        if (SameText(Unmarked(F->DisplayLabel), Unmarked(ADisplayLabel))) {
+        if (SameText(daShownLabel(F->DisplayLabel), daShownLabel(ADisplayLabel))) {
             FldInfo = F;
             return true;
         }
@@ -278,7 +271,7 @@ void TdaFilterDlg::RefreshFieldList(bool ShowAll) {
     Items->BeginUpdate();
     Items->Clear();
     auto AddLabel = [&](const String& L) {
-        const String Shown = Unmarked(L);
+        const String Shown = daShownLabel(L);
         TdaFieldInfo* Dummy;
         if ((ShowAll || GetFilterField(Shown, Dummy)) && Items->IndexOf(Shown) < 0) Items->Add(Shown);
     };
@@ -568,7 +561,7 @@ void TdaFilterDlg::FormShow(TObject*) {
         int At = -1;
         if (!D->DefaultField.empty()) {
             String Label = D->DefaultField;
-            if (TField* F = DlgDataSet ? DlgDataSet->FindField(D->DefaultField) : nullptr) Label = Unmarked(F->DisplayLabel());
+            if (TField* F = DlgDataSet ? DlgDataSet->FindField(D->DefaultField) : nullptr) Label = daShownLabel(F->DisplayLabel());
             for (int I = 0; I < FieldsListBox->Items()->Count() && At < 0; ++I)
                 if (SameText(FieldsListBox->Items()->Strings(I), Label)) At = I;
         }

@@ -14,13 +14,6 @@ bool IsFloatKind(TFieldType T) { return T == ftFloat || T == ftCurrency || T == 
 
 bool IsMemo(const TField* F) { return F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftFmtMemo; }
 
-String Unmarked(const String& Label) {
-    String R = Label;
-    for (Char& C : R)
-        if (C == u'~') C = u' ';
-    return R;
-}
-
 // The numeric exact match of float fields: 1.50 finds 1.5; a value that is no number finds nothing.
 bool FloatMatches(TField* F, const String& Value) {
     double Wanted;
@@ -101,7 +94,7 @@ String daLocateFieldOfLabel(TDataSet* DataSet, const String& Label) {
     TField* Derived = nullptr;
     for (int I = 0; I < DataSet->FieldCount(); ++I) {
         TField* F = DataSet->Fields()[I];
-        if (Unmarked(F->DisplayLabel()) != Label) continue;
+        if (daShownLabel(F->DisplayLabel()) != Label) continue;
         if (!daIsCalcOrLookupField(F)) return F->FieldName();
         if (!Derived) Derived = F;
     }
@@ -311,13 +304,13 @@ bool TdaLocateDialog::Execute() {
         const TFieldType T = F->DataType();
         if (T == ftBlob || T == ftGraphic || T == ftBytes || T == ftVarBytes) continue;
         if (FieldSelection == fsVisibleFields && !F->Visible()) continue;
-        Dlg->FieldNameComboBox->Items()->Add(Unmarked(F->DisplayLabel()));
+        Dlg->FieldNameComboBox->Items()->Add(daShownLabel(F->DisplayLabel()));
     }
     Dlg->NextButton->SetDefault(DefaultButton == dbFindNext);
     Dlg->FirstButton->SetDefault(DefaultButton == dbFindFirst);
     if (TField* F = FSearchField.empty() ? nullptr : DS->FindField(FSearchField)) {
         Dlg->SearchValue->SetText(FFieldValue);
-        Dlg->FieldNameComboBox->SetItemIndex(Dlg->FieldNameComboBox->Items()->IndexOf(Unmarked(F->DisplayLabel())));
+        Dlg->FieldNameComboBox->SetItemIndex(Dlg->FieldNameComboBox->Items()->IndexOf(daShownLabel(F->DisplayLabel())));
     }
     Dlg->CaseSensitiveCheckBox->SetChecked(CaseSensitive);
     Dlg->ExactMatchBtn->SetChecked(MatchType == mtExactMatch);

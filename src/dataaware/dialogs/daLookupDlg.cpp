@@ -19,11 +19,6 @@ namespace {
 
 void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
 
-String FirstName(const String& Names) {
-    const size_t Semi = Names.find(u';');
-    return Semi == String::npos ? Names : Names.substr(0, Semi);
-}
-
 std::vector<String> SplitNames(const String& Text) {
     std::vector<String> R;
     size_t Start = 0;

@@ -3,6 +3,7 @@
 
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/grids/daDBLookupCombo.h"
@@ -16,13 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-String Unmarked(const String& Label) {
-    String R = Label;
-    for (Char& C : R)
-        if (C == u'~') C = u' ';
-    return R;
-}
 
 std::vector<String> Split(const String& Line, Char Delimiter) {
     std::vector<String> R(1);
@@ -556,7 +550,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
     const int Zero = CharWidth(FFont.get(), u"0");
     for (const TShownField& S : Fields) {
         if (!S.Field) continue;
-        LabelWidth = std::max(LabelWidth, CharWidth(FLabelFont.get(), Unmarked(S.Label)));
+        LabelWidth = std::max(LabelWidth, CharWidth(FLabelFont.get(), daShownLabel(S.Label)));
         Widest = std::max(Widest, Zero * (S.DisplayWidth + 1) + 3);
     }
     EditStartOffset = Margin.LeftOffset + LabelWidth + EditSpacing.VerticalView.BetweenLabelEdit;
@@ -581,7 +575,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
         L->Font()->Assign(FLabelFont.get());
         L->SetAutoSize(false);
         L->SetAlignment(taRightJustify);
-        L->SetCaption(Unmarked(S.Label));
+        L->SetCaption(daShownLabel(S.Label));
         L->SetTransparent(ControlOptions.Contains(rvcTransparentLabels));
         L->SetBounds(Margin.LeftOffset, Y + (Box ? 1 : 4), LabelWidth, L->Height());
         FCurrentLabel = L;
@@ -633,7 +627,7 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
         bool Accept = true;
         DoBeforeCreateControl(S.Field, Accept);
         if (!Accept) continue;
-        const String Caption = Unmarked(S.Label);
+        const String Caption = daShownLabel(S.Label);
         const int LabelWidth = CharWidth(FLabelFont.get(), Caption);
         const bool Blob = S.Field->IsBlob();
         const int Estimate =

@@ -112,9 +112,7 @@ void TdaKeyCombo::CloseUp(bool Accept) {
 }
 
 String TdaKeyCombo::EntryText(TField* Field) {
-    String Text;
-    daReplaceChar(Field->DisplayLabel(), u'~', u' ', Text);
-    return Text;
+    return daShownLabel(Field->DisplayLabel());
 }
 
 bool TdaKeyCombo::IsFieldVisible(TField* Field, TStrings* Selected) const {

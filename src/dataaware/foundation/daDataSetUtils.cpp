@@ -92,16 +92,19 @@ bool daIsNonBinaryFieldType(TFieldType Type) {
     return !(Type == ftBytes || Type == ftVarBytes || Type == ftBlob || Type == ftGraphic);
 }
 
+String daShownLabel(const String& Label) {
+    String Shown;
+    daReplaceChar(Label, u'~', u' ', Shown);
+    return Shown;
+}
+
 void daFieldNameOfLabel(TDataSet* DataSet, const String& Label, String& FieldName) {
     FieldName.clear();
     if (!DataSet) return;
-    String Wanted;
-    daReplaceChar(Label, u'~', u' ', Wanted);
+    const String Wanted = daShownLabel(Label);
     for (int I = 0; I < DataSet->FieldCount(); ++I) {
         TField* F = DataSet->Fields()[I];
-        String Shown;
-        daReplaceChar(F->DisplayLabel(), u'~', u' ', Shown);
-        if (daSameText(Shown, Wanted)) {
+        if (daSameText(daShownLabel(F->DisplayLabel()), Wanted)) {
             FieldName = F->FieldName();
             return;
         }

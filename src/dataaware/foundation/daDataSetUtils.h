@@ -20,6 +20,8 @@ bool daIsDataSetAssigned(TObject* DataSet);
 bool daIsCalcOrLookupField(TField* Field);
 bool daIsNonBinaryFieldType(TFieldType Type);
 // The first field whose DisplayLabel is Label ('~' counting as a blank in both).
+// A display label as the user sees it: its line breaks (~) as spaces.
+String daShownLabel(const String& Label);
 void daFieldNameOfLabel(TDataSet* DataSet, const String& Label, String& FieldName);
 int daIndexOfText(TStrings* Strings, const String& Text);
 int daCompareBookmarks(TDataSet* DataSet, const TBookmark& A, const TBookmark& B);

@@ -430,7 +430,7 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
         Key = 0;
         return true;
     }
-    if (!IsCustomEditCell(Col(), Row(), C) || !C->Visible() || !Shift.Empty() && Shift != TShiftState{ssShift})
+    if (!IsCustomEditCell(Col(), Row(), C) || !C->Visible() || (!Shift.Empty() && Shift != TShiftState{ssShift}))
         return false;
     if (Key == VK_F2) {
         C->SetFocus();

@@ -141,7 +141,7 @@ TEST_P(DataDialogs, BadValuesAreNamedAndNothingIsApplied) {
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text), C.Message);
         EXPECT_EQ(Data->Ids(), (std::vector<int>{4})) << C.Message;
-        if (GetParam() == dkSQLiteQuery) EXPECT_EQ(QuerySQL(), Before);
+        if (GetParam() == dkSQLiteQuery) { EXPECT_EQ(QuerySQL(), Before); }
     }
 }
 

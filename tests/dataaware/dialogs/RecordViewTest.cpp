@@ -107,8 +107,9 @@ TEST_P(RecordView, ShowsEveryFieldAndPostsEditsOnOK) {
     auto* View = dynamic_cast<TdaRecordViewDialog*>(ViewButton()->Dialog());
     ASSERT_NE(View, nullptr);
     EXPECT_EQ(View->RecordViewForm, nullptr);
-    if (Sqlite())
+    if (Sqlite()) {
         EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME, QTY FROM parts WHERE ID = 2;"), "Zündkerze|42\n");
+    }
 }
 
 TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
@@ -137,7 +138,7 @@ TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
     EXPECT_EQ(U8(Data->DS->FieldByName(u"NAME")->AsString()), "Ärger Motor");
     ViewButton()->Click();
     EXPECT_EQ(Script.Asked().size(), 4u);
-    if (Sqlite()) EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME FROM parts WHERE ID = 1;"), "Ärger Motor\n");
+    if (Sqlite()) { EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME FROM parts WHERE ID = 1;"), "Ärger Motor\n"); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordView, testing::Values(dkMemoryTable, dkSQLiteTable),

@@ -205,6 +205,7 @@ TEST_P(Search, FieldTextChecksAndLabels) {
     String Found;
     daFieldNameOfLabel(DS, u"part name", Found);
     EXPECT_EQ(Found, u"NAME");
+    EXPECT_EQ(daShownLabel(u"~Part~~Name~"), u" Part  Name ");
     EXPECT_FALSE(daIsNonBinaryFieldType(ftBlob));
     EXPECT_TRUE(daIsNonBinaryFieldType(ftMemo));
     EXPECT_EQ(daClamp(5, 7, 9), 7);

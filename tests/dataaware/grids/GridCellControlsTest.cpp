@@ -114,7 +114,7 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_FALSE(Combo->Visible());
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"NAME")->AsString(), u"Fade");
-    if (GetParam() == dkSQLite) EXPECT_EQ(SqliteValue(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade");
+    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteValue(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade"); }
 }
 
 TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
@@ -151,7 +151,7 @@ TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     ProcessMessages();
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"COUNT")->AsInteger(), 3);
-    if (GetParam() == dkSQLite) EXPECT_EQ(SqliteValue(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3");
+    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteValue(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3"); }
 }
 
 TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {

@@ -45,6 +45,27 @@ struct Fixture {
     }
 };
 
+// A form holding a grid, and a rich text control made to go into it.
+struct GridFixture {
+    TForm Form{nullptr};
+    TdaDBGrid* Grid;
+    TdaDBRichEdit* R;
+    GridFixture() {
+        Form.SetBounds(0, 0, 420, 300);
+        Grid = new TdaDBGrid(&Form);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 200);
+        R = new TdaDBRichEdit(&Form);
+    }
+    // Puts the control into the grid and shows the form.
+    void Show() {
+        R->SetParent(Grid);
+        R->SetBounds(20, 20, 200, 40);
+        Form.Show();
+        ProcessMessages();
+    }
+};
+
 std::string Str(const TRect& R) {
     return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
            std::to_string(R.Bottom);
@@ -77,37 +98,23 @@ TEST(RichEditCore, TheTextLiesRightOfTheGutterInsideTheBorderOrTheFrame) {
 }
 
 TEST(RichEditCore, BorderlessInsideAGridTheTextStartsOnePixelDown) {
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 420, 300);
-    auto* Grid = new TdaDBGrid(&Form);
-    Grid->SetParent(&Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    auto* R = new TdaDBRichEdit(&Form);
+    GridFixture G;
+    auto* R = G.R;
     R->SetBorderStyle(Controls::bsNone);
-    R->SetParent(Grid);
-    R->SetBounds(20, 20, 200, 40);
-    Form.Show();
-    ProcessMessages();
+    G.Show();
     TRect Rect;
     R->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Rect));
     EXPECT_EQ(Str(Rect), Str(TRect(2, 1, R->ClientWidth() - 2, R->Height())));
 }
 
 TEST(RichEditCore, InsideAGridATransparentFrameLeavesTheWindowOpaque) {
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 420, 300);
-    auto* Grid = new TdaDBGrid(&Form);
-    Grid->SetParent(&Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    auto* R = new TdaDBRichEdit(&Form);
+    GridFixture G;
+    auto* R = G.R;
     TdaEditFrame Frame(nullptr);
     Frame.SetEnabled(true);
     Frame.SetTransparent(true);
     R->SetFrame(&Frame);
-    R->SetParent(Grid);
-    R->SetBounds(20, 20, 200, 40);
-    Form.Show();
-    ProcessMessages();
+    G.Show();
     EXPECT_FALSE(R->IsTransparent());
     EXPECT_FALSE(GetWindowLong(R->WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }

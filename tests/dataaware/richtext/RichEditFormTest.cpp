@@ -6,6 +6,7 @@
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
+#include "RichDocTables.h"
 
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/richtext/daRichRuler.h"
@@ -510,62 +511,9 @@ TEST_F(TEditorWindow, TheContextMenuAndF2OpenIt) {
 
 namespace {
 
-struct TDataSetKind {
-    std::string Name;
-    std::function<TDataSet*(TComponent* Owner, const std::string& File)> Make;
-};
-
-TDataSet* MakeMem(TComponent* Owner, const std::string&) {
-    auto* DS = new TMemDataSet(Owner);
-    DS->FieldDefs().Add(u"ID", ftInteger);
-    DS->FieldDefs().Add(u"DOC", ftBlob);
-    DS->Open();
-    DS->Append();
-    DS->FieldByName(u"ID")->SetAsInteger(1);
-    static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(BytesOf(DocRtf));
-    DS->Post();
-    return DS;
-}
-
-TDataSet* MakeSQLite(TComponent* Owner, const std::string& File) {
-    WriteBytes(File + ".in", DocRtf);
-    const TChildRun Run = RunProgram({"sqlite3", File,
-                                      "CREATE TABLE docs (ID INTEGER NOT NULL UNIQUE, DOC BLOB);"
-                                      "INSERT INTO docs VALUES (1, readfile('" +
-                                          File + ".in'));"});
-    if (!Run.Succeeded) throw std::runtime_error("sqlite3: " + Run.Output);
-    auto* DS = new TSQLiteDataSet(Owner);
-    DS->SetDatabaseName(Utf8ToString(File));
-    DS->SetTableName(u"docs");
-    DS->Open();
-    return DS;
-}
-
-class RichEditorBound : public ::testing::TestWithParam<TDataSetKind> {
+class RichEditorBound : public TBoundRichEditTest {
 protected:
-    TTempFolder Folder;
-    TComponent Owner{nullptr};
-    TDataSet* DS = nullptr;
-    TForm* Form = nullptr;
-    TdaDBRichEdit* R = nullptr;
-    void SetUp() override {
-        DS = GetParam().Make(&Owner, Folder.Sys("docs.sqlite"));
-        auto* Source = new TDataSource(&Owner);
-        Source->SetDataSet(DS);
-        Form = new TForm(&Owner);
-        Form->SetBounds(0, 0, 400, 300);
-        R = new TdaDBRichEdit(Form);
-        R->SetParent(Form);
-        R->SetBounds(10, 10, 300, 200);
-        R->SetDataSource(Source);
-        R->SetDataField(u"DOC");
-        Form->Show();
-        ProcessMessages();
-    }
-    std::string Stored() {
-        const TBytes B = static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->AsBytes();
-        return std::string(B.begin(), B.end());
-    }
+    void SetUp() override { Open(DocRtf); }
 };
 
 } // namespace
