@@ -384,8 +384,9 @@ TEST_F(CodeEditPaint, WrappedRowsShowTheWrapGlyphAndTheirText) {
         // The glyph's place: only continuation rows (2 and 3) have ink there besides numbers.
         const TRect Ink = InkBox(B->Canvas(), TRect{0, (Row - 1) * H, W, Row * H}, clBtnFace);
         ASSERT_FALSE(Ink.IsEmpty()) << Row;
-        if (Row == 2 || Row == 3)
+        if (Row == 2 || Row == 3) {
             EXPECT_GE(Ink.Left, GlyphLeft) << Row;
+        }
         // Every row shows text.
         EXPECT_FALSE(InkBox(B->Canvas(), CellRect(1, 5, Row), CellColor(*B, 30, 4)).IsEmpty()) << Row;
     }

@@ -162,7 +162,7 @@ TEST(RecordViewLines, SelectedLinesChooseLabelsAndReadOnlyFields) {
     for (const TCase& C : {TCase{false, {"Number", "Part name"}}, TCase{true, {"Part name"}}}) {
         if (C.HideReadOnly) View->Options.Include(rvoHideReadOnly);
         TQuestionScript Script;
-        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
             std::vector<std::string> Labels;
             for (TLabel* L : View->FieldLabels())
                 Labels.push_back(U8(L->Caption()));
