@@ -3,6 +3,7 @@
 #include "support/GraphicsTestSupport.h"
 #include "support/PdfTestSupport.h"
 #include "support/QuestionTestSupport.h"
+#include "support/RichTextTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -17,17 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// "Line 1" .. "Line N" in 12-point text, one paragraph each.
-void FillLines(TdaDBRichEdit* R, int N) {
-    String Text;
-    for (int I = 1; I <= N; ++I)
-        Text += (I > 1 ? u"\r\n" : u"") + Utf8ToString("Line " + std::to_string(I));
-    R->SetSelText(Text);
-    R->SelectAll();
-    R->SelAttributes()->SetSize(12);
-    R->SetSelStart(0);
-}
 
 std::string Trim(const std::string& S) {
     const std::size_t A = S.find_first_not_of(' ');
@@ -56,7 +46,7 @@ struct TRichPrintFixture : ::testing::Test {
 } // namespace
 
 TEST_F(TRichPrintFixture, PrintsPagesWithHeaderFooterAndNumbersOnThePaperChosen) {
-    FillLines(R, 100);
+    FillNumberedLines(R, 100);
     SetHeaderAndFooter(R);
     P->SetPaperSize(1); // Letter
     R->Print(u"Notes");
@@ -77,7 +67,7 @@ TEST_F(TRichPrintFixture, PrintsPagesWithHeaderFooterAndNumbersOnThePaperChosen)
 }
 
 TEST_F(TRichPrintFixture, APageRangePrintsOnlyThosePagesAndIsForgottenAfterwards) {
-    FillLines(R, 250);
+    FillNumberedLines(R, 250);
     SetHeaderAndFooter(R);
     R->Patch[8] = 2;
     R->Patch[9] = 3;
@@ -129,7 +119,7 @@ TEST_F(TRichPrintFixture, ThePrinterRectangleLiesInsideTheMarginsAndThePrintable
 }
 
 TEST_F(TRichPrintFixture, ThePreviewShowsThePagesThePrinterPrints) {
-    FillLines(R, 100);
+    FillNumberedLines(R, 100);
     SetHeaderAndFooter(R);
     R->Print(u"Notes");
     const std::vector<std::string> Texts = Pages();
@@ -172,7 +162,7 @@ TEST_F(TRichPrintFixture, ThePreviewShowsThePagesThePrinterPrints) {
 }
 
 TEST_F(TRichPrintFixture, TheZoomComboShowsEachItemWholeBesideItsButtonAtTheRight) {
-    FillLines(R, 10);
+    FillNumberedLines(R, 10);
     auto* F = new TdaRtfPreviewForm(Form);
     F->SetBounds(0, 0, 711, 600);
     F->Setup(R);
@@ -215,7 +205,7 @@ TEST_F(TRichPrintFixture, ThePreviewOfAnEmptyTextHasNoPage) {
 
 TEST_F(TRichPrintFixture, PageSetupSetsMarginsAndThePaperThePrintoutUses) {
     R->SetMeasurementUnits(muCentimeters);
-    FillLines(R, 5);
+    FillNumberedLines(R, 5);
     TdaPageSetupDialog D(Form);
     D.RichEdit1 = R;
     {

@@ -3,6 +3,7 @@
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/PdfTestSupport.h"
+#include "support/RichTextTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -619,17 +620,6 @@ TEST_F(TFormFixture, AClickOnADetectedLinkReportsItsRange) {
 // ---- Laying out pages ------------------------------------------------------------------------------
 
 namespace {
-
-// "Line 1" .. "Line N", one paragraph each, in 12-point text.
-void FillNumberedLines(TCustomRichEdit* R, int N) {
-    String Text;
-    for (int I = 1; I <= N; ++I)
-        Text += (I > 1 ? u"\r\n" : u"") + Utf8ToString("Line " + std::to_string(I));
-    R->SetSelText(Text);
-    R->SelectAll();
-    R->SelAttributes()->SetSize(12);
-    R->SetSelStart(0);
-}
 
 // The first positions of the pages of a text laid out into Rect (twips) at Dpi, measuring only.
 std::vector<int> PageStarts(TCustomRichEdit* R, const TRect& Rect, int Dpi) {
