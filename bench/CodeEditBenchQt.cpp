@@ -1,6 +1,7 @@
 // The peer side of bench_codeedit: Qt's plain text editor, and the program's main (the Qt
 // application the controls of both sides need).
 
+#include "BenchScreen.h"
 #include "CodeEditBenchPeer.h"
 
 #include <QApplication>
@@ -78,9 +79,7 @@ void PeerFree() {
 int RunCodeEditBench(int argc, char** argv);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     return RunCodeEditBench(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include <cstdio>
@@ -113,9 +114,7 @@ BENCHMARK(BM_OurReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SedReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     Application->Initialize();
     RegisterEditorClasses();
     benchmark::Initialize(&argc, argv);

@@ -11,6 +11,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include <cstdio>
@@ -114,9 +115,7 @@ BENCHMARK(BM_Keystroke)->ArgName("wrap")->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 BENCHMARK(BM_ResizeByOneCharacter)->ArgName("wrap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     Application->Initialize();
     RegisterEditorClasses();
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include "platform/gui/Gui.h"
 
 #include <QApplication>
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 #include <sqlite3.h>
 
@@ -90,9 +91,7 @@ BENCHMARK(BM_QtTableViewPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,8 @@
 // Text out on a bitmap canvas as an editor paints it: 10,000 lines of 80 characters, each
 // character on its own cell through per-character advances. Reports the time per line.
 
+#include "BenchScreen.h"
+
 #include "platform/gui/Graphics.h"
 
 #include <QGuiApplication>
@@ -91,9 +93,7 @@ BENCHMARK(BM_TextOutPlain)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QGuiApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

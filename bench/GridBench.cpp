@@ -10,6 +10,7 @@
 #include "platform/gui/Gui.h"
 
 #include <QApplication>
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include <cstdio>
@@ -64,9 +65,7 @@ BENCHMARK(BM_GridPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);

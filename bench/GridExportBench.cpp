@@ -12,6 +12,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Gui.h"
 
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 #include <QApplication>
 #include <sqlite3.h>
@@ -110,9 +111,7 @@ BENCHMARK(BM_PythonCsv)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManual
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,8 @@
 // received bytes is handled before the event loop runs again); a repaint alone; and, for
 // comparison, appending by rewriting the whole text.
 
+#include "BenchScreen.h"
+
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Gui.h"
@@ -118,9 +120,7 @@ BENCHMARK(BM_AppendByWholeText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);

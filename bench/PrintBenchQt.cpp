@@ -1,6 +1,7 @@
 // The peer side of bench_print: a QTextDocument printed to PDF, and the program's main (the Qt
 // application both sides need).
 
+#include "BenchScreen.h"
 #include "PrintBenchPeer.h"
 
 #include <QApplication>
@@ -24,9 +25,7 @@ void PeerPrintToPdf(const std::string& Text, const std::string& Pdf) {
 int RunPrintBench(int argc, char** argv);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     return RunPrintBench(argc, argv);
 }

@@ -2,6 +2,7 @@
 // our tree with its position cache filled by the worker thread, and Qt's QTreeView::indexAt,
 // with the ratios printed at the end.
 
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include "platform/base/Threads.h"
@@ -101,9 +102,7 @@ BENCHMARK(BM_QTreeViewIndexAt)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterTreeClasses();
     benchmark::Initialize(&argc, argv);

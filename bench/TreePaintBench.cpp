@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTreeView>
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include <cstdio>
@@ -140,9 +141,7 @@ BENCHMARK(BM_QtTreeViewPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosec
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     RegisterTreeClasses();
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // printed at the end.
 //   build/bench/bench_tree_view
 
+#include "BenchScreen.h"
 #include "BenchTimes.h"
 
 #include "dataaware/grids/daTreeView.h"
@@ -138,9 +139,7 @@ BENCHMARK(BM_QtPaintMiddle)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    UseOffscreenScreen();
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
     TTimesReporter Reporter;
