@@ -280,12 +280,7 @@ void TdaCustomTreeView::HideNodeHint() {
 
 void TdaTreeHintWindow::Paint() {
     TCanvas* C = Canvas();
-    TRect R = ClientRect();
-    C->Brush()->SetColor(Color());
-    C->FillRect(R);
-    // The thin frame of every hint window.
-    C->Brush()->SetColor(clWindowFrame);
-    C->FrameRect(R);
+    TRect R = PaintBackground();
     R.Left += 2;
     R.Top += 2;
     auto* Tree = dynamic_cast<TdaCustomTreeView*>(Owner());

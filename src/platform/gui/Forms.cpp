@@ -786,13 +786,19 @@ bool THintWindow::IsHintMsg(TMsg& Msg) {
     return CancelsHint(Msg.message);
 }
 
-void THintWindow::Paint() {
+TRect THintWindow::PaintBackground() {
     TCanvas* C = Canvas();
-    TRect R = ClientRect();
+    const TRect R = ClientRect();
     C->Brush()->SetColor(Color());
     C->FillRect(R);
     C->Brush()->SetColor(clWindowFrame);
     C->FrameRect(R);
+    return R;
+}
+
+void THintWindow::Paint() {
+    TCanvas* C = Canvas();
+    TRect R = PaintBackground();
     InflateRect(R, -2, -2);
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetColor(clInfoText);

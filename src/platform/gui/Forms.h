@@ -226,6 +226,9 @@ public:
 
 protected:
     void Paint() override;
+    // Fills the window with its colour inside the thin frame of every hint window, and answers
+    // the client rectangle.
+    TRect PaintBackground();
     void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Reader() { return std::string(MORVANE_SOURCE_DIR) + "/tests/dataaware/grids/data/tree_nodes.py"; }
+std::string Reader() { return MORVANE_SOURCE_DIR "/tests/dataaware/grids/data/tree_nodes.py"; }
 
 struct TTreeForm {
     TForm* Form;
