@@ -112,9 +112,14 @@ TEST(ComPortCore, EverythingQueuedArrivesOnceInOrderAndOutFreeFollows) {
         const int Chunk = static_cast<int>(std::min<std::size_t>(1000, Sent.size() - Queued));
         if (Chunk > 0 && Core.WriteData(Sent.data() + Queued, Chunk))
             Queued += static_cast<std::size_t>(Chunk);
-        const std::string Part = Pair.Receive(1, 5);
+        std::string Part = Pair.Receive(1, 5);
+        // Everything queued and nothing arriving: the line gets a long last wait, and what
+        // comes in that wait counts like any other part.
+        if (Part.empty() && Queued == Sent.size()) {
+            Part = Pair.Receive(1, 2000);
+            if (Part.empty()) break;
+        }
         Got += Part;
-        if (Part.empty() && Queued == Sent.size() && Pair.Receive(1, 2000).empty()) break;
     }
     ASSERT_EQ(Got.size(), Sent.size());
     EXPECT_TRUE(Got == Sent);
