@@ -460,9 +460,6 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
     return FloatToStrF(Value, Format, Precision, Digits, FormatSettings);
 }
 
-// FloatToStrF(Value, ffGeneral, 15, 0) for a value whose shortest text has at most 15 digits
-// (nearly every value met), made in one buffer: data exports format one per cell. False for
-// the rest, which need the rounding of the general path.
 // A value that reads back from at most five decimals and lies below 2^33 (prices, measures):
 // there a step between doubles is under a tenth of the fifth decimal's, so that text is the
 // shortest that reads back, and the only one of its length. Made without the digit search.
@@ -497,6 +494,9 @@ static bool FewDecimalsText(double Value, Char DecimalSep, String& Out) {
     return true;
 }
 
+// FloatToStrF(Value, ffGeneral, 15, 0) for a value whose shortest text has at most 15 digits
+// (nearly every value met), made in one buffer: data exports format one per cell. False for
+// the rest, which need the rounding of the general path.
 static bool ShortFloatText(double Value, Char DecimalSep, String& Out) {
     if (FewDecimalsText(Value, DecimalSep, Out)) return true;
     if (!std::isfinite(Value) || Value == 0) return false;
