@@ -69,18 +69,59 @@ void TKitAppEvents::SetShowMainForm(bool Value) {
     if (!Designing() && Application) Application->SetShowMainForm(Value);
 }
 
+bool TKitAppEvents::MouseDragImmediate() const {
+    return Designing() ? FMouseDragImmediate : Mouse->DragImmediate();
+}
+
+void TKitAppEvents::SetMouseDragImmediate(bool Value) {
+    FMouseDragImmediate = Value;
+    if (!Designing()) Mouse->SetDragImmediate(Value);
+}
+
+int TKitAppEvents::MouseDragThreshold() const {
+    return Designing() ? FMouseDragThreshold : Mouse->DragThreshold();
+}
+
+void TKitAppEvents::SetMouseDragThreshold(int Value) {
+    FMouseDragThreshold = Value;
+    if (!Designing()) Mouse->SetDragThreshold(Value);
+}
+
+TBiDiMode TKitAppEvents::BiDiMode() const {
+    return Designing() || !Application ? FBiDiMode : Application->BiDiMode();
+}
+
+void TKitAppEvents::SetBiDiMode(TBiDiMode Value) {
+    FBiDiMode = Value;
+    if (!Designing() && Application) Application->SetBiDiMode(Value);
+}
+
 void TKitAppEvents::Loaded() {
     TKitComponent::Loaded();
-    if (Designing() || !Application) return;
+    if (Designing()) return;
+    Mouse->SetDragImmediate(FMouseDragImmediate);
+    Mouse->SetDragThreshold(FMouseDragThreshold);
+    if (!Application) return;
     Application->SetHintColor(FHintColor);
     Application->SetHintPause(FHintPause);
     Application->SetShowHint(FShowHint);
     Application->SetHintShortPause(FHintShortPause);
     Application->SetHintHidePause(FHintHidePause);
     Application->SetShowMainForm(FShowMainForm);
+    Application->SetBiDiMode(FBiDiMode);
+}
+
+void TKitAppEvents::PaintMinimizedIcon() {
+    // The application's window here is a message window without a surface of its own: there
+    // is nothing to erase, and the handler paints where it chooses.
+    if (OnPaintIcon) OnPaintIcon(this);
 }
 
 bool TKitAppEvents::ApplicationWindowHook(TMessage& Msg) {
+    if (Msg.Msg == WM_PAINT && OnPaintIcon && Application && IsIconic(Application->Handle())) {
+        PaintMinimizedIcon();
+        return true;
+    }
     if (Msg.Msg == WM_WININICHANGE) {
         try {
             FireSettingsChanged();

@@ -49,15 +49,16 @@ public:
     void SetUpdateFormatSettings(bool Value) { FUpdateFormatSettings = Value; }
     bool UpdateMetricSettings() const { return FUpdateMetricSettings; }
     void SetUpdateMetricSettings(bool Value) { FUpdateMetricSettings = Value; }
-    bool MouseDragImmediate() const { return FMouseDragImmediate; }
-    void SetMouseDragImmediate(bool Value) { FMouseDragImmediate = Value; }
-    int MouseDragThreshold() const { return FMouseDragThreshold; }
-    void SetMouseDragThreshold(int Value) { FMouseDragThreshold = Value; }
-    // The reading order and the keyboard layouts for right-to-left and other text: kept by the
-    // component only, since each control here carries its own reading order and the keyboard
-    // layout belongs to the whole display, not to one program.
-    TBiDiMode BiDiMode() const { return FBiDiMode; }
-    void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+    // Mirrored from the mouse object: how a control's automatic drag starts.
+    bool MouseDragImmediate() const;
+    void SetMouseDragImmediate(bool Value);
+    int MouseDragThreshold() const;
+    void SetMouseDragThreshold(int Value);
+    // Mirrored: the program's reading order, which its forms follow.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    // The keyboard layouts for right-to-left and other text: kept by the component only, since
+    // the keyboard layout on X belongs to the whole display, not to one program's controls.
     const String& BiDiKeyboard() const { return FBiDiKeyboard; }
     void SetBiDiKeyboard(const String& Value) { FBiDiKeyboard = Value; }
     const String& NonBiDiKeyboard() const { return FNonBiDiKeyboard; }
@@ -73,6 +74,9 @@ public:
     THelpEvent OnHelp;
     TNotifyEvent OnHint;
     TNotifyEvent OnMinimize;
+    // Paints the minimised program's icon on its window. The desktop draws a minimised
+    // window's icon here, so the application window is never iconic and this never fires.
+    TNotifyEvent OnPaintIcon;
     TNotifyEvent OnRestore;
     TShowHintEvent OnShowHint;
     TNotifyEvent OnModalBegin;
@@ -86,7 +90,10 @@ public:
     void Loaded() override;
 
 protected:
-    // The hook on the application's window: WM_WININICHANGE runs OnSettingsChanged (its
+    // Erases the iconic application window and calls OnPaintIcon.
+    virtual void PaintMinimizedIcon();
+    // The hook on the application's window: WM_PAINT of the iconic window with OnPaintIcon
+    // assigned paints the icon and is taken; WM_WININICHANGE runs OnSettingsChanged (its
     // exception goes to the application's handler) and is not taken.
     virtual bool ApplicationWindowHook(TMessage& Msg);
     virtual void FireSettingsChanged();

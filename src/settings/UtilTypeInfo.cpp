@@ -13,6 +13,10 @@
 
 namespace {
 
+String GuidText(const TGUID& Guid) {
+    return UpperCase(GuidToText(Guid));
+}
+
 String KindName(TTypeKind Kind) {
     return GetEnumName(TypeInfo<TTypeKind>(), Kind);
 }
@@ -345,6 +349,22 @@ IUtilPropInfo TUtilClassTypeInfo::GetPropNames(const String& Name) const {
     return P ? std::make_shared<TUtilPropInfo>(P) : nullptr;
 }
 
+namespace {
+
+// "static method", "virtual method" or "field": how an accessor is reached.
+String SpecKindText(TUtilPropSpecKind Kind) {
+    switch (Kind) {
+    case pskVirtualMethod:
+        return u"virtual method";
+    case pskField:
+        return u"field";
+    default:
+        return u"static method";
+    }
+}
+
+} // namespace
+
 void TUtilClassTypeInfo::DescribeTo(IUtilTextSink& Sink) {
     TUtilTypeInfo::DescribeTo(Sink);
     TClass Parent = GetClassRef()->ClassParent();
@@ -354,31 +374,53 @@ void TUtilClassTypeInfo::DescribeTo(IUtilTextSink& Sink) {
     Sink.WriteLine(u"Property count: " + IntToStr(GetPropertyCount()) + u" (" +
                    IntToStr(GetTotalPropertyCount()) + u")");
     Sink.Indent();
-    for (const TPropInfo* P : OwnProps(GetClassRef())) {
-        Sink.WriteLine(P->Name + u": " + P->PropType->Name);
-        if (P->HasDefault()) {
-            Sink.Indent();
-            Sink.WriteLine(Format(u"[%s %d]", {String(u"default"), P->Default}));
-            Sink.Outdent();
-        }
+    for (const TPropInfo* Info : OwnProps(GetClassRef())) {
+        const TUtilPropInfo P(Info);
+        Sink.WriteLine(P.GetName() + u": " + Info->PropType->Name);
+        Sink.Indent();
+        if (P.HasIndex()) Sink.WriteLine(Format(u"[%s %d]", {String(u"index"), P.GetIndex()}));
+        if (P.HasDefault()) Sink.WriteLine(Format(u"[%s %d]", {String(u"default"), P.GetDefault()}));
+        if (P.GetReaderType() != pskNone)
+            Sink.WriteLine(Format(u"[%s %s $%p]", {String(u"read"), SpecKindText(P.GetReaderType()), P.GetReaderValue()}));
+        if (P.GetWriterType() != pskNone)
+            Sink.WriteLine(Format(u"[%s %s $%p]", {String(u"write"), SpecKindText(P.GetWriterType()), P.GetWriterValue()}));
+        if (P.GetStoredType() == pskConstant)
+            Sink.WriteLine(Format(u"[%s=%s]", {String(u"stored"), String(P.GetStoredValue() ? u"True" : u"False")}));
+        else
+            Sink.WriteLine(Format(u"[%s=%s $%p]", {String(u"stored"), SpecKindText(P.GetStoredType()), P.GetStoredValue()}));
+        Sink.Outdent();
     }
     Sink.Outdent();
 }
 
 void TUtilClassTypeInfo::DeclareTo(IUtilTextSink& Sink) {
     TClass Parent = GetClassRef()->ClassParent();
+    String Interfaces;
+    if (const TClassInterfaces* Data = GetClassInterfaces(FTypeInfo))
+        for (const TTypeInfo* I : Data->Interfaces)
+            if (const TInterfaceData* D = GetInterfaceData(I); D && D->Flags.Contains(ifHasGuid))
+                Interfaces += u", ['" + GuidText(D->Guid) + u"']";
     if (Parent && Parent != TObject::StaticClass())
-        Sink.WriteLine(GetName() + u" = class(" + Parent->ClassName() + u") // unit " + GetUnitName());
+        Sink.WriteLine(GetName() + u" = class(" + Parent->ClassName() + Interfaces + u") // unit " + GetUnitName());
     else
         Sink.WriteLine(GetName() + u" = class // unit " + GetUnitName());
     const auto Own = OwnProps(GetClassRef());
     if (!Own.empty()) {
         Sink.WriteLine(u"published");
         Sink.Indent();
-        for (const TPropInfo* P : Own) {
-            String Line = u"property " + P->Name + u": " + P->PropType->Name;
-            if (!P->StoredProc) Line += P->StoredConst ? u" stored = True" : u" stored = False";
-            if (P->HasDefault()) Line += u" default " + IntToStr(P->Default);
+        for (const TPropInfo* Info : Own) {
+            const TUtilPropInfo P(Info);
+            String Line = u"property " + P.GetName() + u": " + Info->PropType->Name;
+            if (P.HasIndex()) Line += Format(u" index %d", {P.GetIndex()});
+            if (P.GetReaderType() != pskNone)
+                Line += Format(u" read [%s $%p]", {SpecKindText(P.GetReaderType()), P.GetReaderValue()});
+            if (P.GetWriterType() != pskNone)
+                Line += Format(u" write [%s $%p]", {SpecKindText(P.GetWriterType()), P.GetWriterValue()});
+            if (P.GetStoredType() == pskConstant)
+                Line += P.GetStoredValue() ? u" stored = True" : u" stored = False";
+            else
+                Line += Format(u" stored = [%s $%p]", {SpecKindText(P.GetStoredType()), P.GetStoredValue()});
+            if (P.HasDefault()) Line += u" default " + IntToStr(P.GetDefault());
             Sink.WriteLine(Line + u";");
         }
         Sink.Outdent();
@@ -437,14 +479,6 @@ int TUtilEventParamInfo::GetRecSize() const {
 
 // ---- Interfaces and dynamic arrays -----------------------------------------------------------
 
-namespace {
-
-String GuidText(const TGUID& Guid) {
-    return UpperCase(GuidToText(Guid));
-}
-
-} // namespace
-
 IUtilInterfaceTypeInfo TUtilInterfaceTypeInfo::GetParent() const {
     return std::dynamic_pointer_cast<TUtilInterfaceTypeInfo>(MakeTypeInfoWrapper(FData->Parent));
 }
@@ -497,6 +531,29 @@ void TUtilDynArrayTypeInfo::DeclareTo(IUtilTextSink& Sink) {
 
 bool TUtilPropInfo::IsStored(TObject* Instance) const {
     return IsStoredProp(Instance, FPropInfo);
+}
+
+int TUtilPropInfo::GetNameIndex() const {
+    int Index = 0;
+    for (const TPropInfo* P : GetPropList(FPropInfo->OwnerClass)) {
+        if (P == FPropInfo) return Index;
+        ++Index;
+    }
+    return -1;
+}
+
+TUtilPropSpecKind TUtilPropInfo::GetSpecKind(const void* Value) {
+    const auto Raw = reinterpret_cast<std::uintptr_t>(Value);
+    return Raw == 0 || Raw == 1 ? pskConstant : pskStaticMethod;
+}
+
+std::uintptr_t TUtilPropInfo::GetSpecValue(const void* Value) {
+    return reinterpret_cast<std::uintptr_t>(Value);
+}
+
+const void* TUtilPropInfo::GetStoredProc() const {
+    if (FPropInfo->StoredProc) return &FPropInfo->StoredProc;
+    return reinterpret_cast<const void*>(std::uintptr_t(FPropInfo->StoredConst ? 1 : 0));
 }
 
 // ---- Set texts and ordinals ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/base/TypeDetails.h"
 #include "platform/base/TypeInfo.h"
 
+#include <cstdint>
 #include <memory>
 
 class TObject;
@@ -226,15 +227,43 @@ private:
     const TDynArrayData* FData;
 };
 
+// How an accessor of a property is reached. Here a reader, writer or stored function is a
+// method (the function object the class registered); a stored flag without a function is a
+// constant, 0 (False) or 1 (True). No accessor is a field.
+DECLARE_ENUM(TUtilPropSpecKind, Byte, pskNone, pskStaticMethod, pskVirtualMethod, pskField, pskConstant)
+
 // One published property.
 class TUtilPropInfo {
 public:
+    // The "none" marker of an index or a default.
+    static constexpr Int64 NoIndex = TPropInfo::NoDefault;
+
     explicit TUtilPropInfo(const TPropInfo* APropInfo) : FPropInfo(APropInfo) {}
     const TPropInfo* GetPropInfo() const { return FPropInfo; }
     IUtilTypeInfo GetPropType() const { return MakeTypeInfoWrapper(FPropInfo->PropType); }
     const String& GetName() const { return FPropInfo->Name; }
     bool HasDefault() const { return FPropInfo->HasDefault(); }
     Int64 GetDefault() const { return FPropInfo->Default; }
+    // Properties here share no accessor through an index: always the "none" marker.
+    Int64 GetIndex() const { return NoIndex; }
+    bool HasIndex() const { return GetIndex() != NoIndex; }
+    // The property's place among all its class's published properties (the ancestors' first).
+    int GetNameIndex() const;
+    // The accessors: the address of the registered function, null when there is none; the
+    // stored accessor is its function, else the constant 0 or 1.
+    const void* GetReader() const { return FPropInfo->Reader ? &FPropInfo->Reader : nullptr; }
+    const void* GetWriter() const { return FPropInfo->Writer ? &FPropInfo->Writer : nullptr; }
+    const void* GetStoredProc() const;
+    // How an accessor value is reached, and the value to show for it.
+    static TUtilPropSpecKind GetSpecKind(const void* Value);
+    static std::uintptr_t GetSpecValue(const void* Value);
+    // pskNone for a missing reader or writer.
+    TUtilPropSpecKind GetReaderType() const { return GetReader() ? GetSpecKind(GetReader()) : pskNone; }
+    TUtilPropSpecKind GetWriterType() const { return GetWriter() ? GetSpecKind(GetWriter()) : pskNone; }
+    TUtilPropSpecKind GetStoredType() const { return GetSpecKind(GetStoredProc()); }
+    const void* GetReaderValue() const { return GetReader(); }
+    const void* GetWriterValue() const { return GetWriter(); }
+    const void* GetStoredValue() const { return GetStoredProc(); }
     bool IsReadable() const { return static_cast<bool>(FPropInfo->Reader); }
     bool IsWritable() const { return static_cast<bool>(FPropInfo->Writer); }
     bool IsStored(TObject* Instance) const;

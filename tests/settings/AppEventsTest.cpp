@@ -173,4 +173,45 @@ TEST_F(TAppEventsTest, SettingsArePublishedInTheirOrderWithTheReadingOrderAndKey
     EXPECT_EQ(E->BiDiMode(), bdRightToLeft);
     EXPECT_EQ(E->BiDiKeyboard(), u"00000401");
     EXPECT_EQ(E->NonBiDiKeyboard(), u"00000409");
+    SetEnumProp(E, u"BiDiMode", u"bdLeftToRight");
+}
+
+TEST_F(TAppEventsTest, TheReadingOrderReachesTheFormsThatFollowTheProgram) {
+    TForm Follows(nullptr);
+    TForm Own(nullptr);
+    Own.SetBiDiMode(bdLeftToRight); // a form of its own reading order keeps it
+    TKitAppEvents* E = Make("1");
+    E->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Application->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Follows.BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Own.BiDiMode(), bdLeftToRight);
+    TForm Later(nullptr);
+    EXPECT_EQ(Later.BiDiMode(), bdRightToLeft);
+    E->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(Follows.BiDiMode(), bdLeftToRight);
+}
+
+TEST_F(TAppEventsTest, TheDragSettingsGoToTheMouseObject) {
+    TKitAppEvents* E = Make("1");
+    E->SetMouseDragImmediate(false);
+    E->SetMouseDragThreshold(12);
+    EXPECT_FALSE(Mouse->DragImmediate());
+    EXPECT_EQ(Mouse->DragThreshold(), 12);
+    Mouse->SetDragThreshold(9);
+    EXPECT_EQ(E->MouseDragThreshold(), 9);
+    // Loading writes the component's own values, the defaults here.
+    TKitAppEvents* Loaded = Make("2");
+    Loaded->SetComponentState(TComponentState{csLoading});
+    Loaded->Loaded();
+    EXPECT_TRUE(Mouse->DragImmediate());
+    EXPECT_EQ(Mouse->DragThreshold(), 5);
+}
+
+TEST_F(TAppEventsTest, TheIconIsPaintedOnlyForAnIconicApplicationWindow) {
+    int Paints = 0;
+    Make("1")->OnPaintIcon = [&](TObject*) { ++Paints; };
+    // The desktop draws a minimised window's icon here: the application window is never iconic.
+    ASSERT_FALSE(IsIconic(Application->Handle()));
+    SendMessage(Application->Handle(), WM_PAINT);
+    EXPECT_EQ(Paints, 0);
 }

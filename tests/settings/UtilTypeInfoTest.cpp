@@ -67,6 +67,37 @@ private:
     }
 };
 
+// A read-only property, one stored by a function and one never stored; it names one interface.
+class TGauge : public TPersistent {
+    DECLARE_CLASS(TGauge, TPersistent)
+public:
+    int Level() const { return 7; }
+    const String& Label() const { return FLabel; }
+    void SetLabel(const String& V) { FLabel = V; }
+    bool IsLabelStored() const { return !FLabel.empty(); }
+    int Scale() const { return FScale; }
+    void SetScale(int V) { FScale = V; }
+
+private:
+    String FLabel;
+    int FScale = 1;
+    static void Published(TPublisher<TGauge>& P) {
+        P.Property(u"Level", &TGauge::Level);
+        P.Property(u"Label", &TGauge::Label, &TGauge::SetLabel).Stored(&TGauge::IsLabelStored);
+        P.Property(u"Scale", &TGauge::Scale, &TGauge::SetScale).Stored(false);
+    }
+};
+
+const TTypeInfo* GaugeInterface() {
+    static const TTypeInfo* const Info = NewInterfaceTypeInfo(
+        u"IGauge", {nullptr,
+                    {ifHasGuid},
+                    {0x7DAD5230, 0x46EA, 0x11D5, {0xB0, 0xC0, 0x48, 0x54, 0xE8, 0x25, 0xF3, 0x45}},
+                    u"",
+                    0});
+    return Info;
+}
+
 } // namespace
 
 TEST(UtilTypeInfo, WrapperPerKind) {
@@ -205,11 +236,15 @@ TEST(UtilTypeInfo, DescriptionsAndDeclarations) {
     MakeTypeInfoWrapper(TypeInfo<double>())->DeclareTo(Sink);
     MakeTypeInfoWrapper(TBox::StaticClass()->ClassTypeInfo())->DeclareTo(Sink);
     MakeTypeInfoWrapper(TypeInfo<String>())->DeclareTo(Sink);
+    const TUtilPropInfo Color(GetPropInfo(TBox::StaticClass(), u"Color"));
+    const std::string ColorLine =
+        U8(Format(u"  property Color: TTestColor read [static method $%p] write [static method $%p] stored = "
+                  u"True default 0;",
+                  {Color.GetReader(), Color.GetWriter()}));
     EXPECT_EQ(Sink.Lines, (std::vector<std::string>{"TTestColor = (tcRed, tcGreen, tcBlue); // otUByte",
                                                     "set of TTestColor = set of TTestColor; // otUByte",
                                                     "Char = #0..#65535; // otUWord", "Double = type Double;",
-                                                    "TBox = class(TShape) // unit ", "published",
-                                                    "  property Color: TTestColor stored = True default 0;",
+                                                    "TBox = class(TShape) // unit ", "published", ColorLine,
                                                     "end;", "// Declaration for 'string' not supported."}));
     TSinkLines Description;
     MakeTypeInfoWrapper(TypeInfo<TTestColors>())->DescribeTo(Description);
@@ -417,4 +452,65 @@ TEST(UtilTypeInfo, AnonymousSetBasesAreDeclaredInline) {
         TypeInfoDetail::MakeEnumTypeInfo(u".2", "anNorth, anSouth", 2, otUByte);
     static const TTypeInfo* const Set = TypeInfoDetail::SetTypeInfo(Base);
     EXPECT_EQ(Declaration(Set), TLines{"set of .2 = set of (anNorth, anSouth); // otUByte"});
+}
+
+TEST(UtilTypeInfo, PropertyAccessorsAndTheirRenderings) {
+    const TTypeInfo* Gauge = TGauge::StaticClass()->ClassTypeInfo();
+    SetClassInterfaces(Gauge, {{GaugeInterface()}});
+    const auto Info = std::static_pointer_cast<TUtilClassTypeInfo>(MakeTypeInfoWrapper(Gauge));
+    const IUtilPropInfo Level = Info->GetPropNames(u"Level");
+    const IUtilPropInfo Label = Info->GetPropNames(u"Label");
+    const IUtilPropInfo Scale = Info->GetPropNames(u"Scale");
+
+    // The reader of every property is a method; the read-only one has no writer.
+    EXPECT_EQ(Level->GetReaderType(), pskStaticMethod);
+    EXPECT_EQ(Level->GetWriter(), nullptr);
+    EXPECT_EQ(Level->GetWriterType(), pskNone);
+    EXPECT_EQ(Label->GetStoredType(), pskStaticMethod);
+    EXPECT_EQ(Scale->GetStoredType(), pskConstant);
+    EXPECT_EQ(Scale->GetStoredValue(), nullptr); // stored = False
+    EXPECT_EQ(Level->GetStoredValue(), reinterpret_cast<const void*>(1));
+    EXPECT_EQ(TUtilPropInfo::GetSpecKind(nullptr), pskConstant);
+    EXPECT_EQ(TUtilPropInfo::GetSpecValue(Label->GetReader()), reinterpret_cast<std::uintptr_t>(Label->GetReader()));
+    EXPECT_FALSE(Level->HasIndex());
+    EXPECT_EQ(Level->GetIndex(), TUtilPropInfo::NoIndex);
+    EXPECT_FALSE(Level->HasDefault());
+    EXPECT_EQ(Level->GetNameIndex(), 0);
+    EXPECT_EQ(Scale->GetNameIndex(), 2);
+    TGauge G;
+    EXPECT_FALSE(Label->IsStored(&G));
+    G.SetLabel(u"x");
+    EXPECT_TRUE(Label->IsStored(&G));
+
+    auto P = [](const void* Value) { return U8(Format(u"$%p", {Value})); };
+    TSinkLines Declaration;
+    Info->DeclareTo(Declaration);
+    EXPECT_EQ(Declaration.Lines,
+              (std::vector<std::string>{
+                  "TGauge = class(TPersistent, ['{7DAD5230-46EA-11D5-B0C0-4854E825F345}']) // unit ", "published",
+                  "  property Level: Integer read [static method " + P(Level->GetReader()) + "] stored = True;",
+                  "  property Label: string read [static method " + P(Label->GetReader()) +
+                      "] write [static method " + P(Label->GetWriter()) + "] stored = [static method " +
+                      P(Label->GetStoredProc()) + "];",
+                  "  property Scale: Integer read [static method " + P(Scale->GetReader()) +
+                      "] write [static method " + P(Scale->GetWriter()) + "] stored = False;",
+                  "end;"}));
+
+    TSinkLines Description;
+    Info->DescribeTo(Description);
+    const std::vector<std::string> Tail(Description.Lines.end() - 12, Description.Lines.end());
+    EXPECT_EQ(Tail, (std::vector<std::string>{
+                        "Property count: 3 (3)",
+                        "  Level: Integer",
+                        "    [read static method " + P(Level->GetReader()) + "]",
+                        "    [stored=True]",
+                        "  Label: string",
+                        "    [read static method " + P(Label->GetReader()) + "]",
+                        "    [write static method " + P(Label->GetWriter()) + "]",
+                        "    [stored=static method " + P(Label->GetStoredProc()) + "]",
+                        "  Scale: Integer",
+                        "    [read static method " + P(Scale->GetReader()) + "]",
+                        "    [write static method " + P(Scale->GetWriter()) + "]",
+                        "    [stored=False]",
+                    }));
 }

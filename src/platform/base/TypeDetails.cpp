@@ -73,3 +73,14 @@ const TInterfaceData* GetInterfaceData(const TTypeInfo* Info) {
 const TDynArrayData* GetDynArrayData(const TTypeInfo* Info) {
     return DataOf<TDynArrayData>(Info, tkDynArray);
 }
+
+void SetClassInterfaces(const TTypeInfo* Class, TClassInterfaces Data) {
+    ASSERT_MSG(Class && Class->Kind == tkClass, u"Not a class type");
+    for (const TTypeInfo* I : Data.Interfaces)
+        ASSERT_MSG(I && I->Kind == tkInterface, u"A class implements interfaces");
+    Details<TClassInterfaces>().Give(Class, std::move(Data));
+}
+
+const TClassInterfaces* GetClassInterfaces(const TTypeInfo* Info) {
+    return DataOf<TClassInterfaces>(Info, tkClass);
+}

@@ -51,6 +51,12 @@ struct TDynArrayData {
     friend bool operator==(const TDynArrayData&, const TDynArrayData&) = default;
 };
 
+// The interfaces a class implements, in the order it names them (records of kind tkInterface).
+struct TClassInterfaces {
+    std::vector<const TTypeInfo*> Interfaces;
+    friend bool operator==(const TClassInterfaces&, const TClassInterfaces&) = default;
+};
+
 // New records of their kind with their data, kept for the whole run like every type record.
 const TTypeInfo* NewMethodTypeInfo(const String& Name, TMethodData Data);
 const TTypeInfo* NewInterfaceTypeInfo(const String& Name, TInterfaceData Data);
@@ -61,10 +67,14 @@ const TTypeInfo* NewDynArrayTypeInfo(const String& Name, TDynArrayData Data);
 // that no reader ever sees it change. A record of another kind raises it too.
 void SetMethodData(const TTypeInfo* Method, TMethodData Data);
 
+// Names the interfaces of a class record, once, as SetMethodData gives a signature.
+void SetClassInterfaces(const TTypeInfo* Class, TClassInterfaces Data);
+
 // The data of a record; null when the record is of another kind or was not described.
 const TMethodData* GetMethodData(const TTypeInfo* Info);
 const TInterfaceData* GetInterfaceData(const TTypeInfo* Info);
 const TDynArrayData* GetDynArrayData(const TTypeInfo* Info);
+const TClassInterfaces* GetClassInterfaces(const TTypeInfo* Info);
 
 namespace TypeInfoDetail {
 

@@ -32,6 +32,11 @@ TControl* WinParentOrSelf(TControl* C) {
 
 // ---- Drag manager ---------------------------------------------------------------------------------
 
+namespace {
+TMouse GMouse;
+} // namespace
+TMouse* const Mouse = &GMouse;
+
 struct TDragManager {
     TControl* Source = nullptr;
     TDragObject* Object = nullptr;
@@ -56,7 +61,7 @@ struct TDragManager {
     void Begin(TControl* ASource, bool Immediate, int AThreshold) {
         if (Active()) return;
         Source = ASource;
-        Threshold = AThreshold < 0 ? 5 : AThreshold;
+        Threshold = AThreshold < 0 ? Mouse->DragThreshold() : AThreshold;
         GetCursorPos(StartPos);
         Started = false;
         Target = nullptr;
@@ -567,7 +572,7 @@ void TControl::SetBiDiMode(TBiDiMode Value) {
 void TControl::SetParentBiDiMode(bool Value) {
     if (FParentBiDiMode == Value) return;
     FParentBiDiMode = Value;
-    if (FParent && Value && !ComponentState().Contains(csLoading)) Perform(CM_PARENTBIDIMODECHANGED);
+    if (Value && !ComponentState().Contains(csLoading)) Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 TAlignment TControl::UseRightToLeftAlignmentFor(TAlignment Value) const {
@@ -688,7 +693,7 @@ void TControl::WndProc(TMessage& Message) {
     const UINT Msg = Message.Msg;
     if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) {
         if ((Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic && !Dragging()) {
-            BeginDrag(false);
+            BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
             return;
         }
         if (Msg == WM_MOUSEMOVE && Application) Application->HintMouseMessage(this, Message);
@@ -1042,9 +1047,16 @@ void TControl::CMBiDiModeChanged(TMessage&) {
 }
 
 void TControl::CMParentBiDiModeChanged(TMessage&) {
-    if (!FParentBiDiMode || !FParent) return;
-    if (FBiDiMode != FParent->BiDiMode()) {
-        FBiDiMode = FParent->BiDiMode();
+    if (!FParentBiDiMode) return;
+    TBiDiMode Mode;
+    if (FParent)
+        Mode = FParent->BiDiMode();
+    else if (Application && dynamic_cast<TCustomForm*>(this))
+        Mode = Application->BiDiMode(); // a top-level form follows the program
+    else
+        return;
+    if (FBiDiMode != Mode) {
+        FBiDiMode = Mode;
         Perform(CM_BIDIMODECHANGED);
     }
     FParentBiDiMode = true;

@@ -271,6 +271,23 @@ struct TDragRec {
     TControl* Target = nullptr;
 };
 
+// The program's mouse settings for drags inside it: whether a control's automatic drag starts on
+// the press or once the pointer has moved DragThreshold pixels (also the threshold of a
+// BeginDrag that names none).
+class TMouse {
+public:
+    bool DragImmediate() const { return FDragImmediate; }
+    void SetDragImmediate(bool Value) { FDragImmediate = Value; }
+    int DragThreshold() const { return FDragThreshold; }
+    void SetDragThreshold(int Value) { FDragThreshold = Value; }
+
+private:
+    bool FDragImmediate = true;
+    int FDragThreshold = 5;
+};
+// The one mouse object; it lives as long as the program.
+extern TMouse* const Mouse;
+
 // The hint about to be shown (CM_HINTSHOW, TApplication::OnShowHint).
 struct THintInfo {
     TControl* HintControl = nullptr;
@@ -428,7 +445,7 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool Value);
     // -- Dragging inside the program --
-    // Starts at once, or once the mouse moved Threshold pixels (negative: the default 5).
+    // Starts at once, or once the mouse moved Threshold pixels (negative: the mouse object's).
     void BeginDrag(bool Immediate, int Threshold = -1);
     void EndDrag(bool Drop);
     bool Dragging() const;

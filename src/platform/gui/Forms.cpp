@@ -94,6 +94,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetParentFont(false);
     SetColor(clBtnFace);
     SetBounds(0, 0, 320, 240);
+    // A form has no parent to follow: it reads the program's reading order.
+    if (Application && ParentBiDiMode()) Perform(CM_PARENTBIDIMODECHANGED);
     if (Screen) Screen->AddForm(this);
 }
 
@@ -807,7 +809,38 @@ void THintWindow::Paint() {
 
 // ---- TApplication -----------------------------------------------------------------------------
 
+// Turns the toolkit's theme, font and palette changes into the settings-changed message of the
+// application's window: one message for a burst, since such a change reaches every window.
+class TSettingsWatch : public QObject {
+public:
+    explicit TSettingsWatch(TApplication* App) : QObject(QCoreApplication::instance()), FApp(App) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool Pending = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::ThemeChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::ApplicationPaletteChange:
+            if (!Pending) {
+                Pending = true;
+                PostMessage(FApp->Handle(), WM_WININICHANGE, 0, 0);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TApplication* FApp;
+};
+
 struct TApplicationPrivate {
+    QPointer<TSettingsWatch> SettingsWatch;
     std::unique_ptr<QApplication> OwnApp;
     int Argc = 1;
     char* Argv[2] = {nullptr, nullptr};
@@ -830,6 +863,15 @@ TApplication::~TApplication() {
     if (FHandle) DeallocateHWnd(FHandle);
     if (FPriv->HintTimer) delete FPriv->HintTimer.data();
     if (FPriv->HideTimer) delete FPriv->HideTimer.data();
+    if (FPriv->SettingsWatch) delete FPriv->SettingsWatch.data();
+}
+
+void TApplication::SetBiDiMode(TBiDiMode Value) {
+    if (FBiDiMode == Value) return;
+    FBiDiMode = Value;
+    if (!Screen) return;
+    for (int I = 0; I < Screen->FormCount(); ++I)
+        if (TCustomForm* Form = Screen->Forms(I); Form->ParentBiDiMode()) Form->Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 void TApplication::Initialize() {
@@ -922,6 +964,7 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_WININICHANGE && FPriv->SettingsWatch) FPriv->SettingsWatch->Pending = false;
     // Newest first; a hook removed by an earlier one is skipped, one added now waits for the
     // next message.
     const std::vector<TWindowHook> Hooks(FWindowHooks.rbegin(), FWindowHooks.rend());
@@ -938,7 +981,10 @@ void TApplication::WndProc(TMessage& Message) {
 }
 
 void TApplication::HookMainWindow(const TWindowHook& Hook) {
-    if (Hook) FWindowHooks.push_back(Hook);
+    if (!Hook) return;
+    FWindowHooks.push_back(Hook);
+    // Settings changes matter only to hooks: watch for them from the first one on.
+    if (!FPriv->SettingsWatch && QCoreApplication::instance()) FPriv->SettingsWatch = new TSettingsWatch(this);
 }
 
 void TApplication::UnhookMainWindow(const TWindowHook& Hook) {

@@ -279,6 +279,9 @@ public:
     bool Active() const { return FActive; }
     bool ShowMainForm() const { return FShowMainForm; }
     void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    // The program's reading order: forms that follow their parent's (they have none) take it.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
 
     // Exceptions: OnException when assigned, else ShowException; EAbort is silent. Call it
     // inside a catch block (or pass the exception).
@@ -378,6 +381,7 @@ private:
     bool FTerminated = false;
     bool FActive = false;
     bool FShowMainForm = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     HWND FHandle = 0;
     String FHint;
     TColor FHintColor = clInfoBk;

@@ -3,6 +3,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -529,6 +530,36 @@ TEST_F(TFormFixture, DragAndDropInsideTheProgram) {
     SendKey(Source, Qt::Key_Escape);
     EXPECT_FALSE(Source->Dragging());
     EXPECT_EQ(Log, (std::vector<std::string>{"over 0 50,20", "over 1 50,20", "end none 0,0"}));
+}
+
+TEST_F(TFormFixture, AnAutomaticDragStartsAsTheMouseObjectSays) {
+    auto* Source = new TTestPanel(Form, Form);
+    Source->SetBounds(0, 0, 200, 100);
+    Source->SetDragMode(dmAutomatic);
+    Form->Show();
+    int Starts = 0;
+    Source->OnStartDrag = [&](TObject*, TDragObject*&) { ++Starts; };
+    TScopeExit Restore([] {
+        Mouse->SetDragImmediate(true);
+        Mouse->SetDragThreshold(5);
+    });
+
+    // Immediate: the press starts it.
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    EXPECT_EQ(Starts, 1);
+    SendMouse(Source, QEvent::MouseButtonRelease, {10, 10});
+    EXPECT_FALSE(Source->Dragging());
+
+    // Not immediate: only once the pointer has moved the threshold.
+    Mouse->SetDragImmediate(false);
+    Mouse->SetDragThreshold(20);
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(Source, QEvent::MouseMove, {25, 22});
+    EXPECT_EQ(Starts, 1) << "15 pixels are under the threshold of 20";
+    SendMouse(Source, QEvent::MouseMove, {31, 10});
+    EXPECT_EQ(Starts, 2);
+    SendMouse(Source, QEvent::MouseButtonRelease, {31, 10});
+    EXPECT_FALSE(Source->Dragging());
 }
 
 TEST_F(TFormFixture, TheDragImageFollowsThePointerOverTargetsThatDisplayItAndEndsWithTheDrag) {

@@ -5,6 +5,11 @@
 #include "platform/gui/Questions.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/TestDriver.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
 
 #include <memory>
 #include <string>
@@ -146,6 +151,36 @@ TEST(ApplicationWindow, HooksRunNewestFirstAndSurviveRemovalWhileRunning) {
     EXPECT_EQ(Log, (std::vector<std::string>{"B"})); // taken: A does not see it
     Application->UnhookMainWindow(A.AsHook());
     Application->UnhookMainWindow(B.AsHook());
+}
+
+TEST(ApplicationWindow, TheToolkitsFontAndPaletteChangesBecomeOneSettingsMessage) {
+    int Changes = 0;
+    auto Count = [&](TMessage& M) {
+        if (M.Msg == WM_WININICHANGE) ++Changes;
+        return false;
+    };
+    struct TCounter {
+        std::function<bool(TMessage&)> F;
+        bool Hook(TMessage& M) { return F(M); }
+    } Counter{Count};
+    Application->HookMainWindow({&Counter, &TCounter::Hook});
+    const QFont OldFont = QApplication::font();
+    const QPalette OldPalette = QApplication::palette();
+    QFont Bigger = OldFont;
+    Bigger.setPointSize(OldFont.pointSize() + 3);
+    QApplication::setFont(Bigger);
+    QPalette Dark = OldPalette;
+    Dark.setColor(QPalette::Window, Qt::darkGray);
+    QApplication::setPalette(Dark);
+    EXPECT_TRUE(WaitUntil([&] { return Changes > 0; }));
+    ProcessMessagesFor(50);
+    EXPECT_EQ(Changes, 1) << "one message for the burst";
+
+    // The next change is told again.
+    QApplication::setFont(OldFont);
+    QApplication::setPalette(OldPalette);
+    EXPECT_TRUE(WaitUntil([&] { return Changes == 2; }));
+    Application->UnhookMainWindow({&Counter, &TCounter::Hook});
 }
 
 TEST(ApplicationWindow, SystemCommandsMinimiseAndRestoreWithTheirEvents) {
