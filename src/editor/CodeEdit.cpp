@@ -733,6 +733,9 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
     case WM_IME_COMPOSITION:
         WMImeComposition(Message);
         return;
+    case WM_IME_NOTIFY:
+        WMImeNotify(Message);
+        return;
     case WM_IME_CHAR:
         // The finished composition was typed as one string: its characters are not typed again.
         return;

@@ -571,6 +571,7 @@ protected:
     void WMCancelMode(TWMCancelMode& Message) override;
     // A finished composition of the input method is typed as one string (ecImeStr).
     void WMImeComposition(TMessage& Message);
+    void WMImeNotify(TMessage& Message);
     void WMSetCursor(TWMSetCursor& Message) override;
     void ScrollTimerTick(TObject* Sender);
     void UndoItem();

@@ -92,6 +92,16 @@ void TCustomCodeEdit::WMImeComposition(TMessage& Message) {
     TCustomControl::Dispatch(Message);
 }
 
+void TCustomCodeEdit::WMImeNotify(TMessage& Message) {
+    // The input method composes in the editor's own font, whenever it opens or closes.
+    if (Message.WParam == IMN_SETOPENSTATUS && HandleAllocated()) {
+        const HIMC Imc = ImmGetContext(Handle());
+        ImmSetCompositionFont(Imc, Font());
+        ImmReleaseContext(Handle(), Imc);
+    }
+    TCustomControl::Dispatch(Message);
+}
+
 // ---- Focus ----------------------------------------------------------------------------------
 
 void TCustomCodeEdit::WMCancelMode(TWMCancelMode&) {}

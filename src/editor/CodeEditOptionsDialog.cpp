@@ -672,13 +672,37 @@ void TfmEditorOptionsDialog::FontClick(TLabel* FontLabel) {
 
 // ---- TCodeEditOptionsDialog ---------------------------------------------------------------------
 
-TCodeEditOptionsDialog::TCodeEditOptionsDialog(TComponent* AOwner)
-    : TComponent(AOwner), FForm(std::make_unique<TfmEditorOptionsDialog>(nullptr)) {}
+TCodeEditOptionsDialog::TCodeEditOptionsDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 TCodeEditOptionsDialog::~TCodeEditOptionsDialog() = default;
 
+TfmEditorOptionsDialog* TCodeEditOptionsDialog::Form() {
+    if (!FForm) {
+        FForm = std::make_unique<TfmEditorOptionsDialog>(nullptr);
+        FForm->GetUserCommand = FGetUserCommand;
+        FForm->GetAllUserCommands = FGetAllUserCommands;
+        FForm->SetExtendedString(FUseExtendedStrings);
+    }
+    return FForm.get();
+}
+
+void TCodeEditOptionsDialog::SetUserCommand(const TCodeEditorOptionsUserCommand& Value) {
+    FGetUserCommand = Value;
+    if (FForm) FForm->GetUserCommand = Value;
+}
+
+void TCodeEditOptionsDialog::SetAllUserCommands(const TCodeEditorOptionsAllUserCommands& Value) {
+    FGetAllUserCommands = Value;
+    if (FForm) FForm->GetAllUserCommands = Value;
+}
+
+void TCodeEditOptionsDialog::SetUseExtendedStrings(bool Value) {
+    FUseExtendedStrings = Value;
+    if (FForm) FForm->SetExtendedString(Value);
+}
+
 bool TCodeEditOptionsDialog::Execute(TCodeEditorOptionsContainer* EditOptions) {
-    return FForm->Execute(EditOptions);
+    return Form()->Execute(EditOptions);
 }
 
 void TCodeEditOptionsDialog::Published(TPublisher<TCodeEditOptionsDialog>& P) {

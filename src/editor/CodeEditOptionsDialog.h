@@ -222,17 +222,22 @@ public:
     // False without a container; true when the form was closed with OK.
     bool Execute(TCodeEditorOptionsContainer* EditOptions);
 
-    TfmEditorOptionsDialog* Form() const { return FForm.get(); }
-    TCodeEditorOptionsUserCommand GetUserCommand() const { return FForm->GetUserCommand; }
-    void SetUserCommand(const TCodeEditorOptionsUserCommand& Value) { FForm->GetUserCommand = Value; }
-    TCodeEditorOptionsAllUserCommands GetAllUserCommands() const { return FForm->GetAllUserCommands; }
-    void SetAllUserCommands(const TCodeEditorOptionsAllUserCommands& Value) { FForm->GetAllUserCommands = Value; }
+    // The form, made when first asked for: a dialog that every editor tab carries and that is
+    // seldom opened costs nothing until it is.
+    TfmEditorOptionsDialog* Form();
+    TCodeEditorOptionsUserCommand GetUserCommand() const { return FGetUserCommand; }
+    void SetUserCommand(const TCodeEditorOptionsUserCommand& Value);
+    TCodeEditorOptionsAllUserCommands GetAllUserCommands() const { return FGetAllUserCommands; }
+    void SetAllUserCommands(const TCodeEditorOptionsAllUserCommands& Value);
     // Commands by their display names instead of their identifiers.
-    bool UseExtendedStrings() const { return FForm->ExtendedString(); }
-    void SetUseExtendedStrings(bool Value) { FForm->SetExtendedString(Value); }
+    bool UseExtendedStrings() const { return FUseExtendedStrings; }
+    void SetUseExtendedStrings(bool Value);
 
 private:
     std::unique_ptr<TfmEditorOptionsDialog> FForm;
+    TCodeEditorOptionsUserCommand FGetUserCommand;
+    TCodeEditorOptionsAllUserCommands FGetAllUserCommands;
+    bool FUseExtendedStrings = false;
 
     static void Published(TPublisher<TCodeEditOptionsDialog>& P);
 };

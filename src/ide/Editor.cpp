@@ -1,5 +1,7 @@
 #include "ide/Editor.h"
 
+#include "editor/CodeEditOptionsDialog.h"
+
 #include "ide/BookmarkList.h"
 #include "ide/DMImages.h"
 #include "ide/Main.h"
@@ -212,6 +214,10 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         dlgSearch1->SetName(u"dlgSearch1");
         codeRegexSearch1 = new TCodeEditRegexSearch(this);
         codeRegexSearch1->SetName(u"codeRegexSearch1");
+        // The editor options dialog is there for the frame, though nothing offers it yet.
+        dlgCodeEd = new TCodeEditOptionsDialog(this);
+        dlgCodeEd->SetName(u"dlgCodeEd");
+        dlgCodeEd->SetUseExtendedStrings(false);
 
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
         OnCloseQuery = [this](TObject*, bool& CanClose) { CanClose = VerifyIfCanClose(); };

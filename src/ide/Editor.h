@@ -44,6 +44,7 @@ extern const char16_t* const SEmptyFileQuestion;
 extern const char16_t* const SEmptyFileCaption;
 extern const char16_t* const SFrameCloseQuestion;
 
+class TCodeEditOptionsDialog;
 class TfrmEditor : public TForm {
     DECLARE_CLASS(TfrmEditor, TForm)
 public:
@@ -72,6 +73,7 @@ public:
     TAction* actChangeStatusBar = nullptr;
     TCodeEditSearch* dlgSearch1 = nullptr;
     TCodeEditRegexSearch* codeRegexSearch1 = nullptr;
+    TCodeEditOptionsDialog* dlgCodeEd = nullptr;
 
     // Loads the file: decoded as UTF-8, or undecoded (a byte-order mark decides, else the
     // system code page) with IsSimpleCoding; a read-only frame never becomes writable.

@@ -6,6 +6,7 @@
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Imm.h"
 #include "platform/gui/SynthInput.h"
 
 #include <vector>
@@ -275,6 +276,24 @@ TEST_F(CodeEditInput, DraggingTheSelectionToTheBottomEdgeScrollsTowardsTheDropPo
     SynthMouse(Edit, smUp, Edge);
     ProcessMessages();
     EXPECT_EQ(Narrow(Edit->SelText()), "2") << "nothing was dropped";
+}
+
+TEST_F(CodeEditInput, TheInputMethodComposesInTheEditorsFontOnceItOpens) {
+    Edit->Font()->SetName(u"Liberation Mono");
+    Edit->Font()->SetSize(13);
+    const HIMC Imc = ImmGetContext(Edit->Handle());
+    TFont Composing;
+    EXPECT_FALSE(ImmGetCompositionFont(Imc, &Composing)) << "nothing set before the input method opens";
+    SynthInputMethod(Edit, u"ni");
+    ASSERT_TRUE(ImmGetCompositionFont(Imc, &Composing));
+    EXPECT_EQ(Composing.Name(), u"Liberation Mono");
+    EXPECT_EQ(Composing.Size(), 13);
+    // A font changed while composing reaches the input method when it closes.
+    Edit->Font()->SetSize(16);
+    SynthInputMethod(Edit, u"", u"\u4F60");
+    ASSERT_TRUE(ImmGetCompositionFont(Imc, &Composing));
+    EXPECT_EQ(Composing.Size(), 16);
+    ImmReleaseContext(Edit->Handle(), Imc);
 }
 
 TEST_F(CodeEditInput, AComposedStringIsTypedOnceAsOneStep) {

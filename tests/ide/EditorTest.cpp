@@ -7,6 +7,7 @@
 #include "ide/Editor.h"
 
 #include "editor/CodeEditKeyCmdsEditor.h"
+#include "editor/CodeEditOptionsDialog.h"
 
 #include "platform/base/Exceptions.h"
 
@@ -198,6 +199,16 @@ TEST_F(EditorTest, LandmarkJumpsSelectTheFirstOccurrence) {
     Other->GotoSetup();
     EXPECT_EQ(Other->codeedt->CaretXY(), (TBufferCoord{3, 1}));
     EXPECT_FALSE(Other->codeedt->SelAvail());
+}
+
+TEST_F(EditorTest, TheFrameCarriesItsEditorOptionsDialog) {
+    TfrmEditor* Editor = Open(Sketch("opts.ino", "void setup() {}\n"));
+    auto* Dialog = dynamic_cast<TCodeEditOptionsDialog*>(Editor->FindComponent(u"dlgCodeEd"));
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog, Editor->dlgCodeEd);
+    EXPECT_EQ(Dialog->Owner(), Editor);
+    EXPECT_FALSE(Dialog->UseExtendedStrings());
+    EXPECT_FALSE(Dialog->Form()->ExtendedString());
 }
 
 TEST_F(EditorTest, GutterClicksClearAndPlaceTheLowestFreeBookmark) {

@@ -473,8 +473,10 @@ QVariant TQtWindow::inputMethodQuery(Qt::InputMethodQuery Query) const {
     switch (Query) {
     case Qt::ImEnabled:
         return Control->Enabled();
-    case Qt::ImFont:
-        return QtFont(Control->Font());
+    case Qt::ImFont: {
+        const TFont* Composing = InputMethodFont(Control->WindowHandle());
+        return QtFont(Composing ? Composing : Control->Font());
+    }
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle: {
         TRect R;

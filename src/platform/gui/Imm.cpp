@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -30,6 +31,12 @@ std::unordered_map<HWND, TImeState>& Contexts() {
 // The composition forms windows set; a window without one follows its caret.
 std::unordered_map<HWND, TCompositionForm>& Forms() {
     static std::unordered_map<HWND, TCompositionForm> Map;
+    return Map;
+}
+
+// The composition fonts windows set; a window without one composes in its own font.
+std::unordered_map<HWND, std::unique_ptr<TFont>>& Fonts() {
+    static std::unordered_map<HWND, std::unique_ptr<TFont>> Map;
     return Map;
 }
 
@@ -91,6 +98,36 @@ bool ImmGetCompositionWindow(HIMC Imc, TCompositionForm* Form) {
     return true;
 }
 
+bool ImmGetOpenStatus(HIMC Imc) {
+    const auto It = Contexts().find(static_cast<HWND>(Imc));
+    return Imc != 0 && It != Contexts().end() && It->second.Composing;
+}
+
+bool ImmSetCompositionFont(HIMC Imc, const TFont* Font) {
+    const HWND Wnd = static_cast<HWND>(Imc);
+    if (!Font || Imc == 0 || !IsWindow(Wnd)) return false;
+    auto& Kept = Fonts()[Wnd];
+    if (!Kept) Kept = std::make_unique<TFont>();
+    Kept->Assign(const_cast<TFont*>(Font));
+    if (qGuiApp) {
+        QWidget* W = WidgetOfHandle(Wnd);
+        if (W && QGuiApplication::focusObject() == W) QGuiApplication::inputMethod()->update(Qt::ImFont);
+    }
+    return true;
+}
+
+bool ImmGetCompositionFont(HIMC Imc, TFont* Font) {
+    const auto It = Fonts().find(static_cast<HWND>(Imc));
+    if (!Font || Imc == 0 || It == Fonts().end()) return false;
+    Font->Assign(It->second.get());
+    return true;
+}
+
+const TFont* InputMethodFont(HWND Wnd) {
+    const auto It = Fonts().find(Wnd);
+    return It == Fonts().end() ? nullptr : It->second.get();
+}
+
 bool InputMethodCursorRect(HWND Wnd, TRect& Rect) {
     auto It = Forms().find(Wnd);
     if (It == Forms().end()) return CaretBounds(Wnd, Rect);
@@ -114,6 +151,7 @@ void InputMethodCursorMoved(HWND Wnd) {
 void ForgetInputMethod(HWND Wnd) {
     Forms().erase(Wnd);
     Contexts().erase(Wnd);
+    Fonts().erase(Wnd);
 }
 
 void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event) {
@@ -127,6 +165,8 @@ void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event) {
             return;
         }
         State.Composing = true;
+        SendMessage(Wnd, WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+        if (!IsWindow(Wnd)) return;
         SendMessage(Wnd, WM_IME_STARTCOMPOSITION, 0, 0);
         if (!IsWindow(Wnd)) return;
     }
@@ -146,6 +186,7 @@ void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event) {
     if (Composition.empty()) {
         SendMessage(Wnd, WM_IME_ENDCOMPOSITION, 0, 0);
         Contexts().erase(Wnd);
+        if (IsWindow(Wnd)) SendMessage(Wnd, WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
     }
 }
 

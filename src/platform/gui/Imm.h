@@ -39,6 +39,12 @@ using COMPOSITIONFORM = TCompositionForm;
 
 constexpr std::int32_t IMM_ERROR_NODATA = -1;
 
+// WM_IME_NOTIFY's WParam when the input method opens or closes for the window: a composition
+// starts (its text becomes non-empty) or ends (its text becomes empty again).
+enum : WPARAM { IMN_SETOPENSTATUS = 0x0008 };
+
+class TFont;
+
 // The window's input context; 0 for no window. Give it back with ImmReleaseContext.
 HIMC ImmGetContext(HWND Wnd);
 bool ImmReleaseContext(HWND Wnd, HIMC Imc);
@@ -51,3 +57,10 @@ std::int32_t ImmGetCompositionStringW(HIMC Imc, DWORD Index, void* Buf, DWORD Bu
 bool ImmSetCompositionWindow(HIMC Imc, const TCompositionForm* Form);
 // The form last set (CFS_DEFAULT when none was); false for no context or no form.
 bool ImmGetCompositionWindow(HIMC Imc, TCompositionForm* Form);
+// Whether the input method is open for the window: a composition is under way.
+bool ImmGetOpenStatus(HIMC Imc);
+// The font the input method shows the text being composed in; until one is set, the window's
+// own font. It goes with the window. False for no context or no font.
+bool ImmSetCompositionFont(HIMC Imc, const TFont* Font);
+// Assigns the composition font to Font; false when none was set (Font stays as it was).
+bool ImmGetCompositionFont(HIMC Imc, TFont* Font);

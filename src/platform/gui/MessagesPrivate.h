@@ -42,6 +42,8 @@ void SendInputMethodResultAsCharacters(HWND Wnd);
 // Where the input method of a window shows the text being composed, in client coordinates:
 // its composition form, or the caret's place by default; false when the window has neither.
 bool InputMethodCursorRect(HWND Wnd, TRect& Rect);
+// The composition font the window set (ImmSetCompositionFont); null when it set none.
+const class TFont* InputMethodFont(HWND Wnd);
 // The input method's place in Wnd moved: the toolkit is told when Wnd has its focus.
 void InputMethodCursorMoved(HWND Wnd);
 // A window goes: its composition form goes with it.

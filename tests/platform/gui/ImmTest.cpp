@@ -8,7 +8,9 @@
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/GraphicsQt.h"
 #include "platform/gui/Imm.h"
+#include "platform/gui/SynthInput.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
@@ -132,4 +134,38 @@ TEST_F(InputMethodPlace, WithoutACaretAPointIsALineOfTheWindowsFontHigh) {
     TCompositionForm Read;
     ASSERT_TRUE(ImmGetCompositionWindow(ImmGetContext(Edit->Handle()), &Read));
     EXPECT_EQ(Read.dwStyle, DWORD(CFS_DEFAULT));
+}
+
+TEST_F(InputMethodPlace, OpeningAndClosingAreToldAndTheCompositionFontIsAnswered) {
+    std::vector<bool> Open;
+    const TWndMethod Old = Edit->WindowProc();
+    Edit->SetWindowProc([&](TMessage& M) {
+        if (M.Msg == WM_IME_NOTIFY && M.WParam == IMN_SETOPENSTATUS)
+            Open.push_back(ImmGetOpenStatus(ImmGetContext(Edit->Handle())));
+        Old(M);
+    });
+    TScopeExit Restore([&] { Edit->SetWindowProc(Old); });
+    // The pre-edit text becoming non-empty opens it, its becoming empty closes it.
+    SynthInputMethod(Edit, u"ni");
+    SynthInputMethod(Edit, u"nih");
+    EXPECT_EQ(Open, (std::vector<bool>{true}));
+    SynthInputMethod(Edit, u"", u"\u4F60");
+    EXPECT_EQ(Open, (std::vector<bool>{true, false}));
+
+    // Without a composition font the window's own is the answer; with one, that one.
+    Edit->Font()->SetName(u"Liberation Sans");
+    EXPECT_EQ(Ask(Qt::ImFont).value<QFont>().family(), QString("Liberation Sans"));
+    TFont Composing;
+    Composing.SetName(u"Liberation Mono");
+    Composing.SetSize(15);
+    const HIMC Imc = ImmGetContext(Edit->Handle());
+    ASSERT_TRUE(ImmSetCompositionFont(Imc, &Composing));
+    const QFont Answer = Ask(Qt::ImFont).value<QFont>();
+    EXPECT_EQ(Answer.family(), QString("Liberation Mono"));
+    EXPECT_EQ(Answer.pointSize(), 15);
+    TFont Back;
+    ASSERT_TRUE(ImmGetCompositionFont(Imc, &Back));
+    EXPECT_EQ(Back.Name(), u"Liberation Mono");
+    ImmReleaseContext(Edit->Handle(), Imc);
+    EXPECT_FALSE(ImmSetCompositionFont(0, &Composing));
 }
