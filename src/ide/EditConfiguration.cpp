@@ -89,30 +89,31 @@ TfrmEditConfiguration::TfrmEditConfiguration(TComponent* AOwner) : TForm(AOwner)
         lblProjectName->Font()->SetStyle(TFontStyles{fsBold});
         lblProjectName->Font()->SetColor(clMaroon);
 
+        // The board combo shows the longest board name whole ("Arduino Duemilanove or Diecimila").
         lblArduino = MakeLabel(this, u"lblArduino", u"Arduino type:", 12, 82);
-        cbbArduino = MakeControl<TComboBox>(this, this, u"cbbArduino", 100, 78, 160, 22);
+        cbbArduino = MakeControl<TComboBox>(this, this, u"cbbArduino", 88, 78, 200, 22);
         cbbArduino->SetStyle(csDropDownList);
         cbbArduino->SetDropDownCount(20);
-        chkOnlySelected = MakeControl<TCheckBox>(this, this, u"chkOnlySelected", 268, 80, 108, 20);
+        chkOnlySelected = MakeControl<TCheckBox>(this, this, u"chkOnlySelected", 294, 80, 86, 20);
         chkOnlySelected->SetCaption(u"Only selected");
         chkOnlySelected->SetHint(u"Show only items selected on the Setup page");
         chkOnlySelected->SetShowHint(true);
 
         lblCpu = MakeLabel(this, u"lblCpu", u"CPU", 12, 112);
-        cbbCpu = MakeControl<TComboBox>(this, this, u"cbbCpu", 100, 108, 160, 22);
+        cbbCpu = MakeControl<TComboBox>(this, this, u"cbbCpu", 88, 108, 200, 22);
         cbbCpu->SetStyle(csDropDownList);
         ShowCpu(false);
 
         lblComNr = MakeLabel(this, u"lblComNr", u"ComNr", 12, 142);
-        seComNr = MakeControl<TSpinEdit>(this, this, u"seComNr", 100, 138, 70, 22);
+        seComNr = MakeControl<TSpinEdit>(this, this, u"seComNr", 88, 138, 70, 22);
         seComNr->SetValue(1);
-        btnScanComPorts = MakeControl<TButton>(this, this, u"btnScanComPorts", 176, 137, 84, 24);
+        btnScanComPorts = MakeControl<TButton>(this, this, u"btnScanComPorts", 164, 137, 84, 24);
         btnScanComPorts->SetCaption(u"Scan ports");
         btnScanComPorts->SetHint(u"Find available COM ports");
         btnScanComPorts->SetShowHint(true);
 
         lblBaudrate = MakeLabel(this, u"lblBaudrate", u"Baud rate", 12, 172);
-        cbbBaudrate = MakeControl<TComboBox>(this, this, u"cbbBaudrate", 100, 168, 160, 22);
+        cbbBaudrate = MakeControl<TComboBox>(this, this, u"cbbBaudrate", 88, 168, 160, 22);
         cbbBaudrate->SetStyle(csDropDownList);
         for (const char16_t* Rate : BaudRates) cbbBaudrate->Items()->Add(Rate);
         cbbBaudrate->SetItemIndex(7);

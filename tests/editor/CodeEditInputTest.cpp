@@ -294,6 +294,11 @@ TEST_F(CodeEditInput, TheInputMethodComposesInTheEditorsFontOnceItOpens) {
     ASSERT_TRUE(ImmGetCompositionFont(Imc, &Composing));
     EXPECT_EQ(Composing.Size(), 16);
     ImmReleaseContext(Edit->Handle(), Imc);
+    // The editor publishes the input method's mode and layout name.
+    SetEnumProp(Edit, u"ImeMode", u"imDisable");
+    EXPECT_EQ(Edit->ImeMode(), imDisable);
+    EXPECT_NE(GetPropInfo(Edit, u"ImeName"), nullptr);
+    Edit->SetImeMode(imDontCare);
 }
 
 TEST_F(CodeEditInput, AComposedStringIsTypedOnceAsOneStep) {

@@ -50,6 +50,20 @@ TEST_F(CodeEditWordWrap, LinesSplitIntoRowsBeforeWordBreaks) {
     EXPECT_THROW(TCodeWordWrapPlugin(nullptr), Exception);
 }
 
+TEST_F(CodeEditWordWrap, ARowNeverSplitsAWideGlyphFromItsFillers) {
+    // A wide glyph takes two cells: a filler before it in the display form. Where the row's end
+    // would fall between them, the row ends before the filler.
+    Edit->SetText(u"aaaaaaaaa\u6F22bcd");
+    const String Display = Edit->ExpandAtWideGlyphs(Edit->Lines()->Strings(0));
+    ASSERT_EQ(Display, String(u"aaaaaaaaa") + CodeEditWideFiller + u"\u6F22bcd");
+    TCodeWordWrapPlugin P(Edit);
+    EXPECT_EQ(Rows(P), (std::vector<int>{9, 5}));
+    // One column earlier the glyph and its filler fit: the row is full.
+    Edit->SetText(u"aaaaaaaa\u6F22bcd");
+    TCodeWordWrapPlugin Q(Edit);
+    EXPECT_EQ(Rows(Q), (std::vector<int>{10, 3}));
+}
+
 TEST_F(CodeEditWordWrap, PositionsMapBetweenLinesAndRows) {
     Edit->SetText(u"aaaa bbbb cccc\r\nshort\r\naaaaaaaaaaaaaaaaaaaaaaaaa");
     TCodeWordWrapPlugin P(Edit);

@@ -395,3 +395,20 @@ TEST_F(EditConfigurationTest, TheActionEditsTheFocusedSketchAndAddsItsFileToTheT
         Configs += TreeRecord(Tree, Child)->NodeType() == ntProjectConfig;
     EXPECT_EQ(Configs, 2); // Blink.prj and Morvane.prj
 }
+
+TEST_F(EditConfigurationTest, TheLongestBoardNameFitsTheClosedComboAtTheDesignedSize) {
+    Open("");
+    TComboBox* Combo = Dialog->cbbArduino;
+    TBitmap Probe(1, 1);
+    Probe.Canvas()->Font()->Assign(Combo->Font());
+    // Text two pixels in from a two-pixel border on each side, and the drop button.
+    const int Needed = Probe.Canvas()->TextWidth(u"Arduino Duemilanove or Diecimila") + 2 * (2 + 2) +
+                       GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_GE(Combo->Width(), Needed);
+    // Its neighbour still fits beside it, its caption whole, inside the form.
+    TCheckBox* Only = Dialog->chkOnlySelected;
+    Probe.Canvas()->Font()->Assign(Only->Font());
+    EXPECT_GE(Only->Left(), Combo->Left() + Combo->Width());
+    EXPECT_GE(Only->Width(), Probe.Canvas()->TextWidth(u"Only selected") + 13 + 4);
+    EXPECT_LE(Only->Left() + Only->Width(), Dialog->ClientWidth());
+}

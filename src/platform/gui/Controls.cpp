@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QWindow>
 
 #include <algorithm>
@@ -1283,6 +1284,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
     Priv->Margins = Margins();
     W->setGeometry(ToQt(WidgetBounds()));
     W->setEnabled(FEnabled);
+    W->setAttribute(Qt::WA_InputMethodEnabled, FImeMode != imDisable);
     W->setWindowTitle(ToQt(Params.Caption));
     W->setCursor(QtCursorOf(Cursor()));
     Priv->Style = Params.Style;
@@ -1773,6 +1775,15 @@ void TWinControl::SetCtl3D(bool Value) {
     FCtl3D = Value;
     FParentCtl3D = false;
     Perform(CM_CTL3DCHANGED);
+}
+
+void TWinControl::SetImeMode(TImeMode Value) {
+    if (FImeMode == Value) return;
+    FImeMode = Value;
+    if (!FWindow || !FWindow->Widget) return;
+    FWindow->Widget->setAttribute(Qt::WA_InputMethodEnabled, Value != imDisable);
+    if (qGuiApp && QGuiApplication::focusObject() == FWindow->Widget.data())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
 void TWinControl::SetParentCtl3D(bool Value) {
@@ -2519,6 +2530,8 @@ void TWinControl::Published(TPublisher<TWinControl>& P) {
         return !C->ParentCtl3D();
     });
     P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
         .Default(false);
     P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground);

@@ -82,6 +82,9 @@ DECLARE_ENUM(TBevelEdge, Byte, beLeft, beTop, beRight, beBottom)
 using TBevelEdges = TSet<TBevelEdge>;
 DECLARE_ENUM(TBevelKind, Byte, bkNone, bkTile, bkSoft, bkFlat)
 
+DECLARE_ENUM(TImeMode, Byte, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+             imChinese, imSHanguel, imHanguel)
+
 // ---- Cursors ----------------------------------------------------------------------------------
 
 using TCursor = std::int16_t;
@@ -665,6 +668,13 @@ public:
     // Draws the bevel's edge inside Rect (nothing without a bevel) and takes the bevel's room
     // off Rect on the sides that carry it.
     void DrawBevel(TCanvas* Canvas, TRect& Rect) const;
+    // The input method: imDisable turns it off for the window (no composition, keys come as
+    // typed); the other modes leave it to the user here. ImeName names a keyboard layout to
+    // select on entry, which the display, not one window, owns on X: it is kept only.
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value);
+    const String& ImeName() const { return FImeName; }
+    void SetImeName(const String& Value) { FImeName = Value; }
     // Three-dimensional look: off, bevels are drawn flat in the frame colour. ParentCtl3D
     // follows the parent's Ctl3D; setting Ctl3D clears it.
     bool Ctl3D() const { return FCtl3D; }
@@ -846,6 +856,8 @@ private:
     int FBevelWidth = 1;
     bool FCtl3D = true;
     bool FParentCtl3D = true;
+    TImeMode FImeMode = imDontCare;
+    String FImeName;
     bool FTabStop = false;
     bool FShowing = false;
     bool FDoubleBuffered = false;

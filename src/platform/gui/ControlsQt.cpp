@@ -472,7 +472,7 @@ QVariant TQtWindow::inputMethodQuery(Qt::InputMethodQuery Query) const {
     TWinControl* Control = FOwner->Control;
     switch (Query) {
     case Qt::ImEnabled:
-        return Control->Enabled();
+        return Control->Enabled() && Control->ImeMode() != imDisable;
     case Qt::ImFont: {
         const TFont* Composing = InputMethodFont(Control->WindowHandle());
         return QtFont(Composing ? Composing : Control->Font());

@@ -169,3 +169,20 @@ TEST_F(InputMethodPlace, OpeningAndClosingAreToldAndTheCompositionFontIsAnswered
     ImmReleaseContext(Edit->Handle(), Imc);
     EXPECT_FALSE(ImmSetCompositionFont(0, &Composing));
 }
+
+TEST_F(InputMethodPlace, ADisabledInputMethodIsOffForTheWindow) {
+    EXPECT_EQ(GetEnumProp(Edit, u"ImeMode"), u"imDontCare");
+    EXPECT_TRUE(Ask(Qt::ImEnabled).toBool());
+    SetEnumProp(Edit, u"ImeMode", u"imDisable");
+    EXPECT_FALSE(Ask(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(WindowOf(Edit)->testAttribute(Qt::WA_InputMethodEnabled));
+    Edit->SetImeMode(imOpen);
+    EXPECT_TRUE(Ask(Qt::ImEnabled).toBool());
+    SetStrProp(Edit, u"ImeName", u"Chinese (Simplified) - US Keyboard");
+    EXPECT_EQ(Edit->ImeName(), u"Chinese (Simplified) - US Keyboard");
+    // A window made after the mode was set starts with it.
+    TTestEdit Later(Form, Form);
+    Later.SetImeMode(imDisable);
+    Later.HandleNeeded();
+    EXPECT_FALSE(WindowOf(&Later)->testAttribute(Qt::WA_InputMethodEnabled));
+}
