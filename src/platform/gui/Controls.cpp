@@ -1845,9 +1845,22 @@ const TRect& TWinControl::Margins() const {
     return FMargins;
 }
 
+namespace {
+
+// The frame a window's styles ask for: a client edge is the sunken border of the 3-D look; with
+// Ctl3D off it is a flat single line.
+void ApplyCtl3D(TCreateParams& Params, bool Ctl3D) {
+    if (Ctl3D || !(Params.ExStyle & WS_EX_CLIENTEDGE)) return;
+    Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    Params.Style |= WS_BORDER;
+}
+
+} // namespace
+
 TRect TWinControl::NonClientMargins() const {
     TCreateParams Params;
     const_cast<TWinControl*>(this)->CreateParams(Params);
+    ApplyCtl3D(Params, FCtl3D);
     int M = FBorderWidth;
     if (Params.ExStyle & WS_EX_CLIENTEDGE)
         M += 2;
@@ -2335,6 +2348,7 @@ void TWinControl::WMNCPaint(TMessage&) {
     if (M.Left == 0 && M.Top == 0 && M.Right == 0 && M.Bottom == 0) return;
     TCreateParams Params;
     CreateParams(Params);
+    ApplyCtl3D(Params, FCtl3D);
     QPainter P(&FWindow->Buffer);
     const QRect All(0, 0, FWidth, FHeight);
     QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());

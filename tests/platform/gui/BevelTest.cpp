@@ -1,8 +1,16 @@
 // A window's bevel: the room it takes off the client area, the edge it draws in the frame, and
 // the 3-D look that children take from their parent.
 #include "support/GuiTestSupport.h"
+#include "support/TestDriver.h"
+
+#include "platform/gui/Grids.h"
+#include "platform/gui/RichEdit.h"
+#include "platform/gui/StdCtrls.h"
 
 #include "platform/base/TypeInfo.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -146,4 +154,44 @@ TEST(Controls, Ctl3DFollowsTheParentUntilSetItself) {
     EXPECT_TRUE(Late->Ctl3D());
     Late->SetParent(Outer);
     EXPECT_FALSE(Late->Ctl3D());
+}
+
+// With the 3-D look off, every control with a border draws it as one flat line in the frame colour
+// and gives the room of the sunken edge's second line to its client area.
+TEST(Controls, Ctl3DOffDrawsTheFlatSingleBorderOnEveryBorderedControl) {
+    struct TKind {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+    };
+    const std::vector<TKind> Kinds = {
+        {"edit", [](TForm* F) { return static_cast<TWinControl*>(new TEdit(F)); }},
+        {"memo", [](TForm* F) { return static_cast<TWinControl*>(new TMemo(F)); }},
+        {"list box", [](TForm* F) { return static_cast<TWinControl*>(new TListBox(F)); }},
+        {"combo box", [](TForm* F) { return static_cast<TWinControl*>(new TComboBox(F)); }},
+        {"string grid", [](TForm* F) { return static_cast<TWinControl*>(new TStringGrid(F)); }},
+        {"rich edit", [](TForm* F) { return static_cast<TWinControl*>(new TRichEdit(F)); }},
+    };
+    for (const TKind& K : Kinds) {
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 300, 200);
+        TWinControl* C = K.Make(&Form);
+        C->SetParent(&Form);
+        C->SetBounds(10, 10, 120, 60);
+        Form.Show();
+        const int Height = C->Height(); // a combo box keeps its own height
+        auto Sunken = GrabControl(C);
+        EXPECT_EQ(RgbOf(*Sunken, 0, 0), ColorToRGB(clBtnShadow)) << K.Name;
+        EXPECT_EQ(RgbOf(*Sunken, 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name;
+        EXPECT_EQ(C->Width() - C->ClientWidth(), 4) << K.Name;
+
+        C->SetCtl3D(false);
+        auto Flat = GrabControl(C);
+        for (TPoint P : {TPoint{0, 0}, TPoint{119, 0}, TPoint{0, Height - 1}, TPoint{119, Height - 1}})
+            EXPECT_EQ(RgbOf(*Flat, P.X, P.Y), ColorToRGB(clWindowFrame)) << K.Name << " at " << P.X << "," << P.Y;
+        EXPECT_NE(RgbOf(*Flat, 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name;
+        EXPECT_EQ(C->Width() - C->ClientWidth(), 2) << K.Name;
+
+        C->SetCtl3D(true);
+        EXPECT_EQ(RgbOf(*GrabControl(C), 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name << ": back to the 3-D look";
+    }
 }
