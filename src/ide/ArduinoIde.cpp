@@ -79,6 +79,11 @@ void TfrmMain::SetUpArduinoPage() {
         FitEmbeddedIde();
         PlaceLogo();
     };
+    // Shown again, the embedded IDE lays itself out and paints anew: what was sized or exposed
+    // while the page was hidden may not have reached it.
+    tsArduino->OnShow = [this](TObject*) {
+        if (FExternalArduinoHandle) RefreshForeignWindow(FExternalArduinoHandle);
+    };
     // An IDE sizes its window itself for a while after it shows it: the page's size is given
     // back to it until its window goes.
     tmrEmbeddedIdeFit = new TTimer(this);
@@ -98,6 +103,7 @@ void TfrmMain::FitEmbeddedIde() {
     TRect Now;
     if (ForeignWindowBounds(FExternalArduinoHandle, Now) && Now == Page) return;
     MoveForeignWindow(FExternalArduinoHandle, Page.Left, Page.Top, Page.Width(), Page.Height());
+    RefreshForeignWindow(FExternalArduinoHandle);
 }
 
 void TfrmMain::PlaceLogo() {
@@ -171,8 +177,11 @@ void TfrmMain::EmbedArduinoIde() {
     if (FExternalArduinoHandle && Host && ReparentForeignWindow(FExternalArduinoHandle, Host)) {
         pgEdit->SetActivePage(tsArduino);
         // Sized to the page as it is taken in, so that it paints itself at its real size at once.
+        // Taking it in hid it for a moment, and an IDE does not follow the size it is given
+        // while it is not on show: once on show again it is told its size anew and painted.
         FitEmbeddedIde();
         ShowForeignWindow(FExternalArduinoHandle, true);
+        RefreshForeignWindow(FExternalArduinoHandle);
         tmrEmbeddedIdeFit->SetEnabled(true);
     } else {
         FExternalArduinoHandle = 0;

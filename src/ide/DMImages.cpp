@@ -470,6 +470,16 @@ void PaintBookmarkGlyph(TGlyphPainter& G, int Index) {
         G.Canvas()->RoundRect(G.P(1), G.P(2), G.P(15) + 1, G.P(14) + 1, G.P(4), G.P(4));
         G.Letter(u"F", 5, 3, 10, Ink);
         break;
+    case bgErrorMark: // a white cross on a red disc
+        G.Stroke(0x0000C0);
+        G.Fill(clRed);
+        G.Canvas()->Ellipse(G.P(1), G.P(1), G.P(15) + 1, G.P(15) + 1);
+        G.Stroke(PaperColor, 2);
+        G.Canvas()->MoveTo(G.P(5), G.P(5));
+        G.Canvas()->LineTo(G.P(11), G.P(11));
+        G.Canvas()->MoveTo(G.P(11), G.P(5));
+        G.Canvas()->LineTo(G.P(5), G.P(11));
+        break;
     case bgGreenLine:
         PaintMark(G, SketchGreen, 0);
         break;

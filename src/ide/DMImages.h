@@ -68,6 +68,7 @@ enum TBookmarkGlyph {
     bgBookmarkList = 15,
     bgReadOnly = 16,
     bgHotkeys = 17,
+    bgErrorMark = 18,
     bgGreenLine = 30,
     bgGreenTopLine = 31,
     bgGreenBottomLine = 32,

@@ -179,6 +179,11 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         if (frmDM) {
             codeedt->BookMarkOptions()->SetBookmarkImages(frmDM->imglstBookmarks);
             codeedt->SetHighlighter(frmDM->codeArduino);
+            // Left of the numbers, room for a bookmark and, one step right of it, an error or a
+            // jump mark: no mark covers a line's number.
+            TCodeBookMarkOpt* Marks = codeedt->BookMarkOptions();
+            codeedt->Gutter()->SetLeftOffset(Marks->LeftMargin() + Marks->Xoffset() +
+                                             frmDM->imglstBookmarks->Width());
         }
         codeedt->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
                              eoTabIndent, eoTabsToSpaces});
@@ -494,7 +499,7 @@ void TfrmEditor::PlaceMark() {
     auto* Mark = new TCodeEditMark(codeedt);
     Mark->SetLine(codeedt->CaretY());
     Mark->SetChar(codeedt->CaretX());
-    Mark->SetImageIndex(bgGreenBottomLine);
+    Mark->SetImageIndex(bgErrorMark);
     Mark->SetVisible(true);
     Mark->SetInternalImage(false);
     codeedt->Marks()->Place(Mark);

@@ -6,6 +6,7 @@
 
 #include "platform/gui/ActnList.h"
 
+#include "support/GraphicsTestSupport.h"
 #include "support/XProbeWindow.h"
 #include "support/XTestSupport.h"
 
@@ -13,6 +14,10 @@
 
 #include <cstdlib>
 #include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -175,4 +180,135 @@ TEST_F(ArduinoIdeTest, TheReferenceOpensInTheDesktopsBrowser) {
     std::string Opened;
     EXPECT_TRUE(WaitUntil([&] { return !(Opened = ReadBytes(Temp.Sys("opener/opened"))).empty(); }));
     EXPECT_EQ(Opened, "https://www.arduino.cc/en/Reference/HomePage");
+}
+
+namespace {
+
+// Whether the window shows nothing but the stand-in's paint, and a picture of it.
+bool PaintedAll(const std::string& Display, xcb_window_t Window, int& Width, int& Height,
+                TBitmap* Picture = nullptr) {
+    const std::vector<uint32_t> Pixels = XWindowPixels(Display, Window, Width, Height);
+    if (Picture && !Pixels.empty()) {
+        Picture->SetSize(Width, Height);
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X) {
+                const uint32_t P = Pixels[size_t(Y) * size_t(Width) + size_t(X)];
+                Picture->Canvas()->SetPixels(X, Y, RGB(Byte(P >> 16), Byte(P >> 8), Byte(P)));
+            }
+    }
+    return !Pixels.empty() &&
+           std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return P == TXLayoutWindow::Paint; });
+}
+
+// The next line of this program's input while the application runs on; empty at its end.
+std::string PeerInput() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    std::string Line;
+    bool Ended = false;
+    WaitUntil(
+        [&] {
+            char C;
+            for (ssize_t N; (N = read(0, &C, 1)) != 0;) {
+                if (N < 0) return false;
+                if (C == '\n') return true;
+                Line += C;
+            }
+            Ended = true;
+            return true;
+        },
+        60000);
+    return Ended ? std::string() : Line;
+}
+
+} // namespace
+
+// The stand-in for the Arduino IDE: a window of its class, laid out and painted as its toolkit
+// does, until it is asked to close.
+TEST(ArduinoIdeStandIn, DISABLED_ShowsItsWindow) {
+    const char* Display = std::getenv("DISPLAY");
+    ASSERT_TRUE(Display && *Display);
+    TXLayoutWindow Window(Display, U8(TfrmMain::ArduinoIdeWindowClass));
+    Window.Run();
+}
+
+// The main window on the X server: takes the stand-in in and tells its window and the page's
+// size; then resizes the page, or hides and shows it, as its input says, until the input ends.
+TEST_F(ArduinoIdeTest, DISABLED_XPeerTakesTheIdeIn) {
+    TDisplayVariable Display(std::getenv("MORVANE_TEST_XDISPLAY"));
+    const std::string Self = std::filesystem::read_symlink("/proc/self/exe");
+    std::filesystem::create_directories(Temp.Sys("arduino"));
+    Executable(Temp.Sys("arduino/arduino"),
+               "exec '" + Self + "' --gtest_also_run_disabled_tests --gtest_filter=ArduinoIdeStandIn.*\n");
+    Options->edPathToArduino->SetText(Temp / "arduino");
+    Main->Show();
+    Main->SetBounds(0, 0, 700, 500);
+    ProcessMessagesFor(100);
+    auto Tell = [&](const char* What) {
+        std::cout << "\n"
+                  << What << " " << Main->ExternalArduinoHandle() << " " << Main->tsArduino->ClientWidth()
+                  << " " << Main->tsArduino->ClientHeight() << "\n"
+                  << std::flush;
+    };
+    Main->Action(u"actArduinoIdeOpen")->Execute();
+    ASSERT_NE(Main->ExternalArduinoHandle(), 0u);
+    Tell("taken");
+    for (std::string Line; !(Line = PeerInput()).empty();) {
+        if (Line == "resize") {
+            const int Width = Main->tsArduino->Width();
+            Main->SetWidth(Main->Width() - 100);
+            WaitUntil([&] { return Main->tsArduino->Width() != Width; });
+        } else if (Line == "hide and show") {
+            Open(Sketch("Blink/Blink.ino", "void loop() {}\n"));
+            ProcessMessagesFor(200);
+            Main->pgEdit->SetActivePage(Main->tsArduino);
+        }
+        ProcessMessagesFor(100);
+        Tell("done");
+    }
+    Main->CloseEmbeddedIde();
+}
+
+TEST_F(ArduinoIdeTest, TheEmbeddedIdeIsPaintedAtOnceAndWhenItsPageChanges) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TChild Peer({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=ArduinoIdeTest.DISABLED_XPeer*"},
+                {{"DISPLAY", Server.Display()},
+                 {"MORVANE_TEST_XDISPLAY", Server.Display()},
+                 {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
+    auto Told = [&](const std::string& Word) {
+        std::optional<std::string> Line = Peer.ReadLineStartingWith(Word + " ");
+        unsigned long Window = 0;
+        int Width = 0, Height = 0;
+        if (Line) std::istringstream(*Line) >> Window >> Width >> Height;
+        return std::tuple{xcb_window_t(Window), Width, Height};
+    };
+    auto [Window, PageWidth, PageHeight] = Told("taken");
+    ASSERT_NE(Window, 0u) << "the stand-in was not taken in";
+    int Width = 0, Height = 0;
+    // Painted all over at the page's size, without waiting for anything else to happen; as it
+    // looks two seconds after it was taken in.
+    const auto Taken = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return PaintedAll(Server.Display(), Window, Width, Height); }, 10000));
+    EXPECT_EQ(Width, PageWidth);
+    EXPECT_EQ(Height, PageHeight);
+    std::this_thread::sleep_until(Taken + std::chrono::seconds(2));
+    TBitmap Picture;
+    PaintedAll(Server.Display(), Window, Width, Height, &Picture);
+    GrabToPng(&Picture, Temp, "embedded-ide-2s.png");
+    for (const char* Change : {"resize", "hide and show"}) {
+        SCOPED_TRACE(Change);
+        Peer.Write(std::string(Change) + "\n");
+        auto [Now, NewWidth, NewHeight] = Told("done");
+        ASSERT_EQ(Now, Window);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return PaintedAll(Server.Display(), Window, Width, Height) && Width == NewWidth &&
+                       Height == NewHeight;
+            },
+            10000))
+            << Width << " x " << Height << " for a page of " << NewWidth << " x " << NewHeight;
+    }
+    Peer.CloseInput();
+    EXPECT_EQ(Peer.Wait(), 0);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/base/Exceptions.h"
 
+#include "support/GraphicsTestSupport.h"
 #include "support/SmallFileSystem.h"
 
 #include <cstring>
@@ -266,6 +267,57 @@ TEST_F(EditorTest, ErrorMarksReplaceEachOtherAndLeaveBookmarks) {
     Editor->ClearMarks();
     ASSERT_EQ(E->Marks()->Count(), 1);
     EXPECT_TRUE(E->Marks()->Items(0)->IsBookmark());
+}
+
+TEST_F(EditorTest, MarksStandInTheGutterLeftOfTheNumbersAndAnErrorIsRed) {
+    std::string Text;
+    for (int I = 1; I <= 20; ++I)
+        Text += "line " + std::to_string(I) + "\n";
+    TfrmEditor* Editor = Open(Sketch("gutter.ino", Text));
+    TCodeEdit* E = Editor->codeedt;
+    Main->Show();
+    E->SetTopLine(1);
+    const int Row = E->LineHeight();
+    auto Gutter = [&] { return GrabControl(E); };
+    const auto Clean = Gutter();
+    // The cells of the numbers: from where the widest number starts to the gutter's border.
+    const TRect Numbers(E->Gutter()->LeftOffset(), 0, E->GutterWidth() - 2, E->ClientHeight());
+    auto Cells = [&](TBitmap& B, int Line) {
+        std::string All;
+        for (int Y = (Line - 1) * Row; Y < Line * Row; ++Y)
+            for (int X = Numbers.Left; X < Numbers.Right; ++X)
+                All += std::to_string(PixelOf(B, X, Y)) + ",";
+        return All;
+    };
+    ASSERT_NE(Cells(*Clean, 11), Cells(*Clean, 12)) << "the numbers are drawn";
+    // An error on line 11 beside bookmark 1, a jump to line 12, bookmark 2 on line 13.
+    E->SetBookMark(1, 1, 11);
+    E->SetBookMark(2, 1, 13);
+    E->SetCaretXY({1, 11});
+    Editor->PlaceMark();
+    const auto WithError = Gutter();
+    E->SetCaretXY({1, 12});
+    Editor->PlaceGutterMark(mtRedLine);
+    const auto WithJump = Gutter();
+    for (int Line : {11, 12, 13}) {
+        EXPECT_EQ(Cells(*WithError, Line), Cells(*Clean, Line)) << "the number of line " << Line;
+        EXPECT_EQ(Cells(*WithJump, Line), Cells(*Clean, Line)) << "the number of line " << Line;
+    }
+    // The error mark reads as an error: red, not the green of the other marks.
+    auto Reddish = [&](TBitmap& B, int Line) {
+        int N = 0;
+        for (int Y = (Line - 1) * Row; Y < Line * Row; ++Y)
+            for (int X = 0; X < Numbers.Left; ++X) {
+                const TColorRef C = RgbOf(B, X, Y);
+                N += GetRValue(C) > 180 && GetGValue(C) < 90 && GetBValue(C) < 90;
+            }
+        return N;
+    };
+    EXPECT_GT(Reddish(*WithError, 11), 40);
+    EXPECT_EQ(Reddish(*Clean, 11), 0);
+    EXPECT_GT(Reddish(*WithJump, 12), 10);
+    GrabToPng(WithError.get(), Temp, "gutter-error-mark.png");
+    GrabToPng(WithJump.get(), Temp, "gutter-jump-mark.png");
 }
 
 TEST_F(EditorTest, ClosingAModifiedFrameAsksAndSavesOnYes) {

@@ -3,6 +3,7 @@
 
 #include "serial/TermQz.h"
 
+#include "support/GraphicsTestSupport.h"
 #include "support/ProcessMemory.h"
 #include "support/PtyPair.h"
 #include "support/TestDriver.h"
@@ -624,5 +625,28 @@ TEST(Terminal, TheTestSignalDrawsRandomPointsUntilStopped) {
         tChannel* C = Term.Scope->Channel(I);
         EXPECT_GE(C->FMinYValue, 0);
         EXPECT_LE(C->FMaxYValue, I < 2 ? 1023 : 511);
+    }
+}
+
+TEST(Terminal, TheReceivePaneDrawsItsTextAsACanvasDoes) {
+    TTempFolder Temp;
+    TfrmTerm Term(nullptr);
+    Term.Show();
+    TMemo* Pane = Term.Memo2;
+    // Beside its scroll bars.
+    const TRect Text(0, 0, Pane->ClientWidth() - 24, Pane->ClientHeight() - 24);
+    for (const char* Line : {"ABCDEFGH", "/usr/share/ arduino", "/usr/share/arduino", "fifth first sixth"}) {
+        SCOPED_TRACE(Line);
+        Term.actClearRx->Execute();
+        Term.ReceiveBytes(Line);
+        ASSERT_TRUE(WaitUntil([&] { return Utf8(Pane->Text()) == Line; })) << Utf8(Pane->Text());
+        auto Canvas = NewCanvasBitmap(400, 60, clBlack);
+        Canvas->Canvas()->Font()->Assign(Pane->Font());
+        Canvas->Canvas()->Brush()->SetStyle(bsClear);
+        Canvas->Canvas()->TextOut(4, 4, Utf8ToString(Line));
+        auto Shown = GrabControl(Pane);
+        EXPECT_EQ(InkPicture(Shown->Canvas(), Text, clBlack),
+                  InkPicture(Canvas->Canvas(), Rect(0, 0, 400, 60), clBlack));
+        if (std::string(Line) == "fifth first sixth") GrabToPng(Shown.get(), Temp, "receive-pane.png");
     }
 }

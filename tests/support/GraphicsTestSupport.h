@@ -50,6 +50,20 @@ inline TRect InkBox(TCanvas* C, const TRect& Area, TColor Back = clWhite) {
     return Box.Left == INT32_MAX ? TRect{} : Box;
 }
 
+// The ink of Area (pixels that differ from Back) as rows of '#' and '.', cut to its ink box: two
+// drawings of a text compare equal wherever each was placed, and a failure shows both.
+inline std::string InkPicture(TCanvas* C, const TRect& Area, TColor Back = clWhite) {
+    const TRect Box = InkBox(C, Area, Back);
+    const TColor B = TColor(ColorToRGB(Back));
+    std::string Picture;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
+        Picture += '\n';
+        for (int X = Box.Left; X < Box.Right; ++X)
+            Picture += C->Pixels(X, Y) != B ? '#' : '.';
+    }
+    return Picture;
+}
+
 // Saves a picture to look at: into $MORVANE_GRAB_DIR when set, else into Folder.
 inline String GrabToPng(TBitmap* Bitmap, const TTempFolder& Folder, const std::string& Name) {
     const char* Dir = std::getenv("MORVANE_GRAB_DIR");

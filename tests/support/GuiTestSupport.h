@@ -1,16 +1,19 @@
 #pragma once
 // What the GUI layer's tests share: small stand-ins for standard controls, a message recorder,
-// synthesised Qt input, and grabbing a window into a picture.
+// synthesised Qt input, grabbing a window into a picture, and text as the toolkit draws it.
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GraphicsQt.h"
+#include "support/GraphicsTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -144,3 +147,26 @@ struct TFormFixture : ::testing::Test {
     }
     void TearDown() override { delete Form; }
 };
+
+// The ink of a text as the toolkit draws it in Font: the whole string in one call, or each
+// character on its own where the advances of the characters before it end.
+inline std::string ToolkitInk(TFont* Font, const String& Text, bool OneByOne) {
+    const QFont F = QtFont(Font);
+    QImage Image(600, 80, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+        QPainter P(&Image);
+        P.setFont(F);
+        P.setPen(Qt::black);
+        const QString S = QString::fromStdU16String(Text);
+        const QFontMetrics M(F);
+        if (!OneByOne)
+            P.drawText(4, 50, S);
+        else
+            for (int I = 0; I < S.size(); ++I)
+                P.drawText(4 + M.horizontalAdvance(S.left(I)), 50, S.mid(I, 1));
+    }
+    TBitmap B;
+    BitmapFromQImage(&B, Image);
+    return InkPicture(B.Canvas(), Rect(0, 0, 600, 80));
+}

@@ -116,15 +116,18 @@ QFont QtFont(const TFont* Font) {
     F.setItalic(Font->Style().Contains(fsItalic));
     F.setUnderline(Font->Style().Contains(fsUnderline));
     F.setStrikeOut(Font->Style().Contains(fsStrikeOut));
-    // Windows text output does not kern: a text is as wide as its characters.
+    // Windows text output neither kerns nor forms ligatures: a text is as wide as its characters,
+    // and the toolkit's own widgets (edits, memos) draw a string glyph by glyph, as canvases do.
     F.setKerning(false);
-    // Debian's Tahoma carries no hinting of its own: the auto-hinter would widen its glyphs
-    // past the widths its layouts were made for, which light hinting keeps; and up to 16 pixels,
-    // where its table of sizes asks for no grey, it is drawn crisp, as Windows draws it.
-    const bool Tahoma = Family == QLatin1String("Tahoma");
-    F.setHintingPreference(Tahoma ? QFont::PreferVerticalHinting : QFont::PreferFullHinting);
-    const bool Crisp = Tahoma && F.pixelSize() <= 16;
-    F.setStyleStrategy(Font->Quality() == fqNonAntialiased || Crisp ? QFont::NoAntialias : QFont::PreferAntialias);
+    // Whole-pixel advances: the toolkit places each glyph where a canvas places it. Crisp glyphs
+    // are hinted fully by the rasteriser, so lighter hinting's narrower advances would let them
+    // overlap ("CD"). Tahoma up to 16 pixels, where its table of sizes asks for no grey, is drawn
+    // crisp, as Windows draws it.
+    F.setHintingPreference(QFont::PreferFullHinting);
+    const bool Crisp = Family == QLatin1String("Tahoma") && F.pixelSize() <= 16;
+    const bool Antialiased = Font->Quality() != fqNonAntialiased && !Crisp;
+    F.setStyleStrategy(QFont::StyleStrategy((Antialiased ? QFont::PreferAntialias : QFont::NoAntialias) |
+                                            QFont::PreferNoShaping));
     return F;
 }
 

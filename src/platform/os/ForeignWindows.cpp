@@ -355,6 +355,31 @@ bool ShowForeignWindow(TForeignWindow Window, bool Visible) {
     return true;
 }
 
+bool RefreshForeignWindow(TForeignWindow Window) {
+    std::lock_guard Guard(DisplayLock);
+    TDisplay* D = Display();
+    if (!D || !Exists(D->Connection, Window)) return false;
+    xcb_connection_t* C = D->Connection;
+    auto G = Reply(xcb_get_geometry_reply(C, xcb_get_geometry(C, Window), nullptr));
+    auto Tree = Reply(xcb_query_tree_reply(C, xcb_query_tree(C, Window), nullptr));
+    if (!G || !Tree) return false;
+    const uint32_t Changed = G->width > 1 ? G->width - 1u : G->width + 1u, Width = G->width;
+    xcb_configure_window(C, Window, XCB_CONFIG_WINDOW_WIDTH, &Changed);
+    xcb_configure_window(C, Window, XCB_CONFIG_WINDOW_WIDTH, &Width);
+    // A window of ours laid over it, that draws nothing and goes again: the display then exposes
+    // all that it covered, the program's inner windows too.
+    const xcb_window_t Cover = xcb_generate_id(C);
+    const uint32_t Values[] = {XCB_BACK_PIXMAP_NONE, 1};
+    xcb_create_window(C, XCB_COPY_FROM_PARENT, Cover, Tree->parent, G->x, G->y,
+                      G->width + 2u * G->border_width, G->height + 2u * G->border_width, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, Values);
+    xcb_map_window(C, Cover);
+    xcb_destroy_window(C, Cover);
+    xcb_flush(C);
+    return true;
+}
+
 bool ActivateForeignWindow(TForeignWindow Window) {
     std::lock_guard Guard(DisplayLock);
     TDisplay* D = Display();

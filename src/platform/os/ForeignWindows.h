@@ -43,6 +43,12 @@ bool ReparentForeignWindow(TForeignWindow Window, TForeignWindow Parent, int X =
 // Places and sizes Window without waiting for it to follow.
 bool MoveForeignWindow(TForeignWindow Window, int X, int Y, int Width, int Height);
 bool ShowForeignWindow(TForeignWindow Window, bool Visible);
+// Has Window lay itself out at its size and paint all it shows anew. A program whose window was
+// sized while it was taken into another window (and so, for a moment, not on show) may not have
+// followed that size, and one that paints only what is exposed keeps a picture of its old size:
+// its size is given to it again, one pixel narrower first so that it sees a change, and
+// everything it shows is exposed. Without waiting for the program.
+bool RefreshForeignWindow(TForeignWindow Window);
 // Raises Window and gives it the keyboard focus; whether it has the focus then.
 bool ActivateForeignWindow(TForeignWindow Window);
 // The window with the keyboard focus; 0 for none.

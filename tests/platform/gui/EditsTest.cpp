@@ -654,3 +654,33 @@ TEST_F(TFormFixture, ARightToLeftLayoutFollowsTheParentAndMirrorsAnEditsText) {
     Later->SetParent(Panel);
     EXPECT_EQ(Later->BiDiMode(), bdRightToLeft);
 }
+
+TEST_F(TFormFixture, EditsMemosAndListBoxesDrawTheirTextAsTheToolkitDoes) {
+    // Each in the forms' font, Tahoma 8 points, black on white.
+    auto* Edit = new TEdit(Form);
+    auto* Memo = new TMemo(Form);
+    auto* List = new TListBox(Form);
+    int Top = 0;
+    for (TWinControl* C : std::initializer_list<TWinControl*>{Edit, Memo, List}) {
+        C->SetParent(Form);
+        C->SetBounds(0, Top, 300, C == Edit ? 24 : 60);
+        Top += 70;
+    }
+    Edit->SetBorderStyle(Controls::bsNone);
+    Memo->SetBorderStyle(Controls::bsNone);
+    List->SetBorderStyle(Controls::bsNone);
+    Form->Show();
+    for (const char16_t* Text :
+         {u"ABCDEFGH", u"/usr/share/ arduino", u"/usr/share/arduino", u"fifth first sixth"}) {
+        SCOPED_TRACE(U8(Text));
+        Edit->SetText(Text);
+        Memo->SetText(Text);
+        List->Items()->Clear();
+        List->Items()->Add(Text);
+        const std::string Toolkit = ToolkitInk(Edit->Font(), Text, false);
+        for (TWinControl* C : std::initializer_list<TWinControl*>{Edit, Memo, List}) {
+            auto B = GrabControl(C);
+            EXPECT_EQ(InkPicture(B->Canvas(), C->ClientRect()), Toolkit) << U8(C->ClassName());
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // Fonts at 96 DPI, text out, per-character advances and DrawText.
 #include "support/GraphicsTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 namespace {
 
@@ -15,6 +16,39 @@ std::unique_ptr<TBitmap> MonoCanvas(int W, int H) {
 }
 
 } // namespace
+
+TEST(Text, RunsDrawAsTheToolkitDrawsThemGlyphByGlyph) {
+    struct TFace {
+        const char16_t* Name;
+        int Height;
+        TFontStyles Style;
+    };
+    // The forms' Tahoma 8 points crisp, plain and bold; larger and smoothed; the editor's and the
+    // labels' other faces.
+    const TFace Faces[] = {{u"Tahoma", -11, {}}, {u"Tahoma", -11, {fsBold}},
+                           {u"Tahoma", -19, {}}, {u"Courier New", -13, {}},
+                           {u"Arial", -12, {}},  {u"Comic Sans MS", -15, {}}};
+    for (const TFace& Face : Faces)
+        for (const char16_t* Text :
+             {u"ABCDEFGH", u"/usr/share/arduino", u"fifth first sixth", u"Wave AVAT fly"}) {
+            SCOPED_TRACE(U8(Face.Name) + " " + std::to_string(Face.Height) + " \"" + U8(Text) + "\"");
+            auto B = NewCanvasBitmap(600, 80);
+            TCanvas* C = B->Canvas();
+            C->Font()->SetName(Face.Name);
+            C->Font()->SetHeight(Face.Height);
+            C->Font()->SetStyle(Face.Style);
+            C->Font()->SetColor(clBlack);
+            C->Brush()->SetStyle(bsClear);
+            C->TextOut(4, 20, Text);
+            const std::string Run = ToolkitInk(C->Font(), Text, false);
+            ASSERT_FALSE(Run.empty());
+            // No pair of characters drawn as one (ligatures), none moved onto its neighbour.
+            EXPECT_EQ(Run, ToolkitInk(C->Font(), Text, true));
+            EXPECT_EQ(InkPicture(C, Rect(0, 0, 600, 80)), Run);
+            // Its ink ends where its extent says.
+            EXPECT_LE(InkBox(C, Rect(0, 0, 600, 80)).Right, 4 + C->TextWidth(Text) + 1);
+        }
+}
 
 TEST(Fonts, SizeAndHeightAt96Dpi) {
     TFont F;

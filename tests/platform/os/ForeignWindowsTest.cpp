@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,20 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Whether Condition comes true within 10 seconds.
+bool WaitUntil(const std::function<bool()>& Condition) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Condition()) {
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace
 
 TEST(ForeignWindowsTest, WithoutADisplayNothingIsFoundAndNothingIsSent) {
     TDisplayVariable None("");
@@ -100,6 +115,49 @@ TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoA
     // Asked to close the way a window manager asks.
     ASSERT_TRUE(CloseForeignWindow(Probe.Window()));
     EXPECT_TRUE(Probe.WaitFor([&] { return Probe.CloseAsked; }));
+}
+
+TEST(ForeignWindowsTest, ARefreshedWindowFollowsTheSizeItMissedAndPaintsAll) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TDisplayVariable Display(Server.Display());
+    TXProbeWindow Host(Server.Display(), "host", "HostFrame", "Host");
+    const uint32_t HostSize[] = {320, 240};
+    xcb_configure_window(Host.Connection(), Host.Window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         HostSize);
+    xcb_flush(Host.Connection());
+    TXLayoutWindow Program(Server.Display(), "LaidOut");
+    std::atomic<bool> Done{false};
+    std::thread Events([&] { Program.Run([&] { return Done.load(); }); });
+    ASSERT_TRUE(WaitUntil([&] { return Program.Shows == 1; }));
+
+    // Taken in, it is hidden for a moment: the size given meanwhile goes by unnoticed.
+    ASSERT_TRUE(ReparentForeignWindow(Program.Window(), Host.Window()));
+    ASSERT_TRUE(MoveForeignWindow(Program.Window(), 0, 0, 320, 240));
+    ASSERT_TRUE(ShowForeignWindow(Program.Window(), true));
+    ASSERT_TRUE(WaitUntil([&] { return Program.Shows == 2; }));
+    SyncForeignDisplay();
+    EXPECT_EQ(Program.ContentWidth, 200);
+
+    ASSERT_TRUE(RefreshForeignWindow(Program.Window()));
+    int W = 0, H = 0;
+    auto AllPainted = [&] {
+        const std::vector<uint32_t> Pixels = XWindowPixels(Server.Display(), Program.Window(), W, H);
+        return !Pixels.empty() && std::all_of(Pixels.begin(), Pixels.end(),
+                                              [](uint32_t P) { return P == TXLayoutWindow::Paint; });
+    };
+    EXPECT_TRUE(WaitUntil(AllPainted));
+    EXPECT_EQ(W, 320);
+    EXPECT_EQ(H, 240);
+    EXPECT_EQ(Program.ContentWidth, 320);
+    EXPECT_EQ(Program.ContentHeight, 240);
+    // Its size stays the one it was given.
+    TRect Bounds;
+    ASSERT_TRUE(ForeignWindowBounds(Program.Window(), Bounds));
+    EXPECT_EQ(Bounds, TRect(0, 0, 320, 240));
+    EXPECT_FALSE(RefreshForeignWindow(0x7FFFFFF0));
+    Done = true;
+    Events.join();
 }
 
 TEST(ForeignWindowsTest, WindowsOnShowTheirProgramsAndTheirBounds) {
