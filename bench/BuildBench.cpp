@@ -2,7 +2,9 @@
 // command line (the batch file Morvane wrote) run straight from the shell. Both run in the same
 // rounds, interleaved (each round runs both, which one goes first alternates), on the same sketch
 // and build folder; each round's figures, their medians and the ratio are printed at the end.
-// The builder runs only in a private network namespace:
+// Where the rest of ours goes is told per round from the files' times: before the builder (key
+// press to the batch file written, just before the builder starts) and after it (its logs' last
+// write to the list shown). The builder runs only in a private network namespace:
 //   tests/support/netless build/bench/bench_build [--benchmark_min_time=12x]
 // MORVANE_BUILD_BENCH_ROUNDS sets the number of rounds (12 by default).
 
@@ -24,11 +26,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
 std::string Root;
-std::vector<double> OursSeconds, ShellSeconds;
+std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds;
 
 void SetUpMorvane() {
     char Pattern[] = "/tmp/morvane-build-bench-XXXXXX";
@@ -59,6 +63,19 @@ void SetUpMorvane() {
     frmMain->ArduinoVerify();
 }
 
+// The wall clock, as file times are kept.
+double WallNow() {
+    timespec T{};
+    clock_gettime(CLOCK_REALTIME, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+double WrittenAt(const String& File) {
+    struct stat S {};
+    if (stat(StringToUtf8(File).c_str(), &S) != 0) return 0;
+    return double(S.st_mtim.tv_sec) + double(S.st_mtim.tv_nsec) * 1e-9;
+}
+
 double Since(std::chrono::steady_clock::time_point Start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
@@ -68,10 +85,15 @@ double Since(std::chrono::steady_clock::time_point Start) {
 // it) has been handled.
 bool Ours(benchmark::State& State) {
     TWinControl* Editor = frmMain->ActiveEditorForm()->codeedt;
+    const double Pressed = WallNow();
     const auto Start = std::chrono::steady_clock::now();
     KeyMessages(Editor, VK_F9);
     ProcessMessages();
     OursSeconds.push_back(Since(Start));
+    const double Shown = WallNow();
+    const double Ended = std::max(WrittenAt(frmMain->NormalLogName()), WrittenAt(frmMain->ErrorLogName()));
+    BeforeSeconds.push_back(WrittenAt(frmMain->BatchFileName()) - Pressed);
+    AfterSeconds.push_back(Shown - Ended);
     if (frmMain->ActiveErrorList()->Items()->Strings(0) == u"Compilation OK") return true;
     State.SkipWithError("not OK");
     return false;
@@ -132,8 +154,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const size_t N = std::min(OursSeconds.size(), ShellSeconds.size());
     for (size_t I = 0; I < N; ++I)
-        std::printf("round %2zu: key to list %.0f ms, the builder from the shell %.0f ms, ratio %.3f\n",
-                    I + 1, OursSeconds[I] * 1e3, ShellSeconds[I] * 1e3, OursSeconds[I] / ShellSeconds[I]);
+        std::printf(
+            "round %2zu: key to list %.0f ms (before the builder %.0f ms, after it %.0f ms), the builder "
+            "from the shell %.0f ms, ratio %.3f\n",
+            I + 1, OursSeconds[I] * 1e3, BeforeSeconds[I] * 1e3, AfterSeconds[I] * 1e3, ShellSeconds[I] * 1e3,
+            OursSeconds[I] / ShellSeconds[I]);
     if (N > 0) {
         double SumOurs = 0, SumShell = 0;
         std::vector<double> Ratios;
@@ -147,6 +172,8 @@ int main(int argc, char** argv) {
             "ratio of the sums %.3f, median of the rounds' ratios %.3f (lowest %.3f, highest %.3f)\n",
             N, Median(OursSeconds) * 1e3, Median(ShellSeconds) * 1e3, SumOurs / SumShell, Median(Ratios),
             *std::min_element(Ratios.begin(), Ratios.end()), *std::max_element(Ratios.begin(), Ratios.end()));
+        std::printf("ours besides the builder, medians: %.0f ms before it, %.0f ms after it\n",
+                    Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3);
     }
     benchmark::Shutdown();
     delete frmOptions;

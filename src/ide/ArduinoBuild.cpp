@@ -518,7 +518,7 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
             Editor->codeedt->SetCaretXY({1, D.Line});
             Editor->PlaceMark();
             // Without a column the caret goes to the line's start, and the entry says so.
-            String Entry = Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), D.Message});
+            String Entry = Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
             if (!Function.empty()) Entry += u" (in function: " + Function + u")";
             ListBox->Items()->Add(Entry);
             Function.clear();

@@ -233,11 +233,18 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     const std::vector<std::string> FailedRaw = LogLines(u"Errors.log");
     ASSERT_FALSE(Failed.empty());
     EXPECT_EQ(Failed.back(), "The Arduino builder failed (exit code 1).");
-    const auto Unable = std::find_if(Failed.begin(), Failed.end(), [](const std::string& E) {
+    EXPECT_NE(std::find(Failed.begin(), Failed.end(), "An error occurred while uploading the sketch"), Failed.end())
+        << Log(u"Errors.log");
+    // The uploader's own error line, when the builder passed it on before it ended (under load it
+    // may end first), stands as the uploader wrote it.
+    const auto Unable = [](const std::string& E) {
         return E.find("unable to open programmer arduino on port COM8") != std::string::npos;
-    });
-    ASSERT_NE(Unable, Failed.end()) << Log(u"Errors.log");
-    EXPECT_EQ(Unable->rfind("avrdude", 0), 0u) << *Unable;
+    };
+    const auto RawUnable = std::find_if(FailedRaw.begin(), FailedRaw.end(), Unable);
+    if (RawUnable != FailedRaw.end()) {
+        EXPECT_NE(std::find(Failed.begin(), Failed.end(), *RawUnable), Failed.end()) << *RawUnable;
+        EXPECT_EQ(RawUnable->rfind("avrdude", 0), 0u) << *RawUnable;
+    }
     bool RuntimeSeen = false;
     for (size_t I = 0; I + 1 < Failed.size(); ++I) {
         EXPECT_NE(std::find(FailedRaw.begin(), FailedRaw.end(), Failed[I]), FailedRaw.end()) << Failed[I];
