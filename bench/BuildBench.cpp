@@ -4,7 +4,8 @@
 // and build folder; each round's figures, their medians and the ratio are printed at the end.
 // Where the rest of ours goes is told per round from the files' times: before the builder (key
 // press to the batch file written, just before the builder starts) and after it (its logs' last
-// write to the list shown). The builder runs only in a private network namespace:
+// write to the list shown, beside the same span of the shell's run: the builder's own ending). The builder
+// runs only in a private network namespace:
 //   tests/support/netless build/bench/bench_build [--benchmark_min_time=12x]
 // MORVANE_BUILD_BENCH_ROUNDS sets the number of rounds (12 by default).
 
@@ -32,7 +33,7 @@
 namespace {
 
 std::string Root;
-std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds;
+std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds, ShellAfterSeconds;
 
 void SetUpMorvane() {
     char Pattern[] = "/tmp/morvane-build-bench-XXXXXX";
@@ -104,6 +105,8 @@ bool Shell(benchmark::State& State) {
     const auto Start = std::chrono::steady_clock::now();
     const int Code = std::system(Command.c_str());
     ShellSeconds.push_back(Since(Start));
+    ShellAfterSeconds.push_back(
+        WallNow() - std::max(WrittenAt(frmMain->NormalLogName()), WrittenAt(frmMain->ErrorLogName())));
     if (Code == 0) return true;
     State.SkipWithError("builder failed");
     return false;
@@ -172,8 +175,11 @@ int main(int argc, char** argv) {
             "ratio of the sums %.3f, median of the rounds' ratios %.3f (lowest %.3f, highest %.3f)\n",
             N, Median(OursSeconds) * 1e3, Median(ShellSeconds) * 1e3, SumOurs / SumShell, Median(Ratios),
             *std::min_element(Ratios.begin(), Ratios.end()), *std::max_element(Ratios.begin(), Ratios.end()));
-        std::printf("ours besides the builder, medians: %.0f ms before it, %.0f ms after it\n",
-                    Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3);
+        // The builder's own end (its runtime shutting down after its last log line) is in both.
+        std::printf(
+            "ours besides the builder, medians: %.0f ms before it, %.0f ms after its last log line; the "
+            "shell's run after its last log line %.0f ms\n",
+            Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3, Median(ShellAfterSeconds) * 1e3);
     }
     benchmark::Shutdown();
     delete frmOptions;
