@@ -1,9 +1,15 @@
-// Verify: from the "Compile sketch" command to the result in the error list, beside the same
-// builder run (the batch file Morvane wrote, the same command line) straight from the shell, in
-// the same run on the same sketch and build folder, with the overhead printed at the end. The
-// builder runs only in a private network namespace:
-//   tests/support/netless build/bench/bench_build
+// F9 on Blink: from the key press to the result shown in the error list, beside the builder's own
+// command line (the batch file Morvane wrote) run straight from the shell. Both run in the same
+// rounds, interleaved (each round runs both, which one goes first alternates), on the same sketch
+// and build folder; each round's figures, their medians and the ratio are printed at the end.
+// Where the rest of ours goes is told per round from the files' times: before the builder (key
+// press to the batch file written, just before the builder starts) and after it (its logs' last
+// write to the list shown, beside the same span of the shell's run: the builder's own ending). The builder
+// runs only in a private network namespace:
+//   tests/support/netless build/bench/bench_build [--benchmark_min_time=12x]
+// MORVANE_BUILD_BENCH_ROUNDS sets the number of rounds (12 by default).
 
+#include "ide/Editor.h"
 #include "ide/Main.h"
 #include "ide/Options.h"
 
@@ -12,17 +18,22 @@
 #include "platform/gui/Questions.h"
 
 #include "support/ArduinoSketchbook.h"
+#include "support/TestDriver.h"
 
 #include "BenchTimes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
 std::string Root;
+std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds, ShellAfterSeconds;
 
 void SetUpMorvane() {
     char Pattern[] = "/tmp/morvane-build-bench-XXXXXX";
@@ -53,23 +64,74 @@ void SetUpMorvane() {
     frmMain->ArduinoVerify();
 }
 
-void BM_MorvaneVerify(benchmark::State& State) {
+// The wall clock, as file times are kept.
+double WallNow() {
+    timespec T{};
+    clock_gettime(CLOCK_REALTIME, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+double WrittenAt(const String& File) {
+    struct stat S {};
+    if (stat(StringToUtf8(File).c_str(), &S) != 0) return 0;
+    return double(S.st_mtim.tv_sec) + double(S.st_mtim.tv_nsec) * 1e-9;
+}
+
+double Since(std::chrono::steady_clock::time_point Start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The key press to the list shown: F9 goes to the editor as the message loop hands it over, and
+// the clock stops once the list says "Compilation OK" and everything waiting (its painting among
+// it) has been handled.
+bool Ours(benchmark::State& State) {
+    TWinControl* Editor = frmMain->ActiveEditorForm()->codeedt;
+    const double Pressed = WallNow();
+    const auto Start = std::chrono::steady_clock::now();
+    KeyMessages(Editor, VK_F9);
+    ProcessMessages();
+    OursSeconds.push_back(Since(Start));
+    const double Shown = WallNow();
+    const double Ended = std::max(WrittenAt(frmMain->NormalLogName()), WrittenAt(frmMain->ErrorLogName()));
+    BeforeSeconds.push_back(WrittenAt(frmMain->BatchFileName()) - Pressed);
+    AfterSeconds.push_back(Shown - Ended);
+    if (frmMain->ActiveErrorList()->Items()->Strings(0) == u"Compilation OK") return true;
+    State.SkipWithError("not OK");
+    return false;
+}
+
+bool Shell(benchmark::State& State) {
+    const std::string Command = "/bin/sh '" + StringToUtf8(frmMain->BatchFileName()) + "'";
+    const auto Start = std::chrono::steady_clock::now();
+    const int Code = std::system(Command.c_str());
+    ShellSeconds.push_back(Since(Start));
+    ShellAfterSeconds.push_back(
+        WallNow() - std::max(WrittenAt(frmMain->NormalLogName()), WrittenAt(frmMain->ErrorLogName())));
+    if (Code == 0) return true;
+    State.SkipWithError("builder failed");
+    return false;
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+void BM_VerifyKeyToListAndShell(benchmark::State& State) {
+    int Round = 0;
     for (auto _ : State) {
-        frmMain->Action(u"actArduinoCompile")->Execute();
-        if (frmMain->ActiveErrorList()->Items()->Strings(0) != u"Compilation OK") State.SkipWithError("not OK");
+        const bool OursFirst = Round++ % 2 == 0;
+        if (!(OursFirst ? Ours(State) && Shell(State) : Shell(State) && Ours(State))) break;
     }
 }
 
-void BM_BuilderFromShell(benchmark::State& State) {
-    const std::string Command = "/bin/sh '" + StringToUtf8(frmMain->BatchFileName()) + "'";
-    for (auto _ : State)
-        if (std::system(Command.c_str()) != 0) State.SkipWithError("builder failed");
+int Rounds() {
+    const char* Env = std::getenv("MORVANE_BUILD_BENCH_ROUNDS");
+    const int N = Env ? std::atoi(Env) : 0;
+    return N > 0 ? N : 12;
 }
 
 } // namespace
-
-BENCHMARK(BM_MorvaneVerify)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BuilderFromShell)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (!InPrivateNetwork()) {
@@ -87,15 +149,38 @@ int main(int argc, char** argv) {
     });
     SetUpMorvane();
     benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_VerifyKeyToListAndShell", BM_VerifyKeyToListAndShell)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Rounds())
+        ->UseRealTime();
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto* Ours = Reporter.Find("BM_MorvaneVerify/iterations:5/real_time");
-    const auto* Shell = Reporter.Find("BM_BuilderFromShell/iterations:5/real_time");
-    if (Ours && Shell)
-        std::printf("verify: Morvane %.0f ms, the builder from the shell %.0f ms, overhead %.0f ms (%.1f %%), "
-                    "Morvane / shell = %.3f\n",
-                    Ours->Real * 1e3, Shell->Real * 1e3, (Ours->Real - Shell->Real) * 1e3,
-                    100.0 * (Ours->Real - Shell->Real) / Shell->Real, Ours->Real / Shell->Real);
+    const size_t N = std::min(OursSeconds.size(), ShellSeconds.size());
+    for (size_t I = 0; I < N; ++I)
+        std::printf(
+            "round %2zu: key to list %.0f ms (before the builder %.0f ms, after it %.0f ms), the builder "
+            "from the shell %.0f ms, ratio %.3f\n",
+            I + 1, OursSeconds[I] * 1e3, BeforeSeconds[I] * 1e3, AfterSeconds[I] * 1e3, ShellSeconds[I] * 1e3,
+            OursSeconds[I] / ShellSeconds[I]);
+    if (N > 0) {
+        double SumOurs = 0, SumShell = 0;
+        std::vector<double> Ratios;
+        for (size_t I = 0; I < N; ++I) {
+            SumOurs += OursSeconds[I];
+            SumShell += ShellSeconds[I];
+            Ratios.push_back(OursSeconds[I] / ShellSeconds[I]);
+        }
+        std::printf(
+            "verify, %zu rounds: key to list median %.0f ms, the builder from the shell median %.0f ms; "
+            "ratio of the sums %.3f, median of the rounds' ratios %.3f (lowest %.3f, highest %.3f)\n",
+            N, Median(OursSeconds) * 1e3, Median(ShellSeconds) * 1e3, SumOurs / SumShell, Median(Ratios),
+            *std::min_element(Ratios.begin(), Ratios.end()), *std::max_element(Ratios.begin(), Ratios.end()));
+        // The builder's own end (its runtime shutting down after its last log line) is in both.
+        std::printf(
+            "ours besides the builder, medians: %.0f ms before it, %.0f ms after its last log line; the "
+            "shell's run after its last log line %.0f ms\n",
+            Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3, Median(ShellAfterSeconds) * 1e3);
+    }
     benchmark::Shutdown();
     delete frmOptions;
     delete frmMain;

@@ -25,9 +25,6 @@ namespace {
 
 const char16_t* const SCompileCaption = u"MORVANE - Compile / Upload";
 
-// The tag of an error list that shows a good run: its notes are no places to jump to.
-constexpr std::intptr_t ListShowsAGoodRun = 1;
-
 // What the builder writes to its error output on every run, good or bad: its own progress, not
 // the build's messages. A line is one of these when it equals the text, or begins with it where
 // the rest varies.
@@ -66,6 +63,35 @@ String WithoutQuotes(const String& S) {
     return Out;
 }
 
+// Decimal digits from I on, I then past them; false without any or beyond an int.
+bool ReadNumber(const String& S, size_t& I, int& Value) {
+    const size_t Start = I;
+    long long N = 0;
+    for (; I < S.size() && S[I] >= u'0' && S[I] <= u'9'; ++I) {
+        N = N * 10 + (S[I] - u'0');
+        if (N > 0x7FFFFFFF) return false;
+    }
+    Value = static_cast<int>(N);
+    return I > Start;
+}
+
+// A diagnostic's kind is a word or two of letters ("error", "fatal error", "warning", "note").
+bool IsKindWord(const String& S) {
+    if (S.empty() || S.size() > 24 || S.front() == u' ' || S.back() == u' ') return false;
+    return std::all_of(S.begin(), S.end(), [](Char C) {
+        return C == u' ' || (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+    });
+}
+
+// "line/column: message", an entry of ShowCompileErrors: the line before the first "/", the
+// column between it and the first ":".
+bool IsErrorEntry(const String& T, int& Line, int& Column) {
+    size_t I = 0;
+    if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
+    ++I;
+    return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+}
+
 bool HoldsLineBreak(const String& S) {
     return S.find_first_of(u"\r\n") != String::npos;
 }
@@ -92,6 +118,46 @@ bool IsProgressBytes(std::string_view Line) {
 bool TfrmMain::IsBuilderProgressLine(const String& Line) {
     for (const TProgressLine& P : BuilderProgressLines)
         if (P.WholeLine ? Line == P.Text : Line.starts_with(P.Text)) return true;
+    return false;
+}
+
+bool TfrmMain::ParseDiagnostic(const String& Text, TDiagnostic& Diagnostic) {
+    // The file part ends at the first colon that a line number follows: a file name may hold
+    // colons of its own.
+    for (size_t Colon = Text.find(u':', 1); Colon != String::npos; Colon = Text.find(u':', Colon + 1)) {
+        size_t I = Colon + 1;
+        int Line = 0, Column = 0;
+        if (!ReadNumber(Text, I, Line) || Line < 1 || I >= Text.size() || Text[I] != u':') continue;
+        ++I;
+        if (size_t J = I; ReadNumber(Text, J, Column) && J < Text.size() && Text[J] == u':')
+            I = J + 1;
+        else
+            Column = 0;
+        if (I >= Text.size() || Text[I] != u' ') continue;
+        const size_t KindEnd = Text.find(u':', I + 1);
+        if (KindEnd == String::npos || (KindEnd + 1 < Text.size() && Text[KindEnd + 1] != u' ')) continue;
+        const String Kind = Text.substr(I + 1, KindEnd - I - 1);
+        if (!IsKindWord(Kind)) continue;
+        Diagnostic.File = Text.substr(0, Colon);
+        Diagnostic.Line = Line;
+        Diagnostic.Column = Column;
+        Diagnostic.Kind = Kind;
+        Diagnostic.Message = KindEnd + 2 <= Text.size() ? Text.substr(KindEnd + 2) : String();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMain::IsRuntimeLogLine(const String& Line) {
+    if (Line.empty() || Line[0] != u'[') return false;
+    const size_t Close = Line.find(u"] ");
+    if (Close == String::npos) return false;
+    const size_t Start = Close + 2;
+    const size_t End = Line.find(u' ', Start);
+    if (End == String::npos) return false;
+    const String Level = Line.substr(Start, End - Start);
+    for (const char16_t* Known : {u"TRACE", u"DEBUG", u"INFO", u"WARN", u"ERROR", u"FATAL"})
+        if (Level == Known) return true;
     return false;
 }
 
@@ -186,7 +252,6 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // An example of the Arduino package is read-only: it is built as it lies on disk.
     if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly()) SaveActiveFile();
     Errors->Items()->Clear();
-    Errors->SetTag(0);
     if (Bar) {
         Bar->SetHeight(8);
         Bar->SetState(pbsNormal);
@@ -265,14 +330,22 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         for (const String& L : Log.Lines)
             if (!Trim(L).empty()) Items->Add(L);
         Items->EndUpdate();
-        Errors->SetTag(ListShowsAGoodRun);
         Errors->SetHeight(Items->Count() == Figures ? 48
                                                     : std::max(48, std::min(20 * Items->Count(), pgEdit->Height() / 2)));
         Errors->SetColor(TColor(0xFFFFFF));
         return;
     }
+    // The runtime's own warnings (its network look-up, say) say nothing about the build: they
+    // come after the builder's lines, so that the errors lead.
     TStringList Lines;
-    for (String& L : Log.Lines) Lines.Add(std::move(L));
+    std::vector<String> RuntimeLines;
+    for (String& L : Log.Lines)
+        if (IsRuntimeLogLine(L))
+            RuntimeLines.push_back(std::move(L));
+        else
+            Lines.Add(std::move(L));
+    for (String& L : RuntimeLines)
+        Lines.Add(std::move(L));
     if (Run.Stopped)
         Lines.Add(u"The Arduino builder was stopped by the user.");
     else if (Run.TimedOut)
@@ -435,27 +508,26 @@ TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName, const std
 void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
     TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
     ASSERT(Editor);
-    String Prefix;
+    // The function the compiler names before the errors in it goes with the next error.
+    String Function;
     ListBox->Items()->BeginUpdate();
     for (int I = 0; I < Log->Count(); ++I) {
         const String L = Log->Strings(I);
-        const String U = AnsiUpperCase(L);
-        if (const int A = Pos(u"IN FUNCTION", U); A > 0) {
-            Prefix = u"in function:  " + Trim(WithoutQuotes(Copy(L, A + 12, 1024)));
-        } else if (const int B = Pos(u"ERROR:", U); B > 0) {
-            const String Message = Copy(L, B + 7, 1024);
-            const int C = Pos(u":", U);
-            String Coordinates = Copy(U, C + 1, B - C + 7);
-            const String LineText = Trim(Copy(Coordinates, 1, Pos(u":", Coordinates) - 1));
-            Coordinates = Copy(Coordinates, Pos(u":", Coordinates) + 1, 255);
-            const String ColumnText = Trim(Copy(Coordinates, 1, Pos(u":", Coordinates) - 1));
-            if (int Line; TryStrToInt(LineText, Line)) {
-                Editor->codeedt->SetCaretXY({1, Line});
-                Editor->PlaceMark();
-            }
-            ListBox->Items()->Add(Format(u"%s/%s: %s %s)", {LineText, ColumnText, Message, Prefix}));
-            Prefix.clear();
+        TDiagnostic D;
+        if (ParseDiagnostic(L, D) && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
+            Editor->codeedt->SetCaretXY({1, D.Line});
+            Editor->PlaceMark();
+            // Without a column the caret goes to the line's start, and the entry says so.
+            String Entry = Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
+            if (!Function.empty()) Entry += u" (in function: " + Function + u")";
+            ListBox->Items()->Add(Entry);
+            Function.clear();
+        } else if (const int A = Pos(u": IN FUNCTION ", AnsiUpperCase(L)); A > 0) {
+            Function = Trim(WithoutQuotes(Copy(L, A + 14, 1024)));
+            if (!Function.empty() && Function.back() == u':')
+                Function = Trim(Function.substr(0, Function.size() - 1));
         } else {
+            // Every other tool's line, as it wrote it.
             ListBox->Items()->Add(L);
         }
     }
@@ -467,34 +539,14 @@ void TfrmMain::ErrorListDblClick(TListBox* ListBox) {
     const int Index = ListBox->ItemIndex();
     if (Index < 0) return;
     const String T = ListBox->Items()->Strings(Index);
-    const int A = Pos(u"/", T);
-    const int B = Pos(u":", T);
-    String LineText, ColumnText;
-    if (A > 0) {
-        LineText = Copy(T, 1, A - 1);
-        ColumnText = Copy(T, A + 1, B - A - 1);
-    } else {
-        // A raw compiler line: name:line:column: ...
-        const String Rest = Copy(T, B + 1, Length(T));
-        const int C = Pos(u":", Rest);
-        const String Tail = Copy(T, B + C + 1, Length(T));
-        const int D = Pos(u":", Tail);
-        if (B == 0 || C == 0 || D == 0) return;
-        LineText = Copy(T, B + 1, C - 1);
-        ColumnText = Copy(Tail, 1, D - 1);
-    }
     int Line = 0, Column = 0;
-    // A note under a good run is no place: nothing happens.
-    if (ListBox->Tag() == ListShowsAGoodRun &&
-        (!TryStrToInt(Trim(LineText), Line) || !TryStrToInt(Trim(ColumnText), Column)))
-        return;
-    if (!TryStrToInt(Trim(LineText), Line)) {
-        ShowMessage(u"Invalid Error line nr:" + LineText);
-        Line = 0;
-    }
-    if (!TryStrToInt(Trim(ColumnText), Column)) {
-        ShowMessage(u"Invalid Error column nr:" + ColumnText);
-        Column = 0;
+    TDiagnostic D;
+    // An entry of ours, or a compiler's line as it wrote it (a warning, the original error log);
+    // another tool's line, or a note, is no place.
+    if (!IsErrorEntry(T, Line, Column)) {
+        if (!ParseDiagnostic(T, D)) return;
+        Line = D.Line;
+        Column = std::max(D.Column, 1);
     }
     TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
     ASSERT(Editor);
@@ -522,6 +574,5 @@ void TfrmMain::ShowOriginalLog(bool ErrorLog) {
     Items->Clear();
     for (const String& L : Log.Lines) Items->Add(L);
     Items->EndUpdate();
-    Errors->SetTag(0);
     Errors->SetColor(TColor(16646124));
 }

@@ -245,6 +245,12 @@ void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const Stri
         if (BoardRead && !UnknownBoard.empty()) BoardWarning(UnknownBoard);
     } else {
         SetCaption(Caption() + u" - New configuration for " + ProjectName);
+        // The port and baud rate that the sketch has used until now: the default configuration's.
+        tProjectInfoRec Defaults;
+        TfrmMain::ReadDefaultProjectInfo(Defaults);
+        if (Defaults.ComNr > 0) seComNr->SetValue(Defaults.ComNr);
+        if (const int Baud = cbbBaudrate->Items()->IndexOf(IntToStr(Defaults.BaudRate)); Baud >= 0)
+            cbbBaudrate->SetItemIndex(Baud);
         if (cbbArduino->Items()->Count() > 0) {
             cbbArduino->SetItemIndex(0);
             if (frmOptions) {

@@ -8,7 +8,11 @@
 #include "platform/base/VersionRecord.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Questions.h"
 #include "platform/os/ShellOpen.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -89,7 +93,8 @@ TfrmHelpAbout::TfrmHelpAbout(TComponent* AOwner) : TForm(AOwner) {
         lbl1 = MakeLabel(this, u"lbl1", u"Free editor and IDE for Arduino / Genuino", 96, 14,
                          TFontStyles{fsBold}, RGB(33, 222, 218));
         lblVersion = MakeLabel(this, u"lblVersion", u"", 130, 14, TFontStyles{fsBold}, RGB(28, 189, 185));
-        lblWeb = MakeLabel(this, u"lblWeb", WebPage, 166, 12, TFontStyles{fsBold, fsUnderline}, clWhite);
+        lblWeb = MakeLabel(this, u"lblWeb", u"Morvane help: " + String(WebPage), 166, 12,
+                           TFontStyles{fsBold, fsUnderline}, clWhite);
         lblWeb->SetCursor(crHandPoint);
         lblWeb->SetHint(u"Double click to open web page");
         lbl2 = MakeLabel(this, u"lbl2", u"(c) the Morvane developers", 198, 12,
@@ -107,8 +112,8 @@ TfrmHelpAbout::TfrmHelpAbout(TComponent* AOwner) : TForm(AOwner) {
         img1->OnClick = Close;
         lbl1->OnClick = Close;
         lbl3->OnClick = Close;
-        lblWeb->OnDblClick = [](TObject*) { ShellOpen(WebPage); };
-        lbl2->OnDblClick = [](TObject*) { ShellOpen(MakerPage); };
+        lblWeb->OnDblClick = [](TObject*) { OpenBesideProgram(WebPage); };
+        lbl2->OnDblClick = [](TObject*) { OpenBesideProgram(MakerPage); };
         OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
             FormKeyDown(Sender, Key, Shift);
         };
@@ -141,6 +146,14 @@ void TfrmHelpAbout::FormKeyDown(TObject*, Word& Key, TShiftState) {
         Key = 0;
         Close();
     }
+}
+
+void OpenBesideProgram(const String& Document) {
+    const String Path = IncludeTrailingPathDelimiter(ProgramFolder()) + Document;
+    if (ShellOpen(Path)) return;
+    const String Reason = Utf8ToString(std::strerror(errno));
+    ApplicationMessageBox(u"Cannot open \"" + Path + u"\" with its program.\rxdg-open: " + Reason, u"Morvane",
+                          MB_ICONWARNING | MB_OK);
 }
 
 bool SelectFolder(String& Folder) {

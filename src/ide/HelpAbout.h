@@ -19,15 +19,20 @@ public:
     TLabel* lbl3 = nullptr;
     TImage* img2 = nullptr;
 
-    // What a double click on lblWeb and lbl2 opens in the user's browser.
-    static constexpr const char16_t* WebPage = u"https://morvane.example.org/";
-    static constexpr const char16_t* MakerPage = u"https://morvane.example.org/about.html";
+    // What a double click on lblWeb and lbl2 opens with the desktop's program: the help pages
+    // and the README that ship beside the program.
+    static constexpr const char16_t* WebPage = u"Help/index.htm";
+    static constexpr const char16_t* MakerPage = u"README.md";
 
 private:
     void FormCreate(TObject* Sender);
     void CloseClick(TObject* Sender);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 };
+
+// Opens Document, a path in the program folder, with the desktop's program for it (xdg-open);
+// tells the user when no program could start.
+void OpenBesideProgram(const String& Document);
 
 // Lets the user pick a folder, starting in Folder. True and Folder replaced by the chosen
 // folder with a trailing PathDelim when confirmed; false and Folder unchanged otherwise.

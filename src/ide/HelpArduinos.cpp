@@ -96,6 +96,9 @@ TfrmHelpArduinos::TfrmHelpArduinos(TComponent* AOwner) : TForm(AOwner) {
         vtreeDatasheets->SetButtonStyle(bsTriangle);
         if (frmDM) vtreeDatasheets->SetImages(frmDM->imglstTree);
         vtreeDatasheets->SetNodeDataSize(int(sizeof(tTreeClass*)));
+        // A double click opens an item and leaves its node as it is.
+        vtreeDatasheets->TreeOptions()->SetMiscOptions(vtreeDatasheets->TreeOptions()->MiscOptions() -
+                                                       TLTMiscOptions{toToggleOnDblClick});
         spl1 = new TSplitter(this);
         spl1->SetName(u"spl1");
         spl1->SetParent(this);
@@ -179,6 +182,8 @@ void TfrmHelpArduinos::ReadIndex() {
     lstDefinitionFile->Items()->Clear();
     vtreeDatasheets->Clear();
     vtreeDatasheets->SetNodeDataSize(int(sizeof(tTreeClass*)));
+    // Once the nodes are all there and expanded (the update ended), the tree takes their width.
+    TScopeExit Fit([this] { FitTreeToEntries(); });
     TUpdateBracket<TLeanStringTree> Update(*vtreeDatasheets);
     TScopeExit Expand([this] { vtreeDatasheets->FullExpand(nullptr); });
     const bool HideDetails = chkHideDetails->Checked();
@@ -258,9 +263,19 @@ void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemNa
         Program = Quoted(Program);
     }
     const String Advice = u"\r\rUse Options dialog for setting of External viewer files";
+    const String QuotedDocument = !Document.empty() && Document[0] == u'"' ? Document : Quoted(Document);
     // The desktop's opener shows the document in a window of the desktop's program, which is
-    // not taken into a tab: no window name is needed.
+    // not taken into a tab: no window name is needed, and the document's tab says where it is.
     if (ExtractFileName(Bare) == u"xdg-open") {
+        TTabSheet* Tab = DocumentTab(QuotedDocument, ItemName, Number);
+        if (Tab->ControlCount() == 0) {
+            auto* Note = new TLabel(Tab);
+            Note->SetParent(Tab);
+            Note->SetAlign(alClient);
+            Note->SetWordWrap(true);
+            Note->SetCaption(Document + u"\r\rThe desktop's program for \"." + Extension +
+                             u"\" files shows this document in a window of its own.");
+        }
         if (!ShellOpen(Document, Bare))
             throw Exception(u"External file for extension " + Extension + u" not found:\r" + Program + u"\r" +
                             Utf8ToString(std::strerror(errno)) + Advice);
@@ -270,21 +285,7 @@ void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemNa
         throw Exception(u"External file for extension " + Extension + u" not found:\r" + Program + Advice);
     if (Trim(WindowClass).empty())
         throw Exception(u"External file for extension " + Extension + u": missing WindowName\r" + Program + Advice);
-    const String QuotedDocument = !Document.empty() && Document[0] == u'"' ? Document : Quoted(Document);
-
-    TTabSheet* Tab = nullptr;
-    for (int I = 0; I < pgcHelp->PageCount() && !Tab; ++I)
-        if (pgcHelp->Pages(I)->Hint() == QuotedDocument) Tab = pgcHelp->Pages(I);
-    if (!Tab) {
-        Tab = new TTabSheet(pgcHelp);
-        Tab->SetPageControl(pgcHelp);
-        Tab->SetShowHint(true);
-        Tab->SetCaption(Format(u"%s %d", {ItemName, Number}));
-        Tab->SetHint(QuotedDocument);
-        Tab->SetHelpKeyword(ItemName);
-    }
-    pgcHelp->SetActivePage(Tab);
-    ShowTabInfo();
+    TTabSheet* Tab = DocumentTab(QuotedDocument, ItemName, Number);
 
     // The viewer gets the document and the extra parameters as the options write them.
     String Command = ShellQuote(Bare) + u" " + ShellQuote(Copy(QuotedDocument, 2, Length(QuotedDocument) - 2));
@@ -314,6 +315,32 @@ void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemNa
     ResizeEmbedded();
     ShowForeignWindow(Found, true);
     ShowTabInfo();
+}
+
+TTabSheet* TfrmHelpArduinos::DocumentTab(const String& QuotedDocument, const String& ItemName, int Number) {
+    TTabSheet* Tab = nullptr;
+    for (int I = 0; I < pgcHelp->PageCount() && !Tab; ++I)
+        if (pgcHelp->Pages(I)->Hint() == QuotedDocument) Tab = pgcHelp->Pages(I);
+    if (!Tab) {
+        Tab = new TTabSheet(pgcHelp);
+        Tab->SetPageControl(pgcHelp);
+        Tab->SetShowHint(true);
+        Tab->SetCaption(Format(u"%s %d", {ItemName, Number}));
+        Tab->SetHint(QuotedDocument);
+        Tab->SetHelpKeyword(ItemName);
+    }
+    pgcHelp->SetActivePage(Tab);
+    ShowTabInfo();
+    return Tab;
+}
+
+void TfrmHelpArduinos::FitTreeToEntries() {
+    TLeanTreeColumn* Column = vtreeDatasheets->Header()->Columns()->Items(0);
+    const int Width = std::max(180, vtreeDatasheets->GetMaxColumnWidth(0) + 4);
+    Column->SetWidth(Width);
+    // The panel's own frame and the tree's borders and scroll bar stay beside the column.
+    const int Frame = pnlLeft->Width() - vtreeDatasheets->ClientWidth();
+    pnlLeft->SetWidth(std::clamp(Width + Frame, 185, std::max(185, ClientWidth() / 2)));
 }
 
 void TfrmHelpArduinos::ResizeEmbedded() {

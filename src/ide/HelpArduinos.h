@@ -63,6 +63,9 @@ public:
     void OpenDocument(const String& Document, const String& ItemName, int Number);
     void ResizeEmbedded();
     void ShowTabInfo();
+    // The tree's column as wide as its widest shown entry, and its panel with it up to half
+    // the window (beyond, the tree scrolls).
+    void FitTreeToEntries();
     tDocTreeClass* NodeRecord(PLeanNode Node) const;
     int TabNumber() const { return FTabNumber; }
     // The window handles of the viewers taken into tabs, as decimal text.
@@ -73,6 +76,8 @@ public:
 
 private:
     std::unique_ptr<TStringList> slExternalProgramHandles;
+    // The tab of a document (its hint is the quoted path), made when there is none yet.
+    TTabSheet* DocumentTab(const String& QuotedDocument, const String& ItemName, int Number);
     std::vector<std::unique_ptr<TChildProcess>> FViewers;
     int FTabNumber = 1;
     int FHintTab = -1;

@@ -118,8 +118,23 @@ void TfrmMain::OpenTerminal(const String& FileName) {
     // open, the default one (never a configuration that happens to lie in the current folder).
     tProjectInfoRec Info;
     const String Active = ActiveFileName();
-    ReadProjectInfo(Active.empty() ? DefaultConfigName() : Active, Info);
+    const String Source = Active.empty() ? DefaultConfigName() : Active;
+    ReadProjectInfo(Source, Info);
     Terminal->SetTermParams(Info.ComNr, Info.BaudRate);
+    // A port that does not open is told with the configuration that named it.
+    const String Config = ProjectConfigFileOf(Source);
+    String Origin;
+    if (Config != DefaultConfigName())
+        Origin = Format(u"COM%d is the port of the sketch's configuration (%s).", {Info.ComNr, Config});
+    else if (Active.empty())
+        Origin = Format(u"COM%d is the default configuration's port (%s), used while no sketch is open.",
+                        {Info.ComNr, Config});
+    else
+        Origin =
+            Format(u"COM%d is the default configuration's port (%s): %s has no configuration of its own. "
+                   u"\"Project configuration\" sets its port.",
+                   {Info.ComNr, Config, ExtractFileName(Active)});
+    Terminal->SetPortOrigin(Origin);
     // A port that cannot be opened is the terminal's to show.
     try {
         Terminal->SetTermPortActive(true);

@@ -20,10 +20,6 @@
 #include "platform/gui/Questions.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/ForeignWindows.h"
-#include "platform/os/ShellOpen.h"
-
-#include <cerrno>
-#include <cstring>
 
 TfrmDM* frmDM = nullptr;
 TfrmMain* frmMain = nullptr;
@@ -396,11 +392,7 @@ void TfrmMain::ExpandLeftPane() {
 }
 
 void TfrmMain::OpenLocalHelp() {
-    const String Page = IncludeTrailingPathDelimiter(ProgramFolder()) + u"Help/index.htm";
-    if (ShellOpen(Page)) return;
-    const String Reason = Utf8ToString(std::strerror(errno));
-    MessageBox(Handle(), u"Cannot open \"" + Page + u"\" with its program.\rxdg-open: " + Reason, u"Morvane",
-               MB_ICONWARNING | MB_OK);
+    OpenBesideProgram(TfrmHelpAbout::WebPage);
 }
 
 void TfrmMain::OpenAnyFile() {
@@ -418,6 +410,8 @@ void TfrmMain::LoadProjectFile(const String& FileName) {
 
 void TfrmMain::ShowOptions() {
     const String Before = frmOptions->PathToProjects();
+    // The drop-down offers the templates that lie beside the program from the start.
+    frmOptions->LoadSketchTemplates();
     frmOptions->ShowModal();
     if (frmOptions->PathToProjects() != Before) LoadSketchesTree();
 }

@@ -229,6 +229,11 @@ public:
     void ReadProjectInfo(const String& FileName, tProjectInfoRec& Info);
     static bool ParseConfigLine(const String& Line, const String& Key, String& Value);
     static String DefaultConfigName();
+    // The file ReadProjectInfo reads for FileName: the sketch's own, else the default one.
+    static String ProjectConfigFileOf(const String& FileName);
+    // The default configuration as ReadProjectInfo would read it, without making its file: what
+    // a sketch without a configuration of its own uses, and what a new one starts from.
+    static void ReadDefaultProjectInfo(tProjectInfoRec& Info);
     // The lines of a configuration file, whatever code page it was written in.
     static void LoadConfigFile(const String& FileName, TStrings* Lines);
     // The record of the folder node's "Morvane.prj" child; none when it has none.
@@ -263,6 +268,18 @@ public:
     TBuilderRun RunBatchAndWait(const String& BatchFile);
     void ShowCompileErrors(TStrings* Log, TListBox* ListBox);
     void ErrorListDblClick(TListBox* ListBox);
+    // A compiler's diagnostic: "file:line:column: kind: message" or "file:line: kind: message"
+    // (Column 0). Every other line (another tool's, the runtime's) is no place in a file.
+    struct TDiagnostic {
+        String File;
+        int Line = 0;
+        int Column = 0;
+        String Kind;
+        String Message;
+    };
+    static bool ParseDiagnostic(const String& Text, TDiagnostic& Diagnostic);
+    // A line of the builder's runtime logger ("[thread] WARN source - message"), not the build's.
+    static bool IsRuntimeLogLine(const String& Line);
     // The whole normal log or error log in the active page's error list.
     void ShowOriginalLog(bool ErrorLog);
     // The builder: the Arduino folder's own program when it has one, else the one on the path.

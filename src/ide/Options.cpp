@@ -257,10 +257,13 @@ void TfrmOptions::LoadSketchTemplates() {
     const String Remembered = DefaultSketchTemplate();
     diriterTemplates->SetPath(ProgramFolder());
     diriterTemplates->OnFileFound = [this](const String&, const String& FileName, const String&, int) {
-        if (UpperCase(ExtractFileExt(FileName)) == u".NEWSKETCH") {
-            const int Dot = Pos(u".", FileName);
-            cbbProjectTemplate->Items()->Add(Copy(FileName, 1, Dot - 1));
-        }
+        if (UpperCase(ExtractFileExt(FileName)) != u".NEWSKETCH") return;
+        // Each name once, however often the list is scanned (each opening of the dialog does).
+        const String Name = Copy(FileName, 1, Pos(u".", FileName) - 1);
+        TStrings* Items = cbbProjectTemplate->Items();
+        for (int I = 0; I < Items->Count(); ++I)
+            if (SameText(Items->Strings(I), Name)) return;
+        Items->Add(Name);
     };
     diriterTemplates->Run();
     TStrings* Items = cbbProjectTemplate->Items();

@@ -74,14 +74,27 @@ bool TfrmMain::ParseConfigLine(const String& Line, const String& Key, String& Va
     return true;
 }
 
-void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
+String TfrmMain::ProjectConfigFileOf(const String& FileName) {
     const String ProjectFile = FindInFolder(ExcludeTrailingPathDelimiter(ExtractFilePath(FileName)), ProjectConfigName);
+    return FileExists(ProjectFile) ? ProjectFile : DefaultConfigName();
+}
+
+void TfrmMain::ReadDefaultProjectInfo(tProjectInfoRec& Info) {
+    TStringList Lines;
+    if (const String DefaultFile = DefaultConfigName(); FileExists(DefaultFile))
+        LoadConfigFile(DefaultFile, &Lines);
+    else
+        for (const char16_t* Line : DefaultConfigLines)
+            Lines.Add(Line);
+    ApplyConfigLines(&Lines, Info, false);
+}
+
+void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
+    const String ConfigFile = ProjectConfigFileOf(FileName);
     const String DefaultFile = DefaultConfigName();
     TStringList Lines;
-    if (FileExists(ProjectFile)) {
-        LoadConfigFile(ProjectFile, &Lines);
-    } else if (FileExists(DefaultFile)) {
-        LoadConfigFile(DefaultFile, &Lines);
+    if (FileExists(ConfigFile)) {
+        LoadConfigFile(ConfigFile, &Lines);
     } else {
         MessageBox(Handle(),
                    u"Neither Project nor default configuration has been found.\rDefault configuration will be used "

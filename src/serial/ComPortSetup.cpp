@@ -217,19 +217,22 @@ void TfrmComPortSetup::ShowValues(TSerComPort* ComPort) {
 
 void TfrmComPortSetup::SetCom(TSerComPort* ComPort) {
     chkComActive->SetChecked(ComPort->Active());
-    if (lstComs->Items()->Count() == 0) return;
-    SelectPort(ComPort->ComNumber());
+    // The line settings show even with no port listed: a device that is away keeps its settings.
+    if (lstComs->Items()->Count() > 0) SelectPort(ComPort->ComNumber());
     ShowValues(ComPort);
 }
 
 void TfrmComPortSetup::UpdateSetting(TSerComPort* ComPort) {
     const int Index = lstComs->ItemIndex();
     if (Index < 0) return;
+    ApplySettings(ComPort, ComNumberOfEntry(lstComs->Items()->Strings(Index)));
+}
+
+void TfrmComPortSetup::ApplySettings(TSerComPort* ComPort, int ComNumber) {
     const bool WasOpen = ComPort->Active();
     // A closed port is left alone: closing it again would report a close that never happened.
     if (WasOpen) ComPort->Close();
-    const String Entry = lstComs->Items()->Strings(Index);
-    ComPort->SetComNumber(static_cast<Word>(ComNumberOfEntry(Entry)));
+    ComPort->SetComNumber(static_cast<Word>(std::clamp(ComNumber, 0, 65535)));
     ComPort->SetBaudRate(static_cast<TSerBaudrate>(std::max(cbbBaudRate->ItemIndex(), 0)));
     if (ComPort->BaudRate() == brUser) ComPort->SetUserBaudRate(edtUserBaudRate->Value());
     ComPort->SetParity(static_cast<TSerParity>(std::max(cbParity->ItemIndex(), 0)));
@@ -281,10 +284,18 @@ void LoadComPortSettings(TSerComPort* Port) {
     Apply(ReadSection(Port->Name()), Port, true);
 }
 
-bool RestoreComPortSettings(TSerComPort* Port) {
+bool RestoreComPortSettings(TSerComPort* Port, bool* SavedButAbsent) {
+    if (SavedButAbsent) *SavedButAbsent = false;
     std::unique_ptr<TfrmComPortSetup> Form(new TfrmComPortSetup(nullptr, smhStandalone));
     Form->ComPortName = Port->Name();
     Form->LoadSettings(Form->ComPortName);
-    Form->UpdateSetting(Port);
-    return Form->lstComs->ItemIndex() >= 0 && Form->chkComActive->Checked();
+    if (Form->lstComs->ItemIndex() >= 0) {
+        Form->UpdateSetting(Port);
+        return Form->chkComActive->Checked();
+    }
+    // The saved device is not there now (unplugged, switched off): it stays the port, so that
+    // it opens once it is back, and the dialog shows what was saved.
+    Form->ApplySettings(Port, Form->comTest->ComNumber());
+    if (SavedButAbsent) *SavedButAbsent = Form->chkComActive->Checked();
+    return false;
 }

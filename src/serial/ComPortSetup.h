@@ -26,9 +26,10 @@ bool ExecuteComPortSetup(TSerComPort* Port, const String& Hint, TSerMonitorHost 
 void LoadComPortSettings(TSerComPort* Port);
 // The standalone program's start: the saved settings of Port's section go through a set-up
 // dialog that is never shown into Port, which stays closed. True when the saved port is among
-// the probed ports and was saved active; a saved port that is not there selects nothing, so Port
-// keeps its settings and no other device is ever opened in its place.
-bool RestoreComPortSettings(TSerComPort* Port);
+// the probed ports and was saved active. A saved port that is not there selects nothing and no
+// other device is ever opened in its place: Port takes the saved settings all the same, and
+// SavedButAbsent (when given) tells whether it was saved active, to be opened once it is back.
+bool RestoreComPortSettings(TSerComPort* Port, bool* SavedButAbsent = nullptr);
 
 class TfrmComPortSetup : public TForm {
     DECLARE_CLASS(TfrmComPortSetup, TForm)
@@ -37,7 +38,11 @@ public:
     explicit TfrmComPortSetup(TComponent* AOwner, TSerMonitorHost Host = smhIde);
 
     void SetCom(TSerComPort* ComPort);
+    // The selected entry's port and the dialog's line settings to ComPort; nothing without an
+    // entry. An open port is closed and opened again.
     void UpdateSetting(TSerComPort* ComPort);
+    // The same with the port number given.
+    void ApplySettings(TSerComPort* ComPort, int ComNumber);
     void SaveSettings(const String& Section);
     // A saved port that the probe did not find leaves no entry selected (and OK and Save off):
     // the probe's selection may point at another port that the user never chose.

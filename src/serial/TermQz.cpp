@@ -8,6 +8,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
+#include "platform/os/SerialDevice.h"
 #include "serial/ComPortSetup.h"
 
 #include <cstring>
@@ -497,7 +498,11 @@ void TfrmTerm::FormCreate() {
         LoadComPortSettings(ComPort);
         return;
     }
-    if (RestoreComPortSettings(ComPort)) OpenTermPort();
+    bool SavedButAbsent = false;
+    if (RestoreComPortSettings(ComPort, &SavedButAbsent))
+        OpenTermPort();
+    else if (SavedButAbsent)
+        WaitForDevice();
 }
 
 void TfrmTerm::FormClose(TCloseAction& Action) {
@@ -517,7 +522,13 @@ void TfrmTerm::SetSerPort() {
         ExecuteComPortSetup(ComPort, u"");
         return;
     }
-    if (ExecuteComPortSetup(ComPort, u"", FHost))
+    // The list shows only the ports that are there: the hint names the one that is not.
+    const String Hint = WaitingForDevice() ? Format(u"%s is absent: not in the list until it is back.",
+                                                    {PortTitle(ComPort->ComNumber())})
+                                           : String();
+    // The dialog's answer decides now: the device coming back meanwhile opens nothing.
+    StopWaitingForDevice();
+    if (ExecuteComPortSetup(ComPort, Hint, FHost))
         OpenTermPort();
     else
         CloseTermPort();
@@ -550,20 +561,54 @@ void TfrmTerm::SetTermParams(int ComNr, int BaudRate) {
 }
 
 void TfrmTerm::OpenTermPort() {
+    StopWaitingForDevice();
     try {
         ComPort->Open();
         ComPort->PurgeRX();
         ComPort->PurgeTX();
     } catch (const Exception& E) {
-        MessageDlg(Format(u"Problem opening COM %d\r%s", {int(ComPort->ComNumber()), E.Message()}), mtError,
-                   TMsgDlgButtons{mbOK}, 0);
+        const String Origin = FPortOrigin.empty() ? String() : u"\r\r" + FPortOrigin;
+        MessageDlg(Format(u"Problem opening COM %d\r%s", {int(ComPort->ComNumber()), E.Message()}) + Origin,
+                   mtError, TMsgDlgButtons{mbOK}, 0);
     }
     UpdatePortActions();
 }
 
 void TfrmTerm::CloseTermPort() {
+    StopWaitingForDevice();
     ComPort->Close();
     UpdatePortActions();
+}
+
+void TfrmTerm::WaitForDevice() {
+    AddErrorLine(Format(u"%s: the device is absent. The port opens when it is back.",
+                        {PortTitle(ComPort->ComNumber())}));
+    if (!FDeviceWatch) {
+        FDeviceWatch = new TTimer(this);
+        FDeviceWatch->SetInterval(500);
+        FDeviceWatch->OnTimer = [this](TObject*) { LookForDevice(); };
+    }
+    FDeviceSeen = false;
+    FDeviceWatch->SetEnabled(true);
+}
+
+bool TfrmTerm::WaitingForDevice() const {
+    return FDeviceWatch && FDeviceWatch->Enabled();
+}
+
+void TfrmTerm::StopWaitingForDevice() {
+    if (FDeviceWatch) FDeviceWatch->SetEnabled(false);
+}
+
+void TfrmTerm::LookForDevice() {
+    // A device just plugged in may not be ready for us at once (its rights are set after it
+    // appears): it is opened at the look after the one that first saw it.
+    const bool There = SerialPortExists(ComPort->ComNumber());
+    if (There && FDeviceSeen) {
+        OpenTermPort();
+        return;
+    }
+    FDeviceSeen = There;
 }
 
 void TfrmTerm::UpdatePortActions() {

@@ -60,9 +60,17 @@ public:
     // The port's number and baud rate; a rate without a value of its own is a user rate, and
     // none (0) leaves the port's rate as it is.
     void SetTermParams(int ComNr, int BaudRate);
+    // Where the port's number comes from, told with a failure to open it (the IDE names the
+    // configuration it read); empty: nothing more is told.
+    void SetPortOrigin(const String& Value) { FPortOrigin = Value; }
     // Opens the port and purges both directions; a failure is shown, never raised.
     void OpenTermPort();
     void CloseTermPort();
+    // The standalone program's saved port was active but its device is absent: one line says
+    // so, and the port opens once the device is back, unless the user opens, closes or sets up
+    // the port before.
+    void WaitForDevice();
+    bool WaitingForDevice() const;
     // Sends Text as 8-bit bytes when the port is open.
     void SendText(const String& Text);
     void AddErrorLine(const String& Text);
@@ -177,6 +185,11 @@ private:
     bool FDeviceGoneTold = false;
     // "COM n (device)" of the port as it was opened.
     String FPortTitle;
+    String FPortOrigin;
+    // Looks for the absent device while the port waits for it; made when first needed.
+    TTimer* FDeviceWatch = nullptr;
+    // The device was there at the last look: it is opened at the next one, when it has settled.
+    bool FDeviceSeen = false;
 
     void FormCreate();
     void FormClose(TCloseAction& Action);
@@ -199,6 +212,8 @@ private:
     // the user is told once.
     void DeviceGone();
     void CloseGonePort();
+    void StopWaitingForDevice();
+    void LookForDevice();
     void AppendToLine(int Line, const String& Text);
     void EnsureLine(int Line);
     void UpdatePortActions();

@@ -169,7 +169,7 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
          {"", "avrdude: Version 7.1", "no answer", "The Arduino builder failed (exit code 1)."}, false},
         {"one line and a failure", 1, "something odd\n", {"something odd", "The Arduino builder failed (exit code 1)."}, false},
         {"sketch not found", 2, "", {"The Arduino builder failed (exit code 2)."}, false},
-        {"bad option", 3, "Error: unknown option\n", {"/: unknown option )", "The Arduino builder failed (exit code 3)."}, false},
+        {"bad option", 3, "Error: unknown option\n", {"Error: unknown option", "The Arduino builder failed (exit code 3)."}, false},
         {"bad preference", 4, Progress, {"The Arduino builder failed (exit code 4)."}, false},
     };
     OpenSketch("Judged", "void setup() {\n}\n\nvoid loop() {\n}\n\n\n\n");
@@ -218,7 +218,7 @@ TEST_F(ArduinoBuildTest, TextThatIsNotUtf8IsShownWithTheExitCode) {
     TQuestionScript Script;
     Main->ArduinoVerify();
     EXPECT_TRUE(Script.Asked().empty());
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"2/3: bad \xEF\xBF\xBD\xEF\xBF\xBD byte )",
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"2/3: bad \xEF\xBF\xBD\xEF\xBF\xBD byte",
                                                    "Latin-1 caf\xEF\xBF\xBD", "\xEF\xBF\xBD( end",
                                                    "The Arduino builder failed (exit code 1)."}));
     EXPECT_EQ(MarkedLines(Main->ActiveEditorForm()), std::vector<int>{2});
@@ -322,8 +322,8 @@ TEST_F(ArduinoBuildTest, ErrorsAreListedMarkedAndJumpedTo) {
     Main->ArduinoVerify();
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{
-                  "12/5: \xE2\x80\x98x\xE2\x80\x99 was not declared in this scope in function:  void setup():)",
-                  "   x = 1;", "30/17: expected ';' before '}' token )", "exit status 1",
+                  "12/5: \xE2\x80\x98x\xE2\x80\x99 was not declared in this scope (in function: void setup())",
+                  "   x = 1;", "30/17: expected ';' before '}' token", "exit status 1",
                   "The Arduino builder failed (exit code 1)."}));
     // A mark on each error line; the caret ends on the last one, in the column it had.
     std::vector<int> MarkLines;
@@ -354,6 +354,100 @@ TEST_F(ArduinoBuildTest, ErrorsAreListedMarkedAndJumpedTo) {
     EXPECT_EQ(List->Color(), TColor(16646124));
     Main->Action(u"actShowNormalLog")->Execute();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"compiling", "linking"}));
+}
+
+TEST(ArduinoBuildLog, OnlyTheCompilersFormIsADiagnostic) {
+    struct TCase {
+        const char16_t* Text;
+        const char16_t* File;
+        int Line, Column;
+        const char16_t* Kind;
+        const char16_t* Message;
+    } const Cases[] = {
+        {u"Blink:12:5: error: 'x' was not declared", u"Blink", 12, 5, u"error", u"'x' was not declared"},
+        {u"/a b/Blink.ino:3: warning: no column", u"/a b/Blink.ino", 3, 0, u"warning", u"no column"},
+        {u"x.ino:9:2: fatal error: y.h: No such file or directory", u"x.ino", 9, 2, u"fatal error",
+         u"y.h: No such file or directory"},
+        // A colon in the file's name: the first colon that a line number follows ends it.
+        {u"C:\\sk:etch.ino:4:1: error: z", u"C:\\sk:etch.ino", 4, 1, u"error", u"z"},
+    };
+    for (const TCase& C : Cases) {
+        TfrmMain::TDiagnostic D;
+        ASSERT_TRUE(TfrmMain::ParseDiagnostic(C.Text, D)) << U8(C.Text);
+        EXPECT_EQ(D.File, C.File);
+        EXPECT_EQ(D.Line, C.Line);
+        EXPECT_EQ(D.Column, C.Column);
+        EXPECT_EQ(D.Kind, C.Kind);
+        EXPECT_EQ(D.Message, C.Message);
+    }
+    for (const char16_t* Other : {
+             u"avrdude main() error: unable to open programmer arduino on port /dev/ttyACM9",
+             u"avrdude: ser_open(): can't open device \"/dev/ttyACM9\": No such file or directory",
+             u"Error: unknown option",
+             u"/x/Blink.ino: In function 'void setup()':",
+             u"In file included from /x/Blink.ino:3:0:",
+             u"Blink:99999999999: error: too far",
+             u"Blink:12:5: not a kind, just words: x",
+             u"[Thread-2] WARN net.discovery - Error while fetching network interfaces addresses: none",
+         }) {
+        TfrmMain::TDiagnostic D;
+        EXPECT_FALSE(TfrmMain::ParseDiagnostic(Other, D)) << U8(Other);
+    }
+    EXPECT_TRUE(TfrmMain::IsRuntimeLogLine(u"[Thread-2] WARN a.b.C - Error while fetching: x"));
+    EXPECT_TRUE(TfrmMain::IsRuntimeLogLine(u"[main] INFO x - y"));
+    EXPECT_FALSE(TfrmMain::IsRuntimeLogLine(u"[ 12%] Building"));
+    EXPECT_FALSE(TfrmMain::IsRuntimeLogLine(u"WARNING: library x claims to run on avr"));
+}
+
+// Another tool's errors, the compiler's diagnostics in both forms and the runtime's warning, as
+// the builder mixes them on a failed upload.
+TEST_F(ArduinoBuildTest, OtherToolsLinesStandAsWrittenAndTheRuntimesWarningComesAfterTheErrors) {
+    std::string Text;
+    for (int I = 1; I <= 12; ++I)
+        Text += "int line" + std::to_string(I) + ";\n";
+    OpenSketch("Mixed", Text);
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    Answer("code", "1");
+    const std::string Warning =
+        "[Thread-2] WARN net.discovery.Topology - Error while fetching network interfaces "
+        "addresses: SocketException: No network interfaces configured";
+    Answer("stderr", std::string(Progress) + Warning + "\n" +
+                         "Mixed:4:3: error: \xE2\x80\x98" "foo\xE2\x80\x99 was not declared in this scope\n"
+                         "Mixed:7: error: a line without a column\n"
+                         "Mixed:9:2: fatal error: x.h: No such file or directory\n"
+                         "Mixed:11:1: warning: unused variable\n"
+                         "Uploading...\n"
+                         "avrdude OS error: cannot open port /dev/ttyACM9: No such file or directory\n"
+                         "avrdude main() error: unable to open programmer arduino on port /dev/ttyACM9\n"
+                         "exit status 1\n");
+    Main->ArduinoUpload();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{
+                             "4/3: \xE2\x80\x98" "foo\xE2\x80\x99 was not declared in this scope",
+                             "7/1: a line without a column", "9/2: x.h: No such file or directory",
+                             "Mixed:11:1: warning: unused variable",
+                             "avrdude OS error: cannot open port /dev/ttyACM9: No such file or directory",
+                             "avrdude main() error: unable to open programmer arduino on port /dev/ttyACM9",
+                             "exit status 1", Warning, "The Arduino builder failed (exit code 1)."}));
+    EXPECT_EQ(MarkedLines(Editor), (std::vector<int>{4, 7, 9}));
+
+    // Each entry that is a place jumps there; another tool's line goes nowhere and asks nothing.
+    TListBox* List = Main->ActiveErrorList();
+    const std::pair<int, TPoint> Places[] = {{0, {3, 4}}, {1, {1, 7}}, {2, {2, 9}}, {3, {1, 11}}};
+    for (const auto& [Index, Place] : Places) {
+        Editor->codeedt->SetCaretXY({1, 1});
+        List->SetItemIndex(Index);
+        Main->ErrorListDblClick(List);
+        EXPECT_EQ(Editor->codeedt->CaretX(), Place.X) << Index;
+        EXPECT_EQ(Editor->codeedt->CaretY(), Place.Y) << Index;
+    }
+    for (int Index = 4; Index < List->Items()->Count(); ++Index) {
+        TQuestionScript Script;
+        Editor->codeedt->SetCaretXY({2, 2});
+        List->SetItemIndex(Index);
+        Main->ErrorListDblClick(List);
+        EXPECT_TRUE(Script.Asked().empty()) << U8(List->Items()->Strings(Index));
+        EXPECT_EQ(Editor->codeedt->CaretY(), 2) << U8(List->Items()->Strings(Index));
+    }
 }
 
 TEST_F(ArduinoBuildTest, ABuilderPastTheTimeLimitIsStoppedWithAllItStarted) {

@@ -154,8 +154,11 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     EXPECT_EQ(U8(Dialog->Caption()), "Edit Configuration - New configuration for Blink");
     EXPECT_EQ(U8(Dialog->cbbArduino->Text()), "default");
     EXPECT_TRUE(Dialog->actSave->Enabled());
-    EXPECT_EQ(Dialog->seComNr->Value(), 1);
+    // The port and rate the sketch has used so far: the default configuration's, whose file is
+    // not made by looking.
+    EXPECT_EQ(Dialog->seComNr->Value(), 10);
     EXPECT_EQ(U8(Dialog->cbbBaudrate->Text()), "57600");
+    EXPECT_FALSE(FileExists(TfrmMain::DefaultConfigName()));
 
     Dialog->Show();
     Script.Answer(IDCANCEL);
@@ -178,7 +181,8 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     ASSERT_NE(Created, std::string::npos);
     const std::string CreatedLine = First.substr(Created, First.find("\r\n", Created) - Created);
     EXPECT_GT(CreatedLine.size(), 12u);
-    EXPECT_EQ(First.substr(0, Created), ";Blink\r\nArduinoType=default\r\nCPU=\r\nComPort=1\r\nBaudRate=57600\r\n");
+    EXPECT_EQ(First.substr(0, Created),
+              ";Blink\r\nArduinoType=default\r\nCPU=\r\nComPort=10\r\nBaudRate=57600\r\n");
 
     // A second save keeps the first date and still counts as the save that made the file.
     Down(Dialog->cbbBaudrate);
@@ -186,6 +190,18 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     EXPECT_NE(ReadBytes(ConfigFile()).find(CreatedLine + "\r\nLastEdited="), std::string::npos);
     EXPECT_TRUE(Dialog->NewConfigFile());
     EXPECT_EQ(Script.Asked().size(), 2u);
+}
+
+TEST_F(EditConfigurationTest, ANewConfigurationStartsFromTheDefaultOnesPortAndRate) {
+    WriteBytes(StringToUtf8(TfrmMain::DefaultConfigName()),
+               "; Default configuration\r\nArduinoType = uno\r\nComPort=7\r\nBaudRate=9600\r\n");
+    Open("");
+    EXPECT_EQ(Dialog->seComNr->Value(), 7);
+    EXPECT_EQ(U8(Dialog->cbbBaudrate->Text()), "9600");
+    // A sketch's own file goes before it.
+    Open("ArduinoType=uno\r\nComPort=3\r\nBaudRate=115200\r\n");
+    EXPECT_EQ(Dialog->seComNr->Value(), 3);
+    EXPECT_EQ(U8(Dialog->cbbBaudrate->Text()), "115200");
 }
 
 TEST_F(EditConfigurationTest, ChangesAreAskedAboutOnEscapeAndNoLeavesTheFile) {
@@ -389,7 +405,8 @@ TEST_F(EditConfigurationTest, TheActionEditsTheFocusedSketchAndAddsItsFileToTheT
     ASSERT_EQ(Captions.size(), 2u);
     EXPECT_EQ(U8(Captions[0]), "Edit Configuration - New configuration for Blink");
     EXPECT_EQ(U8(Captions[1]), "Edit Configuration - Blink");
-    EXPECT_NE(ReadBytes(Temp.Sys("Book/Blink/Morvane.prj")).find("ComPort=3\r\n"), std::string::npos);
+    // The default configuration's port 10, raised once by each save.
+    EXPECT_NE(ReadBytes(Temp.Sys("Book/Blink/Morvane.prj")).find("ComPort=12\r\n"), std::string::npos);
     int Configs = 0;
     for (PLeanNode Child = Tree->GetFirstChild(Folder); Child; Child = Tree->GetNextSibling(Child))
         Configs += TreeRecord(Tree, Child)->NodeType() == ntProjectConfig;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,4 +112,35 @@ TEST(HelpAboutTest, SelectFolderTakesTheChosenFolderWithATrailingDelimiter) {
     EXPECT_FALSE(SelectFolder(Folder));
     EXPECT_EQ(Folder, u"/home/user/other/");
     EXPECT_EQ(Script.Last().Directory, u"/home/user/other");
+}
+
+// The web page and the maker's page are what ships beside the program (the help pages and the
+// README), opened by a double click through the desktop's opener.
+TEST(HelpAboutTest, ItsPagesOpenTheHelpAndTheReadmeThatShipBesideTheProgram) {
+    for (const char* Shipped : {"/bin/Help/index.htm", "/bin/README.md"})
+        EXPECT_FALSE(ReadBytes(MORVANE_BINARY_DIR + std::string(Shipped)).empty()) << Shipped;
+    TTempFolder Temp;
+    SetProgramFileOverride(Temp / "Morvane");
+    ForceDirectories(Temp / "opener");
+    WriteBytes(Temp.Sys("opener/xdg-open"),
+               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Temp.Sys("opened") + "'\n");
+    chmod(Temp.Sys("opener/xdg-open").c_str(), 0755);
+    const std::string OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", Temp.Sys("opener").c_str(), 1);
+    TScopeExit Restore([&] {
+        setenv("PATH", OldPath.c_str(), 1);
+        SetProgramFileOverride(String());
+    });
+    TfrmHelpAbout Form(nullptr);
+    Form.Show();
+    ProcessMessages();
+    EXPECT_EQ(Form.lblWeb->Caption().find(u"example"), String::npos);
+    const std::string Folder = StringToUtf8(IncludeTrailingPathDelimiter(ProgramFolder()));
+    std::string Expected;
+    for (TLabel* Label : {Form.lblWeb, Form.lbl2}) {
+        DoubleClickMessages(&Form, {Label->Left() + Label->Width() / 2, Label->Top() + Label->Height() / 2});
+        Expected += Folder + (Label == Form.lblWeb ? "Help/index.htm\n" : "README.md\n");
+        EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Temp.Sys("opened")) == Expected; }))
+            << ReadBytes(Temp.Sys("opened"));
+    }
 }

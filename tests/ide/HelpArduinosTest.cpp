@@ -232,4 +232,54 @@ TEST_F(HelpArduinosTest, TheShippedIndexNamesDocumentsThatShipAndTheDesktopOpens
     Window->OpenItem(Item);
     EXPECT_EQ(Seen(Page), Page);
     EXPECT_TRUE(Script.Asked().empty());
+    // Its tab stands in the right pane and says where the document is shown.
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Adding your own documents 1 \"" + Page + "\""}));
+    TTabSheet* Tab = Window->pgcHelp->ActivePage();
+    ASSERT_NE(Tab, nullptr);
+    ASSERT_EQ(Tab->ControlCount(), 1);
+    auto* Note = dynamic_cast<TLabel*>(Tab->Controls(0));
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(U8(Note->Caption()).rfind(Page + "\r\r", 0), 0u) << U8(Note->Caption());
+    EXPECT_NE(Note->Caption().find(u"\".htm\""), String::npos) << U8(Note->Caption());
+    EXPECT_EQ(U8(Window->pnlInfo->Caption()), "Adding your own documents:  \"" + Page + "\"");
+    // Opened again: the same tab and its one note.
+    Window->OpenItem(Item);
+    EXPECT_EQ(Window->pgcHelp->PageCount(), 1);
+    EXPECT_EQ(Tab->ControlCount(), 1);
+}
+
+// The tree is as wide as its entries, so none is cut; a double click on an item opens its
+// documents and leaves the node as it was.
+TEST_F(HelpArduinosTest, TheTreeFitsItsEntriesAndADoubleClickOpensWithoutCollapsing) {
+    Index("+Arduino AVR boards\n++Board definitions with a long name\n+++PARAMS\n"
+          "arduino/avr-boards-and-a-longer-file-name.txt\n");
+    std::filesystem::create_directories(StringToUtf8(Program / "Datasheets/arduino"));
+    const std::string Txt =
+        StringToUtf8(Program / "Datasheets/arduino/avr-boards-and-a-longer-file-name.txt");
+    WriteBytes(Txt, "x");
+    Viewer("txt");
+    Make();
+    Window->Show();
+    for (const bool Hide : {true, false}) {
+        Window->chkHideDetails->SetChecked(Hide);
+        ProcessMessages();
+        TLeanStringTree* Tree = Window->vtreeDatasheets;
+        const int Column = Tree->Header()->Columns()->Items(0)->Width();
+        EXPECT_GE(Column, Tree->GetMaxColumnWidth(0)) << Hide;
+        EXPECT_LE(Column, Tree->ClientWidth()) << Hide;
+        EXPECT_GE(Window->pnlLeft->Width(), 185);
+        for (PLeanNode N = Tree->GetFirstVisible(nullptr, true); N; N = Tree->GetNextVisible(N, true))
+            EXPECT_LE(Tree->GetDisplayRect(N, 0, true).Right, Tree->ClientWidth())
+                << U8(Tree->NodeText(N, 0));
+    }
+    EXPECT_GT(Window->pnlLeft->Width(), 185);
+
+    TLeanStringTree* Tree = Window->vtreeDatasheets;
+    PLeanNode Item = Node(u"Board definitions with a long name");
+    ASSERT_TRUE(Tree->Expanded(Item));
+    const TRect R = Tree->GetDisplayRect(Item, 0, true);
+    DoubleClickMessages(Tree, {R.Left + 4, (R.Top + R.Bottom) / 2});
+    EXPECT_EQ(Seen(Txt), Txt + "|-q|");
+    EXPECT_TRUE(Tree->Expanded(Item));
+    EXPECT_EQ(Window->pgcHelp->PageCount(), 1);
 }

@@ -149,6 +149,40 @@ TEST_F(IdeTerminalsTest, WithNoFileOpenAnUnassignedTerminalTakesTheDefaultConfig
     EXPECT_EQ(U8(Terminal(0)->Caption()), "Term Unassigned [0] <COM5, br19200>" + On(Five));
 }
 
+// A port that does not open is told with the configuration that named it: a sketch without one
+// of its own gets the default configuration's port, and the message says where to set its own.
+TEST_F(IdeTerminalsTest, APortThatDoesNotOpenIsToldWithTheConfigurationThatNamedIt) {
+    const String Bare = Sketch("Bare/Bare.ino", "void setup() {}\nvoid loop() {}\n");
+    Open(Bare);
+    const std::string Default = StringToUtf8(TfrmMain::DefaultConfigName());
+    struct TCase {
+        std::function<void()> Ask;
+        std::vector<std::string> Told;
+    } const Cases[] = {
+        {[&] { Main->OpenTerminal(Bare); },
+         {"Problem opening COM 10\rInvalid port number (COM10): no device is set for this number\r\r",
+          "COM10 is the default configuration's port (" + Default +
+              "): Bare.ino has no configuration of its own. "
+              "\"Project configuration\" sets its port."}},
+        {[&] {
+             Sketch("Own/Morvane.prj", "ArduinoType=uno\r\nComPort=12\r\n");
+             Open(Sketch("Own/Own.ino", "void setup() {}\nvoid loop() {}\n"));
+             Main->Action(u"actArduinoOpenTerminalUnassigned")->Execute();
+         },
+         {"Problem opening COM 12\r",
+          "COM12 is the port of the sketch's configuration (" + Temp.Sys("Own/Morvane.prj") + ")."}},
+    };
+    for (const TCase& C : Cases) {
+        TQuestionScript Script;
+        Script.Answer(mrOk);
+        C.Ask();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        const std::string Text = U8(Script.Last().Text);
+        EXPECT_EQ(Text.rfind(C.Told[0], 0), 0u) << Text;
+        EXPECT_NE(Text.find(C.Told[1]), std::string::npos) << Text;
+    }
+}
+
 TEST_F(IdeTerminalsTest, AConfigurationWithoutABaudRateKeepsTheSavedRate) {
     Sketch("NoRate/Morvane.prj", "ArduinoType=uno\r\nComPort=3\r\n");
     Open(Sketch("NoRate/NoRate.ino", "void setup() {}\nvoid loop() {}\n"));

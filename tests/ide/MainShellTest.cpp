@@ -286,11 +286,23 @@ TEST_F(MainShellTest, ConnectedActionsRunTheirEffectFromKeysButtonsAndMenus) {
 
     TQuestionScript Script;
     String AboutClass;
-    Script.Answer(mrOk).Answer([&](const TQuestion& Q, TAnswer& A) {
-        AboutClass = Q.Form->ClassName();
-        A.Result = mrOk;
-    });
+    // The options open with the templates beside the program in their drop-down.
+    for (const char* Name : {"Blank.NewSketch", "Serial.NewSketch"})
+        WriteBytes(StringToUtf8(Program / Name), "x");
+    std::vector<String> Templates;
+    Script
+        .Answer([&](const TQuestion&, TAnswer& A) {
+            for (int I = 0; I < Options->cbbProjectTemplate->Items()->Count(); ++I)
+                Templates.push_back(Options->cbbProjectTemplate->Items()->Strings(I));
+            A.Result = mrOk;
+        })
+        .Answer([&](const TQuestion& Q, TAnswer& A) {
+            AboutClass = Q.Form->ClassName();
+            A.Result = mrOk;
+        });
     Main->mnu1->Items()->Find(u"Tools")->Find(u"Options")->Click();
+    std::sort(Templates.begin(), Templates.end());
+    EXPECT_EQ(Templates, (std::vector<String>{u"Blank", u"Serial"}));
     Main->mnu1->Items()->Find(u"Help")->Find(u"HelpAbout")->Click();
     ASSERT_EQ(Script.Asked().size(), 2u);
     EXPECT_EQ(Script.Asked()[0].Form, Options.get());

@@ -152,6 +152,8 @@ TEST_F(OptionsTest, SketchTemplatesFromTheProgramFolder) {
     auto F = Create();
     EXPECT_EQ(F->DefaultSketchTemplate(), u"???");
     F->LoadSketchTemplates();
+    // Scanned again (each opening of the dialog scans), each name stays once.
+    F->LoadSketchTemplates();
     auto Names = Items(F->cbbProjectTemplate->Items());
     std::sort(Names.begin(), Names.end());
     EXPECT_EQ(Names, (std::vector<String>{u"Blink", u"Serial"}));

@@ -138,8 +138,10 @@ TEST(StandaloneTerminalPorts, ASavedPortThatIsNotThereOpensNothingInItsPlace) {
     TSerComPort Port(nullptr);
     Port.SetName(u"ComPort");
     Port.SetComNumber(6);
-    EXPECT_FALSE(RestoreComPortSettings(&Port));
-    EXPECT_EQ(Port.ComNumber(), 6); // the port keeps its own settings
+    bool SavedButAbsent = false;
+    EXPECT_FALSE(RestoreComPortSettings(&Port, &SavedButAbsent));
+    EXPECT_EQ(Port.ComNumber(), 9); // the saved port stays the port, to open once it is there
+    EXPECT_TRUE(SavedButAbsent);
     EXPECT_FALSE(Port.Active());
     auto Term = std::make_unique<TfrmTerm>(nullptr, smhStandalone);
     EXPECT_FALSE(Term->TermPortActive());
@@ -147,6 +149,78 @@ TEST(StandaloneTerminalPorts, ASavedPortThatIsNotThereOpensNothingInItsPlace) {
     EXPECT_TRUE(PortFree(3));
     Term.reset();
     std::filesystem::remove(StringToUtf8(ComPortSettingsFile()));
+}
+
+// The saved device unplugged when the program starts: the terminal keeps the saved port and its
+// settings, says so in one line, and opens the port once the device is back; the set-up dialog
+// shows what was saved; nothing is written.
+TEST_F(StandaloneTerminal, AnAbsentSavedDeviceIsWaitedForAndOpensWhenItIsBack) {
+    WriteSettings("Active=1\nComNr=3\nBaudRate=br19200\nParity=paEven\nStopBits=sbOne\n");
+    const std::string Saved = ReadBytes(StringToUtf8(ComPortSettingsFile()));
+    for (const bool ByHand : {false, true}) {
+        Pair.Kill();
+        TQuestionScript Script;
+        Make();
+        Term->Show();
+        EXPECT_TRUE(Script.Asked().empty());
+        EXPECT_FALSE(Term->TermPortActive());
+        EXPECT_TRUE(Term->WaitingForDevice());
+        EXPECT_EQ(Term->ComPort->ComNumber(), 3);
+        EXPECT_EQ(Term->ComPort->BaudRate(), br19200);
+        EXPECT_EQ(Term->ComPort->Parity(), paEven);
+        EXPECT_EQ(Term->ComPort->Stopbits(), sbOne);
+        ASSERT_EQ(Term->mmoErrors->Lines()->Count(), 1);
+        const String Line = Term->mmoErrors->Lines()->Strings(0);
+        EXPECT_EQ(Line.rfind(u"COM3", 0), 0u) << U8(Line);
+        EXPECT_NE(Line.find(u"absent"), String::npos) << U8(Line);
+        EXPECT_NE(Line.find(u"opens when it is back"), String::npos) << U8(Line);
+        if (ByHand) {
+            // "Open Com Port" while the device is away names the saved port, and opens it once
+            // the device is back.
+            Script.Answer(IDOK);
+            Term->actOpenComPort->Execute();
+            ASSERT_EQ(Script.Asked().size(), 1u);
+            EXPECT_EQ(U8(Script.Last().Text).rfind("Problem opening COM 3\r", 0), 0u)
+                << U8(Script.Last().Text);
+            Pair.Start();
+            Term->actOpenComPort->Execute();
+            EXPECT_EQ(Script.Asked().size(), 1u);
+            EXPECT_TRUE(Term->TermPortActive());
+        } else {
+            Pair.Start();
+            EXPECT_TRUE(WaitUntil([&] { return Term->TermPortActive(); }, 10000));
+            EXPECT_TRUE(Script.Asked().empty());
+            EXPECT_FALSE(Term->WaitingForDevice());
+        }
+        EXPECT_TRUE(Term->actCloseComPort->Enabled());
+        EXPECT_FALSE(Term->actOpenComPort->Enabled());
+        EXPECT_EQ(Term->ComPort->BaudRate(), br19200);
+        Pair.Send("back\r\n");
+        EXPECT_TRUE(WaitUntil([&] { return Term->Memo2->Text() == u"back\r\n"; })) << U8(Term->Memo2->Text());
+        Term.reset();
+    }
+
+    // The set-up dialog shows the saved settings and says why the port is not listed; its
+    // Cancel leaves the port closed, and the device coming back then opens nothing.
+    Pair.Kill();
+    TQuestionScript Script;
+    Script.Answer([](const TQuestion& Q, TAnswer& A) {
+        auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+        ASSERT_NE(Dialog, nullptr);
+        EXPECT_EQ(Dialog->cbbBaudRate->ItemIndex(), br19200);
+        EXPECT_EQ(Dialog->cbParity->ItemIndex(), paEven);
+        EXPECT_EQ(Dialog->cbStopBits->ItemIndex(), sbOne);
+        EXPECT_EQ(Dialog->lstComs->ItemIndex(), -1);
+        EXPECT_NE(Dialog->pnlHint->Caption().find(u"COM3"), String::npos) << U8(Dialog->pnlHint->Caption());
+        A.Result = mrCancel;
+    });
+    Make();
+    Term->actSetSerPort->Execute();
+    EXPECT_EQ(Script.Asked().size(), 1u);
+    Pair.Start();
+    ProcessMessagesFor(1500);
+    EXPECT_FALSE(Term->TermPortActive());
+    EXPECT_EQ(ReadBytes(StringToUtf8(ComPortSettingsFile())), Saved);
 }
 
 TEST_F(StandaloneTerminal, SetSerialPortOpensOrClosesByTheDialogsAnswer) {

@@ -159,10 +159,11 @@ TEST_F(ArduinoBuilderTest, TwoErrorsAreListedWithTheirPlacesAndMarks) {
     const std::vector<std::string> Got = Entries();
     std::vector<std::string> Errors;
     for (const std::string& E : Got)
-        if (std::regex_match(E, std::regex(R"(\d+/\d+: .*\))"))) Errors.push_back(E);
-    EXPECT_EQ(Errors, (std::vector<std::string>{
-                          "2/11: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not declared in this scope in function:  void setup():)",
-                          "6/17: \xE2\x80\x98otherMissing\xE2\x80\x99 was not declared in this scope in function:  void loop():)"}))
+        if (std::regex_match(E, std::regex(R"(\d+/\d+: .*)"))) Errors.push_back(E);
+    EXPECT_EQ(Errors, (std::vector<std::string>{"2/11: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not "
+                                                "declared in this scope (in function: void setup())",
+                                                "6/17: \xE2\x80\x98otherMissing\xE2\x80\x99 was not declared "
+                                                "in this scope (in function: void loop())"}))
         << Log(u"Errors.log");
     EXPECT_EQ(Got.back(), "The Arduino builder failed (exit code 1).");
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
@@ -223,4 +224,33 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     EXPECT_TRUE(Holds("programmer is not responding")) << Log(u"Errors.log");
     const std::vector<std::string> Raw = LogLines(u"Errors.log");
     EXPECT_NE(std::find(Raw.begin(), Raw.end(), "Uploading..."), Raw.end());
+
+    // A port with no device behind it: the uploader's own lines stand as it wrote them, no
+    // entry is made of them, and the runtime's lines (when it has any) follow the builder's.
+    WriteBytes(Sketchbook + "/Blink/Morvane.prj", "ArduinoType=uno\r\nComPort=8\r\n");
+    Main->ArduinoUpload();
+    const std::vector<std::string> Failed = Entries();
+    const std::vector<std::string> FailedRaw = LogLines(u"Errors.log");
+    ASSERT_FALSE(Failed.empty());
+    EXPECT_EQ(Failed.back(), "The Arduino builder failed (exit code 1).");
+    EXPECT_NE(std::find(Failed.begin(), Failed.end(), "An error occurred while uploading the sketch"), Failed.end())
+        << Log(u"Errors.log");
+    // The uploader's own error line, when the builder passed it on before it ended (under load it
+    // may end first), stands as the uploader wrote it.
+    const auto Unable = [](const std::string& E) {
+        return E.find("unable to open programmer arduino on port COM8") != std::string::npos;
+    };
+    const auto RawUnable = std::find_if(FailedRaw.begin(), FailedRaw.end(), Unable);
+    if (RawUnable != FailedRaw.end()) {
+        EXPECT_NE(std::find(Failed.begin(), Failed.end(), *RawUnable), Failed.end()) << *RawUnable;
+        EXPECT_EQ(RawUnable->rfind("avrdude", 0), 0u) << *RawUnable;
+    }
+    bool RuntimeSeen = false;
+    for (size_t I = 0; I + 1 < Failed.size(); ++I) {
+        EXPECT_NE(std::find(FailedRaw.begin(), FailedRaw.end(), Failed[I]), FailedRaw.end()) << Failed[I];
+        const bool Runtime = TfrmMain::IsRuntimeLogLine(Utf8ToString(Failed[I]));
+        EXPECT_FALSE(RuntimeSeen && !Runtime) << "after the runtime's lines: " << Failed[I];
+        RuntimeSeen = RuntimeSeen || Runtime;
+    }
+    EXPECT_EQ(Main->ActiveEditorForm()->codeedt->Marks()->Count(), 0);
 }
