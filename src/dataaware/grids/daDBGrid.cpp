@@ -930,11 +930,20 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
     const int W0 = CharWidth0();
     const int LineW = FOptions.Contains(dgColLines) ? 1 : 0;
     const int MinW = 2 * W0 + 4;
+    // While a column is sized, the columns after it share the room right of it.
+    const int Sized = FSizingIndex >= FIndicatorOffset && FSizingIndex - FIndicatorOffset < N - 1
+                          ? FSizingIndex - FIndicatorOffset
+                          : -1;
     int T = -1;
-    for (int I = 0; I < N; ++I)
+    for (int I = Sized + 1; I < N; ++I)
         T += OrigColWidths[size_t(I)] + LineW;
     int A = ClientWidth() - 2 - (FOptions.Contains(dgIndicator) ? FIndicatorWidth + 1 : 0);
-    for (int I = 0; I < N && I + FIndicatorOffset < ColCount(); ++I) {
+    if (Sized >= 0) {
+        A = ClientWidth() - 2;
+        for (int C = 0; C <= FSizingIndex; ++C)
+            A -= ColWidths(C) + GridLineWidth();
+    }
+    for (int I = Sized + 1; I < N && I + FIndicatorOffset < ColCount(); ++I) {
         int W;
         if (I == N - 1) {
             W = std::max(A, 0);
@@ -1177,7 +1186,11 @@ void TdaCustomDBGrid::SetRegex(const String& FieldName, const String& Mask, cons
 void TdaCustomDBGrid::UpdateRowCount() {
     if (InUpdateRowCount) return;
     TFlagScope Guard(InUpdateRowCount);
-    const bool KeepLeft = FOptions.Contains(dgRowSelect);
+    // The scrolled part keeps its place while a row-select grid, or an editable fixed part
+    // showing the first scrolled column, counts its rows again.
+    const bool KeepLeft =
+        !ComponentState().Contains(csDesigning) &&
+        (FOptions.Contains(dgRowSelect) || (FOptions.Contains(dgFixedEditable) && FixedCols() >= LeftCol()));
     const int OldLeft = LeftCol();
     if (KeepLeft) BeginUpdate();
     if (RowCount() <= FTitleOffset) SetRowCount(FTitleOffset + 1);
@@ -1465,6 +1478,22 @@ void TdaCustomDBGrid::DoUpdateFooter() {
 
 void TdaCustomDBGrid::DoTitleButtonClick(const String& FieldName) {
     if (OnTitleButtonClick) OnTitleButtonClick(this, FieldName);
+    // With the title menu on, a title click sorts by its column: ascending, and descending when
+    // the column is the ascending order already.
+    if (!FTitleMenuAttributes->MenuEnabled() ||
+        !FTitleMenuAttributes->Options().Contains(sfoAutoTitleButtonSort))
+        return;
+    TDataSet* DS = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    TField* Field = DS ? DS->FindField(FieldName) : nullptr;
+    if (!Field || Field->IsBlob() || Field->FieldKind() != fkData) return;
+    String SortField;
+    daGetFirstIndexField(DS, SortField);
+    bool Descending = daIsIndexDescending(DS);
+    if (OnQuerySortField) OnQuerySortField(this, SortField, Descending);
+    Descending = SameText(SortField, FieldName) && !Descending;
+    bool CanSort = true;
+    if (OnCanSort) OnCanSort(this, FieldName, Descending, CanSort);
+    if (CanSort) Sort(FieldName, Descending);
 }
 
 void TdaCustomDBGrid::DoURLOpen(String& URLLink, TField* Field, bool& UseDefault) {
@@ -1539,7 +1568,8 @@ void TdaCustomDBGrid::WMSetFocus(TWMSetFocus& Message) {
     TCustomGrid::WMSetFocus(Message);
     FFocused = true;
     InstallKeyboardHook();
-    if (ActiveRecordColor != clNone && !FOptions.Contains(dgAlwaysShowSelection)) InvalidateCurrentRow();
+    if (FPaintOptions->ActiveRecordColor() != clNone && !FOptions.Contains(dgAlwaysShowSelection))
+        InvalidateCurrentRow();
 }
 
 void TdaCustomDBGrid::WMKillFocus(TWMKillFocus& Message) {
@@ -1582,7 +1612,22 @@ bool TdaCustomDBGrid::FocusExit() {
 void TdaCustomDBGrid::WMSize(TWMSize& Message) {
     // The background is rendered for the grid's size.
     FPaintOptions->InitBlendBitmapsFlag = true;
-    if (ProportionalResizeActive() && FDataLink->FieldCount() > 0) ApplyProportionalWidths();
+    if (ProportionalResizeActive() && FDataLink->FieldCount() > 0) {
+        if (FOptions.Contains(dgFixedProportionalResize) && FixedCols() > 1) {
+            // The fixed columns keep their widths; the scrolled ones share what is left.
+            FSizingIndex = FixedCols() - 1;
+            auto* Published = dynamic_cast<TdaDBGrid*>(this);
+            const Variant OldFlag = Published ? Published->Patch[8] : Variant();
+            if (Published) Published->Patch[8] = Variant(true);
+            TScopeExit Restore([&] {
+                FSizingIndex = -1;
+                if (Published) Published->Patch[8] = OldFlag;
+            });
+            ApplyProportionalWidths();
+        } else {
+            ApplyProportionalWidths();
+        }
+    }
     TCustomGrid::WMSize(Message);
     if (FUpdateLock == 0 && HandleAllocated()) {
         HideControls();
@@ -1850,6 +1895,26 @@ void TdaCustomDBGrid::ColWidthsChanged() {
         }
     }
     LayoutChanged();
+}
+
+void TdaCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                      int& SizingOfs) const {
+    State = gsNormal;
+    Index = -1;
+    const TGridCoord Cell = TCustomGrid::MouseCoord(X - 5, Y);
+    if (FOptions.Contains(dgTitles) && Cell.Y == 0) {
+        // The band of a group is no border of the column below it.
+        if (Cell.X >= FIndicatorOffset && !ColumnOfDataCol(Cell.X - FIndicatorOffset)->GroupName().empty()) {
+            TRect Own;
+            TitleCellRect(Cell.X, 0, Own, false);
+            if (Y < Own.Top) return;
+        }
+    }
+    // Proportional widths fill the grid: its right end is no border to drag.
+    if (ProportionalResizeActive() && Y < (FOptions.Contains(dgTitles) ? RowHeights(0) : 0) &&
+        (Cell.X < 0 || Cell.X == ColCount() - 1))
+        return;
+    TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
 }
 
 bool TdaCustomDBGrid::GetPriorRecordText(const String& FieldName, String& Text) {

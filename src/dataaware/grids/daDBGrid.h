@@ -532,9 +532,18 @@ public:
     int DragVertOffset() const { return FDragVertOffset; }
     void SetDragVertOffset(int Value) { FDragVertOffset = Value; }
     bool CompareBookmarksAltMethod = false;
-    // The colour of the current record's row, clNone for none.
-    TColor ActiveRecordColor = clNone;
-    // Alternating rows, the active record's colour and the background picture.
+    // Titles and the indicator are drawn as themed header items while visual styles are on,
+    // unless this is set (or the paint options give the first row a picture).
+    bool DisableThemesInTitle() const { return FDisableThemesInTitle; }
+    void SetDisableThemesInTitle(bool Value);
+    bool TitlesThemed() const;
+    // Fills a rectangle the size of the current cell with what lies under the current cell: the
+    // alternating colour, the active record's colour, the grid's colour, or the background
+    // picture's part.
+    void PaintActiveRowBackground(TCanvas* ACanvas, const TRect& ARect);
+    bool IsActiveRowAlternatingColor() const { return IsAlternatingRow(Row() - FTitleOffset); }
+    // Alternating rows, the active record's colour (PaintOptions()->ActiveRecordColor()) and the
+    // background picture.
     TdaGridPaintOptions* PaintOptions() const { return FPaintOptions.get(); }
     void SetPaintOptions(TdaGridPaintOptions* Value) { FPaintOptions->Assign(Value); }
     // The images of "ImageIndex" cells, by the field's value.
@@ -816,6 +825,12 @@ protected:
     void TopLeftChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
+    // No sizing from a group band above a grouped column's title, nor, while widths are
+    // proportional, at the last column's right or outside the columns.
+    void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                         int& SizingOfs) const override;
+    // With dgFixedEditable the fixed data columns take the current cell too.
+    int FirstSelectableCol() const override;
     void CreateWnd() override;
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -825,6 +840,9 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // OnDblClick comes from the press (unless the double click sized a column), not from the
+    // message as well.
+    void DblClick() override {}
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void WMSetFocus(TWMSetFocus& Message) override;
@@ -870,6 +888,8 @@ protected:
     void DrawCellRowLines(int ACol, int ARow, const TRect& ARect);
     void PaintFooter();
     void PaintPadArea(const TGridDrawInfo& D);
+    // The band below the last record: fixed fill with pcsPadHeaderAndData, the picture otherwise.
+    void PaintBelowRecords();
     bool IsWhiteGrid() const;
     bool TitlesHaveGroups() const;
     void HLine(int X1, int X2, int Y, TColor Color);
@@ -880,7 +900,7 @@ protected:
     void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
     void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
     void FillAlternatingRow(const TRect& Rect);
-    bool IsAlternatingRow(int DbRow) const { return (DbRow & 1) != 0 ? true : AlternatingEven; }
+    bool IsAlternatingRow(int DbRow) const { return ((DbRow & 1) != 0) != AlternatingEven; }
     bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
     bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
 
@@ -980,6 +1000,11 @@ private:
     bool AlternatingEven = false;
     int FSizingIndex = -1, FPriorSizingWidth = 0;
     bool ClickedOnGroupName = false, ClickedOnGroupChild = false;
+    bool MouseOverGroupTitle = false, MouseOverGroupChild = false;
+    bool FDisableThemesInTitle = false;
+    // The title background: a themed header item (normal, hot, pressed), or the first-row
+    // picture, or the brush.
+    void DrawTitleBackground(const TRect& Rect, int ACol, bool GroupBand);
     bool PaintingSearchCell = false;
     Byte FIndicatorOffset = 1;
     bool FUpdateFields = true;
@@ -1086,7 +1111,13 @@ public:
     // Whether GetFieldValue of the column is its field's DisplayText as it stands (no memo, rich
     // text or link cell, nor a descendant's own text), so that a reader may take it from the field.
     bool CellShowsDisplayText(int DataCol);
+    // The in-cell edit of a column that may map the field's text to its own (null for none).
+    TdaDBCustomEdit* MappingEdit(int DataCol) const;
 
+    // Ticks or clears a check-box cell of the active record (Space, a double click, or a single
+    // click with ecoCheckboxSingleClick): the calculated "selected" column toggles the record's
+    // selection, any other writes the box's off or on value into its field.
+    void ToggleCheckBox(int ACol, int ARow);
     // Memo cells open the memo dialog (F2, double click).
     void OpenMemoDialog();
     TdaMemoOpenEvent OnMemoOpen;
@@ -1131,6 +1162,12 @@ protected:
     void LinkActive(bool Value) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // With dgFixedResizable the fixed data columns' borders in the title row are sized too.
+    void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                         int& SizingOfs) const override;
+    void ColWidthsChanged() override;
     void TopLeftChanged() override;
     void ColExit() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -1176,6 +1213,12 @@ private:
     bool IsBefore(const TBookmark& X, const TBookmark& Y) const;
     bool IsAtOrAfter(const TBookmark& X, const TBookmark& Y) const;
     void MarkCurrent();
+    // Fixed-column sizing: the border under X in the fixed part; the dotted line that follows
+    // the mouse (drawn and erased by XOR).
+    bool FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index, int& SizingPos,
+                               int& SizingOfs) const;
+    void DrawSizingLine();
+    int FSizingIndex = -1, FSizingPos = 0, FSizingOfs = 0;
     static void Published(TPublisher<TdaDBGrid>& P);
 };
 

@@ -199,10 +199,10 @@ void TdaDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
     if (ACol == Col() && ARow == Row() && IsCustomEditCell(ACol, ARow, C) && CellControlMayShow(C)) {
         SetCurrentCustomEdit(C);
         MakeCustomControlVisible = true;
-        const bool Highlight =
-            (AState.Contains(gdSelected) ||
-             (DataLink()->ActiveRecord() == ARow - TitleOffset() + RowOffset() && ActiveRecordColor != clNone)) &&
-            (Options().Contains(dgAlwaysShowSelection) || Focused());
+        const bool Highlight = (AState.Contains(gdSelected) ||
+                                (DataLink()->ActiveRecord() == ARow - TitleOffset() + RowOffset() &&
+                                 PaintOptions()->ActiveRecordColor() != clNone)) &&
+                               (Options().Contains(dgAlwaysShowSelection) || Focused());
         TCustomForm* Form = GetParentForm(this);
         if (AState.Contains(gdSelected) && !ComponentState().Contains(csDesigning)) {
             if (C->Parent() == this && Form && Form->ActiveControl() == C) {

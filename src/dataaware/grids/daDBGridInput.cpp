@@ -2,6 +2,7 @@
 // clicks and title drags that move columns, URL links, cell hints and the wheel.
 
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridTitleMenu.h"
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
@@ -74,10 +75,16 @@ void TdaCustomDBGrid::NextRow() {
     }
 }
 
+int TdaCustomDBGrid::FirstSelectableCol() const {
+    return FOptions.Contains(dgFixedEditable) ? FIndicatorOffset : FixedCols();
+}
+
 void TdaCustomDBGrid::SelectColumn(int DataCol) {
     if (FDataLink->Active()) FDataLink->UpdateRecord();
     const int Count = std::max(FDataLink->FieldCount(), 1);
-    DataCol = std::clamp(DataCol, 0, Count - 1);
+    // The fixed data columns are reached only when they may be edited.
+    const int Low = std::min(FirstSelectableCol() - FIndicatorOffset, Count - 1);
+    DataCol = std::clamp(DataCol, std::max(Low, 0), Count - 1);
     const int Target = DataCol + FIndicatorOffset;
     if (Target == Col()) return;
     if (!FInColExit) {
@@ -88,14 +95,23 @@ void TdaCustomDBGrid::SelectColumn(int DataCol) {
     }
     HideEditor();
     SetCol(Target);
+    const bool ReadOnlyColumn = FEditControlOptions.Contains(ecoDisableEditorIfReadOnly) &&
+                                ColumnOfDataCol(DataCol) && ColumnOfDataCol(DataCol)->ReadOnly();
     if (FOptions.Contains(dgAlwaysShowEditor) && !SuppressShowEditor && !HasControlInCell(Col(), Row()) &&
-        !IsMemoField(Col(), Row()))
+        !IsMemoField(Col(), Row()) && !ReadOnlyColumn)
         ShowEditorIfAllowed();
     ColEnter();
 }
 
 void TdaCustomDBGrid::NextColumn(bool Forward) {
-    const int Last = ColCount() - 1, First = FixedCols();
+    // In the search row the search editor moves on, and stays open.
+    if (SearchMode && FSearchEditor) {
+        const int LastData = std::max(FDataLink->FieldCount() - 1, 0);
+        ShowSearchEditor(std::clamp(FSearchEditor->Column + (Forward ? 1 : -1), 0, LastData));
+        return;
+    }
+    const bool FixedEditable = FOptions.Contains(dgFixedEditable);
+    const int Last = ColCount() - 1, First = FirstSelectableCol();
     const int Start = Col();
     int C = Start;
     for (int Guard = 0; Guard < 2 * ColCount() + 2; ++Guard) {
@@ -128,7 +144,19 @@ void TdaCustomDBGrid::NextColumn(bool Forward) {
         }
         if (C == Start) return;
         if (C < int(FTabStops.size()) && FTabStops[size_t(C)]) {
-            SelectColumn(C - FIndicatorOffset);
+            if (FixedEditable && Forward && C == FixedCols() && LeftCol() > C) C = LeftCol();
+            if (FixedEditable && C < FixedCols()) {
+                // A fixed column is made current directly; the scrolled part goes back to its start.
+                if (FDataLink->Active()) FDataLink->UpdateRecord();
+                HideControls();
+                HideEditor();
+                SetCol(C);
+                ColEnter();
+                if (FOptions.Contains(dgAlwaysShowEditor)) ShowEditorIfAllowed();
+                SetLeftCol(FixedCols());
+            } else {
+                SelectColumn(C - FIndicatorOffset);
+            }
             return;
         }
     }
@@ -194,8 +222,13 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         break;
     case VK_UP: PriorRow(); break;
     case VK_RIGHT:
-        if (FOptions.Contains(dgRowSelect)) NextRow();
-        else SelectColumn(SelectedIndex() + 1);
+        if (FOptions.Contains(dgRowSelect))
+            NextRow();
+        else if (FOptions.Contains(dgFixedEditable) && Col() == FixedCols() - 1)
+            SelectColumn(LeftCol() -
+                         FIndicatorOffset); // from the fixed part into the scrolled one as it shows
+        else
+            SelectColumn(SelectedIndex() + 1);
         break;
     case VK_DOWN: NextRow(); break;
     case VK_INSERT:
@@ -254,7 +287,20 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
     FPriorSizingWidth = 0;
     FreeHintWindow();
     if (Shift.Contains(ssDouble)) {
-        if (AcquireFocusForScroll()) DblClick();
+        // A double click at a title's right edge sizes the column to its content instead.
+        bool Sized = false;
+        if (FOptions.Contains(dgDblClickColSizing) && FOptions.Contains(dgTitles) && Button == mbLeft) {
+            const TGridCoord Left = MouseCoord(X - 5, Y);
+            if (Left.Y == 0 && Left.X >= FIndicatorOffset) {
+                TRect Title;
+                TitleCellRect(Left.X, 0, Title, true);
+                if (!Title.IsEmpty() && Title.Right - (X - 5) <= 8) {
+                    AutoSizeColumn(Left.X);
+                    Sized = true;
+                }
+            }
+        }
+        if (AcquireFocusForScroll() && !Sized) TCustomGrid::DblClick();
         return;
     }
     TGridState Sizing;
@@ -322,7 +368,9 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             TFlagScope HoldEditor(SuppressShowEditor);
             DisableCellChangedEvent = RowChange;
             if (AcquireFocusForScroll()) {
-                if (!FOptions.Contains(dgRowSelect) && Cell.X >= FIndicatorOffset) SelectColumn(Cell.X - FIndicatorOffset);
+                if (!FOptions.Contains(dgRowSelect) && Cell.X >= FIndicatorOffset &&
+                    (Cell.X >= FixedCols() || FOptions.Contains(dgFixedEditable)))
+                    SelectColumn(Cell.X - FIndicatorOffset);
                 if (RowChange) DS->MoveBy(Cell.Y - Row());
                 DisableCellChangedEvent = false;
                 if (!SameCell) DoCellChanged();
@@ -574,6 +622,28 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
         URLLinkActiveRow = Cell.Y;
         InvalidateCell(Cell.X, Cell.Y);
     }
+    // Under themes the title (or group band) under the mouse lights up.
+    if (daThemesActive(this)) {
+        bool OverBand = false, OverChild = false;
+        if (Cell.Y == 0 && FOptions.Contains(dgTitles) && Cell.X >= FIndicatorOffset) {
+            TRect Own;
+            TitleCellRect(Cell.X, 0, Own, false);
+            if (Y >= Own.Top && Y < Own.Bottom)
+                OverChild = true;
+            else if (Y < Own.Top)
+                OverBand = true;
+        }
+        const int TrackX = OverBand || OverChild ? Cell.X : -1;
+        const int TrackY = OverBand || OverChild ? 0 : -1;
+        if (TrackX != titleLastMouseX || TrackY != titleLastMouseY || OverBand != MouseOverGroupTitle ||
+            OverChild != MouseOverGroupChild) {
+            titleLastMouseX = TrackX;
+            titleLastMouseY = TrackY;
+            MouseOverGroupTitle = OverBand;
+            MouseOverGroupChild = OverChild;
+            InvalidateTitles();
+        }
+    }
     // Cell hints for texts that do not fit.
     if (!FOptions.Contains(dgShowCellHint) || !FDataLink->Active()) return;
     if (Cell.X == lastMouseX && Cell.Y == lastMouseY) return;
@@ -660,6 +730,7 @@ void TdaCustomDBGrid::CMMouseLeave(TMessage& Message) {
     FLastMousePos = TPoint{-1, -1};
     if (titleLastMouseY == 0) InvalidateTitles();
     titleLastMouseX = titleLastMouseY = -1;
+    MouseOverGroupTitle = MouseOverGroupChild = false;
     TCustomGrid::CMMouseLeave(Message);
 }
 

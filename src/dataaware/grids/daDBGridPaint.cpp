@@ -6,7 +6,9 @@
 
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Themes.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -36,12 +38,84 @@ void TdaCustomDBGrid::VLine(int X, int Y1, int Y2, TColor Color) {
 
 bool TdaCustomDBGrid::IsWhiteGrid() const { return IsWhite(Color()); }
 
-TColor TdaCustomDBGrid::GetHighlightColor() const { return ActiveRecordColor != clNone ? ActiveRecordColor : clHighlight; }
+TColor TdaCustomDBGrid::GetHighlightColor() const {
+    const TColor C = FPaintOptions->ActiveRecordColor();
+    return C != clNone ? C : clHighlight;
+}
+
+void TdaCustomDBGrid::SetDisableThemesInTitle(bool Value) {
+    if (Value == FDisableThemesInTitle) return;
+    FDisableThemesInTitle = Value;
+    Invalidate();
+}
+
+bool TdaCustomDBGrid::TitlesThemed() const {
+    return daThemesActive(const_cast<TdaCustomDBGrid*>(this)) && !FDisableThemesInTitle &&
+           !FPaintOptions->Row1Bitmap;
+}
+
+void TdaCustomDBGrid::DrawTitleBackground(const TRect& Rect, int ACol, bool GroupBand) {
+    TCanvas* C = GridCanvas();
+    if (TitlesThemed()) {
+        // A group band is pressed or hot with any column of its group.
+        auto SameGroup = [&](int Other) {
+            if (Other == ACol) return true;
+            if (!GroupBand || Other < FIndicatorOffset || ACol < FIndicatorOffset || Other >= ColCount())
+                return false;
+            const String G = ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName();
+            return !G.empty() && ColumnOfDataCol(Other - FIndicatorOffset)->GroupName() == G;
+        };
+        int State = HIS_NORMAL;
+        if (ACol >= FIndicatorOffset && FTitleClickColumn >= 0 && TitleClickGroupTitle == GroupBand &&
+            SameGroup(FTitleClickColumn))
+            State = HIS_PRESSED;
+        else if (ACol >= FIndicatorOffset && titleLastMouseY == 0 && titleLastMouseX >= 0 &&
+                 (GroupBand ? MouseOverGroupTitle : MouseOverGroupChild) && SameGroup(titleLastMouseX))
+            State = HIS_HOT;
+        const HTHEME Theme = OpenThemeData(HandleAllocated() ? WindowHandle() : 0, u"HEADER");
+        DrawThemeBackground(Theme, C, HP_HEADERITEM, State, Rect);
+        CloseThemeData(Theme);
+        return;
+    }
+    if (!ChangedBrushColor)
+        if (TdaBitmap* B = FPaintOptions->Row1Bitmap.get()) {
+            C->CopyRect(Rect, B->Canvas(), Rect);
+            return;
+        }
+    C->FillRect(Rect);
+}
+
+void TdaCustomDBGrid::PaintActiveRowBackground(TCanvas* ACanvas, const TRect& ARect) {
+    const TRect Cell = CellRect(Col(), Row());
+    const bool Fixed = Col() < FixedCols();
+    const TdaAlternatingRowRegions Regions = FPaintOptions->AlternatingRowRegions();
+    if (FPaintOptions->AlternatingRowColor() != clNone && IsActiveRowAlternatingColor() &&
+        Regions.Contains(Fixed ? arrFixedColumns : arrDataColumns)) {
+        if (TdaBitmap* B = FPaintOptions->AlternatingColorBitmap.get()) {
+            ACanvas->CopyRect(
+                ARect, B->Canvas(),
+                TRect(Cell.Left, Cell.Top, Cell.Left + ARect.Width(), Cell.Top + ARect.Height()));
+            return;
+        }
+        ACanvas->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
+    } else if (FPaintOptions->HaveBackgroundForDataCells()) {
+        ACanvas->CopyRect(ARect, FPaintOptions->OrigBitmap->Canvas(),
+                          TRect(Cell.Left, Cell.Top, Cell.Left + ARect.Width(), Cell.Top + ARect.Height()));
+        return;
+    } else if (FPaintOptions->ActiveRecordColor() != clNone) {
+        ACanvas->Brush()->SetColor(FPaintOptions->ActiveRecordColor());
+    } else {
+        ACanvas->Brush()->SetColor(Color());
+    }
+    ACanvas->Brush()->SetStyle(bsSolid);
+    ACanvas->FillRect(ARect);
+}
 
 bool TdaCustomDBGrid::IsCellHighlighted(int /*DataCol*/, int DataRow, TGridDrawState State, const String&) {
     const bool Focus = FFocused || Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    // The current row is the grid's, not the link's active record: that is the painted row now.
     bool Result = State.Contains(gdSelected) ||
-                  (ActiveRecordColor != clNone && DataRow == FDataLink->ActiveRecord());
+                  (FPaintOptions->ActiveRecordColor() != clNone && DataRow == Row() - FTitleOffset);
     if (!FOptions.Contains(dgAlwaysShowSelection) && !Focus) Result = false;
     if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed)) Result = IsBufferRecordSelected(DataRow);
     return Result;
@@ -133,10 +207,45 @@ void TdaCustomDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGri
 }
 
 void TdaCustomDBGrid::DrawCheckBox(const TRect& Rect, int ACol, bool Checked, int) {
+    TCanvas* C = GridCanvas();
+    // A read-only column (or field) shows its boxes inactive: they cannot be ticked.
+    bool ReadOnly = false;
+    if (ACol >= FIndicatorOffset) {
+        ReadOnly = ColumnOfDataCol(ACol - FIndicatorOffset)->ReadOnly();
+        if (TField* F = FDataLink->Fields(ACol - FIndicatorOffset); F && F->ReadOnly()) ReadOnly = true;
+    }
+    const TdaCheckBoxInGridStyle Style = daGlobalIntl ? daGlobalIntl->CheckBoxInGridStyle() : cbStyleAuto;
+    const bool CheckMark = Style == cbStyleCheckmark || Style == cbStyleCheckmarkFlat ||
+                           (Style == cbStyleAuto && daHasThemedComCtl());
     TRect R = Rect;
-    Cardinal State = DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0);
-    if (ACol >= FIndicatorOffset && ColumnOfDataCol(ACol - FIndicatorOffset)->ReadOnly()) State |= DFCS_INACTIVE;
-    DrawFrameControl(GridCanvas(), R, DFC_BUTTON, State);
+    if (CheckMark) {
+        if (daThemesActive(this)) {
+            const HTHEME Theme = OpenThemeData(HandleAllocated() ? WindowHandle() : 0, u"BUTTON");
+            const int State = ReadOnly ? (Checked ? CBS_CHECKEDDISABLED : CBS_UNCHECKEDDISABLED)
+                                       : (Checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL);
+            const bool Drawn = DrawThemeBackground(Theme, C, BP_CHECKBOX, State,
+                                                   TRect(R.Left - 1, R.Top - 1, R.Right + 2, R.Bottom + 2));
+            CloseThemeData(Theme);
+            if (Drawn) return;
+        }
+        Cardinal State = DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0);
+        if (Style == cbStyleCheckmarkFlat) State |= DFCS_FLAT;
+        if (ReadOnly) State |= DFCS_INACTIVE;
+        DrawFrameControl(C, R, DFC_BUTTON, State);
+        return;
+    }
+    // The X mark: an empty box with a cross three pixels thick from corner to corner.
+    DrawFrameControl(C, R, DFC_BUTTON, DFCS_BUTTONCHECK | (ReadOnly ? DFCS_INACTIVE : 0));
+    if (!Checked) return;
+    const TColor OldPen = C->Pen()->Color();
+    C->Pen()->SetColor(clBlack);
+    for (int D = -1; D <= 1; ++D) {
+        C->MoveTo(Rect.Left + 2 + D, Rect.Top + 2);
+        C->LineTo(Rect.Right - 2 + D, Rect.Bottom - 2);
+        C->MoveTo(Rect.Right - 3 + D, Rect.Top + 2);
+        C->LineTo(Rect.Left + 1 + D, Rect.Bottom - 2);
+    }
+    C->Pen()->SetColor(OldPen);
 }
 
 // ---- The frame --------------------------------------------------------------------------------------
@@ -198,16 +307,21 @@ void TdaCustomDBGrid::Paint() {
     FPaintOptions->Row1Color = FTitleColor;
     FPaintOptions->InitBlendBitmaps(false);
     const TRect Client = ClientRect();
-    C->Brush()->SetColor(Color());
-    C->FillRect(TRect(0, 0, Width(), Height()));
+    // What no cell covers shows the background picture where data cells show it.
+    if (FPaintOptions->HaveBackgroundForDataCells()) {
+        const TRect All(0, 0, Width(), Height());
+        C->CopyRect(All, FPaintOptions->OrigBitmap->Canvas(), All);
+    } else {
+        C->Brush()->SetColor(Color());
+        C->FillRect(TRect(0, 0, Width(), Height()));
+    }
     TGridDrawInfo D;
     CalcDrawInfo(D);
     if (!FDataLink->Active()) {
-        C->Brush()->SetColor(FTitleColor);
-        C->FillRect(Client);
-        C->Brush()->SetColor(Color());
+        FillWithFixedBitmap(Client, -1, FTitleColor);
         const TRect First = CellRect(LeftCol(), FTitleOffset);
-        if (!First.IsEmpty()) C->FillRect(TRect(First.Left, First.Top, Client.Right, Client.Bottom));
+        if (!First.IsEmpty())
+            FillWithBlendBitmap(TRect(First.Left, First.Top, Client.Right, Client.Bottom), -1, Color());
     }
     if (OnBeforePaint) OnBeforePaint(this);
     const bool HasFocus = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
@@ -235,10 +349,12 @@ void TdaCustomDBGrid::Paint() {
     FCalcCellRow = Row() - FTitleOffset;
     PaintPadArea(D);
     PaintGridLines();
+    PaintBelowRecords();
     // The focus rectangle on the current cell when no editor covers it.
     if (!ComponentState().Contains(csDesigning) && HasFocus && FDataLink->Active() &&
         !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
-        !(InplaceEditor() && InplaceEditor()->Shown()) && Col() >= FixedCols()) {
+        !(InplaceEditor() && InplaceEditor()->Shown()) &&
+        (Col() >= FixedCols() || (FOptions.Contains(dgFixedEditable) && Col() >= FIndicatorOffset))) {
         const TRect R = CellRect(Col(), Row());
         if (!R.IsEmpty()) {
             C->Brush()->SetColor(Color());
@@ -254,25 +370,67 @@ void TdaCustomDBGrid::PaintPadArea(const TGridDrawInfo& D) {
     const TRect Last = CellRect(ColCount() - 1, 0);
     if (Last.IsEmpty()) return;
     const int X = Last.Right + (FOptions.Contains(dgColLines) ? 1 : 0);
-    const int Bottom = ClientHeight();
-    TCanvas* C = GridCanvas();
+    const int Bottom = ClientHeight(), Right = ClientWidth();
+    const bool Picture = FPaintOptions->HaveBackgroundForDataCells();
+    bool EdgeLine = false;
     switch (FPadColumnStyle) {
     case pcsPadHeaderAndData:
-        C->Brush()->SetColor(FTitleColor);
-        C->FillRect(TRect(FHideAllLines ? X - 1 : X, 0, ClientWidth(), Bottom));
+        FillWithFixedBitmap(TRect(FHideAllLines ? X - 1 : X, 0, Right, Bottom), -1, FTitleColor);
         if (!FHideAllLines) VLine(X, 0, Bottom, FLineColors->HighlightColor());
         break;
     case pcsPadHeader:
         if (FOptions.Contains(dgTitles)) {
-            C->Brush()->SetColor(FTitleColor);
-            C->FillRect(TRect(X, 0, ClientWidth(), RowHeights(0) + 1));
-            if (!FHideAllLines && FOptions.Contains(dgColLines))
-                VLine(X, 0, RowHeights(0) + 1, FLineColors->HighlightColor());
+            const int TitleBottom = RowHeights(0) + (FHideAllLines ? 0 : 1);
+            FillWithFixedBitmap(TRect(FHideAllLines ? X - 1 : X, 0, Right, TitleBottom), -1, FTitleColor);
+            if (Picture) FillWithBlendBitmap(TRect(X, TitleBottom, Right, Bottom), -1, Color());
+            EdgeLine = true;
         }
         break;
     case pcsPlain:
+        if (Picture) {
+            FillWithBlendBitmap(TRect(X, 0, Right, Bottom), -1, Color());
+            EdgeLine = true;
+        }
         break;
     }
+    if (EdgeLine && FOptions.Contains(dgColLines) && !FHideAllLines) {
+        int RowsBottom = FOptions.Contains(dgTitles) ? RowHeights(0) + 1 : 0;
+        for (int R = TopRow(); R < RowCount() && R <= D.Vert.LastFullVisibleCell; ++R)
+            if (const TRect Cell = CellRect(ColCount() - 1, R); !Cell.IsEmpty()) RowsBottom = Cell.Bottom + 1;
+        VLine(X, 0, RowsBottom + 1, FLineColors->HighlightColor());
+    }
+}
+
+void TdaCustomDBGrid::PaintBelowRecords() {
+    if (!FDataLink->Active()) return;
+    const bool Picture = FPaintOptions->HaveBackgroundForDataCells();
+    if (FPadColumnStyle != pcsPadHeaderAndData && !Picture) return;
+    // The top of the first row without a record, or the edge below the last whole row.
+    TGridDrawInfo D;
+    CalcDrawInfo(D);
+    int Y = D.Vert.FullVisBoundary;
+    const int Records = FDataLink->RecordCount() - FRowOffset;
+    if (FDataLink->DataSet() && FDataLink->DataSet()->Active() &&
+        Records + FTitleOffset <= D.Vert.LastFullVisibleCell) {
+        const TRect First = CellRect(0, std::max(Records + FTitleOffset, int(FTitleOffset)));
+        if (!First.IsEmpty()) Y = First.Top;
+    }
+    if (Y >= ClientHeight()) return;
+    const TGridDrawInfo& H = D;
+    const int R = H.Horz.LastFullVisibleCell >= ColCount() - 1 && FPadColumnStyle != pcsPadHeader
+                      ? std::min(H.Horz.FullVisBoundary, ClientWidth())
+                      : ClientWidth();
+    if (!FHideAllLines) {
+        const int FirstScrolled = H.Horz.FixedBoundary;
+        if (!TitlesThemed()) HLine(0, FirstScrolled, Y - 1, FLineColors->FixedColor());
+        const bool White = IsWhiteGrid() || Picture;
+        HLine(FirstScrolled, R, Y - 1, White ? FLineColors->DataColor() : FLineColors->ShadowColor());
+        VLine(0, Y, ClientHeight(), FLineColors->HighlightColor());
+        HLine(0, R, Y, FLineColors->HighlightColor());
+        ++Y;
+    }
+    if (FPadColumnStyle == pcsPadHeaderAndData)
+        FillWithFixedBitmap(TRect(1, Y, ClientWidth(), ClientHeight()), -1, FTitleColor);
 }
 
 void TdaCustomDBGrid::PaintGridLines() {
@@ -309,7 +467,9 @@ void TdaCustomDBGrid::PaintGridLines() {
     if (FDataLink->Active() && FixedCols() > 0) {
         const TRect LastFixed = CellRect(FixedCols() - 1, 0 < FTitleOffset ? 0 : TopRow());
         const int Span = LastFixed.IsEmpty() ? 0 : LastFixed.Right + 1;
-        if (!FOptions.Contains(dgRowLinesDisableFixed) || FOptions.Contains(dgTitles)) {
+        // Themed header items bring their own lines.
+        const bool Themed = TitlesThemed();
+        if (!Themed && (!FOptions.Contains(dgRowLinesDisableFixed) || FOptions.Contains(dgTitles))) {
             const int Visible = VisibleRowCount();
             for (int R = FTitleOffset; R <= std::min(Visible + FTitleOffset, RowCount() - 1); ++R) {
                 const TRect Cell = CellRect(0, R);
@@ -324,13 +484,16 @@ void TdaCustomDBGrid::PaintGridLines() {
                 const TRect Cell = CellRect(Cl, 0 < FTitleOffset ? 0 : TopRow());
                 if (Cell.IsEmpty()) continue;
                 const int X = FOptions.Contains(dgColLines) ? Cell.Right : Cell.Right - 1;
-                VLine(X, FOptions.Contains(dgTitles) ? TitleBottom : 0, LastRowBottom, FLineColors->FixedColor());
+                VLine(X, FOptions.Contains(dgTitles) ? TitleBottom : 0, LastRowBottom,
+                      !Themed  ? FLineColors->FixedColor()
+                      : Single ? FLineColors->DataColor()
+                               : FLineColors->ShadowColor());
                 if (Cl == 0 && FOptions.Contains(dgIndicator))
                     VLine(0, 0, LastRowBottom, FLineColors->HighlightColor());
             }
     }
-    // Titles: raised cells.
-    if (FOptions.Contains(dgTitles)) {
+    // Titles: raised cells, unless they are themed header items.
+    if (FOptions.Contains(dgTitles) && !TitlesThemed()) {
         const bool AnyRowLines = FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
         for (int Cl = 0; Cl < ColCount(); ++Cl) {
             if (Cl >= FixedCols() && Cl < LeftCol()) continue;
@@ -364,7 +527,9 @@ void TdaCustomDBGrid::PaintGridLines() {
 }
 
 void TdaCustomDBGrid::PaintPressedTitle() {
-    if (FTitleClickColumn < 0 || !FTitleButtons || !FOptions.Contains(dgTitles) || FDragging) return;
+    if (FTitleClickColumn < 0 || !FTitleButtons || !FOptions.Contains(dgTitles) || FDragging ||
+        TitlesThemed())
+        return;
     TRect R;
     if (TitleClickGroupTitle) {
         int E, S;
@@ -482,7 +647,8 @@ void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
         DrawTitleCell(ACol, ARow, Rect, AState);
     } else if (ARow < FTitleOffset) {
         C->Brush()->SetColor(FTitleColor);
-        C->FillRect(Rect);
+        ChangedBrushColor = false;
+        DrawTitleBackground(Rect, ACol, false);
     } else if (ACol < FIndicatorOffset) {
         DrawIndicatorCell(ARow, Rect);
     } else {
@@ -497,7 +663,8 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     TField* Field = FDataLink->Fields(DataCol);
     if (!Field && FUseTFields) {
         C->Brush()->SetColor(FTitleColor);
-        C->FillRect(ARect);
+        ChangedBrushColor = false;
+        DrawTitleBackground(ARect, ACol, false);
         return;
     }
     String Name = Field ? Field->FieldName() : FieldName(ACol);
@@ -518,7 +685,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         TAlignment A = taCenter;
         C->Brush()->SetColor(FTitleColor);
         DoCalcTitleAttributes(Group, C->Font(), A, C->Brush());
-        C->FillRect(Band);
+        DrawTitleBackground(Band, ACol, true);
         bool Default = true;
         DoDrawGroupHeaderCell(C, Group, Default, Band);
         if (Default) {
@@ -531,7 +698,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     TAlignment Alignment = FTitleAlignment;
     C->Brush()->SetColor(FTitleColor);
     DoCalcTitleAttributes(Name, C->Font(), Alignment, C->Brush());
-    C->FillRect(Rect);
+    DrawTitleBackground(Rect, ACol, false);
     // The title glyph: the sort and filter state while the title menu may drop down, or what
     // OnCalcTitleImage chooses; the text keeps clear of it.
     const int P = FTitleClickColumn == ACol && !TitleClickGroupTitle && FTitleButtons ? 1 : 0;
@@ -589,7 +756,16 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
 void TdaCustomDBGrid::DrawIndicatorCell(int ARow, const TRect& ARect) {
     TCanvas* C = GridCanvas();
     C->Brush()->SetColor(FTitleColor);
-    C->FillRect(ARect);
+    // Over the lines around it, which are drawn afterwards.
+    TRect Back(ARect.Left - 1, ARect.Top - 1, ARect.Right,
+               ARect.Bottom + (FOptions.Contains(dgHideBottomDataLine) ? 0 : 1));
+    if (TitlesThemed()) {
+        const HTHEME Theme = OpenThemeData(HandleAllocated() ? WindowHandle() : 0, u"HEADER");
+        DrawThemeBackground(Theme, C, HP_HEADERITEM, HIS_NORMAL, Back);
+        CloseThemeData(Theme);
+    } else {
+        FillWithFixedBitmap(Back, -1, FTitleColor);
+    }
     if (!FDataLink->Active()) return;
     const int DataRow = ARow - FTitleOffset;
     const bool Active = DataRow == FDataLink->ActiveRecord();
@@ -674,6 +850,8 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     const TAlignment Alignment = FieldAlignment(Field);
     // Plain cells show the alternating colour or the background picture; highlighted cells and
     // cells whose colour a handler changed keep their own brush.
+    // Round the editor, which may be smaller than the cell, the row's own background shows.
+    if (LeftToEditor) PaintActiveRowBackground(C, ARect);
     if (DrawCellInfo.DefaultDrawBackground && !LeftToEditor) {
         if (!Highlighted && !ChangedBrushColor && ACol >= FixedCols())
             FillWithBlendBitmap(ARect, DataRow, clNone);
@@ -738,7 +916,20 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
         C->Font()->SetColor(clHighlightText);
     }
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
-    if (DrawCellInfo.DefaultDrawBackground) C->FillRect(ARect);
+    // Like text cells: the alternating colour or the background picture, unless highlighted or
+    // coloured by a handler.
+    if (DrawCellInfo.DefaultDrawBackground) {
+        if (Highlighted || ChangedBrushColor) {
+            C->FillRect(ARect);
+        } else if (ACol < FixedCols()) {
+            TRect R = ARect;
+            --R.Left;
+            if (FOptions.Contains(dgRowLinesDisableFixed) && FOptions.Contains(dgRowLines)) --R.Top;
+            FillWithFixedBitmap(R, DataRow, FTitleColor);
+        } else {
+            FillWithBlendBitmap(ARect, DataRow, clNone);
+        }
+    }
     if (DrawCellInfo.DefaultDrawContents) {
         bool Checked;
         if (Field->DataType() == ftBoolean && !Selected) {

@@ -45,7 +45,14 @@ bool IsMemoKind(TFieldType T) { return T == ftMemo || T == ftOraClob || T == ftW
 
 } // namespace
 
+TdaDBCustomEdit* TdaDBGrid::MappingEdit(int DataCol) const {
+    const size_t Col = size_t(DataCol + IndicatorOffset());
+    return Col < CacheColInfo().size() ? dynamic_cast<TdaDBCustomEdit*>(CacheColInfo()[Col].CustomControl)
+                                       : nullptr;
+}
+
 String TdaDBGrid::GetFieldValue(int DataCol) {
+    FieldMappedText = false;
     TField* F = Fields(DataCol);
     if (!F) return {};
     TWinControl* Rich = nullptr;
@@ -68,6 +75,15 @@ String TdaDBGrid::GetFieldValue(int DataCol) {
         GetURLLink(F->DisplayText(), Display, URL);
         return Display;
     }
+    // A cell's edit may show another text than the field's (a combo's display part of a mapped
+    // list).
+    if (TdaDBCustomEdit* Edit = MappingEdit(DataCol)) {
+        String Mapped;
+        if (Edit->GetFieldMapText(F->AsString(), Mapped)) {
+            FieldMappedText = true;
+            return Mapped;
+        }
+    }
     return F->DisplayText();
 }
 
@@ -77,7 +93,7 @@ bool TdaDBGrid::CellShowsDisplayText(int DataCol) {
     if (!F || F->IsBlob() || IsMemoKind(F->DataType())) return false;
     String Type, Params;
     GetControlInfo(F->FieldName(), Type, Params);
-    return Type != u"URL-Link";
+    return Type != u"URL-Link" && !MappingEdit(DataCol);
 }
 
 void TdaDBGrid::OpenMemoDialog() {

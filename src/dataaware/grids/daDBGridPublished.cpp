@@ -6,6 +6,7 @@
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
@@ -512,6 +513,18 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    // Space ticks the current check box: in an editable grid, or in the selection column of any.
+    if (Key == VK_SPACE && Shift.Empty() && DataLink()->Active() && Row() >= TitleOffset() &&
+        (CanEditGrid() || IsSelectedCheckBoxColumn(Col()))) {
+        String On, Off;
+        if (IsCheckBox(Col(), Row(), On, Off)) {
+            if (OnKeyDown) OnKeyDown(this, Key, Shift);
+            if (Key == 0) return;
+            ToggleCheckBox(Col(), Row());
+            Key = 0;
+            return;
+        }
+    }
     // Alt+Down opens a visible cell control's drop-down.
     TWinControl* Control = nullptr;
     if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) && Control->Visible()) {
@@ -532,7 +545,51 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     TdaCustomDBGrid::KeyDown(Key, Shift);
 }
 
+void TdaDBGrid::ToggleCheckBox(int ACol, int ARow) {
+    String On, Off;
+    if (!IsCheckBox(ACol, ARow, On, Off)) return;
+    const int DataCol = ACol - IndicatorOffset();
+    TField* Field = Fields(DataCol);
+    TdaColumn* Column = ColumnOfDataCol(DataCol);
+    if (!Field || Field->ReadOnly() || (Column && Column->ReadOnly())) return;
+    if (Field->Calculated() && SameText(Field->FieldName(), u"selected")) {
+        RefreshSelectedRows();
+        if (IsSelected())
+            UnselectRecord();
+        else
+            SelectRecord();
+        InvalidateCell(ACol, ARow);
+        return;
+    }
+    TDataSource* Source = DataSource();
+    TDataSet* DS = DataLink()->DataSet();
+    if (!Source || !(Source->AutoEdit || Source->State() == dsEdit || Source->State() == dsInsert)) return;
+    if (DS && !DS->CanModify()) return;
+    if (DS && !KeyOptions().Contains(dgAllowInsert) && DS->Bof() && DS->Eof() && DS->State() == dsBrowse)
+        return;
+    if (!DataLink()->Edit()) return;
+    Field->SetText(daSameText(GetFieldValueWide(DataCol), On) ? Off : On);
+    if (!UseRightToLeftAlignment()) InvalidateCell(ACol, ARow);
+}
+
 void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A press on a fixed data column's border in the title row starts sizing it with a line.
+    if (Button == mbLeft && !Shift.Contains(ssDouble) && Options().Contains(dgColumnResize) &&
+        (Options().Contains(dgFixedResizable) || Options().Contains(dgFixedEditable))) {
+        TGridState State;
+        int Index, Pos, Ofs;
+        CalcSizingState(X, Y, State, Index, Pos, Ofs);
+        if (State == gsColSizing && Index >= 0 && Index - IndicatorOffset() < FFixedCols) {
+            if (DataLink()->Active()) DataLink()->UpdateRecord();
+            FSizingIndex = Index;
+            FSizingPos = Pos;
+            FSizingOfs = Ofs;
+            SetCaptureControl(this);
+            DrawSizingLine();
+            if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+            return;
+        }
+    }
     const bool WasShiftMode = ShiftSelectMode;
     const TBookmark PriorAnchor = ShiftSelectBookmark;
     Patch[10] = Variant(true);
@@ -542,12 +599,127 @@ void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
     }
     TDataSet* DS = DataLink()->DataSet();
     const TGridCoord Cell = MouseCoord(X, Y);
+    // A check box ticks on a double click, or on a single one with ecoCheckboxSingleClick.
+    if (Button == mbLeft && DS && DataLink()->Active() && Cell.X >= IndicatorOffset() &&
+        Cell.Y >= TitleOffset() && Cell.X == Col() && Cell.Y == Row() &&
+        (CanEditGrid() || IsSelectedCheckBoxColumn(Cell.X)) &&
+        Shift.Contains(ssDouble) != EditControlOptions().Contains(ecoCheckboxSingleClick)) {
+        ToggleCheckBox(Cell.X, Cell.Y);
+        InvalidateCell(Cell.X, Cell.Y);
+    }
     if (Button == mbLeft && Shift.Contains(ssShift) && Options().Contains(dgMultiSelect) && WasShiftMode &&
         DS && DataLink()->Active() && Cell.Y >= TitleOffset() && !PriorAnchor.IsEmpty() &&
         DS->BookmarkValid(PriorAnchor)) {
         const TBookmark Clicked = DS->GetBookmark();
         SelectRange(Clicked, PriorAnchor);
     }
+}
+
+void TdaDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FSizingIndex >= 0) {
+        DrawSizingLine();
+        FSizingPos = X + FSizingOfs;
+        DrawSizingLine();
+        return;
+    }
+    TdaCustomDBGrid::MouseMove(Shift, X, Y);
+}
+
+void TdaDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FSizingIndex < 0) return TdaCustomDBGrid::MouseUp(Button, Shift, X, Y);
+    const int Index = std::exchange(FSizingIndex, -1);
+    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+    int Pos = FSizingPos;
+    if (UseRightToLeftAlignment()) Pos = ClientWidth() - Pos;
+    int Left = 0;
+    for (int C = 0; C < Index; ++C)
+        Left += ColWidths(C) + GridLineWidth();
+    const int Width = Pos - Left;
+    // The line goes in any case; the width only when something of the column stays.
+    FSizingIndex = Index;
+    DrawSizingLine();
+    FSizingIndex = -1;
+    if (Width > 1) {
+        SetColWidths(Index, Width);
+        daNotifyDesignerModified(this);
+        if (OnColWidthChanged) OnColWidthChanged(this, Index);
+    }
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TdaDBGrid::ColWidthsChanged() {
+    if (FSizingIndex >= 0 && FSizingIndex < TCustomGrid::FixedCols()) FSizingIndex = -1;
+    TdaCustomDBGrid::ColWidthsChanged();
+}
+
+void TdaDBGrid::DrawSizingLine() {
+    if (FSizingIndex < 0 || !HandleAllocated()) return;
+    TCanvas* C = Canvas();
+    const TPenStyle OldStyle = C->Pen()->Style();
+    const TPenMode OldMode = C->Pen()->Mode();
+    const TColor OldColor = C->Pen()->Color();
+    const int OldWidth = C->Pen()->Width();
+    C->Pen()->SetStyle(psDot);
+    C->Pen()->SetMode(pmXor);
+    C->Pen()->SetColor(clWhite);
+    C->Pen()->SetWidth(1);
+    C->MoveTo(FSizingPos, 0);
+    C->LineTo(FSizingPos, ClientHeight());
+    C->Pen()->SetStyle(OldStyle);
+    C->Pen()->SetMode(OldMode);
+    C->Pen()->SetColor(OldColor);
+    C->Pen()->SetWidth(OldWidth);
+}
+
+bool TdaDBGrid::FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
+                                      int& SizingPos, int& SizingOfs) const {
+    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
+    const int Line = D.Horz.EffectiveLineWidth;
+    const int Tolerance = Line <= 6 ? (7 - Line) / 2 : 0;
+    const int Range = std::max(Line, 7);
+    int E = 0;
+    for (int C = 0; C < ColCount(); ++C) {
+        E += ColWidths(C);
+        if (E > D.Horz.GridBoundary) break;
+        if (C >= IndicatorOffset() && X >= E - Tolerance && X <= E + Range - Tolerance) {
+            State = gsColSizing;
+            Index = C;
+            SizingPos = E;
+            SizingOfs = E - X;
+            return true;
+        }
+        E += Line;
+    }
+    // The fixed part filling the whole width: its right end.
+    if (D.Horz.GridBoundary == D.Horz.GridExtent && X >= D.Horz.GridExtent - Tolerance &&
+        X <= D.Horz.GridExtent) {
+        State = gsColSizing;
+        SizingPos = D.Horz.GridExtent;
+        SizingOfs = D.Horz.GridExtent - X;
+        Index = X >= D.Horz.FixedBoundary ? D.Horz.LastFullVisibleCell : D.Horz.LastFullVisibleCell - 1;
+        return true;
+    }
+    return false;
+}
+
+void TdaDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                int& SizingOfs) const {
+    State = gsNormal;
+    Index = -1;
+    if (Options().Contains(dgColumnResize) && Options().Contains(dgFixedResizable)) {
+        TGridDrawInfo D;
+        CalcDrawInfo(D);
+        const bool InFixed = UseRightToLeftAlignment() ? X >= ClientWidth() - D.Horz.FixedBoundary
+                                                       : X <= D.Horz.FixedBoundary + 3;
+        if (InFixed) {
+            if (Y < D.Vert.FixedBoundary) {
+                if (FindFixedColumnBorder(X, D, State, Index, SizingPos, SizingOfs)) return;
+            } else if (!Options().Contains(dgRowResize)) {
+                return;
+            }
+        }
+    }
+    TdaCustomDBGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
 }
 
 void RegisterDataAwareGridClasses() {

@@ -90,6 +90,25 @@ String Escape(const String& S) {
     return Out;
 }
 
+// A combo cell as a form's list: one option per item (display and stored parts of a mapped
+// list), the cell's value selected.
+String HtmlCombo(TdaDBComboBox& Combo, const String& Value, int RecNo) {
+    String Out = u"<Select Name=\"daCombo" + IntToStr(RecNo) + u"\">" + CRLF;
+    TStrings* Items = Combo.Items();
+    for (int I = 0; I < Items->Count(); ++I) {
+        const String Item = Items->Strings(I);
+        String Display = Item, Stored = Item;
+        if (Combo.MapList()) {
+            const size_t Tab = Item.find(u'\t');
+            Display = Item.substr(0, Tab);
+            Stored = Tab == String::npos ? String() : Item.substr(Tab + 1);
+        }
+        Out += u"<Option Value=\"" + Escape(Stored) + u"\"" +
+               (daSameText(Value, Display) ? u" selected" : u"") + u">" + Escape(Display) + CRLF;
+    }
+    return Out + u"</Select>" + CRLF;
+}
+
 String ReplaceAll(const String& S, const String& From, const String& To) {
     if (From.empty()) return S;
     String Out;
@@ -333,6 +352,12 @@ private:
         return Type;
     }
     bool LastMapped(const TExportColumn& C) const { return C.DataCol == MappedCount - 1; }
+    // The combo box a "CustomEdit" line names (its first parameter), or null.
+    TdaDBComboBox* ComboNamed(const String& Type, const String& Params) const {
+        if (Type != u"CustomEdit") return nullptr;
+        return dynamic_cast<TdaDBComboBox*>(G.GetComponent(Params.substr(0, Params.find(u';'))));
+    }
+    TdaDBComboBox* ComboOf(const TExportColumn& C) const { return ComboNamed(C.Type, C.Params); }
     void TitleAttributes(const TExportColumn& C, TAlignment& A) {
         WorkFont.Assign(G.TitleFont());
         WorkBrush.SetColor(G.TitleColor());
@@ -714,11 +739,15 @@ void TdaExportWriter::HtmlRow(int RecNo) {
         String& V = FHtmlCell;
         V.clear();
         AppendEscaped(V, Raw);
+        bool Control = false;
         if (Has(esoAddControls) && Type == u"CheckBox") {
             String On, Off;
             G.IsCheckBox(C.DataCol + G.IndicatorOffset(), G.TitleOffset(), On, Off);
             V = daSameText(String(Raw), On) ? u"<input align=\"middle\" type=\"checkbox\" checked >"
                                             : u"<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+        } else if (Has(esoAddControls) && Type == u"CustomEdit" && ComboOf(C)) {
+            V = HtmlCombo(*ComboOf(C), String(Raw), RecNo);
+            Control = true;
         } else if (V.empty()) {
             V = u"&nbsp;";
         }
@@ -731,7 +760,8 @@ void TdaExportWriter::HtmlRow(int RecNo) {
                 Address = u"MailTo:" + Address;
             V = u"<A href=\"" + Escape(Address) + u"\">" + V + u"</A>";
         }
-        if (V.find(u'\n') != String::npos) {
+        // The lines of a text become lines of the cell; a list's markup keeps its own.
+        if (!Control && V.find(u'\n') != String::npos) {
             V = ReplaceAll(V, CRLF, u"<BR>");
             V = ReplaceAll(V, u"\n", u"<BR>");
         }
@@ -1041,9 +1071,7 @@ void TdaExportWriter::SylkRow(int RecNo) {
         case ftLargeint: {
             String Params;
             const String Type = ControlType(C, Params);
-            auto* Combo = Type == u"CustomEdit"
-                              ? dynamic_cast<TdaDBComboBox*>(G.GetComponent(Params.substr(0, Params.find(u';'))))
-                              : nullptr;
+            TdaDBComboBox* Combo = ComboNamed(Type, Params);
             if (Combo && Combo->MapList() && Has(esoAddControls)) Out += u"C;K" + SylkString(V) + CRLF;
             else Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
             break;

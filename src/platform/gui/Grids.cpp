@@ -482,7 +482,7 @@ void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
 }
 
 void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
-    ACol = std::clamp(ACol, FFixedCols, FColCount - 1);
+    ACol = std::clamp(ACol, std::min(FirstSelectableCol(), FFixedCols), FColCount - 1);
     ARow = std::clamp(ARow, FFixedRows, FRowCount - 1);
     if (TGridCoord{ACol, ARow} != FCurrent) {
         // Text that does not fill the cell's mask keeps the editor on its cell.
@@ -514,8 +514,9 @@ void TCustomGrid::SetRow(int Value) { MoveColRow(FCurrent.X, Value, true, true);
 TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
 
 bool TCustomGrid::CanEditShow() const {
-    return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FEditorMode && HandleAllocated() &&
-           FCurrent.X >= FFixedCols && FCurrent.Y >= FFixedRows;
+    return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FEditorMode &&
+           HandleAllocated() && FCurrent.X >= std::min(FirstSelectableCol(), FFixedCols) &&
+           FCurrent.Y >= FFixedRows;
 }
 
 void TCustomGrid::SetEditorMode(bool Value) {
@@ -834,9 +835,11 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
     Index = -1;
     TGridDrawInfo D;
     CalcDrawInfo(D);
+    // Only the scrolled cells are sized: the fixed ones keep their size unless a descendant
+    // sizes them itself.
     auto Near = [&](const TGridAxisDrawInfo& A, int P) {
-        int Pos = 0;
-        auto Try = [&](int I) {
+        int Pos = A.FixedBoundary;
+        for (int I = A.FirstGridCell; I < A.GridCellCount && Pos < A.GridExtent; ++I) {
             Pos += A.GetExtent(I);
             if (std::abs(P - Pos) <= SizingMargin) {
                 Index = I;
@@ -845,12 +848,7 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
                 return true;
             }
             Pos += A.EffectiveLineWidth;
-            return false;
-        };
-        for (int I = 0; I < A.FixedCellCount; ++I)
-            if (Try(I)) return true;
-        for (int I = A.FirstGridCell; I < A.GridCellCount && Pos < A.GridExtent; ++I)
-            if (Try(I)) return true;
+        }
         return false;
     };
     if (FOptions.Contains(goColSizing) && Y < D.Vert.FixedBoundary && Near(D.Horz, X))

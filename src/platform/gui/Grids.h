@@ -159,14 +159,19 @@ protected:
     virtual void SetEditText(int /*ACol*/, int /*ARow*/, const String& /*Value*/) {}
     virtual String GetEditMask(int /*ACol*/, int /*ARow*/) { return String(); }
     virtual int GetEditLimit() { return 0; }
+    // The first column the current cell may stand in: the first scrolled one, unless a
+    // descendant lets the fixed columns be edited too.
+    virtual int FirstSelectableCol() const { return FFixedCols; }
     // Moves the current cell; MoveAnchor also collapses the selection onto it.
     void FocusCell(int ACol, int ARow, bool MoveAnchor);
     void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
     void MoveColumn(int FromIndex, int ToIndex);
     void MoveRow(int FromIndex, int ToIndex);
-    // Which border the point is near for sizing, in the fixed cells (the first row for columns,
-    // the first column for rows).
-    void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs) const;
+    // Which border of a scrolled column or row the point is near for sizing, in the fixed cells
+    // (the first row for columns, the first column for rows). Descendants refine the hit test;
+    // the press and the cursor ask it.
+    virtual void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                 int& SizingOfs) const;
 
     void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;

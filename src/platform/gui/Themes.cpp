@@ -1,4 +1,5 @@
-// The flat visual style: check boxes, radio buttons, the tree's expand glyph and edit text colours, drawn with
+// The flat visual style: check boxes, radio buttons, the tree's expand glyph, header items and edit text
+// colours, drawn with
 // Qt into the canvas, pixel for pixel the same on every platform.
 #include "platform/gui/Themes.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-enum TThemeClass : HTHEME { tcNone = 0, tcButton = 1, tcTreeView = 2, tcEdit = 3, tcMenu = 4 };
+enum TThemeClass : HTHEME { tcNone = 0, tcButton = 1, tcTreeView = 2, tcEdit = 3, tcMenu = 4, tcHeader = 5 };
 
 TThemeClass ClassOf(const String& Name) {
     const String N = UpperCase(Trim(Name));
@@ -17,6 +18,7 @@ TThemeClass ClassOf(const String& Name) {
     if (N == u"TREEVIEW") return tcTreeView;
     if (N == u"EDIT") return tcEdit;
     if (N == u"MENU") return tcMenu;
+    if (N == u"HEADER") return tcHeader;
     return tcNone;
 }
 
@@ -44,6 +46,11 @@ constexpr TColor MenuDisabledHotFace = static_cast<TColor>(0xEDEDED);
 constexpr TColor MenuCheckFrame = static_cast<TColor>(0xDCA056);
 constexpr TColor MenuCheckFace = static_cast<TColor>(0xF9E2C4);
 constexpr TColor MenuBarBack = static_cast<TColor>(0xF5F5F5);
+// Header items: a pale face with a divider on the right and a line at the bottom; hot and pressed
+// take the check box's hot and pressed faces and frame colours.
+constexpr TColor HeaderFace = static_cast<TColor>(0xFAFAFA);
+constexpr TColor HeaderDivider = static_cast<TColor>(0xE0E0E0);
+constexpr TColor HeaderBottom = static_cast<TColor>(0xD5D5D5);
 
 void CheckBox(QPainter& P, const TRect& R, int State) {
     // A square of at most 13 pixels, centred.
@@ -174,6 +181,15 @@ void MenuPart(QPainter& P, const TRect& Rect, int PartId, int StateId) {
     }
 }
 
+void HeaderItem(QPainter& P, const TRect& Rect, int State) {
+    const QRect R(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    const TColor Face = State == HIS_PRESSED ? FacePressed : State == HIS_HOT ? FaceHot : HeaderFace;
+    const TColor Bottom = State == HIS_PRESSED ? FramePressed : State == HIS_HOT ? FrameHot : HeaderBottom;
+    P.fillRect(R, QtColor(Face));
+    P.fillRect(QRect(R.right(), R.top(), 1, R.height()), QtColor(HeaderDivider));
+    P.fillRect(QRect(R.left(), R.bottom(), R.width(), 1), QtColor(Bottom));
+}
+
 } // namespace
 
 HTHEME OpenThemeData(HWND, const String& ClassList) {
@@ -197,10 +213,12 @@ bool CloseThemeData(HTHEME Theme) {
 bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId, const TRect& Rect,
                          const TRect* ClipRect) {
     if (!Canvas || Rect.IsEmpty()) return false;
-    const bool Known = (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
-                        StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
-                       (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
-                       (Theme == tcMenu && MenuPartKnown(PartId, StateId));
+    const bool Known =
+        (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
+         StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
+        (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
+        (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
+        (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
@@ -212,6 +230,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         CheckBox(P, Rect, StateId);
     else if (Theme == tcMenu)
         MenuPart(P, Rect, PartId, StateId);
+    else if (Theme == tcHeader)
+        HeaderItem(P, Rect, StateId);
     else
         Glyph(P, Rect, StateId);
     P.restore();

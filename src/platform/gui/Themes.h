@@ -1,6 +1,6 @@
 #pragma once
 // Visual-style drawing: the themed look of a few common elements (check boxes, radio buttons, the tree's
-// expand glyph, edit text colours), with the Windows calls and their semantics. A control asks
+// expand glyph, header items, edit text colours), with the Windows calls and their semantics. A control asks
 // for a theme by window class; while visual styles are off (IsThemeActive false) there is none,
 // and the control draws its classic look instead. The themed elements are flat: a one-pixel
 // frame round a light face, a frame and face that change with the state, and a dark mark.
@@ -10,7 +10,7 @@
 
 using HTHEME = std::uintptr_t;
 
-// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU".
+// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU", "HEADER".
 // BUTTON: the check box part and its states.
 constexpr int BP_CHECKBOX = 3;
 enum : int {
@@ -56,6 +56,9 @@ enum : int { MBI_NORMAL = 1, MBI_HOT = 2, MBI_PUSHED = 3, MBI_DISABLED = 4 };
 enum : int { MC_CHECKMARKNORMAL = 1, MC_CHECKMARKDISABLED = 2 };
 enum : int { MCB_DISABLED = 1, MCB_NORMAL = 2, MCB_BITMAP = 3 };
 enum : int { MPI_NORMAL = 1, MPI_HOT = 2, MPI_DISABLED = 3, MPI_DISABLEDHOT = 4 };
+// HEADER: a column header item, as the mouse leaves it, hovers over it or presses it.
+constexpr int HP_HEADERITEM = 1;
+enum : int { HIS_NORMAL = 1, HIS_HOT = 2, HIS_PRESSED = 3 };
 // Colour properties.
 constexpr int TMT_TEXTCOLOR = 3803;
 

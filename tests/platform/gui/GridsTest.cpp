@@ -152,6 +152,11 @@ TEST_F(GridFixture, BordersAreDraggedAndColumnsMoved) {
     EXPECT_EQ(Grid->Cells(1, 5), u"2:5");
     EXPECT_EQ(Grid->ColWidths(3), 85);
     EXPECT_EQ(Grid->ColWidths(1), 64);
+    // The fixed column's border is not the base grid's to size.
+    MouseDownMessage(Grid, {64, 10});
+    EXPECT_NE(Grid->GridState(), gsColSizing);
+    MouseUpMessage(Grid, {64, 10});
+    EXPECT_EQ(Grid->ColWidths(0), 64);
     // Sizing needs its option.
     Grid->SetOptions(Grid->Options() - TGridOptions{goColSizing});
     MouseDownMessage(Grid, {194, 10});
@@ -251,4 +256,42 @@ TEST_F(GridFixture, PicturesOfFixedCellsSelectionAndEditor) {
     const TRect Cell = Grid->CellRect(2, 52);
     EXPECT_EQ(Cell.Top, 25 + 2 * 25);
     EXPECT_EQ(PixelAt(Shot, 2 + Cell.Left + Cell.Width() - 3, 2 + Cell.Top + 3), ColorToRGB(clWindow));
+}
+
+namespace {
+// A grid whose fixed columns may hold the current cell.
+class TFixedEditGrid : public TStringGrid {
+public:
+    using TStringGrid::TStringGrid;
+    int FirstSelectable = 2;
+
+protected:
+    int FirstSelectableCol() const override { return FirstSelectable; }
+};
+} // namespace
+
+TEST_F(GridFixture, ADescendantMayLetTheCurrentCellIntoTheFixedColumns) {
+    Form = new TForm(nullptr);
+    Form->SetBounds(10, 10, 420, 320);
+    auto* G = new TFixedEditGrid(Form);
+    G->SetParent(Form);
+    G->SetColCount(5);
+    G->SetRowCount(10);
+    G->SetFixedCols(2);
+    G->SetBounds(0, 0, 304, 204);
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    Form->Show();
+    // By default the first scrolled column is as far left as it goes.
+    G->SetCol(0);
+    EXPECT_EQ(G->Col(), 2);
+    G->FirstSelectable = 1;
+    G->SetCol(0);
+    EXPECT_EQ(G->Col(), 1);
+    EXPECT_EQ(G->LeftCol(), 2) << "a fixed column needs no scrolling";
+    // The editor opens there too.
+    G->SetFocus();
+    KeyMessages(G, VK_F2);
+    ASSERT_NE(G->InplaceEditor(), nullptr);
+    EXPECT_TRUE(G->InplaceEditor()->Visible());
+    EXPECT_EQ(G->InplaceEditor()->BoundsRect(), G->CellRect(1, 1));
 }

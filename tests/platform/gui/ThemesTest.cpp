@@ -105,6 +105,31 @@ TEST(Themes, TreeGlyphsPointRightWhenClosedAndDownWhenOpened) {
     EXPECT_EQ(InkBox(Opened->Canvas(), Rect(0, 0, 20, 20)), Rect(6, 8, 15, 13));
 }
 
+TEST(Themes, HeaderItemsInTheirThreeStates) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"Header");
+    ASSERT_NE(T, 0u);
+    struct Row {
+        int State;
+        TColor Face, Bottom;
+    };
+    const Row Rows[] = {
+        {HIS_NORMAL, 0xFAFAFA, 0xD5D5D5}, {HIS_HOT, 0xFFF3E5, 0xFF9933}, {HIS_PRESSED, 0xF7E4CC, 0xCC6600}};
+    for (const Row& R : Rows) {
+        auto B = NewCanvasBitmap(44, 24, clBtnFace);
+        ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), HP_HEADERITEM, R.State, Rect(2, 2, 42, 22)));
+        // The face fills the item, a divider closes its right side and a line its bottom;
+        // nothing is drawn outside it.
+        ExpectPixels(
+            B->Canvas(),
+            {{2, 2, R.Face}, {40, 20, R.Face}, {41, 2, 0xE0E0E0}, {10, 21, R.Bottom}, {1, 1, clBtnFace}},
+            "state " + std::to_string(R.State));
+        EXPECT_EQ(InkBox(B->Canvas(), Rect(0, 0, 44, 24), clBtnFace), Rect(2, 2, 42, 22));
+    }
+    EXPECT_FALSE(
+        DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), HP_HEADERITEM, 4, Rect(0, 0, 10, 10)));
+}
+
 TEST(Themes, DrawingStaysInsideTheClipRectangle) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"BUTTON");
