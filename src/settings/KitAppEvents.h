@@ -74,6 +74,8 @@ public:
     TNotifyEvent OnHint;
     TNotifyEvent OnMinimize;
     TNotifyEvent OnRestore;
+    // The minimised program's icon is about to be drawn.
+    TNotifyEvent OnPaintIcon;
     TShowHintEvent OnShowHint;
     TNotifyEvent OnModalBegin;
     TNotifyEvent OnModalEnd;

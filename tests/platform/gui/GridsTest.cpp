@@ -252,3 +252,14 @@ TEST_F(GridFixture, PicturesOfFixedCellsSelectionAndEditor) {
     EXPECT_EQ(Cell.Top, 25 + 2 * 25);
     EXPECT_EQ(PixelAt(Shot, 2 + Cell.Left + Cell.Width() - 3, 2 + Cell.Top + 3), ColorToRGB(clWindow));
 }
+
+TEST_F(GridFixture, WithoutABorderTheCellsTakeTheWholeControl) {
+    Make();
+    EXPECT_EQ(Grid->BorderStyle(), Controls::bsSingle);
+    EXPECT_EQ(Grid->ClientWidth(), 300) << "inside the client edge";
+    Grid->SetBorderStyle(Controls::bsNone);
+    EXPECT_EQ(Grid->ClientWidth(), 304);
+    EXPECT_EQ(Grid->ClientHeight(), 204);
+    Grid->SetBorderStyle(Controls::bsSingle);
+    EXPECT_EQ(Grid->ClientWidth(), 300);
+}
