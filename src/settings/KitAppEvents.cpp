@@ -153,6 +153,25 @@ void TKitAppEvents::Published(TPublisher<TKitAppEvents>& P) {
     P.Property(u"NonBiDiKeyboard", &C::NonBiDiKeyboard, &C::SetNonBiDiKeyboard);
     P.Property(u"MouseDragImmediate", &C::MouseDragImmediate, &C::SetMouseDragImmediate).Default(true);
     P.Property(u"MouseDragThreshold", &C::MouseDragThreshold, &C::SetMouseDragThreshold).Default(5);
+    P.Property(u"OnActionExecute", &C::OnActionExecute);
+    P.Property(u"OnActionUpdate", &C::OnActionUpdate);
+    P.Property(u"OnShortCut", &C::OnShortCut);
+    P.Property(u"OnActivate", &C::OnActivate);
+    P.Property(u"OnDeactivate", &C::OnDeactivate);
+    P.Property(u"OnException", &C::OnException);
+    P.Property(u"OnIdle", &C::OnIdle);
+    P.Property(u"OnHelp", &C::OnHelp);
+    P.Property(u"OnHint", &C::OnHint);
+    P.Property(u"OnMinimize", &C::OnMinimize);
+    P.Property(u"OnPaintIcon", &C::OnPaintIcon);
+    P.Property(u"OnRestore", &C::OnRestore);
+    P.Property(u"OnShowHint", &C::OnShowHint);
+    P.Property(u"OnModalBegin", &C::OnModalBegin);
+    P.Property(u"OnModalEnd", &C::OnModalEnd);
+    P.Property(u"OnMessage", &C::OnMessage);
+    P.Property(u"OnSettingsChanged", &C::OnSettingsChanged);
+    P.Property(u"OnActiveControlChange", &C::OnActiveControlChange);
+    P.Property(u"OnActiveFormChange", &C::OnActiveFormChange);
 }
 
 // ---- TKitAppEventList -------------------------------------------------------------------------

@@ -1170,6 +1170,7 @@ protected:
     void CancelEditOf(PLeanNode Node);
 
     // -- Dispatchers --
+    virtual void DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements);
     virtual void DoAfterCellPaint(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column,
                                   const TRect& CellRect);
     virtual void DoAfterItemErase(TCanvas* Canvas, PLeanNode Node, const TRect& ItemRect);
@@ -1206,6 +1207,7 @@ protected:
     virtual TPoint QueryCellContentMargin(PLeanNode Node, TColumnIndex Column, int MarginType,
                                           TCanvas* Canvas);
     virtual void DoGetCursor(TCursor& Cursor);
+    virtual void DoGetHeaderCursor(TCursor& Cursor);
     virtual TCustomImageList* DoGetImageIndex(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column,
                                               bool& Ghosted, int& Index);
     virtual void DoGetImageText(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column, String& ImageText);
@@ -1217,6 +1219,18 @@ protected:
     virtual int QueryNodeExtraWidth(PLeanNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
     virtual int QueryNodeContentWidth(PLeanNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
     virtual TPopupMenu* DoGetPopupMenu(PLeanNode Node, TColumnIndex Column, TPoint Position);
+    virtual void DoHeaderClick(const TLTHeaderHitInfo& HitInfo);
+    virtual void DoHeaderDblClick(const TLTHeaderHitInfo& HitInfo);
+    virtual void DoHeaderDragged(TColumnIndex Column, int OldPosition);
+    virtual void DoHeaderDraggedOut(TColumnIndex Column, TPoint DropPosition);
+    // True lets the column be dragged.
+    virtual bool DoHeaderDragging(TColumnIndex Column);
+    virtual void DoHeaderDraw(TCanvas* Canvas, TLeanTreeColumn* Column, const TRect& R, bool Hover,
+                              bool Pressed, TLTDropMarkMode DropMark);
+    virtual void DoHeaderDrawQueryElements(THeaderPaintInfo& PaintInfo, THeaderPaintElements& Elements);
+    virtual void DoHeaderMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseMove(TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DoHotChange(PLeanNode Old, PLeanNode New);
     virtual int DoIncrementalSearch(PLeanNode Node, const String& Text);
     virtual void DoInitChildren(PLeanNode Node, Cardinal& ChildCount);

@@ -267,6 +267,59 @@ void TBaseLeanTree::DoGetCursor(TCursor& Cursor) {
     if (OnGetCursor) OnGetCursor(this, Cursor);
 }
 
+// ---- The header's events: Sender is the header --------------------------------------------------
+
+void TBaseLeanTree::DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements) {
+    if (OnAdvancedHeaderDraw) OnAdvancedHeaderDraw(Header(), PaintInfo, Elements);
+}
+
+void TBaseLeanTree::DoGetHeaderCursor(TCursor& Cursor) {
+    if (OnGetHeaderCursor) OnGetHeaderCursor(Header(), Cursor);
+}
+
+void TBaseLeanTree::DoHeaderClick(const TLTHeaderHitInfo& HitInfo) {
+    if (OnHeaderClick) OnHeaderClick(Header(), HitInfo);
+}
+
+void TBaseLeanTree::DoHeaderDblClick(const TLTHeaderHitInfo& HitInfo) {
+    if (OnHeaderDblClick) OnHeaderDblClick(Header(), HitInfo);
+}
+
+void TBaseLeanTree::DoHeaderDragged(TColumnIndex Column, int OldPosition) {
+    if (OnHeaderDragged) OnHeaderDragged(Header(), Column, OldPosition);
+}
+
+void TBaseLeanTree::DoHeaderDraggedOut(TColumnIndex Column, TPoint DropPosition) {
+    if (OnHeaderDraggedOut) OnHeaderDraggedOut(Header(), Column, DropPosition);
+}
+
+bool TBaseLeanTree::DoHeaderDragging(TColumnIndex Column) {
+    bool Allowed = true;
+    if (OnHeaderDragging) OnHeaderDragging(Header(), Column, Allowed);
+    return Allowed;
+}
+
+void TBaseLeanTree::DoHeaderDraw(TCanvas* Canvas, TLeanTreeColumn* Column, const TRect& R, bool Hover,
+                                 bool Pressed, TLTDropMarkMode DropMark) {
+    if (OnHeaderDraw) OnHeaderDraw(Header(), Canvas, Column, R, Hover, Pressed, DropMark);
+}
+
+void TBaseLeanTree::DoHeaderDrawQueryElements(THeaderPaintInfo& PaintInfo, THeaderPaintElements& Elements) {
+    if (OnHeaderDrawQueryElements) OnHeaderDrawQueryElements(Header(), PaintInfo, Elements);
+}
+
+void TBaseLeanTree::DoHeaderMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnHeaderMouseDown) OnHeaderMouseDown(Header(), Button, Shift, X, Y);
+}
+
+void TBaseLeanTree::DoHeaderMouseMove(TShiftState Shift, int X, int Y) {
+    if (OnHeaderMouseMove) OnHeaderMouseMove(Header(), Shift, X, Y);
+}
+
+void TBaseLeanTree::DoHeaderMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnHeaderMouseUp) OnHeaderMouseUp(Header(), Button, Shift, X, Y);
+}
+
 String TBaseLeanTree::QueryNodeHint(PLeanNode, TColumnIndex, TLTTooltipLineBreakStyle& LineBreakStyle) {
     LineBreakStyle = hlbDefault;
     return Hint();

@@ -78,9 +78,9 @@ void TLeanTreeColumns::ProcessHeaderClick(TPoint P, TMouseButton Button, bool Fo
         }
     }
     if (DblClick) {
-        if (T->OnHeaderDblClick) T->OnHeaderDblClick(FHeader, Hit);
+        T->DoHeaderDblClick(Hit);
     } else {
-        if (T->OnHeaderClick) T->OnHeaderClick(FHeader, Hit);
+        T->DoHeaderClick(Hit);
     }
     if (!Hit.HitPosition.Contains(hhiNoWhere)) FHeader->Invalidate();
 }
@@ -232,7 +232,7 @@ bool TLTHeader::HandleHeaderSetCursor(TMessage& Message) {
         Cursor = crLeanVertSplit;
     else if (ColumnHit)
         Cursor = crLeanHeaderSplit;
-    if (T->OnGetHeaderCursor) T->OnGetHeaderCursor(this, Cursor);
+    T->DoGetHeaderCursor(Cursor);
     if (Cursor == crDefault || Cursor == crArrow) return false;
     ::SetCursor(Cursor);
     Message.Result = 1;
@@ -272,9 +272,9 @@ bool TLTHeader::HandleHeaderButtonDown(TMessage& Message, bool NonClient) {
     }
     const bool Entered = FStates != Before;
     if (Entered) SetCapture(T->Handle());
-    if (InHeader(P) && T->OnHeaderMouseDown) {
+    if (InHeader(P)) {
         const TPoint H = HeaderPoint(P);
-        T->OnHeaderMouseDown(this, mbLeft, Shift, H.X, H.Y);
+        T->DoHeaderMouseDown(mbLeft, Shift, H.X, H.Y);
     }
     if (Entered) Message.Result = 0;
     return Entered;
@@ -318,7 +318,7 @@ bool TLTHeader::HandleHeaderMouseMove(TMessage& Message) {
     } else if (FStates.Contains(hsDragPending)) {
         const TPoint S = T->ClientToScreen(P);
         bool Allowed = FOptions.Contains(hoDrag);
-        if (Allowed && T->OnHeaderDragging) T->OnHeaderDragging(this, C->DownIndex(), Allowed);
+        if (Allowed) Allowed = T->DoHeaderDragging(C->DownIndex());
         if (!Allowed || (std::abs(S.X - FDragStart.X) <= GetSystemMetrics(SM_CXDRAG) &&
                          std::abs(S.Y - FDragStart.Y) <= GetSystemMetrics(SM_CYDRAG)))
             return false;
@@ -363,9 +363,9 @@ bool TLTHeader::HandleHeaderButtonUp(TMessage& Message, bool NonClient) {
                 else
                     NewPosition = OldPosition >= TargetPosition ? TargetPosition + 1 : TargetPosition;
                 Column->SetPosition(static_cast<TColumnPosition>(NewPosition));
-                if (T->OnHeaderDragged) T->OnHeaderDragged(this, Dragged, OldPosition);
-            } else if (T->OnHeaderDraggedOut) {
-                T->OnHeaderDraggedOut(this, Dragged, S);
+                T->DoHeaderDragged(Dragged, OldPosition);
+            } else {
+                T->DoHeaderDraggedOut(Dragged, S);
             }
             C->FDropTarget = ColumnNone;
             Invalidate();
@@ -377,10 +377,10 @@ bool TLTHeader::HandleHeaderButtonUp(TMessage& Message, bool NonClient) {
     const TPoint H = HeaderPoint(P);
     if (NonClient) {
         C->ProcessHeaderClick(P, mbLeft, false, false);
-        if (T->OnHeaderMouseUp) T->OnHeaderMouseUp(this, mbLeft, Shift, H.X, H.Y);
+        T->DoHeaderMouseUp(mbLeft, Shift, H.X, H.Y);
     } else {
         if (C->IsValidColumn(C->DownIndex())) C->ProcessHeaderClick(P, mbLeft, false, false);
-        if (HadState && T->OnHeaderMouseUp) T->OnHeaderMouseUp(this, mbLeft, Shift, H.X, H.Y);
+        if (HadState) T->DoHeaderMouseUp(mbLeft, Shift, H.X, H.Y);
     }
     if (C->IsValidColumn(C->TrackIndex())) {
         if (FStates.Contains(hsColumnWidthTracking) && T->OnAfterColumnWidthTracking)
@@ -465,7 +465,7 @@ bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
     case WM_NCMOUSEMOVE: {
         const TPoint P = MessageClientPoint(Message, true);
         const TPoint H = HeaderPoint(P);
-        if (T->OnHeaderMouseMove) T->OnHeaderMouseMove(this, GetShiftState(), H.X, H.Y);
+        T->DoHeaderMouseMove(GetShiftState(), H.X, H.Y);
         if (InHeader(P) && (C->TrackHotColumn(P) ||
                             (C->IsValidColumn(C->DownIndex()) && C->DownIndex() != C->HoverIndex()))) {
             T->StartTimer(HeaderTimer, 50);
@@ -504,10 +504,10 @@ bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN: {
         const TPoint P = MessageClientPoint(Message, true);
-        if (InHeader(P) && T->OnHeaderMouseDown) {
+        if (InHeader(P)) {
             const TPoint H = HeaderPoint(P);
-            T->OnHeaderMouseDown(this, Message.Msg == WM_NCRBUTTONDOWN ? mbRight : mbMiddle, GetShiftState(),
-                                 H.X, H.Y);
+            T->DoHeaderMouseDown(Message.Msg == WM_NCRBUTTONDOWN ? mbRight : mbMiddle, GetShiftState(), H.X,
+                                 H.Y);
         }
         return false;
     }
@@ -519,7 +519,7 @@ bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
         if (!InHeader(P)) return false;
         C->ProcessHeaderClick(P, mbRight, true, false);
         const TPoint H = HeaderPoint(P);
-        if (T->OnHeaderMouseUp) T->OnHeaderMouseUp(this, mbRight, GetShiftState(), H.X, H.Y);
+        T->DoHeaderMouseUp(mbRight, GetShiftState(), H.X, H.Y);
         C->FDownIndex = C->FTrackIndex = ColumnNone;
         C->FCheckBoxHit = false;
         TPopupMenu* Menu = FPopupMenu;
@@ -539,7 +539,7 @@ bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
         if (!InHeader(P)) return false;
         C->ProcessHeaderClick(P, mbMiddle, true, false);
         const TPoint H = HeaderPoint(P);
-        if (T->OnHeaderMouseUp) T->OnHeaderMouseUp(this, mbMiddle, GetShiftState(), H.X, H.Y);
+        T->DoHeaderMouseUp(mbMiddle, GetShiftState(), H.X, H.Y);
         C->FDownIndex = ColumnNone;
         C->FCheckBoxHit = false;
         return false;

@@ -69,11 +69,11 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
     const bool OwnerDraw = HO.Contains(hoOwnerDraw) && T;
     const bool Advanced = OwnerDraw && T->OnAdvancedHeaderDraw && T->OnHeaderDrawQueryElements;
     if (OwnerDraw && !Advanced && T->OnHeaderDraw && Column->Style() == vsOwnerDraw) {
-        T->OnHeaderDraw(FHeader, Canvas, Column, R, PI.IsHoverIndex, PI.IsDownIndex, PI.DropMark);
+        T->DoHeaderDraw(Canvas, Column, R, PI.IsHoverIndex, PI.IsDownIndex, PI.DropMark);
         return;
     }
     THeaderPaintElements Elements;
-    if (Advanced) T->OnHeaderDrawQueryElements(FHeader, PI, Elements);
+    if (Advanced) T->DoHeaderDrawQueryElements(PI, Elements);
 
     // The cell's edge by the header's style.
     Cardinal RaisedEdge = 5, RaisedFlags = 0x380B, PressedEdge = 5, PressedFlags = 0x780F, HotEdge = 4,
@@ -95,7 +95,7 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
         break;
     }
     if (Advanced && Elements.Contains(hpeBackground)) {
-        T->OnAdvancedHeaderDraw(FHeader, PI, {hpeBackground});
+        T->DoAdvancedHeaderDraw(PI, {hpeBackground});
     } else {
         Canvas->Brush()->SetColor(FHeader->Background());
         Canvas->FillRect(R);
@@ -169,7 +169,7 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
     }
     const THeaderPaintElements Owned =
         Elements * THeaderPaintElements{hpeDropMark, hpeHeaderGlyph, hpeSortGlyph, hpeText};
-    if (Advanced && !Owned.Empty()) T->OnAdvancedHeaderDraw(FHeader, PI, Owned);
+    if (Advanced && !Owned.Empty()) T->DoAdvancedHeaderDraw(PI, Owned);
 }
 
 void TLeanTreeColumns::LayOutHeaderCell(TCanvas* Canvas, TLeanTreeColumn* Column, const TRect& Client,

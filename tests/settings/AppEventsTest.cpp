@@ -6,6 +6,7 @@
 
 #include "platform/gui/Questions.h"
 
+#include "support/PublishedTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,8 @@ TEST_F(TAppEventsTest, LoadedWritesTheDefaultsIntoTheApplication) {
 TEST_F(TAppEventsTest, SettingsArePublishedInTheirOrderWithTheReadingOrderAndKeyboards) {
     std::vector<String> Own;
     for (const TPropInfo* P : GetPropList(TKitAppEvents::StaticClass()))
-        if (P->OwnerClass == TKitAppEvents::StaticClass()) Own.push_back(P->Name);
+        if (P->OwnerClass == TKitAppEvents::StaticClass() && P->PropType->Kind != tkMethod)
+            Own.push_back(P->Name);
     const std::vector<String> Want = {
         u"Chained",        u"HintColor",       u"HintPause",          u"ShowHint",
         u"UpdateFormatSettings", u"HintShortPause", u"HintHidePause",  u"ShowMainForm",
@@ -214,4 +216,46 @@ TEST_F(TAppEventsTest, TheIconIsPaintedOnlyForAnIconicApplicationWindow) {
     ASSERT_FALSE(IsIconic(Application->Handle()));
     SendMessage(Application->Handle(), WM_PAINT);
     EXPECT_EQ(Paints, 0);
+}
+
+TEST_F(TAppEventsTest, EveryEventIsPublishedAfterTheSettings) {
+    TComponent Owner(nullptr);
+    ExpectPublishedList({TKitAppEvents::StaticClass(),
+                         TComponent::StaticClass(),
+                         {{u"Chained"},
+                          {u"HintColor"},
+                          {u"HintPause"},
+                          {u"ShowHint"},
+                          {u"UpdateFormatSettings"},
+                          {u"HintShortPause"},
+                          {u"HintHidePause"},
+                          {u"ShowMainForm"},
+                          {u"HintShortCuts"},
+                          {u"UpdateMetricSettings"},
+                          {u"BiDiMode"},
+                          {u"BiDiKeyboard"},
+                          {u"NonBiDiKeyboard"},
+                          {u"MouseDragImmediate"},
+                          {u"MouseDragThreshold"},
+                          {u"OnActionExecute"},
+                          {u"OnActionUpdate"},
+                          {u"OnShortCut"},
+                          {u"OnActivate"},
+                          {u"OnDeactivate"},
+                          {u"OnException"},
+                          {u"OnIdle"},
+                          {u"OnHelp"},
+                          {u"OnHint"},
+                          {u"OnMinimize"},
+                          {u"OnPaintIcon"},
+                          {u"OnRestore"},
+                          {u"OnShowHint"},
+                          {u"OnModalBegin"},
+                          {u"OnModalEnd"},
+                          {u"OnMessage"},
+                          {u"OnSettingsChanged"},
+                          {u"OnActiveControlChange"},
+                          {u"OnActiveFormChange"}},
+                         {}},
+                        &Owner);
 }

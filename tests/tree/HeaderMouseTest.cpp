@@ -8,6 +8,7 @@
 #include "platform/gui/Menus.h"
 #include "support/TestDriver.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,3 +255,71 @@ TEST(HeaderMouse, RealMouseDragsAColumnEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// A tree that changes what the header's events do by overriding their dispatchers, with no
+// handler assigned.
+class TOwnHeaderTree : public TLeanStringTree {
+public:
+    using TLeanStringTree::TLeanStringTree;
+    std::vector<std::string> Log;
+    bool DragAllowed = true;
+
+protected:
+    void DoHeaderClick(const TLTHeaderHitInfo& HitInfo) override {
+        Log.push_back("click " + std::to_string(HitInfo.Column));
+    }
+    void DoHeaderMouseDown(TMouseButton, TShiftState, int X, int) override {
+        Log.push_back("down " + std::to_string(X));
+    }
+    void DoHeaderMouseUp(TMouseButton, TShiftState, int X, int) override {
+        Log.push_back("up " + std::to_string(X));
+    }
+    bool DoHeaderDragging(TColumnIndex Column) override {
+        Log.push_back("dragging " + std::to_string(Column));
+        return DragAllowed;
+    }
+    void DoHeaderDragged(TColumnIndex Column, int OldPosition) override {
+        Log.push_back("dragged " + std::to_string(Column) + " from " + std::to_string(OldPosition));
+    }
+};
+
+} // namespace
+
+TEST(HeaderMouse, ADescendantOverridesTheHeaderDispatchers) {
+    SCREEN_TEST();
+    for (const bool Allowed : {false, true}) {
+        TForm Form(nullptr);
+        auto* Tree = new TOwnHeaderTree(&Form);
+        Form.SetBounds(0, 0, 400, 250);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(0, 0, 300, 150);
+        TLTHeader* H = Tree->Header();
+        for (int I = 0; I < 3; ++I)
+            H->Columns()->Add()->SetWidth(60);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible, hoDrag});
+        Tree->HandleNeeded();
+        Tree->DragAllowed = Allowed;
+        const auto Screen = [&](int X) { return Tree->ClientToScreen(TPoint{X, -H->Height() / 2}); };
+        // A click on column 1, then a drag of column 0 onto column 2.
+        SetKeyState(VK_LBUTTON, true);
+        SendMessage(Tree->Handle(), WM_NCLBUTTONDOWN, HTBORDER, PointToLParam(Screen(90)));
+        SetKeyState(VK_LBUTTON, false);
+        SendMessage(Tree->Handle(), WM_NCLBUTTONUP, HTBORDER, PointToLParam(Screen(90)));
+        SetKeyState(VK_LBUTTON, true);
+        SendMessage(Tree->Handle(), WM_NCLBUTTONDOWN, HTBORDER, PointToLParam(Screen(30)));
+        for (int X : {60, 100, 150})
+            MouseMessage(Tree, WM_MOUSEMOVE, {X, -H->Height() / 2});
+        SetKeyState(VK_LBUTTON, false);
+        MouseMessage(Tree, WM_LBUTTONUP, {150, -H->Height() / 2});
+        ASSERT_GE(Tree->Log.size(), 4u);
+        EXPECT_EQ(Tree->Log[0], "down 90");
+        EXPECT_NE(std::find(Tree->Log.begin(), Tree->Log.end(), "click 1"), Tree->Log.end());
+        EXPECT_NE(std::find(Tree->Log.begin(), Tree->Log.end(), "dragging 0"), Tree->Log.end());
+        const bool Dragged =
+            std::find(Tree->Log.begin(), Tree->Log.end(), "dragged 0 from 0") != Tree->Log.end();
+        EXPECT_EQ(Dragged, Allowed);
+        EXPECT_EQ(H->Columns()->Items(0)->Position(), Allowed ? 2u : 0u);
+    }
+}

@@ -517,8 +517,12 @@ bool daExecuteLookupDlg(TComponent* CallingComponent, TStrings* Selected, const 
         daDefaultLookupSelected(&Defaults, DataSet);
         Grid->SetSelected(&Defaults);
     }
-    if (auto* P = dynamic_cast<TStrings*>(daGetPictureMaskSource(CallingComponent, DataSet))) Grid->SetPictureMasks(P);
-    if (auto* C = dynamic_cast<TStrings*>(daGetControlTypeSource(CallingComponent, DataSet))) Grid->SetControlType(C);
+    // The lists are those of the component, or of the dataset when it keeps its own and the
+    // component lets it.
+    if (TStrings* P = daGetPictureMasks(daGetPictureMaskSource(CallingComponent, DataSet)))
+        Grid->SetPictureMasks(P);
+    if (TStrings* C = daGetControlType(daGetControlTypeSource(CallingComponent, DataSet)))
+        Grid->SetControlType(C);
     Grid->SetUseTFields(S.UseTFields);
     Grid->SetOptions(S.GridOptions);
     if (S.GridOptions.Contains(dgMultiSelect))
@@ -549,7 +553,11 @@ bool daExecuteLookupDlg(TComponent* CallingComponent, TStrings* Selected, const 
 // ---- The search dialog ----------------------------------------------------------------------------
 
 TdaCustomLookupDialog::TdaCustomLookupDialog(TComponent* AOwner)
-    : TdaCustomDialog(AOwner), FSelected(std::make_unique<TStringList>()) {}
+    : TdaCustomDialog(AOwner), FSelected(std::make_unique<TStringList>()),
+      FControlType(std::make_unique<TStringList>()), FPictureMasks(std::make_unique<TStringList>()) {
+    Settings.ControlType = FControlType.get();
+    Settings.PictureMasks = FPictureMasks.get();
+}
 
 TdaCustomLookupDialog::~TdaCustomLookupDialog() = default;
 
@@ -629,15 +637,53 @@ bool TdaCustomLookupDialog::Execute() {
 TdaSearchDialog::TdaSearchDialog(TComponent* AOwner) : TdaCustomLookupDialog(AOwner) { Settings.Caption = u"Search"; }
 
 void TdaSearchDialog::Published(TPublisher<TdaSearchDialog>& P) {
-    P.Property(u"SearchTable", &TdaSearchDialog::SearchTable, &TdaSearchDialog::SetSearchTable);
-    P.Property(u"ShadowSearchTable", &TdaSearchDialog::ShadowSearchTable, &TdaSearchDialog::SetShadowSearchTable);
+    using T = TdaSearchDialog;
+    daPublishLookupDlgSettings(P);
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    P.Property(
+         u"CharCase", [](T* Self) { return Self->Settings.CharCase; },
+         [](T* Self, TEditCharCase Value) { Self->Settings.CharCase = Value; })
+        .Default(StdCtrls::ecNormal);
+    P.Property(
+         u"UseTFields", [](T* Self) { return Self->Settings.UseTFields; },
+         [](T* Self, bool Value) { Self->Settings.UseTFields = Value; })
+        .Default(true);
+    P.Property(u"OnSyncDataSets", &T::OnSyncDataSets);
+    P.Property(u"OnPerformCustomSearch", &T::OnPerformCustomSearch);
+    P.Property(u"SearchTable", &T::SearchTable, &T::SetSearchTable);
+    P.Property(u"ShadowSearchTable", &T::ShadowSearchTable, &T::SetShadowSearchTable);
 }
 
 // ---- The lookup combo with the form ---------------------------------------------------------------
 
-TdaDBLookupComboDlg::TdaDBLookupComboDlg(TComponent* AOwner) : TdaDBCustomLookupCombo(AOwner) {
+TdaDBLookupComboDlg::TdaDBLookupComboDlg(TComponent* AOwner)
+    : TdaDBCustomLookupCombo(AOwner), FControlType(std::make_unique<TStringList>()),
+      FPictureMasks(std::make_unique<TStringList>()) {
     SetButtonStyle(cbsEllipsis);
     Settings.Caption = u"Lookup";
+    Settings.ControlType = FControlType.get();
+    Settings.PictureMasks = FPictureMasks.get();
+}
+
+void TdaDBLookupComboDlg::Published(TPublisher<TdaDBLookupComboDlg>& P) {
+    using T = TdaDBLookupComboDlg;
+    // What it looks up and where the key goes ...
+    daPublishComboSettings(P, {u"TabStop", u"DataSource", u"DataField"});
+    P.Property(u"LookupTable", &T::LookupTable, &T::SetLookupTable);
+    P.Property(u"LookupField", &T::LookupField, &T::SetLookupField);
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    // ... and the form's settings.
+    daPublishLookupDlgSettings(P);
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    // The form's grid and the combo's own columns follow the fields alike.
+    P.Property(
+         u"UseTFields", [](T* Self) { return Self->Settings.UseTFields; },
+         [](T* Self, bool Value) {
+             Self->Settings.UseTFields = Value;
+             Self->SetUseTFields(Value);
+         })
+        .Default(true);
+    P.Property(u"OnPerformCustomSearch", &T::OnPerformCustomSearch);
 }
 
 void TdaDBLookupComboDlg::DropDown() {

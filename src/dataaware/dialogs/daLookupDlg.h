@@ -50,7 +50,49 @@ struct TdaLookupDlgSettings {
     bool PictureMaskFromField = false;
     TEditCharCase CharCase = StdCtrls::ecNormal;
     bool UseTFields = true;
+    // The component's own lists (it owns them); the dataset's own lists take their place when
+    // the flags below allow and it keeps them.
+    TStrings* ControlType = nullptr;
+    TStrings* PictureMasks = nullptr;
+    bool ControlInfoInDataset = true;
+    bool PictureMaskFromDataset = true;
 };
+
+// The settings both components publish, in their published order.
+template <class T> void daPublishLookupDlgSettings(TPublisher<T>& P) {
+#define DA_SETTING(Name, Member)                                                                             \
+    P.Property(                                                                                              \
+        u"" #Name, [](T* Self) { return Self->Settings.Member; },                                            \
+        [](T* Self, std::remove_cvref_t<decltype(Self->Settings.Member)> Value) {                            \
+            Self->Settings.Member = Value;                                                                   \
+        })
+    DA_SETTING(Options, Options).Default(TdaDBLookupDlgOptions{opShowOKCancel, opShowSearchBy});
+    DA_SETTING(GridOptions, GridOptions)
+        .Default(TdaDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                  dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit});
+    DA_SETTING(GridColor, GridColor).As(ColorTypeInfo()).Default(clWhite);
+    DA_SETTING(GridTitleAlignment, GridTitleAlignment).Default(taLeftJustify);
+    DA_SETTING(Caption, Caption);
+    DA_SETTING(MaxWidth, MaxWidth).Default(0);
+    DA_SETTING(MaxHeight, MaxHeight).Default(209);
+    DA_SETTING(UserButton1Caption, UserButton1Caption);
+    DA_SETTING(UserButton2Caption, UserButton2Caption);
+    DA_SETTING(OnUserButton1Click, OnUserButton1Click);
+    DA_SETTING(OnUserButton2Click, OnUserButton2Click);
+    DA_SETTING(OnInitDialog, OnInitDialog);
+    DA_SETTING(OnCloseDialog, OnCloseDialog);
+    DA_SETTING(OnSortChange, OnSortChange);
+    DA_SETTING(PictureMaskFromField, PictureMaskFromField).Default(false);
+    P.Property(
+        u"ControlType", [](T* Self) { return Self->Settings.ControlType; },
+        [](T* Self, TStrings* Value) { Self->Settings.ControlType->Assign(Value); });
+    P.Property(
+        u"PictureMasks", [](T* Self) { return Self->Settings.PictureMasks; },
+        [](T* Self, TStrings* Value) { Self->Settings.PictureMasks->Assign(Value); });
+    DA_SETTING(ControlInfoInDataset, ControlInfoInDataset).Default(true);
+    DA_SETTING(PictureMaskFromDataset, PictureMaskFromDataset).Default(true);
+#undef DA_SETTING
+}
 
 class TdaLookupDlg : public TForm {
     DECLARE_CLASS(TdaLookupDlg, TForm)
@@ -141,7 +183,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    std::unique_ptr<TStringList> FSelected;
+    std::unique_ptr<TStringList> FSelected, FControlType, FPictureMasks;
     TDataSet* FSearchTable = nullptr;
     TDataSet* FShadowSearchTable = nullptr;
 };
@@ -167,4 +209,8 @@ public:
     bool AlwaysCopyExtraKeys() override { return true; }
 
     TdaLookupDlgSettings Settings;
+
+private:
+    std::unique_ptr<TStringList> FControlType, FPictureMasks;
+    static void Published(TPublisher<TdaDBLookupComboDlg>& P);
 };

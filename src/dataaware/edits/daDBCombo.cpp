@@ -164,13 +164,6 @@ TdaDBCustomCombo::TdaDBCustomCombo(TComponent* AOwner) : TdaDBCustomEdit(AOwner)
 
 TdaDBCustomCombo::~TdaDBCustomCombo() = default;
 
-void TdaDBCustomCombo::Published(TPublisher<TdaDBCustomCombo>& P) {
-    P.Property(u"ButtonEffects", &TdaDBCustomCombo::ButtonEffects, &TdaDBCustomCombo::SetButtonEffects);
-    P.Property(u"ButtonGlyph", &TdaDBCustomCombo::ButtonGlyph, &TdaDBCustomCombo::SetButtonGlyph);
-    P.Property(u"LimitEditRect", &TdaDBCustomCombo::LimitEditRect, &TdaDBCustomCombo::SetLimitEditRect)
-        .Default(false);
-}
-
 int TdaDBCustomCombo::DefaultButtonWidth() const {
     return std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
 }
@@ -1113,4 +1106,52 @@ void TdaDBCustomComboBox::DeleteItem(const String& Value, bool DeleteFromHistory
 void TdaDBCustomComboBox::ClearHistory() {
     FHistoryList->List()->Clear();
     FHistoryList->Save();
+}
+
+bool TdaDBCustomComboBox::Sorted() const {
+    return static_cast<const TStringList*>(FItems.get())->Sorted();
+}
+
+void TdaDBCustomComboBox::SetSorted(bool Value) {
+    static_cast<TStringList*>(FItems.get())->SetSorted(Value);
+}
+
+void TdaDBComboBox::Published(TPublisher<TdaDBComboBox>& P) {
+    using T = TdaDBComboBox;
+    daPublishComboSettings(P, {u"BiDiMode",          u"ParentBiDiMode",
+                               u"PopupMenu",         u"TabStop",
+                               u"Controller",        u"DisableThemes",
+                               u"AutoFillDate",      u"DataField",
+                               u"DataSource",        u"Frame",
+                               u"Picture",           u"RegexMask",
+                               u"ReadOnly",          u"MaskStoreLiteralTemplate",
+                               u"ShowVertScrollBar", u"UnboundDataType",
+                               u"UnboundAlignment",  u"UsePictureMask",
+                               u"WantReturns",       u"WordWrap",
+                               u"OnMouseEnter",      u"OnMouseLeave",
+                               u"OnCheckValue",      u"ButtonStyle",
+                               u"ButtonWidth",       u"ShowButton",
+                               u"ButtonGlyph",       u"ButtonEffects",
+                               u"LimitEditRect"});
+    P.Property(u"Style", &T::Style, &T::SetStyle).Default(csDropDown);
+    // Always kept in the form, whatever their value.
+    P.Property(u"MapList", &T::MapList, &T::SetMapList);
+    P.Property(u"AllowClearKey", &T::AllowClearKey, &T::SetAllowClearKey);
+    P.Property(u"AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown).Default(false);
+    P.Property(u"ShowMatchText", &T::ShowMatchText, &T::SetShowMatchText).Default(false);
+    P.Property(u"DropDownCount", &T::DropDownCount, &T::SetDropDownCount);
+    P.Property(u"DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth).Default(0);
+    P.Property(u"DisableDropDownList", &T::DisableDropDownList, &T::SetDisableDropDownList).Default(false);
+    P.Property(u"TwoColumnDisplay", &T::TwoColumnDisplay, &T::SetTwoColumnDisplay).Default(false);
+    P.Property(u"Column1Width", &T::Column1Width, &T::SetColumn1Width).Default(0);
+    P.Property(u"HistoryList", &T::HistoryList);
+    P.Property(u"ItemHeight", &T::ItemHeight, &T::SetItemHeight);
+    P.Property(u"Items", &T::Items, &T::SetItems);
+    P.Property(u"ItemIndex", &T::ItemIndex, &T::SetItemIndex).Default(-1);
+    P.Property(u"Sorted", &T::Sorted, &T::SetSorted);
+    P.Property(u"OnDropDown", &T::OnDropDown);
+    P.Property(u"OnCloseUp", &T::OnCloseUp);
+    P.Property(u"OnDrawItem", &T::OnDrawItem);
+    P.Property(u"OnMeasureItem", &T::OnMeasureItem);
+    P.Property(u"OnAddHistoryItem", &T::OnAddHistoryItem);
 }

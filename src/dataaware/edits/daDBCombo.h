@@ -140,7 +140,6 @@ private:
     bool FAutoEnableEdit = true;
 
     int DefaultButtonWidth() const;
-    static void Published(TPublisher<TdaDBCustomCombo>& P);
 };
 
 class TdaDBCustomComboBox;
@@ -199,6 +198,9 @@ public:
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value) { FItemHeight = Value; }
     TdaHistoryList* HistoryList() const { return FHistoryList.get(); }
+    // The Sorted flag of Items itself.
+    bool Sorted() const;
+    void SetSorted(bool Value);
     TdaPopupListbox* Listbox() const { return FListbox; }
     THintWindow* ListWindow() const { return FPopup; }
     bool DroppedDown() const { return FListVisible; }
@@ -211,6 +213,8 @@ public:
     TdaComboCloseUpEvent OnCloseUp;
     TdaAddHistoryItemEvent OnAddHistoryItem;
     TDrawItemEvent OnDrawItem;
+    // Kept and stored with the form; the list's lines all have one height, so nothing raises it.
+    TMeasureItemEvent OnMeasureItem;
 
     virtual void WriteValue(const String& Value);
     virtual int FindItemIndex(const String& Text, int StartIndex);
@@ -283,8 +287,40 @@ private:
     void DrawListItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
 };
 
+// One published setting of the library's drop-down edits by name: the button's settings here,
+// the edit's through daPublishEditSetting.
+template <class T> void daPublishComboSetting(TPublisher<T>& P, const char16_t* Name) {
+    using C = TdaDBCustomCombo;
+    const std::u16string_view N(Name);
+    if (N == u"ButtonStyle")
+        P.Property(Name, &C::ButtonStyle, &C::SetButtonStyle).Default(cbsDownArrow);
+    else if (N == u"ButtonWidth")
+        P.Property(Name, &C::ButtonWidth, &C::SetButtonWidth).Default(0);
+    else if (N == u"ShowButton")
+        P.Property(Name, &TdaDBCustomEdit::ShowButton, &TdaDBCustomEdit::SetShowButton);
+    else if (N == u"ButtonGlyph")
+        P.Property(Name, &C::ButtonGlyph, &C::SetButtonGlyph).Stored([](T* Self) {
+            return Self->ButtonStyle() == cbsCustom;
+        });
+    else if (N == u"ButtonEffects")
+        P.Property(Name, &C::ButtonEffects, &C::SetButtonEffects);
+    else if (N == u"LimitEditRect")
+        P.Property(Name, &C::LimitEditRect, &C::SetLimitEditRect).Default(false);
+    else
+        daPublishEditSetting(P, Name);
+}
+
+template <class T>
+void daPublishComboSettings(TPublisher<T>& P, std::initializer_list<const char16_t*> Names) {
+    for (const char16_t* Name : Names)
+        daPublishComboSetting(P, Name);
+}
+
 class TdaDBComboBox : public TdaDBCustomComboBox {
     DECLARE_CLASS(TdaDBComboBox, TdaDBCustomComboBox)
 public:
     using TdaDBCustomComboBox::TdaDBCustomComboBox;
+
+private:
+    static void Published(TPublisher<TdaDBComboBox>& P);
 };

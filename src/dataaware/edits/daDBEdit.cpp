@@ -1,12 +1,15 @@
 #include "dataaware/edits/daDBEdit.h"
 
 #include "dataaware/edits/daDBNavigator.h"
+#include "dataaware/edits/daDBSpinEdit.h"
+#include "dataaware/edits/daMonthCal.h"
 #include "dataaware/edits/daIncSearch.h"
 #include "dataaware/edits/daKeyCombo.h"
 
 #include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daDateUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daRegex.h"
 #include "dataaware/foundation/daStrUtils.h"
@@ -16,6 +19,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
@@ -48,10 +52,92 @@ String TwoDigits(int N) {
 
 TdaDBPicture::TdaDBPicture(TComponent* AOwner) : RelatedComponent(AOwner) {}
 
+TDataSet* TdaDBPicture::MaskDataSet(String& FieldName) const {
+    if (!FPictureMaskFromDataSet) return nullptr;
+    auto* Edit = dynamic_cast<TdaDBCustomEdit*>(RelatedComponent);
+    if (!Edit || !Edit->DataSource() || !Edit->DataSource()->DataSet() || Edit->DataField().empty())
+        return nullptr;
+    TDataSet* DS = Edit->DataSource()->DataSet();
+    if (!daGetPictureMasks(DS)) return nullptr;
+    FieldName = Edit->DataField();
+    return DS;
+}
+
+bool TdaDBPicture::IsDatasetMask() const {
+    String FieldName;
+    return MaskDataSet(FieldName) != nullptr;
+}
+
+namespace {
+
+// The field's line in the dataset's list (the dataset's own picture first): its mask and flag.
+String DatasetEntry(TDataSet* DataSet, const String& FieldName, bool& AutoFill) {
+    bool UseMask;
+    String Mask;
+    daGetPictureMask(DataSet, FieldName, true, UseMask, AutoFill, Mask);
+    return Mask;
+}
+
+} // namespace
+
+String TdaDBPicture::PictureMask() const {
+    String FieldName;
+    TDataSet* DS = MaskDataSet(FieldName);
+    bool Fill;
+    return DS ? DatasetEntry(DS, FieldName, Fill) : FPictureMask;
+}
+
+bool TdaDBPicture::AutoFill() const {
+    String FieldName;
+    TDataSet* DS = MaskDataSet(FieldName);
+    bool Fill = FAutoFill;
+    return DS && !DatasetEntry(DS, FieldName, Fill).empty() ? Fill : FAutoFill;
+}
+
+void TdaDBPicture::SetPictureMask(const String& Value) {
+    String FieldName;
+    TDataSet* DS = MaskDataSet(FieldName);
+    if (!DS) {
+        FPictureMask = Value;
+        return;
+    }
+    String Own;
+    daGetDBPicture(DS, FieldName, Own);
+    if (!Own.empty()) {
+        MessageDlg(u"Picture mask already defined in Paradox table. ", mtWarning, TMsgDlgButtons{mbOK}, 0);
+        return;
+    }
+    FPictureMask = Value;
+    WriteThrough(false, true);
+}
+
+void TdaDBPicture::SetAutoFill(bool Value) {
+    FAutoFill = Value;
+    if (IsDatasetMask()) WriteThrough(true, false);
+}
+
+void TdaDBPicture::WriteThrough(bool SetAutoFill, bool SetMask) {
+    String FieldName;
+    TDataSet* DS = MaskDataSet(FieldName);
+    if (!DS) return;
+    daSetPictureMask(DS, FieldName, FPictureMask, false, SetAutoFill, SetMask, false, FAutoFill);
+    auto* Owner = dynamic_cast<TComponent*>(RelatedComponent);
+    if (Owner && Owner->ComponentState().Contains(csDesigning) &&
+        !Owner->ComponentState().Contains(csWriting))
+        daNotifyDesignerModified(Owner);
+}
+
+void TdaDBPicture::CopyDatasetMask() {
+    if (!IsDatasetMask()) return;
+    FPictureMask = PictureMask();
+    FAutoFill = AutoFill();
+    FAllowInvalidExit = false;
+}
+
 void TdaDBPicture::Assign(TPersistent* Source) {
     if (auto* Other = dynamic_cast<TdaDBPicture*>(Source)) {
-        SetPictureMask(Other->PictureMask());
-        SetAutoFill(Other->AutoFill());
+        FPictureMask = Other->PictureMask();
+        FAutoFill = Other->AutoFill();
         return;
     }
     TPersistent::Assign(Source);
@@ -107,23 +193,6 @@ void TdaCustomMaskEdit::Notification(TComponent* AComponent, TOperation Operatio
     if (Operation == opRemove && AComponent == FController) FController = nullptr;
 }
 
-void TdaCustomMaskEdit::Published(TPublisher<TdaCustomMaskEdit>& P) {
-    P.Property(u"UsePictureMask", &TdaCustomMaskEdit::UsePictureMask, &TdaCustomMaskEdit::SetUsePictureMask)
-        .Default(true);
-    P.Property(u"WantReturns", &TdaCustomMaskEdit::WantReturns, &TdaCustomMaskEdit::SetWantReturns)
-        .Default(false);
-    P.Property(u"WordWrap", &TdaCustomMaskEdit::WordWrap, &TdaCustomMaskEdit::SetWordWrap).Default(false);
-    P.Property(u"ShowVertScrollBar", &TdaCustomMaskEdit::ShowVertScrollBar,
-               &TdaCustomMaskEdit::SetShowVertScrollBar)
-        .Default(false);
-    P.Property(u"RegexMask", &TdaCustomMaskEdit::RegexMask, &TdaCustomMaskEdit::SetRegexMask);
-    P.Property(u"Frame", &TdaCustomMaskEdit::Frame, &TdaCustomMaskEdit::SetFrame);
-    P.Property(u"Controller", &TdaCustomMaskEdit::Controller, &TdaCustomMaskEdit::SetController);
-    P.Property(u"MaskStoreLiteralTemplate", &TdaCustomMaskEdit::MaskStoreLiteralTemplate,
-               &TdaCustomMaskEdit::SetMaskStoreLiteralTemplate)
-        .Default(false);
-}
-
 void TdaCustomMaskEdit::SetPicture(TdaDBPicture* Value) {
     FdaPicture->Assign(Value);
     auto* Self = dynamic_cast<TdaDBCustomEdit*>(this);
@@ -131,6 +200,7 @@ void TdaCustomMaskEdit::SetPicture(TdaDBPicture* Value) {
         SetEditMask(u"");
     else
         SetEditMask(Self->Field()->EditMask());
+    if (Value && !Value->PictureMask().empty() && FdaPicture->IsDatasetMask()) FdaPicture->StoreInDataSet();
 }
 
 bool TdaCustomMaskEdit::IsPictureMaskActive() const {
@@ -441,24 +511,6 @@ TdaDBCustomEdit::~TdaDBCustomEdit() {
     FDataLink->OnDataChange = nullptr;
     FDataLink->OnEditingChange = nullptr;
     FDataLink->OnUpdateData = nullptr;
-}
-
-void TdaDBCustomEdit::Published(TPublisher<TdaDBCustomEdit>& P) {
-    P.Property(u"DataSource", &TdaDBCustomEdit::DataSource, &TdaDBCustomEdit::SetDataSource);
-    P.Property(u"DataField", &TdaDBCustomEdit::DataField, &TdaDBCustomEdit::SetDataField);
-    P.Property(u"ReadOnly", &TdaDBCustomEdit::ReadOnly, &TdaDBCustomEdit::SetReadOnly).Default(false);
-    P.Property(u"AutoFillDate", &TdaDBCustomEdit::AutoFillDate, &TdaDBCustomEdit::SetAutoFillDate)
-        .Default(true);
-    P.Property(u"UnboundDataType", &TdaDBCustomEdit::UnboundDataType, &TdaDBCustomEdit::SetUnboundDataType)
-        .Default(daDefault);
-    P.Property(u"EditAlignment", &TdaDBCustomEdit::EditAlignment, &TdaDBCustomEdit::SetEditAlignment)
-        .Default(eaLeftAlignEditing);
-    P.Property(u"DisplayFormat", &TdaDBCustomEdit::DisplayFormat, &TdaDBCustomEdit::SetDisplayFormat);
-    P.Property(u"EpochYear", &TdaDBCustomEdit::EpochYear, &TdaDBCustomEdit::SetEpochYear).Default(0);
-    P.Property(u"UnboundAlignment", &TdaDBCustomEdit::UnboundAlignment, &TdaDBCustomEdit::SetUnboundAlignment)
-        .Default(taLeftJustify);
-    P.Property(u"DisableThemes", &TdaDBCustomEdit::DisableThemes, &TdaDBCustomEdit::SetDisableThemes)
-        .Default(false);
 }
 
 // ---- Window styles and painting -------------------------------------------------------------------
@@ -1447,4 +1499,18 @@ void RegisterDataAwareEditClasses() {
     RegisterClass(TdaDBNavigator::StaticClass());
     RegisterClass(TdaKeyCombo::StaticClass());
     RegisterClass(TdaIncrementalSearch::StaticClass());
+    RegisterClass(TdaDBSpinEdit::StaticClass());
+    RegisterClass(TdaDBComboBox::StaticClass());
+    RegisterClass(TdaMonthCalendar::StaticClass());
+}
+
+void TdaDBEdit::Published(TPublisher<TdaDBEdit>& P) {
+    daPublishEditSettings(P, {u"BiDiMode",          u"ParentBiDiMode",  u"PopupMenu",
+                              u"TabStop",           u"Controller",      u"DisableThemes",
+                              u"AutoFillDate",      u"DataField",       u"DataSource",
+                              u"EditAlignment",     u"Frame",           u"Picture",
+                              u"RegexMask",         u"ReadOnly",        u"MaskStoreLiteralTemplate",
+                              u"ShowVertScrollBar", u"UnboundDataType", u"UnboundAlignment",
+                              u"UsePictureMask",    u"WantReturns",     u"WordWrap",
+                              u"OnMouseEnter",      u"OnMouseLeave",    u"OnCheckValue"});
 }

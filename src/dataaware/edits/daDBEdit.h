@@ -9,8 +9,11 @@
 #include "platform/base/Persistent.h"
 #include "platform/data/DB.h"
 #include "platform/gui/Mask.h"
+#include "platform/gui/Menus.h"
 
 #include <array>
+#include <initializer_list>
+#include <string_view>
 #include <memory>
 
 class TdaDBCustomEdit;
@@ -23,14 +26,25 @@ public:
 
     bool PictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
     void SetPictureMaskFromDataSet(bool Value) { FPictureMaskFromDataSet = Value; }
-    String PictureMask() const { return FPictureMask; }
-    void SetPictureMask(const String& Value) { FPictureMask = Value; }
+    // The mask is the bound field's entry in the dataset's PictureMasks list: the owning edit is
+    // bound to a field of a dataset that keeps such a list, and PictureMaskFromDataSet is on.
+    bool IsDatasetMask() const;
+    // With a dataset mask these read the dataset's entry and write through to it; a dataset
+    // that defines the field's picture itself keeps it (a warning, and no change).
+    String PictureMask() const;
+    void SetPictureMask(const String& Value);
     // The validator fills in literal characters.
-    bool AutoFill() const { return FAutoFill; }
-    void SetAutoFill(bool Value) { FAutoFill = Value; }
-    // Focus may leave with a value that does not fill the mask.
-    bool AllowInvalidExit() const { return FAllowInvalidExit; }
-    void SetAllowInvalidExit(bool Value) { FAllowInvalidExit = Value; }
+    bool AutoFill() const;
+    void SetAutoFill(bool Value);
+    // Focus may leave with a value that does not fill the mask (never with a dataset mask).
+    bool AllowInvalidExit() const { return !IsDatasetMask() && FAllowInvalidExit; }
+    void SetAllowInvalidExit(bool Value) {
+        if (!IsDatasetMask()) FAllowInvalidExit = Value;
+    }
+    // Takes the dataset entry's mask and AutoFill as the stored values.
+    void CopyDatasetMask();
+    // Writes the stored mask and AutoFill into the dataset's entry (with a dataset mask).
+    void StoreInDataSet() { WriteThrough(true, true); }
 
     // From another picture: the mask and AutoFill.
     void Assign(TPersistent* Source) override;
@@ -38,6 +52,8 @@ public:
     TComponent* RelatedComponent = nullptr;
 
 private:
+    TDataSet* MaskDataSet(String& FieldName) const;
+    void WriteThrough(bool SetAutoFill, bool SetMask);
     bool FPictureMaskFromDataSet = true;
     String FPictureMask;
     bool FAutoFill = true;
@@ -168,7 +184,6 @@ private:
     bool FMaskStoreLiteralTemplate = false;
 
     void SetTextModified(const String& Value);
-    static void Published(TPublisher<TdaCustomMaskEdit>& P);
 };
 
 DECLARE_ENUM(TdaEditDataType, Byte, daDefault, daEdtDate, daEdtTime, daEdtDateTime)
@@ -316,13 +331,93 @@ private:
     void WMCut(TMessage& Message);
     void WMUndo(TMessage& Message);
     void CNKeyDown(TWMKeyDown& Message) override;
-    static void Published(TPublisher<TdaDBCustomEdit>& P);
 };
+
+// One published setting of the library's edits, by name: each published edit class lists the
+// names it publishes, in its own order, and every class publishes a name the same way.
+template <class T> void daPublishEditSetting(TPublisher<T>& P, const char16_t* Name) {
+    using E = TdaDBCustomEdit;
+    using M = TdaCustomMaskEdit;
+    const std::u16string_view N(Name);
+    if (N == u"Controller")
+        P.Property(Name, &M::Controller, &M::SetController);
+    else if (N == u"DisableThemes")
+        P.Property(Name, &E::DisableThemes, &E::SetDisableThemes).Default(false);
+    else if (N == u"AutoFillDate")
+        P.Property(Name, &E::AutoFillDate, &E::SetAutoFillDate).Default(true);
+    else if (N == u"DataField")
+        P.Property(Name, &E::DataField, &E::SetDataField);
+    else if (N == u"DataSource")
+        P.Property(Name, &E::DataSource, &E::SetDataSource);
+    else if (N == u"EditAlignment")
+        P.Property(Name, &E::EditAlignment, &E::SetEditAlignment).Default(eaLeftAlignEditing);
+    else if (N == u"Frame")
+        P.Property(Name, &M::Frame, &M::SetFrame);
+    else if (N == u"Picture")
+        // Read through the dataset's entry when it keeps the mask; then kept only while it has one.
+        P.Property(
+             Name,
+             [](T* Self) {
+                 Self->Picture()->CopyDatasetMask();
+                 return Self->Picture();
+             },
+             &M::SetPicture)
+            .Stored([](T* Self) {
+                return !Self->Picture()->IsDatasetMask() || !Self->Picture()->PictureMask().empty();
+            });
+    else if (N == u"RegexMask")
+        P.Property(Name, &M::RegexMask, &M::SetRegexMask);
+    else if (N == u"ReadOnly")
+        P.Property(Name, &E::ReadOnly, &E::SetReadOnly).Default(false);
+    else if (N == u"MaskStoreLiteralTemplate")
+        P.Property(Name, &M::MaskStoreLiteralTemplate, &M::SetMaskStoreLiteralTemplate).Default(false);
+    else if (N == u"ShowVertScrollBar")
+        P.Property(Name, &M::ShowVertScrollBar, &M::SetShowVertScrollBar).Default(false);
+    else if (N == u"UnboundDataType")
+        P.Property(Name, &E::UnboundDataType, &E::SetUnboundDataType).Default(daDefault);
+    else if (N == u"UnboundAlignment")
+        P.Property(Name, &E::UnboundAlignment, &E::SetUnboundAlignment).Default(taLeftJustify);
+    else if (N == u"UsePictureMask")
+        P.Property(Name, &M::UsePictureMask, &M::SetUsePictureMask).Default(true);
+    else if (N == u"WantReturns")
+        P.Property(Name, &M::WantReturns, &M::SetWantReturns).Default(false);
+    else if (N == u"WordWrap")
+        P.Property(Name, &M::WordWrap, &M::SetWordWrap).Default(false);
+    else if (N == u"OnMouseEnter")
+        P.Property(Name, &E::OnMouseEnter);
+    else if (N == u"OnMouseLeave")
+        P.Property(Name, &E::OnMouseLeave);
+    else if (N == u"OnCheckValue")
+        P.Property(Name, &M::OnCheckValue);
+    // The control's own settings that the control classes leave unpublished.
+    // A tab stop from the constructor on, so that a form keeps a cleared one.
+    else if (N == u"TabStop")
+        P.Property(Name, &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    else if (N == u"BiDiMode")
+        P.Property(Name, &TControl::BiDiMode, &TControl::SetBiDiMode).Stored([](T* Self) {
+            return !Self->ParentBiDiMode();
+        });
+    else if (N == u"ParentBiDiMode")
+        P.Property(Name, &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
+    else if (N == u"PopupMenu")
+        P.Property(Name, &TControl::PopupMenu, &TControl::SetPopupMenu);
+    else
+        ASSERT_MSG(false, String(u"No edit setting ") + Name);
+}
+
+template <class T>
+void daPublishEditSettings(TPublisher<T>& P, std::initializer_list<const char16_t*> Names) {
+    for (const char16_t* Name : Names)
+        daPublishEditSetting(P, Name);
+}
 
 class TdaDBEdit : public TdaDBCustomEdit {
     DECLARE_CLASS(TdaDBEdit, TdaDBCustomEdit)
 public:
     using TdaDBCustomEdit::TdaDBCustomEdit;
+
+private:
+    static void Published(TPublisher<TdaDBEdit>& P);
 };
 
 void RegisterDataAwareEditClasses();

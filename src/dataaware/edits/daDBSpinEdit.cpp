@@ -267,14 +267,23 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
 }
 
 void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {
-    P.Property(u"MinValue", &TdaDBSpinEdit::MinValue, &TdaDBSpinEdit::SetMinValue);
-    P.Property(u"MaxValue", &TdaDBSpinEdit::MaxValue, &TdaDBSpinEdit::SetMaxValue);
-    P.Property(u"Increment", &TdaDBSpinEdit::Increment, &TdaDBSpinEdit::SetIncrement);
-    P.Property(u"EditorEnabled", &TdaDBSpinEdit::EditorEnabled, &TdaDBSpinEdit::SetEditorEnabled)
-        .Default(true);
-    P.Property(u"ButtonEffects", &TdaDBSpinEdit::ButtonEffects, &TdaDBSpinEdit::SetButtonEffects);
-    P.Property(u"LimitEditRect", &TdaDBSpinEdit::LimitEditRect, &TdaDBSpinEdit::SetLimitEditRect)
-        .Default(false);
+    using T = TdaDBSpinEdit;
+    daPublishEditSettings(P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"Controller",
+                              u"DisableThemes", u"AutoFillDate", u"DataField", u"DataSource",
+                              u"EditAlignment", u"Frame", u"Picture", u"ReadOnly", u"UnboundDataType",
+                              u"UsePictureMask", u"OnCheckValue"});
+    P.Property(u"MinValue", &T::MinValue, &T::SetMinValue);
+    P.Property(u"MaxValue", &T::MaxValue, &T::SetMaxValue);
+    P.Property(u"Increment", &T::Increment, &T::SetIncrement);
+    // A bound edit shows its field's value: only an unbound one keeps its own.
+    P.Property(u"Value", &T::Value, &T::SetValue).Stored([](T* Self) { return Self->DataField().empty(); });
+    P.Property(u"EditorEnabled", &T::EditorEnabled, &T::SetEditorEnabled).Default(true);
+    P.Property(u"ButtonEffects", &T::ButtonEffects, &T::SetButtonEffects);
+    P.Property(u"LimitEditRect", &T::LimitEditRect, &T::SetLimitEditRect).Default(false);
+    P.Property(u"BeforeUpClick", &T::BeforeUpClick);
+    P.Property(u"BeforeDownClick", &T::BeforeDownClick);
+    P.Property(u"AfterUpClick", &T::AfterUpClick);
+    P.Property(u"AfterDownClick", &T::AfterDownClick);
 }
 
 void TdaDBSpinEdit::SetLimitEditRect(bool Value) {

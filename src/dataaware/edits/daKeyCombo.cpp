@@ -45,10 +45,21 @@ TdaKeyCombo::~TdaKeyCombo() {
 }
 
 void TdaKeyCombo::Published(TPublisher<TdaKeyCombo>& P) {
-    P.Property(u"ShowAllIndexes", &TdaKeyCombo::ShowAllIndexes, &TdaKeyCombo::SetShowAllIndexes).Default(false);
-    P.Property(u"DataSource", &TdaKeyCombo::DataSource, &TdaKeyCombo::SetDataSource);
-    P.Property(u"PrimaryKeyName", &TdaKeyCombo::PrimaryKeyName, &TdaKeyCombo::SetPrimaryKeyName);
-    P.Property(u"OnCloseUp", &TdaKeyCombo::OnCloseUp);
+    using T = TdaKeyCombo;
+    using C = TdaDBCustomComboBox;
+    P.Property(u"ShowAllIndexes", &T::ShowAllIndexes, &T::SetShowAllIndexes).Default(false);
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"PrimaryKeyName", &T::PrimaryKeyName, &T::SetPrimaryKeyName);
+    P.Property(u"OnCloseUp", &T::OnCloseUp);
+    // Of the combo box: its list's look and the button.
+    P.Property(u"DropDownCount", &C::DropDownCount, &C::SetDropDownCount);
+    P.Property(u"ItemHeight", &C::ItemHeight, &C::SetItemHeight);
+    P.Property(u"Sorted", &C::Sorted, &C::SetSorted);
+    P.Property(u"OnDrawItem", &C::OnDrawItem);
+    P.Property(u"OnDropDown", &C::OnDropDown);
+    P.Property(u"OnMeasureItem", &C::OnMeasureItem);
+    daPublishComboSettings(
+        P, {u"ButtonStyle", u"ButtonWidth", u"ShowButton", u"ButtonGlyph", u"ButtonEffects", u"TabStop"});
 }
 
 bool TdaKeyCombo::UseAllFields(TDataSet* Value) {

@@ -910,3 +910,29 @@ String daPopupYearLabel() {
 String daEnterYearPrompt() {
     return daGlobalIntl ? daGlobalIntl->MonthCalendar()->EnterYearPrompt : String(u"Enter Valid Year");
 }
+
+void TdaMonthCalendar::Published(TPublisher<TdaMonthCalendar>& P) {
+    using T = TdaMonthCalendar;
+    P.Property(u"Color", &TControl::Color, &TControl::SetColor)
+        .As(ColorTypeInfo())
+        .Default(clWindow)
+        .Stored([](T* Self) { return !Self->ParentColor(); });
+    P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    P.Property(u"BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(Controls::bsNone);
+    P.Property(u"CalColors", &T::CalColors, &T::SetCalColors);
+    P.Property(u"Date", &T::Date, &T::SetDate).As(DateTimeTypeInfo());
+    P.Property(u"Time", &T::Time, &T::SetTime).As(DateTimeTypeInfo());
+    P.Property(u"Options", &T::Options, &T::SetOptions).Default(TdaMonthOptions{mdoDayState});
+    P.Property(u"PopupYearOptions", &T::PopupYearOptions, &T::SetPopupYearOptions);
+    P.Property(u"FirstDayOfWeek", &T::FirstDayOfWeek, &T::SetFirstDayOfWeek).Default(dadowLocaleDefault);
+    P.Property(u"MaxSelectCount", &T::MaxSelectCount, &T::SetMaxSelectCount).Default(31);
+    P.Property(u"MaxDate", &T::MaxDate, &T::SetMaxDate).As(DateTimeTypeInfo());
+    P.Property(u"MinDate", &T::MinDate, &T::SetMinDate).As(DateTimeTypeInfo());
+    P.Property(u"OnChange", &T::OnChange);
+    P.Property(u"OnCalcBoldDay", &T::OnCalcBoldDay);
+    // The mouse events name the day under the mouse.
+    P.Property(u"OnMouseDown", &T::OnCalMouseDown);
+    P.Property(u"OnMouseUp", &T::OnCalMouseUp);
+    P.Property(u"OnMouseMove", &T::OnCalMouseMove);
+}

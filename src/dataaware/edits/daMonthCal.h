@@ -223,6 +223,7 @@ private:
     TdaCalDayOfWeek FFirstDayOfWeek = dadowLocaleDefault;
     TDateTime FFirstVisible = 0;
     bool FSelecting = false; // a range is being dragged with the mouse
+    static void Published(TPublisher<TdaMonthCalendar>& P);
 };
 
 // The calendar's pop-up texts and default start year, from the library's shared settings (their

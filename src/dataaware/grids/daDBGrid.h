@@ -481,6 +481,17 @@ public:
     void SetPictureMasks(TStrings* Value) { FPictureMasks->Assign(Value); }
     TStrings* RegexMasks() const { return FRegexMasks.get(); }
     void SetRegexMasks(TStrings* Value) { FRegexMasks->Assign(Value); }
+    // The dataset's own ControlType and PictureMasks lists, when it carries them, take the place
+    // of the grid's (the by-name services read these two).
+    bool ControlInfoInDataset() const { return FControlInfoInDataset; }
+    void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
+    bool PictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
+    void SetPictureMaskFromDataSet(bool Value) { FPictureMaskFromDataSet = Value; }
+    bool DisableThemesInTitle() const { return FDisableThemesInTitle; }
+    void SetDisableThemesInTitle(bool Value) {
+        FDisableThemesInTitle = Value;
+        Invalidate();
+    }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool EditCalculated() const { return FEditCalculated; }
@@ -921,6 +932,9 @@ private:
     TdaMultiSelectOptions FMultiSelectOptions;
     TdaEditControlOptions FEditControlOptions{ecoSearchOwnerForm};
     std::unique_ptr<TStringList> FSelected, FControlType, FPictureMasks, FRegexMasks;
+    bool FControlInfoInDataset = true;
+    bool FPictureMaskFromDataSet = true;
+    bool FDisableThemesInTitle = false;
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TdaGridLineColors> FLineColors;
     std::unique_ptr<TdaTitleMenuAttributes> FTitleMenuAttributes = std::make_unique<TdaTitleMenuAttributes>(this);

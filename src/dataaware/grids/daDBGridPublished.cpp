@@ -10,12 +10,14 @@
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
+#include "dataaware/grids/daTreeView.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
 
 #include <algorithm>
@@ -47,86 +49,119 @@ TdaDBGrid::~TdaDBGrid() {
 }
 
 void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
-    P.Property(u"DisableThemes", &TdaDBGrid::DisableThemes, &TdaDBGrid::SetDisableThemes).Default(false);
-    P.Property(u"MemoAttributes", &TdaDBGrid::MemoAttributes, &TdaDBGrid::SetMemoAttributes)
+    using T = TdaDBGrid;
+    // What the published grid adds ...
+    P.Property(u"DisableThemes", &T::DisableThemes, &T::SetDisableThemes).Default(false);
+    P.Property(u"MemoAttributes", &T::MemoAttributes, &T::SetMemoAttributes)
         .Default(TdaMemoAttributes{mSizeable, mWordWrap});
-    P.Property(u"TitleColor", &TdaDBGrid::TitleColor, &TdaDBGrid::SetTitleColor);
-    P.Property(u"FixedCols", &TdaDBGrid::FixedCols, &TdaDBGrid::SetFixedCols);
-    P.Property(u"DataSource", &TdaDBGrid::DataSource, &TdaDBGrid::SetDataSource);
-    P.Property(u"LoadAllRTF", &TdaDBGrid::LoadAllRTF, &TdaDBGrid::SetLoadAllRTF).Default(false);
-    P.Property(u"OnMultiSelectRecord", &TdaDBGrid::OnMultiSelectRecord);
-    P.Property(u"OnMultiSelectAllRecords", &TdaDBGrid::OnMultiSelectAllRecords);
-    P.Property(u"LineStyle", &TdaDBGrid::LineStyle, &TdaDBGrid::SetLineStyle).Default(glsDynamic);
-    P.Property(u"ControlType", &TdaDBGrid::ControlType,
+    P.Property(u"IniAttributes", &T::IniAttributes, &T::SetIniAttributes);
+    P.Property(u"TitleColor", &T::TitleColor, &T::SetTitleColor);
+    P.Property(u"FixedCols", &T::FixedCols, &T::SetFixedCols);
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"LoadAllRTF", &T::LoadAllRTF, &T::SetLoadAllRTF).Default(false);
+    P.Property(u"ExportOptions", &T::ExportOptions, &T::SetExportOptions);
+    P.Property(u"OnMemoOpen", &T::OnMemoOpen);
+    P.Property(u"OnMemoClose", &T::OnMemoClose);
+    P.Property(u"OnMultiSelectRecord", &T::OnMultiSelectRecord);
+    P.Property(u"OnMultiSelectAllRecords", &T::OnMultiSelectAllRecords);
+    P.Property(u"OnCreateDateTimePicker", &T::OnCreateDateTimePicker);
+    P.Property(u"OnExportField", &T::OnExportField);
+    P.Property(u"OnExportSYLKFormat", &T::OnExportSYLKFormat);
+    // ... and what it publishes of the engine and the control (those the control classes
+    // publish already keep their places).
+    P.Property(u"DittoAttributes", &T::DittoAttributes, &T::SetDittoAttributes);
+    P.Property(u"DisableThemesInTitle", &T::DisableThemesInTitle, &T::SetDisableThemesInTitle).Default(false);
+    P.Property(u"LineStyle", &T::LineStyle, &T::SetLineStyle).Default(glsDynamic);
+    P.Property(u"ControlInfoInDataset", &T::ControlInfoInDataset, &T::SetControlInfoInDataset).Default(true);
+    P.Property(u"ControlType", &T::ControlType,
                static_cast<void (TdaCustomDBGrid::*)(TStrings*)>(&TdaCustomDBGrid::SetControlType));
-    P.Property(u"PictureMasks", &TdaDBGrid::PictureMasks, &TdaDBGrid::SetPictureMasks);
-    P.Property(u"RegexMasks", &TdaDBGrid::RegexMasks, &TdaDBGrid::SetRegexMasks);
-    P.Property(u"Selected", &TdaDBGrid::Selected, &TdaDBGrid::SetSelected);
-    P.Property(u"ShowHorzScrollBar", &TdaDBGrid::ShowHorzScrollBar, &TdaDBGrid::SetShowHorzScrollBar);
-    P.Property(u"ShowVertScrollBar", &TdaDBGrid::ShowVertScrollBar, &TdaDBGrid::SetShowVertScrollBar)
+    P.Property(u"PictureMaskFromDataSet", &T::PictureMaskFromDataSet, &T::SetPictureMaskFromDataSet)
         .Default(true);
-    P.Property(u"EditControlOptions", &TdaDBGrid::EditControlOptions, &TdaDBGrid::SetEditControlOptions)
+    P.Property(u"PictureMasks", &T::PictureMasks, &T::SetPictureMasks);
+    P.Property(u"RegexMasks", &T::RegexMasks, &T::SetRegexMasks);
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    P.Property(u"OnLeftColChanged", &T::OnLeftColChanged);
+    P.Property(u"OnRowChanged", &T::OnRowChanged);
+    P.Property(u"OnCellChanged", &T::OnCellChanged);
+    P.Property(u"ShowHorzScrollBar", &T::ShowHorzScrollBar, &T::SetShowHorzScrollBar);
+    P.Property(u"ShowVertScrollBar", &T::ShowVertScrollBar, &T::SetShowVertScrollBar).Default(true);
+    P.Property(u"EditControlOptions", &T::EditControlOptions, &T::SetEditControlOptions)
         .Default(TdaEditControlOptions{ecoSearchOwnerForm});
-    P.Property(u"DefaultDrawing", &TdaDBGrid::DefaultDrawing, &TdaDBGrid::SetDefaultDrawing).Default(true);
-    P.Property(u"EditCalculated", &TdaDBGrid::EditCalculated, &TdaDBGrid::SetEditCalculated).Default(false);
-    P.Property(u"KeyOptions", &TdaDBGrid::KeyOptions, &TdaDBGrid::SetKeyOptions)
+    P.Property(u"IndicatorButton", &T::IndicatorButton, &T::SetIndicatorButton).Stored(false);
+    P.Property(u"BiDiMode", &T::BiDiMode, &T::SetBiDiMode).Stored([](T* Self) {
+        return !Self->ParentBiDiMode();
+    });
+    P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
+    P.Property(u"BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(Controls::bsSingle);
+    P.Property(u"DefaultDrawing", &T::DefaultDrawing, &T::SetDefaultDrawing).Default(true);
+    P.Property(u"EditCalculated", &T::EditCalculated, &T::SetEditCalculated).Default(false);
+    P.Property(u"KeyOptions", &T::KeyOptions, &T::SetKeyOptions)
         .Default(TdaDBGridKeyOptions{dgAllowDelete, dgAllowInsert});
-    P.Property(u"MultiSelectOptions", &TdaDBGrid::MultiSelectOptions, &TdaDBGrid::SetMultiSelectOptions)
+    P.Property(u"MultiSelectOptions", &T::MultiSelectOptions, &T::SetMultiSelectOptions)
         .Default(TdaMultiSelectOptions{});
-    P.Property(u"Options", &TdaDBGrid::Options, &TdaDBGrid::SetOptions)
+    P.Property(u"Options", &T::Options, &T::SetOptions)
         .Default(TdaDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
                                   dgTabs, dgConfirmDelete, dgCancelOnExit, dgWordWrap});
-    P.Property(u"ReadOnly", &TdaDBGrid::ReadOnly, &TdaDBGrid::SetReadOnly).Default(false);
-    P.Property(u"RowHeightPercent", &TdaDBGrid::RowHeightPercent, &TdaDBGrid::SetRowHeightPercent)
-        .Default(100);
-    P.Property(u"TitleAlignment", &TdaDBGrid::TitleAlignment, &TdaDBGrid::SetTitleAlignment);
-    P.Property(u"TitleFont", &TdaDBGrid::TitleFont, &TdaDBGrid::SetTitleFont);
-    P.Property(u"TitleLines", &TdaDBGrid::TitleLines, &TdaDBGrid::SetTitleLines);
-    P.Property(u"TitleButtons", &TdaDBGrid::TitleButtons, &TdaDBGrid::SetTitleButtons);
-    P.Property(u"UseTFields", &TdaDBGrid::UseTFields, &TdaDBGrid::SetUseTFields).Default(true);
-    P.Property(u"LineColors", &TdaDBGrid::LineColors);
-    P.Property(u"IndicatorIconColor", &TdaDBGrid::IndicatorIconColor, &TdaDBGrid::SetIndicatorIconColor)
-        .Default(0);
-    P.Property(u"FooterColor", &TdaDBGrid::FooterColor, &TdaDBGrid::SetFooterColor).Default(clBtnFace);
-    P.Property(u"FooterCellColor", &TdaDBGrid::FooterCellColor, &TdaDBGrid::SetFooterCellColor)
-        .Default(clBtnFace);
-    P.Property(u"FooterHeight", &TdaDBGrid::FooterHeight, &TdaDBGrid::SetFooterHeight).Default(0);
-    P.Property(u"DragVertOffset", &TdaDBGrid::DragVertOffset, &TdaDBGrid::SetDragVertOffset).Default(15);
-    P.Property(u"PadColumnStyle", &TdaDBGrid::PadColumnStyle, &TdaDBGrid::SetPadColumnStyle)
-        .Default(pcsPadHeaderAndData);
-    P.Property(u"HideAllLines", &TdaDBGrid::HideAllLines, &TdaDBGrid::SetHideAllLines).Default(false);
-    P.Property(u"GroupFieldName", &TdaDBGrid::GroupFieldName, &TdaDBGrid::SetGroupFieldName);
-    P.Property(u"OnLeftColChanged", &TdaDBGrid::OnLeftColChanged);
-    P.Property(u"OnRowChanged", &TdaDBGrid::OnRowChanged);
-    P.Property(u"OnCellChanged", &TdaDBGrid::OnCellChanged);
-    P.Property(u"OnCalcCellColors", &TdaDBGrid::OnCalcCellColors);
-    P.Property(u"OnCalcTitleAttributes", &TdaDBGrid::OnCalcTitleAttributes);
-    P.Property(u"OnColWidthChanged", &TdaDBGrid::OnColWidthChanged);
-    P.Property(u"OnDrawGroupHeaderCell", &TdaDBGrid::OnDrawGroupHeaderCell);
-    P.Property(u"OnTitleButtonClick", &TdaDBGrid::OnTitleButtonClick);
-    P.Property(u"OnColEnter", &TdaDBGrid::OnColEnter);
-    P.Property(u"OnColExit", &TdaDBGrid::OnColExit);
-    P.Property(u"OnDrawDataCell", &TdaDBGrid::OnDrawDataCell);
-    P.Property(u"OnCreateHintWindow", &TdaDBGrid::OnCreateHintWindow);
-    P.Property(u"OnCheckValue", &TdaDBGrid::OnCheckValue);
-    P.Property(u"OnColumnMoved", &TdaDBGrid::OnColumnMoved);
-    P.Property(u"OnTopRowChanged", &TdaDBGrid::OnTopRowChanged);
-    P.Property(u"OnDrawFooterCell", &TdaDBGrid::OnDrawFooterCell);
-    P.Property(u"OnDrawTitleCell", &TdaDBGrid::OnDrawTitleCell);
-    P.Property(u"OnFieldChanged", &TdaDBGrid::OnFieldChanged);
-    P.Property(u"OnUpdateFooter", &TdaDBGrid::OnUpdateFooter);
-    P.Property(u"OnBeforePaint", &TdaDBGrid::OnBeforePaint);
-    P.Property(u"OnURLOpen", &TdaDBGrid::OnURLOpen);
-    P.Property(u"OnBeforeDrawCell", &TdaDBGrid::OnBeforeDrawCell);
-    P.Property(u"OnAfterDrawCell", &TdaDBGrid::OnAfterDrawCell);
-    P.Property(u"IniAttributes", &TdaDBGrid::IniAttributes, &TdaDBGrid::SetIniAttributes);
-    P.Property(u"ExportOptions", &TdaDBGrid::ExportOptions, &TdaDBGrid::SetExportOptions);
-    P.Property(u"PaintOptions", &TdaDBGrid::PaintOptions, &TdaDBGrid::SetPaintOptions);
-    P.Property(u"ImageList", &TdaDBGrid::ImageList, &TdaDBGrid::SetImageList);
-    P.Property(u"OnExportField", &TdaDBGrid::OnExportField);
-    P.Property(u"OnExportSYLKFormat", &TdaDBGrid::OnExportSYLKFormat);
-    P.Property(u"OnMemoOpen", &TdaDBGrid::OnMemoOpen);
-    P.Property(u"OnMemoClose", &TdaDBGrid::OnMemoClose);
+    P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    P.Property(u"RowHeightPercent", &T::RowHeightPercent, &T::SetRowHeightPercent).Default(100);
+    // A tab stop from the constructor on, so that a form keeps a cleared one.
+    P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+    P.Property(u"TitleAlignment", &T::TitleAlignment, &T::SetTitleAlignment);
+    P.Property(u"TitleFont", &T::TitleFont, &T::SetTitleFont);
+    P.Property(u"TitleLines", &T::TitleLines, &T::SetTitleLines);
+    P.Property(u"TitleButtons", &T::TitleButtons, &T::SetTitleButtons);
+    P.Property(u"UseTFields", &T::UseTFields, &T::SetUseTFields).Default(true);
+    P.Property(u"LineColors", &T::LineColors);
+    P.Property(u"TitleMenuAttributes", &T::TitleMenuAttributes, &T::SetTitleMenuAttributes);
+    P.Property(u"OnCalcCellColors", &T::OnCalcCellColors);
+    P.Property(u"OnCalcTitleAttributes", &T::OnCalcTitleAttributes);
+    P.Property(u"OnColWidthChanged", &T::OnColWidthChanged);
+    P.Property(u"OnDrawGroupHeaderCell", &T::OnDrawGroupHeaderCell);
+    P.Property(u"OnTitleButtonClick", &T::OnTitleButtonClick);
+    P.Property(u"OnColEnter", &T::OnColEnter);
+    P.Property(u"OnColExit", &T::OnColExit);
+    P.Property(u"OnDrawDataCell", &T::OnDrawDataCell);
+    P.Property(u"OnCreateHintWindow", &T::OnCreateHintWindow);
+    P.Property(u"OnBeforeMenuSort", &T::OnBeforeMenuSort);
+    P.Property(u"OnAfterMenuSort", &T::OnAfterMenuSort);
+    P.Property(u"OnBeforeMenuGroup", &T::OnBeforeMenuGroup);
+    P.Property(u"OnBeforeMenuClearGroup", &T::OnBeforeMenuClearGroup);
+    P.Property(u"OnBeforeMenuColumnRemove", &T::OnBeforeMenuColumnRemove);
+    P.Property(u"OnBeforeMenuColumnAdd", &T::OnBeforeMenuColumnAdd);
+    P.Property(u"OnAddSelectColumn", &T::OnAddSelectColumn);
+    P.Property(u"OnCanSort", &T::OnCanSort);
+    P.Property(u"OnCanFilter", &T::OnCanFilter);
+    P.Property(u"OnCanGroup", &T::OnCanGroup);
+    P.Property(u"OnQuerySortField", &T::OnQuerySortField);
+    P.Property(u"OnCanShowTitleDropDown", &T::OnCanShowTitleDropDown);
+    P.Property(u"OnPopupTitleDropDown", &T::OnPopupTitleDropDown);
+    P.Property(u"OnInitSelectColumnsDialog", &T::OnInitSelectColumnsDialog);
+    P.Property(u"IndicatorColor", &T::IndicatorColor, &T::SetIndicatorColor).Stored(false);
+    P.Property(u"IndicatorIconColor", &T::IndicatorIconColor, &T::SetIndicatorIconColor).Default(0);
+    P.Property(u"OnCheckValue", &T::OnCheckValue);
+    P.Property(u"OnColumnMoved", &T::OnColumnMoved);
+    P.Property(u"OnTopRowChanged", &T::OnTopRowChanged);
+    P.Property(u"OnCalcTitleImage", &T::OnCalcTitleImage);
+    P.Property(u"OnDrawFooterCell", &T::OnDrawFooterCell);
+    P.Property(u"OnDrawTitleCell", &T::OnDrawTitleCell);
+    P.Property(u"OnFieldChanged", &T::OnFieldChanged);
+    P.Property(u"OnUpdateFooter", &T::OnUpdateFooter);
+    P.Property(u"OnBeforePaint", &T::OnBeforePaint);
+    P.Property(u"ImageList", &T::ImageList, &T::SetImageList);
+    P.Property(u"TitleImageList", &T::TitleImageList, &T::SetTitleImageList);
+    P.Property(u"FooterColor", &T::FooterColor, &T::SetFooterColor).Default(clBtnFace);
+    P.Property(u"FooterCellColor", &T::FooterCellColor, &T::SetFooterCellColor).Default(clBtnFace);
+    P.Property(u"FooterHeight", &T::FooterHeight, &T::SetFooterHeight).Default(0);
+    P.Property(u"DragVertOffset", &T::DragVertOffset, &T::SetDragVertOffset).Default(15);
+    P.Property(u"PadColumnStyle", &T::PadColumnStyle, &T::SetPadColumnStyle).Default(pcsPadHeaderAndData);
+    P.Property(u"OnURLOpen", &T::OnURLOpen);
+    P.Property(u"HideAllLines", &T::HideAllLines, &T::SetHideAllLines).Default(false);
+    P.Property(u"GroupFieldName", &T::GroupFieldName, &T::SetGroupFieldName);
+    P.Property(u"PaintOptions", &T::PaintOptions, &T::SetPaintOptions);
+    P.Property(u"OnBeforeDrawCell", &T::OnBeforeDrawCell);
+    P.Property(u"OnAfterDrawCell", &T::OnAfterDrawCell);
+    P.Property(u"OnDitto", &T::OnDitto);
 }
 
 void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {
@@ -724,4 +759,5 @@ void TdaDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int
 
 void RegisterDataAwareGridClasses() {
     RegisterClass(TdaDBGrid::StaticClass());
+    RegisterClass(TdaTreeView::StaticClass());
 }

@@ -81,14 +81,54 @@ void TdaDropDownGridOptions::Assign(TPersistent* Source) {
 
 // ---- TdaDBLookupList -----------------------------------------------------------------------------
 
-TdaDBLookupList::TdaDBLookupList(TComponent* AOwner) : TdaCustomDBGrid(AOwner) {
+TdaDBLookupList::TdaDBLookupList(TComponent* AOwner)
+    : TdaCustomDBGrid(AOwner), FFieldLink(std::make_unique<TFieldDataLink>()) {
+    FFieldLink->OnDataChange = [this] { FieldDataChange(); };
+    FFieldLink->OnUpdateData = [this] { FieldUpdateData(); };
+    FFieldLink->OnActiveChange = [this] {
+        if (FFieldLink->Active() && DataLink()->Active()) FieldDataChange();
+    };
     SetListOptions({});
     SetBounds(0, 0, 121, 97);
     FLookupSource = new TDataSource(this);
-    SetDataSource(FLookupSource);
+    TdaCustomDBGrid::SetDataSource(FLookupSource);
 }
 
-TdaDBLookupList::~TdaDBLookupList() = default;
+TdaDBLookupList::~TdaDBLookupList() {
+    FFieldLink->OnDataChange = nullptr;
+    FFieldLink->OnUpdateData = nullptr;
+    FFieldLink->OnActiveChange = nullptr;
+    FFieldLink->SetDataSource(nullptr);
+}
+
+void TdaDBLookupList::SetDataSource(TDataSource* Value) {
+    if (Value && (Value == FLookupSource || (Value->DataSet() && Value->DataSet() == LookupTable())))
+        throw EInvalidOperation(daLookupTexts::DuplicateSource);
+    if (FFieldLink->DataSource()) FFieldLink->DataSource()->RemoveFreeNotification(this);
+    FFieldLink->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+}
+
+void TdaDBLookupList::Notification(TComponent* AComponent, TOperation Operation) {
+    TdaCustomDBGrid::Notification(AComponent, Operation);
+    if (Operation == opRemove && FFieldLink && AComponent == FFieldLink->DataSource())
+        FFieldLink->SetDataSource(nullptr);
+}
+
+void TdaDBLookupList::Loaded() {
+    TdaCustomDBGrid::Loaded();
+    FieldDataChange();
+}
+
+// The bound field moved or changed: the list shows the record of its key.
+void TdaDBLookupList::FieldDataChange() {
+    if (FCombo || ComponentState().Contains(csLoading)) return;
+    SetValue(FFieldLink->Field() ? FFieldLink->Field()->Text() : String());
+}
+
+void TdaDBLookupList::FieldUpdateData() {
+    if (TField* F = FFieldLink->Field()) F->SetText(FValue);
+}
 
 void TdaDBLookupList::SetLookupTable(TDataSet* Value) {
     if (Value && FCombo && FCombo->DataSource() && FCombo->DataSource()->DataSet() == Value)
@@ -282,17 +322,21 @@ void TdaDBLookupList::SetDisplayValue(const String& Value) {
     }
 }
 
+// A list of its own changes its value only while its field can be edited (or it has none).
 bool TdaDBLookupList::CanSelectValue() {
-    return true;
+    return !FFieldLink->DataSource() || FFieldLink->Editing();
 }
 
 void TdaDBLookupList::DoListClick() {
+    const bool OwnField = !FCombo && FFieldLink->Field() && !ReadOnly();
+    if (OwnField) FFieldLink->Edit();
     if (CanSelectValue() && !(FCombo && FCombo->ReadOnly()) && FDisplayFld) {
         if (FCombo && FCombo->DataLink()->Editing()) FCombo->DataLink()->Modified();
         FDisplayValue = FDisplayFld->Text();
         FValue = FDisplayFld == FValueFld ? FDisplayValue : FValueFld->Text();
         if (FValueFld2) FValue2 = FValueFld2->Text();
         if (FValueFld3) FValue3 = FValueFld3->Text();
+        if (OwnField && FFieldLink->Editing()) FFieldLink->Modified();
     }
     if (OnListClick) OnListClick(this);
 }
@@ -455,6 +499,7 @@ TdaDBCustomLookupCombo::~TdaDBCustomLookupCombo() {
 
 void TdaDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Operation) {
     TdaDBCustomCombo::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImageList) FImageList = nullptr;
     if (Operation != opRemove || !FGrid) return;
     if (AComponent == static_cast<TComponent*>(FGrid))
         FGrid = nullptr;
@@ -482,9 +527,19 @@ void TdaDBCustomLookupCombo::SetSelected(TStrings* Value) {
     HandleDataChange();
 }
 
-void TdaDBCustomLookupCombo::Published(TPublisher<TdaDBCustomLookupCombo>& P) {
-    P.Property(u"DataSource", &TdaDBCustomLookupCombo::DataSource, &TdaDBCustomLookupCombo::SetDataSource);
-    P.Property(u"DataField", &TdaDBCustomLookupCombo::DataField, &TdaDBCustomLookupCombo::SetDataField);
+void TdaDBCustomLookupCombo::SetImageList(TCustomImageList* Value) {
+    if (FImageList == Value) return;
+    if (FImageList) FImageList->RemoveFreeNotification(this);
+    FImageList = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+TStrings* TdaDBCustomLookupCombo::ControlType() const {
+    return FGrid->ControlType();
+}
+
+void TdaDBCustomLookupCombo::SetControlType(TStrings* Value) {
+    FGrid->SetControlType(Value);
 }
 
 void TdaDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
@@ -1039,6 +1094,7 @@ void TdaDBCustomLookupCombo::DropDown() {
         RefreshButton();
         return;
     }
+    FGrid->SetImageList(FImageList);
     FGrid->SetColor(FDropDownGridOptions->Color);
     FGrid->SetTitleLines(FDropDownGridOptions->TitleLines);
     FGrid->SetTitleAlignment(FDropDownGridOptions->TitleAlignment);
@@ -1603,4 +1659,66 @@ void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
 
 void RegisterDataAwareLookupClasses() {
     RegisterClass(TdaDBLookupCombo::StaticClass());
+    RegisterClass(TdaDBLookupList::StaticClass());
+}
+
+void TdaDBLookupList::Published(TPublisher<TdaDBLookupList>& P) {
+    using T = TdaDBLookupList;
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    P.Property(u"LookupTable", &T::LookupTable, &T::SetLookupTable);
+    P.Property(u"DataField", &T::DataField, &T::SetDataField);
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"LookupField", &T::LookupField, &T::SetLookupField);
+    P.Property(u"Options", &T::ListOptions, &T::SetListOptions).Default(TdaDBLookupListOptions{});
+    P.Property(u"OnClick", &T::OnListClick);
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    P.Property(u"BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(Controls::bsSingle);
+    P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+    P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+}
+
+void TdaPopupGrid::Published(TPublisher<TdaPopupGrid>& P) {
+    P.Property(u"ControlType", &TdaPopupGrid::ControlType,
+               static_cast<void (TdaCustomDBGrid::*)(TStrings*)>(&TdaCustomDBGrid::SetControlType));
+}
+
+void TdaDBLookupCombo::Published(TPublisher<TdaDBLookupCombo>& P) {
+    using T = TdaDBLookupCombo;
+    daPublishComboSettings(
+        P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"DataSource", u"DataField"});
+    P.Property(u"LookupTable", &T::LookupTable, &T::SetLookupTable);
+    P.Property(u"LookupField", &T::LookupField, &T::SetLookupField);
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    P.Property(u"Options", &T::Options, &T::SetOptions).Default(TdaDBLookupListOptions{});
+    P.Property(u"Style", &TdaDBCustomCombo::Style, &TdaDBCustomCombo::SetStyle)
+        .Default(daDBCombo::csDropDown);
+    P.Property(u"DropDownCount", &T::DropDownCount, &T::SetDropDownCount).Default(8);
+    P.Property(u"DropDownWidth", &T::DropDownWidth, &T::SetDropDownWidth).Default(0);
+    P.Property(u"DropDownAlignment", &T::DropDownAlignment, &T::SetDropDownAlignment).Default(taLeftJustify);
+    daPublishComboSettings(
+        P, {u"ButtonStyle", u"ButtonWidth", u"ButtonGlyph", u"ButtonEffects", u"Frame", u"Controller"});
+    P.Property(u"ImageList", &T::ImageList, &T::SetImageList);
+    P.Property(u"ControlType", &T::ControlType, &T::SetControlType);
+    daPublishComboSettings(P, {u"Picture", u"ShowButton"});
+    // Always kept in the form, whatever their value.
+    P.Property(u"AutoDropDown", &T::AutoDropDown, &T::SetAutoDropDown);
+    P.Property(u"ShowMatchText", &T::ShowMatchText, &T::SetShowMatchText).Default(false);
+    P.Property(u"SeqSearchOptions", &T::SeqSearchOptions, &T::SetSeqSearchOptions)
+        .Default(TdaSeqSearchOptions{ssoEnabled});
+    P.Property(u"OrderByDisplay", &T::OrderByDisplay, &T::SetOrderByDisplay).Default(true);
+    P.Property(u"SearchDelay", &T::SearchDelay, &T::SetSearchDelay).Default(0);
+    P.Property(u"UseTFields", &T::UseTFields, &T::SetUseTFields).Default(true);
+    P.Property(u"PreciseEditRegion", &T::PreciseEditRegion, &T::SetPreciseEditRegion);
+    P.Property(u"AllowClearKey", &T::AllowClearKey, &T::SetAllowClearKey);
+    P.Property(u"Navigator", &T::Navigator, &T::SetNavigator).Default(false);
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    P.Property(u"DisableThemes", &T::DisableThemes, &T::SetDisableThemes).Default(false);
+    P.Property(u"ControlInfoInDataset", &T::ControlInfoInDataset, &T::SetControlInfoInDataset).Default(true);
+    P.Property(u"OnBeforeDropDown", &T::OnBeforeDropDown);
+    P.Property(u"OnDropDown", &T::OnDropDown);
+    P.Property(u"OnMouseEnter", &T::OnMouseEnter);
+    P.Property(u"OnMouseLeave", &T::OnMouseLeave);
+    P.Property(u"OnCloseUp", &T::OnCloseUp);
+    P.Property(u"OnNotInList", &T::OnNotInList);
+    P.Property(u"OnPerformCustomSearch", &T::OnPerformCustomSearch);
 }

@@ -73,6 +73,15 @@ public:
     bool IsKeyCurrent() const;
 
     TNotifyEvent OnListClick;
+    // The list's own data field: the key of the record clicked is written there. (The drop-down
+    // of a combo uses the combo's field instead.)
+    TDataSource* DataSource() const { return FFieldLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    String DataField() const { return FFieldLink->FieldName(); }
+    void SetDataField(const String& Value) { FFieldLink->SetFieldName(Value); }
+    TField* Field() const { return FFieldLink->Field(); }
+    bool ReadOnly() const { return FFieldLink->ReadOnly(); }
+    void SetReadOnly(bool Value) { FFieldLink->SetReadOnly(Value); }
     // The second link of navigator mode: it follows the lookup table's cursor on the display
     // field; null while the mode is off.
     TFieldDataLink* NavigatorLink() const { return FNavigatorLink.get(); }
@@ -89,7 +98,13 @@ protected:
     bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text) override;
     void LinkActive(bool Value) override;
 
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void FieldDataChange();
+    void FieldUpdateData();
+
     TdaDBCustomLookupCombo* FCombo = nullptr;
+    std::unique_ptr<TFieldDataLink> FFieldLink;
     TDataSource* FLookupSource = nullptr;
     String FLookupField;
     TField* FDisplayFld = nullptr;
@@ -102,6 +117,9 @@ protected:
     bool FInCellSelect = false;
     bool FSelecting = false;
     std::unique_ptr<TFieldDataLink> FNavigatorLink;
+
+private:
+    static void Published(TPublisher<TdaDBLookupList>& P);
 };
 
 // The drop-down of a lookup combo: the lookup list in a pop-up window; the keyboard focus stays
@@ -116,6 +134,9 @@ public:
 protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    static void Published(TPublisher<TdaPopupGrid>& P);
 };
 
 using TNotifyCloseUpEvent =
@@ -174,6 +195,12 @@ public:
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool DisableThemes() const { return FDisableThemes; }
     void SetDisableThemes(bool Value) { FDisableThemes = Value; }
+    // The grid's images, handed to the drop-down grid each time it drops down.
+    TCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TCustomImageList* Value);
+    // The drop-down grid's in-cell control list.
+    TStrings* ControlType() const;
+    void SetControlType(TStrings* Value);
     // The combo follows the lookup table's cursor: moving it shows that record.
     bool Navigator() const { return FNavigator; }
     void SetNavigator(bool Value);
@@ -298,6 +325,7 @@ private:
     bool FPreciseEditRegion = false;
     bool FControlInfoInDataset = true;
     bool FDisableThemes = false;
+    TCustomImageList* FImageList = nullptr;
     int FItemCount = 0;
     bool OldShowHint = false;
     bool FNavigator = false;
@@ -315,13 +343,15 @@ private:
 
 private:
     // Binding by name goes through the lookup's own checks.
-    static void Published(TPublisher<TdaDBCustomLookupCombo>& P);
 };
 
 class TdaDBLookupCombo : public TdaDBCustomLookupCombo {
     DECLARE_CLASS(TdaDBLookupCombo, TdaDBCustomLookupCombo)
 public:
     using TdaDBCustomLookupCombo::TdaDBCustomLookupCombo;
+
+private:
+    static void Published(TPublisher<TdaDBLookupCombo>& P);
 };
 
 void RegisterDataAwareLookupClasses();

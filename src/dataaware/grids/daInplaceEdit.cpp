@@ -5,6 +5,8 @@
 
 #include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daPictureValidator.h"
+#include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daFieldSettings.h"
 
 #include "platform/base/Strings.h"
 
@@ -83,8 +85,11 @@ void TdaInplaceEdit::LoadMasks() {
     if (!ParentGrid) return;
     TField* F = ParentGrid->SelectedField();
     if (!F) return;
-    for (int I = 0; I < ParentGrid->PictureMasks()->Count(); ++I) {
-        const std::vector<String> P = daSplitTabs(ParentGrid->PictureMasks()->Strings(I));
+    // The dataset's own list when the grid takes its masks from there.
+    TStrings* Masks = ParentGrid->PictureMasks();
+    if (TStrings* Own = daGetPictureMasks(daGetPictureMaskSource(ParentGrid))) Masks = Own;
+    for (int I = 0; I < Masks->Count(); ++I) {
+        const std::vector<String> P = daSplitTabs(Masks->Strings(I));
         if (!SameText(P[0], F->FieldName())) continue;
         FdaPicture.SetPictureMask(P.size() > 1 ? P[1] : String());
         FdaPicture.SetAutoFill(P.size() > 2 ? P[2] == u"T" : true);

@@ -6,6 +6,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Menus.h"
 #include "platform/os/ShellOpen.h"
 
 #include <algorithm>
@@ -135,6 +136,21 @@ void TdaCustomTreeView::SetOptions(TdaTreeViewOptions Value) {
 void TdaCustomTreeView::SetAutoExpand(bool Value) {
     FAutoExpand = Value;
     ApplyOptions();
+}
+
+void TdaCustomTreeView::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TdaCustomTreeView::CreateParams(TCreateParams& Params) {
+    TCustomTreeView::CreateParams(Params);
+    if (FBorderStyle != Controls::bsSingle) return;
+    if (Ctl3D())
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+        Params.Style |= WS_BORDER;
 }
 void TdaCustomTreeView::SetReadOnly(bool Value) {
     FReadOnly = Value;
@@ -752,4 +768,69 @@ void TdaCustomTreeView::NeedToolTipText(HTREEITEM Item, String& Text) {
     // The answer goes through a buffer of 80 characters: a longer text is cut to 79.
     TdaTreeNode* N = NodeOf(Item);
     if (N && Length(N->Text()) >= 80) Text = Copy(N->Text(), 1, 79);
+}
+
+void TdaTVMultiSelectAttributes::Published(TPublisher<TdaTVMultiSelectAttributes>& P) {
+    using T = TdaTVMultiSelectAttributes;
+    P.Property(u"Enabled", &T::Enabled, &T::SetEnabled).Default(false);
+    P.Property(u"AutoUnselect", &T::AutoUnselect, &T::SetAutoUnselect).Default(true);
+    P.Property(u"MultiSelectLevel", &T::MultiSelectLevel, &T::SetMultiSelectLevel).Default(0);
+    P.Property(u"MultiSelectCheckbox", &T::MultiSelectCheckbox, &T::SetMultiSelectCheckbox).Default(true);
+}
+
+void TdaTreeView::Published(TPublisher<TdaTreeView>& P) {
+    using T = TdaTreeView;
+    // The control's own settings that the control classes leave unpublished, with the tree's
+    // defaults for the others.
+    P.Property(u"BiDiMode", &T::BiDiMode, &T::SetBiDiMode).Stored([](T* Self) {
+        return !Self->ParentBiDiMode();
+    });
+    P.Property(u"Color", &T::Color, &T::SetColor).As(ColorTypeInfo()).Default(clWindow).Stored([](T* Self) {
+        return !Self->ParentColor();
+    });
+    P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
+    P.Property(u"ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+    P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+    P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+    P.Property(u"AutoExpand", &T::AutoExpand, &T::SetAutoExpand).Default(false);
+    P.Property(u"BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(Controls::bsSingle);
+    P.Property(u"ChangeDelay", &T::ChangeDelay, &T::SetChangeDelay).Default(0);
+    P.Property(u"DisableThemes", &T::DisableThemes, &T::SetDisableThemes).Default(false);
+    P.Property(u"Images", &T::Images, &T::SetImages);
+    P.Property(u"Indent", &TCustomTreeView::Indent, &TCustomTreeView::SetIndent);
+    P.Property(u"InactiveFocusColor", &T::InactiveFocusColor, &T::SetInactiveFocusColor)
+        .As(ColorTypeInfo())
+        .Default(clBtnFace);
+    P.Property(u"Items", &T::Items, &T::SetItems);
+    P.Property(u"LineColor", &T::LineColor, &T::SetLineColor).As(ColorTypeInfo()).Default(clBtnShadow);
+    P.Property(u"MultiSelectAttributes", &T::MultiSelectAttributes);
+    P.Property(u"Options", &T::Options, &T::SetOptions)
+        .Default(TdaTreeViewOptions{datvoExpandOnDblClk, datvoHideSelection, datvoShowButtons, datvoShowLines,
+                                    datvoShowRoot, datvoToolTips});
+    P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+    P.Property(u"RightClickSelects", &T::RightClickSelects, &T::SetRightClickSelects).Default(false);
+    P.Property(u"SortType", &T::SortType, &T::SetSortType).Default(datstNone);
+    P.Property(u"StateImages", &T::StateImages, &T::SetStateImages);
+    P.Property(u"StreamExpandedNode", &T::StreamExpandedNode, &T::SetStreamExpandedNode).Default(false);
+    P.Property(u"UsePaintBuffering", &T::UsePaintBuffering, &T::SetUsePaintBuffering).Default(false);
+    P.Property(u"OnChanging", &T::OnChanging);
+    P.Property(u"OnChange", &T::OnChange);
+    P.Property(u"OnExpanding", &T::OnExpanding);
+    P.Property(u"OnExpanded", &T::OnExpanded);
+    P.Property(u"OnCollapsing", &T::OnCollapsing);
+    P.Property(u"OnCollapsed", &T::OnCollapsed);
+    P.Property(u"OnEditing", &T::OnEditing);
+    P.Property(u"OnEdited", &T::OnEdited);
+    P.Property(u"OnCompare", &T::OnCompare);
+    P.Property(u"OnDeletion", &T::OnDeletion);
+    P.Property(u"OnGetImageIndex", &T::OnGetImageIndex);
+    P.Property(u"OnGetSelectedIndex", &T::OnGetSelectedIndex);
+    // The mouse events name the node under the mouse.
+    P.Property(u"OnMouseDown", &T::OnMouseDownNode);
+    P.Property(u"OnMouseUp", &T::OnMouseUpNode);
+    P.Property(u"OnDblClick", &T::OnDblClickNode);
+    P.Property(u"OnMouseMove", &T::OnMouseMoveNode);
+    P.Property(u"OnToggleCheckbox", &T::OnToggleCheckbox);
+    P.Property(u"OnCalcNodeAttributes", &T::OnCalcNodeAttributes);
+    P.Property(u"OnDrawText", &T::OnDrawText);
 }

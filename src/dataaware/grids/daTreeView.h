@@ -237,6 +237,7 @@ public:
     void Assign(TPersistent* Source) override;
 
 private:
+    static void Published(TPublisher<TdaTVMultiSelectAttributes>& P);
     TdaCustomTreeView* FTree;
     bool FEnabled = false;
     bool FAutoUnselect = true;
@@ -266,6 +267,9 @@ public:
     void SetOptions(TdaTreeViewOptions Value);
     bool AutoExpand() const { return FAutoExpand; }
     void SetAutoExpand(bool Value);
+    // bsSingle: a border (sunken with Ctl3D); bsNone: none. A change recreates the window.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     int ChangeDelay() const;
     void SetChangeDelay(int Value);
     bool DisableThemes() const { return FDisableThemes; }
@@ -382,6 +386,7 @@ protected:
     void BeginDragNotify(HTREEITEM Item) override;
     void NeedToolTipText(HTREEITEM Item, String& Text) override;
 
+    void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void DoStartDrag(TDragObject*& DragObject) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;
@@ -405,6 +410,7 @@ private:
     TdaTreeViewOptions FOptions{datvoExpandOnDblClk, datvoHideSelection, datvoShowButtons,
                                 datvoShowLines,      datvoShowRoot,      datvoToolTips};
     bool FAutoExpand = false;
+    TBorderStyle FBorderStyle = Controls::bsSingle;
     bool FDisableThemes = false;
     TCustomImageList* FStateImages = nullptr;
     TColor FInactiveFocusColor = clBtnFace;
@@ -455,4 +461,7 @@ class TdaTreeView : public TdaCustomTreeView {
     DECLARE_CLASS(TdaTreeView, TdaCustomTreeView)
 public:
     explicit TdaTreeView(TComponent* AOwner) : TdaCustomTreeView(AOwner) {}
+
+private:
+    static void Published(TPublisher<TdaTreeView>& P);
 };

@@ -265,16 +265,22 @@ bool TdaMemoDialog::Execute() {
 }
 
 void TdaMemoDialog::Published(TPublisher<TdaMemoDialog>& P) {
-    P.Property(u"DataField", &TdaMemoDialog::DataField, &TdaMemoDialog::SetDataField);
-    P.Property(u"Caption", &TdaMemoDialog::Caption, &TdaMemoDialog::SetCaption);
-    P.Property(u"Lines", &TdaMemoDialog::Lines, &TdaMemoDialog::SetLines);
-    P.Property(u"Font", &TdaMemoDialog::Font, &TdaMemoDialog::SetFont);
-    P.Property(u"DlgLeft", &TdaMemoDialog::DlgLeft, &TdaMemoDialog::SetDlgLeft).Default(0);
-    P.Property(u"DlgTop", &TdaMemoDialog::DlgTop, &TdaMemoDialog::SetDlgTop).Default(0);
-    P.Property(u"DlgWidth", &TdaMemoDialog::DlgWidth, &TdaMemoDialog::SetDlgWidth);
-    P.Property(u"DlgHeight", &TdaMemoDialog::DlgHeight, &TdaMemoDialog::SetDlgHeight);
-    P.Property(u"UserButton1Caption", &TdaMemoDialog::UserButton1Caption,
-               &TdaMemoDialog::SetUserButton1Caption);
-    P.Property(u"UserButton2Caption", &TdaMemoDialog::UserButton2Caption,
-               &TdaMemoDialog::SetUserButton2Caption);
+    using T = TdaMemoDialog;
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"DataField", &T::DataField, &T::SetDataField);
+    P.Property(u"Font", &T::Font, &T::SetFont);
+    P.Property(u"MemoAttributes", &T::MemoAttributes, &T::SetMemoAttributes)
+        .Default(TdaMemoAttributes{mSizeable, mWordWrap});
+    P.Property(u"Caption", &T::Caption, &T::SetCaption);
+    P.Property(u"Lines", &T::Lines, &T::SetLines);
+    P.Property(u"DlgLeft", &T::DlgLeft, &T::SetDlgLeft).Default(0);
+    P.Property(u"DlgTop", &T::DlgTop, &T::SetDlgTop).Default(0);
+    P.Property(u"DlgWidth", &T::DlgWidth, &T::SetDlgWidth);
+    P.Property(u"DlgHeight", &T::DlgHeight, &T::SetDlgHeight);
+    P.Property(u"OnInitDialog", &T::OnInitDialog);
+    P.Property(u"OnCloseDialog", &T::OnCloseDialog);
+    P.Property(u"OnUserButton1Click", &T::OnUserButton1Click);
+    P.Property(u"OnUserButton2Click", &T::OnUserButton2Click);
+    P.Property(u"UserButton1Caption", &T::UserButton1Caption, &T::SetUserButton1Caption);
+    P.Property(u"UserButton2Caption", &T::UserButton2Caption, &T::SetUserButton2Caption);
 }

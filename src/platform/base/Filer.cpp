@@ -3,6 +3,8 @@
 #include "platform/base/Collection.h"
 #include "platform/base/Component.h"
 #include "platform/base/IntConsts.h"
+#include "platform/base/Lists.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 
@@ -164,6 +166,14 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
             if (Items->Count() == 0) return;
             WriteName(Name);
             WriteCollection(Items);
+        } else if (auto* Lines = dynamic_cast<TStrings*>(Value)) {
+            // A list of lines is its texts, as the value "Strings" of the part (none when empty).
+            if (Lines->Count() == 0) return;
+            WriteName(Name + u".Strings");
+            WriteListBegin();
+            for (int I = 0; I < Lines->Count(); ++I)
+                WriteString(Lines->Strings(I));
+            WriteListEnd();
         } else if (auto* Sub = dynamic_cast<TPersistent*>(Value); Sub && !dynamic_cast<TComponent*>(Sub)) {
             // A part of the object (a font, a gutter): its properties under the part's name.
             const String Saved = FPropPath;
@@ -468,6 +478,15 @@ void TReader::ReadProperty(TPersistent* Instance) {
         if (!Sub) throw EReadError(u"Property " + Path + u" does not exist");
         Target = Sub;
         Name = Name.substr(Dot + 1);
+    }
+    if (auto* Lines = dynamic_cast<TStrings*>(Target); Lines && Target != Instance && SameText(Name, u"Strings")) {
+        TUpdateBracket Update(*Lines);
+        Lines->Clear();
+        ReadListBegin();
+        while (!EndOfList())
+            Lines->Add(ReadString());
+        ReadListEnd();
+        return;
     }
     // A collection is filled in place: its property needs no writer.
     if (const TPropInfo* Prop = GetPropInfo(Target, Name);

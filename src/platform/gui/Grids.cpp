@@ -723,7 +723,13 @@ void TCustomGrid::CreateParams(TCreateParams& Params) {
     using enum StdCtrls::TScrollStyle;
     if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == Controls::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomGrid::SetBorderStyle(TBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    NonClientChanged();
 }
 
 void TCustomGrid::CreateWnd() {

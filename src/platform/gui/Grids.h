@@ -106,6 +106,9 @@ public:
     void SetDefaultDrawing(bool Value) { FDefaultDrawing = Value; }
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value);
+    // bsSingle: a sunken client edge around the cells; bsNone: none.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
 
     int Col() const { return FCurrent.X; }
     void SetCol(int Value);
@@ -204,6 +207,7 @@ private:
     TColor FFixedColor = clBtnFace;
     bool FDefaultDrawing = true;
     TScrollStyle FScrollBars = StdCtrls::ssBoth;
+    TBorderStyle FBorderStyle = Controls::bsSingle;
     TGridCoord FCurrent{1, 1}, FAnchor{1, 1}, FTopLeft{1, 1};
     TGridState FGridState = gsNormal;
     int FSizingIndex = -1, FSizingPos = 0, FSizingOfs = 0;

@@ -1,5 +1,8 @@
 #include "dataaware/dialogs/daDialogs.h"
 #include "dataaware/edits/daDBEdit.h"
+#include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daDBLookupCombo.h"
+#include "dataaware/richtext/daRichText.h"
 #include "platform/gui/Gui.h"
 #include "support/GuiTestMain.h"
 
@@ -7,6 +10,9 @@ int main(int argc, char** argv) {
     return RunGuiTests(argc, argv, [] {
         RegisterPlatformGuiClasses();
         RegisterDataAwareEditClasses();
+        RegisterDataAwareGridClasses();
+        RegisterDataAwareLookupClasses();
+        RegisterDataAwareRichTextClasses();
         RegisterDataAwareDialogClasses();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Collection.h"
 #include "platform/base/IntConsts.h"
+#include "platform/base/Lists.h"
 #include "platform/base/Streams.h"
 #include "support/TestSupport.h"
 
@@ -244,4 +245,47 @@ TEST(Filer, AValueCanBePassedOver) {
     R.ReadListEnd();
     EXPECT_EQ(Names, 4);
     EXPECT_EQ(S.Position(), S.Size());
+}
+
+namespace {
+
+// An object with a published list of lines.
+class TNotes : public TPersistent {
+    DECLARE_CLASS(TNotes, TPersistent)
+public:
+    TStringList Lines;
+    TStringList* GetLines() { return &Lines; }
+    void SetLines(TStringList* Value) { Lines.Assign(Value); }
+
+private:
+    static void Published(TPublisher<TNotes>& P) {
+        P.Property(u"Lines", &TNotes::GetLines, &TNotes::SetLines);
+    }
+};
+
+} // namespace
+
+TEST(Filer, StringListsKeepTheirLinesAndAnEmptyOneWritesNothing) {
+    auto Written = [](TNotes& N) {
+        TBytesStream S;
+        TWriter W(&S);
+        W.WriteProperties(&N);
+        TBytes B = S.Bytes();
+        B.resize(size_t(S.Size()));
+        return B;
+    };
+    TNotes Empty;
+    EXPECT_EQ(Written(Empty).size(), 1u) << "only the end of the list";
+
+    TNotes Notes;
+    for (const char16_t* Line : {u"NAME\t###\tT\tT", u"", u"Grüße, 100%"})
+        Notes.Lines.Add(Line);
+    const TBytes Bytes = Written(Notes);
+    TNotes Again;
+    Again.Lines.Add(u"replaced");
+    TBytesStream S(Bytes);
+    TReader R(&S);
+    R.ReadProperties(&Again);
+    EXPECT_EQ(Again.Lines.Text(), Notes.Lines.Text());
+    EXPECT_EQ(Again.Lines.Count(), 3);
 }

@@ -295,3 +295,14 @@ TEST_F(GridFixture, ADescendantMayLetTheCurrentCellIntoTheFixedColumns) {
     EXPECT_TRUE(G->InplaceEditor()->Visible());
     EXPECT_EQ(G->InplaceEditor()->BoundsRect(), G->CellRect(1, 1));
 }
+
+TEST_F(GridFixture, WithoutABorderTheCellsTakeTheWholeControl) {
+    Make();
+    EXPECT_EQ(Grid->BorderStyle(), Controls::bsSingle);
+    EXPECT_EQ(Grid->ClientWidth(), 300) << "inside the client edge";
+    Grid->SetBorderStyle(Controls::bsNone);
+    EXPECT_EQ(Grid->ClientWidth(), 304);
+    EXPECT_EQ(Grid->ClientHeight(), 204);
+    Grid->SetBorderStyle(Controls::bsSingle);
+    EXPECT_EQ(Grid->ClientWidth(), 300);
+}
