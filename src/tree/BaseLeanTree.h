@@ -326,6 +326,12 @@ public:
     virtual bool PasteFromClipboard();
     // The live tree of this process that made the data object, or null.
     static TBaseLeanTree* SourceTreeOfDataObject(IDataObject* DataObject);
+    // Arms a drag of the selected nodes: with DragType dtVCL the library's own drag (pending
+    // until the mouse moves far enough), with dtOLE the system's drag, at once when Immediate,
+    // else once the mouse moves Threshold pixels (negative: the system's threshold).
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Whether a drag of the tree is pending or running (either kind).
+    bool Dragging() const;
     // The drag manager (made on first use: OnCreateDragManager's, else the tree's own) and the
     // picture of dragged nodes.
     ILTDragManager* DragManager();
@@ -946,6 +952,11 @@ protected:
     // After a drag: the button that started it is released in the tree's states.
     virtual void FinishDrag();
     void DoEndDrag(TObject* Target, int X, int Y) override;
+    void DragCanceled() override;
+    void DoStartDrag(TDragObject*& DragObject) override;
+    // The library's own drag and drop (DragType dtVCL): enter, move, leave and drop go through
+    // the drop handling of the system's drags; find-target starts a pending drag of this tree.
+    void CMDrag(TMessage& Message) override;
     void CreateWnd() override;
     void DestroyWnd() override;
     virtual TDataObjectRef DoCreateDataObject();
@@ -1303,6 +1314,7 @@ protected:
     PLeanNode FDropTargetNode = nullptr;
     PLeanNode FCheckNode = nullptr;
     PLeanNode FLastVCLDragTarget = nullptr;
+    int FVCLDragEffect = DROPEFFECT_NONE;
     PLeanNode FLastSearchNode = nullptr;
     PLeanNode FHeightTrackNode = nullptr;
     // The children the base chunk just read announces; LoadNode reads them next.

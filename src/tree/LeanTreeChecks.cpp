@@ -4,6 +4,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "tree/BaseLeanTree.h"
 
+#include <vector>
+
 void TBaseLeanTree::WriteCheckState(PLeanNode Node, TCheckState Value) {
     if (!Node || Node == RootNode() || Node->CheckState == Value || Node->States.Contains(vsDisabled)) return;
     if (DoChecking(Node, Value)) ApplyCheckClick(Node, Value);
@@ -18,67 +20,10 @@ void TBaseLeanTree::ClearChecked() {
         if (Node->CheckState != csUncheckedNormal) WriteCheckState(Node, csUncheckedNormal);
 }
 
-bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
-    if (Node->States.Contains(vsChecking)) return false;
-    Node->States.Include(vsChecking);
-    InitIfNeeded(Node);
-    const bool Outermost = FCheckPropagationCount == 0;
-    if (Outermost) DoStateChange({tsCheckPropagation});
-    ++FCheckPropagationCount;
-    TScopeExit Leave([this, Node, Outermost] {
-        Node->States.Exclude(vsChecking);
-        --FCheckPropagationCount;
-        if (Outermost) DoStateChange({}, {tsCheckPropagation});
-    });
+namespace {
 
-    const bool Tracking = TreeOptions()->AutoOptions().Contains(toAutoTristateTracking);
-    if (Node->CheckType == ctTriStateCheckBox && Tracking &&
-        (Value == csUncheckedNormal || Value == csCheckedNormal) && Node->States.Contains(vsHasChildren)) {
-        // The children follow; what they end up with decides the node's own state.
-        int Checked = 0, Unchecked = 0, Mixed = 0;
-        for (PLeanNode Child = GetFirstChild(Node); Child; Child = GetNextSibling(Child)) {
-            if (Child->CheckType == ctTriStateCheckBox || Child->CheckType == ctCheckBox)
-                WriteCheckState(Child, Value);
-            switch (Child->CheckState) {
-            case csCheckedNormal:
-                ++Checked;
-                break;
-            case csUncheckedNormal:
-                ++Unchecked;
-                break;
-            case csMixedNormal:
-                ++Mixed;
-                break;
-            default:
-                break;
-            }
-        }
-        if (Mixed > 0 || (Checked > 0 && Unchecked > 0))
-            Value = csMixedNormal;
-        else if (Checked > 0 && Unchecked == 0)
-            Value = csCheckedNormal;
-    }
-    if (Node->CheckType == ctRadioButton && Value == csCheckedNormal) {
-        // Radio siblings go off directly, without their events.
-        for (PLeanNode Sibling = Node->Parent->FirstChild; Sibling; Sibling = Sibling->NextSibling)
-            if (Sibling != Node && Sibling->CheckType == ctRadioButton)
-                Sibling->CheckState = csUncheckedNormal;
-        Invalidate();
-    }
-    Node->CheckState = Value;
-    PLeanNode Parent = Node->Parent;
-    if (Parent != RootNode()) InitIfNeeded(Parent);
-    bool Result = true;
-    if (Tracking && (Node->CheckType == ctTriStateCheckBox || Node->CheckType == ctCheckBox) &&
-        Parent != RootNode() && Parent->CheckType == ctTriStateCheckBox &&
-        !Parent->States.Contains(vsDisabled) && !Parent->States.Contains(vsChecking))
-        Result = ReevaluateParentCheck(Parent);
-    InvalidateNode(Node);
-    return Result;
-}
-
-bool TBaseLeanTree::ReevaluateParentCheck(PLeanNode Parent) {
-    // The changed child already holds its new state, so every child counts as it is now.
+// The state a tri-state parent takes from its children as they are now.
+TCheckState ParentStateOfChildren(PLeanNode Parent) {
     int Boxes = 0, Checked = 0, Mixed = 0;
     for (PLeanNode Child = Parent->FirstChild; Child; Child = Child->NextSibling) {
         if (Child->CheckType != ctTriStateCheckBox && Child->CheckType != ctCheckBox) continue;
@@ -88,11 +33,138 @@ bool TBaseLeanTree::ReevaluateParentCheck(PLeanNode Parent) {
         else if (Child->CheckState == csMixedNormal)
             ++Mixed;
     }
-    TCheckState State = csCheckedNormal;
-    if (Checked == 0 && Mixed == 0)
-        State = csUncheckedNormal;
-    else if (Checked < Boxes)
-        State = csMixedNormal;
+    if (Checked == 0 && Mixed == 0) return csUncheckedNormal;
+    return Checked < Boxes ? csMixedNormal : csCheckedNormal;
+}
+
+// One node whose new check state is being applied: the children it hands the state down to, or
+// the parent it hands the change up to, run on their own frames above it.
+struct TCheckFrame {
+    enum TStage { stChildren, stChildDone, stParentDone };
+    PLeanNode Node;
+    TCheckState Value;
+    TStage Stage = stChildren;
+    PLeanNode Child = nullptr;
+    int Checked = 0, Unchecked = 0, Mixed = 0;
+    bool Outermost = false;
+    // The frame was entered as a click (children and parents): its node's OnChecked follows.
+    bool Notify = false;
+};
+
+} // namespace
+
+bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
+    // The propagation runs on a stack of its own in place of recursion: a tree may be nested as
+    // deep as a stream says, and a change goes down through every level and up through every one.
+    std::vector<TCheckFrame> Frames;
+    const bool Tracking = TreeOptions()->AutoOptions().Contains(toAutoTristateTracking);
+    // Enters a node; false when the node is already being checked further down the stack.
+    auto Enter = [&](PLeanNode N, TCheckState V, bool Notify) {
+        if (N->States.Contains(vsChecking)) return false;
+        N->States.Include(vsChecking);
+        TCheckFrame F{N, V};
+        F.Notify = Notify;
+        F.Outermost = FCheckPropagationCount == 0;
+        if (F.Outermost) DoStateChange({tsCheckPropagation});
+        ++FCheckPropagationCount;
+        Frames.push_back(F);
+        InitIfNeeded(N);
+        if (N->CheckType == ctTriStateCheckBox && Tracking && (V == csUncheckedNormal || V == csCheckedNormal) &&
+            N->States.Contains(vsHasChildren))
+            Frames.back().Child = GetFirstChild(N);
+        else
+            Frames.back().Stage = TCheckFrame::stChildDone;
+        return true;
+    };
+    auto Leave = [&] {
+        const TCheckFrame F = Frames.back();
+        Frames.pop_back();
+        F.Node->States.Exclude(vsChecking);
+        --FCheckPropagationCount;
+        if (F.Outermost) DoStateChange({}, {tsCheckPropagation});
+        return F;
+    };
+    // Whatever stops the propagation, no node stays marked as being checked.
+    TScopeExit Unwind([&] {
+        while (!Frames.empty())
+            Leave();
+    });
+    if (!Enter(Node, Value, false)) return false;
+    bool Result = true; // the answer of the frame that ended last
+    while (!Frames.empty()) {
+        TCheckFrame& F = Frames.back();
+        if (F.Stage == TCheckFrame::stChildren && F.Child) {
+            PLeanNode Child = F.Child;
+            F.Stage = TCheckFrame::stChildDone;
+            // The children follow; what they end up with decides the node's own state.
+            // As a click of its own: the checking event may change the state the child gets.
+            TCheckState ChildValue = F.Value;
+            if ((Child->CheckType == ctTriStateCheckBox || Child->CheckType == ctCheckBox) && Child != FRoot &&
+                Child->CheckState != ChildValue && !Child->States.Contains(vsDisabled) &&
+                DoChecking(Child, ChildValue) && Enter(Child, ChildValue, true))
+                continue;
+        }
+        if (F.Stage == TCheckFrame::stChildDone && F.Child) {
+            switch (F.Child->CheckState) {
+            case csCheckedNormal:
+                ++F.Checked;
+                break;
+            case csUncheckedNormal:
+                ++F.Unchecked;
+                break;
+            case csMixedNormal:
+                ++F.Mixed;
+                break;
+            default:
+                break;
+            }
+            F.Child = GetNextSibling(F.Child);
+            F.Stage = TCheckFrame::stChildren;
+            if (F.Child) continue;
+            if (F.Mixed > 0 || (F.Checked > 0 && F.Unchecked > 0))
+                F.Value = csMixedNormal;
+            else if (F.Checked > 0 && F.Unchecked == 0)
+                F.Value = csCheckedNormal;
+        }
+        if (F.Stage != TCheckFrame::stParentDone) {
+            if (F.Node->CheckType == ctRadioButton && F.Value == csCheckedNormal) {
+                // Radio siblings go off directly, without their events.
+                for (PLeanNode Sibling = F.Node->Parent->FirstChild; Sibling; Sibling = Sibling->NextSibling)
+                    if (Sibling != F.Node && Sibling->CheckType == ctRadioButton)
+                        Sibling->CheckState = csUncheckedNormal;
+                Invalidate();
+            }
+            F.Node->CheckState = F.Value;
+            PLeanNode Parent = F.Node->Parent;
+            if (Parent != RootNode()) InitIfNeeded(Parent);
+            F.Stage = TCheckFrame::stParentDone;
+            Result = true;
+            if (Tracking && (F.Node->CheckType == ctTriStateCheckBox || F.Node->CheckType == ctCheckBox) &&
+                Parent != RootNode() && Parent->CheckType == ctTriStateCheckBox &&
+                !Parent->States.Contains(vsDisabled) && !Parent->States.Contains(vsChecking)) {
+                // The parent takes the state its children give it, as a click of its own.
+                TCheckState State = ParentStateOfChildren(Parent);
+                if (!DoChecking(Parent, State)) {
+                    Result = false;
+                } else if (Enter(Parent, State, true)) {
+                    continue;
+                }
+            }
+        } else {
+            // The parent's frame ended: its click went through.
+            Result = true;
+        }
+        InvalidateNode(F.Node);
+        const TCheckFrame Done = Leave();
+        if (Done.Notify && Result) DoChecked(Done.Node);
+        if (Frames.empty()) return Result;
+    }
+    return Result;
+}
+
+bool TBaseLeanTree::ReevaluateParentCheck(PLeanNode Parent) {
+    // The changed child already holds its new state, so every child counts as it is now.
+    TCheckState State = ParentStateOfChildren(Parent);
     if (!DoChecking(Parent, State)) return false;
     ApplyCheckClick(Parent, State);
     return true;

@@ -93,14 +93,10 @@ TBaseLeanTree* TBaseLeanTree::SourceTreeOfDataObject(IDataObject* DataObject) {
 
 bool TBaseLeanTree::PlaceOnClipboard(bool) {
     try {
+        // The clipboard holds the tree's data object: a format is rendered from the marked nodes
+        // when a reader asks for it, and the tree hands the clipboard its renderings before it
+        // goes (FlushClipboard).
         const TDataObjectRef Data = CreateDataObject(true);
-        // What was copied stays what the clipboard holds, whatever the tree does afterwards: the
-        // renderings are taken now and handed out when a reader asks.
-        if (auto* Own = dynamic_cast<TDataObject*>(Data.get()))
-            for (TClipboardFormat Format : Own->Formats()) {
-                const TBytes Bytes = Own->GetData(Format);
-                if (!Bytes.empty()) Own->SetData(Format, Bytes);
-            }
         GPlacingTree = this;
         TScopeExit Placed([] { GPlacingTree = nullptr; });
         OleSetClipboard(Data);
@@ -115,7 +111,7 @@ bool TBaseLeanTree::PlaceOnClipboard(bool) {
 
 void TBaseLeanTree::CopyToClipBoard() {
     if (FSelectionCount == 0) return;
-    // The clipboard takes its copy at once, of the nodes the marks name.
+    // The marks name the nodes that the clipboard's renderings take when a reader asks.
     CancelCutOrCopy();
     MarkCutCopySelection();
     // The renderings walk the marked nodes of a pending copy.
@@ -478,6 +474,7 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
         GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
         TRect NodeRect = HitInfo.HitNode ? GetDisplayRect(HitInfo.HitNode, ColumnNone, false) : TRect();
         const TDropMode NewMode = ComputeDropMode(P, HitInfo, NodeRect);
+        const bool Repainted = Scrolled || HitInfo.HitNode != FDropTargetNode || NewMode != FLastDropMode;
         if (HitInfo.HitNode != FDropTargetNode || NewMode != FLastDropMode) {
             FLastDropMode = NewMode;
             if (HitInfo.HitNode == FDropTargetNode) {
@@ -498,6 +495,14 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
             Invalidate();
         }
         if (HandleAllocated()) Update();
+        // The picture of the nodes that a tree of this program drags, where the tree draws it
+        // itself: what was repainted beneath it is taken in, and it follows the pointer.
+        if (SourceTree && TreeIsAlive(SourceTree) && SourceTree->FDragImage) {
+            TLTDragImage* Image = SourceTree->FDragImage.get();
+            const bool Moves = Image->WillMove(Pt);
+            if (Repainted) Image->RecaptureBackground(this, ClientRect(), false, !Moves);
+            if (Moves) Image->DragTo(Pt, false);
+        }
         Effect = DefaultDropEffect(SourceTree, Shift, P, Effect);
         if (!DoDragOver(Source, Shift, State, P, FLastDropMode, Effect)) Effect = DROPEFFECT_NONE;
         if (Scrolled) Effect |= DROPEFFECT_SCROLL;
@@ -565,6 +570,121 @@ void TBaseLeanTree::DoEndDrag(TObject* Target, int X, int Y) {
     FinishDrag();
 }
 
+void TBaseLeanTree::DragCanceled() {
+    TCustomControl::DragCanceled();
+    FinishDrag();
+}
+
+// ---- The library's own drag ------------------------------------------------------------------------
+
+void TBaseLeanTree::BeginDrag(bool Immediate, int Threshold) {
+    if (FDragType == dtVCL) {
+        DoStateChange({tsVCLDragPending});
+        TCustomControl::BeginDrag(Immediate, Threshold);
+        return;
+    }
+    if (FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging)) return;
+    FDragThreshold = Threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : Threshold;
+    if (Immediate)
+        RunNodeDrag(FLastClickPos);
+    else
+        DoStateChange({tsOLEDragPending});
+}
+
+bool TBaseLeanTree::Dragging() const {
+    return FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging) || TCustomControl::Dragging();
+}
+
+void TBaseLeanTree::DoStartDrag(TDragObject*& DragObject) {
+    TCustomControl::DoStartDrag(DragObject);
+    if (!FStates.Contains(tsVCLDragPending)) return;
+    // A drag object of the application's own is what targets see, not the tree.
+    if (DragObject) DoStateChange({tsUserDragObject});
+    // No system shows a picture of the nodes in the library's drag: the tree shows its own over
+    // the trees of this program.
+    PrepareDragImage(FLastClickPos, nullptr);
+}
+
+namespace {
+
+// The mouse-message key state of the keys held now.
+int HeldKeys() {
+    int Keys = 0;
+    if (GetKeyState(VK_SHIFT) < 0) Keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) Keys |= MK_CONTROL;
+    return Keys;
+}
+
+} // namespace
+
+void TBaseLeanTree::CMDrag(TMessage& Message) {
+    auto* Rec = reinterpret_cast<TDragRec*>(Message.LParam);
+    if (!Rec) return;
+    const auto Kind = static_cast<TDragMessage>(Message.WParam);
+    TObject* Source = Rec->Source;
+    // The library's drag object of a control stands for the control, unless the application
+    // made its own.
+    if (Source && !FStates.Contains(tsUserDragObject)) Source = Rec->Source->DragSource();
+    auto* SourceTree = dynamic_cast<TBaseLeanTree*>(Source);
+    if (SourceTree && !TreeIsAlive(SourceTree)) SourceTree = nullptr;
+    TLTDragImage* Image = SourceTree ? SourceTree->FDragImage.get() : nullptr;
+    switch (Kind) {
+    case dmDragEnter:
+    case dmDragLeave:
+    case dmDragMove: {
+        TDragState State = dsDragMove;
+        if (Kind == dmDragEnter) {
+            State = dsDragEnter;
+            DoStateChange({tsVCLDragging});
+            // The picture of the dragged nodes shows over the trees of this program.
+            if (Image) Image->ShowDragImage();
+        } else if (Kind == dmDragLeave) {
+            State = dsDragLeave;
+            DoStateChange({tsVCLDragFinished}, {tsVCLDragging});
+            if (Image) Image->HideDragImage();
+        } else {
+            const TPoint P = ScreenToClient(Rec->Pos);
+            UpdateAutoScroll(P.X, P.Y);
+        }
+        int Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        HandleDragOver(Source, HeldKeys(), State, Rec->Pos, Effect);
+        FLastVCLDragTarget = FDropTargetNode;
+        FVCLDragEffect = Effect;
+        if (Kind == dmDragLeave && FDropTargetNode) {
+            InvalidateNode(FDropTargetNode);
+            FDropTargetNode = nullptr;
+        }
+        // The library takes any answer but none as acceptance; a scroll alone accepts nothing.
+        Message.Result = Effect & ~DROPEFFECT_SCROLL;
+        break;
+    }
+    case dmDragDrop: {
+        const int Keys = HeldKeys();
+        // The drag is over here, as when it leaves.
+        DoStateChange({tsVCLDragFinished}, {tsVCLDragging});
+        if (Image) Image->HideDragImage();
+        if (FDropTargetNode) InvalidateNode(FDropTargetNode);
+        FDropTargetNode = FLastVCLDragTarget;
+        TScopeExit Forget([this] {
+            if (FDropTargetNode) InvalidateNode(FDropTargetNode);
+            FDropTargetNode = nullptr;
+        });
+        int Effect = FVCLDragEffect;
+        DoDragDrop(Source, nullptr, {}, KeysToShiftState(Keys), ScreenToClient(Rec->Pos), Effect, FLastDropMode);
+        break;
+    }
+    case dmFindTarget: {
+        TCustomControl::CMDrag(Message);
+        // The tree's own pending drag becomes a real one once the library looks for a target.
+        if (FStates.Contains(tsVCLDragPending))
+            DoStateChange({tsVCLDragging}, {tsClearPending, tsEditPending, tsVCLDragPending});
+        break;
+    }
+    default:
+        TCustomControl::CMDrag(Message);
+    }
+}
+
 // ---- A drag that the tree starts ------------------------------------------------------------------------
 
 void TBaseLeanTree::RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffects, int& Effect) {
@@ -576,7 +696,8 @@ void TBaseLeanTree::RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffec
         Picture.HotSpot = {Picture.Picture->Width() / 2, Picture.Picture->Height() / 2};
         Shown = &Picture;
     }
-    ::DoDragDrop(DataObject, OKEffects, Effect, this, Shown);
+    // The drag manager decides, as the drag's source, when the drag goes on and when it ends.
+    ::DoDragDrop(DataObject, OKEffects, Effect, this, Shown, dynamic_cast<IDropSource*>(DragManager()));
 }
 
 void TBaseLeanTree::PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataObject) {
@@ -660,45 +781,102 @@ void TLTDragImage::PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint 
     if (!DragImage) return;
     FStates = {};
     const int W = DragImage->Width(), H = DragImage->Height();
-    FDragImage = std::make_unique<TBitmap>();
-    FDragImage->Assign(DragImage);
-    FDragImage->SetPixelFormat(pf32bit);
-    // The picture as it shows: the fade of the mask, scaled by the transparency.
+    auto Source = std::make_unique<TBitmap>();
+    Source->Assign(DragImage);
+    Source->SetPixelFormat(pf32bit);
     const std::vector<Byte> Alpha = BuildAlphaMask(DragImage);
-    FSystemPicture = std::make_unique<TBitmap>();
-    FSystemPicture->SetPixelFormat(pf32bit);
-    FSystemPicture->SetSize(W, H);
-    for (int Y = 0; Y < H; ++Y) {
-        const auto* Src = static_cast<const Byte*>(FDragImage->ScanLine(Y));
-        auto* Dst = static_cast<Byte*>(FSystemPicture->ScanLine(Y));
-        for (int X = 0; X < W; ++X) {
-            std::memcpy(Dst + 4 * X, Src + 4 * X, 3);
-            Dst[4 * X + 3] = static_cast<Byte>(Alpha[static_cast<std::size_t>(Y) * W + X] * FTransparency / 255);
-        }
-    }
-    FSystemPicture->SetAlphaFormat(afDefined);
     FImagePosition = ImagePosition;
     FLastPosition = HotSpot;
+    if (DataObject) {
+        // The system's drag shows it: the fade of the mask, scaled by the transparency.
+        FSystemPicture = std::make_unique<TBitmap>();
+        FSystemPicture->SetPixelFormat(pf32bit);
+        FSystemPicture->SetSize(W, H);
+        for (int Y = 0; Y < H; ++Y) {
+            const auto* Src = static_cast<const Byte*>(Source->ScanLine(Y));
+            auto* Dst = static_cast<Byte*>(FSystemPicture->ScanLine(Y));
+            for (int X = 0; X < W; ++X) {
+                std::memcpy(Dst + 4 * X, Src + 4 * X, 3);
+                Dst[4 * X + 3] = static_cast<Byte>(Alpha[static_cast<std::size_t>(Y) * W + X] * FTransparency / 255);
+            }
+        }
+        FSystemPicture->SetAlphaFormat(afDefined);
+        FStates = {disHidden, disInDrag, disPrepared, disSystemSupport};
+        return;
+    }
+    // Drawn here: the nodes (shifted by the pre-blend bias), with the mask as their alpha.
+    auto NewBitmap = [W, H] {
+        auto B = std::make_unique<TBitmap>();
+        B->SetPixelFormat(pf32bit);
+        B->SetSize(W, H);
+        return B;
+    };
+    FDragImage = NewBitmap();
+    if (FPreBlendBias != 0) {
+        for (int Y = 0; Y < H; ++Y)
+            std::memset(FDragImage->ScanLine(Y), 0, 4 * static_cast<std::size_t>(W));
+        BlendRectangle(Source.get(), FDragImage.get(), Rect(0, 0, W, H), {0, 0}, 0, 255, FPreBlendBias);
+    } else {
+        for (int Y = 0; Y < H; ++Y)
+            std::memcpy(FDragImage->ScanLine(Y), Source->ScanLine(Y), 4 * static_cast<std::size_t>(W));
+    }
+    for (int Y = 0; Y < H; ++Y) {
+        auto* Row = static_cast<Byte*>(FDragImage->ScanLine(Y));
+        for (int X = 0; X < W; ++X)
+            Row[4 * X + 3] = Alpha[static_cast<std::size_t>(Y) * W + X];
+    }
+    FBackImage = NewBitmap();
+    FAlphaImage = NewBitmap();
+    FWindow = std::make_unique<TDragPictureWindow>();
     FStates = {disHidden, disInDrag, disPrepared};
-    if (DataObject) FStates.Include(disSystemSupport);
 }
 
 bool TLTDragImage::Visible() const {
     return FStates == TLTDragImageStates{disInDrag, disPrepared};
 }
 
+void TLTDragImage::CaptureBackground(const TRect& Part) {
+    // Part in the picture's coordinates; where the screen cannot be read the background stays.
+    TBitmap Grab;
+    const TRect Screen = Bounds(FImagePosition.X + Part.Left, FImagePosition.Y + Part.Top, Part.Width(), Part.Height());
+    if (Part.IsEmpty() || !GrabScreen(Screen, &Grab)) return;
+    for (int Y = 0; Y < Part.Height(); ++Y)
+        std::memcpy(static_cast<Byte*>(FBackImage->ScanLine(Part.Top + Y)) + 4 * Part.Left, Grab.ScanLine(Y),
+                    4 * static_cast<std::size_t>(Part.Width()));
+}
+
+void TLTDragImage::ComposeAndShowDragImage() {
+    const int W = FDragImage->Width(), H = FDragImage->Height();
+    for (int Y = 0; Y < H; ++Y)
+        std::memcpy(FAlphaImage->ScanLine(Y), FBackImage->ScanLine(Y), 4 * static_cast<std::size_t>(W));
+    // With a fade or a colour key each pixel's alpha counts, scaled by the transparency.
+    const int Mode = FFade || FColorKey != clNone ? 2 : 0;
+    BlendRectangle(FDragImage.get(), FAlphaImage.get(), Rect(0, 0, W, H), {0, 0}, Mode, FTransparency,
+                   FPostBlendBias);
+    FWindow->Show(FAlphaImage.get(), FImagePosition);
+}
+
 void TLTDragImage::ShowDragImage() {
-    if (FStates == TLTDragImageStates{disHidden, disInDrag, disPrepared}) FStates.Exclude(disHidden);
+    if (FStates != TLTDragImageStates{disHidden, disInDrag, disPrepared}) return;
+    FStates.Exclude(disHidden);
+    // The picture's own window is not shown yet: the screen beneath is what the picture covers.
+    CaptureBackground(Rect(0, 0, FBackImage->Width(), FBackImage->Height()));
+    ComposeAndShowDragImage();
 }
 
 void TLTDragImage::HideDragImage() {
-    if (Visible()) FStates.Include(disHidden);
+    if (!Visible()) return;
+    FStates.Include(disHidden);
+    FWindow->Hide();
 }
 
 void TLTDragImage::EndDrag() {
     HideDragImage();
-    FStates -= TLTDragImageStates{disInDrag, disPrepared};
+    FStates -= TLTDragImageStates{disInDrag, disPrepared, disSystemSupport};
+    FWindow.reset();
     FDragImage.reset();
+    FBackImage.reset();
+    FAlphaImage.reset();
     FSystemPicture.reset();
 }
 
@@ -719,9 +897,67 @@ bool TLTDragImage::DragTo(TPoint P, bool ForceRepaint) {
     const int DY = FRestriction == dmrHorizontalOnly ? 0 : FLastPosition.Y - P.Y;
     if (DX == 0 && DY == 0 && !ForceRepaint) return false;
     if (Visible()) {
+        const int W = FBackImage->Width(), H = FBackImage->Height();
         FImagePosition.X -= DX;
         FImagePosition.Y -= DY;
+        if (std::abs(DX) >= W || std::abs(DY) >= H) {
+            // Nothing of the old area stays beneath: the new one is read whole (the window still
+            // covers only the old one).
+            CaptureBackground(Rect(0, 0, W, H));
+        } else {
+            // The part that stays beneath moves with the picture; the strips it newly covers lie
+            // outside the window's old place and are read from the screen.
+            const TDragRectangles R = ComputeDragRectangles(W, H, DX, DY);
+            TBitmap Old;
+            Old.Assign(FBackImage.get());
+            for (int Y = R.Scroll.Top; Y < R.Scroll.Bottom; ++Y)
+                std::memcpy(static_cast<Byte*>(FBackImage->ScanLine(Y + DY)) + 4 * (R.Scroll.Left + DX),
+                            static_cast<Byte*>(Old.ScanLine(Y)) + 4 * R.Scroll.Left,
+                            4 * static_cast<std::size_t>(R.Scroll.Width()));
+            CaptureBackground(R.CaptureVertical);
+            CaptureBackground(R.CaptureHorizontal);
+        }
+        // A forced move follows a repaint beneath: the owner's part is taken from its painting.
+        if (ForceRepaint && FOwner) RecaptureBackground(FOwner, FOwner->ClientRect(), true, false);
+        ComposeAndShowDragImage();
     }
     FLastPosition = P;
     return true;
+}
+
+void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool CaptureNCArea, bool ReshowDragImage) {
+    if (!Visible() || !Tree || !Tree->HandleAllocated()) return;
+    // Paints Paint (its picture given in screen coordinates at Where) into the background where
+    // it lies beneath the picture.
+    auto TakeIn = [this](const TRect& Where, const std::function<void(TCanvas*, const TRect&)>& Paint) {
+        TRect Part;
+        if (!IntersectRect(Part, Where, GetDragImageRect())) return;
+        TBitmap Painted;
+        Painted.SetPixelFormat(pf32bit);
+        Painted.SetSize(Where.Width(), Where.Height());
+        Paint(Painted.Canvas(), Rect(0, 0, Where.Width(), Where.Height()));
+        for (int Y = Part.Top; Y < Part.Bottom; ++Y)
+            std::memcpy(static_cast<Byte*>(FBackImage->ScanLine(Y - FImagePosition.Y)) +
+                            4 * (Part.Left - FImagePosition.X),
+                        static_cast<Byte*>(Painted.ScanLine(Y - Where.Top)) + 4 * (Part.Left - Where.Left),
+                        4 * static_cast<std::size_t>(Part.Width()));
+    };
+    const TPoint Origin = Tree->ClientToScreen({0, 0});
+    TakeIn(Bounds(R.Left + Origin.X, R.Top + Origin.Y, R.Width(), R.Height()), [&](TCanvas* Canvas, const TRect&) {
+        const TRect Window = Bounds(R.Left + Tree->EffectiveOffsetX(), R.Top - Tree->OffsetY(), R.Width(), R.Height());
+        Tree->PaintTree(Canvas, Window, {0, 0},
+                        {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines},
+                        pf32bit);
+    });
+    if (CaptureNCArea && Tree->Header()->Options().Contains(hoVisible)) {
+        // The header lies in the window's frame.
+        TRect WindowRect;
+        GetWindowRect(Tree->Handle(), WindowRect);
+        const TRect Header = Tree->HeaderRect();
+        TakeIn(Bounds(WindowRect.Left + Header.Left, WindowRect.Top + Header.Top, Header.Width(), Header.Height()),
+               [&](TCanvas* Canvas, const TRect& Whole) {
+                   Tree->Header()->PaintHeader(Canvas, Whole, Tree->EffectiveOffsetX());
+               });
+    }
+    if (ReshowDragImage) ComposeAndShowDragImage();
 }

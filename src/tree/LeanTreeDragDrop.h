@@ -44,7 +44,7 @@ public:
 };
 using TLTDragManagerRef = std::shared_ptr<ILTDragManager>;
 
-class TLTDragManager : public ILTDragManager {
+class TLTDragManager : public ILTDragManager, public IDropSource {
 public:
     explicit TLTDragManager(TBaseLeanTree* AOwner);
     ~TLTDragManager() override;
@@ -62,8 +62,8 @@ public:
     HRESULT Drop(const TDataObjectRef& DataObject, int KeyState, TPoint Pt, int& Effect) override;
 
     // The source's side: the cursors are the system's; a drag goes on while a button is held.
-    HRESULT GiveFeedback(int Effect);
-    HRESULT QueryContinueDrag(bool EscapePressed, int KeyState);
+    HRESULT GiveFeedback(int Effect) override;
+    HRESULT QueryContinueDrag(bool EscapePressed, int KeyState) override;
 
     // The owner goes first: the manager stops calling it.
     void Detach() { FOwner = nullptr; }
@@ -90,14 +90,16 @@ struct TDragRectangles {
 TDragRectangles ComputeDragRectangles(int W, int H, int DX, int DY);
 
 // The translucent picture of the dragged nodes. It fades out from its centre towards its edges;
-// pixels of the colour key are not shown at all.
+// pixels of the colour key are not shown at all. Given a data object, the system shows it during
+// its drag (SystemPicture); without one (the library's own drag, a column of the header), the
+// picture is composed here over what the screen shows beneath it and shown in a window of its own
+// that follows the pointer.
 class TLTDragImage {
 public:
     explicit TLTDragImage(TBaseLeanTree* AOwner);
     ~TLTDragImage();
 
     // DragImage in screen coordinates at ImagePosition; HotSpot the pointer's screen position.
-    // With a data object the system shows the picture during the drag (SystemPicture).
     void PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint HotSpot,
                      const TDataObjectRef& DataObject);
     bool DragTo(TPoint P, bool ForceRepaint);
@@ -107,9 +109,15 @@ public:
     TRect GetDragImageRect() const;
     bool WillMove(TPoint P) const;
     bool Visible() const;
+    // Tree repainted R (its client coordinates): the part of it beneath the picture is taken
+    // into the picture's background from the tree's own painting (with CaptureNCArea its header
+    // too); with ReshowDragImage the picture is composed and shown anew.
+    void RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool CaptureNCArea, bool ReshowDragImage);
 
     // The picture as the system shows it: the nodes with the fading alpha and the transparency.
     TBitmap* SystemPicture() const { return FSystemPicture.get(); }
+    // The picture as its window shows it: the background blended with the nodes (while prepared).
+    TBitmap* ComposedPicture() const { return FAlphaImage.get(); }
     // The picture's alpha for each pixel of Source, as BuildAlphaMask gives it (W * H values).
     std::vector<Byte> BuildAlphaMask(TBitmap* Source) const;
 
@@ -130,8 +138,11 @@ public:
 
 private:
     TBaseLeanTree* FOwner;
-    std::unique_ptr<TBitmap> FDragImage;
+    std::unique_ptr<TBitmap> FBackImage;  // what the screen shows beneath the picture
+    std::unique_ptr<TBitmap> FAlphaImage; // the background with the nodes blended over it
+    std::unique_ptr<TBitmap> FDragImage;  // the nodes, their alpha the fade of the mask
     std::unique_ptr<TBitmap> FSystemPicture;
+    std::unique_ptr<TDragPictureWindow> FWindow;
     TPoint FImagePosition;
     TPoint FLastPosition;
     Byte FTransparency = 128;
@@ -141,4 +152,7 @@ private:
     TLTDragMoveRestriction FRestriction = dmrNone;
     TColor FColorKey = clNone;
     TLTDragImageStates FStates;
+
+    void CaptureBackground(const TRect& Part);
+    void ComposeAndShowDragImage();
 };

@@ -13,18 +13,58 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 void TBufferedAnsiString::Add(const String& S) {
-    const TBytes Bytes = TEncoding::ANSI()->GetBytes(S);
-    Add(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+    Add(std::string_view(StringToUtf8(S)));
 }
 
 namespace {
 
+// The system's 8-bit text is UTF-8 on this platform: every character of a node reaches the
+// reader, as it does in a CSV file.
 AnsiString Ansi(const String& S) {
+    return StringToUtf8(S);
+}
+
+// The RTF document declares code page 1252 for what it does not write as Unicode escapes.
+AnsiString Rtf1252(const String& S) {
     const TBytes Bytes = TEncoding::ANSI()->GetBytes(S);
     return AnsiString(Bytes.begin(), Bytes.end());
 }
+
+// The levels of the nodes of a walk in tree order. Each is found from the nodes on the path to
+// the one before, so that a walk over a deep tree does not climb to the root from every node.
+class TWalkLevels {
+public:
+    explicit TWalkLevels(PLeanNode Root) : FRoot(Root) {}
+    Cardinal Of(PLeanNode Node) {
+        FChain.clear();
+        std::size_t Known = 0; // the path's nodes that stay: those above the chain
+        for (PLeanNode Run = Node; Run != FRoot; Run = Run->Parent) {
+            if (auto It = FOnPath.find(Run); It != FOnPath.end()) {
+                Known = It->second + 1;
+                break;
+            }
+            FChain.push_back(Run);
+        }
+        while (FPath.size() > Known) {
+            FOnPath.erase(FPath.back());
+            FPath.pop_back();
+        }
+        for (auto It = FChain.rbegin(); It != FChain.rend(); ++It) {
+            FOnPath.emplace(*It, FPath.size());
+            FPath.push_back(*It);
+        }
+        return static_cast<Cardinal>(FPath.size() - 1);
+    }
+
+private:
+    PLeanNode FRoot;
+    std::vector<PLeanNode> FPath, FChain;
+    std::unordered_map<PLeanNode, std::size_t> FOnPath;
+};
 
 AnsiString Dec(long long Value) {
     return std::to_string(Value);
@@ -241,9 +281,10 @@ void TextLayout(TCustomLeanStringTree* Tree, const TText& Separator, TBuffer& Bu
                 TQuote Quote, const std::function<bool(PLeanNode)>& Exported,
                 const std::function<void(PLeanNode)>& AfterNode,
                 const std::function<PLeanNode(PLeanNode)>& Next, PLeanNode First) {
+    TWalkLevels Levels(Tree->RootNode());
     Cardinal MaxLevel = 0;
     for (PLeanNode Node = First; Node; Node = Next(Node))
-        MaxLevel = std::max(MaxLevel, Tree->GetNodeLevel(Node));
+        MaxLevel = std::max(MaxLevel, Levels.Of(Node));
     TText Indent;
     for (Cardinal I = 0; I < MaxLevel; ++I)
         Indent += Separator;
@@ -264,7 +305,7 @@ void TextLayout(TCustomLeanStringTree* Tree, const TText& Separator, TBuffer& Bu
     }
     for (PLeanNode Node = First; Node; Node = Next(Node)) {
         if (!Exported(Node)) continue;
-        const Cardinal Level = Tree->GetNodeLevel(Node);
+        const Cardinal Level = Levels.Of(Node);
         const TText LevelIndent = Indent.substr(0, Level * Separator.size());
         if (!UseColumns) {
             Buffer.Add(LevelIndent);
@@ -364,9 +405,10 @@ AnsiString TCustomLeanStringTree::ContentToHTML(TVSTTextSourceType Source, const
                " cellspacing=\"0\" cellpadding=" + Dec(Margin()) + ">");
     Buffer.AddNewLine();
 
+    TWalkLevels Levels(RootNode());
     Cardinal MaxLevel = 0;
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source))
-        if (PassesExportMode(Node)) MaxLevel = std::max(MaxLevel, GetNodeLevel(Node));
+        if (PassesExportMode(Node)) MaxLevel = std::max(MaxLevel, Levels.Of(Node));
 
     const bool UseColumns = Header()->UseColumns();
     const TColumnIndex Main = Header()->MainColumn();
@@ -399,7 +441,7 @@ AnsiString TCustomLeanStringTree::ContentToHTML(TVSTTextSourceType Source, const
 
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source)) {
         if (!CanExportNode(etHTML, Node)) continue;
-        const Cardinal Level = GetNodeLevel(Node);
+        const Cardinal Level = Levels.Of(Node);
         const AnsiString RowHeight = Dec(NodeHeight(Node));
         Buffer.Add(" <tr class=\"default\">");
         Buffer.AddNewLine();
@@ -492,9 +534,10 @@ AnsiString TCustomLeanStringTree::ContentToRTF(TVSTTextSourceType Source) {
 
     int LastLevel = -1;
     AnsiString LevelPrefix;
+    TWalkLevels Levels(RootNode());
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source)) {
         if (!CanExportNode(etRTF, Node)) continue;
-        const int Level = static_cast<int>(GetNodeLevel(Node));
+        const int Level = static_cast<int>(Levels.Of(Node));
         if (!FirstRow) W.Body.Add(RowDefinition);
         FirstRow = false;
         const std::size_t Cells = UseColumns ? Columns.size() : 1;
@@ -528,7 +571,7 @@ AnsiString TCustomLeanStringTree::ContentToRTF(TVSTTextSourceType Source) {
     TBufferedAnsiString Doc;
     Doc.Add("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043{\\fonttbl");
     for (std::size_t I = 0; I < W.Fonts.size(); ++I)
-        Doc.Add("{\\f" + Dec(static_cast<long long>(I)) + " " + Ansi(W.Fonts[I]) + ";}");
+        Doc.Add("{\\f" + Dec(static_cast<long long>(I)) + " " + Rtf1252(W.Fonts[I]) + ";}");
     Doc.Add("}{\\colortbl;");
     for (TColorRef C : W.Colors)
         Doc.Add("\\red" + Dec(GetRValue(C)) + "\\green" + Dec(GetGValue(C)) + "\\blue" + Dec(GetBValue(C)) +

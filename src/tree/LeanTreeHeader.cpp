@@ -988,6 +988,12 @@ TLTHeader::TLTHeader(TBaseLeanTree* AOwner)
             FStates.Include(hsNeedScaling);
     };
     FImageChangeLink->OnChange = [this](TObject*) { Invalidate(); };
+    // A dragged column shows darkened and see-through, without a fade.
+    FDragImage = std::make_unique<TLTDragImage>(AOwner);
+    FDragImage->SetFade(false);
+    FDragImage->SetPostBlendBias(0);
+    FDragImage->SetPreBlendBias(-50);
+    FDragImage->SetTransparency(140);
 }
 
 TLTHeader::~TLTHeader() {

@@ -16,6 +16,7 @@
 
 class TBaseLeanTree;
 class TCustomImageList;
+class TLTDragImage;
 class TChangeLink;
 class TLTHeader;
 class TLeanTreeColumns;
@@ -441,6 +442,8 @@ public:
     // A column drag from the screen point Start, the mouse at screen point P.
     void StartColumnDrag(TPoint P, TPoint Start);
     void MoveColumnDrag(TPoint P);
+    // The picture of the dragged column that follows the pointer.
+    TLTDragImage* DragImage() const { return FDragImage.get(); }
     TPoint DragStart() const { return FDragStart; }
     TPoint TrackStart() const { return FTrackStart; }
 
@@ -454,6 +457,7 @@ private:
     friend class TLTFixedAreaConstraints;
     TBaseLeanTree* FOwner;
     std::unique_ptr<TLeanTreeColumns> FColumns;
+    std::unique_ptr<TLTDragImage> FDragImage;
     int FHeight = 19;
     std::unique_ptr<TFont> FFont;
     bool FParentFont = false;

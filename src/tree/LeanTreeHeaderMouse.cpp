@@ -159,12 +159,23 @@ bool TLTHeader::ColumnSplitterHit(TPoint P) {
 // ---- Column drag ------------------------------------------------------------------------------
 
 void TLTHeader::StartColumnDrag(TPoint P, TPoint Start) {
-    // The picture that follows the mouse belongs to the drag image support; the header only
-    // decides which column moves and where it lands.
-    (void)P;
     TLeanTreeColumns* C = FColumns.get();
     C->FDropTarget = ColumnNone;
     C->FDragIndex = C->ColumnFromPosition(HeaderPoint(FOwner->ScreenToClient(Start)), true);
+    int Left = 0, Right = 0;
+    if (!C->IsValidColumn(C->FDragIndex) || !ColumnBounds(C->FDragIndex, Left, Right)) return;
+    // The column's header, as the header paints it, follows the pointer.
+    TLeanTreeColumn* Column = C->Items(C->FDragIndex);
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf32bit);
+    Picture.SetSize(std::max(Column->Width(), 1), std::max(FHeight, 1));
+    Picture.Canvas()->Brush()->SetColor(clBtnFace);
+    Picture.Canvas()->FillRect(Rect(0, 0, Picture.Width(), Picture.Height()));
+    Picture.Canvas()->Font()->Assign(Font());
+    C->PaintColumnHeader(Picture.Canvas(), Column, Rect(0, 0, Picture.Width(), Picture.Height()), false);
+    FDragImage->SetMoveRestriction(FOptions.Contains(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone);
+    FDragImage->PrepareDrag(&Picture, FOwner->ClientToScreen({Left, -FHeight}), P, nullptr);
+    FDragImage->ShowDragImage();
 }
 
 void TLTHeader::MoveColumnDrag(TPoint P) {
@@ -184,6 +195,7 @@ void TLTHeader::MoveColumnDrag(TPoint P) {
         if (C->IsValidColumn(Column) && Column != C->FDropTarget) C->FDropTarget = Column;
         Invalidate();
     }
+    FDragImage->DragTo(P, Repaint);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -198,6 +210,7 @@ void TLTHeader::EndHeaderTracking(bool Notify) {
     TLeanTreeColumns* C = FColumns.get();
     if (FStates.Contains(hsDragging)) {
         ReleaseCapture();
+        FDragImage->EndDrag();
         FStates.Exclude(hsDragging);
         C->FDropTarget = ColumnNone;
         Invalidate();
@@ -346,6 +359,7 @@ bool TLTHeader::HandleHeaderButtonUp(TMessage& Message, bool NonClient) {
     if (HadState) {
         ReleaseCapture();
         if (FStates.Contains(hsDragging)) {
+            FDragImage->EndDrag();
             const TColumnIndex Dragged = C->DragIndex();
             const TColumnIndex Target = C->DropTarget();
             TRect Window;

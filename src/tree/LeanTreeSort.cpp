@@ -112,12 +112,32 @@ void TBaseLeanTree::Sort(PLeanNode Node, TColumnIndex Column, TSortDirection Dir
 
 void TBaseLeanTree::SortTreeLevel(PLeanNode Node, TColumnIndex Column, TSortDirection Direction,
                                   bool DoInit) {
-    Sort(Node, Column, Direction, DoInit);
+    // Each node's children are sorted before the walk goes down into them, each subtree in turn,
+    // by the parent links in place of recursion: a tree may be nested as deep as a stream says.
+    // Sorting a node's children leaves the order of the node and its siblings as it is.
     const bool AutoSorted = AutoSort();
-    for (PLeanNode Child = Node->FirstChild; Child && !OperationCanceled(); Child = Child->NextSibling) {
+    auto Descends = [&](PLeanNode Child) {
         if (DoInit) InitIfNeeded(Child);
-        if (Child->States.Contains(vsInitialized) && (!AutoSorted || Child->States.Contains(vsExpanded)))
-            SortTreeLevel(Child, Column, Direction, DoInit);
+        return Child->States.Contains(vsInitialized) && (!AutoSorted || Child->States.Contains(vsExpanded));
+    };
+    Sort(Node, Column, Direction, DoInit);
+    PLeanNode Parent = Node;
+    PLeanNode Child = Node->FirstChild;
+    while (!OperationCanceled()) {
+        if (Child) {
+            if (Descends(Child)) {
+                Sort(Child, Column, Direction, DoInit);
+                Parent = Child;
+                Child = Child->FirstChild;
+            } else {
+                Child = Child->NextSibling;
+            }
+        } else if (Parent != Node) {
+            Child = Parent->NextSibling;
+            Parent = Parent->Parent;
+        } else {
+            break;
+        }
     }
 }
 

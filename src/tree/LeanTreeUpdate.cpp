@@ -124,9 +124,25 @@ void TBaseLeanTree::InvalidateChildren(PLeanNode Node, bool Recursive) {
         CreateLazyChildren(Node);
         Run = Node->FirstChild;
     }
-    for (; Run; Run = Run->NextSibling) {
-        InvalidateNode(Run);
-        if (Recursive) InvalidateChildren(Run, true);
+    // Each node before its children, by the parent links in place of recursion: a tree may be
+    // nested as deep as a stream says.
+    PLeanNode Top = Run ? Run->Parent : nullptr;
+    PLeanNode Parent = Top;
+    while (Run || Parent != Top) {
+        if (Run) {
+            InvalidateNode(Run);
+            if (Recursive) {
+                InitIfNeeded(Run);
+                CreateLazyChildren(Run);
+                Parent = Run;
+                Run = Run->FirstChild;
+            } else {
+                Run = Run->NextSibling;
+            }
+        } else {
+            Run = Parent->NextSibling;
+            Parent = Parent->Parent;
+        }
     }
 }
 

@@ -54,6 +54,8 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     FHeader = std::make_unique<TLTHeader>(this);
     AllocateRoot(0);
     FDragImage = std::make_unique<TLTDragImage>(this);
+    FDragImage->SetFade(true);
+    FDragImage->SetTransparency(200);
     NoteTreeCreated(this);
     AcquireWorkerThread();
 }
@@ -276,6 +278,12 @@ Cardinal TBaseLeanTree::VisibleChildTally(PLeanNode Node) const {
 
 int TBaseLeanTree::LevelDistance(PLeanNode Node1, PLeanNode Node2) const {
     ASSERT_MSG(Node1 && Node2, u"Both nodes must be Assigned.");
+    // Walks ask this of neighbours: a child, or a sibling of Node1 or of one of its parents, is
+    // found without climbing to the root from both (a tree may be nested very deep).
+    if (Node2->Parent == Node1) return 1;
+    int Up = 0;
+    for (PLeanNode Run = Node1; Run && Run != FRoot; Run = Run->Parent, --Up)
+        if (Run->Parent == Node2->Parent) return Up;
     return static_cast<int>(GetNodeLevel(Node2)) - static_cast<int>(GetNodeLevel(Node1));
 }
 
@@ -888,8 +896,26 @@ void TBaseLeanTree::ReinitNode(PLeanNode Node, bool Recursive) {
 void TBaseLeanTree::ReinitChildren(PLeanNode Node, bool Recursive) {
     if (!Node) Node = FRoot;
     InitializeChildren(Node);
-    for (PLeanNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
-        ReinitNode(Child, Recursive);
+    if (!Recursive) {
+        for (PLeanNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
+            ReinitNode(Child, false);
+        return;
+    }
+    // Each node before its children, by the parent links in place of recursion: a tree may be
+    // nested as deep as a stream says.
+    PLeanNode Parent = Node;
+    PLeanNode Run = Node->FirstChild;
+    while (Run || Parent != Node) {
+        if (Run) {
+            ReinitNode(Run, false);
+            InitializeChildren(Run);
+            Parent = Run;
+            Run = Run->FirstChild;
+        } else {
+            Run = Parent->NextSibling;
+            Parent = Parent->Parent;
+        }
+    }
 }
 
 void TBaseLeanTree::ResetNode(PLeanNode Node) {

@@ -246,8 +246,8 @@ TEST(TreeDrag, DragPictureShowsTheSelectedNodesFadingFromItsCentre) {
     EXPECT_EQ(Picture->Height(), 80);
     EXPECT_TRUE(Image->States().Contains(disSystemSupport));
     auto AlphaAt = [&](int X, int Y) { return static_cast<const Byte*>(Picture->ScanLine(Y))[4 * X + 3]; };
-    // The selected row at the centre shows at the transparency; the white around it not at all.
-    EXPECT_EQ(AlphaAt(60, 40), 128);
+    // The selected row at the centre shows at the tree's transparency; the white around it not at all.
+    EXPECT_EQ(AlphaAt(60, 40), 200);
     EXPECT_EQ(AlphaAt(2, 2), 0);
     EXPECT_EQ(AlphaAt(60, 78), 0) << "the unselected row below is not in the picture";
     EXPECT_GT(AlphaAt(40, 40), AlphaAt(20, 40)) << "it fades towards the edges";
@@ -295,6 +295,53 @@ TEST(TreeDrag, DragRectanglesAndMovesOfThePicture) {
     EXPECT_EQ(Image.GetDragImageRect(), Bounds(100, 120, 40, 20));
     Image.HideDragImage();
     EXPECT_EQ(Image.GetDragImageRect(), TRect());
+}
+
+TEST(TreeDrag, ThePictureDrawnHereIsBlendedOverTheBackgroundAsItsBiasesFadeAndKeySay) {
+    // A red square over a white background (where no screen can be read, the background stays
+    // white). Mixed at a constant alpha, or with each pixel's fade alpha, scaled by the
+    // transparency; the pre-blend bias shifts the nodes, the post-blend bias the result.
+    struct TCase {
+        const char* Name;
+        bool Fade;
+        int Pre, Post;
+        TColor Key;
+        TColor Centre, Corner;
+    };
+    const TCase Cases[] = {
+        {"constant", false, 0, 0, clNone, RGB(255, 127, 127), RGB(255, 127, 127)},
+        {"post bias", false, 0, 20, clNone, RGB(255, 147, 147), RGB(255, 147, 147)},
+        {"pre bias", false, -50, 0, clNone, RGB(229, 127, 127), RGB(229, 127, 127)},
+        {"fade", true, 0, 0, clNone, RGB(255, 128, 128), RGB(255, 255, 255)},
+        {"colour key", false, 0, 0, clRed, RGB(255, 255, 255), RGB(255, 255, 255)},
+    };
+    TBitmap Red;
+    Red.SetPixelFormat(pf32bit);
+    Red.SetSize(41, 41);
+    Red.Canvas()->Brush()->SetColor(clRed);
+    Red.Canvas()->FillRect(Rect(0, 0, 41, 41));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLTDragImage Image(nullptr);
+        Image.SetTransparency(128);
+        Image.SetFade(C.Fade);
+        Image.SetPreBlendBias(C.Pre);
+        Image.SetPostBlendBias(C.Post);
+        Image.SetColorKey(C.Key);
+        Image.PrepareDrag(&Red, {10, 10}, {30, 30}, nullptr);
+        EXPECT_EQ(Image.ComposedPicture()->Width(), 41);
+        Image.ShowDragImage();
+        ASSERT_TRUE(Image.Visible());
+        TBitmap* Picture = Image.ComposedPicture();
+        EXPECT_EQ(ColorToRGB(Picture->Canvas()->Pixels(20, 20)), ColorToRGB(C.Centre));
+        EXPECT_EQ(ColorToRGB(Picture->Canvas()->Pixels(0, 0)), ColorToRGB(C.Corner));
+        // Moved, it shows the same picture at its new place.
+        EXPECT_TRUE(Image.DragTo({35, 32}, false));
+        EXPECT_EQ(Image.GetDragImageRect(), Bounds(15, 12, 41, 41));
+        EXPECT_EQ(ColorToRGB(Image.ComposedPicture()->Canvas()->Pixels(20, 20)), ColorToRGB(C.Centre));
+        Image.EndDrag();
+        EXPECT_EQ(Image.ComposedPicture(), nullptr);
+    }
 }
 
 TEST(TreeDrag, DragSourceGoesOnWhileOneButtonIsHeld) {

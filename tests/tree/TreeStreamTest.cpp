@@ -65,17 +65,6 @@ std::uint32_t U32(const std::string& B, std::size_t At) {
     return V;
 }
 
-std::string Le(std::uint64_t V, int Count) {
-    std::string S;
-    for (int I = 0; I < Count; ++I)
-        S += static_cast<char>((V >> (8 * I)) & 0xFF);
-    return S;
-}
-
-std::string StreamHeader(int Version) {
-    return Le(0x2045, 2) + Le('V', 2) + Le('T', 2) + Le(Version, 2) + Le(' ', 2) + Le(0x2046, 2);
-}
-
 // A node chunk of an older stream (12-byte base fields), with its children's chunks.
 std::string OldNodeChunk(Byte States, const std::vector<std::string>& Children = {}) {
     std::string Kids;
@@ -345,26 +334,6 @@ TEST(TreeStream, StringTreeCarriesCaptionsWithToSaveCaptions) {
     EXPECT_EQ(Other.RootNodeCount(), 1u);
     EXPECT_EQ(NewTexts, std::vector<String>{u"abc"});
 }
-
-namespace {
-
-// A valid stream of one chain of nodes Depth levels deep, every node expanded and visible.
-std::string DeepChainStream(int Depth) {
-    auto Fields = [](int Children) {
-        return Le(Children, 4) + Le(18, 4) + Le(0x0081 | (Children ? 0x60 : 0), 2) + Le(0, 3) + Le(0, 4);
-    };
-    // Node chunk sizes from the leaf up: the leaf's is 8 + 17, each parent's 8 + 8 + 17 more.
-    std::vector<std::uint32_t> Sizes{25};
-    for (int I = 1; I < Depth; ++I)
-        Sizes.push_back(Sizes.back() + 33);
-    std::string S = StreamHeader(2) + Le(1, 4);
-    S.reserve(S.size() + 33 * static_cast<std::size_t>(Depth));
-    for (int I = Depth - 1; I >= 1; --I)
-        S += Le(1, 4) + Le(Sizes[I], 4) + Le(2, 4) + Le(Sizes[I] - 8, 4) + Fields(1);
-    return S + Le(1, 4) + Le(25, 4) + Le(2, 4) + Le(17, 4) + Fields(0);
-}
-
-} // namespace
 
 TEST(TreeStream, MillionLevelChainLoadsChecksSavesAndFreesWithoutRecursion) {
     constexpr Cardinal Depth = 1000000;

@@ -178,6 +178,33 @@ TEST(TreeXDragPeer, DISABLED_Mover) {
     ServeUntilInputEnds();
 }
 
+// A tree with a header whose nodes go with the library's own drag, beside a tree that takes
+// them: the pictures that the tree draws itself (a dragged node, a dragged column) show on the
+// screen of whoever runs it.
+TEST(TreeXDragPeer, DISABLED_Pictures) {
+    ASSERT_TRUE(RunningOnX());
+    TXTree Source(0, {u"Alpha", u"Beta", u"Gamma", u"Delta"});
+    TXTree Target(400, {u"ten", u"eleven"});
+    for (const char16_t* Caption : {u"Name", u"Size", u"Kind"}) {
+        auto* Column = Source.Tree->Header()->Columns()->Add();
+        Column->SetText(Caption);
+        Column->SetWidth(90);
+    }
+    Source.Tree->Header()->SetOptions(Source.Tree->Header()->Options() +
+                                      TLTHeaderOptions{hoVisible, hoDrag, hoRestrictDrag});
+    for (TXTree* T : {&Source, &Target}) {
+        T->Tree->SetDragType(dtVCL);
+        T->Tree->SetDragMode(dmAutomatic);
+        T->AcceptEveryDrag();
+    }
+    Target.Tree->OnDragDrop = [&](TBaseLeanTree*, TObject*, IDataObject*, const std::vector<TClipboardFormat>&,
+                                  TShiftState, TPoint, int&, TDropMode) {
+        std::cout << "\ndropped\n" << std::flush;
+    };
+    std::cout << "\nready\n" << std::flush;
+    ServeUntilInputEnds();
+}
+
 TEST(TreeXDrag, NodesDraggedWithTheMouseShowTheirPictureAndLandInTheOtherProgramsTree) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
@@ -238,6 +265,36 @@ TEST(TreeXDrag, NodeDraggedToTheLowerEdgeScrollsTheTreeAndMovesThere) {
     EXPECT_EQ(Rows[1], "n2") << Dropped;
     EXPECT_GT(std::find(Rows.begin(), Rows.end(), "n1") - Rows.begin(), 11) << Dropped;
     EXPECT_NE(Mover->ReadLineStartingWith("ended "), std::nullopt);
+    Mover->CloseInput();
+    EXPECT_EQ(Mover->Wait(), 0);
+}
+
+TEST(TreeXDrag, EscapeOrBothButtonsEndADragWithoutADrop) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    auto Mover = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Mover");
+    ASSERT_EQ(Mover->ReadLineStartingWith("ready"), std::optional<std::string>(""));
+    const TXMouse Mouse{Server.Display()};
+    const auto Cancelled = [&](const std::vector<std::string>& Cancel, const std::vector<std::string>& After) {
+        Mouse({"mousemove", "--sync", "30", "27"});
+        Mouse({"mousedown", "1"});
+        Mouse.Glide(30, 27, 40, 120);
+        Mouse(Cancel);
+        // The drag has ended with no effect before the buttons go up.
+        const std::string Ended = Mover->ReadLineStartingWith("ended ").value_or("(nothing)");
+        Mouse(After);
+        return Ended.substr(0, 2);
+    };
+    // Row "n1" dragged down the tree, then Escape; then again, and the right button pressed too.
+    EXPECT_EQ(Cancelled({"key", "Escape"}, {"mouseup", "1"}), "0 ");
+    EXPECT_EQ(Cancelled({"mousedown", "3"}, {"mouseup", "3", "mouseup", "1"}), "0 ");
+    // A drag of row "n3" that goes on lands; it is the first drop of all.
+    Mouse({"mousemove", "--sync", "30", "63"});
+    Mouse({"mousedown", "1"});
+    Mouse.Glide(30, 63, 40, 120);
+    Mouse({"sleep", "0.3", "mouseup", "1"});
+    const std::string Dropped = Mover->ReadLineStartingWith("dropped ").value_or("(nothing)");
+    EXPECT_EQ(Dropped.substr(0, 12), "n0,n1,n2,n4,") << Dropped;
     Mover->CloseInput();
     EXPECT_EQ(Mover->Wait(), 0);
 }

@@ -67,6 +67,27 @@ bool IsHtmlFormat(TClipboardFormat Format) {
     return AnsiSameText(GetClipboardFormatName(Format), u"HTML Format");
 }
 
+// Registered formats whose blocks are text ended by a zero, as the system's 8-bit text is; other
+// programs read the text without it.
+bool IsZeroEndedText(TClipboardFormat Format) {
+    const String Name = GetClipboardFormatName(Format);
+    for (const char16_t* Text : {u"CSV", u"Rich Text Format", u"Rich Text Format Without Objects", u"HTML Format"})
+        if (AnsiSameText(Name, Text)) return true;
+    return false;
+}
+
+// The system's 8-bit text (CF_TEXT, CF_OEMTEXT) is UTF-8 on this platform.
+TBytes TextBytes(TClipboardFormat Format, const String& Text) {
+    if (Format == CF_UNICODETEXT) return TEncoding::Unicode()->GetBytes(Text);
+    const AnsiString Utf8 = StringToUtf8(Text);
+    return TBytes(Utf8.begin(), Utf8.end());
+}
+
+String TextOfBytes(TClipboardFormat Format, const TBytes& Bytes) {
+    if (Format == CF_UNICODETEXT) return TEncoding::Unicode()->GetString(Bytes);
+    return Utf8ToString(AnsiString(Bytes.begin(), Bytes.end()));
+}
+
 // The document of an "HTML Format" block: the part its header names (StartHTML to EndHTML);
 // a block without that header is the document itself.
 QByteArray HtmlDocument(const QByteArray& Block) {
@@ -259,8 +280,7 @@ TBytes MimeGetData(const QMimeData* Data, TClipboardFormat Format) {
     if (!Data) return TBytes();
     if (IsTextFormat(Format)) {
         if (!Data->hasText()) return TBytes();
-        TBytes Bytes = (Format == CF_UNICODETEXT ? TEncoding::Unicode() : TEncoding::ANSI())
-                           ->GetBytes(FromQString(Data->text()));
+        TBytes Bytes = TextBytes(Format, FromQString(Data->text()));
         Bytes.resize(Bytes.size() + (Format == CF_UNICODETEXT ? 2 : 1), 0);
         return Bytes;
     }
@@ -278,14 +298,17 @@ QStringList MimeTypesOfFormat(TClipboardFormat Format) {
 QByteArray MimeBytesOfFormat(TClipboardFormat Format, const QString&, const TBytes& Bytes) {
     const QByteArray Raw(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
     if (IsTextFormat(Format)) {
-        TEncoding* Encoding = Format == CF_UNICODETEXT ? TEncoding::Unicode() : TEncoding::ANSI();
-        String Text = Encoding->GetString(Bytes);
+        String Text = TextOfBytes(Format, Bytes);
         const std::size_t End = Text.find(u'\0'); // the text ends at its terminator
         if (End != String::npos) Text.resize(End);
         return ToQString(Text).toUtf8();
     }
-    if (IsHtmlFormat(Format)) return HtmlDocument(Raw);
-    return Raw;
+    QByteArray Result = IsHtmlFormat(Format) ? HtmlDocument(Raw) : Raw;
+    if (IsZeroEndedText(Format)) {
+        const qsizetype End = Result.indexOf('\0'); // the text ends at its terminator
+        if (End >= 0) Result.truncate(End);
+    }
+    return Result;
 }
 
 void MimeSetData(QMimeData* Data, TClipboardFormat Format, const TBytes& Bytes) {

@@ -33,7 +33,8 @@ String GetClipboardFormatName(TClipboardFormat Format);
 // "text/plain" (UTF-8) for the text formats, "text/html" for "HTML Format" (its document,
 // without the block's header), "text/rtf" for "Rich Text Format", "text/csv" for "CSV", and for
 // every other registered format a type of our own that carries its name. "" for other
-// predefined formats.
+// predefined formats. The zero that ends a block of text ("CSV", "Rich Text Format", "Rich Text
+// Format Without Objects", "HTML Format") is not part of its MIME data.
 String MimeTypeOfFormat(TClipboardFormat Format);
 // The format a MIME type stands for (CF_UNICODETEXT for text); 0 when none does.
 TClipboardFormat FormatOfMimeType(const String& Mime);
@@ -62,7 +63,7 @@ public:
     void SetAsText(const String& Value);
 
     // The bytes of a format: a registered format's block as it was put; CF_UNICODETEXT the text
-    // in UTF-16 (little-endian) and CF_TEXT, CF_OEMTEXT in Windows-1252, each with its
+    // in UTF-16 (little-endian) and CF_TEXT, CF_OEMTEXT in UTF-8 (the system's 8-bit text here), each with its
     // terminating zero. Empty when the format is not there.
     TBytes GetData(TClipboardFormat Format) const;
     // Puts the block under Format (registered or a text format); other predefined formats

@@ -88,6 +88,15 @@ struct TDragManager {
         MoveTo(P);
     }
 
+    // The window under the pointer says which of its controls the drag is over.
+    TControl* FindTarget(const TPoint& Screen) {
+        TWinControl* W = FindControl(WindowFromPoint(Screen));
+        if (!W) return nullptr;
+        TDragRec Rec{Screen, Object, W};
+        auto* Found = reinterpret_cast<TControl*>(W->Perform(CM_DRAG, dmFindTarget, reinterpret_cast<LPARAM>(&Rec)));
+        return Active() ? Found : nullptr;
+    }
+
     void MoveTo(const TPoint& Screen) {
         if (!Started) {
             if (std::abs(Screen.X - StartPos.X) < Threshold && std::abs(Screen.Y - StartPos.Y) < Threshold)
@@ -96,7 +105,7 @@ struct TDragManager {
             return;
         }
         Object->FDragPos = Screen;
-        TControl* NewTarget = FindDragTarget(Screen, false);
+        TControl* NewTarget = FindTarget(Screen);
         if (NewTarget != Target) {
             if (Target) SendDrag(Target, dmDragLeave, Screen);
             Target = NewTarget;
@@ -145,7 +154,10 @@ struct TDragManager {
                 T->Perform(CM_DRAG, dmDragDrop, reinterpret_cast<LPARAM>(&Rec));
             }
             const TPoint Local = Dropping ? T->ScreenToClient(P) : TPoint{0, 0};
+            if (!Dropping) S->DragCanceled();
             S->DoEndDrag(Dropping ? static_cast<TObject*>(T) : nullptr, Local.X, Local.Y);
+        } else {
+            S->DragCanceled();
         }
         if (Owns) delete O;
         ::SetCursor(crDefault);
@@ -1103,6 +1115,13 @@ void TControl::CMDrag(TMessage& Message) {
     case dmDragDrop:
         DragDrop(Source, P.X, P.Y);
         break;
+    case dmFindTarget: {
+        TControl* Found = this;
+        if (auto* W = dynamic_cast<TWinControl*>(this))
+            if (TControl* C = W->ControlAtPos(P, false)) Found = C;
+        Message.Result = reinterpret_cast<LRESULT>(Found);
+        break;
+    }
     default:
         break;
     }

@@ -267,7 +267,8 @@ private:
     TControl* FControl;
 };
 
-// CM_DRAG: WParam is the TDragMessage, LParam a TDragRec*.
+// CM_DRAG: WParam is the TDragMessage, LParam a TDragRec*. dmFindTarget goes to the window under
+// the pointer, which answers the control (a TControl*) that the drag is over.
 struct TDragRec {
     TPoint Pos; // screen
     TDragObject* Source = nullptr;
@@ -522,6 +523,9 @@ protected:
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DoStartDrag(TDragObject*& DragObject);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
+    // A drag of this control ended without a drop: cancelled, refused where it was let go, or
+    // let go before the mouse moved far enough to start it. Runs before DoEndDrag.
+    virtual void DragCanceled() {}
 
     // Message handlers.
     virtual void WMLButtonDown(TWMMouse& Message);

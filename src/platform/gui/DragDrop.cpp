@@ -10,11 +10,18 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
+
+#include <cstring>
 
 IDropTarget::~IDropTarget() = default;
+IDropSource::~IDropSource() = default;
 
 namespace {
 
@@ -199,6 +206,63 @@ void AwaitForeignDrop(const QPointer<QDrag>& Drag) {
     }
 }
 
+// Asks the drop source of a running drag whether it goes on, at every change of the keys and
+// buttons. It watches the application's events ahead of the drag's own handling of them, so it is
+// put in place once the drag runs.
+class TDropSourceWatch : public QObject {
+public:
+    explicit TDropSourceWatch(IDropSource* ASource) : FSource(ASource) {}
+    ~TDropSourceWatch() override {
+        if (FInstalled) QCoreApplication::instance()->removeEventFilter(this);
+    }
+    void Install() {
+        if (FInstalled) return;
+        QCoreApplication::instance()->installEventFilter(this);
+        FInstalled = true;
+    }
+    void Feedback(Qt::DropAction Action) {
+        GuiBarrier(nullptr, [&] { FSource->GiveFeedback(EffectsOf(Action)); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        bool Escape = false;
+        Qt::MouseButtons Buttons = QGuiApplication::mouseButtons();
+        Qt::KeyboardModifiers Modifiers = QGuiApplication::keyboardModifiers();
+        switch (Event->type()) {
+        case QEvent::KeyPress: {
+            auto* K = static_cast<QKeyEvent*>(Event);
+            Escape = K->key() == Qt::Key_Escape;
+            Modifiers = K->modifiers();
+            break;
+        }
+        case QEvent::KeyRelease:
+            Modifiers = static_cast<QKeyEvent*>(Event)->modifiers();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            Buttons = static_cast<QMouseEvent*>(Event)->buttons();
+            Modifiers = static_cast<QMouseEvent*>(Event)->modifiers();
+            break;
+        default:
+            return false;
+        }
+        HRESULT Answer = S_OK;
+        GuiBarrier(nullptr, [&] { Answer = FSource->QueryContinueDrag(Escape, KeyStateOf(Buttons, Modifiers)); });
+        if (Answer == DRAGDROP_S_CANCEL) {
+            QDrag::cancel();
+            return true;
+        }
+        // The drag drops on a button's release; while the source goes on, a release is not one.
+        if (Answer == S_OK) return Event->type() == QEvent::MouseButtonRelease || Escape;
+        return false;
+    }
+
+private:
+    IDropSource* FSource;
+    bool FInstalled = false;
+};
+
 } // namespace
 
 void RegisterDragDrop(HWND Wnd, TDropTargetRef Target) {
@@ -224,7 +288,7 @@ TDropTargetRef RegisteredDropTarget(HWND Wnd) {
 }
 
 HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect, TWinControl* Source,
-                   const TDragPicture* Picture) {
+                   const TDragPicture* Picture, IDropSource* DropSource) {
     Effect = DROPEFFECT_NONE;
     QObject* Origin = Source ? static_cast<QObject*>(WindowOf(Source)) : nullptr;
     if (!Origin) Origin = QCoreApplication::instance();
@@ -240,6 +304,15 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
     bool DroppedHere;
     {
         TLocalDropWatch Watch;
+        std::unique_ptr<TDropSourceWatch> Asking;
+        if (DropSource) {
+            Asking = std::make_unique<TDropSourceWatch>(DropSource);
+            // The drag's loop watches the application's events from its start: the source is
+            // asked ahead of it once the loop runs.
+            QTimer::singleShot(0, Asking.get(), [W = Asking.get()] { W->Install(); });
+            QObject::connect(Drag, &QDrag::actionChanged, Asking.get(),
+                             [W = Asking.get()](Qt::DropAction Action) { W->Feedback(Action); });
+        }
         Done = Drag->exec(Allowed, ActionOf(OKEffects));
         DroppedHere = Watch.Seen();
     }
@@ -250,4 +323,83 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
     if (Drag) Drag->deleteLater();
     Effect = EffectsOf(Done) & OKEffects;
     return Done == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+}
+
+// ---- The picture of a drag that the program draws ---------------------------------------------------
+
+namespace {
+
+class TPictureWidget : public QWidget {
+public:
+    TPictureWidget() {
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                       Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void SetPicture(QImage Picture) {
+        FPicture = std::move(Picture);
+        resize(FPicture.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.drawImage(0, 0, FPicture);
+    }
+
+private:
+    QImage FPicture;
+};
+
+} // namespace
+
+struct TDragPictureWindow::TWindow {
+    TPictureWidget Widget;
+};
+
+TDragPictureWindow::TDragPictureWindow() = default;
+
+TDragPictureWindow::~TDragPictureWindow() = default;
+
+void TDragPictureWindow::Show(TBitmap* Picture, TPoint TopLeft) {
+    if (!Picture || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (!FWindow) FWindow = std::make_unique<TWindow>();
+    // Opaque: what lies beneath is composed into the picture already.
+    FWindow->Widget.SetPicture(BitmapToQImage(Picture).convertToFormat(QImage::Format_RGB32));
+    FWindow->Widget.move(TopLeft.X, TopLeft.Y);
+    FWindow->Widget.show();
+    FWindow->Widget.raise();
+    // Shown at once, as a drag's picture must keep up with the pointer.
+    FWindow->Widget.repaint();
+}
+
+void TDragPictureWindow::Hide() {
+    if (FWindow) FWindow->Widget.hide();
+}
+
+bool TDragPictureWindow::Visible() const {
+    return FWindow && FWindow->Widget.isVisible();
+}
+
+TRect TDragPictureWindow::BoundsRect() const {
+    if (!Visible()) return TRect();
+    const QRect G = FWindow->Widget.geometry();
+    return Bounds(G.x(), G.y(), G.width(), G.height());
+}
+
+bool GrabScreen(const TRect& R, TBitmap* Into) {
+    if (!Into || R.IsEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    QScreen* S = QGuiApplication::primaryScreen();
+    if (!S) return false;
+    const QImage Image = S->grabWindow(0, R.Left, R.Top, R.Width(), R.Height()).toImage();
+    if (Image.isNull()) return false;
+    Into->SetPixelFormat(pf32bit);
+    Into->SetSize(R.Width(), R.Height());
+    const QImage Rgb = Image.convertToFormat(QImage::Format_RGB32).scaled(R.Width(), R.Height());
+    for (int Y = 0; Y < R.Height(); ++Y)
+        std::memcpy(Into->ScanLine(Y), Rgb.constScanLine(Y), 4 * std::size_t(R.Width()));
+    return true;
 }

@@ -3,7 +3,7 @@
 // object (rendered only when a target reads it) with a picture under the pointer, and drop
 // targets that any window registers to be told when a drag enters, moves over, leaves or drops
 // on it. The library's own drag of controls inside the program (TControl::BeginDrag) is another
-// road and stays as it is.
+// road; a program that draws the picture of such a drag itself shows it in a picture window.
 
 #include "platform/base/Types.h"
 #include "platform/gui/Clipboard.h"
@@ -59,8 +59,50 @@ struct TDragPicture {
     TPoint HotSpot;
 };
 
+// The source's side of a drag: whether it goes on, and the cursor over a target.
+class IDropSource {
+public:
+    virtual ~IDropSource();
+    // Asked whenever a key or a mouse button changes during the drag: S_OK goes on,
+    // DRAGDROP_S_DROP drops where the pointer is, DRAGDROP_S_CANCEL ends it without a drop.
+    // KeyState holds the MK_* flags of the buttons and keys held.
+    virtual HRESULT QueryContinueDrag(bool EscapePressed, int KeyState) = 0;
+    // Told the effect a target answered whenever it changes; DRAGDROP_S_USEDEFAULTCURSORS lets
+    // the system show its cursor for it.
+    virtual HRESULT GiveFeedback(int Effect) = 0;
+};
+
 // Runs a drag of the data object until the user drops it (DRAGDROP_S_DROP) or cancels it with
 // Escape or the drop lands nowhere (DRAGDROP_S_CANCEL); Effect is what the target did, one of
-// OKEffects, or DROPEFFECT_NONE. Source is the window the drag starts from.
+// OKEffects, or DROPEFFECT_NONE. Source is the window the drag starts from. With a drop source,
+// the drag asks it whether to go on at every change of the keys and buttons (without one, the
+// release drops and Escape cancels).
 HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
-                   TWinControl* Source = nullptr, const TDragPicture* Picture = nullptr);
+                   TWinControl* Source = nullptr, const TDragPicture* Picture = nullptr,
+                   IDropSource* DropSource = nullptr);
+
+// A picture above every window, at a screen position, that the mouse goes through: the picture
+// of a drag that the program draws itself. It shows the bitmap's colours as they are (opaque);
+// a translucent look is composed into the bitmap from what lies beneath (GrabScreen).
+class TDragPictureWindow {
+public:
+    TDragPictureWindow();
+    ~TDragPictureWindow();
+    TDragPictureWindow(const TDragPictureWindow&) = delete;
+    TDragPictureWindow& operator=(const TDragPictureWindow&) = delete;
+    // Shows a copy of the picture with its top left corner at the screen point (in place of the
+    // one before).
+    void Show(TBitmap* Picture, TPoint TopLeft);
+    void Hide();
+    bool Visible() const;
+    // Where it shows, in screen coordinates; empty while hidden.
+    TRect BoundsRect() const;
+
+private:
+    struct TWindow;
+    std::unique_ptr<TWindow> FWindow;
+};
+
+// What the screen shows in R (screen coordinates), as a 32-bit bitmap of R's size; false (and the
+// bitmap unchanged) when there is no screen to read.
+bool GrabScreen(const TRect& R, TBitmap* Into);

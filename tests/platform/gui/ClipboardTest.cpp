@@ -14,7 +14,8 @@ TEST(Clipboard, TextRoundTripsInEveryTextFormat) {
     for (TClipboardFormat F : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT})
         EXPECT_TRUE(C->HasFormat(F)) << F;
     EXPECT_FALSE(C->HasFormat(CF_HDROP));
-    EXPECT_EQ(C->GetData(CF_TEXT), (TBytes{'c', 'a', 'f', 0xE9, ' ', 0x80, 0}));
+    // The system's 8-bit text is UTF-8 here.
+    EXPECT_EQ(C->GetData(CF_TEXT), (TBytes{'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x82, 0xAC, 0}));
     EXPECT_EQ(C->GetData(CF_UNICODETEXT),
               (TBytes{'c', 0, 'a', 0, 'f', 0, 0xE9, 0, ' ', 0, 0xAC, 0x20, 0, 0}));
     C->SetData(CF_UNICODETEXT, TBytes{'h', 0, 'i', 0, 0, 0});
@@ -68,6 +69,25 @@ TEST(Clipboard, NamedFormatsBesideTextInOneOpenClose) {
     EXPECT_EQ(C->Formats(3), Block);
     EXPECT_EQ(C->Formats(4), 0);
     EXPECT_TRUE(C->GetData(RegisterClipboardFormat(u"Not there")).empty());
+}
+
+TEST(Clipboard, BlocksOfTextReachOtherProgramsWithoutTheirEndingZero) {
+    TClipboard* C = Clipboard();
+    const std::pair<const char16_t*, const char*> Cases[] = {
+        {u"CSV", "text/csv"},
+        {u"Rich Text Format", "text/rtf"},
+        {u"Rich Text Format Without Objects", "application/x-morvane-format.Rich%20Text%20Format%20Without%20Objects"},
+    };
+    for (const auto& [Name, Mime] : Cases) {
+        C->SetData(RegisterClipboardFormat(Name), TBytes{'G', 'r', 0xC3, 0xBC, 0});
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(Mime)),
+                  QByteArray("Gr\xC3\xBC"))
+            << Mime;
+    }
+    // A block of bytes of another kind keeps every byte.
+    const TClipboardFormat Block = RegisterClipboardFormat(u"CodeEdit Control Block Type");
+    C->SetData(Block, TBytes{1, 0});
+    EXPECT_EQ(C->GetData(Block), (TBytes{1, 0}));
 }
 
 TEST(Clipboard, FormatsPutByAnotherInstanceAreReadByName) {

@@ -562,6 +562,62 @@ TEST_F(TFormFixture, AnAutomaticDragStartsAsTheMouseObjectSays) {
     EXPECT_FALSE(Source->Dragging());
 }
 
+namespace {
+
+// A drag source that notes when its drags end without a drop, and a target that answers the find
+// request with a control of its own choice.
+struct TCancelPanel : TTestPanel {
+    using TTestPanel::TTestPanel;
+    std::vector<std::string>* Log = nullptr;
+    void DragCanceled() override { Log->push_back("cancelled"); }
+};
+struct TRedirectPanel : TTestPanel {
+    using TTestPanel::TTestPanel;
+    TControl* Instead = nullptr;
+    void CMDrag(TMessage& Message) override {
+        TTestPanel::CMDrag(Message);
+        if (Message.WParam == dmFindTarget) Message.Result = reinterpret_cast<LRESULT>(Instead);
+    }
+};
+
+} // namespace
+
+TEST_F(TFormFixture, ADragThatEndsWithoutADropTellsItsSourceAndTargetsAreFoundByTheirWindow) {
+    std::vector<std::string> Log;
+    auto* Source = new TCancelPanel(Form, Form);
+    Source->Log = &Log;
+    Source->SetBounds(0, 0, 100, 100);
+    Source->SetDragMode(dmAutomatic);
+    auto* Redirect = new TRedirectPanel(Form, Form);
+    Redirect->SetBounds(120, 0, 100, 100);
+    auto* Real = new TTestPanel(Form, Form);
+    Real->SetBounds(240, 0, 100, 100);
+    Redirect->Instead = Real;
+    Form->Show();
+    Real->OnDragOver = [&](TObject*, TObject*, int X, int, TDragState State, bool& Accept) {
+        Log.push_back("real over " + std::to_string(State) + " " + std::to_string(X));
+        Accept = false;
+    };
+    Redirect->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) { Log.push_back("redirect over"); };
+    Source->OnEndDrag = [&](TObject*, TObject* To, int, int) { Log.push_back(To ? "end target" : "end none"); };
+    // The drag starts once the pointer moved, not on the press.
+    Mouse->SetDragImmediate(false);
+    TScopeExit Restore([] { Mouse->SetDragImmediate(true); });
+
+    // Let go before it started: no drag events, but the source hears that it ended.
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(Source, QEvent::MouseButtonRelease, {11, 10});
+    EXPECT_EQ(Log, std::vector<std::string>{"cancelled"});
+
+    // The window under the pointer names the target; let go where it is refused, the drag ends
+    // without a drop.
+    Log.clear();
+    SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(Source, QEvent::MouseMove, {150, 20});
+    SendMouse(Source, QEvent::MouseButtonRelease, {150, 20});
+    EXPECT_EQ(Log, (std::vector<std::string>{"real over 0 -90", "real over 1 -90", "cancelled", "end none"}));
+}
+
 TEST_F(TFormFixture, TheDragImageFollowsThePointerOverTargetsThatDisplayItAndEndsWithTheDrag) {
     auto* Source = new TTestPanel(Form, Form);
     Source->SetBounds(0, 0, 100, 100);
