@@ -1,5 +1,6 @@
 #include "dataaware/edits/daDBEdit.h"
 
+#include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daIncSearch.h"
 #include "dataaware/edits/daKeyCombo.h"
@@ -1447,4 +1448,5 @@ void RegisterDataAwareEditClasses() {
     RegisterClass(TdaDBNavigator::StaticClass());
     RegisterClass(TdaKeyCombo::StaticClass());
     RegisterClass(TdaIncrementalSearch::StaticClass());
+    RegisterClass(TDBImage::StaticClass());
 }
