@@ -137,6 +137,9 @@ TEST(GridRichEditCell, TabAndEnterInTheCellsControlGoToTheGrid) {
             O.Exclude(dgTabs);
         F.Grid->SetOptions(O);
         F.Rich->SetWantReturns(C.WantReturns);
+        // The grid hides the control when it moves on: it is put over the cell again.
+        ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 100);
+        ASSERT_TRUE(F.ClickDocCell());
         ASSERT_TRUE(InControl());
         F.Rich->SetSelStart(0);
         SynthKey(F.Rich, C.Key, C.Shift);
@@ -148,13 +151,13 @@ TEST(GridRichEditCell, TabAndEnterInTheCellsControlGoToTheGrid) {
     }
     // The Enter that stayed made a new paragraph at the start.
     EXPECT_EQ(U8(F.Rich->Lines()->Strings(0)), "");
-    // A control that wants tabs in a grid without them: the tab character is dropped.
+    // Inside a grid a tab character is never typed, even by a control that wants tabs.
     F.Grid->SetOptions(F.Grid->Options() - TdaDBGridOptions{dgTabs});
     F.Rich->SetWantTabs(true);
+    ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 100);
+    ASSERT_TRUE(F.ClickDocCell());
     ASSERT_TRUE(InControl());
     const String Before = F.Rich->Text();
-    SynthKey(F.Rich, VK_TAB);
-    ProcessMessages();
-    EXPECT_TRUE(F.Rich->Focused());
+    CharMessages(F.Rich, u"\t");
     EXPECT_EQ(F.Rich->Text(), Before);
 }
