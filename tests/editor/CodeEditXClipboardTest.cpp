@@ -27,17 +27,6 @@ std::string Escaped(const String& S) {
     return Out;
 }
 
-// Lets the peer's application answer the X server until its standard input ends.
-void ServeUntilInputEnds() {
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    WaitUntil(
-        [] {
-            char C;
-            return read(0, &C, 1) == 0;
-        },
-        60000);
-}
-
 bool RunningAsPeer() {
     const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
     return Platform && std::strcmp(Platform, "xcb") == 0;

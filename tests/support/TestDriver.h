@@ -11,8 +11,10 @@
 #include "platform/gui/SynthInput.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 // Lets the application handle everything that is waiting.
 inline void ProcessMessages() {
@@ -33,6 +35,18 @@ template <class F> bool WaitUntil(F Condition, int Milliseconds = 5000) {
 // Handles messages for a while, for a test that something does not come (again).
 inline void ProcessMessagesFor(int Milliseconds) {
     WaitUntil([] { return false; }, Milliseconds);
+}
+
+// Handles messages until the program's standard input ends: a peer program that a test runs
+// serves until the test closes its input.
+inline void ServeUntilInputEnds() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    WaitUntil(
+        [] {
+            char C;
+            return read(0, &C, 1) == 0;
+        },
+        60000);
 }
 
 // ---- Keys as messages ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // on pipes, and an Xvfb on a free display, each ended with its object.
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <chrono>
 #include <fcntl.h>
@@ -178,3 +179,28 @@ private:
     pid_t FPid = -1;
     std::string FDisplay;
 };
+
+// The mouse of an X server, moved by xdotool.
+struct TXMouse {
+    const std::string Display;
+    void operator()(std::vector<std::string> Args) const {
+        Args.insert(Args.begin(), "xdotool");
+        TChild X(Args, {{"DISPLAY", Display}}, true);
+        X.CloseInput();
+        X.ReadAll();
+        X.Wait();
+    }
+    // Moves in steps as a hand moves, the button held.
+    void Glide(int FromX, int FromY, int ToX, int ToY) const {
+        const int Steps = 20;
+        for (int I = 1; I <= Steps; ++I)
+            (*this)({"mousemove", std::to_string(FromX + (ToX - FromX) * I / Steps),
+                     std::to_string(FromY + (ToY - FromY) * I / Steps)});
+    }
+};
+
+// This program runs as a peer on a test's X server (see GuiTestMain.h).
+inline bool RunningAsXPeer() {
+    const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
+    return Platform && std::strcmp(Platform, "xcb") == 0;
+}

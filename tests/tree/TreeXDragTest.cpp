@@ -75,17 +75,6 @@ struct TXTree : TTreeScreen {
     }
 };
 
-// Handles messages until its input ends.
-void ServeUntilInputEnds() {
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    WaitUntil(
-        [] {
-            char C;
-            return read(0, &C, 1) == 0;
-        },
-        60000);
-}
-
 void StartPeer(TXTree& T) {
     T.Tree->SetDragMode(dmAutomatic);
     T.Tree->TreeOptions()->SetMiscOptions(T.Tree->TreeOptions()->MiscOptions() + TLTMiscOptions{toFullRowDrag});
@@ -94,25 +83,6 @@ void StartPeer(TXTree& T) {
     };
     std::cout << "\nready\n" << std::flush;
 }
-
-// The mouse of the X server, moved by xdotool.
-struct TXMouse {
-    const std::string Display;
-    void operator()(std::vector<std::string> Args) const {
-        Args.insert(Args.begin(), "xdotool");
-        TChild X(Args, {{"DISPLAY", Display}}, true);
-        X.CloseInput();
-        X.ReadAll();
-        X.Wait();
-    }
-    // Moves in steps as a hand moves, the button held.
-    void Glide(int FromX, int FromY, int ToX, int ToY) const {
-        const int Steps = 20;
-        for (int I = 1; I <= Steps; ++I)
-            (*this)({"mousemove", std::to_string(FromX + (ToX - FromX) * I / Steps),
-                     std::to_string(FromY + (ToY - FromY) * I / Steps)});
-    }
-};
 
 // How many pixels of the screen's rectangle are not white, read by a client of its own.
 int NonWhitePixels(const std::string& Display, int X, int Y, int W, int H) {

@@ -6,6 +6,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDateUtils.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/DateTime.h"
@@ -1213,7 +1214,8 @@ bool TdaDummyForm::CheckFilterField(int Index) {
         else if (T == ftTime) Value = TimeToStr(F->AsDateTime());
         else if (T == ftDateTime || T == ftTimeStamp) Value = DateTimeToStr(F->AsDateTime());
         else if (daFilterIsMemoType(T)) {
-            D->MemoBuffer = F->AsString();
+            // Rich text is matched on its plain text: the whole text is turned, then cut.
+            D->MemoBuffer = daFieldPlainText(F);
             if (int(D->MemoBuffer.size()) > daGetFilterMemoSize()) D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
             Value = D->MemoBuffer;
         } else

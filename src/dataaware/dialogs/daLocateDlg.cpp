@@ -3,6 +3,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -50,7 +51,9 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
     const bool NumericExact = MatchType == mtExactMatch && !Wanted.empty() && IsFloatKind(Field->DataType());
     auto Matches = [&] {
         if (!Memo && NumericExact) return FloatMatches(Field, Value);
-        return daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, MatchType);
+        // A memo holding rich text is matched on its plain text, not on its markup.
+        return daLocateTextMatches(Memo ? daFieldPlainText(Field) : Field->AsString(), Wanted, CaseSensitive,
+                                   MatchType);
     };
 
     const TBookmark Here = DataSet->GetBookmark();

@@ -1,6 +1,7 @@
 // The record view dialog, its generated form and its small controls.
 #include "dataaware/dialogs/daRecordView.h"
 
+#include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
@@ -407,8 +408,13 @@ TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const
         Bound = Bind(M);
         if (Options.Contains(rvoEnterToTab)) M->SetWantReturns(false);
         C = M;
-    } else if (F->DataType() == ftGraphic || F->DataType() == ftBlob) {
-        // Pictures and raw bytes have no text to edit here: the field is left without control.
+    } else if (F->DataType() == ftGraphic) {
+        auto* I = new TDBImage(Form);
+        I->SetParent(Form->ScrollBox);
+        Bound = Bind(I);
+        C = I;
+    } else if (F->DataType() == ftBlob) {
+        // Raw bytes have no text to edit here: the field is left without control.
         return nullptr;
     } else {
         TdaDBEdit* E = CreateEditControl(Form);

@@ -1,5 +1,6 @@
 #include "dataaware/edits/daDBEdit.h"
 
+#include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/edits/daMonthCal.h"
@@ -1502,6 +1503,7 @@ void RegisterDataAwareEditClasses() {
     RegisterClass(TdaDBSpinEdit::StaticClass());
     RegisterClass(TdaDBComboBox::StaticClass());
     RegisterClass(TdaMonthCalendar::StaticClass());
+    RegisterClass(TDBImage::StaticClass());
 }
 
 void TdaDBEdit::Published(TPublisher<TdaDBEdit>& P) {

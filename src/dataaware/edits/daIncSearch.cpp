@@ -13,6 +13,8 @@
 
 namespace {
 
+bool IsMemoKind(TFieldType T) { return T == ftMemo || T == ftWideMemo || T == ftFmtMemo; }
+
 std::vector<String> SplitNames(const String& Names) {
     TStringList Parts;
     daSplitToList(Names, u';', &Parts);
@@ -308,7 +310,9 @@ void TdaIncrementalSearch::FindValue() {
         TField* Field = DS->FindField(F);
         if (!Field || !daIsValidFieldValue(Field, Typed)) {
             Found = false;
-        } else if (daGlobalIntl->UseLocateMethodForSearch) {
+        } else if (daGlobalIntl->UseLocateMethodForSearch && !IsMemoKind(Field->DataType())) {
+            // A memo goes to the scan below: rich text is searched by its plain text, which the
+            // dataset's own locate does not see.
             TBusyCursor Busy;
             if (daIsKindOf(DS, u"TBDEDataSet") && FCaseSensitivity == dacsAutoDetect)
                 Found = DS->Locate(F, Variant(Typed), loCaseInsensitive | loPartialKey);

@@ -514,8 +514,28 @@ bool daLocateUnlessCurrent(TDataSet* DataSet, const String& Text, const String& 
                            bool Partial) {
     TField* Field = DataSet ? DataSet->FindField(FieldName) : nullptr;
     if (!Field) return false;
-    const String Current = Field->AsString();
+    const TFieldType T = Field->DataType();
+    const bool Memo = T == ftMemo || T == ftWideMemo || T == ftFmtMemo;
+    auto Matches = [&] {
+        // A memo is compared by its text, rich text by its plain text.
+        const String Current = Memo ? daFieldPlainText(Field) : Field->AsString();
+        if (!Partial || Current.size() < Text.size())
+            return CaseSensitive ? Current == Text : daSameText(Current, Text);
+        const String Head = Current.substr(0, Text.size());
+        return CaseSensitive ? Head == Text : daSameText(Head, Text);
+    };
+    const String Current = Memo ? daFieldPlainText(Field) : Field->AsString();
     if (CaseSensitive ? Current == Text : daSameText(Current, Text)) return true;
+    if (Memo) {
+        // The dataset's own locate sees only the stored text: the records are scanned.
+        const TBookmark Here = DataSet->GetBookmark();
+        DataSet->DisableControls();
+        TScopeExit Enable([&] { DataSet->EnableControls(); });
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+            if (Matches()) return true;
+        if (!Here.IsEmpty() && DataSet->BookmarkValid(Here)) DataSet->GotoBookmark(Here);
+        return false;
+    }
     // From the first record: exact, or matching at the beginning.
     TLocateOptions Options = 0;
     if (!CaseSensitive) Options |= loCaseInsensitive;

@@ -2,7 +2,9 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Rtf.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -342,4 +344,13 @@ void daSetTransparentStyle(TControl* Control, bool Transparent) {
     else
         S.Include(csOpaque);
     Control->SetControlStyle(S);
+}
+
+String daRtfToPlainText(const AnsiString& Rtf) {
+    if (!LooksLikeRtf(Rtf)) return Utf8ToString(Rtf);
+    try {
+        return ReadRtf(Rtf).Text();
+    } catch (const ERtfError&) {
+        return Utf8ToString(Rtf);
+    }
 }

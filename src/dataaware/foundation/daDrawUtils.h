@@ -42,6 +42,9 @@ void daDrawHighlightFocusRect(TCanvas* Canvas, const TRect& ARect);
 void daDrawDottedLine(TCanvas* Canvas, const TPoint& From, const TPoint& To);
 inline int daRectWidth(const TRect& R) { return R.Right - R.Left; }
 inline int daRectHeight(const TRect& R) { return R.Bottom - R.Top; }
+// The plain text of rich text (paragraphs joined by CR LF, an embedded object or picture as the
+// object character); bytes that are no rich text come back as their text (UTF-8).
+String daRtfToPlainText(const AnsiString& Rtf);
 
 // ---- Theme and system version -----------------------------------------------------------------
 

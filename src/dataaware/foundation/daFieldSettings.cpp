@@ -202,6 +202,19 @@ bool daIsRichTextField(TField* Field, bool CheckContent) {
     return std::string(Head, 5) == "{\\rtf";
 }
 
+String daFieldPlainText(TField* Field, bool CheckContent) {
+    if (!Field) return {};
+    if (!daIsRichTextField(Field, CheckContent)) return Field->AsString();
+    AnsiString Bytes;
+    if (Field->DataType() == ftWideMemo) {
+        Bytes = StringToUtf8(Field->AsString());
+    } else if (auto Stream = Field->DataSet()->CreateBlobStream(Field, bmRead)) {
+        Bytes.resize(std::size_t(Stream->Size()));
+        if (!Bytes.empty()) Stream->ReadBuffer(Bytes.data(), int(Bytes.size()));
+    }
+    return daRtfToPlainText(Bytes);
+}
+
 bool daFindFieldCustomControl(TObject* Dialog, TComponent* Form, TField* Field, TWinControl*& Control) {
     Control = nullptr;
     if (!Field || !Form) return false;

@@ -34,6 +34,9 @@ void daSetFieldControlType(TObject* Component, const String& FieldName, const St
                            const String& Parameters);
 bool daIsEmbeddedEditType(const String& Type);
 bool daIsRichTextField(TField* Field, bool CheckContent);
+// The field's text to search and match: the plain text of a rich-text field (by its control type,
+// or, with CheckContent, by its content), else the field's text.
+String daFieldPlainText(TField* Field, bool CheckContent = true);
 bool daFindFieldCustomControl(TObject* Dialog, TComponent* Form, TField* Field, TWinControl*& Control);
 void daDetachFieldControls(TComponent* Component);
 

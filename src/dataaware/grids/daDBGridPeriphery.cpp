@@ -1,6 +1,7 @@
 // The published grid's periphery: layout kept between runs, export hooks, memo cells and the
 // display text that cells and exports share.
 
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
@@ -63,7 +64,7 @@ String TdaDBGrid::GetFieldValue(int DataCol) {
         if (!FMemoAttributes.Contains(mGridShow)) return u"(Memo)";
         // Reading a memo for display never fails the painting.
         try {
-            return F->AsString();
+            return daFieldPlainText(F); // a memo holding rich text shows its plain text
         } catch (const Exception&) {
             return u"(Memo)";
         }

@@ -1,6 +1,7 @@
 // Picture cells: a blob field's bitmap ("Bitmap": fit; raster operation) and an image of the
 // grid's image list chosen by the field's value ("ImageIndex").
 
+#include "dataaware/edits/DBImage.h"
 #include "dataaware/grids/daDBGrid.h"
 
 #include "platform/base/ScopeGuard.h"
@@ -31,28 +32,6 @@ std::vector<String> SemicolonParts(const String& S) {
     return daSplitTabs(StringReplace(S, u";", u"\t", {rfReplaceAll}));
 }
 
-// The picture of a blob: after an 8-byte header (1, 256, length) when the blob carries one.
-bool ReadBlobBitmap(TDataSet* DS, TField* Field, TBitmap& Bitmap) {
-    try {
-        std::unique_ptr<TStream> S = DS->CreateBlobStream(Field, bmRead);
-        if (!S) return false;
-        const Int64 Size = S->Size();
-        if (Size <= 0) return false;
-        if (Size > 7) {
-            Byte Head[8];
-            S->ReadBuffer(Head, 8);
-            const unsigned A = Head[0] | (Head[1] << 8), B = Head[2] | (Head[3] << 8);
-            std::uint32_t Len;
-            std::memcpy(&Len, Head + 4, 4);
-            if (!(A == 1 && B == 256 && Int64(Len) == Size - 8)) S->SetPosition(0);
-        }
-        Bitmap.LoadFromStream(S.get());
-        return Bitmap.Width() > 0 && Bitmap.Height() > 0;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
@@ -76,7 +55,7 @@ bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGr
     TBitmap Bitmap;
     TDataSet* DS = FDataLink->DataSet();
     const bool Inserting = DS->State() == dsInsert && DataRow + FRowOffset == FDataLink->ActiveRecord();
-    if (DrawCellInfo.DefaultDrawContents && !Inserting && ReadBlobBitmap(DS, Field, Bitmap)) {
+    if (DrawCellInfo.DefaultDrawContents && !Inserting && daReadBlobPicture(Field, Bitmap)) {
         const TCopyMode OldMode = C->CopyMode();
         TScopeExit Restore([&] { C->SetCopyMode(OldMode); });
         C->SetCopyMode(RasterOperation(P.size() > 1 ? P[1] : String()));

@@ -8,6 +8,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Printers.h"
 
@@ -233,6 +234,7 @@ void TdaCustomRichEdit::CreateWnd() {
     if (IsTransparent() && Parent()) daClearClipChildren(Parent());
     SetEditRect();
     ShowNonFocusColor();
+    RegisterDropTarget();
 }
 
 void TdaCustomRichEdit::SetTransparentStyle(bool On) {
@@ -374,6 +376,30 @@ void TdaCustomRichEdit::Paint() {
 
 void TdaCustomRichEdit::WndProc(TMessage& Message) {
     TranslateGridClick(Message);
+    switch (Message.Msg) {
+    case WM_RBUTTONUP:
+        if (!InRightClick) {
+            // A left click where the right button came up: a right click on an object selects
+            // it (so that its menu items show), elsewhere the selection stays.
+            InRightClick = true;
+            TScopeExit Done([&] { InRightClick = false; });
+            const int OldStart = SelStart(), OldLength = SelLength();
+            Perform(WM_LBUTTONDOWN, MK_LBUTTON, Message.LParam);
+            Perform(WM_LBUTTONUP, 0, Message.LParam);
+            if (SelLength() == 0) {
+                SetSelStart(OldStart);
+                SetSelLength(OldLength);
+            }
+        }
+        break;
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+        // A see-through control scrolled takes the focus first, and with it its own look.
+        if (IsTransparent() && CanFocus() && !Focused()) SetFocus();
+        break;
+    default:
+        break;
+    }
     // A see-through window's background is what lies under it: nothing is erased.
     if (Message.Msg == WM_ERASEBKGND && HandleAllocated() &&
         (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
@@ -381,6 +407,48 @@ void TdaCustomRichEdit::WndProc(TMessage& Message) {
         return;
     }
     TCustomRichEdit::WndProc(Message);
+}
+
+namespace {
+// The data grid the control sits in, when it does.
+TCustomGrid* ParentDataGrid(TControl* Control) {
+    TWinControl* P = Control->Parent();
+    if (!P || !daClassInheritsFrom(P->ClassType(), u"TdaDBGrid")) return nullptr;
+    return dynamic_cast<TCustomGrid*>(P);
+}
+} // namespace
+
+bool TdaCustomRichEdit::HandKeyToGrid(Word& Key, TShiftState Shift) {
+    TCustomGrid* Grid = ParentDataGrid(this);
+    if (!Grid || ComponentState().Contains(csDesigning)) return false;
+    const bool Tab = Key == VK_TAB && Grid->Options().Contains(goTabs);
+    const bool Enter = Key == VK_RETURN && !(WantReturns() && !Shift.Contains(ssCtrl));
+    if (!Tab && !Enter) return false;
+    Grid->SetFocus();
+    if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
+    Key = 0;
+    return true;
+}
+
+void TdaCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
+    if (HandKeyToGrid(Key, Shift)) return;
+    TCustomRichEdit::KeyDown(Key, Shift);
+}
+
+void TdaCustomRichEdit::KeyPress(Char& Key) {
+    if (Key == VK_TAB && ParentDataGrid(this)) {
+        Key = 0;
+        return;
+    }
+    TCustomRichEdit::KeyPress(Key);
+}
+
+void TdaCustomRichEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
+    TCustomRichEdit::WMGetDlgCode(Message);
+    TCustomGrid* Grid = ParentDataGrid(this);
+    if (!Grid) return;
+    if (Grid->Options().Contains(goTabs)) Message.Result |= DLGC_WANTTAB;
+    Message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TdaCustomRichEdit::TranslateGridClick(TMessage& Message) {
@@ -899,6 +967,7 @@ void TdaDBRichEdit::SetParent(TWinControl* AParent) {
 
 void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    if (HandKeyToGrid(Key, Shift)) return;
     if (InGrid()) {
         const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
                          ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&

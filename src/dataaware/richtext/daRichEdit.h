@@ -14,8 +14,10 @@
 #include "platform/gui/FindDialogs.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/EmbeddedObjects.h"
+#include "platform/gui/ObjectDialogs.h"
 #include "platform/gui/RichEdit.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,54 @@ using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
 DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
 using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
 DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
+// What the selection holds: text, one object, several characters, several objects.
+DECLARE_ENUM(TdaRichSelectionKind, Byte, dastText, dastObject, dastMultiChar, dastMultiObject)
+using TdaRichSelectionType = TSet<TdaRichSelectionKind>;
+
+// A paragraph's format as the paragraph record holds it (twips): the first 156 bytes are the
+// record of version 1 controls, the whole 188 that of later ones (cbSize tells which).
+struct TdaParaFormat2 {
+    std::uint32_t cbSize = 0;
+    std::uint32_t dwMask = 0;
+    std::uint16_t wNumbering = 0;
+    std::uint16_t wEffects = 0;
+    std::int32_t dxStartIndent = 0; // the first line's indent
+    std::int32_t dxRightIndent = 0;
+    std::int32_t dxOffset = 0; // the other lines' indent, relative to the first line's
+    std::uint16_t wAlignment = 0;
+    std::int16_t cTabCount = 0;
+    std::int32_t rgxTabs[32] = {};
+    std::int32_t dySpaceBefore = 0;
+    std::int32_t dySpaceAfter = 0;
+    std::int32_t dyLineSpacing = 0;
+    std::int16_t sStyle = 0;
+    std::uint8_t bLineSpacingRule = 0;
+    std::uint8_t bOutlineLevel = 0;
+    std::uint16_t wShadingWeight = 0;
+    std::uint16_t wShadingStyle = 0;
+    std::uint16_t wNumberingStart = 0;
+    std::uint16_t wNumberingStyle = 0;
+    std::uint16_t wNumberingTab = 0;
+    std::uint16_t wBorderSpace = 0;
+    std::uint16_t wBorderWidth = 0;
+    std::uint16_t wBorders = 0;
+};
+static_assert(sizeof(TdaParaFormat2) == 188, "the paragraph record of version 2");
+// The record's mask bits and alignments.
+enum : std::uint32_t {
+    PFM_STARTINDENT = 0x1,
+    PFM_RIGHTINDENT = 0x2,
+    PFM_OFFSET = 0x4,
+    PFM_ALIGNMENT = 0x8,
+    PFM_TABSTOPS = 0x10,
+    PFM_NUMBERING = 0x20,
+    PFM_SPACEBEFORE = 0x40,
+    PFM_SPACEAFTER = 0x80,
+    PFM_LINESPACING = 0x100,
+    PFM_NUMBERINGSTYLE = 0x2000,
+    PFM_NUMBERINGSTART = 0x8000,
+};
+enum : std::uint16_t { PFA_LEFT = 1, PFA_RIGHT = 2, PFA_CENTER = 3, PFA_JUSTIFY = 4 };
 
 // A memory stream that grows in steps of 128 KB.
 class TdaRichMemoryStream : public TMemoryStream {
@@ -229,6 +279,19 @@ public:
                        int SpaceAfter, int LineSpacing, int LineSpacingRule);
     // -1 removes the highlight.
     void SetTextBackgroundColor(TColor BackColor);
+    // The highlight of the selection as RGB (the control's colour where it has none, and always
+    // for version 1 controls).
+    TColor GetTextBackgroundColor() const;
+    // The first paragraph of the selection: a zeroed record of the control's version (cbSize
+    // 156 below version 2, else 188), filled while the control has a window.
+    void GetParaFormat(TdaParaFormat2& Format) const;
+    // What the selection holds; empty without a window.
+    TdaRichSelectionType SelectionType() const;
+    // The bitmap as a device-independent bitmap picture in place of the selection.
+    void InsertBitmap(TBitmap* Bitmap);
+    // The rich text InsertBitmap puts in: the bitmap's header, colour table and pixels in
+    // hexadecimal as a picture.
+    static String BitmapRtf(TBitmap* Bitmap);
     void ClearHighlight();
 
     // ---- Units (twips: 1/1440 inch; a centimetre is taken as 1/2.537 inch) ----
@@ -257,8 +320,9 @@ public:
     bool InResetToStart = false;
 
     // ---- Embedded objects (daRichEditOle.cpp) ----
-    // Asks for a file and embeds it at the selection, which becomes the object; False when
-    // nothing was inserted (cancelled, objects switched off, a read-only control).
+    // Asks for a file (the insert-object dialog) and embeds it, or links to it, at the selection,
+    // which becomes the object; False when nothing was inserted (cancelled, no file named,
+    // objects switched off, a read-only control). A file that cannot be read raises EOleError.
     bool InsertObjectDialog();
     // The object the selection is exactly (null when it is none, or objects are switched off).
     std::unique_ptr<TEmbeddedObject> SelectedObject() const;
@@ -266,12 +330,30 @@ public:
     // the container's menu.
     const std::vector<TObjectVerb>& ObjectVerbs();
     // Runs the selected object's verb at Index of ObjectVerbs (-65536: verb 0); an index past the
-    // verbs raises EOleError "Invalid Verb". A save of the object while it runs puts it back
-    // into the text and marks the control modified.
+    // verbs raises EOleError "Invalid Verb". The object stays open afterwards: each save of it
+    // (its program saved its copy, its linked source changed) puts it back into the text and
+    // marks the control, and a bound field, modified.
     void DoVerb(int Index);
-    // The properties of the selected object (its type, size, location, and whether it shows as
-    // its icon); True when the dialog ended with OK.
+    // Runs a verb (by its number) of the object at Pos, kept open as DoVerb keeps it.
+    void OpenObject(int Pos, int Verb);
+    // The properties of the selected object (its type, size, location, whether it shows as its
+    // icon, and a linked object's link); True when the dialog ended with OK.
     bool ObjectPropertiesDialog();
+    // The object now stored at Pos (its object character) becomes Object, as a change of the
+    // user's (the field edit begins, the control is modified); the selection stays.
+    void PutObjectAt(int Pos, const TEmbeddedObject& Object);
+    // Where the stored object is in the text (-1: nowhere any more).
+    int ObjectPosition(const TRtfObjectRef& Object) const;
+    // What a drop does (Drag: the control is the drag's source, nothing changes): with Ctrl and
+    // Shift held a link, with Ctrl a copy, else a move, each only when Effect (the effects the
+    // source allows) offers it.
+    void GetDragDropEffect(bool Drag, int KeyState, int& Effect) const;
+    // The control can take the data dropped: it is writable, and the data holds text, rich text
+    // or (unless objects are switched off) files.
+    bool TakesDrop(IDataObject* Data) const;
+    // Dropped data at a client point: files become embedded objects (linked ones for a link
+    // drop), rich text and text are put in; False when nothing of it could be taken.
+    bool DropData(IDataObject* Data, TPoint Client, int Effect);
     // With reoAdjustPopupMenu: the items added last time go; when the selection is an object, a
     // separator, "Object Properties" and the object's item with a sub-item per verb follow.
     void AdjustObjectMenu(TPopupMenu* Menu);
@@ -331,6 +413,13 @@ public:
     virtual void Print(const String& Caption);
     // Shows how the text prints.
     virtual void PrintPreview();
+    // Printing through an installed word processor: none can be driven on this platform, so the
+    // answer is False after the library's not-found message.
+    virtual bool MSWordPrintDocument(const String& TemplateFileName);
+    // Watching for the word processor's window while an application drives it: there is no such
+    // program to watch for here, so both do nothing.
+    void StartMSWordMonitoring(const String& TempFileName);
+    void StopMSWordMonitoring();
     // The text's rectangle on the printer's page in twips, from the printable area's corner:
     // inside the margins and the printable area.
     TRect GetPrinterRect() const;
@@ -382,6 +471,13 @@ protected:
     void WndProc(TMessage& Message) override;
     // A press inside a grid soon after the grid handed on a click becomes a double-click.
     void TranslateGridClick(TMessage& Message);
+    // Inside a data grid, Tab (when the grid takes tabs) and Enter (unless returns are wanted
+    // and Ctrl is not held) go to the grid, which takes the focus; True (and Key 0) when one went.
+    bool HandKeyToGrid(Word& Key, TShiftState Shift);
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    // Inside a grid the control also asks for the keys it hands to the grid.
+    void WMGetDlgCode(TWMGetDlgCode& Message) override;
     // A double click on an object of a writable control selects it and runs its verb 0 (unless
     // Patch[6] is set); the click's own event has gone already.
     void ObjectDoubleClick(int X, int Y);
@@ -406,6 +502,18 @@ private:
     TRtfCharFormat FFontFormat;
     bool InFontChange = false;
     std::vector<TObjectVerb> FObjectVerbs;
+    // Objects opened by a verb, kept so that their saves come back: at most MaxOpenedObjects,
+    // the oldest let go first.
+    struct TOpenedObject {
+        std::unique_ptr<TEmbeddedObject> Object;
+        TRtfObjectRef Stored; // what the text holds of it now
+    };
+    std::vector<std::unique_ptr<TOpenedObject>> FOpenedObjects;
+    static constexpr std::size_t MaxOpenedObjects = 16;
+    TRtfObjectRef ObjectRefAt(int Pos) const;
+    friend class TdaOleUILinkInfo;
+    // Drops of text, rich text and files on the window (unless objects are switched off).
+    void RegisterDropTarget();
     TSpeedButton* FUserSpeedButton1 = nullptr;
     TSpeedButton* FUserSpeedButton2 = nullptr;
     int FRichEditVersion = 2;
@@ -415,6 +523,7 @@ private:
     int FBulletIndent = 0;
     bool OrigHideSelection = true;
     bool URLDetectButtonPressed = false;
+    bool InRightClick = false;
     // What the gutter strip was last drawn beside.
     int OldLineCount = 0;
     int OldCharPos = 0;
@@ -443,6 +552,34 @@ private:
                                           rpoPopupMSWordSpellCheck};
 
     static void Published(TPublisher<TdaCustomRichEdit>& P);
+};
+
+// The link part of the object-properties dialog for the linked object at one position of a
+// rich edit; made for an object that is no link it raises EOleError.
+class TdaOleUILinkInfo : public IObjectLinkInfo {
+public:
+    TdaOleUILinkInfo(TdaCustomRichEdit* RichEdit, int Position);
+    std::uintptr_t GetNextLink(std::uintptr_t Link) override;
+    int GetLinkUpdateOptions() override;
+    // A successful change marks the control modified.
+    HRESULT SetLinkUpdateOptions(int UpdateOptions) override;
+    // Unvalidated: "Cannot link to an invalid source." (error box, "Link Properties") and E_FAIL;
+    // else the new source and an update from it.
+    HRESULT SetLinkSource(const String& DisplayName, int& Eaten, bool Validate) override;
+    HRESULT GetLinkSource(String& DisplayName, int& FileNameLength, String& FullLinkType,
+                          String& ShortLinkType) override;
+    HRESULT OpenLinkSource() override;
+    // The object takes its source's content; a failure goes to the application's handler.
+    HRESULT UpdateLink() override;
+    // "Break link operation is not supported." (error box, "Link Properties") and E_NOTIMPL.
+    HRESULT CancelLink() override;
+    HRESULT GetLastUpdate() override { return S_OK; }
+
+private:
+    TdaCustomRichEdit* FRichEdit;
+    int FPosition;
+    std::unique_ptr<TLinkedFile> FOleLink;
+    void Store();
 };
 
 // The concrete control: unbound (the terminal's help pane), or showing and editing one field of

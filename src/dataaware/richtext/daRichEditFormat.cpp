@@ -4,6 +4,7 @@
 #include "dataaware/richtext/daRichEdit.h"
 #include "dataaware/richtext/daRichParaDlg.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
@@ -146,6 +147,81 @@ void TdaCustomRichEdit::SetTextBackgroundColor(TColor BackColor) {
     if (RichEditVersion() < 2) return;
     SelAttributes()->SetBackColor(BackColor);
     SetSelLength(0);
+}
+
+TColor TdaCustomRichEdit::GetTextBackgroundColor() const {
+    const TColor Own = static_cast<TColor>(ColorToRGB(Color()));
+    if (RichEditVersion() < 2) return Own;
+    const TColor Back = SelAttributes()->BackColor();
+    return Back == clNone ? Own : static_cast<TColor>(ColorToRGB(Back));
+}
+
+void TdaCustomRichEdit::GetParaFormat(TdaParaFormat2& Format) const {
+    Format = TdaParaFormat2{};
+    Format.cbSize = RichEditVersion() < 2 ? 156 : sizeof(TdaParaFormat2);
+    if (!HandleAllocated()) return;
+    const TRtfParaFormat F = Paragraph()->Format();
+    Format.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABSTOPS | PFM_NUMBERING;
+    Format.wNumbering = static_cast<std::uint16_t>(F.Numbering);
+    int Left = 0, Right = 0, First = 0;
+    GetParaIndent(Left, Right, First);
+    Format.dxStartIndent = First;
+    Format.dxRightIndent = Right;
+    Format.dxOffset = Left;
+    Format.wAlignment = F.Justify                        ? PFA_JUSTIFY
+                        : F.Alignment == taRightJustify ? PFA_RIGHT
+                        : F.Alignment == taCenter       ? PFA_CENTER
+                                                        : PFA_LEFT;
+    Format.cTabCount = static_cast<std::int16_t>(std::min<std::size_t>(F.Tabs.size(), 32));
+    for (int I = 0; I < Format.cTabCount; ++I)
+        Format.rgxTabs[I] = F.Tabs[static_cast<std::size_t>(I)];
+    if (Format.cbSize < sizeof(TdaParaFormat2)) return;
+    Format.dwMask |= PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+    Format.dySpaceBefore = F.SpaceBefore;
+    Format.dySpaceAfter = F.SpaceAfter;
+    // The rules of the record: 0 single, 1 one and a half, 2 double, 3 at least, 4 exactly,
+    // 5 in twentieths of a line, as the model keeps them.
+    Format.bLineSpacingRule = static_cast<std::uint8_t>(F.LineSpacingRule);
+    Format.dyLineSpacing = F.LineSpacing;
+    Format.wNumberingStart = static_cast<std::uint16_t>(F.NumberingStart);
+    Format.wNumberingStyle = static_cast<std::uint16_t>(F.NumberingStyle);
+}
+
+TdaRichSelectionType TdaCustomRichEdit::SelectionType() const {
+    TdaRichSelectionType Type;
+    if (!HandleAllocated() || SelLength() == 0) return Type;
+    int Objects = 0, Chars = 0;
+    const TRtfDocument Part = Slice(SelStart(), SelStart() + SelLength());
+    for (std::size_t P = 0; P < Part.Paragraphs.size(); ++P) {
+        if (P > 0) ++Chars; // a paragraph break is a character
+        for (const TRtfRun& R : Part.Paragraphs[P].Runs)
+            for (Char C : R.Text)
+                (C == RtfObjectChar && R.Format.Object ? Objects : Chars)++;
+    }
+    if (Chars > 0) Type.Include(dastText);
+    if (Chars > 1) Type.Include(dastMultiChar);
+    if (Objects > 0) Type.Include(dastObject);
+    if (Objects > 1) Type.Include(dastMultiObject);
+    return Type;
+}
+
+String TdaCustomRichEdit::BitmapRtf(TBitmap* Bitmap) {
+    // The bitmap file less its 14-byte file header is the device-independent bitmap.
+    TBytesStream Stream;
+    Bitmap->SaveToStream(&Stream);
+    const TBytes& Bytes = Stream.Bytes();
+    static const char Hex[] = "0123456789abcdef";
+    String Rtf = u"{\\rtf1 {\\pict\\dibitmap ";
+    for (std::size_t I = std::min<std::size_t>(14, Bytes.size()); I < Bytes.size(); ++I) {
+        Rtf += static_cast<Char>(Hex[Bytes[I] >> 4]);
+        Rtf += static_cast<Char>(Hex[Bytes[I] & 15]);
+    }
+    return Rtf + u" }}";
+}
+
+void TdaCustomRichEdit::InsertBitmap(TBitmap* Bitmap) {
+    if (!Bitmap || Bitmap->Empty()) return;
+    SetRtfText(BitmapRtf(Bitmap));
 }
 
 // ---- Units --------------------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // Printing of the rich text control: page geometry from the margins, pages laid out by the
 // control's format range, the header and footer around each page, and a range of pages.
 #include "dataaware/richtext/daRichEdit.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichPreview.h"
 
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
+#include "platform/gui/Questions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +150,18 @@ void TdaCustomRichEdit::Print(const String& Caption) {
         throw;
     }
 }
+
+bool TdaCustomRichEdit::MSWordPrintDocument(const String&) {
+    // The word processor is reached through its automation server, which this platform does not
+    // have: it counts as not found, and no temporary file is made.
+    MessageDlg(daGlobalIntl->UserMessages()->RichEditMSWordNotFound, mtInformation, {mbOK}, 0);
+    return false;
+}
+
+// The monitor brings the word processor's window forward once it shows the temporary file; with
+// no such program (see MSWordPrintDocument) there is no window to wait for.
+void TdaCustomRichEdit::StartMSWordMonitoring(const String&) {}
+void TdaCustomRichEdit::StopMSWordMonitoring() {}
 
 void TdaCustomRichEdit::PrintPreview() {
     TdaRtfPreviewForm::Preview(this);

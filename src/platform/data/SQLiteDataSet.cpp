@@ -35,6 +35,7 @@ TFieldType TypeOfColumn(const String& Declared, int& Size) {
     if (Base == u"TIME") return ftTime;
     if (Base == u"DATETIME" || Base == u"TIMESTAMP") return ftDateTime;
     if (Base == u"BLOB") return ftBlob;
+    if (Base == u"GRAPHIC" || Base == u"IMAGE") return ftGraphic;
     return ftString;
 }
 

@@ -44,6 +44,8 @@ constexpr TNamedMime NamedMimes[] = {
     {u"CSV", "text/csv"},
 };
 const QString TextMime = QStringLiteral("text/plain");
+// Local files travel as their addresses.
+const QString UriListMime = QStringLiteral("text/uri-list");
 
 QString MimeOfName(const String& Name) {
     for (const TNamedMime& M : NamedMimes)
@@ -240,6 +242,7 @@ void TClipboard::SetData(TClipboardFormat Format, const TBytes& Data) {
 
 QString FormatMime(TClipboardFormat Format) {
     if (IsTextFormat(Format)) return TextMime;
+    if (Format == CF_HDROP) return UriListMime;
     const String Name = GetClipboardFormatName(Format);
     return Name.empty() ? QString() : MimeOfName(Name);
 }
@@ -284,6 +287,13 @@ TBytes MimeGetData(const QMimeData* Data, TClipboardFormat Format) {
         Bytes.resize(Bytes.size() + (Format == CF_UNICODETEXT ? 2 : 1), 0);
         return Bytes;
     }
+    if (Format == CF_HDROP) {
+        std::vector<String> Files;
+        if (Data->hasUrls())
+            for (const QUrl& Url : Data->urls())
+                if (Url.isLocalFile()) Files.push_back(FromQString(Url.toLocalFile()));
+        return Files.empty() ? TBytes() : DropFilesBytes(Files);
+    }
     const QString Mime = FindFormatMime(Data, Format);
     if (Mime.isEmpty()) return TBytes();
     const QByteArray Bytes = Data->data(Mime);
@@ -303,6 +313,12 @@ QByteArray MimeBytesOfFormat(TClipboardFormat Format, const QString&, const TByt
         if (End != String::npos) Text.resize(End);
         return ToQString(Text).toUtf8();
     }
+    if (Format == CF_HDROP) {
+        QByteArray List;
+        for (const String& File : DroppedFiles(Bytes))
+            List += QUrl::fromLocalFile(ToQString(File)).toEncoded() + "\r\n";
+        return List;
+    }
     QByteArray Result = IsHtmlFormat(Format) ? HtmlDocument(Raw) : Raw;
     if (IsZeroEndedText(Format)) {
         const qsizetype End = Result.indexOf('\0'); // the text ends at its terminator
@@ -314,6 +330,13 @@ QByteArray MimeBytesOfFormat(TClipboardFormat Format, const QString&, const TByt
 void MimeSetData(QMimeData* Data, TClipboardFormat Format, const TBytes& Bytes) {
     const QString Mime = FormatMime(Format);
     if (Mime.isEmpty()) throw EClipboardException(u"Unsupported clipboard format " + IntToStr(Format));
+    if (Format == CF_HDROP) {
+        QList<QUrl> Urls;
+        for (const String& File : DroppedFiles(Bytes))
+            Urls.append(QUrl::fromLocalFile(ToQString(File)));
+        Data->setUrls(Urls);
+        return;
+    }
     const QByteArray Converted = MimeBytesOfFormat(Format, Mime, Bytes);
     if (IsTextFormat(Format))
         Data->setText(QString::fromUtf8(Converted));
@@ -474,4 +497,49 @@ void OleFlushClipboard() {
         MimeSetData(Copy.get(), Format, Bytes);
     }
     C->setMimeData(Copy.release(), QClipboard::Clipboard);
+}
+
+// ---- Dropped files ----------------------------------------------------------------------------------
+
+TBytes DropFilesBytes(const std::vector<String>& Files) {
+    // The record's header: the offset of the names (20), the drop point (0, 0), whether it is in
+    // non-client coordinates (0), and whether the names are wide characters (1).
+    TBytes Bytes(20, 0);
+    Bytes[0] = 20;
+    Bytes[16] = 1;
+    for (const String& File : Files) {
+        for (Char C : File) {
+            Bytes.push_back(static_cast<Byte>(C & 0xFF));
+            Bytes.push_back(static_cast<Byte>(C >> 8));
+        }
+        Bytes.insert(Bytes.end(), {0, 0});
+    }
+    Bytes.insert(Bytes.end(), {0, 0});
+    return Bytes;
+}
+
+std::vector<String> DroppedFiles(const TBytes& Bytes) {
+    std::vector<String> Files;
+    if (Bytes.size() < 20) return Files;
+    std::uint32_t Offset = 0;
+    for (int I = 3; I >= 0; --I)
+        Offset = (Offset << 8) | Bytes[std::size_t(I)];
+    const bool Wide = Bytes[16] != 0;
+    String Name;
+    for (std::size_t P = Offset; P < Bytes.size();) {
+        Char C = Bytes[P];
+        if (Wide) {
+            if (P + 1 >= Bytes.size()) break;
+            C = static_cast<Char>(Bytes[P] | (Bytes[P + 1] << 8));
+        }
+        P += Wide ? 2 : 1;
+        if (C != 0) {
+            Name += C;
+            continue;
+        }
+        if (Name.empty()) break; // the list ends in an empty name
+        Files.push_back(std::move(Name));
+        Name.clear();
+    }
+    return Files;
 }

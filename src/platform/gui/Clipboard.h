@@ -39,6 +39,12 @@ String MimeTypeOfFormat(TClipboardFormat Format);
 // The format a MIME type stands for (CF_UNICODETEXT for text); 0 when none does.
 TClipboardFormat FormatOfMimeType(const String& Mime);
 
+// The block of CF_HDROP (local files, as drags carry them): a drop-files record of a 20-byte
+// header and the names in UTF-16, each ending in a zero, with one more zero at the end; and the
+// names of such a block (also of one with 8-bit names).
+TBytes DropFilesBytes(const std::vector<String>& Files);
+std::vector<String> DroppedFiles(const TBytes& Bytes);
+
 class TClipboard : public TPersistent {
     DECLARE_CLASS(TClipboard, TPersistent)
 public:

@@ -31,6 +31,11 @@ struct TObjectVerb {
     int Attributes = OLEVERBATTRIB_ONCONTAINERMENU;
 };
 
+// When a linked object takes its source's content: whenever the source changes while the
+// object is open, or only when asked.
+constexpr int OLEUPDATE_ALWAYS = 1;
+constexpr int OLEUPDATE_ONCALL = 3;
+
 // What an object tells the container: its data or view changed, it was renamed, saved or closed.
 enum TObjectAdvice { oaDataChange, oaViewChange, oaRename, oaSave, oaClose };
 using TObjectAdviseSink = std::function<void(TObjectAdvice Advice)>;
@@ -42,7 +47,10 @@ struct TObjectStorage {
 
 class TEmbeddedObject {
 public:
-    virtual ~TEmbeddedObject() = default;
+    TEmbeddedObject();
+    virtual ~TEmbeddedObject();
+    TEmbeddedObject(const TEmbeddedObject&) = delete;
+    TEmbeddedObject& operator=(const TEmbeddedObject&) = delete;
     // The class name that picks the kind when the object is read back.
     virtual String ClassName() const = 0;
     virtual String FullUserType() const = 0;
@@ -67,11 +75,17 @@ public:
 
 protected:
     void SendAdvice(TObjectAdvice Advice);
+    // Watches the file (replacing an earlier watch) while the object lives: Changed runs on the
+    // GUI thread with the file's bytes each time they differ from the last seen, also after the
+    // file was written anew under its name. Nothing is watched without a GUI application.
+    void WatchFile(const String& FileName, std::function<void(const AnsiString& Bytes)> Changed);
 
 private:
     int FAspect = DVASPECT_ICON;
     std::map<int, TObjectAdviseSink> FSinks;
     int FNextConnection = 1;
+    struct TWatch;
+    std::unique_ptr<TWatch> FWatch;
 };
 
 // A file embedded whole: its name (without folder) and its bytes.
@@ -95,7 +109,8 @@ public:
     std::vector<TObjectVerb> Verbs() const override;
     // "Open" (0, and the show and open verbs): a copy of the bytes in a new folder under the
     // temporary folder goes to the desktop's program; EOleError when it cannot be written or the
-    // program cannot be started.
+    // program cannot be started. While the object lives the copy is watched: a save there makes
+    // its bytes the object's (SetData).
     void DoVerb(int Verb, HWND Wnd) override;
     void Save(TObjectStorage& Storage) const override;
     // Reads what Save wrote; EOleError for bytes that are no embedded file.
@@ -105,6 +120,64 @@ private:
     String FName;
     AnsiString FData;
     String FOpenedCopy;
+};
+
+// A file linked, not held: its name (the link's source) and its bytes at the last update,
+// shown as an embedded file is. Its verb "Open" hands the source itself to the desktop's program.
+class TLinkedFile : public TEmbeddedObject {
+public:
+    TLinkedFile(const String& Source, const AnsiString& Data, int UpdateOptions = OLEUPDATE_ALWAYS);
+    // A link to the file, with its bytes now; EOleError when it cannot be read.
+    static std::unique_ptr<TLinkedFile> FromFile(const String& FileName);
+
+    const String& Source() const { return FSource; }
+    // A new source, taken as it is (the caller checks it); the bytes stay until Update.
+    void SetSource(const String& Value) { FSource = Value; }
+    const AnsiString& Data() const { return FData; }
+    int UpdateOptions() const { return FUpdateOptions; }
+    // OLEUPDATE_ALWAYS or OLEUPDATE_ONCALL; other values raise EOleError.
+    void SetUpdateOptions(int Value);
+    // Takes the source's bytes now and tells the sinks that the object was saved; EOleError when
+    // the source cannot be read.
+    void Update();
+
+    String ClassName() const override { return u"LinkedFile"; }
+    String FullUserType() const override { return u"Linked File"; }
+    String ShortUserType() const override { return u"Link"; }
+    String Caption() const override;
+    std::vector<TObjectVerb> Verbs() const override;
+    // "Open" (0, and the show and open verbs): the source goes to the desktop's program; with
+    // automatic updates the source is then watched and a change there updates the object.
+    // EOleError when the program cannot be started.
+    void DoVerb(int Verb, HWND Wnd) override;
+    void Save(TObjectStorage& Storage) const override;
+    // Reads what Save wrote; EOleError for bytes that are no linked file.
+    static std::unique_ptr<TLinkedFile> Load(const TObjectStorage& Storage);
+
+private:
+    String FSource;
+    AnsiString FData;
+    int FUpdateOptions;
+};
+
+// A picture in the text (PNG or JPEG): shown as its content, without verbs.
+class TEmbeddedPicture : public TEmbeddedObject {
+public:
+    TEmbeddedPicture(const AnsiString& Data, TSize Extent);
+    const AnsiString& Data() const { return FData; }
+    String ClassName() const override { return RtfPictureClass; }
+    String FullUserType() const override { return u"Picture"; }
+    String ShortUserType() const override { return u"Picture"; }
+    String Caption() const override { return u"Picture"; }
+    std::vector<TObjectVerb> Verbs() const override { return {}; }
+    // A picture has no verb: every number raises EOleError.
+    void DoVerb(int Verb, HWND Wnd) override;
+    void Save(TObjectStorage& Storage) const override { Storage.Bytes = FData; }
+    TSize Extent() const override { return FExtent; }
+
+private:
+    AnsiString FData;
+    TSize FExtent;
 };
 
 // The object as rich text keeps it, and back: a class this layer does not know raises EOleError.

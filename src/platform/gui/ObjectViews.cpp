@@ -208,12 +208,19 @@ std::vector<String> FileIcons(const String& Name, const AnsiString& Data) {
 }
 
 std::shared_ptr<const TObjectView> MakeView(const TRtfObject& Object) {
+    if (Object.Class == RtfPictureClass)
+        if (auto Picture = TPictureView::FromBytes(Object.Data)) return Picture;
     try {
         const std::unique_ptr<TEmbeddedObject> Loaded = LoadObject(Object);
         if (const auto* File = dynamic_cast<const TEmbeddedFile*>(Loaded.get())) {
             if (File->Aspect() == DVASPECT_CONTENT)
                 if (auto Picture = TPictureView::FromBytes(File->Data())) return Picture;
             return std::make_shared<TIconView>(File->Caption(), FileIcons(File->Name(), File->Data()));
+        }
+        if (const auto* Link = dynamic_cast<const TLinkedFile*>(Loaded.get())) {
+            if (Link->Aspect() == DVASPECT_CONTENT)
+                if (auto Picture = TPictureView::FromBytes(Link->Data())) return Picture;
+            return std::make_shared<TIconView>(Link->Caption(), FileIcons(Link->Caption(), Link->Data()));
         }
         return std::make_shared<TIconView>(Loaded->Caption(), std::vector<String>{u"application-x-generic"});
     } catch (const Exception&) {

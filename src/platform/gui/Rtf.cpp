@@ -2,9 +2,11 @@
 #include "platform/gui/Rtf.h"
 
 #include "platform/base/Encoding.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -137,7 +139,50 @@ namespace {
 
 // What the text of a group goes to.
 enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText, dNumberBefore, dNumberAfter, dObject, dObjClass,
-             dObjData, dObjResult };
+             dObjData, dObjResult, dPict };
+
+// The kinds of picture data a picture group may hold; the others are passed over.
+enum TPictKind { pkNone, pkPng, pkJpeg, pkDib };
+
+// A device-independent bitmap (header, colour table, pixels) as PNG; "" when it is none.
+AnsiString PngOfDib(const AnsiString& Dib) {
+    if (Dib.size() < 16) return {};
+    auto U32 = [&](std::size_t At) {
+        std::uint32_t V = 0;
+        for (int I = 3; I >= 0; --I)
+            V = (V << 8) | static_cast<unsigned char>(Dib[At + std::size_t(I)]);
+        return V;
+    };
+    const std::uint32_t HeaderSize = U32(0);
+    if (HeaderSize < 12 || HeaderSize > Dib.size()) return {};
+    std::uint32_t Colors = 0;
+    if (HeaderSize >= 40 && Dib.size() >= 40) {
+        const unsigned Bits = static_cast<unsigned char>(Dib[14]) | (static_cast<unsigned char>(Dib[15]) << 8);
+        Colors = U32(32);
+        if (Colors == 0 && Bits <= 8) Colors = 1u << Bits;
+        if (Colors > 256) return {};
+        if (U32(16) == 3 && HeaderSize == 40) Colors += 3; // the three colour masks
+    }
+    const std::uint32_t Offset = 14 + HeaderSize + 4 * Colors;
+    const std::uint32_t FileSize = static_cast<std::uint32_t>(14 + Dib.size());
+    TBytes Bmp{'B', 'M'};
+    for (std::uint32_t V : {FileSize, 0u, Offset})
+        for (int I = 0; I < 4; ++I)
+            Bmp.push_back(static_cast<Byte>((V >> (8 * I)) & 0xFF));
+    Bmp.insert(Bmp.end(), Dib.begin(), Dib.end());
+    try {
+        TBytesStream In(Bmp);
+        TPngImage Png;
+        Png.LoadFromStream(&In);
+        if (Png.Empty()) return {};
+        TBytesStream Out;
+        Png.SaveToStream(&Out);
+        const TBytes& B = Out.Bytes();
+        return AnsiString(B.begin(), B.end());
+    } catch (const Exception&) {
+        return {};
+    }
+}
 
 struct TGroupState {
     TRtfCharFormat Char;
@@ -227,6 +272,11 @@ private:
     std::size_t ObjectDepth = 0;
     TRtfObject Object;
     AnsiString ObjectHex;
+    // The picture being read: the depth of its group (0: none), its kind, sizes and data.
+    std::size_t PictDepth = 0;
+    TPictKind PictKind = pkNone;
+    int PictW = 0, PictH = 0, PictGoalW = 0, PictGoalH = 0, PictScaleX = 100, PictScaleY = 100;
+    AnsiString PictHex;
 
     TColor ColorOf(int Index, TColor None) const {
         return Index > 0 && Index < static_cast<int>(Colors.size()) ? Colors[static_cast<std::size_t>(Index)]
@@ -256,6 +306,7 @@ private:
 
     void LeaveGroup() {
         if (ObjectDepth != 0 && Stack.size() == ObjectDepth) EndObject();
+        if (PictDepth != 0 && Stack.size() == PictDepth) EndPicture();
         if (S().Dest == dFontTable && S().FontNumber >= 0 && Stack.size() >= 2 &&
             Stack[Stack.size() - 2].Dest == dFontTable)
             EndFont();
@@ -283,6 +334,41 @@ private:
         PendingFormat = S().Char;
         PendingFormat.Object.Object = std::make_shared<const TRtfObject>(std::move(Object));
         Object = TRtfObject{};
+        Pending = String(1, RtfObjectChar);
+        FlushText();
+    }
+
+    // A picture of a kind that can be shown stands at one position as an object of the picture
+    // class; other kinds are dropped.
+    void EndPicture() {
+        PictDepth = 0;
+        AnsiString Data;
+        for (std::size_t I = 0; I + 1 < PictHex.size(); I += 2)
+            Data += static_cast<char>(std::stoi(PictHex.substr(I, 2), nullptr, 16));
+        PictHex.clear();
+        if (PictKind == pkDib) Data = PngOfDib(Data);
+        if (PictKind == pkNone || Data.empty()) return;
+        TRtfObject Picture;
+        Picture.Class = RtfPictureClass;
+        Picture.Data = std::move(Data);
+        // The size shown: the goal in twips, else the pixels at 96 dots per inch, scaled.
+        if (Picture.Data.size() >= 24 && Picture.Data.compare(0, 4, "\x89PNG") == 0 && PictW <= 0) {
+            auto Be = [&](std::size_t At) {
+                int V = 0;
+                for (std::size_t I = 0; I < 4; ++I)
+                    V = (V << 8) | static_cast<unsigned char>(Picture.Data[At + I]);
+                return V;
+            };
+            PictW = Be(16);
+            PictH = Be(20);
+        }
+        const int W = PictGoalW > 0 ? PictGoalW : std::max(0, PictW) * 15;
+        const int H = PictGoalH > 0 ? PictGoalH : std::max(0, PictH) * 15;
+        Picture.Width = static_cast<int>(std::min<long long>(31680, 1LL * W * std::max(1, PictScaleX) / 100));
+        Picture.Height = static_cast<int>(std::min<long long>(31680, 1LL * H * std::max(1, PictScaleY) / 100));
+        FlushText();
+        PendingFormat = S().Char;
+        PendingFormat.Object.Object = std::make_shared<const TRtfObject>(std::move(Picture));
         Pending = String(1, RtfObjectChar);
         FlushText();
     }
@@ -330,6 +416,9 @@ private:
             break;
         case dObjData:
             if (Ch < 0x80 && std::isxdigit(static_cast<int>(Ch))) ObjectHex += static_cast<char>(Ch);
+            break;
+        case dPict:
+            if (Ch < 0x80 && std::isxdigit(static_cast<int>(Ch))) PictHex += static_cast<char>(Ch);
             break;
         case dColorTable:
             if (Ch == u';') {
@@ -488,6 +577,32 @@ private:
             if (W == u"objw" || W == u"objh" || !Star) return;
             return Destination(dSkip);
         }
+        // Pictures: those that can be shown are kept; the group that offers a picture to newer
+        // readers is read as text, the one with its older form for other readers is passed over.
+        if (W == u"pict" && ObjectDepth == 0 && PictDepth == 0 && G.Dest == dText) {
+            PictDepth = Stack.size();
+            PictKind = pkNone;
+            PictW = PictH = PictGoalW = PictGoalH = 0;
+            PictScaleX = PictScaleY = 100;
+            PictHex.clear();
+            return Destination(dPict);
+        }
+        if (G.Dest == dPict) {
+            if (W == u"pngblip") PictKind = pkPng;
+            if (W == u"jpegblip") PictKind = pkJpeg;
+            if (W == u"dibitmap") PictKind = pkDib;
+            if (W == u"wbitmap" || W == u"wmetafile" || W == u"emfblip" || W == u"macpict" || W == u"pmmetafile")
+                PictKind = pkNone;
+            if (W == u"picw") PictW = Param;
+            if (W == u"pich") PictH = Param;
+            if (W == u"picwgoal") PictGoalW = std::max(0, Param);
+            if (W == u"pichgoal") PictGoalH = std::max(0, Param);
+            if (W == u"picscalex" && HasParam) PictScaleX = std::clamp(Param, 1, 1000);
+            if (W == u"picscaley" && HasParam) PictScaleY = std::clamp(Param, 1, 1000);
+            if (Star) return Destination(dSkip);
+            return;
+        }
+        if (W == u"shppict" && G.Dest == dText) return;
         if (W == u"stylesheet" || W == u"info" || W == u"pict" || W == u"header" || W == u"footer" ||
             W == u"headerl" || W == u"headerr" || W == u"headerf" || W == u"footerl" || W == u"footerr" ||
             W == u"footerf" || W == u"footnote" || W == u"object" || W == u"listtable" ||
@@ -685,20 +800,45 @@ void Escape(AnsiString& Out, const String& Text) {
     }
 }
 
-// The object's class and its data in hexadecimal, and its caption as the result that readers
-// without the object show.
-void WriteObject(AnsiString& Out, const TRtfObject& Object) {
-    Out += "{\\object\\objemb\\objw" + std::to_string(Object.Width) + "\\objh" + std::to_string(Object.Height) +
-           "{\\*\\objclass ";
-    Escape(Out, Object.Class);
-    Out += "}{\\*\\objdata\r\n";
+void WriteHex(AnsiString& Out, const AnsiString& Data) {
     static const char Hex[] = "0123456789abcdef";
-    for (std::size_t I = 0; I < Object.Data.size(); ++I) {
-        const auto B = static_cast<unsigned char>(Object.Data[I]);
+    for (std::size_t I = 0; I < Data.size(); ++I) {
+        const auto B = static_cast<unsigned char>(Data[I]);
         Out += Hex[B >> 4];
         Out += Hex[B & 15];
         if (I % 64 == 63) Out += "\r\n";
     }
+}
+
+// A picture in its own kind (PNG or JPEG) with its size in pixels when known and its size
+// shown in twips.
+void WritePicture(AnsiString& Out, const TRtfObject& Picture) {
+    const AnsiString& D = Picture.Data;
+    const bool Png = D.compare(0, 4, "\x89PNG") == 0;
+    Out += Png ? "{\\pict\\pngblip" : "{\\pict\\jpegblip";
+    if (Png && D.size() >= 24) {
+        auto Be = [&](std::size_t At) {
+            long V = 0;
+            for (std::size_t I = 0; I < 4; ++I)
+                V = (V << 8) | static_cast<unsigned char>(D[At + I]);
+            return V;
+        };
+        Out += "\\picw" + std::to_string(Be(16)) + "\\pich" + std::to_string(Be(20));
+    }
+    Out += "\\picwgoal" + std::to_string(Picture.Width) + "\\pichgoal" + std::to_string(Picture.Height) + "\r\n";
+    WriteHex(Out, D);
+    Out += "}";
+}
+
+// The object's class and its data in hexadecimal, and its caption as the result that readers
+// without the object show.
+void WriteObject(AnsiString& Out, const TRtfObject& Object) {
+    if (Object.Class == RtfPictureClass) return WritePicture(Out, Object);
+    Out += "{\\object\\objemb\\objw" + std::to_string(Object.Width) + "\\objh" + std::to_string(Object.Height) +
+           "{\\*\\objclass ";
+    Escape(Out, Object.Class);
+    Out += "}{\\*\\objdata\r\n";
+    WriteHex(Out, Object.Data);
     Out += "}{\\result ";
     Escape(Out, Object.Caption);
     Out += "}}";

@@ -27,6 +27,10 @@ struct TRtfObject {
     bool operator==(const TRtfObject&) const = default;
 };
 constexpr Char RtfObjectChar = 0xFFFC;
+// The class of a picture in the text (written as a picture, not as an object): its Data is the
+// picture in PNG or JPEG, its size the size shown in twips. A device-independent bitmap read
+// from rich text becomes PNG.
+constexpr const Char RtfPictureClass[] = u"Picture";
 
 // A shared, unchanging object; equal when both hold equal objects (or neither holds one).
 struct TRtfObjectRef {

@@ -7,6 +7,7 @@
 #include "support/TestDriver.h"
 
 #include "dataaware/dialogs/daRecordView.h"
+#include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/daIntl.h"
@@ -246,4 +247,65 @@ TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemB
     delete Controller;
     EXPECT_EQ(View->Menu(), nullptr);
     EXPECT_EQ(View->Controller(), nullptr);
+}
+
+TEST(RecordViewPicture, APngInAnSqliteGraphicShowsInItsImageControl) {
+    TTempFolder Folder;
+    // A 40 x 20 picture: red, with a blue right half.
+    TPngImage Png;
+    Png.SetSize(40, 20);
+    Png.Canvas()->Brush()->SetColor(clRed);
+    Png.Canvas()->FillRect(TRect(0, 0, 20, 20));
+    Png.Canvas()->Brush()->SetColor(clBlue);
+    Png.Canvas()->FillRect(TRect(20, 0, 40, 20));
+    TBytesStream Bytes;
+    Png.SaveToStream(&Bytes);
+    std::string Hex;
+    for (Byte B : Bytes.Bytes()) {
+        static const char Digits[] = "0123456789abcdef";
+        Hex += Digits[B >> 4];
+        Hex += Digits[B & 15];
+    }
+    const std::string File = Folder.Sys("boards.sqlite");
+    Sqlite3(File, "CREATE TABLE boards (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(20), PHOTO GRAPHIC);"
+                  "INSERT INTO boards VALUES (1, 'Uno', X'" + Hex + "');"
+                  "INSERT INTO boards VALUES (2, 'Nano', NULL);");
+    TForm Form(nullptr);
+    auto* DS = new TSQLiteDataSet(&Form);
+    DS->SetDatabaseName(Utf8ToString(File));
+    DS->SetTableName(u"boards");
+    DS->Open();
+    ASSERT_EQ(DS->FieldByName(u"PHOTO")->DataType(), ftGraphic);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Form);
+    View->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        TDBImage* Image = nullptr;
+        for (TControl* C : F->DlgComponent->FieldControls())
+            if (auto* I = dynamic_cast<TDBImage*>(C)) Image = I;
+        ASSERT_NE(Image, nullptr);
+        EXPECT_EQ(Image->DataField(), u"PHOTO");
+        EXPECT_EQ(Image->Picture()->Width(), 40);
+        EXPECT_EQ(Image->Picture()->Height(), 20);
+        ProcessMessages();
+        const std::unique_ptr<TBitmap> Shot = GrabControl(F);
+        GrabToPng(Shot.get(), Folder, "record-view-picture.png");
+        // The picture whole in the middle of the control: red left of its centre, blue right.
+        const std::unique_ptr<TBitmap> Shown = GrabControl(Image);
+        const int X = Image->Width() / 2, Y = Image->Height() / 2;
+        EXPECT_EQ(RgbOf(*Shown, X - 5, Y), ColorToRGB(clRed));
+        EXPECT_EQ(RgbOf(*Shown, X + 5, Y), ColorToRGB(clBlue));
+        if (Image->Width() >= 60) {
+            EXPECT_EQ(RgbOf(*Shown, X - 25, Y), ColorToRGB(clWindow)) << "nothing beyond the picture";
+        }
+        // The next record has no picture.
+        DS->Next();
+        ProcessMessages();
+        EXPECT_TRUE(Image->Picture()->Empty());
+        F->DlgComponent->CancelBtnClick(nullptr);
+    }));
+    View->Execute();
+    EXPECT_EQ(Script.Asked().size(), 1u);
 }

@@ -98,3 +98,24 @@ TEST_P(GridMemoCell, F2OpensTheMemoDialogThatEditsTheField) {
     ProcessMessages();
     EXPECT_EQ(Events, (std::vector<std::string>{"open NOTES view", "cancel"}));
 }
+
+TEST_P(GridMemoCell, AShownMemoHoldingRichTextShowsItsPlainText) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    TDataSet* DS = MakeNotes(&Form, Temp, GetParam());
+    DS->Edit();
+    DS->FieldByName(u"NOTES")->SetAsString(u"{\\rtf1\\ansi {\\b Bl}ink the LED\\par}");
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 380, 180);
+    Grid->SetDataSource(Source);
+    Grid->SetMemoAttributes(Grid->MemoAttributes() + TdaMemoAttributes{mGridShow});
+    Form.SetBounds(0, 0, 400, 200);
+    Form.Show();
+    ProcessMessages();
+    // The cell's text, which its hint shows too.
+    EXPECT_EQ(U8(Grid->GetFieldValue(1)), "Blink the LED");
+}

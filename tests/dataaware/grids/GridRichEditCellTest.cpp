@@ -7,6 +7,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/Questions.h"
 #include "support/TestDriver.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,59 @@ TEST(GridRichEditCell, TheToolkitsOwnDoubleClickComesOnceAndUsesUpTheHandedOnCli
     ProcessMessages();
     EXPECT_EQ(F.DoubleClicks, 0);
     EXPECT_EQ(F.Editor.Asked().size(), Editors);
+}
+
+// Tab (when the grid takes tabs) and Enter (unless the control wants returns and Ctrl is not
+// held) typed in the cell's control go to the grid, which takes the focus; real key events.
+TEST(GridRichEditCell, TabAndEnterInTheCellsControlGoToTheGrid) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    auto InControl = [&] {
+        F.Rich->SetFocus();
+        ProcessMessages();
+        return F.Rich->Focused();
+    };
+    const String Text = F.Rich->Text();
+    struct TCase {
+        const char* Name;
+        Word Key;
+        TShiftState Shift;
+        bool Tabs, WantReturns;
+        bool ToGrid;
+    };
+    for (const TCase& C : std::vector<TCase>{{"Tab", VK_TAB, {}, true, true, true},
+                                             {"Enter without returns", VK_RETURN, {}, true, false, true},
+                                             {"Ctrl+Enter with returns", VK_RETURN, {ssCtrl}, true, true, true},
+                                             {"Enter with returns", VK_RETURN, {}, true, true, false}}) {
+        SCOPED_TRACE(C.Name);
+        TdaDBGridOptions O = F.Grid->Options();
+        if (C.Tabs)
+            O.Include(dgTabs);
+        else
+            O.Exclude(dgTabs);
+        F.Grid->SetOptions(O);
+        F.Rich->SetWantReturns(C.WantReturns);
+        // The grid hides the control when it moves on: it is put over the cell again.
+        ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 100);
+        ASSERT_TRUE(F.ClickDocCell());
+        ASSERT_TRUE(InControl());
+        F.Rich->SetSelStart(0);
+        SynthKey(F.Rich, C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_EQ(F.Grid->Focused(), C.ToGrid);
+        if (C.ToGrid) {
+            EXPECT_EQ(F.Rich->Text(), Text) << "the control typed nothing";
+        }
+    }
+    // The Enter that stayed made a new paragraph at the start.
+    EXPECT_EQ(U8(F.Rich->Lines()->Strings(0)), "");
+    // Inside a grid a tab character is never typed, even by a control that wants tabs.
+    F.Grid->SetOptions(F.Grid->Options() - TdaDBGridOptions{dgTabs});
+    F.Rich->SetWantTabs(true);
+    ProcessMessagesFor(static_cast<int>(GetDoubleClickTime()) + 100);
+    ASSERT_TRUE(F.ClickDocCell());
+    ASSERT_TRUE(InControl());
+    const String Before = F.Rich->Text();
+    CharMessages(F.Rich, u"\t");
+    EXPECT_EQ(F.Rich->Text(), Before);
 }

@@ -188,3 +188,23 @@ TEST(RichEditFocus, AutoSelectSelectsTheWholeTextOnEntryAndOnlyThen) {
     EXPECT_EQ(F.R->SelStart(), 0);
     EXPECT_EQ(F.R->SelLength(), static_cast<int>(F.R->Text().size()));
 }
+
+TEST(RichEditFrame, AWheelTurnOnASeeThroughControlGivesItTheFocusFirst) {
+    FrameForm F([](TdaEditFrame& Frame) {
+        Frame.SetEnabled(true);
+        Frame.SetTransparent(true);
+    });
+    ASSERT_TRUE(F.SeeThrough());
+    SynthWheel(F.R, TPoint(100, 60), -120);
+    ProcessMessages();
+    EXPECT_TRUE(F.R->Focused());
+    EXPECT_FALSE(F.SeeThrough()) << "focused, it is opaque";
+    // An opaque control is scrolled where it is, the focus stays.
+    F.Leave();
+    TdaEditFrame Plain(nullptr);
+    Plain.SetEnabled(true);
+    F.R->SetFrame(&Plain);
+    SynthWheel(F.R, TPoint(100, 60), -120);
+    ProcessMessages();
+    EXPECT_FALSE(F.R->Focused());
+}

@@ -4,6 +4,10 @@
 #include "support/TestSupport.h"
 
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/Encoding.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/ObjectDialogs.h"
@@ -20,6 +24,17 @@ std::string Binary() {
     for (int I = 0; I < 256; ++I)
         S += static_cast<char>(255 - I);
     return S;
+}
+
+// The user names the file in the insert-object dialog (to link to it, or not) and presses OK.
+TQuestionHandler InsertFile(const String& FileName, bool Link = false) {
+    return [=](const TQuestion& Q, TAnswer& A) {
+        auto* D = dynamic_cast<TInsertObjectDialog*>(Q.Form);
+        ASSERT_NE(D, nullptr);
+        D->FileEdit->SetText(FileName);
+        D->LinkCheck->SetChecked(Link);
+        A.Result = mrOk;
+    };
 }
 
 class RichEditObjects : public ::testing::Test {
@@ -42,11 +57,23 @@ TEST_F(RichEditObjects, AnInsertedFileIsKeptInTheRichTextAndOpensInTheDesktopsPr
     R.SetText(u"See  here");
     R.SetSelStart(4);
     {
+        // The file is chosen through "Browse...".
         TQuestionScript Script;
-        Script.Answer(mrOk, Folder / "board.png");
+        Script
+            .Answer([](const TQuestion& Q, TAnswer& A) {
+                auto* D = dynamic_cast<TInsertObjectDialog*>(Q.Form);
+                ASSERT_NE(D, nullptr);
+                EXPECT_FALSE(D->LinkCheck->Checked());
+                D->BrowseBtn->Click();
+                A.Result = mrOk;
+            })
+            .Answer(mrOk, Folder / "board.png");
         ASSERT_TRUE(R.InsertObjectDialog());
-        EXPECT_EQ(Script.Last().Kind, qkOpenDialog);
-        EXPECT_EQ(Script.Last().Caption, u"Insert Object");
+        ASSERT_EQ(Script.Asked().size(), 2u);
+        EXPECT_EQ(Script.Asked()[0].Kind, qkShowModal);
+        EXPECT_EQ(Script.Asked()[0].Caption, u"Insert Object");
+        EXPECT_EQ(Script.Asked()[1].Kind, qkOpenDialog);
+        EXPECT_EQ(Script.Asked()[1].Caption, u"Browse");
     }
     EXPECT_TRUE(R.Modified());
     EXPECT_EQ(R.SelStart(), 4);
@@ -118,7 +145,7 @@ TEST_F(RichEditObjects, NothingIsInsertedWhenCancelledSwitchedOffOrReadOnly) {
     // A file that cannot be read is told, and nothing changes.
     R.SetReadOnly(false);
     TQuestionScript Script;
-    Script.Answer(mrOk, Folder / "missing.bin");
+    Script.Answer(InsertFile(Folder / "missing.bin"));
     EXPECT_THROW(R.InsertObjectDialog(), EOleError);
     EXPECT_EQ(U8(R.Text()), "text");
 }
@@ -218,4 +245,239 @@ TEST_F(RichEditObjects, ADoubleClickOnAnObjectOpensItUnlessReadOnly) {
     const std::string Opened = ReadBytes(Folder.Sys("opener/opened"));
     EXPECT_EQ(ReadBytes(Opened.substr(0, Opened.size() - 1)), "first line\n");
     std::filesystem::remove_all(std::filesystem::path(Opened.substr(0, Opened.size() - 1)).parent_path());
+}
+
+namespace {
+
+// A program on the path under the name xdg-open, made of a shell script.
+struct TFakeOpener {
+    std::string Folder;
+    std::string OldPath = std::getenv("PATH");
+    TFakeOpener(const TTempFolder& Temp, const std::string& Script) : Folder(Temp.Sys("opener")) {
+        std::filesystem::create_directories(Folder);
+        const std::string Opener = Folder + "/xdg-open";
+        std::ofstream(Opener) << "#!/bin/sh\n" << Script;
+        chmod(Opener.c_str(), 0755);
+        setenv("PATH", (Folder + ":" + OldPath).c_str(), 1);
+    }
+    ~TFakeOpener() { setenv("PATH", OldPath.c_str(), 1); }
+};
+
+// The object the text holds at Pos.
+std::unique_ptr<TEmbeddedObject> ObjectAt(TdaCustomRichEdit& R, int Pos) {
+    R.SetSelStart(Pos);
+    R.SetSelLength(1);
+    return R.SelectedObject();
+}
+
+} // namespace
+
+TEST_F(RichEditObjects, AnObjectSavedInItsOwnProgramComesBackIntoTheBoundField) {
+    // A record whose document holds an embedded file.
+    TEmbeddedFile File(u"notes.txt", "first line\n");
+    TRtfCharFormat Format;
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(File));
+    TRtfDocument Doc;
+    Doc.Paragraphs.front().Append(u"See ", TRtfCharFormat{});
+    Doc.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    const AnsiString Rtf = WriteRtf(Doc);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"DOC", ftBlob);
+    DS->Open();
+    DS->Append();
+    static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Rtf.begin(), Rtf.end()));
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    R.SetBounds(0, 0, 300, 100);
+    R.SetDataSource(Source);
+    R.SetDataField(u"DOC");
+    Form.Show();
+    ProcessMessages();
+    ASSERT_EQ(U8(R.Text()), "See \xef\xbf\xbc");
+
+    // The desktop's program saves the copy as editors do: a new file renamed over the old one.
+    TFakeOpener Opener(Folder, "printf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n"
+                               "printf 'edited there\\n' > \"$1.new\" && mv \"$1.new\" \"$1\"\n");
+    R.SetSelStart(4);
+    R.SetSelLength(1);
+    R.DoVerb(-65536);
+    ASSERT_TRUE(WaitUntil([&] { return R.Modified(); }, 20000)) << "the save did not come back";
+    EXPECT_TRUE(R.DataLink()->IsModified());
+    EXPECT_EQ(DS->State(), dsEdit);
+    EXPECT_EQ(R.SelStart(), 4) << "the selection stays";
+    EXPECT_EQ(dynamic_cast<TEmbeddedFile&>(*ObjectAt(R, 4)).Data(), "edited there\n");
+    // The record takes it: the field's document holds the new bytes.
+    R.UpdateData();
+    DS->Post();
+    const TBytes Stored = static_cast<TBlobField*>(DS->FieldByName(u"DOC"))->AsBytes();
+    const TRtfDocument Back = ReadRtf(AnsiString(Stored.begin(), Stored.end()));
+    const TRtfRun& Run = Back.Paragraphs.front().Runs.back();
+    ASSERT_TRUE(Run.Format.Object);
+    const auto Saved = LoadObject(*Run.Format.Object.Object);
+    EXPECT_EQ(dynamic_cast<TEmbeddedFile&>(*Saved).Data(), "edited there\n");
+    std::filesystem::remove_all(std::filesystem::path(ReadBytes(Opener.Folder + "/opened")).parent_path());
+}
+
+TEST_F(RichEditObjects, ALinkedObjectTakesItsFilesContentAndItsLinkHasItsProperties) {
+    WriteBytes(Folder.Sys("wiring.txt"), "pin 13\n");
+    WriteBytes(Folder.Sys("other.txt"), "pin 7\n");
+    R.SetText(u"ab");
+    R.SetSelStart(1);
+    {
+        TQuestionScript Script;
+        Script.Answer(InsertFile(Folder / "wiring.txt", true));
+        ASSERT_TRUE(R.InsertObjectDialog());
+    }
+    std::unique_ptr<TEmbeddedObject> Held = ObjectAt(R, 1);
+    auto* Link = dynamic_cast<TLinkedFile*>(Held.get());
+    ASSERT_NE(Link, nullptr);
+    EXPECT_EQ(Link->FullUserType(), u"Linked File");
+    EXPECT_EQ(U8(Link->Source()), Folder.Sys("wiring.txt"));
+    EXPECT_EQ(Link->Data(), "pin 13\n");
+    EXPECT_EQ(Link->UpdateOptions(), OLEUPDATE_ALWAYS);
+
+    // The file changes; "Update Now" in the link's properties takes it; "Manual" keeps it from
+    // now on; "Break Link" is not offered.
+    WriteBytes(Folder.Sys("wiring.txt"), "pin 12\n");
+    R.SetModified(false);
+    R.SetSelStart(1);
+    R.SetSelLength(1);
+    {
+        TQuestionScript Script;
+        Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+            auto* D = dynamic_cast<TObjectPropertiesDialog*>(Q.Form);
+            ASSERT_NE(D, nullptr);
+            ASSERT_NE(D->LinkGroup, nullptr);
+            EXPECT_EQ(U8(D->SourceLabel->Caption()), "Source: " + Folder.Sys("wiring.txt"));
+            EXPECT_TRUE(D->AutomaticRadio->Checked());
+            EXPECT_FALSE(D->BreakLinkBtn->Enabled());
+            D->UpdateNowBtn->Click();
+            D->ManualRadio->Perform(BM_CLICK, 0, 0);
+            A.Result = mrOk;
+        });
+        ASSERT_TRUE(R.ObjectPropertiesDialog());
+    }
+    EXPECT_TRUE(R.Modified());
+    Held = ObjectAt(R, 1);
+    Link = dynamic_cast<TLinkedFile*>(Held.get());
+    ASSERT_NE(Link, nullptr);
+    EXPECT_EQ(Link->Data(), "pin 12\n");
+    EXPECT_EQ(Link->UpdateOptions(), OLEUPDATE_ONCALL);
+
+    // A new source: a name that is no file is refused with its message; a file is taken.
+    {
+        TQuestionScript Script;
+        Script
+            .Answer([&](const TQuestion& Q, TAnswer& A) {
+                auto* D = dynamic_cast<TObjectPropertiesDialog*>(Q.Form);
+                ASSERT_NE(D, nullptr);
+                D->ChangeSourceBtn->Click();
+                D->ChangeSourceBtn->Click();
+                EXPECT_EQ(U8(D->SourceLabel->Caption()), "Source: " + Folder.Sys("other.txt"));
+                A.Result = mrCancel;
+            })
+            .Answer(mrOk, Folder / "missing.txt")
+            .Answer(mrOk)
+            .Answer(mrOk, Folder / "other.txt");
+        R.SetSelStart(1);
+        R.SetSelLength(1);
+        EXPECT_FALSE(R.ObjectPropertiesDialog());
+        ASSERT_EQ(Script.Asked().size(), 4u);
+        EXPECT_EQ(Script.Asked()[1].Caption, u"Change Source");
+        EXPECT_EQ(U8(Script.Asked()[2].Text), "Cannot link to an invalid source.");
+        EXPECT_EQ(U8(Script.Asked()[2].Caption), "Link Properties");
+        EXPECT_EQ(Script.Asked()[2].Icon, mtError);
+    }
+    Held = ObjectAt(R, 1);
+    Link = dynamic_cast<TLinkedFile*>(Held.get());
+    ASSERT_NE(Link, nullptr);
+    EXPECT_EQ(U8(Link->Source()), Folder.Sys("other.txt"));
+    EXPECT_EQ(Link->Data(), "pin 7\n");
+
+    // Breaking the link is not supported; an embedded object has no link.
+    {
+        TdaOleUILinkInfo Info(&R, 1);
+        TQuestionScript Script;
+        Script.Answer(mrOk);
+        EXPECT_EQ(Info.CancelLink(), E_NOTIMPL);
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(U8(Script.Asked()[0].Text), "Break link operation is not supported.");
+        EXPECT_EQ(U8(Script.Asked()[0].Caption), "Link Properties");
+    }
+    TEmbeddedFile Whole(u"held.txt", "x");
+    TRtfCharFormat Format;
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(Whole));
+    TRtfDocument Doc;
+    Doc.Paragraphs.front().Append(String(1, RtfObjectChar), Format);
+    R.SetDocument(Doc);
+    EXPECT_THROW(TdaOleUILinkInfo(&R, 0), EOleError);
+
+    // The link and its options survive the rich text.
+    auto* Other = new TdaDBRichEdit(&Form);
+    Other->SetParent(&Form);
+    TLinkedFile Saved(Utf8ToString(Folder.Sys("other.txt")), "pin 7\n", OLEUPDATE_ONCALL);
+    Format.Object.Object = std::make_shared<const TRtfObject>(StoreObject(Saved));
+    Doc.Paragraphs.front().Runs.front().Format = Format;
+    const AnsiString Written = WriteRtf(Doc);
+    Other->SetRtfText(String(Written.begin(), Written.end()));
+    auto Loaded = ObjectAt(*Other, 0);
+    ASSERT_NE(dynamic_cast<TLinkedFile*>(Loaded.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TLinkedFile&>(*Loaded).UpdateOptions(), OLEUPDATE_ONCALL);
+    EXPECT_EQ(dynamic_cast<TLinkedFile&>(*Loaded).Source(), Saved.Source());
+}
+
+TEST_F(RichEditObjects, DroppedTextAndFilesGoWhereTheyAreDropped) {
+    WriteBytes(Folder.Sys("dropped.txt"), "dropped bytes");
+    R.SetBounds(0, 0, 300, 100);
+    R.SetText(u"ab");
+    Form.Show();
+    ProcessMessages();
+    const TDropTargetRef Target = RegisteredDropTarget(R.Handle());
+    ASSERT_NE(Target, nullptr);
+    const TPoint AtEnd = R.ClientToScreen(TPoint(280, 80));
+
+    // The effect: a move, a copy with Ctrl, a link with Ctrl and Shift, each only when offered.
+    struct TEffectCase {
+        int Keys, Offered, Answer;
+    };
+    for (const TEffectCase& C : std::vector<TEffectCase>{
+             {0, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE},
+             {MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+             {MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_LINK, DROPEFFECT_LINK},
+             {MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY | DROPEFFECT_MOVE}}) {
+        int Effect = C.Offered;
+        R.GetDragDropEffect(false, C.Keys, Effect);
+        EXPECT_EQ(Effect, C.Answer) << C.Keys;
+        Effect = C.Offered;
+        R.GetDragDropEffect(true, C.Keys, Effect);
+        EXPECT_EQ(Effect, C.Offered) << "a drag from the control changes nothing";
+    }
+
+    auto Text = std::make_shared<TDataObject>();
+    Text->SetData(CF_UNICODETEXT, TEncoding::Unicode()->GetBytes(String(u" and text\0", 10)));
+    int Effect = DROPEFFECT_COPY;
+    Target->DragEnter(Text, 0, AtEnd, Effect);
+    EXPECT_EQ(Effect, DROPEFFECT_COPY);
+    Effect = DROPEFFECT_COPY;
+    Target->Drop(Text, 0, AtEnd, Effect);
+    EXPECT_EQ(Effect, DROPEFFECT_COPY);
+    EXPECT_EQ(U8(R.Text()), "ab and text");
+
+    auto Files = std::make_shared<TDataObject>();
+    Files->SetData(CF_HDROP, DropFilesBytes({Folder / "dropped.txt"}));
+    Effect = DROPEFFECT_COPY;
+    Target->Drop(Files, 0, R.ClientToScreen(TPoint(1, 5)), Effect);
+    EXPECT_EQ(Effect, DROPEFFECT_COPY);
+    EXPECT_EQ(U8(R.Text()), "\xef\xbf\xbc" "ab and text");
+    const auto Dropped = ObjectAt(R, 0);
+    ASSERT_NE(dynamic_cast<TEmbeddedFile*>(Dropped.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TEmbeddedFile&>(*Dropped).Data(), "dropped bytes");
+    EXPECT_TRUE(R.Modified());
+
+    // A read-only control takes nothing.
+    R.SetReadOnly(true);
+    Effect = DROPEFFECT_COPY;
+    Target->DragEnter(Text, 0, AtEnd, Effect);
+    EXPECT_EQ(Effect, DROPEFFECT_NONE);
 }

@@ -1,0 +1,100 @@
+// Pictures in rich text: PNG and JPEG kept, a device-independent bitmap kept as PNG, the form for
+// newer readers read and the older one passed over, kinds that cannot be shown dropped; written
+// back as PNG pictures. And the file list that drops of files carry.
+#include "platform/base/Streams.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/EmbeddedObjects.h"
+#include "platform/gui/Rtf.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Hex(const TBytes& Bytes) {
+    static const char Digits[] = "0123456789abcdef";
+    std::string S;
+    for (Byte B : Bytes) {
+        S += Digits[B >> 4];
+        S += Digits[B & 15];
+    }
+    return S;
+}
+
+// A 3 x 2 picture, saved as Graphic saves it.
+template <class TGraphicKind> TBytes Picture() {
+    TGraphicKind P;
+    P.SetSize(3, 2);
+    P.Canvas()->Brush()->SetColor(clLime);
+    P.Canvas()->FillRect(TRect(0, 0, 3, 2));
+    TBytesStream S;
+    P.SaveToStream(&S);
+    return S.Bytes();
+}
+
+// The pictures of a document, in order.
+std::vector<TRtfObject> PicturesOf(const TRtfDocument& Doc) {
+    std::vector<TRtfObject> Found;
+    for (const TRtfParagraph& P : Doc.Paragraphs)
+        for (const TRtfRun& R : P.Runs)
+            if (R.Format.Object && R.Format.Object->Class == RtfPictureClass) Found.push_back(*R.Format.Object.Object);
+    return Found;
+}
+
+} // namespace
+
+TEST(RtfPictures, ShownKindsAreKeptAndWrittenBackAsPictures) {
+    const TBytes Png = Picture<TPngImage>(), Bmp = Picture<TBitmap>();
+    const TBytes Dib(Bmp.begin() + 14, Bmp.end());
+    const std::string Rtf = "{\\rtf1 a{\\pict\\pngblip\\picwgoal450\\pichgoal300 " + Hex(Png) +
+                            "}b{\\pict\\dibitmap0 " + Hex(Dib) + "}c{\\*\\shppict{\\pict\\pngblip " + Hex(Png) +
+                            "}}{\\nonshppict{\\pict\\wmetafile8 0100}}d{\\pict\\emfblip 0100}e\\par}";
+    const TRtfDocument Doc = ReadRtf(Rtf);
+    EXPECT_EQ(U8(Doc.Text()), "a\xef\xbf\xbc" "b\xef\xbf\xbc" "c\xef\xbf\xbc" "de");
+    const std::vector<TRtfObject> Found = PicturesOf(Doc);
+    ASSERT_EQ(Found.size(), 3u);
+    EXPECT_EQ(Found[0].Data, std::string(Png.begin(), Png.end()));
+    EXPECT_EQ(Found[0].Width, 450);
+    EXPECT_EQ(Found[0].Height, 300);
+    // The bitmap became PNG, 3 x 2 pixels shown at 96 per inch.
+    EXPECT_EQ(Found[1].Data.compare(0, 4, "\x89PNG"), 0);
+    EXPECT_EQ(Found[1].Width, 45);
+    EXPECT_EQ(Found[1].Height, 30);
+    TBitmap Back;
+    TBytesStream In(TBytes(Found[1].Data.begin(), Found[1].Data.end()));
+    Back.LoadFromStream(&In);
+    EXPECT_EQ(Back.Width(), 3);
+    EXPECT_EQ(ColorToRGB(Back.Canvas()->Pixels(2, 1)), ColorToRGB(clLime));
+
+    // Written back: PNG pictures with their sizes, read again the same.
+    const AnsiString Written = WriteRtf(Doc);
+    EXPECT_NE(Written.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300"), std::string::npos) << Written;
+    EXPECT_EQ(Written.find("dibitmap"), std::string::npos);
+    const std::vector<TRtfObject> Again = PicturesOf(ReadRtf(Written));
+    ASSERT_EQ(Again.size(), 3u);
+    EXPECT_EQ(Again[1], Found[1]);
+    // As an object it is a picture without verbs.
+    const auto Object = LoadObject(Found[0]);
+    EXPECT_EQ(Object->FullUserType(), u"Picture");
+    EXPECT_TRUE(Object->Verbs().empty());
+    EXPECT_THROW(Object->DoVerb(0, 0), EOleError);
+    EXPECT_EQ(StoreObject(*Object), Found[0]);
+}
+
+TEST(DroppedFiles, TheFileListOfADropGoesBothWays) {
+    const std::vector<String> Files = {u"/tmp/a b/Ärger.ino", u"/tmp/x"};
+    const TBytes Block = DropFilesBytes(Files);
+    EXPECT_EQ(Block[0], 20);
+    EXPECT_EQ(DroppedFiles(Block), Files);
+    // A list of 8-bit names, and damaged blocks.
+    TBytes Narrow(20, 0);
+    Narrow[0] = 20;
+    for (char C : std::string("/one\0/two\0\0", 11))
+        Narrow.push_back(static_cast<Byte>(C));
+    EXPECT_EQ(DroppedFiles(Narrow), (std::vector<String>{u"/one", u"/two"}));
+    EXPECT_TRUE(DroppedFiles(TBytes(10, 0)).empty());
+    TBytes Cut = Block;
+    Cut.resize(Block.size() - 7);
+    EXPECT_EQ(DroppedFiles(Cut), std::vector<String>{u"/tmp/a b/Ärger.ino"});
+}
