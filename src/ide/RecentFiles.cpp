@@ -11,6 +11,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -150,7 +152,15 @@ void TfrmMain::SaveRecentFiles() {
             Ini.WriteString(Section, u"IsSimpleCoding", R->SimpleCoding() ? u"1" : u"0");
             Ini.WriteString(Section, u"LastModified", DateTimeToStr(R->LastModified()));
         }
-        Ini.UpdateFile();
+        errno = 0;
+        try {
+            Ini.UpdateFile();
+        } catch (const EIniFileException& E) {
+            // Named with its reason (a full or read-only program folder), as the other saves are.
+            const int Error = errno;
+            if (Error == 0) throw;
+            throw EIniFileException(Format(u"%s. %s", {E.Message(), Utf8ToString(std::strerror(Error))}));
+        }
     } catch (const Exception&) {
         Application->HandleException(this, std::current_exception());
     }

@@ -35,6 +35,9 @@ bool daFilterIsStringType(TFieldType T) { return T == ftString || T == ftFixedCh
 bool daFilterIsMemoType(TFieldType T) {
     return T == ftBlob || T == ftMemo || T == ftFmtMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo;
 }
+bool daFilterHasControlChars(const String& S) {
+    return std::any_of(S.begin(), S.end(), [](Char C) { return C < 0x20 || C == 0x7F; });
+}
 
 namespace {
 
@@ -83,6 +86,74 @@ bool ParseDateTimeText(const String& Text, TFieldType Type, TDateTime& Value) {
     if (Type == ftTime) return TryStrToTime(T, Value);
     if (TryStrToDateTime(T, Value)) return true;
     return TryStrToDate(T, Value);
+}
+
+String SqlText(const String& S) { return u"'" + DoubledQuotes(S) + u"'"; }
+
+// The SQL of a date's text as the locale shows it (DateToStr, TimeToStr, DateTimeToStr), from
+// a day number X: the parts of the short date and long time formats, one by one.
+String SqlDateTimeText(const String& X, TFieldType T) {
+    const String Day = u"(" + X + u" + 2415018.5)";
+    auto Part = [&](const char16_t* F, bool Lead) {
+        const String P = u"strftime('" + String(F) + u"', " + Day + u")";
+        return Lead ? P : u"cast(cast(" + P + u" as integer) as text)";
+    };
+    auto Expand = [&](const String& Format) {
+        std::vector<String> Pieces;
+        String Literal;
+        auto Flush = [&] {
+            if (!Literal.empty()) Pieces.push_back(SqlText(Literal));
+            Literal.clear();
+        };
+        for (size_t I = 0; I < Format.size();) {
+            const Char C = Format[I];
+            size_t N = 1;
+            while (I + N < Format.size() && (Format[I + N] | 0x20) == (C | 0x20))
+                ++N;
+            const Char L = Char(C | 0x20);
+            if (L == u'y') {
+                Flush();
+                Pieces.push_back(N >= 3 ? Part(u"%Y", true) : u"substr(" + Part(u"%Y", true) + u", 3)");
+            } else if (L == u'm' || L == u'd' || L == u'h' || L == u'n' || L == u's') {
+                Flush();
+                const char16_t* F = L == u'm' ? u"%m" : L == u'd' ? u"%d" : L == u'h' ? u"%H" : L == u'n' ? u"%M" : u"%S";
+                Pieces.push_back(Part(F, N >= 2));
+                N = std::min<size_t>(N, 2);
+            } else if (C == u'/') {
+                Literal += FormatSettings.DateSeparator;
+                N = 1;
+            } else if (C == u':') {
+                Literal += FormatSettings.TimeSeparator;
+                N = 1;
+            } else if (C == u'"' || C == u'\'') {
+                const size_t End = Format.find(C, I + 1);
+                Literal += Format.substr(I + 1, End == String::npos ? String::npos : End - I - 1);
+                N = End == String::npos ? Format.size() - I : End - I + 1;
+            } else {
+                Literal += Format.substr(I, N);
+            }
+            I += N;
+        }
+        Flush();
+        String Out;
+        for (const String& P : Pieces)
+            Out += (Out.empty() ? u"" : u" || ") + P;
+        return Out.empty() ? String(u"''") : Out;
+    };
+    const String Date = Expand(FormatSettings.ShortDateFormat), Time = Expand(FormatSettings.LongTimeFormat);
+    if (T == ftDate) return Date;
+    if (T == ftTime) return Time;
+    // As DateTimeToStr: the time only when it is not midnight.
+    return u"(case when " + X + u" = cast(" + X + u" as integer) then " + Date + u" else " + Date + u" || ' ' || " +
+           Time + u" end)";
+}
+
+// What starts/contains/ends with compares: the text the field shows.
+String ShownText(const String& Col, TFieldType T, bool Sql) {
+    if (!Sql || daFilterIsStringType(T) || daFilterIsMemoType(T)) return Col; // the filter reader shows it so
+    if (daFilterIsDateType(T)) return SqlDateTimeText(Col, T);
+    if (IsFloatType(T)) return u"printf('%.15g', " + Col + u")";
+    return u"cast(" + Col + u" as text)";
 }
 
 // A whole-day maximum of a date-time range: no time part written.
@@ -514,6 +585,8 @@ String TdaFilterDialog::DateTimeText(const String& Text, TFieldType Type, const 
     String R;
     if (ForSQL && StoresDayNumbers(GetSQLDataSet(GetPrimaryDataSet())))
         R = PointNumber(Type == ftDate ? std::floor(double(DT)) : double(DT));
+    else if (!ForSQL) // the filter text: in the form the dataset's filter reads back
+        R = Type == ftDate ? DateToStr(DT) : Type == ftTime ? TimeToStr(DT) : DateTimeToStr(DT);
     else {
         Word Y, M, D, H, N, S, Ms;
         DecodeDate(DT, Y, M, D);
@@ -542,11 +615,129 @@ String TdaFilterDialog::ColumnText(const TdaDBFieldInfo* Info) const {
     return T + u"." + Q + Name + Q;
 }
 
+// ---- The rules of every road ----------------------------------------------------------------------
+// Record matching, the filter text and the SQL keep the same records: a null value is the empty
+// text, an empty value means "empty", words and bounds are trimmed, numbers and dates are
+// matched by starts/contains/ends on the text the field shows and by equality on their value.
+
+String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Col, const String& EventName,
+                                       bool Sql) {
+    std::vector<String> Words;
+    int Op;
+    SplitWords(C->FilterValue, Words, Op);
+    const bool Text = !daFilterIsNumericType(T) && !daFilterIsDateType(T);
+    const bool Fold = !C->CaseSensitive;
+    const String Upper = Sql ? UpperName() : String(u"Upper");
+    const TdaFilterPropertyOptions* O = FFilterPropertyOptions.get();
+    const String Wild = !Sql && O->UseLikeOperator && !O->LikeWildcardChar.empty() ? O->LikeWildcardChar : String(u"%");
+    String Cond;
+    for (String W : Words) {
+        W = Trim(W);
+        const bool EmptyMatches = C->MatchType != fdMatchExact && W.empty();
+        String Part;
+        if (SameText(W, FFieldOperators->NullChar()) || (C->MatchType == fdMatchExact && W.empty())) {
+            // The empty value: no value at all, or an empty text.
+            Part = Text ? u"(" + Col + u" is NULL or " + Col + u"='')" : Col + u" is NULL";
+        } else {
+            if (C->MatchType == fdMatchExact) {
+                if (Text) {
+                    if (Fold) W = AnsiUpperCase(W);
+                    if (OnEncodeValue) OnEncodeValue(T, EventName, W);
+                    Part = (Fold ? Upper + u"(" + Col + u")" : Col) + u"=" + SqlText(W);
+                } else if (daFilterIsDateType(T)) {
+                    if (OnEncodeValue) OnEncodeValue(T, EventName, W);
+                    Part = Col + u"=" + SqlText(DateTimeText(W, T, EventName, Sql));
+                } else {
+                    // The number's value, as the filter reader and the SQL both read it.
+                    Int64 I;
+                    double D;
+                    if (T == ftBoolean)
+                        W = daSameText(W, u"true") ? u"1" : daSameText(W, u"false") ? u"0" : W;
+                    else if (IsFloatType(T) && TryStrToFloat(W, D))
+                        W = PointNumber(D);
+                    else if (TryStrToInt64(W, I))
+                        W = IntToStr(I);
+                    if (OnEncodeValue) OnEncodeValue(T, EventName, W);
+                    Part = Col + u"=" + W;
+                }
+            } else {
+                if (Fold) W = AnsiUpperCase(W);
+                const bool Escaped = EscapeLike(W);
+                if (C->MatchType == fdMatchStart) W += Wild;
+                else if (C->MatchType == fdMatchAny) W = Wild + W + Wild;
+                else W = Wild + W;
+                if (OnEncodeValue) OnEncodeValue(T, EventName, W);
+                const String Shown = ShownText(Col, T, Sql);
+                Part = (Fold ? Upper + u"(" + Shown + u")" : Shown) + u" like " + SqlText(W) +
+                       (Escaped ? u" escape '\\'" : u"");
+            }
+            // A null value is matched as the empty text is: a word that the empty text matches
+            // (an empty start) takes it; any other leaves it out, also under "not" (where SQL's
+            // unknown would drop it).
+            if (EmptyMatches) Part = u"(" + Col + u" is NULL or " + Part + u")";
+            else if (C->NonMatching) Part = u"(" + Col + u" is not NULL and " + Part + u")";
+        }
+        if (!Cond.empty()) Cond += Op == 2 ? u" and " : u" or ";
+        Cond += Part;
+    }
+    return Cond.empty() ? String() : u"(" + Cond + u")";
+}
+
+bool TdaFilterDialog::RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql,
+                                  String& Col, String& Min, String& Max, String& MaxOp, bool& Quoted) {
+    Min = Trim(C->MinValue);
+    Max = Trim(C->MaxValue);
+    MaxOp = u" <= ";
+    Quoted = true;
+    if (daFilterIsStringType(T)) {
+        if (UpperRangePadChar && !Max.empty() && int(Max.size()) < Size)
+            Max += String(size_t(Size) - Max.size(), UpperRangePadChar);
+        // Ranges compare as the record matching does: without case unless asked.
+        if (!C->CaseSensitive) {
+            Col = (Sql ? UpperName() : String(u"Upper")) + u"(" + Col + u")";
+            Min = AnsiUpperCase(Min);
+            Max = AnsiUpperCase(Max);
+        }
+    } else if (daFilterIsDateType(T)) {
+        const bool WholeDay = (T == ftDateTime || T == ftTimeStamp) && !Max.empty() && IsWholeDayMaximum(Max);
+        Min = DateTimeText(Min, T, EventName, Sql);
+        if (WholeDay) {
+            // A date-only maximum takes in its whole day, as the record matching does.
+            TDateTime D;
+            ParseDateTimeText(Max, ftDate, D);
+            Max = DateTimeText(DateToStr(std::floor(double(D)) + 1), ftDate, EventName, Sql);
+            MaxOp = u" < ";
+        } else
+            Max = DateTimeText(Max, T, EventName, Sql);
+    } else if (IsFloatType(T)) {
+        // Widened by the epsilon, as the record matching compares.
+        const double E = FRounding->Epsilon;
+        double V;
+        if (!Min.empty() && TryStrToFloat(Min, V)) Min = PointNumber(V - E);
+        if (!Max.empty() && TryStrToFloat(Max, V)) Max = PointNumber(V + E);
+        Quoted = false;
+    } else if (daFilterIsNumericType(T)) {
+        Int64 V;
+        if (!Min.empty() && TryStrToInt64(Min, V)) Min = IntToStr(V);
+        if (!Max.empty() && TryStrToInt64(Max, V)) Max = IntToStr(V);
+        Quoted = false;
+    } else
+        return false;
+    if (OnEncodeValue) {
+        if (!Min.empty()) OnEncodeValue(T, EventName, Min);
+        if (!Max.empty()) OnEncodeValue(T, EventName, Max);
+    }
+    if (Quoted) {
+        if (!Min.empty()) Min = SqlText(Min);
+        if (!Max.empty()) Max = SqlText(Max);
+    }
+    return true;
+}
+
 // ---- SQL WHERE lines ------------------------------------------------------------------------------
 
 bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
     Lines->Clear();
-    const String NullW = FFieldOperators->NullChar();
     int Written = 0;
     for (int I = 0; I < FieldInfo->Count(); ++I) {
         TdaFieldInfo* C = Criterion(I);
@@ -569,95 +760,22 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
         const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
                            C->MatchType == fdMatchExact || C->MatchType == fdMatchEnd;
         if (Value) {
-            Lines->Add(C->NonMatching ? (Written ? u"  and not" : u"  not") : (Written ? u" and" : u""));
-            if (Lines->Strings(Lines->Count() - 1).empty()) Lines->Delete(Lines->Count() - 1);
-            std::vector<String> Words;
-            int Op;
-            SplitWords(C->FilterValue, Words, Op);
-            const bool Fold = !C->CaseSensitive && !daFilterIsNumericType(T) && !daFilterIsDateType(T);
-            if (Fold) Col = UpperName() + u"(" + Col + u")";
-            String Line = u"(";
-            bool Any = false;
-            for (String W : Words) {
-                daTrimLeadingChars(W, u" \t");
-                daTrimTrailingChars(W, u" \t");
-                if (W.empty()) continue;
-                if (Any) Line += Op == 2 ? u" and " : u" or ";
-                Any = true;
-                if (SameText(W, NullW)) {
-                    // The record matching takes an empty text for no value: so does the SQL.
-                    if (daFilterIsStringType(T) || daFilterIsMemoType(T))
-                        Line += u"(" + Col + u" is NULL or " + Col + u"='')";
-                    else
-                        Line += Col + u" is NULL";
-                    continue;
-                }
-                if (Fold) W = AnsiUpperCase(W);
-                if (daFilterIsNumericType(T)) {
-                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
-                    if (T == ftBoolean) W = daSameText(W, u"true") ? u"1" : daSameText(W, u"false") ? u"0" : W;
-                    Line += Col + u"=" + W;
-                } else if (daFilterIsDateType(T)) {
-                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
-                    Line += (T == ftDate ? u"" : u"   ") + Col + u"=" + u"'" + DateTimeText(W, T, Info->LogicalFieldName, true) + u"'";
-                } else if (C->MatchType == fdMatchExact && !daFilterIsMemoType(T)) {
-                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
-                    Line += Col + u"=" + u"'" + DoubledQuotes(W) + u"'";
-                } else {
-                    const bool Escaped = EscapeLike(W);
-                    if (C->MatchType == fdMatchStart) W += u"%";
-                    else if (C->MatchType == fdMatchAny) W = u"%" + W + u"%";
-                    else if (C->MatchType == fdMatchEnd) W = u"%" + W;
-                    if (OnEncodeValue) OnEncodeValue(T, Info->LogicalFieldName, W);
-                    Line += Col + u" like '" + DoubledQuotes(W) + u"'" + (Escaped ? u" escape '\\'" : u"");
-                }
-            }
-            Line += u")";
-            if (!Any) {
-                if (Written || C->NonMatching) Lines->Delete(Lines->Count() - 1);
-                continue;
-            }
-            Lines->Add(Line);
+            const String Cond = ValueCondition(C, T, Col, Info->LogicalFieldName, true);
+            if (Cond.empty()) continue;
+            if (C->NonMatching) Lines->Add(Written ? u"  and not" : u"  not");
+            else if (Written) Lines->Add(u" and");
+            Lines->Add(Cond);
             ++Written;
         } else if (C->MatchType == fdMatchRange) {
-            if (C->MinValue.empty() && C->MaxValue.empty()) continue;
+            String Min, Max, MaxOp;
+            bool Quoted;
+            if (!RangeBounds(C, T, Info->Size, Info->PhysicalFieldName, true, Col, Min, Max, MaxOp, Quoted)) continue;
+            if (Min.empty() && Max.empty()) continue;
             if (Written) Lines->Add(u" and");
-            String Min = C->MinValue, Max = C->MaxValue;
-            String MaxOp = u" <= ";
-            bool Quoted = true;
-            if (daFilterIsStringType(T)) {
-                if (UpperRangePadChar && int(Max.size()) < Info->Size && !Max.empty())
-                    Max += String(size_t(Info->Size) - Max.size(), UpperRangePadChar);
-                // Ranges compare as the record matching does: without case unless asked.
-                if (!C->CaseSensitive) {
-                    Col = UpperName() + u"(" + Col + u")";
-                    Min = AnsiUpperCase(Min);
-                    Max = AnsiUpperCase(Max);
-                }
-            } else if (daFilterIsDateType(T)) {
-                const bool WholeDay = (T == ftDateTime || T == ftTimeStamp) && IsWholeDayMaximum(Max);
-                Min = DateTimeText(Min, T, Info->LogicalFieldName, true);
-                if (WholeDay && !Max.empty()) {
-                    // A date-only maximum takes in its whole day, as the record matching does.
-                    TDateTime D;
-                    ParseDateTimeText(Max, ftDate, D);
-                    Max = DateTimeText(DateToStr(std::floor(double(D)) + 1), ftDate, Info->LogicalFieldName, true);
-                    MaxOp = u" < ";
-                } else
-                    Max = DateTimeText(Max, T, Info->LogicalFieldName, true);
-            } else if (daFilterIsNumericType(T))
-                Quoted = false;
-            else
-                continue;
-            if (OnEncodeValue) {
-                if (!Min.empty()) OnEncodeValue(T, Info->PhysicalFieldName, Min);
-                if (!Max.empty()) OnEncodeValue(T, Info->PhysicalFieldName, Max);
-            }
-            const String Q = Quoted ? u"'" : u"";
-            if (!Min.empty()) Lines->Add(u"   " + Col + u" >= " + Q + DoubledQuotes(Min) + Q);
+            if (!Min.empty()) Lines->Add(u"   " + Col + u" >= " + Min);
             if (!Max.empty()) {
                 if (!Min.empty()) Lines->Add(u" and");
-                Lines->Add(u"   " + Col + MaxOp + Q + DoubledQuotes(Max) + Q);
+                Lines->Add(u"   " + Col + MaxOp + Max);
             }
             ++Written;
         }
@@ -898,7 +1016,6 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
     Lines->Clear();
     TDataSet* DS = GetPrimaryDataSet();
     TdaFilterPropertyOptions* O = FFilterPropertyOptions.get();
-    const String NullW = FFieldOperators->NullChar();
     int Written = 0;
     for (int I = 0; I < FieldInfo->Count(); ++I) {
         TdaFieldInfo* C = Criterion(I);
@@ -913,74 +1030,16 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
         const TFieldType T = F->DataType();
         String Col = O->UseBracketsAroundFields ? u"[" + F->FieldName() + u"]" : F->FieldName();
         String Cond;
-        const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny || C->MatchType == fdMatchExact;
+        const bool Value = C->MatchType == fdMatchStart || C->MatchType == fdMatchAny ||
+                           C->MatchType == fdMatchExact || C->MatchType == fdMatchEnd;
         if (Value) {
-            std::vector<String> Words;
-            int Op;
-            SplitWords(C->FilterValue, Words, Op);
-            const bool Fold = O->UseLikeOperator && O->LikeSupportsUpperKeyword && !C->CaseSensitive &&
-                              !daFilterIsNumericType(T) && !daFilterIsDateType(T);
-            if (Fold) Col = UpperName() + u"(" + Col + u")";
-            Cond = u"(";
-            bool Any = false;
-            for (String W : Words) {
-                W = DoubledQuotes(W);
-                daTrimLeadingChars(W, u" \t");
-                daTrimTrailingChars(W, u" \t");
-                if (W.empty()) continue;
-                String Part;
-                if (SameText(W, NullW))
-                    Part = Col + u" is NULL";
-                else {
-                    if (Fold) W = AnsiUpperCase(W);
-                    const String Wild = O->UseLikeOperator ? O->LikeWildcardChar : String(u"*");
-                    bool Escaped = false;
-                    if (O->UseLikeOperator && C->MatchType != fdMatchExact && !daFilterIsNumericType(T) &&
-                        !daFilterIsDateType(T))
-                        Escaped = EscapeLike(W);
-                    if (C->MatchType == fdMatchStart) W += Wild;
-                    else if (C->MatchType == fdMatchAny) W = Wild + W + Wild;
-                    if (OnEncodeValue) OnEncodeValue(T, Col, W);
-                    if (daFilterIsStringType(T) && F->Size() > 0 && int(W.size()) > F->Size() && !O->UseLikeOperator)
-                        W.resize(size_t(F->Size()));
-                    if (daFilterIsNumericType(T))
-                        Part = Col + u"=" + W;
-                    else if (daFilterIsDateType(T))
-                        Part = (T == ftDate ? u"" : u"   ") + Col + u"=" + u"'" + DateTimeText(W, T, F->FieldName(), false) + u"'";
-                    else if (C->MatchType == fdMatchExact)
-                        Part = Col + u"=" + u"'" + W + u"'";
-                    else if (O->UseLikeOperator)
-                        Part = Col + u" like '" + W + u"'" + (Escaped ? u" escape '\\'" : u"");
-                    else if (C->MatchType == fdMatchStart)
-                        Part = Col + u"=" + u"'" + W + u"'";
-                }
-                if (Part.empty()) continue;
-                if (Any) Cond += Op == 2 ? u" and " : u" or ";
-                Any = true;
-                Cond += Part;
-            }
-            Cond += u")";
-            if (Cond == u"()") Cond.clear();
+            Cond = ValueCondition(C, T, Col, Col, false);
         } else if (C->MatchType == fdMatchRange) {
-            String Min = C->MinValue, Max = C->MaxValue;
-            bool Quoted = true;
-            if (daFilterIsStringType(T)) {
-                if (UpperRangePadChar && !Max.empty() && int(Max.size()) < F->Size())
-                    Max += String(size_t(F->Size()) - Max.size(), UpperRangePadChar);
-            } else if (daFilterIsDateType(T)) {
-                Min = DateTimeText(Min, T, F->FieldName(), false);
-                Max = DateTimeText(Max, T, F->FieldName(), false);
-            } else if (daFilterIsNumericType(T))
-                Quoted = false;
-            else
-                continue;
-            if (OnEncodeValue) {
-                if (!Min.empty()) OnEncodeValue(T, Col, Min);
-                if (!Max.empty()) OnEncodeValue(T, Col, Max);
-            }
-            const String Q = Quoted ? u"'" : u"";
-            if (!Min.empty()) Cond = u"(" + Col + u" >= " + Q + DoubledQuotes(Min) + Q + u")";
-            if (!Max.empty()) Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + u" <= " + Q + DoubledQuotes(Max) + Q + u")";
+            String Min, Max, MaxOp;
+            bool Quoted;
+            if (!RangeBounds(C, T, F->Size(), Col, false, Col, Min, Max, MaxOp, Quoted)) continue;
+            if (!Min.empty()) Cond = u"(" + Col + u" >= " + Min + u")";
+            if (!Max.empty()) Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + MaxOp + Max + u")";
         }
         if (Cond.empty()) continue;
         const bool Not = Value && C->NonMatching;
@@ -1039,10 +1098,13 @@ namespace {
 // Whether every word of a value (or a bound) is valid for the field's type; the first bad one
 // in Bad.
 bool ValuesFitType(TdaFilterDialog* D, TdaFieldInfo* C, TFieldType T, String& Bad) {
-    if (!daFilterIsNumericType(T) && !daFilterIsDateType(T)) return true;
+    // Starts, contains and ends with compare the text a field shows: any text is a value there.
+    const bool Typed = (daFilterIsNumericType(T) || daFilterIsDateType(T)) &&
+                       (C->MatchType == fdMatchExact || C->MatchType == fdMatchRange);
     auto Fits = [&](const String& W) {
+        if (daFilterHasControlChars(W)) return false;
         const String S = Trim(W);
-        if (S.empty()) return true;
+        if (S.empty() || !Typed) return true;
         if (T == ftBoolean) return daSameText(S, u"true") || daSameText(S, u"false") || daIsValidInteger(S);
         if (daFilterIsDateType(T)) {
             TDateTime DT;
@@ -1057,6 +1119,10 @@ bool ValuesFitType(TdaFilterDialog* D, TdaFieldInfo* C, TFieldType T, String& Ba
                 return false;
             }
         return true;
+    }
+    if (daFilterHasControlChars(C->FilterValue)) {
+        Bad = C->FilterValue;
+        return false;
     }
     std::vector<String> Words;
     int Op;

@@ -272,6 +272,13 @@ private:
     void ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClause);
     void DetachFilterEvent(TDataSet* DS);
     String ColumnText(const TdaDBFieldInfo* Info) const;
+    // The rules all roads share. A value criterion as one condition of the filter text (Sql
+    // false) or of the SQL; empty when it has no word.
+    String ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Column, const String& EventName, bool Sql);
+    // A range criterion's bounds as a road writes them (empty for an open side), the operators
+    // before them, and whether they are quoted; false for a type that has no ranges.
+    bool RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql, String& Column,
+                     String& Min, String& Max, String& MaxOp, bool& Quoted);
     String UpperName() const { return SQLUpperString.empty() ? String(u"Upper") : SQLUpperString; }
 
     std::unique_ptr<TDataLink> FDataLink;
@@ -297,3 +304,5 @@ bool daFilterIsNumericType(TFieldType T);     // whole and fractional numbers, b
 bool daFilterIsDateType(TFieldType T);        // date, time, date-time, timestamp
 bool daFilterIsStringType(TFieldType T);      // string, fixed-char, wide string
 bool daFilterIsMemoType(TFieldType T);        // blob, memo and their kinds
+// A value or bound holding control characters (NUL among them): no filter takes it.
+bool daFilterHasControlChars(const String& S);

@@ -350,6 +350,7 @@ void TdaFilterDlg::SetFilterfield(const String& Label, TdaFilterMatchType MatchT
 }
 
 bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const {
+    if (daFilterHasControlChars(Text)) return false;
     const bool Checked = daFilterIsNumericType(T) || T == ftDate || T == ftDateTime || T == ftTimeStamp ||
                          (T == ftTime && DlgComponent->FilterMethod() == fdByQueryModify);
     if (!Checked) return true;

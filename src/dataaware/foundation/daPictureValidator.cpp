@@ -92,6 +92,21 @@ bool TdaPictureValidator::CheckSyntax() const {
 
 TdaPicResult TdaPictureValidator::Picture(String& AInput, bool AutoFill) {
     const String Original = AInput;
+    TdaPicResult R = Check(AInput, AutoFill);
+    // A text the check completed by changing it (a literal put for a typed blank, literals
+    // filled in) must be complete as it now stands: a repetition that takes the literal's
+    // character takes it when the text is checked again, and that answer holds for both.
+    if (R == prComplete && AInput != Original) {
+        String Again = AInput;
+        const TdaPicResult Second = Check(Again, false);
+        if (Second != prComplete) R = Second == prEmpty || Second == prSyntax ? prIncomplete : Second;
+        Input = AInput;
+    }
+    return R;
+}
+
+TdaPicResult TdaPictureValidator::Check(String& AInput, bool AutoFill) {
+    const String Original = AInput;
     Input = AInput;
     if (!CheckSyntax()) return prSyntax;
     ProcessLevel = -1;

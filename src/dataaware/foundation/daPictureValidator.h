@@ -63,6 +63,8 @@ public:
 
 private:
     bool CheckSyntax() const;
+    // One check of Picture, without the second look at a text it completed.
+    TdaPicResult Check(String& AInput, bool AutoFill);
     Char PicAt(int P) const { return P >= 1 && P <= static_cast<int>(Pic.size()) ? Pic[P - 1] : Char(0); }
     int PicLen() const { return static_cast<int>(Pic.size()); }
     int InputLen() const { return static_cast<int>(Input.size()); }

@@ -15,6 +15,9 @@
 namespace {
 constexpr int FixedPart = 39; // the fixed record before the text's bytes
 constexpr int MaxRecord = 294;
+// What an item's state holds: state images 1 to 15 and overlays 1 to 15 (4 bits each).
+constexpr int MaxStateIndex = 15;
+constexpr int MaxOverlayIndex = 15;
 
 void PutInt(std::vector<Byte>& B, int Offset, std::int32_t V) { std::memcpy(B.data() + Offset, &V, 4); }
 std::int32_t GetInt(const std::vector<Byte>& B, int Offset) {
@@ -211,7 +214,9 @@ void TdaTreeNode::SetSelectedIndex(int Value) {
 
 void TdaTreeNode::SetOverlayIndex(int Value) {
     FOverlayIndex = Value;
-    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, INDEXTOOVERLAYMASK(Value + 1), TVIS_OVERLAYMASK);
+    // The item's state holds overlays 1 to 15 (index 0 to 14); any other index shows none.
+    const int Overlay = Value >= 0 && Value < MaxOverlayIndex ? Value + 1 : 0;
+    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, INDEXTOOVERLAYMASK(Overlay), TVIS_OVERLAYMASK);
 }
 
 void TdaTreeNode::SetStateIndex(int Value) {
@@ -219,7 +224,8 @@ void TdaTreeNode::SetStateIndex(int Value) {
     if (FCheckboxType == datvctCheckbox && Value != -1 && Value != 1) return;
     FStateIndex = Value;
     if (TCustomTreeView* W = Window())
-        W->SetItemState(FItemId, INDEXTOSTATEIMAGEMASK(Value < 0 ? 0 : Value), TVIS_STATEIMAGEMASK);
+        W->SetItemState(FItemId, INDEXTOSTATEIMAGEMASK(Value < 0 || Value > MaxStateIndex ? 0 : Value),
+                        TVIS_STATEIMAGEMASK);
 }
 
 int TdaTreeNode::GetStateIndex() const {
@@ -689,7 +695,8 @@ void TdaTreeNodes::WriteNodes(TStream* Stream) {
 
 namespace {
 // Walks the stream as the reader will, without building anything: a short stream, a negative
-// count or length, or a record size that cannot hold its own text refuse it whole.
+// count or length, a record size that cannot hold its own text, or a state or overlay index
+// that the item's state cannot hold refuse it whole.
 void CheckRecords(TStream* S, Int64 End, Int64 Count, int Depth) {
     if (Count < 0 || Count > (End - S->Position()) / (FixedPart + 4) || Depth > 10000)
         throw EReadError(u"Stream read error");
@@ -698,7 +705,11 @@ void CheckRecords(TStream* S, Int64 End, Int64 Count, int Depth) {
         if (Size < FixedPart || Size > End - S->Position()) throw EReadError(u"Stream read error");
         Byte Fixed[FixedPart];
         S->ReadBuffer(Fixed, FixedPart);
-        std::int32_t L1, L2, Kids;
+        std::int32_t State, Overlay, L1, L2, Kids;
+        std::memcpy(&State, Fixed + 8, 4);
+        std::memcpy(&Overlay, Fixed + 12, 4);
+        if (State < -1 || State > MaxStateIndex || Overlay < -1 || Overlay >= MaxOverlayIndex)
+            throw EReadError(u"Stream read error");
         std::memcpy(&L1, Fixed + 26, 4);
         std::memcpy(&L2, Fixed + 30, 4);
         std::memcpy(&Kids, Fixed + 34, 4);

@@ -15,6 +15,11 @@ namespace {
 
 // ---- The list ---------------------------------------------------------------------------------
 
+String WithoutBars(String S) {
+    std::replace(S.begin(), S.end(), u'|', u' ');
+    return S;
+}
+
 // "txt text" -> "*.txt;*.text": the extensions up to the first empty piece.
 String PatternOf(const String& Extensions) {
     std::vector<String> Pieces;
@@ -147,9 +152,12 @@ void TdaRtfConverterList::GetConverterList(HKEY Root, const String& Path, bool I
                 return Entry.GetDataType(Name) == rdString ? Entry.ReadString(Name) : String();
             };
             const String Name = Read(u"Name"), LibPath = Read(u"Path");
-            const String Pattern = PatternOf(Read(u"Extensions"));
+            // "|" separates the file dialog's filter pieces: one inside a name or an extension
+            // would shift every later piece against its converter.
+            const String Pattern = PatternOf(WithoutBars(Read(u"Extensions")));
             if (Name.empty() || LibPath.empty()) continue;
-            const int P = Description->Add(AppName.empty() ? Name : Name + u" - " + AppName);
+            const String Shown = WithoutBars(Name);
+            const int P = Description->Add(AppName.empty() ? Shown : Shown + u" - " + AppName);
             RawDescription->Insert(P, Name);
             libpath->Insert(P, LibPath);
             formatClass->Insert(P, Class);

@@ -6,6 +6,7 @@
 #include "platform/base/SafeFileStream.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <sys/file.h>
 #include <random>
 #include <unistd.h>
 
@@ -468,8 +470,45 @@ String FindFileNoCase(const String& Folder, const String& Name) {
 
 namespace {
 
+constexpr size_t SuffixLength = 8; // RandomSuffix's
+
+bool IsSuffixChar(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+// Temporary files of earlier saves of the same target whose writer was killed before it could
+// remove them ("." name "." and a suffix of RandomSuffix's, beside the target). A live writer
+// holds a lock on its own from creation to rename, so only files nobody holds go; anything else
+// in the folder is never touched.
+void RemoveStaleTemps(const AnsiString& Folder, const AnsiString& Base, const AnsiString& Own) {
+    DIR* Dir = opendir(Folder.empty() ? "." : Folder.c_str());
+    if (!Dir) return;
+    const AnsiString Prefix = "." + Base + ".";
+    while (dirent* E = readdir(Dir)) {
+        const std::string_view Name(E->d_name);
+        if (Name.size() != Prefix.size() + SuffixLength || Name.substr(0, Prefix.size()) != Prefix) continue;
+        const std::string_view Suffix = Name.substr(Prefix.size());
+        if (!std::all_of(Suffix.begin(), Suffix.end(), IsSuffixChar)) continue;
+        const AnsiString Path = Folder + AnsiString(Name);
+        if (Path == Own) continue;
+        const int Fd = open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) continue;
+        struct stat Held, Named;
+        // Still the file of that name once the lock is ours: a writer that lost the race to a
+        // cleaner notices its name gone and makes another.
+        if (fstat(Fd, &Held) == 0 && S_ISREG(Held.st_mode) && flock(Fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(Path.c_str(), &Named) == 0 && SameFile(Held, Named))
+            unlink(Path.c_str());
+        close(Fd);
+    }
+    closedir(Dir);
+}
+
 // The two halves of replacing a file whole: a temporary file beside the target, opened with the
-// target's owner and mode, and its flush and rename over the target.
+// target's owner and mode and locked until it is renamed, and its flush and rename over the
+// target.
 struct TSafeTemp {
     AnsiString Target, Folder, Temp;
     int Fd = -1;
@@ -502,8 +541,20 @@ struct TSafeTemp {
             // 0666 lets the umask decide, as for any new file.
             Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (Fd < 0 && errno != EEXIST) return false;
+            if (Fd < 0) continue;
+            // Locked at once, and still ours: another process's clean-up may have taken the
+            // file for a stale one in the moment before the lock. (Where the file system has no
+            // locks, no clean-up can take it either.)
+            struct stat Mine, Named;
+            if (flock(Fd, LOCK_EX) == 0 &&
+                (fstat(Fd, &Mine) != 0 || lstat(Temp.c_str(), &Named) != 0 || !SameFile(Mine, Named))) {
+                close(Fd);
+                Fd = -1;
+                errno = EEXIST;
+            }
         }
         if (Fd < 0) return false;
+        RemoveStaleTemps(Folder, Base, Temp);
         if (HaveOld) {
             // The owner first: a change of owner clears set-id bits that the mode then restores.
             (void)!fchown(Fd, Old.st_uid, Old.st_gid);
@@ -512,12 +563,12 @@ struct TSafeTemp {
         return true;
     }
 
-    // Closes and removes the temporary file, keeping errno.
+    // Removes and closes the temporary file (its lock held until its name is gone), keeping errno.
     bool Fail() {
         int E = errno;
+        unlink(Temp.c_str());
         if (Fd >= 0) close(Fd);
         Fd = -1;
-        unlink(Temp.c_str());
         errno = E;
         return false;
     }
@@ -525,9 +576,11 @@ struct TSafeTemp {
     bool Finish(struct stat* Written) {
         if (fsync(Fd) != 0) return Fail();
         if (Written && fstat(Fd, Written) != 0) return Fail();
-        int Closed = close(Fd);
+        // Renamed while still locked, so that no clean-up takes it for a stale one; the flush
+        // has reported any error of writing, so a close after the rename loses nothing.
+        if (rename(Temp.c_str(), Target.c_str()) != 0) return Fail();
+        close(Fd);
         Fd = -1;
-        if (Closed != 0 || rename(Temp.c_str(), Target.c_str()) != 0) return Fail();
         // Make the rename itself durable; a failure here leaves a complete file either way.
         int DirFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (DirFd >= 0) {

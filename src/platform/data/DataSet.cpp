@@ -1,3 +1,4 @@
+#include "platform/base/DateTime.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -188,9 +189,19 @@ private:
             N->Literal = S;
         } else if ((C >= u'0' && C <= u'9') || C == u'-' || C == u'.') {
             size_t Start = FPos++;
-            while (FPos < FText.size() &&
-                   ((FText[FPos] >= u'0' && FText[FPos] <= u'9') || FText[FPos] == u'.'))
+            auto Digit = [&](size_t P) { return P < FText.size() && FText[P] >= u'0' && FText[P] <= u'9'; };
+            while (Digit(FPos) || (FPos < FText.size() && FText[FPos] == u'.'))
                 ++FPos;
+            // An exponent, as numbers are written shortest ("1e+20").
+            if (FPos < FText.size() && (FText[FPos] == u'e' || FText[FPos] == u'E')) {
+                size_t P = FPos + 1;
+                if (P < FText.size() && (FText[P] == u'+' || FText[P] == u'-')) ++P;
+                if (Digit(P)) {
+                    while (Digit(P))
+                        ++P;
+                    FPos = P;
+                }
+            }
             String S = FText.substr(Start, FPos - Start);
             Int64 I;
             double D;
@@ -412,7 +423,38 @@ void TDataSet::CalcFields(TBuffer& B) {
 
 bool TDataSet::MatchesFilter(const TBuffer& B) {
     if (FFilterTree) {
-        std::function<Variant(const TFilterNode&)> Eval = [&](const TFilterNode& N) -> Variant {
+        auto FieldOf = [&](const TFilterNode& N) -> TField* {
+            return N.Kind == TFilterNode::nkField ? FieldByName(N.Name) : nullptr;
+        };
+        // LIKE and UPPER see a field as the user does: a date as its date text, a number as its
+        // text (so that "starts with 3" means what the grid shows).
+        std::function<Variant(const TFilterNode&)> Eval;
+        std::function<Variant(const TFilterNode&)> TextOf = [&](const TFilterNode& N) -> Variant {
+            if (N.Kind == TFilterNode::nkUpper) {
+                Variant V = TextOf(*N.Left);
+                return V.IsClear() ? V : Variant(AnsiUpperCase(V.AsString()));
+            }
+            Variant V = Eval(N);
+            TField* F = FieldOf(N);
+            if (!F || V.IsClear()) return V;
+            switch (F->DataType()) {
+            case ftDate:
+                return DateToStr(V.AsDateTime());
+            case ftTime:
+                return TimeToStr(V.AsDateTime());
+            case ftDateTime:
+            case ftTimeStamp:
+                return DateTimeToStr(V.AsDateTime());
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+            case ftFMTBcd:
+                return FloatToStr(V.AsFloat());
+            default:
+                return V.AsString();
+            }
+        };
+        Eval = [&](const TFilterNode& N) -> Variant {
             switch (N.Kind) {
             case TFilterNode::nkOr:
                 return Eval(*N.Left).AsBoolean() || Eval(*N.Right).AsBoolean();
@@ -424,20 +466,28 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
                 return B.Values[size_t(FieldByName(N.Name)->FBufferIndex)];
             case TFilterNode::nkLiteral:
                 return N.Literal;
-            case TFilterNode::nkUpper: {
-                Variant V = Eval(*N.Left);
-                return V.IsClear() ? V : Variant(AnsiUpperCase(V.AsString()));
-            }
+            case TFilterNode::nkUpper:
+                return TextOf(N);
             case TFilterNode::nkIsNull:
                 return Eval(*N.Left).IsClear() != N.Negated;
             case TFilterNode::nkLike: {
                 // As SQL has it: a null on either side matches nothing, NOT LIKE included.
-                Variant L = Eval(*N.Left), R = Eval(*N.Right);
+                Variant L = TextOf(*N.Left), R = Eval(*N.Right);
                 if (L.IsClear() || R.IsClear()) return false;
                 return LikeMatches(L.AsString(), R.AsString(), N.Escape) != N.Negated;
             }
             case TFilterNode::nkCompare: {
                 Variant L = Eval(*N.Left), R = Eval(*N.Right);
+                // A date field against a text: the text is a date, time or date-time in the
+                // locale's form (as the field shows its value).
+                if (TField* F = FieldOf(*N.Left); F && !L.IsClear() && R.VarType() == varString &&
+                                                  (F->DataType() == ftDate || F->DataType() == ftTime ||
+                                                   F->DataType() == ftDateTime || F->DataType() == ftTimeStamp)) {
+                    TDateTime D;
+                    const String T = Trim(R.AsString());
+                    if ((F->DataType() == ftTime && TryStrToTime(T, D)) || TryStrToDateTime(T, D) || TryStrToDate(T, D))
+                        R = double(D);
+                }
                 if (L.IsClear() || R.IsClear()) {
                     bool Same = L.IsClear() && R.IsClear();
                     return N.Op == u"=" ? Same : N.Op == u"<>" ? !Same : false;
@@ -864,7 +914,10 @@ bool TDataSet::Matches(const TBuffer& B, const std::vector<TField*>& Fields, con
             String Value = Fields[I]->FormatText(V, false), Key = K.AsString();
             if (Options & loPartialKey) Value = Value.substr(0, Key.size());
             bool Same = (Options & loCaseInsensitive) ? AnsiSameText(Value, Key) : Value == Key;
-            if (!Same && CompareVariants(V, K, Options & loCaseInsensitive) != 0) return false;
+            // A number written otherwise ("1.50" for 1.5) is the same value; a key with blanks or
+            // control characters around it, or a partial one, is compared as the text it is.
+            const bool AsValue = !(Options & loPartialKey) && Trim(Key) == Key;
+            if (!Same && (!AsValue || CompareVariants(V, K, Options & loCaseInsensitive) != 0)) return false;
         } else if (CompareVariants(V, K) != 0)
             return false;
     }

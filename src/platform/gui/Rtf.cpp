@@ -612,7 +612,8 @@ private:
             W == u"xmlnstbl" || W == u"mmathPr" || W == u"filetbl" || W == u"private")
             return Destination(dSkip);
         if (Star && G.Dest != dSkip) return Destination(dSkip); // an unknown optional destination
-        if (G.Dest == dSkip || G.Dest == dObjResult) return;
+        // An object's result takes characters only: Unicode ones come as \u, like the text's.
+        if (G.Dest == dSkip || (G.Dest == dObjResult && W != u"u" && W != u"uc")) return;
         if (G.Dest == dFontTable) {
             if (W == u"f") {
                 if (!FontName.empty() && G.FontNumber >= 0) EndFont();

@@ -33,6 +33,15 @@ inline const char* PartsSql() {
            "INSERT INTO parts VALUES (8, 'Alpha_beta', 4, 4.5, julianday('2021-06-30') - 2415018.5);";
 }
 
+// Rows whose texts and numbers are odd for a filter: SQL's own characters, negative and large
+// numbers, dates at the ends of centuries.
+inline const char* OddPartsSql() {
+    return "INSERT INTO parts VALUES (9, 'a''b; --c', -3, -0.5, julianday('2024-03-03') - 2415018.5);"
+           "INSERT INTO parts VALUES (10, 'x%y_z\\w', 100, 1e10, julianday('1999-12-31') - 2415018.5);"
+           "INSERT INTO parts VALUES (11, '\"q\" or [b] * ?', 5, 0.1, julianday('2000-02-29') - 2415018.5);"
+           "INSERT INTO parts VALUES (12, 'OR', 6, 6.0, julianday('2024-03-02') - 2415018.5);";
+}
+
 // The sqlite3 program's answer: the IDs of the rows (one per line of its output).
 inline std::vector<int> Sqlite3Ids(const std::string& File, const std::string& Sql) {
     const TChildRun Run = RunProgram({"sqlite3", File, "PRAGMA case_sensitive_like = ON;" + Sql});
@@ -48,9 +57,9 @@ struct TPartsData {
     std::string File;
     TDataSet* DS = nullptr;
 
-    TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder) {
+    TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder, bool OddRows = false) {
         File = Folder.Sys("parts.sqlite");
-        const TChildRun Run = RunProgram({"sqlite3", File, PartsSql()});
+        const TChildRun Run = RunProgram({"sqlite3", File, std::string(PartsSql()) + (OddRows ? OddPartsSql() : "")});
         if (!Run.Succeeded) throw std::runtime_error("sqlite3: " + Run.Output);
         auto* Lite = new TSQLiteDataSet(Owner);
         Lite->SetDatabaseName(Utf8ToString(File));

@@ -192,6 +192,33 @@ TEST_P(DataDialogs, LocateLandsWhereSqlite3Says) {
     EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
 }
 
+TEST_P(DataDialogs, TheDatasetsLocateAndTheScanFindTheSameRecords) {
+    TDataSet* DS = Data->DS;
+    struct {
+        const char16_t* Field;
+        TdaLocateMatchType Match;
+        String Value;
+    } Cases[] = {
+        {u"QTY", mtExactMatch, u" 3"},        {u"QTY", mtExactMatch, u"3\t"},
+        {u"QTY", mtExactMatch, String(u"\x01") + u"3"}, {u"QTY", mtPartialMatchStart, u"1 "},
+        {u"QTY", mtPartialMatchStart, u"1"},  {u"NAME", mtExactMatch, u" bravo"},
+        {u"NAME", mtPartialMatchStart, u"bra\x01"}, {u"MADE", mtExactMatch, u" 1.3.2024"},
+        {u"QTY", mtExactMatch, u"3"},
+    };
+    for (auto& C : Cases) {
+        SCOPED_TRACE(StringToUtf8(C.Value));
+        int Landed[2];
+        bool Found[2];
+        for (bool ByLocate : {false, true}) {
+            DS->Last();
+            Found[ByLocate] = daLocateFieldValue(true, DS, C.Field, ByLocate, false, C.Match, C.Value);
+            Landed[ByLocate] = DS->FieldByName(u"ID")->AsInteger();
+        }
+        EXPECT_EQ(Found[0], Found[1]);
+        EXPECT_EQ(Landed[0], Landed[1]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 

@@ -198,3 +198,47 @@ TEST(PictureValidator, MaskNeedingUnboundedWorkIsRefusedAsMalformed) {
     EXPECT_EQ(V.Picture(Long, false), prSyntax);
     EXPECT_EQ(Long, Digits);
 }
+
+TEST(PictureValidator, ATextTheCheckCompletedIsCompleteWhenCheckedAgain) {
+    // A blank typed where a literal belongs becomes the literal; where a repetition before it
+    // takes that character too, the text is not complete, now or when checked again.
+    struct Check {
+        String Mask, Text;
+        TdaPicResult Result;
+        String Becomes;
+    };
+    const Check Checks[] = {
+        {u"*44*~v", u" ", prIncomplete, u"v"}, {u"*~v", u" ", prIncomplete, u"v"}, {u"*1*~v", u" ", prIncomplete, u"v"},
+        {u"*#1", u"5 ", prIncomplete, u"51"},  {u"&&v", u"ab ", prComplete, u"ABv"}, {u"*&-#", u"ab-1", prComplete, u"AB-1"},
+        {u"###-####", u"555 ", prIncomplete, u"555-"},
+    };
+    for (const Check& C : Checks) {
+        const std::string Name = StringToUtf8(C.Mask + u" / " + C.Text);
+        for (bool Fill : {false, true}) {
+            TdaPictureValidator V(C.Mask, Fill);
+            String Text = C.Text;
+            EXPECT_EQ(V.Picture(Text, Fill), C.Result) << Name;
+            EXPECT_EQ(Text, C.Becomes) << Name;
+            // The text as it now stands gives the same answer.
+            TdaPictureValidator Again(C.Mask, false);
+            String Same = Text;
+            EXPECT_EQ(Again.Picture(Same, false), C.Result) << Name;
+        }
+    }
+    // The recorded inputs (found by fuzzing): an options byte, the mask, a NUL, the text.
+    for (const char* File : {"completed-not-complete-again.bin", "completed-not-complete-again-2.bin"}) {
+        const std::string Recorded =
+            ReadBytes(std::string(MORVANE_SOURCE_DIR "/tests/dataaware/foundation/data/") + File);
+        const std::size_t Nul = Recorded.find('\0');
+        ASSERT_NE(Nul, std::string::npos);
+        const String Mask(Recorded.begin() + 1, Recorded.begin() + static_cast<std::ptrdiff_t>(Nul));
+        const bool Fill = Recorded[0] == '1';
+        TdaPictureValidator V(Mask, Fill);
+        String Text(Recorded.begin() + static_cast<std::ptrdiff_t>(Nul) + 1, Recorded.end());
+        const TdaPicResult First = V.Picture(Text, Fill);
+        TdaPictureValidator Again(Mask, false);
+        String Same = Text;
+        EXPECT_EQ(Again.Picture(Same, false), First) << File;
+        EXPECT_EQ(Same, Text) << File;
+    }
+}

@@ -158,6 +158,23 @@ TEST(TreeNodes, DamagedStreamsAreRefusedWholeWithTheTreeUnchanged) {
              S.replace(4 + 4 + 26, 4, Int(1 << 30));
              return S;
          }()},
+        {"an overlay index the item cannot hold", [&] {
+             std::string S = Bytes;
+             S.replace(4 + 4 + 12, 4, Int(0x7fffffff));
+             return S;
+         }()},
+        {"a state index the item cannot hold", [&] {
+             std::string S = Bytes;
+             S.replace(4 + 4 + 8, 4, Int(16));
+             return S;
+         }()},
+        {"a negative overlay index below none", [&] {
+             std::string S = Bytes;
+             S.replace(4 + 4 + 12, 4, Int(-2));
+             return S;
+         }()},
+        {"a child's overlay index of the largest int (found by fuzzing)",
+         ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/grids/data/tvstream-overlay-index-overflow.bin")},
     };
     const std::string Before = Dump(F.Tree);
     for (const Case& C : Cases) {
@@ -171,6 +188,14 @@ TEST(TreeNodes, DamagedStreamsAreRefusedWholeWithTheTreeUnchanged) {
     TTreeForm G;
     G.Tree->LoadFromStream(&Good);
     EXPECT_EQ(G.Tree->Items()->Count(), F.Tree->Items()->Count());
+    // The last overlay the item holds still loads.
+    std::string Last = Bytes;
+    Last.replace(4 + 4 + 12, 4, Int(14));
+    TMemoryStream M;
+    M.WriteBuffer(Last.data(), Int64(Last.size()));
+    M.SetPosition(0);
+    G.Tree->LoadFromStream(&M);
+    EXPECT_EQ(G.Tree->Items()->GetFirstNode()->OverlayIndex(), 14);
 }
 
 TEST(TreeNodes, NodeRulesAsTheyStand) {

@@ -168,6 +168,31 @@ TEST_P(RichEditBinding, TheGridsTwoLoadsReadTheWholeBlob) {
     EXPECT_EQ(U8(Renderer.Document().Paragraphs[20000].Text()), "end");
 }
 
+TEST_P(RichEditBinding, ObjectCaptionsKeepTheirCharactersAcrossPosts) {
+    // Found by fuzzing: a result that runs on over the rest of the document, its bytes above 127
+    // among them.
+    Open(ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/richtext/data/object-caption-after-post.bin"));
+    auto Captions = [](const std::string& Rtf) {
+        std::vector<std::string> Out;
+        for (const TRtfParagraph& P : ReadRtf(Rtf).Paragraphs)
+            for (const TRtfRun& Run : P.Runs)
+                if (Run.Format.Object) Out.push_back(U8(Run.Format.Object.Object->Caption));
+        return Out;
+    };
+    const std::vector<std::string> Shown = Captions(R->StreamOut(true, false));
+    ASSERT_FALSE(Shown.empty());
+    EXPECT_NE(Shown.front().find("\xc3\xbf"), std::string::npos) << "the byte 0xFF is the character U+00FF";
+    for (int Post = 0; Post < 3; ++Post) {
+        SCOPED_TRACE(Post);
+        R->SetFocus();
+        R->SetSelStart(0);
+        CharMessages(R, u"x");
+        DS->Post();
+        EXPECT_EQ(Stored(), R->StreamOut(true, false));
+        EXPECT_EQ(Captions(Stored()), Shown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSets, RichEditBinding,
                          ::testing::Values(TDataSetKind{"Memory", MakeMem},
                                            TDataSetKind{"SQLite", MakeSQLite}),

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 String ConverterLibrary(const std::string& Name) {
@@ -234,4 +236,43 @@ TEST(TextConverterErrors, EveryCodeHasItsText) {
         {-3, "Error importing or exporting"},  {1, "Error importing or exporting"}};
     for (const auto& [Code, Text] : Table)
         EXPECT_EQ(U8(TdaRTFConverter::ErrorText(Code)), Text) << Code;
+}
+
+TEST_F(TextConverter, ABarInANameOrExtensionsCannotShiftTheFilterList) {
+    auto PiecesOf = [](const String& List) {
+        std::vector<std::string> Out;
+        size_t P = 0;
+        for (;;) {
+            const size_t Bar = List.find(u'|', P);
+            Out.push_back(U8(List.substr(P, Bar == String::npos ? String::npos : Bar - P)));
+            if (Bar == String::npos) return Out;
+            P = Bar + 1;
+        }
+    };
+    auto CheckPairs = [&](const TdaRtfConverterList& L) {
+        const std::vector<std::string> Pieces = PiecesOf(L.FilterList);
+        ASSERT_EQ(Pieces.size(), size_t(2 * L.Description->Count())) << U8(L.FilterList);
+        for (int I = 0; I < L.Description->Count(); ++I) {
+            // Filter index I + 1 names converter I: its description and its own pattern.
+            EXPECT_EQ(Pieces[size_t(2 * I)].rfind(U8(L.Description->Strings(I)) + " (", 0), 0u) << I;
+            EXPECT_EQ(Pieces[size_t(2 * I + 1)], U8(L.Filters->Strings(I))) << I;
+        }
+    };
+    Register(true, u"Word", u"Word|6.0", u"/opt/conv/word6.so", u"doc do|");
+    Register(true, u"Bars", u"|", u"/opt/conv/bars.so", u"a|b c");
+    {
+        TdaRtfConverterList L(true);
+        CheckPairs(L);
+        const int Word = L.formatClass->IndexOf(u"Word");
+        EXPECT_EQ(U8(L.libpath->Strings(Word)), "/opt/conv/word6.so");
+        EXPECT_EQ(U8(L.RawDescription->Strings(Word)), "Word|6.0") << "the converter's own name is kept";
+    }
+    // Found by fuzzing: a damaged registry file whose names and extensions hold bars.
+    Clear();
+    std::filesystem::create_directories(std::filesystem::path(U8(TRegistry::FileName())).parent_path());
+    WriteBytes(U8(TRegistry::FileName()),
+               ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/richtext/data/converters-bar-in-name.ini"));
+    TdaRtfConverterList Fuzzed(true);
+    EXPECT_GE(Fuzzed.Description->Count(), 2);
+    CheckPairs(Fuzzed);
 }

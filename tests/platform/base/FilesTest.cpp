@@ -12,7 +12,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <csignal>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 namespace {
@@ -477,6 +484,107 @@ TEST(SafeWrite, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
         stat(T.Sys("sketch.ino").c_str(), &St);
         EXPECT_EQ(St.st_mode & 07777, 0640u);
     }
+}
+
+namespace {
+
+// A child process that saves File and stops itself at the first call of the system call Nr
+// whose first argument is at least MinArg (a file of its own, not a standard stream), before
+// that call runs: the parent then finds it stopped at that step of the save.
+pid_t SaveStoppedAt(long Nr, unsigned MinArg, const String& File, const std::string& Bytes) {
+    const pid_t Pid = fork();
+    if (Pid != 0) return Pid;
+    struct sigaction Stop {};
+    Stop.sa_handler = [](int) {
+        raise(SIGSTOP);
+        for (;;)
+            pause();
+    };
+    sigaction(SIGSYS, &Stop, nullptr);
+    sock_filter Filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(Nr), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, MinArg, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog Program{static_cast<unsigned short>(std::size(Filter)), Filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0)
+        _exit(2);
+    WriteFileSafe(File, Bytes);
+    _exit(1); // the step was never reached
+}
+
+// Waits until the child has stopped itself; false when it ended instead.
+bool Stopped(pid_t Pid) {
+    int Status = 0;
+    return waitpid(Pid, &Status, WUNTRACED) == Pid && WIFSTOPPED(Status);
+}
+
+void Kill9(pid_t Pid) {
+    kill(Pid, SIGKILL);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+}
+
+} // namespace
+
+TEST(SafeWrite, AKillAtEachStepLeavesTheOldFileAndTheNextSaveRemovesTheStaleTemporaryFile) {
+    TTempFolder T;
+    const String File = T / "Blink.ino";
+    const std::string Old = "void setup() {}\n", New(1 << 20, 'n');
+    struct Step {
+        const char* Name;
+        long Call;
+        unsigned MinArg;
+        bool LeavesTemporary;
+    };
+    const Step Steps[] = {
+        {"create (before its lock)", SYS_flock, 3, true},
+        {"write", SYS_write, 3, true},
+        {"close (the flush before it)", SYS_fsync, 3, true},
+        {"rename", SYS_rename, 0, true},
+    };
+    // Names like the writer's that are not its temporary files of this target stay.
+    const std::vector<std::string> Others = {".Blink.ino.short", ".Blink.ino.ABCDEFG!", ".Other.ino.ABCDEFGH",
+                                             "Blink.ino.ABCDEFGH"};
+    for (const std::string& Name : Others)
+        WriteBytes(T.Sys(Name), "keep");
+    std::vector<std::string> Expected = Others;
+    Expected.push_back("Blink.ino");
+    std::sort(Expected.begin(), Expected.end());
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        WriteBytes(T.Sys("Blink.ino"), Old);
+        const pid_t Pid = SaveStoppedAt(S.Call, S.MinArg, File, New);
+        ASSERT_TRUE(Stopped(Pid));
+        Kill9(Pid);
+        EXPECT_EQ(ReadBytes(T.Sys("Blink.ino")), Old);
+        EXPECT_EQ(ListFolder(T.Path()).size(), Expected.size() + (S.LeavesTemporary ? 1 : 0));
+        // The restarted program saves again: its own stale file goes, nothing else.
+        ASSERT_TRUE(WriteFileSafe(File, New));
+        EXPECT_EQ(ReadBytes(T.Sys("Blink.ino")), New);
+        EXPECT_EQ(ListFolder(T.Path()), Expected);
+    }
+}
+
+TEST(SafeWrite, ASaveInProgressInAnotherProcessKeepsItsTemporaryFile) {
+    TTempFolder T;
+    const String File = T / "Morvane.opt";
+    WriteBytes(T.Sys("Morvane.opt"), "[old]\n");
+    const pid_t Pid = SaveStoppedAt(SYS_fsync, 3, File, "[theirs]\n");
+    ASSERT_TRUE(Stopped(Pid));
+    ASSERT_EQ(ListFolder(T.Path()).size(), 2u);
+    // This process saves while the other is between its write and its rename.
+    ASSERT_TRUE(WriteFileSafe(File, "[ours]\n"));
+    EXPECT_EQ(ReadBytes(T.Sys("Morvane.opt")), "[ours]\n");
+    const std::vector<std::string> During = ListFolder(T.Path());
+    ASSERT_EQ(During.size(), 2u) << "the other writer's file is held";
+    EXPECT_EQ(ReadBytes(T.Sys(During[0])), "[theirs]\n");
+    Kill9(Pid);
+    ASSERT_TRUE(WriteFileSafe(File, "[ours again]\n"));
+    EXPECT_EQ(ListFolder(T.Path()), std::vector<std::string>{"Morvane.opt"});
 }
 
 TEST(SafeWrite, AFullFileSystemKeepsTheOldFileAndTheErrorNamesFileAndReason) {

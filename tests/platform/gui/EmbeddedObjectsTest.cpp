@@ -173,3 +173,35 @@ TEST(EmbeddedObjects, SinksHearOfSavesUntilTheyUnadvise) {
     auto Back = LoadObject(StoreObject(File));
     EXPECT_EQ(Back->Aspect(), DVASPECT_CONTENT);
 }
+
+TEST(EmbeddedObjects, ACaptionKeepsItsCharactersOnEveryWriteAndRead) {
+    const std::string Data = MORVANE_SOURCE_DIR "/tests/platform/gui/data/";
+    struct Case {
+        const char* Name;
+        std::string Rtf;
+        String Caption;
+    };
+    const Case Cases[] = {
+        {"code page escapes (found by fuzzing)", ReadBytes(Data + "object-caption-non-ascii.rtf"), u"Größe.txt"},
+        {"Unicode with one character to skip", "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
+                                               "{\\result Gr\\u246?\\u223?e \\u-3913?}}\\par}",
+         u"Größe \uF0B7"},
+        {"Unicode with two to skip", "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
+                                     "{\\result\\uc2 \\u8364??x}}\\par}",
+         u"\u20ACx"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRtfDocument Doc = ReadRtf(C.Rtf);
+        ASSERT_EQ(ObjectsOf(Doc).size(), 1u);
+        EXPECT_EQ(U8(ObjectsOf(Doc).front().Caption), U8(C.Caption));
+        // Written and read again, twice: nothing is lost on the way.
+        for (int Round = 0; Round < 2; ++Round) {
+            const AnsiString Rtf = WriteRtf(Doc);
+            Doc = ReadRtf(Rtf);
+            ASSERT_EQ(ObjectsOf(Doc).size(), 1u);
+            EXPECT_EQ(U8(ObjectsOf(Doc).front().Caption), U8(C.Caption)) << Rtf;
+            EXPECT_EQ(WriteRtf(Doc), Rtf);
+        }
+    }
+}

@@ -1,0 +1,198 @@
+// One table of filter cases run through every road a filter can take: the record matching of the
+// filter event, the dataset's filter text and the rewritten SQL of a query, in memory and on a
+// real SQLite file. Each road keeps the records that sqlite3 answers for a hand-written condition
+// in which a null value counts as the empty text.
+#include "DialogFixture.h"
+
+#include "support/QuestionTestSupport.h"
+
+#include "dataaware/dialogs/daFilterDlg.h"
+
+namespace {
+
+struct TRoad {
+    const char* Name;
+    TDlgDataSetKind Kind;
+    TdaFilterMethod Method;
+    TdaDatasetFilterType FilterType;
+};
+
+const TRoad Roads[] = {
+    {"record matching in memory", dkMemoryTable, fdByFilter, fdUseOnFilter},
+    {"record matching on SQLite", dkSQLiteTable, fdByFilter, fdUseOnFilter},
+    {"filter text in memory", dkMemoryTable, fdByFilter, fdUseFilterProp},
+    {"filter text on SQLite", dkSQLiteTable, fdByFilter, fdUseFilterProp},
+    {"filter text and matching together", dkMemoryTable, fdByFilter, fdUseBothFilterTypes},
+    {"rewritten SQL", dkSQLiteQuery, fdByQueryModify, fdUseOnFilter},
+};
+
+struct TRoadCriterion {
+    String Field;
+    TdaFilterMatchType Match;
+    String Value{}, Min{}, Max{};
+    bool Case = false, NonMatching = false;
+};
+
+struct TRoadCase {
+    std::string Name;
+    std::vector<TRoadCriterion> Criteria;
+    std::string Sql;     // the hand-written condition; empty: the value is refused
+};
+
+const String Fields[] = {u"NAME", u"QTY", u"PRICE", u"MADE"};
+
+std::string Data(const std::string& Name) {
+    return ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/dialogs/data/" + Name + ".bin");
+}
+
+// The recorded filter-form values: the field (of NAME, QTY, PRICE, MADE), the match type in the
+// low three bits with non-matching (8) and case (16) above it, the value, and for a range the
+// maximum after a NUL.
+TRoadCriterion FormValues(const std::string& Name) {
+    const std::string B = Data(Name);
+    TRoadCriterion C{Fields[B.at(0) & 3], TdaFilterMatchType(B.at(1) & 7), {}, {}, {}, (B.at(1) & 16) != 0,
+                     (B.at(1) & 8) != 0};
+    const String Value(B.begin() + 2, B.end());
+    if (C.Match == fdMatchRange) {
+        const size_t Nul = Value.find(u'\0');
+        C.Min = Value.substr(0, Nul);
+        if (Nul != String::npos) C.Max = Value.substr(Nul + 1);
+    } else
+        C.Value = Value;
+    return C;
+}
+
+// The recorded title-menu commands: the field, the menu item, the value typed at its prompt.
+TRoadCriterion TitleMenu(const std::string& Name) {
+    const std::string B = Data(Name);
+    TRoadCriterion C{Fields[B.at(0) & 3], fdMatchExact};
+    const String Value(B.begin() + 2, B.end());
+    switch (B.at(1)) {
+    case 0: // Equals
+        C.Value = Value;
+        break;
+    case 2: // After
+        C.Match = fdMatchRange;
+        C.Min = Value;
+        break;
+    case 28: // Contains
+        C.Match = fdMatchAny;
+        C.Value = Value;
+        break;
+    case 35: // Does not start with
+        C.Match = fdMatchStart;
+        C.Value = Value;
+        C.NonMatching = true;
+        break;
+    default:
+        ADD_FAILURE() << "menu item " << int(B.at(1));
+    }
+    return C;
+}
+
+// The text the grid shows for a date (d.m.yyyy), in sqlite3's terms.
+const std::string MadeText = "coalesce(cast(cast(strftime('%d', MADE + 2415018.5) as integer) as text) || '.' || "
+                             "cast(cast(strftime('%m', MADE + 2415018.5) as integer) as text) || '.' || "
+                             "strftime('%Y', MADE + 2415018.5), '')";
+
+const std::vector<TRoadCase>& Cases() {
+    static const std::vector<TRoadCase> List = {
+        // Found by fuzzing.
+        {"does not start with, a null name", {TitleMenu("titlefilter-notstart-null-sql")},
+         "NOT (substr(coalesce(NAME, ''), 1, 1) = '\\')"},
+        {"does not start with 3, a null name", {FormValues("dlgvalues-notstart-null-sql")},
+         "NOT (coalesce(NAME, '') LIKE '3%')"},
+        {"an empty value means empty", {TitleMenu("titlefilter-empty-value-sql")}, "coalesce(NAME, '') = ''"},
+        {"a number contains", {FormValues("dlgvalues-number-contains-sql")},
+         "instr(coalesce(cast(QTY as text), ''), '-0') > 0"},
+        {"a date does not start with", {FormValues("dlgvalues-date-notstart-sql")},
+         "NOT (" + MadeText + " LIKE '3%')"},
+        {"a control character in a bound", {FormValues("dlgvalues-nul-in-bound-sql-error")}, ""},
+        {"a number does not start with", {FormValues("dlgvalues-notequal-number-filtertext-error")},
+         "NOT (coalesce(cast(QTY as text), '') LIKE '3%')"},
+        {"a text range without case", {FormValues("dlgvalues-textrange-filtertext-case")}, "upper(NAME) >= '\\'"},
+        {"contains without the LIKE option", {TitleMenu("titlefilter-contains-filtertext")},
+         "instr(NAME, '_') > 0"},
+        {"a date after", {TitleMenu("titlefilter-date-after-filtertext")},
+         "MADE >= julianday('2024-03-01') - 2415018.5"},
+        {"a date equals", {TitleMenu("titlefilter-date-equals-filtertext")},
+         "MADE = julianday('2024-03-01') - 2415018.5"},
+        // More of the same kinds.
+        {"does not equal a number, a null one", {{u"QTY", fdMatchExact, u"3", {}, {}, false, true}},
+         "QTY IS NULL OR QTY <> 3"},
+        {"the null word, not", {{u"NAME", fdMatchExact, u"null", {}, {}, false, true}},
+         "NOT (coalesce(NAME, '') = '')"},
+        {"ends with, any case", {{u"NAME", fdMatchEnd, u"RIEN"}}, "lower(NAME) LIKE '%rien'"},
+        {"does not end with", {{u"NAME", fdMatchEnd, u"w", {}, {}, false, true}},
+         "NOT (lower(coalesce(NAME, '')) LIKE '%w')"},
+        {"SQL's own characters in a value", {{u"NAME", fdMatchAny, u"'b; --"}}, "instr(NAME, '''b; --') > 0"},
+        {"a number in exponent form", {{u"PRICE", fdMatchExact, u"45e-1"}}, "PRICE = 4.5"},
+        {"a large number", {{u"PRICE", fdMatchExact, u"1e10"}}, "PRICE = 1e10"},
+        {"a float starts with", {{u"PRICE", fdMatchStart, u"4.5"}}, "PRICE = 4.5"},
+        {"a float range widened by the epsilon", {{u"PRICE", fdMatchRange, {}, u"1.50005", u"2.99995"}},
+         "PRICE BETWEEN 1.5 AND 3"},
+        {"bounds with blanks", {{u"NAME", fdMatchRange, {}, u"  b", u" c "}},
+         "upper(NAME) >= 'B' AND upper(NAME) < 'D'"},
+        {"a number range with blanks", {{u"QTY", fdMatchRange, {}, u" 2", u"5 "}}, "QTY BETWEEN 2 AND 5"},
+        {"a date range", {{u"MADE", fdMatchRange, {}, u"29.2.2000", u" 1.3.2024"}},
+         "MADE BETWEEN julianday('2000-02-29') - 2415018.5 AND julianday('2024-03-01') - 2415018.5"},
+        {"a date contains", {{u"MADE", fdMatchAny, u".12."}}, MadeText + " LIKE '%.12.%'"},
+        {"a date ends with", {{u"MADE", fdMatchEnd, u"2000"}}, MadeText + " LIKE '%2000'"},
+        {"two words, or", {{u"NAME", fdMatchStart, u"or or bra"}},
+         "lower(NAME) LIKE 'or%' OR lower(NAME) LIKE 'bra%'"},
+        {"case-sensitive exact", {{u"NAME", fdMatchExact, u"OR", {}, {}, true}}, "NAME = 'OR'"},
+        {"a tab in a value", {{u"NAME", fdMatchAny, u"a\tb"}}, ""},
+    };
+    return List;
+}
+
+void Apply(TdaFilterDialog* F, const std::vector<TRoadCriterion>& Criteria) {
+    TdaFilterDialog::FreeCriteria(F->FieldInfo.get());
+    for (const TRoadCriterion& C : Criteria) {
+        TdaFieldInfo* I = F->AddFieldInfo();
+        I->FieldName = I->DisplayLabel = C.Field;
+        I->MatchType = C.Match;
+        I->FilterValue = C.Value;
+        I->MinValue = C.Min;
+        I->MaxValue = C.Max;
+        I->CaseSensitive = C.Case;
+        I->NonMatching = C.NonMatching;
+    }
+    F->ApplyFilter();
+}
+
+} // namespace
+
+TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TTempFolder Folder;
+        TComponent Owner(nullptr);
+        TPartsData Parts(Road.Kind, &Owner, Folder, true);
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(Parts.DS);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->SetFilterMethod(Road.Method);
+        F->FilterPropertyOptions()->DatasetFilterType = Road.FilterType;
+        const std::vector<int> All = Sqlite3Ids(Parts.File, "SELECT ID FROM parts ORDER BY ID;");
+        for (const TRoadCase& C : Cases()) {
+            SCOPED_TRACE(C.Name);
+            // Each case starts from every record.
+            Apply(F, {});
+            ASSERT_EQ(Parts.Ids(), All);
+            TQuestionScript Script;
+            Script.Answer(mrOk);
+            Apply(F, C.Criteria);
+            if (C.Sql.empty()) {
+                ASSERT_EQ(Script.Asked().size(), 1u);
+                EXPECT_NE(StringToUtf8(Script.Asked()[0].Text).find("is not a valid value for the field"),
+                          std::string::npos);
+                EXPECT_EQ(Parts.Ids(), All);
+                continue;
+            }
+            EXPECT_TRUE(Script.Asked().empty()) << StringToUtf8(Script.Asked().front().Text);
+            EXPECT_EQ(Parts.Ids(), Sqlite3Ids(Parts.File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;"));
+        }
+    }
+}
