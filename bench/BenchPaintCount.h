@@ -3,6 +3,8 @@
 // application-wide filter adds up the area of every paint event delivered to any widget.
 // Included by a benchmark's Qt translation unit; installed once in main.
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -25,3 +27,9 @@ protected:
         return false;
     }
 };
+
+// The painted area per iteration as the run's "px" counter.
+inline void CountPainted(benchmark::State& State) {
+    State.counters["px"] =
+        benchmark::Counter(static_cast<double>(TPaintCounter::Pixels()), benchmark::Counter::kAvgIterations);
+}
