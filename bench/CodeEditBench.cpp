@@ -3,7 +3,9 @@
 // plain text editor doing the same in the same run; the ratios are printed after the table.
 // A keystroke at line 500,000 (a letter typed, then Backspace, alternately) until the screen is
 // painted again is measured beside the same keystrokes sent to Qt's editor, and so are Page Up
-// and Page Down there, each until the toolkit has painted the shown window.
+// and Page Down there. Both sides go through the toolkit's own paint path: the input is sent as
+// toolkit events (or the screen marked for painting), the event loop runs, and the area of the
+// paint events that followed is counted ("px" per iteration).
 // The text drawer alone writing that screen's lines on the character grid is measured too, and
 // the sketch highlighter colouring the whole file and painting the screen at line 500,000.
 //   build/bench/bench_codeedit
@@ -17,6 +19,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/SynthInput.h"
 
 #include "BenchTimes.h"
 
@@ -60,7 +63,6 @@ std::string SketchFile() {
 struct TOurEditor {
     std::unique_ptr<TForm> Form;
     TCodeEdit* Edit = nullptr;
-    std::unique_ptr<TBitmap> Picture;
 
     void LoadAndShow(const std::string& Path) {
         Form = std::make_unique<TForm>(nullptr);
@@ -70,16 +72,21 @@ struct TOurEditor {
         Edit->SetAlign(alClient);
         Edit->HandleNeeded();
         Edit->Lines()->LoadFromFile(Utf8ToString(Path));
-        Paint();
+        Form->Show();
+        Application->ProcessMessages();
     }
+    // The whole window marked for painting, as the peer's viewport is, and painted by the toolkit.
     void Paint() {
-        if (!Picture) Picture = std::make_unique<TBitmap>(BenchViewWidth, BenchViewHeight);
-        // The whole window is painted again each time, as the peer's render does, rather than
-        // its last picture copied.
         Edit->Invalidate();
-        Edit->PaintTo(Picture->Canvas(), 0, 0);
+        Application->ProcessMessages();
     }
 };
+
+// The painted area per iteration.
+void CountPainted(benchmark::State& State) {
+    State.counters["px"] =
+        benchmark::Counter(static_cast<double>(PaintedPixels()), benchmark::Counter::kAvgIterations);
+}
 
 void BM_OurLoadAndFirstScreen(benchmark::State& State) {
     const std::string Path = SketchFile();
@@ -106,44 +113,51 @@ void BM_OurPaintAtMiddle(benchmark::State& State) {
     TOurEditor Ours;
     Ours.LoadAndShow(SketchFile());
     Ours.Edit->SetTopLine(MiddleLine);
+    Application->ProcessMessages();
+    ResetPaintedPixels();
     for (auto _ : State)
         Ours.Paint();
+    CountPainted(State);
 }
 
 void BM_QtPaintAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerScrollTo(MiddleLine - 1);
+    ResetPaintedPixels();
     for (auto _ : State)
         PeerPaintScreen();
+    CountPainted(State);
     PeerFree();
 }
 
-// One keystroke at line 500,000 as the window's key messages, then the screen painted.
+// One keystroke at line 500,000 as toolkit key events, then the event loop paints what changed.
 void BM_OurKeystrokeToRepaintAtMiddle(benchmark::State& State) {
     TOurEditor Ours;
     Ours.LoadAndShow(SketchFile());
+    Ours.Edit->SetFocus();
     Ours.Edit->SetCaretXY({10, MiddleLine});
-    const HWND Wnd = Ours.Edit->Handle();
+    Application->ProcessMessages();
+    ResetPaintedPixels();
     bool Backspace = false;
     for (auto _ : State) {
-        const Word Key = Backspace ? Word(VK_BACK) : Word('X');
-        SendMessage(Wnd, WM_KEYDOWN, Key, 1);
-        SendMessage(Wnd, WM_CHAR, Backspace ? 8 : 'x', 1);
-        SendMessage(Wnd, WM_KEYUP, Key, 1 | static_cast<int>(KF_UP_BIT | KF_REPEAT_BIT));
-        Ours.Paint();
+        SynthKey(Ours.Edit, Backspace ? Word(VK_BACK) : Word('X'));
+        Application->ProcessMessages();
         Backspace = !Backspace;
     }
+    CountPainted(State);
     if (Ours.Edit->CaretY() != MiddleLine) State.SkipWithError("the caret left its line");
 }
 
 void BM_QtKeystrokeToRepaintAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerPlaceCursor(MiddleLine - 1, 9);
+    ResetPaintedPixels();
     bool Backspace = false;
     for (auto _ : State) {
         PeerKeystrokeAndPaint(Backspace);
         Backspace = !Backspace;
     }
+    CountPainted(State);
     PeerFree();
 }
 
@@ -156,15 +170,14 @@ void BM_OurPageMoveAtMiddle(benchmark::State& State) {
     Ours.Edit->SetCaretXY({1, MiddleLine});
     Ours.Edit->SetTopLine(MiddleLine);
     Application->ProcessMessages();
-    const HWND Wnd = Ours.Edit->Handle();
+    ResetPaintedPixels();
     bool Up = true;
     for (auto _ : State) {
-        const Word Key = Up ? Word(VK_PRIOR) : Word(VK_NEXT);
-        SendMessage(Wnd, WM_KEYDOWN, Key, 1);
-        SendMessage(Wnd, WM_KEYUP, Key, 1 | static_cast<int>(KF_UP_BIT | KF_REPEAT_BIT));
+        SynthKey(Ours.Edit, Up ? Word(VK_PRIOR) : Word(VK_NEXT));
         Application->ProcessMessages();
         Up = !Up;
     }
+    CountPainted(State);
     if (std::abs(Ours.Edit->TopLine() - MiddleLine) > Ours.Edit->LinesInWindow())
         State.SkipWithError("the window left line 500,000");
 }
@@ -173,11 +186,13 @@ void BM_QtPageMoveAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerPlaceCursor(MiddleLine - 1, 0);
     PeerScrollTo(MiddleLine - 1);
+    ResetPaintedPixels();
     bool Up = true;
     for (auto _ : State) {
         PeerPageMoveAndPaint(Up);
         Up = !Up;
     }
+    CountPainted(State);
     PeerFree();
 }
 

@@ -1,6 +1,7 @@
 // The peer side of bench_codeedit: Qt's plain text editor, and the program's main (the Qt
 // application the controls of both sides need).
 
+#include "BenchPaintCount.h"
 #include "BenchScreen.h"
 #include "CodeEditBenchPeer.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 std::unique_ptr<QPlainTextEdit> Peer;
-std::unique_ptr<QImage> Picture;
 
 } // namespace
 
@@ -42,8 +42,8 @@ void PeerScrollTo(int Line) {
 }
 
 void PeerPaintScreen() {
-    if (!Picture) Picture = std::make_unique<QImage>(BenchViewWidth, BenchViewHeight, QImage::Format_RGB32);
-    Peer->render(Picture.get());
+    Peer->viewport()->update();
+    QApplication::processEvents();
 }
 
 void PeerPlaceCursor(int Line, int Column) {
@@ -60,7 +60,7 @@ void PeerKeystrokeAndPaint(bool Backspace) {
     QKeyEvent Release(QEvent::KeyRelease, Backspace ? Qt::Key_Backspace : Qt::Key_X, Qt::NoModifier);
     QApplication::sendEvent(Peer.get(), &Press);
     QApplication::sendEvent(Peer.get(), &Release);
-    PeerPaintScreen();
+    QApplication::processEvents();
 }
 
 void PeerPageMoveAndPaint(bool Up) {
@@ -76,10 +76,19 @@ void PeerFree() {
     Peer.reset();
 }
 
+long long PaintedPixels() {
+    return TPaintCounter::Pixels();
+}
+
+void ResetPaintedPixels() {
+    TPaintCounter::Pixels() = 0;
+}
+
 int RunCodeEditBench(int argc, char** argv);
 
 int main(int argc, char** argv) {
     UseOffscreenScreen();
     QApplication App(argc, argv);
+    TPaintCounter Counter;
     return RunCodeEditBench(argc, argv);
 }

@@ -1,8 +1,9 @@
 // Scrolling a data grid over the SQLite dataset page by page, 1,000,000 records, beside Qt's own
 // QTableView over a QSqlTableModel of the same table (QSQLITE driver) in the same run. One
-// iteration moves one page down (back to the top after the last one) and paints the window into
-// a picture. The database lives in the benchmark's own temporary folder. The ratio printed at
-// the end is ours / peer, per page.
+// iteration moves one page down (back to the top after the last one) and lets the event loop
+// run: both grids are painted by the toolkit's own paint path, and the area of the paint events
+// is counted ("px" per page). The database lives in the benchmark's own temporary folder. The
+// ratio printed at the end is ours / peer, per page.
 //   build/bench/bench_dbgrid
 
 #include "BenchData.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/Gui.h"
 
 #include <QApplication>
+#include "BenchPaintCount.h"
 #include "BenchScreen.h"
 #include "BenchTimes.h"
 #include <sqlite3.h>
@@ -58,18 +60,22 @@ void BM_OurGridPage(benchmark::State& State) {
     Grid->HandleNeeded();
     Grid->SetDataSource(Source);
     DS->Open();
-    TBitmap Picture(GridBenchWidth, GridBenchHeight);
+    Application->ProcessMessages();
     const int Page = Grid->VisibleRowCount();
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State) {
         if (DS->Eof() || DS->RecNo() + Page > RecordCount)
             DS->First();
         else
             DS->MoveBy(Page);
-        Grid->PaintTo(Picture.Canvas(), 0, 0);
+        Application->ProcessMessages();
     }
+    CountPainted(State);
     State.counters["rows_per_page"] = Page;
     State.counters["buffered"] = DS->BufferCount();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
+        TBitmap Picture(GridBenchWidth, GridBenchHeight);
+        Grid->PaintTo(Picture.Canvas(), 0, 0);
         TPicture P;
         P.SetGraphic(&Picture);
         P.SaveToFile(Utf8ToString(std::string(Dir) + "/dbgrid-bench.png"));
@@ -78,8 +84,10 @@ void BM_OurGridPage(benchmark::State& State) {
 
 void BM_QtTableViewPage(benchmark::State& State) {
     PeerOpen(DatabaseFile());
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State)
         PeerPageDownAndPaint();
+    CountPainted(State);
     State.counters["top_row"] = PeerTopRow();
     PeerClose();
 }
@@ -93,6 +101,7 @@ BENCHMARK(BM_QtTableViewPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     UseOffscreenScreen();
     QApplication App(argc, argv);
+    TPaintCounter Counter;
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);
     TTimesReporter Reporter;

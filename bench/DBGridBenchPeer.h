@@ -9,8 +9,8 @@ constexpr int GridBenchWidth = 640, GridBenchHeight = 480;
 
 // Opens the database file and shows the table "items" in a table view of the size above.
 void PeerOpen(const std::string& DatabaseFile);
-// Scrolls the view one page down (back to the top after the last page) and renders the
-// viewport once.
+// Scrolls the view one page down (back to the top after the last page) and lets the toolkit
+// paint what changed.
 void PeerPageDownAndPaint();
 // The first row shown.
 int PeerTopRow();

@@ -3,8 +3,7 @@
 #include "DBGridBenchPeer.h"
 
 #include <QHeaderView>
-#include <QImage>
-#include <QPainter>
+#include <QApplication>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
@@ -16,7 +15,6 @@ namespace {
 struct TPeer {
     std::unique_ptr<QSqlTableModel> Model;
     std::unique_ptr<QTableView> View;
-    QImage Picture{GridBenchWidth, GridBenchHeight, QImage::Format_RGB32};
 };
 std::unique_ptr<TPeer> Peer;
 const QString Connection = QStringLiteral("grid-bench");
@@ -36,6 +34,7 @@ void PeerOpen(const std::string& DatabaseFile) {
     Peer->View->setModel(Peer->Model.get());
     Peer->View->resize(GridBenchWidth, GridBenchHeight);
     Peer->View->show();
+    QApplication::processEvents();
 }
 
 void PeerPageDownAndPaint() {
@@ -44,8 +43,7 @@ void PeerPageDownAndPaint() {
         Bar->setValue(0);
     else
         Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    QPainter P(&Peer->Picture);
-    Peer->View->render(&P);
+    QApplication::processEvents();
 }
 
 int PeerTopRow() { return Peer->View->rowAt(0); }

@@ -1,7 +1,8 @@
-// One paint of a string tree window scrolled to the middle of its rows, header included, grabbed
-// into a picture of the window's size: ours beside Qt's own tree view over a model of the same
-// rows, rendered into an image of the same size. At 100 and at 1,000,000 nodes: a pass paints
-// the rows in the window only, so its cost must not grow with the node count.
+// One paint of a string tree window scrolled to the middle of its rows, header included: ours
+// beside Qt's own tree view over a model of the same rows, of the same size. Both are painted by
+// the toolkit's own paint path: the whole window is marked for painting and the event loop runs;
+// the area of the paint events is counted ("px" per pass). At 100 and at 1,000,000 nodes: a pass
+// paints the rows in the window only, so its cost must not grow with the node count.
 //   build/bench/bench_tree_paint
 
 #include "platform/base/Strings.h"
@@ -11,9 +12,11 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QImage>
+#include <QHeaderView>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTreeView>
+#include "BenchPaintCount.h"
 #include "BenchScreen.h"
 #include "BenchTimes.h"
 
@@ -56,7 +59,6 @@ private:
 struct TOurs {
     TForm Form{nullptr};
     TLeanStringTree* Tree = new TLeanStringTree(&Form);
-    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>(ViewWidth, ViewHeight);
 
     explicit TOurs(int Nodes) {
         Form.SetBounds(0, 0, ViewWidth + 20, ViewHeight + 20);
@@ -85,17 +87,18 @@ struct TOurs {
         Tree->EndUpdate();
         Tree->FullExpand();
         Tree->SetOffsetY(-static_cast<int>(Tree->RangeY() / 2));
+        Form.Show();
+        Application->ProcessMessages();
     }
     void Paint() {
         Tree->Invalidate();
-        Tree->PaintTo(Picture->Canvas(), 0, 0);
+        Application->ProcessMessages();
     }
 };
 
 struct TPeer {
     TRowsModel Model;
     QTreeView View;
-    QImage Picture{ViewWidth, ViewHeight, QImage::Format_RGB32};
 
     explicit TPeer(int Nodes) : Model(Shape(Nodes).first * (Shape(Nodes).second + 1)) {
         View.setUniformRowHeights(true);
@@ -106,7 +109,11 @@ struct TPeer {
         View.verticalScrollBar()->setValue(View.verticalScrollBar()->maximum() / 2);
         QApplication::processEvents();
     }
-    void Paint() { View.render(&Picture); }
+    void Paint() {
+        View.viewport()->update();
+        View.header()->viewport()->update();
+        QApplication::processEvents();
+    }
 };
 
 
@@ -114,13 +121,17 @@ void BM_OurTreePaint(benchmark::State& State) {
     TOurs Ours(static_cast<int>(State.range(0)));
     Ours.Paint();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
+        TBitmap Picture(ViewWidth, ViewHeight);
+        Ours.Tree->PaintTo(Picture.Canvas(), 0, 0);
         TPicture P;
-        P.SetGraphic(Ours.Picture.get());
+        P.SetGraphic(&Picture);
         P.SaveToFile(
             Utf8ToString(std::string(Dir) + "/tree-paint-" + std::to_string(State.range(0)) + ".png"));
     }
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State)
         Ours.Paint();
+    CountPainted(State);
     State.counters["rows"] = ViewHeight / 18.0;
 }
 
@@ -128,10 +139,12 @@ void BM_QtTreeViewPaint(benchmark::State& State) {
     TPeer Peer(static_cast<int>(State.range(0)));
     Peer.Paint();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-        Peer.Picture.save(QString::fromStdString(std::string(Dir) + "/qt-paint-" +
-                                                 std::to_string(State.range(0)) + ".png"));
+        Peer.View.grab().save(QString::fromStdString(std::string(Dir) + "/qt-paint-" +
+                                                     std::to_string(State.range(0)) + ".png"));
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State)
         Peer.Paint();
+    CountPainted(State);
 }
 
 BENCHMARK(BM_OurTreePaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -143,6 +156,7 @@ BENCHMARK(BM_QtTreeViewPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosec
 int main(int argc, char** argv) {
     UseOffscreenScreen();
     QApplication App(argc, argv);
+    TPaintCounter Counter;
     RegisterTreeClasses();
     benchmark::Initialize(&argc, argv);
     TTimesReporter Reporter;

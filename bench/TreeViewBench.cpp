@@ -1,9 +1,11 @@
 // The library's tree view with 100,000 nodes (1,000 parents of 99 children), collapsed: expanding
-// them all and painting the window into a picture, beside Qt's QTreeWidget with the same items
-// doing the same; and one paint of the expanded tree scrolled to its middle. The ratios are
-// printed at the end.
+// them all and painting the window, beside Qt's QTreeWidget with the same items doing the same;
+// and one paint of the expanded tree scrolled to its middle. Both go through the toolkit's own
+// paint path (the window marked for painting, then the event loop), and the area of the paint
+// events is counted ("px" per iteration). The ratios are printed at the end.
 //   build/bench/bench_tree_view
 
+#include "BenchPaintCount.h"
 #include "BenchScreen.h"
 #include "BenchTimes.h"
 
@@ -12,7 +14,7 @@
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
-#include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -25,10 +27,12 @@ namespace {
 constexpr int Parents = 1000, ChildrenEach = 99; // 100,000 nodes
 constexpr int ViewWidth = 400, ViewHeight = 600;
 
-void KeepPicture(TBitmap* B, const char* Name) {
+void KeepPicture(TWinControl* Control, const char* Name) {
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
+        TBitmap B(ViewWidth, ViewHeight);
+        Control->PaintTo(B.Canvas(), 0, 0);
         TPicture P;
-        P.SetGraphic(B);
+        P.SetGraphic(&B);
         P.SaveToFile(Utf8ToString(std::string(Dir) + "/" + Name));
     }
 }
@@ -36,7 +40,6 @@ void KeepPicture(TBitmap* B, const char* Name) {
 struct TOurs {
     TForm Form{nullptr};
     TdaTreeView* Tree = new TdaTreeView(&Form);
-    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>(ViewWidth, ViewHeight);
 
     TOurs() {
         Form.SetBounds(0, 0, ViewWidth + 20, ViewHeight + 20);
@@ -52,16 +55,17 @@ struct TOurs {
                 Items->AddChild(Parent, u"Node " + IntToStr(N++));
         }
         Items->EndUpdate();
+        Form.Show();
+        Application->ProcessMessages();
     }
     void Paint() {
         Tree->Invalidate();
-        Tree->PaintTo(Picture->Canvas(), 0, 0);
+        Application->ProcessMessages();
     }
 };
 
 struct TPeer {
     QTreeWidget View;
-    QImage Picture{ViewWidth, ViewHeight, QImage::Format_RGB32};
 
     TPeer() {
         View.setUniformRowHeights(true);
@@ -79,7 +83,10 @@ struct TPeer {
         View.show();
         QApplication::processEvents();
     }
-    void Paint() { View.render(&Picture); }
+    void Paint() {
+        View.viewport()->update();
+        QApplication::processEvents();
+    }
 };
 
 void BM_OurExpandAndPaint(benchmark::State& State) {
@@ -94,7 +101,7 @@ void BM_OurExpandAndPaint(benchmark::State& State) {
     }
     if (Ours.Tree->Items()->GetFirstNode()->GetNextVisible() != Ours.Tree->Items()->GetFirstNode()->GetFirstChild())
         State.SkipWithError("the tree did not expand");
-    KeepPicture(Ours.Picture.get(), "tree-view-expanded.png");
+    KeepPicture(Ours.Tree, "tree-view-expanded.png");
 }
 
 void BM_QtExpandAndPaint(benchmark::State& State) {
@@ -108,7 +115,7 @@ void BM_QtExpandAndPaint(benchmark::State& State) {
         Peer.Paint();
     }
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-        Peer.Picture.save(QString::fromStdString(std::string(Dir) + "/qt-tree-widget-expanded.png"));
+        Peer.View.grab().save(QString::fromStdString(std::string(Dir) + "/qt-tree-widget-expanded.png"));
 }
 
 void BM_OurPaintMiddle(benchmark::State& State) {
@@ -116,9 +123,11 @@ void BM_OurPaintMiddle(benchmark::State& State) {
     Ours.Tree->FullExpand();
     Ours.Tree->SetTopItem(Ours.Tree->Items()->Item(Parents * (ChildrenEach + 1) / 2));
     Ours.Paint();
-    KeepPicture(Ours.Picture.get(), "tree-view-middle.png");
+    KeepPicture(Ours.Tree, "tree-view-middle.png");
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State)
         Ours.Paint();
+    CountPainted(State);
 }
 
 void BM_QtPaintMiddle(benchmark::State& State) {
@@ -127,8 +136,10 @@ void BM_QtPaintMiddle(benchmark::State& State) {
     QApplication::processEvents();
     Peer.View.verticalScrollBar()->setValue(Peer.View.verticalScrollBar()->maximum() / 2);
     QApplication::processEvents();
+    TPaintCounter::Pixels() = 0;
     for (auto _ : State)
         Peer.Paint();
+    CountPainted(State);
 }
 
 BENCHMARK(BM_OurExpandAndPaint)->Unit(benchmark::kMillisecond);
@@ -141,6 +152,7 @@ BENCHMARK(BM_QtPaintMiddle)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     UseOffscreenScreen();
     QApplication App(argc, argv);
+    TPaintCounter Counter;
     benchmark::Initialize(&argc, argv);
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -14,6 +14,7 @@
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -487,6 +488,22 @@ void TCustomCodeEdit::UpdateScrollBars() {
         ShowScrollBar(Wnd, SB_BOTH, false);
         return;
     }
+    // What the bars and the client area are now: the text is repainted only when they change.
+    auto BarsState = [&] {
+        std::array<int, 10> State{ClientWidth(), ClientHeight()};
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            TScrollInfo Old;
+            Old.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            const std::size_t At = Bar == SB_HORZ ? 2 : 6;
+            if (!GetScrollInfo(Wnd, Bar, Old)) continue;
+            State[At] = Old.nMin;
+            State[At + 1] = Old.nMax;
+            State[At + 2] = static_cast<int>(Old.nPage);
+            State[At + 3] = Old.nPos;
+        }
+        return State;
+    };
+    const auto Before = BarsState();
     TScrollInfo Info;
     Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (!FOptions.Contains(eoHideShowScrollbars)) Info.fMask |= SIF_DISABLENOSCROLL;
@@ -546,7 +563,9 @@ void TCustomCodeEdit::UpdateScrollBars() {
     } else {
         ShowScrollBar(Wnd, SB_VERT, false);
     }
-    if (FPaintLock == 0) Invalidate();
+    // Bars that stayed as they were leave the text as it is: a typed character repaints its line
+    // only.
+    if (FPaintLock == 0 && BarsState() != Before) Invalidate();
 }
 
 void TCustomCodeEdit::WMHScroll(TWMScroll& Message) {

@@ -7,6 +7,8 @@
 #include "TestHighlighter.h"
 #include "support/GraphicsTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 constexpr TColor SelBack = clBlue;
@@ -434,4 +436,94 @@ TEST_F(CodeEditPaint, AWrappedLineStartingAboveTheTopGetsNoMarkOffset) {
     Painted.resize(3);
     EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, 0, -H}, {2, Step, (Row2 - 2) * H},
                                                                 {3, 0, (Row2 - 1) * H}}));
+}
+
+namespace {
+
+// Whether every pixel of the control's picture is the same as in a picture painted anew.
+::testing::AssertionResult SameAsAFullRepaint(TCodeEdit* Edit) {
+    ProcessMessages();
+    auto Shown = GrabControl(Edit);
+    Edit->Invalidate();
+    ProcessMessages();
+    auto Fresh = GrabControl(Edit);
+    for (int Y = 0; Y < Shown->Height(); ++Y)
+        for (int X = 0; X < Shown->Width(); ++X)
+            if (PixelOf(*Shown, X, Y) != PixelOf(*Fresh, X, Y))
+                return ::testing::AssertionFailure() << "differs at " << X << "," << Y;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A typed character (and a deleted one) marks for painting its line's text and the gutter's cell
+// of that line, nothing else; the caret is shown apart from the picture.
+TEST_F(CodeEditPaint, ATypedCharacterInvalidatesOnlyItsLineAndGutterCell) {
+    Edit->SetScrollBars(StdCtrls::ssBoth);
+    Edit->Gutter()->SetShowLineNumbers(true);
+    NumberedLines(200);
+    Edit->SetFocus();
+    Edit->SetCaretXY({1, 5});
+    ProcessMessages();
+    for (Word Key : {Word('X'), Word(VK_BACK), Word(VK_DELETE), Word('Y')}) {
+        ASSERT_TRUE(WaitUntil([&] {
+            HRGN R = CreateRectRgn(0, 0, 0, 0);
+            const int Kind = GetUpdateRgn(Edit->Handle(), R);
+            DeleteRgn(R);
+            return Kind == NULLREGION;
+        }));
+        SynthKey(Edit, Key);
+        ASSERT_EQ(Edit->CaretY(), 5);
+        HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+        const int Kind = GetUpdateRgn(Edit->Handle(), Pending);
+        EXPECT_NE(Kind, NULLREGION) << "key " << Key;
+        const int H = Edit->LineHeight();
+        HRGN Allowed = CreateRectRgn(0, 4 * H, Edit->ClientWidth(), 5 * H);
+        const int Rest = CombineRgn(Pending, Pending, Allowed, RGN_DIFF);
+        EXPECT_EQ(Rest, NULLREGION) << "key " << Key << " marks more than line 5";
+        DeleteRgn(Allowed);
+        DeleteRgn(Pending);
+        EXPECT_TRUE(SameAsAFullRepaint(Edit)) << "key " << Key;
+    }
+}
+
+// After each kind of change the picture is what a whole new paint gives.
+TEST_F(CodeEditPaint, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
+    TTestHighlighter H;
+    Edit->SetHighlighter(&H);
+    Edit->Gutter()->SetShowLineNumbers(true);
+    NumberedLines(60);
+    Edit->SetFocus();
+    Edit->SetCaretXY({1, 3});
+    ProcessMessages();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"type", [&] { SynthKey(Edit, 'A'); }},
+        {"backspace", [&] { SynthKey(Edit, VK_BACK); }},
+        {"comment opened", [&] { Edit->SetSelText(u"/*"); }},
+        {"comment closed", [&] { Edit->SetSelText(u"*/"); }},
+        {"new line", [&] { SynthKey(Edit, VK_RETURN); }},
+        {"join lines", [&] { SynthKey(Edit, VK_BACK); }},
+        {"select", [&] { SynthKey(Edit, VK_DOWN, {ssShift}); }},
+        {"delete selection", [&] { SynthKey(Edit, VK_DELETE); }},
+        {"undo", [&] { Edit->Undo(); }},
+        {"redo", [&] { Edit->Redo(); }},
+        {"caret down", [&] { SynthKey(Edit, VK_DOWN); }},
+        {"tab", [&] { SynthKey(Edit, VK_TAB); }},
+        {"bookmark", [&] { Edit->SetBookMark(1, 1, Edit->CaretY()); }},
+        {"line 100 added", [&] { Edit->Lines()->Add(u"100"); }},
+        {"scroll", [&] { Edit->SetTopLine(20); }},
+        {"type below",
+         [&] {
+             Edit->SetCaretXY({1, 25});
+             SynthKey(Edit, 'Q');
+         }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        EXPECT_TRUE(SameAsAFullRepaint(Edit)) << C.Name;
+    }
+    Edit->SetHighlighter(nullptr);
 }

@@ -333,6 +333,12 @@ TPoint CanvasOrigin(TCanvas* Canvas) {
     return TCanvasPrivate::Of(Canvas).Origin;
 }
 
+QRect CanvasDeviceClip(TCanvas* Canvas) {
+    const TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    if (!D.Device) return QRect();
+    return D.Clip().boundingRect().translated(D.Origin.X, D.Origin.Y);
+}
+
 QPainter* CanvasPainter(TCanvas* Canvas) {
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
@@ -862,15 +868,22 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     if (!Canvas) return;
     Canvas->RequiredState();
     TCanvasPrivate& S = TCanvasPrivate::Of(Canvas);
-    QImage Part;
-    if (S.Image) {
-        Part = S.Image->copy(
-            QRect(Source.Left + S.Origin.X, Source.Top + S.Origin.Y, Source.Width(), Source.Height()));
-    } else {
-        return; // a device without readable pixels
-    }
+    if (!S.Image) return; // a device without readable pixels
+    const QRect From =
+        QRect(Source.Left + S.Origin.X, Source.Top + S.Origin.Y, Source.Width(), Source.Height());
     QPainter& P = TCanvasPrivate::Begin(this);
-    BlitImage(this, P, QR(Dest), Part, FCopyMode);
+    const QImage& Image = *S.Image;
+    const QRect Inside = From.intersected(Image.rect());
+    if (Canvas != this && FPriv->Image != S.Image && Inside == From && !From.isEmpty() &&
+        Image.depth() == 32) {
+        // Another picture's pixels are read where they lie (a row buffer copied to its window
+        // each paint), without a copy of the part first.
+        const QImage Part(Image.constScanLine(From.top()) + From.left() * 4, From.width(), From.height(),
+                          Image.bytesPerLine(), Image.format());
+        BlitImage(this, P, QR(Dest), Part, FCopyMode);
+    } else {
+        BlitImage(this, P, QR(Dest), Image.copy(From), FCopyMode);
+    }
     TCanvasPrivate::End(this);
 }
 

@@ -2633,8 +2633,9 @@ void TControlCanvas::CreateHandle() {
 
 void TControlCanvas::Changed() {
     TCanvas::Changed();
+    // Drawn outside a paint cycle: only the area the canvas may draw on is shown again.
     if (FBoundWindow && FBoundWindow->WindowPrivate() && !FBoundWindow->WindowPrivate()->Painting)
-        if (TQtWindow* Q = FBoundWindow->WindowPrivate()->Widget) Q->update();
+        if (TQtWindow* Q = FBoundWindow->WindowPrivate()->Widget) Q->update(CanvasDeviceClip(this));
 }
 
 // ---- TGraphicControl, TCustomControl ----------------------------------------------------------

@@ -197,16 +197,24 @@ void TFont::Published(TPublisher<TFont>& P) {
 
 void TFont::Assign(TPersistent* Source) {
     if (auto* F = dynamic_cast<TFont*>(Source)) {
+        const int Height = F->FPixelsPerInch == FPixelsPerInch
+                               ? F->FHeight
+                               : MulDiv(F->FHeight, FPixelsPerInch, F->FPixelsPerInch);
+        const bool SameGlyphs = FName == F->FName && FHeight == Height && FPitch == F->FPitch &&
+                                FStyle == F->FStyle && FCharset == F->FCharset && FQuality == F->FQuality &&
+                                FOrientation == F->FOrientation;
         FName = F->FName;
-        FHeight = F->FPixelsPerInch == FPixelsPerInch ? F->FHeight
-                                                      : MulDiv(F->FHeight, FPixelsPerInch, F->FPixelsPerInch);
+        FHeight = Height;
         FPitch = F->FPitch;
         FStyle = F->FStyle;
         FCharset = F->FCharset;
         FColor = F->FColor;
         FQuality = F->FQuality;
         FOrientation = F->FOrientation;
-        Changed();
+        // Painting assigns a control's font to its canvas for every item: the engine is looked
+        // up again only when the glyphs change, and the source's own engine serves when it has one.
+        if (!SameGlyphs) FEngine = F->FPixelsPerInch == FPixelsPerInch ? F->FEngine : nullptr;
+        TGraphicsObject::Changed();
         return;
     }
     TGraphicsObject::Assign(Source);

@@ -52,6 +52,9 @@ QPaintDevice* CanvasDevice(TCanvas* Canvas);
 // The image behind the canvas when its device is a QImage (null otherwise), and its origin.
 QImage* CanvasImage(TCanvas* Canvas);
 TPoint CanvasOrigin(TCanvas* Canvas);
+// The bounding box of the area the canvas may draw on, in device coordinates (empty when no
+// device is bound).
+QRect CanvasDeviceClip(TCanvas* Canvas);
 // The active painter of the canvas (binding a device first, or raising "Canvas does not allow
 // drawing"), set to canvas coordinates and the canvas's clip, for drawing with Qt directly.
 // Restore whatever state you change (QPainter::save / restore).

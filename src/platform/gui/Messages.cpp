@@ -681,6 +681,15 @@ bool SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw) {
     return true;
 }
 
+int GetUpdateRgn(HWND Wnd, HRGN Rgn) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C || !C->WindowPrivate() || !Rgn) return RGN_ERROR;
+    const QRect Client = C->WindowPrivate()->ClientArea();
+    Rgn->Region = C->WindowPrivate()->Invalid.intersected(Client).translated(-Client.topLeft());
+    if (Rgn->Region.isEmpty()) return NULLREGION;
+    return Rgn->Region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 int GetWindowRgn(HWND Wnd, HRGN Rgn) {
     QWidget* Widget = WidgetOfHandle(Wnd);
     if (!Widget || !Rgn || Widget->mask().isEmpty()) return RGN_ERROR;

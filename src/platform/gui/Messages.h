@@ -920,6 +920,9 @@ bool SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw);
 // Copies the window's region into Rgn and answers its kind; RGN_ERROR when the window is
 // unknown or has no region of its own.
 int GetWindowRgn(HWND Wnd, HRGN Rgn);
+// Copies the client area's part waiting to be painted (client coordinates) into Rgn and answers
+// its kind; RGN_ERROR when the window is unknown.
+int GetUpdateRgn(HWND Wnd, HRGN Rgn);
 
 bool GetCursorPos(TPoint& Point);
 bool SetCursorPos(int X, int Y);

@@ -10,6 +10,8 @@
 #include "platform/gui/ImgList.h"
 
 #include <QDir>
+#include <QPaintEvent>
+#include <QPointer>
 
 namespace {
 
@@ -242,6 +244,83 @@ TEST_F(TFormFixture, ScrollWindowMovesThePictureAndInvalidatesTheRest) {
     EXPECT_EQ(PixelAt(Image, 50, 25), clRed);
     EXPECT_EQ(PixelAt(Image, 50, 5), clWhite);
     EXPECT_EQ(PixelAt(Image, 50, 35), clWhite);
+}
+
+namespace {
+
+// The area of the paint events a widget gets: the picture's pixels copied to the screen.
+class TPaintedArea : public QObject {
+public:
+    explicit TPaintedArea(QWidget* AWidget) : Widget(AWidget) { Widget->installEventFilter(this); }
+    ~TPaintedArea() override {
+        if (Widget) Widget->removeEventFilter(this);
+    }
+    QRegion Area;
+    int Events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) {
+            Area += static_cast<QPaintEvent*>(Event)->region();
+            ++Events;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> Widget;
+};
+
+} // namespace
+
+// A paint copies the invalidated part of the window's picture, not the whole window; a drawing
+// outside a paint cycle shows the part its canvas covers.
+TEST_F(TFormFixture, APaintCopiesOnlyTheInvalidatedRegion) {
+    auto* P = new TTestPanel(Form, Form);
+    P->SetBounds(0, 0, 300, 200);
+    P->SetColor(clWhite);
+    auto* Bar = new TTestBar(Form, P);
+    Bar->SetBounds(250, 20, 10, 30);
+    Bar->SetColor(clYellow);
+    Form->Show();
+    Pump();
+    TPaintedArea Painted(WindowOf(P));
+
+    const TRect Small = Rect(10, 20, 40, 35);
+    InvalidateRect(P->Handle(), &Small, false);
+    // Until the paint, the window tells what waits (client coordinates).
+    HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(P->Handle(), Pending), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(Pending, 10, 20));
+    EXPECT_FALSE(PtInRegion(Pending, 40, 20));
+    DeleteRgn(Pending);
+    ASSERT_TRUE(WaitUntil([&] { return Painted.Events > 0; }));
+    Pump();
+    const QRect Expected = ToQt(Small).translated(P->WindowPrivate()->ClientArea().topLeft());
+    EXPECT_FALSE(Painted.Area.isEmpty());
+    EXPECT_TRUE((Painted.Area - QRegion(Expected)).isEmpty())
+        << "painted " << Painted.Area.boundingRect().width() << "x" << Painted.Area.boundingRect().height();
+
+    // A graphic child drawn on outside a paint: its own bounds only.
+    Painted.Area = QRegion();
+    Painted.Events = 0;
+    Bar->Canvas()->Brush()->SetColor(clRed);
+    Bar->Canvas()->FillRect(Rect(0, 0, 10, 10));
+    ASSERT_TRUE(WaitUntil([&] { return Painted.Events > 0; }));
+    Pump();
+    EXPECT_TRUE((Painted.Area - QRegion(QRect(250, 20, 10, 30))).isEmpty())
+        << "painted " << Painted.Area.boundingRect().width() << "x" << Painted.Area.boundingRect().height();
+    EXPECT_EQ(PixelAt(Grab(Form), 252, 22), clRed);
+
+    // A clip of its own narrows it further.
+    Painted.Area = QRegion();
+    Painted.Events = 0;
+    P->Canvas()->IntersectClipRect(Rect(100, 100, 120, 110));
+    P->Canvas()->FillRect(Rect(0, 0, 300, 200));
+    ASSERT_TRUE(WaitUntil([&] { return Painted.Events > 0; }));
+    Pump();
+    EXPECT_TRUE((Painted.Area - QRegion(QRect(100, 100, 20, 10))).isEmpty())
+        << "painted " << Painted.Area.boundingRect().width() << "x" << Painted.Area.boundingRect().height();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Fonts at 96 DPI, text out, per-character advances and DrawText.
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "platform/gui/GraphicsQt.h"
 
 namespace {
 
@@ -71,6 +72,36 @@ TEST(Fonts, SizeAndHeightAt96Dpi) {
     Copy.Assign(&F);
     EXPECT_EQ(Copy.Height(), -16);
     EXPECT_EQ(Copy.Style(), TFontStyles({fsBold}));
+}
+
+// A canvas takes its control's font for every item it paints: the engine stays with the font
+// while the glyphs stay the same, and follows a change that alters them.
+TEST(Fonts, TheEngineIsLookedUpOncePerFont) {
+    TFont Control;
+    Control.SetName(u"Courier New");
+    Control.SetSize(10);
+    TFont Canvas;
+    Canvas.Assign(&Control);
+    TFontEngine* Engine = Canvas.Engine();
+    ASSERT_NE(Engine, nullptr);
+    EXPECT_EQ(Control.Engine(), Engine) << "the same description shares one engine";
+    Canvas.SetColor(clRed);
+    Canvas.Assign(&Control);
+    EXPECT_EQ(Canvas.Engine(), Engine);
+    EXPECT_EQ(Canvas.Color(), Control.Color());
+    int Changes = 0;
+    Canvas.OnChange = [&](TObject*) { ++Changes; };
+    Canvas.Assign(&Control);
+    EXPECT_EQ(Changes, 1) << "an assignment still tells of itself";
+
+    TFont Bold;
+    Bold.Assign(&Control);
+    Bold.SetStyle({fsBold});
+    Canvas.Assign(&Bold);
+    EXPECT_NE(Canvas.Engine(), Engine);
+    EXPECT_EQ(Canvas.Engine()->Metric.tmWeight, 700);
+    Canvas.Assign(&Control);
+    EXPECT_EQ(Canvas.Engine()->Metric.tmWeight, 400);
 }
 
 TEST(Fonts, NamesMapToTheInstalledFamiliesAndStayAsGiven) {

@@ -1,0 +1,35 @@
+#pragma once
+// The toolkit's own paint path, measured the same way for ours and for the peer: an
+// application-wide filter adds up the area of every paint event delivered to any widget.
+// Included by a benchmark's Qt translation unit; installed once in main.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+
+class TPaintCounter : public QObject {
+public:
+    TPaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TPaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    static long long& Pixels() {
+        static long long P = 0;
+        return P;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint)
+            for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
+                Pixels() += static_cast<long long>(R.width()) * R.height();
+        return false;
+    }
+};
+
+// The painted area per iteration as the run's "px" counter.
+inline void CountPainted(benchmark::State& State) {
+    State.counters["px"] =
+        benchmark::Counter(static_cast<double>(TPaintCounter::Pixels()), benchmark::Counter::kAvgIterations);
+}
