@@ -487,11 +487,6 @@ public:
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool PictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
     void SetPictureMaskFromDataSet(bool Value) { FPictureMaskFromDataSet = Value; }
-    bool DisableThemesInTitle() const { return FDisableThemesInTitle; }
-    void SetDisableThemesInTitle(bool Value) {
-        FDisableThemesInTitle = Value;
-        Invalidate();
-    }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool EditCalculated() const { return FEditCalculated; }
@@ -934,7 +929,6 @@ private:
     std::unique_ptr<TStringList> FSelected, FControlType, FPictureMasks, FRegexMasks;
     bool FControlInfoInDataset = true;
     bool FPictureMaskFromDataSet = true;
-    bool FDisableThemesInTitle = false;
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TdaGridLineColors> FLineColors;
     std::unique_ptr<TdaTitleMenuAttributes> FTitleMenuAttributes = std::make_unique<TdaTitleMenuAttributes>(this);
