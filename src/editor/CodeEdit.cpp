@@ -100,6 +100,8 @@ void TCustomCodeEdit::CreateWnd() {
 
 void TCustomCodeEdit::Loaded() {
     TCustomControl::Loaded();
+    // The gutter's settings made while loading did not size it: its numbers and marks need room.
+    RecomputeGutterWidth();
     UpdateScrollBars();
 }
 

@@ -180,10 +180,10 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
             codeedt->BookMarkOptions()->SetBookmarkImages(frmDM->imglstBookmarks);
             codeedt->SetHighlighter(frmDM->codeArduino);
             // Left of the numbers, room for a bookmark and, one step right of it, an error or a
-            // jump mark: no mark covers a line's number.
+            // jump mark, with a gap: no mark covers a line's number.
             TCodeBookMarkOpt* Marks = codeedt->BookMarkOptions();
             codeedt->Gutter()->SetLeftOffset(Marks->LeftMargin() + Marks->Xoffset() +
-                                             frmDM->imglstBookmarks->Width());
+                                             frmDM->imglstBookmarks->Width() + 2);
         }
         codeedt->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
                              eoTabIndent, eoTabsToSpaces});

@@ -633,8 +633,9 @@ TEST(Terminal, TheReceivePaneDrawsItsTextAsACanvasDoes) {
     TfrmTerm Term(nullptr);
     Term.Show();
     TMemo* Pane = Term.Memo2;
-    // Beside its scroll bars.
-    const TRect Text(0, 0, Pane->ClientWidth() - 24, Pane->ClientHeight() - 24);
+    // Inside its frame, beside its scroll bars.
+    const int Frame = Pane->ClientOrigin().X - Pane->Parent()->ClientToScreen(TPoint(Pane->Left(), 0)).X;
+    const TRect Text(Frame, Frame, Pane->Width() - Frame - 24, Pane->Height() - Frame - 24);
     for (const char* Line : {"ABCDEFGH", "/usr/share/ arduino", "/usr/share/arduino", "fifth first sixth"}) {
         SCOPED_TRACE(Line);
         Term.actClearRx->Execute();
