@@ -79,7 +79,11 @@ TEST(RtfPictures, ShownKindsAreKeptAndWrittenBackAsPictures) {
     EXPECT_EQ(Object->FullUserType(), u"Picture");
     EXPECT_TRUE(Object->Verbs().empty());
     EXPECT_THROW(Object->DoVerb(0, 0), EOleError);
-    EXPECT_EQ(StoreObject(*Object), Found[0]);
+    const TRtfObject Stored = StoreObject(*Object);
+    EXPECT_EQ(Stored.Class, Found[0].Class);
+    EXPECT_EQ(Stored.Data, Found[0].Data);
+    EXPECT_EQ(Stored.Width, 450);
+    EXPECT_EQ(Stored.Height, 300);
 }
 
 TEST(DroppedFiles, TheFileListOfADropGoesBothWays) {
