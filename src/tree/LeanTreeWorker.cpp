@@ -10,7 +10,12 @@
 namespace {
 
 TWorkerThread* TheWorker = nullptr;
-std::unique_ptr<TEvent> WorkEvent;
+// The worker's wake-up. It is never destroyed: a tree still alive when the process ends (one a
+// program keeps to the end) leaves its worker waiting here while the static destructors run.
+TEvent& WorkEvent() {
+    static TEvent* const Event = new TEvent(false, false);
+    return *Event;
+}
 // One entry per 2000 visible nodes; trees with more are validated in the background.
 constexpr Cardinal CacheThreshold = 2000;
 
@@ -21,12 +26,12 @@ TWorkerThread* WorkerThread() {
 }
 
 void SignalWorkEvent() {
-    if (WorkEvent) WorkEvent->SetEvent();
+    WorkEvent().SetEvent();
 }
 
 void AcquireWorkerThread() {
     if (!TheWorker) {
-        WorkEvent = std::make_unique<TEvent>(false, false);
+        WorkEvent(); // made before the thread waits on it
         TheWorker = new TWorkerThread(false);
     }
     ++TheWorker->FRefCount;
@@ -39,10 +44,9 @@ void ReleaseWorkerThread(TBaseLeanTree* Tree) {
     if (TheWorker->FRefCount > 0) return;
     TWorkerThread* Worker = TheWorker;
     Worker->Terminate();
-    WorkEvent->SetEvent();
+    WorkEvent().SetEvent();
     TheWorker = nullptr;
     delete Worker; // waits for the thread to end
-    WorkEvent.reset();
 }
 
 void TWorkerThread::AddTree(TBaseLeanTree* Tree) {
@@ -90,8 +94,7 @@ void TWorkerThread::SendTreeStateChange(unsigned Enter, unsigned Leave) {
 
 void TWorkerThread::Execute() {
     while (!Terminated()) {
-        WorkEvent->WaitFor(INFINITE);
-        if (Terminated()) break;
+        if (WorkEvent().WaitFor(INFINITE) == wrAbandoned || Terminated()) break;
         TBaseLeanTree* Tree = nullptr;
         {
             std::lock_guard<std::mutex> Guard(FWaiterLock);
@@ -101,7 +104,7 @@ void TWorkerThread::Execute() {
                 FWaiterList.pop_front();
             }
             FCurrentTree = Tree;
-            if (!FWaiterList.empty()) WorkEvent->SetEvent();
+            if (!FWaiterList.empty()) WorkEvent().SetEvent();
         }
         if (!Tree) continue;
         bool Usable = false;

@@ -8,7 +8,11 @@
 #include "support/TestDriver.h"
 #include "tree/LeanTreeWorker.h"
 
+#include <chrono>
+#include <csignal>
 #include <random>
+
+#include <poll.h>
 
 namespace {
 
@@ -215,4 +219,45 @@ TEST(PositionCache, TheWorkerLivesAsLongAsTheTrees) {
         EXPECT_FALSE(WorkerThread()->Holds(Big));
     }
     EXPECT_EQ(WorkerThread(), nullptr);
+}
+
+TEST(PositionCache, ATreeKeptToTheEndOfTheProcessLetsTheProcessEndCleanly) {
+    // A component user's program that never frees its tree: the process ends, its static
+    // destructors run, while the worker still waits for work.
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        dup2(Pipe[1], 1);
+        dup2(Pipe[1], 2);
+        close(Pipe[0]);
+        static TPlainTree* Kept = new TPlainTree;
+        for (int I = 0; I < 3000; ++I)
+            Kept->Add(nullptr, I);
+        std::exit(WorkerThread() ? 0 : 3);
+    }
+    ASSERT_GT(Pid, 0);
+    close(Pipe[1]);
+    std::string Output;
+    char Buffer[4096];
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        pollfd P{Pipe[0], POLLIN, 0};
+        if (poll(&P, 1, 200) > 0) {
+            const ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
+            if (N <= 0) break;
+            Output.append(Buffer, size_t(N));
+        }
+        if (std::chrono::steady_clock::now() > Deadline) {
+            kill(Pid, SIGKILL);
+            ADD_FAILURE() << "the process did not end";
+            break;
+        }
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "status " << Status << "\n" << Output;
+    EXPECT_EQ(Output.find("Sanitizer"), std::string::npos) << Output;
+    EXPECT_EQ(Output.find("runtime error"), std::string::npos) << Output;
 }

@@ -62,10 +62,20 @@ bool FontDiffers(TFont* A, TFont* B) {
     return A->Name() != B->Name() || A->Size() != B->Size() || A->Color() != B->Color();
 }
 
-// Markup characters of a value stand as entities, so that a value never becomes markup.
+// Markup characters of a value stand as entities, so that a value never becomes markup. The
+// control characters that XML allows in no form at all (even as a reference) are left out, so
+// that the document stays well-formed; tab, line feed and carriage return stay.
 void AppendEscaped(String& Out, StringView S) {
     for (Char C : S)
         switch (C) {
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            Out += C;
+            break;
+        case 0xFFFE:
+        case 0xFFFF:
+            break;
         case u'&':
             Out += u"&amp;";
             break;
@@ -79,7 +89,7 @@ void AppendEscaped(String& Out, StringView S) {
             Out += u"&quot;";
             break;
         default:
-            Out += C;
+            if (C >= 0x20) Out += C;
         }
 }
 
@@ -1098,7 +1108,8 @@ void TdaExportWriter::SylkRow(int RecNo) {
             break;
         }
         default: {
-            String S = ReplaceAll(ReplaceAll(V, CRLF, u" "), u"\n", u" ");
+            // A record ends at any line break: CR LF, a lone LF or a lone CR each become a blank.
+            String S = ReplaceAll(ReplaceAll(ReplaceAll(V, CRLF, u" "), u"\n", u" "), u"\r", u" ");
             if (S.size() > 255) S.resize(255);
             // Text is always a quoted string: unquoted it would be read as a formula.
             Out += u"C;K" + SylkString(S) + CRLF;

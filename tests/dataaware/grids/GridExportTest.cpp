@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -232,4 +233,55 @@ TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
     ASSERT_GT(Sylk.size(), 20u);
     EXPECT_EQ(std::string(Sylk.begin(), Sylk.begin() + 17), "ID;PHesk 3000;N;E");
     EXPECT_EQ(Sylk[Sylk.size() - 2], 'E');
+}
+
+TEST(GridExport, ControlCharactersAndLoneLineBreaksKeepTheFilesReadable) {
+    // Found by fuzzing: each file's bytes are the characters of one note.
+    auto Chars = [](const std::string& Name) {
+        String S;
+        for (unsigned char C : ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/grids/data/" + Name))
+            S += Char(C);
+        return S;
+    };
+    struct Case {
+        const char* Name;
+        TdaGridExportType Type;
+        String Note;
+        std::string Shown; // the note's cell as the spreadsheet program reads it back
+    };
+    const Case Cases[] = {
+        {"control characters in XML", dagetXML, Chars("export-xml-control-chars.bin") + u"end", "\t\x7f\xc2\x80\xc2\x9f" "end"},
+        {"every C0 character in XML", dagetXML, [] {
+             String S;
+             for (Char C = 0; C < 0x20; ++C) S += C;
+             return S + u"<&>";
+         }(), "\"\t\n\n<&>\""}, // tab and line breaks stay (a CR is read as a line feed)
+        {"a lone CR and a lone LF in SYLK", dagetSYLK, Chars("export-sylk-lone-cr.bin"), "line1 line2 line3"},
+        {"CR LF and a lone CR in SYLK", dagetSYLK, u"a\r\nb\rc;d", "a b c;d"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TExportForm F;
+        F.DS->Edit();
+        F.DS->FieldByName(u"NOTE")->SetAsString(C.Note);
+        F.DS->Post();
+        const std::string File = F.Export(C.Type, C.Type == dagetXML ? "c.xml" : "c.slk");
+        if (C.Type == dagetXML) {
+            const TChildRun Lint = RunProgram({"xmllint", "--noout", File});
+            EXPECT_TRUE(Lint.Succeeded) << Lint.Output;
+        } else {
+            // Every line is a record of its own: none starts inside a cell.
+            std::istringstream Lines(ReadBytes(File));
+            for (std::string Line; std::getline(Lines, Line);) {
+                if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+                EXPECT_NE(std::string("IDPFCBOE").find(Line.substr(0, 1)), std::string::npos) << Line;
+                EXPECT_EQ(Line.find('\r'), std::string::npos) << Line;
+            }
+        }
+        const std::string Csv = F.Temp.Sys("c.csv");
+        const TChildRun Convert = RunProgram({"ssconvert", File, Csv});
+        ASSERT_TRUE(Convert.Succeeded) << Convert.Output;
+        const std::string Read = ReadBytes(Csv);
+        EXPECT_NE(Read.find(C.Shown), std::string::npos) << Read;
+    }
 }
