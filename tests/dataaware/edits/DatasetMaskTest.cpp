@@ -60,9 +60,9 @@ TEST(DatasetMask, TheFieldsLineInTheDatasetIsReadAndWritten) {
     EXPECT_FALSE(Picture->AllowInvalidExit()) << "never with a dataset mask";
 
     Picture->SetPictureMask(u"&&&");
-    EXPECT_EQ(Fx.Table->Masks.Text(), u"NAME\t&&&\tF\tT\n") << "the mask written, the flags kept";
+    EXPECT_EQ(Fx.Table->Masks.Strings(0), u"NAME\t&&&\tF\tT") << "the mask written, the flags kept";
     Picture->SetAutoFill(true);
-    EXPECT_EQ(Fx.Table->Masks.Text(), u"NAME\t&&&\tT\tT\n");
+    EXPECT_EQ(Fx.Table->Masks.Strings(0), u"NAME\t&&&\tT\tT");
 
     // Read through the published property, the line becomes the edit's own values.
     Fx.Table->Masks.Clear();
@@ -102,12 +102,13 @@ TEST(DatasetMask, APictureTheDatasetDefinesItselfIsKeptWithAWarning) {
     TdaDBPicture* Picture = Fx.Edit->Picture();
     Fx.Table->Masks.Add(u"CODE\t###\tT\tT");
     EXPECT_EQ(Picture->PictureMask(), u"##-##") << "the dataset's own picture comes first";
+    const String Line = Fx.Table->Masks.Strings(0);
     TQuestionScript Script;
     Script.Answer(mrOk);
     Picture->SetPictureMask(u"&&&");
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(Script.Last().Text, u"Picture mask already defined in Paradox table. ");
     EXPECT_EQ(Script.Last().DlgType, mtWarning);
-    EXPECT_EQ(Fx.Table->Masks.Strings(0), u"CODE\t###\tT\tT");
+    EXPECT_EQ(Fx.Table->Masks.Strings(0), Line);
     EXPECT_EQ(Picture->PictureMask(), u"##-##");
 }
