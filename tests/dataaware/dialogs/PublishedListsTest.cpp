@@ -29,8 +29,6 @@
 namespace {
 
 // Names of the control classes' lists that this platform has no place for.
-const TUnpublishedName NoIme{u"ImeMode", "input methods are the desktop's own, not a control's"};
-const TUnpublishedName NoImeName{u"ImeName", "input methods are the desktop's own, not a control's"};
 const TUnpublishedName NoTouch{u"Touch", "the layer has no touch gesture manager"};
 const TUnpublishedName NoGesture{u"OnGesture", "the layer has no touch gesture manager"};
 const TUnpublishedName NoDragKind{u"DragKind", "the layer's controls do not dock"};
@@ -57,6 +55,8 @@ std::vector<TPublishedName> EditNames(bool WithEditAlignment) {
                                   {u"DragMode"},
                                   {u"Enabled"},
                                   {u"Font"},
+                                  {u"ImeMode", u"imDontCare"},
+                                  {u"ImeName", u""},
                                   {u"MaxLength", u"0"},
                                   {u"ParentBiDiMode"},
                                   {u"ParentColor"},
@@ -113,7 +113,7 @@ std::vector<TPublishedName> Joined(std::vector<TPublishedName> A, std::initializ
 }
 
 std::vector<TPublishedList> Lists() {
-    const std::vector<TUnpublishedName> NoImeTouch{NoIme, NoImeName, NoTouch, NoGesture};
+    const std::vector<TUnpublishedName> NoTouchGesture{NoTouch, NoGesture};
     return {
         {TdaDBGrid::StaticClass(),
          TCustomGrid::StaticClass(),
@@ -162,6 +162,8 @@ std::vector<TPublishedList> Lists() {
           {u"EditCalculated", u"False"},
           {u"Enabled"},
           {u"Font"},
+          {u"ImeMode", u"imDontCare"},
+          {u"ImeName", u""},
           {u"KeyOptions", u"[dgAllowDelete,dgAllowInsert]"},
           {u"MultiSelectOptions", u"[]"},
           {u"Options", u"[dgEditing,dgTitles,dgIndicator,dgColumnResize,dgColLines,dgRowLines,dgTabs,"
@@ -245,7 +247,7 @@ std::vector<TPublishedList> Lists() {
           {u"OnBeforeDrawCell"},
           {u"OnAfterDrawCell"},
           {u"OnDitto"}},
-         NoImeTouch},
+         NoTouchGesture},
         {TdaMemoDialog::StaticClass(),
          TComponent::StaticClass(),
          {{u"DataSource"},
@@ -277,6 +279,8 @@ std::vector<TPublishedList> Lists() {
           {u"DragMode"},
           {u"Enabled"},
           {u"Font"},
+          {u"ImeMode", u"imDontCare"},
+          {u"ImeName", u""},
           {u"ParentBiDiMode"},
           {u"ParentColor", u"False"},
           {u"ParentCtl3D"},
@@ -342,7 +346,7 @@ std::vector<TPublishedList> Lists() {
         {TdaDBEdit::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          EditNames(true),
-         {NoIme, NoImeName, NoTouch, NoGesture, NoAutoSize}},
+         {NoTouch, NoGesture, NoAutoSize}},
         {TdaDBSpinEdit::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          {{u"BiDiMode"},
@@ -371,7 +375,7 @@ std::vector<TPublishedList> Lists() {
           {u"BeforeDownClick"},
           {u"AfterUpClick"},
           {u"AfterDownClick"}},
-         {NoIme, NoImeName, NoTouch, NoGesture, NoAutoSize}},
+         {NoTouch, NoGesture, NoAutoSize}},
         {TdaDBComboBox::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          Joined(EditNames(false), {{u"ButtonStyle", u"cbsDownArrow"},
@@ -400,9 +404,7 @@ std::vector<TPublishedList> Lists() {
                                    {u"OnDrawItem"},
                                    {u"OnMeasureItem"},
                                    {u"OnAddHistoryItem"}}),
-         {NoIme,
-          NoImeName,
-          NoTouch,
+         {NoTouch,
           NoGesture,
           NoAutoSize,
           {u"EditAlignment", "public only"},
@@ -494,6 +496,8 @@ std::vector<TPublishedList> Lists() {
           {u"Color"},
           {u"Ctl3D"},
           {u"Font"},
+          {u"ImeMode", u"imDontCare"},
+          {u"ImeName", u""},
           {u"Anchors"},
           {u"Constraints"},
           {u"PopupMenu"},
