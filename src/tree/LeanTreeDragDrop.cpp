@@ -93,10 +93,15 @@ TBaseLeanTree* TBaseLeanTree::SourceTreeOfDataObject(IDataObject* DataObject) {
 
 bool TBaseLeanTree::PlaceOnClipboard(bool) {
     try {
-        // The clipboard holds the tree's data object: a format is rendered from the marked nodes
-        // when a reader asks for it, and the tree hands the clipboard its renderings before it
-        // goes (FlushClipboard).
         const TDataObjectRef Data = CreateDataObject(true);
+        // What was copied stays what the clipboard holds, whatever the tree does afterwards (a
+        // copied node edited or deleted before the paste must not change or lose what was
+        // copied): the renderings are taken now and handed out when a reader asks.
+        if (auto* Own = dynamic_cast<TDataObject*>(Data.get()))
+            for (TClipboardFormat Format : Own->Formats()) {
+                const TBytes Bytes = Own->GetData(Format);
+                if (!Bytes.empty()) Own->SetData(Format, Bytes);
+            }
         GPlacingTree = this;
         TScopeExit Placed([] { GPlacingTree = nullptr; });
         OleSetClipboard(Data);
@@ -111,7 +116,7 @@ bool TBaseLeanTree::PlaceOnClipboard(bool) {
 
 void TBaseLeanTree::CopyToClipBoard() {
     if (FSelectionCount == 0) return;
-    // The marks name the nodes that the clipboard's renderings take when a reader asks.
+    // The clipboard takes its copy at once, of the nodes the marks name.
     CancelCutOrCopy();
     MarkCutCopySelection();
     // The renderings walk the marked nodes of a pending copy.

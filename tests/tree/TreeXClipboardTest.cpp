@@ -1,7 +1,7 @@
 // A string tree's copy read by programs of other kinds on a real X server: the clipboard offers
-// the nodes as plain text, HTML, RTF and CSV, each rendered from the marked nodes when the reader
-// asks, as UTF-8 text without the zero that ends the blocks of the formats. The test starts its
-// own Xvfb and ends everything it started.
+// the nodes as plain text, HTML, RTF and CSV, rendered when the nodes were copied and handed to
+// each reader that asks, as UTF-8 text without the zero that ends the blocks of the formats. The
+// test starts its own Xvfb and ends everything it started.
 
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
@@ -53,7 +53,7 @@ TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
         S.Tree->ClipboardFormats()->Add(Utf8ToString(F));
     FillCopyTree(S);
     // The same nodes as the tree's CSV file has them.
-    ASSERT_TRUE(S.Tree->SaveToCSVFile(Utf8ToString(std::getenv("MORVANE_TEST_CSV_FILE")), false));
+    ASSERT_TRUE(S.Tree->SaveToCSVFile(Utf8ToString(std::getenv("MORVANE_TEST_CSV_FILE")), true));
     S.Tree->CopyToClipBoard();
     std::cout << "\ncopied\n" << std::flush;
     fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
