@@ -81,7 +81,8 @@ TEST(TreeDeep, AMillionLevelChainIsSortedSearchedCountedCheckedExportedAndFreed)
 
     // A check at the bottom goes up through every level, and one at the top down through them.
     Tree.TreeOptions()->SetMiscOptions(Tree.TreeOptions()->MiscOptions() + TLTMiscOptions{toCheckSupport});
-    Tree.TreeOptions()->SetAutoOptions(Tree.TreeOptions()->AutoOptions() + TLTAutoOptions{toAutoTristateTracking});
+    Tree.TreeOptions()->SetAutoOptions(Tree.TreeOptions()->AutoOptions() +
+                                       TLTAutoOptions{toAutoTristateTracking});
     for (PLeanNode Run = Top; Run; Run = Run->FirstChild)
         Run->CheckType = ctTriStateCheckBox;
     int Checked = 0;

@@ -98,8 +98,9 @@ TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
         const std::string Got = Xclip(Type);
         ASSERT_FALSE(Got.empty()) << Type;
         EXPECT_NE(Got.back(), '\0') << Type;
-        EXPECT_EQ(Run({"python3", "-c", "import sys; sys.stdin.buffer.read().decode('utf-8'); print('ok')"}, Got),
-                  "ok\n")
+        EXPECT_EQ(
+            Run({"python3", "-c", "import sys; sys.stdin.buffer.read().decode('utf-8'); print('ok')"}, Got),
+            "ok\n")
             << Type;
     }
     const std::string Text = Xclip("UTF8_STRING");
@@ -132,9 +133,10 @@ TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
     EXPECT_NE(Rtf.find("\u6f22\u5b57"), std::string::npos) << Rtf;
 
     // The CSV on the clipboard holds the cells that the tree's CSV file holds for those nodes.
-    const char* Rows = "import csv, io, sys\n"
-                       "for row in csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'), newline='')):\n"
-                       "  print(repr(row))\n";
+    const char* Rows =
+        "import csv, io, sys\n"
+        "for row in csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'), newline='')):\n"
+        "  print(repr(row))\n";
     std::ifstream In(File, std::ios::binary);
     const std::string Saved((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     const std::string FileRows = Run({"python3", "-c", Rows}, Saved);

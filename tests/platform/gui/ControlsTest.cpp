@@ -567,8 +567,12 @@ TEST_F(TFormFixture, ADragThatEndsWithoutADropTellsItsSourceAndTargetsAreFoundBy
         Log.push_back("real over " + std::to_string(State) + " " + std::to_string(X));
         Accept = false;
     };
-    Redirect->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) { Log.push_back("redirect over"); };
-    Source->OnEndDrag = [&](TObject*, TObject* To, int, int) { Log.push_back(To ? "end target" : "end none"); };
+    Redirect->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) {
+        Log.push_back("redirect over");
+    };
+    Source->OnEndDrag = [&](TObject*, TObject* To, int, int) {
+        Log.push_back(To ? "end target" : "end none");
+    };
 
     // Let go before it started: no drag events, but the source hears that it ended.
     SendMouse(Source, QEvent::MouseButtonPress, {10, 10});
