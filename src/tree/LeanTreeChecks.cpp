@@ -69,8 +69,8 @@ bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
         ++FCheckPropagationCount;
         Frames.push_back(F);
         InitIfNeeded(N);
-        if (N->CheckType == ctTriStateCheckBox && Tracking && (V == csUncheckedNormal || V == csCheckedNormal) &&
-            N->States.Contains(vsHasChildren))
+        if (N->CheckType == ctTriStateCheckBox && Tracking &&
+            (V == csUncheckedNormal || V == csCheckedNormal) && N->States.Contains(vsHasChildren))
             Frames.back().Child = GetFirstChild(N);
         else
             Frames.back().Stage = TCheckFrame::stChildDone;
@@ -99,8 +99,8 @@ bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
             // The children follow; what they end up with decides the node's own state.
             // As a click of its own: the checking event may change the state the child gets.
             TCheckState ChildValue = F.Value;
-            if ((Child->CheckType == ctTriStateCheckBox || Child->CheckType == ctCheckBox) && Child != FRoot &&
-                Child->CheckState != ChildValue && !Child->States.Contains(vsDisabled) &&
+            if ((Child->CheckType == ctTriStateCheckBox || Child->CheckType == ctCheckBox) &&
+                Child != FRoot && Child->CheckState != ChildValue && !Child->States.Contains(vsDisabled) &&
                 DoChecking(Child, ChildValue) && Enter(Child, ChildValue, true))
                 continue;
         }

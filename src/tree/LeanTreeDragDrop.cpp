@@ -93,10 +93,15 @@ TBaseLeanTree* TBaseLeanTree::SourceTreeOfDataObject(IDataObject* DataObject) {
 
 bool TBaseLeanTree::PlaceOnClipboard(bool) {
     try {
-        // The clipboard holds the tree's data object: a format is rendered from the marked nodes
-        // when a reader asks for it, and the tree hands the clipboard its renderings before it
-        // goes (FlushClipboard).
         const TDataObjectRef Data = CreateDataObject(true);
+        // What was copied stays what the clipboard holds, whatever the tree does afterwards (a
+        // copied node edited or deleted before the paste must not change or lose what was
+        // copied): the renderings are taken now and handed out when a reader asks.
+        if (auto* Own = dynamic_cast<TDataObject*>(Data.get()))
+            for (TClipboardFormat Format : Own->Formats()) {
+                const TBytes Bytes = Own->GetData(Format);
+                if (!Bytes.empty()) Own->SetData(Format, Bytes);
+            }
         GPlacingTree = this;
         TScopeExit Placed([] { GPlacingTree = nullptr; });
         OleSetClipboard(Data);
@@ -111,7 +116,7 @@ bool TBaseLeanTree::PlaceOnClipboard(bool) {
 
 void TBaseLeanTree::CopyToClipBoard() {
     if (FSelectionCount == 0) return;
-    // The marks name the nodes that the clipboard's renderings take when a reader asks.
+    // The clipboard takes its copy at once, of the nodes the marks name.
     CancelCutOrCopy();
     MarkCutCopySelection();
     // The renderings walk the marked nodes of a pending copy.
@@ -584,7 +589,7 @@ void TBaseLeanTree::BeginDrag(bool Immediate, int Threshold) {
         return;
     }
     if (FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging)) return;
-    FDragThreshold = Threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : Threshold;
+    FDragThreshold = Threshold < 0 ? Mouse->DragThreshold() : Threshold;
     if (Immediate)
         RunNodeDrag(FLastClickPos);
     else
@@ -592,7 +597,8 @@ void TBaseLeanTree::BeginDrag(bool Immediate, int Threshold) {
 }
 
 bool TBaseLeanTree::Dragging() const {
-    return FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging) || TCustomControl::Dragging();
+    return FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging) ||
+           TCustomControl::Dragging();
 }
 
 void TBaseLeanTree::DoStartDrag(TDragObject*& DragObject) {
@@ -670,7 +676,8 @@ void TBaseLeanTree::CMDrag(TMessage& Message) {
             FDropTargetNode = nullptr;
         });
         int Effect = FVCLDragEffect;
-        DoDragDrop(Source, nullptr, {}, KeysToShiftState(Keys), ScreenToClient(Rec->Pos), Effect, FLastDropMode);
+        DoDragDrop(Source, nullptr, {}, KeysToShiftState(Keys), ScreenToClient(Rec->Pos), Effect,
+                   FLastDropMode);
         break;
     }
     case dmFindTarget: {
@@ -797,7 +804,8 @@ void TLTDragImage::PrepareDrag(TBitmap* DragImage, TPoint ImagePosition, TPoint 
             auto* Dst = static_cast<Byte*>(FSystemPicture->ScanLine(Y));
             for (int X = 0; X < W; ++X) {
                 std::memcpy(Dst + 4 * X, Src + 4 * X, 3);
-                Dst[4 * X + 3] = static_cast<Byte>(Alpha[static_cast<std::size_t>(Y) * W + X] * FTransparency / 255);
+                Dst[4 * X + 3] =
+                    static_cast<Byte>(Alpha[static_cast<std::size_t>(Y) * W + X] * FTransparency / 255);
             }
         }
         FSystemPicture->SetAlphaFormat(afDefined);
@@ -838,7 +846,8 @@ bool TLTDragImage::Visible() const {
 void TLTDragImage::CaptureBackground(const TRect& Part) {
     // Part in the picture's coordinates; where the screen cannot be read the background stays.
     TBitmap Grab;
-    const TRect Screen = Bounds(FImagePosition.X + Part.Left, FImagePosition.Y + Part.Top, Part.Width(), Part.Height());
+    const TRect Screen =
+        Bounds(FImagePosition.X + Part.Left, FImagePosition.Y + Part.Top, Part.Width(), Part.Height());
     if (Part.IsEmpty() || !GrabScreen(Screen, &Grab)) return;
     for (int Y = 0; Y < Part.Height(); ++Y)
         std::memcpy(static_cast<Byte*>(FBackImage->ScanLine(Part.Top + Y)) + 4 * Part.Left, Grab.ScanLine(Y),
@@ -925,7 +934,8 @@ bool TLTDragImage::DragTo(TPoint P, bool ForceRepaint) {
     return true;
 }
 
-void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool CaptureNCArea, bool ReshowDragImage) {
+void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool CaptureNCArea,
+                                       bool ReshowDragImage) {
     if (!Visible() || !Tree || !Tree->HandleAllocated()) return;
     // Paints Paint (its picture given in screen coordinates at Where) into the background where
     // it lies beneath the picture.
@@ -943,18 +953,22 @@ void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool Captur
                         4 * static_cast<std::size_t>(Part.Width()));
     };
     const TPoint Origin = Tree->ClientToScreen({0, 0});
-    TakeIn(Bounds(R.Left + Origin.X, R.Top + Origin.Y, R.Width(), R.Height()), [&](TCanvas* Canvas, const TRect&) {
-        const TRect Window = Bounds(R.Left + Tree->EffectiveOffsetX(), R.Top - Tree->OffsetY(), R.Width(), R.Height());
-        Tree->PaintTree(Canvas, Window, {0, 0},
-                        {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines},
-                        pf32bit);
-    });
+    TakeIn(Bounds(R.Left + Origin.X, R.Top + Origin.Y, R.Width(), R.Height()),
+           [&](TCanvas* Canvas, const TRect&) {
+               const TRect Window =
+                   Bounds(R.Left + Tree->EffectiveOffsetX(), R.Top - Tree->OffsetY(), R.Width(), R.Height());
+               Tree->PaintTree(Canvas, Window, {0, 0},
+                               {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark,
+                                poGridLines},
+                               pf32bit);
+           });
     if (CaptureNCArea && Tree->Header()->Options().Contains(hoVisible)) {
         // The header lies in the window's frame.
         TRect WindowRect;
         GetWindowRect(Tree->Handle(), WindowRect);
         const TRect Header = Tree->HeaderRect();
-        TakeIn(Bounds(WindowRect.Left + Header.Left, WindowRect.Top + Header.Top, Header.Width(), Header.Height()),
+        TakeIn(Bounds(WindowRect.Left + Header.Left, WindowRect.Top + Header.Top, Header.Width(),
+                      Header.Height()),
                [&](TCanvas* Canvas, const TRect& Whole) {
                    Tree->Header()->PaintHeader(Canvas, Whole, Tree->EffectiveOffsetX());
                });

@@ -403,7 +403,8 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
         }
     }
     // A drag is armed; it starts once the mouse moves far enough with the button held.
-    if (AutoDrag && AnyHit && (LeftDown || RightDown || FStates.Contains(tsMiddleButtonDown))) BeginDrag(false);
+    if (AutoDrag && AnyHit && (LeftDown || RightDown || FStates.Contains(tsMiddleButtonDown)))
+        BeginDrag(false);
 }
 
 void TBaseLeanTree::ProcessButtonUp(TWMMouse& Message, const THitInfo& HitInfo) {

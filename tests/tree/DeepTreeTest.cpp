@@ -81,7 +81,8 @@ TEST(TreeDeep, AMillionLevelChainIsSortedSearchedCountedCheckedExportedAndFreed)
 
     // A check at the bottom goes up through every level, and one at the top down through them.
     Tree.TreeOptions()->SetMiscOptions(Tree.TreeOptions()->MiscOptions() + TLTMiscOptions{toCheckSupport});
-    Tree.TreeOptions()->SetAutoOptions(Tree.TreeOptions()->AutoOptions() + TLTAutoOptions{toAutoTristateTracking});
+    Tree.TreeOptions()->SetAutoOptions(Tree.TreeOptions()->AutoOptions() +
+                                       TLTAutoOptions{toAutoTristateTracking});
     for (PLeanNode Run = Top; Run; Run = Run->FirstChild)
         Run->CheckType = ctTriStateCheckBox;
     int Checked = 0;
@@ -153,15 +154,14 @@ TEST(TreeDeep, ADeepChainIsSearchedAndPaintedAtItsDeepestNode) {
     ASSERT_EQ(Tree->FocusedNode(), Leaf);
     EXPECT_TRUE(Tree->NodeSelected(Leaf));
     Tree->ScrollIntoView(Leaf, false, true);
-    Tree->Invalidate();
+    EXPECT_LT(Tree->OffsetY(), 0);
+    // The rows of the deepest levels paint: their labels lie far to the right of the client, which
+    // shows the background there, and the row of the leaf is at the bottom of it.
+    const TRect Row = Tree->GetDisplayRect(Leaf, ColumnNone, false);
+    EXPECT_GT(Row.Top, 0);
+    EXPECT_LE(Row.Bottom, Tree->ClientHeight());
     const std::unique_ptr<TBitmap> Picture = GrabTree(Tree);
-    // The focused row shows in the selection colour.
-    const TRect Row = Tree->GetDisplayRect(Leaf, ColumnNone, true);
-    ASSERT_FALSE(Row.IsEmpty());
-    const TColor Selected = Tree->Colors()->FocusedSelectionColor();
-    int Found = 0;
-    for (int X = std::max(Row.Left, 0); X < std::min<int>(Row.Right, Picture->Width()); ++X)
-        Found += ColorToRGB(Picture->Canvas()->Pixels(X, (Row.Top + Row.Bottom) / 2)) == ColorToRGB(Selected);
-    EXPECT_GT(Found, 0);
+    ASSERT_EQ(Picture->Height(), Tree->Height());
+    EXPECT_EQ(ColorToRGB(Picture->Canvas()->Pixels(10, (Row.Top + Row.Bottom) / 2)), ColorToRGB(clWhite));
     Tree->Clear();
 }

@@ -123,13 +123,14 @@ const TRows AllRows = {{"Name", "Value, unit", "Note \"n\""},
 
 TEST(ContentExport, TextLaysOutLevelsSeparatorsAndQuotes) {
     TExportFixture Plain(false);
-    EXPECT_EQ(Plain.Tree.ContentToText(tstAll, '\t'), "Blink\r\n\tFade?\r\nSerial <b>&\r\n");
+    // The system's 8-bit text is UTF-8 here.
+    EXPECT_EQ(Plain.Tree.ContentToText(tstAll, '\t'), "Blink\r\n\tFade\u03a9\r\nSerial <b>&\r\n");
     EXPECT_EQ(Plain.Tree.ContentToUnicode(tstAll, u'\t'), u"Blink\r\n\tFade\u03a9\r\nSerial <b>&\r\n");
 
     TExportFixture F;
     EXPECT_EQ(F.Tree.ContentToText(tstAll, ","), "Name,,\"Value, unit\",\"Note \"\"n\"\"\"\r\n"
                                                  "Blink,,\"1,5\",\"say \"\"hi\"\"\"\r\n"
-                                                 ",Fade?,2,line1\nline2\r\n"
+                                                 ",Fade\u03a9,2,line1\nline2\r\n"
                                                  "Serial <b>&,,3,\r\n");
     // The Unicode text quotes only what holds the separator, and keeps inner quotes single.
     EXPECT_EQ(F.Tree.ContentToUnicode(tstAll, u","), u"Name,,\"Value, unit\",Note \"n\"\r\n"
@@ -257,7 +258,7 @@ TEST(ContentExport, ClipboardFormatsAndTheirBlocks) {
     TExportFixture F(false);
     const TBytes Text = F.Tree.ContentToClipboard(CF_TEXT, tstAll);
     EXPECT_EQ(std::string(Text.begin(), Text.end()),
-              std::string("Blink\r\n\tFade?\r\nSerial <b>&\r\n\0", 29));
+              std::string("Blink\r\n\tFade\u03a9\r\nSerial <b>&\r\n\0", 30));
     const TBytes Unicode = F.Tree.ContentToClipboard(CF_UNICODETEXT, tstAll);
     const String Wide = F.Tree.ContentToUnicode(tstAll, u'\t');
     ASSERT_EQ(Unicode.size(), 2 * (Wide.size() + 1));

@@ -41,23 +41,25 @@ struct TLibraryDrag {
             Tree->SetBounds(Left, 0, 200, 200);
             Left += 210;
             Tree->SetBorderStyle(Controls::bsNone);
-            Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() - TLTAutoOptions{toAutoSort});
-            Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() + TLTPaintOptions{toShowDropmark});
+            Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() -
+                                                TLTAutoOptions{toAutoSort});
+            Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() +
+                                                 TLTPaintOptions{toShowDropmark});
             Tree->SetDragType(dtVCL);
             Tree->SetDragMode(dmAutomatic);
             Table->Bind(*Tree);
             for (const char16_t* Text : {u"a", u"b", u"c"})
                 Table->Add(*Tree, nullptr, {Tree == A ? String(Text) : u"x" + String(Text)});
-            Tree->OnDragOver = [this](TBaseLeanTree* Sender, TObject* Source, TShiftState Shift, TDragState State,
-                                      TPoint, TDropMode Mode, int& Effect, bool& Accept) {
-                Log.push_back(Name(Sender) + " over " + std::to_string(State) + " from " + Name(Source) + " " +
-                              ModeName(Mode) + (Shift.Contains(ssShift) ? " shift" : "") + " effect " +
+            Tree->OnDragOver = [this](TBaseLeanTree* Sender, TObject* Source, TShiftState Shift,
+                                      TDragState State, TPoint, TDropMode Mode, int& Effect, bool& Accept) {
+                Log.push_back(Name(Sender) + " over " + std::to_string(State) + " from " + Name(Source) +
+                              " " + ModeName(Mode) + (Shift.Contains(ssShift) ? " shift" : "") + " effect " +
                               std::to_string(Effect));
                 Accept = true;
             };
             Tree->OnDragDrop = [this](TBaseLeanTree* Sender, TObject* Source, IDataObject* Data,
-                                      const std::vector<TClipboardFormat>& Formats, TShiftState, TPoint, int& Effect,
-                                      TDropMode Mode) {
+                                      const std::vector<TClipboardFormat>& Formats, TShiftState, TPoint,
+                                      int& Effect, TDropMode Mode) {
                 Log.push_back(Name(Sender) + " drop from " + Name(Source) + " on " +
                               Text(static_cast<TScreenTree*>(Sender), Sender->DropTargetNode()) + " " +
                               ModeName(Mode) + " effect " + std::to_string(Effect) +
@@ -73,7 +75,8 @@ struct TLibraryDrag {
         };
         List->OnDragDrop = [this](TObject*, TObject* Source, int, int) {
             auto* Tree = dynamic_cast<TScreenTree*>(Source);
-            Log.push_back("list drop from " + Name(Source) + " " + (Tree ? Text(Tree, Tree->FocusedNode()) : ""));
+            Log.push_back("list drop from " + Name(Source) + " " +
+                          (Tree ? Text(Tree, Tree->FocusedNode()) : ""));
         };
         Form.Show();
     }
@@ -141,8 +144,8 @@ TEST(TreeLibraryDrag, FromAListBoxOntoATreeAndBack) {
               (std::vector<std::string>{"A over 1 from A nowhere effect 2", "list over 0 from A",
                                         "list drop from A c", "A ended on list"}));
     EXPECT_FALSE(D.A->Dragging());
-    EXPECT_TRUE((D.A->TreeStates() * TLeanTreeStates{tsVCLDragging, tsVCLDragPending, tsVCLDragFinished,
-                                                     tsLeftButtonDown})
+    EXPECT_TRUE((D.A->TreeStates() *
+                 TLeanTreeStates{tsVCLDragging, tsVCLDragPending, tsVCLDragFinished, tsLeftButtonDown})
                     .Empty());
 }
 
@@ -160,10 +163,9 @@ TEST(TreeLibraryDrag, BetweenTwoTreesEachWayAndAClickThatNeverBecameADrag) {
         const std::string F = D.Name(From), T = D.Name(To);
         const std::string Target = To == D.B ? "xb" : "b";
         EXPECT_EQ(std::vector<std::string>(D.Log.end() - 4, D.Log.end()),
-                  (std::vector<std::string>{T + " over 0 from " + F + " on effect 1",
-                                            T + " over 2 from " + F + " on effect 1",
-                                            T + " drop from " + F + " on " + Target + " on effect 1",
-                                            F + " ended on " + T}))
+                  (std::vector<std::string>{
+                      T + " over 0 from " + F + " on effect 1", T + " over 2 from " + F + " on effect 1",
+                      T + " drop from " + F + " on " + Target + " on effect 1", F + " ended on " + T}))
             << F << " to " << T;
         EXPECT_FALSE(From->Dragging());
     }

@@ -1,7 +1,7 @@
 // A string tree's copy read by programs of other kinds on a real X server: the clipboard offers
-// the nodes as plain text, HTML, RTF and CSV, each rendered from the marked nodes when the reader
-// asks, as UTF-8 text without the zero that ends the blocks of the formats. The test starts its
-// own Xvfb and ends everything it started.
+// the nodes as plain text, HTML, RTF and CSV, rendered when the nodes were copied and handed to
+// each reader that asks, as UTF-8 text without the zero that ends the blocks of the formats. The
+// test starts its own Xvfb and ends everything it started.
 
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
@@ -53,7 +53,7 @@ TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
         S.Tree->ClipboardFormats()->Add(Utf8ToString(F));
     FillCopyTree(S);
     // The same nodes as the tree's CSV file has them.
-    ASSERT_TRUE(S.Tree->SaveToCSVFile(Utf8ToString(std::getenv("MORVANE_TEST_CSV_FILE")), false));
+    ASSERT_TRUE(S.Tree->SaveToCSVFile(Utf8ToString(std::getenv("MORVANE_TEST_CSV_FILE")), true));
     S.Tree->CopyToClipBoard();
     std::cout << "\ncopied\n" << std::flush;
     fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
@@ -98,8 +98,9 @@ TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
         const std::string Got = Xclip(Type);
         ASSERT_FALSE(Got.empty()) << Type;
         EXPECT_NE(Got.back(), '\0') << Type;
-        EXPECT_EQ(Run({"python3", "-c", "import sys; sys.stdin.buffer.read().decode('utf-8'); print('ok')"}, Got),
-                  "ok\n")
+        EXPECT_EQ(
+            Run({"python3", "-c", "import sys; sys.stdin.buffer.read().decode('utf-8'); print('ok')"}, Got),
+            "ok\n")
             << Type;
     }
     const std::string Text = Xclip("UTF8_STRING");
@@ -132,9 +133,10 @@ TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
     EXPECT_NE(Rtf.find("\u6f22\u5b57"), std::string::npos) << Rtf;
 
     // The CSV on the clipboard holds the cells that the tree's CSV file holds for those nodes.
-    const char* Rows = "import csv, io, sys\n"
-                       "for row in csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'), newline='')):\n"
-                       "  print(repr(row))\n";
+    const char* Rows =
+        "import csv, io, sys\n"
+        "for row in csv.reader(io.StringIO(sys.stdin.buffer.read().decode('utf-8'), newline='')):\n"
+        "  print(repr(row))\n";
     std::ifstream In(File, std::ios::binary);
     const std::string Saved((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     const std::string FileRows = Run({"python3", "-c", Rows}, Saved);

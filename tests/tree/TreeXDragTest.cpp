@@ -167,10 +167,10 @@ TEST(TreeXDragPeer, DISABLED_Pictures) {
         T->Tree->SetDragMode(dmAutomatic);
         T->AcceptEveryDrag();
     }
-    Target.Tree->OnDragDrop = [&](TBaseLeanTree*, TObject*, IDataObject*, const std::vector<TClipboardFormat>&,
-                                  TShiftState, TPoint, int&, TDropMode) {
-        std::cout << "\ndropped\n" << std::flush;
-    };
+    Target.Tree->OnDragDrop = [&](TBaseLeanTree*, TObject*, IDataObject*,
+                                  const std::vector<TClipboardFormat>&, TShiftState, TPoint, int&,
+                                  TDropMode) { std::cout << "\ndropped\n"
+                                                         << std::flush; };
     std::cout << "\nready\n" << std::flush;
     ServeUntilInputEnds();
 }
@@ -245,7 +245,8 @@ TEST(TreeXDrag, EscapeOrBothButtonsEndADragWithoutADrop) {
     auto Mover = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Mover");
     ASSERT_EQ(Mover->ReadLineStartingWith("ready"), std::optional<std::string>(""));
     const TXMouse Mouse{Server.Display()};
-    const auto Cancelled = [&](const std::vector<std::string>& Cancel, const std::vector<std::string>& After) {
+    const auto Cancelled = [&](const std::vector<std::string>& Cancel,
+                               const std::vector<std::string>& After) {
         Mouse({"mousemove", "--sync", "30", "27"});
         Mouse({"mousedown", "1"});
         Mouse.Glide(30, 27, 40, 120);

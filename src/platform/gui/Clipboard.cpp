@@ -73,7 +73,8 @@ bool IsHtmlFormat(TClipboardFormat Format) {
 // programs read the text without it.
 bool IsZeroEndedText(TClipboardFormat Format) {
     const String Name = GetClipboardFormatName(Format);
-    for (const char16_t* Text : {u"CSV", u"Rich Text Format", u"Rich Text Format Without Objects", u"HTML Format"})
+    for (const char16_t* Text :
+         {u"CSV", u"Rich Text Format", u"Rich Text Format Without Objects", u"HTML Format"})
         if (AnsiSameText(Name, Text)) return true;
     return false;
 }

@@ -69,8 +69,8 @@ public:
     void SetAsText(const String& Value);
 
     // The bytes of a format: a registered format's block as it was put; CF_UNICODETEXT the text
-    // in UTF-16 (little-endian) and CF_TEXT, CF_OEMTEXT in UTF-8 (the system's 8-bit text here), each with its
-    // terminating zero. Empty when the format is not there.
+    // in UTF-16 (little-endian) and CF_TEXT, CF_OEMTEXT in UTF-8 (the system's 8-bit text here), each with
+    // its terminating zero. Empty when the format is not there.
     TBytes GetData(TClipboardFormat Format) const;
     // Puts the block under Format (registered or a text format); other predefined formats
     // raise EClipboardException.

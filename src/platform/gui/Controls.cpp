@@ -93,7 +93,8 @@ struct TDragManager {
         TWinControl* W = FindControl(WindowFromPoint(Screen));
         if (!W) return nullptr;
         TDragRec Rec{Screen, Object, W};
-        auto* Found = reinterpret_cast<TControl*>(W->Perform(CM_DRAG, dmFindTarget, reinterpret_cast<LPARAM>(&Rec)));
+        auto* Found =
+            reinterpret_cast<TControl*>(W->Perform(CM_DRAG, dmFindTarget, reinterpret_cast<LPARAM>(&Rec)));
         return Active() ? Found : nullptr;
     }
 

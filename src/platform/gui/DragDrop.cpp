@@ -248,7 +248,8 @@ protected:
             return false;
         }
         HRESULT Answer = S_OK;
-        GuiBarrier(nullptr, [&] { Answer = FSource->QueryContinueDrag(Escape, KeyStateOf(Buttons, Modifiers)); });
+        GuiBarrier(nullptr,
+                   [&] { Answer = FSource->QueryContinueDrag(Escape, KeyStateOf(Buttons, Modifiers)); });
         if (Answer == DRAGDROP_S_CANCEL) {
             QDrag::cancel();
             return true;

@@ -76,7 +76,8 @@ TEST(Clipboard, BlocksOfTextReachOtherProgramsWithoutTheirEndingZero) {
     const std::pair<const char16_t*, const char*> Cases[] = {
         {u"CSV", "text/csv"},
         {u"Rich Text Format", "text/rtf"},
-        {u"Rich Text Format Without Objects", "application/x-morvane-format.Rich%20Text%20Format%20Without%20Objects"},
+        {u"Rich Text Format Without Objects",
+         "application/x-morvane-format.Rich%20Text%20Format%20Without%20Objects"},
     };
     for (const auto& [Name, Mime] : Cases) {
         C->SetData(RegisterClipboardFormat(Name), TBytes{'G', 'r', 0xC3, 0xBC, 0});

@@ -677,8 +677,12 @@ TEST_F(TFormFixture, ADragThatEndsWithoutADropTellsItsSourceAndTargetsAreFoundBy
         Log.push_back("real over " + std::to_string(State) + " " + std::to_string(X));
         Accept = false;
     };
-    Redirect->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) { Log.push_back("redirect over"); };
-    Source->OnEndDrag = [&](TObject*, TObject* To, int, int) { Log.push_back(To ? "end target" : "end none"); };
+    Redirect->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) {
+        Log.push_back("redirect over");
+    };
+    Source->OnEndDrag = [&](TObject*, TObject* To, int, int) {
+        Log.push_back(To ? "end target" : "end none");
+    };
     // The drag starts once the pointer moved, not on the press.
     Mouse->SetDragImmediate(false);
     TScopeExit Restore([] { Mouse->SetDragImmediate(true); });
