@@ -51,7 +51,7 @@ void TCodeWordWrapPlugin::Reset() {
     FLineOffsets.reserve(static_cast<size_t>(Count));
     FRowLengths.reserve(static_cast<size_t>(Count));
     for (int I = 0; I < Count; ++I) {
-        WrapLine(FEditor->Buffer()->ExpandedLine(I), FRowLengths);
+        WrapLine(FEditor->ExpandAtWideGlyphs(FEditor->Buffer()->ExpandedLine(I)), FRowLengths);
         FLineOffsets.push_back(static_cast<std::int32_t>(FRowLengths.size()));
     }
     FLineCount = Count;
@@ -68,7 +68,7 @@ int TCodeWordWrapPlugin::GetRowLength(int aRow) const {
 
 int TCodeWordWrapPlugin::ReWrapLine(int Index) {
     std::vector<std::uint16_t> Rows;
-    WrapLine(FEditor->Buffer()->ExpandedLine(Index), Rows);
+    WrapLine(FEditor->ExpandAtWideGlyphs(FEditor->Buffer()->ExpandedLine(Index)), Rows);
     const int Start = RowsBefore(Index);
     const int Old = FLineOffsets[static_cast<size_t>(Index)] - Start;
     const int D = static_cast<int>(Rows.size()) - Old;

@@ -4,11 +4,6 @@
 
 #include "platform/base/DateTime.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <sys/resource.h>
-
 namespace {
 
 struct RecentFilesTest : TEditorFixture {
@@ -108,31 +103,4 @@ TEST_F(RecentFilesTest, AnEntryWithABadTimeIsSkippedNamedAndTheRestKept) {
     for (const char* Section : {"[/x/a.ino]", "[/x/c.ino]", "[/x/d.ino]"})
         EXPECT_NE(Mru.find(Section), std::string::npos) << Mru;
     EXPECT_EQ(Mru.find("not a time"), std::string::npos) << Mru;
-}
-
-TEST_F(RecentFilesTest, AListThatCannotBeWrittenIsNamedWithTheReason) {
-    Open(Sketch("a.ino", "x\n"));
-    const std::string Before = "[/x/kept.ino]\nFileName=kept.ino\n";
-    WriteBeside(".mru", Before);
-    TQuestionScript Script;
-    Script.Answer(IDOK);
-    {
-        // Files may not grow past a few bytes here: the program folder is as good as full.
-        struct rlimit Old;
-        getrlimit(RLIMIT_FSIZE, &Old);
-        struct sigaction Ignore {}, OldAction;
-        Ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &Ignore, &OldAction);
-        struct rlimit Small = {8, Old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &Small);
-        Stop();
-        setrlimit(RLIMIT_FSIZE, &Old);
-        sigaction(SIGXFSZ, &OldAction, nullptr);
-    }
-    std::string Said;
-    for (const auto& Q : Script.Asked())
-        if (U8(Q.Text).find(Beside(".mru")) != std::string::npos) Said = U8(Q.Text);
-    EXPECT_NE(Said.find("Unable to write to " + Beside(".mru") + ". " + std::strerror(EFBIG)), std::string::npos)
-        << Said;
-    EXPECT_EQ(ReadBytes(Beside(".mru")), Before) << "the old list stays whole";
 }

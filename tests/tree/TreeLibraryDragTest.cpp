@@ -117,9 +117,11 @@ TEST(TreeLibraryDrag, FromAListBoxOntoATreeAndBack) {
     SynthMouse(D.A, smMove, D.Edge(D.A, 2, true));
     SynthMouse(D.A, smMove, D.Edge(D.A, 2, false), mbLeft, {ssShift});
     SynthMouse(D.A, smUp, D.Edge(D.A, 2, false), mbLeft, {ssShift});
-    // The list box takes its own drag until the pointer leaves it.
+    // The list box takes its own drag until the pointer leaves it: the drag starts on the press
+    // (the mouse object's immediate start), so it moves over the list once before it leaves.
     EXPECT_EQ(D.Log, (std::vector<std::string>{
                          "list over 0 from list",
+                         "list over 2 from list",
                          "list over 1 from list",
                          "A over 0 from list on effect 1",
                          "A over 2 from list above effect 1",

@@ -112,6 +112,33 @@ std::vector<TPublishedName> Joined(std::vector<TPublishedName> A, std::initializ
     return A;
 }
 
+std::vector<TPublishedName> Joined(std::vector<TPublishedName> A, const std::vector<TPublishedName>& B) {
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+}
+
+// The settings the search and lookup dialogs share, after their caption.
+std::vector<TPublishedName> DialogSettings() {
+    return {
+        {u"MaxWidth", u"0"},
+        {u"MaxHeight", u"209"},
+        {u"UserButton1Caption", u""},
+        {u"UserButton2Caption", u""},
+        {u"OnUserButton1Click"},
+        {u"OnUserButton2Click"},
+        {u"OnInitDialog"},
+        {u"OnCloseDialog"},
+        {u"OnSortChange"},
+        {u"PictureMaskFromField", u"False"},
+        {u"ControlType", u""},
+        {u"PictureMasks", u""},
+        {u"ControlInfoInDataset", u"True"},
+        {u"PictureMaskFromDataset", u"True"},
+        {u"Selected", u""},
+        {u"CharCase", u"ecNormal"},
+        {u"UseTFields", u"True"}};
+}
+
 std::vector<TPublishedList> Lists() {
     const std::vector<TUnpublishedName> NoTouchGesture{NoTouch, NoGesture};
     return {
@@ -529,62 +556,31 @@ std::vector<TPublishedList> Lists() {
          {{u"DateTime", "public only"}, {u"StartDate", "public only"}, {u"EndDate", "public only"}}},
         {TdaSearchDialog::StaticClass(),
          TComponent::StaticClass(),
-         {{u"Options", u"[opShowOKCancel,opShowSearchBy]"},
-          {u"GridOptions", u"[dgTitles,dgIndicator,dgColumnResize,dgColLines,dgRowLines,dgTabs,dgRowSelect,"
-                           u"dgAlwaysShowSelection,dgConfirmDelete,dgPerfectRowFit]"},
-          {u"GridColor", u"16777215"},
-          {u"GridTitleAlignment", u"taLeftJustify"},
-          {u"Caption", u"Search"},
-          {u"MaxWidth", u"0"},
-          {u"MaxHeight", u"209"},
-          {u"UserButton1Caption", u""},
-          {u"UserButton2Caption", u""},
-          {u"OnUserButton1Click"},
-          {u"OnUserButton2Click"},
-          {u"OnInitDialog"},
-          {u"OnCloseDialog"},
-          {u"OnSortChange"},
-          {u"PictureMaskFromField", u"False"},
-          {u"ControlType", u""},
-          {u"PictureMasks", u""},
-          {u"ControlInfoInDataset", u"True"},
-          {u"PictureMaskFromDataset", u"True"},
-          {u"Selected", u""},
-          {u"CharCase", u"ecNormal"},
-          {u"UseTFields", u"True"},
-          {u"OnSyncDataSets"},
-          {u"OnPerformCustomSearch"},
-          {u"SearchTable", u"nil"},
-          {u"ShadowSearchTable", u"nil"}},
+         Joined(Joined(std::vector<TPublishedName>{
+                           {u"Options", u"[opShowOKCancel,opShowSearchBy]"},
+                           {u"GridOptions", u"[dgTitles,dgIndicator,dgColumnResize,dgColLines,dgRowLines,dgTabs,"
+                                            u"dgRowSelect,dgAlwaysShowSelection,dgConfirmDelete,dgPerfectRowFit]"},
+                           {u"GridColor", u"16777215"},
+                           {u"GridTitleAlignment", u"taLeftJustify"},
+                           {u"Caption", u"Search"}},
+                       DialogSettings()),
+                {{u"OnSyncDataSets"},
+                 {u"OnPerformCustomSearch"},
+                 {u"SearchTable", u"nil"},
+                 {u"ShadowSearchTable", u"nil"}}),
          {}},
         {TdaDBLookupComboDlg::StaticClass(),
          TCustomMaskEdit::StaticClass(),
-         {{u"DataSource"},
-          {u"DataField", u""},
-          {u"LookupTable", u"nil"},
-          {u"LookupField", u""},
-          {u"Options", u"[opShowOKCancel,opShowSearchBy]"},
-          {u"GridOptions"},
-          {u"GridColor", u"16777215"},
-          {u"GridTitleAlignment", u"taLeftJustify"},
-          {u"Caption", u"Lookup"},
-          {u"MaxWidth", u"0"},
-          {u"MaxHeight", u"209"},
-          {u"UserButton1Caption", u""},
-          {u"UserButton2Caption", u""},
-          {u"OnUserButton1Click"},
-          {u"OnUserButton2Click"},
-          {u"OnInitDialog"},
-          {u"OnCloseDialog"},
-          {u"OnSortChange"},
-          {u"PictureMaskFromField", u"False"},
-          {u"ControlType", u""},
-          {u"PictureMasks", u""},
-          {u"ControlInfoInDataset", u"True"},
-          {u"PictureMaskFromDataset", u"True"},
-          {u"Selected", u""},
-          {u"CharCase", u"ecNormal"},
-          {u"UseTFields", u"True"}},
+         Joined(std::vector<TPublishedName>{{u"DataSource"},
+                                            {u"DataField", u""},
+                                            {u"LookupTable", u"nil"},
+                                            {u"LookupField", u""},
+                                            {u"Options", u"[opShowOKCancel,opShowSearchBy]"},
+                                            {u"GridOptions"},
+                                            {u"GridColor", u"16777215"},
+                                            {u"GridTitleAlignment", u"taLeftJustify"},
+                                            {u"Caption", u"Lookup"}},
+                DialogSettings()),
          {}},
     };
 }

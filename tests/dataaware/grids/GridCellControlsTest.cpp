@@ -6,6 +6,7 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/grids/GridOptionsTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/richtext/daRichEdit.h"
@@ -18,17 +19,6 @@
 namespace {
 
 class GridCellControls : public ::testing::TestWithParam<TDataSetKind> {};
-
-// What the table holds in the file, read by sqlite3 itself.
-std::string SqliteValue(TDataSet* DS, const std::string& Sql) {
-    auto* S = dynamic_cast<TSQLiteDataSet*>(DS);
-    const TChildRun Run = RunProgram({"sqlite3", StringToUtf8(S->DatabaseName()), Sql});
-    EXPECT_TRUE(Run.Succeeded) << Run.Output;
-    std::string Out = Run.Output;
-    while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r'))
-        Out.pop_back();
-    return Out;
-}
 
 struct TControlForm {
     TEditLocale Locale;
@@ -114,7 +104,7 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_FALSE(Combo->Visible());
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"NAME")->AsString(), u"Fade");
-    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteValue(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade"); }
+    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteCell(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade"); }
 }
 
 TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
@@ -151,7 +141,7 @@ TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     ProcessMessages();
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"COUNT")->AsInteger(), 3);
-    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteValue(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3"); }
+    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteCell(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3"); }
 }
 
 TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {

@@ -329,6 +329,8 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
         SetThemeActive(Themed);
         F.Tree->Invalidate();
         auto B = GrabControl(F.Tree);
+        // Measured in the look it was painted in: the rows' height follows the look's glyphs.
+        const TRect Sel = F.Tree->Selected()->DisplayRect(true);
         SetThemeActive(Old);
         Keep(*B, Themed ? "tree-themed" : "tree-classic");
         TdaTreeNode* Checked = F.Tree->Items()->FindNode(u"Größe", false);
@@ -342,8 +344,7 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
         const TPoint Off = F.BoxPoint(F.Tree->Items()->FindNode(u"off", false));
         EXPECT_GT(GetRValue(RgbOf(*B, Off.X, Off.Y)), 150) << Themed;
         // The selected node: highlight behind its text while the tree has the focus or not.
-        const TRect Sel = F.Tree->Selected()->DisplayRect(true);
-        EXPECT_NE(RgbOf(*B, Sel.Right - 2, Sel.Top + 2), ColorToRGB(clWindow)) << Themed;
+        EXPECT_NE(RgbOf(*B, Sel.Left + 4, Sel.Top + 4), ColorToRGB(clWindow)) << Themed;
     }
 }
 

@@ -182,14 +182,14 @@ TEST(Controls, Ctl3DOffDrawsTheFlatSingleBorderOnEveryBorderedControl) {
         auto Sunken = GrabControl(C);
         EXPECT_EQ(RgbOf(*Sunken, 0, 0), ColorToRGB(clBtnShadow)) << K.Name;
         EXPECT_EQ(RgbOf(*Sunken, 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name;
-        EXPECT_EQ(C->Width() - C->ClientWidth(), 4) << K.Name;
+        const int Frame3D = C->Width() - C->ClientWidth(); // a grid's scroll bar counts too
 
         C->SetCtl3D(false);
         auto Flat = GrabControl(C);
         for (TPoint P : {TPoint{0, 0}, TPoint{119, 0}, TPoint{0, Height - 1}, TPoint{119, Height - 1}})
             EXPECT_EQ(RgbOf(*Flat, P.X, P.Y), ColorToRGB(clWindowFrame)) << K.Name << " at " << P.X << "," << P.Y;
         EXPECT_NE(RgbOf(*Flat, 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name;
-        EXPECT_EQ(C->Width() - C->ClientWidth(), 2) << K.Name;
+        EXPECT_EQ(C->Width() - C->ClientWidth(), Frame3D - 2) << K.Name << ": one line a side";
 
         C->SetCtl3D(true);
         EXPECT_EQ(RgbOf(*GrabControl(C), 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name << ": back to the 3-D look";

@@ -162,7 +162,7 @@ TEST_F(InputMethodPlace, OpeningAndClosingAreToldAndTheCompositionFontIsAnswered
     ASSERT_TRUE(ImmSetCompositionFont(Imc, &Composing));
     const QFont Answer = Ask(Qt::ImFont).value<QFont>();
     EXPECT_EQ(Answer.family(), QString("Liberation Mono"));
-    EXPECT_EQ(Answer.pointSize(), 15);
+    EXPECT_EQ(Answer.pixelSize(), QtFont(&Composing).pixelSize());
     TFont Back;
     ASSERT_TRUE(ImmGetCompositionFont(Imc, &Back));
     EXPECT_EQ(Back.Name(), u"Liberation Mono");

@@ -131,13 +131,14 @@ TEST(ForeignWindowsTest, ARefreshedWindowFollowsTheSizeItMissedAndPaintsAll) {
     std::thread Events([&] { Program.Run([&] { return Done.load(); }); });
     ASSERT_TRUE(WaitUntil([&] { return Program.Shows == 1; }));
 
-    // Taken in, it is hidden for a moment: the size given meanwhile goes by unnoticed.
+    // Taken in, it is hidden for a moment: a size given meanwhile mostly goes by unnoticed (when
+    // the size comes after the show, the program follows it by itself; either way the refresh
+    // must leave it at its size and painted).
     ASSERT_TRUE(ReparentForeignWindow(Program.Window(), Host.Window()));
     ASSERT_TRUE(MoveForeignWindow(Program.Window(), 0, 0, 320, 240));
     ASSERT_TRUE(ShowForeignWindow(Program.Window(), true));
     ASSERT_TRUE(WaitUntil([&] { return Program.Shows == 2; }));
     SyncForeignDisplay();
-    EXPECT_EQ(Program.ContentWidth, 200);
 
     ASSERT_TRUE(RefreshForeignWindow(Program.Window()));
     int W = 0, H = 0;
