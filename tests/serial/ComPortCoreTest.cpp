@@ -97,8 +97,8 @@ TEST(ComPortCore, OpeningErrorsLeaveTheCoreClosed) {
 TEST(ComPortCore, EverythingQueuedArrivesOnceInOrderAndOutFreeFollows) {
     TTempFolder Temp;
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
     TSerComPortCore Core;
-    TEventLog Log;
     Log.Attach(Core);
     ASSERT_TRUE(Core.OpenComPort(1));
     // Far more than the line holds at once: the device takes parts of blocks (short writes),
@@ -136,9 +136,10 @@ TEST(ComPortCore, EverythingQueuedArrivesOnceInOrderAndOutFreeFollows) {
 TEST(ComPortCore, ReceivedBytesAreReportedAndRead) {
     TTempFolder Temp;
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);
-    TSerComPortCore Core;
+    // What the event thread writes into outlives the port.
     std::mutex Lock;
     std::string Received;
+    TSerComPortCore Core;
     Core.OnPortEvent = [&](TSerComPortCore* Sender, TSerCoreEvent Kind, Cardinal Data, std::exception_ptr) {
         if (Kind == ceLineEvent && !(Data & EV_RXCHAR)) return;
         if (Kind != ceLineEvent && Kind != ceNeedReadData) return;
@@ -158,8 +159,8 @@ TEST(ComPortCore, ReceivedBytesAreReportedAndRead) {
 TEST(ComPortCore, BytesNobodyReadsAreReportedByThePoll) {
     TTempFolder Temp;
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
     TSerComPortCore Core;
-    TEventLog Log;
     Log.Attach(Core);
     ASSERT_TRUE(Core.OpenComPort(1));
     Pair.Send("12345");
@@ -197,8 +198,8 @@ TEST(ComPortCore, ClosingWithAStuckWriteEndsInTime) {
 TEST(ComPortCore, APulledDeviceIsReportedOnceAsALineError) {
     TTempFolder Temp;
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TEventLog Log; // outlives the port, whose event thread reports into it until it closes
     TSerComPortCore Core;
-    TEventLog Log;
     Log.Attach(Core);
     ASSERT_TRUE(Core.OpenComPort(1));
     Pair.Kill();

@@ -221,9 +221,18 @@ TEST(PositionCache, TheWorkerLivesAsLongAsTheTrees) {
     EXPECT_EQ(WorkerThread(), nullptr);
 }
 
+// Started by the test below in a process of its own: the tree is never freed.
+TEST(PositionCache, DISABLED_ATreeKeptToTheEnd) {
+    static TPlainTree* Kept = new TPlainTree;
+    for (int I = 0; I < 3000; ++I)
+        Kept->Add(nullptr, I);
+    EXPECT_NE(WorkerThread(), nullptr);
+}
+
 TEST(PositionCache, ATreeKeptToTheEndOfTheProcessLetsTheProcessEndCleanly) {
     // A component user's program that never frees its tree: the process ends, its static
     // destructors run, while the worker still waits for work.
+    // The program is this one, started afresh with the helper below as its only test.
     int Pipe[2];
     ASSERT_EQ(pipe(Pipe), 0);
     const pid_t Pid = fork();
@@ -231,10 +240,9 @@ TEST(PositionCache, ATreeKeptToTheEndOfTheProcessLetsTheProcessEndCleanly) {
         dup2(Pipe[1], 1);
         dup2(Pipe[1], 2);
         close(Pipe[0]);
-        static TPlainTree* Kept = new TPlainTree;
-        for (int I = 0; I < 3000; ++I)
-            Kept->Add(nullptr, I);
-        std::exit(WorkerThread() ? 0 : 3);
+        execl("/proc/self/exe", "test_tree", "--gtest_filter=PositionCache.DISABLED_ATreeKeptToTheEnd",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
     }
     ASSERT_GT(Pid, 0);
     close(Pipe[1]);
@@ -258,6 +266,7 @@ TEST(PositionCache, ATreeKeptToTheEndOfTheProcessLetsTheProcessEndCleanly) {
     int Status = 0;
     waitpid(Pid, &Status, 0);
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "status " << Status << "\n" << Output;
+    EXPECT_NE(Output.find("[  PASSED  ] 1 test."), std::string::npos) << Output;
     EXPECT_EQ(Output.find("Sanitizer"), std::string::npos) << Output;
     EXPECT_EQ(Output.find("runtime error"), std::string::npos) << Output;
 }
