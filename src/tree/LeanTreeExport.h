@@ -56,8 +56,10 @@ private:
     C* FEnd = nullptr;
 
     std::size_t Room() const { return static_cast<std::size_t>(FEnd - FPosition); }
+    // At least doubles, so that a long text is copied a bounded number of times in all.
     void Grow(std::size_t By) {
-        const std::size_t Used = Length(), Size = static_cast<std::size_t>(FEnd - FStart) + By;
+        const std::size_t Capacity = static_cast<std::size_t>(FEnd - FStart);
+        const std::size_t Used = Length(), Size = Capacity + std::max(By, Capacity);
         auto Block = std::make_unique<C[]>(Size);
         if (Used) std::copy(FStart, FPosition, Block.get());
         FBlock = std::move(Block);
