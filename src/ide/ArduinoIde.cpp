@@ -90,12 +90,10 @@ void TfrmMain::SetUpArduinoPage() {
     tmrEmbeddedIdeFit->SetName(u"tmrEmbeddedIdeFit");
     tmrEmbeddedIdeFit->SetEnabled(false);
     tmrEmbeddedIdeFit->SetInterval(500);
-    // Its Tag counts the ticks left in which the IDE is also refreshed: one that is still settling
-    // into the page when it is taken in ignores the size it is told then.
     tmrEmbeddedIdeFit->OnTimer = [this](TObject*) {
         FitEmbeddedIde();
-        if (tmrEmbeddedIdeFit->Tag() <= 0 || !FExternalArduinoHandle) return;
-        tmrEmbeddedIdeFit->SetTag(tmrEmbeddedIdeFit->Tag() - 1);
+        if (FIdeRefreshTicks <= 0 || !FExternalArduinoHandle) return;
+        --FIdeRefreshTicks;
         RefreshForeignWindow(FExternalArduinoHandle);
     };
 }
@@ -189,7 +187,7 @@ void TfrmMain::EmbedArduinoIde() {
         FitEmbeddedIde();
         ShowForeignWindow(FExternalArduinoHandle, true);
         RefreshForeignWindow(FExternalArduinoHandle);
-        tmrEmbeddedIdeFit->SetTag(10);
+        FIdeRefreshTicks = 10;
         tmrEmbeddedIdeFit->SetEnabled(true);
     } else {
         FExternalArduinoHandle = 0;

@@ -405,6 +405,9 @@ private:
     int FCloseButtonMouseDownIndex = -1;
     bool FCloseButtonShowPushed = false;
     unsigned FExternalArduinoHandle = 0;
+    // Fit-timer ticks left in which the embedded IDE is also refreshed: one still settling into
+    // the page when it is taken in ignores the size it is told then.
+    int FIdeRefreshTicks = 0;
     // The Arduino IDEs started here; they run until their windows close or the program ends.
     std::vector<std::shared_ptr<TChildProcess>> FArduinoIdes;
     void SetUpArduinoPage();
