@@ -2,6 +2,30 @@
 
 # The heavy standard headers that nearly every translation unit pulls in.
 set(MORVANE_PCH_HEADERS <string> <vector> <map> <memory> <functional> <algorithm> <stdexcept> <cstdint>)
+# Above the layer, nearly every file sees the forms and their controls: parsed once per target.
+set(MORVANE_PCH_GUI_HEADERS "${PROJECT_SOURCE_DIR}/src/platform/gui/Forms.h")
+# The toolkit's headers, for the layer itself and the tests that drive the toolkit directly.
+set(MORVANE_PCH_QT_HEADERS <QApplication> <QWidget> <QPainter> <QImage> <QTimer>)
+
+# The precompiled header of a target: the standard headers, the forms for everything that links
+# the layer's gui library, the toolkit's for what links the toolkit's widgets itself.
+function(morvane_precompile target)
+    set(headers ${MORVANE_PCH_HEADERS})
+    set(links ${ARGN})
+    if("Qt6::Widgets" IN_LIST links)
+        list(APPEND headers ${MORVANE_PCH_QT_HEADERS})
+    endif()
+    set(gui FALSE)
+    foreach(lib ${target} ${links})
+        if(lib MATCHES "^(platform_gui|settings|editor|tree|serial|ide|dataaware_.*)$")
+            set(gui TRUE)
+        endif()
+    endforeach()
+    if(gui)
+        list(APPEND headers ${MORVANE_PCH_GUI_HEADERS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # morvane_library(<target> DEPS <libs...> [PUBLIC_DEPS <libs...>])
 # Sources are the .cpp files of the calling folder.
@@ -11,7 +35,7 @@ function(morvane_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
-    target_precompile_headers(${target} PRIVATE ${MORVANE_PCH_HEADERS})
+    morvane_precompile(${target} ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
 endfunction()
 
 # How many processes share a test program's tests in the sanitizer build.
@@ -31,7 +55,11 @@ function(morvane_test target)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    target_precompile_headers(${target} PRIVATE ${MORVANE_PCH_HEADERS} <gtest/gtest.h>)
+    morvane_precompile(${target} ${ARG_LIBS})
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    # The tests' own code needs no more than light optimisation, which compiles in far less time;
+    # the libraries under test keep the build's own level.
+    target_compile_options(${target} PRIVATE -O1)
     # DISABLED_ tests are helpers that other tests start in a process of their own.
     if(MORVANE_SANITIZE)
         # A sanitized process takes a third of a second to start and to check its leaks at exit,
