@@ -2,27 +2,15 @@
 
 # The heavy standard headers that nearly every translation unit pulls in.
 set(MORVANE_PCH_HEADERS <string> <vector> <map> <memory> <functional> <algorithm> <stdexcept> <cstdint>)
-# Above the layer, nearly every file sees the forms and their controls: parsed once per target.
-set(MORVANE_PCH_GUI_HEADERS "${PROJECT_SOURCE_DIR}/src/platform/gui/Forms.h")
-# The toolkit's headers, for the layer itself and the tests that drive the toolkit directly.
+# The toolkit's headers, for the layer's gui library and its tests, which include them nearly everywhere.
 set(MORVANE_PCH_QT_HEADERS <QApplication> <QWidget> <QPainter> <QImage> <QTimer>)
 
-# The precompiled header of a target: the standard headers, the forms for everything that links
-# the layer's gui library, the toolkit's for what links the toolkit's widgets itself.
+# The precompiled header of a target: the standard headers, and the toolkit's where the target is
+# the layer's gui library or its tests (above the layer no file includes the toolkit).
 function(morvane_precompile target)
     set(headers ${MORVANE_PCH_HEADERS})
-    set(links ${ARGN})
-    if("Qt6::Widgets" IN_LIST links)
+    if(target MATCHES "^(test_)?platform_gui$")
         list(APPEND headers ${MORVANE_PCH_QT_HEADERS})
-    endif()
-    set(gui FALSE)
-    foreach(lib ${target} ${links})
-        if(lib MATCHES "^(platform_gui|settings|editor|tree|serial|ide|dataaware_.*)$")
-            set(gui TRUE)
-        endif()
-    endforeach()
-    if(gui)
-        list(APPEND headers ${MORVANE_PCH_GUI_HEADERS})
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
@@ -35,7 +23,7 @@ function(morvane_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
-    morvane_precompile(${target} ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+    morvane_precompile(${target})
 endfunction()
 
 # How many processes share a test program's tests in the sanitizer build.
@@ -55,7 +43,7 @@ function(morvane_test target)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    morvane_precompile(${target} ${ARG_LIBS})
+    morvane_precompile(${target})
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     # The tests' own code needs no more than light optimisation, which compiles in far less time;
     # the libraries under test keep the build's own level.
