@@ -15,12 +15,32 @@ function(morvane_precompile target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# morvane_library(<target> DEPS <libs...> [PUBLIC_DEPS <libs...>])
-# Sources are the .cpp files of the calling folder.
+# Unity builds: the files of a target are compiled a few at a time as one unit, so that the headers
+# they share are parsed and their templates instantiated once per unit, not once per file: a clean
+# build (CI's, on a small machine) takes a fraction of the time. Configure with -DMORVANE_UNITY=OFF
+# for the quickest rebuild of one edited file.
+option(MORVANE_UNITY "Compile each target's files a few at a time as one unit" ON)
+
+# morvane_unity(<target> [<file>...]): the target is built in units of eight files; the files named
+# (of the calling folder) are compiled on their own, since names of theirs clash with a neighbour's.
+function(morvane_unity target)
+    if(NOT MORVANE_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(file ${ARGN})
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+endfunction()
+
+# morvane_library(<target> DEPS <libs...> [PUBLIC_DEPS <libs...>] [ALONE <files...>])
+# Sources are the .cpp files of the calling folder; ALONE files stay out of the unity units.
 function(morvane_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS;ALONE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_library(${target} STATIC ${sources})
+    morvane_unity(${target} ${ARG_ALONE})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     morvane_precompile(${target})
@@ -29,13 +49,14 @@ endfunction()
 # How many processes share a test program's tests in the sanitizer build.
 set(MORVANE_SANITIZE_SHARDS 4)
 
-# morvane_test(<target> LIBS <libs...>)
+# morvane_test(<target> LIBS <libs...> [ALONE <files...>])
 # Sources are the .cpp files of the calling folder; the folder provides its own main()
-# when it holds main.cpp, else GoogleTest's is used.
+# when it holds main.cpp, else GoogleTest's is used. ALONE files stay out of the unity units.
 function(morvane_test target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${target} ${sources})
+    morvane_unity(${target} ${ARG_ALONE})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
