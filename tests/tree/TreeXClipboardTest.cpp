@@ -56,13 +56,15 @@ TEST(TreeXClipboardPeer, DISABLED_CopyNodes) {
     ASSERT_TRUE(S.Tree->SaveToCSVFile(Utf8ToString(std::getenv("MORVANE_TEST_CSV_FILE")), true));
     S.Tree->CopyToClipBoard();
     std::cout << "\ncopied\n" << std::flush;
+    // The reader's dozen programs can take minutes on a loaded machine; its input ends when it is
+    // done or gone.
     fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     WaitUntil(
         [] {
             char C;
             return read(0, &C, 1) == 0;
         },
-        60000);
+        600000);
 }
 
 TEST(TreeXClipboard, OtherProgramsReadTheCopiedNodesInTheirFormats) {
