@@ -28,6 +28,9 @@ function(morvane_unity target)
         return()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A source file's own types may hold its file-local ones: the warning meant for headers does
+    # not apply to a source file that a unit includes.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     foreach(file ${ARGN})
         set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -810,13 +810,17 @@ void THintWindow::Paint() {
 // ---- TApplication -----------------------------------------------------------------------------
 
 // Turns the toolkit's theme, font and palette changes into the settings-changed message of the
-// application's window: one message for a burst, since such a change reaches every window.
+// application's window: one message for a burst, since such a change reaches every window, each in
+// an event of its own. The message goes once the burst's events have all been delivered.
 class TSettingsWatch : public QObject {
 public:
     explicit TSettingsWatch(TApplication* App) : QObject(QCoreApplication::instance()), FApp(App) {
+        FBurst.setSingleShot(true);
+        FBurst.setInterval(100);
+        QObject::connect(&FBurst, &QTimer::timeout, this,
+                         [this] { PostMessage(FApp->Handle(), WM_WININICHANGE, 0, 0); });
         QCoreApplication::instance()->installEventFilter(this);
     }
-    bool Pending = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override {
@@ -824,10 +828,7 @@ protected:
         case QEvent::ThemeChange:
         case QEvent::ApplicationFontChange:
         case QEvent::ApplicationPaletteChange:
-            if (!Pending) {
-                Pending = true;
-                PostMessage(FApp->Handle(), WM_WININICHANGE, 0, 0);
-            }
+            FBurst.start();
             break;
         default:
             break;
@@ -837,6 +838,7 @@ protected:
 
 private:
     TApplication* FApp;
+    QTimer FBurst;
 };
 
 struct TApplicationPrivate {
@@ -964,7 +966,6 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_WININICHANGE && FPriv->SettingsWatch) FPriv->SettingsWatch->Pending = false;
     // Newest first; a hook removed by an earlier one is skipped, one added now waits for the
     // next message.
     const std::vector<TWindowHook> Hooks(FWindowHooks.rbegin(), FWindowHooks.rend());
