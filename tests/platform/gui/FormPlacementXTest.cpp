@@ -35,6 +35,33 @@ TForm* PeerForm(const char16_t* Caption, TPosition Position, int Left, int Top, 
     return F;
 }
 
+// The peer keeps its windows until its input ends.
+void KeepUntilInputEnds() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    WaitUntil(
+        [] {
+            char C;
+            return read(0, &C, 1) == 0;
+        },
+        60000);
+}
+
+// The windows the peer tells ("window <id> <name>") until it says they are shown.
+std::map<std::string, xcb_window_t> PeerWindows(TChild& Peer) {
+    std::map<std::string, xcb_window_t> Windows;
+    while (std::optional<std::string> Line = Peer.ReadLine(30000)) {
+        if (*Line == "shown") break;
+        if (Line->rfind("window ", 0) != 0) continue;
+        std::istringstream In(Line->substr(7));
+        unsigned long Id = 0;
+        In >> Id;
+        std::string Name;
+        std::getline(In >> std::ws, Name);
+        Windows[Name] = xcb_window_t(Id);
+    }
+    return Windows;
+}
+
 } // namespace
 
 // The peer: this program again on the X server; tells the windows it shows, then keeps them until
@@ -55,13 +82,7 @@ TEST(FormPlacementXPeer, DISABLED_ShowForms) {
     ProcessMessagesFor(200);
     Forms[2]->Show();
     std::cout << "\nshown\n" << std::flush;
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    WaitUntil(
-        [] {
-            char C;
-            return read(0, &C, 1) == 0;
-        },
-        60000);
+    KeepUntilInputEnds();
     for (TForm* F : Forms)
         delete F;
 }
@@ -76,17 +97,7 @@ TEST(FormPlacementX, FramesAreOnTheScreenAndDefaultWindowsCascade) {
     TChild Peer(
         {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*ShowForms"},
         {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
-    std::map<std::string, xcb_window_t> Windows;
-    while (std::optional<std::string> Line = Peer.ReadLine(30000)) {
-        if (*Line == "shown") break;
-        if (Line->rfind("window ", 0) != 0) continue;
-        std::istringstream In(Line->substr(7));
-        unsigned long Id = 0;
-        In >> Id;
-        std::string Caption;
-        std::getline(In >> std::ws, Caption);
-        Windows[Caption] = xcb_window_t(Id);
-    }
+    const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
     ASSERT_EQ(Windows.size(), 5u);
     std::map<std::string, TFrame> Frames;
     for (const auto& [Caption, Id] : Windows) {
@@ -219,13 +230,7 @@ TEST(FormPlacementXPeer, DISABLED_ShowToolWindows) {
         std::cout << "\nwindow " << NativeWindowOf(F) << " " << Name << "\n";
     }
     std::cout << "\nshown\n" << std::flush;
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    WaitUntil(
-        [] {
-            char C;
-            return read(0, &C, 1) == 0;
-        },
-        60000);
+    KeepUntilInputEnds();
     for (auto& [Name, F] : Forms)
         delete F;
 }
@@ -239,16 +244,7 @@ TEST(FormPlacementX, AToolWindowAsWideAsItsCaptionNeedsShowsItWhole) {
     TChild Peer(
         {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*Tool*"},
         {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
-    std::map<std::string, xcb_window_t> Windows;
-    while (std::optional<std::string> Line = Peer.ReadLine(30000)) {
-        if (*Line == "shown") break;
-        if (Line->rfind("window ", 0) != 0) continue;
-        std::istringstream In(Line->substr(7));
-        unsigned long Id = 0;
-        std::string Name;
-        In >> Id >> Name;
-        Windows[Name] = xcb_window_t(Id);
-    }
+    const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
     ASSERT_EQ(Windows.size(), 3u);
     std::map<std::string, TInk> Bars;
     for (const auto& [Name, Id] : Windows) {
