@@ -252,10 +252,11 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // An example of the Arduino package is read-only: it is built as it lies on disk.
     if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly()) SaveActiveFile();
     Errors->Items()->Clear();
+    // The bar shows at the wait's first round: painting the page here would hold back the
+    // builder's start.
     if (Bar) {
         Bar->SetHeight(8);
         Bar->SetState(pbsNormal);
-        Application->ProcessMessages();
     }
     const TCursor OldCursor = Screen->Cursor();
     Screen->SetCursor(crHourGlass);

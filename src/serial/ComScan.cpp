@@ -110,8 +110,9 @@ void TfrmSelectComport::ScanPorts() {
     ScanComPorts(comTest, nullptr, [this](int N, bool Busy) {
         lstComPorts->Items()->Add(ComPortEntry(Busy ? u"- COM %d [open]" : u"COM %d", N));
     });
-    // As wide as the longest entry needs, with the device beside each number.
-    int Widest = 128;
+    // As wide as the longest entry needs, with the device beside each number, and as its
+    // caption needs in the window manager's title bar.
+    int Widest = std::max(128, CaptionFitWidth());
     TBitmap Measure(1, 1);
     Measure.Canvas()->Font()->Assign(lstComPorts->Font());
     for (int I = 0; I < lstComPorts->Items()->Count(); ++I)

@@ -97,6 +97,8 @@ TEST(PortScan, NoPortsGiveEmptyLists) {
     EXPECT_EQ(Picker.lstComPorts->Items()->Count(), 0);
     EXPECT_EQ(Dialog.lstComs->Items()->Count(), 0);
     EXPECT_EQ(Picker.SelectedComPortNr(), 0);
+    // Even without entries as wide as its caption needs beside a title bar's buttons.
+    EXPECT_GE(Picker.ClientWidth(), Picker.CaptionFitWidth());
 }
 
 TEST(PortSettings, LoadingChecksEveryNameAndFallsBackToItsDefault) {

@@ -49,17 +49,22 @@ public:
             xcb_get_selection_owner_reply(FC, xcb_get_selection_owner(FC, Atom("WM_S0")), nullptr), &free);
         return O && O->owner != 0;
     }
-    // The frame of a client window once the window manager has put one around it.
-    std::optional<TFrame> FrameOf(xcb_window_t Client) {
+    // The window manager's window that holds a client window: the client itself while it has
+    // no frame, none when the client is gone.
+    xcb_window_t FrameWindowOf(xcb_window_t Client) {
         xcb_window_t W = Client;
         for (;;) {
             std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> T(
                 xcb_query_tree_reply(FC, xcb_query_tree(FC, W), nullptr), &free);
-            if (!T) return std::nullopt;
-            if (T->parent == FRoot) break;
+            if (!T) return XCB_WINDOW_NONE;
+            if (T->parent == FRoot) return W;
             W = T->parent;
         }
-        if (W == Client) return std::nullopt;
+    }
+    // The frame of a client window once the window manager has put one around it.
+    std::optional<TFrame> FrameOf(xcb_window_t Client) {
+        const xcb_window_t W = FrameWindowOf(Client);
+        if (W == XCB_WINDOW_NONE || W == Client) return std::nullopt;
         const auto Frame = Geometry(W), Inner = Geometry(Client);
         if (!Frame || !Inner) return std::nullopt;
         return TFrame{Frame->X, Frame->Y, Frame->Width, Frame->Height, Inner->Y};

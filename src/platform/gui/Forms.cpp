@@ -241,6 +241,17 @@ TRect TCustomForm::NonClientMargins() const {
     return {B, B + MenuHeight, B, B};
 }
 
+int TCustomForm::CaptionFitWidth() const {
+    // Window managers' themes draw titles in the desktop's general font, in bold (the toolkit's
+    // own title font is the one it draws its own frames with, far larger); each button and the
+    // icon take about a square of the caption's height, their gaps and the label's margins
+    // about two more.
+    QFont Title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    Title.setBold(true);
+    const int Squares = 6;
+    return QFontMetrics(Title).horizontalAdvance(ToQt(Caption())) + Squares * GetSystemMetrics(SM_CYCAPTION);
+}
+
 void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
     TWinControl::CreateWindowHandle(Params);
     ApplyWindowFlags();

@@ -63,6 +63,9 @@ public:
     void SetBorderStyle(TFormBorderStyle Value);
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(const TBorderIcons& Value);
+    // The client width at which a window manager's title bar shows the caption whole: many
+    // draw an icon and three buttons whatever the border icons say, and cut the caption short.
+    int CaptionFitWidth() const;
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
     TPosition Position() const { return FPosition; }

@@ -11,16 +11,13 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
 
 String ShellQuote(const String& Arg) {
     String Out = u"'";
@@ -54,58 +51,40 @@ bool TChildProcess::Start(const std::vector<String>& Argv, const String& Current
     Ptrs.push_back(nullptr);
     const std::string Dir = StringToUtf8(CurrentDir);
 
-    // The child reports a failed start through a close-on-exec pipe; a pipe closed without a
-    // word means the program runs.
-    int Fds[2];
-    if (pipe2(Fds, O_CLOEXEC) != 0) return false;
-    const pid_t Child = fork();
-    if (Child < 0) {
-        const int Err = errno;
-        close(Fds[0]);
-        close(Fds[1]);
+    // Spawned rather than forked: a copy of a large program's address space costs tens of
+    // milliseconds before the child can even start, and the spawn reports a failed start (a
+    // missing program, a folder that cannot be entered) itself. The child starts with a clean
+    // slate: a group of its own, no blocked or ignored signals from the GUI's threads, none of
+    // our handles, nothing to read.
+    posix_spawn_file_actions_t Actions;
+    posix_spawnattr_t Attr;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawnattr_init(&Attr);
+    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!Dir.empty()) posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
+    sigset_t None, Defaults;
+    sigemptyset(&None);
+    sigemptyset(&Defaults);
+    for (const int Sig : {SIGPIPE, SIGINT, SIGTERM})
+        sigaddset(&Defaults, Sig);
+    posix_spawnattr_setsigmask(&Attr, &None);
+    posix_spawnattr_setsigdefault(&Attr, &Defaults);
+    posix_spawnattr_setpgroup(&Attr, 0);
+    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t Child = -1;
+    const int Err = posix_spawnp(&Child, Ptrs[0], &Actions, &Attr, Ptrs.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    posix_spawnattr_destroy(&Attr);
+    if (Err != 0) {
         errno = Err;
         return false;
     }
-    if (Child == 0) {
-        setpgid(0, 0);
-        // A clean slate: no blocked or ignored signals from the GUI's threads, none of our
-        // handles, nothing to read.
-        sigset_t None;
-        sigemptyset(&None);
-        sigprocmask(SIG_SETMASK, &None, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
-        syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-        const int Null = open("/dev/null", O_RDONLY);
-        if (Null >= 0 && Null != 0) {
-            dup2(Null, 0);
-            close(Null);
-        }
-        if (Dir.empty() || chdir(Dir.c_str()) == 0) execvp(Ptrs[0], Ptrs.data());
-        const int Err = errno;
-        (void)!write(Fds[1], &Err, sizeof Err);
-        _exit(127);
-    }
-    // Both sides set the group, so that it holds before either goes on.
-    setpgid(Child, Child);
-    close(Fds[1]);
-    int Err = 0;
-    ssize_t Got;
-    do
-        Got = read(Fds[0], &Err, sizeof Err);
-    while (Got < 0 && errno == EINTR);
-    close(Fds[0]);
     FPid = Child;
     FReaped = false;
     FExitCode = -1;
     CloseHandle();
     FPidFd = static_cast<int>(syscall(SYS_pidfd_open, Child, 0));
-    if (Got == static_cast<ssize_t>(sizeof Err)) {
-        Reap(true);
-        errno = Err;
-        return false;
-    }
     return true;
 }
 

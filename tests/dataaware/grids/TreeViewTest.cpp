@@ -7,6 +7,7 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -37,6 +38,13 @@ struct TTreeForm {
         return {R.Left - 8, (R.Top + R.Bottom) / 2};
     }
 };
+
+// A client point of a control in its grab, which holds the control's border too.
+TPoint InGrab(TWinControl* C, TPoint Client) {
+    const TPoint Origin = C->ClientToScreen({0, 0});
+    const TPoint Window = C->Parent()->ClientToScreen({C->Left(), C->Top()});
+    return {Client.X + Origin.X - Window.X, Client.Y + Origin.Y - Window.Y};
+}
 
 // A tree with both strings, images, check boxes, radio nodes and depth.
 void FillSample(TdaTreeView* T) {
@@ -334,17 +342,18 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
         SetThemeActive(Old);
         Keep(*B, Themed ? "tree-themed" : "tree-classic");
         TdaTreeNode* Checked = F.Tree->Items()->FindNode(u"Größe", false);
-        const TPoint Box = F.BoxPoint(Checked);
+        const TPoint Box = InGrab(F.Tree, F.BoxPoint(Checked));
         // The tick darkens the middle of the ticked box; the unticked radio's middle stays light.
         int Dark = 0;
         for (int Y = Box.Y - 3; Y <= Box.Y + 3; ++Y)
             for (int X = Box.X - 3; X <= Box.X + 3; ++X)
                 if (GetRValue(RgbOf(*B, X, Y)) < 100) ++Dark;
         EXPECT_GT(Dark, 3) << Themed;
-        const TPoint Off = F.BoxPoint(F.Tree->Items()->FindNode(u"off", false));
+        const TPoint Off = InGrab(F.Tree, F.BoxPoint(F.Tree->Items()->FindNode(u"off", false)));
         EXPECT_GT(GetRValue(RgbOf(*B, Off.X, Off.Y)), 150) << Themed;
         // The selected node: highlight behind its text while the tree has the focus or not.
-        EXPECT_NE(RgbOf(*B, Sel.Left + 4, Sel.Top + 4), ColorToRGB(clWindow)) << Themed;
+        const TPoint Probe = InGrab(F.Tree, {Sel.Right - 2, Sel.Top + 2});
+        EXPECT_NE(RgbOf(*B, Probe.X, Probe.Y), ColorToRGB(clWindow)) << Themed;
     }
 }
 
@@ -479,4 +488,73 @@ TEST(TreeView, TheNativeTooltipAnswersALongNodeWithItsFirst79Characters) {
     SynthMouse(F.Tree, smMove, F.LabelPoint(Mid));
     ASSERT_NE(F.Tree->GetToolTips(), nullptr);
     EXPECT_EQ(F.Tree->GetToolTips()->Caption(), MidText);
+}
+
+TEST(TreeView, TheSelectedNodesHighlightCoversItsDisplayRect) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    F.Tree->FullExpand();
+    F.Tree->SetSelected(F.Tree->Items()->FindNode(u"Radio", false));
+    auto* Other = new TEdit(F.Form);
+    Other->SetParent(F.Form);
+    Other->SetBounds(4, 246, 100, 12);
+    F.Form->Show();
+    ProcessMessages();
+    for (bool Focus : {true, false}) {
+        if (Focus) {
+            F.Tree->SetFocus();
+        } else {
+            // Shown without the focus in the inactive colour, unless hidden then.
+            F.Tree->SetOptions(F.Tree->Options().Exclude(datvoHideSelection));
+            Other->SetFocus();
+        }
+        ProcessMessages();
+        ASSERT_EQ(F.Tree->Focused(), Focus);
+        for (bool Themed : {true, false}) {
+            const bool Old = IsThemeActive();
+            SetThemeActive(Themed);
+            F.Tree->Invalidate();
+            auto B = GrabControl(F.Tree);
+            const TRect R = F.Tree->Selected()->DisplayRect(true);
+            SetThemeActive(Old);
+            const TColorRef Window = ColorToRGB(F.Tree->Color());
+            const TColorRef Mark = ColorToRGB(Focus ? clHighlight : clBtnFace);
+            auto At = [&](int X, int Y) {
+                const TPoint P = InGrab(F.Tree, {X, Y});
+                return RgbOf(*B, P.X, P.Y);
+            };
+            // The highlight's extent along its top row and down its left column. Focused, a
+            // frame of the tree's colour holds the focus rectangle on the rect's edge; else
+            // the highlight fills the rect but for the row that parts it from the next node.
+            const int Inset = Focus ? 1 : 0;
+            const int Row = R.Top + Inset, Column = R.Left + Inset;
+            int First = -1, Last = -1, Top = -1, Bottom = -1;
+            for (int X = R.Left - 3; X < R.Right + 3; ++X)
+                if (At(X, Row) == Mark) {
+                    if (First < 0) First = X;
+                    Last = X;
+                }
+            for (int Y = R.Top - 3; Y < R.Bottom + 3; ++Y)
+                if (At(Column, Y) == Mark) {
+                    if (Top < 0) Top = Y;
+                    Bottom = Y;
+                }
+            EXPECT_EQ(First, R.Left + Inset) << Focus << Themed;
+            EXPECT_EQ(Last, R.Right - 1 - Inset) << Focus << Themed;
+            EXPECT_EQ(Top, R.Top + Inset) << Focus << Themed;
+            EXPECT_EQ(Bottom, R.Bottom - 2) << Focus << Themed;
+            // Nothing of it outside the rect.
+            for (int X = R.Left; X < R.Right; ++X) {
+                EXPECT_NE(At(X, R.Top - 1), Mark) << X << " " << Focus << Themed;
+                EXPECT_NE(At(X, R.Bottom), Mark) << X << " " << Focus << Themed;
+            }
+            if (Focus) {
+                // The focus rectangle's dots lie on the rect's edge.
+                int Dots = 0;
+                for (int X = R.Left; X < R.Right; ++X)
+                    Dots += At(X, R.Top) != Window;
+                EXPECT_EQ(Dots, (R.Width() + 1) / 2) << Themed;
+            }
+        }
+    }
 }

@@ -5,11 +5,13 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 #include "support/XFrames.h"
+#include "support/XProbeWindow.h"
 
 #include "platform/gui/NativeWindow.h"
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +35,33 @@ TForm* PeerForm(const char16_t* Caption, TPosition Position, int Left, int Top, 
     return F;
 }
 
+// The peer keeps its windows until its input ends.
+void KeepUntilInputEnds() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    WaitUntil(
+        [] {
+            char C;
+            return read(0, &C, 1) == 0;
+        },
+        60000);
+}
+
+// The windows the peer tells ("window <id> <name>") until it says they are shown.
+std::map<std::string, xcb_window_t> PeerWindows(TChild& Peer) {
+    std::map<std::string, xcb_window_t> Windows;
+    while (std::optional<std::string> Line = Peer.ReadLine(30000)) {
+        if (*Line == "shown") break;
+        if (Line->rfind("window ", 0) != 0) continue;
+        std::istringstream In(Line->substr(7));
+        unsigned long Id = 0;
+        In >> Id;
+        std::string Name;
+        std::getline(In >> std::ws, Name);
+        Windows[Name] = xcb_window_t(Id);
+    }
+    return Windows;
+}
+
 } // namespace
 
 // The peer: this program again on the X server; tells the windows it shows, then keeps them until
@@ -53,13 +82,7 @@ TEST(FormPlacementXPeer, DISABLED_ShowForms) {
     ProcessMessagesFor(200);
     Forms[2]->Show();
     std::cout << "\nshown\n" << std::flush;
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    WaitUntil(
-        [] {
-            char C;
-            return read(0, &C, 1) == 0;
-        },
-        60000);
+    KeepUntilInputEnds();
     for (TForm* F : Forms)
         delete F;
 }
@@ -71,19 +94,10 @@ TEST(FormPlacementX, FramesAreOnTheScreenAndDefaultWindowsCascade) {
     ASSERT_TRUE(Manager.Ready()) << "no window manager";
     TXFrames& X = Manager.Frames();
 
-    TChild Peer({"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*"},
-                {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
-    std::map<std::string, xcb_window_t> Windows;
-    while (std::optional<std::string> Line = Peer.ReadLine(30000)) {
-        if (*Line == "shown") break;
-        if (Line->rfind("window ", 0) != 0) continue;
-        std::istringstream In(Line->substr(7));
-        unsigned long Id = 0;
-        In >> Id;
-        std::string Caption;
-        std::getline(In >> std::ws, Caption);
-        Windows[Caption] = xcb_window_t(Id);
-    }
+    TChild Peer(
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*ShowForms"},
+        {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
+    const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
     ASSERT_EQ(Windows.size(), 5u);
     std::map<std::string, TFrame> Frames;
     for (const auto& [Caption, Id] : Windows) {
@@ -111,6 +125,146 @@ TEST(FormPlacementX, FramesAreOnTheScreenAndDefaultWindowsCascade) {
     EXPECT_GT(D2.Y, D1.Y);
     EXPECT_EQ(D3.X - D2.X, D2.X - D1.X);
     EXPECT_EQ(D3.Y - D2.Y, D2.Y - D1.Y);
+    Peer.CloseInput();
+    EXPECT_EQ(Peer.Wait(), 0);
+}
+
+namespace {
+
+// A tool window without border icons, the caption given, at a client width.
+TForm* PeerToolWindow(const char16_t* Caption, int Left, int Top, int ClientWidth) {
+    auto* F = new TForm(Application);
+    F->SetBorderStyle(Forms::bsToolWindow);
+    F->SetBorderIcons(TBorderIcons{});
+    F->SetCaption(Caption);
+    F->SetPosition(poDesigned);
+    F->SetBounds(Left, Top, 100, 100);
+    F->SetClientWidth(ClientWidth);
+    return F;
+}
+
+const char16_t* const ToolCaption = u"Select COM port";
+
+// Which pixels of a frame's title bar are ink: those that differ clearly from their row's
+// commonest colour (the bar's own, which runs across it).
+struct TInk {
+    int Width = 0, Height = 0;
+    std::vector<bool> At;
+    bool Ink(int X, int Y) const { return At[size_t(Y * Width + X)]; }
+};
+
+TInk TitleInk(const std::string& Display, xcb_window_t FrameWindow, int TitleHeight) {
+    int W = 0, H = 0;
+    const std::vector<uint32_t> P = XWindowPixels(Display, FrameWindow, W, H);
+    TInk Ink{W, std::min(TitleHeight, H), {}};
+    if (P.empty()) return TInk{};
+    Ink.At.resize(size_t(Ink.Width * Ink.Height));
+    for (int Y = 0; Y < Ink.Height; ++Y) {
+        std::map<uint32_t, int> Count;
+        for (int X = 0; X < W; ++X)
+            ++Count[P[size_t(Y * W + X)]];
+        const uint32_t Bar = std::max_element(Count.begin(), Count.end(), [](auto& A, auto& B) {
+                                 return A.second < B.second;
+                             })->first;
+        for (int X = 0; X < W; ++X) {
+            const uint32_t C = P[size_t(Y * W + X)];
+            int Diff = 0;
+            for (int Shift : {0, 8, 16})
+                Diff += std::abs(int((C >> Shift) & 0xFF) - int((Bar >> Shift) & 0xFF));
+            Ink.At[size_t(Y * W + X)] = Diff > 120;
+        }
+    }
+    return Ink;
+}
+
+// The caption's ink in a bar wide enough for it: the inked columns well away from the icon at
+// the left and the buttons at the right.
+struct TBox {
+    int Left, Right; // columns, the right one exclusive
+};
+TBox CaptionColumns(const TInk& Wide) {
+    TBox B{Wide.Width, 0};
+    for (int X = Wide.Height * 3; X < Wide.Width - Wide.Height * 5; ++X)
+        for (int Y = 0; Y < Wide.Height; ++Y)
+            if (Wide.Ink(X, Y)) {
+                B.Left = std::min(B.Left, X);
+                B.Right = std::max(B.Right, X + 1);
+            }
+    return B;
+}
+
+// Whether the caption's ink from the wide bar shows whole somewhere in another bar: the share
+// of its columns' pixels that agree, at the best place.
+double CaptionAgreement(const TInk& Wide, const TBox& Caption, const TInk& Other) {
+    const int CW = Caption.Right - Caption.Left;
+    double Best = 0;
+    const int Rows = std::min(Wide.Height, Other.Height);
+    for (int At = 0; At + CW <= Other.Width; ++At) {
+        int Same = 0, All = 0;
+        for (int Y = 0; Y < Rows; ++Y)
+            for (int X = 0; X < CW; ++X) {
+                const bool A = Wide.Ink(Caption.Left + X, Y), B = Other.Ink(At + X, Y);
+                if (!A && !B) continue;
+                ++All;
+                Same += A == B;
+            }
+        if (All > 0) Best = std::max(Best, double(Same) / All);
+    }
+    return Best;
+}
+
+} // namespace
+
+// The peer: tool windows with the same caption, as wide as it needs, far wider, and narrower.
+TEST(FormPlacementXPeer, DISABLED_ShowToolWindows) {
+    ASSERT_TRUE(RunningAsPeer());
+    TForm Measure(nullptr);
+    Measure.SetCaption(ToolCaption);
+    const int Fit = Measure.CaptionFitWidth();
+    std::vector<std::pair<std::string, TForm*>> Forms{{"fit", PeerToolWindow(ToolCaption, 20, 40, Fit)},
+                                                      {"wide", PeerToolWindow(ToolCaption, 20, 300, 600)},
+                                                      {"narrow", PeerToolWindow(ToolCaption, 400, 40, 128)}};
+    for (auto& [Name, F] : Forms) {
+        F->Show();
+        ProcessMessagesFor(200);
+        std::cout << "\nwindow " << NativeWindowOf(F) << " " << Name << "\n";
+    }
+    std::cout << "\nshown\n" << std::flush;
+    KeepUntilInputEnds();
+    for (auto& [Name, F] : Forms)
+        delete F;
+}
+
+TEST(FormPlacementX, AToolWindowAsWideAsItsCaptionNeedsShowsItWhole) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TWindowManager Manager(Server.Display());
+    ASSERT_TRUE(Manager.Ready()) << "no window manager";
+    TXFrames& X = Manager.Frames();
+    TChild Peer(
+        {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=FormPlacementXPeer.*Tool*"},
+        {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
+    const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
+    ASSERT_EQ(Windows.size(), 3u);
+    std::map<std::string, TInk> Bars;
+    for (const auto& [Name, Id] : Windows) {
+        std::optional<TFrame> F;
+        ASSERT_TRUE(WaitUntil([&] { return (F = X.FrameOf(Id)) && F->ClientY > F->Y; }, 20000)) << Name;
+        const xcb_window_t Frame = X.FrameWindowOf(Id);
+        // Until the manager has drawn into the bar.
+        WaitUntil(
+            [&] {
+                Bars[Name] = TitleInk(Server.Display(), Frame, F->ClientY - F->Y);
+                return std::find(Bars[Name].At.begin(), Bars[Name].At.end(), true) != Bars[Name].At.end();
+            },
+            10000);
+        ASSERT_FALSE(Bars[Name].At.empty()) << Name;
+    }
+    const TBox Caption = CaptionColumns(Bars["wide"]);
+    ASSERT_GT(Caption.Right - Caption.Left, 40) << "no caption in the wide bar";
+    EXPECT_GT(CaptionAgreement(Bars["wide"], Caption, Bars["fit"]), 0.9);
+    // The same check tells a caption cut short.
+    EXPECT_LT(CaptionAgreement(Bars["wide"], Caption, Bars["narrow"]), 0.8);
     Peer.CloseInput();
     EXPECT_EQ(Peer.Wait(), 0);
 }
