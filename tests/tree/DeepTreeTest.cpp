@@ -184,6 +184,8 @@ TEST(TreeDeep, AMillionLevelChainIsSearchedAndPaintedAtItsDeepestNode) {
     ASSERT_GE(Shown.Left, 0);
     ASSERT_LE(Shown.Right, Tree->ClientWidth());
     const std::unique_ptr<TBitmap> End = GrabTree(Tree);
+    TTempFolder Folder;
+    GrabToPng(End.get(), Folder, "tree-deepest-rows-at-the-far-end.png");
     bool Ink = false;
     for (int X = Shown.Left; X < Shown.Right && !Ink; ++X)
         for (int Y = Shown.Top; Y < Shown.Bottom && !Ink; ++Y)
@@ -196,6 +198,13 @@ TEST(TreeDeep, AMillionLevelChainIsSearchedAndPaintedAtItsDeepestNode) {
     for (PLeanNode Run = Leaf; (Run = Tree->GetPreviousVisibleNoInit(Run, true)) != nullptr;)
         ++Rows;
     EXPECT_EQ(Rows, Depth);
+    // The rows below a node, as an enumeration, end with its subtree.
+    Rows = 0;
+    for (PLeanNode Run : Tree->VisibleNoInitNodes(Top->FirstChild)) {
+        EXPECT_NE(Run, Top->FirstChild);
+        ++Rows;
+    }
+    EXPECT_EQ(Rows, Depth - 2);
     Tree->ToggleNode(Top);
     EXPECT_EQ(Tree->VisibleCount(), 1u);
     EXPECT_FALSE(Tree->FullyVisible(Leaf));
