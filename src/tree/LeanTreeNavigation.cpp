@@ -1020,7 +1020,8 @@ PLeanNode TLTLeanNodeEnumeration::Next(PLeanNode Node) const {
         const bool Bounded = FNode && FNode != T->FRoot;
         // From a shown node the step itself stops at the subtree's end, without a walk up from
         // every row; from a hidden one (the tree changed) the answer is checked.
-        if (Bounded && T->FullyVisible(Node)) return T->VisibleStep(Node, true, CA, Init, FIncludeFiltered, FNode);
+        if (Bounded && T->FullyVisible(Node))
+            return T->VisibleStep(Node, true, CA, Init, FIncludeFiltered, FNode);
         PLeanNode Result = T->VisibleStep(Node, true, CA, Init, FIncludeFiltered);
         if (Result && Bounded && !T->HasAsParent(Result, FNode)) return nullptr;
         return Result;

@@ -492,9 +492,7 @@ void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int Indent
     // The levels of a deep row reach past any coordinate: X stops at the extent's end.
     long long X = RTL ? PI.CellRect.Right - IndentPx : PI.CellRect.Left;
     const int Step = RTL ? -IndentPx : IndentPx;
-    auto LevelX = [&X] {
-        return static_cast<int>(std::clamp<long long>(X, -MaxExtent, MaxExtent));
-    };
+    auto LevelX = [&X] { return static_cast<int>(std::clamp<long long>(X, -MaxExtent, MaxExtent)); };
     const bool ShowRoot = TreeOptions()->PaintOptions().Contains(toShowRoot);
     const int Count = std::min<int>(IndentSize, static_cast<int>(LineImage.size()));
     if (FLineMode == lmNormal) {
@@ -1009,8 +1007,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                             if (Options.Contains(poGridLines) && Paint.Contains(toShowHorzGridLines)) {
                                 PI.Canvas->Font()->SetColor(FColors->GridLineColor());
                                 int Start = PI.CellRect.Left;
-                                if (IsMain && FLineMode == lmBands)
-                                    Start += IndentOf(Levels);
+                                if (IsMain && FLineMode == lmBands) Start += IndentOf(Levels);
                                 DrawHorzLinePixels(PI, Start, PI.CellRect.Bottom - 1, PI.CellRect.Right - 1);
                                 --PI.CellRect.Bottom;
                                 --PI.ContentRect.Bottom;
@@ -1034,9 +1031,8 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                                 if (Paint.Contains(toShowButtons) && Node->States.Contains(vsHasChildren) &&
                                     !(Node->States.Contains(vsAllChildrenHidden) &&
                                       TreeOptions()->AutoOptions().Contains(toAutoHideButtons))) {
-                                    const int Shift = Paint.Contains(toFixedIndent)
-                                                          ? 0
-                                                          : IndentOf(Levels - 1);
+                                    const int Shift =
+                                        Paint.Contains(toFixedIndent) ? 0 : IndentOf(Levels - 1);
                                     if (Levels > 0)
                                         DrawExpandButton(PI.Canvas, Node, PI.Column, PI.CellRect,
                                                          ButtonX + Shift, ButtonY, PI.BidiMode);

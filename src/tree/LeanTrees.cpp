@@ -247,8 +247,8 @@ void TBaseLeanTree::MarkShownPath(PLeanNode Node, bool Value) {
 }
 
 bool TBaseLeanTree::ShowsChildren(PLeanNode Node) const {
-    return Node == FRoot || (OnShownPath(Node) && Node->States.Contains(vsExpanded) &&
-                             Node->States.Contains(vsVisible));
+    return Node == FRoot ||
+           (OnShownPath(Node) && Node->States.Contains(vsExpanded) && Node->States.Contains(vsVisible));
 }
 
 void TBaseLeanTree::SetShownPath(PLeanNode Node, bool Value) {
