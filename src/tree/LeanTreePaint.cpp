@@ -329,16 +329,14 @@ void TBaseLeanTree::ComputeNodeAlignment(PLeanNode Node, int RowHeight, bool Has
 }
 
 void TBaseLeanTree::ShiftByIndent(TCellPaintInfo& PI, int Levels) {
-    const int Shift = IndentOf(Levels);
-    if (PI.BidiMode != bdLeftToRight) {
-        PI.ContentRect.Right -= Shift;
-        for (TCellImageInfo& I : PI.ImageInfo)
-            I.XPos -= Shift;
-    } else {
-        PI.ContentRect.Left += Shift;
-        for (TCellImageInfo& I : PI.ImageInfo)
-            I.XPos += Shift;
-    }
+    // Positions shifted past the extent's end stay there.
+    const long long Shift = PI.BidiMode != bdLeftToRight ? -IndentOf(Levels) : IndentOf(Levels);
+    auto Shifted = [Shift](int& X) {
+        X = static_cast<int>(std::clamp<long long>(X + Shift, -MaxExtent, MaxExtent));
+    };
+    Shifted(PI.BidiMode != bdLeftToRight ? PI.ContentRect.Right : PI.ContentRect.Left);
+    for (TCellImageInfo& I : PI.ImageInfo)
+        Shifted(I.XPos);
 }
 
 bool TBaseLeanTree::HasShownLaterSibling(PLeanNode Node) {
