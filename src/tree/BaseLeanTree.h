@@ -413,6 +413,11 @@ public:
     Cardinal DefaultNodeHeight() const { return FDefaultNodeHeight; }
     void SetDefaultNodeHeight(Cardinal Value);
     Cardinal Indent() const { return FIndent; }
+    // Horizontal positions and widths of the tree's content stop at this many pixels: a row
+    // nested deeper than that is placed at the far edge, and no sum of them overflows.
+    static constexpr int MaxExtent = 1 << 30;
+    // Levels times Indent, held at MaxExtent.
+    int IndentOf(long long Levels) const;
     void SetIndent(Cardinal Value);
     int Margin() const { return FMargin; }
     void SetMargin(int Value);
@@ -1463,11 +1468,23 @@ private:
     void DeleteClearedSubtrees(PLeanNode Node, bool ChildrenCount);
     void SortChildrenList(PLeanNode Node, TColumnIndex Column, TSortDirection Direction);
     void SortTreeLevel(PLeanNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
+    // One shown row on from Node. With Within, a row outside Within's subtree (or Within
+    // itself) answers null; Node must then be a shown node inside it.
     PLeanNode VisibleStep(PLeanNode Node, bool Forward, bool ConsiderChildrenAbove, bool DoInit,
-                          bool IncludeFiltered);
+                          bool IncludeFiltered, PLeanNode Within = nullptr);
     PLeanNode DeepestFirstVisible(PLeanNode Node, bool DoInit);
     PLeanNode DeepestLastVisible(PLeanNode Node, bool DoInit);
     PLeanNode FirstVisibleChildOf(PLeanNode Node) const;
+    // Whether a node lies on a shown path is kept in the node (its spare byte) as nodes are
+    // expanded, collapsed, hidden, shown and linked in, so that asking walks no deep chain.
+    static bool OnShownPath(PLeanNode Node);
+    static void MarkShownPath(PLeanNode Node, bool Value);
+    // Whether Node's children lie on a shown path.
+    bool ShowsChildren(PLeanNode Node) const;
+    // Node (just linked in) takes Value, and the nodes below it follow.
+    void SetShownPath(PLeanNode Node, bool Value);
+    // Node's expanded or visible state changed: the nodes below it follow.
+    void PassShownPath(PLeanNode Node);
     PLeanNode FirstVisibleImpl(PLeanNode Node, bool ConsiderChildrenAbove, bool IncludeFiltered, bool DoInit);
     PLeanNode LastVisibleChildImpl(PLeanNode Node, bool IncludeFiltered, bool DoInit);
     PLeanNode NextSiblingMatching(PLeanNode Node, bool IncludeFiltered, bool Forward, bool DoInit);

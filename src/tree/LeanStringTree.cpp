@@ -237,7 +237,7 @@ int TCustomLeanStringTree::ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TC
             BuildLineImage(Node, Lines);
             const int Levels =
                 TreeOptions()->PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(Lines.size());
-            R.Left += Levels * static_cast<int>(Indent());
+            R.Left += IndentOf(Levels);
         }
         if (TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
             for (TColumnIndex Next = Header()->Columns()->GetNextVisibleColumn(Column);

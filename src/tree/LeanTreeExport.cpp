@@ -66,6 +66,16 @@ private:
     std::unordered_map<PLeanNode, std::size_t> FOnPath;
 };
 
+// The indentation an export writes for a node stops at this many levels: a node nested deeper
+// keeps its text and its place, written at the deepest indentation, so that what an export
+// writes per node is bounded and a deep chain's export grows with its length, not with the
+// square of it. No tree a person reads is nested this deep.
+constexpr Cardinal MaxExportIndent = 32;
+
+Cardinal ExportIndent(Cardinal Level) {
+    return std::min(Level, MaxExportIndent);
+}
+
 AnsiString Dec(long long Value) {
     return std::to_string(Value);
 }
@@ -284,7 +294,7 @@ void TextLayout(TCustomLeanStringTree* Tree, const TText& Separator, TBuffer& Bu
     TWalkLevels Levels(Tree->RootNode());
     Cardinal MaxLevel = 0;
     for (PLeanNode Node = First; Node; Node = Next(Node))
-        MaxLevel = std::max(MaxLevel, Levels.Of(Node));
+        MaxLevel = std::max(MaxLevel, ExportIndent(Levels.Of(Node)));
     TText Indent;
     for (Cardinal I = 0; I < MaxLevel; ++I)
         Indent += Separator;
@@ -305,7 +315,7 @@ void TextLayout(TCustomLeanStringTree* Tree, const TText& Separator, TBuffer& Bu
     }
     for (PLeanNode Node = First; Node; Node = Next(Node)) {
         if (!Exported(Node)) continue;
-        const Cardinal Level = Levels.Of(Node);
+        const Cardinal Level = ExportIndent(Levels.Of(Node));
         const TText LevelIndent = Indent.substr(0, Level * Separator.size());
         if (!UseColumns) {
             Buffer.Add(LevelIndent);
@@ -408,7 +418,7 @@ AnsiString TCustomLeanStringTree::ContentToHTML(TVSTTextSourceType Source, const
     TWalkLevels Levels(RootNode());
     Cardinal MaxLevel = 0;
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source))
-        if (PassesExportMode(Node)) MaxLevel = std::max(MaxLevel, Levels.Of(Node));
+        if (PassesExportMode(Node)) MaxLevel = std::max(MaxLevel, ExportIndent(Levels.Of(Node)));
 
     const bool UseColumns = Header()->UseColumns();
     const TColumnIndex Main = Header()->MainColumn();
@@ -441,7 +451,7 @@ AnsiString TCustomLeanStringTree::ContentToHTML(TVSTTextSourceType Source, const
 
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source)) {
         if (!CanExportNode(etHTML, Node)) continue;
-        const Cardinal Level = Levels.Of(Node);
+        const Cardinal Level = ExportIndent(Levels.Of(Node));
         const AnsiString RowHeight = Dec(NodeHeight(Node));
         Buffer.Add(" <tr class=\"default\">");
         Buffer.AddNewLine();
@@ -537,7 +547,7 @@ AnsiString TCustomLeanStringTree::ContentToRTF(TVSTTextSourceType Source) {
     TWalkLevels Levels(RootNode());
     for (PLeanNode Node = ExportFirst(Source); Node; Node = ExportNext(Node, Source)) {
         if (!CanExportNode(etRTF, Node)) continue;
-        const int Level = static_cast<int>(Levels.Of(Node));
+        const int Level = static_cast<int>(ExportIndent(Levels.Of(Node)));
         if (!FirstRow) W.Body.Add(RowDefinition);
         FirstRow = false;
         const std::size_t Cells = UseColumns ? Columns.size() : 1;

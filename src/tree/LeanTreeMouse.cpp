@@ -18,8 +18,7 @@ void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int R
         if (Options->PaintOptions().Contains(toFixedIndent)) {
             Indent = static_cast<int>(FIndent);
         } else {
-            Indent = static_cast<int>(FIndent * GetNodeLevel(Node));
-            if (Options->PaintOptions().Contains(toShowRoot)) Indent += static_cast<int>(FIndent);
+            Indent = IndentOf(GetNodeLevel(Node) + (Options->PaintOptions().Contains(toShowRoot) ? 1 : 0));
         }
     }
     if (MainColumn && Offset < Indent + FMargin) {

@@ -34,6 +34,9 @@ PLeanNode TBaseLeanTree::CopyTo(PLeanNode Source, TBaseLeanTree* Tree, TLTNodeAt
 void TBaseLeanTree::MoveTo(PLeanNode Source, PLeanNode Target, TLTNodeAttachMode Mode, bool ChildrenOnly) {
     ASSERT_MSG(!Source || TreeFromNode(Source) == this, u"The source tree must contain the source node.");
     if (Target == Source && !ChildrenOnly) return;
+    // A node's children moved to be its own children are there already (moving them one by one
+    // would take each moved child up again and never end).
+    if (Target == Source && (Mode == amAddChildFirst || Mode == amAddChildLast)) return;
     if (Mode == amNoWhere || !Source || Source == FRoot || ReadOnly()) return;
     if (!Target) {
         Target = FRoot;

@@ -238,7 +238,7 @@ PLeanNode TBaseLeanTree::DeepestLastVisible(PLeanNode Node, bool DoInit) {
 }
 
 PLeanNode TBaseLeanTree::VisibleStep(PLeanNode Node, bool Forward, bool ConsiderChildrenAbove, bool DoInit,
-                                     bool IncludeFiltered) {
+                                     bool IncludeFiltered, PLeanNode Within) {
     if (!Node) return nullptr;
     ASSERT_MSG(Node != FRoot, RootNodeGiven);
     const bool Above = ChildrenAbove(ConsiderChildrenAbove);
@@ -297,7 +297,7 @@ PLeanNode TBaseLeanTree::VisibleStep(PLeanNode Node, bool Forward, bool Consider
                             break;
                         }
                         Run = Run->Parent;
-                        if (Run == FRoot) return nullptr;
+                        if (Run == FRoot || Run == Within) return nullptr;
                     }
                 } else {
                     // The neighbouring shown sibling's deepest row towards us, else the parent.
@@ -309,7 +309,7 @@ PLeanNode TBaseLeanTree::VisibleStep(PLeanNode Node, bool Forward, bool Consider
                                       : DeepestLastVisible(Sibling, DoInit);
                     } else {
                         Run = Run->Parent;
-                        if (Run == FRoot) return nullptr;
+                        if (Run == FRoot || Run == Within) return nullptr;
                     }
                 }
                 Candidate = true;
@@ -405,15 +405,23 @@ PLeanNode TBaseLeanTree::GetFirstVisibleNoInit(PLeanNode Node, bool ConsiderChil
 PLeanNode TBaseLeanTree::GetLastVisibleNoInit(PLeanNode Node, bool ConsiderChildrenAbove,
                                               bool IncludeFiltered) {
     if (!Node) Node = FRoot;
-    PLeanNode Run = GetLastNoInit(Node, ConsiderChildrenAbove);
-    // With children above a node comes after its subtree, so the walk back leaves the subtree
-    // without meeting the node.
-    const bool Above = ChildrenAbove(ConsiderChildrenAbove) && Node != FRoot;
-    while (Run && Run != Node && (!Above || HasAsParent(Run, Node))) {
-        if (FullyVisible(Run) && (IncludeFiltered || !IsEffectivelyFiltered(Run))) return Run;
-        Run = GetPreviousNoInit(Run, ConsiderChildrenAbove);
+    // Below a node that does not show its children nothing is shown. Otherwise the last shown
+    // row of the subtree is its last shown child, with children above, else the deepest row
+    // down through the last shown children: found without a walk over the hidden nodes after it.
+    if (!ShowsChildren(Node)) return nullptr;
+    PLeanNode Run = Node->LastChild;
+    while (Run && !Run->States.Contains(vsVisible))
+        Run = Run->PrevSibling;
+    if (!Run) return nullptr;
+    const bool Above = ChildrenAbove(ConsiderChildrenAbove);
+    if (!Above) Run = DeepestLastVisible(Run, false);
+    // Back over filtered rows, not out of the subtree: in tree order the walk back meets the
+    // node; with children above the node comes after its subtree and is not met.
+    while (!IncludeFiltered && IsEffectivelyFiltered(Run)) {
+        Run = VisibleStep(Run, false, ConsiderChildrenAbove, false, true, Node == FRoot ? nullptr : Node);
+        if (!Run) return nullptr;
     }
-    return nullptr;
+    return Run;
 }
 
 PLeanNode TBaseLeanTree::GetLastVisible(PLeanNode Node, bool ConsiderChildrenAbove, bool IncludeFiltered) {
@@ -1008,8 +1016,14 @@ PLeanNode TLTLeanNodeEnumeration::Next(PLeanNode Node) const {
         return T->GetNextSelected(Node, CA);
     case vneVisible:
     case vneVisibleNoInit: {
-        PLeanNode Result = T->VisibleStep(Node, true, CA, FMode == vneVisible, FIncludeFiltered);
-        if (Result && FNode && FNode != T->FRoot && !T->HasAsParent(Result, FNode)) return nullptr;
+        const bool Init = FMode == vneVisible;
+        const bool Bounded = FNode && FNode != T->FRoot;
+        // From a shown node the step itself stops at the subtree's end, without a walk up from
+        // every row; from a hidden one (the tree changed) the answer is checked.
+        if (Bounded && T->FullyVisible(Node))
+            return T->VisibleStep(Node, true, CA, Init, FIncludeFiltered, FNode);
+        PLeanNode Result = T->VisibleStep(Node, true, CA, Init, FIncludeFiltered);
+        if (Result && Bounded && !T->HasAsParent(Result, FNode)) return nullptr;
         return Result;
     }
     case vneVisibleChild:

@@ -329,16 +329,14 @@ void TBaseLeanTree::ComputeNodeAlignment(PLeanNode Node, int RowHeight, bool Has
 }
 
 void TBaseLeanTree::ShiftByIndent(TCellPaintInfo& PI, int Levels) {
-    const int Shift = Levels * static_cast<int>(Indent());
-    if (PI.BidiMode != bdLeftToRight) {
-        PI.ContentRect.Right -= Shift;
-        for (TCellImageInfo& I : PI.ImageInfo)
-            I.XPos -= Shift;
-    } else {
-        PI.ContentRect.Left += Shift;
-        for (TCellImageInfo& I : PI.ImageInfo)
-            I.XPos += Shift;
-    }
+    // Positions shifted past the extent's end stay there.
+    const long long Shift = PI.BidiMode != bdLeftToRight ? -IndentOf(Levels) : IndentOf(Levels);
+    auto Shifted = [Shift](int& X) {
+        X = static_cast<int>(std::clamp<long long>(X + Shift, -MaxExtent, MaxExtent));
+    };
+    Shifted(PI.BidiMode != bdLeftToRight ? PI.ContentRect.Right : PI.ContentRect.Left);
+    for (TCellImageInfo& I : PI.ImageInfo)
+        Shifted(I.XPos);
 }
 
 bool TBaseLeanTree::HasShownLaterSibling(PLeanNode Node) {
@@ -489,17 +487,20 @@ void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int Indent
                                   const TLineImage& LineImage) {
     const int IndentPx = static_cast<int>(Indent());
     const bool RTL = PI.BidiMode != bdLeftToRight;
-    int X = RTL ? PI.CellRect.Right - IndentPx : PI.CellRect.Left;
+    // The levels of a deep row reach past any coordinate: X stops at the extent's end.
+    long long X = RTL ? PI.CellRect.Right - IndentPx : PI.CellRect.Left;
     const int Step = RTL ? -IndentPx : IndentPx;
+    auto LevelX = [&X] { return static_cast<int>(std::clamp<long long>(X, -MaxExtent, MaxExtent)); };
     const bool ShowRoot = TreeOptions()->PaintOptions().Contains(toShowRoot);
     const int Count = std::min<int>(IndentSize, static_cast<int>(LineImage.size()));
     if (FLineMode == lmNormal) {
         PI.Canvas->Font()->SetColor(FColors->TreeLineColor());
         for (int I = 0; I < Count; ++I) {
-            DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), X);
-            DrawTreeLineSegment(PI, X, PI.CellRect.Top, PI.Node->NodeHeight, VAlignment - 1,
+            int PosX = LevelX();
+            DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), PosX);
+            DrawTreeLineSegment(PI, PosX, PI.CellRect.Top, PI.Node->NodeHeight, VAlignment - 1,
                                 LineImage[static_cast<std::size_t>(I)], RTL);
-            X += Step;
+            X = static_cast<long long>(PosX) + Step;
         }
         return;
     }
@@ -530,10 +531,11 @@ void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int Indent
     }
     PI.Canvas->Font()->SetColor(FColors->GridLineColor());
     for (int I = 0; I < Count; ++I) {
-        DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), X);
-        DrawTreeLineSegment(PI, X, PI.CellRect.Top, PI.Node->NodeHeight - 1, VAlignment - 1,
+        int PosX = LevelX();
+        DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), PosX);
+        DrawTreeLineSegment(PI, PosX, PI.CellRect.Top, PI.Node->NodeHeight - 1, VAlignment - 1,
                             Bands[static_cast<std::size_t>(I)], RTL);
-        X += Step;
+        X = static_cast<long long>(PosX) + Step;
     }
 }
 
@@ -864,14 +866,16 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
         Options.Exclude(poDrawSelection);
     if (Paint.Contains(toHideFocusRect)) Options.Exclude(poDrawFocusRect);
 
-    // The row bitmap covers the tree from x = 0 to the window's right edge, so that cells are
-    // painted in tree coordinates; the window's part of it is copied to the target.
+    // The row bitmap covers the window's part of the row, and its origin lies at the window's
+    // left edge, so that cells are painted in tree coordinates however far the view is scrolled
+    // (a row nested deep lies millions of pixels to the right); it is copied to the target.
     const int WindowWidth = Window.Width();
     const int RowWidth = std::max(Window.Right, 1);
+    const int BitmapWidth = std::max(WindowWidth, 1);
     // Unbuffered, the cells are drawn straight onto the target through its window origin.
     const bool Unbuffered = Options.Contains(poUnbuffered);
     TBitmap RowBitmap;
-    if (!Unbuffered) RowBitmap.SetSize(RowWidth, 1);
+    if (!Unbuffered) RowBitmap.SetSize(BitmapWidth, 1);
     TCellPaintInfo PI;
     PI.Canvas = Unbuffered ? TargetCanvas : RowBitmap.Canvas();
     const TPoint SavedOrg = Unbuffered ? TargetCanvas->WindowOrg() : TPoint{0, 0};
@@ -914,8 +918,9 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                 PI.Canvas->SelectClipRect(&RowClip);
             } else if (RowBitmap.Height() != H) {
                 RowBitmap.SetHeight(0);
-                RowBitmap.SetSize(RowWidth, H);
+                RowBitmap.SetSize(BitmapWidth, H);
             }
+            if (!Unbuffered) PI.Canvas->SetWindowOrg(TPoint{Window.Left, 0});
             PI.Canvas->Font()->Assign(Font());
             PI.Node = Node;
             const TRect R{0, 0, RowWidth, H};
@@ -1000,8 +1005,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                             if (Options.Contains(poGridLines) && Paint.Contains(toShowHorzGridLines)) {
                                 PI.Canvas->Font()->SetColor(FColors->GridLineColor());
                                 int Start = PI.CellRect.Left;
-                                if (IsMain && FLineMode == lmBands)
-                                    Start += Levels * static_cast<int>(Indent());
+                                if (IsMain && FLineMode == lmBands) Start += IndentOf(Levels);
                                 DrawHorzLinePixels(PI, Start, PI.CellRect.Bottom - 1, PI.CellRect.Right - 1);
                                 --PI.CellRect.Bottom;
                                 --PI.ContentRect.Bottom;
@@ -1025,9 +1029,8 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                                 if (Paint.Contains(toShowButtons) && Node->States.Contains(vsHasChildren) &&
                                     !(Node->States.Contains(vsAllChildrenHidden) &&
                                       TreeOptions()->AutoOptions().Contains(toAutoHideButtons))) {
-                                    const int Shift = Paint.Contains(toFixedIndent)
-                                                          ? 0
-                                                          : (Levels - 1) * static_cast<int>(Indent());
+                                    const int Shift =
+                                        Paint.Contains(toFixedIndent) ? 0 : IndentOf(Levels - 1);
                                     if (Levels > 0)
                                         DrawExpandButton(PI.Canvas, Node, PI.Column, PI.CellRect,
                                                          ButtonX + Shift, ButtonY, PI.BidiMode);

@@ -68,9 +68,11 @@ Cardinal TBaseLeanTree::WidestTopRowExtent() {
     int MaxWidth = 0;
     if (Run) {
         const auto& Paint = TreeOptions()->PaintOptions();
-        int Indent = static_cast<int>((GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0)) * FIndent);
-        if (FStateImages) Indent += FStateImages->Width() + 2;
-        if (FImages) Indent += FImages->Width() + 2;
+        // Counted in levels, which no depth overflows; the pixels are held at the extent's end.
+        long long Levels = GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0);
+        int Images = 0;
+        if (FStateImages) Images += FStateImages->Width() + 2;
+        if (FImages) Images += FImages->Width() + 2;
         TCustomImageList* Checks =
             TreeOptions()->MiscOptions().Contains(toCheckSupport) ? CheckImages() : nullptr;
         const int CheckWidth = Checks ? Checks->Width() + 2 : 0;
@@ -78,17 +80,17 @@ Cardinal TBaseLeanTree::WidestTopRowExtent() {
         while (Run) {
             InitIfNeeded(Run);
             const int Check = Run->CheckType != ctNone ? CheckWidth : 0;
-            const int Width =
-                QueryNodeContentWidth(Run, ColumnNone) + QueryNodeExtraWidth(Run, ColumnNone) + Indent + Check;
+            const int Width = QueryNodeContentWidth(Run, ColumnNone) + QueryNodeExtraWidth(Run, ColumnNone) +
+                              IndentOf(Levels) + Images + Check;
             MaxWidth = std::max(MaxWidth, Width);
             CurrentTop += static_cast<int>(Run->NodeHeight);
             if (CurrentTop > Height()) break;
             PLeanNode Next = GetNextVisible(Run, true);
-            if (Next) Indent += LevelDistance(Run, Next) * static_cast<int>(FIndent);
+            if (Next) Levels += LevelDistance(Run, Next);
             Run = Next;
         }
     }
-    return static_cast<Cardinal>(MaxWidth + FMargin);
+    return static_cast<Cardinal>(std::min(MaxWidth + FMargin, MaxExtent));
 }
 
 void TBaseLeanTree::SkipNodeChunk(TStream* Stream) {

@@ -519,8 +519,8 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
         return IntersectRect(Dummy, Region, R);
     };
     while (Run && NodeTop < MaxY) {
-        const int Level = static_cast<int>(GetNodeLevel(Run)) + (Paint.Contains(toShowRoot) ? 1 : 0);
-        const int IndentStart = MainLeft + FMargin + Level * static_cast<int>(FIndent);
+        const int IndentStart =
+            MainLeft + FMargin + IndentOf(GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0));
         TRect Region{IndentStart, NodeTop, 0, NodeTop + Run->NodeHeight};
         if (FullRow) {
             Region.Right =

@@ -351,6 +351,7 @@ void TBaseLeanTree::LoadNode(TStream* Stream, int Version, PLeanNode Node) {
             PLeanNode Parent = Top.Node;
             PLeanNode Child = AllocateNode();
             Child->Parent = Parent;
+            MarkShownPath(Child, ShowsChildren(Parent));
             Child->PrevSibling = Parent->LastChild;
             if (Parent->LastChild)
                 Parent->LastChild->NextSibling = Child;
@@ -385,6 +386,7 @@ bool TBaseLeanTree::LoadChunk(TStream* Stream, int Version, PLeanNode Node, int 
         Node->CheckState = static_cast<TCheckState>(std::min<Byte>(F.CheckState, csMixedPressed));
         Node->CheckType = static_cast<TCheckType>(std::min<Byte>(F.CheckType, ctButton));
         if (Node->ChildCount > 0) Node->States.Include(vsHasChildren);
+        if (Node->FirstChild) PassShownPath(Node);
         // LoadNode reads the children next, inside this node.
         FChildrenToLoad = F.ChildCount;
         return true;

@@ -123,6 +123,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             ChangeTotalHeight(Node, OwnHeight, false);
             FVisibleCount -= Tally;
             Node->States.Exclude(vsExpanded);
+            PassShownPath(Node);
             DoCollapsed(Node);
             if (Auto.Contains(toAutoFreeOnCollapse) && Node->ChildCount > 0) {
                 DeleteChildren(Node, false);
@@ -144,6 +145,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             if (FUpdateCount == 0 && Auto.Contains(toAutoSort) && FHeader->SortColumn() >= ColumnNone)
                 Sort(Node, FHeader->SortColumn(), FHeader->SortDirection(), false);
             Node->States.Include(vsExpanded);
+            PassShownPath(Node);
             ChangeTotalHeight(Node, HeightDelta, true);
             if (FullyVisible(Node)) FVisibleCount += VisibleChildTally(Node);
             DoExpanded(Node);

@@ -140,6 +140,8 @@ struct alignas(8) TLeanNode {
     Byte Align; // 0..100: where buttons, lines and images sit in the row
     TCheckState CheckState;
     TCheckType CheckType;
+    // The spare byte. The owning tree keeps bit 0 of it: set while every ancestor below the root
+    // is expanded and visible (never stored or copied with the node's data).
     Byte Dummy;
     Cardinal TotalCount;  // nodes in this subtree, this one included
     Cardinal TotalHeight; // pixels of this row and of the shown rows below it

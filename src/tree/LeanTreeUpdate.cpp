@@ -282,6 +282,10 @@ void TBaseLeanTree::SetOffsetXY(TPoint Value) {
 
 // ---- Geometry -----------------------------------------------------------------------------------
 
+int TBaseLeanTree::IndentOf(long long Levels) const {
+    return static_cast<int>(std::clamp<long long>(Levels * FIndent, -MaxExtent, MaxExtent));
+}
+
 int TBaseLeanTree::FontTextHeight() {
     if (HandleAllocated()) {
         Canvas()->SetFont(Font());
@@ -313,10 +317,12 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     if (!IsEffectivelyVisible(Node)) return {};
 
     const auto& Paint = TreeOptions()->PaintOptions();
-    int Indent = 0;
-    for (PLeanNode Run = Node->Parent; Run != FRoot; Run = Run->Parent) {
-        if (!Run->States.Contains(vsVisible) || !Run->States.Contains(vsExpanded)) return {};
-        if (MainColumn && !Paint.Contains(toFixedIndent)) Indent += static_cast<int>(FIndent);
+    if (!VisiblePath(Node)) return {};
+    // The main column's indentation in levels: one per ancestor, one more with toShowRoot.
+    long long Levels = 0;
+    if (MainColumn) {
+        if (!Paint.Contains(toFixedIndent)) Levels += GetNodeLevel(Node);
+        if (Paint.Contains(toShowRoot)) ++Levels;
     }
 
     int Top = 0;
@@ -344,9 +350,8 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     OffsetRect(Result, 0, FOffsetY);
     if (!TextOnly) return Result;
 
-    int Offset = FMargin + Indent;
+    int Offset = FMargin + IndentOf(Levels);
     if (MainColumn) {
-        if (Paint.Contains(toShowRoot)) Offset += static_cast<int>(FIndent);
         if (TreeOptions()->MiscOptions().Contains(toCheckSupport) && Node->CheckType != ctNone) {
             const int Check = CheckImageWidth(Node);
             if (Check > 0) Offset += Check + 2;
@@ -447,17 +452,14 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
     const auto& Paint = TreeOptions()->PaintOptions();
     const bool MainColumn = Column == FHeader->MainColumn() || (!FHeader->UseColumns() && Column == ColumnNone);
     const bool FixedIndent = Paint.Contains(toFixedIndent);
-    int Offset = FMargin;
-    if (Run && MainColumn) {
-        if (FixedIndent)
-            Offset += static_cast<int>(FIndent);
-        else
-            Offset += static_cast<int>((GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0)) * FIndent);
-    }
+    // The indentation is counted in levels, which no depth overflows, and turned into pixels per row.
+    long long Levels = 0;
+    if (Run && MainColumn)
+        Levels = FixedIndent ? 1 : GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0);
     bool WithImages = false;
     int Result = 0;
     while (Run && Run != Stop && !OperationCanceled()) {
-        int Width = Offset;
+        int Width = FMargin + IndentOf(Levels);
         if (MainColumn && TreeOptions()->MiscOptions().Contains(toCheckSupport) && Run->CheckType != ctNone) {
             const int Check = CheckImageWidth(Run);
             if (Check > 0) Width += Check + 2;
@@ -469,8 +471,7 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
                  QueryCellContentMargin(Run, Column, 0, nullptr).X;
         Result = std::max(Result, Width);
         PLeanNode Next = GetNextVisible(Run, true);
-        if (Next && MainColumn && !FixedIndent)
-            Offset += LevelDistance(Run, Next) * static_cast<int>(FIndent);
+        if (Next && MainColumn && !FixedIndent) Levels += LevelDistance(Run, Next);
         Run = Next;
     }
     if (Paint.Contains(toShowVertGridLines)) ++Result;

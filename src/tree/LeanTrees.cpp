@@ -150,6 +150,7 @@ void TBaseLeanTree::AllocateRoot(std::size_t OldSize) {
     FRoot->PrevSibling = FRoot;
     FRoot->NextSibling = FRoot;
     FRoot->Parent = reinterpret_cast<PLeanNode>(this);
+    MarkShownPath(FRoot, true);
 }
 
 PLeanNode TBaseLeanTree::AllocateNode() {
@@ -221,15 +222,68 @@ bool TBaseLeanTree::IsEffectivelyVisible(PLeanNode Node) const {
 
 bool TBaseLeanTree::VisiblePath(PLeanNode Node) const {
     ASSERT_MSG(Node && Node != FRoot, u"Invalid parameters.");
-    for (PLeanNode Run = Node->Parent; Run != FRoot; Run = Run->Parent)
-        if (!Run->States.Contains(vsExpanded) || !Run->States.Contains(vsVisible)) return false;
-    return true;
+    return OnShownPath(Node);
 }
 
 bool TBaseLeanTree::FullyVisible(PLeanNode Node) const {
     ASSERT_MSG(Node, u"Invalid parameter.");
     if (!Node->States.Contains(vsVisible)) return false;
-    return Node == FRoot || VisiblePath(Node);
+    return Node == FRoot || OnShownPath(Node);
+}
+
+// ---- The shown-path mark ------------------------------------------------------------------------
+//
+// Bit 0 of a node's spare byte says that every ancestor below the root is expanded and visible.
+// Every node that is linked in takes it from its parent, and a change of a node's expanded or
+// visible state passes it on below, as far as the mark changes: a toggle costs what it shows or
+// hides. The worker reads the marks only while nothing changes them.
+
+bool TBaseLeanTree::OnShownPath(PLeanNode Node) {
+    return (std::atomic_ref<Byte>(Node->Dummy).load(std::memory_order_relaxed) & 1) != 0;
+}
+
+void TBaseLeanTree::MarkShownPath(PLeanNode Node, bool Value) {
+    std::atomic_ref<Byte>(Node->Dummy).store(Value ? 1 : 0, std::memory_order_relaxed);
+}
+
+bool TBaseLeanTree::ShowsChildren(PLeanNode Node) const {
+    return Node == FRoot ||
+           (OnShownPath(Node) && Node->States.Contains(vsExpanded) && Node->States.Contains(vsVisible));
+}
+
+void TBaseLeanTree::SetShownPath(PLeanNode Node, bool Value) {
+    if (OnShownPath(Node) == Value) return;
+    HaltCacheValidation();
+    MarkShownPath(Node, Value);
+    PassShownPath(Node);
+}
+
+void TBaseLeanTree::PassShownPath(PLeanNode Node) {
+    // The worker walks these nodes: it lets go of the tree before anything changes.
+    HaltCacheValidation();
+    // Down through the children whose mark changes, by the links in place of recursion: a tree
+    // may be nested as deep as a stream says. Below a child whose mark stays nothing changes.
+    PLeanNode Parent = Node;
+    PLeanNode Run = Node->FirstChild;
+    bool Shown = ShowsChildren(Node);
+    for (;;) {
+        if (Run) {
+            if (OnShownPath(Run) != Shown) {
+                MarkShownPath(Run, Shown);
+                if (Run->FirstChild && Run->States.Contains(vsExpanded) && Run->States.Contains(vsVisible)) {
+                    Parent = Run;
+                    Run = Run->FirstChild;
+                    continue;
+                }
+            }
+            Run = Run->NextSibling;
+        } else {
+            if (Parent == Node) return;
+            Run = Parent->NextSibling;
+            Parent = Parent->Parent;
+            Shown = ShowsChildren(Parent);
+        }
+    }
 }
 
 // ---- Counters ---------------------------------------------------------------------------------
@@ -419,6 +473,7 @@ void TBaseLeanTree::WriteChildCount(PLeanNode Node, Cardinal NewChildCount) {
             PLeanNode Child = AllocateNode();
             Child->Index = Index++;
             Child->Parent = Node;
+            MarkShownPath(Child, ShowsChildren(Node));
             Child->PrevSibling = Node->LastChild;
             if (Node->LastChild)
                 Node->LastChild->NextSibling = Child;
@@ -524,6 +579,7 @@ void TBaseLeanTree::AttachNode(PLeanNode Node, PLeanNode Destination, TLTNodeAtt
 
     ++Parent->ChildCount;
     Parent->States.Include(vsHasChildren);
+    SetShownPath(Node, ShowsChildren(Parent));
     ChangeTotalCount(Parent, static_cast<int>(Node->TotalCount), true);
     // The parent's height holds its shown children's heights whenever it is expanded, also
     // below a collapsed ancestor; the visible count only takes rows the user can reach.
@@ -943,6 +999,7 @@ void TBaseLeanTree::WriteNodeVisible(PLeanNode Node, bool Value) {
     bool CountChanged = false;
     if (Value) {
         Node->States.Include(vsVisible);
+        PassShownPath(Node);
         if (Parent->States.Contains(vsExpanded))
             ChangeTotalHeight(Parent, static_cast<int>(Node->TotalHeight), true);
         if (VisiblePath(Node)) {
@@ -958,6 +1015,7 @@ void TBaseLeanTree::WriteNodeVisible(PLeanNode Node, bool Value) {
             CountChanged = true;
         }
         Node->States.Exclude(vsVisible);
+        PassShownPath(Node);
         if (Parent != FRoot) {
             if (FUpdateCount == 0)
                 UpdateHiddenChildrenFlag(Parent);

@@ -101,15 +101,23 @@ TEST(TreeDeep, AMillionLevelChainIsSortedSearchedCountedCheckedExportedAndFreed)
                                             TLTSelectionOptions{toMultiSelect});
     Tree.SetNodeSelected(Leaf->Parent, true);
     Tree.SetNodeSelected(Leaf, true);
-    const AnsiString Text = Tree.ContentToText(tstSelected, "\t");
-    AnsiString Expected;
-    Expected.append(Depth - 2, '\t').append("node\r\n").append(Depth - 1, '\t').append("leaf\r\n");
-    // Compared by hand: a difference would print two megabytes.
-    EXPECT_TRUE(Text == Expected) << Text.size() << " " << Text.substr(0, 3) << "..."
-                                  << Text.substr(std::max<std::size_t>(Text.size(), 30) - 30);
-    EXPECT_EQ(Tree.ContentToUnicode(tstSelected, u"\t").size(), Text.size());
+    // A node is indented by at most 32 levels: the deepest two are written as deep as that.
+    const AnsiString Deepest = AnsiString(32, '\t') + "node\r\n" + AnsiString(32, '\t') + "leaf\r\n";
+    EXPECT_EQ(Tree.ContentToText(tstSelected, "\t"), Deepest);
+    EXPECT_EQ(Tree.ContentToUnicode(tstSelected, u"\t").size(), Deepest.size());
     EXPECT_NE(Tree.ContentToHTML(tstSelected).find("leaf</td>"), AnsiString::npos);
     EXPECT_NE(Tree.ContentToRTF(tstSelected).find("\\u108\\'3f"), AnsiString::npos);
+    // The whole chain as text: every node on its line, in a length that grows with the depth.
+    const AnsiString All = Tree.ContentToText(tstAll, "\t");
+    std::size_t Lines = 0, Tabs = 0;
+    for (char C : All) {
+        Lines += C == '\n';
+        Tabs += C == '\t';
+    }
+    EXPECT_EQ(Lines, std::size_t(Depth));
+    EXPECT_EQ(Tabs, 32u * (Depth - 32) + 31u * 32 / 2);
+    EXPECT_EQ(All.substr(0, 15), "node\r\n\tnode\r\n\t\t");
+    EXPECT_EQ(All.substr(All.size() - Deepest.size() / 2), Deepest.substr(Deepest.size() / 2));
     Tree.ClearSelection();
     Tree.SetNodeSelected(Top, true);
     TBytes Data;
@@ -132,12 +140,11 @@ TEST(TreeDeep, AMillionLevelChainDroppedAfterANodeByAnotherProgramIsTakenIn) {
     EXPECT_EQ(Tree.GetNodeLevel(Tree.Deepest()), Cardinal(Depth - 1));
 }
 
-// Walks over the rows shown (which the search and the painting take) test every parent of each
-// row they pass: they take time that grows with the square of the depth, so this chain is a
-// shallower one.
-TEST(TreeDeep, ADeepChainIsSearchedAndPaintedAtItsDeepestNode) {
+// The walks over the rows shown (which the search, the scrolling and the painting take) go
+// from row to row without climbing to the root: a million rows nested in each other are searched,
+// scrolled to and painted at their deepest row.
+TEST(TreeDeep, AMillionLevelChainIsSearchedAndPaintedAtItsDeepestNode) {
     SCREEN_TEST();
-    constexpr int Shown = 20000;
     TForm Form{nullptr};
     auto* Tree = new TDeepTree();
     Form.InsertComponent(Tree);
@@ -146,10 +153,11 @@ TEST(TreeDeep, ADeepChainIsSearchedAndPaintedAtItsDeepestNode) {
     Tree->SetBounds(0, 0, 320, 200);
     Tree->SetColor(clWhite);
     Tree->HandleNeeded();
-    Tree->Load(Shown);
+    Tree->Load(Depth);
+    PLeanNode Top = Tree->GetFirst();
     PLeanNode Leaf = Tree->Deepest();
     Tree->SetIncrementalSearch(isVisibleOnly);
-    Tree->SetFocusedNode(Tree->GetFirst());
+    Tree->SetFocusedNode(Top);
     Tree->IncrementalSearchStep('l');
     ASSERT_EQ(Tree->FocusedNode(), Leaf);
     EXPECT_TRUE(Tree->NodeSelected(Leaf));
@@ -162,6 +170,107 @@ TEST(TreeDeep, ADeepChainIsSearchedAndPaintedAtItsDeepestNode) {
     EXPECT_LE(Row.Bottom, Tree->ClientHeight());
     const std::unique_ptr<TBitmap> Picture = GrabTree(Tree);
     ASSERT_EQ(Picture->Height(), Tree->Height());
+    const int Middle = (Row.Top + Row.Bottom) / 2;
+    EXPECT_EQ(ColorToRGB(Picture->Canvas()->Pixels(10, Middle)), ColorToRGB(clWhite));
+    // The width reaches the deepest labels, 18 pixels a level: scrolled to its end, the view shows
+    // the leaf's label.
+    Tree->UpdateScrollBars(true);
+    EXPECT_GT(Tree->RangeX(), 18u * (Depth - 1));
+    const TRect Label = Tree->GetDisplayRect(Leaf, ColumnNone, true);
+    const int Before = Tree->OffsetX();
+    Tree->SetOffsetX(Tree->ClientWidth() - static_cast<int>(Tree->RangeX()));
+    const TRect Shown = Tree->GetDisplayRect(Leaf, ColumnNone, true);
+    EXPECT_EQ(Shown.Left - Label.Left, Tree->OffsetX() - Before);
+    ASSERT_GE(Shown.Left, 0);
+    ASSERT_LE(Shown.Right, Tree->ClientWidth());
+    const std::unique_ptr<TBitmap> End = GrabTree(Tree);
+    TTempFolder Folder;
+    GrabToPng(End.get(), Folder, "tree-deepest-rows-at-the-far-end.png");
+    bool Ink = false;
+    for (int X = Shown.Left; X < Shown.Right && !Ink; ++X)
+        for (int Y = Shown.Top; Y < Shown.Bottom && !Ink; ++Y)
+            Ink = ColorToRGB(End->Canvas()->Pixels(X, Y)) != ColorToRGB(clWhite);
+    EXPECT_TRUE(Ink);
+
+    // Row by row back to the top; collapsed at the top, the chain below is hidden at once, and
+    // its rows come back when it opens again.
+    int Rows = 1;
+    for (PLeanNode Run = Leaf; (Run = Tree->GetPreviousVisibleNoInit(Run, true)) != nullptr;)
+        ++Rows;
+    EXPECT_EQ(Rows, Depth);
+    // The rows below a node, as an enumeration, end with its subtree.
+    Rows = 0;
+    for (PLeanNode Run : Tree->VisibleNoInitNodes(Top->FirstChild)) {
+        EXPECT_NE(Run, Top->FirstChild);
+        ++Rows;
+    }
+    EXPECT_EQ(Rows, Depth - 2);
+    Tree->ToggleNode(Top);
+    EXPECT_EQ(Tree->VisibleCount(), 1u);
+    EXPECT_FALSE(Tree->FullyVisible(Leaf));
+    EXPECT_EQ(Tree->GetVisibleParent(Leaf), Top);
+    EXPECT_EQ(Tree->GetNextVisible(Leaf), nullptr);
+    EXPECT_EQ(Tree->GetLastVisible(), Top);
+    Tree->ToggleNode(Top);
+    EXPECT_EQ(Tree->VisibleCount(), Cardinal(Depth));
+    EXPECT_TRUE(Tree->FullyVisible(Leaf));
+    EXPECT_EQ(Tree->GetLastVisible(), Leaf);
+    Tree->Clear();
+}
+
+// Rows nested deeper than coordinates reach: the width stops at the extent's end instead of
+// overflowing, and the view paints and scrolls there.
+TEST(TreeDeep, TheWidthOfRowsIndentedBeyondAnyCoordinateStopsAtTheEnd) {
+    SCREEN_TEST();
+    constexpr int Levels = 3000;
+    TForm Form{nullptr};
+    auto* Tree = new TDeepTree();
+    Form.InsertComponent(Tree);
+    Form.SetBounds(0, 0, 340, 240);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 320, 200);
+    Tree->SetColor(clWhite);
+    Tree->HandleNeeded();
+    Tree->Load(Levels);
+    // 3000 levels of a million pixels each are more than any coordinate holds.
+    Tree->SetIndent(1000000);
+    PLeanNode Leaf = Tree->Deepest();
+    Tree->ScrollIntoView(Leaf, false, false);
+    Tree->UpdateScrollBars(true);
+    EXPECT_EQ(Tree->RangeX(), Cardinal(TBaseLeanTree::MaxExtent));
+    const TRect Label = Tree->GetDisplayRect(Leaf, ColumnNone, true);
+    EXPECT_GT(Label.Left, 0);
+    EXPECT_LE(Label.Left, TBaseLeanTree::MaxExtent + Tree->Margin());
+    Tree->SetOffsetX(Tree->ClientWidth() - static_cast<int>(Tree->RangeX()));
+    EXPECT_EQ(Tree->OffsetX(), Tree->ClientWidth() - TBaseLeanTree::MaxExtent);
+    const std::unique_ptr<TBitmap> Picture = GrabTree(Tree);
+    const TRect Row = Tree->GetDisplayRect(Leaf, ColumnNone, false);
     EXPECT_EQ(ColorToRGB(Picture->Canvas()->Pixels(10, (Row.Top + Row.Bottom) / 2)), ColorToRGB(clWhite));
     Tree->Clear();
+}
+
+// Every rendering of a deep chain writes each node with a bounded indentation: the HTML table
+// spans at most 33 cells and the RTF rows indent by at most 32 tabs.
+TEST(TreeDeep, ExportsOfADeepChainIndentEachNodeBoundedly) {
+    constexpr int Levels = 5000;
+    TDeepTree Tree;
+    Tree.Load(Levels);
+    const AnsiString Html = Tree.ContentToHTML(tstAll);
+    EXPECT_LT(Html.size(), 1000u * Levels);
+    EXPECT_NE(Html.find("colspan=\"33\""), AnsiString::npos);
+    EXPECT_EQ(Html.find("colspan=\"34\""), AnsiString::npos);
+    const std::size_t LastRow = Html.rfind("<tr");
+    ASSERT_NE(LastRow, AnsiString::npos);
+    std::size_t Cells = 0;
+    for (std::size_t At = Html.find("<td", LastRow); At != AnsiString::npos; At = Html.find("<td", At + 1))
+        ++Cells;
+    EXPECT_EQ(Cells, 33u);
+    EXPECT_NE(Html.find("leaf</td>", LastRow), AnsiString::npos);
+    const AnsiString Rtf = Tree.ContentToRTF(tstAll);
+    EXPECT_LT(Rtf.size(), 1000u * Levels);
+    std::string Deepest;
+    for (int I = 0; I < 32; ++I)
+        Deepest += "\\tab";
+    EXPECT_NE(Rtf.find(Deepest + " "), AnsiString::npos);
+    EXPECT_EQ(Rtf.find(Deepest + "\\tab"), AnsiString::npos);
 }

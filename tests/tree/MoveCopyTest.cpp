@@ -106,6 +106,8 @@ TEST(MoveNodes, RefusedReadOnlyOrPointlessMovesChangeNothing) {
     TKeyTree Tree;
     auto N = Sample(Tree);
     Tree.MoveTo(N[5], N[5], amInsertAfter, false);
+    Tree.MoveTo(N[1], N[1], amAddChildLast, true);
+    Tree.MoveTo(N[1], N[1], amAddChildFirst, true);
     Tree.MoveTo(N[5], N[1], amNoWhere, false);
     Tree.MoveTo(Tree.RootNode(), N[1], amInsertAfter, false);
     Tree.OnNodeMoving = [](TBaseLeanTree*, PLeanNode, PLeanNode, bool& Allowed) { Allowed = false; };

@@ -194,6 +194,11 @@ TEST_P(Walks, NoInitWalksFollowTheLinks) {
         for (PLeanNode N : O) {
             EXPECT_EQ(Tree.GetNextVisibleNoInit(N, true), Ref.Step(Tree, N, A, true)) << Seed;
             EXPECT_EQ(Tree.GetPreviousVisibleNoInit(N, true), Ref.Step(Tree, N, A, false)) << Seed;
+            // The last row of the node's subtree, the node itself not counted.
+            PLeanNode Below = nullptr;
+            for (PLeanNode R : O)
+                if (Tree.HasAsParent(R, N) && TReference::Row(Tree, R)) Below = R;
+            EXPECT_EQ(Tree.GetLastVisibleNoInit(N, true), Below) << Seed;
         }
         // Children above only where it is asked for.
         std::vector<PLeanNode> Plain;

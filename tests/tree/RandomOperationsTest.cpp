@@ -63,8 +63,8 @@ std::string Step(TRandomTree& T) {
     auto& R = T.Random;
     const bool Large = T.RootNode()->TotalCount > 300;
     // Additions outweigh deletions until the tree is large.
-    const unsigned Kind = R() % (Large ? 24 : 22);
-    switch (Kind >= 19 && Kind < 22 ? Kind % 3 : Kind) {
+    const unsigned Kind = R() % (Large ? 25 : 23);
+    switch (Kind >= 20 && Kind < 23 ? Kind % 3 : Kind) {
     case 0:
     case 1:
         T.AddChild(T.Pick());
@@ -151,6 +151,14 @@ std::string Step(TRandomTree& T) {
     case 18:
         if (PLeanNode N = T.Pick(false)) T.SetNodeHeight(N, 10 + R() % 30);
         return "height";
+    case 19: {
+        // Into a node of its own subtree a move raises.
+        PLeanNode N = T.Pick(false);
+        PLeanNode Target = T.Pick();
+        if (N && !T.HasAsParent(Target, N))
+            T.MoveTo(N, Target, static_cast<TLTNodeAttachMode>(1 + R() % 4), R() % 4 == 0);
+        return "move";
+    }
     default:
         // Large trees shrink.
         T.DeleteNode(T.RootNode()->FirstChild);

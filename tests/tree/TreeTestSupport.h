@@ -141,6 +141,8 @@ inline std::string CheckTreeInvariants(TTestTree& Tree, bool CheckSelection = tr
             if (Child->States.Contains(vsDeleting) || Child->States.Contains(vsClearing))
                 Out << "deleting state left on a node\n";
             const bool Shown = PathShown && Child->States.Contains(vsVisible);
+            if (Tree.FullyVisible(Child) != Shown)
+                Out << "node taken as " << (Shown ? "hidden" : "shown") << " at index " << Index << "\n";
             if (Shown && !Filtered(Child)) ++Visible;
             if (Child->States.Contains(vsSelected)) {
                 ++Selected;
