@@ -9,6 +9,8 @@
 namespace {
 
 constexpr Cardinal DeliveryTimeout = 2000;
+// Marks the parameter of a hand-off of received bytes.
+constexpr UInt64 HandOffMark = UInt64(1) << 63;
 constexpr Cardinal BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                   19200, 38400, 56000, 57600, 115200, 128000, 256000};
 constexpr Cardinal FlowBits[] = {0, DCB_fOutX | DCB_fInX, DCB_fOutxCtsFlow | DCB_RtsControlHandshake,
@@ -79,6 +81,7 @@ void TSerCustomSerialPort::Open() {
         FCoreComPort->SetEventThreadPriority(FEventThreadPriority);
         FCoreComPort->SetWriteThreadPriority(FWriteThreadPriority);
         FClosing = false;
+        FHandOffPending = false;
         OpenCorePort();
         if (OnPortOpen) OnPortOpen(this);
     }
@@ -386,7 +389,16 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
         OnNonSyncEvent(this, EventKind, Data);
         return;
     }
-    if (Wanted) SynchronizeEvent(EventKind, Data, DeliveryTimeout);
+    if (!Wanted) return;
+    if (EventKind == ceLineEvent && Data == EV_RXCHAR) {
+        // New bytes alone: one hand-off waits for the GUI thread at a time, and it reports
+        // what waits when it runs; this thread goes on reading meanwhile.
+        if (!FHandOffPending.exchange(true) &&
+            !SerPostSyncSlot(FSyncID, UInt64(EventKind) | (UInt64(Data) << 8) | HandOffMark))
+            FHandOffPending = false;
+        return;
+    }
+    SynchronizeEvent(EventKind, Data, DeliveryTimeout);
 }
 
 void TSerCustomSerialPort::FeedDispatcher(TSerCustomDataDispatcher* D, int Count) {
@@ -410,6 +422,9 @@ void TSerCustomSerialPort::SynchronizeEvent(TSerCoreEvent EventKind, Cardinal Da
 }
 
 void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
+    // Bytes that come from here on need a hand-off of their own; those before go with this one.
+    if (Param & HandOffMark) FHandOffPending = false;
+    Param &= ~HandOffMark;
     const auto Kind = static_cast<TSerCoreEvent>(Param & 0xFF);
     const auto Data = static_cast<Cardinal>(Param >> 8);
     std::exception_ptr Error;

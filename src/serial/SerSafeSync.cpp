@@ -1,5 +1,6 @@
 #include "serial/SerSafeSync.h"
 
+#include "platform/base/Threads.h"
 #include "platform/gui/Barrier.h"
 
 #include <array>
@@ -159,6 +160,21 @@ bool SerCallSyncSlot(Cardinal Id, Cardinal Timeout, UInt64 Param) {
     if (Now != Slot) return false;
     if (Now->Pending.erase(Call) != 0) return false; // timed out before it started: withdrawn
     return Now->Method && Now->Enabled;
+}
+
+bool SerPostSyncSlot(Cardinal Id, UInt64 Param) {
+    TSyncModule& M = Module();
+    UInt64 Call;
+    {
+        std::lock_guard<std::mutex> Guard(M.Lock);
+        TSerSyncSlot* Slot = M.Find(Id);
+        if (!Slot || !Slot->Method || !Slot->Enabled) return false;
+        Call = ++M.LastCall;
+        Slot->Pending[Call] = Param;
+    }
+    // The queue that sent calls take: nothing overtakes.
+    TThread::Queue(nullptr, [Call, Id] { CallSlot(Call, Id); });
+    return true;
 }
 
 HWND SerSyncWindow() {
