@@ -103,13 +103,26 @@ private:
         TColor Color;
         int Width;
     };
+    // A pass over the width that ended during an update: its erase band (cut to what later
+    // passes do not erase again), its lines and zero line (those that stay in sight).
+    struct TPass {
+        std::vector<std::pair<int, int>> Erase; // columns [first, last)
+        std::vector<TSegment> Segments;
+        int From = 0, To = 0;
+        bool ZeroLine = true;
+    };
     int FUpdateCount = 0;
     std::vector<TSegment> FPending;
     int FPendingFrom = -1;
+    std::vector<TPass> FPasses;
     bool FQuiet = false;
     bool FQuietChanged = false;
 
     void DrawPending();
+    // The pending lines become a pass; what it erases again of earlier passes is dropped from
+    // them, so that an update draws no more than the width's worth, however many points came.
+    void EndPass();
+    void DrawPass(TCanvas* C, const TPass& P);
     void LayoutInfoPanes();
     void EraseAhead(TCanvas* C);
     void DrawZeroSegment(TCanvas* C);

@@ -141,6 +141,51 @@ TEST_F(TerminalScope, DrawsLinesInChannelColoursAndErasesAhead) {
     EXPECT_TRUE(ColumnHas(*B, Scope->X() - 10, TColor(0x0000FF)));
 }
 
+TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves) {
+    // Two scopes side by side take the same points: one in a single update, the other with the
+    // update ended at every wrap, so that each pass is drawn before the next erases.
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 700, 500);
+    auto Make = [&](int Top) {
+        return new tScope(&Form, &Form, alNone, 0, Top, 300, Top + 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3,
+                          nullptr);
+    };
+    tScope* Whole = Make(0);
+    tScope* Passes = Make(250);
+    Form.Show();
+    // A few points first, then a block of three and a half passes over the width, with all
+    // three channels and falls to 0; a second block starts mid-pass.
+    for (tScope* S : {Whole, Passes})
+        for (int I = 0; I < 40; ++I)
+            S->NewChannelPoint(S->Channel(I % 3), (I * 37) % 1024, false);
+    for (int Block = 0; Block < 2; ++Block) {
+        const int Count = Block == 0 ? 350 : 130;
+        Whole->BeginUpdate();
+        Passes->BeginUpdate();
+        for (int I = 0; I < Count; ++I) {
+            const int V = I % 17 == 0 ? 0 : (I * 211 + Block * 97) % 1024;
+            Whole->NewChannelPoint(Whole->Channel(I % 3), V, I % 5 == 0);
+            Passes->NewChannelPoint(Passes->Channel(I % 3), V, I % 5 == 0);
+            if (Passes->X() == 0) {
+                Passes->EndUpdate();
+                Passes->BeginUpdate();
+            }
+        }
+        Whole->EndUpdate();
+        Passes->EndUpdate();
+    }
+    auto B = GrabControl(&Form);
+    int Differ = 0, Drawn = 0;
+    for (int Y = 0; Y < 200; ++Y)
+        for (int X = 0; X < 300; ++X) {
+            const TColor P = PixelOf(*B, X, Y);
+            Differ += P != PixelOf(*B, X, Y + 250);
+            Drawn += P != clBlack;
+        }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Drawn, 1000);
+}
+
 TEST(Scope, AnEmptyAxisRangeAndAResizeAreSafe) {
     TForm Form(nullptr);
     Form.SetBounds(0, 0, 300, 200);
