@@ -393,9 +393,7 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
     if (EventKind == ceLineEvent && Data == EV_RXCHAR) {
         // New bytes alone: one hand-off waits for the GUI thread at a time, and it reports
         // what waits when it runs; this thread goes on reading meanwhile.
-        if (!FHandOffPending.exchange(true) &&
-            !SerPostSyncSlot(FSyncID, UInt64(EventKind) | (UInt64(Data) << 8) | HandOffMark))
-            FHandOffPending = false;
+        HandOff();
         return;
     }
     SynchronizeEvent(EventKind, Data, DeliveryTimeout);
@@ -422,8 +420,9 @@ void TSerCustomSerialPort::SynchronizeEvent(TSerCoreEvent EventKind, Cardinal Da
 }
 
 void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
+    const bool Received = Param & HandOffMark;
     // Bytes that come from here on need a hand-off of their own; those before go with this one.
-    if (Param & HandOffMark) FHandOffPending = false;
+    if (Received) FHandOffPending = false;
     Param &= ~HandOffMark;
     const auto Kind = static_cast<TSerCoreEvent>(Param & 0xFF);
     const auto Data = static_cast<Cardinal>(Param >> 8);
@@ -432,7 +431,21 @@ void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
         std::lock_guard<std::mutex> Guard(FErrorLock);
         Error = std::exchange(FSyncError, nullptr);
     }
-    if (!FClosing) DispatchComEvent(Kind, Data, Error);
+    if (FClosing) return;
+    const int Before = Received ? InBufUsed() : 0;
+    DispatchComEvent(Kind, Data, Error);
+    // A handler that took part of the bytes gets the rest in the next hand-off, after what
+    // else waits for the GUI thread; one that took nothing is told again by the poll.
+    if (Received && !FClosing && ReadActive()) {
+        const int After = InBufUsed();
+        if (After > 0 && After < Before) HandOff();
+    }
+}
+
+void TSerCustomSerialPort::HandOff() {
+    if (!FHandOffPending.exchange(true) &&
+        !SerPostSyncSlot(FSyncID, UInt64(ceLineEvent) | (UInt64(EV_RXCHAR) << 8) | HandOffMark))
+        FHandOffPending = false;
 }
 
 void TSerCustomSerialPort::DispatchComEvent(TSerCoreEvent EventKind, Cardinal Data,

@@ -169,6 +169,7 @@ private:
     // Received bytes are handed to the GUI thread one hand-off at a time, without waiting for
     // it: the bytes that arrive meanwhile wait in the core's input queue and go with the next.
     std::atomic<bool> FHandOffPending{false};
+    void HandOff();
     // An exception on its way to the GUI thread, taken there by the slot method.
     std::mutex FErrorLock;
     std::exception_ptr FSyncError;

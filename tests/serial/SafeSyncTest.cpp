@@ -166,12 +166,16 @@ TEST(SafeSync, PostedCallsRunInTheGuiThreadInOrderWithSentOnesUnlessTheSlotGoesF
     EXPECT_TRUE(Sent);
     EXPECT_EQ(R.Calls, (std::vector<std::pair<int, UInt64>>{{1, 2}, {1, 3}, {1, 4}, {1, 5}}));
     EXPECT_TRUE(R.OnGuiThread);
+    // From the GUI thread itself: later, not within the caller.
+    EXPECT_TRUE(SerPostSyncSlot(Id, 6));
+    EXPECT_EQ(R.Calls.size(), 4u);
+    EXPECT_TRUE(WaitUntil([&] { return R.Calls.size() == 5; }));
     // Posted, then the slot is disabled before the GUI thread takes the call up: it never runs.
-    std::thread Poster([&] { Posted = SerPostSyncSlot(Id, 6); });
+    std::thread Poster([&] { Posted = SerPostSyncSlot(Id, 7); });
     Poster.join();
     EXPECT_TRUE(Posted);
     ASSERT_TRUE(SerEnableSyncSlot(Id, false));
     ProcessMessagesFor(100);
-    EXPECT_EQ(R.Calls.size(), 4u);
+    EXPECT_EQ(R.Calls.size(), 5u);
     EXPECT_TRUE(SerUnregisterSyncSlot(Id));
 }
