@@ -462,8 +462,12 @@ void TSerCustomSerialPort::DispatchComEvent(TSerCoreEvent EventKind, Cardinal Da
             const int Count = InBufUsed();
             if (Count > 0) OnDataRecived(this, Count);
         }
-        const Cardinal Errors = FCoreComPort->ComError();
-        if ((Data & EV_ERR) && OnLineError) OnLineError(this, Errors);
+        // Taken by the event that reports them: a hand-off of bytes that runs first, with the
+        // errors already noted, leaves them to it.
+        if (Data & EV_ERR) {
+            const Cardinal Errors = FCoreComPort->ComError();
+            if (OnLineError) OnLineError(this, Errors);
+        }
         if ((Data & EV_CTS) && OnCTSChanged) OnCTSChanged(this);
         if ((Data & EV_DSR) && OnDSRChanged) OnDSRChanged(this);
         if ((Data & EV_RING) && OnRINGDetected) OnRINGDetected(this);

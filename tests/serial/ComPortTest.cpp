@@ -459,6 +459,23 @@ TEST_F(ComPortOnALine, AFloodArrivesWholeAndInOrderWithWhatCameDuringASlowHandle
     EXPECT_LE(Largest, static_cast<std::size_t>(ReadAheadSize + 4096));
 }
 
+TEST_F(ComPortOnALine, AHandlerThatTakesPartOfTheBytesGetsTheRestAtOnceInTheNextEvents) {
+    auto Port = NewPort(3);
+    std::string Sent, Got;
+    for (int I = 0; I < 60000; ++I)
+        Sent += static_cast<char>('a' + I % 23);
+    Port->OnDataRecived = [&](TObject*, int Count) {
+        std::string S(static_cast<std::size_t>(std::min(Count, 1000)), '\0');
+        Port->ReadData(S.data(), static_cast<int>(S.size()));
+        Got += S;
+    };
+    Port->SetActive(true);
+    Pair.Send(Sent);
+    // Told again only by the port's slow poll, the rest would take many seconds.
+    EXPECT_TRUE(WaitUntil([&] { return Got.size() == Sent.size(); }, 5000)) << Got.size();
+    EXPECT_TRUE(Got == Sent);
+}
+
 TEST_F(ComPortOnALine, TheConfigDialogAndTheDefaultsServeAPortWhoseDeviceIsThere) {
     auto Port = NewPort(3);
     {
