@@ -241,6 +241,7 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
                 C->FLastX = 0;
         }
     } else if (Draw) {
+        DrawPending();
         TCanvas* C = Canvas();
         EraseAhead(C);
         C->Pen()->SetStyle(psSolid);
@@ -309,25 +310,30 @@ void tScope::DrawPass(TCanvas* C, const TPass& P) {
 }
 
 void tScope::DrawPending() {
-    EndPass();
     if (FPasses.empty()) return;
-    {
-        FQuiet = true;
-        TScopeExit Loud([this] { FQuiet = false; });
-        TCanvas* C = Canvas();
-        for (const TPass& P : FPasses)
-            DrawPass(C, P);
-    }
-    FPasses.clear();
-    if (FQuietChanged) {
+    // The picture changes now; the control already knows it needs painting.
+    FQuiet = true;
+    TScopeExit Loud([this] {
+        FQuiet = false;
         FQuietChanged = false;
-        TImage::PictureChanged(this);
-    }
+    });
+    TCanvas* C = Canvas();
+    for (const TPass& P : FPasses)
+        DrawPass(C, P);
+    FPasses.clear();
+}
+
+void tScope::Paint() {
+    DrawPending();
+    TImage::Paint();
 }
 
 void tScope::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0) return;
-    DrawPending();
+    // The passes are drawn when the picture is painted: blocks that come faster than the
+    // screen shows them only add passes, which erase the older ones as they go.
+    EndPass();
+    if (!FPasses.empty()) TImage::PictureChanged(this);
     for (auto& C : arChannels)
         if (C->Deferred) {
             C->Deferred = false;
@@ -345,6 +351,7 @@ void tScope::PictureChanged(TObject* Sender) {
 }
 
 void tScope::NewPoint(const std::vector<int>& Values) {
+    DrawPending();
     TCanvas* C = Canvas();
     EraseAhead(C);
     const int N = std::min<int>(static_cast<int>(Values.size()), ChannelCount());

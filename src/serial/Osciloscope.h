@@ -61,9 +61,9 @@ public:
     // One value to each of the first channels, in order.
     void NewPoint(const std::vector<int>& Values);
     void ClearScope();
-    // Between these, points are taken as they come and drawn at EndUpdate, for a block of
-    // received values at once: the band ahead of the pen is erased once for all of them, and
-    // the picture and info panes change once.
+    // Between these, points are taken as they come, for a block of received values at once:
+    // the band ahead of the pen is erased once for all of them, the info panes change once at
+    // EndUpdate, and the lines go on the picture when it is next painted.
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
@@ -85,6 +85,7 @@ public:
     int ZeroYPosition = 0;
 
 protected:
+    void Paint() override;
     void Resize() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void PictureChanged(TObject* Sender) override;
@@ -118,6 +119,7 @@ private:
     bool FQuiet = false;
     bool FQuietChanged = false;
 
+    // The passes not drawn yet go on the picture.
     void DrawPending();
     // The pending lines become a pass; what it erases again of earlier passes is dropped from
     // them, so that an update draws no more than the width's worth, however many points came.

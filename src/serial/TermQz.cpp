@@ -42,7 +42,7 @@ constexpr std::size_t QuotedCommandBytes = 32;
 constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
 // under a flood paints, timers and input get their turn between blocks.
-constexpr int MaxReceiveTurn = 16 * 1024;
+constexpr int MaxReceiveTurn = 4 * 1024;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
 constexpr int FewLogLines = 32;
 

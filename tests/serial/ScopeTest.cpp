@@ -142,17 +142,18 @@ TEST_F(TerminalScope, DrawsLinesInChannelColoursAndErasesAhead) {
 }
 
 TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves) {
-    // Two scopes side by side take the same points: one in a single update, the other with the
-    // update ended at every wrap, so that each pass is drawn before the next erases.
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 700, 500);
-    auto Make = [&](int Top) {
-        return new tScope(&Form, &Form, alNone, 0, Top, 300, Top + 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3,
-                          nullptr);
+    // Two scopes on forms of their own take the same points: one in a single update per block,
+    // the other with the update ended and the picture painted at every wrap, so that each pass
+    // is on the picture before the next erases.
+    auto Make = [](TForm& Form) {
+        Form.SetBounds(0, 0, 320, 240);
+        auto* S = new tScope(&Form, &Form, alNone, 0, 0, 300, 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3, nullptr);
+        Form.Show();
+        return S;
     };
-    tScope* Whole = Make(0);
-    tScope* Passes = Make(250);
-    Form.Show();
+    TForm WholeForm(nullptr), PassesForm(nullptr);
+    tScope* Whole = Make(WholeForm);
+    tScope* Passes = Make(PassesForm);
     // A few points first, then a block of three and a half passes over the width, with all
     // three channels and falls to 0; a second block starts mid-pass.
     for (tScope* S : {Whole, Passes})
@@ -168,18 +169,20 @@ TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves)
             Passes->NewChannelPoint(Passes->Channel(I % 3), V, I % 5 == 0);
             if (Passes->X() == 0) {
                 Passes->EndUpdate();
+                GrabControl(&PassesForm);
                 Passes->BeginUpdate();
             }
         }
         Whole->EndUpdate();
         Passes->EndUpdate();
     }
-    auto B = GrabControl(&Form);
+    auto A = GrabControl(&WholeForm);
+    auto B = GrabControl(&PassesForm);
     int Differ = 0, Drawn = 0;
     for (int Y = 0; Y < 200; ++Y)
         for (int X = 0; X < 300; ++X) {
-            const TColor P = PixelOf(*B, X, Y);
-            Differ += P != PixelOf(*B, X, Y + 250);
+            const TColor P = PixelOf(*A, X, Y);
+            Differ += P != PixelOf(*B, X, Y);
             Drawn += P != clBlack;
         }
     EXPECT_EQ(Differ, 0);
