@@ -232,8 +232,8 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
         Channel->FLastX = FX + FXZoom;
         FX += FXZoom;
         if (FX + FXZoom > Picture()->Width()) {
-            // The pass ends: it is drawn at the update's end, before the next one, as far as
-            // the next ones leave it in sight.
+            // The pass ends: it goes on the picture before the next one, when the picture is
+            // next painted, as far as later passes leave it in sight.
             EndPass();
             FX = 0;
             FRealTime = GetTickCount();

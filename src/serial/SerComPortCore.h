@@ -5,7 +5,7 @@
 // through that one callback, which the port component assigns.
 //
 // While EV_RXCHAR is in the event mask, the event thread reads what arrives into an input
-// queue of the core's own (at least ReadAheadSize bytes, else InBuffSize) as a driver does, so
+// queue of the core's own (InBuffSize bytes, and at least ReadAheadSize) as a driver does, so
 // that a reader that takes its time finds everything that came meanwhile in one read. A full
 // queue is read no further: the device's own buffer fills, and flow control holds the sender.
 
