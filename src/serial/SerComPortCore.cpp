@@ -99,7 +99,7 @@ protected:
                 continue;
             }
             // What arrived goes into the input queue, also what a hung-up device still had.
-            const bool Received = (Ready & swReadable) && FCore->ReadAhead();
+            const bool Received = (Ready & swReadable) && FCore->ReadAhead() > 0;
             if ((Ready & swHangup) || FCore->FGone) {
                 // The device went away: say so once, then only wait to be stopped.
                 FCore->FGone = true;
@@ -397,22 +397,20 @@ void TSerComPortCore::Close() {
     FInQueue.reset();
 }
 
-bool TSerComPortCore::ReadAhead() {
-    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-    // Up to what the queue takes, in at most two pieces where it wraps.
-    for (int Piece = 0; Piece < 2; ++Piece) {
+int TSerComPortCore::ReadAhead() {
+    // Until the device has no more or the queue is full: what keeps coming meanwhile goes with
+    // the same event. The lock is taken for each read, so that a reader is never held long.
+    int Done = 0;
+    for (;;) {
+        std::lock_guard<std::recursive_mutex> Guard(FCritSection);
         const int Room = FInQueue->BufLinearFree();
-        if (Room <= 0) break;
+        if (Room <= 0) return Done;
         const int N = FDevice.Read(FInQueue->EndPtr(), Room);
-        if (N < 0) {
-            if (errno == EIO || errno == ENXIO || errno == ENODEV) FGone = true;
-            return false;
-        }
-        if (N == 0) break;
+        if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
+        if (N <= 0) return Done;
         FInQueue->LinearPoke(N);
-        if (N < Room) break;
+        Done += N;
     }
-    return true;
 }
 
 int TSerComPortCore::InQueueUsed() {

@@ -203,8 +203,9 @@ private:
     void Close();
     void ApplyDCB();
     void OutBuffFreed();
-    // The event thread's read into the input queue; false when the device failed.
-    bool ReadAhead();
+    // The event thread's read into the input queue: the bytes it took. A device that failed
+    // is marked gone.
+    int ReadAhead();
     int InQueueUsed();
     int InQueueFree();
 };
