@@ -5,6 +5,13 @@
 // bytes per second, lines shown, lines and commands lost, the longest time the GUI thread spent
 // in one receive event, the longest gap between two ticks of a 16 ms timer (what the user feels
 // as a stall), the most memory the process took and how much it grew after its first seconds.
+// For the window it also reports the GUI thread's CPU time per megabyte received and the most
+// CPU time the thread spent in one receive event (its own work, whatever the machine's load).
+//
+// The peer of the window's figures is the same benchmark built from an earlier tree: named by
+// MORVANE_TERM_BENCH_PEER, it runs as a child process between our rounds (ours and the peer
+// alternating, MORVANE_TERM_BENCH_ROUNDS rounds each, 3 by default), and the ratio of the CPU
+// time per megabyte is printed at the end.
 //
 //   build/bench/bench_terminal                        (30 seconds each)
 //   MORVANE_TERM_BENCH_SECONDS=5 build/bench/bench_terminal
@@ -12,6 +19,8 @@
 //                                                      look at the end: /tmp/term-Terminal.png ...)
 //   MORVANE_TERM_BENCH_PACE=11520 ...                  (bytes per second instead of full speed:
 //                                                      what a board sends at 115200 baud)
+//   MORVANE_TERM_BENCH_PEER=/tmp/bench_terminal.old MORVANE_TERM_BENCH_SECONDS=10 ...
+//                                                     (the window beside an earlier build's)
 
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
@@ -27,11 +36,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +64,18 @@ std::string LineOf(UInt64 K) {
 int Seconds() {
     const char* S = std::getenv("MORVANE_TERM_BENCH_SECONDS");
     return S && std::atoi(S) > 0 ? std::atoi(S) : 30;
+}
+
+int Rounds() {
+    const char* S = std::getenv("MORVANE_TERM_BENCH_ROUNDS");
+    return S && std::atoi(S) > 0 ? std::atoi(S) : 3;
+}
+
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
 }
 
 // Growth is counted from here: the receive pane and the log fill up first.
@@ -176,77 +200,184 @@ void BM_SerialComponentAlone(benchmark::State& State) {
     std::filesystem::remove_all(Folder);
 }
 
+// One round of the window under the flood; what it measured.
+struct TTermRound {
+    double MB = 0, GuiCpuMs = 0, LongestEventMs = 0, LongestEventCpuMs = 0, LongestTickGapMs = 0, Elapsed = 0;
+    UInt64 Lines = 0, Lost = 0, Events = 0;
+    bool BoxesRight = false;
+    int LogLines = 0, PaneLines = 0;
+    long RssMax = 0, RssGrowth = 0; // growth after the warm-up
+    double PaneKiB = 0;
+};
+
+TTermRound TerminalRound(const std::string& Folder) {
+    TTermRound R;
+    TPtyPair Pair(Folder, 1, 0);
+    auto Term = std::make_unique<TfrmTerm>(nullptr);
+    // At its designed size, as a user first sees it.
+    Term->SetTermCaption(u"Term bench [0]");
+    Term->SetTermParams(1, 115200);
+    Term->actInterpretChannelCommands->Execute();
+    Term->actNewLineOnLF->SetChecked(true);
+    Term->chkLogChannels->SetChecked(true);
+    Term->Show();
+    Term->pgc1->SetActivePage(Term->tsGraph);
+    // Time in each receive event, around the window's own handler: by the clock, and the
+    // thread's own CPU time, which a loaded machine does not lengthen.
+    auto Handler = Term->ComPort->OnDataRecived;
+    Term->ComPort->OnDataRecived = [&](TObject* Sender, int Count) {
+        const auto T0 = TClock::now();
+        const double C0 = ThreadCpuMs();
+        Handler(Sender, Count);
+        R.LongestEventCpuMs = std::max(R.LongestEventCpuMs, ThreadCpuMs() - C0);
+        R.LongestEventMs =
+            std::max(R.LongestEventMs, std::chrono::duration<double, std::milli>(TClock::now() - T0).count());
+        ++R.Events;
+    };
+    TTickWatch Watch;
+    Term->OpenTermPort();
+    const char* PaceText = std::getenv("MORVANE_TERM_BENCH_PACE");
+    const double Cpu0 = ThreadCpuMs();
+    const TFlood F = Flood(Pair, Watch, PaceText ? std::atof(PaceText) : 0);
+    // What is on its way arrives: the pane's last line is then the last one sent.
+    const UInt64 N = F.LinesSent;
+    TStrings* Lines = Term->Memo2->Lines();
+    const String LastLine = Utf8ToString("t=" + std::to_string(N - 1) + " ");
+    const auto Drain = TClock::now() + std::chrono::seconds(10);
+    while ((Lines->Count() == 0 || Lines->Strings(Lines->Count() - 1) != LastLine) && TClock::now() < Drain)
+        Pump();
+    R.GuiCpuMs = ThreadCpuMs() - Cpu0;
+    R.Elapsed = std::chrono::duration<double>(TClock::now() - F.Start).count();
+    R.MB = double(F.BytesSent) / 1e6;
+    // The pane keeps the newest lines: each must show its own number, in order, up to the
+    // last one sent; the last values must be on the boxes.
+    const int Kept = Lines->Count();
+    for (int I = 0; I < Kept; ++I)
+        if (Lines->Strings(I) != Utf8ToString("t=" + std::to_string(N - UInt64(Kept - I)) + " ")) ++R.Lost;
+    const UInt64 Last = N - 1;
+    R.BoxesRight = Term->txt[0]->Caption() == IntToStr(int(Last % 1024)) &&
+                   Term->txt[1]->Caption() == IntToStr(int((Last * 7) % 1024)) &&
+                   Term->txt[2]->Caption() == IntToStr(int((Last * 13) % 4096));
+    if (const char* Png = std::getenv("MORVANE_TERM_BENCH_PNG"))
+        for (TTabSheet* Page : {Term->tsGraph, Term->tsLogChannels, Term->tsTerminal}) {
+            Term->pgc1->SetActivePage(Page);
+            for (int I = 0; I < 20; ++I)
+                Pump();
+            TBitmap Picture(Term->Width(), Term->Height());
+            Term->PaintTo(Picture.Canvas(), 0, 0);
+            TPngImage Out;
+            Out.Assign(&Picture);
+            Out.SaveToFile(Utf8ToString(std::string(Png) + "-") + Page->Caption() + u".png");
+        }
+    Term->CloseTermPort();
+    R.Lines = N;
+    R.LongestTickGapMs = Watch.LongestGapMs;
+    R.LogLines = Term->lstLogChannels->Items()->Count();
+    R.PaneLines = Kept;
+    R.RssMax = F.RssMax;
+    R.RssGrowth = F.RssMax - std::max(F.RssWarm, 0L);
+    R.PaneKiB = double(Term->Memo2->GetTextLen()) * 2 / 1024;
+    return R;
+}
+
+// What a round of the peer measured, read from its counters.
+struct TPeerRound {
+    double GuiCpuMs = 0, MB = 0, LongestEventCpuMs = 0, LongestTickGapMs = 0;
+};
+
+// One round of the peer build, as a child process with a temporary folder of its own; false
+// when it did not run.
+bool PeerRound(const char* Peer, const std::string& Folder, TPeerRound& R) {
+    const std::string Tmp = Folder + "-peer";
+    std::filesystem::create_directories(Tmp);
+    const std::string Command = "TMPDIR='" + Tmp + "' MORVANE_TERM_BENCH_PEER= MORVANE_TERM_BENCH_ROUNDS=1 '" +
+                                Peer + "' --benchmark_filter=BM_TerminalChannelTraffic --benchmark_format=json";
+    std::string Out;
+    if (FILE* P = popen(Command.c_str(), "r")) {
+        char Buf[4096];
+        std::size_t N;
+        while ((N = fread(Buf, 1, sizeof Buf, P)) > 0)
+            Out.append(Buf, N);
+        pclose(P);
+    }
+    std::filesystem::remove_all(Tmp);
+    auto Counter = [&Out](const std::string& Name) {
+        const std::size_t At = Out.find("\"" + Name + "\":");
+        return At == std::string::npos ? -1.0 : std::atof(Out.c_str() + At + Name.size() + 3);
+    };
+    const double PerMB = Counter("gui_cpu_ms_per_MB"), Bytes = Counter("MB");
+    if (PerMB < 0 || Bytes <= 0) return false;
+    R.MB = Bytes;
+    R.GuiCpuMs = PerMB * Bytes;
+    R.LongestEventCpuMs = Counter("longest_event_cpu_ms");
+    R.LongestTickGapMs = Counter("longest_tick_gap_ms");
+    return true;
+}
+
+double GOursPerMB = 0, GPeerPerMB = 0;
+
 void BM_TerminalChannelTraffic(benchmark::State& State) {
     const std::string Folder = std::filesystem::temp_directory_path() / "morvane-terminal-bench";
     std::filesystem::remove_all(Folder);
+    const char* PeerText = std::getenv("MORVANE_TERM_BENCH_PEER");
+    const char* Peer = PeerText && *PeerText ? PeerText : nullptr;
     for (auto _ : State) {
-        TPtyPair Pair(Folder, 1, 0);
-        auto Term = std::make_unique<TfrmTerm>(nullptr);
-        // At its designed size, as a user first sees it.
-        Term->SetTermCaption(u"Term bench [0]");
-        Term->SetTermParams(1, 115200);
-        Term->actInterpretChannelCommands->Execute();
-        Term->actNewLineOnLF->SetChecked(true);
-        Term->chkLogChannels->SetChecked(true);
-        Term->Show();
-        Term->pgc1->SetActivePage(Term->tsGraph);
-        // Time in each receive event, around the window's own handler.
-        double LongestEventMs = 0;
-        UInt64 Events = 0;
-        auto Handler = Term->ComPort->OnDataRecived;
-        Term->ComPort->OnDataRecived = [&](TObject* Sender, int Count) {
-            const auto T0 = TClock::now();
-            Handler(Sender, Count);
-            LongestEventMs =
-                std::max(LongestEventMs, std::chrono::duration<double, std::milli>(TClock::now() - T0).count());
-            ++Events;
-        };
-        TTickWatch Watch;
-        Term->OpenTermPort();
-        const char* PaceText = std::getenv("MORVANE_TERM_BENCH_PACE");
-        const TFlood F = Flood(Pair, Watch, PaceText ? std::atof(PaceText) : 0);
-        // What is on its way arrives: the pane's last line is then the last one sent.
-        const UInt64 N = F.LinesSent;
-        TStrings* Lines = Term->Memo2->Lines();
-        const String LastLine = Utf8ToString("t=" + std::to_string(N - 1) + " ");
-        const auto Drain = TClock::now() + std::chrono::seconds(10);
-        while ((Lines->Count() == 0 || Lines->Strings(Lines->Count() - 1) != LastLine) && TClock::now() < Drain)
-            Pump();
-        const double Elapsed = std::chrono::duration<double>(TClock::now() - F.Start).count();
-        // The pane keeps the newest lines: each must show its own number, in order, up to the
-        // last one sent; the last values must be on the boxes.
-        UInt64 Lost = 0;
-        const int Kept = Lines->Count();
-        for (int I = 0; I < Kept; ++I)
-            if (Lines->Strings(I) != Utf8ToString("t=" + std::to_string(N - UInt64(Kept - I)) + " ")) ++Lost;
-        const UInt64 Last = N - 1;
-        const bool BoxesRight = Term->txt[0]->Caption() == IntToStr(int(Last % 1024)) &&
-                                Term->txt[1]->Caption() == IntToStr(int((Last * 7) % 1024)) &&
-                                Term->txt[2]->Caption() == IntToStr(int((Last * 13) % 4096));
-        if (const char* Png = std::getenv("MORVANE_TERM_BENCH_PNG"))
-            for (TTabSheet* Page : {Term->tsGraph, Term->tsLogChannels, Term->tsTerminal}) {
-                Term->pgc1->SetActivePage(Page);
-                for (int I = 0; I < 20; ++I)
-                    Pump();
-                TBitmap Picture(Term->Width(), Term->Height());
-                Term->PaintTo(Picture.Canvas(), 0, 0);
-                TPngImage Out;
-                Out.Assign(&Picture);
-                Out.SaveToFile(Utf8ToString(std::string(Png) + "-") + Page->Caption() + u".png");
-            }
-        Term->CloseTermPort();
-        State.counters["bytes_per_s"] = double(F.BytesSent) / Elapsed;
-        State.counters["lines"] = double(N);
-        State.counters["lines_lost"] = double(Lost);
-        State.counters["boxes_right"] = BoxesRight ? 1 : 0;
-        State.counters["events"] = double(Events);
-        State.counters["longest_event_ms"] = LongestEventMs;
-        State.counters["longest_tick_gap_ms"] = Watch.LongestGapMs;
-        State.counters["log_lines"] = double(Term->lstLogChannels->Items()->Count());
-        State.counters["pane_lines"] = double(Kept);
-        State.counters["rss_peak_KiB"] = double(F.RssMax);
-        State.counters["rss_growth_after_warm_KiB"] = double(F.RssMax - std::max(F.RssWarm, 0L));
-        State.counters["pane_KiB"] = double(Term->Memo2->GetTextLen()) * 2 / 1024;
+        TTermRound All;
+        TPeerRound PeerAll;
+        int PeerRounds = 0;
+        for (int Round = 0; Round < Rounds(); ++Round) {
+            // Ours and the peer take turns, each going first in every other round.
+            auto RunPeer = [&] {
+                TPeerRound P;
+                if (Peer && PeerRound(Peer, Folder, P)) {
+                    PeerAll.GuiCpuMs += P.GuiCpuMs;
+                    PeerAll.MB += P.MB;
+                    PeerAll.LongestEventCpuMs = std::max(PeerAll.LongestEventCpuMs, P.LongestEventCpuMs);
+                    PeerAll.LongestTickGapMs = std::max(PeerAll.LongestTickGapMs, P.LongestTickGapMs);
+                    ++PeerRounds;
+                }
+            };
+            if (Round % 2 == 1) RunPeer();
+            const TTermRound R = TerminalRound(Folder);
+            if (Round % 2 == 0) RunPeer();
+            All.MB += R.MB;
+            All.GuiCpuMs += R.GuiCpuMs;
+            All.Elapsed += R.Elapsed;
+            All.Lines += R.Lines;
+            All.Lost += R.Lost;
+            All.Events += R.Events;
+            All.BoxesRight = Round == 0 ? R.BoxesRight : All.BoxesRight && R.BoxesRight;
+            All.LongestEventMs = std::max(All.LongestEventMs, R.LongestEventMs);
+            All.LongestEventCpuMs = std::max(All.LongestEventCpuMs, R.LongestEventCpuMs);
+            All.LongestTickGapMs = std::max(All.LongestTickGapMs, R.LongestTickGapMs);
+            All.LogLines = R.LogLines;
+            All.PaneLines = R.PaneLines;
+            All.PaneKiB = R.PaneKiB;
+            All.RssMax = std::max(All.RssMax, R.RssMax);
+            All.RssGrowth = std::max(All.RssGrowth, R.RssGrowth);
+        }
+        GOursPerMB = All.GuiCpuMs / std::max(All.MB, 1e-9);
+        GPeerPerMB = PeerRounds > 0 ? PeerAll.GuiCpuMs / std::max(PeerAll.MB, 1e-9) : 0;
+        State.counters["MB"] = All.MB;
+        State.counters["bytes_per_s"] = All.MB * 1e6 / All.Elapsed;
+        State.counters["gui_cpu_ms_per_MB"] = GOursPerMB;
+        if (PeerRounds > 0) {
+            State.counters["peer_gui_cpu_ms_per_MB"] = GPeerPerMB;
+            State.counters["peer_longest_event_cpu_ms"] = PeerAll.LongestEventCpuMs;
+            State.counters["peer_longest_tick_gap_ms"] = PeerAll.LongestTickGapMs;
+        }
+        State.counters["lines"] = double(All.Lines);
+        State.counters["lines_lost"] = double(All.Lost);
+        State.counters["boxes_right"] = All.BoxesRight ? 1 : 0;
+        State.counters["events"] = double(All.Events);
+        State.counters["longest_event_ms"] = All.LongestEventMs;
+        State.counters["longest_event_cpu_ms"] = All.LongestEventCpuMs;
+        State.counters["longest_tick_gap_ms"] = All.LongestTickGapMs;
+        State.counters["log_lines"] = double(All.LogLines);
+        State.counters["pane_lines"] = double(All.PaneLines);
+        State.counters["rss_peak_KiB"] = double(All.RssMax);
+        State.counters["rss_growth_after_warm_KiB"] = double(All.RssGrowth);
+        State.counters["pane_KiB"] = All.PaneKiB;
     }
     std::filesystem::remove_all(Folder);
 }
@@ -263,6 +394,9 @@ int main(int argc, char** argv) {
     RegisterSerialClasses();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (GPeerPerMB > 0)
+        std::printf("GUI thread CPU per MB received: ours %.1f ms, peer %.1f ms, ours/peer %.2f\n", GOursPerMB,
+                    GPeerPerMB, GOursPerMB / GPeerPerMB);
     benchmark::Shutdown();
     DoneApplication();
     return 0;

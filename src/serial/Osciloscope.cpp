@@ -232,14 +232,16 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
         Channel->FLastX = FX + FXZoom;
         FX += FXZoom;
         if (FX + FXZoom > Picture()->Width()) {
-            // The pass ends: what it drew goes on the picture before the next one erases.
-            DrawPending();
+            // The pass ends: it goes on the picture before the next one, when the picture is
+            // next painted, as far as later passes leave it in sight.
+            EndPass();
             FX = 0;
             FRealTime = GetTickCount();
             for (auto& C : arChannels)
                 C->FLastX = 0;
         }
     } else if (Draw) {
+        DrawPending();
         TCanvas* C = Canvas();
         EraseAhead(C);
         C->Pen()->SetStyle(psSolid);
@@ -255,43 +257,83 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
     Channel->SetData(Data);
 }
 
-void tScope::DrawPending() {
+void tScope::EndPass() {
     if (FPending.empty()) return;
     // The erase bands of the points run one into the next (each starts where the previous
     // point's line ended): one band from the first to the last does for all. Each line then
     // lies before the band of every later point, so none of it is erased by them.
-    const int From = FPendingFrom;
-    const int To = FPending.back().X2;
-    {
-        FQuiet = true;
-        TScopeExit Loud([this] { FQuiet = false; });
-        TCanvas* C = Canvas();
-        C->FillRect(Rect(From, 0, To - FXZoom + FEraseWindowWidth, Picture()->Height()));
-        C->Pen()->SetStyle(psSolid);
-        for (const TSegment& S : FPending) {
-            if (C->Pen()->Color() != S.Color) C->Pen()->SetColor(S.Color);
-            if (C->Pen()->Width() != S.Width) C->Pen()->SetWidth(S.Width);
-            C->MoveTo(S.X1, S.Y1);
-            C->LineTo(S.X2, S.Y2);
-        }
-        C->Pen()->SetStyle(psDot);
-        C->Pen()->SetWidth(1);
-        C->Pen()->SetColor(TColor(0xC0C0C0));
-        const int Y = Row(ZeroYPosition);
-        C->MoveTo(From, Y);
-        C->LineTo(To, Y);
-    }
+    TPass P;
+    P.From = FPendingFrom;
+    P.To = FPending.back().X2;
+    P.Erase.push_back({P.From, P.To - FXZoom + FEraseWindowWidth});
+    P.Segments = std::move(FPending);
     FPending.clear();
     FPendingFrom = -1;
-    if (FQuietChanged) {
-        FQuietChanged = false;
-        TImage::PictureChanged(this);
+    // The band fills whole columns: what earlier passes drew wholly inside it is never seen.
+    const int First = P.Erase.front().first, Last = P.Erase.front().second;
+    auto Inside = [&](int A, int B) { return A >= First && B < Last; };
+    for (TPass& Old : FPasses) {
+        std::erase_if(Old.Segments, [&](const TSegment& S) {
+            // A wide pen reaches past its ends.
+            const int Reach = S.Width + 1;
+            return Inside(std::min(S.X1, S.X2) - Reach, std::max(S.X1, S.X2) + Reach);
+        });
+        if (Old.ZeroLine && Inside(Old.From - 1, Old.To + 1)) Old.ZeroLine = false;
+        std::vector<std::pair<int, int>> Left;
+        for (const auto& [A, B] : Old.Erase) {
+            if (A < First) Left.push_back({A, std::min(B, First)});
+            if (B > Last) Left.push_back({std::max(A, Last), B});
+        }
+        Old.Erase = std::move(Left);
     }
+    std::erase_if(FPasses, [](const TPass& Old) { return Old.Erase.empty() && Old.Segments.empty() && !Old.ZeroLine; });
+    FPasses.push_back(std::move(P));
+}
+
+void tScope::DrawPass(TCanvas* C, const TPass& P) {
+    for (const auto& [A, B] : P.Erase)
+        C->FillRect(Rect(A, 0, B, Picture()->Height()));
+    C->Pen()->SetStyle(psSolid);
+    for (const TSegment& S : P.Segments) {
+        if (C->Pen()->Color() != S.Color) C->Pen()->SetColor(S.Color);
+        if (C->Pen()->Width() != S.Width) C->Pen()->SetWidth(S.Width);
+        C->MoveTo(S.X1, S.Y1);
+        C->LineTo(S.X2, S.Y2);
+    }
+    if (!P.ZeroLine) return;
+    C->Pen()->SetStyle(psDot);
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(TColor(0xC0C0C0));
+    const int Y = Row(ZeroYPosition);
+    C->MoveTo(P.From, Y);
+    C->LineTo(P.To, Y);
+}
+
+void tScope::DrawPending() {
+    if (FPasses.empty()) return;
+    // The picture changes now; the control already knows it needs painting.
+    FQuiet = true;
+    TScopeExit Loud([this] {
+        FQuiet = false;
+        FQuietChanged = false;
+    });
+    TCanvas* C = Canvas();
+    for (const TPass& P : FPasses)
+        DrawPass(C, P);
+    FPasses.clear();
+}
+
+void tScope::Paint() {
+    DrawPending();
+    TImage::Paint();
 }
 
 void tScope::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0) return;
-    DrawPending();
+    // The passes are drawn when the picture is painted: blocks that come faster than the
+    // screen shows them only add passes, which erase the older ones as they go.
+    EndPass();
+    if (!FPasses.empty()) TImage::PictureChanged(this);
     for (auto& C : arChannels)
         if (C->Deferred) {
             C->Deferred = false;
@@ -309,6 +351,7 @@ void tScope::PictureChanged(TObject* Sender) {
 }
 
 void tScope::NewPoint(const std::vector<int>& Values) {
+    DrawPending();
     TCanvas* C = Canvas();
     EraseAhead(C);
     const int N = std::min<int>(static_cast<int>(Values.size()), ChannelCount());
@@ -328,6 +371,7 @@ void tScope::NewPoint(const std::vector<int>& Values) {
 void tScope::ClearScope() {
     FPending.clear();
     FPendingFrom = -1;
+    FPasses.clear();
     TCanvas* C = Canvas();
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(FBackground);
@@ -341,6 +385,7 @@ void tScope::Resize() {
     TImage::Resize();
     FPending.clear();
     FPendingFrom = -1;
+    FPasses.clear();
     if (Width() > 0 && Height() > 0) {
         TBitmap* B = Picture()->Bitmap();
         B->SetSize(Width(), Height());

@@ -61,9 +61,9 @@ public:
     // One value to each of the first channels, in order.
     void NewPoint(const std::vector<int>& Values);
     void ClearScope();
-    // Between these, points are taken as they come and drawn at EndUpdate, for a block of
-    // received values at once: the band ahead of the pen is erased once for all of them, and
-    // the picture and info panes change once.
+    // Between these, points are taken as they come, for a block of received values at once:
+    // the band ahead of the pen is erased once for all of them, the info panes change once at
+    // EndUpdate, and the lines go on the picture when it is next painted.
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
@@ -85,6 +85,7 @@ public:
     int ZeroYPosition = 0;
 
 protected:
+    void Paint() override;
     void Resize() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void PictureChanged(TObject* Sender) override;
@@ -103,13 +104,27 @@ private:
         TColor Color;
         int Width;
     };
+    // A pass over the width that ended during an update: its erase band (cut to what later
+    // passes do not erase again), its lines and zero line (those that stay in sight).
+    struct TPass {
+        std::vector<std::pair<int, int>> Erase; // columns [first, last)
+        std::vector<TSegment> Segments;
+        int From = 0, To = 0;
+        bool ZeroLine = true;
+    };
     int FUpdateCount = 0;
     std::vector<TSegment> FPending;
     int FPendingFrom = -1;
+    std::vector<TPass> FPasses;
     bool FQuiet = false;
     bool FQuietChanged = false;
 
+    // The passes not drawn yet go on the picture.
     void DrawPending();
+    // The pending lines become a pass; what it erases again of earlier passes is dropped from
+    // them, so that an update draws no more than the width's worth, however many points came.
+    void EndPass();
+    void DrawPass(TCanvas* C, const TPass& P);
     void LayoutInfoPanes();
     void EraseAhead(TCanvas* C);
     void DrawZeroSegment(TCanvas* C);

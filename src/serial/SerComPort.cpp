@@ -9,6 +9,8 @@
 namespace {
 
 constexpr Cardinal DeliveryTimeout = 2000;
+// Marks the parameter of a hand-off of received bytes.
+constexpr UInt64 HandOffMark = UInt64(1) << 63;
 constexpr Cardinal BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                   19200, 38400, 56000, 57600, 115200, 128000, 256000};
 constexpr Cardinal FlowBits[] = {0, DCB_fOutX | DCB_fInX, DCB_fOutxCtsFlow | DCB_RtsControlHandshake,
@@ -79,6 +81,7 @@ void TSerCustomSerialPort::Open() {
         FCoreComPort->SetEventThreadPriority(FEventThreadPriority);
         FCoreComPort->SetWriteThreadPriority(FWriteThreadPriority);
         FClosing = false;
+        FHandOffPending = false;
         OpenCorePort();
         if (OnPortOpen) OnPortOpen(this);
     }
@@ -386,7 +389,14 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
         OnNonSyncEvent(this, EventKind, Data);
         return;
     }
-    if (Wanted) SynchronizeEvent(EventKind, Data, DeliveryTimeout);
+    if (!Wanted) return;
+    if (EventKind == ceLineEvent && Data == EV_RXCHAR) {
+        // New bytes alone: one hand-off waits for the GUI thread at a time, and it reports
+        // what waits when it runs; this thread goes on reading meanwhile.
+        HandOff();
+        return;
+    }
+    SynchronizeEvent(EventKind, Data, DeliveryTimeout);
 }
 
 void TSerCustomSerialPort::FeedDispatcher(TSerCustomDataDispatcher* D, int Count) {
@@ -410,6 +420,10 @@ void TSerCustomSerialPort::SynchronizeEvent(TSerCoreEvent EventKind, Cardinal Da
 }
 
 void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
+    const bool Received = Param & HandOffMark;
+    // Bytes that come from here on need a hand-off of their own; those before go with this one.
+    if (Received) FHandOffPending = false;
+    Param &= ~HandOffMark;
     const auto Kind = static_cast<TSerCoreEvent>(Param & 0xFF);
     const auto Data = static_cast<Cardinal>(Param >> 8);
     std::exception_ptr Error;
@@ -417,7 +431,21 @@ void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
         std::lock_guard<std::mutex> Guard(FErrorLock);
         Error = std::exchange(FSyncError, nullptr);
     }
-    if (!FClosing) DispatchComEvent(Kind, Data, Error);
+    if (FClosing) return;
+    const int Before = Received ? InBufUsed() : 0;
+    DispatchComEvent(Kind, Data, Error);
+    // A handler that took part of the bytes gets the rest in the next hand-off, after what
+    // else waits for the GUI thread; one that took nothing is told again by the poll.
+    if (Received && !FClosing && ReadActive()) {
+        const int After = InBufUsed();
+        if (After > 0 && After < Before) HandOff();
+    }
+}
+
+void TSerCustomSerialPort::HandOff() {
+    if (!FHandOffPending.exchange(true) &&
+        !SerPostSyncSlot(FSyncID, UInt64(ceLineEvent) | (UInt64(EV_RXCHAR) << 8) | HandOffMark))
+        FHandOffPending = false;
 }
 
 void TSerCustomSerialPort::DispatchComEvent(TSerCoreEvent EventKind, Cardinal Data,
@@ -434,8 +462,12 @@ void TSerCustomSerialPort::DispatchComEvent(TSerCoreEvent EventKind, Cardinal Da
             const int Count = InBufUsed();
             if (Count > 0) OnDataRecived(this, Count);
         }
-        const Cardinal Errors = FCoreComPort->ComError();
-        if ((Data & EV_ERR) && OnLineError) OnLineError(this, Errors);
+        // Taken by the event that reports them: a hand-off of bytes that runs first, with the
+        // errors already noted, leaves them to it.
+        if (Data & EV_ERR) {
+            const Cardinal Errors = FCoreComPort->ComError();
+            if (OnLineError) OnLineError(this, Errors);
+        }
         if ((Data & EV_CTS) && OnCTSChanged) OnCTSChanged(this);
         if ((Data & EV_DSR) && OnDSRChanged) OnDSRChanged(this);
         if ((Data & EV_RING) && OnRINGDetected) OnRINGDetected(this);

@@ -166,6 +166,10 @@ private:
     void SyncMethod(int SlotIndex, UInt64 Param);
     void DispatchComEvent(TSerCoreEvent EventKind, Cardinal Data, std::exception_ptr Error);
 
+    // Received bytes are handed to the GUI thread one hand-off at a time, without waiting for
+    // it: the bytes that arrive meanwhile wait in the core's input queue and go with the next.
+    std::atomic<bool> FHandOffPending{false};
+    void HandOff();
     // An exception on its way to the GUI thread, taken there by the slot method.
     std::mutex FErrorLock;
     std::exception_ptr FSyncError;

@@ -66,34 +66,45 @@ public:
         FOutFree = true;
         FWaker.Signal();
     }
+    // A reader made room in a full input queue.
+    void Wake() { FWaker.Signal(); }
 
 protected:
     void Execute() override {
         TSerialDevice& D = FCore->FDevice;
+        // A device without modem lines or error counts (a pseudo-terminal) has none later
+        // either: it is not asked again at every wake-up.
         int Lines = 0;
-        D.GetModemLines(Lines);
+        const bool HasLines = D.GetModemLines(Lines);
         TSerialErrorCounts Counts;
-        D.GetErrorCounts(Counts);
+        const bool HasCounts = D.GetErrorCounts(Counts);
         bool RxArmed = true;
         UInt64 ReadMark = 0; // bytes read when readiness stopped counting as news
         FCore->FGlobalSignalEvent.SetEvent();
         while (!Terminated()) {
             const Cardinal Mask = FCore->FEventMask;
+            const bool Queueing = Mask & EV_RXCHAR;
             // Bytes that stay unread after their event are reported by the poll below, not
-            // again and again by the device's readiness.
-            if (!RxArmed) RxArmed = D.InQueue() <= 0 || FCore->FBytesRead != ReadMark;
-            const int Ready = D.Wait(RxArmed && (Mask & EV_RXCHAR), false, &FWaker, PollInterval);
+            // again and again by the device's readiness. What is read into the input queue is
+            // news each time; a full queue waits until a reader makes room (it wakes us).
+            if (Queueing)
+                RxArmed = FCore->InQueueFree() > 0;
+            else if (!RxArmed)
+                RxArmed = D.InQueue() <= 0 || FCore->FBytesRead != ReadMark;
+            const int Ready = D.Wait(RxArmed && Queueing, false, &FWaker, PollInterval);
             if (Terminated()) break;
             if (Ready & swWoken) {
                 FWaker.Clear();
                 if (FOutFree.exchange(false)) Raise(ceOutFree, 0);
                 continue;
             }
-            if (Ready & swHangup) {
+            // What arrived goes into the input queue, also what a hung-up device still had.
+            const bool Received = (Ready & swReadable) && FCore->ReadAhead() > 0;
+            if ((Ready & swHangup) || FCore->FGone) {
                 // The device went away: say so once, then only wait to be stopped.
                 FCore->FGone = true;
                 FCore->FLastError |= CE_IOE;
-                Raise(ceLineEvent, EV_ERR);
+                Raise(ceLineEvent, EV_ERR | (Received ? Cardinal(EV_RXCHAR) : 0u));
                 while (!Terminated()) {
                     FWaker.WaitFor(-1);
                     FWaker.Clear();
@@ -102,9 +113,9 @@ protected:
                 break;
             }
             Cardinal Events = 0;
-            if (Ready & swReadable) Events |= EV_RXCHAR;
+            if (Received) Events |= EV_RXCHAR;
             int NowLines = 0;
-            if (D.GetModemLines(NowLines)) {
+            if (HasLines && D.GetModemLines(NowLines)) {
                 const int Changed = NowLines ^ Lines;
                 if (Changed & smlCTS) Events |= EV_CTS;
                 if (Changed & smlDSR) Events |= EV_DSR;
@@ -113,7 +124,7 @@ protected:
                 Lines = NowLines;
             }
             TSerialErrorCounts NowCounts;
-            if (D.GetErrorCounts(NowCounts)) {
+            if (HasCounts && D.GetErrorCounts(NowCounts)) {
                 Cardinal Errors = 0;
                 if (NowCounts.Frame != Counts.Frame) Errors |= CE_FRAME;
                 if (NowCounts.Overrun != Counts.Overrun) Errors |= CE_OVERRUN;
@@ -131,12 +142,12 @@ protected:
                 const UInt64 Before = FCore->FBytesRead;
                 Raise(ceLineEvent, Events);
                 // Nobody took anything: stop treating the same bytes as news.
-                if ((Events & EV_RXCHAR) && FCore->FBytesRead == Before && D.InQueue() > 0) {
+                if (!Queueing && (Events & EV_RXCHAR) && FCore->FBytesRead == Before && D.InQueue() > 0) {
                     RxArmed = false;
                     ReadMark = Before;
                 }
             } else if (Ready == 0) {
-                const int Waiting = D.InQueue();
+                const int Waiting = FCore->InQueueUsed() + std::max(D.InQueue(), 0);
                 if (Waiting > 0) Raise(ceNeedReadData, static_cast<Cardinal>(Waiting));
             }
         }
@@ -345,6 +356,7 @@ void TSerComPortCore::Open() {
         if (FGlobalSignalEvent.WaitFor(ThreadStartLimit) != wrSignaled)
             throw ESerComPortCoreError(u"Error creating threads");
     }
+    FInQueue = std::make_unique<TSerCircularBuffer>(std::max(FInBuffSize, ReadAheadSize));
     FCanPerformCall = true;
     FEventThread = new TSerComPortEventThread(this);
     FEventThread->Start();
@@ -381,15 +393,57 @@ void TSerComPortCore::Close() {
         FEventThread = nullptr;
     }
     FDevice.Close();
+    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+    FInQueue.reset();
+}
+
+int TSerComPortCore::ReadAhead() {
+    // Until the device has no more or the queue is full: what keeps coming meanwhile goes with
+    // the same event. The lock is taken for each read, so that a reader is never held long.
+    int Done = 0;
+    for (;;) {
+        std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+        const int Room = FInQueue->BufLinearFree();
+        if (Room <= 0) return Done;
+        const int N = FDevice.Read(FInQueue->EndPtr(), Room);
+        if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
+        if (N <= 0) return Done;
+        FInQueue->LinearPoke(N);
+        Done += N;
+    }
+}
+
+int TSerComPortCore::InQueueUsed() {
+    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+    return FInQueue ? FInQueue->BufUsed() : 0;
+}
+
+int TSerComPortCore::InQueueFree() {
+    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+    return FInQueue ? FInQueue->BufFree() : 0;
 }
 
 int TSerComPortCore::ReadData(void* Data, int Count) {
     if (!FCanPerformCall) return -1;
     std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-    const int N = FDevice.Read(Data, Count);
-    if (N > 0) FBytesRead += static_cast<UInt64>(N);
-    if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
-    return N < 0 ? -1 : N;
+    // The queue holds the older bytes: it goes first, and only this lock's holder reads the
+    // device, so that nothing overtakes.
+    int Done = 0;
+    const int Queued = FInQueue ? std::min(Count, FInQueue->BufUsed()) : 0;
+    if (Queued > 0) {
+        const bool WasFull = FInQueue->Full();
+        FInQueue->Read(Data, Queued);
+        Done = Queued;
+        if (WasFull && FEventThread) FEventThread->Wake();
+    }
+    if (Done < Count) {
+        const int N = FDevice.Read(static_cast<Byte*>(Data) + Done, Count - Done);
+        if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
+        if (N < 0 && Done == 0) return -1;
+        if (N > 0) Done += N;
+    }
+    if (Done > 0) FBytesRead += static_cast<UInt64>(Done);
+    return Done;
 }
 
 bool TSerComPortCore::WriteData(const void* Data, int Size) {
@@ -417,9 +471,9 @@ void TSerComPortCore::ComStatus(TComStat& Stat) {
     Stat = TComStat();
     if (!FCanPerformCall) return;
     std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-    const int In = FDevice.InQueue();
+    const int In = std::max(FDevice.InQueue(), 0) + InQueueUsed();
     const int Out = FDevice.OutQueue();
-    Stat.cbInQue = In > 0 ? static_cast<Cardinal>(In) : 0;
+    Stat.cbInQue = static_cast<Cardinal>(In);
     Stat.cbOutQue = Out > 0 ? static_cast<Cardinal>(Out) : 0;
 }
 
@@ -463,6 +517,11 @@ bool TSerComPortCore::EscapeComm(Cardinal Function) {
 bool TSerComPortCore::PurgeRX() {
     if (!FCanPerformCall) return false;
     std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+    if (FInQueue) {
+        const bool WasFull = FInQueue->Full();
+        FInQueue->Clear();
+        if (WasFull && FEventThread) FEventThread->Wake();
+    }
     return FDevice.Purge(true, false);
 }
 

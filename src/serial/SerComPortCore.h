@@ -3,6 +3,11 @@
 // received bytes, line changes and errors and reports them through OnPortEvent (in the event
 // thread); the write thread drains a transmit ring into the device. Everything is reported
 // through that one callback, which the port component assigns.
+//
+// While EV_RXCHAR is in the event mask, the event thread reads what arrives into an input
+// queue of the core's own (InBuffSize bytes, and at least ReadAheadSize) as a driver does, so
+// that a reader that takes its time finds everything that came meanwhile in one read. A full
+// queue is read no further: the device's own buffer fills, and flow control holds the sender.
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/ThreadPriority.h"
@@ -106,6 +111,9 @@ using TSerComPortCoreEvent = std::function<void(TSerComPortCore* Sender, TSerCor
 class TSerComPortEventThread;
 class TSerComPortWriteThread;
 
+// The smallest input queue of an open core.
+constexpr int ReadAheadSize = 64 * 1024;
+
 class TSerComPortCore {
 public:
     TSerComPortCore();
@@ -122,7 +130,8 @@ public:
     bool OpenExternalHandle(int ExternalHandle);
     void CloseComPort();
 
-    // -1 unless open; else the bytes read, at most Count, without waiting.
+    // -1 unless open; else the bytes read, at most Count, without waiting: the input queue's
+    // first, then the device's.
     int ReadData(void* Data, int Count);
     // False unless open, once the device is gone, or when the bytes don't fit the transmit ring
     // (nothing is queued then).
@@ -180,7 +189,8 @@ private:
     std::atomic<UInt64> FBytesRead{0}; // tells the event thread that someone reads
     int FInBuffSize = 8192;
     int FOutBuffSize = 4096;
-    std::recursive_mutex FCritSection;  // reads, status, input purges
+    std::recursive_mutex FCritSection;  // reads, the input queue, status, input purges
+    std::unique_ptr<TSerCircularBuffer> FInQueue; // while open
     std::recursive_mutex FWriteSection; // the transmit ring and direct writes
     TEvent FGlobalSignalEvent{false, false};
     TSerComPortEventThread* FEventThread = nullptr;
@@ -193,4 +203,9 @@ private:
     void Close();
     void ApplyDCB();
     void OutBuffFreed();
+    // The event thread's read into the input queue: the bytes it took. A device that failed
+    // is marked gone.
+    int ReadAhead();
+    int InQueueUsed();
+    int InQueueFree();
 };

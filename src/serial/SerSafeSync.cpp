@@ -1,5 +1,6 @@
 #include "serial/SerSafeSync.h"
 
+#include "platform/base/Threads.h"
 #include "platform/gui/Barrier.h"
 
 #include <array>
@@ -159,6 +160,30 @@ bool SerCallSyncSlot(Cardinal Id, Cardinal Timeout, UInt64 Param) {
     if (Now != Slot) return false;
     if (Now->Pending.erase(Call) != 0) return false; // timed out before it started: withdrawn
     return Now->Method && Now->Enabled;
+}
+
+bool SerPostSyncSlot(Cardinal Id, UInt64 Param) {
+    TSyncModule& M = Module();
+    UInt64 Call;
+    HWND Wnd;
+    {
+        std::lock_guard<std::mutex> Guard(M.Lock);
+        TSerSyncSlot* Slot = M.Find(Id);
+        if (!Slot || !Slot->Method || !Slot->Enabled) return false;
+        Call = ++M.LastCall;
+        Slot->Pending[Call] = Param;
+        Wnd = M.Window;
+    }
+    if (GetCurrentThreadId() == MainThreadID()) {
+        // After what the GUI thread has waiting, not within the caller.
+        if (PostMessage(Wnd, SERSYNC_CALLSLOT, static_cast<WPARAM>(Call), static_cast<LPARAM>(Id))) return true;
+        std::lock_guard<std::mutex> Guard(M.Lock);
+        if (TSerSyncSlot* Slot = M.Find(Id)) Slot->Pending.erase(Call);
+        return false;
+    }
+    // The queue that sent calls take: nothing overtakes.
+    TThread::Queue(nullptr, [Call, Id] { CallSlot(Call, Id); });
+    return true;
 }
 
 HWND SerSyncWindow() {

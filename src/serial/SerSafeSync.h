@@ -34,5 +34,10 @@ bool SerEnableSyncSlot(Cardinal Id, bool Enabled);
 // runs, so the caller can report its event again later. An exception of the method goes to the
 // application's exception display, never to the caller.
 bool SerCallSyncSlot(Cardinal Id, Cardinal Timeout, UInt64 Param = 0);
+// Asks for the slot's method to run in the GUI thread and returns at once. From a worker it runs
+// in order with the calls sent before and after it; from the GUI thread, after what that thread
+// has waiting. It never runs when the slot is disabled or freed before the GUI thread takes it
+// up. False for an unknown or disabled slot.
+bool SerPostSyncSlot(Cardinal Id, UInt64 Param = 0);
 // The hidden window, 0 before the first registration and after teardown.
 HWND SerSyncWindow();

@@ -40,6 +40,11 @@ const String ChannelNames = u"ABCDEFGH";
 constexpr std::size_t QuotedCommandBytes = 32;
 // The terminal window's own settings in the saved port settings file, beside the ports' sections.
 constexpr const char16_t* TerminalSection = u"Terminal";
+// Bytes taken in one receive event; the port hands the rest over at once in another, so that
+// under a flood paints, timers and input get their turn between blocks.
+constexpr int MaxReceiveTurn = 4 * 1024;
+// Up to this many new lines go into the value log one by one; more, and it is made anew.
+constexpr int FewLogLines = 32;
 
 String FromWire(const AnsiString& Bytes) {
     return TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
@@ -664,7 +669,7 @@ void TfrmTerm::AddErrorLine(const String& Text) {
 void TfrmTerm::ComPortDataRecived(int Count) {
     if (Count <= 0) return;
     // Only what the input queue holds now: a late notification may count bytes already read.
-    Count = std::min(Count, ComPort->InBufUsed());
+    Count = std::min({Count, ComPort->InBufUsed(), MaxReceiveTurn});
     if (Count <= 0) return;
     AnsiString Bytes(static_cast<std::size_t>(Count), '\0');
     try {
@@ -684,6 +689,7 @@ void TfrmTerm::ReceiveBytes(const AnsiString& Bytes) {
         FlushReceived();
         TrimReceived();
         FlushLog();
+        ShowChannelValues();
         if (Scope) Scope->EndUpdate();
     });
     for (char C : Bytes)
@@ -831,31 +837,45 @@ Char TfrmTerm::ConvertChannel(Char Letter, const String& Table) {
 }
 
 void TfrmTerm::ApplyChannelMax(Char Letter, const String& ValueText) {
-    const Char C = ConvertChannel(Letter, edtChannelConversionTable->Text());
-    if (auto* Bar = dynamic_cast<TKitGradientProgressBar*>(FindComponent(u"bar" + String(1, C)))) {
-        Bar->SetMax(ParseValue(ValueText));
-        Bar->SetHint(IntToStr(ParseValue(ValueText)));
-    }
+    const std::size_t Index = ChannelNames.find(ConvertChannel(Letter, edtChannelConversionTable->Text()));
+    if (Index >= bar.size()) return;
+    // Values that came before it reach the bar first.
+    ShowChannelValues();
+    bar[Index]->SetMax(ParseValue(ValueText));
+    bar[Index]->SetHint(IntToStr(ParseValue(ValueText)));
 }
 
 void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
     const Char C = ConvertChannel(Letter, edtChannelConversionTable->Text());
     const String Channel(1, C);
     const int V = ParseValue(ValueText);
-    if (auto* Box = dynamic_cast<TStaticText*>(FindComponent(u"txt" + Channel))) {
-        Box->SetCaption(ValueText);
+    const std::size_t Index = ChannelNames.find(C);
+    if (Index >= txt.size()) {
+        AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" + ValueText);
+        return;
+    }
+    // Within a received block, the box and the bar take the channel's last value at its end:
+    // nothing is painted in between.
+    FShownValues[Index] = {ValueText, V, true};
+    if (!Scope || !Scope->Updating()) ShowChannelValues();
+    if (pgc1->ActivePage() == tsGraph)
+        if (tChannel* Ch = Scope->FindChannelByName(Channel)) Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
+    if (chkLogChannels->Checked()) LogChannelValue(Letter, C, V);
+}
+
+void TfrmTerm::ShowChannelValues() {
+    for (std::size_t I = 0; I < FShownValues.size(); ++I) {
+        TShownValue& Value = FShownValues[I];
+        if (!Value.Pending) continue;
+        Value.Pending = false;
+        TStaticText* Box = txt[I];
+        Box->SetCaption(Value.Text);
         // Set once: a font change costs a new font on every value.
         if (Box->Color() != clNavy) Box->SetColor(clNavy);
         if (Box->Font()->Color() != clYellow) Box->Font()->SetColor(clYellow);
         if (Box->Font()->Style() != TFontStyles{fsBold}) Box->Font()->SetStyle(TFontStyles{fsBold});
-        if (pgc1->ActivePage() == tsGraph)
-            if (tChannel* Ch = Scope->FindChannelByName(Channel))
-                Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
-        if (chkLogChannels->Checked()) LogChannelValue(Letter, C, V);
-    } else {
-        AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" + ValueText);
+        bar[I]->SetPosition(Value.Value);
     }
-    if (auto* Bar = dynamic_cast<TKitGradientProgressBar*>(FindComponent(u"bar" + Channel))) Bar->SetPosition(V);
 }
 
 void TfrmTerm::LogChannelValue(Char Letter, Char Channel, int Value) {
@@ -881,6 +901,20 @@ void TfrmTerm::FlushLog() {
     }
     const int New = static_cast<int>(FPendingLog.size());
     const int Kept = std::max(0, Count - New);
+    const int Shown = Count - Kept; // the newest lines of the block, those that stay
+    if (Shown <= FewLogLines) {
+        // A few lines (a board's pace): the cut lines go from the end and the new ones go on
+        // top, and the rest of the log stays as it is, with its selection.
+        Lines->BeginUpdate();
+        TScopeExit Done([Lines] { Lines->EndUpdate(); });
+        for (int I = Lines->Count() - 1; I >= Kept; --I)
+            Lines->Delete(I);
+        for (int I = New - Shown; I < New; ++I)
+            Lines->Insert(0, FPendingLog[static_cast<std::size_t>(I)]);
+        FPendingLog.clear();
+        return;
+    }
+    // Many (a flood): made anew, which costs no more than the block's own lines.
     std::vector<String> Result;
     Result.reserve(static_cast<std::size_t>(Count));
     for (int I = New - 1; I >= 0 && static_cast<int>(Result.size()) < Count; --I)

@@ -181,6 +181,13 @@ private:
     int FRxLineLimit = DefaultRxLineLimit;
     // Log lines of the block being received, oldest first.
     std::vector<String> FPendingLog;
+    // Each channel's last value of the block being received, for its box and bar.
+    struct TShownValue {
+        String Text;
+        int Value = 0;
+        bool Pending = false;
+    };
+    std::array<TShownValue, 8> FShownValues;
     // The device went away and the user has been told (once per opening).
     bool FDeviceGoneTold = false;
     // "COM n (device)" of the port as it was opened.
@@ -207,6 +214,7 @@ private:
     void AddPending(const String& Text);
     void FlushReceived();
     void FlushLog();
+    void ShowChannelValues();
     void TrimReceived();
     // The port's device hung up or failed: the port closes (after the port's own event) and
     // the user is told once.

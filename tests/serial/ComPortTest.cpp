@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -406,6 +409,71 @@ TEST_F(ComPortOnALine, ADispatcherWhoseRingIsFullLeavesTheRestInTheLine) {
     EXPECT_GT(Told, 0);
     EXPECT_TRUE(Catcher.Messages.empty())
         << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
+}
+
+TEST_F(ComPortOnALine, AFloodArrivesWholeAndInOrderWithWhatCameDuringASlowHandlerInOneEvent) {
+    // A pattern that a lost, doubled or reordered byte breaks.
+    auto PatternAt = [](std::size_t N) { return static_cast<char>((N * 31 + N / 251) & 0xFF); };
+    constexpr std::size_t Total = 4 << 20;
+    constexpr std::size_t Stall = 32 * 1024; // bytes the writer gets ahead while the handler stalls
+    auto Port = NewPort(3);
+    std::size_t Received = 0, Wrong = 0, Largest = 0, AfterStall = 0;
+    bool OnGui = true, StallDone = false;
+    std::atomic<std::size_t> Sent{0};
+    Port->OnDataRecived = [&](TObject*, int Count) {
+        OnGui = OnGui && GetCurrentThreadId() == MainThreadID();
+        Largest = std::max(Largest, static_cast<std::size_t>(Count));
+        if (StallDone && AfterStall == 0) AfterStall = static_cast<std::size_t>(Count);
+        std::string S(static_cast<std::size_t>(Count), '\0');
+        Port->ReadData(S.data(), Count);
+        for (std::size_t I = 0; I < S.size(); ++I)
+            Wrong += S[I] != PatternAt(Received + I);
+        Received += S.size();
+        // Once, a handler that takes its time: the writer gets well ahead meanwhile.
+        if (!StallDone && Received > Total / 4) {
+            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Sent < Received + Stall && Sent < Total && std::chrono::steady_clock::now() < Deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            StallDone = true;
+        }
+    };
+    Port->SetActive(true);
+    std::thread Writer([&] {
+        std::string Block(4096, '\0');
+        for (std::size_t At = 0; At < Total; At += Block.size()) {
+            for (std::size_t I = 0; I < Block.size(); ++I)
+                Block[I] = PatternAt(At + I);
+            Pair.Send(Block);
+            Sent = At + Block.size();
+        }
+    });
+    const bool All = WaitUntil([&] { return Received >= Total; }, 60000);
+    Writer.join();
+    EXPECT_TRUE(All) << Received;
+    EXPECT_EQ(Received, Total);
+    EXPECT_EQ(Wrong, 0u);
+    EXPECT_TRUE(OnGui);
+    // What came during the stall went in one event, more than the device itself holds; and no
+    // event carried more than the port's queue and the device's own buffer.
+    EXPECT_GT(AfterStall, 4096u);
+    EXPECT_LE(Largest, static_cast<std::size_t>(ReadAheadSize + 4096));
+}
+
+TEST_F(ComPortOnALine, AHandlerThatTakesPartOfTheBytesGetsTheRestAtOnceInTheNextEvents) {
+    auto Port = NewPort(3);
+    std::string Sent, Got;
+    for (int I = 0; I < 60000; ++I)
+        Sent += static_cast<char>('a' + I % 23);
+    Port->OnDataRecived = [&](TObject*, int Count) {
+        std::string S(static_cast<std::size_t>(std::min(Count, 1000)), '\0');
+        Port->ReadData(S.data(), static_cast<int>(S.size()));
+        Got += S;
+    };
+    Port->SetActive(true);
+    Pair.Send(Sent);
+    // Told again only by the port's slow poll, the rest would take many seconds.
+    EXPECT_TRUE(WaitUntil([&] { return Got.size() == Sent.size(); }, 5000)) << Got.size();
+    EXPECT_TRUE(Got == Sent);
 }
 
 TEST_F(ComPortOnALine, TheConfigDialogAndTheDefaultsServeAPortWhoseDeviceIsThere) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,4 +146,36 @@ TEST(SafeSync, TheWindowRunsAProcedureAndTearsItselfDown) {
     EXPECT_TRUE(CallFromWorker(Again, 2000, 9));
     EXPECT_EQ(R.Calls, (std::vector<std::pair<int, UInt64>>{{1, 9}}));
     SerUnregisterSyncSlot(Again);
+}
+
+TEST(SafeSync, PostedCallsRunInTheGuiThreadInOrderWithSentOnesUnlessTheSlotGoesFirst) {
+    TRecorder R;
+    const Cardinal Id = SerRegisterSyncSlot(R.Method());
+    ASSERT_NE(Id, 0u);
+    EXPECT_FALSE(SerPostSyncSlot(Id, 1)); // disabled
+    ASSERT_TRUE(SerEnableSyncSlot(Id, true));
+    std::atomic<bool> Posted{false}, Sent{false};
+    std::unique_ptr<TWorker> W(new TWorker([&] {
+        Posted = SerPostSyncSlot(Id, 2) && SerPostSyncSlot(Id, 3);
+        Sent = SerCallSyncSlot(Id, 5000, 4);
+        Posted = Posted && SerPostSyncSlot(Id, 5);
+    }));
+    W->WaitFor();
+    EXPECT_TRUE(WaitUntil([&] { return R.Calls.size() == 4; }));
+    EXPECT_TRUE(Posted);
+    EXPECT_TRUE(Sent);
+    EXPECT_EQ(R.Calls, (std::vector<std::pair<int, UInt64>>{{1, 2}, {1, 3}, {1, 4}, {1, 5}}));
+    EXPECT_TRUE(R.OnGuiThread);
+    // From the GUI thread itself: later, not within the caller.
+    EXPECT_TRUE(SerPostSyncSlot(Id, 6));
+    EXPECT_EQ(R.Calls.size(), 4u);
+    EXPECT_TRUE(WaitUntil([&] { return R.Calls.size() == 5; }));
+    // Posted, then the slot is disabled before the GUI thread takes the call up: it never runs.
+    std::thread Poster([&] { Posted = SerPostSyncSlot(Id, 7); });
+    Poster.join();
+    EXPECT_TRUE(Posted);
+    ASSERT_TRUE(SerEnableSyncSlot(Id, false));
+    ProcessMessagesFor(100);
+    EXPECT_EQ(R.Calls.size(), 5u);
+    EXPECT_TRUE(SerUnregisterSyncSlot(Id));
 }

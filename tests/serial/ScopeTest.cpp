@@ -141,6 +141,54 @@ TEST_F(TerminalScope, DrawsLinesInChannelColoursAndErasesAhead) {
     EXPECT_TRUE(ColumnHas(*B, Scope->X() - 10, TColor(0x0000FF)));
 }
 
+TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves) {
+    // Two scopes on forms of their own take the same points: one in a single update per block,
+    // the other with the update ended and the picture painted at every wrap, so that each pass
+    // is on the picture before the next erases.
+    auto Make = [](TForm& Form) {
+        Form.SetBounds(0, 0, 320, 240);
+        auto* S = new tScope(&Form, &Form, alNone, 0, 0, 300, 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3, nullptr);
+        Form.Show();
+        return S;
+    };
+    TForm WholeForm(nullptr), PassesForm(nullptr);
+    tScope* Whole = Make(WholeForm);
+    tScope* Passes = Make(PassesForm);
+    // A few points first, then a block of three and a half passes over the width, with all
+    // three channels and falls to 0; a second block starts mid-pass.
+    for (tScope* S : {Whole, Passes})
+        for (int I = 0; I < 40; ++I)
+            S->NewChannelPoint(S->Channel(I % 3), (I * 37) % 1024, false);
+    for (int Block = 0; Block < 2; ++Block) {
+        const int Count = Block == 0 ? 350 : 130;
+        Whole->BeginUpdate();
+        Passes->BeginUpdate();
+        for (int I = 0; I < Count; ++I) {
+            const int V = I % 17 == 0 ? 0 : (I * 211 + Block * 97) % 1024;
+            Whole->NewChannelPoint(Whole->Channel(I % 3), V, I % 5 == 0);
+            Passes->NewChannelPoint(Passes->Channel(I % 3), V, I % 5 == 0);
+            if (Passes->X() == 0) {
+                Passes->EndUpdate();
+                GrabControl(&PassesForm);
+                Passes->BeginUpdate();
+            }
+        }
+        Whole->EndUpdate();
+        Passes->EndUpdate();
+    }
+    auto A = GrabControl(&WholeForm);
+    auto B = GrabControl(&PassesForm);
+    int Differ = 0, Drawn = 0;
+    for (int Y = 0; Y < 200; ++Y)
+        for (int X = 0; X < 300; ++X) {
+            const TColor P = PixelOf(*A, X, Y);
+            Differ += P != PixelOf(*B, X, Y);
+            Drawn += P != clBlack;
+        }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Drawn, 1000);
+}
+
 TEST(Scope, AnEmptyAxisRangeAndAResizeAreSafe) {
     TForm Form(nullptr);
     Form.SetBounds(0, 0, 300, 200);

@@ -491,6 +491,13 @@ TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {
     EXPECT_EQ(Utf8(Log->Strings(0)), "B/B: 7");
     EXPECT_EQ(Utf8(Log->Strings(1)), "B/B: 1001");
     EXPECT_EQ(Utf8(Log->Strings(200)), "B/B: 802");
+    // A few new lines leave the rest of the log as it was, its selection with it.
+    Term.lstLogChannels->SetItemIndex(1);
+    Term.ReceiveBytes("[*B8][*B9]");
+    EXPECT_EQ(Log->Count(), 203);
+    EXPECT_EQ(Utf8(Log->Strings(0)), "B/B: 9");
+    EXPECT_EQ(Utf8(Log->Strings(1)), "B/B: 8");
+    EXPECT_EQ(Term.lstLogChannels->ItemIndex(), 3);
 }
 
 TEST(Terminal, ValuesReachTheScopeOnlyWhileTheGraphIsShown) {
