@@ -36,9 +36,18 @@ struct TCanvasPrivate {
     bool ClipIsBox = true;
     bool InClip(const QPoint& P) const { return ClipBox.contains(P) && (ClipIsBox || Clip().contains(P)); }
 
-    // Always a clip region: after setClipping(false) Qt's raster engine ignores a region set
-    // later; a single rectangle costs nothing.
+    // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
+    // later). Two rectangles meet without a region made for their intersection.
     void ApplyClip() {
+        if (OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1)) {
+            ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
+            ClipIsBox = true;
+            if (ClipBox.isEmpty())
+                Painter.setClipRegion(QRegion());
+            else
+                Painter.setClipRect(ClipBox);
+            return;
+        }
         const QRegion C = Clip();
         ClipBox = C.boundingRect();
         ClipIsBox = C.rectCount() <= 1;
