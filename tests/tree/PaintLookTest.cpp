@@ -265,8 +265,8 @@ TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     TTreeScreen S(200, 130);
     TScreenTree& T = *S.Tree;
     T.SetImages(S.Images.get());
-    T.TreeOptions()->SetPaintOptions({toShowRoot, toShowTreeLines, toShowButtons, toShowHorzGridLines,
-                                      toShowVertGridLines, toHotTrack});
+    T.TreeOptions()->SetPaintOptions(
+        {toShowRoot, toShowTreeLines, toShowButtons, toShowHorzGridLines, toShowVertGridLines, toHotTrack});
     T.TreeOptions()->SetSelectionOptions({toFullRowSelect, toMultiSelect});
     T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoVisible});
     TLeanTreeColumn* Name = T.Header()->Columns()->Add();
@@ -308,7 +308,10 @@ TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
         {"collapse", [&] { T.SetExpanded(Tops[0], false); }},
         {"delete", [&] { T.DeleteNode(Tops[4]); }},
         {"column narrower", [&] { Name->SetWidth(100); }},
-        {"scroll back", [&] { T.SetOffsetXY({0, 0}); }},
+        {"scroll back",
+         [&] {
+             T.SetOffsetXY({0, 0});
+         }},
     };
     for (const auto& C : Cases) {
         C.Change();
