@@ -152,7 +152,9 @@ TEST_P(GridPaintOptions, APaintCoversEveryPixelOfTheClientArea) {
                                 TdaDBGridOptions{dgRowSelect});
          }},
         {"the editor shown", 6,
-         [](TFlagsForm& F) { F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgEditing, dgAlwaysShowEditor}); }},
+         [](TFlagsForm& F) {
+             F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgEditing, dgAlwaysShowEditor});
+         }},
         {"a wide grid", 6, [](TFlagsForm& F) { F.Grid->SetWidth(640); }},
         {"scrolled right", 6,
          [](TFlagsForm& F) {
