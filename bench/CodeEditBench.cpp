@@ -21,7 +21,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/SynthInput.h"
 
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,118 +82,91 @@ struct TOurEditor {
     }
 };
 
-// The painted area per iteration.
-void CountPainted(benchmark::State& State) {
-    State.counters["px"] =
-        benchmark::Counter(static_cast<double>(PaintedPixels()), benchmark::Counter::kAvgIterations);
-}
-
-void BM_OurLoadAndFirstScreen(benchmark::State& State) {
+void BM_LoadAndFirstScreen(benchmark::State& State) {
     const std::string Path = SketchFile();
-    for (auto _ : State) {
-        TOurEditor Ours;
-        Ours.LoadAndShow(Path);
-        State.PauseTiming();
-        Ours.Form.reset();
-        State.ResumeTiming();
-    }
+    std::unique_ptr<TOurEditor> Ours;
+    RunInterleaved(
+        State, "load and first screen", "QPlainTextEdit",
+        [&] {
+            Ours = std::make_unique<TOurEditor>();
+            Ours->LoadAndShow(Path);
+        },
+        [&] { PeerLoadAndShowFirstScreen(Path); }, {},
+        [&] {
+            Ours.reset();
+            PeerFree();
+        });
+    Ours.reset();
+    PeerFree();
 }
 
-void BM_QtLoadAndFirstScreen(benchmark::State& State) {
-    const std::string Path = SketchFile();
-    for (auto _ : State) {
-        PeerLoadAndShowFirstScreen(Path);
-        State.PauseTiming();
-        PeerFree();
-        State.ResumeTiming();
-    }
-}
-
-void BM_OurPaintAtMiddle(benchmark::State& State) {
+void BM_PaintAtMiddle(benchmark::State& State) {
     TOurEditor Ours;
     Ours.LoadAndShow(SketchFile());
     Ours.Edit->SetTopLine(MiddleLine);
     Application->ProcessMessages();
-    ResetPaintedPixels();
-    for (auto _ : State)
-        Ours.Paint();
-    CountPainted(State);
-}
-
-void BM_QtPaintAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerScrollTo(MiddleLine - 1);
-    ResetPaintedPixels();
-    for (auto _ : State)
-        PeerPaintScreen();
-    CountPainted(State);
+    RunInterleaved(
+        State, "paint at line 500,000", "QPlainTextEdit", [&] { Ours.Paint(); }, [] { PeerPaintScreen(); },
+        PaintedPixels);
     PeerFree();
 }
 
 // One keystroke at line 500,000 as toolkit key events, then the event loop paints what changed.
-void BM_OurKeystrokeToRepaintAtMiddle(benchmark::State& State) {
+void BM_KeystrokeToRepaintAtMiddle(benchmark::State& State) {
     TOurEditor Ours;
     Ours.LoadAndShow(SketchFile());
     Ours.Edit->SetFocus();
     Ours.Edit->SetCaretXY({10, MiddleLine});
     Application->ProcessMessages();
-    ResetPaintedPixels();
-    bool Backspace = false;
-    for (auto _ : State) {
-        SynthKey(Ours.Edit, Backspace ? Word(VK_BACK) : Word('X'));
-        Application->ProcessMessages();
-        Backspace = !Backspace;
-    }
-    CountPainted(State);
-    if (Ours.Edit->CaretY() != MiddleLine) State.SkipWithError("the caret left its line");
-}
-
-void BM_QtKeystrokeToRepaintAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerPlaceCursor(MiddleLine - 1, 9);
-    ResetPaintedPixels();
-    bool Backspace = false;
-    for (auto _ : State) {
-        PeerKeystrokeAndPaint(Backspace);
-        Backspace = !Backspace;
-    }
-    CountPainted(State);
+    bool OurBackspace = false, PeerBackspace = false;
+    RunInterleaved(
+        State, "keystroke at line 500,000", "QPlainTextEdit",
+        [&] {
+            SynthKey(Ours.Edit, OurBackspace ? Word(VK_BACK) : Word('X'));
+            Application->ProcessMessages();
+            OurBackspace = !OurBackspace;
+        },
+        [&] {
+            PeerKeystrokeAndPaint(PeerBackspace);
+            PeerBackspace = !PeerBackspace;
+        },
+        PaintedPixels);
     PeerFree();
+    if (Ours.Edit->CaretY() != MiddleLine) State.SkipWithError("the caret left its line");
 }
 
 // Page Up and Page Down in turn at line 500,000 as the window's key messages, each followed by
 // the toolkit's paint of the shown window, beside the same keys sent to Qt's editor.
-void BM_OurPageMoveAtMiddle(benchmark::State& State) {
+void BM_PageMoveAtMiddle(benchmark::State& State) {
     TOurEditor Ours;
     Ours.LoadAndShow(SketchFile());
     Ours.Form->Show();
     Ours.Edit->SetCaretXY({1, MiddleLine});
     Ours.Edit->SetTopLine(MiddleLine);
     Application->ProcessMessages();
-    ResetPaintedPixels();
-    bool Up = true;
-    for (auto _ : State) {
-        SynthKey(Ours.Edit, Up ? Word(VK_PRIOR) : Word(VK_NEXT));
-        Application->ProcessMessages();
-        Up = !Up;
-    }
-    CountPainted(State);
-    if (std::abs(Ours.Edit->TopLine() - MiddleLine) > Ours.Edit->LinesInWindow())
-        State.SkipWithError("the window left line 500,000");
-}
-
-void BM_QtPageMoveAtMiddle(benchmark::State& State) {
     PeerLoadAndShowFirstScreen(SketchFile());
     PeerPlaceCursor(MiddleLine - 1, 0);
     PeerScrollTo(MiddleLine - 1);
-    ResetPaintedPixels();
-    bool Up = true;
-    for (auto _ : State) {
-        PeerPageMoveAndPaint(Up);
-        Up = !Up;
-    }
-    CountPainted(State);
+    bool OurUp = true, PeerUp = true;
+    RunInterleaved(
+        State, "page up and down at line 500,000", "QPlainTextEdit",
+        [&] {
+            SynthKey(Ours.Edit, OurUp ? Word(VK_PRIOR) : Word(VK_NEXT));
+            Application->ProcessMessages();
+            OurUp = !OurUp;
+        },
+        [&] {
+            PeerPageMoveAndPaint(PeerUp);
+            PeerUp = !PeerUp;
+        },
+        PaintedPixels);
     PeerFree();
+    if (std::abs(Ours.Edit->TopLine() - MiddleLine) > Ours.Edit->LinesInWindow())
+        State.SkipWithError("the window left line 500,000");
 }
 
 // The screen's rows at line 500,000 written by the text drawer, each clipped to the window.
@@ -246,39 +219,21 @@ void BM_OurColouredPaintAtMiddle(benchmark::State& State) {
         Ours.Paint();
 }
 
-
-
 } // namespace
 
-BENCHMARK(BM_OurLoadAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QtLoadAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OurPaintAtMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtPaintAtMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
+BENCHMARK(BM_PaintAtMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_OurDrawerScreenAtMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurKeystrokeToRepaintAtMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtKeystrokeToRepaintAtMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurPageMoveAtMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtPageMoveAtMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeToRepaintAtMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_PageMoveAtMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_OurColourWholeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OurColouredPaintAtMiddle)->Unit(benchmark::kMicrosecond);
 
 int RunCodeEditBench(int argc, char** argv) {
     RegisterEditorClasses();
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const std::pair<const char*, const char*> Pairs[] = {
-        {"BM_OurLoadAndFirstScreen/iterations:3", "BM_QtLoadAndFirstScreen/iterations:3"},
-        {"BM_OurPaintAtMiddle", "BM_QtPaintAtMiddle"},
-        {"BM_OurKeystrokeToRepaintAtMiddle", "BM_QtKeystrokeToRepaintAtMiddle"},
-        {"BM_OurPageMoveAtMiddle", "BM_QtPageMoveAtMiddle"},
-    };
-    for (const auto& [OursName, PeerName] : Pairs) {
-        const auto *Ours = Reporter.Find(OursName), *Peer = Reporter.Find(PeerName);
-        if (!Ours || !Peer) continue;
-        std::printf("%s: ours %.3f ms, QPlainTextEdit %.3f ms, ours / QPlainTextEdit = %.3f\n", OursName,
-                    Ours->Real * 1e3, Peer->Real * 1e3, Ours->Real / Peer->Real);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    PrintInterleaved();
     std::error_code Ignored;
     std::filesystem::remove(SketchFile(), Ignored);
     benchmark::Shutdown();

@@ -2,8 +2,8 @@
 // QTableView over a QSqlTableModel of the same table (QSQLITE driver) in the same run. One
 // iteration moves one page down (back to the top after the last one) and lets the event loop
 // run: both grids are painted by the toolkit's own paint path, and the area of the paint events
-// is counted ("px" per page). The database lives in the benchmark's own temporary folder. The
-// ratio printed at the end is ours / peer, per page.
+// is counted ("px" per page). The two take turns page by page in one run. The database lives in
+// the benchmark's own temporary folder. The ratio printed at the end is ours / peer, per page.
 //   build/bench/bench_dbgrid
 
 #include "BenchData.h"
@@ -18,7 +18,7 @@
 #include <QApplication>
 #include "BenchPaintCount.h"
 #include "BenchScreen.h"
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -44,8 +44,7 @@ const std::string& DatabaseFile() {
     return File;
 }
 
-
-void BM_OurGridPage(benchmark::State& State) {
+void BM_GridPage(benchmark::State& State) {
     TForm Form(nullptr);
     auto* DS = new TSQLiteDataSet(&Form);
     DS->SetDatabaseName(Utf8ToString(DatabaseFile()));
@@ -61,18 +60,22 @@ void BM_OurGridPage(benchmark::State& State) {
     Grid->SetDataSource(Source);
     DS->Open();
     Application->ProcessMessages();
+    PeerOpen(DatabaseFile());
     const int Page = Grid->VisibleRowCount();
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State) {
-        if (DS->Eof() || DS->RecNo() + Page > RecordCount)
-            DS->First();
-        else
-            DS->MoveBy(Page);
-        Application->ProcessMessages();
-    }
-    CountPainted(State);
+    RunInterleaved(
+        State, "page down", "QTableView",
+        [&] {
+            if (DS->Eof() || DS->RecNo() + Page > RecordCount)
+                DS->First();
+            else
+                DS->MoveBy(Page);
+            Application->ProcessMessages();
+        },
+        [] { PeerPageDownAndPaint(); }, [] { return TPaintCounter::Pixels(); });
     State.counters["rows_per_page"] = Page;
     State.counters["buffered"] = DS->BufferCount();
+    State.counters["top_row"] = PeerTopRow();
+    PeerClose();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
         TBitmap Picture(GridBenchWidth, GridBenchHeight);
         Grid->PaintTo(Picture.Canvas(), 0, 0);
@@ -82,19 +85,7 @@ void BM_OurGridPage(benchmark::State& State) {
     }
 }
 
-void BM_QtTableViewPage(benchmark::State& State) {
-    PeerOpen(DatabaseFile());
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State)
-        PeerPageDownAndPaint();
-    CountPainted(State);
-    State.counters["top_row"] = PeerTopRow();
-    PeerClose();
-}
-
-BENCHMARK(BM_OurGridPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_QtTableViewPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
+BENCHMARK(BM_GridPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseManualTime();
 
 } // namespace
 
@@ -104,13 +95,9 @@ int main(int argc, char** argv) {
     TPaintCounter Counter;
     RegisterPlatformGuiClasses();
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto *Ours = Reporter.Find("BM_OurGridPage/min_time:2.000"),
-               *Peer = Reporter.Find("BM_QtTableViewPage/min_time:2.000");
-    if (Ours && Peer)
-        std::printf("\nPer page over %d records: ours %.1f us, QTableView %.1f us, ratio (ours / peer) %.2f\n",
-                    RecordCount, Ours->Real * 1e6, Peer->Real * 1e6, Ours->Real / Peer->Real);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nOver %d records, per page:\n", RecordCount);
+    PrintInterleaved();
     benchmark::Shutdown();
     std::filesystem::remove_all(Folder());
     return 0;

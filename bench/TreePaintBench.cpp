@@ -1,8 +1,8 @@
 // One paint of a string tree window scrolled to the middle of its rows, header included: ours
 // beside Qt's own tree view over a model of the same rows, of the same size. Both are painted by
 // the toolkit's own paint path: the whole window is marked for painting and the event loop runs;
-// the area of the paint events is counted ("px" per pass). At 100 and at 1,000,000 nodes: a pass
-// paints the rows in the window only, so its cost must not grow with the node count.
+// the area of the paint events is counted ("px" per pass). The two take turns in one run. At 100 and at
+// 1,000,000 nodes: a pass paints the rows in the window only, so its cost must not grow with the node count.
 //   build/bench/bench_tree_paint
 
 #include "platform/base/Strings.h"
@@ -18,7 +18,7 @@
 #include <QTreeView>
 #include "BenchPaintCount.h"
 #include "BenchScreen.h"
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,40 +116,28 @@ struct TPeer {
     }
 };
 
-
-void BM_OurTreePaint(benchmark::State& State) {
-    TOurs Ours(static_cast<int>(State.range(0)));
+void BM_TreePaint(benchmark::State& State) {
+    const int Nodes = static_cast<int>(State.range(0));
+    TOurs Ours(Nodes);
+    TPeer Peer(Nodes);
     Ours.Paint();
+    Peer.Paint();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
         TBitmap Picture(ViewWidth, ViewHeight);
         Ours.Tree->PaintTo(Picture.Canvas(), 0, 0);
         TPicture P;
         P.SetGraphic(&Picture);
-        P.SaveToFile(
-            Utf8ToString(std::string(Dir) + "/tree-paint-" + std::to_string(State.range(0)) + ".png"));
+        P.SaveToFile(Utf8ToString(std::string(Dir) + "/tree-paint-" + std::to_string(Nodes) + ".png"));
+        Peer.View.grab().save(
+            QString::fromStdString(std::string(Dir) + "/qt-paint-" + std::to_string(Nodes) + ".png"));
     }
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State)
-        Ours.Paint();
-    CountPainted(State);
+    RunInterleaved(
+        State, "paint pass at " + std::to_string(Nodes) + " nodes", "QTreeView", [&] { Ours.Paint(); },
+        [&] { Peer.Paint(); }, [] { return TPaintCounter::Pixels(); });
     State.counters["rows"] = ViewHeight / 18.0;
 }
 
-void BM_QtTreeViewPaint(benchmark::State& State) {
-    TPeer Peer(static_cast<int>(State.range(0)));
-    Peer.Paint();
-    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-        Peer.View.grab().save(QString::fromStdString(std::string(Dir) + "/qt-paint-" +
-                                                     std::to_string(State.range(0)) + ".png"));
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State)
-        Peer.Paint();
-    CountPainted(State);
-}
-
-BENCHMARK(BM_OurTreePaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtTreeViewPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
+BENCHMARK(BM_TreePaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 
@@ -159,18 +147,12 @@ int main(int argc, char** argv) {
     TPaintCounter Counter;
     RegisterTreeClasses();
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    for (const char* Nodes : {"100", "1000000"}) {
-        const auto* Ours = Reporter.Find(std::string("BM_OurTreePaint/") + Nodes);
-        const auto* Peer = Reporter.Find(std::string("BM_QtTreeViewPaint/") + Nodes);
-        if (!Ours || !Peer) continue;
-        std::printf("paint pass at %s nodes: ours %.1f us, QTreeView %.1f us, ours / QTreeView = %.2f\n",
-                    Nodes, Ours->Real * 1e6, Peer->Real * 1e6, Ours->Real / Peer->Real);
-    }
-    const auto *Small = Reporter.Find("BM_OurTreePaint/100"), *Large = Reporter.Find("BM_OurTreePaint/1000000");
-    if (Small && Large)
-        std::printf("ours at 1,000,000 nodes / ours at 100 nodes = %.2f\n", Large->Real / Small->Real);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintInterleaved();
+    const auto& Results = InterleavedResults();
+    if (Results.size() == 2 && Results[0].OursSeconds > 0)
+        std::printf("ours at 1,000,000 nodes / ours at 100 nodes = %.2f\n",
+                    Results[1].OursSeconds / Results[0].OursSeconds);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,12 +2,13 @@
 // them all and painting the window, beside Qt's QTreeWidget with the same items doing the same;
 // and one paint of the expanded tree scrolled to its middle. Both go through the toolkit's own
 // paint path (the window marked for painting, then the event loop), and the area of the paint
-// events is counted ("px" per iteration). The ratios are printed at the end.
+// events is counted ("px" per iteration). The two take turns in one run; the ratios are printed
+// at the end.
 //   build/bench/bench_tree_view
 
 #include "BenchPaintCount.h"
 #include "BenchScreen.h"
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 
 #include "dataaware/grids/daTreeView.h"
 #include "platform/base/Strings.h"
@@ -89,63 +90,53 @@ struct TPeer {
     }
 };
 
-void BM_OurExpandAndPaint(benchmark::State& State) {
+// Expanding all 1,000 parents and painting, each side's collapse (and its paint) outside the time.
+void BM_ExpandAndPaint(benchmark::State& State) {
     TOurs Ours;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Ours.Tree->FullCollapse();
-        Ours.Paint();
-        State.ResumeTiming();
-        Ours.Tree->FullExpand();
-        Ours.Paint();
-    }
-    if (Ours.Tree->Items()->GetFirstNode()->GetNextVisible() != Ours.Tree->Items()->GetFirstNode()->GetFirstChild())
+    TPeer Peer;
+    RunInterleaved(
+        State, "expand all and paint", "QTreeWidget",
+        [&] {
+            Ours.Tree->FullExpand();
+            Ours.Paint();
+        },
+        [&] {
+            Peer.View.expandAll();
+            Peer.Paint();
+        },
+        [] { return TPaintCounter::Pixels(); },
+        [&] {
+            Ours.Tree->FullCollapse();
+            Ours.Paint();
+            Peer.View.collapseAll();
+            Peer.Paint();
+        });
+    if (Ours.Tree->Items()->GetFirstNode()->GetNextVisible() !=
+        Ours.Tree->Items()->GetFirstNode()->GetFirstChild())
         State.SkipWithError("the tree did not expand");
     KeepPicture(Ours.Tree, "tree-view-expanded.png");
-}
-
-void BM_QtExpandAndPaint(benchmark::State& State) {
-    TPeer Peer;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Peer.View.collapseAll();
-        Peer.Paint();
-        State.ResumeTiming();
-        Peer.View.expandAll();
-        Peer.Paint();
-    }
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
         Peer.View.grab().save(QString::fromStdString(std::string(Dir) + "/qt-tree-widget-expanded.png"));
 }
 
-void BM_OurPaintMiddle(benchmark::State& State) {
+void BM_PaintMiddle(benchmark::State& State) {
     TOurs Ours;
     Ours.Tree->FullExpand();
     Ours.Tree->SetTopItem(Ours.Tree->Items()->Item(Parents * (ChildrenEach + 1) / 2));
     Ours.Paint();
     KeepPicture(Ours.Tree, "tree-view-middle.png");
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State)
-        Ours.Paint();
-    CountPainted(State);
-}
-
-void BM_QtPaintMiddle(benchmark::State& State) {
     TPeer Peer;
     Peer.View.expandAll();
     QApplication::processEvents();
     Peer.View.verticalScrollBar()->setValue(Peer.View.verticalScrollBar()->maximum() / 2);
     QApplication::processEvents();
-    TPaintCounter::Pixels() = 0;
-    for (auto _ : State)
-        Peer.Paint();
-    CountPainted(State);
+    RunInterleaved(
+        State, "paint of the middle", "QTreeWidget", [&] { Ours.Paint(); }, [&] { Peer.Paint(); },
+        [] { return TPaintCounter::Pixels(); });
 }
 
-BENCHMARK(BM_OurExpandAndPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtExpandAndPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurPaintMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtPaintMiddle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandAndPaint)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 
@@ -154,10 +145,8 @@ int main(int argc, char** argv) {
     QApplication App(argc, argv);
     TPaintCounter Counter;
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    PrintRatio(Reporter, "BM_OurExpandAndPaint", "BM_QtExpandAndPaint");
-    PrintRatio(Reporter, "BM_OurPaintMiddle", "BM_QtPaintMiddle");
+    benchmark::RunSpecifiedBenchmarks();
+    PrintInterleaved();
     benchmark::Shutdown();
     return 0;
 }

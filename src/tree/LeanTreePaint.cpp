@@ -822,8 +822,10 @@ TColumnIndex TBaseLeanTree::NextPaintColumn(TCellPaintInfo& PI) {
 void TBaseLeanTree::Paint() {
     FUpdateRect = Canvas()->ClipRect();
     if (FUpdateRect.IsEmpty()) return;
-    const TLTInternalPaintOptions Options{poBackground,    poColumnColor,  poDrawFocusRect,
-                                          poDrawSelection, poDrawDropMark, poGridLines};
+    // The window's canvas draws into the window's back buffer, which the screen is shown from:
+    // the rows go straight there, not through a row buffer and a second copy.
+    const TLTInternalPaintOptions Options{poBackground,   poColumnColor, poDrawFocusRect, poDrawSelection,
+                                          poDrawDropMark, poGridLines,   poUnbuffered};
     const int Fixed = FHeader->UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
     const TRect Client = ClientRect();
     if (Fixed > 0) {

@@ -254,6 +254,8 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     if (FStates.Contains(tsHint) && Application) Application->CancelHint();
     if (FUpdateCount == 0 && HandleAllocated()) {
         if (!FStates.Contains(tsToggling)) ScrollWindow(WindowHandle(), DeltaX, DeltaY, nullptr, nullptr);
+        // The header lies outside the client area that scrolled, and its columns move too.
+        if (DeltaX != 0) FHeader->Invalidate(nullptr);
         if (DeltaX != 0 && !FStates.Contains(tsSizing)) UpdateHorizontalScrollBar(true);
         if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
             UpdateVerticalScrollBar(true);

@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -254,6 +255,73 @@ TEST(TreeLooks, BandLinesFollowTheGridInsteadOfTreeLines) {
             EXPECT_GE(CountColor(C, TRect{0, 0, 36, 36}, clBlue), 8) << What;
             EXPECT_GE(CountColor(C, TRect{0, 17, 200, 18}, clRed), 80) << What;
         }
+    }
+}
+
+// The window paints its rows straight into its picture, each change only what it marked: after
+// every kind of change the picture is the one a whole new paint gives.
+TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
+    SCREEN_TEST();
+    TTreeScreen S(200, 130);
+    TScreenTree& T = *S.Tree;
+    T.SetImages(S.Images.get());
+    T.TreeOptions()->SetPaintOptions(
+        {toShowRoot, toShowTreeLines, toShowButtons, toShowHorzGridLines, toShowVertGridLines, toHotTrack});
+    T.TreeOptions()->SetSelectionOptions({toFullRowSelect, toMultiSelect});
+    T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoVisible});
+    TLeanTreeColumn* Name = T.Header()->Columns()->Add();
+    Name->SetText(u"Name");
+    Name->SetWidth(130);
+    TLeanTreeColumn* Size = T.Header()->Columns()->Add();
+    Size->SetText(u"Size");
+    Size->SetWidth(90);
+    Size->SetColor(clYellow);
+    std::vector<PLeanNode> Tops;
+    for (int I = 0; I < 12; ++I) {
+        PLeanNode Top = S.Add(nullptr, {u"Sketch " + IntToStr(I), IntToStr(I * 7)});
+        S.ImageOf[Top] = I % 3;
+        for (int J = 0; J < 3; ++J)
+            S.Add(Top, {u"File " + IntToStr(J), IntToStr(J)});
+        Tops.push_back(Top);
+    }
+    auto Shown = [&] {
+        auto B = NewCanvasBitmap(T.Width(), T.Height(), clBlack);
+        T.PaintTo(B->Canvas(), 0, 0);
+        return B;
+    };
+    Shown();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"select", [&] { T.SetNodeSelected(Tops[1], true); }},
+        {"select another", [&] { T.SetNodeSelected(Tops[3], true); }},
+        {"focus", [&] { T.SetFocusedNode(Tops[2]); }},
+        {"expand", [&] { T.SetExpanded(Tops[0], true); }},
+        {"text changed",
+         [&] {
+             S.Table.Texts[Tops[2]][0] = u"Renamed";
+             T.InvalidateNode(Tops[2]);
+         }},
+        {"scroll down", [&] { T.SetOffsetY(-40); }},
+        {"scroll right", [&] { T.SetOffsetX(-30); }},
+        {"collapse", [&] { T.SetExpanded(Tops[0], false); }},
+        {"delete", [&] { T.DeleteNode(Tops[4]); }},
+        {"column narrower", [&] { Name->SetWidth(100); }},
+        {"scroll back",
+         [&] {
+             T.SetOffsetXY({0, 0});
+         }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        auto Before = Shown();
+        auto After = GrabTree(&T);
+        int Differences = 0;
+        for (int Y = 0; Y < T.Height(); ++Y)
+            for (int X = 0; X < T.Width(); ++X)
+                Differences += Before->Canvas()->Pixels(X, Y) != After->Canvas()->Pixels(X, Y);
+        EXPECT_EQ(Differences, 0) << C.Name;
     }
 }
 

@@ -20,6 +20,26 @@ namespace {
 
 bool IsWhite(TColor C) { return ColorToRGB(C) == 0xFFFFFF; }
 
+// Fills Area but for the cells at the crossings of the column spans Xs and the row spans Ys
+// (each in order, apart): round the block they make, and the gaps between them.
+void FillAroundCells(TCanvas* C, const TRect& Area, const std::vector<std::pair<int, int>>& Xs,
+                     const std::vector<std::pair<int, int>>& Ys) {
+    if (Xs.empty() || Ys.empty()) {
+        C->FillRect(Area);
+        return;
+    }
+    const int Left = Xs.front().first, Right = Xs.back().second;
+    const int Top = Ys.front().first, Bottom = Ys.back().second;
+    C->FillRect(TRect(Area.Left, Area.Top, Area.Right, Top));
+    C->FillRect(TRect(Area.Left, Bottom, Area.Right, Area.Bottom));
+    C->FillRect(TRect(Area.Left, Top, Left, Bottom));
+    C->FillRect(TRect(Right, Top, Area.Right, Bottom));
+    for (size_t I = 1; I < Xs.size(); ++I)
+        C->FillRect(TRect(Xs[I - 1].second, Top, Xs[I].first, Bottom));
+    for (size_t I = 1; I < Ys.size(); ++I)
+        C->FillRect(TRect(Left, Ys[I - 1].second, Right, Ys[I].first));
+}
+
 } // namespace
 
 void TdaCustomDBGrid::HLine(int X1, int X2, int Y, TColor Color) {
@@ -307,24 +327,8 @@ void TdaCustomDBGrid::Paint() {
     FPaintOptions->Row1Color = FTitleColor;
     FPaintOptions->InitBlendBitmaps(false);
     const TRect Client = ClientRect();
-    // What no cell covers shows the background picture where data cells show it.
-    if (FPaintOptions->HaveBackgroundForDataCells()) {
-        const TRect All(0, 0, Width(), Height());
-        C->CopyRect(All, FPaintOptions->OrigBitmap->Canvas(), All);
-    } else {
-        C->Brush()->SetColor(Color());
-        C->FillRect(TRect(0, 0, Width(), Height()));
-    }
     TGridDrawInfo D;
     CalcDrawInfo(D);
-    if (!FDataLink->Active()) {
-        FillWithFixedBitmap(Client, -1, FTitleColor);
-        const TRect First = CellRect(LeftCol(), FTitleOffset);
-        if (!First.IsEmpty())
-            FillWithBlendBitmap(TRect(First.Left, First.Top, Client.Right, Client.Bottom), -1, Color());
-    }
-    if (OnBeforePaint) OnBeforePaint(this);
-    const bool HasFocus = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
     std::vector<int> Cols, Rows;
     for (int I = 0; I < FixedCols(); ++I)
         Cols.push_back(I);
@@ -334,6 +338,48 @@ void TdaCustomDBGrid::Paint() {
         Rows.push_back(I);
     for (int I = TopRow(); I < RowCount() && I <= D.Vert.LastFullVisibleCell + 1; ++I)
         Rows.push_back(I);
+    // What no cell covers shows the background picture where data cells show it.
+    if (FPaintOptions->HaveBackgroundForDataCells()) {
+        const TRect All(0, 0, Width(), Height());
+        C->CopyRect(All, FPaintOptions->OrigBitmap->Canvas(), All);
+    } else {
+        // Data cells paint the whole of their rectangle: on rows that show a record, in columns
+        // that no control paints, unless a handler may leave a cell's background to the grid.
+        // Only what they leave is filled.
+        std::vector<std::pair<int, int>> Xs, Ys;
+        const int Records = FDataLink->RecordCount();
+        if (FDataLink->Active() && Records > 0 && !OnBeforePaint && !OnBeforeDrawCell && !OnCalcCellColors) {
+            const auto FirstData =
+                std::find_if(Rows.begin(), Rows.end(), [&](int R) { return R >= FTitleOffset; });
+            const auto FirstCol =
+                std::find_if(Cols.begin(), Cols.end(), [&](int Cl) { return Cl >= FIndicatorOffset; });
+            // The current cell's control may stand in for the cell's picture.
+            TWinControl* CellControl = nullptr;
+            const int ControlCol = IsCustomEditCell(Col(), Row(), CellControl) ? Col() : -1;
+            if (FirstData != Rows.end() && FirstCol != Cols.end()) {
+                for (int Cl : Cols) {
+                    if (Cl < FIndicatorOffset || Cl == ControlCol) continue;
+                    if (Cl < int(FCacheColInfo.size()) && FCacheColInfo[size_t(Cl)].CustomControl) continue;
+                    const TRect Cell = CellRect(Cl, *FirstData);
+                    if (!Cell.IsEmpty() && Cell.Width() > 0) Xs.emplace_back(Cell.Left, Cell.Right);
+                }
+                for (auto R = FirstData; R != Rows.end() && *R - FTitleOffset < Records - FRowOffset; ++R) {
+                    const TRect Cell = CellRect(*FirstCol, *R);
+                    if (!Cell.IsEmpty()) Ys.emplace_back(Cell.Top, Cell.Bottom);
+                }
+            }
+        }
+        C->Brush()->SetColor(Color());
+        FillAroundCells(C, TRect(0, 0, Width(), Height()), Xs, Ys);
+    }
+    if (!FDataLink->Active()) {
+        FillWithFixedBitmap(Client, -1, FTitleColor);
+        const TRect First = CellRect(LeftCol(), FTitleOffset);
+        if (!First.IsEmpty())
+            FillWithBlendBitmap(TRect(First.Left, First.Top, Client.Right, Client.Bottom), -1, Color());
+    }
+    if (OnBeforePaint) OnBeforePaint(this);
+    const bool HasFocus = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
     for (int R : Rows)
         for (int Cl : Cols) {
             const TRect Cell = CellRect(Cl, R);

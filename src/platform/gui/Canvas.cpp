@@ -30,10 +30,29 @@ struct TCanvasPrivate {
     static void End(TCanvas* C) { C->Changed(); }
 
     QRegion Clip() const { return HasUserClip ? OwnerClip.intersected(UserClip) : OwnerClip; }
+    // The clip's bounding box, and whether the clip is that box alone (kept by ApplyClip), so
+    // that a pixel is tested without a region made for it.
+    QRect ClipBox;
+    bool ClipIsBox = true;
+    bool InClip(const QPoint& P) const { return ClipBox.contains(P) && (ClipIsBox || Clip().contains(P)); }
 
-    // Always a clip region: after setClipping(false) Qt's raster engine ignores a region set
-    // later; a single rectangle costs nothing.
-    void ApplyClip() { Painter.setClipRegion(Clip()); }
+    // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
+    // later). Two rectangles meet without a region made for their intersection.
+    void ApplyClip() {
+        if (OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1)) {
+            ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
+            ClipIsBox = true;
+            if (ClipBox.isEmpty())
+                Painter.setClipRegion(QRegion());
+            else
+                Painter.setClipRect(ClipBox);
+            return;
+        }
+        const QRegion C = Clip();
+        ClipBox = C.boundingRect();
+        ClipIsBox = C.rectCount() <= 1;
+        Painter.setClipRegion(C);
+    }
 
     void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
         Release();
@@ -336,7 +355,7 @@ TPoint CanvasOrigin(TCanvas* Canvas) {
 QRect CanvasDeviceClip(TCanvas* Canvas) {
     const TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) return QRect();
-    return D.Clip().boundingRect().translated(D.Origin.X, D.Origin.Y);
+    return D.ClipBox.translated(D.Origin.X, D.Origin.Y);
 }
 
 QPainter* CanvasPainter(TCanvas* Canvas) {
@@ -384,7 +403,7 @@ void TCanvas::RequiredState() {
 
 TRect TCanvas::ClipRect() {
     RequiredState();
-    const QRect R = FPriv->Clip().boundingRect();
+    const QRect R = FPriv->ClipBox;
     return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
 }
 
@@ -525,7 +544,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
     QPainter& P = TCanvasPrivate::Begin(this);
     if (PenVisible(FPen.get())) {
         if (FPen->Width() == 1) {
-            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, false, FPriv->Clip().boundingRect());
+            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, false, FPriv->ClipBox);
         } else {
             std::vector<QPoint> Q;
             for (int I = 0; I < Count; ++I)
@@ -554,7 +573,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     }
     if (PenVisible(FPen.get())) {
         if (FPen->Width() == 1) {
-            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, true, FPriv->Clip().boundingRect());
+            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, true, FPriv->ClipBox);
         } else {
             P.setPen(MakeQPen(FPen.get()));
             P.drawPolygon(Q.data(), Count);
@@ -598,7 +617,7 @@ void DrawShape(TCanvas* Canvas, QPainter& P, TShape Shape, const TRect& R, int R
     P.setCompositionMode(PenComposition(Pen->Mode()));
     P.setPen(Qt::NoPen);
     if (Shape == TShape::Rectangle && Outline && W == 1) {
-        const QRect Box = TCanvasPrivate::Of(Canvas).Clip().boundingRect();
+        const QRect Box = TCanvasPrivate::Of(Canvas).ClipBox;
         // Filled inside, framed pixel-exact (so that inverting modes touch each pixel once).
         if (BrushVisible(Brush) && R.Width() > 2 && R.Height() > 2)
             P.fillRect(QRect(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2), MakeBrush(Brush));
@@ -687,7 +706,18 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 void TCanvas::FillRect(const TRect& Rect) {
     QPainter& P = TCanvasPrivate::Begin(this);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) P.fillRect(QR(Rect), MakeBrush(FBrush.get()));
+    if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) {
+        const QBrush Brush = MakeBrush(FBrush.get());
+        if (Brush.style() == Qt::SolidPattern) {
+            P.fillRect(QR(Rect), Brush);
+        } else {
+            // A patterned fill is blended line by line, and the toolkit hands a run of 96 lines
+            // or more to other threads, which costs more than the fill: bands of fewer lines.
+            constexpr int Band = 64;
+            for (int Top = Rect.Top; Top < Rect.Bottom; Top += Band)
+                P.fillRect(QRect(Rect.Left, Top, Rect.Width(), std::min(Band, Rect.Bottom - Top)), Brush);
+        }
+    }
     TCanvasPrivate::End(this);
 }
 
@@ -712,7 +742,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
     if (!Rect.IsEmpty()) {
         // Every other pixel of the frame, each exactly once, inverted.
         // Only the visible part is walked: a huge rectangle costs what shows of it.
-        const QRect Box = FPriv->Clip().boundingRect();
+        const QRect Box = FPriv->ClipBox;
         const int X0 = std::max(Rect.Left, Box.left()), X1 = std::min(Rect.Right, Box.right() + 1);
         const int Y0 = std::max(Rect.Top + 1, Box.top()), Y1 = std::min(Rect.Bottom - 1, Box.bottom() + 1);
         std::vector<QPoint> Dots;
@@ -741,14 +771,14 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
 TColor TCanvas::Pixels(int X, int Y) {
     RequiredState();
     TCanvasPrivate& D = *FPriv;
-    if (!D.Image || !D.Clip().contains(QPoint(X, Y))) return CLR_INVALID;
+    if (!D.Image || !D.InClip(QPoint(X, Y))) return CLR_INVALID;
     return ColorFromQt(D.Image->pixel(X + D.Origin.X, Y + D.Origin.Y));
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
     TCanvasPrivate::Begin(this);
     TCanvasPrivate& D = *FPriv;
-    if (D.Clip().contains(QPoint(X, Y))) {
+    if (D.InClip(QPoint(X, Y))) {
         if (D.Image) {
             D.Image->setPixel(X + D.Origin.X, Y + D.Origin.Y, QtRgb(Value));
         } else {

@@ -2371,27 +2371,35 @@ void TWinControl::WMNCPaint(TMessage&) {
     ApplyCtl3D(Params, FCtl3D);
     QPainter P(&FWindow->Buffer);
     const QRect All(0, 0, FWidth, FHeight);
-    QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
-    P.setClipRegion(Frame);
-    P.fillRect(All, QtColor(Color()));
+    const QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
+    // The frame's own rectangles, filled one by one: a painter clipped to the ring round the
+    // client area would draw span by span, many times slower.
+    auto Fill = [&](const QRect& Area, const QColor& Color) {
+        for (const QRect& Part : Frame)
+            if (const QRect Piece = Part.intersected(Area); !Piece.isEmpty()) P.fillRect(Piece, Color);
+    };
+    // A line of one pixel from (X1, Y1) to (X2, Y2), both ends included.
+    auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {
+        Fill(QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
+             QtColor(Color));
+    };
+    Fill(All, QtColor(Color()));
     TRect R = Bounds(0, 0, FWidth, FHeight);
     if (Params.ExStyle & WS_EX_CLIENTEDGE) {
         // The sunken edge: shadow and dark shadow on top and left, highlight and light below.
-        P.setPen(QtColor(clBtnShadow));
-        P.drawLine(R.Left, R.Top, R.Right - 2, R.Top);
-        P.drawLine(R.Left, R.Top, R.Left, R.Bottom - 2);
-        P.setPen(QtColor(clBtnHighlight));
-        P.drawLine(R.Left, R.Bottom - 1, R.Right - 1, R.Bottom - 1);
-        P.drawLine(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1);
-        P.setPen(QtColor(cl3DDkShadow));
-        P.drawLine(R.Left + 1, R.Top + 1, R.Right - 3, R.Top + 1);
-        P.drawLine(R.Left + 1, R.Top + 1, R.Left + 1, R.Bottom - 3);
-        P.setPen(QtColor(cl3DLight));
-        P.drawLine(R.Left + 1, R.Bottom - 2, R.Right - 2, R.Bottom - 2);
-        P.drawLine(R.Right - 2, R.Top + 1, R.Right - 2, R.Bottom - 2);
+        Line(R.Left, R.Top, R.Right - 2, R.Top, clBtnShadow);
+        Line(R.Left, R.Top, R.Left, R.Bottom - 2, clBtnShadow);
+        Line(R.Left, R.Bottom - 1, R.Right - 1, R.Bottom - 1, clBtnHighlight);
+        Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clBtnHighlight);
+        Line(R.Left + 1, R.Top + 1, R.Right - 3, R.Top + 1, cl3DDkShadow);
+        Line(R.Left + 1, R.Top + 1, R.Left + 1, R.Bottom - 3, cl3DDkShadow);
+        Line(R.Left + 1, R.Bottom - 2, R.Right - 2, R.Bottom - 2, cl3DLight);
+        Line(R.Right - 2, R.Top + 1, R.Right - 2, R.Bottom - 2, cl3DLight);
     } else if (Params.Style & WS_BORDER) {
-        P.setPen(QtColor(clWindowFrame));
-        P.drawRect(R.Left, R.Top, R.Width() - 1, R.Height() - 1);
+        Line(R.Left, R.Top, R.Right - 1, R.Top, clWindowFrame);
+        Line(R.Left, R.Bottom - 1, R.Right - 1, R.Bottom - 1, clWindowFrame);
+        Line(R.Left, R.Top, R.Left, R.Bottom - 1, clWindowFrame);
+        Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clWindowFrame);
     }
     P.end();
     if (FBevelKind != bkNone) {

@@ -592,8 +592,13 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
         P.fillRect(Event->rect(), QtColor(FOwner->Control->Color()));
         return;
     }
-    for (const QRect& R : Event->region())
+    // Each part clipped to itself: under a clip of several rectangles the toolkit blends the
+    // picture span by span, handing large parts to other threads, where one rectangle is a copy.
+    const QRegion& Region = Event->region();
+    for (const QRect& R : Region) {
+        if (Region.rectCount() > 1) P.setClipRect(R);
         P.drawImage(R.topLeft(), FOwner->Buffer, R);
+    }
     TRect Caret;
     if (CaretRect(FOwner->Control->WindowHandle(), Caret)) {
         const QRect C =

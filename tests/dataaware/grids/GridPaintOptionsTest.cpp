@@ -7,6 +7,8 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 class GridPaintOptions : public ::testing::TestWithParam<TDataSetKind> {};
@@ -124,6 +126,59 @@ TEST_P(GridPaintOptions, ThePictureShowsRightOfTheColumnsAndBelowTheRecords) {
             EXPECT_EQ(P.At(Last.Right + 10, 4), Rgb(clBtnFace)) << "the title strip is padded";
         }
         if (C.Style == pcsPlain) Keep(*P.B, "grid-background-pad");
+    }
+}
+
+// The grid fills only what its cells leave: every pixel of the client area is painted anew all the
+// same, whatever the window showed before, in each look and with the records short of the rows.
+TEST_P(GridPaintOptions, APaintCoversEveryPixelOfTheClientArea) {
+    const struct {
+        const char* Name;
+        int Records;
+        std::function<void(TFlagsForm&)> Set;
+    } Cases[] = {
+        {"plain, rows below the records", 4, [](TFlagsForm&) {}},
+        {"more records than rows", 30, [](TFlagsForm&) {}},
+        {"alternating rows and the active record's colour", 30,
+         [](TFlagsForm& F) {
+             F.Grid->PaintOptions()->SetAlternatingRowColor(clAqua);
+             F.Grid->PaintOptions()->SetAlternatingRowRegions({arrDataColumns, arrFixedColumns});
+             F.Grid->PaintOptions()->SetActiveRecordColor(clYellow);
+         }},
+        {"check boxes", 6, [](TFlagsForm& F) { CheckBoxes(F.Grid); }},
+        {"no lines, no indicator, row select", 30,
+         [](TFlagsForm& F) {
+             F.Grid->SetOptions(F.Grid->Options() - TdaDBGridOptions{dgColLines, dgRowLines, dgIndicator} +
+                                TdaDBGridOptions{dgRowSelect});
+         }},
+        {"the editor shown", 6,
+         [](TFlagsForm& F) {
+             F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgEditing, dgAlwaysShowEditor});
+         }},
+        {"a wide grid", 6, [](TFlagsForm& F) { F.Grid->SetWidth(640); }},
+        {"scrolled right", 6,
+         [](TFlagsForm& F) {
+             F.Grid->SetWidth(120);
+             F.Grid->SetLeftCol(F.Grid->LeftCol() + 1);
+         }},
+    };
+    for (const auto& C : Cases) {
+        TFlagsForm F(GetParam(), C.Records);
+        F.Bind();
+        C.Set(F);
+        ProcessMessages();
+        // The picture drawn over, outside a paint, with a colour the grid never shows.
+        TCanvas* Canvas = F.Grid->Canvas();
+        Canvas->Brush()->SetColor(clFuchsia);
+        Canvas->FillRect(F.Grid->ClientRect());
+        F.Grid->Invalidate();
+        ProcessMessages();
+        TGridPicture P(F.Grid);
+        int Left = 0;
+        for (int Y = 0; Y < F.Grid->ClientHeight(); ++Y)
+            for (int X = 0; X < F.Grid->ClientWidth(); ++X)
+                Left += P.At(X, Y) == Rgb(clFuchsia);
+        EXPECT_EQ(Left, 0) << C.Name;
     }
 }
 

@@ -321,6 +321,25 @@ TEST_F(TFormFixture, APaintCopiesOnlyTheInvalidatedRegion) {
     Pump();
     EXPECT_TRUE((Painted.Area - QRegion(QRect(100, 100, 20, 10))).isEmpty())
         << "painted " << Painted.Area.boundingRect().width() << "x" << Painted.Area.boundingRect().height();
+
+    // Two parts far apart: each is copied, not the box round them, and the form under the
+    // window copies nothing.
+    TPaintedArea FormPainted(WindowOf(Form));
+    Painted.Area = QRegion();
+    Painted.Events = 0;
+    const TRect First = Rect(5, 5, 25, 15), Second = Rect(200, 150, 230, 170);
+    InvalidateRect(P->Handle(), &First, false);
+    InvalidateRect(P->Handle(), &Second, false);
+    ASSERT_TRUE(WaitUntil([&] { return Painted.Events > 0; }));
+    Pump();
+    const QPoint Client = P->WindowPrivate()->ClientArea().topLeft();
+    const QRegion Both = QRegion(ToQt(First).translated(Client)) + QRegion(ToQt(Second).translated(Client));
+    EXPECT_TRUE((Painted.Area - Both).isEmpty())
+        << "painted " << Painted.Area.boundingRect().width() << "x" << Painted.Area.boundingRect().height();
+    EXPECT_TRUE(Painted.Area.contains(QPoint(10, 10) + Client) &&
+                Painted.Area.contains(QPoint(210, 160) + Client));
+    EXPECT_EQ(FormPainted.Events, 0);
+    EXPECT_EQ(PixelAt(Grab(Form), 210, 160), clWhite);
 }
 
 namespace {
