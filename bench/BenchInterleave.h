@@ -54,20 +54,26 @@ struct TRoundTimes {
 
 } // namespace BenchInterleaveDetail
 
-// Runs Ours and Peer alternately for every iteration of State; Name heads the summary's line. Work that neither should be
-// charged for (setting up a round) belongs inside the functions only if it is the same for both.
-template <class FOurs, class FPeer> void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours,
-                                                                  FPeer&& Peer) {
+// Runs Ours and Peer alternately for every iteration of State; Name heads the summary's line.
+// OursAfter and PeerAfter run after each round of their side, untimed (freeing what the round
+// made).
+template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
+void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer,
+                    FOursAfter&& OursAfter, FPeerAfter&& PeerAfter) {
     using namespace BenchInterleaveDetail;
     TRoundTimes O, P;
     bool OursFirst = true;
     for (auto _ : State) {
         if (OursFirst) {
             O.Time(Ours);
+            OursAfter();
             P.Time(Peer);
+            PeerAfter();
         } else {
             P.Time(Peer);
+            PeerAfter();
             O.Time(Ours);
+            OursAfter();
         }
         OursFirst = !OursFirst;
     }
@@ -77,6 +83,11 @@ template <class FOurs, class FPeer> void RunInterleaved(benchmark::State& State,
     State.counters["ratio"] = R.PeerReal > 0 ? R.OursReal / R.PeerReal : 0;
     State.counters["cpu_ratio"] = R.PeerCpu > 0 ? R.OursCpu / R.PeerCpu : 0;
     InterleavedRuns().push_back(R);
+}
+
+template <class FOurs, class FPeer>
+void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer) {
+    RunInterleaved(State, Name, Ours, Peer, [] {}, [] {});
 }
 
 // The summary: one line per interleaved run, medians in milliseconds and ours / peer.

@@ -112,15 +112,16 @@ QStringList QtLoad() {
     return QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'));
 }
 
+void LoadOurs(const String& File) {
+    TCodeEditStringList Lines;
+    Lines.LoadFromFile(File);
+    benchmark::DoNotOptimize(Lines.Count());
+}
+
 void Load(benchmark::State& State, const std::string& Name) {
     const String File = Utf8ToString(FileName());
     RunInterleaved(
-        State, Name,
-        [&] {
-            TCodeEditStringList Lines;
-            Lines.LoadFromFile(File);
-            benchmark::DoNotOptimize(Lines.Count());
-        },
+        State, Name, [&] { LoadOurs(File); },
         [&] {
             QStringList Lines = QtLoad();
             benchmark::DoNotOptimize(Lines.size());
@@ -146,12 +147,7 @@ void Load(benchmark::State& State, const std::string& Name) {
 void LoadStream(benchmark::State& State, const std::string& Name) {
     const String File = Utf8ToString(FileName());
     RunInterleaved(
-        State, Name,
-        [&] {
-            TCodeEditStringList Lines;
-            Lines.LoadFromFile(File);
-            benchmark::DoNotOptimize(Lines.Count());
-        },
+        State, Name, [&] { LoadOurs(File); },
         [&] {
             std::ifstream In(FileName(), std::ios::binary);
             std::vector<std::string> Lines;
