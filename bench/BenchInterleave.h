@@ -1,14 +1,18 @@
 #pragma once
-// Ours and the peer measured in one run, in turns: each iteration does one step of ours and one
-// of the peer's, timed by the same clock, so that whatever else loads the machine weighs on both
-// alike. The order swaps every iteration, so that neither always runs right after the other.
-// The iteration's time is the sum of both; the counters give each side's time and painted area
-// per step, and the ratio ours / peer. PrintInterleaved() repeats the ratios after the table.
+// Ours beside a peer in one benchmark, interleaved: every iteration runs one round of each, the
+// order swapped from one iteration to the next, so that both meet the same machine load and
+// neither always finds the caches the other left. A round is timed by the wall clock and by the
+// thread's CPU clock (and, given a counter, by the pixels it painted); the iteration's time is the
+// sum of both rounds (register with UseManualTime() to take it). The means per round, the medians
+// and the ratios ours / peer become the run's counters and a line of the summary that
+// PrintInterleaved() prints after the table.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +20,11 @@
 struct TInterleavedResult {
     std::string Name;
     std::string Peer;
-    double OursSeconds = 0, PeerSeconds = 0; // per step
-    double OursPixels = 0, PeerPixels = 0;   // painted per step
+    double OursSeconds = 0, PeerSeconds = 0;   // wall, mean per round
+    double OursMedian = 0, PeerMedian = 0;     // wall, median of the rounds
+    double OursCpu = 0, PeerCpu = 0;           // the thread's CPU, median of the rounds
+    double OursPixels = 0, PeerPixels = 0;     // painted per round
+    size_t Rounds = 0;
 };
 
 inline std::vector<TInterleavedResult>& InterleavedResults() {
@@ -25,60 +32,134 @@ inline std::vector<TInterleavedResult>& InterleavedResults() {
     return Results;
 }
 
-// Name is what the printout calls the run; Painted reads the running count of painted pixels
-// (none: area not counted); Prepare runs untimed before each iteration (puts both sides back to
-// where a step starts). Register the benchmark with UseManualTime().
-template <class TOurs, class TPeer>
-void RunInterleaved(benchmark::State& State, const std::string& Name, const char* PeerName, TOurs&& Ours,
-                    TPeer&& Peer, const std::function<long long()>& Painted = {},
-                    const std::function<void()>& Prepare = {}) {
-    using Clock = std::chrono::steady_clock;
-    double OursTime = 0, PeerTime = 0;
-    long long OursPixels = 0, PeerPixels = 0;
-    auto Step = [&](auto& Work, double& Time, long long& Pixels) {
+namespace BenchInterleaveDetail {
+
+inline double ThreadCpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> V) {
+    if (V.empty()) return 0;
+    std::nth_element(V.begin(), V.begin() + std::ptrdiff_t(V.size() / 2), V.end());
+    return V[V.size() / 2];
+}
+
+struct TSide {
+    std::vector<double> Real, Cpu;
+    long long Pixels = 0;
+    // Times one round; returns its wall time.
+    template <class F> double Time(F& Fn, const std::function<long long()>& Painted) {
         const long long Before = Painted ? Painted() : 0;
-        const auto Start = Clock::now();
-        Work();
-        const double Seconds = std::chrono::duration<double>(Clock::now() - Start).count();
-        Time += Seconds;
+        const double Cpu0 = ThreadCpuSeconds();
+        const auto Real0 = std::chrono::steady_clock::now();
+        Fn();
+        const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Real0).count();
+        Real.push_back(Seconds);
+        Cpu.push_back(ThreadCpuSeconds() - Cpu0);
         if (Painted) Pixels += Painted() - Before;
         return Seconds;
-    };
+    }
+    double Mean() const {
+        double Sum = 0;
+        for (double S : Real) Sum += S;
+        return Real.empty() ? 0 : Sum / double(Real.size());
+    }
+};
+
+template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
+void Run(benchmark::State& State, const std::string& Name, const std::string& PeerName, FOurs& Ours, FPeer& Peer,
+         FOursAfter& OursAfter, FPeerAfter& PeerAfter, const std::function<long long()>& Painted,
+         const std::function<void()>& Prepare) {
+    TSide O, P;
     bool OursFirst = true;
     for (auto _ : State) {
         if (Prepare) Prepare();
         double Seconds = 0;
         if (OursFirst) {
-            Seconds += Step(Ours, OursTime, OursPixels);
-            Seconds += Step(Peer, PeerTime, PeerPixels);
+            Seconds += O.Time(Ours, Painted);
+            OursAfter();
+            Seconds += P.Time(Peer, Painted);
+            PeerAfter();
         } else {
-            Seconds += Step(Peer, PeerTime, PeerPixels);
-            Seconds += Step(Ours, OursTime, OursPixels);
+            Seconds += P.Time(Peer, Painted);
+            PeerAfter();
+            Seconds += O.Time(Ours, Painted);
+            OursAfter();
         }
         State.SetIterationTime(Seconds);
         OursFirst = !OursFirst;
     }
-    const double N = static_cast<double>(State.iterations());
-    if (N <= 0) return;
-    State.counters["ours_us"] = OursTime / N * 1e6;
-    State.counters["peer_us"] = PeerTime / N * 1e6;
-    State.counters["ratio"] = PeerTime > 0 ? OursTime / PeerTime : 0;
+    const size_t N = O.Real.size();
+    if (N == 0) return;
+    TInterleavedResult R{Name,
+                         PeerName,
+                         O.Mean(),
+                         P.Mean(),
+                         Median(O.Real),
+                         Median(P.Real),
+                         Median(O.Cpu),
+                         Median(P.Cpu),
+                         double(O.Pixels) / double(N),
+                         double(P.Pixels) / double(N),
+                         N};
+    State.counters["ours_us"] = R.OursSeconds * 1e6;
+    State.counters["peer_us"] = R.PeerSeconds * 1e6;
+    State.counters["ratio"] = R.PeerSeconds > 0 ? R.OursSeconds / R.PeerSeconds : 0;
+    State.counters["median_ratio"] = R.PeerMedian > 0 ? R.OursMedian / R.PeerMedian : 0;
+    State.counters["cpu_ratio"] = R.PeerCpu > 0 ? R.OursCpu / R.PeerCpu : 0;
     if (Painted) {
-        State.counters["ours_px"] = static_cast<double>(OursPixels) / N;
-        State.counters["peer_px"] = static_cast<double>(PeerPixels) / N;
+        State.counters["ours_px"] = R.OursPixels;
+        State.counters["peer_px"] = R.PeerPixels;
     }
     // Google Benchmark may run a function several times to settle its iteration count: the
     // last run of a name stands.
     auto& Results = InterleavedResults();
-    std::erase_if(Results, [&](const TInterleavedResult& R) { return R.Name == Name; });
-    Results.push_back({Name, PeerName, OursTime / N, PeerTime / N, static_cast<double>(OursPixels) / N,
-                       static_cast<double>(PeerPixels) / N});
+    std::erase_if(Results, [&](const TInterleavedResult& Old) { return Old.Name == Name; });
+    Results.push_back(R);
 }
 
-// One line per interleaved run: each side's time and painted area per step, and ours / peer.
+} // namespace BenchInterleaveDetail
+
+// PeerName names the peer in the summary; Painted reads the running count of painted pixels
+// (none: area not counted); Prepare runs untimed before each iteration (puts both sides back to
+// where a step starts).
+template <class TOurs, class TPeer>
+void RunInterleaved(benchmark::State& State, const std::string& Name, const char* PeerName, TOurs&& Ours,
+                    TPeer&& Peer, const std::function<long long()>& Painted = {},
+                    const std::function<void()>& Prepare = {}) {
+    auto Nothing = [] {};
+    BenchInterleaveDetail::Run(State, Name, PeerName, Ours, Peer, Nothing, Nothing, Painted, Prepare);
+}
+
+// OursAfter and PeerAfter run after each round of their side, untimed (freeing what the round
+// made).
+template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
+void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer,
+                    FOursAfter&& OursAfter, FPeerAfter&& PeerAfter) {
+    BenchInterleaveDetail::Run(State, Name, "peer", Ours, Peer, OursAfter, PeerAfter, {}, {});
+}
+
+template <class FOurs, class FPeer>
+void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer) {
+    RunInterleaved(State, Name, Ours, Peer, [] {}, [] {});
+}
+
+// The summary: one line per interleaved run, each side's mean and median wall time per round,
+// the CPU medians, painted area, and ours / peer.
 inline void PrintInterleaved() {
-    for (const TInterleavedResult& R : InterleavedResults())
-        std::printf("%s: ours %.1f us (%.0f px), %s %.1f us (%.0f px), ours / %s = %.2f\n", R.Name.c_str(),
-                    R.OursSeconds * 1e6, R.OursPixels, R.Peer.c_str(), R.PeerSeconds * 1e6, R.PeerPixels,
-                    R.Peer.c_str(), R.PeerSeconds > 0 ? R.OursSeconds / R.PeerSeconds : 0.0);
+    std::printf("\nInterleaved (ratio = ours / peer; means and medians of the rounds):\n");
+    for (const TInterleavedResult& R : InterleavedResults()) {
+        std::printf("%s: %zu rounds; ours %.3f ms (median %.3f, cpu %.3f), %s %.3f ms (median %.3f, cpu %.3f); "
+                    "ratio %.2f, median %.2f, cpu %.2f",
+                    R.Name.c_str(), R.Rounds, R.OursSeconds * 1e3, R.OursMedian * 1e3, R.OursCpu * 1e3,
+                    R.Peer.c_str(), R.PeerSeconds * 1e3, R.PeerMedian * 1e3, R.PeerCpu * 1e3,
+                    R.PeerSeconds > 0 ? R.OursSeconds / R.PeerSeconds : 0.0,
+                    R.PeerMedian > 0 ? R.OursMedian / R.PeerMedian : 0.0,
+                    R.PeerCpu > 0 ? R.OursCpu / R.PeerCpu : 0.0);
+        if (R.OursPixels > 0 || R.PeerPixels > 0)
+            std::printf("; painted %.0f px against %.0f px", R.OursPixels, R.PeerPixels);
+        std::printf("\n");
+    }
 }

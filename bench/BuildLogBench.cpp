@@ -4,13 +4,9 @@
 // builder run straight from the shell, which writes the log and nothing more. No network needed:
 //   build/bench/bench_build_log            (MORVANE_LOG_MB=50 for a smaller log)
 
-#include "ide/Main.h"
-#include "ide/Options.h"
+#include "BenchMorvane.h"
 
-#include "platform/base/Files.h"
 #include "platform/gui/ActnList.h"
-#include "platform/gui/Gui.h"
-#include "platform/gui/Questions.h"
 #include "support/ProcessMemory.h"
 
 #include <chrono>
@@ -40,23 +36,8 @@ double Seconds(std::chrono::steady_clock::duration D) {
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application->Initialize();
-    RegisterPlatformGuiClasses();
-    TQuestionScript Script;
-    Script.SetHandler([](const TQuestion& Q, TAnswer&) {
-        std::fprintf(stderr, "unexpected question: %s\n", StringToUtf8(Q.Text).c_str());
-        std::exit(3);
-    });
-
-    char Pattern[] = "/tmp/morvane-build-log-bench-XXXXXX";
-    Root = mkdtemp(Pattern);
-    for (const char* Folder : {"/home", "/bin/Temp", "/arduino", "/sketchbook/Wild"})
-        std::filesystem::create_directories(Root + Folder);
-    setenv("HOME", (Root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (Root + "/home/.config").c_str(), 1);
-    SetProgramFileOverride(Utf8ToString(Root + "/bin/Morvane"));
-    std::ofstream(Root + "/bin/Morvane.templates").close();
+    TBenchMorvane Morvane("build-log-bench", {"/sketchbook/Wild"});
+    Root = Morvane.Root;
     std::ofstream(Root + "/sketchbook/Wild/Wild.ino") << "void setup() {}\nvoid loop() {}\n";
     std::ofstream(Root + "/sketchbook/Wild/Morvane.prj") << "ArduinoType=uno\r\nComPort=7\r\n";
 
@@ -80,11 +61,7 @@ int main(int argc, char** argv) {
     std::ofstream(Root + "/arduino/arduino") << "#!/bin/sh\ncat \"$(dirname \"$0\")/errors\" >&2\nexit 1\n";
     chmod((Root + "/arduino/arduino").c_str(), 0755);
 
-    frmDM = new TfrmDM(nullptr);
-    frmMain = new TfrmMain(nullptr);
-    frmOptions = new TfrmOptions(nullptr);
-    frmOptions->edPathToArduino->SetText(Utf8ToString(Root + "/arduino"));
-    frmOptions->edPathToProjects->SetText(Utf8ToString(Root + "/sketchbook"));
+    Morvane.MakeForms();
     frmMain->Show();
     frmMain->OpenFileInTab(Utf8ToString(Root + "/sketchbook/Wild/Wild.ino"), ntFileSrc, tkSketches, false);
     Application->ProcessMessages();
@@ -125,10 +102,5 @@ int main(int argc, char** argv) {
     std::printf("memory: %.1f MB before the command, peak %.1f MB, %.1f MB above it\n", Before / 1024.0,
                 Peak / 1024.0, (Peak - Before) / 1024.0);
 
-    delete frmOptions;
-    delete frmMain;
-    delete frmDM;
-    std::error_code Ignored;
-    std::filesystem::remove_all(Root, Ignored);
     return 0;
 }

@@ -1,12 +1,12 @@
 // The editor's line buffer and plain search on a file of 1,000,000 lines (the Arduino examples'
-// sketches, repeated), each beside its peers in the same run:
+// sketches, repeated), each interleaved with its peer in the same run (BenchInterleave.h):
 //   load: ours (LoadFromFile) against Qt (QFile, QString::fromUtf8, split) and ifstream + getline;
-//   save: ours (SaveToFile) against Qt (join, toUtf8, QFile) and ofstream;
-//   search as the control runs it, the engine called on each line of the loaded buffer: ours
-//   against memmem (case kept) and strcasestr (case ignored) over the file's bytes, with and
-//   without whole words.
-// Five repetitions each; the summary at the end prints the medians' ratios (ours / peer) and the
-// heap that the loaded lines keep, against the text's UTF-16 size.
+//   save: ours (SaveToFile, atomic) against Qt (join, toUtf8, QFile) and ofstream;
+//   search as the control runs it, the engine called on each line of the loaded buffer, for a
+//   table of five patterns: ours against memmem (case kept) and strcasestr (case ignored) over
+//   the file's bytes, and for one of them with whole words.
+// The summary at the end prints the medians and ratios (ours / peer) and the heap that the
+// loaded lines keep, against the text's UTF-16 size.
 
 #include "editor/EditSearch.h"
 #include "editor/EditStringList.h"
@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,8 +35,6 @@
 namespace {
 
 constexpr int kLines = 1000000;
-const char* const kWord = "digitalWrite";
-const char* const kLowerWord = "digitalwrite";
 
 // A folder of our own under the system's temporary folder, removed at exit.
 struct TBenchFolder {
@@ -108,92 +106,104 @@ double GQtHeap = 0;
 
 // ---- load ----
 
-void LoadOurs(benchmark::State& State) {
-    const String Name = Utf8ToString(FileName());
-    for (auto _ : State) {
-        TCodeEditStringList Lines;
-        Lines.LoadFromFile(Name);
-        benchmark::DoNotOptimize(Lines.Count());
-    }
-    malloc_trim(0);
-    const size_t Before = HeapInUse();
-    {
-        TCodeEditStringList Lines;
-        Lines.LoadFromFile(Name);
-        GOursHeap = double(HeapInUse() - Before);
-        GUtf16Bytes = double(Lines.GetSeparatedText(u"\n").size() * sizeof(Char));
-        State.counters["lines"] = Lines.Count();
-    }
-    State.counters["heap_MB"] = GOursHeap / 1e6;
-}
-
 QStringList QtLoad() {
     QFile File(QString::fromStdString(FileName()));
     if (!File.open(QIODevice::ReadOnly)) std::abort();
     return QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'));
 }
 
-void LoadQt(benchmark::State& State) {
-    for (auto _ : State) {
-        QStringList Lines = QtLoad();
-        benchmark::DoNotOptimize(Lines.size());
+void LoadOurs(const String& File) {
+    TCodeEditStringList Lines;
+    Lines.LoadFromFile(File);
+    benchmark::DoNotOptimize(Lines.Count());
+}
+
+void Load(benchmark::State& State, const std::string& Name) {
+    const String File = Utf8ToString(FileName());
+    RunInterleaved(
+        State, Name, [&] { LoadOurs(File); },
+        [&] {
+            QStringList Lines = QtLoad();
+            benchmark::DoNotOptimize(Lines.size());
+        });
+    // The heap each keeps, measured apart from the timed rounds.
+    malloc_trim(0);
+    size_t Before = HeapInUse();
+    {
+        TCodeEditStringList Lines;
+        Lines.LoadFromFile(File);
+        GOursHeap = double(HeapInUse() - Before);
+        GUtf16Bytes = double(Lines.GetSeparatedText(u"\n").size() * sizeof(Char));
+        State.counters["lines"] = Lines.Count();
     }
     malloc_trim(0);
-    const size_t Before = HeapInUse();
+    Before = HeapInUse();
     {
         QStringList Lines = QtLoad();
         GQtHeap = double(HeapInUse() - Before);
     }
-    State.counters["heap_MB"] = GQtHeap / 1e6;
 }
 
-void LoadStream(benchmark::State& State) {
-    for (auto _ : State) {
-        std::ifstream In(FileName(), std::ios::binary);
-        std::vector<std::string> Lines;
-        for (std::string Line; std::getline(In, Line);)
-            Lines.push_back(std::move(Line));
-        benchmark::DoNotOptimize(Lines.size());
-    }
+void LoadStream(benchmark::State& State, const std::string& Name) {
+    const String File = Utf8ToString(FileName());
+    RunInterleaved(
+        State, Name, [&] { LoadOurs(File); },
+        [&] {
+            std::ifstream In(FileName(), std::ios::binary);
+            std::vector<std::string> Lines;
+            for (std::string Line; std::getline(In, Line);)
+                Lines.push_back(std::move(Line));
+            benchmark::DoNotOptimize(Lines.size());
+        });
 }
 
 // ---- save ----
+//
+// Ours writes beside the file and renames it over the old one (an interrupted save keeps the old
+// file); the peers write over the file in place.
 
-void SaveOurs(benchmark::State& State) {
+void Save(benchmark::State& State, const std::string& Name) {
     TCodeEditStringList Lines;
     Lines.LoadFromFile(Utf8ToString(FileName()));
     const String Out = Utf8ToString((Folder().Path / "ours.ino").string());
-    for (auto _ : State)
-        Lines.SaveToFile(Out);
+    const QStringList QtLines = QtLoad();
+    const QString QtOut = QString::fromStdString((Folder().Path / "qt.ino").string());
+    RunInterleaved(
+        State, Name, [&] { Lines.SaveToFile(Out); },
+        [&] {
+            QFile File(QtOut);
+            if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+            File.write(QtLines.join(QLatin1Char('\n')).toUtf8());
+        });
 }
 
-void SaveQt(benchmark::State& State) {
-    const QStringList Lines = QtLoad();
-    const QString Out = QString::fromStdString((Folder().Path / "qt.ino").string());
-    for (auto _ : State) {
-        QFile File(Out);
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        File.write(Lines.join(QLatin1Char('\n')).toUtf8());
-    }
-}
-
-void SaveStream(benchmark::State& State) {
-    std::vector<std::string> Lines;
+void SaveStream(benchmark::State& State, const std::string& Name) {
+    TCodeEditStringList Lines;
+    Lines.LoadFromFile(Utf8ToString(FileName()));
+    const String Out = Utf8ToString((Folder().Path / "ours.ino").string());
+    std::vector<std::string> StreamLines;
     std::ifstream In(FileName(), std::ios::binary);
     for (std::string Line; std::getline(In, Line);)
-        Lines.push_back(std::move(Line));
-    const std::string Out = (Folder().Path / "stream.ino").string();
-    for (auto _ : State) {
-        std::ofstream File(Out, std::ios::binary | std::ios::trunc);
-        for (const std::string& Line : Lines)
-            (File << Line).put('\n');
-    }
+        StreamLines.push_back(std::move(Line));
+    const std::string StreamOut = (Folder().Path / "stream.ino").string();
+    RunInterleaved(
+        State, Name, [&] { Lines.SaveToFile(Out); },
+        [&] {
+            std::ofstream File(StreamOut, std::ios::binary | std::ios::trunc);
+            for (const std::string& Line : StreamLines)
+                (File << Line).put('\n');
+        });
 }
 
 // ---- search ----
 //
-// As the control searches: the engine gets each line of the loaded buffer where the buffer keeps
-// it. The peers search the file's bytes in one piece, which is the least work there is to do.
+// As the control searches forward: the engine passes over the lines that cannot hold a hit and
+// gets each other line of the loaded buffer where the buffer keeps it. The peers search the file's bytes in one piece, which is the least work there is to do.
+// Both count every match, matches not overlapping, and must agree.
+
+// Rare and common words of the sketches, one that no sketch holds, a single letter and a long name.
+const char* const kPatterns[] = {"digitalWrite", "LED_BUILTIN", "absentFromEverySketch", "Q",
+                                 "microsecondsToCentimeters"};
 
 const TCodeEditStringList& LoadedLines() {
     static const std::unique_ptr<TCodeEditStringList> Lines = [] {
@@ -214,98 +224,82 @@ const std::string& FileBytes() {
     return Bytes;
 }
 
-void SearchOurs(benchmark::State& State, bool MatchCase, bool Whole) {
+// The control's forward walk: the engine names the next line that can hold a hit and finds the
+// hits of that line where it lies.
+long SearchOurs(TCodeEditSearch& Search, const TCodeEditStringList& Lines) {
+    long Found = 0;
+    const int Last = Lines.Count() - 1;
+    for (int I = Search.NextLineWithHit(Lines, 0, Last); I <= Last; I = Search.NextLineWithHit(Lines, I + 1, Last))
+        Found += Search.FindAll(Lines.LineView(I));
+    return Found;
+}
+
+long SearchMemmem(const std::string& Bytes, const std::string& Pattern) {
+    long Found = 0;
+    const char* P = Bytes.data();
+    const char* End = P + Bytes.size();
+    while (const void* Hit = memmem(P, size_t(End - P), Pattern.data(), Pattern.size())) {
+        ++Found;
+        P = static_cast<const char*>(Hit) + Pattern.size();
+    }
+    return Found;
+}
+
+long SearchStrcasestr(const std::string& Bytes, const std::string& Pattern) {
+    long Found = 0;
+    for (const char* P = Bytes.c_str(); (P = strcasestr(P, Pattern.c_str())); P += Pattern.size())
+        ++Found;
+    return Found;
+}
+
+void Search(benchmark::State& State, const std::string& Name, const std::string& Pattern, bool MatchCase, bool Whole) {
     TCodeEditSearch Search(nullptr);
     TCodeSearchOptions Options;
     if (MatchCase) Options.Include(ssoMatchCase);
     if (Whole) Options.Include(ssoWholeWord);
     Search.SetOptions(Options);
-    Search.SetPattern(Utf8ToString(MatchCase ? kWord : kLowerWord));
+    Search.SetPattern(Utf8ToString(Pattern));
     const TCodeEditStringList& Lines = LoadedLines();
-    const int Count = Lines.Count();
-    long Found = 0;
-    for (auto _ : State) {
-        Found = 0;
-        for (int I = 0; I < Count; ++I)
-            Found += Search.FindAll(Lines.LineView(I));
-        benchmark::DoNotOptimize(Found);
-    }
-    State.counters["matches"] = double(Found);
-    State.counters["lines"] = double(Count);
-}
-
-void SearchMemmem(benchmark::State& State) {
-    const size_t PatLen = std::strlen(kWord);
     const std::string& Bytes = FileBytes();
-    long Found = 0;
-    for (auto _ : State) {
-        Found = 0;
-        const char* P = Bytes.data();
-        const char* End = P + Bytes.size();
-        while (const void* Hit = memmem(P, size_t(End - P), kWord, PatLen)) {
-            ++Found;
-            P = static_cast<const char*>(Hit) + PatLen;
-        }
-        benchmark::DoNotOptimize(Found);
-    }
-    State.counters["matches"] = double(Found);
+    long Ours = 0, Peer = 0;
+    RunInterleaved(
+        State, Name, [&] { benchmark::DoNotOptimize(Ours = SearchOurs(Search, Lines)); },
+        [&] { benchmark::DoNotOptimize(Peer = MatchCase ? SearchMemmem(Bytes, Pattern) : SearchStrcasestr(Bytes, Pattern)); });
+    State.counters["matches"] = double(Ours);
+    if (!Whole && Ours != Peer) State.SkipWithError("ours and the peer found different counts");
 }
-
-void SearchStrcasestr(benchmark::State& State) {
-    const size_t PatLen = std::strlen(kLowerWord);
-    const std::string& Bytes = FileBytes();
-    long Found = 0;
-    for (auto _ : State) {
-        Found = 0;
-        for (const char* P = Bytes.c_str(); (P = strcasestr(P, kLowerWord)); P += PatLen)
-            ++Found;
-        benchmark::DoNotOptimize(Found);
-    }
-    State.counters["matches"] = double(Found);
-}
-
 
 } // namespace
 
 int main(int argc, char** argv) {
-    auto Add = [](const char* Name, auto Fn, int Iterations) {
-        benchmark::RegisterBenchmark(Name, Fn)
+    auto Add = [](const std::string& Name, auto Fn, int Iterations) {
+        benchmark::RegisterBenchmark(Name.c_str(), [Name, Fn](benchmark::State& S) { Fn(S, Name); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(Iterations)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            ->Iterations(Iterations);
     };
-    Add("Load/ours", LoadOurs, 2);
-    Add("Load/qt", LoadQt, 2);
-    Add("Load/ifstream", LoadStream, 2);
-    Add("Save/ours", SaveOurs, 2);
-    Add("Save/qt", SaveQt, 2);
-    Add("Save/ofstream", SaveStream, 2);
-    Add(
-        "Search/case/ours", [](benchmark::State& S) { SearchOurs(S, true, false); }, 5);
-    Add(
-        "Search/case_word/ours", [](benchmark::State& S) { SearchOurs(S, true, true); }, 5);
-    Add("Search/case/memmem", SearchMemmem, 5);
-    Add(
-        "Search/nocase/ours", [](benchmark::State& S) { SearchOurs(S, false, false); }, 5);
-    Add(
-        "Search/nocase_word/ours", [](benchmark::State& S) { SearchOurs(S, false, true); }, 5);
-    Add("Search/nocase/strcasestr", SearchStrcasestr, 5);
+    Add("Load/ours_vs_qt", Load, 6);
+    Add("Load/ours_vs_ifstream", LoadStream, 4);
+    Add("Save/ours_vs_qt", Save, 6);
+    Add("Save/ours_vs_ofstream", SaveStream, 4);
+    for (const std::string Pattern : kPatterns) {
+        std::string Lower = Pattern;
+        for (char& C : Lower)
+            C = char(std::tolower(static_cast<unsigned char>(C)));
+        Add("Search/case/" + Pattern + "/ours_vs_memmem",
+            [Pattern](benchmark::State& S, const std::string& N) { Search(S, N, Pattern, true, false); }, 15);
+        Add("Search/nocase/" + Lower + "/ours_vs_strcasestr",
+            [Lower](benchmark::State& S, const std::string& N) { Search(S, N, Lower, false, false); }, 15);
+    }
+    Add("Search/case_word/digitalWrite/ours_vs_memmem",
+        [](benchmark::State& S, const std::string& N) { Search(S, N, "digitalWrite", true, true); }, 15);
+    Add("Search/nocase_word/digitalwrite/ours_vs_strcasestr",
+        [](benchmark::State& S, const std::string& N) { Search(S, N, "digitalwrite", false, true); }, 15);
 
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nMedians of 5 repetitions (ratio = ours / peer):\n");
-    PrintRatio(Reporter, "Load/ours", "Load/qt");
-    PrintRatio(Reporter, "Load/ours", "Load/ifstream");
-    PrintRatio(Reporter, "Save/ours", "Save/qt");
-    PrintRatio(Reporter, "Save/ours", "Save/ofstream");
-    PrintRatio(Reporter, "Search/case/ours", "Search/case/memmem");
-    PrintRatio(Reporter, "Search/case_word/ours", "Search/case/memmem");
-    PrintRatio(Reporter, "Search/nocase/ours", "Search/nocase/strcasestr");
-    PrintRatio(Reporter, "Search/nocase_word/ours", "Search/nocase/strcasestr");
+    PrintInterleaved();
     if (GOursHeap > 0 && GUtf16Bytes > 0)
         std::printf(
             "Loaded lines keep %.1f MB of heap for %.1f MB of UTF-16 text: %.2f times (Qt's list: %.2f)\n",

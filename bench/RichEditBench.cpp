@@ -1,15 +1,23 @@
-// Loading and saving a 5 MB rich text document in the rich edit, beside QTextDocument's loading
-// and saving of the same text as HTML and as Markdown (Qt reads no rich text format), with the
-// ratios printed at the end.
+// A 5 MB rich text document: loaded into the rich edit of a shown window until its first
+// screen is painted, beside Qt's rich text editor (QTextEdit) given the same text as HTML (Qt
+// reads no rich text format), both through the toolkit's own paint path (shown, the event loop
+// run until the paint events are delivered) and interleaved in one run; and loaded and saved
+// alone, beside QTextDocument's loading and saving of it as HTML and Markdown. The ratios are
+// printed at the end.
+//   build/bench/bench_richedit
 
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
+#include "RichEditBenchPeer.h"
 
 #include "platform/base/Strings.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Gui.h"
 #include "platform/gui/RichEdit.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,79 +67,98 @@ const TSample& Sample() {
     return S;
 }
 
-void LoadOurs(benchmark::State& State) {
+// Loaded into a shown window's rich edit, first screen painted; beside QTextEdit.
+void LoadAndShow(benchmark::State& State, const std::string& Name) {
     const TSample& S = Sample();
-    for (auto _ : State) {
-        TRichEdit R(nullptr);
-        R.StreamIn(S.Rtf, true, false);
-        benchmark::DoNotOptimize(R.GetTextLen());
-    }
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * S.Rtf.size()));
+    const QByteArray HtmlBytes = S.Html.toUtf8();
+    const std::string Html(HtmlBytes.constData(), size_t(HtmlBytes.size()));
+    std::unique_ptr<TForm> Form;
+    long long OursPixels = 0, PeerPixels = 0;
+    RunInterleaved(
+        State, Name,
+        [&] {
+            Form = std::make_unique<TForm>(nullptr);
+            Form->SetBounds(0, 0, RichViewWidth, RichViewHeight);
+            auto* Edit = new TRichEdit(Form.get());
+            Edit->SetParent(Form.get());
+            Edit->SetAlign(alClient);
+            ResetRichPaintedPixels();
+            Edit->StreamIn(S.Rtf, true, false);
+            Form->Show();
+            Application->ProcessMessages();
+            OursPixels = RichPaintedPixels();
+        },
+        [&] {
+            ResetRichPaintedPixels();
+            PeerRichLoadAndShow(Html);
+            PeerPixels = RichPaintedPixels();
+        },
+        [&] {
+            Form.reset();
+            Application->ProcessMessages();
+        },
+        [] { PeerRichFree(); });
+    State.counters["ours_px"] = double(OursPixels);
+    State.counters["peer_px"] = double(PeerPixels);
+    if (OursPixels == 0 || PeerPixels == 0) State.SkipWithError("a first screen was not painted");
 }
 
-void SaveOurs(benchmark::State& State) {
+void Load(benchmark::State& State, const std::string& Name, bool Html) {
+    const TSample& S = Sample();
+    RunInterleaved(
+        State, Name,
+        [&] {
+            TRichEdit R(nullptr);
+            R.StreamIn(S.Rtf, true, false);
+            benchmark::DoNotOptimize(R.GetTextLen());
+        },
+        [&] {
+            QTextDocument Doc;
+            if (Html)
+                Doc.setHtml(S.Html);
+            else
+                Doc.setMarkdown(S.Markdown);
+            benchmark::DoNotOptimize(Doc.characterCount());
+        });
+}
+
+void Save(benchmark::State& State, const std::string& Name, bool Html) {
     const TSample& S = Sample();
     TRichEdit R(nullptr);
     R.StreamIn(S.Rtf, true, false);
-    for (auto _ : State) {
-        const AnsiString Out = R.StreamOut(true, false);
-        benchmark::DoNotOptimize(Out.size());
-    }
-}
-
-void LoadQt(benchmark::State& State, bool Html) {
-    const TSample& S = Sample();
-    for (auto _ : State) {
-        QTextDocument Doc;
-        if (Html)
-            Doc.setHtml(S.Html);
-        else
-            Doc.setMarkdown(S.Markdown);
-        benchmark::DoNotOptimize(Doc.characterCount());
-    }
-}
-
-void SaveQt(benchmark::State& State, bool Html) {
-    const TSample& S = Sample();
     QTextDocument Doc;
     Doc.setHtml(S.Html);
-    for (auto _ : State) {
-        const QString Out = Html ? Doc.toHtml() : Doc.toMarkdown();
-        benchmark::DoNotOptimize(Out.size());
-    }
+    RunInterleaved(
+        State, Name,
+        [&] {
+            const AnsiString Out = R.StreamOut(true, false);
+            benchmark::DoNotOptimize(Out.size());
+        },
+        [&] {
+            const QString Out = Html ? Doc.toHtml() : Doc.toMarkdown();
+            benchmark::DoNotOptimize(Out.size());
+        });
 }
-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication App(argc, argv);
+int RunRichEditBench(int argc, char** argv) {
     std::printf("Rich text: %.1f MB, HTML: %.1f MB, Markdown: %.1f MB\n", Sample().Rtf.size() / 1048576.0,
                 Sample().Html.size() / 1048576.0, Sample().Markdown.size() / 1048576.0);
-    auto Add = [](const char* Name, auto Fn) {
-        benchmark::RegisterBenchmark(Name, Fn)
+    auto Add = [](const std::string& Name, auto Fn, int Iterations) {
+        benchmark::RegisterBenchmark(Name.c_str(), [Name, Fn](benchmark::State& S) { Fn(S, Name); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+            ->Iterations(Iterations);
     };
-    Add("Load/ours", LoadOurs);
-    Add("Load/qt-html", [](benchmark::State& S) { LoadQt(S, true); });
-    Add("Load/qt-markdown", [](benchmark::State& S) { LoadQt(S, false); });
-    Add("Save/ours", SaveOurs);
-    Add("Save/qt-html", [](benchmark::State& S) { SaveQt(S, true); });
-    Add("Save/qt-markdown", [](benchmark::State& S) { SaveQt(S, false); });
+    Add("LoadAndFirstScreen/ours_vs_qtextedit", LoadAndShow, 5);
+    Add("Load/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Load(S, N, true); }, 3);
+    Add("Load/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Load(S, N, false); }, 3);
+    Add("Save/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Save(S, N, true); }, 3);
+    Add("Save/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Save(S, N, false); }, 3);
 
     benchmark::Initialize(&argc, argv);
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    std::printf("\nMedians of 3 repetitions (ratio = ours / peer):\n");
-    PrintRatio(Reporter, "Load/ours", "Load/qt-html");
-    PrintRatio(Reporter, "Load/ours", "Load/qt-markdown");
-    PrintRatio(Reporter, "Save/ours", "Save/qt-html");
-    PrintRatio(Reporter, "Save/ours", "Save/qt-markdown");
+    PrintInterleaved();
     return 0;
 }

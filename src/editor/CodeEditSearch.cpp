@@ -95,6 +95,11 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
     const bool LineRange = SelectedOnly && FActiveSelectionMode == smLine;
     int ReplaceLen = 0;
     while (Cur.Line >= Start.Line && Cur.Line <= End.Line) {
+        // Forward, the engine passes over the lines that cannot hold a hit in one scan.
+        if (!Backward) {
+            Cur.Line = FSearchEngine->NextLineWithHit(*FLines, Cur.Line - 1, End.Line - 1) + 1;
+            if (Cur.Line > End.Line) break;
+        }
         const int N = FSearchEngine->FindAll(FLines->LineView(Cur.Line - 1));
         int Offset = 0;
         int I = Backward ? FSearchEngine->ResultCount() - 1 : 0;

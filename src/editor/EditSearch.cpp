@@ -2,10 +2,12 @@
 
 #include "editor/CodeEditTextHelpers.h"
 #include "editor/EditSearchScan.h"
+#include "editor/EditStringList.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -159,7 +161,52 @@ __attribute__((target("avx2"))) unsigned CandidatesFrom16(const TScanLine& L, in
 
 #endif
 
+int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const Char* First, const Char* Last) {
+    auto AnyOf = [](Char C, const Char* Units) {
+        return C == Units[0] || C == Units[1] || C == Units[2] || C == Units[3];
+    };
+    for (int At = Start; At + Tail < End; ++At)
+        if (AnyOf(Text[At], First) && AnyOf(Text[At + Tail], Last)) return At;
+    return -1;
+}
+
+#if defined(__x86_64__)
+
+__attribute__((target("avx2"))) inline __m256i EqualsAny(__m256i Units, const __m256i* Four) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[0]), _mm256_cmpeq_epi16(Units, Four[1])),
+                           _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[2]), _mm256_cmpeq_epi16(Units, Four[3])));
+}
+
+// Sixteen starts at a time; what is left after the last whole block goes one at a time.
+__attribute__((target("avx2"))) int FoldedCandidate16(const Char* Text, int Start, int End, int Tail,
+                                                      const Char* First, const Char* Last) {
+    __m256i F[4], L[4];
+    for (int I = 0; I < 4; ++I) {
+        F[I] = _mm256_set1_epi16(static_cast<short>(First[I]));
+        L[I] = _mm256_set1_epi16(static_cast<short>(Last[I]));
+    }
+    for (; Start + Tail + 16 <= End; Start += 16) {
+        const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+        const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));
+        if (const unsigned Mask = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_and_si256(EqualsAny(Heads, F), EqualsAny(Tails, L)))))
+            return Start + std::countr_zero(Mask) / 2;
+    }
+    return FoldedCandidatePlain(Text, Start, End, Tail, First, Last);
+}
+
+#endif
+
 } // namespace
+
+std::vector<TFoldedCandidate> EditSearchDetail::AvailableFoldedCandidates() {
+    std::vector<TFoldedCandidate> Found{FoldedCandidatePlain};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) Found.push_back(FoldedCandidate16);
+#endif
+    return Found;
+}
 
 std::vector<TCandidates> EditSearchDetail::AvailableCandidates() {
     std::vector<TCandidates> Found{CandidatesPlain};
@@ -222,7 +269,65 @@ void TCodeEditSearch::PreparePattern() {
     if (FPat.empty()) throw ECodeError(u"Pattern is empty");
     FPatLen = static_cast<int>(FPat.size());
     FCandidates = PickedCandidates();
+    FPatHasBreak = FPat.find_first_of(u"\r\n\u2028") != String::npos;
+    FFoldedEnds = false;
+    if (!FCaseSensitive) {
+        // The text is lower-cased a unit at a time, so a unit of the text can stand for a unit of
+        // the pattern exactly when it lower-cases to it.
+        const Char First = FPat.front(), Last = FPat.back();
+        int NFirst = 0, NLast = 0;
+        for (char32_t U = 0; U <= 0xFFFF; ++U) {
+            const Char Lower = LowerCaseChar(Char(U));
+            if (Lower == First && NFirst++ < 4) FFoldedFirst[NFirst - 1] = Char(U);
+            if (Lower == Last && NLast++ < 4) FFoldedLast[NLast - 1] = Char(U);
+        }
+        FFoldedEnds = NFirst >= 1 && NFirst <= 4 && NLast >= 1 && NLast <= 4;
+        for (int I = NFirst; I < 4 && FFoldedEnds; ++I)
+            FFoldedFirst[I] = FFoldedFirst[0];
+        for (int I = NLast; I < 4 && FFoldedEnds; ++I)
+            FFoldedLast[I] = FFoldedLast[0];
+    }
     FPatReady = true;
+}
+
+bool TCodeEditSearch::FoldedMatchAt(const Char* P) const {
+    for (int I = 0; I < FPatLen; ++I) {
+        const Char C = P[I];
+        const Char Lower = C < 0x80 ? Char(C ^ (Char(Char(C - u'A') < 26) << 5)) : LowerCaseChar(C);
+        if (Lower != FPat[size_t(I)]) return false;
+    }
+    return true;
+}
+
+int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line, int Last) {
+    if (!FPatReady) PreparePattern();
+    Last = std::min(Last, Lines.Count() - 1);
+    Line = std::max(Line, 0);
+    if (Line > Last) return Last + 1;
+    if (FPatHasBreak || (!FCaseSensitive && !FFoldedEnds)) return Line;
+    std::u16string_view Run;
+    // Lines of their own (an edited file) are taken one by one.
+    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max())) return Line;
+    static const TFoldedCandidate Folded = AvailableFoldedCandidates().back();
+    const int Len = static_cast<int>(Run.size());
+    const TScanLine Scan{Run.data(), 0, Len, FPat.data(), FPatLen, false};
+    for (int Start = 0;;) {
+        // Case kept: a whole match; case ignored: both ends in either case, FindAll tells.
+        const int At = FCaseSensitive ? FirstMatch(Scan, FCandidates, Start)
+                                      : Folded(Run.data(), Start, Len, FPatLen - 1, FFoldedFirst, FFoldedLast);
+        if (At < 0) return Last + 1;
+        // The piece also holds the line breaks and deleted lines' text: a hit must lie in a line.
+        const Char* P = Run.data() + At;
+        if (!FCaseSensitive && !FoldedMatchAt(P)) {
+            Start = At + 1;
+            continue;
+        }
+        if (const int L = Lines.LineOfLoadedRun(Line, Last, P); L >= 0) {
+            const std::u16string_view Text = Lines.LineView(L);
+            if (P + FPatLen <= Text.data() + Text.size()) return L;
+        }
+        Start = At + 1;
+    }
 }
 
 void TCodeEditSearch::StartSearch(std::u16string_view Text) {

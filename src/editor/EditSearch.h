@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class TCodeEditStringList;
+
 namespace EditSearchDetail {
 struct TScanLine;
 }
@@ -32,6 +34,13 @@ public:
     // Finds every match in one line of text; returns their number. The line is read during the
     // call only: the control hands over its lines where they lie, without a copy.
     virtual int FindAll(std::u16string_view NewText) = 0;
+    // The next line from Line to Last (0-based) that can hold a hit, Last + 1 when none can: a
+    // caller walking forward hands the engine only those lines. The default rules out none.
+    virtual int NextLineWithHit(const TCodeEditStringList& Lines, int Line, int Last) {
+        (void)Lines;
+        (void)Last;
+        return Line;
+    }
     // The text that replaces one found occurrence.
     virtual String Replace(const String& aOccurrence, const String& aReplacement) = 0;
     // The text that replaces hit Index of the last FindAll, whose text is aOccurrence. An engine
@@ -63,6 +72,9 @@ public:
     // the results as they were.
     int FindAll(std::u16string_view NewText) override;
     String Replace(const String& aOccurrence, const String& aReplacement) override;
+    // Scans a loaded file's lines in one piece for the pattern (for its first and last units in
+    // either case when case is ignored), and the lines one by one once the file was edited.
+    int NextLineWithHit(const TCodeEditStringList& Lines, int Line, int Last) override;
 
     // The first match in NewText as a 1-based position, 0 when none.
     int FindFirst(const String& NewText);
@@ -84,6 +96,8 @@ private:
     void PreparePattern();
     // The 0-based start of the first match at or after From, -1 when there is none.
     int FindFrom(int From) const;
+    // Whether the PatLen units at P lower-case to the pattern.
+    bool FoldedMatchAt(const Char* P) const;
     // Makes a copy of Text the one searched from its start, lower-cased when case is ignored, for
     // a caller that goes on with Next.
     void StartSearch(std::u16string_view Text);
@@ -104,6 +118,13 @@ private:
     bool FPatReady = false;
     // The search for candidates this processor runs best, picked with the pattern.
     unsigned (*FCandidates)(const EditSearchDetail::TScanLine&, int, int&) = nullptr;
+    // With case ignored: every unit that lower-cases to the pattern's first unit, and to its
+    // last, repeated up to four; FFoldedEnds is false where a unit has more, or the pattern
+    // holds a line break, and lines are then not skipped.
+    Char FFoldedFirst[4] = {};
+    Char FFoldedLast[4] = {};
+    bool FFoldedEnds = false;
+    bool FPatHasBreak = false;
     String FTextToSearch;
     // The text Next searches: FTextToSearch, NUL-terminated. FindAll searches the caller's line
     // where it lies, or its lower-cased copy here.

@@ -30,6 +30,13 @@ using TCandidates = unsigned (*)(const TScanLine&, int Start, int& Base);
 // none: only the candidates are compared in full.
 int FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start);
 
+// The first start from Start on (before End - Tail) where one of the four units of First stands
+// and, Tail units further on, one of the four of Last; -1 when there is none. A unit may be
+// given more than once.
+using TFoldedCandidate = int (*)(const Char* Text, int Start, int End, int Tail, const Char* First,
+                                 const Char* Last);
+std::vector<TFoldedCandidate> AvailableFoldedCandidates();
+
 // Every search for candidates this processor can run, the one a unit at a time first.
 std::vector<TCandidates> AvailableCandidates();
 // The one the engine runs: the widest this processor has.

@@ -93,9 +93,10 @@ TCodeEditStringList::TCodeEditStringRec TCodeEditStringList::MakeRec(const Strin
 }
 
 void TCodeEditStringList::ReleaseText(TCodeEditStringRec& Rec) {
-    if (Rec.FOwnsText)
+    if (Rec.FOwnsText) {
         delete[] Rec.FText;
-    else if (Rec.FText && --FBlockLines == 0)
+        --FOwnedLines;
+    } else if (Rec.FText && --FBlockLines == 0)
         String().swap(FBlock);
     Rec.FText = nullptr;
     Rec.FLength = 0;
@@ -158,6 +159,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     TCodeEditStringRec New = MakeRec(S);
     TCodeEditStringRec& Rec = FList[Index];
     ReleaseText(Rec);
+    FOwnedLines += New.FOwnsText;
     Rec.FText = New.FText;
     Rec.FLength = New.FLength;
     Rec.FOwnsText = New.FOwnsText;
@@ -203,6 +205,7 @@ int TCodeEditStringList::Add(const String& S) {
     FIndexOfLongestLine = -1;
     const int Index = GetCount();
     FList.push_back(MakeRec(S));
+    FOwnedLines += FList.back().FOwnsText;
     DoInserted(Index, 1);
     return Index;
 }
@@ -215,6 +218,7 @@ void TCodeEditStringList::Insert(int Index, const String& S) {
     FIndexOfLongestLine = -1;
     const TCodeEditStringRec Rec = MakeRec(S);
     FList.insert(FList.begin() + Index, Rec);
+    FOwnedLines += Rec.FOwnsText;
     DoInserted(Index, 1);
 }
 
@@ -257,6 +261,7 @@ void TCodeEditStringList::AddStrings(const TStrings* Strings) {
         TCodeEditStringRec Rec = MakeRec(Strings->Strings(I));
         Rec.FObject = Strings->Objects(I);
         FList.push_back(Rec);
+        FOwnedLines += Rec.FOwnsText;
     }
     DoInserted(OldCount, N);
 }
@@ -291,6 +296,7 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
+    if (Index1 != Index2) FBlockInOrder = false;
     if (FIndexOfLongestLine == Index1)
         FIndexOfLongestLine = Index2;
     else if (FIndexOfLongestLine == Index2)
@@ -304,12 +310,69 @@ void TCodeEditStringList::Clear() {
         ReleaseLines(0, GetCount());
         std::vector<TCodeEditStringRec>().swap(FList);
         FCapacity = 0;
+        FBlockInOrder = true;
         DoCleared();
     }
     FIndexOfLongestLine = -1;
 }
 
 // ---- Whole text ----
+
+bool TCodeEditStringList::LoadedRun(int Line, int Last, std::u16string_view& Text) const {
+    Text = {};
+    Last = std::min(Last, GetCount() - 1);
+    if (FOwnedLines > 0 || !FBlockInOrder || Line < 0 || Line > Last) return false;
+    // The first and last lines with text bound the piece; empty lines between hold none.
+    while (Line <= Last && !FList[size_t(Line)].FText)
+        ++Line;
+    while (Last >= Line && !FList[size_t(Last)].FText)
+        --Last;
+    if (Line > Last) return true;
+    const Char* Begin = FList[size_t(Line)].FText;
+    const Char* End = FList[size_t(Last)].FText + FList[size_t(Last)].FLength;
+    Text = {Begin, size_t(End - Begin)};
+    return true;
+}
+
+int TCodeEditStringList::LineOfLoadedRun(int Line, int Last, const Char* P) const {
+    Last = std::min(Last, GetCount() - 1);
+    Line = std::max(Line, 0);
+    // The first line from Index on that has text, or Last + 1.
+    auto WithText = [&](int Index) {
+        while (Index <= Last && !FList[size_t(Index)].FText)
+            ++Index;
+        return Index;
+    };
+    // Whether line Index (with text) starts after P: the lines' texts rise with their indexes.
+    auto After = [&](int Index) { return Index > Last || FList[size_t(Index)].FText > P; };
+    int Lo = WithText(Line);
+    if (After(Lo)) return -1;
+    // A search goes forward from a hit to the next one, mostly a few lines on: steps that double
+    // from Line, then halves between the last two.
+    int Hi = Lo;
+    for (int Step = 1;; Step *= 2) {
+        const int Next = WithText(Hi + 1 + (Step - 1 < Last - Hi ? Step - 1 : Last - Hi));
+        if (After(Next)) {
+            Hi = std::min(Next, Last + 1);
+            break;
+        }
+        Lo = Next;
+        Hi = Next;
+    }
+    // Lo starts at or before P; the line sought is Lo or a line with text before Hi.
+    while (Hi - Lo > 1) {
+        const int Half = Lo + (Hi - Lo) / 2;
+        int Mid = Half;
+        while (Mid < Hi && !FList[size_t(Mid)].FText)
+            ++Mid;
+        if (Mid >= Hi || After(Mid))
+            Hi = Half;
+        else
+            Lo = Mid;
+    }
+    const TCodeEditStringRec& Rec = FList[size_t(Lo)];
+    return P < Rec.FText + Rec.FLength ? Lo : -1;
+}
 
 String TCodeEditStringList::GetSeparatedText(const String& Separators) const {
     const int N = GetCount();
@@ -350,6 +413,7 @@ void TCodeEditStringList::AdoptText(String&& Text) {
     {
         TUpdateBracket Update(*this);
         Clear();
+        FBlockInOrder = true;
         Reallocate(Lines + (EmptyLastLine ? 1 : 0));
         // The lines point into the block, so it is taken before they are made: a short text moves
         // its characters.

@@ -71,6 +71,16 @@ public:
         return Index >= 0 && Index < GetCount() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
     }
 
+    // Whether lines Line..Last (0-based, in the list) lie in order in one piece of memory with
+    // their breaks between them: a loaded file none of whose lines has been changed, inserted or
+    // swapped. Text is then the piece from the first of them with text to the end of the last
+    // one with text (empty when all are empty); it may also hold text of lines deleted since.
+    // Where it does not hold, a reader takes the lines one by one.
+    bool LoadedRun(int Line, int Last, std::u16string_view& Text) const;
+    // The line among Line..Last whose text holds P, a position in LoadedRun(Line, Last); -1 when
+    // P lies between lines.
+    int LineOfLoadedRun(int Line, int Last, const Char* P) const;
+
     // All lines joined by Separators, nothing after the last one.
     String GetSeparatedText(const String& Separators) const;
 
@@ -167,6 +177,10 @@ private:
     String FBlock;
     // Lines whose text is still in FBlock; the block is freed when none is left.
     int FBlockLines = 0;
+    // Lines with text of their own; and whether the block's lines are still in the block's
+    // order (a swap breaks it): both say when LoadedRun can hand the block over.
+    int FOwnedLines = 0;
+    bool FBlockInOrder = true;
     int FCapacity = 0;
     TCodeEditFileFormat FFileFormat = sffDos;
     bool FAppendNewLineAtEOF = false;

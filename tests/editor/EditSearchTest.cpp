@@ -1,11 +1,14 @@
 #include "editor/CodeEditTextHelpers.h"
 #include "editor/EditSearch.h"
 #include "editor/EditSearchScan.h"
+#include "editor/EditStringList.h"
+#include "platform/base/Encoding.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -464,4 +467,92 @@ TEST(EditSearch, VectorScansFindWhatAPlainScanFinds) {
             }
         EXPECT_GT(Found, 0u) << U8(C.Pattern);
     }
+}
+
+// The unit sets a case-ignoring scan looks for: every scan this processor runs finds the starts a
+// plain reading finds, up to the last unit of a line that ends where its memory does.
+TEST(EditSearch, FoldedScansFindWhatAPlainReadingFinds) {
+    const Char First[4] = {u'k', u'K', u'\u212A', u'k'};
+    const Char Last[4] = {u'x', u'X', u'x', u'x'};
+    TGuardedPage Page;
+    const std::vector<EditSearchDetail::TFoldedCandidate> Scans = EditSearchDetail::AvailableFoldedCandidates();
+    size_t Found = 0;
+    for (int Len = 0; Len <= 70; ++Len)
+        for (int Tail : {0, 1, 5, 17}) {
+            String Line(size_t(Len), u'a');
+            for (int I = 0; I < Len; ++I)
+                if (I % 7 == 3) Line[size_t(I)] = First[(I / 7) % 3];
+                else if (I % 5 == 2) Line[size_t(I)] = Last[I % 2];
+            std::vector<int> Expected;
+            auto In = [](Char C, const Char* Units) { return std::find(Units, Units + 4, C) != Units + 4; };
+            for (int At = 0; At + Tail < Len; ++At)
+                if (In(Line[size_t(At)], First) && In(Line[size_t(At + Tail)], Last)) Expected.push_back(At);
+            Found += Expected.size();
+            for (bool AtEnd : {false, true}) {
+                const std::u16string_view Text = Page.Put(Line, AtEnd);
+                for (size_t S = 0; S < Scans.size(); ++S) {
+                    std::vector<int> Got;
+                    for (int At = Scans[S](Text.data(), 0, Len, Tail, First, Last); At >= 0;
+                         At = Scans[S](Text.data(), At + 1, Len, Tail, First, Last))
+                        Got.push_back(At);
+                    ASSERT_EQ(Got, Expected) << "scan " << S << ", length " << Len << ", tail " << Tail;
+                }
+            }
+        }
+    EXPECT_GT(Found, 100u);
+}
+
+// The control's forward walk over a loaded file: the lines the engine passes over hold no hit,
+// in every mode, before and after the file is edited, with case-folding letters beyond ASCII.
+TEST(EditSearch, LinesPassedOverHoldNoHit) {
+    std::string Corpus = ArduinoCorpus();
+    ASSERT_GT(Corpus.size(), 10000u) << "the arduino package is not installed";
+    Corpus += "\n\n\xE2\x84\xAA" "elvin sign and KELVIN\r\n\xC3\x84rger \xC3\xA4RGER\n\nlast line led";
+    TTempFolder Dir;
+    WriteBytes(Dir.Sys("corpus.txt"), Corpus);
+    TCodeEditStringList Lines;
+    Lines.LoadFromFile(Dir.File("corpus.txt"), TEncoding::UTF8());
+    std::u16string_view Run;
+    ASSERT_TRUE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+    EXPECT_EQ(Run.substr(0, 2), Lines.LineView(0).substr(0, 2));
+    const std::vector<String> Patterns = {u"Serial", u"i", u"LED", u"led", u"xyzzy", u"kelvin",
+                                          u"\u00E4rger", u"the pin", u";"};
+    auto Check = [&](const char* Stage) {
+        for (int Mode = 0; Mode < 4; ++Mode)
+            for (const String& Pattern : Patterns) {
+                TCodeEditSearch S(nullptr);
+                S.SetOptions(OptionsOf(Mode & 1, Mode & 2));
+                S.SetPattern(Pattern);
+                const int Last = Lines.Count() - 1;
+                std::vector<int> Expected, Walked;
+                for (int I = 0; I <= Last; ++I)
+                    if (S.FindAll(Lines.LineView(I)) > 0) Expected.push_back(I);
+                for (int I = S.NextLineWithHit(Lines, 0, Last); I <= Last; I = S.NextLineWithHit(Lines, I + 1, Last))
+                    if (S.FindAll(Lines.LineView(I)) > 0) Walked.push_back(I);
+                ASSERT_EQ(Walked, Expected) << Stage << ", mode " << Mode << ", " << U8(Pattern);
+                if (Mode == 0) {
+                    EXPECT_EQ(Expected.empty(), Pattern == u"xyzzy") << U8(Pattern);
+                }
+                // A range ends where it is asked to; in a loaded file the lines between two hits
+                // are passed over in one call where the pattern is all there is to match.
+                if (Expected.size() > 1) {
+                    const int Next = S.NextLineWithHit(Lines, Expected[0] + 1, Expected[1] - 1);
+                    if (std::u16string_view Run; !(Mode & 2) && Lines.LoadedRun(0, Last, Run))
+                        EXPECT_EQ(Next, Expected[1]) << Stage << ", mode " << Mode << ", " << U8(Pattern);
+                    else
+                        EXPECT_LE(Next, Expected[1]);
+                }
+            }
+    };
+    Check("loaded");
+    // A deleted line leaves its text in the loaded piece; that text must not count as a hit.
+    Lines.Delete(10);
+    Check("a line deleted");
+    Lines.SetString(5, u"led Kelvin \u212Aelvin");
+    EXPECT_FALSE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+    Check("a line changed");
+    Lines.LoadFromFile(Dir.File("corpus.txt"), TEncoding::UTF8());
+    Lines.Exchange(2, 40);
+    EXPECT_FALSE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+    Check("two lines swapped");
 }

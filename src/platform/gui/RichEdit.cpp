@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -55,11 +56,18 @@ class TMeasure {
 public:
     explicit TMeasure(int Dpi = ScreenPixelsPerInch) : FDpi(Dpi) { FFont.SetPixelsPerInch(Dpi); }
     void Use(const TRtfCharFormat& Fmt) {
-        if (FHave && Fmt.Name == FFormat.Name && Fmt.Size == FFormat.Size && Fmt.Bold == FFormat.Bold &&
-            Fmt.Italic == FFormat.Italic)
-            return;
+        if (FHave && SameFont(Fmt, FFormat)) return;
         FFormat = Fmt;
         FHave = true;
+        // Runs of a few formats alternate (plain, bold, italic): each format's engine is looked up
+        // once, not at every change of run.
+        for (const TKnown& K : FKnown)
+            if (SameFont(Fmt, K.Format)) {
+                FEngine = K.Engine;
+                FHeight = K.Height;
+                FAscent = K.Ascent;
+                return;
+            }
         ApplyFont(FFont, Fmt, clBlack);
         FEngine = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? FFont.Engine() : nullptr;
         if (FEngine) {
@@ -69,6 +77,7 @@ public:
             FHeight = std::max(8 * FDpi / ScreenPixelsPerInch, Fmt.Size * FDpi / 72 + 4 * FDpi / ScreenPixelsPerInch);
             FAscent = FHeight * 4 / 5;
         }
+        if (FKnown.size() < 32) FKnown.push_back({Fmt, FEngine, FHeight, FAscent});
     }
     int Width(const String& S) {
         if (S.empty()) return 0;
@@ -79,9 +88,20 @@ public:
     int Ascent() const { return FAscent; }
 
 private:
+    // What decides the measures: the face, size and weight and slant.
+    static bool SameFont(const TRtfCharFormat& A, const TRtfCharFormat& B) {
+        return A.Size == B.Size && A.Bold == B.Bold && A.Italic == B.Italic && A.Name == B.Name;
+    }
+    struct TKnown {
+        TRtfCharFormat Format;
+        TFontEngine* Engine; // the engines live as long as the program
+        int Height, Ascent;
+    };
+
     int FDpi;
     TFont FFont;
     TRtfCharFormat FFormat;
+    std::vector<TKnown> FKnown; // a few formats a document uses
     bool FHave = false;
     TFontEngine* FEngine = nullptr;
     int FHeight = 13;
