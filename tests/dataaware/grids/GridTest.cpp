@@ -1088,6 +1088,7 @@ TEST(GridPaint, AGroupBandScrolledPartlyOutOfViewIsCutAtTheFixedColumns) {
     TGridFixture Fx(4, false);
     Fx.Grid->SetUseTFields(false);
     Fx.Grid->SetDisableThemesInTitle(true);
+    Fx.Grid->SetTitleLines(2);
     Fx.Grid->Selected()->SetText(u"ID\t4\tNo.\tF\nNAME\t40\tName\tF\tPlace\nCITY\t40\tTown\tF\tPlace\n");
     Fx.Grid->OnCalcTitleAttributes = [](TObject*, const String& Name, TFont*, TBrush* Brush, TAlignment&) {
         if (Name == u"Place") Brush->SetColor(clYellow);
