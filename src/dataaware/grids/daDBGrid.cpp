@@ -966,7 +966,8 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
 void TdaCustomDBGrid::RescaleSizedGroup(int Sized, int MinW, int W0) {
     const int N = FSelected->Count();
     const String Group = ColumnOfDataCol(Sized)->GroupName();
-    if (Group.empty()) return;
+    // Only a drag of the column's border changes its group; a resize of the grid does not.
+    if (Group.empty() || GridState() != gsColSizing) return;
     // A published grid keeps the group as it is while it sizes from its last fixed column.
     if (auto* Published = dynamic_cast<TdaDBGrid*>(this);
         Published && Published->Patch[8].VarType() == varBoolean && Published->Patch[8].AsBoolean())

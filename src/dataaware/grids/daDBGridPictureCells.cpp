@@ -2,6 +2,7 @@
 // grid's image list chosen by the field's value ("ImageIndex").
 
 #include "dataaware/edits/DBImage.h"
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 
@@ -34,10 +35,11 @@ std::vector<String> SemicolonParts(const String& S) {
 }
 
 // The field whose blob a picture cell shows: a lookup field's result in its lookup dataset, put
-// on the record of the key; a calculated field's in the library's lookup table; the field itself
-// otherwise. Nothing when the lookup finds no record.
+// on the record of the key; a calculated field's in the library's lookup table (a dataset without
+// lookup tables shows the field's own value); the field itself otherwise. Nothing when the lookup
+// finds no record.
 TField* PictureField(TField* Field) {
-    if (Field->FieldKind() == fkCalculated) {
+    if (Field->FieldKind() == fkCalculated && daGetLookupTables(Field->DataSet())) {
         String Key;
         TField* Result = nullptr;
         return daFindLookupValue(Field, Key, Result) ? Result : nullptr;

@@ -156,6 +156,41 @@ TEST(GridPictures, BitmapCellsDrawTheBlobInEachFit) {
     }
 }
 
+TEST(GridPictures, ACalculatedPictureOfADatasetWithoutLookupTablesIsItsOwnValue) {
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"PIC", ftBlob);
+    auto* Calc = new TBlobField(&Form);
+    Calc->SetFieldName(u"SHOWN");
+    Calc->SetFieldKind(fkCalculated);
+    Calc->SetDataSet(DS);
+    DS->OnCalcFields = [&](TObject*) { Calc->SetValue(DS->FieldByName(u"PIC")->Value()); };
+    DS->Open();
+    DS->Append();
+    auto Pic = NewCanvasBitmap(24, 24, clBlue);
+    TMemoryStream S;
+    Pic->SaveToStream(&S);
+    auto Blob = DS->CreateBlobStream(DS->FieldByName(u"PIC"), bmWrite);
+    Blob->WriteBuffer(S.Memory(), S.Size());
+    Blob.reset();
+    DS->Post();
+    DS->FieldByName(u"PIC")->SetVisible(false);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->ControlType()->Add(u"SHOWN;Bitmap;Stretch To Fit;Source Copy");
+    Form.SetBounds(0, 0, 320, 200);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 300, 180);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    auto B = GrabControl(Grid);
+    const TRect R = Grid->CellRect(Grid->IndicatorOffset(), Grid->TitleOffset());
+    EXPECT_EQ(ColorText(B->Canvas()->Pixels((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)),
+              ColorText(ColorToRGB(clBlue)));
+}
+
 TEST(GridPictures, ImageCellsShowTheListsImageByTheFieldsValue) {
     TPictureForm F;
     F.Grid->ControlType()->Add(u"IMG;ImageIndex;Shrink To Fit");
