@@ -945,7 +945,8 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
             A -= ColWidths(C) + GridLineWidth();
     }
     // A vertical bar that shows but is not yet taken from the client width takes its room here.
-    if (HandleAllocated() && (GetWindowLong(Handle(), GWL_STYLE) & WS_VSCROLL) && Width() - ClientWidth() <= 9)
+    if (HandleAllocated() && (GetWindowLong(Handle(), GWL_STYLE) & WS_VSCROLL) &&
+        Width() - ClientWidth() <= 9)
         A -= GetSystemMetrics(SM_CXVSCROLL) + 1;
     for (int I = Sized + 1; I < N && I + FIndicatorOffset < ColCount(); ++I) {
         int W;

@@ -259,15 +259,7 @@ void TdaCustomDBGrid::SetImageList(TCustomImageList* Value) {
 }
 
 void TdaCustomDBGrid::FillAlternatingRow(const TRect& Rect) {
-    TCanvas* C = GridCanvas();
-    if (TdaBitmap* B = FPaintOptions->AlternatingColorBitmap.get()) {
-        C->CopyRect(Rect, B->Canvas(), Rect);
-        return;
-    }
-    const TColor Old = C->Brush()->Color();
-    C->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
-    C->FillRect(Rect);
-    C->Brush()->SetColor(Old);
+    FPaintOptions->PaintAlternatingRow(GridCanvas(), Rect);
 }
 
 void TdaCustomDBGrid::FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) {

@@ -72,7 +72,8 @@ void TdaDataInspector::Paint() {
             C->FillRect(R);
         }
     };
-    TdaBitmap* DataPicture = FPaintOptions->HaveBackgroundForDataCells() ? FPaintOptions->OrigBitmap.get() : nullptr;
+    TdaBitmap* DataPicture =
+        FPaintOptions->HaveBackgroundForDataCells() ? FPaintOptions->OrigBitmap.get() : nullptr;
     if (D.Vert.GridBoundary < Client.Bottom && !Copy) {
         const TRect Below(0, D.Vert.GridBoundary, Client.Right, Client.Bottom);
         if (FOptions.Contains(ovFillNonCellArea))
@@ -471,7 +472,8 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         if (Active != clNone && Current) C->Brush()->SetColor(Active);
         C->FillRect(Fill);
     } else if (FPaintOptions->AlternatingRowColor() != clNone && (ARow & 1) &&
-               FPaintOptions->AlternatingRowRegions().Contains(Current ? arrActiveDataColumn : arrDataColumns)) {
+               FPaintOptions->AlternatingRowRegions().Contains(Current ? arrActiveDataColumn
+                                                                       : arrDataColumns)) {
         PaintAlternatingBackground(Fill);
     } else if ((!Current || Active == clNone) && FPaintOptions->HaveBackgroundForDataCells()) {
         C->CopyRect(Fill, FPaintOptions->OrigBitmap->Canvas(), Fill);
@@ -544,15 +546,7 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
 }
 
 void TdaDataInspector::PaintAlternatingBackground(const TRect& R) {
-    TCanvas* C = FPaintBitmap->Canvas();
-    if (TdaBitmap* B = FPaintOptions->AlternatingColorBitmap.get()) {
-        C->CopyRect(R, B->Canvas(), R);
-        return;
-    }
-    const TColor Old = C->Brush()->Color();
-    C->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
-    C->FillRect(R);
-    C->Brush()->SetColor(Old);
+    FPaintOptions->PaintAlternatingRow(FPaintBitmap->Canvas(), R);
 }
 
 void TdaDataInspector::PaintCaptionBackground(const TRect& R, int ARow) {

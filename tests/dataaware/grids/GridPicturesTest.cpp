@@ -228,15 +228,18 @@ public:
     TObject* GetVariableObject(const String& Name, const Variant&) {
         return Name == u"LookupTables" ? &Tables : nullptr;
     }
-    void GetVariableWithParams2(const String& Name, const TVariantArray& Keys, Variant& Value, const TVariantArray&) {
+    void GetVariableWithParams2(const String& Name, const TVariantArray& Keys, Variant& Value,
+                                const TVariantArray&) {
         if (Name == u"daFindKey" && !Keys.empty())
             Value = this->Locate(u"ID", Variant(StrToIntDef(Keys[0].AsString(), -1)), {});
     }
 
 protected:
     template <class T> static void PublishProtocol(TPublisher<T>& P) {
-        P.Property(u"LookupFields", [](T* Table) { return static_cast<TStringList*>(Table->LookupFields.get()); });
-        P.Property(u"LookupLinks", [](T* Table) { return static_cast<TStringList*>(Table->LookupLinks.get()); });
+        P.Property(u"LookupFields",
+                   [](T* Table) { return static_cast<TStringList*>(Table->LookupFields.get()); });
+        P.Property(u"LookupLinks",
+                   [](T* Table) { return static_cast<TStringList*>(Table->LookupLinks.get()); });
         P.Method(u"GetVariable", &T::GetVariable);
         P.Method(u"GetVariableObject", &T::GetVariableObject);
         P.Method(u"GetVariableWithParams2", &T::GetVariableWithParams2);
@@ -396,7 +399,8 @@ TEST_P(GridLookupPictures, LookupAndCalculatedFieldsShowThePictureOfTheRecordThe
                 EXPECT_EQ(ColorText(At), ColorText(ColorToRGB(Want[Row]))) << U8(Field) << " row " << Row;
             } else {
                 for (TColor C : Want)
-                    EXPECT_NE(ColorText(At), ColorText(ColorToRGB(C))) << U8(Field) << ": no picture has key 99";
+                    EXPECT_NE(ColorText(At), ColorText(ColorToRGB(C)))
+                        << U8(Field) << ": no picture has key 99";
             }
         }
     }

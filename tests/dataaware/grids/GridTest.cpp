@@ -1105,7 +1105,8 @@ TEST(GridPaint, AGroupBandScrolledPartlyOutOfViewIsCutAtTheFixedColumns) {
     const TRect Town = Fx.Grid->CellRect(3, 0);
     const int FixedEdge = Town.Left, Y = Band.Top + 2;
     ASSERT_LT(Band.Left, FixedEdge) << "the whole band reaches under the fixed columns";
-    EXPECT_NE(Fx.GrabPixel(*Pic, FixedEdge - 3, Y), ColorToRGB(clYellow)) << "the fixed title keeps its own look";
+    EXPECT_NE(Fx.GrabPixel(*Pic, FixedEdge - 3, Y), ColorToRGB(clYellow))
+        << "the fixed title keeps its own look";
     EXPECT_EQ(Fx.GrabPixel(*Pic, FixedEdge + 3, Y), ColorToRGB(clYellow));
     // The group's name stays centred over the whole band: here near the fixed edge, cut there.
     auto Dark = [&](int X, int Yi) { return (Fx.GrabPixel(*Pic, X, Yi) & 0xFF) < 100; };

@@ -276,7 +276,8 @@ TEST_P(InspectorRecords, AlternatingRowsCoverTheRegionsTheirOptionNames) {
         EXPECT_EQ(Aqua(2, 1), C.Other) << What;
         EXPECT_FALSE(Aqua(0, 0) || Aqua(1, 0) || Aqua(2, 0)) << What;
         if (C.Caption && C.Current && C.Other)
-            Keep(*Pic, GetParam() == dkMemory ? "inspector_alternating_memory" : "inspector_alternating_sqlite");
+            Keep(*Pic,
+                 GetParam() == dkMemory ? "inspector_alternating_memory" : "inspector_alternating_sqlite");
     }
 }
 
