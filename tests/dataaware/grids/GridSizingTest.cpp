@@ -318,3 +318,16 @@ TEST_P(GridSizing, SizingAGroupedProportionalColumnScalesItsWholeGroup) {
         EXPECT_GE(Sum, F.Grid->ClientWidth() - 12);
     }
 }
+
+TEST_P(GridSizing, ProportionalWidthsFillTheRoomLeftOfAVerticalBar) {
+    TFlagsForm F(GetParam(), 40);
+    UseSelected(F.Grid, {u"ID\t5\tId", u"NAME\t10\tName", u"YN\t5\tYes"});
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+    F.Bind();
+    ASSERT_TRUE(GetWindowLong(F.Grid->Handle(), GWL_STYLE) & WS_VSCROLL) << "forty records need the bar";
+    int Sum = 0;
+    for (int Col = 0; Col < F.Grid->ColCount(); ++Col)
+        Sum += F.Grid->ColWidths(Col) + F.Grid->GridLineWidth();
+    EXPECT_LE(Sum, F.Grid->ClientWidth());
+    EXPECT_GE(Sum, F.Grid->ClientWidth() - 12) << "the bar's room is taken once, not twice";
+}
