@@ -71,6 +71,17 @@ bool TdaGridPaintOptions::HaveBackgroundForDataCells() const {
     return OrigBitmap && FBackgroundOptions.Contains(coFillDataCells);
 }
 
+void TdaGridPaintOptions::PaintAlternatingRow(TCanvas* Canvas, const TRect& Rect) const {
+    if (AlternatingColorBitmap) {
+        Canvas->CopyRect(Rect, AlternatingColorBitmap->Canvas(), Rect);
+        return;
+    }
+    const TColor Old = Canvas->Brush()->Color();
+    Canvas->Brush()->SetColor(FAlternatingRowColor);
+    Canvas->FillRect(Rect);
+    Canvas->Brush()->SetColor(Old);
+}
+
 void TdaGridPaintOptions::InitBlendBitmaps(bool ForceInit) {
     if (!ForceInit && !InitBlendBitmapsFlag) return;
     // Cleared also when the rendering fails, so that a broken picture is not tried on every paint.

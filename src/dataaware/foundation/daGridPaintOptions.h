@@ -52,6 +52,9 @@ public:
     void InitBlendBitmaps(bool ForceInit);
     TCanvas* GetCanvas() const { return FPaintBitmap ? FPaintBitmap->Canvas() : nullptr; }
     bool HaveBackgroundForDataCells() const;
+    // Paints Rect of Canvas as an alternating row: from the tinted background where there is
+    // one, else in AlternatingRowColor (the brush's colour is kept).
+    void PaintAlternatingRow(TCanvas* Canvas, const TRect& Rect) const;
 
 private:
     std::unique_ptr<TPicture> FBackgroundBitmap;

@@ -934,6 +934,7 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
     const int Sized = FSizingIndex >= FIndicatorOffset && FSizingIndex - FIndicatorOffset < N - 1
                           ? FSizingIndex - FIndicatorOffset
                           : -1;
+    if (Sized >= 0) RescaleSizedGroup(Sized, MinW, W0);
     int T = -1;
     for (int I = Sized + 1; I < N; ++I)
         T += OrigColWidths[size_t(I)] + LineW;
@@ -943,6 +944,10 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
         for (int C = 0; C <= FSizingIndex; ++C)
             A -= ColWidths(C) + GridLineWidth();
     }
+    // A vertical bar that shows but is not yet taken from the client width takes its room here.
+    if (HandleAllocated() && (GetWindowLong(Handle(), GWL_STYLE) & WS_VSCROLL) &&
+        Width() - ClientWidth() <= 9)
+        A -= GetSystemMetrics(SM_CXVSCROLL) + 1;
     for (int I = Sized + 1; I < N && I + FIndicatorOffset < ColCount(); ++I) {
         int W;
         if (I == N - 1) {
@@ -957,6 +962,48 @@ void TdaCustomDBGrid::ApplyProportionalWidths() {
         A -= W + LineW;
         T -= OrigColWidths[size_t(I)] + LineW;
     }
+}
+
+void TdaCustomDBGrid::RescaleSizedGroup(int Sized, int MinW, int W0) {
+    const int N = FSelected->Count();
+    const String Group = ColumnOfDataCol(Sized)->GroupName();
+    // Only a drag of the column's border changes its group; a resize of the grid does not.
+    if (Group.empty() || GridState() != gsColSizing) return;
+    // A published grid keeps the group as it is while it sizes from its last fixed column.
+    if (auto* Published = dynamic_cast<TdaDBGrid*>(this);
+        Published && Published->Patch[8].VarType() == varBoolean && Published->Patch[8].AsBoolean())
+        return;
+    const int Now = ColWidths(Sized + FIndicatorOffset);
+    const int Change = Now - FPriorSizingWidth;
+    if (FPriorSizingWidth <= 0 || Change == 0) return;
+    int First = Sized, Last = Sized;
+    while (First > 0 && ColumnOfDataCol(First - 1)->GroupName() == Group)
+        --First;
+    while (Last + 1 < N && ColumnOfDataCol(Last + 1)->GroupName() == Group)
+        ++Last;
+    // The group grows or shrinks with its sized member: each other member in proportion to its
+    // width, the rounding left over carried on to the next.
+    long long Total = 0;
+    for (int I = First; I <= Last; ++I)
+        Total += I == Sized ? FPriorSizingWidth : OrigColWidths[size_t(I)];
+    if (Total <= 0) return;
+    long long Carry = 0;
+    for (int I = First; I <= Last; ++I) {
+        int W;
+        if (I == Sized) {
+            W = std::max(MinW, FPriorSizingWidth + Change);
+        } else {
+            const long long Scaled = OrigColWidths[size_t(I)] * (Total + Change) + Carry;
+            W = int(Scaled / Total);
+            Carry = Scaled - W * Total;
+            W = std::max(MinW, W);
+        }
+        OrigColWidths[size_t(I)] = W;
+        SetColWidths(I + FIndicatorOffset, W);
+        daEditSelectedEntry(this, FSelected.get(), String(), I, 1, IntToStr((W - 4) / W0));
+    }
+    // The next step of the same drag changes from here.
+    FPriorSizingWidth = ColWidths(Sized + FIndicatorOffset);
 }
 
 void TdaCustomDBGrid::LinkActive(bool Value) {

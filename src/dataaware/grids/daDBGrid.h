@@ -768,6 +768,7 @@ protected:
     virtual void DefineFieldMap();
     virtual void SetColumnAttributes();
     virtual void ApplyProportionalWidths();
+    void RescaleSizedGroup(int Sized, int MinW, int W0);
     virtual void LinkActive(bool Value);
     virtual void DataChanged();
     virtual void Scroll(int Distance);
@@ -1005,6 +1006,8 @@ private:
     TPoint FLastMousePos{-1, -1};
     int FUpdateCount = 0;
     bool ChangedBrushColor = false;
+    // The cell's text is a mapped display text (a combo's word for a stored value).
+    bool FieldMappedText = false;
     bool AlternatingEven = false;
     int FSizingIndex = -1, FPriorSizingWidth = 0;
     bool ClickedOnGroupName = false, ClickedOnGroupChild = false;
@@ -1161,7 +1164,6 @@ public:
     TdaCreateDTPEvent OnCreateDateTimePicker;
     // The hidden rich edit that renders rich-text cells as plain text; null until needed.
     TdaDBRichEdit* TempRichEdit() const { return FTempRichEdit; }
-    bool FieldMappedText = false;
 
 protected:
     void Loaded() override;

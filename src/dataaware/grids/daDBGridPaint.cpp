@@ -279,15 +279,7 @@ void TdaCustomDBGrid::SetImageList(TCustomImageList* Value) {
 }
 
 void TdaCustomDBGrid::FillAlternatingRow(const TRect& Rect) {
-    TCanvas* C = GridCanvas();
-    if (TdaBitmap* B = FPaintOptions->AlternatingColorBitmap.get()) {
-        C->CopyRect(Rect, B->Canvas(), Rect);
-        return;
-    }
-    const TColor Old = C->Brush()->Color();
-    C->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
-    C->FillRect(Rect);
-    C->Brush()->SetColor(Old);
+    FPaintOptions->PaintAlternatingRow(GridCanvas(), Rect);
 }
 
 void TdaCustomDBGrid::FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) {
@@ -727,11 +719,19 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     if (!Group.empty()) {
         TRect Band;
         int E, S;
-        GroupNameCellRect(ACol, ARow, Band, true, E, S);
+        // The band spans its whole group: scrolled partly out of view, it slides under the fixed
+        // columns and is cut at their edge, its name staying centred over the whole group.
+        GroupNameCellRect(ACol, ARow, Band, false, E, S);
+        const int FixedEdge = ACol >= FixedCols() ? CellRect(LeftCol(), 0).Left : 0;
+        const bool Clipped = Band.Left < FixedEdge;
+        if (Clipped) C->IntersectClipRect(TRect(FixedEdge, Band.Top, Band.Right, Band.Bottom));
+        TScopeExit Unclip([&] {
+            if (Clipped) C->SelectClipRect(nullptr);
+        });
         TAlignment A = taCenter;
         C->Brush()->SetColor(FTitleColor);
         DoCalcTitleAttributes(Group, C->Font(), A, C->Brush());
-        DrawTitleBackground(Band, ACol, true);
+        if (DrawCellInfo.DefaultDrawBackground) DrawTitleBackground(Band, ACol, true);
         bool Default = true;
         DoDrawGroupHeaderCell(C, Group, Default, Band);
         if (Default) {
@@ -744,7 +744,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     TAlignment Alignment = FTitleAlignment;
     C->Brush()->SetColor(FTitleColor);
     DoCalcTitleAttributes(Name, C->Font(), Alignment, C->Brush());
-    DrawTitleBackground(Rect, ACol, false);
+    if (DrawCellInfo.DefaultDrawBackground) DrawTitleBackground(Rect, ACol, false);
     // The title glyph: the sort and filter state while the title menu may drop down, or what
     // OnCalcTitleImage chooses; the text keeps clear of it.
     const int P = FTitleClickColumn == ACol && !TitleClickGroupTitle && FTitleButtons ? 1 : 0;
@@ -869,6 +869,7 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     FCalcCellRow = DataRow;
     FCalcCellCol = DataCol;
     TField* Field = FDataLink->Fields(DataCol);
+    FieldMappedText = false;
     String Text = GetFieldValueWide(DataCol);
     const bool Highlighted = IsCellHighlighted(DataCol, DataRow, AState, Text);
     const String Type = ACol < int(FCacheColInfo.size()) ? FCacheColInfo[size_t(ACol)].ControlType : String();
@@ -893,7 +894,9 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
         C->Font()->SetColor(clHighlightText);
     }
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
-    const TAlignment Alignment = FieldAlignment(Field);
+    // A mapped display text (a combo's word for a stored code) reads from the left, whatever
+    // the stored field's own alignment.
+    const TAlignment Alignment = FieldMappedText ? taLeftJustify : FieldAlignment(Field);
     // Plain cells show the alternating colour or the background picture; highlighted cells and
     // cells whose colour a handler changed keep their own brush.
     // Round the editor, which may be smaller than the cell, the row's own background shows.

@@ -2,6 +2,8 @@
 // grid's image list chosen by the field's value ("ImageIndex").
 
 #include "dataaware/edits/DBImage.h"
+#include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 
 #include "platform/base/ScopeGuard.h"
@@ -32,6 +34,35 @@ std::vector<String> SemicolonParts(const String& S) {
     return daSplitTabs(StringReplace(S, u";", u"\t", {rfReplaceAll}));
 }
 
+// The field whose blob a picture cell shows: a lookup field's result in its lookup dataset, put
+// on the record of the key; a calculated field's in the library's lookup table (a dataset without
+// lookup tables shows the field's own value); the field itself otherwise. Nothing when the lookup
+// finds no record.
+TField* PictureField(TField* Field) {
+    if (Field->FieldKind() == fkCalculated && daGetLookupTables(Field->DataSet())) {
+        String Key;
+        TField* Result = nullptr;
+        return daFindLookupValue(Field, Key, Result) ? Result : nullptr;
+    }
+    if (Field->FieldKind() != fkLookup) return Field;
+    auto First = [](const String& Names) {
+        const std::vector<String> Parts = SemicolonParts(Names);
+        return Parts.empty() ? String() : Parts.front();
+    };
+    TDataSet* Lookup = Field->LookupDataSet();
+    TField* Key = Field->DataSet() ? Field->DataSet()->FindField(First(Field->KeyFields)) : nullptr;
+    if (!Lookup || !Lookup->Active() || !Key) return nullptr;
+    const String LookupKey = First(Field->LookupKeyFields);
+    if (Lookup->State() == dsBrowse) {
+        if (!daLocateUnlessCurrent(Lookup, Key->AsString(), LookupKey, true, false)) return nullptr;
+    } else {
+        // A record being edited there is not posted for a picture: only that record can show.
+        TField* Here = Lookup->FindField(LookupKey);
+        if (!Here || Here->AsString() != Key->AsString()) return nullptr;
+    }
+    return Lookup->FindField(Field->LookupResultField);
+}
+
 } // namespace
 
 bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
@@ -54,8 +85,17 @@ bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGr
     const String Fit = P.size() > 0 ? P[0] : String();
     TBitmap Bitmap;
     TDataSet* DS = FDataLink->DataSet();
-    const bool Inserting = DS->State() == dsInsert && DataRow + FRowOffset == FDataLink->ActiveRecord();
-    if (DrawCellInfo.DefaultDrawContents && !Inserting && daReadBlobPicture(Field, Bitmap)) {
+    const bool Inserting = Field->FieldKind() == fkData && DS->State() == dsInsert &&
+                           DataRow + FRowOffset == FDataLink->ActiveRecord();
+    TField* Picture = nullptr;
+    if (DrawCellInfo.DefaultDrawContents && !Inserting) {
+        // A failing lookup paints only the cell's colours.
+        try {
+            Picture = PictureField(Field);
+        } catch (const Exception&) {
+        }
+    }
+    if (Picture && daReadBlobPicture(Picture, Bitmap)) {
         const TCopyMode OldMode = C->CopyMode();
         TScopeExit Restore([&] { C->SetCopyMode(OldMode); });
         C->SetCopyMode(RasterOperation(P.size() > 1 ? P[1] : String()));

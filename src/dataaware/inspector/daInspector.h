@@ -512,6 +512,9 @@ protected:
     virtual void DoDrawCaptionCell(TdaInspectorItem* Item, bool ASelected, const TRect& R, TRect& CaptionRect,
                                    bool& DefaultTextDrawing);
     virtual void DoCalcDataPaintText(TdaInspectorItem* Item, String& PaintText);
+    // Backgrounds from the paint options: a caption cell's, and an alternating row's.
+    virtual void PaintCaptionBackground(const TRect& R, int ARow);
+    virtual void PaintAlternatingBackground(const TRect& R);
     virtual void DataLinkActiveChanged(bool Active);
     void PostEditText();
     void RefreshEditor(TField* Field);

@@ -3,6 +3,7 @@
 // in one copy.
 #include "dataaware/inspector/daInspector.h"
 
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Themes.h"
@@ -49,6 +50,8 @@ void TdaDataInspector::Paint() {
     FUseTempCanvas = true;
     TScopeExit EndTemp([&] { FUseTempCanvas = false; });
     const TRect Client = ClientRect();
+    // The tinted copies of the background picture are made in the buffer, before it is sized.
+    FPaintOptions->InitBlendBitmaps(false);
     if (FPaintBitmap->Width() != Client.Width() || FPaintBitmap->Height() != Client.Height())
         FPaintBitmap->SetSize(std::max(Client.Width(), 1), std::max(Client.Height(), 1));
     TCanvas* C = FPaintBitmap->Canvas();
@@ -60,22 +63,29 @@ void TdaDataInspector::Paint() {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Solid(Color()));
     C->FillRect(TRect(CaptionW, 0, Client.Right, Client.Bottom));
+    // Filled from a picture of the paint options where there is one, else in Colour.
+    auto Fill = [&](const TRect& R, TdaBitmap* Picture, TColor Colour) {
+        if (Picture) {
+            C->CopyRect(R, Picture->Canvas(), R);
+        } else {
+            C->Brush()->SetColor(Solid(Colour));
+            C->FillRect(R);
+        }
+    };
+    TdaBitmap* DataPicture =
+        FPaintOptions->HaveBackgroundForDataCells() ? FPaintOptions->OrigBitmap.get() : nullptr;
     if (D.Vert.GridBoundary < Client.Bottom && !Copy) {
         const TRect Below(0, D.Vert.GridBoundary, Client.Right, Client.Bottom);
-        if (FOptions.Contains(ovFillNonCellArea)) {
-            C->Brush()->SetColor(Solid(CaptionColor()));
-            C->FillRect(Below);
-        } else {
-            C->Brush()->SetColor(Solid(Color()));
-            C->FillRect(TRect(CaptionW, Below.Top, Below.Right, Below.Bottom));
-        }
+        if (FOptions.Contains(ovFillNonCellArea))
+            Fill(Below, FPaintOptions->Column1Bitmap.get(), CaptionColor());
+        else
+            Fill(TRect(CaptionW, Below.Top, Below.Right, Below.Bottom), DataPicture, Color());
     }
-    C->Brush()->SetColor(Solid(CaptionColor()));
-    C->FillRect(TRect(0, 0, CaptionW, FOptions.Contains(ovFillNonCellArea) ? Client.Bottom : D.Vert.GridBoundary));
-    if (!FOptions.Contains(ovFillNonCellArea) && D.Vert.GridBoundary < Client.Bottom) {
-        C->Brush()->SetColor(Solid(CaptionColor()));
-        C->FillRect(TRect(0, D.Vert.GridBoundary, CaptionW, Client.Bottom));
-    }
+    Fill(TRect(0, 0, CaptionW, FOptions.Contains(ovFillNonCellArea) ? Client.Bottom : D.Vert.GridBoundary),
+         FPaintOptions->Column1Bitmap.get(), CaptionColor());
+    if (!FOptions.Contains(ovFillNonCellArea) && D.Vert.GridBoundary < Client.Bottom)
+        Fill(TRect(0, D.Vert.GridBoundary, CaptionW, Client.Bottom), FPaintOptions->Column1Bitmap.get(),
+             CaptionColor());
     if (OnBeforePaint) OnBeforePaint(this);
     if (FCheckRowCount && !ComponentState().Contains(csLoading)) {
         FCheckRowCount = false;
@@ -415,8 +425,12 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (!It) return;
     const bool Multi = FDataLink->Active() && FDataColumns > 1;
     if (Multi && ACol >= 1 && ACol - 1 >= FDataLink->RecordCount()) {
-        C->Brush()->SetColor(Solid(Color()));
-        C->FillRect(R);
+        if (FPaintOptions->HaveBackgroundForDataCells()) {
+            C->CopyRect(R, FPaintOptions->OrigBitmap->Canvas(), R);
+        } else {
+            C->Brush()->SetColor(Solid(Color()));
+            C->FillRect(R);
+        }
         return;
     }
     std::unique_ptr<TActiveRecordScope> Record;
@@ -433,7 +447,7 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         const int H = M.Height();
         if (FOptions.Contains(ovCenterCaptionVert)) CR.Top += (R.Bottom - R.Top - 1 - H - 2) / 2;
         const TRect Back(R.Left, R.Top, R.Right - 1, R.Bottom);
-        if (CaptionColor() != clNone && !OnBeforePaint) C->FillRect(Back);
+        PaintCaptionBackground(Back, ARow);
         bool Default = true;
         DoDrawCaptionCell(It, ARow == Row(), Back, CR, Default);
         if (Default) {
@@ -452,9 +466,23 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     String Text = F && F->DataSet() && F->DataSet()->Active() ? F->DisplayText() : It->EditText();
     TRect Fill(R.Left, R.Top, R.Right - 1, R.Bottom);
     if (FOptions.Contains(ovHideVertDataLines)) Fill.Left -= 1;
-    if (FPaintOptions->ActiveRecordColor() != clNone && ACol == Col())
-        C->Brush()->SetColor(FPaintOptions->ActiveRecordColor());
-    C->FillRect(Fill);
+    const TColor Active = FPaintOptions->ActiveRecordColor();
+    const bool Current = ACol == Col();
+    if (daIsKindOf(Parent(), u"TdaDBGrid")) {
+        if (Active != clNone && Current) C->Brush()->SetColor(Active);
+        C->FillRect(Fill);
+    } else if (FPaintOptions->AlternatingRowColor() != clNone && (ARow & 1) &&
+               FPaintOptions->AlternatingRowRegions().Contains(Current ? arrActiveDataColumn
+                                                                       : arrDataColumns)) {
+        PaintAlternatingBackground(Fill);
+    } else if ((!Current || Active == clNone) && FPaintOptions->HaveBackgroundForDataCells()) {
+        C->CopyRect(Fill, FPaintOptions->OrigBitmap->Canvas(), Fill);
+    } else if (Current && Active != clNone && FPaintOptions->ActiveRecordBitmap) {
+        C->CopyRect(Fill, FPaintOptions->ActiveRecordBitmap->Canvas(), Fill);
+    } else {
+        if (Current && Active != clNone) C->Brush()->SetColor(Active);
+        C->FillRect(Fill);
+    }
     It->ActiveRecord = ACol == Col();
     TRect ER = R;
     ER.Bottom -= 1;
@@ -515,6 +543,26 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     C->Brush()->SetStyle(bsClear);
     DrawText(C, Text, T, Fmt);
     C->Brush()->SetStyle(bsSolid);
+}
+
+void TdaDataInspector::PaintAlternatingBackground(const TRect& R) {
+    FPaintOptions->PaintAlternatingRow(FPaintBitmap->Canvas(), R);
+}
+
+void TdaDataInspector::PaintCaptionBackground(const TRect& R, int ARow) {
+    TCanvas* C = FPaintBitmap->Canvas();
+    if (FPaintOptions->AlternatingRowColor() != clNone && (ARow & 1) &&
+        FPaintOptions->AlternatingRowRegions().Contains(arrFixedColumns)) {
+        PaintAlternatingBackground(R);
+    } else if (TdaBitmap* B = FPaintOptions->Column1Bitmap.get()) {
+        C->CopyRect(R, B->Canvas(), R);
+    } else if (CaptionColor() != clNone && !OnBeforePaint) {
+        // A caption without a colour shows what lies under it (a grid parent's cell).
+        const TColor Old = C->Brush()->Color();
+        C->Brush()->SetColor(Solid(FPaintOptions->Column1Color));
+        C->FillRect(R);
+        C->Brush()->SetColor(Old);
+    }
 }
 
 void TdaDataInspector::PaintCustomControlImage(TCanvas* C, TWinControl* Control, const TRect& R) {

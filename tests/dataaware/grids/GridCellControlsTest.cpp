@@ -11,6 +11,7 @@
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -272,4 +273,39 @@ TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {
     Grid->SetLoadAllRTF(true);
     DS->First();
     EXPECT_EQ(TrimRight(Grid->GetFieldValue(1)), u"Blink the LED twice");
+}
+
+TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
+    TControlForm F(GetParam());
+    F.DS->Edit();
+    F.DS->FieldByName(u"COUNT")->SetAsInteger(2);
+    F.DS->Post();
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"CountCombo");
+    Combo->SetMapList(true);
+    Combo->Items()->Add(u"Few\t1");
+    Combo->Items()->Add(u"Many\t2");
+    F.Grid->ControlType()->Add(u"COUNT;CustomEdit;CountCombo");
+    F.Show(u"NAME");
+    F.Grid->Invalidate();
+    ProcessMessages();
+    auto B = GrabControl(F.Grid);
+    Keep(*B, "grid-mapped-combo-cell");
+    const int Row = F.Grid->TitleOffset();
+    auto Ink = [&](const String& Field) {
+        int Col = -1;
+        for (int C = F.Grid->IndicatorOffset(); C < F.Grid->ColCount(); ++C)
+            if (F.Grid->Fields(C - F.Grid->IndicatorOffset())->FieldName() == Field) Col = C;
+        const TRect R = F.Grid->CellRect(Col, Row);
+        return std::pair{R, InkBox(B->Canvas(), TRect(R.Left + 1, R.Top + 2, R.Right - 3, R.Bottom - 2))};
+    };
+    // The stored number would stand at the right; its word starts at the left margin.
+    const auto [CountCell, Word] = Ink(u"COUNT");
+    ASSERT_FALSE(Word.IsEmpty());
+    EXPECT_LE(Word.Left - CountCell.Left, 5);
+    EXPECT_GT(CountCell.Right - Word.Right, CountCell.Width() / 2);
+    // An unmapped number keeps its field's right alignment.
+    const auto [IdCell, Number] = Ink(u"ID");
+    ASSERT_FALSE(Number.IsEmpty());
+    EXPECT_LE(IdCell.Right - Number.Right, 6);
 }

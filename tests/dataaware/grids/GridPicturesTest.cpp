@@ -2,9 +2,12 @@
 // data cells, a blob's bitmap in each fit, and an image of the image list by the field's value.
 // Probed by pixels; the grabs are kept for a person to look at (MORVANE_GRAB_DIR).
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/grids/daGridExport.h"
 
+#include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
+#include "platform/data/SQLiteDataSet.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/ImgList.h"
 #include "support/GraphicsTestSupport.h"
@@ -153,6 +156,41 @@ TEST(GridPictures, BitmapCellsDrawTheBlobInEachFit) {
     }
 }
 
+TEST(GridPictures, ACalculatedPictureOfADatasetWithoutLookupTablesIsItsOwnValue) {
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"PIC", ftBlob);
+    auto* Calc = new TBlobField(&Form);
+    Calc->SetFieldName(u"SHOWN");
+    Calc->SetFieldKind(fkCalculated);
+    Calc->SetDataSet(DS);
+    DS->OnCalcFields = [&](TObject*) { Calc->SetValue(DS->FieldByName(u"PIC")->Value()); };
+    DS->Open();
+    DS->Append();
+    auto Pic = NewCanvasBitmap(24, 24, clBlue);
+    TMemoryStream S;
+    Pic->SaveToStream(&S);
+    auto Blob = DS->CreateBlobStream(DS->FieldByName(u"PIC"), bmWrite);
+    Blob->WriteBuffer(S.Memory(), S.Size());
+    Blob.reset();
+    DS->Post();
+    DS->FieldByName(u"PIC")->SetVisible(false);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->ControlType()->Add(u"SHOWN;Bitmap;Stretch To Fit;Source Copy");
+    Form.SetBounds(0, 0, 320, 200);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 300, 180);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    auto B = GrabControl(Grid);
+    const TRect R = Grid->CellRect(Grid->IndicatorOffset(), Grid->TitleOffset());
+    EXPECT_EQ(ColorText(B->Canvas()->Pixels((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)),
+              ColorText(ColorToRGB(clBlue)));
+}
+
 TEST(GridPictures, ImageCellsShowTheListsImageByTheFieldsValue) {
     TPictureForm F;
     F.Grid->ControlType()->Add(u"IMG;ImageIndex;Shrink To Fit");
@@ -168,4 +206,202 @@ TEST(GridPictures, ImageCellsShowTheListsImageByTheFieldsValue) {
     const TRect None = F.Cell(2, 4);
     EXPECT_TRUE(InkBox(B->Canvas(), TRect(None.Left + 2, None.Top + 2, None.Right - 2, None.Bottom - 2)).IsEmpty())
         << "a null value shows only the background";
+}
+
+// ---- Pictures of another table: lookup and calculated fields ----------------------------------
+
+namespace {
+
+// A table of the library's own kind as the grid meets it by name: lookup definitions for its
+// calculated fields, the lookup tables that serve them, and a key search.
+template <class Base> class TLibraryTableOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<TStringList> LookupFields = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> LookupLinks = std::make_unique<TStringList>();
+    TList Tables;
+    String CalcLookupLinks;
+
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"CalcLookupLinks") Value = CalcLookupLinks;
+    }
+    TObject* GetVariableObject(const String& Name, const Variant&) {
+        return Name == u"LookupTables" ? &Tables : nullptr;
+    }
+    void GetVariableWithParams2(const String& Name, const TVariantArray& Keys, Variant& Value,
+                                const TVariantArray&) {
+        if (Name == u"daFindKey" && !Keys.empty())
+            Value = this->Locate(u"ID", Variant(StrToIntDef(Keys[0].AsString(), -1)), {});
+    }
+
+protected:
+    template <class T> static void PublishProtocol(TPublisher<T>& P) {
+        P.Property(u"LookupFields",
+                   [](T* Table) { return static_cast<TStringList*>(Table->LookupFields.get()); });
+        P.Property(u"LookupLinks",
+                   [](T* Table) { return static_cast<TStringList*>(Table->LookupLinks.get()); });
+        P.Method(u"GetVariable", &T::GetVariable);
+        P.Method(u"GetVariableObject", &T::GetVariableObject);
+        P.Method(u"GetVariableWithParams2", &T::GetVariableWithParams2);
+    }
+};
+
+namespace mem {
+class TdaTable : public TLibraryTableOf<TMemDataSet> {
+    DECLARE_CLASS(TdaTable, TLibraryTableOf<TMemDataSet>)
+public:
+    using TLibraryTableOf<TMemDataSet>::TLibraryTableOf;
+
+private:
+    static void Published(TPublisher<TdaTable>& P) { PublishProtocol(P); }
+};
+} // namespace mem
+
+namespace lite {
+class TdaTable : public TLibraryTableOf<TSQLiteDataSet> {
+    DECLARE_CLASS(TdaTable, TLibraryTableOf<TSQLiteDataSet>)
+public:
+    using TLibraryTableOf<TSQLiteDataSet>::TLibraryTableOf;
+
+private:
+    static void Published(TPublisher<TdaTable>& P) { PublishProtocol(P); }
+};
+} // namespace lite
+
+class GridLookupPictures : public ::testing::TestWithParam<TDataSetKind> {};
+
+// Pictures (ID 1 red, 2 lime, 3 blue) and orders that name one by PICID; each order shows its
+// picture through a lookup field LPIC and through a calculated field CPIC served by the library's
+// lookup table.
+struct TLookupPictureForm {
+    TTempFolder Temp;
+    TForm Form{nullptr};
+    TDataSet* Pictures;
+    TDataSet* Orders;
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    // A table of the kind; in SQLite, created in the test's own file first.
+    template <class T> T* Table(const char* Name, const char* Create) {
+        auto* Table = new T(&Form);
+        if constexpr (std::is_base_of_v<TSQLiteDataSet, T>) {
+            const std::string File = StringToUtf8(Temp / "tables.sqlite");
+            EXPECT_TRUE(RunProgram({"sqlite3", File, Create}).Succeeded);
+            Table->SetDatabaseName(Utf8ToString(File));
+            Table->SetTableName(Utf8ToString(Name));
+        }
+        return Table;
+    }
+
+    explicit TLookupPictureForm(TDataSetKind Kind) {
+        auto Make = [&](const char* Name, const char* Create) -> TDataSet* {
+            if (Kind == dkSQLite) return Table<lite::TdaTable>(Name, Create);
+            return Table<mem::TdaTable>(Name, Create);
+        };
+        Pictures = Make("pics", "CREATE TABLE pics (ID INTEGER, PIC BLOB);");
+        Orders = Make("orders", "CREATE TABLE orders (ID INTEGER, NAME VARCHAR(10), PICID INTEGER);");
+        if (Kind == dkMemory) {
+            Pictures->FieldDefs().Add(u"ID", ftInteger);
+            Pictures->FieldDefs().Add(u"PIC", ftBlob);
+            Orders->FieldDefs().Add(u"ID", ftInteger);
+            Orders->FieldDefs().Add(u"NAME", ftString, 10);
+            Orders->FieldDefs().Add(u"PICID", ftInteger);
+        }
+        Pictures->Open();
+        const TColor Colors[] = {clRed, clLime, clBlue};
+        for (int I = 0; I < 3; ++I) {
+            Pictures->Append();
+            Pictures->FieldByName(u"ID")->SetAsInteger(I + 1);
+            auto Pic = NewCanvasBitmap(24, 24, Colors[I]);
+            TMemoryStream S;
+            Pic->SaveToStream(&S);
+            auto Blob = Pictures->CreateBlobStream(Pictures->FieldByName(u"PIC"), bmWrite);
+            Blob->WriteBuffer(S.Memory(), S.Size());
+            Blob.reset();
+            Pictures->Post();
+        }
+        Pictures->First();
+        // The fields after the stored ones: made before the table opens.
+        auto* Lookup = new TBlobField(&Form);
+        Lookup->SetFieldName(u"LPIC");
+        Lookup->SetFieldKind(fkLookup);
+        Lookup->SetLookupDataSet(Pictures);
+        Lookup->KeyFields = u"PICID";
+        Lookup->LookupKeyFields = u"ID";
+        Lookup->LookupResultField = u"PIC";
+        Lookup->SetDataSet(Orders);
+        auto* Calc = new TStringField(&Form);
+        Calc->SetFieldName(u"CPIC");
+        Calc->SetSize(1);
+        Calc->SetFieldKind(fkCalculated);
+        Calc->SetDataSet(Orders);
+        String Database, Name;
+        daGetDatabaseName(Pictures, Database);
+        daGetTableName(Pictures, Name);
+        SetUpLookup(Kind, Database, Name);
+        Orders->Open();
+        const int Keys[] = {3, 1, 2, 99};
+        for (int I = 0; I < 4; ++I) {
+            Orders->Append();
+            Orders->FieldByName(u"ID")->SetAsInteger(I + 1);
+            Orders->FieldByName(u"NAME")->SetAsString(u"order" + IntToStr(I + 1));
+            Orders->FieldByName(u"PICID")->SetAsInteger(Keys[I]);
+            Orders->Post();
+        }
+        Orders->First();
+        Orders->FieldByName(u"ID")->SetVisible(false);
+        Orders->FieldByName(u"PICID")->SetVisible(false);
+        Grid->ControlType()->Add(u"LPIC;Bitmap;Stretch To Fit;Source Copy");
+        Grid->ControlType()->Add(u"CPIC;Bitmap;Stretch To Fit;Source Copy");
+        Form.SetBounds(0, 0, 420, 260);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 240);
+        Source->SetDataSet(Orders);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        ProcessMessages();
+    }
+    void SetUpLookup(TDataSetKind Kind, const String& Database, const String& Name) {
+        auto Wire = [&](auto* Master, auto* Served) {
+            Master->LookupFields->Add(u"CPIC;" + Database + u";" + Name + u";PIC;N");
+            Master->LookupLinks->Add(u"PICID;ID");
+            Master->Tables.Add(Served);
+            Served->CalcLookupLinks = u"PICID;ID";
+        };
+        if (Kind == dkSQLite)
+            Wire(static_cast<lite::TdaTable*>(Orders), static_cast<lite::TdaTable*>(Pictures));
+        else
+            Wire(static_cast<mem::TdaTable*>(Orders), static_cast<mem::TdaTable*>(Pictures));
+    }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridLookupPictures, ::testing::Values(dkMemory, dkSQLite),
+                         [](const auto& Info) { return KindName(Info.param); });
+
+TEST_P(GridLookupPictures, LookupAndCalculatedFieldsShowThePictureOfTheRecordTheyName) {
+    TLookupPictureForm F(GetParam());
+    F.Grid->Invalidate();
+    ProcessMessages();
+    auto B = GrabControl(F.Grid);
+    Keep(*B, ("grid-lookup-pictures-" + KindName(GetParam())).c_str());
+    const TColor Want[] = {clBlue, clRed, clLime};
+    for (const char16_t* Field : {u"LPIC", u"CPIC"}) {
+        int Col = -1;
+        for (int C = F.Grid->IndicatorOffset(); C < F.Grid->ColCount(); ++C)
+            if (F.Grid->Fields(C - F.Grid->IndicatorOffset())->FieldName() == Field) Col = C;
+        ASSERT_GE(Col, 0) << U8(Field);
+        for (int Row = 0; Row < 4; ++Row) {
+            const TRect R = F.Grid->CellRect(Col, Row + F.Grid->TitleOffset());
+            const TColor At = B->Canvas()->Pixels((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+            if (Row < 3) {
+                EXPECT_EQ(ColorText(At), ColorText(ColorToRGB(Want[Row]))) << U8(Field) << " row " << Row;
+            } else {
+                for (TColor C : Want)
+                    EXPECT_NE(ColorText(At), ColorText(ColorToRGB(C)))
+                        << U8(Field) << ": no picture has key 99";
+            }
+        }
+    }
 }

@@ -274,3 +274,60 @@ TEST_P(GridSizing, WithTheTitleMenuOnATitleClickSortsAndASecondOneReverses) {
         EXPECT_EQ(Clicked.size(), 2u);
     }
 }
+
+TEST_P(GridSizing, SizingAGroupedProportionalColumnScalesItsWholeGroup) {
+    struct Case {
+        const char* What;
+        bool Grouped, Flag8, IdScales;
+    };
+    const Case Cases[] = {{"grouped", true, false, true},
+                          {"grouped, sized from the last fixed column (flag 8)", true, true, false},
+                          {"not grouped", false, false, false}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TFlagsForm F(GetParam());
+        if (C.Grouped)
+            UseSelected(F.Grid, {u"ID\t5\tId\tF\tKeys", u"NAME\t10\tName\tF\tKeys", u"YN\t5\tYes"});
+        else
+            UseSelected(F.Grid, {u"ID\t5\tId", u"NAME\t10\tName", u"YN\t5\tYes"});
+        F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+        F.Grid->Patch[8] = Variant(C.Flag8);
+        F.Bind();
+        const int Id = F.Grid->ColWidths(1), Name = F.Grid->ColWidths(2);
+        TRect Own;
+        F.Grid->TitleCellRect(2, 0, Own, false);
+        const int Border = F.Grid->CellRect(2, 0).Right;
+        Drag(F.Grid, TPoint{Border + 1, Own.Top + 3}, TPoint{Border + 41, Own.Top + 3});
+        ProcessMessages();
+        const int Change = F.Grid->ColWidths(2) - Name;
+        ASSERT_GT(Change, 30) << "the sized column took the drag";
+        if (C.IdScales) {
+            // The group grew by the change over its whole width, the other member in proportion.
+            EXPECT_NEAR(F.Grid->ColWidths(1), Id * (Id + Name + Change) / double(Id + Name), 2.0);
+            const int Chars = StrToInt(daSplitTabs(F.Grid->Selected()->Strings(0))[1]);
+            EXPECT_EQ(Chars, (F.Grid->ColWidths(1) - 4) / F.Grid->Canvas()->TextWidth(u"0"))
+                << "the member's width is written to its line";
+        } else {
+            EXPECT_EQ(F.Grid->ColWidths(1), Id);
+        }
+        // The columns after the sized one share what is left of the grid's width.
+        int Sum = 0;
+        for (int Col = 0; Col < F.Grid->ColCount(); ++Col)
+            Sum += F.Grid->ColWidths(Col) + F.Grid->GridLineWidth();
+        EXPECT_LE(Sum, F.Grid->ClientWidth());
+        EXPECT_GE(Sum, F.Grid->ClientWidth() - 12);
+    }
+}
+
+TEST_P(GridSizing, ProportionalWidthsFillTheRoomLeftOfAVerticalBar) {
+    TFlagsForm F(GetParam(), 40);
+    UseSelected(F.Grid, {u"ID\t5\tId", u"NAME\t10\tName", u"YN\t5\tYes"});
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+    F.Bind();
+    ASSERT_TRUE(GetWindowLong(F.Grid->Handle(), GWL_STYLE) & WS_VSCROLL) << "forty records need the bar";
+    int Sum = 0;
+    for (int Col = 0; Col < F.Grid->ColCount(); ++Col)
+        Sum += F.Grid->ColWidths(Col) + F.Grid->GridLineWidth();
+    EXPECT_LE(Sum, F.Grid->ClientWidth());
+    EXPECT_GE(Sum, F.Grid->ClientWidth() - 12) << "the bar's room is taken once, not twice";
+}

@@ -1083,3 +1083,44 @@ TEST(GridControls, ABoundPickerInAFocusedGridShowsItsTextInTheGridsHighlight) {
     auto Plain = GrabControl(Picker);
     EXPECT_NE(PixelOf(*Plain, Picker->TextRightEdge() - 4, Picker->ClientHeight() / 2), clLime);
 }
+
+TEST(GridPaint, AGroupBandScrolledPartlyOutOfViewIsCutAtTheFixedColumns) {
+    TGridFixture Fx(4, false);
+    Fx.Grid->SetUseTFields(false);
+    Fx.Grid->SetDisableThemesInTitle(true);
+    Fx.Grid->SetTitleLines(2);
+    Fx.Grid->Selected()->SetText(u"ID\t4\tNo.\tF\nNAME\t40\tName\tF\tPlace\nCITY\t40\tTown\tF\tPlace\n");
+    Fx.Grid->OnCalcTitleAttributes = [](TObject*, const String& Name, TFont*, TBrush* Brush, TAlignment&) {
+        if (Name == u"Place") Brush->SetColor(clYellow);
+    };
+    Fx.Grid->SetDataSource(Fx.Source);
+    Fx.Grid->SetLeftCol(3); // NAME, the group's first column, scrolled out of view
+    ASSERT_EQ(Fx.Grid->LeftCol(), 3);
+    ProcessMessages();
+    auto Pic = GrabControl(Fx.Grid);
+    Keep(*Pic, "grid-group-band-scrolled");
+    TRect Band;
+    int EndCol, StartCol;
+    Fx.Grid->GroupNameCellRect(3, 0, Band, false, EndCol, StartCol);
+    const TRect Town = Fx.Grid->CellRect(3, 0);
+    const int FixedEdge = Town.Left, Y = Band.Top + 2;
+    ASSERT_LT(Band.Left, FixedEdge) << "the whole band reaches under the fixed columns";
+    EXPECT_NE(Fx.GrabPixel(*Pic, FixedEdge - 3, Y), ColorToRGB(clYellow))
+        << "the fixed title keeps its own look";
+    EXPECT_EQ(Fx.GrabPixel(*Pic, FixedEdge + 3, Y), ColorToRGB(clYellow));
+    // The group's name stays centred over the whole band: here near the fixed edge, cut there.
+    auto Dark = [&](int X, int Yi) { return (Fx.GrabPixel(*Pic, X, Yi) & 0xFF) < 100; };
+    int InkLeft = INT32_MAX, InkRight = INT32_MIN;
+    for (int X = FixedEdge; X < Town.Right - 2; ++X)
+        for (int Yi = Band.Top + 1; Yi < Band.Bottom - 1; ++Yi)
+            if (Dark(X, Yi)) {
+                InkLeft = std::min(InkLeft, X);
+                InkRight = std::max(InkRight, X);
+            }
+    ASSERT_NE(InkLeft, INT32_MAX) << "part of the name shows";
+    for (int X = FixedEdge - 8; X < FixedEdge - 2; ++X)
+        for (int Yi = Band.Top + 2; Yi < Band.Bottom - 2; ++Yi)
+            EXPECT_FALSE(Dark(X, Yi)) << "no letter over the fixed title at " << X << "," << Yi;
+    EXPECT_LT(InkLeft, FixedEdge + 10);
+    EXPECT_LT(InkRight, (FixedEdge + Town.Right) / 2 - 20) << "not centred over the visible part alone";
+}

@@ -10,6 +10,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/ScrollBars.h"
+#include "support/GraphicsTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -235,3 +236,76 @@ TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorRecords, testing::Values(dkMemory, dkSQLite),
                          [](const auto& I) { return std::string(I.param == dkMemory ? "Memory" : "SQLite"); });
+
+TEST_P(InspectorRecords, AlternatingRowsCoverTheRegionsTheirOptionNames) {
+    struct Case {
+        const char* What;
+        TdaAlternatingRowRegions Regions;
+        bool Caption, Current, Other;
+    };
+    const Case Cases[] = {{"none", {}, false, false, false},
+                          {"fixed", {arrFixedColumns}, true, false, false},
+                          {"data", {arrDataColumns}, false, false, true},
+                          {"active data", {arrActiveDataColumn}, false, true, false},
+                          {"all", {arrFixedColumns, arrDataColumns, arrActiveDataColumn}, true, true, true}};
+    int N = 0;
+    for (const Case& C : Cases) {
+        TInspectorForm F(false, 360, 120);
+        const std::string Table = "alt" + std::to_string(++N);
+        TDataSet* DS = MakeTable(&F.Form, GetParam(), Table.c_str(), {"one", "two", "three"});
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Insp->SetDataColumns(2);
+        F.Insp->SetDataSource(Source);
+        F.Insp->PaintOptions()->SetAlternatingRowColor(clAqua);
+        F.Insp->PaintOptions()->SetAlternatingRowRegions(C.Regions);
+        F.Other->SetFocus(); // the current cell of a focused inspector is highlighted instead
+        F.Insp->Invalidate();
+        ProcessMessages();
+        ASSERT_EQ(F.Insp->Col(), 1) << "the first record's column is the current one";
+        auto Pic = GrabControl(F.Insp);
+        const int Edge = F.Insp->ClientToScreen(TPoint{0, 0}).X - F.Form.ClientToScreen(TPoint{0, 0}).X;
+        // Row 1 is an odd row; row 0 keeps the plain colours in every column.
+        auto Aqua = [&](int Col, int Row) {
+            const TRect R = F.Insp->CellRect(Col, Row);
+            return RgbOf(*Pic, Edge + R.Right - 5, Edge + R.Top + 3) == ColorToRGB(clAqua);
+        };
+        const std::string What = std::string("regions: ") + C.What;
+        EXPECT_EQ(Aqua(0, 1), C.Caption) << What;
+        EXPECT_EQ(Aqua(1, 1), C.Current) << What;
+        EXPECT_EQ(Aqua(2, 1), C.Other) << What;
+        EXPECT_FALSE(Aqua(0, 0) || Aqua(1, 0) || Aqua(2, 0)) << What;
+        if (C.Caption && C.Current && C.Other)
+            Keep(*Pic,
+                 GetParam() == dkMemory ? "inspector_alternating_memory" : "inspector_alternating_sqlite");
+    }
+}
+
+TEST_P(InspectorRecords, TheBackgroundPictureShowsUnderDataCellsAndTintedUnderTheActiveRecord) {
+    TInspectorForm F(false, 360, 120);
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "pictured", {"one", "two", "three"});
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataColumns(2);
+    F.Insp->SetDataSource(Source);
+    auto Back = NewCanvasBitmap(8, 8, clFuchsia);
+    TPicture P;
+    P.SetGraphic(Back.get());
+    F.Insp->PaintOptions()->SetBackgroundBitmap(&P);
+    F.Insp->PaintOptions()->SetActiveRecordColor(clRed);
+    F.Insp->PaintOptions()->SetBackgroundOptions(TdaBackgroundOptions{coFillDataCells, coBlendActiveRecord});
+    F.Other->SetFocus();
+    F.Insp->Invalidate();
+    ProcessMessages();
+    auto Pic = GrabControl(F.Insp);
+    Keep(*Pic, GetParam() == dkMemory ? "inspector_picture_memory" : "inspector_picture_sqlite");
+    const int Edge = F.Insp->ClientToScreen(TPoint{0, 0}).X - F.Form.ClientToScreen(TPoint{0, 0}).X;
+    auto At = [&](int Col, int Row) {
+        const TRect R = F.Insp->CellRect(Col, Row);
+        return RgbOf(*Pic, Edge + R.Right - 5, Edge + R.Top + 3);
+    };
+    EXPECT_EQ(At(2, 1), ColorToRGB(clFuchsia)) << "another record's cell shows the picture";
+    EXPECT_NE(At(1, 1), ColorToRGB(clFuchsia)) << "the active record's cell shows it tinted";
+    EXPECT_NE(At(1, 1), ColorToRGB(clRed)) << "tinted, not filled";
+    EXPECT_NE(At(1, 1), ColorToRGB(clWindow));
+}
