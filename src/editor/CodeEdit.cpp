@@ -105,6 +105,16 @@ void TCustomCodeEdit::Loaded() {
     UpdateScrollBars();
 }
 
+void TCustomCodeEdit::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    TCodeGutter* G = FGutter.get();
+    G->Font()->SetHeight(MulDiv(G->Font()->Height(), M, D));
+    G->Font()->SetPixelsPerInch(ScreenPixelsPerInch);
+    if (G->Visible()) G->SetWidth(MulDiv(G->Width(), M, D));
+    G->SetLeftOffset(MulDiv(G->LeftOffset(), M, D));
+    G->SetRightOffset(MulDiv(G->RightOffset(), M, D));
+}
+
 // ---- Paint lock and status ------------------------------------------------------------------
 
 void TCustomCodeEdit::IncPaintLock() {

@@ -771,6 +771,8 @@ public:
     TDropFilesEvent OnDropFiles;
 
 protected:
+    // The gutter's lengths and font follow the control's scaling.
+    void ChangeScale(int M, int D) override;
     // Action starts at raCancel, which it stays without a handler.
     virtual TCodeReplaceAction FireReplaceText(const String& ASearch, const String& AReplace, int Line,
                                                int Column);

@@ -7,6 +7,7 @@
 #include "ide/Options.h"
 #include "ide/SndKey32.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/NativeWindow.h"
@@ -24,27 +25,31 @@
 
 namespace {
 
-// The product's name on a band with a row of pins: the logo drawn here at its natural size.
+// The product's name on a band with a row of pins: the logo drawn here at its natural size, the
+// image's own (the designed 403 x 73 pixels, scaled with the form to the screen).
 void DrawLogo(TImage* Image) {
+    const int W = Image->Width(), H = Image->Height();
+    const auto X = [W](int V) { return MulDiv(V, W, 403); };
+    const auto Y = [H](int V) { return MulDiv(V, H, 73); };
     TBitmap* B = Image->Picture()->Bitmap();
-    B->SetSize(403, 73);
+    B->SetSize(W, H);
     TCanvas* C = B->Canvas();
     C->Brush()->SetColor(clBlack);
-    C->FillRect(TRect(0, 0, 403, 73));
+    C->FillRect(TRect(0, 0, W, H));
     C->Brush()->SetColor(RGB(0, 151, 157));
     C->Pen()->SetColor(RGB(0, 151, 157));
-    C->RoundRect(2, 10, 401, 63, 18, 18);
+    C->RoundRect(X(2), Y(10), X(401), Y(63), X(18), Y(18));
     C->Brush()->SetColor(RGB(224, 248, 246));
-    for (int X = 22; X < 390; X += 24) C->FillRect(TRect(X, 2, X + 10, 10));
-    for (int X = 22; X < 390; X += 24) C->FillRect(TRect(X, 63, X + 10, 71));
+    for (int P = 22; P < 390; P += 24) C->FillRect(TRect(X(P), Y(2), X(P + 10), Y(10)));
+    for (int P = 22; P < 390; P += 24) C->FillRect(TRect(X(P), Y(63), X(P + 10), Y(71)));
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetName(u"Arial");
-    C->Font()->SetHeight(-40);
+    C->Font()->SetHeight(-Y(40));
     C->Font()->SetStyle(TFontStyles{fsBold});
     C->Font()->SetColor(clWhite);
     const String Name = u"MORVANE";
     const TSize Size = C->TextExtent(Name);
-    C->TextOut((403 - Size.cx) / 2, (73 - Size.cy) / 2, Name);
+    C->TextOut((W - Size.cx) / 2, (H - Size.cy) / 2, Name);
 }
 
 } // namespace
@@ -69,7 +74,6 @@ void TfrmMain::SetUpArduinoPage() {
         tmrLogoMover->SetEnabled(!tmrLogoMover->Enabled());
     };
     imgLogo = MakeControl<TImage>(this, tsArduino, u"imgLogo", 118, 48, 403, 73);
-    DrawLogo(imgLogo);
     // Clicks on the logo count as clicks on the black page.
     imgLogo->OnMouseUp = shp1->OnMouseUp;
     tmrLogoMover->OnTimer = [this](TObject*) { LogoTick(); };
@@ -113,8 +117,12 @@ void TfrmMain::FitEmbeddedIde() {
 
 void TfrmMain::PlaceLogo() {
     if (!imgLogo) return;
-    if (LogoWidth == 0) LogoWidth = imgLogo->Width();
-    if (LogoHeight == 0) LogoHeight = imgLogo->Height();
+    if (LogoWidth == 0 || LogoHeight == 0) {
+        // The first placing: the form has its size on this screen, and the logo is drawn at it.
+        LogoWidth = imgLogo->Width();
+        LogoHeight = imgLogo->Height();
+        DrawLogo(imgLogo);
+    }
     const int W = tsArduino->Width();
     const int H = tsArduino->Height();
     if (LogoWidth < W && LogoHeight < H) {

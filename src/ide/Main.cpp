@@ -32,10 +32,12 @@ TfrmCompilationProgressLog* frmCompilationProgressLog = nullptr;
 
 namespace {
 
+// Size is the designed one, at 96 DPI: the pictures are made at the screen's size, so that they
+// grow with the forms and stay sharp.
 TImageList* MakeImageList(TComponent* Owner, const String& Name, int Size) {
     TImageList* L = new TImageList(Owner);
     L->SetName(Name);
-    L->SetSize(Size, Size);
+    L->SetSize(ScaleFromDesign(Size), ScaleFromDesign(Size));
     return L;
 }
 
@@ -188,11 +190,12 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TfrmMain::FormCreate(TObject*) {
-    // The menu bar's height is known once the window exists; the designed client area stays.
+    // The menu bar's height is known once the window exists; the designed client area stays
+    // (designed at 96 DPI, scaled to the screen).
     HandleNeeded();
-    SetClientWidth(1111);
-    SetClientHeight(708);
-    pgEdit->SetTabWidth(150);
+    SetClientWidth(ScaleFromDesign(1111));
+    SetClientHeight(ScaleFromDesign(708));
+    pgEdit->SetTabWidth(ScaleFromDesign(150));
     fs1->SetAppStoragePath(IncludeTrailingPathDelimiter(ProgramFolder()));
     OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".sto"));
     FCloseButtonsRectArray.assign(pgEdit->PageCount(), TRect{});
@@ -381,7 +384,7 @@ String TfrmMain::NameAfterBackslash(const String& Path) {
 
 void TfrmMain::CollapseLeftPane() {
     PnlLeftWidth = pnlLeft->Width();
-    pnlLeft->SetWidth(30);
+    pnlLeft->SetWidth(ScaleFromDesign(30));
     // One button toggles the pane.
     tlbSketchTree->Buttons(0)->SetAction(Action(u"actLeftPaneExpand"));
 }

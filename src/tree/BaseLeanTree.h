@@ -886,6 +886,8 @@ public:
 
 protected:
     void Loaded() override;
+    // With toAutoChangeScale: the default node height and the header follow the scaling.
+    void ChangeScale(int M, int D) override;
     friend class TCustomLeanTreeOptions;
     friend class TLTHeader;
     friend class TLeanTreeColumn;

@@ -1098,6 +1098,14 @@ void TLTHeader::SetParentFont(bool Value) {
     if (Value && FOwner) FFont->Assign(FOwner->Font());
 }
 
+void TLTHeader::ScaleHeader(int M, int D) {
+    if (!FParentFont) {
+        FFont->SetHeight(MulDiv(FFont->Height(), M, D));
+        FFont->SetPixelsPerInch(ScreenPixelsPerInch);
+    }
+    SetHeight(MulDiv(FHeight, M, D));
+}
+
 void TLTHeader::HeaderFontChanged() {
     if (FOwner && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale) && TreeHasWindow()) {
         TCanvas* C = FOwner->Canvas();

@@ -449,12 +449,15 @@ public:
 
 protected:
     TPersistent* GetOwner() const override;
+    // Font (when not ParentFont) and height scaled by M / D, through the tree's scaling.
+    void ScaleHeader(int M, int D);
 
 private:
     static void Published(TPublisher<TLTHeader>& P);
     friend class TLeanTreeColumn;
     friend class TLeanTreeColumns;
     friend class TLTFixedAreaConstraints;
+    friend class TBaseLeanTree; // its scaling hook scales the header
     TBaseLeanTree* FOwner;
     std::unique_ptr<TLeanTreeColumns> FColumns;
     std::unique_ptr<TLTDragImage> FDragImage;

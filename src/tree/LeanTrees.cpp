@@ -5,6 +5,7 @@
 #include "tree/BaseLeanTree.h"
 #include "tree/LeanTreeWorker.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
@@ -39,6 +40,13 @@ void TBaseLeanTree::Loaded() {
     TCustomControl::Loaded();
     // The columns added while the tree loaded are laid out side by side now.
     if (FHeader && FHeader->Columns()->NeedsPositionsFix()) FHeader->Columns()->RebuildPositionsFromColumns();
+}
+
+void TBaseLeanTree::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    if (M == D || !TreeOptions()->AutoOptions().Contains(toAutoChangeScale)) return;
+    SetDefaultNodeHeight(Cardinal(MulDiv(int(FDefaultNodeHeight), M, D)));
+    if (FHeader) FHeader->ScaleHeader(M, D);
 }
 
 TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSingletonNodeArray(1) {

@@ -73,6 +73,26 @@ TEST_F(TPlacementValuesTest, ReadingAppliesWhatTheOptionsAllow) {
     EXPECT_TRUE(Stored(u"NormPos" + ScreenSizeSuffix()));
 }
 
+TEST_F(TPlacementValuesTest, PositionsRoundTripOnTheScreensDpiOnly) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        Store->DeleteSubTree(u"P");
+        SetScreenPixelsPerInch(Dpi);
+        Form->SetBounds(30, 40, 2 * Dpi, Dpi);
+        WriteFormPlacementValues(Form.get(), Store.get(), u"P", {fpSize, fpLocation});
+        EXPECT_EQ(Store->ReadInteger(u"P\\PixelsPerInch", 0), Dpi);
+        Form->SetBounds(0, 0, 10, 10);
+        ReadFormPlacementValues(Form.get(), Store.get(), u"P", {fpSize, fpLocation});
+        EXPECT_EQ(Form->BoundsRect(), Bounds(30, 40, 2 * Dpi, Dpi));
+        // On a screen of another density the saved pixels would be the wrong size: ignored.
+        SetScreenPixelsPerInch(Dpi == 96 ? 144 : 96);
+        Form->SetBounds(0, 0, 10, 10);
+        ReadFormPlacementValues(Form.get(), Store.get(), u"P", {fpSize, fpLocation});
+        EXPECT_EQ(Form->BoundsRect(), Bounds(0, 0, 10, 10));
+    }
+    SetScreenPixelsPerInch(96);
+}
+
 TEST_F(TPlacementValuesTest, AScreenOfItsOwnWinsOverThePlainKey) {
     Store->WriteString(u"P\\NormPos", u"1,1,101,101");
     Store->WriteString(u"P\\NormPos" + ScreenSizeSuffix(), u"7,8,107,108");

@@ -6,6 +6,7 @@
 
 #include "support/TestSupport.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Streams.h"
 
 #include <cstring>
@@ -452,3 +453,25 @@ TEST(TreeColors, DefaultsAndChanges) {
 }
 
 } // namespace
+
+TEST(HeaderScaling, TheTreeScalesItsNodeHeightAndHeaderWithAutoChangeScale) {
+    for (const bool AutoScale : {true, false}) {
+        SCOPED_TRACE(AutoScale);
+        TForm Form(nullptr);
+        TTestTree* Tree = new TTestTree(&Form);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(0, 0, 200, 100);
+        TLTAutoOptions Auto = Tree->TreeOptions()->AutoOptions();
+        if (AutoScale) Auto.Include(toAutoChangeScale);
+        else Auto.Exclude(toAutoChangeScale);
+        Tree->TreeOptions()->SetAutoOptions(Auto);
+        TLTHeader* H = Tree->Header();
+        const int Height = H->Height(), FontHeight = H->Font()->Height();
+        const int NodeHeight = int(Tree->DefaultNodeHeight());
+        Form.ScaleBy(3, 2);
+        EXPECT_EQ(Tree->Width(), 300);
+        EXPECT_EQ(int(Tree->DefaultNodeHeight()), AutoScale ? MulDiv(NodeHeight, 3, 2) : NodeHeight);
+        EXPECT_EQ(H->Height(), AutoScale ? MulDiv(Height, 3, 2) : Height);
+        EXPECT_EQ(H->Font()->Height(), AutoScale ? MulDiv(FontHeight, 3, 2) : FontHeight);
+    }
+}

@@ -8,7 +8,6 @@
 #include "dataaware/richtext/daRichRuler.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
-#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Messages.h"
@@ -24,12 +23,6 @@ constexpr int ButtonWidth = 23, ButtonHeight = 22, BarHeight = 28, LineHeight = 
 constexpr int GlyphSize = 16;
 // The colour behind drawn glyphs: transparent on the buttons and in the menu.
 constexpr TColor GlyphBack = clOlive;
-
-// Pixels designed at 96 pixels per inch, at the screen's resolution.
-int Scaled(int Value) {
-    const int PPI = Screen ? Screen->PixelsPerInch() : 96;
-    return MulDiv(Value, PPI, 96);
-}
 
 // A glyph: the desktop's icon of that name where the theme has one, else Paint's own picture.
 void MakeGlyph(TBitmap* B, const char16_t* ThemeName, const std::function<void(TCanvas*)>& Paint) {
@@ -466,7 +459,7 @@ void TdaRichEditForm::FormShow(TObject*) {
     // 11. The design is for 96 pixels per inch.
     for (int I = 1; I < StatusBar->Panels()->Count(); ++I) {
         TStatusPanel* P = StatusBar->Panels()->Items(I);
-        P->SetWidth(Scaled(P->Width()));
+        P->SetWidth(ScaleFromDesign(P->Width()));
     }
     // 12.
     SetTexts();
@@ -552,7 +545,7 @@ void TdaRichEditForm::ApplyOptions() {
 void TdaRichEditForm::LayoutToolbar() {
     // Left to right, hidden buttons leaving no gap: a bevel 3 after a button, a button 5 after
     // a bevel; a bevel between two empty groups goes.
-    int X = Scaled(4);
+    int X = ScaleFromDesign(4);
     bool AfterBevel = true;
     auto Place = [&](TControl* C) {
         if (auto* V = dynamic_cast<TBevel*>(C)) {
@@ -567,7 +560,7 @@ void TdaRichEditForm::LayoutToolbar() {
             return;
         }
         if (!C->Visible()) return;
-        C->SetLeft(AfterBevel && X > Scaled(4) ? X + 5 : X);
+        C->SetLeft(AfterBevel && X > ScaleFromDesign(4) ? X + 5 : X);
         X = C->Left() + C->Width();
         AfterBevel = false;
     };
@@ -581,8 +574,8 @@ void TdaRichEditForm::LayoutToolbar() {
     const TSpeedButton* LastAlign = JustifyButton->Visible() ? JustifyButton : RightButton;
     Bevel4->SetLeft(LastAlign->Left() + LastAlign->Width() + 5);
     BulletButton->SetLeft(Bevel4->Left() + 5);
-    NumberingButton->SetLeft(BulletButton->Left() + Scaled(24));
-    HighlightButton->SetLeft(NumberingButton->Left() + Scaled(24));
+    NumberingButton->SetLeft(BulletButton->Left() + ScaleFromDesign(24));
+    HighlightButton->SetLeft(NumberingButton->Left() + ScaleFromDesign(24));
 }
 
 void TdaRichEditForm::PlaceUserButtons() {
@@ -760,7 +753,7 @@ void TdaRichEditForm::FormResize(TObject*) {
         const int W = ClientWidth();
         RulerPanel->SetWidth(W);
         if (StatusBar->Panels()->Count() > 0)
-            StatusBar->Panels()->Items(0)->SetWidth(std::max(0, W - Scaled(90)));
+            StatusBar->Panels()->Items(0)->SetWidth(std::max(0, W - ScaleFromDesign(90)));
         int Top = 0;
         for (auto [Line, Bar] :
              {std::pair<TBevel*, TPanel*>{ToolBarBevel, Toolbar}, {FormatBarBevel, FormatBar}}) {

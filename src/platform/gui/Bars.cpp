@@ -119,6 +119,12 @@ void TStatusBar::Published(TPublisher<TStatusBar>& P) {
     P.Property(u"OnDrawPanel", &TStatusBar::OnDrawPanel);
 }
 
+void TStatusBar::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    for (int I = 0; I < FPanels->Count(); ++I)
+        FPanels->Items(I)->SetWidth(MulDiv(FPanels->Items(I)->Width(), M, D));
+}
+
 void TStatusBar::SetSimplePanel(bool Value) {
     if (FSimplePanel == Value) return;
     FSimplePanel = Value;

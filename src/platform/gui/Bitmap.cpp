@@ -713,9 +713,11 @@ void TIcon::LoadStandardIcon(int IconId) {
     default:
         throw EInvalidGraphic(u"Icon image is not valid");
     }
-    const QImage Image = QApplication::style()->standardIcon(Kind).pixmap(32, 32).toImage();
+    // The standard icons are 32 pixels at 96 DPI: drawn at the screen's size, they stay sharp.
+    const int Size = ScaleFromDesign(32);
+    const QImage Image = QApplication::style()->standardIcon(Kind).pixmap(Size, Size).toImage();
     if (Image.isNull()) throw EInvalidGraphic(u"Icon image is not valid");
-    IconFromQImage(this, Image.scaled(32, 32));
+    IconFromQImage(this, Image.scaled(Size, Size));
 }
 
 bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {

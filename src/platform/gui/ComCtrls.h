@@ -92,6 +92,7 @@ public:
     TTabGetImageEvent OnGetImageIndex;
 
 protected:
+    void ChangeScale(int M, int D) override;
     // The tabs, as the descendant has them.
     virtual int GetTabCount() const { return 0; }
     virtual String GetTabCaption(int /*Index*/) const { return String(); }
@@ -411,6 +412,7 @@ public:
     TRect NonClientMargins() const override;
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend class TToolButton;
     void AlignControls(TControl* AControl, TRect& Rect) override;
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
@@ -536,6 +538,7 @@ public:
     TDrawPanelEvent OnDrawPanel;
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend class TStatusPanels;
     virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
     void Paint() override;
@@ -853,6 +856,7 @@ public:
     TLVSelectItemEvent OnSelectItem;
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend class TListItem;
     friend class TListItems;
     friend class TListColumns;

@@ -2,6 +2,7 @@
 // a drop-down window), the keys and clicks that choose, and owner-drawn items.
 #include "platform/gui/StdCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
@@ -214,6 +215,11 @@ int TCustomComboBox::ComputedItemHeight() const {
 
 int TCustomComboBox::ItemHeight() const {
     return ComputedItemHeight();
+}
+
+void TCustomComboBox::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    SetItemHeight(MulDiv(FItemHeight, M, D));
 }
 
 void TCustomComboBox::SetItemHeight(int Value) {

@@ -484,6 +484,32 @@ void TControl::UpdateAnchorRules() {
     }
 }
 
+void TControl::ChangeScale(int M, int D) {
+    const auto S = [M, D](int Value) { return MulDiv(Value, M, D); };
+    // The limit that moves away from the other goes first, so that neither is pushed.
+    TSizeConstraints* K = FConstraints.get();
+    const auto Minima = [&] {
+        K->SetMinWidth(S(K->MinWidth()));
+        K->SetMinHeight(S(K->MinHeight()));
+    };
+    const auto Maxima = [&] {
+        K->SetMaxWidth(S(K->MaxWidth()));
+        K->SetMaxHeight(S(K->MaxHeight()));
+    };
+    if (M > D) {
+        Maxima();
+        Minima();
+    } else {
+        Minima();
+        Maxima();
+    }
+    SetBounds(FParent ? S(FLeft) : FLeft, FParent ? S(FTop) : FTop, S(FWidth), S(FHeight));
+    if (!FParentFont) {
+        FFont->SetHeight(S(FFont->Height()));
+        FFont->SetPixelsPerInch(ScreenPixelsPerInch);
+    }
+}
+
 void TControl::SetAutoSize(bool Value) {
     if (FAutoSize == Value) return;
     FAutoSize = Value;
@@ -1933,21 +1959,18 @@ void TWinControl::WMSize(TWMSize& Message) {
 }
 
 void TWinControl::ScaleBy(int M, int D) {
+    if (M == D || M <= 0 || D <= 0) return;
     DisableAlign();
-    for (TControl* C : FControls) {
-        C->SetBounds(MulDiv(C->Left(), M, D), MulDiv(C->Top(), M, D), MulDiv(C->Width(), M, D),
-                     MulDiv(C->Height(), M, D));
-        if (!C->ParentFont()) C->Font()->SetHeight(MulDiv(C->Font()->Height(), M, D));
-        if (auto* W = dynamic_cast<TWinControl*>(C)) {
-            W->DisableAlign();
-            for (TControl* G : W->FControls)
-                (void)G;
-            W->EnableAlign();
-        }
-    }
-    if (!ParentFont()) Font()->SetHeight(MulDiv(Font()->Height(), M, D));
-    SetBounds(FLeft, FTop, MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
-    EnableAlign();
+    TScopeExit Aligned([this] { EnableAlign(); });
+    ChangeScale(M, D);
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+    DisableAlign();
+    TScopeExit Aligned([this] { EnableAlign(); });
+    for (TControl* C : FControls)
+        C->ChangeScale(M, D);
+    TControl::ChangeScale(M, D);
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {

@@ -508,6 +508,10 @@ protected:
     void SetZOrderPosition(int Position);
     virtual void VisibleChanging() {}
     virtual void UpdateAnchorRules();
+    // Scales the control by M / D: its position within its parent, its size, its constraints and
+    // its own font (one that follows the parent's is left to the parent). A control with lengths
+    // of its own (columns, rows, buttons) scales them too.
+    virtual void ChangeScale(int M, int D);
 
     // Dispatchers.
     virtual void Click();
@@ -685,7 +689,8 @@ public:
     void SetCtl3D(bool Value);
     bool ParentCtl3D() const { return FParentCtl3D; }
     void SetParentCtl3D(bool Value);
-    // Scales bounds and fonts of the control and its children by M / D.
+    // Scales the control and its children by M / D (ChangeScale of each), with alignment held
+    // until all are done.
     void ScaleBy(int M, int D);
 
     // -- Focus and keys --
@@ -762,6 +767,7 @@ protected:
     // Arranges the children by Align (alTop, alBottom, alLeft, alRight, alClient, alCustom)
     // and then the unaligned ones by their anchors. AControl, when given, is the child whose
     // own change asks for the arrangement; it keeps its place among equals.
+    void ChangeScale(int M, int D) override;
     virtual void AlignControls(TControl* AControl, TRect& Rect);
     // Positions an alCustom child.
     virtual void CustomAlignPosition(TControl* /*Control*/, int& /*NewLeft*/, int& /*NewTop*/,

@@ -1,5 +1,6 @@
 #include "platform/gui/ExtCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/GraphicsQt.h"
@@ -240,6 +241,11 @@ void TSplitter::SetBeveled(bool Value) {
     if (FBeveled == Value) return;
     FBeveled = Value;
     Invalidate();
+}
+
+void TSplitter::ChangeScale(int M, int D) {
+    TGraphicControl::ChangeScale(M, D);
+    SetMinSize(MulDiv(FMinSize, M, D));
 }
 
 void TSplitter::SetMinSize(int Value) {

@@ -145,6 +145,7 @@ public:
     TNotifyEvent OnMoved;
 
 protected:
+    void ChangeScale(int M, int D) override;
     void Paint() override;
     void RequestAlign() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Lists.h"
+#include "platform/base/Math.h"
 #include "platform/base/Idle.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -116,11 +118,22 @@ void TCustomForm::BuildForm(const std::function<void()>& Build) {
     SetComponentState(ComponentState() + TComponentState{csLoading});
     {
         TScopeExit Created([this] { FFormState.Exclude(fsCreating); });
+        const bool Scale = FScaled && FPixelsPerInch != ScreenPixelsPerInch;
+        // The form's own font was made before building, in the screen's pixels: it joins the
+        // design's pixels like everything Build sets, so that it is scaled once.
+        if (Scale) Font()->SetHeight(MulDiv(Font()->Height(), FPixelsPerInch, ScreenPixelsPerInch));
         {
             ++FBuilding;
-            TScopeExit Built([this] { --FBuilding; });
+            const int OuterDesign = SetFontDesignPixelsPerInch(Scale ? FPixelsPerInch : 0);
+            TScopeExit Built([this, OuterDesign] {
+                --FBuilding;
+                SetFontDesignPixelsPerInch(OuterDesign);
+            });
             Build();
         }
+        // Before Loaded: anchors, placement and the components' own Loaded see screen pixels.
+        if (Scale) ScaleBy(ScreenPixelsPerInch, FPixelsPerInch);
+        FPixelsPerInch = ScreenPixelsPerInch;
         std::vector<TComponent*> Loading{this};
         for (int I = 0; I < ComponentCount(); ++I)
             if (Components(I)->ComponentState().Contains(csLoading)) Loading.push_back(Components(I));
@@ -128,6 +141,17 @@ void TCustomForm::BuildForm(const std::function<void()>& Build) {
             C->Loaded();
     }
     DoCreate();
+}
+
+void TCustomForm::SetPixelsPerInch(int Value) {
+    if (Value > 0) FPixelsPerInch = Value;
+}
+
+void TCustomForm::ChangeScale(int M, int D) {
+    const int W = ClientWidth(), H = ClientHeight();
+    TWinControl::ChangeScale(M, D);
+    SetClientWidth(MulDiv(W, M, D));
+    SetClientHeight(MulDiv(H, M, D));
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -891,7 +915,18 @@ void TApplication::Initialize() {
     if (!QCoreApplication::instance()) {
         FPriv->Arg0 = StringToUtf8(ExeName());
         FPriv->Argv[0] = FPriv->Arg0.data();
+        // One pixel is one pixel: the layer scales the forms from the screen's DPI itself, so
+        // the toolkit's own scaling stays off.
+        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+        unsetenv("QT_SCALE_FACTOR");
+        unsetenv("QT_SCREEN_SCALE_FACTORS");
         FPriv->OwnApp = std::make_unique<QApplication>(FPriv->Argc, FPriv->Argv);
+    }
+    // The screen's logical DPI (on X the desktop's Xft.dpi), read once: fonts in points and
+    // forms designed at another DPI take their pixels from it.
+    if (const QScreen* S = QGuiApplication::primaryScreen()) {
+        SetScreenPixelsPerInch(qRound(S->logicalDotsPerInchY()));
+        if (Screen) Screen->FollowPixelsPerInch();
     }
     InstallMainThreadWaker();
     // The title is not handed to Qt as its display name: Qt would append it to every window's
@@ -1284,6 +1319,17 @@ void TApplication::Restore() {
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner), FHintFont(std::make_unique<TFont>()) {}
 
 TScreen::~TScreen() = default;
+
+int TScreen::PixelsPerInch() const {
+    return ScreenPixelsPerInch;
+}
+
+void TScreen::FollowPixelsPerInch() {
+    // The hint font was made before the figure was known: the same points at the new figure.
+    const int Points = FHintFont->Size();
+    FHintFont->SetPixelsPerInch(ScreenPixelsPerInch);
+    FHintFont->SetSize(Points);
+}
 
 void TScreen::SetCursor(TCursor Value) {
     if (FCursor == Value) return;

@@ -79,6 +79,12 @@ public:
     TFormState FormState() const { return FFormState; }
     // True while the form is the active window.
     bool Active() const { return FActive; }
+    // The DPI the form's lengths and fonts are given in while it is built (96, as designed);
+    // with Scaled, building ends by scaling the form to the screen's, which it then holds.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value);
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
 
     // -- Focus --
     TWinControl* ActiveControl() const { return FActiveControl; }
@@ -167,6 +173,8 @@ protected:
     void CMRelease(TMessage& Message);
     void SetVisibleInternal(bool Value);
     void ConstrainedResize(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight) override;
+    // A form keeps its place on the screen; its client area scales.
+    void ChangeScale(int M, int D) override;
 
 private:
     friend class TApplication;
@@ -183,6 +191,8 @@ private:
     TWinControl* FFocusedControl = nullptr;
     TModalResult FModalResult = mrNone;
     int FBuilding = 0;
+    int FPixelsPerInch = 96;
+    bool FScaled = true;
 
     void ApplyPosition();
     void ApplyWindowFlags();
@@ -478,7 +488,8 @@ public:
     int MonitorCount() const;
     TMonitor* Monitors(int Index) const;
     TMonitor* MonitorFromPoint(const TPoint& Point) const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's logical DPI (ScreenPixelsPerInch).
+    int PixelsPerInch() const;
     // The font families installed, sorted.
     TStrings* Fonts() const;
     TFont* HintFont() const { return FHintFont.get(); }
@@ -504,6 +515,7 @@ private:
     void SetActiveForm(TCustomForm* Form);
     void SetActiveControl(TWinControl* Control);
     void UpdateMonitors() const;
+    void FollowPixelsPerInch();
 };
 
 extern TApplication* Application;

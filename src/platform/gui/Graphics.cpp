@@ -7,6 +7,9 @@
 #include "platform/gui/GraphicsQt.h"
 #include "platform/gui/ImgList.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The classic Windows scheme ("Windows Classic" / "Windows Standard"), as 0x00BBGGRR, by
@@ -180,7 +183,35 @@ void TGraphicsObject::Changed() {
     if (OnChange) OnChange(this);
 }
 
-TFont::TFont() = default;
+namespace {
+
+int GScreenPixelsPerInch = 96;
+int GFontDesignPixelsPerInch = 0;
+
+} // namespace
+
+const int& ScreenPixelsPerInch = GScreenPixelsPerInch;
+
+void SetScreenPixelsPerInch(int Value) {
+    if (Value > 0) GScreenPixelsPerInch = Value;
+}
+
+int ScaleFromDesign(int Value) {
+    return MulDiv(Value, GScreenPixelsPerInch, 96);
+}
+
+int SetFontDesignPixelsPerInch(int Value) {
+    return std::exchange(GFontDesignPixelsPerInch, std::max(0, Value));
+}
+
+TFont::TFont() {
+    FHeight = -MulDiv(8, PointsPixelsPerInch(), 72);
+}
+
+int TFont::PointsPixelsPerInch() const {
+    return GFontDesignPixelsPerInch > 0 && FPixelsPerInch == GScreenPixelsPerInch ? GFontDesignPixelsPerInch
+                                                                                 : FPixelsPerInch;
+}
 TFont::~TFont() = default;
 
 void TFont::Published(TPublisher<TFont>& P) {
@@ -232,11 +263,11 @@ void TFont::SetName(const TFontName& Value) {
 }
 
 int TFont::Size() const {
-    return -MulDiv(FHeight, 72, FPixelsPerInch);
+    return -MulDiv(FHeight, 72, PointsPixelsPerInch());
 }
 
 void TFont::SetSize(int Value) {
-    SetHeight(-MulDiv(Value, FPixelsPerInch, 72));
+    SetHeight(-MulDiv(Value, PointsPixelsPerInch(), 72));
 }
 
 void TFont::SetHeight(int Value) {

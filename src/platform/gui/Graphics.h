@@ -184,8 +184,18 @@ DECLARE_ENUM(TPenMode, Byte, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, 
 DECLARE_ENUM(TBrushStyle, Byte, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
              bsDiagCross)
 
-// The logical DPI of the screen: fonts convert points to pixels with it.
-constexpr int ScreenPixelsPerInch = 96;
+// The logical DPI of the screen: fonts convert points to pixels with it. 96 until the
+// application reads the screen's at start (TApplication::Initialize).
+extern const int& ScreenPixelsPerInch;
+// Sets that figure: start-up hands in the screen's, a test the one it shows forms at. Values
+// below 1 are ignored.
+void SetScreenPixelsPerInch(int Value);
+// A length given in pixels at 96 DPI, the DPI the forms are designed at, on this screen.
+int ScaleFromDesign(int Value);
+// While a form designed at another DPI is built, sizes in points that its code gives fonts are
+// taken at that DPI, like the form's other lengths; the form's scaling then brings the fonts to
+// the screen. 0 ends it. Answers the figure that held before.
+int SetFontDesignPixelsPerInch(int Value);
 
 class TBitmap;
 class TCanvas;
@@ -205,7 +215,7 @@ protected:
 class TFont : public TGraphicsObject {
     DECLARE_CLASS(TFont, TGraphicsObject)
 public:
-    // "Tahoma", 8 points (Height -11), clWindowText, DEFAULT_CHARSET.
+    // "Tahoma", 8 points (Height -11 at 96 DPI), clWindowText, DEFAULT_CHARSET.
     TFont();
     ~TFont() override;
 
@@ -260,6 +270,9 @@ private:
     TFontQuality FQuality = fqDefault;
     int FPixelsPerInch = ScreenPixelsPerInch;
     mutable std::shared_ptr<TFontEngine> FEngine;
+
+    // The DPI that points convert at: a form's design DPI while it is built, else PixelsPerInch.
+    int PointsPixelsPerInch() const;
 
     static void Published(TPublisher<TFont>& P);
 };

@@ -1,5 +1,6 @@
 #include "platform/gui/Grids.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
@@ -143,6 +144,19 @@ void TCustomGrid::SetRowHeights(int Index, int Value) {
     UpdateScrollRange();
     UpdateEdit();
     Invalidate();
+}
+
+void TCustomGrid::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    // The defaults clear the lengths set one by one: those are set again, scaled.
+    const auto Cols = FColWidths;
+    const auto Rows = FRowHeights;
+    SetDefaultColWidth(MulDiv(FDefaultColWidth, M, D));
+    SetDefaultRowHeight(MulDiv(FDefaultRowHeight, M, D));
+    for (const auto& [Index, Width] : Cols)
+        if (Index < FColCount) SetColWidths(Index, MulDiv(Width, M, D));
+    for (const auto& [Index, Height] : Rows)
+        if (Index < FRowCount) SetRowHeights(Index, MulDiv(Height, M, D));
 }
 
 void TCustomGrid::SetDefaultColWidth(int Value) {

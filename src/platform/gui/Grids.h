@@ -144,6 +144,7 @@ public:
     void InvalidateEditor();
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend class TInplaceEdit;
     virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
     virtual bool SelectCell(int /*ACol*/, int /*ARow*/) { return true; }

@@ -2,6 +2,7 @@
 // mouse and keys, and its window scroll bar.
 #include "platform/gui/StdCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
@@ -279,6 +280,11 @@ int TCustomListBox::StandardItemHeight() const {
 
 int TCustomListBox::ItemHeight() const {
     return FStyle == lbStandard || FStyle == lbVirtual ? StandardItemHeight() : FItemHeight;
+}
+
+void TCustomListBox::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    SetItemHeight(MulDiv(FItemHeight, M, D));
 }
 
 void TCustomListBox::SetItemHeight(int Value) {

@@ -2,6 +2,7 @@
 // list of rows that keeps the scrolling, the keys and the selection of the list box.
 #include "platform/gui/ComCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
 
@@ -197,6 +198,12 @@ TCustomListView::~TCustomListView() {
     // The rows are a child component: they go with the view, before the items they paint.
     delete FRows;
     FRows = nullptr;
+}
+
+void TCustomListView::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    for (int I = 0; I < FColumns->Count(); ++I)
+        FColumns->Items(I)->SetWidth(MulDiv(FColumns->Items(I)->Width(), M, D));
 }
 
 void TCustomListView::CreateParams(TCreateParams& Params) {

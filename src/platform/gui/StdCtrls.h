@@ -761,6 +761,7 @@ public:
     TMeasureItemEvent OnMeasureItem;
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend class TListBoxStrings;
     friend class TCustomComboBox;
     friend class TComboList;
@@ -911,6 +912,7 @@ public:
     TMeasureItemEvent OnMeasureItem;
 
 protected:
+    void ChangeScale(int M, int D) override;
     friend struct TEditCore;
     friend class TComboList;
     friend class TComboPopup;

@@ -1,6 +1,7 @@
 // Tab controls and page controls: a tab bar of our own, drawn in the classic look.
 #include "platform/gui/ComCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GraphicsQt.h"
@@ -111,6 +112,12 @@ void TCustomTabControl::SetStyle(TTabStyle Value) {
     if (FStyle == Value) return;
     FStyle = Value;
     Changed();
+}
+
+void TCustomTabControl::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    SetTabHeight(MulDiv(FTabHeight, M, D));
+    SetTabWidth(MulDiv(FTabWidth, M, D));
 }
 
 void TCustomTabControl::SetTabHeight(int Value) {

@@ -1,6 +1,7 @@
 // Tool bars and tool buttons.
 #include "platform/gui/ComCtrls.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ControlsQt.h"
@@ -495,6 +496,12 @@ TToolButton* TToolBar::Buttons(int Index) const {
 void TToolBar::ButtonsChanged(bool Relayout) {
     if (Relayout) Realign();
     Invalidate();
+}
+
+void TToolBar::ChangeScale(int M, int D) {
+    TCustomControl::ChangeScale(M, D);
+    SetButtonWidth(MulDiv(FButtonWidth, M, D));
+    SetButtonHeight(MulDiv(FButtonHeight, M, D));
 }
 
 void TToolBar::SetButtonWidth(int Value) {

@@ -103,3 +103,27 @@ TEST_F(TRulerFixture, TheRulerShowsItsUnitsAndTicks) {
     EXPECT_EQ(Cm->Canvas()->Pixels(X0 + static_cast<int>(0.5 * 96 / 2.537), Y7), TColor(clBlack));
     EXPECT_EQ(Cm->Canvas()->Pixels(X0 + static_cast<int>(0.25 * 96 / 2.537), Y8), TColor(clBlack));
 }
+
+namespace {
+
+// The same ruler on a screen of 144 DPI.
+struct TRulerAt144 : TRulerFixture {
+    void SetUp() override {
+        SetScreenPixelsPerInch(144);
+        TRulerFixture::SetUp();
+    }
+    void TearDown() override {
+        TRulerFixture::TearDown();
+        SetScreenPixelsPerInch(96);
+    }
+};
+
+} // namespace
+
+TEST_F(TRulerAt144, AnInchIsTheScreensInch) {
+    EXPECT_EQ(R->ScreenPixelsPerInch, 144);
+    R->SetSelStart(0);
+    // Half an inch is 72 pixels here.
+    Drag(Ruler->LeftDragButton, 72);
+    EXPECT_EQ(Indents(), std::make_tuple(720, 0, 0));
+}

@@ -1,0 +1,190 @@
+// Forms designed at 96 DPI on screens of other DPIs: building scales the form from its design
+// DPI (bounds, constraints, fonts, the lengths controls keep of their own), fonts given in points
+// take the screen's DPI, and captions still fit their controls.
+#include "support/GuiTestSupport.h"
+
+#include "platform/base/Math.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Grids.h"
+#include "platform/gui/StdCtrls.h"
+
+namespace {
+
+// The screen's DPI for one test: what is built meanwhile sees it.
+class TScreenDpi {
+public:
+    explicit TScreenDpi(int Dpi) { SetScreenPixelsPerInch(Dpi); }
+    ~TScreenDpi() { SetScreenPixelsPerInch(96); }
+};
+
+// A dialog as a designer lays one out at 96 DPI.
+class TDesignedForm : public TForm {
+public:
+    explicit TDesignedForm(bool AScaled) : TForm(nullptr) {
+        // Decided before building: what Build sets is in the design's pixels or the screen's.
+        SetScaled(AScaled);
+        BuildForm([this] {
+            SetClientWidth(300);
+            SetClientHeight(200);
+            Font()->SetHeight(-11);
+            Prompt = new TLabel(this);
+            Prompt->SetParent(this);
+            Prompt->SetAutoSize(false);
+            Prompt->SetBounds(8, 8, 110, 13);
+            Prompt->SetCaption(u"Port settings:");
+            Title = new TLabel(this);
+            Title->SetParent(this);
+            Title->SetAutoSize(false);
+            Title->Font()->SetSize(12);
+            Title->SetBounds(130, 4, 160, 22);
+            Title->SetCaption(u"Serial port");
+            Panel = new TPanel(this);
+            Panel->SetParent(this);
+            Panel->SetBounds(8, 30, 200, 120);
+            Panel->Constraints()->SetMinWidth(100);
+            Panel->Constraints()->SetMaxHeight(150);
+            Edit = new TEdit(this);
+            Edit->SetParent(Panel);
+            Edit->SetBounds(4, 4, 150, 21);
+            Grid = new TStringGrid(this);
+            Grid->SetParent(Panel);
+            Grid->SetBounds(4, 30, 190, 80);
+            Grid->SetDefaultColWidth(64);
+            Grid->SetDefaultRowHeight(20);
+            Grid->SetColWidths(1, 40);
+            Cancel = new TButton(this);
+            Cancel->SetParent(this);
+            Cancel->SetBounds(215, 150, 75, 25);
+            Cancel->SetAnchors({akRight, akBottom});
+            Cancel->SetCaption(u"Cancel");
+            Bar = new TStatusBar(this);
+            Bar->SetParent(this);
+            Bar->SetHeight(19);
+            Bar->Panels()->Add()->SetWidth(100);
+        });
+    }
+    TLabel *Prompt = nullptr, *Title = nullptr;
+    TPanel* Panel = nullptr;
+    TEdit* Edit = nullptr;
+    TStringGrid* Grid = nullptr;
+    TButton* Cancel = nullptr;
+    TStatusBar* Bar = nullptr;
+};
+
+int TextWidthIn(const TFont* Font, const String& Text) {
+    TBitmap B(1, 1);
+    B.Canvas()->Font()->Assign(const_cast<TFont*>(Font));
+    return B.Canvas()->TextWidth(Text);
+}
+
+} // namespace
+
+TEST(DisplayScaling, AFormDesignedAt96GrowsWithTheScreen) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen96(Dpi);
+        TDesignedForm F(true);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        EXPECT_EQ(Screen->PixelsPerInch(), Dpi);
+        EXPECT_EQ(F.PixelsPerInch(), Dpi);
+        EXPECT_EQ(F.ClientWidth(), S(300));
+        EXPECT_EQ(F.ClientHeight(), S(200));
+        EXPECT_EQ(F.Prompt->BoundsRect(), Bounds(S(8), S(8), S(110), S(13)));
+        EXPECT_EQ(F.Panel->BoundsRect(), Bounds(S(8), S(30), S(200), S(120)));
+        EXPECT_EQ(F.Panel->Constraints()->MinWidth(), S(100));
+        EXPECT_EQ(F.Panel->Constraints()->MaxHeight(), S(150));
+        EXPECT_EQ(F.Edit->BoundsRect(), Bounds(S(4), S(4), S(150), S(21)));
+        // Anchored to the corner: it keeps its scaled distance to it.
+        EXPECT_EQ(F.Cancel->BoundsRect(), Bounds(S(215), S(150), S(75), S(25)));
+        EXPECT_EQ(F.Grid->DefaultColWidth(), S(64));
+        EXPECT_EQ(F.Grid->DefaultRowHeight(), S(20));
+        EXPECT_EQ(F.Grid->ColWidths(0), S(64));
+        EXPECT_EQ(F.Grid->ColWidths(1), S(40));
+        EXPECT_EQ(F.Bar->Panels()->Items(0)->Width(), S(100));
+        // Fonts: the form's in its design pixels scaled, the one given in points exact at the
+        // screen's DPI, the edit's following its parent's.
+        EXPECT_EQ(F.Font()->Height(), S(-11));
+        EXPECT_EQ(F.Font()->PixelsPerInch(), Dpi);
+        EXPECT_EQ(F.Title->Font()->Height(), -MulDiv(12, Dpi, 72));
+        EXPECT_EQ(F.Title->Font()->Size(), 12);
+        EXPECT_EQ(F.Edit->Font()->Height(), F.Font()->Height());
+        // Nothing clipped: every caption fits its control.
+        for (const TControl* C : {static_cast<TControl*>(F.Prompt), static_cast<TControl*>(F.Title),
+                                  static_cast<TControl*>(F.Cancel)})
+            EXPECT_LE(TextWidthIn(C->Font(), C->Caption()), C->Width()) << U8(C->Caption());
+    }
+}
+
+// A form that leaves its font as it comes, with a button that follows it.
+class TPlainForm : public TForm {
+public:
+    TPlainForm() : TForm(nullptr) {
+        BuildForm([this] {
+            Ok = new TButton(this);
+            Ok->SetParent(this);
+            Ok->SetBounds(8, 8, 75, 25);
+            Ok->SetCaption(u"OK");
+        });
+    }
+    TButton* Ok = nullptr;
+};
+
+TEST(DisplayScaling, AFormsDefaultFontIsScaledOnce) {
+    for (const int Dpi : {96, 144, 192}) {
+        TScreenDpi ScreenDpi(Dpi);
+        TPlainForm F;
+        // The default 8 points are 11 pixels as designed, scaled once.
+        EXPECT_EQ(F.Font()->Height(), MulDiv(-11, Dpi, 96)) << Dpi;
+        EXPECT_TRUE(F.Ok->ParentFont());
+        EXPECT_EQ(F.Ok->Font()->Height(), F.Font()->Height()) << Dpi;
+    }
+}
+
+TEST(DisplayScaling, AnUnscaledFormKeepsItsPixels) {
+    TScreenDpi Screen144(144);
+    TDesignedForm F(false);
+    EXPECT_EQ(F.ClientWidth(), 300);
+    EXPECT_EQ(F.Prompt->BoundsRect(), Bounds(8, 8, 110, 13));
+    EXPECT_EQ(F.Font()->Height(), -11);
+    // Points are points: the screen's DPI makes their pixels.
+    EXPECT_EQ(F.Title->Font()->Height(), -24);
+    EXPECT_EQ(F.Grid->DefaultColWidth(), 64);
+}
+
+TEST(DisplayScaling, FontsAndLengthsTakeTheScreensDpi) {
+    struct {
+        int Dpi, DefaultHeight, Scaled16;
+    } const Cases[] = {{96, -11, 16}, {120, -13, 20}, {144, -16, 24}, {192, -21, 32}};
+    for (const auto& C : Cases) {
+        TScreenDpi Dpi(C.Dpi);
+        TFont F;
+        EXPECT_EQ(F.Height(), C.DefaultHeight) << C.Dpi;
+        EXPECT_EQ(F.Size(), 8) << C.Dpi;
+        EXPECT_EQ(ScaleFromDesign(16), C.Scaled16) << C.Dpi;
+    }
+    // The hook ignores what no screen has.
+    SetScreenPixelsPerInch(0);
+    EXPECT_EQ(ScreenPixelsPerInch, 96);
+}
+
+TEST(DisplayScaling, ScaleByScalesAControlTreeOnce) {
+    TForm F(nullptr);
+    F.SetBounds(40, 50, 300, 200);
+    TPanel* P = new TPanel(&F);
+    P->SetParent(&F);
+    P->SetBounds(10, 10, 100, 50);
+    TToolBar* T = new TToolBar(&F);
+    T->SetParent(P);
+    T->SetButtonWidth(23);
+    T->SetButtonHeight(22);
+    const int ClientW = F.ClientWidth();
+    F.ScaleBy(3, 2);
+    EXPECT_EQ(F.Left(), 40); // a form keeps its place on the screen
+    EXPECT_EQ(F.ClientWidth(), MulDiv(ClientW, 3, 2));
+    EXPECT_EQ(P->BoundsRect(), Bounds(15, 15, 150, 75));
+    EXPECT_EQ(T->ButtonWidth(), 35);
+    EXPECT_EQ(T->ButtonHeight(), 33);
+    F.ScaleBy(2, 2); // no change
+    EXPECT_EQ(P->BoundsRect(), Bounds(15, 15, 150, 75));
+}
