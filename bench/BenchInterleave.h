@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -136,12 +137,14 @@ void RunInterleaved(benchmark::State& State, const std::string& Name, const char
 // OursAfter and PeerAfter run after each round of their side, untimed (freeing what the round
 // made).
 template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
+    requires std::invocable<FOurs&> // else the peer's name comes third: the runner above
 void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer,
                     FOursAfter&& OursAfter, FPeerAfter&& PeerAfter) {
     BenchInterleaveDetail::Run(State, Name, "peer", Ours, Peer, OursAfter, PeerAfter, {}, {});
 }
 
 template <class FOurs, class FPeer>
+    requires std::invocable<FOurs&>
 void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer) {
     RunInterleaved(State, Name, Ours, Peer, [] {}, [] {});
 }

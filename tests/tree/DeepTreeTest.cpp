@@ -49,6 +49,18 @@ struct TForeignTreeData : TDataObject {
     }
 };
 
+// A deep tree on a form of its own, with its window made.
+TDeepTree* ShownDeepTree(TForm& Form) {
+    auto* Tree = new TDeepTree();
+    Form.InsertComponent(Tree);
+    Form.SetBounds(0, 0, 340, 240);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 320, 200);
+    Tree->SetColor(clWhite);
+    Tree->HandleNeeded();
+    return Tree;
+}
+
 } // namespace
 
 TEST(TreeDeep, AMillionLevelChainIsSortedSearchedCountedCheckedExportedAndFreed) {
@@ -146,13 +158,7 @@ TEST(TreeDeep, AMillionLevelChainDroppedAfterANodeByAnotherProgramIsTakenIn) {
 TEST(TreeDeep, AMillionLevelChainIsSearchedAndPaintedAtItsDeepestNode) {
     SCREEN_TEST();
     TForm Form{nullptr};
-    auto* Tree = new TDeepTree();
-    Form.InsertComponent(Tree);
-    Form.SetBounds(0, 0, 340, 240);
-    Tree->SetParent(&Form);
-    Tree->SetBounds(0, 0, 320, 200);
-    Tree->SetColor(clWhite);
-    Tree->HandleNeeded();
+    TDeepTree* Tree = ShownDeepTree(Form);
     Tree->Load(Depth);
     PLeanNode Top = Tree->GetFirst();
     PLeanNode Leaf = Tree->Deepest();
@@ -224,13 +230,7 @@ TEST(TreeDeep, TheWidthOfRowsIndentedBeyondAnyCoordinateStopsAtTheEnd) {
     SCREEN_TEST();
     constexpr int Levels = 3000;
     TForm Form{nullptr};
-    auto* Tree = new TDeepTree();
-    Form.InsertComponent(Tree);
-    Form.SetBounds(0, 0, 340, 240);
-    Tree->SetParent(&Form);
-    Tree->SetBounds(0, 0, 320, 200);
-    Tree->SetColor(clWhite);
-    Tree->HandleNeeded();
+    TDeepTree* Tree = ShownDeepTree(Form);
     Tree->Load(Levels);
     // 3000 levels of a million pixels each are more than any coordinate holds.
     Tree->SetIndent(1000000);
