@@ -429,10 +429,13 @@ TEST_F(ComPortOnALine, AFloodArrivesWholeAndInOrderWithWhatCameDuringASlowHandle
         for (std::size_t I = 0; I < S.size(); ++I)
             Wrong += S[I] != PatternAt(Received + I);
         Received += S.size();
-        // Once, a handler that takes its time: the writer gets well ahead meanwhile.
+        // Once, a handler that takes its time: the writer gets well ahead meanwhile, and the
+        // event thread reads more than the device holds into the port's queue (on a loaded
+        // machine the kernel may keep the writer's bytes a while before that thread runs).
         if (!StallDone && Received > Total / 4) {
             const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (Sent < Received + Stall && Sent < Total && std::chrono::steady_clock::now() < Deadline)
+            while ((Sent < Received + Stall || Port->InBufUsed() <= 4096) && Sent < Total &&
+                   std::chrono::steady_clock::now() < Deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             StallDone = true;
         }

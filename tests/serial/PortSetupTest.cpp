@@ -37,6 +37,7 @@ std::vector<std::string> Entries(TStrings* Items) {
 class PortsThreeAndSeven : public ::testing::Test {
 protected:
     TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()}; // the settings file read and written is the test's own
     TPtyPair Three{Temp.Sys("ports"), 3, 0};
     TPtyPair Seven{Temp.Sys("ports"), 7, 0};
     TPortHolder Holder{Seven.Link(7)};

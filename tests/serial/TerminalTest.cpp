@@ -45,6 +45,9 @@ void ClickLabel(TLabel* Label) {
 class TerminalOnALine : public ::testing::Test {
 protected:
     TTempFolder Temp;
+    // What the window keeps beside the program (the line limit a test sets) stays in the test's
+    // own folder, out of the tests that run after it in this process.
+    TTestProgramFolder Program{Temp.Path()};
     TPtyPair Pair{Temp.Sys("ports"), 3, 4};
     std::unique_ptr<TfrmTerm> Term;
 

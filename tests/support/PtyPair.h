@@ -74,13 +74,19 @@ public:
         }
     }
 
-    // Ends socat at once (no clean-up of its own): both devices go away.
+    // Ends socat at once (no clean-up of its own): both devices go away, and so do their links,
+    // as an unplugged adapter's device node does. A link left behind would name a pseudo-terminal
+    // number that the system soon gives to another process's pair, and code still looking for
+    // this device would then open a stranger's line.
     void Kill() {
         if (FFarHandle >= 0) close(FFarHandle);
         FFarHandle = -1;
         if (FPid > 0) {
             kill(FPid, SIGKILL);
             waitpid(FPid, nullptr, 0);
+            std::error_code Ignored;
+            std::filesystem::remove(Link(FNear), Ignored);
+            std::filesystem::remove(Link(FFar), Ignored);
         }
         FPid = -1;
     }
