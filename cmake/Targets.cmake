@@ -49,8 +49,12 @@ function(morvane_library target)
     morvane_precompile(${target})
 endfunction()
 
-# How many processes share a test program's tests in the sanitizer build.
-set(MORVANE_SANITIZE_SHARDS 4)
+# How many processes share a test program's tests out. A process with windows takes a fifth of a
+# second to start, and a sanitized one as long again to check its leaks at exit, which one process
+# per test would pay some two and a half thousand times. The tests of one program then also run
+# after one another, so that what one leaves behind for the next is found. 0 gives every test a
+# CTest entry and a process of its own (for picking single tests with ctest -R).
+set(MORVANE_TEST_SHARDS 4 CACHE STRING "Processes per test program (0: one per test)")
 
 # morvane_test(<target> LIBS <libs...> [ALONE <files...>])
 # Sources are the .cpp files of the calling folder; the folder provides its own main()
@@ -72,16 +76,20 @@ function(morvane_test target)
     # The tests' own code needs no more than light optimisation, which compiles in far less time;
     # the libraries under test keep the build's own level.
     target_compile_options(${target} PRIVATE -O1)
-    # DISABLED_ tests are helpers that other tests start in a process of their own.
+    # In the sanitizer build the libraries under test carry every check. The tests' own code keeps
+    # the address checks (a test that frees what it still uses fails), but not the undefined
+    # behaviour checks, which would cost half again of its compile time to watch the tests' own
+    # arithmetic.
     if(MORVANE_SANITIZE)
-        # A sanitized process takes a third of a second to start and to check its leaks at exit,
-        # which one process per test would pay some two thousand times: the sanitizer run gives
-        # each program a few processes that share its tests out.
-        foreach(shard RANGE 1 ${MORVANE_SANITIZE_SHARDS})
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+    # DISABLED_ tests are helpers that other tests start in a process of their own.
+    if(MORVANE_TEST_SHARDS GREATER 0)
+        foreach(shard RANGE 1 ${MORVANE_TEST_SHARDS})
             math(EXPR index "${shard} - 1")
             add_test(NAME ${target}/${shard} COMMAND ${target} --gtest_filter=-*.DISABLED_*)
             set_tests_properties(${target}/${shard} PROPERTIES ENVIRONMENT
-                "GTEST_TOTAL_SHARDS=${MORVANE_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${index}")
+                "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
         endforeach()
     else()
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*")
