@@ -65,6 +65,10 @@ void TEmbeddedObject::WatchFile(const String& FileName, std::function<void(const
     FWatch = std::move(W);
 }
 
+void TEmbeddedObject::StopWatching() {
+    FWatch.reset();
+}
+
 TSize TEmbeddedObject::Extent() const {
     // An icon of 32 pixels above a line of text, at 15 twips a pixel.
     return TSize{96 * 15, 52 * 15};
@@ -126,12 +130,16 @@ void TEmbeddedFile::DoVerb(int Verb, HWND) {
     if (Name.empty() || Name == u"." || Name == u"..") Name = u"file";
     const String Copy = Utf8ToString(Folder) + u"/" + Name;
     if (!WriteFileSafe(Copy, FData)) throw EOleError(u"Cannot write " + Copy);
-    if (!ShellOpen(Copy)) throw EOleError(u"Cannot open " + Copy + u": " + Utf8ToString(std::strerror(errno)));
-    FOpenedCopy = Copy;
     // What the program saves into the copy comes back into the object.
     WatchFile(Copy, [this](const AnsiString& Bytes) {
         if (Bytes != FData) SetData(Bytes);
     });
+    if (!ShellOpen(Copy)) {
+        const int Error = errno;
+        StopWatching();
+        throw EOleError(u"Cannot open " + Copy + u": " + Utf8ToString(std::strerror(Error)));
+    }
+    FOpenedCopy = Copy;
 }
 
 void TEmbeddedFile::Save(TObjectStorage& Storage) const {
@@ -205,15 +213,18 @@ std::vector<TObjectVerb> TLinkedFile::Verbs() const { return {TObjectVerb{u"&Ope
 void TLinkedFile::DoVerb(int Verb, HWND) {
     if (Verb != OLEIVERB_PRIMARY && Verb != OLEIVERB_SHOW && Verb != OLEIVERB_OPEN)
         throw EOleError(u"Invalid Verb");
-    if (!ShellOpen(FSource))
-        throw EOleError(u"Cannot open " + FSource + u": " + Utf8ToString(std::strerror(errno)));
-    if (FUpdateOptions != OLEUPDATE_ALWAYS) return;
-    WatchFile(FSource, [this](const AnsiString& Bytes) {
-        if (Bytes == FData) return;
-        FData = Bytes;
-        SendAdvice(oaDataChange);
-        SendAdvice(oaSave);
-    });
+    if (FUpdateOptions == OLEUPDATE_ALWAYS)
+        WatchFile(FSource, [this](const AnsiString& Bytes) {
+            if (Bytes == FData) return;
+            FData = Bytes;
+            SendAdvice(oaDataChange);
+            SendAdvice(oaSave);
+        });
+    if (!ShellOpen(FSource)) {
+        const int Error = errno;
+        if (FUpdateOptions == OLEUPDATE_ALWAYS) StopWatching();
+        throw EOleError(u"Cannot open " + FSource + u": " + Utf8ToString(std::strerror(Error)));
+    }
 }
 
 void TLinkedFile::Save(TObjectStorage& Storage) const {

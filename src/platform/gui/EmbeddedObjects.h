@@ -78,7 +78,10 @@ protected:
     // Watches the file (replacing an earlier watch) while the object lives: Changed runs on the
     // GUI thread with the file's bytes each time they differ from the last seen, also after the
     // file was written anew under its name. Nothing is watched without a GUI application.
+    // Start the watch before the program that may change the file: a quick one could otherwise
+    // save before the watch has seen the file as it was.
     void WatchFile(const String& FileName, std::function<void(const AnsiString& Bytes)> Changed);
+    void StopWatching();
 
 private:
     int FAspect = DVASPECT_ICON;
