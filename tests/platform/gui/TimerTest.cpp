@@ -1,3 +1,4 @@
+#include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
@@ -7,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,4 +104,93 @@ TEST(Timer, ATimerMayFreeItselfInItsHandler) {
     EXPECT_EQ(Owner.ComponentCount(), 0);
     // Nothing fires afterwards.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+
+namespace {
+
+// Work that never lets the GUI thread's queue run empty: each piece asks for the next as it
+// runs, the way received bytes are handed over one hand-off after the other.
+struct TFlood {
+    virtual ~TFlood() = default;
+    UInt64 Handled = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+// Posted messages: each one posts the next.
+struct TPostedFlood : TFlood {
+    bool Going = true;
+    HWND Wnd = AllocateHWnd([this](TMessage& M) {
+        if (M.Msg != WM_APP + 7) return;
+        ++Handled;
+        if (Going) PostMessage(Wnd, WM_APP + 7);
+    });
+    ~TPostedFlood() override { DeallocateHWnd(Wnd); }
+    void Start() override { PostMessage(Wnd, WM_APP + 7); }
+    void Stop() override { Going = false; }
+};
+
+// Calls that another thread queues for the GUI thread, the next as soon as the last has run.
+struct TQueuedFlood : TFlood {
+    std::mutex Lock;
+    std::condition_variable Ran;
+    bool Waiting = false, Going = true;
+    std::thread Worker;
+    void Start() override {
+        Worker = std::thread([this] {
+            std::unique_lock<std::mutex> Guard(Lock);
+            while (Going) {
+                Waiting = true;
+                TThread::Queue(nullptr, [this] {
+                    ++Handled;
+                    {
+                        std::lock_guard<std::mutex> G(Lock);
+                        Waiting = false;
+                    }
+                    Ran.notify_all();
+                });
+                Ran.wait(Guard, [this] { return !Waiting || !Going; });
+            }
+        });
+    }
+    void Stop() override {
+        {
+            std::lock_guard<std::mutex> Guard(Lock);
+            Going = false;
+        }
+        Ran.notify_all();
+        if (Worker.joinable()) Worker.join();
+        CheckSynchronize(); // what it queued last runs here, while this object lives
+    }
+    ~TQueuedFlood() override { Stop(); }
+};
+
+} // namespace
+
+// The application's message loop gives a due timer its turn while the flood goes on: ticks
+// come between pieces of the flood, not only once it is over.
+TEST(Timer, TicksWhileTheGuiThreadIsFlooded) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFlood>()>>> Cases = {
+        {"posted messages", [] { return std::make_unique<TPostedFlood>(); }},
+        {"calls from another thread", [] { return std::make_unique<TQueuedFlood>(); }},
+    };
+    for (const auto& [Name, Make] : Cases) {
+        SCOPED_TRACE(Name);
+        std::unique_ptr<TFlood> Flood = Make();
+        TTimer Timer(nullptr);
+        Timer.SetInterval(20);
+        std::vector<UInt64> HandledAtTick;
+        Timer.OnTimer = [&](TObject*) { HandledAtTick.push_back(Flood->Handled); };
+        Flood->Start();
+        QDeadlineTimer Deadline(30000);
+        while (HandledAtTick.size() < 5 && !Deadline.hasExpired())
+            Application->HandleMessage();
+        Timer.SetEnabled(false);
+        Flood->Stop();
+        Application->ProcessMessages();
+        ASSERT_EQ(HandledAtTick.size(), 5u);
+        // The flood went on between every two ticks.
+        for (std::size_t I = 1; I < HandledAtTick.size(); ++I)
+            EXPECT_GT(HandledAtTick[I], HandledAtTick[I - 1]) << "tick " << I;
+    }
 }
