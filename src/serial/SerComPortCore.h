@@ -111,8 +111,10 @@ using TSerComPortCoreEvent = std::function<void(TSerComPortCore* Sender, TSerCor
 class TSerComPortEventThread;
 class TSerComPortWriteThread;
 
-// The smallest input queue of an open core.
-constexpr int ReadAheadSize = 64 * 1024;
+// The smallest input queue of an open core: room for what a fast line brings while the GUI
+// thread waits its turn on a busy machine, so the sender is not held back meanwhile. Its size
+// is fixed while the port is open, whatever comes.
+constexpr int ReadAheadSize = 256 * 1024;
 
 class TSerComPortCore {
 public:
