@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -108,6 +109,15 @@ TEST(Timer, ATimerMayFreeItselfInItsHandler) {
 
 namespace {
 
+// One piece of a flood: busy for a couple of milliseconds of the clock, so that the pieces
+// between two ticks count the time between them (fewer when the machine holds the thread
+// back, never more).
+void PieceOfWork() {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < End) {
+    }
+}
+
 // Work that never lets the GUI thread's queue run empty: each piece asks for the next as it
 // runs, the way received bytes are handed over one hand-off after the other.
 struct TFlood {
@@ -123,6 +133,7 @@ struct TPostedFlood : TFlood {
     HWND Wnd = AllocateHWnd([this](TMessage& M) {
         if (M.Msg != WM_APP + 7) return;
         ++Handled;
+        PieceOfWork();
         if (Going) PostMessage(Wnd, WM_APP + 7);
     });
     ~TPostedFlood() override { DeallocateHWnd(Wnd); }
@@ -143,6 +154,7 @@ struct TQueuedFlood : TFlood {
                 Waiting = true;
                 TThread::Queue(nullptr, [this] {
                     ++Handled;
+                    PieceOfWork();
                     {
                         std::lock_guard<std::mutex> G(Lock);
                         Waiting = false;
@@ -167,13 +179,15 @@ struct TQueuedFlood : TFlood {
 
 } // namespace
 
-// The application's message loop gives a due timer its turn while the flood goes on: ticks
-// come between pieces of the flood, not only once it is over.
-TEST(Timer, TicksWhileTheGuiThreadIsFlooded) {
+// The application's message loop gives a due timer its turn while the flood goes on: a 20 ms
+// timer keeps ticking about every ten pieces of 2 ms, and does not fall further behind with
+// every tick.
+TEST(Timer, TicksOnTimeWhileTheGuiThreadIsFlooded) {
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFlood>()>>> Cases = {
         {"posted messages", [] { return std::make_unique<TPostedFlood>(); }},
         {"calls from another thread", [] { return std::make_unique<TQueuedFlood>(); }},
     };
+    constexpr std::size_t Ticks = 30;
     for (const auto& [Name, Make] : Cases) {
         SCOPED_TRACE(Name);
         std::unique_ptr<TFlood> Flood = Make();
@@ -182,15 +196,17 @@ TEST(Timer, TicksWhileTheGuiThreadIsFlooded) {
         std::vector<UInt64> HandledAtTick;
         Timer.OnTimer = [&](TObject*) { HandledAtTick.push_back(Flood->Handled); };
         Flood->Start();
-        QDeadlineTimer Deadline(30000);
-        while (HandledAtTick.size() < 5 && !Deadline.hasExpired())
+        QDeadlineTimer Deadline(60000);
+        while (HandledAtTick.size() < Ticks && !Deadline.hasExpired())
             Application->HandleMessage();
         Timer.SetEnabled(false);
         Flood->Stop();
         Application->ProcessMessages();
-        ASSERT_EQ(HandledAtTick.size(), 5u);
-        // The flood went on between every two ticks.
+        ASSERT_GE(HandledAtTick.size(), Ticks);
+        EXPECT_GT(HandledAtTick.back(), HandledAtTick.front()); // the flood went on meanwhile
+        // Pieces between two ticks: about 10 on time; a timer that falls behind a little more
+        // at every tick passes 50 long before its thirtieth.
         for (std::size_t I = 1; I < HandledAtTick.size(); ++I)
-            EXPECT_GT(HandledAtTick[I], HandledAtTick[I - 1]) << "tick " << I;
+            EXPECT_LE(HandledAtTick[I] - HandledAtTick[I - 1], 50u) << "before tick " << I;
     }
 }
