@@ -335,9 +335,7 @@ bool TSerCustomSerialPort::DeviceGone() const {
 }
 
 int TSerCustomSerialPort::InBufUsed() {
-    TComStat S;
-    FCoreComPort->ComStatus(S);
-    return static_cast<int>(S.cbInQue);
+    return FCoreComPort->InQueueCount();
 }
 
 void TSerCustomSerialPort::WriteData(const void* Data, int Size) {

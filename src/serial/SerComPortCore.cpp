@@ -399,17 +399,36 @@ void TSerComPortCore::Close() {
 
 int TSerComPortCore::ReadAhead() {
     // Until the device has no more or the queue is full: what keeps coming meanwhile goes with
-    // the same event. The lock is taken for each read, so that a reader is never held long.
+    // the same event. The device is read without the lock, straight into the queue's free
+    // part, which no reader touches: a reader never waits for a read of the device, nor for
+    // this thread while the system holds it back. A purge meanwhile throws the bytes away, as
+    // it would have in the device.
     int Done = 0;
     for (;;) {
-        std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-        const int Room = FInQueue->BufLinearFree();
+        // Held from the read until its bytes are in the queue: a reader that finds it taken
+        // does not read the device itself, or it would overtake them.
+        std::lock_guard<std::mutex> Reading(FDeviceRead);
+        Byte* At;
+        int Room;
+        UInt64 Purges;
+        {
+            std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+            Room = FInQueue->BufLinearFree();
+            At = FInQueue->EndPtr();
+            Purges = FInPurges;
+        }
         if (Room <= 0) return Done;
-        const int N = FDevice.Read(FInQueue->EndPtr(), Room);
+        const int N = FDevice.Read(At, Room);
         if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
         if (N <= 0) return Done;
-        FInQueue->LinearPoke(N);
+        {
+            std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+            if (Purges != FInPurges) continue;
+            FInQueue->LinearPoke(N);
+        }
         Done += N;
+        // A short read emptied the device: asking again would only answer that it has nothing.
+        if (N < Room) return Done;
     }
 }
 
@@ -426,8 +445,8 @@ int TSerComPortCore::InQueueFree() {
 int TSerComPortCore::ReadData(void* Data, int Count) {
     if (!FCanPerformCall) return -1;
     std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-    // The queue holds the older bytes: it goes first, and only this lock's holder reads the
-    // device, so that nothing overtakes.
+    // The queue holds the older bytes: it goes first. The device is read here only while the
+    // event thread is not reading it, so that nothing overtakes.
     int Done = 0;
     const int Queued = FInQueue ? std::min(Count, FInQueue->BufUsed()) : 0;
     if (Queued > 0) {
@@ -437,10 +456,13 @@ int TSerComPortCore::ReadData(void* Data, int Count) {
         if (WasFull && FEventThread) FEventThread->Wake();
     }
     if (Done < Count) {
-        const int N = FDevice.Read(static_cast<Byte*>(Data) + Done, Count - Done);
-        if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
-        if (N < 0 && Done == 0) return -1;
-        if (N > 0) Done += N;
+        std::unique_lock<std::mutex> Reading(FDeviceRead, std::try_to_lock);
+        if (Reading) {
+            const int N = FDevice.Read(static_cast<Byte*>(Data) + Done, Count - Done);
+            if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
+            if (N < 0 && Done == 0) return -1;
+            if (N > 0) Done += N;
+        }
     }
     if (Done > 0) FBytesRead += static_cast<UInt64>(Done);
     return Done;
@@ -470,11 +492,20 @@ void TSerComPortCore::OutBuffFreed() {
 void TSerComPortCore::ComStatus(TComStat& Stat) {
     Stat = TComStat();
     if (!FCanPerformCall) return;
-    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
-    const int In = std::max(FDevice.InQueue(), 0) + InQueueUsed();
+    const int In = InQueueCount();
     const int Out = FDevice.OutQueue();
     Stat.cbInQue = static_cast<Cardinal>(In);
     Stat.cbOutQue = Out > 0 ? static_cast<Cardinal>(Out) : 0;
+}
+
+int TSerComPortCore::InQueueCount() {
+    if (!FCanPerformCall) return 0;
+    std::lock_guard<std::recursive_mutex> Guard(FCritSection);
+    const int Queued = FInQueue ? FInQueue->BufUsed() : 0;
+    // While the event thread queues, what the device holds is on its way into the queue: the
+    // device is not asked, so that a reader does not contend with that thread in the system.
+    if (FEventMask & EV_RXCHAR) return Queued;
+    return Queued + std::max(FDevice.InQueue(), 0);
 }
 
 Cardinal TSerComPortCore::ComError() {
@@ -520,6 +551,7 @@ bool TSerComPortCore::PurgeRX() {
     if (FInQueue) {
         const bool WasFull = FInQueue->Full();
         FInQueue->Clear();
+        ++FInPurges;
         if (WasFull && FEventThread) FEventThread->Wake();
     }
     return FDevice.Purge(true, false);

@@ -111,8 +111,10 @@ using TSerComPortCoreEvent = std::function<void(TSerComPortCore* Sender, TSerCor
 class TSerComPortEventThread;
 class TSerComPortWriteThread;
 
-// The smallest input queue of an open core.
-constexpr int ReadAheadSize = 64 * 1024;
+// The smallest input queue of an open core: room for what a fast line brings while the GUI
+// thread waits its turn on a busy machine, so the sender is not held back meanwhile. Its size
+// is fixed while the port is open, whatever comes.
+constexpr int ReadAheadSize = 256 * 1024;
 
 class TSerComPortCore {
 public:
@@ -137,6 +139,9 @@ public:
     // (nothing is queued then).
     bool WriteData(const void* Data, int Size);
     void ComStatus(TComStat& Stat);
+    // The bytes a read finds now (ComStatus's cbInQue): the input queue's, and while the event
+    // thread does not queue (no EV_RXCHAR), the device's too.
+    int InQueueCount();
     // The line errors gathered since the last call (CE_*), reset to none.
     Cardinal ComError();
     Cardinal ModemStatus();
@@ -189,9 +194,11 @@ private:
     std::atomic<UInt64> FBytesRead{0}; // tells the event thread that someone reads
     int FInBuffSize = 8192;
     int FOutBuffSize = 4096;
-    std::recursive_mutex FCritSection;  // reads, the input queue, status, input purges
+    std::recursive_mutex FCritSection;            // reads, the input queue, status, input purges
     std::unique_ptr<TSerCircularBuffer> FInQueue; // while open
-    std::recursive_mutex FWriteSection; // the transmit ring and direct writes
+    UInt64 FInPurges = 0;                         // input purges, under the lock
+    std::mutex FDeviceRead;                       // the event thread's read into the queue
+    std::recursive_mutex FWriteSection;           // the transmit ring and direct writes
     TEvent FGlobalSignalEvent{false, false};
     TSerComPortEventThread* FEventThread = nullptr;
     TSerComPortWriteThread* FWriteThread = nullptr;

@@ -959,8 +959,11 @@ bool ProcessMessage() {
     bool Any = false;
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
         Any = D->processEvents(QEventLoop::AllEvents);
+    // Due timers get their turn every round, whatever else keeps the toolkit busy.
+    Any = DeliverDueTimers() || Any;
     Any = DeliverPostedMessages() || Any;
     RunMainThreadCalls();
+    Any = DeliverDueTimers() || Any;
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return Any;
 }
@@ -984,7 +987,7 @@ void TApplication::Idle() {
         // Actions enable and check themselves while nothing else is to be done.
         if (Done) IdleUpdateActions();
     });
-    if (!Done || FTerminated || HasPostedMessages()) return;
+    if (!Done || FTerminated || HasPostedMessages() || TimersDue()) return;
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
         D->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

@@ -207,9 +207,10 @@ TPostQueue& PostQueue() {
     return Q;
 }
 
-void WakeGuiThread(void (*Run)()) {
-    if (QCoreApplication* App = QCoreApplication::instance())
-        QMetaObject::invokeMethod(App, Run, Qt::QueuedConnection);
+// False when there is no loop to wake.
+bool WakeGuiThread(void (*Run)()) {
+    QCoreApplication* App = QCoreApplication::instance();
+    return App && QMetaObject::invokeMethod(App, Run, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -256,6 +257,8 @@ bool DeliverPostedMessages() {
         Batch.swap(PostQueue().Queue);
     }
     for (const TPosted& P : Batch) {
+        // A flood of posted messages does not keep a due timer waiting.
+        if (TimersDue()) DeliverDueTimers();
         GuiBarrier([&P] { return FindControl(P.Wnd); }, [&] {
             TMsg M{P.Wnd, P.Msg, P.WParam, P.LParam, 0, {}};
             if (Application && Application->PreDispatch(M)) return;
@@ -270,10 +273,17 @@ bool HasPostedMessages() {
     return !PostQueue().Queue.empty();
 }
 
+namespace {
+// One wake of the toolkit's loop waits for the main-thread calls at a time: a thread that
+// queues call after call costs the GUI thread one toolkit event per round, not one per call.
+std::atomic<bool> GMainThreadWakePending{false};
+} // namespace
+
 void RunMainThreadCalls() {
-    // One round: the calls queued so far. Each later call brings its own wake, so a thread that
-    // calls without pause cannot keep timers, input and paints waiting. A call that raised
-    // leaves the rest of its round queued: go on with them.
+    // One round: the calls queued so far. A call queued from here on brings a wake of its own,
+    // so a thread that calls without pause cannot keep timers, input and paints waiting. A
+    // call that raised leaves the rest of its round queued: go on with them.
+    GMainThreadWakePending.store(false, std::memory_order_seq_cst);
     while (!GuiBarrier(
         nullptr,
         [] {
@@ -285,7 +295,10 @@ void RunMainThreadCalls() {
 }
 
 void InstallMainThreadWaker() {
-    SetWakeMainThread([] { WakeGuiThread([] { RunMainThreadCalls(); }); });
+    SetWakeMainThread([] {
+        if (!GMainThreadWakePending.exchange(true) && !WakeGuiThread([] { RunMainThreadCalls(); }))
+            GMainThreadWakePending = false;
+    });
 }
 
 // ---- Keys and shift states ------------------------------------------------------------------
@@ -880,63 +893,124 @@ void SetActiveWindowHandle(HWND Wnd) {
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
+// The layer keeps the timers itself, with the time each is next due. The message loop gives
+// due timers their turn every round and between posted messages, so that a steady stream of
+// posted work never holds a tick back for long; one toolkit timer only wakes an idle loop at
+// the soonest due time.
 
 namespace {
 
-std::map<std::pair<HWND, UINT_PTR>, QPointer<QTimer>>& Timers() {
-    static std::map<std::pair<HWND, UINT_PTR>, QPointer<QTimer>> T;
+struct TWindowTimer {
+    UINT Elapse = 0;
+    UInt64 Due = 0;    // GetTickCount64 when the next WM_TIMER goes
+    UInt64 Serial = 0; // a timer set again is a new one
+};
+
+struct TTimerTable {
+    std::map<std::pair<HWND, UINT_PTR>, TWindowTimer> Timers;
+    UInt64 Earliest = UINT64_MAX; // the soonest Due: the check between messages is one compare
+    UInt64 ArmedFor = UINT64_MAX;
+    UInt64 NextSerial = 0;
+    QPointer<QTimer> Waker;
+};
+
+TTimerTable& TimerTable() {
+    static TTimerTable T;
     return T;
 }
 
 UINT_PTR GNextTimerId = 0x7F00;
+
+void ArmTimerWaker() {
+    TTimerTable& T = TimerTable();
+    T.Earliest = UINT64_MAX;
+    for (const auto& Entry : T.Timers)
+        T.Earliest = std::min(T.Earliest, Entry.second.Due);
+    if (T.Earliest == UINT64_MAX) {
+        if (T.Waker) T.Waker->stop();
+        T.ArmedFor = UINT64_MAX;
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    if (!T.Waker) {
+        T.Waker = new QTimer();
+        T.Waker->setSingleShot(true);
+        T.Waker->setTimerType(Qt::PreciseTimer);
+        QObject::connect(T.Waker.data(), &QTimer::timeout, [] {
+            TimerTable().ArmedFor = UINT64_MAX;
+            DeliverDueTimers();
+            ArmTimerWaker(); // also when it woke a little early
+        });
+    }
+    if (T.ArmedFor == T.Earliest && T.Waker->isActive()) return;
+    const UInt64 Now = GetTickCount64();
+    T.ArmedFor = T.Earliest;
+    T.Waker->start(static_cast<int>(T.Earliest > Now ? std::min<UInt64>(T.Earliest - Now, 0x7FFFFFFF) : 0));
+}
 
 } // namespace
 
 UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse) {
     if (Wnd && !IsWindow(Wnd)) return 0;
     if (!Wnd) IDEvent = ++GNextTimerId;
-    auto& Slot = Timers()[{Wnd, IDEvent}];
-    if (!Slot) {
-        Slot = new QTimer();
-        QObject::connect(Slot.data(), &QTimer::timeout, [Wnd, IDEvent] {
-            if (Wnd && !IsWindow(Wnd)) {
-                KillTimer(Wnd, IDEvent);
-                return;
-            }
-            GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
-                TMsg M{Wnd, WM_TIMER, IDEvent, 0, 0, {}};
-                if (Application && Application->PreDispatch(M)) return;
-                if (Wnd) DeliverMessage(Wnd, WM_TIMER, IDEvent, 0);
-            });
-        });
-    }
-    Slot->start(static_cast<int>(std::clamp(Elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM)));
+    TTimerTable& T = TimerTable();
+    TWindowTimer& Timer = T.Timers[{Wnd, IDEvent}];
+    Timer.Elapse = std::clamp(Elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    Timer.Due = GetTickCount64() + Timer.Elapse;
+    Timer.Serial = ++T.NextSerial;
+    ArmTimerWaker();
     return IDEvent;
 }
 
 bool KillTimer(HWND Wnd, UINT_PTR IDEvent) {
-    auto It = Timers().find({Wnd, IDEvent});
-    if (It == Timers().end()) return false;
-    if (It->second) {
-        It->second->stop();
-        It->second->deleteLater();
-    }
-    Timers().erase(It);
+    if (TimerTable().Timers.erase({Wnd, IDEvent}) == 0) return false;
+    ArmTimerWaker();
     return true;
 }
 
 void KillWindowTimers(HWND Wnd) {
-    for (auto It = Timers().begin(); It != Timers().end();) {
-        if (It->first.first == Wnd) {
-            if (It->second) {
-                It->second->stop();
-                It->second->deleteLater();
-            }
-            It = Timers().erase(It);
-        } else {
-            ++It;
-        }
+    auto OfWindow = [Wnd](const auto& Entry) { return Entry.first.first == Wnd; };
+    if (std::erase_if(TimerTable().Timers, OfWindow) != 0) ArmTimerWaker();
+}
+
+bool TimersDue() {
+    return TimerTable().Earliest <= GetTickCount64();
+}
+
+bool DeliverDueTimers() {
+    TTimerTable& T = TimerTable();
+    const UInt64 Now = GetTickCount64();
+    if (T.Earliest > Now) return false;
+    // Each due timer goes once, whatever the delay: ticks that were missed are not made up.
+    struct TDue {
+        std::pair<HWND, UINT_PTR> Key;
+        UInt64 Serial;
+    };
+    std::vector<TDue> Due;
+    for (auto& [Key, Timer] : T.Timers) {
+        if (Timer.Due > Now) continue;
+        Due.push_back({Key, Timer.Serial});
+        Timer.Due += Timer.Elapse;
+        if (Timer.Due <= Now) Timer.Due = Now + Timer.Elapse;
     }
+    ArmTimerWaker();
+    for (const TDue& D : Due) {
+        // A handler before may have killed it or set it anew.
+        auto It = T.Timers.find(D.Key);
+        if (It == T.Timers.end() || It->second.Serial != D.Serial) continue;
+        const HWND Wnd = D.Key.first;
+        const UINT_PTR Id = D.Key.second;
+        if (Wnd && !IsWindow(Wnd)) {
+            KillTimer(Wnd, Id);
+            continue;
+        }
+        GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
+            TMsg M{Wnd, WM_TIMER, Id, 0, static_cast<DWORD>(Now), {}};
+            if (Application && Application->PreDispatch(M)) return;
+            if (Wnd) DeliverMessage(Wnd, WM_TIMER, Id, 0);
+        });
+    }
+    return !Due.empty();
 }
 
 // ---- Caret --------------------------------------------------------------------------------------

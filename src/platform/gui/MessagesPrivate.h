@@ -29,6 +29,10 @@ void ForgetWindow(HWND Wnd);
 // WM_ACTIVATE to the top-level window that stops and the one that starts being active.
 void SetActiveWindowHandle(HWND Wnd);
 void KillWindowTimers(HWND Wnd);
+// Whether a window timer is due now (cheap enough to ask between messages).
+bool TimersDue();
+// WM_TIMER for each timer due now, once each; true when there was any.
+bool DeliverDueTimers();
 HWND CaretOwner();
 // The caret's rectangle in Wnd's client coordinates while it is drawn (shown, blink phase on).
 bool CaretRect(HWND Wnd, TRect& Rect);

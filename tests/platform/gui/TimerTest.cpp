@@ -1,3 +1,4 @@
+#include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
@@ -7,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,4 +105,108 @@ TEST(Timer, ATimerMayFreeItselfInItsHandler) {
     EXPECT_EQ(Owner.ComponentCount(), 0);
     // Nothing fires afterwards.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+
+namespace {
+
+// One piece of a flood: busy for a couple of milliseconds of the clock, so that the pieces
+// between two ticks count the time between them (fewer when the machine holds the thread
+// back, never more).
+void PieceOfWork() {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < End) {
+    }
+}
+
+// Work that never lets the GUI thread's queue run empty: each piece asks for the next as it
+// runs, the way received bytes are handed over one hand-off after the other.
+struct TFlood {
+    virtual ~TFlood() = default;
+    UInt64 Handled = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+// Posted messages: each one posts the next.
+struct TPostedFlood : TFlood {
+    bool Going = true;
+    HWND Wnd = AllocateHWnd([this](TMessage& M) {
+        if (M.Msg != WM_APP + 7) return;
+        ++Handled;
+        PieceOfWork();
+        if (Going) PostMessage(Wnd, WM_APP + 7);
+    });
+    ~TPostedFlood() override { DeallocateHWnd(Wnd); }
+    void Start() override { PostMessage(Wnd, WM_APP + 7); }
+    void Stop() override { Going = false; }
+};
+
+// Calls that another thread queues for the GUI thread, the next as soon as the last has run.
+struct TQueuedFlood : TFlood {
+    std::mutex Lock;
+    std::condition_variable Ran;
+    bool Waiting = false, Going = true;
+    std::thread Worker;
+    void Start() override {
+        Worker = std::thread([this] {
+            std::unique_lock<std::mutex> Guard(Lock);
+            while (Going) {
+                Waiting = true;
+                TThread::Queue(nullptr, [this] {
+                    ++Handled;
+                    PieceOfWork();
+                    {
+                        std::lock_guard<std::mutex> G(Lock);
+                        Waiting = false;
+                    }
+                    Ran.notify_all();
+                });
+                Ran.wait(Guard, [this] { return !Waiting || !Going; });
+            }
+        });
+    }
+    void Stop() override {
+        {
+            std::lock_guard<std::mutex> Guard(Lock);
+            Going = false;
+        }
+        Ran.notify_all();
+        if (Worker.joinable()) Worker.join();
+        CheckSynchronize(); // what it queued last runs here, while this object lives
+    }
+    ~TQueuedFlood() override { Stop(); }
+};
+
+} // namespace
+
+// The application's message loop gives a due timer its turn while the flood goes on: a 20 ms
+// timer keeps ticking about every ten pieces of 2 ms, and does not fall further behind with
+// every tick.
+TEST(Timer, TicksOnTimeWhileTheGuiThreadIsFlooded) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFlood>()>>> Cases = {
+        {"posted messages", [] { return std::make_unique<TPostedFlood>(); }},
+        {"calls from another thread", [] { return std::make_unique<TQueuedFlood>(); }},
+    };
+    constexpr std::size_t Ticks = 30;
+    for (const auto& [Name, Make] : Cases) {
+        SCOPED_TRACE(Name);
+        std::unique_ptr<TFlood> Flood = Make();
+        TTimer Timer(nullptr);
+        Timer.SetInterval(20);
+        std::vector<UInt64> HandledAtTick;
+        Timer.OnTimer = [&](TObject*) { HandledAtTick.push_back(Flood->Handled); };
+        Flood->Start();
+        QDeadlineTimer Deadline(60000);
+        while (HandledAtTick.size() < Ticks && !Deadline.hasExpired())
+            Application->HandleMessage();
+        Timer.SetEnabled(false);
+        Flood->Stop();
+        Application->ProcessMessages();
+        ASSERT_GE(HandledAtTick.size(), Ticks);
+        EXPECT_GT(HandledAtTick.back(), HandledAtTick.front()); // the flood went on meanwhile
+        // Pieces between two ticks: about 10 on time; a timer that falls behind a little more
+        // at every tick passes 50 long before its thirtieth.
+        for (std::size_t I = 1; I < HandledAtTick.size(); ++I)
+            EXPECT_LE(HandledAtTick[I] - HandledAtTick[I - 1], 50u) << "before tick " << I;
+    }
 }
