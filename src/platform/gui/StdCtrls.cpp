@@ -14,6 +14,8 @@ TCanvas* MeasureCanvas(const TFont* Font) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
     static std::unique_ptr<TBitmap> Bitmap;
     if (!Bitmap) Bitmap = std::make_unique<TBitmap>(1, 1);
+    // The font is measured as it is: its pixels, not its points at the DPI the bitmap was made at.
+    Bitmap->Canvas()->Font()->SetPixelsPerInch(Font->PixelsPerInch());
     Bitmap->Canvas()->Font()->Assign(const_cast<TFont*>(Font));
     return Bitmap->Canvas();
 }

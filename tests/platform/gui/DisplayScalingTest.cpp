@@ -7,16 +7,11 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/ObjectDialogs.h"
 #include "platform/gui/StdCtrls.h"
+#include "support/TestDriver.h"
 
 namespace {
-
-// The screen's DPI for one test: what is built meanwhile sees it.
-class TScreenDpi {
-public:
-    explicit TScreenDpi(int Dpi) { SetScreenPixelsPerInch(Dpi); }
-    ~TScreenDpi() { SetScreenPixelsPerInch(96); }
-};
 
 // A dialog as a designer lays one out at 96 DPI.
 class TDesignedForm : public TForm {
@@ -187,4 +182,75 @@ TEST(DisplayScaling, ScaleByScalesAControlTreeOnce) {
     EXPECT_EQ(T->ButtonHeight(), 33);
     F.ScaleBy(2, 2); // no change
     EXPECT_EQ(P->BoundsRect(), Bounds(15, 15, 150, 75));
+}
+
+TEST(DisplayScaling, ScrollBarsAndTheSystemsMetricsGrowWithTheScreen) {
+    struct {
+        int Dpi, Bar, Caption, Icon, SmallIcon;
+    } const Cases[] = {{96, 17, 19, 32, 16}, {144, 26, 29, 48, 24}, {192, 34, 38, 64, 32}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Dpi);
+        TScreenDpi Screen(C.Dpi);
+        for (int M : {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL, SM_CXHSCROLL, SM_CYVTHUMB, SM_CXHTHUMB})
+            EXPECT_EQ(GetSystemMetrics(M), C.Bar) << M;
+        EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), C.Caption);
+        EXPECT_EQ(GetSystemMetrics(SM_CYMENU), C.Caption);
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), C.Icon);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), C.SmallIcon);
+        // Lines and edges stay thin.
+        EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+        EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), 2);
+
+        // A designed form with a bar control and two memos, one with both window bars.
+        class TBarsForm : public TForm {
+        public:
+            TBarsForm() : TForm(nullptr) {
+                BuildForm([this] {
+                    SetClientWidth(300);
+                    SetClientHeight(200);
+                    Bar = new TScrollBar(this);
+                    Bar->SetParent(this);
+                    Bar->SetLeft(8);
+                    Bar->SetTop(160);
+                    for (int I = 0; I < 2; ++I) {
+                        Memos[I] = new TMemo(this);
+                        Memos[I]->SetParent(this);
+                        Memos[I]->SetBounds(8 + 140 * I, 8, 130, 140);
+                    }
+                    Memos[1]->SetScrollBars(StdCtrls::ssBoth);
+                });
+            }
+            TScrollBar* Bar = nullptr;
+            TMemo* Memos[2] = {};
+        } F;
+        F.Show();
+        ProcessMessages();
+        // The bar control is as thick as the system's bars, made so in the design's pixels.
+        EXPECT_EQ(F.Bar->Height(), C.Bar);
+        EXPECT_EQ(F.Bar->Width(), MulDiv(121, C.Dpi, 96));
+        EXPECT_EQ(F.Memos[0]->ClientWidth() - F.Memos[1]->ClientWidth(), C.Bar);
+        EXPECT_EQ(F.Memos[0]->ClientHeight() - F.Memos[1]->ClientHeight(), C.Bar);
+        auto Picture = GrabControl(&F);
+        TTempFolder Folder;
+        GrabToPng(Picture.get(), Folder, "scroll-bars-" + std::to_string(C.Dpi) + ".png");
+    }
+}
+
+TEST(DisplayScaling, TheLayersDialogsMadeInCodeGrowWithTheScreen) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TInsertObjectDialog D(nullptr);
+        EXPECT_EQ(D.ClientWidth(), S(380));
+        EXPECT_EQ(D.ClientHeight(), S(130));
+        EXPECT_EQ(D.Font()->Height(), S(-11));
+        EXPECT_EQ(D.FileEdit->BoundsRect(), Bounds(S(12), S(30), S(270), S(21)));
+        // OK and Cancel keep their places from the right edge.
+        EXPECT_NEAR(D.ClientWidth() - D.CancelBtn->Left(), S(85), 1);
+        EXPECT_EQ(D.CancelBtn->Height(), S(25));
+        D.Show();
+        ProcessMessages();
+        EXPECT_EQ(ClippedTexts(&D), "");
+    }
 }
