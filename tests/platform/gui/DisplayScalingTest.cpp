@@ -254,3 +254,32 @@ TEST(DisplayScaling, TheLayersDialogsMadeInCodeGrowWithTheScreen) {
         EXPECT_EQ(ClippedTexts(&D), "");
     }
 }
+
+TEST(DisplayScaling, CheckBoxesDrawTheirBoxAndMarkAtTheScreensSize) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TForm F(nullptr);
+        F.SetBounds(0, 0, S(200), S(80));
+        auto* Box = new TCheckBox(&F);
+        Box->SetParent(&F);
+        Box->SetBounds(S(8), S(8), S(150), S(17));
+        Box->SetCaption(u"Case-sensitive");
+        Box->SetChecked(true);
+        F.Show();
+        ProcessMessages();
+        auto Picture = GrabControl(Box);
+        TTempFolder Folder;
+        GrabToPng(Picture.get(), Folder, "check-box-" + std::to_string(Dpi) + ".png");
+        // The box: everything left of the caption's gap that is not the face.
+        const TRect Square = InkBox(Picture->Canvas(), Rect(0, 0, S(13) + S(2), Box->Height()), clBtnFace);
+        EXPECT_EQ(Square.Width(), S(13));
+        EXPECT_EQ(Square.Height(), S(13));
+        // The mark inside it, in the text colour, about 7 of the 13 pixels wide.
+        const TRect Inside = Rect(Square.Left + 2, Square.Top + 2, Square.Right - 2, Square.Bottom - 2);
+        const TRect Mark = InkBox(Picture->Canvas(), Inside, clWindow);
+        EXPECT_NEAR(Mark.Width(), S(7), 1);
+        EXPECT_GE(Mark.Height(), S(7) - 1);
+    }
+}
