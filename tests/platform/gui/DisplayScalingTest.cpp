@@ -8,6 +8,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/ObjectDialogs.h"
+#include "platform/gui/Spin.h"
 #include "platform/gui/StdCtrls.h"
 #include "support/TestDriver.h"
 
@@ -281,5 +282,31 @@ TEST(DisplayScaling, CheckBoxesDrawTheirBoxAndMarkAtTheScreensSize) {
         const TRect Mark = InkBox(Picture->Canvas(), Inside, clWindow);
         EXPECT_NEAR(Mark.Width(), S(7), 1);
         EXPECT_GE(Mark.Height(), S(7) - 1);
+    }
+}
+
+TEST(DisplayScaling, ASpinEditsButtonsGrowWithTheScreen) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TForm F(nullptr);
+        F.SetBounds(0, 0, S(200), S(80));
+        auto* Spin = new TSpinEdit(&F);
+        Spin->SetParent(&F);
+        Spin->SetBounds(S(8), S(8), S(70), S(22));
+        Spin->SetMaxValue(10);
+        Spin->SetValue(1);
+        F.Show();
+        ProcessMessages();
+        // Just inside the scaled button's left edge, in its upper half: one step up.
+        const int X = Spin->ClientWidth() - S(15) + 1, Y = Spin->ClientHeight() / 4;
+        ClickMessages(Spin, TPoint{X, Y});
+        ProcessMessages();
+        EXPECT_EQ(Spin->Value(), 2);
+        // Left of it is the field.
+        ClickMessages(Spin, TPoint{X - 3, Y});
+        ProcessMessages();
+        EXPECT_EQ(Spin->Value(), 2);
     }
 }
