@@ -113,6 +113,9 @@ void TCustomCodeEdit::ChangeScale(int M, int D) {
     if (G->Visible()) G->SetWidth(MulDiv(G->Width(), M, D));
     G->SetLeftOffset(MulDiv(G->LeftOffset(), M, D));
     G->SetRightOffset(MulDiv(G->RightOffset(), M, D));
+    // The marks stand in the room left of the numbers: their places scale with it.
+    FBookMarkOpt->SetLeftMargin(MulDiv(FBookMarkOpt->LeftMargin(), M, D));
+    FBookMarkOpt->SetXoffset(MulDiv(FBookMarkOpt->Xoffset(), M, D));
 }
 
 // ---- Paint lock and status ------------------------------------------------------------------

@@ -94,7 +94,8 @@ TfrmEditConfiguration::TfrmEditConfiguration(TComponent* AOwner) : TForm(AOwner)
         cbbArduino = MakeControl<TComboBox>(this, this, u"cbbArduino", 88, 78, 200, 22);
         cbbArduino->SetStyle(csDropDownList);
         cbbArduino->SetDropDownCount(20);
-        chkOnlySelected = MakeControl<TCheckBox>(this, this, u"chkOnlySelected", 294, 80, 86, 20);
+        // Room for the caption also where the scaled font grows a little more than the box.
+        chkOnlySelected = MakeControl<TCheckBox>(this, this, u"chkOnlySelected", 292, 80, 92, 20);
         chkOnlySelected->SetCaption(u"Only selected");
         chkOnlySelected->SetHint(u"Show only items selected on the Setup page");
         chkOnlySelected->SetShowHint(true);

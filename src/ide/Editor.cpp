@@ -12,6 +12,7 @@
 #include "editor/CodeEditKeyCmdsEditor.h"
 #include "regex/RegexEngine.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
@@ -142,18 +143,8 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         seLineExtraSpace->SetParent(tlbr4);
 
         StatusBar = MakeControl<TStatusBar>(this, this, u"StatusBar", alBottom);
-        // At least 50 pixels each, and as wide as the widest text the panel shows (a line and
-        // column of six and three digits; the edit states), so that no font cuts them off.
-        TBitmap Measure(1, 1);
-        Measure.Canvas()->Font()->Assign(StatusBar->Font());
-        for (const std::initializer_list<const char16_t*> Texts :
-             {std::initializer_list<const char16_t*>{u" 999999:999 "}, {u"Modified"},
-              {u"Read Only", u"Insert", u"Overwrite"}}) {
-            int Widest = 0;
-            for (const char16_t* T : Texts)
-                Widest = std::max(Widest, Measure.Canvas()->TextWidth(T));
-            StatusBar->Panels()->Add()->SetWidth(std::max(50, Widest + 2 + 4)); // edges, margins
-        }
+        for (int I = 0; I < 3; ++I)
+            StatusBar->Panels()->Add()->SetWidth(50);
         actChangeStatusBar = MakeAction(actnlst1, u"actChangeStatusBar", u"", u"", [this] { UpdateStatusBar(); });
         // Bound to both: it runs whenever the application is idle.
         actChangeStatusBar->OnUpdate = [this](TObject*) { UpdateStatusBar(); };
@@ -180,10 +171,12 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
             codeedt->BookMarkOptions()->SetBookmarkImages(frmDM->imglstBookmarks);
             codeedt->SetHighlighter(frmDM->codeArduino);
             // Left of the numbers, room for a bookmark and, one step right of it, an error or a
-            // jump mark, with a gap: no mark covers a line's number.
+            // jump mark, with a gap: no mark covers a line's number. The images are made at the
+            // screen's size; the form's lengths are in its design's pixels until it is scaled.
             TCodeBookMarkOpt* Marks = codeedt->BookMarkOptions();
-            codeedt->Gutter()->SetLeftOffset(Marks->LeftMargin() + Marks->Xoffset() +
-                                             frmDM->imglstBookmarks->Width() + 2);
+            const int Image =
+                MulDiv(frmDM->imglstBookmarks->Width(), LengthsPixelsPerInch(), ScreenPixelsPerInch);
+            codeedt->Gutter()->SetLeftOffset(Marks->LeftMargin() + Marks->Xoffset() + Image + 2);
         }
         codeedt->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
                              eoTabIndent, eoTabsToSpaces});
@@ -227,6 +220,22 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
         OnCloseQuery = [this](TObject*, bool& CanClose) { CanClose = VerifyIfCanClose(); };
     });
+    // Each status panel at least 50 pixels (at 96 DPI) and as wide as the widest text it shows
+    // (a line and column of six and three digits; the edit states), measured in the font as the
+    // screen shows it: a scaled font's text grows a little more than the lengths scaled with it.
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(StatusBar->Font());
+    int Panel = 0;
+    for (const std::initializer_list<const char16_t*> Texts :
+         {std::initializer_list<const char16_t*>{u" 999999:999 "},
+          {u"Modified"},
+          {u"Read Only", u"Insert", u"Overwrite"}}) {
+        int Widest = 0;
+        for (const char16_t* T : Texts)
+            Widest = std::max(Widest, Measure.Canvas()->TextWidth(T));
+        StatusBar->Panels()->Items(Panel++)->SetWidth(
+            std::max(ScaleFromDesign(50), Widest + ScaleFromDesign(2 + 4)));
+    }
 }
 
 TfrmEditor::~TfrmEditor() = default;

@@ -10,7 +10,7 @@
 
 TKitBaseProgressBar::TKitBaseProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) {
     FControlStyle.Include(csOpaque);
-    SetBounds(0, 0, 150, GetSystemMetrics(SM_CYVSCROLL));
+    SetBounds(0, 0, 150, MulDiv(GetSystemMetrics(SM_CYVSCROLL), LengthsPixelsPerInch(), ScreenPixelsPerInch));
 }
 
 void TKitBaseProgressBar::SetBlockSize(int Value) {

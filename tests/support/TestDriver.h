@@ -7,14 +7,77 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/SynthInput.h"
 
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+// The screen's DPI for one test: what is built meanwhile sees it; 96, the tests' own, after.
+class TScreenDpi {
+public:
+    explicit TScreenDpi(int Dpi) { SetScreenPixelsPerInch(Dpi); }
+    ~TScreenDpi() { SetScreenPixelsPerInch(96); }
+    TScreenDpi(const TScreenDpi&) = delete;
+    TScreenDpi& operator=(const TScreenDpi&) = delete;
+};
+
+// The text of a caption as drawn: "&&" shows one ampersand, a single one marks the accelerator.
+inline String ShownCaption(const String& Caption) {
+    String S;
+    for (size_t I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == u'&' && I + 1 < Caption.size()) ++I;
+        S += Caption[I];
+    }
+    return S;
+}
+
+// The texts of the visible controls under Control (labels, buttons, check and radio boxes, status
+// panels) that their controls cut off, each as "Form.Name "text" needs N of M". The room a control
+// keeps for its edges and boxes is designed at 96 DPI and scales with the screen.
+inline void CollectClipped(TControl* Control, const std::string& Form, std::vector<std::string>& Out) {
+    if (!Control->Visible()) return;
+    auto Check = [&](const String& Text, int Room) {
+        if (Text.empty()) return;
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(Control->Font());
+        const int Need = Probe.Canvas()->TextWidth(Text);
+        if (Need > Room)
+            Out.push_back(Form + "." + StringToUtf8(Control->Name()) + " \"" + StringToUtf8(Text) +
+                          "\" needs " + std::to_string(Need) + " of " + std::to_string(Room));
+    };
+    if (auto* L = dynamic_cast<TCustomLabel*>(Control)) {
+        if (!L->WordWrap()) Check(ShownCaption(L->Caption()), L->Width());
+    } else if (auto* B = dynamic_cast<TButton*>(Control)) {
+        Check(ShownCaption(B->Caption()), B->Width() - ScaleFromDesign(4));
+    } else if (dynamic_cast<TCustomCheckBox*>(Control) || dynamic_cast<TRadioButton*>(Control)) {
+        Check(ShownCaption(Control->Caption()),
+              Control->Width() - ScaleFromDesign(13 + 4)); // the box, its gap
+    } else if (auto* S = dynamic_cast<TStatusBar*>(Control)) {
+        for (int I = 0; I + 1 < S->Panels()->Count(); ++I) // the last one runs to the end
+            Check(S->Panels()->Items(I)->Text(), S->Panels()->Items(I)->Width() - ScaleFromDesign(2 + 4));
+    }
+    if (auto* W = dynamic_cast<TWinControl*>(Control))
+        for (int I = 0; I < W->ControlCount(); ++I)
+            CollectClipped(W->Controls(I), Form, Out);
+}
+
+// The texts a shown form cuts off, all on one line (empty when none is).
+inline std::string ClippedTexts(TWinControl* Form) {
+    std::vector<std::string> Out;
+    CollectClipped(Form, StringToUtf8(Form->ClassName()), Out);
+    std::string All;
+    for (const std::string& C : Out)
+        All += C + "\n";
+    return All;
+}
 
 // Lets the application handle everything that is waiting.
 inline void ProcessMessages() {

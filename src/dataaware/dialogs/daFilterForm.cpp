@@ -43,151 +43,156 @@ TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const char16_t* Name, 
 TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
     : TForm(AOwner), DlgComponent(ADlgComponent), DlgDataSet(ADlgComponent->GetPrimaryDataSet()),
       FieldInfo(new TList) {
-    SetName(u"daFilterDlg");
-    SetCaption(u"Search");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(u"MS Sans Serif");
-    Font()->SetHeight(-11);
-    Font()->SetStyle(TFontStyles{fsBold});
-    SetClientWidth(460);
-    SetClientHeight(274);
-    SetKeyPreview(true);
+    BuildForm([&] {
+        SetName(u"daFilterDlg");
+        SetCaption(u"Search");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        Font()->SetName(u"MS Sans Serif");
+        Font()->SetHeight(-11);
+        Font()->SetStyle(TFontStyles{fsBold});
+        SetClientWidth(460);
+        SetClientHeight(274);
+        SetKeyPreview(true);
 
-    OKCancelPanel = MakePanel(this, this, u"OKCancelPanel", alRight, 88);
-    FieldCriteriaPanel = MakePanel(this, this, u"FieldCriteriaPanel", alRight, 207);
-    FieldListPanel = MakePanel(this, this, u"FieldListPanel", alClient, 0);
-    FieldsLabelPanel = MakePanel(this, FieldListPanel, u"FieldsLabelPanel", alTop, 22);
-    FieldsLbl = MakeControl<TLabel>(this, FieldsLabelPanel, u"FieldsLbl", 8, 5, 100, 13);
-    FieldsLbl->SetCaption(u"Fields");
-    FieldOrderPanel = MakePanel(this, FieldListPanel, u"FieldOrderPanel", alBottom, 46);
-    FieldOrder = MakeControl<TRadioGroup>(this, FieldOrderPanel, u"FieldOrder", 6, 2, 152, 40);
-    FieldOrder->SetCaption(u"Field Order");
-    FieldOrder->SetColumns(2);
-    FieldOrder->Items()->Add(u"Alpha&betic");
-    FieldOrder->Items()->Add(u"&Logical");
-    FieldOrder->SetItemIndex(1);
-    FieldTabSet = new TPageControl(this);
-    FieldTabSet->SetName(u"FieldTabSet");
-    FieldTabSet->SetParent(FieldListPanel);
-    FieldTabSet->SetAlign(alClient);
-    FieldTabSet->SetTabPosition(tpBottom);
-    AllFieldsTab = new TTabSheet(this);
-    AllFieldsTab->SetPageControl(FieldTabSet);
-    AllFieldsTab->SetCaption(u"&All");
-    SearchedFieldsTab = new TTabSheet(this);
-    SearchedFieldsTab->SetPageControl(FieldTabSet);
-    SearchedFieldsTab->SetCaption(u"&Searched");
-    FieldTabSet->SetActivePage(AllFieldsTab);
-    FieldsListBox = new TListBox(this);
-    FieldsListBox->SetName(u"FieldsListBox");
-    FieldsListBox->SetParent(AllFieldsTab);
-    FieldsListBox->SetAlign(alClient);
+        OKCancelPanel = MakePanel(this, this, u"OKCancelPanel", alRight, 88);
+        FieldCriteriaPanel = MakePanel(this, this, u"FieldCriteriaPanel", alRight, 207);
+        FieldListPanel = MakePanel(this, this, u"FieldListPanel", alClient, 0);
+        FieldsLabelPanel = MakePanel(this, FieldListPanel, u"FieldsLabelPanel", alTop, 22);
+        FieldsLbl = MakeControl<TLabel>(this, FieldsLabelPanel, u"FieldsLbl", 8, 5, 100, 13);
+        FieldsLbl->SetCaption(u"Fields");
+        FieldOrderPanel = MakePanel(this, FieldListPanel, u"FieldOrderPanel", alBottom, 46);
+        FieldOrder = MakeControl<TRadioGroup>(this, FieldOrderPanel, u"FieldOrder", 6, 2, 152, 40);
+        FieldOrder->SetCaption(u"Field Order");
+        FieldOrder->SetColumns(2);
+        FieldOrder->Items()->Add(u"Alpha&betic");
+        FieldOrder->Items()->Add(u"&Logical");
+        FieldOrder->SetItemIndex(1);
+        FieldTabSet = new TPageControl(this);
+        FieldTabSet->SetName(u"FieldTabSet");
+        FieldTabSet->SetParent(FieldListPanel);
+        FieldTabSet->SetAlign(alClient);
+        FieldTabSet->SetTabPosition(tpBottom);
+        AllFieldsTab = new TTabSheet(this);
+        AllFieldsTab->SetPageControl(FieldTabSet);
+        AllFieldsTab->SetCaption(u"&All");
+        SearchedFieldsTab = new TTabSheet(this);
+        SearchedFieldsTab->SetPageControl(FieldTabSet);
+        SearchedFieldsTab->SetCaption(u"&Searched");
+        FieldTabSet->SetActivePage(AllFieldsTab);
+        FieldsListBox = new TListBox(this);
+        FieldsListBox->SetName(u"FieldsListBox");
+        FieldsListBox->SetParent(AllFieldsTab);
+        FieldsListBox->SetAlign(alClient);
 
-    CriteriaLabelPanel = MakePanel(this, FieldCriteriaPanel, u"CriteriaLabelPanel", alTop, 22);
-    FieldCriteria = MakeControl<TLabel>(this, CriteriaLabelPanel, u"FieldCriteria", 6, 5, 190, 13);
-    ButtonPanel = MakePanel(this, FieldCriteriaPanel, u"ButtonPanel", alBottom, 34);
-    ViewButton = MakeControl<TButton>(this, ButtonPanel, u"ViewButton", 2, 4, 100, 25);
-    ViewButton->SetCaption(u"View Su&mmary");
-    ClearSearchButton = MakeControl<TButton>(this, ButtonPanel, u"ClearSearchButton", 104, 4, 98, 25);
-    ClearSearchButton->SetCaption(u"&New Search");
-    ClearSearchButton->SetEnabled(false);
-    SelectNotebook = new TPageControl(this);
-    SelectNotebook->SetName(u"SelectNotebook");
-    SelectNotebook->SetParent(FieldCriteriaPanel);
-    SelectNotebook->SetBounds(2, 24, 203, 212);
-    SelectNotebook->SetTabPosition(tpBottom);
-    TabSheet1 = new TTabSheet(this);
-    TabSheet1->SetName(u"TabSheet1");
-    TabSheet1->SetPageControl(SelectNotebook);
-    TabSheet1->SetCaption(u"By &Value");
-    TabSheet2 = new TTabSheet(this);
-    TabSheet2->SetName(u"TabSheet2");
-    TabSheet2->SetPageControl(SelectNotebook);
-    TabSheet2->SetCaption(u"By &Range");
+        CriteriaLabelPanel = MakePanel(this, FieldCriteriaPanel, u"CriteriaLabelPanel", alTop, 22);
+        FieldCriteria = MakeControl<TLabel>(this, CriteriaLabelPanel, u"FieldCriteria", 6, 5, 190, 13);
+        ButtonPanel = MakePanel(this, FieldCriteriaPanel, u"ButtonPanel", alBottom, 34);
+        ViewButton = MakeControl<TButton>(this, ButtonPanel, u"ViewButton", 2, 4, 100, 25);
+        ViewButton->SetCaption(u"View Su&mmary");
+        ClearSearchButton = MakeControl<TButton>(this, ButtonPanel, u"ClearSearchButton", 104, 4, 98, 25);
+        ClearSearchButton->SetCaption(u"&New Search");
+        ClearSearchButton->SetEnabled(false);
+        SelectNotebook = new TPageControl(this);
+        SelectNotebook->SetName(u"SelectNotebook");
+        SelectNotebook->SetParent(FieldCriteriaPanel);
+        SelectNotebook->SetBounds(2, 24, 203, 212);
+        SelectNotebook->SetTabPosition(tpBottom);
+        TabSheet1 = new TTabSheet(this);
+        TabSheet1->SetName(u"TabSheet1");
+        TabSheet1->SetPageControl(SelectNotebook);
+        TabSheet1->SetCaption(u"By &Value");
+        TabSheet2 = new TTabSheet(this);
+        TabSheet2->SetName(u"TabSheet2");
+        TabSheet2->SetPageControl(SelectNotebook);
+        TabSheet2->SetCaption(u"By &Range");
 
-    FieldValueLbl = MakeControl<TLabel>(this, TabSheet1, u"FieldValueLbl", 6, 4, 120, 13);
-    FieldValueLbl->SetCaption(u"Field &Value");
-    FilterValueEdit = MakeControl<TdaDBEdit>(this, TabSheet1, u"FilterValueEdit", 6, 19, 183, 21);
-    FilterValueCombo = MakeControl<TdaDBComboBox>(this, TabSheet1, u"FilterValueCombo", 6, 19, 183, 21);
-    FilterValueCombo->SetVisible(false);
-    FilterValueClearButton = MakeControl<TButton>(this, TabSheet1, u"FilterValueClearButton", 139, 0, 50, 18);
-    FilterValueClearButton->SetCaption(u"&Clear");
-    FilterValueClearButton->SetEnabled(false);
-    MatchTypeGroup = MakeControl<TRadioGroup>(this, TabSheet1, u"MatchTypeGroup", 6, 44, 183, 76);
-    MatchTypeGroup->SetCaption(u"Search Type");
-    MatchTypeGroup->Items()->Add(u"&Exact Match");
-    MatchTypeGroup->Items()->Add(u"&Partial Match at Beginning");
-    MatchTypeGroup->Items()->Add(u"Partial Match Any&where");
-    MatchTypeGroup->SetItemIndex(1);
-    Panel1 = MakeControl<TPanel>(this, TabSheet1, u"Panel1", 6, 124, 183, 41);
-    Panel1->SetCaption(String());
-    Panel1->SetBevelOuter(bvNone);
-    CaseSensitive = MakeControl<TCheckBox>(this, Panel1, u"CaseSensitive", 2, 2, 178, 17);
-    CaseSensitive->SetCaption(u"Case Sensi&tive");
-    Nonmatching = MakeControl<TCheckBox>(this, Panel1, u"Nonmatching", 2, 21, 178, 17);
-    Nonmatching->SetCaption(u"N&on-matching records");
+        FieldValueLbl = MakeControl<TLabel>(this, TabSheet1, u"FieldValueLbl", 6, 4, 120, 13);
+        FieldValueLbl->SetCaption(u"Field &Value");
+        FilterValueEdit = MakeControl<TdaDBEdit>(this, TabSheet1, u"FilterValueEdit", 6, 19, 183, 21);
+        FilterValueCombo = MakeControl<TdaDBComboBox>(this, TabSheet1, u"FilterValueCombo", 6, 19, 183, 21);
+        FilterValueCombo->SetVisible(false);
+        FilterValueClearButton =
+            MakeControl<TButton>(this, TabSheet1, u"FilterValueClearButton", 139, 0, 50, 18);
+        FilterValueClearButton->SetCaption(u"&Clear");
+        FilterValueClearButton->SetEnabled(false);
+        MatchTypeGroup = MakeControl<TRadioGroup>(this, TabSheet1, u"MatchTypeGroup", 6, 44, 183, 76);
+        MatchTypeGroup->SetCaption(u"Search Type");
+        MatchTypeGroup->Items()->Add(u"&Exact Match");
+        MatchTypeGroup->Items()->Add(u"&Partial Match at Beginning");
+        MatchTypeGroup->Items()->Add(u"Partial Match Any&where");
+        MatchTypeGroup->SetItemIndex(1);
+        Panel1 = MakeControl<TPanel>(this, TabSheet1, u"Panel1", 6, 124, 183, 41);
+        Panel1->SetCaption(String());
+        Panel1->SetBevelOuter(bvNone);
+        CaseSensitive = MakeControl<TCheckBox>(this, Panel1, u"CaseSensitive", 2, 2, 178, 17);
+        CaseSensitive->SetCaption(u"Case Sensi&tive");
+        Nonmatching = MakeControl<TCheckBox>(this, Panel1, u"Nonmatching", 2, 21, 178, 17);
+        Nonmatching->SetCaption(u"N&on-matching records");
 
-    StartingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"StartingRangeLbl", 6, 8, 110, 13);
-    StartingRangeLbl->SetCaption(u"&Starting Range");
-    MinValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MinValueEdit", 6, 24, 183, 21);
-    MinDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MinDateEdit", 6, 24, 183, 21);
-    MinValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MinValueClearButton", 139, 4, 50, 18);
-    MinValueClearButton->SetCaption(u"&Clear");
-    MinValueClearButton->SetEnabled(false);
-    EndingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"EndingRangeLbl", 6, 56, 110, 13);
-    EndingRangeLbl->SetCaption(u"En&ding Range");
-    MaxValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MaxValueEdit", 6, 72, 183, 21);
-    MaxDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MaxDateEdit", 6, 72, 183, 21);
-    MaxValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MaxValueClearButton", 139, 52, 50, 18);
-    MaxValueClearButton->SetCaption(u"Cl&ear");
-    MaxValueClearButton->SetEnabled(false);
-    for (auto* P : {MinDateEdit, MaxDateEdit}) {
-        P->SetEpoch(1950);
-        P->SetVisible(false);
-    }
-    MinValueEditControl = MinValueEdit;
-    MaxValueEditControl = MaxValueEdit;
-    FilterValueEditControl = FilterValueEdit;
+        StartingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"StartingRangeLbl", 6, 8, 110, 13);
+        StartingRangeLbl->SetCaption(u"&Starting Range");
+        MinValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MinValueEdit", 6, 24, 183, 21);
+        MinDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MinDateEdit", 6, 24, 183, 21);
+        MinValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MinValueClearButton", 139, 4, 50, 18);
+        MinValueClearButton->SetCaption(u"&Clear");
+        MinValueClearButton->SetEnabled(false);
+        EndingRangeLbl = MakeControl<TLabel>(this, TabSheet2, u"EndingRangeLbl", 6, 56, 110, 13);
+        EndingRangeLbl->SetCaption(u"En&ding Range");
+        MaxValueEdit = MakeControl<TdaDBEdit>(this, TabSheet2, u"MaxValueEdit", 6, 72, 183, 21);
+        MaxDateEdit = MakeControl<TdaDBDateTimePicker>(this, TabSheet2, u"MaxDateEdit", 6, 72, 183, 21);
+        MaxValueClearButton = MakeControl<TButton>(this, TabSheet2, u"MaxValueClearButton", 139, 52, 50, 18);
+        MaxValueClearButton->SetCaption(u"Cl&ear");
+        MaxValueClearButton->SetEnabled(false);
+        for (auto* P : {MinDateEdit, MaxDateEdit}) {
+            P->SetEpoch(1950);
+            P->SetVisible(false);
+        }
+        MinValueEditControl = MinValueEdit;
+        MaxValueEditControl = MaxValueEdit;
+        FilterValueEditControl = FilterValueEdit;
 
-    // CreateDlg: the dialog's criteria copied, its field list built, OK and Cancel.
-    CopyList(DlgComponent->FieldInfo.get(), FieldInfo.get());
-    DlgComponent->InitFields();
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetParent(OKCancelPanel);
-    OKBtn->SetTabOrder(2);
-    OKBtn->SetBounds(7, 22, 75, 25);
-    OKBtn->SetDefault(true);
-    OKBtn->SetEnabled(false);
-    OKBtn->SetModalResult(mrOk);
-    OKBtn->SetVisible(true);
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetParent(OKCancelPanel);
-    CancelBtn->SetTabOrder(3);
-    CancelBtn->SetBounds(7, 62, 75, 25);
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetCancel(true);
-    CancelBtn->SetVisible(true);
+        // CreateDlg: the dialog's criteria copied, its field list built, OK and Cancel.
+        CopyList(DlgComponent->FieldInfo.get(), FieldInfo.get());
+        DlgComponent->InitFields();
+        OKBtn = daCreateDialogButton(this, 1);
+        OKBtn->SetParent(OKCancelPanel);
+        OKBtn->SetTabOrder(2);
+        OKBtn->SetBounds(7, 22, 75, 25);
+        OKBtn->SetDefault(true);
+        OKBtn->SetEnabled(false);
+        OKBtn->SetModalResult(mrOk);
+        OKBtn->SetVisible(true);
+        CancelBtn = daCreateDialogButton(this, 2);
+        CancelBtn->SetParent(OKCancelPanel);
+        CancelBtn->SetTabOrder(3);
+        CancelBtn->SetBounds(7, 62, 75, 25);
+        CancelBtn->SetModalResult(mrCancel);
+        CancelBtn->SetCancel(true);
+        CancelBtn->SetVisible(true);
 
-    OnShow = [this](TObject* S) { FormShow(S); };
-    OnActivate = [this](TObject*) { FormActivated = true; };
-    OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
-    OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
-    FieldsListBox->OnClick = [this](TObject* S) { FieldsListBoxClick(S); };
-    FieldOrder->OnClick = [this](TObject* S) { FieldOrderClick(S); };
-    FieldTabSet->OnChanging = [this](TObject*, bool& Allow) { Allow = SelectField(false); };
-    FieldTabSet->OnChange = [this](TObject* S) { FieldTabSetChange(S); };
-    MatchTypeGroup->OnClick = [this](TObject* S) { MatchTypeGroupClick(S); };
-    for (TdaDBEdit* E : {FilterValueEdit, MinValueEdit, MaxValueEdit})
-        E->OnChange = [this](TObject* S) { ValueChange(S); };
-    FilterValueCombo->OnChange = [this](TObject* S) { ValueChange(S); };
-    for (TdaDBDateTimePicker* P : {MinDateEdit, MaxDateEdit})
-        P->OnChange = [this](TObject* S) { ValueChange(S); };
-    FilterValueClearButton->OnClick = [this](TObject*) { SetControlText(FilterValueEditControl, String()); };
-    MinValueClearButton->OnClick = [this](TObject*) { SetControlText(MinValueEditControl, String()); };
-    MaxValueClearButton->OnClick = [this](TObject*) { SetControlText(MaxValueEditControl, String()); };
-    ClearSearchButton->OnClick = [this](TObject* S) { ClearSearchButtonClick(S); };
-    ViewButton->OnClick = [this](TObject* S) { ViewButtonClick(S); };
+        OnShow = [this](TObject* S) { FormShow(S); };
+        OnActivate = [this](TObject*) { FormActivated = true; };
+        OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+        OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
+        FieldsListBox->OnClick = [this](TObject* S) { FieldsListBoxClick(S); };
+        FieldOrder->OnClick = [this](TObject* S) { FieldOrderClick(S); };
+        FieldTabSet->OnChanging = [this](TObject*, bool& Allow) { Allow = SelectField(false); };
+        FieldTabSet->OnChange = [this](TObject* S) { FieldTabSetChange(S); };
+        MatchTypeGroup->OnClick = [this](TObject* S) { MatchTypeGroupClick(S); };
+        for (TdaDBEdit* E : {FilterValueEdit, MinValueEdit, MaxValueEdit})
+            E->OnChange = [this](TObject* S) { ValueChange(S); };
+        FilterValueCombo->OnChange = [this](TObject* S) { ValueChange(S); };
+        for (TdaDBDateTimePicker* P : {MinDateEdit, MaxDateEdit})
+            P->OnChange = [this](TObject* S) { ValueChange(S); };
+        FilterValueClearButton->OnClick = [this](TObject*) {
+            SetControlText(FilterValueEditControl, String());
+        };
+        MinValueClearButton->OnClick = [this](TObject*) { SetControlText(MinValueEditControl, String()); };
+        MaxValueClearButton->OnClick = [this](TObject*) { SetControlText(MaxValueEditControl, String()); };
+        ClearSearchButton->OnClick = [this](TObject* S) { ClearSearchButtonClick(S); };
+        ViewButton->OnClick = [this](TObject* S) { ViewButtonClick(S); };
+    });
 }
 
 TdaFilterDlg::~TdaFilterDlg() { TdaFilterDialog::FreeCriteria(FieldInfo.get()); }
@@ -549,11 +554,11 @@ void TdaFilterDlg::FormShow(TObject*) {
                               !(TextFilter && (!O->UseLikeOperator || !O->LikeSupportsUpperKeyword)));
     Nonmatching->SetVisible(D->Options.Contains(fdShowNonMatching));
     if (!Nonmatching->Visible()) {
-        Panel1->SetHeight(26);
+        Panel1->SetHeight(ScaleFromDesign(26));
         Panel1->SetVisible(CaseSensitive->Visible());
     } else if (!CaseSensitive->Visible()) {
-        Panel1->SetHeight(26);
-        Nonmatching->SetTop(5);
+        Panel1->SetHeight(ScaleFromDesign(26));
+        Nonmatching->SetTop(ScaleFromDesign(5));
     }
     SetHeight(D->DlgHeight() * ScreenPixelsPerInch / 96);
     FieldOrder->SetItemIndex(D->SortBy == fdSortByFieldName ? 0 : 1);
@@ -731,28 +736,30 @@ void TdaFilterDlg::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
 // ---- The summary view -------------------------------------------------------------------------------
 
 TdaFilterDialogView::TdaFilterDialogView(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daFilterDialogView");
-    SetCaption(u"Show Search Summary");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(u"MS Sans Serif");
-    Font()->SetHeight(-11);
-    Font()->SetStyle(TFontStyles{fsBold});
-    StringGrid1 = new TStringGrid(this);
-    StringGrid1->SetName(u"StringGrid1");
-    StringGrid1->SetParent(this);
-    StringGrid1->SetColCount(3);
-    StringGrid1->SetFixedCols(0);
-    StringGrid1->SetRowCount(2);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetDefaultRowHeight(18);
-    StringGrid1->SetScrollBars(StdCtrls::ssVertical);
-    CancelBtn = nullptr;
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetTabOrder(0);
-    OKBtn->SetModalResult(mrOk);
-    OKBtn->SetCancel(true);
-    OKBtn->SetVisible(true);
+    BuildForm([&] {
+        SetName(u"daFilterDialogView");
+        SetCaption(u"Show Search Summary");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        Font()->SetName(u"MS Sans Serif");
+        Font()->SetHeight(-11);
+        Font()->SetStyle(TFontStyles{fsBold});
+        StringGrid1 = new TStringGrid(this);
+        StringGrid1->SetName(u"StringGrid1");
+        StringGrid1->SetParent(this);
+        StringGrid1->SetColCount(3);
+        StringGrid1->SetFixedCols(0);
+        StringGrid1->SetRowCount(2);
+        StringGrid1->SetFixedRows(1);
+        StringGrid1->SetDefaultRowHeight(18);
+        StringGrid1->SetScrollBars(StdCtrls::ssVertical);
+        CancelBtn = nullptr;
+        OKBtn = daCreateDialogButton(this, 1);
+        OKBtn->SetTabOrder(0);
+        OKBtn->SetModalResult(mrOk);
+        OKBtn->SetCancel(true);
+        OKBtn->SetVisible(true);
+    });
 }
 
 void daShowFilterSummary(TdaFilterDialog* Dialog, TList* Criteria) {

@@ -43,18 +43,19 @@ void ShowBetweenCaption(TForm* F) {
 // Places the controls in use right of the label, sizes the form, and puts OK and Cancel under
 // the last control.
 void Arrange(TForm* F, TLabel* Label, const std::vector<TWinControl*>& Controls, TButton* OK, TButton* Cancel) {
-    const int Left = Label->Left() + Label->Width() + 8;
+    const auto S = [](int V) { return ScaleFromDesign(V); };
+    const int Left = Label->Left() + Label->Width() + S(8);
     for (TWinControl* C : Controls)
         C->SetLeft(Left);
-    F->SetClientWidth(Left + Controls.front()->Width() + 6);
-    const int Top = Controls.back()->Top() + Controls.back()->Height() + 12;
+    F->SetClientWidth(Left + Controls.front()->Width() + S(6));
+    const int Top = Controls.back()->Top() + Controls.back()->Height() + S(12);
     Cancel->SetTop(Top);
     OK->SetTop(Top);
-    Cancel->SetLeft(F->ClientWidth() - Cancel->Width() - 8);
-    OK->SetLeft(Cancel->Left() - OK->ClientWidth() - 8);
+    Cancel->SetLeft(F->ClientWidth() - Cancel->Width() - S(8));
+    OK->SetLeft(Cancel->Left() - OK->ClientWidth() - S(8));
     OK->SetVisible(true);
     Cancel->SetVisible(true);
-    F->SetClientHeight(std::max(F->ClientHeight(), Top + OK->Height() + 8));
+    F->SetClientHeight(std::max(F->ClientHeight(), Top + OK->Height() + S(8)));
 }
 
 // On OK every text in use must convert for the field's type; the conversion error is shown and
@@ -98,19 +99,21 @@ bool daInputIsDateField(const TField* Field) {
 }
 
 TdaInputStringForm::TdaInputStringForm(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daInputStringForm");
-    SetupForm(this, 86);
-    FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 24, 50, 13);
-    FilterLabel->SetAutoSize(true);
-    filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 21, 205, 21);
-    filtervalue->SetTabOrder(0);
-    FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 21, 205, 21);
-    FilterDateEdit->SetEpoch(1950);
-    FilterDateEdit->SetVisible(false);
-    MakeButtons(this, OKBtn, CancelBtn, 1, OKBtnpressed);
-    OnShow = [this](TObject* S) { FormShow(S); };
-    OnResize = [this](TObject* S) { FormResize(S); };
-    OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+    BuildForm([&] {
+        SetName(u"daInputStringForm");
+        SetupForm(this, 86);
+        FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 24, 50, 13);
+        FilterLabel->SetAutoSize(true);
+        filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 21, 205, 21);
+        filtervalue->SetTabOrder(0);
+        FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 21, 205, 21);
+        FilterDateEdit->SetEpoch(1950);
+        FilterDateEdit->SetVisible(false);
+        MakeButtons(this, OKBtn, CancelBtn, 1, OKBtnpressed);
+        OnShow = [this](TObject* S) { FormShow(S); };
+        OnResize = [this](TObject* S) { FormResize(S); };
+        OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+    });
 }
 
 void TdaInputStringForm::FormShow(TObject*) {
@@ -129,28 +132,30 @@ void TdaInputStringForm::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 TdaInputTwoStringForm::TdaInputTwoStringForm(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daInputTwoStringForm");
-    SetupForm(this, 119);
-    FieldLabel = MakeControl<TLabel>(this, this, u"FieldLabel", 10, 5, 200, 13);
-    FieldLabel->SetAutoSize(true);
-    FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 28, 50, 13);
-    FilterLabel->SetAutoSize(true);
-    FilterLabel2 = MakeControl<TLabel>(this, this, u"FilterLabel2", 10, 55, 50, 13);
-    FilterLabel2->SetAutoSize(true);
-    filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 25, 205, 21);
-    filtervalue->SetTabOrder(0);
-    filterValue2 = MakeControl<TdaDBEdit>(this, this, u"filterValue2", 65, 52, 205, 21);
-    filterValue2->SetTabOrder(1);
-    FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 25, 205, 21);
-    FilterDateEdit2 = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit2", 65, 52, 205, 21);
-    for (auto* P : {FilterDateEdit, FilterDateEdit2}) {
-        P->SetEpoch(1950);
-        P->SetVisible(false);
-    }
-    MakeButtons(this, OKBtn, CancelBtn, 2, OKBtnpressed);
-    OnShow = [this](TObject* S) { FormShow(S); };
-    OnResize = [this](TObject* S) { FormResize(S); };
-    OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+    BuildForm([&] {
+        SetName(u"daInputTwoStringForm");
+        SetupForm(this, 119);
+        FieldLabel = MakeControl<TLabel>(this, this, u"FieldLabel", 10, 5, 200, 13);
+        FieldLabel->SetAutoSize(true);
+        FilterLabel = MakeControl<TLabel>(this, this, u"FilterLabel", 10, 28, 50, 13);
+        FilterLabel->SetAutoSize(true);
+        FilterLabel2 = MakeControl<TLabel>(this, this, u"FilterLabel2", 10, 55, 50, 13);
+        FilterLabel2->SetAutoSize(true);
+        filtervalue = MakeControl<TdaDBEdit>(this, this, u"filtervalue", 65, 25, 205, 21);
+        filtervalue->SetTabOrder(0);
+        filterValue2 = MakeControl<TdaDBEdit>(this, this, u"filterValue2", 65, 52, 205, 21);
+        filterValue2->SetTabOrder(1);
+        FilterDateEdit = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit", 65, 25, 205, 21);
+        FilterDateEdit2 = MakeControl<TdaDBDateTimePicker>(this, this, u"FilterDateEdit2", 65, 52, 205, 21);
+        for (auto* P : {FilterDateEdit, FilterDateEdit2}) {
+            P->SetEpoch(1950);
+            P->SetVisible(false);
+        }
+        MakeButtons(this, OKBtn, CancelBtn, 2, OKBtnpressed);
+        OnShow = [this](TObject* S) { FormShow(S); };
+        OnResize = [this](TObject* S) { FormResize(S); };
+        OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+    });
 }
 
 void TdaInputTwoStringForm::FormShow(TObject*) {

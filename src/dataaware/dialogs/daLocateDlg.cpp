@@ -107,91 +107,94 @@ String daLocateFieldOfLabel(TDataSet* DataSet, const String& Label) {
 // ---- The form -----------------------------------------------------------------------------------
 
 TdaLocateDlg::TdaLocateDlg(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daLocateDlg");
-    SetCaption(u"Locate Value");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    SetClientWidth(212);
-    SetClientHeight(238);
-    Font()->SetName(u"MS Sans Serif");
-    Font()->SetHeight(-11);
-    Font()->SetStyle(TFontStyles{fsBold});
-    auto Group = [&](const char16_t* Name, const char16_t* Caption, int Top, int Height) {
-        auto* G = new TGroupBox(this);
-        G->SetName(Name);
-        G->SetParent(this);
-        G->SetCaption(Caption);
-        G->SetBounds(6, Top, 200, Height);
-        return G;
-    };
-    FieldValueGroup = Group(u"FieldValueGroup", u"Field &Value", 4, 48);
-    SearchValue = new TEdit(this);
-    SearchValue->SetName(u"SearchValue");
-    SearchValue->SetParent(FieldValueGroup);
-    SearchValue->SetBounds(9, 18, 182, 21);
-    SearchValue->SetText(String());
-    SearchTypeGroup = Group(u"SearchTypeGroup", u"&Search Type", 56, 104);
-    CaseSensitiveCheckBox = new TCheckBox(this);
-    CaseSensitiveCheckBox->SetName(u"CaseSensitiveCheckBox");
-    CaseSensitiveCheckBox->SetParent(SearchTypeGroup);
-    CaseSensitiveCheckBox->SetCaption(u"&Case-sensitive");
-    CaseSensitiveCheckBox->SetBounds(9, 16, 180, 17);
-    Panel1 = new TPanel(this);
-    Panel1->SetName(u"Panel1");
-    Panel1->SetParent(SearchTypeGroup);
-    Panel1->SetCaption(String());
-    Panel1->SetBevelOuter(bvLowered);
-    Panel1->SetBounds(9, 38, 182, 2);
-    auto Radio = [&](const char16_t* Name, const char16_t* Caption, int Top) {
-        auto* R = new TRadioButton(this);
-        R->SetName(Name);
-        R->SetParent(SearchTypeGroup);
-        R->SetCaption(Caption);
-        R->SetBounds(9, Top, 186, 17);
-        return R;
-    };
-    ExactMatchBtn = Radio(u"ExactMatchBtn", u"&Exact Match", 44);
-    PartialMatchStartBtn = Radio(u"PartialMatchStartBtn", u"&Partial Match at Beginning", 62);
-    PartialMatchAnyBtn = Radio(u"PartialMatchAnyBtn", u"Partial Match &Anywhere", 80);
-    PartialMatchStartBtn->SetChecked(true);
-    FieldsGroup = Group(u"FieldsGroup", u"&Fields", 164, 44);
-    FieldNameComboBox = new TComboBox(this);
-    FieldNameComboBox->SetName(u"FieldNameComboBox");
-    FieldNameComboBox->SetParent(FieldsGroup);
-    FieldNameComboBox->SetStyle(csDropDownList);
-    FieldNameComboBox->SetSorted(true);
-    FieldNameComboBox->SetBounds(9, 15, 182, 21);
-    auto Button = [&](const char16_t* Name, const char16_t* Caption, int Left) {
-        auto* B = new TButton(this);
-        B->SetName(Name);
-        B->SetParent(this);
-        B->SetCaption(Caption);
-        B->SetBounds(Left, 212, 60, 23);
-        return B;
-    };
-    FirstButton = Button(u"FirstButton", u"Fi&rst", 6);
-    NextButton = Button(u"NextButton", u"&Next", 70);
-    NextButton->SetDefault(true);
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetTabOrder(5);
-    CancelBtn->SetBounds(0, NextButton->Top(), 72 * ScreenPixelsPerInch / 96, 27 * ScreenPixelsPerInch / 96);
-    CancelBtn->SetTop(NextButton->Top() + NextButton->Height() - CancelBtn->Height());
-    CancelBtn->SetLeft(FieldsGroup->Left() + FieldsGroup->Width() - CancelBtn->Width() - 1);
-    CancelBtn->SetVisible(true);
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetCancel(true);
+    BuildForm([&] {
+        SetName(u"daLocateDlg");
+        SetCaption(u"Locate Value");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        SetClientWidth(212);
+        SetClientHeight(238);
+        Font()->SetName(u"MS Sans Serif");
+        Font()->SetHeight(-11);
+        Font()->SetStyle(TFontStyles{fsBold});
+        auto Group = [&](const char16_t* Name, const char16_t* Caption, int Top, int Height) {
+            auto* G = new TGroupBox(this);
+            G->SetName(Name);
+            G->SetParent(this);
+            G->SetCaption(Caption);
+            G->SetBounds(6, Top, 200, Height);
+            return G;
+        };
+        FieldValueGroup = Group(u"FieldValueGroup", u"Field &Value", 4, 48);
+        SearchValue = new TEdit(this);
+        SearchValue->SetName(u"SearchValue");
+        SearchValue->SetParent(FieldValueGroup);
+        SearchValue->SetBounds(9, 18, 182, 21);
+        SearchValue->SetText(String());
+        SearchTypeGroup = Group(u"SearchTypeGroup", u"&Search Type", 56, 104);
+        CaseSensitiveCheckBox = new TCheckBox(this);
+        CaseSensitiveCheckBox->SetName(u"CaseSensitiveCheckBox");
+        CaseSensitiveCheckBox->SetParent(SearchTypeGroup);
+        CaseSensitiveCheckBox->SetCaption(u"&Case-sensitive");
+        CaseSensitiveCheckBox->SetBounds(9, 16, 180, 17);
+        Panel1 = new TPanel(this);
+        Panel1->SetName(u"Panel1");
+        Panel1->SetParent(SearchTypeGroup);
+        Panel1->SetCaption(String());
+        Panel1->SetBevelOuter(bvLowered);
+        Panel1->SetBounds(9, 38, 182, 2);
+        auto Radio = [&](const char16_t* Name, const char16_t* Caption, int Top) {
+            auto* R = new TRadioButton(this);
+            R->SetName(Name);
+            R->SetParent(SearchTypeGroup);
+            R->SetCaption(Caption);
+            R->SetBounds(9, Top, 186, 17);
+            return R;
+        };
+        ExactMatchBtn = Radio(u"ExactMatchBtn", u"&Exact Match", 44);
+        PartialMatchStartBtn = Radio(u"PartialMatchStartBtn", u"&Partial Match at Beginning", 62);
+        PartialMatchAnyBtn = Radio(u"PartialMatchAnyBtn", u"Partial Match &Anywhere", 80);
+        PartialMatchStartBtn->SetChecked(true);
+        FieldsGroup = Group(u"FieldsGroup", u"&Fields", 164, 44);
+        FieldNameComboBox = new TComboBox(this);
+        FieldNameComboBox->SetName(u"FieldNameComboBox");
+        FieldNameComboBox->SetParent(FieldsGroup);
+        FieldNameComboBox->SetStyle(csDropDownList);
+        FieldNameComboBox->SetSorted(true);
+        FieldNameComboBox->SetBounds(9, 15, 182, 21);
+        auto Button = [&](const char16_t* Name, const char16_t* Caption, int Left) {
+            auto* B = new TButton(this);
+            B->SetName(Name);
+            B->SetParent(this);
+            B->SetCaption(Caption);
+            B->SetBounds(Left, 212, 60, 23);
+            return B;
+        };
+        FirstButton = Button(u"FirstButton", u"Fi&rst", 6);
+        NextButton = Button(u"NextButton", u"&Next", 70);
+        NextButton->SetDefault(true);
+        CancelBtn = daCreateDialogButton(this, 2);
+        CancelBtn->SetTabOrder(5);
+        CancelBtn->SetBounds(0, NextButton->Top(), 72 * LengthsPixelsPerInch() / 96,
+                             27 * LengthsPixelsPerInch() / 96);
+        CancelBtn->SetTop(NextButton->Top() + NextButton->Height() - CancelBtn->Height());
+        CancelBtn->SetLeft(FieldsGroup->Left() + FieldsGroup->Width() - CancelBtn->Width() - 1);
+        CancelBtn->SetVisible(true);
+        CancelBtn->SetModalResult(mrCancel);
+        CancelBtn->SetCancel(true);
 
-    OnShow = [this](TObject* S) { FormShow(S); };
-    FirstButton->OnClick = [this](TObject* S) { FirstButtonClick(S); };
-    NextButton->OnClick = [this](TObject* S) { NextButtonClick(S); };
-    FieldNameComboBox->OnChange = [this](TObject* S) { FieldNameComboBoxChange(S); };
-    FieldNameComboBox->OnEnter = [this](TObject*) {
-        FNextWasDefault = NextButton->Default();
-        NextButton->SetDefault(false);
-    };
-    FieldNameComboBox->OnExit = [this](TObject*) {
-        if (FNextWasDefault) NextButton->SetDefault(true);
-    };
+        OnShow = [this](TObject* S) { FormShow(S); };
+        FirstButton->OnClick = [this](TObject* S) { FirstButtonClick(S); };
+        NextButton->OnClick = [this](TObject* S) { NextButtonClick(S); };
+        FieldNameComboBox->OnChange = [this](TObject* S) { FieldNameComboBoxChange(S); };
+        FieldNameComboBox->OnEnter = [this](TObject*) {
+            FNextWasDefault = NextButton->Default();
+            NextButton->SetDefault(false);
+        };
+        FieldNameComboBox->OnExit = [this](TObject*) {
+            if (FNextWasDefault) NextButton->SetDefault(true);
+        };
+    });
 }
 
 TdaLocateMatchType TdaLocateDlg::MatchType() const {

@@ -56,110 +56,112 @@ void daDefaultLookupSelected(TStrings* Strings, TDataSet* DataSet) {
 // ---- The form -----------------------------------------------------------------------------------
 
 TdaLookupDlg::TdaLookupDlg(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daLookupDlg");
-    SetCaption(u"Lookup");
-    SetBorderStyle(Forms::bsDialog);
-    SetKeyPreview(true);
-    Font()->SetName(u"MS Sans Serif");
-    Font()->SetHeight(-11);
-    SetClientWidth(320);
-    SetClientHeight(300);
-    DataSource1 = new TDataSource(this);
-    DataSource1->SetName(u"DataSource1");
-    SearchCharacterLabel = new TLabel(this);
-    SearchCharacterLabel->SetName(u"SearchCharacterLabel");
-    SearchCharacterLabel->SetParent(this);
-    SearchCharacterLabel->SetCaption(u"&Search Characters");
-    SearchCharacterLabel->SetBounds(10, 8, 100, 13);
-    SortByLabel = new TLabel(this);
-    SortByLabel->SetName(u"SortByLabel");
-    SortByLabel->SetParent(this);
-    SortByLabel->SetCaption(u"Search &By");
-    SortByLabel->SetBounds(10, 8, 60, 13);
-    SortByLabel->SetVisible(false);
-    daIncrementalSearch1 = new TdaIncrementalSearch(this);
-    daIncrementalSearch1->SetName(u"daIncrementalSearch1");
-    daIncrementalSearch1->SetParent(this);
-    daIncrementalSearch1->SetText(String());
-    daIncrementalSearch1->SetBounds(10, 24, 200, 21);
-    daIncrementalSearch1->SetDataSource(DataSource1);
-    daIncrementalSearch1->SetTabOrder(0);
-    SearchCharacterLabel->SetFocusControl(daIncrementalSearch1);
-    daDBGrid1 = new TdaDBGrid(this);
-    daDBGrid1->SetName(u"daDBGrid1");
-    daDBGrid1->SetParent(this);
-    daDBGrid1->SetBounds(10, 53, 200, 150);
-    daDBGrid1->SetDataSource(DataSource1);
-    daDBGrid1->SetTabOrder(1);
-    StatusHeader = new TStatusBar(this);
-    StatusHeader->SetName(u"StatusHeader");
-    StatusHeader->SetParent(this);
-    StatusHeader->SetAlign(alNone);
-    StatusHeader->SetSizeGrip(false);
-    StatusHeader->Panels()->Add()->SetWidth(100);
-    StatusHeader->Panels()->Add()->SetWidth(100);
-    StatusHeader->SetBounds(10, 203, 200, 19);
-    StatusHeader->SetVisible(false);
-    UserButtonPanel = new TPanel(this);
-    UserButtonPanel->SetName(u"UserButtonPanel");
-    UserButtonPanel->SetParent(this);
-    UserButtonPanel->SetCaption(String());
-    UserButtonPanel->SetBevelOuter(bvNone);
-    UserButtonPanel->SetBounds(10, 230, 200, 30);
-    UserButtonPanel->SetTabOrder(3);
-    auto UserButton = [&](const char16_t* Name) {
-        auto* B = new TButton(this);
-        B->SetName(Name);
-        B->SetParent(UserButtonPanel);
-        B->SetBounds(0, 0, 75, 25);
-        B->SetVisible(false);
-        return B;
-    };
-    UserButton1 = UserButton(u"UserButton1");
-    UserButton2 = UserButton(u"UserButton2");
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetTabOrder(4);
-    OKBtn->SetDefault(true);
-    OKBtn->SetModalResult(mrOk);
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetTabOrder(5);
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetCancel(true);
-    daKeyCombo1 = new TdaTempKeyCombo(this);
-    daKeyCombo1->SetName(u"daKeyCombo1");
-    daKeyCombo1->SetParent(this);
-    daKeyCombo1->SetBounds(10, 230, 200, 21);
-    daKeyCombo1->SetVisible(false);
-    daKeyCombo1->SetShowHint(true);
-    daKeyCombo1->SetTabOrder(2);
-    SortByLabel->SetFocusControl(daKeyCombo1);
+    BuildForm([&] {
+        SetName(u"daLookupDlg");
+        SetCaption(u"Lookup");
+        SetBorderStyle(Forms::bsDialog);
+        SetKeyPreview(true);
+        Font()->SetName(u"MS Sans Serif");
+        Font()->SetHeight(-11);
+        SetClientWidth(320);
+        SetClientHeight(300);
+        DataSource1 = new TDataSource(this);
+        DataSource1->SetName(u"DataSource1");
+        SearchCharacterLabel = new TLabel(this);
+        SearchCharacterLabel->SetName(u"SearchCharacterLabel");
+        SearchCharacterLabel->SetParent(this);
+        SearchCharacterLabel->SetCaption(u"&Search Characters");
+        SearchCharacterLabel->SetBounds(10, 8, 100, 13);
+        SortByLabel = new TLabel(this);
+        SortByLabel->SetName(u"SortByLabel");
+        SortByLabel->SetParent(this);
+        SortByLabel->SetCaption(u"Search &By");
+        SortByLabel->SetBounds(10, 8, 60, 13);
+        SortByLabel->SetVisible(false);
+        daIncrementalSearch1 = new TdaIncrementalSearch(this);
+        daIncrementalSearch1->SetName(u"daIncrementalSearch1");
+        daIncrementalSearch1->SetParent(this);
+        daIncrementalSearch1->SetText(String());
+        daIncrementalSearch1->SetBounds(10, 24, 200, 21);
+        daIncrementalSearch1->SetDataSource(DataSource1);
+        daIncrementalSearch1->SetTabOrder(0);
+        SearchCharacterLabel->SetFocusControl(daIncrementalSearch1);
+        daDBGrid1 = new TdaDBGrid(this);
+        daDBGrid1->SetName(u"daDBGrid1");
+        daDBGrid1->SetParent(this);
+        daDBGrid1->SetBounds(10, 53, 200, 150);
+        daDBGrid1->SetDataSource(DataSource1);
+        daDBGrid1->SetTabOrder(1);
+        StatusHeader = new TStatusBar(this);
+        StatusHeader->SetName(u"StatusHeader");
+        StatusHeader->SetParent(this);
+        StatusHeader->SetAlign(alNone);
+        StatusHeader->SetSizeGrip(false);
+        StatusHeader->Panels()->Add()->SetWidth(100);
+        StatusHeader->Panels()->Add()->SetWidth(100);
+        StatusHeader->SetBounds(10, 203, 200, 19);
+        StatusHeader->SetVisible(false);
+        UserButtonPanel = new TPanel(this);
+        UserButtonPanel->SetName(u"UserButtonPanel");
+        UserButtonPanel->SetParent(this);
+        UserButtonPanel->SetCaption(String());
+        UserButtonPanel->SetBevelOuter(bvNone);
+        UserButtonPanel->SetBounds(10, 230, 200, 30);
+        UserButtonPanel->SetTabOrder(3);
+        auto UserButton = [&](const char16_t* Name) {
+            auto* B = new TButton(this);
+            B->SetName(Name);
+            B->SetParent(UserButtonPanel);
+            B->SetBounds(0, 0, 75, 25);
+            B->SetVisible(false);
+            return B;
+        };
+        UserButton1 = UserButton(u"UserButton1");
+        UserButton2 = UserButton(u"UserButton2");
+        OKBtn = daCreateDialogButton(this, 1);
+        OKBtn->SetTabOrder(4);
+        OKBtn->SetDefault(true);
+        OKBtn->SetModalResult(mrOk);
+        CancelBtn = daCreateDialogButton(this, 2);
+        CancelBtn->SetTabOrder(5);
+        CancelBtn->SetModalResult(mrCancel);
+        CancelBtn->SetCancel(true);
+        daKeyCombo1 = new TdaTempKeyCombo(this);
+        daKeyCombo1->SetName(u"daKeyCombo1");
+        daKeyCombo1->SetParent(this);
+        daKeyCombo1->SetBounds(10, 230, 200, 21);
+        daKeyCombo1->SetVisible(false);
+        daKeyCombo1->SetShowHint(true);
+        daKeyCombo1->SetTabOrder(2);
+        SortByLabel->SetFocusControl(daKeyCombo1);
 
-    OnActivate = [this](TObject*) { FormActivate(); };
-    OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
-    daKeyCombo1->OnChange = [this](TObject*) { SortChanged(); };
-    daDBGrid1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
-        FClickedMemoField = false;
-        const TGridCoord Cell = daDBGrid1->MouseCoord(X, Y);
-        const int DataCol = Cell.X - (daDBGrid1->Options().Contains(dgIndicator) ? 1 : 0);
-        if (Cell.Y >= 0 && DataCol >= 0 && DataCol < daDBGrid1->FieldCount())
-            if (TField* F = daDBGrid1->Fields(DataCol))
-                FClickedMemoField = F->DataType() == ftMemo || F->DataType() == ftWideMemo;
-    };
-    daDBGrid1->OnDblClick = [this](TObject*) {
-        if (daDBGrid1->CanEditGrid()) return;
-        if (FClickedMemoField && !daDBGrid1->MemoAttributes().Contains(mDisableDialog)) return;
-        SetModalResult(mrOk);
-    };
-    daDBGrid1->OnColumnMoved = [this](TObject*, int, int) { ArrangeIndexFields(); };
-    UserButton1->OnClick = [this](TObject*) {
-        if (OnUserButton1Click) OnUserButton1Click(this, DataSource1->DataSet());
-    };
-    UserButton2->OnClick = [this](TObject*) {
-        if (OnUserButton2Click) OnUserButton2Click(this, DataSource1->DataSet());
-    };
-    DataSource1->OnDataChange = [this](TObject*) {
-        if (StatusHeader->Visible()) UpdateStatus();
-    };
+        OnActivate = [this](TObject*) { FormActivate(); };
+        OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
+        daKeyCombo1->OnChange = [this](TObject*) { SortChanged(); };
+        daDBGrid1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            FClickedMemoField = false;
+            const TGridCoord Cell = daDBGrid1->MouseCoord(X, Y);
+            const int DataCol = Cell.X - (daDBGrid1->Options().Contains(dgIndicator) ? 1 : 0);
+            if (Cell.Y >= 0 && DataCol >= 0 && DataCol < daDBGrid1->FieldCount())
+                if (TField* F = daDBGrid1->Fields(DataCol))
+                    FClickedMemoField = F->DataType() == ftMemo || F->DataType() == ftWideMemo;
+        };
+        daDBGrid1->OnDblClick = [this](TObject*) {
+            if (daDBGrid1->CanEditGrid()) return;
+            if (FClickedMemoField && !daDBGrid1->MemoAttributes().Contains(mDisableDialog)) return;
+            SetModalResult(mrOk);
+        };
+        daDBGrid1->OnColumnMoved = [this](TObject*, int, int) { ArrangeIndexFields(); };
+        UserButton1->OnClick = [this](TObject*) {
+            if (OnUserButton1Click) OnUserButton1Click(this, DataSource1->DataSet());
+        };
+        UserButton2->OnClick = [this](TObject*) {
+            if (OnUserButton2Click) OnUserButton2Click(this, DataSource1->DataSet());
+        };
+        DataSource1->OnDataChange = [this](TObject*) {
+            if (StatusHeader->Visible()) UpdateStatus();
+        };
+    });
 }
 
 TdaLookupDlg::~TdaLookupDlg() {
@@ -299,27 +301,30 @@ void TdaLookupDlg::SortChanged() {
 }
 
 int TdaLookupDlg::MinimumWidth() {
-    int M = SortByLabel->Left() + SortByLabel->Width() + 3;
+    const auto S = [](int V) { return ScaleFromDesign(V); };
+    int M = SortByLabel->Left() + SortByLabel->Width() + S(3);
     const bool B1 = !UserButton1->Caption().empty(), B2 = !UserButton2->Caption().empty();
     if (Options.Contains(opShowOKCancel)) {
-        M = OKBtn->Width() + CancelBtn->Width() + 18;
-        if (B1) M += UserButton1->Width() + 30;
-        if (B2) M += UserButton2->Width() + 30;
+        M = OKBtn->Width() + CancelBtn->Width() + S(18);
+        if (B1) M += UserButton1->Width() + S(30);
+        if (B2) M += UserButton2->Width() + S(30);
     } else if (B1 && B2) {
-        M = std::max(M, UserButton1->Width() + UserButton2->Width() + 35);
+        M = std::max(M, UserButton1->Width() + UserButton2->Width() + S(35));
     } else if (B1 || B2) {
-        M = std::max(M, UserButton1->Width() + 35);
+        M = std::max(M, UserButton1->Width() + S(35));
     }
     if (Options.Contains(opShowStatusBar)) M = std::max(M, StatusHeader->Width());
     return M;
 }
 
 void TdaLookupDlg::LayoutForm(bool Full) {
-    FFrameHeight = 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + 9;
+    // The layout's gaps are designed at 96 DPI.
+    const auto S = [](int V) { return ScaleFromDesign(V); };
+    FFrameHeight = 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + S(9);
     const int M = MinimumWidth();
     daDBGrid1->HandleNeeded();
     daDBGrid1->LayoutChanged();
-    int W = GetSystemMetrics(SM_CXHTHUMB) + 4;
+    int W = GetSystemMetrics(SM_CXHTHUMB) + S(4);
     for (int I = 0; I < daDBGrid1->ColCount(); ++I) W += daDBGrid1->ColWidths(I) + daDBGrid1->GridLineWidth();
     if (W < M && daDBGrid1->ColCount() > 0) {
         const int Last = daDBGrid1->ColCount() - 1;
@@ -335,19 +340,20 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     daDBGrid1->SetWidth(GridWidth);
     // Whole rows only.
     const int RowH = daDBGrid1->DefaultRowHeight() + daDBGrid1->GridLineWidth();
-    const int Extra = (daDBGrid1->Height() - 4 - (W > GridWidth ? GetSystemMetrics(SM_CYHSCROLL) : 0)) % RowH;
+    const int Extra =
+        (daDBGrid1->Height() - S(4) - (W > GridWidth ? GetSystemMetrics(SM_CYHSCROLL) : 0)) % RowH;
     if (Extra > 0 && daDBGrid1->Height() - Extra > RowH * 2) daDBGrid1->SetHeight(daDBGrid1->Height() - Extra);
     // The form's width follows the grid's now: the buttons below are placed from it.
-    SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + 10);
+    SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + S(10));
     const TRect Work = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);
     SetLeft(OrigLeft >= 0 ? OrigLeft : (Work.Left + Work.Right - Width()) / 2);
 
-    const int Scaled13 = 13 * (Screen ? Screen->PixelsPerInch() : 96) / 96;
-    SearchCharacterLabel->SetTop(8);
+    const int Scaled13 = S(13);
+    SearchCharacterLabel->SetTop(S(8));
     SearchCharacterLabel->SetLeft(daDBGrid1->Left());
-    daIncrementalSearch1->SetTop(SearchCharacterLabel->Top() + Scaled13 + 3);
+    daIncrementalSearch1->SetTop(SearchCharacterLabel->Top() + Scaled13 + S(3));
     daIncrementalSearch1->SetLeft(daDBGrid1->Left());
-    daDBGrid1->SetTop(daIncrementalSearch1->Top() + daIncrementalSearch1->Height() + 8);
+    daDBGrid1->SetTop(daIncrementalSearch1->Top() + daIncrementalSearch1->Height() + S(8));
     int Bottom = daDBGrid1->Top() + daDBGrid1->Height();
 
     const bool B1 = !UserButton1->Caption().empty(), B2 = !UserButton2->Caption().empty();
@@ -357,8 +363,8 @@ void TdaLookupDlg::LayoutForm(bool Full) {
         ShowStatus = IsPublishedProp(ThisDataSet, u"Database") && ThisDataSet->IsSequenced();
     StatusHeader->SetVisible(ShowStatus);
     if (ShowStatus) {
-        StatusHeader->SetBounds(daDBGrid1->Left(), ButtonsFollow ? Bottom - 1 : Bottom + 10, daDBGrid1->Width(),
-                                StatusHeader->Height());
+        StatusHeader->SetBounds(daDBGrid1->Left(), ButtonsFollow ? Bottom - 1 : Bottom + S(10),
+                                daDBGrid1->Width(), StatusHeader->Height());
         StatusHeader->Panels()->Items(0)->SetWidth(daDBGrid1->Width() / 2);
         Bottom = StatusHeader->Top() + StatusHeader->Height();
         UpdateStatus();
@@ -370,34 +376,34 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     if (!SearchBy) {
         daIncrementalSearch1->SetWidth(daDBGrid1->Width());
     } else if (Options.Contains(opGroupControls)) {
-        const int Half = (daDBGrid1->Width() - 20) / 2;
+        const int Half = (daDBGrid1->Width() - S(20)) / 2;
         daIncrementalSearch1->SetWidth(Half);
-        daKeyCombo1->SetBounds(daDBGrid1->Left() + Half + 20, daIncrementalSearch1->Top(), Half,
+        daKeyCombo1->SetBounds(daDBGrid1->Left() + Half + S(20), daIncrementalSearch1->Top(), Half,
                                daKeyCombo1->Height());
         SortByLabel->SetBounds(daKeyCombo1->Left(), SearchCharacterLabel->Top(), SortByLabel->Width(),
                                SortByLabel->Height());
         daKeyCombo1->SetTabOrder(1);
     } else {
         daIncrementalSearch1->SetWidth(daDBGrid1->Width());
-        SortByLabel->SetBounds(daDBGrid1->Left(), Bottom + 8, SortByLabel->Width(), SortByLabel->Height());
-        daKeyCombo1->SetBounds(daDBGrid1->Left(), SortByLabel->Top() + SortByLabel->Height() + 3,
+        SortByLabel->SetBounds(daDBGrid1->Left(), Bottom + S(8), SortByLabel->Width(), SortByLabel->Height());
+        daKeyCombo1->SetBounds(daDBGrid1->Left(), SortByLabel->Top() + SortByLabel->Height() + S(3),
                                daDBGrid1->Width(), daKeyCombo1->Height());
         Bottom = daKeyCombo1->Top() + daKeyCombo1->Height();
     }
 
     UserButton1->SetCaption(UserButton1->Caption());
-    int X = 10;
+    int X = S(10);
     for (TButton* B : {UserButton1, UserButton2}) {
         B->SetVisible(!B->Caption().empty());
         if (!B->Visible()) continue;
         B->SetLeft(X);
         B->SetTop(0);
-        X = B->Left() + B->Width() + 15;
+        X = B->Left() + B->Width() + S(15);
     }
     UserButtonPanel->SetVisible(B1 || B2);
     if (B1 || B2) {
-        UserButtonPanel->SetBounds(daDBGrid1->Left() - 10, Bottom + 5,
-                                   Options.Contains(opShowOKCancel) ? X - 15 + 10 : daDBGrid1->Width(),
+        UserButtonPanel->SetBounds(daDBGrid1->Left() - S(10), Bottom + S(5),
+                                   Options.Contains(opShowOKCancel) ? X - S(15) + S(10) : daDBGrid1->Width(),
                                    UserButton1->Height() + 2);
     }
 
@@ -407,20 +413,22 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     if (Options.Contains(opShowOKCancel)) {
         OKBtn->SetTabStop(true);
         CancelBtn->SetTabStop(true);
-        const int Top = Bottom + 13;
-        const int Nudge = daDBGrid1->Width() <= M ? 5 : 0;
+        const int Top = Bottom + S(13);
+        const int Nudge = daDBGrid1->Width() <= M ? S(5) : 0;
         const int CW = ClientWidth();
-        OKBtn->SetBounds(CW - 2 * OKBtn->Width() - 36 + 10 + Nudge, Top, OKBtn->Width(), OKBtn->Height());
-        CancelBtn->SetBounds(CW - CancelBtn->Width() - 23 + 10 + Nudge, Top, CancelBtn->Width(), CancelBtn->Height());
+        OKBtn->SetBounds(CW - 2 * OKBtn->Width() - S(36) + S(10) + Nudge, Top, OKBtn->Width(),
+                         OKBtn->Height());
+        CancelBtn->SetBounds(CW - CancelBtn->Width() - S(23) + S(10) + Nudge, Top, CancelBtn->Width(),
+                             CancelBtn->Height());
         if (UserButtonPanel->Visible()) UserButtonPanel->SetTop(Top - 1);
-        FormBottom = Top + OKBtn->Height() + 10;
+        FormBottom = Top + OKBtn->Height() + S(10);
     } else if (UserButtonPanel->Visible()) {
-        FormBottom = UserButtonPanel->Top() + UserButtonPanel->Height() + 5;
+        FormBottom = UserButtonPanel->Top() + UserButtonPanel->Height() + S(5);
     } else {
-        FormBottom = Bottom + 5;
+        FormBottom = Bottom + S(5);
     }
     SetClientHeight(FormBottom);
-    SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + 10);
+    SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + S(10));
 
     if (SearchBy && Options.Contains(opGroupControls) &&
         daIncrementalSearch1->Width() < SearchCharacterLabel->Canvas()->TextWidth(StripHotkey(

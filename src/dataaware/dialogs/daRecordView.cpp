@@ -139,19 +139,21 @@ void TdaDBEditMemo::KeyDown(Word& Key, TShiftState Shift) {
 // ---- The form -----------------------------------------------------------------------------------
 
 TdaRecordViewForm::TdaRecordViewForm(TComponent* AOwner) : TForm(AOwner) {
-    SetCaption(u"daRecordViewForm");
-    SetClientWidth(334);
-    SetClientHeight(328);
-    Font()->SetName(u"MS Sans Serif");
-    Font()->SetHeight(-11);
-    SetKeyPreview(true);
-    RecordPanel = new TPanel(this);
-    RecordPanel->SetName(u"RecordPanel");
-    RecordPanel->SetCaption(String());
-    RecordPanel->SetBevelInner(bvLowered);
-    RecordPanel->SetBorderWidth(4);
-    ScrollBox = new TScrollBox(this);
-    ScrollBox->SetBorderStyle(Controls::bsNone);
+    BuildForm([&] {
+        SetCaption(u"daRecordViewForm");
+        SetClientWidth(334);
+        SetClientHeight(328);
+        Font()->SetName(u"MS Sans Serif");
+        Font()->SetHeight(-11);
+        SetKeyPreview(true);
+        RecordPanel = new TPanel(this);
+        RecordPanel->SetName(u"RecordPanel");
+        RecordPanel->SetCaption(String());
+        RecordPanel->SetBevelInner(bvLowered);
+        RecordPanel->SetBorderWidth(4);
+        ScrollBox = new TScrollBox(this);
+        ScrollBox->SetBorderStyle(Controls::bsNone);
+    });
 }
 
 void TdaRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {

@@ -2,6 +2,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daFormPosition.h"
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
@@ -262,8 +263,9 @@ void daCreateOKCancelButtons(TCustomForm* Form, int Top, TButton*& OKBtn, TButto
     CancelBtn->SetName(u"CancelBtn");
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
-    CancelBtn->SetLeft(Form->ClientWidth() - CancelBtn->Width() - 8);
-    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - 8);
+    const int Gap = MulDiv(8, LengthsPixelsPerInch(), 96);
+    CancelBtn->SetLeft(Form->ClientWidth() - CancelBtn->Width() - Gap);
+    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - Gap);
     for (TButton* B : {OKBtn, CancelBtn}) {
         B->SetTop(Top);
         B->SetVisible(true);
@@ -271,7 +273,8 @@ void daCreateOKCancelButtons(TCustomForm* Form, int Top, TButton*& OKBtn, TButto
 }
 
 TButton* daCreateDialogButton(TCustomForm* Form, int Kind) {
-    const int PPI = Screen ? Screen->PixelsPerInch() : 96;
+    // In pixels of the DPI the form is given its lengths in: its design's while it is built.
+    const int PPI = LengthsPixelsPerInch();
     auto Scale = [PPI](int V) { return V * PPI / 96; };
     TButton* Button;
     if (daGlobalIntl && daGlobalIntl->OKCancelBitmapped) {

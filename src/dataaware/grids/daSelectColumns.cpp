@@ -81,34 +81,36 @@ void TdaSelectColumnsTreeView::AddField(const String& NodeGroups, const String& 
 
 TdaGridSelectColumnsForm::TdaGridSelectColumnsForm(TComponent* AOwner)
     : TForm(AOwner), FGrid(dynamic_cast<TCustomGrid*>(AOwner)) {
-    SetName(u"daGridSelectColumnsForm");
-    SetCaption(u"Add Selected Columns");
-    Font()->SetName(u"Tahoma");
-    Font()->SetHeight(-11);
-    SetClientWidth(246);
-    SetClientHeight(281);
-    const TAnchors All{akLeft, akTop, akRight, akBottom};
-    CheckListBox1 = new TCheckListBox(this);
-    CheckListBox1->SetName(u"CheckListBox1");
-    CheckListBox1->SetParent(this);
-    CheckListBox1->SetBounds(3, 4, 22, 237);
-    CheckListBox1->SetAnchors(All);
-    TreeView1 = new TdaSelectColumnsTreeView(this);
-    TreeView1->SetName(u"TreeView1");
-    TreeView1->SetParent(this);
-    TreeView1->SetBounds(0, 0, 245, 241);
-    TreeView1->SetAnchors(All);
-    TreeView1->SetIndent(19);
-    TreeView1->SetOptions(TdaTreeViewOptions{datvoExpandOnDblClk, datvoHideSelection, datvoShowButtons,
-                                             datvoShowLines, datvoToolTips});
-    TreeView1->SetSortType(datstText);
-    OKBtn = daCreateDialogButton(this, 1);
-    OKBtn->SetTabOrder(1);
-    OKBtn->OnClick = [this](TObject*) { OKBtnpressed = true; };
-    CancelBtn = daCreateDialogButton(this, 2);
-    CancelBtn->SetTabOrder(2);
-    OnResize = [this](TObject* S) { FormResize(S); };
-    OnShow = [this](TObject* S) { FormShow(S); };
+    BuildForm([&] {
+        SetName(u"daGridSelectColumnsForm");
+        SetCaption(u"Add Selected Columns");
+        Font()->SetName(u"Tahoma");
+        Font()->SetHeight(-11);
+        SetClientWidth(246);
+        SetClientHeight(281);
+        const TAnchors All{akLeft, akTop, akRight, akBottom};
+        CheckListBox1 = new TCheckListBox(this);
+        CheckListBox1->SetName(u"CheckListBox1");
+        CheckListBox1->SetParent(this);
+        CheckListBox1->SetBounds(3, 4, 22, 237);
+        CheckListBox1->SetAnchors(All);
+        TreeView1 = new TdaSelectColumnsTreeView(this);
+        TreeView1->SetName(u"TreeView1");
+        TreeView1->SetParent(this);
+        TreeView1->SetBounds(0, 0, 245, 241);
+        TreeView1->SetAnchors(All);
+        TreeView1->SetIndent(19);
+        TreeView1->SetOptions(TdaTreeViewOptions{datvoExpandOnDblClk, datvoHideSelection, datvoShowButtons,
+                                                 datvoShowLines, datvoToolTips});
+        TreeView1->SetSortType(datstText);
+        OKBtn = daCreateDialogButton(this, 1);
+        OKBtn->SetTabOrder(1);
+        OKBtn->OnClick = [this](TObject*) { OKBtnpressed = true; };
+        CancelBtn = daCreateDialogButton(this, 2);
+        CancelBtn->SetTabOrder(2);
+        OnResize = [this](TObject* S) { FormResize(S); };
+        OnShow = [this](TObject* S) { FormShow(S); };
+    });
 }
 
 void TdaGridSelectColumnsForm::FormShow(TObject*) {
@@ -119,11 +121,12 @@ void TdaGridSelectColumnsForm::FormShow(TObject*) {
 }
 
 void TdaGridSelectColumnsForm::FormResize(TObject*) {
-    const int Top = CheckListBox1->Top() + CheckListBox1->Height() + 8;
+    const int Gap = ScaleFromDesign(8);
+    const int Top = CheckListBox1->Top() + CheckListBox1->Height() + Gap;
     CancelBtn->SetTop(Top);
     OKBtn->SetTop(Top);
-    CancelBtn->SetLeft(ClientWidth() - CancelBtn->Width() - 8);
-    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - 8);
+    CancelBtn->SetLeft(ClientWidth() - CancelBtn->Width() - Gap);
+    OKBtn->SetLeft(CancelBtn->Left() - OKBtn->Width() - Gap);
     OKBtn->SetVisible(true);
     CancelBtn->SetVisible(true);
 }

@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daDateUtils.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
@@ -121,6 +122,23 @@ void TdaDataInspector::Loaded() {
     TCustomGrid::Loaded();
     ApplySettings();
     FPaintOptions->InitBlendBitmapsFlag = true;
+}
+
+void TdaDataInspector::ChangeScale(int M, int D) {
+    const auto S = [M, D](int Value) { return MulDiv(Value, M, D); };
+    const int Width = S(FCaptionWidth);
+    TCustomGrid::ChangeScale(M, D);
+    FCaptionFont->SetHeight(S(FCaptionFont->Height()));
+    FCaptionFont->SetPixelsPerInch(ScreenPixelsPerInch);
+    FCaptionIndent = S(FCaptionIndent);
+    if (FDefaultRowHeight) FDefaultRowHeight = S(FDefaultRowHeight);
+    FIndicatorRow->SetHeight(S(FIndicatorRow->Height()));
+    IterateItems(false, nullptr,
+                 [&](TdaInspectorItem* It, void*, bool&) { It->SetCellHeight(S(It->CellHeight())); });
+    // The grid scaled the column as it stood; the width asked for scales as well.
+    FCaptionWidth = 0;
+    SetCaptionWidth(Width);
+    ApplySettings();
 }
 
 void TdaDataInspector::Notification(TComponent* AComponent, TOperation Operation) {

@@ -418,6 +418,9 @@ public:
     // Marks the row count to be checked before the next paint (items made or freed).
     void ItemsChanged() { FCheckRowCount = true; }
     void Loaded() override;
+    // Scales the caption column with the grid: its font, width and indent, and the heights the
+    // inspector, its items and its indicator row were given.
+    void ChangeScale(int M, int D) override;
 
     // ---- Events
     TdaInspectorDrawDataCellEvent OnDrawDataCell;

@@ -10,58 +10,60 @@ const String daMemoChangesWarning = u"Changes have been made!  Are you sure you 
 // ---- The window -----------------------------------------------------------------------------------
 
 TdaMemoDlg::TdaMemoDlg(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daMemoDlg");
-    SetCaption(u"Dialog");
-    SetClientWidth(553);
-    SetClientHeight(361);
-    SetPosition(poScreenCenter);
-    SetBorderStyle(Forms::bsSizeable);
-    Memo = new TMemo(this);
-    Memo->SetName(u"Memo");
-    Memo->SetParent(this);
-    Memo->SetBounds(6, 6, 533, 300);
-    Memo->SetScrollBars(StdCtrls::ssVertical);
-    Memo->SetWantTabs(true);
-    Memo->SetTabOrder(0);
-    UserButtonPanel = new TPanel(this);
-    UserButtonPanel->SetName(u"UserButtonPanel");
-    UserButtonPanel->SetParent(this);
-    UserButtonPanel->SetCaption(String());
-    UserButtonPanel->SetBevelOuter(bvLowered);
-    UserButtonPanel->SetVisible(false);
-    UserButtonPanel->SetBounds(6, 310, 200, 34);
-    UserButton1 = new TButton(this);
-    UserButton1->SetName(u"UserButton1");
-    UserButton1->SetParent(UserButtonPanel);
-    UserButton1->SetBounds(10, 4, 89, 26);
-    UserButton1->SetVisible(false);
-    UserButton2 = new TButton(this);
-    UserButton2->SetName(u"UserButton2");
-    UserButton2->SetParent(UserButtonPanel);
-    UserButton2->SetBounds(114, 4, 89, 26);
-    UserButton2->SetVisible(false);
-    OKBtn = new TButton(this);
-    OKBtn->SetName(u"OKBtn");
-    OKBtn->SetParent(this);
-    OKBtn->SetCaption(u"OK");
-    OKBtn->SetBounds(0, 0, 75, 25);
-    OKBtn->SetTabOrder(1);
-    CancelBtn = new TButton(this);
-    CancelBtn->SetName(u"CancelBtn");
-    CancelBtn->SetParent(this);
-    CancelBtn->SetCaption(u"Cancel");
-    CancelBtn->SetBounds(0, 0, 75, 25);
-    CancelBtn->SetCancel(true);
-    CancelBtn->SetModalResult(mrCancel);
-    CancelBtn->SetTabOrder(2);
+    BuildForm([&] {
+        SetName(u"daMemoDlg");
+        SetCaption(u"Dialog");
+        SetClientWidth(553);
+        SetClientHeight(361);
+        SetPosition(poScreenCenter);
+        SetBorderStyle(Forms::bsSizeable);
+        Memo = new TMemo(this);
+        Memo->SetName(u"Memo");
+        Memo->SetParent(this);
+        Memo->SetBounds(6, 6, 533, 300);
+        Memo->SetScrollBars(StdCtrls::ssVertical);
+        Memo->SetWantTabs(true);
+        Memo->SetTabOrder(0);
+        UserButtonPanel = new TPanel(this);
+        UserButtonPanel->SetName(u"UserButtonPanel");
+        UserButtonPanel->SetParent(this);
+        UserButtonPanel->SetCaption(String());
+        UserButtonPanel->SetBevelOuter(bvLowered);
+        UserButtonPanel->SetVisible(false);
+        UserButtonPanel->SetBounds(6, 310, 200, 34);
+        UserButton1 = new TButton(this);
+        UserButton1->SetName(u"UserButton1");
+        UserButton1->SetParent(UserButtonPanel);
+        UserButton1->SetBounds(10, 4, 89, 26);
+        UserButton1->SetVisible(false);
+        UserButton2 = new TButton(this);
+        UserButton2->SetName(u"UserButton2");
+        UserButton2->SetParent(UserButtonPanel);
+        UserButton2->SetBounds(114, 4, 89, 26);
+        UserButton2->SetVisible(false);
+        OKBtn = new TButton(this);
+        OKBtn->SetName(u"OKBtn");
+        OKBtn->SetParent(this);
+        OKBtn->SetCaption(u"OK");
+        OKBtn->SetBounds(0, 0, 75, 25);
+        OKBtn->SetTabOrder(1);
+        CancelBtn = new TButton(this);
+        CancelBtn->SetName(u"CancelBtn");
+        CancelBtn->SetParent(this);
+        CancelBtn->SetCaption(u"Cancel");
+        CancelBtn->SetBounds(0, 0, 75, 25);
+        CancelBtn->SetCancel(true);
+        CancelBtn->SetModalResult(mrCancel);
+        CancelBtn->SetTabOrder(2);
 
-    OnShow = [this](TObject* S) { FormShow(S); };
-    OnResize = [this](TObject* S) { ResizeControls(S); };
-    OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
-    Memo->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { MemoKeyDown(S, Key, Shift); };
-    OKBtn->OnClick = [this](TObject* S) { OKBtnClick(S); };
-    UserButton1->OnClick = [this](TObject* S) { UserButton1Click(S); };
-    UserButton2->OnClick = [this](TObject* S) { UserButton2Click(S); };
+        OnShow = [this](TObject* S) { FormShow(S); };
+        OnResize = [this](TObject* S) { ResizeControls(S); };
+        OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
+        Memo->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { MemoKeyDown(S, Key, Shift); };
+        OKBtn->OnClick = [this](TObject* S) { OKBtnClick(S); };
+        UserButton1->OnClick = [this](TObject* S) { UserButton1Click(S); };
+        UserButton2->OnClick = [this](TObject* S) { UserButton2Click(S); };
+    });
 }
 
 void TdaMemoDlg::KeyPress(Char& Key) {
@@ -104,26 +106,28 @@ void TdaMemoDlg::FormShow(TObject*) {
 }
 
 void TdaMemoDlg::ResizeControls(TObject*) {
-    const int Frame = 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + 53;
-    const int MemoWidth = std::max(40, Width() - 20);
-    const int MemoHeight = std::max(20, Height() - Frame);
-    Memo->SetBounds(6, 6, MemoWidth, MemoHeight);
-    const int ButtonTop = Memo->Top() + MemoHeight + 17;
+    // The gaps are designed at 96 DPI.
+    const auto S = [](int V) { return ScaleFromDesign(V); };
+    const int Frame = 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + S(53);
+    const int MemoWidth = std::max(S(40), Width() - S(20));
+    const int MemoHeight = std::max(S(20), Height() - Frame);
+    Memo->SetBounds(S(6), S(6), MemoWidth, MemoHeight);
+    const int ButtonTop = Memo->Top() + MemoHeight + S(17);
     OKBtn->SetTop(ButtonTop);
     CancelBtn->SetTop(ButtonTop);
     if (UserButtonPanel->Visible()) {
         UserButtonPanel->SetLeft(Memo->Left() - 1);
-        UserButtonPanel->SetTop(Memo->Top() + MemoHeight + 2);
+        UserButtonPanel->SetTop(Memo->Top() + MemoHeight + S(2));
     }
     if (Memo->ReadOnly()) {
         CancelBtn->SetVisible(false);
         if (!UserButton1->Caption().empty() || !UserButton2->Caption().empty())
-            OKBtn->SetLeft(Memo->Left() + MemoWidth - OKBtn->Width() - 25);
+            OKBtn->SetLeft(Memo->Left() + MemoWidth - OKBtn->Width() - S(25));
         else
             OKBtn->SetLeft(Memo->Left() + (MemoWidth - OKBtn->Width()) / 2);
     } else {
-        OKBtn->SetLeft(MemoWidth - 2 * OKBtn->Width() - 40);
-        CancelBtn->SetLeft(MemoWidth - OKBtn->Width() - 20);
+        OKBtn->SetLeft(MemoWidth - 2 * OKBtn->Width() - S(40));
+        CancelBtn->SetLeft(MemoWidth - OKBtn->Width() - S(20));
         CancelBtn->SetVisible(true);
     }
     OKBtn->SetVisible(true);

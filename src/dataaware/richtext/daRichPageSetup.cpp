@@ -30,42 +30,44 @@ double Thousandths(double Value) {
 } // namespace
 
 TdaPageSetupForm::TdaPageSetupForm(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daPageSetupForm");
-    SetCaption(u"Page Setup");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(u"Tahoma");
-    Font()->SetHeight(-11);
-    SetClientWidth(330);
-    SetClientHeight(206);
+    BuildForm([&] {
+        SetName(u"daPageSetupForm");
+        SetCaption(u"Page Setup");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        Font()->SetName(u"Tahoma");
+        Font()->SetHeight(-11);
+        SetClientWidth(330);
+        SetClientHeight(206);
 
-    auto* PaperBox = MakeControl<TGroupBox>(this, this, u"PaperBox", 8, 6, 314, 52);
-    PaperBox->SetCaption(u"Paper");
-    PaperCombo = MakeControl<TComboBox>(this, PaperBox, u"PaperCombo", 60, 20, 150, 21);
-    PaperCombo->SetStyle(csDropDownList);
-    for (const TdaPaperSize& P : daPaperSizes)
-        PaperCombo->Items()->Add(P.Name);
-    MakeLabel(PaperBox, this, u"&Size:", 10, 24, PaperCombo);
+        auto* PaperBox = MakeControl<TGroupBox>(this, this, u"PaperBox", 8, 6, 314, 52);
+        PaperBox->SetCaption(u"Paper");
+        PaperCombo = MakeControl<TComboBox>(this, PaperBox, u"PaperCombo", 60, 20, 150, 21);
+        PaperCombo->SetStyle(csDropDownList);
+        for (const TdaPaperSize& P : daPaperSizes)
+            PaperCombo->Items()->Add(P.Name);
+        MakeLabel(PaperBox, this, u"&Size:", 10, 24, PaperCombo);
 
-    auto* OrientationBox = MakeControl<TGroupBox>(this, this, u"OrientationBox", 8, 64, 100, 98);
-    OrientationBox->SetCaption(u"Orientation");
-    PortraitRadio = MakeControl<TRadioButton>(this, OrientationBox, u"PortraitRadio", 10, 24, 84, 17);
-    PortraitRadio->SetCaption(u"P&ortrait");
-    LandscapeRadio = MakeControl<TRadioButton>(this, OrientationBox, u"LandscapeRadio", 10, 52, 84, 17);
-    LandscapeRadio->SetCaption(u"L&andscape");
+        auto* OrientationBox = MakeControl<TGroupBox>(this, this, u"OrientationBox", 8, 64, 100, 98);
+        OrientationBox->SetCaption(u"Orientation");
+        PortraitRadio = MakeControl<TRadioButton>(this, OrientationBox, u"PortraitRadio", 10, 24, 84, 17);
+        PortraitRadio->SetCaption(u"P&ortrait");
+        LandscapeRadio = MakeControl<TRadioButton>(this, OrientationBox, u"LandscapeRadio", 10, 52, 84, 17);
+        LandscapeRadio->SetCaption(u"L&andscape");
 
-    auto* MarginsBox = MakeControl<TGroupBox>(this, this, u"MarginsBox", 116, 64, 206, 98);
-    MarginsBox->SetCaption(u"Margins");
-    LeftEdit = MakeControl<TEdit>(this, MarginsBox, u"LeftEdit", 48, 20, 44, 21);
-    RightEdit = MakeControl<TEdit>(this, MarginsBox, u"RightEdit", 150, 20, 44, 21);
-    TopEdit = MakeControl<TEdit>(this, MarginsBox, u"TopEdit", 48, 56, 44, 21);
-    BottomEdit = MakeControl<TEdit>(this, MarginsBox, u"BottomEdit", 150, 56, 44, 21);
-    MakeLabel(MarginsBox, this, u"&Left:", 10, 24, LeftEdit);
-    MakeLabel(MarginsBox, this, u"&Right:", 106, 24, RightEdit);
-    MakeLabel(MarginsBox, this, u"&Top:", 10, 60, TopEdit);
-    MakeLabel(MarginsBox, this, u"&Bottom:", 106, 60, BottomEdit);
+        auto* MarginsBox = MakeControl<TGroupBox>(this, this, u"MarginsBox", 116, 64, 206, 98);
+        MarginsBox->SetCaption(u"Margins");
+        LeftEdit = MakeControl<TEdit>(this, MarginsBox, u"LeftEdit", 48, 20, 44, 21);
+        RightEdit = MakeControl<TEdit>(this, MarginsBox, u"RightEdit", 150, 20, 44, 21);
+        TopEdit = MakeControl<TEdit>(this, MarginsBox, u"TopEdit", 48, 56, 44, 21);
+        BottomEdit = MakeControl<TEdit>(this, MarginsBox, u"BottomEdit", 150, 56, 44, 21);
+        MakeLabel(MarginsBox, this, u"&Left:", 10, 24, LeftEdit);
+        MakeLabel(MarginsBox, this, u"&Right:", 106, 24, RightEdit);
+        MakeLabel(MarginsBox, this, u"&Top:", 10, 60, TopEdit);
+        MakeLabel(MarginsBox, this, u"&Bottom:", 106, 60, BottomEdit);
 
-    daCreateOKCancelButtons(this, 172, OKBtn, CancelBtn);
+        daCreateOKCancelButtons(this, 172, OKBtn, CancelBtn);
+    });
 }
 
 bool TdaPageSetupDialog::Execute() {

@@ -57,54 +57,61 @@ String OrDefault(const String& Text, const char16_t* Default) {
 // ---- Paragraph dialog -------------------------------------------------------------------------
 
 TdaRichParagraphDialog::TdaRichParagraphDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daRichParagraphDialog");
-    SetCaption(u"Paragraph");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(u"Tahoma");
-    Font()->SetHeight(-11);
-    SetClientWidth(331);
-    SetClientHeight(229);
+    BuildForm([&] {
+        SetName(u"daRichParagraphDialog");
+        SetCaption(u"Paragraph");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        Font()->SetName(u"Tahoma");
+        Font()->SetHeight(-11);
+        SetClientWidth(331);
+        SetClientHeight(229);
 
-    GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 154, 108);
-    GroupBox1->SetCaption(u"Indentation");
-    LeftEdit = MakeControl<TEdit>(this, GroupBox1, u"LeftEdit", 80, 20, 64, 21);
-    RightEdit = MakeControl<TEdit>(this, GroupBox1, u"RightEdit", 80, 48, 64, 21);
-    FirstLineEdit = MakeControl<TEdit>(this, GroupBox1, u"FirstLineEdit", 80, 76, 64, 21);
-    Label1 = MakeLabel(GroupBox1, this, u"Label1", 10, 24, LeftEdit);
-    Label2 = MakeLabel(GroupBox1, this, u"Label2", 10, 52, RightEdit);
-    Label3 = MakeLabel(GroupBox1, this, u"Label3", 10, 80, FirstLineEdit);
+        GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 154, 108);
+        GroupBox1->SetCaption(u"Indentation");
+        LeftEdit = MakeControl<TEdit>(this, GroupBox1, u"LeftEdit", 80, 20, 64, 21);
+        RightEdit = MakeControl<TEdit>(this, GroupBox1, u"RightEdit", 80, 48, 64, 21);
+        FirstLineEdit = MakeControl<TEdit>(this, GroupBox1, u"FirstLineEdit", 80, 76, 64, 21);
+        Label1 = MakeLabel(GroupBox1, this, u"Label1", 10, 24, LeftEdit);
+        Label2 = MakeLabel(GroupBox1, this, u"Label2", 10, 52, RightEdit);
+        Label3 = MakeLabel(GroupBox1, this, u"Label3", 10, 80, FirstLineEdit);
 
-    AlignmentCombo = MakeControl<TdaDBComboBox>(this, this, u"AlignmentCombo", 80, 126, 82, 21);
-    AlignmentCombo->SetStyle(csDropDownList);
-    Label4 = MakeLabel(this, this, u"Label4", 18, 130, AlignmentCombo);
-    Bevel2 = MakeControl<TBevel>(this, this, u"Bevel2", 8, 160, 154, 2);
-    Bevel2->SetShape(bsTopLine);
+        AlignmentCombo = MakeControl<TdaDBComboBox>(this, this, u"AlignmentCombo", 80, 126, 82, 21);
+        AlignmentCombo->SetStyle(csDropDownList);
+        Label4 = MakeLabel(this, this, u"Label4", 18, 130, AlignmentCombo);
+        Bevel2 = MakeControl<TBevel>(this, this, u"Bevel2", 8, 160, 154, 2);
+        Bevel2->SetShape(bsTopLine);
 
-    SpacingGroup = MakeControl<TGroupBox>(this, this, u"SpacingGroup", 170, 6, 153, 156);
-    SpacingGroup->SetCaption(u"Spacing");
-    BeforeParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"BeforeParagraphEdit", 80, 20, 64, 21);
-    AfterParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"AfterParagraphEdit", 80, 48, 64, 21);
-    LineSpacingComboBox = MakeControl<TComboBox>(this, SpacingGroup, u"LineSpacingComboBox", 10, 96, 80, 21);
-    LineSpacingComboBox->SetStyle(csDropDownList);
-    WithinParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"WithinParagraphEdit", 96, 96, 48, 21);
-    BeforeParagraphLabel = MakeLabel(SpacingGroup, this, u"BeforeParagraphLabel", 10, 24, BeforeParagraphEdit);
-    AfterParagraphLabel = MakeLabel(SpacingGroup, this, u"AfterParagraphLabel", 10, 52, AfterParagraphEdit);
-    WithinParagraphLabel = MakeLabel(SpacingGroup, this, u"WithinParagraphLabel", 10, 78, LineSpacingComboBox);
-    WithinParagraphAt = MakeLabel(SpacingGroup, this, u"WithinParagraphAt", 96, 78, WithinParagraphEdit);
+        SpacingGroup = MakeControl<TGroupBox>(this, this, u"SpacingGroup", 170, 6, 153, 156);
+        SpacingGroup->SetCaption(u"Spacing");
+        BeforeParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"BeforeParagraphEdit", 80, 20, 64, 21);
+        AfterParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"AfterParagraphEdit", 80, 48, 64, 21);
+        LineSpacingComboBox =
+            MakeControl<TComboBox>(this, SpacingGroup, u"LineSpacingComboBox", 10, 96, 80, 21);
+        LineSpacingComboBox->SetStyle(csDropDownList);
+        WithinParagraphEdit = MakeControl<TEdit>(this, SpacingGroup, u"WithinParagraphEdit", 96, 96, 48, 21);
+        BeforeParagraphLabel =
+            MakeLabel(SpacingGroup, this, u"BeforeParagraphLabel", 10, 24, BeforeParagraphEdit);
+        AfterParagraphLabel =
+            MakeLabel(SpacingGroup, this, u"AfterParagraphLabel", 10, 52, AfterParagraphEdit);
+        WithinParagraphLabel =
+            MakeLabel(SpacingGroup, this, u"WithinParagraphLabel", 10, 78, LineSpacingComboBox);
+        WithinParagraphAt = MakeLabel(SpacingGroup, this, u"WithinParagraphAt", 96, 78, WithinParagraphEdit);
 
-    Bevel1 = MakeControl<TBevel>(this, this, u"Bevel1", 8, 180, 315, 2);
-    Bevel1->SetShape(bsTopLine);
-    daCreateOKCancelButtons(this, 190, OKBtn, CancelBtn);
+        Bevel1 = MakeControl<TBevel>(this, this, u"Bevel1", 8, 180, 315, 2);
+        Bevel1->SetShape(bsTopLine);
+        daCreateOKCancelButtons(this, 190, OKBtn, CancelBtn);
 
-    int Order = 0;
-    for (TWinControl* C : std::initializer_list<TWinControl*>{GroupBox1, AlignmentCombo, SpacingGroup, OKBtn, CancelBtn})
-        C->SetTabOrder(Order++);
+        int Order = 0;
+        for (TWinControl* C :
+             std::initializer_list<TWinControl*>{GroupBox1, AlignmentCombo, SpacingGroup, OKBtn, CancelBtn})
+            C->SetTabOrder(Order++);
 
-    OKBtn->OnClick = [this](TObject* S) { OKClick(S); };
-    LineSpacingComboBox->OnClick = [this](TObject* S) { LineSpacingComboBoxClick(S); };
-    LineSpacingComboBox->OnChange = [this](TObject* S) { LineSpacingComboBoxChange(S); };
-    WithinParagraphEdit->OnKeyPress = [this](TObject* S, Char& K) { WithinParagraphEditKeyPress(S, K); };
+        OKBtn->OnClick = [this](TObject* S) { OKClick(S); };
+        LineSpacingComboBox->OnClick = [this](TObject* S) { LineSpacingComboBoxClick(S); };
+        LineSpacingComboBox->OnChange = [this](TObject* S) { LineSpacingComboBoxChange(S); };
+        WithinParagraphEdit->OnKeyPress = [this](TObject* S, Char& K) { WithinParagraphEditKeyPress(S, K); };
+    });
 }
 
 void TdaRichParagraphDialog::OKClick(TObject*) {
@@ -238,53 +245,56 @@ bool daRichParagraphDialogExecute(TdaCustomRichEdit* R) {
 // ---- Tab dialog -------------------------------------------------------------------------------
 
 TdaRichTabDialog::TdaRichTabDialog(TComponent* AOwner) : TForm(AOwner) {
-    SetName(u"daRichTabDialog");
-    SetCaption(u"Tabs");
-    SetBorderStyle(Forms::bsDialog);
-    SetPosition(poScreenCenter);
-    Font()->SetName(u"Tahoma");
-    Font()->SetHeight(-11);
-    SetClientWidth(257);
-    SetClientHeight(192);
+    BuildForm([&] {
+        SetName(u"daRichTabDialog");
+        SetCaption(u"Tabs");
+        SetBorderStyle(Forms::bsDialog);
+        SetPosition(poScreenCenter);
+        Font()->SetName(u"Tahoma");
+        Font()->SetHeight(-11);
+        SetClientWidth(257);
+        SetClientHeight(192);
 
-    GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 150, 178);
-    GroupBox1->SetCaption(u"&Tab Stop Position");
-    Edit1 = MakeControl<TEdit>(this, GroupBox1, u"Edit1", 10, 20, 130, 21);
-    ListBox1 = MakeControl<TListBox>(this, GroupBox1, u"ListBox1", 10, 48, 130, 120);
-    ListBox1->SetMultiSelect(true);
+        GroupBox1 = MakeControl<TGroupBox>(this, this, u"GroupBox1", 8, 6, 150, 178);
+        GroupBox1->SetCaption(u"&Tab Stop Position");
+        Edit1 = MakeControl<TEdit>(this, GroupBox1, u"Edit1", 10, 20, 130, 21);
+        ListBox1 = MakeControl<TListBox>(this, GroupBox1, u"ListBox1", 10, 48, 130, 120);
+        ListBox1->SetMultiSelect(true);
 
-    OKButton = daCreateDialogButton(this, 1);
-    OKButton->SetName(u"OKButton");
-    OKButton->SetModalResult(mrOk);
-    OKButton->SetDefault(true);
-    Button3 = daCreateDialogButton(this, 2);
-    Button3->SetName(u"Button3");
-    Button3->SetModalResult(mrCancel);
-    Button3->SetCancel(true);
-    Button1 = MakeControl<TButton>(this, this, u"Button1", 0, 0, 81, 25);
-    Button1->SetCaption(u"&Set");
-    Button2 = MakeControl<TButton>(this, this, u"Button2", 0, 0, 81, 25);
-    Button2->SetCaption(u"Cl&ear");
-    Button4 = MakeControl<TButton>(this, this, u"Button4", 0, 0, 81, 25);
-    Button4->SetCaption(u"Clear A&ll");
-    const int Left = 166, Width = ClientWidth() - Left - 8;
-    int Top = 12;
-    for (TButton* B : {OKButton, Button3, Button1, Button2, Button4}) {
-        B->SetBounds(Left, Top, Width, B->Height());
-        B->SetVisible(true);
-        Top += B->Height() + (B == Button3 ? 22 : 6);
-    }
-    int Order = 0;
-    for (TWinControl* C : std::initializer_list<TWinControl*>{GroupBox1, OKButton, Button3, Button1, Button2, Button4})
-        C->SetTabOrder(Order++);
+        OKButton = daCreateDialogButton(this, 1);
+        OKButton->SetName(u"OKButton");
+        OKButton->SetModalResult(mrOk);
+        OKButton->SetDefault(true);
+        Button3 = daCreateDialogButton(this, 2);
+        Button3->SetName(u"Button3");
+        Button3->SetModalResult(mrCancel);
+        Button3->SetCancel(true);
+        Button1 = MakeControl<TButton>(this, this, u"Button1", 0, 0, 81, 25);
+        Button1->SetCaption(u"&Set");
+        Button2 = MakeControl<TButton>(this, this, u"Button2", 0, 0, 81, 25);
+        Button2->SetCaption(u"Cl&ear");
+        Button4 = MakeControl<TButton>(this, this, u"Button4", 0, 0, 81, 25);
+        Button4->SetCaption(u"Clear A&ll");
+        const int Left = 166, Width = ClientWidth() - Left - 8;
+        int Top = 12;
+        for (TButton* B : {OKButton, Button3, Button1, Button2, Button4}) {
+            B->SetBounds(Left, Top, Width, B->Height());
+            B->SetVisible(true);
+            Top += B->Height() + (B == Button3 ? 22 : 6);
+        }
+        int Order = 0;
+        for (TWinControl* C :
+             std::initializer_list<TWinControl*>{GroupBox1, OKButton, Button3, Button1, Button2, Button4})
+            C->SetTabOrder(Order++);
 
-    Button1->OnClick = [this](TObject* S) { SetButtonClick(S); };
-    Button2->OnClick = [this](TObject* S) { Button2Click(S); };
-    Button4->OnClick = [this](TObject* S) { Button4Click(S); };
-    OKButton->OnClick = [this](TObject* S) { OKButtonClick(S); };
-    Edit1->OnEnter = [this](TObject* S) { Edit1Enter(S); };
-    Edit1->OnExit = [this](TObject* S) { Edit1Exit(S); };
-    Edit1->OnKeyPress = [this](TObject* S, Char& K) { Edit1KeyPress(S, K); };
+        Button1->OnClick = [this](TObject* S) { SetButtonClick(S); };
+        Button2->OnClick = [this](TObject* S) { Button2Click(S); };
+        Button4->OnClick = [this](TObject* S) { Button4Click(S); };
+        OKButton->OnClick = [this](TObject* S) { OKButtonClick(S); };
+        Edit1->OnEnter = [this](TObject* S) { Edit1Enter(S); };
+        Edit1->OnExit = [this](TObject* S) { Edit1Exit(S); };
+        Edit1->OnKeyPress = [this](TObject* S, Char& K) { Edit1KeyPress(S, K); };
+    });
 }
 
 void TdaRichTabDialog::SetButtonClick(TObject*) {

@@ -4,6 +4,7 @@
 #include "dataaware/edits/daDBCombo.h"
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
@@ -29,62 +30,66 @@ void FitComboToItems(TdaDBComboBox* Combo) {
         const String Item = Combo->Items()->Strings(K);
         Longest = std::max(Longest, Probe.Canvas()->TextWidth(Item.substr(0, Item.find(u'\t'))));
     }
-    const int Room = 2 * GetSystemMetrics(SM_CXEDGE) + 8 + Longest + Combo->ReadButtonAreaWidth();
+    // The button's width is the screen's; the form may still be in its design's pixels.
+    const int Button = MulDiv(Combo->ReadButtonAreaWidth(), LengthsPixelsPerInch(), ScreenPixelsPerInch);
+    const int Room = 2 * GetSystemMetrics(SM_CXEDGE) + 8 + Longest + Button;
     if (Combo->Width() < Room) Combo->SetWidth(Room);
 }
 
 } // namespace
 
 TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetafile(std::make_unique<TMetafile>()) {
-    SetName(u"daRtfPreviewForm");
-    SetCaption(u"Print Preview");
-    Font()->SetName(u"Tahoma");
-    Font()->SetHeight(-11);
-    SetKeyPreview(true);
-    SetClientWidth(711);
-    SetClientHeight(586);
+    BuildForm([&] {
+        SetName(u"daRtfPreviewForm");
+        SetCaption(u"Print Preview");
+        Font()->SetName(u"Tahoma");
+        Font()->SetHeight(-11);
+        SetKeyPreview(true);
+        SetClientWidth(711);
+        SetClientHeight(586);
 
-    ToolBar1 = MakeControl<TPanel>(this, this, u"ToolBar1", 0, 0, 711, 30);
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetBevelOuter(bvNone);
-    ToolBar1->SetCaption(u"");
-    ToolButton2 = MakeControl<TButton>(this, ToolBar1, u"ToolButton2", 4, 3, 53, 24);
-    ToolButton2->SetCaption(u"&Print");
-    ToolButton2->OnClick = [this](TObject* S) { PrintClick(S); };
-    zoomCombo = MakeControl<TdaDBComboBox>(this, ToolBar1, u"zoomCombo", 62, 4, 121, 21);
-    zoomCombo->SetStyle(csDropDownList);
-    zoomCombo->SetMapList(true);
-    for (const char16_t* Z : ZoomItems)
-        zoomCombo->Items()->Add(Z);
-    zoomCombo->OnChange = [this](TObject* S) { ZoomComboChange(S); };
-    FitComboToItems(zoomCombo);
-    ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5",
-                                       zoomCombo->Left() + zoomCombo->Width() + 5, 3, 53, 24);
-    ToolButton5->SetCaption(u"&Close");
-    ToolButton5->OnClick = [this](TObject*) { Close(); };
-    Label1 = MakeControl<TLabel>(this, ToolBar1, u"Label1", 600, 8, 30, 13);
-    Label1->SetCaption(u"Page");
-    Label1->SetAnchors(TAnchors{akTop, akRight});
-    daDBSpinEdit1 = MakeControl<TdaDBSpinEdit>(this, ToolBar1, u"daDBSpinEdit1", 634, 4, 70, 21);
-    daDBSpinEdit1->SetAnchors(TAnchors{akTop, akRight});
-    daDBSpinEdit1->SetIncrement(1);
-    daDBSpinEdit1->SetMinValue(1);
-    daDBSpinEdit1->SetValue(1);
-    daDBSpinEdit1->OnChange = [this](TObject* S) { PageChange(S); };
+        ToolBar1 = MakeControl<TPanel>(this, this, u"ToolBar1", 0, 0, 711, 30);
+        ToolBar1->SetAlign(alTop);
+        ToolBar1->SetBevelOuter(bvNone);
+        ToolBar1->SetCaption(u"");
+        ToolButton2 = MakeControl<TButton>(this, ToolBar1, u"ToolButton2", 4, 3, 53, 24);
+        ToolButton2->SetCaption(u"&Print");
+        ToolButton2->OnClick = [this](TObject* S) { PrintClick(S); };
+        zoomCombo = MakeControl<TdaDBComboBox>(this, ToolBar1, u"zoomCombo", 62, 4, 121, 21);
+        zoomCombo->SetStyle(csDropDownList);
+        zoomCombo->SetMapList(true);
+        for (const char16_t* Z : ZoomItems)
+            zoomCombo->Items()->Add(Z);
+        zoomCombo->OnChange = [this](TObject* S) { ZoomComboChange(S); };
+        FitComboToItems(zoomCombo);
+        ToolButton5 = MakeControl<TButton>(this, ToolBar1, u"ToolButton5",
+                                           zoomCombo->Left() + zoomCombo->Width() + 5, 3, 53, 24);
+        ToolButton5->SetCaption(u"&Close");
+        ToolButton5->OnClick = [this](TObject*) { Close(); };
+        Label1 = MakeControl<TLabel>(this, ToolBar1, u"Label1", 600, 8, 30, 13);
+        Label1->SetCaption(u"Page");
+        Label1->SetAnchors(TAnchors{akTop, akRight});
+        daDBSpinEdit1 = MakeControl<TdaDBSpinEdit>(this, ToolBar1, u"daDBSpinEdit1", 634, 4, 70, 21);
+        daDBSpinEdit1->SetAnchors(TAnchors{akTop, akRight});
+        daDBSpinEdit1->SetIncrement(1);
+        daDBSpinEdit1->SetMinValue(1);
+        daDBSpinEdit1->SetValue(1);
+        daDBSpinEdit1->OnChange = [this](TObject* S) { PageChange(S); };
 
-    ScrollBox1 = MakeControl<TScrollBox>(this, this, u"ScrollBox1", 0, 30, 711, 556);
-    ScrollBox1->SetAlign(alClient);
-    ScrollBox1->SetColor(clActiveBorder);
-    ScrollBox1->VertScrollBar()->SetIncrement(10);
-    ScrollBox1->HorzScrollBar()->SetIncrement(10);
-    ScrollBox1->OnResize = [this](TObject*) {
-        // Percentages keep their size.
-        const String Zoom = zoomCombo->Value();
-        if (Zoom == u"FitWidth" || Zoom == u"WholePage") LayoutPaintBox();
-    };
-    PaintBox1 = MakeControl<TPaintBox>(this, ScrollBox1, u"PaintBox1", 9, 9, 100, 100);
-    PaintBox1->SetColor(clCream);
-    PaintBox1->OnPaint = [this](TObject* S) { PaintBox1Paint(S); };
+        ScrollBox1 = MakeControl<TScrollBox>(this, this, u"ScrollBox1", 0, 30, 711, 556);
+        ScrollBox1->SetAlign(alClient);
+        ScrollBox1->SetColor(clActiveBorder);
+        ScrollBox1->VertScrollBar()->SetIncrement(10);
+        ScrollBox1->HorzScrollBar()->SetIncrement(10);
+        ScrollBox1->OnResize = [this](TObject*) {
+            // Percentages keep their size.
+            const String Zoom = zoomCombo->Value();
+            if (Zoom == u"FitWidth" || Zoom == u"WholePage") LayoutPaintBox();
+        };
+        PaintBox1 = MakeControl<TPaintBox>(this, ScrollBox1, u"PaintBox1", 9, 9, 100, 100);
+        PaintBox1->SetColor(clCream);
+        PaintBox1->OnPaint = [this](TObject* S) { PaintBox1Paint(S); };
+    });
 }
 
 TdaRtfPreviewForm::~TdaRtfPreviewForm() {

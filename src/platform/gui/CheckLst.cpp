@@ -6,9 +6,10 @@ void TCheckListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State
     TCanvas* C = Canvas();
     const TColor Brush = C->Brush()->Color();
     C->Brush()->SetColor(Color());
-    TRect Box(Rect.Left, Rect.Top, Rect.Left + BoxWidth, Rect.Bottom);
+    const int Room = ItemBoxWidth();
+    TRect Box(Rect.Left, Rect.Top, Rect.Left + Room, Rect.Bottom);
     C->FillRect(Box);
-    const int Side = std::min(13, Rect.Height());
+    const int Side = std::min(ScaleFromDesign(13), Rect.Height());
     TRect Mark(Rect.Left + 1, Rect.Top + (Rect.Height() - Side) / 2, Rect.Left + 1 + Side,
                Rect.Top + (Rect.Height() - Side) / 2 + Side);
     Cardinal Flags = DFCS_BUTTONCHECK;
@@ -17,14 +18,14 @@ void TCheckListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State
     DrawFrameControl(C, Mark, DFC_BUTTON, Flags);
     C->Brush()->SetColor(Brush);
     TRect Text = Rect;
-    Text.Left += BoxWidth;
+    Text.Left += Room;
     TCustomListBox::DrawItem(Index, Text, State);
 }
 
 void TCheckListBox::WMLButtonDown(TWMMouse& Message) {
     const int I = ItemAtPos(Message.Pos(), true);
     TCustomListBox::WMLButtonDown(Message);
-    if (I >= 0 && Message.Pos().X < ItemRect(I).Left + BoxWidth) ToggleClickCheck(I);
+    if (I >= 0 && Message.Pos().X < ItemRect(I).Left + ItemBoxWidth()) ToggleClickCheck(I);
 }
 
 void TCheckListBox::WMChar(TWMChar& Message) {

@@ -25,7 +25,9 @@ protected:
 
 private:
     // The width the box takes at the left of every item.
+    // The room for the box left of an item's text at 96 DPI; ItemBoxWidth at the screen's.
     static constexpr int BoxWidth = 16;
+    static int ItemBoxWidth() { return ScaleFromDesign(BoxWidth); }
 };
 
 void RegisterCheckLstClasses();

@@ -83,12 +83,20 @@ void Edge(TPixels& Px, TRect& Rect, Cardinal Edge, Cardinal Flags) {
 }
 
 // The classic tick: seven columns, three pixels high each.
-void Tick(TPixels& Px, int X, int Y, TColor C) {
-    static const int Tops[7] = {2, 3, 4, 3, 2, 1, 0};
+// The check mark, Size pixels square (7 in the classic 13-pixel box): down to the third column,
+// then up, three pixels thick at that size.
+void Tick(TPixels& Px, int X, int Y, int Size, TColor C) {
+    Size = std::max(Size, 7);
+    const int Thick = std::max(3, (Size * 3 + 3) / 7);
     std::vector<QPoint> Pts;
-    for (int I = 0; I < 7; ++I)
-        for (int J = 0; J < 3; ++J)
-            Pts.push_back(QPoint(X + I, Y + Tops[I] + J));
+    for (int I = 0; I < Size; ++I) {
+        // The column's place on the classic 0..6 pattern, and its top there (2, 3, 4, 3, 2, 1, 0).
+        const double U = Size == 1 ? 0 : I * 6.0 / (Size - 1);
+        const double Top = U <= 2 ? U + 2 : 6 - U;
+        const int T = static_cast<int>(std::lround(Top * (Size - Thick) / 4.0));
+        for (int J = 0; J < Thick; ++J)
+            Pts.push_back(QPoint(X + I, Y + T + J));
+    }
     Px.Points(Pts, C);
 }
 
@@ -116,6 +124,7 @@ TRect Square(const TRect& R) {
 
 void CheckBox(TPixels& Px, const TRect& Rect, Cardinal State) {
     TRect R = Square(Rect);
+    const int Outer = R.Width();
     if (State & (DFCS_FLAT | DFCS_MONO))
         Edge(Px, R, BDR_OUTER, BF_RECT | BF_ADJUST | ((State & DFCS_MONO) ? BF_MONO : BF_FLAT));
     else
@@ -126,9 +135,12 @@ void CheckBox(TPixels& Px, const TRect& Rect, Cardinal State) {
         Px.Dither(R, clBtnFace, clBtnHighlight);
     else
         Px.Fill(R, Grey ? clBtnFace : clWindow);
-    if (State & DFCS_CHECKED)
-        Tick(Px, R.Left + (R.Width() - 7) / 2, R.Top + (R.Height() - 7) / 2,
+    if (State & DFCS_CHECKED) {
+        // 7 pixels in the classic 13-pixel box, in proportion in a larger one.
+        const int Size = std::max(7, (Outer * 7 + 6) / 13);
+        Tick(Px, R.Left + (R.Width() - Size) / 2, R.Top + (R.Height() - Size) / 2, Size,
              (Mixed || (State & DFCS_INACTIVE)) ? clBtnShadow : clWindowText);
+    }
 }
 
 void RadioButton(TPixels& Px, const TRect& Rect, Cardinal State) {
@@ -289,9 +301,11 @@ void MenuGlyph(TPixels& Px, const TRect& Rect, Cardinal State) {
     const int CX = (Rect.Left + Rect.Right - 1) / 2, CY = (Rect.Top + Rect.Bottom - 1) / 2;
     const int S = std::min(Rect.Width(), Rect.Height());
     switch (State & 0xFF) {
-    case DFCS_MENUCHECK:
-        Tick(Px, CX - 3, CY - 3, clBlack);
+    case DFCS_MENUCHECK: {
+        const int Size = ScaleFromDesign(7);
+        Tick(Px, CX - Size / 2, CY - Size / 2, Size, clBlack);
         break;
+    }
     case DFCS_MENUBULLET: {
         std::vector<QPoint> Pts;
         const double R = std::max(1.5, S / 6.0);

@@ -204,6 +204,10 @@ int SetFontDesignPixelsPerInch(int Value) {
     return std::exchange(GFontDesignPixelsPerInch, std::max(0, Value));
 }
 
+int LengthsPixelsPerInch() {
+    return GFontDesignPixelsPerInch > 0 ? GFontDesignPixelsPerInch : GScreenPixelsPerInch;
+}
+
 TFont::TFont() {
     FHeight = -MulDiv(8, PointsPixelsPerInch(), 72);
 }

@@ -196,6 +196,9 @@ int ScaleFromDesign(int Value);
 // taken at that DPI, like the form's other lengths; the form's scaling then brings the fonts to
 // the screen. 0 ends it. Answers the figure that held before.
 int SetFontDesignPixelsPerInch(int Value);
+// The DPI of the lengths given just now: the design DPI of a form being built and scaled after,
+// else the screen's. A default made from the screen's metrics converts to it.
+int LengthsPixelsPerInch();
 
 class TBitmap;
 class TCanvas;

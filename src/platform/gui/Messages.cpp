@@ -1156,6 +1156,8 @@ UINT GetWheelScrollLines() {
 }
 
 int GetSystemMetrics(int Index) {
+    // Bars, captions, menus and icons grow with the screen's DPI; lines and edges stay thin, and
+    // the pointer is the desktop's.
     switch (Index) {
     case SM_CXSCREEN:
         return Screen ? Screen->Width() : 1024;
@@ -1167,9 +1169,9 @@ int GetSystemMetrics(int Index) {
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
     case SM_CXHTHUMB:
-        return 17;
+        return ScaleFromDesign(17);
     case SM_CYCAPTION:
-        return 19;
+        return ScaleFromDesign(19);
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
@@ -1184,14 +1186,15 @@ int GetSystemMetrics(int Index) {
         return 4;
     case SM_CXICON:
     case SM_CYICON:
+        return ScaleFromDesign(32);
     case SM_CXCURSOR:
     case SM_CYCURSOR:
         return 32;
     case SM_CXSMICON:
     case SM_CYSMICON:
-        return 16;
+        return ScaleFromDesign(16);
     case SM_CYMENU:
-        return 19;
+        return ScaleFromDesign(19);
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:

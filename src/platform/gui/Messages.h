@@ -1001,5 +1001,6 @@ enum : int {
     SM_CYDRAG = 69,
     SM_CMONITORS = 80,
 };
-// The classic metrics of the system (scroll bars 17 pixels, edges 2, drag distance 4…).
+// The classic metrics of the system (scroll bars 17 pixels, edges 2, drag distance 4…), the
+// bars, captions, menus and icons scaled from 96 DPI to the screen's.
 int GetSystemMetrics(int Index);

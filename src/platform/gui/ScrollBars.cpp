@@ -17,7 +17,7 @@ namespace {
 // Arrows and pages repeat after this long, then at the faster rate.
 constexpr int RepeatDelay = 350;
 constexpr int RepeatInterval = 50;
-// The shortest thumb.
+// The shortest thumb at 96 DPI.
 constexpr int MinThumb = 8;
 
 TWindowScrollBars* BarsOf(TWinControl* C, bool Create = true) {
@@ -116,7 +116,7 @@ TScrollBarLayout LayoutScrollBar(const TRect& B, bool Vertical, const TScrollBar
     if (!D.CanScroll() || D.NoScrollDisabled || D.DisabledArrows == ESB_DISABLE_BOTH) return L;
     const int TrackLen = L.TrackLength();
     int ThumbLen = D.Page > 0 ? MulDiv(TrackLen, D.Page, D.Max - D.Min + 1) : Thick;
-    ThumbLen = std::max(ThumbLen, MinThumb);
+    ThumbLen = std::max(ThumbLen, ScaleFromDesign(MinThumb));
     if (ThumbLen >= TrackLen) return L; // no room for a thumb
     const int Span = D.MaxPos() - D.Min;
     const int P = std::clamp(D.Tracking ? D.TrackPos : D.Pos, D.Min, D.MaxPos());
@@ -544,7 +544,9 @@ TScrollBar::TScrollBar(TComponent* AOwner)
     FData->Visible = true;
     // A quick second press is a press.
     FControlStyle.Exclude(csDoubleClicks);
-    SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+    // In a form being built the bar is as thick as the system's at the form's design DPI, so
+    // that the form's scaling brings it to the screen's.
+    SetBounds(0, 0, 121, MulDiv(GetSystemMetrics(SM_CYHSCROLL), LengthsPixelsPerInch(), ScreenPixelsPerInch));
     SetTabStop(true);
 }
 

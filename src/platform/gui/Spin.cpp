@@ -11,6 +11,7 @@
 
 namespace {
 
+// The buttons' width at 96 DPI; they grow with the screen like the system's bars.
 constexpr int ButtonWidth = 15;
 // Left of the text inside the field.
 constexpr int TextIndent = 2;
@@ -217,12 +218,12 @@ void TSpinEdit::CMFontChanged(TMessage& Message) {
 
 TRect TSpinEdit::EditRect() const {
     const TRect C = ClientRect();
-    return Rect(0, 0, std::max(C.Right - ButtonWidth, 0), C.Bottom);
+    return Rect(0, 0, std::max(C.Right - ScaleFromDesign(ButtonWidth), 0), C.Bottom);
 }
 
 TRect TSpinEdit::ButtonRect(bool Up) const {
     const TRect C = ClientRect();
-    const int Left = std::max(C.Right - ButtonWidth, 0);
+    const int Left = std::max(C.Right - ScaleFromDesign(ButtonWidth), 0);
     const int Half = C.Bottom / 2;
     return Up ? Rect(Left, 0, C.Right, Half) : Rect(Left, Half, C.Right, C.Bottom);
 }

@@ -14,6 +14,8 @@ TCanvas* MeasureCanvas(const TFont* Font) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
     static std::unique_ptr<TBitmap> Bitmap;
     if (!Bitmap) Bitmap = std::make_unique<TBitmap>(1, 1);
+    // The font is measured as it is: its pixels, not its points at the DPI the bitmap was made at.
+    Bitmap->Canvas()->Font()->SetPixelsPerInch(Font->PixelsPerInch());
     Bitmap->Canvas()->Font()->Assign(const_cast<TFont*>(Font));
     return Bitmap->Canvas();
 }
@@ -542,17 +544,20 @@ void TButton::Paint() {
 
 namespace {
 
-constexpr int CheckSize = 13;
+// The box and its gap to the caption, at 96 DPI.
+constexpr int DesignCheckSize = 13, DesignCheckGap = 4;
 
-// The box and caption rectangles of a check box or radio button.
+// The box and caption rectangles of a check box or radio button, the box as large as the system's
+// at the screen's DPI.
 void CheckLayout(const TRect& Client, TAlignment Alignment, TRect& Box, TRect& Text) {
+    const int CheckSize = ScaleFromDesign(DesignCheckSize), Gap = ScaleFromDesign(DesignCheckGap);
     const int Top = (Client.Height() - CheckSize) / 2;
     if (Alignment == taRightJustify) {
         Box = Bounds(0, Top, CheckSize, CheckSize);
-        Text = Rect(CheckSize + 4, 0, Client.Right, Client.Bottom);
+        Text = Rect(CheckSize + Gap, 0, Client.Right, Client.Bottom);
     } else {
         Box = Bounds(Client.Right - CheckSize, Top, CheckSize, CheckSize);
-        Text = Rect(0, 0, Client.Right - CheckSize - 4, Client.Bottom);
+        Text = Rect(0, 0, Client.Right - CheckSize - Gap, Client.Bottom);
     }
 }
 

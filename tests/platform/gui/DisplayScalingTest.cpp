@@ -7,16 +7,12 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Grids.h"
+#include "platform/gui/ObjectDialogs.h"
+#include "platform/gui/Spin.h"
 #include "platform/gui/StdCtrls.h"
+#include "support/TestDriver.h"
 
 namespace {
-
-// The screen's DPI for one test: what is built meanwhile sees it.
-class TScreenDpi {
-public:
-    explicit TScreenDpi(int Dpi) { SetScreenPixelsPerInch(Dpi); }
-    ~TScreenDpi() { SetScreenPixelsPerInch(96); }
-};
 
 // A dialog as a designer lays one out at 96 DPI.
 class TDesignedForm : public TForm {
@@ -187,4 +183,130 @@ TEST(DisplayScaling, ScaleByScalesAControlTreeOnce) {
     EXPECT_EQ(T->ButtonHeight(), 33);
     F.ScaleBy(2, 2); // no change
     EXPECT_EQ(P->BoundsRect(), Bounds(15, 15, 150, 75));
+}
+
+TEST(DisplayScaling, ScrollBarsAndTheSystemsMetricsGrowWithTheScreen) {
+    struct {
+        int Dpi, Bar, Caption, Icon, SmallIcon;
+    } const Cases[] = {{96, 17, 19, 32, 16}, {144, 26, 29, 48, 24}, {192, 34, 38, 64, 32}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Dpi);
+        TScreenDpi Screen(C.Dpi);
+        for (int M : {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYVSCROLL, SM_CXHSCROLL, SM_CYVTHUMB, SM_CXHTHUMB})
+            EXPECT_EQ(GetSystemMetrics(M), C.Bar) << M;
+        EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), C.Caption);
+        EXPECT_EQ(GetSystemMetrics(SM_CYMENU), C.Caption);
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), C.Icon);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), C.SmallIcon);
+        // Lines and edges stay thin.
+        EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+        EXPECT_EQ(GetSystemMetrics(SM_CXEDGE), 2);
+
+        // A designed form with a bar control and two memos, one with both window bars.
+        class TBarsForm : public TForm {
+        public:
+            TBarsForm() : TForm(nullptr) {
+                BuildForm([this] {
+                    SetClientWidth(300);
+                    SetClientHeight(200);
+                    Bar = new TScrollBar(this);
+                    Bar->SetParent(this);
+                    Bar->SetLeft(8);
+                    Bar->SetTop(160);
+                    for (int I = 0; I < 2; ++I) {
+                        Memos[I] = new TMemo(this);
+                        Memos[I]->SetParent(this);
+                        Memos[I]->SetBounds(8 + 140 * I, 8, 130, 140);
+                    }
+                    Memos[1]->SetScrollBars(StdCtrls::ssBoth);
+                });
+            }
+            TScrollBar* Bar = nullptr;
+            TMemo* Memos[2] = {};
+        } F;
+        F.Show();
+        ProcessMessages();
+        // The bar control is as thick as the system's bars, made so in the design's pixels.
+        EXPECT_EQ(F.Bar->Height(), C.Bar);
+        EXPECT_EQ(F.Bar->Width(), MulDiv(121, C.Dpi, 96));
+        EXPECT_EQ(F.Memos[0]->ClientWidth() - F.Memos[1]->ClientWidth(), C.Bar);
+        EXPECT_EQ(F.Memos[0]->ClientHeight() - F.Memos[1]->ClientHeight(), C.Bar);
+        auto Picture = GrabControl(&F);
+        TTempFolder Folder;
+        GrabToPng(Picture.get(), Folder, "scroll-bars-" + std::to_string(C.Dpi) + ".png");
+    }
+}
+
+TEST(DisplayScaling, TheLayersDialogsMadeInCodeGrowWithTheScreen) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TInsertObjectDialog D(nullptr);
+        EXPECT_EQ(D.ClientWidth(), S(380));
+        EXPECT_EQ(D.ClientHeight(), S(130));
+        EXPECT_EQ(D.Font()->Height(), S(-11));
+        EXPECT_EQ(D.FileEdit->BoundsRect(), Bounds(S(12), S(30), S(270), S(21)));
+        // OK and Cancel keep their places from the right edge.
+        EXPECT_NEAR(D.ClientWidth() - D.CancelBtn->Left(), S(85), 1);
+        EXPECT_EQ(D.CancelBtn->Height(), S(25));
+        D.Show();
+        ProcessMessages();
+        EXPECT_EQ(ClippedTexts(&D), "");
+    }
+}
+
+TEST(DisplayScaling, CheckBoxesDrawTheirBoxAndMarkAtTheScreensSize) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TForm F(nullptr);
+        F.SetBounds(0, 0, S(200), S(80));
+        auto* Box = new TCheckBox(&F);
+        Box->SetParent(&F);
+        Box->SetBounds(S(8), S(8), S(150), S(17));
+        Box->SetCaption(u"Case-sensitive");
+        Box->SetChecked(true);
+        F.Show();
+        ProcessMessages();
+        auto Picture = GrabControl(Box);
+        TTempFolder Folder;
+        GrabToPng(Picture.get(), Folder, "check-box-" + std::to_string(Dpi) + ".png");
+        // The box: everything left of the caption's gap that is not the face.
+        const TRect Square = InkBox(Picture->Canvas(), Rect(0, 0, S(13) + S(2), Box->Height()), clBtnFace);
+        EXPECT_EQ(Square.Width(), S(13));
+        EXPECT_EQ(Square.Height(), S(13));
+        // The mark inside it, in the text colour, about 7 of the 13 pixels wide.
+        const TRect Inside = Rect(Square.Left + 2, Square.Top + 2, Square.Right - 2, Square.Bottom - 2);
+        const TRect Mark = InkBox(Picture->Canvas(), Inside, clWindow);
+        EXPECT_NEAR(Mark.Width(), S(7), 1);
+        EXPECT_GE(Mark.Height(), S(7) - 1);
+    }
+}
+
+TEST(DisplayScaling, ASpinEditsButtonsGrowWithTheScreen) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        TForm F(nullptr);
+        F.SetBounds(0, 0, S(200), S(80));
+        auto* Spin = new TSpinEdit(&F);
+        Spin->SetParent(&F);
+        Spin->SetBounds(S(8), S(8), S(70), S(22));
+        Spin->SetMaxValue(10);
+        Spin->SetValue(1);
+        F.Show();
+        ProcessMessages();
+        // Just inside the scaled button's left edge, in its upper half: one step up.
+        const int X = Spin->ClientWidth() - S(15) + 1, Y = Spin->ClientHeight() / 4;
+        ClickMessages(Spin, TPoint{X, Y});
+        ProcessMessages();
+        EXPECT_EQ(Spin->Value(), 2);
+        // Left of it is the field.
+        ClickMessages(Spin, TPoint{X - 3, Y});
+        ProcessMessages();
+        EXPECT_EQ(Spin->Value(), 2);
+    }
 }
