@@ -4,6 +4,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace EditSearchDetail {
@@ -36,6 +37,14 @@ int FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start);
 using TFoldedCandidate = int (*)(const Char* Text, int Start, int End, int Tail, const Char* First,
                                  const Char* Last);
 std::vector<TFoldedCandidate> AvailableFoldedCandidates();
+
+// The first place at or after Start where the PatLen bytes of Pat stand in the Len bytes of Text
+// (none past them is read), Len when there is none; PatLen is at least 1. With a place found, the
+// bytes Break from Start up to it are added to Breaks.
+using TByteFind = size_t (*)(const char* Text, size_t Len, size_t Start, const char* Pat, size_t PatLen,
+                             char Break, size_t& Breaks);
+// Every byte search this processor can run, the one a byte at a time first.
+std::vector<TByteFind> AvailableByteFinds();
 
 // Every search for candidates this processor can run, the one a unit at a time first.
 std::vector<TCandidates> AvailableCandidates();
