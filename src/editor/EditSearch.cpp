@@ -27,7 +27,8 @@ bool IsWordDelimiter(Char C) {
 } // namespace
 
 bool TScanLine::MatchesAt(int Start) const {
-    if (std::memcmp(Text + Start, Pat, size_t(PatLen) * sizeof(Char)) != 0) return false;
+    // A candidate has the pattern's first and last units already.
+    if (PatLen > 2 && std::memcmp(Text + Start + 1, Pat + 1, size_t(PatLen - 2) * sizeof(Char)) != 0) return false;
     if (!Whole) return true;
     const int After = Start + PatLen;
     return (Start == Origin || IsWordDelimiter(Text[Start - 1])) &&
@@ -254,6 +255,17 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
     const __m256i First = _mm256_set1_epi8(Pat[0]), Last = _mm256_set1_epi8(Pat[Tail]);
     const __m256i Breaking = _mm256_set1_epi8(Break);
     size_t Found = 0;
+    // A single byte is the commonest rare pattern: its blocks go without the tails.
+    if (Tail == 0)
+        for (; Start + 32 <= Stop; Start += 32) {
+            const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+            const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
+            if (const unsigned Mask = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, First)))) {
+                Breaks += Found + size_t(std::popcount(Ends & (Mask - 1) & ~Mask));
+                return Start + unsigned(std::countr_zero(Mask));
+            }
+            Found += size_t(std::popcount(Ends));
+        }
     for (; Start + 32 <= Stop; Start += 32) {
         const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
         const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));

@@ -19,6 +19,8 @@ struct TScanLine {
     int PatLen;
     bool Whole;
 
+    // Whether the pattern stands at Start, a candidate (its first and last units stand there),
+    // and as a whole word where one is asked for.
     bool MatchesAt(int Start) const;
 };
 

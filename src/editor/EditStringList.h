@@ -78,7 +78,7 @@ public:
     // Line Index where it lies, valid until the list changes; empty outside the list. Not
     // NUL-terminated.
     std::u16string_view LineView(int Index) const {
-        return Index >= 0 && Index < GetCount() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
+        return size_t(Index) < FList.size() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
     }
 
     // Whether lines Line..Last (0-based, in the list) lie in order in one piece of memory with
@@ -102,11 +102,11 @@ public:
     }
     // Starts bringing what LineView(Index) reads into the cache, for a reader that gets there soon.
     void PrefetchLine(int Index) const {
-        if (Index >= 0 && Index < GetCount()) __builtin_prefetch(&FList[size_t(Index)]);
+        if (size_t(Index) < FList.size()) __builtin_prefetch(&FList[size_t(Index)]);
     }
     // Whether the text of line Index holds the Len units from P.
     bool LoadedLineHolds(int Index, const Char* P, size_t Len) const {
-        if (Index < 0 || Index >= GetCount()) return false;
+        if (size_t(Index) >= FList.size()) return false;
         const TCodeEditStringRec& Rec = FList[size_t(Index)];
         return Rec.FText && Rec.FText <= P && P + Len <= Rec.FText + Rec.FLength;
     }
@@ -216,7 +216,8 @@ private:
     // order (a swap breaks it): both say when LoadedRun can hand the block over.
     int FOwnedLines = 0;
     bool FBlockInOrder = true;
-    // FBlock one byte a unit, once LoadedRunBytes was asked for it.
+    // FBlock one byte a unit, made once LoadedRunBytes is asked for it: only a file searched
+    // pays for it.
     mutable std::unique_ptr<char[]> FBlockBytes;
     int FCapacity = 0;
     TCodeEditFileFormat FFileFormat = sffDos;
