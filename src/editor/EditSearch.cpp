@@ -28,7 +28,8 @@ bool IsWordDelimiter(Char C) {
 
 bool TScanLine::MatchesAt(int Start) const {
     // A candidate has the pattern's first and last units already.
-    if (PatLen > 2 && std::memcmp(Text + Start + 1, Pat + 1, size_t(PatLen - 2) * sizeof(Char)) != 0) return false;
+    if (PatLen > 2 && std::memcmp(Text + Start + 1, Pat + 1, size_t(PatLen - 2) * sizeof(Char)) != 0)
+        return false;
     if (!Whole) return true;
     const int After = Start + PatLen;
     return (Start == Origin || IsWordDelimiter(Text[Start - 1])) &&
@@ -163,7 +164,8 @@ __attribute__((target("avx2"))) unsigned CandidatesFrom16(const TScanLine& L, in
 
 #endif
 
-int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const Char* First, const Char* Last) {
+int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const Char* First,
+                         const Char* Last) {
     auto AnyOf = [](Char C, const Char* Units) {
         return C == Units[0] || C == Units[1] || C == Units[2] || C == Units[3];
     };
@@ -175,8 +177,9 @@ int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const C
 #if defined(__x86_64__)
 
 __attribute__((target("avx2"))) inline __m256i EqualsAny(__m256i Units, const __m256i* Four) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[0]), _mm256_cmpeq_epi16(Units, Four[1])),
-                           _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[2]), _mm256_cmpeq_epi16(Units, Four[3])));
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[0]), _mm256_cmpeq_epi16(Units, Four[1])),
+        _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[2]), _mm256_cmpeq_epi16(Units, Four[3])));
 }
 
 // Sixteen starts at a time; what is left after the last whole block goes one at a time.
@@ -226,16 +229,18 @@ size_t FindBytes16(const char* Text, size_t Len, size_t Start, const char* Pat, 
                    size_t& Breaks) {
     if (PatLen > Len) return Len;
     const size_t Tail = PatLen - 1, Stop = Len - Tail;
-    const __m128i First = _mm_set1_epi8(Pat[0]), Last = _mm_set1_epi8(Pat[Tail]), Breaking = _mm_set1_epi8(Break);
+    const __m128i First = _mm_set1_epi8(Pat[0]), Last = _mm_set1_epi8(Pat[Tail]),
+                  Breaking = _mm_set1_epi8(Break);
     size_t Found = 0;
     for (; Start + 16 <= Stop; Start += 16) {
         const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
         const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start + Tail));
         const unsigned Ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Heads, Breaking)));
-        for (unsigned Mask = unsigned(_mm_movemask_epi8(
-                 _mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
+        for (unsigned Mask = unsigned(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
              Mask != 0; Mask &= Mask - 1)
-            if (const unsigned Lane = unsigned(std::countr_zero(Mask)); BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
+            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
+                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
                 Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
                 return Start + Lane;
             }
@@ -273,7 +278,8 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
         for (unsigned Mask = unsigned(_mm256_movemask_epi8(
                  _mm256_and_si256(_mm256_cmpeq_epi8(Heads, First), _mm256_cmpeq_epi8(Tails, Last))));
              Mask != 0; Mask &= Mask - 1)
-            if (const unsigned Lane = unsigned(std::countr_zero(Mask)); BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
+            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
+                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
                 Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
                 return Start + Lane;
             }
@@ -422,7 +428,8 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     }
     std::u16string_view Run;
     // Lines of their own (an edited file) are taken one by one.
-    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max())) return Line;
+    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max()))
+        return Line;
     if (std::string_view Bytes; FCaseSensitive && Lines.LoadedRunBytes(Run, Bytes))
         return NextLineInBytes(Lines, Line, Last, Run, Bytes);
     static const TFoldedCandidate Folded = AvailableFoldedCandidates().back();
@@ -430,8 +437,9 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     const TScanLine Scan{Run.data(), 0, Len, FPat.data(), FPatLen, false};
     for (int Start = 0;;) {
         // Case kept: a whole match; case ignored: both ends in either case, FindAll tells.
-        const int At = FCaseSensitive ? FirstMatch(Scan, FCandidates, Start)
-                                      : Folded(Run.data(), Start, Len, FPatLen - 1, FFoldedFirst, FFoldedLast);
+        const int At = FCaseSensitive
+                           ? FirstMatch(Scan, FCandidates, Start)
+                           : Folded(Run.data(), Start, Len, FPatLen - 1, FFoldedFirst, FFoldedLast);
         if (At < 0) return Last + 1;
         // The piece also holds the line breaks and deleted lines' text: a hit must lie in a line.
         const Char* P = Run.data() + At;
@@ -457,8 +465,8 @@ void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
     // The line breaks from the last hit on tell the next hit's line.
     size_t Breaks = 0;
     while (FAhead.size() - FAheadNext < 16 && FAheadTo < FAheadEnd) {
-        const size_t At =
-            Find(FAheadBytes, End, size_t(FAheadTo - FAheadBase), FPatBytes.data(), PatLen, FAheadBreak, Breaks);
+        const size_t At = Find(FAheadBytes, End, size_t(FAheadTo - FAheadBase), FPatBytes.data(), PatLen,
+                               FAheadBreak, Breaks);
         if (At == End) {
             FAheadTo = FAheadEnd;
             break;
@@ -477,8 +485,8 @@ void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
     }
 }
 
-int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line, int Last, std::u16string_view Run,
-                                     std::string_view Bytes) {
+int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line, int Last,
+                                     std::u16string_view Run, std::string_view Bytes) {
     const Char* const RunEnd = Run.data() + Run.size();
     const size_t PatLen = FPatBytes.size();
     // The exact line of a hit at P, -1 when it lies in no line from Line to Last (deleted text).

@@ -185,7 +185,8 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     // line stays known unless this line was it and got shorter.
     int Longest = -1;
     if (FIndexOfLongestLine >= 0 && FIndexOfLongestLine < GetCount()) {
-        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(FIndexOfLongestLine);
+        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown))
+            ExpandString(FIndexOfLongestLine);
         Longest = FList[FIndexOfLongestLine].FExpandedLength;
     }
     const int OldLongest = FIndexOfLongestLine;
@@ -416,7 +417,8 @@ bool TCodeEditStringList::LoadedRunBytes(std::u16string_view Run, std::string_vi
     Bytes = {};
     if (Run.empty()) return true;
     const Char* const Block = FBlock.data();
-    if (FOwnedLines > 0 || !FBlockInOrder || Run.data() < Block || Run.data() + Run.size() > Block + FBlock.size())
+    if (FOwnedLines > 0 || !FBlockInOrder || Run.data() < Block ||
+        Run.data() + Run.size() > Block + FBlock.size())
         return false;
     if (!FBlockBytes) {
         FBlockBytes = std::make_unique_for_overwrite<char[]>(FBlock.size());
