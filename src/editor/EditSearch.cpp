@@ -420,7 +420,7 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
             const TAheadHit& Hit = FAhead[FAheadNext];
             if (!Lines.LoadedLineHolds(Hit.Line, Hit.P, FPatBytes.size())) break;
             if (Hit.Line < Line) continue;
-            if (Hit.Line > Last) return Last + 1;
+            if (Hit.Line > Last) return PassedOver(Last);
             FAheadLine = Hit.Line;
             if (FAhead.size() - ++FAheadNext < 8) FindAhead(Lines);
             return FAheadLine;
@@ -453,6 +453,13 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
         }
         Start = At + 1;
     }
+}
+
+int TCodeEditSearch::PassedOver(int Last) {
+    // The hits passed on the way lie before the range asked for; one that starts earlier again
+    // scans again.
+    FAheadLine = std::max(FAheadLine, Last + 1);
+    return Last + 1;
 }
 
 void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
@@ -503,7 +510,7 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
         FAheadFrom <= Run.data() && Run.data() < FAheadTo) {
         for (; FAheadNext < FAhead.size(); ++FAheadNext) {
             const TAheadHit& Hit = FAhead[FAheadNext];
-            if (Hit.P >= RunEnd) return Last + 1;
+            if (Hit.P >= RunEnd) return PassedOver(Last);
             if (Hit.P < Run.data()) continue;
             if (const int L = LineOf(Hit.P, Hit.Line); L >= 0) {
                 ++FAheadNext;
@@ -511,7 +518,7 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
                 return FAheadLine = L;
             }
         }
-        if (FAheadTo >= RunEnd) return Last + 1;
+        if (FAheadTo >= RunEnd) return PassedOver(Last);
         At = size_t(FAheadTo - Run.data());
         // Counted from just past the last hit, which is where the scan goes on.
         if (!FAhead.empty() && FAhead.back().P + 1 == FAheadTo &&

@@ -102,6 +102,8 @@ private:
     // NextLineWithHit with case kept, Run and Bytes the loaded piece of Line..Last as units and bytes.
     int NextLineInBytes(const TCodeEditStringList& Lines, int Line, int Last, std::u16string_view Run,
                         std::string_view Bytes);
+    // Last + 1, for a range whose lines hold none of the hits found ahead.
+    int PassedOver(int Last);
     // Finds hits ahead of the caller from FAheadTo on, a few more than it has left.
     void FindAhead(const TCodeEditStringList& Lines);
     // Whether the PatLen units at P lower-case to the pattern.

@@ -693,6 +693,13 @@ TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
             for (int Round = 0; Round < 2; ++Round)
                 ASSERT_EQ(LinesWalked(S, Lines, 0, Last), Expected)
                     << Stage << ", " << U8(S.Pattern()) << ", " << I;
+            // A range that ends before the next hit, then one from before it again.
+            if (Expected.size() >= 3) {
+                ASSERT_LE(S.NextLineWithHit(Lines, 0, Last), Expected[0]);
+                EXPECT_GE(S.NextLineWithHit(Lines, Expected[1] + 1, Expected[2] - 1), Expected[1] + 1);
+                ASSERT_LE(S.NextLineWithHit(Lines, Expected[0] + 1, Last), Expected[1])
+                    << Stage << ", " << U8(S.Pattern()) << ", " << I;
+            }
             for (auto [From, To] :
                  {std::pair{Last / 3, 2 * Last / 3}, std::pair{1, Last - 1}, std::pair{Last, Last}})
                 ASSERT_EQ(LinesWalked(S, Lines, From, To), LinesReadOneByOne(S, Lines, From, To, Plain))
