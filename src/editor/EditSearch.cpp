@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -26,7 +27,9 @@ bool IsWordDelimiter(Char C) {
 } // namespace
 
 bool TScanLine::MatchesAt(int Start) const {
-    if (std::memcmp(Text + Start, Pat, size_t(PatLen) * sizeof(Char)) != 0) return false;
+    // A candidate has the pattern's first and last units already.
+    if (PatLen > 2 && std::memcmp(Text + Start + 1, Pat + 1, size_t(PatLen - 2) * sizeof(Char)) != 0)
+        return false;
     if (!Whole) return true;
     const int After = Start + PatLen;
     return (Start == Origin || IsWordDelimiter(Text[Start - 1])) &&
@@ -161,7 +164,8 @@ __attribute__((target("avx2"))) unsigned CandidatesFrom16(const TScanLine& L, in
 
 #endif
 
-int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const Char* First, const Char* Last) {
+int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const Char* First,
+                         const Char* Last) {
     auto AnyOf = [](Char C, const Char* Units) {
         return C == Units[0] || C == Units[1] || C == Units[2] || C == Units[3];
     };
@@ -173,8 +177,9 @@ int FoldedCandidatePlain(const Char* Text, int Start, int End, int Tail, const C
 #if defined(__x86_64__)
 
 __attribute__((target("avx2"))) inline __m256i EqualsAny(__m256i Units, const __m256i* Four) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[0]), _mm256_cmpeq_epi16(Units, Four[1])),
-                           _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[2]), _mm256_cmpeq_epi16(Units, Four[3])));
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[0]), _mm256_cmpeq_epi16(Units, Four[1])),
+        _mm256_or_si256(_mm256_cmpeq_epi16(Units, Four[2]), _mm256_cmpeq_epi16(Units, Four[3])));
 }
 
 // Sixteen starts at a time; what is left after the last whole block goes one at a time.
@@ -197,7 +202,107 @@ __attribute__((target("avx2"))) int FoldedCandidate16(const Char* Text, int Star
 
 #endif
 
+// Whether the bytes of a pattern whose first and last bytes stand at P stand there in full.
+inline bool BytesMatchAt(const char* P, const char* Pat, size_t PatLen) {
+    return PatLen <= 2 || std::memcmp(P + 1, Pat + 1, PatLen - 2) == 0;
+}
+
+size_t FindBytesPlain(const char* Text, size_t Len, size_t Start, const char* Pat, size_t PatLen, char Break,
+                      size_t& Breaks) {
+    if (PatLen > Len) return Len;
+    const size_t Tail = PatLen - 1;
+    for (size_t At = Start, Found = 0; At + Tail < Len; ++At) {
+        if (Text[At] == Pat[0] && Text[At + Tail] == Pat[Tail] && BytesMatchAt(Text + At, Pat, PatLen)) {
+            Breaks += Found;
+            return At;
+        }
+        Found += Text[At] == Break;
+    }
+    return Len;
+}
+
+#if defined(__x86_64__)
+
+// Sixteen starts at a time, the pattern's first byte beside its last, the breaks counted on the
+// way; the starts after the last whole block go one at a time.
+size_t FindBytes16(const char* Text, size_t Len, size_t Start, const char* Pat, size_t PatLen, char Break,
+                   size_t& Breaks) {
+    if (PatLen > Len) return Len;
+    const size_t Tail = PatLen - 1, Stop = Len - Tail;
+    const __m128i First = _mm_set1_epi8(Pat[0]), Last = _mm_set1_epi8(Pat[Tail]),
+                  Breaking = _mm_set1_epi8(Break);
+    size_t Found = 0;
+    for (; Start + 16 <= Stop; Start += 16) {
+        const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
+        const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start + Tail));
+        const unsigned Ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Heads, Breaking)));
+        for (unsigned Mask = unsigned(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
+             Mask != 0; Mask &= Mask - 1)
+            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
+                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
+                Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
+                return Start + Lane;
+            }
+        Found += size_t(std::popcount(Ends));
+    }
+    const size_t At = FindBytesPlain(Text, Len, Start, Pat, PatLen, Break, Breaks);
+    if (At < Len) Breaks += Found;
+    return At;
+}
+
+// The same thirty-two starts at a time, where the processor has 256-bit vectors.
+__attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size_t Len, size_t Start,
+                                                          const char* Pat, size_t PatLen, char Break,
+                                                          size_t& Breaks) {
+    if (PatLen > Len) return Len;
+    const size_t Tail = PatLen - 1, Stop = Len - Tail;
+    const __m256i First = _mm256_set1_epi8(Pat[0]), Last = _mm256_set1_epi8(Pat[Tail]);
+    const __m256i Breaking = _mm256_set1_epi8(Break);
+    size_t Found = 0;
+    // A single byte is the commonest rare pattern: its blocks go without the tails.
+    if (Tail == 0)
+        for (; Start + 32 <= Stop; Start += 32) {
+            const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+            const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
+            if (const unsigned Mask = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, First)))) {
+                Breaks += Found + size_t(std::popcount(Ends & (Mask - 1) & ~Mask));
+                return Start + unsigned(std::countr_zero(Mask));
+            }
+            Found += size_t(std::popcount(Ends));
+        }
+    for (; Start + 32 <= Stop; Start += 32) {
+        const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+        const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));
+        const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
+        for (unsigned Mask = unsigned(_mm256_movemask_epi8(
+                 _mm256_and_si256(_mm256_cmpeq_epi8(Heads, First), _mm256_cmpeq_epi8(Tails, Last))));
+             Mask != 0; Mask &= Mask - 1)
+            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
+                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
+                Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
+                return Start + Lane;
+            }
+        Found += size_t(std::popcount(Ends));
+    }
+    const size_t At = FindBytes16(Text, Len, Start, Pat, PatLen, Break, Breaks);
+    if (At < Len) Breaks += Found;
+    return At;
+}
+
+#endif
+
 } // namespace
+
+std::vector<TByteFind> EditSearchDetail::AvailableByteFinds() {
+    std::vector<TByteFind> Found{FindBytesPlain};
+#if defined(__x86_64__)
+    Found.push_back(FindBytes16);
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) Found.push_back(FindBytes32);
+#endif
+    return Found;
+}
 
 std::vector<TFoldedCandidate> EditSearchDetail::AvailableFoldedCandidates() {
     std::vector<TFoldedCandidate> Found{FoldedCandidatePlain};
@@ -270,6 +375,9 @@ void TCodeEditSearch::PreparePattern() {
     FPatLen = static_cast<int>(FPat.size());
     FCandidates = PickedCandidates();
     FPatHasBreak = FPat.find_first_of(u"\r\n\u2028") != String::npos;
+    FPatBytes.resize(FPat.size());
+    std::transform(FPat.begin(), FPat.end(), FPatBytes.begin(), LoadedByteOf);
+    FPatAscii = std::all_of(FPat.begin(), FPat.end(), [](Char C) { return C < 0x80; });
     FFoldedEnds = false;
     if (!FCaseSensitive) {
         // The text is lower-cased a unit at a time, so a unit of the text can stand for a unit of
@@ -287,6 +395,7 @@ void TCodeEditSearch::PreparePattern() {
         for (int I = NLast; I < 4 && FFoldedEnds; ++I)
             FFoldedLast[I] = FFoldedLast[0];
     }
+    FAheadList = nullptr;
     FPatReady = true;
 }
 
@@ -305,16 +414,32 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     Line = std::max(Line, 0);
     if (Line > Last) return Last + 1;
     if (FPatHasBreak || (!FCaseSensitive && !FFoldedEnds)) return Line;
+    // A walk going on through hits found ahead, all in the lines they were taken to be in.
+    if (FAheadList == &Lines && Line > FAheadLine && FAheadStamp == Lines.ChangeStamp()) {
+        for (; FAheadNext < FAhead.size(); ++FAheadNext) {
+            const TAheadHit& Hit = FAhead[FAheadNext];
+            if (!Lines.LoadedLineHolds(Hit.Line, Hit.P, FPatBytes.size())) break;
+            if (Hit.Line < Line) continue;
+            if (Hit.Line > Last) return PassedOver(Last);
+            FAheadLine = Hit.Line;
+            if (FAhead.size() - ++FAheadNext < 8) FindAhead(Lines);
+            return FAheadLine;
+        }
+    }
     std::u16string_view Run;
     // Lines of their own (an edited file) are taken one by one.
-    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max())) return Line;
+    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max()))
+        return Line;
+    if (std::string_view Bytes; FCaseSensitive && Lines.LoadedRunBytes(Run, Bytes))
+        return NextLineInBytes(Lines, Line, Last, Run, Bytes);
     static const TFoldedCandidate Folded = AvailableFoldedCandidates().back();
     const int Len = static_cast<int>(Run.size());
     const TScanLine Scan{Run.data(), 0, Len, FPat.data(), FPatLen, false};
     for (int Start = 0;;) {
         // Case kept: a whole match; case ignored: both ends in either case, FindAll tells.
-        const int At = FCaseSensitive ? FirstMatch(Scan, FCandidates, Start)
-                                      : Folded(Run.data(), Start, Len, FPatLen - 1, FFoldedFirst, FFoldedLast);
+        const int At = FCaseSensitive
+                           ? FirstMatch(Scan, FCandidates, Start)
+                           : Folded(Run.data(), Start, Len, FPatLen - 1, FFoldedFirst, FFoldedLast);
         if (At < 0) return Last + 1;
         // The piece also holds the line breaks and deleted lines' text: a hit must lie in a line.
         const Char* P = Run.data() + At;
@@ -327,6 +452,107 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
             if (P + FPatLen <= Text.data() + Text.size()) return L;
         }
         Start = At + 1;
+    }
+}
+
+int TCodeEditSearch::PassedOver(int Last) {
+    // The hits passed on the way lie before the range asked for; one that starts earlier again
+    // scans again.
+    FAheadLine = std::max(FAheadLine, Last + 1);
+    return Last + 1;
+}
+
+void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
+    static const TByteFind Find = AvailableByteFinds().back();
+    // The hits passed go, but for the last, which the next one's line is counted from.
+    const size_t Passed = std::min(FAheadNext, FAhead.size() - 1);
+    FAhead.erase(FAhead.begin(), FAhead.begin() + std::ptrdiff_t(Passed));
+    FAheadNext -= Passed;
+    const size_t PatLen = FPatBytes.size(), End = size_t(FAheadEnd - FAheadBase);
+    // The line breaks from the last hit on tell the next hit's line.
+    size_t Breaks = 0;
+    while (FAhead.size() - FAheadNext < 16 && FAheadTo < FAheadEnd) {
+        const size_t At = Find(FAheadBytes, End, size_t(FAheadTo - FAheadBase), FPatBytes.data(), PatLen,
+                               FAheadBreak, Breaks);
+        if (At == End) {
+            FAheadTo = FAheadEnd;
+            break;
+        }
+        const Char* P = FAheadBase + At;
+        FAheadTo = P + 1;
+        // Each unit of a pattern that is not ASCII is compared where the caller reads it anyway.
+        if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
+        // The caller reads the line from its start, mostly within a cache line or two before P.
+        __builtin_prefetch(P);
+        __builtin_prefetch(P - 32);
+        const int Guess = int(std::min<size_t>(size_t(FAhead.back().Line) + Breaks, size_t(INT_MAX)));
+        Lines.PrefetchLine(Guess);
+        FAhead.push_back({P, Guess});
+        Breaks = 0;
+    }
+}
+
+int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line, int Last,
+                                     std::u16string_view Run, std::string_view Bytes) {
+    const Char* const RunEnd = Run.data() + Run.size();
+    const size_t PatLen = FPatBytes.size();
+    // The exact line of a hit at P, -1 when it lies in no line from Line to Last (deleted text).
+    auto LineOf = [&](const Char* P, int Guess) {
+        if (Guess >= Line && Guess <= Last && Lines.LoadedLineHolds(Guess, P, PatLen)) return Guess;
+        const int L = Lines.LineOfLoadedRun(Line, Last, P);
+        return Lines.LoadedLineHolds(L, P, PatLen) ? L : -1;
+    };
+    size_t At = 0;
+    int Known = -1;
+    // The hits found ahead serve while nothing changed and they cover Run's start; the last one
+    // whose line is known helps to find the next one's.
+    if (FAheadList == &Lines && FAheadStamp == Lines.ChangeStamp() && Line > FAheadLine &&
+        FAheadFrom <= Run.data() && Run.data() < FAheadTo) {
+        for (; FAheadNext < FAhead.size(); ++FAheadNext) {
+            const TAheadHit& Hit = FAhead[FAheadNext];
+            if (Hit.P >= RunEnd) return PassedOver(Last);
+            if (Hit.P < Run.data()) continue;
+            if (const int L = LineOf(Hit.P, Hit.Line); L >= 0) {
+                ++FAheadNext;
+                FindAhead(Lines);
+                return FAheadLine = L;
+            }
+        }
+        if (FAheadTo >= RunEnd) return PassedOver(Last);
+        At = size_t(FAheadTo - Run.data());
+        // Counted from just past the last hit, which is where the scan goes on.
+        if (!FAhead.empty() && FAhead.back().P + 1 == FAheadTo &&
+            Lines.LoadedLineHolds(FAhead.back().Line, FAhead.back().P, PatLen))
+            Known = FAhead.back().Line;
+    }
+    // A new scan from At on for the first hit; a few more are found ahead, and their lines and
+    // text fetched from memory meanwhile, while the caller reads the first one's line.
+    static const TByteFind Find = AvailableByteFinds().back();
+    FAhead.clear();
+    FAheadNext = 0;
+    FAheadList = &Lines;
+    FAheadStamp = Lines.ChangeStamp();
+    FAheadFrom = Run.data() + At;
+    FAheadBase = Run.data();
+    FAheadBytes = Bytes.data();
+    FAheadEnd = FAheadTo = RunEnd;
+    FAheadBreak = Lines.LoadedBreakByte();
+    size_t Breaks = 0;
+    for (;; ++At) {
+        At = Find(Bytes.data(), Bytes.size(), At, FPatBytes.data(), PatLen, FAheadBreak, Breaks);
+        if (At == Bytes.size()) return FAheadLine = Last + 1;
+        // The bytes of an ASCII pattern are a match; the others stand for more than one unit.
+        const Char* P = Run.data() + At;
+        if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
+        // The piece also holds the line breaks and deleted lines' text: a hit must lie in a line.
+        const int Guess = Known >= 0 ? int(std::min<size_t>(size_t(Known) + Breaks, size_t(INT_MAX))) : -1;
+        if (const int L = LineOf(P, Guess); L >= 0) {
+            FAhead.push_back({P, L});
+            FAheadTo = P + 1;
+            FAheadNext = 1;
+            FindAhead(Lines);
+            return FAheadLine = L;
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 #include "platform/base/Component.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,8 +74,9 @@ public:
     // the results as they were.
     int FindAll(std::u16string_view NewText) override;
     String Replace(const String& aOccurrence, const String& aReplacement) override;
-    // Scans a loaded file's lines in one piece for the pattern (for its first and last units in
-    // either case when case is ignored), and the lines one by one once the file was edited.
+    // Scans a loaded file's lines in one piece for the pattern (with case kept in the piece's
+    // bytes, for its first and last units in either case when case is ignored), and the lines one
+    // by one once the file was edited.
     int NextLineWithHit(const TCodeEditStringList& Lines, int Line, int Last) override;
 
     // The first match in NewText as a 1-based position, 0 when none.
@@ -96,6 +99,13 @@ private:
     void PreparePattern();
     // The 0-based start of the first match at or after From, -1 when there is none.
     int FindFrom(int From) const;
+    // NextLineWithHit with case kept, Run and Bytes the loaded piece of Line..Last as units and bytes.
+    int NextLineInBytes(const TCodeEditStringList& Lines, int Line, int Last, std::u16string_view Run,
+                        std::string_view Bytes);
+    // Last + 1, for a range whose lines hold none of the hits found ahead.
+    int PassedOver(int Last);
+    // Finds hits ahead of the caller from FAheadTo on, a few more than it has left.
+    void FindAhead(const TCodeEditStringList& Lines);
     // Whether the PatLen units at P lower-case to the pattern.
     bool FoldedMatchAt(const Char* P) const;
     // Makes a copy of Text the one searched from its start, lower-cased when case is ignored, for
@@ -125,6 +135,29 @@ private:
     Char FFoldedLast[4] = {};
     bool FFoldedEnds = false;
     bool FPatHasBreak = false;
+    // The pattern a byte a unit, as the loaded piece's bytes give units, and whether it is ASCII.
+    std::string FPatBytes;
+    bool FPatAscii = false;
+    // Hits of the last loaded piece scanned with case kept, found ahead of the caller: their
+    // places and the lines they most likely lie in (-1: not known). Every hit from FAheadFrom up
+    // to FAheadTo is among them, as long as the list's stamp stays FAheadStamp. They serve a walk
+    // that goes on past FAheadLine, the line last named; a new one scans again.
+    struct TAheadHit {
+        const Char* P;
+        int Line;
+    };
+    std::vector<TAheadHit> FAhead;
+    size_t FAheadNext = 0;
+    int FAheadLine = 0;
+    const TCodeEditStringList* FAheadList = nullptr;
+    std::uint64_t FAheadStamp = 0;
+    const Char* FAheadFrom = nullptr;
+    const Char* FAheadTo = nullptr;
+    // The loaded piece scanned, from FAheadBase to FAheadEnd, and its bytes.
+    const Char* FAheadBase = nullptr;
+    const Char* FAheadEnd = nullptr;
+    const char* FAheadBytes = nullptr;
+    char FAheadBreak = '\n';
     String FTextToSearch;
     // The text Next searches: FTextToSearch, NUL-terminated. FindAll searches the caller's line
     // where it lies, or its lower-cased copy here.

@@ -4,6 +4,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace EditSearchDetail {
@@ -18,6 +19,8 @@ struct TScanLine {
     int PatLen;
     bool Whole;
 
+    // Whether the pattern stands at Start, a candidate (its first and last units stand there),
+    // and as a whole word where one is asked for.
     bool MatchesAt(int Start) const;
 };
 
@@ -36,6 +39,14 @@ int FirstMatch(const TScanLine& Line, TCandidates Candidates, int Start);
 using TFoldedCandidate = int (*)(const Char* Text, int Start, int End, int Tail, const Char* First,
                                  const Char* Last);
 std::vector<TFoldedCandidate> AvailableFoldedCandidates();
+
+// The first place at or after Start where the PatLen bytes of Pat stand in the Len bytes of Text
+// (none past them is read), Len when there is none; PatLen is at least 1. With a place found, the
+// bytes Break from Start up to it are added to Breaks.
+using TByteFind = size_t (*)(const char* Text, size_t Len, size_t Start, const char* Pat, size_t PatLen,
+                             char Break, size_t& Breaks);
+// Every byte search this processor can run, the one a byte at a time first.
+std::vector<TByteFind> AvailableByteFinds();
 
 // Every search for candidates this processor can run, the one a unit at a time first.
 std::vector<TCandidates> AvailableCandidates();

@@ -6,6 +6,7 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <limits>
 
@@ -41,6 +42,27 @@ const Char* FindLineBreak(const Char* P, const Char* End) {
     return P;
 }
 
+// Count units as LoadedByteOf gives them, into Bytes.
+void NarrowUnits(const Char* Units, size_t Count, char* Bytes) {
+    size_t I = 0;
+#ifdef __SSE2__
+    // Sixteen at a time: ASCII stays, other units keep their low seven bits beside 0x80.
+    const __m128i Low7 = _mm_set1_epi16(0x7F), High = _mm_set1_epi16(short(0xFF80));
+    const __m128i Mark = _mm_set1_epi16(0x80), Zero = _mm_setzero_si128();
+    auto Narrow = [&](__m128i U) {
+        const __m128i Ascii = _mm_cmpeq_epi16(_mm_and_si128(U, High), Zero);
+        return _mm_or_si128(_mm_and_si128(U, Low7), _mm_andnot_si128(Ascii, Mark));
+    };
+    for (; Count - I >= 16; I += 16) {
+        const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Units + I));
+        const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Units + I + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Bytes + I), _mm_packus_epi16(Narrow(A), Narrow(B)));
+    }
+#endif
+    for (; I < Count; ++I)
+        Bytes[I] = LoadedByteOf(Units[I]);
+}
+
 // The start of the next line after a break at P: U+2028, CR, LF, each taken once in that order,
 // so that CR LF is one break.
 const Char* SkipLineBreak(const Char* P, const Char* End) {
@@ -51,6 +73,12 @@ const Char* SkipLineBreak(const Char* P, const Char* End) {
 }
 
 } // namespace
+
+// One count for every list of the process, so that no two states of any list share a stamp.
+std::uint64_t NextChangeStamp() {
+    static std::atomic<std::uint64_t> Last{0};
+    return ++Last;
+}
 
 const String& LineSeparatorOf(TCodeEditFileFormat Format) {
     static const String Separators[] = {u"\r\n", u"\n", u"\r", u"\u2028"};
@@ -96,11 +124,18 @@ void TCodeEditStringList::ReleaseText(TCodeEditStringRec& Rec) {
     if (Rec.FOwnsText) {
         delete[] Rec.FText;
         --FOwnedLines;
-    } else if (Rec.FText && --FBlockLines == 0)
+    } else if (Rec.FText && --FBlockLines == 0) {
         String().swap(FBlock);
+        FBlockBytes.reset();
+    }
     Rec.FText = nullptr;
     Rec.FLength = 0;
     Rec.FOwnsText = false;
+}
+
+void TCodeEditStringList::AddOwnedLines(int Count) {
+    FOwnedLines += Count;
+    if (FOwnedLines > 0) FBlockBytes.reset();
 }
 
 void TCodeEditStringList::ReleaseLines(int Index, int Count) {
@@ -150,7 +185,8 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     // line stays known unless this line was it and got shorter.
     int Longest = -1;
     if (FIndexOfLongestLine >= 0 && FIndexOfLongestLine < GetCount()) {
-        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(FIndexOfLongestLine);
+        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown))
+            ExpandString(FIndexOfLongestLine);
         Longest = FList[FIndexOfLongestLine].FExpandedLength;
     }
     const int OldLongest = FIndexOfLongestLine;
@@ -159,7 +195,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     TCodeEditStringRec New = MakeRec(S);
     TCodeEditStringRec& Rec = FList[Index];
     ReleaseText(Rec);
-    FOwnedLines += New.FOwnsText;
+    AddOwnedLines(New.FOwnsText);
     Rec.FText = New.FText;
     Rec.FLength = New.FLength;
     Rec.FOwnsText = New.FOwnsText;
@@ -205,7 +241,7 @@ int TCodeEditStringList::Add(const String& S) {
     FIndexOfLongestLine = -1;
     const int Index = GetCount();
     FList.push_back(MakeRec(S));
-    FOwnedLines += FList.back().FOwnsText;
+    AddOwnedLines(FList.back().FOwnsText);
     DoInserted(Index, 1);
     return Index;
 }
@@ -218,7 +254,7 @@ void TCodeEditStringList::Insert(int Index, const String& S) {
     FIndexOfLongestLine = -1;
     const TCodeEditStringRec Rec = MakeRec(S);
     FList.insert(FList.begin() + Index, Rec);
-    FOwnedLines += Rec.FOwnsText;
+    AddOwnedLines(Rec.FOwnsText);
     DoInserted(Index, 1);
 }
 
@@ -261,7 +297,7 @@ void TCodeEditStringList::AddStrings(const TStrings* Strings) {
         TCodeEditStringRec Rec = MakeRec(Strings->Strings(I));
         Rec.FObject = Strings->Objects(I);
         FList.push_back(Rec);
-        FOwnedLines += Rec.FOwnsText;
+        AddOwnedLines(Rec.FOwnsText);
     }
     DoInserted(OldCount, N);
 }
@@ -296,7 +332,10 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
-    if (Index1 != Index2) FBlockInOrder = false;
+    if (Index1 != Index2) {
+        FBlockInOrder = false;
+        FBlockBytes.reset();
+    }
     if (FIndexOfLongestLine == Index1)
         FIndexOfLongestLine = Index2;
     else if (FIndexOfLongestLine == Index2)
@@ -374,6 +413,21 @@ int TCodeEditStringList::LineOfLoadedRun(int Line, int Last, const Char* P) cons
     return P < Rec.FText + Rec.FLength ? Lo : -1;
 }
 
+bool TCodeEditStringList::LoadedRunBytes(std::u16string_view Run, std::string_view& Bytes) const {
+    Bytes = {};
+    if (Run.empty()) return true;
+    const Char* const Block = FBlock.data();
+    if (FOwnedLines > 0 || !FBlockInOrder || Run.data() < Block ||
+        Run.data() + Run.size() > Block + FBlock.size())
+        return false;
+    if (!FBlockBytes) {
+        FBlockBytes = std::make_unique_for_overwrite<char[]>(FBlock.size());
+        NarrowUnits(Block, FBlock.size(), FBlockBytes.get());
+    }
+    Bytes = {FBlockBytes.get() + (Run.data() - Block), Run.size()};
+    return true;
+}
+
 String TCodeEditStringList::GetSeparatedText(const String& Separators) const {
     const int N = GetCount();
     if (N == 0) return String();
@@ -418,6 +472,7 @@ void TCodeEditStringList::AdoptText(String&& Text) {
         // The lines point into the block, so it is taken before they are made: a short text moves
         // its characters.
         FBlock = std::move(Text);
+        InvalidateIndexes();
         const Char* const End = FBlock.data() + FBlock.size();
         for (const Char* P = FBlock.data(); P < End;) {
             const Char* Break = FindLineBreak(P, End);
@@ -434,6 +489,7 @@ void TCodeEditStringList::AdoptText(String&& Text) {
         }
         if (EmptyLastLine) FList.emplace_back();
         if (FBlockLines == 0) String().swap(FBlock);
+        FBlockBytes.reset();
         if (GetCount() > 0) DoInserted(0, GetCount());
     }
     SetFileFormatFromBreaks(HasCR, HasLF, HasLineSeparator);
@@ -505,6 +561,7 @@ void TCodeEditStringList::SetFileFormat(TCodeEditFileFormat Value) {
 
 void TCodeEditStringList::InvalidateIndexes() const {
     FCharIndexesAreValid = false;
+    FChangeStamp = NextChangeStamp();
 }
 
 void TCodeEditStringList::InvalidateDisplayCaches() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,15 @@ constexpr TCodeEditRange CodeEditRangeUnknown = -1;
 using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, int Count)>;
 // Takes a tab-expanded line and returns it with filler characters after each double-width glyph.
 using TExpandAtWideGlyphsFunc = std::function<String(const String& S)>;
+
+// A unit as LoadedRunBytes gives it: ASCII as itself, any other unit as a byte from 0x80 up, so
+// that units that are equal give equal bytes, and an ASCII byte stands for that unit only.
+constexpr char LoadedByteOf(Char C) {
+    return char(C < 0x80 ? C : 0x80 | (C & 0x7F));
+}
+
+// A stamp no list of the process had before.
+std::uint64_t NextChangeStamp();
 
 // The text separating lines in a file of that format.
 const String& LineSeparatorOf(TCodeEditFileFormat Format);
@@ -68,7 +78,7 @@ public:
     // Line Index where it lies, valid until the list changes; empty outside the list. Not
     // NUL-terminated.
     std::u16string_view LineView(int Index) const {
-        return Index >= 0 && Index < GetCount() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
+        return size_t(Index) < FList.size() ? TextOf(FList[size_t(Index)]) : std::u16string_view();
     }
 
     // Whether lines Line..Last (0-based, in the list) lie in order in one piece of memory with
@@ -80,6 +90,29 @@ public:
     // The line among Line..Last whose text holds P, a position in LoadedRun(Line, Last); -1 when
     // P lies between lines.
     int LineOfLoadedRun(int Line, int Last, const Char* P) const;
+    // Run, a piece LoadedRun handed over, one byte a unit (LoadedByteOf), at the same offsets, for
+    // the byte routines that scan half as much memory; made the first time it is asked for and
+    // kept with the loaded text until a line gets text of its own. False when Run is no such piece.
+    bool LoadedRunBytes(std::u16string_view Run, std::string_view& Bytes) const;
+    // The byte (LoadedByteOf) that every line break of the file's format ends with: counted in
+    // LoadedRunBytes from one line's text on, they tell how many lines further on a place lies,
+    // while no line was taken out or put in since the file was loaded.
+    char LoadedBreakByte() const {
+        return FFileFormat == sffMac ? '\r' : FFileFormat == sffUnicode ? LoadedByteOf(u'\u2028') : '\n';
+    }
+    // Starts bringing what LineView(Index) reads into the cache, for a reader that gets there soon.
+    void PrefetchLine(int Index) const {
+        if (size_t(Index) < FList.size()) __builtin_prefetch(&FList[size_t(Index)]);
+    }
+    // Whether the text of line Index holds the Len units from P.
+    bool LoadedLineHolds(int Index, const Char* P, size_t Len) const {
+        if (size_t(Index) >= FList.size()) return false;
+        const TCodeEditStringRec& Rec = FList[size_t(Index)];
+        return Rec.FText && Rec.FText <= P && P + Len <= Rec.FText + Rec.FLength;
+    }
+    // Different after every change of the lines, and never the same for two lists of the process:
+    // a reader that keeps positions in the text knows from it that they still hold.
+    std::uint64_t ChangeStamp() const { return FChangeStamp; }
 
     // All lines joined by Separators, nothing after the last one.
     String GetSeparatedText(const String& Separators) const;
@@ -172,6 +205,8 @@ private:
     void InvalidateIndexes() const;
     // The file format that the kinds of line break met in a text stand for.
     void SetFileFormatFromBreaks(bool HasCR, bool HasLF, bool HasLineSeparator);
+    // Counts lines that now have text of their own; the block's bytes serve no scan after that.
+    void AddOwnedLines(int Count);
 
     std::vector<TCodeEditStringRec> FList;
     String FBlock;
@@ -181,6 +216,9 @@ private:
     // order (a swap breaks it): both say when LoadedRun can hand the block over.
     int FOwnedLines = 0;
     bool FBlockInOrder = true;
+    // FBlock one byte a unit, made once LoadedRunBytes is asked for it: only a file searched
+    // pays for it.
+    mutable std::unique_ptr<char[]> FBlockBytes;
     int FCapacity = 0;
     TCodeEditFileFormat FFileFormat = sffDos;
     bool FAppendNewLineAtEOF = false;
@@ -189,5 +227,6 @@ private:
     int FTabWidth = 8;
     TExpandAtWideGlyphsFunc FExpandAtWideGlyphsFunc;
     mutable bool FCharIndexesAreValid = false;
+    mutable std::uint64_t FChangeStamp = NextChangeStamp();
     bool FStreaming = false;
 };

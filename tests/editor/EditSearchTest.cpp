@@ -556,3 +556,177 @@ TEST(EditSearch, LinesPassedOverHoldNoHit) {
     EXPECT_FALSE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
     Check("two lines swapped");
 }
+
+// Every byte scan this processor runs finds the first place a plain reading finds, and counts the
+// breaks before it: patterns of one, two and more bytes (bytes beyond ASCII among them) from the
+// start, across the ends of 16-, 32- and 64-byte blocks and at the very end of a text that ends
+// where its memory does.
+TEST(EditSearch, ByteScansFindWhatAPlainReadingFinds) {
+    struct Case {
+        std::string Pattern;
+        std::string Filler; // repeated to the text's length, the pattern put into it
+        char Break;
+    };
+    const Case Cases[] = {
+        {"Q", "xyz\n", '\n'},
+        {"ab", "a\nb", '\n'},
+        {"aba", "ab\raa", '\r'},
+        {"digitalWrite", "digitalWritx\n", '\n'},
+        {"\xD1\xA8", "\xD1\n\xA8\xD2", '\n'},
+    };
+    const std::vector<EditSearchDetail::TByteFind> Finds = EditSearchDetail::AvailableByteFinds();
+    const size_t PageSize = size_t(sysconf(_SC_PAGESIZE));
+    char* Memory = static_cast<char*>(
+        mmap(nullptr, 2 * PageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(Memory, MAP_FAILED);
+    ASSERT_EQ(mprotect(Memory + PageSize, PageSize, PROT_NONE), 0);
+    size_t Found = 0;
+    for (const Case& C : Cases) {
+        const size_t N = C.Pattern.size();
+        for (size_t Len = 0; Len <= 140; ++Len)
+            for (long Place : {-1L, 0L, 1L, 15L, 16L, 17L, 31L, 32L, 33L, 63L, 64L, 65L, 100L,
+                               long(Len) - long(N), long(Len) - long(N) - 1}) {
+                std::string Text;
+                while (Text.size() < Len)
+                    Text += C.Filler;
+                Text.resize(Len);
+                if (Place >= 0 && size_t(Place) + N <= Len) Text.replace(size_t(Place), N, C.Pattern);
+                // The text ends where the readable memory does.
+                char* At = Memory + PageSize - Len;
+                std::memcpy(At, Text.data(), Len);
+                for (size_t Start : {size_t(0), size_t(1), size_t(Place >= 0 ? Place : 0)}) {
+                    if (Start > Len) continue;
+                    const size_t Pos = std::min(Text.find(C.Pattern, Start), Len);
+                    const size_t Breaks =
+                        size_t(std::count(Text.begin() + long(Start), Text.begin() + long(Pos), C.Break));
+                    Found += Pos < Len;
+                    for (size_t F = 0; F < Finds.size(); ++F) {
+                        size_t Counted = 7;
+                        ASSERT_EQ(Finds[F](At, Len, Start, C.Pattern.data(), N, C.Break, Counted), Pos)
+                            << "scan " << F << ", pattern " << C.Pattern << ", length " << Len << ", from "
+                            << Start;
+                        if (Pos < Len) {
+                            EXPECT_EQ(Counted, 7 + Breaks) << "scan " << F << ", length " << Len;
+                        }
+                    }
+                }
+            }
+    }
+    munmap(Memory, 2 * PageSize);
+    EXPECT_GT(Found, 1000u);
+}
+
+namespace {
+
+// The lines from Line to Last that hold a hit, read one by one: for case kept without whole
+// words, found by the standard search; otherwise by the engine's own reading of each line.
+std::vector<int> LinesReadOneByOne(TCodeEditSearch& S, const TCodeEditStringList& Lines, int Line, int Last,
+                                   bool Plain) {
+    std::vector<int> Found;
+    for (int I = Line; I <= Last; ++I)
+        if (Plain ? Lines.LineView(I).find(S.Pattern()) != std::u16string_view::npos
+                  : S.FindAll(Lines.LineView(I)) > 0)
+            Found.push_back(I);
+    return Found;
+}
+
+// The lines from Line to Last that the control's forward walk reads.
+std::vector<int> LinesWalked(TCodeEditSearch& S, const TCodeEditStringList& Lines, int Line, int Last) {
+    std::vector<int> Found;
+    for (int I = S.NextLineWithHit(Lines, Line, Last); I <= Last; I = S.NextLineWithHit(Lines, I + 1, Last))
+        if (S.FindAll(Lines.LineView(I)) > 0) Found.push_back(I);
+    return Found;
+}
+
+} // namespace
+
+// The forward walk over a loaded file finds the lines a plain reading finds, in every mode and in a
+// part of the file as in the whole, the same engine walking again and again: files of ASCII, of
+// letters beyond it whose low bits are those of others, of surrogate pairs, with every kind of
+// break, a hit on each side of every vector block's end and one at the very end of the file; and
+// again after lines were deleted, put in, emptied, changed and swapped.
+TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
+    std::string Ascii;
+    for (int K = 0; K < 70; ++K)
+        Ascii += std::string(size_t(K), 'x') + "digitalWrite(Q);\n";
+    for (int K = 0; K < 300; ++K)
+        Ascii += K % 3 == 0 ? "  Q ab Q\n" : K % 7 == 0 ? "\n\n" : "  delay(ab);\n";
+    Ascii += "the end: Q";
+    const std::string Letters = "\xC3\x91o \xC5\x91 \xC3\xBC"
+                                "ber Q\n\xC5\x91\xC3\x91\n\n\xC3\xBC"
+                                "ber\xC3\x91"
+                                "ab\n";
+    const std::string Pairs =
+        "\xF0\x9F\x98\x80Q\xF0\x9F\x98\x80\n\xF0\x9F\x98\x81 ab \xF0\x9F\x98\x80\nQ\xF0\x9F\x98\x80";
+    std::string Breaks;
+    for (const char* Break : {"\r\n", "\r", "\xE2\x80\xA8"}) {
+        std::string Text;
+        for (int K = 0; K < 40; ++K)
+            Text += (K % 4 == 1 ? "Q ab" : "digitalWrite") + std::string(Break);
+        Breaks += Text;
+    }
+    std::string Split;
+    for (const char* Break : {"\r\n", "\r", "\xE2\x80\xA8"})
+        for (int K = 0; K < 40; ++K)
+            Split += (K % 4 == 1 ? std::string("Q ab") : std::string(size_t(K), 'y')) + Break;
+    const std::string Files[] = {Ascii, Letters + Ascii, Pairs, Split, Letters + Pairs + Ascii + "\xC3\x91"};
+    const std::vector<String> Patterns = {u"Q",      u"ab",         u"digitalWrite", u"\u00FCber",
+                                          u"\u00D1", u"\U0001F600", u"end: Q",       u"\u0151\u00D1"};
+    TTempFolder Dir;
+    TCodeEditStringList Lines;
+    // One engine a pattern and mode for the whole test: what it kept from one walk must not
+    // mislead the next.
+    std::vector<std::unique_ptr<TCodeEditSearch>> Engines;
+    for (size_t I = 0; I < 4 * Patterns.size(); ++I) {
+        Engines.push_back(std::make_unique<TCodeEditSearch>(nullptr));
+        Engines.back()->SetOptions(OptionsOf((I / Patterns.size()) & 1, (I / Patterns.size()) & 2));
+        Engines.back()->SetPattern(Patterns[I % Patterns.size()]);
+    }
+    size_t Found = 0;
+    auto Check = [&](const std::string& Stage) {
+        const int Last = Lines.Count() - 1;
+        for (size_t I = 0; I < Engines.size(); ++I) {
+            TCodeEditSearch& S = *Engines[I];
+            const bool Plain = S.CaseSensitive() && !S.Whole();
+            const std::vector<int> Expected = LinesReadOneByOne(S, Lines, 0, Last, Plain);
+            Found += Expected.size();
+            for (int Round = 0; Round < 2; ++Round)
+                ASSERT_EQ(LinesWalked(S, Lines, 0, Last), Expected)
+                    << Stage << ", " << U8(S.Pattern()) << ", " << I;
+            // A range that ends before the next hit, then one from before it again.
+            if (Expected.size() >= 3) {
+                ASSERT_LE(S.NextLineWithHit(Lines, 0, Last), Expected[0]);
+                EXPECT_GE(S.NextLineWithHit(Lines, Expected[1] + 1, Expected[2] - 1), Expected[1] + 1);
+                ASSERT_LE(S.NextLineWithHit(Lines, Expected[0] + 1, Last), Expected[1])
+                    << Stage << ", " << U8(S.Pattern()) << ", " << I;
+            }
+            for (auto [From, To] :
+                 {std::pair{Last / 3, 2 * Last / 3}, std::pair{1, Last - 1}, std::pair{Last, Last}})
+                ASSERT_EQ(LinesWalked(S, Lines, From, To), LinesReadOneByOne(S, Lines, From, To, Plain))
+                    << Stage << ", " << U8(S.Pattern()) << ", lines " << From << " to " << To;
+        }
+    };
+    for (size_t F = 0; F < std::size(Files); ++F) {
+        const std::string Name = "file" + std::to_string(F) + ".txt";
+        WriteBytes(Dir.Sys(Name), Files[F]);
+        Lines.LoadFromFile(Dir.File(Name), TEncoding::UTF8());
+        std::u16string_view Run;
+        ASSERT_TRUE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+        Check("file " + std::to_string(F));
+        // Lines out and in move the lines past the breaks of the loaded text.
+        Lines.Delete(1);
+        Check("a line deleted from file " + std::to_string(F));
+        Lines.InsertLines(2, 3);
+        Check("empty lines put into file " + std::to_string(F));
+        Lines.SetString(Lines.Count() - 1, u"");
+        ASSERT_TRUE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+        Check("the last line emptied in file " + std::to_string(F));
+        Lines.SetString(0, u"Q \u00FCber ab \U0001F600");
+        ASSERT_FALSE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
+        Check("a line changed in file " + std::to_string(F));
+        Lines.LoadFromFile(Dir.File(Name), TEncoding::UTF8());
+        Lines.Exchange(0, Lines.Count() - 1);
+        Check("two lines swapped in file " + std::to_string(F));
+    }
+    EXPECT_GT(Found, 5000u);
+}

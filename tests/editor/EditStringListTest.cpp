@@ -591,3 +591,33 @@ TEST(EditStringList, LoadedLinesKeepTheirTextThroughEditsAndReloads) {
     Model = {u"ab", u"cd"};
     Check("short text");
 }
+
+// The loaded text a byte a unit: ASCII as it is, every other unit a byte from 0x80 up, at the
+// offsets of the piece it was asked for; a piece not of the loaded text, or text no longer loaded
+// in one piece, has none.
+TEST(EditStringList, LoadedTextHasABytePerUnit) {
+    TTempFolder Dir;
+    WriteBytes(Dir.Sys("in.txt"), "ab\r\n\xC3\x91\xC5\x91\n\n\xF0\x9F\x98\x80z\xE2\x80\xA8"
+                                  "end");
+    TCodeEditStringList L;
+    L.LoadFromFile(Dir.File("in.txt"), TEncoding::UTF8());
+    std::u16string_view Run;
+    ASSERT_TRUE(L.LoadedRun(1, L.Count() - 1, Run));
+    EXPECT_EQ(String(Run), String(u"\u00D1\u0151\n\n\U0001F600z\u2028end"));
+    std::string_view Bytes;
+    ASSERT_TRUE(L.LoadedRunBytes(Run, Bytes));
+    EXPECT_EQ(Bytes, std::string_view("\xD1\xD1\n\n\xBD\x80z\xA8"
+                                      "end"));
+    EXPECT_EQ(L.LoadedBreakByte(), '\n');
+    EXPECT_EQ(LoadedByteOf(u'\u2028'), '\xA8');
+    const String Other = u"elsewhere";
+    EXPECT_FALSE(L.LoadedRunBytes(Other, Bytes));
+    const std::uint64_t Stamp = L.ChangeStamp();
+    L.SetString(0, u"changed");
+    EXPECT_NE(L.ChangeStamp(), Stamp);
+    EXPECT_FALSE(L.LoadedRun(1, L.Count() - 1, Run));
+    L.LoadFromFile(Dir.File("in.txt"), TEncoding::UTF8());
+    ASSERT_TRUE(L.LoadedRun(0, L.Count() - 1, Run));
+    L.Exchange(0, 1);
+    EXPECT_FALSE(L.LoadedRunBytes(Run, Bytes));
+}
