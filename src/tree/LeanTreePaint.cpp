@@ -429,8 +429,8 @@ void TBaseLeanTree::DrawHorzLinePixels(TCellPaintInfo& PI, int Left, int Top, in
 void TBaseLeanTree::DrawVertLinePixels(TCellPaintInfo& PI, int Top, int Left, int Bottom) {
     if (Top > Bottom) std::swap(Top, Bottom);
     TCanvas* C = PI.Canvas;
-    C->SetPatternPixels(TRect{Left, Top, Left + 1, Bottom + 1}, LinePatternRows(), TPoint{0, PI.BrushOrigin.Y},
-                        C->Font()->Color());
+    C->SetPatternPixels(TRect{Left, Top, Left + 1, Bottom + 1}, LinePatternRows(),
+                        TPoint{0, PI.BrushOrigin.Y}, C->Font()->Color());
 }
 
 void TBaseLeanTree::DrawTreeLineSegment(TCellPaintInfo& PI, int X, int Y, int H, int VAlign,

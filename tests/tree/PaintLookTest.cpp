@@ -418,7 +418,8 @@ TEST(TreeLooks, FirstAndLaterPaintsGiveTheSamePicture) {
         };
         std::vector<PLeanNode> Tops;
         for (int I = 0; I < 3; ++I) {
-            PLeanNode Top = S.Add(nullptr, {u"Sketch " + IntToStr(I) + u" Wq", u"Length " + IntToStr(I * 1000)});
+            PLeanNode Top =
+                S.Add(nullptr, {u"Sketch " + IntToStr(I) + u" Wq", u"Length " + IntToStr(I * 1000)});
             Order[Top] = static_cast<int>(Order.size());
             S.ImageOf[Top] = I;
             Top->CheckType = I == 1 ? ctRadioButton : ctCheckBox;

@@ -816,7 +816,9 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     if (Rect.IsEmpty()) return;
     TCanvasPrivate::Begin(this);
     TCanvasPrivate& D = *FPriv;
-    const auto Clear = [&](int X, int Y) { return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0; };
+    const auto Clear = [&](int X, int Y) {
+        return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
+    };
     const QImage::Format Format = D.Image ? D.Image->format() : QImage::Format_Invalid;
     if (D.ClipIsBox && (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
                         Format == QImage::Format_ARGB32_Premultiplied)) {

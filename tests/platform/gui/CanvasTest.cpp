@@ -428,8 +428,10 @@ TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
             for (int X = 0; X < 20; ++X) {
                 // Canvas coordinates of the device pixel while the origin was moved.
                 const int CX = X + C.WindowOrg.X, CY = Y + C.WindowOrg.Y;
-                const bool InRun = CX >= C.Run.Left && CX < C.Run.Right && CY >= C.Run.Top && CY < C.Run.Bottom;
-                const bool InClip = PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
+                const bool InRun =
+                    CX >= C.Run.Left && CX < C.Run.Right && CY >= C.Run.Top && CY < C.Run.Bottom;
+                const bool InClip =
+                    PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
                 const bool Clear = ((Rows[(CY + C.Origin.Y) & 7] >> (7 - ((CX + C.Origin.X) & 7))) & 1) == 0;
                 const TColor Want = InRun && InClip && Clear ? clRed : clWhite;
                 if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
