@@ -478,6 +478,9 @@ void TCanvas::ExcludeClipRect(const TRect& Rect) {
 void TCanvas::SelectClipRect(const TRect* Rect) {
     RequiredState();
     TCanvasPrivate& D = *FPriv;
+    // The same rectangle again (a row's clip given back after each of its cells) changes nothing.
+    if (Rect && D.HasUserClip && D.UserClip.rectCount() == 1 && D.UserClip.boundingRect() == QR(*Rect))
+        return;
     D.HasUserClip = Rect != nullptr;
     D.UserClip = Rect ? QRegion(QR(*Rect)) : QRegion();
     D.ApplyClip();
@@ -828,11 +831,19 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
             const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
             uchar* Bits = D.Image->bits(); // detaches once, not once per row
             const qsizetype Stride = D.Image->bytesPerLine();
-            for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
-                auto* Line = reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + D.Origin.X;
-                const unsigned Bits8 = Rows[(Y + Origin.Y) & 7];
-                for (int X = Area.left(); X <= Area.right(); ++X)
-                    if (((Bits8 >> (7 - ((X + Origin.X) & 7))) & 1) == 0) Line[X] = Pixel;
+            if (Area.width() == 1) {
+                // A vertical line: one bit of each pattern row.
+                const int Shift = 7 - ((Area.left() + Origin.X) & 7);
+                uchar* At = Bits + (Area.top() + D.Origin.Y) * Stride + (Area.left() + D.Origin.X) * 4;
+                for (int Y = Area.top(); Y <= Area.bottom(); ++Y, At += Stride)
+                    if (((Rows[(Y + Origin.Y) & 7] >> Shift) & 1) == 0) *reinterpret_cast<QRgb*>(At) = Pixel;
+            } else {
+                for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+                    auto* Line = reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + D.Origin.X;
+                    const unsigned Bits8 = Rows[(Y + Origin.Y) & 7];
+                    for (int X = Area.left(); X <= Area.right(); ++X)
+                        if (((Bits8 >> (7 - ((X + Origin.X) & 7))) & 1) == 0) Line[X] = Pixel;
+                }
             }
         }
     } else {
@@ -878,16 +889,26 @@ bool TCanvas::GetCharABCWidths(Char First, Char Last, TABC* ABC) {
 void TCanvas::ExtTextOut(int X, int Y, int Options, const TRect* Rect, const Char* Text, int Count,
                          const int* Dx) {
     TFontEngine& E = *FFont->Engine();
-    QPainter& P = TCanvasPrivate::Begin(this);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QColor Back = QtColor(FBrush->Color());
-    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     int Width = 0;
     if (Dx)
         for (int I = 0; I < Count; ++I)
             Width += Dx[I];
     else
         Width = E.TextWidth(Text, Count);
+    TextRun(E, X, Y, Options, Rect, Text, Count, Dx, Width);
+}
+
+void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* Rect, const Char* Text,
+                       int Count, int Width) {
+    Canvas->TextRun(*Canvas->Font()->Engine(), X, Y, Options, Rect, Text, Count, nullptr, Width);
+}
+
+void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
+                      int Count, const int* Dx, int Width) {
+    QPainter& P = TCanvasPrivate::Begin(this);
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor Back = QtColor(FBrush->Color());
+    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     const bool Rotated = FFont->Orientation() % 3600 != 0;
     // Clipping costs a clip change: upright text whose cells stay inside the rectangle does
     // without (italics lean out of their cells).

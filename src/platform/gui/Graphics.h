@@ -564,6 +564,11 @@ protected:
 
 private:
     friend struct TCanvasPrivate;
+    friend void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* Rect,
+                                  const Char* Text, int Count, int Width);
+    // ExtTextOut once the run's width is known.
+    void TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text, int Count,
+                 const int* Dx, int Width);
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;

@@ -187,8 +187,8 @@ int DrawText(TCanvas* Canvas, const String& Text, TRect& Rect, Cardinal Format) 
         else if (Format & DT_RIGHT)
             X = Rect.Right - W;
         const bool Clip = !(Format & DT_NOCLIP);
-        Canvas->ExtTextOut(X, Y, Clip ? ETO_CLIPPED : 0, Clip ? &Rect : nullptr, Text.data(),
-                           int(Text.size()));
+        ExtTextOutOfWidth(Canvas, X, Y, Clip ? ETO_CLIPPED : 0, Clip ? &Rect : nullptr, Text.data(),
+                          int(Text.size()), W);
         return (Format & (DT_VCENTER | DT_BOTTOM)) ? Y - Rect.Top + LineHeight : LineHeight;
     }
     TLayout Layout(E, TabChars * M.tmAveCharWidth, Format & DT_EXPANDTABS);
