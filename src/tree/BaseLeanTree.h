@@ -1023,6 +1023,8 @@ protected:
                                      TLTLineType Style, bool Reverse);
     void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
     void DrawVertLinePixels(TCellPaintInfo& PaintInfo, int Top, int Left, int Bottom);
+    // The 8 rows of the line pattern: bit 7 - x of row y set leaves pixel (x, y) to the background.
+    const Byte* LinePatternRows() const;
     virtual void DrawNodeLines(TCellPaintInfo& PaintInfo, int VAlignment, int IndentSize,
                                const TLineImage& LineImage);
     virtual void DrawExpandButton(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, const TRect& R,
@@ -1427,6 +1429,8 @@ private:
     TAlignment FAlignment = taLeftJustify;
     std::unique_ptr<TBitmap> FPlusBM, FMinusBM, FHotPlusBM, FHotMinusBM;
     std::unique_ptr<TBitmap> FDottedBrush;
+    // The rows of FDottedBrush as its picture holds them, read once when it is made.
+    Byte FDottedRows[8] = {};
     std::unique_ptr<TWindowCanvas> FHeaderCanvas;
     TRect FUpdateRect;
     TCustomImageList* FImages = nullptr;

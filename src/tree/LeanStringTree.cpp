@@ -336,13 +336,14 @@ void TCustomLeanStringTree::PrepareTextColors(TCellPaintInfo& PI) {
 
 void TCustomLeanStringTree::PaintNodeContent(TCellPaintInfo& PI) {
     // A font change made by OnPaintText is noticed through the canvas font's notification.
+    // The old handler is moved aside and back, and the hook refers to it: no copies per cell.
     TFont* CanvasFont = PI.Canvas->Font();
-    const TNotifyEvent Old = CanvasFont->OnChange;
-    CanvasFont->OnChange = [this, Old](TObject* Sender) {
+    TNotifyEvent Old = std::move(CanvasFont->OnChange);
+    CanvasFont->OnChange = [this, &Old](TObject* Sender) {
         FFontChanged = true;
         if (Old) Old(Sender);
     };
-    TScopeExit Restore([CanvasFont, Old] { CanvasFont->OnChange = Old; });
+    TScopeExit Restore([CanvasFont, &Old] { CanvasFont->OnChange = std::move(Old); });
     const String Text = NodeText(PI.Node, PI.Column);
     if (!Text.empty()) {
         PrepareTextColors(PI);

@@ -297,6 +297,8 @@ void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
             auto* Line = static_cast<Byte*>(FDottedBrush->ScanLine(Y));
             Line[0] = static_cast<Byte>(Rows[Y] & 0xFF);
         }
+        for (int Y = 0; Y < 8; ++Y)
+            FDottedRows[Y] = *static_cast<const Byte*>(FDottedBrush->ScanLine(Y));
     }
 }
 
@@ -410,39 +412,25 @@ int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
 
 // ---- Lines ----------------------------------------------------------------------------------------
 
-namespace {
+const Byte* TBaseLeanTree::LinePatternRows() const {
+    static const Byte Dotted[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}, Solid[8] = {};
+    if (FLineStyle == lsSolid) return Solid;
+    return FDottedBrush ? FDottedRows : Dotted;
+}
 
-// The 8 rows of the line pattern: bit 7 - x of row y set leaves pixel (x, y) to the background.
-struct TLinePattern {
-    Byte Rows[8];
-    TLinePattern(TBitmap* Brush, TLTLineStyle Style) {
-        for (int I = 0; I < 8; ++I)
-            Rows[I] = Style == lsSolid ? 0
-                      : Brush      ? *static_cast<const Byte*>(Brush->ScanLine(I))
-                                   : static_cast<Byte>(I % 2 == 0 ? 0x55 : 0xAA);
-    }
-    bool Back(int X, int Y) const { return ((Rows[Y & 7] >> (7 - (X & 7))) & 1) != 0; }
-};
-
-} // namespace
-
+// The pattern is anchored to the tree, so that the dots join across rows and cells.
 void TBaseLeanTree::DrawHorzLinePixels(TCellPaintInfo& PI, int Left, int Top, int Right) {
     if (Left > Right) std::swap(Left, Right);
     TCanvas* C = PI.Canvas;
-    const TColor Ink = C->Font()->Color();
-    const TLinePattern Pattern(FDottedBrush.get(), FLineStyle);
-    // The pattern is anchored to the tree, so that the dots join across rows and cells.
-    for (int X = Left; X <= Right; ++X)
-        if (!Pattern.Back(X, Top + PI.BrushOrigin.Y)) C->SetPixels(X, Top, Ink);
+    C->SetPatternPixels(TRect{Left, Top, Right + 1, Top + 1}, LinePatternRows(), TPoint{0, PI.BrushOrigin.Y},
+                        C->Font()->Color());
 }
 
 void TBaseLeanTree::DrawVertLinePixels(TCellPaintInfo& PI, int Top, int Left, int Bottom) {
     if (Top > Bottom) std::swap(Top, Bottom);
     TCanvas* C = PI.Canvas;
-    const TColor Ink = C->Font()->Color();
-    const TLinePattern Pattern(FDottedBrush.get(), FLineStyle);
-    for (int Y = Top; Y <= Bottom; ++Y)
-        if (!Pattern.Back(Left, Y + PI.BrushOrigin.Y)) C->SetPixels(Left, Y, Ink);
+    C->SetPatternPixels(TRect{Left, Top, Left + 1, Bottom + 1}, LinePatternRows(),
+                        TPoint{0, PI.BrushOrigin.Y}, C->Font()->Color());
 }
 
 void TBaseLeanTree::DrawTreeLineSegment(TCellPaintInfo& PI, int X, int Y, int H, int VAlign,

@@ -368,3 +368,107 @@ TEST(TreeLooks, UnbufferedPaintingDrawsWhatTheRowBufferDraws) {
     EXPECT_EQ(C->WindowOrg(), (TPoint{0, 0})) << "the target's origin is given back";
     EXPECT_GT(CountColor(C, TRect{10, 5, 200, 96}, clHighlight), 20) << "the selected row";
 }
+
+// Text drawing keeps what it learns of each font, and lines and buttons keep their pictures:
+// the first paint of a tree, when nothing is known yet, and the next one, which draws from what
+// was kept, give the same picture. Each case uses fonts no earlier case drew with.
+TEST(TreeLooks, FirstAndLaterPaintsGiveTheSamePicture) {
+    SCREEN_TEST();
+    TTempFolder Folder;
+    const TColor LineInk = clTeal;
+    const struct {
+        const char* Name;
+        const char16_t* Font;
+        int Height;
+        const char16_t* OtherFont;
+        TLTLineStyle Lines;
+        TLTButtonStyle Buttons;
+        TBiDiMode Bidi;
+    } Cases[] = {
+        {"dotted", u"Arial", -12, u"Courier New", lsDotted, bsRectangle, bdLeftToRight},
+        {"solid", u"Courier New", -14, u"Tahoma", lsSolid, bsTriangle, bdLeftToRight},
+        {"crisp", u"Tahoma", -11, u"Comic Sans MS", lsDotted, bsRectangle, bdLeftToRight},
+        {"right to left", u"Comic Sans MS", -15, u"Arial", lsDotted, bsRectangle, bdRightToLeft},
+    };
+    for (const auto& C : Cases) {
+        TTreeScreen S(240, 200);
+        TScreenTree& T = *S.Tree;
+        T.Font()->SetName(C.Font);
+        T.Font()->SetHeight(C.Height);
+        T.SetImages(S.Images.get());
+        T.SetLineStyle(C.Lines);
+        T.SetButtonStyle(C.Buttons);
+        T.SetBiDiMode(C.Bidi);
+        T.Colors()->SetColor(ciTreeLineColor, LineInk);
+        T.TreeOptions()->SetPaintOptions(
+            {toShowRoot, toShowTreeLines, toShowButtons, toShowHorzGridLines, toHotTrack, toPopupMode});
+        T.TreeOptions()->SetMiscOptions(T.TreeOptions()->MiscOptions() + TLTMiscOptions{toCheckSupport});
+        T.TreeOptions()->SetSelectionOptions({toMultiSelect});
+        TLeanTreeColumn* Name = T.Header()->Columns()->Add();
+        Name->SetWidth(170);
+        Name->SetBiDiMode(C.Bidi);
+        TLeanTreeColumn* Size = T.Header()->Columns()->Add();
+        Size->SetWidth(45); // too narrow for its texts: they are shortened
+        // Every third node bold, every third in the other font, one underlined by hot tracking.
+        std::map<PLeanNode, int> Order;
+        T.OnPaintText = [&](TBaseLeanTree*, TCanvas* Canvas, PLeanNode Node, TColumnIndex, TVSTTextType) {
+            const int N = Order[Node];
+            if (N % 3 == 1) Canvas->Font()->SetStyle(Canvas->Font()->Style() + TFontStyles{fsBold});
+            if (N % 3 == 2) Canvas->Font()->SetName(C.OtherFont);
+        };
+        std::vector<PLeanNode> Tops;
+        for (int I = 0; I < 3; ++I) {
+            PLeanNode Top =
+                S.Add(nullptr, {u"Sketch " + IntToStr(I) + u" Wq", u"Length " + IntToStr(I * 1000)});
+            Order[Top] = static_cast<int>(Order.size());
+            S.ImageOf[Top] = I;
+            Top->CheckType = I == 1 ? ctRadioButton : ctCheckBox;
+            for (int J = 0; J < 3; ++J) {
+                PLeanNode Child = S.Add(Top, {u"file_" + IntToStr(J) + u".ino", u"12345678"});
+                Order[Child] = static_cast<int>(Order.size());
+                Child->CheckType = ctTriStateCheckBox;
+            }
+            Tops.push_back(Top);
+        }
+        T.SetCheckState(Tops[0], csCheckedNormal);
+        T.SetCheckState(Tops[2]->FirstChild, csMixedNormal);
+        T.SetExpanded(Tops[0], true);
+        T.SetExpanded(Tops[2], true);
+        T.SetNodeSelected(Tops[0]->FirstChild, true);
+        T.SetNodeSelected(Tops[2], true);
+        T.SetFocusedNode(Tops[2]);
+        T.FCurrentHotNode = Tops[0]->LastChild;
+
+        auto First = S.Grab();
+        GrabToPng(First.get(), Folder, std::string("first-paint-") + C.Name + ".png");
+        auto Later = S.Grab();
+        int Differences = 0;
+        for (int Y = 0; Y < T.Height(); ++Y)
+            for (int X = 0; X < T.Width(); ++X)
+                Differences += First->Canvas()->Pixels(X, Y) != Later->Canvas()->Pixels(X, Y);
+        EXPECT_EQ(Differences, 0) << C.Name;
+
+        // Something of each kind was drawn: lines, text, images, the selection.
+        TCanvas* P = Later->Canvas();
+        const TRect All{0, 0, T.Width(), T.Height()};
+        EXPECT_GT(CountColor(P, All, LineInk), 20) << C.Name;
+        EXPECT_GT(CountColor(P, All, clBlack), 30) << C.Name << ": text";
+        EXPECT_GT(CountColor(P, All, clLime), 50) << C.Name << ": images";
+        EXPECT_GT(CountColor(P, All, clHighlight), 50) << C.Name << ": selection";
+
+        // The outermost line runs down beside the first sketch's files; dotted, its dots lie
+        // on the tree's checkerboard, so that they join from row to row.
+        const TRect Files = T.GetDisplayRect(Tops[0]->FirstChild, ColumnNone, false);
+        const int FilesBottom = T.GetDisplayRect(Tops[0]->LastChild, ColumnNone, false).Top;
+        const int Indent = static_cast<int>(T.Indent());
+        const TRect Strip = C.Bidi == bdLeftToRight ? TRect{0, Files.Top, Indent, FilesBottom}
+                                                    : TRect{170 - Indent, Files.Top, 170, FilesBottom};
+        const TRect Line = ColorBox(P, All, LineInk, Strip);
+        ASSERT_EQ(Line.Width(), 1) << C.Name;
+        ASSERT_EQ(Line.Height(), Strip.Height() - (C.Lines == lsDotted)) << C.Name;
+        for (int Y = Strip.Top; Y < Strip.Bottom; ++Y) {
+            const bool Ink = P->Pixels(Line.Left, Y) == TColor(ColorToRGB(LineInk));
+            EXPECT_EQ(Ink, C.Lines == lsSolid || (Line.Left + Y) % 2 == 0) << C.Name << " at " << Y;
+        }
+    }
+}

@@ -36,22 +36,40 @@ struct TCanvasPrivate {
     bool ClipIsBox = true;
     bool InClip(const QPoint& P) const { return ClipBox.contains(P) && (ClipIsBox || Clip().contains(P)); }
 
+    // The painter's transform is the translation to Origin alone (not so for a scaled canvas).
+    bool Translated = false;
+    // The device rectangle the painter was last clipped to, while it is a box: a clip that
+    // comes out the same on the device (a window origin moved together with its clip, a cell
+    // as wide as its row) is not given to the painter again.
+    bool AppliedKnown = false;
+    QRect AppliedBox;
+
     // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
     // later). Two rectangles meet without a region made for their intersection.
     void ApplyClip() {
         if (OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1)) {
             ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
             ClipIsBox = true;
+            const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
+            if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
             if (ClipBox.isEmpty())
                 Painter.setClipRegion(QRegion());
             else
                 Painter.setClipRect(ClipBox);
+            AppliedKnown = true;
+            AppliedBox = OnDevice;
             return;
         }
         const QRegion C = Clip();
         ClipBox = C.boundingRect();
         ClipIsBox = C.rectCount() <= 1;
         Painter.setClipRegion(C);
+        AppliedKnown = false;
+    }
+    // Gives the painter the canvas's clip again after a drawing call narrowed it.
+    void RestoreClip() {
+        AppliedKnown = false;
+        ApplyClip();
     }
 
     void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
@@ -66,6 +84,8 @@ struct TCanvasPrivate {
         OwnerClip = QRegion(DeviceArea);
         if (AClip) OwnerClip &= QRect(AClip->Left, AClip->Top, AClip->Width(), AClip->Height());
         Painter.translate(AOrigin.X, AOrigin.Y);
+        Translated = true;
+        AppliedKnown = false;
         ApplyClip();
     }
 
@@ -73,6 +93,8 @@ struct TCanvasPrivate {
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
+        Translated = false;
+        AppliedKnown = false;
         HasUserClip = false;
         UserClip = QRegion();
     }
@@ -456,6 +478,9 @@ void TCanvas::ExcludeClipRect(const TRect& Rect) {
 void TCanvas::SelectClipRect(const TRect* Rect) {
     RequiredState();
     TCanvasPrivate& D = *FPriv;
+    // The same rectangle again (a row's clip given back after each of its cells) changes nothing.
+    if (Rect && D.HasUserClip && D.UserClip.rectCount() == 1 && D.UserClip.boundingRect() == QR(*Rect))
+        return;
     D.HasUserClip = Rect != nullptr;
     D.UserClip = Rect ? QRegion(QR(*Rect)) : QRegion();
     D.ApplyClip();
@@ -790,6 +815,53 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
     TCanvasPrivate::End(this);
 }
 
+void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value) {
+    if (Rect.IsEmpty()) return;
+    TCanvasPrivate::Begin(this);
+    TCanvasPrivate& D = *FPriv;
+    const auto Clear = [&](int X, int Y) {
+        return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
+    };
+    const QImage::Format Format = D.Image ? D.Image->format() : QImage::Format_Invalid;
+    if (D.ClipIsBox && (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+                        Format == QImage::Format_ARGB32_Premultiplied)) {
+        // Straight into the rows of a 32-bit picture, what setPixel writes for an opaque colour.
+        const QRect Area = QR(Rect) & D.ClipBox & D.DeviceArea;
+        if (!Area.isEmpty()) {
+            const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
+            uchar* Bits = D.Image->bits(); // detaches once, not once per row
+            const qsizetype Stride = D.Image->bytesPerLine();
+            if (Area.width() == 1) {
+                // A vertical line: one bit of each pattern row.
+                const int Shift = 7 - ((Area.left() + Origin.X) & 7);
+                uchar* At = Bits + (Area.top() + D.Origin.Y) * Stride + (Area.left() + D.Origin.X) * 4;
+                for (int Y = Area.top(); Y <= Area.bottom(); ++Y, At += Stride)
+                    if (((Rows[(Y + Origin.Y) & 7] >> Shift) & 1) == 0) *reinterpret_cast<QRgb*>(At) = Pixel;
+            } else {
+                for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+                    auto* Line = reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + D.Origin.X;
+                    const unsigned Bits8 = Rows[(Y + Origin.Y) & 7];
+                    for (int X = Area.left(); X <= Area.right(); ++X)
+                        if (((Bits8 >> (7 - ((X + Origin.X) & 7))) & 1) == 0) Line[X] = Pixel;
+                }
+            }
+        }
+    } else {
+        for (int Y = Rect.Top; Y < Rect.Bottom; ++Y)
+            for (int X = Rect.Left; X < Rect.Right; ++X)
+                if (Clear(X, Y) && D.InClip(QPoint(X, Y))) {
+                    if (D.Image) {
+                        D.Image->setPixel(X + D.Origin.X, Y + D.Origin.Y, QtRgb(Value));
+                    } else {
+                        D.Painter.setCompositionMode(QPainter::CompositionMode_Source);
+                        D.Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
+                        D.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    }
+                }
+    }
+    TCanvasPrivate::End(this);
+}
+
 // ---- Text --------------------------------------------------------------------------------------
 
 TSize TCanvas::TextExtent(const String& Text) {
@@ -817,16 +889,26 @@ bool TCanvas::GetCharABCWidths(Char First, Char Last, TABC* ABC) {
 void TCanvas::ExtTextOut(int X, int Y, int Options, const TRect* Rect, const Char* Text, int Count,
                          const int* Dx) {
     TFontEngine& E = *FFont->Engine();
-    QPainter& P = TCanvasPrivate::Begin(this);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QColor Back = QtColor(FBrush->Color());
-    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     int Width = 0;
     if (Dx)
         for (int I = 0; I < Count; ++I)
             Width += Dx[I];
     else
         Width = E.TextWidth(Text, Count);
+    TextRun(E, X, Y, Options, Rect, Text, Count, Dx, Width);
+}
+
+void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* Rect, const Char* Text,
+                       int Count, int Width) {
+    Canvas->TextRun(*Canvas->Font()->Engine(), X, Y, Options, Rect, Text, Count, nullptr, Width);
+}
+
+void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
+                      int Count, const int* Dx, int Width) {
+    QPainter& P = TCanvasPrivate::Begin(this);
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor Back = QtColor(FBrush->Color());
+    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     const bool Rotated = FFont->Orientation() % 3600 != 0;
     // Clipping costs a clip change: upright text whose cells stay inside the rectangle does
     // without (italics lean out of their cells).
@@ -849,7 +931,7 @@ void TCanvas::ExtTextOut(int X, int Y, int Options, const TRect* Rect, const Cha
         DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()),
                    FFont->Style().Contains(fsUnderline), FFont->Style().Contains(fsStrikeOut));
     if (Rotated) P.restore();
-    if (Clipped) FPriv->ApplyClip();
+    if (Clipped) FPriv->RestoreClip();
     TCanvasPrivate::End(this);
 }
 

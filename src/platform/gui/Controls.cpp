@@ -2398,9 +2398,29 @@ void TWinControl::WMNCPaint(TMessage&) {
     const QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
     // The frame's own rectangles, filled one by one: a painter clipped to the ring round the
     // client area would draw span by span, many times slower.
+    // Narrow pieces (the edges' lines, as tall as the window) are written where they lie in a
+    // 32-bit picture: the painter fills them row by row, a call for each pixel.
+    QImage& Picture = FWindow->Buffer;
+    const QImage::Format Format = Picture.format();
+    const bool Direct = Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+                        Format == QImage::Format_ARGB32_Premultiplied;
     auto Fill = [&](const QRect& Area, const QColor& Color) {
-        for (const QRect& Part : Frame)
-            if (const QRect Piece = Part.intersected(Area); !Piece.isEmpty()) P.fillRect(Piece, Color);
+        for (const QRect& Part : Frame) {
+            const QRect Piece = Part.intersected(Area) & Picture.rect();
+            if (Piece.isEmpty()) continue;
+            if (Direct && Piece.width() <= 4 && Color.alpha() == 255) {
+                const QRgb Pixel = Color.rgba();
+                uchar* Bits = Picture.bits();
+                const qsizetype Stride = Picture.bytesPerLine();
+                for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y) {
+                    auto* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride);
+                    for (int X = Piece.left(); X <= Piece.right(); ++X)
+                        Line[X] = Pixel;
+                }
+            } else {
+                P.fillRect(Piece, Color);
+            }
+        }
     };
     // A line of one pixel from (X1, Y1) to (X2, Y2), both ends included.
     auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {

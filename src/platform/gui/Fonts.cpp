@@ -278,7 +278,11 @@ int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char*
             PenX += G.Advance;
         }
     }
-    Painter.setPen(Color);
+    // Glyphs take the pen's colour alone: a plain pen of that colour is not made again for
+    // every run (texts of one colour follow each other row after row).
+    const QPen& Pen = Painter.pen();
+    if (Pen.style() != Qt::SolidLine || Pen.brush().style() != Qt::SolidPattern || Pen.color() != Color)
+        Painter.setPen(Color);
     for (size_t S = 0; S < Engine.Fonts.size() && S < Glyphs.size(); ++S) {
         if (Glyphs[S].isEmpty()) continue;
         QGlyphRun Run;

@@ -495,6 +495,11 @@ public:
     // CLR_INVALID outside the device or where it has no pixels to read (a printer).
     TColor Pixels(int X, int Y);
     void SetPixels(int X, int Y, TColor Value);
+    // Sets to Value the pixels of Rect whose bit of an 8 x 8 pattern is clear, as SetPixels
+    // would one by one: pixel (X, Y) looks at bit 7 - (X + Origin.X) % 8 of
+    // Rows[(Y + Origin.Y) % 8] (counted from the pattern's own origin, negative positions
+    // included). Dotted lines in one call instead of one per dot.
+    void SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value);
 
     // Text in the font at (X, Y) = top-left of its cell; the background is filled with the
     // brush colour unless the brush is bsClear. PenPos moves to the end of the text.
@@ -562,6 +567,11 @@ protected:
 
 private:
     friend struct TCanvasPrivate;
+    friend void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* Rect,
+                                  const Char* Text, int Count, int Width);
+    // ExtTextOut once the run's width is known.
+    void TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text, int Count,
+                 const int* Dx, int Width);
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;

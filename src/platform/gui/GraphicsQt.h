@@ -143,6 +143,11 @@ std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font);
 int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char* Text, int Count,
                const int* Dx, const QColor& Color, bool Underline, bool StrikeOut);
 
+// TCanvas::ExtTextOut of a run whose width (the sum of the engine's advances) the caller has
+// already measured: the same drawing without measuring again.
+void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* Rect, const Char* Text,
+                       int Count, int Width);
+
 // ---- Bitmaps ---------------------------------------------------------------------------------
 
 // The pixels of a bitmap. Store holds them in the pixel format's own layout; while the canvas

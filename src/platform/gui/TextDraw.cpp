@@ -170,6 +170,27 @@ int DrawText(TCanvas* Canvas, const String& Text, TRect& Rect, Cardinal Format) 
         Format &= ~Cardinal(0xFF00);
     }
     const int LineHeight = M.tmHeight + ((Format & DT_EXTERNALLEADING) ? M.tmExternalLeading : 0);
+    constexpr Cardinal Laid =
+        DT_CALCRECT | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS | DT_PREFIXONLY;
+    if ((Format & DT_SINGLELINE) && (Format & DT_NOPREFIX) && !(Format & Laid) && !Text.empty()) {
+        // One line as it is (a cell's text, drawn for every row): placed and drawn without a
+        // layout, the advances the engine keeps for each character being the ones it would make.
+        const int W = E.TextWidth(Text.data(), int(Text.size()));
+        int Y = Rect.Top;
+        if (Format & DT_VCENTER)
+            Y = Rect.Top + (Rect.Height() - LineHeight) / 2;
+        else if (Format & DT_BOTTOM)
+            Y = Rect.Bottom - LineHeight;
+        int X = Rect.Left;
+        if (Format & DT_CENTER)
+            X = Rect.Left + (Rect.Width() - W) / 2;
+        else if (Format & DT_RIGHT)
+            X = Rect.Right - W;
+        const bool Clip = !(Format & DT_NOCLIP);
+        ExtTextOutOfWidth(Canvas, X, Y, Clip ? ETO_CLIPPED : 0, Clip ? &Rect : nullptr, Text.data(),
+                          int(Text.size()), W);
+        return (Format & (DT_VCENTER | DT_BOTTOM)) ? Y - Rect.Top + LineHeight : LineHeight;
+    }
     TLayout Layout(E, TabChars * M.tmAveCharWidth, Format & DT_EXPANDTABS);
     const int MaxWidth = Rect.Right - Rect.Left;
 

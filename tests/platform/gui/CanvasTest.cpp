@@ -387,3 +387,58 @@ TEST(Canvas, WindowOriginMovesDrawingClipsAndReading) {
     C->SetWindowOrg(TPoint{0, 0});
     ExpectPixels(C, {{5, 5, clLime}, {0, 0, clWhite}});
 }
+
+// A run of pattern pixels sets exactly the pixels whose pattern bit is clear, inside the clip
+// (a box or a region), through a moved window origin, on 32-bit and indexed bitmaps, and far
+// outside the picture costs nothing.
+TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
+    const Byte Rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x0F, 0xF0, 0x00, 0xFF};
+    const struct {
+        const char* Name;
+        TPixelFormat Format;
+        TRect Run;
+        TPoint Origin;
+        TPoint WindowOrg;
+        bool Region; // a clip with a hole, else a box
+    } Cases[] = {
+        {"32-bit, whole run", pf32bit, {2, 1, 18, 15}, {0, 0}, {0, 0}, false},
+        {"32-bit, shifted pattern", pf32bit, {0, 0, 20, 20}, {3, -5}, {0, 0}, false},
+        {"32-bit, moved origin", pf32bit, {-7, -3, 9, 6}, {0, 1}, {-10, -10}, false},
+        {"32-bit, clip with a hole", pf32bit, {0, 0, 20, 20}, {1, 2}, {0, 0}, true},
+        {"indexed", pf8bit, {1, 2, 17, 19}, {5, 6}, {0, 0}, false},
+        {"indexed, clip with a hole", pf8bit, {0, 0, 20, 20}, {0, 0}, {0, 0}, true},
+        {"far outside", pf32bit, {-2000000000, 4, 2000000000, 5}, {0, 0}, {0, 0}, false},
+    };
+    const TRect Box{1, 1, 16, 18}, Hole{5, 5, 9, 9};
+    for (const auto& C : Cases) {
+        auto B = NewCanvasBitmap(20, 20);
+        B->SetPixelFormat(C.Format);
+        TCanvas* Canvas = B->Canvas();
+        Canvas->Brush()->SetColor(clWhite);
+        Canvas->FillRect(Rect(0, 0, 20, 20));
+        TRect Clip = Box;
+        Canvas->SelectClipRect(&Clip);
+        if (C.Region) Canvas->ExcludeClipRect(Hole);
+        Canvas->SetWindowOrg(C.WindowOrg);
+        Canvas->SetPatternPixels(C.Run, Rows, C.Origin, clRed);
+        Canvas->SetWindowOrg(TPoint{0, 0});
+        Canvas->SelectClipRect(nullptr);
+        int Wrong = 0;
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 20; ++X) {
+                // Canvas coordinates of the device pixel while the origin was moved.
+                const int CX = X + C.WindowOrg.X, CY = Y + C.WindowOrg.Y;
+                const bool InRun =
+                    CX >= C.Run.Left && CX < C.Run.Right && CY >= C.Run.Top && CY < C.Run.Bottom;
+                const bool InClip =
+                    PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
+                const bool Clear = ((Rows[(CY + C.Origin.Y) & 7] >> (7 - ((CX + C.Origin.X) & 7))) & 1) == 0;
+                const TColor Want = InRun && InClip && Clear ? clRed : clWhite;
+                if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
+                    ++Wrong;
+                    ADD_FAILURE() << C.Name << " at " << X << "," << Y;
+                }
+                if (Wrong > 5) break;
+            }
+    }
+}

@@ -326,3 +326,39 @@ TEST(Text, DrawTextAlignsBreaksAndUnderlines) {
     DrawText(B->Canvas(), u"abcdef", Rc, DT_SINGLELINE | DT_NOCLIP);
     EXPECT_GT(InkBox(B->Canvas(), Rect(0, 0, 100, 30)).Right, 40);
 }
+
+// A plain line (one line, no mnemonic, nothing to shorten) is drawn without a layout: it lands
+// where the laid-out line lands, pixel for pixel, and DrawText answers the same height. Tab
+// expansion on a text without tabs sends the same line through the layout.
+TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
+    const struct {
+        const char16_t* Text;
+        Cardinal Flags;
+        TRect Rect;
+    } Cases[] = {
+        {u"Node 500123", DT_LEFT | DT_VCENTER, {3, 2, 110, 27}},
+        {u"Node 500123", DT_CENTER | DT_VCENTER, {3, 2, 110, 27}},
+        {u"Node 500123", DT_RIGHT | DT_BOTTOM, {3, 2, 110, 27}},
+        {u"W\U0001F600x \u00e9\u4e2d", DT_LEFT | DT_TOP, {0, 0, 120, 40}}, // a surrogate pair and fallbacks
+        {u"far too long for its cell", DT_LEFT | DT_VCENTER, {5, 5, 40, 25}}, // clipped
+        {u"far too long for its cell", DT_RIGHT | DT_VCENTER | DT_NOCLIP, {60, 5, 100, 25}},
+        {u"a&b", DT_CENTER | DT_EXTERNALLEADING, {0, 0, 100, 30}},
+    };
+    for (const auto& C : Cases) {
+        const Cardinal Flags = C.Flags | DT_SINGLELINE | DT_NOPREFIX;
+        auto Plain = MonoCanvas(130, 45), Laid = MonoCanvas(130, 45);
+        for (auto* B : {Plain.get(), Laid.get()})
+            B->Canvas()->Font()->SetName(u"Arial");
+        TRect R1 = C.Rect, R2 = C.Rect;
+        const int H1 = DrawText(Plain->Canvas(), C.Text, R1, Flags);
+        const int H2 = DrawText(Laid->Canvas(), C.Text, R2, Flags | DT_EXPANDTABS);
+        EXPECT_EQ(H1, H2) << U8(C.Text);
+        EXPECT_EQ(R1, R2) << U8(C.Text);
+        EXPECT_FALSE(InkBox(Plain->Canvas(), Rect(0, 0, 130, 45)).IsEmpty()) << U8(C.Text);
+        int Differences = 0;
+        for (int Y = 0; Y < 45; ++Y)
+            for (int X = 0; X < 130; ++X)
+                Differences += Plain->Canvas()->Pixels(X, Y) != Laid->Canvas()->Pixels(X, Y);
+        EXPECT_EQ(Differences, 0) << U8(C.Text);
+    }
+}
