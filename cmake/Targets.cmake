@@ -6,11 +6,19 @@ set(MORVANE_PCH_HEADERS <string> <vector> <map> <memory> <functional> <algorithm
 set(MORVANE_PCH_QT_HEADERS <QApplication> <QWidget> <QPainter> <QImage> <QTimer>)
 
 # The precompiled header of a target: the standard headers, and the toolkit's where the target is
-# the layer's gui library or its tests (above the layer no file includes the toolkit).
+# the layer's gui library or its tests (above the layer no file includes the toolkit). It pays only
+# where each file is compiled on its own: a unity build parses the headers once per unit anyway, and
+# building and loading the precompiled headers (some 150 MB each) then costs more than it saves.
 function(morvane_precompile target)
+    if(MORVANE_UNITY)
+        return()
+    endif()
     set(headers ${MORVANE_PCH_HEADERS})
     if(target MATCHES "^(test_)?platform_gui$")
         list(APPEND headers ${MORVANE_PCH_QT_HEADERS})
+    endif()
+    if(target MATCHES "^test_")
+        list(APPEND headers <gtest/gtest.h>)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
@@ -72,7 +80,6 @@ function(morvane_test target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE MORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     morvane_precompile(${target})
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     # The tests' own code needs no more than light optimisation, which compiles in far less time;
     # the libraries under test keep the build's own level.
     target_compile_options(${target} PRIVATE -O1)
