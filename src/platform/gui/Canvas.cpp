@@ -35,6 +35,17 @@ struct TCanvasPrivate {
     QRect ClipBox;
     bool ClipIsBox = true;
     bool InClip(const QPoint& P) const { return ClipBox.contains(P) && (ClipIsBox || Clip().contains(P)); }
+    // One pixel set to the colour, the clip already checked: in place on a picture, else as a
+    // one-pixel fill that replaces what was there.
+    void PutPixel(int X, int Y, TColor Value) {
+        if (Image) {
+            Image->setPixel(X + Origin.X, Y + Origin.Y, QtRgb(Value));
+        } else {
+            Painter.setCompositionMode(QPainter::CompositionMode_Source);
+            Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
+            Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+    }
 
     // The painter's transform is the translation to Origin alone (not so for a scaled canvas).
     bool Translated = false;
@@ -803,15 +814,7 @@ TColor TCanvas::Pixels(int X, int Y) {
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
     TCanvasPrivate::Begin(this);
     TCanvasPrivate& D = *FPriv;
-    if (D.InClip(QPoint(X, Y))) {
-        if (D.Image) {
-            D.Image->setPixel(X + D.Origin.X, Y + D.Origin.Y, QtRgb(Value));
-        } else {
-            D.Painter.setCompositionMode(QPainter::CompositionMode_Source);
-            D.Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
-            D.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-    }
+    if (D.InClip(QPoint(X, Y))) D.PutPixel(X, Y, Value);
     TCanvasPrivate::End(this);
 }
 
@@ -849,15 +852,7 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     } else {
         for (int Y = Rect.Top; Y < Rect.Bottom; ++Y)
             for (int X = Rect.Left; X < Rect.Right; ++X)
-                if (Clear(X, Y) && D.InClip(QPoint(X, Y))) {
-                    if (D.Image) {
-                        D.Image->setPixel(X + D.Origin.X, Y + D.Origin.Y, QtRgb(Value));
-                    } else {
-                        D.Painter.setCompositionMode(QPainter::CompositionMode_Source);
-                        D.Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
-                        D.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    }
-                }
+                if (Clear(X, Y) && D.InClip(QPoint(X, Y))) D.PutPixel(X, Y, Value);
     }
     TCanvasPrivate::End(this);
 }
