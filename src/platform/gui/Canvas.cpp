@@ -825,33 +825,39 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     const auto Clear = [&](int X, int Y) {
         return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
     };
+    // The run cut to what can be drawn first: a run may be far longer than any picture is wide
+    // (a line down a tree of a million rows), longer than a width can even be told.
+    const QRect Limit = D.ClipBox & D.DeviceArea;
+    TRect Cut;
+    const bool Any = !Limit.isEmpty() &&
+                     IntersectRect(Cut, Rect, Bounds(Limit.x(), Limit.y(), Limit.width(), Limit.height()));
     const QImage::Format Format = D.Image ? D.Image->format() : QImage::Format_Invalid;
-    if (D.ClipIsBox && (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
-                        Format == QImage::Format_ARGB32_Premultiplied)) {
+    if (!Any) {
+        // Nothing of the run lies where the canvas draws.
+    } else if (D.ClipIsBox && (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+                               Format == QImage::Format_ARGB32_Premultiplied)) {
         // Straight into the rows of a 32-bit picture, what setPixel writes for an opaque colour.
-        const QRect Area = QR(Rect) & D.ClipBox & D.DeviceArea;
-        if (!Area.isEmpty()) {
-            const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
-            uchar* Bits = D.Image->bits(); // detaches once, not once per row
-            const qsizetype Stride = D.Image->bytesPerLine();
-            if (Area.width() == 1) {
-                // A vertical line: one bit of each pattern row.
-                const int Shift = 7 - ((Area.left() + Origin.X) & 7);
-                uchar* At = Bits + (Area.top() + D.Origin.Y) * Stride + (Area.left() + D.Origin.X) * 4;
-                for (int Y = Area.top(); Y <= Area.bottom(); ++Y, At += Stride)
-                    if (((Rows[(Y + Origin.Y) & 7] >> Shift) & 1) == 0) *reinterpret_cast<QRgb*>(At) = Pixel;
-            } else {
-                for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
-                    auto* Line = reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + D.Origin.X;
-                    const unsigned Bits8 = Rows[(Y + Origin.Y) & 7];
-                    for (int X = Area.left(); X <= Area.right(); ++X)
-                        if (((Bits8 >> (7 - ((X + Origin.X) & 7))) & 1) == 0) Line[X] = Pixel;
-                }
+        const QRect Area = QR(Cut);
+        const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
+        uchar* Bits = D.Image->bits(); // detaches once, not once per row
+        const qsizetype Stride = D.Image->bytesPerLine();
+        if (Area.width() == 1) {
+            // A vertical line: one bit of each pattern row.
+            const int Shift = 7 - ((Area.left() + Origin.X) & 7);
+            uchar* At = Bits + (Area.top() + D.Origin.Y) * Stride + (Area.left() + D.Origin.X) * 4;
+            for (int Y = Area.top(); Y <= Area.bottom(); ++Y, At += Stride)
+                if (((Rows[(Y + Origin.Y) & 7] >> Shift) & 1) == 0) *reinterpret_cast<QRgb*>(At) = Pixel;
+        } else {
+            for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+                auto* Line = reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + D.Origin.X;
+                const unsigned Bits8 = Rows[(Y + Origin.Y) & 7];
+                for (int X = Area.left(); X <= Area.right(); ++X)
+                    if (((Bits8 >> (7 - ((X + Origin.X) & 7))) & 1) == 0) Line[X] = Pixel;
             }
         }
     } else {
-        for (int Y = Rect.Top; Y < Rect.Bottom; ++Y)
-            for (int X = Rect.Left; X < Rect.Right; ++X)
+        for (int Y = Cut.Top; Y < Cut.Bottom; ++Y)
+            for (int X = Cut.Left; X < Cut.Right; ++X)
                 if (Clear(X, Y) && D.InClip(QPoint(X, Y))) D.PutPixel(X, Y, Value);
     }
     TCanvasPrivate::End(this);
