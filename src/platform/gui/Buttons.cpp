@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int GlyphSize = 18;
+// The glyphs are designed 18 pixels square at 96 DPI and drawn at the screen's size.
+constexpr int GlyphDesign = 18;
 // The colour around the glyph's picture; the bottom-left pixel makes it transparent.
 constexpr TColor GlyphBack = clOlive;
 
@@ -31,18 +32,20 @@ constexpr std::array<TKindInfo, 11> Kinds{{{u"", mrNone},
 
 // Draws the picture of a kind with its top-left at (X, Y); Mono draws every part in one colour
 // (the disabled look).
-void DrawKind(TCanvas* C, TBitBtnKind Kind, int X, int Y, bool Mono, TColor MonoColor) {
+void DrawKind(TCanvas* C, TBitBtnKind Kind, int X, int Y, int Size, bool Mono, TColor MonoColor) {
+    // Design pixels to the drawn size.
+    auto S = [Size](int V) { return MulDiv(V, Size, GlyphDesign); };
     auto Col = [&](TColor Own) { return Mono ? MonoColor : Own; };
     auto Pen = [&](TColor Own, int Width) {
         C->Pen()->SetColor(Col(Own));
-        C->Pen()->SetWidth(Width);
+        C->Pen()->SetWidth(std::max(1, S(Width)));
         C->Pen()->SetStyle(psSolid);
     };
     auto Fill = [&](TColor Own) {
         C->Brush()->SetColor(Col(Own));
         C->Brush()->SetStyle(bsSolid);
     };
-    auto P = [&](int PX, int PY) { return TPoint{X + PX, Y + PY}; };
+    auto P = [&](int PX, int PY) { return TPoint{X + S(PX), Y + S(PY)}; };
     auto Check = [&](int DX, int DY) {
         Pen(clGreen, 1);
         Fill(clLime);
@@ -51,10 +54,10 @@ void DrawKind(TCanvas* C, TBitBtnKind Kind, int X, int Y, bool Mono, TColor Mono
     };
     auto Cross = [&](TColor Color, int Width) {
         Pen(Color, Width);
-        C->MoveTo(X + 4, Y + 4);
-        C->LineTo(X + 14, Y + 14);
-        C->MoveTo(X + 13, Y + 4);
-        C->LineTo(X + 3, Y + 14);
+        C->MoveTo(X + S(4), Y + S(4));
+        C->LineTo(X + S(14), Y + S(14));
+        C->MoveTo(X + S(13), Y + S(4));
+        C->LineTo(X + S(3), Y + S(14));
     };
     switch (Kind) {
     case bkOK:
@@ -71,37 +74,37 @@ void DrawKind(TCanvas* C, TBitBtnKind Kind, int X, int Y, bool Mono, TColor Mono
     case bkAbort:
         Pen(clMaroon, 1);
         Fill(clRed);
-        C->Ellipse(X + 1, Y + 1, X + 17, Y + 17);
+        C->Ellipse(X + S(1), Y + S(1), X + S(17), Y + S(17));
         Cross(clWhite, 2);
         break;
     case bkNo:
         Pen(clRed, 2);
         C->Brush()->SetStyle(bsClear);
-        C->Ellipse(X + 2, Y + 2, X + 16, Y + 16);
-        C->MoveTo(X + 5, Y + 13);
-        C->LineTo(X + 13, Y + 5);
+        C->Ellipse(X + S(2), Y + S(2), X + S(16), Y + S(16));
+        C->MoveTo(X + S(5), Y + S(13));
+        C->LineTo(X + S(13), Y + S(5));
         break;
     case bkHelp:
         Pen(clNavy, 2);
         C->Brush()->SetStyle(bsClear);
-        C->Arc(X + 5, Y + 2, X + 13, Y + 10, X + 5, Y + 6, X + 10, Y + 10);
-        C->MoveTo(X + 9, Y + 10);
-        C->LineTo(X + 9, Y + 12);
+        C->Arc(X + S(5), Y + S(2), X + S(13), Y + S(10), X + S(5), Y + S(6), X + S(10), Y + S(10));
+        C->MoveTo(X + S(9), Y + S(10));
+        C->LineTo(X + S(9), Y + S(12));
         Fill(clNavy);
         C->Pen()->SetWidth(1);
-        C->Rectangle(X + 8, Y + 14, X + 11, Y + 17);
+        C->Rectangle(X + S(8), Y + S(14), X + S(11), Y + S(17));
         break;
     case bkClose:
         Pen(clBlack, 1);
         Fill(TColor(0x2060A0));
-        C->Rectangle(X + 4, Y + 1, X + 14, Y + 17);
+        C->Rectangle(X + S(4), Y + S(1), X + S(14), Y + S(17));
         Fill(clYellow);
-        C->Rectangle(X + 10, Y + 8, X + 12, Y + 10);
+        C->Rectangle(X + S(10), Y + S(8), X + S(12), Y + S(10));
         break;
     case bkRetry:
         Pen(clGreen, 2);
         C->Brush()->SetStyle(bsClear);
-        C->Arc(X + 3, Y + 3, X + 15, Y + 15, X + 15, Y + 9, X + 9, Y + 3);
+        C->Arc(X + S(3), Y + S(3), X + S(15), Y + S(15), X + S(15), Y + S(9), X + S(9), Y + S(3));
         Pen(clGreen, 1);
         Fill(clGreen);
         C->Polygon({P(9, 0), P(13, 3), P(9, 6)});
@@ -124,16 +127,17 @@ void GetBitBtnGlyph(TBitBtnKind Kind, TBitmap* Bitmap) {
         Bitmap->Assign(nullptr);
         return;
     }
+    const int Size = ScaleFromDesign(GlyphDesign);
     Bitmap->SetPixelFormat(pf24bit);
-    Bitmap->SetSize(GlyphSize * 2, GlyphSize);
+    Bitmap->SetSize(Size * 2, Size);
     TCanvas* C = Bitmap->Canvas();
     C->Brush()->SetColor(GlyphBack);
     C->Brush()->SetStyle(bsSolid);
-    C->FillRect(Rect(0, 0, GlyphSize * 2, GlyphSize));
-    DrawKind(C, Kind, 0, 0, false, clBlack);
+    C->FillRect(Rect(0, 0, Size * 2, Size));
+    DrawKind(C, Kind, 0, 0, Size, false, clBlack);
     // The disabled picture: embossed in the button's highlight and shadow.
-    DrawKind(C, Kind, GlyphSize + 1, 1, true, clBtnHighlight);
-    DrawKind(C, Kind, GlyphSize, 0, true, clBtnShadow);
+    DrawKind(C, Kind, Size + 1, 1, Size, true, clBtnHighlight);
+    DrawKind(C, Kind, Size, 0, Size, true, clBtnShadow);
 }
 
 // ---- TBitBtn --------------------------------------------------------------------------------------

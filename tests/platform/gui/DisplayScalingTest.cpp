@@ -4,6 +4,7 @@
 #include "support/GuiTestSupport.h"
 
 #include "platform/base/Math.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Grids.h"
@@ -308,5 +309,25 @@ TEST(DisplayScaling, ASpinEditsButtonsGrowWithTheScreen) {
         ClickMessages(Spin, TPoint{X - 3, Y});
         ProcessMessages();
         EXPECT_EQ(Spin->Value(), 2);
+    }
+}
+
+TEST(DisplayScaling, AButtonKindsGlyphIsDrawnAtTheScreensSize) {
+    // The glyph and its disabled twin side by side, each as large as the screen makes 18 design
+    // pixels, with the picture drawn across it, not an 18-pixel picture in a corner.
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        TScreenDpi Screen(Dpi);
+        const int Size = MulDiv(18, Dpi, 96);
+        for (const TBitBtnKind Kind : {bkOK, bkCancel, bkAbort}) {
+            SCOPED_TRACE(int(Kind));
+            TBitmap Glyph;
+            GetBitBtnGlyph(Kind, &Glyph);
+            ASSERT_EQ(Glyph.Width(), 2 * Size);
+            ASSERT_EQ(Glyph.Height(), Size);
+            const TRect Ink = InkBox(Glyph.Canvas(), Rect(0, 0, Size, Size), clOlive);
+            EXPECT_GE(Ink.Width(), Size * 5 / 8) << Ink.Left << " " << Ink.Right;
+            EXPECT_GE(Ink.Height(), Size * 5 / 8) << Ink.Top << " " << Ink.Bottom;
+        }
     }
 }
