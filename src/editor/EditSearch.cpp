@@ -396,6 +396,7 @@ void TCodeEditSearch::PreparePattern() {
             FFoldedLast[I] = FFoldedLast[0];
     }
     FAheadList = nullptr;
+    FLineText = nullptr;
     FPatReady = true;
 }
 
@@ -412,18 +413,22 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     if (!FPatReady) PreparePattern();
     Last = std::min(Last, Lines.Count() - 1);
     Line = std::max(Line, 0);
+    FLineText = nullptr;
     if (Line > Last) return Last + 1;
     if (FPatHasBreak || (!FCaseSensitive && !FFoldedEnds)) return Line;
     // A walk going on through hits found ahead, all in the lines they were taken to be in.
     if (FAheadList == &Lines && Line > FAheadLine && FAheadStamp == Lines.ChangeStamp()) {
+        // FindAll took the last ones with their line.
+        if (FAheadNext == FAhead.size() && !FAhead.empty() && FAheadTo < FAheadEnd) FindAhead(Lines);
         for (; FAheadNext < FAhead.size(); ++FAheadNext) {
             const TAheadHit& Hit = FAhead[FAheadNext];
             if (!Lines.LoadedLineHolds(Hit.Line, Hit.P, FPatBytes.size())) break;
             if (Hit.Line < Line) continue;
             if (Hit.Line > Last) return PassedOver(Last);
-            FAheadLine = Hit.Line;
+            const int L = Hit.Line;
+            const Char* const P = Hit.P;
             if (FAhead.size() - ++FAheadNext < 8) FindAhead(Lines);
-            return FAheadLine;
+            return NameLine(Lines, L, P);
         }
     }
     std::u16string_view Run;
@@ -453,6 +458,38 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
         }
         Start = At + 1;
     }
+}
+
+int TCodeEditSearch::NameLine(const TCodeEditStringList& Lines, int L, const Char* P) {
+    const std::u16string_view Text = Lines.LineView(L);
+    FLineText = Text.data();
+    FLineLen = Text.size();
+    FLineHit = P;
+    return FAheadLine = L;
+}
+
+int TCodeEditSearch::HitsOfNamedLine(std::u16string_view NewText) {
+    const Char* const Text = NewText.data();
+    const int Len = static_cast<int>(NewText.size());
+    // The last place a hit of the line can start.
+    const Char* const Stop = Text + (Len - FPatLen);
+    const TScanLine Line{Text, 0, Len, FPat.data(), FPatLen, FWhole};
+    // Matches do not overlap: a hit before Free lies in the last one taken.
+    const Char* Free = Text;
+    auto Take = [&](const Char* P) {
+        if (P < Free || (FWhole && !Line.MatchesAt(static_cast<int>(P - Text)))) return;
+        FResults.push_back(static_cast<int>(P - Text) + 1);
+        Free = P + FPatLen;
+    };
+    Take(FLineHit);
+    for (; FAheadNext < FAhead.size() && FAhead[FAheadNext].P <= Stop; ++FAheadNext)
+        Take(FAhead[FAheadNext].P);
+    // Every hit before FAheadTo is among those found; the rest of the line is searched here.
+    if (FAheadNext == FAhead.size() && FAheadTo <= Stop)
+        for (int At = FirstMatch(Line, FCandidates, static_cast<int>(std::max(Free, FAheadTo) - Text));
+             At >= 0; At = FirstMatch(Line, FCandidates, At + FPatLen))
+            FResults.push_back(At + 1);
+    return static_cast<int>(FResults.size());
 }
 
 int TCodeEditSearch::PassedOver(int Last) {
@@ -513,9 +550,10 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
             if (Hit.P >= RunEnd) return PassedOver(Last);
             if (Hit.P < Run.data()) continue;
             if (const int L = LineOf(Hit.P, Hit.Line); L >= 0) {
+                const Char* const P = Hit.P;
                 ++FAheadNext;
                 FindAhead(Lines);
-                return FAheadLine = L;
+                return NameLine(Lines, L, P);
             }
         }
         if (FAheadTo >= RunEnd) return PassedOver(Last);
@@ -551,7 +589,7 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
             FAheadTo = P + 1;
             FAheadNext = 1;
             FindAhead(Lines);
-            return FAheadLine = L;
+            return NameLine(Lines, L, P);
         }
     }
 }
@@ -599,6 +637,14 @@ int TCodeEditSearch::FindAll(std::u16string_view NewText) {
     FOrigin = 0;
     FTextLen = FTheEnd = FRun = Len;
     if (Len < FPatLen) return 0;
+    // The line NextLineWithHit just named: the hits the scan found there.
+    if (FLineText && FCaseSensitive && NewText.data() == FLineText && NewText.size() == FLineLen) {
+        FLineText = nullptr;
+        const int Found = HitsOfNamedLine(NewText);
+        FCount += Found;
+        return Found;
+    }
+    FLineText = nullptr;
     // A line that case keeps is searched where it lies, without a copy; the caller's text is not
     // kept beyond the call.
     const Char* Text = NewText.data();
