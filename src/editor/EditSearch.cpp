@@ -260,8 +260,42 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
     const __m256i First = _mm256_set1_epi8(Pat[0]), Last = _mm256_set1_epi8(Pat[Tail]);
     const __m256i Breaking = _mm256_set1_epi8(Break);
     size_t Found = 0;
-    // A single byte is the commonest rare pattern: its blocks go without the tails.
-    if (Tail == 0)
+    // A single byte is the commonest rare pattern: its blocks go without the tails, two at a time,
+    // each byte lane counting the breaks it sees (two a pair of blocks, so at most 127 pairs go
+    // before the lanes are summed).
+    if (Tail == 0) {
+        const __m256i Zero = _mm256_setzero_si256();
+        while (Start + 64 <= Stop) {
+            __m256i Counts = Zero;
+            const size_t Until = Start + std::min<size_t>((Stop - Start) / 64, 127) * 64;
+            bool Hit = false;
+            for (; Start < Until; Start += 64) {
+                const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+                const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + 32));
+                const __m256i Any = _mm256_or_si256(_mm256_cmpeq_epi8(A, First), _mm256_cmpeq_epi8(B, First));
+                if (!_mm256_testz_si256(Any, Any)) {
+                    Hit = true;
+                    break;
+                }
+                Counts = _mm256_sub_epi8(Counts, _mm256_cmpeq_epi8(A, Breaking));
+                Counts = _mm256_sub_epi8(Counts, _mm256_cmpeq_epi8(B, Breaking));
+            }
+            const __m256i Sums = _mm256_sad_epu8(Counts, Zero);
+            Found += size_t(_mm256_extract_epi64(Sums, 0)) + size_t(_mm256_extract_epi64(Sums, 1)) +
+                     size_t(_mm256_extract_epi64(Sums, 2)) + size_t(_mm256_extract_epi64(Sums, 3));
+            if (Hit) {
+                const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+                const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + 32));
+                const uint64_t Mask = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(A, First))) |
+                                      uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(B, First))))
+                                          << 32;
+                const uint64_t Ends = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(A, Breaking))) |
+                                      uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(B, Breaking))))
+                                          << 32;
+                Breaks += Found + size_t(std::popcount(Ends & (Mask - 1) & ~Mask));
+                return Start + size_t(std::countr_zero(Mask));
+            }
+        }
         for (; Start + 32 <= Stop; Start += 32) {
             const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
             const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
@@ -271,6 +305,7 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
             }
             Found += size_t(std::popcount(Ends));
         }
+    }
     for (; Start + 32 <= Stop; Start += 32) {
         const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
         const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));

@@ -560,7 +560,7 @@ TEST(EditSearch, LinesPassedOverHoldNoHit) {
 // Every byte scan this processor runs finds the first place a plain reading finds, and counts the
 // breaks before it: patterns of one, two and more bytes (bytes beyond ASCII among them) from the
 // start, across the ends of 16-, 32- and 64-byte blocks and at the very end of a text that ends
-// where its memory does.
+// where its memory does, and in texts long enough for many blocks of breaks.
 TEST(EditSearch, ByteScansFindWhatAPlainReadingFinds) {
     struct Case {
         std::string Pattern;
@@ -614,6 +614,28 @@ TEST(EditSearch, ByteScansFindWhatAPlainReadingFinds) {
     }
     munmap(Memory, 2 * PageSize);
     EXPECT_GT(Found, 1000u);
+    // Long texts, whose breaks the wide scans count in runs of many blocks before they sum them.
+    for (size_t Len : {size_t(8127), size_t(8192), size_t(16383), size_t(40000)})
+        for (size_t Place : {size_t(8126), size_t(8127), size_t(8190), Len / 2, Len - 1}) {
+            std::string Text;
+            while (Text.size() < Len)
+                Text += "ab\n\n\nxyz\n";
+            Text.resize(Len);
+            if (Place < Len) Text[Place] = 'Q';
+            for (size_t Start : {size_t(0), size_t(3)}) {
+                const size_t Pos = std::min(Text.find('Q', Start), Len);
+                const size_t Breaks =
+                    size_t(std::count(Text.begin() + long(Start), Text.begin() + long(Pos), '\n'));
+                for (size_t F = 0; F < Finds.size(); ++F) {
+                    size_t Counted = 0;
+                    ASSERT_EQ(Finds[F](Text.data(), Len, Start, "Q", 1, '\n', Counted), Pos)
+                        << "scan " << F << ", length " << Len << ", place " << Place;
+                    if (Pos < Len) {
+                        EXPECT_EQ(Counted, Breaks) << "scan " << F << ", length " << Len << ", at " << Place;
+                    }
+                }
+            }
+        }
 }
 
 namespace {
