@@ -554,9 +554,8 @@ void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
         FAheadTo = P + 1;
         // Each unit of a pattern that is not ASCII is compared where the caller reads it anyway.
         if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
-        // The caller reads the line from its start, mostly within a cache line or two before P.
-        __builtin_prefetch(P);
-        __builtin_prefetch(P - 32);
+        // The line's text is not read for its hits (FindAll takes them from here); only its
+        // record is.
         const int Guess = int(std::min<size_t>(size_t(FAhead.back().Line) + Breaks, size_t(INT_MAX)));
         Lines.PrefetchLine(Guess);
         FAhead.push_back({P, Guess});
