@@ -554,8 +554,12 @@ void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
         FAheadTo = P + 1;
         // Each unit of a pattern that is not ASCII is compared where the caller reads it anyway.
         if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
-        // The line's text is not read for its hits (FindAll takes them from here); only its
-        // record is.
+        // FindAll takes the hits from here and reads the line's text only around a hit for whole
+        // words; the line's record is read in any case.
+        if (FWhole) {
+            __builtin_prefetch(P - 1);
+            __builtin_prefetch(P + PatLen);
+        }
         const int Guess = int(std::min<size_t>(size_t(FAhead.back().Line) + Breaks, size_t(INT_MAX)));
         Lines.PrefetchLine(Guess);
         FAhead.push_back({P, Guess});
