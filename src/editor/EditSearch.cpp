@@ -260,8 +260,42 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
     const __m256i First = _mm256_set1_epi8(Pat[0]), Last = _mm256_set1_epi8(Pat[Tail]);
     const __m256i Breaking = _mm256_set1_epi8(Break);
     size_t Found = 0;
-    // A single byte is the commonest rare pattern: its blocks go without the tails.
-    if (Tail == 0)
+    // A single byte is the commonest rare pattern: its blocks go without the tails, two at a time,
+    // each byte lane counting the breaks it sees (two a pair of blocks, so at most 127 pairs go
+    // before the lanes are summed).
+    if (Tail == 0) {
+        const __m256i Zero = _mm256_setzero_si256();
+        while (Start + 64 <= Stop) {
+            __m256i Counts = Zero;
+            const size_t Until = Start + std::min<size_t>((Stop - Start) / 64, 127) * 64;
+            bool Hit = false;
+            for (; Start < Until; Start += 64) {
+                const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+                const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + 32));
+                const __m256i Any = _mm256_or_si256(_mm256_cmpeq_epi8(A, First), _mm256_cmpeq_epi8(B, First));
+                if (!_mm256_testz_si256(Any, Any)) {
+                    Hit = true;
+                    break;
+                }
+                Counts = _mm256_sub_epi8(Counts, _mm256_cmpeq_epi8(A, Breaking));
+                Counts = _mm256_sub_epi8(Counts, _mm256_cmpeq_epi8(B, Breaking));
+            }
+            const __m256i Sums = _mm256_sad_epu8(Counts, Zero);
+            Found += size_t(_mm256_extract_epi64(Sums, 0)) + size_t(_mm256_extract_epi64(Sums, 1)) +
+                     size_t(_mm256_extract_epi64(Sums, 2)) + size_t(_mm256_extract_epi64(Sums, 3));
+            if (Hit) {
+                const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
+                const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + 32));
+                const uint64_t Mask = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(A, First))) |
+                                      uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(B, First))))
+                                          << 32;
+                const uint64_t Ends = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(A, Breaking))) |
+                                      uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(B, Breaking))))
+                                          << 32;
+                Breaks += Found + size_t(std::popcount(Ends & (Mask - 1) & ~Mask));
+                return Start + size_t(std::countr_zero(Mask));
+            }
+        }
         for (; Start + 32 <= Stop; Start += 32) {
             const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
             const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
@@ -271,6 +305,7 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
             }
             Found += size_t(std::popcount(Ends));
         }
+    }
     for (; Start + 32 <= Stop; Start += 32) {
         const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
         const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));
@@ -396,6 +431,7 @@ void TCodeEditSearch::PreparePattern() {
             FFoldedLast[I] = FFoldedLast[0];
     }
     FAheadList = nullptr;
+    FLineText = nullptr;
     FPatReady = true;
 }
 
@@ -412,18 +448,22 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     if (!FPatReady) PreparePattern();
     Last = std::min(Last, Lines.Count() - 1);
     Line = std::max(Line, 0);
+    FLineText = nullptr;
     if (Line > Last) return Last + 1;
     if (FPatHasBreak || (!FCaseSensitive && !FFoldedEnds)) return Line;
     // A walk going on through hits found ahead, all in the lines they were taken to be in.
     if (FAheadList == &Lines && Line > FAheadLine && FAheadStamp == Lines.ChangeStamp()) {
+        // FindAll took the last ones with their line.
+        if (FAheadNext == FAhead.size() && !FAhead.empty() && FAheadTo < FAheadEnd) FindAhead(Lines);
         for (; FAheadNext < FAhead.size(); ++FAheadNext) {
             const TAheadHit& Hit = FAhead[FAheadNext];
             if (!Lines.LoadedLineHolds(Hit.Line, Hit.P, FPatBytes.size())) break;
             if (Hit.Line < Line) continue;
             if (Hit.Line > Last) return PassedOver(Last);
-            FAheadLine = Hit.Line;
+            const int L = Hit.Line;
+            const Char* const P = Hit.P;
             if (FAhead.size() - ++FAheadNext < 8) FindAhead(Lines);
-            return FAheadLine;
+            return NameLine(Lines, L, P);
         }
     }
     std::u16string_view Run;
@@ -455,6 +495,38 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
     }
 }
 
+int TCodeEditSearch::NameLine(const TCodeEditStringList& Lines, int L, const Char* P) {
+    const std::u16string_view Text = Lines.LineView(L);
+    FLineText = Text.data();
+    FLineLen = Text.size();
+    FLineHit = P;
+    return FAheadLine = L;
+}
+
+int TCodeEditSearch::HitsOfNamedLine(std::u16string_view NewText) {
+    const Char* const Text = NewText.data();
+    const int Len = static_cast<int>(NewText.size());
+    // The last place a hit of the line can start.
+    const Char* const Stop = Text + (Len - FPatLen);
+    const TScanLine Line{Text, 0, Len, FPat.data(), FPatLen, FWhole};
+    // Matches do not overlap: a hit before Free lies in the last one taken.
+    const Char* Free = Text;
+    auto Take = [&](const Char* P) {
+        if (P < Free || (FWhole && !Line.MatchesAt(static_cast<int>(P - Text)))) return;
+        FResults.push_back(static_cast<int>(P - Text) + 1);
+        Free = P + FPatLen;
+    };
+    Take(FLineHit);
+    for (; FAheadNext < FAhead.size() && FAhead[FAheadNext].P <= Stop; ++FAheadNext)
+        Take(FAhead[FAheadNext].P);
+    // Every hit before FAheadTo is among those found; the rest of the line is searched here.
+    if (FAheadNext == FAhead.size() && FAheadTo <= Stop)
+        for (int At = FirstMatch(Line, FCandidates, static_cast<int>(std::max(Free, FAheadTo) - Text));
+             At >= 0; At = FirstMatch(Line, FCandidates, At + FPatLen))
+            FResults.push_back(At + 1);
+    return static_cast<int>(FResults.size());
+}
+
 int TCodeEditSearch::PassedOver(int Last) {
     // The hits passed on the way lie before the range asked for; one that starts earlier again
     // scans again.
@@ -482,9 +554,12 @@ void TCodeEditSearch::FindAhead(const TCodeEditStringList& Lines) {
         FAheadTo = P + 1;
         // Each unit of a pattern that is not ASCII is compared where the caller reads it anyway.
         if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
-        // The caller reads the line from its start, mostly within a cache line or two before P.
-        __builtin_prefetch(P);
-        __builtin_prefetch(P - 32);
+        // FindAll takes the hits from here and reads the line's text only around a hit for whole
+        // words; the line's record is read in any case.
+        if (FWhole) {
+            __builtin_prefetch(P - 1);
+            __builtin_prefetch(P + PatLen);
+        }
         const int Guess = int(std::min<size_t>(size_t(FAhead.back().Line) + Breaks, size_t(INT_MAX)));
         Lines.PrefetchLine(Guess);
         FAhead.push_back({P, Guess});
@@ -513,9 +588,10 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
             if (Hit.P >= RunEnd) return PassedOver(Last);
             if (Hit.P < Run.data()) continue;
             if (const int L = LineOf(Hit.P, Hit.Line); L >= 0) {
+                const Char* const P = Hit.P;
                 ++FAheadNext;
                 FindAhead(Lines);
-                return FAheadLine = L;
+                return NameLine(Lines, L, P);
             }
         }
         if (FAheadTo >= RunEnd) return PassedOver(Last);
@@ -551,7 +627,7 @@ int TCodeEditSearch::NextLineInBytes(const TCodeEditStringList& Lines, int Line,
             FAheadTo = P + 1;
             FAheadNext = 1;
             FindAhead(Lines);
-            return FAheadLine = L;
+            return NameLine(Lines, L, P);
         }
     }
 }
@@ -599,6 +675,14 @@ int TCodeEditSearch::FindAll(std::u16string_view NewText) {
     FOrigin = 0;
     FTextLen = FTheEnd = FRun = Len;
     if (Len < FPatLen) return 0;
+    // The line NextLineWithHit just named: the hits the scan found there.
+    if (FLineText && FCaseSensitive && NewText.data() == FLineText && NewText.size() == FLineLen) {
+        FLineText = nullptr;
+        const int Found = HitsOfNamedLine(NewText);
+        FCount += Found;
+        return Found;
+    }
+    FLineText = nullptr;
     // A line that case keeps is searched where it lies, without a copy; the caller's text is not
     // kept beyond the call.
     const Char* Text = NewText.data();

@@ -71,7 +71,8 @@ public:
     // Takes ssoMatchCase and ssoWholeWord; the other options are the control's business.
     void SetOptions(const TCodeSearchOptions& Value) override;
     // Matches do not overlap. An empty pattern raises ECodeError "Pattern is empty" and leaves
-    // the results as they were.
+    // the results as they were. Right after NextLineWithHit named a line, that line's view takes
+    // the hits the scan found there instead of being searched again.
     int FindAll(std::u16string_view NewText) override;
     String Replace(const String& aOccurrence, const String& aReplacement) override;
     // Scans a loaded file's lines in one piece for the pattern (with case kept in the piece's
@@ -104,6 +105,11 @@ private:
                         std::string_view Bytes);
     // Last + 1, for a range whose lines hold none of the hits found ahead.
     int PassedOver(int Last);
+    // Line L, named for its hit at P: kept, so that FindAll on L's view takes the hits found.
+    int NameLine(const TCodeEditStringList& Lines, int L, const Char* P);
+    // FindAll on the line NextLineWithHit named: its hits from FLineHit on, those found ahead and
+    // a search of the rest of the line past what was scanned.
+    int HitsOfNamedLine(std::u16string_view NewText);
     // Finds hits ahead of the caller from FAheadTo on, a few more than it has left.
     void FindAhead(const TCodeEditStringList& Lines);
     // Whether the PatLen units at P lower-case to the pattern.
@@ -158,6 +164,11 @@ private:
     const Char* FAheadEnd = nullptr;
     const char* FAheadBytes = nullptr;
     char FAheadBreak = '\n';
+    // The line NextLineWithHit named last, as LineView gives it, and its first hit; FLineText is
+    // null once FindAll took it, or when the line was not named from a scan.
+    const Char* FLineText = nullptr;
+    size_t FLineLen = 0;
+    const Char* FLineHit = nullptr;
     String FTextToSearch;
     // The text Next searches: FTextToSearch, NUL-terminated. FindAll searches the caller's line
     // where it lies, or its lower-cased copy here.

@@ -560,7 +560,7 @@ TEST(EditSearch, LinesPassedOverHoldNoHit) {
 // Every byte scan this processor runs finds the first place a plain reading finds, and counts the
 // breaks before it: patterns of one, two and more bytes (bytes beyond ASCII among them) from the
 // start, across the ends of 16-, 32- and 64-byte blocks and at the very end of a text that ends
-// where its memory does.
+// where its memory does, and in texts long enough for many blocks of breaks.
 TEST(EditSearch, ByteScansFindWhatAPlainReadingFinds) {
     struct Case {
         std::string Pattern;
@@ -614,6 +614,28 @@ TEST(EditSearch, ByteScansFindWhatAPlainReadingFinds) {
     }
     munmap(Memory, 2 * PageSize);
     EXPECT_GT(Found, 1000u);
+    // Long texts, whose breaks the wide scans count in runs of many blocks before they sum them.
+    for (size_t Len : {size_t(8127), size_t(8192), size_t(16383), size_t(40000)})
+        for (size_t Place : {size_t(8126), size_t(8127), size_t(8190), Len / 2, Len - 1}) {
+            std::string Text;
+            while (Text.size() < Len)
+                Text += "ab\n\n\nxyz\n";
+            Text.resize(Len);
+            if (Place < Len) Text[Place] = 'Q';
+            for (size_t Start : {size_t(0), size_t(3)}) {
+                const size_t Pos = std::min(Text.find('Q', Start), Len);
+                const size_t Breaks =
+                    size_t(std::count(Text.begin() + long(Start), Text.begin() + long(Pos), '\n'));
+                for (size_t F = 0; F < Finds.size(); ++F) {
+                    size_t Counted = 0;
+                    ASSERT_EQ(Finds[F](Text.data(), Len, Start, "Q", 1, '\n', Counted), Pos)
+                        << "scan " << F << ", length " << Len << ", place " << Place;
+                    if (Pos < Len) {
+                        EXPECT_EQ(Counted, Breaks) << "scan " << F << ", length " << Len << ", at " << Place;
+                    }
+                }
+            }
+        }
 }
 
 namespace {
@@ -630,11 +652,26 @@ std::vector<int> LinesReadOneByOne(TCodeEditSearch& S, const TCodeEditStringList
     return Found;
 }
 
-// The lines from Line to Last that the control's forward walk reads.
+std::vector<int> ResultsOf(const TCodeEditSearch& S) {
+    std::vector<int> Results;
+    for (int I = 0; I < S.ResultCount(); ++I)
+        Results.push_back(S.ResultPosition(I));
+    return Results;
+}
+
+// The lines from Line to Last that the control's forward walk reads. The hits it finds in each
+// line where the list keeps it must be those found in a copy of the line, which no scan named.
 std::vector<int> LinesWalked(TCodeEditSearch& S, const TCodeEditStringList& Lines, int Line, int Last) {
     std::vector<int> Found;
-    for (int I = S.NextLineWithHit(Lines, Line, Last); I <= Last; I = S.NextLineWithHit(Lines, I + 1, Last))
-        if (S.FindAll(Lines.LineView(I)) > 0) Found.push_back(I);
+    for (int I = S.NextLineWithHit(Lines, Line, Last); I <= Last; I = S.NextLineWithHit(Lines, I + 1, Last)) {
+        const int N = S.FindAll(Lines.LineView(I));
+        const std::vector<int> Hits = ResultsOf(S);
+        EXPECT_EQ(N, int(Hits.size()));
+        const String Copy(Lines.LineView(I));
+        S.FindAll(Copy);
+        EXPECT_EQ(Hits, ResultsOf(S)) << "line " << I << " of " << U8(S.Pattern());
+        if (N > 0) Found.push_back(I);
+    }
     return Found;
 }
 
@@ -643,14 +680,17 @@ std::vector<int> LinesWalked(TCodeEditSearch& S, const TCodeEditStringList& Line
 // The forward walk over a loaded file finds the lines a plain reading finds, in every mode and in a
 // part of the file as in the whole, the same engine walking again and again: files of ASCII, of
 // letters beyond it whose low bits are those of others, of surrogate pairs, with every kind of
-// break, a hit on each side of every vector block's end and one at the very end of the file; and
-// again after lines were deleted, put in, emptied, changed and swapped.
+// break, a hit on each side of every vector block's end, lines with more hits than are found
+// ahead, hits that overlap and one at the very end of the file; and again after lines were
+// deleted, put in, emptied, changed and swapped.
 TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
     std::string Ascii;
     for (int K = 0; K < 70; ++K)
         Ascii += std::string(size_t(K), 'x') + "digitalWrite(Q);\n";
     for (int K = 0; K < 300; ++K)
         Ascii += K % 3 == 0 ? "  Q ab Q\n" : K % 7 == 0 ? "\n\n" : "  delay(ab);\n";
+    for (int K = 1; K < 60; K += 7)
+        Ascii += std::string(size_t(K), 'Q') + " Q(QQQ) ab" + std::string(size_t(K), 'Q') + "\n";
     Ascii += "the end: Q";
     const std::string Letters = "\xC3\x91o \xC5\x91 \xC3\xBC"
                                 "ber Q\n\xC5\x91\xC3\x91\n\n\xC3\xBC"
@@ -670,8 +710,8 @@ TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
         for (int K = 0; K < 40; ++K)
             Split += (K % 4 == 1 ? std::string("Q ab") : std::string(size_t(K), 'y')) + Break;
     const std::string Files[] = {Ascii, Letters + Ascii, Pairs, Split, Letters + Pairs + Ascii + "\xC3\x91"};
-    const std::vector<String> Patterns = {u"Q",      u"ab",         u"digitalWrite", u"\u00FCber",
-                                          u"\u00D1", u"\U0001F600", u"end: Q",       u"\u0151\u00D1"};
+    const std::vector<String> Patterns = {u"Q",          u"ab",     u"digitalWrite", u"\u00FCber", u"\u00D1",
+                                          u"\U0001F600", u"end: Q", u"\u0151\u00D1", u"QQ"};
     TTempFolder Dir;
     TCodeEditStringList Lines;
     // One engine a pattern and mode for the whole test: what it kept from one walk must not
