@@ -213,7 +213,8 @@ std::vector<TObjectVerb> TLinkedFile::Verbs() const { return {TObjectVerb{u"&Ope
 void TLinkedFile::DoVerb(int Verb, HWND) {
     if (Verb != OLEIVERB_PRIMARY && Verb != OLEIVERB_SHOW && Verb != OLEIVERB_OPEN)
         throw EOleError(u"Invalid Verb");
-    if (FUpdateOptions == OLEUPDATE_ALWAYS)
+    const bool Follow = FUpdateOptions == OLEUPDATE_ALWAYS;
+    if (Follow)
         WatchFile(FSource, [this](const AnsiString& Bytes) {
             if (Bytes == FData) return;
             FData = Bytes;
@@ -222,7 +223,7 @@ void TLinkedFile::DoVerb(int Verb, HWND) {
         });
     if (!ShellOpen(FSource)) {
         const int Error = errno;
-        if (FUpdateOptions == OLEUPDATE_ALWAYS) StopWatching();
+        if (Follow) StopWatching();
         throw EOleError(u"Cannot open " + FSource + u": " + Utf8ToString(std::strerror(Error)));
     }
 }

@@ -250,6 +250,18 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return true;
 }
 
+namespace {
+// A message from the thread's queue (posted, or a timer's): the application's filter first, then
+// the window, unless the window went meanwhile.
+void DispatchQueued(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, DWORD Time) {
+    GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
+        TMsg M{Wnd, Msg, WParam, LParam, Time, {}};
+        if (Application && Application->PreDispatch(M)) return;
+        if (Wnd) DeliverMessage(Wnd, Msg, WParam, LParam);
+    });
+}
+} // namespace
+
 bool DeliverPostedMessages() {
     std::deque<TPosted> Batch;
     {
@@ -258,12 +270,8 @@ bool DeliverPostedMessages() {
     }
     for (const TPosted& P : Batch) {
         // A flood of posted messages does not keep a due timer waiting.
-        if (TimersDue()) DeliverDueTimers();
-        GuiBarrier([&P] { return FindControl(P.Wnd); }, [&] {
-            TMsg M{P.Wnd, P.Msg, P.WParam, P.LParam, 0, {}};
-            if (Application && Application->PreDispatch(M)) return;
-            if (P.Wnd) DeliverMessage(P.Wnd, P.Msg, P.WParam, P.LParam);
-        });
+        DeliverDueTimers();
+        DispatchQueued(P.Wnd, P.Msg, P.WParam, P.LParam, 0);
     }
     return !Batch.empty();
 }
@@ -1010,11 +1018,7 @@ bool DeliverDueTimers() {
             KillTimer(Wnd, Id);
             continue;
         }
-        GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
-            TMsg M{Wnd, WM_TIMER, Id, 0, static_cast<DWORD>(Now), {}};
-            if (Application && Application->PreDispatch(M)) return;
-            if (Wnd) DeliverMessage(Wnd, WM_TIMER, Id, 0);
-        });
+        DispatchQueued(Wnd, WM_TIMER, Id, 0, static_cast<DWORD>(Now));
     }
     return !Due.empty();
 }
