@@ -75,6 +75,8 @@ public:
     // The image row of a value.
     int Row(int Value) const;
     unsigned RealTime() const { return FRealTime; }
+    // The lines taken in updates that wait for the next paint to go on the picture.
+    std::size_t WaitingLines() const;
 
     TColor FBackground = clBlack;
     int FEraseWindowWidth = 0;
@@ -116,6 +118,7 @@ private:
     std::vector<TSegment> FPending;
     int FPendingFrom = -1;
     std::vector<TPass> FPasses;
+    bool FPassEnded = false; // during the update: the picture is to be painted at its end
     bool FQuiet = false;
     bool FQuietChanged = false;
 
