@@ -435,6 +435,17 @@ TEST_F(TFormFixture, AWindowHiddenAfterItWasShownHoldsNoPictureUntilItShowsAgain
     EXPECT_EQ(WindowPictureBytes(Form->Handle()), 0u);
     EXPECT_EQ(WindowPictureBytes(Page->Handle()), 0u);
     EXPECT_EQ(PixelOf(*GrabControl(Form), 30, 30), clBlue);
+
+    // Changed while the form is closed (what its Paint draws, and its place), the child shows as
+    // it is now when the form opens again.
+    Child->SetColor(clYellow);
+    Child->SetLeft(100);
+    Form->Show();
+    Pump();
+    const QImage Opened = Grab(Form);
+    EXPECT_EQ(PixelAt(Opened, 110, 30), clYellow);
+    EXPECT_EQ(PixelAt(Opened, 30, 30), clWhite);
+    EXPECT_GE(WindowPictureBytes(Child->Handle()), std::size_t(60 * 40 * 4));
 }
 
 namespace {
