@@ -403,13 +403,16 @@ TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
     }
 }
 
-TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
-    // Channel traffic at full speed with everything on: commands, log, scope on its page.
+// The flood with the Graph page in sight, and out of it (the scope takes the values all the same).
+class TerminalFlood : public TerminalOnALine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
+    // Channel traffic at full speed with everything on: commands, log, scope.
     Term->actInterpretChannelCommands->Execute();
     Term->actNewLineOnLF->SetChecked(true);
     Term->chkLogChannels->SetChecked(true);
     Term->chkLogChangeOnly->SetChecked(false);
-    Term->pgc1->SetActivePage(Term->tsGraph);
+    if (GetParam()) Term->pgc1->SetActivePage(Term->tsGraph);
     EXPECT_EQ(Term->RxLineLimit(), DefaultRxLineLimit);
     EXPECT_EQ(Term->edtRxLineLimit->Value(), DefaultRxLineLimit);
     constexpr int Lines = 300000;
@@ -439,7 +442,7 @@ TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     const bool Done = WaitUntil(
         [&] {
             const long Now = ResidentKiB();
-            if (Warm < 0 && Term->Memo2->Lines()->Count() >= DefaultRxLineLimit) Warm = Now;
+            if (Warm < 0 && Term->Memo2->Lines()->Count() >= DefaultRxLineLimit - 1) Warm = Now;
             if (Warm >= 0) Most = std::max(Most, Now);
             return LastShown() == LastLine;
         },
@@ -474,6 +477,9 @@ TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     EXPECT_LE(Term->Memo2->Lines()->Count(), 100);
     EXPECT_EQ(LastShown(), LastLine);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalFlood, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "GraphShown" : "GraphHidden"; });
 
 TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
     TTempFolder Temp;
