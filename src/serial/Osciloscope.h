@@ -63,7 +63,8 @@ public:
     void ClearScope();
     // Between these, points are taken as they come, for a block of received values at once:
     // the band ahead of the pen is erased once for all of them, the info panes change once at
-    // EndUpdate, and the lines go on the picture when it is next painted.
+    // EndUpdate, and the lines go on the picture when it is next painted (at once past a width's
+    // worth of them waiting, as no paint comes while the scope is out of sight).
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
