@@ -288,6 +288,19 @@ void tScope::EndPass() {
     }
     std::erase_if(FPasses, [](const TPass& Old) { return Old.Erase.empty() && Old.Segments.empty() && !Old.ZeroLine; });
     FPasses.push_back(std::move(P));
+    FPassEnded = true;
+    // The passes wait for a paint that does not come while the scope is out of sight, and a line
+    // wider than any later band is never dropped: past a width's worth of points they go on the
+    // picture now, so that what waits does not grow with the values taken.
+    const std::size_t Points = std::size_t(std::max(Picture()->Width() / std::max(FXZoom, 1), 1)) + 1;
+    if (WaitingLines() > 2 * Points || FPasses.size() > Points) DrawPending();
+}
+
+std::size_t tScope::WaitingLines() const {
+    std::size_t N = FPending.size();
+    for (const TPass& P : FPasses)
+        N += P.Segments.size();
+    return N;
 }
 
 void tScope::DrawPass(TCanvas* C, const TPass& P) {
@@ -333,7 +346,10 @@ void tScope::EndUpdate() {
     // The passes are drawn when the picture is painted: blocks that come faster than the
     // screen shows them only add passes, which erase the older ones as they go.
     EndPass();
-    if (!FPasses.empty()) TImage::PictureChanged(this);
+    if (FPassEnded) {
+        FPassEnded = false;
+        TImage::PictureChanged(this);
+    }
     for (auto& C : arChannels)
         if (C->Deferred) {
             C->Deferred = false;

@@ -63,7 +63,8 @@ public:
     void ClearScope();
     // Between these, points are taken as they come, for a block of received values at once:
     // the band ahead of the pen is erased once for all of them, the info panes change once at
-    // EndUpdate, and the lines go on the picture when it is next painted.
+    // EndUpdate, and the lines go on the picture when it is next painted (at once past a width's
+    // worth of them waiting, as no paint comes while the scope is out of sight).
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
@@ -75,6 +76,8 @@ public:
     // The image row of a value.
     int Row(int Value) const;
     unsigned RealTime() const { return FRealTime; }
+    // The lines taken in updates that wait for the next paint to go on the picture.
+    std::size_t WaitingLines() const;
 
     TColor FBackground = clBlack;
     int FEraseWindowWidth = 0;
@@ -116,6 +119,7 @@ private:
     std::vector<TSegment> FPending;
     int FPendingFrom = -1;
     std::vector<TPass> FPasses;
+    bool FPassEnded = false; // during the update: the picture is to be painted at its end
     bool FQuiet = false;
     bool FQuietChanged = false;
 

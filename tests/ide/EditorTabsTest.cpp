@@ -5,6 +5,8 @@
 
 #include "platform/gui/ActnList.h"
 
+#include <cstring>
+
 namespace {
 
 struct EditorTabsTest : TEditorFixture {
@@ -214,6 +216,39 @@ TEST_F(EditorTabsTest, SketchTabsDrawInRedAndEnableCopyingTheProject) {
     ProcessMessages();
     if (const char* Dir = std::getenv("MORVANE_SCREENSHOTS"))
         GrabControl(Main.get())->SaveToFile(Utf8ToString(std::string(Dir) + "/editor-tabs.png"));
+}
+
+// A tab whose page another tab covers keeps no picture of its editor; printed meanwhile, and shown
+// again, the editor looks as it did.
+TEST_F(EditorTabsTest, AHiddenTabsEditorHoldsNoPictureAndLooksTheSameShownAgain) {
+    TfrmEditor* First = Open(Sketch("A/A.ino", "void setup() {\n  pinMode(13, OUTPUT);\n}\n"));
+    ASSERT_NE(First, nullptr);
+    TTabSheet* FirstPage = Main->pgEdit->ActivePage();
+    ProcessMessages();
+    TWinControl* Editor = First->codeedt;
+    const std::size_t Full = std::size_t(Editor->Width()) * Editor->Height() * 4;
+    EXPECT_GE(WindowPictureBytes(Editor->Handle()), Full);
+    const auto Before = GrabControl(Editor);
+    const auto Same = [&](TBitmap& Picture) {
+        if (Picture.Width() != Before->Width() || Picture.Height() != Before->Height()) return false;
+        for (int Y = 0; Y < Picture.Height(); ++Y)
+            if (std::memcmp(Picture.ScanLine(Y), Before->ScanLine(Y), std::size_t(Picture.Width()) * 4) != 0)
+                return false;
+        return true;
+    };
+
+    ASSERT_NE(Open(Sketch("B/B.ino", "void loop() {}\n")), nullptr);
+    ProcessMessages();
+    EXPECT_EQ(WindowPictureBytes(Editor->Handle()), 0u);
+    EXPECT_EQ(WindowPictureBytes(First->Handle()), 0u);
+    EXPECT_EQ(WindowPictureBytes(FirstPage->Handle()), 0u);
+    EXPECT_TRUE(Same(*GrabControl(Editor)));
+    EXPECT_EQ(WindowPictureBytes(Editor->Handle()), 0u);
+
+    Main->pgEdit->SetActivePage(FirstPage);
+    ProcessMessages();
+    EXPECT_GE(WindowPictureBytes(Editor->Handle()), Full);
+    EXPECT_TRUE(Same(*GrabControl(Editor)));
 }
 
 TEST_F(EditorTabsTest, ADoubleClickInTheTreesOpensTheSketchInItsTab) {

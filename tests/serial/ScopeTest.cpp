@@ -189,6 +189,49 @@ TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves)
     EXPECT_GT(Drawn, 1000);
 }
 
+TEST(Scope, OutOfSightWhatWaitsForAPaintStaysWithinAWidthAndThePictureIsTheSame) {
+    // Two scopes take the same blocks: one on a form never shown, that no paint reaches, the other
+    // painted after every block. A goes in every block; B, C and A+B once a pass, late, so that
+    // their lines start at the left edge, wider than any band that could drop them.
+    auto Make = [](TForm& Form) {
+        Form.SetBounds(0, 0, 320, 240);
+        return new tScope(&Form, &Form, alNone, 0, 0, 300, 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3,
+                          nullptr);
+    };
+    TForm HiddenForm(nullptr), PaintedForm(nullptr);
+    tScope* Hidden = Make(HiddenForm);
+    tScope* Painted = Make(PaintedForm);
+    PaintedForm.Show();
+    const std::size_t Width = 300 / 3 + 1; // points in a pass
+    std::size_t Most = 0;
+    for (int Block = 0; Block < 2000; ++Block) {
+        for (tScope* S : {Hidden, Painted}) {
+            S->BeginUpdate();
+            for (int I = 0; I < 5; ++I)
+                S->NewChannelPoint(S->Channel(0), (Block * 5 + I) * 37 % 1024, false);
+            if (S->X() >= 270)
+                for (int C = 1; C < 4; ++C)
+                    S->NewChannelPoint(S->Channel(C), (Block * 13 + C * 300) % 1024, false);
+            S->EndUpdate();
+        }
+        Most = std::max(Most, Hidden->WaitingLines());
+        GrabControl(&PaintedForm);
+    }
+    EXPECT_LE(Most, 2 * Width + 5 + 3);
+    EXPECT_EQ(Painted->WaitingLines(), 0u);
+    auto A = GrabControl(&HiddenForm);
+    auto B = GrabControl(&PaintedForm);
+    int Differ = 0, Drawn = 0;
+    for (int Y = 0; Y < 200; ++Y)
+        for (int X = 0; X < 300; ++X) {
+            const TColor P = PixelOf(*A, X, Y);
+            Differ += P != PixelOf(*B, X, Y);
+            Drawn += P != clBlack;
+        }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Drawn, 1000);
+}
+
 TEST(Scope, AnEmptyAxisRangeAndAResizeAreSafe) {
     TForm Form(nullptr);
     Form.SetBounds(0, 0, 300, 200);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -318,14 +319,100 @@ TEST_F(TerminalOnALine, OtherToolsSeeTheStandardRateOfTheOpenPort) {
     Expect("odd", u"odd");
 }
 
+namespace {
 
-TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
-    // Channel traffic at full speed with everything on: commands, log, scope on its page.
+// Block K of channel traffic: a value to each of A, B and C, the last one different from block
+// K - 1's, so that its box tells when the block was taken.
+std::string ChannelBlock(int K) {
+    return "[*A" + std::to_string((K * 53) % 1024) + "][*B" + std::to_string(1000 - (K * 29) % 900) + "][*C" +
+           std::to_string(100 + (K * 37) % 900) + "]";
+}
+
+bool SamePictures(TBitmap& A, TBitmap& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+    for (int Y = 0; Y < A.Height(); ++Y)
+        if (std::memcmp(A.ScanLine(Y), B.ScanLine(Y), std::size_t(A.Width()) * 4) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+// The Graph page shows what came while it was out of sight, never shown yet or shown and then
+// covered by another page: its scope and info panes look as those of a terminal that had the
+// page in sight all along and took the same blocks.
+TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
+    struct TCase {
+        const char* Name;
+        int ShownFirst; // blocks taken with the page in sight before it is covered
+        int Hidden;     // then blocks taken while it is out of sight, more than a pass over the width
+    } Cases[] = {{"never shown before", 0, 60}, {"shown, then covered", 20, 60}};
+    Term->actInterpretChannelCommands->Execute();
+    TfrmTerm Reference(nullptr);
+    Reference.SetBounds(Term->Left(), Term->Top(), Term->Width(), Term->Height());
+    Reference.Show();
+    Reference.actInterpretChannelCommands->Execute();
+    Reference.pgc1->SetActivePage(Reference.tsGraph);
+    int K = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Term->actClearGraph->Execute();
+        Reference.actClearGraph->Execute();
+        ProcessMessages();
+        // Each block goes through the line once the one before it was taken, and to the
+        // reference as one received block too.
+        auto Feed = [&](int Count) {
+            for (int End = K + Count; K < End; ++K) {
+                const std::string Block = ChannelBlock(K);
+                const String Last = Utf8ToString(std::to_string(100 + (K * 37) % 900));
+                Pair.Send(Block);
+                ASSERT_TRUE(WaitUntil([&] { return Term->txt[2]->Caption() == Last; })) << K;
+                Reference.ReceiveBytes(AnsiString(Block.begin(), Block.end()));
+                ProcessMessages();
+            }
+        };
+        if (C.ShownFirst > 0) {
+            Term->pgc1->SetActivePage(Term->tsGraph);
+            Feed(C.ShownFirst);
+        }
+        Term->pgc1->SetActivePage(Term->tsTerminal);
+        ProcessMessages();
+        Feed(C.Hidden);
+        // Out of sight, the page and its panes held no pictures meanwhile.
+        EXPECT_EQ(WindowPictureBytes(Term->tsGraph->Handle()), 0u);
+        EXPECT_EQ(WindowPictureBytes(Term->Scope->Channel(0)->InfoPane->Handle()), 0u);
+
+        Term->pgc1->SetActivePage(Term->tsGraph);
+        ProcessMessages();
+        for (int I = 0; I < 3; ++I) {
+            tChannel* Ch = Term->Scope->Channel(I);
+            EXPECT_EQ(Ch->FLastYValue, Reference.Scope->Channel(I)->FLastYValue) << I;
+            EXPECT_EQ(Utf8(Ch->InfoPane->Caption()), Utf8(Reference.Scope->Channel(I)->InfoPane->Caption()))
+                << I;
+        }
+        char Last[16];
+        std::snprintf(Last, sizeof Last, "C:%5d <", 100 + ((K - 1) * 37) % 900);
+        EXPECT_EQ(Utf8(Term->Scope->Channel(2)->InfoPane->Caption()).rfind(Last, 0), 0u) << Last;
+        EXPECT_EQ(Term->Scope->X(), Reference.Scope->X());
+        auto Shown = GrabControl(Term->tsGraph);
+        auto Expected = GrabControl(Reference.tsGraph);
+        EXPECT_TRUE(SamePictures(*Shown, *Expected));
+        if (::testing::Test::HasFailure()) {
+            GrabToPng(Shown.get(), Temp, std::string("graph-") + C.Name + ".png");
+            GrabToPng(Expected.get(), Temp, std::string("graph-reference-") + C.Name + ".png");
+        }
+    }
+}
+
+// The flood with the Graph page in sight, and out of it (the scope takes the values all the same).
+class TerminalFlood : public TerminalOnALine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
+    // Channel traffic at full speed with everything on: commands, log, scope.
     Term->actInterpretChannelCommands->Execute();
     Term->actNewLineOnLF->SetChecked(true);
     Term->chkLogChannels->SetChecked(true);
     Term->chkLogChangeOnly->SetChecked(false);
-    Term->pgc1->SetActivePage(Term->tsGraph);
+    if (GetParam()) Term->pgc1->SetActivePage(Term->tsGraph);
     EXPECT_EQ(Term->RxLineLimit(), DefaultRxLineLimit);
     EXPECT_EQ(Term->edtRxLineLimit->Value(), DefaultRxLineLimit);
     constexpr int Lines = 300000;
@@ -355,7 +442,7 @@ TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     const bool Done = WaitUntil(
         [&] {
             const long Now = ResidentKiB();
-            if (Warm < 0 && Term->Memo2->Lines()->Count() >= DefaultRxLineLimit) Warm = Now;
+            if (Warm < 0 && Term->Memo2->Lines()->Count() >= DefaultRxLineLimit - 1) Warm = Now;
             if (Warm >= 0) Most = std::max(Most, Now);
             return LastShown() == LastLine;
         },
@@ -390,6 +477,9 @@ TEST_F(TerminalOnALine, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     EXPECT_LE(Term->Memo2->Lines()->Count(), 100);
     EXPECT_EQ(LastShown(), LastLine);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalFlood, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "GraphShown" : "GraphHidden"; });
 
 TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
     TTempFolder Temp;
@@ -503,19 +593,21 @@ TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {
     EXPECT_EQ(Term.lstLogChannels->ItemIndex(), 3);
 }
 
-TEST(Terminal, ValuesReachTheScopeOnlyWhileTheGraphIsShown) {
+TEST(Terminal, ValuesReachTheScopeWhicheverPageIsShown) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
     Term.Show();
     Term.actInterpretChannelCommands->Execute();
     tChannel* A = Term.Scope->FindChannelByName(u"A");
     Term.ReceiveBytes("[*A300]");
-    EXPECT_EQ(A->FLastYValue, 0);
-    Term.pgc1->SetActivePage(Term.tsGraph);
-    Term.ReceiveBytes("[*A300][*B20][*D50]");
     EXPECT_EQ(A->FLastYValue, 300);
+    EXPECT_EQ(Term.Scope->X(), 3);
+    Term.pgc1->SetActivePage(Term.tsGraph);
+    Term.ReceiveBytes("[*A310][*B20][*D50]");
+    EXPECT_EQ(A->FLastYValue, 310);
+    EXPECT_EQ(Utf8(A->InfoPane->Caption()), "A:  310 < 300..310 >");
     EXPECT_EQ(Term.Scope->FindChannelByName(u"B")->FLastYValue, 20);
-    EXPECT_EQ(Term.Scope->X(), 6); // D has no trace
+    EXPECT_EQ(Term.Scope->X(), 9); // D has no trace
     EXPECT_EQ(Term.bar[3]->Position(), 50);
 }
 

@@ -2392,6 +2392,7 @@ void TWinControl::WMNCPaint(TMessage&) {
     TCreateParams Params;
     CreateParams(Params);
     ApplyCtl3D(Params, FCtl3D);
+    if (FWindow->Buffer.isNull()) return;
     QPainter P(&FWindow->Buffer);
     const QRect All(0, 0, FWidth, FHeight);
     const QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
@@ -2460,6 +2461,16 @@ void TWinControl::WMNCPaint(TMessage&) {
 
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     HandleNeeded();
+    if (!FWindow || !FWindow->Widget) return;
+    // A window off the screen holds no picture: the grab paints one for itself and lets it go.
+    TWindowPrivate* const Window = FWindow.get();
+    const HWND Wnd = FHandle;
+    const bool Borrowed = Window->PictureDropped;
+    if (Borrowed) Window->PictureShown();
+    TScopeExit GiveBack([&] {
+        if (Borrowed && IsWindow(Wnd) && !(Window->Widget && Window->Widget->isVisible()))
+            Window->DropPicture();
+    });
     UpdateWindow(FHandle);
     if (!FWindow || !FWindow->Widget) return;
     FWindow->ReleaseCanvases();
@@ -2656,6 +2667,15 @@ void TControlCanvas::CreateHandle() {
     TWindowPrivate* W = Host->WindowPrivate();
     if (!W) return;
     W->EnsureBuffer();
+    if (W->Buffer.isNull() && W->PictureDropped) {
+        // Off the screen: what the canvas draws is lost, the window is painted whole when it shows.
+        if (W->NoPicture.isNull()) W->NoPicture = QImage(1, 1, QImage::Format_RGB32);
+        const TRect None = Rect(0, 0, 0, 0);
+        BindCanvas(this, &W->NoPicture, TPoint{0, 0}, &None);
+        FBoundWindow = Host;
+        W->BoundCanvases.push_back(this);
+        return;
+    }
     if (FWholeWindow && Win) {
         const TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
         BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole);

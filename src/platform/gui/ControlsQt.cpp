@@ -34,7 +34,7 @@ void TWindowPrivate::EnsureBuffer() {
     const QSize Size(std::max(Control->Width(), 0), std::max(Control->Height(), 0));
     if (Buffer.size() == Size && !Buffer.isNull()) return;
     ReleaseCanvases();
-    if (Size.isEmpty()) {
+    if (Size.isEmpty() || PictureDropped) {
         Buffer = QImage();
         return;
     }
@@ -48,6 +48,22 @@ void TWindowPrivate::EnsureBuffer() {
         P.drawImage(0, 0, Buffer);
     }
     Buffer = std::move(New);
+}
+
+void TWindowPrivate::DropPicture() {
+    if (PictureDropped) return;
+    ReleaseCanvases();
+    PictureDropped = true;
+    Buffer = QImage();
+    Invalid = QRegion();
+    EraseNeeded = false;
+}
+
+void TWindowPrivate::PictureShown() {
+    if (!PictureDropped) return;
+    ReleaseCanvases(); // they drew on nothing
+    PictureDropped = false;
+    Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
 }
 
 void TWindowPrivate::UpdateSeeThrough() {
@@ -77,7 +93,8 @@ void TWindowPrivate::Invalidate(const QRegion& Region, bool Erase) {
 }
 
 void TWindowPrivate::PaintInvalid() {
-    if (Invalid.isEmpty() || Painting) return;
+    // A window off the screen is painted when it shows.
+    if (Invalid.isEmpty() || Painting || PictureDropped) return;
     EnsureBuffer();
     if (Buffer.isNull()) {
         Invalid = QRegion();
@@ -558,6 +575,12 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         return true;
     case QEvent::WindowDeactivate:
         return true;
+    case QEvent::Hide:
+        FOwner->DropPicture();
+        return false;
+    case QEvent::Show:
+        FOwner->PictureShown();
+        return false;
     case QEvent::ContextMenu: {
         auto* C = static_cast<QContextMenuEvent*>(Event);
         // A mouse's context menu comes from the right button's release (WM_RBUTTONUP).

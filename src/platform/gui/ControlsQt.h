@@ -6,6 +6,12 @@
 // whole window (non-client frame included); its back buffer (a QImage as large as the window)
 // holds the window's picture. Canvases draw into the buffer at any time; WM_PAINT repaints the
 // invalid area into it; Qt's paint event only shows the buffer (and the caret over it).
+//
+// Only what is on screen holds a picture: a window hidden after it was shown (a page of a page
+// control that another page covers, a closed form, the children of either) gives its buffer up,
+// its canvases draw on nothing, as a hidden window's do on the system the forms come from, and
+// it is painted whole when it shows again. So the memory of pictures follows the screen, not the
+// number of windows open.
 
 #include "platform/gui/Controls.h"
 
@@ -52,6 +58,9 @@ struct TWindowPrivate {
     // parent shows wherever the window paints nothing.
     bool SeeThrough = false;
     bool UpdatingFromWidget = false;
+    // Hidden after it was shown: no buffer until it shows again (or a grab makes one for itself).
+    bool PictureDropped = false;
+    QImage NoPicture;           // what the canvases of a window without a picture draw on, and lose
     TPoint MinPosition{-1, -1}; // of the window placement; kept, the window manager places icons
     TPoint MaxPosition{-1, -1};
     // A top-level window's bounds while it was last neither minimised nor maximised.
@@ -65,6 +74,10 @@ struct TWindowPrivate {
     // The client area inside the window.
     QRect ClientArea() const;
     void EnsureBuffer();
+    // The window left the screen: its buffer goes, and with it what waits to be painted.
+    void DropPicture();
+    // The window is on the screen again: it is painted whole.
+    void PictureShown();
     // Follows WS_EX_TRANSPARENT of ExStyle (at creation and on SetWindowLong).
     void UpdateSeeThrough();
     // Ends every canvas painting into the buffer (before it is shown, resized or freed).

@@ -711,6 +711,12 @@ int GetUpdateRgn(HWND Wnd, HRGN Rgn) {
     return Rgn->Region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+std::size_t WindowPictureBytes(HWND Wnd) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C || !C->WindowPrivate()) return 0;
+    return static_cast<std::size_t>(C->WindowPrivate()->Buffer.sizeInBytes());
+}
+
 int GetWindowRgn(HWND Wnd, HRGN Rgn) {
     QWidget* Widget = WidgetOfHandle(Wnd);
     if (!Widget || !Rgn || Widget->mask().isEmpty()) return RGN_ERROR;

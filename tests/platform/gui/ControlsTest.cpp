@@ -340,6 +340,112 @@ TEST_F(TFormFixture, APaintCopiesOnlyTheInvalidatedRegion) {
                 Painted.Area.contains(QPoint(210, 160) + Client));
     EXPECT_EQ(FormPainted.Events, 0);
     EXPECT_EQ(PixelAt(Grab(Form), 210, 160), clWhite);
+
+    // A child window's part: only that part of the child is copied; neither the window it sits
+    // on nor the form copies anything.
+    auto* Inner = new TTestPanel(Form, P);
+    Inner->SetBounds(40, 60, 120, 80);
+    Inner->SetColor(clLime);
+    Pump();
+    TPaintedArea InnerPainted(WindowOf(Inner));
+    Painted.Area = FormPainted.Area = QRegion();
+    Painted.Events = FormPainted.Events = 0;
+    const TRect Part = Rect(10, 10, 30, 25);
+    InvalidateRect(Inner->Handle(), &Part, false);
+    ASSERT_TRUE(WaitUntil([&] { return InnerPainted.Events > 0; }));
+    Pump();
+    EXPECT_FALSE(InnerPainted.Area.isEmpty());
+    EXPECT_TRUE((InnerPainted.Area - QRegion(ToQt(Part))).isEmpty())
+        << "painted " << InnerPainted.Area.boundingRect().width() << "x"
+        << InnerPainted.Area.boundingRect().height();
+    EXPECT_EQ(Painted.Events, 0);
+    EXPECT_EQ(FormPainted.Events, 0);
+    // Drawn on outside a paint: the child copies what its canvas covered, the others nothing.
+    InnerPainted.Area = QRegion();
+    InnerPainted.Events = 0;
+    Inner->Canvas()->Brush()->SetColor(clRed);
+    Inner->Canvas()->FillRect(Rect(100, 60, 110, 70));
+    ASSERT_TRUE(WaitUntil([&] { return InnerPainted.Events > 0; }));
+    Pump();
+    EXPECT_TRUE((InnerPainted.Area - QRegion(QRect(0, 0, 120, 80))).isEmpty());
+    EXPECT_EQ(Painted.Events, 0);
+    EXPECT_EQ(FormPainted.Events, 0);
+    const QImage Image = Grab(Form);
+    EXPECT_EQ(PixelAt(Image, 40 + 15, 60 + 15), clLime);
+    EXPECT_EQ(PixelAt(Image, 40 + 105, 60 + 65), clRed);
+    EXPECT_EQ(PixelAt(Image, 40 + 125, 60 + 15), clWhite);
+}
+
+// Only what is on screen holds a picture: a window hidden after it was shown (a page under
+// another, a closed form) gives it up with its children's, draws on nothing, can still be
+// grabbed, and is painted whole when it shows again.
+TEST_F(TFormFixture, AWindowHiddenAfterItWasShownHoldsNoPictureUntilItShowsAgain) {
+    auto* Page = new TTestPanel(Form, Form);
+    Page->SetBounds(0, 0, 200, 150);
+    Page->SetColor(clWhite);
+    auto* Child = new TTestPanel(Form, Page);
+    Child->SetBounds(20, 20, 60, 40);
+    Child->SetColor(clBlue);
+    auto* Other = new TTestPanel(Form, Form);
+    Other->SetBounds(0, 0, 200, 150);
+    Other->SetColor(clGreen);
+    Other->SetVisible(false);
+    Form->Show();
+    Pump();
+    EXPECT_GE(WindowPictureBytes(Page->Handle()), std::size_t(200 * 150 * 4));
+    EXPECT_GE(WindowPictureBytes(Child->Handle()), std::size_t(60 * 40 * 4));
+    EXPECT_EQ(WindowPictureBytes(Other->Handle()), 0u);
+
+    Page->SetVisible(false);
+    Other->SetVisible(true);
+    Pump();
+    EXPECT_EQ(WindowPictureBytes(Page->Handle()), 0u);
+    EXPECT_EQ(WindowPictureBytes(Child->Handle()), 0u);
+    EXPECT_GE(WindowPictureBytes(Other->Handle()), std::size_t(200 * 150 * 4));
+    EXPECT_EQ(PixelAt(Grab(Form), 30, 30), clGreen);
+
+    // Drawn on while hidden: nothing is kept, and no picture is made for it.
+    Child->Canvas()->Brush()->SetColor(clRed);
+    Child->Canvas()->FillRect(Rect(0, 0, 60, 40));
+    EXPECT_EQ(WindowPictureBytes(Child->Handle()), 0u);
+    ScrollWindow(Child->Handle(), 0, 10, nullptr, nullptr);
+    UpdateWindow(Child->Handle());
+    EXPECT_EQ(WindowPictureBytes(Child->Handle()), 0u);
+
+    // A grab paints a picture for itself and lets it go.
+    auto Picture = GrabControl(Page);
+    EXPECT_EQ(PixelOf(*Picture, 30, 30), clBlue);
+    EXPECT_EQ(PixelOf(*Picture, 5, 5), clWhite);
+    EXPECT_EQ(WindowPictureBytes(Page->Handle()), 0u);
+    EXPECT_EQ(WindowPictureBytes(Child->Handle()), 0u);
+
+    // Shown again, it is painted whole, the red fill of its hidden time gone.
+    Other->SetVisible(false);
+    Page->SetVisible(true);
+    Pump();
+    const QImage Image = Grab(Form);
+    EXPECT_EQ(PixelAt(Image, 30, 30), clBlue);
+    EXPECT_EQ(PixelAt(Image, 5, 5), clWhite);
+    EXPECT_GE(WindowPictureBytes(Child->Handle()), std::size_t(60 * 40 * 4));
+    EXPECT_EQ(WindowPictureBytes(Other->Handle()), 0u);
+
+    // A closed form holds none either.
+    Form->Hide();
+    Pump();
+    EXPECT_EQ(WindowPictureBytes(Form->Handle()), 0u);
+    EXPECT_EQ(WindowPictureBytes(Page->Handle()), 0u);
+    EXPECT_EQ(PixelOf(*GrabControl(Form), 30, 30), clBlue);
+
+    // Changed while the form is closed (what its Paint draws, and its place), the child shows as
+    // it is now when the form opens again.
+    Child->SetColor(clYellow);
+    Child->SetLeft(100);
+    Form->Show();
+    Pump();
+    const QImage Opened = Grab(Form);
+    EXPECT_EQ(PixelAt(Opened, 110, 30), clYellow);
+    EXPECT_EQ(PixelAt(Opened, 30, 30), clWhite);
+    EXPECT_GE(WindowPictureBytes(Child->Handle()), std::size_t(60 * 40 * 4));
 }
 
 namespace {

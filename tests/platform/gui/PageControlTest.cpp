@@ -4,6 +4,10 @@
 
 #include "platform/base/Strings.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
+
+#include <cstring>
 
 namespace {
 
@@ -406,4 +410,99 @@ TEST_F(TFormFixture, ButtonStylesAndHotTracking) {
     Pump();
     EXPECT_EQ(PixelAt(Grab(Form), 65, 0), ColorToRGB(clBtnFace));
     Form->Hide();
+}
+
+namespace {
+
+// A page control whose first page holds a panel, and in it a panel with a caption, a static
+// text, an edit and a box painted from its own colour: the second of them a grandchild's child.
+struct TNestedPage {
+    TPageControl* Pages;
+    TPanel* Outer;
+    TPanel* Inner;
+    TStaticText* Text;
+    TEdit* Edit;
+    TTestPanel* Box;
+
+    TNestedPage(TForm* Form) {
+        Pages = NewPages(Form, Form, 2);
+        Outer = new TPanel(Form);
+        Outer->SetParent(Pages->Pages(0));
+        Outer->SetBounds(10, 10, 260, 140);
+        Outer->SetCaption(u"");
+        Inner = new TPanel(Form);
+        Inner->SetParent(Outer);
+        Inner->SetBounds(10, 10, 240, 120);
+        Inner->SetAlignment(taLeftJustify);
+        Text = new TStaticText(Form);
+        Text->SetParent(Inner);
+        Text->SetBounds(8, 8, 100, 20);
+        Edit = new TEdit(Form);
+        Edit->SetParent(Inner);
+        Edit->SetBounds(8, 34, 120, 24);
+        Edit->SetTabStop(false);
+        Box = new TTestPanel(Form, Inner);
+        Box->SetBounds(150, 8, 60, 40);
+    }
+    void Set(const String& Caption, const String& Words, TColor Colour) {
+        Inner->SetCaption(Caption);
+        Text->SetCaption(Words);
+        Edit->SetText(Words);
+        Box->SetColor(Colour);
+    }
+};
+
+bool SamePixels(const QImage& A, const QImage& B) {
+    if (A.size() != B.size()) return false;
+    for (int Y = 0; Y < A.height(); ++Y)
+        if (std::memcmp(A.constScanLine(Y), B.constScanLine(Y), std::size_t(A.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A page covered by another gives up the pictures of its windows down to the nested ones; what
+// changed meanwhile (captions, text, what Paint draws) shows when it is shown again, pixel for
+// pixel as on a page that was never covered.
+TEST(PageControl, ACoveredPageHoldsNoPicturesAndShowsWhatChangedWhenShownAgain) {
+    TForm Covered(nullptr), Shown(nullptr);
+    for (TForm* F : {&Covered, &Shown})
+        F->SetBounds(10, 10, 320, 240);
+    TNestedPage A(&Covered), B(&Shown);
+    A.Set(u"first", u"one", clRed);
+    B.Set(u"second", u"two", clBlue);
+    Covered.Show();
+    Shown.Show();
+    Pump();
+    const std::size_t BoxBytes = std::size_t(A.Box->Width()) * A.Box->Height() * 4;
+    EXPECT_GE(WindowPictureBytes(A.Box->Handle()), BoxBytes);
+    EXPECT_EQ(PixelAt(Grab(&Covered), 4 + 10 + 10 + 150 + 30, 26 + 10 + 10 + 8 + 20), clRed);
+
+    A.Pages->SetActivePage(A.Pages->Pages(1));
+    Pump();
+    for (TWinControl* W :
+         std::initializer_list<TWinControl*>{A.Pages->Pages(0), A.Outer, A.Inner, A.Text, A.Edit, A.Box})
+        EXPECT_EQ(WindowPictureBytes(W->Handle()), 0u) << StringToUtf8(W->ClassName());
+    A.Set(u"second", u"two", clBlue);
+    // Drawn on outside Paint while covered: lost, as Paint does not draw it.
+    A.Box->Canvas()->Brush()->SetColor(clLime);
+    A.Box->Canvas()->FillRect(Rect(0, 0, 60, 40));
+    Pump();
+    EXPECT_EQ(WindowPictureBytes(A.Box->Handle()), 0u);
+
+    A.Pages->SetActivePage(A.Pages->Pages(0));
+    Pump();
+    EXPECT_GE(WindowPictureBytes(A.Box->Handle()), BoxBytes);
+    const QImage After = Grab(&Covered);
+    EXPECT_EQ(PixelAt(After, 4 + 10 + 10 + 150 + 30, 26 + 10 + 10 + 8 + 20), clBlue);
+    const QImage Reference = Grab(&Shown);
+    // The page's contents (the tabs differ by the focus frame of the form that kept its focus).
+    auto Contents = [](const QImage& Image, TForm* Form, TPanel* Outer) {
+        const QPoint At = WindowOf(Outer)->mapTo(WindowOf(Form), QPoint(0, 0));
+        return Image.copy(QRect(At, QSize(Outer->Width(), Outer->Height())));
+    };
+    EXPECT_TRUE(SamePixels(Contents(After, &Covered, A.Outer), Contents(Reference, &Shown, B.Outer)));
+    SaveGrab(After, "covered-page-shown-again.png");
+    SaveGrab(Reference, "never-covered-page.png");
 }
