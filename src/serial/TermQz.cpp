@@ -858,11 +858,8 @@ void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
     // nothing is painted in between.
     FShownValues[Index] = {ValueText, V, true};
     if (!Scope || !Scope->Updating()) ShowChannelValues();
-    // The scope takes every value, whichever page is in sight: its picture and its panes show
-    // what came whenever the Graph page is looked at, and points taken in a block cost no drawing
-    // until the page is painted.
-    if (tChannel* Ch = Scope->FindChannelByName(Channel))
-        Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
+    if (pgc1->ActivePage() == tsGraph)
+        if (tChannel* Ch = Scope->FindChannelByName(Channel)) Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
     if (chkLogChannels->Checked()) LogChannelValue(Letter, C, V);
 }
 

@@ -337,15 +337,16 @@ bool SamePictures(TBitmap& A, TBitmap& B) {
 
 } // namespace
 
-// The Graph page shows what came while it was out of sight, never shown yet or shown and then
-// covered by another page: its scope and info panes look as those of a terminal that had the
-// page in sight all along and took the same blocks.
-TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
+// The Graph page out of sight, never shown yet or shown and then covered by another page, holds
+// no pictures; channel values reach its scope only while it is shown. Shown again, its scope and
+// info panes look as those of a terminal that had the page in sight all along and took the
+// blocks that came while this one's page was shown.
+TEST_F(TerminalOnALine, ACoveredGraphHoldsNoPicturesAndShowsItsScopeAgainWhenShown) {
     struct TCase {
         const char* Name;
         int ShownFirst; // blocks taken with the page in sight before it is covered
-        int Hidden;     // then blocks taken while it is out of sight, more than a pass over the width
-    } Cases[] = {{"never shown before", 0, 60}, {"shown, then covered", 20, 60}};
+        int Hidden;     // then blocks taken while it is out of sight
+    } Cases[] = {{"never shown before", 0, 30}, {"shown, then covered", 60, 30}};
     Term->actInterpretChannelCommands->Execute();
     TfrmTerm Reference(nullptr);
     Reference.SetBounds(Term->Left(), Term->Top(), Term->Width(), Term->Height());
@@ -358,25 +359,25 @@ TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
         Term->actClearGraph->Execute();
         Reference.actClearGraph->Execute();
         ProcessMessages();
-        // Each block goes through the line once the one before it was taken, and to the
-        // reference as one received block too.
-        auto Feed = [&](int Count) {
+        // Each block goes through the line once the one before it was taken; the reference
+        // takes it as one received block when this terminal's scope does.
+        auto Feed = [&](int Count, bool ToReference) {
             for (int End = K + Count; K < End; ++K) {
                 const std::string Block = ChannelBlock(K);
                 const String Last = Utf8ToString(std::to_string(100 + (K * 37) % 900));
                 Pair.Send(Block);
                 ASSERT_TRUE(WaitUntil([&] { return Term->txt[2]->Caption() == Last; })) << K;
-                Reference.ReceiveBytes(AnsiString(Block.begin(), Block.end()));
+                if (ToReference) Reference.ReceiveBytes(AnsiString(Block.begin(), Block.end()));
                 ProcessMessages();
             }
         };
         if (C.ShownFirst > 0) {
             Term->pgc1->SetActivePage(Term->tsGraph);
-            Feed(C.ShownFirst);
+            Feed(C.ShownFirst, true);
         }
         Term->pgc1->SetActivePage(Term->tsTerminal);
         ProcessMessages();
-        Feed(C.Hidden);
+        Feed(C.Hidden, false);
         // Out of sight, the page and its panes held no pictures meanwhile.
         EXPECT_EQ(WindowPictureBytes(Term->tsGraph->Handle()), 0u);
         EXPECT_EQ(WindowPictureBytes(Term->Scope->Channel(0)->InfoPane->Handle()), 0u);
@@ -389,9 +390,6 @@ TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
             EXPECT_EQ(Utf8(Ch->InfoPane->Caption()), Utf8(Reference.Scope->Channel(I)->InfoPane->Caption()))
                 << I;
         }
-        char Last[16];
-        std::snprintf(Last, sizeof Last, "C:%5d <", 100 + ((K - 1) * 37) % 900);
-        EXPECT_EQ(Utf8(Term->Scope->Channel(2)->InfoPane->Caption()).rfind(Last, 0), 0u) << Last;
         EXPECT_EQ(Term->Scope->X(), Reference.Scope->X());
         auto Shown = GrabControl(Term->tsGraph);
         auto Expected = GrabControl(Reference.tsGraph);
@@ -403,7 +401,7 @@ TEST_F(TerminalOnALine, TheGraphShowsTheTrafficThatCameWhileItWasHidden) {
     }
 }
 
-// The flood with the Graph page in sight, and out of it (the scope takes the values all the same).
+// The flood with the Graph page in sight, and out of it.
 class TerminalFlood : public TerminalOnALine, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
@@ -593,21 +591,19 @@ TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {
     EXPECT_EQ(Term.lstLogChannels->ItemIndex(), 3);
 }
 
-TEST(Terminal, ValuesReachTheScopeWhicheverPageIsShown) {
+TEST(Terminal, ValuesReachTheScopeOnlyWhileTheGraphIsShown) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
     Term.Show();
     Term.actInterpretChannelCommands->Execute();
     tChannel* A = Term.Scope->FindChannelByName(u"A");
     Term.ReceiveBytes("[*A300]");
-    EXPECT_EQ(A->FLastYValue, 300);
-    EXPECT_EQ(Term.Scope->X(), 3);
+    EXPECT_EQ(A->FLastYValue, 0);
     Term.pgc1->SetActivePage(Term.tsGraph);
-    Term.ReceiveBytes("[*A310][*B20][*D50]");
-    EXPECT_EQ(A->FLastYValue, 310);
-    EXPECT_EQ(Utf8(A->InfoPane->Caption()), "A:  310 < 300..310 >");
+    Term.ReceiveBytes("[*A300][*B20][*D50]");
+    EXPECT_EQ(A->FLastYValue, 300);
     EXPECT_EQ(Term.Scope->FindChannelByName(u"B")->FLastYValue, 20);
-    EXPECT_EQ(Term.Scope->X(), 9); // D has no trace
+    EXPECT_EQ(Term.Scope->X(), 6); // D has no trace
     EXPECT_EQ(Term.bar[3]->Position(), 50);
 }
 
