@@ -895,6 +895,9 @@ protected:
     void DrawCellRowLines(int ACol, int ARow, const TRect& ARect);
     void PaintFooter();
     void PaintPadArea(const TGridDrawInfo& D);
+    // The left edge of what PaintPadArea paints over the whole height, or the client's width
+    // when it leaves some of that to the background.
+    int PadAreaCoverLeft(const TGridDrawInfo& D) const;
     // The band below the last record: fixed fill with pcsPadHeaderAndData, the picture otherwise.
     void PaintBelowRecords();
     bool IsWhiteGrid() const;
@@ -991,6 +994,8 @@ private:
     bool IsWhiteBackground = true;
     bool isDrawFocusRect = false;
     bool SkipLineDrawing = false;
+    // The layout Paint worked out, for the cells it draws (null outside Paint).
+    const TGridDrawInfo* FPaintDrawInfo = nullptr;
     int FTitleClickColumn = -1, TitleClickRow = -1;
     bool TitleClickGroupTitle = false;
     bool DisableCellChangedEvent = false;

@@ -321,6 +321,8 @@ void TdaCustomDBGrid::Paint() {
     const TRect Client = ClientRect();
     TGridDrawInfo D;
     CalcDrawInfo(D);
+    FPaintDrawInfo = &D;
+    TScopeExit Done([this] { FPaintDrawInfo = nullptr; });
     std::vector<int> Cols, Rows;
     for (int I = 0; I < FixedCols(); ++I)
         Cols.push_back(I);
@@ -362,7 +364,8 @@ void TdaCustomDBGrid::Paint() {
             }
         }
         C->Brush()->SetColor(Color());
-        FillAroundCells(C, TRect(0, 0, Width(), Height()), Xs, Ys);
+        // The pad area right of the last column is painted whole below.
+        FillAroundCells(C, TRect(0, 0, std::min(Width(), PadAreaCoverLeft(D)), Height()), Xs, Ys);
     }
     if (!FDataLink->Active()) {
         FillWithFixedBitmap(Client, -1, FTitleColor);
@@ -372,10 +375,15 @@ void TdaCustomDBGrid::Paint() {
     }
     if (OnBeforePaint) OnBeforePaint(this);
     const bool HasFocus = Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+    // Rows outside what is painted now are not drawn (a title's group band stays in its row),
+    // unless a handler or the grouping follows every cell drawn.
+    const TRect Painted = C->ClipRect();
+    const bool EveryCell = !FGroupFieldName.empty() || OnBeforeDrawCell;
     for (int R : Rows)
         for (int Cl : Cols) {
             const TRect Cell = CellRect(Cl, R);
             if (Cell.IsEmpty() || Cell.Width() <= 0) continue;
+            if (!EveryCell && (Cell.Bottom <= Painted.Top || Cell.Top >= Painted.Bottom)) continue;
             TGridDrawState State;
             const bool Fixed = Cl < FixedCols() || R < FixedRows();
             if (Fixed) State.Include(gdFixed);
@@ -401,6 +409,17 @@ void TdaCustomDBGrid::Paint() {
         }
     }
     if (FOptions.Contains(dgShowFooter)) PaintFooter();
+}
+
+int TdaCustomDBGrid::PadAreaCoverLeft(const TGridDrawInfo& D) const {
+    // A picture for the fixed cells may be smaller than the pad.
+    if (FPadColumnStyle != pcsPadHeaderAndData || FTitleColor == clNone || FPaintOptions->Column1Bitmap ||
+        D.Horz.LastFullVisibleCell < ColCount() - 1)
+        return Width();
+    const TRect Last = CellRect(ColCount() - 1, 0);
+    if (Last.IsEmpty()) return Width();
+    const int X = Last.Right + (FOptions.Contains(dgColLines) ? 1 : 0);
+    return FHideAllLines ? X - 1 : X;
 }
 
 void TdaCustomDBGrid::PaintPadArea(const TGridDrawInfo& D) {
@@ -637,8 +656,9 @@ void TdaCustomDBGrid::PaintFooter() {
 // ---- Cells ------------------------------------------------------------------------------------------
 
 void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
-    TGridDrawInfo D;
-    CalcDrawInfo(D);
+    TGridDrawInfo Own;
+    if (!FPaintDrawInfo) CalcDrawInfo(Own);
+    const TGridDrawInfo& D = FPaintDrawInfo ? *FPaintDrawInfo : Own;
     if (ARow > D.Vert.LastFullVisibleCell + 1) return;
     if (ARow >= FTitleOffset && FDataLink->Active() && FDataLink->RecordCount() > 0 &&
         ARow - FTitleOffset >= FDataLink->RecordCount() - FRowOffset)

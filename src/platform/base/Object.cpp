@@ -54,8 +54,37 @@ const std::vector<const TPropInfo*>& TClassInfo::PropList() const {
             else
                 FAllProps.push_back(Own.get());
         }
+        FPropIndex.clear();
+        for (const TPropInfo* P : FAllProps)
+            FPropIndex.emplace(std::u16string_view(P->Name), P);
     });
     return FAllProps;
+}
+
+namespace {
+constexpr char16_t FoldAscii(char16_t C) {
+    return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
+}
+} // namespace
+
+std::size_t TClassInfo::TNameHash::operator()(std::u16string_view Name) const noexcept {
+    std::size_t H = 1469598103934665603ull;
+    for (char16_t C : Name)
+        H = (H ^ FoldAscii(C)) * 1099511628211ull;
+    return H;
+}
+
+bool TClassInfo::TNameEqual::operator()(std::u16string_view A, std::u16string_view B) const noexcept {
+    if (A.size() != B.size()) return false;
+    for (std::size_t I = 0; I < A.size(); ++I)
+        if (FoldAscii(A[I]) != FoldAscii(B[I])) return false;
+    return true;
+}
+
+const TPropInfo* TClassInfo::FindProp(std::u16string_view Name) const {
+    PropList();
+    const auto It = FPropIndex.find(Name);
+    return It == FPropIndex.end() ? nullptr : It->second;
 }
 
 const std::vector<std::unique_ptr<TypeInfoDetail::TMethodInfo>>& TClassInfo::OwnMethods() const {

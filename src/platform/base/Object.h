@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class TComponent;
@@ -48,6 +50,8 @@ public:
 
     // Published properties, inherited first; built on first use.
     const std::vector<const TPropInfo*>& PropList() const;
+    // The published property of that name (ASCII case ignored), null when there is none.
+    const TPropInfo* FindProp(std::u16string_view Name) const;
     // Methods this class itself publishes (built with the properties).
     const std::vector<std::unique_ptr<TypeInfoDetail::TMethodInfo>>& OwnMethods() const;
 
@@ -60,6 +64,14 @@ private:
     mutable std::once_flag FPropsBuilt;
     mutable std::vector<std::unique_ptr<TPropInfo>> FOwnProps;
     mutable std::vector<const TPropInfo*> FAllProps;
+    // FAllProps by name, for lookups by name that would otherwise compare with every property.
+    struct TNameHash {
+        std::size_t operator()(std::u16string_view Name) const noexcept;
+    };
+    struct TNameEqual {
+        bool operator()(std::u16string_view A, std::u16string_view B) const noexcept;
+    };
+    mutable std::unordered_map<std::u16string_view, const TPropInfo*, TNameHash, TNameEqual> FPropIndex;
     mutable std::vector<std::unique_ptr<TypeInfoDetail::TMethodInfo>> FOwnMethods;
 };
 

@@ -290,10 +290,7 @@ const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance) {
 }
 
 const TPropInfo* GetPropInfo(TClass AClass, const String& PropName) {
-    if (!AClass) return nullptr;
-    for (const TPropInfo* P : AClass->PropList())
-        if (SameText(P->Name, PropName)) return P;
-    return nullptr;
+    return AClass ? AClass->FindProp(PropName) : nullptr;
 }
 
 const TPropInfo* GetPropInfo(const TObject* Instance, const String& PropName) {

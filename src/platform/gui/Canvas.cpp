@@ -4,7 +4,12 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The device side of a canvas: the painter stays active while a device is bound, so that a
 // drawing call costs no painter set-up.
@@ -49,6 +54,18 @@ struct TCanvasPrivate {
 
     // The painter's transform is the translation to Origin alone (not so for a scaled canvas).
     bool Translated = false;
+
+    // The 32-bit picture whose rows can be written straight, as the painter would write an
+    // opaque colour into them; null when the canvas draws elsewhere, scaled, or on a picture
+    // that shares its pixels with a copy (writing would detach it from the painter).
+    QImage* OpaqueRows() const {
+        if (!Image || !Translated || !ClipIsBox || !Image->isDetached()) return nullptr;
+        const QImage::Format F = Image->format();
+        if (F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 &&
+            F != QImage::Format_ARGB32_Premultiplied)
+            return nullptr;
+        return Painter.opacity() == 1.0 ? Image : nullptr;
+    }
     // The device rectangle the painter was last clipped to, while it is a box: a clip that
     // comes out the same on the device (a window origin moved together with its clip, a cell
     // as wide as its row) is not given to the painter again.
@@ -112,6 +129,16 @@ struct TCanvasPrivate {
 };
 
 namespace {
+
+// Count pixels set to Pixel, four at a time where the processor can.
+void FillPixels(QRgb* At, int Count, QRgb Pixel) {
+#ifdef __SSE2__
+    const __m128i Four = _mm_set1_epi32(static_cast<int>(Pixel));
+    for (; Count >= 4; Count -= 4, At += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(At), Four);
+#endif
+    std::fill_n(At, Count, Pixel);
+}
 
 QRect QR(const TRect& R) {
     return QRect(R.Left, R.Top, R.Width(), R.Height());
@@ -742,8 +769,25 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 void TCanvas::FillRect(const TRect& Rect) {
     QPainter& P = TCanvasPrivate::Begin(this);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) {
-        const QBrush Brush = MakeBrush(FBrush.get());
+    const TBrush* B = FBrush.get();
+    const bool PlainColour =
+        B->Style() == bsSolid && B->Color() != clNone && !(B->Bitmap() && !B->Bitmap()->Empty());
+    if (QImage* Rows = PlainColour && !Rect.IsEmpty() ? FPriv->OpaqueRows() : nullptr) {
+        // A plain colour goes straight into the rows: a cell's or a line's fill costs its pixels,
+        // not the painter's set-up, and a large one is not handed to other threads.
+        const TCanvasPrivate& D = *FPriv;
+        const QRect Area = QR(Rect) & D.ClipBox & D.DeviceArea;
+        if (!Area.isEmpty()) {
+            const QRgb Pixel = QtRgb(B->Color()) | 0xFF000000u;
+            uchar* Bits = Rows->bits();
+            const qsizetype Stride = Rows->bytesPerLine();
+            for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+                FillPixels(reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + Area.left() +
+                               D.Origin.X,
+                           Area.width(), Pixel);
+        }
+    } else if (BrushVisible(B) && !Rect.IsEmpty()) {
+        const QBrush Brush = MakeBrush(B);
         if (Brush.style() == Qt::SolidPattern) {
             P.fillRect(QR(Rect), Brush);
         } else {

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -2393,9 +2394,17 @@ void TWinControl::WMNCPaint(TMessage&) {
     CreateParams(Params);
     ApplyCtl3D(Params, FCtl3D);
     if (FWindow->Buffer.isNull()) return;
-    QPainter P(&FWindow->Buffer);
     const QRect All(0, 0, FWidth, FHeight);
-    const QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
+    // Within a paint cycle only the part of the frame being painted is drawn again (a scroll
+    // bar's move repaints that bar, not the whole frame).
+    QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
+    if (!FWindow->PaintRegion.isEmpty()) Frame &= FWindow->PaintRegion;
+    if (Frame.isEmpty()) return;
+    std::optional<QPainter> Painter;
+    auto P = [&]() -> QPainter& {
+        if (!Painter) Painter.emplace(&FWindow->Buffer);
+        return *Painter;
+    };
     // The frame's own rectangles, filled one by one: a painter clipped to the ring round the
     // client area would draw span by span, many times slower.
     // Narrow pieces (the edges' lines, as tall as the window) are written where they lie in a
@@ -2418,7 +2427,7 @@ void TWinControl::WMNCPaint(TMessage&) {
                         Line[X] = Pixel;
                 }
             } else {
-                P.fillRect(Piece, Color);
+                P().fillRect(Piece, Color);
             }
         }
     };
@@ -2445,7 +2454,7 @@ void TWinControl::WMNCPaint(TMessage&) {
         Line(R.Left, R.Top, R.Left, R.Bottom - 1, clWindowFrame);
         Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clWindowFrame);
     }
-    P.end();
+    Painter.reset();
     if (FBevelKind != bkNone) {
         // The bevel lies inside the border.
         const int Border = (Params.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (Params.Style & WS_BORDER) ? 1 : 0;

@@ -129,7 +129,8 @@ void TWindowPrivate::PaintInvalid() {
     });
 }
 
-void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip) {
+void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip, bool InvalidateUncovered,
+                            bool Erase) {
     EnsureBuffer();
     if (Buffer.isNull()) return;
     ReleaseCanvases();
@@ -143,7 +144,7 @@ void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip
     // Pending invalid parts move with the pixels; what was uncovered is invalid now.
     const QRegion Moving = Invalid.intersected(Source);
     Invalid = (Invalid - Moving) + Moving.translated(DX, DY).intersected(Clip);
-    Invalidate(QRegion(Source) - QRegion(Dest), true);
+    if (InvalidateUncovered) Invalidate(QRegion(Source) - QRegion(Dest), Erase);
     if (Widget) Widget->update(Clip);
 }
 

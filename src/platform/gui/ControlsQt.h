@@ -85,9 +85,9 @@ struct TWindowPrivate {
     void Invalidate(const QRegion& Region, bool Erase);
     // Runs WM_NCPAINT, WM_ERASEBKGND and WM_PAINT for the invalid area, into the buffer.
     void PaintInvalid();
-    // Moves buffer pixels of Area (window coordinates) by (DX, DY) within Clip and invalidates
-    // what they uncovered.
-    void Scroll(int DX, int DY, const QRect& Area, const QRect& Clip);
+    // Moves buffer pixels of Area (window coordinates) by (DX, DY) within Clip; with Invalidate
+    // what they uncovered is invalidated (and erased first with Erase).
+    void Scroll(int DX, int DY, const QRect& Area, const QRect& Clip, bool Invalidate, bool Erase);
     void LayoutMenuBar();
     // The menu bar came or went: the client area starts below it, children move with it.
     void MenuBarChanged();

@@ -115,13 +115,32 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 TCustomGrid::~TCustomGrid() = default;
 
 int TCustomGrid::ColWidths(int Index) const {
+    if (FColWidths.empty()) return FDefaultColWidth;
     auto It = FColWidths.find(Index);
     return It == FColWidths.end() ? FDefaultColWidth : It->second;
 }
 
 int TCustomGrid::RowHeights(int Index) const {
+    if (FRowHeights.empty()) return FDefaultRowHeight;
     auto It = FRowHeights.find(Index);
     return It == FRowHeights.end() ? FDefaultRowHeight : It->second;
+}
+
+int TCustomGrid::SpanExtent(bool Vert, int From, int To, int Limit) const {
+    if (To <= From) return 0;
+    const std::unordered_map<int, int>& Sizes = Vert ? FRowHeights : FColWidths;
+    const int Default = Vert ? FDefaultRowHeight : FDefaultColWidth;
+    if (Sizes.size() > 16) {
+        int P = 0;
+        for (int I = From; I < To && P < Limit; ++I)
+            P += (Vert ? RowHeights(I) : ColWidths(I)) + FGridLineWidth;
+        return P;
+    }
+    // A few sizes of their own (a title row, say): the default span corrected by them.
+    long long P = static_cast<long long>(To - From) * (Default + FGridLineWidth);
+    for (const auto& [Index, Size] : Sizes)
+        if (Index >= From && Index < To) P += Size - Default;
+    return static_cast<int>(std::clamp<long long>(P, INT_MIN, INT_MAX));
 }
 
 void TCustomGrid::SetColWidths(int Index, int Value) {
@@ -304,20 +323,12 @@ TRect TCustomGrid::CellRect(int ACol, int ARow) const {
     // The start of a cell along one axis, -1 when it is scrolled away or past the client.
     auto Start = [&](int Index, int Fixed, int First, int Extent, bool Vert, int& Size) {
         Size = Vert ? RowHeights(Index) : ColWidths(Index);
-        int P = 0;
-        if (Index < Fixed) {
-            for (int I = 0; I < Index; ++I)
-                P += (Vert ? RowHeights(I) : ColWidths(I)) + FGridLineWidth;
-            return P;
-        }
+        if (Index < Fixed) return SpanExtent(Vert, 0, Index);
         if (Index < First) return -1;
-        for (int I = 0; I < Fixed; ++I)
-            P += (Vert ? RowHeights(I) : ColWidths(I)) + FGridLineWidth;
-        for (int I = First; I < Index; ++I) {
-            P += (Vert ? RowHeights(I) : ColWidths(I)) + FGridLineWidth;
-            if (P >= Extent) return -1;
-        }
-        return P < Extent ? P : -1;
+        // Sizes are never negative: once past the client, a cell stays past it.
+        const int F = SpanExtent(Vert, 0, Fixed);
+        const long long P = static_cast<long long>(F) + SpanExtent(Vert, First, Index, Extent - F);
+        return P < Extent ? static_cast<int>(P) : -1;
     };
     int W, H;
     const int X = Start(ACol, FFixedCols, FTopLeft.X, Client.Width(), false, W);

@@ -7,6 +7,7 @@
 
 #include "platform/gui/Mask.h"
 
+#include <climits>
 #include <unordered_map>
 
 DECLARE_EXCEPTION(EInvalidGridOperation, Exception)
@@ -199,6 +200,9 @@ private:
     void ClampTopLeft(int& ALeft, int& ATop) const;
     void ShowCell(int ACol, int ARow);
     TGridCoord MaxTopLeft() const;
+    // The extent of cells [From, To) of an axis with a grid line after each; counting may stop
+    // once it reaches Limit.
+    int SpanExtent(bool Vert, int From, int To, int Limit = INT_MAX) const;
 
     int FColCount = 5, FRowCount = 5, FFixedCols = 1, FFixedRows = 1;
     int FDefaultColWidth = 64, FDefaultRowHeight = 24, FGridLineWidth = 1;

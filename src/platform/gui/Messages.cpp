@@ -535,7 +535,8 @@ void ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Rect, const TRect* Cl
     const QRect Client = W->ClientArea();
     const QRect Area = Rect ? ToQt(*Rect).translated(Client.topLeft()).intersected(Client) : Client;
     const QRect ClipArea = Clip ? ToQt(*Clip).translated(Client.topLeft()).intersected(Client) : Client;
-    W->Scroll(DX, DY, Area, ClipArea);
+    W->Scroll(DX, DY, Area, ClipArea, (Flags & SW_INVALIDATE) != 0,
+              (Flags & SW_INVALIDATE) && (Flags & SW_ERASE));
     if (Flags & SW_SCROLLCHILDREN) {
         for (int I = 0; I < C->ControlCount(); ++I) {
             TControl* Child = C->Controls(I);

@@ -843,11 +843,13 @@ void InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
 void ValidateRect(HWND Wnd, const TRect* Rect);
 // Paints the pending invalid area now.
 void UpdateWindow(HWND Wnd);
-// Moves the pixels of the client area (or of Rect) by DX, DY within Clip (or the client area)
-// and invalidates what was uncovered; SW_SCROLLCHILDREN moves the child windows too.
+// Moves the pixels of the client area (or of Rect) by DX, DY within Clip (or the client area).
+// SW_INVALIDATE invalidates what was uncovered, SW_ERASE with it has it erased first
+// (WM_ERASEBKGND), SW_SCROLLCHILDREN moves the child windows too. ScrollWindow invalidates and
+// erases.
 void ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Rect, const TRect* Clip, UINT Flags);
 inline void ScrollWindow(HWND Wnd, int DX, int DY, const TRect* Rect, const TRect* Clip) {
-    ScrollWindowEx(Wnd, DX, DY, Rect, Clip, SW_INVALIDATE);
+    ScrollWindowEx(Wnd, DX, DY, Rect, Clip, SW_INVALIDATE | SW_ERASE);
 }
 
 // Position, size and z-order; the flags are SWP_*. Coordinates are the parent's client

@@ -298,9 +298,11 @@ void PaintWindowScrollBars(TWinControl* Control) {
     TCanvas Canvas;
     BindCanvas(&Canvas, &W->Buffer);
     TScopeExit Release([&] { ReleaseCanvas(&Canvas); });
+    // Within a paint cycle, a bar outside what is painted stays as it is.
+    const QRegion& Painted = W->PaintRegion;
     for (int Bar : {SB_HORZ, SB_VERT}) {
         const TRect R = Bar == SB_VERT ? V : H;
-        if (IsRectEmpty(R)) continue;
+        if (IsRectEmpty(R) || (!Painted.isEmpty() && !Painted.intersects(ToQt(R)))) continue;
         PaintScrollBar(&Canvas, LayoutScrollBar(R, Bar == SB_VERT, W->ScrollBars->Bars[Bar]),
                        W->ScrollBars->Bars[Bar], Control->Enabled());
     }

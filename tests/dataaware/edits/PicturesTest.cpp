@@ -6,6 +6,7 @@
 #include "EditTestSupport.h"
 
 #include "platform/gui/Graphics.h"
+#include "support/GraphicsTestSupport.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ int DarkPixels(TBitmap& B, const TRect& R) {
             const TColor C = PixelOf(B, X, Y);
             if ((C & 0xFF) + ((C >> 8) & 0xFF) + ((C >> 16) & 0xFF) < 200) ++N;
         }
-    return N;
-}
-
-int DifferentPixels(TBitmap& A, TBitmap& B, const TRect& R) {
-    int N = 0;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X)
-            if (PixelOf(A, X, Y) != PixelOf(B, X, Y)) ++N;
     return N;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -403,6 +404,46 @@ TEST(GridRecords, FastRecordScrollingRepaintsOnlyWhatTheMovedRowsUncover) {
             EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Before + 1 - Visible + Row);
         }
     }
+}
+
+TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRows) {
+    TGridFixture Fx(200);
+    const int Visible = Fx.Grid->VisibleRowCount();
+    ASSERT_GT(Visible, 5);
+    const TRect All = Rect(0, 0, Fx.Grid->Width(), Fx.Grid->Height());
+    struct {
+        const char* Name;
+        std::function<void()> Move;
+    } Moves[] = {{"next", [&] { Fx.DS->Next(); }},
+                 {"a page down", [&] { Fx.DS->MoveBy(Visible); }},
+                 {"past the window", [&] { Fx.DS->MoveBy(Visible + 3); }},
+                 {"a row back", [&] { Fx.DS->Prior(); }},
+                 {"a page back", [&] { Fx.DS->MoveBy(-Visible); }},
+                 {"the last", [&] { Fx.DS->Last(); }},
+                 {"the first", [&] { Fx.DS->First(); }}};
+    for (const auto& M : Moves) {
+        SCOPED_TRACE(M.Name);
+        M.Move();
+        ProcessMessages();
+        auto Moved = GrabControl(Fx.Grid);
+        Fx.Grid->Invalidate();
+        ProcessMessages();
+        auto Whole = GrabControl(Fx.Grid);
+        EXPECT_EQ(DifferentPixels(*Moved, *Whole, All), 0);
+    }
+    // A row painted again draws its own cells and no others.
+    std::vector<int> Tops;
+    Fx.Grid->OnDrawDataCell = [&](TObject*, const TRect& R, TField*, TGridDrawState) {
+        Tops.push_back(R.Top);
+    };
+    TRect Row = Fx.Grid->CellRect(1, 3);
+    Row.Left = 0;
+    Row.Right = Fx.Grid->ClientWidth();
+    InvalidateRect(Fx.Grid->WindowHandle(), &Row, false);
+    UpdateWindow(Fx.Grid->WindowHandle());
+    ASSERT_FALSE(Tops.empty());
+    for (int Top : Tops)
+        EXPECT_EQ(Top, Row.Top);
 }
 
 TEST(GridRecords, ScrollMessagesMoveTheDataset) {

@@ -391,6 +391,60 @@ TEST(Canvas, WindowOriginMovesDrawingClipsAndReading) {
 // A run of pattern pixels sets exactly the pixels whose pattern bit is clear, inside the clip
 // (a box or a region), through a moved window origin, on 32-bit and indexed bitmaps, and far
 // outside the picture costs nothing.
+TEST(Canvas, APlainFillSetsTheRectangleInsideTheClipOnEveryKindOfPicture) {
+    const struct {
+        const char* Name;
+        TPixelFormat Format;
+        TRect Fill;
+        TPoint WindowOrg;
+        bool Region; // a clip with a hole, else a box
+        TColor Color;
+        TBrushStyle Style;
+    } Cases[] = {
+        {"32-bit", pf32bit, {2, 3, 18, 15}, {0, 0}, false, clRed, bsSolid},
+        {"32-bit, moved origin", pf32bit, {-7, -3, 9, 6}, {-10, -10}, false, clRed, bsSolid},
+        {"32-bit, clip with a hole", pf32bit, {0, 0, 20, 20}, {0, 0}, true, clRed, bsSolid},
+        {"32-bit, system colour", pf32bit, {0, 0, 20, 20}, {0, 0}, false, clBtnFace, bsSolid},
+        {"32-bit, no colour", pf32bit, {0, 0, 20, 20}, {0, 0}, false, clNone, bsSolid},
+        {"32-bit, clear brush", pf32bit, {0, 0, 20, 20}, {0, 0}, false, clRed, bsClear},
+        {"24-bit", pf24bit, {2, 3, 18, 15}, {0, 0}, false, clRed, bsSolid},
+        {"indexed, moved origin", pf8bit, {-7, -3, 9, 6}, {-10, -10}, false, clRed, bsSolid},
+        {"far outside", pf32bit, {-2000000000, 4, 2000000000, 5}, {0, 0}, false, clRed, bsSolid},
+    };
+    const TRect Box{1, 1, 16, 18}, Hole{5, 5, 9, 9};
+    for (const auto& C : Cases) {
+        auto B = NewCanvasBitmap(20, 20);
+        B->SetPixelFormat(C.Format);
+        TCanvas* Canvas = B->Canvas();
+        Canvas->Brush()->SetColor(clWhite);
+        Canvas->FillRect(Rect(0, 0, 20, 20));
+        TRect Clip = Box;
+        Canvas->SelectClipRect(&Clip);
+        if (C.Region) Canvas->ExcludeClipRect(Hole);
+        Canvas->SetWindowOrg(C.WindowOrg);
+        Canvas->Brush()->SetColor(C.Color);
+        Canvas->Brush()->SetStyle(C.Style);
+        Canvas->FillRect(C.Fill);
+        Canvas->SetWindowOrg(TPoint{0, 0});
+        Canvas->SelectClipRect(nullptr);
+        const bool Paints = C.Style == bsSolid && C.Color != clNone;
+        int Wrong = 0;
+        for (int Y = 0; Y < 20 && Wrong <= 5; ++Y)
+            for (int X = 0; X < 20 && Wrong <= 5; ++X) {
+                const int CX = X + C.WindowOrg.X, CY = Y + C.WindowOrg.Y;
+                const bool InFill =
+                    CX >= C.Fill.Left && CX < C.Fill.Right && CY >= C.Fill.Top && CY < C.Fill.Bottom;
+                const bool InClip =
+                    PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
+                const TColor Want = Paints && InFill && InClip ? C.Color : clWhite;
+                if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
+                    ++Wrong;
+                    ADD_FAILURE() << C.Name << " at " << X << "," << Y;
+                }
+            }
+    }
+}
+
 TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
     const Byte Rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x0F, 0xF0, 0x00, 0xFF};
     const struct {

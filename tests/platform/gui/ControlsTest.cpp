@@ -246,6 +246,40 @@ TEST_F(TFormFixture, ScrollWindowMovesThePictureAndInvalidatesTheRest) {
     EXPECT_EQ(PixelAt(Image, 50, 35), clWhite);
 }
 
+TEST_F(TFormFixture, ScrollWindowExInvalidatesAndErasesWhatItsFlagsAsk) {
+    struct {
+        UINT Flags;
+        bool Invalid, Erased;
+    } Cases[] = {{0, false, false},
+                 {SW_INVALIDATE, true, false},
+                 {SW_INVALIDATE | SW_ERASE, true, true},
+                 {SW_ERASE, false, false}};
+    auto* P = new TTestPanel(Form, Form);
+    P->SetBounds(0, 0, 100, 100);
+    int Erases = 0;
+    P->SetWindowProc([Old = P->WindowProc(), &Erases](TMessage& M) {
+        if (M.Msg == WM_ERASEBKGND) ++Erases;
+        Old(M);
+    });
+    Form->Show();
+    Pump();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Flags);
+        Erases = 0;
+        ScrollWindowEx(P->Handle(), 0, 20, nullptr, nullptr, C.Flags);
+        HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetUpdateRgn(P->Handle(), Pending), C.Invalid ? SIMPLEREGION : NULLREGION);
+        DeleteRgn(Pending);
+        UpdateWindow(P->Handle());
+        EXPECT_EQ(Erases, C.Erased ? 1 : 0);
+    }
+    // ScrollWindow invalidates and erases.
+    Erases = 0;
+    ScrollWindow(P->Handle(), 0, 20, nullptr, nullptr);
+    UpdateWindow(P->Handle());
+    EXPECT_EQ(Erases, 1);
+}
+
 namespace {
 
 // The area of the paint events a widget gets: the picture's pixels copied to the screen.

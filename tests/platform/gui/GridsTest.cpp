@@ -72,6 +72,33 @@ TEST_F(GridFixture, CellRectanglesAndCellsUnderPoints) {
     EXPECT_THROW(Grid->SetColWidths(9, 10), EListError);
 }
 
+TEST_F(GridFixture, CellsFollowOneAnotherWhateverTheirOwnSizesAndTheTopRow) {
+    Make();
+    // None, a few, and many rows of their own height; the view scrolled down.
+    for (int Own : {0, 3, 40}) {
+        SCOPED_TRACE(Own);
+        for (int R = 1; R <= Own; ++R)
+            Grid->SetRowHeights(R * 2, 10 + R % 7);
+        Grid->SetTopRow(Own ? 30 : 1);
+        int Top = Grid->RowHeights(0) + 1;
+        int Shown = 0;
+        for (int R = Grid->TopRow(); R < Grid->RowCount(); ++R) {
+            const TRect Cell = Grid->CellRect(1, R);
+            if (Top >= Grid->ClientHeight()) {
+                EXPECT_TRUE(Cell.IsEmpty()) << R;
+                break;
+            }
+            EXPECT_EQ(Cell.Top, Top) << R;
+            EXPECT_EQ(Cell.Height(), Grid->RowHeights(R)) << R;
+            Top += Grid->RowHeights(R) + 1;
+            ++Shown;
+        }
+        EXPECT_GT(Shown, 5);
+        // A row scrolled away above has no rectangle.
+        if (Grid->TopRow() > 1) EXPECT_TRUE(Grid->CellRect(1, Grid->TopRow() - 1).IsEmpty());
+    }
+}
+
 TEST_F(GridFixture, ScrollMessagesAndKeysMoveTheTopRow) {
     Make(StdCtrls::ssBoth);
     const HWND Wnd = Grid->Handle();
