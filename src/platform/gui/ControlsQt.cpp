@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <cstring>
 #include <map>
 
 // ---- Window picture -----------------------------------------------------------------------------
@@ -137,9 +138,15 @@ void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip
     const QRect Source = Area.intersected(Clip);
     const QRect Dest = Source.translated(DX, DY).intersected(Clip);
     if (!Dest.isEmpty()) {
-        const QImage Part = Buffer.copy(Dest.translated(-DX, -DY));
-        QPainter P(&Buffer);
-        P.drawImage(Dest.topLeft(), Part);
+        // The buffer's pixels are 32-bit: each row moves in place, rows taken in the order that
+        // reads every source row before it is written over.
+        uchar* Bits = Buffer.bits();
+        const qsizetype Stride = Buffer.bytesPerLine();
+        const std::size_t Bytes = std::size_t(Dest.width()) * 4;
+        const int First = DY > 0 ? Dest.bottom() : Dest.top(), Step = DY > 0 ? -1 : 1;
+        for (int I = 0, Y = First; I < Dest.height(); ++I, Y += Step)
+            std::memmove(Bits + Y * Stride + Dest.left() * 4, Bits + (Y - DY) * Stride + (Dest.left() - DX) * 4,
+                         Bytes);
     }
     // Pending invalid parts move with the pixels; what was uncovered is invalid now.
     const QRegion Moving = Invalid.intersected(Source);
