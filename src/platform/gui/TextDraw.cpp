@@ -172,7 +172,10 @@ int DrawText(TCanvas* Canvas, const String& Text, TRect& Rect, Cardinal Format) 
     const int LineHeight = M.tmHeight + ((Format & DT_EXTERNALLEADING) ? M.tmExternalLeading : 0);
     constexpr Cardinal Laid =
         DT_CALCRECT | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS | DT_PREFIXONLY;
-    if ((Format & DT_SINGLELINE) && (Format & DT_NOPREFIX) && !(Format & Laid) && !Text.empty()) {
+    // Tabs to expand that the text does not have change nothing.
+    const bool NoTabs = !(Format & DT_EXPANDTABS) || Text.find(u'\t') == String::npos;
+    if ((Format & DT_SINGLELINE) && (Format & DT_NOPREFIX) && !(Format & (Laid & ~DT_EXPANDTABS)) && NoTabs &&
+        !Text.empty()) {
         // One line as it is (a cell's text, drawn for every row): placed and drawn without a
         // layout, the advances the engine keeps for each character being the ones it would make.
         const int W = E.TextWidth(Text.data(), int(Text.size()));

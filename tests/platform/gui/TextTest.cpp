@@ -343,6 +343,7 @@ TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
         {u"far too long for its cell", DT_LEFT | DT_VCENTER, {5, 5, 40, 25}}, // clipped
         {u"far too long for its cell", DT_RIGHT | DT_VCENTER | DT_NOCLIP, {60, 5, 100, 25}},
         {u"a&b", DT_CENTER | DT_EXTERNALLEADING, {0, 0, 100, 30}},
+        {u"Node 500123", DT_LEFT | DT_VCENTER | DT_EXPANDTABS, {3, 2, 110, 27}}, // no tab to expand
     };
     for (const auto& C : Cases) {
         const Cardinal Flags = C.Flags | DT_SINGLELINE | DT_NOPREFIX;
@@ -351,7 +352,9 @@ TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
             B->Canvas()->Font()->SetName(u"Arial");
         TRect R1 = C.Rect, R2 = C.Rect;
         const int H1 = DrawText(Plain->Canvas(), C.Text, R1, Flags);
-        const int H2 = DrawText(Laid->Canvas(), C.Text, R2, Flags | DT_EXPANDTABS);
+        // The same line through the layout: read for prefixes when it has none, else as lines.
+        const bool Ampersand = String(C.Text).find(u'&') != String::npos;
+        const int H2 = DrawText(Laid->Canvas(), C.Text, R2, Ampersand ? Flags & ~DT_SINGLELINE : Flags & ~DT_NOPREFIX);
         EXPECT_EQ(H1, H2) << U8(C.Text);
         EXPECT_EQ(R1, R2) << U8(C.Text);
         EXPECT_FALSE(InkBox(Plain->Canvas(), Rect(0, 0, 130, 45)).IsEmpty()) << U8(C.Text);
