@@ -2703,8 +2703,9 @@ void TControlCanvas::CreateHandle() {
         IntersectRect(Clip, Clip, Own);
     }
     if (W->Painting) {
-        // During a paint cycle only the area being painted may change.
-        const QRect Box = W->PaintRegion.boundingRect().translated(-Origin.X, -Origin.Y);
+        // During a paint cycle only the area being painted may change: its part in the client
+        // area (a scroll bar painted with it lies outside).
+        const QRect Box = W->PaintRegion.intersected(Client).boundingRect().translated(-Origin.X, -Origin.Y);
         IntersectRect(Clip, Clip, FromQt(Box));
     }
     BindCanvas(this, &W->Buffer, Origin, &Clip);
