@@ -770,32 +770,36 @@ void TCanvas::FillRect(const TRect& Rect) {
     QPainter& P = TCanvasPrivate::Begin(this);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TBrush* B = FBrush.get();
+    const TCanvasPrivate& D = *FPriv;
+    // Cut to what can be drawn first: a rectangle may be wider than a width can even be told.
+    const QRect Limit = D.ClipBox & D.DeviceArea;
+    TRect Cut;
+    const bool Any = !Limit.isEmpty() &&
+                     IntersectRect(Cut, Rect, Bounds(Limit.x(), Limit.y(), Limit.width(), Limit.height()));
     const bool PlainColour =
         B->Style() == bsSolid && B->Color() != clNone && !(B->Bitmap() && !B->Bitmap()->Empty());
-    if (QImage* Rows = PlainColour && !Rect.IsEmpty() ? FPriv->OpaqueRows() : nullptr) {
+    if (!Any) {
+        // Nothing of it lies where the canvas draws.
+    } else if (QImage* Rows = PlainColour ? FPriv->OpaqueRows() : nullptr) {
         // A plain colour goes straight into the rows: a cell's or a line's fill costs its pixels,
         // not the painter's set-up, and a large one is not handed to other threads.
-        const TCanvasPrivate& D = *FPriv;
-        const QRect Area = QR(Rect) & D.ClipBox & D.DeviceArea;
-        if (!Area.isEmpty()) {
-            const QRgb Pixel = QtRgb(B->Color()) | 0xFF000000u;
-            uchar* Bits = Rows->bits();
-            const qsizetype Stride = Rows->bytesPerLine();
-            for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-                FillPixels(reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + Area.left() +
-                               D.Origin.X,
-                           Area.width(), Pixel);
-        }
-    } else if (BrushVisible(B) && !Rect.IsEmpty()) {
+        const QRect Area = QR(Cut);
+        const QRgb Pixel = QtRgb(B->Color()) | 0xFF000000u;
+        uchar* Bits = Rows->bits();
+        const qsizetype Stride = Rows->bytesPerLine();
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+            FillPixels(reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + Area.left() + D.Origin.X,
+                       Area.width(), Pixel);
+    } else if (BrushVisible(B)) {
         const QBrush Brush = MakeBrush(B);
         if (Brush.style() == Qt::SolidPattern) {
-            P.fillRect(QR(Rect), Brush);
+            P.fillRect(QR(Cut), Brush);
         } else {
             // A patterned fill is blended line by line, and the toolkit hands a run of 96 lines
             // or more to other threads, which costs more than the fill: bands of fewer lines.
             constexpr int Band = 64;
-            for (int Top = Rect.Top; Top < Rect.Bottom; Top += Band)
-                P.fillRect(QRect(Rect.Left, Top, Rect.Width(), std::min(Band, Rect.Bottom - Top)), Brush);
+            for (int Top = Cut.Top; Top < Cut.Bottom; Top += Band)
+                P.fillRect(QRect(Cut.Left, Top, Cut.Width(), std::min(Band, Cut.Bottom - Top)), Brush);
         }
     }
     TCanvasPrivate::End(this);
