@@ -43,6 +43,9 @@ void PeerPageDownAndPaint() {
         Bar->setValue(0);
     else
         Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    // The view posts more work while it paints (its delayed layout and the rows it fetches):
+    // a second pass finishes its page in its own turn, so that none of it falls into ours.
+    QApplication::processEvents();
     QApplication::processEvents();
 }
 
