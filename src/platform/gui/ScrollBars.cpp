@@ -137,14 +137,18 @@ void PaintScrollBar(TCanvas* C, const TScrollBarLayout& L, const TScrollBarData&
     const bool Active = ScrollBarActive(D, Enabled);
     const Cardinal Kind1 = L.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT;
     const Cardinal Kind2 = L.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT;
-    TRect R = L.Arrow1;
-    DrawFrameControl(C, R, DFC_SCROLL,
-                     Kind1 | (D.Pressed == sbpArrow1 ? DFCS_PUSHED : 0) |
-                         (!Active || (D.DisabledArrows & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : 0));
+    // A part outside what the canvas may draw on (a thumb's move repaints the track) is skipped.
+    const TRect Clip = C->ClipRect();
+    TRect R = L.Arrow1, Shown;
+    if (IntersectRect(Shown, R, Clip))
+        DrawFrameControl(C, R, DFC_SCROLL,
+                         Kind1 | (D.Pressed == sbpArrow1 ? DFCS_PUSHED : 0) |
+                             (!Active || (D.DisabledArrows & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : 0));
     R = L.Arrow2;
-    DrawFrameControl(C, R, DFC_SCROLL,
-                     Kind2 | (D.Pressed == sbpArrow2 ? DFCS_PUSHED : 0) |
-                         (!Active || (D.DisabledArrows & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : 0));
+    if (IntersectRect(Shown, R, Clip))
+        DrawFrameControl(C, R, DFC_SCROLL,
+                         Kind2 | (D.Pressed == sbpArrow2 ? DFCS_PUSHED : 0) |
+                             (!Active || (D.DisabledArrows & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : 0));
     if (IsRectEmpty(L.Track)) return;
     C->Brush()->SetBitmap(Dither(clBtnHighlight, clBtnFace));
     C->FillRect(L.Track);
@@ -295,11 +299,12 @@ void PaintWindowScrollBars(TWinControl* Control) {
     if (!W || !W->ScrollBars || W->Buffer.isNull()) return;
     const TRect H = WindowBarRect(Control, SB_HORZ), V = WindowBarRect(Control, SB_VERT);
     if (IsRectEmpty(H) && IsRectEmpty(V)) return;
-    TCanvas Canvas;
-    BindCanvas(&Canvas, &W->Buffer);
-    TScopeExit Release([&] { ReleaseCanvas(&Canvas); });
-    // Within a paint cycle, a bar outside what is painted stays as it is.
+    // Within a paint cycle, what lies outside the painted area stays as it is.
     const QRegion& Painted = W->PaintRegion;
+    TCanvas Canvas;
+    const TRect Box = FromQt(Painted.boundingRect());
+    BindCanvas(&Canvas, &W->Buffer, {}, Painted.isEmpty() ? nullptr : &Box);
+    TScopeExit Release([&] { ReleaseCanvas(&Canvas); });
     for (int Bar : {SB_HORZ, SB_VERT}) {
         const TRect R = Bar == SB_VERT ? V : H;
         if (IsRectEmpty(R) || (!Painted.isEmpty() && !Painted.intersects(ToQt(R)))) continue;
@@ -440,10 +445,17 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
             ShowBar(*D, false, FrameChanged);
         }
     }
-    const bool Changed = Old.Min != D->Min || Old.Max != D->Max || Old.Page != D->Page || Old.Pos != D->Pos ||
-                         Old.NoScrollDisabled != D->NoScrollDisabled;
+    const bool Moved = Old.Pos != D->Pos;
+    const bool Changed =
+        Old.Min != D->Min || Old.Max != D->Max || Old.Page != D->Page || Old.NoScrollDisabled != D->NoScrollDisabled;
     const int Pos = D->Pos;
-    Finish(C, Bar, FrameChanged, Redraw && Changed);
+    if (!FrameChanged && Redraw && Moved && !Changed) {
+        // Only the thumb moved: the track is painted again, the arrows stay as they are.
+        const TScrollBarLayout L = LayoutScrollBar(WindowBarRect(C, Bar), Bar == SB_VERT, *D);
+        if (!IsRectEmpty(L.Track)) C->WindowPrivate()->Invalidate(QRegion(ToQt(L.Track)), false);
+        return Pos;
+    }
+    Finish(C, Bar, FrameChanged, Redraw && (Changed || Moved));
     return Pos;
 }
 
