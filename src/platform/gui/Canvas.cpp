@@ -6,6 +6,13 @@
 
 #include <cmath>
 
+struct TCanvasPrivate;
+
+namespace {
+// The canvas holding text back, if any (see TCanvasPrivate::HoldText).
+thread_local TCanvasPrivate* HeldText = nullptr;
+} // namespace
+
 // The device side of a canvas: the painter stays active while a device is bound, so that a
 // drawing call costs no painter set-up.
 struct TCanvasPrivate {
@@ -21,8 +28,15 @@ struct TCanvasPrivate {
 
     static TCanvasPrivate& Of(TCanvas* C) { return *C->FPriv; }
 
-    // The painter, ready for a drawing call (a device bound, OnChanging fired).
-    static QPainter& Begin(TCanvas* C) {
+    // The painter, ready for a drawing call (a device bound, OnChanging fired). Text held back
+    // is drawn first, unless it is this canvas's own and the call changes only Area (canvas
+    // coordinates), which the text does not touch.
+    static QPainter& Begin(TCanvas* C, const QRect* Area = nullptr) {
+        if (TCanvasPrivate* H = HeldText) {
+            TCanvasPrivate& D = *C->FPriv;
+            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
+                H->FlushText();
+        }
         C->RequiredState();
         C->Changing();
         return C->FPriv->Painter;
@@ -83,8 +97,67 @@ struct TCanvasPrivate {
         ApplyClip();
     }
 
+    // Text of a window's paint cycle is held back and drawn in one call with the texts after it
+    // (a call to the toolkit costs more than the glyphs of a short text), as long as nothing
+    // else draws where it lies. Held are only runs of one font whose pixels lie inside the
+    // clip they are drawn under, so that a clip round all of them draws them the same.
+    bool MayHoldText = false;
+    struct TPendingText {
+        QRawFont Font;
+        QColor Color;
+        bool Antialiased = true;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions; // on the device
+        QRect Ink;                // on the device
+    } Pending;
+
+    // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
+    // run is clipped to besides the canvas's clip, canvas coordinates).
+    bool HoldText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
+                  const QColor& Color, bool Antialiased, const QRect* Cut) {
+        if (!MayHoldText || !Translated || !ClipIsBox) return false;
+        std::lock_guard<std::recursive_mutex> Guard(E.Lock);
+        const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
+        const int Slot = L.OnlySlot();
+        if (Slot < 0 || L.Ink.isEmpty()) return false;
+        QRect Allowed = ClipBox.translated(Origin.X, Origin.Y);
+        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        if (!Allowed.contains(L.Ink)) return false;
+        const QRawFont& Font = E.Fonts[size_t(Slot)];
+        if (HeldText == this &&
+            (Pending.Color != Color || Pending.Antialiased != Antialiased || !(Pending.Font == Font)))
+            FlushText();
+        if (HeldText != this) {
+            Pending.Font = Font;
+            Pending.Color = Color;
+            Pending.Antialiased = Antialiased;
+            HeldText = this;
+        }
+        Pending.Glyphs.append(L.Glyphs[size_t(Slot)]);
+        Pending.Positions.append(L.Positions[size_t(Slot)]);
+        Pending.Ink |= L.Ink;
+        return true;
+    }
+
+    void FlushText() {
+        if (HeldText != this) return;
+        HeldText = nullptr;
+        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Painter.setRenderHint(QPainter::TextAntialiasing, Pending.Antialiased);
+        // Each run lay inside the clip it came under: a clip round all of them draws them the same.
+        const bool Inside = ClipIsBox && ClipBox.translated(Origin.X, Origin.Y).contains(Pending.Ink);
+        if (!Inside) Painter.setClipRect(Pending.Ink.translated(-Origin.X, -Origin.Y));
+        DrawGlyphList(Painter, Pending.Font, Pending.Glyphs, Pending.Positions, Pending.Color,
+                      QPointF(-Origin.X, -Origin.Y));
+        if (!Inside) RestoreClip();
+        Pending.Glyphs.resize(0);
+        Pending.Positions.resize(0);
+        Pending.Ink = QRect();
+    }
+
     void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
         Release();
+        FlushHeldText(); // another canvas's text on the device comes before what this one draws
         if (!ADevice || ADevice->width() <= 0 || ADevice->height() <= 0) return;
         if (!Painter.begin(ADevice)) return;
         Device = ADevice;
@@ -101,6 +174,8 @@ struct TCanvasPrivate {
     }
 
     void Release() {
+        FlushText();
+        MayHoldText = false;
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
@@ -373,11 +448,21 @@ void ReleaseCanvas(TCanvas* Canvas) {
     TCanvasPrivate::Of(Canvas).Release();
 }
 
+void HoldCanvasText(TCanvas* Canvas) {
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    D.MayHoldText = D.Device != nullptr;
+}
+
+void FlushHeldText() {
+    if (HeldText) HeldText->FlushText();
+}
+
 QPaintDevice* CanvasDevice(TCanvas* Canvas) {
     return TCanvasPrivate::Of(Canvas).Device;
 }
 
 QImage* CanvasImage(TCanvas* Canvas) {
+    FlushHeldText();
     return TCanvasPrivate::Of(Canvas).Image;
 }
 
@@ -392,6 +477,7 @@ QRect CanvasDeviceClip(TCanvas* Canvas) {
 }
 
 QPainter* CanvasPainter(TCanvas* Canvas) {
+    FlushHeldText();
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
     return &D.Painter;
@@ -740,7 +826,8 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
-    QPainter& P = TCanvasPrivate::Begin(this);
+    const QRect Area = QR(Rect);
+    QPainter& P = TCanvasPrivate::Begin(this, &Area);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) {
         const QBrush Brush = MakeBrush(FBrush.get());
@@ -805,6 +892,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
 // ---- Pixels ------------------------------------------------------------------------------------
 
 TColor TCanvas::Pixels(int X, int Y) {
+    FlushHeldText();
     RequiredState();
     TCanvasPrivate& D = *FPriv;
     if (!D.Image || !D.InClip(QPoint(X, Y))) return CLR_INVALID;
@@ -820,7 +908,8 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 
 void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value) {
     if (Rect.IsEmpty()) return;
-    TCanvasPrivate::Begin(this);
+    const QRect Area = QR(Rect);
+    TCanvasPrivate::Begin(this, &Area);
     TCanvasPrivate& D = *FPriv;
     const auto Clear = [&](int X, int Y) {
         return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
@@ -906,16 +995,43 @@ void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* 
 
 void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
                       int Count, const int* Dx, int Width) {
-    QPainter& P = TCanvasPrivate::Begin(this);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QColor Back = QtColor(FBrush->Color());
-    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     const bool Rotated = FFont->Orientation() % 3600 != 0;
+    const bool Opaque = (Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty();
     // Clipping costs a clip change: upright text whose cells stay inside the rectangle does
     // without (italics lean out of their cells).
     const QRect Cell(X, Y, std::max(Width, 0), E.Metric.tmHeight);
     const bool Clipped = (Options & ETO_CLIPPED) && Rect &&
                          (Rotated || FFont->Style().Contains(fsItalic) || !QR(*Rect).contains(Cell));
+    const bool Filled = (Options & ETO_OPAQUE) && Rect && !Rotated && QR(*Rect).contains(Cell);
+    const bool CellFill = FBrush->Style() != bsClear && Width != 0 && !Filled;
+    // What the run fills before its glyphs (text held back elsewhere stays held).
+    QRect Area;
+    if (Opaque) Area = QR(*Rect);
+    if (CellFill) Area |= Cell;
+    QPainter& P = TCanvasPrivate::Begin(this, Rotated ? nullptr : &Area);
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor Back = QtColor(FBrush->Color());
+    if (Opaque) P.fillRect(QR(*Rect), Back);
+    const bool Underline = FFont->Style().Contains(fsUnderline), StrikeOut = FFont->Style().Contains(fsStrikeOut);
+    const bool Antialiased = FFont->Quality() != fqNonAntialiased;
+    // A cell filled under the run's own clip is drawn here with the glyphs.
+    if (Count > 0 && !Rotated && !Underline && !StrikeOut && !(Clipped && CellFill)) {
+        if (CellFill) P.fillRect(Cell, Back);
+        const QRect Cut = Clipped ? QR(*Rect) : QRect();
+        if (FPriv->HoldText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Antialiased,
+                            Clipped ? &Cut : nullptr)) {
+            TCanvasPrivate::End(this);
+            return;
+        }
+        FPriv->FlushText();
+        if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
+        P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        DrawGlyphs(P, E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), false, false);
+        if (Clipped) FPriv->RestoreClip();
+        TCanvasPrivate::End(this);
+        return;
+    }
+    FPriv->FlushText();
     if (Clipped) P.setClipRect(QR(*Rect), Qt::IntersectClip);
     int TX = X, TY = Y;
     if (Rotated) {
@@ -924,13 +1040,9 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         P.rotate(-FFont->Orientation() / 10.0);
         TX = TY = 0;
     }
-    const bool Filled = (Options & ETO_OPAQUE) && Rect && !Rotated && QR(*Rect).contains(Cell);
-    if (FBrush->Style() != bsClear && Width != 0 && !Filled)
-        P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
-    P.setRenderHint(QPainter::TextAntialiasing, FFont->Quality() != fqNonAntialiased);
-    if (Count > 0)
-        DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()),
-                   FFont->Style().Contains(fsUnderline), FFont->Style().Contains(fsStrikeOut));
+    if (CellFill) P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
+    P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+    if (Count > 0) DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
     if (Rotated) P.restore();
     if (Clipped) FPriv->RestoreClip();
     TCanvasPrivate::End(this);

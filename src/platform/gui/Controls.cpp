@@ -2392,6 +2392,7 @@ void TWinControl::WMNCPaint(TMessage&) {
     TCreateParams Params;
     CreateParams(Params);
     ApplyCtl3D(Params, FCtl3D);
+    FlushHeldText();
     QPainter P(&FWindow->Buffer);
     const QRect All(0, 0, FWidth, FHeight);
     const QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
@@ -2679,6 +2680,7 @@ void TControlCanvas::CreateHandle() {
         IntersectRect(Clip, Clip, FromQt(Box));
     }
     BindCanvas(this, &W->Buffer, Origin, &Clip);
+    if (W->Painting) HoldCanvasText(this);
     FBoundWindow = Host;
     W->BoundCanvases.push_back(this);
 }
