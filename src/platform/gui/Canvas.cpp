@@ -830,8 +830,11 @@ void TCanvas::FillRect(const TRect& Rect) {
     QPainter& P = TCanvasPrivate::Begin(this, &Area);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) {
-        const QBrush Brush = MakeBrush(FBrush.get());
-        if (Brush.style() == Qt::SolidPattern) {
+        if (FBrush->Style() == bsSolid && !(FBrush->Bitmap() && !FBrush->Bitmap()->Empty())) {
+            // A plain colour fills without a brush made for it (and the engine's brush state
+            // left as it is).
+            P.fillRect(QR(Rect), QtColor(FBrush->Color()));
+        } else if (const QBrush Brush = MakeBrush(FBrush.get()); Brush.style() == Qt::SolidPattern) {
             P.fillRect(QR(Rect), Brush);
         } else {
             // A patterned fill is blended line by line, and the toolkit hands a run of 96 lines
