@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <wchar.h>
 
 struct TCanvasPrivate;
 
@@ -30,8 +31,9 @@ struct TCanvasPrivate {
 
     // The painter, ready for a drawing call (a device bound, OnChanging fired). Text held back
     // is drawn first, unless it is this canvas's own and the call changes only Area (canvas
-    // coordinates), which the text does not touch.
-    static QPainter& Begin(TCanvas* C, const QRect* Area = nullptr) {
+    // coordinates), which the text does not touch. Without Synced the painter may still lag
+    // behind the canvas's origin and clip (see Sync).
+    static QPainter& Begin(TCanvas* C, const QRect* Area = nullptr, bool Synced = true) {
         if (TCanvasPrivate* H = HeldText) {
             TCanvasPrivate& D = *C->FPriv;
             if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
@@ -39,6 +41,7 @@ struct TCanvasPrivate {
         }
         C->RequiredState();
         C->Changing();
+        if (Synced) C->FPriv->Sync();
         return C->FPriv->Painter;
     }
     static void End(TCanvas* C) { C->Changed(); }
@@ -55,6 +58,7 @@ struct TCanvasPrivate {
         if (Image) {
             Image->setPixel(X + Origin.X, Y + Origin.Y, QtRgb(Value));
         } else {
+            Sync();
             Painter.setCompositionMode(QPainter::CompositionMode_Source);
             Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
             Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -69,27 +73,69 @@ struct TCanvasPrivate {
     bool AppliedKnown = false;
     QRect AppliedBox;
 
+    // The painter follows the canvas's origin and clip lazily: a row of a list moves both and
+    // then mostly fills, writes pattern pixels and holds text, which go to the picture without
+    // the painter. Shift is the translation not yet given to it, ClipDirty its clip not yet set.
+    TPoint Shift{0, 0};
+    bool ClipDirty = false;
+    bool ClipOfBoxes = true; // the clip is the meeting of two rectangles (no region made)
+    void Sync() {
+        if (Shift.X != 0 || Shift.Y != 0) {
+            Painter.translate(Shift.X, Shift.Y);
+            Shift = TPoint{0, 0};
+        }
+        if (ClipDirty) SetPainterClip();
+    }
+
     // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
     // later). Two rectangles meet without a region made for their intersection.
     void ApplyClip() {
-        if (OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1)) {
+        ClipOfBoxes = OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1);
+        if (ClipOfBoxes) {
             ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
             ClipIsBox = true;
-            const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
-            if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
-            if (ClipBox.isEmpty())
-                Painter.setClipRegion(QRegion());
-            else
-                Painter.setClipRect(ClipBox);
-            AppliedKnown = true;
-            AppliedBox = OnDevice;
+        } else {
+            const QRegion C = Clip();
+            ClipBox = C.boundingRect();
+            ClipIsBox = C.rectCount() <= 1;
+        }
+        ClipDirty = true;
+    }
+    void SetPainterClip() {
+        ClipDirty = false;
+        if (!ClipOfBoxes) {
+            Painter.setClipRegion(Clip());
+            AppliedKnown = false;
             return;
         }
-        const QRegion C = Clip();
-        ClipBox = C.boundingRect();
-        ClipIsBox = C.rectCount() <= 1;
-        Painter.setClipRegion(C);
-        AppliedKnown = false;
+        const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
+        if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
+        if (ClipBox.isEmpty())
+            Painter.setClipRegion(QRegion());
+        else
+            Painter.setClipRect(ClipBox);
+        AppliedKnown = true;
+        AppliedBox = OnDevice;
+    }
+
+    // Fills Area (canvas coordinates) with an opaque colour straight in a 32-bit picture, what
+    // the painter's fill writes there; false when the painter must fill.
+    bool WriteFill(const QRect& Area, const QColor& Color) {
+        if (!Image || !ClipIsBox || Color.alpha() != 255) return false;
+        const QImage::Format Format = Image->format();
+        if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32 &&
+            Format != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QRect On = (Area & ClipBox).translated(Origin.X, Origin.Y) & Image->rect();
+        if (On.isEmpty()) return true;
+        // The C library's wide-character fill is a vector fill of 32-bit words here.
+        static_assert(sizeof(wchar_t) == sizeof(QRgb));
+        uchar* Bits = Image->bits();
+        const qsizetype Stride = Image->bytesPerLine();
+        for (int Y = On.top(); Y <= On.bottom(); ++Y)
+            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + On.left(), wchar_t(Color.rgba()),
+                    size_t(On.width()));
+        return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
     void RestoreClip() {
@@ -142,6 +188,7 @@ struct TCanvasPrivate {
     void FlushText() {
         if (HeldText != this) return;
         HeldText = nullptr;
+        Sync();
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         Painter.setRenderHint(QPainter::TextAntialiasing, Pending.Antialiased);
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
@@ -170,6 +217,7 @@ struct TCanvasPrivate {
         Painter.translate(AOrigin.X, AOrigin.Y);
         Translated = true;
         AppliedKnown = false;
+        Shift = TPoint{0, 0};
         ApplyClip();
     }
 
@@ -181,6 +229,8 @@ struct TCanvasPrivate {
         Image = nullptr;
         Translated = false;
         AppliedKnown = false;
+        Shift = TPoint{0, 0};
+        ClipDirty = false;
         HasUserClip = false;
         UserClip = QRegion();
     }
@@ -480,6 +530,7 @@ QPainter* CanvasPainter(TCanvas* Canvas) {
     FlushHeldText();
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
+    D.Sync();
     return &D.Painter;
 }
 
@@ -598,7 +649,7 @@ void TCanvas::SetWindowOrg(const TPoint& Value) {
     D.DeviceArea.translate(DX, DY);
     D.OwnerClip.translate(DX, DY);
     D.UserClip.translate(DX, DY);
-    D.Painter.translate(-DX, -DY);
+    D.Shift = TPoint{D.Shift.X - DX, D.Shift.Y - DY};
     D.ApplyClip();
 }
 
@@ -827,21 +878,30 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 
 void TCanvas::FillRect(const TRect& Rect) {
     const QRect Area = QR(Rect);
-    QPainter& P = TCanvasPrivate::Begin(this, &Area);
+    QPainter& P = TCanvasPrivate::Begin(this, &Area, false);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushVisible(FBrush.get()) && !Rect.IsEmpty()) {
         if (FBrush->Style() == bsSolid && !(FBrush->Bitmap() && !FBrush->Bitmap()->Empty())) {
             // A plain colour fills without a brush made for it (and the engine's brush state
-            // left as it is).
-            P.fillRect(QR(Rect), QtColor(FBrush->Color()));
-        } else if (const QBrush Brush = MakeBrush(FBrush.get()); Brush.style() == Qt::SolidPattern) {
-            P.fillRect(QR(Rect), Brush);
+            // left as it is), straight in the picture when it can.
+            const QColor Color = QtColor(FBrush->Color());
+            if (!FPriv->WriteFill(Area, Color)) {
+                FPriv->Sync();
+                P.fillRect(Area, Color);
+            }
         } else {
-            // A patterned fill is blended line by line, and the toolkit hands a run of 96 lines
-            // or more to other threads, which costs more than the fill: bands of fewer lines.
-            constexpr int Band = 64;
-            for (int Top = Rect.Top; Top < Rect.Bottom; Top += Band)
-                P.fillRect(QRect(Rect.Left, Top, Rect.Width(), std::min(Band, Rect.Bottom - Top)), Brush);
+            FPriv->Sync();
+            const QBrush Brush = MakeBrush(FBrush.get());
+            if (Brush.style() == Qt::SolidPattern) {
+                P.fillRect(Area, Brush);
+            } else {
+                // A patterned fill is blended line by line, and the toolkit hands a run of 96
+                // lines or more to other threads, which costs more than the fill: bands of
+                // fewer lines.
+                constexpr int Band = 64;
+                for (int Top = Rect.Top; Top < Rect.Bottom; Top += Band)
+                    P.fillRect(QRect(Rect.Left, Top, Rect.Width(), std::min(Band, Rect.Bottom - Top)), Brush);
+            }
         }
     }
     TCanvasPrivate::End(this);
@@ -912,7 +972,7 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value) {
     if (Rect.IsEmpty()) return;
     const QRect Area = QR(Rect);
-    TCanvasPrivate::Begin(this, &Area);
+    TCanvasPrivate::Begin(this, &Area, false); // what goes through the painter syncs it (PutPixel)
     TCanvasPrivate& D = *FPriv;
     const auto Clear = [&](int X, int Y) {
         return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
@@ -1011,15 +1071,20 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     QRect Area;
     if (Opaque) Area = QR(*Rect);
     if (CellFill) Area |= Cell;
-    QPainter& P = TCanvasPrivate::Begin(this, Rotated ? nullptr : &Area);
+    QPainter& P = TCanvasPrivate::Begin(this, Rotated ? nullptr : &Area, false);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor Back = QtColor(FBrush->Color());
-    if (Opaque) P.fillRect(QR(*Rect), Back);
+    auto Fill = [&](const QRect& R) {
+        if (FPriv->WriteFill(R, Back)) return;
+        FPriv->Sync();
+        P.fillRect(R, Back);
+    };
+    if (Opaque) Fill(QR(*Rect));
     const bool Underline = FFont->Style().Contains(fsUnderline), StrikeOut = FFont->Style().Contains(fsStrikeOut);
     const bool Antialiased = FFont->Quality() != fqNonAntialiased;
     // A cell filled under the run's own clip is drawn here with the glyphs.
     if (Count > 0 && !Rotated && !Underline && !StrikeOut && !(Clipped && CellFill)) {
-        if (CellFill) P.fillRect(Cell, Back);
+        if (CellFill) Fill(Cell);
         const QRect Cut = Clipped ? QR(*Rect) : QRect();
         if (FPriv->HoldText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Antialiased,
                             Clipped ? &Cut : nullptr)) {
@@ -1027,6 +1092,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
             return;
         }
         FPriv->FlushText();
+        FPriv->Sync();
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         DrawGlyphs(P, E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), false, false);
@@ -1035,6 +1101,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         return;
     }
     FPriv->FlushText();
+    FPriv->Sync();
     if (Clipped) P.setClipRect(QR(*Rect), Qt::IntersectClip);
     int TX = X, TY = Y;
     if (Rotated) {
