@@ -963,7 +963,9 @@ TColor TCanvas::Pixels(int X, int Y) {
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
-    TCanvasPrivate::Begin(this);
+    // One pixel, written in place on a picture: held text elsewhere stays held.
+    const QRect Area(X, Y, 1, 1);
+    TCanvasPrivate::Begin(this, &Area, false);
     TCanvasPrivate& D = *FPriv;
     if (D.InClip(QPoint(X, Y))) D.PutPixel(X, Y, Value);
     TCanvasPrivate::End(this);
