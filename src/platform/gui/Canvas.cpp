@@ -34,17 +34,22 @@ struct TCanvasPrivate {
     // coordinates), which the text does not touch. Without Synced the painter may still lag
     // behind the canvas's origin and clip (see Sync).
     static QPainter& Begin(TCanvas* C, const QRect* Area = nullptr, bool Synced = true) {
-        if (TCanvasPrivate* H = HeldText) {
-            TCanvasPrivate& D = *C->FPriv;
-            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
-                H->FlushText();
-        }
+        FlushFor(C, Area);
         C->RequiredState();
         C->Changing();
         if (Synced) C->FPriv->Sync();
         return C->FPriv->Painter;
     }
     static void End(TCanvas* C) { C->Changed(); }
+    // Draws the text held back unless it is C's own and Area (canvas coordinates, null for
+    // anywhere) does not meet it.
+    static void FlushFor(TCanvas* C, const QRect* Area) {
+        if (TCanvasPrivate* H = HeldText) {
+            TCanvasPrivate& D = *C->FPriv;
+            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
+                H->FlushText();
+        }
+    }
 
     QRegion Clip() const { return HasUserClip ? OwnerClip.intersected(UserClip) : OwnerClip; }
     // The clip's bounding box, and whether the clip is that box alone (kept by ApplyClip), so
@@ -528,6 +533,14 @@ QRect CanvasDeviceClip(TCanvas* Canvas) {
 
 QPainter* CanvasPainter(TCanvas* Canvas) {
     FlushHeldText();
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    if (!D.Device) Canvas->ClipRect(); // binds or raises
+    D.Sync();
+    return &D.Painter;
+}
+
+QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area) {
+    TCanvasPrivate::FlushFor(Canvas, &Area);
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
     D.Sync();
@@ -1149,14 +1162,18 @@ void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic, Byte Opacity) {
     if (!Graphic || Graphic->Empty()) return;
-    TCanvasPrivate::Begin(this);
-    Graphic->Draw(this, Bounds(X, Y, Graphic->Width(), Graphic->Height()), Opacity);
+    // A graphic that draws only inside its rectangle asks for the painter with it.
+    const TRect Dest = Bounds(X, Y, Graphic->Width(), Graphic->Height());
+    const QRect Area = QR(Dest);
+    TCanvasPrivate::Begin(this, &Area);
+    Graphic->Draw(this, Dest, Opacity);
     TCanvasPrivate::End(this);
 }
 
 void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
-    TCanvasPrivate::Begin(this);
+    const QRect Area = QR(Rect);
+    TCanvasPrivate::Begin(this, &Area);
     Graphic->Draw(this, Rect, 255);
     TCanvasPrivate::End(this);
 }

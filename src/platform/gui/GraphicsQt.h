@@ -69,6 +69,9 @@ QRect CanvasDeviceClip(TCanvas* Canvas);
 // drawing"), set to canvas coordinates and the canvas's clip, for drawing with Qt directly.
 // Restore whatever state you change (QPainter::save / restore).
 QPainter* CanvasPainter(TCanvas* Canvas);
+// The same for a call that draws inside Area alone (canvas coordinates): text the canvas holds
+// back elsewhere stays held.
+QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area);
 
 // A drawing call of the layer's own made with Qt: Begin binds a device (or raises), fires
 // OnChanging and answers the painter (canvas coordinates, canvas clip); End fires OnChange.

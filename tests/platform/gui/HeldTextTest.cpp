@@ -14,6 +14,9 @@ constexpr int PanelWidth = 260, PanelHeight = 210;
 // everything that must see the text drawn first: fills over it and beside it, pattern pixels, a
 // pixel read, a copy of a part, opaque, underlined, rotated and fallback text, another font.
 void Script(TCanvas* C) {
+    TBitmap Mark(9, 9);
+    Mark.Canvas()->Brush()->SetColor(clBlue);
+    Mark.Canvas()->FillRect(Rect(0, 0, 9, 9));
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clWhite);
     C->FillRect(Rect(0, 0, PanelWidth, PanelHeight));
@@ -36,6 +39,9 @@ void Script(TCanvas* C) {
             DrawText(C, u"cut off here", Cut, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         }
         if (Row == 8) C->TextOut(60, 9, u"over the row's edge");
+        // A picture beside held text and one over it.
+        if (Row == 9) C->Draw(170, 4, &Mark);
+        if (Row == 10) C->Draw(12, 4, &Mark);
     }
     C->SetWindowOrg(TPoint{0, 0});
     C->SelectClipRect(nullptr);
