@@ -125,8 +125,9 @@ TEST(PositionCache, AnswersAsTheWalkOnRandomTrees) {
 TEST(PositionCache, APaintFromTheCacheDrawsWhatTheWalkDraws) {
     SCREEN_TEST();
     TCacheWindow W;
-    W.Tree->TreeOptions()->SetPaintOptions(W.Tree->TreeOptions()->PaintOptions() +
-                                           TLTPaintOptions{toShowHorzGridLines, toShowTreeLines, toShowButtons});
+    W.Tree->TreeOptions()->SetPaintOptions(
+        W.Tree->TreeOptions()->PaintOptions() +
+        TLTPaintOptions{toShowHorzGridLines, toShowTreeLines, toShowButtons});
     BuildRandomTree(*W.Tree, 6000, 7);
     const int Range = static_cast<int>(W.Tree->RangeY());
     std::vector<int> Tops{0, 1, Range / 3, Range / 2 + 7, Range - 150, Range - 40};

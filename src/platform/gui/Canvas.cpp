@@ -1095,7 +1095,8 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         P.fillRect(R, Back);
     };
     if (Opaque) Fill(QR(*Rect));
-    const bool Underline = FFont->Style().Contains(fsUnderline), StrikeOut = FFont->Style().Contains(fsStrikeOut);
+    const bool Underline = FFont->Style().Contains(fsUnderline),
+               StrikeOut = FFont->Style().Contains(fsStrikeOut);
     const bool Antialiased = FFont->Quality() != fqNonAntialiased;
     // A cell filled under the run's own clip is drawn here with the glyphs.
     if (Count > 0 && !Rotated && !Underline && !StrikeOut && !(Clipped && CellFill)) {

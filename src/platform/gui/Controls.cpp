@@ -2458,8 +2458,8 @@ void TWinControl::WMNCPaint(TMessage&) {
                 // The C library's wide-character fill is a vector fill of 32-bit words here.
                 static_assert(sizeof(wchar_t) == sizeof(QRgb));
                 for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y)
-                    wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(), wchar_t(Color.rgba()),
-                            size_t(Piece.width()));
+                    wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(),
+                            wchar_t(Color.rgba()), size_t(Piece.width()));
             } else {
                 if (!P) P.emplace(&Picture);
                 P->fillRect(Piece, Color);

@@ -89,15 +89,15 @@ TEST(CanvasState, WrittenFillsAndALazyPainterDrawWhatAPainterDrawsAtOnce) {
     ReleaseCanvas(&OnPixmap);
     const QImage Reference = Pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 
-    int Differences = 0, Colours = 0;
+    int Differences = 0;
     std::set<QRgb> Seen;
     for (int Y = 0; Y < Height; ++Y)
         for (int X = 0; X < Width; ++X) {
             Differences += Picture.pixel(X, Y) != Reference.pixel(X, Y);
             Seen.insert(Picture.pixel(X, Y));
         }
-    Colours = int(Seen.size());
     EXPECT_EQ(Differences, 0);
-    EXPECT_GT(Colours, 10); // the script drew
-    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) Picture.save(QString::fromUtf8(Dir) + "/canvas-state.png");
+    EXPECT_GT(Seen.size(), 10u); // the script drew
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+        Picture.save(QString::fromUtf8(Dir) + "/canvas-state.png");
 }

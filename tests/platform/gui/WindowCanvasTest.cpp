@@ -61,8 +61,9 @@ QImage FrameByPainter(int W, int H, const QRegion& Frame, TColor Back, bool Sunk
     P.setClipRegion(Frame);
     P.fillRect(0, 0, W, H, QtColor(Back));
     auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {
-        P.fillRect(QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
-                   QtColor(Color));
+        P.fillRect(
+            QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
+            QtColor(Color));
     };
     if (Sunken) {
         Line(0, 0, W - 2, 0, clBtnShadow);
@@ -90,8 +91,8 @@ TEST(WindowFrame, EdgesAreThePixelsAPainterDraws) {
     const struct {
         int W, H, BorderWidth;
         bool Ctl3D;
-    } Cases[] = {{60, 40, 0, true}, {60, 40, 3, true}, {5, 5, 0, true},  {4, 4, 0, true},
-                 {7, 30, 1, true}, {60, 40, 0, false}, {60, 40, 4, false}, {3, 3, 0, false}};
+    } Cases[] = {{60, 40, 0, true}, {60, 40, 3, true},  {5, 5, 0, true},    {4, 4, 0, true},
+                 {7, 30, 1, true},  {60, 40, 0, false}, {60, 40, 4, false}, {3, 3, 0, false}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.W) + " x " + std::to_string(C.H) + ", border " +
                      std::to_string(C.BorderWidth) + (C.Ctl3D ? ", sunken" : ", flat"));
@@ -104,8 +105,7 @@ TEST(WindowFrame, EdgesAreThePixelsAPainterDraws) {
         Panel->SetBounds(10, 10, C.W, C.H);
         Form.Show();
         const QImage Shown = Grab(Panel);
-        const QRegion Frame =
-            QRegion(0, 0, C.W, C.H) - QRegion(Panel->WindowPrivate()->ClientArea());
+        const QRegion Frame = QRegion(0, 0, C.W, C.H) - QRegion(Panel->WindowPrivate()->ClientArea());
         ASSERT_FALSE(Frame.isEmpty());
         const QImage Expected = FrameByPainter(C.W, C.H, Frame, clTeal, C.Ctl3D);
         int Differences = 0;
