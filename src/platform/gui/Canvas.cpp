@@ -1098,9 +1098,9 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     const bool Underline = FFont->Style().Contains(fsUnderline),
                StrikeOut = FFont->Style().Contains(fsStrikeOut);
     const bool Antialiased = FFont->Quality() != fqNonAntialiased;
-    // A cell filled under the run's own clip is drawn here with the glyphs.
-    if (Count > 0 && !Rotated && !Underline && !StrikeOut && !(Clipped && CellFill)) {
-        if (CellFill) Fill(Cell);
+    // Only text on what is already there is held: runs that fill behind themselves mostly lie
+    // side by side (an editor's tokens), and the next one's fill would draw this one at once.
+    if (Count > 0 && !Rotated && !Underline && !StrikeOut && !Opaque && !CellFill) {
         const QRect Cut = Clipped ? QR(*Rect) : QRect();
         if (FPriv->HoldText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Antialiased,
                             Clipped ? &Cut : nullptr)) {
@@ -1126,7 +1126,8 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         P.rotate(-FFont->Orientation() / 10.0);
         TX = TY = 0;
     }
-    if (CellFill) P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
+    if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, Back)))
+        P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
     if (Count > 0) DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
     if (Rotated) P.restore();

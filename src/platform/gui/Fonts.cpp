@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -259,11 +260,13 @@ TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, 
                            QPoint Shift) {
     // The lists are reused from run to run.
     thread_local TGlyphLayout Layout;
-    for (auto& L : Layout.Glyphs)
-        L.resize(0);
-    for (auto& L : Layout.Positions)
-        L.resize(0);
-    Layout.Ink = QRect();
+    for (size_t S = 0; S < Layout.Glyphs.size(); ++S)
+        if (!Layout.Glyphs[S].isEmpty()) {
+            Layout.Glyphs[S].resize(0);
+            Layout.Positions[S].resize(0);
+        }
+    // The ink's edges, kept as numbers while the glyphs are added.
+    int InkLeft = INT_MAX, InkTop = INT_MAX, InkRight = INT_MIN, InkBottom = INT_MIN;
     const int Baseline = Y + Engine.Ascent;
     int PenX = X;
     for (int I = 0; I < Count; ++I) {
@@ -281,7 +284,12 @@ TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, 
         if (C != U' ') {
             Layout.Glyphs[G.Slot].append(G.Glyph);
             Layout.Positions[G.Slot].append(QPointF(PenX + Shift.x(), Baseline + Shift.y()));
-            if (!G.Ink.isEmpty()) Layout.Ink |= G.Ink.translated(PenX + Shift.x(), Baseline + Shift.y());
+            if (!G.Ink.isEmpty()) {
+                InkLeft = std::min(InkLeft, PenX + G.Ink.left());
+                InkRight = std::max(InkRight, PenX + G.Ink.right());
+                InkTop = std::min(InkTop, G.Ink.top());
+                InkBottom = std::max(InkBottom, G.Ink.bottom());
+            }
         }
         if (Dx) {
             PenX += Dx[First];
@@ -291,6 +299,10 @@ TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, 
         }
     }
     Layout.Width = PenX - X;
+    Layout.Ink = InkLeft > InkRight
+                     ? QRect()
+                     : QRect(QPoint(InkLeft, Baseline + InkTop), QPoint(InkRight, Baseline + InkBottom))
+                           .translated(Shift);
     return Layout;
 }
 
