@@ -881,7 +881,9 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
     const bool DrawBand = FStates.Contains(tsDrawSelecting) && !Band.IsEmpty() && GetKeyState(VK_LBUTTON) < 0;
 
     int NodeTop = 0;
-    PLeanNode Node = Paint.Contains(toChildrenAbove)
+    // With the position cache in use the row index answers in a step or two; else the walk
+    // down the subtrees' heights.
+    PLeanNode Node = Paint.Contains(toChildrenAbove) || FStates.Contains(tsUseCache)
                          ? GetNodeAt(0, Window.Top, false, NodeTop)
                          : NodeAtPosition(*this, std::max(Window.Top, 0), NodeTop);
     if (!Node) NodeTop = Window.Top;

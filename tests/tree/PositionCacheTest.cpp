@@ -120,6 +120,43 @@ TEST(PositionCache, AnswersAsTheWalkOnRandomTrees) {
     }
 }
 
+// A paint finds its first row through the cache while the tree uses it: the pictures of windows
+// all over a tree of rows of many heights, some hidden, are the ones the walk gives.
+TEST(PositionCache, APaintFromTheCacheDrawsWhatTheWalkDraws) {
+    SCREEN_TEST();
+    TCacheWindow W;
+    W.Tree->TreeOptions()->SetPaintOptions(
+        W.Tree->TreeOptions()->PaintOptions() +
+        TLTPaintOptions{toShowHorzGridLines, toShowTreeLines, toShowButtons});
+    BuildRandomTree(*W.Tree, 6000, 7);
+    const int Range = static_cast<int>(W.Tree->RangeY());
+    std::vector<int> Tops{0, 1, Range / 3, Range / 2 + 7, Range - 150, Range - 40};
+    std::mt19937 Random(7);
+    for (int I = 0; I < 10; ++I)
+        Tops.push_back(static_cast<int>(Random() % Range));
+    const TLTInternalPaintOptions Options{poBackground, poDrawSelection, poGridLines, poUnbuffered};
+    auto Paint = [&](int Top) {
+        auto B = NewCanvasBitmap(200, 100, clBlack);
+        W.Tree->PaintTree(B->Canvas(), TRect{0, Top, 200, Top + 100}, TPoint{0, 0}, Options);
+        return B;
+    };
+    // No message was handled yet, so the worker's states have not reached the tree.
+    ASSERT_FALSE(W.Tree->TreeStates().Contains(tsUseCache));
+    std::vector<std::unique_ptr<TBitmap>> Walked;
+    for (int Top : Tops)
+        Walked.push_back(Paint(Top));
+    ASSERT_TRUE(CacheInUse(*W.Tree));
+    for (size_t I = 0; I < Tops.size(); ++I) {
+        const auto Cached = Paint(Tops[I]);
+        int Differences = 0;
+        for (int Y = 0; Y < 100; ++Y)
+            for (int X = 0; X < 200; ++X)
+                Differences += Cached->Canvas()->Pixels(X, Y) != Walked[I]->Canvas()->Pixels(X, Y);
+        EXPECT_EQ(Differences, 0) << "window from " << Tops[I];
+    }
+    EXPECT_GT(CountColor(Walked[2]->Canvas(), TRect{0, 0, 200, 100}, W.Tree->Color()), 1000);
+}
+
 TEST(PositionCache, QueuesOnlyLargeTreesAndSizesTheCache) {
     SCREEN_TEST();
     TCacheWindow W;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -78,10 +79,17 @@ UInt64 MonotonicMs() {
 
 thread_local const TThreadStartGate* GTopGate = nullptr;
 
+// The calling thread's id, asked of the kernel once per thread: the event loop asks it every
+// round, and a system call each time costs more than the round's other checks together.
+thread_local TThreadID GOwnId = 0;
+// A forked child is a new thread under the id the parent's thread had cached.
+[[maybe_unused]] const bool ForkForgetsId = (pthread_atfork(nullptr, nullptr, [] { GOwnId = 0; }), true);
+
 } // namespace
 
 TThreadID GetCurrentThreadId() {
-    return static_cast<TThreadID>(gettid());
+    if (GOwnId == 0) GOwnId = static_cast<TThreadID>(gettid());
+    return GOwnId;
 }
 TThreadID MainThreadID() {
     return MainId();

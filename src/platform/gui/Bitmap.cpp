@@ -619,9 +619,9 @@ void TBitmap::SaveToStream(TStream* Stream) {
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect, Byte Opacity) {
-    QPainter& P = *CanvasPainter(ACanvas);
-    const QImage Image = FData->DrawImage();
     const QRect Dest(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    QPainter& P = *CanvasPainterFor(ACanvas, Dest); // draws inside Dest alone
+    const QImage Image = FData->DrawImage();
     const bool Blend = Transparent() || Opacity < 255 || (Image.depth() == 32 && Image.hasAlphaChannel());
     if (Blend) {
         P.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -788,10 +788,11 @@ void TIcon::AssignFromBitmap(TBitmap* Bitmap) {
 }
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect, Byte Opacity) {
-    QPainter& P = *CanvasPainter(ACanvas);
+    const QRect Dest(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    QPainter& P = *CanvasPainterFor(ACanvas, Dest); // draws inside Dest alone
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Opacity < 255) P.setOpacity(Opacity / 255.0);
-    P.drawImage(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), IconToQImage(this));
+    P.drawImage(Dest, IconToQImage(this));
     P.setOpacity(1.0);
 }
 

@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wchar.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+struct TCanvasPrivate;
+
+namespace {
+// The canvas holding text back, if any (see TCanvasPrivate::HoldText).
+thread_local TCanvasPrivate* HeldText = nullptr;
+} // namespace
+
 
 // The device side of a canvas: the painter stays active while a device is bound, so that a
 // drawing call costs no painter set-up.
@@ -26,13 +31,27 @@ struct TCanvasPrivate {
 
     static TCanvasPrivate& Of(TCanvas* C) { return *C->FPriv; }
 
-    // The painter, ready for a drawing call (a device bound, OnChanging fired).
-    static QPainter& Begin(TCanvas* C) {
+    // The painter, ready for a drawing call (a device bound, OnChanging fired). Text held back
+    // is drawn first, unless it is this canvas's own and the call changes only Area (canvas
+    // coordinates), which the text does not touch. Without Synced the painter may still lag
+    // behind the canvas's origin and clip (see Sync).
+    static QPainter& Begin(TCanvas* C, const QRect* Area = nullptr, bool Synced = true) {
+        FlushFor(C, Area);
         C->RequiredState();
         C->Changing();
+        if (Synced) C->FPriv->Sync();
         return C->FPriv->Painter;
     }
     static void End(TCanvas* C) { C->Changed(); }
+    // Draws the text held back unless it is C's own and Area (canvas coordinates, null for
+    // anywhere) does not meet it.
+    static void FlushFor(TCanvas* C, const QRect* Area) {
+        if (TCanvasPrivate* H = HeldText) {
+            TCanvasPrivate& D = *C->FPriv;
+            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
+                H->FlushText();
+        }
+    }
 
     QRegion Clip() const { return HasUserClip ? OwnerClip.intersected(UserClip) : OwnerClip; }
     // The clip's bounding box, and whether the clip is that box alone (kept by ApplyClip), so
@@ -46,6 +65,7 @@ struct TCanvasPrivate {
         if (Image) {
             Image->setPixel(X + Origin.X, Y + Origin.Y, QtRgb(Value));
         } else {
+            Sync();
             Painter.setCompositionMode(QPainter::CompositionMode_Source);
             Painter.fillRect(QRect(X, Y, 1, 1), QtColor(Value));
             Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -54,45 +74,76 @@ struct TCanvasPrivate {
 
     // The painter's transform is the translation to Origin alone (not so for a scaled canvas).
     bool Translated = false;
-
-    // The 32-bit picture whose rows can be written straight, as the painter would write an
-    // opaque colour into them; null when the canvas draws elsewhere, scaled, or on a picture
-    // that shares its pixels with a copy (writing would detach it from the painter).
-    QImage* OpaqueRows() const {
-        if (!Image || !Translated || !ClipIsBox || !Image->isDetached()) return nullptr;
-        const QImage::Format F = Image->format();
-        if (F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 &&
-            F != QImage::Format_ARGB32_Premultiplied)
-            return nullptr;
-        return Painter.opacity() == 1.0 ? Image : nullptr;
-    }
     // The device rectangle the painter was last clipped to, while it is a box: a clip that
     // comes out the same on the device (a window origin moved together with its clip, a cell
     // as wide as its row) is not given to the painter again.
     bool AppliedKnown = false;
     QRect AppliedBox;
 
+    // The painter follows the canvas's origin and clip lazily: a row of a list moves both and
+    // then mostly fills, writes pattern pixels and holds text, which go to the picture without
+    // the painter. Shift is the translation not yet given to it, ClipDirty its clip not yet set.
+    TPoint Shift{0, 0};
+    bool ClipDirty = false;
+    bool ClipOfBoxes = true; // the clip is the meeting of two rectangles (no region made)
+    void Sync() {
+        if (Shift.X != 0 || Shift.Y != 0) {
+            Painter.translate(Shift.X, Shift.Y);
+            Shift = TPoint{0, 0};
+        }
+        if (ClipDirty) SetPainterClip();
+    }
+
     // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
     // later). Two rectangles meet without a region made for their intersection.
     void ApplyClip() {
-        if (OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1)) {
+        ClipOfBoxes = OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1);
+        if (ClipOfBoxes) {
             ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
             ClipIsBox = true;
-            const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
-            if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
-            if (ClipBox.isEmpty())
-                Painter.setClipRegion(QRegion());
-            else
-                Painter.setClipRect(ClipBox);
-            AppliedKnown = true;
-            AppliedBox = OnDevice;
+        } else {
+            const QRegion C = Clip();
+            ClipBox = C.boundingRect();
+            ClipIsBox = C.rectCount() <= 1;
+        }
+        ClipDirty = true;
+    }
+    void SetPainterClip() {
+        ClipDirty = false;
+        if (!ClipOfBoxes) {
+            Painter.setClipRegion(Clip());
+            AppliedKnown = false;
             return;
         }
-        const QRegion C = Clip();
-        ClipBox = C.boundingRect();
-        ClipIsBox = C.rectCount() <= 1;
-        Painter.setClipRegion(C);
-        AppliedKnown = false;
+        const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
+        if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
+        if (ClipBox.isEmpty())
+            Painter.setClipRegion(QRegion());
+        else
+            Painter.setClipRect(ClipBox);
+        AppliedKnown = true;
+        AppliedBox = OnDevice;
+    }
+
+    // Fills Area (canvas coordinates) with an opaque colour straight in a 32-bit picture, what
+    // the painter's fill writes there; false when the painter must fill.
+    bool WriteFill(const QRect& Area, const QColor& Color) {
+        // A picture sharing its pixels with a copy would be detached from the painter by a write.
+        if (!Image || !ClipIsBox || Color.alpha() != 255 || !Image->isDetached()) return false;
+        const QImage::Format Format = Image->format();
+        if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32 &&
+            Format != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QRect On = (Area & ClipBox).translated(Origin.X, Origin.Y) & Image->rect();
+        if (On.isEmpty()) return true;
+        // The C library's wide-character fill is a vector fill of 32-bit words here.
+        static_assert(sizeof(wchar_t) == sizeof(QRgb));
+        uchar* Bits = Image->bits();
+        const qsizetype Stride = Image->bytesPerLine();
+        for (int Y = On.top(); Y <= On.bottom(); ++Y)
+            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + On.left(), wchar_t(Color.rgba()),
+                    size_t(On.width()));
+        return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
     void RestoreClip() {
@@ -100,8 +151,68 @@ struct TCanvasPrivate {
         ApplyClip();
     }
 
+    // Text of a window's paint cycle is held back and drawn in one call with the texts after it
+    // (a call to the toolkit costs more than the glyphs of a short text), as long as nothing
+    // else draws where it lies. Held are only runs of one font whose pixels lie inside the
+    // clip they are drawn under, so that a clip round all of them draws them the same.
+    bool MayHoldText = false;
+    struct TPendingText {
+        QRawFont Font;
+        QColor Color;
+        bool Antialiased = true;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions; // on the device
+        QRect Ink;                // on the device
+    } Pending;
+
+    // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
+    // run is clipped to besides the canvas's clip, canvas coordinates).
+    bool HoldText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
+                  const QColor& Color, bool Antialiased, const QRect* Cut) {
+        if (!MayHoldText || !Translated || !ClipIsBox) return false;
+        std::lock_guard<std::recursive_mutex> Guard(E.Lock);
+        const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
+        const int Slot = L.OnlySlot();
+        if (Slot < 0 || L.Ink.isEmpty()) return false;
+        QRect Allowed = ClipBox.translated(Origin.X, Origin.Y);
+        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        if (!Allowed.contains(L.Ink)) return false;
+        const QRawFont& Font = E.Fonts[size_t(Slot)];
+        if (HeldText == this &&
+            (Pending.Color != Color || Pending.Antialiased != Antialiased || !(Pending.Font == Font)))
+            FlushText();
+        if (HeldText != this) {
+            Pending.Font = Font;
+            Pending.Color = Color;
+            Pending.Antialiased = Antialiased;
+            HeldText = this;
+        }
+        Pending.Glyphs.append(L.Glyphs[size_t(Slot)]);
+        Pending.Positions.append(L.Positions[size_t(Slot)]);
+        Pending.Ink |= L.Ink;
+        return true;
+    }
+
+    void FlushText() {
+        if (HeldText != this) return;
+        HeldText = nullptr;
+        Sync();
+        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Painter.setRenderHint(QPainter::TextAntialiasing, Pending.Antialiased);
+        // Each run lay inside the clip it came under: a clip round all of them draws them the same.
+        const bool Inside = ClipIsBox && ClipBox.translated(Origin.X, Origin.Y).contains(Pending.Ink);
+        if (!Inside) Painter.setClipRect(Pending.Ink.translated(-Origin.X, -Origin.Y));
+        DrawGlyphList(Painter, Pending.Font, Pending.Glyphs, Pending.Positions, Pending.Color,
+                      QPointF(-Origin.X, -Origin.Y));
+        if (!Inside) RestoreClip();
+        Pending.Glyphs.resize(0);
+        Pending.Positions.resize(0);
+        Pending.Ink = QRect();
+    }
+
     void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
         Release();
+        FlushHeldText(); // another canvas's text on the device comes before what this one draws
         if (!ADevice || ADevice->width() <= 0 || ADevice->height() <= 0) return;
         if (!Painter.begin(ADevice)) return;
         Device = ADevice;
@@ -114,31 +225,26 @@ struct TCanvasPrivate {
         Painter.translate(AOrigin.X, AOrigin.Y);
         Translated = true;
         AppliedKnown = false;
+        Shift = TPoint{0, 0};
         ApplyClip();
     }
 
     void Release() {
+        FlushText();
+        MayHoldText = false;
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
         Translated = false;
         AppliedKnown = false;
+        Shift = TPoint{0, 0};
+        ClipDirty = false;
         HasUserClip = false;
         UserClip = QRegion();
     }
 };
 
 namespace {
-
-// Count pixels set to Pixel, four at a time where the processor can.
-void FillPixels(QRgb* At, int Count, QRgb Pixel) {
-#ifdef __SSE2__
-    const __m128i Four = _mm_set1_epi32(static_cast<int>(Pixel));
-    for (; Count >= 4; Count -= 4, At += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(At), Four);
-#endif
-    std::fill_n(At, Count, Pixel);
-}
 
 QRect QR(const TRect& R) {
     return QRect(R.Left, R.Top, R.Width(), R.Height());
@@ -400,11 +506,21 @@ void ReleaseCanvas(TCanvas* Canvas) {
     TCanvasPrivate::Of(Canvas).Release();
 }
 
+void HoldCanvasText(TCanvas* Canvas) {
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    D.MayHoldText = D.Device != nullptr;
+}
+
+void FlushHeldText() {
+    if (HeldText) HeldText->FlushText();
+}
+
 QPaintDevice* CanvasDevice(TCanvas* Canvas) {
     return TCanvasPrivate::Of(Canvas).Device;
 }
 
 QImage* CanvasImage(TCanvas* Canvas) {
+    FlushHeldText();
     return TCanvasPrivate::Of(Canvas).Image;
 }
 
@@ -419,8 +535,18 @@ QRect CanvasDeviceClip(TCanvas* Canvas) {
 }
 
 QPainter* CanvasPainter(TCanvas* Canvas) {
+    FlushHeldText();
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
+    D.Sync();
+    return &D.Painter;
+}
+
+QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area) {
+    TCanvasPrivate::FlushFor(Canvas, &Area);
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    if (!D.Device) Canvas->ClipRect(); // binds or raises
+    D.Sync();
     return &D.Painter;
 }
 
@@ -539,7 +665,7 @@ void TCanvas::SetWindowOrg(const TPoint& Value) {
     D.DeviceArea.translate(DX, DY);
     D.OwnerClip.translate(DX, DY);
     D.UserClip.translate(DX, DY);
-    D.Painter.translate(-DX, -DY);
+    D.Shift = TPoint{D.Shift.X - DX, D.Shift.Y - DY};
     D.ApplyClip();
 }
 
@@ -767,39 +893,35 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
-    QPainter& P = TCanvasPrivate::Begin(this);
+    // No picture comes near 2^29 pixels: a rectangle reaching further is cut there before its
+    // size is worked out (it may be wider than an int can tell).
+    constexpr int Reach = 1 << 29;
+    const auto Near = [](int V) { return std::clamp(V, -Reach, Reach); };
+    const QRect Area = QR(TRect(Near(Rect.Left), Near(Rect.Top), Near(Rect.Right), Near(Rect.Bottom)));
+    QPainter& P = TCanvasPrivate::Begin(this, &Area, false);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const TBrush* B = FBrush.get();
-    const TCanvasPrivate& D = *FPriv;
-    // Cut to what can be drawn first: a rectangle may be wider than a width can even be told.
-    const QRect Limit = D.ClipBox & D.DeviceArea;
-    TRect Cut;
-    const bool Any = !Limit.isEmpty() &&
-                     IntersectRect(Cut, Rect, Bounds(Limit.x(), Limit.y(), Limit.width(), Limit.height()));
-    const bool PlainColour =
-        B->Style() == bsSolid && B->Color() != clNone && !(B->Bitmap() && !B->Bitmap()->Empty());
-    if (!Any) {
-        // Nothing of it lies where the canvas draws.
-    } else if (QImage* Rows = PlainColour ? FPriv->OpaqueRows() : nullptr) {
-        // A plain colour goes straight into the rows: a cell's or a line's fill costs its pixels,
-        // not the painter's set-up, and a large one is not handed to other threads.
-        const QRect Area = QR(Cut);
-        const QRgb Pixel = QtRgb(B->Color()) | 0xFF000000u;
-        uchar* Bits = Rows->bits();
-        const qsizetype Stride = Rows->bytesPerLine();
-        for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-            FillPixels(reinterpret_cast<QRgb*>(Bits + (Y + D.Origin.Y) * Stride) + Area.left() + D.Origin.X,
-                       Area.width(), Pixel);
-    } else if (BrushVisible(B)) {
-        const QBrush Brush = MakeBrush(B);
-        if (Brush.style() == Qt::SolidPattern) {
-            P.fillRect(QR(Cut), Brush);
+    if (BrushVisible(FBrush.get()) && !Area.isEmpty()) {
+        if (FBrush->Style() == bsSolid && !(FBrush->Bitmap() && !FBrush->Bitmap()->Empty())) {
+            // A plain colour fills without a brush made for it (and the engine's brush state
+            // left as it is), straight in the picture when it can.
+            const QColor Color = QtColor(FBrush->Color());
+            if (!FPriv->WriteFill(Area, Color)) {
+                FPriv->Sync();
+                P.fillRect(Area, Color);
+            }
         } else {
-            // A patterned fill is blended line by line, and the toolkit hands a run of 96 lines
-            // or more to other threads, which costs more than the fill: bands of fewer lines.
-            constexpr int Band = 64;
-            for (int Top = Cut.Top; Top < Cut.Bottom; Top += Band)
-                P.fillRect(QRect(Cut.Left, Top, Cut.Width(), std::min(Band, Cut.Bottom - Top)), Brush);
+            FPriv->Sync();
+            const QBrush Brush = MakeBrush(FBrush.get());
+            if (Brush.style() == Qt::SolidPattern) {
+                P.fillRect(Area, Brush);
+            } else {
+                // A patterned fill is blended line by line, and the toolkit hands a run of 96
+                // lines or more to other threads, which costs more than the fill: bands of
+                // fewer lines.
+                constexpr int Band = 64;
+                for (int Top = Area.top(); Top <= Area.bottom(); Top += Band)
+                    P.fillRect(QRect(Area.left(), Top, Area.width(), std::min(Band, Area.bottom() + 1 - Top)), Brush);
+            }
         }
     }
     TCanvasPrivate::End(this);
@@ -853,6 +975,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
 // ---- Pixels ------------------------------------------------------------------------------------
 
 TColor TCanvas::Pixels(int X, int Y) {
+    FlushHeldText();
     RequiredState();
     TCanvasPrivate& D = *FPriv;
     if (!D.Image || !D.InClip(QPoint(X, Y))) return CLR_INVALID;
@@ -860,7 +983,9 @@ TColor TCanvas::Pixels(int X, int Y) {
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
-    TCanvasPrivate::Begin(this);
+    // One pixel, written in place on a picture: held text elsewhere stays held.
+    const QRect Area(X, Y, 1, 1);
+    TCanvasPrivate::Begin(this, &Area, false);
     TCanvasPrivate& D = *FPriv;
     if (D.InClip(QPoint(X, Y))) D.PutPixel(X, Y, Value);
     TCanvasPrivate::End(this);
@@ -868,7 +993,8 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 
 void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value) {
     if (Rect.IsEmpty()) return;
-    TCanvasPrivate::Begin(this);
+    const QRect Area = QR(Rect);
+    TCanvasPrivate::Begin(this, &Area, false); // what goes through the painter syncs it (PutPixel)
     TCanvasPrivate& D = *FPriv;
     const auto Clear = [&](int X, int Y) {
         return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
@@ -954,16 +1080,51 @@ void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* 
 
 void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
                       int Count, const int* Dx, int Width) {
-    QPainter& P = TCanvasPrivate::Begin(this);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QColor Back = QtColor(FBrush->Color());
-    if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty()) P.fillRect(QR(*Rect), Back);
     const bool Rotated = FFont->Orientation() % 3600 != 0;
+    const bool Opaque = (Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty();
     // Clipping costs a clip change: upright text whose cells stay inside the rectangle does
     // without (italics lean out of their cells).
     const QRect Cell(X, Y, std::max(Width, 0), E.Metric.tmHeight);
     const bool Clipped = (Options & ETO_CLIPPED) && Rect &&
                          (Rotated || FFont->Style().Contains(fsItalic) || !QR(*Rect).contains(Cell));
+    const bool Filled = (Options & ETO_OPAQUE) && Rect && !Rotated && QR(*Rect).contains(Cell);
+    const bool CellFill = FBrush->Style() != bsClear && Width != 0 && !Filled;
+    // What the run fills before its glyphs (text held back elsewhere stays held).
+    QRect Area;
+    if (Opaque) Area = QR(*Rect);
+    if (CellFill) Area |= Cell;
+    QPainter& P = TCanvasPrivate::Begin(this, Rotated ? nullptr : &Area, false);
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor Back = QtColor(FBrush->Color());
+    auto Fill = [&](const QRect& R) {
+        if (FPriv->WriteFill(R, Back)) return;
+        FPriv->Sync();
+        P.fillRect(R, Back);
+    };
+    if (Opaque) Fill(QR(*Rect));
+    const bool Underline = FFont->Style().Contains(fsUnderline),
+               StrikeOut = FFont->Style().Contains(fsStrikeOut);
+    const bool Antialiased = FFont->Quality() != fqNonAntialiased;
+    // Only text on what is already there is held: runs that fill behind themselves mostly lie
+    // side by side (an editor's tokens), and the next one's fill would draw this one at once.
+    if (Count > 0 && !Rotated && !Underline && !StrikeOut && !Opaque && !CellFill) {
+        const QRect Cut = Clipped ? QR(*Rect) : QRect();
+        if (FPriv->HoldText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Antialiased,
+                            Clipped ? &Cut : nullptr)) {
+            TCanvasPrivate::End(this);
+            return;
+        }
+        FPriv->FlushText();
+        FPriv->Sync();
+        if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
+        P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        DrawGlyphs(P, E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), false, false);
+        if (Clipped) FPriv->RestoreClip();
+        TCanvasPrivate::End(this);
+        return;
+    }
+    FPriv->FlushText();
+    FPriv->Sync();
     if (Clipped) P.setClipRect(QR(*Rect), Qt::IntersectClip);
     int TX = X, TY = Y;
     if (Rotated) {
@@ -972,13 +1133,10 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         P.rotate(-FFont->Orientation() / 10.0);
         TX = TY = 0;
     }
-    const bool Filled = (Options & ETO_OPAQUE) && Rect && !Rotated && QR(*Rect).contains(Cell);
-    if (FBrush->Style() != bsClear && Width != 0 && !Filled)
+    if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, Back)))
         P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
-    P.setRenderHint(QPainter::TextAntialiasing, FFont->Quality() != fqNonAntialiased);
-    if (Count > 0)
-        DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()),
-                   FFont->Style().Contains(fsUnderline), FFont->Style().Contains(fsStrikeOut));
+    P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+    if (Count > 0) DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
     if (Rotated) P.restore();
     if (Clipped) FPriv->RestoreClip();
     TCanvasPrivate::End(this);
@@ -1013,14 +1171,18 @@ void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic, Byte Opacity) {
     if (!Graphic || Graphic->Empty()) return;
-    TCanvasPrivate::Begin(this);
-    Graphic->Draw(this, Bounds(X, Y, Graphic->Width(), Graphic->Height()), Opacity);
+    // A graphic that draws only inside its rectangle asks for the painter with it.
+    const TRect Dest = Bounds(X, Y, Graphic->Width(), Graphic->Height());
+    const QRect Area = QR(Dest);
+    TCanvasPrivate::Begin(this, &Area);
+    Graphic->Draw(this, Dest, Opacity);
     TCanvasPrivate::End(this);
 }
 
 void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
-    TCanvasPrivate::Begin(this);
+    const QRect Area = QR(Rect);
+    TCanvasPrivate::Begin(this, &Area);
     Graphic->Draw(this, Rect, 255);
     TCanvasPrivate::End(this);
 }

@@ -18,7 +18,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <optional>
+#include <wchar.h>
 
 namespace {
 
@@ -2394,50 +2397,93 @@ void TWinControl::WMNCPaint(TMessage&) {
     CreateParams(Params);
     ApplyCtl3D(Params, FCtl3D);
     if (FWindow->Buffer.isNull()) return;
+    FlushHeldText();
     const QRect All(0, 0, FWidth, FHeight);
     // Within a paint cycle only the part of the frame being painted is drawn again (a scroll
     // bar's move repaints that bar, not the whole frame).
     QRegion Frame = QRegion(All) - QRegion(FWindow->ClientArea());
     if (!FWindow->PaintRegion.isEmpty()) Frame &= FWindow->PaintRegion;
     if (Frame.isEmpty()) return;
-    std::optional<QPainter> Painter;
-    auto P = [&]() -> QPainter& {
-        if (!Painter) Painter.emplace(&FWindow->Buffer);
-        return *Painter;
-    };
     // The frame's own rectangles, filled one by one: a painter clipped to the ring round the
-    // client area would draw span by span, many times slower.
-    // Narrow pieces (the edges' lines, as tall as the window) are written where they lie in a
-    // 32-bit picture: the painter fills them row by row, a call for each pixel.
+    // client area would draw span by span, many times slower. Opaque colours are written where
+    // they lie in a 32-bit picture, what the painter's fill writes there (it fills narrow pieces,
+    // the edges' lines as tall as the window, row by row, a call for each pixel); a painter is
+    // begun only for what else there is.
     QImage& Picture = FWindow->Buffer;
     const QImage::Format Format = Picture.format();
     const bool Direct = Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
                         Format == QImage::Format_ARGB32_Premultiplied;
-    auto Fill = [&](const QRect& Area, const QColor& Color) {
-        for (const QRect& Part : Frame) {
+    std::optional<QPainter> P;
+    uchar* const Bits = Direct ? Picture.bits() : nullptr;
+    const qsizetype Stride = Picture.bytesPerLine();
+    // Narrow pieces (the edges' lines, as tall as the window) are gathered and then written in one
+    // pass down the rows, each row's pieces in the order they came: a pass per line would bring
+    // every row of the picture in again.
+    struct TStrip {
+        QRect Piece;
+        QRgb Pixel;
+    };
+    std::array<TStrip, 16> Strips;
+    size_t StripCount = 0;
+    auto WriteStrips = [&] {
+        if (StripCount == 0) return;
+        int Top = INT_MAX, Bottom = INT_MIN;
+        for (size_t I = 0; I < StripCount; ++I) {
+            Top = std::min(Top, Strips[I].Piece.top());
+            Bottom = std::max(Bottom, Strips[I].Piece.bottom());
+        }
+        for (int Y = Top; Y <= Bottom; ++Y) {
+            auto* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride);
+            for (size_t I = 0; I < StripCount; ++I) {
+                const QRect& Piece = Strips[I].Piece;
+                if (Y < Piece.top() || Y > Piece.bottom()) continue;
+                for (int X = Piece.left(); X <= Piece.right(); ++X)
+                    Line[X] = Strips[I].Pixel;
+            }
+        }
+        StripCount = 0;
+    };
+    auto Fill = [&](const QRect& Area, const QColor& Color, const QRegion& Within) {
+        for (const QRect& Part : Within) {
             const QRect Piece = Part.intersected(Area) & Picture.rect();
             if (Piece.isEmpty()) continue;
-            if (Direct && Piece.width() <= 4 && Color.alpha() == 255) {
-                const QRgb Pixel = Color.rgba();
-                uchar* Bits = Picture.bits();
-                const qsizetype Stride = Picture.bytesPerLine();
-                for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y) {
-                    auto* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride);
-                    for (int X = Piece.left(); X <= Piece.right(); ++X)
-                        Line[X] = Pixel;
+            const bool Written = Direct && Color.alpha() == 255;
+            if (Written && Piece.width() <= 4) {
+                if (StripCount == Strips.size()) WriteStrips();
+                Strips[StripCount++] = {Piece, Color.rgba()};
+                continue;
+            }
+            // What this piece covers of the gathered ones is written first.
+            for (size_t I = 0; I < StripCount; ++I)
+                if (!Written || Strips[I].Piece.intersects(Piece)) {
+                    WriteStrips();
+                    break;
                 }
+            if (Written) {
+                // The C library's wide-character fill is a vector fill of 32-bit words here.
+                static_assert(sizeof(wchar_t) == sizeof(QRgb));
+                for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y)
+                    wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(),
+                            wchar_t(Color.rgba()), size_t(Piece.width()));
             } else {
-                P().fillRect(Piece, Color);
+                if (!P) P.emplace(&Picture);
+                P->fillRect(Piece, Color);
             }
         }
     };
     // A line of one pixel from (X1, Y1) to (X2, Y2), both ends included.
     auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {
         Fill(QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
-             QtColor(Color));
+             QtColor(Color), Frame);
     };
-    Fill(All, QtColor(Color()));
     TRect R = Bounds(0, 0, FWidth, FHeight);
+    // The edge's lines below cover the ring of its width round the window: the colour goes
+    // only where they do not.
+    const int Edge = (Params.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (Params.Style & WS_BORDER) ? 1 : 0;
+    if (Edge > 0 && FWidth > 2 * Edge && FHeight > 2 * Edge)
+        Fill(All, QtColor(Color()), Frame.intersected(All.adjusted(Edge, Edge, -Edge, -Edge)));
+    else
+        Fill(All, QtColor(Color()), Frame);
     if (Params.ExStyle & WS_EX_CLIENTEDGE) {
         // The sunken edge: shadow and dark shadow on top and left, highlight and light below.
         Line(R.Left, R.Top, R.Right - 2, R.Top, clBtnShadow);
@@ -2454,7 +2500,8 @@ void TWinControl::WMNCPaint(TMessage&) {
         Line(R.Left, R.Top, R.Left, R.Bottom - 1, clWindowFrame);
         Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clWindowFrame);
     }
-    Painter.reset();
+    WriteStrips();
+    if (P) P->end();
     if (FBevelKind != bkNone) {
         // The bevel lies inside the border.
         const int Border = (Params.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (Params.Style & WS_BORDER) ? 1 : 0;
@@ -2709,6 +2756,7 @@ void TControlCanvas::CreateHandle() {
         IntersectRect(Clip, Clip, FromQt(Box));
     }
     BindCanvas(this, &W->Buffer, Origin, &Clip);
+    if (W->Painting) HoldCanvasText(this);
     FBoundWindow = Host;
     W->BoundCanvases.push_back(this);
 }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -210,6 +211,9 @@ TGlyphInfo TFontEngine::Lookup(char32_t C) {
     QPointF Advance;
     Fonts[Info.Slot].advancesForGlyphIndexes(&Info.Glyph, &Advance, 1, QRawFont::SeparateAdvances);
     Info.Advance = int(std::lround(Advance.x()));
+    // Whole pixels round the outline, and one more each way for the edges antialiasing adds.
+    const QRectF Box = Fonts[Info.Slot].boundingRect(Info.Glyph);
+    if (!Box.isEmpty()) Info.Ink = Box.toAlignedRect().adjusted(-1, -1, 1, 1);
     return Info;
 }
 
@@ -242,18 +246,28 @@ TABC TFontEngine::ABCWidths(char32_t C) {
     return Result;
 }
 
-int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char* Text, int Count,
-               const int* Dx, const QColor& Color, bool Underline, bool StrikeOut) {
-    std::lock_guard<std::recursive_mutex> Guard(Engine.Lock);
-    // One list of glyphs and positions per font slot, reused between runs.
-    thread_local std::vector<QList<quint32>> Glyphs;
-    thread_local std::vector<QList<QPointF>> Positions;
-    for (auto& L : Glyphs)
-        L.resize(0);
-    for (auto& L : Positions)
-        L.resize(0);
+int TGlyphLayout::OnlySlot() const {
+    int Slot = -1;
+    for (size_t S = 0; S < Glyphs.size(); ++S) {
+        if (Glyphs[S].isEmpty()) continue;
+        if (Slot >= 0) return -1;
+        Slot = int(S);
+    }
+    return Slot;
+}
 
-    const double Baseline = Y + Engine.Ascent;
+TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, int Count, const int* Dx,
+                           QPoint Shift) {
+    // The lists are reused from run to run.
+    thread_local TGlyphLayout Layout;
+    for (size_t S = 0; S < Layout.Glyphs.size(); ++S)
+        if (!Layout.Glyphs[S].isEmpty()) {
+            Layout.Glyphs[S].resize(0);
+            Layout.Positions[S].resize(0);
+        }
+    // The ink's edges, kept as numbers while the glyphs are added.
+    int InkLeft = INT_MAX, InkTop = INT_MAX, InkRight = INT_MIN, InkBottom = INT_MIN;
+    const int Baseline = Y + Engine.Ascent;
     int PenX = X;
     for (int I = 0; I < Count; ++I) {
         const int First = I;
@@ -263,13 +277,19 @@ int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char*
             ++I;
         }
         const TGlyphInfo& G = Engine.Glyph(C);
-        if (size_t(G.Slot) >= Glyphs.size()) {
-            Glyphs.resize(G.Slot + 4);
-            Positions.resize(G.Slot + 4);
+        if (size_t(G.Slot) >= Layout.Glyphs.size()) {
+            Layout.Glyphs.resize(G.Slot + 4);
+            Layout.Positions.resize(G.Slot + 4);
         }
         if (C != U' ') {
-            Glyphs[G.Slot].append(G.Glyph);
-            Positions[G.Slot].append(QPointF(PenX, Baseline));
+            Layout.Glyphs[G.Slot].append(G.Glyph);
+            Layout.Positions[G.Slot].append(QPointF(PenX + Shift.x(), Baseline + Shift.y()));
+            if (!G.Ink.isEmpty()) {
+                InkLeft = std::min(InkLeft, PenX + G.Ink.left());
+                InkRight = std::max(InkRight, PenX + G.Ink.right());
+                InkTop = std::min(InkTop, G.Ink.top());
+                InkBottom = std::max(InkBottom, G.Ink.bottom());
+            }
         }
         if (Dx) {
             PenX += Dx[First];
@@ -278,23 +298,40 @@ int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char*
             PenX += G.Advance;
         }
     }
+    Layout.Width = PenX - X;
+    Layout.Ink = InkLeft > InkRight
+                     ? QRect()
+                     : QRect(QPoint(InkLeft, Baseline + InkTop), QPoint(InkRight, Baseline + InkBottom))
+                           .translated(Shift);
+    return Layout;
+}
+
+void DrawGlyphList(QPainter& Painter, const QRawFont& Font, const QList<quint32>& Glyphs,
+                   const QList<QPointF>& Positions, const QColor& Color, QPointF Offset) {
     // Glyphs take the pen's colour alone: a plain pen of that colour is not made again for
     // every run (texts of one colour follow each other row after row).
     const QPen& Pen = Painter.pen();
     if (Pen.style() != Qt::SolidLine || Pen.brush().style() != Qt::SolidPattern || Pen.color() != Color)
         Painter.setPen(Color);
-    for (size_t S = 0; S < Engine.Fonts.size() && S < Glyphs.size(); ++S) {
-        if (Glyphs[S].isEmpty()) continue;
-        QGlyphRun Run;
-        Run.setRawFont(Engine.Fonts[S]);
-        Run.setGlyphIndexes(Glyphs[S]);
-        Run.setPositions(Positions[S]);
-        Painter.drawGlyphRun(QPointF(0, 0), Run);
-    }
-    const int Width = PenX - X;
+    QGlyphRun Run;
+    Run.setRawFont(Font);
+    Run.setGlyphIndexes(Glyphs);
+    Run.setPositions(Positions);
+    Painter.drawGlyphRun(Offset, Run);
+}
+
+int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char* Text, int Count,
+               const int* Dx, const QColor& Color, bool Underline, bool StrikeOut) {
+    std::lock_guard<std::recursive_mutex> Guard(Engine.Lock);
+    const TGlyphLayout& Layout = LayOutGlyphs(Engine, X, Y, Text, Count, Dx, QPoint(0, 0));
+    for (size_t S = 0; S < Engine.Fonts.size() && S < Layout.Glyphs.size(); ++S)
+        if (!Layout.Glyphs[S].isEmpty())
+            DrawGlyphList(Painter, Engine.Fonts[S], Layout.Glyphs[S], Layout.Positions[S], Color);
+    const int Baseline = Y + Engine.Ascent;
+    const int Width = Layout.Width;
     if (Underline && Width > 0)
-        Painter.fillRect(QRect(X, int(Baseline) + Engine.UnderlinePos, Width, Engine.LineWidth), Color);
+        Painter.fillRect(QRect(X, Baseline + Engine.UnderlinePos, Width, Engine.LineWidth), Color);
     if (StrikeOut && Width > 0)
-        Painter.fillRect(QRect(X, int(Baseline) - Engine.StrikeOutPos, Width, Engine.LineWidth), Color);
+        Painter.fillRect(QRect(X, Baseline - Engine.StrikeOutPos, Width, Engine.LineWidth), Color);
     return Width;
 }

@@ -30,7 +30,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 #include <QRawFont>
 #include <QRegion>
 
@@ -38,6 +40,7 @@
 #include <bitset>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 // ---- Canvas and device -----------------------------------------------------------------------
 
@@ -47,6 +50,13 @@
 void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin = {}, const TRect* Clip = nullptr);
 // Ends the painter and forgets the device; nothing happens when none is bound.
 void ReleaseCanvas(TCanvas* Canvas);
+// Lets the bound canvas hold its text back until something else draws where the text lies, a
+// pixel is read, the painter is handed out or the canvas is released: all the text of a
+// window's paint cycle is then drawn in a few calls. For a window's own picture while it
+// paints; whoever paints its device other than through a canvas calls FlushHeldText first.
+void HoldCanvasText(TCanvas* Canvas);
+// Draws the text a canvas holds back, if any.
+void FlushHeldText();
 // The bound device (null when none).
 QPaintDevice* CanvasDevice(TCanvas* Canvas);
 // The image behind the canvas when its device is a QImage (null otherwise), and its origin.
@@ -59,6 +69,9 @@ QRect CanvasDeviceClip(TCanvas* Canvas);
 // drawing"), set to canvas coordinates and the canvas's clip, for drawing with Qt directly.
 // Restore whatever state you change (QPainter::save / restore).
 QPainter* CanvasPainter(TCanvas* Canvas);
+// The same for a call that draws inside Area alone (canvas coordinates): text the canvas holds
+// back elsewhere stays held.
+QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area);
 
 // A drawing call of the layer's own made with Qt: Begin binds a device (or raises), fires
 // OnChanging and answers the painter (canvas coordinates, canvas clip); End fires OnChange.
@@ -85,10 +98,12 @@ QFont QtFont(const TFont* Font);
 QString QtFontFamily(const String& Name);
 
 // One glyph of a font engine: the index in Fonts[Slot] and its advance in whole pixels.
+// Ink: the pixels the glyph may touch, from its pen position on the baseline (empty for none).
 struct TGlyphInfo {
     quint32 Glyph = 0;
     int Advance = 0;
     int Slot = 0;
+    QRect Ink;
 };
 
 // What text drawing needs of one font description, shared by all fonts that describe it the
@@ -142,6 +157,24 @@ std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font);
 // width.
 int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char* Text, int Count,
                const int* Dx, const QColor& Color, bool Underline, bool StrikeOut);
+
+// A run laid out as DrawGlyphs lays it out, kept for drawing later: the glyphs of each font
+// slot and their positions (moved by the Shift given to LayOutGlyphs), and the pixels the run
+// may touch. One per thread, overwritten by the next layout.
+struct TGlyphLayout {
+    std::vector<QList<quint32>> Glyphs;
+    std::vector<QList<QPointF>> Positions;
+    QRect Ink;
+    int Width = 0;
+    // The one font slot the run uses; -1 for none (spaces only) or several.
+    int OnlySlot() const;
+};
+// Lays out a run (the engine's lock held by the caller).
+TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, int Count, const int* Dx,
+                           QPoint Shift);
+// Draws glyphs of one font in one call, in the painter's coordinates moved by Offset.
+void DrawGlyphList(QPainter& Painter, const QRawFont& Font, const QList<quint32>& Glyphs,
+                   const QList<QPointF>& Positions, const QColor& Color, QPointF Offset = {});
 
 // TCanvas::ExtTextOut of a run whose width (the sum of the engine's advances) the caller has
 // already measured: the same drawing without measuring again.

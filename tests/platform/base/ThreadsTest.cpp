@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // A thread whose work is a function of the test.
@@ -212,6 +215,30 @@ TEST(Thread, MainThreadQueueRules) {
     EXPECT_TRUE(FromWorker.ends_with(u", which is NOT the main thread"));
     CheckSynchronize(); // the queued call, unless it already ran inside WaitFor
     EXPECT_FALSE(CheckSynchronize());
+}
+
+TEST(Thread, EachThreadKnowsItsOwnIdAndAForkedChildItsNewOne) {
+    const TThreadID Main = GetCurrentThreadId();
+    EXPECT_EQ(Main, TThreadID(gettid()));
+    EXPECT_EQ(GetCurrentThreadId(), Main); // asked again: the same
+    TThreadID InWorker = 0, Kernel = 0;
+    TWorker T(true, [&](TWorker&) {
+        InWorker = GetCurrentThreadId();
+        Kernel = TThreadID(gettid());
+    });
+    T.Start();
+    T.WaitFor();
+    EXPECT_EQ(InWorker, Kernel);
+    EXPECT_NE(InWorker, Main);
+    // The child of a fork is a thread of its own: its id is its process id, not the parent's
+    // thread's.
+    const pid_t Child = fork();
+    if (Child == 0) _exit(GetCurrentThreadId() == TThreadID(getpid()) ? 0 : 1);
+    ASSERT_GT(Child, 0);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_EQ(GetCurrentThreadId(), Main);
 }
 
 TEST(Event, SignalsResetsAndTimesOut) {

@@ -40,4 +40,79 @@ TEST(WindowCanvas, DrawsInTheFrameFromTheWindowCorner) {
     EXPECT_EQ(Panel->Canvas()->ClipRect(), Rect(0, 0, 48, 28));
 }
 
+// A panel with a sunken edge (a single line without the 3-D look).
+class TEdgedPanel : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TTestPanel::CreateParams(Params);
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    }
+};
+
+// The frame as a painter draws it: the window's colour over the frame, then the edge's lines,
+// each clipped to the frame.
+QImage FrameByPainter(int W, int H, const QRegion& Frame, TColor Back, bool Sunken) {
+    QImage Picture(W, H, QImage::Format_RGB32);
+    Picture.fill(Qt::black);
+    QPainter P(&Picture);
+    P.setClipRegion(Frame);
+    P.fillRect(0, 0, W, H, QtColor(Back));
+    auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {
+        P.fillRect(
+            QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
+            QtColor(Color));
+    };
+    if (Sunken) {
+        Line(0, 0, W - 2, 0, clBtnShadow);
+        Line(0, 0, 0, H - 2, clBtnShadow);
+        Line(0, H - 1, W - 1, H - 1, clBtnHighlight);
+        Line(W - 1, 0, W - 1, H - 1, clBtnHighlight);
+        Line(1, 1, W - 3, 1, cl3DDkShadow);
+        Line(1, 1, 1, H - 3, cl3DDkShadow);
+        Line(1, H - 2, W - 2, H - 2, cl3DLight);
+        Line(W - 2, 1, W - 2, H - 2, cl3DLight);
+    } else {
+        Line(0, 0, W - 1, 0, clWindowFrame);
+        Line(0, H - 1, W - 1, H - 1, clWindowFrame);
+        Line(0, 0, 0, H - 1, clWindowFrame);
+        Line(W - 1, 0, W - 1, H - 1, clWindowFrame);
+    }
+    return Picture;
+}
+
 } // namespace
+
+// The frame's pieces are written straight into the picture, the edges' lines in one pass down the
+// rows and without the window's colour under them first: the pixels a painter draws.
+TEST(WindowFrame, EdgesAreThePixelsAPainterDraws) {
+    const struct {
+        int W, H, BorderWidth;
+        bool Ctl3D;
+    } Cases[] = {{60, 40, 0, true}, {60, 40, 3, true},  {5, 5, 0, true},    {4, 4, 0, true},
+                 {7, 30, 1, true},  {60, 40, 0, false}, {60, 40, 4, false}, {3, 3, 0, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.W) + " x " + std::to_string(C.H) + ", border " +
+                     std::to_string(C.BorderWidth) + (C.Ctl3D ? ", sunken" : ", flat"));
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 200, 200);
+        auto* Panel = new TEdgedPanel(&Form, &Form);
+        Panel->SetCtl3D(C.Ctl3D);
+        Panel->SetBorderWidth(C.BorderWidth);
+        Panel->SetColor(clTeal);
+        Panel->SetBounds(10, 10, C.W, C.H);
+        Form.Show();
+        const QImage Shown = Grab(Panel);
+        const QRegion Frame = QRegion(0, 0, C.W, C.H) - QRegion(Panel->WindowPrivate()->ClientArea());
+        ASSERT_FALSE(Frame.isEmpty());
+        const QImage Expected = FrameByPainter(C.W, C.H, Frame, clTeal, C.Ctl3D);
+        int Differences = 0;
+        for (const QRect& R : Frame)
+            for (int Y = R.top(); Y <= R.bottom(); ++Y)
+                for (int X = R.left(); X <= R.right(); ++X)
+                    Differences += Shown.pixel(X, Y) != Expected.pixel(X, Y);
+        EXPECT_EQ(Differences, 0);
+    }
+}
