@@ -895,8 +895,7 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 void TCanvas::FillRect(const TRect& Rect) {
     // No picture comes near 2^29 pixels: a rectangle reaching further is cut there before its
     // size is worked out (it may be wider than an int can tell).
-    constexpr int Reach = 1 << 29;
-    const auto Near = [](int V) { return std::clamp(V, -Reach, Reach); };
+    const auto Near = [](int V) { return std::clamp(V, -(1 << 29), 1 << 29); };
     const QRect Area = QR(TRect(Near(Rect.Left), Near(Rect.Top), Near(Rect.Right), Near(Rect.Bottom)));
     QPainter& P = TCanvasPrivate::Begin(this, &Area, false);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -95,7 +95,9 @@ TEST_F(GridFixture, CellsFollowOneAnotherWhateverTheirOwnSizesAndTheTopRow) {
         }
         EXPECT_GT(Shown, 5);
         // A row scrolled away above has no rectangle.
-        if (Grid->TopRow() > 1) EXPECT_TRUE(Grid->CellRect(1, Grid->TopRow() - 1).IsEmpty());
+        if (Grid->TopRow() > 1) {
+            EXPECT_TRUE(Grid->CellRect(1, Grid->TopRow() - 1).IsEmpty());
+        }
     }
 }
 
