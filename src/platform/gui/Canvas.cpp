@@ -140,9 +140,18 @@ struct TCanvasPrivate {
         static_assert(sizeof(wchar_t) == sizeof(QRgb));
         uchar* Bits = Image->bits();
         const qsizetype Stride = Image->bytesPerLine();
+        const QRgb Pixel = Color.rgba();
+        if (On.width() <= 4) {
+            // A line's few pixels a row: stored where they lie, without a call per row.
+            for (int Y = On.top(); Y <= On.bottom(); ++Y) {
+                QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + On.left();
+                for (int X = 0; X < On.width(); ++X)
+                    Line[X] = Pixel;
+            }
+            return true;
+        }
         for (int Y = On.top(); Y <= On.bottom(); ++Y)
-            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + On.left(), wchar_t(Color.rgba()),
-                    size_t(On.width()));
+            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + On.left(), wchar_t(Pixel), size_t(On.width()));
         return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
