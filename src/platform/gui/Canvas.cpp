@@ -259,6 +259,13 @@ QRect QR(const TRect& R) {
     return QRect(R.Left, R.Top, R.Width(), R.Height());
 }
 
+// The same, cut to the reach of any picture (2^29 pixels each way) first: a rectangle reaching
+// further may be wider than an int can tell.
+QRect QRWithinReach(const TRect& R) {
+    const auto Near = [](int V) { return std::clamp(V, -(1 << 29), 1 << 29); };
+    return QR(TRect(Near(R.Left), Near(R.Top), Near(R.Right), Near(R.Bottom)));
+}
+
 TRect Normalized(int X1, int Y1, int X2, int Y2) {
     return {std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
 }
@@ -902,10 +909,7 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
-    // No picture comes near 2^29 pixels: a rectangle reaching further is cut there before its
-    // size is worked out (it may be wider than an int can tell).
-    const auto Near = [](int V) { return std::clamp(V, -(1 << 29), 1 << 29); };
-    const QRect Area = QR(TRect(Near(Rect.Left), Near(Rect.Top), Near(Rect.Right), Near(Rect.Bottom)));
+    const QRect Area = QRWithinReach(Rect);
     QPainter& P = TCanvasPrivate::Begin(this, &Area, false);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushVisible(FBrush.get()) && !Area.isEmpty()) {
@@ -1001,7 +1005,7 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 
 void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value) {
     if (Rect.IsEmpty()) return;
-    const QRect Area = QR(Rect);
+    const QRect Area = QRWithinReach(Rect);
     TCanvasPrivate::Begin(this, &Area, false); // what goes through the painter syncs it (PutPixel)
     TCanvasPrivate& D = *FPriv;
     const auto Clear = [&](int X, int Y) {
