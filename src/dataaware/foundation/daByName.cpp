@@ -6,7 +6,7 @@
 
 namespace {
 
-const TPropInfo* Prop(const TObject* Instance, const String& Name) {
+const TPropInfo* Prop(const TObject* Instance, std::u16string_view Name) {
     return Instance ? GetPropInfo(Instance, Name) : nullptr;
 }
 
@@ -17,24 +17,24 @@ bool IsOrdinalKind(TTypeKind K) {
 }
 bool IsStringKind(TTypeKind K) { return K == tkString || K == tkLString || K == tkWString || K == tkUString; }
 
-Int64 OrdOf(TObject* Instance, const String& Name, Int64 Absent) {
+Int64 OrdOf(TObject* Instance, std::u16string_view Name, Int64 Absent) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && IsOrdinalKind(KindOf(P)) && P->Reader ? GetOrdProp(Instance, P) : Absent;
 }
 
-String StrOf(TObject* Instance, const String& Name) {
+String StrOf(TObject* Instance, std::u16string_view Name) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && IsStringKind(KindOf(P)) && P->Reader ? GetStrProp(Instance, P) : String();
 }
 
-TObject* ObjOf(TObject* Instance, const String& Name) {
+TObject* ObjOf(TObject* Instance, std::u16string_view Name) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && KindOf(P) == tkClass && P->Reader ? GetObjectProp(Instance, P) : nullptr;
 }
 
-TStrings* StringsOf(TObject* Instance, const String& Name) { return dynamic_cast<TStrings*>(ObjOf(Instance, Name)); }
+TStrings* StringsOf(TObject* Instance, std::u16string_view Name) { return dynamic_cast<TStrings*>(ObjOf(Instance, Name)); }
 
-bool EventOf(TObject* Instance, const String& Name, TMethod& Event) {
+bool EventOf(TObject* Instance, std::u16string_view Name, TMethod& Event) {
     const TPropInfo* P = Prop(Instance, Name);
     if (!P || KindOf(P) != tkMethod || !P->Reader) return false;
     Event = GetMethodProp(Instance, P);
@@ -55,17 +55,17 @@ template <class F> bool Written(const TPropInfo* P, F Write) {
     }
 }
 
-bool SetOrd(TObject* Instance, const String& Name, Int64 Value) {
+bool SetOrd(TObject* Instance, std::u16string_view Name, Int64 Value) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && IsOrdinalKind(KindOf(P)) && Written(P, [&] { SetOrdProp(Instance, P, Value); });
 }
 
-bool SetObj(TObject* Instance, const String& Name, TObject* Value) {
+bool SetObj(TObject* Instance, std::u16string_view Name, TObject* Value) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && KindOf(P) == tkClass && Written(P, [&] { SetObjectProp(Instance, P, Value); });
 }
 
-bool SetAnyStr(TObject* Instance, const String& Name, const String& Value) {
+bool SetAnyStr(TObject* Instance, std::u16string_view Name, const String& Value) {
     const TPropInfo* P = Prop(Instance, Name);
     return P && IsStringKind(KindOf(P)) && Written(P, [&] { SetStrProp(Instance, P, Value); });
 }

@@ -289,11 +289,11 @@ const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance) {
     return Instance->ClassType()->PropList();
 }
 
-const TPropInfo* GetPropInfo(TClass AClass, const String& PropName) {
+const TPropInfo* GetPropInfo(TClass AClass, std::u16string_view PropName) {
     return AClass ? AClass->FindProp(PropName) : nullptr;
 }
 
-const TPropInfo* GetPropInfo(const TObject* Instance, const String& PropName) {
+const TPropInfo* GetPropInfo(const TObject* Instance, std::u16string_view PropName) {
     return Instance ? GetPropInfo(Instance->ClassType(), PropName) : nullptr;
 }
 

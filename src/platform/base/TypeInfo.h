@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <variant>
+#include <string_view>
 #include <vector>
 
 class TObject;
@@ -245,8 +246,9 @@ TSetBits StringToSet(const TTypeInfo* SetType, const String& Text, bool SkipUnkn
 const std::vector<const TPropInfo*>& GetPropList(TClass AClass);
 const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance);
 // Null when the class publishes no property of that name (compared without regard to case).
-const TPropInfo* GetPropInfo(TClass AClass, const String& PropName);
-const TPropInfo* GetPropInfo(const TObject* Instance, const String& PropName);
+// By name (ASCII case ignored); a name is looked up without a string made for it.
+const TPropInfo* GetPropInfo(TClass AClass, std::u16string_view PropName);
+const TPropInfo* GetPropInfo(const TObject* Instance, std::u16string_view PropName);
 bool IsPublishedProp(TClass AClass, const String& PropName);
 bool IsPublishedProp(const TObject* Instance, const String& PropName);
 // The kind of a property; an unknown name raises EPropertyError.
