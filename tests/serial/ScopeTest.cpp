@@ -5,6 +5,7 @@
 
 #include "platform/base/Threads.h"
 
+#include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -34,6 +35,16 @@ bool ColumnHas(TBitmap& B, int X, TColor C) {
     for (int Y = 0; Y < std::min(B.Height(), 400); ++Y)
         if (PixelOf(B, X, Y) == C) return true;
     return false;
+}
+
+// Two grabs of a 300 x 200 scope show the same picture, and it has lines on it.
+void ExpectTheSameDrawnPicture(TBitmap& A, TBitmap& B) {
+    EXPECT_EQ(DifferentPixels(A, B, Rect(0, 0, 300, 200)), 0);
+    int Drawn = 0;
+    for (int Y = 0; Y < 200; ++Y)
+        for (int X = 0; X < 300; ++X)
+            Drawn += PixelOf(A, X, Y) != clBlack;
+    EXPECT_GT(Drawn, 1000);
 }
 
 } // namespace
@@ -178,15 +189,7 @@ TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves)
     }
     auto A = GrabControl(&WholeForm);
     auto B = GrabControl(&PassesForm);
-    int Differ = 0, Drawn = 0;
-    for (int Y = 0; Y < 200; ++Y)
-        for (int X = 0; X < 300; ++X) {
-            const TColor P = PixelOf(*A, X, Y);
-            Differ += P != PixelOf(*B, X, Y);
-            Drawn += P != clBlack;
-        }
-    EXPECT_EQ(Differ, 0);
-    EXPECT_GT(Drawn, 1000);
+    ExpectTheSameDrawnPicture(*A, *B);
 }
 
 TEST(Scope, OutOfSightWhatWaitsForAPaintStaysWithinAWidthAndThePictureIsTheSame) {
@@ -221,15 +224,7 @@ TEST(Scope, OutOfSightWhatWaitsForAPaintStaysWithinAWidthAndThePictureIsTheSame)
     EXPECT_EQ(Painted->WaitingLines(), 0u);
     auto A = GrabControl(&HiddenForm);
     auto B = GrabControl(&PaintedForm);
-    int Differ = 0, Drawn = 0;
-    for (int Y = 0; Y < 200; ++Y)
-        for (int X = 0; X < 300; ++X) {
-            const TColor P = PixelOf(*A, X, Y);
-            Differ += P != PixelOf(*B, X, Y);
-            Drawn += P != clBlack;
-        }
-    EXPECT_EQ(Differ, 0);
-    EXPECT_GT(Drawn, 1000);
+    ExpectTheSameDrawnPicture(*A, *B);
 }
 
 TEST(Scope, AnEmptyAxisRangeAndAResizeAreSafe) {

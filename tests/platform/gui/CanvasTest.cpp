@@ -2,6 +2,7 @@
 #include "support/GraphicsTestSupport.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -391,6 +392,43 @@ TEST(Canvas, WindowOriginMovesDrawingClipsAndReading) {
 // A run of pattern pixels sets exactly the pixels whose pattern bit is clear, inside the clip
 // (a box or a region), through a moved window origin, on 32-bit and indexed bitmaps, and far
 // outside the picture costs nothing.
+namespace {
+
+// A white 20 x 20 picture of Format, clipped to (1, 1, 16, 18) less (5, 5, 9, 9) when Hole,
+// drawn on by Draw with the window origin at WindowOrg. Each pixel must be Painted's colour
+// where it says (given canvas coordinates of the pixel while the origin was moved) and inside
+// the clip, and white elsewhere.
+void ExpectDrawnInsideTheClip(const char* Name, TPixelFormat Format, bool Hole, TPoint WindowOrg,
+                              const std::function<void(TCanvas*)>& Draw,
+                              const std::function<std::optional<TColor>(int, int)>& Painted) {
+    const TRect Box{1, 1, 16, 18}, HoleRect{5, 5, 9, 9};
+    auto B = NewCanvasBitmap(20, 20);
+    B->SetPixelFormat(Format);
+    TCanvas* Canvas = B->Canvas();
+    Canvas->Brush()->SetColor(clWhite);
+    Canvas->FillRect(Rect(0, 0, 20, 20));
+    TRect Clip = Box;
+    Canvas->SelectClipRect(&Clip);
+    if (Hole) Canvas->ExcludeClipRect(HoleRect);
+    Canvas->SetWindowOrg(WindowOrg);
+    Draw(Canvas);
+    Canvas->SetWindowOrg(TPoint{0, 0});
+    Canvas->SelectClipRect(nullptr);
+    int Wrong = 0;
+    for (int Y = 0; Y < 20 && Wrong <= 5; ++Y)
+        for (int X = 0; X < 20 && Wrong <= 5; ++X) {
+            const bool InClip = PtInRect(Box, TPoint{X, Y}) && !(Hole && PtInRect(HoleRect, TPoint{X, Y}));
+            const std::optional<TColor> Paint = Painted(X + WindowOrg.X, Y + WindowOrg.Y);
+            const TColor Want = Paint && InClip ? *Paint : clWhite;
+            if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
+                ++Wrong;
+                ADD_FAILURE() << Name << " at " << X << "," << Y;
+            }
+        }
+}
+
+} // namespace
+
 TEST(Canvas, APlainFillSetsTheRectangleInsideTheClipOnEveryKindOfPicture) {
     const struct {
         const char* Name;
@@ -411,37 +449,19 @@ TEST(Canvas, APlainFillSetsTheRectangleInsideTheClipOnEveryKindOfPicture) {
         {"indexed, moved origin", pf8bit, {-7, -3, 9, 6}, {-10, -10}, false, clRed, bsSolid},
         {"far outside", pf32bit, {-2000000000, 4, 2000000000, 5}, {0, 0}, false, clRed, bsSolid},
     };
-    const TRect Box{1, 1, 16, 18}, Hole{5, 5, 9, 9};
     for (const auto& C : Cases) {
-        auto B = NewCanvasBitmap(20, 20);
-        B->SetPixelFormat(C.Format);
-        TCanvas* Canvas = B->Canvas();
-        Canvas->Brush()->SetColor(clWhite);
-        Canvas->FillRect(Rect(0, 0, 20, 20));
-        TRect Clip = Box;
-        Canvas->SelectClipRect(&Clip);
-        if (C.Region) Canvas->ExcludeClipRect(Hole);
-        Canvas->SetWindowOrg(C.WindowOrg);
-        Canvas->Brush()->SetColor(C.Color);
-        Canvas->Brush()->SetStyle(C.Style);
-        Canvas->FillRect(C.Fill);
-        Canvas->SetWindowOrg(TPoint{0, 0});
-        Canvas->SelectClipRect(nullptr);
         const bool Paints = C.Style == bsSolid && C.Color != clNone;
-        int Wrong = 0;
-        for (int Y = 0; Y < 20 && Wrong <= 5; ++Y)
-            for (int X = 0; X < 20 && Wrong <= 5; ++X) {
-                const int CX = X + C.WindowOrg.X, CY = Y + C.WindowOrg.Y;
-                const bool InFill =
-                    CX >= C.Fill.Left && CX < C.Fill.Right && CY >= C.Fill.Top && CY < C.Fill.Bottom;
-                const bool InClip =
-                    PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
-                const TColor Want = Paints && InFill && InClip ? C.Color : clWhite;
-                if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
-                    ++Wrong;
-                    ADD_FAILURE() << C.Name << " at " << X << "," << Y;
-                }
-            }
+        ExpectDrawnInsideTheClip(
+            C.Name, C.Format, C.Region, C.WindowOrg,
+            [&](TCanvas* Canvas) {
+                Canvas->Brush()->SetColor(C.Color);
+                Canvas->Brush()->SetStyle(C.Style);
+                Canvas->FillRect(C.Fill);
+            },
+            [&](int X, int Y) -> std::optional<TColor> {
+                if (Paints && PtInRect(C.Fill, TPoint{X, Y})) return C.Color;
+                return std::nullopt;
+            });
     }
 }
 
@@ -463,36 +483,13 @@ TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
         {"indexed, clip with a hole", pf8bit, {0, 0, 20, 20}, {0, 0}, {0, 0}, true},
         {"far outside", pf32bit, {-2000000000, 4, 2000000000, 5}, {0, 0}, {0, 0}, false},
     };
-    const TRect Box{1, 1, 16, 18}, Hole{5, 5, 9, 9};
-    for (const auto& C : Cases) {
-        auto B = NewCanvasBitmap(20, 20);
-        B->SetPixelFormat(C.Format);
-        TCanvas* Canvas = B->Canvas();
-        Canvas->Brush()->SetColor(clWhite);
-        Canvas->FillRect(Rect(0, 0, 20, 20));
-        TRect Clip = Box;
-        Canvas->SelectClipRect(&Clip);
-        if (C.Region) Canvas->ExcludeClipRect(Hole);
-        Canvas->SetWindowOrg(C.WindowOrg);
-        Canvas->SetPatternPixels(C.Run, Rows, C.Origin, clRed);
-        Canvas->SetWindowOrg(TPoint{0, 0});
-        Canvas->SelectClipRect(nullptr);
-        int Wrong = 0;
-        for (int Y = 0; Y < 20; ++Y)
-            for (int X = 0; X < 20; ++X) {
-                // Canvas coordinates of the device pixel while the origin was moved.
-                const int CX = X + C.WindowOrg.X, CY = Y + C.WindowOrg.Y;
-                const bool InRun =
-                    CX >= C.Run.Left && CX < C.Run.Right && CY >= C.Run.Top && CY < C.Run.Bottom;
-                const bool InClip =
-                    PtInRect(Box, TPoint{X, Y}) && !(C.Region && PtInRect(Hole, TPoint{X, Y}));
-                const bool Clear = ((Rows[(CY + C.Origin.Y) & 7] >> (7 - ((CX + C.Origin.X) & 7))) & 1) == 0;
-                const TColor Want = InRun && InClip && Clear ? clRed : clWhite;
-                if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
-                    ++Wrong;
-                    ADD_FAILURE() << C.Name << " at " << X << "," << Y;
-                }
-                if (Wrong > 5) break;
-            }
-    }
+    for (const auto& C : Cases)
+        ExpectDrawnInsideTheClip(
+            C.Name, C.Format, C.Region, C.WindowOrg,
+            [&](TCanvas* Canvas) { Canvas->SetPatternPixels(C.Run, Rows, C.Origin, clRed); },
+            [&](int X, int Y) -> std::optional<TColor> {
+                const bool Clear = ((Rows[(Y + C.Origin.Y) & 7] >> (7 - ((X + C.Origin.X) & 7))) & 1) == 0;
+                if (PtInRect(C.Run, TPoint{X, Y}) && Clear) return clRed;
+                return std::nullopt;
+            });
 }
