@@ -302,15 +302,17 @@ void PaintWindowScrollBars(TWinControl* Control) {
     // Within a paint cycle, what lies outside the painted area stays as it is.
     const QRegion& Painted = W->PaintRegion;
     TCanvas Canvas;
-    const TRect Box = FromQt(Painted.boundingRect());
-    BindCanvas(&Canvas, &W->Buffer, {}, Painted.isEmpty() ? nullptr : &Box);
     TScopeExit Release([&] { ReleaseCanvas(&Canvas); });
     for (int Bar : {SB_HORZ, SB_VERT}) {
         const TRect R = Bar == SB_VERT ? V : H;
         if (IsRectEmpty(R) || (!Painted.isEmpty() && !Painted.intersects(ToQt(R)))) continue;
+        // Each bar drawn within what is painted of it.
+        const TRect Box = FromQt(Painted.isEmpty() ? ToQt(R) : Painted.intersected(ToQt(R)).boundingRect());
+        BindCanvas(&Canvas, &W->Buffer, {}, &Box);
         PaintScrollBar(&Canvas, LayoutScrollBar(R, Bar == SB_VERT, W->ScrollBars->Bars[Bar]),
                        W->ScrollBars->Bars[Bar], Control->Enabled());
     }
+    BindCanvas(&Canvas, &W->Buffer);
     if (!IsRectEmpty(H) && !IsRectEmpty(V)) {
         // The corner between two bars.
         Canvas.Brush()->SetColor(clBtnFace);
@@ -450,9 +452,16 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
         Old.Min != D->Min || Old.Max != D->Max || Old.Page != D->Page || Old.NoScrollDisabled != D->NoScrollDisabled;
     const int Pos = D->Pos;
     if (!FrameChanged && Redraw && Moved && !Changed) {
-        // Only the thumb moved: the track is painted again, the arrows stay as they are.
-        const TScrollBarLayout L = LayoutScrollBar(WindowBarRect(C, Bar), Bar == SB_VERT, *D);
-        if (!IsRectEmpty(L.Track)) C->WindowPrivate()->Invalidate(QRegion(ToQt(L.Track)), false);
+        // Only the thumb moved: where it was and where it is are painted again; the rest of the
+        // track looks the same, unless a page part held down shows dark up to the thumb.
+        const TRect Bounds = WindowBarRect(C, Bar);
+        const TScrollBarLayout Was = LayoutScrollBar(Bounds, Bar == SB_VERT, Old);
+        const TScrollBarLayout Now = LayoutScrollBar(Bounds, Bar == SB_VERT, *D);
+        const bool PageHeld = D->Pressed == sbpPage1 || D->Pressed == sbpPage2;
+        const QRegion Area = PageHeld || IsRectEmpty(Was.Thumb) || IsRectEmpty(Now.Thumb)
+                                 ? QRegion(ToQt(Now.Track))
+                                 : QRegion(ToQt(Was.Thumb)) + QRegion(ToQt(Now.Thumb));
+        if (!Area.isEmpty()) C->WindowPrivate()->Invalidate(Area, false);
         return Pos;
     }
     Finish(C, Bar, FrameChanged, Redraw && (Changed || Moved));

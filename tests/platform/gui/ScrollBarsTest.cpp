@@ -123,6 +123,37 @@ TEST(ScrollBars, PositionAndRangeCalls) {
     EXPECT_FALSE(ShowScrollBar(0, SB_VERT, true));
 }
 
+TEST_F(TFormFixture, AThumbsMovePaintsWhereItWasAndWhereItIsAndLeavesTheBarsFullPicture) {
+    auto* Panel = new TScrollingPanel(Form, WS_VSCROLL | WS_HSCROLL);
+    Panel->SetParent(Form);
+    Panel->SetBounds(10, 10, 200, 150);
+    Form->Show();
+    const HWND Wnd = Panel->WindowHandle();
+    SetScrollInfo(Wnd, SB_VERT, Info(SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1000, 10, 0), true);
+    SetScrollInfo(Wnd, SB_HORZ, Info(SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 50, 0), true);
+    Pump();
+    TWindowPrivate* W = Panel->WindowPrivate();
+    const QRect Bar(2 + Panel->ClientWidth(), 2, GetSystemMetrics(SM_CXVSCROLL), Panel->ClientHeight());
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    for (int Pos : {200, 201, 700, 990, 0}) {
+        SCOPED_TRACE(Pos);
+        SetScrollInfo(Wnd, SB_VERT, Info(SIF_ALL, 0, 1000, 10, Pos), true);
+        // Two thumbs' worth of the track at most, neither arrow.
+        const QRegion Waiting = W->Invalid;
+        EXPECT_FALSE(Waiting.isEmpty());
+        EXPECT_TRUE((Waiting - QRegion(Bar.adjusted(0, Arrow, 0, -Arrow))).isEmpty());
+        long long Area = 0;
+        for (const QRect& R : Waiting)
+            Area += static_cast<long long>(R.width()) * R.height();
+        EXPECT_LT(Area, Bar.width() * (Bar.height() - 2 * Arrow) / 2); // the thumbs, not the track
+        Pump();
+        const QImage Moved = Grab(Panel);
+        W->Invalidate(QRegion(0, 0, Panel->Width(), Panel->Height()), false);
+        Pump();
+        EXPECT_EQ(Grab(Panel), Moved);
+    }
+}
+
 TEST_F(TFormFixture, TheClientAreaShrinksWhileABarShows) {
     auto* Panel = new TScrollingPanel(Form, WS_VSCROLL | WS_HSCROLL);
     Panel->SetParent(Form);
