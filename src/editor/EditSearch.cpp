@@ -223,6 +223,23 @@ size_t FindBytesPlain(const char* Text, size_t Len, size_t Start, const char* Pa
 
 #if defined(__x86_64__)
 
+// Among the candidate starts of the block at Block (a bit each in Mask), the first where the whole
+// pattern stands: true with At set, and the breaks before it (Found, and a bit each in Ends for
+// the block's own) added to Breaks.
+[[gnu::always_inline]] inline bool MatchInBlock(const char* Text, size_t Block, unsigned Mask, unsigned Ends,
+                                                const char* Pat, size_t PatLen, size_t Found, size_t& Breaks,
+                                                size_t& At) {
+    for (; Mask != 0; Mask &= Mask - 1) {
+        const unsigned Lane = unsigned(std::countr_zero(Mask));
+        if (BytesMatchAt(Text + Block + Lane, Pat, PatLen)) {
+            Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
+            At = Block + Lane;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Sixteen starts at a time, the pattern's first byte beside its last, the breaks counted on the
 // way; the starts after the last whole block go one at a time.
 size_t FindBytes16(const char* Text, size_t Len, size_t Start, const char* Pat, size_t PatLen, char Break,
@@ -236,14 +253,9 @@ size_t FindBytes16(const char* Text, size_t Len, size_t Start, const char* Pat, 
         const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
         const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start + Tail));
         const unsigned Ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Heads, Breaking)));
-        for (unsigned Mask = unsigned(
-                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
-             Mask != 0; Mask &= Mask - 1)
-            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
-                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
-                Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
-                return Start + Lane;
-            }
+        const unsigned Mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
+        if (size_t At; MatchInBlock(Text, Start, Mask, Ends, Pat, PatLen, Found, Breaks, At)) return At;
         Found += size_t(std::popcount(Ends));
     }
     const size_t At = FindBytesPlain(Text, Len, Start, Pat, PatLen, Break, Breaks);
@@ -310,14 +322,9 @@ __attribute__((target("avx2,popcnt"))) size_t FindBytes32(const char* Text, size
         const __m256i Heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start));
         const __m256i Tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Text + Start + Tail));
         const unsigned Ends = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Heads, Breaking)));
-        for (unsigned Mask = unsigned(_mm256_movemask_epi8(
-                 _mm256_and_si256(_mm256_cmpeq_epi8(Heads, First), _mm256_cmpeq_epi8(Tails, Last))));
-             Mask != 0; Mask &= Mask - 1)
-            if (const unsigned Lane = unsigned(std::countr_zero(Mask));
-                BytesMatchAt(Text + Start + Lane, Pat, PatLen)) {
-                Breaks += Found + size_t(std::popcount(Ends & ((1u << Lane) - 1)));
-                return Start + Lane;
-            }
+        const unsigned Mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(Heads, First), _mm256_cmpeq_epi8(Tails, Last))));
+        if (size_t At; MatchInBlock(Text, Start, Mask, Ends, Pat, PatLen, Found, Breaks, At)) return At;
         Found += size_t(std::popcount(Ends));
     }
     const size_t At = FindBytes16(Text, Len, Start, Pat, PatLen, Break, Breaks);

@@ -38,8 +38,7 @@ TEST(CodeEditScaling, TheGutterGrowsInProportion) {
     int Room96 = 0, Width96 = 0;
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TEditorPane F;
         TCodeEdit* E = F.Edit;
         E->SetText(u"void setup() {}\r\nvoid loop() {}");

@@ -18,8 +18,7 @@ struct IdeScaling : TEditorFixture {};
 TEST_F(IdeScaling, TheGutterAndTheInspectorGrowInProportion) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         Start();
         TfrmEditor* Editor = Open(Sketch("scale.ino", "void setup() {}\nvoid loop() {}\n"));
         ASSERT_NE(Editor, nullptr);

@@ -4,6 +4,7 @@
 // loop hands them to a control) or as real toolkit events (SynthInput.h, end to end), and a
 // control grabbed into a bitmap whose pixels a test probes.
 
+#include "platform/base/Math.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
@@ -21,12 +22,17 @@
 #include <vector>
 
 // The screen's DPI for one test: what is built meanwhile sees it; 96, the tests' own, after.
+// Called with a size designed at 96 DPI, it answers that size on this screen.
 class TScreenDpi {
 public:
-    explicit TScreenDpi(int Dpi) { SetScreenPixelsPerInch(Dpi); }
+    explicit TScreenDpi(int ADpi) : Dpi(ADpi) { SetScreenPixelsPerInch(ADpi); }
     ~TScreenDpi() { SetScreenPixelsPerInch(96); }
     TScreenDpi(const TScreenDpi&) = delete;
     TScreenDpi& operator=(const TScreenDpi&) = delete;
+    int operator()(int Designed) const { return MulDiv(Designed, Dpi, 96); }
+
+private:
+    int Dpi;
 };
 
 // The text of a caption as drawn: "&&" shows one ampersand, a single one marks the accelerator.

@@ -22,8 +22,7 @@ const int Dpis[] = {96, 144, 192};
 TEST(DialogScaling, TheLocateDialogGrowsWithTheScreen) {
     for (const int Dpi : Dpis) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TdaLocateDlg Dlg(nullptr);
         EXPECT_EQ(Dlg.PixelsPerInch(), Dpi);
         EXPECT_EQ(Dlg.ClientWidth(), S(212));
@@ -56,8 +55,7 @@ TEST(DialogScaling, TheInputPromptLaysItselfOutInProportion) {
     TField* Name = Data.DS->FieldByName(u"NAME");
     for (const int Dpi : Dpis) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TQuestionScript Script;
         Script.Answer(User<TdaInputStringForm>([&](TdaInputStringForm* F) {
             EXPECT_EQ(F->Font()->Height(), S(-11));

@@ -13,8 +13,7 @@
 TEST(RichDialogScaling, TheParagraphDialogGrowsWithTheScreen) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TdaRichParagraphDialog D(nullptr);
         EXPECT_EQ(D.ClientWidth(), S(331));
         EXPECT_EQ(D.ClientHeight(), S(229));
@@ -31,8 +30,7 @@ TEST(RichDialogScaling, TheParagraphDialogGrowsWithTheScreen) {
 TEST(RichDialogScaling, TheMemoWindowLaysItselfOutInProportion) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TdaMemoDlg D(nullptr);
         EXPECT_EQ(D.ClientWidth(), S(553));
         EXPECT_EQ(D.ClientHeight(), S(361));

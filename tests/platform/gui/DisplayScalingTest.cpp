@@ -241,8 +241,7 @@ TEST(DisplayScaling, ScrollBarsAndTheSystemsMetricsGrowWithTheScreen) {
 TEST(DisplayScaling, TheLayersDialogsMadeInCodeGrowWithTheScreen) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TInsertObjectDialog D(nullptr);
         EXPECT_EQ(D.ClientWidth(), S(380));
         EXPECT_EQ(D.ClientHeight(), S(130));
@@ -260,8 +259,7 @@ TEST(DisplayScaling, TheLayersDialogsMadeInCodeGrowWithTheScreen) {
 TEST(DisplayScaling, CheckBoxesDrawTheirBoxAndMarkAtTheScreensSize) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TForm F(nullptr);
         F.SetBounds(0, 0, S(200), S(80));
         auto* Box = new TCheckBox(&F);
@@ -289,8 +287,7 @@ TEST(DisplayScaling, CheckBoxesDrawTheirBoxAndMarkAtTheScreensSize) {
 TEST(DisplayScaling, ASpinEditsButtonsGrowWithTheScreen) {
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const auto S = [Dpi](int V) { return MulDiv(V, Dpi, 96); };
+        const TScreenDpi S(Dpi);
         TForm F(nullptr);
         F.SetBounds(0, 0, S(200), S(80));
         auto* Spin = new TSpinEdit(&F);
@@ -317,8 +314,8 @@ TEST(DisplayScaling, AButtonKindsGlyphIsDrawnAtTheScreensSize) {
     // pixels, with the picture drawn across it, not an 18-pixel picture in a corner.
     for (const int Dpi : {96, 144, 192}) {
         SCOPED_TRACE(Dpi);
-        TScreenDpi Screen(Dpi);
-        const int Size = MulDiv(18, Dpi, 96);
+        const TScreenDpi S(Dpi);
+        const int Size = S(18);
         for (const TBitBtnKind Kind : {bkOK, bkCancel, bkAbort}) {
             SCOPED_TRACE(int(Kind));
             TBitmap Glyph;
