@@ -179,10 +179,20 @@ TEST(ComPortCore, ClosingWithAStuckWriteEndsInTime) {
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);
     TSerComPortCore Core;
     ASSERT_TRUE(Core.OpenComPort(1));
-    // Nobody reads the far end: the line fills and the write thread waits for room.
+    // Nobody reads the far end: blocks are queued until the line is full and the write thread
+    // waits for room, which shows as a queue that stays the same for a tenth of a second. (The
+    // queue takes a block only when it has room, and the line holds far more than the queue.)
     std::string Block(4000, 'z');
-    for (int I = 0; I < 100; ++I)
-        Core.WriteData(Block.data(), static_cast<int>(Block.size()));
+    int Last = -1, Still = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Core.WriteData(Block.data(), static_cast<int>(Block.size()));
+            const int Used = Core.OutBuffUsed();
+            Still = Used > 0 && Used == Last ? Still + 1 : 0;
+            Last = Used;
+            return Still >= 100;
+        },
+        30000));
     EXPECT_GT(Core.OutBuffUsed(), 0);
     // The write thread leaves its stuck write for the purge at once (false would mean that it
     // did not answer within the purge limit).
