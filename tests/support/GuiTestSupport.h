@@ -95,6 +95,14 @@ inline void Pump() {
     }
 }
 
+// Whether the window system has made the form the active window (the layer's own idea of the
+// active window follows the form's calls at once; this waits for the server to have carried
+// them out).
+inline bool ActiveOnTheScreen(TWinControl& Form) {
+    const QWidget* W = WidgetOfHandle(Form.Handle());
+    return W && QApplication::activeWindow() == W->window();
+}
+
 // The window as it is shown now.
 inline QImage Grab(TWinControl* Control) {
     Control->Update();

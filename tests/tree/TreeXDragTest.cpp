@@ -6,6 +6,7 @@
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
+#include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/XTestSupport.h"
 
@@ -75,13 +76,22 @@ struct TXTree : TTreeScreen {
     }
 };
 
+// "ready" once the form is the active window on the screen. Without a window manager a form
+// that is shown takes the focus when the server gets round to it; a press on the other
+// program's window before then would see the focus taken away again, which ends a drag that
+// has not yet started.
+void SayReady(TXTree& T) {
+    WaitUntil([&] { return ActiveOnTheScreen(T.Form); }, 20000);
+    std::cout << "\nready\n" << std::flush;
+}
+
 void StartPeer(TXTree& T) {
     T.Tree->SetDragMode(dmAutomatic);
     T.Tree->TreeOptions()->SetMiscOptions(T.Tree->TreeOptions()->MiscOptions() + TLTMiscOptions{toFullRowDrag});
     T.Tree->OnEndDrag = [&T](TObject*, TObject*, int, int) {
         std::cout << "\nended " << T.Tree->LastDragEffect() << " " << T.Shape() << "\n" << std::flush;
     };
-    std::cout << "\nready\n" << std::flush;
+    SayReady(T);
 }
 
 // How many pixels of the screen's rectangle are not white, read by a client of its own.
@@ -130,7 +140,7 @@ TEST(TreeXDragPeer, DISABLED_Target) {
     TXTree T(400, {u"ten", u"eleven"});
     T.AcceptEveryDrag();
     T.DropAfterTheRow();
-    std::cout << "\nready\n" << std::flush;
+    SayReady(T);
     ServeUntilInputEnds();
 }
 
@@ -178,10 +188,12 @@ TEST(TreeXDragPeer, DISABLED_Pictures) {
 TEST(TreeXDrag, NodesDraggedWithTheMouseShowTheirPictureAndLandInTheOtherProgramsTree) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
-    auto Source = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Source");
+    // One after the other, so that the target's window has taken the focus before the source
+    // shows, and nothing takes it from the source once the press has given it the focus.
     auto Target = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Target");
-    ASSERT_EQ(Source->ReadLineStartingWith("ready"), std::optional<std::string>(""));
     ASSERT_EQ(Target->ReadLineStartingWith("ready"), std::optional<std::string>(""));
+    auto Source = StartThisProgram(Server, "TreeXDragPeer.DISABLED_Source");
+    ASSERT_EQ(Source->ReadLineStartingWith("ready"), std::optional<std::string>(""));
     const TXMouse Mouse{Server.Display()};
     // Below the target's rows, where its empty white client shows.
     const int RestX = 550, RestY = 150;
