@@ -996,6 +996,8 @@ private:
     bool SkipLineDrawing = false;
     // The layout Paint worked out, for the cells it draws (null outside Paint).
     const TGridDrawInfo* FPaintDrawInfo = nullptr;
+    // Whether the titles are themed, found once while a paint runs (-1: not painting).
+    int FPaintTitlesThemed = -1;
     int FTitleClickColumn = -1, TitleClickRow = -1;
     bool TitleClickGroupTitle = false;
     bool DisableCellChangedEvent = false;

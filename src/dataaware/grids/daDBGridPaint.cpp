@@ -70,6 +70,7 @@ void TdaCustomDBGrid::SetDisableThemesInTitle(bool Value) {
 }
 
 bool TdaCustomDBGrid::TitlesThemed() const {
+    if (FPaintTitlesThemed >= 0) return FPaintTitlesThemed != 0;
     return daThemesActive(const_cast<TdaCustomDBGrid*>(this)) && !FDisableThemesInTitle &&
            !FPaintOptions->Row1Bitmap;
 }
@@ -322,7 +323,11 @@ void TdaCustomDBGrid::Paint() {
     TGridDrawInfo D;
     CalcDrawInfo(D);
     FPaintDrawInfo = &D;
-    TScopeExit Done([this] { FPaintDrawInfo = nullptr; });
+    FPaintTitlesThemed = TitlesThemed() ? 1 : 0;
+    TScopeExit Done([this] {
+        FPaintDrawInfo = nullptr;
+        FPaintTitlesThemed = -1;
+    });
     std::vector<int> Cols, Rows;
     for (int I = 0; I < FixedCols(); ++I)
         Cols.push_back(I);
@@ -379,9 +384,26 @@ void TdaCustomDBGrid::Paint() {
     // unless a handler or the grouping follows every cell drawn.
     const TRect Painted = C->ClipRect();
     const bool EveryCell = !FGroupFieldName.empty() || OnBeforeDrawCell;
-    for (int R : Rows)
+    // A cell's left and right depend only on its column, its top and bottom only on its row:
+    // each is found once per paint.
+    std::vector<std::pair<int, int>> ColSpans, RowSpans;
+    const bool Separable = !Rows.empty() && !Cols.empty() && !CellRect(Cols.front(), Rows.front()).IsEmpty();
+    if (Separable) {
         for (int Cl : Cols) {
-            const TRect Cell = CellRect(Cl, R);
+            const TRect Cell = CellRect(Cl, Rows.front());
+            ColSpans.emplace_back(Cell.IsEmpty() ? 0 : Cell.Left, Cell.IsEmpty() ? 0 : Cell.Right);
+        }
+        for (int R : Rows) {
+            const TRect Cell = CellRect(Cols.front(), R);
+            RowSpans.emplace_back(Cell.IsEmpty() ? 0 : Cell.Top, Cell.IsEmpty() ? 0 : Cell.Bottom);
+        }
+    }
+    for (size_t RI = 0; RI < Rows.size(); ++RI)
+        for (size_t CI = 0; CI < Cols.size(); ++CI) {
+            const int R = Rows[RI], Cl = Cols[CI];
+            const TRect Cell = Separable ? TRect(ColSpans[CI].first, RowSpans[RI].first, ColSpans[CI].second,
+                                                 RowSpans[RI].second)
+                                         : CellRect(Cl, R);
             if (Cell.IsEmpty() || Cell.Width() <= 0) continue;
             if (!EveryCell && (Cell.Bottom <= Painted.Top || Cell.Top >= Painted.Bottom)) continue;
             TGridDrawState State;
@@ -892,8 +914,7 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     FieldMappedText = false;
     String Text = GetFieldValueWide(DataCol);
     const bool Highlighted = IsCellHighlighted(DataCol, DataRow, AState, Text);
-    const String Type = ACol < int(FCacheColInfo.size()) ? FCacheColInfo[size_t(ACol)].ControlType : String();
-    if (Type == u"URL-Link") {
+    if (ACol < int(FCacheColInfo.size()) && FCacheColInfo[size_t(ACol)].ControlType == u"URL-Link") {
         String Display, URL;
         GetURLLink(Text, Display, URL);
         Text = Display;
@@ -945,6 +966,7 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
 bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     if (ACol >= int(FCacheColInfo.size())) return false;
     const TdaCacheColInfoItem& Info = FCacheColInfo[size_t(ACol)];
+    if (Info.ControlType.empty()) return false; // a plain cell, the most of them
     if ((Info.ControlType == u"CustomEdit" || Info.ControlType == u"RichEdit") && Info.CustomControl) {
         // Only controls that show every row draw their picture; the others leave the text.
         TWinControl* Control = Info.CustomControl;

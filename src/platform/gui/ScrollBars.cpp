@@ -458,9 +458,12 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
         const TScrollBarLayout Was = LayoutScrollBar(Bounds, Bar == SB_VERT, Old);
         const TScrollBarLayout Now = LayoutScrollBar(Bounds, Bar == SB_VERT, *D);
         const bool PageHeld = D->Pressed == sbpPage1 || D->Pressed == sbpPage2;
+        // A long range moves the thumb by less than a pixel most of the time: then the bar looks
+        // the same and nothing is painted.
         const QRegion Area = PageHeld || IsRectEmpty(Was.Thumb) || IsRectEmpty(Now.Thumb)
                                  ? QRegion(ToQt(Now.Track))
-                                 : QRegion(ToQt(Was.Thumb)) + QRegion(ToQt(Now.Thumb));
+                             : Was.Thumb == Now.Thumb ? QRegion()
+                                                      : QRegion(ToQt(Was.Thumb)) + QRegion(ToQt(Now.Thumb));
         if (!Area.isEmpty()) C->WindowPrivate()->Invalidate(Area, false);
         return Pos;
     }

@@ -3,6 +3,8 @@
 #include "StdCtrlsTestSupport.h"
 
 #include <QThread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,12 +137,15 @@ TEST_F(TFormFixture, AThumbsMovePaintsWhereItWasAndWhereItIsAndLeavesTheBarsFull
     TWindowPrivate* W = Panel->WindowPrivate();
     const QRect Bar(2 + Panel->ClientWidth(), 2, GetSystemMetrics(SM_CXVSCROLL), Panel->ClientHeight());
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
-    for (int Pos : {200, 201, 700, 990, 0}) {
+    // 200 to 201 moves the thumb by a tenth of a pixel: the bar looks the same.
+    for (const auto& [Pos, Moves] : std::vector<std::pair<int, bool>>{{200, true}, {201, false}, {700, true},
+                                                                       {990, true}, {0, true}}) {
         SCOPED_TRACE(Pos);
         SetScrollInfo(Wnd, SB_VERT, Info(SIF_ALL, 0, 1000, 10, Pos), true);
-        // Two thumbs' worth of the track at most, neither arrow.
+        // Two thumbs' worth of the track at most, neither arrow; nothing when the thumb's
+        // pixels stay.
         const QRegion Waiting = W->Invalid;
-        EXPECT_FALSE(Waiting.isEmpty());
+        EXPECT_EQ(Waiting.isEmpty(), !Moves);
         EXPECT_TRUE((Waiting - QRegion(Bar.adjusted(0, Arrow, 0, -Arrow))).isEmpty());
         long long Area = 0;
         for (const QRect& R : Waiting)
