@@ -125,33 +125,42 @@ struct TCanvasPrivate {
         AppliedBox = OnDevice;
     }
 
-    // Fills Area (canvas coordinates) with an opaque colour straight in a 32-bit picture, what
-    // the painter's fill writes there; false when the painter must fill.
-    bool WriteFill(const QRect& Area, const QColor& Color) {
+    // Fills Area (canvas coordinates) with a colour straight in a 32-bit picture, what the
+    // painter's fill writes there; false when the painter must fill (no colour, say). Called for
+    // every cell and line of a grid: the rectangles are cut in plain numbers.
+    bool WriteFill(const QRect& Area, TColor Color) {
         // A picture sharing its pixels with a copy would be detached from the painter by a write.
-        if (!Image || !ClipIsBox || Color.alpha() != 255 || !Image->isDetached()) return false;
+        if (!Image || !ClipIsBox || Color == clNone || !Area.isValid() || !Image->isDetached()) return false;
         const QImage::Format Format = Image->format();
         if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32 &&
             Format != QImage::Format_ARGB32_Premultiplied)
             return false;
-        const QRect On = (Area & ClipBox).translated(Origin.X, Origin.Y) & Image->rect();
-        if (On.isEmpty()) return true;
+        // Inclusive edges on the picture: the area within the clip, moved by the origin, within
+        // the picture.
+        const int Left = std::max(Area.left(), ClipBox.left()) + Origin.X;
+        const int Top = std::max(Area.top(), ClipBox.top()) + Origin.Y;
+        const int Right = std::min(Area.right(), ClipBox.right()) + Origin.X;
+        const int Bottom = std::min(Area.bottom(), ClipBox.bottom()) + Origin.Y;
+        const int L = std::max(Left, 0), T = std::max(Top, 0);
+        const int R = std::min(Right, Image->width() - 1), B = std::min(Bottom, Image->height() - 1);
+        if (L > R || T > B) return true;
         // The C library's wide-character fill is a vector fill of 32-bit words here.
         static_assert(sizeof(wchar_t) == sizeof(QRgb));
         uchar* Bits = Image->bits();
         const qsizetype Stride = Image->bytesPerLine();
-        const QRgb Pixel = Color.rgba();
-        if (On.width() <= 4) {
+        const QRgb Pixel = QtRgb(Color);
+        const int Width = R - L + 1;
+        if (Width <= 4) {
             // A line's few pixels a row: stored where they lie, without a call per row.
-            for (int Y = On.top(); Y <= On.bottom(); ++Y) {
-                QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + On.left();
-                for (int X = 0; X < On.width(); ++X)
+            for (int Y = T; Y <= B; ++Y) {
+                QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + L;
+                for (int X = 0; X < Width; ++X)
                     Line[X] = Pixel;
             }
             return true;
         }
-        for (int Y = On.top(); Y <= On.bottom(); ++Y)
-            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + On.left(), wchar_t(Pixel), size_t(On.width()));
+        for (int Y = T; Y <= B; ++Y)
+            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + L, wchar_t(Pixel), size_t(Width));
         return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
@@ -261,6 +270,7 @@ QRect QR(const TRect& R) {
 
 // The same, cut to the reach of any picture (2^29 pixels each way) first: a rectangle reaching
 // further may be wider than an int can tell.
+
 QRect QRWithinReach(const TRect& R) {
     const auto Near = [](int V) { return std::clamp(V, -(1 << 29), 1 << 29); };
     return QR(TRect(Near(R.Left), Near(R.Top), Near(R.Right), Near(R.Bottom)));
@@ -916,10 +926,9 @@ void TCanvas::FillRect(const TRect& Rect) {
         if (FBrush->Style() == bsSolid && !(FBrush->Bitmap() && !FBrush->Bitmap()->Empty())) {
             // A plain colour fills without a brush made for it (and the engine's brush state
             // left as it is), straight in the picture when it can.
-            const QColor Color = QtColor(FBrush->Color());
-            if (!FPriv->WriteFill(Area, Color)) {
+            if (!FPriv->WriteFill(Area, FBrush->Color())) {
                 FPriv->Sync();
-                P.fillRect(Area, Color);
+                P.fillRect(Area, QtColor(FBrush->Color()));
             }
         } else {
             FPriv->Sync();
@@ -1109,7 +1118,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor Back = QtColor(FBrush->Color());
     auto Fill = [&](const QRect& R) {
-        if (FPriv->WriteFill(R, Back)) return;
+        if (FPriv->WriteFill(R, FBrush->Color())) return;
         FPriv->Sync();
         P.fillRect(R, Back);
     };
@@ -1145,7 +1154,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         P.rotate(-FFont->Orientation() / 10.0);
         TX = TY = 0;
     }
-    if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, Back)))
+    if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, FBrush->Color())))
         P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
     if (Count > 0) DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
