@@ -1355,6 +1355,8 @@ void TdaCustomDBGrid::Scroll(int Distance) {
         // where it is, so over one the rows are painted again instead.
         if (FPaintOptions->FastRecordScrolling && !FPaintOptions->HaveBackgroundForDataCells()) {
             const int Step = DefaultRowHeight() + (FOptions.Contains(dgRowLines) ? 1 : 0);
+            // Only whole rows move: below them part of a row shows no record, and it stays.
+            R.Bottom = std::min(R.Bottom, R.Top + VisibleRowCount() * Step);
             ScrollWindowEx(WindowHandle(), 0, -Step * Distance, &R, &R, SW_INVALIDATE);
             if (FOptions.Contains(dgIndicator)) {
                 InvalidateCell(0, FSelRow);

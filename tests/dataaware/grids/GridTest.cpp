@@ -408,6 +408,11 @@ TEST(GridRecords, FastRecordScrollingRepaintsOnlyWhatTheMovedRowsUncover) {
 
 TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRows) {
     TGridFixture Fx(200);
+    // Below the last whole row, half a row shows: what lies there is no record's.
+    const int Pitch = Fx.Grid->CellRect(1, 2).Top - Fx.Grid->CellRect(1, 1).Top;
+    const int Spare = (Fx.Grid->ClientHeight() - Fx.Grid->CellRect(1, 1).Top) % Pitch;
+    Fx.Grid->SetHeight(Fx.Grid->Height() - Spare + Pitch / 2);
+    ProcessMessages();
     const int Visible = Fx.Grid->VisibleRowCount();
     ASSERT_GT(Visible, 5);
     const TRect All = Rect(0, 0, Fx.Grid->Width(), Fx.Grid->Height());
@@ -416,9 +421,11 @@ TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRo
         std::function<void()> Move;
     } Moves[] = {{"next", [&] { Fx.DS->Next(); }},
                  {"a page down", [&] { Fx.DS->MoveBy(Visible); }},
+                 {"a page down from the last row", [&] { Fx.DS->MoveBy(Visible); }},
                  {"past the window", [&] { Fx.DS->MoveBy(Visible + 3); }},
                  {"a row back", [&] { Fx.DS->Prior(); }},
                  {"a page back", [&] { Fx.DS->MoveBy(-Visible); }},
+                 {"a page back from the first row", [&] { Fx.DS->MoveBy(-Visible); }},
                  {"the last", [&] { Fx.DS->Last(); }},
                  {"the first", [&] { Fx.DS->First(); }}};
     for (const auto& M : Moves) {
