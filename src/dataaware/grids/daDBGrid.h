@@ -899,7 +899,7 @@ protected:
     // when it leaves some of that to the background.
     int PadAreaCoverLeft(const TGridDrawInfo& D) const;
     // The band below the last record: fixed fill with pcsPadHeaderAndData, the picture otherwise.
-    void PaintBelowRecords();
+    void PaintBelowRecords(const TGridDrawInfo& D);
     bool IsWhiteGrid() const;
     bool TitlesHaveGroups() const;
     void HLine(int X1, int X2, int Y, TColor Color);

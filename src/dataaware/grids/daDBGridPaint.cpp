@@ -417,7 +417,7 @@ void TdaCustomDBGrid::Paint() {
     FCalcCellRow = Row() - FTitleOffset;
     PaintPadArea(D);
     PaintGridLines();
-    PaintBelowRecords();
+    PaintBelowRecords(D);
     // The focus rectangle on the current cell when no editor covers it.
     if (!ComponentState().Contains(csDesigning) && HasFocus && FDataLink->Active() &&
         !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
@@ -480,13 +480,11 @@ void TdaCustomDBGrid::PaintPadArea(const TGridDrawInfo& D) {
     }
 }
 
-void TdaCustomDBGrid::PaintBelowRecords() {
+void TdaCustomDBGrid::PaintBelowRecords(const TGridDrawInfo& D) {
     if (!FDataLink->Active()) return;
     const bool Picture = FPaintOptions->HaveBackgroundForDataCells();
     if (FPadColumnStyle != pcsPadHeaderAndData && !Picture) return;
     // The top of the first row without a record, or the edge below the last whole row.
-    TGridDrawInfo D;
-    CalcDrawInfo(D);
     int Y = D.Vert.FullVisBoundary;
     const int Records = FDataLink->RecordCount() - FRowOffset;
     if (FDataLink->DataSet() && FDataLink->DataSet()->Active() &&
@@ -495,12 +493,11 @@ void TdaCustomDBGrid::PaintBelowRecords() {
         if (!First.IsEmpty()) Y = First.Top;
     }
     if (Y >= ClientHeight()) return;
-    const TGridDrawInfo& H = D;
-    const int R = H.Horz.LastFullVisibleCell >= ColCount() - 1 && FPadColumnStyle != pcsPadHeader
-                      ? std::min(H.Horz.FullVisBoundary, ClientWidth())
+    const int R = D.Horz.LastFullVisibleCell >= ColCount() - 1 && FPadColumnStyle != pcsPadHeader
+                      ? std::min(D.Horz.FullVisBoundary, ClientWidth())
                       : ClientWidth();
     if (!FHideAllLines) {
-        const int FirstScrolled = H.Horz.FixedBoundary;
+        const int FirstScrolled = D.Horz.FixedBoundary;
         if (!TitlesThemed()) HLine(0, FirstScrolled, Y - 1, FLineColors->FixedColor());
         const bool White = IsWhiteGrid() || Picture;
         HLine(FirstScrolled, R, Y - 1, White ? FLineColors->DataColor() : FLineColors->ShadowColor());
@@ -514,8 +511,6 @@ void TdaCustomDBGrid::PaintBelowRecords() {
 
 void TdaCustomDBGrid::PaintGridLines() {
     if (FHideAllLines) return;
-    TGridDrawInfo D;
-    CalcDrawInfo(D);
     const bool Single = FLineStyle == glsSingle || (FLineStyle == glsDynamic && IsWhiteGrid());
     const int TitleBottom = FOptions.Contains(dgTitles) ? RowHeights(0) : 0;
     int LastRowBottom = TitleBottom;

@@ -19,8 +19,8 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
-#include <variant>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 class TObject;
@@ -245,8 +245,8 @@ TSetBits StringToSet(const TTypeInfo* SetType, const String& Text, bool SkipUnkn
 // of their classes' declarations; a property published again by a descendant keeps its place.
 const std::vector<const TPropInfo*>& GetPropList(TClass AClass);
 const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance);
-// Null when the class publishes no property of that name (compared without regard to case).
-// By name (ASCII case ignored); a name is looked up without a string made for it.
+// The published property of that name (ASCII case ignored), null when there is none; a name is
+// looked up without a string made for it.
 const TPropInfo* GetPropInfo(TClass AClass, std::u16string_view PropName);
 const TPropInfo* GetPropInfo(const TObject* Instance, std::u16string_view PropName);
 bool IsPublishedProp(TClass AClass, const String& PropName);

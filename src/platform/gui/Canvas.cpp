@@ -15,7 +15,6 @@ namespace {
 thread_local TCanvasPrivate* HeldText = nullptr;
 } // namespace
 
-
 // The device side of a canvas: the painter stays active while a device is bound, so that a
 // drawing call costs no painter set-up.
 struct TCanvasPrivate {
@@ -130,10 +129,8 @@ struct TCanvasPrivate {
     // every cell and line of a grid: the rectangles are cut in plain numbers.
     bool WriteFill(const QRect& Area, TColor Color) {
         // A picture sharing its pixels with a copy would be detached from the painter by a write.
-        if (!Image || !ClipIsBox || Color == clNone || !Area.isValid() || !Image->isDetached()) return false;
-        const QImage::Format Format = Image->format();
-        if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32 &&
-            Format != QImage::Format_ARGB32_Premultiplied)
+        if (!Image || !ClipIsBox || Color == clNone || !Area.isValid() || !Image->isDetached() ||
+            !Has32BitPixels(*Image))
             return false;
         // Inclusive edges on the picture: the area within the clip, moved by the origin, within
         // the picture.
@@ -143,24 +140,7 @@ struct TCanvasPrivate {
         const int Bottom = std::min(Area.bottom(), ClipBox.bottom()) + Origin.Y;
         const int L = std::max(Left, 0), T = std::max(Top, 0);
         const int R = std::min(Right, Image->width() - 1), B = std::min(Bottom, Image->height() - 1);
-        if (L > R || T > B) return true;
-        // The C library's wide-character fill is a vector fill of 32-bit words here.
-        static_assert(sizeof(wchar_t) == sizeof(QRgb));
-        uchar* Bits = Image->bits();
-        const qsizetype Stride = Image->bytesPerLine();
-        const QRgb Pixel = QtRgb(Color);
-        const int Width = R - L + 1;
-        if (Width <= 4) {
-            // A line's few pixels a row: stored where they lie, without a call per row.
-            for (int Y = T; Y <= B; ++Y) {
-                QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + L;
-                for (int X = 0; X < Width; ++X)
-                    Line[X] = Pixel;
-            }
-            return true;
-        }
-        for (int Y = T; Y <= B; ++Y)
-            wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + L, wchar_t(Pixel), size_t(Width));
+        if (L <= R && T <= B) FillPixels(*Image, QRect(QPoint(L, T), QPoint(R, B)), QtRgb(Color));
         return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
@@ -270,7 +250,6 @@ QRect QR(const TRect& R) {
 
 // The same, cut to the reach of any picture (2^29 pixels each way) first: a rectangle reaching
 // further may be wider than an int can tell.
-
 QRect QRWithinReach(const TRect& R) {
     const auto Near = [](int V) { return std::clamp(V, -(1 << 29), 1 << 29); };
     return QR(TRect(Near(R.Left), Near(R.Top), Near(R.Right), Near(R.Bottom)));
@@ -560,20 +539,23 @@ QRect CanvasDeviceClip(TCanvas* Canvas) {
     return D.ClipBox.translated(D.Origin.X, D.Origin.Y);
 }
 
-QPainter* CanvasPainter(TCanvas* Canvas) {
-    FlushHeldText();
+namespace {
+// The painter once held text is drawn (all of it without Area, else what Area meets).
+QPainter* SyncedPainter(TCanvas* Canvas, const QRect* Area) {
+    TCanvasPrivate::FlushFor(Canvas, Area);
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) Canvas->ClipRect(); // binds or raises
     D.Sync();
     return &D.Painter;
 }
+} // namespace
+
+QPainter* CanvasPainter(TCanvas* Canvas) {
+    return SyncedPainter(Canvas, nullptr);
+}
 
 QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area) {
-    TCanvasPrivate::FlushFor(Canvas, &Area);
-    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
-    if (!D.Device) Canvas->ClipRect(); // binds or raises
-    D.Sync();
-    return &D.Painter;
+    return SyncedPainter(Canvas, &Area);
 }
 
 QPainter& BeginCanvasDrawing(TCanvas* Canvas) {
@@ -1251,6 +1233,30 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
 QRgb QtRgb(TColor Color) {
     const TColorRef C = ColorToRGB(Color);
     return qRgb(GetRValue(C), GetGValue(C), GetBValue(C));
+}
+
+bool Has32BitPixels(const QImage& Picture) {
+    const QImage::Format Format = Picture.format();
+    return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+           Format == QImage::Format_ARGB32_Premultiplied;
+}
+
+void FillPixels(QImage& Picture, const QRect& Piece, QRgb Pixel) {
+    uchar* Bits = Picture.bits();
+    const qsizetype Stride = Picture.bytesPerLine();
+    if (Piece.width() <= 4) {
+        // A line's few pixels a row: stored where they lie, without a call per row.
+        for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y) {
+            QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + Piece.left();
+            for (int X = 0; X < Piece.width(); ++X)
+                Line[X] = Pixel;
+        }
+        return;
+    }
+    // The C library's wide-character fill is a vector fill of 32-bit words here.
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y)
+        wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(), wchar_t(Pixel), size_t(Piece.width()));
 }
 
 QColor QtColor(TColor Color) {

@@ -21,7 +21,6 @@
 #include <array>
 #include <climits>
 #include <optional>
-#include <wchar.h>
 
 namespace {
 
@@ -2410,9 +2409,7 @@ void TWinControl::WMNCPaint(TMessage&) {
     // the edges' lines as tall as the window, row by row, a call for each pixel); a painter is
     // begun only for what else there is.
     QImage& Picture = FWindow->Buffer;
-    const QImage::Format Format = Picture.format();
-    const bool Direct = Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
-                        Format == QImage::Format_ARGB32_Premultiplied;
+    const bool Direct = Has32BitPixels(Picture);
     std::optional<QPainter> P;
     uchar* const Bits = Direct ? Picture.bits() : nullptr;
     const qsizetype Stride = Picture.bytesPerLine();
@@ -2460,11 +2457,7 @@ void TWinControl::WMNCPaint(TMessage&) {
                     break;
                 }
             if (Written) {
-                // The C library's wide-character fill is a vector fill of 32-bit words here.
-                static_assert(sizeof(wchar_t) == sizeof(QRgb));
-                for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y)
-                    wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(),
-                            wchar_t(Color.rgba()), size_t(Piece.width()));
+                FillPixels(Picture, Piece, Color.rgba());
             } else {
                 if (!P) P.emplace(&Picture);
                 P->fillRect(Piece, Color);

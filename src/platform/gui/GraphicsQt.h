@@ -88,6 +88,11 @@ void BlitImage(TCanvas* Canvas, QPainter& Painter, const QRect& Dest, const QIma
 // QColor.
 QColor QtColor(TColor Color);
 QRgb QtRgb(TColor Color);
+// Whether a picture's pixels are 32-bit words, which FillPixels writes directly.
+bool Has32BitPixels(const QImage& Picture);
+// Fills Piece (inside the picture) with Pixel, written straight into a picture of 32-bit pixels:
+// what a painter's opaque fill writes there, without the painter.
+void FillPixels(QImage& Picture, const QRect& Piece, QRgb Pixel);
 // 0x00BBGGRR of a Qt colour (alpha dropped).
 TColor ColorFromQt(QRgb Rgb);
 
