@@ -113,6 +113,59 @@ bool IsProgressBytes(std::string_view Line) {
     return false;
 }
 
+// Debian's AVR core sizes two buffers in WString.cpp with DECIMAL_DIG, which Debian's AVR compiler
+// defines for C only, so that the core's C++ does not compile. The name gets the figure the
+// compiler gives it where it defines it; its float.h undefines the name before defining it, so a
+// compiler or core that has it already says nothing.
+const char16_t* const DecimalDigName = u"DECIMAL_DIG";
+const char16_t* const DecimalDigDefinition = u"-DDECIMAL_DIG=__DECIMAL_DIG__";
+const char16_t* const CppExtraFlagsKey = u"compiler.cpp.extra_flags";
+
+// The value of Key in a file of "key=value" lines (the builder's preferences, a platform's own
+// settings), the last one where it is given twice; empty without the file or the key.
+String SettingOf(const String& FileName, const String& Key) {
+    if (!FileExists(FileName)) return String();
+    TStringList Lines;
+    try {
+        Lines.LoadFromFile(FileName, TEncoding::UTF8());
+    } catch (const Exception&) {
+        return String();
+    }
+    String Value;
+    for (int I = 0; I < Lines.Count(); ++I) {
+        const String L = Trim(Lines.Strings(I));
+        const size_t Eq = L.find(u'=');
+        if (L.empty() || L[0] == u'#' || Eq == String::npos) continue;
+        if (Trim(L.substr(0, Eq)) == Key) Value = Trim(L.substr(Eq + 1));
+    }
+    return Value;
+}
+
+// The words of a command line's part, split at blanks outside double quotes.
+std::vector<String> WordsOf(const String& Text) {
+    TStringList Words;
+    Words.SetDelimiter(u' ');
+    Words.SetQuoteChar(u'"');
+    Words.SetDelimitedText(Text);
+    std::vector<String> Out;
+    for (int I = 0; I < Words.Count(); ++I)
+        Out.push_back(Words.Strings(I));
+    return Out;
+}
+
+// Whether Flags define Name ("-DNAME" or "-DNAME=…", alone or with -D apart).
+bool DefinesName(const String& Flags, const String& Name) {
+    const std::vector<String> Words = WordsOf(Flags);
+    for (size_t I = 0; I < Words.size(); ++I) {
+        String W = Words[I];
+        if (W == u"-D" && I + 1 < Words.size()) W = u"-D" + Words[I + 1];
+        if (!W.starts_with(u"-D")) continue;
+        W = W.substr(2);
+        if (W == Name || W.starts_with(Name + u"=")) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TfrmMain::IsBuilderProgressLine(const String& Line) {
@@ -165,6 +218,40 @@ String TfrmMain::BuilderProgram() const {
     const String Own = IncludeTrailingPathDelimiter(frmOptions->PathToArduino()) + u"arduino";
     if (FileExists(Own) && access(StringToUtf8(Own).c_str(), X_OK) == 0) return Own;
     return u"arduino";
+}
+
+String TfrmMain::BuilderPreferencesFileName() {
+    // Java takes its home from the password file, not from $HOME; its options, read from these
+    // in this order (the later one winning), may name another.
+    String Home = GetPasswordFileHomeDir();
+    for (const char* Name : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"}) {
+        const char* Options = std::getenv(Name);
+        if (!Options) continue;
+        for (const String& Word : WordsOf(Utf8ToString(Options)))
+            if (Word.starts_with(u"-Duser.home=") && Word.size() > 12) Home = Word.substr(12);
+    }
+    return IncludeTrailingPathDelimiter(Home) + u".arduino15/preferences.txt";
+}
+
+String TfrmMain::BuilderCppExtraFlags() const {
+    const String Preferences = BuilderPreferencesFileName();
+    // The builder takes the core from the sketchbook when it holds one, else from the Arduino
+    // folder.
+    String Sketchbook = frmOptions->PathToProjects();
+    if (Sketchbook.empty()) Sketchbook = SettingOf(Preferences, u"sketchbook.path");
+    const String Arduino =
+        frmOptions->PathToArduino().empty() ? String(u"/usr/share/arduino") : frmOptions->PathToArduino();
+    String Core = IncludeTrailingPathDelimiter(Arduino) + u"hardware/arduino/avr/";
+    if (const String Own = IncludeTrailingPathDelimiter(Sketchbook) + u"hardware/arduino/avr/";
+        !Sketchbook.empty() && FileExists(Own + u"platform.txt"))
+        Core = Own;
+    String Flags;
+    for (const String& Given : {SettingOf(Preferences, CppExtraFlagsKey),
+                                SettingOf(Core + u"platform.local.txt", CppExtraFlagsKey)})
+        if (!Given.empty() && Given != Flags) Flags += (Flags.empty() ? u"" : u" ") + Given;
+    if (!DefinesName(Flags, DecimalDigName))
+        Flags += (Flags.empty() ? u"" : u" ") + String(DecimalDigDefinition);
+    return Flags;
 }
 
 String TfrmMain::BatchFileName() const {
@@ -223,6 +310,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // own builds there do.
     if (!frmOptions->PathToProjects().empty())
         Words.insert(Words.end(), {u"--pref", u"sketchbook.path=" + frmOptions->PathToProjects()});
+    Words.insert(Words.end(), {u"--pref", String(CppExtraFlagsKey) + u"=" + BuilderCppExtraFlags()});
     Words.insert(Words.end(), {u"--" + Action, u"--verbose-build", u"--verbose-upload", u"--board", Board,
                                ActiveFile, u"--port", Port});
     for (const String& W : Words)

@@ -284,6 +284,13 @@ public:
     void ShowOriginalLog(bool ErrorLog);
     // The builder: the Arduino folder's own program when it has one, else the one on the path.
     String BuilderProgram() const;
+    // The builder's preferences: ".arduino15/preferences.txt" in the home folder its Java runtime
+    // takes (the password file's, or the one its options name with -Duser.home).
+    static String BuilderPreferencesFileName();
+    // What the builder's C++ compiles get as their extra flags: the user's own ones (those of
+    // the builder's preferences, then those of the core's "platform.local.txt", which the road's
+    // value replaces) followed by the definition the stock core lacks, unless they define it.
+    String BuilderCppExtraFlags() const;
     String BatchFileName() const;
     String NormalLogName() const;
     String ErrorLogName() const;

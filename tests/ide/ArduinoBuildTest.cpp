@@ -11,6 +11,7 @@
 #include "support/PtyPair.h"
 
 #include <csignal>
+#include <optional>
 #include <fstream>
 
 namespace {
@@ -41,6 +42,7 @@ exit "$(cat "$d/code" 2>/dev/null || echo 0)"
 
 struct ArduinoBuildTest : TEditorFixture {
     std::string Arduino;
+    std::optional<std::string> JavaOptions;
     void SetUp() override {
         TEditorFixture::SetUp();
         WriteBeside(".prj", "ArduinoType = uno\r\nCPU = atmega328\r\nComPort=5\r\n");
@@ -58,6 +60,9 @@ struct ArduinoBuildTest : TEditorFixture {
         std::filesystem::create_directories(Temp.Sys("ports"));
         std::filesystem::create_symlink("/dev/null", Temp.Sys("ports/COM5"));
         setenv("MORVANE_PORTS", Temp.Sys("ports").c_str(), 1);
+        // The builder's preferences are looked for in the home its Java runtime takes: this one.
+        if (const char* Old = std::getenv("JAVA_TOOL_OPTIONS")) JavaOptions = Old;
+        setenv("JAVA_TOOL_OPTIONS", ("-Duser.home=" + Temp.Sys("javahome")).c_str(), 1);
         Start();
         Options->edPathToArduino->SetText(Utf8ToString(Arduino));
         Main->Show();
@@ -65,6 +70,9 @@ struct ArduinoBuildTest : TEditorFixture {
     }
     void TearDown() override {
         unsetenv("MORVANE_PORTS");
+        unsetenv("_JAVA_OPTIONS");
+        JavaOptions ? (void)setenv("JAVA_TOOL_OPTIONS", JavaOptions->c_str(), 1)
+                    : (void)unsetenv("JAVA_TOOL_OPTIONS");
         TEditorFixture::TearDown();
     }
     void Answer(const std::string& Name, const std::string& Bytes) { WriteBytes(Arduino + "/" + Name, Bytes); }
@@ -101,8 +109,9 @@ TEST_F(ArduinoBuildTest, EveryWordReachesTheBuilderIntact) {
     const String File = OpenSketch(Folder);
     Main->ArduinoVerify();
     const std::string P = StringToUtf8(Program.Dir());
-    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P + "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() + "\n--verify\n--verbose-build\n--verbose-upload\n"
-                            "--board\narduino:avr:uno\n" +
+    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P + "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() +
+                                "\n--pref\ncompiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__\n"
+                                "--verify\n--verbose-build\n--verbose-upload\n--board\narduino:avr:uno\n" +
                                 U8(File) + "\n--port\n" + Temp.Sys("ports/COM5") + "\n");
     EXPECT_EQ(Seen("locale"), "C.UTF-8");
     // One line in the batch file beside the program, and the logs in its Temp folder.
@@ -121,6 +130,83 @@ TEST_F(ArduinoBuildTest, EveryWordReachesTheBuilderIntact) {
     EXPECT_NE(Seen("args").find("--upload\n--verbose-build\n--verbose-upload\n--board\narduino:avr:nano\n"),
               std::string::npos);
     EXPECT_NE(Seen("args").find("--port\nCOM77\n"), std::string::npos);
+}
+
+// Debian's core needs DECIMAL_DIG defined: every compile gets it after the user's own extra
+// flags, from the builder's preferences and the core's local settings, which the road's value
+// would otherwise replace; flags that define it themselves stand alone, and no file is changed.
+TEST_F(ArduinoBuildTest, TheUsersOwnExtraFlagsAreKeptAndTheMissingDefinitionFollowsThem) {
+    OpenSketch("Blink");
+    const std::string Preferences = Temp.Sys("javahome/.arduino15/preferences.txt");
+    const std::string Other = Temp.Sys("otherhome/.arduino15/preferences.txt");
+    const std::string ArduinoLocal = Arduino + "/hardware/arduino/avr/platform.local.txt";
+    // A core of the sketchbook's (the projects folder's) comes before the Arduino folder's.
+    const std::string SketchbookCore = Temp.Sys("hardware/arduino/avr");
+    std::filesystem::create_directories(Temp.Sys("otherhome/.arduino15"));
+    std::filesystem::create_directories(Temp.Sys("javahome/.arduino15"));
+    const std::string Definition = "-DDECIMAL_DIG=__DECIMAL_DIG__";
+    struct TCase {
+        const char* Preferences;     // the builder's preferences; nullptr: no file
+        const char* Local;           // the Arduino folder's core's platform.local.txt
+        const char* SketchbookLocal; // a core in the sketchbook with its own; nullptr: no core there
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {nullptr, nullptr, nullptr, Definition},
+        {"update.check=false\ncompiler.cpp.extra_flags=\n", nullptr, nullptr, Definition},
+        {"# compiler.cpp.extra_flags=-DOLD\n compiler.cpp.extra_flags = -DUSER=1 \"-DTEXT=a b\"\r\n", nullptr,
+         nullptr, "-DUSER=1 \"-DTEXT=a b\" " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL -Wall\n", nullptr, "-DLOCAL -Wall " + Definition},
+        {"compiler.cpp.extra_flags=-DUSER=1\n", "compiler.cpp.extra_flags=-DLOCAL\n", nullptr,
+         "-DUSER=1 -DLOCAL " + Definition},
+        {"compiler.cpp.extra_flags=-DSAME\n", "compiler.cpp.extra_flags=-DSAME\n", nullptr,
+         "-DSAME " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL\n", "compiler.cpp.extra_flags=-DOWN\n",
+         "-DOWN " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL\n", "", Definition},
+        // The user's own definition stands, whichever way it is written.
+        {"compiler.cpp.extra_flags=-DDECIMAL_DIG=17\n", nullptr, nullptr, "-DDECIMAL_DIG=17"},
+        {nullptr, "compiler.cpp.extra_flags=-O2 -D DECIMAL_DIG\n", nullptr, "-O2 -D DECIMAL_DIG"},
+        {"compiler.cpp.extra_flags=-DDECIMAL_DIGITS=3\n", nullptr, nullptr,
+         "-DDECIMAL_DIGITS=3 " + Definition},
+    };
+    for (const TCase& C : Cases) {
+        std::filesystem::remove(Preferences);
+        std::filesystem::remove(ArduinoLocal);
+        std::filesystem::remove_all(Temp.Sys("hardware"));
+        if (C.Preferences) WriteBytes(Preferences, C.Preferences);
+        if (C.Local) WriteBytes(ArduinoLocal, C.Local);
+        if (C.SketchbookLocal) {
+            std::filesystem::create_directories(SketchbookCore);
+            WriteBytes(SketchbookCore + "/platform.txt", "compiler.cpp.extra_flags=\n");
+            WriteBytes(SketchbookCore + "/platform.local.txt", C.SketchbookLocal);
+        }
+        Main->ArduinoVerify();
+        EXPECT_NE(Seen("args").find("\n--pref\ncompiler.cpp.extra_flags=" + C.Expected + "\n--verify\n"),
+                  std::string::npos)
+            << Seen("args");
+        if (C.Preferences) {
+            EXPECT_EQ(ReadBytes(Preferences), C.Preferences);
+        }
+        if (C.Local) {
+            EXPECT_EQ(ReadBytes(ArduinoLocal), C.Local);
+        }
+    }
+
+    // The home that the Java runtime's options name last is the one its preferences come from.
+    WriteBytes(Preferences, "compiler.cpp.extra_flags=-DFIRST\n");
+    WriteBytes(Other, "compiler.cpp.extra_flags=-DLAST\n");
+    setenv("_JAVA_OPTIONS", ("-Xmx64m -Duser.home=" + Temp.Sys("otherhome")).c_str(), 1);
+    Main->ArduinoVerify();
+    EXPECT_NE(Seen("args").find("compiler.cpp.extra_flags=-DLAST " + Definition + "\n"), std::string::npos);
+    setenv("_JAVA_OPTIONS", "-Xmx64m", 1);
+    Main->ArduinoVerify();
+    EXPECT_NE(Seen("args").find("compiler.cpp.extra_flags=-DFIRST " + Definition + "\n"), std::string::npos);
+    // Without any option naming one, the password file's home.
+    unsetenv("_JAVA_OPTIONS");
+    setenv("JAVA_TOOL_OPTIONS", "-Xss1m", 1);
+    EXPECT_EQ(U8(TfrmMain::BuilderPreferencesFileName()),
+              U8(IncludeTrailingPathDelimiter(GetPasswordFileHomeDir())) + ".arduino15/preferences.txt");
 }
 
 TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {

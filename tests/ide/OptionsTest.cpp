@@ -54,9 +54,21 @@ TEST_F(OptionsTest, BoardsOfTheArduinoPackageAndTheUsedOnesSurviveARestart) {
     {
         auto F = Create();
         EXPECT_EQ(F->clbBoards->Count(), 0); // no path yet
-        F->edPathToArduino->SetText(DebianArduino);
+        // The path typed letter by letter: its folders on the way list nothing and say nothing,
+        // and the boards are there as soon as the path leads to them, the dialog still open.
+        F->Show();
+        F->pgOptions->SetActivePage(F->tsPaths);
+        F->edPathToArduino->SetFocus();
+        for (const char C : U8(DebianArduino)) {
+            CharMessages(F->edPathToArduino, String(1, char16_t(C)));
+            if (F->PathToArduino() != DebianArduino) {
+                EXPECT_EQ(F->clbBoards->Count(), 0) << U8(F->PathToArduino());
+            }
+        }
+        ASSERT_EQ(F->PathToArduino(), DebianArduino);
+        ASSERT_EQ(F->clbBoards->Count(), 1 + Named);
         F->edPathToProjects->SetText(Temp.Dir());
-        ASSERT_TRUE(F->CloseQuery()); // a path entered for the first time fills the list
+        ASSERT_TRUE(F->CloseQuery());
         ASSERT_EQ(F->clbBoards->Count(), 1 + Named);
         EXPECT_EQ(F->clbBoards->Items()->Strings(0), u"default");
         EXPECT_EQ(F->GetInternalArduinoName(u"default"), u"default");

@@ -435,16 +435,17 @@ String GetAppDataDir() {
     const char* Config = std::getenv("XDG_CONFIG_HOME");
     if (Config && Config[0] == '/') // relative values are invalid and ignored
         return ExcludeTrailingPathDelimiter(FromSys(Config));
-    String Home;
-    if (const char* H = std::getenv("HOME"); H && *H) {
-        Home = FromSys(H);
-    } else {
-        struct passwd Pw, *Result = nullptr;
-        std::vector<char> Buf(16384);
-        if (getpwuid_r(getuid(), &Pw, Buf.data(), Buf.size(), &Result) == 0 && Result)
-            Home = FromSys(Pw.pw_dir);
-    }
+    const char* H = std::getenv("HOME");
+    const String Home = H && *H ? FromSys(H) : GetPasswordFileHomeDir();
     return ExcludeTrailingPathDelimiter(Home) + u"/.config";
+}
+
+String GetPasswordFileHomeDir() {
+    struct passwd Pw, *Result = nullptr;
+    std::vector<char> Buf(16384);
+    if (getpwuid_r(getuid(), &Pw, Buf.data(), Buf.size(), &Result) != 0 || !Result || !Pw.pw_dir)
+        return String();
+    return ExcludeTrailingPathDelimiter(FromSys(Pw.pw_dir));
 }
 
 String FindFileNoCase(const String& Folder, const String& Name) {

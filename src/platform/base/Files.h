@@ -106,6 +106,9 @@ String ProgramFolder(); // its folder, without trailing '/'
 void SetProgramFileOverride(const String& FileName);
 String GetTempDir();    // $TMPDIR or /tmp, with trailing '/'
 String GetAppDataDir(); // $XDG_CONFIG_HOME or ~/.config, without trailing '/'
+// The home folder of the user's entry in the password file, whatever $HOME says (the one Java
+// takes); without trailing '/', empty when there is no entry.
+String GetPasswordFileHomeDir();
 
 // The entry Name in Folder, found as the platform the programs come from finds it: the exact
 // name first, else the first entry (listing order) whose name matches without regard to case.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <set>
 #include <csignal>
 #include <cstddef>
@@ -374,6 +375,20 @@ TEST_F(EnvTest, TempAndAppDataFolders) {
     EXPECT_EQ(U8(GetAppDataDir()), "/home/ünï/.config");
     Set("XDG_CONFIG_HOME", "/cfg/");
     EXPECT_EQ(U8(GetAppDataDir()), "/cfg");
+}
+
+// The password file's home stands whatever $HOME says, and serves when $HOME is not set.
+TEST_F(EnvTest, ThePasswordFilesHomeIgnoresHome) {
+    struct passwd* Pw = getpwuid(getuid());
+    ASSERT_NE(Pw, nullptr);
+    const std::string Entry = Pw->pw_dir;
+    const std::string Expected =
+        Entry.size() > 1 && Entry.back() == '/' ? Entry.substr(0, Entry.size() - 1) : Entry;
+    Set("HOME", "/home/elsewhere");
+    EXPECT_EQ(U8(GetPasswordFileHomeDir()), Expected);
+    Set("XDG_CONFIG_HOME", nullptr);
+    Set("HOME", nullptr);
+    EXPECT_EQ(U8(GetAppDataDir()), (Expected == "/" ? "" : Expected) + "/.config");
 }
 
 TEST(Places, FindFileNoCasePrefersTheExactName) {
