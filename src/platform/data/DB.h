@@ -510,6 +510,9 @@ protected:
     virtual void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) = 0;
     virtual void InternalRemove(Int64 Id) = 0;
     virtual bool InternalExists(Int64 Id);
+    // True for a store that changes only through this dataset and puts a new record where
+    // BeforeId says: a post then needs no new reading of the ids.
+    virtual bool InternalKeepsOrder() const { return false; }
     // Fields made from FieldDefs when the dataset has none of its own data fields.
     void CreateFields();
 
@@ -531,6 +534,8 @@ private:
     void FreeDefaultFields();
     void CloseCursor();
     void BuildView(Int64 KeepId);
+    // Whether the filter text or event leaves records out of the view.
+    bool Filtering() const;
     int ViewPosOf(Int64 Id) const;
     void LoadCurrent();
     void LoadBuffer(TBuffer& B, Int64 Id);

@@ -525,19 +525,23 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
     return true;
 }
 
+bool TDataSet::Filtering() const {
+    return FFiltered && (FFilterTree || OnFilterRecord);
+}
+
 void TDataSet::BuildView(Int64 KeepId) {
     std::vector<Int64> Ids = InternalIds();
     auto Order = OrderFields();
-    bool Filtering = FFiltered && (FFilterTree || OnFilterRecord);
+    const bool Filter = Filtering();
     std::vector<Int64> View;
-    if (Order.empty() && !Filtering) {
+    if (Order.empty() && !Filter) {
         View = std::move(Ids);
     } else {
         std::vector<std::pair<std::vector<Variant>, Int64>> Keyed;
         TBuffer B;
         for (Int64 Id : Ids) {
             LoadBuffer(B, Id);
-            if (Filtering && !MatchesFilter(B)) continue;
+            if (Filter && !MatchesFilter(B)) continue;
             std::vector<Variant> Keys;
             for (auto& [F, Opt] : Order)
                 Keys.push_back(B.Values[size_t(F->FBufferIndex)]);
@@ -769,17 +773,30 @@ void TDataSet::Post() {
     Notify(BeforePost);
     std::vector<Variant> Values(FEditBuffer.Values.begin(), FEditBuffer.Values.begin() + FDataFieldCount);
     Int64 Id;
-    if (FState == dsEdit) {
+    const bool Editing = FState == dsEdit;
+    // A view in the store's own order, of a store that puts a record where it is asked to,
+    // follows the post without being read again: appending N records costs N, not N squared.
+    const bool Follow = InternalKeepsOrder() && OrderFields().empty() && !Filtering();
+    int InsertPos = int(FView.size());
+    if (Editing) {
         Id = FCurrent.Id;
         InternalUpdate(Id, Values);
     } else {
         Int64 Before = FAppending || FPos < 0 ? -1 : FView[size_t(FPos)];
+        if (Before >= 0) InsertPos = FPos;
         Id = InternalInsert(Values, Before);
     }
     FState = dsBrowse;
     FModified = false;
     FEditBuffer = TBuffer();
-    BuildView(Id);
+    if (!Follow)
+        BuildView(Id);
+    else if (Editing)
+        SetCurrent(FPos);
+    else {
+        FView.insert(FView.begin() + InsertPos, Id);
+        SetCurrent(InsertPos);
+    }
     FBof = FEof = false;
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);

@@ -39,10 +39,16 @@ std::vector<Int64> TMemDataSet::InternalIds() {
     return FOrder;
 }
 
+TMemDataSet::TRecord* TMemDataSet::FindRecord(Int64 Id) {
+    auto It = std::lower_bound(FRecords.begin(), FRecords.end(), Id,
+                               [](const TRecord& R, Int64 Key) { return R.first < Key; });
+    return It != FRecords.end() && It->first == Id ? &*It : nullptr;
+}
+
 void TMemDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
-    auto It = FRecords.find(Id);
-    if (It == FRecords.end()) DatabaseError(u"Record not found", this);
-    Values = It->second;
+    TRecord* R = FindRecord(Id);
+    if (!R) DatabaseError(u"Record not found", this);
+    Values = R->second;
 }
 
 void TMemDataSet::CheckUnique(Int64 Id, const std::vector<Variant>& Values) {
@@ -70,18 +76,20 @@ Int64 TMemDataSet::InternalInsert(const std::vector<Variant>& Values, Int64 Befo
     Int64 Id = FNextId++;
     auto It = BeforeId < 0 ? FOrder.end() : std::find(FOrder.begin(), FOrder.end(), BeforeId);
     FOrder.insert(It, Id);
-    FRecords[Id] = Values;
+    FRecords.emplace_back(Id, Values); // the highest id yet: the list stays in id order
     return Id;
 }
 
 void TMemDataSet::InternalUpdate(Int64 Id, const std::vector<Variant>& Values) {
-    auto It = FRecords.find(Id);
-    if (It == FRecords.end()) DatabaseError(u"Record not found", this);
+    TRecord* R = FindRecord(Id);
+    if (!R) DatabaseError(u"Record not found", this);
     CheckUnique(Id, Values);
-    It->second = Values;
+    R->second = Values;
 }
 
 void TMemDataSet::InternalRemove(Int64 Id) {
-    if (!FRecords.erase(Id)) DatabaseError(u"Record not found", this);
+    TRecord* R = FindRecord(Id);
+    if (!R) DatabaseError(u"Record not found", this);
+    FRecords.erase(FRecords.begin() + (R - FRecords.data()));
     FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), Id), FOrder.end());
 }

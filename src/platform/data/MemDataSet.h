@@ -5,7 +5,8 @@
 
 #include "platform/data/DB.h"
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class TMemDataSet : public TDataSet {
     DECLARE_CLASS(TMemDataSet, TDataSet)
@@ -23,11 +24,16 @@ protected:
     Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) override;
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
     void InternalRemove(Int64 Id) override;
-    bool InternalExists(Int64 Id) override { return FRecords.count(Id) > 0; }
+    bool InternalExists(Int64 Id) override { return FindRecord(Id) != nullptr; }
+    bool InternalKeepsOrder() const override { return true; }
 
 private:
     void CheckUnique(Int64 Id, const std::vector<Variant>& Values);
+    using TRecord = std::pair<Int64, std::vector<Variant>>;
+    TRecord* FindRecord(Int64 Id);
     std::vector<Int64> FOrder;
-    std::unordered_map<Int64, std::vector<Variant>> FRecords;
+    // By id, ascending: ids are handed out in rising order, so a new record goes at the end
+    // (no rehashing of every record as the table grows).
+    std::vector<TRecord> FRecords;
     Int64 FNextId = 1;
 };
