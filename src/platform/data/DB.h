@@ -450,7 +450,8 @@ public:
     // Order of two bookmarks of this dataset in the current order: <0, 0, >0; empty ones first.
     int CompareBookmarks(const TBookmark& A, const TBookmark& B) const;
 
-    // KeyFields joined by ";", KeyValues one value or an array with one per field.
+    // KeyFields joined by ";", KeyValues one value or an array with one per field. A null value
+    // is the empty text: an empty text key finds it.
     bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
     // The result fields' value(s) of the first record matching, without moving; null if none.
     Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields);

@@ -917,7 +917,11 @@ bool TDataSet::Matches(const TBuffer& B, const std::vector<TField*>& Fields, con
         const Variant& V = B.Values[size_t(Fields[I]->FBufferIndex)];
         const Variant& K = Keys[I];
         if (K.IsClear() || V.IsClear()) {
-            if (K.IsClear() != V.IsClear()) return false;
+            // A null value is the empty text: an empty key finds it, a null key an empty text.
+            auto Empty = [](const Variant& X) {
+                return X.IsClear() || (X.VarType() == varString && X.AsString().empty());
+            };
+            if (!Empty(K) || !Empty(V)) return false;
             continue;
         }
         bool Text = K.VarType() == varString || V.VarType() == varString;

@@ -280,6 +280,11 @@ TEST_P(DataSetConformance, LocateAndLookup) {
         {u"ID;NAME", TVariantArray{4, u"delta"}, 0, 0},
         {u"PRICE", 3, 0, 3},
         {u"ID", TVariantArray{5}, 0, 5},
+        // A null value is the empty text (no record has notes).
+        {u"ID;NOTES", TVariantArray{3, u""}, 0, 3},
+        {u"NOTES", u"x", 0, 0},
+        {u"NAME", Variant::Null(), 0, 0},
+        {u"NAME", u"", 0, 0},
     };
     for (auto& C : Cases) {
         Fx.DS->SetRecNo(1);
