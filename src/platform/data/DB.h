@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 DECLARE_EXCEPTION(EDatabaseError, Exception)
@@ -565,6 +566,8 @@ private:
     TFields FFields;
     std::vector<TField*> FDefaultFields; // made by CreateFields, freed on close
     std::vector<Int64> FView;            // record ids in order, after the filter
+    mutable std::unordered_map<Int64, int> FViewIndex; // position of each id of FView, when indexed
+    mutable bool FViewIndexed = false;
     int FPos = -1;                       // current position in FView
     bool FBof = true, FEof = true, FReadOnly = false, FModified = false, FFiltered = false;
     TBuffer FCurrent, FEditBuffer, FOther;

@@ -312,6 +312,7 @@ void TDataSet::OpenCursor() {
         if (Opened) return;
         FreeDefaultFields();
         FView.clear();
+        FViewIndexed = false;
         FState = dsInactive;
     });
     InternalOpen();
@@ -353,6 +354,8 @@ void TDataSet::CloseCursor() {
     Notify(BeforeClose);
     FState = dsInactive;
     FView.clear();
+    FViewIndexed = false;
+    FViewIndex.clear();
     FPos = -1;
     FCurrent = FEditBuffer = FOther = TBuffer();
     FOtherPos = -1;
@@ -559,6 +562,7 @@ void TDataSet::BuildView(Int64 KeepId) {
             View.push_back(K.second);
     }
     FView = std::move(View);
+    FViewIndexed = false;
     FOtherPos = -1;
     int Pos = KeepId >= 0 ? ViewPosOf(KeepId) : -1;
     if (Pos < 0) Pos = FView.empty() ? -1 : std::clamp(FPos, 0, int(FView.size()) - 1);
@@ -566,8 +570,20 @@ void TDataSet::BuildView(Int64 KeepId) {
 }
 
 int TDataSet::ViewPosOf(Int64 Id) const {
-    auto It = std::find(FView.begin(), FView.end(), Id);
-    return It == FView.end() ? -1 : int(It - FView.begin());
+    if (FView.size() <= 64) {
+        auto It = std::find(FView.begin(), FView.end(), Id);
+        return It == FView.end() ? -1 : int(It - FView.begin());
+    }
+    // Bookmark lists ask for many records in turn: a map built once per view, not a scan each.
+    if (!FViewIndexed) {
+        FViewIndex.clear();
+        FViewIndex.reserve(FView.size());
+        for (size_t Pos = 0; Pos < FView.size(); ++Pos)
+            FViewIndex.emplace(FView[Pos], int(Pos));
+        FViewIndexed = true;
+    }
+    auto It = FViewIndex.find(Id);
+    return It == FViewIndex.end() ? -1 : It->second;
 }
 
 void TDataSet::SetCurrent(int Pos) {
@@ -795,6 +811,7 @@ void TDataSet::Post() {
         SetCurrent(FPos);
     else {
         FView.insert(FView.begin() + InsertPos, Id);
+        FViewIndexed = false;
         SetCurrent(InsertPos);
     }
     FBof = FEof = false;
