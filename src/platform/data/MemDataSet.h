@@ -5,6 +5,7 @@
 
 #include "platform/data/DB.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,24 @@ protected:
     bool InternalKeepsOrder() const override { return true; }
 
 private:
+    // The records' keys of each unique index, sorted, so that a post checks its key in
+    // logarithmic time; made again when the unique indexes change.
+    struct TKeyLess {
+        bool CaseInsensitive = false;
+        bool operator()(const std::vector<Variant>& A, const std::vector<Variant>& B) const;
+    };
+    struct TUniqueKeys {
+        String Name;
+        std::vector<size_t> Cols;
+        std::multimap<std::vector<Variant>, Int64, TKeyLess> Keys;
+        std::vector<Variant> KeyOf(const std::vector<Variant>& Values) const;
+        void Remove(Int64 Id, const std::vector<Variant>& Values);
+    };
+    void PrepareUniqueKeys();
     void CheckUnique(Int64 Id, const std::vector<Variant>& Values);
+    std::vector<TUniqueKeys> FUnique;
+    String FUniqueSignature; // the unique indexes FUnique was made for
+    bool FUniqueMade = false;
     using TRecord = std::pair<Int64, std::vector<Variant>>;
     TRecord* FindRecord(Int64 Id);
     std::vector<Int64> FOrder;

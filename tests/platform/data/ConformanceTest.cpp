@@ -527,5 +527,30 @@ TEST_P(DataSetConformance, PostsKeepTheViewAsTheStoreGivesIt) {
             EXPECT_EQ(Fx.CurrentId(), Id);
         }
         EXPECT_EQ(Fx.DS->RecordCount(), int(Shown.size()));
+        // The unique key follows appends, edits and deletes: a key in use is refused, a key
+        // given up is free again.
+        auto SetId = [&](bool Append, int Id) {
+            if (Append)
+                Fx.DS->Append();
+            else
+                Fx.DS->Edit();
+            Fx.DS->FieldByName(u"ID")->SetAsInteger(Id);
+            Fx.DS->FieldByName(u"NAME")->SetAsString(u"key" + IntToStr(Id));
+            Fx.DS->FieldByName(u"PRICE")->SetAsFloat(4);
+            Fx.DS->Post();
+        };
+        ExpectRefused(
+            Fx, [&] { SetId(true, 20); }, u"Key violation");
+        ASSERT_TRUE(Fx.DS->Locate(u"ID", 21, 0));
+        ExpectRefused(
+            Fx, [&] { SetId(false, 10); }, u"Key violation");
+        SetId(false, 30); // 21 becomes 30
+        SetId(true, 21);
+        ExpectRefused(
+            Fx, [&] { SetId(true, 30); }, u"Key violation");
+        ASSERT_TRUE(Fx.DS->Locate(u"ID", 20, 0));
+        Fx.DS->Delete();
+        SetId(true, 20);
+        EXPECT_EQ(Fx.CurrentId(), 20);
     }
 }
