@@ -14,6 +14,8 @@
 
 namespace {
 
+const char* const UnoIndex = "+Boards\n  ++Uno\n+++IMG\nuno.jpg\n\n+++PARAMS\nuno.pdf\n";
+
 struct HelpArduinosTest : TEditorFixture {
     TDisplayVariable NoDisplay{""};
     TQuestionScript Script;
@@ -60,6 +62,18 @@ struct HelpArduinosTest : TEditorFixture {
         Lines->Add(u"WindowName=" + Utf8ToString(WindowName));
         Lines->Add(u"Parameters=-q");
     }
+    // The window on the Uno index, with its picture and its document and a viewer for both.
+    std::pair<std::string, std::string> MakeUno() {
+        Index(UnoIndex);
+        const std::string Jpg = StringToUtf8(Program / "Datasheets/uno.jpg");
+        const std::string Pdf = StringToUtf8(Program / "Datasheets/uno.pdf");
+        std::filesystem::create_directories(StringToUtf8(Program / "Datasheets"));
+        WriteBytes(Jpg, "jpg");
+        WriteBytes(Pdf, "pdf");
+        Viewer("jpg, PDF");
+        Make();
+        return {Jpg, Pdf};
+    }
     std::string Seen(const std::string& Document) {
         const std::string File = Document + ".seen";
         std::string Text;
@@ -73,8 +87,6 @@ struct HelpArduinosTest : TEditorFixture {
         return List;
     }
 };
-
-const char* const UnoIndex = "+Boards\n  ++Uno\n+++IMG\nuno.jpg\n\n+++PARAMS\nuno.pdf\n";
 
 } // namespace
 
@@ -135,14 +147,7 @@ TEST_F(HelpArduinosTest, AMissingIndexMakesNoWindowUntilItIsThere) {
 }
 
 TEST_F(HelpArduinosTest, AnItemOpensItsDocumentsInTabsThatAreReusedByDocument) {
-    Index(UnoIndex);
-    const std::string Jpg = StringToUtf8(Program / "Datasheets/uno.jpg");
-    const std::string Pdf = StringToUtf8(Program / "Datasheets/uno.pdf");
-    std::filesystem::create_directories(StringToUtf8(Program / "Datasheets"));
-    WriteBytes(Jpg, "jpg");
-    WriteBytes(Pdf, "pdf");
-    Viewer("jpg, PDF");
-    Make();
+    const auto [Jpg, Pdf] = MakeUno();
     // Only an item opens anything.
     Window->OpenItem(Node(u"Boards"));
     EXPECT_EQ(Window->pgcHelp->PageCount(), 0);
@@ -287,14 +292,7 @@ TEST_F(HelpArduinosTest, TheTreeFitsItsEntriesAndADoubleClickOpensWithoutCollaps
 // With "Hide Details" off a double click on a document opens that document, and one on a group
 // its documents, in tabs named after their item; until the first opens, the right pane says how.
 TEST_F(HelpArduinosTest, ADocumentOrAGroupOpensByItselfAndTheEmptyPaneSaysHow) {
-    Index(UnoIndex);
-    const std::string Jpg = StringToUtf8(Program / "Datasheets/uno.jpg");
-    const std::string Pdf = StringToUtf8(Program / "Datasheets/uno.pdf");
-    std::filesystem::create_directories(StringToUtf8(Program / "Datasheets"));
-    WriteBytes(Jpg, "jpg");
-    WriteBytes(Pdf, "pdf");
-    Viewer("jpg, PDF");
-    Make();
+    const auto [Jpg, Pdf] = MakeUno();
     Window->Show();
     ProcessMessages();
     EXPECT_TRUE(Window->lblNoDocuments->Visible());
