@@ -83,13 +83,28 @@ bool IsKindWord(const String& S) {
     });
 }
 
-// "line/column: message", an entry of ShowCompileErrors: the line before the first "/", the
-// column between it and the first ":".
-bool IsErrorEntry(const String& T, int& Line, int& Column) {
-    size_t I = 0;
-    if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
-    ++I;
-    return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+// "line/column: message", an entry of ShowCompileErrors for the editor's own file, or
+// "file:line/column: message" for another one: File is then the text before the colon the place
+// follows (a file's name may hold colons of its own).
+bool IsErrorEntry(const String& T, String& File, int& Line, int& Column) {
+    const auto PlaceAt = [&](size_t I) {
+        if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
+        ++I;
+        return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+    };
+    File.clear();
+    if (PlaceAt(0)) return true;
+    for (size_t Colon = T.find(u':', 1); Colon != String::npos; Colon = T.find(u':', Colon + 1))
+        if (PlaceAt(Colon + 1)) {
+            File = T.substr(0, Colon);
+            return true;
+        }
+    return false;
+}
+
+// One file by its path as written, or by any other spelling of an existing file's path.
+bool IsSameFile(const String& A, const String& B) {
+    return (!A.empty() && A == B) || SameFile(A, B);
 }
 
 bool HoldsLineBreak(const String& S) {
@@ -594,9 +609,82 @@ TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName, const std
     return Log;
 }
 
+String TfrmMain::SketchFileOf(const String& Name, const String& SketchFile) {
+    if (Name.empty() || SketchFile.empty()) return String();
+    const String Folder = ExtractFilePath(ExpandFileName(SketchFile));
+    // The builder names the sketch's ".ino" files by their tab names, without the extension.
+    std::vector<String> Candidates = {Name};
+    if (Name[0] != PathDelim) Candidates = {Folder + Name, Folder + Name + u".ino", Folder + Name + u".pde"};
+    for (const String& Candidate : Candidates) {
+        if (!FileExists(Candidate)) continue;
+        const String Full = ExpandFileName(Candidate);
+        // Inside the sketch's folder by any spelling of its path: the builder may reach it
+        // through another one than the tab's.
+        for (String Dir = ExtractFileDir(Full);; Dir = ExtractFileDir(Dir)) {
+            if (SameFile(Dir, Folder)) return Full;
+            if (Dir.size() <= 1) break;
+        }
+    }
+    return String();
+}
+
+bool TfrmMain::ListedPlace(const String& Entry, TTabSheet* Page, TListedPlace& Place) {
+    TfrmEditor* Editor = EditorOfTab(Page);
+    if (!Editor) return false;
+    Place = TListedPlace();
+    String Name;
+    if (IsErrorEntry(Entry, Name, Place.Line, Place.Column)) {
+        Place.Listed = true;
+        Place.File = Name.empty() ? Page->HelpKeyword() : SketchFileOf(Name, Page->HelpKeyword());
+        return true;
+    }
+    TDiagnostic D;
+    if (!ParseDiagnostic(Entry, D)) return false;
+    Place.Line = D.Line;
+    Place.Column = std::max(D.Column, 1);
+    Place.File = SketchFileOf(D.File, Page->HelpKeyword());
+    return true;
+}
+
+void TfrmMain::MarkListedErrors(TfrmEditor* Editor, TListBox* ListBox) {
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    const String& File = Editor->FileName();
+    Editor->ClearMarks();
+    for (int I = 0; I < ListBox->Items()->Count(); ++I) {
+        TListedPlace Place;
+        // A line the file does not have (it changed since the build) is no place for a mark.
+        if (!ListedPlace(ListBox->Items()->Strings(I), Page, Place) || !Place.Listed ||
+            Place.Line > Editor->codeedt->Lines()->Count() || !IsSameFile(Place.File, File))
+            continue;
+        Editor->codeedt->SetCaretXY({1, Place.Line});
+        Editor->PlaceMark();
+    }
+}
+
+TfrmEditor* TfrmMain::EditorForSketchFile(const String& File, tTabKind TabKind) {
+    const auto Show = [this](TTabSheet* Page, TfrmEditor* Editor) {
+        pgEdit->SetActivePage(Page);
+        return Editor;
+    };
+    for (int I = 0; I < pgEdit->PageCount(); ++I)
+        if (TfrmEditor* Editor = EditorOfTab(pgEdit->Pages(I)); Editor && SameFile(Editor->FileName(), File))
+            return Show(pgEdit->Pages(I), Editor);
+    // A page of the file whose editor shows another file of its sketch in its place.
+    for (int I = 0; I < pgEdit->PageCount(); ++I)
+        if (TfrmEditor* Editor = EditorOfTab(pgEdit->Pages(I));
+            Editor && SameFile(pgEdit->Pages(I)->HelpKeyword(), File) && Editor->OpenOtherFile(File))
+            return Show(pgEdit->Pages(I), Editor);
+    return OpenFileInTab(File, tTreeClass::GetNodeTypeFromFileName(File), TabKind, false);
+}
+
 void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
-    TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    TfrmEditor* Editor = EditorOfTab(Page);
     ASSERT(Editor);
+    const String SketchFolder = ExtractFilePath(ExpandFileName(Page->HelpKeyword()));
+    // The editor may hold another file of the sketch than its page's (its list of the sketch's
+    // other files).
+    const bool HoldsPageFile = IsSameFile(Editor->FileName(), Page->HelpKeyword());
     // The function the compiler names before the errors in it goes with the next error.
     String Function;
     ListBox->Items()->BeginUpdate();
@@ -604,10 +692,17 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         const String L = Log->Strings(I);
         TDiagnostic D;
         if (ParseDiagnostic(L, D) && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
-            Editor->codeedt->SetCaretXY({1, D.Line});
-            Editor->PlaceMark();
+            // The page's file, while the editor holds it, goes without its name; another file
+            // of the sketch by its name in the sketch's folder, any other (the core's, a
+            // library's) as the builder named it.
+            const String File = SketchFileOf(D.File, Page->HelpKeyword());
+            String Entry;
+            if (File.empty())
+                Entry = D.File + u":";
+            else if (!HoldsPageFile || !IsSameFile(File, Page->HelpKeyword()))
+                Entry = ExtractRelativePath(SketchFolder, File) + u":";
             // Without a column the caret goes to the line's start, and the entry says so.
-            String Entry = Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
+            Entry += Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
             if (!Function.empty()) Entry += u" (in function: " + Function + u")";
             ListBox->Items()->Add(Entry);
             Function.clear();
@@ -621,28 +716,35 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         }
     }
     ListBox->Items()->EndUpdate();
+    // Only the errors of the editor's own file are marked there; the caret ends on the last.
+    MarkListedErrors(Editor, ListBox);
     ListBox->SetHeight(std::min(20 * ListBox->Items()->Count(), pgEdit->Height() / 2));
 }
 
 void TfrmMain::ErrorListDblClick(TListBox* ListBox) {
     const int Index = ListBox->ItemIndex();
     if (Index < 0) return;
-    const String T = ListBox->Items()->Strings(Index);
-    int Line = 0, Column = 0;
-    TDiagnostic D;
-    // An entry of ours, or a compiler's line as it wrote it (a warning, the original error log);
-    // another tool's line, or a note, is no place.
-    if (!IsErrorEntry(T, Line, Column)) {
-        if (!ParseDiagnostic(T, D)) return;
-        Line = D.Line;
-        Column = std::max(D.Column, 1);
-    }
-    TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    TfrmEditor* Editor = EditorOfTab(Page);
     ASSERT(Editor);
-    Editor->codeedt->SetCaretX(Column);
-    Editor->codeedt->SetCaretY(Line);
-    Editor->codeedt->EnsureCursorPosVisibleEx(true, true);
-    if (Editor->codeedt->CanFocus()) Editor->codeedt->SetFocus();
+    TListedPlace Place;
+    // An entry of ours, or a compiler's line as it wrote it (a warning, the original error log);
+    // another tool's line, a note, or a place outside the sketch (the core's, a library's) is
+    // no place to go.
+    if (!ListedPlace(ListBox->Items()->Strings(Index), Page, Place) || Place.File.empty()) return;
+    TfrmEditor* Target = Editor;
+    if (!IsSameFile(Place.File, Editor->FileName())) {
+        // Another file of the sketch: its editor, with the marks of the errors listed for it
+        // (the raw log's lines leave its marks as they are).
+        Target = EditorForSketchFile(Place.File, tTabKind(Page->HelpContext()));
+        if (!Target) return;
+        if (Place.Listed) MarkListedErrors(Target, ListBox);
+    }
+    if (Place.Line > Target->codeedt->Lines()->Count()) return;
+    Target->codeedt->SetCaretX(Place.Column);
+    Target->codeedt->SetCaretY(Place.Line);
+    Target->codeedt->EnsureCursorPosVisibleEx(true, true);
+    if (Target->codeedt->CanFocus()) Target->codeedt->SetFocus();
 }
 
 void TfrmMain::ShowOriginalLog(bool ErrorLog) {

@@ -745,3 +745,228 @@ TEST_F(ArduinoBuildTest, WhatTheBuilderLeftRunningKeepsThePortClosedUntilItEnds)
     EXPECT_TRUE(Own->actCloseComPort->Enabled());
     Own->CloseTermPort();
 }
+
+namespace {
+
+// Error logs the Arduino builder wrote, captured from runs of Debian's package: the folders the
+// runs used stand as "@SKETCHES@" (the sketchbook) and "@BUILD@" (the build folder).
+// Blink on Debian's own AVR core, which does not compile with Debian's compiler.
+const char* const CoreErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:29:47: error: \xE2\x80\x98"
+    "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope\n"
+    " size_t const String::FLT_MAX_DECIMAL_PLACES = DECIMAL_DIG;\n"
+    "                                               ^\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:30:47: error: \xE2\x80\x98"
+    "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope\n"
+    " size_t const String::DBL_MAX_DECIMAL_PLACES = DECIMAL_DIG;\n"
+    "                                               ^\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp: In constructor "
+    "\xE2\x80\x98String::String(float, unsigned char)\xE2\x80\x99:\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:120:25: error: size of array "
+    "\xE2\x80\x98"
+    "buf\xE2\x80\x99 is not an integral constant-expression\n"
+    "  char buf[FLOAT_BUF_SIZE];\n"
+    "                         ^\n"
+    "exit status 1\n";
+// A sketch that includes a library whose header does not compile.
+const char* const LibraryErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "In file included from @SKETCHES@/Blink/Blink.ino:1:0:\n"
+    "@SKETCHES@/libraries/Broke/src/Broke.h: In function \xE2\x80\x98int broke()\xE2\x80\x99:\n"
+    "@SKETCHES@/libraries/Broke/src/Broke.h:4:10: error: \xE2\x80\x98notThere\xE2\x80\x99 was not declared "
+    "in this scope\n"
+    "   return notThere;\n"
+    "          ^\n"
+    "exit status 1\n";
+// A sketch Three with a second ".ino" file, Second, and a header of its own, Helper.h, all three
+// with an error: the builder names the sketch's files by their names in the sketch's folder, the
+// ".ino" files without the extension.
+const char* const SketchFilesErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "In file included from @SKETCHES@/Three/Three.ino:1:0:\n"
+    "@BUILD@/sketch/Helper.h: In function \xE2\x80\x98int helper()\xE2\x80\x99:\n"
+    "Helper.h:3:10: error: \xE2\x80\x98notHere\xE2\x80\x99 was not declared in this scope\n"
+    "   return notHere;\n"
+    "          ^\n"
+    "@SKETCHES@/Three/Three.ino: In function \xE2\x80\x98void setup()\xE2\x80\x99:\n"
+    "Three:4:11: error: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not declared in this scope\n"
+    "   int a = undefinedThing;\n"
+    "           ^\n"
+    "@SKETCHES@/Three/Second.ino: In function \xE2\x80\x98void second()\xE2\x80\x99:\n"
+    "Second:2:15: error: \xE2\x80\x98"
+    "alsoMissing\xE2\x80\x99 was not declared in this scope\n"
+    "   alsoMissing();\n"
+    "               ^\n"
+    "exit status 1\n";
+
+std::string ReplaceAll(std::string Text, const std::string& What, const std::string& With) {
+    for (size_t P = Text.find(What); P != std::string::npos; P = Text.find(What, P + With.size()))
+        Text.replace(P, What.size(), With);
+    return Text;
+}
+
+} // namespace
+
+// The core's and a library's errors are listed with their files; nothing of them is marked in
+// the sketch, and a double click on one goes nowhere.
+TEST_F(ArduinoBuildTest, OtherFilesErrorsNameTheirFilesAndMarkNothingInTheSketch) {
+    const std::string Core = "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp";
+    const std::string Broke = Temp.Sys("libraries/Broke/src/Broke.h");
+    Sketch("libraries/Broke/src/Broke.h", "#pragma once\n\ninline int broke() {\n  return notThere;\n}\n");
+    struct Case {
+        const char* Name;
+        std::string Log;
+        std::vector<std::string> Expected;
+    } const Cases[] = {
+        {"the core",
+         CoreErrorLog,
+         {Core + ":29/47: \xE2\x80\x98"
+                 "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope",
+          " size_t const String::FLT_MAX_DECIMAL_PLACES = DECIMAL_DIG;",
+          "                                               ^",
+          Core + ":30/47: \xE2\x80\x98"
+                 "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope",
+          " size_t const String::DBL_MAX_DECIMAL_PLACES = DECIMAL_DIG;",
+          "                                               ^",
+          Core + ": In constructor \xE2\x80\x98String::String(float, unsigned char)\xE2\x80\x99:",
+          Core + ":120/25: size of array \xE2\x80\x98"
+                 "buf\xE2\x80\x99 is not an integral constant-expression",
+          "  char buf[FLOAT_BUF_SIZE];", "                         ^", "exit status 1",
+          "The Arduino builder failed (exit code 1)."}},
+        {"a library",
+         ReplaceAll(LibraryErrorLog, "@SKETCHES@", Temp.Path()),
+         {"In file included from " + Temp.Path() + "/Blink/Blink.ino:1:0:",
+          Broke + ":4/10: \xE2\x80\x98notThere\xE2\x80\x99 was not declared in this scope (in function: int "
+                  "broke())",
+          "   return notThere;", "          ^", "exit status 1",
+          "The Arduino builder failed (exit code 1)."}},
+    };
+    // Blink's lines: the core's lines 29 and 30 lie inside it, 120 beyond its end.
+    OpenSketch("Blink", ReadBytes("/usr/share/arduino/examples/01.Basics/Blink/Blink.ino"));
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    ASSERT_GT(Editor->codeedt->Lines()->Count(), 30);
+    ASSERT_LT(Editor->codeedt->Lines()->Count(), 120);
+    Answer("code", "1");
+    for (const Case& C : Cases) {
+        Editor->codeedt->SetCaretXY({2, 5});
+        Answer("stderr", C.Log);
+        Main->ArduinoVerify();
+        EXPECT_EQ(Entries(), C.Expected) << C.Name;
+        EXPECT_EQ(MarkedLines(Editor), std::vector<int>{}) << C.Name;
+        EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name;
+        TListBox* List = Main->ActiveErrorList();
+        for (int I = 0; I < List->Items()->Count(); ++I) {
+            TQuestionScript Script;
+            List->SetItemIndex(I);
+            Main->ErrorListDblClick(List);
+            EXPECT_TRUE(Script.Asked().empty()) << C.Name << ": " << U8(List->Items()->Strings(I));
+            EXPECT_EQ(Main->ActiveEditorForm(), Editor) << C.Name << ": " << U8(List->Items()->Strings(I));
+            EXPECT_EQ(Main->pgEdit->PageCount(), 2) << C.Name;
+            EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name << ": " << U8(List->Items()->Strings(I));
+        }
+        // The original error log's lines lead nowhere either.
+        Main->Action(u"actShowErrorListing")->Execute();
+        for (int I = 0; I < List->Items()->Count(); ++I) {
+            List->SetItemIndex(I);
+            Main->ErrorListDblClick(List);
+            EXPECT_EQ(Main->ActiveEditorForm(), Editor) << C.Name;
+            EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name << ": " << U8(List->Items()->Strings(I));
+        }
+    }
+}
+
+// An error in another file of the sketch names that file; a double click opens it (once) and
+// marks its errors there, and the sketch's own errors stay marked in the sketch.
+TEST_F(ArduinoBuildTest, AnErrorInAnotherFileOfTheSketchOpensThatFileMarkedAtItsPlace) {
+    const String Helper =
+        Sketch("Three/Helper.h", "#pragma once\ninline int helper() {\n  return notHere;\n}\n");
+    const String Second = Sketch("Three/Second.ino", "void second() {\n  alsoMissing();\n}\n");
+    const String Three =
+        OpenSketch("Three", "#include \"Helper.h\"\n\nvoid setup() {\n  int a = undefinedThing;\n}\n\n"
+                            "void loop() {\n  digitalWrite(13, helper());\n}\n");
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    TTabSheet* Page = Main->pgEdit->ActivePage();
+    Answer("code", "1");
+    Answer("stderr", ReplaceAll(ReplaceAll(SketchFilesErrorLog, "@SKETCHES@", Temp.Path()), "@BUILD@",
+                                StringToUtf8(Program / "Temp/build")));
+    Main->ArduinoVerify();
+    const std::vector<std::string> Expected = {
+        "In file included from " + Temp.Path() + "/Three/Three.ino:1:0:",
+        "Helper.h:3/10: \xE2\x80\x98notHere\xE2\x80\x99 was not declared in this scope (in function: int "
+        "helper())",
+        "   return notHere;",
+        "          ^",
+        "4/11: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not declared in this scope (in function: void "
+        "setup())",
+        "   int a = undefinedThing;",
+        "           ^",
+        "Second.ino:2/15: \xE2\x80\x98"
+        "alsoMissing\xE2\x80\x99 was not declared in this scope (in function: void second())",
+        "   alsoMissing();",
+        "               ^",
+        "exit status 1",
+        "The Arduino builder failed (exit code 1)."};
+    EXPECT_EQ(Entries(), Expected);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+
+    TListBox* List = Main->ActiveErrorList();
+    struct Jump {
+        int Entry;
+        String File;
+        TPoint Caret;
+        std::vector<int> Marks;
+    } const Jumps[] = {{1, Helper, {10, 3}, {3}}, {7, Second, {15, 2}, {2}}, {1, Helper, {10, 3}, {3}}};
+    for (const Jump& J : Jumps) {
+        // Back on the sketch's page, as the user goes back to its list.
+        Main->pgEdit->SetActivePage(Page);
+        List->SetTopIndex(J.Entry);
+        const TRect R = List->ItemRect(J.Entry);
+        DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+        TfrmEditor* Opened = Main->ActiveEditorForm();
+        ASSERT_NE(Opened, nullptr);
+        EXPECT_EQ(Opened->FileName(), J.File);
+        EXPECT_EQ(Main->ActiveFileName(), J.File);
+        EXPECT_EQ(Opened->codeedt->CaretX(), J.Caret.X) << U8(J.File);
+        EXPECT_EQ(Opened->codeedt->CaretY(), J.Caret.Y) << U8(J.File);
+        EXPECT_EQ(MarkedLines(Opened), J.Marks) << U8(J.File);
+    }
+    // Each file has one page; the sketch keeps its marks.
+    EXPECT_EQ(Main->pgEdit->PageCount(), 4);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+
+    // The sketch's frame showing another file of the sketch in its place: every entry names its
+    // file, that file's errors are marked, and a double click on the sketch's own error turns the
+    // frame back to the sketch.
+    Main->pgEdit->SetActivePage(Page);
+    TStringList Names, Paths;
+    Names.Add(u"Three");
+    Names.Add(u"Second");
+    Paths.Add(Three);
+    Paths.Add(Second);
+    Editor->FillFileList(&Names, &Paths);
+    ASSERT_TRUE(Editor->OpenOtherFile(Second));
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    ASSERT_EQ(Got.size(), Expected.size());
+    EXPECT_EQ(Got[4], "Three.ino:" + Expected[4]);
+    EXPECT_EQ(Got[7], Expected[7]);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{2});
+    List->SetItemIndex(4);
+    Main->ErrorListDblClick(List);
+    EXPECT_EQ(Main->ActiveEditorForm(), Editor);
+    EXPECT_EQ(Editor->FileName(), Three);
+    EXPECT_EQ(Editor->codeedt->CaretY(), 4);
+    EXPECT_EQ(Editor->codeedt->CaretX(), 11);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+    EXPECT_EQ(Main->pgEdit->PageCount(), 4);
+
+    // A line the file no longer has is no place: nothing moves.
+    Editor->codeedt->Lines()->SetText(u"void setup() {}\n");
+    Editor->codeedt->SetCaretXY({1, 1});
+    Main->ErrorListDblClick(List);
+    EXPECT_EQ(Editor->codeedt->CaretY(), 1);
+}

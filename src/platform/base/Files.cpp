@@ -236,6 +236,13 @@ bool DirectoryExists(const String& Directory) {
     return stat(ToSysPath(Directory).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
+bool SameFile(const String& A, const String& B) {
+    struct stat StA, StB;
+    if (A.empty() || B.empty()) return false;
+    if (stat(ToSysPath(A).c_str(), &StA) != 0 || stat(ToSysPath(B).c_str(), &StB) != 0) return false;
+    return StA.st_dev == StB.st_dev && StA.st_ino == StB.st_ino;
+}
+
 bool ForceDirectories(const String& Dir) {
     if (Dir.empty()) return false;
     String Path = ExcludeTrailingPathDelimiter(ExpandFileName(Dir));

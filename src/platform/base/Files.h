@@ -40,6 +40,9 @@ String ExtractRelativePath(const String& BaseName, const String& DestName);
 bool FileExists(const String& FileName);
 // Exists and is a folder (links followed).
 bool DirectoryExists(const String& Directory);
+// Both name one existing file or folder (links followed): two spellings of a path, or a link and
+// its target, are the same file; a missing one is no file at all.
+bool SameFile(const String& A, const String& B);
 // Creates every missing level; true when the folder exists afterwards. "" gives false.
 bool ForceDirectories(const String& Dir);
 bool CreateDir(const String& Dir);

@@ -289,3 +289,39 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     }
     EXPECT_EQ(Main->ActiveEditorForm()->codeedt->Marks()->Count(), 0);
 }
+
+// An error in a second file of the sketch: the builder names it by its name in the sketch's
+// folder; the entry names it, the sketch gets no mark, and a double click opens the file with the
+// error marked and the caret on it.
+TEST_F(ArduinoBuilderTest, AnErrorInAnotherFileOfTheSketchIsNamedAndOpensThatFile) {
+    const std::string Dir = Sketchbook + "/Two";
+    std::filesystem::create_directories(Dir);
+    WriteBytes(Dir + "/Helper.h", "#pragma once\nint helper();\n");
+    WriteBytes(Dir + "/Helper.cpp", "#include \"Helper.h\"\n\nint helper() {\n  return missingValue;\n}\n");
+    OpenSketch("Two",
+               "#include \"Helper.h\"\n\nvoid setup() {\n  pinMode(13, OUTPUT);\n}\n\nvoid loop() {\n"
+               "  digitalWrite(13, helper());\n}\n",
+               Uno);
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    const std::string Entry = "Helper.cpp:4/10: \xE2\x80\x98missingValue\xE2\x80\x99 was not declared in "
+                              "this scope (in function: int helper())";
+    const auto Index = std::find(Got.begin(), Got.end(), Entry);
+    ASSERT_NE(Index, Got.end()) << Log(u"Errors.log");
+    EXPECT_EQ(Got.back(), "The Arduino builder failed (exit code 1).");
+    EXPECT_EQ(Editor->codeedt->Marks()->Count(), 0);
+
+    TListBox* List = Main->ActiveErrorList();
+    const int Row = int(Index - Got.begin());
+    List->SetTopIndex(Row);
+    const TRect R = List->ItemRect(Row);
+    DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+    TfrmEditor* Opened = Main->ActiveEditorForm();
+    ASSERT_NE(Opened, Editor);
+    EXPECT_EQ(U8(Opened->FileName()), Dir + "/Helper.cpp");
+    EXPECT_EQ(Opened->codeedt->CaretY(), 4);
+    EXPECT_EQ(Opened->codeedt->CaretX(), 10);
+    ASSERT_EQ(Opened->codeedt->Marks()->Count(), 1);
+    EXPECT_EQ(Opened->codeedt->Marks()->Items(0)->Line(), 4);
+}

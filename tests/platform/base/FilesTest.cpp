@@ -151,6 +151,23 @@ TEST(Files, LinksAreFollowedButDeletedThemselves) {
     EXPECT_TRUE(DeleteFile(T / "dangling"));
 }
 
+TEST(Files, SameFileFollowsLinksAndSpellings) {
+    TTempFolder T;
+    std::filesystem::create_directories(T.Sys("a"));
+    WriteBytes(T.Sys("a/f"), "x");
+    WriteBytes(T.Sys("a/g"), "x");
+    ASSERT_EQ(symlink("a", T.Sys("l").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", T.Sys("dangling").c_str()), 0);
+    EXPECT_TRUE(SameFile(T / "a/f", T / "a/./f"));
+    EXPECT_TRUE(SameFile(T / "a/f", T / "l/f"));
+    EXPECT_TRUE(SameFile(T / "a", T / "l/"));
+    // Equal contents are not the same file; a missing one matches nothing, not even itself.
+    EXPECT_FALSE(SameFile(T / "a/f", T / "a/g"));
+    EXPECT_FALSE(SameFile(T / "none", T / "none"));
+    EXPECT_FALSE(SameFile(T / "dangling", T / "dangling"));
+    EXPECT_FALSE(SameFile(u"", T / "a/f"));
+}
+
 TEST(Files, AgeRoundTripsThroughSetDate) {
     TTempFolder T;
     WriteBytes(T.Sys("f"), "x");
