@@ -105,16 +105,10 @@ void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int Item
     for (int I = 0; I < ItemCount; ++I)
         OnWriteItem(this, Path, List, I, ItemName);
     const std::map<int, TStoredListItem> Stored = StoredListItems(Path, ItemName);
-    for (int I = 0; I < ItemCount; ++I) {
-        const auto It = Stored.find(I);
-        const String ItemPath = SubPath(Path, ItemNameIndexPath(ItemName, I));
-        // An item that left nothing (an empty object, a missing one) is marked, so that it is
-        // read back in its place; a mark left beside an object's folder goes.
-        if (It == Stored.end())
-            WriteString(ItemPath, String());
-        else if (It->second.Value && It->second.Folder)
-            DeleteValue(ItemPath);
-    }
+    // An item that left nothing (an empty object, a missing one) is marked, so that it is read
+    // back in its place.
+    for (int I = 0; I < ItemCount; ++I)
+        if (!Stored.count(I)) WriteString(SubPath(Path, ItemNameIndexPath(ItemName, I)), String());
     if (OnDeleteItems) {
         // Every item beyond the new end goes, however many the old count claimed; an index
         // with both a mark and a folder needs a second pass.

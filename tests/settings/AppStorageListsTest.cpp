@@ -565,3 +565,33 @@ TEST_F(AppStorageLists, WritingOverADamagedCountLeavesOnlyTheNewList) {
             << Count;
     }
 }
+
+// An object list whose gap is filled later, then shortened: the gap's mark and the object's
+// folder both go, and a string list written where objects were keeps its items.
+TEST_F(AppStorageLists, AGapFilledLaterLeavesNothingBehind) {
+    TObjectList List;
+    List.Add(new TListEntry);
+    List.Add(nullptr);
+    Store->WriteObjectList(u"O", &List);
+    List.Delete(1);
+    auto* E = new TListEntry;
+    E->Value = 5;
+    List.Add(E);
+    Store->WriteObjectList(u"O", &List);
+    TObjectList Read;
+    EXPECT_EQ(Store->ReadObjectList(u"O", &Read,
+                                    [](TKitCustomAppStorage*, const String&, int) { return new TListEntry; }),
+              2);
+    EXPECT_EQ(static_cast<TListEntry*>(Read[1])->Value, 5);
+    TStringList Lines;
+    Fill(Lines, 2);
+    Store->WriteStringList(u"O", &Lines);
+    TStringList Back;
+    EXPECT_EQ(Store->ReadStringList(u"O", &Back), 2);
+    EXPECT_EQ(U8(Back.Strings(1)), "line 1");
+    Lines.Clear();
+    Store->WriteStringList(u"O", &Lines);
+    Store->Flush();
+    EXPECT_EQ(Section("O"), std::vector<std::string>{"Count=0"});
+    EXPECT_TRUE(Section("O\\Item1").empty());
+}
