@@ -212,3 +212,22 @@ TEST_F(OptionsTest, TheArduinoFolderIsChosenAndKnownByItsContent) {
     F->btnArduinoPath->Click();
     EXPECT_EQ(F->PathToArduino(), Temp / "rev");
 }
+
+// A list section of the ".opt" file whose count claims far more items than it holds: the options
+// are read at once, with the items the file holds.
+TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
+    const std::string P = U8(Program.Dir());
+    WriteBytes(
+        StringToUtf8(Program / "test_ide.opt"),
+        "[" + P + "]\r\nFormVersion=0\r\nedPathToProjects_Text=" + Temp.Path() +
+            "\r\ncbbProjectTemplate_ItemIndex=0\r\ncbbProjectTemplate_Text=Blank\r\n\r\n[" + P +
+            "\\cbbProjectTemplate_Items]\r\nItem0=Blank\r\nItem1=Serial\r\nCount=2000000000\r\n\r\n[" + P +
+            "\\lstSelectedBoards_Items]\r\nCount=-7\r\nItem0=Arduino Nano\r\n\r\n[" + P +
+            "\\mmoArduinoHelpExternalPrograms_Lines]\r\nItem0=[Texts]\r\nItem1=Ext=txt\r\nCount=many\r\n");
+    auto F = Create();
+    EXPECT_EQ(Items(F->cbbProjectTemplate->Items()), (std::vector<String>{u"Blank", u"Serial"}));
+    EXPECT_EQ(F->GetArduinoList(true)->Count(), 0);
+    EXPECT_EQ(Items(F->mmoArduinoHelpExternalPrograms->Lines()),
+              (std::vector<String>{u"[Texts]", u"Ext=txt"}));
+    EXPECT_EQ(F->PathToProjects(), Temp.Dir());
+}

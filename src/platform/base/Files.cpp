@@ -305,6 +305,16 @@ Int64 FileSize(const String& FileName) {
     return St.st_size;
 }
 
+bool GetFileStamp(const String& FileName, TFileStamp& Stamp) {
+    struct stat St;
+    if (stat(ToSysPath(FileName).c_str(), &St) != 0 || S_ISDIR(St.st_mode)) {
+        Stamp = TFileStamp();
+        return false;
+    }
+    Stamp = TFileStamp(St);
+    return true;
+}
+
 String GetCurrentDir() {
     std::vector<char> Buf(4096);
     while (!getcwd(Buf.data(), Buf.size())) {

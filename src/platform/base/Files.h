@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include <sys/stat.h>
+
 constexpr Char PathDelim = u'/';
 
 // --- Path names (pure text, no file system access unless stated) ---------------------------
@@ -56,6 +58,24 @@ bool FileAge(const String& FileName, TDateTime& FileDateTime);
 int FileSetDate(const String& FileName, TDateTime Age);
 // Size in bytes of a file (not a folder); -1 when there is none.
 Int64 FileSize(const String& FileName);
+// What tells one state of a file from another without reading it: its identity, size and time
+// of change (a file replaced by a rename is another file).
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified = {};
+
+    TFileStamp() = default;
+    explicit TFileStamp(const struct stat& St)
+        : Device(St.st_dev), Inode(St.st_ino), Size(St.st_size), Modified(St.st_mtim) {}
+    bool operator==(const TFileStamp& O) const {
+        return Device == O.Device && Inode == O.Inode && Size == O.Size &&
+               Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec;
+    }
+};
+// The stamp of a file (links followed); false, with an empty stamp, when there is none.
+bool GetFileStamp(const String& FileName, TFileStamp& Stamp);
 String GetCurrentDir(); // without trailing '/'
 bool SetCurrentDir(const String& Dir);
 

@@ -187,6 +187,33 @@ TEST(Files, AgeRoundTripsThroughSetDate) {
     EXPECT_FALSE(FileAge(T.Dir(), Age)); // folders have no file age
 }
 
+// A stamp tells a file rewritten or replaced from the one seen before, without reading it.
+TEST(Files, StampsTellAnotherStateOfAFile) {
+    TTempFolder T;
+    TFileStamp Missing, Seen, Again;
+    EXPECT_FALSE(GetFileStamp(T / "f", Missing));
+    EXPECT_TRUE(Missing == TFileStamp());
+    EXPECT_FALSE(GetFileStamp(T.Dir(), Missing)); // a folder is no file
+    WriteBytes(T.Sys("f"), "one");
+    ASSERT_TRUE(GetFileStamp(T / "f", Seen));
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_TRUE(Seen == Again);
+    // The same size and time, but another file put in its place.
+    WriteBytes(T.Sys("g"), "two");
+    struct stat St;
+    ASSERT_EQ(stat(T.Sys("f").c_str(), &St), 0);
+    const struct timespec Times[2] = {St.st_atim, St.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, T.Sys("g").c_str(), Times, 0), 0);
+    ASSERT_EQ(rename(T.Sys("g").c_str(), T.Sys("f").c_str()), 0);
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_FALSE(Seen == Again);
+    // Written in place with other content.
+    Seen = Again;
+    WriteBytes(T.Sys("f"), "three");
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_FALSE(Seen == Again);
+}
+
 // --- Folder listings ---------------------------------------------------------------------
 
 class FindTest : public ::testing::Test {
