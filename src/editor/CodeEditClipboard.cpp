@@ -155,7 +155,7 @@ void TCustomCodeEdit::PasteFromClipboard() {
         const String Before = JoinedLines(FLines);
         TBufferCoord From, To;
         if (SelAvail()) {
-            // A column or line selection comes back as it was after the text.
+            // Undo gives a column or line selection back in its mode, after the text.
             if (FActiveSelectionMode != smNormal)
                 FUndoList->AddChange(crSelection, FBlockBegin, FBlockEnd, String(), FActiveSelectionMode);
             const TBufferCoord B = BlockBegin();
