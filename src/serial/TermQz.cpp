@@ -422,7 +422,7 @@ void TfrmTerm::BuildPages() {
     edtRxLineLimit->SetShowHint(true);
     auto ApplyRxLineLimit = [this](bool Typing) {
         const int Value = edtRxLineLimit->Value();
-        if (Value < edtRxLineLimit->MinValue() || Value == FRxLineLimit) return;
+        if (FShowingRxLineLimit || Value < edtRxLineLimit->MinValue() || Value == FRxLineLimit) return;
         // While the user types, a smaller number may be on its way to a larger one (250 on the way
         // to 25000): it cuts the pane only when the field is left.
         if (Typing && Value < FRxLineLimit) return;
@@ -700,7 +700,13 @@ void TfrmTerm::SetRxLineLimit(int Value) {
     Value = std::max(Value, 1);
     if (Value == FRxLineLimit) return;
     FRxLineLimit = Value;
-    if (edtRxLineLimit && edtRxLineLimit->Value() != Value) edtRxLineLimit->SetValue(Value);
+    if (edtRxLineLimit && edtRxLineLimit->Value() != Value) {
+        // The field shows the limit; a limit below the field's range (set by a caller) stays
+        // what it is, not what the field makes of it.
+        FShowingRxLineLimit = true;
+        TScopeExit Shown([this] { FShowingRxLineLimit = false; });
+        edtRxLineLimit->SetValue(Value);
+    }
     TrimReceived();
 }
 

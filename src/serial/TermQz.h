@@ -179,6 +179,8 @@ private:
     int FPendingBreaks = 0;
     bool FTestRunning = false;
     int FRxLineLimit = DefaultRxLineLimit;
+    // The limit's field is being set to the limit: its change applies nothing.
+    bool FShowingRxLineLimit = false;
     // Log lines of the block being received, oldest first.
     std::vector<String> FPendingLog;
     // Each channel's last value of the block being received, for its box and bar.

@@ -559,6 +559,37 @@ TEST(Terminal, TheRxLineLimitSetByTheUserIsKeptForTheNextWindowAndStart) {
     EXPECT_LE(Term.Memo2->Lines()->Count(), 151);
 }
 
+TEST(Terminal, TheLineLimitHoldsHoweverTheBytesWereCutIntoReads) {
+    TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()};
+    TfrmTerm Term(nullptr);
+    Term.actNewlineOnCR->SetChecked(false);
+    Term.actNewLineOnLF->SetChecked(true);
+    // Below the Options field's range, set by code: the limit is what was set.
+    Term.SetRxLineLimit(3);
+    EXPECT_EQ(Term.RxLineLimit(), 3);
+    Term.Show();
+    const std::string Bytes = "a\nb\nc\nd\ne\nf";
+    // Each case: the lengths of the reads, the last one repeated to the end.
+    const std::vector<std::vector<std::size_t>> Cuts = {{Bytes.size()}, {1},    {2},   {3}, {5},
+                                                        {16},           {2, 9}, {7, 1}};
+    for (const auto& Cut : Cuts) {
+        SCOPED_TRACE("reads of " + std::to_string(Cut.front()) +
+                     (Cut.size() > 1 ? ", then " + std::to_string(Cut.back()) : ""));
+        Term.actClearRx->Execute();
+        std::size_t At = 0;
+        for (std::size_t K = 0; At < Bytes.size(); ++K) {
+            const std::size_t N = Cut[std::min(K, Cut.size() - 1)];
+            Term.ReceiveBytes(Bytes.substr(At, N));
+            At += N;
+        }
+        EXPECT_EQ(LinesOf(Term.Memo2->Lines()), (std::vector<std::string>{"d", "e", "f"}));
+        // The next byte goes on at the end of the last line.
+        Term.ReceiveBytes("g");
+        EXPECT_EQ(LinesOf(Term.Memo2->Lines()), (std::vector<std::string>{"d", "e", "fg"}));
+    }
+}
+
 TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
