@@ -774,24 +774,35 @@ void TfrmTerm::DisplayByte(Byte C) {
         Marker = u"<LF>";
     else if (C == 13 && actShow_CR_LF->Checked())
         Marker = u"<CR>";
-    if (!Marker.empty()) AddPending(Marker);
-    if ((C == 13 && actNewlineOnCR->Checked()) || (C == 10 && actNewLineOnLF->Checked())) {
-        const int Lines = static_cast<int>(Memo2->Perform(EM_GETLINECOUNT)) + FPendingBreaks;
-        if (LastUsedLine == Lines - 1) {
-            // The line being filled is the pane's last: the new line goes in with the text.
-            AddPending(u"\r\n");
-            ++FPendingBreaks;
-            ++LastUsedLine;
-        } else {
-            FlushReceived();
-            ++LastUsedLine;
-            EnsureLine(LastUsedLine);
-        }
-    }
+    if (!Marker.empty()) AddShown(Marker);
+    if ((C == 13 && actNewlineOnCR->Checked()) || (C == 10 && actNewLineOnLF->Checked())) NewLine();
     if (Marker.empty() && C != 2 && C != 10 && C != 13) {
         const char B = static_cast<char>(C);
-        AddPending(TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(&B), 1));
+        AddShown(TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(&B), 1));
     }
+}
+
+void TfrmTerm::NewLine() {
+    const int Lines = static_cast<int>(Memo2->Perform(EM_GETLINECOUNT)) + FPendingBreaks;
+    if (LastUsedLine == Lines - 1) {
+        // The line being filled is the pane's last: the new line goes in with the text.
+        AddPending(u"\r\n");
+        ++FPendingBreaks;
+        ++LastUsedLine;
+    } else {
+        FlushReceived();
+        ++LastUsedLine;
+        EnsureLine(LastUsedLine);
+    }
+    FLineLength = 0;
+}
+
+void TfrmTerm::AddShown(const String& Text) {
+    // A marker stays whole on the next line.
+    const int Length = static_cast<int>(Text.size());
+    if (FLineLength > 0 && FLineLength + Length > MaxRxLineLength) NewLine();
+    FLineLength += Length;
+    AddPending(Text);
 }
 
 void TfrmTerm::AddPending(const String& Text) {
@@ -829,6 +840,7 @@ void TfrmTerm::AppendToLine(int Line, const String& Text) {
 void TfrmTerm::ClearRx() {
     FPendingText.clear();
     FPendingBreaks = 0;
+    FLineLength = 0;
     Memo2->Clear();
     LastUsedLine = 0;
 }
