@@ -43,6 +43,8 @@ constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
 // under a flood paints, timers and input get their turn between blocks.
 constexpr int MaxReceiveTurn = 4 * 1024;
+// The error pane's height while it has shown nothing: a line added opens it.
+constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
 constexpr int FewLogLines = 32;
 
@@ -79,6 +81,7 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
+            DropAbsentLine();
             FPortTitle = PortTitle(ComPort->ComNumber());
             ledConnected->SetActive(true);
             UpdatePortCaption();
@@ -337,7 +340,7 @@ void TfrmTerm::BuildPages() {
     spl2 = MakeControl<TSplitter>(this, tsTerminal, u"spl2", alLeft);
     spl2->SetLeft(pnlTx->Width());
     mmoErrors = MakeControl<TMemo>(this, tsTerminal, u"mmoErrors", alBottom);
-    mmoErrors->SetHeight(7);
+    mmoErrors->SetHeight(ClosedErrorPaneHeight);
     mmoErrors->SetColor(TColor(0xF8F8F8));
     mmoErrors->Font()->SetColor(clRed);
     mmoErrors->SetScrollBars(StdCtrls::ssVertical);
@@ -586,8 +589,9 @@ void TfrmTerm::CloseTermPort() {
 }
 
 void TfrmTerm::WaitForDevice() {
-    AddErrorLine(Format(u"%s: the device is absent. The port opens when it is back.",
-                        {PortTitle(ComPort->ComNumber())}));
+    FAbsentLine = Format(u"%s: the device is absent. The port opens when it is back.",
+                         {PortTitle(ComPort->ComNumber())});
+    AddErrorLine(FAbsentLine);
     if (!FDeviceWatch) {
         FDeviceWatch = new TTimer(this);
         FDeviceWatch->SetInterval(500);
@@ -595,6 +599,20 @@ void TfrmTerm::WaitForDevice() {
     }
     FDeviceSeen = false;
     FDeviceWatch->SetEnabled(true);
+}
+
+void TfrmTerm::DropAbsentLine() {
+    if (FAbsentLine.empty()) return;
+    TStrings* Lines = mmoErrors->Lines();
+    // The user may have cleared the pane, and other lines may have come after it.
+    for (int I = Lines->Count() - 1; I >= 0; --I)
+        if (Lines->Strings(I) == FAbsentLine) {
+            Lines->Delete(I);
+            break;
+        }
+    FAbsentLine.clear();
+    // The pane opened itself for the line: with nothing else to show, it closes again.
+    if (Lines->Count() == 0) mmoErrors->SetHeight(ClosedErrorPaneHeight);
 }
 
 bool TfrmTerm::WaitingForDevice() const {

@@ -206,6 +206,8 @@ private:
     TTimer* FDeviceWatch = nullptr;
     // The device was there at the last look: it is opened at the next one, when it has settled.
     bool FDeviceSeen = false;
+    // The error line that says the device is absent; it goes when the port opens.
+    String FAbsentLine;
 
     void FormCreate();
     void FormClose(TCloseAction& Action);
@@ -233,6 +235,7 @@ private:
     void DeviceGone();
     void CloseGonePort();
     void StopWaitingForDevice();
+    void DropAbsentLine();
     void LookForDevice();
     void AppendToLine(int Line, const String& Text);
     void EnsureLine(int Line);

@@ -182,6 +182,8 @@ TEST_F(StandaloneTerminal, AnAbsentSavedDeviceIsWaitedForAndOpensWhenItIsBack) {
             ASSERT_EQ(Script.Asked().size(), 1u);
             EXPECT_EQ(U8(Script.Last().Text).rfind("Problem opening COM 3\r", 0), 0u)
                 << U8(Script.Last().Text);
+            // A line that came after it stays.
+            Term->AddErrorLine(u"Unknown command: # Message:#5");
             Pair.Start();
             Term->actOpenComPort->Execute();
             EXPECT_EQ(Script.Asked().size(), 1u);
@@ -195,6 +197,16 @@ TEST_F(StandaloneTerminal, AnAbsentSavedDeviceIsWaitedForAndOpensWhenItIsBack) {
         EXPECT_TRUE(Term->actCloseComPort->Enabled());
         EXPECT_FALSE(Term->actOpenComPort->Enabled());
         EXPECT_EQ(Term->ComPort->BaudRate(), br19200);
+        // The device is there: the line that said it is absent is gone, and with nothing else
+        // to show, so is the pane it opened.
+        if (ByHand) {
+            ASSERT_EQ(Term->mmoErrors->Lines()->Count(), 1);
+            EXPECT_EQ(U8(Term->mmoErrors->Lines()->Strings(0)), "Unknown command: # Message:#5");
+            EXPECT_GE(Term->mmoErrors->Height(), 10);
+        } else {
+            EXPECT_EQ(Term->mmoErrors->Lines()->Count(), 0) << U8(Term->mmoErrors->Text());
+            EXPECT_LT(Term->mmoErrors->Height(), 10);
+        }
         Pair.Send("back\r\n");
         EXPECT_TRUE(WaitUntil([&] { return Term->Memo2->Text() == u"back\r\n"; })) << U8(Term->Memo2->Text());
         Term.reset();
