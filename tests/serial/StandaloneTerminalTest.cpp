@@ -267,6 +267,48 @@ TEST_F(StandaloneTerminal, SetSerialPortOpensOrClosesByTheDialogsAnswer) {
     EXPECT_FALSE(FileExists(ComPortSettingsFile())); // OK never saves
 }
 
+TEST_F(StandaloneTerminal, SaveKeepsTheSavedUserRateWhenAStandardRateIsChosen) {
+    struct TCase {
+        const char* Saved;
+        TSerBaudrate Rate;
+        int UserRate; // typed into the dialog with brUser chosen
+        const char* Written;
+        bool HasUserRate;
+    } Cases[] = {
+        {"BaudRate=br57600\nUserBaudRate=300\n", br57600, 0, "UserBaudRate=300", true},
+        {"BaudRate=br57600\nUserBaudRate=300\n", br9600, 0, "UserBaudRate=300", true},
+        {"BaudRate=brUser\nUserBaudRate=300\n", br115200, 0, "UserBaudRate=300", true},
+        {"BaudRate=br57600\nUserBaudRate=300\n", brUser, 250000, "UserBaudRate=250000", true},
+        {"BaudRate=br57600\n", br19200, 0, "", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Saved) + " chosen " + std::to_string(C.Rate));
+        WriteSettings(std::string("Active=1\nComNr=3\n") + C.Saved);
+        Make();
+        // "Set serial port", a rate chosen, "Save", then Cancel: only Save writes.
+        TQuestionScript Script;
+        Script.Answer([&C](const TQuestion& Q, TAnswer& A) {
+            auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+            ASSERT_NE(Dialog, nullptr);
+            Dialog->cbbBaudRate->SetItemIndex(C.Rate);
+            if (C.Rate == brUser) Dialog->edtUserBaudRate->SetValue(C.UserRate);
+            Dialog->bbtnSave->Click();
+            A.Result = mrCancel;
+        });
+        Term->actSetSerPort->Execute();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        const std::string Text = ReadBytes(StringToUtf8(ComPortSettingsFile()));
+        EXPECT_NE(Text.find("BaudRate=" + U8(GetEnumName(TypeInfo<TSerBaudrate>(), C.Rate)) + "\n"),
+                  std::string::npos)
+            << Text;
+        if (C.HasUserRate)
+            EXPECT_NE(Text.find(std::string(C.Written) + "\n"), std::string::npos) << Text;
+        else
+            EXPECT_EQ(Text.find("UserBaudRate"), std::string::npos) << Text;
+        Term.reset();
+    }
+}
+
 TEST_F(StandaloneTerminal, ClosingPostsNothingAndLeavesThePortToTheProgramsEnd) {
     WriteSettings("Active=1\nComNr=3\nBaudRate=br9600\n");
     Make();
