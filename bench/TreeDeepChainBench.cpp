@@ -145,13 +145,14 @@ int main(int argc, char** argv) {
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     // What a tenfold deeper chain costs, per operation: about 10 when it grows with the depth.
+    // In CPU time, which a machine busy with other work disturbs less than the clock's.
     for (const char* Name : {"BM_CheckLeaf", "BM_FullCollapse", "BM_FullExpand"}) {
         const auto* Small = Reporter.Find(std::string(Name) + "/10000/iterations:2");
         const auto* Middle = Reporter.Find(std::string(Name) + "/100000/iterations:2");
         const auto* Large = Reporter.Find(std::string(Name) + "/1000000/iterations:2");
         if (Small && Middle)
-            std::printf("%-16s 100,000 / 10,000 levels = %.1f", Name, Middle->Real / Small->Real);
-        if (Middle && Large) std::printf("   1,000,000 / 100,000 levels = %.1f", Large->Real / Middle->Real);
+            std::printf("%-16s 100,000 / 10,000 levels = %.1f (CPU)", Name, Middle->Cpu / Small->Cpu);
+        if (Middle && Large) std::printf("   1,000,000 / 100,000 levels = %.1f", Large->Cpu / Middle->Cpu);
         if (Small && Middle) std::printf("\n");
     }
     benchmark::Shutdown();
