@@ -1397,6 +1397,7 @@ private:
     unsigned FLayoutGeneration = 0;
     struct TRowsInView {
         bool Taken = false;
+        bool Usable = false; // the rows were few enough to keep
         unsigned Generation = 0;
         int OffsetY = 0;
         int ClientHeight = 0;

@@ -115,17 +115,20 @@ bool TBaseLeanTree::TakeRowsInView() {
     const int Height = ClientHeight();
     if (View.Taken && View.Generation == FLayoutGeneration && View.OffsetY == FOffsetY &&
         View.ClientHeight == Height)
-        return true;
+        return View.Usable;
     // More rows than any screen shows: rows of no height; the places are worked out one by one.
     constexpr std::size_t MaxRows = 4096;
-    View = {true, FLayoutGeneration, FOffsetY, Height, std::move(View.Rows)};
+    View.Taken = true;
+    View.Generation = FLayoutGeneration;
+    View.OffsetY = FOffsetY;
+    View.ClientHeight = Height;
+    View.Usable = false;
     View.Rows.clear();
     // Tops in the tree: the row at the client's top, then the rows below it.
     int Top = 0;
     PLeanNode Run = GetNodeAt(0, -FOffsetY, false, Top);
     while (Run && Top + FOffsetY < Height) {
         if (View.Rows.size() == MaxRows) {
-            View.Taken = false;
             View.Rows.clear();
             return false;
         }
@@ -133,6 +136,7 @@ bool TBaseLeanTree::TakeRowsInView() {
         Top += static_cast<int>(Run->NodeHeight);
         Run = GetNextVisibleNoInit(Run, true);
     }
+    View.Usable = true;
     return true;
 }
 
