@@ -267,6 +267,9 @@ protected:
 private:
     std::unique_ptr<TdaDBPicture> FPicture;
     bool FWordWrap = false;
+    // The item's picture, or the dataset's mask for its field with the inspector's
+    // PictureMaskFromDataSet; true for the latter.
+    bool TakePicture(TdaInspectorItem* It);
 };
 
 // The shared pick-list combo of the inspector.
