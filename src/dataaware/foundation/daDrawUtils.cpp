@@ -1,6 +1,7 @@
 #include "dataaware/foundation/daDrawUtils.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daPictureValidator.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
@@ -304,6 +305,14 @@ TdaPictureCheck& PictureCheck() {
 
 void daSetPictureCheck(TdaPictureCheck Check) {
     PictureCheck() = std::move(Check);
+}
+
+void daInstallPictureValidator() {
+    if (PictureCheck()) return;
+    daSetPictureCheck([](const String& Mask, String& Text, bool AutoFill) {
+        TdaPictureValidator V(Mask, AutoFill);
+        return int(V.Picture(Text, AutoFill));
+    });
 }
 
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key) {

@@ -88,6 +88,8 @@ void daPostLButtonUp();
 // incomplete without fill. The grids install theirs.
 using TdaPictureCheck = std::function<int(const String& Mask, String& Text, bool AutoFill)>;
 void daSetPictureCheck(TdaPictureCheck Check);
+// Installs the library's picture validator as the checker unless one is installed.
+void daInstallPictureValidator();
 // A printable key typed at the end of a picture-masked edit's text: the checked text goes into
 // the edit and the key is consumed (True). False when the key is not taken over.
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key);

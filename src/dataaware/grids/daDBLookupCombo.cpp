@@ -33,18 +33,6 @@ String SelectedPart(const String& Line, int Part) {
     return Part < L.Count() ? L.Strings(Part) : String();
 }
 
-// The picture masks of typed text are checked by the library's validator.
-void InstallPictureCheck() {
-    static const bool Installed = [] {
-        daSetPictureCheck([](const String& Mask, String& Text, bool AutoFill) {
-            TdaPictureValidator V(Mask, AutoFill);
-            return int(V.Picture(Text, AutoFill));
-        });
-        return true;
-    }();
-    (void)Installed;
-}
-
 // One mouse hook serves all lookup combos: only the active control's list can be open.
 HHOOK GLookupMouseHook = 0;
 
@@ -468,7 +456,8 @@ TdaDBCustomLookupCombo::TdaDBCustomLookupCombo(TComponent* AOwner)
     SetButtonStyle(cbsDownArrow);
     // A press on the button opens and closes the list (so that it can be dragged into the list).
     Patch[2] = false;
-    InstallPictureCheck();
+    // The picture masks of typed text are checked by the library's validator.
+    daInstallPictureValidator();
     ControlStyle().Include(csReplicatable);
     FPopup = new THintWindow(nullptr);
     FPopup->SetColor(clWindow);

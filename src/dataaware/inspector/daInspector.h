@@ -267,6 +267,9 @@ protected:
 private:
     std::unique_ptr<TdaDBPicture> FPicture;
     bool FWordWrap = false;
+    // The item's picture, or the dataset's mask for its field with the inspector's
+    // PictureMaskFromDataSet; true for the latter.
+    bool TakePicture(TdaInspectorItem* It);
 };
 
 // The shared pick-list combo of the inspector.
@@ -475,6 +478,8 @@ public:
     static void DropSharedHook();
 
 protected:
+    // A grid's picture of this control shows every cell as painted, the editor's cell too.
+    bool PaintsWholeCopy() const override { return true; }
     friend class TdaInspectorItem;
     friend class TdaDataInspectorEdit;
     friend class TdaInspectorComboBox;
@@ -555,6 +560,8 @@ private:
     std::unique_ptr<TFont> FCaptionFont;
     std::unique_ptr<TBitmap> FPaintBitmap;
     bool FUseTempCanvas = false;
+    // The text colour of the grid this paint is a copy for (clNone when not a grid's copy).
+    TColor FPaintCopyTextColor = clNone;
     int FDataColumns = 1, FDefaultRowHeight = 0, FCaptionWidth = 100, FCaptionIndent = 12, FFixedDataRows = 0;
     int FMinRowHeight = 0, FLastGridDefaultRowHeight = 0;
     TdaDataInspectorOptions FOptions;

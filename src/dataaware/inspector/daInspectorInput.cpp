@@ -4,6 +4,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daPictureValidator.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
@@ -638,7 +639,9 @@ void TdaDataInspector::HideCellHint() {
 // ---- In-place editor ---------------------------------------------------------------------------------------
 
 TdaDataInspectorEdit::TdaDataInspectorEdit(TComponent* AOwner)
-    : TInplaceEdit(AOwner), FPicture(std::make_unique<TdaDBPicture>(nullptr)) {}
+    : TInplaceEdit(AOwner), FPicture(std::make_unique<TdaDBPicture>(nullptr)) {
+    daInstallPictureValidator();
+}
 
 void TdaDataInspectorEdit::SetWordWrap(bool Value) {
     FWordWrap = Value;
@@ -670,12 +673,33 @@ void TdaDataInspectorEdit::UpdateContents() {
     SetReadOnly(It->ReadOnly || ParentGrid->ReadOnly || !ParentGrid->CanEditModify());
     SetWordWrap(It->WordWrap);
     SetEnabled(It->Enabled);
-    FPicture->Assign(It->Picture());
-    FPicture->SetAllowInvalidExit(It->Picture()->AllowInvalidExit());
+    TakePicture(It);
+}
+
+bool TdaDataInspectorEdit::TakePicture(TdaInspectorItem* It) {
+    TField* F = It->Field();
+    if (!ParentGrid->PictureMaskFromDataSet || !F || !F->DataSet()) {
+        FPicture->Assign(It->Picture());
+        FPicture->SetAllowInvalidExit(It->Picture()->AllowInvalidExit());
+        return false;
+    }
+    // The dataset keeps the field's mask; a mask that is not the item's own never lets a
+    // wrong value out.
+    bool UseMask, AutoFill;
+    String Mask;
+    daGetPictureMask(F->DataSet(), F->FieldName(), true, UseMask, AutoFill, Mask);
+    FPicture->SetPictureMask(Mask);
+    FPicture->SetAutoFill(AutoFill);
+    FPicture->SetAllowInvalidExit(false);
+    return true;
 }
 
 void TdaDataInspectorEdit::DoEnter() {
-    if (ParentGrid) Font()->Assign(ParentGrid->Font());
+    if (ParentGrid) {
+        Font()->Assign(ParentGrid->Font());
+        if (TdaInspectorItem* It = ParentGrid->ActiveItem(); It && TakePicture(It))
+            IsValidPictureValue(It->Field()->Text());
+    }
     TInplaceEdit::DoEnter();
 }
 
@@ -758,19 +782,16 @@ void TdaDataInspectorEdit::KeyPress(Char& Key) {
         return;
     }
     if (ParentGrid && Key == u'\r' && ParentGrid->Options().Contains(ovEnterToTab)) Key = u'\t';
-    if (!ParentGrid || !HavePictureMask() || Key < 32) {
-        TInplaceEdit::KeyPress(Key);
-        return;
-    }
-    if (!daPictureMaskKeyPress(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) {
-        if (Key == 0 && ParentGrid) {
-            ParentGrid->FEditText = Text();
-            SetModified(true);
-            ParentGrid->SetEditText(ParentGrid->Col(), ParentGrid->Row(), Text());
-        }
-        return;
-    }
+    // The grid first refuses a key for a value that may not change.
     TInplaceEdit::KeyPress(Key);
+    if (!ParentGrid || !HavePictureMask() || Key < 32) return;
+    const String Before = Text();
+    if (!daPictureMaskKeyPress(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) return;
+    if (Text() == Before) return; // refused by the mask
+    ParentGrid->FEditText = Text();
+    SetModified(true);
+    ParentGrid->SetEditText(ParentGrid->Col(), ParentGrid->Row(), Text());
+    if (ParentGrid->OnCheckValue) IsValidPictureValue(Text());
 }
 
 void TdaDataInspectorEdit::WndProc(TMessage& Message) {

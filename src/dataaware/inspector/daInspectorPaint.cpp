@@ -5,6 +5,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/grids/daDBGrid.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Themes.h"
 
@@ -47,6 +48,14 @@ void TdaDataInspector::Paint() {
         // Another control is active: the value shows as painted text, not in the editor.
     }
     const bool Copy = ControlState().Contains(csPaintCopy);
+    const bool InGrid = daParentIsGrid(this);
+    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    if (DBGrid && !daIsKindOf(DBGrid, u"TdaDBGrid")) DBGrid = nullptr;
+    const bool OwnColors = FOptions.Contains(ovUseOwnBackgroundColors);
+    // A grid's copy of this control lands on the cell: the cell's colours stand behind and
+    // for the texts.
+    TCanvas* Behind = daIsGridPaintCopy(this) ? static_cast<TCustomGrid*>(Parent())->Canvas() : nullptr;
+    FPaintCopyTextColor = Behind ? Behind->Font()->Color() : clNone;
     FUseTempCanvas = true;
     TScopeExit EndTemp([&] { FUseTempCanvas = false; });
     const TRect Client = ClientRect();
@@ -61,7 +70,7 @@ void TdaDataInspector::Paint() {
 
     // Backgrounds: the data area, the space below the last row, the caption strip.
     C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(Solid(Color()));
+    C->Brush()->SetColor(Behind && !OwnColors ? Behind->Brush()->Color() : Solid(Color()));
     C->FillRect(TRect(CaptionW, 0, Client.Right, Client.Bottom));
     // Filled from a picture of the paint options where there is one, else in Colour.
     auto Fill = [&](const TRect& R, TdaBitmap* Picture, TColor Colour) {
@@ -81,11 +90,23 @@ void TdaDataInspector::Paint() {
         else
             Fill(TRect(CaptionW, Below.Top, Below.Right, Below.Bottom), DataPicture, Color());
     }
-    Fill(TRect(0, 0, CaptionW, FOptions.Contains(ovFillNonCellArea) ? Client.Bottom : D.Vert.GridBoundary),
-         FPaintOptions->Column1Bitmap.get(), CaptionColor());
-    if (!FOptions.Contains(ovFillNonCellArea) && D.Vert.GridBoundary < Client.Bottom)
-        Fill(TRect(0, D.Vert.GridBoundary, CaptionW, Client.Bottom), FPaintOptions->Column1Bitmap.get(),
-             CaptionColor());
+    // Inside a data grid the grid's own background stands behind the rows.
+    const bool GridBehind = DBGrid && !OwnColors && !Copy;
+    if (GridBehind) DBGrid->PaintActiveRowBackground(C, Client);
+    // A caption without a colour lets that background, or the cell of a grid's copy, show.
+    if (CaptionColor() == clNone && !FPaintOptions->Column1Bitmap && (GridBehind || Behind)) {
+        if (Behind) {
+            C->Brush()->SetColor(Behind->Brush()->Color());
+            C->FillRect(TRect(0, 0, CaptionW, Client.Bottom));
+        }
+    } else {
+        Fill(
+            TRect(0, 0, CaptionW, FOptions.Contains(ovFillNonCellArea) ? Client.Bottom : D.Vert.GridBoundary),
+            FPaintOptions->Column1Bitmap.get(), CaptionColor());
+        if (!FOptions.Contains(ovFillNonCellArea) && D.Vert.GridBoundary < Client.Bottom)
+            Fill(TRect(0, D.Vert.GridBoundary, CaptionW, Client.Bottom), FPaintOptions->Column1Bitmap.get(),
+                 CaptionColor());
+    }
     if (OnBeforePaint) OnBeforePaint(this);
     if (FCheckRowCount && !ComponentState().Contains(csLoading)) {
         FCheckRowCount = false;
@@ -136,13 +157,21 @@ void TdaDataInspector::Paint() {
         const bool Full = (Cl == 1 && FDataColumns > 1) || !FOptions.Contains(ovHideVertDataLines);
         const int Y2 = Full ? Bottom : (FIndicatorRow->Enabled() ? RowHeights(0) - 1 : -1);
         if (!NoVert && Y2 > Top) {
-            DrawVertLine(C, clBlack, X - 1, Top, Y2);
+            if (InGrid && FLineStyleData == ovDottedLine) {
+                C->Pen()->SetColor(FDottedLineColor);
+                daDrawDottedLine(C, TPoint(X - 1, Top), TPoint(X - 1, Y2));
+            } else {
+                DrawVertLine(C, InGrid ? clBtnShadow : clBlack, X - 1, Top, Y2);
+            }
             if (FLineStyleData != ovButtonLine) DrawVertLine(C, clBtnHighlight, X, Top, Y2);
         }
         X += ColWidths(Cl);
     }
-    DrawVertLine(C, clBtnShadow, X - 1, 0, Client.Bottom);
-    DrawVertLine(C, clBtnHighlight, X, 0, Client.Bottom);
+    // The grid draws its own cell edges.
+    if (!InGrid) {
+        DrawVertLine(C, clBtnShadow, X - 1, 0, Client.Bottom);
+        DrawVertLine(C, clBtnHighlight, X, 0, Client.Bottom);
+    }
 
     if (TdaInspectorItem* A = ActiveItem(); A && A->CustomControlHighlight) {
         TRect R = CellRect(Col(), Row());
@@ -206,8 +235,11 @@ void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
         DataRight += ColWidths(Cl);
     int Y = FIndicatorRow->Enabled() ? RowHeights(0) : 0;
     const int Last = RowCount();
+    const bool InGrid = daParentIsGrid(this);
     for (int R = TopRow(); R <= Last; ++R) {
         const bool BelowLast = R == Last;
+        // Inside a grid the grid's own line closes the last row.
+        if (BelowLast && InGrid) break;
         const bool CurrentTop = Highlight && R == Row();
         const bool IndicatorTop = FIndicatorRow->Enabled() && R == TopRow();
         auto Lines = [&](TdaDataInspectorLineStyle Style, int X1, int X2, bool Caption) {
@@ -435,8 +467,10 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     }
     std::unique_ptr<TActiveRecordScope> Record;
     if (Multi && ACol >= 1) Record = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
+    const bool CopyText = ControlState().Contains(csPaintCopy) && FPaintCopyTextColor != clNone;
     if (ACol == 0) {
         C->Font()->Assign(FCaptionFont.get());
+        if (CopyText && CaptionColor() == clNone) C->Font()->SetColor(FPaintCopyTextColor);
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(Solid(CaptionColor()));
         TRect CR = R;
@@ -460,6 +494,7 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         return;
     }
     C->Font()->Assign(Font());
+    if (CopyText) C->Font()->SetColor(FPaintCopyTextColor);
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Solid(Color()));
     TField* F = It->Field();
@@ -469,8 +504,7 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     const TColor Active = FPaintOptions->ActiveRecordColor();
     const bool Current = ACol == Col();
     if (daIsKindOf(Parent(), u"TdaDBGrid")) {
-        if (Active != clNone && Current) C->Brush()->SetColor(Active);
-        C->FillRect(Fill);
+        // The cell shows what lies under it: the grid's background or the inspector's own.
     } else if (FPaintOptions->AlternatingRowColor() != clNone && (ARow & 1) &&
                FPaintOptions->AlternatingRowRegions().Contains(Current ? arrActiveDataColumn
                                                                        : arrDataColumns)) {

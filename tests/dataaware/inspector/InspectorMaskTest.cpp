@@ -1,0 +1,109 @@
+// Picture masks of a bound inspector: with PictureMaskFromDataSet the in-place editor takes the
+// field's mask from the dataset's PictureMasks list, checks the field's text as it takes the
+// focus, refuses characters the mask does not allow and keeps the user in the row while the text
+// is incomplete.
+#include "InspectorTestSupport.h"
+
+#include "platform/base/TypeInfo.h"
+#include "platform/data/MemDataSet.h"
+#include "support/ThreadTestSupport.h"
+
+namespace {
+
+// A dataset that keeps picture masks per field, as the library's own datasets do.
+class TMaskKeepingTable : public TMemDataSet {
+    DECLARE_CLASS(TMaskKeepingTable, TMemDataSet)
+public:
+    explicit TMaskKeepingTable(TComponent* AOwner) : TMemDataSet(AOwner) {}
+    TStringList Masks;
+    TStringList* PictureMasks() { return &Masks; }
+
+private:
+    static void Published(TPublisher<TMaskKeepingTable>& P) {
+        P.Property(u"PictureMasks", &TMaskKeepingTable::PictureMasks);
+    }
+};
+
+struct TMaskedInspector {
+    std::vector<bool> Checks;
+    TInspectorForm F{false};
+    TMaskKeepingTable* Table = new TMaskKeepingTable(&F.Form);
+    TDataSource* Source = new TDataSource(&F.Form);
+
+    explicit TMaskedInspector(bool FromDataSet) {
+        Table->FieldDefs().Add(u"NAME", ftString, 20);
+        Table->FieldDefs().Add(u"CODE", ftString, 10);
+        Table->Open();
+        Table->Append();
+        Table->FieldByName(u"NAME")->SetAsString(u"one");
+        Table->FieldByName(u"CODE")->SetAsString(u"12");
+        Table->Post();
+        Table->Masks.Add(u"CODE\t##-##\tT\tT");
+        Source->SetDataSet(Table);
+        F.Insp->PictureMaskFromDataSet = FromDataSet;
+        F.Insp->SetDataSource(Source);
+        F.Insp->OnCheckValue = [this](TObject*, bool Pass) { Checks.push_back(Pass); };
+        ProcessMessages();
+    }
+    TdaDataInspectorEdit* Editor() { return static_cast<TdaDataInspectorEdit*>(F.Insp->InplaceEditor()); }
+    // Puts the focus into the CODE row's editor with its whole text selected.
+    TdaInspectorItem* EnterCode() {
+        TdaInspectorItem* Code = F.Insp->GetItemByFieldName(u"CODE");
+        F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+        F.Insp->SetFocus();
+        ProcessMessages();
+        F.Key(VK_DOWN);
+        EXPECT_EQ(F.Insp->ActiveItem(), Code);
+        EXPECT_TRUE(Editor()->Focused());
+        Editor()->SelectAll();
+        return Code;
+    }
+};
+
+} // namespace
+
+TEST(InspectorMask, TheDatasetsMaskChecksTypingAndKeepsAnIncompleteValueInItsRow) {
+    TMaskedInspector M(true);
+    TExceptionCatcher Errors;
+    // The item's own settings give way to the dataset's: its mask and its leave to exit.
+    TdaInspectorItem* Code = M.F.Insp->GetItemByFieldName(u"CODE");
+    Code->Picture()->SetPictureMask(u"&&&");
+    Code->Picture()->SetAllowInvalidExit(true);
+    M.EnterCode();
+    EXPECT_EQ(M.Editor()->Picture()->PictureMask(), u"##-##");
+    EXPECT_FALSE(M.Editor()->Picture()->AllowInvalidExit());
+    // The stored "12" is checked as the editor takes the focus: incomplete.
+    ASSERT_FALSE(M.Checks.empty());
+    EXPECT_FALSE(M.Checks.back());
+
+    // A letter is refused; digits are taken and the literal is filled in.
+    M.F.Type(u"3x4");
+    EXPECT_EQ(M.Editor()->Text(), u"34-");
+    // Leaving with an incomplete value: the error, the row kept, the field untouched.
+    M.F.Key(VK_UP);
+    EXPECT_EQ(Errors.Messages,
+              std::vector<String>{u"Invalid input value.  Use escape key to abandon changes"});
+    EXPECT_EQ(M.F.Insp->ActiveItem(), Code);
+    EXPECT_EQ(M.Table->FieldByName(u"CODE")->AsString(), u"12");
+
+    // Completed, the value goes into the record and the cursor moves on.
+    M.F.Type(u"56");
+    EXPECT_EQ(M.Editor()->Text(), u"34-56");
+    M.F.Key(VK_UP);
+    EXPECT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_EQ(M.Table->FieldByName(u"CODE")->AsString(), u"34-56");
+    EXPECT_EQ(M.F.Insp->ActiveItem(), M.F.Insp->GetItemByFieldName(u"NAME"));
+}
+
+TEST(InspectorMask, WithoutTheSwitchTheItemsOwnPictureApplies) {
+    TMaskedInspector M(false);
+    TExceptionCatcher Errors;
+    M.F.Insp->GetItemByFieldName(u"CODE")->Picture()->SetAllowInvalidExit(true);
+    M.EnterCode();
+    EXPECT_EQ(M.Editor()->Picture()->PictureMask(), u"");
+    EXPECT_TRUE(M.Checks.empty()) << "nothing checked on entry";
+    M.F.Type(u"3x");
+    M.F.Key(VK_UP);
+    EXPECT_TRUE(Errors.Messages.empty());
+    EXPECT_EQ(M.Table->FieldByName(u"CODE")->AsString(), u"3x");
+}
