@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daIntl.h"
 
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -188,7 +189,8 @@ void TdaGridDataLink::Reset() {
     TDataSet* DS = DataSet();
     if (!DS) return;
     if ((DS->State() == dsEdit || DS->State() == dsInsert) && DS->Modified()) {
-        if (MessageDlg(daGridTexts::DiscardChanges, mtConfirmation, mbYesNo, 0) == mrYes) DS->Cancel();
+        const String& Question = daGlobalIntl->UserMessages()->daDBGridDiscardChanges;
+        if (MessageDlg(Question, mtConfirmation, mbYesNo, 0) == mrYes) DS->Cancel();
     } else {
         DS->Cancel();
     }

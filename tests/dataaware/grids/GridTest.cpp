@@ -1,6 +1,7 @@
 #include "dataaware/grids/daDBGrid.h"
 
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -755,6 +756,29 @@ TEST(GridKeys, LeavingTheGridCancelsAnUntouchedInsertAndPostsTypedText) {
     ProcessMessages();
     EXPECT_EQ(Fx.DS->State(), dsEdit) << "written into the record, which stays open";
     EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"Kept");
+}
+
+TEST(GridKeys, EscapeOnAnEditedRecordAsksTheApplicationsTranslatedQuestion) {
+    TGlobalIntlScope Restore;
+    TdaIntl Translated(nullptr);
+    Translated.UserMessages()->daDBGridDiscardChanges = u"Endringene i denne posten forkastes?";
+    Translated.SetConnected(true);
+    TGridFixture Fx(3);
+    Fx.DS->Edit();
+    Fx.F(u"NAME")->SetAsString(u"Zed");
+    TQuestionScript Script;
+    Script.Answer(mrNo).Answer(mrYes);
+    Fx.Key(VK_ESCAPE);
+    ASSERT_EQ(Script.Asked().size(), 1u) << "No keeps the record in edit";
+    EXPECT_EQ(Script.Last().Text, u"Endringene i denne posten forkastes?");
+    EXPECT_EQ(Script.Last().DlgType, mtConfirmation);
+    EXPECT_EQ(Fx.DS->State(), dsEdit);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"Zed");
+    Fx.Key(VK_ESCAPE);
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(Script.Last().Text, u"Endringene i denne posten forkastes?");
+    EXPECT_EQ(Fx.DS->State(), dsBrowse);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name1");
 }
 
 // ---- In-place editor masks ---------------------------------------------------------------------
