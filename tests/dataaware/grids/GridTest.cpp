@@ -1,5 +1,6 @@
 #include "dataaware/grids/daDBGrid.h"
 
+#include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
@@ -779,6 +780,66 @@ TEST(GridKeys, EscapeOnAnEditedRecordAsksTheApplicationsTranslatedQuestion) {
     EXPECT_EQ(Script.Last().Text, u"Endringene i denne posten forkastes?");
     EXPECT_EQ(Fx.DS->State(), dsBrowse);
     EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name1");
+}
+
+// A two-digit year typed into a grid cell and into a data-aware edit over the same field.
+TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    TDataSet* DS = MakeEditDataSet(&Form, dkMemory);
+    TDataSource Source(&Form);
+    Source.SetDataSet(DS);
+    Form.SetBounds(0, 0, 560, 300);
+    auto* Grid = new TSelectingGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 540, 160);
+    Grid->SetDataSource(&Source);
+    auto* Edit = new TdaDBEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetBounds(0, 170, 120, 21);
+    Edit->SetDataSource(&Source);
+    Edit->SetDataField(u"BORN");
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(0, 200, 120, 21);
+    Form.Show();
+    ProcessMessages();
+    TField* Born = DS->FieldByName(u"BORN");
+
+    const auto InCell = [&](const String& Text) {
+        Grid->SetFocus();
+        Grid->SetSelectedField(Born);
+        for (Char C : Text) {
+            TWinControl* Target = Grid;
+            if (Grid->InplaceEditor() && Grid->InplaceEditor()->Focused()) Target = Grid->InplaceEditor();
+            CharMessages(Target, String(1, C));
+        }
+        Other->SetFocus();
+        ProcessMessages();
+    };
+    const auto InEdit = [&](const String& Text) {
+        Edit->SetFocus();
+        Edit->SelectAll();
+        TypeChars(Edit, Text);
+        Other->SetFocus();
+        ProcessMessages();
+    };
+    struct TRoad {
+        const char* Name;
+        std::function<void(const String&)> Type;
+    };
+    const TRoad Roads[] = {{"grid cell", InCell}, {"data-aware edit", InEdit}};
+    struct TCase {
+        const char16_t* Text;
+        int Year;
+    };
+    for (const TCase& C : {TCase{u"1/2/49", 2049}, TCase{u"1/2/50", 1950}, TCase{u"1/2/00", 2000},
+                           TCase{u"1/2/99", 1999}, TCase{u"1/2/2050", 2050}, TCase{u"1/2/1949", 1949}})
+        for (const TRoad& R : Roads) {
+            R.Type(C.Text);
+            EXPECT_EQ(Born->AsDateTime(), EncodeDate(C.Year, 1, 2)) << R.Name << ": " << U8(C.Text);
+            DS->Cancel();
+        }
 }
 
 // ---- In-place editor masks ---------------------------------------------------------------------
