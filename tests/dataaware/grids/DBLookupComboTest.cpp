@@ -444,6 +444,88 @@ TEST_P(LookupCombo, ALookupFieldOfTheDataSetWritesItsKeyField) {
     EXPECT_EQ(Name->AsString(), u"Oslo Optics");
 }
 
+TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheRecord) {
+    for (bool LookupTableFirst : {true, false}) {
+        SCOPED_TRACE(LookupTableFirst ? "lookup table opened first" : "data opened first");
+        TForm Owner(nullptr);
+        TLookupData D = MakeLookupData(&Owner, GetParam(), 12);
+        auto* Orders = new TMemDataSet(&Owner);
+        auto* Cust = new TIntegerField(&Owner);
+        Cust->SetFieldName(u"CUST");
+        Cust->SetDataSet(Orders);
+        auto* Name = new TStringField(&Owner);
+        Name->SetFieldName(u"CUSTNAME");
+        Name->SetSize(30);
+        Name->SetFieldKind(fkLookup);
+        Name->SetLookupDataSet(D.Customers);
+        Name->KeyFields = u"CUST";
+        Name->LookupKeyFields = u"ID";
+        Name->LookupResultField = u"NAME";
+        Name->SetDataSet(Orders);
+        Orders->Open();
+        Orders->Append();
+        Cust->SetAsInteger(4);
+        Orders->Post();
+        Orders->Close();
+        D.Customers->Close();
+        TDataSource Source(&Owner);
+        Source.SetDataSet(Orders);
+        Owner.SetBounds(0, 0, 300, 200);
+        auto* Combo = new TdaDBLookupCombo(&Owner);
+        Combo->SetParent(&Owner);
+        Combo->SetBounds(10, 10, 180, 22);
+        Combo->SetLookupTable(D.Customers);
+        Combo->SetDataSource(&Source);
+        Combo->SetDataField(u"CUSTNAME");
+        Combo->Loaded();
+        Owner.Show();
+        ProcessMessages();
+        EXPECT_EQ(Combo->LookupField(), u"") << "nothing to read while the data is closed";
+        EXPECT_EQ(Combo->Text(), u"");
+        if (LookupTableFirst) D.Customers->Open();
+        Orders->Open();
+        if (!LookupTableFirst) {
+            EXPECT_EQ(Combo->LookupField(), u"ID");
+            D.Customers->Open();
+        }
+        // The data set's own lookup field was read while the lookup table was closed: the combo
+        // shows what the field holds, and the record read again shows the customer.
+        EXPECT_EQ(Combo->Text(), Name->AsString());
+        Orders->Refresh();
+        EXPECT_EQ(Combo->LookupField(), u"ID");
+        EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
+        // The key fields are known: a record picked in the list writes its key.
+        Combo->SetFocus();
+        ProcessMessages();
+        KeyMessages(Combo, VK_F4);
+        KeyMessages(Combo, VK_DOWN);
+        KeyMessages(Combo, VK_RETURN);
+        EXPECT_EQ(Combo->Text(), u"Oslo Optics");
+        ASSERT_EQ(Orders->State(), dsEdit);
+        Orders->Post();
+        EXPECT_EQ(Cust->AsInteger(), 5);
+    }
+}
+
+TEST_P(LookupCombo, WhileDesignedAFieldTheOpenedDataSetLacksIsCleared) {
+    TLookupForm F(GetParam());
+    F.Data.Orders->Close();
+    F.Combo->SetComponentState(TComponentState{csDesigning});
+    F.Combo->SetDataField(u"GONE");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"");
+    // A known field stays, and so does any field while the combo runs.
+    F.Data.Orders->Close();
+    F.Combo->SetDataField(u"CUST");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"CUST");
+    F.Combo->SetComponentState({});
+    F.Data.Orders->Close();
+    F.Combo->SetDataField(u"GONE");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"GONE");
+}
+
 namespace {
 
 struct TClickDelivery {
