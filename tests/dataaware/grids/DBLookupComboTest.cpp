@@ -394,66 +394,26 @@ TEST_P(LookupCombo, AListStyleComboTakesNoTypingAndKeepsItsValueOnBackspace) {
     EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
 }
 
-TEST_P(LookupCombo, ALookupFieldOfTheDataSetWritesItsKeyField) {
-    TForm Owner(nullptr);
-    TLookupData D = MakeLookupData(&Owner, GetParam(), 12);
-    // A second orders set with a lookup field over the customers.
-    auto* Orders = new TMemDataSet(&Owner);
-    auto* No = new TIntegerField(&Owner);
-    No->SetFieldName(u"NO");
-    No->SetDataSet(Orders);
-    auto* Cust = new TIntegerField(&Owner);
-    Cust->SetFieldName(u"CUST");
-    Cust->SetDataSet(Orders);
-    auto* Name = new TStringField(&Owner);
-    Name->SetFieldName(u"CUSTNAME");
-    Name->SetSize(30);
-    Name->SetFieldKind(fkLookup);
-    Name->SetLookupDataSet(D.Customers);
-    Name->KeyFields = u"CUST";
-    Name->LookupKeyFields = u"ID";
-    Name->LookupResultField = u"NAME";
-    Name->SetDataSet(Orders);
-    Orders->Open();
-    Orders->Append();
-    No->SetAsInteger(1);
-    Cust->SetAsInteger(4);
-    Orders->Post();
-    TDataSource Source(&Owner);
-    Source.SetDataSet(Orders);
-    Owner.SetBounds(0, 0, 300, 200);
-    auto* Combo = new TdaDBLookupCombo(&Owner);
-    Combo->SetParent(&Owner);
-    Combo->SetBounds(10, 10, 180, 22);
-    Combo->SetLookupTable(D.Customers);
-    Combo->SetDataSource(&Source);
-    Combo->SetDataField(u"CUSTNAME");
-    EXPECT_EQ(Combo->LookupField(), u"ID") << "the key comes from the lookup field's definition";
-    Combo->Loaded();
-    Owner.Show();
-    Combo->SetFocus();
-    ProcessMessages();
-    EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
-    KeyMessages(Combo, VK_F4);
-    KeyMessages(Combo, VK_DOWN);
-    KeyMessages(Combo, VK_RETURN);
-    EXPECT_EQ(Combo->Text(), u"Oslo Optics");
-    ASSERT_EQ(Orders->State(), dsEdit);
-    Orders->Post();
-    EXPECT_EQ(Cust->AsInteger(), 5);
-    EXPECT_EQ(Name->AsString(), u"Oslo Optics");
-}
+namespace {
 
-TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheRecord) {
-    for (bool LookupTableFirst : {true, false}) {
-        SCOPED_TRACE(LookupTableFirst ? "lookup table opened first" : "data opened first");
-        TForm Owner(nullptr);
-        TLookupData D = MakeLookupData(&Owner, GetParam(), 12);
-        auto* Orders = new TMemDataSet(&Owner);
-        auto* Cust = new TIntegerField(&Owner);
+// A second orders set with a lookup field over the customers (NO, CUST the key, CUSTNAME), holding
+// one order of customer 4, and a lookup combo bound to CUSTNAME; with BindClosed both data sets
+// are closed while the combo is bound.
+struct TLookupFieldForm {
+    TForm Owner{nullptr};
+    TLookupData D;
+    TMemDataSet* Orders = new TMemDataSet(&Owner);
+    TIntegerField* Cust = new TIntegerField(&Owner);
+    TStringField* Name = new TStringField(&Owner);
+    TDataSource Source{&Owner};
+    TdaDBLookupCombo* Combo = new TdaDBLookupCombo(&Owner);
+
+    TLookupFieldForm(TDataSetKind Kind, bool BindClosed) : D(MakeLookupData(&Owner, Kind, 12)) {
+        auto* No = new TIntegerField(&Owner);
+        No->SetFieldName(u"NO");
+        No->SetDataSet(Orders);
         Cust->SetFieldName(u"CUST");
         Cust->SetDataSet(Orders);
-        auto* Name = new TStringField(&Owner);
         Name->SetFieldName(u"CUSTNAME");
         Name->SetSize(30);
         Name->SetFieldKind(fkLookup);
@@ -464,19 +424,60 @@ TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheReco
         Name->SetDataSet(Orders);
         Orders->Open();
         Orders->Append();
+        No->SetAsInteger(1);
         Cust->SetAsInteger(4);
         Orders->Post();
-        Orders->Close();
-        D.Customers->Close();
-        TDataSource Source(&Owner);
+        if (BindClosed) {
+            Orders->Close();
+            D.Customers->Close();
+        }
         Source.SetDataSet(Orders);
         Owner.SetBounds(0, 0, 300, 200);
-        auto* Combo = new TdaDBLookupCombo(&Owner);
         Combo->SetParent(&Owner);
         Combo->SetBounds(10, 10, 180, 22);
         Combo->SetLookupTable(D.Customers);
         Combo->SetDataSource(&Source);
         Combo->SetDataField(u"CUSTNAME");
+    }
+    // The next customer picked in the open list with the keys.
+    void PickNextInList() {
+        KeyMessages(Combo, VK_F4);
+        KeyMessages(Combo, VK_DOWN);
+        KeyMessages(Combo, VK_RETURN);
+    }
+};
+
+} // namespace
+
+TEST_P(LookupCombo, ALookupFieldOfTheDataSetWritesItsKeyField) {
+    TLookupFieldForm F(GetParam(), false);
+    TForm& Owner = F.Owner;
+    TdaDBLookupCombo* Combo = F.Combo;
+    TMemDataSet* Orders = F.Orders;
+    TIntegerField* Cust = F.Cust;
+    TStringField* Name = F.Name;
+    EXPECT_EQ(Combo->LookupField(), u"ID") << "the key comes from the lookup field's definition";
+    Combo->Loaded();
+    Owner.Show();
+    Combo->SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
+    F.PickNextInList();
+    EXPECT_EQ(Combo->Text(), u"Oslo Optics");
+    ASSERT_EQ(Orders->State(), dsEdit);
+    Orders->Post();
+    EXPECT_EQ(Cust->AsInteger(), 5);
+    EXPECT_EQ(Name->AsString(), u"Oslo Optics");
+}
+
+TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheRecord) {
+    for (bool LookupTableFirst : {true, false}) {
+        SCOPED_TRACE(LookupTableFirst ? "lookup table opened first" : "data opened first");
+        TLookupFieldForm F(GetParam(), true);
+        TForm& Owner = F.Owner;
+        TLookupData& D = F.D;
+        TdaDBLookupCombo* Combo = F.Combo;
+        TMemDataSet* Orders = F.Orders;
         Combo->Loaded();
         Owner.Show();
         ProcessMessages();
@@ -490,20 +491,18 @@ TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheReco
         }
         // The data set's own lookup field was read while the lookup table was closed: the combo
         // shows what the field holds, and the record read again shows the customer.
-        EXPECT_EQ(Combo->Text(), Name->AsString());
+        EXPECT_EQ(Combo->Text(), F.Name->AsString());
         Orders->Refresh();
         EXPECT_EQ(Combo->LookupField(), u"ID");
         EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
         // The key fields are known: a record picked in the list writes its key.
         Combo->SetFocus();
         ProcessMessages();
-        KeyMessages(Combo, VK_F4);
-        KeyMessages(Combo, VK_DOWN);
-        KeyMessages(Combo, VK_RETURN);
+        F.PickNextInList();
         EXPECT_EQ(Combo->Text(), u"Oslo Optics");
         ASSERT_EQ(Orders->State(), dsEdit);
         Orders->Post();
-        EXPECT_EQ(Cust->AsInteger(), 5);
+        EXPECT_EQ(F.Cust->AsInteger(), 5);
     }
 }
 

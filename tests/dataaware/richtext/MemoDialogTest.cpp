@@ -72,6 +72,17 @@ bool Closes(TdaMemoDlg* Dlg) {
     return false;
 }
 
+// The user types into the memo and presses Escape, which closes the window once the question
+// (answered Yes) allows it.
+auto ScribbleAndEscape() {
+    return User<TdaMemoDlg>([](TdaMemoDlg* Dlg) {
+        CharMessages(Dlg->Memo, u"scribble ");
+        KeyMessages(Dlg->Memo, VK_ESCAPE);
+        EXPECT_TRUE(Closes(Dlg));
+        EXPECT_EQ(Dlg->ModalResult(), mrCancel);
+    });
+}
+
 } // namespace
 
 TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
@@ -116,14 +127,7 @@ TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
 
 TEST_P(MemoDialog, YesToTheQuestionCancelsAndLeavesTheFieldAlone) {
     TQuestionScript Script;
-    Script
-        .Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
-            CharMessages(Dlg->Memo, u"scribble ");
-            KeyMessages(Dlg->Memo, VK_ESCAPE);
-            EXPECT_TRUE(Closes(Dlg));
-            EXPECT_EQ(Dlg->ModalResult(), mrCancel);
-        }))
-        .Answer(mrYes);
+    Script.Answer(ScribbleAndEscape()).Answer(mrYes);
     EXPECT_FALSE(Dialog->Execute());
     EXPECT_EQ(Script.Asked().size(), 2u);
     EXPECT_EQ(DS->State(), dsBrowse);
@@ -211,13 +215,7 @@ TEST(MemoDialogLines, TheCancelQuestionIsTheApplicationsTranslatedText) {
     auto* Dialog = new TdaMemoDialog(&Owner);
     Dialog->Lines()->Add(u"first");
     TQuestionScript Script;
-    Script
-        .Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
-            CharMessages(Dlg->Memo, u"scribble ");
-            KeyMessages(Dlg->Memo, VK_ESCAPE);
-            EXPECT_TRUE(Closes(Dlg));
-        }))
-        .Answer(mrYes);
+    Script.Answer(ScribbleAndEscape()).Answer(mrYes);
     EXPECT_FALSE(Dialog->Execute());
     ASSERT_EQ(Script.Asked().size(), 2u);
     EXPECT_EQ(U8(Script.Last().Text), "Teksten er endret!  Vil du virkelig avbryte?");
