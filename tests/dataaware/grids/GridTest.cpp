@@ -789,33 +789,43 @@ TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
     TDataSet* DS = MakeEditDataSet(&Form, dkMemory);
     TDataSource Source(&Form);
     Source.SetDataSet(DS);
-    Form.SetBounds(0, 0, 560, 300);
+    Form.SetBounds(0, 0, 560, 320);
     auto* Grid = new TSelectingGrid(&Form);
-    Grid->SetParent(&Form);
-    Grid->SetBounds(0, 0, 540, 160);
-    Grid->SetDataSource(&Source);
+    // The published grid types dates into a picker unless told not to.
+    auto* Published = new TdaDBGrid(&Form);
+    Published->SetEditControlOptions({ecoDisableDateTimePicker});
+    int Top = 0;
+    TdaCustomDBGrid* const Grids[] = {Grid, Published};
+    for (TdaCustomDBGrid* G : Grids) {
+        G->SetParent(&Form);
+        G->SetBounds(0, Top, 540, 100);
+        G->SetDataSource(&Source);
+        Top += 110;
+    }
     auto* Edit = new TdaDBEdit(&Form);
     Edit->SetParent(&Form);
-    Edit->SetBounds(0, 170, 120, 21);
+    Edit->SetBounds(0, 230, 120, 21);
     Edit->SetDataSource(&Source);
     Edit->SetDataField(u"BORN");
     auto* Other = new TEdit(&Form);
     Other->SetParent(&Form);
-    Other->SetBounds(0, 200, 120, 21);
+    Other->SetBounds(0, 260, 120, 21);
     Form.Show();
     ProcessMessages();
     TField* Born = DS->FieldByName(u"BORN");
 
-    const auto InCell = [&](const String& Text) {
-        Grid->SetFocus();
-        Grid->SetSelectedField(Born);
-        for (Char C : Text) {
-            TWinControl* Target = Grid;
-            if (Grid->InplaceEditor() && Grid->InplaceEditor()->Focused()) Target = Grid->InplaceEditor();
-            CharMessages(Target, String(1, C));
-        }
-        Other->SetFocus();
-        ProcessMessages();
+    const auto InCellOf = [&](TdaCustomDBGrid* G) {
+        return [&, G](const String& Text) {
+            G->SetFocus();
+            G->SetSelectedField(Born);
+            for (Char C : Text) {
+                TWinControl* Target = G;
+                if (G->InplaceEditor() && G->InplaceEditor()->Focused()) Target = G->InplaceEditor();
+                CharMessages(Target, String(1, C));
+            }
+            Other->SetFocus();
+            ProcessMessages();
+        };
     };
     const auto InEdit = [&](const String& Text) {
         Edit->SetFocus();
@@ -828,7 +838,9 @@ TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
         const char* Name;
         std::function<void(const String&)> Type;
     };
-    const TRoad Roads[] = {{"grid cell", InCell}, {"data-aware edit", InEdit}};
+    const TRoad Roads[] = {{"grid cell", InCellOf(Grid)},
+                           {"published grid's cell", InCellOf(Published)},
+                           {"data-aware edit", InEdit}};
     struct TCase {
         const char16_t* Text;
         int Year;
