@@ -1001,7 +1001,7 @@ void TdaDBCustomEdit::UpdateFieldData() {
     }
     if (dynamic_cast<TDateTimeField*>(F) && daIsValidDate(T)) {
         TDateTime D;
-        if (daStrToDateEpoch(T, D, FEpochYear ? FEpochYear : 1950)) {
+        if (daTypedDateValue(T, FEpochYear ? FEpochYear : 1950, D)) {
             F->SetAsDateTime(D);
             return;
         }

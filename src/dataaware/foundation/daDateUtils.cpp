@@ -186,6 +186,15 @@ bool daStrToDateEpoch(const String& S, TDateTime& Date, int Epoch) {
     return daScanDate(S, Pos, Date, Epoch);
 }
 
+bool daTypedDateValue(const String& S, int Epoch, TDateTime& Value) {
+    TDateTime D;
+    if (!daStrToDateEpoch(S, D, Epoch)) return false;
+    TDateTime Full;
+    const double T = TryStrToDateTime(S, Full) ? std::fabs(Full - std::trunc(Full)) : 0;
+    Value = D + (D < 0 ? -T : T);
+    return true;
+}
+
 bool daIsValidDate(const String& S) {
     int Pos = 1;
     TDateTime D;

@@ -38,6 +38,10 @@ bool daScanTime(const String& S, int& Pos, TDateTime& Time);
 bool daStrToDate(const String& S, TDateTime& Date);
 bool daStrToDateEpoch(const String& S, TDateTime& Date, int Epoch);
 bool daIsValidDate(const String& S);
+// The value a data-aware control stores for a typed date (a text daIsValidDate accepts): the date
+// with two-digit years in the hundred years from Epoch, plus whatever time of day the toolkit's
+// own date-time reading finds. The grid and the edits share it so one text gives one value.
+bool daTypedDateValue(const String& S, int Epoch, TDateTime& Value);
 bool daIsValidTime(const String& S);
 bool daIsValidDateTime(const String& S);
 TDateTime daStrToDateTimeDef(const String& S);

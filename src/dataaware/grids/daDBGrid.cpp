@@ -5,8 +5,10 @@
 #include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
+#include "dataaware/foundation/daDateUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daIntl.h"
 
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -188,7 +190,8 @@ void TdaGridDataLink::Reset() {
     TDataSet* DS = DataSet();
     if (!DS) return;
     if ((DS->State() == dsEdit || DS->State() == dsInsert) && DS->Modified()) {
-        if (MessageDlg(daGridTexts::DiscardChanges, mtConfirmation, mbYesNo, 0) == mrYes) DS->Cancel();
+        const String& Question = daGlobalIntl->UserMessages()->daDBGridDiscardChanges;
+        if (MessageDlg(Question, mtConfirmation, mbYesNo, 0) == mrYes) DS->Cancel();
     } else {
         DS->Cancel();
     }
@@ -1472,6 +1475,15 @@ void TdaCustomDBGrid::PostEditText() {
     if (!F) return;
     const bool Same = F->Text() == FEditText;
     const TFieldType T = F->DataType();
+    // Dates are read as the data-aware edits read them, so a two-digit year means the same
+    // century in a cell as in an edit.
+    if ((dynamic_cast<TDateTimeField*>(F) || T == ftDate || T == ftTime || T == ftDateTime ||
+         T == ftTimeStamp) &&
+        daIsValidDate(FEditText)) {
+        TDateTime V;
+        if (!Same && daTypedDateValue(FEditText, 1950, V)) F->SetAsDateTime(V);
+        return;
+    }
     if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency) &&
         !FEditText.empty() && !F->DisplayFormat().empty()) {
         double V;

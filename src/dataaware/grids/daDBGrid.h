@@ -60,7 +60,6 @@ namespace daGridTexts {
 inline const String TooManyColumns = u"Grid requested to display more than 256 columns";
 inline const String ClosedDataSet = u"Cannot perform this operation on a closed dataset";
 inline const String DeleteRecordQuestion = u"Delete record?";
-inline const String DiscardChanges = u"Discard changes?";
 inline const String InvalidInput = u"Invalid input value.  Use escape key to abandon changes";
 } // namespace daGridTexts
 

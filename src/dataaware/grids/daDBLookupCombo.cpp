@@ -472,12 +472,14 @@ TdaDBCustomLookupCombo::TdaDBCustomLookupCombo(TComponent* AOwner)
     FTimer->SetEnabled(false);
     FTimer->SetInterval(200);
     FTimer->OnTimer = [this](TObject*) { TimerSearch(); };
+    DataLink()->OnActiveChange = [this] { HandleActiveChange(); };
 }
 
 TdaDBCustomLookupCombo::~TdaDBCustomLookupCombo() {
     // The hook watches this combo's open list; a list of another combo keeps it.
     if (ReadDroppedDown()) RemoveMouseHook();
     FTimer->OnTimer = nullptr;
+    DataLink()->OnActiveChange = nullptr;
     FGrid->OnListClick = nullptr;
     FGrid->FNavigatorLink.reset();
     // The grid goes with the pop-up and tells this combo on its way out, when it is no longer a
@@ -537,12 +539,44 @@ void TdaDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
     TdaDBCustomEdit::SetDataSource(Value);
 }
 
-// A lookup field of the data set names its own key fields in the lookup table.
 void TdaDBCustomLookupCombo::SetDataField(const String& Value) {
     TdaDBCustomEdit::SetDataField(Value);
-    if (IsLookupTField() && !Field()->LookupKeyFields.empty())
-        FGrid->SetLookupField(Field()->LookupKeyFields);
+    LookupFieldFromDataField();
     HandleDataChange();
+}
+
+// A lookup field of the data set names its own key fields in the lookup table; so do the lookup
+// links kept for a field (data field and lookup field names in pairs).
+void TdaDBCustomLookupCombo::LookupFieldFromDataField() {
+    TField* F = Field();
+    if (!F) return;
+    String Keys;
+    if (IsLookupTField()) {
+        Keys = F->LookupKeyFields;
+    } else {
+        String Links;
+        daGetLookupLinkOfField(F->DataSet(), F->FieldName(), Links);
+        const std::vector<String> Pairs = SplitNames(Links);
+        for (size_t I = 1; I < Pairs.size(); I += 2)
+            Keys += (Keys.empty() ? u"" : u";") + Pairs[I];
+    }
+    if (Keys.empty()) return;
+    FGrid->SetLookupField(Keys);
+    FGrid->BuildValueFields(true);
+}
+
+// The data set opened or closed. Bound before it opened, the combo learns its key fields only now.
+void TdaDBCustomLookupCombo::HandleActiveChange() {
+    TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (ComponentState().Contains(csDesigning) && DataLink()->Active() && DS && !DataField().empty() &&
+        !daDataSetHasField(DS, DataField()))
+        SetDataField(String());
+    if (!DataLink()->Active()) return;
+    LookupFieldFromDataField();
+    if (FGrid->DataLink()->Active() && !InCustomSearch) {
+        FGrid->FValue.clear();
+        HandleDataChange();
+    }
 }
 
 void TdaDBCustomLookupCombo::SetUseTFields(bool Value) {

@@ -275,6 +275,9 @@ public:
     void ApplyLookupLinks(TDataSet* ALookupTable, bool& Modified);
     void HandleDataChange();
     void HandleUpdateData();
+    void HandleActiveChange();
+    // LookupField from the bound field's lookup definition, when it has one.
+    void LookupFieldFromDataField();
     // The display field is the key field (the combo then shows and stores the same text).
     bool DisplayIsKey() const;
 

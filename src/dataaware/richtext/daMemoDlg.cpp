@@ -1,11 +1,10 @@
 // The memo dialog.
 #include "dataaware/richtext/daMemoDlg.h"
 
+#include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
-
-const String daMemoChangesWarning = u"Changes have been made!  Are you sure you wish to cancel?";
 
 // ---- The window -----------------------------------------------------------------------------------
 
@@ -137,7 +136,8 @@ void TdaMemoDlg::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = true;
     TScopeExit Cleared([this] { OKBtnpressed = false; });
     if (Memo->Modified() && !OKBtnpressed) {
-        if (MessageDlg(daMemoChangesWarning, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+        if (MessageDlg(daGlobalIntl->UserMessages()->MemoChangesWarning, mtConfirmation,
+                       TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
             SetModalResult(mrCancel);
         else
             CanClose = false;

@@ -21,9 +21,6 @@ using TdaMemoAttributes = TSet<TdaMemoAttribute>;
 using TdaMemoUserButtonEvent = std::function<void(TdaMemoDlg* Dialog, TMemo* Memo)>;
 using TdaOnInitMemoDlgEvent = std::function<void(TdaMemoDlg* Dialog)>;
 
-// Asked when the user leaves an edited memo without OK.
-extern const String daMemoChangesWarning;
-
 // The modal memo window.
 class TdaMemoDlg : public TForm {
     DECLARE_CLASS(TdaMemoDlg, TForm)

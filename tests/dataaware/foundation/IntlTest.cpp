@@ -3,6 +3,7 @@
 // reaction.
 #include "dataaware/foundation/daIntl.h"
 
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/foundation/daByName.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Buttons.h"
@@ -13,26 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Puts the global texts back as they were when the test started.
-class TGlobalIntlScope {
-public:
-    TGlobalIntlScope() : FSaved(std::make_unique<TdaIntl>(nullptr)) { Copy(daGlobalIntl, FSaved.get()); }
-    ~TGlobalIntlScope() { Copy(FSaved.get(), daGlobalIntl); }
-
-private:
-    static void Copy(TdaIntl* From, TdaIntl* To) {
-        const bool WasConnected = To->Connected();
-        From->SetConnected(false);
-        TdaIntl* Global = daGlobalIntl;
-        daGlobalIntl = To;
-        From->SetConnected(true);
-        daGlobalIntl = Global;
-        To->SetConnected(WasConnected);
-        From->SetConnected(false);
-    }
-    std::unique_ptr<TdaIntl> FSaved;
-};
 
 // An edit that shows a frame and button effects of its own, as the library's edits do.
 class TFramedEdit : public TCustomEdit {

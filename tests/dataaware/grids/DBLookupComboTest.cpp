@@ -394,54 +394,135 @@ TEST_P(LookupCombo, AListStyleComboTakesNoTypingAndKeepsItsValueOnBackspace) {
     EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
 }
 
+namespace {
+
+// A second orders set with a lookup field over the customers (NO, CUST the key, CUSTNAME), holding
+// one order of customer 4, and a lookup combo bound to CUSTNAME; with BindClosed both data sets
+// are closed while the combo is bound.
+struct TLookupFieldForm {
+    TForm Owner{nullptr};
+    TLookupData D;
+    TMemDataSet* Orders = new TMemDataSet(&Owner);
+    TIntegerField* Cust = new TIntegerField(&Owner);
+    TStringField* Name = new TStringField(&Owner);
+    TDataSource Source{&Owner};
+    TdaDBLookupCombo* Combo = new TdaDBLookupCombo(&Owner);
+
+    TLookupFieldForm(TDataSetKind Kind, bool BindClosed) : D(MakeLookupData(&Owner, Kind, 12)) {
+        auto* No = new TIntegerField(&Owner);
+        No->SetFieldName(u"NO");
+        No->SetDataSet(Orders);
+        Cust->SetFieldName(u"CUST");
+        Cust->SetDataSet(Orders);
+        Name->SetFieldName(u"CUSTNAME");
+        Name->SetSize(30);
+        Name->SetFieldKind(fkLookup);
+        Name->SetLookupDataSet(D.Customers);
+        Name->KeyFields = u"CUST";
+        Name->LookupKeyFields = u"ID";
+        Name->LookupResultField = u"NAME";
+        Name->SetDataSet(Orders);
+        Orders->Open();
+        Orders->Append();
+        No->SetAsInteger(1);
+        Cust->SetAsInteger(4);
+        Orders->Post();
+        if (BindClosed) {
+            Orders->Close();
+            D.Customers->Close();
+        }
+        Source.SetDataSet(Orders);
+        Owner.SetBounds(0, 0, 300, 200);
+        Combo->SetParent(&Owner);
+        Combo->SetBounds(10, 10, 180, 22);
+        Combo->SetLookupTable(D.Customers);
+        Combo->SetDataSource(&Source);
+        Combo->SetDataField(u"CUSTNAME");
+    }
+    // The next customer picked in the open list with the keys.
+    void PickNextInList() {
+        KeyMessages(Combo, VK_F4);
+        KeyMessages(Combo, VK_DOWN);
+        KeyMessages(Combo, VK_RETURN);
+    }
+};
+
+} // namespace
+
 TEST_P(LookupCombo, ALookupFieldOfTheDataSetWritesItsKeyField) {
-    TForm Owner(nullptr);
-    TLookupData D = MakeLookupData(&Owner, GetParam(), 12);
-    // A second orders set with a lookup field over the customers.
-    auto* Orders = new TMemDataSet(&Owner);
-    auto* No = new TIntegerField(&Owner);
-    No->SetFieldName(u"NO");
-    No->SetDataSet(Orders);
-    auto* Cust = new TIntegerField(&Owner);
-    Cust->SetFieldName(u"CUST");
-    Cust->SetDataSet(Orders);
-    auto* Name = new TStringField(&Owner);
-    Name->SetFieldName(u"CUSTNAME");
-    Name->SetSize(30);
-    Name->SetFieldKind(fkLookup);
-    Name->SetLookupDataSet(D.Customers);
-    Name->KeyFields = u"CUST";
-    Name->LookupKeyFields = u"ID";
-    Name->LookupResultField = u"NAME";
-    Name->SetDataSet(Orders);
-    Orders->Open();
-    Orders->Append();
-    No->SetAsInteger(1);
-    Cust->SetAsInteger(4);
-    Orders->Post();
-    TDataSource Source(&Owner);
-    Source.SetDataSet(Orders);
-    Owner.SetBounds(0, 0, 300, 200);
-    auto* Combo = new TdaDBLookupCombo(&Owner);
-    Combo->SetParent(&Owner);
-    Combo->SetBounds(10, 10, 180, 22);
-    Combo->SetLookupTable(D.Customers);
-    Combo->SetDataSource(&Source);
-    Combo->SetDataField(u"CUSTNAME");
+    TLookupFieldForm F(GetParam(), false);
+    TForm& Owner = F.Owner;
+    TdaDBLookupCombo* Combo = F.Combo;
+    TMemDataSet* Orders = F.Orders;
+    TIntegerField* Cust = F.Cust;
+    TStringField* Name = F.Name;
     EXPECT_EQ(Combo->LookupField(), u"ID") << "the key comes from the lookup field's definition";
     Combo->Loaded();
     Owner.Show();
     Combo->SetFocus();
     ProcessMessages();
     EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
-    KeyMessages(Combo, VK_F4);
-    KeyMessages(Combo, VK_DOWN);
-    KeyMessages(Combo, VK_RETURN);
+    F.PickNextInList();
     EXPECT_EQ(Combo->Text(), u"Oslo Optics");
     ASSERT_EQ(Orders->State(), dsEdit);
     Orders->Post();
     EXPECT_EQ(Cust->AsInteger(), 5);
     EXPECT_EQ(Name->AsString(), u"Oslo Optics");
+}
+
+TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheRecord) {
+    for (bool LookupTableFirst : {true, false}) {
+        SCOPED_TRACE(LookupTableFirst ? "lookup table opened first" : "data opened first");
+        TLookupFieldForm F(GetParam(), true);
+        TForm& Owner = F.Owner;
+        TLookupData& D = F.D;
+        TdaDBLookupCombo* Combo = F.Combo;
+        TMemDataSet* Orders = F.Orders;
+        Combo->Loaded();
+        Owner.Show();
+        ProcessMessages();
+        EXPECT_EQ(Combo->LookupField(), u"") << "nothing to read while the data is closed";
+        EXPECT_EQ(Combo->Text(), u"");
+        if (LookupTableFirst) D.Customers->Open();
+        Orders->Open();
+        if (!LookupTableFirst) {
+            EXPECT_EQ(Combo->LookupField(), u"ID");
+            D.Customers->Open();
+        }
+        // The data set's own lookup field was read while the lookup table was closed: the combo
+        // shows what the field holds, and the record read again shows the customer.
+        EXPECT_EQ(Combo->Text(), F.Name->AsString());
+        Orders->Refresh();
+        EXPECT_EQ(Combo->LookupField(), u"ID");
+        EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
+        // The key fields are known: a record picked in the list writes its key.
+        Combo->SetFocus();
+        ProcessMessages();
+        F.PickNextInList();
+        EXPECT_EQ(Combo->Text(), u"Oslo Optics");
+        ASSERT_EQ(Orders->State(), dsEdit);
+        Orders->Post();
+        EXPECT_EQ(F.Cust->AsInteger(), 5);
+    }
+}
+
+TEST_P(LookupCombo, WhileDesignedAFieldTheOpenedDataSetLacksIsCleared) {
+    TLookupForm F(GetParam());
+    F.Data.Orders->Close();
+    F.Combo->SetComponentState(TComponentState{csDesigning});
+    F.Combo->SetDataField(u"GONE");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"");
+    // A known field stays, and so does any field while the combo runs.
+    F.Data.Orders->Close();
+    F.Combo->SetDataField(u"CUST");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"CUST");
+    F.Combo->SetComponentState({});
+    F.Data.Orders->Close();
+    F.Combo->SetDataField(u"GONE");
+    F.Data.Orders->Open();
+    EXPECT_EQ(F.Combo->DataField(), u"GONE");
 }
 
 namespace {

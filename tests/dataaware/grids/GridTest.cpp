@@ -1,6 +1,8 @@
 #include "dataaware/grids/daDBGrid.h"
 
+#include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -755,6 +757,101 @@ TEST(GridKeys, LeavingTheGridCancelsAnUntouchedInsertAndPostsTypedText) {
     ProcessMessages();
     EXPECT_EQ(Fx.DS->State(), dsEdit) << "written into the record, which stays open";
     EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"Kept");
+}
+
+TEST(GridKeys, EscapeOnAnEditedRecordAsksTheApplicationsTranslatedQuestion) {
+    TGlobalIntlScope Restore;
+    TdaIntl Translated(nullptr);
+    Translated.UserMessages()->daDBGridDiscardChanges = u"Endringene i denne posten forkastes?";
+    Translated.SetConnected(true);
+    TGridFixture Fx(3);
+    Fx.DS->Edit();
+    Fx.F(u"NAME")->SetAsString(u"Zed");
+    TQuestionScript Script;
+    Script.Answer(mrNo).Answer(mrYes);
+    Fx.Key(VK_ESCAPE);
+    ASSERT_EQ(Script.Asked().size(), 1u) << "No keeps the record in edit";
+    EXPECT_EQ(Script.Last().Text, u"Endringene i denne posten forkastes?");
+    EXPECT_EQ(Script.Last().DlgType, mtConfirmation);
+    EXPECT_EQ(Fx.DS->State(), dsEdit);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"Zed");
+    Fx.Key(VK_ESCAPE);
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(Script.Last().Text, u"Endringene i denne posten forkastes?");
+    EXPECT_EQ(Fx.DS->State(), dsBrowse);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name1");
+}
+
+// A two-digit year typed into a grid cell and into a data-aware edit over the same field.
+TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    TDataSet* DS = MakeEditDataSet(&Form, dkMemory);
+    TDataSource Source(&Form);
+    Source.SetDataSet(DS);
+    Form.SetBounds(0, 0, 560, 320);
+    auto* Grid = new TSelectingGrid(&Form);
+    // The published grid types dates into a picker unless told not to.
+    auto* Published = new TdaDBGrid(&Form);
+    Published->SetEditControlOptions({ecoDisableDateTimePicker});
+    int Top = 0;
+    TdaCustomDBGrid* const Grids[] = {Grid, Published};
+    for (TdaCustomDBGrid* G : Grids) {
+        G->SetParent(&Form);
+        G->SetBounds(0, Top, 540, 100);
+        G->SetDataSource(&Source);
+        Top += 110;
+    }
+    auto* Edit = new TdaDBEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetBounds(0, 230, 120, 21);
+    Edit->SetDataSource(&Source);
+    Edit->SetDataField(u"BORN");
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(0, 260, 120, 21);
+    Form.Show();
+    ProcessMessages();
+    TField* Born = DS->FieldByName(u"BORN");
+
+    const auto InCellOf = [&](TdaCustomDBGrid* G) {
+        return [&, G](const String& Text) {
+            G->SetFocus();
+            G->SetSelectedField(Born);
+            for (Char C : Text) {
+                TWinControl* Target = G;
+                if (G->InplaceEditor() && G->InplaceEditor()->Focused()) Target = G->InplaceEditor();
+                CharMessages(Target, String(1, C));
+            }
+            Other->SetFocus();
+            ProcessMessages();
+        };
+    };
+    const auto InEdit = [&](const String& Text) {
+        Edit->SetFocus();
+        Edit->SelectAll();
+        TypeChars(Edit, Text);
+        Other->SetFocus();
+        ProcessMessages();
+    };
+    struct TRoad {
+        const char* Name;
+        std::function<void(const String&)> Type;
+    };
+    const TRoad Roads[] = {{"grid cell", InCellOf(Grid)},
+                           {"published grid's cell", InCellOf(Published)},
+                           {"data-aware edit", InEdit}};
+    struct TCase {
+        const char16_t* Text;
+        int Year;
+    };
+    for (const TCase& C : {TCase{u"1/2/49", 2049}, TCase{u"1/2/50", 1950}, TCase{u"1/2/00", 2000},
+                           TCase{u"1/2/99", 1999}, TCase{u"1/2/2050", 2050}, TCase{u"1/2/1949", 1949}})
+        for (const TRoad& R : Roads) {
+            R.Type(C.Text);
+            EXPECT_EQ(Born->AsDateTime(), EncodeDate(C.Year, 1, 2)) << R.Name << ": " << U8(C.Text);
+            DS->Cancel();
+        }
 }
 
 // ---- In-place editor masks ---------------------------------------------------------------------

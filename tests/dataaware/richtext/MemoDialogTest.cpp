@@ -5,6 +5,7 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/richtext/daRichText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -71,6 +72,17 @@ bool Closes(TdaMemoDlg* Dlg) {
     return false;
 }
 
+// The user types into the memo and presses Escape, which closes the window once the question
+// (answered Yes) allows it.
+auto ScribbleAndEscape() {
+    return User<TdaMemoDlg>([](TdaMemoDlg* Dlg) {
+        CharMessages(Dlg->Memo, u"scribble ");
+        KeyMessages(Dlg->Memo, VK_ESCAPE);
+        EXPECT_TRUE(Closes(Dlg));
+        EXPECT_EQ(Dlg->ModalResult(), mrCancel);
+    });
+}
+
 } // namespace
 
 TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
@@ -115,14 +127,7 @@ TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
 
 TEST_P(MemoDialog, YesToTheQuestionCancelsAndLeavesTheFieldAlone) {
     TQuestionScript Script;
-    Script
-        .Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
-            CharMessages(Dlg->Memo, u"scribble ");
-            KeyMessages(Dlg->Memo, VK_ESCAPE);
-            EXPECT_TRUE(Closes(Dlg));
-            EXPECT_EQ(Dlg->ModalResult(), mrCancel);
-        }))
-        .Answer(mrYes);
+    Script.Answer(ScribbleAndEscape()).Answer(mrYes);
     EXPECT_FALSE(Dialog->Execute());
     EXPECT_EQ(Script.Asked().size(), 2u);
     EXPECT_EQ(DS->State(), dsBrowse);
@@ -199,6 +204,22 @@ TEST(MemoDialogLines, WithoutAFieldItEditsItsLinesAndCancelLeavesThem) {
     EXPECT_EQ(Inits, 2);
     EXPECT_EQ(Closed, 2);
     EXPECT_EQ(Dialog->Form, nullptr);
+}
+
+TEST(MemoDialogLines, TheCancelQuestionIsTheApplicationsTranslatedText) {
+    TGlobalIntlScope Restore;
+    TdaIntl Translated(nullptr);
+    Translated.UserMessages()->MemoChangesWarning = u"Teksten er endret!  Vil du virkelig avbryte?";
+    Translated.SetConnected(true);
+    TComponent Owner(nullptr);
+    auto* Dialog = new TdaMemoDialog(&Owner);
+    Dialog->Lines()->Add(u"first");
+    TQuestionScript Script;
+    Script.Answer(ScribbleAndEscape()).Answer(mrYes);
+    EXPECT_FALSE(Dialog->Execute());
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(U8(Script.Last().Text), "Teksten er endret!  Vil du virkelig avbryte?");
+    EXPECT_EQ(U8(Dialog->Lines()->Text()), "first\r\n");
 }
 
 TEST(MemoDialogLines, AGivenSizeKeepsTheCentredPlace) {
