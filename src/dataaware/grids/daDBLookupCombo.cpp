@@ -232,7 +232,10 @@ void TdaDBLookupList::DoLookup(bool SetToDisplayIndex) {
             for (size_t I = 0; I < N; ++I) {
                 TField* K = DS->FindField(DataKeys[I]);
                 Complete = Complete && K && !K->IsNull();
-                Values.push_back(K ? Variant(K->Text()) : Variant());
+                if (K)
+                    Values.emplace_back(K->Text());
+                else
+                    Values.emplace_back();
             }
             FFoundValue = Complete && LT->Locate(F->LookupKeyFields, Variant(Values), 0);
         }
