@@ -122,6 +122,7 @@ void TCustomListBox::Published(TPublisher<TCustomListBox>& P) {
     P.Property(u"ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight);
     P.Property(u"ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex).Default(-1);
     P.Property(u"Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
+    P.Property(u"ScrollWidth", &TCustomListBox::ScrollWidth, &TCustomListBox::SetScrollWidth).Default(0);
     P.Property(u"MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false);
     P.Property(u"Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false);
     P.Property(u"Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
@@ -285,6 +286,7 @@ int TCustomListBox::ItemHeight() const {
 void TCustomListBox::ChangeScale(int M, int D) {
     TCustomControl::ChangeScale(M, D);
     SetItemHeight(MulDiv(FItemHeight, M, D));
+    SetScrollWidth(MulDiv(FScrollWidth, M, D));
 }
 
 void TCustomListBox::SetItemHeight(int Value) {
@@ -312,6 +314,7 @@ void TCustomListBox::SetColumns(int Value) {
     const bool StyleChanges = (FColumns == 0) != (Value == 0);
     FColumns = Value;
     FTopIndex = 0;
+    FScrollLeft = 0;
     if (StyleChanges) {
         if (HandleAllocated())
             RecreateWnd();
@@ -319,6 +322,26 @@ void TCustomListBox::SetColumns(int Value) {
             NonClientChanged();
     }
     ItemsChanged();
+}
+
+void TCustomListBox::SetScrollWidth(int Value) {
+    Value = std::max(0, Value);
+    if (FScrollWidth == Value) return;
+    FScrollWidth = Value;
+    FScrollLeft = std::clamp(FScrollLeft, 0, MaxScrollLeft());
+    ItemsChanged();
+}
+
+int TCustomListBox::MaxScrollLeft() const {
+    return FColumns > 0 ? 0 : std::max(0, FScrollWidth - ClientWidth());
+}
+
+void TCustomListBox::SetScrollLeft(int Value) {
+    Value = std::clamp(Value, 0, MaxScrollLeft());
+    if (Value == FScrollLeft) return;
+    FScrollLeft = Value;
+    UpdateScrollBar();
+    Invalidate();
 }
 
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
@@ -383,7 +406,8 @@ TRect TCustomListBox::ItemRect(int Index) const {
     } else {
         Y = (Index - FTopIndex) * std::max(1, ItemHeight());
     }
-    return Bounds(0, Y, ClientWidth(), LineHeight(Index));
+    // Scrolled sideways, an item still reaches the client's right edge.
+    return Bounds(-FScrollLeft, Y, std::max(ClientWidth(), FScrollWidth), LineHeight(Index));
 }
 
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
@@ -450,6 +474,11 @@ void TCustomListBox::UpdateScrollBar() {
         Info.nPos = FTopIndex / Rows;
         SetScrollInfo(WindowHandle(), SB_HORZ, Info, true);
     } else {
+        // Sideways first: that bar takes from the height the rows fit in.
+        Info.nMax = std::max(0, FScrollWidth - 1);
+        Info.nPage = static_cast<UINT>(std::max(1, ClientWidth()));
+        Info.nPos = FScrollLeft;
+        SetScrollInfo(WindowHandle(), SB_HORZ, Info, true);
         Info.nMax = std::max(0, Count() - 1);
         Info.nPage = static_cast<UINT>(VisibleCount());
         Info.nPos = FTopIndex;
@@ -492,6 +521,41 @@ void TCustomListBox::Scroll(int Code) {
     }
 }
 
+void TCustomListBox::ScrollSideways(int Code) {
+    // A step about a character wide, a page the client's width.
+    const int Step = std::max(1, ItemHeight() / 2), Page = std::max(1, ClientWidth());
+    switch (Code) {
+    case SB_LINELEFT:
+        SetScrollLeft(FScrollLeft - Step);
+        break;
+    case SB_LINERIGHT:
+        SetScrollLeft(FScrollLeft + Step);
+        break;
+    case SB_PAGELEFT:
+        SetScrollLeft(FScrollLeft - Page);
+        break;
+    case SB_PAGERIGHT:
+        SetScrollLeft(FScrollLeft + Page);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        TScrollInfo Info;
+        Info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(WindowHandle(), SB_HORZ, Info);
+        SetScrollLeft(Info.nTrackPos);
+        break;
+    }
+    case SB_LEFT:
+        SetScrollLeft(0);
+        break;
+    case SB_RIGHT:
+        SetScrollLeft(MaxScrollLeft());
+        break;
+    default:
+        break;
+    }
+}
+
 // -- Window --
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {
@@ -508,6 +572,7 @@ void TCustomListBox::CreateWnd() {
 void TCustomListBox::WMSize(TWMSize& Message) {
     TCustomControl::WMSize(Message);
     FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
+    FScrollLeft = std::clamp(FScrollLeft, 0, MaxScrollLeft());
     UpdateScrollBar();
     Invalidate();
 }
@@ -660,7 +725,10 @@ void TCustomListBox::Dispatch(TMessage& Message) {
         return Crack(Message, this, &TCustomListBox::CNCommand);
     case WM_VSCROLL:
     case WM_HSCROLL:
-        if ((Message.Msg == WM_HSCROLL) == (FColumns > 0)) Scroll(LOWORD(Message.WParam));
+        if ((Message.Msg == WM_HSCROLL) == (FColumns > 0))
+            Scroll(LOWORD(Message.WParam));
+        else if (Message.Msg == WM_HSCROLL)
+            ScrollSideways(LOWORD(Message.WParam));
         Message.Result = 0;
         return;
     default:
