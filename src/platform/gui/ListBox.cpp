@@ -21,6 +21,30 @@ namespace {
 // Typed letters within this time search on from what was typed before.
 constexpr Cardinal SearchPause = 500;
 
+// Where a scroll bar's request takes a position, down or sideways alike (the codes for left and
+// right are those for up and down): a line is Unit, a page Page, the thumb where it is dragged.
+int ScrolledTo(int Code, int Position, int Unit, int Page, int Last, const std::function<int()>& Track) {
+    switch (Code) {
+    case SB_LINEUP:
+        return Position - Unit;
+    case SB_LINEDOWN:
+        return Position + Unit;
+    case SB_PAGEUP:
+        return Position - Page;
+    case SB_PAGEDOWN:
+        return Position + Page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return Track();
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return Last;
+    default:
+        return Position;
+    }
+}
+
 } // namespace
 
 // ---- TListBoxStrings ------------------------------------------------------------------------------
@@ -489,71 +513,23 @@ void TCustomListBox::UpdateScrollBar() {
 void TCustomListBox::Scroll(int Code) {
     const int Unit = FColumns > 0 ? RowsPerColumn() : 1;
     const int Page = FColumns > 0 ? FColumns * Unit : std::max(1, VisibleCount());
-    switch (Code) {
-    case SB_LINEUP:
-        SetTopIndex(FTopIndex - Unit);
-        break;
-    case SB_LINEDOWN:
-        SetTopIndex(FTopIndex + Unit);
-        break;
-    case SB_PAGEUP:
-        SetTopIndex(FTopIndex - Page);
-        break;
-    case SB_PAGEDOWN:
-        SetTopIndex(FTopIndex + Page);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        TScrollInfo Info;
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(WindowHandle(), FColumns > 0 ? SB_HORZ : SB_VERT, Info);
-        SetTopIndex(Info.nTrackPos * Unit);
-        break;
-    }
-    case SB_TOP:
-        SetTopIndex(0);
-        break;
-    case SB_BOTTOM:
-        SetTopIndex(MaxTopIndex());
-        break;
-    default:
-        break;
-    }
+    const int Bar = FColumns > 0 ? SB_HORZ : SB_VERT;
+    SetTopIndex(
+        ScrolledTo(Code, FTopIndex, Unit, Page, MaxTopIndex(), [&] { return TrackPosition(Bar) * Unit; }));
 }
 
 void TCustomListBox::ScrollSideways(int Code) {
     // A step about a character wide, a page the client's width.
     const int Step = std::max(1, ItemHeight() / 2), Page = std::max(1, ClientWidth());
-    switch (Code) {
-    case SB_LINELEFT:
-        SetScrollLeft(FScrollLeft - Step);
-        break;
-    case SB_LINERIGHT:
-        SetScrollLeft(FScrollLeft + Step);
-        break;
-    case SB_PAGELEFT:
-        SetScrollLeft(FScrollLeft - Page);
-        break;
-    case SB_PAGERIGHT:
-        SetScrollLeft(FScrollLeft + Page);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        TScrollInfo Info;
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(WindowHandle(), SB_HORZ, Info);
-        SetScrollLeft(Info.nTrackPos);
-        break;
-    }
-    case SB_LEFT:
-        SetScrollLeft(0);
-        break;
-    case SB_RIGHT:
-        SetScrollLeft(MaxScrollLeft());
-        break;
-    default:
-        break;
-    }
+    SetScrollLeft(
+        ScrolledTo(Code, FScrollLeft, Step, Page, MaxScrollLeft(), [&] { return TrackPosition(SB_HORZ); }));
+}
+
+int TCustomListBox::TrackPosition(int Bar) const {
+    TScrollInfo Info;
+    Info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(WindowHandle(), Bar, Info);
+    return Info.nTrackPos;
 }
 
 // -- Window --

@@ -850,6 +850,7 @@ private:
     void InvalidateItem(int Index);
     void Scroll(int Code);
     void ScrollSideways(int Code);
+    int TrackPosition(int Bar) const;
     void SetScrollLeft(int Value);
     int MaxScrollLeft() const;
     int FScrollBarDepth = 0;
