@@ -17,7 +17,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/Questions.h"
 
-#include "support/ArduinoSketchbook.h"
+#include "support/ArduinoBuilderHome.h"
 #include "support/TestDriver.h"
 
 #include "BenchTimes.h"
@@ -46,7 +46,7 @@ void SetUpMorvane() {
     // The editor tabs read the templates beside the program.
     std::FILE* Templates = std::fopen((Root + "/bin/Morvane.templates").c_str(), "w");
     std::fclose(Templates);
-    MakeArduinoSketchbook(Root + "/sketchbook");
+    MakeBuilderHome(Root + "/sketchbook");
     std::filesystem::create_directories(Root + "/sketchbook/Blink");
     std::filesystem::copy_file(ArduinoFolder + "/examples/01.Basics/Blink/Blink.ino",
                                Root + "/sketchbook/Blink/Blink.ino");

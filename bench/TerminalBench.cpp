@@ -7,6 +7,8 @@
 // as a stall), the most memory the process took and how much it grew after its first seconds.
 // For the window it also reports the GUI thread's CPU time per megabyte received and the most
 // CPU time the thread spent in one receive event (its own work, whatever the machine's load).
+// BM_TerminalEndlessLine feeds the window 4 MB that never break a line (command interpretation
+// on) and reports the CPU time and memory of each megabyte.
 //
 // The peer of the window's figures is the same benchmark built from an earlier tree: named by
 // MORVANE_TERM_BENCH_PEER, it runs as a child process between our rounds (ours and the peer
@@ -382,8 +384,61 @@ void BM_TerminalChannelTraffic(benchmark::State& State) {
     std::filesystem::remove_all(Folder);
 }
 
+// The endless line: with command interpretation on, neither CR nor LF makes a new line, so a
+// sketch that prints values and channel commands ("v=17 [*A17][*B17]" CR LF) fills the pane's
+// last line without end; with argument 1 the traffic is channel commands alone ("[*A123]"),
+// which show nothing. 4 MB go to the window in the blocks a receive event takes, each followed by
+// the event loop; reported per megabyte: the GUI thread's CPU time and the process's memory, and
+// the ratio of the last megabyte's CPU time to the first's (about 1 when appending costs what
+// arrived, not what the line holds).
+void BM_TerminalEndlessLine(benchmark::State& State) {
+    const bool CommandsOnly = State.range(0) != 0;
+    constexpr int MB = 4;
+    constexpr std::size_t Block = 4 * 1024;
+    std::string Stream;
+    for (UInt64 K = 0; Stream.size() < std::size_t(MB) * 1000000; ++K)
+        Stream += CommandsOnly ? "[*A" + std::to_string(K % 1024) + "]"
+                               : "v=" + std::to_string(K) + " [*A" + std::to_string(K % 1024) + "][*B" +
+                                     std::to_string(K % 777) + "]\r\n";
+    Stream.resize(std::size_t(MB) * 1000000);
+    for (auto _ : State) {
+        auto Term = std::make_unique<TfrmTerm>(nullptr);
+        Term->SetTermCaption(u"Term bench [0]");
+        Term->actInterpretChannelCommands->Execute();
+        Term->Show();
+        Pump();
+        std::vector<double> CpuMs(MB, 0);
+        std::vector<long> RssKiB(MB, 0);
+        double Longest = 0;
+        for (std::size_t At = 0; At < Stream.size(); At += Block) {
+            const int M = int(At / 1000000);
+            const double C0 = ThreadCpuMs();
+            Term->ReceiveBytes(Stream.substr(At, Block));
+            Pump();
+            const double Spent = ThreadCpuMs() - C0;
+            CpuMs[std::size_t(M)] += Spent;
+            Longest = std::max(Longest, Spent);
+            RssKiB[std::size_t(M)] = std::max(RssKiB[std::size_t(M)], ResidentKiB());
+        }
+        TStrings* Lines = Term->Memo2->Lines();
+        int LongestLine = 0;
+        for (int I = 0; I < Lines->Count(); ++I)
+            LongestLine = std::max(LongestLine, int(Lines->Strings(I).size()));
+        for (int M = 0; M < MB; ++M) {
+            State.counters["cpu_ms_MB" + std::to_string(M + 1)] = CpuMs[std::size_t(M)];
+            State.counters["rss_KiB_MB" + std::to_string(M + 1)] = double(RssKiB[std::size_t(M)]);
+        }
+        State.counters["cpu_last_over_first"] = CpuMs[MB - 1] / std::max(CpuMs[0], 1e-9);
+        State.counters["longest_block_cpu_ms"] = Longest;
+        State.counters["pane_lines"] = double(Lines->Count());
+        State.counters["longest_line"] = double(LongestLine);
+        State.counters["pane_KiB"] = double(Term->Memo2->GetTextLen()) * 2 / 1024;
+    }
+}
+
 BENCHMARK(BM_SerialComponentAlone)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TerminalChannelTraffic)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TerminalEndlessLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -785,6 +785,9 @@ protected:
 
 private:
     void WMDropFiles(TMessage& Message);
+    // Records what a paste changed in the text Before (lines joined by line feeds), covering at
+    // least From..To of it, as one deletion and one insertion.
+    void RecordPastedChange(const String& Before, TBufferCoord From, TBufferCoord To);
 
     TCodeEditSearchCustom* FSearchEngine = nullptr;
     TBufferCoord FDragStartCaret{1, 1};

@@ -58,6 +58,77 @@ void TCustomCodeEdit::CutToClipboard() {
     SetSelText(String());
 }
 
+namespace {
+
+// The buffer's text with its lines joined by single line feeds (no line holds a break): where a
+// paste changed it, offsets and buffer coordinates convert one-to-one.
+String JoinedLines(TStrings* Lines) {
+    String Text;
+    for (int I = 0; I < Lines->Count(); ++I) {
+        if (I > 0) Text += u'\n';
+        Text += Lines->Strings(I);
+    }
+    return Text;
+}
+
+std::size_t OffsetOf(const String& Text, TBufferCoord At) {
+    std::size_t Offset = 0;
+    for (int Line = 1; Line < At.Line; ++Line) {
+        const std::size_t Break = Text.find(u'\n', Offset);
+        if (Break == String::npos) return Text.size();
+        Offset = Break + 1;
+    }
+    const std::size_t LineEnd = std::min(Text.find(u'\n', Offset), Text.size());
+    return std::min(Offset + static_cast<std::size_t>(std::max(At.Char - 1, 0)), LineEnd);
+}
+
+TBufferCoord CoordOf(const String& Text, std::size_t Offset) {
+    TBufferCoord At{1, 1};
+    for (std::size_t I = 0; I < Offset; ++I) {
+        if (Text[I] == u'\n') {
+            ++At.Line;
+            At.Char = 1;
+        } else {
+            ++At.Char;
+        }
+    }
+    return At;
+}
+
+String WithLineBreaks(const String& Joined) {
+    String Text;
+    Text.reserve(Joined.size());
+    for (Char C : Joined) {
+        if (C == u'\n') Text += u'\r';
+        Text += C;
+    }
+    return Text;
+}
+
+} // namespace
+
+void TCustomCodeEdit::RecordPastedChange(const String& Before, TBufferCoord From, TBufferCoord To) {
+    const String After = JoinedLines(FLines);
+    // The changed stretch covers at least what the paste replaced, so that Undo selects it again.
+    const std::size_t FromOffset = OffsetOf(Before, From);
+    const std::size_t ToOffset = std::max(OffsetOf(Before, To), FromOffset);
+    std::size_t Prefix = 0;
+    while (Prefix < FromOffset && Prefix < After.size() && Before[Prefix] == After[Prefix])
+        ++Prefix;
+    std::size_t Suffix = 0;
+    const std::size_t MaxSuffix = std::min(Before.size() - ToOffset, After.size() - Prefix);
+    while (Suffix < MaxSuffix && Before[Before.size() - 1 - Suffix] == After[After.size() - 1 - Suffix])
+        ++Suffix;
+    const TBufferCoord Start = CoordOf(Before, Prefix);
+    const String Removed = Before.substr(Prefix, Before.size() - Suffix - Prefix);
+    const String Added = After.substr(Prefix, After.size() - Suffix - Prefix);
+    if (!Removed.empty())
+        FUndoList->AddChange(crDelete, Start, CoordOf(Before, Before.size() - Suffix),
+                             WithLineBreaks(Removed), smNormal);
+    if (!Added.empty())
+        FUndoList->AddChange(crPaste, Start, CoordOf(After, After.size() - Suffix), String(), smNormal);
+}
+
 void TCustomCodeEdit::PasteFromClipboard() {
     if (!CanPaste()) return;
     FirePaintTransient(ttBefore);
@@ -78,36 +149,32 @@ void TCustomCodeEdit::PasteFromClipboard() {
             EndUndoBlock();
         });
 
-        TBufferCoord StartOfBlock;
+        // Whatever a mode inserts, pads or appends, the step records the one stretch of text that
+        // changed, as it was and as it is: Undo gives back exactly the text before the paste and
+        // Redo exactly the text after it.
+        const String Before = JoinedLines(FLines);
+        TBufferCoord From, To;
         if (SelAvail()) {
-            FUndoList->AddChange(crDelete, FBlockBegin, FBlockEnd, SelText(), FActiveSelectionMode);
+            // Undo gives a column or line selection back in its mode, after the text.
+            if (FActiveSelectionMode != smNormal)
+                FUndoList->AddChange(crSelection, FBlockBegin, FBlockEnd, String(), FActiveSelectionMode);
             const TBufferCoord B = BlockBegin();
             const TBufferCoord E = BlockEnd();
             FBlockBegin = B;
             FBlockEnd = E;
-            StartOfBlock = B;
-            if (FActiveSelectionMode == smLine) StartOfBlock.Char = 1;
+            From = B;
+            To = E;
         } else {
             FActiveSelectionMode = FSelectionMode;
-            StartOfBlock = CaretXY();
+            From = CaretXY();
+            To = From;
         }
-
-        ReplaceSelectionInMode(PasteMode, ReadClipboardText(), true);
-        const TBufferCoord EndOfBlock = BlockEnd();
-        switch (PasteMode) {
-        case smNormal:
-            FUndoList->AddChange(crPaste, StartOfBlock, EndOfBlock, SelText(), smNormal);
-            break;
-        case smColumn:
-            break; // the column insertion recorded its own items
-        case smLine:
-            if (CaretX() == 1)
-                FUndoList->AddChange(crPaste, {1, StartOfBlock.Line}, {FCharsInWindow, EndOfBlock.Line - 1}, SelText(),
-                                     smLine);
-            else
-                FUndoList->AddChange(crPaste, {1, StartOfBlock.Line}, EndOfBlock, SelText(), smNormal);
-            break;
+        {
+            FUndoList->Lock();
+            TScopeExit Unlock([this] { FUndoList->Unlock(); });
+            ReplaceSelectionInMode(PasteMode, ReadClipboardText(), false);
         }
+        RecordPastedChange(Before, From, To);
     }
 
     if (FOptions.Contains(eoHideShowScrollbars)) {

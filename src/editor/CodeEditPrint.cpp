@@ -519,7 +519,7 @@ void TCodeEditPrint::PrintRange(int StartPage, int EndPage) {
         FPrinting = false;
         if (P->Printing()) P->Abort(); // a failure half-way prints nothing
     });
-    P->SetTitle(FDocTitle.empty() ? FTitle : FDocTitle);
+    P->SetTitle(JobTitle());
     P->BeginDoc();
     NotifyPrintStatus(psBegin, StartPage, FAbort);
     if (!FAbort) {

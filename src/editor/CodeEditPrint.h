@@ -298,6 +298,8 @@ public:
     void SetTitle(const String& Value) { FTitle = Value; }
     const String& DocTitle() const { return FDocTitle; }
     void SetDocTitle(const String& Value) { FDocTitle = Value; }
+    // The printer job's name: DocTitle, or Title when that is empty.
+    const String& JobTitle() const { return FDocTitle.empty() ? FTitle : FDocTitle; }
     bool Wrap() const { return FWrap; }
     void SetWrap(bool Value) { FWrap = Value; }
     bool Highlight() const { return FHighlight; }

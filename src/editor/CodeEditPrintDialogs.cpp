@@ -505,6 +505,9 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TComponent* AOwner) : TForm(AOwner) {
             (*C.Action)->SetShortCut(C.Key);
             (*C.Action)->SetActionList(ActionList);
         }
+        PrintDialog = new TPrintDialog(this);
+        PrintDialog->SetName(u"PrintDialog");
+        PrintDialog->SetOptions({poPrintToFile, poPageNums});
         ZoomMenu = new TPopupMenu(this);
         ZoomMenu->SetName(u"ZoomMenu");
         const std::pair<const char16_t*, int> Zooms[] = {{u"Whole page", -1}, {u"Page width", -2}, {u"-", 0},
@@ -564,7 +567,12 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TComponent* AOwner) : TForm(AOwner) {
         NextCmd->OnExecute = [this](TObject*) { CodeEditPrintPreview->NextPage(); };
         LastCmd->OnExecute = [this](TObject*) { CodeEditPrintPreview->LastPage(); };
         ZoomCmd->OnExecute = [this](TObject*) { CodeEditPrintPreview->SetScaleMode(pscWholePage); };
-        PrintCmd->OnExecute = [this](TObject*) { CodeEditPrintPreview->Print(); };
+        PrintCmd->OnExecute = [this](TObject*) {
+            TCodeEditPrint* Print = CodeEditPrintPreview->CodeEditPrint();
+            if (!Print || Printer()->HasPrinter()) return CodeEditPrintPreview->Print();
+            // Nowhere to print on: the print dialog offers the printers and a file.
+            if (PrintThroughDialog(PrintDialog, Print)) CodeEditPrintPreview->UpdatePreview();
+        };
         CloseCmd->OnExecute = [this](TObject*) { Close(); };
         OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
             if (Key == VK_ESCAPE) Close();
@@ -610,4 +618,17 @@ void TTestPrintPreviewDlg::PreviewMouseDown(TMouseButton Button) {
     } else {
         P->SetScalePercent(std::max(25, P->ScalePercent() / 2));
     }
+}
+
+bool PrintThroughDialog(TPrintDialog* Dialog, TCodeEditPrint* Print) {
+    Printer()->SetTitle(Print->JobTitle()); // the file the dialog offers is named after it
+    Dialog->SetMinPage(1);
+    Dialog->SetMaxPage(std::max(1, Print->PageCount()));
+    if (!Dialog->Execute()) return false;
+    Print->SetCopies(std::max(1, Dialog->Copies()));
+    if (Dialog->PrintRange() == prPageNums)
+        Print->PrintRange(Dialog->FromPage(), Dialog->ToPage());
+    else
+        Print->Print();
+    return true;
 }

@@ -80,6 +80,8 @@ public:
     TAction *FirstCmd = nullptr, *PrevCmd = nullptr, *NextCmd = nullptr, *LastCmd = nullptr;
     TAction *ZoomCmd = nullptr, *PrintCmd = nullptr, *CloseCmd = nullptr;
     TPopupMenu* ZoomMenu = nullptr;
+    // Asked when there is no printer to print on, so that one, or a file, can be chosen.
+    TPrintDialog* PrintDialog = nullptr;
 
     // What a zoom menu entry with this tag does.
     void ZoomTo(int Tag);
@@ -89,3 +91,7 @@ private:
     void FormShow();
     void PreviewMouseDown(TMouseButton Button);
 };
+
+// Asks Dialog how to print Print's document (pages, copies, a printer, or a file: offered beside
+// the document) and prints it so; false when the dialog was cancelled.
+bool PrintThroughDialog(TPrintDialog* Dialog, TCodeEditPrint* Print);

@@ -83,13 +83,28 @@ bool IsKindWord(const String& S) {
     });
 }
 
-// "line/column: message", an entry of ShowCompileErrors: the line before the first "/", the
-// column between it and the first ":".
-bool IsErrorEntry(const String& T, int& Line, int& Column) {
-    size_t I = 0;
-    if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
-    ++I;
-    return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+// "line/column: message", an entry of ShowCompileErrors for the editor's own file, or
+// "file:line/column: message" for another one: File is then the text before the colon the place
+// follows (a file's name may hold colons of its own).
+bool IsErrorEntry(const String& T, String& File, int& Line, int& Column) {
+    const auto PlaceAt = [&](size_t I) {
+        if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
+        ++I;
+        return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+    };
+    File.clear();
+    if (PlaceAt(0)) return true;
+    for (size_t Colon = T.find(u':', 1); Colon != String::npos; Colon = T.find(u':', Colon + 1))
+        if (PlaceAt(Colon + 1)) {
+            File = T.substr(0, Colon);
+            return true;
+        }
+    return false;
+}
+
+// One file by its path as written, or by any other spelling of an existing file's path.
+bool IsSameFile(const String& A, const String& B) {
+    return (!A.empty() && A == B) || SameFile(A, B);
 }
 
 // A page's error list scrolls sideways as far as its longest entry reaches.
@@ -130,6 +145,59 @@ bool IsProgressBytes(std::string_view Line) {
     }();
     for (const auto& [Text, Whole] : Lines)
         if (Whole ? Line == Text : Line.starts_with(Text)) return true;
+    return false;
+}
+
+// Debian's AVR core sizes two buffers in WString.cpp with DECIMAL_DIG, which Debian's AVR compiler
+// defines for C only, so that the core's C++ does not compile. The name gets the figure the
+// compiler gives it where it defines it; its float.h undefines the name before defining it, so a
+// compiler or core that has it already says nothing.
+const char16_t* const DecimalDigName = u"DECIMAL_DIG";
+const char16_t* const DecimalDigDefinition = u"-DDECIMAL_DIG=__DECIMAL_DIG__";
+const char16_t* const CppExtraFlagsKey = u"compiler.cpp.extra_flags";
+
+// The value of Key in a file of "key=value" lines (the builder's preferences, a platform's own
+// settings), the last one where it is given twice; empty without the file or the key.
+String SettingOf(const String& FileName, const String& Key) {
+    if (!FileExists(FileName)) return String();
+    TStringList Lines;
+    try {
+        Lines.LoadFromFile(FileName, TEncoding::UTF8());
+    } catch (const Exception&) {
+        return String();
+    }
+    String Value;
+    for (int I = 0; I < Lines.Count(); ++I) {
+        const String L = Trim(Lines.Strings(I));
+        const size_t Eq = L.find(u'=');
+        if (L.empty() || L[0] == u'#' || Eq == String::npos) continue;
+        if (Trim(L.substr(0, Eq)) == Key) Value = Trim(L.substr(Eq + 1));
+    }
+    return Value;
+}
+
+// The words of a command line's part, split at blanks outside double quotes.
+std::vector<String> WordsOf(const String& Text) {
+    TStringList Words;
+    Words.SetDelimiter(u' ');
+    Words.SetQuoteChar(u'"');
+    Words.SetDelimitedText(Text);
+    std::vector<String> Out;
+    for (int I = 0; I < Words.Count(); ++I)
+        Out.push_back(Words.Strings(I));
+    return Out;
+}
+
+// Whether Flags define Name ("-DNAME" or "-DNAME=…", alone or with -D apart).
+bool DefinesName(const String& Flags, const String& Name) {
+    const std::vector<String> Words = WordsOf(Flags);
+    for (size_t I = 0; I < Words.size(); ++I) {
+        String W = Words[I];
+        if (W == u"-D" && I + 1 < Words.size()) W = u"-D" + Words[I + 1];
+        if (!W.starts_with(u"-D")) continue;
+        W = W.substr(2);
+        if (W == Name || W.starts_with(Name + u"=")) return true;
+    }
     return false;
 }
 
@@ -185,6 +253,40 @@ String TfrmMain::BuilderProgram() const {
     const String Own = IncludeTrailingPathDelimiter(frmOptions->PathToArduino()) + u"arduino";
     if (FileExists(Own) && access(StringToUtf8(Own).c_str(), X_OK) == 0) return Own;
     return u"arduino";
+}
+
+String TfrmMain::BuilderPreferencesFileName() {
+    // Java takes its home from the password file, not from $HOME; its options, read from these
+    // in this order (the later one winning), may name another.
+    String Home = GetPasswordFileHomeDir();
+    for (const char* Name : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"}) {
+        const char* Options = std::getenv(Name);
+        if (!Options) continue;
+        for (const String& Word : WordsOf(Utf8ToString(Options)))
+            if (Word.starts_with(u"-Duser.home=") && Word.size() > 12) Home = Word.substr(12);
+    }
+    return IncludeTrailingPathDelimiter(Home) + u".arduino15/preferences.txt";
+}
+
+String TfrmMain::BuilderCppExtraFlags() const {
+    const String Preferences = BuilderPreferencesFileName();
+    // The builder takes the core from the sketchbook when it holds one, else from the Arduino
+    // folder.
+    String Sketchbook = frmOptions->PathToProjects();
+    if (Sketchbook.empty()) Sketchbook = SettingOf(Preferences, u"sketchbook.path");
+    const String Arduino =
+        frmOptions->PathToArduino().empty() ? String(u"/usr/share/arduino") : frmOptions->PathToArduino();
+    String Core = IncludeTrailingPathDelimiter(Arduino) + u"hardware/arduino/avr/";
+    if (const String Own = IncludeTrailingPathDelimiter(Sketchbook) + u"hardware/arduino/avr/";
+        !Sketchbook.empty() && FileExists(Own + u"platform.txt"))
+        Core = Own;
+    String Flags;
+    for (const String& Given : {SettingOf(Preferences, CppExtraFlagsKey),
+                                SettingOf(Core + u"platform.local.txt", CppExtraFlagsKey)})
+        if (!Given.empty() && Given != Flags) Flags += (Flags.empty() ? u"" : u" ") + Given;
+    if (!DefinesName(Flags, DecimalDigName))
+        Flags += (Flags.empty() ? u"" : u" ") + String(DecimalDigDefinition);
+    return Flags;
 }
 
 String TfrmMain::BatchFileName() const {
@@ -243,6 +345,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // own builds there do.
     if (!frmOptions->PathToProjects().empty())
         Words.insert(Words.end(), {u"--pref", u"sketchbook.path=" + frmOptions->PathToProjects()});
+    Words.insert(Words.end(), {u"--pref", String(CppExtraFlagsKey) + u"=" + BuilderCppExtraFlags()});
     Words.insert(Words.end(), {u"--" + Action, u"--verbose-build", u"--verbose-upload", u"--board", Board,
                                ActiveFile, u"--port", Port});
     for (const String& W : Words)
@@ -531,9 +634,82 @@ TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName, const std
     return Log;
 }
 
+String TfrmMain::SketchFileOf(const String& Name, const String& SketchFile) {
+    if (Name.empty() || SketchFile.empty()) return String();
+    const String Folder = ExtractFilePath(ExpandFileName(SketchFile));
+    // The builder names the sketch's ".ino" files by their tab names, without the extension.
+    std::vector<String> Candidates = {Name};
+    if (Name[0] != PathDelim) Candidates = {Folder + Name, Folder + Name + u".ino", Folder + Name + u".pde"};
+    for (const String& Candidate : Candidates) {
+        if (!FileExists(Candidate)) continue;
+        const String Full = ExpandFileName(Candidate);
+        // Inside the sketch's folder by any spelling of its path: the builder may reach it
+        // through another one than the tab's.
+        for (String Dir = ExtractFileDir(Full);; Dir = ExtractFileDir(Dir)) {
+            if (SameFile(Dir, Folder)) return Full;
+            if (Dir.size() <= 1) break;
+        }
+    }
+    return String();
+}
+
+bool TfrmMain::ListedPlace(const String& Entry, TTabSheet* Page, TListedPlace& Place) {
+    TfrmEditor* Editor = EditorOfTab(Page);
+    if (!Editor) return false;
+    Place = TListedPlace();
+    String Name;
+    if (IsErrorEntry(Entry, Name, Place.Line, Place.Column)) {
+        Place.Listed = true;
+        Place.File = Name.empty() ? Page->HelpKeyword() : SketchFileOf(Name, Page->HelpKeyword());
+        return true;
+    }
+    TDiagnostic D;
+    if (!ParseDiagnostic(Entry, D)) return false;
+    Place.Line = D.Line;
+    Place.Column = std::max(D.Column, 1);
+    Place.File = SketchFileOf(D.File, Page->HelpKeyword());
+    return true;
+}
+
+void TfrmMain::MarkListedErrors(TfrmEditor* Editor, TListBox* ListBox) {
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    const String& File = Editor->FileName();
+    Editor->ClearMarks();
+    for (int I = 0; I < ListBox->Items()->Count(); ++I) {
+        TListedPlace Place;
+        // A line the file does not have (it changed since the build) is no place for a mark.
+        if (!ListedPlace(ListBox->Items()->Strings(I), Page, Place) || !Place.Listed ||
+            Place.Line > Editor->codeedt->Lines()->Count() || !IsSameFile(Place.File, File))
+            continue;
+        Editor->codeedt->SetCaretXY({1, Place.Line});
+        Editor->PlaceMark();
+    }
+}
+
+TfrmEditor* TfrmMain::EditorForSketchFile(const String& File, tTabKind TabKind) {
+    const auto Show = [this](TTabSheet* Page, TfrmEditor* Editor) {
+        pgEdit->SetActivePage(Page);
+        return Editor;
+    };
+    for (int I = 0; I < pgEdit->PageCount(); ++I)
+        if (TfrmEditor* Editor = EditorOfTab(pgEdit->Pages(I)); Editor && SameFile(Editor->FileName(), File))
+            return Show(pgEdit->Pages(I), Editor);
+    // A page of the file whose editor shows another file of its sketch in its place.
+    for (int I = 0; I < pgEdit->PageCount(); ++I)
+        if (TfrmEditor* Editor = EditorOfTab(pgEdit->Pages(I));
+            Editor && SameFile(pgEdit->Pages(I)->HelpKeyword(), File) && Editor->OpenOtherFile(File))
+            return Show(pgEdit->Pages(I), Editor);
+    return OpenFileInTab(File, tTreeClass::GetNodeTypeFromFileName(File), TabKind, false);
+}
+
 void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
-    TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    TfrmEditor* Editor = EditorOfTab(Page);
     ASSERT(Editor);
+    const String SketchFolder = ExtractFilePath(ExpandFileName(Page->HelpKeyword()));
+    // The editor may hold another file of the sketch than its page's (its list of the sketch's
+    // other files).
+    const bool HoldsPageFile = IsSameFile(Editor->FileName(), Page->HelpKeyword());
     // The function the compiler names before the errors in it goes with the next error.
     String Function;
     ListBox->Items()->BeginUpdate();
@@ -541,10 +717,17 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         const String L = Log->Strings(I);
         TDiagnostic D;
         if (ParseDiagnostic(L, D) && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
-            Editor->codeedt->SetCaretXY({1, D.Line});
-            Editor->PlaceMark();
+            // The page's file, while the editor holds it, goes without its name; another file
+            // of the sketch by its name in the sketch's folder, any other (the core's, a
+            // library's) as the builder named it.
+            const String File = SketchFileOf(D.File, Page->HelpKeyword());
+            String Entry;
+            if (File.empty())
+                Entry = D.File + u":";
+            else if (!HoldsPageFile || !IsSameFile(File, Page->HelpKeyword()))
+                Entry = ExtractRelativePath(SketchFolder, File) + u":";
             // Without a column the caret goes to the line's start, and the entry says so.
-            String Entry = Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
+            Entry += Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
             if (!Function.empty()) Entry += u" (in function: " + Function + u")";
             ListBox->Items()->Add(Entry);
             Function.clear();
@@ -558,6 +741,8 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
         }
     }
     ListBox->Items()->EndUpdate();
+    // Only the errors of the editor's own file are marked there; the caret ends on the last.
+    MarkListedErrors(Editor, ListBox);
     FitErrorListWidth(ListBox);
     const int Count = ListBox->Items()->Count();
     ListBox->SetHeight(std::min(ErrorListHeight(ListBox, Count, 20 * Count), pgEdit->Height() / 2));
@@ -566,22 +751,27 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
 void TfrmMain::ErrorListDblClick(TListBox* ListBox) {
     const int Index = ListBox->ItemIndex();
     if (Index < 0) return;
-    const String T = ListBox->Items()->Strings(Index);
-    int Line = 0, Column = 0;
-    TDiagnostic D;
-    // An entry of ours, or a compiler's line as it wrote it (a warning, the original error log);
-    // another tool's line, or a note, is no place.
-    if (!IsErrorEntry(T, Line, Column)) {
-        if (!ParseDiagnostic(T, D)) return;
-        Line = D.Line;
-        Column = std::max(D.Column, 1);
-    }
-    TfrmEditor* Editor = EditorOfTab(dynamic_cast<TTabSheet*>(ListBox->Parent()));
+    TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
+    TfrmEditor* Editor = EditorOfTab(Page);
     ASSERT(Editor);
-    Editor->codeedt->SetCaretX(Column);
-    Editor->codeedt->SetCaretY(Line);
-    Editor->codeedt->EnsureCursorPosVisibleEx(true, true);
-    if (Editor->codeedt->CanFocus()) Editor->codeedt->SetFocus();
+    TListedPlace Place;
+    // An entry of ours, or a compiler's line as it wrote it (a warning, the original error log);
+    // another tool's line, a note, or a place outside the sketch (the core's, a library's) is
+    // no place to go.
+    if (!ListedPlace(ListBox->Items()->Strings(Index), Page, Place) || Place.File.empty()) return;
+    TfrmEditor* Target = Editor;
+    if (!IsSameFile(Place.File, Editor->FileName())) {
+        // Another file of the sketch: its editor, with the marks of the errors listed for it
+        // (the raw log's lines leave its marks as they are).
+        Target = EditorForSketchFile(Place.File, tTabKind(Page->HelpContext()));
+        if (!Target) return;
+        if (Place.Listed) MarkListedErrors(Target, ListBox);
+    }
+    if (Place.Line > Target->codeedt->Lines()->Count()) return;
+    Target->codeedt->SetCaretX(Place.Column);
+    Target->codeedt->SetCaretY(Place.Line);
+    Target->codeedt->EnsureCursorPosVisibleEx(true, true);
+    if (Target->codeedt->CanFocus()) Target->codeedt->SetFocus();
 }
 
 void TfrmMain::ShowOriginalLog(bool ErrorLog) {

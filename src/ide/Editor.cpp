@@ -637,3 +637,13 @@ void TfrmEditor::OpenOtherFile() {
     FFileName = Other;
     codeedt->SetModified(false);
 }
+
+bool TfrmEditor::OpenOtherFile(const String& FileName) {
+    for (int I = 0; I < slOtherFilesPathList->Count() && I < lstOtherFiles->Items()->Count(); ++I)
+        if (SameFile(slOtherFilesPathList->Strings(I), FileName)) {
+            lstOtherFiles->SetItemIndex(I);
+            OpenOtherFile();
+            break;
+        }
+    return SameFile(FFileName, FileName);
+}

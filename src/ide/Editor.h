@@ -122,6 +122,9 @@ public:
     TStrings* OtherFilesPathList() const { return slOtherFilesPathList.get(); }
     // A click on the file list: saves a modified text, then loads the chosen file.
     void OpenOtherFile();
+    // The same for the listed file FileName (by any spelling of its path); true when the control
+    // then holds it.
+    bool OpenOtherFile(const String& FileName);
 
     void FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes SearchTypes);
     bool IsFunctionDefinition(const String& Line) const;

@@ -16,6 +16,9 @@ inline void AddFormSettings(TComponent* Form, TKitAppIniFileStorage*& Store, TKi
     Store = new TKitAppIniFileStorage(Form);
     Store->SetName(u"appIniStor");
     Store->SetLocation(flCustom);
+    // Another Morvane on the program folder may write the same file: a flush reads, merges and
+    // writes it while the other waits.
+    Store->SetSynchronizeFlushReload(true);
     // A settings file that cannot be written says so; the file stays as it was.
     Store->OnError = [](TObject*, const String& Message) {
         Application->MessageBox(Message, u"Morvane", MB_ICONWARNING | MB_OK);

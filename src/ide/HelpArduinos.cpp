@@ -108,6 +108,16 @@ TfrmHelpArduinos::TfrmHelpArduinos(TComponent* AOwner) : TForm(AOwner) {
         pnlRight->SetCaption(u"");
         pgcHelp = MakeControl<TPageControl>(this, pnlRight, u"pgcHelp", alClient);
         pgcHelp->SetShowHint(true);
+        // Until the first document opens, the pane says how to open one instead of staying blank.
+        pgcHelp->SetVisible(false);
+        lblNoDocuments = MakeControl<TLabel>(this, pnlRight, u"lblNoDocuments", alClient);
+        lblNoDocuments->SetWordWrap(true);
+        lblNoDocuments->SetAlignment(taCenter);
+        lblNoDocuments->SetLayout(tlCenter);
+        lblNoDocuments->SetCaption(
+            u"Double-click a board or shield in the tree to open its pictures and documents here, each in a "
+            u"tab of its own.\r\rWith \"Hide Details\" off the tree lists them too: a double click on one "
+            u"opens it alone.");
         lstDefinitionFile = MakeControl<TListBox>(this, pnlRight, u"lstDefinitionFile", alNone);
         lstDefinitionFile->SetVisible(false);
 
@@ -217,7 +227,23 @@ void TfrmHelpArduinos::ReadIndex() {
 }
 
 void TfrmHelpArduinos::OpenFocusedItem() {
-    if (PLeanNode Node = vtreeDatasheets->FocusedNode()) OpenItem(Node);
+    PLeanNode Node = vtreeDatasheets->FocusedNode();
+    if (!Node) return;
+    const unsigned Depth = vtreeDatasheets->GetNodeLevel(Node);
+    if (Depth < 2) {
+        OpenItem(Node);
+        return;
+    }
+    // A group or a document opens in tabs named after its item, as the item's own would.
+    PLeanNode Item = Node;
+    while (vtreeDatasheets->GetNodeLevel(Item) > 1)
+        Item = Item->Parent;
+    tDocTreeClass* Record = NodeRecord(Item);
+    if (!Record || Record->NodeCategory() != icItemName) return;
+    if (Depth == 2)
+        OpenDocGroup(Node, FTabNumber++, Record->Caption());
+    else
+        OpenDocNodes({Node}, FTabNumber++, Record->Caption());
 }
 
 void TfrmHelpArduinos::OpenItem(PLeanNode Item) {
@@ -233,10 +259,18 @@ void TfrmHelpArduinos::OpenItem(PLeanNode Item) {
 }
 
 void TfrmHelpArduinos::OpenDocGroup(PLeanNode Group, int Number, const String& ItemName) {
-    String Missing;
+    std::vector<PLeanNode> Documents;
     for (PLeanNode Child = vtreeDatasheets->GetFirstChild(Group); Child;
-         Child = vtreeDatasheets->GetNextSibling(Child)) {
-        tDocTreeClass* Doc = NodeRecord(Child);
+         Child = vtreeDatasheets->GetNextSibling(Child))
+        Documents.push_back(Child);
+    OpenDocNodes(Documents, Number, ItemName);
+}
+
+void TfrmHelpArduinos::OpenDocNodes(const std::vector<PLeanNode>& Documents, int Number,
+                                    const String& ItemName) {
+    String Missing;
+    for (PLeanNode Node : Documents) {
+        tDocTreeClass* Doc = NodeRecord(Node);
         if (!Doc) continue;
         const String Path = IncludeTrailingPathDelimiter(ProgramFolder()) + u"Datasheets" + PathDelim +
                             LocalPath(Doc->FullPath());
@@ -328,6 +362,8 @@ TTabSheet* TfrmHelpArduinos::DocumentTab(const String& QuotedDocument, const Str
         Tab->SetCaption(Format(u"%s %d", {ItemName, Number}));
         Tab->SetHint(QuotedDocument);
         Tab->SetHelpKeyword(ItemName);
+        lblNoDocuments->SetVisible(false);
+        pgcHelp->SetVisible(true);
     }
     pgcHelp->SetActivePage(Tab);
     ShowTabInfo();

@@ -49,6 +49,8 @@ public:
     TSplitter* spl1 = nullptr;
     TPanel* pnlRight = nullptr;
     TPageControl* pgcHelp = nullptr;
+    // What the right pane says while no document is open yet.
+    TLabel* lblNoDocuments = nullptr;
     TListBox* lstDefinitionFile = nullptr;
     TPanel* pnlInfo = nullptr;
 
@@ -56,10 +58,14 @@ public:
     static String IndexFileName();
     // Fills the tree and the definition list; a missing index raises and changes nothing.
     void ReadIndex();
-    // What a double click on the focused node opens.
+    // What a double click on the focused node opens: an item its groups, a group its documents,
+    // a document itself (groups and documents show with "Hide Details" off).
     void OpenFocusedItem();
     void OpenItem(PLeanNode Item);
     void OpenDocGroup(PLeanNode Group, int Number, const String& ItemName);
+    // The documents of the nodes that exist, one after the other, in tabs numbered Number; the
+    // missing ones listed in one message afterwards.
+    void OpenDocNodes(const std::vector<PLeanNode>& Documents, int Number, const String& ItemName);
     void OpenDocument(const String& Document, const String& ItemName, int Number);
     void ResizeEmbedded();
     void ShowTabInfo();

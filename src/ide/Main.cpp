@@ -310,12 +310,7 @@ void TfrmMain::PrintActiveEditor() {
     if (!Form) return;
     CodeEditPrint->SetCodeEdit(Form->codeedt);
     CodeEditPrint->SetTitle(ActiveFileName());
-    PrintDialog->SetMinPage(1);
-    PrintDialog->SetMaxPage(std::max(1, CodeEditPrint->PageCount()));
-    if (!PrintDialog->Execute()) return;
-    CodeEditPrint->SetCopies(std::max(1, PrintDialog->Copies()));
-    if (PrintDialog->PrintRange() == prPageNums) CodeEditPrint->PrintRange(PrintDialog->FromPage(), PrintDialog->ToPage());
-    else CodeEditPrint->Print();
+    PrintThroughDialog(PrintDialog, CodeEditPrint);
 }
 
 void TfrmMain::PreviewActiveEditor() {

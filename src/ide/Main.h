@@ -278,12 +278,40 @@ public:
         String Message;
     };
     static bool ParseDiagnostic(const String& Text, TDiagnostic& Diagnostic);
+    // The file of the sketch SketchFile belongs to that a diagnostic's file name stands for, as
+    // a full path: an absolute path inside the sketch's folder, or a name the builder gives
+    // relative to it (a ".ino" or ".pde" file without its extension). Empty for any other file
+    // (the core's, a library's) and for a file that is not there.
+    static String SketchFileOf(const String& Name, const String& SketchFile);
+    // A place an entry of a page's error list names: one of ours ("line/column: ...", or
+    // "file:line/column: ..." for another file than the editor's), or a compiler's line as it
+    // wrote it. File is the full path of the file of the sketch, empty where the place lies
+    // outside the sketch; Listed tells our entries, the errors that get marks, from raw lines.
+    struct TListedPlace {
+        String File;
+        int Line = 0;
+        int Column = 0;
+        bool Listed = false;
+    };
+    static bool ListedPlace(const String& Entry, TTabSheet* Page, TListedPlace& Place);
+    // Marks in Editor the lines of the errors ListBox lists for the file Editor holds.
+    static void MarkListedErrors(TfrmEditor* Editor, TListBox* ListBox);
+    // The editor that holds File, a file of a sketch, made active: the page that holds it, the
+    // page of that name turned back to it, or a new page (of TabKind).
+    TfrmEditor* EditorForSketchFile(const String& File, tTabKind TabKind);
     // A line of the builder's runtime logger ("[thread] WARN source - message"), not the build's.
     static bool IsRuntimeLogLine(const String& Line);
     // The whole normal log or error log in the active page's error list.
     void ShowOriginalLog(bool ErrorLog);
     // The builder: the Arduino folder's own program when it has one, else the one on the path.
     String BuilderProgram() const;
+    // The builder's preferences: ".arduino15/preferences.txt" in the home folder its Java runtime
+    // takes (the password file's, or the one its options name with -Duser.home).
+    static String BuilderPreferencesFileName();
+    // What the builder's C++ compiles get as their extra flags: the user's own ones (those of
+    // the builder's preferences, then those of the core's "platform.local.txt", which the road's
+    // value replaces) followed by the definition the stock core lacks, unless they define it.
+    String BuilderCppExtraFlags() const;
     String BatchFileName() const;
     String NormalLogName() const;
     String ErrorLogName() const;

@@ -216,6 +216,15 @@ void TfrmNewProject::LoadFolderTree() {
     Screen->SetCursor(crHourGlass);
     TScopeExit Done([this] {
         vstDirs->FullExpand(nullptr);
+        // The builder's own folders in the projects folder (the cores, the libraries, their
+        // tools) hold no projects: shown open, they would fill the dialog's view with the core's
+        // folders and push the user's own out of it.
+        for (PLeanNode Node = RootNode ? vstDirs->GetFirstChild(RootNode) : nullptr; Node;
+             Node = vstDirs->GetNextSibling(Node))
+            if (tTreeClass* Item = TreeRecord(vstDirs, Node);
+                Item && (Item->Caption() == u"hardware" || Item->Caption() == u"libraries" ||
+                         Item->Caption() == u"tools"))
+                vstDirs->FullCollapse(Node);
         Screen->SetCursor(crDefault);
     });
     RootNode = AddRecordNode(vstDirs, nullptr, std::make_unique<tTreeClass>(RootCaption, Projects, ntRoot));

@@ -125,7 +125,7 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
                          u"lstSelectedBoards.Items", u"mmoArduinoHelpExternalPrograms.Lines"});
 
         fs1->AfterRestorePlacement = [this](TObject*) { LoadBoards(); };
-        edPathToArduino->OnChange = [this](TObject*) { ShowArduinoVersion(); };
+        edPathToArduino->OnChange = [this](TObject*) { ArduinoPathChanged(); };
         btnArduinoPath->OnClick = [this](TObject* Sender) { btnArduinoPathClick(Sender); };
         btnProjectsPath->OnClick = [this](TObject* Sender) { btnProjectsPathClick(Sender); };
         btnLoadSketchTemplates->OnClick = [this](TObject*) { LoadSketchTemplates(); };
@@ -208,6 +208,13 @@ void TfrmOptions::ClearSelectedBoards() {
     for (int I = 0; I < clbBoards->Count(); ++I)
         clbBoards->SetChecked(I, false);
     clbBoards->SetItemIndex(-1);
+}
+
+void TfrmOptions::ArduinoPathChanged() {
+    ShowArduinoVersion();
+    // The boards of a folder that has them are listed at once, not only when the dialog opens
+    // again; a path still being typed lists nothing new.
+    if (!PathToArduino().empty() && FileExists(BoardsFileName())) LoadBoards();
 }
 
 void TfrmOptions::ShowArduinoVersion() {

@@ -68,6 +68,8 @@ public:
     void ClearSelectedBoards();
     void LoadSketchTemplates();
     void ShowArduinoVersion();
+    // The version and the boards of the Arduino folder just set.
+    void ArduinoPathChanged();
 
 private:
     std::unique_ptr<TStringList> slInternalArduinoNames;

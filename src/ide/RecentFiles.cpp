@@ -11,10 +11,13 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,20 @@ String Unquoted(const String& S) {
 
 tTreeClass* MakeRecentRecord(const String& FileName, tNodeType NodeType, tTabKind TabKind, bool SimpleCoding) {
     return new tTreeClass(ExtractFileName(FileName), FileName, NodeType, TabKind, SimpleCoding, Now());
+}
+
+// The entry of one section of the file; null when its time does not read (TimeText tells it).
+std::unique_ptr<tTreeClass> ReadRecentRecord(const TMemIniFile& Ini, const String& Section,
+                                             String& TimeText) {
+    auto Read = [&](const char16_t* Key, const String& Default) {
+        return Unquoted(Ini.ReadString(Section, Key, Default));
+    };
+    auto ReadInt = [&](const char16_t* Key) { return StrToIntDef(Trim(Read(Key, u"")), 0); };
+    TimeText = Read(u"LastModified", u"1.1.2000");
+    TDateTime Time;
+    if (!TryStrToDateTime(TimeText, Time)) return nullptr;
+    return std::make_unique<tTreeClass>(Read(u"FileName", u""), Section, tNodeType(ReadInt(u"NodeType")),
+                                        tTabKind(ReadInt(u"TabKind")), ReadInt(u"IsSimpleCoding") != 0, Time);
 }
 
 } // namespace
@@ -111,20 +128,12 @@ void TfrmMain::LoadRecentFiles() {
     TStrings* Items = lstRecentFiles->Items();
     String Skipped;
     for (const String& Section : Ini->ReadSectionNames()) {
-        auto Read = [&](const char16_t* Key, const String& Default) {
-            return Unquoted(Ini->ReadString(Section, Key, Default));
-        };
-        auto ReadInt = [&](const char16_t* Key) { return StrToIntDef(Trim(Read(Key, u"")), 0); };
-        const String TimeText = Read(u"LastModified", u"1.1.2000");
-        TDateTime Time;
+        String TimeText;
         // One damaged entry costs only itself.
-        if (!TryStrToDateTime(TimeText, Time)) {
+        if (std::unique_ptr<tTreeClass> R = ReadRecentRecord(*Ini, Section, TimeText))
+            Items->AddObject(Section, R.release());
+        else
             Skipped += Format(u"\r[%s] LastModified=%s", {Section, TimeText});
-            continue;
-        }
-        Items->AddObject(Section, new tTreeClass(Read(u"FileName", u""), Section, tNodeType(ReadInt(u"NodeType")),
-                                                 tTabKind(ReadInt(u"TabKind")), ReadInt(u"IsSimpleCoding") != 0,
-                                                 Time));
     }
     if (!Skipped.empty())
         MessageBox(Handle(),
@@ -139,13 +148,33 @@ void TfrmMain::SaveRecentFiles() {
     try {
         const String File = RecentFilesName();
         TMemIniFile Ini(File);
+        // Another Morvane on this program folder may have written the file since: the newest
+        // entries of both lists are kept, each file once, at its latest opening.
+        std::vector<std::pair<String, const tTreeClass*>> Entries;
+        TStrings* Items = lstRecentFiles->Items();
+        for (int I = 0; I < Items->Count(); ++I)
+            if (const tTreeClass* R = RecentRecord(lstRecentFiles, I))
+                Entries.emplace_back(Items->Strings(I), R);
+        std::vector<std::unique_ptr<tTreeClass>> Theirs;
+        for (const String& Section : Ini.ReadSectionNames()) {
+            String TimeText;
+            std::unique_ptr<tTreeClass> R = ReadRecentRecord(Ini, Section, TimeText);
+            if (!R) continue;
+            auto Same = std::find_if(Entries.begin(), Entries.end(),
+                                     [&](const auto& E) { return AnsiSameText(E.first, Section); });
+            if (Same == Entries.end())
+                Entries.emplace_back(Section, R.get());
+            else if (R->LastModified() > Same->second->LastModified())
+                Same->second = R.get();
+            Theirs.push_back(std::move(R));
+        }
+        std::stable_sort(Entries.begin(), Entries.end(), [](const auto& A, const auto& B) {
+            return A.second->LastModified() > B.second->LastModified();
+        });
+        if (Entries.size() > size_t(MaxRecentFiles)) Entries.resize(size_t(MaxRecentFiles));
         for (const String& Section : Ini.ReadSectionNames())
             Ini.EraseSection(Section);
-        TStrings* Items = lstRecentFiles->Items();
-        for (int I = 0; I < Items->Count(); ++I) {
-            tTreeClass* R = RecentRecord(lstRecentFiles, I);
-            if (!R) continue;
-            const String Section = Items->Strings(I);
+        for (const auto& [Section, R] : Entries) {
             Ini.WriteString(Section, u"FileName", R->Caption());
             Ini.WriteString(Section, u"NodeType", IntToStr(int(R->NodeType())));
             Ini.WriteString(Section, u"TabKind", IntToStr(int(R->TabKind())));

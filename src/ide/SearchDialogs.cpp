@@ -107,6 +107,8 @@ TTextReplaceDialog::TTextReplaceDialog(TComponent* AOwner) : TTextSearchDialog(A
         Label2 = MakeControl<TLabel>(this, this, u"Label2", 8, 41, 80, 13);
         Label2->SetCaption(u"&Replace with:");
         cbReplaceText = MakeControl<TComboBox>(this, this, u"cbReplaceText", 96, 37, 228, 21);
+        // Tab goes from the search text to the replacement, as they stand, not after the buttons.
+        cbReplaceText->SetTabOrder(cbSearchText->TabOrder() + 1);
         for (TControl* C : std::initializer_list<TControl*>{gbSearchOptions, rgSearchDirection, btnOK, btnCancel})
             C->SetTop(C->Top() + 30);
     });

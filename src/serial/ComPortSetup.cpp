@@ -249,7 +249,9 @@ void TfrmComPortSetup::SaveSettings(const String& Section) {
     Write(u"Active", chkComActive->Checked() ? u"1" : u"0");
     Write(u"ComNr", IntToStr(comTest->ComNumber()));
     Write(u"BaudRate", NameOf(comTest->BaudRate()));
-    Write(u"UserBaudRate", IntToStr(comTest->UserBaudRate()));
+    // The user rate belongs to "brUser": with a standard rate chosen the port has none, and the
+    // file keeps the one it holds.
+    if (comTest->BaudRate() == brUser) Write(u"UserBaudRate", IntToStr(comTest->UserBaudRate()));
     Write(u"Parity", NameOf(comTest->Parity()));
     Write(u"DataBits", NameOf(comTest->Databits()));
     Write(u"StopBits", NameOf(comTest->Stopbits()));

@@ -43,6 +43,8 @@ constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
 // under a flood paints, timers and input get their turn between blocks.
 constexpr int MaxReceiveTurn = 4 * 1024;
+// The error pane's height while it has shown nothing: a line added opens it.
+constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
 constexpr int FewLogLines = 32;
 
@@ -79,6 +81,7 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
+            DropAbsentLine();
             FPortTitle = PortTitle(ComPort->ComNumber());
             ledConnected->SetActive(true);
             UpdatePortCaption();
@@ -337,7 +340,7 @@ void TfrmTerm::BuildPages() {
     spl2 = MakeControl<TSplitter>(this, tsTerminal, u"spl2", alLeft);
     spl2->SetLeft(pnlTx->Width());
     mmoErrors = MakeControl<TMemo>(this, tsTerminal, u"mmoErrors", alBottom);
-    mmoErrors->SetHeight(7);
+    mmoErrors->SetHeight(ClosedErrorPaneHeight);
     mmoErrors->SetColor(TColor(0xF8F8F8));
     mmoErrors->Font()->SetColor(clRed);
     mmoErrors->SetScrollBars(StdCtrls::ssVertical);
@@ -422,7 +425,7 @@ void TfrmTerm::BuildPages() {
     edtRxLineLimit->SetShowHint(true);
     auto ApplyRxLineLimit = [this](bool Typing) {
         const int Value = edtRxLineLimit->Value();
-        if (Value < edtRxLineLimit->MinValue() || Value == FRxLineLimit) return;
+        if (FShowingRxLineLimit || Value < edtRxLineLimit->MinValue() || Value == FRxLineLimit) return;
         // While the user types, a smaller number may be on its way to a larger one (250 on the way
         // to 25000): it cuts the pane only when the field is left.
         if (Typing && Value < FRxLineLimit) return;
@@ -590,8 +593,9 @@ void TfrmTerm::CloseTermPort() {
 }
 
 void TfrmTerm::WaitForDevice() {
-    AddErrorLine(Format(u"%s: the device is absent. The port opens when it is back.",
-                        {PortTitle(ComPort->ComNumber())}));
+    FAbsentLine = Format(u"%s: the device is absent. The port opens when it is back.",
+                         {PortTitle(ComPort->ComNumber())});
+    AddErrorLine(FAbsentLine);
     if (!FDeviceWatch) {
         FDeviceWatch = new TTimer(this);
         FDeviceWatch->SetInterval(500);
@@ -599,6 +603,20 @@ void TfrmTerm::WaitForDevice() {
     }
     FDeviceSeen = false;
     FDeviceWatch->SetEnabled(true);
+}
+
+void TfrmTerm::DropAbsentLine() {
+    if (FAbsentLine.empty()) return;
+    TStrings* Lines = mmoErrors->Lines();
+    // The user may have cleared the pane, and other lines may have come after it.
+    for (int I = Lines->Count() - 1; I >= 0; --I)
+        if (Lines->Strings(I) == FAbsentLine) {
+            Lines->Delete(I);
+            break;
+        }
+    FAbsentLine.clear();
+    // The pane opened itself for the line: with nothing else to show, it closes again.
+    if (Lines->Count() == 0) mmoErrors->SetHeight(ClosedErrorPaneHeight);
 }
 
 bool TfrmTerm::WaitingForDevice() const {
@@ -704,7 +722,13 @@ void TfrmTerm::SetRxLineLimit(int Value) {
     Value = std::max(Value, 1);
     if (Value == FRxLineLimit) return;
     FRxLineLimit = Value;
-    if (edtRxLineLimit && edtRxLineLimit->Value() != Value) edtRxLineLimit->SetValue(Value);
+    if (edtRxLineLimit && edtRxLineLimit->Value() != Value) {
+        // The field shows the limit; a limit below the field's range (set by a caller) stays
+        // what it is, not what the field makes of it.
+        FShowingRxLineLimit = true;
+        TScopeExit Shown([this] { FShowingRxLineLimit = false; });
+        edtRxLineLimit->SetValue(Value);
+    }
     TrimReceived();
 }
 
@@ -772,24 +796,35 @@ void TfrmTerm::DisplayByte(Byte C) {
         Marker = u"<LF>";
     else if (C == 13 && actShow_CR_LF->Checked())
         Marker = u"<CR>";
-    if (!Marker.empty()) AddPending(Marker);
-    if ((C == 13 && actNewlineOnCR->Checked()) || (C == 10 && actNewLineOnLF->Checked())) {
-        const int Lines = static_cast<int>(Memo2->Perform(EM_GETLINECOUNT)) + FPendingBreaks;
-        if (LastUsedLine == Lines - 1) {
-            // The line being filled is the pane's last: the new line goes in with the text.
-            AddPending(u"\r\n");
-            ++FPendingBreaks;
-            ++LastUsedLine;
-        } else {
-            FlushReceived();
-            ++LastUsedLine;
-            EnsureLine(LastUsedLine);
-        }
-    }
+    if (!Marker.empty()) AddShown(Marker);
+    if ((C == 13 && actNewlineOnCR->Checked()) || (C == 10 && actNewLineOnLF->Checked())) NewLine();
     if (Marker.empty() && C != 2 && C != 10 && C != 13) {
         const char B = static_cast<char>(C);
-        AddPending(TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(&B), 1));
+        AddShown(TEncoding::ANSI()->GetString(reinterpret_cast<const Byte*>(&B), 1));
     }
+}
+
+void TfrmTerm::NewLine() {
+    const int Lines = static_cast<int>(Memo2->Perform(EM_GETLINECOUNT)) + FPendingBreaks;
+    if (LastUsedLine == Lines - 1) {
+        // The line being filled is the pane's last: the new line goes in with the text.
+        AddPending(u"\r\n");
+        ++FPendingBreaks;
+        ++LastUsedLine;
+    } else {
+        FlushReceived();
+        ++LastUsedLine;
+        EnsureLine(LastUsedLine);
+    }
+    FLineLength = 0;
+}
+
+void TfrmTerm::AddShown(const String& Text) {
+    // A marker stays whole on the next line.
+    const int Length = static_cast<int>(Text.size());
+    if (FLineLength > 0 && FLineLength + Length > MaxRxLineLength) NewLine();
+    FLineLength += Length;
+    AddPending(Text);
 }
 
 void TfrmTerm::AddPending(const String& Text) {
@@ -827,6 +862,7 @@ void TfrmTerm::AppendToLine(int Line, const String& Text) {
 void TfrmTerm::ClearRx() {
     FPendingText.clear();
     FPendingBreaks = 0;
+    FLineLength = 0;
     Memo2->Clear();
     LastUsedLine = 0;
 }

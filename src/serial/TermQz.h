@@ -35,6 +35,11 @@ constexpr UINT WM_TERMINAL_DEVICE_GONE = WM_USER + 101;
 // Received lines the receive pane keeps unless told otherwise: the oldest go first.
 constexpr int DefaultRxLineLimit = 10000;
 
+// Characters a received line holds; more continue on a new line. Appending to the line being
+// filled then costs what arrived, not what the line holds (with command interpretation on,
+// neither CR nor LF begins a line), and the receive pane holds at most the lines kept times this.
+constexpr int MaxRxLineLength = 1024;
+
 // Bytes a channel command may collect before it counts as noise: without a closing bracket
 // nothing would be shown again.
 constexpr int MaxChannelCommandLength = 1024;
@@ -177,8 +182,12 @@ private:
     String FPendingText;
     int FPendingLine = 0;
     int FPendingBreaks = 0;
+    // Characters on the line being filled, on the pane and pending.
+    int FLineLength = 0;
     bool FTestRunning = false;
     int FRxLineLimit = DefaultRxLineLimit;
+    // The limit's field is being set to the limit: its change applies nothing.
+    bool FShowingRxLineLimit = false;
     // Log lines of the block being received, oldest first.
     std::vector<String> FPendingLog;
     // Each channel's last value of the block being received, for its box and bar.
@@ -197,6 +206,8 @@ private:
     TTimer* FDeviceWatch = nullptr;
     // The device was there at the last look: it is opened at the next one, when it has settled.
     bool FDeviceSeen = false;
+    // The error line that says the device is absent; it goes when the port opens.
+    String FAbsentLine;
 
     void FormCreate();
     void FormClose(TCloseAction& Action);
@@ -212,6 +223,9 @@ private:
     void RunCommand();
     void DisplayByte(Byte C);
     void AddPending(const String& Text);
+    // Text shown on the line being filled, which goes on to a new line when it would be too long.
+    void AddShown(const String& Text);
+    void NewLine();
     void FlushReceived();
     void FlushLog();
     void ShowChannelValues();
@@ -221,6 +235,7 @@ private:
     void DeviceGone();
     void CloseGonePort();
     void StopWaitingForDevice();
+    void DropAbsentLine();
     void LookForDevice();
     void AppendToLine(int Line, const String& Text);
     void EnsureLine(int Line);

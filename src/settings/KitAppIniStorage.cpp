@@ -434,10 +434,35 @@ void TKitAppIniFileStorage::Flush() {
         if (!Folder.empty() && !DirectoryExists(Folder) && !ForceDirectories(Folder))
             throw EFCreateError(u"Cannot create folder \"" + Folder + u"\". " +
                                 Utf8ToString(std::strerror(errno)));
-        RunSynchronized([this] { IniFile().SaveToFile(FullFileName()); });
+        RunSynchronized([this] {
+            TFileStamp Now;
+            if (FOnDiskFile == FullFileName() && GetFileStamp(FullFileName(), Now) &&
+                !(Now == FOnDiskStamp)) {
+                TKitIniDocument Theirs;
+                bool Read = true;
+                try {
+                    Theirs.LoadFromFile(FullFileName());
+                } catch (const Exception&) {
+                    Read = false; // nothing there to keep
+                }
+                if (Read) {
+                    Theirs.MergeChanges(FOnDisk, IniFile());
+                    Theirs.SetEncoding(IniFile().Encoding());
+                    IniFile() = std::move(Theirs);
+                }
+            }
+            IniFile().SaveToFile(FullFileName());
+            RememberOnDisk();
+        });
     } catch (const Exception& E) {
         if (OnError) OnError(this, E.Message());
     }
+}
+
+void TKitAppIniFileStorage::RememberOnDisk() {
+    FOnDisk = IniFile();
+    FOnDiskFile = FullFileName();
+    GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }
 
 void TKitAppIniFileStorage::Reload() {
@@ -448,13 +473,22 @@ void TKitAppIniFileStorage::Reload() {
         // A new file is written in the system code page, whatever the last one used.
         IniFile().Clear();
         IniFile().SetEncoding(nullptr);
+        RememberOnDisk();
         return;
     }
     try {
-        RunSynchronized([this] { IniFile().LoadFromFile(FullFileName()); });
+        RunSynchronized([this] {
+            // Stamped before it is read: a change made meanwhile is found at the next flush.
+            TFileStamp Before;
+            GetFileStamp(FullFileName(), Before);
+            IniFile().LoadFromFile(FullFileName());
+            RememberOnDisk();
+            FOnDiskStamp = Before;
+        });
     } catch (const Exception& E) {
         FUnreadable = true;
         IniFile().Clear();
+        RememberOnDisk();
         throw EKitAppStorageError(u"The settings file \"" + FullFileName() + u"\" cannot be read: " +
                                   E.Message());
     }

@@ -15,6 +15,8 @@
 #include "settings/KitAppStorage.h"
 #include "settings/KitIniDocument.h"
 
+#include "platform/base/Files.h"
+
 DECLARE_ENUM(TFileLocation, Byte, flCustom, flWindows, flTemp, flExeFile, flUserFolder)
 
 using TKitAppStorageGetFileNameEvent = std::function<void(TKitCustomAppStorage* Sender, String& FileName)>;
@@ -168,7 +170,9 @@ public:
     ~TKitAppIniFileStorage() override;
 
     // Writes the document to FullFileName, creating its folder; failures go to OnError. Nothing
-    // without a file, for a read-only store, or at design time.
+    // without a file, for a read-only store, or at design time. A file that another writer
+    // changed since this store read or wrote it keeps what that writer wrote, except where this
+    // store changed the same key (or list) itself.
     void Flush() override;
     // Reads FullFileName; a missing file empties the document. Read errors raise.
     void Reload() override;
@@ -180,6 +184,12 @@ private:
     template <class F> void RunSynchronized(F Action);
     // The file could not be read: writing the store back would lose what it holds.
     bool FUnreadable = false;
+    // The file as this store last read or wrote it: what another writer (another instance of
+    // the program) wrote since is told by the stamp, and kept where this store changed nothing.
+    TKitIniDocument FOnDisk;
+    String FOnDiskFile;
+    TFileStamp FOnDiskStamp;
+    void RememberOnDisk();
 
     static void Published(TPublisher<TKitAppIniFileStorage>& P);
 };

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -353,6 +354,8 @@ public:
     void WriteSetBits(const String& Path, const TTypeInfo* SetType, const TSetBits& Value);
 
     // ---- Lists, collections and objects: a list is a folder with Count and one entry per item
+    // (an item that stores nothing leaves an empty value in its place). A list reads as the
+    // items it holds below its count, however large the count (or not a number at all).
     int ReadList(const String& Path, TObject* List, const TKitAppStorageListItemEvent& OnReadItem,
                  const String& ItemName = u"Item");
     void WriteList(const String& Path, TObject* List, int ItemCount,
@@ -582,6 +585,15 @@ private:
     void ReadCollectionItem(const String& Path, TObject* List, int Index, const String& ItemName);
     void WriteCollectionItem(const String& Path, TObject* List, int Index, const String& ItemName);
     TPersistent* CreateListItem(const String& ItemPath, int Index);
+    // What a list holds at an item's index: a value, a folder, or both.
+    struct TStoredListItem {
+        bool Value = false;
+        bool Folder = false;
+    };
+    // The items stored below the list at Path, by index, whatever its count says.
+    std::map<int, TStoredListItem> StoredListItems(const String& Path, const String& ItemName);
+    // The index an entry's name gives as an item of a list (either form of item name), or -1.
+    int ItemIndexOf(const String& Name, const String& ItemName);
     TPersistent* DefaultItemCreator(const String& Path);
 
     TFormatSettings CachedFormatSettings;

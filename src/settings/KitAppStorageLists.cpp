@@ -5,6 +5,9 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The built-in handlers run on the store that runs the list (the event's Sender).
@@ -28,19 +31,69 @@ String ListPath(const String& ResolvedItemsPath) {
 // ---- The list protocol ------------------------------------------------------------------------
 
 int TKitCustomAppStorage::ReadListCount(const String& Path, const String& /*ItemName*/) {
-    return ReadInteger(SubPath(Path, u"Count"), 0);
+    // A count that is no number limits nothing: the list is then the items the store holds.
+    try {
+        return ReadInteger(SubPath(Path, u"Count"), 0);
+    } catch (const EConvertError&) {
+        return std::numeric_limits<int>::max();
+    }
 }
 
 void TKitCustomAppStorage::WriteListCount(const String& Path, int Count, const String& /*ItemName*/) {
     WriteInteger(SubPath(Path, u"Count"), Count);
 }
 
+std::map<int, TKitCustomAppStorage::TStoredListItem>
+TKitCustomAppStorage::StoredListItems(const String& Path, const String& ItemName) {
+    String P;
+    TKitCustomAppStorage* Target = ResolveStore(Path + u"\\*", P);
+    const String Folder = ListPath(P);
+    std::map<int, TStoredListItem> Items;
+    auto Collect = [&](TStrings& Names, bool Folders) {
+        for (int I = 0; I < Names.Count(); ++I) {
+            const int Index = ItemIndexOf(Names.Strings(I), ItemName);
+            if (Index < 0) continue;
+            TStoredListItem& Item = Items[Index];
+            (Folders ? Item.Folder : Item.Value) = true;
+        }
+    };
+    TStringList Names;
+    Target->ListValueNames(Folder, &Names, false);
+    Collect(Names, false);
+    Names.Clear();
+    Target->ListFolders(Folder, &Names, false);
+    Collect(Names, true);
+    return Items;
+}
+
+int TKitCustomAppStorage::ItemIndexOf(const String& Name, const String& ItemName) {
+    if (Name.size() <= ItemName.size() || !StartsText(ItemName, Name)) return -1;
+    String Digits = Name.substr(ItemName.size());
+    if (Digits.size() > 2 && Digits.front() == u'[' && Digits.back() == u']')
+        Digits = Digits.substr(1, Digits.size() - 2);
+    int Index;
+    if (Digits.empty() || Digits.size() > 10 ||
+        !std::all_of(Digits.begin(), Digits.end(), [](Char C) { return C >= u'0' && C <= u'9'; }) ||
+        !TryStrToInt(Digits, Index))
+        return -1;
+    // Only the names the list's own items get ("Item03" is no item).
+    return SameText(Name, ItemNameIndexPath(ItemName, Index)) || SameText(Name, ItemName + IntToStr(Index))
+               ? Index
+               : -1;
+}
+
+// A list is as long as what the store holds: its items below the stored count, whatever the
+// count claims, so that a damaged count costs nothing beyond the items there are.
 int TKitCustomAppStorage::ReadList(const String& Path, TObject* List,
                                    const TKitAppStorageListItemEvent& OnReadItem, const String& ItemName) {
     const int Count = ReadListCount(Path, ItemName);
-    for (int I = 0; I < Count; ++I)
-        OnReadItem(this, Path, List, I, ItemName);
-    return Count;
+    int Read = 0;
+    for (const auto& [Index, Item] : StoredListItems(Path, ItemName)) {
+        if (Index >= Count) break;
+        OnReadItem(this, Path, List, Index, ItemName);
+        ++Read;
+    }
+    return Read;
 }
 
 void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int ItemCount,
@@ -49,11 +102,29 @@ void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int Item
                                      const String& ItemName) {
     String P;
     if (ResolveStore(Path + u"\\*", P)->ReadOnly()) return;
-    const int OldCount = ReadListCount(Path, ItemName);
     for (int I = 0; I < ItemCount; ++I)
         OnWriteItem(this, Path, List, I, ItemName);
-    if (ItemCount < OldCount && OnDeleteItems)
-        OnDeleteItems(this, Path, List, ItemCount, OldCount - 1, ItemName);
+    const std::map<int, TStoredListItem> Stored = StoredListItems(Path, ItemName);
+    // An item that left nothing (an empty object, a missing one) is marked, so that it is read
+    // back in its place.
+    for (int I = 0; I < ItemCount; ++I)
+        if (!Stored.count(I)) WriteString(SubPath(Path, ItemNameIndexPath(ItemName, I)), String());
+    if (OnDeleteItems) {
+        // Every item beyond the new end goes, however many the old count claimed; an index
+        // with both a mark and a folder needs a second pass.
+        bool Deleted = false;
+        for (int Pass = 0; Pass < 2 && (Pass == 0 || Deleted); ++Pass) {
+            const std::map<int, TStoredListItem> Left = Pass == 0 ? Stored : StoredListItems(Path, ItemName);
+            for (auto It = Left.lower_bound(ItemCount); It != Left.end();) {
+                Deleted = true;
+                const int First = It->first;
+                int Last = First;
+                while (++It != Left.end() && It->first == Last + 1)
+                    ++Last;
+                OnDeleteItems(this, Path, List, First, Last, ItemName);
+            }
+        }
+    }
     WriteListCount(Path, ItemCount, ItemName);
 }
 

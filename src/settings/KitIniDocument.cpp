@@ -246,3 +246,40 @@ std::vector<String> TKitIniDocument::SectionKeys(const String& Section) const {
             if (L.HasValue) Keys.push_back(L.Name);
     return Keys;
 }
+
+void TKitIniDocument::MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine) {
+    auto Keys = [](const TKitIniDocument& A, const TKitIniDocument& B, const String& Section) {
+        std::vector<String> All = A.SectionKeys(Section);
+        for (const String& K : B.SectionKeys(Section))
+            if (!A.ValueExists(Section, K)) All.push_back(K);
+        return All;
+    };
+    auto Same = [](const TKitIniDocument& A, const TKitIniDocument& B, const String& Section,
+                   const String& Key) {
+        return A.ValueExists(Section, Key) == B.ValueExists(Section, Key) &&
+               A.ReadString(Section, Key, String()) == B.ReadString(Section, Key, String());
+    };
+    std::vector<String> Sections = Mine.SectionNames();
+    for (const String& S : Base.SectionNames())
+        if (!Mine.SectionExists(S)) Sections.push_back(S);
+    for (const String& S : Sections) {
+        const std::vector<String> Changed = [&] {
+            std::vector<String> C;
+            for (const String& K : Keys(Mine, Base, S))
+                if (!Same(Mine, Base, S, K)) C.push_back(K);
+            return C;
+        }();
+        if (Changed.empty()) continue;
+        if (Mine.ValueExists(S, u"Count") || Base.ValueExists(S, u"Count")) {
+            EraseSection(S);
+            for (const String& K : Mine.SectionKeys(S))
+                WriteString(S, K, Mine.ReadString(S, K, String()));
+            continue;
+        }
+        for (const String& K : Changed)
+            if (Mine.ValueExists(S, K))
+                WriteString(S, K, Mine.ReadString(S, K, String()));
+            else
+                DeleteKey(S, K);
+    }
+}

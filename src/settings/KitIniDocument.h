@@ -50,6 +50,12 @@ public:
     // The keys of the section's "key=value" lines, in order.
     std::vector<String> SectionKeys(const String& Section) const;
 
+    // This document (another writer's) with what Mine changed since Base taken in: keys Mine
+    // added, changed or removed; everything else stays as it is here. A section that holds a
+    // list (it has a "Count" key) is taken whole when Mine changed it, so that its items stay
+    // one list.
+    void MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine);
+
 private:
     struct TLine {
         bool HasValue = false; // a "key=value" line; otherwise Name holds the whole line

@@ -21,6 +21,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TCustomImageList;
 class TStream;
@@ -1095,6 +1097,17 @@ protected:
     void WriteNodeHeight(PLeanNode Node, Cardinal Value);
     void ChangeTotalCount(PLeanNode Node, int Value, bool Relative = false);
     void ChangeTotalHeight(PLeanNode Node, int Value, bool Relative = false);
+    // -- Heights a full expand or collapse passes up as its walk leaves each subtree --
+    // (so that toggling every level of a deep chain does not climb to the root from each)
+    // Opens a walk's deferral; answers whether one was open already (for EndDeferredHeights).
+    bool BeginDeferredHeights();
+    void EndDeferredHeights(bool WasDeferring);
+    // The change of a node the walk toggles: applied to the node, its ancestors' share waits.
+    void DeferTotalHeight(PLeanNode Node, int Value, bool Relative);
+    // The changes waiting at Node reach it and wait at its parent from now on.
+    void SettleHeightsAt(PLeanNode Node);
+    // Every waiting change reaches every ancestor: before anything else reads or changes heights.
+    void SettleHeights();
     virtual Cardinal VisibleChildTally(PLeanNode Node) const;
     virtual int LevelDistance(PLeanNode Node1, PLeanNode Node2) const;
     virtual void UpdateHiddenChildrenFlag(PLeanNode Node);
@@ -1122,6 +1135,11 @@ protected:
     PLeanNode FindInPositionCache(Cardinal Position, Cardinal& CurrentPos);
     // With the cache in use: the last shown row not after Node, and its top.
     bool FindCachedRow(PLeanNode Node, PLeanNode& Row, Cardinal& Top);
+    // The rows in the client area as they are now (taken again after a change of the layout,
+    // the offset or the client's height); false when they are too many to keep.
+    bool TakeRowsInView();
+    // A row's rectangle from its top in the tree, in client coordinates (see GetDisplayRect).
+    TRect RowRect(PLeanNode Node, int Top, TColumnIndex Column);
 
     // -- Selection steps --
     virtual bool AddToSelection(PLeanNode Node);
@@ -1369,6 +1387,22 @@ private:
     Cardinal FOperationCount = 0;
     bool FOperationCanceled = false;
     Cardinal FCheckPropagationCount = 0;
+    // The height changes that wait for the ancestors of their node, deepest last (see
+    // DeferTotalHeight), while a full expand or collapse defers them; the node the walk toggles.
+    std::vector<std::pair<PLeanNode, int>> FPendingHeights;
+    bool FDeferringHeights = false;
+    PLeanNode FWalkToggled = nullptr;
+    // Bumped by every change of the rows' places; the rows in the client area, taken once per
+    // layout while a check propagation repaints node after node (see InvalidateNode).
+    unsigned FLayoutGeneration = 0;
+    struct TRowsInView {
+        bool Taken = false;
+        bool Usable = false; // the rows were few enough to keep
+        unsigned Generation = 0;
+        int OffsetY = 0;
+        int ClientHeight = 0;
+        std::vector<std::pair<PLeanNode, int>> Rows; // node and top in the tree
+    } FRowsInView;
     TCheckState FPendingCheckState = csUncheckedNormal;
     bool FWantTabs = false;
     TLTIncrementalSearch FIncrementalSearch = isNone;

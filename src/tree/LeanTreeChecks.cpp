@@ -65,7 +65,10 @@ bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
         TCheckFrame F{N, V};
         F.Notify = Notify;
         F.Outermost = FCheckPropagationCount == 0;
-        if (F.Outermost) DoStateChange({tsCheckPropagation});
+        if (F.Outermost) {
+            FRowsInView.Taken = false;
+            DoStateChange({tsCheckPropagation});
+        }
         ++FCheckPropagationCount;
         Frames.push_back(F);
         InitIfNeeded(N);

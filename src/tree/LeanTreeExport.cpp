@@ -175,11 +175,15 @@ struct TRtfWriter {
             Body.Add("\\fs" + Dec(CurrentSize * 2));
         }
         Body.Add(" ");
-        for (Char C : S) {
-            if (C == u'\n')
+        // CR LF, a lone LF and a lone CR each end a line, as in the other renderings.
+        for (std::size_t I = 0; I < S.size(); ++I) {
+            const Char C = S[I];
+            if (C == u'\r' || C == u'\n') {
                 Body.Add("{\\par}");
-            else if (C != u'\r')
+                if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') ++I;
+            } else {
                 Body.Add("\\u" + Dec(static_cast<std::int16_t>(C)) + "\\'3f");
+            }
         }
         if (Style.Contains(fsUnderline)) Body.Add("\\ul0");
         if (Style.Contains(fsItalic)) Body.Add("\\i0");

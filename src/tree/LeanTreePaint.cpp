@@ -883,6 +883,8 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
     const bool DrawBand = FStates.Contains(tsDrawSelecting) && !Band.IsEmpty() && GetKeyState(VK_LBUTTON) < 0;
 
     int NodeTop = 0;
+    // A handler painting inside a full expand or collapse sees the heights whole.
+    SettleHeights();
     // With the position cache in use the row index answers in a step or two; else the walk
     // down the subtrees' heights.
     PLeanNode Node = Paint.Contains(toChildrenAbove) || FStates.Contains(tsUseCache)

@@ -70,6 +70,17 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
     // The worker walks these nodes: it lets go of the tree before anything changes.
     HaltCacheValidation();
     ASSERT_MSG(Node, u"Node must not be nil.");
+    // A full expand or collapse toggling its next node leaves the ancestors' heights to its walk;
+    // any other toggle (also one an event of the walk asks for) sees every height whole.
+    const bool Walked = FDeferringHeights && FWalkToggled == Node;
+    FWalkToggled = nullptr;
+    if (!Walked) SettleHeights();
+    auto ChangeHeight = [&](int Value, bool Relative) {
+        if (Walked)
+            DeferTotalHeight(Node, Value, Relative);
+        else
+            ChangeTotalHeight(Node, Value, Relative);
+    };
     const bool WasToggling = FStates.Contains(tsToggling);
     if (!WasToggling) DoStateChange({tsToggling});
     if (Node->States.Contains(vsDeleting) || Node->States.Contains(vsToggling)) {
@@ -116,11 +127,12 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
     if (Node->States.Contains(vsExpanded)) {
         if (DoCollapsing(Node)) {
             Toggled = true;
+            if (Walked) SettleHeightsAt(Node);
             const int OwnHeight = IsEffectivelyFiltered(Node) ? 0 : Node->NodeHeight;
             HeightDelta = OwnHeight - static_cast<int>(Node->TotalHeight);
             if (Animated && !FStates.Contains(tsCollapsing)) RunAnimation(-HeightDelta, -1);
             const Cardinal Tally = FullyVisible(Node) ? VisibleChildTally(Node) : 0;
-            ChangeTotalHeight(Node, OwnHeight, false);
+            ChangeHeight(OwnHeight, false);
             FVisibleCount -= Tally;
             Node->States.Exclude(vsExpanded);
             PassShownPath(Node);
@@ -146,7 +158,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
                 Sort(Node, FHeader->SortColumn(), FHeader->SortDirection(), false);
             Node->States.Include(vsExpanded);
             PassShownPath(Node);
-            ChangeTotalHeight(Node, HeightDelta, true);
+            ChangeHeight(HeightDelta, true);
             if (FullyVisible(Node)) FVisibleCount += VisibleChildTally(Node);
             DoExpanded(Node);
         }
@@ -155,7 +167,8 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
     if (Toggled) {
         MarkCacheInvalid();
         if (FUpdateCount > 0) {
-            UpdateRanges();
+            // A walk's ranges follow once, at its end: the heights are whole there.
+            if (!Walked) UpdateRanges();
         } else {
             StartCacheValidation();
             if (Node->ChildCount > 0) {
@@ -205,7 +218,10 @@ void TBaseLeanTree::FullExpand(PLeanNode Node) {
     if (Node == FRoot) Node = nullptr;
     DoStateChange({tsExpanding});
     BeginUpdate();
+    const bool WasDeferring = BeginDeferredHeights();
     TScopeExit Expanded([&] {
+        EndDeferredHeights(WasDeferring);
+        UpdateRanges();
         EndUpdate();
         DoStateChange({}, {tsExpanding});
     });
@@ -221,8 +237,18 @@ void TBaseLeanTree::FullExpand(PLeanNode Node) {
     }
     InitIfNeeded(Run);
     while (Run && Run != Stop) {
-        if (!Run->States.Contains(vsExpanded)) ToggleNode(Run);
-        Run = GetNext(Run);
+        if (!Run->States.Contains(vsExpanded)) {
+            FWalkToggled = Run;
+            ToggleNode(Run);
+        }
+        PLeanNode Next = GetNext(Run);
+        // Down to a child the node's subtree goes on; else the walk leaves the levels it climbs.
+        if (!Next || Next->Parent != Run)
+            for (PLeanNode Left = Run; Left != FRoot; Left = Left->Parent) {
+                SettleHeightsAt(Left);
+                if (Left->NextSibling == Next) break;
+            }
+        Run = Next;
     }
 }
 
@@ -231,16 +257,33 @@ void TBaseLeanTree::FullCollapse(PLeanNode Node) {
     if (Node == FRoot) Node = nullptr;
     DoStateChange({tsCollapsing});
     BeginUpdate();
+    const bool WasDeferring = BeginDeferredHeights();
     TScopeExit Collapsed([&] {
+        EndDeferredHeights(WasDeferring);
+        UpdateRanges();
         EndUpdate();
         DoStateChange({}, {tsCollapsing});
     });
+    auto Collapse = [this](PLeanNode Run) {
+        if (!Run->States.Contains(vsExpanded) || !Run->States.Contains(vsHasChildren)) return;
+        FWalkToggled = Run;
+        ToggleNode(Run);
+    };
     PLeanNode Run = GetLastVisibleNoInit(Node, true);
     while (Run && Run != Node) {
-        if (Run->States.Contains(vsExpanded) && Run->States.Contains(vsHasChildren)) ToggleNode(Run);
-        Run = GetPreviousNoInit(Run, true);
+        Collapse(Run);
+        PLeanNode Previous = GetPreviousNoInit(Run, true);
+        // Back to a child (children above) the node's subtree goes on; else the walk leaves the
+        // levels it climbs: to the parent, or to the previous sibling of the node or of one of
+        // its parents (and down that one's subtree).
+        if (!Previous || Previous->Parent != Run)
+            for (PLeanNode Left = Run; Left != FRoot; Left = Left->Parent) {
+                SettleHeightsAt(Left);
+                if (Left->Parent == Previous || Left->PrevSibling) break;
+            }
+        Run = Previous;
     }
-    if (Node && Node->States.Contains(vsExpanded) && Node->States.Contains(vsHasChildren)) ToggleNode(Node);
+    if (Node) Collapse(Node);
 }
 
 bool TBaseLeanTree::ScrollIntoView(PLeanNode Node, bool Center, bool Horizontally) {

@@ -94,8 +94,50 @@ void TBaseLeanTree::EndSynch() {
 
 void TBaseLeanTree::InvalidateNode(PLeanNode Node) {
     if (FUpdateCount > 0 || !HandleAllocated() || !Node || Node == FRoot) return;
+    // A check propagation repaints every node it changes, up and down a subtree that may be a
+    // chain of a million levels: each finds its row among the few in the client area instead of
+    // working out its place in the tree. A node that is not among them has nothing to repaint.
+    if (FCheckPropagationCount > 0 && TakeRowsInView()) {
+        for (const auto& [Row, Top] : FRowsInView.Rows)
+            if (Row == Node) {
+                const TRect R = RowRect(Node, Top, ColumnNone);
+                if (!R.IsEmpty()) InvalidateRect(WindowHandle(), &R, false);
+                return;
+            }
+        return;
+    }
     const TRect R = GetDisplayRect(Node, ColumnNone, false, true);
     if (!R.IsEmpty()) InvalidateRect(WindowHandle(), &R, false);
+}
+
+bool TBaseLeanTree::TakeRowsInView() {
+    TRowsInView& View = FRowsInView;
+    const int Height = ClientHeight();
+    if (View.Taken && View.Generation == FLayoutGeneration && View.OffsetY == FOffsetY &&
+        View.ClientHeight == Height)
+        return View.Usable;
+    // More rows than any screen shows: rows of no height; the places are worked out one by one.
+    constexpr std::size_t MaxRows = 4096;
+    View.Taken = true;
+    View.Generation = FLayoutGeneration;
+    View.OffsetY = FOffsetY;
+    View.ClientHeight = Height;
+    View.Usable = false;
+    View.Rows.clear();
+    // Tops in the tree: the row at the client's top, then the rows below it.
+    int Top = 0;
+    PLeanNode Run = GetNodeAt(0, -FOffsetY, false, Top);
+    while (Run && Top + FOffsetY < Height) {
+        if (View.Rows.size() == MaxRows) {
+            View.Rows.clear();
+            return false;
+        }
+        View.Rows.emplace_back(Run, Top);
+        Top += static_cast<int>(Run->NodeHeight);
+        Run = GetNextVisibleNoInit(Run, true);
+    }
+    View.Usable = true;
+    return true;
 }
 
 void TBaseLeanTree::InvalidateToBottom(PLeanNode Node) {
@@ -320,12 +362,6 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
 
     const auto& Paint = TreeOptions()->PaintOptions();
     if (!VisiblePath(Node)) return {};
-    // The main column's indentation in levels: one per ancestor, one more with toShowRoot.
-    long long Levels = 0;
-    if (MainColumn) {
-        if (!Paint.Contains(toFixedIndent)) Levels += GetNodeLevel(Node);
-        if (Paint.Contains(toShowRoot)) ++Levels;
-    }
 
     int Top = 0;
     {
@@ -341,17 +377,15 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
         Top = static_cast<int>(Position);
     }
 
-    TRect Result{0, Top, std::max(ClientWidth(), static_cast<int>(FRangeX)), Top + Node->NodeHeight};
-    int ColumnLeft = 0, ColumnRight = 0;
-    if (FHeader->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
-        Result.Left = ColumnLeft;
-        Result.Right = ColumnRight - 1;
-    } else {
-        OffsetRect(Result, -FEffectiveOffsetX, 0);
-    }
-    OffsetRect(Result, 0, FOffsetY);
+    TRect Result = RowRect(Node, Top, Column);
     if (!TextOnly) return Result;
 
+    // The main column's indentation in levels: one per ancestor, one more with toShowRoot.
+    long long Levels = 0;
+    if (MainColumn) {
+        if (!Paint.Contains(toFixedIndent)) Levels += GetNodeLevel(Node);
+        if (Paint.Contains(toShowRoot)) ++Levels;
+    }
     int Offset = FMargin + IndentOf(Levels);
     if (MainColumn) {
         if (TreeOptions()->MiscOptions().Contains(toCheckSupport) && Node->CheckType != ctNone) {
@@ -385,6 +419,19 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     } else if (TextWidth < Result.Width()) {
         Result.Right = Result.Left + TextWidth;
     }
+    return Result;
+}
+
+TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
+    TRect Result{0, Top, std::max(ClientWidth(), static_cast<int>(FRangeX)), Top + Node->NodeHeight};
+    int ColumnLeft = 0, ColumnRight = 0;
+    if (FHeader->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
+        Result.Left = ColumnLeft;
+        Result.Right = ColumnRight - 1;
+    } else {
+        OffsetRect(Result, -FEffectiveOffsetX, 0);
+    }
+    OffsetRect(Result, 0, FOffsetY);
     return Result;
 }
 

@@ -190,6 +190,8 @@ void TBaseLeanTree::StopCacheValidation() {
 }
 
 void TBaseLeanTree::HaltCacheValidation() {
+    // Something is about to change: the rows kept for repaints are taken again after it.
+    ++FLayoutGeneration;
     TWorkerThread* Worker = WorkerThread();
     if (!Worker || !Worker->Holds(this)) return;
     StopCacheValidation();

@@ -308,6 +308,7 @@ void TBaseLeanTree::ChangeTotalCount(PLeanNode Node, int Value, bool Relative) {
 void TBaseLeanTree::ChangeTotalHeight(PLeanNode Node, int Value, bool Relative) {
     // The worker walks these nodes: it lets go of the tree before anything changes.
     HaltCacheValidation();
+    SettleHeights();
     if (!Relative) Value -= static_cast<int>(Node->TotalHeight);
     if (Value != 0) {
         PLeanNode Run = Node;
@@ -318,6 +319,58 @@ void TBaseLeanTree::ChangeTotalHeight(PLeanNode Node, int Value, bool Relative) 
             if (!Run->States.Contains(vsExpanded)) break;
         }
     }
+    UpdateVerticalRange();
+}
+
+// A full expand or collapse toggles every level of a subtree, and a toggle's height change
+// belongs to every ancestor: passed up at once, a chain of N levels would cost N * N. Instead
+// the change waits at the parent as an entry of FPendingHeights, and the walk settles an entry
+// when it leaves the entry's node, which then waits at its parent, merged with what waits there.
+// The walks visit a node's descendants before they leave it, so that the entries lie on the path
+// from the walk's node up, deepest last, each a level climbed once. Anything else that reads or
+// changes heights settles every entry first (SettleHeights), and so does the walk's end.
+
+bool TBaseLeanTree::BeginDeferredHeights() {
+    const bool WasDeferring = FDeferringHeights;
+    // A walk started inside another's event starts from heights that are whole.
+    SettleHeights();
+    FDeferringHeights = true;
+    return WasDeferring;
+}
+
+void TBaseLeanTree::EndDeferredHeights(bool WasDeferring) {
+    SettleHeights();
+    FDeferringHeights = WasDeferring;
+    FWalkToggled = nullptr;
+}
+
+void TBaseLeanTree::DeferTotalHeight(PLeanNode Node, int Value, bool Relative) {
+    HaltCacheValidation();
+    SettleHeightsAt(Node);
+    if (!Relative) Value -= static_cast<int>(Node->TotalHeight);
+    if (Value == 0) return;
+    Node->TotalHeight = static_cast<Cardinal>(static_cast<int>(Node->TotalHeight) + Value);
+    // As ChangeTotalHeight climbs: from a visible node into an expanded parent.
+    if (Node == FRoot || !Node->States.Contains(vsVisible) || !Node->Parent->States.Contains(vsExpanded))
+        return;
+    if (!FPendingHeights.empty() && FPendingHeights.back().first == Node->Parent)
+        FPendingHeights.back().second += Value;
+    else
+        FPendingHeights.emplace_back(Node->Parent, Value);
+}
+
+void TBaseLeanTree::SettleHeightsAt(PLeanNode Node) {
+    while (!FPendingHeights.empty() && FPendingHeights.back().first == Node) {
+        const int Value = FPendingHeights.back().second;
+        FPendingHeights.pop_back();
+        DeferTotalHeight(Node, Value, true);
+    }
+}
+
+void TBaseLeanTree::SettleHeights() {
+    if (FPendingHeights.empty()) return;
+    while (!FPendingHeights.empty())
+        SettleHeightsAt(FPendingHeights.back().first);
     UpdateVerticalRange();
 }
 
@@ -607,6 +660,7 @@ PLeanNode TBaseLeanTree::DetachNode(PLeanNode Node, bool KeepFocus, bool Reindex
     // The worker walks these nodes: it lets go of the tree before anything changes.
     HaltCacheValidation();
     ASSERT_MSG(Node && Node != FRoot, u"Node must neither be nil nor the root node.");
+    SettleHeights();
     if (Node == FFocusedNode && !KeepFocus) {
         FFocusedNode = nullptr;
         DoFocusChanged(nullptr, FFocusedColumn);
@@ -732,6 +786,7 @@ void TBaseLeanTree::DeleteChildren(PLeanNode Node, bool ResetHasChildren) {
     }
     ASSERT_MSG(!FStates.Contains(tsIterating),
                u"Deleting nodes during tree iteration leads to invalid pointers.");
+    SettleHeights();
 
     const int OldOffsetX = FOffsetX;
     const int OldOffsetY = FOffsetY;
@@ -1003,6 +1058,7 @@ void TBaseLeanTree::WriteNodeVisible(PLeanNode Node, bool Value) {
     ASSERT_MSG(Node && Node != FRoot, u"Invalid parameter.");
     if (Node->States.Contains(vsVisible) == Value) return;
     StopCacheValidation();
+    SettleHeights();
     PLeanNode Parent = Node->Parent;
     bool CountChanged = false;
     if (Value) {
@@ -1358,6 +1414,7 @@ void TBaseLeanTree::Dispatch(TMessage& Message) {
 // ---- Position cache ---------------------------------------------------------------------------
 
 void TBaseLeanTree::MarkCacheInvalid() {
+    ++FLayoutGeneration;
     if (!FStates.Contains(tsValidationNeeded) || FStates.Contains(tsUseCache))
         DoStateChange({tsValidationNeeded}, {tsUseCache});
 }

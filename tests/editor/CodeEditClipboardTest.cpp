@@ -5,6 +5,7 @@
 
 #include "platform/gui/Clipboard.h"
 
+#include <random>
 #include <set>
 
 namespace {
@@ -42,6 +43,19 @@ std::vector<TItem> Items(TCodeEditUndoList* List, int* Numbers = nullptr) {
     return Result;
 }
 
+// The clipboard as another editor control leaves it: the text and our block with its mode.
+void PutBlock(const String& Text, TCodeSelectionMode Mode) {
+    TClipboard* Board = Clipboard();
+    Board->Open();
+    Board->SetAsText(Text);
+    Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(Mode), 0});
+    Board->Close();
+}
+
+const char* ModeName(TCodeSelectionMode Mode) {
+    return Mode == smNormal ? "normal" : Mode == smLine ? "line" : "column";
+}
+
 } // namespace
 
 class CodeEditClipboard : public TCodeEditFixture {
@@ -55,6 +69,10 @@ protected:
         Clipboard()->Clear();
     }
     TCodeEdit* Other = nullptr;
+
+    // Pastes of every block type at places in and beyond the text, undos and redos, in an order
+    // drawn from Seed: the text always is the one the history of pastes says.
+    void RandomWalkOfPastes(unsigned Seed);
 };
 
 TEST_F(CodeEditClipboard, ABlockPastesInTheModeItWasCopiedIn) {
@@ -336,4 +354,130 @@ TEST_F(CodeEditClipboard, FilesDroppedFromAnotherProgramGoToTheOwner) {
     EXPECT_EQ(U8(Body(Edit)), "");
     SetOption(eoDropFiles, false);
     EXPECT_FALSE(SynthDropFiles(Edit, {40, 20}, Files));
+}
+
+TEST_F(CodeEditClipboard, UndoAndRedoOfAPasteGiveBackTheTextsExactly) {
+    SetOption(eoScrollPastEol, true);
+    const String Start = u"o\r\n\r\nab  cd\r\nlonger line";
+    const char* Texts[] = {"", "x", "xy\r\nz", "xy\r\nz\r\n", "\r\n", "  \r\n\r\nq"};
+    const struct {
+        TBufferCoord Caret, Anchor; // equal: nothing selected
+        TCodeSelectionMode Mode;
+    } Places[] = {
+        {{1, 1}, {1, 1}, smNormal},   {{2, 1}, {2, 1}, smNormal}, {{5, 2}, {5, 2}, smNormal},
+        {{12, 3}, {12, 3}, smNormal}, {{4, 3}, {4, 3}, smNormal}, {{12, 4}, {12, 4}, smNormal},
+        {{20, 4}, {20, 4}, smNormal}, {{3, 3}, {1, 1}, smNormal}, {{1, 1}, {3, 3}, smNormal},
+        {{4, 4}, {2, 2}, smColumn},   {{2, 4}, {5, 1}, smColumn}, {{9, 3}, {7, 1}, smColumn},
+        {{2, 3}, {1, 1}, smLine},     {{1, 4}, {3, 2}, smLine},
+    };
+    for (TCodeSelectionMode Mode : {smNormal, smLine, smColumn}) {
+        for (const char* Text : Texts) {
+            for (const auto& P : Places) {
+                const std::string Case = std::string(ModeName(Mode)) + " block \"" + Text + "\" at " +
+                                         std::to_string(P.Caret.Char) + "," + std::to_string(P.Caret.Line) +
+                                         " from " + std::to_string(P.Anchor.Char) + "," +
+                                         std::to_string(P.Anchor.Line) + " in " + ModeName(P.Mode);
+                Edit->SetSelectionMode(P.Mode);
+                Edit->SetText(Start);
+                Edit->ClearUndo();
+                Edit->SetCaretAndSelection(P.Caret, P.Anchor, P.Caret);
+                PutBlock(Utf8ToString(Text), Mode);
+                Edit->PasteFromClipboard();
+                const String After = Edit->Text();
+                if (*Text == 0 && P.Caret == P.Anchor) {
+                    EXPECT_EQ(U8(After), U8(Start)) << Case;
+                }
+                Edit->Undo();
+                EXPECT_EQ(U8(Edit->Text()), U8(Start)) << Case;
+                EXPECT_FALSE(Edit->CanUndo()) << Case;
+                Edit->Redo();
+                EXPECT_EQ(U8(Edit->Text()), U8(After)) << Case;
+                Edit->Undo();
+                EXPECT_EQ(U8(Edit->Text()), U8(Start)) << Case;
+            }
+        }
+    }
+    // The two cases as they were seen: an empty line or column block into "o", and "x" pasted
+    // four columns past the end of an empty line.
+    for (TCodeSelectionMode Mode : {smLine, smColumn}) {
+        Edit->SetText(u"o");
+        Edit->ClearUndo();
+        PutBlock(String(), Mode);
+        Edit->PasteFromClipboard();
+        EXPECT_EQ(U8(Edit->Text()), "o");
+        Edit->Undo();
+        EXPECT_EQ(U8(Edit->Text()), "o");
+    }
+    Edit->SetSelectionMode(smNormal);
+    Edit->SetText(u"");
+    Edit->ClearUndo();
+    Edit->SetCaretXY({5, 1});
+    PutBlock(u"x", smNormal);
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(U8(Edit->Text()), "    x");
+    Edit->Undo();
+    EXPECT_EQ(U8(Edit->Text()), "");
+    Edit->Redo();
+    EXPECT_EQ(U8(Edit->Text()), "    x");
+}
+
+TEST_F(CodeEditClipboard, ARandomWalkOfPastesUndosAndRedosFollowsTheTextsHistory) {
+    // The control's own options, and those of the IDE's editors.
+    SetOption(eoScrollPastEol, true);
+    RandomWalkOfPastes(59);
+    Edit->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
+                      eoTabIndent, eoTabsToSpaces});
+    RandomWalkOfPastes(60);
+}
+
+void CodeEditClipboard::RandomWalkOfPastes(unsigned Seed) {
+    Edit->SetMaxUndo(100000);
+    Edit->SetText(u"o\r\nab\r\n\r\nlonger line");
+    Edit->ClearUndo();
+    const String Texts[] = {u"",     u"x",           u"xy\r\nz",        u"xy\r\nz\r\n",
+                            u"\r\n", u"  \r\n\r\nq", u"abc\r\n\r\nd  ", u"\tt"};
+    const TCodeSelectionMode Modes[] = {smNormal, smLine, smColumn};
+    std::mt19937 Random(Seed);
+    auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
+    // A place in the text or beyond a line's end.
+    auto Place = [&] {
+        const int Line = 1 + Pick(std::max(1, Edit->Lines()->Count()));
+        const int Length =
+            Edit->Lines()->Count() > 0 ? static_cast<int>(Edit->Lines()->Strings(Line - 1).size()) : 0;
+        return TBufferCoord{1 + Pick(Length + 4), Line};
+    };
+    // The texts the steps made, and the one the editor should hold now.
+    std::vector<String> History{Edit->Text()};
+    std::size_t Now = 0;
+    for (int Step = 0; Step < 1500; ++Step) {
+        const int Action = Pick(5);
+        if (Action < 3) {
+            Edit->SetSelectionMode(Modes[Pick(3)]);
+            const TBufferCoord Caret = Place();
+            const TBufferCoord Anchor = Pick(2) ? Caret : Place();
+            Edit->SetCaretAndSelection(Caret, Anchor, Caret);
+            PutBlock(Texts[Pick(8)], Modes[Pick(3)]);
+            Edit->PasteFromClipboard();
+            History.resize(Now + 1);
+            History.push_back(Edit->Text());
+            ++Now;
+        } else if (Action == 3) {
+            Edit->Undo();
+            if (Now > 0) --Now;
+            ASSERT_EQ(U8(Edit->Text()), U8(History[Now])) << "undo at step " << Step << " seed " << Seed;
+            ASSERT_EQ(Edit->CanUndo(), Now > 0) << "step " << Step;
+        } else {
+            Edit->Redo();
+            if (Now + 1 < History.size()) ++Now;
+            ASSERT_EQ(U8(Edit->Text()), U8(History[Now])) << "redo at step " << Step << " seed " << Seed;
+            ASSERT_EQ(Edit->CanRedo(), Now + 1 < History.size()) << "step " << Step;
+        }
+        // Keep the text small enough to reach every place.
+        if (Edit->Lines()->Count() > 30) {
+            Edit->SetText(u"o\r\nab");
+            Edit->ClearUndo();
+            History = {Edit->Text()};
+            Now = 0;
+        }
+    }
 }

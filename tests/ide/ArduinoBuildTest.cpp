@@ -11,6 +11,7 @@
 #include "support/PtyPair.h"
 
 #include <csignal>
+#include <optional>
 #include <fstream>
 
 namespace {
@@ -41,6 +42,7 @@ exit "$(cat "$d/code" 2>/dev/null || echo 0)"
 
 struct ArduinoBuildTest : TEditorFixture {
     std::string Arduino;
+    std::optional<std::string> JavaOptions;
     void SetUp() override {
         TEditorFixture::SetUp();
         WriteBeside(".prj", "ArduinoType = uno\r\nCPU = atmega328\r\nComPort=5\r\n");
@@ -58,6 +60,9 @@ struct ArduinoBuildTest : TEditorFixture {
         std::filesystem::create_directories(Temp.Sys("ports"));
         std::filesystem::create_symlink("/dev/null", Temp.Sys("ports/COM5"));
         setenv("MORVANE_PORTS", Temp.Sys("ports").c_str(), 1);
+        // The builder's preferences are looked for in the home its Java runtime takes: this one.
+        if (const char* Old = std::getenv("JAVA_TOOL_OPTIONS")) JavaOptions = Old;
+        setenv("JAVA_TOOL_OPTIONS", ("-Duser.home=" + Temp.Sys("javahome")).c_str(), 1);
         Start();
         Options->edPathToArduino->SetText(Utf8ToString(Arduino));
         Main->Show();
@@ -65,6 +70,9 @@ struct ArduinoBuildTest : TEditorFixture {
     }
     void TearDown() override {
         unsetenv("MORVANE_PORTS");
+        unsetenv("_JAVA_OPTIONS");
+        JavaOptions ? (void)setenv("JAVA_TOOL_OPTIONS", JavaOptions->c_str(), 1)
+                    : (void)unsetenv("JAVA_TOOL_OPTIONS");
         TEditorFixture::TearDown();
     }
     void Answer(const std::string& Name, const std::string& Bytes) { WriteBytes(Arduino + "/" + Name, Bytes); }
@@ -101,8 +109,9 @@ TEST_F(ArduinoBuildTest, EveryWordReachesTheBuilderIntact) {
     const String File = OpenSketch(Folder);
     Main->ArduinoVerify();
     const std::string P = StringToUtf8(Program.Dir());
-    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P + "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() + "\n--verify\n--verbose-build\n--verbose-upload\n"
-                            "--board\narduino:avr:uno\n" +
+    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P + "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() +
+                                "\n--pref\ncompiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__\n"
+                                "--verify\n--verbose-build\n--verbose-upload\n--board\narduino:avr:uno\n" +
                                 U8(File) + "\n--port\n" + Temp.Sys("ports/COM5") + "\n");
     EXPECT_EQ(Seen("locale"), "C.UTF-8");
     // One line in the batch file beside the program, and the logs in its Temp folder.
@@ -121,6 +130,83 @@ TEST_F(ArduinoBuildTest, EveryWordReachesTheBuilderIntact) {
     EXPECT_NE(Seen("args").find("--upload\n--verbose-build\n--verbose-upload\n--board\narduino:avr:nano\n"),
               std::string::npos);
     EXPECT_NE(Seen("args").find("--port\nCOM77\n"), std::string::npos);
+}
+
+// Debian's core needs DECIMAL_DIG defined: every compile gets it after the user's own extra
+// flags, from the builder's preferences and the core's local settings, which the road's value
+// would otherwise replace; flags that define it themselves stand alone, and no file is changed.
+TEST_F(ArduinoBuildTest, TheUsersOwnExtraFlagsAreKeptAndTheMissingDefinitionFollowsThem) {
+    OpenSketch("Blink");
+    const std::string Preferences = Temp.Sys("javahome/.arduino15/preferences.txt");
+    const std::string Other = Temp.Sys("otherhome/.arduino15/preferences.txt");
+    const std::string ArduinoLocal = Arduino + "/hardware/arduino/avr/platform.local.txt";
+    // A core of the sketchbook's (the projects folder's) comes before the Arduino folder's.
+    const std::string SketchbookCore = Temp.Sys("hardware/arduino/avr");
+    std::filesystem::create_directories(Temp.Sys("otherhome/.arduino15"));
+    std::filesystem::create_directories(Temp.Sys("javahome/.arduino15"));
+    const std::string Definition = "-DDECIMAL_DIG=__DECIMAL_DIG__";
+    struct TCase {
+        const char* Preferences;     // the builder's preferences; nullptr: no file
+        const char* Local;           // the Arduino folder's core's platform.local.txt
+        const char* SketchbookLocal; // a core in the sketchbook with its own; nullptr: no core there
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {nullptr, nullptr, nullptr, Definition},
+        {"update.check=false\ncompiler.cpp.extra_flags=\n", nullptr, nullptr, Definition},
+        {"# compiler.cpp.extra_flags=-DOLD\n compiler.cpp.extra_flags = -DUSER=1 \"-DTEXT=a b\"\r\n", nullptr,
+         nullptr, "-DUSER=1 \"-DTEXT=a b\" " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL -Wall\n", nullptr, "-DLOCAL -Wall " + Definition},
+        {"compiler.cpp.extra_flags=-DUSER=1\n", "compiler.cpp.extra_flags=-DLOCAL\n", nullptr,
+         "-DUSER=1 -DLOCAL " + Definition},
+        {"compiler.cpp.extra_flags=-DSAME\n", "compiler.cpp.extra_flags=-DSAME\n", nullptr,
+         "-DSAME " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL\n", "compiler.cpp.extra_flags=-DOWN\n",
+         "-DOWN " + Definition},
+        {nullptr, "compiler.cpp.extra_flags=-DLOCAL\n", "", Definition},
+        // The user's own definition stands, whichever way it is written.
+        {"compiler.cpp.extra_flags=-DDECIMAL_DIG=17\n", nullptr, nullptr, "-DDECIMAL_DIG=17"},
+        {nullptr, "compiler.cpp.extra_flags=-O2 -D DECIMAL_DIG\n", nullptr, "-O2 -D DECIMAL_DIG"},
+        {"compiler.cpp.extra_flags=-DDECIMAL_DIGITS=3\n", nullptr, nullptr,
+         "-DDECIMAL_DIGITS=3 " + Definition},
+    };
+    for (const TCase& C : Cases) {
+        std::filesystem::remove(Preferences);
+        std::filesystem::remove(ArduinoLocal);
+        std::filesystem::remove_all(Temp.Sys("hardware"));
+        if (C.Preferences) WriteBytes(Preferences, C.Preferences);
+        if (C.Local) WriteBytes(ArduinoLocal, C.Local);
+        if (C.SketchbookLocal) {
+            std::filesystem::create_directories(SketchbookCore);
+            WriteBytes(SketchbookCore + "/platform.txt", "compiler.cpp.extra_flags=\n");
+            WriteBytes(SketchbookCore + "/platform.local.txt", C.SketchbookLocal);
+        }
+        Main->ArduinoVerify();
+        EXPECT_NE(Seen("args").find("\n--pref\ncompiler.cpp.extra_flags=" + C.Expected + "\n--verify\n"),
+                  std::string::npos)
+            << Seen("args");
+        if (C.Preferences) {
+            EXPECT_EQ(ReadBytes(Preferences), C.Preferences);
+        }
+        if (C.Local) {
+            EXPECT_EQ(ReadBytes(ArduinoLocal), C.Local);
+        }
+    }
+
+    // The home that the Java runtime's options name last is the one its preferences come from.
+    WriteBytes(Preferences, "compiler.cpp.extra_flags=-DFIRST\n");
+    WriteBytes(Other, "compiler.cpp.extra_flags=-DLAST\n");
+    setenv("_JAVA_OPTIONS", ("-Xmx64m -Duser.home=" + Temp.Sys("otherhome")).c_str(), 1);
+    Main->ArduinoVerify();
+    EXPECT_NE(Seen("args").find("compiler.cpp.extra_flags=-DLAST " + Definition + "\n"), std::string::npos);
+    setenv("_JAVA_OPTIONS", "-Xmx64m", 1);
+    Main->ArduinoVerify();
+    EXPECT_NE(Seen("args").find("compiler.cpp.extra_flags=-DFIRST " + Definition + "\n"), std::string::npos);
+    // Without any option naming one, the password file's home.
+    unsetenv("_JAVA_OPTIONS");
+    setenv("JAVA_TOOL_OPTIONS", "-Xss1m", 1);
+    EXPECT_EQ(U8(TfrmMain::BuilderPreferencesFileName()),
+              U8(IncludeTrailingPathDelimiter(GetPasswordFileHomeDir())) + ".arduino15/preferences.txt");
 }
 
 TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
@@ -717,4 +803,229 @@ TEST_F(ArduinoBuildTest, WhatTheBuilderLeftRunningKeepsThePortClosedUntilItEnds)
     EXPECT_TRUE(WaitUntil([&] { return Own->TermPortActive(); }));
     EXPECT_TRUE(Own->actCloseComPort->Enabled());
     Own->CloseTermPort();
+}
+
+namespace {
+
+// Error logs the Arduino builder wrote, captured from runs of Debian's package: the folders the
+// runs used stand as "@SKETCHES@" (the sketchbook) and "@BUILD@" (the build folder).
+// Blink on Debian's own AVR core, which does not compile with Debian's compiler.
+const char* const CoreErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:29:47: error: \xE2\x80\x98"
+    "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope\n"
+    " size_t const String::FLT_MAX_DECIMAL_PLACES = DECIMAL_DIG;\n"
+    "                                               ^\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:30:47: error: \xE2\x80\x98"
+    "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope\n"
+    " size_t const String::DBL_MAX_DECIMAL_PLACES = DECIMAL_DIG;\n"
+    "                                               ^\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp: In constructor "
+    "\xE2\x80\x98String::String(float, unsigned char)\xE2\x80\x99:\n"
+    "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp:120:25: error: size of array "
+    "\xE2\x80\x98"
+    "buf\xE2\x80\x99 is not an integral constant-expression\n"
+    "  char buf[FLOAT_BUF_SIZE];\n"
+    "                         ^\n"
+    "exit status 1\n";
+// A sketch that includes a library whose header does not compile.
+const char* const LibraryErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "In file included from @SKETCHES@/Blink/Blink.ino:1:0:\n"
+    "@SKETCHES@/libraries/Broke/src/Broke.h: In function \xE2\x80\x98int broke()\xE2\x80\x99:\n"
+    "@SKETCHES@/libraries/Broke/src/Broke.h:4:10: error: \xE2\x80\x98notThere\xE2\x80\x99 was not declared "
+    "in this scope\n"
+    "   return notThere;\n"
+    "          ^\n"
+    "exit status 1\n";
+// A sketch Three with a second ".ino" file, Second, and a header of its own, Helper.h, all three
+// with an error: the builder names the sketch's files by their names in the sketch's folder, the
+// ".ino" files without the extension.
+const char* const SketchFilesErrorLog =
+    "Picked up JAVA_TOOL_OPTIONS: -Duser.home=/tmp/home\n"
+    "Loading configuration...\nInitializing packages...\nPreparing boards...\nVerifying...\n"
+    "In file included from @SKETCHES@/Three/Three.ino:1:0:\n"
+    "@BUILD@/sketch/Helper.h: In function \xE2\x80\x98int helper()\xE2\x80\x99:\n"
+    "Helper.h:3:10: error: \xE2\x80\x98notHere\xE2\x80\x99 was not declared in this scope\n"
+    "   return notHere;\n"
+    "          ^\n"
+    "@SKETCHES@/Three/Three.ino: In function \xE2\x80\x98void setup()\xE2\x80\x99:\n"
+    "Three:4:11: error: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not declared in this scope\n"
+    "   int a = undefinedThing;\n"
+    "           ^\n"
+    "@SKETCHES@/Three/Second.ino: In function \xE2\x80\x98void second()\xE2\x80\x99:\n"
+    "Second:2:15: error: \xE2\x80\x98"
+    "alsoMissing\xE2\x80\x99 was not declared in this scope\n"
+    "   alsoMissing();\n"
+    "               ^\n"
+    "exit status 1\n";
+
+std::string ReplaceAll(std::string Text, const std::string& What, const std::string& With) {
+    for (size_t P = Text.find(What); P != std::string::npos; P = Text.find(What, P + With.size()))
+        Text.replace(P, What.size(), With);
+    return Text;
+}
+
+} // namespace
+
+// The core's and a library's errors are listed with their files; nothing of them is marked in
+// the sketch, and a double click on one goes nowhere.
+TEST_F(ArduinoBuildTest, OtherFilesErrorsNameTheirFilesAndMarkNothingInTheSketch) {
+    const std::string Core = "/usr/share/arduino/hardware/arduino/avr/cores/arduino/WString.cpp";
+    const std::string Broke = Temp.Sys("libraries/Broke/src/Broke.h");
+    Sketch("libraries/Broke/src/Broke.h", "#pragma once\n\ninline int broke() {\n  return notThere;\n}\n");
+    struct Case {
+        const char* Name;
+        std::string Log;
+        std::vector<std::string> Expected;
+    } const Cases[] = {
+        {"the core",
+         CoreErrorLog,
+         {Core + ":29/47: \xE2\x80\x98"
+                 "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope",
+          " size_t const String::FLT_MAX_DECIMAL_PLACES = DECIMAL_DIG;",
+          "                                               ^",
+          Core + ":30/47: \xE2\x80\x98"
+                 "DECIMAL_DIG\xE2\x80\x99 was not declared in this scope",
+          " size_t const String::DBL_MAX_DECIMAL_PLACES = DECIMAL_DIG;",
+          "                                               ^",
+          Core + ": In constructor \xE2\x80\x98String::String(float, unsigned char)\xE2\x80\x99:",
+          Core + ":120/25: size of array \xE2\x80\x98"
+                 "buf\xE2\x80\x99 is not an integral constant-expression",
+          "  char buf[FLOAT_BUF_SIZE];", "                         ^", "exit status 1",
+          "The Arduino builder failed (exit code 1)."}},
+        {"a library",
+         ReplaceAll(LibraryErrorLog, "@SKETCHES@", Temp.Path()),
+         {"In file included from " + Temp.Path() + "/Blink/Blink.ino:1:0:",
+          Broke + ":4/10: \xE2\x80\x98notThere\xE2\x80\x99 was not declared in this scope (in function: int "
+                  "broke())",
+          "   return notThere;", "          ^", "exit status 1",
+          "The Arduino builder failed (exit code 1)."}},
+    };
+    // Blink's lines: the core's lines 29 and 30 lie inside it, 120 beyond its end.
+    OpenSketch("Blink", ReadBytes("/usr/share/arduino/examples/01.Basics/Blink/Blink.ino"));
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    ASSERT_GT(Editor->codeedt->Lines()->Count(), 30);
+    ASSERT_LT(Editor->codeedt->Lines()->Count(), 120);
+    Answer("code", "1");
+    for (const Case& C : Cases) {
+        Editor->codeedt->SetCaretXY({2, 5});
+        Answer("stderr", C.Log);
+        Main->ArduinoVerify();
+        EXPECT_EQ(Entries(), C.Expected) << C.Name;
+        EXPECT_EQ(MarkedLines(Editor), std::vector<int>{}) << C.Name;
+        EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name;
+        TListBox* List = Main->ActiveErrorList();
+        for (int I = 0; I < List->Items()->Count(); ++I) {
+            TQuestionScript Script;
+            List->SetItemIndex(I);
+            Main->ErrorListDblClick(List);
+            EXPECT_TRUE(Script.Asked().empty()) << C.Name << ": " << U8(List->Items()->Strings(I));
+            EXPECT_EQ(Main->ActiveEditorForm(), Editor) << C.Name << ": " << U8(List->Items()->Strings(I));
+            EXPECT_EQ(Main->pgEdit->PageCount(), 2) << C.Name;
+            EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name << ": " << U8(List->Items()->Strings(I));
+        }
+        // The original error log's lines lead nowhere either.
+        Main->Action(u"actShowErrorListing")->Execute();
+        for (int I = 0; I < List->Items()->Count(); ++I) {
+            List->SetItemIndex(I);
+            Main->ErrorListDblClick(List);
+            EXPECT_EQ(Main->ActiveEditorForm(), Editor) << C.Name;
+            EXPECT_EQ(Editor->codeedt->CaretY(), 5) << C.Name << ": " << U8(List->Items()->Strings(I));
+        }
+    }
+}
+
+// An error in another file of the sketch names that file; a double click opens it (once) and
+// marks its errors there, and the sketch's own errors stay marked in the sketch.
+TEST_F(ArduinoBuildTest, AnErrorInAnotherFileOfTheSketchOpensThatFileMarkedAtItsPlace) {
+    const String Helper =
+        Sketch("Three/Helper.h", "#pragma once\ninline int helper() {\n  return notHere;\n}\n");
+    const String Second = Sketch("Three/Second.ino", "void second() {\n  alsoMissing();\n}\n");
+    const String Three =
+        OpenSketch("Three", "#include \"Helper.h\"\n\nvoid setup() {\n  int a = undefinedThing;\n}\n\n"
+                            "void loop() {\n  digitalWrite(13, helper());\n}\n");
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    TTabSheet* Page = Main->pgEdit->ActivePage();
+    Answer("code", "1");
+    Answer("stderr", ReplaceAll(ReplaceAll(SketchFilesErrorLog, "@SKETCHES@", Temp.Path()), "@BUILD@",
+                                StringToUtf8(Program / "Temp/build")));
+    Main->ArduinoVerify();
+    const std::vector<std::string> Expected = {
+        "In file included from " + Temp.Path() + "/Three/Three.ino:1:0:",
+        "Helper.h:3/10: \xE2\x80\x98notHere\xE2\x80\x99 was not declared in this scope (in function: int "
+        "helper())",
+        "   return notHere;",
+        "          ^",
+        "4/11: \xE2\x80\x98undefinedThing\xE2\x80\x99 was not declared in this scope (in function: void "
+        "setup())",
+        "   int a = undefinedThing;",
+        "           ^",
+        "Second.ino:2/15: \xE2\x80\x98"
+        "alsoMissing\xE2\x80\x99 was not declared in this scope (in function: void second())",
+        "   alsoMissing();",
+        "               ^",
+        "exit status 1",
+        "The Arduino builder failed (exit code 1)."};
+    EXPECT_EQ(Entries(), Expected);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+
+    TListBox* List = Main->ActiveErrorList();
+    struct Jump {
+        int Entry;
+        String File;
+        TPoint Caret;
+        std::vector<int> Marks;
+    } const Jumps[] = {{1, Helper, {10, 3}, {3}}, {7, Second, {15, 2}, {2}}, {1, Helper, {10, 3}, {3}}};
+    for (const Jump& J : Jumps) {
+        // Back on the sketch's page, as the user goes back to its list.
+        Main->pgEdit->SetActivePage(Page);
+        List->SetTopIndex(J.Entry);
+        const TRect R = List->ItemRect(J.Entry);
+        DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+        TfrmEditor* Opened = Main->ActiveEditorForm();
+        ASSERT_NE(Opened, nullptr);
+        EXPECT_EQ(Opened->FileName(), J.File);
+        EXPECT_EQ(Main->ActiveFileName(), J.File);
+        EXPECT_EQ(Opened->codeedt->CaretX(), J.Caret.X) << U8(J.File);
+        EXPECT_EQ(Opened->codeedt->CaretY(), J.Caret.Y) << U8(J.File);
+        EXPECT_EQ(MarkedLines(Opened), J.Marks) << U8(J.File);
+    }
+    // Each file has one page; the sketch keeps its marks.
+    EXPECT_EQ(Main->pgEdit->PageCount(), 4);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+
+    // The sketch's frame showing another file of the sketch in its place: every entry names its
+    // file, that file's errors are marked, and a double click on the sketch's own error turns the
+    // frame back to the sketch.
+    Main->pgEdit->SetActivePage(Page);
+    TStringList Names, Paths;
+    Names.Add(u"Three");
+    Names.Add(u"Second");
+    Paths.Add(Three);
+    Paths.Add(Second);
+    Editor->FillFileList(&Names, &Paths);
+    ASSERT_TRUE(Editor->OpenOtherFile(Second));
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    ASSERT_EQ(Got.size(), Expected.size());
+    EXPECT_EQ(Got[4], "Three.ino:" + Expected[4]);
+    EXPECT_EQ(Got[7], Expected[7]);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{2});
+    List->SetItemIndex(4);
+    Main->ErrorListDblClick(List);
+    EXPECT_EQ(Main->ActiveEditorForm(), Editor);
+    EXPECT_EQ(Editor->FileName(), Three);
+    EXPECT_EQ(Editor->codeedt->CaretY(), 4);
+    EXPECT_EQ(Editor->codeedt->CaretX(), 11);
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{4});
+    EXPECT_EQ(Main->pgEdit->PageCount(), 4);
+
+    // A line the file no longer has is no place: nothing moves.
+    Editor->codeedt->Lines()->SetText(u"void setup() {}\n");
+    Editor->codeedt->SetCaretXY({1, 1});
+    Main->ErrorListDblClick(List);
+    EXPECT_EQ(Editor->codeedt->CaretY(), 1);
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+const char* const UnoIndex = "+Boards\n  ++Uno\n+++IMG\nuno.jpg\n\n+++PARAMS\nuno.pdf\n";
+
 struct HelpArduinosTest : TEditorFixture {
     TDisplayVariable NoDisplay{""};
     TQuestionScript Script;
@@ -60,6 +62,18 @@ struct HelpArduinosTest : TEditorFixture {
         Lines->Add(u"WindowName=" + Utf8ToString(WindowName));
         Lines->Add(u"Parameters=-q");
     }
+    // The window on the Uno index, with its picture and its document and a viewer for both.
+    std::pair<std::string, std::string> MakeUno() {
+        Index(UnoIndex);
+        const std::string Jpg = StringToUtf8(Program / "Datasheets/uno.jpg");
+        const std::string Pdf = StringToUtf8(Program / "Datasheets/uno.pdf");
+        std::filesystem::create_directories(StringToUtf8(Program / "Datasheets"));
+        WriteBytes(Jpg, "jpg");
+        WriteBytes(Pdf, "pdf");
+        Viewer("jpg, PDF");
+        Make();
+        return {Jpg, Pdf};
+    }
     std::string Seen(const std::string& Document) {
         const std::string File = Document + ".seen";
         std::string Text;
@@ -73,8 +87,6 @@ struct HelpArduinosTest : TEditorFixture {
         return List;
     }
 };
-
-const char* const UnoIndex = "+Boards\n  ++Uno\n+++IMG\nuno.jpg\n\n+++PARAMS\nuno.pdf\n";
 
 } // namespace
 
@@ -135,14 +147,7 @@ TEST_F(HelpArduinosTest, AMissingIndexMakesNoWindowUntilItIsThere) {
 }
 
 TEST_F(HelpArduinosTest, AnItemOpensItsDocumentsInTabsThatAreReusedByDocument) {
-    Index(UnoIndex);
-    const std::string Jpg = StringToUtf8(Program / "Datasheets/uno.jpg");
-    const std::string Pdf = StringToUtf8(Program / "Datasheets/uno.pdf");
-    std::filesystem::create_directories(StringToUtf8(Program / "Datasheets"));
-    WriteBytes(Jpg, "jpg");
-    WriteBytes(Pdf, "pdf");
-    Viewer("jpg, PDF");
-    Make();
+    const auto [Jpg, Pdf] = MakeUno();
     // Only an item opens anything.
     Window->OpenItem(Node(u"Boards"));
     EXPECT_EQ(Window->pgcHelp->PageCount(), 0);
@@ -282,4 +287,41 @@ TEST_F(HelpArduinosTest, TheTreeFitsItsEntriesAndADoubleClickOpensWithoutCollaps
     EXPECT_EQ(Seen(Txt), Txt + "|-q|");
     EXPECT_TRUE(Tree->Expanded(Item));
     EXPECT_EQ(Window->pgcHelp->PageCount(), 1);
+}
+
+// With "Hide Details" off a double click on a document opens that document, and one on a group
+// its documents, in tabs named after their item; until the first opens, the right pane says how.
+TEST_F(HelpArduinosTest, ADocumentOrAGroupOpensByItselfAndTheEmptyPaneSaysHow) {
+    const auto [Jpg, Pdf] = MakeUno();
+    Window->Show();
+    ProcessMessages();
+    EXPECT_TRUE(Window->lblNoDocuments->Visible());
+    EXPECT_FALSE(Window->pgcHelp->Visible());
+    EXPECT_NE(Window->lblNoDocuments->Caption().find(u"Double-click a board or shield"), String::npos);
+    EXPECT_EQ(Window->lblNoDocuments->Parent(), Window->pnlRight);
+    EXPECT_GE(Window->lblNoDocuments->Width(), Window->pnlRight->ClientWidth() - 4);
+
+    Window->chkHideDetails->SetChecked(false);
+    Window->ReadIndex();
+    ProcessMessages();
+    TLeanStringTree* Tree = Window->vtreeDatasheets;
+    const auto DoubleClick = [&](const String& Caption) {
+        PLeanNode N = Node(Caption);
+        ASSERT_NE(N, nullptr) << U8(Caption);
+        const TRect R = Tree->GetDisplayRect(N, 0, true);
+        DoubleClickMessages(Tree, {R.Left + 4, (R.Top + R.Bottom) / 2});
+    };
+    DoubleClick(u"uno.pdf");
+    EXPECT_EQ(Seen(Pdf), Pdf + "|-q|");
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Uno 1 \"" + Pdf + "\""}));
+    EXPECT_EQ(U8(Window->pnlInfo->Caption()), "Uno:  \"" + Pdf + "\"");
+    EXPECT_FALSE(Window->lblNoDocuments->Visible());
+    EXPECT_TRUE(Window->pgcHelp->Visible());
+    DoubleClick(u"IMG");
+    EXPECT_EQ(Seen(Jpg), Jpg + "|-q|");
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Uno 1 \"" + Pdf + "\"", "Uno 2 \"" + Jpg + "\""}));
+    // A category opens nothing.
+    DoubleClick(u"Boards");
+    EXPECT_EQ(Window->pgcHelp->PageCount(), 2);
+    EXPECT_TRUE(Script.Asked().empty());
 }

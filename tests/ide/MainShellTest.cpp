@@ -743,3 +743,55 @@ TEST_F(MainShellTest, TheHelpPagesShipBesideTheProgramAndTheirLinksLeadToShipped
     }
     EXPECT_GE(Links, 1);
 }
+
+// Two Morvanes on one program folder: the second one started opens a sketch, changes a setting
+// and an option and exits; the first one, which changed none of them, exits last and loses
+// nothing of what the other wrote.
+TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
+    if (const char* Folder = std::getenv("MORVANE_OTHER_FOLDER");
+        Folder && std::getenv("MORVANE_OTHER_RUN")) {
+        TTestProgramFolder First(Folder);
+        Start();
+        Main->Show();
+        ProcessMessages();
+        ASSERT_NE(
+            Main->OpenFileInTab(Utf8ToString(std::string(Folder) + "/b.ino"), ntFileSrc, tkSketches, false),
+            nullptr);
+        Main->chkOther->SetChecked(true);
+        Options->edPathToProjects->SetText(Utf8ToString(std::string(Folder) + "/by the other"));
+        Main->Close();
+        Stop();
+        return;
+    }
+    // The settings files as an earlier run left them.
+    Start();
+    SetFolders();
+    Main->Show();
+    ProcessMessages();
+    Main->Close();
+    Stop();
+
+    WriteBytes(StringToUtf8(Program / "test_ide.templates"), "[x]\n"); // an editor tab reads them
+    WriteBytes(Temp.Sys("a.ino"), "void setup() {}\nvoid loop() {}\n");
+    WriteBytes(Temp.Sys("b.ino"), "void setup() {}\nvoid loop() {}\n");
+    Start();
+    Main->Show();
+    ProcessMessages();
+    ASSERT_NE(Main->OpenFileInTab(Temp / "a.ino", ntFileSrc, tkSketches, false), nullptr);
+    ::setenv("MORVANE_OTHER_FOLDER", Temp.Path().c_str(), 1);
+    const TChildRun Other = RunThisProgramAgain(
+        "MORVANE_OTHER_RUN", "MainShellTest.TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote");
+    ::unsetenv("MORVANE_OTHER_FOLDER");
+    ASSERT_TRUE(Other.Succeeded) << Other.Output;
+    Main->Close();
+    Stop();
+
+    const std::string Mru = ReadBytes(StringToUtf8(Program / "test_ide.mru"));
+    const size_t A = Mru.find("[" + U8(Temp / "a.ino") + "]"), B = Mru.find("[" + U8(Temp / "b.ino") + "]");
+    EXPECT_NE(A, std::string::npos) << Mru;
+    EXPECT_NE(B, std::string::npos) << Mru;
+    const std::string Sto = ReadBytes(StringToUtf8(Program / "test_ide.sto"));
+    EXPECT_NE(Sto.find("chkOther_Checked=TRUE"), std::string::npos) << Sto;
+    const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
+    EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "/by the other"), std::string::npos) << Opt;
+}

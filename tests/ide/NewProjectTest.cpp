@@ -73,6 +73,34 @@ TEST_F(NewProjectTest, TheTreeShowsFoldersButNoSketchFolders) {
     EXPECT_EQ(U8(Dialog->statInfo->Panels()->Items(0)->Text()), Temp.Sys("projects"));
 }
 
+// A projects folder that is also the builder's sketchbook: its cores, libraries and tools stay
+// listed but closed, so the dialog opens on the user's own folders.
+TEST_F(NewProjectTest, TheBuildersFoldersStayClosedAndTheDialogOpensOnTheProjects) {
+    for (const char* Folder : {"atmega", "bt", "caterina", "optiboot", "stk500v2"})
+        std::filesystem::create_directories(
+            Temp.Sys(std::string("projects/hardware/arduino/avr/bootloaders/") + Folder));
+    std::filesystem::create_directories(Temp.Sys("projects/libraries/Servo/src"));
+    std::filesystem::create_directories(Temp.Sys("projects/tools/avrdude"));
+    std::filesystem::create_directories(Temp.Sys("projects/Apps/Robots"));
+    std::filesystem::create_directories(Temp.Sys("projects/Zeta"));
+    Make();
+    Dialog->Show();
+    ProcessMessages();
+    TLeanStringTree* Tree = Dialog->vstDirs;
+    std::vector<std::string> Shown;
+    for (PLeanNode Node = Tree->GetFirstVisible(nullptr, true); Node; Node = Tree->GetNextVisible(Node, true))
+        Shown.push_back(std::string(2 * Tree->GetNodeLevel(Node), ' ') + U8(Tree->NodeText(Node, 0)));
+    EXPECT_EQ(Shown, (std::vector<std::string>{"Arduino projects", "  Apps", "    Robots", "  hardware",
+                                               "  libraries", "  tools", "  Zeta"}));
+    // The view starts at the projects folder, which is focused.
+    EXPECT_EQ(Tree->TopNode(), Tree->GetFirst());
+    EXPECT_EQ(Tree->FocusedNode(), Tree->GetFirst());
+    // Opened by hand, they are all there.
+    Tree->FullExpand(nullptr);
+    EXPECT_EQ(TreeLines().size(), 18u);
+    Dialog->Hide();
+}
+
 TEST_F(NewProjectTest, FolderNamesFollowTheRules) {
     Make();
     struct Case {

@@ -54,9 +54,21 @@ TEST_F(OptionsTest, BoardsOfTheArduinoPackageAndTheUsedOnesSurviveARestart) {
     {
         auto F = Create();
         EXPECT_EQ(F->clbBoards->Count(), 0); // no path yet
-        F->edPathToArduino->SetText(DebianArduino);
+        // The path typed letter by letter: its folders on the way list nothing and say nothing,
+        // and the boards are there as soon as the path leads to them, the dialog still open.
+        F->Show();
+        F->pgOptions->SetActivePage(F->tsPaths);
+        F->edPathToArduino->SetFocus();
+        for (const char C : U8(DebianArduino)) {
+            CharMessages(F->edPathToArduino, String(1, char16_t(C)));
+            if (F->PathToArduino() != DebianArduino) {
+                EXPECT_EQ(F->clbBoards->Count(), 0) << U8(F->PathToArduino());
+            }
+        }
+        ASSERT_EQ(F->PathToArduino(), DebianArduino);
+        ASSERT_EQ(F->clbBoards->Count(), 1 + Named);
         F->edPathToProjects->SetText(Temp.Dir());
-        ASSERT_TRUE(F->CloseQuery()); // a path entered for the first time fills the list
+        ASSERT_TRUE(F->CloseQuery());
         ASSERT_EQ(F->clbBoards->Count(), 1 + Named);
         EXPECT_EQ(F->clbBoards->Items()->Strings(0), u"default");
         EXPECT_EQ(F->GetInternalArduinoName(u"default"), u"default");
@@ -199,4 +211,23 @@ TEST_F(OptionsTest, TheArduinoFolderIsChosenAndKnownByItsContent) {
     Script.Answer(mrCancel);
     F->btnArduinoPath->Click();
     EXPECT_EQ(F->PathToArduino(), Temp / "rev");
+}
+
+// A list section of the ".opt" file whose count claims far more items than it holds: the options
+// are read at once, with the items the file holds.
+TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
+    const std::string P = U8(Program.Dir());
+    WriteBytes(
+        StringToUtf8(Program / "test_ide.opt"),
+        "[" + P + "]\r\nFormVersion=0\r\nedPathToProjects_Text=" + Temp.Path() +
+            "\r\ncbbProjectTemplate_ItemIndex=0\r\ncbbProjectTemplate_Text=Blank\r\n\r\n[" + P +
+            "\\cbbProjectTemplate_Items]\r\nItem0=Blank\r\nItem1=Serial\r\nCount=2000000000\r\n\r\n[" + P +
+            "\\lstSelectedBoards_Items]\r\nCount=-7\r\nItem0=Arduino Nano\r\n\r\n[" + P +
+            "\\mmoArduinoHelpExternalPrograms_Lines]\r\nItem0=[Texts]\r\nItem1=Ext=txt\r\nCount=many\r\n");
+    auto F = Create();
+    EXPECT_EQ(Items(F->cbbProjectTemplate->Items()), (std::vector<String>{u"Blank", u"Serial"}));
+    EXPECT_EQ(F->GetArduinoList(true)->Count(), 0);
+    EXPECT_EQ(Items(F->mmoArduinoHelpExternalPrograms->Lines()),
+              (std::vector<String>{u"[Texts]", u"Ext=txt"}));
+    EXPECT_EQ(F->PathToProjects(), Temp.Dir());
 }

@@ -88,3 +88,58 @@ TEST_F(PrintActionsTest, PrintsTheActiveSketchAsThePageSetupSays) {
     }
     EXPECT_EQ(Main->CodeEditPrint->PageCount(), 1);
 }
+
+TEST_F(PrintActionsTest, PrintsIntoThePdfOfferedBesideTheSketch) {
+    const String File = Sketch("Blink/Blink.ino", "void setup() {\n}\n\nvoid loop() {\n}\n");
+    ASSERT_NE(Open(File), nullptr);
+    const String Offered = ChangeFileExt(File, u".pdf");
+    for (int Run = 1; Run <= 2; ++Run) {
+        TQuestionScript Script;
+        Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+            ASSERT_EQ(Q.Kind, qkPrintDialog);
+            EXPECT_EQ(Q.FileName, Offered); // the second time: the file chosen the first
+            A.Print.PrintToFile = true;     // "Print to File (PDF)" under the name offered
+        });
+        Main->Action(u"actPrint")->Execute();
+        EXPECT_EQ(Script.PendingAnswers(), 0);
+        EXPECT_EQ(Printer_->FileName(), Offered);
+        const TPdfInfo Info = PdfInfo(StringToUtf8(Offered));
+        EXPECT_EQ(Info.Pages, 1) << "run " << Run;
+        const std::vector<std::string> Pages = PdfPageTexts(StringToUtf8(Offered));
+        ASSERT_EQ(Pages.size(), 1u);
+        EXPECT_EQ(Squeezed(TextRows(Pages[0]).at(0)), "void setup() {");
+        std::filesystem::remove(StringToUtf8(Offered));
+    }
+}
+
+TEST_F(PrintActionsTest, ThePreviewsPrintButtonWithoutAPrinterAsksThePrintDialog) {
+    ASSERT_FALSE(Printer_->HasPrinter()) << "this test wants a machine without printers";
+    const String File = Sketch("Blink/Blink.ino", "void setup() {\n}\n\nvoid loop() {\n}\n");
+    ASSERT_NE(Open(File), nullptr);
+    const String Offered = ChangeFileExt(File, u".pdf");
+    TQuestionScript Script;
+    Script
+        .Answer([&](const TQuestion& Q, TAnswer& A) {
+            ASSERT_EQ(Q.Form, TestPrintPreviewDlg);
+            // Cancelled: nothing is printed and nothing else is asked.
+            TestPrintPreviewDlg->PrintBtn->Click();
+            EXPECT_EQ(Script.Asked().back().Kind, qkPrintDialog);
+            EXPECT_FALSE(std::filesystem::exists(StringToUtf8(Offered)));
+            // Confirmed with the file offered: the sketch's pages go there.
+            TestPrintPreviewDlg->PrintBtn->Click();
+            A.Result = mrCancel;
+        })
+        .Answer(mrCancel)
+        .Answer([&](const TQuestion& Q, TAnswer& A) {
+            ASSERT_EQ(Q.Kind, qkPrintDialog);
+            EXPECT_EQ(Q.FileName, Offered);
+            EXPECT_EQ(Q.Print.MaxPage, 1);
+            A.Print.PrintToFile = true;
+        });
+    Main->Action(u"actPrintPreview")->Execute();
+    EXPECT_EQ(Script.PendingAnswers(), 0);
+    ASSERT_EQ(Script.Asked().size(), 3u);
+    const std::vector<std::string> Pages = PdfPageTexts(StringToUtf8(Offered));
+    ASSERT_EQ(Pages.size(), 1u);
+    EXPECT_EQ(Squeezed(TextRows(Pages[0]).at(0)), "void setup() {");
+}

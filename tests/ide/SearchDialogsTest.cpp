@@ -5,6 +5,10 @@
 
 #include "ide/SearchDialogs.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 namespace {
 
 std::vector<std::string> LinesOf(const String& Text) {
@@ -59,6 +63,35 @@ TEST(SearchDialogs, TheHistoryPutsTheConfirmedTextFirst) {
     EXPECT_EQ(LinesOf(Replace.SearchTextHistory()), (std::vector<std::string>{"y", "x"}));
     EXPECT_EQ(LinesOf(Replace.ReplaceTextHistory())[0], "z");
     EXPECT_EQ(LinesOf(Replace.ReplaceTextHistory()).size(), 10u);
+}
+
+// Tab and Shift+Tab as the user presses them, delivered where Qt delivers keys: the replace
+// dialog walks down its fields as they stand.
+TEST(SearchDialogs, TabWalksTheReplaceDialogFromTopToBottom) {
+    TTextReplaceDialog Dialog(nullptr);
+    Dialog.Show();
+    Dialog.cbSearchText->SetFocus();
+    ProcessMessages();
+    const auto Press = [](int Key, Qt::KeyboardModifiers Modifiers) {
+        QWidget* W = QApplication::focusWidget();
+        ASSERT_NE(W, nullptr);
+        QKeyEvent Down(QEvent::KeyPress, Key, Modifiers), Up(QEvent::KeyRelease, Key, Modifiers);
+        QApplication::sendEvent(W, &Down);
+        QApplication::sendEvent(W, &Up);
+        ProcessMessages();
+    };
+    const std::vector<TWinControl*> Order = {Dialog.cbSearchText, Dialog.cbReplaceText,
+                                             Dialog.cbSearchCaseSensitive, Dialog.cbSearchWholeWords};
+    ASSERT_TRUE(Order[0]->Focused());
+    for (size_t I = 1; I < Order.size(); ++I) {
+        Press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_TRUE(Order[I]->Focused()) << U8(Order[I]->Name());
+    }
+    for (size_t I = Order.size() - 1; I-- > 0;) {
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(Order[I]->Focused()) << U8(Order[I]->Name());
+    }
+    Dialog.Hide();
 }
 
 TEST(SearchDialogs, TheReplaceQuestionGoesBesideTheFoundText) {

@@ -182,6 +182,8 @@ TEST_F(StandaloneTerminal, AnAbsentSavedDeviceIsWaitedForAndOpensWhenItIsBack) {
             ASSERT_EQ(Script.Asked().size(), 1u);
             EXPECT_EQ(U8(Script.Last().Text).rfind("Problem opening COM 3\r", 0), 0u)
                 << U8(Script.Last().Text);
+            // A line that came after it stays.
+            Term->AddErrorLine(u"Unknown command: # Message:#5");
             Pair.Start();
             Term->actOpenComPort->Execute();
             EXPECT_EQ(Script.Asked().size(), 1u);
@@ -195,6 +197,16 @@ TEST_F(StandaloneTerminal, AnAbsentSavedDeviceIsWaitedForAndOpensWhenItIsBack) {
         EXPECT_TRUE(Term->actCloseComPort->Enabled());
         EXPECT_FALSE(Term->actOpenComPort->Enabled());
         EXPECT_EQ(Term->ComPort->BaudRate(), br19200);
+        // The device is there: the line that said it is absent is gone, and with nothing else
+        // to show, so is the pane it opened.
+        if (ByHand) {
+            ASSERT_EQ(Term->mmoErrors->Lines()->Count(), 1);
+            EXPECT_EQ(U8(Term->mmoErrors->Lines()->Strings(0)), "Unknown command: # Message:#5");
+            EXPECT_GE(Term->mmoErrors->Height(), 10);
+        } else {
+            EXPECT_EQ(Term->mmoErrors->Lines()->Count(), 0) << U8(Term->mmoErrors->Text());
+            EXPECT_LT(Term->mmoErrors->Height(), 10);
+        }
         Pair.Send("back\r\n");
         EXPECT_TRUE(WaitUntil([&] { return Term->Memo2->Text() == u"back\r\n"; })) << U8(Term->Memo2->Text());
         Term.reset();
@@ -253,6 +265,48 @@ TEST_F(StandaloneTerminal, SetSerialPortOpensOrClosesByTheDialogsAnswer) {
     EXPECT_EQ(Term->ComPort->ComNumber(), 3);
     EXPECT_EQ(Term->ComPort->BaudRate(), br57600);
     EXPECT_FALSE(FileExists(ComPortSettingsFile())); // OK never saves
+}
+
+TEST_F(StandaloneTerminal, SaveKeepsTheSavedUserRateWhenAStandardRateIsChosen) {
+    struct TCase {
+        const char* Saved;
+        TSerBaudrate Rate;
+        int UserRate; // typed into the dialog with brUser chosen
+        const char* Written;
+        bool HasUserRate;
+    } Cases[] = {
+        {"BaudRate=br57600\nUserBaudRate=300\n", br57600, 0, "UserBaudRate=300", true},
+        {"BaudRate=br57600\nUserBaudRate=300\n", br9600, 0, "UserBaudRate=300", true},
+        {"BaudRate=brUser\nUserBaudRate=300\n", br115200, 0, "UserBaudRate=300", true},
+        {"BaudRate=br57600\nUserBaudRate=300\n", brUser, 250000, "UserBaudRate=250000", true},
+        {"BaudRate=br57600\n", br19200, 0, "", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Saved) + " chosen " + std::to_string(C.Rate));
+        WriteSettings(std::string("Active=1\nComNr=3\n") + C.Saved);
+        Make();
+        // "Set serial port", a rate chosen, "Save", then Cancel: only Save writes.
+        TQuestionScript Script;
+        Script.Answer([&C](const TQuestion& Q, TAnswer& A) {
+            auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+            ASSERT_NE(Dialog, nullptr);
+            Dialog->cbbBaudRate->SetItemIndex(C.Rate);
+            if (C.Rate == brUser) Dialog->edtUserBaudRate->SetValue(C.UserRate);
+            Dialog->bbtnSave->Click();
+            A.Result = mrCancel;
+        });
+        Term->actSetSerPort->Execute();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        const std::string Text = ReadBytes(StringToUtf8(ComPortSettingsFile()));
+        EXPECT_NE(Text.find("BaudRate=" + U8(GetEnumName(TypeInfo<TSerBaudrate>(), C.Rate)) + "\n"),
+                  std::string::npos)
+            << Text;
+        if (C.HasUserRate)
+            EXPECT_NE(Text.find(std::string(C.Written) + "\n"), std::string::npos) << Text;
+        else
+            EXPECT_EQ(Text.find("UserBaudRate"), std::string::npos) << Text;
+        Term.reset();
+    }
 }
 
 TEST_F(StandaloneTerminal, ClosingPostsNothingAndLeavesThePortToTheProgramsEnd) {

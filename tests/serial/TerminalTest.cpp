@@ -102,11 +102,17 @@ TEST_F(TerminalOnALine, ReceivedTextFollowsTheLineToggles) {
         Term->actShow_CR_LF->SetChecked(C.Show);
         Expect(C.Bytes, C.Shown);
     }
-    // The pane does not wrap: a long line stays one line.
+    // The pane does not wrap: a long line stays one line, up to its longest length; more
+    // continues on the next line, a marker whole.
     Term->actClearRx->Execute();
-    Expect(std::string(3000, 'w'), String(3000, u'w'));
+    Expect(std::string(MaxRxLineLength, 'w'), String(MaxRxLineLength, u'w'));
     EXPECT_EQ(Term->Memo2->Lines()->Count(), 1);
     EXPECT_FALSE(Term->Memo2->WordWrap());
+    Expect("xy", String(MaxRxLineLength, u'w') + u"\r\nxy");
+    Term->actClearRx->Execute();
+    ASSERT_TRUE(Term->actShow_CR_LF->Checked());
+    ASSERT_FALSE(Term->actNewlineOnCR->Checked());
+    Expect(std::string(MaxRxLineLength - 2, 'w') + "\rz", String(MaxRxLineLength - 2, u'w') + u"\r\n<CR>z");
 }
 
 TEST_F(TerminalOnALine, ChannelCommandsDriveBoxesBarsAndErrors) {
@@ -479,6 +485,74 @@ TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalFlood, ::testing::Bool(),
                          [](const auto& Info) { return Info.param ? "GraphShown" : "GraphHidden"; });
 
+TEST_F(TerminalOnALine, AnEndlessLineContinuesOnNewLinesAndThePaneStaysBounded) {
+    // With command interpretation on, neither CR nor LF begins a line: a sketch's printed values
+    // and channel commands run on in one received line, 4 MB of them here.
+    Term->actInterpretChannelCommands->Execute();
+    ASSERT_FALSE(Term->actNewlineOnCR->Checked());
+    ASSERT_FALSE(Term->actNewLineOnLF->Checked());
+    constexpr int Kept = 100;
+    Term->SetRxLineLimit(Kept);
+    std::string Stream, Shown;
+    int Last = 0;
+    for (int K = 0; Stream.size() < 4000000; Last = K++) {
+        Stream += "v=" + std::to_string(K) + " [*A" + std::to_string(K % 1024) + "][*B" +
+                  std::to_string(K % 777) + "]\r\n";
+        Shown += "v=" + std::to_string(K) + " ";
+    }
+    std::atomic<bool> Failed{false};
+    std::thread Sender([&] {
+        try {
+            for (std::size_t At = 0; At < Stream.size(); At += 64 * 1024)
+                Pair.Send(Stream.substr(At, 64 * 1024));
+        } catch (...) {
+            Failed = true;
+        }
+    });
+    // The size once the pane holds its lines, and the most the process takes after that.
+    const String LastLine =
+        Utf8ToString(Shown.substr((Shown.size() - 1) / MaxRxLineLength * MaxRxLineLength));
+    long Full = -1, Most = 0;
+    const bool Done = WaitUntil(
+        [&] {
+            const long Now = ResidentKiB();
+            TStrings* L = Term->Memo2->Lines();
+            const int Count = L->Count();
+            if (Full < 0 && Count >= Kept) Full = Now;
+            if (Full >= 0) Most = std::max(Most, Now);
+            return Count > 0 && L->Strings(Count - 1) == LastLine &&
+                   Term->txt[1]->Caption() == IntToStr(Last % 777);
+        },
+        600000);
+    Sender.join();
+    ASSERT_FALSE(Failed);
+    ASSERT_TRUE(Done);
+    EXPECT_EQ(Utf8(Term->txt[0]->Caption()), std::to_string(Last % 1024));
+    // Whole lines of the longest length, the newest text in the last: the pane holds the shown
+    // text's newest lines, cut where the line grew too long, with nothing lost between them.
+    const std::vector<std::string> Lines = LinesOf(Term->Memo2->Lines());
+    ASSERT_EQ(int(Lines.size()), Kept);
+    std::string Joined;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        if (I + 1 < Lines.size()) {
+            ASSERT_EQ(Lines[I].size(), std::size_t(MaxRxLineLength)) << I;
+        }
+        Joined += Lines[I];
+    }
+    ASSERT_GE(Lines.back().size(), 1u);
+    ASSERT_LE(Lines.back().size(), std::size_t(MaxRxLineLength));
+    const std::size_t FirstKept = ((Shown.size() - 1) / MaxRxLineLength - (Kept - 1)) * MaxRxLineLength;
+    EXPECT_TRUE(Joined == Shown.substr(FirstKept)) << Joined.substr(0, 64) << " ... " << Joined.size();
+    EXPECT_EQ(Term->Memo2->GetTextLen(), int(Joined.size()) + 2 * (Kept - 1));
+    std::printf("[ measured ] resident memory with the pane full %ld KiB, grown by %ld KiB over the rest of "
+                "the flood\n",
+                Full, Most - Full);
+#ifndef __SANITIZE_ADDRESS__
+    // Held in one line, 3.8 MB of text more would take the process tens of megabytes.
+    EXPECT_LT(Most - Full, 16 * 1024) << "KiB grown: " << Most - Full;
+#endif
+}
+
 TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
@@ -557,6 +631,37 @@ TEST(Terminal, TheRxLineLimitSetByTheUserIsKeptForTheNextWindowAndStart) {
     ASSERT_TRUE(WaitUntil([&] { return !Term.edtRxLineLimit->Focused(); }));
     EXPECT_EQ(Term.RxLineLimit(), 150);
     EXPECT_LE(Term.Memo2->Lines()->Count(), 151);
+}
+
+TEST(Terminal, TheLineLimitHoldsHoweverTheBytesWereCutIntoReads) {
+    TTempFolder Temp;
+    TTestProgramFolder Program{Temp.Path()};
+    TfrmTerm Term(nullptr);
+    Term.actNewlineOnCR->SetChecked(false);
+    Term.actNewLineOnLF->SetChecked(true);
+    // Below the Options field's range, set by code: the limit is what was set.
+    Term.SetRxLineLimit(3);
+    EXPECT_EQ(Term.RxLineLimit(), 3);
+    Term.Show();
+    const std::string Bytes = "a\nb\nc\nd\ne\nf";
+    // Each case: the lengths of the reads, the last one repeated to the end.
+    const std::vector<std::vector<std::size_t>> Cuts = {{Bytes.size()}, {1},    {2},   {3}, {5},
+                                                        {16},           {2, 9}, {7, 1}};
+    for (const auto& Cut : Cuts) {
+        SCOPED_TRACE("reads of " + std::to_string(Cut.front()) +
+                     (Cut.size() > 1 ? ", then " + std::to_string(Cut.back()) : ""));
+        Term.actClearRx->Execute();
+        std::size_t At = 0;
+        for (std::size_t K = 0; At < Bytes.size(); ++K) {
+            const std::size_t N = Cut[std::min(K, Cut.size() - 1)];
+            Term.ReceiveBytes(Bytes.substr(At, N));
+            At += N;
+        }
+        EXPECT_EQ(LinesOf(Term.Memo2->Lines()), (std::vector<std::string>{"d", "e", "f"}));
+        // The next byte goes on at the end of the last line.
+        Term.ReceiveBytes("g");
+        EXPECT_EQ(LinesOf(Term.Memo2->Lines()), (std::vector<std::string>{"d", "e", "fg"}));
+    }
 }
 
 TEST(Terminal, TheLogKeepsChangesNewestFirstAndTrims) {

@@ -436,3 +436,59 @@ TEST_F(AppIniStorage, ConfigParserReadsTheSameKeysAndValues) {
                         {Hex("E"), Hex("Blanks"), Hex("\"  padded  \"")},
                         {Hex("E"), Hex("Path"), Hex("C:\\\\Temp")}}));
 }
+
+// Two stores on one file, as two instances of a program on one program folder: each keeps what
+// the other wrote where it changed nothing itself, a list stays whole, and where both changed
+// one key the later writer's value stands.
+TEST_F(AppIniStorage, TwoStoresOnOneFileKeepEachOthersChanges) {
+    Store->WriteString(u"Main\\Path", u"/start");
+    Store->WriteString(u"Main\\Left", u"10");
+    Store->WriteString(u"Main\\Gone", u"x");
+    TStringList Start;
+    Start.Add(u"Blank");
+    Start.Add(u"Serial");
+    Store->WriteStringList(u"Main\\Templates", &Start);
+    Store->Flush();
+
+    TStorePtr A = NewStore(File), B = NewStore(File);
+    // B changes a key, removes one, adds one, shortens a list and leaves.
+    B->WriteString(u"Main\\Path", u"/by B");
+    B->DeleteValue(u"Main\\Gone");
+    B->WriteString(u"Other\\New", u"from B");
+    TStringList Shorter;
+    Shorter.Add(u"Serial");
+    B->WriteStringList(u"Main\\Templates", &Shorter);
+    B->WriteString(u"Main\\Left", u"20");
+    B.reset();
+    // A writes back everything it holds, changed or not, and changes one key B changed too.
+    A->WriteString(u"Main\\Path", u"/start");
+    A->WriteStringList(u"Main\\Templates", &Start);
+    A->WriteString(u"Main\\Left", u"30");
+    A->WriteString(u"Main\\OnlyA", u"a");
+    A.reset();
+
+    TStorePtr Read = NewStore(File);
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Path")), "/by B");
+    EXPECT_FALSE(Read->ValueStored(u"Main\\Gone"));
+    EXPECT_EQ(U8(Read->ReadString(u"Other\\New")), "from B");
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Left")), "30");
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\OnlyA")), "a");
+    TStringList Templates;
+    Read->ReadStringList(u"Main\\Templates", &Templates);
+    EXPECT_EQ(U8(Templates.Text()), "Serial\r\n");
+    EXPECT_FALSE(HasLine(File, "Item1=Serial"));
+
+    // A list both changed is the later writer's, whole.
+    TStorePtr C = NewStore(File), D = NewStore(File);
+    TStringList Three;
+    for (const char16_t* T : {u"x", u"y", u"z"})
+        Three.Add(T);
+    C->WriteStringList(u"Main\\Templates", &Three);
+    C.reset();
+    D->WriteStringList(u"Main\\Templates", &Start);
+    D.reset();
+    Read = NewStore(File);
+    Read->ReadStringList(u"Main\\Templates", &Templates);
+    EXPECT_EQ(U8(Templates.Text()), "Blank\r\nSerial\r\n");
+    EXPECT_FALSE(HasLine(File, "Item2=z"));
+}

@@ -5,6 +5,8 @@
 #include "platform/base/Collection.h"
 #include "platform/base/DateTime.h"
 
+#include <functional>
+
 namespace {
 
 DECLARE_ENUM(TListColor, Byte, lcRed, lcGreen, lcBlue)
@@ -253,7 +255,7 @@ TEST_F(AppStorageLists, ObjectListsWithAGap) {
     }
     Store->WriteObjectList(u"Objects", &List);
     Store->Flush();
-    EXPECT_EQ(Section("Objects"), std::vector<std::string>{"Count=4"});
+    EXPECT_EQ(Section("Objects"), (std::vector<std::string>{"Item2=", "Count=4"}));
     EXPECT_EQ(Section("Objects\\Item1"), std::vector<std::string>{"Value=11"});
     EXPECT_TRUE(Section("Objects\\Item2").empty());
 
@@ -475,4 +477,121 @@ TEST_F(AppStorageLists, NothingIsWrittenToAReadOnlyStore) {
     Store->WriteStringList(u"Sub\\List", &L);
     Other->SetReadOnly(false);
     EXPECT_FALSE(Other->ListStored(u"List"));
+}
+
+// Every counted-list reader over a count that claims more, less or other than the items the file
+// holds: the list is the items held below the count, read at once.
+TEST_F(AppStorageLists, AListIsAsLongAsWhatTheFileHolds) {
+    RegisterClass(TListEntry::StaticClass());
+    struct TListReader {
+        const char* Name;
+        std::function<int(TKitCustomAppStorage&)> Read;
+    };
+    const std::vector<TListReader> Readers = {
+        {"string list",
+         [](TKitCustomAppStorage& S) {
+             TStringList L;
+             return S.ReadStringList(u"L", &L) == L.Count() ? L.Count() : -1;
+         }},
+        {"wide string list",
+         [](TKitCustomAppStorage& S) {
+             TStringList L;
+             return S.ReadWideStringList(u"L", &L) == L.Count() ? L.Count() : -1;
+         }},
+        {"object list",
+         [](TKitCustomAppStorage& S) {
+             TObjectList L;
+             return S.ReadObjectList(u"L", &L) == L.Count() ? L.Count() : -1;
+         }},
+        {"string list with objects",
+         [](TKitCustomAppStorage& S) {
+             TStringList L(true);
+             return S.ReadStringObjectList(u"L", &L) == L.Count() ? L.Count() : -1;
+         }},
+        {"collection",
+         [](TKitCustomAppStorage& S) {
+             TLayout L;
+             return S.ReadCollection(u"L", L.Columns()) == L.Columns()->Count() ? L.Columns()->Count() : -1;
+         }},
+    };
+    struct TCase {
+        const char* Count;
+        std::vector<int> Items; // the indexes stored
+        int Expected;
+    };
+    const std::vector<TCase> Cases = {
+        {"2", {0, 1}, 2},
+        {"2000000000", {0, 1}, 2},
+        {"2147483647", {0, 1}, 2},
+        {"2000000000", {0, 1999999999}, 2}, // an index far out costs no more than one near
+        {"1", {0, 1}, 1},                   // items beyond the count are not the list's
+        {"0", {0, 1}, 0},
+        {"-5", {0, 1}, 0},
+        {"-2147483648", {0, 1}, 0},
+        {"many", {0, 1}, 2}, // no number: the items held
+        {"", {0, 1}, 0},     // an empty count is none
+        {"99999999999", {0, 1}, 2},
+        {"3", {0, 2}, 2}, // a gap written by no writer is no item
+    };
+    for (const TCase& C : Cases)
+        for (const TListReader& R : Readers) {
+            Store->DeleteSubTree(u"");
+            Store->WriteString(u"L\\Count", Utf8ToString(C.Count));
+            for (const int I : C.Items) {
+                const String Item = u"L\\Item" + IntToStr(I);
+                Store->WriteString(Item, u"text");
+                Store->WriteString(Item + u"\\Classname", u"TListEntry");
+                Store->WriteString(Item + u"\\Itemname", u"name");
+                Store->WriteString(Item + u"\\Object\\Classname", u"TListEntry");
+                Store->WriteString(Item + u"\\Title", u"title");
+            }
+            TStorePtr Again = Reopen();
+            EXPECT_EQ(R.Read(*Again), C.Expected) << R.Name << ", Count=" << C.Count;
+        }
+}
+
+// Writing over a list whose count is damaged removes what was there, at once.
+TEST_F(AppStorageLists, WritingOverADamagedCountLeavesOnlyTheNewList) {
+    for (const char* Count : {"2000000000", "-3", "many"}) {
+        Store->DeleteSubTree(u"");
+        Store->WriteString(u"L\\Count", Utf8ToString(Count));
+        for (const int I : {0, 1, 2, 1999999999})
+            Store->WriteString(u"L\\Item" + IntToStr(I), u"old");
+        TStringList L;
+        Fill(L, 2);
+        Store->WriteStringList(u"L", &L);
+        Store->Flush();
+        EXPECT_EQ(Section("L"), (std::vector<std::string>{"Count=2", "Item0=line 0", "Item1=line 1"}))
+            << Count;
+    }
+}
+
+// An object list whose gap is filled later, then shortened: the gap's mark and the object's
+// folder both go, and a string list written where objects were keeps its items.
+TEST_F(AppStorageLists, AGapFilledLaterLeavesNothingBehind) {
+    TObjectList List;
+    List.Add(new TListEntry);
+    List.Add(nullptr);
+    Store->WriteObjectList(u"O", &List);
+    List.Delete(1);
+    auto* E = new TListEntry;
+    E->Value = 5;
+    List.Add(E);
+    Store->WriteObjectList(u"O", &List);
+    TObjectList Read;
+    EXPECT_EQ(Store->ReadObjectList(u"O", &Read,
+                                    [](TKitCustomAppStorage*, const String&, int) { return new TListEntry; }),
+              2);
+    EXPECT_EQ(static_cast<TListEntry*>(Read[1])->Value, 5);
+    TStringList Lines;
+    Fill(Lines, 2);
+    Store->WriteStringList(u"O", &Lines);
+    TStringList Back;
+    EXPECT_EQ(Store->ReadStringList(u"O", &Back), 2);
+    EXPECT_EQ(U8(Back.Strings(1)), "line 1");
+    Lines.Clear();
+    Store->WriteStringList(u"O", &Lines);
+    Store->Flush();
+    EXPECT_EQ(Section("O"), std::vector<std::string>{"Count=0"});
+    EXPECT_TRUE(Section("O\\Item1").empty());
 }

@@ -5,6 +5,9 @@
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
+#include "support/GuiTestSupport.h"
+#include "support/TestDriver.h"
+
 #include "platform/base/Streams.h"
 #include "tree/LeanStringTree.h"
 
@@ -61,7 +64,163 @@ TDeepTree* ShownDeepTree(TForm& Form) {
     return Tree;
 }
 
+// A shown deep tree as a person checks boxes in: a header column, tri-state boxes that follow
+// their children, on every node of the chain; the node at level Fork has a second child, an
+// unchecked leaf after the chain's rest. Answers that leaf.
+PLeanNode MakeCheckedChain(TDeepTree* Tree, int Levels, int Fork) {
+    Tree->Header()->Columns()->Add()->SetWidth(300);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TLTHeaderOptions{hoVisible});
+    auto* Options = Tree->TreeOptions();
+    Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toCheckSupport});
+    Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoTristateTracking} -
+                            TLTAutoOptions{toAutoSort});
+    Tree->Load(Levels);
+    PLeanNode ForkNode = nullptr;
+    int Level = 0;
+    for (PLeanNode Run = Tree->GetFirst(); Run; Run = Run->FirstChild, ++Level) {
+        Run->CheckType = ctTriStateCheckBox;
+        if (Level == Fork) ForkNode = Run;
+    }
+    PLeanNode Extra = Tree->AddChild(ForkNode);
+    Tree->ValidateNode(Extra, false);
+    Extra->CheckType = ctTriStateCheckBox;
+    return Extra;
+}
+
+// The chain's node at each level, top first (without the fork's second child).
+std::vector<PLeanNode> ChainLevels(TDeepTree* Tree) {
+    std::vector<PLeanNode> Levels;
+    for (PLeanNode Run = Tree->GetFirst(); Run; Run = Run->FirstChild)
+        Levels.push_back(Run);
+    return Levels;
+}
+
 } // namespace
+
+// A chain of 200,000 levels in a shown tree, as another program may drop one: checking its leaf
+// goes up through every level (each an event of its own), and collapsing all and expanding all
+// toggle every level, with the counters and heights right at the end of each.
+TEST(TreeDeep, AShownChainChecksItsLeafCollapsesAndExpandsEveryLevel) {
+    SCREEN_TEST();
+    constexpr int Levels = 200000, Fork = Levels / 2;
+    TForm Form{nullptr};
+    TDeepTree* Tree = ShownDeepTree(Form);
+    PLeanNode Extra = MakeCheckedChain(Tree, Levels, Fork);
+    const std::vector<PLeanNode> Chain = ChainLevels(Tree);
+    ASSERT_EQ(Chain.size(), std::size_t(Levels));
+    Form.Show();
+    Pump();
+    Tree->ScrollIntoView(Chain.back(), false, false);
+    Pump();
+    int Checked = 0, Collapsed = 0, Expanding = 0, Expanded = 0;
+    std::vector<PLeanNode> CollapseOrder;
+    Tree->OnChecked = [&](TBaseLeanTree*, PLeanNode) { ++Checked; };
+    Tree->OnCollapsed = [&](TBaseLeanTree*, PLeanNode Node) {
+        ++Collapsed;
+        CollapseOrder.push_back(Node);
+    };
+    Tree->OnExpanding = [&](TBaseLeanTree*, PLeanNode, bool&) { ++Expanding; };
+    Tree->OnExpanded = [&](TBaseLeanTree*, PLeanNode) { ++Expanded; };
+
+    // Checked at the leaf: the levels below the fork are checked, the fork and every level
+    // above it mixed (one child checked, one not).
+    Tree->SetCheckState(Chain.back(), csCheckedNormal);
+    EXPECT_EQ(Checked, Levels);
+    int Wrong = 0;
+    for (int Level = 0; Level < Levels; ++Level)
+        Wrong += Chain[Level]->CheckState != (Level > Fork ? csCheckedNormal : csMixedNormal);
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_EQ(Extra->CheckState, csUncheckedNormal);
+    EXPECT_FALSE(Tree->TreeStates().Contains(tsCheckPropagation));
+    Pump();
+
+    // Collapsed from the deepest parent up to the top: one row, 18 pixels.
+    Tree->FullCollapse();
+    EXPECT_EQ(Collapsed, Levels - 1);
+    ASSERT_FALSE(CollapseOrder.empty());
+    EXPECT_EQ(CollapseOrder.front(), Chain[Levels - 2]);
+    EXPECT_EQ(CollapseOrder.back(), Chain.front());
+    EXPECT_EQ(Tree->VisibleCount(), 1u);
+    EXPECT_EQ(Tree->RangeY(), 18u);
+    EXPECT_EQ(Tree->RootNode()->TotalHeight, Tree->RootNode()->NodeHeight + 18);
+    Wrong = 0;
+    for (PLeanNode Node : Chain)
+        Wrong += Tree->Expanded(Node) || Node->TotalHeight != 18;
+    EXPECT_EQ(Wrong, 0);
+    Pump();
+
+    // Expanded again from the top down: every row, each level as high as the rows it holds.
+    Tree->FullExpand();
+    EXPECT_EQ(Expanding, Levels + 1); // the two leaves too, which only ask
+    EXPECT_EQ(Expanded, Levels - 1);
+    EXPECT_EQ(Tree->VisibleCount(), Cardinal(Levels + 1));
+    EXPECT_EQ(Tree->RangeY(), 18u * (Levels + 1));
+    Wrong = 0;
+    for (int Level = 0; Level < Levels; ++Level)
+        Wrong += !(Level == Levels - 1 || Tree->Expanded(Chain[Level])) ||
+                 Chain[Level]->TotalHeight != 18u * (Levels - Level + (Level <= Fork ? 1 : 0));
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_EQ(Tree->GetLastVisible(), Extra);
+    Tree->Clear();
+}
+
+// Checking the leaf of a shown chain changes every level: the window painted only where the
+// propagation asked for repaints shows what a whole repaint shows, with the rows' places worked
+// out by the walk and by the worker's cache.
+TEST(TreeDeep, ACheckUpAShownChainRepaintsEveryRowItChanges) {
+    SCREEN_TEST();
+    constexpr int Levels = 3000, Fork = Levels - 6;
+    TForm Form{nullptr};
+    TDeepTree* Tree = ShownDeepTree(Form);
+    // Every row's box at the same place, in view.
+    Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() +
+                                         TLTPaintOptions{toFixedIndent});
+    PLeanNode Extra = MakeCheckedChain(Tree, Levels, Fork);
+    PLeanNode Leaf = ChainLevels(Tree).back();
+    Form.Show();
+    Pump();
+    // The last rows: the chain's deepest levels, above and below the fork, and its second child.
+    Tree->ScrollIntoView(Extra, false, false);
+    Pump();
+    for (const bool Cached : {false, true}) {
+        SCOPED_TRACE(Cached ? "with the cache" : "walking");
+        if (Cached)
+            ASSERT_TRUE(WaitUntil([&] { return Tree->TreeStates().Contains(tsUseCache); }, 120000));
+        else
+            Tree->ToggleNode(Leaf); // a leaf only asks, and the cache is out of use until it is validated
+        const QImage Before = Grab(Tree);
+        ASSERT_EQ(Tree->TreeStates().Contains(tsUseCache), Cached);
+        // The rows in the client area and their states before.
+        std::vector<std::pair<PLeanNode, TCheckState>> Rows;
+        for (PLeanNode Run = Tree->TopNode();
+             Run && Tree->GetDisplayRect(Run, ColumnNone, false).Top < Tree->ClientHeight();
+             Run = Tree->GetNextVisible(Run))
+            Rows.emplace_back(Run, Run->CheckState);
+        ASSERT_GT(Rows.size(), 5u);
+        ASSERT_TRUE(Tree->WindowPrivate()->Invalid.isEmpty());
+        Tree->SetCheckState(Leaf, Cached ? csUncheckedNormal : csCheckedNormal);
+        EXPECT_EQ(Tree->RootNode()->FirstChild->CheckState, Cached ? csUncheckedNormal : csMixedNormal);
+        // Every row whose box changed waits for its repaint, whole.
+        const QPoint Client = Tree->WindowPrivate()->ClientArea().topLeft();
+        int Changed = 0;
+        for (const auto& [Node, State] : Rows) {
+            if (Node->CheckState == State) continue;
+            ++Changed;
+            const TRect R = Tree->GetDisplayRect(Node, ColumnNone, false);
+            const QRect Row = QRect(R.Left, R.Top, R.Width(), R.Height())
+                                  .intersected(QRect(0, 0, Tree->ClientWidth(), Tree->ClientHeight()))
+                                  .translated(Client);
+            EXPECT_TRUE((QRegion(Row) - Tree->WindowPrivate()->Invalid).isEmpty()) << "row at " << R.Top;
+        }
+        EXPECT_EQ(Changed, static_cast<int>(Rows.size()) - 1); // all but the fork's second child
+        const QImage Painted = Grab(Tree);
+        Tree->Invalidate();
+        const QImage Whole = Grab(Tree);
+        EXPECT_TRUE(Painted != Before);
+        EXPECT_TRUE(Painted == Whole);
+    }
+    Tree->Clear();
+}
 
 TEST(TreeDeep, AMillionLevelChainIsSortedSearchedCountedCheckedExportedAndFreed) {
     TDeepTree Tree;

@@ -6,6 +6,8 @@
 
 #include "support/TestSupport.h"
 
+#include "platform/gui/Rtf.h"
+
 #include <fstream>
 
 namespace {
@@ -227,6 +229,36 @@ TEST(ContentExport, RtfReadByPandocGivesTheCells) {
     EXPECT_NE(One.find("\\pard\\intbl\\tab  \\u70\\'3f"), AnsiString::npos); // the child's level
     const auto Clip = Plain.Tree.ContentToClipboard(RtfFormat, tstAll);
     EXPECT_EQ(std::string(Clip.begin(), Clip.end()), One + std::string(1, '\0'));
+}
+
+// Every way of ending a line in a cell text ends a paragraph of the cell, read back by the
+// system's own RTF reader: CR LF once, a lone LF and a lone CR each.
+TEST(ContentExport, RtfEndsALineAtEveryKindOfLineBreak) {
+    struct TCase {
+        const char16_t* Text;
+        std::vector<String> Lines;
+    };
+    const TCase Cases[] = {
+        {u"line2\nline3", {u"line2", u"line3"}},
+        {u"line2\rline3", {u"line2", u"line3"}},
+        {u"line2\r\nline3", {u"line2", u"line3"}},
+        {u"a\rb\nc\r\nd\n\re\r\rf", {u"a", u"b", u"c", u"d", u"", u"e", u"", u"f"}},
+        {u"end\r", {u"end", u""}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(U8(Case.Text));
+        TLeanStringTree Tree{nullptr};
+        TTextTable Table;
+        Table.Add(Tree, nullptr, {Case.Text});
+        Table.Bind(Tree);
+        const TRtfDocument Doc = ReadRtf(Tree.ContentToRTF(tstAll));
+        std::vector<String> Lines;
+        for (const TRtfParagraph& P : Doc.Paragraphs)
+            Lines.push_back(P.Text());
+        // The row's end closes the last paragraph: the reader may keep an empty one after it.
+        if (Lines.size() > Case.Lines.size() && Lines.back().empty()) Lines.pop_back();
+        EXPECT_EQ(Lines, Case.Lines);
+    }
 }
 
 TEST(ContentExport, CsvFileReadByPythonGivesTheTopLevelCells) {

@@ -130,6 +130,88 @@ TEST(Toggle, FullExpandMakesEveryLevelWithoutAnimation) {
     EXPECT_INVARIANTS(Tree);
 }
 
+// A full expand or collapse passes the toggles' heights up as its walk leaves each subtree: on
+// random trees (hidden, filtered and variously high nodes, children above or below), with event
+// handlers that refuse some toggles and change heights, visibility and the expanded state of other
+// nodes on the way, the
+// counters and heights come out as every toggle passing its change up at once gives them.
+TEST(Toggle, FullExpandAndCollapseKeepHeightsWhateverTheirEventsChange) {
+    for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+        SCOPED_TRACE(Seed);
+        std::mt19937 Random(Seed);
+        TPlainTree Tree;
+        if (Seed % 2) Tree.SetPaint({toChildrenAbove});
+        if (Seed % 3 == 0) Tree.SetPaint({toShowFilteredNodes});
+        Tree.OnInitNode = [&](TBaseLeanTree*, PLeanNode, PLeanNode, TLeanNodeInitStates& States) {
+            if (Random() % 12 == 0) States.Include(ivsFiltered);
+        };
+        std::vector<PLeanNode> Nodes;
+        for (int I = 0; I < 300; ++I) {
+            // Mostly below one of the last nodes added: deep paths as well as wide ones.
+            PLeanNode Parent =
+                Nodes.empty() || Random() % 10 == 0
+                    ? nullptr
+                    : Nodes[Nodes.size() - 1 - Random() % std::min<std::size_t>(Nodes.size(), 6)];
+            PLeanNode Node = Tree.Add(Parent, I);
+            Tree.SetNodeHeight(Node, 4 + Random() % 30);
+            if (Random() % 15 == 0) Tree.SetNodeVisible(Node, false);
+            Nodes.push_back(Node);
+        }
+        for (PLeanNode Node : Nodes)
+            if (Node->ChildCount > 0 && Random() % 3 == 0) Tree.SetExpanded(Node, true);
+        ASSERT_EQ(CheckTreeInvariants(Tree), "");
+        // Every few toggles an event changes some other node.
+        bool Changing = Seed % 4 != 0;
+        auto Meddle = [&](TBaseLeanTree*, PLeanNode) {
+            if (!Changing || Random() % 7 != 0) return;
+            PLeanNode Other = Nodes[Random() % Nodes.size()];
+            switch (Random() % 4) {
+            case 0:
+                Tree.SetNodeHeight(Other, 4 + Random() % 30);
+                break;
+            case 1:
+                Tree.SetNodeVisible(Other, !Tree.NodeVisible(Other));
+                break;
+            case 2:
+                Tree.AddChild(Other);
+                break;
+            default:
+                Changing = false; // no toggle inside the toggle it causes
+                Tree.ToggleNode(Other);
+                Changing = true;
+                break;
+            }
+        };
+        Tree.OnExpanded = Meddle;
+        Tree.OnCollapsed = Meddle;
+        // Some toggles are refused: the walk goes on past an expanded node.
+        auto Refuse = [&](TBaseLeanTree*, PLeanNode, bool& Allowed) {
+            if (Changing && Random() % 9 == 0) Allowed = false;
+        };
+        Tree.OnExpanding = Refuse;
+        Tree.OnCollapsing = Refuse;
+        for (int Step = 0; Step < 6; ++Step) {
+            PLeanNode Start = Random() % 3 == 0 ? nullptr : Nodes[Random() % Nodes.size()];
+            if (Step % 2 == 0)
+                Tree.FullExpand(Start);
+            else
+                Tree.FullCollapse(Start);
+            EXPECT_INVARIANTS(Tree);
+            EXPECT_FALSE(Tree.TreeStates().Contains(tsExpanding) || Tree.TreeStates().Contains(tsCollapsing));
+        }
+        Changing = false;
+        Tree.FullExpand();
+        for (PLeanNode Node : Tree.NoInitNodes())
+            EXPECT_TRUE(Node->ChildCount == 0 || Tree.Expanded(Node));
+        EXPECT_INVARIANTS(Tree);
+        // The walk goes back from the last row shown: every row shown is collapsed.
+        Tree.FullCollapse();
+        for (PLeanNode Node : Tree.VisibleNoInitNodes())
+            EXPECT_FALSE(Node->ChildCount > 0 && Tree.Expanded(Node));
+        EXPECT_INVARIANTS(Tree);
+    }
+}
+
 TEST(Toggle, ScrollIntoViewOpensTheParents) {
     TPlainTree Tree;
     auto Nodes = BuildTree(Tree, {"a", "a/b", "a/b/c"});

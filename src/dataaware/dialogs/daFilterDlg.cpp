@@ -152,8 +152,15 @@ String SqlDateTimeText(const String& X, TFieldType T) {
 String ShownText(const String& Col, TFieldType T, bool Sql) {
     if (!Sql || daFilterIsStringType(T) || daFilterIsMemoType(T)) return Col; // the filter reader shows it so
     if (daFilterIsDateType(T)) return SqlDateTimeText(Col, T);
-    if (IsFloatType(T)) return u"printf('%.15g', " + Col + u")";
+    // printf reads a null as 0: a null value shows no text.
+    if (IsFloatType(T))
+        return u"(case when " + Col + u" is NULL then NULL else printf('%.15g', " + Col + u") end)";
     return u"cast(" + Col + u" as text)";
+}
+
+// Whether a text range's bounds take in the empty text, and so a null value: only a maximum.
+bool RangeTakesEmptyText(TFieldType T, const String& Min, const String& Max) {
+    return daFilterIsStringType(T) && Min.empty() && !Max.empty();
 }
 
 // A whole-day maximum of a date-time range: no time part written.
@@ -643,7 +650,14 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
                 if (Text) {
                     if (Fold) W = AnsiUpperCase(W);
                     if (OnEncodeValue) OnEncodeValue(T, EventName, W);
-                    Part = (Fold ? Upper + u"(" + Col + u")" : Col) + u"=" + SqlText(W);
+                    const String Target = Fold ? Upper + u"(" + Col + u")" : Col;
+                    if (!Sql && !W.empty() && W.back() == u'*') {
+                        // The filter text reads "= 'x*'" as "starts with x"; a LIKE without
+                        // wildcards compares the whole text, the star as itself.
+                        const bool Escaped = EscapeLike(W);
+                        Part = Target + u" like " + SqlText(W) + (Escaped ? u" escape '\\'" : u"");
+                    } else
+                        Part = Target + u"=" + SqlText(W);
                 } else if (daFilterIsDateType(T)) {
                     if (OnEncodeValue) OnEncodeValue(T, EventName, W);
                     Part = Col + u"=" + SqlText(DateTimeText(W, T, EventName, Sql));
@@ -773,7 +787,9 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
             if (Min.empty() && Max.empty()) continue;
             if (Written) Lines->Add(u" and");
             if (!Min.empty()) Lines->Add(u"   " + Col + u" >= " + Min);
-            if (!Max.empty()) {
+            if (RangeTakesEmptyText(T, Min, Max))
+                Lines->Add(u"   (" + Col + u" is NULL or " + Col + MaxOp + Max + u")");
+            else if (!Max.empty()) {
                 if (!Min.empty()) Lines->Add(u" and");
                 Lines->Add(u"   " + Col + MaxOp + Max);
             }
@@ -1040,6 +1056,7 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
             if (!RangeBounds(C, T, F->Size(), Col, false, Col, Min, Max, MaxOp, Quoted)) continue;
             if (!Min.empty()) Cond = u"(" + Col + u" >= " + Min + u")";
             if (!Max.empty()) Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + MaxOp + Max + u")";
+            if (RangeTakesEmptyText(T, Min, Max)) Cond = u"(" + Col + u" is NULL or " + Cond + u")";
         }
         if (Cond.empty()) continue;
         const bool Not = Value && C->NonMatching;
@@ -1290,8 +1307,10 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);
 
     if (C->MatchType == fdMatchRange) {
-        if (F->IsNull()) return false; // no value lies in a range
         const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
+        if (Min.empty() && Max.empty()) return true; // no bound: every value, none included
+        // A null text is the empty text; a null number or date lies in no bounded range.
+        if (F->IsNull() && !daFilterIsStringType(T)) return false;
         if (daFilterIsStringType(T)) {
             String Lo = C->CaseSensitive ? Min : AnsiUpperCase(Min);
             String Hi = Max;

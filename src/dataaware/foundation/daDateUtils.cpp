@@ -224,7 +224,8 @@ TDateTime daStrToTimeDef(const String& S) {
 
 bool daIsValidFloat(const String& S) {
     double V;
-    return S.empty() || TryStrToFloat(S, V);
+    // No field holds an infinity or a NaN, and no filter or SQL reads one back.
+    return S.empty() || (TryStrToFloat(S, V) && std::isfinite(V));
 }
 
 bool daIsValidInteger(const String& S) {

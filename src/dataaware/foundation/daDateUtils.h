@@ -43,6 +43,7 @@ bool daIsValidDateTime(const String& S);
 TDateTime daStrToDateTimeDef(const String& S);
 TDateTime daStrToDateDef(const String& S);
 TDateTime daStrToTimeDef(const String& S);
+// Empty, or a finite number (no infinity, no NaN).
 bool daIsValidFloat(const String& S);
 bool daIsValidInteger(const String& S);
 

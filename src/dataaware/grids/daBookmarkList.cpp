@@ -7,6 +7,8 @@
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 
+#include <algorithm>
+
 TdaBookmarkList::TdaBookmarkList(TdaCustomDBGrid* AGrid) : FGrid(AGrid) {}
 
 TdaBookmarkList::~TdaBookmarkList() {
@@ -122,14 +124,21 @@ bool TdaBookmarkList::Refresh() {
     TDataSet* DS = FGrid->DataLink()->DataSet();
     if (!DS) return false;
     DS->CheckBrowseMode();
-    bool Removed = false;
-    for (int I = Count() - 1; I >= 0; --I)
-        if (!DS->BookmarkValid(FList[size_t(I)])) {
-            RemoveItem(I);
-            Removed = true;
-        }
+    const bool Removed = Prune();
     if (Removed) FGrid->Invalidate();
     return Removed;
+}
+
+bool TdaBookmarkList::Prune() {
+    TDataSet* DS = FGrid->DataLink()->DataSet();
+    if (!DS || !DS->Active() || FList.empty()) return false;
+    const size_t Before = FList.size();
+    std::erase_if(FList, [&](const TBookmark& B) { return !DS->BookmarkValid(B); });
+    auto Less = [&](const TBookmark& A, const TBookmark& B) { return DS->CompareBookmarks(A, B) < 0; };
+    const bool Sorted = std::is_sorted(FList.begin(), FList.end(), Less);
+    if (!Sorted) std::sort(FList.begin(), FList.end(), Less);
+    if (FList.size() != Before || !Sorted) InvalidateCache();
+    return FList.size() != Before;
 }
 
 void TdaBookmarkList::LinkActive(bool Value) {

@@ -187,8 +187,12 @@ public:
     // Deletes every listed record from the dataset.
     void Delete();
     void DeleteSelection(int Index);
-    // Drops the bookmarks whose records are gone; answers whether any was dropped.
+    // Posts a pending edit, then drops the bookmarks whose records are gone (see Prune);
+    // answers whether any was dropped.
     bool Refresh();
+    // Drops the bookmarks whose records are gone and puts the rest in the records' order again
+    // (the records were read anew); answers whether any was dropped.
+    bool Prune();
     void LinkActive(bool Value);
 
 private:
@@ -1177,6 +1181,7 @@ protected:
     void Paint() override;
     void SetColumnAttributes() override;
     void LinkActive(bool Value) override;
+    void DataChanged() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

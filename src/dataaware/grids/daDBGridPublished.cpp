@@ -244,6 +244,13 @@ TColor TdaDBGrid::CellBackColor(int ACol) {
     return ACol <= FFixedCols ? TitleColor() : Color();
 }
 
+void TdaDBGrid::DataChanged() {
+    // The records may have been read anew (a refresh, a filter, another writer): a selected
+    // record that is gone leaves the selection, which no other record takes over.
+    FBookmarks->Prune();
+    TdaCustomDBGrid::DataChanged();
+}
+
 void TdaDBGrid::LinkActive(bool Value) {
     TFlagScope Guard(inLinkActive);
     FBookmarks->LinkActive(Value);

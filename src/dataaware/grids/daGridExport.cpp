@@ -453,6 +453,8 @@ void TdaExportWriter::Run(TStream* Stream) {
     if (!Link->Active()) return;
     TDataSet* DS = Link->DataSet();
     const TdaGridExportType Type = O.ExportType();
+    // Only records still there are exported, each the one that was selected.
+    if (Has(esoSaveSelectedOnly)) G.Bookmarks()->Refresh();
     if (Type == dagetXML || Type == dagetSYLK) {
         DS->First(); // in browse mode: a pending insert is posted or gone before it is counted
         RecordCount = DS->RecordCount();

@@ -236,6 +236,13 @@ bool DirectoryExists(const String& Directory) {
     return stat(ToSysPath(Directory).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
+bool SameFile(const String& A, const String& B) {
+    struct stat StA, StB;
+    if (A.empty() || B.empty()) return false;
+    if (stat(ToSysPath(A).c_str(), &StA) != 0 || stat(ToSysPath(B).c_str(), &StB) != 0) return false;
+    return StA.st_dev == StB.st_dev && StA.st_ino == StB.st_ino;
+}
+
 bool ForceDirectories(const String& Dir) {
     if (Dir.empty()) return false;
     String Path = ExcludeTrailingPathDelimiter(ExpandFileName(Dir));
@@ -296,6 +303,16 @@ Int64 FileSize(const String& FileName) {
     struct stat St;
     if (stat(ToSysPath(FileName).c_str(), &St) != 0 || S_ISDIR(St.st_mode)) return -1;
     return St.st_size;
+}
+
+bool GetFileStamp(const String& FileName, TFileStamp& Stamp) {
+    struct stat St;
+    if (stat(ToSysPath(FileName).c_str(), &St) != 0 || S_ISDIR(St.st_mode)) {
+        Stamp = TFileStamp();
+        return false;
+    }
+    Stamp = TFileStamp(St);
+    return true;
 }
 
 String GetCurrentDir() {
@@ -435,16 +452,17 @@ String GetAppDataDir() {
     const char* Config = std::getenv("XDG_CONFIG_HOME");
     if (Config && Config[0] == '/') // relative values are invalid and ignored
         return ExcludeTrailingPathDelimiter(FromSys(Config));
-    String Home;
-    if (const char* H = std::getenv("HOME"); H && *H) {
-        Home = FromSys(H);
-    } else {
-        struct passwd Pw, *Result = nullptr;
-        std::vector<char> Buf(16384);
-        if (getpwuid_r(getuid(), &Pw, Buf.data(), Buf.size(), &Result) == 0 && Result)
-            Home = FromSys(Pw.pw_dir);
-    }
+    const char* H = std::getenv("HOME");
+    const String Home = H && *H ? FromSys(H) : GetPasswordFileHomeDir();
     return ExcludeTrailingPathDelimiter(Home) + u"/.config";
+}
+
+String GetPasswordFileHomeDir() {
+    struct passwd Pw, *Result = nullptr;
+    std::vector<char> Buf(16384);
+    if (getpwuid_r(getuid(), &Pw, Buf.data(), Buf.size(), &Result) != 0 || !Result || !Pw.pw_dir)
+        return String();
+    return ExcludeTrailingPathDelimiter(FromSys(Pw.pw_dir));
 }
 
 String FindFileNoCase(const String& Folder, const String& Name) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include <sys/stat.h>
+
 constexpr Char PathDelim = u'/';
 
 // --- Path names (pure text, no file system access unless stated) ---------------------------
@@ -40,6 +42,9 @@ String ExtractRelativePath(const String& BaseName, const String& DestName);
 bool FileExists(const String& FileName);
 // Exists and is a folder (links followed).
 bool DirectoryExists(const String& Directory);
+// Both name one existing file or folder (links followed): two spellings of a path, or a link and
+// its target, are the same file; a missing one is no file at all.
+bool SameFile(const String& A, const String& B);
 // Creates every missing level; true when the folder exists afterwards. "" gives false.
 bool ForceDirectories(const String& Dir);
 bool CreateDir(const String& Dir);
@@ -53,6 +58,24 @@ bool FileAge(const String& FileName, TDateTime& FileDateTime);
 int FileSetDate(const String& FileName, TDateTime Age);
 // Size in bytes of a file (not a folder); -1 when there is none.
 Int64 FileSize(const String& FileName);
+// What tells one state of a file from another without reading it: its identity, size and time
+// of change (a file replaced by a rename is another file).
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified = {};
+
+    TFileStamp() = default;
+    explicit TFileStamp(const struct stat& St)
+        : Device(St.st_dev), Inode(St.st_ino), Size(St.st_size), Modified(St.st_mtim) {}
+    bool operator==(const TFileStamp& O) const {
+        return Device == O.Device && Inode == O.Inode && Size == O.Size &&
+               Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec;
+    }
+};
+// The stamp of a file (links followed); false, with an empty stamp, when there is none.
+bool GetFileStamp(const String& FileName, TFileStamp& Stamp);
 String GetCurrentDir(); // without trailing '/'
 bool SetCurrentDir(const String& Dir);
 
@@ -106,6 +129,9 @@ String ProgramFolder(); // its folder, without trailing '/'
 void SetProgramFileOverride(const String& FileName);
 String GetTempDir();    // $TMPDIR or /tmp, with trailing '/'
 String GetAppDataDir(); // $XDG_CONFIG_HOME or ~/.config, without trailing '/'
+// The home folder of the user's entry in the password file, whatever $HOME says (the one Java
+// takes); without trailing '/', empty when there is no entry.
+String GetPasswordFileHomeDir();
 
 // The entry Name in Folder, found as the platform the programs come from finds it: the exact
 // name first, else the first entry (listing order) whose name matches without regard to case.

@@ -24,21 +24,6 @@ namespace {
 
 // --- The parse cache ---------------------------------------------------------------------
 
-// What tells one state of a file from another without reading it.
-struct TFileStamp {
-    dev_t Device;
-    ino_t Inode;
-    off_t Size;
-    struct timespec Modified;
-
-    explicit TFileStamp(const struct stat& St)
-        : Device(St.st_dev), Inode(St.st_ino), Size(St.st_size), Modified(St.st_mtim) {}
-    bool operator==(const TFileStamp& O) const {
-        return Device == O.Device && Inode == O.Inode && Size == O.Size &&
-               Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec;
-    }
-};
-
 struct TCacheEntry {
     TFileStamp Stamp;
     std::shared_ptr<const TIniDocument> Document;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 DECLARE_EXCEPTION(EDatabaseError, Exception)
@@ -450,7 +451,8 @@ public:
     // Order of two bookmarks of this dataset in the current order: <0, 0, >0; empty ones first.
     int CompareBookmarks(const TBookmark& A, const TBookmark& B) const;
 
-    // KeyFields joined by ";", KeyValues one value or an array with one per field.
+    // KeyFields joined by ";", KeyValues one value or an array with one per field. A null value
+    // is the empty text: an empty text key finds it.
     bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
     // The result fields' value(s) of the first record matching, without moving; null if none.
     Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields);
@@ -510,6 +512,9 @@ protected:
     virtual void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) = 0;
     virtual void InternalRemove(Int64 Id) = 0;
     virtual bool InternalExists(Int64 Id);
+    // True for a store that changes only through this dataset and puts a new record where
+    // BeforeId says: a post then needs no new reading of the ids.
+    virtual bool InternalKeepsOrder() const { return false; }
     // Fields made from FieldDefs when the dataset has none of its own data fields.
     void CreateFields();
 
@@ -531,6 +536,8 @@ private:
     void FreeDefaultFields();
     void CloseCursor();
     void BuildView(Int64 KeepId);
+    // Whether the filter text or event leaves records out of the view.
+    bool Filtering() const;
     int ViewPosOf(Int64 Id) const;
     void LoadCurrent();
     void LoadBuffer(TBuffer& B, Int64 Id);
@@ -559,6 +566,8 @@ private:
     TFields FFields;
     std::vector<TField*> FDefaultFields; // made by CreateFields, freed on close
     std::vector<Int64> FView;            // record ids in order, after the filter
+    mutable std::unordered_map<Int64, int> FViewIndex; // position of each id of FView, when indexed
+    mutable bool FViewIndexed = false;
     int FPos = -1;                       // current position in FView
     bool FBof = true, FEof = true, FReadOnly = false, FModified = false, FFiltered = false;
     TBuffer FCurrent, FEditBuffer, FOther;

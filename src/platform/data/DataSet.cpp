@@ -312,6 +312,7 @@ void TDataSet::OpenCursor() {
         if (Opened) return;
         FreeDefaultFields();
         FView.clear();
+        FViewIndexed = false;
         FState = dsInactive;
     });
     InternalOpen();
@@ -353,6 +354,8 @@ void TDataSet::CloseCursor() {
     Notify(BeforeClose);
     FState = dsInactive;
     FView.clear();
+    FViewIndexed = false;
+    FViewIndex.clear();
     FPos = -1;
     FCurrent = FEditBuffer = FOther = TBuffer();
     FOtherPos = -1;
@@ -525,19 +528,23 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
     return true;
 }
 
+bool TDataSet::Filtering() const {
+    return FFiltered && (FFilterTree || OnFilterRecord);
+}
+
 void TDataSet::BuildView(Int64 KeepId) {
     std::vector<Int64> Ids = InternalIds();
     auto Order = OrderFields();
-    bool Filtering = FFiltered && (FFilterTree || OnFilterRecord);
+    const bool Filter = Filtering();
     std::vector<Int64> View;
-    if (Order.empty() && !Filtering) {
+    if (Order.empty() && !Filter) {
         View = std::move(Ids);
     } else {
         std::vector<std::pair<std::vector<Variant>, Int64>> Keyed;
         TBuffer B;
         for (Int64 Id : Ids) {
             LoadBuffer(B, Id);
-            if (Filtering && !MatchesFilter(B)) continue;
+            if (Filter && !MatchesFilter(B)) continue;
             std::vector<Variant> Keys;
             for (auto& [F, Opt] : Order)
                 Keys.push_back(B.Values[size_t(F->FBufferIndex)]);
@@ -555,6 +562,7 @@ void TDataSet::BuildView(Int64 KeepId) {
             View.push_back(K.second);
     }
     FView = std::move(View);
+    FViewIndexed = false;
     FOtherPos = -1;
     int Pos = KeepId >= 0 ? ViewPosOf(KeepId) : -1;
     if (Pos < 0) Pos = FView.empty() ? -1 : std::clamp(FPos, 0, int(FView.size()) - 1);
@@ -562,8 +570,20 @@ void TDataSet::BuildView(Int64 KeepId) {
 }
 
 int TDataSet::ViewPosOf(Int64 Id) const {
-    auto It = std::find(FView.begin(), FView.end(), Id);
-    return It == FView.end() ? -1 : int(It - FView.begin());
+    if (FView.size() <= 64) {
+        auto It = std::find(FView.begin(), FView.end(), Id);
+        return It == FView.end() ? -1 : int(It - FView.begin());
+    }
+    // Bookmark lists ask for many records in turn: a map built once per view, not a scan each.
+    if (!FViewIndexed) {
+        FViewIndex.clear();
+        FViewIndex.reserve(FView.size());
+        for (size_t Pos = 0; Pos < FView.size(); ++Pos)
+            FViewIndex.emplace(FView[Pos], int(Pos));
+        FViewIndexed = true;
+    }
+    auto It = FViewIndex.find(Id);
+    return It == FViewIndex.end() ? -1 : It->second;
 }
 
 void TDataSet::SetCurrent(int Pos) {
@@ -769,17 +789,31 @@ void TDataSet::Post() {
     Notify(BeforePost);
     std::vector<Variant> Values(FEditBuffer.Values.begin(), FEditBuffer.Values.begin() + FDataFieldCount);
     Int64 Id;
-    if (FState == dsEdit) {
+    const bool Editing = FState == dsEdit;
+    // A view in the store's own order, of a store that puts a record where it is asked to,
+    // follows the post without being read again: appending N records costs N, not N squared.
+    const bool Follow = InternalKeepsOrder() && OrderFields().empty() && !Filtering();
+    int InsertPos = int(FView.size());
+    if (Editing) {
         Id = FCurrent.Id;
         InternalUpdate(Id, Values);
     } else {
         Int64 Before = FAppending || FPos < 0 ? -1 : FView[size_t(FPos)];
+        if (Before >= 0) InsertPos = FPos;
         Id = InternalInsert(Values, Before);
     }
     FState = dsBrowse;
     FModified = false;
     FEditBuffer = TBuffer();
-    BuildView(Id);
+    if (!Follow)
+        BuildView(Id);
+    else if (Editing)
+        SetCurrent(FPos);
+    else {
+        FView.insert(FView.begin() + InsertPos, Id);
+        FViewIndexed = false;
+        SetCurrent(InsertPos);
+    }
     FBof = FEof = false;
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
@@ -900,7 +934,11 @@ bool TDataSet::Matches(const TBuffer& B, const std::vector<TField*>& Fields, con
         const Variant& V = B.Values[size_t(Fields[I]->FBufferIndex)];
         const Variant& K = Keys[I];
         if (K.IsClear() || V.IsClear()) {
-            if (K.IsClear() != V.IsClear()) return false;
+            // A null value is the empty text: an empty key finds it, a null key an empty text.
+            auto Empty = [](const Variant& X) {
+                return X.IsClear() || (X.VarType() == varString && X.AsString().empty());
+            };
+            if (!Empty(K) || !Empty(V)) return false;
             continue;
         }
         bool Text = K.VarType() == varString || V.VarType() == varString;

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace DBDetail;
 
@@ -227,6 +228,149 @@ void TSQLiteDataSet::RunQuery() {
             FieldDefs().Add(Utf8ToString(sqlite3_column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)]);
     }
     FRows = std::move(Rows);
+    std::string Table;
+    const std::vector<int> Identity = IdentityColumns(S);
+    if (!Identity.empty()) {
+        const char* Db = sqlite3_column_database_name(S, Identity[0]);
+        const char* Tab = sqlite3_column_table_name(S, Identity[0]);
+        Table = std::string(Db ? Db : "") + '.' + (Tab ? Tab : "");
+    }
+    NumberRows(Identity, Table);
+}
+
+namespace {
+
+std::string LowerAscii(const char* Text) {
+    std::string R = Text ? Text : "";
+    for (char& C : R)
+        if (C >= 'A' && C <= 'Z') C = char(C + 32);
+    return R;
+}
+
+// One value as bytes that tell it from every other value (its kind first).
+void AppendKey(std::string& Key, const Variant& V) {
+    switch (V.VarType()) {
+    case varEmpty:
+    case varNull:
+        Key += 'N';
+        break;
+    case varString: {
+        const AnsiString U = StringToUtf8(V.AsString());
+        Key += 'T' + std::to_string(U.size()) + ':';
+        Key += U;
+        break;
+    }
+    case varDouble:
+    case varDate: {
+        const double D = V.AsFloat();
+        Key += 'F';
+        Key.append(reinterpret_cast<const char*>(&D), sizeof D);
+        break;
+    }
+    default:
+        Key += 'I' + std::to_string(V.AsInt64()) + ';';
+    }
+}
+
+} // namespace
+
+std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
+    // The result columns of each table, by the table's own column names.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, int>> Tables;
+    for (int I = sqlite3_column_count(S) - 1; I >= 0; --I) {
+        const char *Db = sqlite3_column_database_name(S, I), *Tab = sqlite3_column_table_name(S, I),
+                   *Col = sqlite3_column_origin_name(S, I);
+        if (Db && Tab && Col) Tables[{Db, Tab}][LowerAscii(Col)] = I;
+    }
+    auto Rows = [&](const std::string& Sql, const std::function<void(sqlite3_stmt*)>& Each) {
+        sqlite3_stmt* P = nullptr;
+        if (sqlite3_prepare_v2(FDb, Sql.c_str(), int(Sql.size()), &P, nullptr) != SQLITE_OK) return;
+        while (sqlite3_step(P) == SQLITE_ROW)
+            Each(P);
+        sqlite3_finalize(P);
+    };
+    auto Quote = [](const std::string& Name) { return StringToUtf8(Quoted(Utf8ToString(Name))); };
+    for (const auto& [Table, Columns] : Tables) {
+        const std::string Schema = Quote(Table.first) + '.';
+        std::vector<std::vector<std::string>> Keys;
+        if (Columns.count("rowid") || Columns.count("oid") || Columns.count("_rowid_"))
+            Keys.push_back({Columns.count("rowid") ? "rowid" : Columns.count("oid") ? "oid" : "_rowid_"});
+        std::vector<std::pair<int, std::string>> Primary;
+        Rows("PRAGMA " + Schema + "table_info(" + Quote(Table.second) + ")", [&](sqlite3_stmt* P) {
+            if (sqlite3_column_int(P, 5) > 0)
+                Primary.emplace_back(sqlite3_column_int(P, 5),
+                                     LowerAscii(reinterpret_cast<const char*>(sqlite3_column_text(P, 1))));
+        });
+        std::sort(Primary.begin(), Primary.end());
+        if (!Primary.empty()) {
+            Keys.emplace_back();
+            for (auto& [Seq, Name] : Primary)
+                Keys.back().push_back(Name);
+        }
+        std::vector<std::string> Unique;
+        Rows("PRAGMA " + Schema + "index_list(" + Quote(Table.second) + ")", [&](sqlite3_stmt* P) {
+            // Unique, and over the whole table (not partial).
+            if (sqlite3_column_int(P, 2) && !(sqlite3_column_count(P) > 4 && sqlite3_column_int(P, 4)))
+                Unique.push_back(reinterpret_cast<const char*>(sqlite3_column_text(P, 1)));
+        });
+        for (const std::string& Index : Unique) {
+            std::vector<std::string> Names;
+            bool Plain = true;
+            Rows("PRAGMA " + Schema + "index_info(" + Quote(Index) + ")", [&](sqlite3_stmt* P) {
+                const char* Name = reinterpret_cast<const char*>(sqlite3_column_text(P, 2));
+                if (!Name) Plain = false; // an expression
+                Names.push_back(LowerAscii(Name));
+            });
+            if (Plain && !Names.empty()) Keys.push_back(Names);
+        }
+        for (const auto& Key : Keys) {
+            std::vector<int> Result;
+            for (const std::string& Name : Key) {
+                auto It = Columns.find(Name);
+                if (It == Columns.end()) break;
+                Result.push_back(It->second);
+            }
+            if (Result.size() == Key.size()) return Result;
+        }
+    }
+    return {};
+}
+
+void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::string& Table) {
+    std::vector<std::string> Keys(FRows.size());
+    std::unordered_map<std::string, size_t> Seen;
+    bool Repeated = false;
+    for (size_t R = 0; R < FRows.size() && !Repeated; ++R) {
+        std::string& Key = Keys[R];
+        Key = Table + '|';
+        for (int C : Identity)
+            AppendKey(Key, FRows[R][size_t(C)]);
+        Repeated = !Seen.emplace(Key, R).second;
+    }
+    if (Identity.empty() || Repeated) {
+        // The whole row names it; equal rows are told apart by their turn.
+        Seen.clear();
+        for (size_t R = 0; R < FRows.size(); ++R) {
+            std::string Key = "*|";
+            for (const Variant& V : FRows[R])
+                AppendKey(Key, V);
+            const size_t Turn = Seen[Key]++;
+            Keys[R] = Key + '#' + std::to_string(Turn);
+        }
+    }
+    std::unordered_map<std::string, Int64> Ids;
+    Ids.reserve(FRows.size());
+    FRowIds.assign(FRows.size(), 0);
+    FRowOfId.clear();
+    FRowOfId.reserve(FRows.size());
+    for (size_t R = 0; R < FRows.size(); ++R) {
+        auto Old = FIdOfKey.find(Keys[R]);
+        const Int64 Id = Old != FIdOfKey.end() ? Old->second : FNextRowId++;
+        FRowIds[R] = Id;
+        FRowOfId[Id] = R;
+        Ids.emplace(std::move(Keys[R]), Id);
+    }
+    FIdOfKey = std::move(Ids);
 }
 
 void TSQLiteDataSet::InternalClose() {
@@ -234,6 +378,8 @@ void TSQLiteDataSet::InternalClose() {
     sqlite3_finalize(FCursor);
     FCursor = nullptr;
     FRows.clear();
+    FRowIds.clear();
+    FRowOfId.clear();
     if (FQueryReadOnly) {
         SetReadOnly(false);
         FQueryReadOnly = false;
@@ -250,10 +396,7 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
         // The rows read at the open serve its first view; a refresh runs the statement again.
         if (!FFreshRows) RunQuery();
         FFreshRows = false;
-        std::vector<Int64> Ids(FRows.size());
-        for (size_t I = 0; I < Ids.size(); ++I)
-            Ids[I] = Int64(I) + 1;
-        return Ids;
+        return FRowIds;
     }
     ReleaseCursor(); // the rows as the file holds them now, not as a read begun earlier saw them
     sqlite3_stmt* S = Prepare(u"SELECT rowid FROM " + Quoted(FTableName) + u" ORDER BY rowid");
@@ -274,8 +417,9 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
 
 void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (!FSQL.empty()) {
-        if (Id < 1 || Id > Int64(FRows.size())) DatabaseError(u"Record not found", this);
-        const auto& Row = FRows[size_t(Id - 1)];
+        auto At = FRowOfId.find(Id);
+        if (At == FRowOfId.end()) DatabaseError(u"Record not found", this);
+        const auto& Row = FRows[At->second];
         for (size_t I = 0; I < Values.size(); ++I) {
             if (I >= Row.size()) {
                 Values[I] = Variant::Null();
@@ -476,7 +620,7 @@ void TSQLiteDataSet::InternalRemove(Int64 Id) {
 }
 
 bool TSQLiteDataSet::InternalExists(Int64 Id) {
-    if (!FSQL.empty()) return Id >= 1 && Id <= Int64(FRows.size());
+    if (!FSQL.empty()) return FRowOfId.count(Id) > 0;
     ReleaseCursor(); // asked when the records are read again: as the file holds them now
     sqlite3_bind_int64(FExists, 1, Id);
     auto Reset = TScopeExit([&] { sqlite3_reset(FExists); });

@@ -7,7 +7,10 @@
 //
 // With SQL text the dataset is a query instead: the statement's rows (read again by Refresh),
 // its ":name" parameters taken from Params, its columns typed by their declared types; a
-// query's records cannot be changed. Its SQL text is changed while it is closed and takes
+// query's records cannot be changed. A query's bookmark names its row by the row's identity (the
+// primary key or a unique key of the table its columns come from, when it selects all of that
+// key; otherwise all of the row's values): after a refresh it finds that row again, wherever it
+// now is, or nothing when the row is gone. Its SQL text is changed while it is closed and takes
 // effect when it opens again.
 //
 // On every connection LIKE compares letters exactly and UPPER maps every alphabet, so that SQL
@@ -19,6 +22,9 @@
 // before any dataset of this thread writes, and when the records are read again (Refresh).
 
 #include "platform/data/DB.h"
+
+#include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,10 +65,18 @@ private:
     static void ReleaseReaders();
     static void Published(TPublisher<TSQLiteDataSet>& P);
     void RunQuery();
+    // The result columns that name a row (see above); empty when the whole row names it.
+    std::vector<int> IdentityColumns(sqlite3_stmt* S);
+    // Gives each row of FRows the id its identity had before, or a new one.
+    void NumberRows(const std::vector<int>& Identity, const std::string& Table);
     void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
     TParams FParams;
     std::vector<std::vector<Variant>> FRows; // a query's rows
+    std::vector<Int64> FRowIds;              // the id of each of FRows
+    std::unordered_map<Int64, size_t> FRowOfId;
+    std::unordered_map<std::string, Int64> FIdOfKey; // the id of each row identity, as last read
+    Int64 FNextRowId = 1;
     bool FQueryReadOnly = false, FFreshRows = false;
     sqlite3* FDb = nullptr;
     sqlite3_stmt *FRead = nullptr, *FExists = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Printers.h"
 
 // ---- TCommonDialog ----------------------------------------------------------------------------
 
@@ -252,7 +253,10 @@ bool TPrintDialog::Execute() {
         Q.Print.ToPage = FToPage;
         Q.Print.MinPage = FMinPage;
         Q.Print.MaxPage = FMaxPage;
-        Q.Print.PrintToFile = FPrintToFile;
+        // The printer the dialog sets up prints what follows: a file chosen before stays chosen.
+        TPrinter* P = Printer();
+        Q.Print.PrintToFile = FPrintToFile || !P->FileName().empty();
+        Q.FileName = P->OfferedFileName();
         Q.PrintOptions = FOptions;
         const TAnswer A = AskQuestion(Q);
         if (A.Result != mrOk) return false;
@@ -262,6 +266,7 @@ bool TPrintDialog::Execute() {
         FFromPage = A.Print.FromPage;
         FToPage = A.Print.ToPage;
         FPrintToFile = A.Print.PrintToFile;
+        P->SetFileName(FPrintToFile ? A.FileName : String());
         return true;
     });
 }

@@ -198,7 +198,9 @@ class TPrintDialog : public TCommonDialog {
 public:
     using TCommonDialog::TCommonDialog;
 
-    // On OK the copies, collation, range, pages and print-to-file hold the user's choice.
+    // On OK the copies, collation, range, pages and print-to-file hold the user's choice, and the
+    // process's printer prints into the file chosen (offered: TPrinter::OfferedFileName) or on
+    // the printer chosen.
     bool Execute() override;
 
     bool Collate() const { return FCollate; }

@@ -281,6 +281,13 @@ void TPrinter::SetFileName(const String& Value) {
     FPriv->FileName = Value;
 }
 
+String TPrinter::OfferedFileName() const {
+    if (!FPriv->FileName.empty()) return FPriv->FileName;
+    const String& Title = FPriv->Title;
+    if (Title.empty() || Title[0] != PathDelim || Title.back() == PathDelim) return String();
+    return ChangeFileExt(Title, u".pdf");
+}
+
 String TPrinter::Title() const {
     return FPriv->Title;
 }

@@ -71,6 +71,9 @@ public:
     // The PDF file the pages go into; empty: the chosen printer.
     String FileName() const;
     void SetFileName(const String& Value);
+    // The file a print into a file offers: the one chosen last, else the document's own folder
+    // and name (the title, when it is a path) with ".pdf"; empty when there is neither.
+    String OfferedFileName() const;
 
     String Title() const;
     void SetTitle(const String& Value);

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -202,6 +203,11 @@ TAnswer ShowPrintDialog(const TQuestion& Q) {
     if (Q.PrintOptions.Contains(poSelection)) Options |= QAbstractPrintDialog::PrintSelection;
     D.setOptions(Options);
     if (Q.Print.MaxPage > 0) D.setMinMax(Q.Print.MinPage, Q.Print.MaxPage);
+    // The dialog's own proposal joins the document's name onto the home folder, whole paths
+    // included; the file it offers is ours.
+    if (!Q.FileName.empty())
+        if (auto* Edit = D.findChild<QLineEdit*>(QStringLiteral("filename")))
+            Edit->setText(ToQString(Q.FileName));
     if (D.exec() != QDialog::Accepted) return Cancelled();
     TAnswer A;
     A.Result = mrOk;
@@ -214,7 +220,7 @@ TAnswer ShowPrintDialog(const TQuestion& Q) {
     A.Print.FromPage = Printer.fromPage();
     A.Print.ToPage = Printer.toPage();
     A.Print.PrintToFile = !Printer.outputFileName().isEmpty();
-    ::Printer()->SetFileName(FromQString(Printer.outputFileName()));
+    A.FileName = FromQString(Printer.outputFileName());
     return A;
 }
 

@@ -351,21 +351,23 @@ private:
         TRtfObject Picture;
         Picture.Class = RtfPictureClass;
         Picture.Data = std::move(Data);
-        // The size shown: the goal in twips, else the pixels at 96 dots per inch, scaled.
+        // The size shown: the goal in twips, else the pixels at 96 dots per inch, scaled. Worked
+        // out in 64 bits: a header's size may be anything up to 2^32 - 1 pixels.
+        long long PixelsW = PictW, PixelsH = PictH;
         if (Picture.Data.size() >= 24 && Picture.Data.compare(0, 4, "\x89PNG") == 0 && PictW <= 0) {
             auto Be = [&](std::size_t At) {
-                int V = 0;
+                long long V = 0;
                 for (std::size_t I = 0; I < 4; ++I)
                     V = (V << 8) | static_cast<unsigned char>(Picture.Data[At + I]);
                 return V;
             };
-            PictW = Be(16);
-            PictH = Be(20);
+            PixelsW = Be(16);
+            PixelsH = Be(20);
         }
-        const int W = PictGoalW > 0 ? PictGoalW : std::max(0, PictW) * 15;
-        const int H = PictGoalH > 0 ? PictGoalH : std::max(0, PictH) * 15;
-        Picture.Width = static_cast<int>(std::min<long long>(31680, 1LL * W * std::max(1, PictScaleX) / 100));
-        Picture.Height = static_cast<int>(std::min<long long>(31680, 1LL * H * std::max(1, PictScaleY) / 100));
+        const long long W = PictGoalW > 0 ? PictGoalW : std::max(0LL, PixelsW) * 15;
+        const long long H = PictGoalH > 0 ? PictGoalH : std::max(0LL, PixelsH) * 15;
+        Picture.Width = static_cast<int>(std::min<long long>(31680, W * std::max(1, PictScaleX) / 100));
+        Picture.Height = static_cast<int>(std::min<long long>(31680, H * std::max(1, PictScaleY) / 100));
         FlushText();
         PendingFormat = S().Char;
         PendingFormat.Object.Object = std::make_shared<const TRtfObject>(std::move(Picture));

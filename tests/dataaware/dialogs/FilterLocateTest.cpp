@@ -162,6 +162,7 @@ TEST_P(DataDialogs, LocateLandsWhereSqlite3Says) {
         {u"PRICE", mtExactMatch, u"1.50", false, "PRICE = 1.5"},
         {u"QTY", mtPartialMatchStart, u"1", false, "CAST(QTY AS TEXT) LIKE '1%'"},
         {u"MADE", mtExactMatch, u"1.3.2024", false, "MADE = julianday('2024-03-01') - 2415018.5"},
+        {u"PRICE", mtExactMatch, u"", false, "PRICE IS NULL"}, // a null value is the empty text
     };
     TDataSet* DS = Data->DS;
     for (auto& C : Cases) {
@@ -199,11 +200,18 @@ TEST_P(DataDialogs, TheDatasetsLocateAndTheScanFindTheSameRecords) {
         TdaLocateMatchType Match;
         String Value;
     } Cases[] = {
-        {u"QTY", mtExactMatch, u" 3"},        {u"QTY", mtExactMatch, u"3\t"},
-        {u"QTY", mtExactMatch, String(u"\x01") + u"3"}, {u"QTY", mtPartialMatchStart, u"1 "},
-        {u"QTY", mtPartialMatchStart, u"1"},  {u"NAME", mtExactMatch, u" bravo"},
-        {u"NAME", mtPartialMatchStart, u"bra\x01"}, {u"MADE", mtExactMatch, u" 1.3.2024"},
+        {u"QTY", mtExactMatch, u" 3"},
+        {u"QTY", mtExactMatch, u"3\t"},
+        {u"QTY", mtExactMatch, String(u"\x01") + u"3"},
+        {u"QTY", mtPartialMatchStart, u"1 "},
+        {u"QTY", mtPartialMatchStart, u"1"},
+        {u"NAME", mtExactMatch, u" bravo"},
+        {u"NAME", mtPartialMatchStart, u"bra\x01"},
+        {u"MADE", mtExactMatch, u" 1.3.2024"},
         {u"QTY", mtExactMatch, u"3"},
+        {u"PRICE", mtExactMatch, u""},
+        {u"MADE", mtExactMatch, u""},
+        {u"NAME", mtPartialMatchStart, u""},
     };
     for (auto& C : Cases) {
         SCOPED_TRACE(StringToUtf8(C.Value));

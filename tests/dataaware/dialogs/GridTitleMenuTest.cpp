@@ -73,6 +73,7 @@ struct TFilterCase {
     const char16_t* Value1;
     const char16_t* Value2;
     const char* Where; // the equivalent SQL condition
+    bool Marked = true; // the item shows a check mark afterwards (a range without bounds has none)
 };
 
 TMenuItem* ItemOfTag(TMenuItem* Parent, int Tag) {
@@ -93,6 +94,9 @@ const TFilterCase FilterCases[] = {
     {"NumberLessThan", u"QTY", 3, u"3", u"", "QTY <= 3"},
     {"NumberGreaterThan", u"PRICE", 4, u"3", u"", "PRICE >= 3"},
     {"NumberBetween", u"PRICE", 5, u"1.5", u"4.5", "PRICE BETWEEN 1.5 AND 4.5"},
+    // Answered with nothing: no bound, every record (the null price among them).
+    {"NumberLessThanNothing", u"PRICE", 3, u"", u"", "1", false},
+    {"NumberBetweenNothing", u"PRICE", 5, u"", u"", "1", false},
     {"TextEquals", u"NAME", 11, u"BRAVO", u"", "UPPER(NAME) = 'BRAVO'"},
     {"TextDoesNotEqual", u"NAME", 12, u"bravo", u"", "UPPER(NAME) IS NOT 'BRAVO'"},
     {"TextStartsWith", u"NAME", 13, u"a", u"", "UPPER(NAME) LIKE 'A%'"},
@@ -104,18 +108,31 @@ const TFilterCase FilterCases[] = {
     {"Tomorrow", u"MADE", 111, u"", u"", "MADE = " DAY("date(" T ", '+1 day')")},
     {"Today", u"MADE", 112, u"", u"", "MADE = " DAY(T)},
     {"Yesterday", u"MADE", 113, u"", u"", "MADE = " DAY("date(" T ", '-1 day')")},
-    {"NextWeek", u"MADE", 114, u"", u"", SPAN("date(" T ", '-6 days', 'weekday 0', '+7 days')", "date(" T ", '-6 days', 'weekday 0', '+13 days')")},
-    {"ThisWeek", u"MADE", 115, u"", u"", SPAN("date(" T ", '-6 days', 'weekday 0')", "date(" T ", '-6 days', 'weekday 0', '+6 days')")},
-    {"LastWeek", u"MADE", 116, u"", u"", SPAN("date(" T ", '-6 days', 'weekday 0', '-7 days')", "date(" T ", '-6 days', 'weekday 0', '-1 day')")},
-    {"NextMonth", u"MADE", 117, u"", u"", SPAN("date(" T ", 'start of month', '+1 month')", "date(" T ", 'start of month', '+2 months', '-1 day')")},
-    {"ThisMonth", u"MADE", 118, u"", u"", SPAN("date(" T ", 'start of month')", "date(" T ", 'start of month', '+1 month', '-1 day')")},
-    {"LastMonth", u"MADE", 119, u"", u"", SPAN("date(" T ", 'start of month', '-1 month')", "date(" T ", 'start of month', '-1 day')")},
-    {"NextQuarter", u"MADE", 120, u"", u"", SPAN("date(" QSTART ", '+3 months')", "date(" QSTART ", '+6 months', '-1 day')")},
+    {"NextWeek", u"MADE", 114, u"", u"",
+     SPAN("date(" T ", '-6 days', 'weekday 0', '+7 days')",
+          "date(" T ", '-6 days', 'weekday 0', '+13 days')")},
+    {"ThisWeek", u"MADE", 115, u"", u"",
+     SPAN("date(" T ", '-6 days', 'weekday 0')", "date(" T ", '-6 days', 'weekday 0', '+6 days')")},
+    {"LastWeek", u"MADE", 116, u"", u"",
+     SPAN("date(" T ", '-6 days', 'weekday 0', '-7 days')", "date(" T ", '-6 days', 'weekday 0', '-1 day')")},
+    {"NextMonth", u"MADE", 117, u"", u"",
+     SPAN("date(" T ", 'start of month', '+1 month')",
+          "date(" T ", 'start of month', '+2 months', '-1 day')")},
+    {"ThisMonth", u"MADE", 118, u"", u"",
+     SPAN("date(" T ", 'start of month')", "date(" T ", 'start of month', '+1 month', '-1 day')")},
+    {"LastMonth", u"MADE", 119, u"", u"",
+     SPAN("date(" T ", 'start of month', '-1 month')", "date(" T ", 'start of month', '-1 day')")},
+    {"NextQuarter", u"MADE", 120, u"", u"",
+     SPAN("date(" QSTART ", '+3 months')", "date(" QSTART ", '+6 months', '-1 day')")},
     {"ThisQuarter", u"MADE", 121, u"", u"", SPAN(QSTART, "date(" QSTART ", '+3 months', '-1 day')")},
-    {"LastQuarter", u"MADE", 122, u"", u"", SPAN("date(" QSTART ", '-3 months')", "date(" QSTART ", '-1 day')")},
-    {"NextYear", u"MADE", 123, u"", u"", SPAN("date(" T ", 'start of year', '+1 year')", "date(" T ", 'start of year', '+2 years', '-1 day')")},
-    {"ThisYear", u"MADE", 124, u"", u"", SPAN("date(" T ", 'start of year')", "date(" T ", 'start of year', '+1 year', '-1 day')")},
-    {"LastYear", u"MADE", 125, u"", u"", SPAN("date(" T ", 'start of year', '-1 year')", "date(" T ", 'start of year', '-1 day')")},
+    {"LastQuarter", u"MADE", 122, u"", u"",
+     SPAN("date(" QSTART ", '-3 months')", "date(" QSTART ", '-1 day')")},
+    {"NextYear", u"MADE", 123, u"", u"",
+     SPAN("date(" T ", 'start of year', '+1 year')", "date(" T ", 'start of year', '+2 years', '-1 day')")},
+    {"ThisYear", u"MADE", 124, u"", u"",
+     SPAN("date(" T ", 'start of year')", "date(" T ", 'start of year', '+1 year', '-1 day')")},
+    {"LastYear", u"MADE", 125, u"", u"",
+     SPAN("date(" T ", 'start of year', '-1 year')", "date(" T ", 'start of year', '-1 day')")},
 };
 
 class TitleMenuFilters : public testing::TestWithParam<TFilterCase> {};
@@ -138,7 +155,7 @@ TEST_P(TitleMenuFilters, KeepTheRecordsOfTheEquivalentSql) {
     EXPECT_EQ(F.Data.Ids(), Expected) << C.Where;
     // The menu shows what the column's filter is.
     F.Menu->PopupFilterMenuPopup(F.Menu->PopupFilterMenu);
-    EXPECT_TRUE(Item->Checked());
+    EXPECT_EQ(Item->Checked(), C.Marked);
     EXPECT_TRUE(Sub->Checked());
 }
 

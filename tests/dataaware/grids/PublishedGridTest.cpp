@@ -3,6 +3,8 @@
 // that may refuse each change. Each test runs over a dataset in memory and one in SQLite.
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/grids/daGridExport.h"
+#include "platform/gui/Clipboard.h"
 
 #include "platform/base/TypeInfo.h"
 #include "dataaware/grids/GridTestSupport.h"
@@ -441,4 +443,61 @@ TEST_P(PublishedGrid, TheLastColumnWidensToTheGridAndTheTitleMenuNeedsAnItem) {
     Fx.Grid->DoOnAddSelectColumn(Fx.DS->FieldByName(u"ID"), Groups, CanAdd);
     EXPECT_TRUE(CanAdd);
     EXPECT_TRUE(Groups.empty());
+}
+
+// A grid over a query keeps each selected record, not each selected place: records 1, 2 and 3
+// are selected, another writer deletes 1 and 3, and after the query's refresh only record 2 is
+// selected, the one shown as selected, exported as the selection and found by its bookmark.
+TEST(PublishedGridSelection, AQuerysSelectionKeepsItsRecordsWhenAnotherWriterDeletesSome) {
+    TTempFolder Folder;
+    const std::string File = Folder.Sys("parts.sqlite");
+    const auto Sqlite3 = [&](const std::string& Sql) {
+        ASSERT_EQ(std::system(("sqlite3 '" + File + "' \"" + Sql + "\"").c_str()), 0) << Sql;
+    };
+    Sqlite3("CREATE TABLE parts (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(30));"
+            "INSERT INTO parts VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four'), (5, 'five');");
+    TForm Form(nullptr);
+    auto* DS = new TSQLiteDataSet(&Form);
+    DS->SetDatabaseName(Utf8ToString(File));
+    DS->SetSQL(u"SELECT * FROM parts ORDER BY ID");
+    DS->Open();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 460, 300);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetOptions(Grid->Options() + TdaDBGridOptions{dgMultiSelect});
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    for (int RecNo : {1, 2, 3}) {
+        DS->SetRecNo(RecNo);
+        Grid->SelectRecord();
+    }
+    ASSERT_EQ(Grid->Bookmarks()->Count(), 3);
+
+    Sqlite3("DELETE FROM parts WHERE ID IN (1, 3);");
+    DS->Refresh();
+    ProcessMessages();
+    ASSERT_EQ(Grid->Bookmarks()->Count(), 1);
+    std::vector<int> Shown;
+    for (DS->First(); !DS->Eof(); DS->Next())
+        if (Grid->IsSelectedRecord()) Shown.push_back(DS->FieldByName(u"ID")->AsInteger());
+    EXPECT_EQ(Shown, std::vector<int>{2});
+    DS->Last();
+    DS->GotoBookmark((*Grid->Bookmarks())[0]);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 2);
+
+    // The last selected record goes too: the export holds the records still there.
+    DS->SetRecNo(3);
+    Grid->SelectRecord();
+    ASSERT_EQ(DS->FieldByName(u"ID")->AsInteger(), 5);
+    Sqlite3("DELETE FROM parts WHERE ID = 5;");
+    DS->Refresh();
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetOptions(TdaExportSaveOptions{esoClipboard, esoSaveSelectedOnly});
+    E->SetDelimiter(u";");
+    E->Save();
+    EXPECT_EQ(Clipboard()->AsText(), u"2;two\r\n");
 }

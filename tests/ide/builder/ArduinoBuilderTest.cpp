@@ -2,11 +2,12 @@
 // a folder whose path holds blanks, quotes and "$" build with "Compilation OK" and the builder's
 // own flash and RAM figures, two errors are listed with their places and marks, and an upload to
 // a pseudo-terminal that never answers is reported as failed with the builder's messages.
-// The sketchbook holds a mended copy of Debian's AVR core (support/ArduinoSketchbook.h).
+// The builder builds with Debian's stock AVR core, as a user's does; its home and sketchbook are
+// the test's own (support/ArduinoBuilderHome.h).
 
 #include "../EditorFixture.h"
 
-#include "support/ArduinoSketchbook.h"
+#include "support/ArduinoBuilderHome.h"
 #include "support/PtyPair.h"
 
 #include "platform/base/Files.h"
@@ -28,7 +29,7 @@ struct ArduinoBuilderTest : TEditorFixture {
         WriteBytes(Beside(".templates"), TemplatesText);
         Sketchbook = Temp.Sys("sketch book");
         // The builder's own settings go to the test's home.
-        MakeArduinoSketchbook(Sketchbook);
+        MakeBuilderHome(Sketchbook);
         std::filesystem::create_directories(StringToUtf8(Program / "Temp"));
         WriteBytes(Beside(".prj"), "ArduinoType = uno\r\nComPort=7\r\n");
         Start();
@@ -98,6 +99,14 @@ TEST_F(ArduinoBuilderTest, VerifiesBlinkAndASketchInAFolderWithBlanksQuotesAndDo
     for (const char* Line : {"Loading configuration...", "Initializing packages...", "Preparing boards...", "Verifying..."})
         EXPECT_NE(std::find(Progress.begin(), Progress.end(), Line), Progress.end()) << Line;
     EXPECT_EQ(Progress.front().rfind("Picked up ", 0), 0u);
+    // The core is the stock one of the Arduino folder, and its C++ got the definition it lacks.
+    const std::string Normal = Log(u"Normal.log");
+    const size_t WString =
+        Normal.find("\"" + ArduinoFolder + "/hardware/arduino/avr/cores/arduino/WString.cpp\" -o");
+    ASSERT_NE(WString, std::string::npos) << Normal;
+    const size_t LineStart = Normal.rfind('\n', WString) + 1;
+    EXPECT_NE(Normal.substr(LineStart, WString - LineStart).find(" -DDECIMAL_DIG=__DECIMAL_DIG__ "),
+              std::string::npos);
 
     const String Strange =
         OpenSketch("a b $HOME `id` \"dq\" 'sq' \xC3\xB1\xC3\xA9/Blink", ReadBytes(ArduinoFolder + "/examples/01.Basics/Blink/Blink.ino"), Uno);
@@ -138,13 +147,39 @@ TEST_F(ArduinoBuilderTest, AGoodBuildThatSaysMoreIsOkWithItsOtherLinesAsNotes) {
     EXPECT_EQ(Editor->codeedt->Marks()->Count(), 0);
 }
 
+// The user's own extra flags in the builder's preferences reach the compiles with the definition
+// after them, and with every warning on, nothing is said about it: the compiler's own header
+// defines the name again without a word.
+TEST_F(ArduinoBuilderTest, TheUsersOwnFlagsAndWarningsStandWithTheDefinition) {
+    const std::string Preferences = std::string(std::getenv("HOME")) + "/.arduino15/preferences.txt";
+    const std::string Own =
+        ReadBytes(Preferences) + "compiler.warning_level=all\ncompiler.cpp.extra_flags=-DUSER_FLAG=7\n";
+    WriteBytes(Preferences, Own);
+    OpenSketch("Flags",
+               "#include <float.h>\n#if USER_FLAG != 7\n#error the user's flag is missing\n#endif\n"
+               "String Text(1.25f, DECIMAL_DIG);\nvoid setup() {\n  Serial.begin(9600);\n  "
+               "Serial.println(Text);\n}\n\n"
+               "void loop() {\n}\n",
+               Uno);
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    ASSERT_FALSE(Got.empty());
+    EXPECT_EQ(Got.front(), "Compilation OK") << Log(u"Errors.log");
+    EXPECT_EQ(Log(u"Errors.log").find("DECIMAL_DIG"), std::string::npos) << Log(u"Errors.log");
+    const std::string Normal = Log(u"Normal.log");
+    EXPECT_NE(Normal.find(" -Wall -Wextra "), std::string::npos);
+    EXPECT_NE(Normal.find(" -DUSER_FLAG=7 -DDECIMAL_DIG=__DECIMAL_DIG__ "), std::string::npos);
+    // The user's preferences are theirs as they were.
+    EXPECT_EQ(ReadBytes(Preferences), Own);
+}
+
 // Every builder a test starts keeps to the test's own home: its preferences there are the ones it
 // reads, and nothing goes to the home of the user's entry, which the builders of tests that run at
 // once would share (on a fresh machine they raced to make its settings folder, and one lost).
 TEST(ArduinoBuilderHome, TheBuilderKeepsToTheTestsHome) {
     ASSERT_TRUE(InPrivateNetwork());
     TTempFolder T;
-    MakeArduinoSketchbook(T.Sys("sketchbook"));
+    MakeBuilderHome(T.Sys("sketchbook"));
     const std::string Preferences = std::string(std::getenv("HOME")) + "/.arduino15/preferences.txt";
     WriteBytes(Preferences, ReadBytes(Preferences) + "morvane.test.home=" + T.Path() + "\n");
     const TChildRun Run = RunProgram({"arduino", "--get-pref", "morvane.test.home"});
@@ -253,4 +288,40 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
         RuntimeSeen = RuntimeSeen || Runtime;
     }
     EXPECT_EQ(Main->ActiveEditorForm()->codeedt->Marks()->Count(), 0);
+}
+
+// An error in a second file of the sketch: the builder names it by its name in the sketch's
+// folder; the entry names it, the sketch gets no mark, and a double click opens the file with the
+// error marked and the caret on it.
+TEST_F(ArduinoBuilderTest, AnErrorInAnotherFileOfTheSketchIsNamedAndOpensThatFile) {
+    const std::string Dir = Sketchbook + "/Two";
+    std::filesystem::create_directories(Dir);
+    WriteBytes(Dir + "/Helper.h", "#pragma once\nint helper();\n");
+    WriteBytes(Dir + "/Helper.cpp", "#include \"Helper.h\"\n\nint helper() {\n  return missingValue;\n}\n");
+    OpenSketch("Two",
+               "#include \"Helper.h\"\n\nvoid setup() {\n  pinMode(13, OUTPUT);\n}\n\nvoid loop() {\n"
+               "  digitalWrite(13, helper());\n}\n",
+               Uno);
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    const std::string Entry = "Helper.cpp:4/10: \xE2\x80\x98missingValue\xE2\x80\x99 was not declared in "
+                              "this scope (in function: int helper())";
+    const auto Index = std::find(Got.begin(), Got.end(), Entry);
+    ASSERT_NE(Index, Got.end()) << Log(u"Errors.log");
+    EXPECT_EQ(Got.back(), "The Arduino builder failed (exit code 1).");
+    EXPECT_EQ(Editor->codeedt->Marks()->Count(), 0);
+
+    TListBox* List = Main->ActiveErrorList();
+    const int Row = int(Index - Got.begin());
+    List->SetTopIndex(Row);
+    const TRect R = List->ItemRect(Row);
+    DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+    TfrmEditor* Opened = Main->ActiveEditorForm();
+    ASSERT_NE(Opened, Editor);
+    EXPECT_EQ(U8(Opened->FileName()), Dir + "/Helper.cpp");
+    EXPECT_EQ(Opened->codeedt->CaretY(), 4);
+    EXPECT_EQ(Opened->codeedt->CaretX(), 10);
+    ASSERT_EQ(Opened->codeedt->Marks()->Count(), 1);
+    EXPECT_EQ(Opened->codeedt->Marks()->Items(0)->Line(), 4);
 }

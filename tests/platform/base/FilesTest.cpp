@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <set>
 #include <csignal>
 #include <cstddef>
@@ -150,6 +151,23 @@ TEST(Files, LinksAreFollowedButDeletedThemselves) {
     EXPECT_TRUE(DeleteFile(T / "dangling"));
 }
 
+TEST(Files, SameFileFollowsLinksAndSpellings) {
+    TTempFolder T;
+    std::filesystem::create_directories(T.Sys("a"));
+    WriteBytes(T.Sys("a/f"), "x");
+    WriteBytes(T.Sys("a/g"), "x");
+    ASSERT_EQ(symlink("a", T.Sys("l").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", T.Sys("dangling").c_str()), 0);
+    EXPECT_TRUE(SameFile(T / "a/f", T / "a/./f"));
+    EXPECT_TRUE(SameFile(T / "a/f", T / "l/f"));
+    EXPECT_TRUE(SameFile(T / "a", T / "l/"));
+    // Equal contents are not the same file; a missing one matches nothing, not even itself.
+    EXPECT_FALSE(SameFile(T / "a/f", T / "a/g"));
+    EXPECT_FALSE(SameFile(T / "none", T / "none"));
+    EXPECT_FALSE(SameFile(T / "dangling", T / "dangling"));
+    EXPECT_FALSE(SameFile(u"", T / "a/f"));
+}
+
 TEST(Files, AgeRoundTripsThroughSetDate) {
     TTempFolder T;
     WriteBytes(T.Sys("f"), "x");
@@ -167,6 +185,33 @@ TEST(Files, AgeRoundTripsThroughSetDate) {
     EXPECT_EQ(FileSetDate(T / "missing", Wanted), ENOENT);
     EXPECT_FALSE(FileAge(T / "missing", Age));
     EXPECT_FALSE(FileAge(T.Dir(), Age)); // folders have no file age
+}
+
+// A stamp tells a file rewritten or replaced from the one seen before, without reading it.
+TEST(Files, StampsTellAnotherStateOfAFile) {
+    TTempFolder T;
+    TFileStamp Missing, Seen, Again;
+    EXPECT_FALSE(GetFileStamp(T / "f", Missing));
+    EXPECT_TRUE(Missing == TFileStamp());
+    EXPECT_FALSE(GetFileStamp(T.Dir(), Missing)); // a folder is no file
+    WriteBytes(T.Sys("f"), "one");
+    ASSERT_TRUE(GetFileStamp(T / "f", Seen));
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_TRUE(Seen == Again);
+    // The same size and time, but another file put in its place.
+    WriteBytes(T.Sys("g"), "two");
+    struct stat St;
+    ASSERT_EQ(stat(T.Sys("f").c_str(), &St), 0);
+    const struct timespec Times[2] = {St.st_atim, St.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, T.Sys("g").c_str(), Times, 0), 0);
+    ASSERT_EQ(rename(T.Sys("g").c_str(), T.Sys("f").c_str()), 0);
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_FALSE(Seen == Again);
+    // Written in place with other content.
+    Seen = Again;
+    WriteBytes(T.Sys("f"), "three");
+    ASSERT_TRUE(GetFileStamp(T / "f", Again));
+    EXPECT_FALSE(Seen == Again);
 }
 
 // --- Folder listings ---------------------------------------------------------------------
@@ -374,6 +419,20 @@ TEST_F(EnvTest, TempAndAppDataFolders) {
     EXPECT_EQ(U8(GetAppDataDir()), "/home/ünï/.config");
     Set("XDG_CONFIG_HOME", "/cfg/");
     EXPECT_EQ(U8(GetAppDataDir()), "/cfg");
+}
+
+// The password file's home stands whatever $HOME says, and serves when $HOME is not set.
+TEST_F(EnvTest, ThePasswordFilesHomeIgnoresHome) {
+    struct passwd* Pw = getpwuid(getuid());
+    ASSERT_NE(Pw, nullptr);
+    const std::string Entry = Pw->pw_dir;
+    const std::string Expected =
+        Entry.size() > 1 && Entry.back() == '/' ? Entry.substr(0, Entry.size() - 1) : Entry;
+    Set("HOME", "/home/elsewhere");
+    EXPECT_EQ(U8(GetPasswordFileHomeDir()), Expected);
+    Set("XDG_CONFIG_HOME", nullptr);
+    Set("HOME", nullptr);
+    EXPECT_EQ(U8(GetAppDataDir()), (Expected == "/" ? "" : Expected) + "/.config");
 }
 
 TEST(Places, FindFileNoCasePrefersTheExactName) {

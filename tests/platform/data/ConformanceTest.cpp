@@ -280,6 +280,11 @@ TEST_P(DataSetConformance, LocateAndLookup) {
         {u"ID;NAME", TVariantArray{4, u"delta"}, 0, 0},
         {u"PRICE", 3, 0, 3},
         {u"ID", TVariantArray{5}, 0, 5},
+        // A null value is the empty text (no record has notes).
+        {u"ID;NOTES", TVariantArray{3, u""}, 0, 3},
+        {u"NOTES", u"x", 0, 0},
+        {u"NAME", Variant::Null(), 0, 0},
+        {u"NAME", u"", 0, 0},
     };
     for (auto& C : Cases) {
         Fx.DS->SetRecNo(1);
@@ -474,4 +479,78 @@ TEST_P(DataSetConformance, ScansReadEachRecordsOwnTexts) {
     EXPECT_EQ(Forward, Expected);
     EXPECT_TRUE(Forward[1].empty() || Forward[1] == u"(null)") << StringToUtf8(Forward[1]);
     EXPECT_EQ(Backward, Expected);
+}
+
+// Posts in every kind of view: the records shown after appends, inserts and edits are those the
+// store gives when read anew, the posted record is current, and bookmarks taken between the posts
+// still find their records.
+TEST_P(DataSetConformance, PostsKeepTheViewAsTheStoreGivesIt) {
+    struct {
+        const char16_t* IndexFieldNames;
+        const char16_t* Filter;
+    } Views[] = {{u"", u""}, {u"NAME", u""}, {u"", u"PRICE > 2"}, {u"PRICE", u"NAME <> 'a*'"}};
+    for (auto& V : Views) {
+        SCOPED_TRACE(StringToUtf8(String(V.IndexFieldNames) + u" | " + V.Filter));
+        TFixture Fx(GetParam());
+        Fx.DS->SetIndexFieldNames(V.IndexFieldNames);
+        Fx.DS->SetFilter(V.Filter);
+        Fx.DS->SetFiltered(*V.Filter != 0);
+        std::vector<std::pair<TBookmark, int>> Marks;
+        auto Post = [&](bool Append, int Id, const String& Name, double Price) {
+            if (Append)
+                Fx.DS->Append();
+            else
+                Fx.DS->Insert();
+            Fx.DS->FieldByName(u"ID")->SetAsInteger(Id);
+            Fx.DS->FieldByName(u"NAME")->SetAsString(Name);
+            Fx.DS->FieldByName(u"PRICE")->SetAsFloat(Price);
+            Fx.DS->Post();
+            EXPECT_EQ(Fx.CurrentId(), Id); // every posted record passes the filters
+            Marks.emplace_back(Fx.DS->GetBookmark(), Id);
+        };
+        for (int I = 0; I < 4; ++I)
+            Post(true, 10 + I, u"n" + IntToStr(9 - I), 2.5 + I);
+        Fx.DS->SetRecNo(2);
+        Post(false, 20, u"golf", 7);
+        Fx.DS->SetRecNo(1);
+        Post(false, 21, u"zulu", 3);
+        Fx.DS->First();
+        Fx.DS->Edit();
+        Fx.DS->FieldByName(u"PRICE")->SetAsFloat(9);
+        Fx.DS->Post();
+        const std::vector<int> Shown = Fx.Ids();
+        Fx.DS->Refresh();
+        EXPECT_EQ(Fx.Ids(), Shown);
+        for (auto& [Mark, Id] : Marks) {
+            ASSERT_TRUE(Fx.DS->BookmarkValid(Mark));
+            Fx.DS->GotoBookmark(Mark);
+            EXPECT_EQ(Fx.CurrentId(), Id);
+        }
+        EXPECT_EQ(Fx.DS->RecordCount(), int(Shown.size()));
+        // The unique key follows appends, edits and deletes: a key in use is refused, a key
+        // given up is free again.
+        auto SetId = [&](bool Append, int Id) {
+            if (Append)
+                Fx.DS->Append();
+            else
+                Fx.DS->Edit();
+            Fx.DS->FieldByName(u"ID")->SetAsInteger(Id);
+            Fx.DS->FieldByName(u"NAME")->SetAsString(u"key" + IntToStr(Id));
+            Fx.DS->FieldByName(u"PRICE")->SetAsFloat(4);
+            Fx.DS->Post();
+        };
+        ExpectRefused(
+            Fx, [&] { SetId(true, 20); }, u"Key violation");
+        ASSERT_TRUE(Fx.DS->Locate(u"ID", 21, 0));
+        ExpectRefused(
+            Fx, [&] { SetId(false, 10); }, u"Key violation");
+        SetId(false, 30); // 21 becomes 30
+        SetId(true, 21);
+        ExpectRefused(
+            Fx, [&] { SetId(true, 30); }, u"Key violation");
+        ASSERT_TRUE(Fx.DS->Locate(u"ID", 20, 0));
+        Fx.DS->Delete();
+        SetId(true, 20);
+        EXPECT_EQ(Fx.CurrentId(), 20);
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/data/Conformance.h"
 #include "platform/data/SQLiteDataSet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,4 +261,61 @@ TEST(SQLiteDataSet, TextCellsReadBackWholeAlsoWithANulInside) {
     EXPECT_EQ(DS->FieldByName(u"NOTES")->AsString(), u"Bj\u00f6rn, a longer note than the first");
     DS->First();
     EXPECT_EQ(DS->FieldByName(u"NOTES")->AsString().size(), 10u);
+}
+
+// A query's bookmark names its row: after another writer deleted rows before it, added one and
+// changed one, a refresh finds each row that is still there (wherever it now stands) and none
+// that is gone. The row is named by a unique key the query selects, by the rowid, or else by all
+// of its values (so a changed row is another row).
+TEST(SQLiteDataSet, AQuerysBookmarksNameTheirRowsAcrossRefreshes) {
+    struct {
+        const char16_t* Sql;
+        std::vector<std::string> Kept; // the names whose bookmarks still resolve
+    } Cases[] = {
+        {u"SELECT * FROM items ORDER BY ID", {"Alpha", "bravo", "Echo"}},
+        {u"SELECT NAME, PRICE FROM items ORDER BY PRICE DESC", {"Alpha", "Echo"}},
+        {u"SELECT rowid, NAME, PRICE FROM items ORDER BY NAME", {"Alpha", "bravo", "Echo"}},
+        {u"SELECT i.NAME, i.PRICE, i.ID FROM items i JOIN items j ON j.ID = i.ID ORDER BY i.NAME DESC",
+         {"Alpha", "bravo", "Echo"}},
+        // Every row twice: the key repeats, so the whole row (and its turn) names it.
+        {u"SELECT i.ID, i.NAME FROM items i, (SELECT 1 UNION SELECT 2) ORDER BY i.ID",
+         {"Alpha", "Alpha", "bravo", "bravo", "Echo", "Echo"}},
+    };
+    for (auto& C : Cases) {
+        SCOPED_TRACE(StringToUtf8(C.Sql));
+        TComponent Owner(nullptr);
+        auto* DS = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(&Owner, {{1, u"delta", 4.5},
+                                                                           {2, u"Alpha", 1.25},
+                                                                           {3, u"charlie", 3},
+                                                                           {4, u"bravo", 2},
+                                                                           {5, u"Echo", 5}}));
+        DS->SetSQL(C.Sql);
+        DS->Open();
+        std::vector<std::pair<TBookmark, std::string>> Marks;
+        for (DS->First(); !DS->Eof(); DS->Next())
+            Marks.emplace_back(DS->GetBookmark(), StringToUtf8(DS->FieldByName(u"NAME")->AsString()));
+        Sqlite3Program(StringToUtf8(DS->DatabaseName()),
+                       "DELETE FROM items WHERE ID IN (1, 3);"
+                       "INSERT INTO items (ID, NAME, PRICE) VALUES (0, 'aaa', 0.5);"
+                       "UPDATE items SET PRICE = 9 WHERE ID = 4;");
+        DS->Refresh();
+        std::vector<std::string> Kept;
+        for (auto& [Mark, Name] : Marks) {
+            if (!DS->BookmarkValid(Mark)) {
+                EXPECT_THROW(DS->GotoBookmark(Mark), EDatabaseError) << Name;
+                continue;
+            }
+            DS->GotoBookmark(Mark);
+            EXPECT_EQ(StringToUtf8(DS->FieldByName(u"NAME")->AsString()), Name);
+            Kept.push_back(Name);
+        }
+        std::sort(Kept.begin(), Kept.end());
+        std::vector<std::string> Expected = C.Kept;
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Kept, Expected);
+        // A second refresh with nothing changed keeps every bookmark of the first.
+        const TBookmark Last = DS->GetBookmark();
+        DS->Refresh();
+        EXPECT_TRUE(DS->BookmarkValid(Last));
+    }
 }

@@ -1,10 +1,14 @@
 #include "support/QuestionTestSupport.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/QuestionsQt.h"
+#include "platform/gui/Dialogs.h"
+#include "support/PdfTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -349,4 +353,33 @@ TEST(Questions, WithoutAScriptTheRealInputDialogAsks) {
     String Value = u"old";
     EXPECT_TRUE(InputQuery(u"Rename", u"Name:", Value));
     EXPECT_EQ(Value, u"typed");
+}
+
+TEST(Questions, WithoutAScriptThePrintDialogOffersAPdfBesideTheDocument) {
+    TTempFolder Folder;
+    TTestPrinter P;
+    std::filesystem::create_directories(Folder.Sys("Blink"));
+    P->SetTitle(Folder / "Blink/Blink.ino");
+    const String Offered = Folder / "Blink/Blink.pdf";
+    QString Shown;
+    RealDialogs Real([&](QWidget* W) {
+        auto* D = qobject_cast<QDialog*>(W);
+        ASSERT_TRUE(D && D->inherits("QPrintDialog"));
+        auto* Name = D->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* Printers = D->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_TRUE(Name && Printers);
+        Shown = Name->text();
+        Printers->setCurrentIndex(Printers->count() - 1); // "Print to File (PDF)"
+        D->accept();
+    });
+    TPrintDialog Dialog(nullptr);
+    Dialog.SetOptions({poPrintToFile, poPageNums});
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Shown.toStdString(), U8(Offered));
+    EXPECT_TRUE(Dialog.PrintToFile());
+    ASSERT_EQ(P->FileName(), Offered);
+    P->BeginDoc();
+    P->Canvas()->TextOut(100, 100, u"Blink");
+    P->EndDoc();
+    EXPECT_EQ(PdfInfo(Folder.Sys("Blink/Blink.pdf")).Pages, 1);
 }

@@ -86,6 +86,35 @@ TEST(RtfPictures, ShownKindsAreKeptAndWrittenBackAsPictures) {
     EXPECT_EQ(Stored.Height, 300);
 }
 
+// A size in a picture's header or control words far beyond any screen is shown at the largest
+// size, worked out without overflow.
+TEST(RtfPictures, ASizeBeyondAnyScreenIsShownAtTheLargest) {
+    struct TCase {
+        std::uint32_t HeaderWidth;
+        const char* Words;
+        int Width;
+    };
+    const TCase Cases[] = {
+        {1919904778u, "", 31680},
+        {0x7FFFFFFFu, "", 31680},
+        {0xFFFFFFFFu, "", 31680},
+        {1919904778u, "\\picscalex1000", 31680},
+        {3u, "\\picw2147483647\\pich2", 31680},
+        {3u, "\\picw-5", 45}, // no size of its own: the header's
+        {3u, "", 45},
+    };
+    for (const TCase& C : Cases) {
+        TBytes Png = Picture<TPngImage>();
+        for (int I = 0; I < 4; ++I)
+            Png[16 + I] = static_cast<Byte>(C.HeaderWidth >> (24 - 8 * I));
+        const std::vector<TRtfObject> Found =
+            PicturesOf(ReadRtf("{\\rtf1{\\pict\\pngblip" + std::string(C.Words) + " " + Hex(Png) + "}}"));
+        ASSERT_EQ(Found.size(), 1u) << C.HeaderWidth << C.Words;
+        EXPECT_EQ(Found[0].Width, C.Width) << C.HeaderWidth << C.Words;
+        EXPECT_EQ(Found[0].Height, 30) << C.HeaderWidth << C.Words;
+    }
+}
+
 TEST(DroppedFiles, TheFileListOfADropGoesBothWays) {
     const std::vector<String> Files = {u"/tmp/a b/Ärger.ino", u"/tmp/x"};
     const TBytes Block = DropFilesBytes(Files);
