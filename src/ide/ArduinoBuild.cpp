@@ -107,6 +107,26 @@ bool IsSameFile(const String& A, const String& B) {
     return (!A.empty() && A == B) || SameFile(A, B);
 }
 
+// A page's error list scrolls sideways as far as its longest entry reaches.
+void FitErrorListWidth(TListBox* List) {
+    TCanvas* C = List->Canvas();
+    C->Font()->Assign(List->Font());
+    int Widest = 0;
+    for (int I = 0; I < List->Items()->Count(); ++I)
+        Widest = std::max(Widest, C->TextWidth(List->Items()->Strings(I)));
+    // The text starts 2 pixels in: as much room after its end.
+    List->SetScrollWidth(Widest > 0 ? Widest + 4 : 0);
+}
+
+// The height for Rows entries of the error list: Designed pixels at 96 DPI grown with the
+// screen, or what the rows in the list's font and its frame take where that is more, and the
+// horizontal scroll bar's when it shows.
+int ErrorListHeight(TListBox* List, int Rows, int Designed) {
+    const int Bar = List->ScrollWidth() > List->ClientWidth() ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    const int Frame = List->BorderStyle() == Controls::bsSingle ? 2 * GetSystemMetrics(SM_CYEDGE) : 0;
+    return std::max(ScaleFromDesign(Designed), Rows * List->ItemHeight() + Frame) + Bar;
+}
+
 bool HoldsLineBreak(const String& S) {
     return S.find_first_of(u"\r\n") != String::npos;
 }
@@ -434,8 +454,13 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         for (const String& L : Log.Lines)
             if (!Trim(L).empty()) Items->Add(L);
         Items->EndUpdate();
-        Errors->SetHeight(Items->Count() == Figures ? 48
-                                                    : std::max(48, std::min(20 * Items->Count(), pgEdit->Height() / 2)));
+        FitErrorListWidth(Errors);
+        const int Least = ErrorListHeight(Errors, Figures, 48);
+        Errors->SetHeight(
+            Items->Count() == Figures
+                ? Least
+                : std::max(Least, std::min(ErrorListHeight(Errors, Items->Count(), 20 * Items->Count()),
+                                           pgEdit->Height() / 2)));
         Errors->SetColor(TColor(0xFFFFFF));
         return;
     }
@@ -718,7 +743,9 @@ void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
     ListBox->Items()->EndUpdate();
     // Only the errors of the editor's own file are marked there; the caret ends on the last.
     MarkListedErrors(Editor, ListBox);
-    ListBox->SetHeight(std::min(20 * ListBox->Items()->Count(), pgEdit->Height() / 2));
+    FitErrorListWidth(ListBox);
+    const int Count = ListBox->Items()->Count();
+    ListBox->SetHeight(std::min(ErrorListHeight(ListBox, Count, 20 * Count), pgEdit->Height() / 2));
 }
 
 void TfrmMain::ErrorListDblClick(TListBox* ListBox) {
@@ -765,5 +792,6 @@ void TfrmMain::ShowOriginalLog(bool ErrorLog) {
     Items->Clear();
     for (const String& L : Log.Lines) Items->Add(L);
     Items->EndUpdate();
+    FitErrorListWidth(Errors);
     Errors->SetColor(TColor(16646124));
 }

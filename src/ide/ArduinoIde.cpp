@@ -129,8 +129,12 @@ void TfrmMain::PlaceLogo() {
         imgLogo->SetStretch(false);
         imgLogo->SetBounds((W - LogoWidth) / 2, (H - LogoHeight) / 2, LogoWidth, LogoHeight);
     } else {
+        // A page smaller than the logo shows it smaller, in its own proportions, in the middle.
         imgLogo->SetStretch(true);
-        imgLogo->SetBounds(0, 0, W, H);
+        const bool ByWidth = Int64(W) * LogoHeight <= Int64(H) * LogoWidth;
+        const int Width = std::max(1, ByWidth ? W : int(Int64(LogoWidth) * H / LogoHeight));
+        const int Height = std::max(1, ByWidth ? int(Int64(LogoHeight) * W / LogoWidth) : H);
+        imgLogo->SetBounds((W - Width) / 2, (H - Height) / 2, Width, Height);
     }
 }
 

@@ -84,7 +84,7 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
     Bar->SetAlign(alBottom);
     auto* Errors = new TListBox(Page);
     Errors->SetParent(Page);
-    Errors->SetHeight(50);
+    Errors->SetHeight(ScaleFromDesign(50));
     Errors->Font()->SetName(u"Courier new");
     Errors->SetAlign(alBottom);
     Errors->SetPopupMenu(popErrors);

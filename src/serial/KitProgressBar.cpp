@@ -84,9 +84,14 @@ int TKitBaseProgressBar::GetMaxBarSize() const {
 
 void TKitBaseProgressBar::Paint() {
     if (FMax - FMin < 1 || Width() <= 0 || Height() <= 0) return;
-    const int Extent = static_cast<int>(Round(double(GetMaxBarSize()) * (Int64(FPosition) - FMin) /
-                                              (Int64(FMax) - FMin)));
-    DrawBar(Canvas(), Extent);
+    // Worked out on the bar's length at 96 DPI and grown with the screen: a larger screen shows
+    // what 96 DPI shows, not a sliver for a value that rounds to nothing there. The extent counts
+    // from the outer edge, so what is filled inside it is the part that grows.
+    const int Dpi = ScreenPixelsPerInch;
+    const int DesignLength = MulDiv(GetMaxBarSize(), 96, Dpi);
+    const int DesignExtent =
+        static_cast<int>(Round(double(DesignLength) * (Int64(FPosition) - FMin) / (Int64(FMax) - FMin)));
+    DrawBar(Canvas(), DesignExtent <= 0 ? 0 : 1 + MulDiv(DesignExtent - 1, Dpi, 96));
 }
 
 void TKitBaseProgressBar::DrawBar(TCanvas* C, int Extent) {

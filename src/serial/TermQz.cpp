@@ -493,6 +493,10 @@ void TfrmTerm::FormCreate() {
     // At the panel's right edge from the start (the label has its size by now), not only after
     // the first resize.
     lblResizeChannelPanel->SetLeft(pnlChannels->Width() - lblResizeChannelPanel->Width() - 4);
+    // A scaled font grows a little more than the lengths scaled with it: the table the label
+    // names keeps a gap to its text.
+    if (auto* Converted = dynamic_cast<TLabel*>(FindComponent(u"lblConverted")))
+        edt1->SetLeft(std::max(edt1->Left(), Converted->Left() + Converted->Width() + ScaleFromDesign(4)));
     LastUsedLine = 0;
     LastLogValue.fill(0);
     // A saved limit that is not a number gives the default, not the smallest.

@@ -231,7 +231,11 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
 
 void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
     if (NeedButtons) {
-        constexpr int Size = 9;
+        // 9 pixels at 96 DPI, grown with the screen and kept odd, so that the plus has a middle;
+        // its strokes and margins grow with it.
+        const int Size = ScaleFromDesign(9) | 1;
+        const int Stroke = std::max(1, Size / 9), Margin = ScaleFromDesign(2);
+        const int Mid = Size / 2 - Stroke / 2;
         auto Make = [&](bool Plus) {
             auto B = std::make_unique<TBitmap>(Size, Size);
             TCanvas* C = B->Canvas();
@@ -241,10 +245,12 @@ void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
             if (FButtonStyle == bsTriangle) {
                 C->Brush()->SetColor(clBlack);
                 C->Pen()->SetColor(clBlack);
+                // Designed on 9 pixels: points 0 to 8.
+                const auto At = [&](int X, int Y) { return TPoint{X * (Size - 1) / 8, Y * (Size - 1) / 8}; };
                 if (Plus)
-                    C->Polygon(std::vector<TPoint>{{2, 0}, {6, 4}, {2, 8}});
+                    C->Polygon(std::vector<TPoint>{At(2, 0), At(6, 4), At(2, 8)});
                 else
-                    C->Polygon(std::vector<TPoint>{{0, 2}, {8, 2}, {4, 6}});
+                    C->Polygon(std::vector<TPoint>{At(0, 2), At(8, 2), At(4, 6)});
             } else {
                 switch (FButtonFillMode) {
                 case fmTreeColor:
@@ -262,13 +268,9 @@ void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
                 }
                 C->Pen()->SetColor(FColors->TreeLineColor());
                 C->Rectangle(0, 0, Size, Size);
-                C->Pen()->SetColor(Ink);
-                C->MoveTo(2, Size / 2);
-                C->LineTo(Size - 2, Size / 2);
-                if (Plus) {
-                    C->MoveTo(Size / 2, 2);
-                    C->LineTo(Size / 2, Size - 2);
-                }
+                C->Brush()->SetColor(Ink);
+                C->FillRect(Rect(Margin, Mid, Size - Margin, Mid + Stroke));
+                if (Plus) C->FillRect(Rect(Mid, Margin, Mid + Stroke, Size - Margin));
             }
             B->SetTransparentColor(ButtonMask);
             B->SetTransparent(true);

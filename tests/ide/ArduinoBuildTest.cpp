@@ -269,8 +269,13 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
         EXPECT_EQ(Main->ActiveErrorList()->Color(), C.Success ? TColor(0xFFFFFF) : TColor(14803455)) << C.Name;
         if (C.Success) {
             const int Count = int(C.Expected.size());
-            EXPECT_EQ(Main->ActiveErrorList()->Height(),
-                      Count == 3 ? 48 : std::max(48, std::min(20 * Count, Main->pgEdit->Height() / 2)))
+            // A line wider than the list brings a horizontal scroll bar, and room for it.
+            TListBox* Errors = Main->ActiveErrorList();
+            const int Bar =
+                Errors->ScrollWidth() > Errors->ClientWidth() ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+            EXPECT_EQ(Errors->Height(),
+                      Count == 3 ? 48
+                                 : std::max(48 + Bar, std::min(20 * Count + Bar, Main->pgEdit->Height() / 2)))
                 << C.Name;
             // Notes get no marks, and a double click on one goes nowhere and asks nothing.
             EXPECT_EQ(MarkedLines(Editor), std::vector<int>{}) << C.Name;
@@ -293,6 +298,60 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
         }
         // The progress bar rests again.
         EXPECT_EQ(Main->ActiveProgressBar()->Height(), 1);
+    }
+}
+
+// At 96, 144 and 192 DPI: a good build's three lines show whole without a vertical scroll bar,
+// at 96 DPI in the designed 48 pixels; a note wider than the list scrolls sideways as far as its
+// end, and that bar hides no line.
+TEST_F(ArduinoBuildTest, TheErrorListShowsItsEntriesWholeAtEveryDpi) {
+    Answer("stdout", "Sketch uses 444 bytes (5%). Maximum is 8000 bytes.\n"
+                     "Global variables use 9 bytes (0%). Maximum is 2048 bytes.\n");
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        Stop();
+        Start();
+        Options->edPathToArduino->SetText(Utf8ToString(Arduino));
+        Main->Show();
+        ProcessMessages();
+        OpenSketch("Fit" + std::to_string(Dpi));
+        Answer("stderr", "");
+        Main->ArduinoVerify();
+        ProcessMessages();
+        TListBox* L = Main->ActiveErrorList();
+        ASSERT_EQ(Entries().size(), 3u);
+        EXPECT_EQ(Entries()[2], "RAM:   used 9 of 2048 bytes");
+        EXPECT_GE(L->ClientHeight(), 3 * L->ItemHeight());
+        EXPECT_EQ(L->ClientWidth(), L->Width() - 4) << "a vertical scroll bar";
+        // On a list narrower than the figures (the left pane takes much of a small screen) their
+        // bar comes with room of its own.
+        const int FiguresBar = L->ScrollWidth() > L->ClientWidth() ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+        EXPECT_EQ(L->ClientHeight(), L->Height() - 4 - FiguresBar);
+        if (Dpi == 96) {
+            EXPECT_EQ(L->Height(), 48);
+        }
+
+        const std::string Long = "warning: " + std::string(400, 'x') + " end";
+        Answer("stderr", Long + "\n");
+        Main->ArduinoVerify();
+        ProcessMessages();
+        ASSERT_EQ(Entries().size(), 4u);
+        EXPECT_EQ(Entries()[3], Long);
+        L->Canvas()->Font()->Assign(L->Font());
+        const int LongWidth = L->Canvas()->TextWidth(Utf8ToString(Long));
+        EXPECT_GE(L->ScrollWidth(), LongWidth);
+        EXPECT_GT(L->ScrollWidth(), L->ClientWidth());
+        EXPECT_EQ(L->ClientHeight(), L->Height() - 4 - GetSystemMetrics(SM_CYHSCROLL));
+        EXPECT_GE(L->ClientHeight(), 4 * L->ItemHeight());
+        EXPECT_EQ(L->ClientWidth(), L->Width() - 4) << "a vertical scroll bar";
+        // Scrolled to the end, the long line's last characters are in view.
+        SendMessage(L->WindowHandle(), WM_HSCROLL, SB_RIGHT, 0);
+        EXPECT_LE(L->ItemRect(3).Left + 2 + LongWidth, L->ClientWidth());
+        EXPECT_GT(L->ItemRect(3).Left + 2 + LongWidth, L->ClientWidth() - 10);
+        // The original log, shown instead, scrolls as far as its own longest line.
+        Main->ShowOriginalLog(true);
+        EXPECT_GE(L->ScrollWidth(), LongWidth);
     }
 }
 

@@ -42,7 +42,7 @@ struct ArduinoIdeTest : TEditorFixture {
 
 } // namespace
 
-TEST_F(ArduinoIdeTest, TheLogoIsCentredOnALargePageAndStretchedOnASmallOne) {
+TEST_F(ArduinoIdeTest, TheLogoIsCentredOnALargePageAndShrunkInItsProportionsOnASmallOne) {
     Main->SetClientWidth(1111);
     Main->SetClientHeight(708);
     Main->PlaceLogo();
@@ -52,9 +52,11 @@ TEST_F(ArduinoIdeTest, TheLogoIsCentredOnALargePageAndStretchedOnASmallOne) {
     EXPECT_FALSE(Main->imgLogo->Stretch());
     Main->SetClientWidth(700);
     Main->PlaceLogo();
-    const int Small = Main->tsArduino->Width();
+    const int Small = Main->tsArduino->Width(), Tall = Main->tsArduino->Height();
     ASSERT_LT(Small, 403);
-    EXPECT_EQ(Logo(), TRect(0, 0, Small, Main->tsArduino->Height()));
+    // As wide as the page, as high as its proportions make it, in the page's middle.
+    const int Shrunk = 73 * Small / 403;
+    EXPECT_EQ(Logo(), TRect(0, (Tall - Shrunk) / 2, Small, (Tall - Shrunk) / 2 + Shrunk));
     EXPECT_TRUE(Main->imgLogo->Stretch());
     // Its natural size was measured once: the page grown again centres it at that size.
     Main->SetClientWidth(1111);

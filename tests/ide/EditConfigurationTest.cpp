@@ -149,6 +149,29 @@ TEST_F(EditConfigurationTest, AnExistingFileFillsTheControlsAndABaudChangeKeepsT
     EXPECT_FALSE(Dialog->NewConfigFile());
 }
 
+// At 96, 144 and 192 DPI: a new configuration's dialog shows the colour of unsaved changes around
+// its controls, an existing one the dialog's own.
+TEST_F(EditConfigurationTest, ItsColourSaysWhetherItHoldsUnsavedChangesAtEveryDpi) {
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        for (const bool Existing : {false, true}) {
+            SCOPED_TRACE(Existing);
+            std::filesystem::remove(ConfigFile());
+            Open(Existing ? "ArduinoType=nano\r\nCPU=atmega168\r\nComPort=7\r\nBaudRate=9600\r\n" : "");
+            Dialog->Show();
+            ProcessMessages();
+            auto Picture = GrabControl(Dialog.get());
+            GrabToPng(Picture.get(), Temp,
+                      "configuration-" + std::to_string(Dpi) + (Existing ? ".png" : "-new.png"));
+            EXPECT_EQ(PixelOf(*Picture, Dialog->ClientWidth() - 4, Dialog->cbbBaudrate->Top()),
+                      Existing ? TColor(ColorToRGB(clBtnFace)) : TColor(13821680));
+            Dialog->Hide();
+            Dialog.reset();
+        }
+    }
+}
+
 TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDate) {
     Open("");
     EXPECT_EQ(U8(Dialog->Caption()), "Edit Configuration - New configuration for Blink");

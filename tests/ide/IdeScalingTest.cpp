@@ -54,3 +54,35 @@ TEST_F(IdeScaling, TheGutterAndTheInspectorGrowInProportion) {
         Stop();
     }
 }
+
+// The main window, designed 1111 x 708 at 96 DPI, first placed on a screen of 1280 x 1024: at 96
+// DPI it keeps its designed size; at 144 and 192 DPI, where it would be larger than the screen, it
+// fits the work area, the window manager's frame included, and its parts keep their order.
+TEST_F(IdeScaling, TheFirstPlacementFitsTheWorkArea) {
+    const TRect Work = Screen->WorkAreaRect();
+    ASSERT_EQ(Work.Width(), 1280);
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        Start();
+        Main->Show();
+        ProcessMessages();
+        const int FrameWidth = 2 * GetSystemMetrics(SM_CXFRAME);
+        const int FrameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+        if (Dpi == 96) {
+            EXPECT_EQ(Main->ClientWidth(), 1111);
+            EXPECT_EQ(Main->ClientHeight(), 708);
+        } else {
+            EXPECT_EQ(Main->Width(), Work.Width() - FrameWidth);
+            EXPECT_EQ(Main->Height(), Work.Height() - FrameHeight);
+        }
+        // This platform reports where the window lies inside the frame it adds.
+        EXPECT_GE(Main->Left(), Work.Left);
+        EXPECT_GE(Main->Top(), Work.Top);
+        EXPECT_LE(Main->Left() + Main->Width(), Work.Right);
+        EXPECT_LE(Main->Top() + Main->Height(), Work.Bottom);
+        EXPECT_GT(Main->pgEdit->Width(), 0);
+        EXPECT_EQ(Main->pnl2->Left() + Main->pnl2->Width(), Main->ClientWidth());
+        Stop();
+    }
+}

@@ -2,5 +2,6 @@
 #include "support/GuiTestMain.h"
 
 int main(int argc, char** argv) {
-    return RunGuiTests(argc, argv, RegisterPlatformGuiClasses);
+    // The screen of a user's desk, on which the main window as designed fits at 96 DPI.
+    return RunGuiTests(argc, argv, RegisterPlatformGuiClasses, TTestScreen{1280, 1024});
 }

@@ -854,3 +854,40 @@ TEST(Terminal, TheReceivePaneDrawsItsTextAsACanvasDoes) {
         if (std::string(Line) == "fifth first sixth") GrabToPng(Shown.get(), Temp, "receive-pane.png");
     }
 }
+
+TEST(Terminal, AtEveryDpiTheChannelBarsStartEmptyAndTheOptionsLabelKeepsItsGap) {
+    TTempFolder Temp;
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        TfrmTerm Term(nullptr);
+        Term.Show();
+        ProcessMessagesFor(50);
+        // The bars start at 60 of 4096: nothing of a bar shows inside their edges, at 96 DPI as
+        // on larger screens; a real value does.
+        auto Inside = [&](int I) {
+            const TKitGradientProgressBar* Bar = Term.bar[size_t(I)];
+            return Rect(Bar->Left() + 1, Bar->Top() + 1, Bar->Left() + Bar->Width() - 1,
+                        Bar->Top() + Bar->Height() - 1);
+        };
+        auto Picture = GrabControl(Term.pnlChannels);
+        for (int I = 0; I < 8; ++I) {
+            EXPECT_EQ(Term.bar[size_t(I)]->Position(), 60);
+            EXPECT_EQ(InkBox(Picture->Canvas(), Inside(I), TColor(ColorToRGB(Term.bar[size_t(I)]->Color()))),
+                      TRect{})
+                << I;
+        }
+        Term.bar[0]->SetPosition(2048);
+        Picture = GrabControl(Term.pnlChannels);
+        const TRect Half = InkBox(Picture->Canvas(), Inside(0), TColor(ColorToRGB(Term.bar[0]->Color())));
+        EXPECT_EQ(Half.Left, Inside(0).Left);
+        EXPECT_NEAR(Half.Width(), Inside(0).Width() / 2, 2);
+        // "are converted to:" and the table it names keep a gap.
+        auto* Converted = dynamic_cast<TLabel*>(Term.FindComponent(u"lblConverted"));
+        ASSERT_NE(Converted, nullptr);
+        EXPECT_GE(Term.edt1->Left() - (Converted->Left() + Converted->Width()), S(4));
+        if (Dpi == 96) {
+            EXPECT_EQ(Term.edt1->Left(), 200);
+        }
+    }
+}

@@ -12,6 +12,9 @@
 #include "platform/gui/SynthInput.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 // Every test starts with no key and no mouse button held, whatever the one before it left down
 // (a test's made-up key press carries its modifiers but no release of them).
@@ -23,10 +26,25 @@ public:
     }
 };
 
-template <class RegisterClasses> int RunGuiTests(int argc, char** argv, RegisterClasses Register) {
+// The offscreen platform's one screen: its own default size, or the one a test program asks for.
+struct TTestScreen {
+    int Width = 0, Height = 0;
+};
+
+template <class RegisterClasses>
+int RunGuiTests(int argc, char** argv, RegisterClasses Register, TTestScreen Screen = {}) {
     TTestEnvironment Environment;
     const char* Platform = std::getenv("MORVANE_TEST_QPA_PLATFORM");
-    setenv("QT_QPA_PLATFORM", Platform && *Platform ? Platform : "offscreen", 1);
+    std::string Offscreen = "offscreen";
+    if (Screen.Width > 0 && Screen.Height > 0) {
+        const std::string Config = std::filesystem::current_path() / "offscreen-screen.json";
+        std::ofstream(Config)
+            << "{\"screens\": [{\"name\": \"OffscreenScreen\", \"x\": 0, \"y\": 0, \"width\": "
+            << Screen.Width << ", \"height\": " << Screen.Height
+            << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+        Offscreen += ":configfile=" + Config;
+    }
+    setenv("QT_QPA_PLATFORM", Platform && *Platform ? Platform : Offscreen.c_str(), 1);
     setenv("QT_FONT_DPI", "96", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("MORVANE_SCRIPTED_QUESTIONS", "1", 1);

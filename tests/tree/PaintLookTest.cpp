@@ -2,6 +2,7 @@
 // overlays and the band lines, grabbed from the offscreen window and probed.
 
 #include "ScreenTestSupport.h"
+#include "support/TestDriver.h"
 
 #include <array>
 #include <functional>
@@ -470,5 +471,36 @@ TEST(TreeLooks, FirstAndLaterPaintsGiveTheSamePicture) {
             const bool Ink = P->Pixels(Line.Left, Y) == TColor(ColorToRGB(LineInk));
             EXPECT_EQ(Ink, C.Lines == lsSolid || (Line.Left + Y) % 2 == 0) << C.Name << " at " << Y;
         }
+    }
+}
+
+TEST(TreeLooks, ExpandButtonsGrowWithTheScreen) {
+    SCREEN_TEST();
+    // 9 pixels at 96 DPI, kept odd so the plus has a middle: 15 at 144, 19 at 192.
+    const struct { int Dpi, Box, Stroke; } Cases[] = {{96, 9, 1}, {144, 15, 1}, {192, 19, 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Dpi);
+        const TScreenDpi S(C.Dpi);
+        TTreeScreen Screen(240, 200);
+        TScreenTree& T = *Screen.Tree;
+        // As a form scaled to the screen makes them.
+        T.SetIndent(S(18));
+        T.SetDefaultNodeHeight(S(18));
+        T.Colors()->SetColor(ciTreeLineColor, clTeal);
+        T.Font()->SetColor(clBlack);
+        T.TreeOptions()->SetPaintOptions({toShowRoot, toShowButtons});
+        PLeanNode Top = Screen.Add(nullptr, {u"Sketch"});
+        Screen.Add(Top, {u"child"});
+        auto Picture = Screen.Grab();
+        const TRect Button =
+            ColorBox(Picture->Canvas(), Rect(0, 0, S(18), S(18)), clTeal, Rect(0, 0, 240, 200));
+        EXPECT_EQ(Button.Width(), C.Box);
+        EXPECT_EQ(Button.Height(), C.Box);
+        // The plus inside it: its arms as long as the box less its margins, as thick as the stroke.
+        const TRect Inside = Rect(Button.Left + 1, Button.Top + 1, Button.Right - 1, Button.Bottom - 1);
+        const TRect Plus = ColorBox(Picture->Canvas(), Inside, clBlack, Inside);
+        EXPECT_EQ(Plus.Width(), C.Box - 2 * S(2));
+        EXPECT_EQ(Plus.Height(), C.Box - 2 * S(2));
+        EXPECT_EQ(CountColor(Picture->Canvas(), Inside, clBlack), C.Stroke * (2 * Plus.Width() - C.Stroke));
     }
 }

@@ -746,9 +746,21 @@ bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
     (void)Searched;
     const QString QName = QString::fromUtf16(Name.data(), qsizetype(Name.size()));
     if (!QIcon::hasThemeIcon(QName)) return false;
-    const QPixmap Pixmap = QIcon::fromTheme(QName).pixmap(QSize(Size, Size));
+    const QIcon Themed = QIcon::fromTheme(QName);
+    QPixmap Pixmap = Themed.pixmap(QSize(Size, Size));
     if (Pixmap.isNull()) return false;
-    // A theme without the size draws a smaller picture: it sits in the middle.
+    if (Pixmap.width() < Size && Pixmap.height() < Size) {
+        // Between the theme's sizes (a screen of larger DPI asks for 36 pixels, say) the icon
+        // engine gives the smaller one: the next larger one is drawn down to the size instead.
+        QSize Larger;
+        for (const QSize& Available : Themed.availableSizes())
+            if (Available.width() >= Size && Available.height() >= Size &&
+                (!Larger.isValid() || Available.width() < Larger.width()))
+                Larger = Available;
+        if (Larger.isValid())
+            if (const QPixmap Bigger = Themed.pixmap(Larger); Bigger.width() >= Size) Pixmap = Bigger;
+    }
+    // A theme with no size as large draws a smaller picture: it sits in the middle.
     QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::transparent);
     {

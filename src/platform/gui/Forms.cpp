@@ -387,7 +387,21 @@ void TCustomForm::ApplyPosition() {
         L = R.Left + (R.Width() - Width()) / 2;
         T = R.Top + (R.Height() - Height()) / 2;
     };
+    // A sizeable window placed by the system fits the work area, the frame the window manager
+    // draws around it included: one designed larger than the screen, or grown past it with the
+    // screen's DPI, is made smaller.
+    const bool KeptInWorkArea =
+        (FBorderStyle == Forms::bsSizeable || FBorderStyle == Forms::bsSizeToolWin) && !Parent();
+    const int FrameWidth = 2 * GetSystemMetrics(SM_CXFRAME);
+    const int FrameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    const auto FitWorkArea = [&] {
+        if (!KeptInWorkArea) return;
+        const int W = std::min(Width(), Work.Width() - FrameWidth),
+                  H = std::min(Height(), Work.Height() - FrameHeight);
+        if (W != Width() || H != Height()) SetBounds(Left(), Top(), std::max(W, 1), std::max(H, 1));
+    };
     TCustomForm* Main = Application ? Application->MainForm() : nullptr;
+    if (FPosition != poDesigned) FitWorkArea();
     switch (FPosition) {
     case poDefault:
     case poDefaultPosOnly: {
@@ -396,7 +410,10 @@ void TCustomForm::ApplyPosition() {
         if (!W || W->DefaultPlaced) return;
         W->DefaultPlaced = true;
         TPoint P = HaveDefaultPlace ? NextDefaultPlace : TPoint{Work.Left, Work.Top};
-        if (P.X + Width() > Work.Right || P.Y + Height() > Work.Bottom) P = {Work.Left, Work.Top};
+        const int FrameRight = KeptInWorkArea ? FrameWidth : 0,
+                  FrameBottom = KeptInWorkArea ? FrameHeight : 0;
+        if (P.X + Width() + FrameRight > Work.Right || P.Y + Height() + FrameBottom > Work.Bottom)
+            P = {Work.Left, Work.Top};
         NextDefaultPlace = {P.X + CascadeStep, P.Y + CascadeStep};
         HaveDefaultPlace = true;
         SetBounds(P.X, P.Y, Width(), Height());
@@ -422,6 +439,10 @@ void TCustomForm::ApplyPosition() {
         break;
     default:
         return;
+    }
+    if (KeptInWorkArea) {
+        L = std::min(L, Work.Right - FrameWidth - Width());
+        T = std::min(T, Work.Bottom - FrameHeight - Height());
     }
     SetBounds(std::max(L, Work.Left), std::max(T, Work.Top), Width(), Height());
 }

@@ -21,6 +21,30 @@ namespace {
 // Typed letters within this time search on from what was typed before.
 constexpr Cardinal SearchPause = 500;
 
+// Where a scroll bar's request takes a position, down or sideways alike (the codes for left and
+// right are those for up and down): a line is Unit, a page Page, the thumb where it is dragged.
+int ScrolledTo(int Code, int Position, int Unit, int Page, int Last, const std::function<int()>& Track) {
+    switch (Code) {
+    case SB_LINEUP:
+        return Position - Unit;
+    case SB_LINEDOWN:
+        return Position + Unit;
+    case SB_PAGEUP:
+        return Position - Page;
+    case SB_PAGEDOWN:
+        return Position + Page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return Track();
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return Last;
+    default:
+        return Position;
+    }
+}
+
 } // namespace
 
 // ---- TListBoxStrings ------------------------------------------------------------------------------
@@ -122,6 +146,7 @@ void TCustomListBox::Published(TPublisher<TCustomListBox>& P) {
     P.Property(u"ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight);
     P.Property(u"ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex).Default(-1);
     P.Property(u"Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
+    P.Property(u"ScrollWidth", &TCustomListBox::ScrollWidth, &TCustomListBox::SetScrollWidth).Default(0);
     P.Property(u"MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false);
     P.Property(u"Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false);
     P.Property(u"Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
@@ -285,6 +310,7 @@ int TCustomListBox::ItemHeight() const {
 void TCustomListBox::ChangeScale(int M, int D) {
     TCustomControl::ChangeScale(M, D);
     SetItemHeight(MulDiv(FItemHeight, M, D));
+    SetScrollWidth(MulDiv(FScrollWidth, M, D));
 }
 
 void TCustomListBox::SetItemHeight(int Value) {
@@ -312,6 +338,7 @@ void TCustomListBox::SetColumns(int Value) {
     const bool StyleChanges = (FColumns == 0) != (Value == 0);
     FColumns = Value;
     FTopIndex = 0;
+    FScrollLeft = 0;
     if (StyleChanges) {
         if (HandleAllocated())
             RecreateWnd();
@@ -319,6 +346,26 @@ void TCustomListBox::SetColumns(int Value) {
             NonClientChanged();
     }
     ItemsChanged();
+}
+
+void TCustomListBox::SetScrollWidth(int Value) {
+    Value = std::max(0, Value);
+    if (FScrollWidth == Value) return;
+    FScrollWidth = Value;
+    FScrollLeft = std::clamp(FScrollLeft, 0, MaxScrollLeft());
+    ItemsChanged();
+}
+
+int TCustomListBox::MaxScrollLeft() const {
+    return FColumns > 0 ? 0 : std::max(0, FScrollWidth - ClientWidth());
+}
+
+void TCustomListBox::SetScrollLeft(int Value) {
+    Value = std::clamp(Value, 0, MaxScrollLeft());
+    if (Value == FScrollLeft) return;
+    FScrollLeft = Value;
+    UpdateScrollBar();
+    Invalidate();
 }
 
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
@@ -383,7 +430,8 @@ TRect TCustomListBox::ItemRect(int Index) const {
     } else {
         Y = (Index - FTopIndex) * std::max(1, ItemHeight());
     }
-    return Bounds(0, Y, ClientWidth(), LineHeight(Index));
+    // Scrolled sideways, an item still reaches the client's right edge.
+    return Bounds(-FScrollLeft, Y, std::max(ClientWidth(), FScrollWidth), LineHeight(Index));
 }
 
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
@@ -450,6 +498,11 @@ void TCustomListBox::UpdateScrollBar() {
         Info.nPos = FTopIndex / Rows;
         SetScrollInfo(WindowHandle(), SB_HORZ, Info, true);
     } else {
+        // Sideways first: that bar takes from the height the rows fit in.
+        Info.nMax = std::max(0, FScrollWidth - 1);
+        Info.nPage = static_cast<UINT>(std::max(1, ClientWidth()));
+        Info.nPos = FScrollLeft;
+        SetScrollInfo(WindowHandle(), SB_HORZ, Info, true);
         Info.nMax = std::max(0, Count() - 1);
         Info.nPage = static_cast<UINT>(VisibleCount());
         Info.nPos = FTopIndex;
@@ -460,36 +513,23 @@ void TCustomListBox::UpdateScrollBar() {
 void TCustomListBox::Scroll(int Code) {
     const int Unit = FColumns > 0 ? RowsPerColumn() : 1;
     const int Page = FColumns > 0 ? FColumns * Unit : std::max(1, VisibleCount());
-    switch (Code) {
-    case SB_LINEUP:
-        SetTopIndex(FTopIndex - Unit);
-        break;
-    case SB_LINEDOWN:
-        SetTopIndex(FTopIndex + Unit);
-        break;
-    case SB_PAGEUP:
-        SetTopIndex(FTopIndex - Page);
-        break;
-    case SB_PAGEDOWN:
-        SetTopIndex(FTopIndex + Page);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        TScrollInfo Info;
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(WindowHandle(), FColumns > 0 ? SB_HORZ : SB_VERT, Info);
-        SetTopIndex(Info.nTrackPos * Unit);
-        break;
-    }
-    case SB_TOP:
-        SetTopIndex(0);
-        break;
-    case SB_BOTTOM:
-        SetTopIndex(MaxTopIndex());
-        break;
-    default:
-        break;
-    }
+    const int Bar = FColumns > 0 ? SB_HORZ : SB_VERT;
+    SetTopIndex(
+        ScrolledTo(Code, FTopIndex, Unit, Page, MaxTopIndex(), [&] { return TrackPosition(Bar) * Unit; }));
+}
+
+void TCustomListBox::ScrollSideways(int Code) {
+    // A step about a character wide, a page the client's width.
+    const int Step = std::max(1, ItemHeight() / 2), Page = std::max(1, ClientWidth());
+    SetScrollLeft(
+        ScrolledTo(Code, FScrollLeft, Step, Page, MaxScrollLeft(), [&] { return TrackPosition(SB_HORZ); }));
+}
+
+int TCustomListBox::TrackPosition(int Bar) const {
+    TScrollInfo Info;
+    Info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(WindowHandle(), Bar, Info);
+    return Info.nTrackPos;
 }
 
 // -- Window --
@@ -508,6 +548,7 @@ void TCustomListBox::CreateWnd() {
 void TCustomListBox::WMSize(TWMSize& Message) {
     TCustomControl::WMSize(Message);
     FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
+    FScrollLeft = std::clamp(FScrollLeft, 0, MaxScrollLeft());
     UpdateScrollBar();
     Invalidate();
 }
@@ -660,7 +701,10 @@ void TCustomListBox::Dispatch(TMessage& Message) {
         return Crack(Message, this, &TCustomListBox::CNCommand);
     case WM_VSCROLL:
     case WM_HSCROLL:
-        if ((Message.Msg == WM_HSCROLL) == (FColumns > 0)) Scroll(LOWORD(Message.WParam));
+        if ((Message.Msg == WM_HSCROLL) == (FColumns > 0))
+            Scroll(LOWORD(Message.WParam));
+        else if (Message.Msg == WM_HSCROLL)
+            ScrollSideways(LOWORD(Message.WParam));
         Message.Result = 0;
         return;
     default:

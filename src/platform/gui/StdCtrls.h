@@ -707,7 +707,8 @@ private:
 // item OnDblClick; setting ItemIndex in code fires nothing. MultiSelect with ExtendedSelect
 // takes Shift and Ctrl ranges; without ExtendedSelect a click toggles an item. Columns above 0
 // lay the items out in columns that scroll sideways. The vertical scroll bar shows when the
-// items do not fit.
+// items do not fit; without columns, a ScrollWidth wider than the client shows a horizontal one
+// that scrolls the items sideways.
 class TCustomListBox : public TCustomControl {
     DECLARE_CLASS(TCustomListBox, TCustomControl)
 public:
@@ -744,6 +745,11 @@ public:
     void SetColumns(int Value);
     bool IntegralHeight() const { return FIntegralHeight; }
     void SetIntegralHeight(bool Value) { FIntegralHeight = Value; }
+    // The width the items take in pixels, for the horizontal scroll bar; 0 for none.
+    int ScrollWidth() const { return FScrollWidth; }
+    void SetScrollWidth(int Value);
+    // How far the items are scrolled to the left, in pixels.
+    int ScrollLeft() const { return FScrollLeft; }
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
     // The item at a client point; with Existing false a point below the last item answers
@@ -820,6 +826,8 @@ private:
     TListBoxStyle FStyle = lbStandard;
     int FItemHeight = 16;
     int FColumns = 0;
+    int FScrollWidth = 0;
+    int FScrollLeft = 0;
     bool FIntegralHeight = false;
     TBorderStyle FBorderStyle = Controls::bsSingle;
     bool FMouseSelecting = false;
@@ -841,6 +849,10 @@ private:
     void ScrollTo(int NewTop);
     void InvalidateItem(int Index);
     void Scroll(int Code);
+    void ScrollSideways(int Code);
+    int TrackPosition(int Bar) const;
+    void SetScrollLeft(int Value);
+    int MaxScrollLeft() const;
     int FScrollBarDepth = 0;
 
     static void Published(TPublisher<TCustomListBox>& P);

@@ -323,6 +323,21 @@ TEST(Bitmap, ThemeIconsComeFromTheDesktopsThemeWithTheirAlpha) {
     EXPECT_FALSE(LoadThemeIcon(&Kept, u"document-open", 0));
 }
 
+TEST(Bitmap, AThemeIconBetweenTheThemesSizesFillsItsSize) {
+    // The sizes of a 24-pixel icon at 96, 144 and 192 DPI: the theme has 24 and 48, and the
+    // picture takes the whole square at each, not a 24-pixel one in its middle.
+    for (const char16_t* Name : {u"document-new", u"document-save"})
+        for (int Size : {24, 36, 48}) {
+            TBitmap B;
+            ASSERT_TRUE(LoadThemeIcon(&B, Name, Size)) << U8(Name);
+            ASSERT_EQ(B.Width(), Size);
+            auto Target = NewCanvasBitmap(Size, Size, clLime);
+            Target->Canvas()->Draw(0, 0, &B);
+            const TRect Ink = InkBox(Target->Canvas(), Rect(0, 0, Size, Size), clLime);
+            EXPECT_GE(std::max(Ink.Width(), Ink.Height()), Size * 3 / 4) << U8(Name) << " " << Size;
+        }
+}
+
 TEST(Bitmap, WorksWithoutTheGuiApplication) {
     TTempFolder Dir;
     const String File = Dir / "plain.bmp";

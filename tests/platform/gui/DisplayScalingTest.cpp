@@ -328,3 +328,49 @@ TEST(DisplayScaling, AButtonKindsGlyphIsDrawnAtTheScreensSize) {
         }
     }
 }
+
+TEST(DisplayScaling, AWindowLargerThanTheScreenIsPlacedWithinItsWorkArea) {
+    // A main window designed 1111 x 708 pixels at 96 DPI, on this screen at 96, 144 and 192 DPI
+    // (the offscreen screen is narrower than it at each): a placed, sizeable window fits the work
+    // area, room for the frame the window manager adds included; a dialog and a designed place
+    // keep the size they were given.
+    const TRect Work = Screen->WorkAreaRect();
+    const int FrameWidth = 2 * GetSystemMetrics(SM_CXFRAME);
+    for (const int Dpi : {96, 144, 192}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        for (const TPosition Position : {poScreenCenter, poDefault, poMainFormCenter, poDesigned}) {
+            for (const bool Dialog : {false, true}) {
+                SCOPED_TRACE(int(Position) * 10 + int(Dialog));
+                TForm F(nullptr);
+                F.SetPosition(Position);
+                if (Dialog) F.SetBorderStyle(Forms::bsDialog);
+                F.SetBounds(0, 0, S(1111), S(708));
+                ASSERT_GT(F.Width(), Work.Width());
+                F.Show();
+                ProcessMessages();
+                if (Dialog || Position == poDesigned) {
+                    EXPECT_EQ(F.Width(), S(1111));
+                    continue;
+                }
+                const int FrameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+                EXPECT_EQ(F.Width(), Work.Width() - FrameWidth);
+                EXPECT_EQ(F.Height(), std::min(S(708), Work.Height() - FrameHeight));
+                // The window in the work area (this platform reports where the window lies
+                // inside the frame it adds).
+                EXPECT_GE(F.Left(), Work.Left);
+                EXPECT_GE(F.Top(), Work.Top);
+                EXPECT_LE(F.Left() + F.Width(), Work.Right);
+                EXPECT_LE(F.Top() + F.Height(), Work.Bottom);
+            }
+        }
+    }
+    // One that fits keeps its size.
+    TForm Small(nullptr);
+    Small.SetPosition(poScreenCenter);
+    Small.SetBounds(0, 0, Work.Width() / 2, Work.Height() / 2);
+    Small.Show();
+    ProcessMessages();
+    EXPECT_EQ(Small.Width(), Work.Width() / 2);
+    EXPECT_EQ(Small.Height(), Work.Height() / 2);
+}

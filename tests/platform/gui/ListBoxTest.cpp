@@ -263,3 +263,56 @@ TEST_F(TFormFixture, ItemsFollowTheFontsLineHeight) {
     L->SetTopIndex(5);
     EXPECT_EQ(L->TopIndex(), 0);
 }
+
+TEST_F(TFormFixture, AScrollWidthWiderThanTheListScrollsItSideways) {
+    TListBox* L = MakeList(Form, 3);
+    Form->Show();
+    const int Client = L->ClientWidth(), Rows = L->ClientHeight();
+    // No wider than the client: no bar.
+    L->SetScrollWidth(Client);
+    EXPECT_EQ(L->ClientHeight(), Rows);
+    EXPECT_EQ(L->ItemRect(1), Bounds(0, L->ItemHeight(), Client, L->ItemHeight()));
+    // Wider: a bar below the items, and the items as wide as the scroll width.
+    L->SetScrollWidth(Client + 100);
+    EXPECT_EQ(L->ClientHeight(), Rows - GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(L->ClientWidth(), Client);
+    EXPECT_EQ(L->ItemRect(1), Bounds(0, L->ItemHeight(), Client + 100, L->ItemHeight()));
+    // The bar's page to the right ends where the widest item ends.
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(L->ScrollLeft(), 100);
+    EXPECT_EQ(GetScrollPos(L->WindowHandle(), SB_HORZ), 100);
+    EXPECT_EQ(L->ItemRect(1).Left, -100);
+    EXPECT_EQ(L->ItemRect(1).Right, Client);
+    EXPECT_EQ(L->ItemAtPos({5, L->ItemHeight() + 2}, true), 1);
+    // The text is drawn moved with it: a line with a letter at each end shows its first one
+    // at the start, its last one scrolled fully to the right.
+    const String Ends = u"W" + String(60, u' ') + u"W";
+    L->Items()->SetString(0, Ends);
+    L->SetScrollWidth(L->Canvas()->TextWidth(Ends) + 4);
+    const auto InkAt = [&](int From, int To) {
+        const QImage Picture = Grab(L);
+        int Ink = 0;
+        for (int X = From; X < To; ++X)
+            for (int Y = 0; Y < L->ItemHeight(); ++Y)
+                Ink += PixelAt(Picture, 2 + X, 2 + Y) != TColor(ColorToRGB(clWindow)) ? 1 : 0;
+        return Ink;
+    };
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_LEFT, 0);
+    ProcessMessages();
+    EXPECT_GT(InkAt(0, 20), 0);
+    EXPECT_EQ(InkAt(Client - 20, Client), 0);
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_RIGHT, 0);
+    ProcessMessages();
+    EXPECT_EQ(L->ScrollLeft(), L->ScrollWidth() - Client);
+    EXPECT_EQ(InkAt(0, 20), 0);
+    EXPECT_GT(InkAt(Client - 20, Client), 0);
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_LT(L->ScrollLeft(), L->ScrollWidth() - Client);
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(L->ScrollLeft(), 0);
+    // A wider list needs no bar and shows the start again.
+    SendMessage(L->WindowHandle(), WM_HSCROLL, SB_RIGHT, 0);
+    L->SetWidth(L->ScrollWidth() + 10);
+    EXPECT_EQ(L->ScrollLeft(), 0);
+    EXPECT_EQ(L->ClientHeight(), Rows);
+}
