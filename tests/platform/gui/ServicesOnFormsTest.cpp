@@ -156,6 +156,17 @@ TEST_F(FormFixture, WithoutAutoPopupTheParentGetsTheContextMenu) {
     EXPECT_EQ(FormPopup->PopupComponent(), Form);
 }
 
+TEST_F(FormFixture, AFreedPopupMenuIsLetGoAndTheParentsShows) {
+    TPopupMenu* FormPopup = new TPopupMenu(Form);
+    Form->SetPopupMenu(FormPopup);
+    Form->Show();
+    delete Popup;
+    EXPECT_EQ(Pane->PopupMenu(), nullptr);
+    const TPoint At = Pane->ClientToScreen({5, 6});
+    Pane->Perform(WM_CONTEXTMENU, 0, MAKELPARAM(At.X, At.Y));
+    EXPECT_EQ(FormPopup->PopupComponent(), Form);
+}
+
 TEST_F(FormFixture, AClientsHintTakesTheShortCutWhileTheApplicationSaysSo) {
     struct TCase {
         bool HintShortCuts;
