@@ -163,10 +163,11 @@ bool TdaCustomRichEdit::ObjectPropertiesDialog() {
 }
 
 void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
-    if (!Menu || !FOleOptions.Contains(reoAdjustPopupMenu) || FOleOptions.Contains(reoDisableOLE)) return;
-    // Each item freed leaves the list by itself (Notification): free them from a copy.
+    // Each item freed leaves the list by itself (Notification): free them from a copy. They go
+    // also when the options have been switched off since.
     for (TMenuItem* Item : std::exchange(OleMenuItemList, {}))
         delete Item;
+    if (!Menu || !FOleOptions.Contains(reoAdjustPopupMenu) || FOleOptions.Contains(reoDisableOLE)) return;
     const std::unique_ptr<TEmbeddedObject> Object = SelectedObject();
     if (!Object) {
         FObjectVerbs.clear();

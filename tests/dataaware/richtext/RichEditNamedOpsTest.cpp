@@ -228,11 +228,18 @@ TEST(RichEditNamedOps, TheObjectItemsGoIntoTheProgramsOwnMenuOncePerPressAndOutA
     EXPECT_FALSE(Own->Items()->Items(3)->Enabled());
     F.R->SetReadOnly(false);
 
-    // A click with no object selected takes the items out again.
+    // A click with no object selected takes the items out again, and so does one after the
+    // object items were switched off.
     F.R->SetSelStart(1);
     F.R->SetSelLength(1);
     RightClick(F.R, TPoint(300, 120));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Mine"}));
+    RightClick(F.R, OnPicture);
+    ASSERT_EQ(Own->Items()->Count(), 4);
+    F.R->SetOleOptions({});
+    RightClick(F.R, OnPicture);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Mine"}));
+    F.R->SetOleOptions({reoAdjustPopupMenu});
 
     // The program's menu freed with the items in it: the control goes on with its own.
     RightClick(F.R, OnPicture);
