@@ -69,6 +69,33 @@ void TKitAppEvents::SetShowMainForm(bool Value) {
     if (!Designing() && Application) Application->SetShowMainForm(Value);
 }
 
+bool TKitAppEvents::HintShortCuts() const {
+    return Designing() || !Application ? FHintShortCuts : Application->HintShortCuts();
+}
+
+void TKitAppEvents::SetHintShortCuts(bool Value) {
+    FHintShortCuts = Value;
+    if (!Designing() && Application) Application->SetHintShortCuts(Value);
+}
+
+bool TKitAppEvents::UpdateFormatSettings() const {
+    return Designing() || !Application ? FUpdateFormatSettings : Application->UpdateFormatSettings();
+}
+
+void TKitAppEvents::SetUpdateFormatSettings(bool Value) {
+    FUpdateFormatSettings = Value;
+    if (!Designing() && Application) Application->SetUpdateFormatSettings(Value);
+}
+
+bool TKitAppEvents::UpdateMetricSettings() const {
+    return Designing() || !Application ? FUpdateMetricSettings : Application->UpdateMetricSettings();
+}
+
+void TKitAppEvents::SetUpdateMetricSettings(bool Value) {
+    FUpdateMetricSettings = Value;
+    if (!Designing() && Application) Application->SetUpdateMetricSettings(Value);
+}
+
 bool TKitAppEvents::MouseDragImmediate() const {
     return Designing() ? FMouseDragImmediate : Mouse->DragImmediate();
 }
@@ -108,6 +135,9 @@ void TKitAppEvents::Loaded() {
     Application->SetHintShortPause(FHintShortPause);
     Application->SetHintHidePause(FHintHidePause);
     Application->SetShowMainForm(FShowMainForm);
+    Application->SetHintShortCuts(FHintShortCuts);
+    Application->SetUpdateFormatSettings(FUpdateFormatSettings);
+    Application->SetUpdateMetricSettings(FUpdateMetricSettings);
     Application->SetBiDiMode(FBiDiMode);
 }
 

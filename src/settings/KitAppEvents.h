@@ -42,13 +42,12 @@ public:
     void SetShowHint(bool Value);
     bool ShowMainForm() const;
     void SetShowMainForm(bool Value);
-    // Kept by the component only: the application here has no such settings.
-    bool HintShortCuts() const { return FHintShortCuts; }
-    void SetHintShortCuts(bool Value) { FHintShortCuts = Value; }
-    bool UpdateFormatSettings() const { return FUpdateFormatSettings; }
-    void SetUpdateFormatSettings(bool Value) { FUpdateFormatSettings = Value; }
-    bool UpdateMetricSettings() const { return FUpdateMetricSettings; }
-    void SetUpdateMetricSettings(bool Value) { FUpdateMetricSettings = Value; }
+    bool HintShortCuts() const;
+    void SetHintShortCuts(bool Value);
+    bool UpdateFormatSettings() const;
+    void SetUpdateFormatSettings(bool Value);
+    bool UpdateMetricSettings() const;
+    void SetUpdateMetricSettings(bool Value);
     // Mirrored from the mouse object: how a control's automatic drag starts.
     bool MouseDragImmediate() const;
     void SetMouseDragImmediate(bool Value);

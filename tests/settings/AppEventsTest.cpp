@@ -4,10 +4,18 @@
 
 #include "settings/KitAppEvents.h"
 
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/StdCtrls.h"
 
+#include "support/GuiTestSupport.h"
 #include "support/PublishedTestSupport.h"
+#include "support/TestDriver.h"
 #include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -133,14 +141,132 @@ TEST_F(TAppEventsTest, SettingChangesReachEveryComponentThroughTheApplicationWin
     EXPECT_EQ(Changes, 2);
 }
 
+namespace {
+
+// A form with a button and a tool button, both following the action "Save" on Ctrl+S.
+struct TSaveForm {
+    TForm Form{nullptr};
+    TActionList* Actions = new TActionList(&Form);
+    TAction* Save = new TAction(&Form);
+    TButton* Button = new TButton(&Form);
+    TToolBar* Bar = new TToolBar(&Form);
+    TToolButton* Tool = new TToolButton(&Form);
+
+    TSaveForm() {
+        Form.SetBounds(0, 0, 300, 200);
+        Save->SetActionList(Actions);
+        Save->SetCaption(u"Save");
+        Save->SetHint(u"Save");
+        Save->SetShortCut(TextToShortCut(u"Ctrl+S"));
+        Form.SetShowHint(true);
+        Bar->SetParent(&Form);
+        Tool->SetParent(Bar);
+        Tool->SetAction(Save);
+        Button->SetBounds(10, 100, 80, 25);
+        Button->SetParent(&Form);
+        Button->SetAction(Save);
+        Form.Show();
+        Pump();
+    }
+    // The hint the pointer brings up over the button (Tool false) or the tool button.
+    String HintOver(bool Tool) {
+        Application->CancelHint();
+        TWinControl* Target = Tool ? static_cast<TWinControl*>(Bar) : Button;
+        const TPoint At = Tool ? TPoint{this->Tool->Left() + 5, this->Tool->Top() + 5} : TPoint{5, 5};
+        SendMouse(Target, QEvent::MouseMove, At);
+        if (!WaitUntil([] { return Application->HintWindow() && Application->HintWindow()->Visible(); }))
+            return u"(no hint)";
+        return Application->HintWindow()->Caption();
+    }
+};
+
+// Hints show at once while a test runs; the defaults come back after.
+struct THintsAtOnce {
+    THintsAtOnce() { Application->SetHintPause(0); }
+    ~THintsAtOnce() {
+        Application->CancelHint();
+        Application->SetHintPause(500);
+    }
+};
+
+} // namespace
+
+TEST_F(TAppEventsTest, AControlFollowingAnActionWithAShortCutShowsItInItsHint) {
+    THintsAtOnce AtOnce;
+    TSaveForm F;
+    TKitAppEvents* E = Make("1");
+    String Seen;
+    E->OnShowHint = [&](String& HintStr, bool&, THintInfo&) { Seen = HintStr; };
+    for (bool Tool : {false, true}) {
+        SCOPED_TRACE(Tool ? "tool button" : "button");
+        EXPECT_EQ(F.HintOver(Tool), u"Save (Ctrl+S)");
+        EXPECT_EQ(Seen, u"Save (Ctrl+S)"); // the program's handler sees it too
+    }
+    E->SetHintShortCuts(false);
+    EXPECT_FALSE(Application->HintShortCuts());
+    for (bool Tool : {false, true})
+        EXPECT_EQ(F.HintOver(Tool), u"Save");
+    E->SetHintShortCuts(true);
+    // No shortcut, no brackets.
+    F.Save->SetShortCut(0);
+    EXPECT_EQ(F.HintOver(false), u"Save");
+}
+
+TEST_F(TAppEventsTest, TheHintFontFollowsTheToolkitsFontOnTheSettingsMessage) {
+    THintsAtOnce AtOnce;
+    TSaveForm F;
+    TKitAppEvents* E = Make("1");
+    ASSERT_NE(F.HintOver(false), u"(no hint)");
+    THintWindow* Hint = Application->HintWindow();
+    const QFont OldFont = QApplication::font();
+    const String OldName = Screen->HintFont()->Name();
+    const int OldSize = Screen->HintFont()->Size();
+    TScopeExit Back([&] {
+        QApplication::setFont(OldFont);
+        Screen->HintFont()->SetName(OldName);
+        Screen->HintFont()->SetSize(OldSize);
+    });
+    auto FollowedBy = [&](const QFont& Font) {
+        return Screen->HintFont()->Size() == Font.pointSize() && Hint->Font()->Size() == Font.pointSize() &&
+               Hint->Font()->Name() == QToolTip::font().family().toStdU16String();
+    };
+
+    // Switched off, the change is told but nothing follows it.
+    int Told = 0;
+    E->OnSettingsChanged = [&](TObject*) { ++Told; };
+    E->SetUpdateMetricSettings(false);
+    QFont Bigger = OldFont;
+    Bigger.setPointSize(OldSize + 7);
+    QApplication::setFont(Bigger);
+    ASSERT_TRUE(WaitUntil([&] { return Told == 1; }));
+    EXPECT_EQ(Screen->HintFont()->Size(), OldSize);
+    EXPECT_EQ(Hint->Font()->Size(), OldSize);
+
+    // On: the screen's hint font and the hint window made before take the toolkit's new font,
+    // and the next hint is measured in it.
+    E->SetUpdateMetricSettings(true);
+    const int SmallWidth = Hint->Width();
+    Bigger.setPointSize(OldSize + 8);
+    QApplication::setFont(Bigger);
+    ASSERT_TRUE(WaitUntil([&] { return FollowedBy(Bigger); }));
+    EXPECT_EQ(Told, 2);
+    EXPECT_GT((F.HintOver(false), Hint->Width()), SmallWidth);
+}
+
 TEST_F(TAppEventsTest, LoadedWritesTheDefaultsIntoTheApplication) {
     Application->SetHintPause(10);
     Application->SetHintShortPause(1);
     Application->SetHintHidePause(2);
     Application->SetHintColor(clRed);
+    Application->SetHintShortCuts(false);
+    Application->SetUpdateMetricSettings(false);
+    Application->SetUpdateFormatSettings(false);
     TKitAppEvents* E = Make("1");
     E->SetComponentState(TComponentState{csLoading});
     E->Loaded();
+    EXPECT_TRUE(Application->HintShortCuts());
+    EXPECT_TRUE(Application->UpdateMetricSettings());
+    EXPECT_TRUE(Application->UpdateFormatSettings());
     EXPECT_EQ(Application->HintPause(), 500);
     EXPECT_EQ(Application->HintShortPause(), 50);
     EXPECT_EQ(Application->HintHidePause(), 2500);

@@ -300,6 +300,8 @@ void TdaCustomRichEdit::Notification(TComponent* AComponent, TOperation Operatio
     if (Operation != opRemove) return;
     if (AComponent == FUserSpeedButton1) FUserSpeedButton1 = nullptr;
     if (AComponent == FUserSpeedButton2) FUserSpeedButton2 = nullptr;
+    // An object item freed with the program's menu.
+    std::erase(OleMenuItemList, AComponent);
 }
 
 namespace {

@@ -255,7 +255,7 @@ public:
     // Fires OnSpellCheck; True.
     virtual bool MSWordSpellChecker();
     TNotifyEvent OnSpellCheck;
-    // A mouse button went down since the menu last showed.
+    // A mouse button went down on the control since the menu last showed (WMContextMenu).
     bool BeforePopup = false;
     TdaRichEditOleOptions OleOptions() const { return FOleOptions; }
     void SetOleOptions(const TdaRichEditOleOptions& Value);
@@ -355,7 +355,8 @@ public:
     // drop), rich text and text are put in; False when nothing of it could be taken.
     bool DropData(IDataObject* Data, TPoint Client, int Effect);
     // With reoAdjustPopupMenu: the items added last time go; when the selection is an object, a
-    // separator, "Object Properties" and the object's item with a sub-item per verb follow.
+    // separator, "Object Properties" and the object's item with a sub-item per verb follow. The
+    // items belong to the control, so they go with it, and it hears when a menu frees them.
     void AdjustObjectMenu(TPopupMenu* Menu);
     std::vector<TMenuItem*> OleMenuItemList;
 
@@ -453,6 +454,12 @@ protected:
     virtual void CreateDefaultPopupMenu();
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The menu a request shows, whichever is assigned, the program's own as well: with the
+    // selection's object items (AdjustObjectMenu), the items of the last time gone.
+    TPopupMenu* GetPopupMenu() override;
+    // A request the pointer makes shows the menu once for each press on the control
+    // (BeforePopup): one with no button down since the last menu shows none.
+    void WMContextMenu(TWMContextMenu& Message) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -13,6 +13,8 @@
 #include "platform/gui/ObjectDialogs.h"
 #include "platform/gui/Questions.h"
 
+#include <utility>
+
 namespace {
 // The object the one character of Doc stands for.
 const TRtfObject* ObjectOf(const TRtfDocument& Doc) {
@@ -161,17 +163,18 @@ bool TdaCustomRichEdit::ObjectPropertiesDialog() {
 }
 
 void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
-    if (!Menu || !FOleOptions.Contains(reoAdjustPopupMenu) || FOleOptions.Contains(reoDisableOLE)) return;
-    for (TMenuItem* Item : OleMenuItemList)
+    // Each item freed leaves the list by itself (Notification): free them from a copy. They go
+    // also when the options have been switched off since.
+    for (TMenuItem* Item : std::exchange(OleMenuItemList, {}))
         delete Item;
-    OleMenuItemList.clear();
+    if (!Menu || !FOleOptions.Contains(reoAdjustPopupMenu) || FOleOptions.Contains(reoDisableOLE)) return;
     const std::unique_ptr<TEmbeddedObject> Object = SelectedObject();
     if (!Object) {
         FObjectVerbs.clear();
         return;
     }
     auto Add = [&](TMenuItem* Parent, const String& Caption, std::function<void()> Act) {
-        auto* Item = new TMenuItem(Menu);
+        auto* Item = new TMenuItem(this);
         Item->SetCaption(Caption);
         if (Act) Item->OnClick = [Act](TObject*) { Act(); };
         Parent->Add(Item);
@@ -191,6 +194,28 @@ void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
         TMenuItem* Verb = Add(ObjectItem, Verbs[I].Name, [this, I] { DoVerb(static_cast<int>(I)); });
         Verb->SetDefault(Verbs[I].Number == 0);
     }
+}
+
+TPopupMenu* TdaCustomRichEdit::GetPopupMenu() {
+    TPopupMenu* Menu = TCustomRichEdit::GetPopupMenu();
+    if (!Menu) return nullptr;
+    Menu->SetPopupComponent(this);
+    // The default menu prepares itself as it pops up (its OnPopup), also when the program pops it.
+    if (Menu != DefaultPopupMenu) AdjustObjectMenu(Menu);
+    return Menu;
+}
+
+void TdaCustomRichEdit::WMContextMenu(TWMContextMenu& Message) {
+    const bool FromPointer = !(Message.Pos().X == -1 && Message.Pos().Y == -1);
+    if (FromPointer && Message.Result == 0 && PopupMenu()) {
+        if (!BeforePopup) {
+            // This press's menu has shown already.
+            Message.Result = 1;
+            return;
+        }
+        BeforePopup = false;
+    }
+    TCustomRichEdit::WMContextMenu(Message);
 }
 
 void TdaCustomRichEdit::ObjectDoubleClick(int X, int Y) {

@@ -47,6 +47,13 @@ bool IsCustom(const TBasicAction* A) {
 
 } // namespace
 
+bool TActionLink::DoShowHint(String& HintStr) {
+    const auto* A = dynamic_cast<const TCustomAction*>(FAction);
+    if (A && Application && Application->HintShortCuts() && A->ShortCut() != 0 && !HintStr.empty())
+        HintStr += u" (" + ShortCutToText(A->ShortCut()) + u")";
+    return true;
+}
+
 bool TActionLink::IsCaptionLinked() const {
     return IsCustom(FAction);
 }

@@ -63,6 +63,10 @@ public:
     virtual bool IsVisibleLinked() const;
     virtual bool IsAutoCheckLinked() const;
 
+    // The client's hint as it is about to show: with the application's HintShortCuts, the
+    // action's shortcut follows a non-empty hint in brackets ("Save (Ctrl+S)"). True: show it.
+    virtual bool DoShowHint(String& HintStr);
+
     virtual void SetAutoCheck(bool) {}
     virtual void SetCaption(const String&) {}
     virtual void SetChecked(bool) {}

@@ -335,6 +335,8 @@ protected:
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
+    // The hint as the action tells it (its shortcut added).
+    void CMHintShow(TCMHintShow& Message) override;
     // Copies the action's properties (CheckDefaults: only onto properties at their defaults).
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 

@@ -624,7 +624,15 @@ TAlignment TControl::UseRightToLeftAlignmentFor(TAlignment Value) const {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
     FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 void TControl::SetCursor(TCursor Value) {
@@ -974,13 +982,18 @@ void TControl::WMContextMenu(TWMContextMenu& Message) {
     DoContextPopup(Local, Handled);
     Message.Result = 1;
     if (Handled) return;
-    if (FPopupMenu && FPopupMenu->AutoPopup() && PopupMenuHandler()) {
-        PopupMenuHandler()(FPopupMenu, this, Pos);
+    if (TPopupMenu* Menu = FPopupMenu && FPopupMenu->AutoPopup() ? GetPopupMenu() : nullptr;
+        Menu && PopupMenuHandler()) {
+        PopupMenuHandler()(Menu, this, Pos);
         return;
     }
     // Not taken here: the parent may have a menu for it.
     Message.Result = 0;
     if (FParent) Message.Result = FParent->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+}
+
+TPopupMenu* TControl::GetPopupMenu() {
+    return FPopupMenu;
 }
 
 void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {

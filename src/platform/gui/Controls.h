@@ -544,6 +544,10 @@ protected:
     virtual void WMMouseMove(TWMMouse& Message);
     virtual void WMMouseWheel(TWMMouseWheel& Message);
     virtual void WMContextMenu(TWMContextMenu& Message);
+    // The menu a context-menu request shows: PopupMenu; a control may prepare it first.
+    virtual TPopupMenu* GetPopupMenu();
+    // A freed PopupMenu is let go.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void WMSize(TWMSize& Message);
     virtual void WMMove(TWMMove& Message);
     virtual void WMCancelMode(TWMCancelMode& Message);

@@ -132,6 +132,21 @@ QFont QtFont(const TFont* Font) {
     return F;
 }
 
+void AssignQtFont(TFont* Font, const QFont& From) {
+    TFontStyles Style;
+    if (From.bold()) Style.Include(fsBold);
+    if (From.italic()) Style.Include(fsItalic);
+    if (From.underline()) Style.Include(fsUnderline);
+    if (From.strikeOut()) Style.Include(fsStrikeOut);
+    Font->SetName(From.family().toStdU16String());
+    // A font given in pixels has no point size (-1).
+    if (From.pointSizeF() > 0)
+        Font->SetSize(qRound(From.pointSizeF()));
+    else if (From.pixelSize() > 0)
+        Font->SetHeight(-From.pixelSize());
+    Font->SetStyle(Style);
+}
+
 std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {
     QFont F = QtFont(Font);
     F.setUnderline(false);

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -950,6 +951,7 @@ void TApplication::Initialize() {
         if (Screen) Screen->FollowPixelsPerInch();
     }
     InstallMainThreadWaker();
+    WatchSettings();
     // The title is not handed to Qt as its display name: Qt would append it to every window's
     // title, and a form's title is its Caption alone.
 }
@@ -1043,6 +1045,7 @@ void TApplication::WndProc(TMessage& Message) {
         if (std::find(FWindowHooks.begin(), FWindowHooks.end(), Hook) == FWindowHooks.end()) continue;
         if (Hook(Message)) return;
     }
+    if (Message.Msg == WM_WININICHANGE) SettingsChanged();
     if (Message.Msg == WM_SYSCOMMAND) {
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE)
             Minimize();
@@ -1054,8 +1057,17 @@ void TApplication::WndProc(TMessage& Message) {
 void TApplication::HookMainWindow(const TWindowHook& Hook) {
     if (!Hook) return;
     FWindowHooks.push_back(Hook);
-    // Settings changes matter only to hooks: watch for them from the first one on.
+    WatchSettings();
+}
+
+void TApplication::WatchSettings() {
     if (!FPriv->SettingsWatch && QCoreApplication::instance()) FPriv->SettingsWatch = new TSettingsWatch(this);
+}
+
+void TApplication::SettingsChanged() {
+    if (!FUpdateMetricSettings || !Screen) return;
+    Screen->GetMetricSettings();
+    if (FHintWindow) FHintWindow->Font()->Assign(Screen->HintFont());
 }
 
 void TApplication::UnhookMainWindow(const TWindowHook& Hook) {
@@ -1353,6 +1365,11 @@ void TScreen::FollowPixelsPerInch() {
     const int Points = FHintFont->Size();
     FHintFont->SetPixelsPerInch(ScreenPixelsPerInch);
     FHintFont->SetSize(Points);
+}
+
+void TScreen::GetMetricSettings() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    AssignQtFont(FHintFont.get(), QToolTip::font());
 }
 
 void TScreen::SetCursor(TCursor Value) {

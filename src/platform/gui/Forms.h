@@ -318,6 +318,18 @@ public:
     void SetHintHidePause(int Value) { FHintHidePause = Value; }
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value);
+    // A control that follows an action with a shortcut adds it to its hint: "Save (Ctrl+S)".
+    bool HintShortCuts() const { return FHintShortCuts; }
+    void SetHintShortCuts(bool Value) { FHintShortCuts = Value; }
+    // On the settings message (WM_WININICHANGE): the screen's fonts follow the toolkit's
+    // (TScreen::GetMetricSettings), and a hint window made before takes the new hint font.
+    bool UpdateMetricSettings() const { return FUpdateMetricSettings; }
+    void SetUpdateMetricSettings(bool Value) { FUpdateMetricSettings = Value; }
+    // Kept for programs that set it, and read by nothing: FormatSettings holds the system's own
+    // conventions, never the user's locale, and a running process's locale (its environment at
+    // start) cannot change, so there is nothing to read again on the settings message.
+    bool UpdateFormatSettings() const { return FUpdateFormatSettings; }
+    void SetUpdateFormatSettings(bool Value) { FUpdateFormatSettings = Value; }
     void CancelHint();
     // Ends the hint when the hint window (or, without one, the common rule) claims Msg.
     void CancelHintFor(TMsg& Msg);
@@ -402,6 +414,9 @@ private:
     int FHintShortPause = 50;
     int FHintHidePause = 2500;
     bool FShowHint = true;
+    bool FHintShortCuts = true;
+    bool FUpdateMetricSettings = true;
+    bool FUpdateFormatSettings = true;
     THintWindow* FHintWindow = nullptr;
     TControl* FHintControl = nullptr;
     bool FHintActive = false;
@@ -414,6 +429,8 @@ private:
     void StartHintTimer(int Value);
     void StopHintTimer();
     void DoShowHint(TControl* Control, const TPoint& CursorPos);
+    void WatchSettings();
+    void SettingsChanged();
     void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
@@ -493,6 +510,8 @@ public:
     // The font families installed, sorted.
     TStrings* Fonts() const;
     TFont* HintFont() const { return FHintFont.get(); }
+    // Reads the screen's fonts from the toolkit again (the hint font: its tooltip font).
+    void GetMetricSettings();
 
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;

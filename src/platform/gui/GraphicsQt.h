@@ -99,6 +99,8 @@ TColor ColorFromQt(QRgb Rgb);
 // The QFont for a font (mapped family, pixel size, weight, italic, underline, strike-out,
 // antialiasing as the quality asks); needs the GUI application.
 QFont QtFont(const TFont* Font);
+// The other way: Font takes a toolkit font's family, size and styles (its colour stays).
+void AssignQtFont(TFont* Font, const QFont& From);
 // The family a font name maps to.
 QString QtFontFamily(const String& Name);
 

@@ -314,6 +314,10 @@ void TButtonControl::Click() {
     if (FActionLink && FActionLink->Action()) FActionLink->Execute(this);
 }
 
+void TButtonControl::CMHintShow(TCMHintShow& Message) {
+    if (FActionLink && !FActionLink->DoShowHint(Message.HintInfo()->HintStr)) Message.Result = 1;
+}
+
 void TButtonControl::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case CN_COMMAND:

@@ -479,6 +479,8 @@ protected:
     void WMKeyDown(TWMKeyDown& Message) override;
     void WMKeyUp(TWMKeyUp& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
+    // The hint as the action tells it (its shortcut added).
+    void CMHintShow(TCMHintShow& Message) override;
     // BN_CLICKED: what the user's click does.
     virtual void CNCommand(TWMCommand& Message);
     // Paints the caption in Rect with its mnemonic, embossed when disabled; DT_CALCRECT measures.

@@ -335,6 +335,10 @@ void TToolButton::CMMouseLeave(TMessage& Message) {
     TGraphicControl::CMMouseLeave(Message);
 }
 
+void TToolButton::CMHintShow(TCMHintShow& Message) {
+    if (FActionLink && !FActionLink->DoShowHint(Message.HintInfo()->HintStr)) Message.Result = 1;
+}
+
 void TToolButton::CMTextChanged(TMessage& Message) {
     TGraphicControl::CMTextChanged(Message);
     TToolBar* B = ToolBar();

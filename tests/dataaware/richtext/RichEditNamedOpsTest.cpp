@@ -9,6 +9,8 @@
 #include "dataaware/richtext/daRichText.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/SynthInput.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,26 @@ std::unique_ptr<TBitmap> TwoPixels() {
     B->Canvas()->SetPixels(0, 0, clRed);
     B->Canvas()->SetPixels(1, 0, clBlue);
     return B;
+}
+
+// The control holds a 40 x 30 picture, then "x"; the answer is a point on the picture's left half.
+TPoint PictureThenX(TdaDBRichEdit* R) {
+    R->SetText(u"x");
+    TBitmap Bitmap(40, 30);
+    Bitmap.SetPixelFormat(pf24bit);
+    R->SetSelStart(0);
+    R->InsertBitmap(&Bitmap);
+    R->SetFocus();
+    ProcessMessages();
+    for (int Y = 4; Y < 60; ++Y)
+        for (int X = 4; X < 30; ++X)
+            if (R->CharFromPos(X, Y) == 0) return TPoint(X + 4, Y + 4);
+    return TPoint(-1, -1);
+}
+
+void RightClick(TdaDBRichEdit* R, TPoint At) {
+    SynthClick(R, At, mbRight);
+    ProcessMessages();
 }
 
 } // namespace
@@ -146,18 +168,7 @@ TEST(RichEditNamedOps, TheSelectionsKindHighlightAndParagraphRecord) {
 
 TEST(RichEditNamedOps, ARightClickOnAnObjectSelectsItAndElsewhereKeepsTheSelection) {
     RichForm F;
-    F.R->SetText(u"x");
-    TBitmap Bitmap(40, 30);
-    Bitmap.SetPixelFormat(pf24bit);
-    F.R->SetSelStart(0);
-    F.R->InsertBitmap(&Bitmap); // the picture, then "x"
-    F.R->SetFocus();
-    ProcessMessages();
-    // A point on the picture's left half.
-    TPoint OnPicture(-1, -1);
-    for (int Y = 4; Y < 60 && OnPicture.X < 0; ++Y)
-        for (int X = 4; X < 30 && OnPicture.X < 0; ++X)
-            if (F.R->CharFromPos(X, Y) == 0) OnPicture = TPoint(X + 4, Y + 4);
+    const TPoint OnPicture = PictureThenX(F.R);
     ASSERT_GE(OnPicture.X, 0);
     F.R->SetSelStart(1);
     F.R->SetSelLength(1);
@@ -175,6 +186,70 @@ TEST(RichEditNamedOps, ARightClickOnAnObjectSelectsItAndElsewhereKeepsTheSelecti
     ProcessMessages();
     EXPECT_EQ(F.R->SelStart(), 1);
     EXPECT_EQ(F.R->SelLength(), 1);
+}
+
+TEST(RichEditNamedOps, TheObjectItemsGoIntoTheProgramsOwnMenuOncePerPressAndOutAgain) {
+    RichForm F;
+    const TPoint OnPicture = PictureThenX(F.R);
+    ASSERT_GE(OnPicture.X, 0);
+    auto* Own = new TPopupMenu(&F.Form);
+    auto* Mine = new TMenuItem(Own);
+    Mine->SetCaption(u"Mine");
+    Own->Items()->Add(Mine);
+    F.R->SetPopupMenu(Own);
+    auto Captions = [&] {
+        std::vector<std::string> C;
+        for (int I = 0; I < Own->Items()->Count(); ++I)
+            C.push_back(U8(Own->Items()->Items(I)->Caption()));
+        return C;
+    };
+
+    RightClick(F.R, OnPicture);
+    EXPECT_EQ(Own->PopupComponent(), F.R);
+    EXPECT_EQ(Own->PopupPoint(), F.R->ClientToScreen(OnPicture));
+    EXPECT_FALSE(F.R->BeforePopup);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Mine", "-", "Object P&roperties", "Picture &Object"}));
+    TMenuItem* ObjectItem = Own->Items()->Items(3);
+    EXPECT_TRUE(ObjectItem->Enabled());
+    ASSERT_EQ(ObjectItem->Count(), static_cast<int>(F.R->ObjectVerbs().size()));
+
+    // A request with no button down on the control since that menu shows none.
+    Own->Popup(0, 0);
+    F.R->Perform(WM_CONTEXTMENU, 0, PointToLParam(F.R->ClientToScreen(OnPicture)));
+    EXPECT_EQ(Own->PopupPoint(), TPoint(0, 0));
+    // The keyboard's request shows it.
+    F.R->Perform(WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1));
+    EXPECT_EQ(Own->PopupPoint(), F.R->ClientToScreen(TPoint(0, 0)));
+
+    // Read-only: the object's item is there, disabled.
+    F.R->SetReadOnly(true);
+    RightClick(F.R, OnPicture);
+    ASSERT_EQ(Own->Items()->Count(), 4);
+    EXPECT_FALSE(Own->Items()->Items(3)->Enabled());
+    F.R->SetReadOnly(false);
+
+    // A click with no object selected takes the items out again, and so does one after the
+    // object items were switched off.
+    F.R->SetSelStart(1);
+    F.R->SetSelLength(1);
+    RightClick(F.R, TPoint(300, 120));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Mine"}));
+    RightClick(F.R, OnPicture);
+    ASSERT_EQ(Own->Items()->Count(), 4);
+    F.R->SetOleOptions({});
+    RightClick(F.R, OnPicture);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Mine"}));
+    F.R->SetOleOptions({reoAdjustPopupMenu});
+
+    // The program's menu freed with the items in it: the control goes on with its own.
+    RightClick(F.R, OnPicture);
+    ASSERT_EQ(Own->Items()->Count(), 4);
+    delete Own;
+    EXPECT_EQ(F.R->PopupMenu(), nullptr);
+    F.R->SetPopupMenu(F.R->DefaultPopupMenu);
+    const int Plain = F.R->DefaultPopupMenu->Items()->Count();
+    RightClick(F.R, OnPicture);
+    EXPECT_EQ(F.R->DefaultPopupMenu->Items()->Count(), Plain + 3);
 }
 
 TEST(RichEditNamedOps, PrintingThroughAWordProcessorSaysItIsNotFound) {

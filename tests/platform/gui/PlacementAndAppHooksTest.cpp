@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QToolTip>
 
 #include <memory>
 #include <string>
@@ -164,6 +165,10 @@ TEST(ApplicationWindow, TheToolkitsFontAndPaletteChangesBecomeOneSettingsMessage
         bool Hook(TMessage& M) { return F(M); }
     } Counter{Count};
     Application->HookMainWindow({&Counter, &TCounter::Hook});
+    // The hint font follows the toolkit's on the message: the next tests get this one back.
+    TFont OldHintFont;
+    OldHintFont.Assign(Screen->HintFont());
+    TScopeExit HintFontBack([&] { Screen->HintFont()->Assign(&OldHintFont); });
     const QFont OldFont = QApplication::font();
     const QPalette OldPalette = QApplication::palette();
     QFont Bigger = OldFont;
@@ -181,6 +186,43 @@ TEST(ApplicationWindow, TheToolkitsFontAndPaletteChangesBecomeOneSettingsMessage
     QApplication::setPalette(OldPalette);
     EXPECT_TRUE(WaitUntil([&] { return Changes == 2; }));
     Application->UnhookMainWindow({&Counter, &TCounter::Hook});
+}
+
+TEST(ApplicationWindow, TheScreensHintFontIsTheToolkitsTooltipFont) {
+    TFont OldHintFont;
+    OldHintFont.Assign(Screen->HintFont());
+    const QFont OldTip = QToolTip::font();
+    TScopeExit Back([&] {
+        QToolTip::setFont(OldTip);
+        Screen->HintFont()->Assign(&OldHintFont);
+    });
+    struct TCase {
+        const char* Family;
+        int Points, Pixels;
+        bool Bold, Italic, Underline, StrikeOut;
+        int Height; // the font's Height: -pixels of the character height at 96 DPI
+    };
+    for (const TCase& C : {TCase{"DejaVu Sans", 12, 0, false, false, false, false, -16},
+                           TCase{"Liberation Mono", 0, 20, true, true, false, false, -20},
+                           TCase{"DejaVu Serif", 9, 0, false, false, true, true, -12}}) {
+        SCOPED_TRACE(C.Family);
+        QFont F(QString::fromLatin1(C.Family));
+        if (C.Points) F.setPointSize(C.Points);
+        if (C.Pixels) F.setPixelSize(C.Pixels);
+        F.setBold(C.Bold);
+        F.setItalic(C.Italic);
+        F.setUnderline(C.Underline);
+        F.setStrikeOut(C.StrikeOut);
+        QToolTip::setFont(F);
+        Screen->GetMetricSettings();
+        const TFont* H = Screen->HintFont();
+        EXPECT_EQ(U8(H->Name()), C.Family);
+        EXPECT_EQ(H->Height(), C.Height);
+        EXPECT_EQ(H->Style().Contains(fsBold), C.Bold);
+        EXPECT_EQ(H->Style().Contains(fsItalic), C.Italic);
+        EXPECT_EQ(H->Style().Contains(fsUnderline), C.Underline);
+        EXPECT_EQ(H->Style().Contains(fsStrikeOut), C.StrikeOut);
+    }
 }
 
 TEST(ApplicationWindow, SystemCommandsMinimiseAndRestoreWithTheirEvents) {

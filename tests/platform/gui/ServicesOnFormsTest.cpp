@@ -156,6 +156,39 @@ TEST_F(FormFixture, WithoutAutoPopupTheParentGetsTheContextMenu) {
     EXPECT_EQ(FormPopup->PopupComponent(), Form);
 }
 
+TEST_F(FormFixture, AFreedPopupMenuIsLetGoAndTheParentsShows) {
+    TPopupMenu* FormPopup = new TPopupMenu(Form);
+    Form->SetPopupMenu(FormPopup);
+    Form->Show();
+    delete Popup;
+    EXPECT_EQ(Pane->PopupMenu(), nullptr);
+    const TPoint At = Pane->ClientToScreen({5, 6});
+    Pane->Perform(WM_CONTEXTMENU, 0, MAKELPARAM(At.X, At.Y));
+    EXPECT_EQ(FormPopup->PopupComponent(), Form);
+}
+
+TEST_F(FormFixture, AClientsHintTakesTheShortCutWhileTheApplicationSaysSo) {
+    struct TCase {
+        bool HintShortCuts;
+        TShortCut Key;
+        const char16_t* Hint;
+        const char16_t* Shown;
+    };
+    TActionLink Link(nullptr);
+    int Case = 0;
+    for (const TCase& C :
+         {TCase{true, scCtrl | 'S', u"Save", u"Save (Ctrl+S)"}, TCase{false, scCtrl | 'S', u"Save", u"Save"},
+          TCase{true, 0, u"Save", u"Save"}, TCase{true, scCtrl | 'S', u"", u""}}) {
+        SCOPED_TRACE(++Case);
+        Application->SetHintShortCuts(C.HintShortCuts);
+        Link.SetAction(NewAction(u"Save", C.Key));
+        String Hint = C.Hint;
+        EXPECT_TRUE(Link.DoShowHint(Hint));
+        EXPECT_EQ(Hint, C.Shown);
+    }
+    Application->SetHintShortCuts(true);
+}
+
 TEST_F(FormFixture, IdleTimeUpdatesTheActions) {
     TAction* Save = static_cast<TAction*>(Actions->Actions(0));
     bool CanSave = false;
