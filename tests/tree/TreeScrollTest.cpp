@@ -590,6 +590,7 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         bool Closing;
         int OffsetY; // before the toggle
         std::vector<TBand> Bands;
+        bool Columns = false; // a yellow column of 100 pixels, then one in the tree's colour
     };
     const TLTAnimationOptions Plain{toAnimatedToggle};
     const TLTAnimationOptions Advanced{toAnimatedToggle, toAdvancedAnimatedToggle};
@@ -615,6 +616,16 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         {"opening, children above", Plain, Above, 10, 4, false, 0, {{0, 72, -54}, {72, 120, 0}}},
         {"opening, children above, advanced", Advanced, Above, 10, 4, false, 0, {{0, 72, -54}, {72, 120, 0}}},
         {"closing, children above", Plain, Above, 10, 4, true, -54, {{0, 72, 54}, {72, 120, 0}}},
+        // The uncovered strips take each column's colour.
+        {"closing at the end, advanced, columns",
+         Advanced,
+         Below,
+         6,
+         5,
+         true,
+         -1000,
+         {{0, 108, 42}, {108, 120, -12}},
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -626,6 +637,12 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
                                String& Text) {
             Text = u"row " + IntToStr(static_cast<int>(Tree->AbsoluteIndex(Node)));
         };
+        if (C.Columns) {
+            TLeanTreeColumn* Yellow = S.Tree->Header()->Columns()->Add();
+            Yellow->SetWidth(100);
+            Yellow->SetColor(clYellow);
+            S.Tree->Header()->Columns()->Add()->SetWidth(100);
+        }
         auto* Options = S.Tree->TreeOptions();
         Options->SetPaintOptions(Options->PaintOptions() + C.Paint);
         Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScrollOnExpand} -
@@ -651,14 +668,14 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         ASSERT_EQ(S.Tree->AnimationPictures.size(), 2u);
         const QImage& Start = S.Tree->AnimationPictures[0];
         const QImage& End = S.Tree->AnimationPictures[1];
-        const QRgb Background = QtRgb(clWhite);
+        auto Background = [&](int X) { return QtRgb(C.Columns && X < 100 ? clYellow : clWhite); };
         // Each band's pixels moved by its distance; what they uncovered shows the background.
         for (const TBand& B : C.Bands)
             for (int Y = B.Top; Y < B.Bottom; ++Y) {
                 const int From = Y - B.Move;
                 for (int X = 0; X < End.width(); ++X) {
                     const QRgb Expected =
-                        From >= B.Top && From < B.Bottom ? Start.pixel(X, From) : Background;
+                        From >= B.Top && From < B.Bottom ? Start.pixel(X, From) : Background(X);
                     if (((End.pixel(X, Y) ^ Expected) & 0xFFFFFF) != 0) {
                         ADD_FAILURE() << "band " << B.Top << ".." << B.Bottom << ": pixel " << X << "," << Y;
                         Y = B.Bottom;
