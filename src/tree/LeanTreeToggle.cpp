@@ -56,12 +56,19 @@ void TBaseLeanTree::Animate(Cardinal Steps, Cardinal Duration, const TLTAnimatio
 
 namespace {
 
-// The band below a node's row slides by the children's height, step by step.
+// A band of the window that slides while a node opens or closes: Distance pixels in all, down
+// (positive) or up (negative), within its own rectangle.
+struct TToggleBand {
+    TRect Rect;
+    int Distance = 0;
+    int Done = 0;
+};
+
+// The first band sets the pace; the second follows by the ratio of the distances, the rounding
+// remainder carried from step to step so that it ends exactly at its distance.
 struct TToggleAnimation {
-    HWND Window;
-    TRect Band;
-    int Direction; // 1 down (expanding), -1 up (collapsing)
-    int Remaining;
+    TToggleBand Bands[2];
+    int Carry = 0;
 };
 
 } // namespace
@@ -97,29 +104,89 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
     const auto& Auto = TreeOptions()->AutoOptions();
     const bool Animated = TreeOptions()->AnimationOptions().Contains(toAnimatedToggle) && FUpdateCount == 0 &&
                           HandleAllocated() && FAnimationDuration > 0;
-    auto RunAnimation = [&](int Height, int Direction) {
+    // Delta is the height change: positive opening, negative closing.
+    auto RunAnimation = [&](int Delta) {
         if (FStates.Contains(tsHint) && Application) Application->CancelHint();
         UpdateWindow(WindowHandle());
         const TRect Row = GetDisplayRect(Node, ColumnNone, false);
-        if (Row.IsEmpty() || Row.Top < 0 || Row.Top >= ClientHeight()) return;
-        const int Space = ClientHeight() - Row.Bottom;
-        const int Distance = std::min(Height, Space);
-        if (Distance <= 0) return;
-        TToggleAnimation A{
-            WindowHandle(), {0, Row.Bottom, ClientWidth(), ClientHeight()}, Direction, Distance};
+        const int Client = ClientHeight();
+        if (Row.IsEmpty() || Row.Top < 0 || Row.Top >= Client) return;
+        const bool Above = Paint.Contains(toChildrenAbove);
+        const bool Opening = Delta > 0;
+        const int Children = std::abs(Delta);
+        // How far the node's row moves once the view is positioned after the toggle. Only the
+        // advanced animation follows it; the plain one moves the children's side alone.
+        int Shift = 0;
+        if (TreeOptions()->AnimationOptions().Contains(toAdvancedAnimatedToggle)) {
+            if (Opening && !Above && Auto.Contains(toAutoScrollOnExpand)) {
+                // The last new row comes into view, or the node goes to the top when they cannot all show.
+                Shift = Row.Height() + Children <= Client ? std::min(0, Client - (Row.Bottom + Children))
+                                                          : -Row.Top;
+            } else if (!Opening) {
+                // Closing near the end of the range: the shorter range pulls the view down.
+                const int Lowest = std::min(0, Client - (static_cast<int>(FRangeY) - Children));
+                int Offset = std::max(FOffsetY, Lowest);
+                if (Above) Offset = std::min(0, std::max(Offset + Children, Lowest));
+                Shift = Offset - FOffsetY - (Above ? Children : 0);
+            }
+            // Opening with the children above keeps the row where it is: the rows above make room.
+        }
+        // The bands meet where the children are; a closing band that moves toward them reaches
+        // over the part of them that goes.
+        const int Edge = std::clamp(Above ? Row.Top + (Opening ? 0 : std::min(0, Shift))
+                                          : Row.Bottom + (Opening ? 0 : std::max(0, Shift)),
+                                    0, Client);
+        const int Before = Above ? Shift - Delta : Shift; // the band from the top down to the edge
+        const int After = Above ? Shift : Shift + Delta;  // the band from the edge to the bottom
+        auto Limited = [](int Distance, int Height) { return std::clamp(Distance, -Height, Height); };
+        TToggleAnimation A;
+        A.Bands[0] = {{0, 0, ClientWidth(), Edge}, Limited(Before, Edge)};
+        A.Bands[1] = {{0, Edge, ClientWidth(), Client}, Limited(After, Client - Edge)};
+        if (std::abs(A.Bands[0].Distance) < std::abs(A.Bands[1].Distance)) std::swap(A.Bands[0], A.Bands[1]);
+        const int Distance = std::abs(A.Bands[0].Distance);
+        if (Distance == 0) return;
+        TControlCanvas Canvas;
+        Canvas.SetControl(this);
+        // The uncovered strip shows the background: the tree's colour, each column's own with columns.
+        auto Fill = [&](const TRect& Strip) {
+            Canvas.Brush()->SetStyle(bsSolid);
+            Canvas.Brush()->SetColor(Color());
+            Canvas.FillRect(Strip);
+            if (!FHeader->UseColumns() || StyleServices::Enabled()) return;
+            for (TLeanTreeColumn* Col : FHeader->Columns()->GetVisibleColumns()) {
+                if (Col->Options().Contains(coParentColor)) continue;
+                const int Left = Col->Left();
+                const TRect Part{std::max(Left, Strip.Left), Strip.Top,
+                                 std::min(Left + Col->Width(), Strip.Right), Strip.Bottom};
+                if (Part.IsEmpty()) continue;
+                Canvas.Brush()->SetColor(Col->Color());
+                Canvas.FillRect(Part);
+            }
+        };
+        auto Move = [&](TToggleBand& Band, int Step) {
+            if (Step <= 0) return;
+            const int Down = Band.Distance > 0 ? Step : -Step;
+            ScrollWindowEx(WindowHandle(), 0, Down, &Band.Rect, &Band.Rect, 0);
+            const TRect& R = Band.Rect;
+            Fill(Down > 0 ? TRect{R.Left, R.Top, R.Right, std::min(R.Top + Step, R.Bottom)}
+                          : TRect{R.Left, std::max(R.Bottom - Step, R.Top), R.Right, R.Bottom});
+            Band.Done += Step;
+        };
         Animate(
             static_cast<Cardinal>(Distance), FAnimationDuration,
-            [](int, int StepSize, void* Data) {
-                auto* Anim = static_cast<TToggleAnimation*>(Data);
-                const int Step = std::min(StepSize, Anim->Remaining);
+            [&](int, int StepSize, void*) {
+                TToggleBand& First = A.Bands[0];
+                TToggleBand& Second = A.Bands[1];
+                const int Step = std::min(StepSize, Distance - First.Done);
                 if (Step <= 0) return false;
-                ScrollWindowEx(Anim->Window, 0, Step * Anim->Direction, &Anim->Band, &Anim->Band,
-                               SW_INVALIDATE);
-                UpdateWindow(Anim->Window);
-                Anim->Remaining -= Step;
-                return Anim->Remaining > 0;
+                Move(First, Step);
+                A.Carry += Step * std::abs(Second.Distance);
+                Move(Second, A.Carry / Distance);
+                A.Carry %= Distance;
+                UpdateWindow(WindowHandle());
+                return First.Done < Distance;
             },
-            &A);
+            nullptr);
     };
 
     int HeightDelta = 0;
@@ -130,7 +197,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             if (Walked) SettleHeightsAt(Node);
             const int OwnHeight = IsEffectivelyFiltered(Node) ? 0 : Node->NodeHeight;
             HeightDelta = OwnHeight - static_cast<int>(Node->TotalHeight);
-            if (Animated && !FStates.Contains(tsCollapsing)) RunAnimation(-HeightDelta, -1);
+            if (Animated && !FStates.Contains(tsCollapsing)) RunAnimation(HeightDelta);
             const Cardinal Tally = FullyVisible(Node) ? VisibleChildTally(Node) : 0;
             ChangeHeight(OwnHeight, false);
             FVisibleCount -= Tally;
@@ -153,7 +220,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
                     HeightDelta += static_cast<int>(Child->TotalHeight);
                 }
             if (Animated && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting))
-                RunAnimation(HeightDelta, 1);
+                RunAnimation(HeightDelta);
             if (FUpdateCount == 0 && Auto.Contains(toAutoSort) && FHeader->SortColumn() >= ColumnNone)
                 Sort(Node, FHeader->SortColumn(), FHeader->SortDirection(), false);
             Node->States.Include(vsExpanded);

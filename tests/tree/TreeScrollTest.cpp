@@ -4,6 +4,8 @@
 
 #include "ScreenTestSupport.h"
 
+#include "platform/gui/ControlsQt.h"
+#include "platform/gui/GraphicsQt.h"
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/SynthInput.h"
 #include "support/TestDriver.h"
@@ -14,8 +16,28 @@
 
 namespace {
 
+// The window's client picture as it stands, nothing painted again.
+QImage ClientPicture(TWinControl* Control) {
+    TWindowPrivate* W = Control->WindowPrivate();
+    return W->Buffer.copy(W->ClientArea());
+}
+
 class TScrollTree : public TLeanStringTree {
 public:
+    // The client picture before the first step and after the last one of every animation.
+    std::vector<QImage> AnimationPictures;
+    void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback,
+                 void* Data) override {
+        AnimationPictures.push_back(ClientPicture(this));
+        TLeanStringTree::Animate(
+            Steps, Duration,
+            [&](int Step, int StepSize, void* D) {
+                if (StepSize == 0) AnimationPictures.push_back(ClientPicture(this));
+                return Callback(Step, StepSize, D);
+            },
+            Data);
+    }
+
     using TBaseLeanTree::Animate;
     using TBaseLeanTree::AutoScrollDirections;
     using TBaseLeanTree::BeginWheelPanning;
@@ -551,6 +573,124 @@ TEST(TreeScroll, AnimationsRunOnTheTimerServiceClock) {
     EXPECT_TRUE(S.Tree->Expanded(First));
     EXPECT_GT(S.Clock.Now(), 0u);
     EXPECT_LE(S.Clock.Now(), 150u);
+}
+
+TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
+    SCREEN_TEST();
+    // A band of the client area, from Top to Bottom, and how far its pixels moved (down positive).
+    struct TBand {
+        int Top, Bottom, Move;
+    };
+    struct TCase {
+        const char* Name;
+        TLTAnimationOptions Animation;
+        TLTPaintOptions Paint;
+        int Roots;
+        int Node; // the root that toggles; it has three children of 18 pixels
+        bool Closing;
+        int OffsetY; // before the toggle
+        std::vector<TBand> Bands;
+        bool Columns = false; // a yellow column of 100 pixels, then one in the tree's colour
+    };
+    const TLTAnimationOptions Plain{toAnimatedToggle};
+    const TLTAnimationOptions Advanced{toAnimatedToggle, toAdvancedAnimatedToggle};
+    const TLTPaintOptions Below{}, Above{toChildrenAbove};
+    const TCase Cases[] = {
+        // Opening: the rows below the node slide down by the children's height.
+        {"opening", Plain, Below, 10, 1, false, 0, {{0, 36, 0}, {36, 120, 54}}},
+        {"opening near the bottom", Plain, Below, 10, 4, false, 0, {{0, 90, 0}, {90, 120, 30}}},
+        // ... and with the advanced animation the rows above make room for the last child too.
+        {"opening near the bottom, advanced",
+         Advanced,
+         Below,
+         10,
+         4,
+         false,
+         0,
+         {{0, 90, -24}, {90, 120, 30}}},
+        // Closing at the end of the range: the rows below slide up; with the advanced animation
+        // the rows above slide down as the shorter range pulls the view, the rows below up.
+        {"closing at the end", Plain, Below, 6, 5, true, -1000, {{0, 66, 0}, {66, 120, -54}}},
+        {"closing at the end, advanced", Advanced, Below, 6, 5, true, -1000, {{0, 108, 42}, {108, 120, -12}}},
+        // Children above: the band above the row moves, the row stays.
+        {"opening, children above", Plain, Above, 10, 4, false, 0, {{0, 72, -54}, {72, 120, 0}}},
+        {"opening, children above, advanced", Advanced, Above, 10, 4, false, 0, {{0, 72, -54}, {72, 120, 0}}},
+        {"closing, children above", Plain, Above, 10, 4, true, -54, {{0, 72, 54}, {72, 120, 0}}},
+        // The uncovered strips take each column's colour.
+        {"closing at the end, advanced, columns",
+         Advanced,
+         Below,
+         6,
+         5,
+         true,
+         -1000,
+         {{0, 108, 42}, {108, 120, -12}},
+         true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrolling S(C.Roots);
+        S.Tree->SetBorderStyle(Controls::bsNone);
+        S.Tree->Font()->SetName(u"Arial");
+        S.Tree->SetColor(clWhite);
+        S.Tree->OnGetText = [](TBaseLeanTree* Tree, PLeanNode Node, TColumnIndex, TVSTTextType,
+                               String& Text) {
+            Text = u"row " + IntToStr(static_cast<int>(Tree->AbsoluteIndex(Node)));
+        };
+        if (C.Columns) {
+            TLeanTreeColumn* Yellow = S.Tree->Header()->Columns()->Add();
+            Yellow->SetWidth(100);
+            Yellow->SetColor(clYellow);
+            S.Tree->Header()->Columns()->Add()->SetWidth(100);
+        }
+        auto* Options = S.Tree->TreeOptions();
+        Options->SetPaintOptions(Options->PaintOptions() + C.Paint);
+        Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScrollOnExpand} -
+                                TLTAutoOptions{toAutoSort});
+        PLeanNode Node = S.Tree->GetFirst();
+        for (int I = 0; I < C.Node; ++I)
+            Node = S.Tree->GetNextSibling(Node);
+        for (int I = 0; I < 3; ++I)
+            S.Tree->AddChild(Node);
+        S.Tree->SetAnimationDuration(0);
+        if (C.Closing) S.Tree->ToggleNode(Node);
+        S.Tree->UpdateScrollBars(false);
+        S.Tree->SetOffsetY(C.OffsetY);
+        S.Tree->Update();
+        ASSERT_EQ(S.ClientH(), 120);
+        S.Tree->SetAnimationDuration(150);
+        Options->SetAnimationOptions(C.Animation);
+        S.Tree->AnimationPictures.clear();
+
+        S.Tree->ToggleNode(Node);
+        EXPECT_EQ(S.Tree->Expanded(Node), !C.Closing);
+        EXPECT_LE(S.Clock.Now(), 150u);
+        ASSERT_EQ(S.Tree->AnimationPictures.size(), 2u);
+        const QImage& Start = S.Tree->AnimationPictures[0];
+        const QImage& End = S.Tree->AnimationPictures[1];
+        auto Background = [&](int X) { return QtRgb(C.Columns && X < 100 ? clYellow : clWhite); };
+        // Each band's pixels moved by its distance; what they uncovered shows the background.
+        for (const TBand& B : C.Bands)
+            for (int Y = B.Top; Y < B.Bottom; ++Y) {
+                const int From = Y - B.Move;
+                for (int X = 0; X < End.width(); ++X) {
+                    const QRgb Expected =
+                        From >= B.Top && From < B.Bottom ? Start.pixel(X, From) : Background(X);
+                    if (((End.pixel(X, Y) ^ Expected) & 0xFFFFFF) != 0) {
+                        ADD_FAILURE() << "band " << B.Top << ".." << B.Bottom << ": pixel " << X << "," << Y;
+                        Y = B.Bottom;
+                        break;
+                    }
+                }
+            }
+        EXPECT_NE(Start, End);
+        // Once the view is positioned, the picture is the one a full repaint gives.
+        S.Tree->Update();
+        const QImage Final = ClientPicture(S.Tree);
+        S.Tree->Invalidate();
+        S.Tree->Update();
+        EXPECT_EQ(Final, ClientPicture(S.Tree));
+    }
 }
 
 TEST(TreeScroll, AnimatedColumnResizeTakesThirtyTwoSteps) {
