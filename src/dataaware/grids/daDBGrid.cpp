@@ -1137,7 +1137,8 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
     if (ComponentState().Contains(csDesigning) || C->Parent() != this) return;
     const TRect Cell = CellRect(Col(), Row());
     TRect R = Cell;
-    if (C->Top() == R.Top && C->Left() == R.Left && C->Left() + C->Width() == R.Right) return;
+    const TRect Shown = ClientMirrored(Cell);
+    if (C->Top() == Shown.Top && C->Left() == Shown.Left && C->Left() + C->Width() == Shown.Right) return;
     if (TdaColumn* Column = ColumnOfDataCol(Col() - FIndicatorOffset); Column && Column->DisableSizing) {
         if (R.Width() < C->Width()) R.Right = R.Left + C->Width();
         if (R.Height() < C->Height()) R.Bottom = R.Top + C->Height();
@@ -1147,7 +1148,7 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
             R.Top = R.Bottom - H;
         }
     }
-    C->SetBoundsRect(R);
+    C->SetBoundsRect(ClientMirrored(R));
 }
 
 void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const {
@@ -1779,7 +1780,7 @@ int TdaCustomDBGrid::GetEffectiveFooterHeight() const {
 
 void TdaCustomDBGrid::InvalidateFooter() {
     if (!HandleAllocated()) return;
-    const TRect R = GetFooterRect();
+    const TRect R = ClientMirrored(GetFooterRect());
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -1950,7 +1951,8 @@ void TdaCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
                                       int& SizingOfs) const {
     State = gsNormal;
     Index = -1;
-    const TGridCoord Cell = TCustomGrid::MouseCoord(X - 5, Y);
+    // The border of the column under the point: 5 pixels towards the column's start.
+    const TGridCoord Cell = TCustomGrid::MouseCoord(X + (UseRightToLeftAlignment() ? 5 : -5), Y);
     if (FOptions.Contains(dgTitles) && Cell.Y == 0) {
         // The band of a group is no border of the column below it.
         if (Cell.X >= FIndicatorOffset && !ColumnOfDataCol(Cell.X - FIndicatorOffset)->GroupName().empty()) {

@@ -1234,6 +1234,9 @@ private:
     // the mouse (drawn and erased by XOR).
     bool FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index, int& SizingPos,
                                int& SizingOfs) const;
+    // The same on the laid-out (unmirrored) columns.
+    bool FindFixedColumnBorderFrom(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
+                                   int& SizingPos, int& SizingOfs) const;
     void DrawSizingLine();
     int FSizingIndex = -1, FSizingPos = 0, FSizingOfs = 0;
     static void Published(TPublisher<TdaDBGrid>& P);

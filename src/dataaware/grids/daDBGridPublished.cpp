@@ -708,7 +708,18 @@ void TdaDBGrid::DrawSizingLine() {
 
 bool TdaDBGrid::FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
                                       int& SizingPos, int& SizingOfs) const {
-    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
+    if (!UseRightToLeftAlignment())
+        return FindFixedColumnBorderFrom(X, D, State, Index, SizingPos, SizingOfs);
+    // The borders are found as the mirrored canvas lays them out; the sizing line is drawn, and
+    // follows the mouse, where the border shows.
+    if (!FindFixedColumnBorderFrom(ClientWidth() - X, D, State, Index, SizingPos, SizingOfs)) return false;
+    SizingPos = ClientWidth() - SizingPos;
+    SizingOfs = -SizingOfs;
+    return true;
+}
+
+bool TdaDBGrid::FindFixedColumnBorderFrom(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
+                                          int& SizingPos, int& SizingOfs) const {
     const int Line = D.Horz.EffectiveLineWidth;
     const int Tolerance = Line <= 6 ? (7 - Line) / 2 : 0;
     const int Range = std::max(Line, 7);
