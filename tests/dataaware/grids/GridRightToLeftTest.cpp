@@ -139,3 +139,19 @@ TEST(GridRightToLeft, MouseKeysEditorAndSizingActOnTheMirroredCells) {
     EXPECT_GE(Grown[0], 15);
     EXPECT_EQ(Grown[1], Grown[0]);
 }
+
+TEST(GridRightToLeft, RaisedColumnLinesKeepTheirShadowLeftOfTheirLight) {
+    TDirectedGrid L(false), R(true);
+    for (TDirectedGrid* G : {&L, &R}) {
+        G->Grid->SetColor(clBtnFace);
+        ProcessMessages();
+    }
+    const TClientShot A(L.Grid), B(R.Grid);
+    const int W = A.Width, X = L.Grid->CellRect(L.Grid->IndicatorOffset(), 2).Right,
+              Y = L.Grid->CellRect(L.Grid->IndicatorOffset(), 2).Top + 5;
+    EXPECT_EQ(ColorToRGB(A.At(X, Y)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ColorToRGB(A.At(X + 1, Y)), ColorToRGB(clBtnHighlight));
+    // Mirrored, the line pair stands at W - 2 - X and W - 1 - X, the shadow still on the left.
+    EXPECT_EQ(ColorToRGB(B.At(W - 2 - X, Y)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ColorToRGB(B.At(W - 1 - X, Y)), ColorToRGB(clBtnHighlight));
+}
