@@ -14,6 +14,10 @@ struct TDirectedGrid : TFlagsForm {
         Grid->ControlType()->Add(u"FLAG;CheckBox;True;False");
         if (RightToLeft) Grid->SetBiDiMode(bdRightToLeft);
         Grid->SetDataSource(Source);
+        TdaDBGridOptions O = Grid->Options();
+        O.Include(dgShowFooter);
+        Grid->SetOptions(O);
+        Grid->ColumnByName(u"NAME")->SetFooterValue(u"4 names");
         ProcessMessages();
     }
 };
@@ -53,6 +57,10 @@ TEST(GridRightToLeft, ThePictureIsTheLeftToRightOneFlippedWithTextReadingAsAlway
             Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
         }
     }
+    // The footer's text in the NAME column, inside the cell's sunken edges.
+    const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
+    Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
+                     L.Grid->Font()});
     L.GoTo(2);
     // Text excepted, every pixel is its mirror's.
     std::vector<TRect> InkL, InkR;
