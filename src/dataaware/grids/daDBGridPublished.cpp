@@ -712,9 +712,9 @@ bool TdaDBGrid::FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState&
         return FindFixedColumnBorderFrom(X, D, State, Index, SizingPos, SizingOfs);
     // The borders are found as the mirrored canvas lays them out; the sizing line is drawn, and
     // follows the mouse, where the border shows.
-    if (!FindFixedColumnBorderFrom(ClientWidth() - X, D, State, Index, SizingPos, SizingOfs)) return false;
+    if (!FindFixedColumnBorderFrom(ClientMirroredX(X), D, State, Index, SizingPos, SizingOfs)) return false;
     SizingPos = ClientWidth() - SizingPos;
-    SizingOfs = -SizingOfs;
+    SizingOfs = SizingPos - X;
     return true;
 }
 
@@ -755,8 +755,8 @@ void TdaDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int
     if (Options().Contains(dgColumnResize) && Options().Contains(dgFixedResizable)) {
         TGridDrawInfo D;
         CalcDrawInfo(D);
-        const bool InFixed = UseRightToLeftAlignment() ? X >= ClientWidth() - D.Horz.FixedBoundary
-                                                       : X <= D.Horz.FixedBoundary + 3;
+        // Mirrored, the fixed part (and the 3 pixels past its border) lies at the right edge.
+        const bool InFixed = ClientMirroredX(X) <= D.Horz.FixedBoundary + 3;
         if (InFixed) {
             if (Y < D.Vert.FixedBoundary) {
                 if (FindFixedColumnBorder(X, D, State, Index, SizingPos, SizingOfs)) return;

@@ -163,3 +163,24 @@ TEST(GridRightToLeft, RaisedColumnLinesKeepTheirShadowLeftOfTheirLight) {
     EXPECT_EQ(ColorToRGB(B.At(W - 2 - X, Y)), ColorToRGB(clBtnShadow));
     EXPECT_EQ(ColorToRGB(B.At(W - 1 - X, Y)), ColorToRGB(clBtnHighlight));
 }
+
+TEST(GridRightToLeft, AFixedColumnIsSizedAtItsMirroredBorder) {
+    std::vector<int> Grown;
+    for (bool Rtl : {false, true}) {
+        TDirectedGrid G(Rtl);
+        G.Grid->SetFixedCols(1);
+        G.Grid->SetOptions(G.Grid->Options() + TdaDBGridOptions{dgFixedResizable});
+        ProcessMessages();
+        const int W = G.Grid->ClientWidth(), Before = G.Grid->ColWidths(1);
+        // Just right of the ID column's border in the title row, and 40 pixels outwards.
+        const int Border = G.Grid->CellRect(1, 0).Right + 1;
+        const int From = Rtl ? W - 1 - Border : Border, To = Rtl ? From - 40 : From + 40;
+        MouseDownMessage(G.Grid, TPoint{From, 5});
+        MouseMessage(G.Grid, WM_MOUSEMOVE, TPoint{(From + To) / 2, 5});
+        MouseMessage(G.Grid, WM_MOUSEMOVE, TPoint{To, 5});
+        MouseUpMessage(G.Grid, TPoint{To, 5});
+        Grown.push_back(G.Grid->ColWidths(1) - Before);
+    }
+    EXPECT_GT(Grown[0], 30);
+    EXPECT_EQ(Grown[1], Grown[0]);
+}
