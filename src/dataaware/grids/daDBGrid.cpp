@@ -584,6 +584,7 @@ void TdaCustomDBGrid::SetShowVertScrollBar(bool Value) {
         ShowScrollBar(WindowHandle(), SB_VERT, Value);
         UpdateScrollBar();
     }
+    PlaceIndicatorButton();
     Invalidate();
 }
 
@@ -771,9 +772,13 @@ bool TdaCustomDBGrid::DoShrinkToFit() {
 
 void TdaIButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int OldWidth = Width(), OldHeight = Height();
-    TSpeedButton::SetBounds(std::min(ALeft, 0), std::min(ATop, 0), AWidth, AHeight);
+    auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    // The corner of a right-to-left grid is its top right one.
+    const int Left =
+        Grid && Grid->UseRightToLeftAlignment() ? Grid->ClientWidth() - AWidth : std::min(ALeft, 0);
+    TSpeedButton::SetBounds(Left, std::min(ATop, 0), AWidth, AHeight);
     if ((Width() == OldWidth && Height() == OldHeight) || ComponentState().Contains(csLoading)) return;
-    if (auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent())) {
+    if (Grid) {
         Grid->FIndicatorWidth = Width() - 1;
         Grid->LayoutChanged();
     }
@@ -785,6 +790,12 @@ void TdaIButton::Loaded() {
         Grid->SetIndicatorButton(this);
         Grid->FIndicatorWidth = Width() - 1;
     }
+}
+
+void TdaCustomDBGrid::PlaceIndicatorButton() {
+    // Right to left the corner moves with the client's right edge.
+    if (FIndicatorButton && UseRightToLeftAlignment())
+        FIndicatorButton->SetBounds(0, 0, FIndicatorButton->Width(), FIndicatorButton->Height());
 }
 
 void TdaCustomDBGrid::SetIndicatorButton(TdaIButton* Value) {
@@ -1679,6 +1690,7 @@ void TdaCustomDBGrid::WMSize(TWMSize& Message) {
         }
     }
     TCustomGrid::WMSize(Message);
+    PlaceIndicatorButton();
     if (FUpdateLock == 0 && HandleAllocated()) {
         HideControls();
         HideEditor();

@@ -686,6 +686,8 @@ public:
     static bool KeyboardHookInstalled();
     TdaIButton* IndicatorButton() const { return FIndicatorButton; }
     void SetIndicatorButton(TdaIButton* Value);
+    // Puts the indicator button in the grid's corner again (right to left it follows the width).
+    void PlaceIndicatorButton();
     TdaDittoAttributes* DittoAttributes() const { return FDittoAttributes.get(); }
     void SetDittoAttributes(TdaDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
     static void GetURLLink(const String& Value, String& DisplayString, String& URL);

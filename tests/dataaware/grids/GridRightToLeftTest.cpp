@@ -184,3 +184,20 @@ TEST(GridRightToLeft, AFixedColumnIsSizedAtItsMirroredBorder) {
     EXPECT_GT(Grown[0], 30);
     EXPECT_EQ(Grown[1], Grown[0]);
 }
+
+TEST(GridRightToLeft, TheIndicatorButtonSitsInTheTopRightCornerAndFollowsTheWidth) {
+    TDirectedGrid G(true);
+    auto* B = new TdaIButton(&G.Form);
+    B->SetParent(G.Grid);
+    B->SetBounds(5, 5, 21, 30);
+    G.Grid->SetIndicatorButton(B);
+    EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+    EXPECT_EQ(B->Top(), 0);
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    ClickMessages(G.Grid, TPoint{G.Grid->ClientWidth() - 5, 4});
+    EXPECT_EQ(Clicks, 1);
+    G.Grid->SetWidth(G.Grid->Width() - 40);
+    ProcessMessages();
+    EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+}
