@@ -262,25 +262,29 @@ int TdaDBCustomCombo::ReadButtonAreaWidth() const {
 }
 
 int TdaDBCustomCombo::ReadTextRightEdge() const {
-    return FBtnControl->Left() - 1;
+    // As the text is laid out: a mirrored edit paints on a mirrored canvas.
+    return ClientMirrored(FBtnControl->BoundsRect()).Left - 1;
 }
 
-// The holder stands at the right edge of the client area, as high as it.
+// The holder stands at the right edge of the client area (the left one right to left), as high
+// as it.
 void TdaDBCustomCombo::PositionButton() {
     const int W = FButton->Width();
-    FBtnControl->SetBounds(ClientWidth() - W, 0, W, ClientHeight());
+    FBtnControl->SetBoundsRect(ClientMirrored(TRect(ClientWidth() - W, 0, ClientWidth(), ClientHeight())));
     FButton->SetBounds(0, 0, W, FBtnControl->Height());
     SetEditRect();
 }
 
 void TdaDBCustomCombo::SetEditRect() {
     if (!HandleAllocated()) return;
-    TRect Loc(0, 0, ReadShowButton() ? FBtnControl->Left() - 2 : ClientWidth() - 2, ClientHeight() + 1);
+    TRect Loc(0, 0, ReadShowButton() ? ReadTextRightEdge() - 1 : ClientWidth() - 2, ClientHeight() + 1);
     if (Frame()->IsFrameEffective()) {
         Frame()->GetEditRectForFrame(Loc);
     } else if (BorderStyle() == Controls::bsNone) {
         Loc.Left = Loc.Top = daParentIsInspector(this) ? 1 : 2;
     }
+    // Right to left the text keeps clear of the button at the left edge.
+    Loc = ClientMirrored(Loc);
     Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 

@@ -533,7 +533,8 @@ void TdaDBCustomEdit::CreateParams(TCreateParams& Params) {
             if (PasswordOnSeveral) Params.Style &= ~Cardinal(ES_MULTILINE);
         }
     }
-    if (FEditAlignment == eaRightAlignEditing)
+    // Right to left the typed text keeps to the right edge, as the painted one does.
+    if (FEditAlignment == eaRightAlignEditing || UseRightToLeftAlignment())
         Params.ExStyle |= WS_EX_RIGHT;
     else
         Params.ExStyle &= ~Cardinal(WS_EX_RIGHT);
@@ -600,7 +601,18 @@ bool TdaDBCustomEdit::IsThemedListLook() const {
 void TdaDBCustomEdit::GetTextRect(TRect& Rect) const {
     Rect = ClientRect();
     const int Button = ReadButtonAreaWidth();
-    if (Button > 0 && ReadShowButton()) Rect.Right -= Button + (Frame()->Enabled() ? 1 : 0);
+    if (Button <= 0 || !ReadShowButton()) return;
+    // The button stands at the left edge right to left.
+    if (UseRightToLeftAlignment())
+        Rect.Left += Button + (Frame()->Enabled() ? 1 : 0);
+    else
+        Rect.Right -= Button + (Frame()->Enabled() ? 1 : 0);
+}
+
+TRect TdaDBCustomEdit::ShownTextRect() const {
+    TRect R;
+    GetTextRect(R);
+    return ClientMirrored(R);
 }
 
 void TdaDBCustomEdit::DrawDisplayText(TCanvas* Canvas, const TRect& Rect, int X, int Y, const String& Text,
@@ -670,6 +682,9 @@ void TdaDBCustomEdit::PaintSelf() {
     }
     TCanvas* C = FCanvas.get();
     TScopeExit Release([C] { static_cast<TControlCanvas*>(C)->FreeHandle(); });
+    // Right to left the edit paints as left to right on a canvas mirrored across it (releasing
+    // the canvas ends the mirror): its text rectangles are taken as laid out, ClientMirrored.
+    if (UseRightToLeftAlignment()) C->SetMirrorWidth(ClientWidth());
     const bool Copy = ControlState().Contains(csPaintCopy);
     const bool GridCopy = daIsGridPaintCopy(this);
     auto* Grid = daParentIsGrid(this) ? dynamic_cast<TCustomGrid*>(Parent()) : nullptr;
@@ -722,7 +737,7 @@ void TdaDBCustomEdit::PaintSelf() {
 
     TRect TextRect;
     if (ReadShowButton() && !GridCopy)
-        GetTextRect(TextRect);
+        TextRect = ShownTextRect();
     else
         TextRect = Client;
     InflateRect(TextRect, -1, -1);
@@ -765,7 +780,10 @@ void TdaDBCustomEdit::PaintSelf() {
         Frame()->GetFrameTextPosition(X, M, HasFocus());
     else
         X = M + 1;
-    const TAlignment Align = PaintAlignment();
+    // On the mirrored canvas a left-aligned text shows at the right edge; a right-aligned one
+    // stays there too, as the edit's own text does right to left.
+    const TAlignment Align =
+        C->Mirrored() && PaintAlignment() == taRightJustify ? taLeftJustify : PaintAlignment();
     if (Align == taRightJustify) {
         const int Right = GridCopy         ? Client.Right
                           : ReadShowButton() ? ReadTextRightEdge() - (Frame()->Transparent() ? 1 : 0)
@@ -814,14 +832,14 @@ void TdaDBCustomEdit::PaintSelf() {
     if (Highlight) {
         TRect Focus = TextRect;
         if (Bordered) {
-            GetTextRect(Focus);
+            Focus = ShownTextRect();
             ++Focus.Top;
             --Focus.Bottom;
             ++Focus.Left;
         }
         if (!(FrameOn && HasFocus())) {
             if (Grid)
-                GetTextRect(Focus);
+                Focus = ShownTextRect();
             else
                 --Focus.Right;
         }

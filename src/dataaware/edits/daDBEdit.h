@@ -279,6 +279,8 @@ public:
     virtual int ReadTextRightEdge() const { return ClientWidth() - 1; }
     // The client area less the button's side.
     virtual void GetTextRect(TRect& Rect) const;
+    // The same as the paint lays it out (mirrored right to left).
+    TRect ShownTextRect() const;
     virtual void DrawDisplayText(TCanvas* Canvas, const TRect& Rect, int X, int Y, const String& Text,
                                  bool NoFill);
     virtual void PaintFrame(TCanvas* Canvas);

@@ -355,12 +355,11 @@ void TdaMonthCalendar::ScrollMonths(int Months) {
 }
 
 TRect TdaMonthCalendar::ShownRect(const TRect& R) const {
-    if (!UseRightToLeftAlignment()) return R;
-    return Rect(ClientWidth() - R.Right, R.Top, ClientWidth() - R.Left, R.Bottom);
+    return ClientMirrored(R);
 }
 
 int TdaMonthCalendar::ShownX(int X) const {
-    return UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X;
+    return ClientMirroredX(X);
 }
 
 void TdaMonthCalendar::ShownTextOut(int X, int Y, const String& S) {

@@ -587,6 +587,7 @@ void TdaCustomDBGrid::SetShowVertScrollBar(bool Value) {
         ShowScrollBar(WindowHandle(), SB_VERT, Value);
         UpdateScrollBar();
     }
+    PlaceIndicatorButton();
     Invalidate();
 }
 
@@ -774,9 +775,13 @@ bool TdaCustomDBGrid::DoShrinkToFit() {
 
 void TdaIButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int OldWidth = Width(), OldHeight = Height();
-    TSpeedButton::SetBounds(std::min(ALeft, 0), std::min(ATop, 0), AWidth, AHeight);
+    auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    // The corner of a right-to-left grid is its top right one.
+    const int Left =
+        Grid && Grid->UseRightToLeftAlignment() ? Grid->ClientWidth() - AWidth : std::min(ALeft, 0);
+    TSpeedButton::SetBounds(Left, std::min(ATop, 0), AWidth, AHeight);
     if ((Width() == OldWidth && Height() == OldHeight) || ComponentState().Contains(csLoading)) return;
-    if (auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent())) {
+    if (Grid) {
         Grid->FIndicatorWidth = Width() - 1;
         Grid->LayoutChanged();
     }
@@ -788,6 +793,12 @@ void TdaIButton::Loaded() {
         Grid->SetIndicatorButton(this);
         Grid->FIndicatorWidth = Width() - 1;
     }
+}
+
+void TdaCustomDBGrid::PlaceIndicatorButton() {
+    // Right to left the corner moves with the client's right edge.
+    if (FIndicatorButton && UseRightToLeftAlignment())
+        FIndicatorButton->SetBounds(0, 0, FIndicatorButton->Width(), FIndicatorButton->Height());
 }
 
 void TdaCustomDBGrid::SetIndicatorButton(TdaIButton* Value) {
@@ -1140,7 +1151,8 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
     if (ComponentState().Contains(csDesigning) || C->Parent() != this) return;
     const TRect Cell = CellRect(Col(), Row());
     TRect R = Cell;
-    if (C->Top() == R.Top && C->Left() == R.Left && C->Left() + C->Width() == R.Right) return;
+    const TRect Shown = ClientMirrored(Cell);
+    if (C->Top() == Shown.Top && C->Left() == Shown.Left && C->Left() + C->Width() == Shown.Right) return;
     if (TdaColumn* Column = ColumnOfDataCol(Col() - FIndicatorOffset); Column && Column->DisableSizing) {
         if (R.Width() < C->Width()) R.Right = R.Left + C->Width();
         if (R.Height() < C->Height()) R.Bottom = R.Top + C->Height();
@@ -1150,7 +1162,7 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
             R.Top = R.Bottom - H;
         }
     }
-    C->SetBoundsRect(R);
+    C->SetBoundsRect(ClientMirrored(R));
 }
 
 void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const {
@@ -1690,6 +1702,7 @@ void TdaCustomDBGrid::WMSize(TWMSize& Message) {
         }
     }
     TCustomGrid::WMSize(Message);
+    PlaceIndicatorButton();
     if (FUpdateLock == 0 && HandleAllocated()) {
         HideControls();
         HideEditor();
@@ -1791,7 +1804,7 @@ int TdaCustomDBGrid::GetEffectiveFooterHeight() const {
 
 void TdaCustomDBGrid::InvalidateFooter() {
     if (!HandleAllocated()) return;
-    const TRect R = GetFooterRect();
+    const TRect R = ClientMirrored(GetFooterRect());
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -1962,7 +1975,8 @@ void TdaCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
                                       int& SizingOfs) const {
     State = gsNormal;
     Index = -1;
-    const TGridCoord Cell = TCustomGrid::MouseCoord(X - 5, Y);
+    // The border of the column under the point: 5 pixels towards the column's start.
+    const TGridCoord Cell = TCustomGrid::MouseCoord(X + (UseRightToLeftAlignment() ? 5 : -5), Y);
     if (FOptions.Contains(dgTitles) && Cell.Y == 0) {
         // The band of a group is no border of the column below it.
         if (Cell.X >= FIndicatorOffset && !ColumnOfDataCol(Cell.X - FIndicatorOffset)->GroupName().empty()) {

@@ -689,6 +689,8 @@ public:
     static bool KeyboardHookInstalled();
     TdaIButton* IndicatorButton() const { return FIndicatorButton; }
     void SetIndicatorButton(TdaIButton* Value);
+    // Puts the indicator button in the grid's corner again (right to left it follows the width).
+    void PlaceIndicatorButton();
     TdaDittoAttributes* DittoAttributes() const { return FDittoAttributes.get(); }
     void SetDittoAttributes(TdaDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
     static void GetURLLink(const String& Value, String& DisplayString, String& URL);
@@ -1238,6 +1240,9 @@ private:
     // the mouse (drawn and erased by XOR).
     bool FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index, int& SizingPos,
                                int& SizingOfs) const;
+    // The same on the laid-out (unmirrored) columns.
+    bool FindFixedColumnBorderFrom(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
+                                   int& SizingPos, int& SizingOfs) const;
     void DrawSizingLine();
     int FSizingIndex = -1, FSizingPos = 0, FSizingOfs = 0;
     static void Published(TPublisher<TdaDBGrid>& P);

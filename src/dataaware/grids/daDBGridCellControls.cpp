@@ -184,11 +184,8 @@ void TdaDBGrid::PlaceCellControl(TWinControl* C, const TRect& Cell) {
             R.Top = R.Bottom - H;
         }
     }
-    if (BiDiMode() != bdLeftToRight) {
-        const int L = ClientWidth() - R.Right + 1, Rt = ClientWidth() - R.Left;
-        R.Left = L;
-        R.Right = Rt;
-    }
+    // A right-to-left grid shows the cell mirrored: so is the control over it.
+    R = ClientMirrored(R);
     if (C->BoundsRect() != R) C->SetBoundsRect(R);
 }
 

@@ -170,6 +170,9 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         if (!AcquireFocusForScroll()) return;
     }
     const bool Ctrl = Shift.Contains(ssCtrl);
+    // A mirrored grid runs its columns from the right: Left goes on and Right goes back.
+    if (!Ctrl && UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT))
+        Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
     if (Ctrl) {
         switch (Key) {
         case VK_PRIOR: case VK_UP: DS->MoveBy(-FDataLink->ActiveRecord()); break;
@@ -290,11 +293,12 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
         // A double click at a title's right edge sizes the column to its content instead.
         bool Sized = false;
         if (FOptions.Contains(dgDblClickColSizing) && FOptions.Contains(dgTitles) && Button == mbLeft) {
-            const TGridCoord Left = MouseCoord(X - 5, Y);
+            const int Near = X + (UseRightToLeftAlignment() ? 5 : -5);
+            const TGridCoord Left = MouseCoord(Near, Y);
             if (Left.Y == 0 && Left.X >= FIndicatorOffset) {
                 TRect Title;
                 TitleCellRect(Left.X, 0, Title, true);
-                if (!Title.IsEmpty() && Title.Right - (X - 5) <= 8) {
+                if (!Title.IsEmpty() && Title.Right - ClientMirroredX(Near) <= 8) {
                     AutoSizeColumn(Left.X);
                     Sized = true;
                 }

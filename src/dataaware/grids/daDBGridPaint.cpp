@@ -316,6 +316,13 @@ void TdaCustomDBGrid::FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TCol
 
 void TdaCustomDBGrid::Paint() {
     TCanvas* C = GridCanvas();
+    // A right-to-left grid lays out and draws as a left-to-right one on a canvas mirrored
+    // across it; the mirror ends with the paint.
+    const bool Mirror = UseRightToLeftAlignment();
+    if (Mirror) C->SetMirrorWidth(ClientWidth());
+    TScopeExit Unmirror([C, Mirror] {
+        if (Mirror) C->SetMirrorWidth(0);
+    });
     FPaintOptions->Column1Color = FTitleColor;
     FPaintOptions->Row1Color = FTitleColor;
     FPaintOptions->InitBlendBitmaps(false);
@@ -531,8 +538,10 @@ void TdaCustomDBGrid::PaintGridLines() {
             if (Single) {
                 VLine(X, Top, LastRowBottom, FLineColors->DataColor());
             } else {
-                VLine(X, Top, LastRowBottom, FLineColors->ShadowColor());
-                VLine(X + 1, Top, LastRowBottom, FLineColors->HighlightColor());
+                // The pair keeps its shadow left of its light on the mirrored canvas too.
+                const int Flip = UseRightToLeftAlignment() ? 1 : 0;
+                VLine(X + Flip, Top, LastRowBottom, FLineColors->ShadowColor());
+                VLine(X + 1 - Flip, Top, LastRowBottom, FLineColors->HighlightColor());
             }
             if (X > ClientWidth()) break;
         }

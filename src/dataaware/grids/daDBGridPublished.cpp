@@ -715,7 +715,18 @@ void TdaDBGrid::DrawSizingLine() {
 
 bool TdaDBGrid::FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
                                       int& SizingPos, int& SizingOfs) const {
-    if (UseRightToLeftAlignment()) X = ClientWidth() - X;
+    if (!UseRightToLeftAlignment())
+        return FindFixedColumnBorderFrom(X, D, State, Index, SizingPos, SizingOfs);
+    // The borders are found as the mirrored canvas lays them out; the sizing line is drawn, and
+    // follows the mouse, where the border shows.
+    if (!FindFixedColumnBorderFrom(ClientMirroredX(X), D, State, Index, SizingPos, SizingOfs)) return false;
+    SizingPos = ClientWidth() - SizingPos;
+    SizingOfs = SizingPos - X;
+    return true;
+}
+
+bool TdaDBGrid::FindFixedColumnBorderFrom(int X, const TGridDrawInfo& D, TGridState& State, int& Index,
+                                          int& SizingPos, int& SizingOfs) const {
     const int Line = D.Horz.EffectiveLineWidth;
     const int Tolerance = Line <= 6 ? (7 - Line) / 2 : 0;
     const int Range = std::max(Line, 7);
@@ -751,8 +762,8 @@ void TdaDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int
     if (Options().Contains(dgColumnResize) && Options().Contains(dgFixedResizable)) {
         TGridDrawInfo D;
         CalcDrawInfo(D);
-        const bool InFixed = UseRightToLeftAlignment() ? X >= ClientWidth() - D.Horz.FixedBoundary
-                                                       : X <= D.Horz.FixedBoundary + 3;
+        // Mirrored, the fixed part (and the 3 pixels past its border) lies at the right edge.
+        const bool InFixed = ClientMirroredX(X) <= D.Horz.FixedBoundary + 3;
         if (InFixed) {
             if (Y < D.Vert.FixedBoundary) {
                 if (FindFixedColumnBorder(X, D, State, Index, SizingPos, SizingOfs)) return;

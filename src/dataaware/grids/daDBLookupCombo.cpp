@@ -1121,6 +1121,8 @@ void TdaDBCustomLookupCombo::DropDown() {
         return;
     }
     FGrid->SetImageList(FImageList);
+    // The list reads and lays out as its combo does.
+    FGrid->SetBiDiMode(BiDiMode());
     FGrid->SetColor(FDropDownGridOptions->Color);
     FGrid->SetTitleLines(FDropDownGridOptions->TitleLines);
     FGrid->SetTitleAlignment(FDropDownGridOptions->TitleAlignment);

@@ -235,6 +235,19 @@ void TdaInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    if (ParentGrid && ParentGrid->UseRightToLeftAlignment() &&
+        ParentGrid->Options().Contains(dgAlwaysShowEditor) && (Key == VK_LEFT || Key == VK_RIGHT)) {
+        // The grid takes the arrow across the cell's edge (it exchanges the two for its mirrored
+        // columns); inside the text the arrow moves the caret.
+        const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
+        const bool AtLeft = Start == 0 && (End == 0 || End == Len);
+        const bool AtRight = (Start == 0 || SelLength() == 0) && End == Len;
+        if (Shift.Contains(ssCtrl) || (Key == VK_LEFT ? AtLeft : AtRight)) {
+            ParentGrid->KeyDown(Key, Shift);
+            Key = 0;
+            return;
+        }
+    }
     if (ParentGrid && ((Key == VK_RETURN && ParentGrid->KeyOptions().Contains(dgEnterToTab)) ||
                        (Key == VK_DELETE && Shift.Contains(ssCtrl)))) {
         if (ParentGrid->CanFocus()) ParentGrid->SetFocus();

@@ -27,6 +27,10 @@ struct TCanvasPrivate {
     bool HasUserClip = false;
     QRegion UserClip;
     TPoint WindowOrg;
+    // Right-to-left layout (TCanvas::SetMirrorWidth): the painter's transform mirrors across
+    // MirrorWidth, and the shortcuts that write the picture where the origin says stay unused.
+    int MirrorWidth = 0;
+    bool TranslatedUnmirrored = false;
 
     static TCanvasPrivate& Of(TCanvas* C) { return *C->FPriv; }
 
@@ -61,7 +65,7 @@ struct TCanvasPrivate {
     // One pixel set to the colour, the clip already checked: in place on a picture, else as a
     // one-pixel fill that replaces what was there.
     void PutPixel(int X, int Y, TColor Value) {
-        if (Image) {
+        if (Image && MirrorWidth == 0) {
             Image->setPixel(X + Origin.X, Y + Origin.Y, QtRgb(Value));
         } else {
             Sync();
@@ -129,8 +133,8 @@ struct TCanvasPrivate {
     // every cell and line of a grid: the rectangles are cut in plain numbers.
     bool WriteFill(const QRect& Area, TColor Color) {
         // A picture sharing its pixels with a copy would be detached from the painter by a write.
-        if (!Image || !ClipIsBox || Color == clNone || !Area.isValid() || !Image->isDetached() ||
-            !Has32BitPixels(*Image))
+        if (!Image || MirrorWidth != 0 || !ClipIsBox || Color == clNone || !Area.isValid() ||
+            !Image->isDetached() || !Has32BitPixels(*Image))
             return false;
         // Inclusive edges on the picture: the area within the clip, moved by the origin, within
         // the picture.
@@ -208,6 +212,49 @@ struct TCanvasPrivate {
         Pending.Ink = QRect();
     }
 
+    // Mirrors or unmirrors across Width (0: no mirror). The clips and the device area keep their
+    // pixels: in canvas coordinates they mirror with the drawing.
+    void SetMirror(int Width) {
+        Width = std::max(Width, 0);
+        if (Width == MirrorWidth) return;
+        FlushText();
+        Sync();
+        const auto Flip = [](const QRegion& R, int Across) {
+            QRegion Out;
+            for (const QRect& Box : R)
+                Out += QRect(Across - Box.x() - Box.width(), Box.y(), Box.width(), Box.height());
+            return Out;
+        };
+        const auto FlipAll = [&](int Across) {
+            OwnerClip = Flip(OwnerClip, Across);
+            UserClip = Flip(UserClip, Across);
+            DeviceArea = QRect(Across - DeviceArea.x() - DeviceArea.width(), DeviceArea.y(),
+                               DeviceArea.width(), DeviceArea.height());
+        };
+        if (MirrorWidth != 0) {
+            Painter.scale(-1, 1);
+            Painter.translate(-MirrorWidth, 0);
+            FlipAll(MirrorWidth);
+            Translated = TranslatedUnmirrored;
+        }
+        if (Width != 0) {
+            Painter.translate(Width, 0);
+            Painter.scale(-1, 1);
+            FlipAll(Width);
+            TranslatedUnmirrored = Translated;
+            Translated = false; // held text and the applied-clip shortcut assume a plain translation
+        }
+        MirrorWidth = Width;
+        AppliedKnown = false;
+        ApplyClip();
+    }
+    // Where a rectangle of canvas coordinates lies on the device.
+    QRect ToDevice(const QRect& R) {
+        if (MirrorWidth == 0) return R.translated(Origin.X, Origin.Y);
+        Sync();
+        return Painter.transform().mapRect(QRectF(R)).toAlignedRect();
+    }
+
     void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
         Release();
         FlushHeldText(); // another canvas's text on the device comes before what this one draws
@@ -233,6 +280,7 @@ struct TCanvasPrivate {
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
+        MirrorWidth = 0;
         Translated = false;
         AppliedKnown = false;
         Shift = TPoint{0, 0};
@@ -534,9 +582,9 @@ TPoint CanvasOrigin(TCanvas* Canvas) {
 }
 
 QRect CanvasDeviceClip(TCanvas* Canvas) {
-    const TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
+    TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) return QRect();
-    return D.ClipBox.translated(D.Origin.X, D.Origin.Y);
+    return D.ToDevice(D.ClipBox);
 }
 
 namespace {
@@ -668,8 +716,9 @@ void TCanvas::SetWindowOrg(const TPoint& Value) {
     const int DX = Value.X - D.WindowOrg.X, DY = Value.Y - D.WindowOrg.Y;
     if (DX == 0 && DY == 0) return;
     D.WindowOrg = Value;
-    // Everything kept in canvas coordinates moves with the origin.
-    D.Origin = TPoint{D.Origin.X - DX, D.Origin.Y - DY};
+    // Everything kept in canvas coordinates moves with the origin (the other way on the device
+    // while mirrored).
+    D.Origin = TPoint{D.MirrorWidth != 0 ? D.Origin.X + DX : D.Origin.X - DX, D.Origin.Y - DY};
     D.DeviceArea.translate(DX, DY);
     D.OwnerClip.translate(DX, DY);
     D.UserClip.translate(DX, DY);
@@ -696,7 +745,7 @@ void DrawThinChain(QPainter& P, const TPen* Pen, const TBrush* Brush, const TPoi
     const std::vector<int>& Pattern = PenPattern(Pen->Style());
     if (Pattern.empty()) {
         P.setPen(QPen(PenColor(Pen), 1));
-        P.drawPoints(Pixels.data(), int(Pixels.size()));
+        DrawPixelPoints(P, Pixels.data(), int(Pixels.size()));
     } else {
         static thread_local std::vector<QPoint> On, Off;
         On.clear();
@@ -712,10 +761,10 @@ void DrawThinChain(QPainter& P, const TPen* Pen, const TBrush* Brush, const TPoi
         }
         if (!Off.empty() && Brush->Style() == bsSolid) {
             P.setPen(QPen(QtColor(Brush->Color()), 1));
-            P.drawPoints(Off.data(), int(Off.size()));
+            DrawPixelPoints(P, Off.data(), int(Off.size()));
         }
         P.setPen(QPen(PenColor(Pen), 1));
-        if (!On.empty()) P.drawPoints(On.data(), int(On.size()));
+        if (!On.empty()) DrawPixelPoints(P, On.data(), int(On.size()));
     }
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -765,7 +814,23 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     if (BrushVisible(FBrush.get())) {
         P.setPen(Qt::NoPen);
         P.setBrush(MakeBrush(FBrush.get()));
-        P.drawPolygon(Q.data(), Count, Qt::OddEvenFill);
+        if (FPriv->MirrorWidth != 0) {
+            // The toolkit gives a pixel whose centre lies on an edge to the edge's side on the
+            // device: the shape is filled unmirrored in a picture of its own, which the mirror
+            // then flips pixel for pixel.
+            const QRect Box = QPolygon(QList<QPoint>(Q.begin(), Q.end())).boundingRect().adjusted(0, 0, 1, 1);
+            QImage Shape(Box.size(), QImage::Format_ARGB32_Premultiplied);
+            Shape.fill(Qt::transparent);
+            QPainter Fill(&Shape);
+            Fill.translate(-Box.topLeft());
+            Fill.setPen(Qt::NoPen);
+            Fill.setBrush(MakeBrush(FBrush.get()));
+            Fill.drawPolygon(Q.data(), Count, Qt::OddEvenFill);
+            Fill.end();
+            P.drawImage(Box.topLeft(), Shape);
+        } else {
+            P.drawPolygon(Q.data(), Count, Qt::OddEvenFill);
+        }
         P.setBrush(Qt::NoBrush);
     }
     if (PenVisible(FPen.get())) {
@@ -969,7 +1034,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
         }
         P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         P.setPen(QPen(QColor(255, 255, 255), 1));
-        P.drawPoints(Dots.data(), int(Dots.size()));
+        DrawPixelPoints(P, Dots.data(), int(Dots.size()));
         P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     TCanvasPrivate::End(this);
@@ -982,7 +1047,8 @@ TColor TCanvas::Pixels(int X, int Y) {
     RequiredState();
     TCanvasPrivate& D = *FPriv;
     if (!D.Image || !D.InClip(QPoint(X, Y))) return CLR_INVALID;
-    return ColorFromQt(D.Image->pixel(X + D.Origin.X, Y + D.Origin.Y));
+    const QPoint At = D.ToDevice(QRect(X, Y, 1, 1)).topLeft();
+    return ColorFromQt(D.Image->pixel(At));
 }
 
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
@@ -1011,8 +1077,9 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     const QImage::Format Format = D.Image ? D.Image->format() : QImage::Format_Invalid;
     if (!Any) {
         // Nothing of the run lies where the canvas draws.
-    } else if (D.ClipIsBox && (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
-                               Format == QImage::Format_ARGB32_Premultiplied)) {
+    } else if (D.ClipIsBox && D.MirrorWidth == 0 &&
+               (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
+                Format == QImage::Format_ARGB32_Premultiplied)) {
         // Straight into the rows of a 32-bit picture, what setPixel writes for an opaque colour.
         const QRect Area = QR(Cut);
         const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
@@ -1081,6 +1148,35 @@ void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* 
     Canvas->TextRun(*Canvas->Font()->Engine(), X, Y, Options, Rect, Text, Count, nullptr, Width);
 }
 
+namespace {
+// On a mirrored canvas a run takes the mirrored place of its cell (X, X + Width) but reads as
+// it always does: its glyphs are mirrored once more inside the cell.
+struct TGlyphsUnmirrored {
+    TGlyphsUnmirrored(QPainter& P, bool On, int X, int Width) : Painter(P), Active(On) {
+        if (!Active) return;
+        Painter.save();
+        Painter.translate(2 * X + Width, 0);
+        Painter.scale(-1, 1);
+    }
+    ~TGlyphsUnmirrored() {
+        if (Active) Painter.restore();
+    }
+    TGlyphsUnmirrored(const TGlyphsUnmirrored&) = delete;
+    TGlyphsUnmirrored& operator=(const TGlyphsUnmirrored&) = delete;
+    QPainter& Painter;
+    bool Active;
+};
+} // namespace
+
+void TCanvas::SetMirrorWidth(int Width) {
+    RequiredState();
+    FPriv->SetMirror(Width);
+}
+
+int TCanvas::MirrorWidth() const {
+    return FPriv->MirrorWidth;
+}
+
 void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
                       int Count, const int* Dx, int Width) {
     const bool Rotated = FFont->Orientation() % 3600 != 0;
@@ -1121,6 +1217,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         FPriv->Sync();
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0, X, Width);
         DrawGlyphs(P, E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), false, false);
         if (Clipped) FPriv->RestoreClip();
         TCanvasPrivate::End(this);
@@ -1139,7 +1236,10 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, FBrush->Color())))
         P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
-    if (Count > 0) DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
+    if (Count > 0) {
+        const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
+        DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
+    }
     if (Rotated) P.restore();
     if (Clipped) FPriv->RestoreClip();
     TCanvasPrivate::End(this);
@@ -1229,6 +1329,13 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
 }
 
 // ---- Colours -----------------------------------------------------------------------------------
+
+void DrawPixelPoints(QPainter& Painter, const QPoint* Points, int Count) {
+    const bool Mirrored = Painter.transform().m11() < 0;
+    if (Mirrored) Painter.translate(1, 0);
+    Painter.drawPoints(Points, Count);
+    if (Mirrored) Painter.translate(-1, 0);
+}
 
 QRgb QtRgb(TColor Color) {
     const TColorRef C = ColorToRGB(Color);

@@ -623,6 +623,11 @@ TAlignment TControl::UseRightToLeftAlignmentFor(TAlignment Value) const {
     return Value == taLeftJustify ? taRightJustify : Value == taRightJustify ? taLeftJustify : Value;
 }
 
+TRect TControl::ClientMirrored(const TRect& R) const {
+    if (!UseRightToLeftAlignment()) return R;
+    return TRect(ClientWidth() - R.Right, R.Top, ClientWidth() - R.Left, R.Bottom);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* Value) {
     if (FPopupMenu == Value) return;
     if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
@@ -2522,6 +2527,13 @@ void TWinControl::WMNCPaint(TMessage&) {
 }
 
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    // On a mirrored canvas the picture keeps its own direction, in the mirrored place.
+    if (const int Mirror = Canvas->MirrorWidth(); Mirror > 0) {
+        Canvas->SetMirrorWidth(0);
+        TScopeExit Again([Canvas, Mirror] { Canvas->SetMirrorWidth(Mirror); });
+        PaintTo(Canvas, Mirror - X - Width(), Y);
+        return;
+    }
     HandleNeeded();
     if (!FWindow || !FWindow->Widget) return;
     // A window off the screen holds no picture: the grab paints one for itself and lets it go.

@@ -406,6 +406,11 @@ public:
     bool IsRightToLeft() const { return FBiDiMode != bdLeftToRight; }
     // An alignment as a mirrored layout shows it: left and right swap, centre stays.
     TAlignment UseRightToLeftAlignmentFor(TAlignment Value) const;
+    // Where the mirrored layout shows a client rectangle or a client pixel column (drawn on a
+    // canvas mirrored across the client width, TCanvas::SetMirrorWidth), and back: itself
+    // without it.
+    TRect ClientMirrored(const TRect& R) const;
+    int ClientMirroredX(int X) const { return UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X; }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     TCursor DragCursor() const { return FDragCursor; }
@@ -720,7 +725,8 @@ public:
     void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
     bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     void SetParentBackground(bool Value);
-    // Paints the control and its children, as shown, onto a canvas at (X, Y).
+    // Paints the control and its children, as shown, onto a canvas at (X, Y); on a mirrored
+    // canvas the picture lands in the mirrored place, unmirrored.
     void PaintTo(TCanvas* Canvas, int X, int Y);
     // A window that paints its whole copy itself while csPaintCopy is set (a grid's picture of
     // another record): PaintTo then leaves out its native widgets, which show the window's own,

@@ -20,7 +20,7 @@ public:
     void Points(const std::vector<QPoint>& Pts, TColor C) {
         if (Pts.empty()) return;
         P.setPen(QPen(QtColor(C), 1));
-        P.drawPoints(Pts.data(), int(Pts.size()));
+        DrawPixelPoints(P, Pts.data(), int(Pts.size()));
     }
     // A 50 % dither of two colours (the checked look of buttons).
     void Dither(const TRect& R, TColor A, TColor B) {

@@ -651,6 +651,15 @@ void TEditCore::SetArea(const TRect& R) {
     Widget->setGeometry(ToQt(R).translated(Origin));
 }
 
+namespace {
+// Mirrored, a right-aligned line ends as far from the right edge as a left-aligned one starts
+// from the left: the line widget ends such a line two pixels early (the caret's pixel and one
+// more), which are given back.
+void MirrorLineMargins(QLineEdit* L, bool MirroredRight) {
+    L->setTextMargins(0, 0, MirroredRight ? -2 : 0, 0);
+}
+} // namespace
+
 void TEditCore::ApplyOptions() {
     const TAlignment Align = RightByStyle                          ? taRightJustify
                              : Mirrored && Alignment == taRightJustify ? taLeftJustify
@@ -661,6 +670,7 @@ void TEditCore::ApplyOptions() {
                           : Align == taCenter     ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
         L->setAlignment(A | Qt::AlignVCenter);
+        MirrorLineMargins(L, Mirrored && Align == taRightJustify);
         if (PasswordChar != 0) {
             auto* Style = new TPasswordStyle(PasswordChar);
             Style->setParent(L);
@@ -690,6 +700,7 @@ void TEditCore::ApplyLook(const TFont* Font, TColor Color, bool Enabled) {
     FColor = Color;
     if (!Widget) return;
     Widget->setFont(QtFont(Font));
+    if (QLineEdit* L = Line()) MirrorLineMargins(L, Mirrored && L->alignment().testFlag(Qt::AlignRight));
     QPalette P = Widget->palette();
     const QColor Back = QtColor(Color), Text = QtColor(Font->Color());
     for (QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

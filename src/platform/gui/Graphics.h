@@ -549,6 +549,14 @@ public:
     TPoint WindowOrg() const;
     void SetWindowOrg(const TPoint& Value);
 
+    // Right-to-left layout: while Width is above 0, what is drawn at x (0 <= x < Width) shows at
+    // Width - 1 - x, so a rectangle's left edge becomes its right one, clips and reading
+    // included; pictures mirror too, text keeps its reading direction in its mirrored place.
+    // 0 ends the mirror; releasing the device ends it as well.
+    void SetMirrorWidth(int Width);
+    int MirrorWidth() const;
+    bool Mirrored() const { return MirrorWidth() > 0; }
+
     // Fonts, pens and brushes are applied afresh on the next call.
     void Refresh();
 

@@ -88,6 +88,9 @@ void BlitImage(TCanvas* Canvas, QPainter& Painter, const QRect& Dest, const QIma
 // QColor.
 QColor QtColor(TColor Color);
 QRgb QtRgb(TColor Color);
+// Pixels as one-pixel points in the painter's pen: a point is drawn at the pixel right of and
+// below it, so on a mirrored canvas (TCanvas::SetMirrorWidth) the point of pixel X is X + 1.
+void DrawPixelPoints(QPainter& Painter, const QPoint* Points, int Count);
 // Whether a picture's pixels are 32-bit words, which FillPixels writes directly.
 bool Has32BitPixels(const QImage& Picture);
 // Fills Piece (inside the picture) with Pixel, written straight into a picture of 32-bit pixels:

@@ -2,6 +2,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/base/Format.h"
+#include "platform/base/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -353,7 +354,8 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
         }
         return -1;
     };
-    TGridCoord C{Find(D.Horz, X), Find(D.Vert, Y)};
+    // A mirrored grid counts its columns from the right edge.
+    TGridCoord C{Find(D.Horz, ClientMirroredX(X)), Find(D.Vert, Y)};
     if (C.X < 0 || C.Y < 0) C = {-1, -1};
     return C;
 }
@@ -584,7 +586,7 @@ void TCustomGrid::UpdateEdit() {
     }
     const bool WasShown = FInplaceEdit->Shown();
     const bool GridFocused = Focused();
-    FInplaceEdit->Move(R);
+    FInplaceEdit->Move(ClientMirrored(R));
     // The text is read again only for another cell: moving or scrolling keeps what is typed.
     if (!WasShown || FEditCell != FCurrent) FInplaceEdit->UpdateContents();
     FEditCell = FCurrent;
@@ -650,6 +652,7 @@ void TCustomGrid::InvalidateCell(int ACol, int ARow) {
     if (R.IsEmpty()) return;
     R.Right += FGridLineWidth;
     R.Bottom += FGridLineWidth;
+    R = ClientMirrored(R);
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -661,6 +664,7 @@ void TCustomGrid::InvalidateRow(int ARow) {
     R.Left = 0;
     R.Right = ClientWidth();
     R.Bottom += FGridLineWidth;
+    R = ClientMirrored(R);
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -672,6 +676,7 @@ void TCustomGrid::InvalidateCol(int ACol) {
     R.Top = 0;
     R.Bottom = ClientHeight();
     R.Right += FGridLineWidth;
+    R = ClientMirrored(R);
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -679,6 +684,12 @@ void TCustomGrid::InvalidateCol(int ACol) {
 
 void TCustomGrid::Paint() {
     TCanvas* C = Canvas();
+    // A right-to-left grid is drawn as a left-to-right one on a canvas mirrored across it.
+    const bool Mirror = UseRightToLeftAlignment();
+    if (Mirror) C->SetMirrorWidth(ClientWidth());
+    TScopeExit Unmirror([C, Mirror] {
+        if (Mirror) C->SetMirrorWidth(0);
+    });
     TGridDrawInfo D;
     CalcDrawInfo(D);
     const TGridRect Sel = Selection();
@@ -866,6 +877,7 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
     Index = -1;
     TGridDrawInfo D;
     CalcDrawInfo(D);
+    X = ClientMirroredX(X);
     // Only the scrolled cells are sized: the fixed ones keep their size unless a descendant
     // sizes them itself.
     auto Near = [&](const TGridAxisDrawInfo& A, int P) {
@@ -922,7 +934,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     switch (FGridState) {
     case gsColSizing: {
         const TRect R = CellRect(FSizingIndex, 0);
-        if (!R.IsEmpty()) SetColWidths(FSizingIndex, std::max(X + FSizingOfs - R.Left, 1));
+        if (!R.IsEmpty()) SetColWidths(FSizingIndex, std::max(ClientMirroredX(X) + FSizingOfs - R.Left, 1));
         break;
     }
     case gsRowSizing: {

@@ -113,6 +113,29 @@ TEST_P(RecordView, ShowsEveryFieldAndPostsEditsOnOK) {
     }
 }
 
+TEST_P(RecordView, ARightToLeftViewShowsItsFieldsTextsAtTheRightOfTheirEdits) {
+    Data->DS->First();
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        F->SetBiDiMode(bdRightToLeft);
+        TdaRecordViewDialog* D = Component(F);
+        D->OKBtn->SetFocus();
+        ProcessMessages();
+        auto* Name = dynamic_cast<TdaDBCustomEdit*>(ControlOf(F, u"NAME"));
+        ASSERT_NE(Name, nullptr);
+        EXPECT_TRUE(Name->UseRightToLeftAlignment());
+        auto Picture = GrabControl(F);
+        GrabToPng(Picture.get(), Folder, "record-view-right-to-left-" + Kind() + ".png");
+        auto Edit = GrabControl(Name);
+        const TRect Ink =
+            InkBox(Edit->Canvas(), Rect(3, 3, Name->Width() - 3, Name->Height() - 3), Name->Color());
+        EXPECT_GT(Ink.Left, Name->Width() / 2);
+        D->OKBtn->Click();
+    }));
+    ViewButton()->Click();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+}
+
 TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
     Data->DS->First();
     TQuestionScript Script;

@@ -609,7 +609,8 @@ TEST_F(TFormFixture, ARightToLeftLayoutFollowsTheParentAndMirrorsAnEditsText) {
     Edit->SetText(u"ab");
     Form->Show();
     Pump();
-    EXPECT_LT(EditInk(Panel, Edit).Left, 10);
+    const TRect Plain = EditInk(Panel, Edit);
+    EXPECT_LT(Plain.Left, 10);
     EXPECT_EQ(GetWindowLong(Edit->Handle(), GWL_EXSTYLE) & (WS_EX_RIGHT | WS_EX_RTLREADING), 0);
 
     // The form's mode reaches the edit through the panel; the edit's window is made again with
@@ -623,8 +624,17 @@ TEST_F(TFormFixture, ARightToLeftLayoutFollowsTheParentAndMirrorsAnEditsText) {
     EXPECT_NE(Ex & WS_EX_RTLREADING, 0);
     EXPECT_NE(Ex & WS_EX_LEFTSCROLLBAR, 0);
     Pump();
-    EXPECT_GT(EditInk(Panel, Edit).Left, Edit->ClientWidth() / 2);
+    const TRect Mirror = EditInk(Panel, Edit);
+    EXPECT_GT(Mirror.Left, Edit->ClientWidth() / 2);
     EXPECT_EQ(Edit->Text(), u"ab") << "the text survives the new window";
+    // Its run ends as far from the right edge as it starts from the left one left to right.
+    auto Run = NewCanvasBitmap(60, 30);
+    Run->Canvas()->Font()->Assign(Edit->Font());
+    Run->Canvas()->Brush()->SetStyle(bsClear);
+    Run->Canvas()->TextOut(10, 5, u"ab");
+    const int Bearing = InkBox(Run->Canvas(), Rect(0, 0, 60, 30)).Left - 10;
+    EXPECT_EQ(Edit->ClientWidth() - (Mirror.Left - Bearing + Run->Canvas()->TextWidth(u"ab")),
+              Plain.Left - Bearing);
 
     // A right-aligned text mirrors to the left; centred text stays centred.
     EXPECT_EQ(Edit->UseRightToLeftAlignmentFor(taRightJustify), taLeftJustify);
@@ -653,6 +663,25 @@ TEST_F(TFormFixture, ARightToLeftLayoutFollowsTheParentAndMirrorsAnEditsText) {
     auto* Later = new TEdit(Form);
     Later->SetParent(Panel);
     EXPECT_EQ(Later->BiDiMode(), bdRightToLeft);
+}
+
+TEST_F(TFormFixture, APictureOfAControlOnAMirroredCanvasKeepsItsDirectionInTheMirroredPlace) {
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 10, 80, 24);
+    Edit->SetText(u"ab");
+    Form->Show();
+    Pump();
+    auto Plain = NewCanvasBitmap(200, 40), Mirrored = NewCanvasBitmap(200, 40);
+    Edit->PaintTo(Plain->Canvas(), 200 - 30 - 80, 5);
+    Mirrored->Canvas()->SetMirrorWidth(200);
+    Edit->PaintTo(Mirrored->Canvas(), 30, 5);
+    EXPECT_EQ(Mirrored->Canvas()->MirrorWidth(), 200);
+    Mirrored->Canvas()->SetMirrorWidth(0);
+    const TRect Ink = InkBox(Plain->Canvas(), Rect(0, 0, 200, 40));
+    EXPECT_EQ(Ink.Left, 90);
+    EXPECT_EQ(Ink.Top, 5);
+    EXPECT_EQ(DifferentPixels(*Plain, *Mirrored, Rect(0, 0, 200, 40)), 0);
 }
 
 TEST_F(TFormFixture, EditsMemosAndListBoxesDrawTheirTextAsTheToolkitDoes) {

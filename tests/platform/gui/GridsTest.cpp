@@ -226,6 +226,33 @@ TEST_F(GridFixture, TheEditorCoversTheCellAndWritesThroughTheHooks) {
     EXPECT_FALSE(Grid->EditorMode());
 }
 
+TEST_F(GridFixture, ARightToLeftGridCountsDrawsAndEditsItsColumnsFromTheRight) {
+    Make();
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+    Grid->SetFocus();
+    ProcessMessages();
+    // Column 0 (0..63 and its line at 64) shows at 235..299, column 1 (65..129) at 170..234.
+    struct {
+        int X, Col;
+    } const Points[] = {{299, 0}, {236, 0}, {235, 0}, {234, 1}, {170, 1}, {169, 2}, {5, 4}};
+    for (const auto& P : Points)
+        EXPECT_EQ(Grid->MouseCoord(P.X, 30).X, P.Col) << P.X;
+    QImage Shot = Grab(Grid);
+    SaveGrab(Shot, "morvane-grid-right-to-left.png");
+    EXPECT_EQ(PixelAt(Shot, 2 + 270, 2 + 40), ColorToRGB(clBtnFace)) << "the fixed column at the right";
+    EXPECT_EQ(PixelAt(Shot, 2 + 235, 2 + 12), ColorToRGB(clBlack)) << "its line left of it";
+    EXPECT_EQ(PixelAt(Shot, 2 + 30, 2 + 40), ColorToRGB(clWindow));
+    // The editor covers the mirrored cell.
+    Grid->SetRow(2);
+    Grid->SetCol(2);
+    KeyMessages(Grid, VK_F2);
+    const TRect Cell = Grid->CellRect(2, 2);
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), TRect(300 - Cell.Right, Cell.Top, 300 - Cell.Left, Cell.Bottom));
+    EXPECT_EQ(Grid->ClientMirrored(Cell), Grid->InplaceEditor()->BoundsRect());
+    EXPECT_EQ(Grid->ClientMirroredX(0), 299);
+}
+
 TEST_F(GridFixture, AMaskedCellKeepsTheEditorUntilItIsFilled) {
     Make();
     Grid->SetOptions(Grid->Options() + TGridOptions{goEditing, goAlwaysShowEditor});

@@ -1,0 +1,203 @@
+// A right-to-left grid is the left-to-right one mirrored: grabbed beside each other, the pictures
+// match with one of them flipped, except that text reads as always in its mirrored place; the
+// mouse, the arrow keys, the editor and column sizing act on the mirrored cells.
+#include "dataaware/grids/GridOptionsTestSupport.h"
+
+#include "dataaware/grids/MirrorTestSupport.h"
+#include "platform/gui/SynthInput.h"
+
+namespace {
+
+// A published grid over the flags table.
+struct TDirectedGrid : TFlagsForm {
+    explicit TDirectedGrid(bool RightToLeft) : TFlagsForm(dkMemory, 4) {
+        Grid->ControlType()->Add(u"FLAG;CheckBox;True;False");
+        if (RightToLeft) Grid->SetBiDiMode(bdRightToLeft);
+        Grid->SetDataSource(Source);
+        TdaDBGridOptions O = Grid->Options();
+        O.Include(dgShowFooter);
+        Grid->SetOptions(O);
+        Grid->ColumnByName(u"NAME")->SetFooterValue(u"4 names");
+        ProcessMessages();
+    }
+};
+
+} // namespace
+
+TEST(GridRightToLeft, ThePictureIsTheLeftToRightOneFlippedWithTextReadingAsAlways) {
+    TDirectedGrid L(false), R(true);
+    ASSERT_TRUE(R.Grid->UseRightToLeftAlignment());
+    // Each grabbed with the focus, as a user sees it.
+    auto Focused = [](TDirectedGrid& G) {
+        G.Grid->SetFocus();
+        G.GoTo(2);
+        return TClientShot(G.Grid);
+    };
+    const TClientShot A = Focused(L), B = Focused(R);
+    Keep(*A.Pic, "grid-left-to-right");
+    Keep(*B.Pic, "grid-right-to-left");
+    ASSERT_EQ(A.Width, B.Width);
+    ASSERT_EQ(A.Height, B.Height);
+    const int W = A.Width;
+    // The texts: titles, and the data cells of every column but the check boxes.
+    struct TText {
+        TRect Cell; // left to right, client coordinates, less the lines
+        String Text;
+        TFont* Font;
+    };
+    std::vector<TText> Texts;
+    const int Flag = L.ColOf(u"FLAG");
+    for (int C = L.Grid->IndicatorOffset(); C < L.Grid->ColCount(); ++C) {
+        TField* F = L.Grid->Fields(C - L.Grid->IndicatorOffset());
+        TRect Title = L.Grid->CellRect(C, 0);
+        Texts.push_back({Title, F->FieldName(), L.Grid->TitleFont()});
+        if (C == Flag) continue;
+        for (int Row = 1; Row <= 4; ++Row) {
+            L.GoTo(Row);
+            Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
+        }
+    }
+    // The footer's text in the NAME column, inside the cell's sunken edges.
+    const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
+    Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
+                     L.Grid->Font()});
+    L.GoTo(2);
+    // Text excepted, every pixel is its mirror's.
+    std::vector<TRect> InkL, InkR;
+    for (TText& T : Texts) {
+        InflateRect(T.Cell, -1, -1);
+        InkL.push_back(InkIn(A, T.Cell));
+        InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
+        ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
+    }
+    EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
+    // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
+    for (size_t I = 0; I < Texts.size(); ++I)
+        ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);
+    // The indicator stands at the right edge.
+    const TRect Ind = Mirrored(L.Grid->CellRect(0, 2), W);
+    EXPECT_GE(Ind.Right, W - 1);
+    bool Arrow = false;
+    for (int X = Ind.Left; X < Ind.Right; ++X)
+        for (int Y = Ind.Top; Y < Ind.Bottom; ++Y)
+            Arrow = Arrow || B.At(X, Y) == 0;
+    EXPECT_TRUE(Arrow);
+}
+
+TEST(GridRightToLeft, MouseKeysEditorAndSizingActOnTheMirroredCells) {
+    TDirectedGrid L(false), R(true);
+    R.Grid->SetFocus();
+    ProcessMessages();
+    const int W = R.Grid->ClientWidth();
+    // A click on the first data column from the right selects the first data column.
+    const TRect First = Mirrored(R.Grid->CellRect(R.Grid->IndicatorOffset(), 3), W);
+    SynthClick(R.Grid, TPoint{(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2});
+    ProcessMessages();
+    EXPECT_EQ(R.Grid->SelectedIndex(), 0);
+    EXPECT_EQ(R.DS->RecNo(), 3);
+    EXPECT_EQ(R.Grid->MouseCoord(First.Right - 2, First.Top + 2).X, R.Grid->IndicatorOffset());
+    // Left goes on to the next column, shown further left; Right comes back.
+    SynthKey(R.Grid, VK_LEFT);
+    ProcessMessages();
+    EXPECT_EQ(R.Grid->SelectedIndex(), 1);
+    SynthKey(R.Grid, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(R.Grid->SelectedIndex(), 0);
+    // The editor covers the mirrored cell.
+    for (TDirectedGrid* G : {&L, &R}) {
+        G->Grid->SetFocus();
+        G->GoTo(2);
+        G->Grid->SetSelectedIndex(1);
+        G->Grid->ShowEditor();
+        ProcessMessages();
+        ASSERT_TRUE(G->Grid->InplaceEditor() && G->Grid->InplaceEditor()->Visible());
+    }
+    EXPECT_EQ(R.Grid->InplaceEditor()->BoundsRect(), Mirrored(L.Grid->InplaceEditor()->BoundsRect(), W));
+    Keep(*GrabControl(R.Grid), "grid-right-to-left-editor");
+    // With the editor always shown, Left at the text's left edge goes to the grid: the next column.
+    TdaDBGridOptions O = R.Grid->Options();
+    O.Include(dgAlwaysShowEditor);
+    R.Grid->SetOptions(O);
+    R.Grid->ShowEditor();
+    ProcessMessages();
+    TInplaceEdit* E = R.Grid->InplaceEditor();
+    ASSERT_TRUE(E && E->Visible());
+    E->SetFocus();
+    E->SetSelStart(0);
+    E->SetSelLength(0);
+    SynthKey(E, VK_LEFT);
+    ProcessMessages();
+    EXPECT_EQ(R.Grid->SelectedIndex(), 2);
+    // A title border dragged: the right-to-left one outwards (to the left) grows the column as
+    // much as the left-to-right one dragged to the right.
+    std::vector<int> Grown;
+    for (TDirectedGrid* G : {&L, &R}) {
+        TdaDBGrid* Grid = G->Grid;
+        const bool Rtl = Grid->UseRightToLeftAlignment();
+        const int Col = Grid->IndicatorOffset() + 1, Before = Grid->ColWidths(Col);
+        const TRect Title = Grid->CellRect(Col, 0);
+        const int Border = Rtl ? W - Title.Right : Title.Right, Step = Rtl ? -20 : 20;
+        SynthMouse(Grid, smMove, TPoint{Border, Title.Top + 4});
+        SynthMouse(Grid, smDown, TPoint{Border, Title.Top + 4});
+        SynthMouse(Grid, smMove, TPoint{Border + Step, Title.Top + 4});
+        SynthMouse(Grid, smUp, TPoint{Border + Step, Title.Top + 4});
+        ProcessMessages();
+        Grown.push_back(Grid->ColWidths(Col) - Before);
+    }
+    EXPECT_GE(Grown[0], 15);
+    EXPECT_EQ(Grown[1], Grown[0]);
+}
+
+TEST(GridRightToLeft, RaisedColumnLinesKeepTheirShadowLeftOfTheirLight) {
+    TDirectedGrid L(false), R(true);
+    for (TDirectedGrid* G : {&L, &R}) {
+        G->Grid->SetColor(clBtnFace);
+        ProcessMessages();
+    }
+    const TClientShot A(L.Grid), B(R.Grid);
+    const int W = A.Width, X = L.Grid->CellRect(L.Grid->IndicatorOffset(), 2).Right,
+              Y = L.Grid->CellRect(L.Grid->IndicatorOffset(), 2).Top + 5;
+    EXPECT_EQ(ColorToRGB(A.At(X, Y)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ColorToRGB(A.At(X + 1, Y)), ColorToRGB(clBtnHighlight));
+    // Mirrored, the line pair stands at W - 2 - X and W - 1 - X, the shadow still on the left.
+    EXPECT_EQ(ColorToRGB(B.At(W - 2 - X, Y)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ColorToRGB(B.At(W - 1 - X, Y)), ColorToRGB(clBtnHighlight));
+}
+
+TEST(GridRightToLeft, AFixedColumnIsSizedAtItsMirroredBorder) {
+    std::vector<int> Grown;
+    for (bool Rtl : {false, true}) {
+        TDirectedGrid G(Rtl);
+        G.Grid->SetFixedCols(1);
+        G.Grid->SetOptions(G.Grid->Options() + TdaDBGridOptions{dgFixedResizable});
+        ProcessMessages();
+        const int W = G.Grid->ClientWidth(), Before = G.Grid->ColWidths(1);
+        // Just right of the ID column's border in the title row, and 40 pixels outwards.
+        const int Border = G.Grid->CellRect(1, 0).Right + 1;
+        const int From = Rtl ? W - 1 - Border : Border, To = Rtl ? From - 40 : From + 40;
+        MouseDownMessage(G.Grid, TPoint{From, 5});
+        MouseMessage(G.Grid, WM_MOUSEMOVE, TPoint{(From + To) / 2, 5});
+        MouseMessage(G.Grid, WM_MOUSEMOVE, TPoint{To, 5});
+        MouseUpMessage(G.Grid, TPoint{To, 5});
+        Grown.push_back(G.Grid->ColWidths(1) - Before);
+    }
+    EXPECT_GT(Grown[0], 30);
+    EXPECT_EQ(Grown[1], Grown[0]);
+}
+
+TEST(GridRightToLeft, TheIndicatorButtonSitsInTheTopRightCornerAndFollowsTheWidth) {
+    TDirectedGrid G(true);
+    auto* B = new TdaIButton(&G.Form);
+    B->SetParent(G.Grid);
+    B->SetBounds(5, 5, 21, 30);
+    G.Grid->SetIndicatorButton(B);
+    EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+    EXPECT_EQ(B->Top(), 0);
+    int Clicks = 0;
+    B->OnClick = [&](TObject*) { ++Clicks; };
+    ClickMessages(G.Grid, TPoint{G.Grid->ClientWidth() - 5, 4});
+    EXPECT_EQ(Clicks, 1);
+    G.Grid->SetWidth(G.Grid->Width() - 40);
+    ProcessMessages();
+    EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+}

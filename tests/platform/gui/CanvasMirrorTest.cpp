@@ -1,0 +1,109 @@
+// A mirrored canvas (right-to-left layout) draws what an unmirrored one draws, flipped across its
+// width, clips included; text reads as always, in its mirrored place.
+#include "support/GraphicsTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+constexpr int W = 40, H = 24;
+
+// Shapes of every kind of drawing call, inside a clip that leaves the right part out.
+void DrawScene(TCanvas* C) {
+    TRect Clip{0, 0, 30, H};
+    C->IntersectClipRect(Clip);
+    C->Brush()->SetColor(clRed);
+    C->FillRect(Rect(2, 3, 9, 8));
+    C->FillRect(Rect(26, 10, 38, 12)); // cut by the clip
+    C->Brush()->SetColor(clBlue);
+    C->FrameRect(Rect(11, 2, 19, 9));
+    C->Pen()->SetColor(clGreen);
+    C->MoveTo(1, 12);
+    C->LineTo(9, 20);
+    C->MoveTo(12, 14);
+    C->LineTo(24, 14);
+    C->Brush()->SetColor(clYellow);
+    C->Rectangle(20, 2, 27, 9);
+    C->DrawFocusRect(Rect(13, 16, 22, 22));
+    C->SetPixels(3, 22, clFuchsia);
+    const Byte Dots[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    C->SetPatternPixels(Rect(24, 16, 29, 22), Dots, TPoint{0, 0}, clNavy);
+    TRect Edge{1, 9, 8, 11};
+    DrawEdge(C, Edge, EDGE_RAISED, BF_RECT);
+    // Edges at 45 degrees pass through pixel centres.
+    C->Brush()->SetColor(clLime);
+    C->Polygon({TPoint{20, 12}, TPoint{24, 16}, TPoint{20, 20}});
+    C->Pen()->SetStyle(psClear);
+    C->Polygon({TPoint{2, 14}, TPoint{8, 20}, TPoint{2, 23}});
+    C->Pen()->SetStyle(psSolid);
+    C->SelectClipRect(nullptr);
+}
+
+} // namespace
+
+TEST(CanvasMirror, DrawingIsFlippedAcrossTheMirrorWidthClipsIncluded) {
+    auto Plain = NewCanvasBitmap(W, H), Mirrored = NewCanvasBitmap(W, H);
+    DrawScene(Plain->Canvas());
+    TCanvas* C = Mirrored->Canvas();
+    C->SetMirrorWidth(W);
+    EXPECT_TRUE(C->Mirrored());
+    EXPECT_EQ(C->ClipRect(), (TRect{0, 0, W, H}));
+    DrawScene(C);
+    // Reading goes through the mirror as well.
+    EXPECT_EQ(C->Pixels(2, 3), TColor(ColorToRGB(clRed)));
+    C->SetMirrorWidth(0);
+    EXPECT_FALSE(C->Mirrored());
+    EXPECT_EQ(C->Pixels(W - 1 - 2, 3), TColor(ColorToRGB(clRed)));
+    int Wrong = 0;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            if (Mirrored->Canvas()->Pixels(X, Y) != Plain->Canvas()->Pixels(W - 1 - X, Y) && ++Wrong <= 5)
+                ADD_FAILURE() << "pixel " << X << "," << Y;
+    EXPECT_EQ(Wrong, 0);
+}
+
+TEST(CanvasMirror, AClipSetBeforeTheMirrorKeepsItsPixelsAndTheMirrorEndsCleanly) {
+    auto B = NewCanvasBitmap(W, H);
+    TCanvas* C = B->Canvas();
+    TRect Clip{0, 0, 10, H};
+    C->SelectClipRect(&Clip);
+    C->SetMirrorWidth(W);
+    // The left ten pixels on the device are the right ten of the mirrored canvas.
+    EXPECT_EQ(C->ClipRect(), (TRect{W - 10, 0, W, H}));
+    C->Brush()->SetColor(clRed);
+    C->FillRect(Rect(0, 0, W, H));
+    C->SetMirrorWidth(0);
+    EXPECT_EQ(C->ClipRect(), (TRect{0, 0, 10, H}));
+    C->SelectClipRect(nullptr);
+    C->Brush()->SetColor(clBlue);
+    C->FillRect(Rect(0, 0, 1, 1));
+    ExpectPixels(C, {{0, 0, clBlue}, {1, 0, clRed}, {9, 5, clRed}, {10, 5, clWhite}, {W - 1, 5, clWhite}});
+}
+
+TEST(CanvasMirror, TextKeepsItsReadingDirectionInItsMirroredPlace) {
+    // Text at X on the mirrored canvas is the same picture as the text at W - X - width unmirrored,
+    // through every way text is drawn.
+    const String Text = u"Rtl 42";
+    const std::function<void(TCanvas*, int)> Ways[] = {
+        [&](TCanvas* C, int X) { C->TextOut(X, 4, Text); },
+        [&](TCanvas* C, int X) {
+            C->Brush()->SetColor(clAqua);
+            C->TextOut(X, 4, Text);
+        },
+        [&](TCanvas* C, int X) {
+            TRect R{X, 2, X + C->TextWidth(Text), 20};
+            DrawText(C, Text, R, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        },
+    };
+    for (size_t I = 0; I < std::size(Ways); ++I) {
+        SCOPED_TRACE(I);
+        auto Plain = NewCanvasBitmap(W * 2, H), Mirrored = NewCanvasBitmap(W * 2, H);
+        const int Width = Plain->Canvas()->TextWidth(Text);
+        Ways[I](Plain->Canvas(), W * 2 - 5 - Width);
+        Mirrored->Canvas()->SetMirrorWidth(W * 2);
+        Ways[I](Mirrored->Canvas(), 5);
+        Mirrored->Canvas()->SetMirrorWidth(0);
+        EXPECT_EQ(DifferentPixels(*Plain, *Mirrored, Rect(0, 0, W * 2, H)), 0);
+        EXPECT_NE(InkBox(Plain->Canvas(), Rect(0, 0, W * 2, H)), TRect());
+    }
+}
