@@ -158,7 +158,11 @@ void TdaGridDataLink::RecordChanged(TField* Field) {
         FModified = false;
     }
     TDataSet* DS = DataSet();
-    if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) FGrid->DoFieldChanged(Field);
+    if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) {
+        FGrid->DoFieldChanged(Field);
+        // Tells a write under way that the event has fired already.
+        if (auto* Published = dynamic_cast<TdaDBGrid*>(FGrid)) Published->Patch[0] = Variant(true);
+    }
 }
 
 void TdaGridDataLink::FocusControl(TField** Field) {
@@ -1474,6 +1478,14 @@ void TdaCustomDBGrid::PostEditText() {
     }
     if (!F) return;
     const bool Same = F->Text() == FEditText;
+    // Patch[0] is True once the text was the field's already or the field reported its change, so
+    // the field-changed event fires once per write; an application may read it.
+    auto* Published = dynamic_cast<TdaDBGrid*>(this);
+    if (Published) Published->Patch[0] = Variant(Same);
+    const auto Written = [&] {
+        if (Published && Published->Patch[0].VarType() == varBoolean && !Published->Patch[0].AsBoolean())
+            DoFieldChanged(F);
+    };
     const TFieldType T = F->DataType();
     // Dates are read as the data-aware edits read them, so a two-digit year means the same
     // century in a cell as in an edit.
@@ -1481,7 +1493,10 @@ void TdaCustomDBGrid::PostEditText() {
          T == ftTimeStamp) &&
         daIsValidDate(FEditText)) {
         TDateTime V;
-        if (!Same && daTypedDateValue(FEditText, 1950, V)) F->SetAsDateTime(V);
+        if (!Same && daTypedDateValue(FEditText, 1950, V)) {
+            F->SetAsDateTime(V);
+            Written();
+        }
         return;
     }
     if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency) &&
@@ -1496,11 +1511,17 @@ void TdaCustomDBGrid::PostEditText() {
                 F->SetAsFloat(V);
             else
                 F->SetAsInteger(int(std::lround(V)));
-            if (!Same) DoFieldChanged(F);
+            if (Published)
+                Written();
+            else if (!Same)
+                DoFieldChanged(F);
             return;
         }
     }
-    if (!Same) F->SetText(FEditText);
+    if (!Same) {
+        F->SetText(FEditText);
+        Written();
+    }
 }
 
 // ---- Hooks and small operations --------------------------------------------------------------------
