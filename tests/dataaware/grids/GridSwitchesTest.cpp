@@ -59,3 +59,30 @@ TEST_P(GridSwitches, AWriteFromACellReportsTheFieldOnceAndPatchZeroTellsWhetherI
     EXPECT_EQ(Changed[0], u"YN");
     EXPECT_TRUE(Flag(F.Grid->Patch[0]));
 }
+
+TEST_P(GridSwitches, SizingAColumnRecordsTheColumnLeftOfThePressInPatchTwoAndReportsIt) {
+    TFlagsForm F(GetParam());
+    F.Bind();
+    const int Col = F.ColOf(u"NAME");
+    int Reported = -1;
+    F.Grid->OnColWidthChanged = [&](TObject*, int Column) { Reported = Column; };
+    EXPECT_EQ(F.Grid->Patch[2].AsInteger(), 0);
+    const int Border = F.Grid->CellRect(Col, 0).Right;
+    const int Before = F.Grid->ColWidths(Col);
+    MouseDownMessage(F.Grid, TPoint{Border + 1, 5});
+    EXPECT_EQ(F.Grid->Patch[2].AsInteger(), Col) << "recorded when the sizing starts";
+    MouseMessage(F.Grid, WM_MOUSEMOVE, TPoint{Border + 15, 5});
+    MouseMessage(F.Grid, WM_MOUSEMOVE, TPoint{Border + 30, 5});
+    MouseUpMessage(F.Grid, TPoint{Border + 30, 5});
+    EXPECT_GT(F.Grid->ColWidths(Col), Before + 20);
+    EXPECT_EQ(Reported, Col);
+    // The event reports what Patch[2] holds, so an application may set it on the way.
+    Reported = -1;
+    const int Border2 = F.Grid->CellRect(Col, 0).Right;
+    MouseDownMessage(F.Grid, TPoint{Border2, 5});
+    EXPECT_EQ(F.Grid->Patch[2].AsInteger(), Col);
+    F.Grid->Patch[2] = Variant(7);
+    MouseMessage(F.Grid, WM_MOUSEMOVE, TPoint{Border2 - 10, 5});
+    MouseUpMessage(F.Grid, TPoint{Border2 - 10, 5});
+    EXPECT_EQ(Reported, 7);
+}
