@@ -692,6 +692,10 @@ void TdaCustomDBGrid::LayoutChanged() {
         ++FUpdatingColWidths;
         TScopeExit Lower([&] { --FUpdatingColWidths; });
         FTitleOffset = 0;
+        // Proportional widths always fill the width: a horizontal bar set before they took over goes.
+        if (FShowHorzScrollBar && ProportionalResizeActive() &&
+            (ScrollBars() == StdCtrls::ssHorizontal || ScrollBars() == StdCtrls::ssBoth))
+            SetShowHorzScrollBar(FShowHorzScrollBar);
         if (FOptions.Contains(dgTitles)) FTitleOffset = 1;
         UpdateRowHeights();
         FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;

@@ -86,3 +86,24 @@ TEST_P(GridSwitches, SizingAColumnRecordsTheColumnLeftOfThePressInPatchTwoAndRep
     MouseUpMessage(F.Grid, TPoint{Border2 - 10, 5});
     EXPECT_EQ(Reported, 7);
 }
+
+TEST_P(GridSwitches, ProportionalWidthsTurnedOnLaterTakeTheHorizontalBarAway) {
+    // Proportional widths switched on after the columns, or the columns after the option.
+    for (bool OptionFirst : {false, true}) {
+        TFlagsForm F(GetParam(), 4, false, 200);
+        ASSERT_TRUE(F.Grid->ShowHorzScrollBar());
+        F.Bind();
+        ASSERT_EQ(F.Grid->ScrollBars(), StdCtrls::ssHorizontal);
+        TStringList L;
+        for (const char16_t* Line : {u"ID\t30\tId", u"NAME\t40\tName", u"YN\t30\tYes"})
+            L.Add(Line);
+        if (OptionFirst) F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+        F.Grid->SetSelected(&L);
+        F.Grid->SetUseTFields(false);
+        if (!OptionFirst) F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgProportionalColResize});
+        ProcessMessages();
+        EXPECT_EQ(F.Grid->ScrollBars(), StdCtrls::ssNone) << (OptionFirst ? "option first" : "columns first");
+        EXPECT_FALSE(GetWindowLong(F.Grid->Handle(), GWL_STYLE) & WS_HSCROLL);
+        EXPECT_TRUE(F.Grid->ShowHorzScrollBar()) << "the setting itself is kept";
+    }
+}
