@@ -4,6 +4,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daPictureValidator.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Format.h"
@@ -922,10 +923,22 @@ bool TdaDBCustomLookupCombo::LocateValue(const String& SearchValue, const String
         return Found;
     }
     if (F && LT->Active() && !V.empty() && daIsValidFieldValue(F, V)) {
-        TLocateOptions Options = 0;
-        if (!CaseSensitive) Options |= loCaseInsensitive;
-        if (PartialMatch) Options |= loPartialKey;
-        Found = LT->Locate(SearchField, Variant(V), Options);
+        if (!daGlobalIntl->UseLocateMethodForSearch) {
+            Found = daLocateUnlessCurrent(LT, V, SearchField, CaseSensitive, PartialMatch);
+        } else if (F->Calculated() || F->Lookup()) {
+            // The dataset's own locate does not search fields it computes.
+            Found = daLocateUnlessCurrent(LT, V, SearchField, false, PartialMatch);
+        } else {
+            const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+            if (Screen) Screen->SetCursor(crHourGlass);
+            TScopeExit Restore([&] {
+                if (Screen) Screen->SetCursor(OldCursor);
+            });
+            TLocateOptions Options = 0;
+            if (!CaseSensitive) Options |= loCaseInsensitive;
+            if (PartialMatch) Options |= loPartialKey;
+            Found = LT->Locate(SearchField, Variant(V), Options);
+        }
     }
     FGrid->Invalidate();
     // A partial match must really hold the typed text.

@@ -5,6 +5,7 @@
 
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/edits/EditTestSupport.h"
+#include "dataaware/foundation/IntlTestSupport.h"
 
 #include "platform/gui/Questions.h"
 
@@ -779,4 +780,34 @@ TEST_P(LookupCombo, AFocusedListStyleComboShowsItsTextHighlighted) {
     for (int X = 2; X < F.Combo->Button()->Parent()->Left(); ++X)
         Marked += RgbOf(*U, X, F.Combo->Height() / 2) == Highlight ? 1 : 0;
     EXPECT_EQ(Marked, 0) << "without the focus it is plain";
+}
+
+// Two customers named alike but for case; the table stands on the second. With the library's
+// search setting off the locate engine keeps a current record that already matches; on, the
+// dataset's own locate goes to the first match.
+TEST_P(LookupCombo, TheLibrarysSearchSettingDecidesWhetherAMatchingCurrentRecordIsKept) {
+    for (bool UseLocate : {false, true}) {
+        TGlobalIntlScope Restore;
+        TdaIntl Intl(nullptr);
+        Intl.UseLocateMethodForSearch = UseLocate;
+        Intl.SetConnected(true);
+        TLookupForm F(GetParam());
+        TDataSet* C = F.Data.Customers;
+        C->First();
+        C->Edit();
+        C->FieldByName(u"NAME")->SetAsString(u"Oslo");
+        C->Post();
+        C->Next();
+        C->Edit();
+        C->FieldByName(u"NAME")->SetAsString(u"oSLO");
+        C->Post();
+        F.Show();
+        ASSERT_EQ(F.Combo->Text(), u"oSLO");
+        ASSERT_EQ(C->FieldByName(u"ID")->AsInteger(), 2);
+        const std::string What = UseLocate ? "with the setting" : "without it";
+        EXPECT_TRUE(F.Combo->LocateValue(u"oslo", u"NAME", false, false, false)) << What;
+        EXPECT_EQ(C->FieldByName(u"ID")->AsInteger(), UseLocate ? 1 : 2) << What;
+        // A case-sensitive search finds neither spelling of "oslo".
+        EXPECT_FALSE(F.Combo->LocateValue(u"oslo", u"NAME", false, true, false)) << What;
+    }
 }
