@@ -934,10 +934,37 @@ bool TdaDBCustomLookupCombo::LocateValue(const String& SearchValue, const String
             TScopeExit Restore([&] {
                 if (Screen) Screen->SetCursor(OldCursor);
             });
-            TLocateOptions Options = 0;
-            if (!CaseSensitive) Options |= loCaseInsensitive;
-            if (PartialMatch) Options |= loPartialKey;
-            Found = LT->Locate(SearchField, Variant(V), Options);
+            const TLocateOptions Partial = PartialMatch ? loPartialKey : TLocateOptions(0);
+            Variant Live;
+            if (daIsKindOf(LT, u"TdaQuery")) daGetVariable(LT, u"IsLiveQuery", Live);
+            if (!Live.IsClear() && Live.AsBoolean()) {
+                // A live query locates quickly only along one of its indexes; a detail query is
+                // left to the locate engine.
+                const auto Engine = [&] {
+                    return daLocateUnlessCurrent(LT, V, SearchField, CaseSensitive, PartialMatch);
+                };
+                if (daGetDataSource(LT)) {
+                    Found = Engine();
+                } else {
+                    try {
+                        if (daCallIsValidIndexField(LT, SearchField, true))
+                            Found = LT->Locate(SearchField, Variant(V), loCaseInsensitive | Partial);
+                        else if (daCallIsValidIndexField(LT, SearchField, false))
+                            Found = LT->Locate(SearchField, Variant(V), Partial);
+                        else
+                            Found = Engine();
+                    } catch (const Exception&) {
+                        Found = Engine();
+                    }
+                }
+            } else if (daIsKindOf(LT, u"TdaQuery")) {
+                Found =
+                    LT->Locate(SearchField, Variant(V), PartialMatch ? loCaseInsensitive | loPartialKey : 0);
+            } else {
+                TLocateOptions Options = Partial;
+                if (!CaseSensitive) Options |= loCaseInsensitive;
+                Found = LT->Locate(SearchField, Variant(V), Options);
+            }
         }
     }
     FGrid->Invalidate();
