@@ -302,6 +302,11 @@ bool daCallFindRecord(TObject* DataSet, const String& Key, const String& Key2, b
     return F && F(DataSet, Key, Key2, Flag1, Flag2);
 }
 
+bool daCallIsValidIndexField(TObject* DataSet, const String& FieldName, bool CaseInsensitive) {
+    auto F = MethodCode<bool(TObject*, const String&, bool)>(DataSet, u"MethodIsValidIndexField");
+    return F && F(DataSet, FieldName, CaseInsensitive);
+}
+
 bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues) {
     Variant Result;
     daGetVariableWithParams2(DataSet, u"daFindKey", KeyValues, Result, {});

@@ -104,6 +104,9 @@ TObject* daGetVariableObject(TObject* DataSet, const String& Name, const Variant
 void daSetVariable(TObject* DataSet, const String& Name, const Variant& Value);
 void daSetVariableObject(TObject* DataSet, const String& Name, TObject* Object);
 bool daCallFindRecord(TObject* DataSet, const String& Key, const String& Key2, bool Flag1, bool Flag2);
+// A query's own answer whether one of its indexes serves the field (case-insensitively or not);
+// False when it has no such method.
+bool daCallIsValidIndexField(TObject* DataSet, const String& FieldName, bool CaseInsensitive);
 bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues);
 void daSetToIndexContainingField(TObject* DataSet, const String& FieldName);
 TObject* daGetLookupTables(TObject* DataSet);

@@ -158,7 +158,11 @@ void TdaGridDataLink::RecordChanged(TField* Field) {
         FModified = false;
     }
     TDataSet* DS = DataSet();
-    if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) FGrid->DoFieldChanged(Field);
+    if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) {
+        FGrid->DoFieldChanged(Field);
+        // Tells a write under way that the event has fired already.
+        if (auto* Published = dynamic_cast<TdaDBGrid*>(FGrid)) Published->Patch[0] = Variant(true);
+    }
 }
 
 void TdaGridDataLink::FocusControl(TField** Field) {
@@ -689,6 +693,10 @@ void TdaCustomDBGrid::LayoutChanged() {
         ++FUpdatingColWidths;
         TScopeExit Lower([&] { --FUpdatingColWidths; });
         FTitleOffset = 0;
+        // Proportional widths always fill the width: a horizontal bar set before they took over goes.
+        if (FShowHorzScrollBar && ProportionalResizeActive() &&
+            (ScrollBars() == StdCtrls::ssHorizontal || ScrollBars() == StdCtrls::ssBoth))
+            SetShowHorzScrollBar(FShowHorzScrollBar);
         if (FOptions.Contains(dgTitles)) FTitleOffset = 1;
         UpdateRowHeights();
         FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;
@@ -1486,6 +1494,14 @@ void TdaCustomDBGrid::PostEditText() {
     }
     if (!F) return;
     const bool Same = F->Text() == FEditText;
+    // Patch[0] is True once the text was the field's already or the field reported its change, so
+    // the field-changed event fires once per write; an application may read it.
+    auto* Published = dynamic_cast<TdaDBGrid*>(this);
+    if (Published) Published->Patch[0] = Variant(Same);
+    const auto Written = [&] {
+        if (Published && Published->Patch[0].VarType() == varBoolean && !Published->Patch[0].AsBoolean())
+            DoFieldChanged(F);
+    };
     const TFieldType T = F->DataType();
     // Dates are read as the data-aware edits read them, so a two-digit year means the same
     // century in a cell as in an edit.
@@ -1493,7 +1509,10 @@ void TdaCustomDBGrid::PostEditText() {
          T == ftTimeStamp) &&
         daIsValidDate(FEditText)) {
         TDateTime V;
-        if (!Same && daTypedDateValue(FEditText, 1950, V)) F->SetAsDateTime(V);
+        if (!Same && daTypedDateValue(FEditText, 1950, V)) {
+            F->SetAsDateTime(V);
+            Written();
+        }
         return;
     }
     if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency) &&
@@ -1508,11 +1527,17 @@ void TdaCustomDBGrid::PostEditText() {
                 F->SetAsFloat(V);
             else
                 F->SetAsInteger(int(std::lround(V)));
-            if (!Same) DoFieldChanged(F);
+            if (Published)
+                Written();
+            else if (!Same)
+                DoFieldChanged(F);
             return;
         }
     }
-    if (!Same) F->SetText(FEditText);
+    if (!Same) {
+        F->SetText(FEditText);
+        Written();
+    }
 }
 
 // ---- Hooks and small operations --------------------------------------------------------------------

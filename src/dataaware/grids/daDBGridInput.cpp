@@ -315,6 +315,10 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             FSizingIndex = Index;
             FPriorSizingWidth = ColWidths(Index);
         }
+        // The column the border belongs to, as the width-changed event reports it; kept in Patch[2]
+        // so that an application can read it too.
+        if (auto* Published = dynamic_cast<TdaDBGrid*>(this))
+            Published->Patch[2] = Variant(MouseCoord(UseRightToLeftAlignment() ? X + 8 : X - 8, Y).X);
         if (FDataLink->Active()) FDataLink->UpdateRecord();
         TCustomGrid::MouseDown(Button, Shift, X, Y);
         return;
@@ -444,7 +448,11 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     }
     const TGridState State = GridState();
     TCustomGrid::MouseUp(Button, Shift, X, Y);
-    if (State == gsColSizing && OnColWidthChanged) OnColWidthChanged(this, FSizingIndex);
+    if (State == gsColSizing && OnColWidthChanged) {
+        const auto* Published = dynamic_cast<TdaDBGrid*>(this);
+        const bool Recorded = Published && Published->Patch[2].VarType() == varInt64;
+        OnColWidthChanged(this, Recorded ? Published->Patch[2].AsInteger() : FSizingIndex);
+    }
     if (FTitleClickColumn >= 0) {
         const TGridCoord Cell = MouseCoord(X, Y);
         const int Pressed = FTitleClickColumn;

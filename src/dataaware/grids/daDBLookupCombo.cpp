@@ -4,6 +4,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daPictureValidator.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Format.h"
@@ -922,10 +923,49 @@ bool TdaDBCustomLookupCombo::LocateValue(const String& SearchValue, const String
         return Found;
     }
     if (F && LT->Active() && !V.empty() && daIsValidFieldValue(F, V)) {
-        TLocateOptions Options = 0;
-        if (!CaseSensitive) Options |= loCaseInsensitive;
-        if (PartialMatch) Options |= loPartialKey;
-        Found = LT->Locate(SearchField, Variant(V), Options);
+        if (!daGlobalIntl->UseLocateMethodForSearch) {
+            Found = daLocateUnlessCurrent(LT, V, SearchField, CaseSensitive, PartialMatch);
+        } else if (F->Calculated() || F->Lookup()) {
+            // The dataset's own locate does not search fields it computes.
+            Found = daLocateUnlessCurrent(LT, V, SearchField, false, PartialMatch);
+        } else {
+            const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+            if (Screen) Screen->SetCursor(crHourGlass);
+            TScopeExit Restore([&] {
+                if (Screen) Screen->SetCursor(OldCursor);
+            });
+            const TLocateOptions Partial = PartialMatch ? loPartialKey : TLocateOptions(0);
+            Variant Live;
+            if (daIsKindOf(LT, u"TdaQuery")) daGetVariable(LT, u"IsLiveQuery", Live);
+            if (!Live.IsClear() && Live.AsBoolean()) {
+                // A live query locates quickly only along one of its indexes; a detail query is
+                // left to the locate engine.
+                const auto Engine = [&] {
+                    return daLocateUnlessCurrent(LT, V, SearchField, CaseSensitive, PartialMatch);
+                };
+                if (daGetDataSource(LT)) {
+                    Found = Engine();
+                } else {
+                    try {
+                        if (daCallIsValidIndexField(LT, SearchField, true))
+                            Found = LT->Locate(SearchField, Variant(V), loCaseInsensitive | Partial);
+                        else if (daCallIsValidIndexField(LT, SearchField, false))
+                            Found = LT->Locate(SearchField, Variant(V), Partial);
+                        else
+                            Found = Engine();
+                    } catch (const Exception&) {
+                        Found = Engine();
+                    }
+                }
+            } else if (daIsKindOf(LT, u"TdaQuery")) {
+                Found =
+                    LT->Locate(SearchField, Variant(V), PartialMatch ? loCaseInsensitive | loPartialKey : 0);
+            } else {
+                TLocateOptions Options = Partial;
+                if (!CaseSensitive) Options |= loCaseInsensitive;
+                Found = LT->Locate(SearchField, Variant(V), Options);
+            }
+        }
     }
     FGrid->Invalidate();
     // A partial match must really hold the typed text.

@@ -5,6 +5,7 @@
 
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/edits/EditTestSupport.h"
+#include "dataaware/foundation/IntlTestSupport.h"
 
 #include "platform/gui/Questions.h"
 
@@ -779,4 +780,115 @@ TEST_P(LookupCombo, AFocusedListStyleComboShowsItsTextHighlighted) {
     for (int X = 2; X < F.Combo->Button()->Parent()->Left(); ++X)
         Marked += RgbOf(*U, X, F.Combo->Height() / 2) == Highlight ? 1 : 0;
     EXPECT_EQ(Marked, 0) << "without the focus it is plain";
+}
+
+// Two customers named alike but for case; the table stands on the second. With the library's
+// search setting off the locate engine keeps a current record that already matches; on, the
+// dataset's own locate goes to the first match.
+TEST_P(LookupCombo, TheLibrarysSearchSettingDecidesWhetherAMatchingCurrentRecordIsKept) {
+    for (bool UseLocate : {false, true}) {
+        TGlobalIntlScope Restore;
+        TdaIntl Intl(nullptr);
+        Intl.UseLocateMethodForSearch = UseLocate;
+        Intl.SetConnected(true);
+        TLookupForm F(GetParam());
+        TDataSet* C = F.Data.Customers;
+        C->First();
+        C->Edit();
+        C->FieldByName(u"NAME")->SetAsString(u"Oslo");
+        C->Post();
+        C->Next();
+        C->Edit();
+        C->FieldByName(u"NAME")->SetAsString(u"oSLO");
+        C->Post();
+        F.Show();
+        ASSERT_EQ(F.Combo->Text(), u"oSLO");
+        ASSERT_EQ(C->FieldByName(u"ID")->AsInteger(), 2);
+        const std::string What = UseLocate ? "with the setting" : "without it";
+        EXPECT_TRUE(F.Combo->LocateValue(u"oslo", u"NAME", false, false, false)) << What;
+        EXPECT_EQ(C->FieldByName(u"ID")->AsInteger(), UseLocate ? 1 : 2) << What;
+        // A case-sensitive search finds neither spelling of "oslo".
+        EXPECT_FALSE(F.Combo->LocateValue(u"oslo", u"NAME", false, true, false)) << What;
+    }
+}
+
+namespace {
+
+// A query of the library's own kind, as the combo meets it by name: whether it is live, and which
+// of its indexes serve a field.
+class TdaQuery : public TMemDataSet {
+    DECLARE_CLASS(TdaQuery, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    bool Live = false, CaseInsensitiveIndex = false, CaseSensitiveIndex = false, Throws = false;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"IsLiveQuery") Value = Live;
+    }
+    bool MethodIsValidIndexField(const String& Field, bool CaseInsensitive) {
+        if (Throws) throw Exception(u"index list unavailable");
+        return Field == u"NAME" && (CaseInsensitive ? CaseInsensitiveIndex : CaseSensitiveIndex);
+    }
+
+private:
+    static void Published(TPublisher<TdaQuery>& P) {
+        P.Method(u"GetVariable", &TdaQuery::GetVariable);
+        P.Method(u"MethodIsValidIndexField", &TdaQuery::MethodIsValidIndexField);
+    }
+};
+
+} // namespace
+
+// With the library's search setting on, a query is searched as it can be: a query that is not
+// live by the dataset's locate, a live one along the index it reports, else (or when asking
+// fails) by the locate engine, which keeps a current record that already matches.
+TEST(LookupComboQuery, ALiveQueryIsSearchedAlongTheIndexItReports) {
+    TEditLocale Locale;
+    TGlobalIntlScope Restore;
+    TdaIntl Intl(nullptr);
+    Intl.UseLocateMethodForSearch = true;
+    Intl.SetConnected(true);
+    TForm Form(nullptr);
+    auto* Q = new TdaQuery(&Form);
+    Q->FieldDefs().Add(u"ID", ftInteger);
+    Q->FieldDefs().Add(u"NAME", ftString, 20);
+    Q->Open();
+    int Id = 0;
+    for (const char16_t* Name : {u"Oslo", u"oSLO", u"Bergen"}) {
+        Q->Append();
+        Q->FieldByName(u"ID")->SetAsInteger(++Id);
+        Q->FieldByName(u"NAME")->SetAsString(Name);
+        Q->Post();
+    }
+    auto* Combo = new TdaDBLookupCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetLookupTable(Q);
+    Combo->SetLookupField(u"ID");
+    TStringList S;
+    S.Add(u"NAME\t20\tName");
+    Combo->SetSelected(&S);
+    struct TCase {
+        const char* What;
+        bool Live, CaseInsensitiveIndex, CaseSensitiveIndex, Throws, Partial;
+        const char16_t* Text;
+        bool Found;
+        int On; // the record the query stands on afterwards
+    };
+    const TCase Cases[] = {
+        {"not live, exact: case counts", false, false, false, false, false, u"oslo", false, 2},
+        {"not live, partial: case does not", false, false, false, false, true, u"OSL", true, 1},
+        {"live, case-insensitive index", true, true, true, false, false, u"oslo", true, 1},
+        {"live, case-sensitive index", true, false, true, false, false, u"oslo", false, 2},
+        {"live, no index: the engine keeps the current match", true, false, false, false, false, u"oslo",
+         true, 2},
+        {"live, the index question fails: the engine", true, true, true, true, false, u"oslo", true, 2},
+    };
+    for (const TCase& C : Cases) {
+        Q->Live = C.Live;
+        Q->CaseInsensitiveIndex = C.CaseInsensitiveIndex;
+        Q->CaseSensitiveIndex = C.CaseSensitiveIndex;
+        Q->Throws = C.Throws;
+        ASSERT_TRUE(Q->Locate(u"ID", Variant(2), 0));
+        EXPECT_EQ(Combo->LocateValue(C.Text, u"NAME", C.Partial, false, false), C.Found) << C.What;
+        EXPECT_EQ(Q->FieldByName(u"ID")->AsInteger(), C.On) << C.What;
+    }
 }
