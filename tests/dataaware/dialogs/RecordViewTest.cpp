@@ -10,6 +10,7 @@
 #include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/TypedDataSet.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -248,24 +249,6 @@ TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemB
     EXPECT_EQ(View->Menu(), nullptr);
     EXPECT_EQ(View->Controller(), nullptr);
 }
-
-namespace {
-
-// A dataset that keeps its own control-type list, as the library's own datasets do.
-class TTypedDataSet : public TMemDataSet {
-    DECLARE_CLASS(TTypedDataSet, TMemDataSet)
-public:
-    using TMemDataSet::TMemDataSet;
-    TStringList Types;
-    TStringList* ControlType() { return &Types; }
-
-private:
-    static void Published(TPublisher<TTypedDataSet>& P) {
-        P.Property(u"ControlType", &TTypedDataSet::ControlType);
-    }
-};
-
-} // namespace
 
 TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
     TForm Owner{nullptr};
