@@ -622,6 +622,14 @@ String TdaFilterDialog::ColumnText(const TdaDBFieldInfo* Info) const {
     return T + u"." + Q + Name + Q;
 }
 
+// In the rewritten SQL a compared word that holds an apostrophe goes in double quotes, unless the
+// application asks for its apostrophes doubled inside apostrophes (Patch[1]); the filter text
+// always doubles them.
+String TdaFilterDialog::QuotedWord(const String& Word, bool Sql) const {
+    if (Sql && !PatchOn(1) && Word.find(u'\'') != String::npos) return AnsiQuotedStr(Word, u'"');
+    return SqlText(Word);
+}
+
 // ---- The rules of every road ----------------------------------------------------------------------
 // Record matching, the filter text and the SQL keep the same records: a null value is the empty
 // text, an empty value means "empty", words and bounds are trimmed, numbers and dates are
@@ -657,7 +665,7 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
                         const bool Escaped = EscapeLike(W);
                         Part = Target + u" like " + SqlText(W) + (Escaped ? u" escape '\\'" : u"");
                     } else
-                        Part = Target + u"=" + SqlText(W);
+                        Part = Target + u"=" + QuotedWord(W, Sql);
                 } else if (daFilterIsDateType(T)) {
                     if (OnEncodeValue) OnEncodeValue(T, EventName, W);
                     Part = Col + u"=" + SqlText(DateTimeText(W, T, EventName, Sql));
@@ -682,7 +690,7 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
                 else W = Wild + W;
                 if (OnEncodeValue) OnEncodeValue(T, EventName, W);
                 const String Shown = ShownText(Col, T, Sql);
-                Part = (Fold ? Upper + u"(" + Shown + u")" : Shown) + u" like " + SqlText(W) +
+                Part = (Fold ? Upper + u"(" + Shown + u")" : Shown) + u" like " + QuotedWord(W, Sql) +
                        (Escaped ? u" escape '\\'" : u"");
             }
             // A null value is matched as the empty text is: a word that the empty text matches

@@ -272,6 +272,7 @@ private:
     void ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClause);
     void DetachFilterEvent(TDataSet* DS);
     String ColumnText(const TdaDBFieldInfo* Info) const;
+    String QuotedWord(const String& Word, bool Sql) const;
     // The rules all roads share. A value criterion as one condition of the filter text (Sql
     // false) or of the SQL; empty when it has no word.
     String ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Column, const String& EventName, bool Sql);

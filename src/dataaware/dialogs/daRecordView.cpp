@@ -363,12 +363,19 @@ std::vector<TdaRecordViewDialog::TShownField> TdaRecordViewDialog::ShownFields(T
     return R;
 }
 
+// The control a field is shown with: the dataset's list when it keeps one and the dialog lets it,
+// else the dialog's own.
+void TdaRecordViewDialog::FieldControlType(TField* F, String& Type, String& Params) {
+    if (Options.Contains(rvoUseCustomControls))
+        daGetFieldControlType(daGetControlTypeSource(this, F->DataSet()), F->FieldName(), Type, Params);
+}
+
 TControl* TdaRecordViewDialog::CreateFieldControl(TdaRecordViewForm* Form, const TShownField& S, int& Width,
                                                   int& Height) {
     TField* F = S.Field;
     const bool Locked = IsReadOnlyOrCalculated(F, S.ReadOnly);
     String Type, Params;
-    if (Options.Contains(rvoUseCustomControls)) daGetFieldControlType(this, F->FieldName(), Type, Params);
+    FieldControlType(F, Type, Params);
     const int Room = Width; // passed in: the room right of the labels
     const int Zero = CharWidth(FFont.get(), u"0");
     Width = Zero * (S.DisplayWidth + 1) + 3;
@@ -575,8 +582,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
         DoBeforeCreateControl(S.Field, Accept);
         if (!Accept) continue;
         String Type, Params;
-        if (Options.Contains(rvoUseCustomControls))
-            daGetFieldControlType(this, S.Field->FieldName(), Type, Params);
+        FieldControlType(S.Field, Type, Params);
         const bool Box = SameText(Type, u"CheckBox");
         TLabel* L = Box ? new TdaLabel(Form) : new TLabel(Form);
         L->SetParent(Form->ScrollBox);
@@ -643,8 +649,7 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
         if (X > 0 && Room < X + std::max(Estimate, LabelWidth + H.LabelIndent) + H.BetweenEditsInRow)
             NewRow();
         String Type, Params;
-        if (Options.Contains(rvoUseCustomControls))
-            daGetFieldControlType(this, S.Field->FieldName(), Type, Params);
+        FieldControlType(S.Field, Type, Params);
         TLabel* L = SameText(Type, u"CheckBox") ? new TdaLabel(Form) : new TLabel(Form);
         L->SetParent(Form->ScrollBox);
         L->Font()->Assign(FLabelFont.get());

@@ -240,6 +240,7 @@ private:
     };
     std::vector<TShownField> ShownFields(TDataSet* DS);
     TControl* CreateFieldControl(TdaRecordViewForm* F, const TShownField& S, int& Width, int& Height);
+    void FieldControlType(TField* F, String& Type, String& Params);
     TWinControl* BorrowCustomControl(TdaRecordViewForm* F, const TShownField& S, const String& Type,
                                      const String& Params, int Room, int& Width, int& Height);
     void ReturnBorrowedControls();

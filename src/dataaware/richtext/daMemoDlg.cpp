@@ -40,19 +40,13 @@ TdaMemoDlg::TdaMemoDlg(TComponent* AOwner) : TForm(AOwner) {
         UserButton2->SetParent(UserButtonPanel);
         UserButton2->SetBounds(114, 4, 89, 26);
         UserButton2->SetVisible(false);
-        OKBtn = new TButton(this);
+        // The library's own buttons, so an application's translated captions, glyphs and font
+        // style reach this window as they reach the other dialogs.
+        OKBtn = daCreateDialogButton(this, 1);
         OKBtn->SetName(u"OKBtn");
-        OKBtn->SetParent(this);
-        OKBtn->SetCaption(u"OK");
-        OKBtn->SetBounds(0, 0, 75, 25);
         OKBtn->SetTabOrder(1);
-        CancelBtn = new TButton(this);
+        CancelBtn = daCreateDialogButton(this, 2);
         CancelBtn->SetName(u"CancelBtn");
-        CancelBtn->SetParent(this);
-        CancelBtn->SetCaption(u"Cancel");
-        CancelBtn->SetBounds(0, 0, 75, 25);
-        CancelBtn->SetCancel(true);
-        CancelBtn->SetModalResult(mrCancel);
         CancelBtn->SetTabOrder(2);
 
         OnShow = [this](TObject* S) { FormShow(S); };
@@ -96,6 +90,7 @@ void TdaMemoDlg::FormShow(TObject*) {
         UserButtonPanel->SetVisible(true);
     }
     ResizeControls(this);
+    Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     if (CallingComponent) {
         CallingComponent->Form = this;
         CallingComponent->DoInitDialog();

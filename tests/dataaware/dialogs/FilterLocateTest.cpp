@@ -292,3 +292,45 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
     EXPECT_TRUE(Query->Active());
     EXPECT_EQ(Data.Ids(), (std::vector<int>{1, 2, 5, 6, 7, 8}));
 }
+
+// A value with an apostrophe: the rewritten SQL puts it in double quotes unless Patch[1] asks for
+// doubled apostrophes; the filter text doubles them either way. Every form keeps the same record.
+TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
+    struct TCase {
+        TDlgDataSetKind Kind;
+        bool DoubleApostrophes;
+        std::string Condition; // the condition written for NAME starts with "o'b"
+    };
+    const TCase Cases[] = {
+        {dkSQLiteQuery, false, "(Upper(PARTS.NAME) like \"O'B%\")"},
+        {dkSQLiteQuery, true, "(Upper(PARTS.NAME) like 'O''B%')"},
+        {dkSQLiteTable, false, "(Upper([NAME]) like 'O''B%')"},
+        {dkSQLiteTable, true, "(Upper([NAME]) like 'O''B%')"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(DlgKindName(C.Kind) + (C.DoubleApostrophes ? " doubled" : " default"));
+        TTempFolder Folder;
+        TComponent Owner(nullptr);
+        TPartsData Data(C.Kind, &Owner, Folder);
+        auto* DS = static_cast<TSQLiteDataSet*>(Data.DS);
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(DS);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        if (C.Kind == dkSQLiteQuery) F->SetFilterMethod(fdByQueryModify);
+        F->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
+        F->FilterPropertyOptions()->UseLikeOperator = true;
+        F->FilterPropertyOptions()->LikeSupportsUpperKeyword = true;
+        F->Patch = Variant(TVariantArray{false, C.DoubleApostrophes, false, false, false});
+        SetCriteria(F, {{u"NAME", fdMatchStart, u"o'b"}});
+        TQuestionScript Script;
+        F->ApplyFilter();
+        EXPECT_TRUE(Script.Asked().empty());
+        const std::string Text = StringToUtf8(C.Kind == dkSQLiteQuery ? DS->SQL() : DS->Filter());
+        EXPECT_NE(Text.find(C.Condition), std::string::npos) << Text;
+        EXPECT_EQ(Data.Ids(), (std::vector<int>{7}));
+        if (C.Kind == dkSQLiteQuery) {
+            EXPECT_EQ(Sqlite3Ids(Data.File, "SELECT ID FROM (" + Text + ");"), (std::vector<int>{7})) << Text;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/TypedDataSet.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -270,6 +271,45 @@ TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemB
     delete Controller;
     EXPECT_EQ(View->Menu(), nullptr);
     EXPECT_EQ(View->Controller(), nullptr);
+}
+
+TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
+    TForm Owner{nullptr};
+    auto* DS = new TTypedDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"DONE", ftString, 1);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"Servo");
+    DS->FieldByName(u"DONE")->SetAsString(u"Y");
+    DS->Post();
+    DS->Types.Add(u"DONE;CheckBox;Y;N");
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    View->ControlType()->Add(u"NAME;CheckBox;Servo;Stepper"); // the dialog's own list
+    for (bool FromDataSet : {true, false}) {
+        View->ControlInfoInDataset = FromDataSet;
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+            ASSERT_EQ(View->FieldControls().size(), 2u);
+            auto* Name = dynamic_cast<TdaDBCheckBox*>(View->FieldControls()[0]);
+            auto* Done = dynamic_cast<TdaDBCheckBox*>(View->FieldControls()[1]);
+            // The dataset's list, when used, stands alone: the dialog's own line is not mixed in.
+            EXPECT_EQ(Name == nullptr, FromDataSet);
+            EXPECT_EQ(Done != nullptr, FromDataSet);
+            if (Done) {
+                EXPECT_EQ(Done->ValueChecked, u"Y");
+                EXPECT_EQ(Done->ValueUnchecked, u"N");
+                EXPECT_TRUE(Done->Checked());
+            }
+            if (Name) { EXPECT_TRUE(Name->Checked()); }
+            View->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute()) << FromDataSet;
+    }
 }
 
 TEST(RecordViewPicture, APngInAnSqliteGraphicShowsInItsImageControl) {

@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daFieldSettings.h"
 
 #include "DataSetFixture.h"
+#include "TypedDataSet.h"
 #include "platform/base/Lists.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
@@ -39,18 +40,6 @@ private:
         P.Property(u"DatabaseName", &TSettingsHolder::DatabaseName);
         P.Property(u"TableName", &TSettingsHolder::TableName);
     }
-};
-
-// A dataset with a "ControlType" list, for the rich-text test.
-class TTypedDataSet : public TMemDataSet {
-    DECLARE_CLASS(TTypedDataSet, TMemDataSet)
-public:
-    using TMemDataSet::TMemDataSet;
-    TStringList Types;
-    TStringList* ControlType() { return &Types; }
-
-private:
-    static void Published(TPublisher<TTypedDataSet>& P) { P.Property(u"ControlType", &TTypedDataSet::ControlType); }
 };
 
 const String T = u"\t";

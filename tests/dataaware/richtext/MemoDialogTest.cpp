@@ -238,3 +238,44 @@ TEST(MemoDialogLines, AGivenSizeKeepsTheCentredPlace) {
     }));
     EXPECT_FALSE(Dialog->Execute());
 }
+
+TEST(MemoDialogLines, ItsButtonsAndFontStyleAreTheApplicationsTranslatedOnes) {
+    TTempFolder Folder;
+    for (bool Bitmapped : {false, true}) {
+        TGlobalIntlScope Restore;
+        TdaIntl Translated(nullptr);
+        Translated.BtnOKCaption = u"&Lagre";
+        Translated.BtnCancelCaption = u"Avbryt";
+        Translated.OKCancelBitmapped = Bitmapped;
+        Translated.DialogFontStyle = TFontStyles{fsBold};
+        Translated.SetConnected(true);
+        TComponent Owner(nullptr);
+        auto* Dialog = new TdaMemoDialog(&Owner);
+        Dialog->Font()->SetStyle(TFontStyles{fsItalic});
+        Dialog->Lines()->Add(u"first");
+        TQuestionScript Script;
+        Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+            EXPECT_EQ(Dlg->OKBtn->Caption(), u"&Lagre");
+            EXPECT_EQ(Dlg->CancelBtn->Caption(), u"Avbryt");
+            EXPECT_EQ(dynamic_cast<TBitBtn*>(Dlg->OKBtn) != nullptr, Bitmapped);
+            EXPECT_EQ(dynamic_cast<TBitBtn*>(Dlg->CancelBtn) != nullptr, Bitmapped);
+            EXPECT_TRUE(Dlg->OKBtn->Visible());
+            EXPECT_TRUE(Dlg->CancelBtn->Visible());
+            EXPECT_TRUE(Dlg->Font()->Style().Contains(fsBold));
+            for (TButton* B : {Dlg->OKBtn, Dlg->CancelBtn})
+                EXPECT_TRUE(B->Font()->Style().Contains(fsBold));
+            // The memo keeps the component's font: the style is the window's, not the text's.
+            EXPECT_EQ(Dlg->Memo->Font()->Style(), TFontStyles{fsItalic});
+            auto Picture = GrabControl(Dlg);
+            GrabToPng(Picture.get(), Folder,
+                      std::string("memo-dialog-translated-") + (Bitmapped ? "glyphs" : "plain") + ".png");
+            KeyMessages(Dlg->Memo, VK_END, TShiftState{ssCtrl});
+            CharMessages(Dlg->Memo, u" line");
+            Dlg->OKBtn->Click();
+            EXPECT_TRUE(Closes(Dlg));
+        }));
+        EXPECT_TRUE(Dialog->Execute()) << Bitmapped;
+        EXPECT_EQ(Script.Asked().size(), 1u) << Bitmapped;
+        EXPECT_EQ(U8(Dialog->Lines()->Text()), "first\r\n line\r\n") << Bitmapped;
+    }
+}

@@ -34,8 +34,9 @@ TEST(RichDialogScaling, TheMemoWindowLaysItselfOutInProportion) {
         TdaMemoDlg D(nullptr);
         EXPECT_EQ(D.ClientWidth(), S(553));
         EXPECT_EQ(D.ClientHeight(), S(361));
-        EXPECT_EQ(D.OKBtn->Width(), S(75));
-        EXPECT_EQ(D.OKBtn->Height(), S(25));
+        // The library's dialog buttons, with or without their glyphs.
+        EXPECT_EQ(D.OKBtn->Width(), S(77));
+        EXPECT_EQ(D.OKBtn->Height(), S(daGlobalIntl->OKCancelBitmapped ? 27 : 24));
         D.Show();
         ProcessMessages();
         // Sized by the user: the memo keeps its scaled margins, the buttons their gaps under it.
