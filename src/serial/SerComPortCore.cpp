@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +45,14 @@ void ReadBack(const TSerialLine& L, TDCB& D) {
 }
 
 } // namespace
+
+Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting) {
+    if (!OutputWaiting) return 0;
+    Cardinal Flags = 0;
+    if ((DCBFlags & DCB_fOutxCtsFlow) && !(ModemLines & smlCTS)) Flags |= COMSTAT_fCtsHold;
+    if ((DCBFlags & DCB_fOutxDsrFlow) && !(ModemLines & smlDSR)) Flags |= COMSTAT_fDsrHold;
+    return Flags;
+}
 
 // ---- Threads -----------------------------------------------------------------------------------
 
@@ -243,6 +252,11 @@ protected:
                 FWaker.Clear();
                 continue;
             }
+            if (FCore->DsrHolds()) {
+                // The line tells no change of DSR: it is looked at again after a while.
+                if (FWaker.WaitFor(PollInterval)) FWaker.Clear();
+                continue;
+            }
             const Byte* Block;
             int Length;
             {
@@ -336,6 +350,9 @@ void TSerComPortCore::ApplyDCB() {
         if (FDevice.GetLine(Current)) ReadBack(Current, FDCB);
         throw ESerComPortCoreError(u"Error setting parameters from DCB");
     }
+    FDsrFlow = FDCB.Flags & DCB_fOutxDsrFlow;
+    FDsrSensitive = FDCB.Flags & DCB_fDsrSensitivity;
+    FStripNull = FDCB.Flags & DCB_fNull;
     // The modem lines follow the block where the device has them (a pseudo-terminal has none).
     FDevice.SetModemLines(smlDTR, FDCB.Flags & (DCB_DtrControlEnable | DCB_DtrControlHandshake));
     FDevice.SetModemLines(smlRTS, FDCB.Flags & (DCB_RtsControlEnable | DCB_RtsControlHandshake));
@@ -355,6 +372,7 @@ void TSerComPortCore::Open() {
         FWriteThread->Start();
         if (FGlobalSignalEvent.WaitFor(ThreadStartLimit) != wrSignaled)
             throw ESerComPortCoreError(u"Error creating threads");
+        ApplyThreadPriority(FWriteThread->ThreadID(), FWriteThreadPriority);
     }
     FInQueue = std::make_unique<TSerCircularBuffer>(std::max(FInBuffSize, ReadAheadSize));
     FCanPerformCall = true;
@@ -362,6 +380,7 @@ void TSerComPortCore::Open() {
     FEventThread->Start();
     if (FGlobalSignalEvent.WaitFor(ThreadStartLimit) != wrSignaled)
         throw ESerComPortCoreError(u"Error creating threads");
+    ApplyThreadPriority(FEventThread->ThreadID(), FEventThreadPriority);
     FIsOpen = true;
     CloseOnFailure.Release();
 }
@@ -421,12 +440,13 @@ int TSerComPortCore::ReadAhead() {
         const int N = FDevice.Read(At, Room);
         if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
         if (N <= 0) return Done;
+        const int Kept = KeepReceived(At, N);
         {
             std::lock_guard<std::recursive_mutex> Guard(FCritSection);
             if (Purges != FInPurges) continue;
-            FInQueue->LinearPoke(N);
+            FInQueue->LinearPoke(Kept);
         }
-        Done += N;
+        Done += Kept;
         // A short read emptied the device: asking again would only answer that it has nothing.
         if (N < Room) return Done;
     }
@@ -461,7 +481,7 @@ int TSerComPortCore::ReadData(void* Data, int Count) {
             const int N = FDevice.Read(static_cast<Byte*>(Data) + Done, Count - Done);
             if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
             if (N < 0 && Done == 0) return -1;
-            if (N > 0) Done += N;
+            if (N > 0) Done += KeepReceived(static_cast<Byte*>(Data) + Done, N);
         }
     }
     if (Done > 0) FBytesRead += static_cast<UInt64>(Done);
@@ -496,6 +516,32 @@ void TSerComPortCore::ComStatus(TComStat& Stat) {
     const int Out = FDevice.OutQueue();
     Stat.cbInQue = static_cast<Cardinal>(In);
     Stat.cbOutQue = Out > 0 ? static_cast<Cardinal>(Out) : 0;
+    int Lines = 0;
+    if (FDevice.GetModemLines(Lines))
+        Stat.Flags = ComHoldFlags(FDCB.Flags, Lines, Out > 0 || OutBuffUsed() > 0);
+}
+
+bool TSerComPortCore::DsrHolds() {
+    int Lines = 0;
+    return FDsrFlow && FDevice.GetModemLines(Lines) &&
+           (ComHoldFlags(DCB_fOutxDsrFlow, Lines, true) & COMSTAT_fDsrHold);
+}
+
+int TSerComPortCore::KeepReceived(Byte* Data, int Count) {
+    int Lines = 0;
+    if (FDsrSensitive && FDevice.GetModemLines(Lines) && !(Lines & smlDSR)) return 0;
+    if (FStripNull) return static_cast<int>(std::remove(Data, Data + Count, Byte(0)) - Data);
+    return Count;
+}
+
+void TSerComPortCore::SetEventThreadPriority(TThreadPriority Value) {
+    FEventThreadPriority = Value;
+    if (FCanPerformCall && FEventThread) ApplyThreadPriority(FEventThread->ThreadID(), Value);
+}
+
+void TSerComPortCore::SetWriteThreadPriority(TThreadPriority Value) {
+    FWriteThreadPriority = Value;
+    if (FCanPerformCall && FWriteThread) ApplyThreadPriority(FWriteThread->ThreadID(), Value);
 }
 
 int TSerComPortCore::InQueueCount() {

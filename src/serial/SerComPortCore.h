@@ -101,6 +101,13 @@ struct TComStat {
     Cardinal cbOutQue = 0;
 };
 
+enum : Cardinal { COMSTAT_fCtsHold = 0x1, COMSTAT_fDsrHold = 0x2 };
+
+// The hold bits of TComStat for a block's flags and the modem lines (sml*): output that waits
+// is held while the line its flow control watches is low. No flow control watches the carrier
+// line, and the XOFF states are the driver's own: those bits stay clear.
+Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting);
+
 DECLARE_ENUM(TSerCoreEvent, Byte, ceOutFree, ceLineEvent, ceNeedReadData, ceException)
 
 class TSerComPortCore;
@@ -171,9 +178,10 @@ public:
     // Raises "Can't perform this operation when port is open" while open.
     void SetDirectWrite(bool Value);
     TThreadPriority EventThreadPriority() const { return FEventThreadPriority; }
-    void SetEventThreadPriority(TThreadPriority Value) { FEventThreadPriority = Value; }
+    // Applied to the running thread too; a raise the system refuses leaves it as it was.
+    void SetEventThreadPriority(TThreadPriority Value);
     TThreadPriority WriteThreadPriority() const { return FWriteThreadPriority; }
-    void SetWriteThreadPriority(TThreadPriority Value) { FWriteThreadPriority = Value; }
+    void SetWriteThreadPriority(TThreadPriority Value);
 
     // Set before opening; runs in the event thread.
     TSerComPortCoreEvent OnPortEvent;
@@ -205,6 +213,11 @@ private:
     TThreadPriority FWriteThreadPriority = tpHigher;
     TThreadPriority FEventThreadPriority = tpNormal;
     bool FDirectWrite = false;
+    // From the block, for the threads: output waits for DSR; bytes read are dropped while DSR
+    // is low; NUL bytes read are dropped.
+    std::atomic<bool> FDsrFlow{false};
+    std::atomic<bool> FDsrSensitive{false};
+    std::atomic<bool> FStripNull{false};
 
     void Open();
     void Close();
@@ -215,4 +228,8 @@ private:
     int ReadAhead();
     int InQueueUsed();
     int InQueueFree();
+    // The DSR output flow holds output now.
+    bool DsrHolds();
+    // What the block's options keep of Count bytes just read, moved to the front; their count.
+    int KeepReceived(Byte* Data, int Count);
 };
