@@ -20,6 +20,7 @@ TSerialLine LineOf(const TDCB& D) {
     L.Parity = D.Parity;
     L.StopBits = D.StopBits;
     L.ParityCheck = D.Flags & DCB_fParity;
+    L.MarkErrors = D.Flags & DCB_fErrorChar;
     L.RtsCtsFlow = D.Flags & DCB_fOutxCtsFlow;
     L.XOnXOffOut = D.Flags & DCB_fOutX;
     L.XOnXOffIn = D.Flags & DCB_fInX;
@@ -52,6 +53,27 @@ Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting) {
     if ((DCBFlags & DCB_fOutxCtsFlow) && !(ModemLines & smlCTS)) Flags |= COMSTAT_fCtsHold;
     if ((DCBFlags & DCB_fOutxDsrFlow) && !(ModemLines & smlDSR)) Flags |= COMSTAT_fDsrHold;
     return Flags;
+}
+
+int TErrorMarkDecoder::Decode(Byte* Data, int Count, Byte ErrorChar) {
+    int Out = 0;
+    for (int In = 0; In < Count; ++In) {
+        const Byte C = Data[In];
+        if (FState == 0) {
+            if (C == 0xFF)
+                FState = 1;
+            else
+                Data[Out++] = C;
+        } else if (FState == 1) {
+            // 0xFF 0xFF is a 0xFF received; 0xFF 0x00 starts a mark.
+            FState = C == 0 ? 2 : 0;
+            if (C != 0) Data[Out++] = C;
+        } else {
+            FState = 0;
+            Data[Out++] = ErrorChar;
+        }
+    }
+    return Out;
 }
 
 // ---- Threads -----------------------------------------------------------------------------------
@@ -353,6 +375,12 @@ void TSerComPortCore::ApplyDCB() {
     FDsrFlow = FDCB.Flags & DCB_fOutxDsrFlow;
     FDsrSensitive = FDCB.Flags & DCB_fDsrSensitivity;
     FStripNull = FDCB.Flags & DCB_fNull;
+    {
+        std::lock_guard<std::mutex> Reading(FDeviceRead);
+        FErrorChar = (FDCB.Flags & DCB_fErrorChar) && (FDCB.Flags & DCB_fParity);
+        FErrorByte = static_cast<Byte>(FDCB.ErrorChar);
+        FMarks.Reset();
+    }
     // The modem lines follow the block where the device has them (a pseudo-terminal has none).
     FDevice.SetModemLines(smlDTR, FDCB.Flags & (DCB_DtrControlEnable | DCB_DtrControlHandshake));
     FDevice.SetModemLines(smlRTS, FDCB.Flags & (DCB_RtsControlEnable | DCB_RtsControlHandshake));
@@ -529,6 +557,7 @@ bool TSerComPortCore::DsrHolds() {
 
 int TSerComPortCore::KeepReceived(Byte* Data, int Count) {
     int Lines = 0;
+    if (FErrorChar) Count = FMarks.Decode(Data, Count, FErrorByte);
     if (FDsrSensitive && FDevice.GetModemLines(Lines) && !(Lines & smlDSR)) return 0;
     if (FStripNull) return static_cast<int>(std::remove(Data, Data + Count, Byte(0)) - Data);
     return Count;

@@ -110,6 +110,19 @@ Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting);
 
 DECLARE_ENUM(TSerCoreEvent, Byte, ceOutFree, ceLineEvent, ceNeedReadData, ceException)
 
+// Turns the marks of a line that marks errors back into bytes: a marked byte becomes the error
+// character, a doubled 0xFF one 0xFF. A mark cut off by the end of a read is finished by the
+// next one.
+class TErrorMarkDecoder {
+public:
+    // Decodes Count bytes in place; the bytes left.
+    int Decode(Byte* Data, int Count, Byte ErrorChar);
+    void Reset() { FState = 0; }
+
+private:
+    int FState = 0; // 1 after 0xFF, 2 after 0xFF 0x00
+};
+
 class TSerComPortCore;
 // Error is set for ceException only: the receiver takes it over.
 using TSerComPortCoreEvent = std::function<void(TSerComPortCore* Sender, TSerCoreEvent EventKind,
@@ -218,6 +231,9 @@ private:
     std::atomic<bool> FDsrFlow{false};
     std::atomic<bool> FDsrSensitive{false};
     std::atomic<bool> FStripNull{false};
+    std::atomic<bool> FErrorChar{false};
+    std::atomic<Byte> FErrorByte{0};
+    TErrorMarkDecoder FMarks; // under FDeviceRead
 
     void Open();
     void Close();

@@ -321,3 +321,42 @@ TEST(ComPortCore, ThreadPrioritiesApplyAtOpenAndWhileOpen) {
     EXPECT_EQ(NewNices(Before), (std::multiset<int>{19, std::min(Base + 10, 19)}));
     EXPECT_EQ(Core.EventThreadPriority(), tpIdle);
 }
+
+TEST(ComPortCore, MarkedBytesBecomeTheErrorCharacterAcrossReads) {
+    const std::string Marked("a\xFF\x00q\xFF\xFF"
+                             "b",
+                             7);
+    // Every cut of the marked text into two reads gives the same bytes.
+    for (std::size_t Cut = 0; Cut <= Marked.size(); ++Cut) {
+        TErrorMarkDecoder Decoder;
+        std::string Data = Marked;
+        Byte* P = reinterpret_cast<Byte*>(Data.data());
+        const int First = Decoder.Decode(P, static_cast<int>(Cut), '?');
+        std::string Got(Data, 0, static_cast<std::size_t>(First));
+        const int Second = Decoder.Decode(P + Cut, static_cast<int>(Marked.size() - Cut), '?');
+        Got.append(Data, Cut, static_cast<std::size_t>(Second));
+        EXPECT_EQ(Got, "a?\xFF"
+                       "b")
+            << Cut;
+    }
+    // A pseudo-terminal shows no parity errors, but its line doubles a received 0xFF once errors
+    // are marked: the core takes the doubling back out.
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TSerComPortCore Core;
+    TDCB D = Core.DCB();
+    D.Flags |= DCB_fParity | DCB_fErrorChar;
+    D.ErrorChar = '?';
+    Core.SetDCB(D);
+    ASSERT_TRUE(Core.OpenComPort(1));
+    const std::string Sent("x\xFFy\xFF", 4);
+    Pair.Send(Sent);
+    std::string Got;
+    EXPECT_TRUE(WaitUntil([&] {
+        char Buf[64];
+        const int N = Core.ReadData(Buf, sizeof Buf);
+        if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
+        return Got.size() >= Sent.size();
+    }));
+    EXPECT_TRUE(Got == Sent) << Got.size();
+}
