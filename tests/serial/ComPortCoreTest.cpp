@@ -64,6 +64,18 @@ std::string Message(const std::function<void()>& F) {
     return "no error";
 }
 
+// What the core gives its reader until Count bytes came or the wait ran out.
+std::string ReadAtLeast(TSerComPortCore& Core, std::size_t Count) {
+    std::string Got;
+    WaitUntil([&] {
+        char Buf[64];
+        const int N = Core.ReadData(Buf, sizeof Buf);
+        if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
+        return Got.size() >= Count;
+    });
+    return Got;
+}
+
 } // namespace
 
 TEST(ComPortCore, OpeningErrorsLeaveTheCoreClosed) {
@@ -272,14 +284,7 @@ TEST(ComPortCore, NulBytesAreDroppedOnlyWhenTheBlockSaysSo) {
         Core.SetEventMask(C.Mask);
         ASSERT_TRUE(Core.OpenComPort(1));
         Pair.Send(Sent);
-        std::string Got;
-        EXPECT_TRUE(WaitUntil([&] {
-            char Buf[64];
-            const int N = Core.ReadData(Buf, sizeof Buf);
-            if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
-            return Got.size() >= C.Expected.size();
-        })) << Got.size();
-        EXPECT_TRUE(Got == C.Expected) << C.Strip << " " << C.Mask;
+        EXPECT_TRUE(ReadAtLeast(Core, C.Expected.size()) == C.Expected) << C.Strip << " " << C.Mask;
         Core.CloseComPort();
     }
 }
@@ -351,12 +356,5 @@ TEST(ComPortCore, MarkedBytesBecomeTheErrorCharacterAcrossReads) {
     ASSERT_TRUE(Core.OpenComPort(1));
     const std::string Sent("x\xFFy\xFF", 4);
     Pair.Send(Sent);
-    std::string Got;
-    EXPECT_TRUE(WaitUntil([&] {
-        char Buf[64];
-        const int N = Core.ReadData(Buf, sizeof Buf);
-        if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
-        return Got.size() >= Sent.size();
-    }));
-    EXPECT_TRUE(Got == Sent) << Got.size();
+    EXPECT_TRUE(ReadAtLeast(Core, Sent.size()) == Sent);
 }
