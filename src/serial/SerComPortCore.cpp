@@ -524,6 +524,12 @@ bool TSerComPortCore::WriteData(const void* Data, int Size) {
     const Byte* P = static_cast<const Byte*>(Data);
     int Done = 0;
     while (Done < Size) {
+        // Held by DSR as the write thread is: the line is looked at again after a while.
+        if (DsrHolds()) {
+            if (!FCanPerformCall || (FDevice.Wait(false, false, nullptr, PollInterval) & swHangup))
+                return false;
+            continue;
+        }
         const int N = FDevice.Write(P + Done, Size - Done);
         if (N < 0) return false;
         Done += N;

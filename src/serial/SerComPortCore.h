@@ -156,7 +156,8 @@ public:
     // first, then the device's.
     int ReadData(void* Data, int Count);
     // False unless open, once the device is gone, or when the bytes don't fit the transmit ring
-    // (nothing is queued then).
+    // (nothing is queued then). With DSR flow control, output waits while DSR is low: in the
+    // write thread, or here in direct-write mode.
     bool WriteData(const void* Data, int Size);
     void ComStatus(TComStat& Stat);
     // The bytes a read finds now (ComStatus's cbInQue): the input queue's, and while the event
