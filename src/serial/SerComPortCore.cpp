@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,7 @@ TSerialLine LineOf(const TDCB& D) {
     L.Parity = D.Parity;
     L.StopBits = D.StopBits;
     L.ParityCheck = D.Flags & DCB_fParity;
+    L.MarkErrors = D.Flags & DCB_fErrorChar;
     L.RtsCtsFlow = D.Flags & DCB_fOutxCtsFlow;
     L.XOnXOffOut = D.Flags & DCB_fOutX;
     L.XOnXOffIn = D.Flags & DCB_fInX;
@@ -44,6 +46,35 @@ void ReadBack(const TSerialLine& L, TDCB& D) {
 }
 
 } // namespace
+
+Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting) {
+    if (!OutputWaiting) return 0;
+    Cardinal Flags = 0;
+    if ((DCBFlags & DCB_fOutxCtsFlow) && !(ModemLines & smlCTS)) Flags |= COMSTAT_fCtsHold;
+    if ((DCBFlags & DCB_fOutxDsrFlow) && !(ModemLines & smlDSR)) Flags |= COMSTAT_fDsrHold;
+    return Flags;
+}
+
+int TErrorMarkDecoder::Decode(Byte* Data, int Count, Byte ErrorChar) {
+    int Out = 0;
+    for (int In = 0; In < Count; ++In) {
+        const Byte C = Data[In];
+        if (FState == 0) {
+            if (C == 0xFF)
+                FState = 1;
+            else
+                Data[Out++] = C;
+        } else if (FState == 1) {
+            // 0xFF 0xFF is a 0xFF received; 0xFF 0x00 starts a mark.
+            FState = C == 0 ? 2 : 0;
+            if (C != 0) Data[Out++] = C;
+        } else {
+            FState = 0;
+            Data[Out++] = ErrorChar;
+        }
+    }
+    return Out;
+}
 
 // ---- Threads -----------------------------------------------------------------------------------
 
@@ -243,6 +274,11 @@ protected:
                 FWaker.Clear();
                 continue;
             }
+            if (FCore->DsrHolds()) {
+                // The line tells no change of DSR: it is looked at again after a while.
+                if (FWaker.WaitFor(PollInterval)) FWaker.Clear();
+                continue;
+            }
             const Byte* Block;
             int Length;
             {
@@ -336,6 +372,15 @@ void TSerComPortCore::ApplyDCB() {
         if (FDevice.GetLine(Current)) ReadBack(Current, FDCB);
         throw ESerComPortCoreError(u"Error setting parameters from DCB");
     }
+    FDsrFlow = FDCB.Flags & DCB_fOutxDsrFlow;
+    FDsrSensitive = FDCB.Flags & DCB_fDsrSensitivity;
+    FStripNull = FDCB.Flags & DCB_fNull;
+    {
+        std::lock_guard<std::mutex> Reading(FDeviceRead);
+        FErrorChar = (FDCB.Flags & DCB_fErrorChar) && (FDCB.Flags & DCB_fParity);
+        FErrorByte = static_cast<Byte>(FDCB.ErrorChar);
+        FMarks.Reset();
+    }
     // The modem lines follow the block where the device has them (a pseudo-terminal has none).
     FDevice.SetModemLines(smlDTR, FDCB.Flags & (DCB_DtrControlEnable | DCB_DtrControlHandshake));
     FDevice.SetModemLines(smlRTS, FDCB.Flags & (DCB_RtsControlEnable | DCB_RtsControlHandshake));
@@ -355,6 +400,7 @@ void TSerComPortCore::Open() {
         FWriteThread->Start();
         if (FGlobalSignalEvent.WaitFor(ThreadStartLimit) != wrSignaled)
             throw ESerComPortCoreError(u"Error creating threads");
+        ApplyThreadPriority(FWriteThread->ThreadID(), FWriteThreadPriority);
     }
     FInQueue = std::make_unique<TSerCircularBuffer>(std::max(FInBuffSize, ReadAheadSize));
     FCanPerformCall = true;
@@ -362,6 +408,7 @@ void TSerComPortCore::Open() {
     FEventThread->Start();
     if (FGlobalSignalEvent.WaitFor(ThreadStartLimit) != wrSignaled)
         throw ESerComPortCoreError(u"Error creating threads");
+    ApplyThreadPriority(FEventThread->ThreadID(), FEventThreadPriority);
     FIsOpen = true;
     CloseOnFailure.Release();
 }
@@ -421,12 +468,13 @@ int TSerComPortCore::ReadAhead() {
         const int N = FDevice.Read(At, Room);
         if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
         if (N <= 0) return Done;
+        const int Kept = KeepReceived(At, N);
         {
             std::lock_guard<std::recursive_mutex> Guard(FCritSection);
             if (Purges != FInPurges) continue;
-            FInQueue->LinearPoke(N);
+            FInQueue->LinearPoke(Kept);
         }
-        Done += N;
+        Done += Kept;
         // A short read emptied the device: asking again would only answer that it has nothing.
         if (N < Room) return Done;
     }
@@ -461,7 +509,7 @@ int TSerComPortCore::ReadData(void* Data, int Count) {
             const int N = FDevice.Read(static_cast<Byte*>(Data) + Done, Count - Done);
             if (N < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) FGone = true;
             if (N < 0 && Done == 0) return -1;
-            if (N > 0) Done += N;
+            if (N > 0) Done += KeepReceived(static_cast<Byte*>(Data) + Done, N);
         }
     }
     if (Done > 0) FBytesRead += static_cast<UInt64>(Done);
@@ -476,6 +524,12 @@ bool TSerComPortCore::WriteData(const void* Data, int Size) {
     const Byte* P = static_cast<const Byte*>(Data);
     int Done = 0;
     while (Done < Size) {
+        // Held by DSR as the write thread is: the line is looked at again after a while.
+        if (DsrHolds()) {
+            if (!FCanPerformCall || (FDevice.Wait(false, false, nullptr, PollInterval) & swHangup))
+                return false;
+            continue;
+        }
         const int N = FDevice.Write(P + Done, Size - Done);
         if (N < 0) return false;
         Done += N;
@@ -496,6 +550,33 @@ void TSerComPortCore::ComStatus(TComStat& Stat) {
     const int Out = FDevice.OutQueue();
     Stat.cbInQue = static_cast<Cardinal>(In);
     Stat.cbOutQue = Out > 0 ? static_cast<Cardinal>(Out) : 0;
+    int Lines = 0;
+    if (FDevice.GetModemLines(Lines))
+        Stat.Flags = ComHoldFlags(FDCB.Flags, Lines, Out > 0 || OutBuffUsed() > 0);
+}
+
+bool TSerComPortCore::DsrHolds() {
+    int Lines = 0;
+    return FDsrFlow && FDevice.GetModemLines(Lines) &&
+           (ComHoldFlags(DCB_fOutxDsrFlow, Lines, true) & COMSTAT_fDsrHold);
+}
+
+int TSerComPortCore::KeepReceived(Byte* Data, int Count) {
+    int Lines = 0;
+    if (FErrorChar) Count = FMarks.Decode(Data, Count, FErrorByte);
+    if (FDsrSensitive && FDevice.GetModemLines(Lines) && !(Lines & smlDSR)) return 0;
+    if (FStripNull) return static_cast<int>(std::remove(Data, Data + Count, Byte(0)) - Data);
+    return Count;
+}
+
+void TSerComPortCore::SetEventThreadPriority(TThreadPriority Value) {
+    FEventThreadPriority = Value;
+    if (FCanPerformCall && FEventThread) ApplyThreadPriority(FEventThread->ThreadID(), Value);
+}
+
+void TSerComPortCore::SetWriteThreadPriority(TThreadPriority Value) {
+    FWriteThreadPriority = Value;
+    if (FCanPerformCall && FWriteThread) ApplyThreadPriority(FWriteThread->ThreadID(), Value);
 }
 
 int TSerComPortCore::InQueueCount() {

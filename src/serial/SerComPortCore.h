@@ -101,7 +101,27 @@ struct TComStat {
     Cardinal cbOutQue = 0;
 };
 
+enum : Cardinal { COMSTAT_fCtsHold = 0x1, COMSTAT_fDsrHold = 0x2 };
+
+// The hold bits of TComStat for a block's flags and the modem lines (sml*): output that waits
+// is held while the line its flow control watches is low. No flow control watches the carrier
+// line, and the XOFF states are the driver's own: those bits stay clear.
+Cardinal ComHoldFlags(Cardinal DCBFlags, int ModemLines, bool OutputWaiting);
+
 DECLARE_ENUM(TSerCoreEvent, Byte, ceOutFree, ceLineEvent, ceNeedReadData, ceException)
+
+// Turns the marks of a line that marks errors back into bytes: a marked byte becomes the error
+// character, a doubled 0xFF one 0xFF. A mark cut off by the end of a read is finished by the
+// next one.
+class TErrorMarkDecoder {
+public:
+    // Decodes Count bytes in place; the bytes left.
+    int Decode(Byte* Data, int Count, Byte ErrorChar);
+    void Reset() { FState = 0; }
+
+private:
+    int FState = 0; // 1 after 0xFF, 2 after 0xFF 0x00
+};
 
 class TSerComPortCore;
 // Error is set for ceException only: the receiver takes it over.
@@ -136,7 +156,8 @@ public:
     // first, then the device's.
     int ReadData(void* Data, int Count);
     // False unless open, once the device is gone, or when the bytes don't fit the transmit ring
-    // (nothing is queued then).
+    // (nothing is queued then). With DSR flow control, output waits while DSR is low: in the
+    // write thread, or here in direct-write mode.
     bool WriteData(const void* Data, int Size);
     void ComStatus(TComStat& Stat);
     // The bytes a read finds now (ComStatus's cbInQue): the input queue's, and while the event
@@ -171,9 +192,10 @@ public:
     // Raises "Can't perform this operation when port is open" while open.
     void SetDirectWrite(bool Value);
     TThreadPriority EventThreadPriority() const { return FEventThreadPriority; }
-    void SetEventThreadPriority(TThreadPriority Value) { FEventThreadPriority = Value; }
+    // Applied to the running thread too; a raise the system refuses leaves it as it was.
+    void SetEventThreadPriority(TThreadPriority Value);
     TThreadPriority WriteThreadPriority() const { return FWriteThreadPriority; }
-    void SetWriteThreadPriority(TThreadPriority Value) { FWriteThreadPriority = Value; }
+    void SetWriteThreadPriority(TThreadPriority Value);
 
     // Set before opening; runs in the event thread.
     TSerComPortCoreEvent OnPortEvent;
@@ -205,6 +227,14 @@ private:
     TThreadPriority FWriteThreadPriority = tpHigher;
     TThreadPriority FEventThreadPriority = tpNormal;
     bool FDirectWrite = false;
+    // From the block, for the threads: output waits for DSR; bytes read are dropped while DSR
+    // is low; NUL bytes read are dropped.
+    std::atomic<bool> FDsrFlow{false};
+    std::atomic<bool> FDsrSensitive{false};
+    std::atomic<bool> FStripNull{false};
+    std::atomic<bool> FErrorChar{false};
+    std::atomic<Byte> FErrorByte{0};
+    TErrorMarkDecoder FMarks; // under FDeviceRead
 
     void Open();
     void Close();
@@ -215,4 +245,8 @@ private:
     int ReadAhead();
     int InQueueUsed();
     int InQueueFree();
+    // The DSR output flow holds output now.
+    bool DsrHolds();
+    // What the block's options keep of Count bytes just read, moved to the front; their count.
+    int KeepReceived(Byte* Data, int Count);
 };

@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include <atomic>
 #include <mutex>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,6 +62,18 @@ std::string Message(const std::function<void()>& F) {
         return StringToUtf8(E.Message());
     }
     return "no error";
+}
+
+// What the core gives its reader until Count bytes came or the wait ran out.
+std::string ReadAtLeast(TSerComPortCore& Core, std::size_t Count) {
+    std::string Got;
+    WaitUntil([&] {
+        char Buf[64];
+        const int N = Core.ReadData(Buf, sizeof Buf);
+        if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
+        return Got.size() >= Count;
+    });
+    return Got;
 }
 
 } // namespace
@@ -225,4 +242,119 @@ TEST(ComPortCore, APulledDeviceIsReportedOnceAsALineError) {
     EXPECT_THROW(Core.OpenComPort(1), ESerComPortCoreError);
     Pair.Start();
     EXPECT_TRUE(Core.OpenComPort(1));
+}
+
+TEST(ComPortCore, HoldFlagsFollowTheLinesTheFlowControlWatches) {
+    const Cardinal Cts = DCB_fOutxCtsFlow, Dsr = DCB_fOutxDsrFlow;
+    const struct {
+        Cardinal Flags;
+        int Lines;
+        bool Waiting;
+        Cardinal Hold;
+    } Cases[] = {
+        {Cts, 0, true, COMSTAT_fCtsHold},
+        {Cts, smlCTS, true, 0},
+        {Cts, 0, false, 0}, // nothing waits: nothing is held
+        {Dsr, smlCTS, true, COMSTAT_fDsrHold},
+        {Dsr, smlDSR, true, 0},
+        {Cts | Dsr, 0, true, COMSTAT_fCtsHold | COMSTAT_fDsrHold},
+        {Cts | Dsr, smlDSR, true, COMSTAT_fCtsHold},
+        {0, 0, true, 0}, // no flow control: low lines hold nothing
+        {DCB_fOutX | DCB_fInX, smlDCD, true, 0},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(ComHoldFlags(C.Flags, C.Lines, C.Waiting), C.Hold) << C.Flags << " " << C.Lines;
+}
+
+TEST(ComPortCore, NulBytesAreDroppedOnlyWhenTheBlockSaysSo) {
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    const std::string Sent("a\0b\0\0c\0", 7);
+    // Read by the event thread into its queue, and by the reader straight from the device.
+    const struct {
+        bool Strip;
+        Cardinal Mask;
+        std::string Expected;
+    } Cases[] = {{true, EV_RXCHAR, "abc"}, {true, 0, "abc"}, {false, EV_RXCHAR, Sent}};
+    for (const auto& C : Cases) {
+        TSerComPortCore Core;
+        TDCB D = Core.DCB();
+        if (C.Strip) D.Flags |= DCB_fNull;
+        Core.SetDCB(D);
+        Core.SetEventMask(C.Mask);
+        ASSERT_TRUE(Core.OpenComPort(1));
+        Pair.Send(Sent);
+        EXPECT_TRUE(ReadAtLeast(Core, C.Expected.size()) == C.Expected) << C.Strip << " " << C.Mask;
+        Core.CloseComPort();
+    }
+}
+
+TEST(ComPortCore, ThreadPrioritiesApplyAtOpenAndWhileOpen) {
+    // The threads of this process by kernel id, with their niceness.
+    const auto Tasks = [] {
+        std::map<int, int> Result;
+        for (const auto& E : std::filesystem::directory_iterator("/proc/self/task")) {
+            const int Tid = std::stoi(E.path().filename().string());
+            std::ifstream Stat(E.path() / "stat");
+            std::string Line;
+            std::getline(Stat, Line);
+            // The fields after the name (which may hold spaces): state is 3rd, nice the 19th.
+            std::istringstream Rest(Line.substr(Line.rfind(')') + 2));
+            std::string Field;
+            for (int I = 3; I <= 19 && Rest >> Field; ++I) {
+            }
+            Result[Tid] = std::stoi(Field);
+        }
+        return Result;
+    };
+    const auto NewNices = [&](const std::map<int, int>& Before) {
+        std::multiset<int> Nices;
+        for (const auto& [Tid, Nice] : Tasks())
+            if (!Before.count(Tid)) Nices.insert(Nice);
+        return Nices;
+    };
+    const int Base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TSerComPortCore Core;
+    Core.SetEventThreadPriority(tpLower);
+    Core.SetWriteThreadPriority(tpLowest);
+    const std::map<int, int> Before = Tasks();
+    ASSERT_TRUE(Core.OpenComPort(1));
+    EXPECT_EQ(NewNices(Before), (std::multiset<int>{std::min(Base + 5, 19), std::min(Base + 10, 19)}));
+    Core.SetEventThreadPriority(tpIdle);
+    EXPECT_EQ(NewNices(Before), (std::multiset<int>{19, std::min(Base + 10, 19)}));
+    EXPECT_EQ(Core.EventThreadPriority(), tpIdle);
+}
+
+TEST(ComPortCore, MarkedBytesBecomeTheErrorCharacterAcrossReads) {
+    const std::string Marked("a\xFF\x00q\xFF\xFF"
+                             "b",
+                             7);
+    // Every cut of the marked text into two reads gives the same bytes.
+    for (std::size_t Cut = 0; Cut <= Marked.size(); ++Cut) {
+        TErrorMarkDecoder Decoder;
+        std::string Data = Marked;
+        Byte* P = reinterpret_cast<Byte*>(Data.data());
+        const int First = Decoder.Decode(P, static_cast<int>(Cut), '?');
+        std::string Got(Data, 0, static_cast<std::size_t>(First));
+        const int Second = Decoder.Decode(P + Cut, static_cast<int>(Marked.size() - Cut), '?');
+        Got.append(Data, Cut, static_cast<std::size_t>(Second));
+        EXPECT_EQ(Got, "a?\xFF"
+                       "b")
+            << Cut;
+    }
+    // A pseudo-terminal shows no parity errors, but its line doubles a received 0xFF once errors
+    // are marked: the core takes the doubling back out.
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TSerComPortCore Core;
+    TDCB D = Core.DCB();
+    D.Flags |= DCB_fParity | DCB_fErrorChar;
+    D.ErrorChar = '?';
+    Core.SetDCB(D);
+    ASSERT_TRUE(Core.OpenComPort(1));
+    const std::string Sent("x\xFFy\xFF", 4);
+    Pair.Send(Sent);
+    EXPECT_TRUE(ReadAtLeast(Core, Sent.size()) == Sent);
 }

@@ -169,6 +169,7 @@ bool TSerialDevice::SetLine(const TSerialLine& Line) {
     if (Line.BaudRate == 0) return false;
     // Raw and binary: no line editing, no translation, no echo, reads return what is there.
     T.c_iflag = Line.ParityCheck ? INPCK : IGNPAR;
+    if (Line.ParityCheck && Line.MarkErrors) T.c_iflag |= PARMRK;
     if (Line.XOnXOffOut) T.c_iflag |= IXON;
     if (Line.XOnXOffIn) T.c_iflag |= IXOFF;
     T.c_oflag = 0;
@@ -219,6 +220,7 @@ bool TSerialDevice::GetLine(TSerialLine& Line) const {
     }
     if (T.c_cflag & CSTOPB) Line.StopBits = Line.ByteSize == 5 ? 1 : 2;
     Line.ParityCheck = T.c_iflag & INPCK;
+    Line.MarkErrors = T.c_iflag & PARMRK;
     Line.RtsCtsFlow = T.c_cflag & CRTSCTS;
     Line.XOnXOffOut = T.c_iflag & IXON;
     Line.XOnXOffIn = T.c_iflag & IXOFF;

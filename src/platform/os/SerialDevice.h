@@ -28,6 +28,9 @@ struct TSerialLine {
     Byte Parity = 0;
     Byte StopBits = 0;
     bool ParityCheck = false;
+    // With ParityCheck: a byte with a parity or framing error is read as 0xFF 0x00 and the byte,
+    // and a received 0xFF as 0xFF 0xFF.
+    bool MarkErrors = false;
     bool RtsCtsFlow = false;
     bool XOnXOffOut = false;
     bool XOnXOffIn = false;

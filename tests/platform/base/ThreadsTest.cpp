@@ -1,9 +1,15 @@
 #include "platform/base/Strings.h"
 #include "support/TestSupport.h"
+#include "platform/base/ThreadPriority.h"
 #include "platform/base/Threads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,4 +312,32 @@ TEST(Clock, TicksAdvanceAndAgree) {
     const Cardinal Low = GetTickCount();
     EXPECT_LE(Cardinal(Low - Cardinal(After)), 1000u); // the same clock, cut to 32 bits
     EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
+}
+
+TEST(ThreadPriority, LoweringAppliesAndARefusedRaiseKeepsTheThreadAsItWas) {
+    std::atomic<pid_t> Tid{0};
+    std::atomic<bool> Done{false};
+    std::thread Worker([&] {
+        Tid = gettid();
+        while (!Done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (Tid == 0)
+        std::this_thread::yield();
+    const auto Nice = [&] { return getpriority(PRIO_PROCESS, static_cast<id_t>(Tid.load())); };
+    const int Base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    const struct {
+        TThreadPriority Priority;
+        int Offset;
+    } Lowering[] = {{tpLower, 5}, {tpLowest, 10}, {tpIdle, 19}};
+    for (const auto& C : Lowering) {
+        EXPECT_TRUE(ApplyThreadPriority(static_cast<Cardinal>(Tid.load()), C.Priority));
+        EXPECT_EQ(Nice(), std::min(Base + C.Offset, 19)) << int(C.Priority);
+    }
+    // Back to normal is a raise: a user without the privilege is refused and the thread stays.
+    const bool Raised = ApplyThreadPriority(static_cast<Cardinal>(Tid.load()), tpNormal);
+    EXPECT_EQ(Nice(), Raised ? Base : std::min(Base + 19, 19));
+    EXPECT_FALSE(ApplyThreadPriority(0, tpLower));
+    Done = true;
+    Worker.join();
 }

@@ -112,6 +112,17 @@ TEST(SerialDevice, LineSettingsTakeAnyRateAndRefuseWhatNoLineDoes) {
         // A pseudo-terminal keeps the rate and the stop bits; it carries 8 bits without parity.
         EXPECT_EQ(Back.StopBits != 0, C.Line.StopBits != 0);
     }
+    // Error marks go with the parity check only.
+    for (const bool Check : {true, false}) {
+        TSerialLine Line;
+        Line.ParityCheck = Check;
+        Line.MarkErrors = true;
+        ASSERT_TRUE(D.SetLine(Line));
+        TSerialLine Back;
+        ASSERT_TRUE(D.GetLine(Back));
+        EXPECT_EQ(Back.ParityCheck, Check);
+        EXPECT_EQ(Back.MarkErrors, Check);
+    }
 }
 
 TEST(SerialDevice, BytesGoBothWaysAndAPulledDeviceHangsUp) {
