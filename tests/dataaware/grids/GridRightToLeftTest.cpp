@@ -1,6 +1,7 @@
 // A right-to-left grid is the left-to-right one mirrored: grabbed beside each other, the pictures
 // match with one of them flipped, except that text reads as always in its mirrored place; the
 // mouse, the arrow keys, the editor and column sizing act on the mirrored cells.
+#include "dataaware/edits/daDBCombo.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
 
 #include "dataaware/grids/MirrorTestSupport.h"
@@ -200,4 +201,91 @@ TEST(GridRightToLeft, TheIndicatorButtonSitsInTheTopRightCornerAndFollowsTheWidt
     G.Grid->SetWidth(G.Grid->Width() - 40);
     ProcessMessages();
     EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+}
+
+namespace {
+
+// A right-to-left grid too narrow for its columns, a combo on its NAME cells, and an edit
+// beside it that holds the focus.
+struct TNarrowGrid : TDirectedGrid {
+    TEdit* Other = new TEdit(&Form);
+    TdaDBComboBox* Combo = new TdaDBComboBox(&Form);
+    TNarrowGrid() : TDirectedGrid(true) {
+        Grid->SetWidth(230);
+        Combo->SetName(u"NameCombo");
+        Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+        Other->SetParent(&Form);
+        Other->SetBounds(200, 220, 100, 21);
+        ProcessMessages();
+    }
+    // A point of the horizontal scroll bar's arrow at the given client X, in client coordinates.
+    TPoint BarAt(int X) const {
+        const TPoint Window{Grid->Parent()->ClientOrigin().X + Grid->Left(),
+                            Grid->Parent()->ClientOrigin().Y + Grid->Top()};
+        return TPoint{X, Window.Y + Grid->Height() - 10 - Grid->ClientOrigin().Y};
+    }
+};
+
+} // namespace
+
+TEST(GridRightToLeft, TheScrollBarsArrowsTakeTheFocusAndMoveTheColumnsWithTheCombo) {
+    TNarrowGrid G;
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedIndex(1);
+    ProcessMessages();
+    ASSERT_EQ(G.Grid->CurrentCustomEdit(), G.Combo);
+    G.Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(G.Grid->Focused());
+    const int Left = G.Grid->LeftCol();
+    // The arrow at the bar's right end moves one column on, out of the ID column; the grid takes
+    // the focus, and the combo on NAME goes with its cell to the cell's mirrored place.
+    SynthClick(G.Grid, G.BarAt(G.Grid->ClientWidth() - 5));
+    ProcessMessages();
+    EXPECT_TRUE(G.Grid->Focused());
+    ASSERT_EQ(G.Grid->LeftCol(), Left + 1);
+    const auto Placed = [&] {
+        const TRect Cell = G.Grid->CellRect(G.Grid->Col(), G.Grid->Row());
+        return !Cell.IsEmpty() && G.Combo->Visible() &&
+               G.Combo->BoundsRect() == Mirrored(Cell, G.Grid->ClientWidth());
+    };
+    EXPECT_TRUE(Placed());
+    // The arrow at the left end brings the ID column back, and the combo along.
+    SynthClick(G.Grid, G.BarAt(5));
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->LeftCol(), Left);
+    EXPECT_TRUE(Placed());
+}
+
+TEST(GridRightToLeft, ATitleDraggedToTheLeftEndScrollsOnAndDropsOnTheMirroredColumn) {
+    TNarrowGrid G;
+    G.Grid->SetFocus();
+    ProcessMessages();
+    const int W = G.Grid->ClientWidth(), Name = G.ColOf(u"NAME");
+    const TRect Title = Mirrored(G.Grid->CellRect(Name, 0), W);
+    const TPoint From{(Title.Left + Title.Right) / 2, Title.Top + 5};
+    SynthMouse(G.Grid, smDown, From);
+    SynthMouse(G.Grid, smMove, TPoint{From.X - 10, From.Y});
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    const int Start = G.Grid->LeftCol();
+    // Held at the left end, where the columns go on, the grid scrolls on.
+    SynthMouse(G.Grid, smMove, TPoint{3, From.Y});
+    EXPECT_TRUE(WaitUntil([&] {
+        ProcessMessages();
+        return G.Grid->LeftCol() > Start;
+    }));
+    // Held at the right end, by the first columns, it scrolls back.
+    const TRect First = Mirrored(G.Grid->CellRect(G.Grid->LeftCol(), 0), W);
+    SynthMouse(G.Grid, smMove, TPoint{First.Right - 3, From.Y});
+    EXPECT_TRUE(WaitUntil([&] {
+        ProcessMessages();
+        return G.Grid->LeftCol() == Start;
+    }));
+    // Dropped on the first column from the right, NAME becomes the first column.
+    const TRect Id = Mirrored(G.Grid->CellRect(G.Grid->IndicatorOffset(), 0), W);
+    SynthMouse(G.Grid, smMove, TPoint{Id.Right - 8, From.Y});
+    SynthMouse(G.Grid, smUp, TPoint{Id.Right - 8, From.Y});
+    ProcessMessages();
+    EXPECT_FALSE(G.Grid->TitleDragging());
+    EXPECT_EQ(G.Grid->Fields(0)->FieldName(), u"NAME");
 }
