@@ -26,63 +26,80 @@ struct TDirectedGrid : TFlagsForm {
 } // namespace
 
 TEST(GridRightToLeft, ThePictureIsTheLeftToRightOneFlippedWithTextReadingAsAlways) {
-    TDirectedGrid L(false), R(true);
-    ASSERT_TRUE(R.Grid->UseRightToLeftAlignment());
-    // Each grabbed with the focus, as a user sees it.
-    auto Focused = [](TDirectedGrid& G) {
-        G.Grid->SetFocus();
-        G.GoTo(2);
-        return TClientShot(G.Grid);
-    };
-    const TClientShot A = Focused(L), B = Focused(R);
-    Keep(*A.Pic, "grid-left-to-right");
-    Keep(*B.Pic, "grid-right-to-left");
-    ASSERT_EQ(A.Width, B.Width);
-    ASSERT_EQ(A.Height, B.Height);
-    const int W = A.Width;
-    // The texts: titles, and the data cells of every column but the check boxes.
-    struct TText {
-        TRect Cell; // left to right, client coordinates, less the lines
-        String Text;
-        TFont* Font;
-    };
-    std::vector<TText> Texts;
-    const int Flag = L.ColOf(u"FLAG");
-    for (int C = L.Grid->IndicatorOffset(); C < L.Grid->ColCount(); ++C) {
-        TField* F = L.Grid->Fields(C - L.Grid->IndicatorOffset());
-        TRect Title = L.Grid->CellRect(C, 0);
-        Texts.push_back({Title, F->FieldName(), L.Grid->TitleFont()});
-        if (C == Flag) continue;
-        for (int Row = 1; Row <= 4; ++Row) {
-            L.GoTo(Row);
-            Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
+    // With the indicator alone as fixed column, and with a fixed data column after it, with and
+    // without column lines: the fixed columns' lines mirror as well.
+    const struct {
+        const char* Name;
+        int FixedCols;
+        bool ColLines;
+    } Layouts[] = {{"indicator", 0, true}, {"fixed-column", 1, true}, {"fixed-column-no-lines", 1, false}};
+    for (const auto& Layout : Layouts) {
+        SCOPED_TRACE(Layout.Name);
+        TDirectedGrid L(false), R(true);
+        for (TDirectedGrid* G : {&L, &R}) {
+            G->Grid->SetFixedCols(Layout.FixedCols);
+            TdaDBGridOptions O = G->Grid->Options();
+            if (!Layout.ColLines) O.Exclude(dgColLines);
+            G->Grid->SetOptions(O);
+            ProcessMessages();
         }
+        ASSERT_TRUE(R.Grid->UseRightToLeftAlignment());
+        // Each grabbed with the focus, as a user sees it.
+        auto Focused = [](TDirectedGrid& G) {
+            G.Grid->SetFocus();
+            G.GoTo(2);
+            return TClientShot(G.Grid);
+        };
+        const TClientShot A = Focused(L), B = Focused(R);
+        Keep(*A.Pic, (std::string("grid-left-to-right-") + Layout.Name).c_str());
+        Keep(*B.Pic, (std::string("grid-right-to-left-") + Layout.Name).c_str());
+        ASSERT_EQ(A.Width, B.Width);
+        ASSERT_EQ(A.Height, B.Height);
+        const int W = A.Width;
+        // The texts: titles, and the data cells of every column but the check boxes.
+        struct TText {
+            TRect Cell; // left to right, client coordinates, less the lines
+            String Text;
+            TFont* Font;
+        };
+        std::vector<TText> Texts;
+        const int Flag = L.ColOf(u"FLAG");
+        for (int C = L.Grid->IndicatorOffset(); C < L.Grid->ColCount(); ++C) {
+            TField* F = L.Grid->Fields(C - L.Grid->IndicatorOffset());
+            TRect Title = L.Grid->CellRect(C, 0);
+            Texts.push_back({Title, F->FieldName(), L.Grid->TitleFont()});
+            if (C == Flag) continue;
+            for (int Row = 1; Row <= 4; ++Row) {
+                L.GoTo(Row);
+                Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
+            }
+        }
+        // The footer's text in the NAME column, inside the cell's sunken edges.
+        const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
+        Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
+                         L.Grid->Font()});
+        L.GoTo(2);
+        // Text excepted, every pixel is its mirror's.
+        std::vector<TRect> InkL, InkR;
+        for (TText& T : Texts) {
+            InflateRect(T.Cell, -1, -1);
+            InkL.push_back(InkIn(A, T.Cell));
+            InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
+            ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
+        }
+        EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
+        // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
+        for (size_t I = 0; I < Texts.size(); ++I)
+            ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);
+        // The indicator stands at the right edge.
+        const TRect Ind = Mirrored(L.Grid->CellRect(0, 2), W);
+        EXPECT_GE(Ind.Right, W - 1);
+        bool Arrow = false;
+        for (int X = Ind.Left; X < Ind.Right; ++X)
+            for (int Y = Ind.Top; Y < Ind.Bottom; ++Y)
+                Arrow = Arrow || B.At(X, Y) == 0;
+        EXPECT_TRUE(Arrow);
     }
-    // The footer's text in the NAME column, inside the cell's sunken edges.
-    const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
-    Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
-                     L.Grid->Font()});
-    L.GoTo(2);
-    // Text excepted, every pixel is its mirror's.
-    std::vector<TRect> InkL, InkR;
-    for (TText& T : Texts) {
-        InflateRect(T.Cell, -1, -1);
-        InkL.push_back(InkIn(A, T.Cell));
-        InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
-        ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
-    }
-    EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
-    // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
-    for (size_t I = 0; I < Texts.size(); ++I)
-        ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);
-    // The indicator stands at the right edge.
-    const TRect Ind = Mirrored(L.Grid->CellRect(0, 2), W);
-    EXPECT_GE(Ind.Right, W - 1);
-    bool Arrow = false;
-    for (int X = Ind.Left; X < Ind.Right; ++X)
-        for (int Y = Ind.Top; Y < Ind.Bottom; ++Y)
-            Arrow = Arrow || B.At(X, Y) == 0;
-    EXPECT_TRUE(Arrow);
 }
 
 TEST(GridRightToLeft, MouseKeysEditorAndSizingActOnTheMirroredCells) {
