@@ -1799,6 +1799,21 @@ void TdaCustomDBGrid::WMVScroll(int Code) {
     }
 }
 
+void TdaCustomDBGrid::WMHScroll(TMessage& Message) {
+    Message.Result = 0;
+    ForgetCellControl();
+    if (!AcquireFocusForScroll()) return;
+    {
+        BeginUpdate();
+        TScopeExit End([&] { EndUpdate(false); });
+        TCustomGrid::Dispatch(Message);
+        // An editor left on a column scrolled out of view waits out of sight.
+        TInplaceEdit* E = InplaceEditor();
+        if (E && E->Visible() && CellRect(Col(), Row()).IsEmpty()) E->SetLeft(Width() + 10);
+    }
+    Invalidate();
+}
+
 TRect TdaCustomDBGrid::GetClientRect() const {
     TRect R = TCustomGrid::GetClientRect();
     if (FOptions.Contains(dgShowFooter)) {

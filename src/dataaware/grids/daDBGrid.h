@@ -782,6 +782,8 @@ protected:
     virtual void UpdateRowHeights();
     virtual bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text);
     virtual void HideControls() {}
+    // Hides the current cell's control and lets it go, so that it is placed anew.
+    virtual void ForgetCellControl() {}
     virtual bool HasControlInCell(int /*ACol*/, int /*ARow*/) { return false; }
     virtual TColor CellBackColor(int /*ACol*/) { return Color(); }
     virtual bool CancelInsertOnExit() { return true; }
@@ -873,6 +875,7 @@ protected:
     bool AcquireFocusForScroll();
     void PostEditText();
     void WMVScroll(int Code);
+    void WMHScroll(TMessage& Message);
 
     // Keys and mouse
     void NextRow();
@@ -887,6 +890,7 @@ protected:
     void StartTitleDrag(int X, int Y);
     void TitleDragMove(int X, int Y);
     void TitleDragTimer();
+    void InvalidateDragImage();
     void EndTitleDrag(int X, int Y);
     int DropTarget(int X) const;
     void DropTitleOnGroup(int From, int To);
@@ -1039,7 +1043,7 @@ private:
     TPoint FDragStart;
     int FDragCol = -1, FDragTarget = -1, FDragDirection = 0;
     TPoint FDragLast;
-    TRect FDragImageRect;
+    TRect FDragImageRect; // unmirrored, as the cells are laid out
 };
 
 // ---- The published grid ------------------------------------------------------------------------
@@ -1161,6 +1165,7 @@ public:
     void ClearControls();
     // Hides the current cell's control; when it had the focus the grid takes it back.
     void HideControls() override;
+    void ForgetCellControl() override;
     bool HasControlInCell(int ACol, int ARow) override;
     // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.
     bool IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit);

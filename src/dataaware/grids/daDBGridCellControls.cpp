@@ -288,6 +288,12 @@ void TdaDBGrid::HideControls() {
     C->SetVisible(false);
 }
 
+void TdaDBGrid::ForgetCellControl() {
+    if (!FCurrentCustomEdit || !FCurrentCustomEdit->Visible()) return;
+    FCurrentCustomEdit->SetVisible(false);
+    FCurrentCustomEdit = nullptr;
+}
+
 void TdaDBGrid::FlushChanges() {
     TdaCustomDBGrid::FlushChanges();
     // The control writes its field when it is left; it is told so without losing the focus.
@@ -300,7 +306,7 @@ void TdaDBGrid::HideControlOutOfView() {
     const TRect Cell = CellRect(Col(), Row());
     if (Cell.IsEmpty()) {
         C->SetVisible(false);
-    } else if (Cell != C->BoundsRect()) {
+    } else if (ClientMirrored(Cell) != C->BoundsRect()) {
         HideControls();
         Invalidate();
     }

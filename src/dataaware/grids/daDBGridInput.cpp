@@ -34,6 +34,15 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
         WMVScroll(LOWORD(Message.WParam));
         Message.Result = 0;
         return;
+    case WM_HSCROLL:
+        // A mirrored picture, or one over a background picture, is not shifted: it is painted
+        // anew, once, after the scroll.
+        if ((UseRightToLeftAlignment() || FPaintOptions->HaveBackgroundForDataCells()) &&
+            LOWORD(Message.WParam) != SB_ENDSCROLL) {
+            WMHScroll(Message);
+            return;
+        }
+        break;
     case WM_TIMER:
         if (Message.WParam == DragTimerId) {
             TitleDragTimer();
@@ -514,21 +523,32 @@ void TdaCustomDBGrid::TitleDragMove(int X, int Y) {
     const int DX = X - FDragLast.X;
     if (DX != 0) FDragDirection = DX > 0 ? 1 : -1;
     FDragLast = TPoint{std::clamp(X, 0, ClientWidth()), std::clamp(Y, 0, ClientHeight())};
-    if (HandleAllocated()) InvalidateRect(WindowHandle(), &FDragImageRect, false);
-    OffsetRect(FDragImageRect, X - FDragStart.X - (FDragImageRect.Left - CellRect(FDragCol, 0).Left), 0);
+    InvalidateDragImage();
+    // The image follows the mouse in the columns' own order: mirrored, a move left is a move on.
+    const int Moved = ClientMirroredX(X) - ClientMirroredX(FDragStart.X);
+    OffsetRect(FDragImageRect, Moved - (FDragImageRect.Left - CellRect(FDragCol, 0).Left), 0);
     FDragTarget = DropTarget(X);
-    if (HandleAllocated()) InvalidateRect(WindowHandle(), &FDragImageRect, false);
+    InvalidateDragImage();
+}
+
+void TdaCustomDBGrid::InvalidateDragImage() {
+    if (!HandleAllocated()) return;
+    const TRect R = ClientMirrored(FDragImageRect);
+    InvalidateRect(WindowHandle(), &R, false);
 }
 
 void TdaCustomDBGrid::TitleDragTimer() {
     if (!FDragging) return;
     const int Right = ClientWidth();
     const TRect FirstScrolled = CellRect(LeftCol(), 0);
-    if (FDragDirection > 0 && FDragLast.X >= Right - 10) {
+    // Where the mouse is and goes in the columns' own order: mirrored, the far end is the left.
+    const int Last = ClientMirroredX(FDragLast.X);
+    const int Direction = UseRightToLeftAlignment() ? -FDragDirection : FDragDirection;
+    if (Direction > 0 && Last >= Right - 10) {
         TGridDrawInfo D;
         CalcDrawInfo(D);
         if (D.Horz.LastFullVisibleCell < ColCount() - 1) SetLeftCol(LeftCol() + 1);
-    } else if (FDragDirection < 0 && !FirstScrolled.IsEmpty() && FDragLast.X <= FirstScrolled.Left + 10) {
+    } else if (Direction < 0 && !FirstScrolled.IsEmpty() && Last <= FirstScrolled.Left + 10) {
         if (LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
     }
     FDragTarget = DropTarget(FDragLast.X);
@@ -536,10 +556,8 @@ void TdaCustomDBGrid::TitleDragTimer() {
 }
 
 void TdaCustomDBGrid::EndTitleDrag(int X, int) {
-    if (HandleAllocated()) {
-        KillTimer(WindowHandle(), DragTimerId);
-        InvalidateRect(WindowHandle(), &FDragImageRect, false);
-    }
+    if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
+    InvalidateDragImage();
     FDragImage.reset();
     FDragging = false;
     const int Target = DropTarget(X);

@@ -1127,7 +1127,8 @@ void TdaDBCustomLookupCombo::PositionDropDown() {
     if (W == 0) W = SumColumnWidths(0) + Cols * LineW + ReadButtonAreaWidth();
     const int Desktop = Screen ? Screen->DesktopWidth() : 1024;
     int CX, X;
-    if (FDropDownAlignment == taRightJustify) {
+    // A right-to-left combo opens its list mirrored: a left-aligned list keeps to its right edge.
+    if (UseRightToLeftAlignmentFor(FDropDownAlignment) == taRightJustify) {
         CX = std::max(std::min(Origin.X + Width() - 2, W), Width() - 4);
         X = Origin.X + Width() - CX + 1;
     } else {

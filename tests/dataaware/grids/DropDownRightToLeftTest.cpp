@@ -7,6 +7,7 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/MirrorTestSupport.h"
+#include "platform/gui/SynthInput.h"
 
 #include <functional>
 
@@ -152,4 +153,45 @@ TEST(DropDownRightToLeft, ALookupCombosListDropsDownRightToLeftAsWell) {
     EXPECT_GE(Ink.Right, Cell.Right - 6);
     EXPECT_GT(Ink.Left, Cell.Left + 6);
     Combo->CloseUp(false);
+}
+
+TEST(DropDownRightToLeft, ALookupCombosListOpensMirroredAtTheCombosOtherEdge) {
+    // A list wider than the combo: left to right it keeps to the combo's left edge and reaches
+    // out to the right; right to left it keeps to the right edge and reaches out to the left,
+    // and an alignment asked for is mirrored as well.
+    const struct {
+        bool RightToLeft;
+        TLeftRight Alignment;
+        bool AtLeftEdge;
+    } Cases[] = {{false, taLeftJustify, true},
+                 {true, taLeftJustify, false},
+                 {false, taRightJustify, false},
+                 {true, taRightJustify, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.RightToLeft ? "right to left, " : "left to right, ") +
+                     (C.Alignment == taLeftJustify ? "left" : "right"));
+        TDropDownForm F(MakeLookupCombo, C.RightToLeft);
+        F.Form.SetLeft(300);
+        auto* Combo = static_cast<TdaDBLookupCombo*>(F.Combo);
+        Combo->SetDropDownWidth(260);
+        Combo->SetDropDownAlignment(C.Alignment);
+        Combo->SetFocus();
+        ProcessMessages();
+        SynthKey(Combo, VK_F4);
+        ProcessMessages();
+        ASSERT_TRUE(Combo->ReadDroppedDown());
+        const TRect List = Combo->ListWindow()->BoundsRect();
+        const TPoint Origin = Combo->ClientToScreen(TPoint(0, 0));
+        EXPECT_EQ(List.Width(), 260);
+        if (C.AtLeftEdge)
+            EXPECT_EQ(List.Left, Origin.X);
+        else
+            EXPECT_EQ(List.Right, Origin.X + Combo->Width() + 1);
+        EXPECT_EQ(List.Top, Origin.Y + Combo->Height() - 1);
+        if (C.RightToLeft && C.Alignment == taLeftJustify)
+            Keep(*GrabControl(Combo->ListWindow()), "lookup-combo-list-at-right-edge");
+        SynthKey(Combo, VK_F4);
+        ProcessMessages();
+        EXPECT_FALSE(Combo->ReadDroppedDown());
+    }
 }

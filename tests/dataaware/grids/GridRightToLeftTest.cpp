@@ -1,6 +1,7 @@
 // A right-to-left grid is the left-to-right one mirrored: grabbed beside each other, the pictures
 // match with one of them flipped, except that text reads as always in its mirrored place; the
 // mouse, the arrow keys, the editor and column sizing act on the mirrored cells.
+#include "dataaware/edits/daDBCombo.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
 
 #include "dataaware/grids/MirrorTestSupport.h"
@@ -25,63 +26,80 @@ struct TDirectedGrid : TFlagsForm {
 } // namespace
 
 TEST(GridRightToLeft, ThePictureIsTheLeftToRightOneFlippedWithTextReadingAsAlways) {
-    TDirectedGrid L(false), R(true);
-    ASSERT_TRUE(R.Grid->UseRightToLeftAlignment());
-    // Each grabbed with the focus, as a user sees it.
-    auto Focused = [](TDirectedGrid& G) {
-        G.Grid->SetFocus();
-        G.GoTo(2);
-        return TClientShot(G.Grid);
-    };
-    const TClientShot A = Focused(L), B = Focused(R);
-    Keep(*A.Pic, "grid-left-to-right");
-    Keep(*B.Pic, "grid-right-to-left");
-    ASSERT_EQ(A.Width, B.Width);
-    ASSERT_EQ(A.Height, B.Height);
-    const int W = A.Width;
-    // The texts: titles, and the data cells of every column but the check boxes.
-    struct TText {
-        TRect Cell; // left to right, client coordinates, less the lines
-        String Text;
-        TFont* Font;
-    };
-    std::vector<TText> Texts;
-    const int Flag = L.ColOf(u"FLAG");
-    for (int C = L.Grid->IndicatorOffset(); C < L.Grid->ColCount(); ++C) {
-        TField* F = L.Grid->Fields(C - L.Grid->IndicatorOffset());
-        TRect Title = L.Grid->CellRect(C, 0);
-        Texts.push_back({Title, F->FieldName(), L.Grid->TitleFont()});
-        if (C == Flag) continue;
-        for (int Row = 1; Row <= 4; ++Row) {
-            L.GoTo(Row);
-            Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
+    // With the indicator alone as fixed column, and with a fixed data column after it, with and
+    // without column lines: the fixed columns' lines mirror as well.
+    const struct {
+        const char* Name;
+        int FixedCols;
+        bool ColLines;
+    } Layouts[] = {{"indicator", 0, true}, {"fixed-column", 1, true}, {"fixed-column-no-lines", 1, false}};
+    for (const auto& Layout : Layouts) {
+        SCOPED_TRACE(Layout.Name);
+        TDirectedGrid L(false), R(true);
+        for (TDirectedGrid* G : {&L, &R}) {
+            G->Grid->SetFixedCols(Layout.FixedCols);
+            TdaDBGridOptions O = G->Grid->Options();
+            if (!Layout.ColLines) O.Exclude(dgColLines);
+            G->Grid->SetOptions(O);
+            ProcessMessages();
         }
+        ASSERT_TRUE(R.Grid->UseRightToLeftAlignment());
+        // Each grabbed with the focus, as a user sees it.
+        auto Focused = [](TDirectedGrid& G) {
+            G.Grid->SetFocus();
+            G.GoTo(2);
+            return TClientShot(G.Grid);
+        };
+        const TClientShot A = Focused(L), B = Focused(R);
+        Keep(*A.Pic, (std::string("grid-left-to-right-") + Layout.Name).c_str());
+        Keep(*B.Pic, (std::string("grid-right-to-left-") + Layout.Name).c_str());
+        ASSERT_EQ(A.Width, B.Width);
+        ASSERT_EQ(A.Height, B.Height);
+        const int W = A.Width;
+        // The texts: titles, and the data cells of every column but the check boxes.
+        struct TText {
+            TRect Cell; // left to right, client coordinates, less the lines
+            String Text;
+            TFont* Font;
+        };
+        std::vector<TText> Texts;
+        const int Flag = L.ColOf(u"FLAG");
+        for (int C = L.Grid->IndicatorOffset(); C < L.Grid->ColCount(); ++C) {
+            TField* F = L.Grid->Fields(C - L.Grid->IndicatorOffset());
+            TRect Title = L.Grid->CellRect(C, 0);
+            Texts.push_back({Title, F->FieldName(), L.Grid->TitleFont()});
+            if (C == Flag) continue;
+            for (int Row = 1; Row <= 4; ++Row) {
+                L.GoTo(Row);
+                Texts.push_back({L.Grid->CellRect(C, Row), F->DisplayText(), L.Grid->Font()});
+            }
+        }
+        // The footer's text in the NAME column, inside the cell's sunken edges.
+        const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
+        Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
+                         L.Grid->Font()});
+        L.GoTo(2);
+        // Text excepted, every pixel is its mirror's.
+        std::vector<TRect> InkL, InkR;
+        for (TText& T : Texts) {
+            InflateRect(T.Cell, -1, -1);
+            InkL.push_back(InkIn(A, T.Cell));
+            InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
+            ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
+        }
+        EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
+        // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
+        for (size_t I = 0; I < Texts.size(); ++I)
+            ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);
+        // The indicator stands at the right edge.
+        const TRect Ind = Mirrored(L.Grid->CellRect(0, 2), W);
+        EXPECT_GE(Ind.Right, W - 1);
+        bool Arrow = false;
+        for (int X = Ind.Left; X < Ind.Right; ++X)
+            for (int Y = Ind.Top; Y < Ind.Bottom; ++Y)
+                Arrow = Arrow || B.At(X, Y) == 0;
+        EXPECT_TRUE(Arrow);
     }
-    // The footer's text in the NAME column, inside the cell's sunken edges.
-    const TRect Footer = L.Grid->GetFooterRect(), Name = L.Grid->CellRect(L.ColOf(u"NAME"), 0);
-    Texts.push_back({TRect(Name.Left + 2, Footer.Top + 4, Name.Right - 1, Footer.Bottom - 4), u"4 names",
-                     L.Grid->Font()});
-    L.GoTo(2);
-    // Text excepted, every pixel is its mirror's.
-    std::vector<TRect> InkL, InkR;
-    for (TText& T : Texts) {
-        InflateRect(T.Cell, -1, -1);
-        InkL.push_back(InkIn(A, T.Cell));
-        InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
-        ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
-    }
-    EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
-    // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
-    for (size_t I = 0; I < Texts.size(); ++I)
-        ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);
-    // The indicator stands at the right edge.
-    const TRect Ind = Mirrored(L.Grid->CellRect(0, 2), W);
-    EXPECT_GE(Ind.Right, W - 1);
-    bool Arrow = false;
-    for (int X = Ind.Left; X < Ind.Right; ++X)
-        for (int Y = Ind.Top; Y < Ind.Bottom; ++Y)
-            Arrow = Arrow || B.At(X, Y) == 0;
-    EXPECT_TRUE(Arrow);
 }
 
 TEST(GridRightToLeft, MouseKeysEditorAndSizingActOnTheMirroredCells) {
@@ -200,4 +218,91 @@ TEST(GridRightToLeft, TheIndicatorButtonSitsInTheTopRightCornerAndFollowsTheWidt
     G.Grid->SetWidth(G.Grid->Width() - 40);
     ProcessMessages();
     EXPECT_EQ(B->Left(), G.Grid->ClientWidth() - 21);
+}
+
+namespace {
+
+// A right-to-left grid too narrow for its columns, a combo on its NAME cells, and an edit
+// beside it that holds the focus.
+struct TNarrowGrid : TDirectedGrid {
+    TEdit* Other = new TEdit(&Form);
+    TdaDBComboBox* Combo = new TdaDBComboBox(&Form);
+    TNarrowGrid() : TDirectedGrid(true) {
+        Grid->SetWidth(230);
+        Combo->SetName(u"NameCombo");
+        Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+        Other->SetParent(&Form);
+        Other->SetBounds(200, 220, 100, 21);
+        ProcessMessages();
+    }
+    // A point of the horizontal scroll bar's arrow at the given client X, in client coordinates.
+    TPoint BarAt(int X) const {
+        const TPoint Window{Grid->Parent()->ClientOrigin().X + Grid->Left(),
+                            Grid->Parent()->ClientOrigin().Y + Grid->Top()};
+        return TPoint{X, Window.Y + Grid->Height() - 10 - Grid->ClientOrigin().Y};
+    }
+};
+
+} // namespace
+
+TEST(GridRightToLeft, TheScrollBarsArrowsTakeTheFocusAndMoveTheColumnsWithTheCombo) {
+    TNarrowGrid G;
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedIndex(1);
+    ProcessMessages();
+    ASSERT_EQ(G.Grid->CurrentCustomEdit(), G.Combo);
+    G.Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(G.Grid->Focused());
+    const int Left = G.Grid->LeftCol();
+    // The arrow at the bar's right end moves one column on, out of the ID column; the grid takes
+    // the focus, and the combo on NAME goes with its cell to the cell's mirrored place.
+    SynthClick(G.Grid, G.BarAt(G.Grid->ClientWidth() - 5));
+    ProcessMessages();
+    EXPECT_TRUE(G.Grid->Focused());
+    ASSERT_EQ(G.Grid->LeftCol(), Left + 1);
+    const auto Placed = [&] {
+        const TRect Cell = G.Grid->CellRect(G.Grid->Col(), G.Grid->Row());
+        return !Cell.IsEmpty() && G.Combo->Visible() &&
+               G.Combo->BoundsRect() == Mirrored(Cell, G.Grid->ClientWidth());
+    };
+    EXPECT_TRUE(Placed());
+    // The arrow at the left end brings the ID column back, and the combo along.
+    SynthClick(G.Grid, G.BarAt(5));
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->LeftCol(), Left);
+    EXPECT_TRUE(Placed());
+}
+
+TEST(GridRightToLeft, ATitleDraggedToTheLeftEndScrollsOnAndDropsOnTheMirroredColumn) {
+    TNarrowGrid G;
+    G.Grid->SetFocus();
+    ProcessMessages();
+    const int W = G.Grid->ClientWidth(), Name = G.ColOf(u"NAME");
+    const TRect Title = Mirrored(G.Grid->CellRect(Name, 0), W);
+    const TPoint From{(Title.Left + Title.Right) / 2, Title.Top + 5};
+    SynthMouse(G.Grid, smDown, From);
+    SynthMouse(G.Grid, smMove, TPoint{From.X - 10, From.Y});
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    const int Start = G.Grid->LeftCol();
+    // Held at the left end, where the columns go on, the grid scrolls on.
+    SynthMouse(G.Grid, smMove, TPoint{3, From.Y});
+    EXPECT_TRUE(WaitUntil([&] {
+        ProcessMessages();
+        return G.Grid->LeftCol() > Start;
+    }));
+    // Held at the right end, by the first columns, it scrolls back.
+    const TRect First = Mirrored(G.Grid->CellRect(G.Grid->LeftCol(), 0), W);
+    SynthMouse(G.Grid, smMove, TPoint{First.Right - 3, From.Y});
+    EXPECT_TRUE(WaitUntil([&] {
+        ProcessMessages();
+        return G.Grid->LeftCol() == Start;
+    }));
+    // Dropped on the first column from the right, NAME becomes the first column.
+    const TRect Id = Mirrored(G.Grid->CellRect(G.Grid->IndicatorOffset(), 0), W);
+    SynthMouse(G.Grid, smMove, TPoint{Id.Right - 8, From.Y});
+    SynthMouse(G.Grid, smUp, TPoint{Id.Right - 8, From.Y});
+    ProcessMessages();
+    EXPECT_FALSE(G.Grid->TitleDragging());
+    EXPECT_EQ(G.Grid->Fields(0)->FieldName(), u"NAME");
 }
