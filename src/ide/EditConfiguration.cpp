@@ -11,6 +11,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Graphics.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
@@ -143,6 +144,15 @@ TfrmEditConfiguration::TfrmEditConfiguration(TComponent* AOwner) : TForm(AOwner)
         };
         OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     });
+    // A scaled font's text grows a little more than the lengths scaled with it: the check box at
+    // the right edge widens the dialog so that its caption keeps its gap to the edge.
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(chkOnlySelected->Font());
+    const int Need = Measure.Canvas()->TextWidth(chkOnlySelected->Caption()) + ScaleFromDesign(13 + 4 + 4);
+    if (Need > chkOnlySelected->Width()) {
+        SetClientWidth(ClientWidth() + Need - chkOnlySelected->Width());
+        chkOnlySelected->SetWidth(Need);
+    }
     slConfiguration = std::make_unique<TStringList>();
     FillBoardList(chkOnlySelected->Checked());
 }

@@ -220,6 +220,7 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
         OnCloseQuery = [this](TObject*, bool& CanClose) { CanClose = VerifyIfCanClose(); };
     });
+    FInfoHeight = pnlInfo1->Height();
     // Each status panel at least 50 pixels (at 96 DPI) and as wide as the widest text it shows
     // (a line and column of six and three digits; the edit states), measured in the font as the
     // screen shows it: a scaled font's text grows a little more than the lengths scaled with it.
@@ -236,6 +237,25 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         StatusBar->Panels()->Items(Panel++)->SetWidth(
             std::max(ScaleFromDesign(50), Widest + ScaleFromDesign(2 + 4)));
     }
+}
+
+// The tool bar wraps when the tab is narrower than its row (a larger screen's buttons): the
+// panel holding it grows to show every row, and is back to its own height on one row.
+void TfrmEditor::AlignControls(TControl* AControl, TRect& Rect) {
+    TForm::AlignControls(AControl, Rect);
+    if (!pnlInfo1 || !tlbr4 || FInfoHeight == 0) return;
+    int Bottom = 0;
+    for (int I = 0; I < tlbr4->ControlCount(); ++I) {
+        const TControl* C = tlbr4->Controls(I);
+        if (C->Visible()) Bottom = std::max(Bottom, C->Top() + C->Height());
+    }
+    const int Want = tlbr4->RowCount() > 1
+                         ? std::max(FInfoHeight, pnlInfo1->Height() - tlbr4->ClientHeight() + Bottom)
+                         : FInfoHeight;
+    if (Want == pnlInfo1->Height()) return;
+    pnlInfo1->SetHeight(Want);
+    Rect = GetClientRect();
+    TForm::AlignControls(AControl, Rect);
 }
 
 TfrmEditor::~TfrmEditor() = default;

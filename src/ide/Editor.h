@@ -138,7 +138,11 @@ public:
     // The status bar's three panels from the control's state.
     void UpdateStatusBar();
 
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+
 private:
+    int FInfoHeight = 0; // the tool bar panel's height on one row
     bool fSearchFromCaret = false;
     TColor FBracketFG = 255;
     TColor FBracketBG = 65535;

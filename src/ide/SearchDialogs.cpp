@@ -100,17 +100,20 @@ void TTextSearchDialog::UpdateHistories() {
 }
 
 TTextReplaceDialog::TTextReplaceDialog(TComponent* AOwner) : TTextSearchDialog(AOwner) {
+    // The search dialog is built and scaled to the screen already: what is added here is designed
+    // at 96 DPI and scaled by hand.
     BuildForm([this] {
+        const auto S = [](int Designed) { return ScaleFromDesign(Designed); };
         SetName(u"TextReplaceDialog");
         SetCaption(u"Replace text");
-        SetClientHeight(210);
-        Label2 = MakeControl<TLabel>(this, this, u"Label2", 8, 41, 80, 13);
+        SetClientHeight(S(210));
+        Label2 = MakeControl<TLabel>(this, this, u"Label2", S(8), S(41), S(80), S(13));
         Label2->SetCaption(u"&Replace with:");
-        cbReplaceText = MakeControl<TComboBox>(this, this, u"cbReplaceText", 96, 37, 228, 21);
+        cbReplaceText = MakeControl<TComboBox>(this, this, u"cbReplaceText", S(96), S(37), S(228), S(21));
         // Tab goes from the search text to the replacement, as they stand, not after the buttons.
         cbReplaceText->SetTabOrder(cbSearchText->TabOrder() + 1);
         for (TControl* C : std::initializer_list<TControl*>{gbSearchOptions, rgSearchDirection, btnOK, btnCancel})
-            C->SetTop(C->Top() + 30);
+            C->SetTop(C->Top() + S(30));
     });
 }
 

@@ -34,7 +34,8 @@ struct FormTextsFit : TEditorFixture {
         auto Add = [&](std::vector<std::string> More) { Cut.insert(Cut.end(), More.begin(), More.end()); };
         Add(Clipped(Main.get()));
         Add(Clipped(Options.get()));
-        // The editor tab's status bar with the widest texts it shows for a sketch of up to 999 lines.
+        // The editor tab's tool bar, and its status bar with the widest texts it shows for a sketch
+        // of up to 999 lines.
         TfrmEditor* Editor = Open(Sketch("fit.ino", "void setup() {}\nvoid loop() {}\n"));
         EXPECT_NE(Editor, nullptr);
         if (!Editor) return "no editor";
@@ -43,6 +44,7 @@ struct FormTextsFit : TEditorFixture {
         Editor->StatusBar->Panels()->Items(2)->SetText(u"Overwrite");
         std::vector<std::string> InEditor;
         CollectClipped(Editor->StatusBar, "TfrmEditor", InEditor);
+        CollectClipped(Editor->pnlInfo1, "TfrmEditor", InEditor);
         Add(InEditor);
         Add(Clipped(std::make_unique<TfrmEditConfiguration>(nullptr).get()));
         Add(Clipped(std::make_unique<TfrmHelpAbout>(nullptr).get()));

@@ -10,6 +10,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ScrollBox.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/SynthInput.h"
 
@@ -45,30 +46,47 @@ inline String ShownCaption(const String& Caption) {
     return S;
 }
 
+inline constexpr int EdgeGap = 4; // designed pixels between a text and its parent's edge
+
 // The texts of the visible controls under Control (labels, buttons, check and radio boxes, status
 // panels) that their controls cut off, each as "Form.Name "text" needs N of M". The room a control
-// keeps for its edges and boxes is designed at 96 DPI and scales with the screen.
+// keeps for its edges and boxes is designed at 96 DPI and scales with the screen; so does the gap
+// a text keeps to its parent's edge when its control runs up to it. A control that lies wholly
+// past its parent's edge is reported too.
 inline void CollectClipped(TControl* Control, const std::string& Form, std::vector<std::string>& Out) {
     if (!Control->Visible()) return;
-    auto Check = [&](const String& Text, int Room) {
+    const std::string Where = Form + "." + StringToUtf8(Control->Name());
+    // A control its parent does not show at all (laid out past the parent's edge, say on a tool
+    // bar's wrapped row that the bar's height hides) is cut off whatever its text.
+    TWinControl* Parent = Control->Parent();
+    const bool Scrolls = dynamic_cast<TScrollBox*>(Parent) != nullptr;
+    if (Parent && !Scrolls &&
+        (Control->Left() >= Parent->ClientWidth() || Control->Top() >= Parent->ClientHeight()))
+        Out.push_back(Where + " lies past its parent's edge: at " + std::to_string(Control->Left()) + "," +
+                      std::to_string(Control->Top()) + " of " + std::to_string(Parent->ClientWidth()) + "x" +
+                      std::to_string(Parent->ClientHeight()));
+    // A text that runs up to the parent's edge keeps a gap to it, as at the design's size.
+    const bool AtEdge = Parent && !Scrolls && Control->Left() + Control->Width() >= Parent->ClientWidth();
+    auto Check = [&](const String& Text, int Room, bool Gap) {
         if (Text.empty()) return;
         TBitmap Probe(1, 1);
         Probe.Canvas()->Font()->Assign(Control->Font());
-        const int Need = Probe.Canvas()->TextWidth(Text);
+        const int Need = Probe.Canvas()->TextWidth(Text) + (Gap ? ScaleFromDesign(EdgeGap) : 0);
         if (Need > Room)
-            Out.push_back(Form + "." + StringToUtf8(Control->Name()) + " \"" + StringToUtf8(Text) +
-                          "\" needs " + std::to_string(Need) + " of " + std::to_string(Room));
+            Out.push_back(Where + " \"" + StringToUtf8(Text) + "\" needs " + std::to_string(Need) + " of " +
+                          std::to_string(Room));
     };
     if (auto* L = dynamic_cast<TCustomLabel*>(Control)) {
-        if (!L->WordWrap()) Check(ShownCaption(L->Caption()), L->Width());
+        if (!L->WordWrap()) Check(ShownCaption(L->Caption()), L->Width(), AtEdge);
     } else if (auto* B = dynamic_cast<TButton*>(Control)) {
-        Check(ShownCaption(B->Caption()), B->Width() - ScaleFromDesign(4));
+        Check(ShownCaption(B->Caption()), B->Width() - ScaleFromDesign(4), AtEdge);
     } else if (dynamic_cast<TCustomCheckBox*>(Control) || dynamic_cast<TRadioButton*>(Control)) {
-        Check(ShownCaption(Control->Caption()),
-              Control->Width() - ScaleFromDesign(13 + 4)); // the box, its gap
+        Check(ShownCaption(Control->Caption()), Control->Width() - ScaleFromDesign(13 + 4),
+              AtEdge); // the box, its gap
     } else if (auto* S = dynamic_cast<TStatusBar*>(Control)) {
         for (int I = 0; I + 1 < S->Panels()->Count(); ++I) // the last one runs to the end
-            Check(S->Panels()->Items(I)->Text(), S->Panels()->Items(I)->Width() - ScaleFromDesign(2 + 4));
+            Check(S->Panels()->Items(I)->Text(), S->Panels()->Items(I)->Width() - ScaleFromDesign(2 + 4),
+                  false);
     }
     if (auto* W = dynamic_cast<TWinControl*>(Control))
         for (int I = 0; I < W->ControlCount(); ++I)
