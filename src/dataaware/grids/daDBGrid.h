@@ -780,6 +780,10 @@ protected:
     virtual void CheckRowChanged();
     virtual void UpdateFooterIfNeeded();
     virtual void UpdateRowHeights();
+    // The height of one line of grid text, the row height at 100 percent.
+    int RowLineHeight();
+    // A row border dragged to a new height sets the percentage every row takes.
+    void ApplyDraggedRowHeight(int ARow);
     virtual bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text);
     virtual void HideControls() {}
     virtual bool HasControlInCell(int /*ACol*/, int /*ARow*/) { return false; }
@@ -837,6 +841,7 @@ protected:
     void TopLeftChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
+    void TimedScroll(TGridScrollDirections Direction) override;
     // No sizing from a group band above a grouped column's title, nor, while widths are
     // proportional, at the last column's right or outside the columns.
     void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,

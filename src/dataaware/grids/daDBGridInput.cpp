@@ -314,6 +314,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
         if (Sizing == gsColSizing) {
             FSizingIndex = Index;
             FPriorSizingWidth = ColWidths(Index);
+        } else if (Sizing == gsRowSizing && FOptions.Contains(dgRowResize)) {
+            FSizingIndex = Index;
         }
         // The column the border belongs to, as the width-changed event reports it; kept in Patch[2]
         // so that an application can read it too.
@@ -376,6 +378,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             TFlagScope HoldEditor(SuppressShowEditor);
             DisableCellChangedEvent = RowChange;
             if (AcquireFocusForScroll()) {
+                // The button held beyond the rows or columns scrolls them on a timer.
+                if (Button == mbLeft) BeginSelecting();
                 if (!FOptions.Contains(dgRowSelect) && Cell.X >= FIndicatorOffset &&
                     (Cell.X >= FixedCols() || FOptions.Contains(dgFixedEditable)))
                     SelectColumn(Cell.X - FIndicatorOffset);
@@ -453,6 +457,9 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         const bool Recorded = Published && Published->Patch[2].VarType() == varInt64;
         OnColWidthChanged(this, Recorded ? Published->Patch[2].AsInteger() : FSizingIndex);
     }
+    if (State == gsRowSizing && FSizingIndex >= 0 && FOptions.Contains(dgRowResize) &&
+        dynamic_cast<TdaDBGrid*>(this))
+        ApplyDraggedRowHeight(FSizingIndex);
     if (FTitleClickColumn >= 0) {
         const TGridCoord Cell = MouseCoord(X, Y);
         const int Pressed = FTitleClickColumn;
@@ -473,6 +480,16 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     }
     SkipTitleButtonClick = false;
     FSizingIndex = -1;
+}
+
+void TdaCustomDBGrid::TimedScroll(TGridScrollDirections Direction) {
+    if (!FDataLink->Active()) return;
+    if (Direction.Contains(sdUp)) FDataLink->DataSet()->MoveBy(-(FDataLink->ActiveRecord() + 1));
+    if (Direction.Contains(sdDown))
+        FDataLink->DataSet()->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+    Direction.Exclude(sdUp);
+    Direction.Exclude(sdDown);
+    if (!Direction.Empty()) TCustomGrid::TimedScroll(Direction);
 }
 
 // ---- Title drag ---------------------------------------------------------------------------------------
