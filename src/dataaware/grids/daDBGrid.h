@@ -886,6 +886,8 @@ protected:
     void PressTitle(int X, int Y, int ACol, int ARow);
     // A press on the grid, all but telling the cell's rich edit of it.
     void MousePress(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A click that made another cell current reaches that cell's control (not an edit) too.
+    void ForwardClickToCellControl(int X, int Y);
     void HandleMouseMotion(TShiftState Shift, int X, int Y);
     void ClearURLPaint();
     void FreeHintWindow();

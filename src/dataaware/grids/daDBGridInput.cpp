@@ -371,6 +371,7 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
         if (FDataLink->Active()) {
             TDataSet* DS = FDataLink->DataSet();
             const bool SameCell = Cell.X == Col() && Cell.Y == Row();
+            const int LeftBefore = LeftCol();
             if (SameCell && Button != mbRight && !HasControlInCell(Cell.X, Cell.Y) && !IsMemoField(Cell.X, Cell.Y) &&
                 Cell.X >= FIndicatorOffset)
                 ShowEditorIfAllowed();
@@ -421,9 +422,29 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             }
             DisableCellChangedEvent = false;
             InvalidateCell(Col(), Row());
+            if (!SameCell && LeftCol() == LeftBefore && !Shift.Contains(ssCtrl))
+                ForwardClickToCellControl(X, Y);
         }
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TdaCustomDBGrid::ForwardClickToCellControl(int X, int Y) {
+    // The cell is painted now, so that its control lies over it and the press is not lost.
+    if (HandleAllocated()) Update();
+    TWinControl* C = FCurrentCustomEdit;
+    if (!C || !C->Visible() || C->ClassName() == u"TCustomEdit") return;
+    const TPoint P = C->ScreenToClient(ClientToScreen(TPoint{X, Y}));
+    for (int I = 0; I < C->ControlCount(); ++I) {
+        auto* Child = dynamic_cast<TWinControl*>(C->Controls(I));
+        if (!Child || !Child->Visible() || !Child->BoundsRect().Contains(P)) continue;
+        const LPARAM At = PointToLParam(TPoint{P.X - Child->Left(), P.Y - Child->Top()});
+        Child->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+        Child->Perform(WM_LBUTTONUP, 0, At);
+        return;
+    }
+    // An edit takes its own clicks once it has the focus; anything else gets this one.
+    if (!dynamic_cast<TCustomEdit*>(C)) C->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
 }
 
 void TdaCustomDBGrid::MouseMove(TShiftState Shift, int X, int Y) {

@@ -960,7 +960,12 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
         const TGridCoord Cell = MouseCoord(X, Y);
         if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && FOptions.Contains(goRangeSelect))
             MoveColRow(Cell.X, Cell.Y, false, true);
-        UpdateTimedScroll(X, Y);
+        // Only while the button is really held: a release that went elsewhere (a dialog opened
+        // by the press) must not leave the grid scrolling under a bare pointer.
+        if (Shift.Contains(ssLeft))
+            UpdateTimedScroll(X, Y);
+        else
+            StopTimedScroll();
         break;
     }
     default: {

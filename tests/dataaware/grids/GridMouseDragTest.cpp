@@ -1,5 +1,6 @@
 // The grid under the toolkit's own mouse events: a dragged row border sets the height of every
-// row, and a held button outside the rows scrolls the records on a timer.
+// row, a held button outside the rows scrolls the records on a timer, and a click on another
+// row's cell reaches that cell's control.
 #include "dataaware/grids/GridOptionsTestSupport.h"
 #include "support/GuiTestSupport.h"
 
@@ -7,13 +8,35 @@ namespace {
 
 class GridMouseDrag : public ::testing::TestWithParam<TDataSetKind> {};
 
+// A move with the left button held, as the toolkit reports it during a drag.
+void HeldMove(TWinControl* C, TPoint To) {
+    QWidget* W = WindowOf(C);
+    const QPoint Local = WidgetPoint(C, To);
+    QMouseEvent E(QEvent::MouseMove, QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
 void Drag(TWinControl* C, TPoint From, TPoint To) {
     SendMouse(C, QEvent::MouseButtonPress, From);
-    SendMouse(C, QEvent::MouseMove, TPoint{From.X, (From.Y + To.Y) / 2});
-    SendMouse(C, QEvent::MouseMove, To);
+    HeldMove(C, TPoint{From.X, (From.Y + To.Y) / 2});
+    HeldMove(C, To);
     SendMouse(C, QEvent::MouseButtonRelease, To);
     ProcessMessages();
 }
+
+// A control for a cell that is no edit: it counts the presses it gets.
+class TPressProbe : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Presses = 0;
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        ++Presses;
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+    }
+};
 
 } // namespace
 
@@ -72,7 +95,7 @@ TEST_P(GridMouseDrag, AButtonHeldBeyondTheRowsOrColumnsScrollsThemOnATimer) {
         SendMouse(F.Grid, QEvent::MouseButtonPress, Press);
         const TPoint Out = Case.Vertical ? TPoint{Press.X, Case.Forward ? F.Grid->ClientHeight() + 20 : -20}
                                          : TPoint{Case.Forward ? F.Grid->ClientWidth() + 20 : 2, Press.Y};
-        SendMouse(F.Grid, QEvent::MouseMove, Out);
+        HeldMove(F.Grid, Out);
         const bool Moved = WaitUntil(
             [&] {
                 if (Case.Vertical) return F.DS->FieldByName(u"ID")->AsInteger() == (Case.Forward ? 40 : 1);
@@ -90,5 +113,35 @@ TEST_P(GridMouseDrag, AButtonHeldBeyondTheRowsOrColumnsScrollsThemOnATimer) {
         ProcessMessagesFor(300);
         EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 20) << "was at " << Id;
         EXPECT_EQ(F.Grid->Col(), Col);
+    }
+    // A release that never reached the grid: a bare pointer below the rows scrolls nothing.
+    TFlagsForm F(GetParam(), 40, false, 150);
+    F.Bind();
+    SendMouse(F.Grid, QEvent::MouseButtonPress, F.Center(F.Grid->Col(), F.Grid->Row()));
+    SendMouse(F.Grid, QEvent::MouseMove, TPoint{20, F.Grid->ClientHeight() + 20});
+    ProcessMessagesFor(300);
+    EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 1);
+}
+
+TEST_P(GridMouseDrag, AClickOnAnotherRowsCellReachesItsControlUnlessCtrlIsDown) {
+    for (const bool Ctrl : {false, true}) {
+        SCOPED_TRACE(Ctrl ? "with Ctrl" : "plain");
+        TFlagsForm F(GetParam(), 6);
+        auto* Probe = new TPressProbe(&F.Form);
+        Probe->SetName(u"Probe");
+        F.Grid->SetControlType(u"NAME", fctCustom, u"Probe");
+        F.Bind();
+        const int Name = F.ColOf(u"NAME");
+        F.Grid->SetActiveField(u"NAME");
+        ProcessMessages();
+        ASSERT_EQ(F.Grid->Col(), Name);
+        Probe->Presses = 0;
+        Click(F.Grid, F.Center(Name, 3), Qt::LeftButton, Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        ProcessMessages();
+        EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 3);
+        if (Ctrl)
+            EXPECT_EQ(Probe->Presses, 0);
+        else
+            EXPECT_EQ(Probe->Presses, 1) << "the first click acts on the control, not only on the grid";
     }
 }
