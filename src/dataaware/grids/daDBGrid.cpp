@@ -819,9 +819,24 @@ void TdaCustomDBGrid::SetIndicatorButton(TdaIButton* Value) {
     LayoutChanged();
 }
 
-void TdaCustomDBGrid::UpdateRowHeights() {
+int TdaCustomDBGrid::RowLineHeight() {
     const bool Lines = FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
-    const int Line = TextHeightW(Font()) + 2 + (Lines ? 1 : 0);
+    return TextHeightW(Font()) + 2 + (Lines ? 1 : 0);
+}
+
+void TdaCustomDBGrid::ApplyDraggedRowHeight(int ARow) {
+    const int Line = std::max(RowLineHeight(), 1);
+    const int Room = ClientHeight() - (FOptions.Contains(dgTitles) ? RowHeights(0) : 0) - 1;
+    const int H = std::max(std::min(RowHeights(ARow), Room), 1);
+    const int P = std::max(int(std::lround(H * 100.0 / Line)), MinRowHeightPercent);
+    SetRowHeights(ARow, P == FRowHeightPercent ? int(std::lround(Line * MinRowHeightPercent / 100.0)) : H);
+    // Not through the setter: that would make the dragged size the new minimum.
+    FRowHeightPercent = P;
+    LayoutChanged();
+}
+
+void TdaCustomDBGrid::UpdateRowHeights() {
+    const int Line = RowLineHeight();
     const int H = Line * FRowHeightPercent / 100;
     if (H != DefaultRowHeight()) SetDefaultRowHeight(H);
     if (FOptions.Contains(dgTitles)) {

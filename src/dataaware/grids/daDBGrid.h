@@ -780,6 +780,10 @@ protected:
     virtual void CheckRowChanged();
     virtual void UpdateFooterIfNeeded();
     virtual void UpdateRowHeights();
+    // The height of one line of grid text, the row height at 100 percent.
+    int RowLineHeight();
+    // A row border dragged to a new height sets the percentage every row takes.
+    void ApplyDraggedRowHeight(int ARow);
     virtual bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text);
     virtual void HideControls() {}
     // Hides the current cell's control and lets it go, so that it is placed anew.
@@ -839,6 +843,7 @@ protected:
     void TopLeftChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
+    void TimedScroll(TGridScrollDirections Direction) override;
     // No sizing from a group band above a grouped column's title, nor, while widths are
     // proportional, at the last column's right or outside the columns.
     void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
@@ -884,6 +889,8 @@ protected:
     void PressTitle(int X, int Y, int ACol, int ARow);
     // A press on the grid, all but telling the cell's rich edit of it.
     void MousePress(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A click that made another cell current reaches that cell's control (not an edit) too.
+    void ForwardClickToCellControl(int X, int Y);
     void HandleMouseMotion(TShiftState Shift, int X, int Y);
     void ClearURLPaint();
     void FreeHintWindow();

@@ -323,6 +323,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
         if (Sizing == gsColSizing) {
             FSizingIndex = Index;
             FPriorSizingWidth = ColWidths(Index);
+        } else if (Sizing == gsRowSizing && FOptions.Contains(dgRowResize)) {
+            FSizingIndex = Index;
         }
         // The column the border belongs to, as the width-changed event reports it; kept in Patch[2]
         // so that an application can read it too.
@@ -378,6 +380,7 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
         if (FDataLink->Active()) {
             TDataSet* DS = FDataLink->DataSet();
             const bool SameCell = Cell.X == Col() && Cell.Y == Row();
+            const int LeftBefore = LeftCol();
             if (SameCell && Button != mbRight && !HasControlInCell(Cell.X, Cell.Y) && !IsMemoField(Cell.X, Cell.Y) &&
                 Cell.X >= FIndicatorOffset)
                 ShowEditorIfAllowed();
@@ -385,6 +388,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             TFlagScope HoldEditor(SuppressShowEditor);
             DisableCellChangedEvent = RowChange;
             if (AcquireFocusForScroll()) {
+                // The button held beyond the rows or columns scrolls them on a timer.
+                if (Button == mbLeft) BeginSelecting();
                 if (!FOptions.Contains(dgRowSelect) && Cell.X >= FIndicatorOffset &&
                     (Cell.X >= FixedCols() || FOptions.Contains(dgFixedEditable)))
                     SelectColumn(Cell.X - FIndicatorOffset);
@@ -426,9 +431,29 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             }
             DisableCellChangedEvent = false;
             InvalidateCell(Col(), Row());
+            if (!SameCell && LeftCol() == LeftBefore && !Shift.Contains(ssCtrl))
+                ForwardClickToCellControl(X, Y);
         }
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TdaCustomDBGrid::ForwardClickToCellControl(int X, int Y) {
+    // The cell is painted now, so that its control lies over it and the press is not lost.
+    if (HandleAllocated()) Update();
+    TWinControl* C = FCurrentCustomEdit;
+    if (!C || !C->Visible() || C->ClassName() == u"TCustomEdit") return;
+    const TPoint P = C->ScreenToClient(ClientToScreen(TPoint{X, Y}));
+    for (int I = 0; I < C->ControlCount(); ++I) {
+        auto* Child = dynamic_cast<TWinControl*>(C->Controls(I));
+        if (!Child || !Child->Visible() || !Child->BoundsRect().Contains(P)) continue;
+        const LPARAM At = PointToLParam(TPoint{P.X - Child->Left(), P.Y - Child->Top()});
+        Child->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+        Child->Perform(WM_LBUTTONUP, 0, At);
+        return;
+    }
+    // An edit takes its own clicks once it has the focus; anything else gets this one.
+    if (!dynamic_cast<TCustomEdit*>(C)) C->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
 }
 
 void TdaCustomDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
@@ -462,6 +487,9 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         const bool Recorded = Published && Published->Patch[2].VarType() == varInt64;
         OnColWidthChanged(this, Recorded ? Published->Patch[2].AsInteger() : FSizingIndex);
     }
+    if (State == gsRowSizing && FSizingIndex >= 0 && FOptions.Contains(dgRowResize) &&
+        dynamic_cast<TdaDBGrid*>(this))
+        ApplyDraggedRowHeight(FSizingIndex);
     if (FTitleClickColumn >= 0) {
         const TGridCoord Cell = MouseCoord(X, Y);
         const int Pressed = FTitleClickColumn;
@@ -482,6 +510,16 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     }
     SkipTitleButtonClick = false;
     FSizingIndex = -1;
+}
+
+void TdaCustomDBGrid::TimedScroll(TGridScrollDirections Direction) {
+    if (!FDataLink->Active()) return;
+    if (Direction.Contains(sdUp)) FDataLink->DataSet()->MoveBy(-(FDataLink->ActiveRecord() + 1));
+    if (Direction.Contains(sdDown))
+        FDataLink->DataSet()->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+    Direction.Exclude(sdUp);
+    Direction.Exclude(sdDown);
+    if (!Direction.Empty()) TCustomGrid::TimedScroll(Direction);
 }
 
 // ---- Title drag ---------------------------------------------------------------------------------------

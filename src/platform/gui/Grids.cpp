@@ -115,6 +115,12 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TCustomGrid::~TCustomGrid() = default;
 
+namespace {
+// The window timer of the held-button scrolling; descendants keep low ids for their own.
+constexpr UINT_PTR ScrollTimerId = 0x4753;
+constexpr UINT ScrollTimerInterval = 60;
+} // namespace
+
 int TCustomGrid::ColWidths(int Index) const {
     if (FColWidths.empty()) return FDefaultColWidth;
     auto It = FColWidths.find(Index);
@@ -780,6 +786,14 @@ void TCustomGrid::Dispatch(TMessage& Message) {
         Message.Result = 0;
         return;
     }
+    if (Message.Msg == WM_TIMER && Message.WParam == ScrollTimerId) {
+        if (FGridState == gsSelecting && !FScrollDirections.Empty())
+            TimedScroll(FScrollDirections);
+        else
+            StopTimedScroll();
+        Message.Result = 0;
+        return;
+    }
     TCustomControl::Dispatch(Message);
 }
 
@@ -946,6 +960,12 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
         const TGridCoord Cell = MouseCoord(X, Y);
         if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && FOptions.Contains(goRangeSelect))
             MoveColRow(Cell.X, Cell.Y, false, true);
+        // Only while the button is really held: a release that went elsewhere (a dialog opened
+        // by the press) must not leave the grid scrolling under a bare pointer.
+        if (Shift.Contains(ssLeft))
+            UpdateTimedScroll(X, Y);
+        else
+            StopTimedScroll();
         break;
     }
     default: {
@@ -961,6 +981,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const TGridState State = FGridState;
     FGridState = gsNormal;
+    StopTimedScroll();
     if (State == gsColMoving || State == gsRowMoving) {
         const TGridCoord Cell = MouseCoord(X, Y);
         if (State == gsColMoving && Cell.X >= FFixedCols) MoveColumn(FMoveIndex, Cell.X);
@@ -968,6 +989,40 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
     }
     FMoveIndex = -1;
     TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomGrid::UpdateTimedScroll(int X, int Y) {
+    TGridDrawInfo D;
+    CalcDrawInfo(D);
+    X = ClientMirroredX(X);
+    TGridScrollDirections Dirs;
+    if (X < D.Horz.FixedBoundary)
+        Dirs.Include(sdLeft);
+    else if (X >= D.Horz.FullVisBoundary)
+        Dirs.Include(sdRight);
+    if (Y < D.Vert.FixedBoundary)
+        Dirs.Include(sdUp);
+    else if (Y >= D.Vert.FullVisBoundary)
+        Dirs.Include(sdDown);
+    if (Dirs.Empty()) return StopTimedScroll();
+    if (FScrollDirections.Empty() && HandleAllocated())
+        SetTimer(WindowHandle(), ScrollTimerId, ScrollTimerInterval);
+    FScrollDirections = Dirs;
+}
+
+void TCustomGrid::StopTimedScroll() {
+    if (FScrollDirections.Empty()) return;
+    FScrollDirections = {};
+    if (HandleAllocated()) KillTimer(WindowHandle(), ScrollTimerId);
+}
+
+void TCustomGrid::TimedScroll(TGridScrollDirections Direction) {
+    int C = FCurrent.X, R = FCurrent.Y;
+    if (Direction.Contains(sdLeft) && C > FirstSelectableCol()) --C;
+    if (Direction.Contains(sdRight) && C < FColCount - 1) ++C;
+    if (Direction.Contains(sdUp) && R > FFixedRows) --R;
+    if (Direction.Contains(sdDown) && R < FRowCount - 1) ++R;
+    if (C != FCurrent.X || R != FCurrent.Y) MoveColRow(C, R, !FOptions.Contains(goRangeSelect), true);
 }
 
 bool TCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

@@ -19,6 +19,8 @@ using TGridOptions = TSet<TGridOption>;
 DECLARE_ENUM(TGridDrawStateItem, Byte, gdSelected, gdFocused, gdFixed)
 using TGridDrawState = TSet<TGridDrawStateItem>;
 DECLARE_ENUM(TGridState, Byte, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving)
+DECLARE_ENUM(TGridScrollDirection, Byte, sdLeft, sdRight, sdUp, sdDown)
+using TGridScrollDirections = TSet<TGridScrollDirection>;
 
 struct TGridCoord {
     int X = 0, Y = 0;
@@ -155,6 +157,11 @@ protected:
     virtual void ColWidthsChanged() {}
     virtual void RowHeightsChanged() {}
     virtual void SizeChanged(int /*OldColCount*/, int /*OldRowCount*/) {}
+    // While selecting with the left button held beyond the scrolled cells, called on a timer
+    // with the sides the pointer lies beyond: the current cell steps that way.
+    virtual void TimedScroll(TGridScrollDirections Direction);
+    // A descendant that handles the press itself still lets a held button scroll on the timer.
+    void BeginSelecting() { FGridState = gsSelecting; }
     // The editor hooks.
     virtual TInplaceEdit* CreateEditor();
     virtual bool CanEditShow() const;
@@ -196,6 +203,9 @@ protected:
 
 private:
     void ScrollMessage(bool Vert, int Code);
+    // Starts, keeps or stops the selecting timer for the pointer at a client point.
+    void UpdateTimedScroll(int X, int Y);
+    void StopTimedScroll();
     void MoveTopLeft(int ALeft, int ATop);
     void ClampTopLeft(int& ALeft, int& ATop) const;
     void ShowCell(int ACol, int ARow);
@@ -217,6 +227,7 @@ private:
     TGridState FGridState = gsNormal;
     int FSizingIndex = -1, FSizingPos = 0, FSizingOfs = 0;
     int FMoveIndex = -1;
+    TGridScrollDirections FScrollDirections;
     bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
     TGridCoord FEditCell{-1, -1};

@@ -193,6 +193,38 @@ TEST_F(GridFixture, BordersAreDraggedAndColumnsMoved) {
     MouseUpMessage(Grid, {194, 10});
 }
 
+TEST_F(GridFixture, AButtonHeldBeyondTheCellsStepsTheCurrentCellOnATimerUntilItIsReleased) {
+    Make();
+    Grid->SetRowCount(20); // fewer steps to wait for
+    // Moves as the toolkit reports them while the left button is down.
+    auto HeldMove = [&](TPoint To) {
+        QWidget* W = WindowOf(Grid);
+        const QPoint Local = WidgetPoint(Grid, To);
+        QMouseEvent E(QEvent::MouseMove, QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(W, &E);
+    };
+    struct {
+        TPoint Out;
+        int Col, Row; // where the current cell ends
+    } const Cases[] = {{{97, 230}, 1, 19}, {{97, -10}, 1, 1}, {{320, 37}, 4, 1}, {{10, 37}, 1, 1}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(StringToUtf8(Format(u"%d,%d", {Case.Out.X, Case.Out.Y})));
+        const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+        const TPoint Press{(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2};
+        SendMouse(Grid, QEvent::MouseButtonPress, Press);
+        HeldMove(Case.Out);
+        EXPECT_TRUE(WaitUntil([&] { return Grid->Col() == Case.Col && Grid->Row() == Case.Row; }, 15000))
+            << Grid->Col() << "," << Grid->Row();
+        SendMouse(Grid, QEvent::MouseButtonRelease, Case.Out);
+        ProcessMessages();
+    }
+    // Once released, nothing steps any more.
+    Grid->SetRow(10);
+    ProcessMessagesFor(300);
+    EXPECT_EQ(Grid->Row(), 10);
+}
+
 TEST_F(GridFixture, TheEditorCoversTheCellAndWritesThroughTheHooks) {
     Make();
     Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
