@@ -1294,6 +1294,14 @@ void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
     TdaCustomMaskEdit::CNKeyDown(Message);
 }
 
+void TdaDBCustomEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
+    TdaCustomMaskEdit::WMGetDlgCode(Message);
+    // A multi-line window keeps Enter and Esc, as the system's multi-line edit does; the key-down
+    // step above decides which of them its parent sees first.
+    if (HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0)
+        Message.Result |= DLGC_WANTALLKEYS;
+}
+
 void TdaDBCustomEdit::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_PASTE:
