@@ -992,9 +992,7 @@ void TdaCustomDBGrid::RescaleSizedGroup(int Sized, int MinW, int W0) {
     // Only a drag of the column's border changes its group; a resize of the grid does not.
     if (Group.empty() || GridState() != gsColSizing) return;
     // A published grid keeps the group as it is while it sizes from its last fixed column.
-    if (auto* Published = dynamic_cast<TdaDBGrid*>(this);
-        Published && Published->Patch[8].VarType() == varBoolean && Published->Patch[8].AsBoolean())
-        return;
+    if (PatchFlag(8)) return;
     const int Now = ColWidths(Sized + FIndicatorOffset);
     const int Change = Now - FPriorSizingWidth;
     if (FPriorSizingWidth <= 0 || Change == 0) return;
