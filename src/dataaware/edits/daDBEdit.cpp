@@ -1272,10 +1272,34 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
 }
 
 void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
-    if (!ComponentState().Contains(csDesigning) && WantReturns() && Message.CharCode() == VK_RETURN &&
-        GetKeyState(VK_CONTROL) >= 0)
+    if (ComponentState().Contains(csDesigning)) return TdaCustomMaskEdit::CNKeyDown(Message);
+    const Word Key = Message.CharCode();
+    if (WantReturns() && Key == VK_RETURN && GetKeyState(VK_CONTROL) >= 0) return;
+    // An edit placed in a grid moves through the grid with Tab (when the grid takes Tabs) and Enter.
+    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
+        Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
+        if (Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
         return;
+    }
+    // A multi-line window would keep Enter and Esc; its parent (a dialog's default or cancel
+    // button) gets them first unless Patch[3] says otherwise.
+    if (!Patch[3] && (Key == VK_RETURN || Key == VK_ESCAPE) &&
+        (!Modified() || (!WantReturns() && Key == VK_RETURN)) && Parent() && HandleAllocated() &&
+        (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0 &&
+        Parent()->Perform(Message.Msg, Message.WParam, Message.LParam) != 0) {
+        Message.Result = 1;
+        return;
+    }
     TdaCustomMaskEdit::CNKeyDown(Message);
+}
+
+void TdaDBCustomEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
+    TdaCustomMaskEdit::WMGetDlgCode(Message);
+    // A multi-line window keeps Enter and Esc, as the system's multi-line edit does; the key-down
+    // step above decides which of them its parent sees first.
+    if (HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & ES_MULTILINE) != 0)
+        Message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TdaDBCustomEdit::WndProc(TMessage& Message) {

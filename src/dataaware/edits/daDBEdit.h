@@ -333,6 +333,7 @@ private:
     void WMCut(TMessage& Message);
     void WMUndo(TMessage& Message);
     void CNKeyDown(TWMKeyDown& Message) override;
+    void WMGetDlgCode(TWMGetDlgCode& Message) override;
 };
 
 // One published setting of the library's edits, by name: each published edit class lists the

@@ -1007,9 +1007,7 @@ void TdaCustomDBGrid::RescaleSizedGroup(int Sized, int MinW, int W0) {
     // Only a drag of the column's border changes its group; a resize of the grid does not.
     if (Group.empty() || GridState() != gsColSizing) return;
     // A published grid keeps the group as it is while it sizes from its last fixed column.
-    if (auto* Published = dynamic_cast<TdaDBGrid*>(this);
-        Published && Published->Patch[8].VarType() == varBoolean && Published->Patch[8].AsBoolean())
-        return;
+    if (PatchFlag(8)) return;
     const int Now = ColWidths(Sized + FIndicatorOffset);
     const int Change = Now - FPriorSizingWidth;
     if (FPriorSizingWidth <= 0 || Change == 0) return;
@@ -1412,7 +1410,12 @@ void TdaCustomDBGrid::CheckRowChanged() {
     TDataSet* DS = FDataLink->DataSet();
     const bool Saved = DisableCellChangedEvent;
     TScopeExit Restore([&] { DisableCellChangedEvent = Saved; });
-    if (DS && DS->Active() && (OnRowChanged || OnCellChanged || OnUpdateFooter || !FGroupFieldName.empty())) {
+    // The published grid also checks when its remembered row (flag 7) is not the current one.
+    auto* Published = dynamic_cast<TdaDBGrid*>(this);
+    const bool RowMoved =
+        Published && Published->Patch[7].VarType() == varInt64 && Published->Patch[7].AsInteger() != Row();
+    if (DS && DS->Active() &&
+        (OnRowChanged || OnCellChanged || OnUpdateFooter || !FGroupFieldName.empty() || RowMoved)) {
         const TBookmark Current = DS->GetBookmark();
         bool Changed = !HaveLastBookmark;
         if (!Changed) {
@@ -1568,7 +1571,28 @@ void TdaCustomDBGrid::ColExit() {
 
 void TdaCustomDBGrid::DoCellChanged() {
     if (DisableCellChangedEvent) return;
+    if (auto* Published = dynamic_cast<TdaDBGrid*>(this)) {
+        RepaintGroupedCells();
+        Published->Patch[6] = Variant(Col());
+        Published->Patch[7] = Variant(Row());
+    }
     if (OnCellChanged) OnCellChanged(this);
+}
+
+void TdaCustomDBGrid::RepaintGroupedCells() {
+    auto* Published = dynamic_cast<TdaDBGrid*>(this);
+    if (!Published || FGroupFieldName.empty() || !HandleAllocated()) return;
+    auto Repaint = [&](int ACol, int ARow) {
+        TRect R = CellRect(ACol, ARow);
+        if (R.IsEmpty()) return;
+        R.Bottom -= 1;
+        R = ClientMirrored(R);
+        InvalidateRect(WindowHandle(), &R, false);
+    };
+    const Variant &RememberedCol = Published->Patch[6], &RememberedRow = Published->Patch[7];
+    if (RememberedCol.VarType() == varInt64 && RememberedRow.VarType() == varInt64)
+        Repaint(RememberedCol.AsInteger(), RememberedRow.AsInteger());
+    Repaint(Col(), Row());
 }
 
 void TdaCustomDBGrid::DoRowChanged() {
@@ -1713,13 +1737,32 @@ bool TdaCustomDBGrid::FocusExit() {
             }
             if (!FOptions.Contains(dgAlwaysShowSelection)) InvalidateCurrentRow();
         } catch (const Exception&) {
-            // A value the field refuses keeps the focus here.
+            // A value the field refuses keeps the focus here; the published grid's flag 5 lets the
+            // application see the failure instead.
             if (CanFocus()) SetFocus();
+            if (PatchFlag(5)) throw;
             return false;
         }
     }
     FFocused = false;
+    RepaintGroupedCells();
     return true;
+}
+
+void TdaCustomDBGrid::CMShowingChanged(TMessage& Message) {
+    TCustomGrid::CMShowingChanged(Message);
+    // An aligned published grid shown without room gets its share from the parent's alignment;
+    // flag 1 leaves the parent alone.
+    if (Showing() && (Width() == 0 || Height() == 0) && Align() != alNone && Parent() &&
+        dynamic_cast<TdaDBGrid*>(this) && !PatchFlag(1))
+        Parent()->Realign();
+}
+
+bool TdaCustomDBGrid::PatchFlag(int Index) const {
+    auto* Published = dynamic_cast<const TdaDBGrid*>(this);
+    if (!Published) return false;
+    const Variant& Flag = Published->Patch[Index];
+    return Flag.VarType() == varBoolean && Flag.AsBoolean();
 }
 
 void TdaCustomDBGrid::WMSize(TWMSize& Message) {

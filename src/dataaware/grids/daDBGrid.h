@@ -867,6 +867,7 @@ protected:
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void WMSize(TWMSize& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
 
@@ -874,6 +875,11 @@ protected:
     // The focus leaves the grid and its editor: an untouched new record goes, typed text is
     // written; false when writing failed and the grid took the focus back.
     bool FocusExit();
+    // Whether this is the published grid and its behaviour flag Index is set to True.
+    bool PatchFlag(int Index) const;
+    // The published grid's remembered cell (flags 6 and 7) and the current cell repainted when
+    // grouping, each one pixel shorter so the group's line below stays.
+    void RepaintGroupedCells();
     void UpdateActiveRecord();
     void UpdateScrollBar();
     void RecordChanged(TField* Field);

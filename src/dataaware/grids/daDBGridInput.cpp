@@ -741,7 +741,8 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
     if (Text.find(u'\t') != String::npos) Flags |= DT_EXPANDTABS;
     DrawText(MC, Text, M, Flags);
-    if (M.Width() < CellR.Width() - 1 && M.Height() <= CellR.Height()) return;
+    // The published grid's flag 11 shows the hint for a text that fits as well.
+    if (M.Width() < CellR.Width() - 1 && M.Height() <= CellR.Height() && !PatchFlag(11)) return;
     FHintWindow = new TdaGridHintWindow(this);
     FHintWindow->Field = Field;
     FHintWindow->SetColor(clInfoBk);

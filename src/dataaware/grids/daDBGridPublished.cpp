@@ -348,7 +348,7 @@ void TdaDBGrid::TopLeftChanged() {
 
 void TdaDBGrid::ColExit() {
     // Patch[4]: the column-exit event before the cell control goes.
-    if (Patch[4].VarType() == varBoolean && Patch[4].AsBoolean()) {
+    if (PatchFlag(4)) {
         TdaCustomDBGrid::ColExit();
         HideControls();
         return;

@@ -188,8 +188,9 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
         const int S0 = SelStart(), L = Length(Text());
         const bool AllSelected = SelLength() > 0 && SelLength() == L;
         TdaPicResult R = Picture(FdaPicture.PictureMask(), NewText, FdaPicture.AutoFill());
-        if (FdaPicture.AutoFill() && R == prError) {
-            // A literal may be missing before the key: try a space in its place, then the key after it.
+        if (FdaPicture.AutoFill() && R == prError && !(ParentGrid && ParentGrid->PatchFlag(3))) {
+            // A literal may be missing before the key: try a space in its place, then the key after
+            // it (the published grid's flag 3 turns this second try off).
             String Retry = TextWithKey(u' ');
             R = Picture(FdaPicture.PictureMask(), Retry, FdaPicture.AutoFill());
             if (R != prError) {

@@ -4,6 +4,7 @@
 #include "EditTestSupport.h"
 
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Grids.h"
 
 namespace {
 
@@ -311,4 +312,54 @@ TEST(DBEditUnbound, EscapeRestoresTheTextItHadOnEntering) {
     EXPECT_EQ(E->Text(), u"start");
     EXPECT_EQ(E->SelLength(), 5);
     EXPECT_FALSE(E->Modified());
+}
+
+TEST_P(DBEdit, TabAndEnterOfAnEditInsideAGridMoveThroughTheGrid) {
+    auto* Grid = new TStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 40, 300, 150);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(4);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goTabs});
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->SetParent(Grid);
+    E->SetBounds(2, 2, 60, 18);
+    // (key, the grid's column afterwards): each key goes to the grid, which moves on.
+    for (const auto& [Key, Col] : {std::pair{VK_TAB, 2}, std::pair{VK_RETURN, 2}}) {
+        E->SetFocus();
+        ASSERT_TRUE(E->Focused());
+        KeyMessages(E, Key);
+        EXPECT_TRUE(Grid->Focused()) << "key " << Key;
+        EXPECT_EQ(Grid->Col(), Col) << "key " << Key;
+    }
+    // Without goTabs, Tab leaves the grid alone.
+    Grid->SetOptions(Grid->Options() - TGridOptions{goTabs});
+    E->SetFocus();
+    KeyMessages(E, VK_TAB);
+    EXPECT_EQ(Grid->Col(), 2);
+}
+
+TEST_P(DBEdit, AMultiLineEditOffersEnterAndEscToItsFormUnlessPatchThreeIsSet) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->SetWordWrap(true);
+    auto* Ok = new TButton(Form);
+    Ok->SetParent(Form);
+    Ok->SetBounds(200, 150, 75, 25);
+    Ok->SetDefault(true);
+    auto* Cancel = new TButton(Form);
+    Cancel->SetParent(Form);
+    Cancel->SetBounds(200, 120, 75, 25);
+    Cancel->SetCancel(true);
+    std::vector<String> Clicks;
+    Ok->OnClick = [&](TObject*) { Clicks.push_back(u"ok"); };
+    Cancel->OnClick = [&](TObject*) { Clicks.push_back(u"cancel"); };
+    E->SetFocus();
+    KeyMessages(E, VK_RETURN);
+    KeyMessages(E, VK_ESCAPE);
+    EXPECT_EQ(Clicks, (std::vector<String>{u"ok", u"cancel"}));
+    Clicks.clear();
+    E->Patch[3] = true;
+    KeyMessages(E, VK_RETURN);
+    KeyMessages(E, VK_ESCAPE);
+    EXPECT_TRUE(Clicks.empty()) << "the edit keeps them";
 }
