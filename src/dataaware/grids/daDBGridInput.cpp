@@ -513,6 +513,7 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 }
 
 void TdaCustomDBGrid::TimedScroll(TGridScrollDirections Direction) {
+    using enum Grids::TGridScrollDirection;
     if (!FDataLink->Active()) return;
     if (Direction.Contains(sdUp)) FDataLink->DataSet()->MoveBy(-(FDataLink->ActiveRecord() + 1));
     if (Direction.Contains(sdDown))

@@ -995,6 +995,7 @@ void TCustomGrid::UpdateTimedScroll(int X, int Y) {
     TGridDrawInfo D;
     CalcDrawInfo(D);
     X = ClientMirroredX(X);
+    using enum Grids::TGridScrollDirection;
     TGridScrollDirections Dirs;
     if (X < D.Horz.FixedBoundary)
         Dirs.Include(sdLeft);
@@ -1017,6 +1018,7 @@ void TCustomGrid::StopTimedScroll() {
 }
 
 void TCustomGrid::TimedScroll(TGridScrollDirections Direction) {
+    using enum Grids::TGridScrollDirection;
     int C = FCurrent.X, R = FCurrent.Y;
     if (Direction.Contains(sdLeft) && C > FirstSelectableCol()) --C;
     if (Direction.Contains(sdRight) && C < FColCount - 1) ++C;

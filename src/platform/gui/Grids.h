@@ -19,7 +19,12 @@ using TGridOptions = TSet<TGridOption>;
 DECLARE_ENUM(TGridDrawStateItem, Byte, gdSelected, gdFocused, gdFixed)
 using TGridDrawState = TSet<TGridDrawStateItem>;
 DECLARE_ENUM(TGridState, Byte, gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving)
+// The tree's scroll directions share these names: the grid's live in their unit's namespace
+// (bring them in with `using enum Grids::TGridScrollDirection`).
+namespace Grids {
 DECLARE_ENUM(TGridScrollDirection, Byte, sdLeft, sdRight, sdUp, sdDown)
+}
+using Grids::TGridScrollDirection;
 using TGridScrollDirections = TSet<TGridScrollDirection>;
 
 struct TGridCoord {
