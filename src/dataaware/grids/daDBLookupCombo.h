@@ -268,7 +268,12 @@ public:
     bool IsLookupTField() const;
     bool IsLinkedLookupField() const;
     bool CanEditValue() const;
+    // Every dataset of this layer is searched by its fields' values: the search along an index
+    // belongs to the library's own table class, which this system does not have.
     bool UseSeqSearch() const { return true; }
+    // Orders the lookup table by the display field (ForDisplay, with OrderByDisplay) or by the key
+    // fields, so that the open list reads in the order the user searches it.
+    void SetLookupTableOrder(bool ForDisplay);
     bool IsValueCurrent() const;
     void BeginFieldEdit();
     void UpdateLookupValues();
