@@ -984,6 +984,19 @@ bool TdaDBCustomLookupCombo::FindIndexedValue(const String& Value, const String&
     return LocateValue(Value, FieldName, PartialMatch, FSeqSearchOptions.Contains(ssoCaseSensitive), false);
 }
 
+void TdaDBCustomLookupCombo::SetPreciseEditRegion(bool Value) {
+    if (FPreciseEditRegion == Value) return;
+    FPreciseEditRegion = Value;
+    RecreateWnd();
+}
+
+void TdaDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
+    TdaDBCustomCombo::CreateParams(Params);
+    // A one-line edit centres its line in the edit rectangle; the multi-line one keeps the text to
+    // the rectangle's top and sides exactly.
+    if (FPreciseEditRegion) Params.Style |= ES_MULTILINE;
+}
+
 namespace {
 // The fields the dataset is ordered by: its field names, else those of its named index.
 String OrderFields(TDataSet* DS) {

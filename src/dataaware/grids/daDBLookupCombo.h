@@ -190,7 +190,8 @@ public:
     bool AllowClearKey() const { return FAllowClearKey; }
     void SetAllowClearKey(bool Value) { FAllowClearKey = Value; }
     bool PreciseEditRegion() const { return FPreciseEditRegion; }
-    void SetPreciseEditRegion(bool Value) { FPreciseEditRegion = Value; }
+    // The window is made again: its style changes.
+    void SetPreciseEditRegion(bool Value);
     bool ControlInfoInDataset() const { return FControlInfoInDataset; }
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool DisableThemes() const { return FDisableThemes; }
@@ -300,6 +301,7 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void Change() override;
     void DoEnter() override;
+    void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -437,6 +437,43 @@ TEST_P(LookupCombo, TheOpenListReadsInDisplayOrderAndTypingFindsTheDisplayText) 
     }
 }
 
+TEST_P(LookupCombo, APreciseEditRegionKeepsTheTypedTextToTheTopOfItsRectangle) {
+    TLookupForm F(GetParam());
+    F.Combo->SetHeight(48);
+    F.Show();
+    // The first row of dark pixels inside the frame, left of the button.
+    auto InkTop = [&] {
+        ProcessMessages();
+        auto B = GrabControl(F.Combo);
+        const int Right = F.Combo->ClientWidth() - 24;
+        for (int Y = 3; Y < F.Combo->ClientHeight() - 3; ++Y)
+            for (int X = 4; X < Right; ++X) {
+                const TColor P = PixelOf(*B, X, Y);
+                if ((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF) < 200) return Y;
+            }
+        return -1;
+    };
+    EXPECT_FALSE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
+    const int Centred = InkTop();
+    F.Combo->SetPreciseEditRegion(true);
+    EXPECT_TRUE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
+    EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "the window made again keeps its text";
+    EXPECT_TRUE(F.Combo->Focused());
+    const int Precise = InkTop();
+    ASSERT_GT(Precise, 0);
+    EXPECT_LT(Precise + 8, Centred) << "one line centred in a tall rectangle sits lower";
+    // The list still picks a record for the field.
+    F.Key(VK_F4);
+    F.Key(VK_DOWN);
+    F.Key(VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    EXPECT_EQ(F.Cust()->AsInteger(), 3);
+    F.Key(VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery") << "Enter breaks no line";
+    F.Combo->SetPreciseEditRegion(false);
+    EXPECT_FALSE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
+}
+
 namespace {
 
 // A second orders set with a lookup field over the customers (NO, CUST the key, CUSTNAME), holding
