@@ -240,6 +240,7 @@ void TdaDBLookupList::DoLookup(bool SetToDisplayIndex) {
             }
             FFoundValue = Complete && LT->Locate(F->LookupKeyFields, Variant(Values), 0);
         }
+        if (SetToDisplayIndex) FCombo->SetLookupTableOrder(true);
         if (FFoundValue) {
             FValue = FValueFld ? FValueFld->Text() : String();
             FValue2 = FValueFld2 ? FValueFld2->Text() : String();
@@ -253,6 +254,7 @@ void TdaDBLookupList::DoLookup(bool SetToDisplayIndex) {
         }
         return;
     }
+    if (FCombo && !FLookupField.empty()) FCombo->SetLookupTableOrder(false);
     if (LT->State() == dsSetKey) return;
     if (FCombo && !(FCombo->DataSource() && FCombo->DataSource()->DataSet()) && FDisplayFld == FValueFld)
         FValue = FDisplayValue = FCombo->Text();
@@ -261,6 +263,7 @@ void TdaDBLookupList::DoLookup(bool SetToDisplayIndex) {
         FCombo->InList = FFoundValue;
         FCombo->TypedInText = FCombo->Text();
         if (FCombo->Value().empty()) FCombo->InList = true;
+        FCombo->SetLookupTableOrder(true);
         if (!FFoundValue) LT->First();
     }
 }
@@ -981,6 +984,49 @@ bool TdaDBCustomLookupCombo::FindIndexedValue(const String& Value, const String&
     return LocateValue(Value, FieldName, PartialMatch, FSeqSearchOptions.Contains(ssoCaseSensitive), false);
 }
 
+void TdaDBCustomLookupCombo::SetPreciseEditRegion(bool Value) {
+    if (FPreciseEditRegion == Value) return;
+    FPreciseEditRegion = Value;
+    RecreateWnd();
+}
+
+void TdaDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
+    TdaDBCustomCombo::CreateParams(Params);
+    // A one-line edit centres its line in the edit rectangle; the multi-line one keeps the text to
+    // the rectangle's top and sides exactly.
+    if (FPreciseEditRegion) Params.Style |= ES_MULTILINE;
+}
+
+namespace {
+// The fields the dataset is ordered by: its field names, else those of its named index.
+String OrderFields(TDataSet* DS) {
+    if (!DS->IndexFieldNames().empty()) return DS->IndexFieldNames();
+    const TIndexDef* D = DS->IndexDefs().Find(DS->IndexName());
+    return D ? D->Fields : String();
+}
+} // namespace
+
+void TdaDBCustomLookupCombo::SetLookupTableOrder(bool ForDisplay) {
+    TDataSet* LT = LookupTable();
+    // A query keeps the order its statement gives.
+    if (!LT || daIsQueryTable(LT)) return;
+    if (ForDisplay && !FOrderByDisplay) return;
+    if (ForDisplay) AddDefaultSelected();
+    const String Fields = ForDisplay
+                              ? (Selected()->Count() ? SelectedPart(Selected()->Strings(0), 0) : String())
+                              : LookupField();
+    if (Fields.empty()) return;
+    // Only stored fields can order the records; a computed display field leaves the order alone.
+    for (const String& Name : SplitNames(Fields)) {
+        TField* F = LT->FindField(Name);
+        if (!F || F->FieldKind() != fkData || F->IsBlob()) return;
+    }
+    if (daSameText(OrderFields(LT), Fields)) return;
+    // An index defined over the fields is taken first; without one the table sorts by the names.
+    daSetIndexForFields(LT, Fields);
+    if (!daSameText(OrderFields(LT), Fields)) daSetIndexFieldNames(LT, Fields);
+}
+
 void TdaDBCustomLookupCombo::PerformSearch() {
     FLastSearchKey.clear();
     TimerSearch();
@@ -998,6 +1044,10 @@ void TdaDBCustomLookupCombo::TimerSearch() {
     if (Text() == FLastSearchKey || !LT || !(LT->Active() || OnPerformCustomSearch)) return;
     const bool Open = ReadDroppedDown();
     const bool AutoOpen = !Open && !Text().empty() && FAutoDropDown;
+    // The list this search may open, or the text it completes, follows the display order.
+    if (!Open && !Text().empty() &&
+        ((FShowMatchText && !FAutoDropDown && Style() == daDBCombo::csDropDown) || FAutoDropDown))
+        SetLookupTableOrder(true);
     auto OpenIfAsked = [&] {
         if (AutoOpen && InAutoDropDown) {
             DropDown();
@@ -1259,6 +1309,7 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
         // The user leaves after typing: a text that names no record is offered or taken back.
         if (!FGrid->FDisplayFld || ProcessingNotInList || Text() == OldDisplayValue) return;
         if (OnNotInList && (IsLinkedLookupField() || !FGrid->FDisplayFld->Calculated())) {
+            SetLookupTableOrder(true);
             if (!Text().empty())
                 TimerSearch();
             else

@@ -190,7 +190,8 @@ public:
     bool AllowClearKey() const { return FAllowClearKey; }
     void SetAllowClearKey(bool Value) { FAllowClearKey = Value; }
     bool PreciseEditRegion() const { return FPreciseEditRegion; }
-    void SetPreciseEditRegion(bool Value) { FPreciseEditRegion = Value; }
+    // The window is made again: its style changes.
+    void SetPreciseEditRegion(bool Value);
     bool ControlInfoInDataset() const { return FControlInfoInDataset; }
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool DisableThemes() const { return FDisableThemes; }
@@ -268,7 +269,12 @@ public:
     bool IsLookupTField() const;
     bool IsLinkedLookupField() const;
     bool CanEditValue() const;
+    // Every dataset of this layer is searched by its fields' values: the search along an index
+    // belongs to the library's own table class, which this system does not have.
     bool UseSeqSearch() const { return true; }
+    // Orders the lookup table by the display field (ForDisplay, with OrderByDisplay) or by the key
+    // fields, so that the open list reads in the order the user searches it.
+    void SetLookupTableOrder(bool ForDisplay);
     bool IsValueCurrent() const;
     void BeginFieldEdit();
     void UpdateLookupValues();
@@ -295,6 +301,7 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void Change() override;
     void DoEnter() override;
+    void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -45,7 +45,9 @@ void TdaDataInspector::Paint() {
         return;
     }
     if (!HasFocusInside() && InplaceEditor() && InplaceEditor()->Shown() && !InplaceEditor()->Focused()) {
-        // Another control is active: the value shows as painted text, not in the editor.
+        // Another control is active: the value shows as painted text, not in the editor. Its text
+        // was written when the focus left; gaining the focus again shows the editor.
+        InplaceEditor()->Hide();
     }
     const bool Copy = ControlState().Contains(csPaintCopy);
     const bool InGrid = daParentIsGrid(this);

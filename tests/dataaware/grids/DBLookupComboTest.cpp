@@ -220,7 +220,7 @@ TEST_P(LookupCombo, ArrowKeysOpenOnlyWithAltAndMoveTheOpenList) {
     F.Key(VK_DOWN);
     EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
     F.Key(VK_DOWN);
-    EXPECT_EQ(F.Combo->Text(), u"Trondheim Tools");
+    EXPECT_EQ(F.Combo->Text(), u"Drammen Dyes") << "the open list reads by name";
     F.Key(VK_ESCAPE);
     EXPECT_FALSE(F.Combo->ReadDroppedDown());
     EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "Escape takes the old text and value back";
@@ -363,12 +363,12 @@ TEST_P(LookupCombo, AnUnboundComboPicksAValueAndReportsTheCloseUp) {
     F.Key(VK_F4);
     F.Key(VK_DOWN);
     F.Key(VK_RETURN);
-    EXPECT_EQ(F.Combo->Text(), u"Molde Motors");
-    EXPECT_EQ(F.Combo->LookupValue(), u"7");
+    EXPECT_EQ(F.Combo->Text(), u"Oslo Optics") << "the open list reads by name";
+    EXPECT_EQ(F.Combo->LookupValue(), u"5");
     F.Key(VK_F4);
     F.Key(VK_UP);
     F.Key(VK_ESCAPE);
-    EXPECT_EQ(F.Combo->LookupValue(), u"7");
+    EXPECT_EQ(F.Combo->LookupValue(), u"5");
     EXPECT_EQ(Closed, (std::vector<bool>{true, false}));
 }
 
@@ -393,6 +393,85 @@ TEST_P(LookupCombo, AListStyleComboTakesNoTypingAndKeepsItsValueOnBackspace) {
     EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
     EXPECT_EQ(F.Cust()->AsInteger(), 2);
     EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
+}
+
+TEST_P(LookupCombo, TheOpenListReadsInDisplayOrderAndTypingFindsTheDisplayText) {
+    struct TCase {
+        bool ByDisplay;
+        std::vector<String> FromStored;
+    } Cases[] = {
+        {true, {u"Bergen Bikes", u"Birch Bakery", u"Drammen Dyes", u"Fjord Foods"}},
+        {false, {u"Bergen Bikes", u"Birch Bakery", u"Trondheim Tools", u"Oslo Optics"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.ByDisplay);
+        TLookupForm F(GetParam());
+        F.Combo->SetOrderByDisplay(C.ByDisplay);
+        F.Show();
+        F.Key(VK_F4);
+        ASSERT_TRUE(F.Combo->ReadDroppedDown());
+        TdaPopupGrid* G = F.Combo->Grid();
+        std::vector<String> Rows;
+        for (int I = 0; I < 4; ++I) {
+            TActiveRecordScope Row(*G->DataLink(), I);
+            Rows.push_back(F.Data.Customers->FieldByName(u"NAME")->AsString());
+        }
+        EXPECT_EQ(Rows, C.FromStored);
+        // The bar stays on the stored key's record, and Down walks the list as it reads.
+        EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
+        F.Key(VK_DOWN);
+        F.Key(VK_DOWN);
+        EXPECT_EQ(F.Combo->Text(), C.FromStored[2]);
+        F.Combo->SelectAll();
+        F.Type(u"dr");
+        F.AdvanceSearchClock();
+        EXPECT_EQ(F.Combo->LookupValue(), u"11");
+        F.Key(VK_RETURN);
+        EXPECT_FALSE(F.Combo->ReadDroppedDown());
+        EXPECT_EQ(F.Combo->Text(), u"Drammen Dyes");
+        EXPECT_EQ(F.Cust()->AsInteger(), 11);
+        // Closed, the table is back in the order of its key.
+        F.Data.Orders->Next();
+        ProcessMessages();
+        EXPECT_EQ(F.Data.Customers->IndexFieldNames(), u"ID");
+    }
+}
+
+TEST_P(LookupCombo, APreciseEditRegionKeepsTheTypedTextToTheTopOfItsRectangle) {
+    TLookupForm F(GetParam());
+    F.Combo->SetHeight(48);
+    F.Show();
+    // The first row of dark pixels inside the frame, left of the button.
+    auto InkTop = [&] {
+        ProcessMessages();
+        auto B = GrabControl(F.Combo);
+        const int Right = F.Combo->ClientWidth() - 24;
+        for (int Y = 3; Y < F.Combo->ClientHeight() - 3; ++Y)
+            for (int X = 4; X < Right; ++X) {
+                const TColor P = PixelOf(*B, X, Y);
+                if ((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF) < 200) return Y;
+            }
+        return -1;
+    };
+    EXPECT_FALSE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
+    const int Centred = InkTop();
+    F.Combo->SetPreciseEditRegion(true);
+    EXPECT_TRUE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
+    EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "the window made again keeps its text";
+    EXPECT_TRUE(F.Combo->Focused());
+    const int Precise = InkTop();
+    ASSERT_GT(Precise, 0);
+    EXPECT_LT(Precise + 8, Centred) << "one line centred in a tall rectangle sits lower";
+    // The list still picks a record for the field.
+    F.Key(VK_F4);
+    F.Key(VK_DOWN);
+    F.Key(VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    EXPECT_EQ(F.Cust()->AsInteger(), 3);
+    F.Key(VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery") << "Enter breaks no line";
+    F.Combo->SetPreciseEditRegion(false);
+    EXPECT_FALSE(GetWindowLong(F.Combo->WindowHandle(), GWL_STYLE) & ES_MULTILINE);
 }
 
 namespace {
@@ -440,10 +519,10 @@ struct TLookupFieldForm {
         Combo->SetDataSource(&Source);
         Combo->SetDataField(u"CUSTNAME");
     }
-    // The next customer picked in the open list with the keys.
-    void PickNextInList() {
+    // The customer above in the open list (which reads by name) picked with the keys.
+    void PickPreviousInList() {
         KeyMessages(Combo, VK_F4);
-        KeyMessages(Combo, VK_DOWN);
+        KeyMessages(Combo, VK_UP);
         KeyMessages(Combo, VK_RETURN);
     }
 };
@@ -463,7 +542,7 @@ TEST_P(LookupCombo, ALookupFieldOfTheDataSetWritesItsKeyField) {
     Combo->SetFocus();
     ProcessMessages();
     EXPECT_EQ(Combo->Text(), u"Trondheim Tools");
-    F.PickNextInList();
+    F.PickPreviousInList();
     EXPECT_EQ(Combo->Text(), u"Oslo Optics");
     ASSERT_EQ(Orders->State(), dsEdit);
     Orders->Post();
@@ -499,7 +578,7 @@ TEST_P(LookupCombo, BoundBeforeItsDataSetsOpenItTakesTheKeyFieldsAndShowsTheReco
         // The key fields are known: a record picked in the list writes its key.
         Combo->SetFocus();
         ProcessMessages();
-        F.PickNextInList();
+        F.PickPreviousInList();
         EXPECT_EQ(Combo->Text(), u"Oslo Optics");
         ASSERT_EQ(Orders->State(), dsEdit);
         Orders->Post();
@@ -636,10 +715,10 @@ TEST_P(LookupCombo, TheWheelWalksTheOpenListAndIsLeftToOthersWhileClosed) {
     WheelMessage(F.Combo, TPoint(10, 5), -120);
     WheelMessage(F.Combo, TPoint(10, 5), 120);
     WheelMessage(F.Combo, TPoint(10, 5), -240);
-    EXPECT_EQ(F.Combo->Text(), u"Trondheim Tools");
+    EXPECT_EQ(F.Combo->Text(), u"Drammen Dyes") << "the open list reads by name";
     EXPECT_TRUE(F.Combo->ReadDroppedDown());
     F.Key(VK_RETURN);
-    EXPECT_EQ(F.Cust()->AsInteger(), 4);
+    EXPECT_EQ(F.Cust()->AsInteger(), 11);
 }
 
 TEST_P(LookupCombo, APressDraggedFromTheComboIntoTheListPicksTheRowOfItsRelease) {

@@ -86,6 +86,27 @@ TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     EXPECT_EQ(F.Tag(u"ArduinoType")->EditText(), u"");
 }
 
+TEST(InspectorGrid, TheEditorHidesWhileAnotherControlHasTheFocusAndReturnsWithIt) {
+    TInspectorForm F;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Tag(u"CPU"));
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
+    F.Type(u"uno");
+    F.Other->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Other->Focused());
+    // The value shows as painted text; the editor does not stand over it.
+    EXPECT_FALSE(F.Insp->InplaceEditor()->Shown());
+    EXPECT_FALSE(F.Insp->InplaceEditor()->Visible());
+    EXPECT_EQ(F.Tag(u"CPU")->EditText(), u"uno");
+    F.Insp->SetFocus();
+    ProcessMessages();
+    EXPECT_TRUE(F.Insp->InplaceEditor()->Shown());
+    EXPECT_TRUE(F.Insp->InplaceEditor()->Focused());
+    EXPECT_EQ(F.Insp->InplaceEditor()->Text(), u"uno");
+}
+
 TEST(InspectorGrid, TabEnterDownAndUpWalkTheRowsFromTheEditor) {
     TInspectorForm F;
     F.Insp->SetFocus();
