@@ -599,6 +599,11 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
     case QEvent::ToolTip:
     case QEvent::WhatsThis:
         return true;
+    case QEvent::ThemeChange:
+    case QEvent::StyleChange:
+        // The desktop's theme or the toolkit's style changed: the control draws anew in it.
+        SendMessage(Wnd, WM_THEMECHANGED);
+        return false;
     case QEvent::WindowStateChange:
         if (auto* Form = dynamic_cast<TCustomForm*>(Control)) {
             const Qt::WindowStates S = windowState();
