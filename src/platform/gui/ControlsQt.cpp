@@ -599,9 +599,9 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
     case QEvent::ToolTip:
     case QEvent::WhatsThis:
         return true;
-    case QEvent::ThemeChange:
     case QEvent::StyleChange:
-        // The desktop's theme or the toolkit's style changed: the control draws anew in it.
+        // The toolkit's style changed, or the desktop's theme (which reaches a window as a style
+        // change as well): the control draws anew in it.
         SendMessage(Wnd, WM_THEMECHANGED);
         return false;
     case QEvent::WindowStateChange:
