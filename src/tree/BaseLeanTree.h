@@ -574,6 +574,8 @@ public:
     void Print(TPrinter* Printer, bool PrintHeader);
     // Builds the four expand button bitmaps and the line pattern.
     void BuildButtonAndLineImages(bool NeedButtons, bool NeedLines);
+    // The themed states follow toThemeAware and the desktop (window creation, a theme change).
+    void UpdateThemeState();
     TRect NonClientMargins() const override;
     // A single border is the sunken edge around the window; a change makes the window anew.
     TBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -1019,6 +1021,8 @@ protected:
     bool HasShownEarlierSibling(PLeanNode Node);
     bool IsFirstShownChild(PLeanNode Parent, PLeanNode Node);
     bool IsLastShownChild(PLeanNode Parent, PLeanNode Node);
+    // Tree lines are drawn: asked for, and not hidden under the desktop's theme.
+    bool ShowsTreeLines() const;
     // One entry per indent level; answers the number of selected ancestors.
     virtual int BuildLineImage(PLeanNode Node, TLineImage& LineImage);
     virtual void DrawTreeLineSegment(TCellPaintInfo& PaintInfo, int X, int Y, int H, int VAlign,

@@ -401,6 +401,8 @@ void TBaseLeanTree::UpdateDropTargetRegistration() {
 
 void TBaseLeanTree::CreateWnd() {
     TCustomControl::CreateWnd();
+    UpdateThemeState();
+    BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
 }
 

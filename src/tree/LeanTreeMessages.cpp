@@ -159,6 +159,12 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
             StartCacheValidation();
         Message.Result = 0;
         return true;
+    case WM_THEMECHANGED:
+        TCustomControl::WndProc(Message);
+        UpdateThemeState();
+        // The window is made again a little later, once the burst of changes has passed.
+        StartTimer(ThemeChangedTimer, 500);
+        return true;
     case WM_COPY:
         CopyToClipBoard();
         return true;
@@ -227,4 +233,12 @@ void TBaseLeanTree::CMFontChanged(TMessage& Message) {
     }
     TMessage Parent{CM_PARENTFONTCHANGED, 0, 0, 0};
     FHeader->HandleHeaderMessage(Parent);
+}
+
+void TBaseLeanTree::UpdateThemeState() {
+    // The explorer look is one desktop's own; this tree never takes it.
+    if (StyleServices::DesktopThemed() && TreeOptions()->PaintOptions().Contains(toThemeAware))
+        DoStateChange({tsUseThemes}, {tsUseExplorerTheme});
+    else
+        DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
 }

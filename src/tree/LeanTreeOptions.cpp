@@ -121,11 +121,11 @@ void TBaseLeanTree::ApplyPaintOptionsChange(TLTPaintOptions Old, TLTPaintOptions
     }
     if (!HandleAllocated() || Loading) return;
     if (Diff.Contains(toThemeAware) || Diff.Contains(toUseExplorerTheme)) {
-        if ((New - Old).Contains(toThemeAware))
+        if ((New - Old).Contains(toThemeAware) && StyleServices::DesktopThemed())
             DoStateChange({tsUseThemes});
         else if ((Old - New).Contains(toThemeAware))
             DoStateChange({}, {tsUseThemes});
-        Invalidate();
+        BuildButtonAndLineImages(true, true);
     }
     if (Diff.Contains(toChildrenAbove)) {
         DoStateChange({tsValidationNeeded}, {tsUseCache});

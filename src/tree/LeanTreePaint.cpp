@@ -367,6 +367,12 @@ bool TBaseLeanTree::IsLastShownChild(PLeanNode Parent, PLeanNode Node) {
     return false;
 }
 
+bool TBaseLeanTree::ShowsTreeLines() const {
+    const auto& Paint = TreeOptions()->PaintOptions();
+    return Paint.Contains(toShowTreeLines) &&
+           !(Paint.Contains(toHideTreeLinesIfThemed) && FStates.Contains(tsUseThemes));
+}
+
 int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
     const auto& Paint = TreeOptions()->PaintOptions();
     int X = Paint.Contains(toShowRoot) ? 1 : 0;
@@ -376,7 +382,7 @@ int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
         if (Run->States.Contains(vsSelected)) ++SelectionLevel;
     }
     LineImage.assign(static_cast<std::size_t>(X), ltNone);
-    if (!Paint.Contains(toShowTreeLines) || X == 0) return SelectionLevel;
+    if (!ShowsTreeLines() || X == 0) return SelectionLevel;
     const bool TopLevel = Node->Parent == RootNode();
     if (Paint.Contains(toChildrenAbove)) {
         const bool Later = HasShownLaterSibling(Node);
@@ -1020,8 +1026,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                             }
                             PaintCellBackground(PI, Window.Left, WindowWidth);
                             if (IsMain) {
-                                if (Paint.Contains(toShowTreeLines))
-                                    DrawNodeLines(PI, VAlign, Levels, LineImage);
+                                if (ShowsTreeLines()) DrawNodeLines(PI, VAlign, Levels, LineImage);
                                 if (Paint.Contains(toShowButtons) && Node->States.Contains(vsHasChildren) &&
                                     !(Node->States.Contains(vsAllChildrenHidden) &&
                                       TreeOptions()->AutoOptions().Contains(toAutoHideButtons))) {

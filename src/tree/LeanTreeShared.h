@@ -107,6 +107,9 @@ TColorRef ColorToRGBValue(TColor Value);
 // themes are never enabled and every drawing call answers false (the caller draws classic).
 struct StyleServices {
     static bool Enabled() { return false; }
+    // Whether the desktop has a theme that the tree follows (its states, its rubber band): the
+    // toolkit draws every control in its style, so there always is one.
+    static bool DesktopThemed() { return true; }
     static bool DrawElement(TCanvas*, int, const TRect&, const TRect*) { return Enabled(); }
 };
 

@@ -445,15 +445,27 @@ TEST(TreeMouse, RealMouseDrawsARubberBand) {
 
 TEST(TreeMouse, RubberBandIsDrawnWhileTheButtonHoldsIt) {
     SCREEN_TEST();
-    for (const TLTDrawSelectionMode Mode : {smBlendedRectangle, smDottedRectangle}) {
+    struct TCase {
+        TLTDrawSelectionMode Mode;
+        bool Themed;  // toThemeAware
+        bool Blended; // the band drawn
+    };
+    // A tree drawn in the desktop's theme blends its band whatever the mode asks.
+    for (const TCase Case : {TCase{smBlendedRectangle, false, true}, TCase{smDottedRectangle, false, false},
+                             TCase{smDottedRectangle, true, true}}) {
+        const TLTDrawSelectionMode Mode = Case.Blended ? smBlendedRectangle : smDottedRectangle;
         TMouse M;
         auto* Options = M.Tree->TreeOptions();
         Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+        if (Case.Themed)
+            Options->SetPaintOptions(Options->PaintOptions() + TLTPaintOptions{toThemeAware});
+        else
+            Options->SetPaintOptions(Options->PaintOptions() - TLTPaintOptions{toThemeAware});
         M.Tree->SetColor(clWhite);
         M.Tree->Colors()->SetColor(ciSelectionRectangleBorderColor, clRed);
         M.Tree->Colors()->SetColor(ciSelectionRectangleBlendColor, clBlue);
         M.Tree->SetSelectionBlendFactor(128);
-        M.Tree->SetDrawSelectionMode(Mode);
+        M.Tree->SetDrawSelectionMode(Case.Mode);
         M.Form.Show();
         ASSERT_TRUE(WaitUntil([&] { return M.Tree->Showing(); }));
         const int FrameX = (M.Tree->Width() - M.Tree->ClientWidth()) / 2;

@@ -2,9 +2,15 @@
 // picture and probed where the layout puts each part.
 
 #include "ScreenTestSupport.h"
+#include "support/TestDriver.h"
 
+#include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStyleFactory>
 
 #include <map>
 #include <memory>
@@ -328,6 +334,52 @@ TEST(TreeScreen, LineStyleAndHiddenChildrensButtons) {
         const int Frame = CountColor(Cv, TRect{5, Row.Top + 4, 14, Row.Bottom - 4}, clRed);
         EXPECT_EQ(Frame > 20, C.Button) << What << " " << Frame;
     }
+}
+
+TEST(TreeScreen, ThemedStateFollowsTheOptionAndHidesTreeLinesWhenAsked) {
+    SCREEN_TEST();
+    TTreeScreen S(200, 120);
+    TScreenTree& T = *S.Tree;
+    T.Colors()->SetColor(ciTreeLineColor, clRed);
+    PLeanNode Parent = S.Add(nullptr, {u"Parent"});
+    S.Add(Parent, {u"One"});
+    S.Add(Parent, {u"Two"});
+    T.SetExpanded(Parent, true);
+    auto* Options = T.TreeOptions();
+    // The default options follow the desktop's theme from the window's creation on.
+    EXPECT_TRUE(T.TreeStates().Contains(tsUseThemes));
+    struct TCase {
+        TLTPaintOptions Add, Remove;
+        bool Themed, Lines;
+    };
+    for (const TCase C : {TCase{{}, {}, true, true}, TCase{{toHideTreeLinesIfThemed}, {}, true, false},
+                          TCase{{}, {toThemeAware}, false, true}, TCase{{toThemeAware}, {}, true, false},
+                          TCase{{}, {toHideTreeLinesIfThemed}, true, true}}) {
+        Options->SetPaintOptions(Options->PaintOptions() + C.Add - C.Remove);
+        const bool Hide = Options->PaintOptions().Contains(toHideTreeLinesIfThemed);
+        const std::string What = std::string(C.Themed ? "themed" : "plain") + (Hide ? " hiding" : "");
+        EXPECT_EQ(T.TreeStates().Contains(tsUseThemes), C.Themed) << What;
+        auto B = S.Grab();
+        // The children's rows hold no button: their only red is their lines.
+        const TRect Child = T.GetDisplayRect(T.GetFirstChild(Parent), ColumnNone, false);
+        const int Inked = CountColor(B->Canvas(), TRect{0, Child.Top, T.ClientWidth(), Child.Bottom}, clRed);
+        EXPECT_EQ(Inked > 0, C.Lines) << What << " " << Inked;
+    }
+}
+
+TEST(TreeScreen, AStyleChangeMakesTheWindowAgainInTheTheme) {
+    SCREEN_TEST();
+    TTreeScreen S(200, 120);
+    TScreenTree& T = *S.Tree;
+    S.Add(nullptr, {u"Row"});
+    S.Grab();
+    const QPointer<QWidget> Before = WidgetOfHandle(T.WindowHandle());
+    ASSERT_TRUE(Before);
+    // The whole application's style changes, as a desktop's theme change does it.
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
+    EXPECT_TRUE(WaitUntil([&] { return !Before && T.HandleAllocated(); }));
+    EXPECT_TRUE(T.TreeStates().Contains(tsUseThemes));
+    EXPECT_FALSE(T.TreeStates().Contains(tsUseExplorerTheme));
 }
 
 TEST(TreeScreen, SunkenEdgeAndBorderRing) {

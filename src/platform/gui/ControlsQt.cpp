@@ -599,6 +599,11 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
     case QEvent::ToolTip:
     case QEvent::WhatsThis:
         return true;
+    case QEvent::StyleChange:
+        // The toolkit's style changed, or the desktop's theme (which reaches a window as a style
+        // change as well): the control draws anew in it.
+        SendMessage(Wnd, WM_THEMECHANGED);
+        return false;
     case QEvent::WindowStateChange:
         if (auto* Form = dynamic_cast<TCustomForm*>(Control)) {
             const Qt::WindowStates S = windowState();

@@ -1175,3 +1175,34 @@ TEST(Controls, TheLeftButtonCountsAsDownFromItsPressToItsRelease) {
         C->Perform(WM_LBUTTONUP, 0, 0);
     }
 }
+
+namespace {
+// A panel that counts the theme-changed messages it hears.
+class TThemeCountingPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    int ThemeChanges = 0;
+
+protected:
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_THEMECHANGED) ++ThemeChanges;
+        TPanel::WndProc(Message);
+    }
+};
+} // namespace
+
+TEST(Controls, AThemeOrStyleChangeReachesTheWindowAsThemeChanged) {
+    TForm Form(nullptr);
+    auto* Panel = new TThemeCountingPanel(&Form);
+    Panel->SetParent(&Form);
+    Panel->HandleNeeded();
+    QWidget* W = WidgetOfHandle(Panel->Handle());
+    ASSERT_NE(W, nullptr);
+    int Expected = 0;
+    for (const QEvent::Type Type : {QEvent::ThemeChange, QEvent::StyleChange, QEvent::PaletteChange}) {
+        QEvent E(Type);
+        QCoreApplication::sendEvent(W, &E);
+        if (Type != QEvent::PaletteChange) ++Expected;
+        EXPECT_EQ(Panel->ThemeChanges, Expected) << int(Type);
+    }
+}
