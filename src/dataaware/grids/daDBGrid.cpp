@@ -475,6 +475,17 @@ int TdaCustomDBGrid::CharWidth0() const {
 
 TCanvas* TdaCustomDBGrid::GridCanvas() const { return Canvas(); }
 
+bool TdaCustomDBGrid::PaintsDirectly() const {
+    if (ControlState().Contains(csPaintCopy)) return false;
+    return AlternatePaintBuffering || UseRightToLeftAlignment() ||
+           (daGlobalIntl && daGlobalIntl->GridPaintStyle() == gpsDynamicDeviceContext);
+}
+
+TCanvas* TdaCustomDBGrid::Canvas() const {
+    if (FDrawingDragImage && FDragImage) return FDragImage->Canvas();
+    return PaintsDirectly() ? TCustomGrid::Canvas() : FPaintBitmap->Canvas();
+}
+
 // ---- Options and simple properties ----------------------------------------------------------------
 
 void TdaCustomDBGrid::SetOptions(TdaDBGridOptions Value) { WriteOptions(Value); }
