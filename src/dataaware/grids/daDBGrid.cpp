@@ -1764,8 +1764,7 @@ void TdaCustomDBGrid::CMShowingChanged(TMessage& Message) {
     TCustomGrid::CMShowingChanged(Message);
     // An aligned published grid shown without room gets its share from the parent's alignment;
     // flag 1 leaves the parent alone.
-    if (Showing() && (Width() == 0 || Height() == 0) && Align() != alNone && Parent() &&
-        dynamic_cast<TdaDBGrid*>(this) && !PatchFlag(1))
+    if (daShownWithoutRoom(this, this) && Parent() && dynamic_cast<TdaDBGrid*>(this) && !PatchFlag(1))
         Parent()->Realign();
 }
 
