@@ -1,32 +1,15 @@
 // The rich text control shown inside an aligned parent that has no room yet asks for an alignment
 // pass, unless its Patch[2] is set.
+#include "support/CountingPanel.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include "dataaware/richtext/daRichText.h"
-#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-
-namespace {
-
-// A panel that counts its alignment passes.
-class TCountingPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-    int Passes = 0;
-
-protected:
-    void AlignControls(TControl* AControl, TRect& Rect) override {
-        ++Passes;
-        TPanel::AlignControls(AControl, Rect);
-    }
-};
-
-} // namespace
 
 TEST(RichEditShowing, ShownInAnAlignedParentWithoutRoomItAsksForAlignmentUnlessPatchTwoIsSet) {
     // The passes of the parent when the control is shown: (parent's height, Patch[2]) -> passes.
