@@ -246,6 +246,10 @@ void daSetController(TComponent*& ControllerField, TComponent* NewController, TC
             List->Add(static_cast<TObject*>(Control));
 }
 
+bool daShownWithoutRoom(const TWinControl* Control, const TControl* Box) {
+    return Control->Showing() && Box && Box->Align() != alNone && (Box->Width() == 0 || Box->Height() == 0);
+}
+
 // ---- Input ------------------------------------------------------------------------------------
 
 bool daIsEditingKey(Word Key) {

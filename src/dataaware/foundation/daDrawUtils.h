@@ -74,6 +74,9 @@ void daGetWorkArea(TRect& Rect);
 // Moves a control (or a dialog with an edit frame) to another controller (or to none): it leaves
 // the list of the one it had and joins the new one's "ControlList".
 void daSetController(TComponent*& ControllerField, TComponent* NewController, TComponent* Control);
+// After Control's showing changed: it now shows and Box (the control itself or its parent) is
+// aligned but has no width or height, so an alignment pass would give the box its share.
+bool daShownWithoutRoom(const TWinControl* Control, const TControl* Box);
 
 // ---- Input ------------------------------------------------------------------------------------
 

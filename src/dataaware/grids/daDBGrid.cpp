@@ -475,6 +475,17 @@ int TdaCustomDBGrid::CharWidth0() const {
 
 TCanvas* TdaCustomDBGrid::GridCanvas() const { return Canvas(); }
 
+bool TdaCustomDBGrid::PaintsDirectly() const {
+    if (ControlState().Contains(csPaintCopy)) return false;
+    return AlternatePaintBuffering || UseRightToLeftAlignment() ||
+           (daGlobalIntl && daGlobalIntl->GridPaintStyle() == gpsDynamicDeviceContext);
+}
+
+TCanvas* TdaCustomDBGrid::Canvas() const {
+    if (FDrawingDragImage && FDragImage) return FDragImage->Canvas();
+    return PaintsDirectly() ? TCustomGrid::Canvas() : FPaintBitmap->Canvas();
+}
+
 // ---- Options and simple properties ----------------------------------------------------------------
 
 void TdaCustomDBGrid::SetOptions(TdaDBGridOptions Value) { WriteOptions(Value); }
@@ -1753,8 +1764,7 @@ void TdaCustomDBGrid::CMShowingChanged(TMessage& Message) {
     TCustomGrid::CMShowingChanged(Message);
     // An aligned published grid shown without room gets its share from the parent's alignment;
     // flag 1 leaves the parent alone.
-    if (Showing() && (Width() == 0 || Height() == 0) && Align() != alNone && Parent() &&
-        dynamic_cast<TdaDBGrid*>(this) && !PatchFlag(1))
+    if (daShownWithoutRoom(this, this) && Parent() && dynamic_cast<TdaDBGrid*>(this) && !PatchFlag(1))
         Parent()->Realign();
 }
 

@@ -747,6 +747,14 @@ public:
     TdaInplaceEdit* Editor() const { return dynamic_cast<TdaInplaceEdit*>(InplaceEditor()); }
     const String& EditText() const { return FEditText; }
     bool SkipDataChange = false, SkipHideControls = false, AlwaysShowControls = false;
+    // Paint onto the window's picture rather than the grid's own off-screen bitmap.
+    bool AlternatePaintBuffering = false;
+    // True with AlternatePaintBuffering, a right-to-left layout or the library's dynamic paint
+    // style, unless the grid is painting a copy of itself.
+    bool PaintsDirectly() const;
+    // What drawing goes to: the dragged title's image while it is drawn, the window's canvas
+    // when painting directly, else the off-screen bitmap's.
+    TCanvas* Canvas() const;
 
     // In-cell controls. A column whose ControlType line names an embedded edit type is edited
     // by a control of the form placed over the current cell; date and time fields by the
@@ -927,6 +935,8 @@ protected:
     void HLine(int X1, int X2, int Y, TColor Color);
     void VLine(int X, int Y1, int Y2, TColor Color);
     TCanvas* GridCanvas() const;
+    // One frame, drawn on Canvas().
+    void PaintFrame();
 
     // Background fills of cells: alternating rows and the background picture.
     void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
@@ -969,6 +979,7 @@ private:
     std::vector<int> OrigColWidths;
     std::vector<bool> FTabStops;
     std::unique_ptr<TBitmap> FDragImage;
+    bool FDrawingDragImage = false;
     TdaCustomDrawGridCellInfo DrawCellInfo;
     TdaGridHintWindow* FHintWindow = nullptr;
     TTimer* FHintTimer = nullptr;

@@ -534,7 +534,9 @@ void TdaCustomDBGrid::StartTitleDrag(int X, int Y) {
     DragTitleCellRect(FDragCol, R, FDragStart.Y);
     const int W = std::max(1, std::min(R.Width(), Width() - 10));
     FDragImage = std::make_unique<TBitmap>(W, std::max(1, R.Height()));
-    TCanvas* C = FDragImage->Canvas();
+    FDrawingDragImage = true;
+    TScopeExit Drawn([this] { FDrawingDragImage = false; });
+    TCanvas* C = Canvas();
     C->Brush()->SetColor(FTitleColor);
     C->FillRect(TRect(0, 0, W, R.Height()));
     C->Font()->Assign(FTitleFont.get());

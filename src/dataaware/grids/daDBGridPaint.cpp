@@ -315,6 +315,37 @@ void TdaCustomDBGrid::FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TCol
 }
 
 void TdaCustomDBGrid::Paint() {
+    if (PaintsDirectly()) {
+        PaintFrame();
+        return;
+    }
+    // The frame is drawn whole on the off-screen bitmap, and what the window asks for is copied
+    // over in one step. The background's blend bitmaps use the same bitmap to render, so they are
+    // built first. Child windows (a cell's control, an expanded child grid) keep their own
+    // pictures above the window's, so nothing of theirs is copied back first.
+    FPaintOptions->InitBlendBitmaps(false);
+    TCanvas* Window = TCustomGrid::Canvas();
+    // The footer lies below the cells' client area: with it the bitmap covers the whole control.
+    const bool Footer = FOptions.Contains(dgShowFooter);
+    const TRect Covered(0, 0, std::max(1, Footer ? Width() : ClientWidth()),
+                        std::max(1, Footer ? Height() : ClientHeight()));
+    FPaintBitmap->SetSize(Covered.Width(), Covered.Height());
+    TCanvas* B = FPaintBitmap->Canvas();
+    B->Font()->Assign(Window->Font());
+    B->Brush()->SetColor(Window->Brush()->Color());
+    B->Brush()->SetStyle(bsSolid);
+    B->Pen()->SetColor(clBlack);
+    B->Pen()->SetStyle(psSolid);
+    B->Pen()->SetMode(pmCopy);
+    B->Pen()->SetWidth(1);
+    PaintFrame();
+    const TRect Clip = Window->ClipRect();
+    TRect Update;
+    if (!IntersectRect(Update, Clip, Covered)) Update = Clip;
+    Window->CopyRect(Update, B, Update);
+}
+
+void TdaCustomDBGrid::PaintFrame() {
     TCanvas* C = GridCanvas();
     // A right-to-left grid lays out and draws as a left-to-right one on a canvas mirrored
     // across it; the mirror ends with the paint.

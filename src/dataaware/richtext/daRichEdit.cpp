@@ -342,6 +342,11 @@ void TdaCustomRichEdit::WMSize(TWMSize& Message) {
     if (!EffectiveEditWidth()) SetEditRect();
 }
 
+void TdaCustomRichEdit::CMShowingChanged(TMessage& Message) {
+    TCustomRichEdit::CMShowingChanged(Message);
+    if (daShownWithoutRoom(this, Parent()) && !(Patch.size() > 2 && Patch[2].AsBoolean())) RequestAlign();
+}
+
 void TdaCustomRichEdit::CMFontChanged(TMessage& Message) {
     // Not the rich edit's own handling, which would give the whole text the font: only what
     // changed in the font changes in the text, so that its other formats stay.

@@ -474,6 +474,9 @@ protected:
     void ShowNonFocusColor();
     // The font's attributes that changed become the text's: each one on every character.
     void CMFontChanged(TMessage& Message) override;
+    // Shown inside an aligned parent that has no room yet, the control asks for alignment
+    // (unless Patch[2]).
+    void CMShowingChanged(TMessage& Message) override;
     void Paint() override;
     void WndProc(TMessage& Message) override;
     // A press inside a grid soon after the grid handed on a click becomes a double-click.

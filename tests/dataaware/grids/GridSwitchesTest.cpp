@@ -5,7 +5,7 @@
 // texts), and ShowHorzScrollBar giving way to proportional widths. Over datasets in memory and in
 // SQLite.
 #include "dataaware/grids/GridOptionsTestSupport.h"
-#include "platform/gui/ExtCtrls.h"
+#include "support/CountingPanel.h"
 
 #include <map>
 
@@ -176,23 +176,6 @@ TEST_P(GridSwitches, AFittingTextShowsACellHintOnlyWithPatchEleven) {
         }
     }
 }
-
-namespace {
-
-// A panel that counts its alignment passes.
-class TCountingPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-    int Passes = 0;
-
-protected:
-    void AlignControls(TControl* AControl, TRect& Rect) override {
-        ++Passes;
-        TPanel::AlignControls(AControl, Rect);
-    }
-};
-
-} // namespace
 
 TEST_P(GridSwitches, AnAlignedGridShownWithoutHeightRealignsItsParentUnlessPatchOneIsSet) {
     // The alignment passes of the parent when the grid is shown: (Patch[1], passes).
