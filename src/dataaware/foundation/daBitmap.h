@@ -56,6 +56,10 @@ public:
     TCanvas* Canvas();
 
     bool SmoothStretching = false;
+    // Palettes only matter on screens of 8 bits per pixel or fewer, which no screen here reports:
+    // both are kept for a program that sets them and change nothing.
+    bool RespectPalette = false;
+    bool UseHalftonePalette = false;
     // The key colour of transparent drawing; clNone: the top left pixel.
     TColor TransparentColor = clNone;
     bool IgnoreChange = false;
