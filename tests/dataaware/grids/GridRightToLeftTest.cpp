@@ -324,16 +324,11 @@ TEST(GridRightToLeft, TheScrollBarsAreTheLeftToRightOnesFlippedWithTheThumbAtThe
     EXPECT_EQ(TClientShot(L.Grid).Origin.X, 2);
     // The bar lies inside the sunken edge, below the footer.
     const int W = R.Grid->Width(), Bar = GetSystemMetrics(SM_CYHSCROLL), Top = R.Grid->Height() - 2 - Bar;
-    // The track's checkerboard may start a pixel later: its two colours count alike.
-    const auto Seen = [](TColor C) {
-        return C == static_cast<TColor>(ColorToRGB(clBtnHighlight))
-                   ? static_cast<TColor>(ColorToRGB(clBtnFace))
-                   : C;
-    };
     int Wrong = 0;
     for (int Y = Top; Y < Top + Bar; ++Y)
         for (int X = S.Origin.X; X < S.Origin.X + S.Width; ++X)
-            if (Seen(B->Canvas()->Pixels(X, Y)) != Seen(A->Canvas()->Pixels(W - 1 - X, Y)) && ++Wrong <= 5)
+            if (TrackAlike(B->Canvas()->Pixels(X, Y)) != TrackAlike(A->Canvas()->Pixels(W - 1 - X, Y)) &&
+                ++Wrong <= 5)
                 ADD_FAILURE() << "pixel " << X << "," << Y;
     EXPECT_EQ(Wrong, 0);
     // For the first columns the thumb (plain face) lies next to the right arrow, the

@@ -341,12 +341,10 @@ TEST(ScrollBars, AMirroredWindowRunsItsHorizontalBarFromTheRightAndHasTheVertica
     TTempFolder Folder;
     SaveGrab(Mirror, Folder, "mirrored-scroll-bars.png");
     const int W = Plain->Width(), BarTop = 2 + Plain->ClientHeight();
-    // The track's checkerboard may start a pixel later: its two colours count alike.
-    const auto Seen = [](TColor C) { return C == ColorToRGB(clBtnHighlight) ? ColorToRGB(clBtnFace) : C; };
     int Wrong = 0;
     for (int Y = BarTop; Y < BarTop + CY; ++Y)
         for (int X = 2; X < W - 2; ++X)
-            if (Seen(PixelAt(B, X, Y)) != Seen(PixelAt(A, W - 1 - X, Y)) && ++Wrong <= 5)
+            if (TrackAlike(PixelAt(B, X, Y)) != TrackAlike(PixelAt(A, W - 1 - X, Y)) && ++Wrong <= 5)
                 ADD_FAILURE() << X << "," << Y;
     EXPECT_EQ(Wrong, 0);
     // The thumb (plain face) right of the middle, the checkerboard left of it.
