@@ -33,6 +33,13 @@ struct TPixelCheck {
     TColor Color;
 };
 
+// A pixel of a scroll bar with its track's checkerboard taken as one colour: a mirrored bar's
+// checkerboard may start a pixel later than the left-to-right one's, flipped.
+inline TColor TrackAlike(TColor C) {
+    const auto Face = static_cast<TColor>(ColorToRGB(clBtnFace));
+    return C == static_cast<TColor>(ColorToRGB(clBtnHighlight)) ? Face : C;
+}
+
 inline std::string ColorText(TColor C) {
     return U8(ColorToString(C));
 }

@@ -1936,7 +1936,9 @@ TRect TWinControl::NonClientMargins() const {
     // From the outside in: the border, the bevel, BorderWidth, then the window's scroll bars.
     const TRect Bevel = BevelMargins();
     const TPoint Bars = WindowScrollBarSpace(this, Params.Style);
-    return {M + Bevel.Left, M + Bevel.Top, M + Bevel.Right + Bars.X, M + Bevel.Bottom + Bars.Y};
+    // The vertical bar at the left in right-to-left layouts.
+    const int Left = (Params.ExStyle & WS_EX_LEFTSCROLLBAR) ? Bars.X : 0;
+    return {M + Bevel.Left + Left, M + Bevel.Top, M + Bevel.Right + Bars.X - Left, M + Bevel.Bottom + Bars.Y};
 }
 
 TRect TWinControl::GetClientRect() const {
@@ -2318,6 +2320,8 @@ void TWinControl::CMBiDiModeChanged(TMessage& Message) {
     TControl::CMBiDiModeChanged(Message);
     if (HandleAllocated() && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying))
         RecreateWnd();
+    else
+        FMarginsKnown = false; // the side of the vertical scroll bar
     TMessage M{CM_PARENTBIDIMODECHANGED, 0, 0, 0};
     Broadcast(M);
 }

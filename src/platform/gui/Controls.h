@@ -158,6 +158,9 @@ enum : Cardinal {
     WS_EX_LEFTSCROLLBAR = 0x00004000,
     WS_EX_CONTROLPARENT = 0x00010000,
     WS_EX_APPWINDOW = 0x00040000,
+    // A window that mirrors its client picture (TCanvas::SetMirrorWidth) has its horizontal
+    // scroll bar run mirrored as well: the start at the right.
+    WS_EX_LAYOUTRTL = 0x00400000,
 };
 
 struct TCreateParams {

@@ -766,6 +766,8 @@ void TCustomGrid::CreateParams(TCreateParams& Params) {
     if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
     if (FBorderStyle == Controls::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    // The cells are painted mirrored (Paint); the horizontal bar runs with them.
+    if (UseRightToLeftAlignment()) Params.ExStyle |= WS_EX_LAYOUTRTL;
 }
 
 void TCustomGrid::SetBorderStyle(TBorderStyle Value) {

@@ -45,9 +45,20 @@ TRect WindowBarRect(TWinControl* C, int Bar) {
     TWindowPrivate* W = C->WindowPrivate();
     if (!W || !W->ScrollBars || !W->ScrollBars->Bars[Bar].Visible) return {};
     const TRect Client = FromQt(W->ClientArea());
-    if (Bar == SB_VERT)
-        return Rect(Client.Right, Client.Top, Client.Right + GetSystemMetrics(SM_CXVSCROLL), Client.Bottom);
+    if (Bar == SB_VERT) {
+        const int Width = GetSystemMetrics(SM_CXVSCROLL);
+        // Right-to-left layouts have it at the left (TWinControl::NonClientMargins).
+        if (W->ExStyle & WS_EX_LEFTSCROLLBAR)
+            return Rect(Client.Left - Width, Client.Top, Client.Left, Client.Bottom);
+        return Rect(Client.Right, Client.Top, Client.Right + Width, Client.Bottom);
+    }
     return Rect(Client.Left, Client.Bottom, Client.Right, Client.Bottom + GetSystemMetrics(SM_CYHSCROLL));
+}
+
+// A mirrored window (WS_EX_LAYOUTRTL) runs its horizontal bar mirrored: the start at the right.
+TScrollBarLayout LayoutWindowBar(TWinControl* C, int Bar, const TRect& R, const TScrollBarData& D) {
+    const TWindowPrivate* W = C->WindowPrivate();
+    return LayoutScrollBar(R, Bar == SB_VERT, D, Bar == SB_HORZ && W && (W->ExStyle & WS_EX_LAYOUTRTL));
 }
 
 void InvalidateBar(TWinControl* C, int Bar) {
@@ -86,19 +97,21 @@ bool ScrollBarActive(const TScrollBarData& Data, bool WindowEnabled) {
            Data.CanScroll();
 }
 
-TScrollBarPart TScrollBarLayout::PartAt(const TPoint& P) const {
+TScrollBarPart TScrollBarLayout::PartAt(const TPoint& Point) const {
+    const TPoint P = Unmirrored(Point);
     if (!PtInRect(Bounds, P)) return sbpNone;
     if (PtInRect(Arrow1, P)) return sbpArrow1;
     if (PtInRect(Arrow2, P)) return sbpArrow2;
     if (IsRectEmpty(Thumb)) return sbpNone;
     if (PtInRect(Thumb, P)) return sbpThumb;
     if (!PtInRect(Track, P)) return sbpNone;
-    return Along(P) < (Vertical ? Thumb.Top : Thumb.Left) ? sbpPage1 : sbpPage2;
+    return (Vertical ? P.Y < Thumb.Top : P.X < Thumb.Left) ? sbpPage1 : sbpPage2;
 }
 
-TScrollBarLayout LayoutScrollBar(const TRect& B, bool Vertical, const TScrollBarData& D) {
+TScrollBarLayout LayoutScrollBar(const TRect& B, bool Vertical, const TScrollBarData& D, bool Mirrored) {
     TScrollBarLayout L;
     L.Vertical = Vertical;
+    L.Mirrored = Mirrored && !Vertical;
     L.Bounds = B;
     const int Length = Vertical ? B.Height() : B.Width();
     const int Thick = Vertical ? B.Width() : B.Height();
@@ -137,6 +150,11 @@ void PaintScrollBar(TCanvas* C, const TScrollBarLayout& L, const TScrollBarData&
     const bool Active = ScrollBarActive(D, Enabled);
     const Cardinal Kind1 = L.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT;
     const Cardinal Kind2 = L.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT;
+    const int Mirror = C->MirrorWidth();
+    if (L.Mirrored) C->SetMirrorWidth(L.Bounds.Left + L.Bounds.Right);
+    TScopeExit Unmirror([&] {
+        if (L.Mirrored) C->SetMirrorWidth(Mirror);
+    });
     // A part outside what the canvas may draw on (a thumb's move repaints the track) is skipped.
     const TRect Clip = C->ClipRect();
     TRect R = L.Arrow1, Shown;
@@ -309,7 +327,7 @@ void PaintWindowScrollBars(TWinControl* Control) {
         // Each bar drawn within what is painted of it.
         const TRect Box = FromQt(Painted.isEmpty() ? ToQt(R) : Painted.intersected(ToQt(R)).boundingRect());
         BindCanvas(&Canvas, &W->Buffer, {}, &Box);
-        PaintScrollBar(&Canvas, LayoutScrollBar(R, Bar == SB_VERT, W->ScrollBars->Bars[Bar]),
+        PaintScrollBar(&Canvas, LayoutWindowBar(Control, Bar, R, W->ScrollBars->Bars[Bar]),
                        W->ScrollBars->Bars[Bar], Control->Enabled());
     }
     BindCanvas(&Canvas, &W->Buffer);
@@ -352,7 +370,7 @@ void StartWindowScrollBarTracking(TWinControl* Control, int HitTest, const TPoin
         TWinControl* C = nullptr;
         D = BarOf(Wnd, Bar, &C);
         if (!D || !D->Visible) return false;
-        L = LayoutScrollBar(WindowBarRect(C, Bar), Bar == SB_VERT, *D);
+        L = LayoutWindowBar(C, Bar, WindowBarRect(C, Bar), *D);
         return true;
     };
     Host.Scroll = [Wnd, Bar](int Code, int Pos) {
@@ -455,15 +473,16 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
         // Only the thumb moved: where it was and where it is are painted again; the rest of the
         // track looks the same, unless a page part held down shows dark up to the thumb.
         const TRect Bounds = WindowBarRect(C, Bar);
-        const TScrollBarLayout Was = LayoutScrollBar(Bounds, Bar == SB_VERT, Old);
-        const TScrollBarLayout Now = LayoutScrollBar(Bounds, Bar == SB_VERT, *D);
+        const TScrollBarLayout Was = LayoutWindowBar(C, Bar, Bounds, Old);
+        const TScrollBarLayout Now = LayoutWindowBar(C, Bar, Bounds, *D);
         const bool PageHeld = D->Pressed == sbpPage1 || D->Pressed == sbpPage2;
         // A long range moves the thumb by less than a pixel most of the time: then the bar looks
         // the same and nothing is painted.
         const QRegion Area = PageHeld || IsRectEmpty(Was.Thumb) || IsRectEmpty(Now.Thumb)
-                                 ? QRegion(ToQt(Now.Track))
-                             : Was.Thumb == Now.Thumb ? QRegion()
-                                                      : QRegion(ToQt(Was.Thumb)) + QRegion(ToQt(Now.Thumb));
+                                 ? QRegion(ToQt(Now.Shown(Now.Track)))
+                             : Was.Thumb == Now.Thumb
+                                 ? QRegion()
+                                 : QRegion(ToQt(Was.Shown(Was.Thumb))) + QRegion(ToQt(Now.Shown(Now.Thumb)));
         if (!Area.isEmpty()) C->WindowPrivate()->Invalidate(Area, false);
         return Pos;
     }

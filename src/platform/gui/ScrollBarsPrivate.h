@@ -31,17 +31,30 @@ struct TScrollBarData {
 
 enum TScrollBarPart : int { sbpNone, sbpArrow1, sbpPage1, sbpThumb, sbpPage2, sbpArrow2 };
 
-// Where the parts of a bar lie inside its rectangle.
+// Where the parts of a bar lie inside its rectangle. A mirrored bar (a horizontal one in a
+// right-to-left layout) keeps its parts where the left-to-right bar has them and is painted on a
+// canvas mirrored across Bounds; the points it is given are mirrored into that layout.
 struct TScrollBarLayout {
     bool Vertical = true;
+    bool Mirrored = false;
     TRect Bounds;
     TRect Arrow1; // up or left
     TRect Arrow2; // down or right
     TRect Track;  // between the arrows
     TRect Thumb;  // empty when there is none
     TScrollBarPart PartAt(const TPoint& P) const;
+    // A point as the unmirrored layout sees it.
+    TPoint Unmirrored(const TPoint& P) const {
+        return Mirrored ? TPoint{Bounds.Left + Bounds.Right - 1 - P.X, P.Y} : P;
+    }
+    // Where a part's rectangle shows.
+    TRect Shown(const TRect& R) const {
+        return Mirrored ? TRect(Bounds.Left + Bounds.Right - R.Right, R.Top,
+                                Bounds.Left + Bounds.Right - R.Left, R.Bottom)
+                        : R;
+    }
     // The coordinate along the bar.
-    int Along(const TPoint& P) const { return Vertical ? P.Y : P.X; }
+    int Along(const TPoint& P) const { return Vertical ? P.Y : Unmirrored(P).X; }
     int TrackStart() const { return Vertical ? Track.Top : Track.Left; }
     int TrackLength() const { return Vertical ? Track.Height() : Track.Width(); }
     int ThumbLength() const { return Vertical ? Thumb.Height() : Thumb.Width(); }
@@ -49,10 +62,12 @@ struct TScrollBarLayout {
 
 // Whether a bar takes input: enabled, and its values leave something to scroll.
 bool ScrollBarActive(const TScrollBarData& Data, bool WindowEnabled);
-TScrollBarLayout LayoutScrollBar(const TRect& Bounds, bool Vertical, const TScrollBarData& Data);
+TScrollBarLayout LayoutScrollBar(const TRect& Bounds, bool Vertical, const TScrollBarData& Data,
+                                 bool Mirrored = false);
 // The position of a thumb whose leading edge is ThumbStart pixels into the track.
 int ScrollPosOfThumb(const TScrollBarLayout& Layout, const TScrollBarData& Data, int ThumbStart);
-// Classic look: arrow buttons, a dithered track, a raised thumb; disabled parts greyed.
+// Classic look: arrow buttons, a dithered track, a raised thumb; disabled parts greyed. A mirrored
+// layout is drawn as the left-to-right bar flipped.
 void PaintScrollBar(TCanvas* Canvas, const TScrollBarLayout& Layout, const TScrollBarData& Data,
                     bool Enabled);
 

@@ -255,9 +255,10 @@ TEST(GridRightToLeft, TheScrollBarsArrowsTakeTheFocusAndMoveTheColumnsWithTheCom
     ProcessMessages();
     ASSERT_FALSE(G.Grid->Focused());
     const int Left = G.Grid->LeftCol();
-    // The arrow at the bar's right end moves one column on, out of the ID column; the grid takes
-    // the focus, and the combo on NAME goes with its cell to the cell's mirrored place.
-    SynthClick(G.Grid, G.BarAt(G.Grid->ClientWidth() - 5));
+    // The bar runs mirrored: the arrow at its left end moves one column on, out of the ID
+    // column; the grid takes the focus, and the combo on NAME goes with its cell to the cell's
+    // mirrored place.
+    SynthClick(G.Grid, G.BarAt(5));
     ProcessMessages();
     EXPECT_TRUE(G.Grid->Focused());
     ASSERT_EQ(G.Grid->LeftCol(), Left + 1);
@@ -267,8 +268,8 @@ TEST(GridRightToLeft, TheScrollBarsArrowsTakeTheFocusAndMoveTheColumnsWithTheCom
                G.Combo->BoundsRect() == Mirrored(Cell, G.Grid->ClientWidth());
     };
     EXPECT_TRUE(Placed());
-    // The arrow at the left end brings the ID column back, and the combo along.
-    SynthClick(G.Grid, G.BarAt(5));
+    // The arrow at the right end brings the ID column back, and the combo along.
+    SynthClick(G.Grid, G.BarAt(G.Grid->ClientWidth() - 5));
     ProcessMessages();
     EXPECT_EQ(G.Grid->LeftCol(), Left);
     EXPECT_TRUE(Placed());
@@ -305,4 +306,34 @@ TEST(GridRightToLeft, ATitleDraggedToTheLeftEndScrollsOnAndDropsOnTheMirroredCol
     ProcessMessages();
     EXPECT_FALSE(G.Grid->TitleDragging());
     EXPECT_EQ(G.Grid->Fields(0)->FieldName(), u"NAME");
+}
+
+TEST(GridRightToLeft, TheScrollBarsAreTheLeftToRightOnesFlippedWithTheThumbAtTheRight) {
+    TDirectedGrid L(false), R(true);
+    for (TDirectedGrid* G : {&L, &R}) {
+        G->Grid->SetWidth(230);
+        ProcessMessages();
+    }
+    ASSERT_EQ(R.Grid->LeftCol(), L.Grid->LeftCol());
+    const auto A = GrabControl(L.Grid), B = GrabControl(R.Grid);
+    Keep(*A, "grid-left-to-right-scroll-bar");
+    Keep(*B, "grid-right-to-left-scroll-bar");
+    const TClientShot S(R.Grid);
+    // The vertical bar at the left edge, the client area right of it.
+    EXPECT_EQ(S.Origin.X, 2 + GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(TClientShot(L.Grid).Origin.X, 2);
+    // The bar lies inside the sunken edge, below the footer.
+    const int W = R.Grid->Width(), Bar = GetSystemMetrics(SM_CYHSCROLL), Top = R.Grid->Height() - 2 - Bar;
+    int Wrong = 0;
+    for (int Y = Top; Y < Top + Bar; ++Y)
+        for (int X = S.Origin.X; X < S.Origin.X + S.Width; ++X)
+            if (TrackAlike(B->Canvas()->Pixels(X, Y)) != TrackAlike(A->Canvas()->Pixels(W - 1 - X, Y)) &&
+                ++Wrong <= 5)
+                ADD_FAILURE() << "pixel " << X << "," << Y;
+    EXPECT_EQ(Wrong, 0);
+    // For the first columns the thumb (plain face) lies next to the right arrow, the
+    // checkerboard next to the left one.
+    const int Mid = Top + Bar / 2, Right = S.Origin.X + S.Width - Bar - 4, Left = S.Origin.X + Bar + 4;
+    EXPECT_EQ(B->Canvas()->Pixels(Right, Mid), B->Canvas()->Pixels(Right - 1, Mid));
+    EXPECT_NE(B->Canvas()->Pixels(Left, Mid), B->Canvas()->Pixels(Left + 1, Mid));
 }

@@ -2,6 +2,8 @@
 // clicks) and the scroll bar control.
 #include "StdCtrlsTestSupport.h"
 
+#include "platform/gui/SynthInput.h"
+
 #include <QThread>
 #include <utility>
 #include <vector>
@@ -18,10 +20,12 @@ struct TScrollMsg {
 // A window with scroll bars that records the scroll messages it gets.
 class TScrollingPanel : public TCustomControl {
 public:
-    explicit TScrollingPanel(TComponent* AOwner, Cardinal ABars) : TCustomControl(AOwner), Bars(ABars) {
+    explicit TScrollingPanel(TComponent* AOwner, Cardinal ABars, Cardinal AExStyle = 0)
+        : TCustomControl(AOwner), Bars(ABars), ExStyle(AExStyle) {
         SetColor(clRed);
     }
     Cardinal Bars;
+    Cardinal ExStyle;
     std::vector<TScrollMsg> Scrolls;
     int Sizes = 0;
     int MouseDowns = 0;
@@ -30,7 +34,7 @@ protected:
     void CreateParams(TCreateParams& Params) override {
         TCustomControl::CreateParams(Params);
         Params.Style |= Bars;
-        Params.ExStyle |= WS_EX_CLIENTEDGE;
+        Params.ExStyle |= WS_EX_CLIENTEDGE | ExStyle;
     }
     void Dispatch(TMessage& M) override {
         if (M.Msg == WM_VSCROLL || M.Msg == WM_HSCROLL) {
@@ -309,6 +313,78 @@ TEST(ScrollBars, HorizontalBarsSendWmHScroll) {
     EnableScrollBar(Panel->WindowHandle(), SB_HORZ, ESB_DISABLE_LEFT);
     Click(Panel, {5, Panel->ClientHeight() + 8});
     EXPECT_EQ(Panel->Scrolls.size(), 2u);
+}
+
+TEST(ScrollBars, AMirroredWindowRunsItsHorizontalBarFromTheRightAndHasTheVerticalOneAtTheLeft) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 520, 200);
+    auto* Plain = new TScrollingPanel(&Form, WS_HSCROLL | WS_VSCROLL);
+    auto* Mirror = new TScrollingPanel(&Form, WS_HSCROLL | WS_VSCROLL, WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR);
+    Plain->SetParent(&Form);
+    Mirror->SetParent(&Form);
+    Plain->SetBounds(0, 0, 240, 120);
+    Mirror->SetBounds(260, 0, 240, 120);
+    Form.Show();
+    for (TScrollingPanel* P : {Plain, Mirror}) {
+        SetScrollInfo(P->WindowHandle(), SB_HORZ, Info(SIF_ALL, 0, 100, 20, 0), true);
+        SetScrollInfo(P->WindowHandle(), SB_VERT, Info(SIF_ALL, 0, 100, 20, 0), true);
+    }
+    Pump();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
+    // The client area starts right of the vertical bar: the same size, the bar on the other side.
+    EXPECT_EQ(Mirror->ClientWidth(), Plain->ClientWidth());
+    EXPECT_EQ(Mirror->WindowPrivate()->ClientArea().left(), 2 + CX);
+    EXPECT_EQ(Plain->WindowPrivate()->ClientArea().left(), 2);
+    // The bars' picture is the left-to-right one flipped across the window: the horizontal
+    // bar's thumb at the right for the start, its arrows exchanged.
+    const QImage A = Grab(Plain), B = Grab(Mirror);
+    TTempFolder Folder;
+    SaveGrab(Mirror, Folder, "mirrored-scroll-bars.png");
+    const int W = Plain->Width(), BarTop = 2 + Plain->ClientHeight();
+    int Wrong = 0;
+    for (int Y = BarTop; Y < BarTop + CY; ++Y)
+        for (int X = 2; X < W - 2; ++X)
+            if (TrackAlike(PixelAt(B, X, Y)) != TrackAlike(PixelAt(A, W - 1 - X, Y)) && ++Wrong <= 5)
+                ADD_FAILURE() << X << "," << Y;
+    EXPECT_EQ(Wrong, 0);
+    // The thumb (plain face) right of the middle, the checkerboard left of it.
+    const int Mid = BarTop + CY / 2, Right = W - 2 - CX - 4, Left = 2 + CX + CX + 4;
+    EXPECT_EQ(PixelAt(B, Right, Mid), PixelAt(B, Right - 1, Mid));
+    EXPECT_NE(PixelAt(B, Left, Mid), PixelAt(B, Left + 1, Mid));
+    // Real clicks: the vertical bar's down arrow at the left; the horizontal bar's left arrow
+    // moves on, its right arrow back, the track left of the thumb pages on.
+    const int H = Mirror->ClientHeight(), CW = Mirror->ClientWidth();
+    struct {
+        TPoint At;
+        UINT Msg;
+        int Code;
+    } Clicks[] = {{{-CX / 2, H - 5}, WM_VSCROLL, SB_LINEDOWN},
+                  {{5, H + CY / 2}, WM_HSCROLL, SB_LINERIGHT},
+                  {{CW - 5, H + CY / 2}, WM_HSCROLL, SB_LINELEFT},
+                  {{CW / 3, H + CY / 2}, WM_HSCROLL, SB_PAGERIGHT}};
+    for (const auto& C : Clicks) {
+        SCOPED_TRACE(C.Code);
+        Mirror->Scrolls.clear();
+        SynthSystemClick(Mirror, C.At);
+        Pump();
+        ASSERT_EQ(Mirror->Scrolls.size(), 2u);
+        EXPECT_EQ(Mirror->Scrolls[0].Msg, C.Msg);
+        EXPECT_EQ(Mirror->Scrolls[0].Code, C.Code);
+        EXPECT_EQ(Mirror->MouseDowns, 0);
+    }
+    // Dragging the thumb to the left tracks towards the end.
+    Mirror->Scrolls.clear();
+    const int ThumbX = CW - CX - 6, Y = H + CY / 2;
+    SynthMouse(Mirror, smDown, {ThumbX, Y});
+    SynthMouse(Mirror, smMove, {ThumbX - 60, Y});
+    SynthMouse(Mirror, smUp, {ThumbX - 60, Y});
+    Pump();
+    ASSERT_GE(Mirror->Scrolls.size(), 2u);
+    EXPECT_EQ(Mirror->Scrolls[0].Code, SB_THUMBTRACK);
+    int Last = 0;
+    for (const TScrollMsg& M : Mirror->Scrolls)
+        if (M.Code == SB_THUMBTRACK) Last = M.TrackPos;
+    EXPECT_GT(Last, 20);
 }
 
 // ---- The scroll bar control -----------------------------------------------------------------------
