@@ -109,7 +109,8 @@ TEST_F(ArduinoBuildTest, EveryWordReachesTheBuilderIntact) {
     const String File = OpenSketch(Folder);
     Main->ArduinoVerify();
     const std::string P = StringToUtf8(Program.Dir());
-    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P + "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() +
+    EXPECT_EQ(Seen("args"), "--pref\nbuild.path=" + P +
+                                "/Temp/build\n--pref\nsketchbook.path=" + Temp.Path() +
                                 "\n--pref\ncompiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__\n"
                                 "--verify\n--verbose-build\n--verbose-upload\n--board\narduino:avr:uno\n" +
                                 U8(File) + "\n--port\n" + Temp.Sys("ports/COM5") + "\n");

@@ -282,7 +282,8 @@ void TdaIncrementalSearch::FindValue() {
             std::vector<String> Values = SplitNames(Typed);
             TVariantArray Keys;
             for (size_t I = 0; I < Names.size(); ++I)
-                Keys.emplace_back(CutToSize(DS->FindField(Names[I]), I < Values.size() ? Values[I] : String()));
+                Keys.emplace_back(
+                    CutToSize(DS->FindField(Names[I]), I < Values.size() ? Values[I] : String()));
             Found = DS->Locate(FSearchField, Variant(Keys), Partial);
         } else {
             int P = 0;

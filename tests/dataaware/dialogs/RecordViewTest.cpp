@@ -305,7 +305,9 @@ TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
                 EXPECT_EQ(Done->ValueUnchecked, u"N");
                 EXPECT_TRUE(Done->Checked());
             }
-            if (Name) { EXPECT_TRUE(Name->Checked()); }
+            if (Name) {
+                EXPECT_TRUE(Name->Checked());
+            }
             View->OKBtn->Click();
         }));
         EXPECT_TRUE(View->Execute()) << FromDataSet;

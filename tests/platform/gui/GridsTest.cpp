@@ -280,7 +280,8 @@ TEST_F(GridFixture, ARightToLeftGridCountsDrawsAndEditsItsColumnsFromTheRight) {
     Grid->SetCol(2);
     KeyMessages(Grid, VK_F2);
     const TRect Cell = Grid->CellRect(2, 2);
-    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(), TRect(300 - Cell.Right, Cell.Top, 300 - Cell.Left, Cell.Bottom));
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect(),
+              TRect(300 - Cell.Right, Cell.Top, 300 - Cell.Left, Cell.Bottom));
     EXPECT_EQ(Grid->ClientMirrored(Cell), Grid->InplaceEditor()->BoundsRect());
     EXPECT_EQ(Grid->ClientMirroredX(0), 299);
 }
