@@ -262,7 +262,8 @@ void SetUp(TCodeEditSearch& Search, const std::string& Pattern, bool MatchCase, 
     Search.SetPattern(Utf8ToString(Pattern));
 }
 
-void Search(benchmark::State& State, const std::string& Name, const std::string& Pattern, bool MatchCase, bool Whole) {
+void Search(benchmark::State& State, const std::string& Name, const std::string& Pattern, bool MatchCase,
+            bool Whole) {
     TCodeEditSearch Search(nullptr);
     SetUp(Search, Pattern, MatchCase, Whole);
     const TCodeEditStringList& Lines = LoadedLines();
@@ -350,9 +351,11 @@ int main(int argc, char** argv) {
             [Lower](benchmark::State& S, const std::string& N) { Search(S, N, Lower, false, false); }, 15);
     }
     for (const std::string Pattern : kPatterns) {
-        Add("Search/first/" + Pattern + "/ours_vs_memmem",
+        Add(
+            "Search/first/" + Pattern + "/ours_vs_memmem",
             [Pattern](benchmark::State& S, const std::string& N) { SearchFirst(S, N, Pattern); }, 9);
-        Add("Search/edited/" + Pattern + "/ours_vs_memmem",
+        Add(
+            "Search/edited/" + Pattern + "/ours_vs_memmem",
             [Pattern](benchmark::State& S, const std::string& N) { SearchEdited(S, N, Pattern); }, 15);
     }
     Add("Search/case_word/digitalWrite/ours_vs_memmem",

@@ -83,9 +83,9 @@ public:
 
     // Whether lines Line..Last (0-based, in the list) lie in order in one piece of memory with
     // their breaks between them: lines of a loaded file none of which has been changed, inserted
-    // or swapped, nor lies among lines that were. Text is then the piece from the first of them with text to the end of the last
-    // one with text (empty when all are empty); it may also hold text of lines deleted since.
-    // Where it does not hold, a reader takes the lines one by one.
+    // or swapped, nor lies among lines that were. Text is then the piece from the first of them with text to
+    // the end of the last one with text (empty when all are empty); it may also hold text of lines deleted
+    // since. Where it does not hold, a reader takes the lines one by one.
     bool LoadedRun(int Line, int Last, std::u16string_view& Text) const;
     // The last line K up to Last for which LoadedRun(Line, K) holds, Line - 1 when line Line is
     // itself among the changed ones: an edit leaves the loaded lines before and after it whole.
