@@ -537,8 +537,8 @@ TEST_F(CodeEditPaint, AFontChangeMeasuresWideGlyphsAgain) {
         const char16_t* Name;
         int Size;
     };
-    const TFace Faces[] = {{u"DejaVu Sans Mono", 10}, {u"DejaVu Sans Mono", 7},  {u"Liberation Mono", 13},
-                           {u"DejaVu Sans Mono", 17}, {u"Liberation Mono", 8},   {u"DejaVu Sans Mono", 23},
+    const TFace Faces[] = {{u"DejaVu Sans Mono", 10}, {u"DejaVu Sans Mono", 7}, {u"Liberation Mono", 13},
+                           {u"DejaVu Sans Mono", 17}, {u"Liberation Mono", 8},  {u"DejaVu Sans Mono", 23},
                            {u"Nimbus Mono PS", 11},   {u"Liberation Mono", 19}};
     const Char Glyphs[] = {0x4E2D, 0x2603, 0x263A, 0x2194, 0x00C6};
     TForm Other(nullptr);
