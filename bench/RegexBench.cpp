@@ -3,7 +3,8 @@
 // std::regex. std::regex has no char16_t support and overflows its stack on long subjects, so it
 // runs line by line over the UTF-8 text. Every engine counts all matches of the whole text; the
 // counter "matches" shows that they agree. After the run a table gives our CPU time over each
-// PCRE2 time (medians when the run has repetitions).
+// PCRE2 time (medians when the run has repetitions); then ours and PCRE2-JIT run interleaved in
+// one benchmark a pattern (BenchInterleave.h), and their medians and ratios are printed.
 
 #include "regex/RegexEngine.h"
 #include "platform/base/Strings.h"
@@ -11,6 +12,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "BenchInterleave.h"
 #include "BenchTimes.h"
 
 #include <algorithm>
@@ -188,6 +190,54 @@ void Pcre(benchmark::State& State, const TPattern& P, bool Jit) {
     pcre2_code_free(Code);
 }
 
+// Ours and PCRE2-JIT by turns, each round counting every match of the whole text.
+void OursAgainstJit(benchmark::State& State, const TPattern& P) {
+    TRegexEngine R;
+    R.SetModifierStr(u"g-irsmx");
+    R.SetModifierI(P.CaseInsensitive);
+    R.SetModifierM(P.MultiLine);
+    R.SetExpression(Utf8ToString(P.Expr));
+    R.SetInputString(Utf16Text());
+    const String Expr = Utf8ToString(P.Expr);
+    int ErrorCode = 0;
+    PCRE2_SIZE ErrorOffset = 0;
+    const uint32_t Options = (P.CaseInsensitive ? PCRE2_CASELESS : 0) | (P.MultiLine ? PCRE2_MULTILINE : 0);
+    pcre2_code* Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Expr.c_str()), Expr.size(), Options,
+                                     &ErrorCode, &ErrorOffset, nullptr);
+    if (!Code || pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) != 0) {
+        State.SkipWithError("pcre2 failed to compile");
+        if (Code) pcre2_code_free(Code);
+        return;
+    }
+    pcre2_match_data* Data = pcre2_match_data_create_from_pattern(Code, nullptr);
+    const String& Text = Utf16Text();
+    const auto* Subject = reinterpret_cast<PCRE2_SPTR>(Text.c_str());
+    long Ours = 0, Jit = 0;
+    RunInterleaved(
+        State, "regex " + P.Name, "PCRE2-JIT",
+        [&] {
+            Ours = 0;
+            if (R.Exec(1)) do
+                    ++Ours;
+                while (R.ExecNext());
+            benchmark::DoNotOptimize(Ours);
+        },
+        [&] {
+            Jit = 0;
+            PCRE2_SIZE Offset = 0;
+            while (Offset <= Text.size() && pcre2_match(Code, Subject, Text.size(), Offset, 0, Data, nullptr) >= 0) {
+                const PCRE2_SIZE* Ov = pcre2_get_ovector_pointer(Data);
+                ++Jit;
+                Offset = Ov[1] > Ov[0] ? Ov[1] : Ov[1] + 1;
+            }
+            benchmark::DoNotOptimize(Jit);
+        });
+    State.counters["matches"] = double(Ours);
+    if (Ours != Jit) State.SkipWithError("ours and PCRE2-JIT found different counts");
+    pcre2_match_data_free(Data);
+    pcre2_code_free(Code);
+}
+
 void StdRegex(benchmark::State& State, const TPattern& P) {
     auto Flags = std::regex::ECMAScript | std::regex::optimize;
     if (P.CaseInsensitive) Flags |= std::regex::icase;
@@ -217,6 +267,12 @@ void Register() {
             benchmark::RegisterBenchmark(("Regex/" + Name + "/std_regex").c_str(), StdRegex, P)
                 ->Unit(benchmark::kMillisecond);
     }
+    for (const TPattern& P : Patterns())
+        if (P.WithStdRegex) // the six patterns
+            benchmark::RegisterBenchmark(("Regex/" + P.Name + "/ours_vs_jit").c_str(), OursAgainstJit, P)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(15)
+                ->UseManualTime();
 }
 
 // The ratios by CPU time (on a shared machine it varies less than the wall time): the median of a
@@ -243,6 +299,7 @@ int main(int argc, char** argv) {
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     PrintRatios(Reporter);
+    PrintInterleaved();
     benchmark::Shutdown();
     return 0;
 }
