@@ -4,7 +4,9 @@
 //   save: ours (SaveToFile, atomic) against Qt (join, toUtf8, QFile) and ofstream;
 //   search as the control runs it, the engine called on each line of the loaded buffer, for a
 //   table of five patterns: ours against memmem (case kept) and strcasestr (case ignored) over
-//   the file's bytes, and for one of them with whole words.
+//   the file's bytes, and for one of them with whole words; with case kept also the first search
+//   of a file just loaded (against memmem over the bytes just read) and a search right after a
+//   keystroke in the file's middle line (against memmem over the bytes with the same edit).
 // The summary at the end prints the medians and ratios (ours / peer) and the heap that the
 // loaded lines keep, against the text's UTF-16 size.
 
@@ -252,13 +254,18 @@ long SearchStrcasestr(const std::string& Bytes, const std::string& Pattern) {
     return Found;
 }
 
-void Search(benchmark::State& State, const std::string& Name, const std::string& Pattern, bool MatchCase, bool Whole) {
-    TCodeEditSearch Search(nullptr);
+void SetUp(TCodeEditSearch& Search, const std::string& Pattern, bool MatchCase, bool Whole) {
     TCodeSearchOptions Options;
     if (MatchCase) Options.Include(ssoMatchCase);
     if (Whole) Options.Include(ssoWholeWord);
     Search.SetOptions(Options);
     Search.SetPattern(Utf8ToString(Pattern));
+}
+
+void Search(benchmark::State& State, const std::string& Name, const std::string& Pattern, bool MatchCase,
+            bool Whole) {
+    TCodeEditSearch Search(nullptr);
+    SetUp(Search, Pattern, MatchCase, Whole);
     const TCodeEditStringList& Lines = LoadedLines();
     const std::string& Bytes = FileBytes();
     long Ours = 0, Peer = 0;
@@ -267,6 +274,59 @@ void Search(benchmark::State& State, const std::string& Name, const std::string&
         [&] { benchmark::DoNotOptimize(Peer = MatchCase ? SearchMemmem(Bytes, Pattern) : SearchStrcasestr(Bytes, Pattern)); });
     State.counters["matches"] = double(Ours);
     if (!Whole && Ours != Peer) State.SkipWithError("ours and the peer found different counts");
+}
+
+// The first search of a file: before each round both sides load the file afresh, untimed.
+void SearchFirst(benchmark::State& State, const std::string& Name, const std::string& Pattern) {
+    std::unique_ptr<TCodeEditStringList> Lines;
+    std::unique_ptr<TCodeEditSearch> Search;
+    std::string Bytes;
+    long Ours = 0, Peer = 0;
+    RunInterleaved(
+        State, Name, "memmem", [&] { benchmark::DoNotOptimize(Ours = SearchOurs(*Search, *Lines)); },
+        [&] { benchmark::DoNotOptimize(Peer = SearchMemmem(Bytes, Pattern)); }, {},
+        [&] {
+            Lines.reset();
+            Lines = std::make_unique<TCodeEditStringList>();
+            Lines->LoadFromFile(Utf8ToString(FileName()));
+            Search = std::make_unique<TCodeEditSearch>(nullptr);
+            SetUp(*Search, Pattern, true, false);
+            std::string().swap(Bytes);
+            std::ifstream In(FileName(), std::ios::binary);
+            Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        });
+    State.counters["matches"] = double(Ours);
+    if (Ours != Peer) State.SkipWithError("ours and the peer found different counts");
+}
+
+// A search right after a keystroke: before each round a space is typed at the end of the file's
+// middle line, or taken away again, on both sides alike, untimed.
+void SearchEdited(benchmark::State& State, const std::string& Name, const std::string& Pattern) {
+    TCodeEditStringList Lines;
+    Lines.LoadFromFile(Utf8ToString(FileName()));
+    std::string Bytes = FileBytes();
+    const int Middle = Lines.Count() / 2;
+    const String Before = Lines.Strings(Middle);
+    size_t EndOfMiddle = 0;
+    for (int I = 0; I <= Middle; ++I)
+        EndOfMiddle = Bytes.find('\n', I == 0 ? 0 : EndOfMiddle + 1);
+    TCodeEditSearch Search(nullptr);
+    SetUp(Search, Pattern, true, false);
+    long Ours = 0, Peer = 0;
+    bool Typed = false;
+    RunInterleaved(
+        State, Name, "memmem", [&] { benchmark::DoNotOptimize(Ours = SearchOurs(Search, Lines)); },
+        [&] { benchmark::DoNotOptimize(Peer = SearchMemmem(Bytes, Pattern)); }, {},
+        [&] {
+            Typed = !Typed;
+            Lines.SetString(Middle, Typed ? Before + u" " : Before);
+            if (Typed)
+                Bytes.insert(EndOfMiddle, 1, ' ');
+            else
+                Bytes.erase(EndOfMiddle, 1);
+        });
+    State.counters["matches"] = double(Ours);
+    if (Ours != Peer) State.SkipWithError("ours and the peer found different counts");
 }
 
 } // namespace
@@ -289,6 +349,14 @@ int main(int argc, char** argv) {
             [Pattern](benchmark::State& S, const std::string& N) { Search(S, N, Pattern, true, false); }, 15);
         Add("Search/nocase/" + Lower + "/ours_vs_strcasestr",
             [Lower](benchmark::State& S, const std::string& N) { Search(S, N, Lower, false, false); }, 15);
+    }
+    for (const std::string Pattern : kPatterns) {
+        Add(
+            "Search/first/" + Pattern + "/ours_vs_memmem",
+            [Pattern](benchmark::State& S, const std::string& N) { SearchFirst(S, N, Pattern); }, 9);
+        Add(
+            "Search/edited/" + Pattern + "/ours_vs_memmem",
+            [Pattern](benchmark::State& S, const std::string& N) { SearchEdited(S, N, Pattern); }, 15);
     }
     Add("Search/case_word/digitalWrite/ours_vs_memmem",
         [](benchmark::State& S, const std::string& N) { Search(S, N, "digitalWrite", true, true); }, 15);

@@ -3,7 +3,8 @@
 // std::regex. std::regex has no char16_t support and overflows its stack on long subjects, so it
 // runs line by line over the UTF-8 text. Every engine counts all matches of the whole text; the
 // counter "matches" shows that they agree. After the run a table gives our CPU time over each
-// PCRE2 time (medians when the run has repetitions).
+// PCRE2 time (medians when the run has repetitions); then ours and PCRE2-JIT run interleaved in
+// one benchmark a pattern (BenchInterleave.h), and their medians and ratios are printed.
 
 #include "regex/RegexEngine.h"
 #include "platform/base/Strings.h"
@@ -11,6 +12,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "BenchInterleave.h"
 #include "BenchTimes.h"
 
 #include <algorithm>
@@ -132,60 +134,104 @@ const std::vector<TPattern>& Patterns() {
     return P;
 }
 
-void Ours(benchmark::State& State, const TPattern& P) {
-    TRegexEngine R;
+// Our engine with the pattern set and the whole text as its input.
+void SetUp(TRegexEngine& R, const TPattern& P) {
     R.SetModifierStr(u"g-irsmx");
     R.SetModifierI(P.CaseInsensitive);
     R.SetModifierM(P.MultiLine);
     R.SetExpression(Utf8ToString(P.Expr));
     R.SetInputString(Utf16Text());
+}
+
+long CountOurs(TRegexEngine& R) {
     long Count = 0;
-    for (auto _ : State) {
-        Count = 0;
-        if (R.Exec(1)) do
-                ++Count;
-            while (R.ExecNext());
-        benchmark::DoNotOptimize(Count);
+    if (R.Exec(1)) do
+            ++Count;
+        while (R.ExecNext());
+    return Count;
+}
+
+// PCRE2 compiled for the pattern (JIT-compiled too when asked), with its match data; Error says
+// why not.
+struct TPcre {
+    pcre2_code* Code = nullptr;
+    pcre2_match_data* Data = nullptr;
+    const char* Error = nullptr;
+    bool Jit = false;
+    TPcre(const TPattern& P, bool AJit) : Jit(AJit) {
+        const String Expr = Utf8ToString(P.Expr);
+        int ErrorCode = 0;
+        PCRE2_SIZE ErrorOffset = 0;
+        const uint32_t Options =
+            (P.CaseInsensitive ? PCRE2_CASELESS : 0) | (P.MultiLine ? PCRE2_MULTILINE : 0);
+        Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Expr.c_str()), Expr.size(), Options, &ErrorCode,
+                             &ErrorOffset, nullptr);
+        if (!Code)
+            Error = "pcre2_compile failed";
+        else if (Jit && pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) != 0)
+            Error = "pcre2_jit_compile failed";
+        else
+            Data = pcre2_match_data_create_from_pattern(Code, nullptr);
     }
+    ~TPcre() {
+        if (Data) pcre2_match_data_free(Data);
+        if (Code) pcre2_code_free(Code);
+    }
+    TPcre(const TPcre&) = delete;
+    TPcre& operator=(const TPcre&) = delete;
+    long Count() const {
+        const String& Text = Utf16Text();
+        const auto* Subject = reinterpret_cast<PCRE2_SPTR>(Text.c_str());
+        long Found = 0;
+        PCRE2_SIZE Offset = 0;
+        while (Offset <= Text.size() &&
+               pcre2_match(Code, Subject, Text.size(), Offset, Jit ? 0 : PCRE2_NO_JIT, Data, nullptr) >= 0) {
+            const PCRE2_SIZE* Ov = pcre2_get_ovector_pointer(Data);
+            ++Found;
+            Offset = Ov[1] > Ov[0] ? Ov[1] : Ov[1] + 1;
+        }
+        return Found;
+    }
+};
+
+void Ours(benchmark::State& State, const TPattern& P) {
+    TRegexEngine R;
+    SetUp(R, P);
+    long Count = 0;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Count = CountOurs(R));
     State.counters["matches"] = double(Count);
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Utf8Text().size()));
 }
 
 void Pcre(benchmark::State& State, const TPattern& P, bool Jit) {
-    String Expr = Utf8ToString(P.Expr);
-    int ErrorCode = 0;
-    PCRE2_SIZE ErrorOffset = 0;
-    uint32_t Options = (P.CaseInsensitive ? PCRE2_CASELESS : 0) | (P.MultiLine ? PCRE2_MULTILINE : 0);
-    pcre2_code* Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Expr.c_str()), Expr.size(), Options,
-                                     &ErrorCode, &ErrorOffset, nullptr);
-    if (!Code) {
-        State.SkipWithError("pcre2_compile failed");
+    const TPcre Peer(P, Jit);
+    if (Peer.Error) {
+        State.SkipWithError(Peer.Error);
         return;
     }
-    if (Jit && pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) != 0) {
-        State.SkipWithError("pcre2_jit_compile failed");
-        pcre2_code_free(Code);
-        return;
-    }
-    pcre2_match_data* Data = pcre2_match_data_create_from_pattern(Code, nullptr);
-    const String& Text = Utf16Text();
-    const auto* Subject = reinterpret_cast<PCRE2_SPTR>(Text.c_str());
     long Count = 0;
-    for (auto _ : State) {
-        Count = 0;
-        PCRE2_SIZE Offset = 0;
-        while (Offset <= Text.size() &&
-               pcre2_match(Code, Subject, Text.size(), Offset, Jit ? 0 : PCRE2_NO_JIT, Data, nullptr) >= 0) {
-            const PCRE2_SIZE* Ov = pcre2_get_ovector_pointer(Data);
-            ++Count;
-            Offset = Ov[1] > Ov[0] ? Ov[1] : Ov[1] + 1;
-        }
-        benchmark::DoNotOptimize(Count);
-    }
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Count = Peer.Count());
     State.counters["matches"] = double(Count);
     State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Utf8Text().size()));
-    pcre2_match_data_free(Data);
-    pcre2_code_free(Code);
+}
+
+// Ours and PCRE2-JIT by turns, each round counting every match of the whole text.
+void OursAgainstJit(benchmark::State& State, const TPattern& P) {
+    TRegexEngine R;
+    SetUp(R, P);
+    const TPcre Peer(P, true);
+    if (Peer.Error) {
+        State.SkipWithError(Peer.Error);
+        return;
+    }
+    long Ours = 0, Jit = 0;
+    RunInterleaved(
+        State, "regex " + P.Name, "PCRE2-JIT", [&] { benchmark::DoNotOptimize(Ours = CountOurs(R)); },
+        [&] { benchmark::DoNotOptimize(Jit = Peer.Count()); });
+    State.counters["matches"] = double(Ours);
+    if (Ours != Jit) State.SkipWithError("ours and PCRE2-JIT found different counts");
 }
 
 void StdRegex(benchmark::State& State, const TPattern& P) {
@@ -217,20 +263,26 @@ void Register() {
             benchmark::RegisterBenchmark(("Regex/" + Name + "/std_regex").c_str(), StdRegex, P)
                 ->Unit(benchmark::kMillisecond);
     }
+    for (const TPattern& P : Patterns())
+        if (P.WithStdRegex) // the six patterns
+            benchmark::RegisterBenchmark(("Regex/" + P.Name + "/ours_vs_jit").c_str(), OursAgainstJit, P)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(15)
+                ->UseManualTime();
 }
 
 // The ratios by CPU time (on a shared machine it varies less than the wall time): the median of a
 // benchmark's repetitions, or its single run.
 void PrintRatios(const TTimesReporter& Reporter) {
-    std::printf("\nours / peer, CPU time (below 1: ours is faster)\n%-18s %10s %10s %10s %8s %8s\n", "pattern",
-                "ours ms", "pcre2 ms", "jit ms", "/pcre2", "/jit");
+    std::printf("\nours / peer, CPU time (below 1: ours is faster)\n%-18s %10s %10s %10s %8s %8s\n",
+                "pattern", "ours ms", "pcre2 ms", "jit ms", "/pcre2", "/jit");
     for (const TPattern& P : Patterns()) {
         const auto* Ours = Reporter.Find("Regex/" + P.Name + "/ours");
         const auto* Pcre = Reporter.Find("Regex/" + P.Name + "/pcre2");
         const auto* Jit = Reporter.Find("Regex/" + P.Name + "/pcre2_jit");
         if (!Ours || !Pcre || !Jit) continue;
-        std::printf("%-18s %10.1f %10.1f %10.1f %8.2f %8.2f\n", P.Name.c_str(), Ours->Cpu * 1e3, Pcre->Cpu * 1e3,
-                    Jit->Cpu * 1e3, Ours->Cpu / Pcre->Cpu, Ours->Cpu / Jit->Cpu);
+        std::printf("%-18s %10.1f %10.1f %10.1f %8.2f %8.2f\n", P.Name.c_str(), Ours->Cpu * 1e3,
+                    Pcre->Cpu * 1e3, Jit->Cpu * 1e3, Ours->Cpu / Pcre->Cpu, Ours->Cpu / Jit->Cpu);
     }
 }
 
@@ -243,6 +295,7 @@ int main(int argc, char** argv) {
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     PrintRatios(Reporter);
+    PrintInterleaved();
     benchmark::Shutdown();
     return 0;
 }

@@ -473,9 +473,11 @@ int TCodeEditSearch::NextLineWithHit(const TCodeEditStringList& Lines, int Line,
             return NameLine(Lines, L, P);
         }
     }
+    // Changed lines are taken one by one; the loaded lines before and after them in one piece.
+    Last = Lines.LoadedRunLast(Line, Last);
     std::u16string_view Run;
-    // Lines of their own (an edited file) are taken one by one.
-    if (!Lines.LoadedRun(Line, Last, Run) || Run.size() > size_t(std::numeric_limits<int>::max()))
+    if (Last < Line || !Lines.LoadedRun(Line, Last, Run) ||
+        Run.size() > size_t(std::numeric_limits<int>::max()))
         return Line;
     if (std::string_view Bytes; FCaseSensitive && Lines.LoadedRunBytes(Run, Bytes))
         return NextLineInBytes(Lines, Line, Last, Run, Bytes);

@@ -123,7 +123,6 @@ TCodeEditStringList::TCodeEditStringRec TCodeEditStringList::MakeRec(const Strin
 void TCodeEditStringList::ReleaseText(TCodeEditStringRec& Rec) {
     if (Rec.FOwnsText) {
         delete[] Rec.FText;
-        --FOwnedLines;
     } else if (Rec.FText && --FBlockLines == 0) {
         String().swap(FBlock);
         FBlockBytes.reset();
@@ -133,9 +132,33 @@ void TCodeEditStringList::ReleaseText(TCodeEditStringRec& Rec) {
     Rec.FOwnsText = false;
 }
 
-void TCodeEditStringList::AddOwnedLines(int Count) {
-    FOwnedLines += Count;
-    if (FOwnedLines > 0) FBlockBytes.reset();
+void TCodeEditStringList::MarkEdited(int First, int Last) {
+    if (FEditedFirst > FEditedLast) {
+        FEditedFirst = First;
+        FEditedLast = Last;
+        return;
+    }
+    FEditedFirst = std::min(FEditedFirst, First);
+    FEditedLast = std::max(FEditedLast, Last);
+}
+
+void TCodeEditStringList::EditedLinesInserted(int Index, int Count) {
+    if (FEditedFirst > FEditedLast) return;
+    if (FEditedFirst >= Index) FEditedFirst += Count;
+    if (FEditedLast >= Index) FEditedLast += Count;
+}
+
+void TCodeEditStringList::EditedLinesDeleted(int Index, int Count) {
+    if (FEditedFirst > FEditedLast) return;
+    // A changed line deleted takes its place in the range with it.
+    if (FEditedFirst >= Index + Count)
+        FEditedFirst -= Count;
+    else if (FEditedFirst >= Index)
+        FEditedFirst = Index;
+    if (FEditedLast >= Index + Count)
+        FEditedLast -= Count;
+    else if (FEditedLast >= Index)
+        FEditedLast = Index - 1;
 }
 
 void TCodeEditStringList::ReleaseLines(int Index, int Count) {
@@ -195,7 +218,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     TCodeEditStringRec New = MakeRec(S);
     TCodeEditStringRec& Rec = FList[Index];
     ReleaseText(Rec);
-    AddOwnedLines(New.FOwnsText);
+    if (New.FOwnsText) MarkEdited(Index, Index);
     Rec.FText = New.FText;
     Rec.FLength = New.FLength;
     Rec.FOwnsText = New.FOwnsText;
@@ -241,7 +264,7 @@ int TCodeEditStringList::Add(const String& S) {
     FIndexOfLongestLine = -1;
     const int Index = GetCount();
     FList.push_back(MakeRec(S));
-    AddOwnedLines(FList.back().FOwnsText);
+    if (FList.back().FOwnsText) MarkEdited(Index, Index);
     DoInserted(Index, 1);
     return Index;
 }
@@ -254,7 +277,8 @@ void TCodeEditStringList::Insert(int Index, const String& S) {
     FIndexOfLongestLine = -1;
     const TCodeEditStringRec Rec = MakeRec(S);
     FList.insert(FList.begin() + Index, Rec);
-    AddOwnedLines(Rec.FOwnsText);
+    EditedLinesInserted(Index, 1);
+    if (Rec.FOwnsText) MarkEdited(Index, Index);
     DoInserted(Index, 1);
 }
 
@@ -265,6 +289,8 @@ void TCodeEditStringList::InsertLines(int Index, int NumLines) {
     Reallocate(GetCount() + NumLines);
     InvalidateIndexes();
     FList.insert(FList.begin() + Index, size_t(NumLines), TCodeEditStringRec());
+    // Lines without text leave the loaded lines around them in order.
+    EditedLinesInserted(Index, NumLines);
     FIndexOfLongestLine = -1;
     DoInserted(Index, NumLines);
 }
@@ -297,8 +323,8 @@ void TCodeEditStringList::AddStrings(const TStrings* Strings) {
         TCodeEditStringRec Rec = MakeRec(Strings->Strings(I));
         Rec.FObject = Strings->Objects(I);
         FList.push_back(Rec);
-        AddOwnedLines(Rec.FOwnsText);
     }
+    MarkEdited(OldCount, OldCount + N - 1);
     DoInserted(OldCount, N);
 }
 
@@ -308,6 +334,7 @@ void TCodeEditStringList::Delete(int Index) {
     InvalidateIndexes();
     ReleaseLines(Index, 1);
     FList.erase(FList.begin() + Index);
+    EditedLinesDeleted(Index, 1);
     FIndexOfLongestLine = -1;
     DoDeleted(Index, 1);
 }
@@ -322,6 +349,7 @@ void TCodeEditStringList::DeleteLines(int Index, int NumLines) {
     InvalidateIndexes();
     ReleaseLines(Index, NumLines);
     FList.erase(FList.begin() + Index, FList.begin() + Index + NumLines);
+    EditedLinesDeleted(Index, NumLines);
     FIndexOfLongestLine = -1;
     DoDeleted(Index, NumLines);
 }
@@ -332,10 +360,8 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
-    if (Index1 != Index2) {
-        FBlockInOrder = false;
-        FBlockBytes.reset();
-    }
+    // The lines between keep their order, but not with the two swapped.
+    if (Index1 != Index2) MarkEdited(std::min(Index1, Index2), std::max(Index1, Index2));
     if (FIndexOfLongestLine == Index1)
         FIndexOfLongestLine = Index2;
     else if (FIndexOfLongestLine == Index2)
@@ -349,9 +375,10 @@ void TCodeEditStringList::Clear() {
         ReleaseLines(0, GetCount());
         std::vector<TCodeEditStringRec>().swap(FList);
         FCapacity = 0;
-        FBlockInOrder = true;
         DoCleared();
     }
+    FEditedFirst = 0;
+    FEditedLast = -1;
     FIndexOfLongestLine = -1;
 }
 
@@ -360,7 +387,7 @@ void TCodeEditStringList::Clear() {
 bool TCodeEditStringList::LoadedRun(int Line, int Last, std::u16string_view& Text) const {
     Text = {};
     Last = std::min(Last, GetCount() - 1);
-    if (FOwnedLines > 0 || !FBlockInOrder || Line < 0 || Line > Last) return false;
+    if (Line < 0 || Line > Last || LoadedRunLast(Line, Last) < Last) return false;
     // The first and last lines with text bound the piece; empty lines between hold none.
     while (Line <= Last && !FList[size_t(Line)].FText)
         ++Line;
@@ -371,6 +398,13 @@ bool TCodeEditStringList::LoadedRun(int Line, int Last, std::u16string_view& Tex
     const Char* End = FList[size_t(Last)].FText + FList[size_t(Last)].FLength;
     Text = {Begin, size_t(End - Begin)};
     return true;
+}
+
+int TCodeEditStringList::LoadedRunLast(int Line, int Last) const {
+    Last = std::min(Last, GetCount() - 1);
+    if (FEditedFirst > FEditedLast || Line > FEditedLast) return Last;
+    if (Line < FEditedFirst) return std::min(Last, FEditedFirst - 1);
+    return Line - 1;
 }
 
 int TCodeEditStringList::LineOfLoadedRun(int Line, int Last, const Char* P) const {
@@ -417,13 +451,8 @@ bool TCodeEditStringList::LoadedRunBytes(std::u16string_view Run, std::string_vi
     Bytes = {};
     if (Run.empty()) return true;
     const Char* const Block = FBlock.data();
-    if (FOwnedLines > 0 || !FBlockInOrder || Run.data() < Block ||
-        Run.data() + Run.size() > Block + FBlock.size())
-        return false;
-    if (!FBlockBytes) {
-        FBlockBytes = std::make_unique_for_overwrite<char[]>(FBlock.size());
-        NarrowUnits(Block, FBlock.size(), FBlockBytes.get());
-    }
+    // The block never changes while a line lies in it: its bytes hold as long as it does.
+    if (!FBlockBytes || Run.data() < Block || Run.data() + Run.size() > Block + FBlock.size()) return false;
     Bytes = {FBlockBytes.get() + (Run.data() - Block), Run.size()};
     return true;
 }
@@ -467,7 +496,6 @@ void TCodeEditStringList::AdoptText(String&& Text) {
     {
         TUpdateBracket Update(*this);
         Clear();
-        FBlockInOrder = true;
         Reallocate(Lines + (EmptyLastLine ? 1 : 0));
         // The lines point into the block, so it is taken before they are made: a short text moves
         // its characters.
@@ -488,8 +516,14 @@ void TCodeEditStringList::AdoptText(String&& Text) {
             if (P < End && *P == LF) ++P, HasLF = true;
         }
         if (EmptyLastLine) FList.emplace_back();
-        if (FBlockLines == 0) String().swap(FBlock);
         FBlockBytes.reset();
+        if (FBlockLines == 0)
+            String().swap(FBlock);
+        else {
+            // Made with the text, so that the first search costs what every later one does.
+            FBlockBytes = std::make_unique_for_overwrite<char[]>(FBlock.size());
+            NarrowUnits(FBlock.data(), FBlock.size(), FBlockBytes.get());
+        }
         if (GetCount() > 0) DoInserted(0, GetCount());
     }
     SetFileFormatFromBreaks(HasCR, HasLF, HasLineSeparator);

@@ -82,17 +82,20 @@ public:
     }
 
     // Whether lines Line..Last (0-based, in the list) lie in order in one piece of memory with
-    // their breaks between them: a loaded file none of whose lines has been changed, inserted or
-    // swapped. Text is then the piece from the first of them with text to the end of the last
-    // one with text (empty when all are empty); it may also hold text of lines deleted since.
-    // Where it does not hold, a reader takes the lines one by one.
+    // their breaks between them: lines of a loaded file none of which has been changed, inserted
+    // or swapped, nor lies among lines that were. Text is then the piece from the first of them with text to
+    // the end of the last one with text (empty when all are empty); it may also hold text of lines deleted
+    // since. Where it does not hold, a reader takes the lines one by one.
     bool LoadedRun(int Line, int Last, std::u16string_view& Text) const;
+    // The last line K up to Last for which LoadedRun(Line, K) holds, Line - 1 when line Line is
+    // itself among the changed ones: an edit leaves the loaded lines before and after it whole.
+    int LoadedRunLast(int Line, int Last) const;
     // The line among Line..Last whose text holds P, a position in LoadedRun(Line, Last); -1 when
     // P lies between lines.
     int LineOfLoadedRun(int Line, int Last, const Char* P) const;
     // Run, a piece LoadedRun handed over, one byte a unit (LoadedByteOf), at the same offsets, for
-    // the byte routines that scan half as much memory; made the first time it is asked for and
-    // kept with the loaded text until a line gets text of its own. False when Run is no such piece.
+    // the byte routines that scan half as much memory; made with the loaded text and kept as long
+    // as a line lies in it. False when Run is no such piece.
     bool LoadedRunBytes(std::u16string_view Run, std::string_view& Bytes) const;
     // The byte (LoadedByteOf) that every line break of the file's format ends with: counted in
     // LoadedRunBytes from one line's text on, they tell how many lines further on a place lies,
@@ -205,20 +208,23 @@ private:
     void InvalidateIndexes() const;
     // The file format that the kinds of line break met in a text stand for.
     void SetFileFormatFromBreaks(bool HasCR, bool HasLF, bool HasLineSeparator);
-    // Counts lines that now have text of their own; the block's bytes serve no scan after that.
-    void AddOwnedLines(int Count);
+    // Takes lines First..Last into the range of changed lines.
+    void MarkEdited(int First, int Last);
+    // Moves the range of changed lines over Count lines put in or taken out at Index.
+    void EditedLinesInserted(int Index, int Count);
+    void EditedLinesDeleted(int Index, int Count);
 
     std::vector<TCodeEditStringRec> FList;
     String FBlock;
     // Lines whose text is still in FBlock; the block is freed when none is left.
     int FBlockLines = 0;
-    // Lines with text of their own; and whether the block's lines are still in the block's
-    // order (a swap breaks it): both say when LoadedRun can hand the block over.
-    int FOwnedLines = 0;
-    bool FBlockInOrder = true;
-    // FBlock one byte a unit, made once LoadedRunBytes is asked for it: only a file searched
-    // pays for it.
-    mutable std::unique_ptr<char[]> FBlockBytes;
+    // Every line changed, inserted with text or swapped since the load lies in FEditedFirst..
+    // FEditedLast (none when First > Last); the lines before and after lie in the block in order,
+    // so that LoadedRun hands over the pieces either side of an edit.
+    int FEditedFirst = 0;
+    int FEditedLast = -1;
+    // FBlock one byte a unit (LoadedRunBytes), made with it.
+    std::unique_ptr<char[]> FBlockBytes;
     int FCapacity = 0;
     TCodeEditFileFormat FFileFormat = sffDos;
     bool FAppendNewLineAtEOF = false;

@@ -9,6 +9,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
+#include <vector>
+
 namespace {
 
 TFunctionListRec* Rec(TBaseLeanTree* Tree, PLeanNode Node) {
@@ -41,9 +43,13 @@ TFunctionListRec* FunctionListRecord(TBaseLeanTree* Tree, PLeanNode Node) {
 }
 
 void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes SearchTypes) {
-    TStringList Listed;
     bool EntireScope = true;
     TStrings* Lines = codeedt->Lines();
+    // The lines listed so far, by number: asked for every later hit, so a look-up, not a search.
+    std::vector<bool> Listed(size_t(Lines->Count()) + 1, false);
+    auto List = [&](int Line) {
+        if (Line >= 0 && size_t(Line) < Listed.size()) Listed[size_t(Line)] = true;
+    };
     const int RememberedLine = codeedt->CaretY();
     TBufferCoord Caret = codeedt->CaretXY();
     vstFunctionList->BeginUpdate();
@@ -79,17 +85,17 @@ void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes
     Pass(stFunctions, FRegExFunctionDef, [&](int Line) {
         const String Upper = AnsiUpperCase(Lines->Strings(Line - 1));
         Add(Line, Pos(u"VOID LOOP", Upper) > 0 ? 2 : Pos(u"VOID SETUP", Upper) > 0 ? 1 : 0);
-        Listed.Add(IntToStr(Line));
+        List(Line);
     });
     Pass(stDefines, FRegExDefineDef, [&](int Line) {
         Add(Line, 3);
-        Listed.Add(IntToStr(Line));
+        List(Line);
     });
     auto Unlisted = [&](Byte Kind, bool Note) {
         return [&, Kind, Note](int Line) {
-            if (Listed.IndexOf(IntToStr(Line)) >= 0) return;
+            if (Line >= 0 && size_t(Line) < Listed.size() && Listed[size_t(Line)]) return;
             Add(Line, Kind);
-            if (Note) Listed.Add(IntToStr(Line));
+            if (Note) List(Line);
         };
     };
     Pass(stConsts, FRegExConstDef, Unlisted(3, true));

@@ -200,18 +200,24 @@ inline const Char* ScanVector(const Char* P, const Char* E, const TVecLanes& Fir
 bool MakeVecTest(const TCharBits& S, TVecTest& T) {
     std::vector<std::pair<Char, Char>> Ranges;
     int Members = 0;
-    for (int C = 0; C < 0x10000;) {
-        if (!S.Has(Char(C))) {
-            ++C;
-            continue;
-        }
-        int D = C;
-        while (D + 1 < 0x10000 && S.Has(Char(D + 1)))
-            ++D;
+    constexpr int Words = int(std::tuple_size_v<decltype(S.Bits)>);
+    // The first unit from C on that is in the set (Want) or not in it, 0x10000 when none is:
+    // a word of 64 at a time, as a set is made once and tried on every line.
+    auto NextFrom = [&](int C, bool Want) {
+        int W = C >> 6;
+        std::uint64_t Word =
+            (Want ? S.Bits[std::size_t(W)] : ~S.Bits[std::size_t(W)]) & (~std::uint64_t(0) << (C & 63));
+        while (!Word && ++W < Words)
+            Word = Want ? S.Bits[std::size_t(W)] : ~S.Bits[std::size_t(W)];
+        return W >= Words ? 0x10000 : W * 64 + std::countr_zero(Word);
+    };
+    for (int C = NextFrom(0, true); C < 0x10000; C = NextFrom(C, true)) {
+        const int D = NextFrom(C, false) - 1;
         Members += D - C + 1;
         Ranges.push_back({Char(C), Char(D)});
         if (Ranges.size() > 4) return false;
         C = D + 1;
+        if (C >= 0x10000) break;
     }
     if (Ranges.empty()) return false;
     if (Members <= 4) {
@@ -508,7 +514,8 @@ bool TRegexEngine::MatchAt(int Start) {
         }
     };
     auto SameText = [&](int P, int From, int L, bool CI) -> bool {
-        if (!CI) return std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0;
+        // Most tries differ in their first unit: that one is compared without a call.
+        if (!CI) return L <= 0 || (In[P] == In[From] && std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0);
         for (int K = 0; K < L; ++K) {
             const Char A = In[P + K], B = In[From + K];
             if (A != B && Invert(A) != B) return false;

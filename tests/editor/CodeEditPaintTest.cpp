@@ -527,3 +527,77 @@ TEST_F(CodeEditPaint, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     }
     Edit->SetHighlighter(nullptr);
 }
+
+// How many columns a glyph takes depends on the font: after a font change the line stands where
+// an editor that had the new font from the start puts it, pixel for pixel, and the glyph is
+// measured anew. A glyph and two fonts that give it different numbers of columns are looked for
+// among a few fixed-pitch faces and sizes.
+TEST_F(CodeEditPaint, AFontChangeMeasuresWideGlyphsAgain) {
+    struct TFace {
+        const char16_t* Name;
+        int Size;
+    };
+    const TFace Faces[] = {{u"DejaVu Sans Mono", 10}, {u"DejaVu Sans Mono", 7}, {u"Liberation Mono", 13},
+                           {u"DejaVu Sans Mono", 17}, {u"Liberation Mono", 8},  {u"DejaVu Sans Mono", 23},
+                           {u"Nimbus Mono PS", 11},   {u"Liberation Mono", 19}};
+    const Char Glyphs[] = {0x4E2D, 0x2603, 0x263A, 0x2194, 0x00C6};
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 800, 600);
+    // A shown editor like the fixture's, with the face given, the text given.
+    auto Editor = [&](const TFace& Face, const String& Text) {
+        auto* E = new TCodeEdit(&Other);
+        E->SetParent(&Other);
+        E->SetBorderStyle(Controls::bsNone);
+        E->SetScrollBars(StdCtrls::ssNone);
+        E->SetColor(clWhite);
+        E->Font()->SetColor(clBlack);
+        E->Gutter()->SetColor(clBtnFace);
+        E->SetRightEdge(0);
+        E->Font()->SetName(Face.Name);
+        E->Font()->SetSize(Face.Size);
+        E->SetBounds(0, 0, Edit->Width(), Edit->Height());
+        E->SetText(Text);
+        return E;
+    };
+    const TFace* From = nullptr;
+    const TFace* To = nullptr;
+    Char Glyph = 0;
+    for (Char C : Glyphs)
+        for (const TFace& A : Faces)
+            for (const TFace& B : Faces) {
+                if (Glyph) break;
+                std::unique_ptr<TCodeEdit> EA(Editor(A, u"")), EB(Editor(B, u""));
+                if (EA->CharColumns(C) != EB->CharColumns(C)) {
+                    From = &A;
+                    To = &B;
+                    Glyph = C;
+                }
+            }
+    ASSERT_NE(Glyph, 0) << "no glyph takes different columns in two of the faces";
+    const String Text = String(1, Glyph) + u"b" + String(1, Glyph) + u"=";
+    Edit->Font()->SetName(From->Name);
+    Edit->Font()->SetSize(From->Size);
+    Edit->SetText(Text);
+    Grab("font-before.png");
+    const int ColumnsBefore = Edit->CharColumns(Glyph);
+    Edit->Font()->SetName(To->Name);
+    Edit->Font()->SetSize(To->Size);
+    ProcessMessages();
+    auto After = Grab("font-after.png");
+    std::unique_ptr<TCodeEdit> Fresh(Editor(*To, Text));
+    Other.Show();
+    ProcessMessages();
+    auto Expected = GrabControl(Fresh.get());
+    GrabToPng(Expected.get(), Folder, "font-fresh.png");
+    EXPECT_NE(Edit->CharColumns(Glyph), ColumnsBefore);
+    EXPECT_EQ(Edit->CharColumns(Glyph), Fresh->CharColumns(Glyph));
+    // Every place of the line, as the caret and the mouse meet it.
+    for (int X = 1; X <= int(Text.size()) + 1; ++X) {
+        const TPoint Want = Fresh->RowColumnToPixels(Fresh->BufferToDisplayPos({X, 1}));
+        const TPoint Got = Edit->RowColumnToPixels(Edit->BufferToDisplayPos({X, 1}));
+        EXPECT_EQ(Got.X, Want.X) << "character " << X;
+    }
+    ASSERT_EQ(After->Width(), Expected->Width());
+    ASSERT_EQ(After->Height(), Expected->Height());
+    EXPECT_EQ(DifferentPixels(*After, *Expected, Rect(0, 0, After->Width(), After->Height())), 0);
+}

@@ -767,6 +767,17 @@ TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
         Lines.LoadFromFile(Dir.File(Name), TEncoding::UTF8());
         Lines.Exchange(0, Lines.Count() - 1);
         Check("two lines swapped in file " + std::to_string(F));
+        // Edits in the middle: the loaded lines on either side are still scanned in one piece.
+        Lines.LoadFromFile(Dir.File(Name), TEncoding::UTF8());
+        const int Middle = Lines.Count() / 2;
+        Lines.SetString(Middle, Lines.Strings(Middle) + u" Q abÑ");
+        Check("a middle line typed into in file " + std::to_string(F));
+        Lines.Insert(std::min(Middle + 2, Lines.Count()), u"digitalWrite(QQ)");
+        Lines.Exchange(std::max(Middle - 3, 0), std::max(Middle - 1, 0));
+        Check("a line put in and two swapped in the middle of file " + std::to_string(F));
+        Lines.DeleteLines(std::max(Middle - 2, 0), 3);
+        if (Lines.Count() > 1) Lines.Delete(1);
+        Check("lines deleted around the edits in file " + std::to_string(F));
     }
     EXPECT_GT(Found, 5000u);
 }

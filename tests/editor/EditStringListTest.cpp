@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -593,8 +594,8 @@ TEST(EditStringList, LoadedLinesKeepTheirTextThroughEditsAndReloads) {
 }
 
 // The loaded text a byte a unit: ASCII as it is, every other unit a byte from 0x80 up, at the
-// offsets of the piece it was asked for; a piece not of the loaded text, or text no longer loaded
-// in one piece, has none.
+// offsets of the piece it was asked for; a piece not of the loaded text has none. A changed line
+// is no part of a loaded piece, but the lines after it still are, with their bytes.
 TEST(EditStringList, LoadedTextHasABytePerUnit) {
     TTempFolder Dir;
     WriteBytes(Dir.Sys("in.txt"), "ab\r\n\xC3\x91\xC5\x91\n\n\xF0\x9F\x98\x80z\xE2\x80\xA8"
@@ -615,9 +616,72 @@ TEST(EditStringList, LoadedTextHasABytePerUnit) {
     const std::uint64_t Stamp = L.ChangeStamp();
     L.SetString(0, u"changed");
     EXPECT_NE(L.ChangeStamp(), Stamp);
-    EXPECT_FALSE(L.LoadedRun(1, L.Count() - 1, Run));
+    EXPECT_FALSE(L.LoadedRun(0, L.Count() - 1, Run));
+    ASSERT_TRUE(L.LoadedRun(1, L.Count() - 1, Run));
+    ASSERT_TRUE(L.LoadedRunBytes(Run, Bytes));
+    EXPECT_EQ(Bytes.substr(0, 3), std::string_view("\xD1\xD1\n"));
     L.LoadFromFile(Dir.File("in.txt"), TEncoding::UTF8());
     ASSERT_TRUE(L.LoadedRun(0, L.Count() - 1, Run));
     L.Exchange(0, 1);
-    EXPECT_FALSE(L.LoadedRunBytes(Run, Bytes));
+    EXPECT_FALSE(L.LoadedRun(0, L.Count() - 1, Run));
+    EXPECT_FALSE(L.LoadedRun(1, 2, Run));
+}
+
+// After each kind of edit, every piece LoadedRunLast names holds its lines where they lie, in
+// order, inside the loaded text; and the loaded lines away from the edits stay in such pieces, so
+// that a search of an edited file still scans them in one piece.
+TEST(EditStringList, LoadedPiecesAroundEditsHoldTheirLines) {
+    TTempFolder Dir;
+    std::string Text;
+    for (int I = 0; I < 200; ++I)
+        Text += I % 9 == 4 ? "\n" : "line " + std::to_string(I) + "\n";
+    WriteBytes(Dir.Sys("in.txt"), Text);
+    TCodeEditStringList L;
+    L.LoadFromFile(Dir.File("in.txt"));
+    std::u16string_view Block;
+    ASSERT_TRUE(L.LoadedRun(0, L.Count() - 1, Block));
+    auto Check = [&](const char* Step) {
+        const int Last = L.Count() - 1;
+        for (int Line = 0; Line <= Last; ++Line) {
+            const int K = L.LoadedRunLast(Line, Last);
+            ASSERT_GE(K, Line - 1) << Step;
+            ASSERT_LE(K, Last) << Step;
+            if (K < Line) continue;
+            std::u16string_view Run;
+            ASSERT_TRUE(L.LoadedRun(Line, K, Run)) << Step << ", line " << Line;
+            const Char* Before = Run.data();
+            for (int I = Line; I <= K; ++I) {
+                const std::u16string_view Text = L.LineView(I);
+                if (Text.empty()) continue;
+                ASSERT_GE(Text.data(), Before) << Step << ", line " << I;
+                ASSERT_LE(Text.data() + Text.size(), Run.data() + Run.size()) << Step << ", line " << I;
+                ASSERT_GE(Text.data(), Block.data()) << Step << ", line " << I;
+                ASSERT_LE(Text.data() + Text.size(), Block.data() + Block.size()) << Step << ", line " << I;
+                Before = Text.data() + Text.size();
+            }
+        }
+    };
+    struct TStep {
+        const char* Name;
+        std::function<void()> Edit;
+        int From, To; // a loaded piece the edit leaves whole
+    };
+    const TStep Steps[] = {
+        {"put", [&] { L.SetString(100, u"typed"); }, 0, 99},
+        {"put beside", [&] { L.SetString(102, u"typed too"); }, 103, 199},
+        {"insert", [&] { L.Insert(50, u"new"); }, 104, 200},
+        {"empty lines", [&] { L.InsertLines(10, 3); }, 0, 49},
+        {"delete across", [&] { L.DeleteLines(100, 10); }, 120, 193},
+        {"delete before", [&] { L.DeleteLines(0, 5); }, 0, 40},
+        {"exchange", [&] { L.Exchange(20, 30); }, 95, 188},
+        {"add", [&] { L.Add(u"at the end"); }, 0, 19},
+        {"move", [&] { L.Move(150, 140); }, 0, 19},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Edit();
+        Check(Step.Name);
+        EXPECT_GE(L.LoadedRunLast(Step.From, Step.To), Step.To) << Step.Name;
+    }
+    L.LoadFromFile(Dir.File("in.txt"));
+    EXPECT_EQ(L.LoadedRunLast(0, L.Count() - 1), L.Count() - 1);
 }
