@@ -2552,6 +2552,7 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     UpdateWindow(FHandle);
     if (!FWindow || !FWindow->Widget) return;
     FWindow->ReleaseCanvases();
+    FWindow->TakeOutCaret(true);
     QPainter* P = CanvasPainter(Canvas);
     P->drawImage(QPoint(X, Y), FWindow->Buffer);
     // Native widgets inside the window (the text of edits) paint themselves.
