@@ -40,6 +40,20 @@ void TWindowPrivate::EnsureBuffer() {
         return;
     }
     LeaveStore(false);
+    if (!PictureDropped && CoveredWhole()) {
+        // Nothing of it shows: like a window off the screen, it draws on nothing.
+        if (!Buffer.isNull()) {
+            ReleaseCanvases();
+            Buffer = QImage();
+        }
+        Covered = true;
+        return;
+    }
+    // Uncovered again: its picture is made anew and painted whole.
+    if (Covered && !PictureDropped) {
+        Covered = false;
+        Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
+    }
     if (Buffer.size() == Size && !Buffer.isNull()) return;
     ReleaseCanvases();
     if (Size.isEmpty() || PictureDropped) {
@@ -61,6 +75,21 @@ void TWindowPrivate::EnsureBuffer() {
         P.drawImage(0, 0, Buffer);
     }
     Buffer = std::move(New);
+}
+
+bool TWindowPrivate::CoveredWhole() const {
+    if (!Widget) return false;
+    QRegion Open(QRect(0, 0, Control->Width(), Control->Height()));
+    bool Any = false;
+    for (const QObject* O : Widget->children()) {
+        const auto* W = dynamic_cast<const TQtWindow*>(O);
+        if (!W || !W->isVisibleTo(Widget) || !W->testAttribute(Qt::WA_OpaquePaintEvent) ||
+            !W->mask().isEmpty())
+            continue;
+        Open -= W->geometry();
+        Any = true;
+    }
+    return Any && Open.isEmpty();
 }
 
 QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
@@ -215,6 +244,7 @@ void TWindowPrivate::DropPicture() {
     if (PictureDropped) return;
     ReleaseCanvases();
     PictureDropped = true;
+    Covered = false;
     Buffer = QImage();
     InStore = false;
     StoreImage = nullptr;
@@ -262,7 +292,7 @@ void TWindowPrivate::PaintInvalid() {
     // A window off the screen is painted when it shows.
     if (Invalid.isEmpty() || Painting || PictureDropped) return;
     EnsureBuffer();
-    if (Buffer.isNull()) {
+    if (Buffer.isNull() && !Covered) {
         Invalid = QRegion();
         return;
     }
@@ -272,7 +302,7 @@ void TWindowPrivate::PaintInvalid() {
     Invalid = QRegion();
     const bool Erase = EraseNeeded;
     EraseNeeded = false;
-    if (SeeThrough) {
+    if (SeeThrough && !Buffer.isNull()) {
         // What the window does not paint again shows the parent, not the window's old pixels.
         QPainter Clear(&Buffer);
         Clear.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -804,6 +834,8 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
         update(QRegion(rect()) - Region);
     }
     if (FOwner->InStore && (QRegion(FOwner->CaretShown) - Region).isEmpty()) FOwner->TakeOutCaret(false);
+    // Painted, so something of it shows again.
+    if (FOwner->Covered) FOwner->EnsureBuffer();
     FOwner->PaintInvalid();
     if (!FOwner) return;
     FOwner->ReleaseCanvases();

@@ -18,8 +18,9 @@
 // Only what is on screen holds a picture: a window hidden after it was shown (a page of a page
 // control that another page covers, a closed form, the children of either) gives its buffer up,
 // its canvases draw on nothing, as a hidden window's do on the system the forms come from, and
-// it is painted whole when it shows again. So the memory of pictures follows the screen, not the
-// number of windows open.
+// it is painted whole when it shows again. A window that the windows inside it cover whole (a
+// form filled by its editor) holds none either. So the memory of pictures follows the screen, not
+// the number of windows open.
 
 #include "platform/gui/Controls.h"
 
@@ -77,6 +78,8 @@ struct TWindowPrivate {
     QSize StoreSize;
     QPoint StoreOffset;
     QRect CaretShown;           // the caret XORed into the shared picture (window coordinates)
+    // Its windows inside cover it whole: no picture, its canvases draw on nothing.
+    bool Covered = false;
     TPoint MinPosition{-1, -1}; // of the window placement; kept, the window manager places icons
     TPoint MaxPosition{-1, -1};
     // A top-level window's bounds while it was last neither minimised nor maximised.
@@ -96,6 +99,8 @@ struct TWindowPrivate {
     void PictureShown();
     // Follows WS_EX_TRANSPARENT of ExStyle (at creation and on SetWindowLong).
     void UpdateSeeThrough();
+    // Whether the opaque windows inside it leave nothing of it to show.
+    bool CoveredWhole() const;
     // The shown picture of the top-level window this window may draw into, and where (null when it
     // must keep a picture of its own; then Covered, if given, gathers what covers it, in window
     // coordinates).

@@ -181,3 +181,38 @@ TEST_F(TFormFixture, AWindowNothingCoversDrawsIntoTheShownPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A form that its windows cover whole holds no picture; it is painted whole when one of them
+// goes, and what its canvas drew while covered is not kept.
+TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
+    Form->SetColor(clGreen);
+    auto* Left = new TTestPanel(Form, Form);
+    Left->SetAlign(alLeft);
+    Left->SetWidth(150);
+    Left->SetColor(clYellow);
+    auto* Rest = new TBandPanel(Form, Form);
+    Rest->SetAlign(alClient);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(WindowPictureBytes(Form->Handle()), 0u);
+    EXPECT_GT(WindowPictureBytes(Rest->Handle()), 0u);
+    TControlCanvas OnForm;
+    OnForm.SetControl(Form);
+    OnForm.Brush()->SetColor(clRed);
+    OnForm.FillRect(Rect(0, 0, 400, 300));
+    OnForm.FreeHandle();
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+
+    Left->SetVisible(false);
+    Rest->SetAlign(alNone);
+    Rest->SetBounds(150, 0, 200, 100);
+    Pump();
+    EXPECT_GT(WindowPictureBytes(Form->Handle()), 0u);
+    EXPECT_EQ(PixelAt(Shown(Form), 20, 20), clGreen);
+    EXPECT_EQ(PixelAt(Shown(Form), 200, 200), clGreen);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+}
+
+} // namespace
