@@ -137,16 +137,7 @@ struct TPeer {
         View.verticalScrollBar()->setValue(View.verticalScrollBar()->maximum() / 2);
         QApplication::processEvents();
     }
-    int Rows() const {
-        int N = 0;
-        QModelIndex Last;
-        for (int Y = 0; Y < View.viewport()->height(); ++Y) {
-            const QModelIndex I = View.indexAt(QPoint(1, Y));
-            if (I.isValid() && I != Last) ++N;
-            Last = I;
-        }
-        return N;
-    }
+    int Rows() const { return RowsShown(View); }
     void Paint() {
         View.viewport()->update();
         View.header()->viewport()->update();

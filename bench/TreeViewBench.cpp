@@ -119,16 +119,7 @@ struct TPeer {
         View.viewport()->update();
         QApplication::processEvents();
     }
-    int Rows() const {
-        int N = 0;
-        QModelIndex Last;
-        for (int Y = 0; Y < View.viewport()->height(); ++Y) {
-            const QModelIndex I = View.indexAt(QPoint(1, Y));
-            if (I.isValid() && I != Last) ++N;
-            Last = I;
-        }
-        return N;
-    }
+    int Rows() const { return RowsShown(View); }
 };
 
 // What each side showed, printed after the table.
