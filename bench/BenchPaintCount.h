@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -32,4 +33,16 @@ protected:
 inline void CountPainted(benchmark::State& State) {
     State.counters["px"] =
         benchmark::Counter(static_cast<double>(TPaintCounter::Pixels()), benchmark::Counter::kAvgIterations);
+}
+
+// The rows a Qt item view shows, whole or in part.
+inline int RowsShown(const QAbstractItemView& View) {
+    int N = 0;
+    QModelIndex Last;
+    for (int Y = 0; Y < View.viewport()->height(); ++Y) {
+        const QModelIndex I = View.indexAt(QPoint(1, Y));
+        if (I.isValid() && I != Last) ++N;
+        Last = I;
+    }
+    return N;
 }

@@ -1,5 +1,6 @@
 // One paint of a string tree window scrolled to the middle of its rows, header included: ours
-// beside Qt's own tree view over a model of the same rows, of the same size. Both are painted by
+// beside Qt's own tree view over a model of the same rows, as tall as ours, in a viewport as tall as
+// ours, so that both show the same rows (printed after the table). Both are painted by
 // the toolkit's own paint path: the whole window is marked for painting and the event loop runs;
 // the area of the paint events is counted ("px" per pass). The two take turns in one run. At 100 and at
 // 1,000,000 nodes: a pass paints the rows in the window only, so its cost must not grow with the node count.
@@ -23,8 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// What each side showed, printed after the table.
+std::vector<std::string>& RowLines() {
+    static std::vector<std::string> Lines;
+    return Lines;
+}
 
 constexpr int ViewWidth = 400, ViewHeight = 600;
 
@@ -46,8 +55,10 @@ public:
     int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : Rows; }
     int columnCount(const QModelIndex&) const override { return 1; }
     QVariant data(const QModelIndex& Index, int Role) const override {
+        if (Role == Qt::SizeHintRole) return QSize(-1, RowHeight);
         return Role == Qt::DisplayRole ? QVariant(QStringLiteral("Node %1").arg(Index.row())) : QVariant();
     }
+    int RowHeight = 18; // ours, so that both show the same rows
     QVariant headerData(int, Qt::Orientation, int Role) const override {
         return Role == Qt::DisplayRole ? QVariant(QStringLiteral("Name")) : QVariant();
     }
@@ -86,7 +97,9 @@ struct TOurs {
         }
         Tree->EndUpdate();
         Tree->FullExpand();
-        Tree->SetOffsetY(-static_cast<int>(Tree->RangeY() / 2));
+        // The middle, at a row's top as the peer scrolls.
+        const int Row = static_cast<int>(Tree->DefaultNodeHeight());
+        Tree->SetOffsetY(-static_cast<int>(Tree->RangeY() / 2 / Row * Row));
         Form.Show();
         Application->ProcessMessages();
     }
@@ -94,21 +107,37 @@ struct TOurs {
         Tree->Invalidate();
         Application->ProcessMessages();
     }
+    // The rows the window shows, whole or in part.
+    int Rows() {
+        int N = 0;
+        for (int Y = 0; Y < Tree->ClientHeight();) {
+            int Top = 0;
+            if (!Tree->GetNodeAt(0, Y, true, Top)) break;
+            ++N;
+            Y = Top + static_cast<int>(Tree->DefaultNodeHeight());
+        }
+        return N;
+    }
 };
 
 struct TPeer {
     TRowsModel Model;
     QTreeView View;
 
-    explicit TPeer(int Nodes) : Model(Shape(Nodes).first * (Shape(Nodes).second + 1)) {
+    // Rows as tall as ours (RowHeight) in a viewport as tall as our rows' area (Height).
+    TPeer(int Nodes, int RowHeight, int Height) : Model(Shape(Nodes).first * (Shape(Nodes).second + 1)) {
+        Model.RowHeight = RowHeight;
         View.setUniformRowHeights(true);
         View.setModel(&Model);
         View.resize(ViewWidth, ViewHeight);
         View.show();
         QApplication::processEvents();
+        View.resize(ViewWidth, ViewHeight + Height - View.viewport()->height());
+        QApplication::processEvents();
         View.verticalScrollBar()->setValue(View.verticalScrollBar()->maximum() / 2);
         QApplication::processEvents();
     }
+    int Rows() const { return RowsShown(View); }
     void Paint() {
         View.viewport()->update();
         View.header()->viewport()->update();
@@ -119,7 +148,7 @@ struct TPeer {
 void BM_TreePaint(benchmark::State& State) {
     const int Nodes = static_cast<int>(State.range(0));
     TOurs Ours(Nodes);
-    TPeer Peer(Nodes);
+    TPeer Peer(Nodes, static_cast<int>(Ours.Tree->DefaultNodeHeight()), Ours.Tree->ClientHeight());
     Ours.Paint();
     Peer.Paint();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
@@ -134,7 +163,18 @@ void BM_TreePaint(benchmark::State& State) {
     RunInterleaved(
         State, "paint pass at " + std::to_string(Nodes) + " nodes", "QTreeView", [&] { Ours.Paint(); },
         [&] { Peer.Paint(); }, [] { return TPaintCounter::Pixels(); });
-    State.counters["rows"] = ViewHeight / 18.0;
+    const int OurRows = Ours.Rows(), PeerRows = Peer.Rows();
+    State.counters["ours_rows"] = OurRows;
+    State.counters["peer_rows"] = PeerRows;
+    char Line[200];
+    std::snprintf(
+        Line, sizeof Line, "at %d nodes: ours %d rows of %u px in %dx%d, QTreeView %d rows of %d px in %dx%d",
+        Nodes, OurRows, Ours.Tree->DefaultNodeHeight(), Ours.Tree->ClientWidth(), Ours.Tree->ClientHeight(),
+        PeerRows, Peer.View.visualRect(Peer.View.indexAt(QPoint(1, 1))).height(),
+        Peer.View.viewport()->width(), Peer.View.viewport()->height());
+    const std::string Key = "at " + std::to_string(Nodes) + " nodes:";
+    std::erase_if(RowLines(), [&](const std::string& L) { return L.starts_with(Key); });
+    RowLines().push_back(Line);
 }
 
 BENCHMARK(BM_TreePaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseManualTime();
@@ -149,6 +189,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintInterleaved();
+    std::printf("Rows shown:\n");
+    for (const std::string& L : RowLines())
+        std::printf("%s\n", L.c_str());
     const auto& Results = InterleavedResults();
     if (Results.size() == 2 && Results[0].OursSeconds > 0)
         std::printf("ours at 1,000,000 nodes / ours at 100 nodes = %.2f\n",

@@ -132,9 +132,8 @@ struct TCanvasPrivate {
     // painter's fill writes there; false when the painter must fill (no colour, say). Called for
     // every cell and line of a grid: the rectangles are cut in plain numbers.
     bool WriteFill(const QRect& Area, TColor Color) {
-        // A picture sharing its pixels with a copy would be detached from the painter by a write.
         if (!Image || MirrorWidth != 0 || !ClipIsBox || Color == clNone || !Area.isValid() ||
-            !Image->isDetached() || !Has32BitPixels(*Image))
+            !Has32BitPixels(*Image))
             return false;
         // Inclusive edges on the picture: the area within the clip, moved by the origin, within
         // the picture.

@@ -2552,6 +2552,7 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     UpdateWindow(FHandle);
     if (!FWindow || !FWindow->Widget) return;
     FWindow->ReleaseCanvases();
+    FWindow->TakeOutCaret(true);
     QPainter* P = CanvasPainter(Canvas);
     P->drawImage(QPoint(X, Y), FWindow->Buffer);
     // Native widgets inside the window (the text of edits) paint themselves.
@@ -2745,7 +2746,7 @@ void TControlCanvas::CreateHandle() {
     TWindowPrivate* W = Host->WindowPrivate();
     if (!W) return;
     W->EnsureBuffer();
-    if (W->Buffer.isNull() && W->PictureDropped) {
+    if (W->Buffer.isNull() && (W->PictureDropped || W->Covered)) {
         // Off the screen: what the canvas draws is lost, the window is painted whole when it shows.
         if (W->NoPicture.isNull()) W->NoPicture = QImage(1, 1, QImage::Format_RGB32);
         const TRect None = Rect(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "platform/gui/ScrollBarsPrivate.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPixmap>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
@@ -33,10 +35,34 @@ QRect TWindowPrivate::ClientArea() const {
 
 void TWindowPrivate::EnsureBuffer() {
     const QSize Size(std::max(Control->Width(), 0), std::max(Control->Height(), 0));
+    if (InStore && Buffer.size() == Size && StoreViewValid()) {
+        TakeOutCaret(true);
+        return;
+    }
+    LeaveStore(false);
+    if (!PictureDropped && CoveredWhole()) {
+        // Nothing of it shows: like a window off the screen, it draws on nothing.
+        if (!Buffer.isNull()) {
+            ReleaseCanvases();
+            Buffer = QImage();
+        }
+        Covered = true;
+        return;
+    }
+    // Uncovered again: its picture is made anew and painted whole.
+    if (Covered && !PictureDropped) {
+        Covered = false;
+        Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
+    }
     if (Buffer.size() == Size && !Buffer.isNull()) return;
     ReleaseCanvases();
     if (Size.isEmpty() || PictureDropped) {
         Buffer = QImage();
+        return;
+    }
+    QPoint Offset;
+    if (QImage* Store = SharedPicture(Offset); Store && Buffer.isNull()) {
+        EnterStore(Store, Offset);
         return;
     }
     QImage New(Size, SeeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -51,11 +77,179 @@ void TWindowPrivate::EnsureBuffer() {
     Buffer = std::move(New);
 }
 
+bool TWindowPrivate::CoveredWhole() const {
+    if (!Widget) return false;
+    QRegion Open(QRect(0, 0, Control->Width(), Control->Height()));
+    bool Any = false;
+    for (const QObject* O : Widget->children()) {
+        const auto* W = dynamic_cast<const TQtWindow*>(O);
+        if (!W || !W->isVisibleTo(Widget) || !W->testAttribute(Qt::WA_OpaquePaintEvent) ||
+            !W->mask().isEmpty())
+            continue;
+        Open -= W->geometry();
+        Any = true;
+    }
+    return Any && Open.isEmpty();
+}
+
+QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
+    QWidget* const W = Widget;
+    if (!W || SeeThrough || PictureDropped || !W->isVisible() ||
+        W->size() != QSize(Control->Width(), Control->Height()))
+        return nullptr;
+    // Qt paints a widget inside over it, after it.
+    bool Free = true;
+    for (const QObject* O : W->children())
+        if (O->isWidgetType()) {
+            if (!Covered) return nullptr;
+            *Covered += static_cast<const QWidget*>(O)->geometry();
+            Free = false;
+        }
+    // Wholly inside each window round it, and under nothing: the pixels of its place are its own.
+    QPoint Within; // from C to W
+    for (const QWidget* C = W; !C->isWindow(); C = C->parentWidget()) {
+        if (!C->mask().isEmpty() || C->testAttribute(Qt::WA_NativeWindow)) return nullptr;
+        const QWidget* P = C->parentWidget();
+        const QRect Place = C->geometry();
+        Within += C->pos();
+        if (!P->rect().contains(Place)) {
+            if (!Covered) return nullptr;
+            *Covered += (QRegion(Place) - P->rect()).translated(-Within);
+            Free = false;
+        }
+        bool Above = false;
+        for (const QObject* O : P->children()) {
+            if (O == C) {
+                Above = true;
+                continue;
+            }
+            if (!Above || !O->isWidgetType()) continue;
+            const auto* S = static_cast<const QWidget*>(O);
+            if (!S->isWindow() && S->isVisibleTo(P) && S->geometry().intersects(Place)) {
+                if (!Covered) return nullptr;
+                *Covered += S->geometry().intersected(Place).translated(-Within);
+                Free = false;
+            }
+        }
+    }
+    if (!Free) return nullptr;
+    QWidget* const Top = W->window();
+    QBackingStore* const Shown = Top->backingStore();
+    QPaintDevice* const Device = Shown ? Shown->paintDevice() : nullptr;
+    if (!Device || Device->devType() != QInternal::Image || !Top->mask().isEmpty()) return nullptr;
+    auto* const Store = static_cast<QImage*>(Device);
+    if (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != 1.0) return nullptr;
+    Offset = W->mapTo(Top, QPoint(0, 0));
+    if (!Store->rect().contains(QRect(Offset, W->size()))) return nullptr;
+    return Store;
+}
+
+bool TWindowPrivate::StoreViewValid() {
+    if (!InStore) return false;
+    QPoint Offset;
+    QRegion Covered;
+    QImage* const Store = SharedPicture(Offset, &Covered);
+    if (Store == StoreImage && Offset == StoreOffset && Store->constBits() == StorePixels &&
+        Store->size() == StoreSize && Buffer.size() == Widget->size())
+        return true;
+    // Something came inside it or over it: its pixels stay its own, but those of what covers it.
+    if (!Store && !Covered.isEmpty() && Widget && StoreImage && Widget->window()->backingStore() &&
+        Widget->window()->backingStore()->paintDevice() == StoreImage &&
+        StoreImage->constBits() == StorePixels && StoreImage->size() == StoreSize &&
+        Widget->mapTo(Widget->window(), QPoint(0, 0)) == StoreOffset && Buffer.size() == Widget->size()) {
+        LeaveStore(true);
+        Invalidate(Covered, true);
+        return false;
+    }
+    LeaveStore(false);
+    return false;
+}
+
+void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {
+    ReleaseCanvases();
+    const QSize Size = Widget->size();
+    uchar* const Bits = Store->bits();
+    const qsizetype Stride = Store->bytesPerLine();
+    QImage View(Bits + Offset.y() * Stride + Offset.x() * 4, Size.width(), Size.height(), Stride,
+                Store->format());
+    if (!Buffer.isNull()) {
+        // The picture it had goes where it is shown.
+        const QImage Own =
+            Buffer.format() == QImage::Format_RGB32 ? Buffer : Buffer.convertToFormat(QImage::Format_RGB32);
+        const int Rows = std::min(Own.height(), Size.height());
+        const std::size_t Bytes = std::size_t(std::min(Own.width(), Size.width())) * 4;
+        for (int Y = 0; Y < Rows; ++Y)
+            std::memcpy(View.scanLine(Y), Own.constScanLine(Y), Bytes);
+    }
+    Buffer = std::move(View);
+    InStore = true;
+    StoreImage = Store;
+    StorePixels = Store->constBits();
+    StoreSize = Store->size();
+    StoreOffset = Offset;
+    CaretShown = QRect();
+}
+
+void TWindowPrivate::LeaveStore(bool KeepPixels) {
+    if (!InStore) return;
+    ReleaseCanvases();
+    if (KeepPixels) TakeOutCaret(false);
+    InStore = false;
+    StoreImage = nullptr;
+    StorePixels = nullptr;
+    CaretShown = QRect();
+    Buffer = KeepPixels ? Buffer.copy() : QImage();
+    if (!KeepPixels) Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
+}
+
+namespace {
+
+// The caret's XOR on 32-bit pixels: the colour inverted, the alpha byte kept; twice is none.
+void InvertPixels(QImage& Picture, const QRect& Area) {
+    const QRect R = Area.intersected(Picture.rect());
+    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
+        for (int X = R.left(); X <= R.right(); ++X)
+            Line[X] ^= 0x00FFFFFFu;
+    }
+}
+
+} // namespace
+
+void TWindowPrivate::TakeOutCaret(bool Flush) {
+    if (CaretShown.isEmpty()) return;
+    const QRect Was = CaretShown;
+    CaretShown = QRect();
+    if (InStore && !Buffer.isNull()) InvertPixels(Buffer, Was);
+    if (Flush && Widget) Widget->update(Was);
+}
+
+void TWindowPrivate::PutInCaret(const QRegion& Painted) {
+    QRect Want;
+    TRect Caret;
+    if (CaretRect(Control->WindowHandle(), Caret))
+        Want = ToQt(Caret).translated(ClientArea().topLeft()).intersected(ClientArea());
+    if (Want == CaretShown) return;
+    // What changes outside this paint is shown by the next one.
+    const QRect Was = CaretShown;
+    TakeOutCaret(false);
+    if (!Was.isEmpty() && !(QRegion(Was) - Painted).isEmpty()) Widget->update(Was);
+    if (Want.isEmpty()) return;
+    InvertPixels(Buffer, Want);
+    CaretShown = Want;
+    if (!(QRegion(Want) - Painted).isEmpty()) Widget->update(Want);
+}
+
 void TWindowPrivate::DropPicture() {
     if (PictureDropped) return;
     ReleaseCanvases();
     PictureDropped = true;
+    Covered = false;
     Buffer = QImage();
+    InStore = false;
+    StoreImage = nullptr;
+    StorePixels = nullptr;
+    CaretShown = QRect();
     Invalid = QRegion();
     EraseNeeded = false;
 }
@@ -70,6 +264,7 @@ void TWindowPrivate::PictureShown() {
 void TWindowPrivate::UpdateSeeThrough() {
     const bool Want = (ExStyle & WS_EX_TRANSPARENT) && Widget && Widget->parentWidget();
     if (Want == SeeThrough) return;
+    LeaveStore(true);
     ReleaseCanvases();
     SeeThrough = Want;
     // Qt paints the parent under a child that does not claim to cover itself.
@@ -97,7 +292,7 @@ void TWindowPrivate::PaintInvalid() {
     // A window off the screen is painted when it shows.
     if (Invalid.isEmpty() || Painting || PictureDropped) return;
     EnsureBuffer();
-    if (Buffer.isNull()) {
+    if (Buffer.isNull() && !Covered) {
         Invalid = QRegion();
         return;
     }
@@ -107,7 +302,7 @@ void TWindowPrivate::PaintInvalid() {
     Invalid = QRegion();
     const bool Erase = EraseNeeded;
     EraseNeeded = false;
-    if (SeeThrough) {
+    if (SeeThrough && !Buffer.isNull()) {
         // What the window does not paint again shows the parent, not the window's old pixels.
         QPainter Clear(&Buffer);
         Clear.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -620,9 +815,38 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
 
 void TQtWindow::paintEvent(QPaintEvent* Event) {
     if (!FOwner) return;
+    const QRegion& Region = Event->region();
+    // Whether this paint goes to the picture the toolkit shows (not a grab's).
+    const QPaintDevice* Device = nullptr;
+    {
+        QPainter Probe(this);
+        if (Probe.paintEngine()) Device = Probe.paintEngine()->paintDevice();
+    }
+    QBackingStore* const Shown = window()->backingStore();
+    const bool IntoShown = Shown && Device && Device == Shown->paintDevice();
+    QPoint Offset;
+    QImage* const Store = FOwner->SharedPicture(Offset);
+    if (FOwner->InStore) {
+        FOwner->StoreViewValid();
+    } else if (!FOwner->InStore && Store && IntoShown && !FOwner->Buffer.isNull() &&
+               !FOwner->PictureDropped) {
+        FOwner->EnterStore(Store, Offset);
+        update(QRegion(rect()) - Region);
+    }
+    if (FOwner->InStore && (QRegion(FOwner->CaretShown) - Region).isEmpty()) FOwner->TakeOutCaret(false);
+    // Painted, so something of it shows again.
+    if (FOwner->Covered) FOwner->EnsureBuffer();
     FOwner->PaintInvalid();
     if (!FOwner) return;
     FOwner->ReleaseCanvases();
+    if (FOwner->InStore) {
+        // The window drew where it is shown: only the caret is left to put in.
+        if (IntoShown) {
+            FOwner->PutInCaret(Region);
+            return;
+        }
+        FOwner->TakeOutCaret(true);
+    }
     QPainter P(this);
     if (FOwner->Buffer.isNull()) {
         P.fillRect(Event->rect(), QtColor(FOwner->Control->Color()));
@@ -630,7 +854,6 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     }
     // Each part clipped to itself: under a clip of several rectangles the toolkit blends the
     // picture span by span, handing large parts to other threads, where one rectangle is a copy.
-    const QRegion& Region = Event->region();
     for (const QRect& R : Region) {
         if (Region.rectCount() > 1) P.setClipRect(R);
         P.drawImage(R.topLeft(), FOwner->Buffer, R);

@@ -7,11 +7,20 @@
 // holds the window's picture. Canvases draw into the buffer at any time; WM_PAINT repaints the
 // invalid area into it; Qt's paint event only shows the buffer (and the caret over it).
 //
+// A window with no widget inside it and none over it (an editor shown alone, a leaf control whose
+// siblings do not overlap it) keeps no picture of its own: its buffer is its part of the picture
+// the toolkit shows for the top-level window (the backing store), so canvases and WM_PAINT draw
+// straight into what is shown and the paint event copies nothing. The caret is XORed into that
+// picture and taken out again before anything draws or reads it. Whatever breaks the conditions
+// (a widget put in or over it, a move, the top-level's picture made anew) ends the sharing at the
+// next check: the window takes a copy of its pixels, or is painted whole.
+//
 // Only what is on screen holds a picture: a window hidden after it was shown (a page of a page
 // control that another page covers, a closed form, the children of either) gives its buffer up,
 // its canvases draw on nothing, as a hidden window's do on the system the forms come from, and
-// it is painted whole when it shows again. So the memory of pictures follows the screen, not the
-// number of windows open.
+// it is painted whole when it shows again. A window that the windows inside it cover whole (a
+// form filled by its editor) holds none either. So the memory of pictures follows the screen, not
+// the number of windows open.
 
 #include "platform/gui/Controls.h"
 
@@ -61,6 +70,16 @@ struct TWindowPrivate {
     // Hidden after it was shown: no buffer until it shows again (or a grab makes one for itself).
     bool PictureDropped = false;
     QImage NoPicture;           // what the canvases of a window without a picture draw on, and lose
+    // Buffer is a view of the top-level window's shown picture: at StoreOffset in the image at
+    // StorePixels (its bits, to notice the image made anew), of StoreSize.
+    bool InStore = false;
+    const QImage* StoreImage = nullptr;
+    const uchar* StorePixels = nullptr;
+    QSize StoreSize;
+    QPoint StoreOffset;
+    QRect CaretShown;           // the caret XORed into the shared picture (window coordinates)
+    // Its windows inside cover it whole: no picture, its canvases draw on nothing.
+    bool Covered = false;
     TPoint MinPosition{-1, -1}; // of the window placement; kept, the window manager places icons
     TPoint MaxPosition{-1, -1};
     // A top-level window's bounds while it was last neither minimised nor maximised.
@@ -80,6 +99,23 @@ struct TWindowPrivate {
     void PictureShown();
     // Follows WS_EX_TRANSPARENT of ExStyle (at creation and on SetWindowLong).
     void UpdateSeeThrough();
+    // Whether the opaque windows inside it leave nothing of it to show.
+    bool CoveredWhole() const;
+    // The shown picture of the top-level window this window may draw into, and where (null when it
+    // must keep a picture of its own; then Covered, if given, gathers what covers it, in window
+    // coordinates).
+    QImage* SharedPicture(QPoint& Offset, QRegion* Covered = nullptr) const;
+    // Whether Buffer still is the view it was made as; if not, the window keeps a picture of its
+    // own again (with its pixels, when only something over or inside it ended the sharing).
+    bool StoreViewValid();
+    // Buffer becomes a view of Store at Offset, with the pixels of the buffer it had (if any).
+    void EnterStore(QImage* Store, const QPoint& Offset);
+    // The window keeps a picture of its own again: a copy of its pixels (or none, to paint whole).
+    void LeaveStore(bool KeepPixels);
+    // The caret's pixels leave the shared picture (Flush: and that part is shown again).
+    void TakeOutCaret(bool Flush);
+    // In the paint event, over a shared picture: the caret XORed in where it is now.
+    void PutInCaret(const QRegion& Painted);
     // Ends every canvas painting into the buffer (before it is shown, resized or freed).
     void ReleaseCanvases();
     void Invalidate(const QRegion& Region, bool Erase);

@@ -926,8 +926,9 @@ int GetWindowRgn(HWND Wnd, HRGN Rgn);
 // Copies the client area's part waiting to be painted (client coordinates) into Rgn and answers
 // its kind; RGN_ERROR when the window is unknown.
 int GetUpdateRgn(HWND Wnd, HRGN Rgn);
-// The bytes of the picture the window holds for its canvases and paints: 0 for an unknown window
-// and for one that holds none (a window hidden after it was shown, until it shows again).
+// The bytes of the picture the window holds for its canvases and paints (its own, or its part of
+// the top-level window's shown picture): 0 for an unknown window and for one that holds none (a
+// window hidden after it was shown, until it shows again).
 std::size_t WindowPictureBytes(HWND Wnd);
 
 bool GetCursorPos(TPoint& Point);

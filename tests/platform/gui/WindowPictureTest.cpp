@@ -1,0 +1,218 @@
+// The picture a window shows: a window nothing covers draws straight into what the toolkit shows,
+// and after every kind of change what is shown is what a whole new paint gives.
+#include "support/GuiTestSupport.h"
+#include "support/TestDriver.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+
+// Rows in bands of ten of two colours, moved by Offset, and the content rows 50 to 59 red when
+// marked: what a row shows depends on where the content has been scrolled to.
+class TBandPanel : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+    int Offset = 0;
+    bool Marked = false;
+
+    // Scrolls the content by DY pixels the way a control does: the state, then the pixels.
+    void ScrollBy(int DY) {
+        Offset -= DY;
+        ScrollWindow(Handle(), 0, DY, nullptr, nullptr);
+    }
+    void Mark() {
+        Marked = true;
+        const TRect Part = Rect(0, 50 - Offset, ClientWidth(), 60 - Offset);
+        InvalidateRect(Handle(), &Part, false);
+    }
+
+protected:
+    void Paint() override {
+        const TRect Clip = Canvas()->ClipRect();
+        for (int Y = Clip.Top; Y < Clip.Bottom; ++Y) {
+            const int Row = Y + Offset;
+            const bool Red = Marked && Row >= 50 && Row < 60;
+            Canvas()->Brush()->SetColor(Red ? clRed : ((Row / 10) & 1) ? clNavy : clYellow);
+            Canvas()->FillRect(Rect(0, Y, ClientWidth(), Y + 1));
+        }
+    }
+};
+
+// The top-level window's picture as the toolkit holds it to show.
+QImage Shown(TWinControl* Control) {
+    QWidget* Top = WindowOf(Control)->window();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(Top->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void InvalidateAll(TWinControl* Control) {
+    Control->Invalidate();
+    for (int I = 0; I < Control->ControlCount(); ++I)
+        if (auto* W = dynamic_cast<TWinControl*>(Control->Controls(I))) InvalidateAll(W);
+}
+
+// Whether what is shown now (and what a grab gives) is what a whole new paint shows.
+::testing::AssertionResult SameAsAFullRepaint(TForm* Form) {
+    Pump();
+    const QImage Now = Shown(Form), Grabbed = Grab(Form);
+    InvalidateAll(Form);
+    Pump();
+    const QImage Fresh = Shown(Form);
+    if (Now != Fresh) return ::testing::AssertionFailure() << "the shown picture differs from a full repaint";
+    if (Grabbed != Grab(Form)) return ::testing::AssertionFailure() << "the grab differs from a full repaint";
+    return ::testing::AssertionSuccess();
+}
+
+struct TPictureCase {
+    const char* Name;
+    bool WindowInside; // a window inside the panel: the panel keeps a picture of its own
+};
+
+class PanelPicture : public TFormFixture, public ::testing::WithParamInterface<TPictureCase> {
+protected:
+    TBandPanel* Panel = nullptr;
+    void SetUp() override {
+        TFormFixture::SetUp();
+        Form->SetColor(clGreen);
+        Panel = new TBandPanel(Form, Form);
+        Panel->SetBounds(20, 10, 120, 100);
+        if (GetParam().WindowInside) {
+            auto* Inner = new TTestPanel(Form, Panel);
+            Inner->SetBounds(90, 80, 20, 10);
+            Inner->SetColor(clFuchsia);
+        }
+        Form->Show();
+        Pump();
+    }
+};
+
+// A part waiting to be painted moves with the pixels when the window scrolls before the paint.
+TEST_P(PanelPicture, AScrollBeforeThePaintMovesThePartWaitingToBePainted) {
+    Panel->Mark();
+    Panel->ScrollBy(20);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    Panel->Marked = false;
+    Panel->Mark();
+    Panel->Marked = false;
+    Panel->ScrollBy(-35);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+}
+
+TEST_P(PanelPicture, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
+    TTestPanel* Over = nullptr;
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"scrolled", [&] { Panel->ScrollBy(7); }},
+        {"marked", [&] { Panel->Mark(); }},
+        {"caret shown",
+         [&] {
+             CreateCaret(Panel->Handle(), 2, 12);
+             SetCaretPos(10, 10);
+             ShowCaret(Panel->Handle());
+         }},
+        {"caret moved", [&] { SetCaretPos(30, 40); }},
+        {"scrolled under the caret", [&] { Panel->ScrollBy(-12); }},
+        {"caret gone", [&] { DestroyCaret(); }},
+        {"window put over it",
+         [&] {
+             Over = new TTestPanel(Form, Form);
+             Over->SetBounds(60, 40, 40, 30);
+             Over->SetColor(clAqua);
+         }},
+        {"scrolled under that window", [&] { Panel->ScrollBy(9); }},
+        {"window over it gone", [&] { delete Over; }},
+        {"moved", [&] { Panel->SetBounds(30, 20, 120, 100); }},
+        {"made larger", [&] { Panel->SetBounds(30, 20, 160, 130); }},
+        {"form made larger", [&] { Form->SetBounds(10, 10, 450, 320); }},
+        {"scrolled at last", [&] { Panel->ScrollBy(-25); }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        EXPECT_TRUE(SameAsAFullRepaint(Form)) << C.Name;
+    }
+}
+
+// Drawn outside a paint: it is shown, and stays so until the window is painted again.
+TEST_P(PanelPicture, DrawingOutsideAPaintIsShown) {
+    Panel->Canvas()->Brush()->SetColor(clBlue);
+    Panel->Canvas()->FillRect(Rect(4, 4, 14, 14));
+    Pump();
+    EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clBlue);
+    EXPECT_EQ(PixelAt(Grab(Form), 20 + 8, 10 + 8), clBlue);
+    EXPECT_EQ(PixelAt(Grab(Panel), 8, 8), clBlue);
+    Panel->Invalidate();
+    Pump();
+    EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clYellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowPicture, PanelPicture,
+                         ::testing::Values(TPictureCase{"Alone", false},
+                                           TPictureCase{"WithAWindowInside", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A window with nothing inside it and nothing over it draws into the picture the toolkit shows:
+// what its canvas draws is there at once, before any paint.
+TEST_F(TFormFixture, AWindowNothingCoversDrawsIntoTheShownPicture) {
+    auto* Panel = new TBandPanel(Form, Form);
+    Panel->SetBounds(20, 10, 120, 100);
+    Form->Show();
+    Pump();
+    Panel->Canvas()->Brush()->SetColor(clBlue);
+    Panel->Canvas()->FillRect(Rect(4, 4, 14, 14));
+    EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clBlue);
+
+    // A window over it: it keeps a picture of its own, shown by the paint.
+    auto* Over = new TTestPanel(Form, Form);
+    Over->SetBounds(100, 60, 40, 30);
+    Pump();
+    Panel->Canvas()->Brush()->SetColor(clRed);
+    Panel->Canvas()->FillRect(Rect(20, 4, 30, 14));
+    EXPECT_NE(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
+    Pump();
+    EXPECT_EQ(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
+}
+
+} // namespace
+
+namespace {
+
+// A form that its windows cover whole holds no picture; it is painted whole when one of them
+// goes, and what its canvas drew while covered is not kept.
+TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
+    Form->SetColor(clGreen);
+    auto* Left = new TTestPanel(Form, Form);
+    Left->SetAlign(alLeft);
+    Left->SetWidth(150);
+    Left->SetColor(clYellow);
+    auto* Rest = new TBandPanel(Form, Form);
+    Rest->SetAlign(alClient);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(WindowPictureBytes(Form->Handle()), 0u);
+    EXPECT_GT(WindowPictureBytes(Rest->Handle()), 0u);
+    TControlCanvas OnForm;
+    OnForm.SetControl(Form);
+    OnForm.Brush()->SetColor(clRed);
+    OnForm.FillRect(Rect(0, 0, 400, 300));
+    OnForm.FreeHandle();
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+
+    Left->SetVisible(false);
+    Rest->SetAlign(alNone);
+    Rest->SetBounds(150, 0, 200, 100);
+    Pump();
+    EXPECT_GT(WindowPictureBytes(Form->Handle()), 0u);
+    EXPECT_EQ(PixelAt(Shown(Form), 20, 20), clGreen);
+    EXPECT_EQ(PixelAt(Shown(Form), 200, 200), clGreen);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
+}
+
+} // namespace
