@@ -3,6 +3,7 @@
 // name of its list in order, with the value a new instance holds. And a component's stored
 // properties written as a form definition keeps them and read back into a new instance.
 
+#include "platform/base/Collection.h"
 #include "platform/base/Component.h"
 #include "platform/base/Filer.h"
 #include "platform/base/Lists.h"
@@ -37,12 +38,23 @@ struct TPublishedList {
     std::vector<TUnpublishedName> Absent;
 };
 
-// The object property a dotted path ("CalColors.TextColor") leads to, and the last name.
-inline TObject* PublishedOwner(TObject* Instance, const String& Path, String& Name) {
+// The object property a dotted path ("CalColors.TextColor") leads to, and the last name. A
+// step "Items[1]" is an item of a collection; Grow adds the items up to it.
+inline TObject* PublishedOwner(TObject* Instance, const String& Path, String& Name, bool Grow = false) {
     Name = Path;
     for (size_t Dot = Name.find(u'.'); Dot != String::npos && Instance; Dot = Name.find(u'.')) {
-        Instance = GetObjectProp(Instance, Name.substr(0, Dot));
+        String Step = Name.substr(0, Dot);
         Name = Name.substr(Dot + 1);
+        const size_t Bracket = Step.find(u'[');
+        if (Bracket == String::npos) {
+            Instance = GetObjectProp(Instance, Step);
+            continue;
+        }
+        const int Index = static_cast<int>(StrToInt64(Step.substr(Bracket + 1, Step.size() - Bracket - 2)));
+        auto* Items = dynamic_cast<TCollection*>(GetObjectProp(Instance, Step.substr(0, Bracket)));
+        while (Grow && Items && Items->Count() <= Index)
+            Items->Add();
+        Instance = Items && Index < Items->Count() ? Items->Items(Index) : nullptr;
     }
     return Instance;
 }
@@ -90,7 +102,7 @@ inline String PublishedText(TObject* Instance, const String& Path) {
 
 inline void SetPublishedText(TObject* Instance, const String& Path, const String& Value) {
     String Name;
-    TObject* Owner = PublishedOwner(Instance, Path, Name);
+    TObject* Owner = PublishedOwner(Instance, Path, Name, true);
     const TPropInfo* P = Owner ? GetPropInfo(Owner, Name) : nullptr;
     ASSERT_NE(P, nullptr) << U8(Path);
     switch (P->PropType->Kind) {
@@ -123,19 +135,16 @@ inline void SetPublishedText(TObject* Instance, const String& Path, const String
     }
 }
 
-// The class is registered and publishes every name of the list with its value in a new
-// instance; the names that are not the layer's follow one another in the list's order.
-inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
-    const String ClassName = L.Class->ClassName();
-    SCOPED_TRACE(U8(ClassName));
-    EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
+// The instance publishes every name of the list with its value; the names that are not the
+// layer's follow one another in the list's order. A part of an object (a header, a column) is
+// walked on the part its owner made.
+inline void ExpectPublishedNames(const TPublishedList& L, TPersistent* Instance) {
     const std::vector<const TPropInfo*>& Props = GetPropList(L.Class);
     auto IndexOf = [](const std::vector<const TPropInfo*>& List, const String& Name) {
         for (size_t I = 0; I < List.size(); ++I)
             if (SameText(List[I]->Name, Name)) return static_cast<int>(I);
         return -1;
     };
-    TComponent* Instance = L.Class->Create(Owner);
     int Last = -1;
     String LastName;
     for (const TPublishedName& N : L.Names) {
@@ -162,6 +171,14 @@ inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
     }
     for (const TUnpublishedName& N : L.Absent)
         EXPECT_FALSE(IsPublishedProp(L.Class, N.Name)) << U8(N.Name) << ": " << N.Reason;
+}
+
+// The class is registered and a new instance publishes every name of the list.
+inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
+    const String ClassName = L.Class->ClassName();
+    SCOPED_TRACE(U8(ClassName));
+    EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
+    ExpectPublishedNames(L, L.Class->Create(Owner));
 }
 
 // The stored properties as a form definition keeps them.

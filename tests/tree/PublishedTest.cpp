@@ -28,8 +28,20 @@ TEST(Published, ColumnsStoreTheirTextAndHintUnderWideNames) {
     EXPECT_FALSE(IsStoredProp(LineNr, u"Color"));
     LineNr->SetOptions(LineNr->Options() - TLTColumnOptions{coParentColor});
     EXPECT_TRUE(IsStoredProp(LineNr, u"Color"));
-    EXPECT_FALSE(IsPublishedProp(LineNr, u"Text"));
-    EXPECT_FALSE(IsPublishedProp(LineNr, u"Hint"));
+    // The plain names read and write the same texts and are never stored themselves.
+    EXPECT_EQ(GetStrProp(LineNr, u"Text"), u"LineNr");
+    SetStrProp(Line, u"Hint", u"Its text");
+    EXPECT_EQ(Line->Hint(), u"Its text");
+    EXPECT_FALSE(IsStoredProp(Line, u"Text"));
+    EXPECT_FALSE(IsStoredProp(Line, u"Hint"));
+    EXPECT_NE(WrittenProperties(&Tree).find("WideHint"), std::string::npos);
+    // The caption's own alignment and the column's reading order are stored only where they act.
+    EXPECT_FALSE(IsStoredProp(Line, u"CaptionAlignment"));
+    Line->SetOptions(Line->Options() + TLTColumnOptions{coUseCaptionAlignment});
+    EXPECT_TRUE(IsStoredProp(Line, u"CaptionAlignment"));
+    EXPECT_FALSE(IsStoredProp(Line, u"BiDiMode"));
+    Line->SetOptions(Line->Options() - TLTColumnOptions{coParentBidiMode});
+    EXPECT_TRUE(IsStoredProp(Line, u"BiDiMode"));
 
     // The collection copies through the header's property as a form reader sets it.
     TLeanStringTree Copy(nullptr);
@@ -256,4 +268,190 @@ TEST(Published, EveryEventOfTheTreeIsPublishedInItsOrder) {
                          {{u"OnStartDock", "the layer's controls do not dock"},
                           {u"OnEndDock", "the layer's controls do not dock"}}},
                         &Owner);
+}
+
+// The parts a tree owns and publishes as nested properties, each walked on the part a new tree
+// with one column made (a header without columns has no main column: -1 until the first one).
+TEST(Published, EveryPartOfTheTreePublishesItsListInOrderWithItsDefaults) {
+    TLeanStringTree Tree(nullptr);
+    EXPECT_EQ(Tree.Header()->MainColumn(), -1);
+    TLeanTreeColumn* Column = Tree.Header()->Columns()->Add();
+    const TClass Part = TPersistent::StaticClass();
+    const std::vector<std::pair<TPublishedList, TPersistent*>> Parts{
+        {{TLeanTreeColumn::StaticClass(),
+          TCollectionItem::StaticClass(),
+          {{u"Alignment", u"taLeftJustify"},
+           {u"BiDiMode", u"bdLeftToRight"},
+           {u"CaptionAlignment", u"taLeftJustify"},
+           {u"CheckType", u"ctCheckBox"},
+           {u"CheckState", u"csUncheckedNormal"},
+           {u"CheckBox", u"False"},
+           {u"Color"},
+           {u"DefaultSortDirection", u"sdAscending"},
+           {u"Hint", u""},
+           {u"ImageIndex", u"-1"},
+           {u"Layout", u"blGlyphLeft"},
+           {u"Margin", u"4"},
+           {u"MaxWidth", u"10000"},
+           {u"MinWidth", u"10"},
+           {u"Options", u"[coAllowClick,coDraggable,coEnabled,coParentBidiMode,coParentColor,coResizable,"
+                        u"coShowDropMark,coVisible,coAllowFocus]"},
+           {u"Position", u"0"},
+           {u"Spacing", u"3"},
+           {u"Style", u"vsText"},
+           {u"Tag", u"0"},
+           {u"Text", u""},
+           {u"Width", u"50"},
+           {u"WideText", u""},
+           {u"WideHint", u""}},
+          {}},
+         Column},
+        {{TLTHeader::StaticClass(),
+          Part,
+          {{u"AutoSizeIndex", u"-1"},
+           {u"Background"},
+           {u"Columns", u"TLeanTreeColumns"},
+           {u"DefaultHeight", u"19"},
+           {u"Font", u"TFont"},
+           {u"FixedAreaConstraints", u"TLTFixedAreaConstraints"},
+           {u"Height", u"19"},
+           {u"Images", u"nil"},
+           {u"MainColumn", u"0"},
+           {u"MaxHeight", u"10000"},
+           {u"MinHeight", u"10"},
+           {u"Options", u"[hoColumnResize,hoDrag,hoShowSortGlyphs]"},
+           {u"ParentFont", u"False"},
+           {u"PopupMenu", u"nil"},
+           {u"SortColumn", u"-1"},
+           {u"SortDirection", u"sdAscending"},
+           {u"Style", u"hsThickButtons"}},
+          {}},
+         Tree.Header()},
+        {{TLTFixedAreaConstraints::StaticClass(),
+          Part,
+          {{u"MaxHeightPercent", u"0"},
+           {u"MaxWidthPercent", u"0"},
+           {u"MinHeightPercent", u"0"},
+           {u"MinWidthPercent", u"0"}},
+          {}},
+         Tree.Header()->FixedAreaConstraints()},
+        {{TScrollBarOptions::StaticClass(),
+          Part,
+          {{u"AlwaysVisible", u"False"},
+           {u"HorizontalIncrement", u"20"},
+           {u"ScrollBars", u"ssBoth"},
+           {u"ScrollBarStyle", u"sbmRegular"},
+           {u"VerticalIncrement", u"20"}},
+          {}},
+         Tree.ScrollBarOptions()},
+        {{TLTColors::StaticClass(),
+          Part,
+          {{u"DisabledColor"},
+           {u"DropMarkColor"},
+           {u"DropTargetColor"},
+           {u"FocusedSelectionColor"},
+           {u"GridLineColor"},
+           {u"TreeLineColor"},
+           {u"UnfocusedSelectionColor"},
+           {u"BorderColor"},
+           {u"HotColor"},
+           {u"FocusedSelectionBorderColor"},
+           {u"UnfocusedSelectionBorderColor"},
+           {u"DropTargetBorderColor"},
+           {u"SelectionRectangleBlendColor"},
+           {u"SelectionRectangleBorderColor"},
+           {u"HeaderHotColor"},
+           {u"SelectionTextColor"}},
+          {}},
+         Tree.Colors()},
+        {{TStringTreeOptions::StaticClass(),
+          Part,
+          {{u"AnimationOptions", u"[]"},
+           {u"AutoOptions"},
+           {u"ExportMode", u"emAll"},
+           {u"MiscOptions"},
+           {u"PaintOptions", u"[toShowButtons,toShowDropmark,toShowRoot,toShowTreeLines,toThemeAware,"
+                             u"toUseBlendedImages]"},
+           {u"SelectionOptions", u"[]"},
+           {u"StringOptions", u"[toSaveCaptions,toAutoAcceptEditChange]"}},
+          {}},
+         Tree.TreeOptions()}};
+    for (const auto& [List, Instance] : Parts) {
+        SCOPED_TRACE(U8(List.Class->ClassName()));
+        ASSERT_EQ(Instance->ClassType(), List.Class);
+        ExpectPublishedNames(List, Instance);
+    }
+    // The sixteen colours by their names, as the painting reads them.
+    EXPECT_EQ(GetOrdProp(Tree.Colors(), u"HotColor"), clWindowText);
+    EXPECT_EQ(GetOrdProp(Tree.Colors(), u"SelectionTextColor"), clHighlightText);
+    SetOrdProp(Tree.Colors(), u"TreeLineColor", clRed);
+    EXPECT_EQ(Tree.Colors()->TreeLineColor(), clRed);
+}
+
+// A tree whose parts all hold other values than a new tree's, written as a form definition and
+// read into a new tree: the header, its column, its constraints, the scroll bars and the colours.
+TEST(Published, EveryPartsValuesComeBackFromAFormDefinition) {
+    TComponent Owner(nullptr);
+    ExpectStoredAndReadBack(TLeanStringTree::StaticClass(), &Owner,
+                            {{u"Header.Columns[0].Alignment", u"taRightJustify"},
+                             {u"Header.Columns[0].CaptionAlignment", u"taCenter"},
+                             {u"Header.Columns[0].CheckType", u"ctTriStateCheckBox"},
+                             {u"Header.Columns[0].CheckState", u"csCheckedNormal"},
+                             {u"Header.Columns[0].CheckBox", u"True"},
+                             {u"Header.Columns[0].DefaultSortDirection", u"sdDescending"},
+                             {u"Header.Columns[0].ImageIndex", u"3"},
+                             {u"Header.Columns[0].Layout", u"blGlyphBottom"},
+                             {u"Header.Columns[0].Margin", u"7"},
+                             {u"Header.Columns[0].MaxWidth", u"900"},
+                             {u"Header.Columns[0].MinWidth", u"20"},
+                             {u"Header.Columns[0].Options", u"[coAllowClick,coEnabled,coResizable,coVisible,"
+                                                            u"coWrapCaption,coUseCaptionAlignment]"},
+                             {u"Header.Columns[0].BiDiMode", u"bdRightToLeft"},
+                             {u"Header.Columns[0].Color", u"255"},
+                             {u"Header.Columns[0].Spacing", u"6"},
+                             {u"Header.Columns[0].Style", u"vsOwnerDraw"},
+                             {u"Header.Columns[0].Tag", u"42"},
+                             {u"Header.Columns[0].Text", u"Line"},
+                             {u"Header.Columns[0].Hint", u"The line's text"},
+                             {u"Header.Columns[0].Width", u"120"},
+                             {u"Header.Columns[1].Width", u"80"},
+                             {u"Header.AutoSizeIndex", u"1"},
+                             {u"Header.Background", u"65280"},
+                             {u"Header.DefaultHeight", u"24"},
+                             {u"Header.Font.Height", u"-19"},
+                             {u"Header.FixedAreaConstraints.MaxHeightPercent", u"40"},
+                             {u"Header.FixedAreaConstraints.MaxWidthPercent", u"60"},
+                             {u"Header.FixedAreaConstraints.MinHeightPercent", u"5"},
+                             {u"Header.FixedAreaConstraints.MinWidthPercent", u"10"},
+                             {u"Header.Height", u"30"},
+                             {u"Header.MainColumn", u"1"},
+                             {u"Header.MaxHeight", u"200"},
+                             {u"Header.MinHeight", u"12"},
+                             {u"Header.Options", u"[hoColumnResize,hoHotTrack,hoShowSortGlyphs,hoVisible]"},
+                             {u"Header.SortColumn", u"1"},
+                             {u"Header.SortDirection", u"sdDescending"},
+                             {u"Header.Style", u"hsPlates"},
+                             {u"ScrollBarOptions.AlwaysVisible", u"True"},
+                             {u"ScrollBarOptions.HorizontalIncrement", u"7"},
+                             {u"ScrollBarOptions.ScrollBars", u"ssVertical"},
+                             {u"ScrollBarOptions.ScrollBarStyle", u"sbm3D"},
+                             {u"ScrollBarOptions.VerticalIncrement", u"9"},
+                             {u"Colors.DisabledColor", u"1"},
+                             {u"Colors.DropMarkColor", u"2"},
+                             {u"Colors.DropTargetColor", u"3"},
+                             {u"Colors.FocusedSelectionColor", u"14220532"},
+                             {u"Colors.GridLineColor", u"5"},
+                             {u"Colors.TreeLineColor", u"6"},
+                             {u"Colors.UnfocusedSelectionColor", u"7"},
+                             {u"Colors.BorderColor", u"8"},
+                             {u"Colors.HotColor", u"255"},
+                             {u"Colors.FocusedSelectionBorderColor", u"10"},
+                             {u"Colors.UnfocusedSelectionBorderColor", u"11"},
+                             {u"Colors.DropTargetBorderColor", u"12"},
+                             {u"Colors.SelectionRectangleBlendColor", u"13"},
+                             {u"Colors.SelectionRectangleBorderColor", u"14"},
+                             {u"Colors.HeaderHotColor", u"15"},
+                             {u"Colors.SelectionTextColor", u"16"},
+                             {u"TreeOptions.ExportMode", u"emChecked"},
+                             {u"TreeOptions.SelectionOptions", u"[toMultiSelect]"}});
 }
