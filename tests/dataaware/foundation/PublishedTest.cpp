@@ -7,10 +7,12 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daSpeedButton.h"
 
+#include "platform/base/Streams.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Menus.h"
+#include "support/ControlEventsRoot.h"
 #include "support/PublishedTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -50,6 +52,49 @@ struct TActionFixture {
         return B;
     }
 };
+
+// The form code that binds the events of the library's small controls.
+class TFoundationRoot : public TControlEventsRoot {
+    DECLARE_CLASS(TFoundationRoot, TControlEventsRoot)
+public:
+    using TControlEventsRoot::TControlEventsRoot;
+    void ValidationError(TObject*, TField*, String&, bool&) { ++Calls; }
+
+private:
+    static void Published(TPublisher<TFoundationRoot>& P) {
+        P.Method(u"ValidationError", &TFoundationRoot::ValidationError);
+    }
+};
+
+// A form built in code as the program's forms are, with both buttons, an action and a menu.
+class TButtonsForm : public TFoundationRoot {
+    DECLARE_CLASS(TButtonsForm, TFoundationRoot)
+public:
+    explicit TButtonsForm(TComponent* AOwner) : TFoundationRoot(AOwner) {
+        auto Named = [this](TComponent* C, const char16_t* Name) {
+            C->SetName(Name);
+            return C;
+        };
+        Combo = static_cast<TdaComboButton*>(Named(new TdaComboButton(this), u"Combo"));
+        Speed = static_cast<TdaSpeedButton*>(Named(new TdaSpeedButton(this), u"Speed"));
+        Actions = static_cast<TActionList*>(Named(new TActionList(this), u"Actions"));
+        Upload = static_cast<TAction*>(Named(new TAction(this), u"Upload"));
+        Menu = static_cast<TPopupMenu*>(Named(new TPopupMenu(this), u"Menu"));
+        Upload->SetActionList(Actions);
+    }
+    TdaComboButton* Combo;
+    TdaSpeedButton* Speed;
+    TActionList* Actions;
+    TAction* Upload;
+    TPopupMenu* Menu;
+};
+
+// A control's switches to follow its parent: a value of its own (a colour, a font) turns them
+// off, so the round trip keeps the value it was given instead of flipping them after it.
+TPassedOver FollowsItsParent() {
+    const char* Why = "turned off by a value of the control's own, which the round trip gives it";
+    return {{u"ParentColor", Why}, {u"ParentFont", Why}, {u"ParentShowHint", Why}, {u"ParentBiDiMode", Why}};
+}
 
 } // namespace
 
@@ -259,6 +304,62 @@ TEST(PublishedFoundation, StoredValuesComeBackFromAFormDefinition) {
                         {u"AlternatingRowColor", u"255"},
                         {u"ActiveRecordColor", u"65280"},
                         {u"BackgroundOptions", u"[coFillDataCells,coBlendActiveRecord]"}});
+}
+
+// Each class starts at the values a definition leaves out, and every value of it (events bound to
+// the form's methods, references to the form's components) comes back from a definition.
+TEST(PublishedFoundation, EveryClassKeepsItsDefaultsAndEveryValueInAWholeRoundTrip) {
+    RegisterDataAwareFoundationClasses();
+    TFoundationRoot Root(nullptr);
+    // A grouped button set to its action outside a form's loading takes the action's group.
+    TPassedOver Combo = FollowsItsParent();
+    Combo.push_back({u"GroupIndex", "taken from the action, which a definition binds after it"});
+    Combo.push_back({u"Down", "a button is down only in a group, which the walk leaves alone"});
+    ExpectDeclaredDefaults(TdaComboButton::StaticClass(), &Root);
+    ExpectRoundTrip(TdaComboButton::StaticClass(), &Root, Combo);
+    ExpectDeclaredDefaults(TdaSpeedButton::StaticClass(), &Root);
+    ExpectRoundTrip(TdaSpeedButton::StaticClass(), &Root, FollowsItsParent());
+    // The texts of the library start at their own words, which a definition never leaves out
+    // unless they are cleared; the walk of what comes back covers them.
+    ExpectRoundTrip(TdaIntl::StaticClass(), &Root);
+}
+
+// A form whose buttons name their action, menu and click handler, written and read into a
+// form made anew: the references find its components, the click runs its method, and the grouped
+// button keeps the group its definition holds.
+TEST(PublishedFoundation, ButtonsOfAFormDefinitionKeepTheirActionMenuAndHandler) {
+    TComponent Application(nullptr);
+    auto* Form = new TButtonsForm(&Application);
+    Form->Upload->SetCaption(u"Upload");
+    Form->Upload->SetGroupIndex(0);
+    Form->Combo->SetAction(Form->Upload);
+    Form->Combo->SetAllowAllUp(true);
+    Form->Combo->SetGroupIndex(2);
+    Form->Combo->SetDown(true);
+    Form->Combo->SetPopupMenu(Form->Menu);
+    Form->Speed->OnClick = BindMethod(Form, u"Notify", TypeInfo<TNotifyEvent>()).As<TNotifyEvent>();
+    Form->Speed->SetCaption(u"Verify");
+    TBytesStream Out;
+    {
+        TWriter Writer(&Out);
+        Writer.WriteComponent(Form);
+    }
+    Out.SetPosition(0);
+    auto* Again = new TButtonsForm(&Application);
+    {
+        TReader Reader(&Out);
+        Reader.ReadComponent(Again);
+    }
+    EXPECT_EQ(Again->Combo->Action(), Again->Upload);
+    EXPECT_EQ(Again->Combo->Caption(), u"Upload");
+    EXPECT_EQ(Again->Combo->PopupMenu(), Again->Menu);
+    EXPECT_EQ(Again->Combo->GroupIndex(), 2);
+    EXPECT_TRUE(Again->Combo->Down());
+    EXPECT_EQ(Again->Speed->Caption(), u"Verify");
+    ASSERT_TRUE(Again->Speed->OnClick);
+    Again->Speed->OnClick(Again->Speed);
+    EXPECT_EQ(Again->Calls, 1);
+    EXPECT_EQ(Form->Calls, 0) << "the handler calls the form it was read into";
 }
 
 // The graphic buttons show their action's caption, enabled state, hint and visibility, follow
