@@ -134,6 +134,8 @@ public:
     explicit TClipboardFormats(TBaseLeanTree* AOwner);
     int Add(const String& S) override;
     void Insert(int Index, const String& S) override;
+    // From another list: its names that this tree renders, sorted and without duplicates.
+    void Assign(TPersistent* Source) override;
 
 private:
     TBaseLeanTree* FOwner;

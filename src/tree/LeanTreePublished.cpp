@@ -208,6 +208,8 @@ void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
     P.Property(u"StateImages", &C::StateImages, &C::SetStateImages);
     P.Property(u"TextMargin", &C::TextMargin, &C::SetTextMargin).Default(4);
     P.Property(u"WantTabs", &C::WantTabs, &C::SetWantTabs).Default(false);
+    // A tree takes the focus by Tab unless told otherwise.
+    P.Property(u"TabStop", &C::TabStop, &C::SetTabStop).Default(true);
     P.Property(u"Header", &C::Header, [](C* Tree, TLTHeader* Value) { Tree->Header()->Assign(Value); });
     P.Property(u"TreeOptions", &C::TreeOptions,
                [](C* Tree, TCustomLeanTreeOptions* Value) { Tree->TreeOptions()->Assign(Value); });

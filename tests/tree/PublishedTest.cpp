@@ -1,10 +1,159 @@
 // What form definitions read and write of a string tree, its header and its columns.
 
+#include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
 #include "platform/base/TypeInfo.h"
+#include "platform/gui/Menus.h"
+#include "support/ControlEventsRoot.h"
 #include "support/PublishedTestSupport.h"
 #include "tree/LeanStringTree.h"
+
+namespace {
+
+// The form code that binds every event of the tree by name.
+class TTreeRoot : public TControlEventsRoot {
+    DECLARE_CLASS(TTreeRoot, TControlEventsRoot)
+public:
+    using TControlEventsRoot::TControlEventsRoot;
+
+private:
+    static void Published(TPublisher<TTreeRoot>& P) {
+        PublishHandler<decltype(TLeanStringTree::OnInitNode)>(P, u"InitNode");
+        PublishHandler<decltype(TLeanStringTree::OnInitChildren)>(P, u"InitChildren");
+        PublishHandler<decltype(TLeanStringTree::OnFreeNode)>(P, u"FreeNode");
+        PublishHandler<decltype(TLeanStringTree::OnResetNode)>(P, u"ResetNode");
+        PublishHandler<decltype(TLeanStringTree::OnGetNodeDataSize)>(P, u"GetNodeDataSize");
+        PublishHandler<decltype(TLeanStringTree::OnStructureChange)>(P, u"StructureChange");
+        PublishHandler<decltype(TLeanStringTree::OnNodeMoving)>(P, u"NodeMoving");
+        PublishHandler<decltype(TLeanStringTree::OnNodeMoved)>(P, u"NodeMoved");
+        PublishHandler<decltype(TLeanStringTree::OnNodeCopying)>(P, u"NodeCopying");
+        PublishHandler<decltype(TLeanStringTree::OnNodeCopied)>(P, u"NodeCopied");
+        PublishHandler<decltype(TLeanStringTree::OnCompareNodes)>(P, u"CompareNodes");
+        PublishHandler<decltype(TLeanStringTree::OnUpdating)>(P, u"Updating");
+        PublishHandler<decltype(TLeanStringTree::OnStartOperation)>(P, u"StartOperation");
+        PublishHandler<decltype(TLeanStringTree::OnEndOperation)>(P, u"EndOperation");
+        PublishHandler<decltype(TLeanStringTree::OnChange)>(P, u"Change");
+        PublishHandler<decltype(TLeanStringTree::OnAddToSelection)>(P, u"AddToSelection");
+        PublishHandler<decltype(TLeanStringTree::OnRemoveFromSelection)>(P, u"RemoveFromSelection");
+        PublishHandler<decltype(TLeanStringTree::OnFocusChanging)>(P, u"FocusChanging");
+        PublishHandler<decltype(TLeanStringTree::OnFocusChanged)>(P, u"FocusChanged");
+        PublishHandler<decltype(TLeanStringTree::OnHotChange)>(P, u"HotChange");
+        PublishHandler<decltype(TLeanStringTree::OnExpanding)>(P, u"Expanding");
+        PublishHandler<decltype(TLeanStringTree::OnCollapsing)>(P, u"Collapsing");
+        PublishHandler<decltype(TLeanStringTree::OnExpanded)>(P, u"Expanded");
+        PublishHandler<decltype(TLeanStringTree::OnCollapsed)>(P, u"Collapsed");
+        PublishHandler<decltype(TLeanStringTree::OnChecking)>(P, u"Checking");
+        PublishHandler<decltype(TLeanStringTree::OnChecked)>(P, u"Checked");
+        PublishHandler<decltype(TLeanStringTree::OnEditing)>(P, u"Editing");
+        PublishHandler<decltype(TLeanStringTree::OnCreateEditor)>(P, u"CreateEditor");
+        PublishHandler<decltype(TLeanStringTree::OnEdited)>(P, u"Edited");
+        PublishHandler<decltype(TLeanStringTree::OnEditCancelled)>(P, u"EditCancelled");
+        PublishHandler<decltype(TLeanStringTree::OnNewText)>(P, u"NewText");
+        PublishHandler<decltype(TLeanStringTree::OnGetText)>(P, u"GetText");
+        PublishHandler<decltype(TLeanStringTree::OnPaintText)>(P, u"PaintText");
+        PublishHandler<decltype(TLeanStringTree::OnGetImageIndexEx)>(P, u"GetImageIndexEx");
+        PublishHandler<decltype(TLeanStringTree::OnGetImageIndex)>(P, u"GetImageIndex");
+        PublishHandler<decltype(TLeanStringTree::OnGetImageText)>(P, u"GetImageText");
+        PublishHandler<decltype(TLeanStringTree::OnMeasureItem)>(P, u"MeasureItem");
+        PublishHandler<decltype(TLeanStringTree::OnGetCellIsEmpty)>(P, u"GetCellIsEmpty");
+        PublishHandler<decltype(TLeanStringTree::OnGetLineStyle)>(P, u"GetLineStyle");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeDrawTreeLine)>(P, u"BeforeDrawTreeLine");
+        PublishHandler<decltype(TLeanStringTree::OnGetCursor)>(P, u"GetCursor");
+        PublishHandler<decltype(TLeanStringTree::OnBeforePaint)>(P, u"BeforePaint");
+        PublishHandler<decltype(TLeanStringTree::OnAfterPaint)>(P, u"AfterPaint");
+        PublishHandler<decltype(TLeanStringTree::OnPaintBackground)>(P, u"PaintBackground");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeItemErase)>(P, u"BeforeItemErase");
+        PublishHandler<decltype(TLeanStringTree::OnAfterItemErase)>(P, u"AfterItemErase");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeItemPaint)>(P, u"BeforeItemPaint");
+        PublishHandler<decltype(TLeanStringTree::OnAfterItemPaint)>(P, u"AfterItemPaint");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeCellPaint)>(P, u"BeforeCellPaint");
+        PublishHandler<decltype(TLeanStringTree::OnAfterCellPaint)>(P, u"AfterCellPaint");
+        PublishHandler<decltype(TLeanStringTree::OnDrawText)>(P, u"DrawText");
+        PublishHandler<decltype(TLeanStringTree::OnShortenString)>(P, u"ShortenString");
+        PublishHandler<decltype(TLeanStringTree::OnMeasureTextWidth)>(P, u"MeasureTextWidth");
+        PublishHandler<decltype(TLeanStringTree::OnMeasureTextHeight)>(P, u"MeasureTextHeight");
+        PublishHandler<decltype(TLeanStringTree::OnNodeClick)>(P, u"NodeClick");
+        PublishHandler<decltype(TLeanStringTree::OnNodeDblClick)>(P, u"NodeDblClick");
+        PublishHandler<decltype(TLeanStringTree::OnColumnClick)>(P, u"ColumnClick");
+        PublishHandler<decltype(TLeanStringTree::OnColumnDblClick)>(P, u"ColumnDblClick");
+        PublishHandler<decltype(TLeanStringTree::OnNodeHeightTracking)>(P, u"NodeHeightTracking");
+        PublishHandler<decltype(TLeanStringTree::OnNodeHeightDblClickResize)>(P, u"NodeHeightDblClickResize");
+        PublishHandler<decltype(TLeanStringTree::OnCanSplitterResizeNode)>(P, u"CanSplitterResizeNode");
+        PublishHandler<decltype(TLeanStringTree::OnKeyAction)>(P, u"KeyAction");
+        PublishHandler<decltype(TLeanStringTree::OnIncrementalSearch)>(P, u"IncrementalSearch");
+        PublishHandler<decltype(TLeanStringTree::OnGetPopupMenu)>(P, u"GetPopupMenu");
+        PublishHandler<decltype(TLeanStringTree::OnGetHelpContext)>(P, u"GetHelpContext");
+        PublishHandler<decltype(TLeanStringTree::OnScroll)>(P, u"Scroll");
+        PublishHandler<decltype(TLeanStringTree::OnShowScrollbar)>(P, u"ShowScrollbar");
+        PublishHandler<decltype(TLeanStringTree::OnMouseEnter)>(P, u"MouseEnter");
+        PublishHandler<decltype(TLeanStringTree::OnMouseLeave)>(P, u"MouseLeave");
+        PublishHandler<decltype(TLeanStringTree::OnStateChange)>(P, u"StateChange");
+        PublishHandler<decltype(TLeanStringTree::OnGetHint)>(P, u"GetHint");
+        PublishHandler<decltype(TLeanStringTree::OnGetHintKind)>(P, u"GetHintKind");
+        PublishHandler<decltype(TLeanStringTree::OnGetHintSize)>(P, u"GetHintSize");
+        PublishHandler<decltype(TLeanStringTree::OnDrawHint)>(P, u"DrawHint");
+        PublishHandler<decltype(TLeanStringTree::OnDragAllowed)>(P, u"DragAllowed");
+        PublishHandler<decltype(TLeanStringTree::OnDragOver)>(P, u"DragOver");
+        PublishHandler<decltype(TLeanStringTree::OnDragDrop)>(P, u"DragDrop");
+        PublishHandler<decltype(TLeanStringTree::OnCreateDataObject)>(P, u"CreateDataObject");
+        PublishHandler<decltype(TLeanStringTree::OnCreateDragManager)>(P, u"CreateDragManager");
+        PublishHandler<decltype(TLeanStringTree::OnGetUserClipboardFormats)>(P, u"GetUserClipboardFormats");
+        PublishHandler<decltype(TLeanStringTree::OnRenderOLEData)>(P, u"RenderOLEData");
+        PublishHandler<decltype(TLeanStringTree::OnSaveNode)>(P, u"SaveNode");
+        PublishHandler<decltype(TLeanStringTree::OnLoadNode)>(P, u"LoadNode");
+        PublishHandler<decltype(TLeanStringTree::OnSaveTree)>(P, u"SaveTree");
+        PublishHandler<decltype(TLeanStringTree::OnLoadTree)>(P, u"LoadTree");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeNodeExport)>(P, u"BeforeNodeExport");
+        PublishHandler<decltype(TLeanStringTree::OnNodeExport)>(P, u"NodeExport");
+        PublishHandler<decltype(TLeanStringTree::OnAfterNodeExport)>(P, u"AfterNodeExport");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeColumnExport)>(P, u"BeforeColumnExport");
+        PublishHandler<decltype(TLeanStringTree::OnColumnExport)>(P, u"ColumnExport");
+        PublishHandler<decltype(TLeanStringTree::OnAfterColumnExport)>(P, u"AfterColumnExport");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeTreeExport)>(P, u"BeforeTreeExport");
+        PublishHandler<decltype(TLeanStringTree::OnAfterTreeExport)>(P, u"AfterTreeExport");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeHeaderExport)>(P, u"BeforeHeaderExport");
+        PublishHandler<decltype(TLeanStringTree::OnAfterHeaderExport)>(P, u"AfterHeaderExport");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderClick)>(P, u"HeaderClick");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDblClick)>(P, u"HeaderDblClick");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderMouseDown)>(P, u"HeaderMouseDown");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderMouseUp)>(P, u"HeaderMouseUp");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderMouseMove)>(P, u"HeaderMouseMove");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDragging)>(P, u"HeaderDragging");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDragged)>(P, u"HeaderDragged");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDraggedOut)>(P, u"HeaderDraggedOut");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDraw)>(P, u"HeaderDraw");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderDrawQueryElements)>(P, u"HeaderDrawQueryElements");
+        PublishHandler<decltype(TLeanStringTree::OnAdvancedHeaderDraw)>(P, u"AdvancedHeaderDraw");
+        PublishHandler<decltype(TLeanStringTree::OnGetHeaderCursor)>(P, u"GetHeaderCursor");
+        PublishHandler<decltype(TLeanStringTree::OnColumnResize)>(P, u"ColumnResize");
+        PublishHandler<decltype(TLeanStringTree::OnColumnWidthTracking)>(P, u"ColumnWidthTracking");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeColumnWidthTracking)>(P, u"BeforeColumnWidthTracking");
+        PublishHandler<decltype(TLeanStringTree::OnAfterColumnWidthTracking)>(P, u"AfterColumnWidthTracking");
+        PublishHandler<decltype(TLeanStringTree::OnColumnWidthDblClickResize)>(P, u"ColumnWidthDblClickResize");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderHeightTracking)>(P, u"HeaderHeightTracking");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeHeaderHeightTracking)>(P, u"BeforeHeaderHeightTracking");
+        PublishHandler<decltype(TLeanStringTree::OnAfterHeaderHeightTracking)>(P, u"AfterHeaderHeightTracking");
+        PublishHandler<decltype(TLeanStringTree::OnHeaderHeightDblClickResize)>(P, u"HeaderHeightDblClickResize");
+        PublishHandler<decltype(TLeanStringTree::OnCanSplitterResizeColumn)>(P, u"CanSplitterResizeColumn");
+        PublishHandler<decltype(TLeanStringTree::OnCanSplitterResizeHeader)>(P, u"CanSplitterResizeHeader");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeAutoFitColumns)>(P, u"BeforeAutoFitColumns");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeAutoFitColumn)>(P, u"BeforeAutoFitColumn");
+        PublishHandler<decltype(TLeanStringTree::OnAfterAutoFitColumn)>(P, u"AfterAutoFitColumn");
+        PublishHandler<decltype(TLeanStringTree::OnAfterAutoFitColumns)>(P, u"AfterAutoFitColumns");
+        PublishHandler<decltype(TLeanStringTree::OnBeforeGetMaxColumnWidth)>(P, u"BeforeGetMaxColumnWidth");
+        PublishHandler<decltype(TLeanStringTree::OnAfterGetMaxColumnWidth)>(P, u"AfterGetMaxColumnWidth");
+    }
+};
+
+// A control's switches to follow its parent: a value of its own (a colour, a font) turns them
+// off, so the round trip keeps the value it was given instead of flipping them after it.
+TPassedOver FollowsItsParent() {
+    const char* Why = "turned off by a value of the control's own, which the round trip gives it";
+    return {{u"ParentColor", Why}, {u"ParentFont", Why}, {u"ParentShowHint", Why}, {u"ParentBiDiMode", Why}};
+}
+
+} // namespace
 
 TEST(Published, ColumnsStoreTheirTextAndHintUnderWideNames) {
     TLeanStringTree Tree(nullptr);
@@ -386,6 +535,9 @@ TEST(Published, EveryPartOfTheTreePublishesItsListInOrderWithItsDefaults) {
     EXPECT_EQ(GetOrdProp(Tree.Colors(), u"SelectionTextColor"), clHighlightText);
     SetOrdProp(Tree.Colors(), u"TreeLineColor", clRed);
     EXPECT_EQ(Tree.Colors()->TreeLineColor(), clRed);
+    // A list given to the clipboard formats keeps only what the tree renders, sorted, once each.
+    SetPublishedText(&Tree, u"ClipboardFormats", u"Rich Text Format|No Such Format|CSV|CSV");
+    EXPECT_EQ(PublishedText(&Tree, u"ClipboardFormats"), u"CSV|Rich Text Format");
 }
 
 // A tree whose parts all hold other values than a new tree's, written as a form definition and
@@ -452,6 +604,23 @@ TEST(Published, EveryPartsValuesComeBackFromAFormDefinition) {
                              {u"Colors.SelectionRectangleBorderColor", u"14"},
                              {u"Colors.HeaderHotColor", u"15"},
                              {u"Colors.SelectionTextColor", u"16"},
+                             {u"ClipboardFormats", u"CSV|Rich Text Format"},
+                             {u"TabStop", u"False"},
                              {u"TreeOptions.ExportMode", u"emChecked"},
                              {u"TreeOptions.SelectionOptions", u"[toMultiSelect]"}});
+}
+
+// A new tree starts at the values a definition leaves out, and every value of it and of its parts
+// (events bound to the form's methods, references to the form's components) comes back.
+TEST(Published, EveryValueOfTheTreeComesBackFromAWholeDefinition) {
+    SCREEN_TEST(); // fonts need the application
+    TTreeRoot Root(nullptr);
+    (new TPopupMenu(&Root))->SetName(u"Menu1");
+    const char* MainColumn = "the first column makes it 0 from -1; a tree with columns always has one";
+    ExpectDeclaredDefaults(TLeanStringTree::StaticClass(), &Root, {{u"Header.MainColumn", MainColumn}});
+    TPassedOver Passed = FollowsItsParent();
+    Passed.push_back({u"Header.MainColumn", MainColumn});
+    Passed.push_back({u"TabOrder", "a place among a parent's controls; this tree has no parent"});
+    Passed.push_back({u"ClipboardFormats", "takes only the names of registered formats; see the table"});
+    ExpectRoundTrip(TLeanStringTree::StaticClass(), &Root, Passed);
 }

@@ -58,11 +58,10 @@ class TFoundationRoot : public TControlEventsRoot {
     DECLARE_CLASS(TFoundationRoot, TControlEventsRoot)
 public:
     using TControlEventsRoot::TControlEventsRoot;
-    void ValidationError(TObject*, TField*, String&, bool&) { ++Calls; }
 
 private:
     static void Published(TPublisher<TFoundationRoot>& P) {
-        P.Method(u"ValidationError", &TFoundationRoot::ValidationError);
+        PublishHandler<TdaPictureValidationError>(P, u"ValidationError");
     }
 };
 
