@@ -118,6 +118,7 @@ void TdaDataInspector::Published(TPublisher<TdaDataInspector>& P) {
     using C = TdaDataInspector;
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
     P.Property(u"ScrollBars", &C::ScrollBars, &C::SetScrollBars).Default(StdCtrls::ssVertical);
+    P.Property(u"TabStop", &C::TabStop, &C::SetTabStop).Default(true);
     P.Property(u"DisableThemes", &C::DisableThemes);
     P.Property(u"CaptionColor", &C::CaptionColor, &C::SetCaptionColor).As(ColorTypeInfo()).Default(clBtnFace);
     P.Property(u"TreeLineColor", &C::TreeLineColor).As(ColorTypeInfo()).Default(clWhite);

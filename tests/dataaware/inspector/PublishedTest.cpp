@@ -3,7 +3,45 @@
 // inspector whose items come from its definition shown with their rows.
 #include "InspectorTestSupport.h"
 
+#include "support/ControlEventsRoot.h"
 #include "support/PublishedTestSupport.h"
+
+#include "platform/data/DB.h"
+
+namespace {
+
+// The form code that binds every event of the inspector and its items by name.
+class TInspectorRoot : public TControlEventsRoot {
+    DECLARE_CLASS(TInspectorRoot, TControlEventsRoot)
+public:
+    using TControlEventsRoot::TControlEventsRoot;
+
+private:
+    static void Published(TPublisher<TInspectorRoot>& P) {
+        using I = TdaDataInspector;
+        PublishHandler<decltype(I::OnDrawDataCell)>(P, u"DrawDataCell");
+        PublishHandler<decltype(I::OnDrawCaptionCell)>(P, u"DrawCaptionCell");
+        PublishHandler<decltype(I::OnDrawIndicatorCell)>(P, u"DrawIndicatorCell");
+        PublishHandler<decltype(I::OnCalcDataPaintText)>(P, u"CalcDataPaintText");
+        PublishHandler<decltype(I::OnCalcCustomEdit)>(P, u"CalcCustomEdit");
+        PublishHandler<decltype(I::OnCreateDateTimePicker)>(P, u"CreateControl");
+        PublishHandler<decltype(I::OnItemChanged)>(P, u"ItemChanged");
+        PublishHandler<decltype(I::OnValidationErrorUsingMask)>(P, u"ValidationError");
+        PublishHandler<decltype(I::OnBeforeSelectCell)>(P, u"CanSelect");
+        PublishHandler<decltype(I::OnAfterSelectCell)>(P, u"ItemEvent");
+        PublishHandler<decltype(I::OnCreateHintWindow)>(P, u"CreateHintWindow");
+        PublishHandler<decltype(TdaInspectorItem::OnEditButtonClick)>(P, u"EditButtonClick");
+    }
+};
+
+// A control's switches to follow its parent: a value of its own (a colour, a font) turns them
+// off, so the round trip keeps the value it was given instead of flipping them after it.
+TPassedOver FollowsItsParent() {
+    const char* Why = "turned off by a value of the control's own, which the round trip gives it";
+    return {{u"ParentColor", Why}, {u"ParentFont", Why}, {u"ParentShowHint", Why}, {u"ParentBiDiMode", Why}};
+}
+
+} // namespace
 
 TEST(PublishedInspector, EveryClassPublishesItsListInOrderWithItsDefaults) {
     RegisterInspectorClasses();
@@ -12,6 +50,7 @@ TEST(PublishedInspector, EveryClassPublishesItsListInOrderWithItsDefaults) {
                          TCustomGrid::StaticClass(),
                          {{u"BorderStyle", u"bsSingle"},
                           {u"ScrollBars", u"ssVertical"},
+                          {u"TabStop", u"True"},
                           {u"DisableThemes", u"False"},
                           {u"CaptionColor"},
                           {u"TreeLineColor"},
@@ -53,7 +92,6 @@ TEST(PublishedInspector, EveryClassPublishesItsListInOrderWithItsDefaults) {
                           {u"OnTopLeftChanged", u""},
                           {u"Color"},
                           {u"ParentColor", u"False"},
-                          {u"TabStop", u"True"},
                           {u"OnMouseDown", u""},
                           {u"OnMouseUp", u""},
                           {u"OnKeyDown", u""}},
@@ -144,6 +182,7 @@ TEST(PublishedInspector, StoredValuesComeBackFromAFormDefinition) {
     ExpectStoredAndReadBack(TdaDataInspector::StaticClass(), &Form,
                             {{u"BorderStyle", u"bsNone"},
                              {u"ScrollBars", u"ssBoth"},
+                             {u"TabStop", u"False"},
                              {u"DisableThemes", u"True"},
                              {u"CaptionColor", u"255"},
                              {u"TreeLineColor", u"65280"},
@@ -232,4 +271,18 @@ TEST(PublishedInspector, AnInspectorLoadedFromItsDefinitionCarriesItsItems) {
     F.Tag(u"ComPort")->SetDisplayText(u"COM3");
     EXPECT_EQ(Insp->GetItemByRow(3, false), F.Tag(u"ComPort"));
     EXPECT_EQ(F.Tag(u"ComPort")->DisplayText(), u"COM3");
+}
+
+// A new inspector starts at the values a definition leaves out, and every value of it (events
+// bound to the form's methods, its data source found on the form) comes back.
+TEST(PublishedInspector, EveryValueComesBackFromAWholeDefinition) {
+    RegisterInspectorClasses();
+    TInspectorRoot Root(nullptr);
+    (new TDataSource(&Root))->SetName(u"Source1");
+    TPassedOver Passed = FollowsItsParent();
+    Passed.push_back({u"TabOrder", "a place among a parent's controls; this inspector has no parent"});
+    for (TClass C : {TdaDataInspector::StaticClass(), TdaCollectionStreamComponent::StaticClass()}) {
+        ExpectDeclaredDefaults(C, &Root);
+        ExpectRoundTrip(C, &Root, Passed);
+    }
 }
