@@ -93,8 +93,9 @@ void TLTHeader::Published(TPublisher<TLTHeader>& P) {
     P.Property(u"Columns", &C::Columns, &C::SetColumns);
     P.Property(u"DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight).Default(19);
     P.Property(u"Font", &C::Font, &C::SetFont).Stored([](C* Header) { return !Header->ParentFont(); });
-    P.Property(u"FixedAreaConstraints", &C::FixedAreaConstraints,
-               [](C* Header, TLTFixedAreaConstraints* Value) { Header->FixedAreaConstraints()->Assign(Value); });
+    P.Property(
+        u"FixedAreaConstraints", &C::FixedAreaConstraints,
+        [](C* Header, TLTFixedAreaConstraints* Value) { Header->FixedAreaConstraints()->Assign(Value); });
     P.Property(u"Height", &C::Height, &C::SetHeight).Default(19);
     P.Property(u"Images", &C::Images, &C::SetImages);
     // A new header has no main column; the first column added makes it 0.

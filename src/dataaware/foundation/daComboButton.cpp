@@ -348,7 +348,9 @@ void TdaComboButton::Published(TPublisher<TdaComboButton>& P) {
     using C = TdaComboButton;
     P.Property(u"Action", &C::Action, &C::SetAction);
     P.Property(u"AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp).Default(false);
-    P.Property(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Stored([](C* Self) { return !Self->ParentBiDiMode(); });
+    P.Property(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Stored([](C* Self) {
+        return !Self->ParentBiDiMode();
+    });
     P.Property(u"GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(0);
     P.Property(u"Down", &C::Down, &C::SetDown).Default(false);
     P.Property(u"Flat", &C::Flat, &C::SetFlat).Default(false);

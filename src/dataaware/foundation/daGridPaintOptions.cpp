@@ -21,7 +21,8 @@ void TdaGridPaintOptions::Published(TPublisher<TdaGridPaintOptions>& P) {
                &TdaGridPaintOptions::SetAlternatingRowColor)
         .As(ColorTypeInfo())
         .Default(clNone);
-    P.Property(u"ActiveRecordColor", &TdaGridPaintOptions::ActiveRecordColor, &TdaGridPaintOptions::SetActiveRecordColor)
+    P.Property(u"ActiveRecordColor", &TdaGridPaintOptions::ActiveRecordColor,
+               &TdaGridPaintOptions::SetActiveRecordColor)
         .As(ColorTypeInfo())
         .Default(clNone);
     P.Property(u"BackgroundOptions", &TdaGridPaintOptions::BackgroundOptions,

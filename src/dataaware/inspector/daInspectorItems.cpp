@@ -529,7 +529,9 @@ void TdaInspectorCollection::LoadFromFile(const String& FileName) {
 
 void TdaCollectionStreamComponent::Published(TPublisher<TdaCollectionStreamComponent>& P) {
     P.Property(u"Items", &TdaCollectionStreamComponent::Items,
-               [](TdaCollectionStreamComponent* Self, TdaInspectorCollection* Value) { Self->Items()->Assign(Value); });
+               [](TdaCollectionStreamComponent* Self, TdaInspectorCollection* Value) {
+                   Self->Items()->Assign(Value);
+               });
 }
 
 void TdaInspectorPickList::Published(TPublisher<TdaInspectorPickList>& P) {

@@ -211,7 +211,8 @@ void TCustomLabel::Dispatch(TMessage& Message) {
 class TButtonActionLink : public TControlActionLink {
     DECLARE_CLASS(TButtonActionLink, TControlActionLink)
 public:
-    explicit TButtonActionLink(TButtonControl* AClient = nullptr) : TControlActionLink(AClient), FButton(AClient) {}
+    explicit TButtonActionLink(TButtonControl* AClient = nullptr)
+        : TControlActionLink(AClient), FButton(AClient) {}
 
     bool IsCheckedLinked() const override {
         return TActionLink::IsCheckedLinked() && FButton->GetChecked() == Custom()->Checked();
