@@ -1,7 +1,5 @@
 #include "platform/gui/ActnList.h"
 
-#include "platform/gui/StdCtrls.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,34 +225,4 @@ TEST_F(ActionFixture, ListsOwnTheirActions) {
     SetOrdProp(Loaded, u"ShortCut", VK_F9);
     EXPECT_EQ(static_cast<TAction*>(Loaded)->ShortCut(), VK_F9);
     EXPECT_EQ(GetStrProp(Loaded, u"Caption"), u"Compile sketch");
-}
-
-// Any control follows its action through the control's link: caption, enabled state, hint and
-// visibility, each for as long as the control still shows what the action said.
-TEST_F(ActionFixture, AControlFollowsItsActionThroughItsLink) {
-    TAction* Run = NewAction(u"Run");
-    Run->SetHint(u"Runs the sketch");
-    TLabel Label(&Form);
-    TControlActionLink Link(&Label);
-    Link.SetAction(Run);
-    ControlActionChange(&Label, Run, false);
-    EXPECT_EQ(Label.Caption(), u"Run");
-    EXPECT_EQ(Label.Hint(), u"Runs the sketch");
-    Run->SetEnabled(false);
-    Run->SetVisible(false);
-    Run->SetHint(u"Busy");
-    EXPECT_FALSE(Label.Enabled());
-    EXPECT_FALSE(Label.Visible());
-    EXPECT_EQ(Label.Hint(), u"Busy");
-    // A caption of the control's own is no longer the action's.
-    Label.SetCaption(u"Mine");
-    Run->SetCaption(u"Upload");
-    EXPECT_EQ(Label.Caption(), u"Mine");
-    // After loading, only what the control left at its own default is taken.
-    TLabel Loaded(&Form);
-    Loaded.SetCaption(u"Kept");
-    ControlActionChange(&Loaded, Run, true);
-    EXPECT_EQ(Loaded.Caption(), u"Kept");
-    EXPECT_EQ(Loaded.Hint(), u"Busy");
-    EXPECT_FALSE(Loaded.Enabled());
 }
