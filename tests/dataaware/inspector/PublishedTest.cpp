@@ -4,9 +4,12 @@
 #include "InspectorTestSupport.h"
 
 #include "support/ControlEventsRoot.h"
+#include "support/GraphicsTestSupport.h"
 #include "support/PublishedTestSupport.h"
 
 #include "platform/data/DB.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -271,6 +274,13 @@ TEST(PublishedInspector, AnInspectorLoadedFromItsDefinitionCarriesItsItems) {
     F.Tag(u"ComPort")->SetDisplayText(u"COM3");
     EXPECT_EQ(Insp->GetItemByRow(3, false), F.Tag(u"ComPort"));
     EXPECT_EQ(F.Tag(u"ComPort")->DisplayText(), u"COM3");
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
+        Insp->Invalidate();
+        ProcessMessages();
+        TPicture P;
+        P.SetGraphic(GrabControl(Insp).get());
+        P.SaveToFile(Utf8ToString(std::string(Dir) + "/inspector-from-definition.png"));
+    }
 }
 
 // A new inspector starts at the values a definition leaves out, and every value of it (events
