@@ -177,3 +177,12 @@ int TClipboardFormats::Add(const String& S) {
 void TClipboardFormats::Insert(int Index, const String& S) {
     if (Accepts(S)) TStringList::Insert(Index, S);
 }
+
+void TClipboardFormats::Assign(TPersistent* Source) {
+    auto* Lines = dynamic_cast<TStrings*>(Source);
+    if (!Lines || Lines == this) return TStringList::Assign(Source);
+    TUpdateBracket Update(*this);
+    Clear();
+    for (int I = 0; I < Lines->Count(); ++I)
+        Add(Lines->Strings(I));
+}

@@ -42,6 +42,7 @@ private:
     TScrollBarStyle FScrollBarStyle = sbmRegular;
     TLTScrollIncrement FIncrementX = 20, FIncrementY = 20;
     void RecreateTreeWindow();
+    static void Published(TPublisher<TScrollBarOptions>& P);
 };
 
 // The sixteen painting colours of a tree, by index.
@@ -84,6 +85,7 @@ public:
 private:
     TBaseLeanTree* FOwner;
     TColor FColors[16];
+    static void Published(TPublisher<TLTColors>& P);
 };
 
 // One registered format: its name, the tree class that renders it (and the classes derived
@@ -132,6 +134,8 @@ public:
     explicit TClipboardFormats(TBaseLeanTree* AOwner);
     int Add(const String& S) override;
     void Insert(int Index, const String& S) override;
+    // From another list: its names that this tree renders, sorted and without duplicates.
+    void Assign(TPersistent* Source) override;
 
 private:
     TBaseLeanTree* FOwner;

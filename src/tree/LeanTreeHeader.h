@@ -335,6 +335,7 @@ private:
     TLTHeader* FHeader;
     TLTConstraintPercent FMaxHeightPercent = 0, FMaxWidthPercent = 0, FMinHeightPercent = 0, FMinWidthPercent = 0;
     void Change();
+    static void Published(TPublisher<TLTFixedAreaConstraints>& P);
 };
 
 // ---- The header ---------------------------------------------------------------------------------

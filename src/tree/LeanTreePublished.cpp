@@ -2,6 +2,8 @@
 
 #include "tree/LeanStringTree.h"
 
+#include "platform/gui/Menus.h"
+
 namespace {
 
 constexpr TLTColumnOptions StoredColumnDefaults{coAllowClick,     coDraggable,   coEnabled,
@@ -43,24 +45,111 @@ void ReadOldOptions(TBaseLeanTree* Tree, TOldLTOptions Value) {
 void TLeanTreeColumn::Published(TPublisher<TLeanTreeColumn>& P) {
     using C = TLeanTreeColumn;
     P.Property(u"Alignment", &C::Alignment, &C::SetAlignment).Default(taLeftJustify);
+    P.Property(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Stored([](C* Column) {
+        return !Column->Options().Contains(coParentBidiMode);
+    });
+    P.Property(u"CaptionAlignment", &C::CaptionAlignment, &C::SetCaptionAlignment)
+        .Default(taLeftJustify)
+        .Stored([](C* Column) { return Column->Options().Contains(coUseCaptionAlignment); });
+    P.Property(u"CheckType", &C::CheckType, &C::SetCheckType).Default(ctCheckBox);
+    P.Property(u"CheckState", &C::CheckState, &C::SetCheckState).Default(csUncheckedNormal);
+    P.Property(u"CheckBox", &C::CheckBox, &C::SetCheckBox).Default(false);
     P.Property(u"Color", &C::Color, &C::SetColor).As(ColorTypeInfo()).Stored([](C* Column) {
         return !Column->Options().Contains(coParentColor);
     });
+    P.Property(u"DefaultSortDirection", &C::DefaultSortDirection, &C::SetDefaultSortDirection)
+        .Default(sdAscending);
+    // Caption and hint are stored under their wide names below.
+    P.Property(u"Hint", &C::Hint, &C::SetHint).Stored(false);
+    P.Property(u"ImageIndex", &C::ImageIndex, &C::SetImageIndex).Default(-1);
+    P.Property(u"Layout", &C::Layout, &C::SetLayout).Default(LeanTreeHeader::blGlyphLeft);
+    P.Property(u"Margin", &C::Margin, &C::SetMargin).Default(4);
     P.Property(u"MaxWidth", &C::MaxWidth, &C::SetMaxWidth).Default(10000);
     P.Property(u"MinWidth", &C::MinWidth, &C::SetMinWidth).Default(10);
     P.Property(u"Options", &C::Options, &C::SetOptions).Default(StoredColumnDefaults);
     P.Property(u"Position", &C::Position, &C::SetPosition);
+    P.Property(u"Spacing", &C::Spacing, &C::SetSpacing).Default(3);
+    P.Property(u"Style", &C::Style, &C::SetStyle).Default(vsText);
+    P.Property(u"Tag", &C::Tag, &C::SetTag).Default(0);
+    P.Property(u"Text", &C::Text, &C::SetText).Stored(false);
     P.Property(u"Width", &C::Width, &C::SetWidth).Default(50);
     // Caption and hint are stored under these names, and only when they say something.
     P.Property(u"WideText", &C::Text, &C::SetText).Stored([](C* Column) { return !Column->Text().empty(); });
     P.Property(u"WideHint", &C::Hint, &C::SetHint).Stored([](C* Column) { return !Column->Hint().empty(); });
 }
 
+void TLTFixedAreaConstraints::Published(TPublisher<TLTFixedAreaConstraints>& P) {
+    using C = TLTFixedAreaConstraints;
+    P.Property(u"MaxHeightPercent", &C::MaxHeightPercent, &C::SetMaxHeightPercent).Default(0);
+    P.Property(u"MaxWidthPercent", &C::MaxWidthPercent, &C::SetMaxWidthPercent).Default(0);
+    P.Property(u"MinHeightPercent", &C::MinHeightPercent, &C::SetMinHeightPercent).Default(0);
+    P.Property(u"MinWidthPercent", &C::MinWidthPercent, &C::SetMinWidthPercent).Default(0);
+}
+
 void TLTHeader::Published(TPublisher<TLTHeader>& P) {
     using C = TLTHeader;
+    P.Property(u"AutoSizeIndex", &C::AutoSizeIndex, &C::SetAutoSizeIndex);
+    P.Property(u"Background", &C::Background, &C::SetBackground).As(ColorTypeInfo()).Default(clBtnFace);
     P.Property(u"Columns", &C::Columns, &C::SetColumns);
-    P.Property(u"Height", &C::Height, &C::SetHeight);
-    P.Property(u"Options", &C::Options, &C::SetOptions);
+    P.Property(u"DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight).Default(19);
+    P.Property(u"Font", &C::Font, &C::SetFont).Stored([](C* Header) { return !Header->ParentFont(); });
+    P.Property(
+        u"FixedAreaConstraints", &C::FixedAreaConstraints,
+        [](C* Header, TLTFixedAreaConstraints* Value) { Header->FixedAreaConstraints()->Assign(Value); });
+    P.Property(u"Height", &C::Height, &C::SetHeight).Default(19);
+    P.Property(u"Images", &C::Images, &C::SetImages);
+    // A new header has no main column; the first column added makes it 0.
+    P.Property(u"MainColumn", &C::MainColumn, &C::SetMainColumn).Default(0);
+    P.Property(u"MaxHeight", &C::MaxHeight, &C::SetMaxHeight).Default(10000);
+    P.Property(u"MinHeight", &C::MinHeight, &C::SetMinHeight).Default(10);
+    P.Property(u"Options", &C::Options, &C::SetOptions)
+        .Default(TLTHeaderOptions{hoColumnResize, hoDrag, hoShowSortGlyphs});
+    P.Property(u"ParentFont", &C::ParentFont, &C::SetParentFont).Default(false);
+    P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
+    P.Property(u"SortColumn", &C::SortColumn, &C::SetSortColumn).Default(-1);
+    P.Property(u"SortDirection", &C::SortDirection, &C::SetSortDirection).Default(sdAscending);
+    P.Property(u"Style", &C::Style, &C::SetStyle).Default(hsThickButtons);
+}
+
+void TScrollBarOptions::Published(TPublisher<TScrollBarOptions>& P) {
+    using C = TScrollBarOptions;
+    P.Property(u"AlwaysVisible", &C::AlwaysVisible, &C::SetAlwaysVisible).Default(false);
+    P.Property(u"HorizontalIncrement", &C::HorizontalIncrement, &C::SetHorizontalIncrement).Default(20);
+    P.Property(u"ScrollBars", &C::ScrollBars, &C::SetScrollBars).Default(StdCtrls::ssBoth);
+    P.Property(u"ScrollBarStyle", &C::ScrollBarStyle, &C::SetScrollBarStyle).Default(sbmRegular);
+    P.Property(u"VerticalIncrement", &C::VerticalIncrement, &C::SetVerticalIncrement).Default(20);
+}
+
+void TLTColors::Published(TPublisher<TLTColors>& P) {
+    struct TNamed {
+        const char16_t* Name;
+        TLTColorIndex Index;
+        TColor Default;
+    };
+    static constexpr TNamed Colors[] = {
+        {u"DisabledColor", ciDisabledColor, clBtnShadow},
+        {u"DropMarkColor", ciDropMarkColor, clHighlight},
+        {u"DropTargetColor", ciDropTargetColor, clHighlight},
+        {u"FocusedSelectionColor", ciFocusedSelectionColor, clHighlight},
+        {u"GridLineColor", ciGridLineColor, clBtnFace},
+        {u"TreeLineColor", ciTreeLineColor, clBtnShadow},
+        {u"UnfocusedSelectionColor", ciUnfocusedSelectionColor, clBtnFace},
+        {u"BorderColor", ciBorderColor, clBtnFace},
+        {u"HotColor", ciHotColor, clWindowText},
+        {u"FocusedSelectionBorderColor", ciFocusedSelectionBorderColor, clHighlight},
+        {u"UnfocusedSelectionBorderColor", ciUnfocusedSelectionBorderColor, clBtnFace},
+        {u"DropTargetBorderColor", ciDropTargetBorderColor, clHighlight},
+        {u"SelectionRectangleBlendColor", ciSelectionRectangleBlendColor, clHighlight},
+        {u"SelectionRectangleBorderColor", ciSelectionRectangleBorderColor, clHighlight},
+        {u"HeaderHotColor", ciHeaderHotColor, clBtnShadow},
+        {u"SelectionTextColor", ciSelectionTextColor, clHighlightText},
+    };
+    for (const TNamed& N : Colors)
+        P.Property(
+             N.Name, [Index = N.Index](TLTColors* C) { return C->Color(Index); },
+             [Index = N.Index](TLTColors* C, TColor Value) { C->SetColor(Index, Value); })
+            .As(ColorTypeInfo())
+            .Default(N.Default);
 }
 
 void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
@@ -120,6 +209,8 @@ void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
     P.Property(u"StateImages", &C::StateImages, &C::SetStateImages);
     P.Property(u"TextMargin", &C::TextMargin, &C::SetTextMargin).Default(4);
     P.Property(u"WantTabs", &C::WantTabs, &C::SetWantTabs).Default(false);
+    // A tree takes the focus by Tab unless told otherwise.
+    P.Property(u"TabStop", &C::TabStop, &C::SetTabStop).Default(true);
     P.Property(u"Header", &C::Header, [](C* Tree, TLTHeader* Value) { Tree->Header()->Assign(Value); });
     P.Property(u"TreeOptions", &C::TreeOptions,
                [](C* Tree, TCustomLeanTreeOptions* Value) { Tree->TreeOptions()->Assign(Value); });

@@ -2,7 +2,9 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <algorithm>
@@ -299,6 +301,31 @@ TRect TdaComboButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const TPoi
 
 // ---- TdaComboButton --------------------------------------------------------------------------
 
+// The button's link also keeps a grouped button's group and down state with the action's.
+class TdaComboButtonActionLink : public TControlActionLink {
+    DECLARE_CLASS(TdaComboButtonActionLink, TControlActionLink)
+public:
+    explicit TdaComboButtonActionLink(TdaComboButton* AClient = nullptr)
+        : TControlActionLink(AClient), FButton(AClient) {}
+
+    bool IsCheckedLinked() const override {
+        return TActionLink::IsCheckedLinked() && FButton->GroupIndex() != 0 && FButton->AllowAllUp() &&
+               FButton->Down() == Custom()->Checked();
+    }
+    bool IsGroupIndexLinked() const override {
+        return TActionLink::IsGroupIndexLinked() && FButton->GroupIndex() == Custom()->GroupIndex();
+    }
+    void SetChecked(bool Value) override {
+        if (IsCheckedLinked()) FButton->SetDown(Value);
+    }
+    void SetGroupIndex(int Value) override {
+        if (IsGroupIndexLinked()) FButton->SetGroupIndex(Value);
+    }
+
+private:
+    TdaComboButton* FButton;
+};
+
 TdaComboButton::TdaComboButton(TComponent* AOwner)
     : TGraphicControl(AOwner), FGlyph(std::make_unique<TdaComboButtonGlyph>(this)) {
     FGlyph->OnChange = [this](TObject*) { Invalidate(); };
@@ -318,16 +345,45 @@ int TdaComboButton::LivingCount() {
 }
 
 void TdaComboButton::Published(TPublisher<TdaComboButton>& P) {
-    P.Property(u"AllowAllUp", &TdaComboButton::AllowAllUp, &TdaComboButton::SetAllowAllUp).Default(false);
-    P.Property(u"GroupIndex", &TdaComboButton::GroupIndex, &TdaComboButton::SetGroupIndex).Default(0);
-    P.Property(u"Down", &TdaComboButton::Down, &TdaComboButton::SetDown).Default(false);
-    P.Property(u"Flat", &TdaComboButton::Flat, &TdaComboButton::SetFlat).Default(false);
-    P.Property(u"Glyph", &TdaComboButton::Glyph, &TdaComboButton::SetGlyph);
-    P.Property(u"Layout", &TdaComboButton::Layout, &TdaComboButton::SetLayout).Default(blGlyphLeft);
-    P.Property(u"Margin", &TdaComboButton::Margin, &TdaComboButton::SetMargin).Default(-1);
-    P.Property(u"NumGlyphs", &TdaComboButton::NumGlyphs, &TdaComboButton::SetNumGlyphs).Default(1);
-    P.Property(u"Spacing", &TdaComboButton::Spacing, &TdaComboButton::SetSpacing).Default(4);
-    P.Property(u"Transparent", &TdaComboButton::Transparent, &TdaComboButton::SetTransparent).Default(true);
+    using C = TdaComboButton;
+    P.Property(u"Action", &C::Action, &C::SetAction);
+    P.Property(u"AllowAllUp", &C::AllowAllUp, &C::SetAllowAllUp).Default(false);
+    P.Property(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode).Stored([](C* Self) {
+        return !Self->ParentBiDiMode();
+    });
+    P.Property(u"GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(0);
+    P.Property(u"Down", &C::Down, &C::SetDown).Default(false);
+    P.Property(u"Flat", &C::Flat, &C::SetFlat).Default(false);
+    P.Property(u"Glyph", &C::Glyph, &C::SetGlyph);
+    P.Property(u"Layout", &C::Layout, &C::SetLayout).Default(blGlyphLeft);
+    P.Property(u"Margin", &C::Margin, &C::SetMargin).Default(-1);
+    P.Property(u"NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs).Default(1);
+    P.Property(u"ParentBiDiMode", &C::ParentBiDiMode, &C::SetParentBiDiMode).Default(true);
+    P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
+    P.Property(u"Spacing", &C::Spacing, &C::SetSpacing).Default(4);
+    P.Property(u"Transparent", &C::Transparent, &C::SetTransparent).Default(true);
+}
+
+TBasicAction* TdaComboButton::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TdaComboButton::SetAction(TBasicAction* Value) {
+    LinkClientToAction(this, FActionLink, Value,
+                       [this](TBasicAction* A) { ActionChange(A, ComponentState().Contains(csLoading)); });
+}
+
+void TdaComboButton::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    ControlActionChange(this, A, CheckDefaults);
+    if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(A->GroupIndex());
+    if (FGroupIndex != 0 && FAllowAllUp && (!CheckDefaults || !FDown)) SetDown(A->Checked());
+}
+
+void TdaComboButton::Notification(TComponent* AComponent, TOperation Operation) {
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Action()) SetAction(nullptr);
 }
 
 void TdaComboButton::SetGlyph(TBitmap* Value) {
@@ -426,11 +482,14 @@ void TdaComboButton::ButtonPressed(int Group, TdaComboButton* Sender) {
 }
 
 void TdaComboButton::Click() {
-    TGraphicControl::Click();
+    // Without a handler of its own the button runs its action.
+    if (OnClick || !Action()) return TGraphicControl::Click();
+    FActionLink->Execute(this);
 }
 
 void TdaComboButton::Loaded() {
     TGraphicControl::Loaded();
+    if (TBasicAction* A = Action()) ActionChange(A, true);
     FGlyph->CreateButtonGlyph(Enabled() ? bsUp : bsDisabled);
 }
 

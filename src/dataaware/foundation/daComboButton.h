@@ -44,6 +44,8 @@ private:
 };
 
 class TdaComboButton;
+class TdaComboButtonActionLink;
+class TBasicAction;
 
 // Lays out and draws a button's glyph and caption.
 class TdaComboButtonGlyph {
@@ -113,6 +115,11 @@ public:
     bool Ellipsis() const { return FEllipsis; }
     void SetEllipsis(bool Value);
 
+    // The action the button shows and runs (caption, enabled state, hint, visibility, and the
+    // group index and down state of a grouped button).
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+
     TButtonState State() const { return FState; }
     bool MouseInControl() const { return FMouseInControl; }
     void Click() override;
@@ -136,6 +143,8 @@ protected:
     void CMEnabledChanged(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ActionChange(TBasicAction* Sender, bool CheckDefaults);
     // The state update at the start of painting.
     void UpdateStateForPaint();
     // The classic (unthemed) face: edges, pattern, glyph and caption.
@@ -156,6 +165,8 @@ private:
     int FMargin = -1;
     bool FFlat = false;
     bool FEllipsis = false;
+    std::unique_ptr<TdaComboButtonActionLink> FActionLink;
+    friend class TdaComboButtonActionLink;
 
     void UpdateExclusive();
     void UpdateTracking();

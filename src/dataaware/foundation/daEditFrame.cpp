@@ -56,12 +56,12 @@ void TdaEditFrame::Published(TPublisher<TdaEditFrame>& P) {
     P.Property(u"FocusStyle", &TdaEditFrame::FocusStyle, &TdaEditFrame::SetFocusStyle).Default(efsFrameBox);
     P.Property(u"NonFocusStyle", &TdaEditFrame::NonFocusStyle, &TdaEditFrame::SetNonFocusStyle)
         .Default(efsFrameBox);
-    P.Property(u"NonFocusTextOffsetX", &TdaEditFrame::NonFocusTextOffsetX);
-    P.Property(u"NonFocusTextOffsetY", &TdaEditFrame::NonFocusTextOffsetY);
+    P.Property(u"NonFocusTextOffsetX", &TdaEditFrame::NonFocusTextOffsetX).Default(0);
+    P.Property(u"NonFocusTextOffsetY", &TdaEditFrame::NonFocusTextOffsetY).Default(0);
     P.Property(u"NonFocusTransparentFontColor", &TdaEditFrame::NonFocusTransparentFontColor).As(ColorTypeInfo());
     P.Property(u"NonFocusColor", &TdaEditFrame::NonFocusColor).As(ColorTypeInfo());
     P.Property(u"NonFocusFontColor", &TdaEditFrame::NonFocusFontColor).As(ColorTypeInfo());
-    P.Property(u"MouseEnterSameAsFocus", &TdaEditFrame::MouseEnterSameAsFocus);
+    P.Property(u"MouseEnterSameAsFocus", &TdaEditFrame::MouseEnterSameAsFocus).Default(false);
 }
 
 bool TdaEditFrame::IsEditControl() const {

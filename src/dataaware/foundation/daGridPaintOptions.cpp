@@ -16,12 +16,15 @@ void TdaGridPaintOptions::Published(TPublisher<TdaGridPaintOptions>& P) {
     P.Property(u"AlternatingRowRegions", &TdaGridPaintOptions::AlternatingRowRegions,
                &TdaGridPaintOptions::SetAlternatingRowRegions)
         .Default(TdaAlternatingRowRegions{arrFixedColumns, arrDataColumns, arrActiveDataColumn});
-    P.Property(u"FastRecordScrolling", &TdaGridPaintOptions::FastRecordScrolling);
+    P.Property(u"FastRecordScrolling", &TdaGridPaintOptions::FastRecordScrolling).Default(true);
     P.Property(u"AlternatingRowColor", &TdaGridPaintOptions::AlternatingRowColor,
                &TdaGridPaintOptions::SetAlternatingRowColor)
-        .As(ColorTypeInfo());
-    P.Property(u"ActiveRecordColor", &TdaGridPaintOptions::ActiveRecordColor, &TdaGridPaintOptions::SetActiveRecordColor)
-        .As(ColorTypeInfo());
+        .As(ColorTypeInfo())
+        .Default(clNone);
+    P.Property(u"ActiveRecordColor", &TdaGridPaintOptions::ActiveRecordColor,
+               &TdaGridPaintOptions::SetActiveRecordColor)
+        .As(ColorTypeInfo())
+        .Default(clNone);
     P.Property(u"BackgroundOptions", &TdaGridPaintOptions::BackgroundOptions,
                &TdaGridPaintOptions::SetBackgroundOptions)
         .Default(TdaBackgroundOptions{});

@@ -1,7 +1,9 @@
 #include "dataaware/foundation/daIntl.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daComboButton.h"
 #include "dataaware/foundation/daFormPosition.h"
+#include "dataaware/foundation/daSpeedButton.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Buttons.h"
@@ -88,12 +90,12 @@ void TdaMonthCalendarIntl::Published(TPublisher<TdaMonthCalendarIntl>& P) {
 }
 
 void TdaADOIntl::Published(TPublisher<TdaADOIntl>& P) {
-    P.Property(u"UseLocateWhenFindingValue", &TdaADOIntl::UseLocateWhenFindingValue);
+    P.Property(u"UseLocateWhenFindingValue", &TdaADOIntl::UseLocateWhenFindingValue).Default(true);
 }
 
 void TdaValidationFeedback::Published(TPublisher<TdaValidationFeedback>& P) {
-    P.Property(u"ErrorForeColor", &TdaValidationFeedback::ErrorForeColor).As(ColorTypeInfo());
-    P.Property(u"ErrorBackColor", &TdaValidationFeedback::ErrorBackColor).As(ColorTypeInfo());
+    P.Property(u"ErrorForeColor", &TdaValidationFeedback::ErrorForeColor).As(ColorTypeInfo()).Default(clNone);
+    P.Property(u"ErrorBackColor", &TdaValidationFeedback::ErrorBackColor).As(ColorTypeInfo()).Default(clNone);
 }
 
 // ---- TdaIntl ---------------------------------------------------------------------------------
@@ -122,18 +124,18 @@ void TdaIntl::Published(TPublisher<TdaIntl>& P) {
     P.Property(u"ValidationFeedback", &TdaIntl::ValidationFeedback);
     P.Property(u"RichEdit", &TdaIntl::RichEdit);
     P.Property(u"UserMessages", &TdaIntl::UserMessages);
-    P.Property(u"OKCancelBitmapped", &TdaIntl::OKCancelBitmapped);
+    P.Property(u"OKCancelBitmapped", &TdaIntl::OKCancelBitmapped).Default(true);
     P.Property(u"BtnOKCaption", &TdaIntl::BtnOKCaption);
     P.Property(u"BtnCancelCaption", &TdaIntl::BtnCancelCaption);
     P.Property(u"CheckBoxInGridStyle", &TdaIntl::CheckBoxInGridStyle, &TdaIntl::SetCheckBoxInGridStyle)
         .Default(cbStyleAuto);
     P.Property(u"GridPaintStyle", &TdaIntl::GridPaintStyle, &TdaIntl::SetGridPaintStyle)
         .Default(gpsDynamicDeviceContext);
-    P.Property(u"FilterMemoSize", &TdaIntl::FilterMemoSize);
+    P.Property(u"FilterMemoSize", &TdaIntl::FilterMemoSize).Default(65536);
     P.Property(u"IniFileName", &TdaIntl::IniFileName);
-    P.Property(u"UseLocateMethodForSearch", &TdaIntl::UseLocateMethodForSearch);
-    P.Property(u"DialogFontStyle", &TdaIntl::DialogFontStyle);
-    P.Property(u"DefaultEpochYear", &TdaIntl::DefaultEpochYear);
+    P.Property(u"UseLocateMethodForSearch", &TdaIntl::UseLocateMethodForSearch).Default(true);
+    P.Property(u"DialogFontStyle", &TdaIntl::DialogFontStyle).Default(TFontStyles{});
+    P.Property(u"DefaultEpochYear", &TdaIntl::DefaultEpochYear).Default(1950);
     P.Property(u"OnValidationErrorUsingMask", &TdaIntl::OnValidationErrorUsingMask);
     P.Property(u"Connected", &TdaIntl::Connected, &TdaIntl::SetConnected).Default(false);
 }
@@ -319,6 +321,7 @@ TButton* daCreateDialogButton(TCustomForm* Form, int Kind) {
 }
 
 void RegisterDataAwareFoundationClasses() {
-    for (TClass C : {TdaIntl::StaticClass(), TdaController::StaticClass(), TdaFormPosition::StaticClass()})
+    for (TClass C : {TdaIntl::StaticClass(), TdaController::StaticClass(), TdaFormPosition::StaticClass(),
+                     TdaComboButton::StaticClass(), TdaSpeedButton::StaticClass()})
         RegisterClass(C);
 }

@@ -2,6 +2,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Messages.h"
 
 // ---- TdaCustomTransparentPanel ---------------------------------------------------------------
@@ -100,6 +101,29 @@ void TdaDisabledTextColors::Assign(TPersistent* Source) {
 
 // ---- TdaSpeedButton --------------------------------------------------------------------------
 
+// The image index comes from the action only when the action's list draws from the button's
+// image list.
+class TdaSpeedButtonActionLink : public TControlActionLink {
+    DECLARE_CLASS(TdaSpeedButtonActionLink, TControlActionLink)
+public:
+    explicit TdaSpeedButtonActionLink(TdaSpeedButton* AClient = nullptr)
+        : TControlActionLink(AClient), FButton(AClient) {}
+
+    static bool SharesImages(const TdaSpeedButton* Button, const TCustomAction* A) {
+        return Button->ImageList() && A->ActionList() && A->ActionList()->Images() == Button->ImageList() &&
+               A->ImageIndex() >= 0 && A->ImageIndex() < Button->ImageList()->Count();
+    }
+    bool IsImageIndexLinked() const override {
+        return TActionLink::IsImageIndexLinked() && FButton->ImageIndex() == Custom()->ImageIndex();
+    }
+    void SetImageIndex(int Value) override {
+        if (IsImageIndexLinked() || SharesImages(FButton, Custom())) FButton->SetImageIndex(Value);
+    }
+
+private:
+    TdaSpeedButton* FButton;
+};
+
 TdaSpeedButton::TdaSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner), FDisabledTextColors(std::make_unique<TdaDisabledTextColors>()) {
     SetBounds(0, 0, 25, 25);
@@ -112,6 +136,7 @@ TdaSpeedButton::TdaSpeedButton(TComponent* AOwner)
 TdaSpeedButton::~TdaSpeedButton() = default;
 
 void TdaSpeedButton::Published(TPublisher<TdaSpeedButton>& P) {
+    P.Property(u"Action", &TdaSpeedButton::Action, &TdaSpeedButton::SetAction);
     P.Property(u"ImageIndex", &TdaSpeedButton::ImageIndex, &TdaSpeedButton::SetImageIndex).Default(-1);
     P.Property(u"Margin", &TdaSpeedButton::Margin, &TdaSpeedButton::SetMargin).Default(-1);
     P.Property(u"NumGlyphs", &TdaSpeedButton::NumGlyphs, &TdaSpeedButton::SetNumGlyphs).Default(1);
@@ -120,6 +145,33 @@ void TdaSpeedButton::Published(TPublisher<TdaSpeedButton>& P) {
     P.Property(u"Transparent", &TdaSpeedButton::Transparent, &TdaSpeedButton::SetTransparent).Default(true);
     P.Property(u"DisabledTextColors", &TdaSpeedButton::DisabledTextColors, &TdaSpeedButton::SetDisabledTextColors);
     P.Property(u"Flat", &TdaSpeedButton::Flat, &TdaSpeedButton::SetFlat).Default(false);
+}
+
+TBasicAction* TdaSpeedButton::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TdaSpeedButton::SetAction(TBasicAction* Value) {
+    LinkClientToAction(this, FActionLink, Value,
+                       [this](TBasicAction* A) { ActionChange(A, ComponentState().Contains(csLoading)); });
+}
+
+void TdaSpeedButton::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A) return;
+    ControlActionChange(this, A, CheckDefaults);
+    if (TdaSpeedButtonActionLink::SharesImages(this, A)) SetImageIndex(A->ImageIndex());
+}
+
+void TdaSpeedButton::Click() {
+    // Without a handler of its own the button runs its action.
+    if (OnClick || !Action()) return TGraphicControl::Click();
+    FActionLink->Execute(this);
+}
+
+void TdaSpeedButton::Loaded() {
+    TGraphicControl::Loaded();
+    if (TBasicAction* A = Action()) ActionChange(A, true);
 }
 
 void TdaSpeedButton::SetFlat(bool Value) {
@@ -145,6 +197,7 @@ void TdaSpeedButton::SetImageList(TCustomImageList* Value) {
 void TdaSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FImageList) FImageList = nullptr;
+    if (Operation == opRemove && AComponent == Action()) SetAction(nullptr);
 }
 
 void TdaSpeedButton::SetMargin(int Value) {

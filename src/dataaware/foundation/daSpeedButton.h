@@ -46,11 +46,21 @@ private:
     static void Published(TPublisher<TdaDisabledTextColors>& P);
 };
 
+class TBasicAction;
+class TdaSpeedButtonActionLink;
+
 class TdaSpeedButton : public TGraphicControl {
     DECLARE_CLASS(TdaSpeedButton, TGraphicControl)
 public:
     explicit TdaSpeedButton(TComponent* AOwner);
     ~TdaSpeedButton() override;
+
+    // The action the button shows and runs (caption, enabled state, hint, visibility, and its
+    // image when the action's list shares the button's image list).
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    void Click() override;
+    void Loaded() override;
 
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
@@ -89,8 +99,11 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void ActionChange(TBasicAction* Sender, bool CheckDefaults);
 
 private:
+    friend class TdaSpeedButtonActionLink;
+    std::unique_ptr<TdaSpeedButtonActionLink> FActionLink;
     bool FTransparent = true;
     bool FFlat = false;
     int FImageIndex = -1;

@@ -115,7 +115,69 @@ TdaDataInspector::~TdaDataInspector() {
 }
 
 void TdaDataInspector::Published(TPublisher<TdaDataInspector>& P) {
-    P.Property(u"DisableThemes", &TdaDataInspector::DisableThemes);
+    using C = TdaDataInspector;
+    P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
+    P.Property(u"ScrollBars", &C::ScrollBars, &C::SetScrollBars).Default(StdCtrls::ssVertical);
+    P.Property(u"TabStop", &C::TabStop, &C::SetTabStop).Default(true);
+    P.Property(u"DisableThemes", &C::DisableThemes);
+    P.Property(u"CaptionColor", &C::CaptionColor, &C::SetCaptionColor).As(ColorTypeInfo()).Default(clBtnFace);
+    P.Property(u"TreeLineColor", &C::TreeLineColor).As(ColorTypeInfo()).Default(clWhite);
+    P.Property(u"DataColumns", &C::DataColumns, &C::SetDataColumns).Default(1);
+    P.Property(u"IndicatorRow", &C::IndicatorRow,
+               [](C* Self, TdaInspectorIndicatorRow* Value) { Self->IndicatorRow()->Assign(Value); });
+    P.Property(u"PictureMaskFromDataSet", &C::PictureMaskFromDataSet).Default(false);
+    P.Property(u"DataSource", &C::DataSource, &C::SetDataSource);
+    P.Property(u"Items", &C::Items, &C::SetItems);
+    P.Property(u"DefaultRowHeight", &C::DefaultRowHeight, &C::SetDefaultRowHeight).Default(0);
+    P.Property(u"CaptionWidth", &C::CaptionWidth, &C::SetCaptionWidth);
+    P.Property(u"Options", &C::Options, &C::SetOptions);
+    P.Property(u"PaintOptions", &C::PaintOptions,
+               [](C* Self, TdaGridPaintOptions* Value) { Self->PaintOptions()->Assign(Value); });
+    P.Property(u"CaptionFont", &C::CaptionFont, &C::SetCaptionFont);
+    P.Property(u"LineStyleCaption", &C::LineStyleCaption, &C::SetLineStyleCaption).Default(ovDark3DLine);
+    P.Property(u"LineStyleData", &C::LineStyleData, &C::SetLineStyleData).Default(ovDark3DLine);
+    P.Property(u"DottedLineColor", &C::DottedLineColor, &C::SetDottedLineColor)
+        .As(ColorTypeInfo())
+        .Default(clBtnShadow);
+    P.Property(u"ButtonOptions", &C::ButtonOptions,
+               [](C* Self, TdaInspectorButtonOptions* Value) { Self->ButtonOptions()->Assign(Value); });
+    P.Property(u"ReadOnly", &C::ReadOnly).Default(false);
+    P.Property(u"CaptionIndent", &C::CaptionIndent, &C::SetCaptionIndent).Default(12);
+    P.Property(u"SetFocusTabStyle", &C::SetFocusTabStyle).Default(itsPreserveActiveItem);
+    P.Property(u"OnDrawDataCell", &C::OnDrawDataCell);
+    P.Property(u"OnDrawCaptionCell", &C::OnDrawCaptionCell);
+    P.Property(u"OnDrawIndicatorCell", &C::OnDrawIndicatorCell);
+    P.Property(u"OnCalcDataPaintText", &C::OnCalcDataPaintText);
+    P.Property(u"OnBeforePaint", &C::OnBeforePaint);
+    P.Property(u"OnCalcCustomEdit", &C::OnCalcCustomEdit);
+    P.Property(u"OnCreateDateTimePicker", &C::OnCreateDateTimePicker);
+    P.Property(u"OnCreateDefaultCombo", &C::OnCreateDefaultCombo);
+    P.Property(u"OnItemChanged", &C::OnItemChanged);
+    P.Property(u"OnValidationErrorUsingMask", &C::OnValidationErrorUsingMask);
+    P.Property(u"OnBeforeSelectCell", &C::OnBeforeSelectCell);
+    P.Property(u"OnAfterSelectCell", &C::OnAfterSelectCell);
+    P.Property(u"OnCanExpand", &C::OnCanExpand);
+    P.Property(u"OnCanCollapse", &C::OnCanCollapse);
+    P.Property(u"OnExpanded", &C::OnExpanded);
+    P.Property(u"OnCollapsed", &C::OnCollapsed);
+    P.Property(u"OnCreateHintWindow", &C::OnCreateHintWindow);
+    P.Property(u"OnTopLeftChanged", &C::OnTopLeftChanged);
+}
+
+void TdaInspectorIndicatorRow::Published(TPublisher<TdaInspectorIndicatorRow>& P) {
+    using C = TdaInspectorIndicatorRow;
+    P.Property(u"TextAlignment", &C::TextAlignment, &C::SetTextAlignment).Default(taLeftJustify);
+    P.Property(u"Color", &C::Color, &C::SetColor).As(ColorTypeInfo()).Default(clBtnFace);
+    P.Property(u"Enabled", &C::Enabled, &C::SetEnabled).Default(false);
+    P.Property(u"Caption", &C::Caption, &C::SetCaption);
+    P.Property(u"Height", &C::Height, &C::SetHeight).Default(0);
+}
+
+void TdaInspectorButtonOptions::Published(TPublisher<TdaInspectorButtonOptions>& P) {
+    using C = TdaInspectorButtonOptions;
+    P.Property(u"ExpandGlyph", &C::ExpandGlyph, &C::SetExpandGlyph);
+    P.Property(u"CollapseGlyph", &C::CollapseGlyph, &C::SetCollapseGlyph);
+    P.Property(u"TransparentGlyphs", &C::TransparentGlyphs).Default(false);
 }
 
 void TdaDataInspector::Loaded() {

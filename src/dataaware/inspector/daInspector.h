@@ -64,6 +64,7 @@ public:
 private:
     std::unique_ptr<TStringList> FItems;
     std::unique_ptr<TBitmap> FButtonGlyph;
+    static void Published(TPublisher<TdaInspectorPickList>& P);
 };
 
 // The field link of one item.
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<TdaInspectorCollection> FItems;
     std::unique_ptr<TdaInspectorFieldDataLink> FDataLink;
     TdaInspectorItem* FParentItem = nullptr;
+    static void Published(TPublisher<TdaInspectorItem>& P);
 };
 
 class TdaInspectorCollection : public TCollection {
@@ -203,6 +205,7 @@ public:
 
 private:
     std::unique_ptr<TdaInspectorCollection> FItems;
+    static void Published(TPublisher<TdaCollectionStreamComponent>& P);
 };
 
 class TdaInspectorIndicatorRow : public TPersistent {
@@ -226,6 +229,7 @@ private:
     bool FEnabled = false;
     String FCaption;
     int FHeight = 0;
+    static void Published(TPublisher<TdaInspectorIndicatorRow>& P);
 };
 
 class TdaInspectorButtonOptions : public TPersistent {
@@ -241,6 +245,7 @@ public:
 private:
     TdaDataInspector* FOwner;
     std::unique_ptr<TBitmap> FExpandGlyph, FCollapseGlyph;
+    static void Published(TPublisher<TdaInspectorButtonOptions>& P);
 };
 
 // The in-place editor of plain text rows.

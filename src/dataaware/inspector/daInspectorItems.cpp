@@ -527,6 +527,56 @@ void TdaInspectorCollection::LoadFromFile(const String& FileName) {
     LoadFromStream(&F);
 }
 
+void TdaCollectionStreamComponent::Published(TPublisher<TdaCollectionStreamComponent>& P) {
+    P.Property(u"Items", &TdaCollectionStreamComponent::Items,
+               [](TdaCollectionStreamComponent* Self, TdaInspectorCollection* Value) {
+                   Self->Items()->Assign(Value);
+               });
+}
+
+void TdaInspectorPickList::Published(TPublisher<TdaInspectorPickList>& P) {
+    using C = TdaInspectorPickList;
+    P.Property(u"Items", &C::Items, &C::SetItems);
+    P.Property(u"MapList", &C::MapList).Default(false);
+    P.Property(u"Style", &C::Style).Default(csDropDown);
+    P.Property(u"ShowMatchText", &C::ShowMatchText).Default(true);
+    P.Property(u"AllowClearKey", &C::AllowClearKey).Default(false);
+    P.Property(u"ButtonStyle", &C::ButtonStyle).Default(cbsDownArrow);
+    P.Property(u"DisplayAsCheckbox", &C::DisplayAsCheckbox).Default(false);
+    P.Property(u"ButtonGlyph", &C::ButtonGlyph, &C::SetButtonGlyph);
+    P.Property(u"ButtonWidth", &C::ButtonWidth).Default(0);
+}
+
+void TdaInspectorItem::Published(TPublisher<TdaInspectorItem>& P) {
+    using C = TdaInspectorItem;
+    P.Property(u"DataSource", &C::DataSource, &C::SetDataSource);
+    P.Property(u"DataField", &C::DataField, &C::SetDataField);
+    P.Property(u"Caption", &C::Caption, &C::SetCaption);
+    P.Property(u"CellHeight", &C::CellHeight, &C::SetCellHeight).Default(0);
+    P.Property(u"EditText", &C::EditText, &C::SetEditText);
+    P.Property(u"Alignment", &C::Alignment).Default(taLeftJustify);
+    P.Property(u"ReadOnly", &C::ReadOnly).Default(false);
+    P.Property(u"CustomControl", &C::CustomControl, &C::SetCustomControl);
+    P.Property(u"CustomControlAlwaysPaints", &C::CustomControlAlwaysPaints).Default(true);
+    P.Property(u"CustomControlHighlight", &C::CustomControlHighlight).Default(false);
+    P.Property(u"Expanded", &C::Expanded, &C::SetExpanded).Default(false);
+    P.Property(u"PickList", &C::PickList, &C::SetPickList);
+    P.Property(u"Picture", &C::Picture, [](C* Self, TdaDBPicture* Value) { Self->Picture()->Assign(Value); });
+    P.Property(u"Resizeable", &C::Resizeable).Default(false);
+    P.Property(u"Items", &C::Items, &C::SetItems);
+    P.Property(u"Visible", &C::Visible, &C::SetVisible).Default(true);
+    P.Property(u"Tag", &C::Tag).Default(0);
+    P.Property(u"TagString", &C::TagString);
+    P.Property(u"TabStop", &C::TabStop).Default(true);
+    P.Property(u"Options", &C::Options).Default(TdaInspectorItemOptions{iioAutoDateTimePicker});
+    // Always stored.
+    P.Property(u"WordWrap", &C::WordWrap);
+    P.Property(u"DisableDefaultEditor", &C::DisableDefaultEditor).Default(false);
+    P.Property(u"Enabled", &C::Enabled).Default(true);
+    P.Property(u"OnItemChanged", &C::OnItemChanged);
+    P.Property(u"OnEditButtonClick", &C::OnEditButtonClick);
+}
+
 TdaCollectionStreamComponent::TdaCollectionStreamComponent(TComponent* AOwner)
     : TComponent(AOwner), FItems(std::make_unique<TdaInspectorCollection>(this, nullptr)) {}
 

@@ -85,6 +85,47 @@ bool TActionLink::IsAutoCheckLinked() const {
     return IsCustom(FAction);
 }
 
+// ---- A control's link ---------------------------------------------------------------------------
+
+TControlActionLink::TControlActionLink(TControl* AClient) : TActionLink(AClient), FControl(AClient) {}
+
+TCustomAction* TControlActionLink::Custom() const {
+    return dynamic_cast<TCustomAction*>(FAction);
+}
+bool TControlActionLink::IsCaptionLinked() const {
+    return TActionLink::IsCaptionLinked() && FControl->Caption() == Custom()->Caption();
+}
+bool TControlActionLink::IsEnabledLinked() const {
+    return TActionLink::IsEnabledLinked() && FControl->Enabled() == Custom()->Enabled();
+}
+bool TControlActionLink::IsHintLinked() const {
+    return TActionLink::IsHintLinked() && FControl->Hint() == Custom()->Hint();
+}
+bool TControlActionLink::IsVisibleLinked() const {
+    return TActionLink::IsVisibleLinked() && FControl->Visible() == Custom()->Visible();
+}
+void TControlActionLink::SetCaption(const String& Value) {
+    if (IsCaptionLinked()) FControl->SetCaption(Value);
+}
+void TControlActionLink::SetEnabled(bool Value) {
+    if (IsEnabledLinked()) FControl->SetEnabled(Value);
+}
+void TControlActionLink::SetHint(const String& Value) {
+    if (IsHintLinked()) FControl->SetHint(Value);
+}
+void TControlActionLink::SetVisible(bool Value) {
+    if (IsVisibleLinked()) FControl->SetVisible(Value);
+}
+
+void ControlActionChange(TControl* Control, TBasicAction* Action, bool CheckDefaults) {
+    auto* A = dynamic_cast<TCustomAction*>(Action);
+    if (!A) return;
+    if (!CheckDefaults || Control->Caption().empty()) Control->SetCaption(A->Caption());
+    if (!CheckDefaults || Control->Enabled()) Control->SetEnabled(A->Enabled());
+    if (!CheckDefaults || Control->Hint().empty()) Control->SetHint(A->Hint());
+    if (!CheckDefaults || Control->Visible()) Control->SetVisible(A->Visible());
+}
+
 // ---- TBasicAction -----------------------------------------------------------------------------
 
 TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}

@@ -14,6 +14,8 @@
 #include <vector>
 
 class TBasicAction;
+class TControl;
+class TCustomAction;
 class TCustomActionList;
 class TCustomImageList;
 
@@ -78,6 +80,32 @@ public:
     virtual void SetShortCut(TShortCut) {}
     virtual void SetVisible(bool) {}
 };
+
+// The link of a control that shows its action's caption, enabled state, hint and visibility
+// for as long as it still shows what the action said (the graphic buttons use it; the control
+// runs the action when it is clicked without an OnClick of its own).
+class TControlActionLink : public TActionLink {
+    DECLARE_CLASS(TControlActionLink, TActionLink)
+public:
+    explicit TControlActionLink(TControl* AClient = nullptr);
+
+    bool IsCaptionLinked() const override;
+    bool IsEnabledLinked() const override;
+    bool IsHintLinked() const override;
+    bool IsVisibleLinked() const override;
+    void SetCaption(const String& Value) override;
+    void SetEnabled(bool Value) override;
+    void SetHint(const String& Value) override;
+    void SetVisible(bool Value) override;
+
+protected:
+    TCustomAction* Custom() const;
+    TControl* FControl;
+};
+
+// The control takes the action's caption, enabled state, hint and visibility; with
+// CheckDefaults (after loading) only where the control still holds its own default.
+void ControlActionChange(TControl* Control, TBasicAction* Action, bool CheckDefaults);
 
 // ---- Actions ----------------------------------------------------------------------------------
 

@@ -208,44 +208,20 @@ void TCustomLabel::Dispatch(TMessage& Message) {
 
 // ---- Action links of button controls --------------------------------------------------------------
 
-class TButtonActionLink : public TActionLink {
-    DECLARE_CLASS(TButtonActionLink, TActionLink)
+class TButtonActionLink : public TControlActionLink {
+    DECLARE_CLASS(TButtonActionLink, TControlActionLink)
 public:
-    explicit TButtonActionLink(TButtonControl* AClient = nullptr) : TActionLink(AClient), FButton(AClient) {}
-    TCustomAction* Custom() const { return dynamic_cast<TCustomAction*>(FAction); }
+    explicit TButtonActionLink(TButtonControl* AClient = nullptr)
+        : TControlActionLink(AClient), FButton(AClient) {}
 
-    bool IsCaptionLinked() const override {
-        return TActionLink::IsCaptionLinked() && FButton->Caption() == Custom()->Caption();
-    }
     bool IsCheckedLinked() const override {
         return TActionLink::IsCheckedLinked() && FButton->GetChecked() == Custom()->Checked();
-    }
-    bool IsEnabledLinked() const override {
-        return TActionLink::IsEnabledLinked() && FButton->Enabled() == Custom()->Enabled();
-    }
-    bool IsHintLinked() const override {
-        return TActionLink::IsHintLinked() && FButton->Hint() == Custom()->Hint();
-    }
-    bool IsVisibleLinked() const override {
-        return TActionLink::IsVisibleLinked() && FButton->Visible() == Custom()->Visible();
-    }
-    void SetCaption(const String& Value) override {
-        if (IsCaptionLinked()) FButton->SetCaption(Value);
     }
     void SetChecked(bool Value) override {
         if (!IsCheckedLinked()) return;
         ++FButton->FClicksDisabled;
         TScopeExit ClicksBack([&] { --FButton->FClicksDisabled; });
         FButton->SetChecked(Value);
-    }
-    void SetEnabled(bool Value) override {
-        if (IsEnabledLinked()) FButton->SetEnabled(Value);
-    }
-    void SetHint(const String& Value) override {
-        if (IsHintLinked()) FButton->SetHint(Value);
-    }
-    void SetVisible(bool Value) override {
-        if (IsVisibleLinked()) FButton->SetVisible(Value);
     }
 
 private:
@@ -279,10 +255,7 @@ void TButtonControl::SetAction(TBasicAction* Value) {
 void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A) return;
-    if (!CheckDefaults || Caption().empty()) SetCaption(A->Caption());
-    if (!CheckDefaults || Enabled()) SetEnabled(A->Enabled());
-    if (!CheckDefaults || Hint().empty()) SetHint(A->Hint());
-    if (!CheckDefaults || Visible()) SetVisible(A->Visible());
+    ControlActionChange(this, A, CheckDefaults);
     if (!CheckDefaults || !GetChecked()) {
         ++FClicksDisabled;
         TScopeExit ClicksBack([&] { --FClicksDisabled; });

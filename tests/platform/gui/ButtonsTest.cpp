@@ -402,3 +402,37 @@ TEST_F(TFormFixture, LabelsFitTheirTextAndFocusTheirControl) {
     delete Edit;
     EXPECT_EQ(Label->FocusControl(), nullptr);
 }
+
+// Any control follows its action through the control's link: caption, enabled state, hint and
+// visibility, each for as long as the control still shows what the action said.
+TEST(Buttons, AControlFollowsItsActionThroughItsLink) {
+    TComponent Form(nullptr);
+    TActionList* List = new TActionList(&Form);
+    auto* Run = new TAction(&Form);
+    Run->SetActionList(List);
+    Run->SetCaption(u"Run");
+    Run->SetHint(u"Runs the sketch");
+    TLabel Label(&Form);
+    TControlActionLink Link(&Label);
+    Link.SetAction(Run);
+    ControlActionChange(&Label, Run, false);
+    EXPECT_EQ(Label.Caption(), u"Run");
+    EXPECT_EQ(Label.Hint(), u"Runs the sketch");
+    Run->SetEnabled(false);
+    Run->SetVisible(false);
+    Run->SetHint(u"Busy");
+    EXPECT_FALSE(Label.Enabled());
+    EXPECT_FALSE(Label.Visible());
+    EXPECT_EQ(Label.Hint(), u"Busy");
+    // A caption of the control's own is no longer the action's.
+    Label.SetCaption(u"Mine");
+    Run->SetCaption(u"Upload");
+    EXPECT_EQ(Label.Caption(), u"Mine");
+    // After loading, only what the control left at its own default is taken.
+    TLabel Loaded(&Form);
+    Loaded.SetCaption(u"Kept");
+    ControlActionChange(&Loaded, Run, true);
+    EXPECT_EQ(Loaded.Caption(), u"Kept");
+    EXPECT_EQ(Loaded.Hint(), u"Busy");
+    EXPECT_FALSE(Loaded.Enabled());
+}
