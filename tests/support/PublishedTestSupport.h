@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,10 @@ inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
             if (SameText(List[I]->Name, Name)) return static_cast<int>(I);
         return -1;
     };
-    TComponent* Instance = L.Class->Create(Owner);
+    // A persistent class that is no component is made alone and freed at the end.
+    const bool IsComponent = L.Class->InheritsFrom(TComponent::StaticClass());
+    TObject* Instance = IsComponent ? L.Class->Create(Owner) : L.Class->Create();
+    std::unique_ptr<TObject> Loose(IsComponent ? nullptr : Instance);
     int Last = -1;
     String LastName;
     for (const TPublishedName& N : L.Names) {
