@@ -2257,4 +2257,7 @@ void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
     });
     P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
     P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+    // The edit's settings that the picker starts with otherwise than the edit class declares.
+    P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+    P.Property(u"AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
 }

@@ -1091,6 +1091,8 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
 }
 
 void TdaDBRichEdit::Published(TPublisher<TdaDBRichEdit>& P) {
+    // A tab stop from the constructor on, so that a form keeps a cleared one.
+    P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Controller", &TdaDBRichEdit::Controller, &TdaDBRichEdit::SetController);
     P.Property(u"DataField", &TdaDBRichEdit::DataField, &TdaDBRichEdit::SetDataField);
     P.Property(u"DataSource", &TdaDBRichEdit::DataSource, &TdaDBRichEdit::SetDataSource);

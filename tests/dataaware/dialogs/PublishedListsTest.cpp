@@ -21,6 +21,7 @@
 #include "dataaware/edits/daIncSearch.h"
 #include "dataaware/edits/daKeyCombo.h"
 #include "dataaware/edits/daMonthCal.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/grids/daGridExport.h"
@@ -997,7 +998,7 @@ std::vector<TPublishedList> Lists() {
           {u"TitleTextColor", u"16777215"},
           {u"MonthBackColor", u"16777215"},
           {u"TrailingTextColor", u"-16777197"}},
-         {{u"BackColor", "the window's background is the calendar's Color"}}},
+         {}},
         {TdaPopupYearOptions::StaticClass(),
          TPersistent::StaticClass(),
          {{u"YearsPerColumn", u"10"},
@@ -1430,6 +1431,113 @@ TEST_F(PublishedLists, StoredValuesComeBackFromAFormDefinition) {
                              {u"RegexMask.ErrorMessage", u"Letters only"}});
 }
 
+// What a form definition leaves out is what a new instance starts with, except where the writer
+// leaves out an empty text or a zero number that the class starts otherwise: such a value is
+// written whenever it is not empty, so only an empty one is lost.
+TEST_F(PublishedLists, EveryComponentStartsAtWhatAFormDefinitionLeavesOut) {
+    const TUnpublishedName NotEmpty{u"Caption", "starts with its own caption; only an empty one is not kept"};
+    const std::vector<std::pair<TClass, TPassedOver>> Passed{
+        {TdaDBGrid::StaticClass(),
+         {{u"IniAttributes.Delimiter", "starts at \";;\", and an empty separator is refused"},
+          {u"ExportOptions.Delimiter", "starts at \",\"; an empty one (fixed-width columns) is not kept"}}},
+        {TdaDBSpinEdit::StaticClass(),
+         {{u"Caption", "the text of the value 0"},
+          {u"Text", "the text of the value 0"},
+          {u"Increment", "starts at 1; a step of 0 is not kept"}}},
+        {TdaKeyCombo::StaticClass(), {{u"ReadOnly", "a drop-down list is read-only by its style"}}},
+        {TdaMonthCalendar::StaticClass(), {{u"Time", "starts at the clock's time"}}},
+        {TdaSearchDialog::StaticClass(), {NotEmpty}},
+        {TdaDBLookupComboDlg::StaticClass(), {NotEmpty}},
+        {TdaLocateDialog::StaticClass(), {NotEmpty}},
+        {TdaFilterDialog::StaticClass(),
+         {{u"FieldOperators.OrChar", "an operator word is never empty"},
+          {u"FieldOperators.AndChar", "an operator word is never empty"},
+          {u"FieldOperators.NullChar", "an operator word is never empty"},
+          {u"Rounding.Epsilon", "starts at 0.0001; no widening at all is not kept"},
+          {u"FilterPropertyOptions.LikeWildcardChar", "starts at \"%\"; an empty wildcard is not kept"}}},
+        {TdaRecordViewDialog::StaticClass(), {NotEmpty}},
+        {TdaDBRichEdit::StaticClass(),
+         {{u"EditorCaption", "starts with the editor's caption; only an empty one is not kept"},
+          {u"PrintJobName", "starts with the program's name; only an empty one is not kept"},
+          {u"PrintFooter.VertMargin", "starts at half an inch; no margin at all is not kept"},
+          {u"PrintHeader.VertMargin", "starts at half an inch; no margin at all is not kept"},
+          {u"PrintMargins.Top", "starts at an inch; no margin at all is not kept"},
+          {u"PrintMargins.Bottom", "starts at an inch; no margin at all is not kept"},
+          {u"PrintMargins.Left", "starts at an inch; no margin at all is not kept"},
+          {u"PrintMargins.Right", "starts at an inch; no margin at all is not kept"}}}};
+    for (const TPublishedList& L : Lists()) {
+        if (!L.Class->InheritsFrom(TComponent::StaticClass())) continue;
+        TPassedOver Over;
+        for (const auto& [Class, Names] : Passed)
+            if (Class == L.Class) Over = Names;
+        ExpectDeclaredDefaults(L.Class, &Form, Over);
+    }
+}
+
+namespace {
+
+// A form whose published methods the dialogs' events are bound to by name.
+class TDialogsForm : public TForm {
+    DECLARE_CLASS(TDialogsForm, TForm)
+public:
+    explicit TDialogsForm(TComponent* AOwner) : TForm(AOwner) {}
+    std::vector<std::string> Calls;
+
+    void LocateShown(TdaLocateDlg*) { Calls.push_back("LocateShown"); }
+    void LocateFieldPicked(TdaLocateDlg*, const String& Field) { Calls.push_back("picked " + U8(Field)); }
+    void FilterShown(TdaFilterDlg*) { Calls.push_back("FilterShown"); }
+    void FilterQuery(TdaFilterDlg*, TDataSet*) {}
+    void EncodeValue(TFieldType, const String&, String&) {}
+    void EncodeDateTime(TDateTime, TFieldType, const String&, String&) {}
+    void FilterFieldPicked(TObject*, const String&, String&, TStrings*) {}
+    void TempDataSet(TObject*, TDataSet*, TDataSet*) {}
+    void AcceptRecord(TObject*, TDataSet*, bool&, bool&) {}
+    void Summary(TObject*, TList*, bool&) {}
+    void RecordFormEvent(TdaRecordViewForm*) { Calls.push_back("RecordFormEvent"); }
+    void BeforeControl(TdaRecordViewForm*, TField*, bool&) {}
+    void AfterControl(TdaRecordViewForm*, TField*, TControl*) {}
+    void ControlEffects(TdaRecordViewForm*, TField*, TControl*, TdaEditFrame*, TdaButtonEffects*) {}
+    void CancelWarning(TForm*, bool&) {}
+
+private:
+    static void Published(TPublisher<TDialogsForm>& P) {
+        using T = TDialogsForm;
+        P.Method(u"LocateShown", &T::LocateShown);
+        P.Method(u"LocateFieldPicked", &T::LocateFieldPicked);
+        P.Method(u"FilterShown", &T::FilterShown);
+        P.Method(u"FilterQuery", &T::FilterQuery);
+        P.Method(u"EncodeValue", &T::EncodeValue);
+        P.Method(u"EncodeDateTime", &T::EncodeDateTime);
+        P.Method(u"FilterFieldPicked", &T::FilterFieldPicked);
+        P.Method(u"TempDataSet", &T::TempDataSet);
+        P.Method(u"AcceptRecord", &T::AcceptRecord);
+        P.Method(u"Summary", &T::Summary);
+        P.Method(u"RecordFormEvent", &T::RecordFormEvent);
+        P.Method(u"BeforeControl", &T::BeforeControl);
+        P.Method(u"AfterControl", &T::AfterControl);
+        P.Method(u"ControlEffects", &T::ControlEffects);
+        P.Method(u"CancelWarning", &T::CancelWarning);
+    }
+};
+
+} // namespace
+
+// Every stored setting of the locate, filter and record view dialogs given another value, their
+// events bound to the form's methods and their references to the form's components, written as
+// a definition of the form and read into new dialogs.
+TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
+    TDialogsForm Root(nullptr);
+    Root.SetName(u"DialogsForm");
+    (new TDataSource(&Root))->SetName(u"PartsSource");
+    (new TMainMenu(&Root))->SetName(u"MainMenu1");
+    (new TdaDBNavigator(&Root))->SetName(u"PartsNavigator");
+    (new TdaController(&Root))->SetName(u"Controller1");
+    const TPassedOver Passed{{u"NavigatorVisibleButtons", "taken and dropped: nothing reads it back"}};
+    for (TClass C :
+         {TdaLocateDialog::StaticClass(), TdaFilterDialog::StaticClass(), TdaRecordViewDialog::StaticClass()})
+        ExpectRoundTrip(C, &Root, Passed);
+}
+
 // ---- The dialogs' own lists reach their form's grid ------------------------------------------------
 
 class DialogLists : public ::testing::TestWithParam<TDlgDataSetKind> {
@@ -1458,6 +1566,48 @@ TEST_P(DialogLists, APictureMaskLineOfTheSearchDialogReachesItsGrid) {
     EXPECT_FALSE(Dlg->Execute());
     EXPECT_EQ(Masks, u"NAME\t*!\tT\tT");
     EXPECT_EQ(Types, u"QTY\tCheckBox\t1\t0");
+}
+
+// A locate dialog read from its form's definition finds its data source by name, and its events
+// call the form's methods when its window shows and when the user picks a field.
+TEST_P(DialogLists, ALocateDialogFromAFormDefinitionCallsItsFormsMethods) {
+    TDialogsForm Root(nullptr);
+    Root.SetName(u"DialogsForm");
+    auto* Source = new TDataSource(&Root);
+    Source->SetName(u"PartsSource");
+    Source->SetDataSet(Data->DS);
+    TBytesStream Out;
+    {
+        auto* Written = new TdaLocateDialog(&Root);
+        Written->SetDataSource(Source);
+        Written->SetSearchField(u"NAME");
+        for (const auto& [Event, Method] :
+             {std::pair{u"OnInitDialog", u"LocateShown"}, std::pair{u"OnSelectField", u"LocateFieldPicked"}})
+            SetMethodProp(Written, Event, BindMethod(&Root, Method, GetPropInfo(Written, Event)->PropType));
+        TWriter Writer(&Out);
+        Writer.SetRoot(&Root);
+        Writer.WriteProperties(Written);
+        delete Written;
+    }
+    Out.SetPosition(0);
+    auto* Read = new TdaLocateDialog(&Root);
+    {
+        TReader Reader(&Out);
+        Reader.SetRoot(&Root);
+        Reader.ReadProperties(Read);
+    }
+    EXPECT_EQ(Read->DataSource(), Source);
+    String Picked;
+    TQuestionScript Script;
+    Script.Answer(User<TdaLocateDlg>([&](TdaLocateDlg* L) {
+        L->FieldNameComboBox->SetItemIndex(0);
+        Picked = L->FieldNameComboBox->Text();
+        L->FieldNameComboBoxChange(L->FieldNameComboBox);
+        L->CancelBtn->Click();
+    }));
+    EXPECT_FALSE(Read->Execute());
+    ASSERT_FALSE(Picked.empty());
+    EXPECT_EQ(Root.Calls, (std::vector<std::string>{"LocateShown", "picked " + U8(Picked)}));
 }
 
 // ---- Controls declared in a form definition ------------------------------------------------------
