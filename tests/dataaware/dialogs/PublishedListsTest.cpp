@@ -1498,6 +1498,13 @@ public:
     void AfterControl(TdaRecordViewForm*, TField*, TControl*) {}
     void ControlEffects(TdaRecordViewForm*, TField*, TControl*, TdaEditFrame*, TdaButtonEffects*) {}
     void CancelWarning(TForm*, bool&) {}
+    void MemoShown(TdaMemoDlg*) {}
+    void MemoButton(TdaMemoDlg*, TMemo*) {}
+    void SearchShown(TdaLookupDlg*) {}
+    void SearchButton(TObject*, TDataSet*) {}
+    void SortChanged(TObject*) {}
+    void SyncDataSets(TObject*, TDataSet*, TDataSet*) {}
+    void CustomSearch(TObject*, TDataSet*, const String&, const String&, bool, bool&) {}
 
 private:
     static void Published(TPublisher<TDialogsForm>& P) {
@@ -1517,14 +1524,21 @@ private:
         P.Method(u"AfterControl", &T::AfterControl);
         P.Method(u"ControlEffects", &T::ControlEffects);
         P.Method(u"CancelWarning", &T::CancelWarning);
+        P.Method(u"MemoShown", &T::MemoShown);
+        P.Method(u"MemoButton", &T::MemoButton);
+        P.Method(u"SearchShown", &T::SearchShown);
+        P.Method(u"SearchButton", &T::SearchButton);
+        P.Method(u"SortChanged", &T::SortChanged);
+        P.Method(u"SyncDataSets", &T::SyncDataSets);
+        P.Method(u"CustomSearch", &T::CustomSearch);
     }
 };
 
 } // namespace
 
-// Every stored setting of the locate, filter and record view dialogs given another value, their
-// events bound to the form's methods and their references to the form's components, written as
-// a definition of the form and read into new dialogs.
+// Every stored setting of the dialog components given another value, their events bound to the
+// form's methods and their references to the form's components, written as a definition of the
+// form and read into new dialogs.
 TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
     TDialogsForm Root(nullptr);
     Root.SetName(u"DialogsForm");
@@ -1532,9 +1546,11 @@ TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
     (new TMainMenu(&Root))->SetName(u"MainMenu1");
     (new TdaDBNavigator(&Root))->SetName(u"PartsNavigator");
     (new TdaController(&Root))->SetName(u"Controller1");
+    (new TMemDataSet(&Root))->SetName(u"PartsTable");
     const TPassedOver Passed{{u"NavigatorVisibleButtons", "taken and dropped: nothing reads it back"}};
     for (TClass C :
-         {TdaLocateDialog::StaticClass(), TdaFilterDialog::StaticClass(), TdaRecordViewDialog::StaticClass()})
+         {TdaLocateDialog::StaticClass(), TdaFilterDialog::StaticClass(), TdaRecordViewDialog::StaticClass(),
+          TdaMemoDialog::StaticClass(), TdaSearchDialog::StaticClass()})
         ExpectRoundTrip(C, &Root, Passed);
 }
 
