@@ -1505,6 +1505,32 @@ public:
     void SortChanged(TObject*) {}
     void SyncDataSets(TObject*, TDataSet*, TDataSet*) {}
     void CustomSearch(TObject*, TDataSet*, const String&, const String&, bool, bool&) {}
+    // The control events every control publishes.
+    void MouseButton(TObject*, TMouseButton, TShiftState, int, int) {}
+    void MouseMove(TObject*, TShiftState, int, int) {}
+    void MouseWheel(TObject*, TShiftState, int, TPoint, bool&) {}
+    void MouseWheelUpDown(TObject*, TShiftState, TPoint, bool&) {}
+    void Key(TObject*, Word&, TShiftState) {}
+    void KeyPress(TObject*, Char&) {}
+    void CanResize(TObject*, int&, int&, bool&) {}
+    void ContextPopup(TObject*, TPoint, bool&) {}
+    void DragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
+    void DragDrop(TObject*, TObject*, int, int) {}
+    void StartDrag(TObject*, TDragObject*&) {}
+    void EndDrag(TObject*, TObject*, int, int) {}
+    // The edits' and lists' own events.
+    void CheckValue(TObject*, bool) {}
+    void LookupClosed(TObject*, TDataSet*, TDataSet*, bool) {}
+    void NotInList(TObject*, TDataSet*, const String&, bool&) {}
+    void CalcBoldDay(TObject*, TDateTime, int, int, int, bool&) {}
+    void ComboClosed(TObject*, bool) {}
+    void AddHistoryItem(TObject*, const String&, bool&) {}
+    void DrawItem(TWinControl*, int, TRect, TOwnerDrawState) {}
+    void MeasureItem(TWinControl*, int, int&) {}
+    void KeyComboClosed(TdaKeyCombo*, bool) {}
+    void AfterSearch(TdaIncrementalSearch*, bool) {}
+    void DayButton(TObject*, TMouseButton, TShiftState, int, int, int, int, int) {}
+    void DayMove(TObject*, TShiftState, int, int, int, int, int) {}
 
 private:
     static void Published(TPublisher<TDialogsForm>& P) {
@@ -1531,6 +1557,30 @@ private:
         P.Method(u"SortChanged", &T::SortChanged);
         P.Method(u"SyncDataSets", &T::SyncDataSets);
         P.Method(u"CustomSearch", &T::CustomSearch);
+        P.Method(u"MouseButton", &T::MouseButton);
+        P.Method(u"MouseMove", &T::MouseMove);
+        P.Method(u"MouseWheel", &T::MouseWheel);
+        P.Method(u"MouseWheelUpDown", &T::MouseWheelUpDown);
+        P.Method(u"Key", &T::Key);
+        P.Method(u"KeyPress", &T::KeyPress);
+        P.Method(u"CanResize", &T::CanResize);
+        P.Method(u"ContextPopup", &T::ContextPopup);
+        P.Method(u"DragOver", &T::DragOver);
+        P.Method(u"DragDrop", &T::DragDrop);
+        P.Method(u"StartDrag", &T::StartDrag);
+        P.Method(u"EndDrag", &T::EndDrag);
+        P.Method(u"CheckValue", &T::CheckValue);
+        P.Method(u"LookupClosed", &T::LookupClosed);
+        P.Method(u"NotInList", &T::NotInList);
+        P.Method(u"CalcBoldDay", &T::CalcBoldDay);
+        P.Method(u"ComboClosed", &T::ComboClosed);
+        P.Method(u"AddHistoryItem", &T::AddHistoryItem);
+        P.Method(u"DrawItem", &T::DrawItem);
+        P.Method(u"MeasureItem", &T::MeasureItem);
+        P.Method(u"KeyComboClosed", &T::KeyComboClosed);
+        P.Method(u"AfterSearch", &T::AfterSearch);
+        P.Method(u"DayButton", &T::DayButton);
+        P.Method(u"DayMove", &T::DayMove);
     }
 };
 
@@ -1552,6 +1602,31 @@ TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
          {TdaLocateDialog::StaticClass(), TdaFilterDialog::StaticClass(), TdaRecordViewDialog::StaticClass(),
           TdaMemoDialog::StaticClass(), TdaSearchDialog::StaticClass()})
         ExpectRoundTrip(C, &Root, Passed);
+}
+
+// The edits, lists, calendar and navigator likewise. A control made apart from any window has no
+// tab order to change, and its colour and font follow a parent once the walk sets ParentColor
+// and ParentFont after them, so those are passed over.
+TEST(PublishedDialogs, TheEditsAndListsComeBackWithTheirEventsAndReferences) {
+    TDialogsForm Root(nullptr);
+    Root.SetName(u"DialogsForm");
+    (new TDataSource(&Root))->SetName(u"PartsSource");
+    (new TdaController(&Root))->SetName(u"Controller1");
+    (new TMemDataSet(&Root))->SetName(u"PartsTable");
+    TPassedOver Passed{{u"TabOrder", "a control apart from any window has no tab order"},
+                       {u"Color", "follows the parent once ParentColor is set"}};
+    for (const char16_t* Part :
+         {u"Font.Charset", u"Font.Color", u"Font.Height", u"Font.Name", u"Font.Orientation", u"Font.Pitch",
+          u"Font.Style", u"Font.Quality", u"Font.Size"})
+        Passed.push_back({Part, "follows the parent once ParentFont is set"});
+    for (TClass C :
+         {TdaDBEdit::StaticClass(), TdaDBSpinEdit::StaticClass(), TdaDBComboBox::StaticClass(),
+          TdaDBLookupCombo::StaticClass(), TdaDBLookupList::StaticClass(), TdaMonthCalendar::StaticClass(),
+          TdaDBLookupComboDlg::StaticClass(), TdaDBNavigator::StaticClass(),
+          TdaIncrementalSearch::StaticClass(), TdaDBDateTimePicker::StaticClass()})
+        ExpectRoundTrip(C, &Root, Passed);
+    Passed.push_back({u"ReadOnly", "a drop-down list is read-only by its style"});
+    ExpectRoundTrip(TdaKeyCombo::StaticClass(), &Root, Passed);
 }
 
 // ---- The dialogs' own lists reach their form's grid ------------------------------------------------
