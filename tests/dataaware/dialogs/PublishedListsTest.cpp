@@ -1531,6 +1531,19 @@ public:
     void AfterSearch(TdaIncrementalSearch*, bool) {}
     void DayButton(TObject*, TMouseButton, TShiftState, int, int, int, int, int) {}
     void DayMove(TObject*, TShiftState, int, int, int, int, int) {}
+    // The rich edit's and the tree's.
+    void URLOpen(TdaCustomRichEdit*, const String&, bool&) {}
+    void EditorWindow(TdaRichEditForm*) {}
+    void EditorCommand(TdaRichEditForm*, TdaCustomRichEdit*, bool&) {}
+    void PageText(TObject*, const TRect&, int, String&, String&, String&, bool&) {}
+    void NodeChanging(TObject*, TdaTreeNode*, bool&) {}
+    void NodeChanged(TObject*, TdaTreeNode*) {}
+    void NodeEdited(TObject*, TdaTreeNode*, String&) {}
+    void NodeCompare(TObject*, TdaTreeNode*, TdaTreeNode*, LPARAM, int&) {}
+    void NodeButton(TObject*, TdaTreeNode*, TMouseButton, TShiftState, int, int) {}
+    void NodeMove(TObject*, TdaTreeNode*, TShiftState, int, int) {}
+    void NodeAttributes(TObject*, TdaTreeNode*, TdaItemStates) {}
+    void NodeText(TObject*, TdaTreeNode*, TRect, TdaItemStates, bool&) {}
 
 private:
     static void Published(TPublisher<TDialogsForm>& P) {
@@ -1581,6 +1594,18 @@ private:
         P.Method(u"AfterSearch", &T::AfterSearch);
         P.Method(u"DayButton", &T::DayButton);
         P.Method(u"DayMove", &T::DayMove);
+        P.Method(u"URLOpen", &T::URLOpen);
+        P.Method(u"EditorWindow", &T::EditorWindow);
+        P.Method(u"EditorCommand", &T::EditorCommand);
+        P.Method(u"PageText", &T::PageText);
+        P.Method(u"NodeChanging", &T::NodeChanging);
+        P.Method(u"NodeChanged", &T::NodeChanged);
+        P.Method(u"NodeEdited", &T::NodeEdited);
+        P.Method(u"NodeCompare", &T::NodeCompare);
+        P.Method(u"NodeButton", &T::NodeButton);
+        P.Method(u"NodeMove", &T::NodeMove);
+        P.Method(u"NodeAttributes", &T::NodeAttributes);
+        P.Method(u"NodeText", &T::NodeText);
     }
 };
 
@@ -1604,9 +1629,9 @@ TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
         ExpectRoundTrip(C, &Root, Passed);
 }
 
-// The edits, lists, calendar and navigator likewise. A control made apart from any window has no
-// tab order to change, and its colour and font follow a parent once the walk sets ParentColor
-// and ParentFont after them, so those are passed over.
+// The edits, lists, calendar, navigator, rich edit and tree likewise. A control made apart from any window
+// has no tab order to change, and its colour and font follow a parent once the walk sets ParentColor and
+// ParentFont after them, so those are passed over.
 TEST(PublishedDialogs, TheEditsAndListsComeBackWithTheirEventsAndReferences) {
     TDialogsForm Root(nullptr);
     Root.SetName(u"DialogsForm");
@@ -1623,7 +1648,8 @@ TEST(PublishedDialogs, TheEditsAndListsComeBackWithTheirEventsAndReferences) {
          {TdaDBEdit::StaticClass(), TdaDBSpinEdit::StaticClass(), TdaDBComboBox::StaticClass(),
           TdaDBLookupCombo::StaticClass(), TdaDBLookupList::StaticClass(), TdaMonthCalendar::StaticClass(),
           TdaDBLookupComboDlg::StaticClass(), TdaDBNavigator::StaticClass(),
-          TdaIncrementalSearch::StaticClass(), TdaDBDateTimePicker::StaticClass()})
+          TdaIncrementalSearch::StaticClass(), TdaDBDateTimePicker::StaticClass(),
+          TdaDBRichEdit::StaticClass(), TdaTreeView::StaticClass()})
         ExpectRoundTrip(C, &Root, Passed);
     Passed.push_back({u"ReadOnly", "a drop-down list is read-only by its style"});
     ExpectRoundTrip(TdaKeyCombo::StaticClass(), &Root, Passed);
