@@ -1544,6 +1544,37 @@ public:
     void NodeMove(TObject*, TdaTreeNode*, TShiftState, int, int) {}
     void NodeAttributes(TObject*, TdaTreeNode*, TdaItemStates) {}
     void NodeText(TObject*, TdaTreeNode*, TRect, TdaItemStates, bool&) {}
+    // The grid's.
+    void GridMenuSort(TObject*, const String&, bool, bool&) {}
+    void GridAfterMenuSort(TObject*, const String&, bool) {}
+    void GridAddSelectColumn(TObject*, TField*, String&, bool&) {}
+    void GridInitSelectColumnsDialog(TCustomForm*, TdaSelectColumnsTreeView*, bool&) {}
+    void GridCanField(TObject*, const String&, bool&) {}
+    void GridPopupTitleDropDown(TObject*, TPopupMenu*) {}
+    void GridMenuClearGroup(TObject*, bool&) {}
+    void GridQuerySortField(TObject*, String&, bool&) {}
+    void GridCalcTitleImage(TObject*, TField*, TdaTitleImageAttributes&) {}
+    void GridDrawDataCell(TObject*, const TRect&, TField*, TGridDrawState) {}
+    void GridCalcCellColors(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) {}
+    void GridCalcTitleAttributes(TObject*, const String&, TFont*, TBrush*, TAlignment&) {}
+    void GridDrawTitleCell(TObject*, TCanvas*, TField*, const TRect&, bool&) {}
+    void GridDrawGroupHeaderCell(TObject*, TCanvas*, const String&, const TRect&, bool&) {}
+    void GridDrawFooterCell(TObject*, TCanvas*, const TRect&, TField*, const String&, bool&) {}
+    void GridTitleButtonClick(TObject*, const String&) {}
+    void GridMoved(TObject*, int, int) {}
+    void GridColWidthChanged(TObject*, int) {}
+    void GridFieldChanged(TObject*, TField*) {}
+    void GridCreateGridHintWindow(TObject*, TdaGridHintWindow*, TField*, const TRect&, bool&, int&, int&,
+                                  bool&) {}
+    void GridGridURLOpen(TObject*, String&, TField*, bool&) {}
+    void GridDitto(TObject*, TDataSet*, TField*, String&, bool&) {}
+    void GridCustomDrawCell(TdaCustomDBGrid*, TdaCustomDrawGridCellInfo&) {}
+    void GridSelectRecord(TdaDBGrid*, bool, bool&) {}
+    void GridExportField(TdaDBGrid*, TField*, bool&) {}
+    void GridExportSYLKFormat(TdaDBGrid*, TField*, String&) {}
+    void GridMemoOpen(TdaDBGrid*, TdaMemoDialog*) {}
+    void GridMemoClose(TdaDBGrid*, bool) {}
+    void GridCreateDTP(TObject*, TdaDBCustomDateTimePicker*) {}
 
 private:
     static void Published(TPublisher<TDialogsForm>& P) {
@@ -1606,6 +1637,35 @@ private:
         P.Method(u"NodeMove", &T::NodeMove);
         P.Method(u"NodeAttributes", &T::NodeAttributes);
         P.Method(u"NodeText", &T::NodeText);
+        P.Method(u"GridMenuSort", &T::GridMenuSort);
+        P.Method(u"GridAfterMenuSort", &T::GridAfterMenuSort);
+        P.Method(u"GridAddSelectColumn", &T::GridAddSelectColumn);
+        P.Method(u"GridInitSelectColumnsDialog", &T::GridInitSelectColumnsDialog);
+        P.Method(u"GridCanField", &T::GridCanField);
+        P.Method(u"GridPopupTitleDropDown", &T::GridPopupTitleDropDown);
+        P.Method(u"GridMenuClearGroup", &T::GridMenuClearGroup);
+        P.Method(u"GridQuerySortField", &T::GridQuerySortField);
+        P.Method(u"GridCalcTitleImage", &T::GridCalcTitleImage);
+        P.Method(u"GridDrawDataCell", &T::GridDrawDataCell);
+        P.Method(u"GridCalcCellColors", &T::GridCalcCellColors);
+        P.Method(u"GridCalcTitleAttributes", &T::GridCalcTitleAttributes);
+        P.Method(u"GridDrawTitleCell", &T::GridDrawTitleCell);
+        P.Method(u"GridDrawGroupHeaderCell", &T::GridDrawGroupHeaderCell);
+        P.Method(u"GridDrawFooterCell", &T::GridDrawFooterCell);
+        P.Method(u"GridTitleButtonClick", &T::GridTitleButtonClick);
+        P.Method(u"GridMoved", &T::GridMoved);
+        P.Method(u"GridColWidthChanged", &T::GridColWidthChanged);
+        P.Method(u"GridFieldChanged", &T::GridFieldChanged);
+        P.Method(u"GridCreateGridHintWindow", &T::GridCreateGridHintWindow);
+        P.Method(u"GridGridURLOpen", &T::GridGridURLOpen);
+        P.Method(u"GridDitto", &T::GridDitto);
+        P.Method(u"GridCustomDrawCell", &T::GridCustomDrawCell);
+        P.Method(u"GridSelectRecord", &T::GridSelectRecord);
+        P.Method(u"GridExportField", &T::GridExportField);
+        P.Method(u"GridExportSYLKFormat", &T::GridExportSYLKFormat);
+        P.Method(u"GridMemoOpen", &T::GridMemoOpen);
+        P.Method(u"GridMemoClose", &T::GridMemoClose);
+        P.Method(u"GridCreateDTP", &T::GridCreateDTP);
     }
 };
 
@@ -1629,9 +1689,9 @@ TEST(PublishedDialogs, ComeBackWithTheirEventsAndReferences) {
         ExpectRoundTrip(C, &Root, Passed);
 }
 
-// The edits, lists, calendar, navigator, rich edit and tree likewise. A control made apart from any window
-// has no tab order to change, and its colour and font follow a parent once the walk sets ParentColor and
-// ParentFont after them, so those are passed over.
+// The grid, tree, rich edit, edits, lists, calendar and navigator likewise. A control made apart from any
+// window has no tab order to change, and its colour and font follow a parent once the walk sets ParentColor
+// and ParentFont after them, so those are passed over.
 TEST(PublishedDialogs, TheEditsAndListsComeBackWithTheirEventsAndReferences) {
     TDialogsForm Root(nullptr);
     Root.SetName(u"DialogsForm");
@@ -1649,7 +1709,7 @@ TEST(PublishedDialogs, TheEditsAndListsComeBackWithTheirEventsAndReferences) {
           TdaDBLookupCombo::StaticClass(), TdaDBLookupList::StaticClass(), TdaMonthCalendar::StaticClass(),
           TdaDBLookupComboDlg::StaticClass(), TdaDBNavigator::StaticClass(),
           TdaIncrementalSearch::StaticClass(), TdaDBDateTimePicker::StaticClass(),
-          TdaDBRichEdit::StaticClass(), TdaTreeView::StaticClass()})
+          TdaDBRichEdit::StaticClass(), TdaTreeView::StaticClass(), TdaDBGrid::StaticClass()})
         ExpectRoundTrip(C, &Root, Passed);
     Passed.push_back({u"ReadOnly", "a drop-down list is read-only by its style"});
     ExpectRoundTrip(TdaKeyCombo::StaticClass(), &Root, Passed);
