@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,7 +182,11 @@ inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
     const String ClassName = L.Class->ClassName();
     SCOPED_TRACE(U8(ClassName));
     EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
-    ExpectPublishedNames(L, L.Class->Create(Owner));
+    // A persistent class that is no component is made alone and freed at the end.
+    const bool IsComponent = L.Class->InheritsFrom(TComponent::StaticClass());
+    TObject* Instance = IsComponent ? L.Class->Create(Owner) : L.Class->Create();
+    std::unique_ptr<TObject> Loose(IsComponent ? nullptr : Instance);
+    ExpectPublishedNames(L, dynamic_cast<TPersistent*>(Instance));
 }
 
 // The stored properties as a form definition keeps them.

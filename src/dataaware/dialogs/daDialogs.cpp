@@ -19,4 +19,8 @@ void RegisterDataAwareDialogClasses() {
           TdaRecordViewDialog::StaticClass(), TdaRecordViewForm::StaticClass(),
           TdaFormGridFilterTypes::StaticClass()})
         RegisterClass(C);
+    // The record view's spacing and margins, named in form definitions.
+    for (TClass C : {TdaEditSpacing::StaticClass(), TdaVerticalSpacing::StaticClass(),
+                     TdaHorizontalSpacing::StaticClass(), TdaMargin::StaticClass()})
+        RegisterClass(C);
 }

@@ -192,11 +192,11 @@ void TdaFieldOperators::Published(TPublisher<TdaFieldOperators>& P) {
 
 void TdaFilterDialogRounding::Published(TPublisher<TdaFilterDialogRounding>& P) {
     P.Property(u"Epsilon", &TdaFilterDialogRounding::Epsilon);
-    P.Property(u"RoundingMethod", &TdaFilterDialogRounding::RoundingMethod);
+    P.Property(u"RoundingMethod", &TdaFilterDialogRounding::RoundingMethod).Default(fdrmFixed);
 }
 
 void TdaFilterPropertyOptions::Published(TPublisher<TdaFilterPropertyOptions>& P) {
-    P.Property(u"DatasetFilterType", &TdaFilterPropertyOptions::DatasetFilterType);
+    P.Property(u"DatasetFilterType", &TdaFilterPropertyOptions::DatasetFilterType).Default(fdUseOnFilter);
     P.Property(u"UseLikeOperator", &TdaFilterPropertyOptions::UseLikeOperator).Default(false);
     P.Property(u"LikeWildcardChar", &TdaFilterPropertyOptions::LikeWildcardChar);
     P.Property(u"LikeSupportsUpperKeyword", &TdaFilterPropertyOptions::LikeSupportsUpperKeyword).Default(false);
@@ -1233,26 +1233,39 @@ void TdaFilterDialog::ApplyFilter() {
 }
 
 void TdaFilterDialog::Published(TPublisher<TdaFilterDialog>& P) {
-    P.Property(u"DataSource", &TdaFilterDialog::DataSource, &TdaFilterDialog::SetDataSource);
-    P.Property(u"Options", &TdaFilterDialog::Options);
-    P.Property(u"SortBy", &TdaFilterDialog::SortBy);
-    P.Property(u"Caption", &TdaFilterDialog::Caption, &TdaFilterDialog::SetCaption);
-    P.Property(u"FilterMethod", &TdaFilterDialog::FilterMethod, &TdaFilterDialog::SetFilterMethod);
-    P.Property(u"DefaultMatchType", &TdaFilterDialog::DefaultMatchType);
-    P.Property(u"DefaultFilterBy", &TdaFilterDialog::DefaultFilterBy);
-    P.Property(u"DefaultField", &TdaFilterDialog::DefaultField);
-    P.Property(u"FieldsFetchMethod", &TdaFilterDialog::FieldsFetchMethod);
-    P.Property(u"FieldOperators", &TdaFilterDialog::FieldOperators);
-    P.Property(u"Rounding", &TdaFilterDialog::Rounding);
-    P.Property(u"FilterPropertyOptions", &TdaFilterDialog::FilterPropertyOptions);
-    P.Property(u"OnFilterPropertyOptions", &TdaFilterDialog::OnFilterPropertyOptions);
-    P.Property(u"SelectedFields", &TdaFilterDialog::SelectedFields, &TdaFilterDialog::SetSelectedFields);
-    P.Property(u"FilterOptimization", &TdaFilterDialog::FilterOptimization);
-    P.Property(u"DlgHeight", &TdaFilterDialog::DlgHeight, &TdaFilterDialog::SetDlgHeight);
-    P.Property(u"QueryFormatDateMode", &TdaFilterDialog::QueryFormatDateMode);
-    P.Property(u"SQLTables", &TdaFilterDialog::SQLTables);
-    P.Property(u"SQLUpperString", &TdaFilterDialog::SQLUpperString);
-    P.Property(u"SQLPropertyName", &TdaFilterDialog::SQLPropertyName);
+    using T = TdaFilterDialog;
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"Options", &T::Options)
+        .Default(TdaFilterDialogOptions{fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
+                                        fdShowFieldOrder, fdShowValueRangeTab});
+    P.Property(u"SortBy", &T::SortBy).Default(fdSortByFieldNo);
+    P.Property(u"Caption", &T::Caption, &T::SetCaption);
+    P.Property(u"FilterMethod", &T::FilterMethod, &T::SetFilterMethod).Default(fdByFilter);
+    P.Property(u"DefaultMatchType", &T::DefaultMatchType).Default(fdDefMatchStart);
+    P.Property(u"DefaultFilterBy", &T::DefaultFilterBy).Default(fdSmartFilter);
+    P.Property(u"DefaultField", &T::DefaultField);
+    P.Property(u"FieldsFetchMethod", &T::FieldsFetchMethod).Default(fmUseTTable);
+    P.Property(u"FieldOperators", &T::FieldOperators);
+    P.Property(u"Rounding", &T::Rounding);
+    P.Property(u"FilterPropertyOptions", &T::FilterPropertyOptions);
+    P.Property(u"OnFilterPropertyOptions", &T::OnFilterPropertyOptions)
+        .Default(TdaOnFilterPropertyOptions{fdClearWhenNoCriteria, fdClearWhenCloseDataSet});
+    P.Property(u"SelectedFields", &T::SelectedFields, &T::SetSelectedFields);
+    P.Property(u"FilterOptimization", &T::FilterOptimization).Default(fdNone);
+    P.Property(u"UpperRangePadChar", &T::UpperRangePadChar).Default(u'z');
+    P.Property(u"DlgHeight", &T::DlgHeight, &T::SetDlgHeight).Default(267);
+    P.Property(u"QueryFormatDateMode", &T::QueryFormatDateMode).Default(qfdMonthDayYear);
+    P.Property(u"SQLTables", &T::SQLTables);
+    P.Property(u"SQLUpperString", &T::SQLUpperString);
+    P.Property(u"SQLPropertyName", &T::SQLPropertyName);
+    P.Property(u"OnInitDialog", &T::OnInitDialog);
+    P.Property(u"OnExecuteSQL", &T::OnExecuteSQL);
+    P.Property(u"OnEncodeValue", &T::OnEncodeValue);
+    P.Property(u"OnEncodeDateTime", &T::OnEncodeDateTime);
+    P.Property(u"OnSelectField", &T::OnSelectField);
+    P.Property(u"OnInitTempDataSet", &T::OnInitTempDataSet);
+    P.Property(u"OnAcceptFilterRecord", &T::OnAcceptFilterRecord);
+    P.Property(u"OnDialogSummary", &T::OnDialogSummary);
 }
 
 // ---- Record matching ------------------------------------------------------------------------------

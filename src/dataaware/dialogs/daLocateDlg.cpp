@@ -364,15 +364,18 @@ bool TdaLocateDialog::FindNext() {
 }
 
 void TdaLocateDialog::Published(TPublisher<TdaLocateDialog>& P) {
-    P.Property(u"DataSource", &TdaLocateDialog::DataSource, &TdaLocateDialog::SetDataSource);
-    P.Property(u"Caption", &TdaLocateDialog::Caption, &TdaLocateDialog::SetCaption);
-    P.Property(u"SearchField", &TdaLocateDialog::SearchField, &TdaLocateDialog::SetSearchField);
-    P.Property(u"MatchType", &TdaLocateDialog::MatchType).Default(mtPartialMatchStart);
-    P.Property(u"CaseSensitive", &TdaLocateDialog::CaseSensitive).Default(false);
-    P.Property(u"SortFields", &TdaLocateDialog::SortFields).Default(fsSortByFieldName);
-    P.Property(u"DefaultButton", &TdaLocateDialog::DefaultButton).Default(dbFindNext);
-    P.Property(u"FieldSelection", &TdaLocateDialog::FieldSelection).Default(fsAllFields);
-    P.Property(u"ShowMessages", &TdaLocateDialog::ShowMessages).Default(true);
-    P.Property(u"UseLocateMethod", &TdaLocateDialog::UseLocateMethod).Default(false);
-    P.Property(u"Options", &TdaLocateDialog::Options);
+    using T = TdaLocateDialog;
+    P.Property(u"Caption", &T::Caption, &T::SetCaption);
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"SearchField", &T::SearchField, &T::SetSearchField);
+    P.Property(u"MatchType", &T::MatchType).Default(mtPartialMatchStart);
+    P.Property(u"CaseSensitive", &T::CaseSensitive).Default(false);
+    P.Property(u"SortFields", &T::SortFields).Default(fsSortByFieldName);
+    P.Property(u"DefaultButton", &T::DefaultButton).Default(dbFindNext);
+    P.Property(u"FieldSelection", &T::FieldSelection).Default(fsAllFields);
+    P.Property(u"ShowMessages", &T::ShowMessages).Default(true);
+    P.Property(u"UseLocateMethod", &T::UseLocateMethod).Default(false);
+    P.Property(u"Options", &T::Options).Default(TdaLocateDlgOptions{ldoCloseOnMatch});
+    P.Property(u"OnInitDialog", &T::OnInitDialog);
+    P.Property(u"OnSelectField", &T::OnSelectField);
 }

@@ -178,6 +178,72 @@ void TdaRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
+// ---- Spacing and margins ------------------------------------------------------------------------
+
+void TdaVerticalSpacing::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TdaVerticalSpacing*>(Source)) {
+        BetweenLabelEdit = S->BetweenLabelEdit;
+        BetweenRow = S->BetweenRow;
+    } else {
+        TPersistent::Assign(Source);
+    }
+}
+
+void TdaVerticalSpacing::Published(TPublisher<TdaVerticalSpacing>& P) {
+    P.Property(u"BetweenLabelEdit", &TdaVerticalSpacing::BetweenLabelEdit).Default(5);
+    P.Property(u"BetweenRow", &TdaVerticalSpacing::BetweenRow).Default(2);
+}
+
+void TdaHorizontalSpacing::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TdaHorizontalSpacing*>(Source)) {
+        BetweenLabelEdit = S->BetweenLabelEdit;
+        BetweenEditsInRow = S->BetweenEditsInRow;
+        BetweenRow = S->BetweenRow;
+        LabelIndent = S->LabelIndent;
+    } else {
+        TPersistent::Assign(Source);
+    }
+}
+
+void TdaHorizontalSpacing::Published(TPublisher<TdaHorizontalSpacing>& P) {
+    P.Property(u"BetweenLabelEdit", &TdaHorizontalSpacing::BetweenLabelEdit).Default(1);
+    P.Property(u"BetweenEditsInRow", &TdaHorizontalSpacing::BetweenEditsInRow).Default(5);
+    P.Property(u"BetweenRow", &TdaHorizontalSpacing::BetweenRow).Default(2);
+    P.Property(u"LabelIndent", &TdaHorizontalSpacing::LabelIndent).Default(1);
+}
+
+void TdaEditSpacing::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TdaEditSpacing*>(Source)) {
+        VerticalView.Assign(&S->VerticalView);
+        HorizontalView.Assign(&S->HorizontalView);
+    } else {
+        TPersistent::Assign(Source);
+    }
+}
+
+void TdaEditSpacing::Published(TPublisher<TdaEditSpacing>& P) {
+    P.Property(u"VerticalView", [](TdaEditSpacing* Self) { return &Self->VerticalView; });
+    P.Property(u"HorizontalView", [](TdaEditSpacing* Self) { return &Self->HorizontalView; });
+}
+
+void TdaMargin::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TdaMargin*>(Source)) {
+        LeftOffset = S->LeftOffset;
+        RightOffset = S->RightOffset;
+        TopOffset = S->TopOffset;
+        BottomOffset = S->BottomOffset;
+    } else {
+        TPersistent::Assign(Source);
+    }
+}
+
+void TdaMargin::Published(TPublisher<TdaMargin>& P) {
+    P.Property(u"LeftOffset", &TdaMargin::LeftOffset).Default(5);
+    P.Property(u"RightOffset", &TdaMargin::RightOffset).Default(5);
+    P.Property(u"TopOffset", &TdaMargin::TopOffset).Default(5);
+    P.Property(u"BottomOffset", &TdaMargin::BottomOffset).Default(5);
+}
+
 // ---- The component ------------------------------------------------------------------------------
 
 TdaRecordViewDialog::TdaRecordViewDialog(TComponent* AOwner)
@@ -980,24 +1046,48 @@ bool TdaRecordViewDialog::Execute() {
 }
 
 void TdaRecordViewDialog::Published(TPublisher<TdaRecordViewDialog>& P) {
-    P.Property(u"DataSource", &TdaRecordViewDialog::DataSource, &TdaRecordViewDialog::SetDataSource);
-    P.Property(u"Style", &TdaRecordViewDialog::Style).Default(rvsVertical);
-    P.Property(u"Options", &TdaRecordViewDialog::Options);
-    P.Property(u"ControlOptions", &TdaRecordViewDialog::ControlOptions);
-    P.Property(u"OKCancelOptions", &TdaRecordViewDialog::OKCancelOptions);
-    P.Property(u"Caption", &TdaRecordViewDialog::Caption);
-    P.Property(u"Font", &TdaRecordViewDialog::Font, &TdaRecordViewDialog::SetFont);
-    P.Property(u"LabelFont", &TdaRecordViewDialog::LabelFont, &TdaRecordViewDialog::SetLabelFont);
-    P.Property(u"ReadOnlyColor", &TdaRecordViewDialog::ReadOnlyColor);
-    P.Property(u"BorderStyle", &TdaRecordViewDialog::BorderStyle);
-    P.Property(u"LinesPerMemoControl", &TdaRecordViewDialog::LinesPerMemoControl).Default(2);
-    P.Property(u"NavigatorFlat", &TdaRecordViewDialog::NavigatorFlat).Default(true);
-    P.Property(u"Selected", &TdaRecordViewDialog::Selected, &TdaRecordViewDialog::SetSelected);
-    P.Property(u"ControlType", &TdaRecordViewDialog::ControlType, &TdaRecordViewDialog::SetControlType);
-    P.Property(u"ControlInfoInDataset", &TdaRecordViewDialog::ControlInfoInDataset).Default(true);
-    P.Property(u"PictureMasks", &TdaRecordViewDialog::PictureMasks, &TdaRecordViewDialog::SetPictureMasks);
-    P.Property(u"PictureMaskFromDataSet", &TdaRecordViewDialog::PictureMaskFromDataSet).Default(true);
-    P.Property(u"EditFrame", &TdaRecordViewDialog::EditFrame, &TdaRecordViewDialog::SetEditFrame);
-    P.Property(u"Menu", &TdaRecordViewDialog::Menu, &TdaRecordViewDialog::SetMenu);
-    P.Property(u"Controller", &TdaRecordViewDialog::Controller, &TdaRecordViewDialog::SetController);
+    using T = TdaRecordViewDialog;
+    P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
+    P.Property(u"Style", &T::Style).Default(rvsVertical);
+    P.Property(u"Options", &T::Options)
+        .Default(TdaRecordViewOptions{rvoUseCustomControls, rvoShortenEditBox, rvoModalForm, rvoConfirmCancel,
+                                      rvoCloseIsCancel, rvoMaximizeMemoWidth, rvoUseDateTimePicker});
+    P.Property(u"ControlOptions", &T::ControlOptions).Default(TdaRecordViewControlOptions{});
+    P.Property(u"OKCancelOptions", &T::OKCancelOptions)
+        .Default(TdaRecordViewOKCancelOptions{rvokShowOKCancel, rvokAutoPostRec, rvokAutoCancelRec});
+    P.Property(u"Caption", &T::Caption);
+    P.Property(u"Font", &T::Font, &T::SetFont);
+    P.Property(u"LabelFont", &T::LabelFont, &T::SetLabelFont);
+    P.Property(u"ReadOnlyColor", &T::ReadOnlyColor).Default(clInactiveCaptionText);
+    P.Property(u"BorderStyle", &T::BorderStyle).Default(Forms::bsSizeable);
+    P.Property(u"FormPosition", [](T* Self) { return &Self->FormPosition; });
+    P.Property(u"EditSpacing", [](T* Self) { return &Self->EditSpacing; });
+    P.Property(u"Margin", [](T* Self) { return &Self->Margin; });
+    P.Property(u"LinesPerMemoControl", &T::LinesPerMemoControl).Default(2);
+    TdaNavButtonNavStylesEx Buttons;
+    for (int S = nbsFirst; S <= nbsRestoreBookmark; ++S)
+        Buttons.Include(static_cast<TdaNavButtonStyle>(S));
+    P.Property(u"NavigatorButtons", &T::NavigatorButtons).Default(Buttons);
+    P.Property(u"NavigatorFlat", &T::NavigatorFlat).Default(true);
+    P.Property(u"Navigator", &T::Navigator, &T::SetNavigator);
+    P.Property(u"Menu", &T::Menu, &T::SetMenu);
+    P.Property(u"Selected", &T::Selected, &T::SetSelected);
+    P.Property(u"ControlType", &T::ControlType, &T::SetControlType);
+    P.Property(u"ControlInfoInDataset", &T::ControlInfoInDataset).Default(true);
+    P.Property(u"PictureMasks", &T::PictureMasks, &T::SetPictureMasks);
+    P.Property(u"PictureMaskFromDataSet", &T::PictureMaskFromDataSet).Default(true);
+    P.Property(u"EditFrame", &T::EditFrame, &T::SetEditFrame);
+    P.Property(u"Controller", &T::Controller, &T::SetController);
+    // Taken and dropped: nothing reads it back, and a form definition never holds it.
+    P.Property(
+         u"NavigatorVisibleButtons", [](T*) { return TdaNavButtonNavStylesEx{}; },
+         &T::SetNavigatorVisibleButtons)
+        .Stored(false);
+    P.Property(u"OnBeforeCreateControl", &T::OnBeforeCreateControl);
+    P.Property(u"OnAfterCreateControl", &T::OnAfterCreateControl);
+    P.Property(u"OnSetControlEffects", &T::OnSetControlEffects);
+    P.Property(u"OnInitDialog", &T::OnInitDialog);
+    P.Property(u"OnCloseDialog", &T::OnCloseDialog);
+    P.Property(u"OnResizeDialog", &T::OnResizeDialog);
+    P.Property(u"OnCancelWarning", &T::OnCancelWarning);
 }

@@ -34,18 +34,43 @@ DECLARE_ENUM(TdaRecordViewOKCancelOption, Byte, rvokShowOKCancel, rvokAutoPostRe
 using TdaRecordViewOKCancelOptions = TSet<TdaRecordViewOKCancelOption>;
 DECLARE_ENUM(TdaRecordViewCloseAction, Byte, rvcOK, rvcCancel, rvcControlMenuClose)
 
-struct TdaVerticalSpacing {
+// The pixel gaps of the two layouts and the margins inside the scroll box, in pixels.
+class TdaVerticalSpacing : public TPersistent {
+    DECLARE_CLASS(TdaVerticalSpacing, TPersistent)
+public:
     int BetweenLabelEdit = 5, BetweenRow = 2;
+    void Assign(TPersistent* Source) override;
+
+private:
+    static void Published(TPublisher<TdaVerticalSpacing>& P);
 };
-struct TdaHorizontalSpacing {
+class TdaHorizontalSpacing : public TPersistent {
+    DECLARE_CLASS(TdaHorizontalSpacing, TPersistent)
+public:
     int BetweenLabelEdit = 1, BetweenEditsInRow = 5, BetweenRow = 2, LabelIndent = 1;
+    void Assign(TPersistent* Source) override;
+
+private:
+    static void Published(TPublisher<TdaHorizontalSpacing>& P);
 };
-struct TdaEditSpacing {
+class TdaEditSpacing : public TPersistent {
+    DECLARE_CLASS(TdaEditSpacing, TPersistent)
+public:
     TdaVerticalSpacing VerticalView;
     TdaHorizontalSpacing HorizontalView;
+    void Assign(TPersistent* Source) override;
+
+private:
+    static void Published(TPublisher<TdaEditSpacing>& P);
 };
-struct TdaMargin {
+class TdaMargin : public TPersistent {
+    DECLARE_CLASS(TdaMargin, TPersistent)
+public:
     int LeftOffset = 5, RightOffset = 5, TopOffset = 5, BottomOffset = 5;
+    void Assign(TPersistent* Source) override;
+
+private:
+    static void Published(TPublisher<TdaMargin>& P);
 };
 
 // A label that frames itself with a dotted line while its control has the focus.
@@ -167,7 +192,7 @@ public:
     TComponent* Controller() const { return FController; }
     void SetController(TComponent* Value);
     // Accepted and ignored: the generated navigator takes NavigatorButtons.
-    void SetNavigatorVisibleButtons(int) {}
+    void SetNavigatorVisibleButtons(TdaNavButtonNavStylesEx) {}
 
     TdaRecordViewStyle Style = rvsVertical;
     TdaRecordViewOptions Options{rvoUseCustomControls, rvoShortenEditBox, rvoModalForm,

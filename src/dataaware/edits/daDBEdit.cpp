@@ -3,6 +3,8 @@
 #include "dataaware/edits/DBImage.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDBSpinEdit.h"
+#include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/edits/daHistoryList.h"
 #include "dataaware/edits/daMonthCal.h"
 #include "dataaware/edits/daIncSearch.h"
 #include "dataaware/edits/daKeyCombo.h"
@@ -1546,6 +1548,14 @@ void RegisterDataAwareEditClasses() {
     RegisterClass(TdaDBComboBox::StaticClass());
     RegisterClass(TdaMonthCalendar::StaticClass());
     RegisterClass(TDBImage::StaticClass());
+    // A picker declared in a form definition is made by its class name like the other edits.
+    RegisterClass(TdaDBDateTimePicker::StaticClass());
+    // The edits' settings objects, named by the type information.
+    for (TClass C : {TdaDBPicture::StaticClass(), TviDovedMask::StaticClass(), TdaHistoryList::StaticClass(),
+                     TdaNavRepeatInterval::StaticClass(), TdaDTInterval::StaticClass(),
+                     TdaCalendarOptions::StaticClass(), TdaDateTimeColors::StaticClass(),
+                     TdaPopupYearOptions::StaticClass()})
+        RegisterClass(C);
 }
 
 void TdaDBEdit::Published(TPublisher<TdaDBEdit>& P) {

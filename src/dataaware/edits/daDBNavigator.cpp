@@ -868,17 +868,23 @@ TdaDBNavigator::~TdaDBNavigator() {
 void TdaDBNavigator::Published(TPublisher<TdaDBNavigator>& P) {
     P.Property(u"AutosizeStyle", &TdaDBNavigator::AutosizeStyle, &TdaDBNavigator::SetAutosizeStyle)
         .Default(asSizeNavigator);
+    // The buttons are the form's own components in a form definition.
+    P.Property(u"Buttons", &TdaDBNavigator::Buttons).Stored(false);
     P.Property(u"DataSource", &TdaDBNavigator::DataSource, &TdaDBNavigator::SetDataSource);
     P.Property(u"Flat", &TdaDBNavigator::Flat, &TdaDBNavigator::SetFlat).Default(true);
     P.Property(u"ImageList", &TdaDBNavigator::ImageList, &TdaDBNavigator::SetImageList);
     P.Property(u"Layout", &TdaDBNavigator::Layout, &TdaDBNavigator::SetLayout).Default(nlHorizontal);
     P.Property(u"MoveBy", &TdaDBNavigator::MoveBy, &TdaDBNavigator::SetMoveBy).Default(10);
-    P.Property(u"Options", &TdaDBNavigator::Options, &TdaDBNavigator::SetOptions);
+    P.Property(u"Options", &TdaDBNavigator::Options, &TdaDBNavigator::SetOptions)
+        .Default(TdaNavOptions{noConfirmDelete});
     P.Property(u"RepeatInterval", &TdaDBNavigator::RepeatInterval, &TdaDBNavigator::SetRepeatInterval);
     P.Property(u"TransparentClearsBackground", &TdaDBNavigator::TransparentClearsBackground,
                &TdaDBNavigator::SetTransparentClearsBackground)
         .Default(false);
     P.Property(u"DisableThemes", &TdaDBNavigator::DisableThemes, &TdaDBNavigator::SetDisableThemes).Default(false);
+    // The panel's bevels, which the navigator starts without.
+    P.Property(u"BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
+    P.Property(u"BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvNone);
     P.Property(u"Transparent", &TdaDBNavigator::Transparent, &TdaDBNavigator::SetTransparent).Default(false);
 }
 

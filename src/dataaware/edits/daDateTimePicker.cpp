@@ -2251,4 +2251,13 @@ void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
     P.Property(u"OnDropDown", &T::OnDropDown);
     P.Property(u"OnMouseEnter", &T::OnMouseEnter);
     P.Property(u"OnMouseLeave", &T::OnMouseLeave);
+    // The control's own settings that the edit class leaves unpublished.
+    P.Property(u"BiDiMode", &T::BiDiMode, &T::SetBiDiMode).Stored([](T* Self) {
+        return !Self->ParentBiDiMode();
+    });
+    P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
+    P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+    // The edit's settings that the picker starts with otherwise than the edit class declares.
+    P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+    P.Property(u"AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
 }

@@ -61,6 +61,8 @@ TdaIncrementalSearch::~TdaIncrementalSearch() {
 }
 
 void TdaIncrementalSearch::Published(TPublisher<TdaIncrementalSearch>& P) {
+    // A tab stop from the constructor on, so that a form keeps a cleared one.
+    P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"DataSource", &TdaIncrementalSearch::DataSource, &TdaIncrementalSearch::SetDataSource);
     P.Property(u"SearchField", &TdaIncrementalSearch::SearchField, &TdaIncrementalSearch::SetSearchField);
     P.Property(u"OnAfterSearch", &TdaIncrementalSearch::OnAfterSearch);

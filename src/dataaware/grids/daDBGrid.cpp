@@ -360,6 +360,15 @@ void TdaColumn::SetVisible(bool Value) {
 void TdaGridLineColors::Changed() {
     if (FGrid) FGrid->Invalidate();
 }
+
+void TdaGridLineColors::Published(TPublisher<TdaGridLineColors>& P) {
+    using T = TdaGridLineColors;
+    P.Property(u"DataColor", &T::DataColor, &T::SetDataColor).Default(clSilver);
+    P.Property(u"HighlightColor", &T::HighlightColor, &T::SetHighlightColor).Default(clBtnHighlight);
+    P.Property(u"ShadowColor", &T::ShadowColor, &T::SetShadowColor).Default(clBtnShadow);
+    P.Property(u"FixedColor", &T::FixedColor, &T::SetFixedColor).Default(clBlack);
+    P.Property(u"GroupingColor", &T::GroupingColor, &T::SetGroupingColor).Default(clBlack);
+}
 void TdaGridLineColors::SetDataColor(TColor Value) { FDataColor = Value, Changed(); }
 void TdaGridLineColors::SetHighlightColor(TColor Value) { FHighlightColor = Value, Changed(); }
 void TdaGridLineColors::SetShadowColor(TColor Value) { FShadowColor = Value, Changed(); }
@@ -2141,6 +2150,13 @@ void TdaTitleMenuAttributes::SetOptions(TdaSortFilterOptions Value) {
 void TdaTitleMenuAttributes::SetMenuEnabled(bool Value) {
     FMenuEnabled = Value;
     if (FGrid) FGrid->Invalidate();
+}
+
+void TdaTitleMenuAttributes::Published(TPublisher<TdaTitleMenuAttributes>& P) {
+    using T = TdaTitleMenuAttributes;
+    P.Property(u"Options", &T::Options, &T::SetOptions)
+        .Default(TdaSortFilterOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort});
+    P.Property(u"MenuEnabled", &T::MenuEnabled, &T::SetMenuEnabled).Default(false);
 }
 
 bool TdaTitleMenuAttributes::TitleMenuEnabled() const {

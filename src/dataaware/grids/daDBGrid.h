@@ -268,7 +268,7 @@ private:
 class TdaGridLineColors : public TPersistent {
     DECLARE_CLASS(TdaGridLineColors, TPersistent)
 public:
-    explicit TdaGridLineColors(TdaCustomDBGrid* AGrid) : FGrid(AGrid) {}
+    explicit TdaGridLineColors(TdaCustomDBGrid* AGrid = nullptr) : FGrid(AGrid) {}
     TColor DataColor() const { return FDataColor; }
     void SetDataColor(TColor Value);
     TColor HighlightColor() const { return FHighlightColor; }
@@ -285,6 +285,7 @@ private:
     TColor FDataColor = clSilver, FHighlightColor = clBtnHighlight, FShadowColor = clBtnShadow,
            FFixedColor = clBlack, FGroupingColor = clBlack;
     TdaCustomDBGrid* FGrid;
+    static void Published(TPublisher<TdaGridLineColors>& P);
 };
 
 struct TdaCustomDrawGridCellInfo {
@@ -383,16 +384,8 @@ public:
 // ---- The grid ----------------------------------------------------------------------------------
 
 // What the title drop-down menu offers (bit values 1 to 128).
-enum TdaSortFilterOption : Byte {
-    sfoSortAscending,
-    sfoSortDescending,
-    sfoFilter,
-    sfoGrouping,
-    sfoSelectColumns,
-    sfoCreateIndexes,
-    sfoAutoTitleButtonSort,
-    sfoClientCursor
-};
+DECLARE_ENUM(TdaSortFilterOption, Byte, sfoSortAscending, sfoSortDescending, sfoFilter, sfoGrouping,
+             sfoSelectColumns, sfoCreateIndexes, sfoAutoTitleButtonSort, sfoClientCursor)
 using TdaSortFilterOptions = TSet<TdaSortFilterOption>;
 
 // The settings of a grid's title drop-down menu; a change repaints the grid.
@@ -412,6 +405,7 @@ private:
     TdaSortFilterOptions FOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort};
     bool FMenuEnabled = false;
     TCustomGrid* FGrid;
+    static void Published(TPublisher<TdaTitleMenuAttributes>& P);
 };
 
 // Where a title's glyph sits, handed to OnCalcTitleImage.

@@ -831,7 +831,7 @@ void TdaDittoAttributes::Published(TPublisher<TdaDittoAttributes>& P) {
     P.Property(u"DittoDirection", &TdaDittoAttributes::DittoDirection).Default(daDittoPrior);
     P.Property(u"ShortCutDittoField", &TdaDittoAttributes::ShortCutDittoField).Default(0);
     P.Property(u"ShortCutDittoRecord", &TdaDittoAttributes::ShortCutDittoRecord).Default(0);
-    P.Property(u"Options", &TdaDittoAttributes::Options);
+    P.Property(u"Options", &TdaDittoAttributes::Options).Default(TdaDittoOptions{});
 }
 
 bool TdaCustomDBGrid::DittoText(TField* Field, TdaDittoDirection Direction, String& Text) {

@@ -778,4 +778,9 @@ void TdaDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int
 void RegisterDataAwareGridClasses() {
     RegisterClass(TdaDBGrid::StaticClass());
     RegisterClass(TdaTreeView::StaticClass());
+    // The grid's settings objects, named by the type information.
+    for (TClass C : {TdaGridLineColors::StaticClass(), TdaTitleMenuAttributes::StaticClass(),
+                     TdaDittoAttributes::StaticClass(), TdaIniAttributes::StaticClass(),
+                     TdaExportOptions::StaticClass()})
+        RegisterClass(C);
 }

@@ -585,38 +585,39 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"MSVersion", &TdaCustomRichEdit::MSVersion, &TdaCustomRichEdit::SetMSVersion).Default(3);
     P.Property(u"AutoURLDetect", &TdaCustomRichEdit::AutoURLDetect, &TdaCustomRichEdit::SetAutoURLDetect)
         .Default(false);
+    P.Property(u"AutoSelect", &TdaCustomRichEdit::AutoSelect, &TdaCustomRichEdit::SetAutoSelect)
+        .Default(false);
     P.Property(u"EditorCaption", &TdaCustomRichEdit::EditorCaption, &TdaCustomRichEdit::SetEditorCaption);
-    P.Property(u"MeasurementUnits", &TdaCustomRichEdit::MeasurementUnits,
-               &TdaCustomRichEdit::SetMeasurementUnits)
-        .Default(muInches);
-    P.Property(u"EditWidth", &TdaCustomRichEdit::EditWidth, &TdaCustomRichEdit::SetEditWidth)
-        .Default(rewWindowSize);
-    P.Property(u"GutterWidth", &TdaCustomRichEdit::GutterWidth, &TdaCustomRichEdit::SetGutterWidth)
-        .Default(3);
-    P.Property(u"HighlightColor", &TdaCustomRichEdit::HighlightColor, &TdaCustomRichEdit::SetHighlightColor);
-    P.Property(u"PrintPageSize", &TdaCustomRichEdit::PrintPageSize, &TdaCustomRichEdit::SetPrintPageSize)
-        .Default(1);
-    P.Property(u"Title", &TdaCustomRichEdit::Title, &TdaCustomRichEdit::SetTitle);
     P.Property(u"EditorOptions", &TdaCustomRichEdit::EditorOptions, &TdaCustomRichEdit::SetEditorOptions)
         .Default(TdaRichEditOptions::FromInt(65532));
     P.Property(u"EditorPosition", &TdaCustomRichEdit::EditorPosition, &TdaCustomRichEdit::SetEditorPosition);
+    P.Property(u"EditWidth", &TdaCustomRichEdit::EditWidth, &TdaCustomRichEdit::SetEditWidth)
+        .Default(rewWindowSize);
     P.Property(u"Frame", &TdaCustomRichEdit::Frame, &TdaCustomRichEdit::SetFrame);
+    P.Property(u"GutterWidth", &TdaCustomRichEdit::GutterWidth, &TdaCustomRichEdit::SetGutterWidth)
+        .Default(3);
+    P.Property(u"HighlightColor", &TdaCustomRichEdit::HighlightColor, &TdaCustomRichEdit::SetHighlightColor);
+    P.Property(u"MeasurementUnits", &TdaCustomRichEdit::MeasurementUnits,
+               &TdaCustomRichEdit::SetMeasurementUnits)
+        .Default(muInches);
     P.Property(u"OleOptions", &TdaCustomRichEdit::OleOptions, &TdaCustomRichEdit::SetOleOptions)
         .Default(TdaRichEditOleOptions{reoAdjustPopupMenu});
     P.Property(u"PopupOptions", &TdaCustomRichEdit::PopupOptions, &TdaCustomRichEdit::SetPopupOptions)
         .Default(TdaRichEditPopupOptions::FromInt(32655));
     P.Property(u"PrintFooter", &TdaCustomRichEdit::PrintFooter, &TdaCustomRichEdit::SetPrintFooter);
     P.Property(u"PrintHeader", &TdaCustomRichEdit::PrintHeader, &TdaCustomRichEdit::SetPrintHeader);
+    P.Property(u"PrintJobName", &TdaCustomRichEdit::PrintJobName, &TdaCustomRichEdit::SetPrintJobName);
     P.Property(u"PrintMargins", &TdaCustomRichEdit::PrintMargins, &TdaCustomRichEdit::SetPrintMargins);
+    P.Property(u"PrintPageSize", &TdaCustomRichEdit::PrintPageSize, &TdaCustomRichEdit::SetPrintPageSize)
+        .Default(1);
+    P.Property(u"PrintPreviewCaption", &TdaCustomRichEdit::PrintPreviewCaption,
+               &TdaCustomRichEdit::SetPrintPreviewCaption);
+    P.Property(u"Title", &TdaCustomRichEdit::Title, &TdaCustomRichEdit::SetTitle);
+    P.Property(u"UserSpeedButton1", &TdaCustomRichEdit::UserSpeedButton1, &TdaCustomRichEdit::SetUserSpeedButton1);
+    P.Property(u"UserSpeedButton2", &TdaCustomRichEdit::UserSpeedButton2, &TdaCustomRichEdit::SetUserSpeedButton2);
     P.Property(u"WantNavigationKeys", &TdaCustomRichEdit::WantNavigationKeys,
                &TdaCustomRichEdit::SetWantNavigationKeys)
         .Default(false);
-    P.Property(u"AutoSelect", &TdaCustomRichEdit::AutoSelect, &TdaCustomRichEdit::SetAutoSelect).Default(false);
-    P.Property(u"PrintJobName", &TdaCustomRichEdit::PrintJobName, &TdaCustomRichEdit::SetPrintJobName);
-    P.Property(u"PrintPreviewCaption", &TdaCustomRichEdit::PrintPreviewCaption,
-               &TdaCustomRichEdit::SetPrintPreviewCaption);
-    P.Property(u"UserSpeedButton1", &TdaCustomRichEdit::UserSpeedButton1, &TdaCustomRichEdit::SetUserSpeedButton1);
-    P.Property(u"UserSpeedButton2", &TdaCustomRichEdit::UserSpeedButton2, &TdaCustomRichEdit::SetUserSpeedButton2);
     P.Property(u"OnURLOpen", &TdaCustomRichEdit::OnURLOpen);
     P.Property(u"OnInitDialog", &TdaCustomRichEdit::OnInitDialog);
     P.Property(u"OnCloseDialog", &TdaCustomRichEdit::OnCloseDialog);
@@ -1090,9 +1091,11 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
 }
 
 void TdaDBRichEdit::Published(TPublisher<TdaDBRichEdit>& P) {
-    P.Property(u"DataSource", &TdaDBRichEdit::DataSource, &TdaDBRichEdit::SetDataSource);
-    P.Property(u"DataField", &TdaDBRichEdit::DataField, &TdaDBRichEdit::SetDataField);
-    P.Property(u"ReadOnly", &TdaDBRichEdit::ReadOnly, &TdaDBRichEdit::SetReadOnly).Default(false);
-    P.Property(u"AutoDisplay", &TdaDBRichEdit::AutoDisplay, &TdaDBRichEdit::SetAutoDisplay).Default(true);
+    // A tab stop from the constructor on, so that a form keeps a cleared one.
+    P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Controller", &TdaDBRichEdit::Controller, &TdaDBRichEdit::SetController);
+    P.Property(u"DataField", &TdaDBRichEdit::DataField, &TdaDBRichEdit::SetDataField);
+    P.Property(u"DataSource", &TdaDBRichEdit::DataSource, &TdaDBRichEdit::SetDataSource);
+    P.Property(u"AutoDisplay", &TdaDBRichEdit::AutoDisplay, &TdaDBRichEdit::SetAutoDisplay).Default(true);
+    P.Property(u"ReadOnly", &TdaDBRichEdit::ReadOnly, &TdaDBRichEdit::SetReadOnly).Default(false);
 }

@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 
 #include "support/GraphicsTestSupport.h"
+#include "support/PublishedTestSupport.h"
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -112,6 +113,40 @@ TEST_P(RecordView, ShowsEveryFieldAndPostsEditsOnOK) {
     if (Sqlite()) {
         EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME, QTY FROM parts WHERE ID = 2;"), "Zündkerze|42\n");
     }
+}
+
+// A view read from a form definition lays its fields out by the margins, spacing and width that
+// the definition holds.
+TEST_P(RecordView, AViewFromAFormDefinitionLaysOutByItsMarginsSpacingAndWidth) {
+    std::string Stored;
+    {
+        TdaRecordViewDialog Written(nullptr);
+        Written.Margin.LeftOffset = 30;
+        Written.Margin.TopOffset = 20;
+        Written.EditSpacing.VerticalView.BetweenLabelEdit = 15;
+        Written.EditSpacing.VerticalView.BetweenRow = 12;
+        Written.FormPosition.Width = 480;
+        Stored = WrittenProperties(&Written);
+    }
+    auto* View = new TdaRecordViewDialog(&Form);
+    ReadProperties(Stored, View);
+    View->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        TdaRecordViewDialog* D = Component(F);
+        ASSERT_GE(D->FieldControls().size(), 2u);
+        TLabel* First = D->FieldLabels()[0];
+        TControl* A = D->FieldControls()[0];
+        TControl* B = D->FieldControls()[1];
+        EXPECT_EQ(First->Left(), 30);
+        EXPECT_EQ(A->Top(), 20);
+        EXPECT_EQ(A->Left(), First->Left() + First->Width() + 15);
+        EXPECT_EQ(B->Top(), A->Top() + A->Height() + 12);
+        EXPECT_EQ(F->Width(), 480);
+        D->OKBtn->Click();
+    }));
+    EXPECT_TRUE(View->Execute());
+    EXPECT_EQ(Script.Asked().size(), 1u);
 }
 
 TEST_P(RecordView, ARightToLeftViewShowsItsFieldsTextsAtTheRightOfTheirEdits) {

@@ -1,5 +1,6 @@
 #include "dataaware/dialogs/daDialogs.h"
 #include "dataaware/edits/daDBEdit.h"
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "dataaware/richtext/daRichText.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     return RunGuiTests(argc, argv, [] {
         RegisterPlatformGuiClasses();
+        RegisterDataAwareFoundationClasses();
         RegisterDataAwareEditClasses();
         RegisterDataAwareGridClasses();
         RegisterDataAwareLookupClasses();
