@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,18 +129,24 @@ inline void SetPublishedText(TObject* Instance, const String& Path, const String
 }
 
 // The class is registered and publishes every name of the list with its value in a new
-// instance; the names that are not the layer's follow one another in the list's order.
-inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
+// instance; the names that are not the layer's follow one another in the list's order. A part
+// of a component (a gutter, a font) is made alone, or given as Part when it needs an owner.
+inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner, TObject* Part = nullptr) {
     const String ClassName = L.Class->ClassName();
     SCOPED_TRACE(U8(ClassName));
-    EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
+    const bool IsComponent = L.Class->InheritsFrom(TComponent::StaticClass());
+    if (IsComponent) {
+        EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
+    }
     const std::vector<const TPropInfo*>& Props = GetPropList(L.Class);
     auto IndexOf = [](const std::vector<const TPropInfo*>& List, const String& Name) {
         for (size_t I = 0; I < List.size(); ++I)
             if (SameText(List[I]->Name, Name)) return static_cast<int>(I);
         return -1;
     };
-    TComponent* Instance = L.Class->Create(Owner);
+    std::unique_ptr<TObject> Made(IsComponent || Part ? nullptr : L.Class->Create());
+    TObject* Instance = Part ? Part : IsComponent ? L.Class->Create(Owner) : Made.get();
+    ASSERT_NE(Instance, nullptr) << "a new instance";
     int Last = -1;
     String LastName;
     for (const TPublishedName& N : L.Names) {
