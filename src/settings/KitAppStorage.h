@@ -614,7 +614,8 @@ private:
 
     static void Published(TPublisher<TKitCustomAppStorage>& P) {
         // Derived from TranslateStringEngine: read, never written.
-        P.Property(u"ActiveTranslateStringEngine", &TKitCustomAppStorage::ActiveTranslateStringEngine).Stored(false);
+        P.Property(u"ActiveTranslateStringEngine", &TKitCustomAppStorage::ActiveTranslateStringEngine)
+            .Stored(false);
         P.Property(u"StorageOptions", &TKitCustomAppStorage::StorageOptions,
                    &TKitCustomAppStorage::SetStorageOptions);
         P.Property(u"TranslateStringEngine", &TKitCustomAppStorage::TranslateStringEngine,

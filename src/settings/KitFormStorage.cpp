@@ -425,7 +425,8 @@ void TKitFormPlacement::Published(TPublisher<TKitFormPlacement>& P) {
     P.Property(u"AppStorage", &C::AppStorage, &C::SetAppStorage);
     P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath);
     // What a form's placement starts with; one owned by anything else starts with none.
-    P.Property(u"Options", &C::Options, &C::SetOptions).Default(TPlacementOptions{fpState, fpSize, fpLocation});
+    P.Property(u"Options", &C::Options, &C::SetOptions)
+        .Default(TPlacementOptions{fpState, fpSize, fpLocation});
     P.Property(u"Version", &C::Version, &C::SetVersion).Default(0);
     P.Property(u"VersionCheck", &C::VersionCheck, &C::SetVersionCheck).Default(fpvcCheckGreaterEqual);
     P.Property(u"PreventResize", &C::PreventResize, &C::SetPreventResize).Default(false);
@@ -518,8 +519,7 @@ void TKitStoredValue::DefineProperties(TFiler* Filer) {
                         Writer->WriteListBegin();
                         Writer->WriteFloat(V.Value);
                         Writer->WriteListEnd();
-                    }
-                    else if constexpr (std::is_same_v<T, String>)
+                    } else if constexpr (std::is_same_v<T, String>)
                         Writer->WriteString(V);
                 },
                 FValue);

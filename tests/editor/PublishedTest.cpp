@@ -386,8 +386,7 @@ TEST(Published, EditorClassesKeepTheirValuesInAFormDefinition) {
     const TPassedOver Edit =
         Joined({Control, {{u"WordWrap", "wraps rows of a window: checked with a parent below"}}});
     ExpectRoundTrip(TCodeEdit::StaticClass(), &Form, Edit);
-    ExpectDeclaredDefaults(TCodeEdit::StaticClass(), &Form,
-                           Joined({Edit, PartHandlers}));
+    ExpectDeclaredDefaults(TCodeEdit::StaticClass(), &Form, Joined({Edit, PartHandlers}));
     const TPassedOver HotKey = Joined({Control, {{u"Caption", "shows the hot key, which is stored itself"}}});
     ExpectRoundTrip(TCodeHotKey::StaticClass(), &Form, HotKey);
     ExpectDeclaredDefaults(TCodeHotKey::StaticClass(), &Form, HotKey);

@@ -138,11 +138,12 @@ TEST(Published, EverySettingsClassPublishesItsListInOrder) {
                           {u"MinTrackWidth", u"0"}},
                          {}},
                         &Form, Storage.MinMaxInfo());
-    ExpectPublishedList({TKitStoredValue::StaticClass(),
-                         TCollectionItem::StaticClass(),
-                         {{u"Name", u""}, {u"Value", u""}, {u"KeyString", u""}, {u"OnSave", u""}, {u"OnRestore", u""}},
-                         {}},
-                        &Form, Storage.StoredValues()->Add());
+    ExpectPublishedList(
+        {TKitStoredValue::StaticClass(),
+         TCollectionItem::StaticClass(),
+         {{u"Name", u""}, {u"Value", u""}, {u"KeyString", u""}, {u"OnSave", u""}, {u"OnRestore", u""}},
+         {}},
+        &Form, Storage.StoredValues()->Add());
     TKitAppIniFileStorage Store(&Form);
     ExpectPublishedList({TKitAppSubStorage::StaticClass(),
                          TCollectionItem::StaticClass(),
@@ -192,8 +193,8 @@ TEST(Published, StoredValuesKeepTheirKindsInAFormDefinition) {
     TForm Form(nullptr);
     TKitFormStorage Written(&Form);
     const std::vector<std::pair<String, TKitStoredValueData>> Values{
-        {u"Count", Int64(42)},       {u"Ratio", 0.25},      {u"Seen", TKitDateValue{46000.5}},
-        {u"Shown", true},            {u"Caption", u"Blink"}, {u"Unset", std::monostate()},
+        {u"Count", Int64(42)}, {u"Ratio", 0.25},       {u"Seen", TKitDateValue{46000.5}},
+        {u"Shown", true},      {u"Caption", u"Blink"}, {u"Unset", std::monostate()},
     };
     for (const auto& [Name, Value] : Values) {
         TKitStoredValue* V = Written.StoredValues()->Add();
