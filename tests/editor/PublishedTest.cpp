@@ -470,3 +470,61 @@ TEST(Published, UserWrapGlyphKeepsItsPictureInAFormDefinition) {
     Stored[At + 30] = 'x';
     EXPECT_THROW(ReadProperties(Stored, &Damaged), EReadError);
 }
+
+namespace {
+
+// A form built in code, as the program's are: an editor, its highlighter and its completion.
+class TTemplateForm : public TEditorForm {
+    DECLARE_CLASS(TTemplateForm, TEditorForm)
+public:
+    explicit TTemplateForm(TComponent* AOwner) : TEditorForm(AOwner) {
+        Edit1 = new TCodeEdit(this);
+        Edit1->SetName(u"Edit1");
+        Edit1->SetParent(this);
+        Cpp1 = new TCodeCppHighlighter(this);
+        Cpp1->SetName(u"Cpp1");
+        Complete1 = new TCodeAutoComplete(this);
+        Complete1->SetName(u"Complete1");
+    }
+    TCodeEdit* Edit1;
+    TCodeCppHighlighter* Cpp1;
+    TCodeAutoComplete* Complete1;
+};
+
+} // namespace
+
+// A form's definition binds the editor's change event to the form's method and links the
+// highlighter and the completion by name: read into another form, the completion command expands
+// the template in that form's editor, and typing runs that form's method.
+TEST(Published, AFormDefinitionLinksTheEditorsPartsByName) {
+    TTemplateForm Written(nullptr);
+    SetMethodProp(Written.Edit1, u"OnChange",
+                  BindMethod(&Written, u"Notified", GetPropInfo(Written.Edit1, u"OnChange")->PropType));
+    Written.Edit1->SetHighlighter(Written.Cpp1);
+    Written.Complete1->AutoCompleteList()->SetText(u"[ife | if else]\nif (|) {\n} else {\n}");
+    Written.Complete1->SetEditor(Written.Edit1);
+    TBytesStream Out;
+    {
+        TWriter Writer(&Out);
+        Writer.WriteComponent(&Written);
+    }
+    Out.SetPosition(0);
+    TTemplateForm Read(nullptr);
+    {
+        TReader Reader(&Out);
+        Reader.ReadComponent(&Read);
+    }
+    EXPECT_EQ(Read.Edit1->Highlighter(), Read.Cpp1);
+    EXPECT_EQ(Read.Complete1->Editor(), Read.Edit1);
+    EXPECT_EQ(U8(MethodName(&Read, GetMethodProp(Read.Edit1, u"OnChange"))), "Notified");
+
+    Read.Edit1->SetText(u"ife");
+    Read.Edit1->SetCaretXY({4, 1});
+    Read.Edit1->CommandProcessor(ecAutoCompletion, Char(0), nullptr);
+    ASSERT_EQ(Read.Edit1->Lines()->Count(), 3);
+    EXPECT_EQ(U8(Read.Edit1->Lines()->Strings(0)), "if () {");
+    EXPECT_EQ(U8(Read.Edit1->Lines()->Strings(2)), "}");
+    Read.Edit1->CommandProcessor(ecChar, u'x', nullptr);
+    EXPECT_GT(Read.Handled, 0) << "typing ran the form's method";
+    EXPECT_EQ(Written.Handled, 0);
+}
