@@ -17,6 +17,16 @@ TCustomCodeAutoComplete::~TCustomCodeAutoComplete() {
         RemoveEditor(fEditors.back());
 }
 
+void TCodeAutoComplete::Published(TPublisher<TCodeAutoComplete>& P) {
+    using C = TCodeAutoComplete;
+    P.Property(u"AutoCompleteList", &C::AutoCompleteList, &C::SetAutoCompleteList);
+    P.Property(u"Editor", &C::Editor, &C::SetEditor);
+    P.Property(u"EndOfTokenChr", &C::EndOfTokenChr, &C::SetEndOfTokenChr).Stored([](C* A) {
+        return A->EndOfTokenChr() != DefaultEndOfTokenChars;
+    });
+    P.Property(u"CaseSensitive", &C::CaseSensitive, &C::SetCaseSensitive).Default(false);
+}
+
 void TCustomCodeAutoComplete::SetAutoCompleteList(TStrings* Value) {
     fAutoCompleteList->Assign(Value);
     fParsed = false;

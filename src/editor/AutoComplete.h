@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+// The characters that end a keyword before the caret, unless set otherwise.
+inline const String DefaultEndOfTokenChars = u"()[]{}.";
+
 class TCustomCodeAutoComplete : public TComponent {
     DECLARE_CLASS(TCustomCodeAutoComplete, TComponent)
 public:
@@ -54,7 +57,7 @@ private:
     std::unique_ptr<TStringList> fCompletionValues;
     TCustomCodeEdit* fEditor = nullptr;
     std::vector<TCustomCodeEdit*> fEditors;
-    String fEOTokenChars = u"()[]{}.";
+    String fEOTokenChars = DefaultEndOfTokenChars;
     bool fCaseSensitive = false;
     bool fParsed = false;
 
@@ -65,4 +68,7 @@ class TCodeAutoComplete : public TCustomCodeAutoComplete {
     DECLARE_CLASS(TCodeAutoComplete, TCustomCodeAutoComplete)
 public:
     using TCustomCodeAutoComplete::TCustomCodeAutoComplete;
+
+private:
+    static void Published(TPublisher<TCodeAutoComplete>& P);
 };

@@ -4,9 +4,12 @@
 #include "editor/CodeEdit.h"
 #include "platform/gui/ShellApi.h"
 
+#include "editor/EditSearch.h"
+#include "editor/Highlighter.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
@@ -802,37 +805,60 @@ void TCustomCodeEdit::WMKillFocus(TWMKillFocus& Message) {
 
 void TCodeEdit::Published(TPublisher<TCodeEdit>& P) {
     using C = TCodeEdit;
-    P.Property(u"Gutter", &C::Gutter, &C::SetGutter);
-    P.Property(u"SelectedColor", &C::SelectedColor, &C::SetSelectedColor);
-    P.Property(u"BookMarkOptions", &C::BookMarkOptions, &C::SetBookMarkOptions);
     P.Property(u"ActiveLineColor", &C::ActiveLineColor, &C::SetActiveLineColor).Default(clNone);
+    P.Property(u"BookMarkOptions", &C::BookMarkOptions, &C::SetBookMarkOptions);
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
+    // Published again with the values a new editor starts with.
+    P.Property(u"Cursor", &C::Cursor, &C::SetCursor).Default(crIBeam);
     P.Property(u"ExtraLineSpacing", &C::ExtraLineSpacing, &C::SetExtraLineSpacing).Default(0);
     P.Property(u"FontSmoothing", &C::FontSmoothing, &C::SetFontSmoothing);
+    P.Property(u"Gutter", &C::Gutter, &C::SetGutter);
     P.Property(u"HideSelection", &C::HideSelection, &C::SetHideSelection).Default(false);
+    P.Property(u"Highlighter", &C::Highlighter, &C::SetHighlighter);
     P.Property(u"InsertCaret", &C::InsertCaret, &C::SetInsertCaret).Default(ctVerticalLine);
     P.Property(u"InsertMode", &C::InsertMode, &C::SetInsertMode).Default(true);
+    // The bindings go to a form definition as their differences from the defaults (see
+    // DefineProperties), never as the whole list.
+    P.Property(u"Keystrokes", &C::Keystrokes, &C::SetKeystrokes).Stored(false);
     P.Property(u"Lines", &C::Lines, &C::SetLines);
     P.Property(u"MaxScrollWidth", &C::MaxScrollWidth, &C::SetMaxScrollWidth).Default(1024);
     P.Property(u"MaxUndo", &C::MaxUndo, &C::SetMaxUndo).Default(1024);
     P.Property(u"Options", &C::Options, &C::SetOptions)
         .Default(TCodeEditorOptions::FromInt(CodeEditDefaultOptionBits));
     P.Property(u"OverwriteCaret", &C::OverwriteCaret, &C::SetOverwriteCaret).Default(ctBlock);
+    P.Property(u"ParentFont", &C::ParentFont, &C::SetParentFont).Default(false);
     P.Property(u"ReadOnly", &C::ReadOnly, &C::SetReadOnly).Default(false);
     P.Property(u"RightEdge", &C::RightEdge, &C::SetRightEdge).Default(80);
     P.Property(u"RightEdgeColor", &C::RightEdgeColor, &C::SetRightEdgeColor).Default(clSilver);
     P.Property(u"ScrollBars", &C::ScrollBars, &C::SetScrollBars).Default(StdCtrls::ssBoth);
     P.Property(u"ScrollHintColor", &C::ScrollHintColor, &C::SetScrollHintColor).Default(clInfoBk);
     P.Property(u"ScrollHintFormat", &C::ScrollHintFormat, &C::SetScrollHintFormat).Default(shfTopLineOnly);
+    P.Property(u"SearchEngine", &C::SearchEngine, &C::SetSearchEngine);
+    P.Property(u"SelectedColor", &C::SelectedColor, &C::SetSelectedColor);
     P.Property(u"SelectionMode", &C::SelectionMode, &C::SetSelectionMode).Default(smNormal);
+    P.Property(u"TabStop", &C::TabStop, &C::SetTabStop).Default(true);
     P.Property(u"TabWidth", &C::TabWidth, &C::SetTabWidth).Default(8);
     P.Property(u"WantReturns", &C::WantReturns, &C::SetWantReturns).Default(true);
     P.Property(u"WantTabs", &C::WantTabs, &C::SetWantTabs).Default(false);
     P.Property(u"WordWrap", &C::WordWrap, &C::SetWordWrap).Default(false);
     P.Property(u"WordWrapGlyph", &C::WordWrapGlyph, &C::SetWordWrapGlyph);
+    P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
     P.Property(u"OnChange", &C::OnChange);
     P.Property(u"OnStatusChange", &C::OnStatusChange);
+    P.Property(u"OnPaint", &C::OnPaint);
+    P.Property(u"OnPaintTransient", &C::OnPaintTransient);
     P.Property(u"OnSpecialLineColors", &C::OnSpecialLineColors);
+    P.Property(u"OnGutterClick", &C::OnGutterClick);
+    P.Property(u"OnGutterGetText", &C::OnGutterGetText);
+    P.Property(u"OnGutterPaint", &C::OnGutterPaint);
     P.Property(u"OnPlaceBookmark", &C::OnPlaceBookmark);
     P.Property(u"OnClearBookmark", &C::OnClearBookmark);
+    P.Property(u"OnProcessCommand", &C::OnProcessCommand);
+    P.Property(u"OnProcessUserCommand", &C::OnProcessUserCommand);
+    P.Property(u"OnCommandProcessed", &C::OnCommandProcessed);
+    P.Property(u"OnMouseCursor", &C::OnMouseCursor);
+    P.Property(u"OnDropFiles", &C::OnDropFiles);
+    P.Property(u"OnReplaceText", &C::OnReplaceText);
+    P.Property(u"OnContextHelp", &C::OnContextHelp);
+    P.Property(u"OnScroll", &C::OnScroll);
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/ScrollBars.h"
 
@@ -33,6 +34,7 @@ void TCodeEditPrintPreview::Published(TPublisher<TCodeEditPrintPreview>& P) {
     using C = TCodeEditPrintPreview;
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
     P.Property(u"PageBGColor", &C::PageBGColor, &C::SetPageBGColor).As(ColorTypeInfo()).Default(clWhite);
+    P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
     P.Property(u"CodeEditPrint", &C::CodeEditPrint, &C::SetCodeEditPrint);
     P.Property(u"ScaleMode", &C::ScaleMode, &C::SetScaleMode).Default(pscUserScaled);
     P.Property(u"ScalePercent", &C::ScalePercent, &C::SetScalePercent).Default(100);

@@ -17,6 +17,7 @@ void TCodeSelectedColor::Published(TPublisher<TCodeSelectedColor>& P) {
     P.Property(u"Foreground", &TCodeSelectedColor::Foreground, &TCodeSelectedColor::SetForeground)
         .As(ColorTypeInfo())
         .Default(clHighlightText);
+    P.Property(u"OnChange", &TCodeSelectedColor::OnChange);
 }
 
 void TCodeSelectedColor::Changed() {
@@ -58,21 +59,22 @@ TCodeGutter::~TCodeGutter() = default;
 
 void TCodeGutter::Published(TPublisher<TCodeGutter>& P) {
     using G = TCodeGutter;
-    P.Property(u"AutoSize", &G::AutoSize, &G::SetAutoSize).Default(false);
-    P.Property(u"BorderStyle", &G::BorderStyle, &G::SetBorderStyle).Default(gbsMiddle);
+    P.Property(u"Font", &G::Font, &G::SetFont);
     P.Property(u"Color", &G::Color, &G::SetColor).As(ColorTypeInfo()).Default(clBtnFace);
     P.Property(u"BorderColor", &G::BorderColor, &G::SetBorderColor).As(ColorTypeInfo()).Default(clWindow);
-    P.Property(u"Cursor", &G::Cursor, &G::SetCursor).Default(0);
+    P.Property(u"Width", &G::Width, &G::SetWidth).Default(30);
+    P.Property(u"ShowLineNumbers", &G::ShowLineNumbers, &G::SetShowLineNumbers).Default(false);
     P.Property(u"DigitCount", &G::DigitCount, &G::SetDigitCount).Default(4);
-    P.Property(u"Font", &G::Font, &G::SetFont);
     P.Property(u"LeadingZeros", &G::LeadingZeros, &G::SetLeadingZeros).Default(false);
+    P.Property(u"ZeroStart", &G::ZeroStart, &G::SetZeroStart).Default(false);
     P.Property(u"LeftOffset", &G::LeftOffset, &G::SetLeftOffset).Default(16);
     P.Property(u"RightOffset", &G::RightOffset, &G::SetRightOffset).Default(2);
-    P.Property(u"ShowLineNumbers", &G::ShowLineNumbers, &G::SetShowLineNumbers).Default(false);
-    P.Property(u"UseFontStyle", &G::UseFontStyle, &G::SetUseFontStyle).Default(true);
+    P.Property(u"OnChange", &G::OnChange);
+    P.Property(u"Cursor", &G::Cursor, &G::SetCursor).Default(0);
     P.Property(u"Visible", &G::Visible, &G::SetVisible).Default(true);
-    P.Property(u"Width", &G::Width, &G::SetWidth).Default(30);
-    P.Property(u"ZeroStart", &G::ZeroStart, &G::SetZeroStart).Default(false);
+    P.Property(u"UseFontStyle", &G::UseFontStyle, &G::SetUseFontStyle).Default(true);
+    P.Property(u"AutoSize", &G::AutoSize, &G::SetAutoSize).Default(false);
+    P.Property(u"BorderStyle", &G::BorderStyle, &G::SetBorderStyle).Default(gbsMiddle);
     P.Property(u"LineNumberStart", &G::LineNumberStart, &G::SetLineNumberStart).Default(1);
     P.Property(u"Gradient", &G::Gradient, &G::SetGradient).Default(false);
     P.Property(u"GradientStartColor", &G::GradientStartColor, &G::SetGradientStartColor)
@@ -253,11 +255,13 @@ TCodeBookMarkOpt::TCodeBookMarkOpt(TComponent* AOwner) : FOwner(AOwner) {}
 
 void TCodeBookMarkOpt::Published(TPublisher<TCodeBookMarkOpt>& P) {
     using B = TCodeBookMarkOpt;
+    P.Property(u"BookmarkImages", &B::BookmarkImages, &B::SetBookmarkImages);
     P.Property(u"DrawBookmarksFirst", &B::DrawBookmarksFirst, &B::SetDrawBookmarksFirst).Default(true);
     P.Property(u"EnableKeys", &B::EnableKeys, &B::SetEnableKeys).Default(true);
     P.Property(u"GlyphsVisible", &B::GlyphsVisible, &B::SetGlyphsVisible).Default(true);
     P.Property(u"LeftMargin", &B::LeftMargin, &B::SetLeftMargin).Default(2);
     P.Property(u"Xoffset", &B::Xoffset, &B::SetXoffset).Default(12);
+    P.Property(u"OnChange", &B::OnChange);
 }
 
 void TCodeBookMarkOpt::Changed() {
@@ -463,10 +467,12 @@ TCodeGlyph::TCodeGlyph(const String& ResourceName, TColor MaskColor)
 TCodeGlyph::~TCodeGlyph() = default;
 
 void TCodeGlyph::Published(TPublisher<TCodeGlyph>& P) {
+    P.Property(u"Visible", &TCodeGlyph::Visible, &TCodeGlyph::SetVisible).Default(true);
+    P.Property(u"Glyph", &TCodeGlyph::Glyph, &TCodeGlyph::SetGlyph);
     P.Property(u"MaskColor", &TCodeGlyph::MaskColor, &TCodeGlyph::SetMaskColor)
         .As(ColorTypeInfo())
         .Default(clNone);
-    P.Property(u"Visible", &TCodeGlyph::Visible, &TCodeGlyph::SetVisible).Default(true);
+    P.Property(u"OnChange", &TCodeGlyph::OnChange);
 }
 
 void TCodeGlyph::Changed() {

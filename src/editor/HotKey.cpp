@@ -44,6 +44,9 @@ void TCodeHotKey::Published(TPublisher<TCodeHotKey>& P) {
         .Default(THKInvalidKeys{hcNone, hcShift});
     P.Property(u"Modifiers", &TCodeHotKey::Modifiers, &TCodeHotKey::SetModifiers)
         .Default(THKModifiers{hkAlt});
+    // A hot key control is a tab stop, and its caption is the hot key's text, never stored.
+    P.Property(u"TabStop", &TCodeHotKey::TabStop, &TCodeHotKey::SetTabStop).Default(true);
+    P.Property(u"Caption", &TCodeHotKey::Caption, &TCodeHotKey::SetCaption).Stored(false);
 }
 
 TShiftState TCodeHotKey::Checked(TShiftState Shift) const {

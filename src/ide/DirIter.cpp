@@ -25,11 +25,11 @@ tDirIterator::tDirIterator(TComponent* AOwner) : TComponent(AOwner) {}
 
 void tDirIterator::Published(TPublisher<tDirIterator>& P) {
     P.Property(u"Path", &tDirIterator::Path, &tDirIterator::SetPath);
-    P.Property(u"ScanSubdirs", &tDirIterator::ScanSubdirs, &tDirIterator::SetScanSubdirs).Default(true);
     P.Property(u"OnFileFound", &tDirIterator::OnFileFound);
     P.Property(u"OnDirFound", &tDirIterator::OnDirFound);
     P.Property(u"OnFileFoundExt", &tDirIterator::OnFileFoundExt);
     P.Property(u"OnDirFoundExt", &tDirIterator::OnDirFoundExt);
+    P.Property(u"ScanSubdirs", &tDirIterator::ScanSubdirs, &tDirIterator::SetScanSubdirs).Default(true);
 }
 
 void tDirIterator::Run() {

@@ -2,14 +2,11 @@
 // window closes.
 #include "ide/Main.h"
 
+#include "ide/IdeClasses.h"
 #include "ide/Options.h"
 
-#include "platform/gui/Gui.h"
-#include "serial/SerComPort.h"
-
 int main() {
-    RegisterPlatformGuiClasses();
-    RegisterSerialClasses();
+    RegisterIdeClasses();
     RunMorvane();
     DoneApplication();
     return 0;

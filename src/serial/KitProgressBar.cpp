@@ -127,19 +127,6 @@ void TKitBaseProgressBar::DrawBar(TCanvas* C, int Extent) {
     }
 }
 
-void TKitBaseProgressBar::Published(TPublisher<TKitBaseProgressBar>& P) {
-    using C = TKitBaseProgressBar;
-    P.Property(u"BarColor", &C::BarColor, &C::SetBarColor).Default(clHighlight);
-    P.Property(u"BlockSize", &C::BlockSize, &C::SetBlockSize).Default(10);
-    P.Property(u"Max", &C::Max, &C::SetMax).Default(100);
-    P.Property(u"Min", &C::Min, &C::SetMin).Default(0);
-    P.Property(u"Orientation", &C::Orientation, &C::SetOrientation).Default(pbHorizontal);
-    P.Property(u"Position", &C::Position, &C::SetPosition).Default(0);
-    P.Property(u"Smooth", &C::Smooth, &C::SetSmooth).Default(false);
-    P.Property(u"Steps", &C::Steps, &C::SetSteps).Default(10);
-    P.Property(u"OnChange", &C::OnChange);
-}
-
 // ---- Gradient bars ------------------------------------------------------------------------------
 
 void TKitBaseGradientProgressBar::SetBarColorFrom(TColor Value) {
@@ -210,4 +197,14 @@ void TKitGradientProgressBar::Published(TPublisher<TKitGradientProgressBar>& P) 
     using C = TKitGradientProgressBar;
     P.Property(u"BarColorFrom", &C::BarColorFrom, &C::SetBarColorFrom).Default(clWhite);
     P.Property(u"BarColorTo", &C::BarColorTo, &C::SetBarColorTo).Default(clBlack);
+    P.Property(u"Max", &C::Max, &C::SetMax).Default(100);
+    P.Property(u"Min", &C::Min, &C::SetMin).Default(0);
+    P.Property(u"Orientation", &C::Orientation, &C::SetOrientation).Default(pbHorizontal);
+    P.Property(u"Position", &C::Position, &C::SetPosition).Default(0);
+    P.Property(u"Smooth", &C::Smooth, &C::SetSmooth).Default(false);
+    P.Property(u"BarColor", &C::BarColor, &C::SetBarColor).Default(clHighlight);
+    // A gradient bar starts with blocks of 6.
+    P.Property(u"BlockSize", &C::BlockSize, &C::SetBlockSize).Default(6);
+    P.Property(u"Steps", &C::Steps, &C::SetSteps).Default(10);
+    P.Property(u"OnChange", &C::OnChange);
 }

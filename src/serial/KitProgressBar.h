@@ -58,9 +58,6 @@ protected:
     TKitProgressBarOrientation FOrientation = pbHorizontal;
     TColor FBarColor = clHighlight;
     int FSteps = 10;
-
-private:
-    static void Published(TPublisher<TKitBaseProgressBar>& P);
 };
 
 class TKitBaseGradientProgressBar : public TKitBaseProgressBar {

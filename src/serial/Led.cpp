@@ -150,6 +150,6 @@ void TLed::Paint() {
 void TLed::Published(TPublisher<TLed>& P) {
     P.Property(u"Active", &TLed::Active, &TLed::SetActive).Default(false);
     P.Property(u"Color", &TLed::Color, &TLed::SetColor).Default(clRed);
-    P.Property(u"Shape", &TLed::Shape, &TLed::SetShape).Default(shCircle);
     P.Property(u"Style", &TLed::Style, &TLed::SetStyle).Default(lsClear);
+    P.Property(u"Shape", &TLed::Shape, &TLed::SetShape).Default(shCircle);
 }

@@ -613,7 +613,9 @@ private:
     bool FFlushOnDestroy = true;
 
     static void Published(TPublisher<TKitCustomAppStorage>& P) {
-        P.Property(u"ActiveTranslateStringEngine", &TKitCustomAppStorage::ActiveTranslateStringEngine);
+        // Derived from TranslateStringEngine: read, never written.
+        P.Property(u"ActiveTranslateStringEngine", &TKitCustomAppStorage::ActiveTranslateStringEngine)
+            .Stored(false);
         P.Property(u"StorageOptions", &TKitCustomAppStorage::StorageOptions,
                    &TKitCustomAppStorage::SetStorageOptions);
         P.Property(u"TranslateStringEngine", &TKitCustomAppStorage::TranslateStringEngine,

@@ -5,6 +5,7 @@
 #include "settings/UtilConvert.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
@@ -421,11 +422,21 @@ void TKitFormPlacement::PlacementMessage(TObject*, TMessage& Msg, bool&) {
 void TKitFormPlacement::Published(TPublisher<TKitFormPlacement>& P) {
     using C = TKitFormPlacement;
     P.Property(u"Active", &C::Active, &C::SetActive).Default(true);
+    P.Property(u"AppStorage", &C::AppStorage, &C::SetAppStorage);
     P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath);
-    P.Property(u"Options", &C::Options, &C::SetOptions);
-    P.Property(u"PreventResize", &C::PreventResize, &C::SetPreventResize).Default(false);
+    // What a form's placement starts with; one owned by anything else starts with none.
+    P.Property(u"Options", &C::Options, &C::SetOptions)
+        .Default(TPlacementOptions{fpState, fpSize, fpLocation});
     P.Property(u"Version", &C::Version, &C::SetVersion).Default(0);
     P.Property(u"VersionCheck", &C::VersionCheck, &C::SetVersionCheck).Default(fpvcCheckGreaterEqual);
+    P.Property(u"PreventResize", &C::PreventResize, &C::SetPreventResize).Default(false);
+    P.Property(u"MinMaxInfo", &C::MinMaxInfo, &C::SetMinMaxInfo);
+    P.Property(u"BeforeSavePlacement", &C::BeforeSavePlacement);
+    P.Property(u"OnSavePlacement", &C::OnSavePlacement);
+    P.Property(u"AfterSavePlacement", &C::AfterSavePlacement);
+    P.Property(u"BeforeRestorePlacement", &C::BeforeRestorePlacement);
+    P.Property(u"OnRestorePlacement", &C::OnRestorePlacement);
+    P.Property(u"AfterRestorePlacement", &C::AfterRestorePlacement);
 }
 
 // ---- Stored values ----------------------------------------------------------------------------
@@ -451,6 +462,70 @@ String StoredValueText(const TKitStoredValueData& Value) {
 }
 
 TKitStoredValue::TKitStoredValue(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+void TKitStoredValue::Published(TPublisher<TKitStoredValue>& P) {
+    using C = TKitStoredValue;
+    P.Property(u"Name", &C::Name, &C::SetName);
+    // Read through the type information as text; a form definition keeps it with its kind
+    // (DefineProperties).
+    P.Property(u"Value", [](C* V) { return StoredValueText(V->Value()); }).Stored(false);
+    P.Property(u"KeyString", &C::KeyString, &C::SetKeyString);
+    P.Property(u"OnSave", &C::OnSave);
+    P.Property(u"OnRestore", &C::OnRestore);
+}
+
+void TKitStoredValue::DefineProperties(TFiler* Filer) {
+    TCollectionItem::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"Value",
+        [this](TReader* Reader) {
+            switch (Reader->NextValue()) {
+            case vaFalse:
+            case vaTrue:
+                FValue = Reader->ReadBoolean();
+                break;
+            case vaInt8:
+            case vaInt16:
+            case vaInt32:
+            case vaInt64:
+                FValue = Reader->ReadInteger();
+                break;
+            case vaList:
+                // A date: its number in a list of its own, so that it is not read as a float.
+                Reader->ReadListBegin();
+                FValue = TKitDateValue{Reader->ReadFloat()};
+                Reader->ReadListEnd();
+                break;
+            case vaDouble:
+            case vaSingle:
+                FValue = Reader->ReadFloat();
+                break;
+            default:
+                FValue = Reader->ReadString();
+                break;
+            }
+        },
+        [this](TWriter* Writer) {
+            std::visit(
+                [Writer](const auto& V) {
+                    using T = std::decay_t<decltype(V)>;
+                    if constexpr (std::is_same_v<T, bool>)
+                        Writer->WriteBoolean(V);
+                    else if constexpr (std::is_same_v<T, Int64>)
+                        Writer->WriteInteger(V);
+                    else if constexpr (std::is_same_v<T, double>)
+                        Writer->WriteFloat(V);
+                    else if constexpr (std::is_same_v<T, TKitDateValue>) {
+                        Writer->WriteListBegin();
+                        Writer->WriteFloat(V.Value);
+                        Writer->WriteListEnd();
+                    } else if constexpr (std::is_same_v<T, String>)
+                        Writer->WriteString(V);
+                },
+                FValue);
+        },
+        !std::holds_alternative<std::monostate>(FValue));
+}
 
 TKitStoredValues* TKitStoredValue::Values() const {
     return dynamic_cast<TKitStoredValues*>(Collection());
@@ -651,6 +726,8 @@ void TKitFormStorage::ReadPlacement() {
 
 void TKitFormStorage::Published(TPublisher<TKitFormStorage>& P) {
     using C = TKitFormStorage;
+    P.Property(u"StoredProps", &C::StoredProps, &C::SetStoredProps);
+    P.Property(u"StoredValues", &C::StoredValues, &C::SetStoredValues);
     P.Property(u"StoredPropsPath", &C::StoredPropsPath, &C::SetStoredPropsPath);
     P.Property(u"StoredValuesPath", &C::StoredValuesPath, &C::SetStoredValuesPath);
 }

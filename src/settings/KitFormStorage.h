@@ -216,6 +216,9 @@ private:
 
     TKitStoredValues* Values() const;
     String ItemPath() const;
+
+    void DefineProperties(TFiler* Filer) override;
+    static void Published(TPublisher<TKitStoredValue>& P);
 };
 
 // The text of a stored value ("" for nothing).

@@ -1,5 +1,6 @@
 #include "settings/KitWndHook.h"
 
+#include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
 
@@ -203,6 +204,34 @@ TKitWndProcHook* SharedHookManager() {
 // ---- TKitWindowHook ---------------------------------------------------------------------------
 
 TKitWindowHook::TKitWindowHook(TComponent* AOwner) : TKitComponent(AOwner) {}
+
+void TKitWindowHook::Published(TPublisher<TKitWindowHook>& P) {
+    using C = TKitWindowHook;
+    P.Property(u"Active", &C::Active, &C::SetActive).Default(true);
+    P.Property(u"Control", &C::Control, &C::SetControl).Stored([](C* H) {
+        return H->Control() && !H->IsFormControl();
+    });
+    P.Property(u"BeforeMessage", &C::BeforeMessage, &C::SetBeforeMessage);
+    P.Property(u"AfterMessage", &C::AfterMessage, &C::SetAfterMessage);
+}
+
+bool TKitWindowHook::IsFormControl() const {
+    return FControl && FControl == Owner() && dynamic_cast<TCustomForm*>(Owner());
+}
+
+void TKitWindowHook::DefineProperties(TFiler* Filer) {
+    TKitComponent::DefineProperties(Filer);
+    // An inherited definition repeats it only where the ancestor's hook differs.
+    auto* Ancestor = dynamic_cast<TKitWindowHook*>(Filer->Ancestor());
+    const bool HasData = IsFormControl() && !(Ancestor && Ancestor->IsFormControl());
+    Filer->DefineProperty(
+        u"IsForm",
+        [this](TReader* Reader) {
+            if (Reader->ReadBoolean())
+                if (auto* Form = dynamic_cast<TCustomForm*>(Owner())) SetControl(Form);
+        },
+        [](TWriter* Writer) { Writer->WriteBoolean(true); }, HasData);
+}
 
 TKitWindowHook::~TKitWindowHook() {
     SetActive(false);

@@ -151,9 +151,11 @@ private:
     TKitControlHook AfterHook() { return {this, &TKitWindowHook::HandleAfterMessage}; }
     bool Designing() const { return ComponentState().Contains(csDesigning); }
 
-    static void Published(TPublisher<TKitWindowHook>& P) {
-        P.Property(u"Active", &TKitWindowHook::Active, &TKitWindowHook::SetActive).Default(true);
-    }
+    // The owner form as the control goes to a form definition as "IsForm", not by name.
+    bool IsFormControl() const;
+    void DefineProperties(TFiler* Filer) override;
+
+    static void Published(TPublisher<TKitWindowHook>& P);
 };
 
 // Frees objects later, from a posted message, so that an object can be let go from inside its

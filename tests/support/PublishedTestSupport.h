@@ -177,16 +177,21 @@ inline void ExpectPublishedNames(const TPublishedList& L, TPersistent* Instance)
         EXPECT_FALSE(IsPublishedProp(L.Class, N.Name)) << U8(N.Name) << ": " << N.Reason;
 }
 
-// The class is registered and a new instance publishes every name of the list.
-inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner) {
+// The class is registered and a new instance publishes every name of the list. A part of a
+// component (a gutter, a font) is made alone, or given as Part when it needs an owner.
+inline void ExpectPublishedList(const TPublishedList& L, TComponent* Owner, TObject* Part = nullptr) {
     const String ClassName = L.Class->ClassName();
     SCOPED_TRACE(U8(ClassName));
-    EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
-    // A persistent class that is no component is made alone and freed at the end.
     const bool IsComponent = L.Class->InheritsFrom(TComponent::StaticClass());
-    TObject* Instance = IsComponent ? L.Class->Create(Owner) : L.Class->Create();
-    std::unique_ptr<TObject> Loose(IsComponent ? nullptr : Instance);
-    ExpectPublishedNames(L, dynamic_cast<TPersistent*>(Instance));
+    if (IsComponent) {
+        EXPECT_EQ(GetClass(ClassName), L.Class) << "registered by name";
+    }
+    // A persistent class that is no component is made alone and freed at the end.
+    std::unique_ptr<TObject> Loose(IsComponent || Part ? nullptr : L.Class->Create());
+    TObject* Instance = Part ? Part : IsComponent ? L.Class->Create(Owner) : Loose.get();
+    auto* Persistent = dynamic_cast<TPersistent*>(Instance);
+    ASSERT_NE(Persistent, nullptr) << "a new instance";
+    ExpectPublishedNames(L, Persistent);
 }
 
 // The stored properties as a form definition keeps them.

@@ -2,6 +2,7 @@
 #include "platform/gui/GraphicsQt.h"
 
 #include "platform/base/Files.h"
+#include "platform/base/Filer.h"
 #include "platform/base/Format.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
@@ -16,6 +17,7 @@
 #include <QStyle>
 
 #include <cerrno>
+#include <cwctype>
 #include <cstdint>
 #include <cstring>
 
@@ -188,6 +190,42 @@ void TGraphic::SaveToFile(const String& FileName) {
     SaveToStream(&Stream);
     const TBytes& Bytes = Stream.Bytes();
     SaveFileSafe(FileName, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    // The picture's file bytes, two hexadecimal digits each, as one text value.
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    Filer->DefineProperty(
+        u"Data",
+        [this](TReader* Reader) {
+            const String Text = Reader->ReadString();
+            if (Text.size() % 2) throw EReadError(u"Invalid picture data");
+            TBytes Bytes(Text.size() / 2);
+            for (size_t I = 0; I < Bytes.size(); ++I) {
+                int Byte = 0;
+                for (const Char C : {Text[2 * I], Text[2 * I + 1]}) {
+                    const char16_t* D = std::char_traits<char16_t>::find(Digits, 16, std::towupper(C));
+                    if (!D) throw EReadError(u"Invalid picture data");
+                    Byte = Byte * 16 + static_cast<int>(D - Digits);
+                }
+                Bytes[I] = static_cast<::Byte>(Byte);
+            }
+            TBytesStream Stream(Bytes);
+            LoadFromStream(&Stream);
+        },
+        [this](TWriter* Writer) {
+            TBytesStream Stream;
+            SaveToStream(&Stream);
+            String Text;
+            Text.reserve(Stream.Bytes().size() * 2);
+            for (const ::Byte B : Stream.Bytes()) {
+                Text += Digits[B >> 4];
+                Text += Digits[B & 15];
+            }
+            Writer->WriteString(Text);
+        },
+        !Empty());
 }
 
 // ---- Bitmap pixels -----------------------------------------------------------------------------

@@ -708,6 +708,8 @@ public:
     virtual void SaveToFile(const String& FileName);
     virtual void LoadFromStream(TStream* Stream) = 0;
     virtual void SaveToStream(TStream* Stream) = 0;
+    // A form definition keeps the picture's file bytes as "Data" (none for an empty picture).
+    void DefineProperties(TFiler* Filer) override;
 
     TNotifyEvent OnChange;
 
