@@ -90,15 +90,18 @@ function(morvane_test target)
     if(MORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
+    # A picture test that fails saves its pictures beside CTest's log (tests/support/PictureCompare.h).
+    set(pictures "MORVANE_FAILED_PICTURES=${CMAKE_BINARY_DIR}/Testing/Pictures")
     # DISABLED_ tests are helpers that other tests start in a process of their own.
     if(MORVANE_TEST_SHARDS GREATER 0)
         foreach(shard RANGE 1 ${MORVANE_TEST_SHARDS})
             math(EXPR index "${shard} - 1")
             add_test(NAME ${target}/${shard} COMMAND ${target} --gtest_filter=-*.DISABLED_*)
             set_tests_properties(${target}/${shard} PROPERTIES ENVIRONMENT
-                "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+                "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${pictures}")
         endforeach()
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*")
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*"
+            PROPERTIES ENVIRONMENT "${pictures}")
     endif()
 endfunction()

@@ -1,6 +1,12 @@
 # Compiler, linker and cache settings that keep a build quick on a small machine.
 
 add_compile_options(-Wall -Wextra)
+# Warnings are errors, in every build and in CI: a warning is a fault to mend where it is, or a
+# known false positive of the compiler to silence at its narrowest, never a line of noise.
+option(MORVANE_WERROR "Treat compiler warnings as errors" ON)
+if(MORVANE_WERROR)
+    add_compile_options(-Werror)
+endif()
 # Line tables are enough for backtraces and profiles, and cost far less to build than full
 # debug information (configure a Debug build to step through locals).
 add_compile_options(-g1)

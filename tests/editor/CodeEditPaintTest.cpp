@@ -6,6 +6,7 @@
 
 #include "TestHighlighter.h"
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include <functional>
 
@@ -437,24 +438,6 @@ TEST_F(CodeEditPaint, AWrappedLineStartingAboveTheTopGetsNoMarkOffset) {
     EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, 0, -H}, {2, Step, (Row2 - 2) * H},
                                                                 {3, 0, (Row2 - 1) * H}}));
 }
-
-namespace {
-
-// Whether every pixel of the control's picture is the same as in a picture painted anew.
-::testing::AssertionResult SameAsAFullRepaint(TCodeEdit* Edit) {
-    ProcessMessages();
-    auto Shown = GrabControl(Edit);
-    Edit->Invalidate();
-    ProcessMessages();
-    auto Fresh = GrabControl(Edit);
-    for (int Y = 0; Y < Shown->Height(); ++Y)
-        for (int X = 0; X < Shown->Width(); ++X)
-            if (PixelOf(*Shown, X, Y) != PixelOf(*Fresh, X, Y))
-                return ::testing::AssertionFailure() << "differs at " << X << "," << Y;
-    return ::testing::AssertionSuccess();
-}
-
-} // namespace
 
 // A typed character (and a deleted one) marks for painting its line's text and the gutter's cell
 // of that line, nothing else; the caret is shown apart from the picture.

@@ -5,11 +5,11 @@
 #include "platform/base/Math.h"
 #include "platform/base/Streams.h"
 #include "support/PdfTestSupport.h"
+#include "support/StdRegex.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "support/PtyPair.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
+#include "support/StdRegex.h"
 
 #include "platform/base/Ini.h"
 #include "platform/gui/Questions.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // overlays and the band lines, grabbed from the offscreen window and probed.
 
 #include "ScreenTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
 #include <array>
@@ -285,12 +286,6 @@ TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
             S.Add(Top, {u"File " + IntToStr(J), IntToStr(J)});
         Tops.push_back(Top);
     }
-    auto Shown = [&] {
-        auto B = NewCanvasBitmap(T.Width(), T.Height(), clBlack);
-        T.PaintTo(B->Canvas(), 0, 0);
-        return B;
-    };
-    Shown();
     const struct {
         const char* Name;
         std::function<void()> Change;
@@ -316,13 +311,7 @@ TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     };
     for (const auto& C : Cases) {
         C.Change();
-        auto Before = Shown();
-        auto After = GrabTree(&T);
-        int Differences = 0;
-        for (int Y = 0; Y < T.Height(); ++Y)
-            for (int X = 0; X < T.Width(); ++X)
-                Differences += Before->Canvas()->Pixels(X, Y) != After->Canvas()->Pixels(X, Y);
-        EXPECT_EQ(Differences, 0) << C.Name;
+        EXPECT_TRUE(SameAsAFullRepaint(&T, C.Name)) << C.Name;
     }
 }
 

@@ -319,22 +319,23 @@ TdaRichEditForm::TdaRichEditForm(TComponent* AOwner) : TForm(AOwner) {
     Bind(PrintPreview1, PrintPreviewButton, [this](TObject* S) { PrintPreviewClick(S); });
     Bind(PageSetup1, nullptr, [this](TObject* S) { PageSetupClick(S); });
     Bind(Exit1, nullptr, [this](TObject* S) { ExitClick(S); });
-    auto OnCopy = [this](void (TdaCustomRichEdit::*Op)()) {
+    // An edit command of the control, then the buttons that follow its state.
+    auto OnCopy = [this](auto Op) {
         return [this, Op](TObject*) {
-            (RichEdit1->*Op)();
+            Op(*RichEdit1);
             UpdateButtons();
         };
     };
-    Bind(Undo1, UndoButton, OnCopy(&TCustomRichEdit::Undo));
-    Bind(Redo1, RedoButton, OnCopy(&TCustomRichEdit::Redo));
-    Bind(Cut1, CutButton, OnCopy(&TCustomRichEdit::CutToClipboard));
+    Bind(Undo1, UndoButton, OnCopy([](TdaCustomRichEdit& E) { E.Undo(); }));
+    Bind(Redo1, RedoButton, OnCopy([](TdaCustomRichEdit& E) { E.Redo(); }));
+    Bind(Cut1, CutButton, OnCopy([](TdaCustomRichEdit& E) { E.CutToClipboard(); }));
     Bind(Copy1, CopyButton, [this](TObject*) {
         RichEdit1->CopyToClipboard();
         UpdateButtons();
     });
-    Bind(Paste1, PasteButton, OnCopy(&TCustomRichEdit::PasteFromClipboard));
-    Bind(Clear1, nullptr, OnCopy(&TCustomRichEdit::ClearSelection));
-    Bind(SelectAll1, nullptr, OnCopy(&TCustomRichEdit::SelectAll));
+    Bind(Paste1, PasteButton, OnCopy([](TdaCustomRichEdit& E) { E.PasteFromClipboard(); }));
+    Bind(Clear1, nullptr, OnCopy([](TdaCustomRichEdit& E) { E.ClearSelection(); }));
+    Bind(SelectAll1, nullptr, OnCopy([](TdaCustomRichEdit& E) { E.SelectAll(); }));
     Bind(Find1, FindButton, [this](TObject*) { RichEdit1->ExecuteFindDialog(); });
     Bind(FindNext1, nullptr, [this](TObject*) {
         if (!RichEdit1->CanFindNext()) return;

@@ -10,6 +10,7 @@
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -417,7 +418,6 @@ TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRo
     ProcessMessages();
     const int Visible = Fx.Grid->VisibleRowCount();
     ASSERT_GT(Visible, 5);
-    const TRect All = Rect(0, 0, Fx.Grid->Width(), Fx.Grid->Height());
     struct {
         const char* Name;
         std::function<void()> Move;
@@ -433,12 +433,7 @@ TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRo
     for (const auto& M : Moves) {
         SCOPED_TRACE(M.Name);
         M.Move();
-        ProcessMessages();
-        auto Moved = GrabControl(Fx.Grid);
-        Fx.Grid->Invalidate();
-        ProcessMessages();
-        auto Whole = GrabControl(Fx.Grid);
-        EXPECT_EQ(DifferentPixels(*Moved, *Whole, All), 0);
+        EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, M.Name));
     }
     // A row painted again draws its own cells and no others.
     std::vector<int> Tops;

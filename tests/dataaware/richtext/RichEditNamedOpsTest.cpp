@@ -4,6 +4,7 @@
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
+#include "support/StdRegex.h"
 
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichText.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "support/ArduinoBuilderHome.h"
 #include "support/PtyPair.h"
+#include "support/StdRegex.h"
 
 #include "platform/base/Files.h"
 #include "platform/gui/ActnList.h"
 #include "serial/TermQz.h"
 
 #include <fstream>
-#include <regex>
 
 namespace {
 
