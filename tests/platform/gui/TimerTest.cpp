@@ -210,3 +210,55 @@ TEST(Timer, TicksOnTimeWhileTheGuiThreadIsFlooded) {
             EXPECT_LE(HandledAtTick[I] - HandledAtTick[I - 1], 50u) << "before tick " << I;
     }
 }
+
+namespace {
+
+// The way a serial port hands received bytes over: another thread queues a hand-off, and the
+// hand-off, when the GUI thread has taken part of the bytes, posts the next one itself. Both
+// kinds of wake come while the toolkit delivers the other.
+struct THandOffFlood : TFlood {
+    TQueuedFlood Queued;
+    TPostedFlood Posted;
+    void Start() override {
+        Queued.Start();
+        Posted.Start();
+    }
+    void Stop() override {
+        Queued.Stop();
+        Posted.Stop();
+    }
+};
+
+} // namespace
+
+// One turn of the application's message loop takes a few pieces of a flood, never the flood:
+// work that asks for more as it runs leaves paints, timers and input their turn between turns.
+TEST(Timer, ATurnOfTheLoopTakesAFewPiecesOfAFlood) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFlood>()>>> Cases = {
+        {"posted messages", [] { return std::make_unique<TPostedFlood>(); }},
+        {"calls from another thread", [] { return std::make_unique<TQueuedFlood>(); }},
+        {"both at once", [] { return std::make_unique<THandOffFlood>(); }},
+    };
+    for (const auto& [Name, Make] : Cases) {
+        SCOPED_TRACE(Name);
+        std::unique_ptr<TFlood> Flood = Make();
+        auto Handled = [&] {
+            auto* Both = dynamic_cast<THandOffFlood*>(Flood.get());
+            return Both ? Both->Queued.Handled + Both->Posted.Handled : Flood->Handled;
+        };
+        Flood->Start();
+        UInt64 Most = 0;
+        QDeadlineTimer Deadline(60000);
+        for (int Turn = 0; Turn < 100 && !Deadline.hasExpired(); ++Turn) {
+            const UInt64 Before = Handled();
+            Application->HandleMessage();
+            Most = std::max(Most, Handled() - Before);
+        }
+        Flood->Stop();
+        Application->ProcessMessages();
+        EXPECT_GT(Handled(), 0u);
+        // Each of the turn's rounds (the toolkit's pass, posted messages, calls) takes what waited
+        // when it began, and each kind of wake runs once in a turn.
+        EXPECT_LE(Most, 8u);
+    }
+}
