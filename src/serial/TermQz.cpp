@@ -43,6 +43,8 @@ constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
 // under a flood paints, timers and input get their turn between blocks.
 constexpr int MaxReceiveTurn = 4 * 1024;
+// Received bytes are shown at most once in this many milliseconds (a frame of the screen).
+constexpr Cardinal ReceiveFrame = 16;
 // The error pane's height while it has shown nothing: a line added opens it.
 constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
@@ -79,6 +81,9 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->SetDTR(false);
         ComPort->SetRTS(false);
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
+        FFrameTimer = new TTimer(this);
+        FFrameTimer->SetEnabled(false);
+        FFrameTimer->OnTimer = [this](TObject*) { ShowReceived(); };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
             DropAbsentLine();
@@ -589,6 +594,8 @@ void TfrmTerm::OpenTermPort() {
 void TfrmTerm::CloseTermPort() {
     StopWaitingForDevice();
     ComPort->Close();
+    // What came before the port closed is shown now, not at a frame's end.
+    ShowReceived();
     UpdatePortActions();
 }
 
@@ -702,20 +709,51 @@ void TfrmTerm::ComPortDataRecived(int Count) {
         DeviceGone();
         return;
     }
-    ReceiveBytes(Bytes);
+    {
+        // A parse that fails shows what it took so far.
+        TScopeExit ShowOnFailure([this] { ShowReceived(); });
+        ParseReceived(Bytes);
+        ShowOnFailure.Release();
+    }
+    // The first block after a quiet frame shows at once; the next ones wait for the frame's end,
+    // unless so much waits that showing it would cost more than one turn should.
+    const UInt64 Now = GetTickCount64();
+    if (FUnshownBytes >= MaxReceiveTurn || Now >= FLastShown + ReceiveFrame) {
+        ShowReceived();
+    } else if (!FFrameTimer->Enabled()) {
+        FFrameTimer->SetInterval(static_cast<Cardinal>(FLastShown + ReceiveFrame - Now));
+        FFrameTimer->SetEnabled(true);
+    }
 }
 
 void TfrmTerm::ReceiveBytes(const AnsiString& Bytes) {
-    if (Scope) Scope->BeginUpdate();
-    TScopeExit Flush([this] {
-        FlushReceived();
-        TrimReceived();
-        FlushLog();
-        ShowChannelValues();
-        if (Scope) Scope->EndUpdate();
-    });
+    TScopeExit Show([this] { ShowReceived(); });
+    ParseReceived(Bytes);
+}
+
+void TfrmTerm::ParseReceived(const AnsiString& Bytes) {
+    if (!FReceiving) {
+        FReceiving = true;
+        if (Scope) Scope->BeginUpdate();
+    }
+    FUnshownBytes += static_cast<int>(Bytes.size());
     for (char C : Bytes)
         ReceiveByte(static_cast<Byte>(C));
+}
+
+void TfrmTerm::ShowReceived() {
+    if (FFrameTimer) FFrameTimer->SetEnabled(false);
+    if (!FReceiving) return;
+    FReceiving = false;
+    FUnshownBytes = 0;
+    FLastShown = GetTickCount64();
+    TScopeExit EndUpdate([this] {
+        if (Scope) Scope->EndUpdate();
+    });
+    FlushReceived();
+    TrimReceived();
+    FlushLog();
+    ShowChannelValues();
 }
 
 void TfrmTerm::SetRxLineLimit(int Value) {

@@ -82,6 +82,9 @@ public:
     // Runs received bytes through the command parser and onto the receive pane; the scope and
     // the log take the block's values at once.
     void ReceiveBytes(const AnsiString& Bytes);
+    // Bytes that came from the port and are parsed but not shown yet: they go onto the pane,
+    // the scope, the log and the boxes at the end of the frame they arrived in.
+    bool ReceivedUnshown() const { return FReceiving; }
     // The most lines the receive pane keeps (at least 1); the oldest go first.
     int RxLineLimit() const { return FRxLineLimit; }
     void SetRxLineLimit(int Value);
@@ -188,6 +191,14 @@ private:
     int FRxLineLimit = DefaultRxLineLimit;
     // The limit's field is being set to the limit: its change applies nothing.
     bool FShowingRxLineLimit = false;
+    // Received bytes parsed and not yet shown: the scope is held in its update since the first.
+    bool FReceiving = false;
+    int FUnshownBytes = 0;
+    // When received bytes were last shown (tick count, ms); bytes that come within a frame of it
+    // wait for the frame's end, so that a board's stream of small blocks costs one showing (and
+    // one paint) per frame, not one per block.
+    UInt64 FLastShown = 0;
+    TTimer* FFrameTimer = nullptr;
     // Log lines of the block being received, oldest first.
     std::vector<String> FPendingLog;
     // Each channel's last value of the block being received, for its box and bar.
@@ -219,6 +230,10 @@ private:
     void LayoutChannelPanel();
     void ToggleChannelPanel();
     void ComPortDataRecived(int Count);
+    // The parsing half of receiving: the pane, scope, log and boxes wait for ShowReceived.
+    void ParseReceived(const AnsiString& Bytes);
+    // What was parsed since the last showing goes on screen in one step.
+    void ShowReceived();
     void ReceiveByte(Byte C);
     void RunCommand();
     void DisplayByte(Byte C);
