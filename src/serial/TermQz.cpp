@@ -83,7 +83,12 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
         FFrameTimer = new TTimer(this);
         FFrameTimer->SetEnabled(false);
-        FFrameTimer->OnTimer = [this](TObject*) { ShowReceived(); };
+        FFrameTimer->OnTimer = [this](TObject*) {
+            if (ComPort->Active())
+                ReceiveFromPort();
+            else
+                FFrameTimer->SetEnabled(false);
+        };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
             DropAbsentLine();
@@ -594,8 +599,7 @@ void TfrmTerm::OpenTermPort() {
 void TfrmTerm::CloseTermPort() {
     StopWaitingForDevice();
     ComPort->Close();
-    // What came before the port closed is shown now, not at a frame's end.
-    ShowReceived();
+    FFrameTimer->SetEnabled(false);
     UpdatePortActions();
 }
 
@@ -697,8 +701,25 @@ void TfrmTerm::AddErrorLine(const String& Text) {
 
 void TfrmTerm::ComPortDataRecived(int Count) {
     if (Count <= 0) return;
+    // Within a frame of the last showing, a few bytes wait in the port for the frame's end (the
+    // port tells of no more until they are read), so that a board's stream of small blocks costs
+    // one read, one showing and one paint per frame. A flood is read at once, a turn's worth at a
+    // time.
+    const UInt64 Now = GetTickCount64();
+    if (Now < FLastShown + ReceiveFrame && ComPort->InBufUsed() < MaxReceiveTurn) {
+        if (!FFrameTimer->Enabled()) {
+            FFrameTimer->SetInterval(static_cast<Cardinal>(FLastShown + ReceiveFrame - Now));
+            FFrameTimer->SetEnabled(true);
+        }
+        return;
+    }
+    ReceiveFromPort();
+}
+
+void TfrmTerm::ReceiveFromPort() {
+    FFrameTimer->SetEnabled(false);
     // Only what the input queue holds now: a late notification may count bytes already read.
-    Count = std::min({Count, ComPort->InBufUsed(), MaxReceiveTurn});
+    const int Count = std::min(ComPort->InBufUsed(), MaxReceiveTurn);
     if (Count <= 0) return;
     AnsiString Bytes(static_cast<std::size_t>(Count), '\0');
     try {
@@ -709,21 +730,7 @@ void TfrmTerm::ComPortDataRecived(int Count) {
         DeviceGone();
         return;
     }
-    {
-        // A parse that fails shows what it took so far.
-        TScopeExit ShowOnFailure([this] { ShowReceived(); });
-        ParseReceived(Bytes);
-        ShowOnFailure.Release();
-    }
-    // The first block after a quiet frame shows at once; the next ones wait for the frame's end,
-    // unless so much waits that showing it would cost more than one turn should.
-    const UInt64 Now = GetTickCount64();
-    if (FUnshownBytes >= MaxReceiveTurn || Now >= FLastShown + ReceiveFrame) {
-        ShowReceived();
-    } else if (!FFrameTimer->Enabled()) {
-        FFrameTimer->SetInterval(static_cast<Cardinal>(FLastShown + ReceiveFrame - Now));
-        FFrameTimer->SetEnabled(true);
-    }
+    ReceiveBytes(Bytes);
 }
 
 void TfrmTerm::ReceiveBytes(const AnsiString& Bytes) {
@@ -736,16 +743,13 @@ void TfrmTerm::ParseReceived(const AnsiString& Bytes) {
         FReceiving = true;
         if (Scope) Scope->BeginUpdate();
     }
-    FUnshownBytes += static_cast<int>(Bytes.size());
     for (char C : Bytes)
         ReceiveByte(static_cast<Byte>(C));
 }
 
 void TfrmTerm::ShowReceived() {
-    if (FFrameTimer) FFrameTimer->SetEnabled(false);
     if (!FReceiving) return;
     FReceiving = false;
-    FUnshownBytes = 0;
     FLastShown = GetTickCount64();
     TScopeExit EndUpdate([this] {
         if (Scope) Scope->EndUpdate();

@@ -82,9 +82,7 @@ public:
     // Runs received bytes through the command parser and onto the receive pane; the scope and
     // the log take the block's values at once.
     void ReceiveBytes(const AnsiString& Bytes);
-    // Bytes that came from the port and are parsed but not shown yet: they go onto the pane,
-    // the scope, the log and the boxes at the end of the frame they arrived in.
-    bool ReceivedUnshown() const { return FReceiving; }
+
     // The most lines the receive pane keeps (at least 1); the oldest go first.
     int RxLineLimit() const { return FRxLineLimit; }
     void SetRxLineLimit(int Value);
@@ -191,12 +189,10 @@ private:
     int FRxLineLimit = DefaultRxLineLimit;
     // The limit's field is being set to the limit: its change applies nothing.
     bool FShowingRxLineLimit = false;
-    // Received bytes parsed and not yet shown: the scope is held in its update since the first.
+    // Received bytes parsed and not yet shown: the scope is held in its update meanwhile.
     bool FReceiving = false;
-    int FUnshownBytes = 0;
-    // When received bytes were last shown (tick count, ms); bytes that come within a frame of it
-    // wait for the frame's end, so that a board's stream of small blocks costs one showing (and
-    // one paint) per frame, not one per block.
+    // When received bytes were last shown (tick count, ms); a few bytes that come within a frame
+    // of it wait in the port for the frame's end (FFrameTimer).
     UInt64 FLastShown = 0;
     TTimer* FFrameTimer = nullptr;
     // Log lines of the block being received, oldest first.
@@ -230,9 +226,11 @@ private:
     void LayoutChannelPanel();
     void ToggleChannelPanel();
     void ComPortDataRecived(int Count);
+    // Reads a turn's worth of what waits in the port and shows it.
+    void ReceiveFromPort();
     // The parsing half of receiving: the pane, scope, log and boxes wait for ShowReceived.
     void ParseReceived(const AnsiString& Bytes);
-    // What was parsed since the last showing goes on screen in one step.
+    // What was parsed goes on screen in one step.
     void ShowReceived();
     void ReceiveByte(Byte C);
     void RunCommand();
