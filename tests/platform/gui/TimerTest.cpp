@@ -1,6 +1,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/os/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -261,4 +263,41 @@ TEST(Timer, ATurnOfTheLoopTakesAFewPiecesOfAFlood) {
         // when it began, and each kind of wake runs once in a turn.
         EXPECT_LE(Most, 8u);
     }
+}
+
+// The loop waits on a descriptor without looking at it again and again: it handles messages
+// meanwhile and ends when the descriptor becomes readable (a pipe written to, a child that ends);
+// the time-out and the caller's own condition end it too.
+TEST(MessageLoop, WaitsForADescriptorWhileHandlingMessages) {
+    int Handled = 0;
+    HWND Wnd = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg == WM_APP + 9) ++Handled;
+    });
+    int Quiet[2], Written[2];
+    ASSERT_EQ(pipe(Quiet), 0);
+    ASSERT_EQ(pipe(Written), 0);
+    std::thread Writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(Written[1], "x", 1), 1);
+    });
+    PostMessage(Wnd, WM_APP + 9);
+    EXPECT_TRUE(MsgWaitForHandle(Written[0], 30000));
+    Writer.join();
+    EXPECT_EQ(Handled, 1);
+
+    EXPECT_FALSE(MsgWaitForHandle(Quiet[0], 50));
+    PostMessage(Wnd, WM_APP + 9);
+    EXPECT_FALSE(MsgWaitForHandle(Quiet[0], INFINITE, [&] { return Handled == 2; }));
+    EXPECT_EQ(Handled, 2);
+
+    TChildProcess Child;
+    ASSERT_TRUE(Child.StartCommandLine(u"sleep 0.2"));
+    ASSERT_GE(Child.Handle(), 0);
+    EXPECT_TRUE(MsgWaitForHandle(Child.Handle(), 30000));
+    EXPECT_TRUE(Child.WaitFor(0));
+    EXPECT_EQ(Child.ExitCode(), 0);
+
+    for (int Fd : {Quiet[0], Quiet[1], Written[0], Written[1]})
+        close(Fd);
+    DeallocateHWnd(Wnd);
 }
