@@ -598,9 +598,13 @@ void TfrmTerm::OpenTermPort() {
 
 void TfrmTerm::CloseTermPort() {
     StopWaitingForDevice();
-    ComPort->Close();
-    FFrameTimer->SetEnabled(false);
-    UpdatePortActions();
+    TScopeExit Close([this] {
+        ComPort->Close();
+        FFrameTimer->SetEnabled(false);
+        UpdatePortActions();
+    });
+    // Bytes that wait for the frame's end are shown before the port lets them go.
+    if (FFrameTimer->Enabled() && ComPort->Active() && !ComPort->DeviceGone()) ReceiveFromPort();
 }
 
 void TfrmTerm::WaitForDevice() {
