@@ -41,8 +41,10 @@ constexpr std::size_t QuotedCommandBytes = 32;
 // The terminal window's own settings in the saved port settings file, beside the ports' sections.
 constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
-// under a flood paints, timers and input get their turn between blocks.
-constexpr int MaxReceiveTurn = 4 * 1024;
+// under a flood paints, timers and input get their turn between blocks. A turn of the message
+// loop takes a few such events: this many keep it to a few milliseconds of work, and spread a
+// paint over enough bytes that a flood costs little more than its parsing.
+constexpr int MaxReceiveTurn = 16 * 1024;
 // Received bytes are shown at most once in this many milliseconds (a frame of the screen).
 constexpr Cardinal ReceiveFrame = 16;
 // The error pane's height while it has shown nothing: a line added opens it.
