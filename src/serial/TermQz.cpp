@@ -44,7 +44,7 @@ constexpr const char16_t* TerminalSection = u"Terminal";
 // under a flood paints, timers and input get their turn between blocks. A turn of the message
 // loop takes a few such events: this many keep it to a few milliseconds of work, and spread a
 // paint over enough bytes that a flood costs little more than its parsing.
-constexpr int MaxReceiveTurn = 16 * 1024;
+constexpr int MaxReceiveTurn = 8 * 1024;
 // Received bytes are shown at most once in this many milliseconds (a frame of the screen).
 constexpr Cardinal ReceiveFrame = 16;
 // The error pane's height while it has shown nothing: a line added opens it.
