@@ -7,7 +7,10 @@
 // write to the list shown, beside the same span of the shell's run: the builder's own ending). The builder
 // runs only in a private network namespace:
 //   tests/support/netless build/bench/bench_build [--benchmark_min_time=12x]
-// MORVANE_BUILD_BENCH_ROUNDS sets the number of rounds (12 by default).
+// MORVANE_BUILD_BENCH_ROUNDS sets the number of rounds (12 by default). Each round also tells
+// Morvane's own CPU time from the key to the list (its threads', not the builder's), which the
+// wait for the builder should not add to. Pinned to two cores as a user's small machine:
+//   taskset -c 2,3 tests/support/netless build/bench/bench_build
 
 #include "ide/Editor.h"
 #include "ide/Main.h"
@@ -33,7 +36,14 @@
 namespace {
 
 std::string Root;
-std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds, ShellAfterSeconds;
+std::vector<double> OursSeconds, ShellSeconds, BeforeSeconds, AfterSeconds, ShellAfterSeconds, OursCpuSeconds;
+
+// CPU time of this process's own threads (the builder, a child, counts apart), in seconds.
+double ProcessCpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
 
 void SetUpMorvane() {
     char Pattern[] = "/tmp/morvane-build-bench-XXXXXX";
@@ -88,9 +98,11 @@ bool Ours(benchmark::State& State) {
     TWinControl* Editor = frmMain->ActiveEditorForm()->codeedt;
     const double Pressed = WallNow();
     const auto Start = std::chrono::steady_clock::now();
+    const double Cpu0 = ProcessCpuSeconds();
     KeyMessages(Editor, VK_F9);
     ProcessMessages();
     OursSeconds.push_back(Since(Start));
+    OursCpuSeconds.push_back(ProcessCpuSeconds() - Cpu0);
     const double Shown = WallNow();
     const double Ended = std::max(WrittenAt(frmMain->NormalLogName()), WrittenAt(frmMain->ErrorLogName()));
     BeforeSeconds.push_back(WrittenAt(frmMain->BatchFileName()) - Pressed);
@@ -157,11 +169,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const size_t N = std::min(OursSeconds.size(), ShellSeconds.size());
     for (size_t I = 0; I < N; ++I)
-        std::printf(
-            "round %2zu: key to list %.0f ms (before the builder %.0f ms, after it %.0f ms), the builder "
-            "from the shell %.0f ms, ratio %.3f\n",
-            I + 1, OursSeconds[I] * 1e3, BeforeSeconds[I] * 1e3, AfterSeconds[I] * 1e3, ShellSeconds[I] * 1e3,
-            OursSeconds[I] / ShellSeconds[I]);
+        std::printf("round %2zu: key to list %.0f ms (before the builder %.0f ms, after it %.0f ms, "
+                    "Morvane's own CPU "
+                    "%.0f ms), the builder from the shell %.0f ms, ratio %.3f\n",
+                    I + 1, OursSeconds[I] * 1e3, BeforeSeconds[I] * 1e3, AfterSeconds[I] * 1e3,
+                    OursCpuSeconds[I] * 1e3, ShellSeconds[I] * 1e3, OursSeconds[I] / ShellSeconds[I]);
     if (N > 0) {
         double SumOurs = 0, SumShell = 0;
         std::vector<double> Ratios;
@@ -178,8 +190,10 @@ int main(int argc, char** argv) {
         // The builder's own end (its runtime shutting down after its last log line) is in both.
         std::printf(
             "ours besides the builder, medians: %.0f ms before it, %.0f ms after its last log line; the "
-            "shell's run after its last log line %.0f ms\n",
-            Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3, Median(ShellAfterSeconds) * 1e3);
+            "shell's run after its last log line %.0f ms; Morvane's own CPU from the key to the list %.0f "
+            "ms\n",
+            Median(BeforeSeconds) * 1e3, Median(AfterSeconds) * 1e3, Median(ShellAfterSeconds) * 1e3,
+            Median(OursCpuSeconds) * 1e3);
     }
     benchmark::Shutdown();
     delete frmOptions;

@@ -498,10 +498,16 @@ TfrmMain::TBuilderRun TfrmMain::RunBatchAndWait(const String& BatchFile) {
         FStopRequested = false;
     });
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BuilderTimeLimit);
-    // Rounds of 25 ms, handling the window's messages after each; the child's end wakes the wait
-    // at once.
-    while (!Builder->WaitFor(25)) {
-        Application->ProcessMessages();
+    // The window handles its messages meanwhile and is idle while nothing happens: the child's
+    // end wakes the wait, as do the user's stop and the time limit. Without a handle for the
+    // child's end it is looked at every 25 ms.
+    while (!Builder->WaitFor(0)) {
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Deadline - std::chrono::steady_clock::now());
+        const int Handle = Builder->Handle();
+        const auto Round = Handle >= 0 ? Left : std::min(Left, std::chrono::milliseconds(25));
+        MsgWaitForHandle(Handle, static_cast<Cardinal>(std::max<long long>(Round.count(), 0)),
+                         [this] { return FStopRequested; });
         if (FStopRequested && Builder->Running()) {
             Builder->Terminate();
             Run.Stopped = true;

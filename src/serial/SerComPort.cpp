@@ -82,6 +82,7 @@ void TSerCustomSerialPort::Open() {
         FCoreComPort->SetWriteThreadPriority(FWriteThreadPriority);
         FClosing = false;
         FHandOffPending = false;
+        FHandOffHeld = false;
         OpenCorePort();
         if (OnPortOpen) OnPortOpen(this);
     }
@@ -312,7 +313,9 @@ bool TSerCustomSerialPort::RLSD() {
 
 void TSerCustomSerialPort::ReadData(void* Buf, int Size) {
     if (FClosing) return;
-    if (FCoreComPort->ReadData(Buf, Size) != Size) RaiseComPortError(u"Read data error");
+    const int N = FCoreComPort->ReadData(Buf, Size);
+    ReleaseHandOff();
+    if (N != Size) RaiseComPortError(u"Read data error");
 }
 
 Byte TSerCustomSerialPort::ReadChar() {
@@ -326,6 +329,7 @@ AnsiString TSerCustomSerialPort::ReadString() {
     AnsiString S(static_cast<std::size_t>(std::max(InBufUsed(), 0)), '\0');
     if (S.empty()) return S;
     const int N = FCoreComPort->ReadData(S.data(), static_cast<int>(S.size()));
+    ReleaseHandOff();
     S.resize(static_cast<std::size_t>(std::max(N, 0)));
     return S;
 }
@@ -431,13 +435,25 @@ void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
     }
     if (FClosing) return;
     const int Before = Received ? InBufUsed() : 0;
+    const UInt64 ReadMark = FCoreComPort->BytesRead();
     DispatchComEvent(Kind, Data, Error);
     // A handler that took part of the bytes gets the rest in the next hand-off, after what
-    // else waits for the GUI thread; one that took nothing is told again by the poll.
+    // else waits for the GUI thread. One that took nothing reads at a time of its own (the end
+    // of a frame): it is told again once it has read, or by the poll, not at every block that
+    // comes meanwhile.
     if (Received && !FClosing && ReadActive()) {
         const int After = InBufUsed();
-        if (After > 0 && After < Before) HandOff();
+        if (After > 0 && After < Before)
+            HandOff();
+        else if (After > 0 && FCoreComPort->BytesRead() == ReadMark && !FHandOffPending.exchange(true))
+            FHandOffHeld = true;
     }
+}
+
+void TSerCustomSerialPort::ReleaseHandOff() {
+    if (!FHandOffHeld.exchange(false)) return;
+    FHandOffPending = false;
+    if (!FClosing && ReadActive() && InBufUsed() > 0) HandOff();
 }
 
 void TSerCustomSerialPort::HandOff() {

@@ -169,7 +169,12 @@ private:
     // Received bytes are handed to the GUI thread one hand-off at a time, without waiting for
     // it: the bytes that arrive meanwhile wait in the core's input queue and go with the next.
     std::atomic<bool> FHandOffPending{false};
+    // A handler took none of the bytes of its hand-off: it reads at a time of its own, and the
+    // next hand-off waits until it has (bytes that come meanwhile wake nobody).
+    std::atomic<bool> FHandOffHeld{false};
     void HandOff();
+    // After a read: a held hand-off is released, and what the read left is handed over.
+    void ReleaseHandOff();
     // An exception on its way to the GUI thread, taken there by the slot method.
     std::mutex FErrorLock;
     std::exception_ptr FSyncError;

@@ -174,6 +174,8 @@ public:
 
     int ComNumber() const { return FComNumber; }
     int Handle() const { return FDevice.Handle(); }
+    // Bytes read from the core since it was made.
+    UInt64 BytesRead() const { return FBytesRead; }
     bool IsOpen() const { return FIsOpen; }
     // The open device hung up or failed (unplugged): it takes no more bytes, and the event
     // thread has reported CE_IOE with EV_ERR.

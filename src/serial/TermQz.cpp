@@ -41,8 +41,12 @@ constexpr std::size_t QuotedCommandBytes = 32;
 // The terminal window's own settings in the saved port settings file, beside the ports' sections.
 constexpr const char16_t* TerminalSection = u"Terminal";
 // Bytes taken in one receive event; the port hands the rest over at once in another, so that
-// under a flood paints, timers and input get their turn between blocks.
-constexpr int MaxReceiveTurn = 4 * 1024;
+// under a flood paints, timers and input get their turn between blocks. A turn of the message
+// loop takes a few such events: this many keep it to a few milliseconds of work, and spread a
+// paint over enough bytes that a flood costs little more than its parsing.
+constexpr int MaxReceiveTurn = 8 * 1024;
+// Received bytes are shown at most once in this many milliseconds (a frame of the screen).
+constexpr Cardinal ReceiveFrame = 16;
 // The error pane's height while it has shown nothing: a line added opens it.
 constexpr int ClosedErrorPaneHeight = 7;
 // Up to this many new lines go into the value log one by one; more, and it is made anew.
@@ -79,6 +83,14 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->SetDTR(false);
         ComPort->SetRTS(false);
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
+        FFrameTimer = new TTimer(this);
+        FFrameTimer->SetEnabled(false);
+        FFrameTimer->OnTimer = [this](TObject*) {
+            if (ComPort->Active())
+                ReceiveFromPort();
+            else
+                FFrameTimer->SetEnabled(false);
+        };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
             DropAbsentLine();
@@ -588,8 +600,13 @@ void TfrmTerm::OpenTermPort() {
 
 void TfrmTerm::CloseTermPort() {
     StopWaitingForDevice();
-    ComPort->Close();
-    UpdatePortActions();
+    TScopeExit Close([this] {
+        ComPort->Close();
+        FFrameTimer->SetEnabled(false);
+        UpdatePortActions();
+    });
+    // Bytes that wait for the frame's end are shown before the port lets them go.
+    if (FFrameTimer->Enabled() && ComPort->Active() && !ComPort->DeviceGone()) ReceiveFromPort();
 }
 
 void TfrmTerm::WaitForDevice() {
@@ -690,8 +707,25 @@ void TfrmTerm::AddErrorLine(const String& Text) {
 
 void TfrmTerm::ComPortDataRecived(int Count) {
     if (Count <= 0) return;
+    // Within a frame of the last showing, a few bytes wait in the port for the frame's end (the
+    // port tells of no more until they are read), so that a board's stream of small blocks costs
+    // one read, one showing and one paint per frame. A flood is read at once, a turn's worth at a
+    // time.
+    const UInt64 Now = GetTickCount64();
+    if (Now < FLastShown + ReceiveFrame && ComPort->InBufUsed() < MaxReceiveTurn) {
+        if (!FFrameTimer->Enabled()) {
+            FFrameTimer->SetInterval(static_cast<Cardinal>(FLastShown + ReceiveFrame - Now));
+            FFrameTimer->SetEnabled(true);
+        }
+        return;
+    }
+    ReceiveFromPort();
+}
+
+void TfrmTerm::ReceiveFromPort() {
+    FFrameTimer->SetEnabled(false);
     // Only what the input queue holds now: a late notification may count bytes already read.
-    Count = std::min({Count, ComPort->InBufUsed(), MaxReceiveTurn});
+    const int Count = std::min(ComPort->InBufUsed(), MaxReceiveTurn);
     if (Count <= 0) return;
     AnsiString Bytes(static_cast<std::size_t>(Count), '\0');
     try {
@@ -706,16 +740,30 @@ void TfrmTerm::ComPortDataRecived(int Count) {
 }
 
 void TfrmTerm::ReceiveBytes(const AnsiString& Bytes) {
-    if (Scope) Scope->BeginUpdate();
-    TScopeExit Flush([this] {
-        FlushReceived();
-        TrimReceived();
-        FlushLog();
-        ShowChannelValues();
-        if (Scope) Scope->EndUpdate();
-    });
+    TScopeExit Show([this] { ShowReceived(); });
+    ParseReceived(Bytes);
+}
+
+void TfrmTerm::ParseReceived(const AnsiString& Bytes) {
+    if (!FReceiving) {
+        FReceiving = true;
+        if (Scope) Scope->BeginUpdate();
+    }
     for (char C : Bytes)
         ReceiveByte(static_cast<Byte>(C));
+}
+
+void TfrmTerm::ShowReceived() {
+    if (!FReceiving) return;
+    FReceiving = false;
+    FLastShown = GetTickCount64();
+    TScopeExit EndUpdate([this] {
+        if (Scope) Scope->EndUpdate();
+    });
+    FlushReceived();
+    TrimReceived();
+    FlushLog();
+    ShowChannelValues();
 }
 
 void TfrmTerm::SetRxLineLimit(int Value) {

@@ -82,6 +82,7 @@ public:
     // Runs received bytes through the command parser and onto the receive pane; the scope and
     // the log take the block's values at once.
     void ReceiveBytes(const AnsiString& Bytes);
+
     // The most lines the receive pane keeps (at least 1); the oldest go first.
     int RxLineLimit() const { return FRxLineLimit; }
     void SetRxLineLimit(int Value);
@@ -188,6 +189,12 @@ private:
     int FRxLineLimit = DefaultRxLineLimit;
     // The limit's field is being set to the limit: its change applies nothing.
     bool FShowingRxLineLimit = false;
+    // Received bytes parsed and not yet shown: the scope is held in its update meanwhile.
+    bool FReceiving = false;
+    // When received bytes were last shown (tick count, ms); a few bytes that come within a frame
+    // of it wait in the port for the frame's end (FFrameTimer).
+    UInt64 FLastShown = 0;
+    TTimer* FFrameTimer = nullptr;
     // Log lines of the block being received, oldest first.
     std::vector<String> FPendingLog;
     // Each channel's last value of the block being received, for its box and bar.
@@ -219,6 +226,12 @@ private:
     void LayoutChannelPanel();
     void ToggleChannelPanel();
     void ComPortDataRecived(int Count);
+    // Reads a turn's worth of what waits in the port and shows it.
+    void ReceiveFromPort();
+    // The parsing half of receiving: the pane, scope, log and boxes wait for ShowReceived.
+    void ParseReceived(const AnsiString& Bytes);
+    // What was parsed goes on screen in one step.
+    void ShowReceived();
     void ReceiveByte(Byte C);
     void RunCommand();
     void DisplayByte(Byte C);

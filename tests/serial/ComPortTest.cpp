@@ -479,6 +479,30 @@ TEST_F(ComPortOnALine, AHandlerThatTakesPartOfTheBytesGetsTheRestAtOnceInTheNext
     EXPECT_TRUE(Got == Sent);
 }
 
+// A handler that takes nothing reads at a time of its own (a terminal at the end of its frame):
+// what comes meanwhile waits in the port, nothing is lost, and once it has read, new bytes are
+// handed over again.
+TEST_F(ComPortOnALine, AHandlerThatTakesNothingIsToldAgainOnceItHasRead) {
+    auto Port = NewPort(3);
+    int Events = 0;
+    Port->OnDataRecived = [&](TObject*, int) { ++Events; };
+    Port->SetActive(true);
+    Pair.Send("first");
+    ASSERT_TRUE(WaitUntil([&] { return Events > 0 && Port->InBufUsed() == 5; }, 5000));
+    Pair.Send(" second");
+    ASSERT_TRUE(WaitUntil([&] { return Port->InBufUsed() == 12; }, 5000));
+    EXPECT_EQ(Port->ReadString(), "first second");
+    const int Before = Events;
+    std::string Got;
+    Port->OnDataRecived = [&](TObject*, int) {
+        ++Events;
+        Got += Port->ReadString();
+    };
+    Pair.Send("third");
+    EXPECT_TRUE(WaitUntil([&] { return Got == "third"; }, 5000)) << Got;
+    EXPECT_GT(Events, Before);
+}
+
 TEST_F(ComPortOnALine, TheConfigDialogAndTheDefaultsServeAPortWhoseDeviceIsThere) {
     auto Port = NewPort(3);
     {

@@ -979,6 +979,7 @@ namespace {
 
 // One round of everything waiting: Qt's events, posted messages, calls from other threads.
 bool ProcessMessage() {
+    BeginMessageTurn();
     bool Any = false;
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
         Any = D->processEvents(QEventLoop::AllEvents);

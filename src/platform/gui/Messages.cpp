@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVariant>
@@ -207,10 +208,47 @@ TPostQueue& PostQueue() {
     return Q;
 }
 
+// The turn of the program's message loop that runs now (see BeginMessageTurn).
+UInt64 GMessageTurn = 0;
+
+// Work that a wake of the GUI thread runs: posted messages, or calls from other threads.
+struct TWake {
+    void (*Run)();
+    UInt64 Turn = UINT64_MAX; // the turn in which a wake last ran it
+    QPointer<QTimer> Later;
+};
+
+// The toolkit delivers an event posted while it delivers posted events in the same pass, so work
+// that asks for more as it runs (a stream handed over block by block, each hand-off asking for
+// the next) would keep one turn of the loop going for as long as it lasts, with paints, timers
+// and input waiting. A wake that comes again within one turn is put off to a zero timer, which
+// the toolkit runs in its next pass; the turn's own rounds deliver what waits meanwhile.
+void RunWoken(TWake& W) {
+    if (W.Turn != GMessageTurn) {
+        W.Turn = GMessageTurn;
+        W.Run();
+        return;
+    }
+    if (!W.Later) {
+        W.Later = new QTimer();
+        W.Later->setSingleShot(true);
+        W.Later->setInterval(0);
+        QObject::connect(W.Later.data(), &QTimer::timeout, [&W] {
+            W.Turn = GMessageTurn;
+            W.Run();
+        });
+    }
+    if (!W.Later->isActive()) W.Later->start();
+}
+
+TWake GPostedWake{[] { DeliverPostedMessages(); }, UINT64_MAX, {}};
+TWake GCallsWake{[] { RunMainThreadCalls(); }, UINT64_MAX, {}};
+
 // False when there is no loop to wake.
-bool WakeGuiThread(void (*Run)()) {
+bool WakeGuiThread(TWake& W) {
     QCoreApplication* App = QCoreApplication::instance();
-    return App && QMetaObject::invokeMethod(App, Run, Qt::QueuedConnection);
+    return App && QMetaObject::invokeMethod(
+                      App, [&W] { RunWoken(W); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -246,7 +284,7 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         WasEmpty = PostQueue().Queue.empty();
         PostQueue().Queue.push_back({Wnd, Msg, WParam, LParam});
     }
-    if (WasEmpty) WakeGuiThread([] { DeliverPostedMessages(); });
+    if (WasEmpty) WakeGuiThread(GPostedWake);
     return true;
 }
 
@@ -274,6 +312,33 @@ bool DeliverPostedMessages() {
         DispatchQueued(P.Wnd, P.Msg, P.WParam, P.LParam, 0);
     }
     return !Batch.empty();
+}
+
+bool MsgWaitForHandle(int Fd, Cardinal Timeout, const std::function<bool()>& Done) {
+    if (!Application) return false;
+    bool Ready = false, Expired = false;
+    std::unique_ptr<QSocketNotifier> Watch;
+    if (Fd >= 0) {
+        Watch = std::make_unique<QSocketNotifier>(Fd, QSocketNotifier::Read);
+        QObject::connect(Watch.get(), &QSocketNotifier::activated, [&] {
+            Ready = true;
+            Watch->setEnabled(false); // a descriptor that stays readable would wake the loop for ever
+        });
+    }
+    QTimer Deadline;
+    if (Timeout != INFINITE) {
+        Deadline.setSingleShot(true);
+        Deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&Deadline, &QTimer::timeout, [&] { Expired = true; });
+        Deadline.start(static_cast<int>(std::min<Cardinal>(Timeout, 0x7FFFFFFF)));
+    }
+    while (!Ready && !Expired && !(Done && Done()) && !Application->Terminated())
+        Application->HandleMessage();
+    return Ready;
+}
+
+void BeginMessageTurn() {
+    ++GMessageTurn;
 }
 
 bool HasPostedMessages() {
@@ -304,7 +369,7 @@ void RunMainThreadCalls() {
 
 void InstallMainThreadWaker() {
     SetWakeMainThread([] {
-        if (!GMainThreadWakePending.exchange(true) && !WakeGuiThread([] { RunMainThreadCalls(); }))
+        if (!GMainThreadWakePending.exchange(true) && !WakeGuiThread(GCallsWake))
             GMainThreadWakePending = false;
     });
 }

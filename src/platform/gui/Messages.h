@@ -836,6 +836,11 @@ LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UIN
 // Queues the message for the window's GUI-thread handling and returns at once; false when the
 // window does not exist. Any thread may post.
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+// Runs the program's message loop (its turns, idle between them) until the file descriptor Fd
+// becomes readable, Done (checked after every turn) says so, the application terminates, or
+// Timeout milliseconds pass (INFINITE: no limit). True when Fd became readable. Nothing runs
+// while nothing happens: the descriptor itself wakes the loop. A negative Fd waits for the rest.
+bool MsgWaitForHandle(int Fd, Cardinal Timeout, const std::function<bool()>& Done = {});
 
 // Painting: the area is painted again (WM_ERASEBKGND when Erase, then WM_PAINT) at the next
 // paint cycle; null means the whole client area.

@@ -13,6 +13,9 @@ void UnregisterWindow(HWND Wnd);
 // Hands a message to a window's procedure on the calling (GUI) thread; 0 for an unknown handle.
 LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
+// A new turn of the program's message loop begins: a wake for posted messages or calls from
+// other threads runs once in a turn, and one that comes again waits for the toolkit's next pass.
+void BeginMessageTurn();
 // Posted messages: delivers those queued so far; true when there were any.
 bool DeliverPostedMessages();
 bool HasPostedMessages();

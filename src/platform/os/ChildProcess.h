@@ -40,6 +40,10 @@ public:
     // it (as the shell counts), -1 before it has ended.
     int ExitCode() const { return FExitCode; }
     int Pid() const { return FPid; }
+    // A descriptor that becomes readable when the child ends, for a wait that does other work
+    // meanwhile (the message loop's); -1 when there is none (the system lacks it, or the child
+    // has been reaped): then WaitFor with a time-out tells.
+    int Handle() const { return FPidFd; }
 
     // Lets the child run on by itself (a program the user works in, asked to close by its
     // window): the destructor no longer ends it. Nobody reaps it until we end.

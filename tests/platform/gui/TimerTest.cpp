@@ -1,6 +1,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/os/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -209,4 +211,93 @@ TEST(Timer, TicksOnTimeWhileTheGuiThreadIsFlooded) {
         for (std::size_t I = 1; I < HandledAtTick.size(); ++I)
             EXPECT_LE(HandledAtTick[I] - HandledAtTick[I - 1], 50u) << "before tick " << I;
     }
+}
+
+namespace {
+
+// The way a serial port hands received bytes over: another thread queues a hand-off, and the
+// hand-off, when the GUI thread has taken part of the bytes, posts the next one itself. Both
+// kinds of wake come while the toolkit delivers the other.
+struct THandOffFlood : TFlood {
+    TQueuedFlood Queued;
+    TPostedFlood Posted;
+    void Start() override {
+        Queued.Start();
+        Posted.Start();
+    }
+    void Stop() override {
+        Queued.Stop();
+        Posted.Stop();
+    }
+};
+
+} // namespace
+
+// One turn of the application's message loop takes a few pieces of a flood, never the flood:
+// work that asks for more as it runs leaves paints, timers and input their turn between turns.
+TEST(Timer, ATurnOfTheLoopTakesAFewPiecesOfAFlood) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFlood>()>>> Cases = {
+        {"posted messages", [] { return std::make_unique<TPostedFlood>(); }},
+        {"calls from another thread", [] { return std::make_unique<TQueuedFlood>(); }},
+        {"both at once", [] { return std::make_unique<THandOffFlood>(); }},
+    };
+    for (const auto& [Name, Make] : Cases) {
+        SCOPED_TRACE(Name);
+        std::unique_ptr<TFlood> Flood = Make();
+        auto Handled = [&] {
+            auto* Both = dynamic_cast<THandOffFlood*>(Flood.get());
+            return Both ? Both->Queued.Handled + Both->Posted.Handled : Flood->Handled;
+        };
+        Flood->Start();
+        UInt64 Most = 0;
+        QDeadlineTimer Deadline(60000);
+        for (int Turn = 0; Turn < 100 && !Deadline.hasExpired(); ++Turn) {
+            const UInt64 Before = Handled();
+            Application->HandleMessage();
+            Most = std::max(Most, Handled() - Before);
+        }
+        Flood->Stop();
+        Application->ProcessMessages();
+        EXPECT_GT(Handled(), 0u);
+        // Each of the turn's rounds (the toolkit's pass, posted messages, calls) takes what waited
+        // when it began, and each kind of wake runs once in a turn.
+        EXPECT_LE(Most, 8u);
+    }
+}
+
+// The loop waits on a descriptor without looking at it again and again: it handles messages
+// meanwhile and ends when the descriptor becomes readable (a pipe written to, a child that ends);
+// the time-out and the caller's own condition end it too.
+TEST(MessageLoop, WaitsForADescriptorWhileHandlingMessages) {
+    int Handled = 0;
+    HWND Wnd = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg == WM_APP + 9) ++Handled;
+    });
+    int Quiet[2], Written[2];
+    ASSERT_EQ(pipe(Quiet), 0);
+    ASSERT_EQ(pipe(Written), 0);
+    std::thread Writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(Written[1], "x", 1), 1);
+    });
+    PostMessage(Wnd, WM_APP + 9);
+    EXPECT_TRUE(MsgWaitForHandle(Written[0], 30000));
+    Writer.join();
+    EXPECT_EQ(Handled, 1);
+
+    EXPECT_FALSE(MsgWaitForHandle(Quiet[0], 50));
+    PostMessage(Wnd, WM_APP + 9);
+    EXPECT_FALSE(MsgWaitForHandle(Quiet[0], INFINITE, [&] { return Handled == 2; }));
+    EXPECT_EQ(Handled, 2);
+
+    TChildProcess Child;
+    ASSERT_TRUE(Child.StartCommandLine(u"sleep 0.2"));
+    ASSERT_GE(Child.Handle(), 0);
+    EXPECT_TRUE(MsgWaitForHandle(Child.Handle(), 30000));
+    EXPECT_TRUE(Child.WaitFor(0));
+    EXPECT_EQ(Child.ExitCode(), 0);
+
+    for (int Fd : {Quiet[0], Quiet[1], Written[0], Written[1]})
+        close(Fd);
+    DeallocateHWnd(Wnd);
 }
