@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
@@ -173,11 +174,7 @@ void TdaNavButton::Published(TPublisher<TdaNavButton>& P) {
 TdaNavButtons* TdaNavButton::ReadNavButtons() {
     if (FNavButtons) return FNavButtons;
     if (auto* Nav = dynamic_cast<TdaDBNavigator*>(Parent())) return Nav->Buttons();
-    try {
-        throw Exception(u"Parent propety of TdaNavButton not defined");
-    } catch (...) {
-        Application->HandleException(this, std::current_exception());
-    }
+    GuiBarrier(this, [] { throw Exception(u"Parent propety of TdaNavButton not defined"); });
     Abort();
 }
 
