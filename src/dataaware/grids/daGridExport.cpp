@@ -5,6 +5,7 @@
 #include "dataaware/grids/daGridExport.h"
 
 #include "dataaware/edits/daDBCombo.h"
+#include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 
@@ -614,7 +615,7 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
     for (const TExportColumn& C : Cols) {
         StringView Cell;
         if (Header) {
-            FCell = ReplaceAll(Label(C), u"~", u" ");
+            FCell = daShownLabel(Label(C));
             Cell = FCell;
         } else if (!(Lend && C.FieldText && C.Field->DisplayTextView(Cell))) {
             FCell = CellText(C);
