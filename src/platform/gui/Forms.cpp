@@ -20,7 +20,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -33,9 +32,11 @@ TScreen* Screen = new TScreen(nullptr);
 
 namespace {
 
-// The application window's own timers: the pause before a hint shows and the time it stays.
+// The application window's own timers: the pause before a hint shows, the time it stays, and the
+// quiet after a burst of the toolkit's settings changes.
 constexpr UINT_PTR HintTimerId = 0x4801;
 constexpr UINT_PTR HintHideTimerId = 0x4802;
+constexpr UINT_PTR SettingsBurstTimerId = 0x4803;
 
 std::vector<TCustomForm::TShortCutHook>& ShortCutHooks() {
     static std::vector<TCustomForm::TShortCutHook> Hooks;
@@ -876,10 +877,6 @@ void THintWindow::Paint() {
 class TSettingsWatch : public QObject {
 public:
     explicit TSettingsWatch(TApplication* App) : QObject(QCoreApplication::instance()), FApp(App) {
-        FBurst.setSingleShot(true);
-        FBurst.setInterval(100);
-        QObject::connect(&FBurst, &QTimer::timeout, this,
-                         [this] { PostMessage(FApp->Handle(), WM_WININICHANGE, 0, 0); });
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -889,7 +886,8 @@ protected:
         case QEvent::ThemeChange:
         case QEvent::ApplicationFontChange:
         case QEvent::ApplicationPaletteChange:
-            FBurst.start();
+            // Set again by each event of the burst: it goes off after the last one.
+            SetTimer(FApp->Handle(), SettingsBurstTimerId, 100);
             break;
         default:
             break;
@@ -899,7 +897,6 @@ protected:
 
 private:
     TApplication* FApp;
-    QTimer FBurst;
 };
 
 struct TApplicationPrivate {
@@ -1038,6 +1035,11 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_TIMER && Message.WParam == SettingsBurstTimerId) {
+        KillTimer(FHandle, SettingsBurstTimerId);
+        PostMessage(FHandle, WM_WININICHANGE, 0, 0);
+        return;
+    }
     if (Message.Msg == WM_TIMER && (Message.WParam == HintTimerId || Message.WParam == HintHideTimerId)) {
         // The hint's timers go once each time they are started.
         KillTimer(FHandle, Message.WParam);
