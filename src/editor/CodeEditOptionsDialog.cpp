@@ -603,15 +603,14 @@ void TfmEditorOptionsDialog::AddKeyClick() {
     cKeyCommand->SetText(Text);
     eKeyShort1->SetHotKey(Key1);
     eKeyShort2->SetHotKey(Key2);
-    try {
-        UpdateKeyClick(true);
-    } catch (...) {
+    TScopeExit Undo([&] {
         // A key in use leaves no half-made binding behind.
         OldSelected = nullptr;
         Item->Delete();
         delete Stroke;
-        throw;
-    }
+    });
+    UpdateKeyClick(true);
+    Undo.Release();
     Item->MakeVisible();
 }
 

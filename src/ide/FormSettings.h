@@ -6,6 +6,7 @@
 #include "settings/KitFormStorage.h"
 
 #include "platform/gui/Questions.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 
 #include <exception>
@@ -34,9 +35,5 @@ inline void AddFormSettings(TComponent* Form, TKitAppIniFileStorage*& Store, TKi
 // Names the store's file, which reads it. A file that cannot be read is reported and the form's
 // creation goes on with defaults; the store then leaves that file as it was.
 inline void OpenSettingsFile(TKitAppIniFileStorage* Store, const String& FileName) {
-    try {
-        Store->SetFileName(FileName);
-    } catch (const Exception&) {
-        Application->HandleException(Store, std::current_exception());
-    }
+    GuiBarrier(Store, [&] { Store->SetFileName(FileName); });
 }

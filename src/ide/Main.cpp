@@ -10,6 +10,7 @@
 
 #include "settings/KitAppEvents.h"
 
+#include "platform/gui/Barrier.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Menus.h"
 
@@ -201,11 +202,7 @@ void TfrmMain::FormCreate(TObject*) {
     FCloseButtonsRectArray.assign(pgEdit->PageCount(), TRect{});
     FCloseButtonMouseDownIndex = -1;
     pgLeftPane->SetActivePage(tsSketches);
-    try {
-        LoadRecentFiles();
-    } catch (...) {
-        Application->HandleException(this, std::current_exception());
-    }
+    GuiBarrier(this, [this] { LoadRecentFiles(); });
     LogoXDirection = 1;
     LogoYDirection = 1;
 }

@@ -8,6 +8,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Ini.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
 
@@ -145,7 +146,7 @@ void TfrmMain::LoadRecentFiles() {
 void TfrmMain::SaveRecentFiles() {
     if (FRecentFilesUnreadable) return;
     // The whole list in one atomic write, so that an interrupted exit leaves the old list.
-    try {
+    GuiBarrier(this, [this] {
         const String File = RecentFilesName();
         TMemIniFile Ini(File);
         // Another Morvane on this program folder may have written the file since: the newest
@@ -190,9 +191,7 @@ void TfrmMain::SaveRecentFiles() {
             if (Error == 0) throw;
             throw EIniFileException(Format(u"%s. %s", {E.Message(), Utf8ToString(std::strerror(Error))}));
         }
-    } catch (const Exception&) {
-        Application->HandleException(this, std::current_exception());
-    }
+    });
 }
 
 // The list box does not own the records hung on its entries.

@@ -11,6 +11,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ShellOpen.h"
 
@@ -170,19 +171,16 @@ void TfrmMain::FillTree(TLeanStringTree* Tree, tDirIterator* Iterator, const Str
     Tree->SetNodeDataSize(int(sizeof(tTreeClass*)));
     Iterator->SetPath(Folder);
     LastSketchNode = nullptr;
-    try {
+    // A failure is shown only once the tree's update is closed, the cursor back and the node forgotten.
+    GuiBarrier(this, [&] {
+        TScopeExit Forget([this] { LastSketchNode = nullptr; });
         TUpdateBracket<TLeanStringTree> Update(*Tree);
         Screen->SetCursor(crHourGlass);
         TScopeExit Cursor([] { Screen->SetCursor(crDefault); });
         Iterator->Run();
         Tree->SortTree(0, sdAscending, true);
         if (Mark) MarkSketchFolders(Tree);
-    } catch (...) {
-        // Shown only now, with the tree's update closed and the cursor back.
-        LastSketchNode = nullptr;
-        Application->HandleException(this);
-    }
-    LastSketchNode = nullptr;
+    });
 }
 
 void TfrmMain::LoadSketchesTree() {

@@ -1,5 +1,7 @@
 #include "settings/KitAppEvents.h"
 
+#include "platform/gui/Barrier.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -153,11 +155,7 @@ bool TKitAppEvents::ApplicationWindowHook(TMessage& Msg) {
         return true;
     }
     if (Msg.Msg == WM_WININICHANGE) {
-        try {
-            FireSettingsChanged();
-        } catch (...) {
-            if (Application) Application->HandleException(this);
-        }
+        GuiBarrier(this, [this] { FireSettingsChanged(); });
     }
     return false;
 }

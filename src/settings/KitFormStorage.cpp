@@ -8,6 +8,7 @@
 #include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Barrier.h"
 
 #include <algorithm>
 
@@ -16,14 +17,6 @@ namespace {
 const String FormNameMacro = u"%FORM_NAME%";
 const String FormVersionKey = u"FormVersion";
 const String ActiveControlKey = u"ActiveControl";
-
-template <class F> void ToApplication(TObject* Sender, F Action) {
-    try {
-        Action();
-    } catch (...) {
-        if (Application) Application->HandleException(Sender);
-    }
-}
 
 } // namespace
 
@@ -166,20 +159,20 @@ void TKitFormPlacement::UnhookFormEvents() {
 }
 
 void TKitFormPlacement::FormShow(TObject* Sender) {
-    if (IsActive() && !FRestored) ToApplication(this, [this] { RestoreFormPlacement(); });
+    if (IsActive() && !FRestored) GuiBarrier(this, [this] { RestoreFormPlacement(); });
     if (FSaveFormShow) FSaveFormShow(Sender);
 }
 
 void TKitFormPlacement::FormCloseQuery(TObject* Sender, bool& CanClose) {
     if (FSaveFormCloseQuery) FSaveFormCloseQuery(Sender, CanClose);
     if (CanClose && IsActive() && Form() && Form()->HandleAllocated())
-        ToApplication(this, [this] { SaveFormPlacement(); });
+        GuiBarrier(this, [this] { SaveFormPlacement(); });
 }
 
 void TKitFormPlacement::FormDestroy(TObject* Sender) {
     if (IsActive() && !FSaved) {
         TFlagScope Destroying(FDestroying);
-        ToApplication(this, [this] { SaveFormPlacement(); });
+        GuiBarrier(this, [this] { SaveFormPlacement(); });
     }
     if (FSaveFormDestroy) FSaveFormDestroy(Sender);
 }

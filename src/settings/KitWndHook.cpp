@@ -2,6 +2,7 @@
 
 #include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -340,13 +341,11 @@ void TKitReleaser::Release(TObject* AObject) {
 
 void TKitReleaser::WndProc(TMessage& Msg) {
     if (Msg.Msg != CM_RELEASE) return;
-    try {
+    GuiBarrier(this, [&] {
         auto* O = reinterpret_cast<TObject*>(Msg.WParam);
         auto It = std::find(FReleasing.begin(), FReleasing.end(), O);
         if (It == FReleasing.end()) return;
         FReleasing.erase(It);
         delete O;
-    } catch (...) {
-        if (Application) Application->HandleException(this);
-    }
+    });
 }

@@ -547,13 +547,13 @@ HRESULT TBaseLeanTree::HandleOLEDrop(IDataObject* DataObject, int KeyState, TPoi
     const TShiftState Shift = DragShiftState(KeyState);
     const TPoint P = ScreenToClient(Pt);
     const std::vector<TClipboardFormat> Formats = DataObject ? DataObject->Formats() : std::vector<TClipboardFormat>();
-    try {
-        DoDragDrop(Source, DataObject, Formats, Shift, P, Effect, FLastDropMode);
-    } catch (...) {
-        HandleGuiException(this);
-        return E_UNEXPECTED;
-    }
-    return S_OK;
+    return GuiBarrier(
+        this,
+        [&]() -> HRESULT {
+            DoDragDrop(Source, DataObject, Formats, Shift, P, Effect, FLastDropMode);
+            return S_OK;
+        },
+        HRESULT(E_UNEXPECTED));
 }
 
 void TBaseLeanTree::FinishDrag() {

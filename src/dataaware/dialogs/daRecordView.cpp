@@ -1002,14 +1002,13 @@ bool TdaRecordViewDialog::Execute() {
     };
     Form->OnCloseQuery = [this](TObject*, bool& CanClose) { FormCloseQuery(CanClose); };
     Form->OnClose = [this](TObject*, TCloseAction& Action) {
-        try {
-            FormClose();
-        } catch (...) {
+        TScopeExit StayOpen([&] {
             // The handler refused: the form stays open.
             FClosed = false;
             Action = caNone;
-            throw;
-        }
+        });
+        FormClose();
+        StayOpen.Release();
         if (!Options.Contains(rvoModalForm)) {
             GiveNavigatorBack();
             Action = caFree;
@@ -1018,21 +1017,20 @@ bool TdaRecordViewDialog::Execute() {
 
     if (Options.Contains(rvoModalForm)) {
         TModalResult Result = mrCancel;
-        try {
-            Result = Form->ShowModal();
-            // A modal run that ended without the close handler (an answer given for the user)
-            // still posts or cancels the record as the form would have.
-            if (!FClosed) {
-                Form->SetModalResult(Result);
-                FormClose();
-            }
-        } catch (...) {
+        TScopeExit Undo([&] {
             GiveNavigatorBack();
             ReturnBorrowedControls();
             RecordViewForm = nullptr;
             delete Form;
-            throw;
+        });
+        Result = Form->ShowModal();
+        // A modal run that ended without the close handler (an answer given for the user)
+        // still posts or cancels the record as the form would have.
+        if (!FClosed) {
+            Form->SetModalResult(Result);
+            FormClose();
         }
+        Undo.Release();
         GiveNavigatorBack();
         RecordViewForm = nullptr;
         delete Form;

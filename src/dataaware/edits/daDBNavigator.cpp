@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
@@ -173,11 +174,7 @@ void TdaNavButton::Published(TPublisher<TdaNavButton>& P) {
 TdaNavButtons* TdaNavButton::ReadNavButtons() {
     if (FNavButtons) return FNavButtons;
     if (auto* Nav = dynamic_cast<TdaDBNavigator*>(Parent())) return Nav->Buttons();
-    try {
-        throw Exception(u"Parent propety of TdaNavButton not defined");
-    } catch (...) {
-        Application->HandleException(this, std::current_exception());
-    }
+    GuiBarrier(this, [] { throw Exception(u"Parent propety of TdaNavButton not defined"); });
     Abort();
 }
 
@@ -397,61 +394,58 @@ TdaCustomDialog* TdaNavButton::GetDialog(TDataSet* DataSet) {
 
 void TdaNavButton::Click() {
     TdaSpeedButton::Click();
-    try {
-        TdaDBNavigator* Nav = ReadNavigator();
-        TDataSet* DS = Nav->GetDataSet(true);
-        switch (FStyle) {
-        case nbsFirst: DS->First(); break;
-        case nbsPrior: DS->Prior(); break;
-        case nbsNext: DS->Next(); break;
-        case nbsLast: DS->Last(); break;
-        case nbsInsert: DS->Insert(); break;
-        case nbsDelete:
-            if (Nav->Options().Contains(noConfirmDelete)) {
-                if (MessageDlg(daGlobalIntl->Navigator()->ConfirmDeleteMessage, mtConfirmation, {mbOK, mbCancel},
-                               0) != mrOk)
-                    break;
-            }
-            DS->Delete();
-            break;
-        case nbsEdit: DS->Edit(); break;
-        case nbsPost: DS->Post(); break;
-        case nbsCancel: DS->Cancel(); break;
-        case nbsRefresh: DS->Refresh(); break;
-        case nbsPriorPage: DS->MoveBy(-std::abs(Nav->MoveBy())); break;
-        case nbsNextPage: DS->MoveBy(std::abs(Nav->MoveBy())); break;
-        case nbsSaveBookmark: {
-            TBookmark B;
-            Nav->FindBookmark(DS, true, B);
-            break;
+    TScopeExit StopOnFailure([&] { StopRepeat(); });
+    TdaDBNavigator* Nav = ReadNavigator();
+    TDataSet* DS = Nav->GetDataSet(true);
+    switch (FStyle) {
+    case nbsFirst: DS->First(); break;
+    case nbsPrior: DS->Prior(); break;
+    case nbsNext: DS->Next(); break;
+    case nbsLast: DS->Last(); break;
+    case nbsInsert: DS->Insert(); break;
+    case nbsDelete:
+        if (Nav->Options().Contains(noConfirmDelete)) {
+            if (MessageDlg(daGlobalIntl->Navigator()->ConfirmDeleteMessage, mtConfirmation, {mbOK, mbCancel},
+                           0) != mrOk)
+                break;
         }
-        case nbsRestoreBookmark: {
-            bool Failed = false;
-            try {
-                TBookmark B;
-                Nav->FindBookmark(DS, false, B);
-                if (B.IsEmpty())
-                    Failed = true;
-                else
-                    DS->GotoBookmark(B);
-            } catch (const Exception&) {
-                Failed = true;
-            }
-            if (Failed && Nav->DataSource()) Nav->DropBookmarks(Nav->DataSource()->DataSet());
-            break;
-        }
-        case nbsFilterDialog:
-        case nbsRecordViewDialog:
-        case nbsLocateDialog:
-        case nbsSearchDialog:
-            if (TdaCustomDialog* D = GetDialog(DS)) D->Execute();
-            break;
-        case nbsCustom: break;
-        }
-    } catch (...) {
-        StopRepeat();
-        throw;
+        DS->Delete();
+        break;
+    case nbsEdit: DS->Edit(); break;
+    case nbsPost: DS->Post(); break;
+    case nbsCancel: DS->Cancel(); break;
+    case nbsRefresh: DS->Refresh(); break;
+    case nbsPriorPage: DS->MoveBy(-std::abs(Nav->MoveBy())); break;
+    case nbsNextPage: DS->MoveBy(std::abs(Nav->MoveBy())); break;
+    case nbsSaveBookmark: {
+        TBookmark B;
+        Nav->FindBookmark(DS, true, B);
+        break;
     }
+    case nbsRestoreBookmark: {
+        bool Failed = false;
+        try {
+            TBookmark B;
+            Nav->FindBookmark(DS, false, B);
+            if (B.IsEmpty())
+                Failed = true;
+            else
+                DS->GotoBookmark(B);
+        } catch (const Exception&) {
+            Failed = true;
+        }
+        if (Failed && Nav->DataSource()) Nav->DropBookmarks(Nav->DataSource()->DataSet());
+        break;
+    }
+    case nbsFilterDialog:
+    case nbsRecordViewDialog:
+    case nbsLocateDialog:
+    case nbsSearchDialog:
+        if (TdaCustomDialog* D = GetDialog(DS)) D->Execute();
+        break;
+    case nbsCustom: break;
+    }
+    StopOnFailure.Release();
 }
 
 void TdaNavButton::UpdateState(TdaUpdateCause Cause) {

@@ -990,16 +990,15 @@ void TdaDBCustomDateTimePicker::UpdateData() {
 
 void TdaDBCustomDateTimePicker::UpdateRecord() {
     const bool WasModified = Modified();
-    try {
-        // The link hands over only a change the control told it of.
-        if (WasModified) FDataLink.Modified();
-        FDataLink.UpdateRecord();
-    } catch (...) {
+    TScopeExit Restore([&] {
         SelectCurrentPart(FDateTime);
         if (CanFocus()) SetFocus();
         SetModified(WasModified);
-        throw;
-    }
+    });
+    // The link hands over only a change the control told it of.
+    if (WasModified) FDataLink.Modified();
+    FDataLink.UpdateRecord();
+    Restore.Release();
 }
 
 void TdaDBCustomDateTimePicker::Change() {

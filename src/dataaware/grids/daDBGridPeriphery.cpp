@@ -2,6 +2,7 @@
 // display text that cells and exports share.
 
 #include "dataaware/foundation/daFieldSettings.h"
+#include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
@@ -112,7 +113,7 @@ void TdaDBGrid::OpenMemoDialog() {
     TdaMemoAttributes A = FMemoAttributes;
     if (!CanEditGrid() || F->ReadOnly()) A.Include(mViewOnly);
     Dialog->SetMemoAttributes(A);
-    Dialog->SetCaption(StringReplace(F->DisplayLabel(), u"~", u" ", rfReplaceAll));
+    Dialog->SetCaption(daShownLabel(F->DisplayLabel()));
     Dialog->SetFont(Font());
     Dialog->SetDlgLeft(-1);
     if (OnMemoOpen) OnMemoOpen(this, Dialog);

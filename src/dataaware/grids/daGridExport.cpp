@@ -5,6 +5,7 @@
 #include "dataaware/grids/daGridExport.h"
 
 #include "dataaware/edits/daDBCombo.h"
+#include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 
@@ -323,13 +324,33 @@ struct TExportColumn {
 
 } // namespace
 
+// The driver of an export: the columns, the records in their order and the bytes out. Each format
+// is a writer of its own below (text, HTML, XML spreadsheet, SYLK) behind one interface: its head,
+// a record's row, its end, the bytes a file starts with and what it puts on the clipboard.
 class TdaExportWriter {
 public:
     TdaExportWriter(TdaExportOptions& AOpts, TdaDBGrid& AGrid) : O(AOpts), G(AGrid), Opt(AOpts.Options()) {}
+    virtual ~TdaExportWriter() = default;
 
     void Run(TStream* Stream);
 
-private:
+protected:
+    // Whether the records are counted (from the first) before the head is written.
+    virtual bool CountsRecords() const { return false; }
+    // Whether the export goes to the stream in pieces as they are made, so that its memory does
+    // not grow with the records; otherwise it is kept whole and written at its end.
+    virtual bool Streamed() const { return true; }
+    virtual void Head() = 0;
+    virtual void Row(int RecNo) = 0;
+    virtual void End() = 0;
+    // The encoding of the bytes written, and the bytes a file starts with.
+    virtual TdaGridExportEnocodingType Encoding() const { return O.Encoding(); }
+    virtual TBytes Preamble() const { return daExportEncode(String(), Encoding()); }
+    // What a file gets after the end (the clipboard does not).
+    virtual String FileTail() const { return CRLF; }
+    // Puts the export (Out) on the opened and emptied clipboard.
+    virtual void ToClipboard(TClipboard* Clip) = 0;
+
     TdaExportOptions& O;
     TdaDBGrid& G;
     TdaExportSaveOptions Opt;
@@ -338,14 +359,11 @@ private:
     int TotalWidth = 0;
     int RecordCount = 0;
     int SelectedCount = 0;
+    int Written = 0;
     String Out;
-    // SYLK
-    std::vector<String> Formats{u"General"};
-    std::vector<int> FieldFormat;
-    std::vector<String> Fonts;
-    int TitleFontNo = 0, GridFontNo = 0;
     TFont WorkFont;
     TBrush WorkBrush;
+    String FCell;
 
     bool Has(TdaExportSaveOption O2) const { return Opt.Contains(O2); }
     TdaColumn* ColumnOf(const TExportColumn& C) const { return G.ColumnByName(C.Field->FieldName()); }
@@ -381,37 +399,14 @@ private:
             WorkBrush.SetColor(G.PaintOptions()->AlternatingRowColor());
         if (Has(esoDynamicColors)) G.DoCalcCellColors(C.Field, TGridDrawState{}, &WorkBrush, &WorkFont, false);
     }
-
-    // Text
-    void TextRow(int RecNo, bool Header);
-    // The options object's own quoting, unless a descendant quotes its own way.
-    bool FOwnQuoting = false;
-    String FCell;
     // The cell's display text, as the grid shows it.
     String CellText(const TExportColumn& C) const {
         return C.FieldText ? C.Field->DisplayText() : G.GetFieldValue(C.DataCol);
     }
-    // HTML
-    void HtmlHead();
-    void HtmlRow(int RecNo);
-    void HtmlRowParts();
-    String FHtmlRowOpen, FHtmlRecNoOpen, FHtmlCell;
-    void HtmlEnd();
-    // XML
-    void XmlHead();
-    void XmlRow();
-    // SYLK
-    int FontNo(TFont* F);
-    void SylkHead();
-    void SylkRow(int RecNo);
-    void SylkEnd();
+
+private:
     void Record(int RecNo);
-    int Written = 0;
     UInt64 FLastPoll = GetTickCount64();
-    bool FSylkStreamed = false;
-    void SylkFontsAndSize(int Records);
-    // Text, HTML and XML go to the stream in pieces as they are made, so that an export's memory
-    // does not grow with the records; SYLK is completed at its end and kept whole.
     TStream* FStream = nullptr;
     bool FPreambleDone = false;
     TBytes FBytes;
@@ -420,17 +415,16 @@ private:
 
 void TdaExportWriter::Flush(bool Final) {
     if (!FStream || (!Final && Out.size() < 32768)) return;
-    const bool Sylk = O.ExportType() == dagetSYLK;
-    if (!FPreambleDone && !Sylk) {
-        const TBytes Preamble = daExportEncode(String(), O.Encoding());
-        FStream->WriteBuffer(Preamble.data(), Int64(Preamble.size()));
+    if (!FPreambleDone) {
+        const TBytes Mark = Preamble();
+        if (!Mark.empty()) FStream->WriteBuffer(Mark.data(), Int64(Mark.size()));
     }
     FPreambleDone = true;
-    const TdaGridExportEnocodingType Enc = O.Encoding();
-    if (!Sylk && Enc == daetUnicode && std::endian::native == std::endian::little) {
+    const TdaGridExportEnocodingType Enc = Encoding();
+    if (Enc == daetUnicode && std::endian::native == std::endian::little) {
         // The units in memory are the file's bytes already.
         FStream->WriteBuffer(Out.data(), Int64(Out.size() * sizeof(Char)));
-    } else if (!Sylk && (Enc == daetUnicode || Enc == daetBigEndianUnicode)) {
+    } else if (Enc == daetUnicode || Enc == daetBigEndianUnicode) {
         // UTF-16 units pass through as they are: straight into one reused buffer.
         FBytes.resize(Out.size() * 2);
         const int Low = Enc == daetUnicode ? 0 : 1;
@@ -442,7 +436,7 @@ void TdaExportWriter::Flush(bool Final) {
         }
         FStream->WriteBuffer(FBytes.data(), Int64(FBytes.size()));
     } else {
-        const TBytes Bytes = (Sylk ? TEncoding::ANSI() : ExportEncoding(Enc))->GetBytes(Out);
+        const TBytes Bytes = ExportEncoding(Enc)->GetBytes(Out);
         FStream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
     }
     Out.clear();
@@ -452,19 +446,14 @@ void TdaExportWriter::Run(TStream* Stream) {
     TdaGridDataLink* Link = G.DataLink();
     if (!Link->Active()) return;
     TDataSet* DS = Link->DataSet();
-    const TdaGridExportType Type = O.ExportType();
     // Only records still there are exported, each the one that was selected.
     if (Has(esoSaveSelectedOnly)) G.Bookmarks()->Refresh();
-    if (Type == dagetXML || Type == dagetSYLK) {
+    if (CountsRecords()) {
         DS->First(); // in browse mode: a pending insert is posted or gone before it is counted
         RecordCount = DS->RecordCount();
     }
-    // SYLK names its fonts and row count ahead of the rows; they are known from the start unless
-    // the cells' own colour events may bring fonts of their own.
-    FSylkStreamed = Type == dagetSYLK && !Has(esoDynamicColors);
-    if (Stream && !Has(esoClipboard) && (Type != dagetSYLK || FSylkStreamed)) FStream = Stream;
+    if (Stream && !Has(esoClipboard) && Streamed()) FStream = Stream;
     MappedCount = Link->FieldCount();
-    FieldFormat.assign(size_t(MappedCount), 0);
     for (int I = 0; I < MappedCount; ++I) {
         TField* F = Link->Fields(I);
         if (!F) continue;
@@ -474,36 +463,17 @@ void TdaExportWriter::Run(TStream* Stream) {
         Cols.push_back({I, F, {}, {}, {}, {}, 0, false, G.CellShowsDisplayText(I)});
         TotalWidth += G.ColWidths(I + G.IndicatorOffset()) + 5;
     }
-    FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
     for (TExportColumn& C : Cols) {
         C.TextWidth = std::max(DisplayWidthOf(C), int(Label(C).size())) + (Has(esoDblQuoteFields) ? 2 : 0);
         C.TextRight = FieldAlignment(C.Field) != taLeftJustify;
     }
-    switch (Type) {
-    case dagetTxt:
-        if (Has(esoShowHeader)) TextRow(0, true);
-        break;
-    case dagetHTML:
-        HtmlHead();
-        break;
-    case dagetSYLK:
-        SylkHead();
-        break;
-    case dagetXML:
-        XmlHead();
-        break;
-    }
+    Head();
     if (Has(esoSaveSelectedOnly)) {
         TdaBookmarkList* B = G.Bookmarks();
         SelectedCount = B->Count();
         for (int I = 0; I < B->Count(); ++I) {
             DS->GotoBookmark((*B)[I]);
             Record(I + 1);
-        }
-        if (Type == dagetHTML && SelectedCount == 0) {
-            const int N = MappedCount + (Has(esoShowRecordNo) ? 1 : 0);
-            Out += u"<TR " + BgColor(G.TitleColor()) + u"><TH colspan=" + IntToStr(N) + u" scope=colgroup>" +
-                   daGridTexts::NoRecordsSelected + u"</TH></TR>" + CRLF;
         }
     } else {
         int RecNo = 0;
@@ -513,84 +483,25 @@ void TdaExportWriter::Run(TStream* Stream) {
             DS->Next();
         }
     }
-    if (Type == dagetHTML) HtmlEnd();
-    if (Type == dagetXML) Out += u"  </Table>" + CRLF + u" </Worksheet>" + CRLF + u"</Workbook>" + CRLF;
-    if (Type == dagetSYLK) SylkEnd();
+    End();
 
     if (Has(esoClipboard)) {
         TClipboard* Clip = Clipboard();
         Clip->Open();
         TScopeExit Close([&] { Clip->Close(); });
         Clip->Clear();
-        if (Type == dagetTxt) {
-            Clip->SetAsText(Out);
-        } else if (Type == dagetSYLK) {
-            Clip->SetAsText(Out);
-            TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
-            Bytes.push_back(0);
-            Clip->SetData(RegisterClipboardFormat(u"SYLK"), Bytes);
-        } else if (Type == dagetHTML) {
-            String Text;
-            if (O.UseOldClipboardSaving) {
-                Text = u"Version:0.9" + CRLF + u"StartHTML:0" + CRLF + u"EndHTML:" + IntToStr(int(Out.size())) + CRLF +
-                       u"StartFragment:0" + CRLF + u"EndFragment:0" + CRLF + u"StartSelection:0" + CRLF +
-                       u"EndSelection:0" + CRLF + Out;
-            } else {
-                const String Enclosed = u"<!--StartFragment-->" + CRLF + Out + u"<!--EndFragment-->";
-                auto Ten = [](size_t V) {
-                    String S = IntToStr(int(V));
-                    return String(10 - std::min<size_t>(10, S.size()), u'0') + S;
-                };
-                const String Zero = u"0000000000";
-                String Header = u"Version:0.9" + CRLF + u"StartHTML:" + Zero + CRLF + u"EndHTML:" + Zero + CRLF +
-                                u"StartFragment:" + Zero + CRLF + u"EndFragment:" + Zero + CRLF +
-                                u"StartSelection:" + Zero + CRLF + u"EndSelection:" + Zero + CRLF;
-                const size_t HL = Header.size();
-                auto Fill = [&](String& S, const String& Key, size_t V) {
-                    const size_t P = S.find(Key + Zero);
-                    S.replace(P + Key.size(), 10, Ten(V));
-                };
-                Fill(Header, u"StartHTML:", HL);
-                Fill(Header, u"EndHTML:", HL + Enclosed.size());
-                Text = Header + Enclosed;
-                const size_t SF = Text.find(u"<!--StartFragment-->") + 1, EF = Text.find(u"<!--EndFragment-->") + 1;
-                Fill(Text, u"StartFragment:", SF);
-                Fill(Text, u"StartSelection:", SF);
-                Fill(Text, u"EndFragment:", EF);
-                Fill(Text, u"EndSelection:", EF);
-            }
-            Clip->SetAsText(Text);
-            TBytes Bytes = TEncoding::ANSI()->GetBytes(Text);
-            Bytes.push_back(0);
-            Clip->SetData(RegisterClipboardFormat(u"HTML Format"), Bytes);
-        }
+        ToClipboard(Clip);
         return;
     }
     if (!Stream) return;
-    if (FStream) {
-        if (Type != dagetSYLK) Out += CRLF;
-        Flush(true);
-        return;
-    }
-    TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
-    Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    // An export kept whole goes now.
+    FStream = Stream;
+    Out += FileTail();
+    Flush(true);
 }
 
 void TdaExportWriter::Record(int RecNo) {
-    switch (O.ExportType()) {
-    case dagetTxt:
-        TextRow(RecNo, false);
-        break;
-    case dagetHTML:
-        HtmlRow(RecNo);
-        break;
-    case dagetSYLK:
-        SylkRow(RecNo);
-        break;
-    case dagetXML:
-        XmlRow();
-        break;
-    }
+    Row(RecNo);
     // The user interface keeps answering during a long export; every record would cost more in
     // polling than the writing itself.
     if (++Written % 64 == 0 && Application && GetTickCount64() - FLastPoll >= 50) {
@@ -600,9 +511,84 @@ void TdaExportWriter::Record(int RecNo) {
     Flush(false);
 }
 
+namespace {
+
+// Delimited or fixed-width text in the options' encoding.
+class TTextExport : public TdaExportWriter {
+public:
+    using TdaExportWriter::TdaExportWriter;
+
+private:
+    // The options object's own quoting, unless a descendant quotes its own way.
+    const bool FOwnQuoting = typeid(O) == typeid(TdaExportOptions);
+    void TextRow(int RecNo, bool Header);
+    void Head() override {
+        if (Has(esoShowHeader)) TextRow(0, true);
+    }
+    void Row(int RecNo) override { TextRow(RecNo, false); }
+    void End() override {}
+    void ToClipboard(TClipboard* Clip) override { Clip->SetAsText(Out); }
+};
+
+// An HTML page with the grid as a table.
+class THtmlExport : public TdaExportWriter {
+public:
+    using TdaExportWriter::TdaExportWriter;
+
+private:
+    String FHtmlRowOpen, FHtmlRecNoOpen, FHtmlCell;
+    void RowParts();
+    void Head() override;
+    void Row(int RecNo) override;
+    void End() override;
+    void ToClipboard(TClipboard* Clip) override;
+};
+
+// An XML spreadsheet workbook of one worksheet.
+class TXmlExport : public TdaExportWriter {
+public:
+    using TdaExportWriter::TdaExportWriter;
+
+private:
+    bool CountsRecords() const override { return true; }
+    void Head() override;
+    void Row(int RecNo) override;
+    void End() override { Out += u"  </Table>" + CRLF + u" </Worksheet>" + CRLF + u"</Workbook>" + CRLF; }
+    // The workbook has no clipboard form: the clipboard is left emptied.
+    void ToClipboard(TClipboard*) override {}
+};
+
+// A SYLK file: always ANSI, without a byte-order mark, which its readers would take for text.
+class TSylkExport : public TdaExportWriter {
+public:
+    using TdaExportWriter::TdaExportWriter;
+
+private:
+    std::vector<String> Formats{u"General"};
+    std::vector<int> FieldFormat;
+    std::vector<String> Fonts;
+    int TitleFontNo = 0, GridFontNo = 0;
+
+    bool CountsRecords() const override { return true; }
+    // SYLK names its fonts and row count ahead of the rows; they are known from the start unless
+    // the cells' own colour events may bring fonts of their own.
+    bool Streamed() const override { return !Has(esoDynamicColors); }
+    TdaGridExportEnocodingType Encoding() const override { return daetDefault; }
+    TBytes Preamble() const override { return {}; }
+    String FileTail() const override { return {}; }
+    void Head() override;
+    void Row(int RecNo) override;
+    void End() override;
+    void ToClipboard(TClipboard* Clip) override;
+    int FontNo(TFont* F);
+    void FontsAndSize(int Records);
+};
+
+} // namespace
+
 // ---- Text ----
 
-void TdaExportWriter::TextRow(int RecNo, bool Header) {
+void TTextExport::TextRow(int RecNo, bool Header) {
     const String& D = O.Delimiter();
     const bool Fixed = D.empty();
     // Delimited text quoted by the options' own rule reads a text field's value where it lies.
@@ -614,7 +600,7 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
     for (const TExportColumn& C : Cols) {
         StringView Cell;
         if (Header) {
-            FCell = ReplaceAll(Label(C), u"~", u" ");
+            FCell = daShownLabel(Label(C));
             Cell = FCell;
         } else if (!(Lend && C.FieldText && C.Field->DisplayTextView(Cell))) {
             FCell = CellText(C);
@@ -638,7 +624,7 @@ void TdaExportWriter::TextRow(int RecNo, bool Header) {
 
 // ---- HTML ----
 
-void TdaExportWriter::HtmlHead() {
+void THtmlExport::Head() {
     Out += u"<HTML>" + CRLF + u"<HEAD>" + CRLF + u"<TITLE>" + Escape(O.EffectiveFileName()) + u"</TITLE>" + CRLF +
            u"</HEAD>" + CRLF + u"<BODY>" + CRLF;
     Out += u"<TABLE ALIGN=Center BORDER=\"" + IntToStr(O.HTMLBorderWidth()) +
@@ -709,7 +695,7 @@ void TdaExportWriter::HtmlHead() {
     Out += u"<TBODY>" + CRLF;
 }
 
-void TdaExportWriter::HtmlRowParts() {
+void THtmlExport::RowParts() {
     FHtmlRowOpen = u"<TR VALIGN=\"TOP\" " + Style(G.Font()) + u">" + CRLF;
     FHtmlRecNoOpen = u"<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(G.TitleFont()) + u" " +
                      BgColor(G.TitleColor()) + u">";
@@ -729,8 +715,8 @@ void TdaExportWriter::HtmlRowParts() {
     }
 }
 
-void TdaExportWriter::HtmlRow(int RecNo) {
-    if (FHtmlRowOpen.empty()) HtmlRowParts();
+void THtmlExport::Row(int RecNo) {
+    if (FHtmlRowOpen.empty()) RowParts();
     Out += FHtmlRowOpen;
     if (Has(esoShowRecordNo)) {
         Out += FHtmlRecNoOpen;
@@ -808,14 +794,56 @@ void TdaExportWriter::HtmlRow(int RecNo) {
     Out += CRLF;
 }
 
-void TdaExportWriter::HtmlEnd() {
+void THtmlExport::End() {
+    if (Has(esoSaveSelectedOnly) && SelectedCount == 0) {
+        const int N = MappedCount + (Has(esoShowRecordNo) ? 1 : 0);
+        Out += u"<TR " + BgColor(G.TitleColor()) + u"><TH colspan=" + IntToStr(N) + u" scope=colgroup>" +
+               daGridTexts::NoRecordsSelected + u"</TH></TR>" + CRLF;
+    }
     // The table closes inside the body, so that the page's elements nest.
     Out += u"</TBODY>" + CRLF + u"</TABLE>" + CRLF + u"</BODY>" + CRLF + u"</HTML>" + CRLF;
 }
 
+// The clipboard's HTML form: the page with a header of the offsets of its parts.
+void THtmlExport::ToClipboard(TClipboard* Clip) {
+    String Text;
+    if (O.UseOldClipboardSaving) {
+        Text = u"Version:0.9" + CRLF + u"StartHTML:0" + CRLF + u"EndHTML:" + IntToStr(int(Out.size())) +
+               CRLF + u"StartFragment:0" + CRLF + u"EndFragment:0" + CRLF + u"StartSelection:0" + CRLF +
+               u"EndSelection:0" + CRLF + Out;
+    } else {
+        const String Enclosed = u"<!--StartFragment-->" + CRLF + Out + u"<!--EndFragment-->";
+        auto Ten = [](size_t V) {
+            String S = IntToStr(int(V));
+            return String(10 - std::min<size_t>(10, S.size()), u'0') + S;
+        };
+        const String Zero = u"0000000000";
+        String Header = u"Version:0.9" + CRLF + u"StartHTML:" + Zero + CRLF + u"EndHTML:" + Zero + CRLF +
+                        u"StartFragment:" + Zero + CRLF + u"EndFragment:" + Zero + CRLF + u"StartSelection:" +
+                        Zero + CRLF + u"EndSelection:" + Zero + CRLF;
+        const size_t HL = Header.size();
+        auto Fill = [&](String& S, const String& Key, size_t V) {
+            const size_t P = S.find(Key + Zero);
+            S.replace(P + Key.size(), 10, Ten(V));
+        };
+        Fill(Header, u"StartHTML:", HL);
+        Fill(Header, u"EndHTML:", HL + Enclosed.size());
+        Text = Header + Enclosed;
+        const size_t SF = Text.find(u"<!--StartFragment-->") + 1, EF = Text.find(u"<!--EndFragment-->") + 1;
+        Fill(Text, u"StartFragment:", SF);
+        Fill(Text, u"StartSelection:", SF);
+        Fill(Text, u"EndFragment:", EF);
+        Fill(Text, u"EndSelection:", EF);
+    }
+    Clip->SetAsText(Text);
+    TBytes Bytes = TEncoding::ANSI()->GetBytes(Text);
+    Bytes.push_back(0);
+    Clip->SetData(RegisterClipboardFormat(u"HTML Format"), Bytes);
+}
+
 // ---- XML spreadsheet ----
 
-void TdaExportWriter::XmlHead() {
+void TXmlExport::Head() {
     Out += u"<?xml version=\"1.0\"?>" + CRLF + u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"" +
            CRLF + u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"" + CRLF +
            u" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"" + CRLF +
@@ -860,7 +888,7 @@ void TdaExportWriter::XmlHead() {
     Out += u"   </Row>" + CRLF;
 }
 
-void TdaExportWriter::XmlRow() {
+void TXmlExport::Row(int) {
     static const String SDefault = u"sDefault", STime = u"TimeLeft", SDate = u"DateTimeLeft",
                         SCurrency = u"CurrencyRight", SFloat = u"FloatRight", TString = u"\"String\"",
                         TDate = u"\"DateTime\"", TNumber = u"\"Number\"";
@@ -908,7 +936,7 @@ void TdaExportWriter::XmlRow() {
 
 // ---- SYLK ----
 
-int TdaExportWriter::FontNo(TFont* F) {
+int TSylkExport::FontNo(TFont* F) {
     String Rec = u"P;F" + F->Name() + u";M" + IntToStr(F->Size() * 20);
     const TFontStyles S = F->Style();
     String Styles;
@@ -947,7 +975,8 @@ String SylkString(const String& V) { return u"\"" + V + u"\""; }
 
 } // namespace
 
-void TdaExportWriter::SylkHead() {
+void TSylkExport::Head() {
+    FieldFormat.assign(size_t(MappedCount), 0);
     Out += u"ID;PHesk 3000;N;E" + CRLF;
     for (int I = 0; I < MappedCount; ++I) {
         TField* F = G.DataLink()->Fields(I);
@@ -1035,10 +1064,10 @@ void TdaExportWriter::SylkHead() {
         }
     }
     Out += CRLF;
-    if (FSylkStreamed) SylkFontsAndSize(Has(esoSaveSelectedOnly) ? G.Bookmarks()->Count() : RecordCount);
+    if (Streamed()) FontsAndSize(Has(esoSaveSelectedOnly) ? G.Bookmarks()->Count() : RecordCount);
 }
 
-void TdaExportWriter::SylkRow(int RecNo) {
+void TSylkExport::Row(int RecNo) {
     const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
     const String Y = IntToStr(RecNo + TL);
     const int Shift = Has(esoShowRecordNo) ? 1 : 0;
@@ -1120,13 +1149,20 @@ void TdaExportWriter::SylkRow(int RecNo) {
     }
 }
 
-void TdaExportWriter::SylkEnd() {
+void TSylkExport::End() {
     Out += u"E";
-    if (!FSylkStreamed) SylkFontsAndSize(Written);
+    if (!Streamed()) FontsAndSize(Written);
+}
+
+void TSylkExport::ToClipboard(TClipboard* Clip) {
+    Clip->SetAsText(Out);
+    TBytes Bytes = TEncoding::ANSI()->GetBytes(Out);
+    Bytes.push_back(0);
+    Clip->SetData(RegisterClipboardFormat(u"SYLK"), Bytes);
 }
 
 // The font records go before the size record, whose row count is filled in.
-void TdaExportWriter::SylkFontsAndSize(int Records) {
+void TSylkExport::FontsAndSize(int Records) {
     const int TL = Has(esoShowHeader) ? G.TitleLines() : 0;
     const size_t B = Out.find(u"B;Y;");
     if (B == String::npos) return;
@@ -1139,5 +1175,20 @@ void TdaExportWriter::SylkFontsAndSize(int Records) {
 
 void TdaExportOptions::ExportToStream(TStream* Stream) {
     if (!Owner) return;
-    TdaExportWriter(*this, *Owner).Run(Stream);
+    std::unique_ptr<TdaExportWriter> Writer;
+    switch (FExportType) {
+    case dagetTxt:
+        Writer = std::make_unique<TTextExport>(*this, *Owner);
+        break;
+    case dagetHTML:
+        Writer = std::make_unique<THtmlExport>(*this, *Owner);
+        break;
+    case dagetSYLK:
+        Writer = std::make_unique<TSylkExport>(*this, *Owner);
+        break;
+    case dagetXML:
+        Writer = std::make_unique<TXmlExport>(*this, *Owner);
+        break;
+    }
+    if (Writer) Writer->Run(Stream);
 }

@@ -127,12 +127,11 @@ void TdaDataInspector::DoEnter() {
 
 void TdaDataInspector::DoExit() {
     RemoveKeyboardHook();
-    try {
-        FlushContents();
-    } catch (...) {
+    TScopeExit Refocus([&] {
         if (CanFocus()) SetFocus();
-        throw;
-    }
+    });
+    FlushContents();
+    Refocus.Release();
     FFocused = false;
     InvalidateRow(Row());
     HideCustomEdit();

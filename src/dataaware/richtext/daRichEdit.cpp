@@ -1063,12 +1063,9 @@ void TdaDBRichEdit::WndProc(TMessage& Message) {
         return;
     case CM_EXIT:
         if (Field()) {
-            try {
-                FDataLink->UpdateRecord();
-            } catch (...) {
-                SetFocus();
-                throw;
-            }
+            TScopeExit Refocus([&] { SetFocus(); });
+            FDataLink->UpdateRecord();
+            Refocus.Release();
         }
         FFocused = false;
         if (Field() && !Field()->IsBlob()) FDataLink->Reset();

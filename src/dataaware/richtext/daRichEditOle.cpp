@@ -8,6 +8,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/DragDrop.h"
+#include "platform/gui/Barrier.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/ObjectDialogs.h"
@@ -369,11 +370,7 @@ HRESULT TdaOleUILinkInfo::SetLinkSource(const String& DisplayName, int& Eaten, b
     if (DisplayName.empty()) return E_FAIL;
     FOleLink->SetSource(DisplayName.substr(0, 256));
     Eaten = static_cast<int>(std::min<std::size_t>(DisplayName.size(), 256));
-    try {
-        FOleLink->Update();
-    } catch (...) {
-        Application->HandleException(FRichEdit, std::current_exception());
-    }
+    GuiBarrier(FRichEdit, [this] { FOleLink->Update(); });
     Store();
     return S_OK;
 }
@@ -388,21 +385,15 @@ HRESULT TdaOleUILinkInfo::GetLinkSource(String& DisplayName, int& FileNameLength
 }
 
 HRESULT TdaOleUILinkInfo::OpenLinkSource() {
-    try {
-        FRichEdit->OpenObject(FPosition, OLEIVERB_SHOW);
-    } catch (...) {
-        Application->HandleException(FRichEdit, std::current_exception());
-    }
+    GuiBarrier(FRichEdit, [this] { FRichEdit->OpenObject(FPosition, OLEIVERB_SHOW); });
     return S_OK;
 }
 
 HRESULT TdaOleUILinkInfo::UpdateLink() {
-    try {
+    GuiBarrier(FRichEdit, [this] {
         FOleLink->Update();
         Store();
-    } catch (...) {
-        Application->HandleException(FRichEdit, std::current_exception());
-    }
+    });
     return S_OK;
 }
 

@@ -107,48 +107,45 @@ void TdaCustomRichEdit::Print(const String& Caption) {
     TRichPageGeometry G(this, P);
     const int FirstPage = PatchValue(Patch, 8), LastPage = PatchValue(Patch, 9);
     P->BeginDoc();
-    try {
-        TRichFormatRange Range = G.Range;
-        Range.Canvas = P->Canvas();
-        // Measuring: the pages and where the text ends.
-        FreeFormatRange();
-        TotalPages = 0;
-        int Pos = 0;
-        const int Len = GetTextLen();
-        for (;;) {
-            Range.From = Pos;
+    TScopeExit AbortJob([&] { P->Abort(); });
+    TRichFormatRange Range = G.Range;
+    Range.Canvas = P->Canvas();
+    // Measuring: the pages and where the text ends.
+    FreeFormatRange();
+    TotalPages = 0;
+    int Pos = 0;
+    const int Len = GetTextLen();
+    for (;;) {
+        Range.From = Pos;
+        const int Next = FormatRange(Range, false);
+        ++TotalPages;
+        if (Next <= Pos || Next >= Len) break;
+        Pos = Next;
+    }
+    const int End = Len;
+    Pos = 0;
+    int Page = 1;
+    bool Sheet = false; // a sheet has been printed on
+    for (;;) {
+        Range.From = Pos;
+        if ((FirstPage > 0 && Page < FirstPage) || (LastPage > 0 && Page > LastPage)) {
+            // Outside the range: laid out but not printed, no sheet used.
             const int Next = FormatRange(Range, false);
-            ++TotalPages;
-            if (Next <= Pos || Next >= Len) break;
-            Pos = Next;
-        }
-        const int End = Len;
-        Pos = 0;
-        int Page = 1;
-        bool Sheet = false; // a sheet has been printed on
-        for (;;) {
-            Range.From = Pos;
-            if ((FirstPage > 0 && Page < FirstPage) || (LastPage > 0 && Page > LastPage)) {
-                // Outside the range: laid out but not printed, no sheet used.
-                const int Next = FormatRange(Range, false);
-                if (Next <= Pos || Next >= End) break;
-                Pos = Next;
-                ++Page;
-                continue;
-            }
-            if (Sheet) P->NewPage();
-            Sheet = true;
-            G.DrawHeaderFooter(P->Canvas(), Page);
-            const int Next = FormatRange(Range, true);
             if (Next <= Pos || Next >= End) break;
             Pos = Next;
             ++Page;
+            continue;
         }
-        P->EndDoc();
-    } catch (...) {
-        P->Abort();
-        throw;
+        if (Sheet) P->NewPage();
+        Sheet = true;
+        G.DrawHeaderFooter(P->Canvas(), Page);
+        const int Next = FormatRange(Range, true);
+        if (Next <= Pos || Next >= End) break;
+        Pos = Next;
+        ++Page;
     }
+    P->EndDoc();
+    AbortJob.Release();
 }
 
 bool TdaCustomRichEdit::MSWordPrintDocument(const String&) {

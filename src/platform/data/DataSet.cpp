@@ -336,12 +336,9 @@ void TDataSet::OpenCursor() {
         }
     }
     FState = dsBrowse;
-    try {
-        BuildView(-1);
-    } catch (...) {
-        InternalClose();
-        throw;
-    }
+    TScopeExit Close([&] { InternalClose(); });
+    BuildView(-1);
+    Close.Release();
     Opened = true;
     SetCurrent(FView.empty() ? -1 : 0);
     FBof = true;
@@ -391,12 +388,11 @@ void TDataSet::LoadBuffer(TBuffer& B, Int64 Id) {
     B.Id = Id;
     // The old values stay for the store to overwrite: a scan then reuses each text's room.
     B.Values.resize(size_t(FDataFieldCount), Variant::Null());
-    try {
-        InternalRead(Id, B.Values);
-    } catch (...) {
+    TScopeExit Forget([&] {
         B.Values.assign(size_t(FDataFieldCount), Variant::Null()); // nothing of another record
-        throw;
-    }
+    });
+    InternalRead(Id, B.Values);
+    Forget.Release();
     B.Values.resize(size_t(FDataFieldCount));
     CalcFields(B);
 }
@@ -662,12 +658,9 @@ void TDataSet::SetFieldValue(TField* Field, const Variant& V) {
     Variant Old = Slot;
     Slot = V;
     if (Field->OnValidate) {
-        try {
-            Field->OnValidate(Field);
-        } catch (...) {
-            FEditBuffer.Values[size_t(Field->FBufferIndex)] = Old;
-            throw;
-        }
+        TScopeExit Restore([&] { FEditBuffer.Values[size_t(Field->FBufferIndex)] = Old; });
+        Field->OnValidate(Field);
+        Restore.Release();
     }
     FModified = true;
     CalcFields(FEditBuffer);
@@ -1023,13 +1016,12 @@ void TDataSet::SetFilter(const String& Value) {
         CheckBrowseMode();
         auto OldTree = FFilterTree;
         FFilterTree = Tree;
-        try {
-            BuildView(FCurrent.Id);
-        } catch (...) {
+        TScopeExit Restore([&] {
             FFilterTree = OldTree;
             BuildView(FCurrent.Id);
-            throw;
-        }
+        });
+        BuildView(FCurrent.Id);
+        Restore.Release();
         FFilter = Value;
         DataEvent(deDataSetChange);
         return;
@@ -1046,13 +1038,12 @@ void TDataSet::SetFiltered(bool Value) {
     }
     CheckBrowseMode();
     FFiltered = Value;
-    try {
-        BuildView(FCurrent.Id);
-    } catch (...) {
+    TScopeExit Restore([&] {
         FFiltered = !Value;
         BuildView(FCurrent.Id);
-        throw;
-    }
+    });
+    BuildView(FCurrent.Id);
+    Restore.Release();
     DataEvent(deDataSetChange);
 }
 
@@ -1069,14 +1060,13 @@ void TDataSet::SetIndexName(const String& Value) {
     FIndexFieldNames.clear();
     if (!Active()) return;
     CheckBrowseMode();
-    try {
-        BuildView(FCurrent.Id);
-    } catch (...) {
+    TScopeExit Restore([&] {
         FIndexName = OldName;
         FIndexFieldNames = OldFields;
         BuildView(FCurrent.Id);
-        throw;
-    }
+    });
+    BuildView(FCurrent.Id);
+    Restore.Release();
     DataEvent(deDataSetChange);
 }
 

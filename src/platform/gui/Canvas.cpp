@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <wchar.h>
 
 struct TCanvasPrivate;
 
@@ -1073,12 +1072,9 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     TRect Cut;
     const bool Any = !Limit.isEmpty() &&
                      IntersectRect(Cut, Rect, Bounds(Limit.x(), Limit.y(), Limit.width(), Limit.height()));
-    const QImage::Format Format = D.Image ? D.Image->format() : QImage::Format_Invalid;
     if (!Any) {
         // Nothing of the run lies where the canvas draws.
-    } else if (D.ClipIsBox && D.MirrorWidth == 0 &&
-               (Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32 ||
-                Format == QImage::Format_ARGB32_Premultiplied)) {
+    } else if (D.ClipIsBox && D.MirrorWidth == 0 && D.Image && Has32BitPixels(*D.Image)) {
         // Straight into the rows of a 32-bit picture, what setPixel writes for an opaque colour.
         const QRect Area = QR(Cut);
         const QRgb Pixel = QtRgb(Value) | 0xFF000000u;
@@ -1350,19 +1346,8 @@ bool Has32BitPixels(const QImage& Picture) {
 void FillPixels(QImage& Picture, const QRect& Piece, QRgb Pixel) {
     uchar* Bits = Picture.bits();
     const qsizetype Stride = Picture.bytesPerLine();
-    if (Piece.width() <= 4) {
-        // A line's few pixels a row: stored where they lie, without a call per row.
-        for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y) {
-            QRgb* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride) + Piece.left();
-            for (int X = 0; X < Piece.width(); ++X)
-                Line[X] = Pixel;
-        }
-        return;
-    }
-    // The C library's wide-character fill is a vector fill of 32-bit words here.
-    static_assert(sizeof(wchar_t) == sizeof(QRgb));
     for (int Y = Piece.top(); Y <= Piece.bottom(); ++Y)
-        wmemset(reinterpret_cast<wchar_t*>(Bits + Y * Stride) + Piece.left(), wchar_t(Pixel), size_t(Piece.width()));
+        FillRow(reinterpret_cast<QRgb*>(Bits + Y * Stride) + Piece.left(), Piece.width(), Pixel);
 }
 
 QColor QtColor(TColor Color) {

@@ -2456,8 +2456,7 @@ void TWinControl::WMNCPaint(TMessage&) {
             for (size_t I = 0; I < StripCount; ++I) {
                 const QRect& Piece = Strips[I].Piece;
                 if (Y < Piece.top() || Y > Piece.bottom()) continue;
-                for (int X = Piece.left(); X <= Piece.right(); ++X)
-                    Line[X] = Strips[I].Pixel;
+                FillRow(Line + Piece.left(), Piece.width(), Strips[I].Pixel);
             }
         }
         StripCount = 0;

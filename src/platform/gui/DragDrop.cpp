@@ -7,6 +7,7 @@
 #include "platform/gui/GraphicsQt.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -330,6 +331,14 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
 
 namespace {
 
+bool HasClearPixels(const QImage& Image) {
+    if (!Image.hasAlphaChannel()) return false;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (qAlpha(Image.pixel(X, Y)) < 255) return true;
+    return false;
+}
+
 class TPictureWidget : public QWidget {
 public:
     TPictureWidget() {
@@ -337,11 +346,18 @@ public:
                        Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void SetPicture(QImage Picture) {
+    void SetPicture(QImage Picture, bool SeeThrough) {
         FPicture = std::move(Picture);
         resize(FPicture.size());
+        // See-through: cut to the visible pixels, and a little translucent where the desktop
+        // allows it; otherwise every pixel is painted as it is.
+        setAttribute(Qt::WA_OpaquePaintEvent, !SeeThrough);
+        if (SeeThrough && HasClearPixels(FPicture))
+            setMask(QBitmap::fromImage(FPicture.createAlphaMask()));
+        else
+            clearMask();
+        setWindowOpacity(SeeThrough ? 0.75 : 1.0);
         update();
     }
 
@@ -365,12 +381,22 @@ TDragPictureWindow::TDragPictureWindow() = default;
 
 TDragPictureWindow::~TDragPictureWindow() = default;
 
-void TDragPictureWindow::Show(TBitmap* Picture, TPoint TopLeft) {
+void TDragPictureWindow::Show(TBitmap* Picture, TPoint TopLeft, bool SeeThrough) {
     if (!Picture || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (!FWindow) FWindow = std::make_unique<TWindow>();
-    // Opaque: what lies beneath is composed into the picture already.
-    FWindow->Widget.SetPicture(BitmapToQImage(Picture).convertToFormat(QImage::Format_RGB32));
-    FWindow->Widget.move(TopLeft.X, TopLeft.Y);
+    const QImage Image = BitmapToQImage(Picture);
+    // An opaque picture has what lies beneath composed into it already.
+    FWindow->Widget.SetPicture(SeeThrough ? Image : Image.convertToFormat(QImage::Format_RGB32), SeeThrough);
+    MoveTo(TopLeft);
+    ShowAgain();
+}
+
+void TDragPictureWindow::MoveTo(TPoint TopLeft) {
+    if (FWindow) FWindow->Widget.move(TopLeft.X, TopLeft.Y);
+}
+
+void TDragPictureWindow::ShowAgain() {
+    if (!FWindow) return;
     FWindow->Widget.show();
     FWindow->Widget.raise();
     // Shown at once, as a drag's picture must keep up with the pointer.

@@ -83,8 +83,10 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
                    IDropSource* DropSource = nullptr);
 
 // A picture above every window, at a screen position, that the mouse goes through: the picture
-// of a drag that the program draws itself. It shows the bitmap's colours as they are (opaque);
-// a translucent look is composed into the bitmap from what lies beneath (GrabScreen).
+// of a drag that the program draws itself (a tree's, an image list's drag image). It shows the
+// bitmap's colours as they are (opaque), a translucent look composed into the bitmap from what
+// lies beneath (GrabScreen); or see-through: cut to the bitmap's visible pixels and a little
+// translucent where the desktop allows it.
 class TDragPictureWindow {
 public:
     TDragPictureWindow();
@@ -93,7 +95,11 @@ public:
     TDragPictureWindow& operator=(const TDragPictureWindow&) = delete;
     // Shows a copy of the picture with its top left corner at the screen point (in place of the
     // one before).
-    void Show(TBitmap* Picture, TPoint TopLeft);
+    void Show(TBitmap* Picture, TPoint TopLeft, bool SeeThrough = false);
+    // Moves the picture that was last shown (hidden or not).
+    void MoveTo(TPoint TopLeft);
+    // Shows the last picture again after Hide.
+    void ShowAgain();
     void Hide();
     bool Visible() const;
     // Where it shows, in screen coordinates; empty while hidden.

@@ -20,7 +20,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -32,6 +31,12 @@ TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
 namespace {
+
+// The application window's own timers: the pause before a hint shows, the time it stays, and the
+// quiet after a burst of the toolkit's settings changes.
+constexpr UINT_PTR HintTimerId = 0x4801;
+constexpr UINT_PTR HintHideTimerId = 0x4802;
+constexpr UINT_PTR SettingsBurstTimerId = 0x4803;
 
 std::vector<TCustomForm::TShortCutHook>& ShortCutHooks() {
     static std::vector<TCustomForm::TShortCutHook> Hooks;
@@ -872,10 +877,6 @@ void THintWindow::Paint() {
 class TSettingsWatch : public QObject {
 public:
     explicit TSettingsWatch(TApplication* App) : QObject(QCoreApplication::instance()), FApp(App) {
-        FBurst.setSingleShot(true);
-        FBurst.setInterval(100);
-        QObject::connect(&FBurst, &QTimer::timeout, this,
-                         [this] { PostMessage(FApp->Handle(), WM_WININICHANGE, 0, 0); });
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -885,7 +886,8 @@ protected:
         case QEvent::ThemeChange:
         case QEvent::ApplicationFontChange:
         case QEvent::ApplicationPaletteChange:
-            FBurst.start();
+            // Set again by each event of the burst: it goes off after the last one.
+            SetTimer(FApp->Handle(), SettingsBurstTimerId, 100);
             break;
         default:
             break;
@@ -895,7 +897,6 @@ protected:
 
 private:
     TApplication* FApp;
-    QTimer FBurst;
 };
 
 struct TApplicationPrivate {
@@ -904,8 +905,6 @@ struct TApplicationPrivate {
     int Argc = 1;
     char* Argv[2] = {nullptr, nullptr};
     std::string Arg0;
-    QPointer<QTimer> HintTimer;
-    QPointer<QTimer> HideTimer;
     TPoint HintCursor;
     // The area (hint control's client coordinates) that the last hint decision covers; an empty
     // one asks again as soon as the pointer moves.
@@ -920,8 +919,6 @@ TApplication::TApplication(TComponent* AOwner)
 TApplication::~TApplication() {
     CancelHint();
     if (FHandle) DeallocateHWnd(FHandle);
-    if (FPriv->HintTimer) delete FPriv->HintTimer.data();
-    if (FPriv->HideTimer) delete FPriv->HideTimer.data();
     if (FPriv->SettingsWatch) delete FPriv->SettingsWatch.data();
 }
 
@@ -1039,6 +1036,22 @@ HWND TApplication::Handle() {
 }
 
 void TApplication::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_TIMER && Message.WParam == SettingsBurstTimerId) {
+        KillTimer(FHandle, SettingsBurstTimerId);
+        PostMessage(FHandle, WM_WININICHANGE, 0, 0);
+        return;
+    }
+    if (Message.Msg == WM_TIMER && (Message.WParam == HintTimerId || Message.WParam == HintHideTimerId)) {
+        // The hint's timers go once each time they are started.
+        KillTimer(FHandle, Message.WParam);
+        GuiBarrier(this, [&] {
+            if (Message.WParam == HintTimerId)
+                HintTimerExpired();
+            else if (FHintWindow)
+                FHintWindow->ReleaseHandle();
+        });
+        return;
+    }
     // Newest first; a hook removed by an earlier one is skipped, one added now waits for the
     // next message.
     const std::vector<TWindowHook> Hooks(FWindowHooks.rbegin(), FWindowHooks.rend());
@@ -1181,17 +1194,11 @@ void TApplication::SetShowHint(bool Value) {
 
 void TApplication::StartHintTimer(int Value) {
     if (!QCoreApplication::instance()) return;
-    if (!FPriv->HintTimer) {
-        FPriv->HintTimer = new QTimer();
-        FPriv->HintTimer->setSingleShot(true);
-        QObject::connect(FPriv->HintTimer.data(), &QTimer::timeout,
-                         [this] { GuiBarrier(this, [this] { HintTimerExpired(); }); });
-    }
-    FPriv->HintTimer->start(std::max(Value, 0));
+    SetTimer(Handle(), HintTimerId, UINT(std::max(Value, 0)));
 }
 
 void TApplication::StopHintTimer() {
-    if (FPriv->HintTimer) FPriv->HintTimer->stop();
+    if (FHandle) KillTimer(FHandle, HintTimerId);
 }
 
 void TApplication::HintTimerExpired() {
@@ -1277,16 +1284,7 @@ void TApplication::DoShowHint(TControl* Control, const TPoint& CursorPos) {
     OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
     FHintWindow->ActivateHint(R, Info.HintStr);
     if (!FHintActive) return; // the window gave the hint up
-    if (!FPriv->HideTimer) {
-        FPriv->HideTimer = new QTimer();
-        FPriv->HideTimer->setSingleShot(true);
-        QObject::connect(FPriv->HideTimer.data(), &QTimer::timeout, [this] {
-            GuiBarrier(this, [this] {
-                if (FHintWindow) FHintWindow->ReleaseHandle();
-            });
-        });
-    }
-    if (Info.HideTimeout > 0) FPriv->HideTimer->start(Info.HideTimeout);
+    if (Info.HideTimeout > 0) SetTimer(Handle(), HintHideTimerId, UINT(Info.HideTimeout));
 }
 
 void TApplication::ActivateHint(const TPoint& CursorPos) {
@@ -1311,7 +1309,7 @@ void TApplication::CancelHintFor(TMsg& Msg) {
 
 void TApplication::CancelHint() {
     StopHintTimer();
-    if (FPriv && FPriv->HideTimer) FPriv->HideTimer->stop();
+    if (FHandle) KillTimer(FHandle, HintHideTimerId);
     if (FHintWindow && FHintWindow->Visible()) FHintWindow->ReleaseHandle();
     FHintActive = false;
     FHintControl = nullptr;

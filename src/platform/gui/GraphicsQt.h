@@ -38,6 +38,7 @@
 
 #include <array>
 #include <bitset>
+#include <cwchar>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,19 @@ bool Has32BitPixels(const QImage& Picture);
 // Fills Piece (inside the picture) with Pixel, written straight into a picture of 32-bit pixels:
 // what a painter's opaque fill writes there, without the painter.
 void FillPixels(QImage& Picture, const QRect& Piece, QRgb Pixel);
+// Count pixels of one row of 32-bit pixels from Line on: the one row writer of FillPixels and of
+// the callers that go down the rows themselves. Inline: a line's few pixels are stored where
+// they lie, without a call per row.
+inline void FillRow(QRgb* Line, int Count, QRgb Pixel) {
+    if (Count <= 4) {
+        for (int X = 0; X < Count; ++X)
+            Line[X] = Pixel;
+        return;
+    }
+    // The C library's wide-character fill is a vector fill of 32-bit words here.
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    wmemset(reinterpret_cast<wchar_t*>(Line), wchar_t(Pixel), size_t(Count));
+}
 // 0x00BBGGRR of a Qt colour (alpha dropped).
 TColor ColorFromQt(QRgb Rgb);
 

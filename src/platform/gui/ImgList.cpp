@@ -3,11 +3,10 @@
 // disabled.
 #include "platform/gui/ImgList.h"
 
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/GraphicsQt.h"
 
-#include <QBitmap>
 #include <QPainter>
-#include <QWidget>
 
 struct TImageListData {
     std::vector<QImage> Images; // Width x Height, ARGB32 premultiplied
@@ -508,46 +507,9 @@ void TCustomImageList::Change() {
 
 namespace {
 
-bool HasClearPixels(const QImage& Image) {
-    if (!Image.hasAlphaChannel()) return false;
-    for (int Y = 0; Y < Image.height(); ++Y)
-        for (int X = 0; X < Image.width(); ++X)
-            if (qAlpha(Image.pixel(X, Y)) < 255) return true;
-    return false;
-}
-
-// The picture under the pointer: a top-level window of its own that no input reaches, cut to
-// the image's visible pixels and shown a little see-through where the desktop allows it.
-class TDragPictureWidget : public QWidget {
-public:
-    explicit TDragPictureWidget(const QImage& Picture) : FPicture(Picture) {
-        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                       Qt::WindowDoesNotAcceptFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        resize(Picture.size());
-        if (HasClearPixels(Picture)) setMask(QBitmap::fromImage(Picture.createAlphaMask()));
-        setWindowOpacity(0.75);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter P(this);
-        P.drawImage(0, 0, FPicture);
-    }
-
-private:
-    QImage FPicture;
-};
-
 TDragImageList* GActiveDragImage = nullptr;
 
 } // namespace
-
-struct TDragImageWindow {
-    TDragPictureWidget Widget;
-    explicit TDragImageWindow(const QImage& Picture) : Widget(Picture) {}
-};
 
 TDragImageList::TDragImageList(TComponent* AOwner) : TCustomImageList(AOwner) {}
 
@@ -574,29 +536,28 @@ bool TDragImageList::BeginDrag(TPoint Screen) {
     // A copy: the list may change while the picture shows.
     TBitmap Picture;
     if (!GetImageBitmap(FDragIndex, &Picture)) return false;
-    FWindow = std::make_unique<TDragImageWindow>(BitmapToQImage(&Picture));
+    if (!FWindow) FWindow = std::make_unique<TDragPictureWindow>();
     FDragging = true;
     GActiveDragImage = this;
-    DragMove(Screen);
-    FWindow->Widget.show();
+    FWindow->Show(&Picture, {Screen.X - FDragHotSpot.X, Screen.Y - FDragHotSpot.Y}, true);
     return true;
 }
 
 bool TDragImageList::DragMove(TPoint Screen) {
     if (!FDragging) return false;
-    FWindow->Widget.move(Screen.X - FDragHotSpot.X, Screen.Y - FDragHotSpot.Y);
+    FWindow->MoveTo({Screen.X - FDragHotSpot.X, Screen.Y - FDragHotSpot.Y});
     return true;
 }
 
 bool TDragImageList::HideDragImage() {
     if (!FDragging) return false;
-    FWindow->Widget.hide();
+    FWindow->Hide();
     return true;
 }
 
 bool TDragImageList::ShowDragImage() {
     if (!FDragging) return false;
-    FWindow->Widget.show();
+    FWindow->ShowAgain();
     return true;
 }
 
@@ -609,7 +570,5 @@ bool TDragImageList::EndDrag() {
 }
 
 TRect TDragImageList::DragImageRect() const {
-    if (!FDragging || !FWindow->Widget.isVisible()) return {};
-    const QRect G = FWindow->Widget.geometry();
-    return Bounds(G.x(), G.y(), G.width(), G.height());
+    return FDragging ? FWindow->BoundsRect() : TRect();
 }

@@ -155,7 +155,7 @@ private:
 // image shows at a time in the process (a list that begins ends the one before); the program's
 // own drag of controls moves it with the pointer, hides it over targets that do not display
 // drag images (csDisplayDragImage) and ends it with the drag.
-struct TDragImageWindow;
+class TDragPictureWindow;
 
 class TDragImageList : public TCustomImageList {
     DECLARE_CLASS(TDragImageList, TCustomImageList)
@@ -188,7 +188,7 @@ private:
     int FDragIndex = 0;
     TPoint FDragHotSpot;
     bool FDragging = false;
-    std::unique_ptr<TDragImageWindow> FWindow;
+    std::unique_ptr<TDragPictureWindow> FWindow;
 };
 
 class TImageList : public TCustomImageList {
