@@ -228,8 +228,9 @@ private:
 
     QAction* Selectable(QAction* A) const {
         if (!A || A->isSeparator()) return nullptr;
-        return A->isEnabled() || style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, this) ? A
-                                                                                                            : nullptr;
+        return A->isEnabled() || style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, this)
+                   ? A
+                   : nullptr;
     }
 
     int IndexOf(const TLayout& L, const QAction* A) const {
