@@ -222,7 +222,19 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
     if (FHeader->States().Contains(hsLoading)) return;
     if (HandleAllocated()) {
         UpdateHorizontalScrollBar(false);
-        Invalidate();
+        TLeanTreeColumn* Resized =
+            FHeader->Columns()->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
+        if (Resized) {
+            // The cells from the column on move; the ones before it stay (reading from the
+            // right, all of them are painted again).
+            TRect R = ClientRect();
+            if (!UseRightToLeftAlignment())
+                R.Left = std::max(R.Left, Resized->Left() - (Resized->IsFixed() ? 0 : FEffectiveOffsetX));
+            InvalidateRect(WindowHandle(), &R, false);
+            FHeader->Invalidate(Resized, true);
+        } else {
+            Invalidate();
+        }
     }
     if (OnColumnResize) OnColumnResize(FHeader.get(), Column);
 }

@@ -2755,7 +2755,10 @@ void TControlCanvas::CreateHandle() {
         return;
     }
     if (FWholeWindow && Win) {
-        const TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
+        TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
+        // During a paint cycle only the area being painted may change, the frame as well: a
+        // part of it made invalid alone is all that is drawn again.
+        if (W->Painting) IntersectRect(Whole, Whole, FromQt(W->PaintRegion.boundingRect()));
         BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole);
         FBoundWindow = Host;
         W->BoundCanvases.push_back(this);
