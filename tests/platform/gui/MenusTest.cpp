@@ -634,3 +634,19 @@ TEST_F(ColumnFixture, WithoutBreaksTheMenuKeepsOneColumn) {
         W->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/menu-one-column.png"));
     W->hide();
 }
+
+TEST_F(ColumnFixture, RightToLeftColumnsRunFromTheRight) {
+    Menu.SetOwnerDraw(true);
+    Menu.SetRightToLeft(true);
+    QMenu* W = Show();
+    EXPECT_GT(RectOf(W, "A&1").left(), RectOf(W, "B&1").left());
+    EXPECT_GT(RectOf(W, "B&1").left(), RectOf(W, "&C1").left());
+    EXPECT_EQ(RectOf(W, "A&1").right(), W->width() - 1 - RectOf(W, "&C1").left());
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+        W->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/menu-columns-rtl.png"));
+    // Left goes on to the next column, which lies to the left.
+    Key(W, Qt::Key_Down);
+    Key(W, Qt::Key_Left);
+    Key(W, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Clicked, std::vector<String>{u"B&1"});
+}
