@@ -191,6 +191,12 @@ void TBaseLeanTree::SetBorderStyle(TBorderStyle Value) {
 
 void TBaseLeanTree::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
+    // The options are made at their first use, by the final class: until then the defaults hold
+    // (with toFullRepaintOnResize).
+    if (!FOptions || FOptions->MiscOptions().Contains(toFullRepaintOnResize))
+        Params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
+    else
+        Params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
     Params.Style &= ~WS_BORDER;
     Params.ExStyle &= ~WS_EX_CLIENTEDGE;
     // A single border is a sunken edge in the 3-D look, a plain line without it.

@@ -517,4 +517,31 @@ TEST(TreeScreen, AResizedColumnRepaintsTheHeaderFromItOrWhole) {
     }
 }
 
+// Without toFullRepaintOnResize a tree that grows paints only what it uncovers (and its frame);
+// with it (the default) the whole window.
+TEST(TreeScreen, AGrownTreeRepaintsWholeOnlyWithFullRepaintOnResize) {
+    SCREEN_TEST();
+    for (const bool Full : {true, false}) {
+        TTreeScreen S(200, 100);
+        TScreenTree& T = *S.Tree;
+        if (!Full)
+            T.TreeOptions()->SetMiscOptions(T.TreeOptions()->MiscOptions() -
+                                            TLTMiscOptions{toFullRepaintOnResize});
+        TColor Ink = clRed;
+        T.OnPaintBackground = [&](TBaseLeanTree*, TCanvas* C, TRect R, bool& Handled) {
+            C->Brush()->SetColor(Ink);
+            C->FillRect(R);
+            Handled = true;
+        };
+        S.Form.Show();
+        ASSERT_EQ(ColorToRGB(PixelAt(Grab(&T), 100, 50)), ColorToRGB(clRed)) << Full;
+        Ink = clBlue;
+        T.SetBounds(0, 0, 260, 140);
+        const QImage Shown = Grab(&T);
+        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 100, 50)), ColorToRGB(Full ? clBlue : clRed)) << Full;
+        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 230, 120)), ColorToRGB(clBlue)) << Full;
+        S.Form.Hide();
+    }
+}
+
 } // namespace

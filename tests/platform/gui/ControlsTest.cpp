@@ -418,9 +418,18 @@ public:
     using TCustomControl::TCustomControl;
     TColor Ink = clRed;
     int FramePaints = 0;
+    bool RedrawOnResize = true;
     TRect NonClientMargins() const override { return Rect(10, 10, 10, 10); }
 
 protected:
+    void CreateParams(TCreateParams& Params) override {
+        TCustomControl::CreateParams(Params);
+        if (!RedrawOnResize) Params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+    }
+    void Paint() override {
+        Canvas()->Brush()->SetColor(Ink);
+        Canvas()->FillRect(ClientRect());
+    }
     void WndProc(TMessage& Message) override {
         if (Message.Msg != WM_NCPAINT) return TCustomControl::WndProc(Message);
         ++FramePaints;
@@ -475,6 +484,47 @@ TEST_F(TFormFixture, RedrawWindowRepaintsAPartOfTheFrame) {
     EXPECT_EQ(GetUpdateRgn(F->Handle(), Pending), NULLREGION);
     DeleteRgn(Pending);
     EXPECT_FALSE(RedrawWindow(0, nullptr, RDW_INVALIDATE));
+}
+
+// A window whose class style lacks CS_HREDRAW and CS_VREDRAW paints, when it grows, its frame and
+// the part of the client area it uncovers; the rest keeps its pixels. With them (the default) it
+// paints whole.
+TEST_F(TFormFixture, WithoutRedrawClassStylesAGrownWindowPaintsWhatItUncovers) {
+    for (const bool Redraw : {true, false}) {
+        auto* F = new TFramedControl(Form);
+        F->RedrawOnResize = Redraw;
+        F->SetParent(Form);
+        F->SetBounds(0, 0, 60, 50);
+        Form->Show();
+        Pump();
+        ASSERT_EQ(PixelAt(Grab(F), 20, 20), clRed) << Redraw;
+        F->Ink = clBlue;
+        F->SetBounds(0, 0, 100, 80);
+        const QImage Shown = Grab(F);
+        EXPECT_EQ(PixelAt(Shown, 20, 20), Redraw ? clBlue : clRed) << Redraw; // the old client area
+        EXPECT_EQ(PixelAt(Shown, 80, 60), clBlue) << Redraw;                  // uncovered
+        EXPECT_EQ(PixelAt(Shown, 2, 2), clBlue) << Redraw;                    // the frame
+        delete F;
+    }
+}
+
+// Two areas far apart are painted; what lies between them keeps its pixels, although the
+// client canvas clips to one rectangle round both.
+TEST_F(TFormFixture, APaintOfTwoAreasLeavesWhatLiesBetween) {
+    auto* F = new TFramedControl(Form);
+    F->SetParent(Form);
+    F->SetBounds(0, 0, 100, 80);
+    Form->Show();
+    Pump();
+    ASSERT_EQ(PixelAt(Grab(F), 50, 40), clRed);
+    F->Ink = clBlue;
+    const TRect First = Rect(0, 0, 10, 10), Second = Rect(70, 50, 80, 60);
+    InvalidateRect(F->Handle(), &First, false);
+    InvalidateRect(F->Handle(), &Second, false);
+    const QImage Shown = Grab(F);
+    EXPECT_EQ(PixelAt(Shown, 15, 15), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 85, 65), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 50, 40), clRed);
 }
 
 // Only what is on screen holds a picture: a window hidden after it was shown (a page under
