@@ -1216,9 +1216,30 @@ void TLTHeader::RefreshNonClientArea() {
     if (FOwner) FOwner->HeaderLayoutChanged();
 }
 
-void TLTHeader::Invalidate(TLeanTreeColumn*, bool) {
-    // The header is a strip of the tree's own window: repainting the window repaints it.
-    if (FOwner && FOptions.Contains(hoVisible) && FOwner->HandleAllocated()) FOwner->InvalidateHeader();
+void TLTHeader::Invalidate(TLeanTreeColumn* Column, bool ExpandToBorder) {
+    if (!FOwner || !FOptions.Contains(hoVisible) || !FOwner->HandleAllocated()) return;
+    // The header is a strip of the tree's frame: without a column the window repaints it whole.
+    if (!Column) return FOwner->InvalidateHeader();
+    const TRect Header = FOwner->HeaderRect(); // window coordinates
+    const int Shift = Column->IsFixed() ? 0 : FOwner->EffectiveOffsetX();
+    TRect R{Header.Left + Column->Left() - Shift, Header.Top,
+            Header.Left + Column->Left() - Shift + Column->Width(), Header.Bottom};
+    // A resized column moves the ones after it: up to the border they lie towards, or the whole
+    // width when every resize repaints the header whole.
+    if (ExpandToBorder) {
+        if (FOptions.Contains(hoFullRepaintOnResize)) {
+            R.Left = Header.Left;
+            R.Right = Header.Right;
+        } else if (FOwner->UseRightToLeftAlignment()) {
+            R.Left = Header.Left;
+        } else {
+            R.Right = Header.Right;
+        }
+    }
+    // RedrawWindow takes client coordinates; the header lies above the client area.
+    const TRect Client = FOwner->NonClientMargins();
+    OffsetRect(R, -Client.Left, -Client.Top);
+    RedrawWindow(FOwner->WindowHandle(), &R, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
 }
 
 int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIndex RangeEndCol,

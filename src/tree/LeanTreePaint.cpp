@@ -191,6 +191,12 @@ void TBaseLeanTree::SetBorderStyle(TBorderStyle Value) {
 
 void TBaseLeanTree::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
+    // The options are made at their first use, by the final class: until then the defaults hold
+    // (with toFullRepaintOnResize).
+    if (!FOptions || FOptions->MiscOptions().Contains(toFullRepaintOnResize))
+        Params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
+    else
+        Params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
     Params.Style &= ~WS_BORDER;
     Params.ExStyle &= ~WS_EX_CLIENTEDGE;
     // A single border is a sunken edge in the 3-D look, a plain line without it.
@@ -222,7 +228,19 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
     if (FHeader->States().Contains(hsLoading)) return;
     if (HandleAllocated()) {
         UpdateHorizontalScrollBar(false);
-        Invalidate();
+        TLeanTreeColumn* Resized =
+            FHeader->Columns()->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
+        if (Resized) {
+            // The cells from the column on move; the ones before it stay (reading from the
+            // right, all of them are painted again).
+            TRect R = ClientRect();
+            if (!UseRightToLeftAlignment())
+                R.Left = std::max(R.Left, Resized->Left() - (Resized->IsFixed() ? 0 : FEffectiveOffsetX));
+            InvalidateRect(WindowHandle(), &R, false);
+            FHeader->Invalidate(Resized, true);
+        } else {
+            Invalidate();
+        }
     }
     if (OnColumnResize) OnColumnResize(FHeader.get(), Column);
 }

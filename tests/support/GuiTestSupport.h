@@ -119,16 +119,22 @@ inline QPoint WidgetPoint(TWinControl* Control, const TPoint& Client) {
     return Origin + QPoint(Client.X, Client.Y);
 }
 
-inline void SendMouse(TWinControl* Control, QEvent::Type Type, const TPoint& Client,
-                      Qt::MouseButton Button = Qt::LeftButton,
-                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-    QWidget* W = WindowOf(Control);
-    const QPoint Local = WidgetPoint(Control, Client);
+// A mouse event at a point of a widget (a pop-up menu, say): a press holds the button, a move
+// and a release hold none.
+inline void SendWidgetMouse(QWidget* W, QEvent::Type Type, const QPoint& Local,
+                            Qt::MouseButton Button = Qt::LeftButton,
+                            Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     Qt::MouseButtons Buttons =
         Type == QEvent::MouseButtonRelease || Type == QEvent::MouseMove ? Qt::NoButton : Button;
     QMouseEvent E(Type, QPointF(Local), QPointF(W->mapToGlobal(Local)),
                   Type == QEvent::MouseMove ? Qt::NoButton : Button, Buttons, Modifiers);
     QApplication::sendEvent(W, &E);
+}
+
+inline void SendMouse(TWinControl* Control, QEvent::Type Type, const TPoint& Client,
+                      Qt::MouseButton Button = Qt::LeftButton,
+                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    SendWidgetMouse(WindowOf(Control), Type, WidgetPoint(Control, Client), Button, Modifiers);
 }
 
 inline void Click(TWinControl* Control, const TPoint& Client, Qt::MouseButton Button = Qt::LeftButton,
@@ -137,13 +143,18 @@ inline void Click(TWinControl* Control, const TPoint& Client, Qt::MouseButton Bu
     SendMouse(Control, QEvent::MouseButtonRelease, Client, Button, Modifiers);
 }
 
-inline void SendKey(TWinControl* Control, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
-                    const QString& Text = QString()) {
-    QWidget* W = WindowOf(Control);
+// A key pressed and released at a widget.
+inline void SendWidgetKey(QWidget* W, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+                          const QString& Text = QString()) {
     QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, Text);
     QApplication::sendEvent(W, &Press);
     QKeyEvent Release(QEvent::KeyRelease, Key, Modifiers, Text);
     QApplication::sendEvent(W, &Release);
+}
+
+inline void SendKey(TWinControl* Control, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+                    const QString& Text = QString()) {
+    SendWidgetKey(WindowOf(Control), Key, Modifiers, Text);
 }
 
 // A form that the test owns and frees.

@@ -2,6 +2,7 @@
 // picture and probed where the layout puts each part.
 
 #include "ScreenTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
 #include "platform/gui/ControlsQt.h"
@@ -474,6 +475,72 @@ TEST(TreeScreen, BevelLiesBetweenTheBorderAndTheRingWithTheHeaderInside) {
             EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(P.X, P.Y)), ColorToRGB(Color)) << C.Name << " at " << P.X << "," << P.Y;
         // The rows start at the client's corner.
         EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(C.Client.Left + 100, C.Client.Bottom - 2)), ColorToRGB(clWhite)) << C.Name;
+    }
+}
+
+// A column's new width repaints the header from that column to the border, or the header's whole
+// width with hoFullRepaintOnResize; what was not repainted keeps its old pixels.
+TEST(TreeScreen, AResizedColumnRepaintsTheHeaderFromItOrWhole) {
+    SCREEN_TEST();
+    for (const bool Full : {false, true}) {
+        TTreeScreen S(320, 120);
+        TScreenTree& T = *S.Tree;
+        TLTHeader* H = T.Header();
+        for (int I = 0; I < 3; ++I) {
+            TLeanTreeColumn* C = H->Columns()->Add();
+            C->SetWidth(80);
+            C->SetStyle(vsOwnerDraw);
+        }
+        TLTHeaderOptions Options = H->Options() + TLTHeaderOptions{hoVisible, hoOwnerDraw};
+        if (Full) Options.Include(hoFullRepaintOnResize);
+        H->SetOptions(Options);
+        TColor Ink = clRed;
+        T.OnHeaderDraw = [&](TLTHeader*, TCanvas* C, TLeanTreeColumn*, TRect R, bool, bool, TLTDropMarkMode) {
+            C->Brush()->SetColor(Ink);
+            C->FillRect(R);
+        };
+        S.Form.Show();
+        const int Y = H->Height() / 2;
+        QImage Before = Grab(&T);
+        for (const int X : {40, 120, 200})
+            ASSERT_EQ(ColorToRGB(PixelAt(Before, X, Y)), ColorToRGB(clRed)) << X;
+        Ink = clBlue;
+        H->Columns()->Items(1)->SetWidth(100);
+        QImage After = Grab(&T);
+        if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+            After.save(QString::fromUtf8(Dir) +
+                       (Full ? QStringLiteral("/header-full.png") : QStringLiteral("/header-part.png")));
+        EXPECT_EQ(ColorToRGB(PixelAt(After, 40, Y)), ColorToRGB(Full ? clBlue : clRed)) << Full;
+        for (const int X : {120, 220})
+            EXPECT_EQ(ColorToRGB(PixelAt(After, X, Y)), ColorToRGB(clBlue)) << Full << " " << X;
+        S.Form.Hide();
+    }
+}
+
+// Without toFullRepaintOnResize a tree that grows paints only what it uncovers (and its frame);
+// with it (the default) the whole window.
+TEST(TreeScreen, AGrownTreeRepaintsWholeOnlyWithFullRepaintOnResize) {
+    SCREEN_TEST();
+    for (const bool Full : {true, false}) {
+        TTreeScreen S(200, 100);
+        TScreenTree& T = *S.Tree;
+        if (!Full)
+            T.TreeOptions()->SetMiscOptions(T.TreeOptions()->MiscOptions() -
+                                            TLTMiscOptions{toFullRepaintOnResize});
+        TColor Ink = clRed;
+        T.OnPaintBackground = [&](TBaseLeanTree*, TCanvas* C, TRect R, bool& Handled) {
+            C->Brush()->SetColor(Ink);
+            C->FillRect(R);
+            Handled = true;
+        };
+        S.Form.Show();
+        ASSERT_EQ(ColorToRGB(PixelAt(Grab(&T), 100, 50)), ColorToRGB(clRed)) << Full;
+        Ink = clBlue;
+        T.SetBounds(0, 0, 260, 140);
+        const QImage Shown = Grab(&T);
+        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 100, 50)), ColorToRGB(Full ? clBlue : clRed)) << Full;
+        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 230, 120)), ColorToRGB(clBlue)) << Full;
+        S.Form.Hide();
     }
 }
 

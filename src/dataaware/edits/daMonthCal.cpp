@@ -729,6 +729,9 @@ void TdaMonthCalendar::ShowYearMenu(const TdaCalHitInfo& Info, int X, int Y) {
     DecodeDate(Info.Date, TY, TM, TD);
     DecodeDate(FDateTime, VY, VM, VD);
     const TdaPopupYearOptions& O = *FPopupYearOptions;
+    const int PerColumn = std::max(1, O.YearsPerColumn);
+    // With the edit entry the years start a column of their own to its right.
+    const bool EditColumn = O.ShowEditYear && PerColumn != 1;
     if (O.ShowEditYear) {
         auto* Edit = new TMenuItem(FYearMenu);
         Edit->SetCaption(daPopupYearLabel());
@@ -739,7 +742,7 @@ void TdaMonthCalendar::ShowYearMenu(const TdaCalHitInfo& Info, int X, int Y) {
         FYearMenu->Items()->Add(Line);
     }
     const int Start = O.EffectiveStartYear();
-    const int Count = std::max(1, O.YearsPerColumn) * std::max(1, O.NumberColumns);
+    const int Count = PerColumn * std::max(1, O.NumberColumns);
     for (int I = 0; I < Count; ++I) {
         const int Year = Start + I;
         if (Year < 1 || Year > 9999) break;
@@ -748,11 +751,22 @@ void TdaMonthCalendar::ShowYearMenu(const TdaCalHitInfo& Info, int X, int Y) {
         Item->SetChecked(Year == TY);
         Item->SetEnabled(InRange(ClampedDate(Year, VM, VD)));
         Item->OnClick = [this, Year](TObject*) { ChooseYear(Year); };
+        if ((I > 0 && I % PerColumn == 0) || (I == 0 && EditColumn)) Item->SetBreak(mbBreak);
         FYearMenu->Items()->Add(Item);
     }
     FYearShownByTitle = true;
     FMonthShownByTitle = false;
-    const TPoint P = ClientToScreen(TPoint{X, Y + 12});
+    // Below the year text, from its left edge; the edit entry's column goes to the left of it
+    // so that the years stay under the title.
+    int Left = X;
+    while (Left > 0 && HitTest(Left - 1, Y).Hit == dchTitleYear)
+        --Left;
+    TPoint P = ClientToScreen(TPoint{Left, Y + 12});
+    if (EditColumn) {
+        TBitmap Probe;
+        Probe.SetSize(1, 1);
+        P.X -= Probe.Canvas()->TextWidth(StripHotkey(daPopupYearLabel())) + ScaleFromDesign(45);
+    }
     FYearMenu->Popup(P.X, P.Y);
 }
 

@@ -376,12 +376,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const bool Moved = ALeft != FLeft || ATop != FTop;
     const bool Sized = AWidth != FWidth || AHeight != FHeight;
     if (!Moved && !Sized) return;
-    if (FParent && Sized) Invalidate(); // the old area of a graphic control
+    // A window's own SetBounds decides what its new size paints again (its class style).
+    const bool WindowSized = Sized && dynamic_cast<TWinControl*>(this);
+    if (FParent && Sized && !WindowSized) Invalidate(); // the old area of a graphic control
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
-    if (FParent) Invalidate();
+    if (FParent && !WindowSized) Invalidate();
     if (!FAnchorMove) UpdateAnchorRules();
     if (Moved) Perform(WM_MOVE, 0, MAKELPARAM(FLeft, FTop));
     if (Sized) {
@@ -1356,6 +1358,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
     W->setCursor(QtCursorOf(Cursor()));
     Priv->Style = Params.Style;
     Priv->ExStyle = Params.ExStyle;
+    Priv->ClassStyle = Params.ClassStyle;
     Priv->UpdateSeeThrough();
     FWindow = std::move(Priv);
     FHandle = RegisterControlWindow(this);
@@ -1972,8 +1975,20 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
             W->setGeometry(G);
         }
     }
-    if (FWindow && (FWidth != OldW || FHeight != OldH))
-        FWindow->Invalidate(QRegion(QRect(0, 0, FWidth, FHeight)), true);
+    if (FWindow && (FWidth != OldW || FHeight != OldH)) {
+        const QRect All(0, 0, FWidth, FHeight);
+        const Cardinal Class = FWindow->ClassStyle;
+        if ((FWidth != OldW && (Class & CS_HREDRAW)) || (FHeight != OldH && (Class & CS_VREDRAW))) {
+            FWindow->Invalidate(QRegion(All), true);
+        } else {
+            // The frame moved with the edges; of the client area, what the new size uncovers.
+            const TRect& M = FWindow->Margins;
+            const QRect Client = FWindow->ClientArea();
+            const QRect Old(M.Left, M.Top, std::max(OldW - M.Left - M.Right, 0),
+                            std::max(OldH - M.Top - M.Bottom, 0));
+            FWindow->Invalidate((QRegion(All) - QRegion(Client)) + (QRegion(Client) - QRegion(Old)), true);
+        }
+    }
 }
 
 void TWinControl::WMSize(TWMSize& Message) {
@@ -2755,7 +2770,10 @@ void TControlCanvas::CreateHandle() {
         return;
     }
     if (FWholeWindow && Win) {
-        const TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
+        TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
+        // During a paint cycle only the area being painted may change, the frame as well: a
+        // part of it made invalid alone is all that is drawn again.
+        if (W->Painting) IntersectRect(Whole, Whole, FromQt(W->PaintRegion.boundingRect()));
         BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole);
         FBoundWindow = Host;
         W->BoundCanvases.push_back(this);

@@ -163,10 +163,16 @@ enum : Cardinal {
     WS_EX_LAYOUTRTL = 0x00400000,
 };
 
+// Window class styles: a change of the window's width (CS_HREDRAW) or height (CS_VREDRAW) paints
+// the whole window again; without it, only the frame and what the new size uncovers.
+enum : Cardinal { CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002 };
+
 struct TCreateParams {
     String Caption;
     Cardinal Style = 0;
     Cardinal ExStyle = 0;
+    // The windows here repaint whole on a size change unless a control takes these away.
+    Cardinal ClassStyle = CS_HREDRAW | CS_VREDRAW;
     int X = 0;
     int Y = 0;
     int Width = 0;

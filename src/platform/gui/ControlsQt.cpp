@@ -318,11 +318,23 @@ void TWindowPrivate::PaintInvalid() {
         PaintRegion = QRegion();
         ReleaseCanvases();
     });
+    // The client canvases clip to one rectangle round the area being painted: what lies inside
+    // that rectangle but outside the area keeps its pixels.
+    const QRegion ClientPart = PaintRegion.intersected(ClientArea());
+    const QRect Box = ClientPart.boundingRect();
+    const QImage Kept = ClientPart.rectCount() > 1 ? Buffer.copy(Box) : QImage();
     GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
         if (!ClientArea().contains(PaintRegion.boundingRect())) C->Perform(WM_NCPAINT);
         if (Erase && IsWindow(Wnd)) C->Perform(WM_ERASEBKGND);
         if (IsWindow(Wnd)) C->Perform(WM_PAINT);
     });
+    if (!Kept.isNull() && IsWindow(Wnd) && Buffer.rect().contains(Box)) {
+        ReleaseCanvases();
+        QPainter Restore(&Buffer);
+        Restore.setClipRegion(QRegion(Box) - ClientPart);
+        Restore.setCompositionMode(QPainter::CompositionMode_Source);
+        Restore.drawImage(Box.topLeft(), Kept);
+    }
 }
 
 void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip, bool InvalidateUncovered,

@@ -63,6 +63,7 @@ struct TWindowPrivate {
     TRect Margins;                              // non-client thickness: Left, Top, Right, Bottom
     Cardinal Style = 0;                         // WS_* of CreateParams, then SetWindowLong
     Cardinal ExStyle = 0;                       // WS_EX_* likewise
+    Cardinal ClassStyle = 0;                    // CS_* of CreateParams
     // A child window with WS_EX_TRANSPARENT: its picture starts clear at every paint, so the
     // parent shows wherever the window paints nothing.
     bool SeeThrough = false;

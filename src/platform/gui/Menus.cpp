@@ -195,6 +195,7 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::Published(TPublisher<TMenuItem>& P) {
     P.Property(u"Action", &TMenuItem::Action, &TMenuItem::SetAction);
     P.Property(u"AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(false);
+    P.Property(u"Break", &TMenuItem::Break, &TMenuItem::SetBreak).Default(mbNone);
     P.Property(u"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
     P.Property(u"Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(false);
     P.Property(u"Default", &TMenuItem::Default, &TMenuItem::SetDefault).Default(false);
@@ -207,6 +208,12 @@ void TMenuItem::Published(TPublisher<TMenuItem>& P) {
     P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
     P.Property(u"Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(true);
     P.Property(u"OnClick", &TMenuItem::OnClick);
+}
+
+void TMenuItem::SetBreak(TMenuBreak Value) {
+    if (FBreak == Value) return;
+    FBreak = Value;
+    MenuChanged(true);
 }
 
 void TMenuItem::SetCaption(const String& Value) {

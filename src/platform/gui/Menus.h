@@ -23,6 +23,10 @@ class TMenuActionLink;
 
 DECLARE_EXCEPTION(EMenuError, Exception)
 
+// Where a pop-up menu's item starts a new column: mbBreak at the top of the next column,
+// mbBarBreak the same with a vertical line between the two columns.
+DECLARE_ENUM(TMenuBreak, Byte, mbNone, mbBreak, mbBarBreak)
+
 // ---- Shortcuts --------------------------------------------------------------------------------
 
 using TShortCut = Word;
@@ -114,6 +118,9 @@ public:
     void SetHint(const String& Value);
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int Value);
+    // Starts a new column of the items of its menu (not in a menu bar).
+    TMenuBreak Break() const { return FBreak; }
+    void SetBreak(TMenuBreak Value);
 
     // The item takes the action's caption, state, hint, image and shortcut and follows their
     // later changes (as long as it has not changed them itself); a click runs the action.
@@ -187,6 +194,7 @@ private:
     int FImageIndex = -1;
     String FHint;
     int FHelpContext = 0;
+    TMenuBreak FBreak = mbNone;
     std::unique_ptr<TMenuActionLink> FActionLink;
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;

@@ -7,25 +7,108 @@
 #include "platform/gui/Barrier.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
 #include <map>
 
 using namespace Services;
 
 namespace {
 
+TMenuItem* ItemOfAction(const QAction* Action) {
+    return Action ? static_cast<TMenuItem*>(Action->data().value<void*>()) : nullptr;
+}
+
+TMenuBreak BreakOf(const QAction* Action) {
+    const TMenuItem* Item = ItemOfAction(Action);
+    return Item ? Item->Break() : mbNone;
+}
+
 // A pop-up or sub-menu whose items may paint themselves: its style asks the item of the action
 // that QMenu is about to measure or paint, which initStyleOption names just before.
+//
+// An item with a Break starts a new column. QMenu has no such break, so while any item has one
+// this menu lays its items out, paints them, follows the mouse and moves with the keys itself;
+// QMenu still measures the items (one column) and places the window.
 class TOwnerDrawMenu : public QMenu {
 public:
     using QMenu::QMenu;
     const QAction* CurrentAction() const { return FCurrent; }
+
+    struct TCell {
+        QAction* Action;
+        QRect Rect;
+        int Column;
+    };
+    struct TLayout {
+        std::vector<TCell> Cells; // empty: QMenu's own layout
+        std::vector<int> Bars;    // x of the line before an mbBarBreak column
+        QSize Size;
+    };
+
+    TLayout Layout() const {
+        TLayout L;
+        std::vector<QAction*> Shown;
+        bool Breaks = false;
+        for (QAction* A : actions())
+            if (A->isVisible()) {
+                Shown.push_back(A);
+                Breaks = Breaks || (BreakOf(A) != mbNone && !Shown.empty() && A != Shown.front());
+            }
+        if (!Breaks) return L;
+        // QMenu measured every item in one column of a common width; the columns take its
+        // heights and width, and its margins around them.
+        const QRect First = actionGeometry(Shown.front());
+        const int Left = First.left(), Top = First.top(), Width = First.width();
+        int X = Left, Y = Top, Column = 0, Bottom = Top;
+        for (QAction* A : Shown) {
+            const TMenuBreak Break = BreakOf(A);
+            if (Break != mbNone && A != Shown.front()) {
+                X += Width;
+                if (Break == mbBarBreak) {
+                    L.Bars.push_back(X + BarGap / 2);
+                    X += BarGap;
+                }
+                Y = Top;
+                ++Column;
+            }
+            const int H = actionGeometry(A).height();
+            L.Cells.push_back({A, QRect(X, Y, Width, H), Column});
+            Y += H;
+            Bottom = std::max(Bottom, Y);
+        }
+        L.Size = QSize(X + Width + Left, Bottom + Top);
+        if (isRightToLeft()) {
+            for (TCell& C : L.Cells)
+                C.Rect.moveLeft(L.Size.width() - C.Rect.right() - 1);
+            for (int& B : L.Bars)
+                B = L.Size.width() - B - 1;
+        }
+        return L;
+    }
+
+    QRect ItemRect(const QAction* Action) const {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return actionGeometry(const_cast<QAction*>(Action));
+        for (const TCell& C : L.Cells)
+            if (C.Action == Action) return C.Rect;
+        return QRect();
+    }
+
+    QSize sizeHint() const override {
+        const TLayout L = Layout();
+        return L.Cells.empty() ? QMenu::sizeHint() : L.Size;
+    }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* Option, const QAction* Action) const override {
@@ -33,13 +116,206 @@ protected:
         FCurrent = Action;
     }
 
-private:
-    mutable const QAction* FCurrent = nullptr;
-};
+    void paintEvent(QPaintEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::paintEvent(Event);
+        QPainter P(this);
+        QStyleOptionMenuItem Panel;
+        Panel.initFrom(this);
+        Panel.state = QStyle::State_None;
+        Panel.checkType = QStyleOptionMenuItem::NotCheckable;
+        Panel.maxIconWidth = 0;
+        Panel.reservedShortcutWidth = 0;
+        Panel.rect = rect();
+        style()->drawPrimitive(QStyle::PE_PanelMenu, &Panel, &P, this);
+        for (const TCell& C : L.Cells) {
+            if (!Event->region().intersects(C.Rect)) continue;
+            QStyleOptionMenuItem Option;
+            initStyleOption(&Option, C.Action);
+            Option.rect = C.Rect;
+            Option.state.setFlag(QStyle::State_Selected, C.Action == FActive);
+            P.setClipRect(C.Rect);
+            style()->drawControl(QStyle::CE_MenuItem, &Option, &P, this);
+        }
+        P.setClipping(false);
+        for (const int X : L.Bars) {
+            P.setPen(palette().color(QPalette::Mid));
+            P.drawLine(X, L.Cells.front().Rect.top(), X, height() - L.Cells.front().Rect.top() - 1);
+            P.setPen(palette().color(QPalette::Light));
+            P.drawLine(X + 1, L.Cells.front().Rect.top(), X + 1, height() - L.Cells.front().Rect.top() - 1);
+        }
+        if (const int Frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this)) {
+            QStyleOptionFrame Option;
+            Option.initFrom(this);
+            Option.rect = rect();
+            Option.state = QStyle::State_None;
+            Option.lineWidth = Frame;
+            Option.midLineWidth = 0;
+            style()->drawPrimitive(QStyle::PE_FrameMenu, &Option, &P, this);
+        }
+    }
 
-TMenuItem* ItemOfAction(const QAction* Action) {
-    return Action ? static_cast<TMenuItem*>(Action->data().value<void*>()) : nullptr;
-}
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::mouseMoveEvent(Event);
+        if (rect().contains(Event->position().toPoint())) SetActive(L, Selectable(CellAt(L, Event)));
+    }
+
+    void mousePressEvent(QMouseEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::mousePressEvent(Event);
+        if (!rect().contains(Event->position().toPoint())) return QWidget::mousePressEvent(Event); // closes
+        SetActive(L, Selectable(CellAt(L, Event)));
+    }
+
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::mouseReleaseEvent(Event);
+        if (QAction* A = CellAt(L, Event); A && A->isEnabled() && !A->isSeparator()) Activate(L, A);
+    }
+
+    void leaveEvent(QEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::leaveEvent(Event);
+        SetActive(L, nullptr);
+    }
+
+    void keyPressEvent(QKeyEvent* Event) override {
+        const TLayout L = Layout();
+        if (L.Cells.empty()) return QMenu::keyPressEvent(Event);
+        const bool Rtl = isRightToLeft();
+        switch (Event->key()) {
+        case Qt::Key_Up:
+            return SetActive(L, Step(L, -1));
+        case Qt::Key_Down:
+            return SetActive(L, Step(L, 1));
+        case Qt::Key_Home:
+            return SetActive(L, StepFrom(L, -1, 1));
+        case Qt::Key_End:
+            return SetActive(L, StepFrom(L, int(L.Cells.size()), -1));
+        case Qt::Key_Left:
+            return Across(L, Rtl ? 1 : -1);
+        case Qt::Key_Right:
+            return Across(L, Rtl ? -1 : 1);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (FActive && FActive->isEnabled()) Activate(L, FActive);
+            return;
+        case Qt::Key_Escape:
+            hide();
+            return;
+        default:
+            Mnemonic(L, Event->text());
+        }
+    }
+
+    void hideEvent(QHideEvent* Event) override {
+        FActive = nullptr;
+        QMenu::hideEvent(Event);
+    }
+
+private:
+    static constexpr int BarGap = 6;
+    mutable const QAction* FCurrent = nullptr;
+    QAction* FActive = nullptr; // the highlighted item of the column layout
+
+    static QAction* CellAt(const TLayout& L, const QMouseEvent* Event) {
+        for (const TCell& C : L.Cells)
+            if (C.Rect.contains(Event->position().toPoint())) return C.Action;
+        return nullptr;
+    }
+
+    QAction* Selectable(QAction* A) const {
+        if (!A || A->isSeparator()) return nullptr;
+        return A->isEnabled() || style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, this)
+                   ? A
+                   : nullptr;
+    }
+
+    int IndexOf(const TLayout& L, const QAction* A) const {
+        for (size_t I = 0; I < L.Cells.size(); ++I)
+            if (L.Cells[I].Action == A) return int(I);
+        return -1;
+    }
+
+    // The next selectable item from Index in Direction, wrapping round; null when none.
+    QAction* StepFrom(const TLayout& L, int Index, int Direction) const {
+        const int N = int(L.Cells.size());
+        for (int I = 1; I <= N; ++I)
+            if (QAction* A = Selectable(L.Cells[((Index + I * Direction) % N + N) % N].Action)) return A;
+        return nullptr;
+    }
+
+    QAction* Step(const TLayout& L, int Direction) const {
+        const int From = FActive ? IndexOf(L, FActive) : (Direction > 0 ? -1 : int(L.Cells.size()));
+        return StepFrom(L, From, Direction);
+    }
+
+    // Left or right into the nearest column that has a selectable item, to the item nearest the
+    // current one's height.
+    void Across(const TLayout& L, int Direction) {
+        const int From = IndexOf(L, FActive);
+        if (From < 0) return SetActive(L, StepFrom(L, -1, 1));
+        const TCell& Here = L.Cells[From];
+        const int Columns = L.Cells.back().Column + 1;
+        for (int Col = Here.Column + Direction; Col >= 0 && Col < Columns; Col += Direction) {
+            QAction* Best = nullptr;
+            int Distance = 0;
+            for (const TCell& C : L.Cells) {
+                if (C.Column != Col || !Selectable(C.Action)) continue;
+                const int D = std::abs(C.Rect.center().y() - Here.Rect.center().y());
+                if (!Best || D < Distance) Best = C.Action, Distance = D;
+            }
+            if (Best) return SetActive(L, Best);
+        }
+        if (Direction > 0 && FActive->menu() && FActive->isEnabled()) Activate(L, FActive);
+    }
+
+    // A typed letter chooses the item of that mnemonic when it is the only one, or else moves
+    // to the next of them.
+    void Mnemonic(const TLayout& L, const QString& Typed) {
+        if (Typed.isEmpty()) return;
+        const QChar Key = Typed.front().toLower();
+        std::vector<QAction*> Matches;
+        for (const TCell& C : L.Cells) {
+            if (C.Action->isSeparator() || !C.Action->isEnabled()) continue;
+            const QString T = C.Action->text();
+            for (qsizetype I = T.indexOf(u'&'); I >= 0 && I + 1 < T.size(); I = T.indexOf(u'&', I + 2)) {
+                if (T[I + 1] == u'&') continue;
+                if (T[I + 1].toLower() == Key) Matches.push_back(C.Action);
+                break;
+            }
+        }
+        if (Matches.size() == 1) return Activate(L, Matches.front());
+        if (Matches.empty()) return;
+        const auto It = std::find(Matches.begin(), Matches.end(), FActive);
+        SetActive(L, It == Matches.end() || It + 1 == Matches.end() ? Matches.front() : *(It + 1));
+    }
+
+    void SetActive(const TLayout& L, QAction* A) {
+        if (A == FActive) return;
+        for (const TCell& C : L.Cells)
+            if (C.Action == FActive || C.Action == A) update(C.Rect);
+        FActive = A;
+    }
+
+    // Chooses the item: its sub-menu opens beside it; any other item closes the menu and
+    // runs, as QMenu does.
+    void Activate(const TLayout& L, QAction* A) {
+        if (QMenu* Sub = A->menu()) {
+            const int I = IndexOf(L, A);
+            if (I < 0) return;
+            connect(Sub, &QMenu::triggered, this, &QWidget::hide, Qt::UniqueConnection);
+            const QRect R = L.Cells[I].Rect;
+            Sub->popup(mapToGlobal(isRightToLeft() ? R.topLeft() : R.topRight()));
+            return;
+        }
+        hide();
+        A->trigger();
+        emit triggered(A);
+    }
+};
 
 // Measures and paints the items of an owner-drawn menu through TMenuItem::MeasureItem and
 // AdvancedDrawItem, on a bitmap's canvas in its default font.
@@ -270,6 +546,11 @@ std::unique_ptr<TMenuView> ShowPopupMenu(TPopupMenu* Menu, int X, int Y) {
     auto View = std::make_unique<TPopupView>(Menu, Widget);
     Widget->popup(QPoint(X, Y));
     return View;
+}
+
+QRect MenuItemRect(const QMenu* Widget, const QAction* Action) {
+    if (const auto* Own = dynamic_cast<const TOwnerDrawMenu*>(Widget)) return Own->ItemRect(Action);
+    return Widget->actionGeometry(const_cast<QAction*>(Action));
 }
 
 QMenu* PopupMenuWidget(const TPopupMenu* Menu) {

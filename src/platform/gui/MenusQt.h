@@ -7,6 +7,8 @@
 
 class QMenu;
 class QMenuBar;
+class QRect;
+class QAction;
 class QWidget;
 class TMainMenu;
 class TMenuView;
@@ -23,3 +25,7 @@ std::unique_ptr<TMenuView> ShowPopupMenu(TPopupMenu* Menu, int X, int Y);
 
 // The widget of the pop-up menu shown last by Menu; null when none.
 QMenu* PopupMenuWidget(const TPopupMenu* Menu);
+
+// Where a shown menu widget has the item of Action, in the widget's coordinates: in its
+// columns when an item starts one (TMenuItem::Break); empty for an action it does not show.
+QRect MenuItemRect(const QMenu* Widget, const QAction* Action);

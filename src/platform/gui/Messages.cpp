@@ -587,6 +587,22 @@ void ValidateRect(HWND Wnd, const TRect* Rect) {
         W->Invalid -= QRegion(ToQt(*Rect).translated(W->ClientArea().topLeft()));
 }
 
+bool RedrawWindow(HWND Wnd, const TRect* Rect, UINT Flags) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C || !C->WindowPrivate()) return false;
+    TWindowPrivate* W = C->WindowPrivate();
+    const QRect Client = W->ClientArea();
+    const QRect Whole(0, 0, C->Width(), C->Height());
+    const QRect Limit = Flags & RDW_FRAME ? Whole : Client;
+    const QRect Area = (Rect ? ToQt(*Rect).translated(Client.topLeft()) : Whole).intersected(Limit);
+    if (Flags & RDW_INVALIDATE)
+        W->Invalidate(QRegion(Area), Flags & RDW_ERASE);
+    else if (Flags & RDW_VALIDATE)
+        W->Invalid -= QRegion(Area);
+    if (Flags & RDW_UPDATENOW) W->PaintInvalid();
+    return true;
+}
+
 void UpdateWindow(HWND Wnd) {
     TWinControl* C = FindControl(Wnd);
     if (!C || !C->WindowPrivate()) return;

@@ -846,6 +846,26 @@ bool MsgWaitForHandle(int Fd, Cardinal Timeout, const std::function<bool()>& Don
 // paint cycle; null means the whole client area.
 void InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
 void ValidateRect(HWND Wnd, const TRect* Rect);
+// RedrawWindow: RDW_INVALIDATE makes Rect (client coordinates; null: the whole window) invalid,
+// RDW_VALIDATE valid; with RDW_FRAME the frame's part counts too (a rectangle above or left of
+// the client area lies in the frame), which is painted again through WM_NCPAINT, else only the
+// client area's part. RDW_ERASE asks for WM_ERASEBKGND; RDW_UPDATENOW paints at once. The other
+// flags describe what this does anyway.
+enum : UINT {
+    RDW_INVALIDATE = 0x0001,
+    RDW_INTERNALPAINT = 0x0002,
+    RDW_ERASE = 0x0004,
+    RDW_VALIDATE = 0x0008,
+    RDW_NOINTERNALPAINT = 0x0010,
+    RDW_NOERASE = 0x0020,
+    RDW_NOCHILDREN = 0x0040,
+    RDW_ALLCHILDREN = 0x0080,
+    RDW_UPDATENOW = 0x0100,
+    RDW_ERASENOW = 0x0200,
+    RDW_FRAME = 0x0400,
+    RDW_NOFRAME = 0x0800,
+};
+bool RedrawWindow(HWND Wnd, const TRect* Rect, UINT Flags);
 // Paints the pending invalid area now.
 void UpdateWindow(HWND Wnd);
 // Moves the pixels of the client area (or of Rect) by DX, DY within Clip (or the client area).

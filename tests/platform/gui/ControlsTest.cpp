@@ -410,6 +410,123 @@ TEST_F(TFormFixture, APaintCopiesOnlyTheInvalidatedRegion) {
     EXPECT_EQ(PixelAt(Image, 40 + 125, 60 + 15), clWhite);
 }
 
+namespace {
+
+// A window with a 10-pixel frame that paints the frame in its ink through a whole-window canvas.
+class TFramedControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    TColor Ink = clRed;
+    int FramePaints = 0;
+    bool RedrawOnResize = true;
+    TRect NonClientMargins() const override { return Rect(10, 10, 10, 10); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TCustomControl::CreateParams(Params);
+        if (!RedrawOnResize) Params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+    }
+    void Paint() override {
+        Canvas()->Brush()->SetColor(Ink);
+        Canvas()->FillRect(ClientRect());
+    }
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg != WM_NCPAINT) return TCustomControl::WndProc(Message);
+        ++FramePaints;
+        TWindowCanvas C;
+        C.SetControl(this);
+        C.ExcludeClipRect(Rect(10, 10, Width() - 10, Height() - 10));
+        C.Brush()->SetColor(Ink);
+        C.FillRect(Rect(0, 0, Width(), Height()));
+        C.FreeHandle();
+    }
+};
+
+} // namespace
+
+// RedrawWindow with RDW_FRAME paints a part of the frame again, and only that part; without it
+// the frame is left alone.
+TEST_F(TFormFixture, RedrawWindowRepaintsAPartOfTheFrame) {
+    auto* F = new TFramedControl(Form);
+    F->SetParent(Form);
+    F->SetBounds(0, 0, 100, 80);
+    Form->Show();
+    Pump();
+    QImage Shown = Grab(F);
+    ASSERT_EQ(PixelAt(Shown, 2, 2), clRed);
+    ASSERT_EQ(PixelAt(Shown, 95, 40), clRed);
+
+    // The left part of the top edge (client coordinates: above and left of the client area).
+    F->Ink = clBlue;
+    const int Before = F->FramePaints;
+    const TRect TopLeft = Rect(-10, -10, 40, 0);
+    EXPECT_TRUE(
+        RedrawWindow(F->Handle(), &TopLeft, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_UPDATENOW));
+    EXPECT_EQ(F->FramePaints, Before + 1);
+    Shown = Grab(F);
+    EXPECT_EQ(PixelAt(Shown, 2, 2), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 45, 5), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 80, 5), clRed); // outside the rectangle: not drawn again
+    EXPECT_EQ(PixelAt(Shown, 95, 40), clRed);
+
+    // Without RDW_FRAME only the client area's part is painted.
+    F->Ink = clLime;
+    const TRect Across = Rect(-10, -10, 40, 20);
+    EXPECT_TRUE(RedrawWindow(F->Handle(), &Across, RDW_INVALIDATE | RDW_UPDATENOW));
+    EXPECT_EQ(F->FramePaints, Before + 1);
+    EXPECT_EQ(PixelAt(Grab(F), 2, 2), clBlue);
+
+    // RDW_VALIDATE takes back what waits.
+    const TRect Client = Rect(0, 0, 30, 30);
+    InvalidateRect(F->Handle(), &Client, false);
+    EXPECT_TRUE(RedrawWindow(F->Handle(), nullptr, RDW_VALIDATE));
+    HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(F->Handle(), Pending), NULLREGION);
+    DeleteRgn(Pending);
+    EXPECT_FALSE(RedrawWindow(0, nullptr, RDW_INVALIDATE));
+}
+
+// A window whose class style lacks CS_HREDRAW and CS_VREDRAW paints, when it grows, its frame and
+// the part of the client area it uncovers; the rest keeps its pixels. With them (the default) it
+// paints whole.
+TEST_F(TFormFixture, WithoutRedrawClassStylesAGrownWindowPaintsWhatItUncovers) {
+    for (const bool Redraw : {true, false}) {
+        auto* F = new TFramedControl(Form);
+        F->RedrawOnResize = Redraw;
+        F->SetParent(Form);
+        F->SetBounds(0, 0, 60, 50);
+        Form->Show();
+        Pump();
+        ASSERT_EQ(PixelAt(Grab(F), 20, 20), clRed) << Redraw;
+        F->Ink = clBlue;
+        F->SetBounds(0, 0, 100, 80);
+        const QImage Shown = Grab(F);
+        EXPECT_EQ(PixelAt(Shown, 20, 20), Redraw ? clBlue : clRed) << Redraw; // the old client area
+        EXPECT_EQ(PixelAt(Shown, 80, 60), clBlue) << Redraw;                  // uncovered
+        EXPECT_EQ(PixelAt(Shown, 2, 2), clBlue) << Redraw;                    // the frame
+        delete F;
+    }
+}
+
+// Two areas far apart are painted; what lies between them keeps its pixels, although the
+// client canvas clips to one rectangle round both.
+TEST_F(TFormFixture, APaintOfTwoAreasLeavesWhatLiesBetween) {
+    auto* F = new TFramedControl(Form);
+    F->SetParent(Form);
+    F->SetBounds(0, 0, 100, 80);
+    Form->Show();
+    Pump();
+    ASSERT_EQ(PixelAt(Grab(F), 50, 40), clRed);
+    F->Ink = clBlue;
+    const TRect First = Rect(0, 0, 10, 10), Second = Rect(70, 50, 80, 60);
+    InvalidateRect(F->Handle(), &First, false);
+    InvalidateRect(F->Handle(), &Second, false);
+    const QImage Shown = Grab(F);
+    EXPECT_EQ(PixelAt(Shown, 15, 15), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 85, 65), clBlue);
+    EXPECT_EQ(PixelAt(Shown, 50, 40), clRed);
+}
+
 // Only what is on screen holds a picture: a window hidden after it was shown (a page under
 // another, a closed form) gives it up with its children's, draws on nothing, can still be
 // grabbed, and is painted whole when it shows again.

@@ -1,4 +1,5 @@
 #include "support/GraphicsTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include "platform/base/Strings.h"
 #include "platform/gui/ImgList.h"
@@ -483,4 +484,169 @@ TEST_F(OwnerDrawFixture, PopupPictures) {
                                                           .arg(Rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")));
             Shown->hide();
         }
+}
+
+// ---- Items in columns -------------------------------------------------------------------------
+
+namespace {
+
+// A pop-up of three columns: A1 A2 A3 | B1 B2 || C1 (a plain break, then one with a bar).
+struct ColumnFixture : MenuFixture {
+    TPopupMenu Menu{&Form};
+    std::vector<String> Clicked;
+    TMenuItem* Add(const String& Caption, TMenuBreak Break = mbNone) {
+        TMenuItem* I = Item(Menu.Items(), Caption);
+        I->SetBreak(Break);
+        I->OnClick = [this, Caption](TObject*) { Clicked.push_back(Caption); };
+        return I;
+    }
+    void SetUp() override {
+        for (const char16_t* C : {u"A&1", u"A&2", u"A&3"})
+            Add(C);
+        Add(u"B&1", mbBreak);
+        Add(u"B&2");
+        Add(u"&C1", mbBarBreak);
+    }
+    QMenu* Show() {
+        Menu.Popup(40, 40);
+        QMenu* W = PopupMenuWidget(&Menu);
+        EXPECT_NE(W, nullptr);
+        return W;
+    }
+    static QAction* ActionOf(QMenu* W, const char* Text) {
+        for (QAction* A : W->actions())
+            if (A->text() == QString::fromUtf8(Text)) return A;
+        ADD_FAILURE() << "no item " << Text;
+        return nullptr;
+    }
+    static QRect RectOf(QMenu* W, const char* Text) { return MenuItemRect(W, ActionOf(W, Text)); }
+    // Whether the item shows highlighted: most of its rectangle in the highlight colour.
+    static bool Highlighted(QMenu* W, const char* Text) {
+        const QImage Picture = W->grab().toImage();
+        const QRect R = RectOf(W, Text);
+        const QColor Highlight = W->palette().color(QPalette::Highlight);
+        int Hits = 0;
+        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+            for (int X = R.left(); X <= R.right(); ++X)
+                Hits += Picture.pixel(X, Y) == Highlight.rgb();
+        return Hits * 2 > R.width() * R.height();
+    }
+    static void Key(QMenu* W, Qt::Key K, const QString& Text = QString()) {
+        SendWidgetKey(W, K, Qt::NoModifier, Text);
+    }
+    static void Mouse(QMenu* W, QEvent::Type Type, const QPoint& At) { SendWidgetMouse(W, Type, At); }
+};
+
+} // namespace
+
+TEST_F(ColumnFixture, BreaksStartColumnsSideBySideAndABarSeparatesThem) {
+    QMenu* W = Show();
+    const QRect A1 = RectOf(W, "A&1"), A3 = RectOf(W, "A&3"), B1 = RectOf(W, "B&1"), B2 = RectOf(W, "B&2"),
+                C1 = RectOf(W, "&C1");
+    EXPECT_EQ(B1.top(), A1.top());
+    EXPECT_EQ(C1.top(), A1.top());
+    EXPECT_EQ(B2.top(), B1.bottom() + 1);
+    EXPECT_EQ(B1.left(), A1.right() + 1); // a plain break: the next column right beside
+    EXPECT_GT(C1.left(), B1.right() + 2); // room for the bar
+    // The window holds the columns: as wide as all three, as high as the longest.
+    EXPECT_GE(W->width(), C1.right() + 1);
+    EXPECT_LT(W->width(), C1.right() + 1 + A1.left() + 4);
+    EXPECT_GE(W->height(), A3.bottom() + 1);
+    EXPECT_LT(W->height(), A3.bottom() + 1 + A1.top() + 4);
+    // The bar is drawn in the gap; nothing is drawn in the gap of the plain break.
+    const QImage Picture = W->grab().toImage();
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+        Picture.save(QString::fromUtf8(Dir) + QStringLiteral("/menu-columns.png"));
+    bool Bar = false;
+    for (int X = B1.right() + 1; X < C1.left(); ++X)
+        Bar = Bar || Picture.pixel(X, B2.center().y()) == W->palette().color(QPalette::Mid).rgb();
+    EXPECT_TRUE(Bar);
+    for (int X = B1.left() - 1; X <= B1.left() + 1; ++X)
+        EXPECT_NE(Picture.pixel(X, B2.center().y()), W->palette().color(QPalette::Mid).rgb());
+    W->hide();
+}
+
+TEST_F(ColumnFixture, TheMouseHighlightsAndChoosesInAnyColumn) {
+    QMenu* W = Show();
+    const QRect B2 = RectOf(W, "B&2");
+    Mouse(W, QEvent::MouseMove, B2.center());
+    EXPECT_TRUE(Highlighted(W, "B&2"));
+    EXPECT_FALSE(Highlighted(W, "A&2")); // the same row of the first column
+    Mouse(W, QEvent::MouseButtonPress, B2.center());
+    Mouse(W, QEvent::MouseButtonRelease, B2.center());
+    EXPECT_EQ(Clicked, std::vector<String>{u"B&2"});
+    EXPECT_FALSE(W->isVisible());
+    // A disabled item is not chosen and the menu stays.
+    ASSERT_EQ(Menu.Items()->Items(5)->Caption(), u"&C1");
+    Menu.Items()->Items(5)->SetEnabled(false);
+    W = Show();
+    const QRect C1 = RectOf(W, "&C1");
+    Mouse(W, QEvent::MouseButtonPress, C1.center());
+    Mouse(W, QEvent::MouseButtonRelease, C1.center());
+    EXPECT_EQ(Clicked.size(), 1u);
+    EXPECT_TRUE(W->isVisible());
+    // A press outside closes it.
+    Mouse(W, QEvent::MouseButtonPress, QPoint(W->width() + 20, W->height() + 20));
+    EXPECT_FALSE(W->isVisible());
+}
+
+TEST_F(ColumnFixture, KeysMoveDownAColumnAndAcrossColumns) {
+    Menu.Items()->Items(1)->SetEnabled(false); // A2 is passed over
+    QMenu* W = Show();
+    Key(W, Qt::Key_Down);
+    EXPECT_TRUE(Highlighted(W, "A&1"));
+    Key(W, Qt::Key_Down);
+    EXPECT_TRUE(Highlighted(W, "A&3"));
+    Key(W, Qt::Key_Right); // the third row has nothing in the next column: the nearest, B2
+    EXPECT_TRUE(Highlighted(W, "B&2"));
+    Key(W, Qt::Key_Right);
+    EXPECT_TRUE(Highlighted(W, "&C1"));
+    Key(W, Qt::Key_Right); // the last column: it stays
+    EXPECT_TRUE(Highlighted(W, "&C1"));
+    Key(W, Qt::Key_Down); // wraps round to the first item
+    EXPECT_TRUE(Highlighted(W, "A&1"));
+    Key(W, Qt::Key_Up);
+    EXPECT_TRUE(Highlighted(W, "&C1"));
+    Key(W, Qt::Key_Left);
+    EXPECT_TRUE(Highlighted(W, "B&1"));
+    EXPECT_FALSE(Highlighted(W, "&C1"));
+    Key(W, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Clicked, std::vector<String>{u"B&1"});
+    EXPECT_FALSE(W->isVisible());
+    // A mnemonic chooses its item; Escape closes without a choice.
+    W = Show();
+    Key(W, Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(Clicked.back(), u"&C1");
+    W = Show();
+    Key(W, Qt::Key_Escape);
+    EXPECT_FALSE(W->isVisible());
+    EXPECT_EQ(Clicked.size(), 2u);
+}
+
+TEST_F(ColumnFixture, WithoutBreaksTheMenuKeepsOneColumn) {
+    for (int I = 0; I < Menu.Items()->Count(); ++I)
+        Menu.Items()->Items(I)->SetBreak(mbNone);
+    QMenu* W = Show();
+    EXPECT_EQ(RectOf(W, "&C1").left(), RectOf(W, "A&1").left());
+    EXPECT_GT(RectOf(W, "&C1").top(), RectOf(W, "A&3").top());
+    EXPECT_EQ(RectOf(W, "B&1"), W->actionGeometry(ActionOf(W, "B&1")));
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+        W->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/menu-one-column.png"));
+    W->hide();
+}
+
+TEST_F(ColumnFixture, RightToLeftColumnsRunFromTheRight) {
+    Menu.SetOwnerDraw(true);
+    Menu.SetRightToLeft(true);
+    QMenu* W = Show();
+    EXPECT_GT(RectOf(W, "A&1").left(), RectOf(W, "B&1").left());
+    EXPECT_GT(RectOf(W, "B&1").left(), RectOf(W, "&C1").left());
+    EXPECT_EQ(RectOf(W, "A&1").right(), W->width() - 1 - RectOf(W, "&C1").left());
+    if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
+        W->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/menu-columns-rtl.png"));
+    // Left goes on to the next column, which lies to the left.
+    Key(W, Qt::Key_Down);
+    Key(W, Qt::Key_Left);
+    Key(W, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Clicked, std::vector<String>{u"B&1"});
 }
