@@ -3,6 +3,7 @@
 // name of its list in order, with the value a new instance holds. And a component's stored
 // properties written as a form definition keeps them and read back into a new instance.
 
+#include "platform/base/Collection.h"
 #include "platform/base/Component.h"
 #include "platform/base/Filer.h"
 #include "platform/base/Lists.h"
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,4 +205,319 @@ inline void ExpectStoredAndReadBack(TClass Class, TComponent* Owner,
     ReadProperties(Stored, Read);
     for (const TStoredValue& V : Values)
         EXPECT_EQ(PublishedText(Read, V.Path), V.Value) << U8(V.Path);
+}
+
+// ---- Declared defaults and whole round trips ---------------------------------------------------
+//
+// A form definition leaves out a value equal to the declared default (ordinals and sets) or to
+// the writer's empty value (0 for floats, "" for texts, no lines, no items, no component, no
+// handler). A new instance that starts elsewhere loses that value in a round trip.
+
+// A value as a round trip compares it: a component by name, a handler by the method it calls,
+// a collection by its number of items, anything else as PublishedText.
+inline String RoundTripText(TObject* Instance, const String& Path) {
+    String Name;
+    TObject* Owner = PublishedOwner(Instance, Path, Name);
+    const TPropInfo* P = Owner ? GetPropInfo(Owner, Name) : nullptr;
+    if (P && P->PropType->Kind == tkMethod) {
+        const TMethod M = GetMethodProp(Owner, P);
+        if (M.Assigned() && M.Code()) return M.Code()->Name;
+    }
+    if (P && P->PropType->Kind == tkClass) {
+        TObject* O = GetObjectProp(Owner, P);
+        if (auto* C = dynamic_cast<TComponent*>(O)) return C->Name().empty() ? C->ClassName() : C->Name();
+        if (auto* Items = dynamic_cast<TCollection*>(O)) return IntToStr(Items->Count()) + u" items";
+    }
+    return PublishedText(Instance, Path);
+}
+
+// A property name that the walkers pass over, and why.
+using TPassedOver = std::vector<TUnpublishedName>;
+
+inline const char* PassedOverReason(const TPassedOver& List, const String& Path) {
+    for (const TUnpublishedName& N : List)
+        if (SameText(N.Name, Path)) return N.Reason;
+    return nullptr;
+}
+
+// Each published property of an object and of its parts (persistent objects that are not
+// components), under its dotted path; a part is walked once.
+inline void
+ForEachPublished(TObject* Instance, const String& Prefix,
+                 const std::function<void(TObject* Owner, const TPropInfo* P, const String& Path)>& Visit,
+                 std::vector<TObject*>& Seen) {
+    if (!Instance || std::find(Seen.begin(), Seen.end(), Instance) != Seen.end() || Seen.size() > 64) return;
+    Seen.push_back(Instance);
+    for (const TPropInfo* P : GetPropList(Instance)) {
+        const String Path = Prefix + P->Name;
+        Visit(Instance, P, Path);
+        if (P->PropType->Kind != tkClass || !P->Reader) continue;
+        TObject* Part = GetObjectProp(Instance, P);
+        if (dynamic_cast<TPersistent*>(Part) && !dynamic_cast<TComponent*>(Part) &&
+            !dynamic_cast<TStrings*>(Part) && !dynamic_cast<TCollection*>(Part))
+            ForEachPublished(Part, Path + u".", Visit, Seen);
+    }
+}
+
+inline bool IsTextKind(TTypeKind Kind) {
+    return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
+}
+
+// The value the writer leaves out, as RoundTripText gives it; null when it leaves nothing out.
+inline std::optional<String> LeftOutText(const TPropInfo* P) {
+    const TTypeInfo* T = P->PropType;
+    switch (T->Kind) {
+    case tkEnumeration:
+        if (!P->HasDefault()) return std::nullopt;
+        return T == TypeInfo<bool>() ? String(P->Default ? u"True" : u"False") : GetEnumName(T, P->Default);
+    case tkSet: {
+        if (!P->HasDefault()) return std::nullopt;
+        TSetBits Bits;
+        for (int I = 0; I < 64; ++I)
+            Bits[I] = (P->Default >> I) & 1;
+        return SetToString(T, Bits);
+    }
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkInt64:
+        if (!P->HasDefault()) return std::nullopt;
+        return IntToStr(P->Default);
+    case tkFloat:
+        return FloatToStr(0);
+    case tkMethod:
+        return String();
+    case tkClass:
+        if (T->ClassType && T->ClassType->InheritsFrom(TComponent::StaticClass())) return String(u"nil");
+        return std::nullopt; // lines and items: checked by what the instance holds
+    default:
+        if (IsTextKind(T->Kind)) return String();
+        return std::nullopt;
+    }
+}
+
+// Sets a property from the text RoundTripText gives (a component found in Root by name);
+// false when the property refuses it.
+inline bool TrySetText(TObject* Instance, const String& Path, const String& Value, TComponent* Root) {
+    String Name;
+    TObject* Owner = PublishedOwner(Instance, Path, Name);
+    const TPropInfo* P = Owner ? GetPropInfo(Owner, Name) : nullptr;
+    if (!P || !P->Writer) return false;
+    try {
+        if (P->PropType->Kind == tkMethod) {
+            SetMethodProp(Owner, P, Value.empty() ? TMethod() : BindMethod(Root, Value, P->PropType));
+        } else if (P->PropType->Kind == tkClass &&
+                   P->PropType->ClassType->InheritsFrom(TComponent::StaticClass())) {
+            SetObjectProp(Owner, P, Value == u"nil" || !Root ? nullptr : Root->FindComponent(Value));
+        } else {
+            SetPublishedText(Instance, Path, Value);
+        }
+    } catch (const Exception&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return RoundTripText(Instance, Path) == Value;
+}
+
+// A new instance of the class holds, for each published property (and each property of its
+// parts), the value a form definition leaves out: the declared default of an ordinal or set, and
+// for the others the writer's empty value, unless the property cannot be given that value at all
+// (then no definition can lose it). Names of Passed are passed over with their reasons.
+inline void ExpectDeclaredDefaults(TClass Class, TComponent* Owner, const TPassedOver& Passed = {}) {
+    SCOPED_TRACE(U8(Class->ClassName()));
+    TComponent* Fresh = Class->Create(Owner);
+    TComponent* Probe = Class->Create(Owner);
+    std::vector<TObject*> Seen;
+    ForEachPublished(
+        Fresh, String(),
+        [&](TObject* Holder, const TPropInfo* P, const String& Path) {
+            if (PassedOverReason(Passed, Path) || !P->Reader || !IsStoredProp(Holder, P)) return;
+            if (P->PropType->Kind == tkClass) {
+                TObject* O = GetObjectProp(Holder, P);
+                auto* Lines = dynamic_cast<TStrings*>(O);
+                auto* Items = dynamic_cast<TCollection*>(O);
+                if (Lines) {
+                    EXPECT_EQ(Lines->Count(), 0)
+                        << U8(Path) << " starts with lines a definition cannot clear";
+                }
+                if (Items) {
+                    EXPECT_EQ(Items->Count(), 0)
+                        << U8(Path) << " starts with items a definition cannot clear";
+                }
+                if (Lines || Items) return;
+            }
+            const std::optional<String> Left = LeftOutText(P);
+            if (!Left) return;
+            const String Start = RoundTripText(Fresh, Path);
+            if (Start == *Left) return;
+            const TTypeKind Kind = P->PropType->Kind;
+            const bool Declared = Kind == tkEnumeration || Kind == tkSet || Kind == tkInteger ||
+                                  Kind == tkChar || Kind == tkWChar || Kind == tkInt64;
+            // An empty value the property refuses is one no definition holds.
+            if (!Declared && !TrySetText(Probe, Path, *Left, Owner)) return;
+            ADD_FAILURE() << U8(Path) << " starts at " << U8(Start) << " but a definition leaves out "
+                          << U8(Left->empty() ? String(u"(empty)") : *Left);
+        },
+        Seen);
+}
+
+// Candidate values other than the current one, for a property of that type.
+inline std::vector<String> OtherValues(const TPropInfo* P, const String& Current, TComponent* Root) {
+    const TTypeInfo* T = P->PropType;
+    std::vector<String> Values;
+    switch (T->Kind) {
+    case tkEnumeration:
+        for (Int64 V = T->MinValue; V <= T->MaxValue; ++V)
+            Values.push_back(T == TypeInfo<bool>() ? String(V ? u"True" : u"False") : GetEnumName(T, V));
+        break;
+    case tkSet: {
+        const TTypeInfo* E = T->CompType;
+        TSetBits Bits = StringToSet(T, Current, true);
+        for (Int64 V = E->MinValue; V <= E->MaxValue && V < 64; ++V) {
+            TSetBits Flipped = Bits;
+            Flipped.flip(static_cast<size_t>(V));
+            Values.push_back(SetToString(T, Flipped));
+        }
+        break;
+    }
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkInt64: {
+        const Int64 N = StrToInt64(Current);
+        for (Int64 D : {1, -1, 2, 7, 100})
+            Values.push_back(IntToStr(N + D));
+        for (Int64 V : {1, 2, 7})
+            Values.push_back(IntToStr(V));
+        break;
+    }
+    case tkFloat: {
+        const double N = StrToFloat(Current);
+        for (double D : {1.5, 0.25, -1.5, 10.0})
+            Values.push_back(FloatToStr(N + D));
+        break;
+    }
+    case tkMethod:
+        if (Root)
+            for (TClass C = Root->ClassType(); C; C = C->ClassParent())
+                for (const auto& M : C->OwnMethods())
+                    if (MethodFits(M.get(), T)) Values.push_back(M->Name);
+        break;
+    case tkClass:
+        if (T->ClassType->InheritsFrom(TComponent::StaticClass())) {
+            if (Root)
+                for (int I = 0; I < Root->ComponentCount(); ++I)
+                    if (Root->Components(I)->InheritsFrom(T->ClassType) &&
+                        !Root->Components(I)->Name().empty())
+                        Values.push_back(Root->Components(I)->Name());
+        } else {
+            Values.push_back(u"First line|Second line");
+        }
+        break;
+    default:
+        if (IsTextKind(T->Kind))
+            for (const char16_t* S : {u"Text1", u"1", u"A"})
+                Values.push_back(Current + S);
+        break;
+    }
+    std::erase(Values, Current);
+    return Values;
+}
+
+// A component for each published reference of the class that Root does not hold yet: a
+// registered class that fits and can be made, owned and named by Root.
+inline void ProvideReferences(TClass Class, TComponent* Root) {
+    for (const TPropInfo* P : GetPropList(Class)) {
+        const TTypeInfo* T = P->PropType;
+        if (T->Kind != tkClass || !T->ClassType->InheritsFrom(TComponent::StaticClass()) || !P->Writer)
+            continue;
+        bool Held = false;
+        for (int I = 0; I < Root->ComponentCount() && !Held; ++I)
+            Held = Root->Components(I)->InheritsFrom(T->ClassType) && !Root->Components(I)->Name().empty();
+        if (Held) continue;
+        for (TClass C : RegisteredClasses()) {
+            if (!C->InheritsFrom(T->ClassType)) continue;
+            TComponent* Made = nullptr;
+            try {
+                Made = C->Create(Root);
+            } catch (const Exception&) {
+                continue;
+            }
+            Made->SetName(u"Referenced" + IntToStr(Root->ComponentCount()));
+            break;
+        }
+    }
+}
+
+// Every stored property of a new instance (and of its parts) given another value, events bound
+// to Root's published methods and references to components of Root (ProvideReferences makes
+// missing ones), written as a form definition of Root and read into another new instance: the
+// values are the same. A property that takes no other value, an event no method of Root fits
+// and a reference no component fits fail, unless Passed names them with the reason.
+inline void ExpectRoundTrip(TClass Class, TComponent* Root, const TPassedOver& Passed = {}) {
+    SCOPED_TRACE(U8(Class->ClassName()));
+    ProvideReferences(Class, Root);
+    TComponent* Written = Class->Create(Root);
+    TComponent* Fresh = Class->Create(Root);
+    std::vector<String> Changed;
+    std::vector<TObject*> Seen;
+    ForEachPublished(
+        Written, String(),
+        [&](TObject* Holder, const TPropInfo* P, const String& Path) {
+            if (PassedOverReason(Passed, Path) || !P->Reader || !IsStoredProp(Holder, P)) return;
+            if (P->PropType->Kind == tkClass &&
+                !P->PropType->ClassType->InheritsFrom(TComponent::StaticClass())) {
+                TObject* Part = GetObjectProp(Holder, P);
+                if (auto* Items = dynamic_cast<TCollection*>(Part)) {
+                    Items->Add(); // an item of default values is kept as an item
+                    Changed.push_back(Path);
+                }
+                if (!dynamic_cast<TStrings*>(Part)) return; // a part: its own properties are walked
+            }
+            if (!P->Writer) return;
+            const String Current = RoundTripText(Written, Path);
+            for (const String& V : OtherValues(P, Current, Root))
+                if (TrySetText(Written, Path, V, Root) && IsStoredProp(Holder, P)) {
+                    Changed.push_back(Path);
+                    return;
+                }
+            TrySetText(Written, Path, Current, Root);
+            ADD_FAILURE() << U8(Path) << " takes no other value that a definition keeps";
+        },
+        Seen);
+    TBytesStream Out;
+    {
+        TWriter Writer(&Out);
+        Writer.SetRoot(Root);
+        Writer.WriteProperties(Written);
+    }
+    Out.SetPosition(0);
+    TComponent* Read = Class->Create(Root);
+    {
+        TReader Reader(&Out);
+        Reader.SetRoot(Root);
+        Reader.ReadProperties(Read);
+    }
+    for (const String& Path : Changed) {
+        const String Value = RoundTripText(Written, Path);
+        if (Value == RoundTripText(Fresh, Path)) continue; // a later value put this one back
+        EXPECT_EQ(U8(RoundTripText(Read, Path)), U8(Value)) << U8(Path) << " after a round trip";
+    }
+}
+
+// The registered classes that make components with an owner (for walking a whole test program).
+inline std::vector<TClass> RegisteredComponentClasses() {
+    std::vector<TClass> Classes;
+    TComponent Owner(nullptr);
+    for (TClass C : RegisteredClasses()) {
+        if (!C->InheritsFrom(TComponent::StaticClass())) continue;
+        try {
+            delete C->Create(&Owner);
+        } catch (const Exception&) {
+            continue; // abstract, or made another way
+        }
+        Classes.push_back(C);
+    }
+    return Classes;
 }

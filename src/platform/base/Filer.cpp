@@ -24,6 +24,42 @@ bool IsBoolean(const TTypeInfo* Type) {
     return Type->Kind == tkEnumeration && Type == TypeInfo<bool>();
 }
 
+bool IsReference(const TTypeInfo* Type) {
+    return Type->Kind == tkClass && Type->ClassType &&
+           Type->ClassType->InheritsFrom(TComponent::StaticClass());
+}
+
+// The name a definition of Root gives Value; empty when it can give none.
+String ReferenceName(const TComponent* Root, const TComponent* Value) {
+    if (Value->Name().empty()) return String();
+    if (Value == Root || (Root && Value->Owner() == Root)) return Value->Name();
+    const TComponent* Owner = Value->Owner();
+    if (!Owner || Owner->Name().empty()) return String();
+    return Owner->Name() + u"." + Value->Name();
+}
+
+// The component a reference names: the root or one of its components, or for "Owner.Name" a
+// component of the root, of one of the root's owners, or of such an owner's components.
+TComponent* FindReference(TComponent* Root, const String& Name) {
+    auto Near = [](TComponent* Scope, const String& N) {
+        return SameText(Scope->Name(), N) ? Scope : Scope->FindComponent(N);
+    };
+    const size_t Dot = Name.find(u'.');
+    if (!Root) return nullptr;
+    if (Dot == String::npos) return Near(Root, Name);
+    const String OwnerName = Name.substr(0, Dot);
+    TComponent* Owner = nullptr;
+    for (TComponent* Scope = Root; Scope && !Owner; Scope = Scope->Owner())
+        Owner = Near(Scope, OwnerName);
+    return Owner ? Owner->FindComponent(Name.substr(Dot + 1)) : nullptr;
+}
+
+// A property as messages name it: the component's name first when it has one.
+String ShownPath(TPersistent* Instance, const String& Path) {
+    const auto* C = dynamic_cast<TComponent*>(Instance);
+    return C && !C->Name().empty() ? C->Name() + u"." + Path : Path;
+}
+
 } // namespace
 
 // ---- Writer ---------------------------------------------------------------------------------
@@ -159,6 +195,17 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
         if (Value == 0) return;
         WriteName(Name);
         WriteFloat(Value);
+    } else if (Type->Kind == tkMethod) {
+        const String Method = MethodName(FLookupRoot, GetMethodProp(Instance, Prop));
+        if (Method.empty()) return;
+        WriteName(Name);
+        WriteIdent(Method);
+    } else if (IsReference(Type)) {
+        auto* Value = dynamic_cast<TComponent*>(GetObjectProp(Instance, Prop));
+        const String Ref = Value ? ReferenceName(FLookupRoot, Value) : String();
+        if (Ref.empty()) return;
+        WriteName(Name);
+        WriteIdent(Ref);
     } else if (Type->Kind == tkClass) {
         TObject* Value = GetObjectProp(Instance, Prop);
         if (auto* Items = dynamic_cast<TCollection*>(Value)) {
@@ -187,9 +234,25 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
 }
 
 void TWriter::WriteProperties(TPersistent* Instance) {
+    TValueScope<TComponent*> Root(FLookupRoot, FLookupRoot ? FLookupRoot
+                                               : FRoot     ? FRoot
+                                                           : dynamic_cast<TComponent*>(Instance));
     for (const TPropInfo* P : GetPropList(Instance))
         WriteProperty(Instance, P);
     Instance->DefineProperties(this);
+    WriteListEnd();
+}
+
+void TWriter::WriteComponent(TComponent* Root) {
+    TValueScope<TComponent*> Scope(FLookupRoot, Root);
+    WriteProperties(Root);
+    for (int I = 0; I < Root->ComponentCount(); ++I) {
+        TComponent* C = Root->Components(I);
+        if (C->Name().empty()) continue; // nothing could find it again
+        WriteName(C->ClassName());
+        WriteName(C->Name());
+        WriteProperties(C);
+    }
     WriteListEnd();
 }
 
@@ -447,6 +510,24 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
         SetStrProp(Instance, Prop, ReadString());
     } else if (Type->Kind == tkFloat) {
         SetFloatProp(Instance, Prop, ReadFloat());
+    } else if (Type->Kind == tkMethod) {
+        if (NextValue() == vaNil) {
+            ReadValue();
+            SetMethodProp(Instance, Prop, TMethod());
+            return;
+        }
+        const String Method = ReadIdent();
+        const TypeInfoDetail::TMethodInfo* Code = FLookupRoot ? MethodAddress(FLookupRoot, Method) : nullptr;
+        if (!Code) throw EReadError(u"Method " + Method + u" of " + FPath + u" does not exist");
+        if (!MethodFits(Code, Type)) throw EReadError(u"Method " + Method + u" does not fit " + FPath);
+        SetMethodProp(Instance, Prop, Type->BindMethod(FLookupRoot, Code));
+    } else if (IsReference(Type)) {
+        if (NextValue() == vaNil) {
+            ReadValue();
+            SetObjectProp(Instance, Prop, nullptr);
+            return;
+        }
+        FFixups.push_back({Instance, Prop, ReadIdent(), FPath});
     } else if (Type->Kind == tkClass) {
         auto* Items = dynamic_cast<TCollection*>(GetObjectProp(Instance, Prop));
         if (!Items) InvalidValue();
@@ -467,6 +548,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
 
 void TReader::ReadProperty(TPersistent* Instance) {
     const String Path = ReadName();
+    FPath = ShownPath(Instance, Path);
     // "Part.Property" reaches the property of a part of the object.
     TPersistent* Target = Instance;
     String Name = Path;
@@ -503,9 +585,71 @@ void TReader::ReadProperty(TPersistent* Instance) {
 }
 
 void TReader::ReadProperties(TPersistent* Instance) {
+    TValueScope<TComponent*> Root(FLookupRoot, FLookupRoot ? FLookupRoot
+                                               : FRoot     ? FRoot
+                                                           : dynamic_cast<TComponent*>(Instance));
+    TValueScope<int> Depth(FDepth, FDepth + 1);
+    // References wait for the end of the whole definition; a failed read leaves none behind.
+    TScopeExit Forget([this] {
+        if (FDepth == 1) FFixups.clear();
+    });
     while (!EndOfList())
         ReadProperty(Instance);
     ReadListEnd();
+    if (FDepth == 1) ResolveFixups();
+}
+
+void TReader::ResolveFixups() {
+    std::vector<TFixup> Fixups;
+    Fixups.swap(FFixups);
+    for (const TFixup& F : Fixups) {
+        TComponent* C = FindReference(FLookupRoot, F.Name);
+        if (!C) throw EReadError(u"Component " + F.Name + u" of " + F.Path + u" does not exist");
+        if (!C->InheritsFrom(F.Prop->PropType->ClassType))
+            throw EReadError(u"Component " + F.Name + u" does not fit " + F.Path);
+        SetObjectProp(F.Instance, F.Prop, C);
+    }
+}
+
+void TReader::ReadComponent(TComponent* Root) {
+    TValueScope<TComponent*> Scope(FLookupRoot, Root);
+    TValueScope<int> Depth(FDepth, FDepth + 1);
+    std::vector<TComponent*> Loading;
+    auto StartLoading = [&Loading](TComponent* C) {
+        TComponentState State = C->ComponentState();
+        C->SetComponentState(State.Include(csLoading).Include(csReading));
+        Loading.push_back(C);
+    };
+    TScopeExit Stop([&] {
+        FFixups.clear();
+        for (TComponent* C : Loading) {
+            TComponentState State = C->ComponentState();
+            C->SetComponentState(State.Exclude(csLoading).Exclude(csReading));
+        }
+    });
+    StartLoading(Root);
+    ReadProperties(Root);
+    while (!EndOfList()) {
+        const String ClassName = ReadName();
+        const String Name = ReadName();
+        TComponent* C = Root->FindComponent(Name);
+        if (!C) throw EReadError(u"Component " + Name + u" does not exist");
+        TClass Class = C->ClassType();
+        while (Class && !SameText(Class->ClassName(), ClassName))
+            Class = Class->ClassParent();
+        if (!Class) throw EReadError(u"Component " + Name + u" is no " + ClassName);
+        StartLoading(C);
+        ReadProperties(C);
+    }
+    ReadListEnd();
+    ResolveFixups();
+    Stop.Release();
+    for (TComponent* C : Loading) {
+        TComponentState State = C->ComponentState();
+        C->SetComponentState(State.Exclude(csReading));
+    }
+    for (TComponent* C : Loading)
+        C->Loaded();
 }
 
 void TReader::ReadCollection(TCollection* Value) {

@@ -13,16 +13,26 @@
 // vaString with a byte count for pure ASCII up to 255 characters, else vaUTF8String with a
 // 32-bit byte count; a float is vaDouble. A published object property that is a collection is
 // written as vaCollection when it has items; one that is another persistent object writes its
-// own properties under "Name.Property". Events and references to components are not written.
+// own properties under "Name.Property".
+//
+// A form definition (WriteComponent) is the properties of its root component and then, for each
+// named component the root owns, the class name, the name and that component's properties.
+// An event is written as the name of the root's published method it calls (vaIdent); a handler
+// set in code is not part of a definition and is left out. A reference to a component is its
+// name (vaIdent): the root's own name for the root, the bare name for a component the root
+// owns, "Owner.Name" for any other. A reader binds events at once and resolves references when
+// the whole definition has been read, so that a reference may name a component read later.
 
 #include "platform/base/Persistent.h"
 #include "platform/base/TypeInfo.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TStream;
 class TCollection;
+class TComponent;
 
 DECLARE_ENUM(TValueType, Byte, vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent,
              vaFalse, vaTrue, vaBinary, vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate,
@@ -47,10 +57,15 @@ public:
     TPersistent* Ancestor() const { return FAncestor; }
     void SetAncestor(TPersistent* Value) { FAncestor = Value; }
     TStream* Stream() const { return FStream; }
+    // The component whose published methods events name and whose components references name
+    // (a form). Unset, WriteProperties and ReadProperties take the component they are given.
+    TComponent* Root() const { return FRoot; }
+    void SetRoot(TComponent* Value) { FRoot = Value; }
 
 protected:
     TStream* FStream;
     TPersistent* FAncestor = nullptr;
+    TComponent* FRoot = nullptr;
 };
 
 class TWriter : public TFiler {
@@ -63,6 +78,8 @@ public:
 
     // The properties of Instance and the end of their list.
     void WriteProperties(TPersistent* Instance);
+    // A form definition of Root: its properties, then its named components (see above).
+    void WriteComponent(TComponent* Root);
     // vaCollection, each item's properties, the end of the collection.
     void WriteCollection(TCollection* Value);
 
@@ -78,6 +95,7 @@ public:
 
 private:
     String FPropPath;
+    TComponent* FLookupRoot = nullptr; // the root of the properties being written
     void WriteBytes(const void* Data, int Count);
     void WriteName(const String& Name);
     void WriteProperty(TPersistent* Instance, const TPropInfo* Prop);
@@ -95,7 +113,15 @@ public:
     // publishes nor defines raises EReadError "Property <name> does not exist"; a value of the
     // wrong type EReadError "Invalid property value"; a stream that ends early EReadError
     // "Stream read error".
+    // The events and references it reads are bound to the root; a method name the root does
+    // not publish raises EReadError "Method <name> of <property> does not exist", one of other
+    // parameters "Method <name> does not fit <property>", and a reference that names no
+    // component, once all is read, "Component <name> of <property> does not exist".
     void ReadProperties(TPersistent* Instance);
+    // A definition written by WriteComponent read into Root, whose class has made the components
+    // it names (a component it does not own raises EReadError "Component <name> does not
+    // exist"). The components are csLoading meanwhile and told Loaded at the end.
+    void ReadComponent(TComponent* Root);
     // The items of a collection value whose vaCollection was read, appended to Value.
     void ReadCollection(TCollection* Value);
 
@@ -114,7 +140,18 @@ public:
     void SkipValue();
 
 private:
+    struct TFixup {
+        TPersistent* Instance;
+        const TPropInfo* Prop;
+        String Name;
+        String Path;
+    };
     String FPropName;
+    String FPath; // the property being read, as messages name it
+    TComponent* FLookupRoot = nullptr;
+    int FDepth = 0;
+    std::vector<TFixup> FFixups;
+    void ResolveFixups();
     Byte ReadByte();
     String ReadName();
     void CheckValue(TValueType Want);

@@ -141,6 +141,16 @@ TClass GetClass(const String& ClassName) {
     return It == R.Classes.end() ? nullptr : It->second;
 }
 
+std::vector<TClass> RegisteredClasses() {
+    TRegistry& R = Registry();
+    std::lock_guard<std::mutex> Guard(R.Lock);
+    std::vector<TClass> Classes;
+    Classes.reserve(R.Classes.size());
+    for (const auto& Entry : R.Classes)
+        Classes.push_back(Entry.second);
+    return Classes;
+}
+
 TClass FindClass(const String& ClassName) {
     TClass C = GetClass(ClassName);
     if (!C) throw EClassNotFound(u"Class " + ClassName + u" not found");

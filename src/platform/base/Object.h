@@ -143,6 +143,8 @@ void RegisterClass(TClass AClass);
 TClass FindClass(const String& ClassName);
 // Null when no class of that name is registered.
 TClass GetClass(const String& ClassName);
+// Every registered class, ordered by name.
+std::vector<TClass> RegisteredClasses();
 
 // Registers the classes of this library (TPersistent, TComponent). Start-up calls it once;
 // calling it again does nothing.

@@ -158,12 +158,15 @@ const TTypeInfo* SetTypeInfo(const TTypeInfo* CompType) {
     return Info;
 }
 
-const TTypeInfo* MethodTypeInfo(const std::type_info& Type) {
+const TTypeInfo* MethodTypeInfo(const std::type_info& Type, const std::type_info& CodeType,
+                                TMethod (*Bind)(TObject*, const TMethodInfo*)) {
     int Status = 0;
     char* Demangled = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
     TTypeInfo* Info = NewTypeRecord(tkMethod, Ascii(Status == 0 && Demangled ? Demangled : Type.name()));
     std::free(Demangled);
     Info->MethodType = &Type;
+    Info->MethodCodeType = &CodeType;
+    Info->BindMethod = Bind;
     return Info;
 }
 
@@ -508,4 +511,23 @@ void SetMethodProp(TObject* Instance, const TPropInfo* PropInfo, const TMethod& 
     Expect(PropInfo, {tkMethod});
     if (Value.Assigned() && Value.Type() != *PropInfo->PropType->MethodType) WrongKind(PropInfo);
     Write(Instance, PropInfo, Value);
+}
+
+bool MethodFits(const TypeInfoDetail::TMethodInfo* Method, const TTypeInfo* EventType) {
+    return Method && EventType && EventType->Kind == tkMethod && EventType->MethodCodeType &&
+           Method->Code.type() == *EventType->MethodCodeType;
+}
+
+TMethod BindMethod(TObject* Self, const String& Name, const TTypeInfo* EventType) {
+    const TypeInfoDetail::TMethodInfo* Method = Self ? MethodAddress(Self, Name) : nullptr;
+    if (!Method) throw EPropertyError(u"Method " + Name + u" does not exist");
+    if (!MethodFits(Method, EventType))
+        throw EPropertyError(u"Method " + Method->Name + u" does not fit the event's parameters");
+    return EventType->BindMethod(Self, Method);
+}
+
+String MethodName(const TObject* Self, const TMethod& Handler) {
+    if (!Self || !Handler.Assigned() || Handler.Data() != Self || !Handler.Code()) return String();
+    // Only a method the object's class still finds under that name is written by it.
+    return MethodAddress(Self, Handler.Code()->Name) == Handler.Code() ? Handler.Code()->Name : String();
 }

@@ -26,6 +26,11 @@
 class TObject;
 class TClassInfo;
 using TClass = const TClassInfo*;
+class TMethod;
+namespace TypeInfoDetail {
+struct TMethodInfo;
+template <class Sig> struct TBoundMethod;
+} // namespace TypeInfoDetail
 
 DECLARE_EXCEPTION(EPropertyError, Exception)
 DECLARE_EXCEPTION(EPropertyConvertError, Exception)
@@ -50,8 +55,12 @@ struct TTypeInfo {
     TFloatType FloatType{};
     // Object references: the class.
     TClass ClassType = nullptr;
-    // Events: the std::function type that the property holds.
+    // Events: the std::function type that the property holds, the code type a published
+    // method needs to handle it (std::function<R(TObject* Self, Args...)>), and the maker of a
+    // handler that calls such a method of an object.
     const std::type_info* MethodType = nullptr;
+    const std::type_info* MethodCodeType = nullptr;
+    TMethod (*BindMethod)(TObject* Self, const TypeInfoDetail::TMethodInfo* Method) = nullptr;
 };
 
 namespace TypeInfoDetail {
@@ -98,10 +107,18 @@ using TTypeKinds = TSet<TTypeKind>;
 class TMethod {
 public:
     TMethod() = default;
-    template <class Sig>
-    TMethod(std::function<Sig> Fn) : FAssigned(static_cast<bool>(Fn)), FFunction(std::move(Fn)) {}
+    template <class Sig> TMethod(std::function<Sig> Fn) : FAssigned(static_cast<bool>(Fn)) {
+        if (const auto* Bound = Fn.template target<TypeInfoDetail::TBoundMethod<Sig>>()) {
+            FData = Bound->Self;
+            FCode = Bound->Method;
+        }
+        FFunction = std::move(Fn);
+    }
 
     bool Assigned() const { return FAssigned; }
+    // A handler made by BindMethod: the object and its published method it calls (else null).
+    TObject* Data() const { return FData; }
+    const TypeInfoDetail::TMethodInfo* Code() const { return FCode; }
     // The function type held (void for an empty holder).
     const std::type_info& Type() const { return FFunction.type(); }
     // The held function as F; an empty function when nothing or another type is held.
@@ -113,6 +130,8 @@ public:
 private:
     bool FAssigned = false;
     std::any FFunction;
+    TObject* FData = nullptr;
+    const TypeInfoDetail::TMethodInfo* FCode = nullptr;
 };
 
 // The elements of a set property, whatever its element enumeration: bit n is ordinal n.
@@ -159,10 +178,19 @@ const TTypeInfo* OrdinalTypeInfo(TTypeKind Kind, const char16_t* Name, TOrdType 
 const TTypeInfo* FloatTypeInfo(const char16_t* Name, TFloatType FloatType);
 const TTypeInfo* StringTypeInfo();
 const TTypeInfo* SetTypeInfo(const TTypeInfo* CompType);
-const TTypeInfo* MethodTypeInfo(const std::type_info& Type);
+const TTypeInfo* MethodTypeInfo(const std::type_info& Type, const std::type_info& CodeType,
+                                TMethod (*Bind)(TObject*, const TMethodInfo*));
+
+template <class Sig> struct TEventOf;
+template <class R, class... A> struct TEventOf<R(A...)> {
+    using Code = std::function<R(TObject*, A...)>;
+    static TMethod Bind(TObject* Self, const TMethodInfo* Method);
+};
 
 template <class T> inline constexpr bool IsFunction = false;
 template <class Sig> inline constexpr bool IsFunction<std::function<Sig>> = true;
+template <class T> struct FunctionSig;
+template <class Sig> struct FunctionSig<std::function<Sig>> { using Type = Sig; };
 
 template <class T> const TTypeInfo* IntegerTypeInfo() {
     constexpr TOrdType Ord = OrdTypeOf<T>();
@@ -214,7 +242,9 @@ template <class T> const TTypeInfo* TypeInfo() {
     } else if constexpr (std::is_pointer_v<U> && std::is_class_v<std::remove_pointer_t<U>>) {
         return std::remove_cv_t<std::remove_pointer_t<U>>::StaticClass()->ClassTypeInfo();
     } else if constexpr (IsFunction<U>) {
-        static const TTypeInfo* const Info = MethodTypeInfo(typeid(U));
+        using Event = TEventOf<typename FunctionSig<U>::Type>;
+        static const TTypeInfo* const Info =
+            MethodTypeInfo(typeid(U), typeid(typename Event::Code), &Event::Bind);
         return Info;
     } else {
         static_assert(sizeof(U) == 0, "no type information for this type");
@@ -328,6 +358,20 @@ struct TMethodInfo {
     String Name;
     std::any Code;
 };
+
+// The handler BindMethod makes: it calls Method of Self, and TMethod finds both in it again.
+template <class R, class... A> struct TBoundMethod<R(A...)> {
+    TObject* Self;
+    const TMethodInfo* Method;
+    R operator()(A... Args) const {
+        return (*std::any_cast<std::function<R(TObject*, A...)>>(&Method->Code))(Self,
+                                                                                 std::forward<A>(Args)...);
+    }
+};
+
+template <class R, class... A> TMethod TEventOf<R(A...)>::Bind(TObject* Self, const TMethodInfo* Method) {
+    return TMethod(std::function<R(A...)>(TBoundMethod<R(A...)>{Self, Method}));
+}
 
 template <class F> struct TMethodCode;
 template <class R, class C, class... A> struct TMethodCode<R (C::*)(A...)> {
@@ -503,3 +547,13 @@ template <class Sig> std::function<Sig> MethodCode(const TObject* Instance, cons
     const auto* Fn = std::any_cast<std::function<Sig>>(&M->Code);
     return Fn ? *Fn : std::function<Sig>();
 }
+
+// Events bound by name, as form definitions keep them: the handler for an event of type
+// EventType that calls the published method Name of Self. Raises EPropertyError "Method %s
+// does not exist" when Self's class publishes none of that name, and "Method %s does not fit
+// the event's parameters" when its parameters or result differ from the event's.
+TMethod BindMethod(TObject* Self, const String& Name, const TTypeInfo* EventType);
+// True when Method can handle events of EventType.
+bool MethodFits(const TypeInfoDetail::TMethodInfo* Method, const TTypeInfo* EventType);
+// The name of the published method of Self that Handler calls; empty for any other handler.
+String MethodName(const TObject* Self, const TMethod& Handler);
