@@ -421,7 +421,7 @@ void TKitFormPlacement::PlacementMessage(TObject*, TMessage& Msg, bool&) {
 void TKitFormPlacement::Published(TPublisher<TKitFormPlacement>& P) {
     using C = TKitFormPlacement;
     P.Property(u"Active", &C::Active, &C::SetActive).Default(true);
-    P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath);
+    P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath).Default(String(u"%FORM_NAME%"));
     P.Property(u"Options", &C::Options, &C::SetOptions);
     P.Property(u"PreventResize", &C::PreventResize, &C::SetPreventResize).Default(false);
     P.Property(u"Version", &C::Version, &C::SetVersion).Default(0);

@@ -365,7 +365,8 @@ bool TdaLocateDialog::FindNext() {
 
 void TdaLocateDialog::Published(TPublisher<TdaLocateDialog>& P) {
     P.Property(u"DataSource", &TdaLocateDialog::DataSource, &TdaLocateDialog::SetDataSource);
-    P.Property(u"Caption", &TdaLocateDialog::Caption, &TdaLocateDialog::SetCaption);
+    P.Property(u"Caption", &TdaLocateDialog::Caption, &TdaLocateDialog::SetCaption)
+        .Default(String(u"Locate Field Value"));
     P.Property(u"SearchField", &TdaLocateDialog::SearchField, &TdaLocateDialog::SetSearchField);
     P.Property(u"MatchType", &TdaLocateDialog::MatchType).Default(mtPartialMatchStart);
     P.Property(u"CaseSensitive", &TdaLocateDialog::CaseSensitive).Default(false);

@@ -985,7 +985,7 @@ void TdaRecordViewDialog::Published(TPublisher<TdaRecordViewDialog>& P) {
     P.Property(u"Options", &TdaRecordViewDialog::Options);
     P.Property(u"ControlOptions", &TdaRecordViewDialog::ControlOptions);
     P.Property(u"OKCancelOptions", &TdaRecordViewDialog::OKCancelOptions);
-    P.Property(u"Caption", &TdaRecordViewDialog::Caption);
+    P.Property(u"Caption", &TdaRecordViewDialog::Caption).Default(String(u"Record View"));
     P.Property(u"Font", &TdaRecordViewDialog::Font, &TdaRecordViewDialog::SetFont);
     P.Property(u"LabelFont", &TdaRecordViewDialog::LabelFont, &TdaRecordViewDialog::SetLabelFont);
     P.Property(u"ReadOnlyColor", &TdaRecordViewDialog::ReadOnlyColor);

@@ -115,6 +115,7 @@ TdaDataInspector::~TdaDataInspector() {
 }
 
 void TdaDataInspector::Published(TPublisher<TdaDataInspector>& P) {
+    P.Property(u"TabStop", &TdaDataInspector::TabStop, &TdaDataInspector::SetTabStop).Default(true);
     P.Property(u"DisableThemes", &TdaDataInspector::DisableThemes);
 }
 

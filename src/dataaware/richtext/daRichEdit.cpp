@@ -585,7 +585,8 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"MSVersion", &TdaCustomRichEdit::MSVersion, &TdaCustomRichEdit::SetMSVersion).Default(3);
     P.Property(u"AutoURLDetect", &TdaCustomRichEdit::AutoURLDetect, &TdaCustomRichEdit::SetAutoURLDetect)
         .Default(false);
-    P.Property(u"EditorCaption", &TdaCustomRichEdit::EditorCaption, &TdaCustomRichEdit::SetEditorCaption);
+    P.Property(u"EditorCaption", &TdaCustomRichEdit::EditorCaption, &TdaCustomRichEdit::SetEditorCaption)
+        .Default(String(u"Edit Rich Text"));
     P.Property(u"MeasurementUnits", &TdaCustomRichEdit::MeasurementUnits,
                &TdaCustomRichEdit::SetMeasurementUnits)
         .Default(muInches);

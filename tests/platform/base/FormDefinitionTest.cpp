@@ -248,13 +248,10 @@ TEST(FormDefinition, TheDefaultsWalkerFindsValuesADefinitionWouldLose) {
 namespace {
 
 // The same values declared as what a new instance holds.
-class TDeclaredDefault : public TComponent {
-    DECLARE_CLASS(TDeclaredDefault, TComponent)
+class TDeclaredDefault : public TShiftedDefault {
+    DECLARE_CLASS(TDeclaredDefault, TShiftedDefault)
 public:
-    using TComponent::TComponent;
-    int BlockSize = 6;
-    double Ratio = 0.5;
-    String Text = u"start";
+    using TShiftedDefault::TShiftedDefault;
 
 private:
     static void Published(TPublisher<TDeclaredDefault>& P) {
