@@ -2,6 +2,7 @@
 
 #include "editor/CodeEditKeyCmdEditor.h"
 
+#include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Placing.h"
@@ -79,6 +80,15 @@ void TCodeEditorOptionsContainer::AssignTo(TPersistent* Dest) {
     Edit->SetRightEdgeColor(FRightEdgeColor);
     Edit->SetTabWidth(FTabWidth);
     Edit->SetWantTabs(FWantTabs);
+}
+
+// A new container holds the standard bindings: one whose bindings were all removed says so, or
+// it would read back with the standard ones.
+void TCodeEditorOptionsContainer::DefineProperties(TFiler* Filer) {
+    TComponent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"Keystrokes", nullptr, [](TWriter* Writer) { Writer->WriteCollection(nullptr); },
+        Keystrokes()->Count() == 0);
 }
 
 void TCodeEditorOptionsContainer::Published(TPublisher<TCodeEditorOptionsContainer>& P) {

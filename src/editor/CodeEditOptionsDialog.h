@@ -89,6 +89,9 @@ private:
     std::unique_ptr<TCodeEditKeyStrokes> FKeystrokes;
 
     static void Published(TPublisher<TCodeEditorOptionsContainer>& P);
+
+protected:
+    void DefineProperties(TFiler* Filer) override;
 };
 
 // The description of an application's own command (values from ecUserFirst on).

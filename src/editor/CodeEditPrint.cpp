@@ -51,7 +51,6 @@ TCodeEditPrint::TCodeEditPrint(TComponent* AOwner)
       FFont(std::make_unique<TFont>()), FPrinterInfo(std::make_unique<TCodeEditPrinterInfo>()) {
     FFont->SetName(u"Courier New");
     FFont->SetSize(10);
-    FFont->SetColor(clBlack);
 }
 
 TCodeEditPrint::~TCodeEditPrint() = default;

@@ -205,6 +205,7 @@ public:
 
 protected:
     THeaderFooterType FType = hftHeader;
+    void DefineProperties(TFiler* Filer) override;
 
 private:
     static void Published(TPublisher<THeaderFooter>& P);

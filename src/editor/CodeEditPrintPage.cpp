@@ -3,6 +3,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Filer.h"
 #include "platform/base/Format.h"
 #include "platform/base/Math.h"
 #include "platform/base/StreamValues.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // ---- Printer information ------------------------------------------------------------------------
 
@@ -70,17 +72,20 @@ TCodeEditPrintMargins::TCodeEditPrintMargins() = default;
 // The unit first: a store that sets the lengths after it reads them back in that unit.
 void TCodeEditPrintMargins::Published(TPublisher<TCodeEditPrintMargins>& P) {
     using M = TCodeEditPrintMargins;
+    // The lengths read back in the unit system, so no fixed value of theirs is a default: each one
+    // is stored (a margin of 0 too, against the constructor's).
+    constexpr double Stored = std::numeric_limits<double>::quiet_NaN();
     P.Property(u"UnitSystem", &M::UnitSystem, &M::SetUnitSystem).Default(usMM);
-    P.Property(u"Left", &M::Left, &M::SetLeft);
-    P.Property(u"Right", &M::Right, &M::SetRight);
-    P.Property(u"Top", &M::Top, &M::SetTop);
-    P.Property(u"Bottom", &M::Bottom, &M::SetBottom);
-    P.Property(u"Header", &M::Header, &M::SetHeader);
-    P.Property(u"Footer", &M::Footer, &M::SetFooter);
-    P.Property(u"LeftHFTextIndent", &M::LeftHFTextIndent, &M::SetLeftHFTextIndent);
-    P.Property(u"RightHFTextIndent", &M::RightHFTextIndent, &M::SetRightHFTextIndent);
-    P.Property(u"HFInternalMargin", &M::HFInternalMargin, &M::SetHFInternalMargin);
-    P.Property(u"Gutter", &M::Gutter, &M::SetGutter);
+    P.Property(u"Left", &M::Left, &M::SetLeft).Default(Stored);
+    P.Property(u"Right", &M::Right, &M::SetRight).Default(Stored);
+    P.Property(u"Top", &M::Top, &M::SetTop).Default(Stored);
+    P.Property(u"Bottom", &M::Bottom, &M::SetBottom).Default(Stored);
+    P.Property(u"Header", &M::Header, &M::SetHeader).Default(Stored);
+    P.Property(u"Footer", &M::Footer, &M::SetFooter).Default(Stored);
+    P.Property(u"LeftHFTextIndent", &M::LeftHFTextIndent, &M::SetLeftHFTextIndent).Default(Stored);
+    P.Property(u"RightHFTextIndent", &M::RightHFTextIndent, &M::SetRightHFTextIndent).Default(Stored);
+    P.Property(u"HFInternalMargin", &M::HFInternalMargin, &M::SetHFInternalMargin).Default(Stored);
+    P.Property(u"Gutter", &M::Gutter, &M::SetGutter).Default(Stored);
     P.Property(u"MirrorMargins", &M::MirrorMargins, &M::SetMirrorMargins).Default(false);
 }
 
@@ -426,6 +431,15 @@ void THeaderFooter::Published(TPublisher<THeaderFooter>& P) {
     P.Property(u"DefaultFont", &H::DefaultFont, &H::SetDefaultFont);
     P.Property(u"RomanNumbers", &H::RomanNumbers, &H::SetRomanNumbers).Default(false);
     P.Property(u"MirrorPosition", &H::MirrorPosition, &H::SetMirrorPosition).Default(false);
+}
+
+// The default font starts black, not in the window-text colour a font's definition leaves out:
+// that colour is written here, so that it comes back.
+void THeaderFooter::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"DefaultFont.Color", nullptr, [](TWriter* Writer) { Writer->WriteInteger(clWindowText); },
+        FDefaultFont->Color() == clWindowText);
 }
 
 void THeaderFooter::Assign(TPersistent* Source) {

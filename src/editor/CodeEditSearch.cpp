@@ -15,6 +15,10 @@ void TCustomCodeEdit::SetSearchEngine(TCodeEditSearchCustom* Value) {
 }
 
 void TCustomCodeEdit::Published(TPublisher<TCustomCodeEdit>& P) {
+    // Published again with the values a new editor starts with.
+    P.Property(u"Cursor", &TCustomCodeEdit::Cursor, &TCustomCodeEdit::SetCursor).Default(crIBeam);
+    P.Property(u"ParentFont", &TCustomCodeEdit::ParentFont, &TCustomCodeEdit::SetParentFont).Default(false);
+    P.Property(u"TabStop", &TCustomCodeEdit::TabStop, &TCustomCodeEdit::SetTabStop).Default(true);
     P.Property(u"OnSearchNotFound", &TCustomCodeEdit::OnSearchNotFound);
 }
 

@@ -142,9 +142,10 @@ class TKitAppStorageOptions : public TKitCustomAppStorageOptions {
     using O = TKitCustomAppStorageOptions;
     static void Published(TPublisher<TKitAppStorageOptions>& P) {
         P.Property(u"BooleanAsString", &O::BooleanAsString, &O::SetBooleanAsString).Default(true);
-        P.Property(u"BooleanStringTrueValues", &O::BooleanStringTrueValues, &O::SetBooleanStringTrueValues);
-        P.Property(u"BooleanStringFalseValues", &O::BooleanStringFalseValues,
-                   &O::SetBooleanStringFalseValues);
+        P.Property(u"BooleanStringTrueValues", &O::BooleanStringTrueValues, &O::SetBooleanStringTrueValues)
+            .Default(String(u"TRUE, YES, Y"));
+        P.Property(u"BooleanStringFalseValues", &O::BooleanStringFalseValues, &O::SetBooleanStringFalseValues)
+            .Default(String(u"FALSE, NO, N"));
         P.Property(u"EnumerationAsString", &O::EnumerationAsString, &O::SetEnumerationAsString).Default(true);
         P.Property(u"TypedIntegerAsString", &O::TypedIntegerAsString, &O::SetTypedIntegerAsString)
             .Default(true);

@@ -416,7 +416,7 @@ void TKitFormPlacement::Published(TPublisher<TKitFormPlacement>& P) {
     using C = TKitFormPlacement;
     P.Property(u"Active", &C::Active, &C::SetActive).Default(true);
     P.Property(u"AppStorage", &C::AppStorage, &C::SetAppStorage);
-    P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath);
+    P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath).Default(String(u"%FORM_NAME%"));
     // What a form's placement starts with; one owned by anything else starts with none.
     P.Property(u"Options", &C::Options, &C::SetOptions)
         .Default(TPlacementOptions{fpState, fpSize, fpLocation});

@@ -60,14 +60,19 @@ private:
     String FTimeFormat = u"hh_nn_ss";
 
     static void Published(TPublisher<TKitTranslateString>& P) {
-        P.Property(u"DateFormat", &TKitTranslateString::DateFormat, &TKitTranslateString::SetDateFormat);
+        P.Property(u"DateFormat", &TKitTranslateString::DateFormat, &TKitTranslateString::SetDateFormat)
+            .Default(String(u"dd_mm_yyyy"));
         P.Property(u"DateTimeFormat", &TKitTranslateString::DateTimeFormat,
-                   &TKitTranslateString::SetDateTimeFormat);
+                   &TKitTranslateString::SetDateTimeFormat)
+            .Default(String(u"dd_mm_yyyy hh_nn_ss"));
         P.Property(u"LeftDelimiter", &TKitTranslateString::LeftDelimiter,
-                   &TKitTranslateString::SetLeftDelimiter);
+                   &TKitTranslateString::SetLeftDelimiter)
+            .Default(String(u"%"));
         P.Property(u"RightDelimiter", &TKitTranslateString::RightDelimiter,
-                   &TKitTranslateString::SetRightDelimiter);
-        P.Property(u"TimeFormat", &TKitTranslateString::TimeFormat, &TKitTranslateString::SetTimeFormat);
+                   &TKitTranslateString::SetRightDelimiter)
+            .Default(String(u"%"));
+        P.Property(u"TimeFormat", &TKitTranslateString::TimeFormat, &TKitTranslateString::SetTimeFormat)
+            .Default(String(u"hh_nn_ss"));
         P.Property(u"OnProcessCommand", &TKitTranslateString::OnProcessCommand);
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/base/Component.h"
 #include "platform/base/Filer.h"
 #include "platform/base/Lists.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -310,14 +312,15 @@ inline std::optional<String> LeftOutText(const TPropInfo* P) {
         if (!P->HasDefault()) return std::nullopt;
         return IntToStr(P->Default);
     case tkFloat:
-        return FloatToStr(0);
+        if (P->DefaultFloat && std::isnan(*P->DefaultFloat)) return std::nullopt;
+        return FloatToStr(P->DefaultFloat.value_or(0));
     case tkMethod:
-        return String();
+        return std::nullopt; // a handler set in code is the class's own, not a value of a definition
     case tkClass:
         if (T->ClassType && T->ClassType->InheritsFrom(TComponent::StaticClass())) return String(u"nil");
         return std::nullopt; // lines and items: checked by what the instance holds
     default:
-        if (IsTextKind(T->Kind)) return String();
+        if (IsTextKind(T->Kind)) return P->DefaultText.value_or(String());
         return std::nullopt;
     }
 }
@@ -328,13 +331,18 @@ inline bool TrySetText(TObject* Instance, const String& Path, const String& Valu
     String Name;
     TObject* Owner = PublishedOwner(Instance, Path, Name);
     const TPropInfo* P = Owner ? GetPropInfo(Owner, Name) : nullptr;
-    if (!P || !P->Writer) return false;
+    if (!P || (!P->Writer && P->PropType->Kind != tkClass)) return false;
     try {
         if (P->PropType->Kind == tkMethod) {
             SetMethodProp(Owner, P, Value.empty() ? TMethod() : BindMethod(Root, Value, P->PropType));
         } else if (P->PropType->Kind == tkClass &&
                    P->PropType->ClassType->InheritsFrom(TComponent::StaticClass())) {
             SetObjectProp(Owner, P, Value == u"nil" || !Root ? nullptr : Root->FindComponent(Value));
+        } else if (auto* Items = P->PropType->Kind == tkClass
+                                     ? dynamic_cast<TCollection*>(GetObjectProp(Owner, P))
+                                     : nullptr) {
+            if (Value != u"0 items") return false;
+            Items->Clear();
         } else {
             SetPublishedText(Instance, Path, Value);
         }
@@ -346,46 +354,62 @@ inline bool TrySetText(TObject* Instance, const String& Path, const String& Valu
     return RoundTripText(Instance, Path) == Value;
 }
 
+// Whether a new instance given Value at Path keeps it through a form definition.
+inline bool KeptThroughDefinition(TClass Class, TComponent* Owner, const String& Path, const String& Value) {
+    // Without an owner: a class may name its instances.
+    TComponent* Probe = Class->Create(nullptr);
+    TComponent* Read = Class->Create(nullptr);
+    TScopeExit Free([&] {
+        delete Probe;
+        delete Read;
+    });
+    if (!TrySetText(Probe, Path, Value, Owner)) return false;
+    try {
+        ReadProperties(WrittenProperties(Probe), Read);
+    } catch (const Exception& E) {
+        ADD_FAILURE() << U8(Path) << " set to " << U8(Value)
+                      << ": its definition does not read back: " << U8(E.Message());
+        return true; // reported
+    }
+    return RoundTripText(Read, Path) == Value;
+}
+
 // A new instance of the class holds, for each published property (and each property of its
-// parts), the value a form definition leaves out: the declared default of an ordinal or set, and
-// for the others the writer's empty value, unless the property cannot be given that value at all
-// (then no definition can lose it). Names of Passed are passed over with their reasons.
+// parts), the value a form definition leaves out: the declared default (for texts and floats
+// without one, "" and 0; no lines, no items, no component). Where it starts elsewhere, that value must come
+// back through a definition all the same (the class writes it itself); an empty value the property cannot
+// hold at all is one no definition loses. Names of Passed are passed over with reasons.
 inline void ExpectDeclaredDefaults(TClass Class, TComponent* Owner, const TPassedOver& Passed = {}) {
     SCOPED_TRACE(U8(Class->ClassName()));
-    TComponent* Fresh = Class->Create(Owner);
-    TComponent* Probe = Class->Create(Owner);
+    TComponent* Fresh = Class->Create(nullptr);
     std::vector<TObject*> Seen;
     ForEachPublished(
         Fresh, String(),
         [&](TObject* Holder, const TPropInfo* P, const String& Path) {
             if (PassedOverReason(Passed, Path) || !P->Reader || !IsStoredProp(Holder, P)) return;
+            std::optional<String> Left = LeftOutText(P);
             if (P->PropType->Kind == tkClass) {
                 TObject* O = GetObjectProp(Holder, P);
-                auto* Lines = dynamic_cast<TStrings*>(O);
-                auto* Items = dynamic_cast<TCollection*>(O);
-                if (Lines) {
-                    EXPECT_EQ(Lines->Count(), 0)
-                        << U8(Path) << " starts with lines a definition cannot clear";
-                }
-                if (Items) {
-                    EXPECT_EQ(Items->Count(), 0)
-                        << U8(Path) << " starts with items a definition cannot clear";
-                }
-                if (Lines || Items) return;
+                if (dynamic_cast<TStrings*>(O)) Left = String();
+                if (dynamic_cast<TCollection*>(O)) Left = String(u"0 items");
             }
-            const std::optional<String> Left = LeftOutText(P);
             if (!Left) return;
             const String Start = RoundTripText(Fresh, Path);
             if (Start == *Left) return;
             const TTypeKind Kind = P->PropType->Kind;
-            const bool Declared = Kind == tkEnumeration || Kind == tkSet || Kind == tkInteger ||
-                                  Kind == tkChar || Kind == tkWChar || Kind == tkInt64;
-            // An empty value the property refuses is one no definition holds.
-            if (!Declared && !TrySetText(Probe, Path, *Left, Owner)) return;
+            if (!P->Writer && Kind != tkClass)
+                return; // read-only: no definition sets it (lines and items are filled in place)
+            if (KeptThroughDefinition(Class, Owner, Path, *Left)) return;
+            // A value the property refuses (or derives from others) is one no definition holds.
+            TComponent* Probe = Class->Create(nullptr);
+            const bool Holds = TrySetText(Probe, Path, *Left, Owner);
+            delete Probe;
+            if (!Holds) return;
             ADD_FAILURE() << U8(Path) << " starts at " << U8(Start) << " but a definition leaves out "
                           << U8(Left->empty() ? String(u"(empty)") : *Left);
         },
         Seen);
+    delete Fresh;
 }
 
 // Candidate values other than the current one, for a property of that type.
@@ -546,4 +570,18 @@ inline std::vector<TClass> RegisteredComponentClasses() {
         Classes.push_back(C);
     }
     return Classes;
+}
+
+// ExpectDeclaredDefaults for each class (RegisteredComponentClasses() for a whole test program);
+// Passed names "TClass.Path", or a whole class "TClass", with the reasons.
+inline void ExpectDeclaredDefaultsOf(const std::vector<TClass>& Classes, const TPassedOver& Passed = {}) {
+    TComponent Owner(nullptr);
+    for (TClass C : Classes) {
+        if (PassedOverReason(Passed, C->ClassName())) continue;
+        const String Prefix = C->ClassName() + u".";
+        TPassedOver Own;
+        for (const TUnpublishedName& N : Passed)
+            if (String(N.Name).starts_with(Prefix)) Own.push_back({N.Name + Prefix.size(), N.Reason});
+        ExpectDeclaredDefaults(C, &Owner, Own);
+    }
 }

@@ -185,20 +185,22 @@ void TdaFieldOperators::SetOperator(String& Target, const String& Value) {
 }
 
 void TdaFieldOperators::Published(TPublisher<TdaFieldOperators>& P) {
-    P.Property(u"OrChar", &TdaFieldOperators::OrChar, &TdaFieldOperators::SetOrChar);
-    P.Property(u"AndChar", &TdaFieldOperators::AndChar, &TdaFieldOperators::SetAndChar);
-    P.Property(u"NullChar", &TdaFieldOperators::NullChar, &TdaFieldOperators::SetNullChar);
+    P.Property(u"OrChar", &TdaFieldOperators::OrChar, &TdaFieldOperators::SetOrChar).Default(String(u"or"));
+    P.Property(u"AndChar", &TdaFieldOperators::AndChar, &TdaFieldOperators::SetAndChar)
+        .Default(String(u"and"));
+    P.Property(u"NullChar", &TdaFieldOperators::NullChar, &TdaFieldOperators::SetNullChar)
+        .Default(String(u"null"));
 }
 
 void TdaFilterDialogRounding::Published(TPublisher<TdaFilterDialogRounding>& P) {
-    P.Property(u"Epsilon", &TdaFilterDialogRounding::Epsilon);
+    P.Property(u"Epsilon", &TdaFilterDialogRounding::Epsilon).Default(0.0001);
     P.Property(u"RoundingMethod", &TdaFilterDialogRounding::RoundingMethod).Default(fdrmFixed);
 }
 
 void TdaFilterPropertyOptions::Published(TPublisher<TdaFilterPropertyOptions>& P) {
     P.Property(u"DatasetFilterType", &TdaFilterPropertyOptions::DatasetFilterType).Default(fdUseOnFilter);
     P.Property(u"UseLikeOperator", &TdaFilterPropertyOptions::UseLikeOperator).Default(false);
-    P.Property(u"LikeWildcardChar", &TdaFilterPropertyOptions::LikeWildcardChar);
+    P.Property(u"LikeWildcardChar", &TdaFilterPropertyOptions::LikeWildcardChar).Default(String(u"%"));
     P.Property(u"LikeSupportsUpperKeyword", &TdaFilterPropertyOptions::LikeSupportsUpperKeyword).Default(false);
     P.Property(u"UseBracketsAroundFields", &TdaFilterPropertyOptions::UseBracketsAroundFields).Default(true);
 }

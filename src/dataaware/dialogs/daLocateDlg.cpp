@@ -365,7 +365,7 @@ bool TdaLocateDialog::FindNext() {
 
 void TdaLocateDialog::Published(TPublisher<TdaLocateDialog>& P) {
     using T = TdaLocateDialog;
-    P.Property(u"Caption", &T::Caption, &T::SetCaption);
+    P.Property(u"Caption", &T::Caption, &T::SetCaption).Default(String(u"Locate Field Value"));
     P.Property(u"DataSource", &T::DataSource, &T::SetDataSource);
     P.Property(u"SearchField", &T::SearchField, &T::SetSearchField);
     P.Property(u"MatchType", &T::MatchType).Default(mtPartialMatchStart);

@@ -646,7 +646,7 @@ TdaSearchDialog::TdaSearchDialog(TComponent* AOwner) : TdaCustomLookupDialog(AOw
 
 void TdaSearchDialog::Published(TPublisher<TdaSearchDialog>& P) {
     using T = TdaSearchDialog;
-    daPublishLookupDlgSettings(P);
+    daPublishLookupDlgSettings(P, u"Search");
     P.Property(u"Selected", &T::Selected, &T::SetSelected);
     P.Property(
          u"CharCase", [](T* Self) { return Self->Settings.CharCase; },
@@ -681,7 +681,7 @@ void TdaDBLookupComboDlg::Published(TPublisher<TdaDBLookupComboDlg>& P) {
     P.Property(u"LookupField", &T::LookupField, &T::SetLookupField);
     P.Property(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
     // ... and the form's settings.
-    daPublishLookupDlgSettings(P);
+    daPublishLookupDlgSettings(P, u"Lookup");
     P.Property(u"Selected", &T::Selected, &T::SetSelected);
     // The form's grid and the combo's own columns follow the fields alike.
     P.Property(

@@ -58,8 +58,9 @@ struct TdaLookupDlgSettings {
     bool PictureMaskFromDataset = true;
 };
 
-// The settings both components publish, in their published order.
-template <class T> void daPublishLookupDlgSettings(TPublisher<T>& P) {
+// The settings both components publish, in their published order; ACaption is the caption a new
+// one holds.
+template <class T> void daPublishLookupDlgSettings(TPublisher<T>& P, const char16_t* ACaption) {
 #define DA_SETTING(Name, Member)                                                                             \
     P.Property(                                                                                              \
         u"" #Name, [](T* Self) { return Self->Settings.Member; },                                            \
@@ -72,7 +73,7 @@ template <class T> void daPublishLookupDlgSettings(TPublisher<T>& P) {
                                   dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit});
     DA_SETTING(GridColor, GridColor).As(ColorTypeInfo()).Default(clWhite);
     DA_SETTING(GridTitleAlignment, GridTitleAlignment).Default(taLeftJustify);
-    DA_SETTING(Caption, Caption);
+    DA_SETTING(Caption, Caption).Default(String(ACaption));
     DA_SETTING(MaxWidth, MaxWidth).Default(0);
     DA_SETTING(MaxHeight, MaxHeight).Default(209);
     DA_SETTING(UserButton1Caption, UserButton1Caption);

@@ -1053,7 +1053,7 @@ void TdaRecordViewDialog::Published(TPublisher<TdaRecordViewDialog>& P) {
     P.Property(u"ControlOptions", &T::ControlOptions).Default(TdaRecordViewControlOptions{});
     P.Property(u"OKCancelOptions", &T::OKCancelOptions)
         .Default(TdaRecordViewOKCancelOptions{rvokShowOKCancel, rvokAutoPostRec, rvokAutoCancelRec});
-    P.Property(u"Caption", &T::Caption);
+    P.Property(u"Caption", &T::Caption).Default(String(u"Record View"));
     P.Property(u"Font", &T::Font, &T::SetFont);
     P.Property(u"LabelFont", &T::LabelFont, &T::SetLabelFont);
     P.Property(u"ReadOnlyColor", &T::ReadOnlyColor).Default(clInactiveCaptionText);

@@ -99,6 +99,7 @@ void TDBImage::Paint() {
 }
 
 void TDBImage::Published(TPublisher<TDBImage>& P) {
+    P.Property(u"TabStop", &TDBImage::TabStop, &TDBImage::SetTabStop).Default(true);
     P.Property(u"DataSource", &TDBImage::DataSource, &TDBImage::SetDataSource);
     P.Property(u"DataField", &TDBImage::DataField, &TDBImage::SetDataField);
     P.Property(u"BorderStyle", &TDBImage::BorderStyle, &TDBImage::SetBorderStyle).Default(Controls::bsSingle);

@@ -272,9 +272,12 @@ void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {
                               u"DisableThemes", u"AutoFillDate", u"DataField", u"DataSource",
                               u"EditAlignment", u"Frame", u"Picture", u"ReadOnly", u"UnboundDataType",
                               u"UsePictureMask", u"OnCheckValue"});
+    // Value holds what the edit shows.
+    P.Property(u"Caption", &T::Caption, &T::SetCaption).Stored(false);
+    P.Property(u"Text", &T::Text, &T::SetText).Stored(false);
     P.Property(u"MinValue", &T::MinValue, &T::SetMinValue);
     P.Property(u"MaxValue", &T::MaxValue, &T::SetMaxValue);
-    P.Property(u"Increment", &T::Increment, &T::SetIncrement);
+    P.Property(u"Increment", &T::Increment, &T::SetIncrement).Default(1.0);
     // A bound edit shows its field's value: only an unbound one keeps its own.
     P.Property(u"Value", &T::Value, &T::SetValue).Stored([](T* Self) { return Self->DataField().empty(); });
     P.Property(u"EditorEnabled", &T::EditorEnabled, &T::SetEditorEnabled).Default(true);

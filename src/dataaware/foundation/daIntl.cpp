@@ -79,13 +79,15 @@ TdaDBNavigatorIntl::TdaDBNavigatorIntl() : FHints(std::make_unique<TdaDBNavigato
 TdaDBNavigatorIntl::~TdaDBNavigatorIntl() = default;
 
 void TdaDBNavigatorIntl::Published(TPublisher<TdaDBNavigatorIntl>& P) {
-    P.Property(u"ConfirmDeleteMessage", &TdaDBNavigatorIntl::ConfirmDeleteMessage);
+    P.Property(u"ConfirmDeleteMessage", &TdaDBNavigatorIntl::ConfirmDeleteMessage)
+        .Default(String(u"Delete record?"));
     P.Property(u"Hints", &TdaDBNavigatorIntl::Hints);
 }
 
 void TdaMonthCalendarIntl::Published(TPublisher<TdaMonthCalendarIntl>& P) {
-    P.Property(u"PopupYearLabel", &TdaMonthCalendarIntl::PopupYearLabel);
-    P.Property(u"EnterYearPrompt", &TdaMonthCalendarIntl::EnterYearPrompt);
+    P.Property(u"PopupYearLabel", &TdaMonthCalendarIntl::PopupYearLabel).Default(String(u"Edit Year"));
+    P.Property(u"EnterYearPrompt", &TdaMonthCalendarIntl::EnterYearPrompt)
+        .Default(String(u"Enter Valid Year"));
     P.Property(u"PopupYearStart", &TdaMonthCalendarIntl::PopupYearStart);
 }
 
@@ -125,8 +127,8 @@ void TdaIntl::Published(TPublisher<TdaIntl>& P) {
     P.Property(u"RichEdit", &TdaIntl::RichEdit);
     P.Property(u"UserMessages", &TdaIntl::UserMessages);
     P.Property(u"OKCancelBitmapped", &TdaIntl::OKCancelBitmapped).Default(true);
-    P.Property(u"BtnOKCaption", &TdaIntl::BtnOKCaption);
-    P.Property(u"BtnCancelCaption", &TdaIntl::BtnCancelCaption);
+    P.Property(u"BtnOKCaption", &TdaIntl::BtnOKCaption).Default(String(u"&OK"));
+    P.Property(u"BtnCancelCaption", &TdaIntl::BtnCancelCaption).Default(String(u"Cancel"));
     P.Property(u"CheckBoxInGridStyle", &TdaIntl::CheckBoxInGridStyle, &TdaIntl::SetCheckBoxInGridStyle)
         .Default(cbStyleAuto);
     P.Property(u"GridPaintStyle", &TdaIntl::GridPaintStyle, &TdaIntl::SetGridPaintStyle)

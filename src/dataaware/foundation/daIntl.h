@@ -18,7 +18,7 @@ class TField;
 class TCustomForm;
 
 #define DA_DECLARE_TEXT(Name, Default) String Name = Default;
-#define DA_PUBLISH_TEXT(Name, Default) P.Property(u"" #Name, &Self::Name);
+#define DA_PUBLISH_TEXT(Name, Value) P.Property(u"" #Name, &Self::Name).Default(String(Value));
 
 // A group of texts: plain persistent objects with published string properties.
 #define DA_TEXT_GROUP(ClassName, List)                                                                       \

@@ -212,7 +212,8 @@ TBytes daExportEncode(const String& Text, TdaGridExportEnocodingType Encoding) {
 TdaExportOptions::TdaExportOptions(TdaDBGrid* AOwner) : Owner(AOwner) {}
 
 void TdaExportOptions::Published(TPublisher<TdaExportOptions>& P) {
-    P.Property(u"Delimiter", &TdaExportOptions::Delimiter, &TdaExportOptions::SetDelimiter);
+    P.Property(u"Delimiter", &TdaExportOptions::Delimiter, &TdaExportOptions::SetDelimiter)
+        .Default(String(u","));
     P.Property(u"ExportType", &TdaExportOptions::ExportType, &TdaExportOptions::SetExportType).Default(dagetTxt);
     P.Property(u"FileName", &TdaExportOptions::FileName, &TdaExportOptions::SetFileName);
     P.Property(u"HTMLBorderWidth", &TdaExportOptions::HTMLBorderWidth, &TdaExportOptions::SetHTMLBorderWidth)

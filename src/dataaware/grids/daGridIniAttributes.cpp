@@ -45,7 +45,8 @@ void TdaIniAttributes::Published(TPublisher<TdaIniAttributes>& P) {
         .Default(false);
     P.Property(u"FileName", &TdaIniAttributes::FileName, &TdaIniAttributes::SetFileName);
     P.Property(u"SectionName", &TdaIniAttributes::SectionName, &TdaIniAttributes::SetSectionName);
-    P.Property(u"Delimiter", &TdaIniAttributes::Delimiter, &TdaIniAttributes::SetDelimiter);
+    P.Property(u"Delimiter", &TdaIniAttributes::Delimiter, &TdaIniAttributes::SetDelimiter)
+        .Default(String(u";;"));
     P.Property(u"CheckNewFields", &TdaIniAttributes::CheckNewFields, &TdaIniAttributes::SetCheckNewFields)
         .Default(false);
 }

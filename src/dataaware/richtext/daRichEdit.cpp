@@ -587,7 +587,8 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
         .Default(false);
     P.Property(u"AutoSelect", &TdaCustomRichEdit::AutoSelect, &TdaCustomRichEdit::SetAutoSelect)
         .Default(false);
-    P.Property(u"EditorCaption", &TdaCustomRichEdit::EditorCaption, &TdaCustomRichEdit::SetEditorCaption);
+    P.Property(u"EditorCaption", &TdaCustomRichEdit::EditorCaption, &TdaCustomRichEdit::SetEditorCaption)
+        .Default(String(u"Edit Rich Text"));
     P.Property(u"EditorOptions", &TdaCustomRichEdit::EditorOptions, &TdaCustomRichEdit::SetEditorOptions)
         .Default(TdaRichEditOptions::FromInt(65532));
     P.Property(u"EditorPosition", &TdaCustomRichEdit::EditorPosition, &TdaCustomRichEdit::SetEditorPosition);

@@ -34,15 +34,15 @@ void TdaRTFHeaderFooter::Assign(TPersistent* Source) {
 }
 
 void TdaPrintMargins::Published(TPublisher<TdaPrintMargins>& P) {
-    P.Property(u"Top", &TdaPrintMargins::Top, &TdaPrintMargins::SetTop);
-    P.Property(u"Bottom", &TdaPrintMargins::Bottom, &TdaPrintMargins::SetBottom);
-    P.Property(u"Left", &TdaPrintMargins::Left, &TdaPrintMargins::SetLeft);
-    P.Property(u"Right", &TdaPrintMargins::Right, &TdaPrintMargins::SetRight);
+    P.Property(u"Top", &TdaPrintMargins::Top, &TdaPrintMargins::SetTop).Default(1.0);
+    P.Property(u"Bottom", &TdaPrintMargins::Bottom, &TdaPrintMargins::SetBottom).Default(1.0);
+    P.Property(u"Left", &TdaPrintMargins::Left, &TdaPrintMargins::SetLeft).Default(1.0);
+    P.Property(u"Right", &TdaPrintMargins::Right, &TdaPrintMargins::SetRight).Default(1.0);
 }
 
 void TdaRTFHeaderFooter::Published(TPublisher<TdaRTFHeaderFooter>& P) {
     using H = TdaRTFHeaderFooter;
-    P.Property(u"VertMargin", &H::VertMargin, &H::SetVertMargin);
+    P.Property(u"VertMargin", &H::VertMargin, &H::SetVertMargin).Default(0.5);
     P.Property(u"LeftText", &H::LeftText, &H::SetLeftText);
     P.Property(u"CenterText", &H::CenterText, &H::SetCenterText);
     P.Property(u"RightText", &H::RightText, &H::SetRightText);

@@ -187,12 +187,12 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop) {
         WriteName(String());
     } else if (IsText(Type->Kind)) {
         const String Value = GetStrProp(Instance, Prop);
-        if (Value.empty()) return;
+        if (Prop->DefaultText ? Value == *Prop->DefaultText : Value.empty()) return;
         WriteName(Name);
         WriteString(Value);
     } else if (Type->Kind == tkFloat) {
         const double Value = GetFloatProp(Instance, Prop);
-        if (Value == 0) return;
+        if (Value == Prop->DefaultFloat.value_or(0)) return;
         WriteName(Name);
         WriteFloat(Value);
     } else if (Type->Kind == tkMethod) {

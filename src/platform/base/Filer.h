@@ -1,7 +1,8 @@
 #pragma once
 // The stream form of an object's properties, as components keep them: a list of named values,
 // each value led by a byte that tells its type (TValueType), the list ended by vaNull. The
-// properties written are the published ones that are stored and differ from their default,
+// properties written are the published ones that are stored and differ from their default (for
+// texts and floats without a declared default: that are not empty or 0),
 // then those the object declares itself in DefineProperties (values of a form of their own, or
 // values that depend on others). A collection is one value: its items one after the other,
 // each a list of its own properties.

@@ -17,6 +17,7 @@
 #include <limits>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <string_view>
@@ -152,6 +153,10 @@ struct TPropInfo {
     std::function<bool(TObject*)> StoredProc;                // when set, decides over StoredConst
     bool StoredConst = true;
     Int64 Default = NoDefault; // ordinal kinds and small sets (the mask)
+    // Texts and floats: the value a store may leave out when it is not the empty one ("", 0); a
+    // float default of NaN leaves out no value.
+    std::optional<String> DefaultText;
+    std::optional<double> DefaultFloat;
     bool SkipUnknownElements = false; // sets: names outside the element type are passed over
 
     bool HasDefault() const { return Default != NoDefault; }
@@ -446,9 +451,14 @@ template <class T, class V> class TPropertyOptions {
 public:
     explicit TPropertyOptions(TPropInfo& Info) : FInfo(Info) {}
 
-    // The value a store may leave out (ordinal kinds and sets of at most 32 values).
+    // The value a store may leave out (ordinal kinds, sets of at most 32 values, texts, floats).
     TPropertyOptions& Default(const V& Value) {
-        FInfo.Default = TypeInfoDetail::DefaultOf<V>(Value);
+        if constexpr (std::is_same_v<V, String>)
+            FInfo.DefaultText = Value;
+        else if constexpr (std::is_floating_point_v<V>)
+            FInfo.DefaultFloat = static_cast<double>(Value);
+        else
+            FInfo.Default = TypeInfoDetail::DefaultOf<V>(Value);
         return *this;
     }
     TPropertyOptions& Stored(bool Value) {

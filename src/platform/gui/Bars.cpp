@@ -112,6 +112,7 @@ TStatusBar::~TStatusBar() {
 }
 
 void TStatusBar::Published(TPublisher<TStatusBar>& P) {
+    P.Property(u"Align", &TStatusBar::Align, &TStatusBar::SetAlign).Default(alBottom);
     P.Property(u"Panels", &TStatusBar::Panels, &TStatusBar::SetPanels);
     P.Property(u"SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(false);
     P.Property(u"SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
@@ -405,6 +406,8 @@ TTrackBar::~TTrackBar() {
 }
 
 void TTrackBar::Published(TPublisher<TTrackBar>& P) {
+    P.Property(u"TabStop", &TTrackBar::TabStop, &TTrackBar::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1);
     P.Property(u"LineSize", &TTrackBar::LineSize, &TTrackBar::SetLineSize).Default(1);
     P.Property(u"Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);

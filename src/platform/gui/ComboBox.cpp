@@ -61,6 +61,12 @@ protected:
         const int I = ItemAtPos(Message.Pos(), true);
         if (I >= 0) Combo->ListClicked(I);
     }
+
+private:
+    // The list of a combo box never takes the focus by Tab.
+    static void Published(TPublisher<TComboList>& P) {
+        P.Property(u"TabStop", &TComboList::TabStop, &TComboList::SetTabStop).Default(false);
+    }
 };
 
 // The window the list drops down in: on top, never active.
@@ -140,6 +146,8 @@ TCustomComboBox::~TCustomComboBox() {
 }
 
 void TCustomComboBox::Published(TPublisher<TCustomComboBox>& P) {
+    P.Property(u"TabStop", &TCustomComboBox::TabStop, &TCustomComboBox::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
     P.Property(u"DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount)
         .Default(8);

@@ -435,31 +435,37 @@ TPoint TControl::ParentToClient(const TPoint& Point, TWinControl* AParent) const
 
 // -- Layout --
 
+namespace {
+
+// The anchors an alignment gives a control (alNone and alCustom keep the control's own).
+TAnchors AnchorsOfAlign(TAlign Value) {
+    switch (Value) {
+    case alTop:
+        return {akLeft, akTop, akRight};
+    case alBottom:
+        return {akLeft, akRight, akBottom};
+    case alLeft:
+        return {akLeft, akTop, akBottom};
+    case alRight:
+        return {akRight, akTop, akBottom};
+    case alClient:
+        return {akLeft, akTop, akRight, akBottom};
+    default:
+        return {akLeft, akTop};
+    }
+}
+
+bool IsOwnAlign(TAlign Value) {
+    return Value == alNone || Value == alCustom;
+}
+
+} // namespace
+
 void TControl::SetAlign(TAlign Value) {
     if (FAlign == Value) return;
     const TAlign Old = FAlign;
     FAlign = Value;
-    FAnchors = (Value == alNone || Value == alCustom) ? FAnchors : TAnchors{akLeft, akTop};
-    switch (Value) {
-    case alTop:
-        FAnchors = {akLeft, akTop, akRight};
-        break;
-    case alBottom:
-        FAnchors = {akLeft, akRight, akBottom};
-        break;
-    case alLeft:
-        FAnchors = {akLeft, akTop, akBottom};
-        break;
-    case alRight:
-        FAnchors = {akRight, akTop, akBottom};
-        break;
-    case alClient:
-        FAnchors = {akLeft, akTop, akRight, akBottom};
-        break;
-    default:
-        if (Old != alNone && Old != alCustom) FAnchors = {akLeft, akTop};
-        break;
-    }
+    if (!IsOwnAlign(Value) || !IsOwnAlign(Old)) FAnchors = AnchorsOfAlign(Value);
     RequestAlign();
 }
 
@@ -1214,7 +1220,11 @@ void TControl::Published(TPublisher<TControl>& P) {
     P.Property(u"Width", &TControl::Width, &TControl::SetWidth);
     P.Property(u"Height", &TControl::Height, &TControl::SetHeight);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    // Stored where they are not those the alignment gives (a control aligned at the start has
+    // other anchors than one of no alignment).
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored([](TControl* C) {
+        return C->Anchors() != AnchorsOfAlign(C->Align());
+    });
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);

@@ -1184,6 +1184,8 @@ TCustomEdit::~TCustomEdit() {
 }
 
 void TCustomEdit::Published(TPublisher<TCustomEdit>& P) {
+    P.Property(u"TabStop", &TCustomEdit::TabStop, &TCustomEdit::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"Text", &TCustomEdit::Text, &TCustomEdit::SetText);
     P.Property(u"MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
     P.Property(u"ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false);
@@ -1638,6 +1640,7 @@ TCustomMemo::~TCustomMemo() {
 }
 
 void TCustomMemo::Published(TPublisher<TCustomMemo>& P) {
+    P.Property(u"AutoSelect", &TCustomMemo::AutoSelect, &TCustomMemo::SetAutoSelect).Default(false);
     P.Property(u"Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines);
     P.Property(u"ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars)
         .Default(StdCtrls::ssNone);

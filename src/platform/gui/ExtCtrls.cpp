@@ -229,6 +229,8 @@ TSplitter::~TSplitter() {
 }
 
 void TSplitter::Published(TPublisher<TSplitter>& P) {
+    P.Property(u"Align", &TSplitter::Align, &TSplitter::SetAlign).Default(alLeft);
+    P.Property(u"Cursor", &TSplitter::Cursor, &TSplitter::SetCursor).Default(crHSplit);
     P.Property(u"AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap).Default(true);
     P.Property(u"Beveled", &TSplitter::Beveled, &TSplitter::SetBeveled).Default(false);
     P.Property(u"MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);

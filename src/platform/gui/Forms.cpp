@@ -756,6 +756,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
 }
 
 void TCustomForm::Published(TPublisher<TCustomForm>& P) {
+    // A form starts hidden and with a font of its own.
+    P.Property(u"Visible", &TCustomForm::Visible, &TCustomForm::SetVisible).Default(false);
+    P.Property(u"ParentFont", &TCustomForm::ParentFont, &TCustomForm::SetParentFont).Default(false);
     P.Property(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
         .Default(Forms::bsSizeable);
     P.Property(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)

@@ -247,6 +247,13 @@ protected:
 
 public:
     TRect NonClientMargins() const override { return {}; }
+
+private:
+    // A hint window starts hidden and with a font of its own.
+    static void Published(TPublisher<THintWindow>& P) {
+        P.Property(u"Visible", &THintWindow::Visible, &THintWindow::SetVisible).Default(false);
+        P.Property(u"ParentFont", &THintWindow::ParentFont, &THintWindow::SetParentFont).Default(false);
+    }
 };
 
 // ---- Application ------------------------------------------------------------------------------

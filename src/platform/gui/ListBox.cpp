@@ -136,6 +136,8 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
 TCustomListBox::~TCustomListBox() = default;
 
 void TCustomListBox::Published(TPublisher<TCustomListBox>& P) {
+    P.Property(u"TabStop", &TCustomListBox::TabStop, &TCustomListBox::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle)
         .Default(Controls::bsSingle);
     P.Property(u"Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns).Default(0);

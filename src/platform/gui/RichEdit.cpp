@@ -1779,6 +1779,7 @@ bool TCustomRichEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 // ---- Registration ---------------------------------------------------------------------------------
 
 void TCustomRichEdit::Published(TPublisher<TCustomRichEdit>& P) {
+    P.Property(u"TabStop", &TCustomRichEdit::TabStop, &TCustomRichEdit::SetTabStop).Default(true);
     P.Property(u"Lines", &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines);
     P.Property(u"PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false);
     P.Property(u"ReadOnly", &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly).Default(false);

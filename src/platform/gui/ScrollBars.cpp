@@ -600,6 +600,8 @@ TScrollBar::~TScrollBar() {
 }
 
 void TScrollBar::Published(TPublisher<TScrollBar>& P) {
+    P.Property(u"TabStop", &TScrollBar::TabStop, &TScrollBar::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"Kind", &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal);
     P.Property(u"LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange).Default(1);
     P.Property(u"Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100);

@@ -49,6 +49,9 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 void TSpinEdit::Published(TPublisher<TSpinEdit>& P) {
+    P.Property(u"Caption", &TSpinEdit::Caption, &TSpinEdit::SetCaption).Stored(false); // Value holds it
+    P.Property(u"TabStop", &TSpinEdit::TabStop, &TSpinEdit::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"AutoSelect", &TSpinEdit::AutoSelect, &TSpinEdit::SetAutoSelect).Default(true);
     P.Property(u"EditorEnabled", &TSpinEdit::EditorEnabled, &TSpinEdit::SetEditorEnabled).Default(true);
     P.Property(u"Increment", &TSpinEdit::Increment, &TSpinEdit::SetIncrement).Default(1);

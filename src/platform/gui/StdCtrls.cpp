@@ -423,6 +423,8 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
 }
 
 void TButton::Published(TPublisher<TButton>& P) {
+    P.Property(u"TabStop", &TButton::TabStop, &TButton::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false);
     P.Property(u"Default", &TButton::Default, &TButton::SetDefault).Default(false);
     P.Property(u"ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(mrNone);
@@ -569,6 +571,8 @@ TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
 }
 
 void TCustomCheckBox::Published(TPublisher<TCustomCheckBox>& P) {
+    P.Property(u"TabStop", &TCustomCheckBox::TabStop, &TCustomCheckBox::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     P.Property(u"Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment)
         .Default(taRightJustify);
     P.Property(u"AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed)

@@ -54,6 +54,8 @@ TCustomTabControl::~TCustomTabControl() {
 }
 
 void TCustomTabControl::Published(TPublisher<TCustomTabControl>& P) {
+    P.Property(u"TabStop", &TCustomTabControl::TabStop, &TCustomTabControl::SetTabStop)
+        .Default(true); // a new one takes the focus by Tab
     (void)P; // the descendants publish what they show
 }
 
@@ -728,6 +730,8 @@ TTabSheet::~TTabSheet() {
 }
 
 void TTabSheet::Published(TPublisher<TTabSheet>& P) {
+    // The page control shows the active sheet and hides the others.
+    P.Property(u"Visible", &TTabSheet::Visible, &TTabSheet::SetVisible).Stored(false);
     P.Property(u"Highlighted", &TTabSheet::Highlighted, &TTabSheet::SetHighlighted).Default(false);
     P.Property(u"ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(-1);
     P.Property(u"PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false);

@@ -474,6 +474,7 @@ TToolBar::~TToolBar() {
 }
 
 void TToolBar::Published(TPublisher<TToolBar>& P) {
+    P.Property(u"Align", &TToolBar::Align, &TToolBar::SetAlign).Default(alTop);
     P.Property(u"AutoSize", &TToolBar::AutoSize, &TToolBar::SetAutoSize).Default(false);
     P.Property(u"ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
     P.Property(u"ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);

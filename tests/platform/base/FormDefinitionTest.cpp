@@ -244,3 +244,35 @@ TEST(FormDefinition, TheDefaultsWalkerFindsValuesADefinitionWouldLose) {
 }
 
 } // namespace
+
+namespace {
+
+// The same values declared as what a new instance holds.
+class TDeclaredDefault : public TShiftedDefault {
+    DECLARE_CLASS(TDeclaredDefault, TShiftedDefault)
+public:
+    using TShiftedDefault::TShiftedDefault;
+
+private:
+    static void Published(TPublisher<TDeclaredDefault>& P) {
+        P.Property(u"BlockSize", &TDeclaredDefault::BlockSize).Default(6);
+        P.Property(u"Ratio", &TDeclaredDefault::Ratio).Default(0.5);
+        P.Property(u"Text", &TDeclaredDefault::Text).Default(String(u"start"));
+    }
+};
+
+TEST(FormDefinition, DeclaredTextsAndFloatsAreLeftOutAndTheEmptyOnesKept) {
+    TComponent Owner(nullptr);
+    ExpectDeclaredDefaults(TDeclaredDefault::StaticClass(), &Owner);
+    TDeclaredDefault Fresh(&Owner);
+    EXPECT_EQ(WrittenProperties(&Fresh), std::string(1, char(vaNull))) << "nothing differs from a new one";
+    TDeclaredDefault Written(&Owner);
+    Written.Ratio = 0;
+    Written.Text.clear();
+    TDeclaredDefault Read(&Owner);
+    ReadProperties(WrittenProperties(&Written), &Read);
+    EXPECT_EQ(Read.Ratio, 0);
+    EXPECT_EQ(Read.Text, u"");
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 DECLARE_ENUM(tShade, Byte, shLight, shMedium, shDark)
@@ -146,6 +148,15 @@ TEST(ClassRegistry, FindsCaseBlindAndCreatesByName) {
     RegisterClass(TShape::StaticClass());
     EXPECT_EQ(ThrownMessage<EFilerError>([] { RegisterClass(other::TShape::StaticClass()); }),
               u"A class named TShape already exists");
+
+    // The registry lists each class once, by name, for walks over all of them.
+    const std::vector<TClass> All = RegisteredClasses();
+    EXPECT_EQ(std::count(All.begin(), All.end(), TLabelShape::StaticClass()), 1);
+    EXPECT_EQ(std::count(All.begin(), All.end(), TComponent::StaticClass()), 1);
+    EXPECT_EQ(std::count(All.begin(), All.end(), other::TShape::StaticClass()), 0);
+    EXPECT_TRUE(std::is_sorted(All.begin(), All.end(), [](TClass A, TClass B) {
+        return UpperCase(A->ClassName()) < UpperCase(B->ClassName());
+    }));
 
     std::unique_ptr<TObject> Made(FindClass(u"TLabelShape")->Create());
     EXPECT_EQ(Made->ClassName(), u"TLabelShape");
