@@ -4,6 +4,8 @@
 #include "platform/base/VersionRecord.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 // A block of the wide layout, built by hand so that tests can bend it.
