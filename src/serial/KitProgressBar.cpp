@@ -193,12 +193,6 @@ void TKitCustomGradientProgressBar::DrawBar(TCanvas* C, int Extent) {
     }
 }
 
-// A gradient bar starts with blocks of 6.
-void TKitCustomGradientProgressBar::Published(TPublisher<TKitCustomGradientProgressBar>& P) {
-    using C = TKitCustomGradientProgressBar;
-    P.Property(u"BlockSize", &C::BlockSize, &C::SetBlockSize).Default(6);
-}
-
 void TKitGradientProgressBar::Published(TPublisher<TKitGradientProgressBar>& P) {
     using C = TKitGradientProgressBar;
     P.Property(u"BarColorFrom", &C::BarColorFrom, &C::SetBarColorFrom).Default(clWhite);

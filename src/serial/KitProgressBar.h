@@ -84,9 +84,6 @@ public:
 
 protected:
     void DrawBar(TCanvas* Canvas, int Extent) override;
-
-private:
-    static void Published(TPublisher<TKitCustomGradientProgressBar>& P);
 };
 
 class TKitGradientProgressBar : public TKitCustomGradientProgressBar {

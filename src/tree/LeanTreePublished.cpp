@@ -153,8 +153,6 @@ void TLTColors::Published(TPublisher<TLTColors>& P) {
 }
 
 void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
-    P.Property(u"TabStop", &TLeanStringTree::TabStop, &TLeanStringTree::SetTabStop)
-        .Default(true); // a new tree takes the focus by Tab
     using C = TLeanStringTree;
     P.Property(u"AnimationDuration", &C::AnimationDuration, &C::SetAnimationDuration).Default(200);
     P.Property(u"AutoExpandDelay", &C::AutoExpandDelay, &C::SetAutoExpandDelay).Default(1000);

@@ -381,7 +381,8 @@ inline bool KeptThroughDefinition(TClass Class, TComponent* Owner, const String&
 // hold at all is one no definition loses. Names of Passed are passed over with reasons.
 inline void ExpectDeclaredDefaults(TClass Class, TComponent* Owner, const TPassedOver& Passed = {}) {
     SCOPED_TRACE(U8(Class->ClassName()));
-    TComponent* Fresh = Class->Create(nullptr);
+    // Made under the root, as a definition makes it: some classes start by their owner's kind.
+    TComponent* Fresh = Class->Create(Owner);
     std::vector<TObject*> Seen;
     ForEachPublished(
         Fresh, String(),
@@ -401,7 +402,7 @@ inline void ExpectDeclaredDefaults(TClass Class, TComponent* Owner, const TPasse
                 return; // read-only: no definition sets it (lines and items are filled in place)
             if (KeptThroughDefinition(Class, Owner, Path, *Left)) return;
             // A value the property refuses (or derives from others) is one no definition holds.
-            TComponent* Probe = Class->Create(nullptr);
+            TComponent* Probe = Class->Create(Owner);
             const bool Holds = TrySetText(Probe, Path, *Left, Owner);
             delete Probe;
             if (!Holds) return;

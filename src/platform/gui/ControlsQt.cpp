@@ -39,6 +39,7 @@ void TWindowPrivate::EnsureBuffer() {
         TakeOutCaret(true);
         return;
     }
+    if (InStore && Buffer.size() != Size && ResizedInStore()) return;
     LeaveStore(false);
     if (!PictureDropped && CoveredWhole()) {
         // Nothing of it shows: like a window off the screen, it draws on nothing.
@@ -163,6 +164,19 @@ bool TWindowPrivate::StoreViewValid() {
     }
     LeaveStore(false);
     return false;
+}
+
+bool TWindowPrivate::ResizedInStore() {
+    QPoint Offset;
+    QImage* const Store = SharedPicture(Offset);
+    if (!Store || Store != StoreImage || Offset != StoreOffset || Store->constBits() != StorePixels ||
+        Store->size() != StoreSize || Widget->size() != QSize(Control->Width(), Control->Height()))
+        return false;
+    TakeOutCaret(true);
+    ReleaseCanvases();
+    Buffer = QImage(); // the old view: its pixels are already where the new one looks
+    EnterStore(Store, Offset);
+    return true;
 }
 
 void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {

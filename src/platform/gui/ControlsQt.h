@@ -109,6 +109,9 @@ struct TWindowPrivate {
     // Whether Buffer still is the view it was made as; if not, the window keeps a picture of its
     // own again (with its pixels, when only something over or inside it ended the sharing).
     bool StoreViewValid();
+    // Resized where it stands: its view of the shown picture takes the new size and keeps its
+    // pixels (the resize marked what it uncovers). False when anything else changed.
+    bool ResizedInStore();
     // Buffer becomes a view of Store at Offset, with the pixels of the buffer it had (if any).
     void EnterStore(QImage* Store, const QPoint& Offset);
     // The window keeps a picture of its own again: a copy of its pixels (or none, to paint whole).
