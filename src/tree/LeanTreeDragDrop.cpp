@@ -3,6 +3,8 @@
 // tree of this process that made the data, so that trees of one process move nodes directly.
 
 #include "tree/BaseLeanTree.h"
+
+#include "platform/gui/ScrollBars.h"
 #include "tree/LeanStringTree.h"
 
 #include "platform/gui/Barrier.h"
@@ -404,6 +406,11 @@ void TBaseLeanTree::CreateWnd() {
     UpdateThemeState();
     BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
+    // A new window starts with the bars of its style shown; they show again as the rows need.
+    ShowScrollBar(WindowHandle(), SB_BOTH, false);
+    FVertBar = {};
+    FHorzBar = {};
+    UpdateScrollBars(false);
 }
 
 void TBaseLeanTree::DestroyWnd() {

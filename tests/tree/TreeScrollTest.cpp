@@ -590,7 +590,7 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         bool Closing;
         int OffsetY; // before the toggle
         std::vector<TBand> Bands;
-        bool Columns = false; // a yellow column of 100 pixels, then one in the tree's colour
+        bool Columns = false; // a yellow column of 100 pixels, then one of 80 in the tree's colour
     };
     const TLTAnimationOptions Plain{toAnimatedToggle};
     const TLTAnimationOptions Advanced{toAnimatedToggle, toAdvancedAnimatedToggle};
@@ -641,7 +641,9 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
             TLeanTreeColumn* Yellow = S.Tree->Header()->Columns()->Add();
             Yellow->SetWidth(100);
             Yellow->SetColor(clYellow);
-            S.Tree->Header()->Columns()->Add()->SetWidth(100);
+            // Narrow enough to leave the client area beside the vertical bar without a
+            // horizontal one.
+            S.Tree->Header()->Columns()->Add()->SetWidth(80);
         }
         auto* Options = S.Tree->TreeOptions();
         Options->SetPaintOptions(Options->PaintOptions() + C.Paint);
