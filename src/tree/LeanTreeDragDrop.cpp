@@ -4,11 +4,11 @@
 
 #include "tree/BaseLeanTree.h"
 
-#include "platform/gui/ScrollBars.h"
 #include "tree/LeanStringTree.h"
 
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ScrollBars.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"

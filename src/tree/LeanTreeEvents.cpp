@@ -3,11 +3,10 @@
 
 #include "tree/BaseLeanTree.h"
 
-#include "platform/gui/ScrollBars.h"
-
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
 
