@@ -44,11 +44,11 @@ public:
     using TBaseLeanTree::BeginWheelPanning;
     using TBaseLeanTree::DoStateChange;
     using TBaseLeanTree::EndWheelPanning;
+    using TBaseLeanTree::HorizontalBar;
     using TBaseLeanTree::PanningCursor;
     using TBaseLeanTree::PanningWindow;
     using TBaseLeanTree::UpdateAutoScroll;
     using TBaseLeanTree::VerticalBar;
-    using TBaseLeanTree::HorizontalBar;
     using TLeanStringTree::TLeanStringTree;
 };
 
