@@ -739,6 +739,8 @@ public:
     virtual void UpdateScrollBars(bool DoRepaint);
     void UpdateVerticalScrollBar(bool DoRepaint);
     void UpdateHorizontalScrollBar(bool DoRepaint);
+    // Whether ScrollBarOptions lets the window show the bar (ScrollBarVert or ScrollBarHorz).
+    bool ScrollBarAllowed(int Bar) const;
     void UpdateVerticalRange();
     void UpdateHorizontalRange();
     void UpdateRanges();
@@ -1444,6 +1446,9 @@ private:
     TFont* FHookedFont = nullptr;
     bool FFontChanged = false;
     TScrollBarState FVertBar;
+    // Shows the window's bar over Range with a page of Client, or hides it when nothing scrolls
+    // and it need not stay; the state above follows what the window shows.
+    void SetWindowScrollBar(int Bar, Cardinal Range, int Client, int Position);
     TScrollBarState FHorzBar;
     mutable std::unique_ptr<TCustomLeanTreeOptions> FOptions;
     std::unique_ptr<TLTHeader> FHeader;

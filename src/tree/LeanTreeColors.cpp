@@ -20,7 +20,7 @@ void TScrollBarOptions::Assign(TPersistent* Source) {
 void TScrollBarOptions::RecreateTreeWindow() {
     // The window's style carries the scroll bars.
     if (FOwner && !FOwner->ComponentState().Contains(csLoading) && FOwner->HandleAllocated())
-        FOwner->UpdateScrollBars(true);
+        FOwner->RecreateWnd();
 }
 
 void TScrollBarOptions::SetAlwaysVisible(bool Value) {

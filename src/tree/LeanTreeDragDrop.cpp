@@ -3,10 +3,12 @@
 // tree of this process that made the data, so that trees of one process move nodes directly.
 
 #include "tree/BaseLeanTree.h"
+
 #include "tree/LeanStringTree.h"
 
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ScrollBars.h"
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
@@ -404,6 +406,11 @@ void TBaseLeanTree::CreateWnd() {
     UpdateThemeState();
     BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
+    // A new window starts with the bars of its style shown; they show again as the rows need.
+    ShowScrollBar(WindowHandle(), SB_BOTH, false);
+    FVertBar = {};
+    FHorzBar = {};
+    UpdateScrollBars(false);
 }
 
 void TBaseLeanTree::DestroyWnd() {

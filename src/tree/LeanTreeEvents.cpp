@@ -6,6 +6,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
 
@@ -484,8 +485,8 @@ void TBaseLeanTree::DoScroll(int DeltaX, int DeltaY) {
 }
 
 void TBaseLeanTree::DoShowScrollbar(int Bar, bool Show) {
-    // The window's own scroll bar follows the state that UpdateScrollBars keeps.
     (Bar == ScrollBarVert ? FVertBar : FHorzBar).Visible = Show;
+    if (HandleAllocated()) ShowScrollBar(WindowHandle(), Bar == ScrollBarVert ? SB_VERT : SB_HORZ, Show);
     if (OnShowScrollbar) OnShowScrollbar(this, Bar, Show);
 }
 

@@ -123,12 +123,23 @@ void TBaseLeanTree::SetAlignment(TAlignment Value) {
 
 TRect TBaseLeanTree::NonClientMargins() const {
     TRect M = TCustomControl::NonClientMargins();
+    // Until the window exists its bars count as hidden: the window shows them as the rows need.
+    if (!WindowPrivate()) {
+        int& Side = UseRightToLeftScrollBar() ? M.Left : M.Right;
+        if (ScrollBarAllowed(ScrollBarVert)) Side -= GetSystemMetrics(SM_CXVSCROLL);
+        if (ScrollBarAllowed(ScrollBarHorz)) M.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+    }
     if (FHeader && FHeader->Options().Contains(hoVisible)) M.Top += FHeader->Height();
     return M;
 }
 
 TRect TBaseLeanTree::HeaderRect() const {
-    const TRect Frame = TCustomControl::NonClientMargins();
+    TRect Frame = TCustomControl::NonClientMargins();
+    // The header spans the vertical scroll bar's column too: the bar starts below it.
+    if (FVertBar.Visible) {
+        int& Side = UseRightToLeftScrollBar() ? Frame.Left : Frame.Right;
+        Side = std::max(0, Side - GetSystemMetrics(SM_CXVSCROLL));
+    }
     const int Top = Frame.Top;
     const int HeaderHeight = FHeader->Options().Contains(hoVisible) ? FHeader->Height() : 0;
     return {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
@@ -197,6 +208,10 @@ void TBaseLeanTree::CreateParams(TCreateParams& Params) {
         Params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
     else
         Params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+    // The window's own scroll bars, as far as the options allow them.
+    Params.Style &= ~(WS_HSCROLL | WS_VSCROLL);
+    if (ScrollBarAllowed(ScrollBarHorz)) Params.Style |= WS_HSCROLL;
+    if (ScrollBarAllowed(ScrollBarVert)) Params.Style |= WS_VSCROLL;
     Params.Style &= ~WS_BORDER;
     Params.ExStyle &= ~WS_EX_CLIENTEDGE;
     // A single border is a sunken edge in the 3-D look, a plain line without it.

@@ -434,6 +434,8 @@ void TBaseLeanTree::SetBiDiMode(TBiDiMode Value) {
         FHeader->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
     FOffsetX = 0;
     FEffectiveOffsetX = EffectiveOffsetFor(0);
+    // The window's style carries the side of the vertical bar: the layer makes the window again.
+    TCustomControl::SetBiDiMode(Value);
     UpdateHorizontalScrollBar(false);
     if (HandleAllocated()) Invalidate();
 }

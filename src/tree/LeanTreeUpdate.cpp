@@ -7,6 +7,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -232,25 +233,57 @@ void TBaseLeanTree::UpdateRanges() {
 
 void TBaseLeanTree::UpdateScrollBars(bool DoRepaint) {
     if (!HandleAllocated()) return;
-    UpdateVerticalScrollBar(DoRepaint);
-    UpdateHorizontalScrollBar(DoRepaint);
+    // A bar that comes or goes changes the client area the other bar measures against: a second
+    // pass (rarely a third) settles both.
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        const TSize Before{ClientWidth(), ClientHeight()};
+        UpdateVerticalScrollBar(DoRepaint);
+        UpdateHorizontalScrollBar(DoRepaint);
+        if (Before.cx == ClientWidth() && Before.cy == ClientHeight()) break;
+    }
+}
+
+bool TBaseLeanTree::ScrollBarAllowed(int Bar) const {
+    const TScrollStyle Bars = FScrollBarOptions->ScrollBars();
+    return Bars == StdCtrls::ssBoth ||
+           Bars == (Bar == ScrollBarVert ? StdCtrls::ssVertical : StdCtrls::ssHorizontal);
+}
+
+void TBaseLeanTree::SetWindowScrollBar(int Bar, Cardinal Range, int Client, int Position) {
+    // A bar is painted again whenever its values change, whatever the caller's DoRepaint says:
+    // nothing paints a window's frame later, and a stale thumb would stay.
+    TScrollBarState& State = Bar == ScrollBarVert ? FVertBar : FHorzBar;
+    const bool Always = FScrollBarOptions->AlwaysVisible();
+    TScrollInfo Info;
+    Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (static_cast<long long>(Range) > Client || Always) {
+        if (!State.Visible) DoShowScrollbar(Bar, true);
+        // With nothing to scroll an always visible bar stays, disabled.
+        if (Always) Info.fMask |= SIF_DISABLENOSCROLL;
+        Info.nMax = static_cast<int>(Range);
+        Info.nPage = static_cast<UINT>(std::max(Client + 1, 0));
+        Info.nPos = Position;
+        const int Shown = SetScrollInfo(WindowHandle(), Bar, Info, true);
+        State = {true, 0, Info.nMax, static_cast<int>(Info.nPage), Shown};
+    } else {
+        SetScrollInfo(WindowHandle(), Bar, Info, true);
+        State = {State.Visible, 0, 0, 0, 0};
+        if (State.Visible) DoShowScrollbar(Bar, false);
+    }
 }
 
 void TBaseLeanTree::UpdateVerticalScrollBar(bool) {
     UpdateVerticalRange();
     if (FUpdateCount > 0 || !HandleAllocated()) return;
-    const int Client = ClientHeight();
-    if (static_cast<long long>(FRangeY) > Client) {
-        const int MaxPos = static_cast<int>(FRangeY) - Client;
-        FVertBar.Min = 0;
-        FVertBar.Max = static_cast<int>(FRangeY);
-        FVertBar.Page = std::max(Client + 1, 0);
-        FVertBar.Position = std::clamp(-FOffsetY, 0, std::max(MaxPos, 0));
-        if (!FVertBar.Visible) DoShowScrollbar(ScrollBarVert, true);
-    } else {
-        FVertBar = {FVertBar.Visible, 0, 0, 0, 0};
+    if (!ScrollBarAllowed(ScrollBarVert)) {
         if (FVertBar.Visible) DoShowScrollbar(ScrollBarVert, false);
+        FVertBar = {};
+        SetOffsetY(FOffsetY);
+        return;
     }
+    const int Client = ClientHeight();
+    const int MaxPos = std::max(static_cast<int>(FRangeY) - Client, 0);
+    SetWindowScrollBar(ScrollBarVert, FRangeY, Client, std::clamp(-FOffsetY, 0, MaxPos));
     SetOffsetY(-FVertBar.Position);
 }
 
@@ -259,17 +292,14 @@ void TBaseLeanTree::UpdateHorizontalScrollBar(bool) {
     if (FUpdateCount > 0 || !HandleAllocated()) return;
     const int Client = ClientWidth();
     FEffectiveOffsetX = EffectiveOffsetFor(FOffsetX);
-    if (static_cast<long long>(FRangeX) > Client) {
-        const int MaxPos = static_cast<int>(FRangeX) - Client;
-        FHorzBar.Min = 0;
-        FHorzBar.Max = static_cast<int>(FRangeX);
-        FHorzBar.Page = std::max(Client + 1, 0);
-        FHorzBar.Position = std::clamp(FEffectiveOffsetX, 0, std::max(MaxPos, 0));
-        if (!FHorzBar.Visible) DoShowScrollbar(ScrollBarHorz, true);
-    } else {
-        FHorzBar = {FHorzBar.Visible, 0, 0, 0, 0};
+    if (!ScrollBarAllowed(ScrollBarHorz)) {
         if (FHorzBar.Visible) DoShowScrollbar(ScrollBarHorz, false);
+        FHorzBar = {};
+        SetOffsetX(FOffsetX);
+        return;
     }
+    const int MaxPos = std::max(static_cast<int>(FRangeX) - Client, 0);
+    SetWindowScrollBar(ScrollBarHorz, FRangeX, Client, std::clamp(FEffectiveOffsetX, 0, MaxPos));
     FEffectiveOffsetX = FHorzBar.Position;
     SetOffsetX(UseRightToLeftAlignment() && static_cast<long long>(FRangeX) > Client
                    ? FEffectiveOffsetX - (static_cast<int>(FRangeX) - Client)

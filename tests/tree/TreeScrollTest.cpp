@@ -8,6 +8,7 @@
 #include "platform/gui/GraphicsQt.h"
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/SynthInput.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
 #include <set>
@@ -43,6 +44,7 @@ public:
     using TBaseLeanTree::BeginWheelPanning;
     using TBaseLeanTree::DoStateChange;
     using TBaseLeanTree::EndWheelPanning;
+    using TBaseLeanTree::HorizontalBar;
     using TBaseLeanTree::PanningCursor;
     using TBaseLeanTree::PanningWindow;
     using TBaseLeanTree::UpdateAutoScroll;
@@ -590,7 +592,7 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         bool Closing;
         int OffsetY; // before the toggle
         std::vector<TBand> Bands;
-        bool Columns = false; // a yellow column of 100 pixels, then one in the tree's colour
+        bool Columns = false; // a yellow column of 100 pixels, then one of 80 in the tree's colour
     };
     const TLTAnimationOptions Plain{toAnimatedToggle};
     const TLTAnimationOptions Advanced{toAnimatedToggle, toAdvancedAnimatedToggle};
@@ -641,7 +643,9 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
             TLeanTreeColumn* Yellow = S.Tree->Header()->Columns()->Add();
             Yellow->SetWidth(100);
             Yellow->SetColor(clYellow);
-            S.Tree->Header()->Columns()->Add()->SetWidth(100);
+            // Narrow enough to leave the client area beside the vertical bar without a
+            // horizontal one.
+            S.Tree->Header()->Columns()->Add()->SetWidth(80);
         }
         auto* Options = S.Tree->TreeOptions();
         Options->SetPaintOptions(Options->PaintOptions() + C.Paint);
@@ -783,4 +787,147 @@ TEST(TreeScroll, RightToLeftRowsStartAtTheRightEdge) {
         EXPECT_EQ(Ink.Left > 120, C.TextOnRight) << Ink.Left << ".." << Ink.Right;
         EXPECT_EQ(Ink.Right > 120, C.TextOnRight) << Ink.Left << ".." << Ink.Right;
     }
+}
+
+// ---- The window's own scroll bars ------------------------------------------------------------------
+
+namespace {
+
+// The real bar's values, as the window shows them.
+TScrollInfo WindowBar(TWinControl* Tree, int Bar) {
+    TScrollInfo Info;
+    Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    EXPECT_TRUE(GetScrollInfo(Tree->WindowHandle(), Bar, Info));
+    return Info;
+}
+
+} // namespace
+
+TEST(TreeScroll, TheWindowsBarsComeAndGoWithTheContent) {
+    SCREEN_TEST();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
+    TScrolling S(3);
+    // The frame: a sunken edge of two pixels.
+    const int W0 = 196, H0 = 116;
+    ASSERT_EQ(S.ClientW(), W0);
+    EXPECT_EQ(S.ClientH(), H0);
+    EXPECT_FALSE(S.Tree->VerticalBar().Visible);
+    std::vector<std::pair<int, bool>> Shown;
+    S.Tree->OnShowScrollbar = [&](TBaseLeanTree*, int Bar, bool Show) { Shown.emplace_back(Bar, Show); };
+
+    S.Tree->SetRootNodeCount(40);
+    EXPECT_EQ(S.ClientW(), W0 - CX);
+    EXPECT_EQ(S.ClientH(), H0);
+    const TScrollInfo V = WindowBar(S.Tree, SB_VERT);
+    EXPECT_EQ(V.nMax, 40 * 18);
+    EXPECT_EQ(V.nPage, static_cast<UINT>(H0 + 1));
+    EXPECT_EQ(V.nPos, 0);
+    S.Tree->SetOffsetY(-100);
+    EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPos, 100);
+
+    // Columns wider than the window bring the horizontal bar, which takes rows from the view
+    // (as the header above them does).
+    S.AddColumns();
+    const int Header = S.Tree->Header()->Height();
+    EXPECT_EQ(S.ClientH(), H0 - Header - CY);
+    EXPECT_EQ(WindowBar(S.Tree, SB_HORZ).nMax, 6 * 250);
+    EXPECT_EQ(WindowBar(S.Tree, SB_HORZ).nPage, static_cast<UINT>(W0 - CX + 1));
+    EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPage, static_cast<UINT>(H0 - Header - CY + 1));
+
+    S.Tree->Header()->Columns()->Clear();
+    S.Tree->SetRootNodeCount(3);
+    EXPECT_EQ(S.ClientW(), W0);
+    EXPECT_EQ(S.ClientH(), H0 - Header);
+    EXPECT_EQ(S.Tree->OffsetY(), 0);
+    const std::vector<std::pair<int, bool>> Expected{{TBaseLeanTree::ScrollBarVert, true},
+                                                     {TBaseLeanTree::ScrollBarHorz, true},
+                                                     {TBaseLeanTree::ScrollBarHorz, false},
+                                                     {TBaseLeanTree::ScrollBarVert, false}};
+    EXPECT_EQ(Shown, Expected);
+}
+
+TEST(TreeScroll, TheUsersClicksAndDragsOnTheBarScrollTheRows) {
+    SCREEN_TEST();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYVSCROLL);
+    TScrolling S(40);
+    const int BarX = S.ClientW() + CX / 2;
+    // The down arrow: one increment.
+    Click(S.Tree, {BarX, S.ClientH() - CY / 2});
+    EXPECT_EQ(S.Tree->OffsetY(), -20);
+    EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPos, 20);
+    Click(S.Tree, {BarX, CY / 2});
+    EXPECT_EQ(S.Tree->OffsetY(), 0);
+    // The track below the thumb: a page.
+    Click(S.Tree, {BarX, S.ClientH() - CY - 3});
+    EXPECT_EQ(S.Tree->OffsetY(), -S.ClientH());
+    // The thumb dragged to the bottom: the last rows.
+    S.Tree->SetOffsetY(0);
+    S.Tree->Update();
+    SendMouse(S.Tree, QEvent::MouseButtonPress, {BarX, CY + 3});
+    SendMouse(S.Tree, QEvent::MouseMove, {BarX, S.ClientH() + 50}, Qt::LeftButton);
+    EXPECT_EQ(S.Tree->OffsetY(), S.ClientH() - S.RangeY());
+    SendMouse(S.Tree, QEvent::MouseButtonRelease, {BarX, S.ClientH() + 50});
+    EXPECT_EQ(S.Tree->OffsetY(), S.ClientH() - S.RangeY());
+    EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPos, S.RangeY() - S.ClientH());
+    EXPECT_FALSE(S.Tree->TreeStates().Contains(tsThumbTracking));
+}
+
+TEST(TreeScroll, TheOptionsDecideWhichBarsShowAndWhetherTheyStay) {
+    SCREEN_TEST();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
+    const int W0 = 196, H0 = 116;
+    {
+        // Always visible: both bars stay with nothing to scroll, and their arrows do nothing.
+        TScrolling S(3);
+        S.Tree->ScrollBarOptions()->SetAlwaysVisible(true);
+        EXPECT_EQ(S.ClientW(), W0 - CX);
+        EXPECT_EQ(S.ClientH(), H0 - CY);
+        EXPECT_TRUE(S.Tree->VerticalBar().Visible);
+        Click(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
+        EXPECT_EQ(S.Tree->OffsetY(), 0);
+        // With rows to scroll the bar works.
+        S.Tree->SetRootNodeCount(40);
+        Click(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
+        EXPECT_EQ(S.Tree->OffsetY(), -20);
+    }
+    {
+        // No bars: the window keeps its whole client area and still scrolls by other means.
+        TScrolling S(40);
+        S.Tree->ScrollBarOptions()->SetScrollBars(StdCtrls::ssNone);
+        S.AddColumns();
+        EXPECT_EQ(S.ClientW(), W0);
+        EXPECT_EQ(S.ClientH(), H0 - S.Tree->Header()->Height());
+        EXPECT_FALSE(S.Tree->VerticalBar().Visible);
+        S.Tree->SetOffsetY(-100);
+        EXPECT_EQ(S.Tree->OffsetY(), -100);
+    }
+    {
+        // The vertical bar only: wide columns bring no horizontal one.
+        TScrolling S(40);
+        S.Tree->ScrollBarOptions()->SetScrollBars(StdCtrls::ssVertical);
+        S.AddColumns();
+        EXPECT_EQ(S.ClientW(), W0 - CX);
+        EXPECT_EQ(S.ClientH(), H0 - S.Tree->Header()->Height());
+        EXPECT_TRUE(S.Tree->VerticalBar().Visible);
+        EXPECT_FALSE(S.Tree->HorizontalBar().Visible);
+        // The look of the bars is only kept: the window stays as it is.
+        const HWND Window = S.Tree->WindowHandle();
+        S.Tree->ScrollBarOptions()->SetScrollBarStyle(sbm3D);
+        EXPECT_EQ(S.Tree->WindowHandle(), Window);
+        EXPECT_EQ(S.ClientW(), W0 - CX);
+    }
+}
+
+TEST(TreeScroll, ReadingFromTheRightPutsTheVerticalBarAtTheLeft) {
+    SCREEN_TEST();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL);
+    TScrolling S(40);
+    S.Tree->SetBiDiMode(bdRightToLeft);
+    S.Tree->UpdateScrollBars(false);
+    ASSERT_TRUE(S.Tree->VerticalBar().Visible);
+    // The client area starts right of the edge and the bar.
+    EXPECT_EQ(S.Tree->ClientOrigin().X - S.Form.ClientOrigin().X, 2 + CX);
+    EXPECT_EQ(S.ClientW(), 196 - CX);
+    Click(S.Tree, {-CX / 2, S.ClientH() - 5});
+    EXPECT_EQ(S.Tree->OffsetY(), -20);
 }

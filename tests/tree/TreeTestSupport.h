@@ -330,10 +330,14 @@ public:
     using TTestTree::TTestTree;
     int ScrollBarUpdates = 0;
     int Repaints = 0;
+    // Outermost updates only: a bar that comes resizes the client area, which updates the bars
+    // again from within.
     void UpdateScrollBars(bool DoRepaint) override {
-        ++ScrollBarUpdates;
+        if (ScrollBarDepth++ == 0) ++ScrollBarUpdates;
         TTestTree::UpdateScrollBars(DoRepaint);
+        --ScrollBarDepth;
     }
+    int ScrollBarDepth = 0;
     void Invalidate() override {
         ++Repaints;
         TTestTree::Invalidate();
