@@ -346,6 +346,23 @@ TEST(Canvas, BitmapsDrawOpaqueTransparentBlendedAndStretched) {
     ExpectPixels(C, {{0, 9, clRed}, {1, 9, clBlue}}, "alpha");
 }
 
+TEST(Canvas, ATransparentBitmapChangedAfterItWasDrawnDrawsAsItIsNow) {
+    // White with a red right pixel; transparent, its transparent colour is the bottom-left white.
+    TBitmap Pic(2, 1);
+    Pic.Canvas()->SetPixels(1, 0, clRed);
+    Pic.SetTransparent(true);
+    auto Target = NewCanvasBitmap(2, 3, clBlue);
+    TCanvas* C = Target->Canvas();
+    C->Draw(0, 0, &Pic);
+    Pic.Canvas()->SetPixels(1, 0, clGreen);
+    C->Draw(0, 1, &Pic);
+    Pic.SetTransparentColor(clGreen);
+    C->Draw(0, 2, &Pic);
+    ExpectPixels(
+        C, {{0, 0, clBlue}, {1, 0, clRed}, {0, 1, clBlue}, {1, 1, clGreen}, {0, 2, clWhite}, {1, 2, clBlue}},
+        "drawn after each change");
+}
+
 TEST(Canvas, EmptyBitmapsTakeDrawingAndShowNothing) {
     TBitmap Empty;
     EXPECT_TRUE(Empty.Empty());
