@@ -346,6 +346,22 @@ TEST(Canvas, BitmapsDrawOpaqueTransparentBlendedAndStretched) {
     ExpectPixels(C, {{0, 9, clRed}, {1, 9, clBlue}}, "alpha");
 }
 
+TEST(Canvas, ACanvasBoundAgainDrawsFromItsNewOrigin) {
+    // A window origin moved and a fill written straight into the picture leave the painter
+    // behind; the bitmap resized in between, the next drawing starts from the new binding.
+    auto B = NewCanvasBitmap(10, 10);
+    TCanvas* C = B->Canvas();
+    C->SetWindowOrg(TPoint{3, 3});
+    C->Brush()->SetColor(clRed);
+    C->FillRect(Rect(3, 3, 4, 4));
+    B->SetSize(12, 12);
+    C->Pen()->SetColor(clBlue);
+    C->Brush()->SetColor(clLime);
+    C->Rectangle(Rect(1, 1, 5, 5));
+    ExpectPixels(C, {{0, 0, clRed}, {1, 1, clBlue}, {2, 2, clLime}, {4, 4, clBlue}, {5, 5, clWhite}},
+                 "drawn");
+}
+
 TEST(Canvas, ATransparentBitmapChangedAfterItWasDrawnDrawsAsItIsNow) {
     // White with a red right pixel; transparent, its transparent colour is the bottom-left white.
     TBitmap Pic(2, 1);
