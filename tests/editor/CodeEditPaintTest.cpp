@@ -33,6 +33,22 @@ protected:
         GrabToPng(B.get(), Folder, Name);
         return B;
     }
+    // An editor like the fixture's on Owner, in the face given, with the text given.
+    TCodeEdit* EditorLike(TForm& Owner, const char16_t* Face, int Size, const String& Text) {
+        auto* E = new TCodeEdit(&Owner);
+        E->SetParent(&Owner);
+        E->SetBorderStyle(Controls::bsNone);
+        E->SetScrollBars(StdCtrls::ssNone);
+        E->SetColor(clWhite);
+        E->Font()->SetColor(clBlack);
+        E->Gutter()->SetColor(clBtnFace);
+        E->SetRightEdge(0);
+        E->Font()->SetName(Face);
+        E->Font()->SetSize(Size);
+        E->SetBounds(0, 0, Edit->Width(), Edit->Height());
+        E->SetText(Text);
+        return E;
+    }
     // A pixel in the upper part of a cell, where no glyph of a blank line has ink.
     TColor CellColor(TBitmap& B, int Column, int Row) {
         return PixelOf(B, Edit->TextOffset() + (Column - 1) * Edit->CharWidth() + Edit->CharWidth() / 2,
@@ -526,21 +542,8 @@ TEST_F(CodeEditPaint, AFontChangeMeasuresWideGlyphsAgain) {
     const Char Glyphs[] = {0x4E2D, 0x2603, 0x263A, 0x2194, 0x00C6};
     TForm Other(nullptr);
     Other.SetBounds(0, 0, 800, 600);
-    // A shown editor like the fixture's, with the face given, the text given.
     auto Editor = [&](const TFace& Face, const String& Text) {
-        auto* E = new TCodeEdit(&Other);
-        E->SetParent(&Other);
-        E->SetBorderStyle(Controls::bsNone);
-        E->SetScrollBars(StdCtrls::ssNone);
-        E->SetColor(clWhite);
-        E->Font()->SetColor(clBlack);
-        E->Gutter()->SetColor(clBtnFace);
-        E->SetRightEdge(0);
-        E->Font()->SetName(Face.Name);
-        E->Font()->SetSize(Face.Size);
-        E->SetBounds(0, 0, Edit->Width(), Edit->Height());
-        E->SetText(Text);
-        return E;
+        return EditorLike(Other, Face.Name, Face.Size, Text);
     };
     const TFace* From = nullptr;
     const TFace* To = nullptr;
@@ -583,4 +586,25 @@ TEST_F(CodeEditPaint, AFontChangeMeasuresWideGlyphsAgain) {
     ASSERT_EQ(After->Width(), Expected->Width());
     ASSERT_EQ(After->Height(), Expected->Height());
     EXPECT_EQ(DifferentPixels(*After, *Expected, Rect(0, 0, After->Width(), After->Height())), 0);
+}
+
+TEST_F(CodeEditPaint, AFontChangeDrawsTheTextAtTheNewFontsWidths) {
+    // The characters drawn in a large face are measured in it; after a change to a small face
+    // they stand in the small face's cells, as in an editor made with the small face.
+    const String Text = u"int x = 42; // ok";
+    Edit->Font()->SetName(u"DejaVu Sans Mono");
+    Edit->Font()->SetSize(16);
+    Edit->SetText(Text);
+    Grab("large.png");
+    Edit->Font()->SetSize(9);
+    ProcessMessages();
+    auto After = Grab("small.png");
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 800, 600);
+    std::unique_ptr<TCodeEdit> Fresh(EditorLike(Other, u"DejaVu Sans Mono", 9, Text));
+    Other.Show();
+    ProcessMessages();
+    auto Expected = GrabControl(Fresh.get());
+    GrabToPng(Expected.get(), Folder, "fresh.png");
+    EXPECT_TRUE(SamePicture(*After, *Expected, "after a font change"));
 }

@@ -1021,10 +1021,16 @@ private:
     bool IsWhiteBackground = true;
     bool isDrawFocusRect = false;
     bool SkipLineDrawing = false;
-    // The layout Paint worked out, for the cells it draws (null outside Paint).
-    const TGridDrawInfo* FPaintDrawInfo = nullptr;
-    // Whether the titles are themed, found once while a paint runs (-1: not painting).
-    int FPaintTitlesThemed = -1;
+    // What Paint works out once for all the cells it draws; Paint fills it and drops it when it
+    // ends, so that outside a paint DrawCell and TitlesThemed work it out themselves.
+    struct TPaintCycle {
+        const TGridDrawInfo* DrawInfo = nullptr; // the layout
+        int TitlesThemed = -1;                   // whether the titles are themed (-1: not painting)
+        void Drop() {
+            DrawInfo = nullptr;
+            TitlesThemed = -1;
+        }
+    } FPaintCycle;
     int FTitleClickColumn = -1, TitleClickRow = -1;
     bool TitleClickGroupTitle = false;
     bool DisableCellChangedEvent = false;

@@ -70,7 +70,7 @@ void TdaCustomDBGrid::SetDisableThemesInTitle(bool Value) {
 }
 
 bool TdaCustomDBGrid::TitlesThemed() const {
-    if (FPaintTitlesThemed >= 0) return FPaintTitlesThemed != 0;
+    if (FPaintCycle.TitlesThemed >= 0) return FPaintCycle.TitlesThemed != 0;
     return daThemesActive(const_cast<TdaCustomDBGrid*>(this)) && !FDisableThemesInTitle &&
            !FPaintOptions->Row1Bitmap;
 }
@@ -360,12 +360,9 @@ void TdaCustomDBGrid::PaintFrame() {
     const TRect Client = ClientRect();
     TGridDrawInfo D;
     CalcDrawInfo(D);
-    FPaintDrawInfo = &D;
-    FPaintTitlesThemed = TitlesThemed() ? 1 : 0;
-    TScopeExit Done([this] {
-        FPaintDrawInfo = nullptr;
-        FPaintTitlesThemed = -1;
-    });
+    FPaintCycle.DrawInfo = &D;
+    FPaintCycle.TitlesThemed = TitlesThemed() ? 1 : 0;
+    TScopeExit Done([this] { FPaintCycle.Drop(); });
     std::vector<int> Cols, Rows;
     for (int I = 0; I < FixedCols(); ++I)
         Cols.push_back(I);
@@ -714,8 +711,8 @@ void TdaCustomDBGrid::PaintFooter() {
 
 void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     TGridDrawInfo Own;
-    if (!FPaintDrawInfo) CalcDrawInfo(Own);
-    const TGridDrawInfo& D = FPaintDrawInfo ? *FPaintDrawInfo : Own;
+    if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
+    const TGridDrawInfo& D = FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own;
     if (ARow > D.Vert.LastFullVisibleCell + 1) return;
     if (ARow >= FTitleOffset && FDataLink->Active() && FDataLink->RecordCount() > 0 &&
         ARow - FTitleOffset >= FDataLink->RecordCount() - FRowOffset)

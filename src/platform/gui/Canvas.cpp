@@ -29,7 +29,74 @@ struct TCanvasPrivate {
     // Right-to-left layout (TCanvas::SetMirrorWidth): the painter's transform mirrors across
     // MirrorWidth, and the shortcuts that write the picture where the origin says stay unused.
     int MirrorWidth = 0;
-    bool TranslatedUnmirrored = false;
+
+    // ---- Speed state. Each record below lets a drawing call skip work; the comment on each
+    // says what it speeds and who must drop it (src/platform/gui/PAINTING.md has the map).
+
+    // The clip's shape: its bounding box, whether the clip is that box alone, and whether it is
+    // the meeting of two rectangles. Pixels, direct fills and held text test against the box
+    // without a region made for them. Never stale: ApplyClip works it out again on every clip
+    // change (bind, window origin, mirror, the user's clip calls).
+    struct TClipShape {
+        QRect Box;
+        bool IsBox = true;
+        bool OfBoxes = true; // no region made for the meeting
+    } Shape;
+
+    // The painter's transform is a plain translation to Origin (false for a scaled canvas and
+    // while mirrored; Unmirrored keeps the value to come back to). Held text and the
+    // applied-clip shortcut rely on it. Set by Bind, cleared by Release and SetMirror.
+    struct TPlainTranslation {
+        bool Now = false;
+        bool Unmirrored = false;
+    } Plain;
+
+    // The device rectangle the painter was last clipped to, while it is a box: a clip that comes
+    // out the same on the device (a window origin moved together with its clip, a cell as wide
+    // as its row) is not given to the painter again. Whoever gives the painter a clip by another
+    // road (a region, a narrowed clip for one call, a new transform) calls Drop: SetPainterClip,
+    // RestoreClip, SetMirror, Bind, Release.
+    struct TAppliedClip {
+        bool Known = false;
+        QRect Box;
+        void Drop() { Known = false; }
+    } Applied;
+
+    // The painter follows the canvas's origin and clip lazily: a row of a list moves both and
+    // then mostly fills, writes pattern pixels and holds text, which go to the picture without
+    // the painter. Shift is the translation not yet given to it, ClipDirty its clip not yet set.
+    // Sync hands both over; Bind and Release drop them with the painter (Drop).
+    struct TPainterLag {
+        TPoint Shift{0, 0};
+        bool ClipDirty = false;
+        void Drop() {
+            Shift = TPoint{0, 0};
+            ClipDirty = false;
+        }
+    } Lag;
+
+    // Text of a window's paint cycle is held back and drawn in one call with the texts after it
+    // (a call to the toolkit costs more than the glyphs of a short text), as long as nothing
+    // else draws where it lies. Held are only runs of one font whose pixels lie inside the
+    // clip they are drawn under, so that a clip round all of them draws them the same. Allowed
+    // while the canvas paints a window's picture (HoldCanvasText). The thread's HeldText names
+    // the one canvas holding text; FlushText draws and drops it: every drawing call that meets
+    // the text (FlushFor), a pixel read, the painter handed out, another canvas bound, the canvas
+    // released, and FlushHeldText for whoever else paints the device.
+    struct THeldText {
+        bool Allowed = false;
+        QRawFont Font;
+        QColor Color;
+        bool Antialiased = true;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions; // on the device
+        QRect Ink;                // on the device
+        void Drop() {
+            Glyphs.resize(0);
+            Positions.resize(0);
+            Ink = QRect();
+        }
+    } Held;
 
     static TCanvasPrivate& Of(TCanvas* C) { return *C->FPriv; }
 
@@ -50,17 +117,15 @@ struct TCanvasPrivate {
     static void FlushFor(TCanvas* C, const QRect* Area) {
         if (TCanvasPrivate* H = HeldText) {
             TCanvasPrivate& D = *C->FPriv;
-            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Pending.Ink))
+            if (H != &D || !Area || Area->translated(D.Origin.X, D.Origin.Y).intersects(D.Held.Ink))
                 H->FlushText();
         }
     }
 
     QRegion Clip() const { return HasUserClip ? OwnerClip.intersected(UserClip) : OwnerClip; }
-    // The clip's bounding box, and whether the clip is that box alone (kept by ApplyClip), so
-    // that a pixel is tested without a region made for it.
-    QRect ClipBox;
-    bool ClipIsBox = true;
-    bool InClip(const QPoint& P) const { return ClipBox.contains(P) && (ClipIsBox || Clip().contains(P)); }
+    bool InClip(const QPoint& P) const {
+        return Shape.Box.contains(P) && (Shape.IsBox || Clip().contains(P));
+    }
     // One pixel set to the colour, the clip already checked: in place on a picture, else as a
     // one-pixel fill that replaces what was there.
     void PutPixel(int X, int Y, TColor Value) {
@@ -74,72 +139,60 @@ struct TCanvasPrivate {
         }
     }
 
-    // The painter's transform is the translation to Origin alone (not so for a scaled canvas).
-    bool Translated = false;
-    // The device rectangle the painter was last clipped to, while it is a box: a clip that
-    // comes out the same on the device (a window origin moved together with its clip, a cell
-    // as wide as its row) is not given to the painter again.
-    bool AppliedKnown = false;
-    QRect AppliedBox;
-
-    // The painter follows the canvas's origin and clip lazily: a row of a list moves both and
-    // then mostly fills, writes pattern pixels and holds text, which go to the picture without
-    // the painter. Shift is the translation not yet given to it, ClipDirty its clip not yet set.
-    TPoint Shift{0, 0};
-    bool ClipDirty = false;
-    bool ClipOfBoxes = true; // the clip is the meeting of two rectangles (no region made)
+    // Hands the painter what it lags behind (Lag).
     void Sync() {
-        if (Shift.X != 0 || Shift.Y != 0) {
-            Painter.translate(Shift.X, Shift.Y);
-            Shift = TPoint{0, 0};
+        if (Lag.Shift.X != 0 || Lag.Shift.Y != 0) {
+            Painter.translate(Lag.Shift.X, Lag.Shift.Y);
+            Lag.Shift = TPoint{0, 0};
         }
-        if (ClipDirty) SetPainterClip();
+        if (Lag.ClipDirty) SetPainterClip();
     }
 
     // Always a clip (never setClipping(false): Qt's raster engine then ignores a region set
     // later). Two rectangles meet without a region made for their intersection.
     void ApplyClip() {
-        ClipOfBoxes = OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1);
-        if (ClipOfBoxes) {
-            ClipBox = HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
-            ClipIsBox = true;
+        Shape.OfBoxes = OwnerClip.rectCount() <= 1 && (!HasUserClip || UserClip.rectCount() <= 1);
+        if (Shape.OfBoxes) {
+            Shape.Box =
+                HasUserClip ? OwnerClip.boundingRect() & UserClip.boundingRect() : OwnerClip.boundingRect();
+            Shape.IsBox = true;
         } else {
             const QRegion C = Clip();
-            ClipBox = C.boundingRect();
-            ClipIsBox = C.rectCount() <= 1;
+            Shape.Box = C.boundingRect();
+            Shape.IsBox = C.rectCount() <= 1;
         }
-        ClipDirty = true;
+        Lag.ClipDirty = true;
     }
     void SetPainterClip() {
-        ClipDirty = false;
-        if (!ClipOfBoxes) {
+        Lag.ClipDirty = false;
+        if (!Shape.OfBoxes) {
             Painter.setClipRegion(Clip());
-            AppliedKnown = false;
+            Applied.Drop();
             return;
         }
-        const QRect OnDevice = ClipBox.isEmpty() ? QRect() : ClipBox.translated(Origin.X, Origin.Y);
-        if (Translated && AppliedKnown && OnDevice == AppliedBox) return;
-        if (ClipBox.isEmpty())
+        const QRect OnDevice = Shape.Box.isEmpty() ? QRect() : Shape.Box.translated(Origin.X, Origin.Y);
+        if (Plain.Now && Applied.Known && OnDevice == Applied.Box) return;
+        if (Shape.Box.isEmpty())
             Painter.setClipRegion(QRegion());
         else
-            Painter.setClipRect(ClipBox);
-        AppliedKnown = true;
-        AppliedBox = OnDevice;
+            Painter.setClipRect(Shape.Box);
+        Applied.Known = true;
+        Applied.Box = OnDevice;
     }
 
     // Fills Area (canvas coordinates) with a colour straight in a 32-bit picture, what the
     // painter's fill writes there; false when the painter must fill (no colour, say). Called for
     // every cell and line of a grid: the rectangles are cut in plain numbers.
     bool WriteFill(const QRect& Area, TColor Color) {
-        if (!Image || MirrorWidth != 0 || !ClipIsBox || Color == clNone || !Area.isValid() ||
+        if (!Image || MirrorWidth != 0 || !Shape.IsBox || Color == clNone || !Area.isValid() ||
             !Has32BitPixels(*Image))
             return false;
         // Inclusive edges on the picture: the area within the clip, moved by the origin, within
         // the picture.
-        const int Left = std::max(Area.left(), ClipBox.left()) + Origin.X;
-        const int Top = std::max(Area.top(), ClipBox.top()) + Origin.Y;
-        const int Right = std::min(Area.right(), ClipBox.right()) + Origin.X;
-        const int Bottom = std::min(Area.bottom(), ClipBox.bottom()) + Origin.Y;
+        const int Left = std::max(Area.left(), Shape.Box.left()) + Origin.X;
+        const int Top = std::max(Area.top(), Shape.Box.top()) + Origin.Y;
+        const int Right = std::min(Area.right(), Shape.Box.right()) + Origin.X;
+        const int Bottom = std::min(Area.bottom(), Shape.Box.bottom()) + Origin.Y;
         const int L = std::max(Left, 0), T = std::max(Top, 0);
         const int R = std::min(Right, Image->width() - 1), B = std::min(Bottom, Image->height() - 1);
         if (L <= R && T <= B) FillPixels(*Image, QRect(QPoint(L, T), QPoint(R, B)), QtRgb(Color));
@@ -147,49 +200,35 @@ struct TCanvasPrivate {
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
     void RestoreClip() {
-        AppliedKnown = false;
+        Applied.Drop();
         ApplyClip();
     }
-
-    // Text of a window's paint cycle is held back and drawn in one call with the texts after it
-    // (a call to the toolkit costs more than the glyphs of a short text), as long as nothing
-    // else draws where it lies. Held are only runs of one font whose pixels lie inside the
-    // clip they are drawn under, so that a clip round all of them draws them the same.
-    bool MayHoldText = false;
-    struct TPendingText {
-        QRawFont Font;
-        QColor Color;
-        bool Antialiased = true;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions; // on the device
-        QRect Ink;                // on the device
-    } Pending;
 
     // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
     // run is clipped to besides the canvas's clip, canvas coordinates).
     bool HoldText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
                   const QColor& Color, bool Antialiased, const QRect* Cut) {
-        if (!MayHoldText || !Translated || !ClipIsBox) return false;
+        if (!Held.Allowed || !Plain.Now || !Shape.IsBox) return false;
         std::lock_guard<std::recursive_mutex> Guard(E.Lock);
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0 || L.Ink.isEmpty()) return false;
-        QRect Allowed = ClipBox.translated(Origin.X, Origin.Y);
+        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
         if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
         if (!Allowed.contains(L.Ink)) return false;
         const QRawFont& Font = E.Fonts[size_t(Slot)];
         if (HeldText == this &&
-            (Pending.Color != Color || Pending.Antialiased != Antialiased || !(Pending.Font == Font)))
+            (Held.Color != Color || Held.Antialiased != Antialiased || !(Held.Font == Font)))
             FlushText();
         if (HeldText != this) {
-            Pending.Font = Font;
-            Pending.Color = Color;
-            Pending.Antialiased = Antialiased;
+            Held.Font = Font;
+            Held.Color = Color;
+            Held.Antialiased = Antialiased;
             HeldText = this;
         }
-        Pending.Glyphs.append(L.Glyphs[size_t(Slot)]);
-        Pending.Positions.append(L.Positions[size_t(Slot)]);
-        Pending.Ink |= L.Ink;
+        Held.Glyphs.append(L.Glyphs[size_t(Slot)]);
+        Held.Positions.append(L.Positions[size_t(Slot)]);
+        Held.Ink |= L.Ink;
         return true;
     }
 
@@ -198,16 +237,14 @@ struct TCanvasPrivate {
         HeldText = nullptr;
         Sync();
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Painter.setRenderHint(QPainter::TextAntialiasing, Pending.Antialiased);
+        Painter.setRenderHint(QPainter::TextAntialiasing, Held.Antialiased);
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
-        const bool Inside = ClipIsBox && ClipBox.translated(Origin.X, Origin.Y).contains(Pending.Ink);
-        if (!Inside) Painter.setClipRect(Pending.Ink.translated(-Origin.X, -Origin.Y));
-        DrawGlyphList(Painter, Pending.Font, Pending.Glyphs, Pending.Positions, Pending.Color,
+        const bool Inside = Shape.IsBox && Shape.Box.translated(Origin.X, Origin.Y).contains(Held.Ink);
+        if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
+        DrawGlyphList(Painter, Held.Font, Held.Glyphs, Held.Positions, Held.Color,
                       QPointF(-Origin.X, -Origin.Y));
         if (!Inside) RestoreClip();
-        Pending.Glyphs.resize(0);
-        Pending.Positions.resize(0);
-        Pending.Ink = QRect();
+        Held.Drop();
     }
 
     // Mirrors or unmirrors across Width (0: no mirror). The clips and the device area keep their
@@ -233,17 +270,17 @@ struct TCanvasPrivate {
             Painter.scale(-1, 1);
             Painter.translate(-MirrorWidth, 0);
             FlipAll(MirrorWidth);
-            Translated = TranslatedUnmirrored;
+            Plain.Now = Plain.Unmirrored;
         }
         if (Width != 0) {
             Painter.translate(Width, 0);
             Painter.scale(-1, 1);
             FlipAll(Width);
-            TranslatedUnmirrored = Translated;
-            Translated = false; // held text and the applied-clip shortcut assume a plain translation
+            Plain.Unmirrored = Plain.Now;
+            Plain.Now = false; // held text and the applied-clip shortcut assume a plain translation
         }
         MirrorWidth = Width;
-        AppliedKnown = false;
+        Applied.Drop();
         ApplyClip();
     }
     // Where a rectangle of canvas coordinates lies on the device.
@@ -266,23 +303,22 @@ struct TCanvasPrivate {
         OwnerClip = QRegion(DeviceArea);
         if (AClip) OwnerClip &= QRect(AClip->Left, AClip->Top, AClip->Width(), AClip->Height());
         Painter.translate(AOrigin.X, AOrigin.Y);
-        Translated = true;
-        AppliedKnown = false;
-        Shift = TPoint{0, 0};
+        Plain.Now = true;
+        Applied.Drop();
+        Lag.Drop();
         ApplyClip();
     }
 
     void Release() {
         FlushText();
-        MayHoldText = false;
+        Held.Allowed = false;
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
         MirrorWidth = 0;
-        Translated = false;
-        AppliedKnown = false;
-        Shift = TPoint{0, 0};
-        ClipDirty = false;
+        Plain.Now = false;
+        Applied.Drop();
+        Lag.Drop();
         HasUserClip = false;
         UserClip = QRegion();
     }
@@ -559,7 +595,7 @@ void ReleaseCanvas(TCanvas* Canvas) {
 
 void HoldCanvasText(TCanvas* Canvas) {
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
-    D.MayHoldText = D.Device != nullptr;
+    D.Held.Allowed = D.Device != nullptr;
 }
 
 void FlushHeldText() {
@@ -582,7 +618,7 @@ TPoint CanvasOrigin(TCanvas* Canvas) {
 QRect CanvasDeviceClip(TCanvas* Canvas) {
     TCanvasPrivate& D = TCanvasPrivate::Of(Canvas);
     if (!D.Device) return QRect();
-    return D.ToDevice(D.ClipBox);
+    return D.ToDevice(D.Shape.Box);
 }
 
 namespace {
@@ -643,7 +679,7 @@ void TCanvas::RequiredState() {
 
 TRect TCanvas::ClipRect() {
     RequiredState();
-    const QRect R = FPriv->ClipBox;
+    const QRect R = FPriv->Shape.Box;
     return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
 }
 
@@ -720,7 +756,7 @@ void TCanvas::SetWindowOrg(const TPoint& Value) {
     D.DeviceArea.translate(DX, DY);
     D.OwnerClip.translate(DX, DY);
     D.UserClip.translate(DX, DY);
-    D.Shift = TPoint{D.Shift.X - DX, D.Shift.Y - DY};
+    D.Lag.Shift = TPoint{D.Lag.Shift.X - DX, D.Lag.Shift.Y - DY};
     D.ApplyClip();
 }
 
@@ -788,7 +824,7 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
     QPainter& P = TCanvasPrivate::Begin(this);
     if (PenVisible(FPen.get())) {
         if (FPen->Width() == 1) {
-            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, false, FPriv->ClipBox);
+            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, false, FPriv->Shape.Box);
         } else {
             std::vector<QPoint> Q;
             for (int I = 0; I < Count; ++I)
@@ -833,7 +869,7 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     }
     if (PenVisible(FPen.get())) {
         if (FPen->Width() == 1) {
-            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, true, FPriv->ClipBox);
+            DrawThinChain(P, FPen.get(), FBrush.get(), Points, Count, true, FPriv->Shape.Box);
         } else {
             P.setPen(MakeQPen(FPen.get()));
             P.drawPolygon(Q.data(), Count);
@@ -877,7 +913,7 @@ void DrawShape(TCanvas* Canvas, QPainter& P, TShape Shape, const TRect& R, int R
     P.setCompositionMode(PenComposition(Pen->Mode()));
     P.setPen(Qt::NoPen);
     if (Shape == TShape::Rectangle && Outline && W == 1) {
-        const QRect Box = TCanvasPrivate::Of(Canvas).ClipBox;
+        const QRect Box = TCanvasPrivate::Of(Canvas).Shape.Box;
         // Filled inside, framed pixel-exact (so that inverting modes touch each pixel once).
         if (BrushVisible(Brush) && R.Width() > 2 && R.Height() > 2)
             P.fillRect(QRect(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2), MakeBrush(Brush));
@@ -1014,7 +1050,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
     if (!Rect.IsEmpty()) {
         // Every other pixel of the frame, each exactly once, inverted.
         // Only the visible part is walked: a huge rectangle costs what shows of it.
-        const QRect Box = FPriv->ClipBox;
+        const QRect Box = FPriv->Shape.Box;
         const int X0 = std::max(Rect.Left, Box.left()), X1 = std::min(Rect.Right, Box.right() + 1);
         const int Y0 = std::max(Rect.Top + 1, Box.top()), Y1 = std::min(Rect.Bottom - 1, Box.bottom() + 1);
         std::vector<QPoint> Dots;
@@ -1068,13 +1104,13 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     };
     // The run cut to what can be drawn first: a run may be far longer than any picture is wide
     // (a line down a tree of a million rows), longer than a width can even be told.
-    const QRect Limit = D.ClipBox & D.DeviceArea;
+    const QRect Limit = D.Shape.Box & D.DeviceArea;
     TRect Cut;
     const bool Any = !Limit.isEmpty() &&
                      IntersectRect(Cut, Rect, Bounds(Limit.x(), Limit.y(), Limit.width(), Limit.height()));
     if (!Any) {
         // Nothing of the run lies where the canvas draws.
-    } else if (D.ClipIsBox && D.MirrorWidth == 0 && D.Image && Has32BitPixels(*D.Image)) {
+    } else if (D.Shape.IsBox && D.MirrorWidth == 0 && D.Image && Has32BitPixels(*D.Image)) {
         // Straight into the rows of a 32-bit picture, what setPixel writes for an opaque colour.
         const QRect Area = QR(Cut);
         const QRgb Pixel = QtRgb(Value) | 0xFF000000u;

@@ -35,7 +35,7 @@ QRect TWindowPrivate::ClientArea() const {
 
 void TWindowPrivate::EnsureBuffer() {
     const QSize Size(std::max(Control->Width(), 0), std::max(Control->Height(), 0));
-    if (InStore && Buffer.size() == Size && StoreViewValid()) {
+    if (StoreView.On && Buffer.size() == Size && StoreViewValid()) {
         TakeOutCaret(true);
         return;
     }
@@ -146,18 +146,19 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
 }
 
 bool TWindowPrivate::StoreViewValid() {
-    if (!InStore) return false;
+    if (!StoreView.On) return false;
     QPoint Offset;
     QRegion Covered;
     QImage* const Store = SharedPicture(Offset, &Covered);
-    if (Store == StoreImage && Offset == StoreOffset && Store->constBits() == StorePixels &&
-        Store->size() == StoreSize && Buffer.size() == Widget->size())
+    if (Store == StoreView.Image && Offset == StoreView.Offset && Store->constBits() == StoreView.Pixels &&
+        Store->size() == StoreView.Size && Buffer.size() == Widget->size())
         return true;
     // Something came inside it or over it: its pixels stay its own, but those of what covers it.
-    if (!Store && !Covered.isEmpty() && Widget && StoreImage && Widget->window()->backingStore() &&
-        Widget->window()->backingStore()->paintDevice() == StoreImage &&
-        StoreImage->constBits() == StorePixels && StoreImage->size() == StoreSize &&
-        Widget->mapTo(Widget->window(), QPoint(0, 0)) == StoreOffset && Buffer.size() == Widget->size()) {
+    if (!Store && !Covered.isEmpty() && Widget && StoreView.Image && Widget->window()->backingStore() &&
+        Widget->window()->backingStore()->paintDevice() == StoreView.Image &&
+        StoreView.Image->constBits() == StoreView.Pixels && StoreView.Image->size() == StoreView.Size &&
+        Widget->mapTo(Widget->window(), QPoint(0, 0)) == StoreView.Offset &&
+        Buffer.size() == Widget->size()) {
         LeaveStore(true);
         Invalidate(Covered, true);
         return false;
@@ -196,21 +197,19 @@ void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {
             std::memcpy(View.scanLine(Y), Own.constScanLine(Y), Bytes);
     }
     Buffer = std::move(View);
-    InStore = true;
-    StoreImage = Store;
-    StorePixels = Store->constBits();
-    StoreSize = Store->size();
-    StoreOffset = Offset;
+    StoreView.On = true;
+    StoreView.Image = Store;
+    StoreView.Pixels = Store->constBits();
+    StoreView.Size = Store->size();
+    StoreView.Offset = Offset;
     CaretShown = QRect();
 }
 
 void TWindowPrivate::LeaveStore(bool KeepPixels) {
-    if (!InStore) return;
+    if (!StoreView.On) return;
     ReleaseCanvases();
     if (KeepPixels) TakeOutCaret(false);
-    InStore = false;
-    StoreImage = nullptr;
-    StorePixels = nullptr;
+    StoreView.Drop();
     CaretShown = QRect();
     Buffer = KeepPixels ? Buffer.copy() : QImage();
     if (!KeepPixels) Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
@@ -234,7 +233,7 @@ void TWindowPrivate::TakeOutCaret(bool Flush) {
     if (CaretShown.isEmpty()) return;
     const QRect Was = CaretShown;
     CaretShown = QRect();
-    if (InStore && !Buffer.isNull()) InvertPixels(Buffer, Was);
+    if (StoreView.On && !Buffer.isNull()) InvertPixels(Buffer, Was);
     if (Flush && Widget) Widget->update(Was);
 }
 
@@ -260,9 +259,7 @@ void TWindowPrivate::DropPicture() {
     PictureDropped = true;
     Covered = false;
     Buffer = QImage();
-    InStore = false;
-    StoreImage = nullptr;
-    StorePixels = nullptr;
+    StoreView.Drop();
     CaretShown = QRect();
     Invalid = QRegion();
     EraseNeeded = false;
@@ -852,20 +849,20 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     const bool IntoShown = Shown && Device && Device == Shown->paintDevice();
     QPoint Offset;
     QImage* const Store = FOwner->SharedPicture(Offset);
-    if (FOwner->InStore) {
+    if (FOwner->StoreView.On) {
         FOwner->StoreViewValid();
-    } else if (!FOwner->InStore && Store && IntoShown && !FOwner->Buffer.isNull() &&
+    } else if (!FOwner->StoreView.On && Store && IntoShown && !FOwner->Buffer.isNull() &&
                !FOwner->PictureDropped) {
         FOwner->EnterStore(Store, Offset);
         update(QRegion(rect()) - Region);
     }
-    if (FOwner->InStore && (QRegion(FOwner->CaretShown) - Region).isEmpty()) FOwner->TakeOutCaret(false);
+    if (FOwner->StoreView.On && (QRegion(FOwner->CaretShown) - Region).isEmpty()) FOwner->TakeOutCaret(false);
     // Painted, so something of it shows again.
     if (FOwner->Covered) FOwner->EnsureBuffer();
     FOwner->PaintInvalid();
     if (!FOwner) return;
     FOwner->ReleaseCanvases();
-    if (FOwner->InStore) {
+    if (FOwner->StoreView.On) {
         // The window drew where it is shown: only the caret is left to put in.
         if (IntoShown) {
             FOwner->PutInCaret(Region);

@@ -71,13 +71,22 @@ struct TWindowPrivate {
     // Hidden after it was shown: no buffer until it shows again (or a grab makes one for itself).
     bool PictureDropped = false;
     QImage NoPicture;           // what the canvases of a window without a picture draw on, and lose
-    // Buffer is a view of the top-level window's shown picture: at StoreOffset in the image at
-    // StorePixels (its bits, to notice the image made anew), of StoreSize.
-    bool InStore = false;
-    const QImage* StoreImage = nullptr;
-    const uchar* StorePixels = nullptr;
-    QSize StoreSize;
-    QPoint StoreOffset;
+    // Buffer is a view of the top-level window's shown picture (On): at Offset in Image, whose
+    // bits were at Pixels (to notice the image made anew) and whose size was Size. A cache of
+    // where the window's pixels are shown: StoreViewValid checks it before each use, LeaveStore
+    // and DropPicture end it (Drop).
+    struct TStoreView {
+        bool On = false;
+        const QImage* Image = nullptr;
+        const uchar* Pixels = nullptr;
+        QSize Size;
+        QPoint Offset;
+        void Drop() {
+            On = false;
+            Image = nullptr;
+            Pixels = nullptr;
+        }
+    } StoreView;
     QRect CaretShown;           // the caret XORed into the shared picture (window coordinates)
     // Its windows inside cover it whole: no picture, its canvases draw on nothing.
     bool Covered = false;

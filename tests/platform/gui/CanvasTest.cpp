@@ -346,6 +346,39 @@ TEST(Canvas, BitmapsDrawOpaqueTransparentBlendedAndStretched) {
     ExpectPixels(C, {{0, 9, clRed}, {1, 9, clBlue}}, "alpha");
 }
 
+TEST(Canvas, ACanvasBoundAgainDrawsFromItsNewOrigin) {
+    // A window origin moved and a fill written straight into the picture leave the painter
+    // behind; the bitmap resized in between, the next drawing starts from the new binding.
+    auto B = NewCanvasBitmap(10, 10);
+    TCanvas* C = B->Canvas();
+    C->SetWindowOrg(TPoint{3, 3});
+    C->Brush()->SetColor(clRed);
+    C->FillRect(Rect(3, 3, 4, 4));
+    B->SetSize(12, 12);
+    C->Pen()->SetColor(clBlue);
+    C->Brush()->SetColor(clLime);
+    C->Rectangle(Rect(1, 1, 5, 5));
+    ExpectPixels(C, {{0, 0, clRed}, {1, 1, clBlue}, {2, 2, clLime}, {4, 4, clBlue}, {5, 5, clWhite}},
+                 "drawn");
+}
+
+TEST(Canvas, ATransparentBitmapChangedAfterItWasDrawnDrawsAsItIsNow) {
+    // White with a red right pixel; transparent, its transparent colour is the bottom-left white.
+    TBitmap Pic(2, 1);
+    Pic.Canvas()->SetPixels(1, 0, clRed);
+    Pic.SetTransparent(true);
+    auto Target = NewCanvasBitmap(2, 3, clBlue);
+    TCanvas* C = Target->Canvas();
+    C->Draw(0, 0, &Pic);
+    Pic.Canvas()->SetPixels(1, 0, clGreen);
+    C->Draw(0, 1, &Pic);
+    Pic.SetTransparentColor(clGreen);
+    C->Draw(0, 2, &Pic);
+    ExpectPixels(
+        C, {{0, 0, clBlue}, {1, 0, clRed}, {0, 1, clBlue}, {1, 1, clGreen}, {0, 2, clWhite}, {1, 2, clBlue}},
+        "drawn after each change");
+}
+
 TEST(Canvas, EmptyBitmapsTakeDrawingAndShowNothing) {
     TBitmap Empty;
     EXPECT_TRUE(Empty.Empty());
