@@ -39,7 +39,7 @@ void TWindowPrivate::EnsureBuffer() {
         TakeOutCaret(true);
         return;
     }
-    if (InStore && Buffer.size() != Size && ResizedInStore()) return;
+    if (StoreView.On && Buffer.size() != Size && ResizedInStore()) return;
     LeaveStore(false);
     if (!PictureDropped && CoveredWhole()) {
         // Nothing of it shows: like a window off the screen, it draws on nothing.
@@ -170,8 +170,9 @@ bool TWindowPrivate::StoreViewValid() {
 bool TWindowPrivate::ResizedInStore() {
     QPoint Offset;
     QImage* const Store = SharedPicture(Offset);
-    if (!Store || Store != StoreImage || Offset != StoreOffset || Store->constBits() != StorePixels ||
-        Store->size() != StoreSize || Widget->size() != QSize(Control->Width(), Control->Height()))
+    if (!Store || Store != StoreView.Image || Offset != StoreView.Offset ||
+        Store->constBits() != StoreView.Pixels || Store->size() != StoreView.Size ||
+        Widget->size() != QSize(Control->Width(), Control->Height()))
         return false;
     TakeOutCaret(true);
     ReleaseCanvases();
