@@ -159,6 +159,8 @@ struct TCanvasPrivate {
     bool MayHoldText = false;
     struct TPendingText {
         QRawFont Font;
+        TFontEngine* Engine = nullptr; // engines live as long as the program
+        int Slot = -1;
         QColor Color;
         bool Antialiased = true;
         QList<quint32> Glyphs;
@@ -184,6 +186,8 @@ struct TCanvasPrivate {
             FlushText();
         if (HeldText != this) {
             Pending.Font = Font;
+            Pending.Engine = &E;
+            Pending.Slot = Slot;
             Pending.Color = Color;
             Pending.Antialiased = Antialiased;
             HeldText = this;
@@ -202,10 +206,22 @@ struct TCanvasPrivate {
         Painter.setRenderHint(QPainter::TextAntialiasing, Pending.Antialiased);
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
         const bool Inside = ClipIsBox && ClipBox.translated(Origin.X, Origin.Y).contains(Pending.Ink);
-        if (!Inside) Painter.setClipRect(Pending.Ink.translated(-Origin.X, -Origin.Y));
-        DrawGlyphList(Painter, Pending.Font, Pending.Glyphs, Pending.Positions, Pending.Color,
-                      QPointF(-Origin.X, -Origin.Y));
-        if (!Inside) RestoreClip();
+        // Into a plain picture the glyphs are written directly, the same pixels without the
+        // toolkit's work for each glyph.
+        const QTransform& Moved = Painter.transform();
+        const bool Direct =
+            Image && MirrorWidth == 0 && Pending.Antialiased && Pending.Engine &&
+            Moved.type() <= QTransform::TxTranslate && Moved.dx() == std::floor(Moved.dx()) &&
+            Moved.dy() == std::floor(Moved.dy()) &&
+            BlitGlyphs(*Image, *Pending.Engine, Pending.Slot, Pending.Glyphs, Pending.Positions,
+                       QPoint(int(Moved.dx()) - Origin.X, int(Moved.dy()) - Origin.Y), Pending.Color,
+                       Inside ? ClipBox.translated(Origin.X, Origin.Y) : Pending.Ink);
+        if (!Direct) {
+            if (!Inside) Painter.setClipRect(Pending.Ink.translated(-Origin.X, -Origin.Y));
+            DrawGlyphList(Painter, Pending.Font, Pending.Glyphs, Pending.Positions, Pending.Color,
+                          QPointF(-Origin.X, -Origin.Y));
+            if (!Inside) RestoreClip();
+        }
         Pending.Glyphs.resize(0);
         Pending.Positions.resize(0);
         Pending.Ink = QRect();
