@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -395,6 +396,27 @@ const TFontEngine::TGlyphMask& MaskOf(TFontEngine& Engine, int Slot, quint32 Gly
     return Engine.Masks.emplace(Key, std::move(Mask)).first->second;
 }
 
+// The colour times each coverage, for the last few colours drawn (a screen of code takes turns
+// between a handful): the blend then multiplies the ground alone.
+const std::array<quint32, 256>& CoveredColour(quint32 Pixel) {
+    struct TEntry {
+        quint32 Pixel = 0;
+        bool Known = false;
+        std::array<quint32, 256> Times{};
+    };
+    thread_local std::array<TEntry, 8> Entries;
+    thread_local size_t Next = 0;
+    for (TEntry& E : Entries)
+        if (E.Known && E.Pixel == Pixel) return E.Times;
+    TEntry& E = Entries[Next];
+    Next = (Next + 1) % Entries.size();
+    E.Pixel = Pixel;
+    E.Known = true;
+    for (quint32 A = 0; A < 256; ++A)
+        E.Times[A] = ByteMul(Pixel, A);
+    return E.Times;
+}
+
 } // namespace
 
 bool BlitGlyphs(QImage& Picture, TFontEngine& Engine, int Slot, const QList<quint32>& Glyphs,
@@ -410,6 +432,7 @@ bool BlitGlyphs(QImage& Picture, TFontEngine& Engine, int Slot, const QList<quin
     if (Area.isEmpty()) return true;
     std::lock_guard<std::recursive_mutex> Guard(Engine.Lock);
     const quint32 Pixel = Color.rgba();
+    const std::array<quint32, 256>& Times = CoveredColour(Pixel);
     uchar* const Bits = Picture.bits();
     const qsizetype Stride = Picture.bytesPerLine();
     for (qsizetype I = 0; I < Glyphs.size(); ++I) {
@@ -427,7 +450,7 @@ bool BlitGlyphs(QImage& Picture, TFontEngine& Engine, int Slot, const QList<quin
                 if (A == 255) {
                     Line[X] = Pixel;
                 } else if (A != 0) {
-                    const quint32 S = ByteMul(Pixel, A);
+                    const quint32 S = Times[A];
                     Line[X] = S + ByteMul(Line[X], 255 - qAlpha(S));
                 }
             }
