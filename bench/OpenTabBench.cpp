@@ -76,6 +76,8 @@ void OpenTab(benchmark::State& State, int Lines) {
             Settle();
         });
     if (frmMain->ActiveEditorForm()) frmMain->CloseActiveTab();
+    // The last round's peer too: left open, it was destroyed after the application, at exit.
+    PeerClose();
     Settle();
     State.counters["width"] = Width;
     State.counters["height"] = Height;

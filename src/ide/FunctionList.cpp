@@ -4,6 +4,7 @@
 #include "ide/DMImages.h"
 #include "ide/Main.h"
 
+#include "editor/EditStringList.h"
 #include "regex/RegexEngine.h"
 
 #include "platform/base/ScopeGuard.h"
@@ -20,11 +21,18 @@ TFunctionListRec* Rec(TBaseLeanTree* Tree, PLeanNode Node) {
 
 // One step of a forward search in the lines, as the editor's search runs it: line by line from
 // Start (or from the first line), every match of a line, the first whose start lies at or after
-// the start column on the starting line. On a hit Caret is behind the match.
-bool SearchStep(TRegexEngine& Regex, TStrings* Lines, bool EntireScope, TBufferCoord& Caret) {
+// the start column on the starting line. On a hit Caret is behind the match. Text holds each
+// line while it is searched.
+bool SearchStep(TRegexEngine& Regex, TStrings* Lines, bool EntireScope, TBufferCoord& Caret, String& Text) {
     const TBufferCoord Start = EntireScope ? TBufferCoord{1, 1} : Caret;
+    // The editor's lines are read where they lie into the caller's buffer, reused for every
+    // line: no allocation per line and pass.
+    const auto* EditLines = dynamic_cast<const TCodeEditStringList*>(Lines);
     for (int Line = std::max(Start.Line, 1); Line <= Lines->Count(); ++Line) {
-        const String Text = Lines->Strings(Line - 1);
+        if (EditLines)
+            Text.assign(EditLines->LineView(Line - 1));
+        else
+            Text = Lines->Strings(Line - 1);
         for (bool Found = Regex.Exec(Text); Found; Found = Regex.ExecNext()) {
             const int F = Regex.MatchStart(0), L = Regex.MatchLength(0);
             if (Line == Start.Line && F < Start.Char) continue;
@@ -70,13 +78,14 @@ void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes
     };
     TRegexEngine Regex;
     Regex.SetModifierI(false);
+    String Text;
     bool AnyHit = false;
     auto Pass = [&](tSearchType Type, const String& Expression, auto OnHit) {
         if (!SearchTypes.Contains(Type)) return;
         // Later passes start on the first line, at the column the caret has.
         if (Type != stFunctions) Caret.Line = 1;
         Regex.SetExpression(Expression);
-        while (SearchStep(Regex, Lines, EntireScope, Caret)) {
+        while (SearchStep(Regex, Lines, EntireScope, Caret, Text)) {
             AnyHit = true;
             OnHit(Caret.Line);
             EntireScope = false;

@@ -86,6 +86,8 @@ struct TCanvasPrivate {
     struct THeldText {
         bool Allowed = false;
         QRawFont Font;
+        TFontEngine* Engine = nullptr; // engines live as long as the program
+        int Slot = -1;
         QColor Color;
         bool Antialiased = true;
         QList<quint32> Glyphs;
@@ -222,6 +224,8 @@ struct TCanvasPrivate {
             FlushText();
         if (HeldText != this) {
             Held.Font = Font;
+            Held.Engine = &E;
+            Held.Slot = Slot;
             Held.Color = Color;
             Held.Antialiased = Antialiased;
             HeldText = this;
@@ -232,6 +236,32 @@ struct TCanvasPrivate {
         return true;
     }
 
+    // Into a plain picture antialiased glyphs are written directly (BlitGlyphs), the same pixels
+    // without the toolkit's work for each glyph; false where the painter must draw them.
+    // Positions lie on the device as held text's do; Clip is on the device.
+    bool WriteGlyphs(TFontEngine& E, int Slot, const QList<quint32>& Glyphs, const QList<QPointF>& Positions,
+                     const QColor& Color, const QRect& Clip) {
+        const QTransform& Moved = Painter.transform();
+        return Image && MirrorWidth == 0 && Moved.type() <= QTransform::TxTranslate &&
+               Moved.dx() == std::floor(Moved.dx()) && Moved.dy() == std::floor(Moved.dy()) &&
+               BlitGlyphs(*Image, E, Slot, Glyphs, Positions,
+                          QPoint(int(Moved.dx()) - Origin.X, int(Moved.dy()) - Origin.Y), Color, Clip);
+    }
+
+    // Draws a run now the way WriteGlyphs does, when the canvas is a plain picture clipped to a
+    // box (Cut: the rectangle the run is clipped to besides the canvas's clip).
+    bool WriteText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
+                   const QColor& Color, const QRect* Cut) {
+        if (!Image || !Plain.Now || !Shape.IsBox) return false;
+        std::lock_guard<std::recursive_mutex> Guard(E.Lock);
+        const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
+        const int Slot = L.OnlySlot();
+        if (Slot < 0) return false;
+        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
+        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        return WriteGlyphs(E, Slot, L.Glyphs[size_t(Slot)], L.Positions[size_t(Slot)], Color, Allowed);
+    }
+
     void FlushText() {
         if (HeldText != this) return;
         HeldText = nullptr;
@@ -240,10 +270,16 @@ struct TCanvasPrivate {
         Painter.setRenderHint(QPainter::TextAntialiasing, Held.Antialiased);
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
         const bool Inside = Shape.IsBox && Shape.Box.translated(Origin.X, Origin.Y).contains(Held.Ink);
-        if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
-        DrawGlyphList(Painter, Held.Font, Held.Glyphs, Held.Positions, Held.Color,
-                      QPointF(-Origin.X, -Origin.Y));
-        if (!Inside) RestoreClip();
+        const bool Direct =
+            Held.Antialiased && Held.Engine &&
+            WriteGlyphs(*Held.Engine, Held.Slot, Held.Glyphs, Held.Positions, Held.Color,
+                        Inside ? Shape.Box.translated(Origin.X, Origin.Y) : Held.Ink);
+        if (!Direct) {
+            if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
+            DrawGlyphList(Painter, Held.Font, Held.Glyphs, Held.Positions, Held.Color,
+                          QPointF(-Origin.X, -Origin.Y));
+            if (!Inside) RestoreClip();
+        }
         Held.Drop();
     }
 
@@ -1267,7 +1303,11 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, FBrush->Color())))
         P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
-    if (Count > 0) {
+    const QRect Cut = Clipped ? QR(*Rect) : QRect();
+    if (Count > 0 && !Rotated && !Underline && !StrikeOut && Antialiased &&
+        FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
+        // Written straight into the picture.
+    } else if (Count > 0) {
         const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
         DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
     }

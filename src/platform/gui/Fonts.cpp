@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -333,6 +334,129 @@ void DrawGlyphList(QPainter& Painter, const QRawFont& Font, const QList<quint32>
     Run.setGlyphIndexes(Glyphs);
     Run.setPositions(Positions);
     Painter.drawGlyphRun(Offset, Run);
+}
+
+namespace {
+
+// x * a / 255 on each byte of a pixel, rounded as the toolkit's blending does.
+inline quint32 ByteMul(quint32 X, quint32 A) {
+    quint32 T = (X & 0xff00ffu) * A;
+    T = ((T + ((T >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    X = ((X >> 8) & 0xff00ffu) * A;
+    X = (X + ((X >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return X | T;
+}
+
+// The coverage of one glyph, taken once from the toolkit: drawn in white on a clear picture, the
+// alpha of each pixel is the coverage the toolkit blends a colour with.
+const TFontEngine::TGlyphMask& MaskOf(TFontEngine& Engine, int Slot, quint32 Glyph) {
+    const quint64 Key = (quint64(quint32(Slot)) << 32) | Glyph;
+    auto It = Engine.Masks.find(Key);
+    if (It != Engine.Masks.end()) return It->second;
+    TFontEngine::TGlyphMask Mask;
+    const QRawFont& Font = Engine.Fonts[size_t(Slot)];
+    const QRect Box = Font.boundingRect(Glyph).toAlignedRect().adjusted(-3, -3, 3, 3);
+    if (Box.width() > 0 && Box.height() > 0) {
+        QImage Picture(Box.size(), QImage::Format_ARGB32_Premultiplied);
+        Picture.fill(Qt::transparent);
+        {
+            QPainter P(&Picture);
+            P.setRenderHint(QPainter::TextAntialiasing, true);
+            QGlyphRun Run;
+            Run.setRawFont(Font);
+            Run.setGlyphIndexes({Glyph});
+            Run.setPositions({QPointF(-Box.left(), -Box.top())});
+            P.setPen(QColor(255, 255, 255));
+            P.drawGlyphRun(QPointF(0, 0), Run);
+        }
+        int L = INT_MAX, T = INT_MAX, R = INT_MIN, B = INT_MIN;
+        for (int Y = 0; Y < Picture.height(); ++Y) {
+            const auto* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(Y));
+            for (int X = 0; X < Picture.width(); ++X)
+                if (qAlpha(Line[X]) != 0) {
+                    L = std::min(L, X);
+                    R = std::max(R, X);
+                    T = std::min(T, Y);
+                    B = std::max(B, Y);
+                }
+        }
+        if (L <= R) {
+            Mask.Left = Box.left() + L;
+            Mask.Top = Box.top() + T;
+            Mask.Width = R - L + 1;
+            Mask.Height = B - T + 1;
+            Mask.Cover.resize(size_t(Mask.Width) * size_t(Mask.Height));
+            for (int Y = 0; Y < Mask.Height; ++Y) {
+                const auto* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(T + Y)) + L;
+                for (int X = 0; X < Mask.Width; ++X)
+                    Mask.Cover[size_t(Y) * size_t(Mask.Width) + size_t(X)] = uchar(qAlpha(Line[X]));
+            }
+        }
+    }
+    return Engine.Masks.emplace(Key, std::move(Mask)).first->second;
+}
+
+// The colour times each coverage, for the last few colours drawn (a screen of code takes turns
+// between a handful): the blend then multiplies the ground alone.
+const std::array<quint32, 256>& CoveredColour(quint32 Pixel) {
+    struct TEntry {
+        quint32 Pixel = 0;
+        bool Known = false;
+        std::array<quint32, 256> Times{};
+    };
+    thread_local std::array<TEntry, 8> Entries;
+    thread_local size_t Next = 0;
+    for (TEntry& E : Entries)
+        if (E.Known && E.Pixel == Pixel) return E.Times;
+    TEntry& E = Entries[Next];
+    Next = (Next + 1) % Entries.size();
+    E.Pixel = Pixel;
+    E.Known = true;
+    for (quint32 A = 0; A < 256; ++A)
+        E.Times[A] = ByteMul(Pixel, A);
+    return E.Times;
+}
+
+} // namespace
+
+bool BlitGlyphs(QImage& Picture, TFontEngine& Engine, int Slot, const QList<quint32>& Glyphs,
+                const QList<QPointF>& Positions, QPoint Offset, const QColor& Color, const QRect& Clip) {
+    const QImage::Format Format = Picture.format();
+    if ((Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32_Premultiplied) ||
+        Color.alpha() != 255 || Slot < 0 || size_t(Slot) >= Engine.Fonts.size() ||
+        Glyphs.size() != Positions.size())
+        return false;
+    for (const QPointF& At : Positions)
+        if (At.x() != std::floor(At.x()) || At.y() != std::floor(At.y())) return false;
+    const QRect Area = Clip & Picture.rect();
+    if (Area.isEmpty()) return true;
+    std::lock_guard<std::recursive_mutex> Guard(Engine.Lock);
+    const quint32 Pixel = Color.rgba();
+    const std::array<quint32, 256>& Times = CoveredColour(Pixel);
+    uchar* const Bits = Picture.bits();
+    const qsizetype Stride = Picture.bytesPerLine();
+    for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+        const TFontEngine::TGlyphMask& M = MaskOf(Engine, Slot, Glyphs[I]);
+        if (M.Width == 0) continue;
+        const int X0 = int(Positions[I].x()) + Offset.x() + M.Left;
+        const int Y0 = int(Positions[I].y()) + Offset.y() + M.Top;
+        const QRect Cut = QRect(X0, Y0, M.Width, M.Height) & Area;
+        if (Cut.isEmpty()) continue;
+        for (int Y = Cut.top(); Y <= Cut.bottom(); ++Y) {
+            auto* Line = reinterpret_cast<quint32*>(Bits + Y * Stride);
+            const uchar* Cover = M.Cover.data() + size_t(Y - Y0) * size_t(M.Width);
+            for (int X = Cut.left(); X <= Cut.right(); ++X) {
+                const quint32 A = Cover[X - X0];
+                if (A == 255) {
+                    Line[X] = Pixel;
+                } else if (A != 0) {
+                    const quint32 S = Times[A];
+                    Line[X] = S + ByteMul(Line[X], 255 - qAlpha(S));
+                }
+            }
+        }
+    }
+    return true;
 }
 
 int DrawGlyphs(QPainter& Painter, TFontEngine& Engine, int X, int Y, const Char* Text, int Count,

@@ -163,6 +163,13 @@ struct TFontEngine {
     int TextWidth(const Char* Text, int Count);
     // A-B-C widths of one character.
     TABC ABCWidths(char32_t C);
+    // A glyph's coverage as the toolkit draws it at a whole-pixel pen position, from the pen on
+    // the baseline (kept per font slot and glyph; see BlitGlyphs).
+    struct TGlyphMask {
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        std::vector<uchar> Cover;
+    };
+    std::unordered_map<quint64, TGlyphMask> Masks;
 
 private:
     std::array<TGlyphInfo, 256> FLatin{};
@@ -197,6 +204,13 @@ struct TGlyphLayout {
 TGlyphLayout& LayOutGlyphs(TFontEngine& Engine, int X, int Y, const Char* Text, int Count, const int* Dx,
                            QPoint Shift);
 // Draws glyphs of one font in one call, in the painter's coordinates moved by Offset.
+// Writes glyphs of one of the engine's fonts in an opaque colour straight into a picture of 32-bit
+// pixels at whole-pixel device positions (Positions moved by Offset), within Clip: the pixels
+// the toolkit's antialiased glyph run writes there, without its per-glyph work. False, drawing
+// nothing, where that does not hold (another pixel format, a translucent colour, a position
+// between pixels).
+bool BlitGlyphs(QImage& Picture, TFontEngine& Engine, int Slot, const QList<quint32>& Glyphs,
+                const QList<QPointF>& Positions, QPoint Offset, const QColor& Color, const QRect& Clip);
 void DrawGlyphList(QPainter& Painter, const QRawFont& Font, const QList<quint32>& Glyphs,
                    const QList<QPointF>& Positions, const QColor& Color, QPointF Offset = {});
 

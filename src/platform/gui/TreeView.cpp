@@ -92,7 +92,8 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     SetBounds(0, 0, 121, 97);
     SetColor(clWindow);
     SetTabStop(true);
-    SetControlStyle(ControlStyle() + TControlStyle{csDisplayDragImage});
+    // Paint fills the whole client before the rows: an erase before it would only be painted over.
+    SetControlStyle(ControlStyle() + TControlStyle{csDisplayDragImage, csOpaque});
     FRoot->State = TVIS_EXPANDED;
 }
 

@@ -27,10 +27,11 @@ void Script(TCanvas* C) {
         const TRect Clip{0, 0, 200, 16};
         C->SelectClipRect(&Clip);
         C->Brush()->SetStyle(bsSolid);
-        C->Brush()->SetColor(Row % 3 ? clWhite : clSilver);
+        C->Brush()->SetColor(Row == 11 ? clTeal : Row % 3 ? clWhite : clSilver);
         C->FillRect(Clip);
         C->Brush()->SetStyle(bsClear);
-        C->Font()->SetColor(Row % 4 == 3 ? clRed : clBlack);
+        // Light text on a dark row blends its edges with both colours.
+        C->Font()->SetColor(Row == 11 ? clYellow : Row % 4 == 3 ? clRed : clBlack);
         C->Font()->SetStyle(Row == 5 ? TFontStyles{fsBold} : TFontStyles{});
         TRect R{4, 0, 190, 16};
         DrawText(C, u"Node " + IntToStr(Row * 1234), R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

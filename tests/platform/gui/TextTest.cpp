@@ -365,3 +365,46 @@ TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
         EXPECT_EQ(Differences, 0) << U8(C.Text);
     }
 }
+
+// Glyphs written straight into a picture are the pixels the toolkit's glyph run writes there:
+// light and dark text on light, dark and graded grounds, in both 32-bit formats, with a clip.
+TEST(Text, GlyphsWrittenDirectlyAreTheToolkitsPixels) {
+    TFont Font;
+    for (const auto& [Name, Height] :
+         {std::pair{u"Tahoma", -11}, std::pair{u"Courier New", -13}, std::pair{u"Arial", -19}}) {
+        Font.SetName(Name);
+        Font.SetHeight(Height);
+        TFontEngine& E = *Font.Engine();
+        std::lock_guard<std::recursive_mutex> Guard(E.Lock);
+        const String Text = u"Node 1234 fly AVAT";
+        const TGlyphLayout& L = LayOutGlyphs(E, 3, 4, Text.data(), int(Text.size()), nullptr, QPoint(0, 0));
+        const int Slot = L.OnlySlot();
+        ASSERT_GE(Slot, 0);
+        const QList<quint32> Glyphs = L.Glyphs[size_t(Slot)];
+        const QList<QPointF> Positions = L.Positions[size_t(Slot)];
+        for (QImage::Format Format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+            for (const QColor& Ink : {QColor(0, 0, 0), QColor(255, 255, 0), QColor(200, 30, 90)})
+                for (int Ground = 0; Ground < 3; ++Ground) {
+                    SCOPED_TRACE(U8(Name) + " format " + std::to_string(int(Format)) + " ink " +
+                                 Ink.name().toStdString() + " ground " + std::to_string(Ground));
+                    QImage Toolkit(220, 40, Format);
+                    for (int Y = 0; Y < Toolkit.height(); ++Y)
+                        for (int X = 0; X < Toolkit.width(); ++X)
+                            Toolkit.setPixel(X, Y,
+                                             Ground == 0   ? qRgb(255, 255, 255)
+                                             : Ground == 1 ? qRgb(0, 128, 128)
+                                                           : qRgb(X, 255 - 6 * Y, (X * Y) & 255));
+                    const QImage Bare = Toolkit.copy();
+                    QImage Direct = Toolkit.copy();
+                    const QRect Clip(10, 0, 150, 40);
+                    {
+                        QPainter P(&Toolkit);
+                        P.setClipRect(Clip);
+                        DrawGlyphList(P, E.Fonts[size_t(Slot)], Glyphs, Positions, Ink);
+                    }
+                    ASSERT_TRUE(BlitGlyphs(Direct, E, Slot, Glyphs, Positions, QPoint(0, 0), Ink, Clip));
+                    EXPECT_EQ(Direct, Toolkit);
+                    EXPECT_NE(Direct, Bare); // the text is there
+                }
+    }
+}
