@@ -126,7 +126,8 @@ void LocateLast(benchmark::State& State) {
         },
         [&] {
             sqlite3_stmt* S;
-            sqlite3_prepare_v2(Peer.Db, "SELECT rowid FROM items WHERE upper(NAME) = ? LIMIT 1", -1, &S, nullptr);
+            sqlite3_prepare_v2(Peer.Db, "SELECT rowid FROM items WHERE upper(NAME) = ? LIMIT 1", -1, &S,
+                               nullptr);
             sqlite3_bind_text(S, 1, PeerKey.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(S) != SQLITE_ROW) State.SkipWithError("not found");
             sqlite3_finalize(S);
