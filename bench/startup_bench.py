@@ -76,12 +76,15 @@ def arduino_window_mapped(display):
 def timed_run(command, env, mapped, display):
     """Seconds from the start of the command to its main window being mapped."""
     begin = time.monotonic()
+    errors = tempfile.TemporaryFile()
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=errors)
     try:
         while not mapped(display):
             if child.poll() is not None:
-                raise RuntimeError("%s ended before its window was mapped" % command[0])
+                errors.seek(0)
+                raise RuntimeError("%s ended (exit %d) before its window was mapped: %s"
+                                   % (command[0], child.returncode, errors.read()[-2000:].decode(errors="replace")))
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
             time.sleep(0.01)
