@@ -147,11 +147,11 @@ void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
     OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
     slInternalArduinoNames = std::make_unique<TStringList>();
-    // The first show restores the stored properties, whose after-restore event reads the boards;
-    // a restore that fails half-way leaves the path's own reading of them on.
+    // The stored properties are restored now, the dialog hidden (its window is painted only when
+    // it is first opened); the after-restore event reads the boards. A restore that fails
+    // half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
-    Show();
-    Hide();
+    if (fs1->IsActive()) fs1->RestoreFormPlacement();
 }
 
 void TfrmOptions::FormCloseQuery(TObject*, bool&) {
