@@ -3,7 +3,8 @@
 // iteration moves one page down (back to the top after the last one) and lets the event loop
 // run: both grids are painted by the toolkit's own paint path, and the area of the paint events
 // is counted ("px" per page). The two take turns page by page in one run. The database lives in
-// the benchmark's own temporary folder. The ratio printed at the end is ours / peer, per page.
+// the benchmark's own temporary folder. The ratio printed at the end is ours / peer, per page,
+// of the medians.
 //   build/bench/bench_dbgrid
 
 #include "BenchData.h"
@@ -72,6 +73,8 @@ void BM_GridPage(benchmark::State& State) {
             Application->ProcessMessages();
         },
         [] { PeerPageDownAndPaint(); }, [] { return TPaintCounter::Pixels(); });
+    // The table's ratio too is the medians' (see the headline in main).
+    State.counters["ratio"] = State.counters["median_ratio"];
     State.counters["rows_per_page"] = Page;
     State.counters["buffered"] = DS->BufferCount();
     State.counters["top_row"] = PeerTopRow();
@@ -98,6 +101,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nOver %d records, per page:\n", RecordCount);
     PrintInterleaved();
+    // The headline is the medians' ratio: the peer fetches its rows in batches, so a few of its
+    // pages pay for many and its mean is not what a page costs.
+    for (const TInterleavedResult& R : InterleavedResults())
+        std::printf("\nHeadline (medians per page): ours %.3f ms, %s %.3f ms, ratio %.2f\n",
+                    R.OursMedian * 1e3, R.Peer.c_str(), R.PeerMedian * 1e3,
+                    R.PeerMedian > 0 ? R.OursMedian / R.PeerMedian : 0.0);
     benchmark::Shutdown();
     std::filesystem::remove_all(Folder());
     return 0;

@@ -1,7 +1,7 @@
 // The editor's line buffer and plain search on a file of 1,000,000 lines (the Arduino examples'
 // sketches, repeated), each interleaved with its peer in the same run (BenchInterleave.h):
 //   load: ours (LoadFromFile) against Qt (QFile, QString::fromUtf8, split) and ifstream + getline;
-//   save: ours (SaveToFile, atomic) against Qt (join, toUtf8, QFile) and ofstream;
+//   save: ours (SaveToFile, atomic) against Qt (join, toUtf8, QFile) and ofstream, all synced;
 //   search as the control runs it, the engine called on each line of the loaded buffer, for a
 //   table of five patterns: ours against memmem (case kept) and strcasestr (case ignored) over
 //   the file's bytes, and for one of them with whole words; with case kept also the first search
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,7 +164,19 @@ void LoadStream(benchmark::State& State, const std::string& Name) {
 // ---- save ----
 //
 // Ours writes beside the file and renames it over the old one (an interrupted save keeps the old
-// file); the peers write over the file in place.
+// file); the peers write over the file in place. Ours syncs the file and its folder to the disk
+// before it returns: the peers do the same, so that both pay for the data being on the disk.
+
+// The file's data and the folder's entry on the disk.
+void SyncFileAndFolder(const std::string& Path) {
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0 || fsync(Fd) != 0) std::abort();
+    close(Fd);
+    const std::string Folder = std::filesystem::path(Path).parent_path().string();
+    const int DirFd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DirFd < 0 || fsync(DirFd) != 0) std::abort();
+    close(DirFd);
+}
 
 void Save(benchmark::State& State, const std::string& Name) {
     TCodeEditStringList Lines;
@@ -176,6 +190,8 @@ void Save(benchmark::State& State, const std::string& Name) {
             QFile File(QtOut);
             if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
             File.write(QtLines.join(QLatin1Char('\n')).toUtf8());
+            File.close();
+            SyncFileAndFolder(QtOut.toStdString());
         });
 }
 
@@ -191,9 +207,12 @@ void SaveStream(benchmark::State& State, const std::string& Name) {
     RunInterleaved(
         State, Name, [&] { Lines.SaveToFile(Out); },
         [&] {
-            std::ofstream File(StreamOut, std::ios::binary | std::ios::trunc);
-            for (const std::string& Line : StreamLines)
-                (File << Line).put('\n');
+            {
+                std::ofstream File(StreamOut, std::ios::binary | std::ios::trunc);
+                for (const std::string& Line : StreamLines)
+                    (File << Line).put('\n');
+            }
+            SyncFileAndFolder(StreamOut);
         });
 }
 

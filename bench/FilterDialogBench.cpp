@@ -1,8 +1,8 @@
 // The filter dialog's "match anywhere, any case" over 1,000,000 SQLite rows, beside the same
 // LIKE through SQLite's C interface on the same file; and the locate engine finding the last
 // row, beside SQLite's own search for it. The dialog's SQL path rewrites the query's text and
-// reopens it; its client path filters the table's records one by one. Three repetitions each;
-// the summary prints the medians' ratios (ours / peer).
+// reopens it; its client path filters the table's records one by one. Ours and the peer take
+// turns in one run, five rounds each; the summary prints the medians' ratios (ours / peer).
 
 #include "BenchData.h"
 #include "dataaware/dialogs/daFilterDlg.h"
@@ -10,7 +10,7 @@
 #include "platform/base/Strings.h"
 #include "platform/data/SQLiteDataSet.h"
 
-#include "BenchTimes.h"
+#include "BenchInterleave.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -43,53 +43,39 @@ void SetCriterion(TdaFilterDialog& F) {
     C->FilterValue = Wanted;
 }
 
-void FilterOursSql(benchmark::State& State) {
-    TComponent Owner(nullptr);
-    auto* DS = new TSQLiteDataSet(&Owner);
-    DS->SetDatabaseName(Utf8ToString(DatabaseFile()));
-    DS->SetSQL(u"SELECT * FROM items");
-    auto* Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
-    auto* F = new TdaFilterDialog(&Owner);
-    F->SetDataSource(Source);
-    F->SetFilterMethod(fdByQueryModify);
-    F->FieldsFetchMethod = fmUseTFields;
-    DS->Open();
-    F->InitFields();
-    for (auto _ : State) {
+// Opens the filter dialog's data set over the table (SQL path: over a query of it).
+struct TOursFilter {
+    TComponent Owner{nullptr};
+    TSQLiteDataSet* DS = new TSQLiteDataSet(&Owner);
+    TdaFilterDialog* F = new TdaFilterDialog(&Owner);
+    explicit TOursFilter(bool Sql) {
+        DS->SetDatabaseName(Utf8ToString(DatabaseFile()));
+        if (Sql)
+            DS->SetSQL(u"SELECT * FROM items");
+        else
+            DS->SetTableName(u"items");
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(DS);
+        F->SetDataSource(Source);
+        if (Sql) {
+            F->SetFilterMethod(fdByQueryModify);
+            F->FieldsFetchMethod = fmUseTFields;
+        }
+        DS->Open();
+        if (Sql) F->InitFields();
+    }
+    void Apply(benchmark::State& State) {
         SetCriterion(*F);
         F->ApplyFilter();
         if (DS->RecordCount() != WantedRows) State.SkipWithError("wrong rows");
-        State.PauseTiming();
-        F->ClearFilter(); // the query's own text back, reopened: not part of the measure
-        State.ResumeTiming();
     }
-}
+};
 
-void FilterOursClient(benchmark::State& State) {
-    TComponent Owner(nullptr);
-    auto* DS = new TSQLiteDataSet(&Owner);
-    DS->SetDatabaseName(Utf8ToString(DatabaseFile()));
-    DS->SetTableName(u"items");
-    auto* Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
-    auto* F = new TdaFilterDialog(&Owner);
-    F->SetDataSource(Source);
-    DS->Open();
-    for (auto _ : State) {
-        SetCriterion(*F);
-        F->ApplyFilter();
-        if (DS->RecordCount() != WantedRows) State.SkipWithError("wrong rows");
-        State.PauseTiming();
-        DS->SetFiltered(false);
-        State.ResumeTiming();
-    }
-}
-
-void FilterSqlite(benchmark::State& State) {
-    sqlite3* Db;
-    sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : State) {
+struct TPeerSqlite {
+    sqlite3* Db = nullptr;
+    TPeerSqlite() { sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READWRITE, nullptr); }
+    ~TPeerSqlite() { sqlite3_close(Db); }
+    void Filter(benchmark::State& State) {
         sqlite3_stmt* S;
         sqlite3_prepare_v2(Db, "SELECT * FROM items WHERE upper(NAME) LIKE '%AME99999%'", -1, &S, nullptr);
         int Rows = 0;
@@ -103,57 +89,63 @@ void FilterSqlite(benchmark::State& State) {
         if (Rows != WantedRows) State.SkipWithError("wrong rows");
         benchmark::DoNotOptimize(Sum);
     }
-    sqlite3_close(Db);
+};
+
+// Ours and SQLite take turns round by round, so that both meet the same load of the machine.
+void FilterSql(benchmark::State& State) {
+    TOursFilter Ours(true);
+    TPeerSqlite Peer;
+    RunInterleaved(
+        State, "Filter/ours-sql", [&] { Ours.Apply(State); }, [&] { Peer.Filter(State); },
+        [&] { Ours.F->ClearFilter(); }, // the query's own text back, reopened: not part of the measure
+        [] {});
 }
 
-void LocateOurs(benchmark::State& State) {
+void FilterClient(benchmark::State& State) {
+    TOursFilter Ours(false);
+    TPeerSqlite Peer;
+    RunInterleaved(
+        State, "Filter/ours-client", [&] { Ours.Apply(State); }, [&] { Peer.Filter(State); },
+        [&] { Ours.DS->SetFiltered(false); }, [] {});
+}
+
+void LocateLast(benchmark::State& State) {
     TSQLiteDataSet DS(nullptr);
     DS.SetDatabaseName(Utf8ToString(DatabaseFile()));
     DS.SetTableName(u"items");
     DS.Open();
+    TPeerSqlite Peer;
     const String Key = u"NAME" + IntToStr(RowCount);
-    for (auto _ : State) {
-        DS.First();
-        if (!daLocateFieldValue(true, &DS, u"NAME", false, false, mtExactMatch, Key)) State.SkipWithError("not found");
-    }
+    const std::string PeerKey = "NAME" + std::to_string(RowCount);
+    RunInterleaved(
+        State, "LocateLast/ours",
+        [&] {
+            DS.First();
+            if (!daLocateFieldValue(true, &DS, u"NAME", false, false, mtExactMatch, Key))
+                State.SkipWithError("not found");
+        },
+        [&] {
+            sqlite3_stmt* S;
+            sqlite3_prepare_v2(Peer.Db, "SELECT rowid FROM items WHERE upper(NAME) = ? LIMIT 1", -1, &S,
+                               nullptr);
+            sqlite3_bind_text(S, 1, PeerKey.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(S) != SQLITE_ROW) State.SkipWithError("not found");
+            sqlite3_finalize(S);
+        });
 }
-
-void LocateSqlite(benchmark::State& State) {
-    sqlite3* Db;
-    sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READWRITE, nullptr);
-    const std::string Key = "NAME" + std::to_string(RowCount);
-    for (auto _ : State) {
-        sqlite3_stmt* S;
-        sqlite3_prepare_v2(Db, "SELECT rowid FROM items WHERE upper(NAME) = ? LIMIT 1", -1, &S, nullptr);
-        sqlite3_bind_text(S, 1, Key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(S) != SQLITE_ROW) State.SkipWithError("not found");
-        sqlite3_finalize(S);
-    }
-    sqlite3_close(Db);
-}
-
 
 } // namespace
 
 int main(int argc, char** argv) {
-    struct {
-        const char* Name;
-        void (*Fn)(benchmark::State&);
-    } const Runs[] = {{"Filter/ours-sql", FilterOursSql},
-                      {"Filter/ours-client", FilterOursClient},
-                      {"Filter/sqlite", FilterSqlite},
-                      {"LocateLast/ours", LocateOurs},
-                      {"LocateLast/sqlite", LocateSqlite}};
-    for (const auto& R : Runs)
-        benchmark::RegisterBenchmark(R.Name, R.Fn)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+    for (auto* Run : {benchmark::RegisterBenchmark("Filter/ours-sql", FilterSql),
+                      benchmark::RegisterBenchmark("Filter/ours-client", FilterClient),
+                      benchmark::RegisterBenchmark("LocateLast/ours", LocateLast)})
+        Run->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TTimesReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
-    std::printf("\nMedians of 3 repetitions over %d rows (ratio = ours / peer):\n", RowCount);
-    PrintRatio(Reporter, "Filter/ours-sql", "Filter/sqlite");
-    PrintRatio(Reporter, "Filter/ours-client", "Filter/sqlite");
-    PrintRatio(Reporter, "LocateLast/ours", "LocateLast/sqlite");
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nOver %d rows, against SQLite's C interface:\n", RowCount);
+    PrintInterleaved();
     benchmark::Shutdown();
     std::filesystem::remove(DatabaseFile());
     return 0;

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Start-up time: from starting Morvane to its main window being mapped on a private X server,
-with a sketchbook of 1,000 sketches, beside Debian's own arduino program started the same way in
-the same run. Both run only inside a private network namespace (unshare -n), so nothing leaves
-the machine; the other program's update check is off in the preferences of a temporary home.
+with a sketchbook of 1,000 sketches, beside a bare Qt Widgets window (bench_bare_window, the floor
+any program on the same toolkit pays) and Debian's own arduino program, started the same way and
+interleaved in the same run. All run only inside a private network namespace (unshare -n), so
+nothing leaves the machine; the other program's update check is off in the preferences of a
+temporary home.
 
-    bench/startup_bench.py [build/bin/Morvane] [runs]
+    bench/startup_bench.py [build/bin/Morvane] [runs] [build/bench/bench_bare_window] [--no-arduino]
 
-Prints every run, then the minimum and median of each program and the ratio of the medians.
-Needs root (for unshare -n), Xvfb and xwininfo (scripts/setup installs them).
+Prints every run, then the minimum and median of each program and the ratios of the medians
+(the headline: Morvane / the bare window). Needs root (for unshare -n), Xvfb and xwininfo
+(scripts/setup installs them).
 """
 
 import os
@@ -73,12 +76,15 @@ def arduino_window_mapped(display):
 def timed_run(command, env, mapped, display):
     """Seconds from the start of the command to its main window being mapped."""
     begin = time.monotonic()
+    errors = tempfile.TemporaryFile()
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=errors)
     try:
         while not mapped(display):
             if child.poll() is not None:
-                raise RuntimeError("%s ended before its window was mapped" % command[0])
+                errors.seek(0)
+                raise RuntimeError("%s ended (exit %d) before its window was mapped: %s"
+                                   % (command[0], child.returncode, errors.read()[-2000:].decode(errors="replace")))
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
             time.sleep(0.01)
@@ -97,17 +103,22 @@ def timed_run(command, env, mapped, display):
 
 
 def main():
-    morvane = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin/Morvane")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    args = [a for a in sys.argv[1:] if a != "--no-arduino"]
+    with_arduino = len(args) == len(sys.argv) - 1
+    morvane = os.path.abspath(args[0] if len(args) > 0 else "build/bin/Morvane")
+    runs = int(args[1]) if len(args) > 1 else 5
+    bare = os.path.abspath(args[2] if len(args) > 2 else
+                           os.path.join(os.path.dirname(morvane), "..", "bench", "bench_bare_window"))
     if subprocess.run(["unshare", "-n", "true"]).returncode != 0:
         sys.exit("unshare -n does not work here: the programs are not started")
     with tempfile.TemporaryDirectory(prefix="startup-bench-") as temp:
         sketchbook = os.path.join(temp, "sketchbook")
         make_sketchbook(sketchbook)
 
-        # Morvane in a program folder of its own, its options pointing at the sketchbook.
+        # Morvane in a program folder of its own with the data files it ships with (without its
+        # templates it stops at a message box), its options pointing at the sketchbook.
         program = os.path.join(temp, "morvane")
-        os.makedirs(program)
+        shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"), program)
         shutil.copy2(morvane, os.path.join(program, "Morvane"))
         with open(os.path.join(program, "Morvane.opt"), "w") as f:
             f.write("[%s]\nedPathToArduino_Text=%s\nedPathToProjects_Text=%s\n"
@@ -128,8 +139,10 @@ def main():
             programs = [
                 ("Morvane", [os.path.join(program, "Morvane")],
                  lambda d: viewable(d, ["-name", "Morvane - Arduino front-end"])),
-                ("arduino", [ARDUINO], arduino_window_mapped),
+                ("bare", [bare], lambda d: viewable(d, ["-name", "Bare window"])),
             ]
+            if with_arduino:
+                programs.append(("arduino", [ARDUINO], arduino_window_mapped))
             times = {name: [] for name, _, _ in programs}
             # Alternate the two so that a busy moment of the machine falls on both alike.
             for run in range(runs):
@@ -144,9 +157,10 @@ def main():
     print()
     for name in times:
         print("%-8s min %7.3f s  median %7.3f s" % (name, min(times[name]), statistics.median(times[name])))
-    ratio = statistics.median(times["Morvane"]) / statistics.median(times["arduino"])
-    print("ratio Morvane / arduino (medians) %.3f; (minimums) %.3f"
-          % (ratio, min(times["Morvane"]) / min(times["arduino"])))
+    for other in [name for name in times if name != "Morvane"]:
+        ratio = statistics.median(times["Morvane"]) / statistics.median(times[other])
+        print("ratio Morvane / %s (medians) %.3f; (minimums) %.3f"
+              % (other, ratio, min(times["Morvane"]) / min(times[other])))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
@@ -124,7 +125,13 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
                          u"cbbProjectTemplate.ItemIndex", u"cbbProjectTemplate.Text",
                          u"lstSelectedBoards.Items", u"mmoArduinoHelpExternalPrograms.Lines"});
 
-        fs1->AfterRestorePlacement = [this](TObject*) { LoadBoards(); };
+        // The restored path would read the boards file at once, before the used boards are
+        // back; the after-restore event reads it once, with them.
+        fs1->BeforeRestorePlacement = [this](TObject*) { FRestoring = true; };
+        fs1->AfterRestorePlacement = [this](TObject*) {
+            FRestoring = false;
+            LoadBoards();
+        };
         edPathToArduino->OnChange = [this](TObject*) { ArduinoPathChanged(); };
         btnArduinoPath->OnClick = [this](TObject* Sender) { btnArduinoPathClick(Sender); };
         btnProjectsPath->OnClick = [this](TObject* Sender) { btnProjectsPathClick(Sender); };
@@ -140,9 +147,11 @@ void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
     OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
     slInternalArduinoNames = std::make_unique<TStringList>();
-    // The first show restores the stored properties, whose after-restore event reads the boards.
-    Show();
-    Hide();
+    // The stored properties are restored now, the dialog hidden (its window is painted only when
+    // it is first opened); the after-restore event reads the boards. A restore that fails
+    // half-way leaves the path's own reading of them on.
+    TScopeExit Restored([this] { FRestoring = false; });
+    if (fs1->IsActive()) fs1->RestoreFormPlacement();
 }
 
 void TfrmOptions::FormCloseQuery(TObject*, bool&) {
@@ -212,6 +221,7 @@ void TfrmOptions::ClearSelectedBoards() {
 
 void TfrmOptions::ArduinoPathChanged() {
     ShowArduinoVersion();
+    if (FRestoring) return;
     // The boards of a folder that has them are listed at once, not only when the dialog opens
     // again; a path still being typed lists nothing new.
     if (!PathToArduino().empty() && FileExists(BoardsFileName())) LoadBoards();

@@ -73,6 +73,7 @@ public:
 
 private:
     std::unique_ptr<TStringList> slInternalArduinoNames;
+    bool FRestoring = false;
 
     void FormCreate(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -231,3 +231,23 @@ TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
               (std::vector<String>{u"[Texts]", u"Ext=txt"}));
     EXPECT_EQ(F->PathToProjects(), Temp.Dir());
 }
+
+TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening) {
+    {
+        auto F = Create();
+        F->edPathToProjects->SetText(Temp.Dir());
+        F->Show();
+        F->SetLeft(123);
+        F->SetTop(145);
+        ASSERT_TRUE(F->CloseQuery());
+        F->Close();
+    }
+    auto Again = Create();
+    // Restored while the dialog stays hidden: nothing of it is shown before it is opened.
+    EXPECT_FALSE(Again->Visible());
+    EXPECT_FALSE(Again->Showing());
+    EXPECT_EQ(Again->PathToProjects(), Temp.Dir());
+    Again->Show();
+    EXPECT_EQ(Again->Left(), 123);
+    EXPECT_EQ(Again->Top(), 145);
+}

@@ -783,8 +783,9 @@ bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
     }();
     (void)Searched;
     const QString QName = QString::fromUtf16(Name.data(), qsizetype(Name.size()));
-    if (!QIcon::hasThemeIcon(QName)) return false;
+    // One lookup: fromTheme gives a null icon where no theme has the name.
     const QIcon Themed = QIcon::fromTheme(QName);
+    if (Themed.isNull()) return false;
     QPixmap Pixmap = Themed.pixmap(QSize(Size, Size));
     if (Pixmap.isNull()) return false;
     if (Pixmap.width() < Size && Pixmap.height() < Size) {
