@@ -24,7 +24,8 @@ inline std::string BenchMakeFolder(const std::string& Name) {
 
 // Table (ID INTEGER, NAME VARCHAR(20)[, CITY VARCHAR(16)], PRICE REAL) with rows 1..Rows:
 // NAME "name<ID>", CITY "Oslo" for odd IDs and "Bergen" for even ones, PRICE ID * PriceStep.
-inline void WriteItemsTable(const std::string& File, const char* Table, int Rows, bool WithCity, double PriceStep) {
+inline void WriteItemsTable(const std::string& File, const char* Table, int Rows, bool WithCity,
+                            double PriceStep) {
     sqlite3* Db;
     sqlite3_open(File.c_str(), &Db);
     const std::string Create = std::string("CREATE TABLE ") + Table + " (ID INTEGER, NAME VARCHAR(20), " +

@@ -21,10 +21,10 @@
 struct TInterleavedResult {
     std::string Name;
     std::string Peer;
-    double OursSeconds = 0, PeerSeconds = 0;   // wall, mean per round
-    double OursMedian = 0, PeerMedian = 0;     // wall, median of the rounds
-    double OursCpu = 0, PeerCpu = 0;           // the thread's CPU, median of the rounds
-    double OursPixels = 0, PeerPixels = 0;     // painted per round
+    double OursSeconds = 0, PeerSeconds = 0; // wall, mean per round
+    double OursMedian = 0, PeerMedian = 0;   // wall, median of the rounds
+    double OursCpu = 0, PeerCpu = 0;         // the thread's CPU, median of the rounds
+    double OursPixels = 0, PeerPixels = 0;   // painted per round
     size_t Rounds = 0;
 };
 
@@ -56,7 +56,8 @@ struct TSide {
         const double Cpu0 = ThreadCpuSeconds();
         const auto Real0 = std::chrono::steady_clock::now();
         Fn();
-        const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Real0).count();
+        const double Seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - Real0).count();
         Real.push_back(Seconds);
         Cpu.push_back(ThreadCpuSeconds() - Cpu0);
         if (Painted) Pixels += Painted() - Before;
@@ -64,14 +65,15 @@ struct TSide {
     }
     double Mean() const {
         double Sum = 0;
-        for (double S : Real) Sum += S;
+        for (double S : Real)
+            Sum += S;
         return Real.empty() ? 0 : Sum / double(Real.size());
     }
 };
 
 template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
-void Run(benchmark::State& State, const std::string& Name, const std::string& PeerName, FOurs& Ours, FPeer& Peer,
-         FOursAfter& OursAfter, FPeerAfter& PeerAfter, const std::function<long long()>& Painted,
+void Run(benchmark::State& State, const std::string& Name, const std::string& PeerName, FOurs& Ours,
+         FPeer& Peer, FOursAfter& OursAfter, FPeerAfter& PeerAfter, const std::function<long long()>& Painted,
          const std::function<void()>& Prepare) {
     TSide O, P;
     bool OursFirst = true;
@@ -137,16 +139,17 @@ void RunInterleaved(benchmark::State& State, const std::string& Name, const char
 // OursAfter and PeerAfter run after each round of their side, untimed (freeing what the round
 // made).
 template <class FOurs, class FPeer, class FOursAfter, class FPeerAfter>
-    requires std::invocable<FOurs&> // else the peer's name comes third: the runner above
+requires std::invocable<FOurs&> // else the peer's name comes third: the runner above
 void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer,
                     FOursAfter&& OursAfter, FPeerAfter&& PeerAfter) {
     BenchInterleaveDetail::Run(State, Name, "peer", Ours, Peer, OursAfter, PeerAfter, {}, {});
 }
 
 template <class FOurs, class FPeer>
-    requires std::invocable<FOurs&>
+requires std::invocable<FOurs&>
 void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ours, FPeer&& Peer) {
-    RunInterleaved(State, Name, Ours, Peer, [] {}, [] {});
+    RunInterleaved(
+        State, Name, Ours, Peer, [] {}, [] {});
 }
 
 // The summary: one line per interleaved run, each side's mean and median wall time per round,
@@ -154,13 +157,14 @@ void RunInterleaved(benchmark::State& State, const std::string& Name, FOurs&& Ou
 inline void PrintInterleaved() {
     std::printf("\nInterleaved (ratio = ours / peer; means and medians of the rounds):\n");
     for (const TInterleavedResult& R : InterleavedResults()) {
-        std::printf("%s: %zu rounds; ours %.3f ms (median %.3f, cpu %.3f), %s %.3f ms (median %.3f, cpu %.3f); "
-                    "ratio %.2f, median %.2f, cpu %.2f",
-                    R.Name.c_str(), R.Rounds, R.OursSeconds * 1e3, R.OursMedian * 1e3, R.OursCpu * 1e3,
-                    R.Peer.c_str(), R.PeerSeconds * 1e3, R.PeerMedian * 1e3, R.PeerCpu * 1e3,
-                    R.PeerSeconds > 0 ? R.OursSeconds / R.PeerSeconds : 0.0,
-                    R.PeerMedian > 0 ? R.OursMedian / R.PeerMedian : 0.0,
-                    R.PeerCpu > 0 ? R.OursCpu / R.PeerCpu : 0.0);
+        std::printf(
+            "%s: %zu rounds; ours %.3f ms (median %.3f, cpu %.3f), %s %.3f ms (median %.3f, cpu %.3f); "
+            "ratio %.2f, median %.2f, cpu %.2f",
+            R.Name.c_str(), R.Rounds, R.OursSeconds * 1e3, R.OursMedian * 1e3, R.OursCpu * 1e3,
+            R.Peer.c_str(), R.PeerSeconds * 1e3, R.PeerMedian * 1e3, R.PeerCpu * 1e3,
+            R.PeerSeconds > 0 ? R.OursSeconds / R.PeerSeconds : 0.0,
+            R.PeerMedian > 0 ? R.OursMedian / R.PeerMedian : 0.0,
+            R.PeerCpu > 0 ? R.OursCpu / R.PeerCpu : 0.0);
         if (R.OursPixels > 0 || R.PeerPixels > 0)
             std::printf("; painted %.0f px against %.0f px", R.OursPixels, R.PeerPixels);
         std::printf("\n");

@@ -27,7 +27,8 @@ public:
             // An aggregate's accumulated times are per repetition, and its iteration count is one
             // repetition's, so the quotient is a time per iteration for both kinds of run.
             const double Iterations = static_cast<double>(R.iterations);
-            const TTime Time{R.real_accumulated_time / Iterations, R.cpu_accumulated_time / Iterations, Median};
+            const TTime Time{R.real_accumulated_time / Iterations, R.cpu_accumulated_time / Iterations,
+                             Median};
             Keep(FByName, R.run_name.str(), Time);
             Keep(FByFunction, R.run_name.function_name, Time);
         }

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
             Block.clear();
             for (int I = 0; I < 10000 && Written + (long long)Block.size() < Size; ++I, ++Lines)
                 Block += "/home/user/Arduino/Wild/Wild.ino:" + std::to_string(Lines % 9000 + 1) +
-                         ":5: error: 'undefinedThing" + std::to_string(Lines) + "' was not declared in this scope\n";
+                         ":5: error: 'undefinedThing" + std::to_string(Lines) +
+                         "' was not declared in this scope\n";
             Log << Block;
             Written += (long long)Block.size();
         }

@@ -96,7 +96,8 @@ void BM_SedReplaceAll(benchmark::State& State) {
         if (Pid == 0) {
             const int Fd = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(Fd, 1);
-            execlp("sed", "sed", "s/\\<blinkRate\\>/flashRate/g", SketchFile().c_str(), static_cast<char*>(nullptr));
+            execlp("sed", "sed", "s/\\<blinkRate\\>/flashRate/g", SketchFile().c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         int Status = 0;
@@ -122,8 +123,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const auto *Ours = Reporter.Find("BM_OurReplaceAll"), *Sed = Reporter.Find("BM_SedReplaceAll");
     if (Ours && Sed)
-        std::printf("replace %d occurrences in %d lines: ours %.1f ms, sed %.1f ms, ours / sed = %.2f\n", Hits,
-                    LineCount, Ours->Real * 1e3, Sed->Real * 1e3, Ours->Real / Sed->Real);
+        std::printf("replace %d occurrences in %d lines: ours %.1f ms, sed %.1f ms, ours / sed = %.2f\n",
+                    Hits, LineCount, Ours->Real * 1e3, Sed->Real * 1e3, Ours->Real / Sed->Real);
     std::error_code Ignored;
     std::filesystem::remove(SketchFile(), Ignored);
     benchmark::Shutdown();

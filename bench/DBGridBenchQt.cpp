@@ -49,7 +49,9 @@ void PeerPageDownAndPaint() {
     QApplication::processEvents();
 }
 
-int PeerTopRow() { return Peer->View->rowAt(0); }
+int PeerTopRow() {
+    return Peer->View->rowAt(0);
+}
 
 void PeerClose() {
     Peer.reset();

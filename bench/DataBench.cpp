@@ -87,7 +87,6 @@ void LocateSqlite(benchmark::State& State) {
     sqlite3_close(Db);
 }
 
-
 } // namespace
 
 int main(int argc, char** argv) {

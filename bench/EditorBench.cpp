@@ -219,8 +219,9 @@ void SaveStream(benchmark::State& State, const std::string& Name) {
 // ---- search ----
 //
 // As the control searches forward: the engine passes over the lines that cannot hold a hit and
-// gets each other line of the loaded buffer where the buffer keeps it. The peers search the file's bytes in one piece, which is the least work there is to do.
-// Both count every match, matches not overlapping, and must agree.
+// gets each other line of the loaded buffer where the buffer keeps it. The peers search the file's bytes in
+// one piece, which is the least work there is to do. Both count every match, matches not overlapping, and
+// must agree.
 
 // Rare and common words of the sketches, one that no sketch holds, a single letter and a long name.
 const char* const kPatterns[] = {"digitalWrite", "LED_BUILTIN", "absentFromEverySketch", "Q",
@@ -250,7 +251,8 @@ const std::string& FileBytes() {
 long SearchOurs(TCodeEditSearch& Search, const TCodeEditStringList& Lines) {
     long Found = 0;
     const int Last = Lines.Count() - 1;
-    for (int I = Search.NextLineWithHit(Lines, 0, Last); I <= Last; I = Search.NextLineWithHit(Lines, I + 1, Last))
+    for (int I = Search.NextLineWithHit(Lines, 0, Last); I <= Last;
+         I = Search.NextLineWithHit(Lines, I + 1, Last))
         Found += Search.FindAll(Lines.LineView(I));
     return Found;
 }
@@ -290,7 +292,10 @@ void Search(benchmark::State& State, const std::string& Name, const std::string&
     long Ours = 0, Peer = 0;
     RunInterleaved(
         State, Name, [&] { benchmark::DoNotOptimize(Ours = SearchOurs(Search, Lines)); },
-        [&] { benchmark::DoNotOptimize(Peer = MatchCase ? SearchMemmem(Bytes, Pattern) : SearchStrcasestr(Bytes, Pattern)); });
+        [&] {
+            benchmark::DoNotOptimize(Peer = MatchCase ? SearchMemmem(Bytes, Pattern)
+                                                      : SearchStrcasestr(Bytes, Pattern));
+        });
     State.counters["matches"] = double(Ours);
     if (!Whole && Ours != Peer) State.SkipWithError("ours and the peer found different counts");
 }
@@ -364,9 +369,11 @@ int main(int argc, char** argv) {
         std::string Lower = Pattern;
         for (char& C : Lower)
             C = char(std::tolower(static_cast<unsigned char>(C)));
-        Add("Search/case/" + Pattern + "/ours_vs_memmem",
+        Add(
+            "Search/case/" + Pattern + "/ours_vs_memmem",
             [Pattern](benchmark::State& S, const std::string& N) { Search(S, N, Pattern, true, false); }, 15);
-        Add("Search/nocase/" + Lower + "/ours_vs_strcasestr",
+        Add(
+            "Search/nocase/" + Lower + "/ours_vs_strcasestr",
             [Lower](benchmark::State& S, const std::string& N) { Search(S, N, Lower, false, false); }, 15);
     }
     for (const std::string Pattern : kPatterns) {
@@ -377,9 +384,11 @@ int main(int argc, char** argv) {
             "Search/edited/" + Pattern + "/ours_vs_memmem",
             [Pattern](benchmark::State& S, const std::string& N) { SearchEdited(S, N, Pattern); }, 15);
     }
-    Add("Search/case_word/digitalWrite/ours_vs_memmem",
+    Add(
+        "Search/case_word/digitalWrite/ours_vs_memmem",
         [](benchmark::State& S, const std::string& N) { Search(S, N, "digitalWrite", true, true); }, 15);
-    Add("Search/nocase_word/digitalwrite/ours_vs_strcasestr",
+    Add(
+        "Search/nocase_word/digitalwrite/ours_vs_strcasestr",
         [](benchmark::State& S, const std::string& N) { Search(S, N, "digitalwrite", false, true); }, 15);
 
     benchmark::Initialize(&argc, argv);

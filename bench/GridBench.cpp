@@ -45,14 +45,14 @@ struct TOurs {
     }
 };
 
-
 void BM_GridPaint(benchmark::State& State) {
     TOurs Ours(static_cast<int>(State.range(0)));
     Ours.Paint();
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) {
         TPicture P;
         P.SetGraphic(Ours.Picture.get());
-        P.SaveToFile(Utf8ToString(std::string(Dir) + "/grid-paint-" + std::to_string(State.range(0)) + ".png"));
+        P.SaveToFile(
+            Utf8ToString(std::string(Dir) + "/grid-paint-" + std::to_string(State.range(0)) + ".png"));
     }
     for (auto _ : State)
         Ours.Paint();
@@ -60,7 +60,6 @@ void BM_GridPaint(benchmark::State& State) {
 }
 
 BENCHMARK(BM_GridPaint)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
 
 } // namespace
 

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     for (const char* Name : {"text_utf16", "text_utf8", "html", "xml", "sylk"}) {
         const auto* Ours = Reporter.Find(std::string("BM_Export/") + Name + "/iterations:5");
         if (Ours && Peer)
-            std::printf("  %-10s ours %.1f ms, csv %.1f ms, ratio %.2f\n", Name, Ours->Real * 1e3, Peer->Real * 1e3,
-                        Ours->Real / Peer->Real);
+            std::printf("  %-10s ours %.1f ms, csv %.1f ms, ratio %.2f\n", Name, Ours->Real * 1e3,
+                        Peer->Real * 1e3, Ours->Real / Peer->Real);
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(Folder());

@@ -25,11 +25,21 @@ std::string SketchText() {
     std::string Text;
     for (int I = 0; I < 10000; ++I) {
         switch (I % 5) {
-        case 0: Text += "// step " + std::to_string(I) + ": read the sensor and drive the LED"; break;
-        case 1: Text += "int value" + std::to_string(I) + " = analogRead(A0) * 3 / 4;"; break;
-        case 2: Text += "if (value" + std::to_string(I - 1) + " > 512) { digitalWrite(13, HIGH); }"; break;
-        case 3: Text += "Serial.println(\"value: \" + String(value" + std::to_string(I - 2) + "));"; break;
-        default: Text += "delay(10);"; break;
+        case 0:
+            Text += "// step " + std::to_string(I) + ": read the sensor and drive the LED";
+            break;
+        case 1:
+            Text += "int value" + std::to_string(I) + " = analogRead(A0) * 3 / 4;";
+            break;
+        case 2:
+            Text += "if (value" + std::to_string(I - 1) + " > 512) { digitalWrite(13, HIGH); }";
+            break;
+        case 3:
+            Text += "Serial.println(\"value: \" + String(value" + std::to_string(I - 2) + "));";
+            break;
+        default:
+            Text += "delay(10);";
+            break;
         }
         Text += '\n';
     }
@@ -62,8 +72,12 @@ void OurPrint(benchmark::State& State, bool Highlight) {
     std::filesystem::remove(Pdf);
 }
 
-void BM_OurPrintPlain(benchmark::State& State) { OurPrint(State, false); }
-void BM_OurPrintHighlighted(benchmark::State& State) { OurPrint(State, true); }
+void BM_OurPrintPlain(benchmark::State& State) {
+    OurPrint(State, false);
+}
+void BM_OurPrintHighlighted(benchmark::State& State) {
+    OurPrint(State, true);
+}
 
 void BM_QtPrint(benchmark::State& State) {
     const std::string Text = SketchText();

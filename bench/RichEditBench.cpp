@@ -151,10 +151,14 @@ int RunRichEditBench(int argc, char** argv) {
             ->Iterations(Iterations);
     };
     Add("LoadAndFirstScreen/ours_vs_qtextedit", LoadAndShow, 5);
-    Add("Load/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Load(S, N, true); }, 3);
-    Add("Load/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Load(S, N, false); }, 3);
-    Add("Save/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Save(S, N, true); }, 3);
-    Add("Save/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Save(S, N, false); }, 3);
+    Add(
+        "Load/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Load(S, N, true); }, 3);
+    Add(
+        "Load/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Load(S, N, false); }, 3);
+    Add(
+        "Save/ours_vs_qt-html", [](benchmark::State& S, const std::string& N) { Save(S, N, true); }, 3);
+    Add(
+        "Save/ours_vs_qt-markdown", [](benchmark::State& S, const std::string& N) { Save(S, N, false); }, 3);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -31,7 +31,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-
 // The GUI thread's message loop: the toolkit's events (each cross-thread call wakes it with
 // one), then a short wait for the next call.
 void Pump() {
@@ -79,7 +78,8 @@ TRoundResult Flood(TPtyPair& Pair, int Seconds, TReceived& Got, const std::funct
         const auto Now = TClock::now();
         const std::size_t Known = Published.load(std::memory_order_acquire);
         while (NextBlock < Known && Ends[NextBlock] <= Got.Bytes) {
-            R.Latencies.push_back(std::chrono::duration<double, std::micro>(Now - Written[NextBlock]).count());
+            R.Latencies.push_back(
+                std::chrono::duration<double, std::micro>(Now - Written[NextBlock]).count());
             ++NextBlock;
         }
     };
@@ -92,7 +92,8 @@ TRoundResult Flood(TPtyPair& Pair, int Seconds, TReceived& Got, const std::funct
         UInt64 At = 0;
         while (!Stop && Published < MaxBlocks) {
             for (int I = 0; I < BlockSize; ++I)
-                Block[static_cast<std::size_t>(I)] = static_cast<char>(PatternAt(At + static_cast<UInt64>(I)));
+                Block[static_cast<std::size_t>(I)] =
+                    static_cast<char>(PatternAt(At + static_cast<UInt64>(I)));
             Pair.Send(Block);
             const std::size_t K = Published.load(std::memory_order_relaxed);
             At += BlockSize;
@@ -250,8 +251,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (GPeer > 0)
-        std::printf("Through a pty: ours %.1f MB/s, plain termios reader %.1f MB/s, ours/peer %.2f\n", GOurs, GPeer,
-                    GRatio);
+        std::printf("Through a pty: ours %.1f MB/s, plain termios reader %.1f MB/s, ours/peer %.2f\n", GOurs,
+                    GPeer, GRatio);
     benchmark::Shutdown();
     DoneApplication();
     return 0;

@@ -31,7 +31,8 @@ std::string SketchText(int N) {
     std::string Text = "// Sketch " + std::to_string(N) + "\nconst int ledPin = LED_BUILTIN;\n";
     for (int I = 0; I < 40; ++I)
         Text += "int value" + std::to_string(I) + " = analogRead(A0); // reads a value\n";
-    return Text + "void setup() {\n  pinMode(ledPin, OUTPUT);\n}\n\nvoid loop() {\n  digitalWrite(ledPin, HIGH);\n}\n";
+    return Text + "void setup() {\n  pinMode(ledPin, OUTPUT);\n}\n\nvoid loop() {\n  digitalWrite(ledPin, "
+                  "HIGH);\n}\n";
 }
 
 String OpenSketch(int N) {

@@ -132,7 +132,8 @@ struct TTickWatch {
         Tick.OnTimer = [this](TObject*) {
             const auto Now = TClock::now();
             if (Measuring)
-                LongestGapMs = std::max(LongestGapMs, std::chrono::duration<double, std::milli>(Now - Last).count());
+                LongestGapMs =
+                    std::max(LongestGapMs, std::chrono::duration<double, std::milli>(Now - Last).count());
             Last = Now;
         };
         Tick.SetEnabled(true);
@@ -245,8 +246,8 @@ void BM_SerialComponentAlone(benchmark::State& State) {
                 From = End + 1;
             }
             Got.erase(0, From);
-            LongestEventMs =
-                std::max(LongestEventMs, std::chrono::duration<double, std::milli>(TClock::now() - T0).count());
+            LongestEventMs = std::max(LongestEventMs,
+                                      std::chrono::duration<double, std::milli>(TClock::now() - T0).count());
         };
         TTickWatch Watch;
         Port->Open();

@@ -104,7 +104,8 @@ void TCustomCodeAutoComplete::ParseCompletionList() {
     Store();
 }
 
-void TCustomCodeAutoComplete::AddCompletion(const String& AToken, const String& AValue, const String& AComment) {
+void TCustomCodeAutoComplete::AddCompletion(const String& AToken, const String& AValue,
+                                            const String& AComment) {
     if (AToken.empty()) return;
     if (fAutoCompleteList->Count() == 0 && fCompletions->Count() == 0) fParsed = true;
     fCompletions->Add(AToken);
@@ -124,8 +125,8 @@ bool TCustomCodeAutoComplete::AddEditor(TCustomCodeEdit* AEditor) {
     if (std::find(fEditors.begin(), fEditors.end(), AEditor) == fEditors.end()) {
         AEditor->FreeNotification(this);
         fEditors.push_back(AEditor);
-        AEditor->RegisterCommandHandler(THookedCommandEvent(this, &TCustomCodeAutoComplete::EditorCommandHandler),
-                                        nullptr);
+        AEditor->RegisterCommandHandler(
+            THookedCommandEvent(this, &TCustomCodeAutoComplete::EditorCommandHandler), nullptr);
     }
     return true;
 }
@@ -135,7 +136,8 @@ bool TCustomCodeAutoComplete::RemoveEditor(TCustomCodeEdit* AEditor) {
     if (It == fEditors.end()) return false;
     fEditors.erase(It);
     if (fEditor == AEditor) fEditor = nullptr;
-    AEditor->UnregisterCommandHandler(THookedCommandEvent(this, &TCustomCodeAutoComplete::EditorCommandHandler));
+    AEditor->UnregisterCommandHandler(
+        THookedCommandEvent(this, &TCustomCodeAutoComplete::EditorCommandHandler));
     AEditor->RemoveFreeNotification(this);
     return true;
 }
@@ -226,7 +228,7 @@ void TCustomCodeAutoComplete::ExecuteCompletion(const String& AToken, TCustomCod
     if (Target.Line > 0)
         AEditor->SetCaretXY(Target);
     else
-        AEditor->SetCaretXY({N == 1 ? int(Before.size() + Body.Strings(0).size()) + 1
-                                     : int(Body.Strings(N - 1).size()) + 1,
-                             CaretY + N - 1});
+        AEditor->SetCaretXY(
+            {N == 1 ? int(Before.size() + Body.Strings(0).size()) + 1 : int(Body.Strings(N - 1).size()) + 1,
+             CaretY + N - 1});
 }

@@ -155,11 +155,11 @@ using TCodeScrollEvent = std::function<void(TObject* Sender, TScrollBarKind Scro
 using TProcessCommandEvent =
     std::function<void(TObject* Sender, TCodeEditorCommand& Command, Char& AChar, void* Data)>;
 // A command hook: called before (AfterProcessing false) and after the control's own execution.
-using THookedCommandEvent = TMethodPointer<void(TObject* Sender, bool AfterProcessing, bool& Handled,
-                                                TCodeEditorCommand& Command, Char& AChar, void* Data,
-                                                void* HandlerData)>;
-using TGutterClickEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y, int Line,
-                                             TCodeEditMark* Mark)>;
+using THookedCommandEvent =
+    TMethodPointer<void(TObject* Sender, bool AfterProcessing, bool& Handled, TCodeEditorCommand& Command,
+                        Char& AChar, void* Data, void* HandlerData)>;
+using TGutterClickEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, int X, int Y, int Line, TCodeEditMark* Mark)>;
 using TContextHelpEvent = std::function<void(TObject* Sender, const String& Word)>;
 using TMouseCursorChangeEvent =
     std::function<void(TObject* Sender, const TBufferCoord& aLineCharPos, TCursor& aCursor)>;
@@ -392,7 +392,8 @@ public:
     // -- Caret moves, words and brackets (CodeEditCaretMoves.cpp) --
     void MoveCaretByColumns(int DX, bool SelectionCommand);
     void MoveCaretByRows(int DY, bool SelectionCommand);
-    void MoveCaretWithSelection(const TBufferCoord& ptBefore, const TBufferCoord& ptAfter, bool SelectionCommand);
+    void MoveCaretWithSelection(const TBufferCoord& ptBefore, const TBufferCoord& ptAfter,
+                                bool SelectionCommand);
     void SmartLineStart(bool Selection);
     void SmartLineEnd(bool Selection);
     void SetCaretFromDisplay(const TDisplayCoord& aPos);
@@ -436,7 +437,8 @@ public:
     void SetSelText(const String& Value);
     void ReplaceSelection(const String& Value) { ReplaceSelectionInMode(FActiveSelectionMode, Value, true); }
     void ReplaceSelectionInMode(TCodeSelectionMode Mode, const String& Value, bool AddToUndoList);
-    void InsertBlock(const TBufferCoord& BB, const TBufferCoord& BE, const String& ChangeStr, bool AddToUndoList);
+    void InsertBlock(const TBufferCoord& BB, const TBufferCoord& BE, const String& ChangeStr,
+                     bool AddToUndoList);
     void DoBlockIndent();
     void DoBlockUnindent();
     void TabKey();
@@ -542,8 +544,8 @@ protected:
     // First and Last: the row's first and last positions in the line's display form (with word
     // wrap the row's own stretch of it; otherwise FirstCol and LastCol).
     void PaintHighlightedRow(int Line, const String& Display, const TRect& RowRect, int FirstCol, int LastCol,
-                             int First, int Last, int SelStart, int SelEnd, bool Complex, bool SpecialLine, TColor LineFG,
-                             TColor LineBG, TColor SelFG, TColor SelBG);
+                             int First, int Last, int SelStart, int SelEnd, bool Complex, bool SpecialLine,
+                             TColor LineFG, TColor LineBG, TColor SelFG, TColor SelBG);
     // The editor background of a line: the caret-line colour, else the highlighter's blank
     // background, else the control's colour.
     TColor EditorBackground(int Line) const;
@@ -555,7 +557,8 @@ protected:
     void ScanAllRanges();
 
     // -- Commands and input --
-    virtual void NotifyCommandHooks(bool AfterProcessing, TCodeEditorCommand& Command, Char& AChar, void* Data);
+    virtual void NotifyCommandHooks(bool AfterProcessing, TCodeEditorCommand& Command, Char& AChar,
+                                    void* Data);
     virtual void FireCommandProcessed(TCodeEditorCommand Command, Char AChar, void* Data);
     virtual void FireProcessCommand(TCodeEditorCommand& Command, Char& AChar, void* Data);
     virtual void ExecuteCommand(TCodeEditorCommand Command, Char AChar, void* Data);

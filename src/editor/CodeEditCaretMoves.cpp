@@ -121,7 +121,8 @@ void TCustomCodeEdit::SmartLineStart(bool Selection) {
         const String S = LineText();
         int Limit = static_cast<int>(S.size());
         // With word wrap only the caret's row counts.
-        if (WordWrap()) Limit = std::min(Limit, DisplayToBufferPos({WrapRowLength(D.Row) + 1, D.Row}).Char - 1);
+        if (WordWrap())
+            Limit = std::min(Limit, DisplayToBufferPos({WrapRowLength(D.Row) + 1, D.Row}).Char - 1);
         int N = 0;
         while (N < Limit && (S[static_cast<size_t>(N)] == u' ' || S[static_cast<size_t>(N)] == u'\t'))
             ++N;
@@ -173,7 +174,8 @@ bool TCustomCodeEdit::IsWordBreakChar(Char AChar) const {
         Result = AChar <= 47 || (AChar >= 58 && AChar <= 64) || (AChar >= 91 && AChar <= 94) || AChar == 96 ||
                  (AChar >= 123 && AChar <= 126) || AChar == 167 || AChar == 176 || AChar == 180;
     }
-    const TCodeCharSet& Breaks = FHighlighter ? FHighlighter->AdditionalWordBreakChars() : FAdditionalWordBreakChars;
+    const TCodeCharSet& Breaks =
+        FHighlighter ? FHighlighter->AdditionalWordBreakChars() : FAdditionalWordBreakChars;
     const TCodeCharSet& Idents = FHighlighter ? FHighlighter->AdditionalIdentChars() : FAdditionalIdentChars;
     Result = Result || InSet(Breaks, AChar);
     return Result && !InSet(Idents, AChar);
@@ -304,7 +306,8 @@ TBufferCoord TCustomCodeEdit::GetMatchingBracketEx(const TBufferCoord& APoint) c
     if (APoint.Line < 1 || APoint.Line > Count) return {0, 0};
     const String& Line = FLines->Strings(APoint.Line - 1);
     if (APoint.Char < 1 || APoint.Char > static_cast<int>(Line.size())) return {0, 0};
-    const Char* Found = std::find(std::begin(Brackets), std::end(Brackets), Line[static_cast<size_t>(APoint.Char - 1)]);
+    const Char* Found =
+        std::find(std::begin(Brackets), std::end(Brackets), Line[static_cast<size_t>(APoint.Char - 1)]);
     if (Found == std::end(Brackets)) return {0, 0};
     const int Index = static_cast<int>(Found - std::begin(Brackets));
     const Char Inc = Brackets[Index];
@@ -415,7 +418,8 @@ void TCustomCodeEdit::UpdateMouseCursor() {
         Cursor = FGutter->Cursor();
     } else {
         const TBufferCoord Pos = DisplayToBufferPos(PixelsToRowColumn(P.X, P.Y));
-        if (FOptions.Contains(eoDragDropEditing) && !MouseCapture() && IsPointInSelection(Pos)) Cursor = crArrow;
+        if (FOptions.Contains(eoDragDropEditing) && !MouseCapture() && IsPointInSelection(Pos))
+            Cursor = crArrow;
         if (OnMouseCursor) OnMouseCursor(this, Pos, Cursor);
         FKbdHandler->ExecuteMouseCursor(this, Pos, Cursor);
     }
@@ -431,4 +435,3 @@ void TCustomCodeEdit::WMSetCursor(TWMSetCursor& Message) {
     }
     TCustomControl::WMSetCursor(Message);
 }
-

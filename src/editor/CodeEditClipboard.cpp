@@ -290,7 +290,8 @@ void TCustomCodeEdit::DragDrop(TObject* Source, int X, int Y) {
     if (Same) {
         // Onto the selection itself (or, when moving, onto its ends) nothing happens.
         DropAfter = P.Line > E.Line || (P.Line == E.Line && (P.Char > E.Char || (!Move && P.Char == E.Char)));
-        DoDrop = DropAfter || P.Line < B.Line || (P.Line == B.Line && (P.Char < B.Char || (!Move && P.Char == B.Char)));
+        DoDrop = DropAfter || P.Line < B.Line ||
+                 (P.Line == B.Line && (P.Char < B.Char || (!Move && P.Char == B.Char)));
     }
     if (!DoDrop) return;
 

@@ -69,7 +69,8 @@ void TCustomCodeEdit::NotifyCommandHooks(bool AfterProcessing, TCodeEditorComman
 
 void TCustomCodeEdit::RegisterCommandHandler(const THookedCommandEvent& AHandlerProc, void* AHandlerData) {
     if (!AHandlerProc) return;
-    if (!FHookedCommandHandlers) FHookedCommandHandlers = std::make_unique<std::vector<THookedCommandHandlerEntry>>();
+    if (!FHookedCommandHandlers)
+        FHookedCommandHandlers = std::make_unique<std::vector<THookedCommandHandlerEntry>>();
     auto& List = *FHookedCommandHandlers;
     for (auto It = List.rbegin(); It != List.rend(); ++It)
         if (It->FEvent == AHandlerProc) return;
@@ -124,7 +125,8 @@ bool SameBindings(const TCodeEditKeyStrokes* A, const TCodeEditKeyStrokes* B) {
     for (int I = 0; I < A->Count(); ++I) {
         const TCodeEditKeyStroke* X = A->Items(I);
         const TCodeEditKeyStroke* Y = B->Items(I);
-        if (X->Command() != Y->Command() || X->ShortCut() != Y->ShortCut() || X->ShortCut2() != Y->ShortCut2())
+        if (X->Command() != Y->Command() || X->ShortCut() != Y->ShortCut() ||
+            X->ShortCut2() != Y->ShortCut2())
             return false;
     }
     return true;
@@ -184,7 +186,8 @@ void TCustomCodeEdit::DefineProperties(TFiler* Filer) {
         [this, Defaults](TWriter* Writer) {
             TCodeEditKeyStrokes Added(nullptr);
             for (int I = 0; I < FKeyStrokes->Count(); ++I)
-                if (FindMatch(Defaults, FKeyStrokes->Items(I)) < 0) Added.Add()->Assign(FKeyStrokes->Items(I));
+                if (FindMatch(Defaults, FKeyStrokes->Items(I)) < 0)
+                    Added.Add()->Assign(FKeyStrokes->Items(I));
             Writer->WriteCollection(&Added);
         },
         Differ);

@@ -74,15 +74,16 @@ void TCustomCodeEdit::ExecuteCommand(TCodeEditorCommand Command, Char AChar, voi
             MoveCaretWithSelection(CaretXY(), DisplayToBufferPos({DisplayX(), FTopLine}), Sel);
             break;
         case ecPageBottom:
-            MoveCaretWithSelection(CaretXY(), DisplayToBufferPos({DisplayX(), FTopLine + FLinesInWindow - 1}), Sel);
+            MoveCaretWithSelection(CaretXY(), DisplayToBufferPos({DisplayX(), FTopLine + FLinesInWindow - 1}),
+                                   Sel);
             break;
         case ecEditorTop:
             MoveCaretWithSelection(CaretXY(), {1, 1}, Sel);
             break;
         case ecEditorBottom: {
             const int Count = FLines->Count();
-            const TBufferCoord End = Count > 0 ? TBufferCoord{FLines->LineCharLength(Count - 1) + 1, Count}
-                                               : TBufferCoord{1, 0};
+            const TBufferCoord End =
+                Count > 0 ? TBufferCoord{FLines->LineCharLength(Count - 1) + 1, Count} : TBufferCoord{1, 0};
             MoveCaretWithSelection(CaretXY(), End, Sel);
             break;
         }
@@ -289,7 +290,8 @@ String TCustomCodeEdit::DeleteRange(const TBufferCoord& From, const TBufferCoord
     const String Joined = Head + Copy(Last, To.Char, INT_MAX);
     if (To.Line > From.Line) FLines->DeleteLines(From.Line, To.Line - From.Line);
     FLines->SetString(From.Line - 1, Joined);
-    if (To.Line > From.Line) NotifyLinesDeleted(From.Char > 1 ? From.Line + 1 : From.Line, To.Line - From.Line);
+    if (To.Line > From.Line)
+        NotifyLinesDeleted(From.Char > 1 ? From.Line + 1 : From.Line, To.Line - From.Line);
     return Deleted;
 }
 
@@ -306,7 +308,8 @@ void TCustomCodeEdit::DeleteLastChar() {
     int NewX = X;
     if (X > L + 1) {
         if (FOptions.Contains(eoSmartTabDelete))
-            NewX = L == 0 ? NearestSmallerIndent(Y, X - 1, FOptions.Contains(eoTrimTrailingSpaces)) + 1 : L + 1;
+            NewX =
+                L == 0 ? NearestSmallerIndent(Y, X - 1, FOptions.Contains(eoTrimTrailingSpaces)) + 1 : L + 1;
         else
             NewX = X - 1;
         SetCaretInternal({NewX, Y});
@@ -315,7 +318,8 @@ void TCustomCodeEdit::DeleteLastChar() {
         const String Prev = FLines->Strings(Y - 2);
         FLines->Delete(Y - 1);
         NotifyLinesDeleted(Y, 1);
-        FLines->SetString(Y - 2, Prev + (FOptions.Contains(eoTrimTrailingSpaces) ? TrimTrailingSpaces(T) : T));
+        FLines->SetString(Y - 2,
+                          Prev + (FOptions.Contains(eoTrimTrailingSpaces) ? TrimTrailingSpaces(T) : T));
         SetCaretInternal({static_cast<int>(Prev.size()) + 1, Y - 1});
         Deleted = u"\r\n";
     } else {
@@ -339,7 +343,8 @@ void TCustomCodeEdit::DeleteLastChar() {
                     ++Count;
                     ++I;
                 }
-                if (I >= 1 && I <= static_cast<int>(Expanded.size()) && Expanded[static_cast<size_t>(I - 1)] == u'\t')
+                if (I >= 1 && I <= static_cast<int>(Expanded.size()) &&
+                    Expanded[static_cast<size_t>(I - 1)] == u'\t')
                     ++Count;
                 Count = std::max(1, std::min(Count, X - 1));
                 FromStart = Count == Lead;
@@ -355,7 +360,8 @@ void TCustomCodeEdit::DeleteLastChar() {
         NewX = X - Count;
         StoreLine(Y - 1, T);
         const String& Stored = FLines->Strings(Y - 1);
-        if (FOptions.Contains(eoTrimTrailingSpaces) && T.find(u'\t') != String::npos && Stored.size() < T.size()) {
+        if (FOptions.Contains(eoTrimTrailingSpaces) && T.find(u'\t') != String::npos &&
+            Stored.size() < T.size()) {
             // The caret keeps the column it had in the untrimmed text.
             const int Column = ExpandedLength(T.substr(0, static_cast<size_t>(NewX - 1)), FTabWidth) + 1;
             NewX = static_cast<int>(Stored.size()) + 1 + (Column - (ExpandedLength(Stored, FTabWidth) + 1));
@@ -424,7 +430,8 @@ void TCustomCodeEdit::DeleteWordOrLinePart(TCodeEditorCommand Command) {
                 }
             }
             const String& S = FLines->Strings(E.Line - 1);
-            while (!S.empty() && E.Char <= static_cast<int>(S.size()) && S[static_cast<size_t>(E.Char - 1)] == u' ')
+            while (!S.empty() && E.Char <= static_cast<int>(S.size()) &&
+                   S[static_cast<size_t>(E.Char - 1)] == u' ')
                 ++E.Char;
         }
         if (!Before(Caret, E)) return;
@@ -455,7 +462,8 @@ void TCustomCodeEdit::DeleteCaretLine() {
     SetCaretXY(CaretXY());
     if (Y == Count) {
         FLines->SetString(Y - 1, String());
-        FUndoList->AddChange(crSilentDeleteAfterCursor, {1, Y}, {static_cast<int>(T.size()) + 1, Y}, T, smNormal);
+        FUndoList->AddChange(crSilentDeleteAfterCursor, {1, Y}, {static_cast<int>(T.size()) + 1, Y}, T,
+                             smNormal);
     } else {
         FLines->Delete(Y - 1);
         NotifyLinesDeleted(Y, 1);
@@ -559,7 +567,8 @@ void TCustomCodeEdit::TypeChar(Char AChar) {
     const int L = static_cast<int>(T.size());
     // A line longer than the scroll width stays editable to its end; only the space past the
     // end of the line is limited.
-    if (FInserting && !WordWrap() && !FOptions.Contains(eoAutoSizeMaxScrollWidth) && X > FMaxScrollWidth && X > L + 1)
+    if (FInserting && !WordWrap() && !FOptions.Contains(eoAutoSizeMaxScrollWidth) && X > FMaxScrollWidth &&
+        X > L + 1)
         return;
     int W = 0;
     if (X > L) {
@@ -610,7 +619,8 @@ void TCustomCodeEdit::TypeChar(Char AChar) {
         BeginUndoBlock();
         TScopeExit End([this] { EndUndoBlock(); });
         if (!Filler.empty()) FUndoList->AddChange(crWhiteSpaceAdd, {X, Y}, {L + 1, Y}, String(), smNormal);
-        if (!Replaced.empty()) FUndoList->AddChange(crSilentDeleteAfterCursor, {X, Y}, {X + 1, Y}, Replaced, smNormal);
+        if (!Replaced.empty())
+            FUndoList->AddChange(crSilentDeleteAfterCursor, {X, Y}, {X + 1, Y}, Replaced, smNormal);
         FUndoList->AddChange(crInsert, {X, Y}, {X + 1, Y}, String(), smNormal);
     }
     if (BufferToDisplayPos({NewX, Y}).Column >= FLeftChar + FCharsInWindow && FCharsInWindow > 0)

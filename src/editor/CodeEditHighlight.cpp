@@ -44,8 +44,7 @@ void TCustomCodeEdit::Notification(TComponent* AComponent, TOperation Operation)
 
 void TCustomCodeEdit::AttributesChanged(TObject* Sender) {
     MeasureCharCell();
-    if (Sender != nullptr && Sender == FHighlighter)
-        ScanAllRanges();
+    if (Sender != nullptr && Sender == FHighlighter) ScanAllRanges();
     Invalidate();
     RecomputeWindowMetrics(true);
 }

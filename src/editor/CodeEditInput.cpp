@@ -41,7 +41,8 @@ void TCustomCodeEdit::KeyUp(Word& Key, TShiftState Shift) {
         const String Digits = FCharCodeString;
         FCharCodeString.clear();
         int Code = 0;
-        if (!Digits.empty() && Digits.size() <= 6 && TryStrToInt(Digits, Code) && Code >= 256 && Code <= 65535) {
+        if (!Digits.empty() && Digits.size() <= 6 && TryStrToInt(Digits, Code) && Code >= 256 &&
+            Code <= 65535) {
             TWMChar Message;
             Message.Msg = WM_CHAR;
             Message.WParam = static_cast<WPARAM>(Code);
@@ -120,7 +121,8 @@ void TCustomCodeEdit::ComputeScroll(int X, int Y) {
         return;
     }
     TRect Area{FGutterWidth, 0, FGutterWidth + FCharsInWindow * FCharWidth, FLinesInWindow * FTextHeight};
-    if (FBorderStyle == Controls::bsNone) Area = TRect{Area.Left + 2, Area.Top + 2, Area.Right - 2, Area.Bottom - 2};
+    if (FBorderStyle == Controls::bsNone)
+        Area = TRect{Area.Left + 2, Area.Top + 2, Area.Right - 2, Area.Bottom - 2};
     const int W = std::max(FCharWidth, 1);
     const int H = std::max(FTextHeight, 1);
     if (X < Area.Left)

@@ -86,8 +86,8 @@ TCodeEditKeystrokeEditorForm::TCodeEditKeystrokeEditorForm(TComponent* AOwner) :
         cmbCommand->OnKeyPress = [this](TObject*, Char& Key) { CompleteCommandKey(cmbCommand, Key); };
         cmbCommand->OnExit = [this](TObject*) { SelectTypedCommand(cmbCommand, FExtended); };
         int Order = 1;
-        for (auto [Field, Name, Top] : {std::tuple{&hkKeystroke, u"hkKeystroke", 38},
-                                        std::tuple{&hkKeystroke2, u"hkKeystroke2", 62}}) {
+        for (auto [Field, Name, Top] :
+             {std::tuple{&hkKeystroke, u"hkKeystroke", 38}, std::tuple{&hkKeystroke2, u"hkKeystroke2", 62}}) {
             *Field = MakeControl<TCodeHotKey>(this, pnlAlign, Name, 65, Top, 186, 19);
             (*Field)->SetInvalidKeys({});
             (*Field)->SetModifiers({});
@@ -149,7 +149,8 @@ void TCodeEditKeystrokeEditorForm::OKClick() {
         return;
     }
     if (hkKeystroke->HotKey() == 0) {
-        MessageDlg(u"The command \"" + cmbCommand->Text() + u"\" needs to have at least one keystroke assigned to it.",
+        MessageDlg(u"The command \"" + cmbCommand->Text() +
+                       u"\" needs to have at least one keystroke assigned to it.",
                    mtError, {mbOK}, 0);
         hkKeystroke->SetFocus();
         return;

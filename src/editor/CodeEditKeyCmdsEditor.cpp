@@ -98,7 +98,8 @@ void TCodeEditKeystrokesEditorForm::Resize() {
     pnlCommands->SetBounds(pnlCommands->Left(), pnlCommands->Top(), W - 136, H - 75);
     const int Right = pnlCommands->Left() + pnlCommands->Width() + 14;
     const int Bottom = pnlCommands->Top() + pnlCommands->Height();
-    for (TButton* B : {btnAdd, btnEdit, btnDelete, btnClear, btnReset, btnOK}) B->SetLeft(Right);
+    for (TButton* B : {btnAdd, btnEdit, btnDelete, btnClear, btnReset, btnOK})
+        B->SetLeft(Right);
     btnCancel->SetLeft(Right);
     btnOK->SetTop(Bottom - 19);
     btnCancel->SetTop(Bottom + 13);
@@ -128,7 +129,8 @@ void TCodeEditKeystrokesEditorForm::FillList() {
     Items->BeginUpdate();
     TScopeExit End([Items] { Items->EndUpdate(); });
     Items->Clear();
-    for (int I = 0; I < Keystrokes()->Count(); ++I) ShowRow(Items->Add(), Keystrokes()->Items(I));
+    for (int I = 0; I < Keystrokes()->Count(); ++I)
+        ShowRow(Items->Add(), Keystrokes()->Items(I));
 }
 
 void TCodeEditKeystrokesEditorForm::ListClick() {
@@ -162,7 +164,8 @@ void TCodeEditKeystrokesEditorForm::AddClick() {
             Stroke->SetShortCut(Dialog->Keystroke());
             Stroke->SetShortCut2(Dialog->Keystroke2());
         } catch (const ECodeKeyError&) {
-            const String OtherText = Other >= 0 ? CommandText(Keystrokes()->Items(Other)->Command()) : String();
+            const String OtherText =
+                Other >= 0 ? CommandText(Keystrokes()->Items(Other)->Command()) : String();
             delete Stroke;
             if (DuplicateKeystroke(Dialog->Keystroke(), OtherText)) continue;
             return;
@@ -205,7 +208,8 @@ void TCodeEditKeystrokesEditorForm::EditClick() {
             Stroke->SetShift(Shift);
             Stroke->SetKey2(Key2);
             Stroke->SetShift2(Shift2);
-            const String OtherText = Other >= 0 ? CommandText(Keystrokes()->Items(Other)->Command()) : String();
+            const String OtherText =
+                Other >= 0 ? CommandText(Keystrokes()->Items(Other)->Command()) : String();
             if (DuplicateKeystroke(Dialog->Keystroke(), OtherText)) continue;
             ShowRow(Item, Stroke);
             return;

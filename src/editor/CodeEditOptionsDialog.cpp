@@ -136,11 +136,13 @@ const TOptionBox OptionTable[] = {
     {u"Scroll past end of file", eoScrollPastEof, u"Allows the cursor to go past the end of file marker"},
     {u"Scroll past end of line", eoScrollPastEol,
      u"Allows the cursor to go past the last character into the white space at the end of a line"},
-    {u"Show scroll hint", eoShowScrollHint, u"Shows a hint of the visible line numbers when scrolling vertically"},
+    {u"Show scroll hint", eoShowScrollHint,
+     u"Shows a hint of the visible line numbers when scrolling vertically"},
     {u"Smart tabs", eoSmartTabs,
      u"When tabbing, the cursor will go to the next non-white space character of the previous line"},
     {u"Tabs to spaces", eoTabsToSpaces, u"Converts a tab character to the number of spaces in Tab Width"},
-    {u"Trim trailing spaces", eoTrimTrailingSpaces, u"Spaces at the end of lines will be trimmed and not saved"},
+    {u"Trim trailing spaces", eoTrimTrailingSpaces,
+     u"Spaces at the end of lines will be trimmed and not saved"},
     {u"Want tabs", -1, u"Let the editor accept tab characters instead of going to the next control"},
     {u"Alt sets column mode", eoAltSetsColumnMode,
      u"Holding down the Alt Key will put the selection mode into columnar format"},
@@ -156,21 +158,39 @@ const TOptionBox OptionTable[] = {
      u"When clicking with the right mouse for a popup menu, move the cursor to that location"},
     {u"Enhance Home Key", eoEnhanceHomeKey, u"enhances home key positioning, similar to visual studio"},
     {u"Hide scrollbars as necessary", eoHideShowScrollbars,
-     u"if enabled, then the scrollbars will only show when necessary.  If you have ScrollPastEOL, then it the "
+     u"if enabled, then the scrollbars will only show when necessary.  If you have ScrollPastEOL, then it "
+     u"the "
      u"horizontal bar will always be there (it uses MaxLength instead)"},
     {u"Disable scroll arrows", eoDisableScrollArrows,
      u"Disables the scroll bar arrow buttons when you can't scroll in that direction any more"},
     {u"Show special chars", eoShowSpecialChars, u"Shows linebreaks, spaces and tabs using special symbols"},
 };
 
-const char16_t* const ColorItems[] = {
-    u"Scrollbar",         u"Background",       u"Active Caption",   u"Inactive Caption",
-    u"Menu",              u"Window",           u"Window Frame",     u"Menu Text",
-    u"Window Text",       u"Caption Text",     u"Active Border",    u"Inactive Border",
-    u"Application Workspace", u"Highlight",    u"Highlight Text",   u"Button Face",
-    u"Button Shadow",     u"Gray Text",        u"Button Text",      u"Inactive Caption Text",
-    u"Highlight",         u"3D Dark Shadow",   u"3D Light",         u"Info Tip Text",
-    u"Info Tip Background"};
+const char16_t* const ColorItems[] = {u"Scrollbar",
+                                      u"Background",
+                                      u"Active Caption",
+                                      u"Inactive Caption",
+                                      u"Menu",
+                                      u"Window",
+                                      u"Window Frame",
+                                      u"Menu Text",
+                                      u"Window Text",
+                                      u"Caption Text",
+                                      u"Active Border",
+                                      u"Inactive Border",
+                                      u"Application Workspace",
+                                      u"Highlight",
+                                      u"Highlight Text",
+                                      u"Button Face",
+                                      u"Button Shadow",
+                                      u"Gray Text",
+                                      u"Button Text",
+                                      u"Inactive Caption Text",
+                                      u"Highlight",
+                                      u"3D Dark Shadow",
+                                      u"3D Light",
+                                      u"Info Tip Text",
+                                      u"Info Tip Background"};
 
 const char16_t* const CaretTypes[] = {u"Vertical Line", u"Horizontal Line", u"Half Block", u"Block"};
 
@@ -338,7 +358,9 @@ void TfmEditorOptionsDialog::BuildKeystrokesPage() {
         C->SetCaption(Caption);
         C->SetWidth(Width);
     }
-    KeyList->OnSelectItem = [this](TObject*, TListItem* Item, bool Selected) { KeyListSelectItem(Item, Selected); };
+    KeyList->OnSelectItem = [this](TObject*, TListItem* Item, bool Selected) {
+        KeyListSelectItem(Item, Selected);
+    };
 
     gbKeystrokes = MakeControl<TGroupBox>(this, Keystrokes, u"gbKeystrokes", 8, 204, 384, 146);
     gbKeystrokes->SetCaption(u"Keystroke Options");
@@ -361,9 +383,9 @@ void TfmEditorOptionsDialog::BuildKeystrokesPage() {
         (*Field)->SetTabOrder(Order++);
     }
     int Top = 22;
-    for (auto [Field, Name, Caption] : {std::tuple{&btnAddKey, u"btnAddKey", u"&Add"},
-                                        std::tuple{&btnRemKey, u"btnRemKey", u"&Remove"},
-                                        std::tuple{&btnUpdateKey, u"btnUpdateKey", u"&Update"}}) {
+    for (auto [Field, Name, Caption] :
+         {std::tuple{&btnAddKey, u"btnAddKey", u"&Add"}, std::tuple{&btnRemKey, u"btnRemKey", u"&Remove"},
+          std::tuple{&btnUpdateKey, u"btnUpdateKey", u"&Update"}}) {
         *Field = MakeControl<TButton>(this, gbKeystrokes, Name, 314, Top, 62, 25);
         (*Field)->SetCaption(Caption);
         Top += 32;
@@ -434,7 +456,8 @@ void TfmEditorOptionsDialog::GetData() {
     size_t Box = 0;
     for (const TOptionBox& O : OptionTable)
         if (O.Option >= 0)
-            OptionBoxes[Box++]->SetChecked(FCodeEdit->Options().Contains(static_cast<TCodeEditorOption>(O.Option)));
+            OptionBoxes[Box++]->SetChecked(
+                FCodeEdit->Options().Contains(static_cast<TCodeEditorOption>(O.Option)));
     ckWantTabs->SetChecked(FCodeEdit->WantTabs());
     cInsertCaret->SetItemIndex(FCodeEdit->InsertCaret());
     cOverwriteCaret->SetItemIndex(FCodeEdit->OverwriteCaret());

@@ -322,8 +322,8 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
                     C->Brush()->SetColor(B);
                 };
                 if (Highlight) {
-                    PaintHighlightedRow(Line, Display, RowRect, FirstCol, LastCol, First, Last, SelStart, SelEnd,
-                                        Complex, SpecialLine, FG, BG, SelFG, SelBG);
+                    PaintHighlightedRow(Line, Display, RowRect, FirstCol, LastCol, First, Last, SelStart,
+                                        SelEnd, Complex, SpecialLine, FG, BG, SelFG, SelBG);
                     DrawEdgeLine(RowRect.Top, RowRect.Bottom);
                     continue;
                 }
@@ -368,8 +368,9 @@ void TCustomCodeEdit::PaintTextLines(const TRect& AClip, int FirstRow, int LastR
 // One row of a line in the highlighter's colours: neighbouring tokens that look alike are
 // gathered and drawn with one call; the selection is laid over them.
 void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const TRect& RowRect, int FirstCol,
-                                          int LastCol, int First, int Last, int SelStart, int SelEnd, bool Complex, bool SpecialLine,
-                                          TColor LineFG, TColor LineBG, TColor SelFG, TColor SelBG) {
+                                          int LastCol, int First, int Last, int SelStart, int SelEnd,
+                                          bool Complex, bool SpecialLine, TColor LineFG, TColor LineBG,
+                                          TColor SelFG, TColor SelBG) {
     TCanvas* C = Canvas();
     const TColor EditorBG = EditorBackground(Line);
     const bool WhollySelected = !Complex && SelStart != 0;
@@ -454,9 +455,8 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
         if (TokFG == clNone) TokFG = Font()->Color();
         const bool Blanks = std::all_of(Text.begin(), Text.end(), [](Char Ch) { return Ch == u' '; });
         if (!Accu.Text.empty()) {
-            const bool SameStyle =
-                Accu.Style == Style ||
-                (Blanks && !Accu.Style.Contains(fsUnderline) && !Style.Contains(fsUnderline));
+            const bool SameStyle = Accu.Style == Style || (Blanks && !Accu.Style.Contains(fsUnderline) &&
+                                                           !Style.Contains(fsUnderline));
             const bool SameLook = (SpecialLine && !DefaultFg) || WhollySelected ||
                                   (Accu.BG == TokBG && (Accu.FG == TokFG || Blanks));
             if (SameStyle && SameLook) {
@@ -506,11 +506,11 @@ void TCustomCodeEdit::PaintHighlightedRow(int Line, const String& Display, const
         FHighlighter->Next();
     }
     if (FShowSpecChar && ReachedEnd) {
-        const TCodeHighlighterAttributes* Attr =
-            LastAttr && LastAttr == FHighlighter->CommentAttribute() ? FHighlighter->CommentAttribute()
-                                                                      : FHighlighter->WhitespaceAttribute();
-        AddToken(String(1, LineEndGlyph), static_cast<int>(Display.size()) + Shift, Attr ? Attr->Foreground() : clNone,
-                 Attr ? Attr->Background() : clNone, {});
+        const TCodeHighlighterAttributes* Attr = LastAttr && LastAttr == FHighlighter->CommentAttribute()
+                                                     ? FHighlighter->CommentAttribute()
+                                                     : FHighlighter->WhitespaceAttribute();
+        AddToken(String(1, LineEndGlyph), static_cast<int>(Display.size()) + Shift,
+                 Attr ? Attr->Foreground() : clNone, Attr ? Attr->Background() : clNone, {});
     }
     PaintAccu(true);
 }

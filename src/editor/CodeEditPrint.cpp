@@ -23,11 +23,13 @@ bool IsBreakChar(Char C, const String& BreakChars) {
 
 } // namespace
 
-bool FindWrapPositions(const String& Line, const String& BreakChars, int MaxCol, std::vector<int>& Positions) {
+bool FindWrapPositions(const String& Line, const String& BreakChars, int MaxCol,
+                       std::vector<int>& Positions) {
     Positions.clear();
     const int Length = int(Line.size());
     if (Length <= MaxCol) return true;
-    if (MaxCol < 1 || std::none_of(Line.begin(), Line.end(), [&](Char C) { return IsBreakChar(C, BreakChars); }))
+    if (MaxCol < 1 ||
+        std::none_of(Line.begin(), Line.end(), [&](Char C) { return IsBreakChar(C, BreakChars); }))
         return false;
     int Candidate = 0, PreviousEnd = 0;
     for (int P = 1; P <= Length; ++P) {
@@ -337,8 +339,10 @@ void TCodeEditPrint::DrawPiece(int X, int Y, const String& Text) {
     for (int I = 0; I < N; ++I) {
         const Char C = Text[std::size_t(I)];
         int Advance = 0;
-        if (C >= 0xDC00 && C <= 0xDFFF && I > 0) Advance = 0; // second half of a pair: its first half advanced
-        else Advance = FCharWidth * Cells(C);
+        if (C >= 0xDC00 && C <= 0xDFFF && I > 0)
+            Advance = 0; // second half of a pair: its first half advanced
+        else
+            Advance = FCharWidth * Cells(C);
         if (Width + Advance > FMaxWidth) break; // shortened to the row's width
         Width += Advance;
         FETODist[std::size_t(I)] = Advance;
@@ -393,8 +397,8 @@ void TCodeEditPrint::DrawHighlighted(const String& Text, int Index, const std::v
     TFontStyles Style;
     TColor Fore = FFontColor, Back = FDefaultBG;
     auto Piece = [&](int X, int Y, const String& Text) {
-        if (!Run.Text.empty() && (Y != Run.Y || X != Run.EndX || Style != Run.Style || Fore != Run.Fore ||
-                                  Back != Run.Back))
+        if (!Run.Text.empty() &&
+            (Y != Run.Y || X != Run.EndX || Style != Run.Style || Fore != Run.Fore || Back != Run.Back))
             Flush();
         if (Run.Text.empty()) {
             Run.X = X;
@@ -437,7 +441,8 @@ void TCodeEditPrint::DrawHighlighted(const String& Text, int Index, const std::v
         // Pieces that end rows inside the token.
         while (Row < Positions.size() && Start + int(Token.size()) > Positions[Row]) {
             const int Cut = Positions[Row] - Start;
-            Piece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop, Token.substr(0, std::size_t(Cut)));
+            Piece(FMargins->PLeft + FCharWidth * CellsFromRowStart(Start), RowTop,
+                  Token.substr(0, std::size_t(Cut)));
             Token.erase(0, std::size_t(Cut));
             Start += Cut;
             NextRow();
@@ -491,8 +496,8 @@ void TCodeEditPrint::DrawPage(int PageNumber) {
     FYPos = M.PTop;
     const int First = FPages[std::size_t(PageNumber - 1)];
     const int Last = PageNumber < int(FPages.size()) ? FPages[std::size_t(PageNumber)] - 1
-                     : FSelectedOnly && FSelAvail   ? std::min(FLines->Count(), FBlockEnd.Line) - 1
-                                                    : FLines->Count() - 1;
+                     : FSelectedOnly && FSelAvail    ? std::min(FLines->Count(), FBlockEnd.Line) - 1
+                                                     : FLines->Count() - 1;
     for (int I = First; I <= Last; ++I) {
         FLineNumber = I + 1;
         if (FSelectedOnly && (I + 1 < FBlockBegin.Line || I + 1 > FBlockEnd.Line)) continue;

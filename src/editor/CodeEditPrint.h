@@ -159,8 +159,8 @@ private:
 // Uppercase Roman numerals; empty for zero and below.
 String IntToRoman(int Value);
 // The text with the header and footer macros ("$PAGENUM$", ...) expanded.
-String ExpandHeaderFooterMacros(const String& Text, int NumPages, int PageNum, bool Roman, const String& Title,
-                                const String& ATime, const String& ADate);
+String ExpandHeaderFooterMacros(const String& Text, int NumPages, int PageNum, bool Roman,
+                                const String& Title, const String& ATime, const String& ADate);
 
 class THeaderFooter : public TPersistent {
     DECLARE_CLASS(THeaderFooter, TPersistent)
@@ -253,7 +253,8 @@ public:
 // ---- Print engine ------------------------------------------------------------------------------
 
 DECLARE_ENUM(TCodePrintStatus, Byte, psBegin, psNewPage, psEnd)
-using TPrintStatusEvent = std::function<void(TObject* Sender, TCodePrintStatus Status, int PageNumber, bool& Abort)>;
+using TPrintStatusEvent =
+    std::function<void(TObject* Sender, TCodePrintStatus Status, int PageNumber, bool& Abort)>;
 using TPrintLineEvent = std::function<void(TObject* Sender, int LineNumber, int PageNumber)>;
 
 // The wrap positions of a line: the 1-based positions after which its rows end. True when the

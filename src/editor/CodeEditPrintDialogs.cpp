@@ -106,12 +106,13 @@ TPageSetupDlg::TPageSetupDlg(TComponent* AOwner)
             const char16_t* Name;
             const char16_t* Caption;
         };
-        const TCheck Checks[] = {{&CBMirrorMargins, u"CBMirrorMargins", u"Mirror margins"},
-                                 {&CBLineNumbers, u"CBLineNumbers", u"Line numbers"},
-                                 {&CBLineNumbersInMargin, u"CBLineNumbersInMargin", u"Print line numbers in margin"},
-                                 {&CBHighlight, u"CBHighlight", u"Syntax print"},
-                                 {&CBColors, u"CBColors", u"Use colors"},
-                                 {&CBWrap, u"CBWrap", u"Wrap lines"}};
+        const TCheck Checks[] = {
+            {&CBMirrorMargins, u"CBMirrorMargins", u"Mirror margins"},
+            {&CBLineNumbers, u"CBLineNumbers", u"Line numbers"},
+            {&CBLineNumbersInMargin, u"CBLineNumbersInMargin", u"Print line numbers in margin"},
+            {&CBHighlight, u"CBHighlight", u"Syntax print"},
+            {&CBColors, u"CBColors", u"Use colors"},
+            {&CBWrap, u"CBWrap", u"Wrap lines"}};
         Top = 52;
         for (const TCheck& C : Checks) {
             *C.Box = MakeControl<TCheckBox>(this, Margins, C.Name, 240, Top, 220, 17);
@@ -174,14 +175,16 @@ TPageSetupDlg::TPageSetupDlg(TComponent* AOwner)
 
         auto Block = [this](const char16_t* Name, const char16_t* Caption, int GroupTop, TRichEdit** Boxes[3],
                             const char16_t* BoxNames[3], TCheckBox** Mirror, const char16_t* MirrorName,
-                            TCheckBox** Checks[3], const char16_t* CheckNames[3], const char16_t* CheckCaptions[3],
-                            TPaintBox** Swatches[2], const char16_t* SwatchNames[2]) {
+                            TCheckBox** Checks[3], const char16_t* CheckNames[3],
+                            const char16_t* CheckCaptions[3], TPaintBox** Swatches[2],
+                            const char16_t* SwatchNames[2]) {
             auto* Group = MakeControl<TGroupBox>(this, HeaderFooter, Name, 6, GroupTop, 612, 148);
             Group->SetCaption(Caption);
             const TAlignment Aligns[3] = {taLeftJustify, taCenter, taRightJustify};
             const char16_t* Labels[3] = {u"Left", u"Center", u"Right"};
             for (int I = 0; I < 3; ++I) {
-                auto* L = MakeControl<TLabel>(this, Group, String(BoxNames[I]) + u"Label", 8 + I * 150, 16, 60, 13);
+                auto* L =
+                    MakeControl<TLabel>(this, Group, String(BoxNames[I]) + u"Label", 8 + I * 150, 16, 60, 13);
                 L->SetCaption(Labels[I]);
                 TRichEdit* Box = MakeControl<TRichEdit>(this, Group, BoxNames[I], 8 + I * 150, 32, 144, 80);
                 Box->SetWordWrap(false);
@@ -199,7 +202,8 @@ TPageSetupDlg::TPageSetupDlg(TComponent* AOwner)
             *Mirror = MakeControl<TCheckBox>(this, Group, MirrorName, 8, 120, 140, 17);
             (*Mirror)->SetCaption(u"Mirror position");
             (*Mirror)->OnEnter = [this](TObject*) { UpdateActions(); };
-            auto* Appearance = MakeControl<TGroupBox>(this, Group, String(Name) + u"Appearance", 458, 10, 148, 132);
+            auto* Appearance =
+                MakeControl<TGroupBox>(this, Group, String(Name) + u"Appearance", 458, 10, 148, 132);
             Appearance->SetCaption(u"Appearance");
             for (int I = 0; I < 3; ++I) {
                 *Checks[I] = MakeControl<TCheckBox>(this, Appearance, CheckNames[I], 8, 18 + I * 20, 90, 17);
@@ -208,11 +212,12 @@ TPageSetupDlg::TPageSetupDlg(TComponent* AOwner)
             }
             const char16_t* ButtonCaptions[2] = {u"Line color", u"Shadow color"};
             for (int I = 0; I < 2; ++I) {
-                TPaintBox* Swatch = MakeControl<TPaintBox>(this, Appearance, SwatchNames[I], 8, 82 + I * 24, 20, 20);
+                TPaintBox* Swatch =
+                    MakeControl<TPaintBox>(this, Appearance, SwatchNames[I], 8, 82 + I * 24, 20, 20);
                 Swatch->OnPaint = [Swatch](TObject*) { PaintSwatch(Swatch); };
                 *Swatches[I] = Swatch;
-                auto* Button =
-                    MakeControl<TButton>(this, Appearance, String(SwatchNames[I]) + u"Button", 34, 80 + I * 24, 106, 23);
+                auto* Button = MakeControl<TButton>(this, Appearance, String(SwatchNames[I]) + u"Button", 34,
+                                                    80 + I * 24, 106, 23);
                 Button->SetCaption(ButtonCaptions[I]);
                 Button->OnEnter = [this](TObject*) { UpdateActions(); };
                 Button->OnClick = [this, Swatch](TObject*) {
@@ -268,13 +273,22 @@ TPageSetupDlg::TPageSetupDlg(TComponent* AOwner)
 TPageSetupDlg::~TPageSetupDlg() = default;
 
 std::vector<TEdit*> TPageSetupDlg::MarginEdits() const {
-    return {EditLeft,   EditRight,  EditTop,  EditBottom, EditGutter, EditHeader, EditFooter, EditLeftHFTextIndent,
-            EditRightHFTextIndent, EditHFInternalMargin};
+    return {EditLeft,
+            EditRight,
+            EditTop,
+            EditBottom,
+            EditGutter,
+            EditHeader,
+            EditFooter,
+            EditLeftHFTextIndent,
+            EditRightHFTextIndent,
+            EditHFInternalMargin};
 }
 
 void TPageSetupDlg::UpdateActions() {
     const bool On = Editor && Editor->Focused();
-    for (TAction* A : {PageNumCmd, PagesCmd, TimeCmd, DateCmd, TitleCmd, FontCmd, BoldCmd, ItalicCmd, UnderlineCmd})
+    for (TAction* A :
+         {PageNumCmd, PagesCmd, TimeCmd, DateCmd, TitleCmd, FontCmd, BoldCmd, ItalicCmd, UnderlineCmd})
         A->SetEnabled(On);
 }
 
@@ -304,8 +318,10 @@ void TPageSetupDlg::ToggleStyle(TFontStyle Style) {
     UpdateCharPos();
     SelectCaretLine();
     TFontStyles S = Editor->SelAttributes()->Style();
-    if (S.Contains(Style)) S.Exclude(Style);
-    else S.Include(Style);
+    if (S.Contains(Style))
+        S.Exclude(Style);
+    else
+        S.Include(Style);
     Editor->SelAttributes()->SetStyle(S);
     RestoreCaret();
 }
@@ -325,13 +341,21 @@ struct TMarginRow {
     double (*Get)(const TCodeEditPrintMargins&);
     void (*Set)(TCodeEditPrintMargins&, double);
 };
-#define MARGIN_ROW(Name) \
-    TMarginRow{[](const TCodeEditPrintMargins& M) { return M.Name(); }, \
-               [](TCodeEditPrintMargins& M, double V) { M.Set##Name(V); }}
-const TMarginRow MarginRows[] = {MARGIN_ROW(Left),   MARGIN_ROW(Right),  MARGIN_ROW(Top),
-                                 MARGIN_ROW(Bottom), MARGIN_ROW(Gutter), MARGIN_ROW(Header),
-                                 MARGIN_ROW(Footer), MARGIN_ROW(LeftHFTextIndent),
-                                 MARGIN_ROW(RightHFTextIndent), MARGIN_ROW(HFInternalMargin)};
+#define MARGIN_ROW(Name)                                                                                     \
+    TMarginRow {                                                                                             \
+        [](const TCodeEditPrintMargins& M) { return M.Name(); },                                             \
+            [](TCodeEditPrintMargins& M, double V) { M.Set##Name(V); }                                       \
+    }
+const TMarginRow MarginRows[] = {MARGIN_ROW(Left),
+                                 MARGIN_ROW(Right),
+                                 MARGIN_ROW(Top),
+                                 MARGIN_ROW(Bottom),
+                                 MARGIN_ROW(Gutter),
+                                 MARGIN_ROW(Header),
+                                 MARGIN_ROW(Footer),
+                                 MARGIN_ROW(LeftHFTextIndent),
+                                 MARGIN_ROW(RightHFTextIndent),
+                                 MARGIN_ROW(HFInternalMargin)};
 #undef MARGIN_ROW
 } // namespace
 
@@ -386,7 +410,9 @@ void TPageSetupDlg::FillBox(THeaderFooter* Block, TRichEdit* Left, TRichEdit* Ce
     Block->FixLines();
     for (int I = 0; I < Block->Count(); ++I) {
         THeaderFooterItem* Item = Block->Get(I);
-        TRichEdit* Box = Item->Alignment() == taLeftJustify ? Left : Item->Alignment() == taRightJustify ? Right : Center;
+        TRichEdit* Box = Item->Alignment() == taLeftJustify    ? Left
+                         : Item->Alignment() == taRightJustify ? Right
+                                                               : Center;
         const int Line = Box->Lines()->Add(Item->Text());
         SelectLine(Box, Line);
         Box->SelAttributes()->Assign(Item->Font());
@@ -405,7 +431,8 @@ void TPageSetupDlg::ReadBox(THeaderFooter* Block, TRichEdit* Box, TAlignment Ali
 }
 
 void TPageSetupDlg::SetValues(TCodeEditPrint* P) {
-    for (TRichEdit* Box : {REHeaderLeft, REHeaderCenter, REHeaderRight, REFooterLeft, REFooterCenter, REFooterRight})
+    for (TRichEdit* Box :
+         {REHeaderLeft, REHeaderCenter, REHeaderRight, REFooterLeft, REFooterCenter, REFooterRight})
         Box->Clear();
     // The scratch copy takes the shown unit, so that a unit change reads the edits in it.
     FMargins->Assign(P->Margins());
@@ -510,9 +537,9 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TComponent* AOwner) : TForm(AOwner) {
         PrintDialog->SetOptions({poPrintToFile, poPageNums});
         ZoomMenu = new TPopupMenu(this);
         ZoomMenu->SetName(u"ZoomMenu");
-        const std::pair<const char16_t*, int> Zooms[] = {{u"Whole page", -1}, {u"Page width", -2}, {u"-", 0},
-                                                         {u"25%", 25},        {u"50%", 50},        {u"100%", 100},
-                                                         {u"200%", 200},      {u"400%", 400}};
+        const std::pair<const char16_t*, int> Zooms[] = {
+            {u"Whole page", -1}, {u"Page width", -2}, {u"-", 0},      {u"25%", 25},
+            {u"50%", 50},        {u"100%", 100},      {u"200%", 200}, {u"400%", 400}};
         for (auto [Caption, Tag] : Zooms) {
             auto* Item = new TMenuItem(this);
             Item->SetCaption(Caption);
@@ -529,8 +556,10 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TComponent* AOwner) : TForm(AOwner) {
         auto Button = [this](TToolButton** Field, const char16_t* Name, TAction* Action) {
             auto* B = new TToolButton(this);
             if (Name) B->SetName(Name);
-            if (Action) B->SetAction(Action);
-            else B->SetStyle(tbsSeparator);
+            if (Action)
+                B->SetAction(Action);
+            else
+                B->SetStyle(tbsSeparator);
             B->SetShowHint(true);
             B->SetParent(ToolBar1);
             if (Field) *Field = B;
@@ -552,7 +581,8 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(TComponent* AOwner) : TForm(AOwner) {
         StatusBar->Panels()->Add()->SetWidth(400);
         StatusBar->Panels()->Add()->SetWidth(100);
 
-        CodeEditPrintPreview = MakeControl<TCodeEditPrintPreview>(this, this, u"CodeEditPrintPreview", alClient);
+        CodeEditPrintPreview =
+            MakeControl<TCodeEditPrintPreview>(this, this, u"CodeEditPrintPreview", alClient);
         CodeEditPrintPreview->SetScaleMode(pscWholePage);
         CodeEditPrintPreview->SetScalePercent(100);
         CodeEditPrintPreview->OnPreviewPage = [this](TObject*, int Page) {
@@ -605,16 +635,21 @@ void TTestPrintPreviewDlg::FormShow() {
 }
 
 void TTestPrintPreviewDlg::ZoomTo(int Tag) {
-    if (Tag == -1) CodeEditPrintPreview->SetScaleMode(pscWholePage);
-    else if (Tag == -2) CodeEditPrintPreview->SetScaleMode(pscPageWidth);
-    else CodeEditPrintPreview->SetScalePercent(Tag);
+    if (Tag == -1)
+        CodeEditPrintPreview->SetScaleMode(pscWholePage);
+    else if (Tag == -2)
+        CodeEditPrintPreview->SetScaleMode(pscPageWidth);
+    else
+        CodeEditPrintPreview->SetScalePercent(Tag);
 }
 
 void TTestPrintPreviewDlg::PreviewMouseDown(TMouseButton Button) {
     TCodeEditPrintPreview* P = CodeEditPrintPreview;
     if (Button == mbLeft) {
-        if (P->ScaleMode() == pscWholePage) P->SetScalePercent(100);
-        else P->SetScalePercent(std::min(400, P->ScalePercent() * 2));
+        if (P->ScaleMode() == pscWholePage)
+            P->SetScalePercent(100);
+        else
+            P->SetScalePercent(std::min(400, P->ScalePercent() * 2));
     } else {
         P->SetScalePercent(std::max(25, P->ScalePercent() / 2));
     }

@@ -33,11 +33,15 @@ public:
     TCheckBox *CBHighlight = nullptr, *CBColors = nullptr, *CBWrap = nullptr;
     TRichEdit *REHeaderLeft = nullptr, *REHeaderCenter = nullptr, *REHeaderRight = nullptr;
     TRichEdit *REFooterLeft = nullptr, *REFooterCenter = nullptr, *REFooterRight = nullptr;
-    TCheckBox *CBHeaderMirror = nullptr, *CBHeaderLine = nullptr, *CBHeaderBox = nullptr, *CBHeaderShadow = nullptr;
-    TCheckBox *CBFooterMirror = nullptr, *CBFooterLine = nullptr, *CBFooterBox = nullptr, *CBFooterShadow = nullptr;
-    TPaintBox *PBHeaderLine = nullptr, *PBHeaderShadow = nullptr, *PBFooterLine = nullptr, *PBFooterShadow = nullptr;
+    TCheckBox *CBHeaderMirror = nullptr, *CBHeaderLine = nullptr, *CBHeaderBox = nullptr,
+              *CBHeaderShadow = nullptr;
+    TCheckBox *CBFooterMirror = nullptr, *CBFooterLine = nullptr, *CBFooterBox = nullptr,
+              *CBFooterShadow = nullptr;
+    TPaintBox *PBHeaderLine = nullptr, *PBHeaderShadow = nullptr, *PBFooterLine = nullptr,
+              *PBFooterShadow = nullptr;
     TActionList* ActionList1 = nullptr;
-    TAction *PageNumCmd = nullptr, *PagesCmd = nullptr, *TimeCmd = nullptr, *DateCmd = nullptr, *TitleCmd = nullptr;
+    TAction *PageNumCmd = nullptr, *PagesCmd = nullptr, *TimeCmd = nullptr, *DateCmd = nullptr,
+            *TitleCmd = nullptr;
     TAction *FontCmd = nullptr, *BoldCmd = nullptr, *ItalicCmd = nullptr, *UnderlineCmd = nullptr;
     TFontDialog* FontDialog1 = nullptr;
     TColorDialog* ColorDialog1 = nullptr;

@@ -177,8 +177,16 @@ void TCodeEditPrintMargins::LoadFromStream(TStream* AStream) {
     const bool Mirror = ReadByteValue(*AStream) != 0;
     // An ordinal this program does not know would leave the unit undefined: millimetres.
     FUnitSystem = Unit <= Byte(muThousandthsOfInches) ? TUnitSystem(Unit) : usMM;
-    double* const Fields[] = {&FLeft, &FRight, &FTop, &FBottom, &FHeader, &FFooter, &FLeftHFTextIndent,
-                              &FRightHFTextIndent, &FHFInternalMargin, &FGutter};
+    double* const Fields[] = {&FLeft,
+                              &FRight,
+                              &FTop,
+                              &FBottom,
+                              &FHeader,
+                              &FFooter,
+                              &FLeftHFTextIndent,
+                              &FRightHFTextIndent,
+                              &FHFInternalMargin,
+                              &FGutter};
     for (int I = 0; I < 10; ++I)
         *Fields[I] = V[I];
     FMirrorMargins = Mirror;
@@ -206,20 +214,28 @@ String IntToRoman(int Value) {
     return Result;
 }
 
-String ExpandHeaderFooterMacros(const String& Text, int NumPages, int PageNum, bool Roman, const String& Title,
-                                const String& ATime, const String& ADate) {
+String ExpandHeaderFooterMacros(const String& Text, int NumPages, int PageNum, bool Roman,
+                                const String& Title, const String& ATime, const String& ADate) {
     if (std::all_of(Text.begin(), Text.end(), [](Char C) { return C <= u' '; })) return String();
     auto Number = [&](int N) { return Roman ? IntToRoman(N) : IntToStr(N); };
     auto Macro = [&](const String& Name, String& Value) {
         const String U = UpperCase(Name);
-        if (U == u"$PAGENUM$") Value = Number(PageNum);
-        else if (U == u"$PAGECOUNT$") Value = Number(NumPages);
-        else if (U == u"$TITLE$") Value = Title;
-        else if (U == u"$DATE$") Value = ADate;
-        else if (U == u"$TIME$") Value = ATime;
-        else if (U == u"$DATETIME$") Value = ADate + u" " + ATime;
-        else if (U == u"$TIMEDATE$") Value = ATime + u" " + ADate;
-        else return false;
+        if (U == u"$PAGENUM$")
+            Value = Number(PageNum);
+        else if (U == u"$PAGECOUNT$")
+            Value = Number(NumPages);
+        else if (U == u"$TITLE$")
+            Value = Title;
+        else if (U == u"$DATE$")
+            Value = ADate;
+        else if (U == u"$TIME$")
+            Value = ATime;
+        else if (U == u"$DATETIME$")
+            Value = ADate + u" " + ATime;
+        else if (U == u"$TIMEDATE$")
+            Value = ATime + u" " + ADate;
+        else
+            return false;
         return true;
     };
     String Result;
@@ -251,8 +267,8 @@ String ExpandHeaderFooterMacros(const String& Text, int NumPages, int PageNum, b
 
 THeaderFooterItem::THeaderFooterItem() : FFont(std::make_unique<TFont>()) {}
 
-String THeaderFooterItem::GetText(int NumPages, int PageNum, bool Roman, const String& Title, const String& ATime,
-                                  const String& ADate) const {
+String THeaderFooterItem::GetText(int NumPages, int PageNum, bool Roman, const String& Title,
+                                  const String& ATime, const String& ADate) const {
     return ExpandHeaderFooterMacros(FText, NumPages, PageNum, Roman, Title, ATime, ADate);
 }
 
@@ -261,9 +277,12 @@ namespace {
 String EscapeField(const String& S) {
     String R;
     for (Char C : S) {
-        if (C == u'\\') R += u"\\\\";
-        else if (C == u'/') R += u"\\.";
-        else R += C;
+        if (C == u'\\')
+            R += u"\\\\";
+        else if (C == u'/')
+            R += u"\\.";
+        else
+            R += C;
     }
     return R;
 }
@@ -287,8 +306,10 @@ String UnescapeField(const String& S) {
 std::vector<String> SplitSlash(const String& S) {
     std::vector<String> Fields(1);
     for (Char C : S) {
-        if (C == u'/') Fields.emplace_back();
-        else Fields.back() += C;
+        if (C == u'/')
+            Fields.emplace_back();
+        else
+            Fields.back() += C;
     }
     return Fields;
 }
@@ -299,8 +320,8 @@ String THeaderFooterItem::AsString() const {
     const TFont& F = *FFont;
     return EscapeField(FText) + u"/" + IntToStr(int(F.Charset())) + u"/" + IntToStr(int(F.Color())) + u"/" +
            IntToStr(F.Height()) + u"/" + EscapeField(F.Name()) + u"/" + IntToStr(int(F.Pitch())) + u"/" +
-           IntToStr(F.PixelsPerInch()) + u"/" + IntToStr(F.Size()) + u"/" + IntToStr(int(F.Style().ToInt())) + u"/" +
-           IntToStr(FLineNumber) + u"/" + IntToStr(int(FAlignment));
+           IntToStr(F.PixelsPerInch()) + u"/" + IntToStr(F.Size()) + u"/" + IntToStr(int(F.Style().ToInt())) +
+           u"/" + IntToStr(FLineNumber) + u"/" + IntToStr(int(FAlignment));
 }
 
 void THeaderFooterItem::SetAsString(const String& Value) {
@@ -521,7 +542,8 @@ void THeaderFooter::RestoreFontPenBrush(TCanvas* ACanvas) {
     ACanvas->Brush()->Assign(FOldBrush.get());
 }
 
-void THeaderFooter::InitPrint(TCanvas* ACanvas, int NumPages, const String& Title, TCodeEditPrintMargins* Margins) {
+void THeaderFooter::InitPrint(TCanvas* ACanvas, int NumPages, const String& Title,
+                              TCodeEditPrintMargins* Margins) {
     SaveFontPenBrush(ACanvas);
     FDate = DateToStr(Now());
     FTime = TimeToStr(Now());
@@ -562,8 +584,10 @@ void THeaderFooter::DrawFrame(TCanvas* ACanvas) {
     ACanvas->Brush()->SetStyle(FFrameTypes.Contains(ftShaded) ? bsSolid : bsClear);
     ACanvas->Pen()->SetStyle(FFrameTypes.Contains(ftBox) ? psSolid : psClear);
     if (FFrameTypes.Contains(ftBox) || FFrameTypes.Contains(ftShaded)) {
-        if (FType == hftHeader) ACanvas->Rectangle(M.PLeft, M.PHeader - FFrameHeight, M.PRight, M.PHeader);
-        else ACanvas->Rectangle(M.PLeft, M.PFooter, M.PRight, M.PFooter + FFrameHeight);
+        if (FType == hftHeader)
+            ACanvas->Rectangle(M.PLeft, M.PHeader - FFrameHeight, M.PRight, M.PHeader);
+        else
+            ACanvas->Rectangle(M.PLeft, M.PFooter, M.PRight, M.PFooter + FFrameHeight);
     }
     if (FFrameTypes.Contains(ftLine)) {
         ACanvas->Pen()->SetStyle(psSolid);
@@ -590,8 +614,10 @@ void THeaderFooter::Print(TCanvas* ACanvas, int PageNum) {
         const String Text = Item->GetText(FNumPages, PageNum, FRomanNumbers, FTitle, FTime, FDate);
         TAlignment Align = Item->FAlignment;
         if (FMirrorPosition && PageNum % 2 == 0) {
-            if (Align == taLeftJustify) Align = taRightJustify;
-            else if (Align == taRightJustify) Align = taLeftJustify;
+            if (Align == taLeftJustify)
+                Align = taRightJustify;
+            else if (Align == taRightJustify)
+                Align = taLeftJustify;
         }
         const int W = ACanvas->TextWidth(Text);
         const int X = Align == taLeftJustify    ? M.PLeftHFTextIndent

@@ -372,8 +372,10 @@ void TCodeEditPrintPreview::WMScroll(TMessage& Message, bool Vertical) {
     default:
         return;
     }
-    if (Vertical) ScrollToY(Target);
-    else ScrollToX(Target);
+    if (Vertical)
+        ScrollToY(Target);
+    else
+        ScrollToX(Target);
 }
 
 void TCodeEditPrintPreview::WMMouseWheel(TMessage& Message) {
@@ -384,11 +386,15 @@ void TCodeEditPrintPreview::WMMouseWheel(TMessage& Message) {
         const bool Up = FWheelAccumulator > 0;
         FWheelAccumulator += Up ? -120 : 120;
         if (Up) {
-            if (Ctrl && FPageNumber > 1) PreviousPage();
-            else ScrollToY(FScrollPosition.Y + 120);
+            if (Ctrl && FPageNumber > 1)
+                PreviousPage();
+            else
+                ScrollToY(FScrollPosition.Y + 120);
         } else {
-            if (Ctrl && FPageNumber < PageCount()) NextPage();
-            else ScrollToY(FScrollPosition.Y - 120);
+            if (Ctrl && FPageNumber < PageCount())
+                NextPage();
+            else
+                ScrollToY(FScrollPosition.Y - 120);
         }
     }
     Message.Result = 1;

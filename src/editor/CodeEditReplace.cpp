@@ -53,8 +53,10 @@ int TCustomCodeEdit::LeadingWhiteCount(const String& Text, bool ExpandTabs) cons
 
 String TCustomCodeEdit::IndentText(int Count, bool WantTabs) const {
     Count = std::max(Count, 0);
-    if (!WantTabs || FOptions.Contains(eoTabsToSpaces) || Count < FTabWidth) return String(static_cast<size_t>(Count), u' ');
-    return String(static_cast<size_t>(Count / FTabWidth), u'\t') + String(static_cast<size_t>(Count % FTabWidth), u' ');
+    if (!WantTabs || FOptions.Contains(eoTabsToSpaces) || Count < FTabWidth)
+        return String(static_cast<size_t>(Count), u' ');
+    return String(static_cast<size_t>(Count / FTabWidth), u'\t') +
+           String(static_cast<size_t>(Count % FTabWidth), u' ');
 }
 
 String TCustomCodeEdit::TrimTrailingSpaces(const String& Text) {
@@ -102,7 +104,8 @@ void TCustomCodeEdit::SetSelText(const String& Value) {
     if (!Value.empty() && Mode != smColumn) FUndoList->AddChange(crInsert, B, CaretXY(), String(), smNormal);
 }
 
-void TCustomCodeEdit::ReplaceSelectionInMode(TCodeSelectionMode Mode, const String& Value, bool AddToUndoList) {
+void TCustomCodeEdit::ReplaceSelectionInMode(TCodeSelectionMode Mode, const String& Value,
+                                             bool AddToUndoList) {
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
     FLines->BeginUpdate();
@@ -124,12 +127,15 @@ void TCustomCodeEdit::DeleteSelectionInMode() {
     const TBufferCoord E = BlockEnd();
     const int Count = FLines->Count();
     if (Count == 0) return;
-    auto LineOf = [this, Count](int Line) { return Line >= 1 && Line <= Count ? FLines->Strings(Line - 1) : String(); };
+    auto LineOf = [this, Count](int Line) {
+        return Line >= 1 && Line <= Count ? FLines->Strings(Line - 1) : String();
+    };
     switch (FActiveSelectionMode) {
     case smNormal: {
         String S = Copy(LineOf(B.Line), 1, B.Char - 1) + Copy(LineOf(E.Line), E.Char, INT_MAX);
         if (E.Line > B.Line && B.Line < Count) FLines->DeleteLines(B.Line, std::min(E.Line, Count) - B.Line);
-        if (FOptions.Contains(eoScrollPastEol) && FOptions.Contains(eoTrimTrailingSpaces)) S = TrimTrailingSpaces(S);
+        if (FOptions.Contains(eoScrollPastEol) && FOptions.Contains(eoTrimTrailingSpaces))
+            S = TrimTrailingSpaces(S);
         if (B.Line <= FLines->Count()) FLines->SetString(B.Line - 1, S);
         FCaretX = B.Char;
         FCaretY = B.Line;
@@ -298,7 +304,8 @@ void TCustomCodeEdit::DoBlockIndent() {
     const TBufferCoord OldCaret = CaretXY();
     const TCodeSelectionMode OldMode = FActiveSelectionMode;
     const int Last = E.Char == 1 ? E.Line - 1 : E.Line;
-    const String Unit = FOptions.Contains(eoTabsToSpaces) ? String(static_cast<size_t>(FTabWidth), u' ') : String(u"\t");
+    const String Unit =
+        FOptions.Contains(eoTabsToSpaces) ? String(static_cast<size_t>(FTabWidth), u' ') : String(u"\t");
     const int U = static_cast<int>(Unit.size());
     String Text;
     for (int Y = B.Line; Y <= Last; ++Y)
@@ -424,10 +431,12 @@ void TCustomCodeEdit::TabKey() {
             T = String(static_cast<size_t>(W), u' ');
             NewX = X + W;
         } else if (FOptions.Contains(eoTrimTrailingSpaces) && X > static_cast<int>(Line.size())) {
-            NewX = X + (SmartFound ? TargetColumn - DisplayColumn : FTabWidth - (DisplayColumn - 1) % FTabWidth);
+            NewX =
+                X + (SmartFound ? TargetColumn - DisplayColumn : FTabWidth - (DisplayColumn - 1) % FTabWidth);
         } else {
-            const bool OnlyWhiteBefore = std::all_of(Line.begin(), Line.begin() + std::min<size_t>(Line.size(), X - 1),
-                                                     [](Char C) { return IsBlankOrTab(C); });
+            const bool OnlyWhiteBefore =
+                std::all_of(Line.begin(), Line.begin() + std::min<size_t>(Line.size(), X - 1),
+                            [](Char C) { return IsBlankOrTab(C); });
             if (SmartFound && OnlyWhiteBefore) {
                 int D = TargetColumn - DisplayColumn;
                 const int ToNextStop = FTabWidth - (DisplayColumn - 1) % FTabWidth;
@@ -445,11 +454,12 @@ void TCustomCodeEdit::TabKey() {
             }
             const bool Blank = TrimTrailingSpaces(Line).empty();
             NewX = FOptions.Contains(eoTrimTrailingSpaces) && Blank ? X + ExpandedLength(T, FTabWidth)
-                                                                     : X + static_cast<int>(T.size());
+                                                                    : X + static_cast<int>(T.size());
         }
         if (!T.empty()) ReplaceSelection(T);
         if (FActiveSelectionMode != smColumn && !T.empty())
-            FUndoList->AddChange(crInsert, {X, Y}, {X + static_cast<int>(T.size()), Y}, String(), FActiveSelectionMode);
+            FUndoList->AddChange(crInsert, {X, Y}, {X + static_cast<int>(T.size()), Y}, String(),
+                                 FActiveSelectionMode);
     }
     const bool WasPastEol = FOptions.Contains(eoScrollPastEol);
     FOptions.Include(eoScrollPastEol);

@@ -29,7 +29,8 @@ TCodeReplaceAction TCustomCodeEdit::FireReplaceText(const String& ASearch, const
     return Action;
 }
 
-int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace, TCodeSearchOptions AOptions) {
+int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace,
+                                   TCodeSearchOptions AOptions) {
     if (!FSearchEngine) throw ECodeEditError(u"No search engine has been assigned");
     if (ASearch.empty()) return 0;
 

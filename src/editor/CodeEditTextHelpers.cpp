@@ -360,7 +360,6 @@ String ReadClipboardText() {
 }
 
 void WriteClipboardText(const String& Text) {
-    if (Text.empty())
-        return;
+    if (Text.empty()) return;
     Clipboard()->SetAsText(Text);
 }

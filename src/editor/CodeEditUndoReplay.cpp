@@ -164,7 +164,8 @@ void TCustomCodeEdit::Redo() {
             // in this step too and must not be typed a second time. Only that much goes: a
             // column insertion's next row after the line it appended is not indentation.
             int Typed = FRedoTypedAfterLineBreak;
-            while (Typed-- > 0 && FRedoList->PeekItem() && FRedoList->PeekItem()->ChangeNumber() == DoneNumber &&
+            while (Typed-- > 0 && FRedoList->PeekItem() &&
+                   FRedoList->PeekItem()->ChangeNumber() == DoneNumber &&
                    FRedoList->PeekItem()->ChangeReason() != crLineBreak &&
                    !IsEndMarker(FRedoList->PeekItem()->ChangeReason()))
                 FRedoList->PopItem();
@@ -254,10 +255,11 @@ void TCustomCodeEdit::UndoItem() {
     case crSilentDelete:
     case crSilentDeleteAfterCursor:
     case crDeleteAll: {
-        const bool AfterCursor = Item->ChangeReason() == crDeleteAfterCursor ||
-                                 Item->ChangeReason() == crSilentDeleteAfterCursor;
-        TBufferCoord At = Mode == smColumn ? TBufferCoord{std::min(Start.Char, End.Char), std::min(Start.Line, End.Line)}
-                                           : Earlier(Start, End);
+        const bool AfterCursor =
+            Item->ChangeReason() == crDeleteAfterCursor || Item->ChangeReason() == crSilentDeleteAfterCursor;
+        TBufferCoord At = Mode == smColumn
+                              ? TBufferCoord{std::min(Start.Char, End.Char), std::min(Start.Line, End.Line)}
+                              : Earlier(Start, End);
         if (AfterCursor && At.Line > FLines->Count()) {
             SetCaretXY({1, FLines->Count()});
             FLines->Add(String());
@@ -360,8 +362,8 @@ void TCustomCodeEdit::RedoItem() {
         const String Kept = SelText();
         ReplaceSelectionInMode(Mode, Item->ChangeStr(), false);
         FUndoList->AddChange(Item->ChangeReason(), Start, End, Kept, Mode);
-        const bool AfterCursor = Item->ChangeReason() == crDeleteAfterCursor ||
-                                 Item->ChangeReason() == crSilentDeleteAfterCursor;
+        const bool AfterCursor =
+            Item->ChangeReason() == crDeleteAfterCursor || Item->ChangeReason() == crSilentDeleteAfterCursor;
         SetCaretXY(AfterCursor ? End : Start);
         if (!AfterCursor) SetCaretXY(Earlier(Start, End));
         break;
@@ -381,9 +383,9 @@ void TCustomCodeEdit::RedoItem() {
         for (auto It = Added.rbegin(); It != Added.rend(); ++It) {
             const TCodeChangeReason Reason = (*It)->ChangeReason();
             if (Reason != crLineBreak && Reason != crGroupBreak) ++FRedoTypedAfterLineBreak;
-            FUndoList->PushItem(std::make_unique<TCodeEditUndoItem>(
-                Reason, (*It)->ChangeSelMode(), (*It)->ChangeStartPos(), (*It)->ChangeEndPos(), (*It)->ChangeStr(),
-                Number));
+            FUndoList->PushItem(
+                std::make_unique<TCodeEditUndoItem>(Reason, (*It)->ChangeSelMode(), (*It)->ChangeStartPos(),
+                                                    (*It)->ChangeEndPos(), (*It)->ChangeStr(), Number));
         }
         break;
     }

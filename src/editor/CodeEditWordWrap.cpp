@@ -62,7 +62,8 @@ void TCodeWordWrapPlugin::DisplayChanged() {
 }
 
 int TCodeWordWrapPlugin::GetRowLength(int aRow) const {
-    if (aRow < 1 || aRow > RowCount()) throw EListError(u"List index out of bounds (" + IntToStr(aRow) + u")");
+    if (aRow < 1 || aRow > RowCount())
+        throw EListError(u"List index out of bounds (" + IntToStr(aRow) + u")");
     return FRowLengths[static_cast<size_t>(aRow - 1)];
 }
 
@@ -136,7 +137,8 @@ TDisplayCoord TCodeWordWrapPlugin::DisplayToBufferPos(const TDisplayCoord& aPos)
     if (aPos.Row > RowCount()) return {aPos.Column, FLineCount + (aPos.Row - RowCount())};
     // The running counts grow with the line: the first line whose count reaches the row.
     const auto End = FLineOffsets.begin() + FLineCount;
-    const int Line = static_cast<int>(std::lower_bound(FLineOffsets.begin(), End, aPos.Row) - FLineOffsets.begin());
+    const int Line =
+        static_cast<int>(std::lower_bound(FLineOffsets.begin(), End, aPos.Row) - FLineOffsets.begin());
     const int First = RowsBefore(Line);
     const int Row = aPos.Row - 1;
     const bool LastRow = Row == FLineOffsets[static_cast<size_t>(Line)] - 1;

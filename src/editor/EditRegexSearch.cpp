@@ -21,7 +21,8 @@ void TCodeEditRegexSearch::SetOptions(const TCodeSearchOptions& Value) {
 }
 
 void TCodeEditRegexSearch::CheckIndex(int Index) const {
-    if (Index < 0 || Index >= ResultCount()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+    if (Index < 0 || Index >= ResultCount())
+        throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
 int TCodeEditRegexSearch::ResultLength(int Index) const {

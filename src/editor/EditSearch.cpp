@@ -253,8 +253,8 @@ size_t FindBytes16(const char* Text, size_t Len, size_t Start, const char* Pat, 
         const __m128i Heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start));
         const __m128i Tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Start + Tail));
         const unsigned Ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Heads, Breaking)));
-        const unsigned Mask =
-            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
+        const unsigned Mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Heads, First), _mm_cmpeq_epi8(Tails, Last))));
         if (size_t At; MatchInBlock(Text, Start, Mask, Ends, Pat, PatLen, Found, Breaks, At)) return At;
         Found += size_t(std::popcount(Ends));
     }

@@ -10,8 +10,8 @@
 // The kinds live in the unit's namespace: the type information already names tkString and others.
 namespace HighlighterCpp {
 
-DECLARE_ENUM(TtkTokenKind, Byte, tkAsm, tkComment, tkDirective, tkIdentifier, tkKey, tkNull, tkNumber, tkSpace,
-             tkString, tkSymbol, tkUnknown, tkChar, tkFloat, tkHex, tkOctal)
+DECLARE_ENUM(TtkTokenKind, Byte, tkAsm, tkComment, tkDirective, tkIdentifier, tkKey, tkNull, tkNumber,
+             tkSpace, tkString, tkSymbol, tkUnknown, tkChar, tkFloat, tkHex, tkOctal)
 
 DECLARE_ENUM(TxtkTokenKind, Byte, xtkAdd, xtkAddAssign, xtkAnd, xtkAndAssign, xtkArrow, xtkAssign,
              xtkBitComplement, xtkBraceClose, xtkBraceOpen, xtkColon, xtkComma, xtkDecrement, xtkDivide,
@@ -22,8 +22,8 @@ DECLARE_ENUM(TxtkTokenKind, Byte, xtkAdd, xtkAddAssign, xtkAnd, xtkAndAssign, xt
              xtkShiftRightAssign, xtkSquareClose, xtkSquareOpen, xtkStar, xtkSubtract, xtkSubtractAssign,
              xtkXor, xtkXorAssign)
 
-DECLARE_ENUM(TRangeState, Byte, rsUnknown, rsAnsiC, rsAnsiCAsm, rsAnsiCAsmBlock, rsAsm, rsAsmBlock, rsDirective,
-             rsDirectiveComment, rsString34, rsString39, rsMultiLineString, rsMultiLineDirective)
+DECLARE_ENUM(TRangeState, Byte, rsUnknown, rsAnsiC, rsAnsiCAsm, rsAnsiCAsmBlock, rsAsm, rsAsmBlock,
+             rsDirective, rsDirectiveComment, rsString34, rsString39, rsMultiLineString, rsMultiLineDirective)
 
 } // namespace HighlighterCpp
 

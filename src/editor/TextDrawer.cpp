@@ -381,7 +381,8 @@ int TheTextDrawer::RealWidthOf(const Char* Text, int Count) {
     if (InkOf(Text, Count, ABC)) return ABC.abcA + int(ABC.abcB) + std::max(ABC.abcC, 0);
     TTextMetric Metric;
     TCanvas* C = FDC ? FDC : FStockBitmap->Canvas();
-    if (Count == 1 && Text[0] < 255 && C->GetTextMetrics(Metric)) return Metric.tmAveCharWidth + Metric.tmOverhang;
+    if (Count == 1 && Text[0] < 255 && C->GetTextMetrics(Metric))
+        return Metric.tmAveCharWidth + Metric.tmOverhang;
     return CharWidthOf(Text, Count);
 }
 

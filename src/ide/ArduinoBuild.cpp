@@ -140,7 +140,8 @@ String DurationText(int Milliseconds) {
 bool IsProgressBytes(std::string_view Line) {
     static const std::vector<std::pair<std::string, bool>> Lines = [] {
         std::vector<std::pair<std::string, bool>> Out;
-        for (const TProgressLine& P : BuilderProgressLines) Out.emplace_back(StringToUtf8(P.Text), P.WholeLine);
+        for (const TProgressLine& P : BuilderProgressLines)
+            Out.emplace_back(StringToUtf8(P.Text), P.WholeLine);
         return Out;
     }();
     for (const auto& [Text, Whole] : Lines)
@@ -356,12 +357,14 @@ void TfrmMain::RunArduinoAction(const String& Action) {
             return;
         }
     if (HoldsLineBreak(ProgramFolder())) {
-        MessageBox(Handle(), u"The Arduino builder cannot be given a name with a line break in it:\r\r" + NormalLog,
+        MessageBox(Handle(),
+                   u"The Arduino builder cannot be given a name with a line break in it:\r\r" + NormalLog,
                    SCompileCaption, MB_ICONWARNING | MB_OK);
         return;
     }
     String CommandLine = u"LC_ALL=C.UTF-8";
-    for (const String& W : Words) CommandLine += u" " + ShellQuote(W);
+    for (const String& W : Words)
+        CommandLine += u" " + ShellQuote(W);
     CommandLine += u" > " + ShellQuote(NormalLog) + u" 2> " + ShellQuote(ErrorLog);
 
     // The run belongs to this page even when the user turns to another one meanwhile.
@@ -407,8 +410,8 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     const String Batch = BatchFileName();
     if (!WriteFileSafe(Batch, StringToUtf8(CommandLine) + "\n")) {
         const String Reason = Utf8ToString(std::strerror(errno));
-        MessageBox(Handle(), u"Could not write the batch file\r\rPath:" + Batch + u"\r\r" + Reason, SCompileCaption,
-                   MB_ICONWARNING | MB_OK);
+        MessageBox(Handle(), u"Could not write the batch file\r\rPath:" + Batch + u"\r\r" + Reason,
+                   SCompileCaption, MB_ICONWARNING | MB_OK);
         return;
     }
     const TBuilderRun Run = RunBatchAndWait(Batch);
@@ -419,14 +422,14 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // window handling its messages meanwhile.
     const auto Idle = [] { Application->ProcessMessages(); };
     TBuilderLog Log = ReadBuilderLog(
-        ErrorLog,
-        [](std::string_view L) { return L.starts_with("Could not delete ") || IsProgressBytes(L); },
+        ErrorLog, [](std::string_view L) { return L.starts_with("Could not delete ") || IsProgressBytes(L); },
         Idle);
     if (!Log.Exists && !Run.TimedOut && !Run.Stopped)
         MessageBox(Handle(), u"Could not open the LOG file\r\rPath:" + ErrorLog, u"", MB_OK);
     else if (Log.Exists && Log.Error != 0)
         MessageBox(Handle(),
-                   u"Could not read the LOG file\r\rPath:" + ErrorLog + u"\r\r" + Utf8ToString(std::strerror(Log.Error)),
+                   u"Could not read the LOG file\r\rPath:" + ErrorLog + u"\r\r" +
+                       Utf8ToString(std::strerror(Log.Error)),
                    u"", MB_OK);
 
     // The exit code decides: 0 is a good build, whatever else the builder said on its error
@@ -478,7 +481,8 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     if (Run.Stopped)
         Lines.Add(u"The Arduino builder was stopped by the user.");
     else if (Run.TimedOut)
-        Lines.Add(Format(u"The Arduino builder did not end within %s and was stopped.", {DurationText(BuilderTimeLimit)}));
+        Lines.Add(Format(u"The Arduino builder did not end within %s and was stopped.",
+                         {DurationText(BuilderTimeLimit)}));
     else if (Run.ExitCode != 0)
         Lines.Add(Format(u"The Arduino builder failed (exit code %d).", {Run.ExitCode}));
     ShowCompileErrors(&Lines, Errors);
@@ -523,7 +527,8 @@ TfrmMain::TBuilderRun TfrmMain::RunBatchAndWait(const String& BatchFile) {
     return Run;
 }
 
-bool TfrmMain::ForEachLogLine(const String& FileName, int& Error, const std::function<void(std::string_view, bool)>& Line,
+bool TfrmMain::ForEachLogLine(const String& FileName, int& Error,
+                              const std::function<void(std::string_view, bool)>& Line,
                               const std::function<void()>& Idle) {
     Error = 0;
     const int Fd = open(StringToUtf8(FileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -537,7 +542,8 @@ bool TfrmMain::ForEachLogLine(const String& FileName, int& Error, const std::fun
     const auto Cut = [](std::string_view L) {
         if (L.size() <= size_t(BuilderLogLineBytes)) return L;
         size_t N = BuilderLogLineBytes;
-        for (int Back = 0; Back < 3 && N > 0 && (static_cast<unsigned char>(L[N]) & 0xC0) == 0x80; ++Back) --N;
+        for (int Back = 0; Back < 3 && N > 0 && (static_cast<unsigned char>(L[N]) & 0xC0) == 0x80; ++Back)
+            --N;
         return L.substr(0, N);
     };
     std::vector<char> Buffer(1 << 20);
@@ -571,7 +577,8 @@ bool TfrmMain::ForEachLogLine(const String& FileName, int& Error, const std::fun
             if (T == End) {
                 // The line goes on in the next block.
                 if (!PendingLong) {
-                    Pending.append(Piece.substr(0, std::min(Piece.size(), size_t(BuilderLogLineBytes) + 4 - Pending.size())));
+                    Pending.append(Piece.substr(
+                        0, std::min(Piece.size(), size_t(BuilderLogLineBytes) + 4 - Pending.size())));
                     PendingLong = Pending.size() > size_t(BuilderLogLineBytes);
                 }
                 break;
@@ -579,15 +586,19 @@ bool TfrmMain::ForEachLogLine(const String& FileName, int& Error, const std::fun
             if (Pending.empty()) {
                 Line(Cut(Piece), Piece.size() > size_t(BuilderLogLineBytes));
             } else {
-                if (!PendingLong) Pending.append(Piece.substr(0, std::min(Piece.size(), size_t(BuilderLogLineBytes) + 4 - Pending.size())));
+                if (!PendingLong)
+                    Pending.append(Piece.substr(
+                        0, std::min(Piece.size(), size_t(BuilderLogLineBytes) + 4 - Pending.size())));
                 Line(Cut(Pending), Pending.size() > size_t(BuilderLogLineBytes));
                 Pending.clear();
                 PendingLong = false;
             }
             P = T + 1;
             if (*T == '\r') {
-                if (P < End && *P == '\n') ++P;
-                else if (P == End) SkipLf = true;
+                if (P < End && *P == '\n')
+                    ++P;
+                else if (P == End)
+                    SkipLf = true;
             }
             if (NextLf < P) NextLf = Find('\n');
             if (NextCr < P) NextCr = Find('\r');
@@ -601,8 +612,9 @@ bool TfrmMain::ForEachLogLine(const String& FileName, int& Error, const std::fun
     return true;
 }
 
-TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName, const std::function<bool(std::string_view)>& Skip,
-                                                const std::function<void()>& Idle) {
+TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName,
+                                               const std::function<bool(std::string_view)>& Skip,
+                                               const std::function<void()>& Idle) {
     TBuilderLog Log;
     const auto Decode = [](std::string_view Bytes, bool Long) {
         String S = Utf8ToString(Bytes);
@@ -629,10 +641,12 @@ TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName, const std
         },
         Idle);
     Log.Exists = Read || (Log.Error != ENOENT && Log.Error != ENOTDIR);
-    const long long InTail = std::min<long long>(Counted - static_cast<long long>(Log.Lines.size()), BuilderLogKeptLines);
+    const long long InTail =
+        std::min<long long>(Counted - static_cast<long long>(Log.Lines.size()), BuilderLogKeptLines);
     Log.LeftOut = Counted - static_cast<long long>(Log.Lines.size()) - InTail;
     if (Log.LeftOut > 0)
-        Log.Lines.push_back(u"[... " + Utf8ToString(std::to_string(Log.LeftOut)) + u" lines of the log left out ...]");
+        Log.Lines.push_back(u"[... " + Utf8ToString(std::to_string(Log.LeftOut)) +
+                            u" lines of the log left out ...]");
     for (long long I = 0; I < InTail; ++I) {
         const size_t Index = (TailNext + Tail.size() - size_t(InTail) + size_t(I)) % Tail.size();
         Log.Lines.push_back(Decode(Tail[Index], TailLong[Index]));
@@ -788,15 +802,16 @@ void TfrmMain::ShowOriginalLog(bool ErrorLog) {
     if (!Log.Read()) {
         const int Error = Log.Exists ? Log.Error : ENOENT;
         MessageBox(Handle(),
-                   String(Log.Exists ? u"Could not read the LOG file" : u"Could not open the LOG file") + u"\r\rPath:" +
-                       Name + u"\r\r" + Utf8ToString(std::strerror(Error)),
+                   String(Log.Exists ? u"Could not read the LOG file" : u"Could not open the LOG file") +
+                       u"\r\rPath:" + Name + u"\r\r" + Utf8ToString(std::strerror(Error)),
                    u"", MB_OK);
         if (!Log.Exists) return;
     }
     TStrings* Items = Errors->Items();
     Items->BeginUpdate();
     Items->Clear();
-    for (const String& L : Log.Lines) Items->Add(L);
+    for (const String& L : Log.Lines)
+        Items->Add(L);
     Items->EndUpdate();
     FitErrorListWidth(Errors);
     Errors->SetColor(TColor(16646124));

@@ -40,8 +40,10 @@ void DrawLogo(TImage* Image) {
     C->Pen()->SetColor(RGB(0, 151, 157));
     C->RoundRect(X(2), Y(10), X(401), Y(63), X(18), Y(18));
     C->Brush()->SetColor(RGB(224, 248, 246));
-    for (int P = 22; P < 390; P += 24) C->FillRect(TRect(X(P), Y(2), X(P + 10), Y(10)));
-    for (int P = 22; P < 390; P += 24) C->FillRect(TRect(X(P), Y(63), X(P + 10), Y(71)));
+    for (int P = 22; P < 390; P += 24)
+        C->FillRect(TRect(X(P), Y(2), X(P + 10), Y(10)));
+    for (int P = 22; P < 390; P += 24)
+        C->FillRect(TRect(X(P), Y(63), X(P + 10), Y(71)));
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetName(u"Arial");
     C->Font()->SetHeight(-Y(40));
@@ -203,7 +205,8 @@ void TfrmMain::EmbedArduinoIde() {
         tmrEmbeddedIdeFit->SetEnabled(true);
     } else {
         FExternalArduinoHandle = 0;
-        MessageBox(Handle(), u"Could not open the Arduino IDE\r\rPath:" + Path, u"Morvane", MB_ICONWARNING | MB_OK);
+        MessageBox(Handle(), u"Could not open the Arduino IDE\r\rPath:" + Path, u"Morvane",
+                   MB_ICONWARNING | MB_OK);
     }
     pbMeter->SetVisible(false);
     tmrLogoMover->SetEnabled(false);
@@ -233,7 +236,8 @@ void TfrmMain::CloseEmbeddedIde() {
     // unseen for ever: it is ended. One that still shows a window is left to the user.
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ArduinoCloseGrace);
     auto AnyRunning = [this] {
-        return std::any_of(FArduinoIdes.begin(), FArduinoIdes.end(), [](const auto& Ide) { return Ide->GroupRunning(); });
+        return std::any_of(FArduinoIdes.begin(), FArduinoIdes.end(),
+                           [](const auto& Ide) { return Ide->GroupRunning(); });
     };
     while (AnyRunning() && std::chrono::steady_clock::now() < Deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -249,7 +253,8 @@ void TfrmMain::CloseEmbeddedIde() {
 void TfrmMain::OpenArduinoReference() {
     if (ShellOpen(ArduinoReferenceAddress)) return;
     const String Reason = Utf8ToString(std::strerror(errno));
-    MessageBox(Handle(), u"Cannot open \"" + ArduinoReferenceAddress + u"\" in the browser.\rxdg-open: " + Reason,
+    MessageBox(Handle(),
+               u"Cannot open \"" + ArduinoReferenceAddress + u"\" in the browser.\rxdg-open: " + Reason,
                u"Morvane", MB_ICONWARNING | MB_OK);
 }
 

@@ -87,7 +87,8 @@ void TfrmCompilationProgressLog::ReadTail() {
             }
         });
         if (!Done)
-            throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {FFileName, Utf8ToString(std::strerror(Error))}));
+            throw EFOpenError(
+                Format(u"Cannot open file \"%s\". %s", {FFileName, Utf8ToString(std::strerror(Error))}));
     };
     Read(FLastLogLine);
     TStrings* Memo = mmoLog->Lines();
@@ -98,13 +99,17 @@ void TfrmCompilationProgressLog::ReadTail() {
         Read(0);
     }
     Memo->BeginUpdate();
-    for (const String& L : Head) Memo->Add(L);
-    if (LeftOut > 0) Memo->Add(u"[... " + Utf8ToString(std::to_string(LeftOut)) + u" lines of the log left out ...]");
-    for (const String& L : Tail) Memo->Add(L);
+    for (const String& L : Head)
+        Memo->Add(L);
+    if (LeftOut > 0)
+        Memo->Add(u"[... " + Utf8ToString(std::to_string(LeftOut)) + u" lines of the log left out ...]");
+    for (const String& L : Tail)
+        Memo->Add(L);
     const int Excess = Memo->Count() - MaxMemoLines;
     if (Excess > 0) {
         TStringList Newest;
-        for (int I = Excess; I < Memo->Count(); ++I) Newest.Add(Memo->Strings(I));
+        for (int I = Excess; I < Memo->Count(); ++I)
+            Newest.Add(Memo->Strings(I));
         Memo->Assign(&Newest);
     }
     Memo->EndUpdate();

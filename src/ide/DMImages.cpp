@@ -452,8 +452,11 @@ void PaintBookmarkGlyph(TGlyphPainter& G, int Index) {
         G.Lines(3, 5, 6, 4, Ink);
         G.Stroke(Ink);
         G.Fill(0x30A0FF);
-        G.Canvas()->Polygon(
-            {{G.P(10), G.P(6)}, {G.P(15), G.P(6)}, {G.P(15), G.P(15)}, {G.P(12), G.P(12)}, {G.P(10), G.P(15)}});
+        G.Canvas()->Polygon({{G.P(10), G.P(6)},
+                             {G.P(15), G.P(6)},
+                             {G.P(15), G.P(15)},
+                             {G.P(12), G.P(12)},
+                             {G.P(10), G.P(15)}});
         break;
     case bgReadOnly: // a padlock
         G.Stroke(Ink, 2);
@@ -575,7 +578,8 @@ const char16_t* BookmarkThemeIcon(int Glyph) {
     }
 }
 
-template <class F> void Fill(TImageList* List, int Count, F Paint, const char16_t* (*ThemeIcon)(int) = nullptr) {
+template <class F>
+void Fill(TImageList* List, int Count, F Paint, const char16_t* (*ThemeIcon)(int) = nullptr) {
     for (int I = 0; I < Count; ++I) {
         if (const char16_t* Name = ThemeIcon ? ThemeIcon(I) : nullptr) {
             TBitmap Icon;
@@ -594,7 +598,8 @@ template <class F> void Fill(TImageList* List, int Count, F Paint, const char16_
 
 void PaintDataModuleImages(TfrmDM* DM) {
     Fill(
-        DM->imglstMenu, mgCount, [](TGlyphPainter& G, int I) { PaintMenuGlyph(G, TMenuGlyph(I)); }, MenuThemeIcon);
+        DM->imglstMenu, mgCount, [](TGlyphPainter& G, int I) { PaintMenuGlyph(G, TMenuGlyph(I)); },
+        MenuThemeIcon);
     Fill(DM->imglstTree, TreeImageCount, PaintTreeGlyph);
     Fill(DM->imglstBookmarks, BookmarkImageCount, PaintBookmarkGlyph, BookmarkThemeIcon);
     Fill(DM->imglst1, TabImageCount, PaintTabGlyph);

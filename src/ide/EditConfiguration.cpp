@@ -117,7 +117,8 @@ TfrmEditConfiguration::TfrmEditConfiguration(TComponent* AOwner) : TForm(AOwner)
         lblBaudrate = MakeLabel(this, u"lblBaudrate", u"Baud rate", 12, 172);
         cbbBaudrate = MakeControl<TComboBox>(this, this, u"cbbBaudrate", 88, 168, 160, 22);
         cbbBaudrate->SetStyle(csDropDownList);
-        for (const char16_t* Rate : BaudRates) cbbBaudrate->Items()->Add(Rate);
+        for (const char16_t* Rate : BaudRates)
+            cbbBaudrate->Items()->Add(Rate);
         cbbBaudrate->SetItemIndex(7);
 
         lblCreated = MakeControl<TLabel>(this, this, u"lblCreated", 12, 196, 336, 16);
@@ -163,7 +164,8 @@ void TfrmEditConfiguration::FillBoardList(bool OnlySelected) {
     // The board on show stays chosen when the new list has it; when it does not, it stays in
     // force, so that a save does not lose it.
     const String Shown = cbbArduino->ItemIndex() >= 0 ? cbbArduino->Text() : String();
-    const String Internal = Shown.empty() || !frmOptions ? String() : frmOptions->GetInternalArduinoName(Shown);
+    const String Internal =
+        Shown.empty() || !frmOptions ? String() : frmOptions->GetInternalArduinoName(Shown);
     cbbArduino->Items()->Clear();
     if (frmOptions) cbbArduino->Items()->Assign(frmOptions->GetArduinoList(OnlySelected));
     if (Shown.empty()) return;
@@ -279,7 +281,8 @@ void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const Stri
 void TfrmEditConfiguration::LoadCpuList(const String& InternalName) {
     cbbCpu->Items()->Clear();
     if (frmOptions)
-        for (const String& Id : frmOptions->BoardProcessors(InternalName)) cbbCpu->Items()->Add(Id);
+        for (const String& Id : frmOptions->BoardProcessors(InternalName))
+            cbbCpu->Items()->Add(Id);
     ShowCpu(cbbCpu->Items()->Count() > 0);
 }
 
@@ -306,7 +309,8 @@ void TfrmEditConfiguration::cbbCpuChange() {
 void TfrmEditConfiguration::ScanComPorts() {
     TfrmSelectComport* Picker = new TfrmSelectComport(this);
     std::unique_ptr<TfrmSelectComport> Owned(Picker);
-    if (Picker->ShowModal() == mrOk && Picker->SelectedComPortNr() > 0) seComNr->SetValue(Picker->SelectedComPortNr());
+    if (Picker->ShowModal() == mrOk && Picker->SelectedComPortNr() > 0)
+        seComNr->SetValue(Picker->SelectedComPortNr());
 }
 
 bool TfrmEditConfiguration::SaveConfiguration() {
@@ -364,8 +368,7 @@ void TfrmEditConfiguration::FormCloseQuery(TObject*, bool& CanClose) {
     if (!FConfigModified) return;
     const String Question = NewConfig ? u"Configuration file does not exist yet. Do you want to create it?"
                                       : u"Configuration has changed. Do you want to save new values ?";
-    switch (MessageBox(Handle(), Question, ConfigCaption,
-                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3)) {
+    switch (MessageBox(Handle(), Question, ConfigCaption, MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3)) {
     case IDYES:
         CanClose = SaveConfiguration();
         break;

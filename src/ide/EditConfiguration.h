@@ -58,7 +58,6 @@ public:
     void cbbCpuChange();
     void ScanComPorts();
 
-
 private:
     std::unique_ptr<TStringList> slConfiguration;
     String LastSelectedCPU;

@@ -58,8 +58,8 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         actnlstBookmarks->SetName(u"actnlstBookmarks");
         actnlst1 = new TActionList(this);
         actnlst1->SetName(u"actnlst1");
-        auto MakeAction = [this](TActionList* List, const String& Name, const String& Caption, const String& Key,
-                                 std::function<void()> Effect) {
+        auto MakeAction = [this](TActionList* List, const String& Name, const String& Caption,
+                                 const String& Key, std::function<void()> Effect) {
             auto* A = new TAction(this);
             A->SetName(Name);
             A->SetCaption(Caption);
@@ -94,41 +94,42 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
             B->SetStyle(tbsSeparator);
             B->SetParent(tlbr4);
         };
-        btnGotoSetup = Button(u"btnGotoSetup", MakeAction(actnlst1, u"actGotoSetup", u"Setup", u"F7", [this] {
-                                  GotoSetup();
-                              }),
+        btnGotoSetup = Button(u"btnGotoSetup",
+                              MakeAction(actnlst1, u"actGotoSetup", u"Setup", u"F7", [this] { GotoSetup(); }),
                               -1, bgGotoSetup);
-        btnGotoLoop = Button(u"btnGotoLoop", MakeAction(actnlst1, u"actGotoLoop", u"Loop", u"F8", [this] {
-                                 GotoLoop();
-                             }),
-                             -1, bgGotoLoop);
-        btnGotoDefines = Button(u"btnGotoDefines", MakeAction(actnlst1, u"actGotoDefines", u"#Defines", u"F6", [this] {
-                                    GotoDefines();
-                                }),
-                                -1, bgGotoDefines);
-        btnGotoIncludes = Button(u"btnGotoIncludes",
-                                 MakeAction(actnlst1, u"actGotoIncludes", u"#Includes", u"F5", [this] { GotoIncludes(); }),
-                                 -1, bgGotoIncludes);
+        btnGotoLoop = Button(u"btnGotoLoop",
+                             MakeAction(actnlst1, u"actGotoLoop", u"Loop", u"F8", [this] { GotoLoop(); }), -1,
+                             bgGotoLoop);
+        btnGotoDefines =
+            Button(u"btnGotoDefines",
+                   MakeAction(actnlst1, u"actGotoDefines", u"#Defines", u"F6", [this] { GotoDefines(); }), -1,
+                   bgGotoDefines);
+        btnGotoIncludes =
+            Button(u"btnGotoIncludes",
+                   MakeAction(actnlst1, u"actGotoIncludes", u"#Includes", u"F5", [this] { GotoIncludes(); }),
+                   -1, bgGotoIncludes);
         Separator();
         for (int N = 0; N <= 9; ++N) {
-            TAction* A = MakeAction(actnlstBookmarks, Format(u"actBM%d", {N}), Format(u"BM%d", {N}), u"", [this, N] {
-                if (codeedt->IsBookmark(N)) codeedt->GotoBookMark(N);
-            });
+            TAction* A =
+                MakeAction(actnlstBookmarks, Format(u"actBM%d", {N}), Format(u"BM%d", {N}), u"", [this, N] {
+                    if (codeedt->IsBookmark(N)) codeedt->GotoBookMark(N);
+                });
             A->SetTag(N);
             A->SetEnabled(false);
             Button(Format(u"btnBM%d", {N}), A, N + 1, bgBookmark0 + N);
         }
-        btnShowBookmarks = Button(u"btnShowBookmarks", MakeAction(actnlst1, u"actShowBookmarks", u"Show Bookmark list",
-                                                                  u"Ctrl+B", [this] { ShowBookmarkList(); }),
+        btnShowBookmarks = Button(u"btnShowBookmarks",
+                                  MakeAction(actnlst1, u"actShowBookmarks", u"Show Bookmark list", u"Ctrl+B",
+                                             [this] { ShowBookmarkList(); }),
                                   0, bgBookmarkList);
         Separator();
-        actReadOnly = MakeAction(actnlst1, u"actReadOnly", u"Read Only", u"", [this] {
-            SetReadOnlyMode(actReadOnly->Checked());
-        });
+        actReadOnly = MakeAction(actnlst1, u"actReadOnly", u"Read Only", u"",
+                                 [this] { SetReadOnlyMode(actReadOnly->Checked()); });
         actReadOnly->SetAutoCheck(true);
         btnReadOnly = Button(u"btnReadOnly", actReadOnly, 0, bgReadOnly);
-        btnTest = Button(u"btnTest", MakeAction(actnlst1, u"actShowHotkeys", u"Show Hotkeys asignments", u"",
-                                                  [this] { ShowHotkeysAssignment(); }),
+        btnTest = Button(u"btnTest",
+                         MakeAction(actnlst1, u"actShowHotkeys", u"Show Hotkeys asignments", u"",
+                                    [this] { ShowHotkeysAssignment(); }),
                          -1, bgHotkeys);
         lblLineSpace = new TLabel(this);
         lblLineSpace->SetName(u"lblLineSpace");
@@ -145,7 +146,8 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         StatusBar = MakeControl<TStatusBar>(this, this, u"StatusBar", alBottom);
         for (int I = 0; I < 3; ++I)
             StatusBar->Panels()->Add()->SetWidth(50);
-        actChangeStatusBar = MakeAction(actnlst1, u"actChangeStatusBar", u"", u"", [this] { UpdateStatusBar(); });
+        actChangeStatusBar =
+            MakeAction(actnlst1, u"actChangeStatusBar", u"", u"", [this] { UpdateStatusBar(); });
         // Bound to both: it runs whenever the application is idle.
         actChangeStatusBar->OnUpdate = [this](TObject*) { UpdateStatusBar(); };
 
@@ -178,8 +180,8 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
                 MulDiv(frmDM->imglstBookmarks->Width(), LengthsPixelsPerInch(), ScreenPixelsPerInch);
             codeedt->Gutter()->SetLeftOffset(Marks->LeftMargin() + Marks->Xoffset() + Image + 2);
         }
-        codeedt->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
-                             eoTabIndent, eoTabsToSpaces});
+        codeedt->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint,
+                             eoSmartTabDelete, eoTabIndent, eoTabsToSpaces});
         codeedt->SetTabWidth(2);
         codeedt->SetWantTabs(true);
         codeedt->OnStatusChange = [this](TObject* Sender, TCodeStatusChanges Changes) {
@@ -188,7 +190,8 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
         codeedt->OnPaintTransient = [this](TObject* Sender, TCanvas* Canvas, TTransientType TransientType) {
             codeedtPaintTransient(Sender, Canvas, TransientType);
         };
-        codeedt->OnSpecialLineColors = [this](TObject* Sender, int Line, bool& Special, TColor& FG, TColor& BG) {
+        codeedt->OnSpecialLineColors = [this](TObject* Sender, int Line, bool& Special, TColor& FG,
+                                              TColor& BG) {
             codeedtSpecialLineColors(Sender, Line, Special, FG, BG);
         };
         codeedt->OnPlaceBookmark = [this](TObject*, TCodeEditMark*& Mark) {
@@ -206,7 +209,9 @@ TfrmEditor::TfrmEditor(TComponent* AOwner) : TForm(AOwner) {
             GutterClick(Line);
         };
         codeedt->OnClearBookmark = [this](TObject*, TCodeEditMark*&) { UpdateBookmarkActions(nullptr); };
-        seLineExtraSpace->OnChange = [this](TObject*) { codeedt->SetExtraLineSpacing(seLineExtraSpace->Value()); };
+        seLineExtraSpace->OnChange = [this](TObject*) {
+            codeedt->SetExtraLineSpacing(seLineExtraSpace->Value());
+        };
 
         dlgSearch1 = new TCodeEditSearch(this);
         dlgSearch1->SetName(u"dlgSearch1");
@@ -263,13 +268,16 @@ TfrmEditor::~TfrmEditor() = default;
 void TfrmEditor::FormCreate(TObject*) {
     FBracketFG = 255;
     FBracketBG = 65535;
-    FRegExFunctionDef = u"\\b(unsigned)?((void)|(int)|(String)|(boolean)|(bool)|(char)|(uint8_t)|(uint16_t)|(int8_t)|"
-                        u"(int16_t)|(long))\\s+[A-Za-z_0-9]*\\s*\\(.*\\)";
+    FRegExFunctionDef =
+        u"\\b(unsigned)?((void)|(int)|(String)|(boolean)|(bool)|(char)|(uint8_t)|(uint16_t)|(int8_t)|"
+        u"(int16_t)|(long))\\s+[A-Za-z_0-9]*\\s*\\(.*\\)";
     FRegExDefineDef = u"\\#define\\s+[A-Za-z_0-9]+\\s*[A-Za-z_0-9]+";
-    FRegExConstDef = u"\\bconst\\s+(int|String|boolean|bool|char|uint8_t|uint16_t|int8_t|int16_t|byte|long)\\s+[A-Za-z_"
-                     u"0-9]+\\s*[,=;\\[]";
-    FRegExVarsDef = u"\\b(unsigned)?\\s*(int|String|boolean|bool|char|uint8_t|uint16_t|int8_t|int16_t|byte|long)\\s+[A-"
-                    u"Za-z_0-9]+\\s*[,=;\\[]";
+    FRegExConstDef =
+        u"\\bconst\\s+(int|String|boolean|bool|char|uint8_t|uint16_t|int8_t|int16_t|byte|long)\\s+[A-Za-z_"
+        u"0-9]+\\s*[,=;\\[]";
+    FRegExVarsDef =
+        u"\\b(unsigned)?\\s*(int|String|boolean|bool|char|uint8_t|uint16_t|int8_t|int16_t|byte|long)\\s+[A-"
+        u"Za-z_0-9]+\\s*[,=;\\[]";
     FRegExNonStdVarsDef = u"\\b[A-Za-z_0-9]+\\s+[A-Za-z_0-9]+\\s*[,=;\\[\\(]";
     slOtherFilesPathList = std::make_unique<TStringList>();
     SetUpAutoCompletion();
@@ -287,7 +295,9 @@ void TfrmEditor::SetUpAutoCompletion() {
     // The frame works without completions when the file is missing; the failure is reported.
     const String Folder = ProgramFolder();
     String Name = FindFileNoCase(Folder, ChangeFileExt(ExtractFileName(ProgramFile()), u".Templates"));
-    if (Name.empty()) Name = IncludeTrailingPathDelimiter(Folder) + ChangeFileExt(ExtractFileName(ProgramFile()), u".Templates");
+    if (Name.empty())
+        Name = IncludeTrailingPathDelimiter(Folder) +
+               ChangeFileExt(ExtractFileName(ProgramFile()), u".Templates");
     fAutoComplete->AutoCompleteList()->LoadFromFile(Name, TEncoding::ANSI());
 }
 
@@ -306,7 +316,8 @@ void TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
         Lines->Clear();
     }
     if (Lines->Count() == 0) {
-        if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption, MB_ICONQUESTION | MB_OKCANCEL) == IDOK)
+        if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption, MB_ICONQUESTION | MB_OKCANCEL) ==
+            IDOK)
             Lines->LoadFromFile(aFileName, TEncoding::ANSI());
     }
 }
@@ -353,7 +364,9 @@ void TfrmEditor::UpdateStatusBar() {
     const int X = codeedt->CaretX(), Y = codeedt->CaretY();
     Panels->Items(0)->SetText(X < 1 || Y < 1 ? String() : Format(u" %6d:%3d ", {Y, X}));
     Panels->Items(1)->SetText(codeedt->Modified() ? u"Modified" : u"");
-    Panels->Items(2)->SetText(codeedt->ReadOnly() ? u"Read Only" : codeedt->InsertMode() ? u"Insert" : u"Overwrite");
+    Panels->Items(2)->SetText(codeedt->ReadOnly()     ? u"Read Only"
+                              : codeedt->InsertMode() ? u"Insert"
+                                                      : u"Overwrite");
 }
 
 void TfrmEditor::codeedtStatusChange(TObject*, TCodeStatusChanges Changes) {
@@ -481,7 +494,8 @@ void TfrmEditor::DoSearchReplace(bool Replace, bool Backwards) {
 }
 
 void TfrmEditor::ShowSearchReplaceDialog(bool AReplace) {
-    std::unique_ptr<TTextSearchDialog> Dialog(AReplace ? new TTextReplaceDialog(this) : new TTextSearchDialog(this));
+    std::unique_ptr<TTextSearchDialog> Dialog(AReplace ? new TTextReplaceDialog(this)
+                                                       : new TTextSearchDialog(this));
     Dialog->SetPosition(poMainFormCenter);
     Dialog->SetColor(14540253);
     Dialog->SetSearchBackwards(EditorSearch.SearchBackwards);
@@ -535,7 +549,8 @@ void TfrmEditor::PlaceMark() {
 }
 
 void TfrmEditor::PlaceGutterMark(tMarkerType MarkerType) {
-    static constexpr int Images[] = {bgRedLine, bgGreenLine, bgGreenTopLine, bgGreenBottomLine, bgFuchsiaLine};
+    static constexpr int Images[] = {bgRedLine, bgGreenLine, bgGreenTopLine, bgGreenBottomLine,
+                                     bgFuchsiaLine};
     ClearMarks();
     codeedt->Marks()->ClearLine(codeedt->CaretY());
     auto* Mark = new TCodeEditMark(codeedt);

@@ -106,7 +106,8 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
         Page->SetCaption(u"???");
         Page->SetHelpKeyword(u"???");
     }
-    FCloseButtonsRectArray.resize(std::max<size_t>(FCloseButtonsRectArray.size(), size_t(pgEdit->PageCount())));
+    FCloseButtonsRectArray.resize(
+        std::max<size_t>(FCloseButtonsRectArray.size(), size_t(pgEdit->PageCount())));
     FCloseButtonMouseDownIndex = -1;
     pgEdit->Invalidate();
     AddRecentFile(FileName, NodeType, TabKind, SimpleCoding);
@@ -117,7 +118,8 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
 void TfrmMain::LoadNewSketchText(TfrmEditor* Form) {
     TStrings* Lines = Form->codeedt->Lines();
     Lines->Clear();
-    const String Name = FindFileNoCase(ProgramFolder(), ChangeFileExt(ExtractFileName(ProgramFile()), u".NewSketch"));
+    const String Name =
+        FindFileNoCase(ProgramFolder(), ChangeFileExt(ExtractFileName(ProgramFile()), u".NewSketch"));
     if (!Name.empty() && FileExists(Name)) Lines->LoadFromFile(Name, TEncoding::ANSI());
 }
 
@@ -187,7 +189,8 @@ void TfrmMain::CloseActiveTab() {
 }
 
 void TfrmMain::pgEditDrawTab(int TabIndex, const TRect& R, bool Active) {
-    if (TabIndex < 0 || TabIndex >= int(FCloseButtonsRectArray.size()) || TabIndex >= pgEdit->PageCount()) return;
+    if (TabIndex < 0 || TabIndex >= int(FCloseButtonsRectArray.size()) || TabIndex >= pgEdit->PageCount())
+        return;
     TRect& Close = FCloseButtonsRectArray[size_t(TabIndex)];
     Close.Left = R.Right - 19;
     Close.Right = R.Right - 5;
@@ -214,7 +217,8 @@ void TfrmMain::pgEditDrawTab(int TabIndex, const TRect& R, bool Active) {
     } else {
         Canvas->Brush()->SetColor(clBtnFace);
     }
-    if (TfrmEditor* Editor = EditorOfTab(Page); Editor && Editor->codeedt->Modified()) Style.Include(fsUnderline);
+    if (TfrmEditor* Editor = EditorOfTab(Page); Editor && Editor->codeedt->Modified())
+        Style.Include(fsUnderline);
     Canvas->Font()->SetStyle(Style);
     Canvas->FillRect(R);
     Canvas->TextOut(R.Left + (Active ? 6 : 3), R.Top + 3, Page->Caption());
@@ -249,7 +253,8 @@ void TfrmMain::pgEditMouseDown(TMouseButton Button, TShiftState Shift, int X, in
 void TfrmMain::pgEditMouseMove(TShiftState Shift, int X, int Y) {
     if (Shift.Contains(ssLeft) && FCloseButtonMouseDownIndex >= 0 &&
         FCloseButtonMouseDownIndex < int(FCloseButtonsRectArray.size())) {
-        const bool Inside = PtInRect(FCloseButtonsRectArray[size_t(FCloseButtonMouseDownIndex)], TPoint{X, Y});
+        const bool Inside =
+            PtInRect(FCloseButtonsRectArray[size_t(FCloseButtonMouseDownIndex)], TPoint{X, Y});
         if (Inside != FCloseButtonShowPushed) {
             FCloseButtonShowPushed = Inside;
             pgEdit->Repaint();
@@ -269,7 +274,8 @@ void TfrmMain::pgEditMouseUp(TMouseButton Button, TShiftState, int X, int Y) {
     // The release ends the hold, inside the button or not.
     FCloseButtonMouseDownIndex = -1;
     FCloseButtonShowPushed = false;
-    if (Held < int(FCloseButtonsRectArray.size()) && PtInRect(FCloseButtonsRectArray[size_t(Held)], TPoint{X, Y})) {
+    if (Held < int(FCloseButtonsRectArray.size()) &&
+        PtInRect(FCloseButtonsRectArray[size_t(Held)], TPoint{X, Y})) {
         const int Tab = pgEdit->IndexOfTabAt(X, Y);
         if (Tab >= 0) pgEdit->SetActivePageIndex(Tab);
         CloseActiveTab();

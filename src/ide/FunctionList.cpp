@@ -123,9 +123,10 @@ void TfrmMain::SetUpFunctionList() {
     tlbrFunctions->SetHeight(28);
     tlbrFunctions->SetShowHint(true);
     int Left = 4;
-    for (auto [Box, Caption, Hint] : {std::tuple{chkF, u"F", u"Functions"}, std::tuple{chkDef, u"D", u"Defines"},
-                                      std::tuple{chkConst, u"C", u"Const"}, std::tuple{chkVars, u"V", u"Vars"},
-                                      std::tuple{chkOther, u"Other", u"Other"}}) {
+    for (auto [Box, Caption, Hint] :
+         {std::tuple{chkF, u"F", u"Functions"}, std::tuple{chkDef, u"D", u"Defines"},
+          std::tuple{chkConst, u"C", u"Const"}, std::tuple{chkVars, u"V", u"Vars"},
+          std::tuple{chkOther, u"Other", u"Other"}}) {
         Box->SetCaption(Caption);
         Box->SetHint(Hint);
         Box->SetShowHint(true);
@@ -166,18 +167,20 @@ void TfrmMain::SetUpFunctionList() {
     vstFunctionList->OnGetImageIndex = [](TBaseLeanTree* Sender, PLeanNode Node, TLTImageKind Kind,
                                           TColumnIndex Column, bool&, int& ImageIndex) {
         if ((Kind != ikNormal && Kind != ikSelected) || Column != 0) return;
-        if (TFunctionListRec* R = Rec(Sender, Node); R && R->Kind <= 5) ImageIndex = FunctionListImages[R->Kind];
+        if (TFunctionListRec* R = Rec(Sender, Node); R && R->Kind <= 5)
+            ImageIndex = FunctionListImages[R->Kind];
     };
-    vstFunctionList->OnPaintText = [](TBaseLeanTree* Sender, TCanvas* Canvas, PLeanNode Node, TColumnIndex Column,
-                                      TVSTTextType) {
+    vstFunctionList->OnPaintText = [](TBaseLeanTree* Sender, TCanvas* Canvas, PLeanNode Node,
+                                      TColumnIndex Column, TVSTTextType) {
         static constexpr TColor Colors[] = {225, 255, 255, 2263040, 9601793, 12910990};
         TFunctionListRec* R = Rec(Sender, Node);
         if (!R || Column != 1 || R->Kind > 5) return;
         Canvas->Font()->SetColor(Colors[R->Kind]);
-        if (R->Kind == 1 || R->Kind == 2) Canvas->Font()->SetStyle(Canvas->Font()->Style() + TFontStyles{fsBold});
+        if (R->Kind == 1 || R->Kind == 2)
+            Canvas->Font()->SetStyle(Canvas->Font()->Style() + TFontStyles{fsBold});
     };
-    vstFunctionList->OnBeforeCellPaint = [](TBaseLeanTree* Sender, TCanvas* Canvas, PLeanNode Node, TColumnIndex,
-                                            TLTCellPaintMode, TRect CellRect, TRect&) {
+    vstFunctionList->OnBeforeCellPaint = [](TBaseLeanTree* Sender, TCanvas* Canvas, PLeanNode Node,
+                                            TColumnIndex, TLTCellPaintMode, TRect CellRect, TRect&) {
         TFunctionListRec* R = Rec(Sender, Node);
         if (!R || R->Kind < 3) return;
         Canvas->Brush()->SetColor(R->Kind == 3 ? 16580350 : R->Kind == 4 ? 16645629 : clWhite);
@@ -194,7 +197,9 @@ void TfrmMain::SetUpFunctionList() {
         TFunctionListRec* A = Rec(Sender, Node1);
         TFunctionListRec* B = Rec(Sender, Node2);
         if (!A || !B) return;
-        Result = Column == 0 ? (A->LineNr < B->LineNr ? -1 : A->LineNr > B->LineNr ? 1 : 0)
+        Result = Column == 0 ? (A->LineNr < B->LineNr   ? -1
+                                : A->LineNr > B->LineNr ? 1
+                                                        : 0)
                              : CompareStr(A->Line, B->Line);
     };
     vstFunctionList->OnHeaderClick = [this](TLTHeader*, const TLTHeaderHitInfo& HitInfo) {

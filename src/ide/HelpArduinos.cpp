@@ -125,8 +125,8 @@ TfrmHelpArduinos::TfrmHelpArduinos(TComponent* AOwner) : TForm(AOwner) {
                                             String& CellText) {
             if (tDocTreeClass* Item = NodeRecord(Node); Item && Column <= 0) CellText = Item->Caption();
         };
-        vtreeDatasheets->OnGetImageIndex = [this](TBaseLeanTree*, PLeanNode Node, TLTImageKind Kind, TColumnIndex,
-                                                  bool&, int& ImageIndex) {
+        vtreeDatasheets->OnGetImageIndex = [this](TBaseLeanTree*, PLeanNode Node, TLTImageKind Kind,
+                                                  TColumnIndex, bool&, int& ImageIndex) {
             if (Kind != ikNormal && Kind != ikSelected) return;
             if (tDocTreeClass* Item = NodeRecord(Node)) ImageIndex = 33 + int(Item->NodeCategory());
         };
@@ -168,7 +168,8 @@ TfrmHelpArduinos::~TfrmHelpArduinos() {
             if (ForeignWindowExists(Window)) CloseForeignWindow(Window);
         }
     // Asked to close, the viewers end by themselves; nothing the user has open in one is cut off.
-    for (const auto& Viewer : FViewers) Viewer->Detach();
+    for (const auto& Viewer : FViewers)
+        Viewer->Detach();
 }
 
 tDocTreeClass* TfrmHelpArduinos::NodeRecord(PLeanNode Node) const {
@@ -183,7 +184,8 @@ void TfrmHelpArduinos::ReadIndex() {
     const String Path = IndexFileName();
     FTabNumber = 1;
     const String Found = FindFileNoCase(ProgramFolder(), ExtractFileName(Path));
-    if (Found.empty() || !FileExists(Found)) throw Exception(u"Datasheet description file " + Path + u" not found!");
+    if (Found.empty() || !FileExists(Found))
+        throw Exception(u"Datasheet description file " + Path + u" not found!");
     TStringList Lines;
     {
         TEncoding* Detected = nullptr;
@@ -203,7 +205,8 @@ void TfrmHelpArduinos::ReadIndex() {
         const String Line = Trim(Lines.Strings(I));
         if (Line.empty()) continue;
         int Level = 0;
-        while (Level < Length(Line) && Line[size_t(Level)] == u'+') ++Level;
+        while (Level < Length(Line) && Line[size_t(Level)] == u'+')
+            ++Level;
         if (Level == 1) Reading = true;
         if (Line[0] == u'#') Reading = false;
         if (!Reading) continue;
@@ -213,12 +216,14 @@ void TfrmHelpArduinos::ReadIndex() {
             // A deeper line before any node has no place in the tree.
             if (!Last) continue;
             Parent = Last;
-            while (Parent && int(vtreeDatasheets->GetNodeLevel(Parent)) >= Level - 1) Parent = Parent->Parent;
+            while (Parent && int(vtreeDatasheets->GetNodeLevel(Parent)) >= Level - 1)
+                Parent = Parent->Parent;
             if (Parent == vtreeDatasheets->RootNode()) Parent = nullptr;
         }
         lstDefinitionFile->Items()->Add(Line);
         String Text = Line;
-        while (!Text.empty() && Text[0] == u'+') Text.erase(0, 1);
+        while (!Text.empty() && Text[0] == u'+')
+            Text.erase(0, 1);
         Last = AddRecordNode(vtreeDatasheets, Parent,
                              std::make_unique<tDocTreeClass>(
                                  Text, tDocTreeClass::GetNodeCategoryFromFileName(Level, Line), Text));
@@ -288,8 +293,8 @@ void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemNa
     String Extension = ExtractFileExt(Document);
     if (!Extension.empty()) Extension.erase(0, 1);
     String WindowClass, Params;
-    String Program = Trim(frmOptions ? frmOptions->ExternalProgramForExtension(Extension, WindowClass, Params)
-                                     : String());
+    String Program =
+        Trim(frmOptions ? frmOptions->ExternalProgramForExtension(Extension, WindowClass, Params) : String());
     String Bare = Program;
     if (!Bare.empty() && Bare[0] == u'"') {
         Bare = Copy(Bare, 2, Length(Bare) - 2);
@@ -318,11 +323,13 @@ void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemNa
     if (Bare.empty() || !FileExists(Bare))
         throw Exception(u"External file for extension " + Extension + u" not found:\r" + Program + Advice);
     if (Trim(WindowClass).empty())
-        throw Exception(u"External file for extension " + Extension + u": missing WindowName\r" + Program + Advice);
+        throw Exception(u"External file for extension " + Extension + u": missing WindowName\r" + Program +
+                        Advice);
     TTabSheet* Tab = DocumentTab(QuotedDocument, ItemName, Number);
 
     // The viewer gets the document and the extra parameters as the options write them.
-    String Command = ShellQuote(Bare) + u" " + ShellQuote(Copy(QuotedDocument, 2, Length(QuotedDocument) - 2));
+    String Command =
+        ShellQuote(Bare) + u" " + ShellQuote(Copy(QuotedDocument, 2, Length(QuotedDocument) - 2));
     if (!Trim(Params).empty()) Command += u" " + Params;
     auto Viewer = std::make_unique<TChildProcess>();
     if (!Viewer->StartCommandLine(Command)) return;

@@ -31,7 +31,8 @@ public:
     }
 
     static TTerminalPortHold* Of(TfrmTerm* Terminal) {
-        if (auto* Hold = dynamic_cast<TTerminalPortHold*>(Terminal->FindComponent(ComponentName))) return Hold;
+        if (auto* Hold = dynamic_cast<TTerminalPortHold*>(Terminal->FindComponent(ComponentName)))
+            return Hold;
         return new TTerminalPortHold(Terminal);
     }
 
@@ -148,7 +149,8 @@ int TfrmMain::FindTerminalByProject(const String& ProjectName) const {
     // The build road may give the path in double quotes; a path may hold them itself.
     for (int I = 0; I < lstTerminals->Items()->Count(); ++I)
         if (const tTerminalClass* Record = TerminalRecord(I))
-            if (Record->ProjectName == ProjectName || u"\"" + Record->ProjectName + u"\"" == ProjectName) return I;
+            if (Record->ProjectName == ProjectName || u"\"" + Record->ProjectName + u"\"" == ProjectName)
+                return I;
     return -1;
 }
 

@@ -469,7 +469,6 @@ private:
     bool CheckFolder(const String& Folder, const String& Message);
 };
 
-
 extern TfrmDM* frmDM;
 extern TfrmMain* frmMain;
 extern TfrmOptions* frmOptions;

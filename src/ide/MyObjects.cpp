@@ -13,7 +13,7 @@ tTreeClass::tTreeClass(const String& ACaption, const String& APath, tNodeType aN
 
 tNodeType tTreeClass::GetNodeTypeFromFileName(const String& FileName) {
     String Ext = UpperCase(ExtractFileExt(FileName));
-    Delete(Ext, 1, 1);  // the dot
+    Delete(Ext, 1, 1); // the dot
     int Value = GetEnumValue(TypeInfo<tExtensions>(), u"ex" + Ext);
     switch (Value) {
     case exIno:
@@ -35,7 +35,7 @@ tNodeType tTreeClass::GetNodeTypeFromFileName(const String& FileName) {
         return ntFileHtml;
     case exPrj:
         return ntProjectConfig;
-    default:  // exHex and unknown extensions
+    default: // exHex and unknown extensions
         return ntUnknown;
     }
 }

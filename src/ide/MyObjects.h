@@ -6,15 +6,15 @@
 #include "platform/base/TypeInfo.h"
 #include "platform/base/Types.h"
 
-DECLARE_ENUM(tNodeType, Byte, ntUnknown, ntRoot, ntDir, ntFileSrc, ntFileSrcWithoutLoop, ntFileHeader, ntFileTxt,
-             ntFileHtml, ntFileDoc, ntFileDll, ntProjectConfig)
+DECLARE_ENUM(tNodeType, Byte, ntUnknown, ntRoot, ntDir, ntFileSrc, ntFileSrcWithoutLoop, ntFileHeader,
+             ntFileTxt, ntFileHtml, ntFileDoc, ntFileDll, ntProjectConfig)
 
 DECLARE_ENUM(tTabKind, Byte, tkNonSpecific, tkSketches, tkExamplesRO)
 
 // The known file extensions: each value's name is "ex" and the extension, so a new extension
 // is one more value here and one more row in the mapping of GetNodeTypeFromFileName.
-DECLARE_ENUM(tExtensions, Byte, exIno, exPde, exC, exCpp, ExH, ExDll, exTxt, exDoc, exHTM, exHTML, exPdf, exHex,
-             exPrj)
+DECLARE_ENUM(tExtensions, Byte, exIno, exPde, exC, exCpp, ExH, ExDll, exTxt, exDoc, exHTM, exHTML, exPdf,
+             exHex, exPrj)
 
 class tTreeClass : public TObject {
     DECLARE_CLASS(tTreeClass, TObject)

@@ -199,8 +199,8 @@ bool TfrmNewProject::IsValidFolderName(const String& Name) {
         if (IsForbiddenChar(C)) return false;
     const String Upper = UpperCase(Name);
     if (Upper == u"CON" || Upper == u"PRN" || Upper == u"AUX" || Upper == u"NUL") return false;
-    if (Length(Upper) == 4 && (Copy(Upper, 1, 3) == u"COM" || Copy(Upper, 1, 3) == u"LPT") && Upper[3] >= u'1' &&
-        Upper[3] <= u'9')
+    if (Length(Upper) == 4 && (Copy(Upper, 1, 3) == u"COM" || Copy(Upper, 1, 3) == u"LPT") &&
+        Upper[3] >= u'1' && Upper[3] <= u'9')
         return false;
     return Name.back() != u'.';
 }
@@ -280,7 +280,8 @@ void TfrmNewProject::ShowNodePath(PLeanNode Node) {
 
 PLeanNode TfrmNewProject::FindFolderNode(const String& Caption, const String& Path) {
     String Wanted = Path;
-    while (Length(Wanted) > 1 && Wanted.back() == PathDelim) Wanted.pop_back();
+    while (Length(Wanted) > 1 && Wanted.back() == PathDelim)
+        Wanted.pop_back();
     for (PLeanNode Node = vstDirs->GetFirst(); Node; Node = vstDirs->GetNext(Node)) {
         tTreeClass* Item = TreeRecord(vstDirs, Node);
         if (Item && Item->Caption() == Caption && SameText(Item->FullPath(), Wanted)) return Node;

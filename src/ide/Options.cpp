@@ -16,22 +16,14 @@ namespace {
 // The viewers offered until the settings file holds the user's own: the desktop's program for
 // each kind of document, in a window of its own (no window to take in).
 const char16_t* const DefaultExternalPrograms[] = {
-    u"[Graphics]",
-    u"Ext=jpg,gif,png,bmp,pdf",
-    u"Program=xdg-open",
-    u"WindowName=",
-    u"Parameters=",
-    u"",
-    u"[Texts]",
-    u"Ext=txt,rtf",
-    u"Program=xdg-open",
-    u"WindowName=",
-    u"Parameters=",
-    u"",
-    u"[HTML]",
-    u"Ext=htm,html",
-    u"Program=xdg-open",
-    u"WindowName=",
+    u"[Graphics]",       u"Ext=jpg,gif,png,bmp,pdf",
+    u"Program=xdg-open", u"WindowName=",
+    u"Parameters=",      u"",
+    u"[Texts]",          u"Ext=txt,rtf",
+    u"Program=xdg-open", u"WindowName=",
+    u"Parameters=",      u"",
+    u"[HTML]",           u"Ext=htm,html",
+    u"Program=xdg-open", u"WindowName=",
     u"Parameters=",
 };
 
@@ -92,7 +84,8 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
         MakeCaption(this, tsPaths, u"Default new sketch template", 8, 136);
         cbbProjectTemplate = MakeControl<TComboBox>(this, tsPaths, u"cbbProjectTemplate", 8, 154, 300, 22);
         cbbProjectTemplate->SetText(u"Project Templates");
-        btnLoadSketchTemplates = MakeControl<TButton>(this, tsPaths, u"btnLoadSketchTemplates", 314, 153, 174, 24);
+        btnLoadSketchTemplates =
+            MakeControl<TButton>(this, tsPaths, u"btnLoadSketchTemplates", 314, 153, 174, 24);
         btnLoadSketchTemplates->SetCaption(u"Load sketch templates");
 
         MakeCaption(this, tsBoards, u"Defined Arduinos", 8, 4);
@@ -258,7 +251,8 @@ void TfrmOptions::btnArduinoPathClick(TObject*) {
     Folder = ExcludeTrailingPathDelimiter(Folder);
     if (!IsArduinoFolder(Folder)) {
         MessageBox(Handle(),
-                   u"\"" + Folder + u"\" is not an Arduino folder: it holds neither \"hardware\" nor \"revisions.txt\".",
+                   u"\"" + Folder +
+                       u"\" is not an Arduino folder: it holds neither \"hardware\" nor \"revisions.txt\".",
                    u"Morvane Options", MB_ICONWARNING | MB_OK);
         return;
     }

@@ -24,7 +24,7 @@ const char16_t* const ProjectConfigName = u"Morvane.prj";
 const char16_t* const DefaultConfigText = u"Morvane default";
 
 const char16_t* const DefaultConfigLines[] = {
-    u"; Default configuration", u"ArduinoType = uno", u"CPU = atmega328", u"ComPort=10",
+    u"; Default configuration", u"ArduinoType = uno", u"CPU = atmega328",     u"ComPort=10",
     u"BaudRate=57600",          u"Created=1.1.2016",  u"LastEdited=1.1.2016",
 };
 
@@ -75,7 +75,8 @@ bool TfrmMain::ParseConfigLine(const String& Line, const String& Key, String& Va
 }
 
 String TfrmMain::ProjectConfigFileOf(const String& FileName) {
-    const String ProjectFile = FindInFolder(ExcludeTrailingPathDelimiter(ExtractFilePath(FileName)), ProjectConfigName);
+    const String ProjectFile =
+        FindInFolder(ExcludeTrailingPathDelimiter(ExtractFilePath(FileName)), ProjectConfigName);
     return FileExists(ProjectFile) ? ProjectFile : DefaultConfigName();
 }
 
@@ -96,16 +97,19 @@ void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
     if (FileExists(ConfigFile)) {
         LoadConfigFile(ConfigFile, &Lines);
     } else {
-        MessageBox(Handle(),
-                   u"Neither Project nor default configuration has been found.\rDefault configuration will be used "
-                   u"and \rdefault configuration file (" +
-                       DefaultFile + u") will be created",
-                   u"MORVANE - Project configuration not found", MB_ICONWARNING | MB_OK);
-        for (const char16_t* Line : DefaultConfigLines) Lines.Add(Line);
+        MessageBox(
+            Handle(),
+            u"Neither Project nor default configuration has been found.\rDefault configuration will be used "
+            u"and \rdefault configuration file (" +
+                DefaultFile + u") will be created",
+            u"MORVANE - Project configuration not found", MB_ICONWARNING | MB_OK);
+        for (const char16_t* Line : DefaultConfigLines)
+            Lines.Add(Line);
         Lines.SetLineBreak(u"\r\n");
         // Whole or not at all: a default file cut short would hide the message for good.
         const TBytes Bytes = TEncoding::Default()->GetBytes(Lines.Text());
-        SaveFileSafe(DefaultFile, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+        SaveFileSafe(DefaultFile,
+                     std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
     }
     ApplyConfigLines(&Lines, Info, false);
     if (AnsiUpperCase(Info.ArduinoInternalName) == u"DEFAULT") {
@@ -121,7 +125,8 @@ tTreeClass* TfrmMain::FindConfigChild(PLeanNode Node) {
     if (!Node) return nullptr;
     // The one the builds and terminals read: another ".prj" file of the sketch is no
     // configuration of it.
-    for (PLeanNode Child = vstSketches->GetFirstChild(Node); Child; Child = vstSketches->GetNextSibling(Child)) {
+    for (PLeanNode Child = vstSketches->GetFirstChild(Node); Child;
+         Child = vstSketches->GetNextSibling(Child)) {
         tTreeClass* Item = TreeRecord(vstSketches, Child);
         if (Item && Item->NodeType() == ntProjectConfig && AnsiUpperCase(Item->Caption()) == u"MORVANE.PRJ")
             return Item;
@@ -149,8 +154,8 @@ void TfrmMain::AddProjectConfigNode(const String& FolderPath, const String& Fold
     // A node left from before (the file was removed and made again) is not doubled.
     if (FindConfigChild(Folder)) return;
     AddRecordNode(vstSketches, Folder,
-                  std::make_unique<tTreeClass>(ProjectConfigName, IncludeTrailingPathDelimiter(FolderPath) +
-                                                                      ProjectConfigName,
+                  std::make_unique<tTreeClass>(ProjectConfigName,
+                                               IncludeTrailingPathDelimiter(FolderPath) + ProjectConfigName,
                                                ntProjectConfig));
 }
 
@@ -162,7 +167,8 @@ void TfrmMain::EditFocusedProjectConfig() {
         return Type == ntFileSrc || Type == ntFileSrcWithoutLoop || Type == ntProjectConfig;
     };
     if (Item->NodeType() == ntRoot) {
-        for (PLeanNode Child = vstSketches->GetFirstChild(Node); Child; Child = vstSketches->GetNextSibling(Child)) {
+        for (PLeanNode Child = vstSketches->GetFirstChild(Node); Child;
+             Child = vstSketches->GetNextSibling(Child)) {
             tTreeClass* ChildItem = TreeRecord(vstSketches, Child);
             if (ChildItem && Editable(ChildItem->NodeType())) {
                 EditProjectConfig(ChildItem);
@@ -184,22 +190,21 @@ void TfrmMain::SetUpProjectConfig() {
     inspProject->SetVisible(false);
     inspProject->SetCaptionWidth(136);
     inspProject->CaptionFont()->SetName(u"Tahoma");
-    inspProject->SetOptions(inspProject->Options() + TdaDataInspectorOptions{ovColumnResize, ovRowResize, ovEnterToTab,
-                                                                              ovHighlightActiveRow,
-                                                                              ovCenterCaptionVert});
+    inspProject->SetOptions(inspProject->Options() +
+                            TdaDataInspectorOptions{ovColumnResize, ovRowResize, ovEnterToTab,
+                                                    ovHighlightActiveRow, ovCenterCaptionVert});
     struct TItemRow {
         const char16_t* Caption;
         const char16_t* Tag;
         bool Visible;
         bool NoEditor;
     };
-    for (const TItemRow& Row : {TItemRow{u"Project Name", u"ProjectName", true, true},
-                                TItemRow{u"Arduino", u"ArduinoType", true, true},
-                                TItemRow{u"CPU", u"CPU", true, false},
-                                TItemRow{u"ComNr", u"ComPort", true, false},
-                                TItemRow{u"Baud rate", u"Baudrate", true, false},
-                                TItemRow{u"Project created", u"Created", false, false},
-                                TItemRow{u"Project last modified", u"LastEdited", false, false}}) {
+    for (const TItemRow& Row :
+         {TItemRow{u"Project Name", u"ProjectName", true, true},
+          TItemRow{u"Arduino", u"ArduinoType", true, true}, TItemRow{u"CPU", u"CPU", true, false},
+          TItemRow{u"ComNr", u"ComPort", true, false}, TItemRow{u"Baud rate", u"Baudrate", true, false},
+          TItemRow{u"Project created", u"Created", false, false},
+          TItemRow{u"Project last modified", u"LastEdited", false, false}}) {
         TdaInspectorItem* Item = inspProject->Items()->Add();
         Item->SetCaption(Row.Caption);
         Item->TagString = Row.Tag;

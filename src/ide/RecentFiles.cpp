@@ -33,7 +33,8 @@ String Unquoted(const String& S) {
     return S;
 }
 
-tTreeClass* MakeRecentRecord(const String& FileName, tNodeType NodeType, tTabKind TabKind, bool SimpleCoding) {
+tTreeClass* MakeRecentRecord(const String& FileName, tNodeType NodeType, tTabKind TabKind,
+                             bool SimpleCoding) {
     return new tTreeClass(ExtractFileName(FileName), FileName, NodeType, TabKind, SimpleCoding, Now());
 }
 
@@ -94,7 +95,8 @@ String TfrmMain::RecentFilesName() const {
     return ChangeFileExt(ProgramFile(), u".mru");
 }
 
-void TfrmMain::AddRecentFile(const String& FileName, tNodeType NodeType, tTabKind TabKind, bool SimpleCoding) {
+void TfrmMain::AddRecentFile(const String& FileName, tNodeType NodeType, tTabKind TabKind,
+                             bool SimpleCoding) {
     TStrings* Items = lstRecentFiles->Items();
     const int N = Items->IndexOf(FileName);
     if (N < 0) {
@@ -122,7 +124,9 @@ void TfrmMain::LoadRecentFiles() {
         Ini = std::make_unique<TMemIniFile>(File);
     } catch (const Exception& E) {
         FRecentFilesUnreadable = true;
-        MessageBox(Handle(), Format(u"The recent-files list \"%s\" cannot be read and is left as it is:\r\r%s", {File, E.Message()}),
+        MessageBox(Handle(),
+                   Format(u"The recent-files list \"%s\" cannot be read and is left as it is:\r\r%s",
+                          {File, E.Message()}),
                    u"Morvane", MB_ICONWARNING | MB_OK);
         return;
     }
@@ -137,10 +141,12 @@ void TfrmMain::LoadRecentFiles() {
             Skipped += Format(u"\r[%s] LastModified=%s", {Section, TimeText});
     }
     if (!Skipped.empty())
-        MessageBox(Handle(),
-                   Format(u"The recent-files list \"%s\" has entries whose time does not read; they were skipped:\r%s",
-                          {File, Skipped}),
-                   u"Morvane", MB_ICONWARNING | MB_OK);
+        MessageBox(
+            Handle(),
+            Format(
+                u"The recent-files list \"%s\" has entries whose time does not read; they were skipped:\r%s",
+                {File, Skipped}),
+            u"Morvane", MB_ICONWARNING | MB_OK);
 }
 
 void TfrmMain::SaveRecentFiles() {

@@ -112,7 +112,8 @@ TTextReplaceDialog::TTextReplaceDialog(TComponent* AOwner) : TTextSearchDialog(A
         cbReplaceText = MakeControl<TComboBox>(this, this, u"cbReplaceText", S(96), S(37), S(228), S(21));
         // Tab goes from the search text to the replacement, as they stand, not after the buttons.
         cbReplaceText->SetTabOrder(cbSearchText->TabOrder() + 1);
-        for (TControl* C : std::initializer_list<TControl*>{gbSearchOptions, rgSearchDirection, btnOK, btnCancel})
+        for (TControl* C :
+             std::initializer_list<TControl*>{gbSearchOptions, rgSearchDirection, btnOK, btnCancel})
             C->SetTop(C->Top() + S(30));
     });
 }
@@ -150,7 +151,8 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(TComponent* AOwner) : TForm(AOwner)
         lblConfirmation = MakeControl<TLabel>(this, this, u"lblConfirmation", 60, 12, 261, 44);
         lblConfirmation->SetWordWrap(true);
         lblConfirmation->SetAutoSize(false);
-        auto Button = [this](TButton*& B, const String& Name, const String& Caption, int Left, TModalResult R) {
+        auto Button = [this](TButton*& B, const String& Name, const String& Caption, int Left,
+                             TModalResult R) {
             B = MakeControl<TButton>(this, this, Name, Left, 67, 75, 23);
             B->SetCaption(Caption);
             B->SetModalResult(R);
@@ -168,7 +170,8 @@ TConfirmReplaceDialog::~TConfirmReplaceDialog() {
     if (ConfirmReplaceDialog == this) ConfirmReplaceDialog = nullptr;
 }
 
-void TConfirmReplaceDialog::PrepareShow(const TRect& AEditorRect, int X, int Y1, int Y2, const String& AReplaceText) {
+void TConfirmReplaceDialog::PrepareShow(const TRect& AEditorRect, int X, int Y1, int Y2,
+                                        const String& AReplaceText) {
     lblConfirmation->SetCaption(Format(u"Replace this occurence of \"%s\"?", {AReplaceText}));
     const int W = AEditorRect.Right - AEditorRect.Left;
     const int H = AEditorRect.Bottom - AEditorRect.Top;

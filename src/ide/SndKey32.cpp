@@ -18,14 +18,14 @@ struct TKeyName {
 
 // Sorted by name, for the binary search.
 constexpr TKeyName KeyNames[] = {
-    {u"BACKSPACE", 8}, {u"BKSP", 8},   {u"BREAK", 3},  {u"BS", 8},      {u"CAPSLOCK", 20},
-    {u"CLEAR", 12},    {u"DEL", 46},   {u"DELETE", 46}, {u"DOWN", 40},  {u"END", 35},
-    {u"ENTER", 13},    {u"ESC", 27},   {u"ESCAPE", 27}, {u"F1", 112},   {u"F10", 121},
-    {u"F11", 122},     {u"F12", 123},  {u"F13", 124},  {u"F14", 125},   {u"F15", 126},
-    {u"F16", 127},     {u"F2", 113},   {u"F3", 114},   {u"F4", 115},    {u"F5", 116},
-    {u"F6", 117},      {u"F7", 118},   {u"F8", 119},   {u"F9", 120},    {u"HELP", 47},
-    {u"HOME", 36},     {u"INS", 45},   {u"LEFT", 37},  {u"NUMLOCK", 144}, {u"PGDN", 34},
-    {u"PGUP", 33},     {u"PRTSC", 42}, {u"RIGHT", 39}, {u"SCROLLLOCK", 145}, {u"TAB", 9},
+    {u"BACKSPACE", 8}, {u"BKSP", 8},   {u"BREAK", 3},   {u"BS", 8},           {u"CAPSLOCK", 20},
+    {u"CLEAR", 12},    {u"DEL", 46},   {u"DELETE", 46}, {u"DOWN", 40},        {u"END", 35},
+    {u"ENTER", 13},    {u"ESC", 27},   {u"ESCAPE", 27}, {u"F1", 112},         {u"F10", 121},
+    {u"F11", 122},     {u"F12", 123},  {u"F13", 124},   {u"F14", 125},        {u"F15", 126},
+    {u"F16", 127},     {u"F2", 113},   {u"F3", 114},    {u"F4", 115},         {u"F5", 116},
+    {u"F6", 117},      {u"F7", 118},   {u"F8", 119},    {u"F9", 120},         {u"HELP", 47},
+    {u"HOME", 36},     {u"INS", 45},   {u"LEFT", 37},   {u"NUMLOCK", 144},    {u"PGDN", 34},
+    {u"PGUP", 33},     {u"PRTSC", 42}, {u"RIGHT", 39},  {u"SCROLLLOCK", 145}, {u"TAB", 9},
     {u"UP", 38},
 };
 
@@ -154,9 +154,9 @@ bool TKeySender::Send(const String& Keys) {
             if (const int Blank = Pos(u" ", Item); Blank > 0) {
                 Name = Copy(Item, 1, Blank - 1);
                 const String Number = Trim(Copy(Item, Blank + 1, Length(Item)));
-                Valid = !Number.empty() && std::all_of(Number.begin(), Number.end(),
-                                                       [](Char D) { return D >= u'0' && D <= u'9'; }) &&
-                        Length(Number) <= 6;
+                Valid = !Number.empty() && std::all_of(Number.begin(), Number.end(), [](Char D) {
+                    return D >= u'0' && D <= u'9';
+                }) && Length(Number) <= 6;
                 if (Valid) Count = StrToInt(Number);
             }
             if (Valid && Length(Name) == 1) {
@@ -185,8 +185,9 @@ bool TKeySender::Send(const String& Keys) {
 
 Word KeyNameToVirtualKey(const String& Name) {
     const String Upper = UpperCase(Name);
-    const auto* It = std::lower_bound(std::begin(KeyNames), std::end(KeyNames), Upper,
-                                      [](const TKeyName& K, const String& N) { return CompareStr(K.Name, N) < 0; });
+    const auto* It =
+        std::lower_bound(std::begin(KeyNames), std::end(KeyNames), Upper,
+                         [](const TKeyName& K, const String& N) { return CompareStr(K.Name, N) < 0; });
     return It != std::end(KeyNames) && Upper == It->Name ? It->Vk : 0;
 }
 

@@ -24,7 +24,8 @@ std::vector<String> TemplateHeadTexts(const String& FileName) {
     File.LoadFromFile(FileName, TEncoding::ANSI());
     for (int I = 0; I < File.Count(); ++I) {
         const String S = Trim(File.Strings(I));
-        if (S.size() >= 2 && S[0] == u'[' && S.find(u']') != String::npos) Heads.push_back(Copy(S, 2, int(S.find(u']')) - 1));
+        if (S.size() >= 2 && S[0] == u'[' && S.find(u']') != String::npos)
+            Heads.push_back(Copy(S, 2, int(S.find(u']')) - 1));
     }
     return Heads;
 }
@@ -80,7 +81,8 @@ void TfrmMain::LoadTemplates() {
     TemplateHeads.clear();
     for (const String& H : TemplateHeadTexts(TemplatesName())) {
         const int A = Pos(u"|", H);
-        const String Text = A > 0 ? Copy(H, A + 1, Length(H)) + u"   <" + Copy(H, 1, A - 1) + u">" : H + u"   <>";
+        const String Text =
+            A > 0 ? Copy(H, A + 1, Length(H)) + u"   <" + Copy(H, 1, A - 1) + u">" : H + u"   <>";
         TemplateHeads.push_back(H);
         Items->AddObject(Text, reinterpret_cast<TObject*>(std::intptr_t(TemplateHeads.size())));
     }

@@ -137,7 +137,8 @@ public:
     TRegexMatchGroups MatchGroups() const;
     // Substitute for a kept match: the groups' texts are taken from AInput, the whole text the
     // match was found in.
-    static String SubstituteMatch(const String& ATemplate, const String& AInput, const TRegexMatchGroups& AGroups);
+    static String SubstituteMatch(const String& ATemplate, const String& AInput,
+                                  const TRegexMatchGroups& AGroups);
     String Replace(const String& AInputStr, const String& AReplaceStr, bool AUseSubstitution = false);
     String Replace(const String& AInputStr, const TRegexEngineReplaceFunction& AReplaceFunc);
     String ReplaceEx(const String& AInputStr, const TRegexEngineReplaceFunction& AReplaceFunc);

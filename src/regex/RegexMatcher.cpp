@@ -515,7 +515,9 @@ bool TRegexEngine::MatchAt(int Start) {
     };
     auto SameText = [&](int P, int From, int L, bool CI) -> bool {
         // Most tries differ in their first unit: that one is compared without a call.
-        if (!CI) return L <= 0 || (In[P] == In[From] && std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0);
+        if (!CI)
+            return L <= 0 ||
+                   (In[P] == In[From] && std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0);
         for (int K = 0; K < L; ++K) {
             const Char A = In[P + K], B = In[From + K];
             if (A != B && Invert(A) != B) return false;

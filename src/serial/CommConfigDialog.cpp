@@ -7,8 +7,8 @@
 
 namespace {
 
-const char16_t* const Rates[] = {u"110",   u"300",   u"600",    u"1200",   u"2400",   u"4800",
-                                 u"9600",  u"14400", u"19200",  u"38400",  u"57600",  u"115200",
+const char16_t* const Rates[] = {u"110",    u"300",    u"600",    u"1200",   u"2400",  u"4800",
+                                 u"9600",   u"14400",  u"19200",  u"38400",  u"57600", u"115200",
                                  u"128000", u"230400", u"256000", u"460800", u"921600"};
 const char16_t* const ParityNames[] = {u"None", u"Odd", u"Even", u"Mark", u"Space"};
 const char16_t* const StopBitNames[] = {u"1", u"1.5", u"2"};

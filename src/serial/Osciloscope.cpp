@@ -35,7 +35,8 @@ protected:
         const String Head = Cut == String::npos ? Text : Text.substr(0, Cut);
         // Too wide, it keeps its start (the label) and loses its end.
         DrawText(C, Head, Top,
-                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (C->TextWidth(Head) > Top.Width() ? DT_LEFT : DT_CENTER));
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                     (C->TextWidth(Head) > Top.Width() ? DT_LEFT : DT_CENTER));
         if (Cut == String::npos) return;
         String Tail = Text.substr(Cut + 1);
         if (C->TextWidth(Tail) > R.Width() && Tail.size() > 4) Tail = Tail.substr(2, Tail.size() - 4);
@@ -227,8 +228,8 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
         Draw = Draw || C->FLastYValue != 0;
     if (Draw && FUpdateCount > 0) {
         if (FPendingFrom < 0) FPendingFrom = FX;
-        FPending.push_back({Channel->FLastX, Row(Channel->FLastYValue), FX + FXZoom, Row(Data), Channel->FColor,
-                            Channel->FLineWidth});
+        FPending.push_back({Channel->FLastX, Row(Channel->FLastYValue), FX + FXZoom, Row(Data),
+                            Channel->FColor, Channel->FLineWidth});
         Channel->FLastX = FX + FXZoom;
         FX += FXZoom;
         if (FX + FXZoom > Picture()->Width()) {
@@ -286,7 +287,8 @@ void tScope::EndPass() {
         }
         Old.Erase = std::move(Left);
     }
-    std::erase_if(FPasses, [](const TPass& Old) { return Old.Erase.empty() && Old.Segments.empty() && !Old.ZeroLine; });
+    std::erase_if(
+        FPasses, [](const TPass& Old) { return Old.Erase.empty() && Old.Segments.empty() && !Old.ZeroLine; });
     FPasses.push_back(std::move(P));
     FPassEnded = true;
     // The passes wait for a paint that does not come while the scope is out of sight, and a line

@@ -562,8 +562,11 @@ void TSerComPort::Published(TPublisher<TSerComPort>& P) {
     P.Property(u"RTS", &C::RTS, &C::SetRTS).Default(true);
     P.Property(u"Stopbits", &C::Stopbits, &C::SetStopbits).Default(sbOne);
     // Only a user rate needs its number in the stream.
-    P.Property(u"UserBaudRate", &C::UserBaudRate, &C::SetUserBaudRate).Default(0).Stored(&C::IsUserBaudRateStored);
-    P.Property(u"WriteThreadPriority", &C::WriteThreadPriority, &C::SetWriteThreadPriority).Default(tpHighest);
+    P.Property(u"UserBaudRate", &C::UserBaudRate, &C::SetUserBaudRate)
+        .Default(0)
+        .Stored(&C::IsUserBaudRateStored);
+    P.Property(u"WriteThreadPriority", &C::WriteThreadPriority, &C::SetWriteThreadPriority)
+        .Default(tpHighest);
     P.Property(u"XOnChar", &C::XOnChar, &C::SetXOnChar).Default(char(17));
     P.Property(u"XOffChar", &C::XOffChar, &C::SetXOffChar).Default(char(19));
     P.Property(u"XOnLim", &C::XOnLim, &C::SetXOnLim).Default(0);

@@ -176,7 +176,8 @@ bool SerPostSyncSlot(Cardinal Id, UInt64 Param) {
     }
     if (GetCurrentThreadId() == MainThreadID()) {
         // After what the GUI thread has waiting, not within the caller.
-        if (PostMessage(Wnd, SERSYNC_CALLSLOT, static_cast<WPARAM>(Call), static_cast<LPARAM>(Id))) return true;
+        if (PostMessage(Wnd, SERSYNC_CALLSLOT, static_cast<WPARAM>(Call), static_cast<LPARAM>(Id)))
+            return true;
         std::lock_guard<std::mutex> Guard(M.Lock);
         if (TSerSyncSlot* Slot = M.Find(Id)) Slot->Pending.erase(Call);
         return false;

@@ -17,23 +17,22 @@
 namespace {
 
 // The help pane's formatted text as the form keeps it: rich text, CR LF and a zero byte.
-const char HelpRtf[] =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-    "\\viewkind4\\uc1\\pard\\li284\\b\\f0\\fs24 Brenvik\\b0\\fs20\\par\r\n"
-    "(Double-click here  to hide Help window)\\par\r\n"
-    "\\par\r\n"
-    "is a general-purpose terminal with enhanced features\\par\r\n"
-    "for displaying data coming via RS232 port.\\par\r\n"
-    "The left part of the window contains 8 channels\\par\r\n"
-    "with progress bar indicator, marked A to H.\\par\r\n"
-    "Syntax:\\par\r\n"
-    " [*Xvalue] .. display a value in a channel box\\par\r\n"
-    "  X='A'..'H'\\par\r\n"
-    " [!Xvalue] .. set a maximum range for a channel progress bar\\par\r\n"
-    "\\par\r\n"
-    "Morvane - Editor and IDE for Arduino\\par\r\n"
-    "Brenvik - Serial terminal, part of Morvane\\par\r\n"
-    "}\r\n";
+const char HelpRtf[] = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
+                       "\\viewkind4\\uc1\\pard\\li284\\b\\f0\\fs24 Brenvik\\b0\\fs20\\par\r\n"
+                       "(Double-click here  to hide Help window)\\par\r\n"
+                       "\\par\r\n"
+                       "is a general-purpose terminal with enhanced features\\par\r\n"
+                       "for displaying data coming via RS232 port.\\par\r\n"
+                       "The left part of the window contains 8 channels\\par\r\n"
+                       "with progress bar indicator, marked A to H.\\par\r\n"
+                       "Syntax:\\par\r\n"
+                       " [*Xvalue] .. display a value in a channel box\\par\r\n"
+                       "  X='A'..'H'\\par\r\n"
+                       " [!Xvalue] .. set a maximum range for a channel progress bar\\par\r\n"
+                       "\\par\r\n"
+                       "Morvane - Editor and IDE for Arduino\\par\r\n"
+                       "Brenvik - Serial terminal, part of Morvane\\par\r\n"
+                       "}\r\n";
 
 const String ChannelNames = u"ABCDEFGH";
 // Error lines quote this many bytes of a command that never closed.
@@ -121,8 +120,9 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ledConnected->SetBounds(0, 0, 20, 22);
         ledConnected->SetShowHint(true);
         ledConnected->SetParent(ToolBar1);
-        for (TAction* A : std::initializer_list<TAction*>{actOpenComPort, actCloseComPort, nullptr, actInterpretChannelCommands, nullptr,
-                           actNewlineOnCR, actNewLineOnLF, actShow_CR_LF, nullptr, actSetSerPort, nullptr, actHelp}) {
+        for (TAction* A : std::initializer_list<TAction*>{
+                 actOpenComPort, actCloseComPort, nullptr, actInterpretChannelCommands, nullptr,
+                 actNewlineOnCR, actNewLineOnLF, actShow_CR_LF, nullptr, actSetSerPort, nullptr, actHelp}) {
             auto* B = new TToolButton(this);
             if (A) {
                 B->SetAction(A);
@@ -163,7 +163,8 @@ TfrmTerm::~TfrmTerm() {
 void TfrmTerm::BuildActions() {
     ActionList1 = new TActionList(this);
     ActionList1->SetName(u"ActionList1");
-    auto Action = [this](const String& Name, const String& Caption, const String& Hint, std::function<void()> Run) {
+    auto Action = [this](const String& Name, const String& Caption, const String& Hint,
+                         std::function<void()> Run) {
         auto* A = new TAction(this);
         A->SetName(Name);
         A->SetCaption(Caption);
@@ -443,9 +444,12 @@ void TfrmTerm::BuildPages() {
         if (Typing && Value < FRxLineLimit) return;
         SetRxLineLimit(Value);
         // Kept for the next window and the next start, in either program.
-        WritePrivateProfileString(TerminalSection, u"RxLineLimit", IntToStr(FRxLineLimit), ComPortSettingsFile());
+        WritePrivateProfileString(TerminalSection, u"RxLineLimit", IntToStr(FRxLineLimit),
+                                  ComPortSettingsFile());
     };
-    edtRxLineLimit->OnChange = [this, ApplyRxLineLimit](TObject*) { ApplyRxLineLimit(edtRxLineLimit->Focused()); };
+    edtRxLineLimit->OnChange = [this, ApplyRxLineLimit](TObject*) {
+        ApplyRxLineLimit(edtRxLineLimit->Focused());
+    };
     edtRxLineLimit->OnExit = [ApplyRxLineLimit](TObject*) { ApplyRxLineLimit(false); };
 }
 
@@ -461,7 +465,8 @@ void TfrmTerm::BuildPopups() {
         return P;
     };
     pmTx = Popup(u"pmTx", {actClearTx, actClear});
-    pmRx = Popup(u"pmRx", {actSetFontRx, actClearRx, actClear, actNewlineOnCR, actNewLineOnLF, actShow_CR_LF});
+    pmRx =
+        Popup(u"pmRx", {actSetFontRx, actClearRx, actClear, actNewlineOnCR, actNewLineOnLF, actShow_CR_LF});
     pmErrors = Popup(u"pmErrors", {actSetFontErr, actClearErr, actClear});
     pmGraph = Popup(u"pmGraph", {actClearGraph, actGraphRunnigTime});
     pmLog = Popup(u"pmLog", {actEraseLogChannels});
@@ -515,7 +520,8 @@ void TfrmTerm::FormCreate() {
     const String Saved = GetPrivateProfileString(TerminalSection, u"RxLineLimit", u"", ComPortSettingsFile());
     SetRxLineLimit(std::clamp(StrToIntDef(Trim(Saved), DefaultRxLineLimit), edtRxLineLimit->MinValue(),
                               edtRxLineLimit->MaxValue()));
-    Scope = new tScope(this, tsGraph, alClient, 0, 0, 600, 400, clBlack, 100, 3, 0, 1023, 0.0, 1023.0, 3, pnlInfo);
+    Scope = new tScope(this, tsGraph, alClient, 0, 0, 600, 400, clBlack, 100, 3, 0, 1023, 0.0, 1023.0, 3,
+                       pnlInfo);
     Scope->SetName(u"Scope");
     Scope->SetPopupMenu(pmGraph);
     if (FHost == smhIde) {
@@ -680,10 +686,11 @@ void TfrmTerm::CloseGonePort() {
     if (!ComPort->Active()) return;
     CloseTermPort();
     // The device as it was while open: its path may lead nowhere now.
-    MessageDlg(Format(u"%s: the device is gone (unplugged or switched off).\rThe port is closed; open it again "
-                      u"once the device is back.",
-                      {FPortTitle}),
-               mtError, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg(
+        Format(u"%s: the device is gone (unplugged or switched off).\rThe port is closed; open it again "
+               u"once the device is back.",
+               {FPortTitle}),
+        mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 void TfrmTerm::WndProc(TMessage& Message) {
@@ -939,7 +946,8 @@ void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
     const int V = ParseValue(ValueText);
     const std::size_t Index = ChannelNames.find(C);
     if (Index >= txt.size()) {
-        AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" + ValueText);
+        AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" +
+                     ValueText);
         return;
     }
     // Within a received block, the box and the bar take the channel's last value at its end:
@@ -947,7 +955,8 @@ void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
     FShownValues[Index] = {ValueText, V, true};
     if (!Scope || !Scope->Updating()) ShowChannelValues();
     if (pgc1->ActivePage() == tsGraph)
-        if (tChannel* Ch = Scope->FindChannelByName(Channel)) Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
+        if (tChannel* Ch = Scope->FindChannelByName(Channel))
+            Scope->NewChannelPoint(Ch, V, actGraphRunnigTime->Checked());
     if (chkLogChannels->Checked()) LogChannelValue(Letter, C, V);
 }
 

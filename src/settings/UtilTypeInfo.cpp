@@ -381,13 +381,17 @@ void TUtilClassTypeInfo::DescribeTo(IUtilTextSink& Sink) {
         if (P.HasIndex()) Sink.WriteLine(Format(u"[%s %d]", {String(u"index"), P.GetIndex()}));
         if (P.HasDefault()) Sink.WriteLine(Format(u"[%s %d]", {String(u"default"), P.GetDefault()}));
         if (P.GetReaderType() != pskNone)
-            Sink.WriteLine(Format(u"[%s %s $%p]", {String(u"read"), SpecKindText(P.GetReaderType()), P.GetReaderValue()}));
+            Sink.WriteLine(Format(u"[%s %s $%p]",
+                                  {String(u"read"), SpecKindText(P.GetReaderType()), P.GetReaderValue()}));
         if (P.GetWriterType() != pskNone)
-            Sink.WriteLine(Format(u"[%s %s $%p]", {String(u"write"), SpecKindText(P.GetWriterType()), P.GetWriterValue()}));
+            Sink.WriteLine(Format(u"[%s %s $%p]",
+                                  {String(u"write"), SpecKindText(P.GetWriterType()), P.GetWriterValue()}));
         if (P.GetStoredType() == pskConstant)
-            Sink.WriteLine(Format(u"[%s=%s]", {String(u"stored"), String(P.GetStoredValue() ? u"True" : u"False")}));
+            Sink.WriteLine(
+                Format(u"[%s=%s]", {String(u"stored"), String(P.GetStoredValue() ? u"True" : u"False")}));
         else
-            Sink.WriteLine(Format(u"[%s=%s $%p]", {String(u"stored"), SpecKindText(P.GetStoredType()), P.GetStoredValue()}));
+            Sink.WriteLine(Format(u"[%s=%s $%p]",
+                                  {String(u"stored"), SpecKindText(P.GetStoredType()), P.GetStoredValue()}));
         Sink.Outdent();
     }
     Sink.Outdent();
@@ -401,7 +405,8 @@ void TUtilClassTypeInfo::DeclareTo(IUtilTextSink& Sink) {
             if (const TInterfaceData* D = GetInterfaceData(I); D && D->Flags.Contains(ifHasGuid))
                 Interfaces += u", ['" + GuidText(D->Guid) + u"']";
     if (Parent && Parent != TObject::StaticClass())
-        Sink.WriteLine(GetName() + u" = class(" + Parent->ClassName() + Interfaces + u") // unit " + GetUnitName());
+        Sink.WriteLine(GetName() + u" = class(" + Parent->ClassName() + Interfaces + u") // unit " +
+                       GetUnitName());
     else
         Sink.WriteLine(GetName() + u" = class // unit " + GetUnitName());
     const auto Own = OwnProps(GetClassRef());

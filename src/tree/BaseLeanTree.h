@@ -39,7 +39,6 @@ using TDragOperations = TSet<TDragOperation>;
 // Milliseconds between auto-scroll steps.
 using TAutoScrollInterval = Word;
 
-
 // The tree's interface to an in-place editor.
 class ILTEditLink {
 public:
@@ -178,10 +177,9 @@ using TLTDragAllowedEvent =
 using TLTDragOverEvent =
     std::function<void(TBaseLeanTree* Sender, TObject* Source, TShiftState Shift, TDragState State, TPoint Pt,
                        TDropMode Mode, int& Effect, bool& Accept)>;
-using TLTDragDropEvent =
-    std::function<void(TBaseLeanTree* Sender, TObject* Source, IDataObject* DataObject,
-                       const std::vector<TClipboardFormat>& Formats, TShiftState Shift, TPoint Pt, int& Effect,
-                       TDropMode Mode)>;
+using TLTDragDropEvent = std::function<void(TBaseLeanTree* Sender, TObject* Source, IDataObject* DataObject,
+                                            const std::vector<TClipboardFormat>& Formats, TShiftState Shift,
+                                            TPoint Pt, int& Effect, TDropMode Mode)>;
 using TLTCreateDataObjectEvent = std::function<void(TBaseLeanTree* Sender, TDataObjectRef& DataObject)>;
 using TLTCreateDragManagerEvent = std::function<void(TBaseLeanTree* Sender, TLTDragManagerRef& DragManager)>;
 // Data: the bytes of Format; Result starts false (the format cannot be had).
@@ -225,7 +223,8 @@ using TLTHeaderEvent = std::function<void(TLTHeader* Sender)>;
 using TLTCanSplitterResizeColumnEvent =
     std::function<void(TLTHeader* Sender, TPoint P, TColumnIndex Column, bool& Allowed)>;
 using TLTCanSplitterResizeHeaderEvent = std::function<void(TLTHeader* Sender, TPoint P, bool& Allowed)>;
-using TLTBeforeAutoFitColumnsEvent = std::function<void(TLTHeader* Sender, TSmartAutoFitType& SmartAutoFitType)>;
+using TLTBeforeAutoFitColumnsEvent =
+    std::function<void(TLTHeader* Sender, TSmartAutoFitType& SmartAutoFitType)>;
 using TLTBeforeAutoFitColumnEvent = std::function<void(TLTHeader* Sender, TColumnIndex Column,
                                                        TSmartAutoFitType& SmartAutoFitType, bool& Allowed)>;
 
@@ -974,8 +973,9 @@ protected:
     void DestroyWnd() override;
     virtual TDataObjectRef DoCreateDataObject();
     virtual TLTDragManagerRef DoCreateDragManager();
-    virtual void DoDragDrop(TObject* Source, IDataObject* DataObject, const std::vector<TClipboardFormat>& Formats,
-                            TShiftState Shift, TPoint Pt, int& Effect, TDropMode Mode);
+    virtual void DoDragDrop(TObject* Source, IDataObject* DataObject,
+                            const std::vector<TClipboardFormat>& Formats, TShiftState Shift, TPoint Pt,
+                            int& Effect, TDropMode Mode);
     virtual bool DoRenderOLEData(TClipboardFormat Format, TBytes& Data, bool ForClipboard);
     // The tree's window follows toAcceptOLEDrop as a drop target.
     void UpdateDropTargetRegistration();

@@ -12,7 +12,8 @@ void BlendRectangle(TBitmap* Source, TBitmap* Destination, const TRect& R, TPoin
     if (R.IsEmpty()) return;
     const int Width = R.Right - R.Left;
     // The channels of the colour in Bias, in the bitmaps' byte order.
-    const int Colour[4] = {GetBValue(TColorRef(Bias)), GetGValue(TColorRef(Bias)), GetRValue(TColorRef(Bias)), 0};
+    const int Colour[4] = {GetBValue(TColorRef(Bias)), GetGValue(TColorRef(Bias)), GetRValue(TColorRef(Bias)),
+                           0};
     for (int Y = 0; Y < R.Bottom - R.Top; ++Y) {
         if (Mode == 3) {
             auto* D = static_cast<Byte*>(Destination->ScanLine(R.Top + Y)) + 4 * R.Left;
@@ -24,7 +25,9 @@ void BlendRectangle(TBitmap* Source, TBitmap* Destination, const TRect& R, TPoin
         auto* D = static_cast<Byte*>(Destination->ScanLine(Target.Y + Y)) + 4 * Target.X;
         for (int X = 0; X < 4 * Width; ++X) {
             const int PixelAlpha = S[X - X % 4 + 3];
-            const int Alpha = Mode == 0 ? ConstantAlpha : Mode == 1 ? PixelAlpha : (PixelAlpha * ConstantAlpha) >> 8;
+            const int Alpha = Mode == 0   ? ConstantAlpha
+                              : Mode == 1 ? PixelAlpha
+                                          : (PixelAlpha * ConstantAlpha) >> 8;
             const int Value = ((256 * D[X] + Alpha * (S[X] - D[X])) >> 8) + Bias;
             D[X] = static_cast<Byte>(std::clamp(Value, 0, 255));
         }

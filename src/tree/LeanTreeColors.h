@@ -31,9 +31,13 @@ public:
     TScrollBarStyle ScrollBarStyle() const { return FScrollBarStyle; }
     void SetScrollBarStyle(TScrollBarStyle Value) { FScrollBarStyle = Value; }
     int HorizontalIncrement() const { return FIncrementX; }
-    void SetHorizontalIncrement(int Value) { FIncrementX = static_cast<TLTScrollIncrement>(std::clamp(Value, 1, 10000)); }
+    void SetHorizontalIncrement(int Value) {
+        FIncrementX = static_cast<TLTScrollIncrement>(std::clamp(Value, 1, 10000));
+    }
     int VerticalIncrement() const { return FIncrementY; }
-    void SetVerticalIncrement(int Value) { FIncrementY = static_cast<TLTScrollIncrement>(std::clamp(Value, 1, 10000)); }
+    void SetVerticalIncrement(int Value) {
+        FIncrementY = static_cast<TLTScrollIncrement>(std::clamp(Value, 1, 10000));
+    }
 
 private:
     TBaseLeanTree* FOwner;

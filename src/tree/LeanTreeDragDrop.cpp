@@ -63,7 +63,7 @@ bool TreeIsAlive(const TBaseLeanTree* Tree) {
 // ---- What the tree puts on the clipboard ----------------------------------------------------------
 
 TBytes TBaseLeanTree::RenderTreeData(bool ForClipboard) {
-    const TNodeArray Nodes = ForClipboard                         ? GetSortedCutCopySet(true)
+    const TNodeArray Nodes = ForClipboard                      ? GetSortedCutCopySet(true)
                              : FStates.Contains(tsOLEDragging) ? FDragSelection
                                                                : GetSortedSelection(true);
     TMemoryStream Stream;
@@ -157,8 +157,8 @@ bool TBaseLeanTree::ProcessOLEData(TBaseLeanTree* Source, IDataObject* DataObjec
     if (Mode == amNoWhere) return false;
 
     if (Optimized && Source) {
-        const TNodeArray Nodes =
-            Source->FStates.Contains(tsOLEDragging) ? Source->FDragSelection : Source->GetSortedCutCopySet(true);
+        const TNodeArray Nodes = Source->FStates.Contains(tsOLEDragging) ? Source->FDragSelection
+                                                                         : Source->GetSortedCutCopySet(true);
         // Nodes that each land in front of the one before go from the last, to keep their order.
         const bool Backwards = Mode == amInsertAfter || Mode == amAddChildFirst;
         for (std::size_t I = 0; I < Nodes.size(); ++I) {
@@ -462,7 +462,8 @@ HRESULT TBaseLeanTree::HandleDragEnter(int KeyState, TPoint Pt, int& Effect) {
     }
 }
 
-HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState State, TPoint Pt, int& Effect) {
+HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState State, TPoint Pt,
+                                      int& Effect) {
     try {
         const TPoint P = ScreenToClient(Pt);
         auto* SourceTree = dynamic_cast<TBaseLeanTree*>(Source);
@@ -474,14 +475,14 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
             const int StepY = std::min<int>(FScrollBarOptions->VerticalIncrement(), ClientHeight());
             const int StepX = FScrollBarOptions->HorizontalIncrement();
             if (FScrollDirections.Contains(sdUp) && FOffsetY != 0) DeltaY = StepY;
-            if (FScrollDirections.Contains(sdDown) &&
-                ClientHeight() - FOffsetY != static_cast<int>(FRangeY))
+            if (FScrollDirections.Contains(sdDown) && ClientHeight() - FOffsetY != static_cast<int>(FRangeY))
                 DeltaY = -StepY;
             if (FScrollDirections.Contains(sdLeft) && FEffectiveOffsetX != 0) DeltaX = StepX;
             if (FScrollDirections.Contains(sdRight) &&
                 ClientWidth() + FEffectiveOffsetX != static_cast<int>(FRangeX))
                 DeltaX = -StepX;
-            if (DeltaX != 0 || DeltaY != 0) Scrolled = ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
+            if (DeltaX != 0 || DeltaY != 0)
+                Scrolled = ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
         }
         const TShiftState Shift = DragShiftState(KeyState);
         THitInfo HitInfo;
@@ -553,7 +554,8 @@ HRESULT TBaseLeanTree::HandleOLEDrop(IDataObject* DataObject, int KeyState, TPoi
     Effect &= ~DROPEFFECT_SCROLL;
     const TShiftState Shift = DragShiftState(KeyState);
     const TPoint P = ScreenToClient(Pt);
-    const std::vector<TClipboardFormat> Formats = DataObject ? DataObject->Formats() : std::vector<TClipboardFormat>();
+    const std::vector<TClipboardFormat> Formats =
+        DataObject ? DataObject->Formats() : std::vector<TClipboardFormat>();
     return GuiBarrier(
         this,
         [&]() -> HRESULT {

@@ -1355,8 +1355,8 @@ void TLTHeader::AutoFitColumns(bool Animated, TSmartAutoFitType SmartAutoFitType
         TSmartAutoFitType FitType = SmartAutoFitType;
         if (FOwner->OnBeforeAutoFitColumn) FOwner->OnBeforeAutoFitColumn(this, Index, FitType, Allowed);
         if (!Allowed || FOwner->OperationCanceled()) continue;
-        const bool Smart =
-            FitType == smaAllColumns || (FitType == smaUseColumnOption && C->Options().Contains(coSmartResize));
+        const bool Smart = FitType == smaAllColumns ||
+                           (FitType == smaUseColumnOption && C->Options().Contains(coSmartResize));
         const int NewWidth = FOwner->GetMaxColumnWidth(Index, Smart);
         if (Animated)
             FColumns->AnimatedResize(Index, NewWidth);

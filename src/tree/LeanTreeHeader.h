@@ -333,7 +333,8 @@ public:
 private:
     friend class TLTHeader;
     TLTHeader* FHeader;
-    TLTConstraintPercent FMaxHeightPercent = 0, FMaxWidthPercent = 0, FMinHeightPercent = 0, FMinWidthPercent = 0;
+    TLTConstraintPercent FMaxHeightPercent = 0, FMaxWidthPercent = 0, FMinHeightPercent = 0,
+                         FMinWidthPercent = 0;
     void Change();
     static void Published(TPublisher<TLTFixedAreaConstraints>& P);
 };

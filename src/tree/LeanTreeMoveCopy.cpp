@@ -123,7 +123,8 @@ void TBaseLeanTree::MoveTo(PLeanNode Source, PLeanNode Target, TLTNodeAttachMode
     if (Moved) StructureChange(TargetTree == this && !ChildrenOnly ? Source : nullptr, crNodeMoved);
 }
 
-PLeanNode TBaseLeanTree::CopyTo(PLeanNode Source, PLeanNode Target, TLTNodeAttachMode Mode, bool ChildrenOnly) {
+PLeanNode TBaseLeanTree::CopyTo(PLeanNode Source, PLeanNode Target, TLTNodeAttachMode Mode,
+                                bool ChildrenOnly) {
     ASSERT_MSG(!Source || TreeFromNode(Source) == this, u"The source tree must contain the source node.");
     if (Mode == amNoWhere || !Source || Source == FRoot) return nullptr;
     PLeanNode Given = Target;

@@ -810,10 +810,15 @@ void TBaseLeanTree::PaintDropMarker(TCanvas* Canvas, PLeanNode, const TRect& R) 
     Canvas->Brush()->SetColor(FColors->DropMarkColor());
     const int L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
     if (FLastDropMode == dmAbove)
-        Canvas->Polygon({{L + 2, T}, {Rt - 2, T}, {Rt - 2, T + 6}, {Rt - 6, T + 2}, {L + 6, T + 2}, {L + 2, T + 6}});
-    else
         Canvas->Polygon(
-            {{L + 2, B - 1}, {Rt - 2, B - 1}, {Rt - 2, B - 8}, {Rt - 7, B - 3}, {L + 7, B - 3}, {L + 2, B - 8}});
+            {{L + 2, T}, {Rt - 2, T}, {Rt - 2, T + 6}, {Rt - 6, T + 2}, {L + 6, T + 2}, {L + 2, T + 6}});
+    else
+        Canvas->Polygon({{L + 2, B - 1},
+                         {Rt - 2, B - 1},
+                         {Rt - 2, B - 8},
+                         {Rt - 7, B - 3},
+                         {L + 7, B - 3},
+                         {L + 2, B - 8}});
 }
 
 void TBaseLeanTree::DrawRubberBand(TCanvas* Canvas, int WindowOrgX, const TRect& SelectionRect,

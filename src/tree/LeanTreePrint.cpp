@@ -63,7 +63,8 @@ void TBaseLeanTree::Print(TPrinter* Printer, bool PrintHeader) {
             B->FillRect(Rect(0, 0, PageWidth, PageHeight));
             // The picture's part of this page; the rest of the page stays white.
             const int X = Column * PageWidth, Y = Row * PageHeight;
-            const int W = std::min(PageWidth, Picture->Width() - X), H = std::min(PageHeight, Picture->Height() - Y);
+            const int W = std::min(PageWidth, Picture->Width() - X),
+                      H = std::min(PageHeight, Picture->Height() - Y);
             B->CopyRect(Rect(0, 0, W, H), Picture->Canvas(), Rect(X, Y, X + W, Y + H));
             StretchDrawDIB(PC, Rect(0, 0, Printer->PageWidth(), Printer->PageHeight() - 1), PageBitmap.get());
             if (Column < Columns || Row < Rows) Printer->NewPage();

@@ -221,7 +221,8 @@ void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
     });
     // Older definitions kept every option in one set: read it, write nothing.
     P.Property(
-         u"Options", [](C*) { return TOldLTOptions{}; }, [](C* Tree, TOldLTOptions Value) { ReadOldOptions(Tree, Value); })
+         u"Options", [](C*) { return TOldLTOptions{}; },
+         [](C* Tree, TOldLTOptions Value) { ReadOldOptions(Tree, Value); })
         .Stored(false)
         .SkipUnknownElements();
     // Older definitions kept two of the string options here: read them, write nothing.

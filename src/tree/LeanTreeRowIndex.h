@@ -52,9 +52,7 @@ public:
             FBands[Band] = static_cast<Cardinal>(Row);
         }
     }
-    void Release() {
-        *this = TLeanRowIndex();
-    }
+    void Release() { *this = TLeanRowIndex(); }
 
     // The row whose pixels hold Position (rows of no height hold none), or -1 below the last.
     std::ptrdiff_t RowAt(Cardinal Position) const {
@@ -65,7 +63,8 @@ public:
         std::size_t Row = FBands[Band];
         const std::size_t Last = FBands[Band + 1];
         if (Last - Row > 8)
-            return std::upper_bound(FTops.data() + Row + 1, FTops.data() + Last + 1, Position) - FTops.data() - 1;
+            return std::upper_bound(FTops.data() + Row + 1, FTops.data() + Last + 1, Position) -
+                   FTops.data() - 1;
         while (Row < Last && FTops[Row + 1] <= Position)
             ++Row;
         return static_cast<std::ptrdiff_t>(Row);

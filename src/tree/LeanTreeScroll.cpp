@@ -188,7 +188,8 @@ TScrollDirections TBaseLeanTree::AutoScrollDirections(int X, int Y) {
         return Result;
     }
     // Over the drop target the pointer must stay in the zone for a while before it scrolls.
-    const bool DropTarget = FStates.Contains(tsOLEDragging) || (FDragManager && FDragManager->IsDropTarget()) ||
+    const bool DropTarget = FStates.Contains(tsOLEDragging) ||
+                            (FDragManager && FDragManager->IsDropTarget()) ||
                             (HandleAllocated() && FindDragTarget(ClientToScreen({X, Y}), false) == this);
     if (DropTarget) {
         const UInt64 Now = Timers().Now();
@@ -340,7 +341,9 @@ void TBaseLeanTree::BeginWheelPanning(TPoint Position) {
     HRGN Region = nullptr;
     if (HandleAllocated()) {
         // The picture first: a failure leaves the tree out of the mode.
-        FPanningImage = LeanTreePanningImage(Wide && Tall ? u"LT_MOVEALL" : Wide ? u"LT_MOVEEW" : u"LT_MOVENS");
+        FPanningImage = LeanTreePanningImage(Wide && Tall ? u"LT_MOVEALL"
+                                             : Wide       ? u"LT_MOVEEW"
+                                                          : u"LT_MOVENS");
         ASSERT_MSG(!FPanningImage->Empty(), u"Invalid wheel panning image.");
         Region = RegionOfPicture(FPanningImage.get());
         if (CombineRgn(Region, Region, Region, RGN_COPY) == NULLREGION) {

@@ -282,7 +282,8 @@ bool PanningArrows(const String& Name, std::vector<TPoint>& Arrows) {
         Arrows = {{0, -1}, {0, 1}};
     } else {
         static const String Directions[] = {u"N", u"NE", u"E", u"SE", u"S", u"SW", u"W", u"NW"};
-        if (std::find(std::begin(Directions), std::end(Directions), Which) == std::end(Directions)) return false;
+        if (std::find(std::begin(Directions), std::end(Directions), Which) == std::end(Directions))
+            return false;
         TPoint D{0, 0};
         for (char16_t Ch : Which) {
             if (Ch == u'N') D.Y = -1;
@@ -299,7 +300,8 @@ bool PanningArrows(const String& Name, std::vector<TPoint>& Arrows) {
 
 std::unique_ptr<TBitmap> LeanTreePanningImage(const String& Name) {
     std::vector<TPoint> Arrows;
-    if ((Name != u"LT_MOVEALL" && Name != u"LT_MOVEEW" && Name != u"LT_MOVENS") || !PanningArrows(Name, Arrows))
+    if ((Name != u"LT_MOVEALL" && Name != u"LT_MOVEEW" && Name != u"LT_MOVENS") ||
+        !PanningArrows(Name, Arrows))
         return std::make_unique<TBitmap>();
     auto B = MagentaPicture();
     TCanvas* C = B->Canvas();

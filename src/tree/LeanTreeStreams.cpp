@@ -478,7 +478,8 @@ void TCustomLeanStringTree::StoreChunks(TStream* Stream, PLeanNode Node) {
 
 bool TCustomLeanStringTree::LoadChunk(TStream* Stream, int Version, PLeanNode Node, int ChunkType,
                                       int ChunkSize) {
-    if (ChunkType != CaptionChunk) return TBaseLeanTree::LoadChunk(Stream, Version, Node, ChunkType, ChunkSize);
+    if (ChunkType != CaptionChunk)
+        return TBaseLeanTree::LoadChunk(Stream, Version, Node, ChunkType, ChunkSize);
     const Int64 Start = Stream->Position();
     String Text(static_cast<std::size_t>(ChunkSize / 2), Char(0));
     for (Char& C : Text)

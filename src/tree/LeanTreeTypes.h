@@ -214,12 +214,13 @@ using TLTStringOptions = TSet<TLTStringOption>;
 DECLARE_ENUM(TOldLTStringOption, Byte, soSaveCaptions, soShowStaticText)
 using TOldLTStringOptions = TSet<TOldLTStringOption>;
 // The single option set of older form definitions; each name lives on with "to" for "vo".
-DECLARE_ENUM(TOldLTOption, Byte, voAcceptOLEDrop, voAnimatedToggle, voAutoDropExpand, voAutoExpand, voAutoScroll,
-             voAutoSort, voAutoSpanColumns, voAutoTristateTracking, voCheckSupport, voDisableDrawSelection,
-             voEditable, voExtendedFocus, voFullRowSelect, voGridExtensions, voHideFocusRect, voHideSelection,
-             voHotTrack, voInitOnSave, voLevelSelectConstraint, voMiddleClickSelect, voMultiSelect, voPopupMode,
-             voRightClickSelect, voShowBackground, voShowButtons, voShowDropmark, voShowHorzGridLines, voShowRoot,
-             voShowTreeLines, voShowVertGridLines, voSiblingSelectConstraint, voToggleOnDblClick)
+DECLARE_ENUM(TOldLTOption, Byte, voAcceptOLEDrop, voAnimatedToggle, voAutoDropExpand, voAutoExpand,
+             voAutoScroll, voAutoSort, voAutoSpanColumns, voAutoTristateTracking, voCheckSupport,
+             voDisableDrawSelection, voEditable, voExtendedFocus, voFullRowSelect, voGridExtensions,
+             voHideFocusRect, voHideSelection, voHotTrack, voInitOnSave, voLevelSelectConstraint,
+             voMiddleClickSelect, voMultiSelect, voPopupMode, voRightClickSelect, voShowBackground,
+             voShowButtons, voShowDropmark, voShowHorzGridLines, voShowRoot, voShowTreeLines,
+             voShowVertGridLines, voSiblingSelectConstraint, voToggleOnDblClick)
 using TOldLTOptions = TSet<TOldLTOption>;
 
 DECLARE_ENUM(TLTExportMode, Byte, emAll, emChecked, emUnchecked)

@@ -529,7 +529,8 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
         Run = GetFirstVisible(nullptr, true);
     }
     const auto& Paint = TreeOptions()->PaintOptions();
-    const bool MainColumn = Column == FHeader->MainColumn() || (!FHeader->UseColumns() && Column == ColumnNone);
+    const bool MainColumn =
+        Column == FHeader->MainColumn() || (!FHeader->UseColumns() && Column == ColumnNone);
     const bool FixedIndent = Paint.Contains(toFixedIndent);
     // The indentation is counted in levels, which no depth overflows, and turned into pixels per row.
     long long Levels = 0;

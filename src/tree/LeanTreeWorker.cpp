@@ -156,7 +156,8 @@ bool TBaseLeanTree::RebuildPositionCache() {
     Cardinal Count = 0;
     // The walk goes on past the last entry: the rows hold every shown node.
     while (Node && !FValidationHalted) {
-        if (Count % CacheThreshold == 0 && Index < FPositionCache.size()) FPositionCache[Index++] = {Node, Top};
+        if (Count % CacheThreshold == 0 && Index < FPositionCache.size())
+            FPositionCache[Index++] = {Node, Top};
         FRows.Append(Node, Top);
         Top += Node->NodeHeight;
         ++Count;

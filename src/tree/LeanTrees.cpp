@@ -841,8 +841,8 @@ void TBaseLeanTree::DeleteClearedSubtrees(PLeanNode Node, bool ChildrenCount) {
     // says. Children go from the last to the first, each after its own subtree.
     struct TClearing {
         PLeanNode Node;
-        PLeanNode Next;      // the child to delete next
-        bool ChildrenCount;  // its children count in the visible count (its path is open)
+        PLeanNode Next;     // the child to delete next
+        bool ChildrenCount; // its children count in the visible count (its path is open)
     };
     std::vector<TClearing> Clearing{{Node, Node->LastChild, ChildrenCount}};
     TScopeExit Unwound([&] {
@@ -1443,8 +1443,8 @@ bool TBaseLeanTree::FindInPositionCache(PLeanNode Node, Cardinal& CurrentPos) {
 
 bool TBaseLeanTree::FindCachedRow(PLeanNode Node, PLeanNode& Row, Cardinal& Top) {
     if (!FStates.Contains(tsUseCache)) return false;
-    const std::ptrdiff_t Found = FRows.RowNotAfter(
-        Node, [this](PLeanNode A, PLeanNode B) { return CompareNodeOrder(A, B, true); });
+    const std::ptrdiff_t Found =
+        FRows.RowNotAfter(Node, [this](PLeanNode A, PLeanNode B) { return CompareNodeOrder(A, B, true); });
     if (Found < 0) return false;
     Row = FRows.Node(static_cast<std::size_t>(Found));
     Top = FRows.Top(static_cast<std::size_t>(Found));

@@ -37,7 +37,10 @@ TEST(AutoComplete, BothFormsOfTheListParse) {
         const char* Source;
         std::vector<std::string> Keywords, Comments, Values;
     } Cases[] = {
-        {"[for | for loop]\nfor (|)\n\n  x;\n[if]\nif", {"for", "if]"}, {"for loop", ""}, {"for (|)\r\n\r\n  x;", "if"}},
+        {"[for | for loop]\nfor (|)\n\n  x;\n[if]\nif",
+         {"for", "if]"},
+         {"for loop", ""},
+         {"for (|)\r\n\r\n  x;", "if"}},
         {"[ | nameless]\npending\n[k | c]\nbody", {"k"}, {"c"}, {"pending\r\nbody"}},
         {"\n[x]\nbody", {"[x]", "body"}, {"", ""}, {"", ""}},
         {"for\n=for (|)\n\n=  x;\nwhile\n=w", {"for", "while"}, {"", ""}, {"for (|)\r\n  x;", "w"}},
@@ -59,11 +62,11 @@ TEST(AutoComplete, TheTokenBeforeTheCaretBecomesItsTemplate) {
         TBufferCoord Caret;
     } Cases[] = {
         {"  if", 5, {"  if ()", "  {", "  }"}, {7, 1}},
-        {"fo", 3, {"fo"}, {3, 1}},                       // two keywords begin with it
-        {"for", 4, {"for(;;)"}, {8, 1}},                 // no "|": the caret ends behind the text
+        {"fo", 3, {"fo"}, {3, 1}},       // two keywords begin with it
+        {"for", 4, {"for(;;)"}, {8, 1}}, // no "|": the caret ends behind the text
         {"fore", 5, {"foreach x"}, {10, 1}},
-        {"(i)", 3, {"(i++)"}, {5, 1}},                   // "(" ends the token
-        {"dup", 4, {"second"}, {7, 1}},                  // the later of two equal keywords
+        {"(i)", 3, {"(i++)"}, {5, 1}},  // "(" ends the token
+        {"dup", 4, {"second"}, {7, 1}}, // the later of two equal keywords
     };
     for (const auto& C : Cases) {
         // "[for]x" gives the keyword "for]x", "[for |]" the keyword "for".

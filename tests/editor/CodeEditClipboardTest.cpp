@@ -22,8 +22,8 @@ struct TItem {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TItem& I) {
-    return Out << "reason " << static_cast<int>(I.Reason) << " " << I.Start.Char << ","
-               << I.Start.Line << "-" << I.End.Char << "," << I.End.Line << " '" << I.Text << "'";
+    return Out << "reason " << static_cast<int>(I.Reason) << " " << I.Start.Char << "," << I.Start.Line << "-"
+               << I.End.Char << "," << I.End.Line << " '" << I.Text << "'";
 }
 
 // The undo items, oldest first, and how many change numbers they use.
@@ -84,11 +84,29 @@ TEST_F(CodeEditClipboard, ABlockPastesInTheModeItWasCopiedIn) {
         TBufferCoord Caret;
         const char *Copied, *After;
     } Cases[] = {
-        {"a column block of three rows", smColumn, {2, 1}, {4, 3}, smNormal, {3, 2}, "bc\r\nfg\r\njk",
+        {"a column block of three rows",
+         smColumn,
+         {2, 1},
+         {4, 3},
+         smNormal,
+         {3, 2},
+         "bc\r\nfg\r\njk",
          "1234\r\n12bc34\r\n12fg34\r\n  jk"},
-        {"a column block into a line-mode control", smColumn, {2, 1}, {4, 3}, smLine, {1, 1}, "bc\r\nfg\r\njk",
+        {"a column block into a line-mode control",
+         smColumn,
+         {2, 1},
+         {4, 3},
+         smLine,
+         {1, 1},
+         "bc\r\nfg\r\njk",
          "bc1234\r\nfg1234\r\njk1234"},
-        {"whole lines above the caret's line", smLine, {2, 1}, {1, 2}, smNormal, {3, 2}, "abcd\r\nefgh\r\n",
+        {"whole lines above the caret's line",
+         smLine,
+         {2, 1},
+         {1, 2},
+         smNormal,
+         {3, 2},
+         "abcd\r\nefgh\r\n",
          "1234\r\nabcd\r\nefgh\r\n1234\r\n1234"},
         {"normal text", smNormal, {3, 1}, {2, 2}, smColumn, {2, 1}, "cd\r\ne", "1cd\r\ne234\r\n1234\r\n1234"},
     };
@@ -159,11 +177,10 @@ TEST_F(CodeEditClipboard, CutAndPasteLeaveOneUndoStepEach) {
     Edit->SetCaretAndSelection({11, 1}, {6, 1}, {11, 1});
     Edit->PasteFromClipboard();
     EXPECT_EQ(U8(Body(Edit)), "one  two");
-    EXPECT_EQ(Items(Edit->UndoList(), &Numbers),
-              (std::vector<TItem>{{crPasteBegin, {6, 1}, {11, 1}, ""},
-                                  {crDelete, {6, 1}, {11, 1}, "three"},
-                                  {crPaste, {6, 1}, {9, 1}, ""},
-                                  {crPasteEnd, {9, 1}, {9, 1}, ""}}));
+    EXPECT_EQ(Items(Edit->UndoList(), &Numbers), (std::vector<TItem>{{crPasteBegin, {6, 1}, {11, 1}, ""},
+                                                                     {crDelete, {6, 1}, {11, 1}, "three"},
+                                                                     {crPaste, {6, 1}, {9, 1}, ""},
+                                                                     {crPasteEnd, {9, 1}, {9, 1}, ""}}));
     EXPECT_EQ(Numbers, 1);
     EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(9, 1));
 }
@@ -285,22 +302,57 @@ TEST_F(CodeEditClipboard, OneUndoTakesBackEachPasteCutAndDrop) {
     const struct {
         const char* Name;
         TCodeSelectionMode CopyMode;
-        TBufferCoord CopyBegin, CopyEnd;             // what goes on the clipboard first
-        TBufferCoord SelBegin, SelEnd;               // then selected (the caret when equal)
+        TBufferCoord CopyBegin, CopyEnd; // what goes on the clipboard first
+        TBufferCoord SelBegin, SelEnd;   // then selected (the caret when equal)
         std::function<void(TCustomCodeEdit*)> Action;
         const char* After;
     } Cases[] = {
-        {"a paste over a selection", smNormal, {1, 1}, {3, 1}, {2, 2}, {4, 2},
-         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); }, "abcd\r\neabh\r\nijkl"},
-        {"a column paste", smColumn, {1, 1}, {3, 2}, {4, 1}, {4, 1},
-         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); }, "abcabd\r\nefgefh\r\nijkl"},
-        {"a column paste that adds a line", smColumn, {1, 2}, {3, 3}, {2, 3}, {2, 3},
-         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); }, "abcd\r\nefgh\r\niefjkl\r\n ij"},
-        {"a line paste", smLine, {2, 1}, {2, 2}, {3, 3}, {3, 3},
-         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); }, "abcd\r\nefgh\r\nabcd\r\nefgh\r\nijkl"},
-        {"a cut", smNormal, {1, 1}, {1, 1}, {3, 1}, {2, 3},
-         [](TCustomCodeEdit* E) { E->CutToClipboard(); }, "abjkl"},
-        {"a move behind itself", smNormal, {1, 1}, {1, 1}, {1, 1}, {3, 1},
+        {"a paste over a selection",
+         smNormal,
+         {1, 1},
+         {3, 1},
+         {2, 2},
+         {4, 2},
+         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); },
+         "abcd\r\neabh\r\nijkl"},
+        {"a column paste",
+         smColumn,
+         {1, 1},
+         {3, 2},
+         {4, 1},
+         {4, 1},
+         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); },
+         "abcabd\r\nefgefh\r\nijkl"},
+        {"a column paste that adds a line",
+         smColumn,
+         {1, 2},
+         {3, 3},
+         {2, 3},
+         {2, 3},
+         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); },
+         "abcd\r\nefgh\r\niefjkl\r\n ij"},
+        {"a line paste",
+         smLine,
+         {2, 1},
+         {2, 2},
+         {3, 3},
+         {3, 3},
+         [](TCustomCodeEdit* E) { E->PasteFromClipboard(); },
+         "abcd\r\nefgh\r\nabcd\r\nefgh\r\nijkl"},
+        {"a cut",
+         smNormal,
+         {1, 1},
+         {1, 1},
+         {3, 1},
+         {2, 3},
+         [](TCustomCodeEdit* E) { E->CutToClipboard(); },
+         "abjkl"},
+        {"a move behind itself",
+         smNormal,
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {3, 1},
          [](TCustomCodeEdit* E) {
              const TPoint P = E->RowColumnToPixels(E->BufferToDisplayPos({3, 2}));
              E->DragDrop(E, P.X, P.Y + E->LineHeight() / 2);

@@ -51,7 +51,8 @@ inline std::string ShowMarked(const TCustomCodeEdit* Edit) {
         if (Y == Edit->CaretY()) {
             const int X = Edit->CaretX();
             if (X - 1 <= static_cast<int>(S.size())) {
-                Result += S.substr(0, static_cast<size_t>(X - 1)) + u'|' + S.substr(static_cast<size_t>(X - 1));
+                Result +=
+                    S.substr(0, static_cast<size_t>(X - 1)) + u'|' + S.substr(static_cast<size_t>(X - 1));
             } else {
                 Result += S + String(static_cast<size_t>(X - 1) - S.size(), u'~') + u'|';
             }

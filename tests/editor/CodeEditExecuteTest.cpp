@@ -57,12 +57,24 @@ TEST_F(CodeEditExecute, DeletionCommands) {
         {"backspace at the start", u"|abc", {{ecDeleteLastChar}}, "|abc"},
         {"backspace joins lines", u"ab\n|cd", {{ecDeleteLastChar}}, "ab|cd"},
         {"backspace deletes one character", u"ab|c", {{ecDeleteLastChar}}, "a|c"},
-        {"smart backspace to the indentation above", u"a\n    b\n        |", {{ecDeleteLastChar}},
+        {"smart backspace to the indentation above",
+         u"a\n    b\n        |",
+         {{ecDeleteLastChar}},
          "a\n    b\n    |"},
         {"smart backspace again to the next one", u"a\n    b\n    |", {{ecDeleteLastChar}}, "a\n    b\n|"},
-        {"unindent to the previous tab stop", u"    |a", {{ecDeleteLastChar}}, "  |a", {}, {eoSmartTabDelete}, 2},
+        {"unindent to the previous tab stop",
+         u"    |a",
+         {{ecDeleteLastChar}},
+         "  |a",
+         {},
+         {eoSmartTabDelete},
+         2},
         {"backspace past the end goes to the end", u"ab~~~|", {{ecDeleteLastChar}}, "ab|"},
-        {"backspace past the end without smart delete", u"ab~~~|", {{ecDeleteLastChar}}, "ab~~|", {},
+        {"backspace past the end without smart delete",
+         u"ab~~~|",
+         {{ecDeleteLastChar}},
+         "ab~~|",
+         {},
          {eoSmartTabDelete}},
         {"delete one character", u"a|bc", {{ecDeleteChar}}, "a|c"},
         {"delete joins the next line", u"ab|\ncd", {{ecDeleteChar}}, "ab|cd"},
@@ -88,14 +100,23 @@ TEST_F(CodeEditExecute, TypingAndLineBreaks) {
         {"overwrite replaces", u"a|bc", {{ecOverwriteMode}, Ch(u'x')}, "ax|c"},
         {"typing past the end fills with blanks", u"ab~~|", {Ch(u'x')}, "ab  x|"},
         {"typing on an empty line indents with blanks", u"~~~~~~~~~|", {Ch(u'x')}, "         x|"},
-        {"typing on an empty line indents with tabs", u"~~~~~~~~~|", {Ch(u'x')}, ">> x|", {}, {eoTabsToSpaces},
+        {"typing on an empty line indents with tabs",
+         u"~~~~~~~~~|",
+         {Ch(u'x')},
+         ">> x|",
+         {},
+         {eoTabsToSpaces},
          4},
         {"a tab character is not typed", u"a|b", {Ch(u'\t')}, "a|b"},
         {"a control character is not typed", u"a|b", {Ch(0x11)}, "a|b"},
         {"typing over a selection", u"|abc", {{ecSelRight}, {ecSelRight}, Ch(u'x')}, "x|c"},
         {"line break keeps the indentation", u"  abc|def", {{ecLineBreak}}, "  abc\n  |def"},
         {"line break at the end types the indentation", u"    x|", {{ecLineBreak}}, "    x\n    |"},
-        {"line break after a tab indentation types a tab", u"\tx|", {{ecLineBreak}}, ">x\n>|", {},
+        {"line break after a tab indentation types a tab",
+         u"\tx|",
+         {{ecLineBreak}},
+         ">x\n>|",
+         {},
          {eoTabsToSpaces}},
         {"line break at column 1", u"|ab", {{ecLineBreak}}, "\n|ab"},
         {"line break on an empty line", u"  a\n|", {{ecLineBreak}}, "  a\n\n~~|"},
@@ -114,7 +135,10 @@ TEST_F(CodeEditExecute, TabsIndentationAndCase) {
         {"smart tab to the next word above", u"int  value;\n|", {{ecTab}}, "int  value;\n     |"},
         {"shift tab to the line start", u"        |x", {{ecShiftTab}}, "|x"},
         {"shift tab to the previous stop", u"        |x", {{ecShiftTab}}, "    |x", {}, {}, 4},
-        {"shift tab back to the word above", u"foo bar baz\n        |x", {{ecShiftTab}}, "foo bar baz\n    |x"},
+        {"shift tab back to the word above",
+         u"foo bar baz\n        |x",
+         {{ecShiftTab}},
+         "foo bar baz\n    |x"},
         {"title case", u"hE|LLO", {{ecTitleCase}}, "He|llo"},
         {"upper case of the word", u"one tw|o", {{ecUpperCase}}, "one TW|O"},
         {"lower case of the word before", u"ONE |", {{ecLowerCase}}, "one |"},
@@ -127,13 +151,26 @@ TEST_F(CodeEditExecute, TabsIndentationAndCase) {
 
 TEST_F(CodeEditExecute, CaretMoves) {
     const TCase Cases[] = {
-        {"right at a line end goes to the next line", u"1\n2\n3|\n4\n5", {{ecRight}}, "1\n2\n3\n|4\n5", {},
+        {"right at a line end goes to the next line",
+         u"1\n2\n3|\n4\n5",
+         {{ecRight}},
+         "1\n2\n3\n|4\n5",
+         {},
          {eoScrollPastEol}},
-        {"right at the text end stays", u"1\n2\n3\n4\n5|", {{ecRight}}, "1\n2\n3\n4\n5|", {}, {eoScrollPastEol}},
+        {"right at the text end stays",
+         u"1\n2\n3\n4\n5|",
+         {{ecRight}},
+         "1\n2\n3\n4\n5|",
+         {},
+         {eoScrollPastEol}},
         {"left at column 1 goes to the line above", u"ab\n|c", {{ecLeft}}, "ab|\nc", {}, {eoScrollPastEol}},
         {"left at column 1 stays past the line end", u"ab\n|c", {{ecLeft}}, "ab\n|c"},
         {"right goes on past the line end", u"ab|", {{ecRight}, {ecRight}}, "ab~~|"},
-        {"down keeps the column", u"ab|c\nd\nefg", {{ecDown}, {ecDown}}, "abc\nd\nef|g", {eoKeepCaretX},
+        {"down keeps the column",
+         u"ab|c\nd\nefg",
+         {{ecDown}, {ecDown}},
+         "abc\nd\nef|g",
+         {eoKeepCaretX},
          {eoScrollPastEol}},
         {"word right", u"|foo bar", {{ecWordRight}}, "foo |bar"},
         {"word right inside the last word", u"foo b|ar", {{ecWordRight}}, "foo bar|"},
@@ -141,7 +178,10 @@ TEST_F(CodeEditExecute, CaretMoves) {
         {"word left at column 1", u"ab\n|cd", {{ecWordLeft}}, "ab|\ncd"},
         {"smart home toggles", u"    x|", {{ecLineStart}}, "    |x", {eoEnhanceHomeKey}},
         {"smart home twice", u"    x|", {{ecLineStart}, {ecLineStart}}, "|    x", {eoEnhanceHomeKey}},
-        {"smart home three times", u"    x|", {{ecLineStart}, {ecLineStart}, {ecLineStart}}, "    |x",
+        {"smart home three times",
+         u"    x|",
+         {{ecLineStart}, {ecLineStart}, {ecLineStart}},
+         "    |x",
          {eoEnhanceHomeKey}},
         {"smart end to the text end", u"|ab  ", {{ecLineEnd}}, "ab|  "},
         {"smart end to the line end", u"|ab  ", {{ecLineEnd}, {ecLineEnd}}, "ab  |"},
@@ -152,7 +192,10 @@ TEST_F(CodeEditExecute, CaretMoves) {
         {"matching bracket over lines", u"{|{\n}\n}", {{ecMatchBracket}}, "{{\n|}\n}"},
         {"no matching bracket: the caret stays", u"x\nf|(a", {{ecMatchBracket}}, "x\nf|(a"},
         {"no bracket at the caret: the caret stays", u"x\n|f(a)", {{ecMatchBracket}}, "x\n|f(a)"},
-        {"commands without an action", u"a|b", {{ecCommentBlock}, {ecString}, {ecAutoCompletion}, {624}}, "a|b"},
+        {"commands without an action",
+         u"a|b",
+         {{ecCommentBlock}, {ecString}, {ecAutoCompletion}, {624}},
+         "a|b"},
     };
     for (const TCase& C : Cases)
         Run(C);
@@ -225,9 +268,10 @@ TEST_F(CodeEditExecute, ReadOnlyIgnoresEveryTextChange) {
     PutMarked(Edit, u"ab|c\ndef");
     Edit->CommandProcessor(ecChar, u'x', nullptr);
     Edit->SetReadOnly(true);
-    for (TCodeEditorCommand C : {ecDeleteLastChar, ecDeleteChar, ecDeleteWord, ecDeleteLastWord, ecDeleteBOL,
-                                 ecDeleteEOL, ecDeleteLine, ecClearAll, ecLineBreak, ecInsertLine, ecUndo, ecRedo,
-                                 ecBlockIndent, ecTab, ecShiftTab, ecUpperCase, ecToggleCaseBlock, ecCut, ecPaste})
+    for (TCodeEditorCommand C :
+         {ecDeleteLastChar, ecDeleteChar, ecDeleteWord, ecDeleteLastWord, ecDeleteBOL, ecDeleteEOL,
+          ecDeleteLine, ecClearAll, ecLineBreak, ecInsertLine, ecUndo, ecRedo, ecBlockIndent, ecTab,
+          ecShiftTab, ecUpperCase, ecToggleCaseBlock, ecCut, ecPaste})
         Edit->CommandProcessor(C, 0, nullptr);
     Edit->CommandProcessor(ecChar, u'y', nullptr);
     EXPECT_EQ(TextOf(Edit), "abxc\ndef");
@@ -300,7 +344,8 @@ TEST_F(CodeEditExecute, PointsInTheSelectionByMode) {
     for (const auto& C : Cases) {
         Edit->SetSelectionMode(C.Mode);
         Edit->SetCaretAndSelection(C.E, C.B, C.E);
-        EXPECT_EQ(Edit->IsPointInSelection(C.P), C.Inside) << int(C.Mode) << " " << C.P.Char << "," << C.P.Line;
+        EXPECT_EQ(Edit->IsPointInSelection(C.P), C.Inside)
+            << int(C.Mode) << " " << C.P.Char << "," << C.P.Line;
     }
 }
 

@@ -304,7 +304,9 @@ TEST_F(CodeEditInput, TheInputMethodComposesInTheEditorsFontOnceItOpens) {
 TEST_F(CodeEditInput, AComposedStringIsTypedOnceAsOneStep) {
     PutMarked(Edit, u"ab|c");
     std::vector<TCodeEditorCommand> Heard;
-    Edit->OnCommandProcessed = [&](TObject*, TCodeEditorCommand& Command, Char&, void*) { Heard.push_back(Command); };
+    Edit->OnCommandProcessed = [&](TObject*, TCodeEditorCommand& Command, Char&, void*) {
+        Heard.push_back(Command);
+    };
     // The fixture's editor outlives the list: the focus it loses at the end must not reach it.
     TScopeExit Unhook([&] { Edit->OnCommandProcessed = nullptr; });
     // While the user composes, nothing is typed.

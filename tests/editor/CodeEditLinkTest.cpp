@@ -92,7 +92,8 @@ TEST_F(CodeEditLink, LinkingALinkedControlIsRefused) {
     TCodeEdit* Third = Another();
     Other->SetLinesPointer(Edit);
     EXPECT_THROW(Other->SetLinesPointer(Third), EAssertionFailed);
-    EXPECT_THROW(Other->HookTextBuffer(Third->Buffer(), Third->UndoList(), Third->RedoList()), EAssertionFailed);
+    EXPECT_THROW(Other->HookTextBuffer(Third->Buffer(), Third->UndoList(), Third->RedoList()),
+                 EAssertionFailed);
     EXPECT_THROW(Other->UnHookTextBuffer(), EAssertionFailed) << "RemoveLinesPointer unlinks it";
     EXPECT_EQ(Other->ChainedEditor(), Edit);
 }

@@ -102,9 +102,9 @@ TEST_F(CodeEditOptions, TheContainerStartsWithItsOwnDefaultsAndCopiesAControlBot
     auto* Other = new TCodeEdit(Form.get());
     Other->SetParent(Form.get());
     Container->AssignTo(Other);
-    for (const char16_t* Name : {u"RightEdge", u"TabWidth", u"ExtraLineSpacing", u"WantTabs", u"InsertCaret",
-                                 u"OverwriteCaret", u"MaxUndo", u"MaxScrollWidth", u"HideSelection",
-                                 u"RightEdgeColor"})
+    for (const char16_t* Name :
+         {u"RightEdge", u"TabWidth", u"ExtraLineSpacing", u"WantTabs", u"InsertCaret", u"OverwriteCaret",
+          u"MaxUndo", u"MaxScrollWidth", u"HideSelection", u"RightEdgeColor"})
         EXPECT_EQ(GetOrdProp(Other, Name), GetOrdProp(Edit, Name)) << U8(Name);
     EXPECT_EQ(Other->Options(), Edit->Options());
     EXPECT_TRUE(Other->Gutter()->ShowLineNumbers());
@@ -270,10 +270,12 @@ TEST_F(CodeEditOptions, UserCommandsAndExtendedNamesInTheKeyList) {
     std::vector<std::string> Shown;
     auto Look = [&](TfmEditorOptionsDialog* D) { Shown = Rows(D); };
     EXPECT_FALSE(Run(Look, false));
-    EXPECT_EQ(Shown, (std::vector<std::string>{"User Command|Ctrl+U", "ecSelWordLeft|Shift+Ctrl+Left", "ecCut|"}));
+    EXPECT_EQ(Shown,
+              (std::vector<std::string>{"User Command|Ctrl+U", "ecSelWordLeft|Shift+Ctrl+Left", "ecCut|"}));
 
     Dialog->SetUseExtendedStrings(true);
-    Dialog->SetUserCommand([](int Command, String& Description) { Description = u"Mine " + IntToStr(Command); });
+    Dialog->SetUserCommand(
+        [](int Command, String& Description) { Description = u"Mine " + IntToStr(Command); });
     Dialog->SetAllUserCommands([](TStrings* Commands) {
         Commands->AddObject(u"Upload sketch", reinterpret_cast<TObject*>(std::intptr_t{1001}));
         Commands->AddObject(u"Not a command", nullptr);

@@ -241,8 +241,8 @@ TEST_F(CodeEditPaint, TokensTakeTheirAttributesColoursAndTheStateOfThePreviousLi
         TColor Ink;
         bool Has;
     } Cases[] = {
-        {1, 3, 1, clNavy, true},    {9, 10, 1, clPurple, true}, {13, 19, 1, clGreen, true},
-        {1, 13, 2, clGreen, true},  {18, 18, 2, clGreen, false}, {1, 2, 3, clNavy, true},
+        {1, 3, 1, clNavy, true},   {9, 10, 1, clPurple, true},  {13, 19, 1, clGreen, true},
+        {1, 13, 2, clGreen, true}, {18, 18, 2, clGreen, false}, {1, 2, 3, clNavy, true},
         {5, 5, 1, clNavy, false},
     };
     for (const auto& C : Cases)
@@ -398,7 +398,8 @@ TEST_F(CodeEditPaint, WrappedRowsShowTheWrapGlyphAndTheirText) {
     auto B = Grab("wrapped.png");
     const int H = Edit->LineHeight();
     const int W = Edit->GutterWidth() - 2;
-    const int GlyphLeft = Edit->GutterWidth() - Edit->Gutter()->RightOffset() - 2 - Edit->WordWrapGlyph()->Width();
+    const int GlyphLeft =
+        Edit->GutterWidth() - Edit->Gutter()->RightOffset() - 2 - Edit->WordWrapGlyph()->Width();
     for (int Row = 1; Row <= 4; ++Row) {
         // The glyph's place: only continuation rows (2 and 3) have ink there besides numbers.
         const TRect Ink = InkBox(B->Canvas(), TRect{0, (Row - 1) * H, W, Row * H}, clBtnFace);
@@ -441,8 +442,8 @@ TEST_F(CodeEditPaint, AWrappedLineStartingAboveTheTopGetsNoMarkOffset) {
     Grab("wrapped-marks-top.png");
     ASSERT_GE(Painted.size(), 3u);
     Painted.resize(3);
-    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, Step, 0}, {2, Step, (Row2 - 1) * H},
-                                                                {3, 0, Row2 * H}}));
+    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{
+                           {1, Step, 0}, {2, Step, (Row2 - 1) * H}, {3, 0, Row2 * H}}));
     Edit->SetTopLine(2); // the second row of line 1 at the top
     ProcessMessages();
     Painted.clear();
@@ -451,8 +452,8 @@ TEST_F(CodeEditPaint, AWrappedLineStartingAboveTheTopGetsNoMarkOffset) {
     ASSERT_EQ(Edit->TopLine(), 2);
     ASSERT_GE(Painted.size(), 3u);
     Painted.resize(3);
-    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{{1, 0, -H}, {2, Step, (Row2 - 2) * H},
-                                                                {3, 0, (Row2 - 1) * H}}));
+    EXPECT_EQ(Painted, (std::vector<std::tuple<int, int, int>>{
+                           {1, 0, -H}, {2, Step, (Row2 - 2) * H}, {3, 0, (Row2 - 1) * H}}));
 }
 
 // A typed character (and a deleted one) marks for painting its line's text and the gutter's cell

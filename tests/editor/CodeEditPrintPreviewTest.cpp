@@ -155,9 +155,9 @@ TEST_F(CodeEditPrintPreviewTest, ThumbDragShowsThePageInAHint) {
     auto Shot = GrabControl(Hint);
     GrabToPng(Shot.get(), Folder, "preview-page-hint.png");
     EXPECT_EQ(ColorToRGB(PixelOf(*Shot, Hint->Width() / 2, 1)), ColorToRGB(Application->HintColor()));
-    EXPECT_FALSE(InkBox(Shot->Canvas(), Rect(1, 1, Hint->Width() - 1, Hint->Height() - 1),
-                        Application->HintColor())
-                     .IsEmpty());
+    EXPECT_FALSE(
+        InkBox(Shot->Canvas(), Rect(1, 1, Hint->Width() - 1, Hint->Height() - 1), Application->HintColor())
+            .IsEmpty());
     SynthMouse(Preview, smUp, {BarX, Y});
     EXPECT_FALSE(Hint->Visible());
     EXPECT_EQ(Preview->PageNumber(), 3);

@@ -57,9 +57,12 @@ std::vector<TPrintedPage> ReadNumberedPrintout(const std::string& Pdf) {
         for (std::size_t I = 1; I + 1 < Rows.size(); ++I) {
             const std::string Row = Squeezed(Rows[I]);
             std::smatch M;
-            if (std::regex_match(Row, M, Numbered)) Page.Lines.push_back({std::stoi(M[1]), M[2]});
-            else if (!Page.Lines.empty()) Page.Lines.back().second += " " + Row;
-            else Page.Lines.push_back({0, Row});
+            if (std::regex_match(Row, M, Numbered))
+                Page.Lines.push_back({std::stoi(M[1]), M[2]});
+            else if (!Page.Lines.empty())
+                Page.Lines.back().second += " " + Row;
+            else
+                Page.Lines.push_back({0, Row});
         }
         Pages.push_back(Page);
     }
@@ -186,7 +189,7 @@ TEST(FindWrapPositions, BreaksAfterBlanksAndCutsRowsWithoutOne) {
         {u"short", 10, true, {}},
         {u"aaaa bbbb cccc", 10, true, {10}},
         {u"aaaa bbbb cccc dddd", 5, true, {5, 10, 15}},
-        {u"aaaaaaaaaaaa", 5, false, {}},             // no break character: the caller cuts
+        {u"aaaaaaaaaaaa", 5, false, {}},                      // no break character: the caller cuts
         {u"aaaaaaaaaaaa bbbbbbbb", 5, true, {5, 10, 13, 18}}, // rows without a break: cut at the width
     };
     for (const auto& C : Cases) {
@@ -197,7 +200,8 @@ TEST(FindWrapPositions, BreaksAfterBlanksAndCutsRowsWithoutOne) {
 }
 
 TEST_F(CodeEditPrintPdf, PrintsAnArduinoExampleWithHeaderFooterAndLineNumbers) {
-    const std::string Example = "/usr/share/arduino/examples/02.Digital/BlinkWithoutDelay/BlinkWithoutDelay.ino";
+    const std::string Example =
+        "/usr/share/arduino/examples/02.Digital/BlinkWithoutDelay/BlinkWithoutDelay.ino";
     const std::vector<std::string> Source = FileLines(Example);
     ASSERT_GT(Source.size(), 30u);
     // Several pages: a large font.
@@ -218,17 +222,21 @@ TEST_F(CodeEditPrintPdf, PrintsAnArduinoExampleWithHeaderFooterAndLineNumbers) {
     int Next = 1;
     for (int P = 0; P < Pages; ++P) {
         EXPECT_EQ(Printed[std::size_t(P)].Header, "Blink.ino");
-        EXPECT_EQ(Printed[std::size_t(P)].Footer, "Page " + std::to_string(P + 1) + " of " + std::to_string(Pages));
+        EXPECT_EQ(Printed[std::size_t(P)].Footer,
+                  "Page " + std::to_string(P + 1) + " of " + std::to_string(Pages));
         for (const auto& [Number, Text] : Printed[std::size_t(P)].Lines) {
             // Empty source lines print only their number.
-            while (Next < Number && Squeezed(Source[std::size_t(Next - 1)]).empty()) ++Next;
+            while (Next < Number && Squeezed(Source[std::size_t(Next - 1)]).empty())
+                ++Next;
             ASSERT_EQ(Number, Next) << "page " << P + 1;
             // Rows wrap after blanks, hyphens and commas, or are cut: compare without blanks.
-            EXPECT_EQ(WithoutBlanks(Text), WithoutBlanks(Source[std::size_t(Number - 1)])) << "line " << Number;
+            EXPECT_EQ(WithoutBlanks(Text), WithoutBlanks(Source[std::size_t(Number - 1)]))
+                << "line " << Number;
             ++Next;
         }
     }
-    while (Next <= int(Source.size()) && Squeezed(Source[std::size_t(Next - 1)]).empty()) ++Next;
+    while (Next <= int(Source.size()) && Squeezed(Source[std::size_t(Next - 1)]).empty())
+        ++Next;
     EXPECT_EQ(Next, int(Source.size()) + 1) << "every line printed";
 }
 
@@ -250,7 +258,8 @@ TEST_F(CodeEditPrintPdf, WrapsLongLinesAndLosesNoLineAtPageBreaks) {
     ASSERT_EQ(int(Printed.size()), Pages);
     int Next = 1;
     for (int P = 0; P < Pages; ++P) {
-        EXPECT_EQ(Printed[std::size_t(P)].Footer, "Page " + std::to_string(P + 1) + " of " + std::to_string(Pages));
+        EXPECT_EQ(Printed[std::size_t(P)].Footer,
+                  "Page " + std::to_string(P + 1) + " of " + std::to_string(Pages));
         for (const auto& [Number, Text] : Printed[std::size_t(P)].Lines) {
             ASSERT_EQ(Number, Next) << "page " << P + 1;
             std::string Expected = Squeezed(Source[std::size_t(Number - 1)]);

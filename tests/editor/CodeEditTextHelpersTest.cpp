@@ -221,7 +221,8 @@ TEST(TextHelpers, CaseConversionKeepsLengths) {
         {u"@AZ[`az{ @AZ[`az{", u"@AZ[`AZ{ @AZ[`AZ{", u"@az[`az{ @az[`az{"},
         {u"digitalWrite(LED_BUILTIN, HIGH);", u"DIGITALWRITE(LED_BUILTIN, HIGH);",
          u"digitalwrite(led_builtin, high);"},
-        {u"\u0141\u0161\u8041\uFF5Aabcdefgh", u"\u0141\u0160\u8041\uFF3AABCDEFGH", u"\u0142\u0161\u8041\uFF5Aabcdefgh"},
+        {u"\u0141\u0161\u8041\uFF5Aabcdefgh", u"\u0141\u0160\u8041\uFF3AABCDEFGH",
+         u"\u0142\u0161\u8041\uFF5Aabcdefgh"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(Show(C.Text));
@@ -286,9 +287,9 @@ TEST(TextHelpers, MeasureAndDrawOnACanvas) {
     C->Brush()->SetColor(clWhite);
     C->FillRect(Rect(0, 0, 200, 40));
     const int W = TextWidthOnCanvas(C, u"abc");
-    EXPECT_EQ(W, 3 * TextWidthOnCanvas(C, u"a"));  // a monospace font
+    EXPECT_EQ(W, 3 * TextWidthOnCanvas(C, u"a")); // a monospace font
     EXPECT_EQ(MeasureText(C, u"abcdef", 3).cx, W);
-    EXPECT_EQ(MeasureText(C, u"ab", 10).cx, TextWidthOnCanvas(C, u"ab"));  // Count past the end
+    EXPECT_EQ(MeasureText(C, u"ab", 10).cx, TextWidthOnCanvas(C, u"ab")); // Count past the end
     EXPECT_EQ(MeasureTextOnCanvas(C, u"abc").cy, TextHeightOnCanvas(C, u"abc"));
 
     C->Font()->SetColor(clBlack);
@@ -306,6 +307,6 @@ TEST(TextHelpers, PlainTextOnTheClipboard) {
     WriteClipboardText(u"void setup() {}\n\u00e4");
     EXPECT_TRUE(ClipboardHasText());
     EXPECT_EQ(ReadClipboardText(), u"void setup() {}\n\u00e4");
-    WriteClipboardText(u"");  // does nothing
+    WriteClipboardText(u""); // does nothing
     EXPECT_EQ(ReadClipboardText(), u"void setup() {}\n\u00e4");
 }

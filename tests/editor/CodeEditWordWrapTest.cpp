@@ -28,11 +28,11 @@ TEST_F(CodeEditWordWrap, LinesSplitIntoRowsBeforeWordBreaks) {
         std::vector<int> Rows;
     };
     const TCase Cases[] = {
-        {u"aaaa bbbb cccc", {9, 5}},               // the blank begins the next row
+        {u"aaaa bbbb cccc", {9, 5}},                 // the blank begins the next row
         {u"aaaaaaaaaaaaaaaaaaaaaaaaa", {10, 10, 5}}, // no break: full rows
-        {u"", {0}},                                 // an empty line has one empty row
-        {u"aaaaaaa bbb", {10, 1}},                  // a break too near the row's start is not taken
-        {u"\tab", {10}},                            // the display form: the tab is 8 columns
+        {u"", {0}},                                  // an empty line has one empty row
+        {u"aaaaaaa bbb", {10, 1}},                   // a break too near the row's start is not taken
+        {u"\tab", {10}},                             // the display form: the tab is 8 columns
         {u"exactly10!", {10}},
     };
     for (const TCase& C : Cases) {
@@ -73,9 +73,9 @@ TEST_F(CodeEditWordWrap, PositionsMapBetweenLinesAndRows) {
         TDisplayCoord Display; // column, row
     };
     const TCase Cases[] = {
-        {{1, 1}, {1, 1}},   {{9, 1}, {9, 1}},  {{10, 1}, {1, 2}}, {{14, 1}, {5, 2}},
-        {{20, 1}, {11, 2}}, {{3, 2}, {3, 3}},  {{11, 3}, {1, 5}}, {{26, 3}, {6, 6}},
-        {{4, 5}, {4, 8}}, // beyond the text: rows go on one per line
+        {{1, 1}, {1, 1}}, {{9, 1}, {9, 1}},  {{10, 1}, {1, 2}}, {{14, 1}, {5, 2}}, {{20, 1}, {11, 2}},
+        {{3, 2}, {3, 3}}, {{11, 3}, {1, 5}}, {{26, 3}, {6, 6}}, {{4, 5}, {4, 8}}, // beyond the text: rows go
+                                                                                  // on one per line
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(P.BufferToDisplayPos(C.Buffer), C.Display) << C.Buffer.Column << "," << C.Buffer.Row;

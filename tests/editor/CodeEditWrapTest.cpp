@@ -35,7 +35,8 @@ protected:
         TCodeWordWrapPlugin Fresh(Edit);
         EXPECT_EQ(Edit->DisplayLineCount(), Fresh.RowCount()) << Where;
         for (int Line = 1; Line <= Edit->Lines()->Count(); ++Line)
-            ASSERT_EQ(Edit->LineToRow(Line), Fresh.BufferToDisplayPos({1, Line}).Row) << Where << " line " << Line;
+            ASSERT_EQ(Edit->LineToRow(Line), Fresh.BufferToDisplayPos({1, Line}).Row)
+                << Where << " line " << Line;
     }
     void Command(TCodeEditorCommand C, int Times = 1) {
         for (int I = 0; I < Times; ++I)
@@ -149,7 +150,8 @@ TEST_F(CodeEditWrap, SelectionsByRowsAndTypingOverThem) {
         const int Length = Edit->SelLength();
         ASSERT_GT(Length, 0);
         String Plain = Original;
-        EXPECT_EQ(U8(Edit->SelText()), U8(Plain.substr(static_cast<size_t>(Start), static_cast<size_t>(Length))))
+        EXPECT_EQ(U8(Edit->SelText()),
+                  U8(Plain.substr(static_cast<size_t>(Start), static_cast<size_t>(Length))))
             << Width;
         Edit->CommandProcessor(ecChar, u'x', nullptr);
         ExpectRowsAsFresh("typed over at " + std::to_string(Width));
@@ -248,7 +250,8 @@ TEST_F(CodeEditWrap, AColumnBlockPastesByLines) {
             const String Piece = Block.substr(From, End - From);
             From = End + 2;
             if (Piece.empty()) continue;
-            EXPECT_EQ(U8(Edit->Lines()->Strings(13 + I).substr(2, Piece.size())), U8(Piece)) << Where << " row " << I;
+            EXPECT_EQ(U8(Edit->Lines()->Strings(13 + I).substr(2, Piece.size())), U8(Piece))
+                << Where << " row " << I;
         }
         Command(ecUndo);
         EXPECT_EQ(U8(Edit->Text()), U8(Original)) << Where;

@@ -67,8 +67,8 @@ TEST_F(CodeEditXClipboardPeer, DISABLED_Paste) {
 TEST(CodeEditXClipboard, BlocksAndTextTravelBetweenPrograms) {
     TXServer Server;
     ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
-    const std::vector<std::pair<std::string, std::string>> PeerEnv{
-        {"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}};
+    const std::vector<std::pair<std::string, std::string>> PeerEnv{{"DISPLAY", Server.Display()},
+                                                                   {"MORVANE_TEST_QPA_PLATFORM", "xcb"}};
     const std::vector<std::pair<std::string, std::string>> XEnv{{"DISPLAY", Server.Display()}};
     auto Peer = [&](const char* Test) {
         return std::make_unique<TChild>(
@@ -97,7 +97,8 @@ TEST(CodeEditXClipboard, BlocksAndTextTravelBetweenPrograms) {
     {
         auto Paster = Peer("Paste");
         Paster->Write("normal\n");
-        EXPECT_EQ(Paster->ReadLineStartingWith("pasted ").value_or("(nothing)"), "12bc34\\r\\n12fg34\\r\\n  jk");
+        EXPECT_EQ(Paster->ReadLineStartingWith("pasted ").value_or("(nothing)"),
+                  "12bc34\\r\\n12fg34\\r\\n  jk");
         EXPECT_EQ(Paster->Wait(), 0);
     }
     Copier->CloseInput();

@@ -475,14 +475,17 @@ TEST(EditSearch, FoldedScansFindWhatAPlainReadingFinds) {
     const Char First[4] = {u'k', u'K', u'\u212A', u'k'};
     const Char Last[4] = {u'x', u'X', u'x', u'x'};
     TGuardedPage Page;
-    const std::vector<EditSearchDetail::TFoldedCandidate> Scans = EditSearchDetail::AvailableFoldedCandidates();
+    const std::vector<EditSearchDetail::TFoldedCandidate> Scans =
+        EditSearchDetail::AvailableFoldedCandidates();
     size_t Found = 0;
     for (int Len = 0; Len <= 70; ++Len)
         for (int Tail : {0, 1, 5, 17}) {
             String Line(size_t(Len), u'a');
             for (int I = 0; I < Len; ++I)
-                if (I % 7 == 3) Line[size_t(I)] = First[(I / 7) % 3];
-                else if (I % 5 == 2) Line[size_t(I)] = Last[I % 2];
+                if (I % 7 == 3)
+                    Line[size_t(I)] = First[(I / 7) % 3];
+                else if (I % 5 == 2)
+                    Line[size_t(I)] = Last[I % 2];
             std::vector<int> Expected;
             auto In = [](Char C, const Char* Units) { return std::find(Units, Units + 4, C) != Units + 4; };
             for (int At = 0; At + Tail < Len; ++At)
@@ -507,7 +510,8 @@ TEST(EditSearch, FoldedScansFindWhatAPlainReadingFinds) {
 TEST(EditSearch, LinesPassedOverHoldNoHit) {
     std::string Corpus = ArduinoCorpus();
     ASSERT_GT(Corpus.size(), 10000u) << "the arduino package is not installed";
-    Corpus += "\n\n\xE2\x84\xAA" "elvin sign and KELVIN\r\n\xC3\x84rger \xC3\xA4RGER\n\nlast line led";
+    Corpus += "\n\n\xE2\x84\xAA"
+              "elvin sign and KELVIN\r\n\xC3\x84rger \xC3\xA4RGER\n\nlast line led";
     TTempFolder Dir;
     WriteBytes(Dir.Sys("corpus.txt"), Corpus);
     TCodeEditStringList Lines;
@@ -515,8 +519,8 @@ TEST(EditSearch, LinesPassedOverHoldNoHit) {
     std::u16string_view Run;
     ASSERT_TRUE(Lines.LoadedRun(0, Lines.Count() - 1, Run));
     EXPECT_EQ(Run.substr(0, 2), Lines.LineView(0).substr(0, 2));
-    const std::vector<String> Patterns = {u"Serial", u"i", u"LED", u"led", u"xyzzy", u"kelvin",
-                                          u"\u00E4rger", u"the pin", u";"};
+    const std::vector<String> Patterns = {u"Serial", u"i",          u"LED",     u"led", u"xyzzy",
+                                          u"kelvin", u"\u00E4rger", u"the pin", u";"};
     auto Check = [&](const char* Stage) {
         for (int Mode = 0; Mode < 4; ++Mode)
             for (const String& Pattern : Patterns) {
@@ -527,7 +531,8 @@ TEST(EditSearch, LinesPassedOverHoldNoHit) {
                 std::vector<int> Expected, Walked;
                 for (int I = 0; I <= Last; ++I)
                     if (S.FindAll(Lines.LineView(I)) > 0) Expected.push_back(I);
-                for (int I = S.NextLineWithHit(Lines, 0, Last); I <= Last; I = S.NextLineWithHit(Lines, I + 1, Last))
+                for (int I = S.NextLineWithHit(Lines, 0, Last); I <= Last;
+                     I = S.NextLineWithHit(Lines, I + 1, Last))
                     if (S.FindAll(Lines.LineView(I)) > 0) Walked.push_back(I);
                 ASSERT_EQ(Walked, Expected) << Stage << ", mode " << Mode << ", " << U8(Pattern);
                 if (Mode == 0) {

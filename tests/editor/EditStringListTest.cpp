@@ -474,9 +474,8 @@ TEST(EditStringList, ReplacingALineKeepsTheLongestLineRight) {
         const char16_t* Text;
         int Longest;
     } Cases[] = {
-        {0, u"ab", 8},          {2, u"abcdefg", 8},      {1, u"abcdefghijk", 11},
-        {1, u"a", 7},           {0, u"abcdefghi", 9},    {0, u"", 7},
-        {2, u"\t\t", 16},
+        {0, u"ab", 8},        {2, u"abcdefg", 8}, {1, u"abcdefghijk", 11}, {1, u"a", 7},
+        {0, u"abcdefghi", 9}, {0, u"", 7},        {2, u"\t\t", 16},
     };
     for (const auto& C : Cases) {
         L.SetString(C.Index, C.Text);

@@ -19,7 +19,7 @@ using namespace HighlighterCpp;
 
 namespace {
 
-const char* const KindNames[] = {"Asm",    "Comment", "Directive", "Identifier", "Key",  "Null",
+const char* const KindNames[] = {"Asm",    "Comment", "Directive", "Identifier", "Key",     "Null",
                                  "Number", "Space",   "String",    "Symbol",     "Unknown", "Char",
                                  "Float",  "Hex",     "Octal",     "Arduino"};
 
@@ -57,7 +57,8 @@ TEST(HighlighterCpp, TokenStreamsOfSingleLines) {
         std::string Want;
     } Cases[] = {
         {u"unsigned long x = 0x1F;", "Key[unsigned] Space[ ] Key[long] Space[ ] Identifier[x] Space[ ] " +
-                                         Sym(xtkAssign, "=") + " Space[ ] Hex[0x1F] " + Sym(xtkSemiColon, ";")},
+                                         Sym(xtkAssign, "=") + " Space[ ] Hex[0x1F] " +
+                                         Sym(xtkSemiColon, ";")},
         {u"Int int", "Identifier[Int] Space[ ] Key[int]"},
         {u"012 019 1.5e-3", "Octal[012] Space[ ] Unknown[019] Space[ ] Float[1.5e-3]"},
         {u"1e 12abc", "Unknown[1] Identifier[e] Space[ ] Unknown[12] Identifier[abc]"},
@@ -67,19 +68,20 @@ TEST(HighlighterCpp, TokenStreamsOfSingleLines) {
         {u"x = .5", "Identifier[x] Space[ ] " + Sym(xtkAssign, "=") + " Space[ ] Float[.5]"},
         {u"#define X 1 // one", "Directive[#define X 1 ] Comment[// one]"},
         {u"x # y", "Identifier[x] Space[ ] Unknown[#] Space[ ] Identifier[y]"},
-        {u"c = '\\'' + \"a\\\"b\";", "Identifier[c] Space[ ] " + Sym(xtkAssign, "=") + " Space[ ] Char['\\''] Space[ ] " +
-                                        Sym(xtkAdd, "+") + " Space[ ] String[\"a\\\"b\"] " + Sym(xtkSemiColon, ";")},
-        {u"a->b <<= c >>= d ... e::f", "Identifier[a] " + Sym(xtkArrow, "->") + " Identifier[b] Space[ ] " +
-                                           Sym(xtkShiftLeftAssign, "<<=") + " Space[ ] Identifier[c] Space[ ] " +
-                                           Sym(xtkShiftRightAssign, ">>=") + " Space[ ] Identifier[d] Space[ ] " +
-                                           Sym(xtkEllipse, "...") + " Space[ ] Identifier[e] " +
-                                           Sym(xtkScopeResolution, "::") + " Identifier[f]"},
+        {u"c = '\\'' + \"a\\\"b\";", "Identifier[c] Space[ ] " + Sym(xtkAssign, "=") +
+                                         " Space[ ] Char['\\''] Space[ ] " + Sym(xtkAdd, "+") +
+                                         " Space[ ] String[\"a\\\"b\"] " + Sym(xtkSemiColon, ";")},
+        {u"a->b <<= c >>= d ... e::f",
+         "Identifier[a] " + Sym(xtkArrow, "->") + " Identifier[b] Space[ ] " +
+             Sym(xtkShiftLeftAssign, "<<=") + " Space[ ] Identifier[c] Space[ ] " +
+             Sym(xtkShiftRightAssign, ">>=") + " Space[ ] Identifier[d] Space[ ] " + Sym(xtkEllipse, "...") +
+             " Space[ ] Identifier[e] " + Sym(xtkScopeResolution, "::") + " Identifier[f]"},
         {u"a@b", "Identifier[a] Unknown[@] Identifier[b]"},
         {u"asm { mov ax, 1 } x", "Key[asm] Space[ ] " + Sym(xtkBraceOpen, "{") +
                                      " Space[ ] Asm[mov] Space[ ] Asm[ax] Asm[,] Space[ ] Asm[1] Space[ ] " +
                                      Sym(xtkBraceClose, "}") + " Space[ ] Identifier[x]"},
-        {u"asm mov ax; x", "Key[asm] Space[ ] Asm[mov] Space[ ] Asm[ax] " + Sym(xtkSemiColon, ";") +
-                               " Space[ ] Identifier[x]"},
+        {u"asm mov ax; x",
+         "Key[asm] Space[ ] Asm[mov] Space[ ] Asm[ax] " + Sym(xtkSemiColon, ";") + " Space[ ] Identifier[x]"},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(Tokens(H, C.Line), C.Want) << U8(C.Line);
@@ -94,15 +96,18 @@ TEST(HighlighterCpp, StatesCarryCommentsStringsAndDirectivesOverLines) {
     } Cases[] = {
         {{u"/* a", u"b */ int"}, {"Comment[/* a]", "Comment[b */] Space[ ] Key[int]"}, {rsAnsiC, rsUnknown}},
         {{u"s = \"ab\\", u"cd\" x"},
-         {"Identifier[s] Space[ ] " + Sym(xtkAssign, "=") + " Space[ ] String[\"ab\\]", "String[cd\"] Space[ ] Identifier[x]"},
+         {"Identifier[s] Space[ ] " + Sym(xtkAssign, "=") + " Space[ ] String[\"ab\\]",
+          "String[cd\"] Space[ ] Identifier[x]"},
          {rsMultiLineString, rsUnknown}},
-        {{u"#define A \\", u"  1", u"x"}, {"Directive[#define A \\]", "Directive[  1]", "Identifier[x]"},
+        {{u"#define A \\", u"  1", u"x"},
+         {"Directive[#define A \\]", "Directive[  1]", "Identifier[x]"},
          {rsMultiLineDirective, rsUnknown, rsUnknown}},
         {{u"#if A /* why", u"not */ && B", u"x"},
          {"Directive[#if A ] Comment[/* why]", "Comment[not */] Directive[ && B]", "Identifier[x]"},
          {rsDirectiveComment, rsUnknown, rsUnknown}},
         {{u"asm {", u"/* c */ mov", u"}"},
-         {"Key[asm] Space[ ] " + Sym(xtkBraceOpen, "{"), "Comment[/* c */] Space[ ] Asm[mov]", Sym(xtkBraceClose, "}")},
+         {"Key[asm] Space[ ] " + Sym(xtkBraceOpen, "{"), "Comment[/* c */] Space[ ] Asm[mov]",
+          Sym(xtkBraceClose, "}")},
          {rsAsmBlock, rsAsmBlock, rsUnknown}},
     };
     for (const auto& C : Cases) {
@@ -145,15 +150,15 @@ TEST(HighlighterArduino, LibraryWordsAreWholeIdentifiers) {
         std::string Want;
     } Cases[] = {
         {u"Serial.println(x);", "Arduino[Serial] " + Sym(xtkPoint, ".") + " Arduino[println] " +
-                                    Sym(xtkRoundOpen, "(") + " Identifier[x] " + Sym(xtkRoundClose, ")") + " " +
-                                    Sym(xtkSemiColon, ";")},
+                                    Sym(xtkRoundOpen, "(") + " Identifier[x] " + Sym(xtkRoundClose, ")") +
+                                    " " + Sym(xtkSemiColon, ";")},
         {u"y = map", "Identifier[y] Space[ ] " + Sym(xtkAssign, "=") + " Space[ ] Arduino[map]"},
         {u"Delay delay", "Identifier[Delay] Space[ ] Arduino[delay]"},
         {u"int8_t void", "Arduino[int8_t] Space[ ] Key[void]"},
         // A word that only begins with a listed one is no library word.
-        {u"explicit minutes reader endless maxValue",
-         "Key[explicit] Space[ ] Identifier[minutes] Space[ ] Identifier[reader] Space[ ] Identifier[endless] "
-         "Space[ ] Identifier[maxValue]"},
+        {u"explicit minutes reader endless maxValue", "Key[explicit] Space[ ] Identifier[minutes] Space[ ] "
+                                                      "Identifier[reader] Space[ ] Identifier[endless] "
+                                                      "Space[ ] Identifier[maxValue]"},
         {u"atan2 Serial1 readBytes", "Arduino[atan2] Space[ ] Arduino[Serial1] Space[ ] Arduino[readBytes]"},
         {u"asm { delay }", "Key[asm] Space[ ] " + Sym(xtkBraceOpen, "{") + " Space[ ] Asm[delay] Space[ ] " +
                                Sym(xtkBraceClose, "}")},
@@ -216,9 +221,23 @@ TEST(HighlighterCpp, AnEditRescansUntilALineEndsAsBefore) {
 namespace {
 
 // What a character is, in terms both lexers can be mapped to.
-enum class TCat { Comment, Directive, Keyword, Name, Number, Float, Hex, Octal, Char, String, Symbol, Error, Asm };
-const char* const CatNames[] = {"comment", "directive", "keyword", "name", "number", "float", "hex",
-                                "octal",   "char",      "string",  "symbol", "error", "asm"};
+enum class TCat {
+    Comment,
+    Directive,
+    Keyword,
+    Name,
+    Number,
+    Float,
+    Hex,
+    Octal,
+    Char,
+    String,
+    Symbol,
+    Error,
+    Asm
+};
+const char* const CatNames[] = {"comment", "directive", "keyword", "name",   "number", "float", "hex",
+                                "octal",   "char",      "string",  "symbol", "error",  "asm"};
 
 // Our kinds. The sketch library's words are names to Pygments, which knows no library.
 TCat OurCategory(int Kind) {
@@ -256,12 +275,18 @@ TCat OurCategory(int Kind) {
 // Pygments' token types, by their longest matching prefix.
 TCat PygmentsCategory(const std::string& Type) {
     static const std::pair<const char*, TCat> Map[] = {
-        {"Token.Comment.Preproc", TCat::Directive},   {"Token.Comment", TCat::Comment},
-        {"Token.Keyword", TCat::Keyword},             {"Token.Name", TCat::Name},
-        {"Token.Literal.String.Char", TCat::Char},    {"Token.Literal.String", TCat::String},
-        {"Token.Literal.Number.Float", TCat::Float},  {"Token.Literal.Number.Hex", TCat::Hex},
-        {"Token.Literal.Number.Oct", TCat::Octal},    {"Token.Literal.Number", TCat::Number},
-        {"Token.Operator", TCat::Symbol},             {"Token.Punctuation", TCat::Symbol},
+        {"Token.Comment.Preproc", TCat::Directive},
+        {"Token.Comment", TCat::Comment},
+        {"Token.Keyword", TCat::Keyword},
+        {"Token.Name", TCat::Name},
+        {"Token.Literal.String.Char", TCat::Char},
+        {"Token.Literal.String", TCat::String},
+        {"Token.Literal.Number.Float", TCat::Float},
+        {"Token.Literal.Number.Hex", TCat::Hex},
+        {"Token.Literal.Number.Oct", TCat::Octal},
+        {"Token.Literal.Number", TCat::Number},
+        {"Token.Operator", TCat::Symbol},
+        {"Token.Punctuation", TCat::Symbol},
         {"Token.Error", TCat::Error},
     };
     for (const auto& [Prefix, Cat] : Map)
@@ -395,7 +420,8 @@ TEST(HighlighterArduino, AgreesWithPygmentsOnEveryExampleSketch) {
                         --B;
                     while (E + 1 < LineEnd && Cats[E + 1].second == Type)
                         ++E;
-                    const TDifference D{Kind, Ours, Cat, U8(Token), U8(Text.substr(B, E - B + 1)), Type, U8(Line)};
+                    const TDifference D{Kind, Ours,    Cat, U8(Token), U8(Text.substr(B, E - B + 1)),
+                                        Type, U8(Line)};
                     const auto Rule = std::find_if(Rules.begin(), Rules.end(),
                                                    [&](const TRule& R) { return R.Explains(D); });
                     if (Rule != Rules.end())

@@ -16,7 +16,8 @@ namespace {
 const TShiftState Ctrl{ssCtrl};
 
 struct KeystrokeEditors : ::testing::Test {
-    std::unique_ptr<TCodeEditKeystrokesEditorForm> List = std::make_unique<TCodeEditKeystrokesEditorForm>(nullptr);
+    std::unique_ptr<TCodeEditKeystrokesEditorForm> List =
+        std::make_unique<TCodeEditKeystrokesEditorForm>(nullptr);
     TCodeEditKeyStrokes Source{nullptr};
 
     void SetUp() override {
@@ -51,8 +52,10 @@ struct KeystrokeEditors : ::testing::Test {
 } // namespace
 
 TEST_F(KeystrokeEditors, RowsShowACopyOfTheBindings) {
-    const std::vector<std::pair<String, String>> Want = {
-        {u"ecCopy", u"Ctrl+C"}, {u"ecPaste", u"Ctrl+V"}, {u"ecCut", u"<none>"}, {u"ecGotoMarker1", u"Ctrl+K 1"}};
+    const std::vector<std::pair<String, String>> Want = {{u"ecCopy", u"Ctrl+C"},
+                                                         {u"ecPaste", u"Ctrl+V"},
+                                                         {u"ecCut", u"<none>"},
+                                                         {u"ecGotoMarker1", u"Ctrl+K 1"}};
     EXPECT_EQ(Rows(), Want);
     // The list works on its own copy.
     List->Keystrokes()->Items(0)->SetCommand(ecSelectAll);
@@ -84,7 +87,9 @@ TEST_F(KeystrokeEditors, AddingAKeyInUseAsksAndCancelLeavesTheBindings) {
     EXPECT_EQ(Rows().size(), 4u);
 
     // OK goes back to the dialog; a free key is then taken and gets its row.
-    Script.Answer(Enter(ecSelectAll, ShortCut('V', Ctrl))).Answer(mrOk).Answer(Enter(ecSelectAll, ShortCut('A', Ctrl)));
+    Script.Answer(Enter(ecSelectAll, ShortCut('V', Ctrl)))
+        .Answer(mrOk)
+        .Answer(Enter(ecSelectAll, ShortCut('A', Ctrl)));
     List->AddClick();
     ASSERT_EQ(List->Keystrokes()->Count(), 5);
     EXPECT_EQ(List->Keystrokes()->Items(4)->Command(), ecSelectAll);
@@ -139,7 +144,8 @@ TEST(KeystrokeDialog, OKChecksTheCommandAndTheFirstKey) {
     EXPECT_EQ(Dialog->ModalResult(), mrNone);
     Dialog->SetCommand(ecCopy);
     Dialog->btnOK->Click();
-    EXPECT_EQ(Script.Last().Text, u"The command \"ecCopy\" needs to have at least one keystroke assigned to it.");
+    EXPECT_EQ(Script.Last().Text,
+              u"The command \"ecCopy\" needs to have at least one keystroke assigned to it.");
     EXPECT_EQ(Dialog->ModalResult(), mrNone);
     Dialog->SetKeystroke(ShortCut('C', Ctrl));
     Dialog->btnOK->Click();

@@ -1,4 +1,6 @@
 #include "editor/Editor.h"
 #include "support/GuiTestMain.h"
 
-int main(int argc, char** argv) { return RunGuiTests(argc, argv, RegisterEditorClasses); }
+int main(int argc, char** argv) {
+    return RunGuiTests(argc, argv, RegisterEditorClasses);
+}

@@ -75,32 +75,39 @@ struct ArduinoBuildTest : TEditorFixture {
                     : (void)unsetenv("JAVA_TOOL_OPTIONS");
         TEditorFixture::TearDown();
     }
-    void Answer(const std::string& Name, const std::string& Bytes) { WriteBytes(Arduino + "/" + Name, Bytes); }
+    void Answer(const std::string& Name, const std::string& Bytes) {
+        WriteBytes(Arduino + "/" + Name, Bytes);
+    }
     std::string Seen(const std::string& Name) { return ReadBytes(Arduino + "/" + Name); }
     // A sketch with its configuration on COM5, open in a tab.
-    String OpenSketch(const std::string& Folder, const std::string& Text = "void setup() {}\nvoid loop() {}\n") {
+    String OpenSketch(const std::string& Folder,
+                      const std::string& Text = "void setup() {}\nvoid loop() {}\n") {
         const std::string Name = std::filesystem::path(Folder).filename();
-        Sketch(Folder + "/Morvane.prj", "; x\r\nArduinoType=uno\r\nCPU=atmega328\r\nComPort=5\r\nBaudRate=9600\r\n");
+        Sketch(Folder + "/Morvane.prj",
+               "; x\r\nArduinoType=uno\r\nCPU=atmega328\r\nComPort=5\r\nBaudRate=9600\r\n");
         const String File = Sketch(Folder + "/" + Name + ".ino", Text);
         Open(File);
         return File;
     }
     std::vector<int> MarkedLines(TfrmEditor* Editor) {
         std::vector<int> Lines;
-        for (int I = 0; I < Editor->codeedt->Marks()->Count(); ++I) Lines.push_back(Editor->codeedt->Marks()->Items(I)->Line());
+        for (int I = 0; I < Editor->codeedt->Marks()->Count(); ++I)
+            Lines.push_back(Editor->codeedt->Marks()->Items(I)->Line());
         std::sort(Lines.begin(), Lines.end());
         return Lines;
     }
     std::vector<std::string> Entries() {
         std::vector<std::string> Out;
         TListBox* L = Main->ActiveErrorList();
-        for (int I = 0; I < L->Items()->Count(); ++I) Out.push_back(U8(L->Items()->Strings(I)));
+        for (int I = 0; I < L->Items()->Count(); ++I)
+            Out.push_back(U8(L->Items()->Strings(I)));
         return Out;
     }
 };
 
-const char* const Progress = "Picked up JAVA_TOOL_OPTIONS: \nLoading configuration...\nInitializing packages...\n"
-                             "Preparing boards...\nVerifying...\n";
+const char* const Progress =
+    "Picked up JAVA_TOOL_OPTIONS: \nLoading configuration...\nInitializing packages...\n"
+    "Preparing boards...\nVerifying...\n";
 
 } // namespace
 
@@ -252,11 +259,22 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
                  "Judged:4:1: error: this is only a note on a good run",
                  "avrdude: ser_open(): can't open device \"/dev/x\": No such file or directory"}),
          true},
-        {"a failed upload", 1, std::string(Progress) + "Uploading...\n\navrdude: Version 7.1\nno answer\n",
-         {"", "avrdude: Version 7.1", "no answer", "The Arduino builder failed (exit code 1)."}, false},
-        {"one line and a failure", 1, "something odd\n", {"something odd", "The Arduino builder failed (exit code 1)."}, false},
+        {"a failed upload",
+         1,
+         std::string(Progress) + "Uploading...\n\navrdude: Version 7.1\nno answer\n",
+         {"", "avrdude: Version 7.1", "no answer", "The Arduino builder failed (exit code 1)."},
+         false},
+        {"one line and a failure",
+         1,
+         "something odd\n",
+         {"something odd", "The Arduino builder failed (exit code 1)."},
+         false},
         {"sketch not found", 2, "", {"The Arduino builder failed (exit code 2)."}, false},
-        {"bad option", 3, "Error: unknown option\n", {"Error: unknown option", "The Arduino builder failed (exit code 3)."}, false},
+        {"bad option",
+         3,
+         "Error: unknown option\n",
+         {"Error: unknown option", "The Arduino builder failed (exit code 3)."},
+         false},
         {"bad preference", 4, Progress, {"The Arduino builder failed (exit code 4)."}, false},
     };
     OpenSketch("Judged", "void setup() {\n}\n\nvoid loop() {\n}\n\n\n\n");
@@ -267,7 +285,8 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
         Answer("stderr", C.Errors);
         Main->ArduinoVerify();
         EXPECT_EQ(Entries(), C.Expected) << C.Name;
-        EXPECT_EQ(Main->ActiveErrorList()->Color(), C.Success ? TColor(0xFFFFFF) : TColor(14803455)) << C.Name;
+        EXPECT_EQ(Main->ActiveErrorList()->Color(), C.Success ? TColor(0xFFFFFF) : TColor(14803455))
+            << C.Name;
         if (C.Success) {
             const int Count = int(C.Expected.size());
             // A line wider than the list brings a horizontal scroll bar, and room for it.
@@ -359,14 +378,15 @@ TEST_F(ArduinoBuildTest, TheErrorListShowsItsEntriesWholeAtEveryDpi) {
 TEST_F(ArduinoBuildTest, TextThatIsNotUtf8IsShownWithTheExitCode) {
     OpenSketch("Bytes");
     Answer("code", "1");
-    Answer("stderr", std::string(Progress) + "Bytes:2:3: error: bad \xFF\xFE byte\nLatin-1 caf\xE9\n\xC3\x28 end\n");
+    Answer("stderr",
+           std::string(Progress) + "Bytes:2:3: error: bad \xFF\xFE byte\nLatin-1 caf\xE9\n\xC3\x28 end\n");
     // Nothing is taken for a log that is not there yet: no message, the exit code shown.
     TQuestionScript Script;
     Main->ArduinoVerify();
     EXPECT_TRUE(Script.Asked().empty());
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"2/3: bad \xEF\xBF\xBD\xEF\xBF\xBD byte",
-                                                   "Latin-1 caf\xEF\xBF\xBD", "\xEF\xBF\xBD( end",
-                                                   "The Arduino builder failed (exit code 1)."}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"2/3: bad \xEF\xBF\xBD\xEF\xBF\xBD byte", "Latin-1 caf\xEF\xBF\xBD",
+                                        "\xEF\xBF\xBD( end", "The Arduino builder failed (exit code 1)."}));
     EXPECT_EQ(MarkedLines(Main->ActiveEditorForm()), std::vector<int>{2});
 }
 
@@ -381,7 +401,8 @@ TEST_F(ArduinoBuildTest, AnErrorLogThatIsThereButCannotBeReadIsToldFromAMissingO
         Script.Answer(IDOK);
         Main->ArduinoVerify();
         ASSERT_EQ(Script.Asked().size(), 1u);
-        EXPECT_EQ(U8(Script.Last().Text), "Could not read the LOG file\r\rPath:" + ErrorLog + "\r\rIs a directory");
+        EXPECT_EQ(U8(Script.Last().Text),
+                  "Could not read the LOG file\r\rPath:" + ErrorLog + "\r\rIs a directory");
         EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 1)."}));
     }
     // None at all: without the Temp folder the shell cannot make it, and ends with exit code 2.
@@ -404,9 +425,11 @@ TEST_F(ArduinoBuildTest, AHugeErrorLogIsListedWithinBounds) {
     OpenSketch("Huge");
     std::string Errors = Progress;
     const int Count = 30000;
-    for (int I = 1; I <= Count; ++I) Errors += "line " + std::to_string(I) + "\n";
+    for (int I = 1; I <= Count; ++I)
+        Errors += "line " + std::to_string(I) + "\n";
     // One endless line and one cut inside a character.
-    Errors += std::string(1 << 20, 'x') + "\n" + std::string(TfrmMain::BuilderLogLineBytes - 1, 'y') + "\xC3\xA9z\n";
+    Errors += std::string(1 << 20, 'x') + "\n" + std::string(TfrmMain::BuilderLogLineBytes - 1, 'y') +
+              "\xC3\xA9z\n";
     Answer("code", "1");
     Answer("stderr", Errors);
     Main->ArduinoVerify();
@@ -425,7 +448,8 @@ TEST_F(ArduinoBuildTest, AHugeErrorLogIsListedWithinBounds) {
     const std::vector<std::string> Raw = Entries();
     ASSERT_EQ(Raw.size(), size_t(2 * Kept + 1));
     EXPECT_EQ(Raw[0], "Picked up JAVA_TOOL_OPTIONS: ");
-    EXPECT_EQ(Raw[Kept], "[... " + std::to_string(Count + 2 + 5 - 2 * Kept) + " lines of the log left out ...]");
+    EXPECT_EQ(Raw[Kept],
+              "[... " + std::to_string(Count + 2 + 5 - 2 * Kept) + " lines of the log left out ...]");
 }
 
 TEST(ArduinoBuildLog, LinesEndWithCrLfOrCrAndTheLastNeedsNone) {
@@ -439,7 +463,8 @@ TEST(ArduinoBuildLog, LinesEndWithCrLfOrCrAndTheLastNeedsNone) {
     EXPECT_EQ(Lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
     WriteBytes(T.Sys("log"), "no end");
     Lines.clear();
-    TfrmMain::ForEachLogLine(Utf8ToString(T.Sys("log")), Error, [&](std::string_view L, bool) { Lines.emplace_back(L); });
+    TfrmMain::ForEachLogLine(Utf8ToString(T.Sys("log")), Error,
+                             [&](std::string_view L, bool) { Lines.emplace_back(L); });
     EXPECT_EQ(Lines, (std::vector<std::string>{"no end"}));
     // Missing, and there but unreadable.
     const TfrmMain::TBuilderLog Missing = TfrmMain::ReadBuilderLog(Utf8ToString(T.Sys("none")));
@@ -453,7 +478,8 @@ TEST(ArduinoBuildLog, LinesEndWithCrLfOrCrAndTheLastNeedsNone) {
 
 TEST_F(ArduinoBuildTest, ErrorsAreListedMarkedAndJumpedTo) {
     std::string Text;
-    for (int I = 1; I <= 40; ++I) Text += "int line" + std::to_string(I) + ";\n";
+    for (int I = 1; I <= 40; ++I)
+        Text += "int line" + std::to_string(I) + ";\n";
     OpenSketch("Broken", Text);
     Answer("stdout", "compiling\nlinking\n");
     TfrmEditor* Editor = Main->ActiveEditorForm();
@@ -466,11 +492,12 @@ TEST_F(ArduinoBuildTest, ErrorsAreListedMarkedAndJumpedTo) {
                          "Broken:30:17: error: expected ';' before '}' token\n"
                          "exit status 1\n");
     Main->ArduinoVerify();
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{
-                  "12/5: \xE2\x80\x98x\xE2\x80\x99 was not declared in this scope (in function: void setup())",
-                  "   x = 1;", "30/17: expected ';' before '}' token", "exit status 1",
-                  "The Arduino builder failed (exit code 1)."}));
+    EXPECT_EQ(
+        Entries(),
+        (std::vector<std::string>{
+            "12/5: \xE2\x80\x98x\xE2\x80\x99 was not declared in this scope (in function: void setup())",
+            "   x = 1;", "30/17: expected ';' before '}' token", "exit status 1",
+            "The Arduino builder failed (exit code 1)."}));
     // A mark on each error line; the caret ends on the last one, in the column it had.
     std::vector<int> MarkLines;
     for (int I = 0; I < Editor->codeedt->Marks()->Count(); ++I)
@@ -558,7 +585,8 @@ TEST_F(ArduinoBuildTest, OtherToolsLinesStandAsWrittenAndTheRuntimesWarningComes
         "[Thread-2] WARN net.discovery.Topology - Error while fetching network interfaces "
         "addresses: SocketException: No network interfaces configured";
     Answer("stderr", std::string(Progress) + Warning + "\n" +
-                         "Mixed:4:3: error: \xE2\x80\x98" "foo\xE2\x80\x99 was not declared in this scope\n"
+                         "Mixed:4:3: error: \xE2\x80\x98"
+                         "foo\xE2\x80\x99 was not declared in this scope\n"
                          "Mixed:7: error: a line without a column\n"
                          "Mixed:9:2: fatal error: x.h: No such file or directory\n"
                          "Mixed:11:1: warning: unused variable\n"
@@ -568,7 +596,8 @@ TEST_F(ArduinoBuildTest, OtherToolsLinesStandAsWrittenAndTheRuntimesWarningComes
                          "exit status 1\n");
     Main->ArduinoUpload();
     EXPECT_EQ(Entries(), (std::vector<std::string>{
-                             "4/3: \xE2\x80\x98" "foo\xE2\x80\x99 was not declared in this scope",
+                             "4/3: \xE2\x80\x98"
+                             "foo\xE2\x80\x99 was not declared in this scope",
                              "7/1: a line without a column", "9/2: x.h: No such file or directory",
                              "Mixed:11:1: warning: unused variable",
                              "avrdude OS error: cannot open port /dev/ttyACM9: No such file or directory",
@@ -602,7 +631,8 @@ TEST_F(ArduinoBuildTest, ABuilderPastTheTimeLimitIsStoppedWithAllItStarted) {
     // Long enough for the builder to start its own child on a busy machine.
     Main->BuilderTimeLimit = 2000;
     Main->ArduinoVerify();
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder did not end within 2000 ms and was stopped."}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"The Arduino builder did not end within 2000 ms and was stopped."}));
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
     const int Grandchild = std::stoi(Seen("grandchild"));
     EXPECT_TRUE(WaitUntil([&] {
@@ -660,7 +690,8 @@ TEST_F(ArduinoBuildTest, TheActionAgainStopsARunningBuildWithAllItStarted) {
     User.SetEnabled(true);
     Main->ArduinoVerify();
     ASSERT_EQ(Script.Asked().size(), 1u);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"compiling for ever", "The Arduino builder was stopped by the user."}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"compiling for ever",
+                                                   "The Arduino builder was stopped by the user."}));
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
     EXPECT_FALSE(Main->BuildRunning());
     const int Grandchild = std::stoi(Seen("grandchild"));
@@ -728,7 +759,8 @@ TEST_F(ArduinoBuildTest, WhatCannotBeBuiltIsRefusedBeforeAnythingRuns) {
         const char* Message;
     } const Cases[] = {
         {"Header", "Header/Header.h", "Selected file is not an Arduino project (.ino or .pde)"},
-        {"Line\nbreak", "Line\nbreak/Sketch.ino", "The Arduino builder cannot be given a name with a line break in it:"},
+        {"Line\nbreak", "Line\nbreak/Sketch.ino",
+         "The Arduino builder cannot be given a name with a line break in it:"},
     };
     for (const Case& C : Cases) {
         Sketch(std::string(C.Folder) + "/Morvane.prj", "ArduinoType=uno\r\n");

@@ -81,7 +81,8 @@ TEST_F(ArduinoIdeTest, TheLogoWandersSqueezesAndBounces) {
     EXPECT_EQ(Logo(), TRect(Start.Left + 1, Start.Top + 1, Start.Right + 1, Start.Bottom + 1));
     // Against the right edge it gets narrower down to half its width, then turns back.
     L->SetBounds(W - 400, 100, 403, 73);
-    for (int I = 0; I < 202; ++I) Main->LogoTick();
+    for (int I = 0; I < 202; ++I)
+        Main->LogoTick();
     EXPECT_EQ(L->Width(), 201);
     EXPECT_TRUE(L->Stretch());
     const int Left = L->Left();
@@ -90,7 +91,8 @@ TEST_F(ArduinoIdeTest, TheLogoWandersSqueezesAndBounces) {
     EXPECT_EQ(L->Left(), Left - 2);
     EXPECT_EQ(L->Width(), 202);
     // Moving left it regains its width and its own size.
-    for (int I = 0; I < 300; ++I) Main->LogoTick();
+    for (int I = 0; I < 300; ++I)
+        Main->LogoTick();
     EXPECT_EQ(L->Width(), 403);
     EXPECT_FALSE(L->Stretch());
     // It bounces off the bottom and off the tool bar.
@@ -119,7 +121,8 @@ TEST_F(ArduinoIdeTest, AnIdeWithoutAWindowIsReportedAndStopsTheLogo) {
     Main->tmrLogoMover->SetEnabled(true);
     Script.Answer(IDOK);
     Main->Action(u"actArduinoIdeOpen")->Execute();
-    EXPECT_EQ(U8(Script.Last().Text), "Could not open the Arduino IDE\r\rPath:\"" + Temp.Sys("arduino/arduino") + "\"");
+    EXPECT_EQ(U8(Script.Last().Text),
+              "Could not open the Arduino IDE\r\rPath:\"" + Temp.Sys("arduino/arduino") + "\"");
     EXPECT_EQ(ReadBytes(Temp.Sys("arduino/arduino.ran")), "started\n");
     EXPECT_FALSE(Main->pbMeter->Visible());
     EXPECT_FALSE(Main->tmrLogoMover->Enabled());

@@ -89,7 +89,8 @@ TEST_F(BookmarkListTest, ThePreviewWrapsLongLines) {
         EXPECT_EQ(Preview->CaretY(), 2);
         // The long line's rows: as many as its length needs at the window's width, or more.
         const int Rows = Preview->LineToRow(3) - Preview->LineToRow(2);
-        EXPECT_GE(Rows, (static_cast<int>(Long.size()) + Preview->CharsInWindow() - 1) / Preview->CharsInWindow());
+        EXPECT_GE(Rows,
+                  (static_cast<int>(Long.size()) + Preview->CharsInWindow() - 1) / Preview->CharsInWindow());
         EXPECT_EQ(Preview->DisplayLineCount(), Preview->Lines()->Count() + Rows - 1);
         auto Picture = GrabControl(D);
         GrabToPng(Picture.get(), Folder, "bookmarks-preview.png");

@@ -28,7 +28,8 @@ struct CompilationProgressLogTest : ::testing::Test {
     // The memo's lines, each followed by "\n".
     std::string Shown() {
         std::string Out;
-        for (int I = 0; I < Form->mmoLog->Lines()->Count(); ++I) Out += U8(Form->mmoLog->Lines()->Strings(I)) + "\n";
+        for (int I = 0; I < Form->mmoLog->Lines()->Count(); ++I)
+            Out += U8(Form->mmoLog->Lines()->Strings(I)) + "\n";
         return Out;
     }
 };
@@ -93,7 +94,8 @@ TEST_F(CompilationProgressLogTest, BytesThatAreNotUtf8AreShownReplaced) {
 
 TEST_F(CompilationProgressLogTest, AFloodOfLinesIsShownWithinBounds) {
     std::string Lines;
-    for (int I = 1; I <= 30000; ++I) Lines += "line " + std::to_string(I) + "\n";
+    for (int I = 1; I <= 30000; ++I)
+        Lines += "line " + std::to_string(I) + "\n";
     Append(Lines);
     Form->Scan(Utf8ToString(Log), true);
     Form->tmr1Timer(nullptr);
@@ -101,7 +103,8 @@ TEST_F(CompilationProgressLogTest, AFloodOfLinesIsShownWithinBounds) {
     TStrings* Memo = Form->mmoLog->Lines();
     ASSERT_EQ(Memo->Count(), 2 * Kept + 1);
     EXPECT_EQ(U8(Memo->Strings(0)), "line 1");
-    EXPECT_EQ(U8(Memo->Strings(Kept)), "[... " + std::to_string(30000 - 2 * Kept) + " lines of the log left out ...]");
+    EXPECT_EQ(U8(Memo->Strings(Kept)),
+              "[... " + std::to_string(30000 - 2 * Kept) + " lines of the log left out ...]");
     EXPECT_EQ(U8(Memo->Strings(2 * Kept)), "line 30000");
     // The next tick adds only what came since.
     Append("line 30001\n");

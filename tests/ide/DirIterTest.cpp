@@ -12,7 +12,7 @@
 namespace {
 
 struct TEvent {
-    std::string Kind;  // "dir" or "file"
+    std::string Kind; // "dir" or "file"
     std::string Path, Name, RelPath;
     int Size = 0;
     int Level = 0;
@@ -26,7 +26,9 @@ struct TEvent {
 class TRecorder {
 public:
     explicit TRecorder(tDirIterator& It) {
-        It.OnDirFound = [this](const String& Path, const String& RelPath) { Plain.push_back({"dir", U8(Path), "", U8(RelPath)}); };
+        It.OnDirFound = [this](const String& Path, const String& RelPath) {
+            Plain.push_back({"dir", U8(Path), "", U8(RelPath)});
+        };
         It.OnFileFound = [this](const String& Path, const String& Name, const String& RelPath, int Size) {
             Plain.push_back({"file", U8(Path), U8(Name), U8(RelPath), Size});
         };
@@ -34,8 +36,8 @@ public:
             Events.push_back({"dir", U8(Path), "", U8(RelPath), 0, Level});
             Stop = StopAt == U8(Path);
         };
-        It.OnFileFoundExt = [this](const String& Path, const String& Name, const String& RelPath, int Size, int Level,
-                                   TDateTime Time, bool& Stop) {
+        It.OnFileFoundExt = [this](const String& Path, const String& Name, const String& RelPath, int Size,
+                                   int Level, TDateTime Time, bool& Stop) {
             Events.push_back({"file", U8(Path), U8(Name), U8(RelPath), Size, Level, Time});
             Stop = StopAt == U8(Path) + "/" + U8(Name);
         };
@@ -78,7 +80,7 @@ TEST_F(DirIterTest, ReportsFilesAndFoldersWithRelativePathsAndLevels) {
     EXPECT_EQ(*B, (TEvent{"dir", T.Sys("B"), "", "/B", 0, 0}));
     EXPECT_EQ(*Bb, (TEvent{"file", T.Sys("B"), "b.txt", "/B", 3, 1}));
     EXPECT_EQ(Bb->Size, 3);
-    EXPECT_EQ(Rec.IndexOf(Bb), Rec.IndexOf(B) + 1);  // a folder's contents follow the folder itself
+    EXPECT_EQ(Rec.IndexOf(Bb), Rec.IndexOf(B) + 1); // a folder's contents follow the folder itself
     TDateTime Age;
     ASSERT_TRUE(FileAge(T.File("B/b.txt"), Age));
     EXPECT_DOUBLE_EQ(Bb->Time, Age);
@@ -121,11 +123,10 @@ TEST_F(DirIterTest, StopScanningEndsOnlyTheFolderWhereItWasSet) {
     WriteBytes(T.Sys("B/d.txt"), "");
     WriteBytes(T.Sys("z.txt"), "");
     It.SetPath(T.Dir());
-    It.Run();  // to learn the listing order
+    It.Run(); // to learn the listing order
     std::vector<std::string> InB;
     for (const auto& E : Rec.Events)
-        if (E.Kind == "file" && E.Level == 1)
-            InB.push_back(E.Name);
+        if (E.Kind == "file" && E.Level == 1) InB.push_back(E.Name);
     ASSERT_EQ(InB.size(), 3u);
 
     Rec.Events.clear();
@@ -160,7 +161,7 @@ TEST_F(DirIterTest, HiddenEntriesLinkLoopsAndLargeFiles) {
     EXPECT_EQ(Loop->RelPath, "/B/loop");
     EXPECT_EQ(Rec.Find("file", "big.bin")->Size, 7);
     EXPECT_EQ(It.FilesSize(), double((1ull << 32) + 7 + 5 + 3));
-    EXPECT_EQ(It.FileCount(), 4u);  // the link back up was reported, not entered
+    EXPECT_EQ(It.FileCount(), 4u); // the link back up was reported, not entered
 }
 
 TEST_F(DirIterTest, RelativePathsAreCutAt255Characters) {

@@ -144,8 +144,9 @@ TEST_F(EditConfigurationTest, AnExistingFileFillsTheControlsAndABaudChangeKeepsT
     EXPECT_EQ(PixelOf(*Picture, Dialog->ClientWidth() - 4, Dialog->cbbBaudrate->Top()), TColor(13821680));
     Dialog->actSave->Execute();
     EXPECT_FALSE(Dialog->ConfigModified());
-    EXPECT_EQ(SavedWithoutLastEdited(), ";Blink\r\nArduinoType=nano\r\nCPU=atmega168\r\nComPort=7\r\nBaudRate=14400\r\n"
-                                        "Created=1.2.2020 10:00:00\r\n");
+    EXPECT_EQ(SavedWithoutLastEdited(),
+              ";Blink\r\nArduinoType=nano\r\nCPU=atmega168\r\nComPort=7\r\nBaudRate=14400\r\n"
+              "Created=1.2.2020 10:00:00\r\n");
     EXPECT_FALSE(Dialog->NewConfigFile());
 }
 
@@ -282,7 +283,8 @@ TEST_F(EditConfigurationTest, AProcessorIsRequiredWhereTheBoardHasThem) {
     Dialog->cbbArduinoChange();
     EXPECT_EQ(U8(Dialog->cbbCpu->Text()), "atmega328");
     EXPECT_TRUE(Dialog->SaveConfiguration());
-    EXPECT_NE(ReadBytes(ConfigFile()).find("ArduinoType=nano\r\nCPU=atmega328\r\nComPort=2\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(ConfigFile()).find("ArduinoType=nano\r\nCPU=atmega328\r\nComPort=2\r\n"),
+              std::string::npos);
 }
 
 // A board the options do not list (another Arduino folder, or no board list at all) is shown
@@ -309,8 +311,8 @@ TEST_F(EditConfigurationTest, ABoardTheOptionsDoNotKnowIsKeptBySaving) {
         Down(Dialog->cbbBaudrate);
         ASSERT_TRUE(Dialog->SaveConfiguration());
         EXPECT_EQ(Questions.Asked().size(), 1u);
-        EXPECT_EQ(SavedWithoutLastEdited(),
-                  ";Blink\r\nArduinoType=leonardo\r\nCPU=atmega32u4\r\nComPort=3\r\nBaudRate=14400\r\nCreated=x\r\n");
+        EXPECT_EQ(SavedWithoutLastEdited(), ";Blink\r\nArduinoType=leonardo\r\nCPU=atmega32u4\r\nComPort="
+                                            "3\r\nBaudRate=14400\r\nCreated=x\r\n");
     }
 }
 
@@ -378,7 +380,8 @@ TEST_F(EditConfigurationTest, ThePortPickersChoiceBecomesThePortNumber) {
             auto* Picker = dynamic_cast<TfrmSelectComport*>(Q.Form);
             ASSERT_NE(Picker, nullptr);
             Picker->lstComPorts->Items()->Clear();
-            Picker->lstComPorts->Items()->Add(C.Pick ? Format(u"COM %d", {C.Pick}) : String(u"- COM 5 [open]"));
+            Picker->lstComPorts->Items()->Add(C.Pick ? Format(u"COM %d", {C.Pick})
+                                                     : String(u"- COM 5 [open]"));
             Picker->lstComPorts->SetItemIndex(0);
             A.Result = C.Result;
         });

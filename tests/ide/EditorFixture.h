@@ -22,7 +22,8 @@ struct TEditorFixture : ::testing::Test {
     std::unique_ptr<TfrmOptions> Options;
 
     // The templates file every frame and the Templates tab read.
-    std::string TemplatesText = "[forl|for loop]\nfor (int i = 0; i < |; i++) {\n}\n[wh|while]\nwhile (|) {\n}\n";
+    std::string TemplatesText =
+        "[forl|for loop]\nfor (int i = 0; i < |; i++) {\n}\n[wh|while]\nwhile (|) {\n}\n";
 
     void SetUp() override { WriteBeside(".templates", TemplatesText); }
     void TearDown() override { Stop(); }
@@ -70,7 +71,8 @@ inline std::vector<std::string> ArduinoExampleSources() {
     if (!std::filesystem::exists(Root)) return Files;
     for (const auto& E : std::filesystem::recursive_directory_iterator(Root)) {
         const std::string Ext = E.path().extension();
-        if (E.is_regular_file() && (Ext == ".ino" || Ext == ".pde" || Ext == ".h" || Ext == ".cpp" || Ext == ".c"))
+        if (E.is_regular_file() &&
+            (Ext == ".ino" || Ext == ".pde" || Ext == ".h" || Ext == ".cpp" || Ext == ".c"))
             Files.push_back(E.path());
     }
     std::sort(Files.begin(), Files.end());

@@ -98,7 +98,8 @@ TEST_F(EditorTabsTest, ClosingAsksForAModifiedFileAndActivatesANeighbour) {
         Main->Action(u"actFileClose")->Execute();
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(U8(Script.Last().Text),
-                  "The text in the \"" + U8(C) + "\" file has changed.\r\rDo you want to save the modifications?");
+                  "The text in the \"" + U8(C) +
+                      "\" file has changed.\r\rDo you want to save the modifications?");
         EXPECT_EQ(Main->pgEdit->PageCount(), 4);
     }
     {
@@ -175,8 +176,8 @@ TEST_F(EditorTabsTest, TheCloseButtonClosesItsTabUnderTheRealMouse) {
     SynthClick(Main->pgEdit, Centre(1));
     ProcessMessages();
     ASSERT_EQ(Script.Asked().size(), 1u);
-    EXPECT_EQ(U8(Script.Last().Text),
-              "The text in the \"" + U8(One) + "\" file has changed.\r\rDo you want to save the modifications?");
+    EXPECT_EQ(U8(Script.Last().Text), "The text in the \"" + U8(One) +
+                                          "\" file has changed.\r\rDo you want to save the modifications?");
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Arduino", "one", "two"}));
     Script.Answer(IDNO);
     SynthClick(Main->pgEdit, Centre(1));

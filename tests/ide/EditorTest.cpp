@@ -34,8 +34,8 @@ TEST_F(EditorTest, EveryArduinoExampleSavesByteForByteAsItWasRead) {
     int N = 0;
     for (const std::string& Original : Files) {
         const std::string Bytes = ReadBytes(Original);
-        const String Copy = Sketch("copy" + std::to_string(N++) + "/" + std::filesystem::path(Original).filename().string(),
-                                   Bytes);
+        const String Copy = Sketch(
+            "copy" + std::to_string(N++) + "/" + std::filesystem::path(Original).filename().string(), Bytes);
         TfrmEditor* Editor = Open(Copy);
         ASSERT_NE(Editor, nullptr) << Original;
         ASSERT_GT(Editor->codeedt->Lines()->Count(), 0) << Original;
@@ -176,8 +176,9 @@ TEST_F(EditorTest, AReadOnlyExampleStaysReadOnlyWhenItsOtherFilesOpen) {
 }
 
 TEST_F(EditorTest, LandmarkJumpsSelectTheFirstOccurrence) {
-    TfrmEditor* Editor = Open(Sketch("land.ino", "#include <A.h>\n#define X 1\nvoid setup() {}\nvoid loop() {}\n"
-                                                 "void setup() {}\n"));
+    TfrmEditor* Editor =
+        Open(Sketch("land.ino", "#include <A.h>\n#define X 1\nvoid setup() {}\nvoid loop() {}\n"
+                                "void setup() {}\n"));
     const struct {
         void (TfrmEditor::*Jump)();
         std::string Selected;
@@ -217,7 +218,9 @@ TEST_F(EditorTest, GutterClicksClearAndPlaceTheLowestFreeBookmark) {
     TCodeEdit* E = Editor->codeedt;
     for (int N = 0; N <= 3; ++N)
         E->SetBookMark(N, 1, N + 1);
-    auto Action = [&](int N) { return dynamic_cast<TAction*>(Editor->FindComponent(Format(u"actBM%d", {N}))); };
+    auto Action = [&](int N) {
+        return dynamic_cast<TAction*>(Editor->FindComponent(Format(u"actBM%d", {N})));
+    };
     EXPECT_TRUE(Action(3)->Enabled());
     EXPECT_FALSE(Action(4)->Enabled());
     EXPECT_EQ(U8(Editor->BookmarkButton(3)->Hint()), "[4]:d");
@@ -338,7 +341,8 @@ TEST_F(EditorTest, ClosingAModifiedFrameAsksAndSavesOnYes) {
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(U8(Script.Last().Caption), "Close form");
         EXPECT_EQ(U8(Script.Last().Text),
-                  "The text in the \"" + U8(File) + "\" file has changed.\r\n\r\nDo you want to save the modifications?");
+                  "The text in the \"" + U8(File) +
+                      "\" file has changed.\r\n\r\nDo you want to save the modifications?");
         EXPECT_EQ(Script.Last().DefaultResult, IDCANCEL);
         EXPECT_EQ(ReadBytes(StringToUtf8(File)), C.Saved);
         Editor->codeedt->SetModified(false);
@@ -399,8 +403,8 @@ TEST_F(EditorTest, PlaceholderJumpTakesTheFirstBarFromTheCaretLineDown) {
 }
 
 TEST_F(EditorTest, EveryTabColoursItsTextWithTheSketchHighlighter) {
-    TfrmEditor* Editor =
-        Open(Sketch("hl/hl.ino", "#include <Servo.h>\n// note\nint x = 'a'; pinMode(3, \"s\"); while (x) {}\n"));
+    TfrmEditor* Editor = Open(
+        Sketch("hl/hl.ino", "#include <Servo.h>\n// note\nint x = 'a'; pinMode(3, \"s\"); while (x) {}\n"));
     TCodeEdit* E = Editor->codeedt;
     ASSERT_EQ(E->Highlighter(), frmDM->codeArduino);
     const struct {
@@ -491,10 +495,10 @@ TEST_F(EditorTest, TheBracketAtTheCaretAndItsPartnerAreHighlightedOutsideStrings
         TBufferCoord Brackets[2];
         bool Highlighted;
     } Cases[] = {
-        {{4, 1}, {{2, 1}, {4, 1}}, true},   // at the closing one
-        {{3, 1}, {{2, 1}, {4, 1}}, true},   // just after the opening one
-        {{7, 2}, {{6, 2}, {8, 2}}, false},  // inside a string
-        {{1, 2}, {{2, 1}, {4, 1}}, false},  // no bracket near the caret
+        {{4, 1}, {{2, 1}, {4, 1}}, true},  // at the closing one
+        {{3, 1}, {{2, 1}, {4, 1}}, true},  // just after the opening one
+        {{7, 2}, {{6, 2}, {8, 2}}, false}, // inside a string
+        {{1, 2}, {{2, 1}, {4, 1}}, false}, // no bracket near the caret
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Caret.Char * 10 + C.Caret.Line);
@@ -516,9 +520,9 @@ TEST_F(EditorTest, HotkeysAssignmentsShowTheControlsBindingsReadOnly) {
         auto* Viewer = dynamic_cast<TCodeEditKeystrokesEditorForm*>(Q.Form);
         ASSERT_NE(Viewer, nullptr);
         EXPECT_EQ(Viewer->Caption(), u"Hotkeys assignments");
-        for (TControl* C : std::initializer_list<TControl*>{Viewer->btnAdd, Viewer->btnEdit, Viewer->btnDelete,
-                                                            Viewer->btnClear, Viewer->btnReset, Viewer->btnCancel,
-                                                            Viewer->Label1, Viewer->Label2})
+        for (TControl* C : std::initializer_list<TControl*>{
+                 Viewer->btnAdd, Viewer->btnEdit, Viewer->btnDelete, Viewer->btnClear, Viewer->btnReset,
+                 Viewer->btnCancel, Viewer->Label1, Viewer->Label2})
             EXPECT_FALSE(C->Visible()) << U8(C->Name());
         EXPECT_TRUE(Viewer->btnOK->Visible());
         TListItems* Rows = Viewer->KeyCmdList->Items();

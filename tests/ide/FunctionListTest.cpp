@@ -70,14 +70,33 @@ TEST_F(FunctionListTest, ThePassesAndTheirQuirks) {
         bool F, D, C, V, O;
         std::vector<std::string> Expected;
     } Cases[] = {
-        {"heads", "// x\n\nvoid setup() {\n}\n\n\n\nvoid loop() {\n}\nint f(int a) {\n", true, false, false, false, false,
+        {"heads",
+         "// x\n\nvoid setup() {\n}\n\n\n\nvoid loop() {\n}\nint f(int a) {\n",
+         true,
+         false,
+         false,
+         false,
+         false,
          {"3:1:void setup() {", "8:2:void loop() {", "10:0:int f(int a) {"}},
         {"var once", "int count = 5;\n", false, false, false, true, true, {"1:4:int count = 5;"}},
         // The defines pass starts on line 1 at the caret's column after a function hit.
-        {"define missed", "#define A 1\nvoid setup() {\n", true, true, false, false, false, {"2:1:void setup() {"}},
+        {"define missed",
+         "#define A 1\nvoid setup() {\n",
+         true,
+         true,
+         false,
+         false,
+         false,
+         {"2:1:void setup() {"}},
         {"define found", "#define A 1\nint x;\n", true, true, false, false, false, {"1:3:#define A 1"}},
         // A define after the caret's column is listed again by the defines pass.
-        {"define twice", "         #define F void f()\nvoid g()\n", true, true, false, false, false,
+        {"define twice",
+         "         #define F void f()\nvoid g()\n",
+         true,
+         true,
+         false,
+         false,
+         false,
          {"1:0:#define F void f()", "2:0:void g()", "1:3:#define F void f()"}},
         {"none ticked", "void setup() {\n", false, false, false, false, false, {}},
     };
@@ -135,7 +154,8 @@ TEST_F(FunctionListTest, TheListFillsItsTabAndAClickOnAnEntryMarksItsLine) {
     EXPECT_GT(List->Height(), Main->tsFunctionList->ClientHeight() - 40);
     EXPECT_GT(List->Height(), 200);
     EXPECT_LT(Main->chkF->Top() + Main->chkF->Parent()->Top(), List->Top());
-    ASSERT_EQ(Listed(), (std::vector<std::string>{"3:1:void setup() {", "40:2:void loop() {", "2:3:#define LED 13"}));
+    ASSERT_EQ(Listed(),
+              (std::vector<std::string>{"3:1:void setup() {", "40:2:void loop() {", "2:3:#define LED 13"}));
     EXPECT_EQ(List->Images(), DM->imglstTree);
     // "LineNr" and "Line" side by side.
     ASSERT_EQ(List->Header()->Columns()->Count(), 2);

@@ -83,7 +83,8 @@ struct HelpArduinosTest : TEditorFixture {
     std::vector<std::string> Tabs() {
         std::vector<std::string> List;
         for (int I = 0; I < Window->pgcHelp->PageCount(); ++I)
-            List.push_back(U8(Window->pgcHelp->Pages(I)->Caption()) + " " + U8(Window->pgcHelp->Pages(I)->Hint()));
+            List.push_back(U8(Window->pgcHelp->Pages(I)->Caption()) + " " +
+                           U8(Window->pgcHelp->Pages(I)->Hint()));
         return List;
     }
 };
@@ -93,19 +94,24 @@ struct HelpArduinosTest : TEditorFixture {
 TEST_F(HelpArduinosTest, TheIndexGivesTheTreeWithDetailsHidden) {
     Index(UnoIndex);
     Make();
-    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Boards", "  Uno", "    IMG (hidden)", "      uno.jpg (hidden)",
-                                                     "    PARAMS (hidden)", "      uno.pdf (hidden)"}));
+    EXPECT_EQ(TreeLines(),
+              (std::vector<std::string>{"Boards", "  Uno", "    IMG (hidden)", "      uno.jpg (hidden)",
+                                        "    PARAMS (hidden)", "      uno.pdf (hidden)"}));
     struct Case {
         const char16_t* Caption;
         tNodeCategory Category;
-    } const Cases[] = {{u"Boards", icCategory}, {u"Uno", icItemName}, {u"IMG", icImage},
-                       {u"PARAMS", icText},     {u"uno.pdf", icUnknown}};
-    for (const Case& C : Cases) EXPECT_EQ(Window->NodeRecord(Node(C.Caption))->NodeCategory(), C.Category);
+    } const Cases[] = {{u"Boards", icCategory},
+                       {u"Uno", icItemName},
+                       {u"IMG", icImage},
+                       {u"PARAMS", icText},
+                       {u"uno.pdf", icUnknown}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(Window->NodeRecord(Node(C.Caption))->NodeCategory(), C.Category);
     // Shown in full; reloaded twice, the definition list still has each accepted line once.
     Window->chkHideDetails->SetChecked(false);
     Window->ReadIndex();
-    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Boards", "  Uno", "    IMG", "      uno.jpg", "    PARAMS",
-                                                     "      uno.pdf"}));
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Boards", "  Uno", "    IMG", "      uno.jpg",
+                                                     "    PARAMS", "      uno.pdf"}));
     Window->ReadIndex();
     std::vector<std::string> Definition;
     for (int I = 0; I < Window->lstDefinitionFile->Items()->Count(); ++I)
@@ -122,9 +128,9 @@ TEST_F(HelpArduinosTest, ACommentLineHidesEverythingUpToTheNextCategory) {
         int Level;
         const char16_t* Text;
         tNodeCategory Category;
-    } const Cases[] = {{1, u"+A", icCategory},       {2, u"++B", icItemName},    {3, u"+++IMG", icImage},
-                       {3, u"+++ img ", icImage},    {3, u"+++Params", icText},  {3, u"+++Other", icUnknown},
-                       {4, u"IMG", icUnknown},       {0, u"x", icUnknown}};
+    } const Cases[] = {{1, u"+A", icCategory},    {2, u"++B", icItemName},   {3, u"+++IMG", icImage},
+                       {3, u"+++ img ", icImage}, {3, u"+++Params", icText}, {3, u"+++Other", icUnknown},
+                       {4, u"IMG", icUnknown},    {0, u"x", icUnknown}};
     for (const Case& C : Cases)
         EXPECT_EQ(tDocTreeClass::GetNodeCategoryFromFileName(C.Level, C.Text), C.Category) << U8(C.Text);
 }
@@ -180,11 +186,11 @@ TEST_F(HelpArduinosTest, MissingDocumentsAreListedAndViewerErrorsStopTheItem) {
     Window->OpenItem(Node(u"Uno"));
     EXPECT_EQ(Seen(Jpg), Jpg + "|-q|");
     ASSERT_EQ(Script.Asked().size(), 2u);
-    EXPECT_EQ(U8(Script.Asked()[0].Text),
-              "Following help file(s) were not found:\r\r" + StringToUtf8(Program / "Datasheets/sub/gone.jpg") + "\r\n");
+    EXPECT_EQ(U8(Script.Asked()[0].Text), "Following help file(s) were not found:\r\r" +
+                                              StringToUtf8(Program / "Datasheets/sub/gone.jpg") + "\r\n");
     EXPECT_EQ(U8(Script.Asked()[0].Caption), "MORVANE - Arduino help file failed");
-    EXPECT_EQ(U8(Script.Asked()[1].Text),
-              "Following help file(s) were not found:\r\r" + StringToUtf8(Program / "Datasheets/uno.pdf") + "\r\n");
+    EXPECT_EQ(U8(Script.Asked()[1].Text), "Following help file(s) were not found:\r\r" +
+                                              StringToUtf8(Program / "Datasheets/uno.pdf") + "\r\n");
 
     // A viewer that is not there, and one without its window's name, are errors.
     WriteBytes(StringToUtf8(Program / "Datasheets/uno.pdf"), "pdf");
@@ -194,15 +200,17 @@ TEST_F(HelpArduinosTest, MissingDocumentsAreListedAndViewerErrorsStopTheItem) {
         Window->OpenDocument(Program / "Datasheets/uno.pdf", u"Uno", 9);
         ADD_FAILURE() << "no error";
     } catch (const Exception& E) {
-        EXPECT_EQ(U8(E.Message()), "External file for extension pdf not found:\r\"/nonexistent/viewer\"\r\rUse "
-                                   "Options dialog for setting of External viewer files");
+        EXPECT_EQ(U8(E.Message()),
+                  "External file for extension pdf not found:\r\"/nonexistent/viewer\"\r\rUse "
+                  "Options dialog for setting of External viewer files");
     }
     Viewer("pdf", "");
     try {
         Window->OpenDocument(Program / "Datasheets/uno.pdf", u"Uno", 9);
         ADD_FAILURE() << "no error";
     } catch (const Exception& E) {
-        EXPECT_EQ(U8(E.Message()), "External file for extension pdf: missing WindowName\r\"" + Temp.Sys("viewer.sh") +
+        EXPECT_EQ(U8(E.Message()), "External file for extension pdf: missing WindowName\r\"" +
+                                       Temp.Sys("viewer.sh") +
                                        "\"\r\rUse Options dialog for setting of External viewer files");
     }
 }

@@ -189,5 +189,6 @@ TEST_F(IdeTerminalsTest, AConfigurationWithoutABaudRateKeepsTheSavedRate) {
     Main->OpenTerminal(Main->ActiveFileName());
     TfrmTerm* Term = Terminal(0);
     EXPECT_TRUE(Term->TermPortActive());
-    EXPECT_EQ(U8(Term->Caption()), "Term NoRate [0] <COM3, br9600>" + On(Three)); // the saved settings' default
+    EXPECT_EQ(U8(Term->Caption()),
+              "Term NoRate [0] <COM3, br9600>" + On(Three)); // the saved settings' default
 }

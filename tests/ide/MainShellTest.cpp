@@ -431,14 +431,16 @@ TEST_F(MainShellTest, EveryToolButtonShowsAPictureAndAHint) {
             if (Bar == Editor->tlbr4) EditorHints.push_back(U8(B->Hint()));
         }
     }
-    EXPECT_EQ(EditorHints, (std::vector<std::string>{"Setup", "Loop", "#Defines", "#Includes", "BM0", "BM1", "BM2",
-                                                     "BM3", "BM4", "BM5", "BM6", "BM7", "BM8", "BM9",
-                                                     "Show Bookmark list", "Read Only", "Show Hotkeys asignments"}));
+    EXPECT_EQ(EditorHints,
+              (std::vector<std::string>{"Setup", "Loop", "#Defines", "#Includes", "BM0", "BM1", "BM2", "BM3",
+                                        "BM4", "BM5", "BM6", "BM7", "BM8", "BM9", "Show Bookmark list",
+                                        "Read Only", "Show Hotkeys asignments"}));
     // The marks of errors and jumps have pictures of their own in the same list.
     for (tMarkerType Type : {mtRedLine, mtGreenLine, mtGreenTopLine, mtGreenBottomLine, mtFuchsiaLine}) {
         Editor->PlaceGutterMark(Type);
         ASSERT_EQ(Editor->codeedt->Marks()->Count(), 1);
-        EXPECT_TRUE(Painted(DM->imglstBookmarks, Editor->codeedt->Marks()->Items(0)->ImageIndex())) << int(Type);
+        EXPECT_TRUE(Painted(DM->imglstBookmarks, Editor->codeedt->Marks()->Items(0)->ImageIndex()))
+            << int(Type);
     }
     Editor->PlaceMark();
     EXPECT_TRUE(Painted(DM->imglstBookmarks, Editor->codeedt->Marks()->Items(0)->ImageIndex()));

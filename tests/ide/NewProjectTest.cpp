@@ -38,7 +38,8 @@ struct NewProjectTest : TEditorFixture {
         return Lines;
     }
     void Focus(const std::string& RelPath) {
-        PLeanNode Node = Dialog->FindFolderNode(ExtractFileName(Utf8ToString(RelPath)), Temp / ("projects/" + RelPath));
+        PLeanNode Node =
+            Dialog->FindFolderNode(ExtractFileName(Utf8ToString(RelPath)), Temp / ("projects/" + RelPath));
         ASSERT_NE(Node, nullptr) << RelPath;
         Dialog->vstDirs->SetFocusedNode(Node);
     }
@@ -106,10 +107,10 @@ TEST_F(NewProjectTest, FolderNamesFollowTheRules) {
     struct Case {
         const char* Name;
         bool Valid;
-    } const Cases[] = {{"con", false},    {"Com3", false},   {"my sketch", false}, {"a:b", false},
-                       {"sketch.", false}, {"x?", false},     {"lpt9", false},      {"a/b", false},
-                       {"tab\there", false}, {"Blink_2", true}, {"COM0", true},      {"COM10", true},
-                       {"Console", true},  {"Größe", true}};
+    } const Cases[] = {{"con", false},       {"Com3", false},   {"my sketch", false}, {"a:b", false},
+                       {"sketch.", false},   {"x?", false},     {"lpt9", false},      {"a/b", false},
+                       {"tab\there", false}, {"Blink_2", true}, {"COM0", true},       {"COM10", true},
+                       {"Console", true},    {"Größe", true}};
     for (const Case& C : Cases) {
         EXPECT_EQ(TfrmNewProject::IsValidFolderName(Utf8ToString(C.Name)), C.Valid) << C.Name;
         if (C.Valid) continue;
@@ -128,7 +129,8 @@ TEST_F(NewProjectTest, FolderNamesFollowTheRules) {
 TEST_F(NewProjectTest, ANewProjectGetsTheSkeletonOrItsTemplate) {
     WriteBeside(".junk", "");
     WriteBytes(StringToUtf8(Program / "Basic.NewSketch"), "// basic\n");
-    WriteBytes(StringToUtf8(Program / "Servo.NewSketch"), "#include <Servo.h>\nvoid setup() {}\nvoid loop() {}\n");
+    WriteBytes(StringToUtf8(Program / "Servo.NewSketch"),
+               "#include <Servo.h>\nvoid setup() {}\nvoid loop() {}\n");
     WriteBytes(StringToUtf8(Program / "My.Template.NewSketch"), "// never found\n");
     Options->cbbProjectTemplate->Items()->Add(u"servo");
     Options->cbbProjectTemplate->SetItemIndex(0);
@@ -156,14 +158,15 @@ TEST_F(NewProjectTest, ANewProjectGetsTheSkeletonOrItsTemplate) {
     const std::string Start = "/* Project Größe */\r\n/*  */\r\n/* created ";
     ASSERT_EQ(Text.substr(0, Start.size()), Start);
     const std::string Rest = Text.substr(Text.find(" */\r\n\r\n\r\n") + 9);
-    EXPECT_EQ(Rest, "/" + Stars + "/\r\n/******************** SETUP *********************************/\r\n/" + Stars +
-                        "/\r\nvoid setup()\r\n{\r\n\r\n}\r\n\r\n/" + Stars +
+    EXPECT_EQ(Rest, "/" + Stars + "/\r\n/******************** SETUP *********************************/\r\n/" +
+                        Stars + "/\r\nvoid setup()\r\n{\r\n\r\n}\r\n\r\n/" + Stars +
                         "/\r\n/*********************** LOOP *******************************/\r\n/" + Stars +
                         "/\r\nvoid loop()\r\n{\r\n\r\n}\r\n");
     TStringList Lines;
     TfrmNewProject::WriteSkeleton(&Lines, u"x");
     EXPECT_EQ(Lines.Count(), 20);
-    for (int I : {5, 6, 7, 13, 14, 15}) EXPECT_EQ(Length(Lines.Strings(I)), 62) << I;
+    for (int I : {5, 6, 7, 13, 14, 15})
+        EXPECT_EQ(Length(Lines.Strings(I)), 62) << I;
 }
 
 TEST_F(NewProjectTest, APlainFolderIsSelectedSoTheNextProjectGoesIntoIt) {
@@ -219,7 +222,8 @@ TEST_F(NewProjectTest, TheMainWindowOpensTheNewSketch) {
     Script.Answer(mrOk, u"Blinky");
     Main->Action(u"actFileNew")->Execute();
     EXPECT_EQ(U8(Main->ActiveFileName()), Temp.Sys("projects/Blinky/Blinky.ino"));
-    EXPECT_NE(Main->FindTreeNode(Main->vstSketches, u"Blinky.ino", Temp / "projects/Blinky/Blinky.ino"), nullptr);
+    EXPECT_NE(Main->FindTreeNode(Main->vstSketches, u"Blinky.ino", Temp / "projects/Blinky/Blinky.ino"),
+              nullptr);
 
     // Copying the sketch of the active tab; a cancelled dialog opens nothing.
     Script.Answer(mrCancel);
@@ -238,7 +242,8 @@ TEST_F(NewProjectTest, TheMainWindowOpensTheNewSketch) {
 
 TEST_F(NewProjectTest, TheShippedTemplatesMakeABlankAndASerialSketch) {
     for (const char* Name : {"Blank.NewSketch", "Serial.NewSketch"})
-        std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR "/data/") + Name, StringToUtf8(Program / Name));
+        std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR "/data/") + Name,
+                                   StringToUtf8(Program / Name));
     Make();
     std::vector<std::string> Items;
     for (int I = 0; I < Dialog->cbbProjectTemplate->Items()->Count(); ++I)
@@ -248,9 +253,11 @@ TEST_F(NewProjectTest, TheShippedTemplatesMakeABlankAndASerialSketch) {
     for (const char* Name : {"Blank", "Serial"}) {
         SCOPED_TRACE(Name);
         Make();
-        Dialog->cbbProjectTemplate->SetItemIndex(Dialog->cbbProjectTemplate->Items()->IndexOf(Utf8ToString(Name)));
+        Dialog->cbbProjectTemplate->SetItemIndex(
+            Dialog->cbbProjectTemplate->Items()->IndexOf(Utf8ToString(Name)));
         EXPECT_EQ(Create(true, std::string("My") + Name), "");
-        const std::string Text = ReadBytes(Temp.Sys("projects/My" + std::string(Name) + "/My" + Name + ".ino"));
+        const std::string Text =
+            ReadBytes(Temp.Sys("projects/My" + std::string(Name) + "/My" + Name + ".ino"));
         EXPECT_EQ(Text, ReadBytes(std::string(MORVANE_SOURCE_DIR "/data/") + Name + ".NewSketch"));
         EXPECT_NE(Text.find("void setup()"), std::string::npos);
         EXPECT_NE(Text.find("void loop()"), std::string::npos);

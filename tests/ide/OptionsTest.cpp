@@ -204,8 +204,9 @@ TEST_F(OptionsTest, TheArduinoFolderIsChosenAndKnownByItsContent) {
     Script.Answer(IDOK);
     F->btnArduinoPath->Click();
     ASSERT_EQ(Script.Asked().size(), 4u);
-    EXPECT_EQ(U8(Script.Last().Text), "\"" + Temp.Sys("plain") +
-                                          "\" is not an Arduino folder: it holds neither \"hardware\" nor \"revisions.txt\".");
+    EXPECT_EQ(U8(Script.Last().Text),
+              "\"" + Temp.Sys("plain") +
+                  "\" is not an Arduino folder: it holds neither \"hardware\" nor \"revisions.txt\".");
     EXPECT_EQ(F->PathToArduino(), Temp / "rev"); // kept
 
     Script.Answer(mrCancel);

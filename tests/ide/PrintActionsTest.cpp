@@ -36,7 +36,8 @@ struct PrintActionsTest : TEditorFixture {
 TEST_F(PrintActionsTest, PrintsTheActiveSketchAsThePageSetupSays) {
     TTempFolder Out;
     Printer_->SetFileName(Out / "sketch.pdf");
-    const String File = Sketch("Blink/Blink.ino", "void setup() {\n  pinMode(13, OUTPUT);\n}\n\nvoid loop() {\n}\n");
+    const String File =
+        Sketch("Blink/Blink.ino", "void setup() {\n  pinMode(13, OUTPUT);\n}\n\nvoid loop() {\n}\n");
     ASSERT_NE(Open(File), nullptr);
 
     // Page setup: line numbers and a footer with the title, confirmed with OK.

@@ -44,8 +44,9 @@ TEST_F(ProjectInfoTest, ParseConfigLineMatchesTheKeyAtTheStart) {
 TEST_F(ProjectInfoTest, TheSketchFileComesFirstAndDefaultTakesTheBoardFromBeside) {
     WriteBeside(".prj", "ArduinoType = mega\r\nCPU = atmega2560\r\nComPort=10\r\nBaudRate=57600\r\n");
     const String File = Sketch("Own/Own.ino", "");
-    Sketch("Own/Morvane.prj", "; ArduinoType=leonardo\r\n\r\nArduinoType=default\r\nComPort=5\r\nBaudRate=fast\r\n"
-                              "Other=1\r\nComPort=6\r\n");
+    Sketch("Own/Morvane.prj",
+           "; ArduinoType=leonardo\r\n\r\nArduinoType=default\r\nComPort=5\r\nBaudRate=fast\r\n"
+           "Other=1\r\nComPort=6\r\n");
     tProjectInfoRec Info = Read(File);
     EXPECT_EQ(U8(Info.ArduinoInternalName), "mega");
     EXPECT_EQ(U8(Info.CPU), "atmega2560");
@@ -74,8 +75,9 @@ TEST_F(ProjectInfoTest, AMissingDefaultIsMadeAfterTheWarning) {
     EXPECT_EQ(U8(Info.CPU), "atmega328");
     EXPECT_EQ(Info.ComNr, 10);
     EXPECT_EQ(Info.BaudRate, 57600);
-    EXPECT_EQ(ReadBytes(Beside(".prj")), "; Default configuration\r\nArduinoType = uno\r\nCPU = atmega328\r\n"
-                                         "ComPort=10\r\nBaudRate=57600\r\nCreated=1.1.2016\r\nLastEdited=1.1.2016\r\n");
+    EXPECT_EQ(ReadBytes(Beside(".prj")),
+              "; Default configuration\r\nArduinoType = uno\r\nCPU = atmega328\r\n"
+              "ComPort=10\r\nBaudRate=57600\r\nCreated=1.1.2016\r\nLastEdited=1.1.2016\r\n");
     // Once it is there nobody is asked again.
     Read(File);
     EXPECT_EQ(Script.Asked().size(), 1u);
@@ -92,7 +94,10 @@ TEST_F(ProjectInfoTest, DamagedFilesStillGiveTheirKeys) {
         const char* Cpu;
         int ComNr;
     } const Cases[] = {
-        {"Morvane.prj", "\xEF\xBB\xBF" "ArduinoType=nano\r\nComPort=4\r\n", "nano", "", 4},
+        {"Morvane.prj",
+         "\xEF\xBB\xBF"
+         "ArduinoType=nano\r\nComPort=4\r\n",
+         "nano", "", 4},
         {"Morvane.prj", "ArduinoType=nano\nCPU=atmega168\nComPort=4\n", "nano", "atmega168", 4},
         {"Morvane.prj", "ArduinoType=nano\rComPort=4\r", "nano", "", 4},
         {"Morvane.prj", std::string("ArduinoType=nano") + '\0' + "\r\nComPort=\t4\x01\r\n", "nano", "", 4},

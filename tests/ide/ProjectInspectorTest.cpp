@@ -50,8 +50,8 @@ struct ProjectInspectorTest : TEditorFixture {
     }
     std::map<std::string, std::string> Shown() {
         std::map<std::string, std::string> Values;
-        for (const char16_t* Tag : {u"ProjectName", u"ArduinoType", u"CPU", u"ComPort", u"Baudrate", u"Created",
-                                    u"LastEdited"})
+        for (const char16_t* Tag :
+             {u"ProjectName", u"ArduinoType", u"CPU", u"ComPort", u"Baudrate", u"Created", u"LastEdited"})
             Values[U8(Tag)] = Text(Tag);
         return Values;
     }
@@ -62,7 +62,7 @@ struct ProjectInspectorTest : TEditorFixture {
 TEST_F(ProjectInspectorTest, TheSketchsOwnFileIsShownForTheFolderAndItsFiles) {
     EXPECT_FALSE(Main->inspProject->Visible());
     const std::map<std::string, std::string> Blink = {
-        {"ProjectName", "Blink"}, {"ArduinoType", "nano"},    {"CPU", "atmega328old"},    {"ComPort", "3"},
+        {"ProjectName", "Blink"}, {"ArduinoType", "nano"}, {"CPU", "atmega328old"},   {"ComPort", "3"},
         {"Baudrate", "115200"},   {"Created", "1.2.2020"}, {"LastEdited", "2.2.2020"}};
     for (auto [Caption, Path] : {std::pair{u"Blink", "Blink"}, std::pair{u"Blink.ino", "Blink/Blink.ino"},
                                  std::pair{u"Blink.prj", "Blink/Blink.prj"}}) {
@@ -75,10 +75,13 @@ TEST_F(ProjectInspectorTest, TheSketchsOwnFileIsShownForTheFolderAndItsFiles) {
 
     // A sketch without a file of its own builds with the default one, and says so.
     Main->vstSketches->SetFocusedNode(Node(u"Bare", "Bare"));
-    const std::map<std::string, std::string> Bare = {
-        {"ProjectName", "Bare"},          {"ArduinoType", "Morvane default"}, {"CPU", "Morvane default"},
-        {"ComPort", "Morvane default"},   {"Baudrate", "Morvane default"},    {"Created", ""},
-        {"LastEdited", ""}};
+    const std::map<std::string, std::string> Bare = {{"ProjectName", "Bare"},
+                                                     {"ArduinoType", "Morvane default"},
+                                                     {"CPU", "Morvane default"},
+                                                     {"ComPort", "Morvane default"},
+                                                     {"Baudrate", "Morvane default"},
+                                                     {"Created", ""},
+                                                     {"LastEdited", ""}};
     EXPECT_EQ(Shown(), Bare);
 
     // The file's name is found without regard to case, as the builds find it.

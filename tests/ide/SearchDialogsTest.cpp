@@ -106,9 +106,9 @@ TEST(SearchDialogs, TheReplaceQuestionGoesBesideTheFoundText) {
         int X, Y1, Y2;
         int Left, Top;
     } Cases[] = {
-        {Wide, 200, 150, 165, 200, 169},                  // upper part: below the text
-        {Wide, 200, 600, 615, 200, 600 - H - 4},          // bottom third: above it
-        {Wide, 850, 150, 165, 900 - W, 169},              // kept inside the editor's right edge
+        {Wide, 200, 150, 165, 200, 169},         // upper part: below the text
+        {Wide, 200, 600, 615, 200, 600 - H - 4}, // bottom third: above it
+        {Wide, 850, 150, 165, 900 - W, 169},     // kept inside the editor's right edge
         {TRect{100, 100, 200, 400}, 150, 150, 165, 100 - (W - 100) / 2, 169}, // narrow: centred
     };
     for (const auto& C : Cases) {
@@ -148,7 +148,8 @@ TEST_F(SearchFromEditorTest, TheEditorTabFillsTheDialogAndKeepsWhatWasConfirmed)
     EXPECT_TRUE(EditorSearch.SearchRegularExpression);
     EXPECT_TRUE(Editor->SearchFromCaret());
     // Later searches continue from the caret with the options confirmed.
-    EXPECT_EQ(Editor->SearchOptions(false, true).ToInt(), TCodeSearchOptions({ssoBackwards, ssoMatchCase}).ToInt());
+    EXPECT_EQ(Editor->SearchOptions(false, true).ToInt(),
+              TCodeSearchOptions({ssoBackwards, ssoMatchCase}).ToInt());
     EXPECT_EQ(Editor->SearchOptions(true, false).ToInt(),
               TCodeSearchOptions({ssoReplace, ssoReplaceAll, ssoPrompt, ssoMatchCase}).ToInt());
 
@@ -166,8 +167,8 @@ TEST_F(SearchFromEditorTest, FindAndReplaceRunOnTheTextWithThePlainOrTheRegexEng
         bool Backwards;
         std::string Search;
         std::string ReplaceWith;
-        std::string Selected;   // after a find; empty when nothing was found
-        std::string FirstLine;  // the first line afterwards
+        std::string Selected;  // after a find; empty when nothing was found
+        std::string FirstLine; // the first line afterwards
     } Cases[] = {
         {false, false, false, "led", "", "led", "int led = 13; int led2 = 12;"},
         {false, false, true, "led", "", "led", "int led = 13; int led2 = 12;"},
@@ -190,7 +191,8 @@ TEST_F(SearchFromEditorTest, FindAndReplaceRunOnTheTextWithThePlainOrTheRegexEng
             auto* D = dynamic_cast<TTextSearchDialog*>(Q.Form);
             ASSERT_NE(D, nullptr);
             D->SetSearchText(Utf8ToString(C.Search));
-            if (auto* R = dynamic_cast<TTextReplaceDialog*>(D)) R->SetReplaceText(Utf8ToString(C.ReplaceWith));
+            if (auto* R = dynamic_cast<TTextReplaceDialog*>(D))
+                R->SetReplaceText(Utf8ToString(C.ReplaceWith));
             D->SetSearchCaseSensitive(true);
             D->SetSearchFromCursor(true);
             D->SetSearchBackwards(C.Backwards);
@@ -244,14 +246,14 @@ TEST_F(SearchFromEditorTest, FindNextAndPreviousContinueFromTheCaret) {
 
 TEST_F(SearchFromEditorTest, WithoutASelectionOnOneLineTheDialogOffersTheWordAtTheCaret) {
     const struct {
-        TBufferCoord Begin, End;  // the selection (equal for none)
+        TBufferCoord Begin, End; // the selection (equal for none)
         std::string Offered;
     } Cases[] = {
-        {{8, 1}, {8, 1}, "pinMode"},           // inside a word
-        {{5, 1}, {5, 1}, "pinMode"},           // on its first letter
-        {{3, 1}, {3, 1}, ""},                  // on blanks
-        {{5, 1}, {3, 2}, "loop"},              // a selection over two lines: the caret at its end
-        {{5, 1}, {12, 1}, "pinMode"},          // a selection within the line
+        {{8, 1}, {8, 1}, "pinMode"},  // inside a word
+        {{5, 1}, {5, 1}, "pinMode"},  // on its first letter
+        {{3, 1}, {3, 1}, ""},         // on blanks
+        {{5, 1}, {3, 2}, "loop"},     // a selection over two lines: the caret at its end
+        {{5, 1}, {12, 1}, "pinMode"}, // a selection within the line
         {{13, 1}, {15, 1}, "13"},
     };
     Start();

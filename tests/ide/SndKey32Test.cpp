@@ -31,10 +31,22 @@ struct SndKey32Test : ::testing::Test {
         Display = std::make_unique<TDisplayVariable>(Server->Display());
         Probe = std::make_unique<TXProbeWindow>(Server->Display(), "probe", "ProbeFrame", "Probe");
         ASSERT_TRUE(ActivateWindow(Probe->Window()));
-        for (auto [Vk, Name] : std::initializer_list<std::pair<Word, const char*>>{
-                 {VK_SHIFT, "Shift"}, {VK_CONTROL, "Ctrl"}, {VK_MENU, "Alt"}, {VK_RETURN, "Enter"},
-                 {VK_TAB, "Tab"}, {VK_BACK, "Back"}, {219, "["}, {221, "]"}, {'A', "A"}, {'B', "B"}, {'C', "C"},
-                 {'R', "R"}, {'X', "X"}, {'7', "7"}, {VK_F5, "F5"}, {VK_DELETE, "Del"}})
+        for (auto [Vk, Name] : std::initializer_list<std::pair<Word, const char*>>{{VK_SHIFT, "Shift"},
+                                                                                   {VK_CONTROL, "Ctrl"},
+                                                                                   {VK_MENU, "Alt"},
+                                                                                   {VK_RETURN, "Enter"},
+                                                                                   {VK_TAB, "Tab"},
+                                                                                   {VK_BACK, "Back"},
+                                                                                   {219, "["},
+                                                                                   {221, "]"},
+                                                                                   {'A', "A"},
+                                                                                   {'B', "B"},
+                                                                                   {'C', "C"},
+                                                                                   {'R', "R"},
+                                                                                   {'X', "X"},
+                                                                                   {'7', "7"},
+                                                                                   {VK_F5, "F5"},
+                                                                                   {VK_DELETE, "Del"}})
             KeyNames[ForeignKeyCode(Vk)] = Name;
         Script.SetHandler([this](const TQuestion& Q, TAnswer& A) {
             Messages.push_back(StringToUtf8(Q.Caption + u": " + Q.Text));
@@ -104,8 +116,10 @@ TEST_F(SndKey32Test, KeyNamesIgnoreCaseAndUnknownNamesHaveNoKey) {
     struct Case {
         const char16_t* Name;
         Word Vk;
-    } const Cases[] = {{u"BACKSPACE", 8}, {u"bksp", 8},    {u"Break", 3},       {u"F1", 112}, {u"f16", 127},
-                       {u"F9", 120},      {u"PRTSC", 42},  {u"NumLock", 144},   {u"UP", 38},  {u"SCROLLLOCK", 145},
-                       {u"ESC", 27},      {u"Escape", 27}, {u"F17", 0},         {u"", 0},     {u"TABS", 0}};
-    for (const Case& C : Cases) EXPECT_EQ(KeyNameToVirtualKey(C.Name), C.Vk) << StringToUtf8(C.Name);
+    } const Cases[] = {
+        {u"BACKSPACE", 8}, {u"bksp", 8},    {u"Break", 3},     {u"F1", 112}, {u"f16", 127},
+        {u"F9", 120},      {u"PRTSC", 42},  {u"NumLock", 144}, {u"UP", 38},  {u"SCROLLLOCK", 145},
+        {u"ESC", 27},      {u"Escape", 27}, {u"F17", 0},       {u"", 0},     {u"TABS", 0}};
+    for (const Case& C : Cases)
+        EXPECT_EQ(KeyNameToVirtualKey(C.Name), C.Vk) << StringToUtf8(C.Name);
 }

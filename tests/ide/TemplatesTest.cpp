@@ -43,9 +43,11 @@ struct TemplatesTest : TEditorFixture {
 } // namespace
 
 TEST_F(TemplatesTest, ListedByTheirHeadsAndSortedByName) {
-    EXPECT_EQ(Items(), (std::vector<std::string>{"for loop   <forl>", "a while   <wh>", "plain   <>", "for loop   <forl>"}));
+    EXPECT_EQ(Items(), (std::vector<std::string>{"for loop   <forl>", "a while   <wh>", "plain   <>",
+                                                 "for loop   <forl>"}));
     Main->Action(u"actTemplatesSortByName")->Execute();
-    EXPECT_EQ(Items(), (std::vector<std::string>{"a while   <wh>", "for loop   <forl>", "for loop   <forl>", "plain   <>"}));
+    EXPECT_EQ(Items(), (std::vector<std::string>{"a while   <wh>", "for loop   <forl>", "for loop   <forl>",
+                                                 "plain   <>"}));
     Main->Action(u"actTemplatesUnSort")->Execute();
     EXPECT_EQ(Items()[0], "for loop   <forl>");
 }

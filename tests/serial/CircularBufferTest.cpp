@@ -91,7 +91,7 @@ TEST(CircularBuffer, DirectWritesIntoTheFreeAreaAreKept) {
     ASSERT_EQ(B.BufLinearFree(), 2); // up to the end of the storage
     std::memcpy(B.EndPtr(), "gh", 2);
     ASSERT_TRUE(B.LinearPoke(2));
-    ASSERT_EQ(B.BufLinearFree(), 5); // the rest lies before the oldest byte
+    ASSERT_EQ(B.BufLinearFree(), 5);         // the rest lies before the oldest byte
     ASSERT_EQ(B.EndPtr(), *B.StartBufPtr()); // at the start of the storage
     std::memcpy(B.EndPtr(), "ijklm", 5);
     ASSERT_TRUE(B.LinearPoke(5));

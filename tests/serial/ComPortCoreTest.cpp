@@ -52,7 +52,8 @@ struct TEventLog {
 double ProcessCpuSeconds() {
     struct rusage U;
     getrusage(RUSAGE_SELF, &U);
-    return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+    return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) +
+           double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
 }
 
 std::string Message(const std::function<void()>& F) {

@@ -139,13 +139,16 @@ TEST(ComPort, SettingsStrNamesPortRateParityBitsAndStops) {
 
 TEST(ComPort, PublishesItsSettingsAndEventsAndAFreshPortStoresNothing) {
     auto Port = NewPort();
-    const char16_t* Names[] = {
-        u"AutoOpen",     u"BaudRate",     u"ComNumber",      u"Databits",      u"DTR",
-        u"EventThreadPriority", u"FlowControl", u"InBufSize", u"Options",     u"OutBufSize",
-        u"Parity",       u"RTS",          u"Stopbits",       u"UserBaudRate",  u"WriteThreadPriority",
-        u"XOnChar",      u"XOffChar",     u"XOnLim",         u"XOffLim",       u"OnCTSChanged",
-        u"OnDSRChanged", u"OnRINGDetected", u"OnRLSDChanged", u"OnOutBufFree", u"OnPortOpen",
-        u"OnPortClose",  u"OnDataRecived", u"OnLineError",   u"OnSyncEvent",   u"OnNonSyncEvent"};
+    const char16_t* Names[] = {u"AutoOpen",       u"BaudRate",      u"ComNumber",
+                               u"Databits",       u"DTR",           u"EventThreadPriority",
+                               u"FlowControl",    u"InBufSize",     u"Options",
+                               u"OutBufSize",     u"Parity",        u"RTS",
+                               u"Stopbits",       u"UserBaudRate",  u"WriteThreadPriority",
+                               u"XOnChar",        u"XOffChar",      u"XOnLim",
+                               u"XOffLim",        u"OnCTSChanged",  u"OnDSRChanged",
+                               u"OnRINGDetected", u"OnRLSDChanged", u"OnOutBufFree",
+                               u"OnPortOpen",     u"OnPortClose",   u"OnDataRecived",
+                               u"OnLineError",    u"OnSyncEvent",   u"OnNonSyncEvent"};
     for (const char16_t* Name : Names)
         EXPECT_TRUE(IsPublishedProp(Port.get(), Name)) << StringToUtf8(Name);
     // Every published setting of a new port holds its default, so a form stream stores none.

@@ -77,8 +77,8 @@ TEST_F(LedOnPanel, EveryShapeLitAndDarkShowsItsBodyAndMark) {
         auto B = Picture();
         for (const TProbe& P : C.Probes)
             EXPECT_TRUE(AnyIn(*B, Rect(P.X, P.Y, P.X + 2, P.Y + 2), P.Color))
-                << StringToUtf8(GetEnumName(TypeInfo<tLedShape>(), C.Shape)) << " active " << C.Active << " at "
-                << P.X << "," << P.Y;
+                << StringToUtf8(GetEnumName(TypeInfo<tLedShape>(), C.Shape)) << " active " << C.Active
+                << " at " << P.X << "," << P.Y;
     }
     // A dark circle keeps an arc of its colour on its lower right and none on its upper left.
     Led->SetShape(shCircle);
@@ -168,20 +168,53 @@ TEST(GradientBar, PaintsItsGradientAndSeparators) {
         std::vector<TProbe> Probes;
     } Cases[] = {
         // Extent 51 of 102: the gradient covers x 1..50, blue first and the end colour last.
-        {"half", pbHorizontal, 102, 14, 0, 100, 50, 6, true,
+        {"half",
+         pbHorizontal,
+         102,
+         14,
+         0,
+         100,
+         50,
+         6,
+         true,
          {{1, 7, clBlue}, {50, 7, TColor(0x8000FF)}, {52, 7, Back}, {100, 7, Back}}},
         {"full", pbHorizontal, 102, 14, 0, 100, 100, 6, true, {{1, 7, clBlue}, {99, 7, TColor(0x8000FF)}}},
         // At 0 only the background and the edge.
         {"empty", pbHorizontal, 102, 14, 0, 100, 0, 6, true, {{1, 7, Back}, {50, 7, Back}}},
         // Separators every (102 * 6 - 4) / 100 = 6.08 pixels from x = 2, in the control's colour.
-        {"blocks", pbHorizontal, 102, 14, 0, 100, 100, 6, false,
+        {"blocks",
+         pbHorizontal,
+         102,
+         14,
+         0,
+         100,
+         100,
+         6,
+         false,
          {{2, 7, Back}, {8, 7, Back}, {14, 7, Back}, {5, 7, clNone /* the gradient */}}},
         // Bottom up: the start colour at the bottom.
-        {"vertical", pbVertical, 14, 102, 0, 100, 50, 6, true,
+        {"vertical",
+         pbVertical,
+         14,
+         102,
+         0,
+         100,
+         50,
+         6,
+         true,
          {{7, 100, clBlue}, {7, 50, TColor(0x8000FF)}, {7, 40, Back}}},
         // A bar too short for its block size has a separator step of nothing: none are drawn
         // (and the paint ends).
-        {"short", pbHorizontal, 3, 14, 0, 100, 100, 1, false, {{1, 7, Back}, {0, 0, TColor(ColorToRGB(clBtnShadow))}}},
+        {"short",
+         pbHorizontal,
+         3,
+         14,
+         0,
+         100,
+         100,
+         1,
+         false,
+         {{1, 7, Back}, {0, 0, TColor(ColorToRGB(clBtnShadow))}}},
     };
     for (const TCase& C : Cases) {
         Bar->SetOrientation(C.Orientation);

@@ -82,10 +82,12 @@ TEST_F(PortsThreeAndSeven, TheSetupDialogListsBothAndSelectsTheHeldOne) {
     for (int I = 0; I < Dialog.ControlCount(); ++I) {
         const TRect A = Dialog.Controls(I)->BoundsRect();
         TRect Common;
-        EXPECT_TRUE(IntersectRect(Common, A, Client) && Common == A) << StringToUtf8(Dialog.Controls(I)->Name());
+        EXPECT_TRUE(IntersectRect(Common, A, Client) && Common == A)
+            << StringToUtf8(Dialog.Controls(I)->Name());
         for (int J = I + 1; J < Dialog.ControlCount(); ++J)
             EXPECT_FALSE(IntersectRect(Common, A, Dialog.Controls(J)->BoundsRect()))
-                << StringToUtf8(Dialog.Controls(I)->Name()) << " " << StringToUtf8(Dialog.Controls(J)->Name());
+                << StringToUtf8(Dialog.Controls(I)->Name()) << " "
+                << StringToUtf8(Dialog.Controls(J)->Name());
     }
 }
 

@@ -23,8 +23,8 @@ struct TerminalScope : ::testing::Test {
         Info = new TPanel(Form.get());
         Info->SetParent(Form.get());
         Info->SetBounds(0, 420, 700, 49);
-        Scope = new tScope(Form.get(), Form.get(), alNone, 0, 0, 600, 400, clBlack, 100, 3, 0, 1023, 0.0, 1023.0, 3,
-                           Info);
+        Scope = new tScope(Form.get(), Form.get(), alNone, 0, 0, 600, 400, clBlack, 100, 3, 0, 1023, 0.0,
+                           1023.0, 3, Info);
         Form->Show();
     }
     tChannel* A() { return Scope->FindChannelByName(u"A"); }
@@ -97,8 +97,7 @@ TEST_F(TerminalScope, PointsStepWrapAndRecordMinAndMax) {
         int X;
         const char16_t* Caption;
     } Cases[] = {
-        {0, true, 3, u"A:    0 < 0..0 >"},
-        {900, false, 6, u"A:  900 < 0..900 >"},
+        {0, true, 3, u"A:    0 < 0..0 >"},      {900, false, 6, u"A:  900 < 0..900 >"},
         {0, false, 9, u"A:    0 < 0..900 >"}, // the drop to 0 is drawn
         {0, false, 9, u"A:    0 < 0..900 >"}, // then nothing moves
         {40, false, 12, u"A:   40 < 0..900 >"},
@@ -158,7 +157,8 @@ TEST(Scope, ABlockOfManyPassesLeavesThePictureThatDrawingEachPassAtItsEndLeaves)
     // is on the picture before the next erases.
     auto Make = [](TForm& Form) {
         Form.SetBounds(0, 0, 320, 240);
-        auto* S = new tScope(&Form, &Form, alNone, 0, 0, 300, 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3, nullptr);
+        auto* S = new tScope(&Form, &Form, alNone, 0, 0, 300, 200, clBlack, 40, 3, 0, 1023, 0.0, 1023.0, 3,
+                             nullptr);
         Form.Show();
         return S;
     };

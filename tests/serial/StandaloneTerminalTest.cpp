@@ -71,7 +71,8 @@ TEST_F(StandaloneTerminal, SavedSettingsAreRestoredAndAnActivePortOpensAtOnce) {
         {"Active=1\nComNr=3\nBaudRate=br9600\nParity=paEven\nDataBits=db7\nStopBits=sbOne\n", true, br9600, 0,
          " <COM3, br9600>"},
         {"Active=0\nComNr=3\nBaudRate=br19200\n", false, br19200, 0, "Arduino terminal QZ"},
-        {"Active=1\nComNr=3\nBaudRate=brUser\nUserBaudRate=2000000\n", true, brUser, 1000000, " <COM3, brUser>"},
+        {"Active=1\nComNr=3\nBaudRate=brUser\nUserBaudRate=2000000\n", true, brUser, 1000000,
+         " <COM3, brUser>"},
         {"Active=1\nComNr=3\nBaudRate=brUser\nUserBaudRate=10\n", true, brUser, 30, " <COM3, brUser>"},
         // A word where a number belongs reads as 0: not active.
         {"Active=yes\nComNr=3\n", false, br9600, 0, "Arduino terminal QZ"},
@@ -87,7 +88,8 @@ TEST_F(StandaloneTerminal, SavedSettingsAreRestoredAndAnActivePortOpensAtOnce) {
         }
         // A caption of the port ends with the device the number stands for.
         const std::string Device = std::filesystem::canonical(Pair.Link(3)).string();
-        EXPECT_EQ(U8(Term->Caption()), C.Caption[0] == ' ' ? C.Caption + (" on " + Device) : C.Caption) << C.Lines;
+        EXPECT_EQ(U8(Term->Caption()), C.Caption[0] == ' ' ? C.Caption + (" on " + Device) : C.Caption)
+            << C.Lines;
         EXPECT_EQ(Term->actCloseComPort->Enabled(), C.Open) << C.Lines;
         EXPECT_EQ(Term->actOpenComPort->Enabled(), !C.Open) << C.Lines;
         Term.reset();
@@ -357,7 +359,8 @@ TEST_F(StandaloneTerminal, AReopenThatFailsLeavesThePortActionsMatchingTheClosed
             Dialog->chkComActive->SetChecked(true);
             A.Result = mrOk;
         });
-        EXPECT_NE(ThrownMessage<Exception>([&] { Term->actSetSerPort->Execute(); }).find(u"COM4"), String::npos);
+        EXPECT_NE(ThrownMessage<Exception>([&] { Term->actSetSerPort->Execute(); }).find(u"COM4"),
+                  String::npos);
         EXPECT_FALSE(Term->TermPortActive()) << Host;
         EXPECT_TRUE(Term->actOpenComPort->Enabled()) << Host;
         EXPECT_FALSE(Term->actCloseComPort->Enabled()) << Host;

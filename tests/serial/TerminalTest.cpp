@@ -39,7 +39,8 @@ std::vector<std::string> LinesOf(TStrings* Lines) {
 
 // A click on a label, through the panel that holds it.
 void ClickLabel(TLabel* Label) {
-    ClickMessages(Label->Parent(), TPoint{Label->Left() + Label->Width() / 2, Label->Top() + Label->Height() / 2});
+    ClickMessages(Label->Parent(),
+                  TPoint{Label->Left() + Label->Width() / 2, Label->Top() + Label->Height() / 2});
 }
 
 // A terminal on COM3 of a pair whose far end is COM4, open at 115200 baud.
@@ -89,10 +90,8 @@ TEST_F(TerminalOnALine, ReceivedTextFollowsTheLineToggles) {
         std::string Bytes;
         const char16_t* Shown;
     } Cases[] = {
-        {true, false, true, "a\r\nb", u"a<CR>\r\n<LF>b"},
-        {false, true, false, "a\r\nb", u"a\r\nb"},
-        {false, false, false, "a\r\nb\x02", u"ab<STX>"},
-        {true, true, false, "a\r\n", u"a\r\n\r\n"},
+        {true, false, true, "a\r\nb", u"a<CR>\r\n<LF>b"}, {false, true, false, "a\r\nb", u"a\r\nb"},
+        {false, false, false, "a\r\nb\x02", u"ab<STX>"},  {true, true, false, "a\r\n", u"a\r\n\r\n"},
         {false, false, true, "\x02x\r", u"<STX>x<CR>"},
     };
     for (const TCase& C : Cases) {
@@ -142,7 +141,8 @@ TEST_F(TerminalOnALine, ChannelCommandsDriveBoxesBarsAndErrors) {
     EXPECT_EQ(Utf8(Term->txt[3]->Caption()), "6");
     EXPECT_EQ(Utf8(Term->txt[5]->Caption()), "7");
     EXPECT_EQ(LinesOf(Term->mmoErrors->Lines()),
-              (std::vector<std::string>{"Invalid channel: Q<converted:?> Value:8", "Unknown command: # Message:#5"}));
+              (std::vector<std::string>{"Invalid channel: Q<converted:?> Value:8",
+                                        "Unknown command: # Message:#5"}));
     EXPECT_GE(Term->mmoErrors->Height(), 10); // the error pane opened itself
     // A "[" inside a command starts it afresh; interpretation off shows commands as they come.
     Term->edtChannelConversionTable->SetText(u"ABCDEFGH");
@@ -158,7 +158,8 @@ TEST_F(TerminalOnALine, ACommandThatNeverClosesIsDroppedAndDisplayGoesOn) {
     const std::string Noise(MaxChannelCommandLength + 76, 'z');
     Pair.Send("a[" + Noise + "b[*A7]c");
     EXPECT_TRUE(WaitUntil([&] { return Received() == u"a" + String(76, u'z') + u"bc"; })) << Utf8(Received());
-    EXPECT_EQ(LinesOf(Term->mmoErrors->Lines()), std::vector<std::string>{"Unknown command: " + std::string(32, 'z')});
+    EXPECT_EQ(LinesOf(Term->mmoErrors->Lines()),
+              std::vector<std::string>{"Unknown command: " + std::string(32, 'z')});
     EXPECT_EQ(Utf8(Term->txt[0]->Caption()), "7");
     EXPECT_LE(Term->sMessage.size(), std::size_t(MaxChannelCommandLength));
 }
@@ -235,8 +236,8 @@ TEST_F(TerminalOnALine, ABusyPortIsReportedAndStaysClosed) {
     Script.Answer(mrOk);
     Term->OpenTermPort();
     ASSERT_EQ(Script.Asked().size(), 1u);
-    EXPECT_EQ(Utf8(Script.Last().Text), "Problem opening COM 3\rCan't open device COM3: " + Device(3) +
-                                            " (Device or resource busy)");
+    EXPECT_EQ(Utf8(Script.Last().Text),
+              "Problem opening COM 3\rCan't open device COM3: " + Device(3) + " (Device or resource busy)");
     EXPECT_EQ(Script.Last().DlgType, mtError);
     EXPECT_FALSE(Term->TermPortActive());
     EXPECT_TRUE(Term->actOpenComPort->Enabled());
@@ -421,7 +422,8 @@ TEST_P(TerminalFlood, AFloodKeepsTheWindowAndTheProcessWithinBounds) {
     EXPECT_EQ(Term->edtRxLineLimit->Value(), DefaultRxLineLimit);
     constexpr int Lines = 300000;
     auto LineOf = [](int K) {
-        return "t=" + std::to_string(K) + " [*A" + std::to_string(K % 1024) + "][*B" + std::to_string(K % 777) + "]\n";
+        return "t=" + std::to_string(K) + " [*A" + std::to_string(K % 1024) + "][*B" +
+               std::to_string(K % 777) + "]\n";
     };
     std::atomic<bool> Failed{false};
     std::thread Sender([&] {
@@ -563,7 +565,8 @@ TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
         int Rate;
         TSerBaudrate Value;
         int User;
-    } Cases[] = {{9600, br9600, 0}, {250000, brUser, 250000}, {921600, brUser, 921600}, {115200, br115200, 0}};
+    } Cases[] = {
+        {9600, br9600, 0}, {250000, brUser, 250000}, {921600, brUser, 921600}, {115200, br115200, 0}};
     for (const TCase& C : Cases) {
         Term.SetTermParams(12, C.Rate);
         EXPECT_EQ(Term.ComPort->ComNumber(), 12);

@@ -282,11 +282,21 @@ TEST_F(TAppEventsTest, SettingsArePublishedInTheirOrderWithTheReadingOrderAndKey
     for (const TPropInfo* P : GetPropList(TKitAppEvents::StaticClass()))
         if (P->OwnerClass == TKitAppEvents::StaticClass() && P->PropType->Kind != tkMethod)
             Own.push_back(P->Name);
-    const std::vector<String> Want = {
-        u"Chained",        u"HintColor",       u"HintPause",          u"ShowHint",
-        u"UpdateFormatSettings", u"HintShortPause", u"HintHidePause",  u"ShowMainForm",
-        u"HintShortCuts",  u"UpdateMetricSettings", u"BiDiMode",     u"BiDiKeyboard",
-        u"NonBiDiKeyboard", u"MouseDragImmediate", u"MouseDragThreshold"};
+    const std::vector<String> Want = {u"Chained",
+                                      u"HintColor",
+                                      u"HintPause",
+                                      u"ShowHint",
+                                      u"UpdateFormatSettings",
+                                      u"HintShortPause",
+                                      u"HintHidePause",
+                                      u"ShowMainForm",
+                                      u"HintShortCuts",
+                                      u"UpdateMetricSettings",
+                                      u"BiDiMode",
+                                      u"BiDiKeyboard",
+                                      u"NonBiDiKeyboard",
+                                      u"MouseDragImmediate",
+                                      u"MouseDragThreshold"};
     EXPECT_EQ(Own, Want);
 
     TKitAppEvents* E = Make("1");

@@ -6,6 +6,6 @@
 TEST(DeclaredDefaults, EveryRegisteredClassStartsAtWhatADefinitionLeavesOut) {
     // A placement starts with its declared options only on a form (Published checks it there).
     const char* OnAForm = "a placement owned by anything but a form starts with no options";
-    ExpectDeclaredDefaultsOf(RegisteredComponentClasses(),
-                             {{u"TKitFormPlacement.Options", OnAForm}, {u"TKitFormStorage.Options", OnAForm}});
+    ExpectDeclaredDefaultsOf(RegisteredComponentClasses(), {{u"TKitFormPlacement.Options", OnAForm},
+                                                            {u"TKitFormStorage.Options", OnAForm}});
 }

@@ -471,7 +471,8 @@ TEST(UtilTypeInfo, PropertyAccessorsAndTheirRenderings) {
     EXPECT_EQ(Scale->GetStoredValue(), nullptr); // stored = False
     EXPECT_EQ(Level->GetStoredValue(), reinterpret_cast<const void*>(1));
     EXPECT_EQ(TUtilPropInfo::GetSpecKind(nullptr), pskConstant);
-    EXPECT_EQ(TUtilPropInfo::GetSpecValue(Label->GetReader()), reinterpret_cast<std::uintptr_t>(Label->GetReader()));
+    EXPECT_EQ(TUtilPropInfo::GetSpecValue(Label->GetReader()),
+              reinterpret_cast<std::uintptr_t>(Label->GetReader()));
     EXPECT_FALSE(Level->HasIndex());
     EXPECT_EQ(Level->GetIndex(), TUtilPropInfo::NoIndex);
     EXPECT_FALSE(Level->HasDefault());
@@ -485,16 +486,17 @@ TEST(UtilTypeInfo, PropertyAccessorsAndTheirRenderings) {
     auto P = [](const void* Value) { return U8(Format(u"$%p", {Value})); };
     TSinkLines Declaration;
     Info->DeclareTo(Declaration);
-    EXPECT_EQ(Declaration.Lines,
-              (std::vector<std::string>{
-                  "TGauge = class(TPersistent, ['{7DAD5230-46EA-11D5-B0C0-4854E825F345}']) // unit ", "published",
-                  "  property Level: Integer read [static method " + P(Level->GetReader()) + "] stored = True;",
-                  "  property Label: string read [static method " + P(Label->GetReader()) +
-                      "] write [static method " + P(Label->GetWriter()) + "] stored = [static method " +
-                      P(Label->GetStoredProc()) + "];",
-                  "  property Scale: Integer read [static method " + P(Scale->GetReader()) +
-                      "] write [static method " + P(Scale->GetWriter()) + "] stored = False;",
-                  "end;"}));
+    EXPECT_EQ(
+        Declaration.Lines,
+        (std::vector<std::string>{
+            "TGauge = class(TPersistent, ['{7DAD5230-46EA-11D5-B0C0-4854E825F345}']) // unit ", "published",
+            "  property Level: Integer read [static method " + P(Level->GetReader()) + "] stored = True;",
+            "  property Label: string read [static method " + P(Label->GetReader()) +
+                "] write [static method " + P(Label->GetWriter()) + "] stored = [static method " +
+                P(Label->GetStoredProc()) + "];",
+            "  property Scale: Integer read [static method " + P(Scale->GetReader()) +
+                "] write [static method " + P(Scale->GetWriter()) + "] stored = False;",
+            "end;"}));
 
     TSinkLines Description;
     Info->DescribeTo(Description);

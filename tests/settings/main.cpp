@@ -1,4 +1,6 @@
 #include "settings/Settings.h"
 #include "support/GuiTestMain.h"
 
-int main(int argc, char** argv) { return RunGuiTests(argc, argv, RegisterSettingsClasses); }
+int main(int argc, char** argv) {
+    return RunGuiTests(argc, argv, RegisterSettingsClasses);
+}

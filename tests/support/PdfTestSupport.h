@@ -34,7 +34,8 @@ inline std::vector<std::string> TextRows(const std::string& PageText) {
         std::size_t End = PageText.find('\n', Start);
         if (End == std::string::npos) End = PageText.size();
         std::string Row = PageText.substr(Start, End - Start);
-        while (!Row.empty() && (Row.back() == ' ' || Row.back() == '\r')) Row.pop_back();
+        while (!Row.empty() && (Row.back() == ' ' || Row.back() == '\r'))
+            Row.pop_back();
         if (!Row.empty()) Rows.push_back(Row);
         Start = End + 1;
     }
@@ -58,7 +59,8 @@ inline TPdfInfo PdfInfo(const std::string& Path) {
         auto Value = [&](const char* Key) {
             const std::size_t K = std::string(Key).size();
             std::size_t V = K;
-            while (V < Line.size() && Line[V] == ' ') ++V;
+            while (V < Line.size() && Line[V] == ' ')
+                ++V;
             return Line.substr(V);
         };
         if (Line.rfind("Pages:", 0) == 0) Info.Pages = std::stoi(Value("Pages:"));
@@ -88,6 +90,7 @@ inline std::string Squeezed(const std::string& S) {
         if (C == ' ' && (R.empty() || R.back() == ' ')) continue;
         R += C;
     }
-    while (!R.empty() && R.back() == ' ') R.pop_back();
+    while (!R.empty() && R.back() == ' ')
+        R.pop_back();
     return R;
 }

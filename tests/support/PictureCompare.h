@@ -72,20 +72,23 @@ inline std::string SaveFailedPictures(TBitmap& Shown, TBitmap& Expected, const s
 }
 
 // Whether two pictures are the same, pixel for pixel.
-inline ::testing::AssertionResult SamePicture(TBitmap& Shown, TBitmap& Expected, const std::string& What = {}) {
+inline ::testing::AssertionResult SamePicture(TBitmap& Shown, TBitmap& Expected,
+                                              const std::string& What = {}) {
     if (Shown.Width() != Expected.Width() || Shown.Height() != Expected.Height())
-        return ::testing::AssertionFailure() << "the pictures differ in size: " << Shown.Width() << "x"
-                                             << Shown.Height() << " against " << Expected.Width() << "x"
-                                             << Expected.Height() << "; saved as "
-                                             << SaveFailedPictures(Shown, Expected, What);
+        return ::testing::AssertionFailure()
+               << "the pictures differ in size: " << Shown.Width() << "x" << Shown.Height() << " against "
+               << Expected.Width() << "x" << Expected.Height() << "; saved as "
+               << SaveFailedPictures(Shown, Expected, What);
     int Count = 0;
     TPoint First{-1, -1};
     for (int Y = 0; Y < Shown.Height(); ++Y)
         for (int X = 0; X < Shown.Width(); ++X)
-            if (Shown.Canvas()->Pixels(X, Y) != Expected.Canvas()->Pixels(X, Y) && Count++ == 0) First = {X, Y};
+            if (Shown.Canvas()->Pixels(X, Y) != Expected.Canvas()->Pixels(X, Y) && Count++ == 0)
+                First = {X, Y};
     if (Count == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Count << " pixels differ, the first at " << First.X << "," << First.Y
-                                         << "; saved as " << SaveFailedPictures(Shown, Expected, What);
+    return ::testing::AssertionFailure()
+           << Count << " pixels differ, the first at " << First.X << "," << First.Y << "; saved as "
+           << SaveFailedPictures(Shown, Expected, What);
 }
 
 // Whether the control shows what a whole new paint of it gives: its pending parts are painted,

@@ -210,7 +210,8 @@ inline void MouseMessage(TWinControl* Control, UINT Msg, const TPoint& Client, T
     if (GetKeyState(VK_MBUTTON) < 0) Keys |= MK_MBUTTON;
     // The thread's mouse hooks see the message first, as in the message loop.
     const HWND Wnd = Control->Handle();
-    if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Control->ClientToScreen(Client), Wnd, HTCLIENT, 0}) || !IsWindow(Wnd))
+    if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Control->ClientToScreen(Client), Wnd, HTCLIENT, 0}) ||
+        !IsWindow(Wnd))
         return;
     SendMessage(Wnd, Msg, static_cast<WPARAM>(Keys), PointToLParam(Client));
 }

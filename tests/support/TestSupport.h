@@ -190,7 +190,8 @@ public:
         }
     }
     ~TSanitizerFilesForAnyUser() {
-        for (const auto& [Name, Value] : FOld) setenv(Name.c_str(), Value.c_str(), 1);
+        for (const auto& [Name, Value] : FOld)
+            setenv(Name.c_str(), Value.c_str(), 1);
     }
     TSanitizerFilesForAnyUser(const TSanitizerFilesForAnyUser&) = delete;
     TSanitizerFilesForAnyUser& operator=(const TSanitizerFilesForAnyUser&) = delete;

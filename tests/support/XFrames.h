@@ -35,8 +35,9 @@ public:
     std::vector<xcb_window_t> Clients() {
         std::vector<xcb_window_t> Out;
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> P(
-            xcb_get_property_reply(FC, xcb_get_property(FC, 0, FRoot, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
-                                   nullptr),
+            xcb_get_property_reply(
+                FC, xcb_get_property(FC, 0, FRoot, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+                nullptr),
             &free);
         if (!P || P->format != 32) return Out;
         const auto* W = static_cast<const xcb_window_t*>(xcb_get_property_value(P.get()));
@@ -76,7 +77,8 @@ private:
 
     xcb_atom_t Atom(const std::string& Name) {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> A(
-            xcb_intern_atom_reply(FC, xcb_intern_atom(FC, 0, uint16_t(Name.size()), Name.c_str()), nullptr), &free);
+            xcb_intern_atom_reply(FC, xcb_intern_atom(FC, 0, uint16_t(Name.size()), Name.c_str()), nullptr),
+            &free);
         return A ? A->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
@@ -84,7 +86,8 @@ private:
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> G(
             xcb_get_geometry_reply(FC, xcb_get_geometry(FC, W), nullptr), &free);
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> P(
-            xcb_translate_coordinates_reply(FC, xcb_translate_coordinates(FC, W, FRoot, 0, 0), nullptr), &free);
+            xcb_translate_coordinates_reply(FC, xcb_translate_coordinates(FC, W, FRoot, 0, 0), nullptr),
+            &free);
         if (!G || !P) return std::nullopt;
         return TFrame{P->dst_x, P->dst_y, G->width, G->height, P->dst_y};
     }

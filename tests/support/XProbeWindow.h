@@ -46,7 +46,7 @@ private:
 class TXProbeWindow {
 public:
     TXProbeWindow(const std::string& Display, const std::string& Instance, const std::string& Class,
-                 const std::string& Title)
+                  const std::string& Title)
         : FC(xcb_connect(Display.c_str(), nullptr)) {
         if (xcb_connection_has_error(FC)) throw std::runtime_error("no connection");
         xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(FC)).data;

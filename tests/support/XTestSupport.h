@@ -21,8 +21,8 @@
 class TChild {
 public:
     // Quiet: its error output goes nowhere (xclip tells on it what it waits for).
-    TChild(const std::vector<std::string>& Args, const std::vector<std::pair<std::string, std::string>>& Env = {},
-           bool Quiet = false) {
+    TChild(const std::vector<std::string>& Args,
+           const std::vector<std::pair<std::string, std::string>>& Env = {}, bool Quiet = false) {
         int In[2], Out[2];
         if (pipe(In) != 0 || pipe(Out) != 0) throw std::runtime_error("no pipe");
         FPid = fork();
@@ -147,8 +147,8 @@ public:
             dup2(Null, 2);
             const std::string DisplayFd = std::to_string(Fd[1]);
             if (!Chosen.empty())
-                execlp("Xvfb", "Xvfb", Chosen.c_str(), "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen",
-                       "0", "800x600x24", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", Chosen.c_str(), "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp",
+                       "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
             else
                 execlp("Xvfb", "Xvfb", "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
                        "800x600x24", static_cast<char*>(nullptr));

@@ -54,8 +54,8 @@ public:
         const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
         for (int I = 0; I < xcb_query_tree_children_length(Tree.get()); ++I) {
             std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> A(
-                xcb_get_window_attributes_reply(FConnection, xcb_get_window_attributes(FConnection, Children[I]),
-                                                nullptr),
+                xcb_get_window_attributes_reply(FConnection,
+                                                xcb_get_window_attributes(FConnection, Children[I]), nullptr),
                 &free);
             if (!A || A->map_state != XCB_MAP_STATE_VIEWABLE) continue;
             std::string Title = Property(Children[I], Atom("_NET_WM_NAME"));
@@ -82,15 +82,16 @@ private:
 
     xcb_atom_t Atom(const char* Name) {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> R(
-            xcb_intern_atom_reply(FConnection, xcb_intern_atom(FConnection, 0, std::strlen(Name), Name), nullptr),
+            xcb_intern_atom_reply(FConnection, xcb_intern_atom(FConnection, 0, std::strlen(Name), Name),
+                                  nullptr),
             &free);
         return R ? R->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     std::string Property(xcb_window_t Window, xcb_atom_t Name) {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> R(
             xcb_get_property_reply(
-                FConnection, xcb_get_property(FConnection, 0, Window, Name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-                nullptr),
+                FConnection,
+                xcb_get_property(FConnection, 0, Window, Name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
             &free);
         if (!R) return std::string();
         return std::string(static_cast<const char*>(xcb_get_property_value(R.get())),
@@ -115,7 +116,8 @@ template <class F> bool Within(int Milliseconds, F Condition) {
 
 std::string Titles(const std::vector<TXClient::TWindow>& Windows) {
     std::string Out;
-    for (const auto& W : Windows) Out += "\"" + W.Title + "\" ";
+    for (const auto& W : Windows)
+        Out += "\"" + W.Title + "\" ";
     return Out;
 }
 
@@ -139,8 +141,9 @@ struct BrenvikProgram : ::testing::Test {
     std::unique_ptr<TChild> Start(const std::string& Title, xcb_window_t& Window, TXClient& X) {
         auto Child = std::make_unique<TChild>(
             std::vector<std::string>{Program},
-            std::vector<std::pair<std::string, std::string>>{
-                {"DISPLAY", Server.Display()}, {"QT_QPA_PLATFORM", "xcb"}, {"MORVANE_SCRIPTED_QUESTIONS", ""}});
+            std::vector<std::pair<std::string, std::string>>{{"DISPLAY", Server.Display()},
+                                                             {"QT_QPA_PLATFORM", "xcb"},
+                                                             {"MORVANE_SCRIPTED_QUESTIONS", ""}});
         std::vector<TXClient::TWindow> Seen;
         const bool Up = Within(30000, [&] {
             Seen = X.Shown();
@@ -205,7 +208,8 @@ TEST_F(BrenvikProgram, StartsClosedThenReopensTheSavedPortAndEndsWithItsWindow) 
 
     {
         // The restart opens that port at once.
-        auto Child = Start(" <COM3, br9600> on " + std::filesystem::canonical(Pair.Link(3)).string(), Window, X);
+        auto Child =
+            Start(" <COM3, br9600> on " + std::filesystem::canonical(Pair.Link(3)).string(), Window, X);
         EXPECT_FALSE(PortFree(3));
         Pair.Send("Hello from the peer\r\n");
         CloseAndExpectTheEnd(*Child, Window, X);

@@ -371,7 +371,8 @@ TEST(HeaderStream, WidthsThatWouldOverflowTheirSumAreRefused) {
         C->SetWidth(1000000);
     }
     const std::string Wide = HeaderBytes(F.H);
-    const std::string Recorded = ReadBytes(MORVANE_SOURCE_DIR "/tests/tree/data/header-column-widths-overflow.bin");
+    const std::string Recorded =
+        ReadBytes(MORVANE_SOURCE_DIR "/tests/tree/data/header-column-widths-overflow.bin");
     for (const std::string& Bytes : {Wide, Recorded}) {
         THeaderFixture G({10, 20});
         const std::string Before = HeaderBytes(G.H);
@@ -462,8 +463,10 @@ TEST(HeaderScaling, TheTreeScalesItsNodeHeightAndHeaderWithAutoChangeScale) {
         Tree->SetParent(&Form);
         Tree->SetBounds(0, 0, 200, 100);
         TLTAutoOptions Auto = Tree->TreeOptions()->AutoOptions();
-        if (AutoScale) Auto.Include(toAutoChangeScale);
-        else Auto.Exclude(toAutoChangeScale);
+        if (AutoScale)
+            Auto.Include(toAutoChangeScale);
+        else
+            Auto.Exclude(toAutoChangeScale);
         Tree->TreeOptions()->SetAutoOptions(Auto);
         TLTHeader* H = Tree->Header();
         const int Height = H->Height(), FontHeight = H->Font()->Height();

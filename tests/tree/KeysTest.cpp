@@ -354,11 +354,14 @@ TEST(TreeKeys, AutoFitAsksBeforeEachColumnAndReportsAfter) {
         Log += "[";
         Type = smaAllColumns;
     };
-    K.Tree->OnBeforeAutoFitColumn = [&](TLTHeader*, TColumnIndex Column, TSmartAutoFitType& Type, bool& Allowed) {
+    K.Tree->OnBeforeAutoFitColumn = [&](TLTHeader*, TColumnIndex Column, TSmartAutoFitType& Type,
+                                        bool& Allowed) {
         Log += " ?" + std::to_string(Column) + (Type == smaAllColumns ? "s" : "");
         Allowed = Column != 2;
     };
-    K.Tree->OnAfterAutoFitColumn = [&](TLTHeader*, TColumnIndex Column) { Log += " !" + std::to_string(Column); };
+    K.Tree->OnAfterAutoFitColumn = [&](TLTHeader*, TColumnIndex Column) {
+        Log += " !" + std::to_string(Column);
+    };
     K.Tree->OnAfterAutoFitColumns = [&](TLTHeader*) { Log += " ]"; };
     TLeanTreeColumns* Columns = K.Tree->Header()->Columns();
     K.Tree->Header()->AutoFitColumns(false, smaNoColumn, 1, 3);

@@ -11,8 +11,12 @@ namespace {
 struct TKeyTree : TPlainTree {
     std::vector<std::string> Log;
     TKeyTree() {
-        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->WriteBuffer(&Key(Node), 8); };
-        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->ReadBuffer(&Key(Node), 8); };
+        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->WriteBuffer(&Key(Node), 8);
+        };
+        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->ReadBuffer(&Key(Node), 8);
+        };
         OnNodeMoved = [this](TBaseLeanTree*, PLeanNode Node) { Log.push_back("moved " + Name(Node)); };
         OnNodeCopied = [this](TBaseLeanTree*, PLeanNode Node) { Log.push_back("copied " + Name(Node)); };
         OnFreeNode = [this](TBaseLeanTree*, PLeanNode Node) { Log.push_back("free " + Name(Node)); };

@@ -285,7 +285,8 @@ TEST(TreeScreen, DropMarkLiesAboveOrBelowTheTargetRow) {
         EXPECT_NE(Cv->Pixels(Middle, Row.Bottom - 7), Red) << int(C.Mode);
         // Nothing of it on the other rows.
         EXPECT_EQ(CountColor(Cv, TRect{FrameX, FrameY, FrameX + T.ClientWidth(), Row.Top}, clRed), 0);
-        EXPECT_EQ(CountColor(Cv, TRect{FrameX, Row.Bottom, FrameX + T.ClientWidth(), Row.Bottom + 18}, clRed), 0);
+        EXPECT_EQ(CountColor(Cv, TRect{FrameX, Row.Bottom, FrameX + T.ClientWidth(), Row.Bottom + 18}, clRed),
+                  0);
     }
 }
 
@@ -405,8 +406,9 @@ TEST(TreeScreen, SunkenEdgeAndBorderRing) {
         TCanvas* Cv = B->Canvas();
         const TColor Red = TColor(ColorToRGB(clRed));
         // The ring lies between the edge and the client, on all four sides.
-        EXPECT_EQ(CountColor(Cv, TRect{0, 0, 120, 80}, clRed), 2 * C.BorderWidth * (120 - 2 * C.Edge) +
-                                                                  2 * C.BorderWidth * (80 - 2 * C.Edge - 2 * C.BorderWidth))
+        EXPECT_EQ(CountColor(Cv, TRect{0, 0, 120, 80}, clRed),
+                  2 * C.BorderWidth * (120 - 2 * C.Edge) +
+                      2 * C.BorderWidth * (80 - 2 * C.Edge - 2 * C.BorderWidth))
             << What;
         if (C.BorderWidth > 0) {
             EXPECT_EQ(Cv->Pixels(C.Edge, 40), Red) << What;
@@ -427,20 +429,47 @@ TEST(TreeScreen, BevelLiesBetweenTheBorderAndTheRingWithTheHeaderInside) {
         bool Ctl3D;
         TBevelEdges Edges;
         bool Header;
-        int Border;          // the window border: 2 sunken, 1 single line
-        TRect Client;        // in window coordinates
+        int Border;   // the window border: 2 sunken, 1 single line
+        TRect Client; // in window coordinates
         std::vector<std::pair<TPoint, TColor>> Probes;
     };
     const TBevelEdges All{beLeft, beTop, beRight, beBottom};
     const TCase Cases[] = {
-        {"etched bevel, header", true, All, true, 2, TRect{6, 6, 114, 74},
-         {{{2, 40}, clBtnShadow}, {{3, 40}, clBtnHighlight}, {{4, 40}, clRed}, {{5, 40}, clRed},
-          {{117, 40}, clBtnHighlight}, {{116, 40}, clBtnShadow}, {{60, 77}, clBtnHighlight}, {{60, 5}, clRed}}},
-        {"flat look without Ctl3D", false, All, false, 1, TRect{5, 5, 115, 75},
-         {{{0, 40}, clWindowFrame}, {{1, 40}, clWindowFrame}, {{2, 40}, clWindow}, {{3, 40}, clRed},
+        {"etched bevel, header",
+         true,
+         All,
+         true,
+         2,
+         TRect{6, 6, 114, 74},
+         {{{2, 40}, clBtnShadow},
+          {{3, 40}, clBtnHighlight},
+          {{4, 40}, clRed},
+          {{5, 40}, clRed},
+          {{117, 40}, clBtnHighlight},
+          {{116, 40}, clBtnShadow},
+          {{60, 77}, clBtnHighlight},
+          {{60, 5}, clRed}}},
+        {"flat look without Ctl3D",
+         false,
+         All,
+         false,
+         1,
+         TRect{5, 5, 115, 75},
+         {{{0, 40}, clWindowFrame},
+          {{1, 40}, clWindowFrame},
+          {{2, 40}, clWindow},
+          {{3, 40}, clRed},
           {{118, 40}, clWindowFrame}}},
-        {"left edge only", true, TBevelEdges{beLeft}, false, 2, TRect{6, 4, 116, 76},
-         {{{2, 40}, clBtnShadow}, {{3, 40}, clBtnHighlight}, {{4, 40}, clRed}, {{117, 40}, clRed},
+        {"left edge only",
+         true,
+         TBevelEdges{beLeft},
+         false,
+         2,
+         TRect{6, 4, 116, 76},
+         {{{2, 40}, clBtnShadow},
+          {{3, 40}, clBtnHighlight},
+          {{4, 40}, clRed},
+          {{117, 40}, clRed},
           {{60, 2}, clRed}}},
     };
     // Form definitions store them by these names.
@@ -467,14 +496,18 @@ TEST(TreeScreen, BevelLiesBetweenTheBorderAndTheRingWithTheHeaderInside) {
         EXPECT_EQ(T.ClientHeight(), C.Client.Height() - HeaderHeight) << C.Name;
         // The header starts inside border, bevel and ring.
         if (C.Header) {
-            EXPECT_EQ(T.HeaderRect(), (TRect{C.Client.Left, C.Client.Top, C.Client.Right, C.Client.Top + HeaderHeight}))
+            EXPECT_EQ(T.HeaderRect(),
+                      (TRect{C.Client.Left, C.Client.Top, C.Client.Right, C.Client.Top + HeaderHeight}))
                 << C.Name;
         }
         auto B = S.Grab();
         for (const auto& [P, Color] : C.Probes)
-            EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(P.X, P.Y)), ColorToRGB(Color)) << C.Name << " at " << P.X << "," << P.Y;
+            EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(P.X, P.Y)), ColorToRGB(Color))
+                << C.Name << " at " << P.X << "," << P.Y;
         // The rows start at the client's corner.
-        EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(C.Client.Left + 100, C.Client.Bottom - 2)), ColorToRGB(clWhite)) << C.Name;
+        EXPECT_EQ(ColorToRGB(B->Canvas()->Pixels(C.Client.Left + 100, C.Client.Bottom - 2)),
+                  ColorToRGB(clWhite))
+            << C.Name;
     }
 }
 

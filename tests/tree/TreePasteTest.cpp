@@ -16,8 +16,12 @@ struct TKeyTree : TPlainTree {
     std::vector<std::string> Log;
     TKeyTree() {
         ClipboardFormats()->Add(u"Lean Tree Data");
-        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->WriteBuffer(&Key(Node), 8); };
-        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->ReadBuffer(&Key(Node), 8); };
+        OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->WriteBuffer(&Key(Node), 8);
+        };
+        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->ReadBuffer(&Key(Node), 8);
+        };
         OnStructureChange = [this](TBaseLeanTree*, PLeanNode, TChangeReason Reason) {
             Log.push_back(ReasonName(Reason));
         };

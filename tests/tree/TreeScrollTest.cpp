@@ -361,7 +361,8 @@ bool Wheeling(TBaseLeanTree* Tree) {
 }
 
 // The panning window's shape: inside at these points, outside at those.
-void ExpectPanningShape(TWinControl* Window, std::initializer_list<TPoint> In, std::initializer_list<TPoint> Out) {
+void ExpectPanningShape(TWinControl* Window, std::initializer_list<TPoint> In,
+                        std::initializer_list<TPoint> Out) {
     HRGN Shape = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(Window->Handle(), Shape), COMPLEXREGION);
     for (const TPoint& P : In)
@@ -389,10 +390,12 @@ TEST(TreeScroll, MiddlePressPansWithAWindowAtThePressAndCursorsByDirection) {
     EXPECT_TRUE(IsWindowVisible(Window->Handle()));
     const TPoint Centre = S.Tree->ClientToScreen(Press);
     EXPECT_EQ(Window->BoundsRect(), Bounds(Centre.X - 16, Centre.Y - 16, 32, 32));
-    ExpectPanningShape(Window, {{16, 16}, {16, 1}, {1, 16}, {30, 16}, {16, 30}}, {{0, 0}, {31, 0}, {0, 31}, {31, 31}});
+    ExpectPanningShape(Window, {{16, 16}, {16, 1}, {1, 16}, {30, 16}, {16, 30}},
+                       {{0, 0}, {31, 0}, {0, 31}, {31, 31}});
     auto Picture = GrabControl(Window);
     for (const TPoint& Black : {TPoint{16, 16}, TPoint{16, 6}, TPoint{16, 26}, TPoint{6, 16}, TPoint{26, 16}})
-        EXPECT_EQ(ColorToRGB(PixelOf(*Picture, Black.X, Black.Y)), ColorToRGB(clBlack)) << Black.X << "," << Black.Y;
+        EXPECT_EQ(ColorToRGB(PixelOf(*Picture, Black.X, Black.Y)), ColorToRGB(clBlack))
+            << Black.X << "," << Black.Y;
     EXPECT_EQ(ColorToRGB(PixelOf(*Picture, 9, 9)), ColorToRGB(clWhite));
 
     // Released without a move: the scroll mode stays until the next click.
@@ -406,8 +409,8 @@ TEST(TreeScroll, MiddlePressPansWithAWindowAtThePressAndCursorsByDirection) {
         int DX, DY;
         const char16_t* Cursor;
     } const Ways[] = {
-        {5, 5, u"LT_MOVEALL"}, {20, 0, u"LT_MOVEE"},  {-20, 0, u"LT_MOVEW"},   {0, -20, u"LT_MOVEN"},
-        {0, 20, u"LT_MOVES"},  {20, 20, u"LT_MOVESE"}, {-20, -20, u"LT_MOVENW"}, {20, -20, u"LT_MOVENE"},
+        {5, 5, u"LT_MOVEALL"},   {20, 0, u"LT_MOVEE"},   {-20, 0, u"LT_MOVEW"},    {0, -20, u"LT_MOVEN"},
+        {0, 20, u"LT_MOVES"},    {20, 20, u"LT_MOVESE"}, {-20, -20, u"LT_MOVENW"}, {20, -20, u"LT_MOVENE"},
         {-20, 20, u"LT_MOVESW"}, {8, -12, u"LT_MOVEN"},
     };
     for (const TWay& W : Ways) {
@@ -509,12 +512,11 @@ TEST(TreeScroll, PanningPicturesAndCursorsAreOurOwn) {
     ASSERT_EQ(Picture.PixelFormat(), pf32bit);
     auto Alpha = [&](int X, int Y) { return static_cast<const Byte*>(Picture.ScanLine(Y))[X * 4 + 3]; };
     EXPECT_EQ(ColorToRGB(Picture.Canvas()->Pixels(16, 6)), ColorToRGB(clBlack));
-    EXPECT_EQ(Alpha(16, 6), 255);  // the arrow points up
-    EXPECT_EQ(Alpha(16, 26), 0);   // and nothing points down
+    EXPECT_EQ(Alpha(16, 6), 255); // the arrow points up
+    EXPECT_EQ(Alpha(16, 26), 0);  // and nothing points down
     EXPECT_EQ(Alpha(0, 0), 0);
-    const std::u16string Names[] = {u"LT_MOVEALL", u"LT_MOVEEW", u"LT_MOVENS", u"LT_MOVENE",
-                                    u"LT_MOVEE",   u"LT_MOVESE", u"LT_MOVES",  u"LT_MOVESW",
-                                    u"LT_MOVEW",   u"LT_MOVENW"};
+    const std::u16string Names[] = {u"LT_MOVEALL", u"LT_MOVEEW", u"LT_MOVENS", u"LT_MOVENE", u"LT_MOVEE",
+                                    u"LT_MOVESE",  u"LT_MOVES",  u"LT_MOVESW", u"LT_MOVEW",  u"LT_MOVENW"};
     std::set<HCURSOR> Distinct{North};
     for (const auto& Name : Names)
         Distinct.insert(LeanTreeCursor(Name));

@@ -19,7 +19,9 @@ struct TKeyTree : TPlainTree {
         OnSaveNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
             if (Key(Node) != 0) Stream->WriteBuffer(&Key(Node), 8);
         };
-        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) { Stream->ReadBuffer(&Key(Node), 8); };
+        OnLoadNode = [this](TBaseLeanTree*, PLeanNode Node, TStream* Stream) {
+            Stream->ReadBuffer(&Key(Node), 8);
+        };
     }
     // Adds a node with the key under Parent (null: the top level).
     PLeanNode Add(PLeanNode Parent, std::int64_t K) {
@@ -70,7 +72,8 @@ std::string OldNodeChunk(Byte States, const std::vector<std::string>& Children =
     std::string Kids;
     for (const auto& C : Children)
         Kids += C;
-    const std::string Base = Le(Children.size(), 4) + Le(18, 4) + Le(States, 1) + Le(50, 1) + Le(0, 1) + Le(0, 1);
+    const std::string Base =
+        Le(Children.size(), 4) + Le(18, 4) + Le(States, 1) + Le(50, 1) + Le(0, 1) + Le(0, 1);
     const std::string BaseChunk = Le(2, 4) + Le(Base.size() + Kids.size(), 4) + Base + Kids;
     return Le(1, 4) + Le(BaseChunk.size(), 4) + BaseChunk;
 }
@@ -139,7 +142,9 @@ TEST(TreeStream, FileRoundTripKeepsShapeStatesAndUserData) {
 
     TKeyTree Other;
     std::vector<std::string> Events;
-    Other.OnNodeCopied = [&](TBaseLeanTree*, PLeanNode Node) { Events.push_back(Node ? "copied" : "copied(nil)"); };
+    Other.OnNodeCopied = [&](TBaseLeanTree*, PLeanNode Node) {
+        Events.push_back(Node ? "copied" : "copied(nil)");
+    };
     Other.OnLoadTree = [&](TBaseLeanTree*, TStream*) { Events.push_back("loaded"); };
     Other.Add(nullptr, 99);
     Other.LoadFromFile(Dir / "tree.dat");
@@ -219,7 +224,8 @@ TEST(TreeStream, AddFromStreamAppendsUnderTheTarget) {
 
 TEST(TreeStream, OlderStreamsLoadWithVisibleAndSelectedFromTheStateByte) {
     // Version 1: no count, 12-byte base fields; bit 7 of the state byte meant selected.
-    const std::string Stream = StreamHeader(1) + OldNodeChunk(0x80 | 0x20, {OldNodeChunk(0)}) + OldNodeChunk(0);
+    const std::string Stream =
+        StreamHeader(1) + OldNodeChunk(0x80 | 0x20, {OldNodeChunk(0)}) + OldNodeChunk(0);
     TKeyTree Tree;
     Tree.SetSelection({toMultiSelect});
     TBytesStream S(TBytes(Stream.begin(), Stream.end()));
@@ -328,7 +334,9 @@ TEST(TreeStream, StringTreeCarriesCaptionsWithToSaveCaptions) {
     TLeanStringTree Other(nullptr);
     Other.SetNodeDataSize(8);
     std::vector<String> NewTexts;
-    Other.OnNewText = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, const String& Text) { NewTexts.push_back(Text); };
+    Other.OnNewText = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, const String& Text) {
+        NewTexts.push_back(Text);
+    };
     S.Seek(0, soFromBeginning);
     Other.LoadFromStream(&S);
     EXPECT_EQ(Other.RootNodeCount(), 1u);
@@ -404,7 +412,8 @@ TEST(TreeStream, DeepChainKeepsItsCountersThroughLoadAndDelete) {
 
 TEST(TreeStream, SaveLoadSaveOfARecordedStreamGivesTheSameBytes) {
     // Its first child is expanded, has no children yet and says it has some (lazy children).
-    const std::string Recorded = ReadBytes(MORVANE_SOURCE_DIR "/tests/tree/data/stream-expanded-state-lost-on-second-load.bin");
+    const std::string Recorded =
+        ReadBytes(MORVANE_SOURCE_DIR "/tests/tree/data/stream-expanded-state-lost-on-second-load.bin");
     TKeyTree First;
     TBytesStream In(TBytes(Recorded.begin(), Recorded.end()));
     First.LoadFromStream(&In);

@@ -22,6 +22,7 @@ public:
     using TBaseLeanTree::AddToSelection;
     using TBaseLeanTree::Animate;
     using TBaseLeanTree::AppendToNodeCache;
+    using TBaseLeanTree::ApplyClickSelection;
     using TBaseLeanTree::AttachNode;
     using TBaseLeanTree::Change;
     using TBaseLeanTree::ClearNodeCache;
@@ -33,7 +34,6 @@ public:
     using TBaseLeanTree::EndOperation;
     using TBaseLeanTree::FTempNodeCache;
     using TBaseLeanTree::FTempNodeCount;
-    using TBaseLeanTree::ApplyClickSelection;
     using TBaseLeanTree::HandleDrawSelection;
     using TBaseLeanTree::LocateInSelection;
     using TBaseLeanTree::MergeIntoSelection;

@@ -67,8 +67,8 @@ struct TXTree : TTreeScreen {
     // Drops the nodes after the row under the pointer and tells the tree's rows then.
     void DropAfterTheRow(const std::function<void()>& Before = {}) {
         Tree->OnDragDrop = [this, Before](TBaseLeanTree* Sender, TObject*, IDataObject* Data,
-                                          const std::vector<TClipboardFormat>&, TShiftState, TPoint, int& Effect,
-                                          TDropMode) {
+                                          const std::vector<TClipboardFormat>&, TShiftState, TPoint,
+                                          int& Effect, TDropMode) {
             if (Before) Before();
             Sender->ProcessDrop(Data, Sender->DropTargetNode(), Effect, amInsertAfter);
             std::cout << "\ndropped " << Shape() << "\n" << std::flush;
@@ -87,7 +87,8 @@ void SayReady(TXTree& T) {
 
 void StartPeer(TXTree& T) {
     T.Tree->SetDragMode(dmAutomatic);
-    T.Tree->TreeOptions()->SetMiscOptions(T.Tree->TreeOptions()->MiscOptions() + TLTMiscOptions{toFullRowDrag});
+    T.Tree->TreeOptions()->SetMiscOptions(T.Tree->TreeOptions()->MiscOptions() +
+                                          TLTMiscOptions{toFullRowDrag});
     T.Tree->OnEndDrag = [&T](TObject*, TObject*, int, int) {
         std::cout << "\nended " << T.Tree->LastDragEffect() << " " << T.Shape() << "\n" << std::flush;
     };
@@ -121,9 +122,10 @@ std::vector<std::pair<std::string, std::string>> PeerEnvironment(const TXServer&
 }
 
 std::unique_ptr<TChild> StartThisProgram(const TXServer& Server, const std::string& Test) {
-    return std::make_unique<TChild>(
-        std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=" + Test},
-        PeerEnvironment(Server));
+    return std::make_unique<TChild>(std::vector<std::string>{"/proc/self/exe",
+                                                             "--gtest_also_run_disabled_tests",
+                                                             "--gtest_filter=" + Test},
+                                    PeerEnvironment(Server));
 }
 
 } // namespace
@@ -151,7 +153,8 @@ TEST(TreeXDragPeer, DISABLED_Mover) {
     for (int I = 0; I < 40; ++I)
         Texts.push_back(u"n" + IntToStr(I));
     TXTree T(0, Texts);
-    T.Tree->TreeOptions()->SetAutoOptions(T.Tree->TreeOptions()->AutoOptions() + TLTAutoOptions{toAutoScroll});
+    T.Tree->TreeOptions()->SetAutoOptions(T.Tree->TreeOptions()->AutoOptions() +
+                                          TLTAutoOptions{toAutoScroll});
     T.AcceptEveryDrag();
     T.DropAfterTheRow([&T] { std::cout << "\nscrolled " << -T.Tree->OffsetY() << "\n" << std::flush; });
     StartPeer(T);

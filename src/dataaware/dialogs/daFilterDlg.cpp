@@ -21,8 +21,16 @@
 
 bool daFilterIsNumericType(TFieldType T) {
     switch (T) {
-    case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency: case ftBCD:
-    case ftAutoInc: case ftLargeint: case ftFMTBcd:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
         return true;
     default:
         return false;
@@ -31,9 +39,12 @@ bool daFilterIsNumericType(TFieldType T) {
 bool daFilterIsDateType(TFieldType T) {
     return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
 }
-bool daFilterIsStringType(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
+bool daFilterIsStringType(TFieldType T) {
+    return T == ftString || T == ftFixedChar || T == ftWideString;
+}
 bool daFilterIsMemoType(TFieldType T) {
-    return T == ftBlob || T == ftMemo || T == ftFmtMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo;
+    return T == ftBlob || T == ftMemo || T == ftFmtMemo || T == ftOraBlob || T == ftOraClob ||
+           T == ftWideMemo;
 }
 bool daFilterHasControlChars(const String& S) {
     return std::any_of(S.begin(), S.end(), [](Char C) { return C < 0x20 || C == 0x7F; });
@@ -44,7 +55,9 @@ namespace {
 bool IsWholeType(TFieldType T) {
     return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
 }
-bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+bool IsFloatType(TFieldType T) {
+    return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd;
+}
 
 String DoubledQuotes(const String& S) {
     String R;
@@ -79,7 +92,9 @@ String PointNumber(double V) {
 }
 
 // Datasets that keep dates as day numbers: their SQL compares dates as numbers.
-bool StoresDayNumbers(TDataSet* DS) { return DS && daIsKindOf(DS, u"TSQLiteDataSet"); }
+bool StoresDayNumbers(TDataSet* DS) {
+    return DS && daIsKindOf(DS, u"TSQLiteDataSet");
+}
 
 bool ParseDateTimeText(const String& Text, TFieldType Type, TDateTime& Value) {
     const String T = Trim(Text);
@@ -88,7 +103,9 @@ bool ParseDateTimeText(const String& Text, TFieldType Type, TDateTime& Value) {
     return TryStrToDate(T, Value);
 }
 
-String SqlText(const String& S) { return u"'" + DoubledQuotes(S) + u"'"; }
+String SqlText(const String& S) {
+    return u"'" + DoubledQuotes(S) + u"'";
+}
 
 // The SQL of a date's text as the locale shows it (DateToStr, TimeToStr, DateTimeToStr), from
 // a day number X: the parts of the short date and long time formats, one by one.
@@ -116,7 +133,11 @@ String SqlDateTimeText(const String& X, TFieldType T) {
                 Pieces.push_back(N >= 3 ? Part(u"%Y", true) : u"substr(" + Part(u"%Y", true) + u", 3)");
             } else if (L == u'm' || L == u'd' || L == u'h' || L == u'n' || L == u's') {
                 Flush();
-                const char16_t* F = L == u'm' ? u"%m" : L == u'd' ? u"%d" : L == u'h' ? u"%H" : L == u'n' ? u"%M" : u"%S";
+                const char16_t* F = L == u'm'   ? u"%m"
+                                    : L == u'd' ? u"%d"
+                                    : L == u'h' ? u"%H"
+                                    : L == u'n' ? u"%M"
+                                                : u"%S";
                 Pieces.push_back(Part(F, N >= 2));
                 N = std::min<size_t>(N, 2);
             } else if (C == u'/') {
@@ -144,8 +165,8 @@ String SqlDateTimeText(const String& X, TFieldType T) {
     if (T == ftDate) return Date;
     if (T == ftTime) return Time;
     // As DateTimeToStr: the time only when it is not midnight.
-    return u"(case when " + X + u" = cast(" + X + u" as integer) then " + Date + u" else " + Date + u" || ' ' || " +
-           Time + u" end)";
+    return u"(case when " + X + u" = cast(" + X + u" as integer) then " + Date + u" else " + Date +
+           u" || ' ' || " + Time + u" end)";
 }
 
 // What starts/contains/ends with compares: the text the field shows.
@@ -201,7 +222,8 @@ void TdaFilterPropertyOptions::Published(TPublisher<TdaFilterPropertyOptions>& P
     P.Property(u"DatasetFilterType", &TdaFilterPropertyOptions::DatasetFilterType).Default(fdUseOnFilter);
     P.Property(u"UseLikeOperator", &TdaFilterPropertyOptions::UseLikeOperator).Default(false);
     P.Property(u"LikeWildcardChar", &TdaFilterPropertyOptions::LikeWildcardChar).Default(String(u"%"));
-    P.Property(u"LikeSupportsUpperKeyword", &TdaFilterPropertyOptions::LikeSupportsUpperKeyword).Default(false);
+    P.Property(u"LikeSupportsUpperKeyword", &TdaFilterPropertyOptions::LikeSupportsUpperKeyword)
+        .Default(false);
     P.Property(u"UseBracketsAroundFields", &TdaFilterPropertyOptions::UseBracketsAroundFields).Default(true);
 }
 
@@ -218,7 +240,9 @@ void TdaSQLTablesCollectionItem::Published(TPublisher<TdaSQLTablesCollectionItem
 TdaSQLTablesCollection::TdaSQLTablesCollection(TdaFilterDialog* AOwner)
     : TCollection(TCollectionItemClass::Of<TdaSQLTablesCollectionItem>()), FOwner(AOwner) {}
 
-TPersistent* TdaSQLTablesCollection::GetOwner() const { return FOwner; }
+TPersistent* TdaSQLTablesCollection::GetOwner() const {
+    return FOwner;
+}
 
 // Forwards the dataset's opening and closing to the component.
 class TdaFilterDataLink : public TDataLink {
@@ -267,7 +291,9 @@ bool TdaFilterDialog::PatchOn(int Index) const {
            A[size_t(Index)].AsBoolean();
 }
 
-TDataSource* TdaFilterDialog::DataSource() const { return FDataLink->DataSource(); }
+TDataSource* TdaFilterDialog::DataSource() const {
+    return FDataLink->DataSource();
+}
 
 void TdaFilterDialog::SetDataSource(TDataSource* Value) {
     if (Value && Value->DataSet() && daIsKindOf(Value->DataSet(), u"TTable")) FFilterMethod = fdByFilter;
@@ -284,12 +310,15 @@ void TdaFilterDialog::Notification(TComponent* AComponent, TOperation Operation)
     std::erase(FDependents, AComponent);
 }
 
-TDataSet* TdaFilterDialog::GetPrimaryDataSet() { return DataSource() ? DataSource()->DataSet() : nullptr; }
+TDataSet* TdaFilterDialog::GetPrimaryDataSet() {
+    return DataSource() ? DataSource()->DataSet() : nullptr;
+}
 
 String TdaFilterDialog::GetSQLPropertyName() {
     if (!SQLPropertyName.empty()) return SQLPropertyName;
     TDataSet* DS = GetPrimaryDataSet();
-    if (DS && (daIsKindOf(DS, u"TClientDataSet") || daIsKindOf(DS, u"TADODataSet") || daIsKindOf(DS, u"TSimpleDataSet")))
+    if (DS && (daIsKindOf(DS, u"TClientDataSet") || daIsKindOf(DS, u"TADODataSet") ||
+               daIsKindOf(DS, u"TSimpleDataSet")))
         return u"CommandText";
     return u"SQL";
 }
@@ -433,7 +462,8 @@ void TdaFilterDialog::InitSQLFields() {
         for (int I = 0; I < FSQLTables->Count(); ++I) {
             auto* T = FSQLTables->Items(I);
             if (!T->TableName.empty())
-                Tables.emplace_back(T->TableName, T->TableAliasName.empty() ? T->TableName : T->TableAliasName);
+                Tables.emplace_back(T->TableName,
+                                    T->TableAliasName.empty() ? T->TableName : T->TableAliasName);
         }
     } else {
         String Joined;
@@ -441,7 +471,8 @@ void TdaFilterDialog::InitSQLFields() {
             Joined += UpperCase(Lines.Strings(I)) + u" ";
         int Pos = 1;
         String Tok;
-        for (daNextSQLToken(Joined, Pos, Tok); !Tok.empty() && Tok != u"FROM"; daNextSQLToken(Joined, Pos, Tok)) {
+        for (daNextSQLToken(Joined, Pos, Tok); !Tok.empty() && Tok != u"FROM";
+             daNextSQLToken(Joined, Pos, Tok)) {
         }
         if (Tok == u"FROM") {
             for (;;) {
@@ -453,7 +484,8 @@ void TdaFilterDialog::InitSQLFields() {
                     int Save = Pos;
                     String Next;
                     daNextSQLToken(Joined, Pos, Next);
-                    if (Next.empty() || Next == u"," || Next == u"WHERE" || Next == u"ORDER" || Next == u"GROUP") {
+                    if (Next.empty() || Next == u"," || Next == u"WHERE" || Next == u"ORDER" ||
+                        Next == u"GROUP") {
                         Pos = Save;
                         Alias = Table;
                     } else
@@ -474,7 +506,8 @@ void TdaFilterDialog::InitSQLFields() {
         std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(DSClass->Create(nullptr)));
         if (!Temp) break;
         for (const char16_t* Prop : {u"DatabaseName", u"SessionName"})
-            if (GetPropInfo(DS, Prop) && GetPropInfo(Temp.get(), Prop)) SetStrProp(Temp.get(), Prop, GetStrProp(DS, Prop));
+            if (GetPropInfo(DS, Prop) && GetPropInfo(Temp.get(), Prop))
+                SetStrProp(Temp.get(), Prop, GetStrProp(DS, Prop));
         if (GetPropInfo(Temp.get(), GetSQLPropertyName()))
             SetStrProp(Temp.get(), GetSQLPropertyName(), u"Select * from " + Table);
         DoInitTempDataSet(DS, Temp.get());
@@ -567,8 +600,10 @@ void TdaFilterDialog::SplitWords(const String& Value, std::vector<String>& Words
     }
     for (size_t I = 1; I < Toks.size() && Operator == 0; ++I) {
         if (Toks[I].Quoted) continue;
-        if (!OrW.empty() && SameText(Toks[I].Text, OrW)) Operator = 1;
-        else if (!AndW.empty() && SameText(Toks[I].Text, AndW)) Operator = 2;
+        if (!OrW.empty() && SameText(Toks[I].Text, OrW))
+            Operator = 1;
+        else if (!AndW.empty() && SameText(Toks[I].Text, AndW))
+            Operator = 2;
     }
     const String& OpW = Operator == 1 ? OrW : AndW;
     String Word;
@@ -587,7 +622,8 @@ void TdaFilterDialog::SplitWords(const String& Value, std::vector<String>& Words
     if (Has || Words.empty()) Words.push_back(Word);
 }
 
-String TdaFilterDialog::DateTimeText(const String& Text, TFieldType Type, const String& FieldName, bool ForSQL) {
+String TdaFilterDialog::DateTimeText(const String& Text, TFieldType Type, const String& FieldName,
+                                     bool ForSQL) {
     if (Trim(Text).empty()) return String();
     TDateTime DT;
     if (!ParseDateTimeText(Text, Type, DT)) return Text; // checked before: not reached for user input
@@ -617,10 +653,12 @@ String TdaFilterDialog::DateTimeText(const String& Text, TFieldType Type, const 
 
 String TdaFilterDialog::ColumnText(const TdaDBFieldInfo* Info) const {
     const String& Name = Info->PhysicalFieldName;
-    const bool Quote = FieldsInDblQuotes || Name.find(u' ') != String::npos || Name.find(u'-') != String::npos;
+    const bool Quote =
+        FieldsInDblQuotes || Name.find(u' ') != String::npos || Name.find(u'-') != String::npos;
     const String Q = Quote ? u"\"" : u"";
     if (Info->TableName.empty()) return Q + Name + Q;
-    const String T = Info->TableName.find(u'.') != String::npos ? u"\"" + Info->TableName + u"\"" : Info->TableName;
+    const String T =
+        Info->TableName.find(u'.') != String::npos ? u"\"" + Info->TableName + u"\"" : Info->TableName;
     return T + u"." + Q + Name + Q;
 }
 
@@ -637,8 +675,8 @@ String TdaFilterDialog::QuotedWord(const String& Word, bool Sql) const {
 // text, an empty value means "empty", words and bounds are trimmed, numbers and dates are
 // matched by starts/contains/ends on the text the field shows and by equality on their value.
 
-String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Col, const String& EventName,
-                                       bool Sql) {
+String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Col,
+                                       const String& EventName, bool Sql) {
     std::vector<String> Words;
     int Op;
     SplitWords(C->FilterValue, Words, Op);
@@ -646,7 +684,8 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
     const bool Fold = !C->CaseSensitive;
     const String Upper = Sql ? UpperName() : String(u"Upper");
     const TdaFilterPropertyOptions* O = FFilterPropertyOptions.get();
-    const String Wild = !Sql && O->UseLikeOperator && !O->LikeWildcardChar.empty() ? O->LikeWildcardChar : String(u"%");
+    const String Wild =
+        !Sql && O->UseLikeOperator && !O->LikeWildcardChar.empty() ? O->LikeWildcardChar : String(u"%");
     String Cond;
     for (String W : Words) {
         W = Trim(W);
@@ -687,9 +726,12 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
             } else {
                 if (Fold) W = AnsiUpperCase(W);
                 const bool Escaped = EscapeLike(W);
-                if (C->MatchType == fdMatchStart) W += Wild;
-                else if (C->MatchType == fdMatchAny) W = Wild + W + Wild;
-                else W = Wild + W;
+                if (C->MatchType == fdMatchStart)
+                    W += Wild;
+                else if (C->MatchType == fdMatchAny)
+                    W = Wild + W + Wild;
+                else
+                    W = Wild + W;
                 if (OnEncodeValue) OnEncodeValue(T, EventName, W);
                 const String Shown = ShownText(Col, T, Sql);
                 Part = (Fold ? Upper + u"(" + Shown + u")" : Shown) + u" like " + QuotedWord(W, Sql) +
@@ -698,8 +740,10 @@ String TdaFilterDialog::ValueCondition(TdaFieldInfo* C, TFieldType T, const Stri
             // A null value is matched as the empty text is: a word that the empty text matches
             // (an empty start) takes it; any other leaves it out, also under "not" (where SQL's
             // unknown would drop it).
-            if (EmptyMatches) Part = u"(" + Col + u" is NULL or " + Part + u")";
-            else if (C->NonMatching) Part = u"(" + Col + u" is not NULL and " + Part + u")";
+            if (EmptyMatches)
+                Part = u"(" + Col + u" is NULL or " + Part + u")";
+            else if (C->NonMatching)
+                Part = u"(" + Col + u" is not NULL and " + Part + u")";
         }
         if (!Cond.empty()) Cond += Op == 2 ? u" and " : u" or ";
         Cond += Part;
@@ -776,7 +820,8 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
         }
         TdaDBFieldInfo* Info = GetDBInfoForField(C->FieldName);
         if (!Info) {
-            MessageDlg(u"TdaFilterDialog: Field not found (" + C->FieldName + u")", mtWarning, TMsgDlgButtons{mbOK}, 0);
+            MessageDlg(u"TdaFilterDialog: Field not found (" + C->FieldName + u")", mtWarning,
+                       TMsgDlgButtons{mbOK}, 0);
             return false;
         }
         const TFieldType T = Info->FieldType;
@@ -786,14 +831,17 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
         if (Value) {
             const String Cond = ValueCondition(C, T, Col, Info->LogicalFieldName, true);
             if (Cond.empty()) continue;
-            if (C->NonMatching) Lines->Add(Written ? u"  and not" : u"  not");
-            else if (Written) Lines->Add(u" and");
+            if (C->NonMatching)
+                Lines->Add(Written ? u"  and not" : u"  not");
+            else if (Written)
+                Lines->Add(u" and");
             Lines->Add(Cond);
             ++Written;
         } else if (C->MatchType == fdMatchRange) {
             String Min, Max, MaxOp;
             bool Quoted;
-            if (!RangeBounds(C, T, Info->Size, Info->PhysicalFieldName, true, Col, Min, Max, MaxOp, Quoted)) continue;
+            if (!RangeBounds(C, T, Info->Size, Info->PhysicalFieldName, true, Col, Min, Max, MaxOp, Quoted))
+                continue;
             if (Min.empty() && Max.empty()) continue;
             if (Written) Lines->Add(u" and");
             if (!Min.empty()) Lines->Add(u"   " + Col + u" >= " + Min);
@@ -812,10 +860,12 @@ bool TdaFilterDialog::BuildWhereLines(TStrings* Lines) {
 namespace {
 
 bool IsClauseKeyword(const String& T) {
-    return T == u"WHERE" || T == u"GROUP" || T == u"HAVING" || T == u"UNION" || T == u"PLAN" || T == u"ORDER" ||
-           T == u"FOR";
+    return T == u"WHERE" || T == u"GROUP" || T == u"HAVING" || T == u"UNION" || T == u"PLAN" ||
+           T == u"ORDER" || T == u"FOR";
 }
-bool IsSetOperator(const String& T) { return T == u"UNION" || T == u"INTERSECT" || T == u"EXCEPT"; }
+bool IsSetOperator(const String& T) {
+    return T == u"UNION" || T == u"INTERSECT" || T == u"EXCEPT";
+}
 
 // Reader B: reader A with "(" and ")" always tokens of their own. Returns the token's start.
 int NextClauseToken(const String& Sql, int& Pos, String& Token) {
@@ -831,8 +881,8 @@ int NextClauseToken(const String& Sql, int& Pos, String& Token) {
     // run, which would swallow a parenthesis after a one-letter name).
     if (Pos <= Length(Sql)) {
         auto InRun = [](Char C) {
-            return (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'$' || C == u'.' || C == u'_' ||
-                   C > 127;
+            return (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'$' || C == u'.' ||
+                   C == u'_' || C > 127;
         };
         if (InRun(Sql[Pos - 1])) {
             int I = Pos;
@@ -949,10 +999,13 @@ void TdaFilterDialog::ApplyWhereClause(TStrings* WhereLines) {
                     InsertAt = Length(Text) + 1;
                     break;
                 }
-                if (Tok == u"(") ++Depth;
-                else if (Tok == u")") --Depth;
+                if (Tok == u"(")
+                    ++Depth;
+                else if (Tok == u")")
+                    --Depth;
                 else if (Depth == 0) {
-                    if (Tok == u"WHERE") HasWhere = true;
+                    if (Tok == u"WHERE")
+                        HasWhere = true;
                     else if (Tok == u"GROUP" || Tok == u"ORDER" || IsSetOperator(Tok)) {
                         InsertAt = Start;
                         break;
@@ -1065,13 +1118,16 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
             bool Quoted;
             if (!RangeBounds(C, T, F->Size(), Col, false, Col, Min, Max, MaxOp, Quoted)) continue;
             if (!Min.empty()) Cond = u"(" + Col + u" >= " + Min + u")";
-            if (!Max.empty()) Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + MaxOp + Max + u")";
+            if (!Max.empty())
+                Cond += (Cond.empty() ? u"" : u" and") + String(u"(") + Col + MaxOp + Max + u")";
             if (RangeTakesEmptyText(T, Min, Max)) Cond = u"(" + Col + u" is NULL or " + Cond + u")";
         }
         if (Cond.empty()) continue;
         const bool Not = Value && C->NonMatching;
-        if (Not) Lines->Add(Written ? u"  and not" : u"  not");
-        else if (Written) Lines->Add(u" and");
+        if (Not)
+            Lines->Add(Written ? u"  and not" : u"  not");
+        else if (Written)
+            Lines->Add(u" and");
         Lines->Add(Cond);
         ++Written;
     }
@@ -1194,7 +1250,8 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
         Apply = Result && (Dlg->FilterChanged || !Filtered);
         if (Apply) {
             FreeCriteria(FieldInfo.get());
-            for (int I = 0; I < Dlg->FieldInfo->Count(); ++I) FieldInfo->Add(Dlg->FieldInfo->Items(I));
+            for (int I = 0; I < Dlg->FieldInfo->Count(); ++I)
+                FieldInfo->Add(Dlg->FieldInfo->Items(I));
             Dlg->FieldInfo->Clear();
         }
     } else
@@ -1226,7 +1283,9 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
     return true;
 }
 
-bool TdaFilterDialog::Execute() { return ExecuteDialog(true, nullptr); }
+bool TdaFilterDialog::Execute() {
+    return ExecuteDialog(true, nullptr);
+}
 
 void TdaFilterDialog::ApplyFilter() {
     TValueScope<bool> NoForm(FShowDialog, false);
@@ -1316,13 +1375,17 @@ bool TdaDummyForm::CheckFilterField(int Index) {
 
     String Value;
     if (!F->IsNull()) {
-        if (T == ftDate) Value = DateToStr(F->AsDateTime());
-        else if (T == ftTime) Value = TimeToStr(F->AsDateTime());
-        else if (T == ftDateTime || T == ftTimeStamp) Value = DateTimeToStr(F->AsDateTime());
+        if (T == ftDate)
+            Value = DateToStr(F->AsDateTime());
+        else if (T == ftTime)
+            Value = TimeToStr(F->AsDateTime());
+        else if (T == ftDateTime || T == ftTimeStamp)
+            Value = DateTimeToStr(F->AsDateTime());
         else if (daFilterIsMemoType(T)) {
             // Rich text is matched on its plain text: the whole text is turned, then cut.
             D->MemoBuffer = daFieldPlainText(F);
-            if (int(D->MemoBuffer.size()) > daGetFilterMemoSize()) D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
+            if (int(D->MemoBuffer.size()) > daGetFilterMemoSize())
+                D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
             Value = D->MemoBuffer;
         } else
             Value = F->AsString();
@@ -1387,11 +1450,14 @@ bool TdaDummyForm::CheckFilterField(int Index) {
                 M = Folded.find(Want) != String::npos;
                 break;
             case fdMatchEnd:
-                M = Folded.size() >= Want.size() && Folded.compare(Folded.size() - Want.size(), Want.size(), Want) == 0;
+                M = Folded.size() >= Want.size() &&
+                    Folded.compare(Folded.size() - Want.size(), Want.size(), Want) == 0;
                 break;
             default: // exact
-                if (Folded == Want) M = true;
-                else if (daFilterIsStringType(T) || daFilterIsMemoType(T) || F->IsNull() || Want.empty()) M = false;
+                if (Folded == Want)
+                    M = true;
+                else if (daFilterIsStringType(T) || daFilterIsMemoType(T) || F->IsNull() || Want.empty())
+                    M = false;
                 else if (IsWholeType(T)) {
                     Int64 X;
                     M = TryStrToInt64(Want, X) && X == F->AsLargeInt();

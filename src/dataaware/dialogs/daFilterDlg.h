@@ -20,8 +20,8 @@
 
 DECLARE_ENUM(TdaFilterMatchType, Byte, fdMatchStart, fdMatchAny, fdMatchExact, fdMatchEnd, fdMatchRange,
              fdMatchKeyword, fdMatchNone)
-DECLARE_ENUM(TdaFilterDialogOption, Byte, fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary, fdShowFieldOrder,
-             fdShowValueRangeTab, fdCaseSensitive, fdShowNonMatching, fdHidePartialAnywhere,
+DECLARE_ENUM(TdaFilterDialogOption, Byte, fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
+             fdShowFieldOrder, fdShowValueRangeTab, fdCaseSensitive, fdShowNonMatching, fdHidePartialAnywhere,
              fdDisableDateTimePicker, fdSizeable, fdTabsAtTop)
 using TdaFilterDialogOptions = TSet<TdaFilterDialogOption>;
 DECLARE_ENUM(TdaFilterDialogSort, Byte, fdSortByFieldName, fdSortByFieldNo)
@@ -149,12 +149,14 @@ private:
 
 using TdaFilterDlgEvent = std::function<void(TdaFilterDlg* Dialog)>;
 using TdaExecuteSQLEvent = std::function<void(TdaFilterDlg* Dialog, TDataSet* Query)>;
-using TdaEncodeValueEvent = std::function<void(TFieldType AFieldType, const String& AFieldName, String& AUserValue)>;
-using TdaEncodeDateTimeEvent = std::function<void(TDateTime ADateTime, TFieldType AFieldType, const String& AFieldName,
-                                                  String& FormattedDateStr)>;
-using TdaFilterSelectFieldEvent = std::function<void(TObject* Sender, const String& FieldName, String& PictureMask,
-                                                     TStrings* ComboList)>;
-using TdaInitTempDataSetEvent = std::function<void(TObject* Sender, TDataSet* OrigDataSet, TDataSet* TempDataSet)>;
+using TdaEncodeValueEvent =
+    std::function<void(TFieldType AFieldType, const String& AFieldName, String& AUserValue)>;
+using TdaEncodeDateTimeEvent = std::function<void(TDateTime ADateTime, TFieldType AFieldType,
+                                                  const String& AFieldName, String& FormattedDateStr)>;
+using TdaFilterSelectFieldEvent =
+    std::function<void(TObject* Sender, const String& FieldName, String& PictureMask, TStrings* ComboList)>;
+using TdaInitTempDataSetEvent =
+    std::function<void(TObject* Sender, TDataSet* OrigDataSet, TDataSet* TempDataSet)>;
 using TdaAcceptFilterRecordEvent =
     std::function<void(TObject* Sender, TDataSet* DataSet, bool& Accept, bool& DefaultFiltering)>;
 using TdaDialogSummaryEvent = std::function<void(TObject* Sender, TList* AFieldInfo, bool& DoDefault)>;
@@ -275,11 +277,12 @@ private:
     String QuotedWord(const String& Word, bool Sql) const;
     // The rules all roads share. A value criterion as one condition of the filter text (Sql
     // false) or of the SQL; empty when it has no word.
-    String ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Column, const String& EventName, bool Sql);
+    String ValueCondition(TdaFieldInfo* C, TFieldType T, const String& Column, const String& EventName,
+                          bool Sql);
     // A range criterion's bounds as a road writes them (empty for an open side), the operators
     // before them, and whether they are quoted; false for a type that has no ranges.
-    bool RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql, String& Column,
-                     String& Min, String& Max, String& MaxOp, bool& Quoted);
+    bool RangeBounds(TdaFieldInfo* C, TFieldType T, int Size, const String& EventName, bool Sql,
+                     String& Column, String& Min, String& Max, String& MaxOp, bool& Quoted);
     String UpperName() const { return SQLUpperString.empty() ? String(u"Upper") : SQLUpperString; }
 
     std::unique_ptr<TDataLink> FDataLink;
@@ -301,9 +304,9 @@ private:
 };
 
 // The type groups the filter's rules name.
-bool daFilterIsNumericType(TFieldType T);     // whole and fractional numbers, boolean
-bool daFilterIsDateType(TFieldType T);        // date, time, date-time, timestamp
-bool daFilterIsStringType(TFieldType T);      // string, fixed-char, wide string
-bool daFilterIsMemoType(TFieldType T);        // blob, memo and their kinds
+bool daFilterIsNumericType(TFieldType T); // whole and fractional numbers, boolean
+bool daFilterIsDateType(TFieldType T);    // date, time, date-time, timestamp
+bool daFilterIsStringType(TFieldType T);  // string, fixed-char, wide string
+bool daFilterIsMemoType(TFieldType T);    // blob, memo and their kinds
 // A value or bound holding control characters (NUL among them): no filter takes it.
 bool daFilterHasControlChars(const String& S);

@@ -31,8 +31,10 @@ TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const char16_t* Name, 
     P->SetCaption(String());
     P->SetBevelOuter(bvNone);
     P->SetAlign(Align);
-    if (Align == alTop || Align == alBottom) P->SetHeight(Size);
-    else if (Align == alLeft || Align == alRight) P->SetWidth(Size);
+    if (Align == alTop || Align == alBottom)
+        P->SetHeight(Size);
+    else if (Align == alLeft || Align == alRight)
+        P->SetWidth(Size);
     return P;
 }
 
@@ -195,7 +197,9 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
     });
 }
 
-TdaFilterDlg::~TdaFilterDlg() { TdaFilterDialog::FreeCriteria(FieldInfo.get()); }
+TdaFilterDlg::~TdaFilterDlg() {
+    TdaFilterDialog::FreeCriteria(FieldInfo.get());
+}
 
 String TdaFilterDlg::ControlText(TWinControl* C) const {
     if (auto* P = dynamic_cast<TdaDBDateTimePicker*>(C)) return P->Text();
@@ -226,7 +230,8 @@ String TdaFilterDlg::FieldNameOfLabel(const String& Label) {
     for (int I = 0; I < DlgComponent->SelectedFields()->Count(); ++I) {
         const String Line = DlgComponent->SelectedFields()->Strings(I);
         const size_t Semi = Line.find(u';');
-        if (Semi != String::npos && SameText(daShownLabel(Line.substr(Semi + 1)), Label)) return Line.substr(0, Semi);
+        if (Semi != String::npos && SameText(daShownLabel(Line.substr(Semi + 1)), Label))
+            return Line.substr(0, Semi);
     }
     for (int I = 0; I < DlgComponent->DBFieldCount(); ++I)
         if (SameText(daShownLabel(DlgComponent->DBField(I)->DisplayLabel), Label))
@@ -251,7 +256,8 @@ void TdaFilterDlg::CopyList(TList* FromList, TList* ToList) {
         D->FieldName = S->FieldName;
         if (DlgDataSet)
             for (int F = 0; F < DlgDataSet->FieldCount(); ++F)
-                if (SameText(daShownLabel(DlgDataSet->Fields()[F]->DisplayLabel()), daShownLabel(D->DisplayLabel))) {
+                if (SameText(daShownLabel(DlgDataSet->Fields()[F]->DisplayLabel()),
+                             daShownLabel(D->DisplayLabel))) {
                     D->FieldName = DlgDataSet->Fields()[F]->FieldName();
                     break;
                 }
@@ -302,10 +308,13 @@ void TdaFilterDlg::RefreshFieldList(bool ShowAll) {
     if (FieldOrder->ItemIndex() == 0) {
         auto* L = dynamic_cast<TStringList*>(Items);
         std::vector<String> Sorted;
-        for (int I = 0; I < Items->Count(); ++I) Sorted.push_back(Items->Strings(I));
-        std::sort(Sorted.begin(), Sorted.end(), [](const String& A, const String& B) { return AnsiCompareText(A, B) < 0; });
+        for (int I = 0; I < Items->Count(); ++I)
+            Sorted.push_back(Items->Strings(I));
+        std::sort(Sorted.begin(), Sorted.end(),
+                  [](const String& A, const String& B) { return AnsiCompareText(A, B) < 0; });
         Items->Clear();
-        for (auto& S : Sorted) Items->Add(S);
+        for (auto& S : Sorted)
+            Items->Add(S);
         (void)L;
     }
     Items->EndUpdate();
@@ -370,7 +379,8 @@ bool TdaFilterDlg::ValidFor(TFieldType T, const String& Text, bool Words) const 
         if (S.empty() || SameText(S, DlgComponent->FieldOperators()->NullChar())) continue;
         if (daFilterIsDateType(T)) {
             TDateTime D;
-            if (!(TryStrToDateTime(S, D) || TryStrToDate(S, D) || (T == ftTime && TryStrToTime(S, D)))) return false;
+            if (!(TryStrToDateTime(S, D) || TryStrToDate(S, D) || (T == ftTime && TryStrToTime(S, D))))
+                return false;
         } else if (T == ftBoolean) {
             if (!daSameText(S, u"true") && !daSameText(S, u"false") && !daIsValidInteger(S)) return false;
         } else if (!daIsValidTextForType(T, S))
@@ -401,8 +411,8 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
                 static const TdaFilterMatchType Types[] = {fdMatchExact, fdMatchStart, fdMatchAny};
                 const int I = MatchTypeGroup->ItemIndex();
                 SetFilterfield(Label, I >= 0 && I < 3 ? Types[I] : fdMatchStart,
-                               MappedCombo ? FilterValueCombo->Value() : Value, Min, Max, CaseSensitive->Checked(),
-                               Nonmatching->Checked());
+                               MappedCombo ? FilterValueCombo->Value() : Value, Min, Max,
+                               CaseSensitive->Checked(), Nonmatching->Checked());
             } else
                 SetFilterfield(Label, fdMatchRange, String(), Min, Max, false, false);
             ClearSearchButton->SetEnabled(FieldInfo->Count() > 0);
@@ -447,7 +457,8 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         CaseSensitive->SetChecked(DlgComponent->Options.Contains(fdCaseSensitive));
         Nonmatching->SetChecked(false);
         MatchTypeGroup->SetItemIndex(DlgComponent->DefaultMatchType == fdDefMatchExact ? 0
-                                     : DlgComponent->DefaultMatchType == fdDefMatchAny ? 2 : 1);
+                                     : DlgComponent->DefaultMatchType == fdDefMatchAny ? 2
+                                                                                       : 1);
     } else if (C->MatchType == fdMatchRange) {
         SetControlText(MinValueEditControl, C->MinValue);
         SetControlText(MaxValueEditControl, C->MaxValue);
@@ -567,7 +578,8 @@ void TdaFilterDlg::FormShow(TObject*) {
         int At = -1;
         if (!D->DefaultField.empty()) {
             String Label = D->DefaultField;
-            if (TField* F = DlgDataSet ? DlgDataSet->FindField(D->DefaultField) : nullptr) Label = daShownLabel(F->DisplayLabel());
+            if (TField* F = DlgDataSet ? DlgDataSet->FindField(D->DefaultField) : nullptr)
+                Label = daShownLabel(F->DisplayLabel());
             for (int I = 0; I < FieldsListBox->Items()->Count() && At < 0; ++I)
                 if (SameText(FieldsListBox->Items()->Strings(I), Label)) At = I;
         }
@@ -653,7 +665,9 @@ void TdaFilterDlg::FieldTabSetChange(TObject*) {
     AdjustFieldTabSet(FieldTabSet->ActivePage() == AllFieldsTab ? 0 : 1);
 }
 
-void TdaFilterDlg::MatchTypeGroupClick(TObject*) { ChooseValueControl(); }
+void TdaFilterDlg::MatchTypeGroupClick(TObject*) {
+    ChooseValueControl();
+}
 
 void TdaFilterDlg::ValueChange(TObject*) {
     const String V = ControlText(FilterValueEditControl), Lo = ControlText(MinValueEditControl),
@@ -714,8 +728,10 @@ void TdaFilterDlg::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     int Move = 0;
     const int Count = FieldsListBox->Items()->Count();
     const int Page = std::max(1, FieldsListBox->ClientHeight() / std::max(1, FieldsListBox->ItemHeight()));
-    if (Key == VK_NEXT) Move = Page;
-    else if (Key == VK_PRIOR) Move = -Page;
+    if (Key == VK_NEXT)
+        Move = Page;
+    else if (Key == VK_PRIOR)
+        Move = -Page;
     else if (!Shift.Contains(ssAlt) && (Key == VK_DOWN || Key == VK_UP)) {
         auto* P = dynamic_cast<TdaDBDateTimePicker*>(ActiveControl());
         if (P && !P->Text().empty()) return;
@@ -782,9 +798,10 @@ void daShowFilterSummary(TdaFilterDialog* Dialog, TList* Criteria) {
         const int R = I + 1;
         if (C->MatchType == fdMatchStart || C->MatchType == fdMatchAny || C->MatchType == fdMatchExact) {
             G->SetCells(0, R, C->DisplayLabel);
-            G->SetCells(1, R, NoAmpersand(C->MatchType == fdMatchStart ? T->MatchStartLabel
-                                          : C->MatchType == fdMatchAny ? T->MatchAnyLabel
-                                                                       : T->MatchExactLabel));
+            G->SetCells(1, R,
+                        NoAmpersand(C->MatchType == fdMatchStart ? T->MatchStartLabel
+                                    : C->MatchType == fdMatchAny ? T->MatchAnyLabel
+                                                                 : T->MatchExactLabel));
             String Value = C->FilterValue;
             if (C->NonMatching) {
                 std::vector<String> Words;
@@ -805,8 +822,8 @@ void daShowFilterSummary(TdaFilterDialog* Dialog, TList* Criteria) {
     if (!T->SummaryCaption.empty()) V->SetCaption(T->SummaryCaption);
     V->Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     V->SetClientWidth(S(480));
-    V->OKBtn->SetBounds((V->ClientWidth() - V->OKBtn->Width()) / 2, G->Top() + G->Height() + S(9), V->OKBtn->Width(),
-                        V->OKBtn->Height());
+    V->OKBtn->SetBounds((V->ClientWidth() - V->OKBtn->Width()) / 2, G->Top() + G->Height() + S(9),
+                        V->OKBtn->Width(), V->OKBtn->Height());
     V->SetClientHeight(V->OKBtn->Top() + V->OKBtn->Height() + S(8));
     V->ShowModal();
 }

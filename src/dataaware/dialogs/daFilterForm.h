@@ -71,8 +71,8 @@ public:
     void CopyList(TList* FromList, TList* ToList);
     void RefreshFieldList(bool ShowAll);
     bool GetFilterField(const String& ADisplayLabel, TdaFieldInfo*& FldInfo);
-    void SetFilterfield(const String& Label, TdaFilterMatchType MatchType, const String& Value, const String& Min,
-                        const String& Max, bool Case, bool NonMatch);
+    void SetFilterfield(const String& Label, TdaFilterMatchType MatchType, const String& Value,
+                        const String& Min, const String& Max, bool Case, bool NonMatch);
     bool SelectField(bool FieldChanged);
     void SelectPage();
     void SelectFocus();

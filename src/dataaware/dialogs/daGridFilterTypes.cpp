@@ -92,11 +92,12 @@ TdaFormGridFilterTypes::TdaFormGridFilterTypes(TComponent* AOwner) : TdaGridTitl
     GroupBy1 = Item(Root, true, u"&Group By", 0, [this](TObject* S) { GroupBy1Click(S); });
     N9 = Item(Root, false, u"-", 0, nullptr);
     AddRemoveColumns1 = Item(Root, false, u"&Columns", 0, [this](TObject* S) { AddRemoveColumns1Click(S); });
-    RemoveColumn1 = Item(AddRemoveColumns1, false, u"Remove Column", 0, [this](TObject* S) { RemoveColumn1Click(S); });
-    AddColumnsAfter1 =
-        Item(AddRemoveColumns1, false, u"Add Columns After", 0, [this](TObject* S) { AddColumnsAfter1Click(S); });
-    AddColumnsBefore1 =
-        Item(AddRemoveColumns1, false, u"Add Columns Before", 0, [this](TObject* S) { AddColumnsBefore1Click(S); });
+    RemoveColumn1 =
+        Item(AddRemoveColumns1, false, u"Remove Column", 0, [this](TObject* S) { RemoveColumn1Click(S); });
+    AddColumnsAfter1 = Item(AddRemoveColumns1, false, u"Add Columns After", 0,
+                            [this](TObject* S) { AddColumnsAfter1Click(S); });
+    AddColumnsBefore1 = Item(AddRemoveColumns1, false, u"Add Columns Before", 0,
+                             [this](TObject* S) { AddColumnsBefore1Click(S); });
 
     auto* Dialog = new TdaFilterDialog(AOwner);
     Dialog->FieldsFetchMethod = fmUseTFields;
@@ -203,16 +204,16 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
     SetCaptionFrom(After1, T->DateFiltersCaptionAfter);
     SetCaptionFrom(Between2, T->DateFiltersCaptionBetween);
     const String* RelativeTexts[] = {&T->DateFiltersCaptionTomorrow,    &T->DateFiltersCaptionToday,
-                                &T->DateFiltersCaptionYesterday,   &T->DateFiltersCaptionNextWeek,
-                                &T->DateFiltersCaptionThisWeek,    &T->DateFiltersCaptionLastWeek,
-                                &T->DateFiltersCaptionNextMonth,   &T->DateFiltersCaptionThisMonth,
-                                &T->DateFiltersCaptionLastMonth,   &T->DateFiltersCaptionNextQuarter,
-                                &T->DateFiltersCaptionThisQuarter, &T->DateFiltersCaptionLastQuarter,
-                                &T->DateFiltersCaptionNextYear,    &T->DateFiltersCaptionThisYear,
-                                &T->DateFiltersCaptionLastYear};
-    TMenuItem* RelativeItems[] = {Tomorrow1,   Today1,    Yesterday1,   NextWeek1,     ThisWeek1,
-                                  LastWeek1,   NextMonth1, ThisMonth1,  LastMonth1,    NextQuarter1,
-                                  ThisQuarter1, LastQuarter1, NextYear1, ThisYear1,    LastYear1};
+                                     &T->DateFiltersCaptionYesterday,   &T->DateFiltersCaptionNextWeek,
+                                     &T->DateFiltersCaptionThisWeek,    &T->DateFiltersCaptionLastWeek,
+                                     &T->DateFiltersCaptionNextMonth,   &T->DateFiltersCaptionThisMonth,
+                                     &T->DateFiltersCaptionLastMonth,   &T->DateFiltersCaptionNextQuarter,
+                                     &T->DateFiltersCaptionThisQuarter, &T->DateFiltersCaptionLastQuarter,
+                                     &T->DateFiltersCaptionNextYear,    &T->DateFiltersCaptionThisYear,
+                                     &T->DateFiltersCaptionLastYear};
+    TMenuItem* RelativeItems[] = {Tomorrow1,    Today1,       Yesterday1, NextWeek1,  ThisWeek1,
+                                  LastWeek1,    NextMonth1,   ThisMonth1, LastMonth1, NextQuarter1,
+                                  ThisQuarter1, LastQuarter1, NextYear1,  ThisYear1,  LastYear1};
     for (int I = 0; I < 15; ++I)
         SetCaptionFrom(RelativeItems[I], *RelativeTexts[I]);
     SetCaptionFrom(TextFilters1, T->TextFiltersCaption);
@@ -265,7 +266,8 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
         SortSmallesttoLargest1->SetChecked(false);
         SortLargesttoSmallest1->SetChecked(false);
         if (daGetActiveIndexDef(DS, Active) && SameText(FirstField(Active.Fields), Name)) {
-            (Active.Options & ixDescending ? SortLargesttoSmallest1 : SortSmallesttoLargest1)->SetChecked(true);
+            (Active.Options & ixDescending ? SortLargesttoSmallest1 : SortSmallesttoLargest1)
+                ->SetChecked(true);
         } else if (SameText(FirstField(DS->IndexFieldNames()), Name)) {
             SortSmallesttoLargest1->SetChecked(true);
         }
@@ -288,7 +290,8 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
         Sub->SetChecked(C != nullptr);
     if (O.Contains(sfoFilter) && Field) {
         const TFieldType FT = Field->DataType();
-        const bool Text = FT == ftString || FT == ftBlob || FT == ftMemo || FT == ftWideString || FT == ftWideMemo;
+        const bool Text =
+            FT == ftString || FT == ftBlob || FT == ftMemo || FT == ftWideString || FT == ftWideMemo;
         const bool Number = FT == ftSmallint || FT == ftInteger || FT == ftWord || FT == ftFloat ||
                             FT == ftCurrency || FT == ftBCD || FT == ftFMTBcd;
         const bool Date = FT == ftDate || FT == ftTime || FT == ftDateTime || FT == ftTimeStamp;
@@ -328,7 +331,8 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
     Equals2->SetChecked(IsExact(C, false));
     Doesnotequal2->SetChecked(IsExact(C, true));
     auto TextMark = [&](TMenuItem* Item, TdaFilterMatchType Type, bool NonMatching) {
-        Item->SetChecked(C && !C->FilterValue.empty() && C->MatchType == Type && C->NonMatching == NonMatching);
+        Item->SetChecked(C && !C->FilterValue.empty() && C->MatchType == Type &&
+                         C->NonMatching == NonMatching);
     };
     TextMark(Startswith1, fdMatchStart, false);
     TextMark(Doesnotstartwith1, fdMatchStart, true);
@@ -347,37 +351,73 @@ void TdaFormGridFilterTypes::RelativeDateRange(int Tag, TDateTime Today, TDateTi
     Word Y, M, Day;
     DecodeDate(D, Y, M, Day);
     auto Month = [](int Year, int Mon, TDateTime& A, TDateTime& B) {
-        while (Mon < 1) Mon += 12, --Year;
-        while (Mon > 12) Mon -= 12, ++Year;
+        while (Mon < 1)
+            Mon += 12, --Year;
+        while (Mon > 12)
+            Mon -= 12, ++Year;
         A = EncodeDate(Year, Mon, 1);
         B = EncodeDate(Year, Mon, DaysInMonth(Year, Mon));
     };
     auto Quarter = [&](int Shift, TDateTime& A, TDateTime& B) {
         int QMonth = (M - 1) / 3 * 3 + 1 + 3 * Shift, Year = Y; // the quarter's first month
-        while (QMonth < 1) QMonth += 12, --Year;
-        while (QMonth > 12) QMonth -= 12, ++Year;
+        while (QMonth < 1)
+            QMonth += 12, --Year;
+        while (QMonth > 12)
+            QMonth -= 12, ++Year;
         TDateTime Unused;
         Month(Year, QMonth, A, Unused);
         Month(Year, QMonth + 2, Unused, B);
     };
     const TDateTime Sunday = D - (DayOfWeek(D) - 1);
     switch (Tag) {
-    case 111: First = Last = D + 1; break;
-    case 112: First = Last = D; break;
-    case 113: First = Last = D - 1; break;
-    case 114: First = Sunday + 7, Last = Sunday + 13; break;
-    case 115: First = Sunday, Last = Sunday + 6; break;
-    case 116: First = Sunday - 7, Last = Sunday - 1; break;
-    case 117: Month(Y, M + 1, First, Last); break;
-    case 118: Month(Y, M, First, Last); break;
-    case 119: Month(Y, M - 1, First, Last); break;
-    case 120: Quarter(1, First, Last); break;
-    case 121: Quarter(0, First, Last); break;
-    case 122: Quarter(-1, First, Last); break;
-    case 123: First = EncodeDate(Y + 1, 1, 1), Last = EncodeDate(Y + 1, 12, 31); break;
-    case 124: First = EncodeDate(Y, 1, 1), Last = EncodeDate(Y, 12, 31); break;
-    case 125: First = EncodeDate(Y - 1, 1, 1), Last = EncodeDate(Y - 1, 12, 31); break;
-    default: First = Last = D; break;
+    case 111:
+        First = Last = D + 1;
+        break;
+    case 112:
+        First = Last = D;
+        break;
+    case 113:
+        First = Last = D - 1;
+        break;
+    case 114:
+        First = Sunday + 7, Last = Sunday + 13;
+        break;
+    case 115:
+        First = Sunday, Last = Sunday + 6;
+        break;
+    case 116:
+        First = Sunday - 7, Last = Sunday - 1;
+        break;
+    case 117:
+        Month(Y, M + 1, First, Last);
+        break;
+    case 118:
+        Month(Y, M, First, Last);
+        break;
+    case 119:
+        Month(Y, M - 1, First, Last);
+        break;
+    case 120:
+        Quarter(1, First, Last);
+        break;
+    case 121:
+        Quarter(0, First, Last);
+        break;
+    case 122:
+        Quarter(-1, First, Last);
+        break;
+    case 123:
+        First = EncodeDate(Y + 1, 1, 1), Last = EncodeDate(Y + 1, 12, 31);
+        break;
+    case 124:
+        First = EncodeDate(Y, 1, 1), Last = EncodeDate(Y, 12, 31);
+        break;
+    case 125:
+        First = EncodeDate(Y - 1, 1, 1), Last = EncodeDate(Y - 1, 12, 31);
+        break;
+    default:
+        First = Last = D;
+        break;
     }
 }
 
@@ -439,14 +479,23 @@ void TdaFormGridFilterTypes::FilterMenuItemClick(TObject* Sender) {
                                : daInputString(this, Field, Prompt, Value1);
         if (!Ok) return;
         switch (T) {
-        case 1: case 11: case 2: case 12:
+        case 1:
+        case 11:
+        case 2:
+        case 12:
             New->MatchType = fdMatchExact;
             New->FilterValue = Value1;
             New->NonMatching = T == 2 || T == 12;
             break;
-        case 3: New->MatchType = fdMatchRange, New->MaxValue = Value1; break;
-        case 4: New->MatchType = fdMatchRange, New->MinValue = Value1; break;
-        case 5: New->MatchType = fdMatchRange, New->MinValue = Value1, New->MaxValue = Value2; break;
+        case 3:
+            New->MatchType = fdMatchRange, New->MaxValue = Value1;
+            break;
+        case 4:
+            New->MatchType = fdMatchRange, New->MinValue = Value1;
+            break;
+        case 5:
+            New->MatchType = fdMatchRange, New->MinValue = Value1, New->MaxValue = Value2;
+            break;
         default:
             New->MatchType = T <= 14 ? fdMatchStart : T <= 16 ? fdMatchAny : fdMatchEnd;
             New->FilterValue = Value1;
@@ -496,7 +545,8 @@ void TdaFormGridFilterTypes::RemoveColumn1Click(TObject*) {
 void TdaFormGridFilterTypes::AddColumns(bool InsertBefore) {
     if (!Grid) return;
     bool DoDefault = true;
-    if (Grid->OnBeforeMenuColumnAdd) Grid->OnBeforeMenuColumnAdd(Grid, ColumnFieldName(), InsertBefore, DoDefault);
+    if (Grid->OnBeforeMenuColumnAdd)
+        Grid->OnBeforeMenuColumnAdd(Grid, ColumnFieldName(), InsertBefore, DoDefault);
     if (DoDefault) Grid->ExecuteSelectGridColumnsDialog(ColumnFieldName(), InsertBefore);
 }
 

@@ -42,7 +42,8 @@ void ShowBetweenCaption(TForm* F) {
 
 // Places the controls in use right of the label, sizes the form, and puts OK and Cancel under
 // the last control.
-void Arrange(TForm* F, TLabel* Label, const std::vector<TWinControl*>& Controls, TButton* OK, TButton* Cancel) {
+void Arrange(TForm* F, TLabel* Label, const std::vector<TWinControl*>& Controls, TButton* OK,
+             TButton* Cancel) {
     const auto S = [](int V) { return ScaleFromDesign(V); };
     const int Left = Label->Left() + Label->Width() + S(8);
     for (TWinControl* C : Controls)
@@ -122,13 +123,15 @@ void TdaInputStringForm::FormShow(TObject*) {
 }
 
 void TdaInputStringForm::FormResize(TObject*) {
-    Arrange(this, FilterLabel, {daInputIsDateField(Field) ? static_cast<TWinControl*>(FilterDateEdit) : filtervalue},
-            OKBtn, CancelBtn);
+    Arrange(this, FilterLabel,
+            {daInputIsDateField(Field) ? static_cast<TWinControl*>(FilterDateEdit) : filtervalue}, OKBtn,
+            CancelBtn);
 }
 
 void TdaInputStringForm::FormCloseQuery(TObject*, bool& CanClose) {
     if (ModalResult() != mrOk) return;
-    CanClose = TextsConvert(Field, {daInputIsDateField(Field) ? FilterDateEdit->Text() : filtervalue->Text()});
+    CanClose =
+        TextsConvert(Field, {daInputIsDateField(Field) ? FilterDateEdit->Text() : filtervalue->Text()});
 }
 
 TdaInputTwoStringForm::TdaInputTwoStringForm(TComponent* AOwner) : TForm(AOwner) {
@@ -174,8 +177,9 @@ void TdaInputTwoStringForm::FormResize(TObject*) {
 
 void TdaInputTwoStringForm::FormCloseQuery(TObject*, bool& CanClose) {
     if (ModalResult() != mrOk) return;
-    CanClose = daInputIsDateField(Field) ? TextsConvert(Field, {FilterDateEdit->Text(), FilterDateEdit2->Text()})
-                                         : TextsConvert(Field, {filtervalue->Text(), filterValue2->Text()});
+    CanClose = daInputIsDateField(Field)
+                   ? TextsConvert(Field, {FilterDateEdit->Text(), FilterDateEdit2->Text()})
+                   : TextsConvert(Field, {filtervalue->Text(), filterValue2->Text()});
 }
 
 bool daInputString(TComponent* AOwner, TField* Field, const String& Caption, String& Value) {
@@ -193,7 +197,8 @@ bool daInputString(TComponent* AOwner, TField* Field, const String& Caption, Str
     return true;
 }
 
-bool daInputTwoStrings(TComponent* AOwner, TField* Field, const String& Caption, String& Value1, String& Value2) {
+bool daInputTwoStrings(TComponent* AOwner, TField* Field, const String& Caption, String& Value1,
+                       String& Value2) {
     std::unique_ptr<TdaInputTwoStringForm> F(new TdaInputTwoStringForm(AOwner));
     F->Field = Field;
     TdaGridTitleMenuIntl* T = daGlobalIntl->GridTitleMenu();

@@ -53,4 +53,5 @@ bool daInputIsDateField(const TField* Field);
 // The one-value prompt; true on OK, and then Value holds the entered text.
 bool daInputString(TComponent* AOwner, TField* Field, const String& Caption, String& Value);
 // The two-value prompt, Value1 the lower and Value2 the upper bound; true on OK.
-bool daInputTwoStrings(TComponent* AOwner, TField* Field, const String& Caption, String& Value1, String& Value2);
+bool daInputTwoStrings(TComponent* AOwner, TField* Field, const String& Caption, String& Value1,
+                       String& Value2);

@@ -11,9 +11,13 @@
 
 namespace {
 
-bool IsFloatKind(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+bool IsFloatKind(TFieldType T) {
+    return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd;
+}
 
-bool IsMemo(const TField* F) { return F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftFmtMemo; }
+bool IsMemo(const TField* F) {
+    return F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftFmtMemo;
+}
 
 // The numeric exact match of float fields: 1.50 finds 1.5; a value that is no number finds nothing.
 bool FloatMatches(TField* F, const String& Value) {
@@ -25,7 +29,8 @@ bool FloatMatches(TField* F, const String& Value) {
 
 } // namespace
 
-bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive, TdaLocateMatchType MatchType) {
+bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive,
+                         TdaLocateMatchType MatchType) {
     const String T = CaseSensitive ? Text : AnsiUpperCase(Text);
     switch (MatchType) {
     case mtExactMatch:
@@ -71,10 +76,11 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
             Found = !DataSet->Eof() && Matches();
         }
         if (!Found) {
-            const bool ByLocate = FromFirst && MatchType != mtPartialMatchAny && !Memo && !NumericExact &&
-                                  !daIsCalcOrLookupField(Field) &&
-                                  (UseLocateMethod || (daGlobalIntl && daGlobalIntl->ADO()->UseLocateWhenFindingValue &&
-                                                       daIsKindOf(DataSet, u"TCustomADODataSet")));
+            const bool ByLocate =
+                FromFirst && MatchType != mtPartialMatchAny && !Memo && !NumericExact &&
+                !daIsCalcOrLookupField(Field) &&
+                (UseLocateMethod || (daGlobalIntl && daGlobalIntl->ADO()->UseLocateWhenFindingValue &&
+                                     daIsKindOf(DataSet, u"TCustomADODataSet")));
             if (ByLocate) {
                 TLocateOptions Opts = 0;
                 if (MatchType == mtPartialMatchStart) Opts |= loPartialKey;
@@ -266,9 +272,11 @@ void TdaLocateDlg::NextButtonClick(TObject*) {
 }
 
 void TdaLocateDlg::FieldNameComboBoxChange(TObject*) {
-    if (!DlgComponent || !DlgComponent->Options.Contains(ldoPreserveSearchText)) SearchValue->SetText(String());
+    if (!DlgComponent || !DlgComponent->Options.Contains(ldoPreserveSearchText))
+        SearchValue->SetText(String());
     if (!FieldNameComboBox->DroppedDown() && SearchValue->CanFocus()) SearchValue->SetFocus();
-    if (DlgComponent && DlgComponent->OnSelectField) DlgComponent->OnSelectField(this, FieldNameComboBox->Text());
+    if (DlgComponent && DlgComponent->OnSelectField)
+        DlgComponent->OnSelectField(this, FieldNameComboBox->Text());
 }
 
 // ---- The component ------------------------------------------------------------------------------
@@ -288,7 +296,9 @@ void TdaLocateDialog::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation == opRemove && AComponent == DataSource()) FDataLink->SetDataSource(nullptr);
 }
 
-TDataSet* TdaLocateDialog::GetPrimaryDataSet() { return DataSource() ? DataSource()->DataSet() : nullptr; }
+TDataSet* TdaLocateDialog::GetPrimaryDataSet() {
+    return DataSource() ? DataSource()->DataSet() : nullptr;
+}
 
 void TdaLocateDialog::DoInitDialog() {
     if (OnInitDialog) OnInitDialog(Form);
@@ -316,7 +326,8 @@ bool TdaLocateDialog::Execute() {
     Dlg->FirstButton->SetDefault(DefaultButton == dbFindFirst);
     if (TField* F = FSearchField.empty() ? nullptr : DS->FindField(FSearchField)) {
         Dlg->SearchValue->SetText(FFieldValue);
-        Dlg->FieldNameComboBox->SetItemIndex(Dlg->FieldNameComboBox->Items()->IndexOf(daShownLabel(F->DisplayLabel())));
+        Dlg->FieldNameComboBox->SetItemIndex(
+            Dlg->FieldNameComboBox->Items()->IndexOf(daShownLabel(F->DisplayLabel())));
     }
     Dlg->CaseSensitiveCheckBox->SetChecked(CaseSensitive);
     Dlg->ExactMatchBtn->SetChecked(MatchType == mtExactMatch);
@@ -341,7 +352,8 @@ bool TdaLocateDialog::FindFirst() {
         DefaultButton = dbFindFirst;
         return Execute();
     }
-    const bool Found = daLocateFieldValue(true, DS, FSearchField, UseLocateMethod, CaseSensitive, MatchType, FFieldValue);
+    const bool Found =
+        daLocateFieldValue(true, DS, FSearchField, UseLocateMethod, CaseSensitive, MatchType, FFieldValue);
     if (!Found && ShowMessages)
         MessageDlg(daGlobalIntl->UserMessages()->LocateNoMoreMatches, mtInformation, TMsgDlgButtons{mbOK}, 0);
     return Found;
@@ -357,7 +369,8 @@ bool TdaLocateDialog::FindNext() {
         DefaultButton = dbFindNext;
         return Execute();
     }
-    const bool Found = daLocateFieldValue(false, DS, FSearchField, UseLocateMethod, CaseSensitive, MatchType, FFieldValue);
+    const bool Found =
+        daLocateFieldValue(false, DS, FSearchField, UseLocateMethod, CaseSensitive, MatchType, FFieldValue);
     if (!Found && ShowMessages)
         MessageDlg(daGlobalIntl->UserMessages()->LocateNoMoreMatches, mtInformation, TMsgDlgButtons{mbOK}, 0);
     return Found;

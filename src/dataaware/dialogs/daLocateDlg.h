@@ -27,7 +27,8 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
                         bool CaseSensitive, TdaLocateMatchType MatchType, const String& Value);
 
 // Whether Text matches Value (already upper-cased when not case-sensitive) by MatchType.
-bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive, TdaLocateMatchType MatchType);
+bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive,
+                         TdaLocateMatchType MatchType);
 
 class TdaLocateDlg : public TForm {
     DECLARE_CLASS(TdaLocateDlg, TForm)

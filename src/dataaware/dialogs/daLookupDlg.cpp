@@ -17,7 +17,9 @@
 
 namespace {
 
-void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
+void Warn(const String& Text) {
+    MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
 
 std::vector<String> SplitNames(const String& Text) {
     std::vector<String> R;
@@ -34,7 +36,8 @@ std::vector<String> SplitNames(const String& Text) {
 
 String TrimRightBlanks(const String& S) {
     size_t N = S.size();
-    while (N > 0 && S[N - 1] == u' ') --N;
+    while (N > 0 && S[N - 1] == u' ')
+        --N;
     return S.substr(0, N);
 }
 
@@ -49,7 +52,8 @@ void daDefaultLookupSelected(TStrings* Strings, TDataSet* DataSet) {
     for (int I = 0; I < DataSet->FieldCount(); ++I) {
         TField* F = DataSet->Fields()[I];
         if (!F->Visible()) continue;
-        Strings->Add(F->FieldName() + u"\t" + IntToStr(F->DisplayWidth()) + u"\t" + F->DisplayLabel() + u"\tF");
+        Strings->Add(F->FieldName() + u"\t" + IntToStr(F->DisplayWidth()) + u"\t" + F->DisplayLabel() +
+                     u"\tF");
     }
 }
 
@@ -325,7 +329,8 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     daDBGrid1->HandleNeeded();
     daDBGrid1->LayoutChanged();
     int W = GetSystemMetrics(SM_CXHTHUMB) + S(4);
-    for (int I = 0; I < daDBGrid1->ColCount(); ++I) W += daDBGrid1->ColWidths(I) + daDBGrid1->GridLineWidth();
+    for (int I = 0; I < daDBGrid1->ColCount(); ++I)
+        W += daDBGrid1->ColWidths(I) + daDBGrid1->GridLineWidth();
     if (W < M && daDBGrid1->ColCount() > 0) {
         const int Last = daDBGrid1->ColCount() - 1;
         daDBGrid1->SetColWidths(Last, daDBGrid1->ColWidths(Last) + M - W);
@@ -342,7 +347,8 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     const int RowH = daDBGrid1->DefaultRowHeight() + daDBGrid1->GridLineWidth();
     const int Extra =
         (daDBGrid1->Height() - S(4) - (W > GridWidth ? GetSystemMetrics(SM_CYHSCROLL) : 0)) % RowH;
-    if (Extra > 0 && daDBGrid1->Height() - Extra > RowH * 2) daDBGrid1->SetHeight(daDBGrid1->Height() - Extra);
+    if (Extra > 0 && daDBGrid1->Height() - Extra > RowH * 2)
+        daDBGrid1->SetHeight(daDBGrid1->Height() - Extra);
     // The form's width follows the grid's now: the buttons below are placed from it.
     SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + S(10));
     const TRect Work = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);
@@ -431,8 +437,8 @@ void TdaLookupDlg::LayoutForm(bool Full) {
     SetClientWidth(daDBGrid1->Left() + daDBGrid1->Width() + S(10));
 
     if (SearchBy && Options.Contains(opGroupControls) &&
-        daIncrementalSearch1->Width() < SearchCharacterLabel->Canvas()->TextWidth(StripHotkey(
-                                            daGlobalIntl->SearchDialog()->SearchCharLabel)))
+        daIncrementalSearch1->Width() < SearchCharacterLabel->Canvas()->TextWidth(
+                                            StripHotkey(daGlobalIntl->SearchDialog()->SearchCharLabel)))
         SearchCharacterLabel->SetCaption(daGlobalIntl->SearchDialog()->SearchCharShortLabel);
 }
 
@@ -445,8 +451,8 @@ void TdaLookupDlg::UpdateStatus() {
     String Table;
     if (IsPublishedProp(DS, u"TableName")) Table = TrimRightBlanks(GetStrProp(DS, u"TableName"));
     StatusHeader->Panels()->Items(0)->SetText(Table);
-    StatusHeader->Panels()->Items(1)->SetText(T->StatusRecLabel + u" " + IntToStr(No) + u" " + T->StatusOfLabel +
-                                              u" " + IntToStr(Count));
+    StatusHeader->Panels()->Items(1)->SetText(T->StatusRecLabel + u" " + IntToStr(No) + u" " +
+                                              T->StatusOfLabel + u" " + IntToStr(Count));
 }
 
 void TdaLookupDlg::FormActivate() {
@@ -485,7 +491,8 @@ void TdaLookupDlg::FormKeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -534,7 +541,8 @@ bool daExecuteLookupDlg(TComponent* CallingComponent, TStrings* Selected, const 
     Grid->SetUseTFields(S.UseTFields);
     Grid->SetOptions(S.GridOptions);
     if (S.GridOptions.Contains(dgMultiSelect))
-        Grid->SetMultiSelectOptions(Grid->MultiSelectOptions() + TdaMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
+        Grid->SetMultiSelectOptions(Grid->MultiSelectOptions() +
+                                    TdaMultiSelectOptions{msoAutoUnselect, msoShiftSelect});
     Grid->SetColor(S.GridColor);
     Grid->SetTitleAlignment(S.GridTitleAlignment);
     if (Selected && Selected->Count() > 0 && S.UseTFields && DataSet && DataSet->Active())
@@ -600,7 +608,8 @@ void TdaCustomLookupDialog::Notification(TComponent* AComponent, TOperation Oper
 bool TdaCustomLookupDialog::Execute() {
     if (FShadowSearchTable) {
         if (FShadowSearchTable == FSearchTable) {
-            Warn(u"Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, but each "
+            Warn(u"Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, but "
+                 u"each "
                  u"must reference the same physical table.");
             return false;
         }
@@ -610,7 +619,8 @@ bool TdaCustomLookupDialog::Execute() {
             };
             if (!SameText(Prop(FSearchTable, u"DatabaseName"), Prop(FShadowSearchTable, u"DatabaseName")) ||
                 !SameText(Prop(FSearchTable, u"TableName"), Prop(FShadowSearchTable, u"TableName"))) {
-                Warn(u"Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, and "
+                Warn(u"Your SearchTable and ShadowSearchTable must reference two distinct TDataSet objects, "
+                     u"and "
                      u"each must reference the same physical table.");
                 return false;
             }
@@ -642,7 +652,9 @@ bool TdaCustomLookupDialog::Execute() {
     return daExecuteLookupDlg(this, FSelected.get(), Settings, String(), FSearchTable);
 }
 
-TdaSearchDialog::TdaSearchDialog(TComponent* AOwner) : TdaCustomLookupDialog(AOwner) { Settings.Caption = u"Search"; }
+TdaSearchDialog::TdaSearchDialog(TComponent* AOwner) : TdaCustomLookupDialog(AOwner) {
+    Settings.Caption = u"Search";
+}
 
 void TdaSearchDialog::Published(TPublisher<TdaSearchDialog>& P) {
     using T = TdaSearchDialog;

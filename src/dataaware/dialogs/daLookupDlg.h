@@ -25,7 +25,8 @@ class TdaLookupDlg;
 
 using TdaUserButtonEvent = std::function<void(TObject* Sender, TDataSet* LookupTable)>;
 using TdaOnInitDialogEvent = std::function<void(TdaLookupDlg* Dialog)>;
-using TdaSyncDataSetsEvent = std::function<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
+using TdaSyncDataSetsEvent =
+    std::function<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
 
 // The search-by chooser of the lookup form.
 class TdaTempKeyCombo : public TdaKeyCombo {
@@ -37,8 +38,9 @@ public:
 // The settings that both components hand to the form.
 struct TdaLookupDlgSettings {
     TdaDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
-    TdaDBGridOptions GridOptions{dgTitles,    dgIndicator,  dgColumnResize,        dgColLines,       dgRowLines,
-                                 dgTabs,      dgRowSelect,  dgAlwaysShowSelection, dgConfirmDelete,  dgPerfectRowFit};
+    TdaDBGridOptions GridOptions{dgTitles,        dgIndicator,    dgColumnResize, dgColLines,
+                                 dgRowLines,      dgTabs,         dgRowSelect,    dgAlwaysShowSelection,
+                                 dgConfirmDelete, dgPerfectRowFit};
     TColor GridColor = clWhite;
     TAlignment GridTitleAlignment = taLeftJustify;
     String Caption;
@@ -156,8 +158,8 @@ private:
 void daDefaultLookupSelected(TStrings* Strings, TDataSet* DataSet);
 
 // Builds and runs the lookup form over DataSet; true when it closed with OK.
-bool daExecuteLookupDlg(TComponent* CallingComponent, TStrings* Selected, const TdaLookupDlgSettings& Settings,
-                        const String& SearchText, TDataSet* DataSet);
+bool daExecuteLookupDlg(TComponent* CallingComponent, TStrings* Selected,
+                        const TdaLookupDlgSettings& Settings, const String& SearchText, TDataSet* DataSet);
 
 class TdaCustomLookupDialog : public TdaCustomDialog {
     DECLARE_CLASS(TdaCustomLookupDialog, TdaCustomDialog)

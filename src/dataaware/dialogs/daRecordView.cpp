@@ -565,7 +565,8 @@ TWinControl* TdaRecordViewDialog::BorrowCustomControl(TdaRecordViewForm* Form, c
     C->SetVisible(true);
     daSetDataSource(C, DataSource());
     daSetDataField(C, F->FieldName());
-    if (auto* L = dynamic_cast<TdaDBCustomLookupCombo*>(C); L && !L->DataField().empty()) L->HandleDataChange();
+    if (auto* L = dynamic_cast<TdaDBCustomLookupCombo*>(C); L && !L->DataField().empty())
+        L->HandleDataChange();
     daSetOrdPropByName(C, u"Ctl3D", 1);
     TdaEditFrame* Frame = TdaEditFrame::Get(C);
     if (!Frame || !Frame->Enabled()) daSetBorderStyle(C, true);
@@ -872,7 +873,8 @@ void TdaRecordViewDialog::FormClose() {
 }
 
 bool TdaRecordViewDialog::IsBorrowed(TControl* C) const {
-    return std::any_of(FBorrowed.begin(), FBorrowed.end(), [C](const TBorrowed& B) { return B.Control == C; });
+    return std::any_of(FBorrowed.begin(), FBorrowed.end(),
+                       [C](const TBorrowed& B) { return B.Control == C; });
 }
 
 void TdaRecordViewDialog::GiveNavigatorBack() {

@@ -29,7 +29,8 @@ bool daReadBlobPicture(TField* Field, TBitmap& Bitmap) {
 }
 
 TDBImage::TDBImage(TComponent* AOwner)
-    : TCustomControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()), FPicture(std::make_unique<TBitmap>()) {
+    : TCustomControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+      FPicture(std::make_unique<TBitmap>()) {
     SetWidth(105);
     SetHeight(105);
     SetColor(clWindow);
@@ -48,7 +49,9 @@ void TDBImage::SetDataSource(TDataSource* Value) {
     if (Value) Value->FreeNotification(this);
 }
 
-void TDBImage::SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+void TDBImage::SetDataField(const String& Value) {
+    FDataLink->SetFieldName(Value);
+}
 
 void TDBImage::SetBorderStyle(TBorderStyle Value) {
     if (FBorderStyle == Value) return;

@@ -119,8 +119,9 @@ void TBtnWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     const bool GridCopy = daIsGridPaintCopy(C);
     if (!GridCopy && !C->isTransparentEffective()) return TWinControl::WMEraseBkgnd(Message);
     const TdaButtonEffects* Effects = C->ButtonEffects();
-    if (!GridCopy && (Effects->Flat() || Effects->Transparent()) && C->Button()->ControlState().Contains(csLButtonDown) &&
-        C->Parent() && C->Parent()->HandleAllocated()) {
+    if (!GridCopy && (Effects->Flat() || Effects->Transparent()) &&
+        C->Button()->ControlState().Contains(csLButtonDown) && C->Parent() &&
+        C->Parent()->HandleAllocated()) {
         TRect R = BoundsRect();
         OffsetRect(R, C->Left(), C->Top());
         InvalidateRect(C->Parent()->WindowHandle(), &R, false);

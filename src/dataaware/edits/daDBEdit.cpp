@@ -715,7 +715,8 @@ void TdaDBCustomEdit::PaintSelf() {
     }
     InflateRect(R, -1, -1);
     bool ThemedButton = false;
-    const bool SeeThrough = HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    const bool SeeThrough =
+        HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
     if (GridCopy && Grid) {
         // The picture lands on the cell as a whole: the cell's background stands behind the text.
         C->Brush()->SetColor(Grid->Canvas()->Brush()->Color());
@@ -768,7 +769,8 @@ void TdaDBCustomEdit::PaintSelf() {
             TMethod Event;
             daGetOnCalcCellColors(Parent(), Event);
             using TCalc = std::function<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)>;
-            if (const TCalc Calc = Event.As<TCalc>()) Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
+            if (const TCalc Calc = Event.As<TCalc>())
+                Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
         }
     }
     if (PasswordChar() != 0) Shown = String(Shown.size(), PasswordChar());
@@ -787,7 +789,7 @@ void TdaDBCustomEdit::PaintSelf() {
     const TAlignment Align =
         C->Mirrored() && PaintAlignment() == taRightJustify ? taLeftJustify : PaintAlignment();
     if (Align == taRightJustify) {
-        const int Right = GridCopy         ? Client.Right
+        const int Right = GridCopy           ? Client.Right
                           : ReadShowButton() ? ReadTextRightEdge() - (Frame()->Transparent() ? 1 : 0)
                                              : TextRect.Right;
         X = Right - W - M - 1;
@@ -826,8 +828,8 @@ void TdaDBCustomEdit::PaintSelf() {
         DrawDisplayText(C, TextRect, X2 - 1, Y - 1, Shown, Flags & dctNoFill);
     } else {
         // The cell routine measures its margins from the rectangle's left.
-        daDrawCellText(C, TextRect, Align == taLeftJustify ? X2 - 1 : X2 - 1 - TextRect.Left, Flags, Align, Shown,
-                       Y - 1);
+        daDrawCellText(C, TextRect, Align == taLeftJustify ? X2 - 1 : X2 - 1 - TextRect.Left, Flags, Align,
+                       Shown, Y - 1);
     }
     if (FrameOn) PaintFrame(C);
 

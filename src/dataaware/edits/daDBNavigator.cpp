@@ -18,9 +18,13 @@ String StyleName(TdaNavButtonStyle Style) {
 }
 
 // The style's name without its "nbs".
-String StyleWord(TdaNavButtonStyle Style) { return StyleName(Style).substr(3); }
+String StyleWord(TdaNavButtonStyle Style) {
+    return StyleName(Style).substr(3);
+}
 
-bool IsDialogStyle(TdaNavButtonStyle Style) { return Style >= nbsFilterDialog && Style <= nbsSearchDialog; }
+bool IsDialogStyle(TdaNavButtonStyle Style) {
+    return Style >= nbsFilterDialog && Style <= nbsSearchDialog;
+}
 
 // ---- The built-in glyphs: 18 by 18, black on the transparent olive, and their disabled look ----
 
@@ -31,9 +35,11 @@ void DrawGlyphShape(TCanvas* C, TdaNavButtonStyle Style, TColor Ink, int D) {
     auto Box = [&](int L, int T, int R, int B) { C->FillRect(Rect(L + D, T + D, R + D, B + D)); };
     auto Tri = [&](int X, int Y, int Size, bool Left) {
         if (Left)
-            C->Polygon({TPoint(X + D, Y + D), TPoint(X + Size + D, Y - Size + D), TPoint(X + Size + D, Y + Size + D)});
+            C->Polygon({TPoint(X + D, Y + D), TPoint(X + Size + D, Y - Size + D),
+                        TPoint(X + Size + D, Y + Size + D)});
         else
-            C->Polygon({TPoint(X + D, Y + D), TPoint(X - Size + D, Y - Size + D), TPoint(X - Size + D, Y + Size + D)});
+            C->Polygon({TPoint(X + D, Y + D), TPoint(X - Size + D, Y - Size + D),
+                        TPoint(X - Size + D, Y + Size + D)});
     };
     auto Line = [&](int X1, int Y1, int X2, int Y2) {
         C->MoveTo(X1 + D, Y1 + D);
@@ -44,8 +50,12 @@ void DrawGlyphShape(TCanvas* C, TdaNavButtonStyle Style, TColor Ink, int D) {
         Box(4, 4, 6, 14);
         Tri(7, 9, 5, true);
         break;
-    case nbsPrior: Tri(6, 9, 5, true); break;
-    case nbsNext: Tri(12, 9, 5, false); break;
+    case nbsPrior:
+        Tri(6, 9, 5, true);
+        break;
+    case nbsNext:
+        Tri(12, 9, 5, false);
+        break;
     case nbsLast:
         Tri(11, 9, 5, false);
         Box(12, 4, 14, 14);
@@ -54,11 +64,13 @@ void DrawGlyphShape(TCanvas* C, TdaNavButtonStyle Style, TColor Ink, int D) {
         Box(8, 4, 10, 14);
         Box(4, 8, 14, 10);
         break;
-    case nbsDelete: Box(4, 8, 14, 10); break;
+    case nbsDelete:
+        Box(4, 8, 14, 10);
+        break;
     case nbsEdit:
         // A pencil lying from the lower left to the upper right.
-        C->Polygon({TPoint(4 + D, 14 + D), TPoint(5 + D, 11 + D), TPoint(12 + D, 4 + D), TPoint(14 + D, 6 + D),
-                    TPoint(7 + D, 13 + D)});
+        C->Polygon({TPoint(4 + D, 14 + D), TPoint(5 + D, 11 + D), TPoint(12 + D, 4 + D),
+                    TPoint(14 + D, 6 + D), TPoint(7 + D, 13 + D)});
         break;
     case nbsPost:
         for (int K = 0; K < 2; ++K) {
@@ -93,18 +105,18 @@ void DrawGlyphShape(TCanvas* C, TdaNavButtonStyle Style, TColor Ink, int D) {
         Tri(15, 9, 4, false);
         break;
     case nbsSaveBookmark:
-        C->Polygon({TPoint(5 + D, 3 + D), TPoint(12 + D, 3 + D), TPoint(12 + D, 15 + D), TPoint(9 + D, 12 + D),
-                    TPoint(5 + D, 15 + D)});
+        C->Polygon({TPoint(5 + D, 3 + D), TPoint(12 + D, 3 + D), TPoint(12 + D, 15 + D),
+                    TPoint(9 + D, 12 + D), TPoint(5 + D, 15 + D)});
         break;
     case nbsRestoreBookmark:
-        C->Polygon({TPoint(8 + D, 3 + D), TPoint(14 + D, 3 + D), TPoint(14 + D, 14 + D), TPoint(11 + D, 11 + D),
-                    TPoint(8 + D, 14 + D)});
+        C->Polygon({TPoint(8 + D, 3 + D), TPoint(14 + D, 3 + D), TPoint(14 + D, 14 + D),
+                    TPoint(11 + D, 11 + D), TPoint(8 + D, 14 + D)});
         Tri(2, 9, 3, true);
         Box(5, 8, 8, 10);
         break;
     case nbsFilterDialog:
-        C->Polygon({TPoint(3 + D, 4 + D), TPoint(15 + D, 4 + D), TPoint(10 + D, 9 + D), TPoint(10 + D, 14 + D),
-                    TPoint(8 + D, 15 + D), TPoint(8 + D, 9 + D)});
+        C->Polygon({TPoint(3 + D, 4 + D), TPoint(15 + D, 4 + D), TPoint(10 + D, 9 + D),
+                    TPoint(10 + D, 14 + D), TPoint(8 + D, 15 + D), TPoint(8 + D, 9 + D)});
         break;
     case nbsRecordViewDialog:
         C->Brush()->SetStyle(bsClear);
@@ -123,7 +135,8 @@ void DrawGlyphShape(TCanvas* C, TdaNavButtonStyle Style, TColor Ink, int D) {
             Line(10 + K, 11, 15 + K, 16);
         if (Style == nbsSearchDialog) Box(6, 7, 10, 8);
         break;
-    case nbsCustom: break;
+    case nbsCustom:
+        break;
     }
 }
 
@@ -178,9 +191,13 @@ TdaNavButtons* TdaNavButton::ReadNavButtons() {
     Abort();
 }
 
-TdaDBNavigator* TdaNavButton::ReadNavigator() { return ReadNavButtons()->Navigator(); }
+TdaDBNavigator* TdaNavButton::ReadNavigator() {
+    return ReadNavButtons()->Navigator();
+}
 
-IdaCollection* TdaNavButton::GetCollection() { return ReadNavButtons(); }
+IdaCollection* TdaNavButton::GetCollection() {
+    return ReadNavButtons();
+}
 
 int TdaNavButton::ReadIndex() {
     TdaNavButtons* Set = ReadNavButtons();
@@ -269,8 +286,9 @@ void TdaNavButton::GetDefaultHint(String& Result) {
         return;
     }
     TObject* Hints = daGlobalIntl->Navigator()->Hints();
-    Result = IsPublishedProp(Hints, StyleWord(FStyle) + u"Hint") ? GetStrProp(Hints, StyleWord(FStyle) + u"Hint")
-                                                                  : String();
+    Result = IsPublishedProp(Hints, StyleWord(FStyle) + u"Hint")
+                 ? GetStrProp(Hints, StyleWord(FStyle) + u"Hint")
+                 : String();
     if ((FStyle == nbsPriorPage || FStyle == nbsNextPage) && Nav) Result = Format(Result, {Nav->MoveBy()});
 }
 
@@ -339,8 +357,8 @@ void TdaNavButton::PaintTransparentBackground() {
 }
 
 bool TdaNavButton::StyleRepeats(TdaNavButtonStyle Style) {
-    return Style == nbsFirst || Style == nbsPrior || Style == nbsNext || Style == nbsLast || Style == nbsPriorPage ||
-           Style == nbsNextPage;
+    return Style == nbsFirst || Style == nbsPrior || Style == nbsNext || Style == nbsLast ||
+           Style == nbsPriorPage || Style == nbsNextPage;
 }
 
 TClass TdaNavButton::DialogClassOf(TdaNavButtonStyle Style) {
@@ -398,11 +416,21 @@ void TdaNavButton::Click() {
     TdaDBNavigator* Nav = ReadNavigator();
     TDataSet* DS = Nav->GetDataSet(true);
     switch (FStyle) {
-    case nbsFirst: DS->First(); break;
-    case nbsPrior: DS->Prior(); break;
-    case nbsNext: DS->Next(); break;
-    case nbsLast: DS->Last(); break;
-    case nbsInsert: DS->Insert(); break;
+    case nbsFirst:
+        DS->First();
+        break;
+    case nbsPrior:
+        DS->Prior();
+        break;
+    case nbsNext:
+        DS->Next();
+        break;
+    case nbsLast:
+        DS->Last();
+        break;
+    case nbsInsert:
+        DS->Insert();
+        break;
     case nbsDelete:
         if (Nav->Options().Contains(noConfirmDelete)) {
             if (MessageDlg(daGlobalIntl->Navigator()->ConfirmDeleteMessage, mtConfirmation, {mbOK, mbCancel},
@@ -411,12 +439,24 @@ void TdaNavButton::Click() {
         }
         DS->Delete();
         break;
-    case nbsEdit: DS->Edit(); break;
-    case nbsPost: DS->Post(); break;
-    case nbsCancel: DS->Cancel(); break;
-    case nbsRefresh: DS->Refresh(); break;
-    case nbsPriorPage: DS->MoveBy(-std::abs(Nav->MoveBy())); break;
-    case nbsNextPage: DS->MoveBy(std::abs(Nav->MoveBy())); break;
+    case nbsEdit:
+        DS->Edit();
+        break;
+    case nbsPost:
+        DS->Post();
+        break;
+    case nbsCancel:
+        DS->Cancel();
+        break;
+    case nbsRefresh:
+        DS->Refresh();
+        break;
+    case nbsPriorPage:
+        DS->MoveBy(-std::abs(Nav->MoveBy()));
+        break;
+    case nbsNextPage:
+        DS->MoveBy(std::abs(Nav->MoveBy()));
+        break;
     case nbsSaveBookmark: {
         TBookmark B;
         Nav->FindBookmark(DS, true, B);
@@ -443,7 +483,8 @@ void TdaNavButton::Click() {
     case nbsSearchDialog:
         if (TdaCustomDialog* D = GetDialog(DS)) D->Execute();
         break;
-    case nbsCustom: break;
+    case nbsCustom:
+        break;
     }
     StopOnFailure.Release();
 }
@@ -473,17 +514,31 @@ void TdaNavButton::UpdateState(TdaUpdateCause Cause) {
     switch (FStyle) {
     case nbsFirst:
     case nbsPrior:
-    case nbsPriorPage: E = Active && !DS->Bof(); break;
+    case nbsPriorPage:
+        E = Active && !DS->Bof();
+        break;
     case nbsNext:
     case nbsLast:
-    case nbsNextPage: E = Active && !DS->Eof(); break;
+    case nbsNextPage:
+        E = Active && !DS->Eof();
+        break;
     case nbsInsert:
-    case nbsRefresh: E = Active && DS->CanModify(); break;
-    case nbsDelete: E = Active && DS->CanModify() && !(DS->Bof() && DS->Eof()); break;
-    case nbsEdit: E = Active && DS->CanModify() && !Editing; break;
+    case nbsRefresh:
+        E = Active && DS->CanModify();
+        break;
+    case nbsDelete:
+        E = Active && DS->CanModify() && !(DS->Bof() && DS->Eof());
+        break;
+    case nbsEdit:
+        E = Active && DS->CanModify() && !Editing;
+        break;
     case nbsPost:
-    case nbsCancel: E = Active && DS->CanModify() && Editing; break;
-    case nbsSaveBookmark: E = Active; break;
+    case nbsCancel:
+        E = Active && DS->CanModify() && Editing;
+        break;
+    case nbsSaveBookmark:
+        E = Active;
+        break;
     case nbsRestoreBookmark: {
         if (Cause == usEditingChanged) return;
         TBookmark B;
@@ -494,8 +549,11 @@ void TdaNavButton::UpdateState(TdaUpdateCause Cause) {
     case nbsFilterDialog:
     case nbsRecordViewDialog:
     case nbsLocateDialog:
-    case nbsSearchDialog: E = Active && (!FDialog || FDialog->GetPrimaryDataSet()); break;
-    case nbsCustom: return;
+    case nbsSearchDialog:
+        E = Active && (!FDialog || FDialog->GetPrimaryDataSet());
+        break;
+    case nbsCustom:
+        return;
     }
     SetEnabled(E);
 }
@@ -590,7 +648,8 @@ void TdaNavButton::WndProc(TMessage& Message) {
     // navigator's coordinates. With Space held, left presses reach the button.
     const bool SpaceUp = GetKeyState(VK_SPACE) >= 0;
     auto AtNavigator = [&](UINT Msg) {
-        const int X = short(Message.LParam & 0xFFFF) + Left(), Y = short((Message.LParam >> 16) & 0xFFFF) + Top();
+        const int X = short(Message.LParam & 0xFFFF) + Left(),
+                  Y = short((Message.LParam >> 16) & 0xFFFF) + Top();
         Nav->Perform(Msg, Message.WParam, LPARAM((Y << 16) | (X & 0xFFFF)));
     };
     switch (Message.Msg) {
@@ -610,7 +669,8 @@ void TdaNavButton::WndProc(TMessage& Message) {
         AtNavigator(WM_LBUTTONDOWN);
         Nav->Perform(Message.Msg, Message.WParam, Message.LParam);
         return;
-    default: break;
+    default:
+        break;
     }
     TdaSpeedButton::WndProc(Message);
 }
@@ -621,9 +681,13 @@ TdaNavButtons::TdaNavButtons(TdaDBNavigator* ANavigator) : FNavigator(ANavigator
 
 TdaNavButtons::~TdaNavButtons() = default;
 
-void TdaNavButtons::SetDesigner(TControl* Designer) { FDesigner.reset(Designer); }
+void TdaNavButtons::SetDesigner(TControl* Designer) {
+    FDesigner.reset(Designer);
+}
 
-int TdaNavButtons::ReadCount() { return FNavigator->ControlCount(); }
+int TdaNavButtons::ReadCount() {
+    return FNavigator->ControlCount();
+}
 
 TdaNavButton* TdaNavButtons::ReadButton(int Index) {
     if (Index < 0 || Index >= ReadCount()) throw EInvalidOperation(u"Index of Buttons[] out of range");
@@ -651,9 +715,13 @@ TdaNavButton* TdaNavButtons::ReadVisibleButton(int Index) {
     throw EInvalidOperation(u"Index of VisibleButtons[] out of range");
 }
 
-void TdaNavButtons::BeginUpdate() { ++FUpdateLock; }
+void TdaNavButtons::BeginUpdate() {
+    ++FUpdateLock;
+}
 
-void TdaNavButtons::EndUpdate() { --FUpdateLock; }
+void TdaNavButtons::EndUpdate() {
+    --FUpdateLock;
+}
 
 TdaNavButton* TdaNavButtons::RightmostButton() {
     TdaNavButton* Result = nullptr;
@@ -683,7 +751,8 @@ TdaNavButton* TdaNavButtons::ButtonAt(TdaNavButton* Excluded, int X, int Y) {
         if (PtInRect(B->BoundsRect(), P)) return B;
     }
     // Past the last button (right of it on its line, or below it): no button.
-    if (Last && ((P.X >= Last->Left() + Last->Width() && P.Y >= Last->Top()) || P.Y >= Last->Top() + Last->Height()))
+    if (Last &&
+        ((P.X >= Last->Left() + Last->Width() && P.Y >= Last->Top()) || P.Y >= Last->Top() + Last->Height()))
         return nullptr;
     return Excluded;
 }
@@ -724,20 +793,23 @@ void TdaNavButtons::AddOrvelleDialogs() {
     {
         BeginUpdate();
         TScopeExit Done([this] { EndUpdate(); });
-        for (TdaNavButtonStyle S : {nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog}) Add(S);
+        for (TdaNavButtonStyle S : {nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog})
+            Add(S);
     }
     UpdateButtonsRect();
 }
 
 void TdaNavButtons::Clear() {
-    while (ReadCount() > 0) delete ReadButton(ReadCount() - 1);
+    while (ReadCount() > 0)
+        delete ReadButton(ReadCount() - 1);
 }
 
 void TdaNavButtons::CreateDefaultButtons() {
     BeginUpdate();
     TScopeExit Done([this] { EndUpdate(); });
-    for (TdaNavButtonStyle S : {nbsFirst, nbsPriorPage, nbsPrior, nbsNext, nbsNextPage, nbsLast, nbsInsert, nbsDelete,
-                                nbsEdit, nbsPost, nbsCancel, nbsRefresh, nbsSaveBookmark, nbsRestoreBookmark})
+    for (TdaNavButtonStyle S :
+         {nbsFirst, nbsPriorPage, nbsPrior, nbsNext, nbsNextPage, nbsLast, nbsInsert, nbsDelete, nbsEdit,
+          nbsPost, nbsCancel, nbsRefresh, nbsSaveBookmark, nbsRestoreBookmark})
         Add(S);
 }
 
@@ -796,7 +868,8 @@ void TdaNavButtons::UpdateButtonsPos() {
 }
 
 void TdaNavButtons::UpdateButtonsState(TdaUpdateCause Cause) {
-    for (int I = 0; I < ReadCount(); ++I) ReadButton(I)->UpdateState(Cause);
+    for (int I = 0; I < ReadCount(); ++I)
+        ReadButton(I)->UpdateState(Cause);
 }
 
 // ---- TdaNavDataLink ------------------------------------------------------------------------------
@@ -833,7 +906,8 @@ void TdaNavRepeatInterval::Assign(TPersistent* Source) {
 
 TdaDBNavigator::TdaDBNavigator(TComponent* AOwner)
     : TdaCustomTransparentPanel(AOwner), FButtons(std::make_unique<TdaNavButtons>(this)),
-      FDataLink(std::make_unique<TdaNavDataLink>(this)), FRepeatInterval(std::make_unique<TdaNavRepeatInterval>()) {
+      FDataLink(std::make_unique<TdaNavDataLink>(this)),
+      FRepeatInterval(std::make_unique<TdaNavRepeatInterval>()) {
     TControlStyle S = ControlStyle();
     S.Exclude(csAcceptsControls);
     S.Exclude(csSetCaption);
@@ -849,7 +923,8 @@ TdaDBNavigator::TdaDBNavigator(TComponent* AOwner)
 
 TdaDBNavigator::~TdaDBNavigator() {
     // The buttons still ask their set while they go.
-    while (ControlCount() > 0) delete Controls(ControlCount() - 1);
+    while (ControlCount() > 0)
+        delete Controls(ControlCount() - 1);
     FDataLink.reset();
     FButtons.reset();
     FRepeatInterval.reset();
@@ -875,7 +950,8 @@ void TdaDBNavigator::Published(TPublisher<TdaDBNavigator>& P) {
     P.Property(u"TransparentClearsBackground", &TdaDBNavigator::TransparentClearsBackground,
                &TdaDBNavigator::SetTransparentClearsBackground)
         .Default(false);
-    P.Property(u"DisableThemes", &TdaDBNavigator::DisableThemes, &TdaDBNavigator::SetDisableThemes).Default(false);
+    P.Property(u"DisableThemes", &TdaDBNavigator::DisableThemes, &TdaDBNavigator::SetDisableThemes)
+        .Default(false);
     // The panel's bevels, which the navigator starts without.
     P.Property(u"BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
     P.Property(u"BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvNone);
@@ -930,14 +1006,18 @@ void TdaDBNavigator::SetDataSourceFromComponent(TComponent* Component, bool Allo
 
 void TdaDBNavigator::WriteFlat(bool Value) {
     FFlat = Value;
-    for (int I = 0; I < FButtons->Count(); ++I) FButtons->Buttons(I)->SetFlat(Value);
+    for (int I = 0; I < FButtons->Count(); ++I)
+        FButtons->Buttons(I)->SetFlat(Value);
 }
 
-bool TdaDBNavigator::ReadShowHint() { return TdaCustomTransparentPanel::ShowHint(); }
+bool TdaDBNavigator::ReadShowHint() {
+    return TdaCustomTransparentPanel::ShowHint();
+}
 
 void TdaDBNavigator::WriteShowHint(bool Value) {
     TdaCustomTransparentPanel::SetShowHint(Value);
-    for (int I = 0; I < FButtons->Count(); ++I) FButtons->Buttons(I)->SetShowHint(Value);
+    for (int I = 0; I < FButtons->Count(); ++I)
+        FButtons->Buttons(I)->SetShowHint(Value);
 }
 
 void TdaDBNavigator::WriteImageList(TCustomImageList* Value) {
@@ -962,7 +1042,9 @@ void TdaDBNavigator::WriteAutosizeStyle(TdaNavAutoSizeStyle Value) {
     FButtons->UpdateButtonsRect();
 }
 
-void TdaDBNavigator::WriteOptions(TdaNavOptions Value) { FOptions = Value; }
+void TdaDBNavigator::WriteOptions(TdaNavOptions Value) {
+    FOptions = Value;
+}
 
 void TdaDBNavigator::WriteMoveBy(int Value) {
     if (Value == FMoveBy) return;
@@ -995,7 +1077,9 @@ void TdaDBNavigator::WriteVisibleButtons(TdaNavButtonNavStylesEx Value) {
     FButtons->UpdateButtonsRect();
 }
 
-int TdaDBNavigator::BorderSize() { return (BevelInner() != bvNone ? 1 : 0) + (BevelOuter() != bvNone ? 1 : 0); }
+int TdaDBNavigator::BorderSize() {
+    return (BevelInner() != bvNone ? 1 : 0) + (BevelOuter() != bvNone ? 1 : 0);
+}
 
 int TdaDBNavigator::ButtonsWidth() {
     int W = 0;
@@ -1078,9 +1162,13 @@ void TdaDBNavigator::DropBookmarks(TDataSet* DataSet) {
     }
 }
 
-void TdaDBNavigator::DataChanged() { FButtons->UpdateButtonsState(usDataChanged); }
+void TdaDBNavigator::DataChanged() {
+    FButtons->UpdateButtonsState(usDataChanged);
+}
 
-void TdaDBNavigator::EditingChanged() { FButtons->UpdateButtonsState(usEditingChanged); }
+void TdaDBNavigator::EditingChanged() {
+    FButtons->UpdateButtonsState(usEditingChanged);
+}
 
 void TdaDBNavigator::ActiveChanged() {
     if (FDataSource && FDataSource->DataSet() && !FDataSource->DataSet()->Active())
@@ -1090,7 +1178,8 @@ void TdaDBNavigator::ActiveChanged() {
 
 void TdaDBNavigator::ControlListChanged(TControl* Control, bool Inserting) {
     auto* B = dynamic_cast<TdaNavButton*>(Control);
-    if (Inserting && !B) throw EInvalidOperation(u"TdaDBNavigator only accepts controls derived from TdaNavButton");
+    if (Inserting && !B)
+        throw EInvalidOperation(u"TdaDBNavigator only accepts controls derived from TdaNavButton");
     if (!B) return;
     if (Inserting)
         FButtons->ButtonInserted(B);
@@ -1139,7 +1228,8 @@ void TdaDBNavigator::WndProc(TMessage& Message) {
         break;
     case CM_ENABLEDCHANGED:
         TdaCustomTransparentPanel::WndProc(Message);
-        for (int I = 0; I < FButtons->Count(); ++I) FButtons->Buttons(I)->SetEnabled(Enabled());
+        for (int I = 0; I < FButtons->Count(); ++I)
+            FButtons->Buttons(I)->SetEnabled(Enabled());
         if (Enabled()) FButtons->UpdateButtonsState(usOther);
         return;
     case CM_DIALOGCHAR:
@@ -1160,7 +1250,8 @@ void TdaDBNavigator::WndProc(TMessage& Message) {
         ControlListChanged(M.Control(), M.Inserting());
         return;
     }
-    default: break;
+    default:
+        break;
     }
     TdaCustomTransparentPanel::WndProc(Message);
 }
@@ -1190,10 +1281,10 @@ void TdaDBNavigator::AlignControls(TControl* AControl, TRect& Rect) {
 
 void TdaDBNavigator::CreateWnd() {
     if (ComponentState().Contains(csDesigning))
-        for (int I = 0; I < FButtons->Count(); ++I) FButtons->Buttons(I)->SetDefaultName();
+        for (int I = 0; I < FButtons->Count(); ++I)
+            FButtons->Buttons(I)->SetDefaultName();
     WriteDataSource(FDataSource);
     FButtons->UpdateButtonsPos();
     SizeToButtons();
     TdaCustomTransparentPanel::CreateWnd();
 }
-

@@ -20,9 +20,9 @@ class TdaDBNavigator;
 class TdaNavButton;
 class TdaNavButtons;
 
-DECLARE_ENUM(TdaNavButtonStyle, Byte, nbsFirst, nbsPrior, nbsNext, nbsLast, nbsInsert, nbsDelete, nbsEdit, nbsPost,
-             nbsCancel, nbsRefresh, nbsPriorPage, nbsNextPage, nbsSaveBookmark, nbsRestoreBookmark, nbsFilterDialog,
-             nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog, nbsCustom)
+DECLARE_ENUM(TdaNavButtonStyle, Byte, nbsFirst, nbsPrior, nbsNext, nbsLast, nbsInsert, nbsDelete, nbsEdit,
+             nbsPost, nbsCancel, nbsRefresh, nbsPriorPage, nbsNextPage, nbsSaveBookmark, nbsRestoreBookmark,
+             nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog, nbsCustom)
 // The dialog classes' names map to these values ("TdaLocateDialog": nbsLocateDialog).
 using TdaNavButtonDlgStyle = TdaNavButtonStyle;
 using TdaNavButtonNavStylesEx = TSet<TdaNavButtonStyle>;
@@ -62,7 +62,8 @@ public:
     virtual void SetSelectionMethod(TdaSelectionMethod Value) = 0;
 };
 
-using TdaUpdateStateEvent = std::function<void(TdaDBNavigator* Navigator, TdaNavButton* Button, TdaUpdateCause Cause)>;
+using TdaUpdateStateEvent =
+    std::function<void(TdaDBNavigator* Navigator, TdaNavButton* Button, TdaUpdateCause Cause)>;
 using TdaCustomDialogEvent = std::function<void(TdaCustomDialog* Dialog)>;
 
 // ---- The button --------------------------------------------------------------------------------

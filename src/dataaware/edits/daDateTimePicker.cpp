@@ -74,7 +74,8 @@ void TdaCalendarOptions::Assign(TPersistent* Source) {
 }
 
 void TdaDTInterval::Published(TPublisher<TdaDTInterval>& P) {
-    P.Property(u"MinutesInterval", &TdaDTInterval::MinutesInterval, &TdaDTInterval::SetMinutesInterval).Default(1);
+    P.Property(u"MinutesInterval", &TdaDTInterval::MinutesInterval, &TdaDTInterval::SetMinutesInterval)
+        .Default(1);
     P.Property(u"RoundMinutes", &TdaDTInterval::RoundMinutes).Default(false);
 }
 
@@ -83,7 +84,8 @@ void TdaCalendarOptions::Published(TPublisher<TdaCalendarOptions>& P) {
     P.Property(u"Colors", &TdaCalendarOptions::Colors, &TdaCalendarOptions::SetColors);
     P.Property(u"Font", &TdaCalendarOptions::Font, &TdaCalendarOptions::SetFont);
     P.Property(u"Options", &TdaCalendarOptions::Options).Default(TdaMonthOptions{mdoDayState});
-    P.Property(u"PopupYearOptions", &TdaCalendarOptions::PopupYearOptions, &TdaCalendarOptions::SetPopupYearOptions);
+    P.Property(u"PopupYearOptions", &TdaCalendarOptions::PopupYearOptions,
+               &TdaCalendarOptions::SetPopupYearOptions);
     P.Property(u"FirstDayOfWeek", &TdaCalendarOptions::FirstDayOfWeek).Default(dadowLocaleDefault);
 }
 
@@ -181,8 +183,8 @@ void TdaDateComboButton::Paint() {
     const bool Themed = OwnerThemed();
     const bool Hot = MouseInControl() || P->FFocused || daIsKindOf(P->Parent(), u"TdaDBGrid");
     bool Handled = false;
-    if ((Glyph()->Empty() || Hot) &&
-        !(P->FButtonEffects->Transparent() && P->FButtonStyle == cbsDownArrow) && !Themed) {
+    if ((Glyph()->Empty() || Hot) && !(P->FButtonEffects->Transparent() && P->FButtonStyle == cbsDownArrow) &&
+        !Themed) {
         UpdateStateForPaint();
         P->DrawButtonFace(Canvas(), ClientRect(), FState, P->ControlState(), Handled);
     }
@@ -398,8 +400,10 @@ String TdaDBCustomDateTimePicker::GetDisplayText(TDateTime X) const {
 
 void TdaDBCustomDateTimePicker::RefreshText() {
     String T;
-    if (Modified()) T = FormatValue(FDateTime);
-    else if (IsBound() || (FDateTime != 0 && !MeantToBeBound())) T = GetDisplayText(FDateTime);
+    if (Modified())
+        T = FormatValue(FDateTime);
+    else if (IsBound() || (FDateTime != 0 && !MeantToBeBound()))
+        T = GetDisplayText(FDateTime);
     if (Text() != T) SetText(T);
     Invalidate();
 }
@@ -525,7 +529,8 @@ void TdaDBCustomDateTimePicker::SetModifiedState(bool Value) {
 }
 
 void TdaDBCustomDateTimePicker::ResetValue() {
-    if (IsBound()) DataChange(); // the field's value comes back
+    if (IsBound())
+        DataChange(); // the field's value comes back
     else {
         try {
             WriteDateTime(FOldDateTime);
@@ -677,7 +682,8 @@ bool TdaDBCustomDateTimePicker::IsInFocusedGrid() const {
 }
 
 bool TdaDBCustomDateTimePicker::PaintsItsOwnText() const {
-    return !FFocused || !UseNativePaintWhenFocused() || IsInFocusedGrid() || ControlState().Contains(csPaintCopy);
+    return !FFocused || !UseNativePaintWhenFocused() || IsInFocusedGrid() ||
+           ControlState().Contains(csPaintCopy);
 }
 
 void TdaDBCustomDateTimePicker::UpdateTextPainting() {
@@ -729,7 +735,8 @@ void TdaDBCustomDateTimePicker::LoadDropDownGlyph() {
 }
 
 void TdaDBCustomDateTimePicker::RepaintButtonArea() {
-    if ((FButtonEffects->Flat() || FButtonEffects->Transparent()) && Parent() && Parent()->HandleAllocated()) {
+    if ((FButtonEffects->Flat() || FButtonEffects->Transparent()) && Parent() &&
+        Parent()->HandleAllocated()) {
         TRect R = FBtnControl->BoundsRect();
         OffsetRect(R, Left(), Top());
         InvalidateRect(Parent()->Handle(), &R, false);
@@ -806,7 +813,8 @@ void TdaDBCustomDateTimePicker::PaintText(TCanvas* C) {
     else if (!F || Modified())
         T = GetDisplayText(FDateTime);
     else
-        T = F->IsNull() || FDateTime != 0 ? GetDisplayText(F->IsNull() ? 0 : F->AsDateTime()) : FormatValue(0);
+        T = F->IsNull() || FDateTime != 0 ? GetDisplayText(F->IsNull() ? 0 : F->AsDateTime())
+                                          : FormatValue(0);
     // 5. The highlight.
     const bool Highlight = !PaintCopy && (IsInFocusedGrid() || (FFocused && !UseNativePaintWhenFocused()));
     if (Highlight) {
@@ -816,7 +824,8 @@ void TdaDBCustomDateTimePicker::PaintText(TCanvas* C) {
             TMethod Event;
             daGetOnCalcCellColors(Parent(), Event);
             using TCalc = std::function<void(TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*)>;
-            if (const TCalc Calc = Event.As<TCalc>()) Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
+            if (const TCalc Calc = Event.As<TCalc>())
+                Calc(Parent(), F, TGridDrawState(), true, C->Font(), C->Brush());
         }
     }
     // 6. Margins.
@@ -980,12 +989,16 @@ void TdaDBCustomDateTimePicker::UpdateData() {
     } else if (IsTimeOnly()) {
         // A time field keeps its date.
         FDateTime = (F->IsNull() ? 0 : DayOf(F->AsDateTime())) + TimeOf(FDateTime);
-        if (FDateTime == 0 && Text().empty()) F->Clear();
-        else F->SetAsDateTime(FDateTime);
+        if (FDateTime == 0 && Text().empty())
+            F->Clear();
+        else
+            F->SetAsDateTime(FDateTime);
         return;
     }
-    if (FDateTime != 0) F->SetAsDateTime(FDateTime);
-    else if (FIsCleared || Text().empty()) F->Clear();
+    if (FDateTime != 0)
+        F->SetAsDateTime(FDateTime);
+    else if (FIsCleared || Text().empty())
+        F->Clear();
 }
 
 void TdaDBCustomDateTimePicker::UpdateRecord() {
@@ -1005,8 +1018,10 @@ void TdaDBCustomDateTimePicker::Change() {
     if (SetModifiedInChangeEvent) SetModified(true);
     TCustomEdit::Change();
     if (Text().empty()) {
-        if (IsTimeOnly()) FDateTime = DayOf(FDateTime);
-        else FDateTime = TimeOf(FDateTime);
+        if (IsTimeOnly())
+            FDateTime = DayOf(FDateTime);
+        else
+            FDateTime = TimeOf(FDateTime);
     }
 }
 
@@ -1178,10 +1193,12 @@ TdaDTPartInfo TdaDBCustomDateTimePicker::GetPartInfo(int Index, TDateTime Value)
         String Token, Piece;
         if (IsPartLetter(C)) {
             Token = ReadFormatToken(C, F, I);
-            if (!Token.empty()) Piece = TokenText(Token, Value, AmPm);
-            else Piece = String(1, C);
+            if (!Token.empty())
+                Piece = TokenText(Token, Value, AmPm);
+            else
+                Piece = String(1, C);
         } else {
-            Piece = C == u'/' ? String(1, FormatSettings.DateSeparator)
+            Piece = C == u'/'   ? String(1, FormatSettings.DateSeparator)
                     : C == u':' ? String(1, FormatSettings.TimeSeparator)
                                 : String(1, C);
         }
@@ -1201,7 +1218,8 @@ TdaDTPartInfo TdaDBCustomDateTimePicker::GetPartInfo(int Index, TDateTime Value)
 bool TdaDBCustomDateTimePicker::IsShortDateTimeFormat() const {
     if (IsBound()) {
         const String FF = Field()->DisplayFormat();
-        return (IsDateTimeType() && FDisplayFormat.empty() && FF.empty()) || (FDisplayFormat.empty() && FF == u"c");
+        return (IsDateTimeType() && FDisplayFormat.empty() && FF.empty()) ||
+               (FDisplayFormat.empty() && FF == u"c");
     }
     return IsDateTimeType() && (FDisplayFormat == u"c" || (FDisplayFormat.empty() && FDateFormat == dfShort));
 }
@@ -1393,7 +1411,8 @@ void TdaDBCustomDateTimePicker::SetDigitEntryValue(const TWork& W) {
 bool TdaDBCustomDateTimePicker::EnterDigit(TWork& W, int Digit, bool& Completed, int& Figure) {
     const String& T = W.Part.Token;
     Completed = false;
-    static const String Digits[] = {u"d", u"dd", u"m", u"mm", u"h", u"hh", u"n", u"nn", u"s", u"ss", u"yy", u"yyyy"};
+    static const String Digits[] = {u"d", u"dd", u"m", u"mm", u"h",  u"hh",
+                                    u"n", u"nn", u"s", u"ss", u"yy", u"yyyy"};
     if (std::find(std::begin(Digits), std::end(Digits), T) == std::end(Digits)) return false;
     const bool WasInDigitEdit = FInDigitEdit;
     const int Start = W.Part.Start;
@@ -1462,7 +1481,8 @@ void TdaDBCustomDateTimePicker::CommitDigitEntry() {
     TWork W;
     DecodeWork(W, FDateTime);
     const String& T = W.Part.Token;
-    static const String Digits[] = {u"dd", u"d", u"mm", u"m", u"hh", u"h", u"nn", u"n", u"ss", u"s", u"yy", u"yyyy"};
+    static const String Digits[] = {u"dd", u"d", u"mm", u"m", u"hh", u"h",
+                                    u"nn", u"n", u"ss", u"s", u"yy", u"yyyy"};
     if (std::find(std::begin(Digits), std::end(Digits), T) == std::end(Digits)) return;
     const int Start = W.Part.Start, N = SelStart() - Start;
     const String Shown = Text();
@@ -1492,11 +1512,15 @@ void TdaDBCustomDateTimePicker::CommitDigitEntry() {
     } else {
         int Figure = N > 0 ? StrToIntDef(Copy(Shown, Start + 1, N), 0) : 0;
         if (N == 1 || N == 2) Figure = ExpandTwoDigitYear(Figure);
-        if (N > 3 || (N == 3 && Figure == 0)) Apply = false;
+        if (N > 3 || (N == 3 && Figure == 0))
+            Apply = false;
         else if (N == 0) {
-            if (T[0] == u'y') W.Year = ExpandTwoDigitYear(0);
-            else if (T[0] == u'n') W.Min = 0;
-            else if (T[0] == u's') W.Sec = 0;
+            if (T[0] == u'y')
+                W.Year = ExpandTwoDigitYear(0);
+            else if (T[0] == u'n')
+                W.Min = 0;
+            else if (T[0] == u's')
+                W.Sec = 0;
         } else if (T[0] == u'y')
             W.Year = Figure;
     }
@@ -1517,7 +1541,8 @@ bool TdaDBCustomDateTimePicker::TypeMonthName(TWork& W, Char Key, bool DayTest) 
         bool Ok;
         const TDateTime V = IncMonthKeepTime(M - W.Month, FDateTime, Ok);
         if (!Ok) return false;
-        if ((M > W.Month && V > EffectiveMaxDate() + 1) || (M < W.Month && DayOf(V) < DayOf(EffectiveMinDate())))
+        if ((M > W.Month && V > EffectiveMaxDate() + 1) ||
+            (M < W.Month && DayOf(V) < DayOf(EffectiveMinDate())))
             return false;
         Word Y, Mo, D;
         DecodeDate(V, Y, Mo, D);
@@ -1560,13 +1585,18 @@ bool TdaDBCustomDateTimePicker::TypeAmPm(TWork& W, Char Key) {
         const String& Pm = FormatSettings.TimePMString;
         const Char A = Am.empty() ? 0 : UpperCase(Am.substr(0, 1))[0];
         const Char P = Pm.empty() ? 0 : UpperCase(Pm.substr(0, 1))[0];
-        if (A == P) W.Hour = (W.Hour + 12) % 24;
-        else if (Key == P && W.Hour < 12) W.Hour += 12;
-        else if (Key == A && W.Hour >= 12) W.Hour -= 12;
+        if (A == P)
+            W.Hour = (W.Hour + 12) % 24;
+        else if (Key == P && W.Hour < 12)
+            W.Hour += 12;
+        else if (Key == A && W.Hour >= 12)
+            W.Hour -= 12;
         return true;
     }
-    if (Key == u'P' && W.Hour < 12) W.Hour += 12;
-    else if (Key == u'A' && W.Hour >= 12) W.Hour -= 12;
+    if (Key == u'P' && W.Hour < 12)
+        W.Hour += 12;
+    else if (Key == u'A' && W.Hour >= 12)
+        W.Hour -= 12;
     return true;
 }
 
@@ -1600,8 +1630,10 @@ void TdaDBCustomDateTimePicker::StepPart(TWork& W, int Delta) {
             int First, Last;
             GetWeekBounds(First, Last);
             TDateTime D;
-            if (Delta > 0) D = DayOfWeek(Day) == Last ? Day - 6 : Day + 1;
-            else D = DayOfWeek(Day) == First ? Day + 6 : Day - 1;
+            if (Delta > 0)
+                D = DayOfWeek(Day) == Last ? Day - 6 : Day + 1;
+            else
+                D = DayOfWeek(Day) == First ? Day + 6 : Day - 1;
             SetDay(std::clamp(D, Lo, Hi));
         }
         return;
@@ -1649,13 +1681,17 @@ void TdaDBCustomDateTimePicker::HomeEnd(TWork& W, bool End) {
     switch (T[0]) {
     case u'd':
         if (Length(T) <= 2) {
-            if (!End) W.Day = (W.Year == W.MinYear && W.Month == W.MinMonth) ? W.MinDay : 1;
-            else W.Day = (W.Year == W.MaxYear && W.Month == W.MaxMonth) ? W.MaxDay : DaysInMonth(W.Year, W.Month);
+            if (!End)
+                W.Day = (W.Year == W.MinYear && W.Month == W.MinMonth) ? W.MinDay : 1;
+            else
+                W.Day =
+                    (W.Year == W.MaxYear && W.Month == W.MaxMonth) ? W.MaxDay : DaysInMonth(W.Year, W.Month);
         } else {
             int First, Last;
             GetWeekBounds(First, Last);
             const TDateTime Day = DayOf(FDateTime != 0 ? FDateTime : ::Date());
-            TDateTime D = End ? Day + (Last - DayOfWeek(Day) + 7) % 7 : Day - (DayOfWeek(Day) - First + 7) % 7;
+            TDateTime D =
+                End ? Day + (Last - DayOfWeek(Day) + 7) % 7 : Day - (DayOfWeek(Day) - First + 7) % 7;
             D = std::clamp(D, DayOf(EffectiveMinDate()), DayOf(EffectiveMaxDate()));
             Word Y, M, Dd;
             DecodeDate(D, Y, M, Dd);
@@ -1683,9 +1719,11 @@ void TdaDBCustomDateTimePicker::HomeEnd(TWork& W, bool End) {
         return;
     case u'y':
         if (!End)
-            W.Year = W.MinYear + ((W.Month < W.MinMonth || (W.Month == W.MinMonth && W.Day < W.MinDay)) ? 1 : 0);
+            W.Year =
+                W.MinYear + ((W.Month < W.MinMonth || (W.Month == W.MinMonth && W.Day < W.MinDay)) ? 1 : 0);
         else
-            W.Year = W.MaxYear - ((W.Month > W.MaxMonth || (W.Month == W.MaxMonth && W.Day > W.MaxDay)) ? 1 : 0);
+            W.Year =
+                W.MaxYear - ((W.Month > W.MaxMonth || (W.Month == W.MaxMonth && W.Day > W.MaxDay)) ? 1 : 0);
         return;
     }
 }
@@ -1766,8 +1804,10 @@ void TdaDBCustomDateTimePicker::MakeStartingValue(Word Key) {
     } else {
         const TDateTime Today = ::Date();
         TDateTime V;
-        if (FMinDate != 0 && Today < DayOf(FMinDate)) V = FMinDate;
-        else if (FMaxDate != 0 && Today > DayOf(FMaxDate)) V = FMaxDate;
+        if (FMinDate != 0 && Today < DayOf(FMinDate))
+            V = FMinDate;
+        else if (FMaxDate != 0 && Today > DayOf(FMaxDate))
+            V = FMaxDate;
         else if (FAutoFillDateAndTime)
             V = HasNoTimePart() || IsShortDateTimeFormat() ? Today : Now();
         else if (Pos(u"d", GetExpandedFormat()) == 0) {
@@ -1790,12 +1830,16 @@ void TdaDBCustomDateTimePicker::MakeStartingValue(Word Key) {
 void TdaDBCustomDateTimePicker::HandleDropDownKey(Word& Key, TShiftState Shift) {
     const bool Alt = Shift.Contains(ssAlt);
     if (Key == VK_F4 && !Alt) {
-        if (GetDroppedDown()) CloseUp(true);
-        else DropDown();
+        if (GetDroppedDown())
+            CloseUp(true);
+        else
+            DropDown();
         Key = 0;
     } else if ((Key == VK_UP || Key == VK_DOWN) && Alt) {
-        if (GetDroppedDown()) CloseUp(true);
-        else DropDown();
+        if (GetDroppedDown())
+            CloseUp(true);
+        else
+            DropDown();
         Key = 0;
     } else if ((Key == VK_RETURN || Key == VK_ESCAPE) && GetDroppedDown() && !Alt) {
         CloseUp(Key == VK_RETURN);
@@ -1815,7 +1859,8 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     if (MeantToBeBound()) return;
     if ((Key == VK_BACK || Key == VK_DELETE) && IsBound() && Field()->Required()) {
         const TdaDTPartInfo P = GetPartInfo(FPos, FDateTime);
-        if (WholeSelected || !IsShortDateTimeFormat() || !AllPartsVisible() || !IsTimePortionPart(P.Token, FPos)) {
+        if (WholeSelected || !IsShortDateTimeFormat() || !AllPartsVisible() ||
+            !IsTimePortionPart(P.Token, FPos)) {
             Key = 0;
             return;
         }
@@ -1840,7 +1885,8 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
         if (Starting && !Shift.Contains(ssAlt)) {
             const bool EmptyValue =
                 FDateTime == 0 || (IsTimeOnly() ? TimeOf(FDateTime) == 0 : DayOf(FDateTime) == 0);
-            if (Text().empty() && EmptyValue) MakeStartingValue(Key);
+            if (Text().empty() && EmptyValue)
+                MakeStartingValue(Key);
             else if (!Text().empty() && WholeSelected) {
                 FPos = 1;
                 SelectCurrentPart(FDateTime);
@@ -1849,15 +1895,20 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
         if (Shift.Contains(ssAlt)) return;
         // Translation.
         const bool SeparatorMovesOn = !FOptions.Contains(daDTOAutoAdvance) || FInDigitEdit;
-        if (Key == VK_ADD || (Key == VK_OEM_PLUS)) Key = VK_UP;
-        else if (Key == VK_SUBTRACT || Key == VK_OEM_MINUS) Key = VK_DOWN;
+        if (Key == VK_ADD || (Key == VK_OEM_PLUS))
+            Key = VK_UP;
+        else if (Key == VK_SUBTRACT || Key == VK_OEM_MINUS)
+            Key = VK_DOWN;
         else if (Key == VK_DIVIDE || (Key == VK_OEM_2 && !Shift.Contains(ssShift))) {
             if (FormatSettings.DateSeparator == u'/') Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
         } else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9)
             Key = Word('0' + (Key - VK_NUMPAD0));
         else if (Key == VK_OEM_PERIOD || Key == VK_OEM_COMMA || Key == VK_OEM_MINUS ||
                  (Key == VK_OEM_1 && Shift.Contains(ssShift))) {
-            const Char C = Key == VK_OEM_PERIOD ? u'.' : Key == VK_OEM_COMMA ? u',' : Key == VK_OEM_1 ? u':' : u'-';
+            const Char C = Key == VK_OEM_PERIOD  ? u'.'
+                           : Key == VK_OEM_COMMA ? u','
+                           : Key == VK_OEM_1     ? u':'
+                                                 : u'-';
             if (C == FormatSettings.DateSeparator || C == FormatSettings.TimeSeparator)
                 Key = SeparatorMovesOn ? Word(VK_RIGHT) : Word(0);
         }
@@ -1865,10 +1916,11 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     }
     const bool IsLetter = (Key >= 'A' && Key <= 'Z') || Key > 128;
     const bool IsDigit = Key >= '0' && Key <= '9';
-    const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
-                         Key == VK_END || IsLetter || IsDigit;
+    const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
+                         Key == VK_HOME || Key == VK_END || IsLetter || IsDigit;
     if (Dropped) {
-        if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END)
+        if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
+            Key == VK_END)
             Key = 0;
         return;
     }
@@ -1887,12 +1939,14 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
             return;
         }
         const bool SavedDigitEdit = FInDigitEdit;
-        if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN) && !IsTimeOnly()) {
+        if (FDateTime == 0 && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN) &&
+            !IsTimeOnly()) {
             // Today, kept within the limits: a step from nothing must not leave them.
             FDateTime = std::clamp(::Date(), DayOf(EffectiveMinDate()), DayOf(EffectiveMaxDate()));
             SetText(FormatValue(FDateTime));
         }
-        if ((Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) && FInDigitEdit) CommitDigitEntry();
+        if ((Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END) && FInDigitEdit)
+            CommitDigitEntry();
         DecodeWork(W, FDateTime);
         EditCanModify();
         if (IsDigit) {
@@ -1928,7 +1982,8 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
                 break;
             }
             DigitEntryPending = FInDigitEdit;
-            if (DigitEntryPending) SetDigitEntryValue(W);
+            if (DigitEntryPending)
+                SetDigitEntryValue(W);
             else if (FOptions.Contains(daDTOAutoAdvance) && FPos < VisiblePartCount()) {
                 ApplyParts(W);
                 ++FPos;
@@ -1976,8 +2031,9 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
         CurrentDigitEditDateTime = 0;
         SetModifiedState(true);
     }
-    if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END ||
-        Key == VK_SPACE || ((Key == VK_DELETE || Key == VK_BACK) && !FInDigitEdit) || IsDigit || IsLetter)
+    if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
+        Key == VK_END || Key == VK_SPACE || ((Key == VK_DELETE || Key == VK_BACK) && !FInDigitEdit) ||
+        IsDigit || IsLetter)
         Key = 0;
 }
 
@@ -2105,9 +2161,12 @@ void TdaDBCustomDateTimePicker::DropDown() {
         if (Text().empty()) {
             const TDateTime Today = ::Date();
             TDateTime V = Today;
-            if (Today > DayOf(EffectiveMaxDate())) V = DayOf(EffectiveMaxDate());
-            else if (Today < DayOf(EffectiveMinDate())) V = DayOf(EffectiveMinDate());
-            else if (FAutoFillDateAndTime && !HasNoTimePart() && !IsShortDateTimeFormat()) V = Now();
+            if (Today > DayOf(EffectiveMaxDate()))
+                V = DayOf(EffectiveMaxDate());
+            else if (Today < DayOf(EffectiveMinDate()))
+                V = DayOf(EffectiveMinDate());
+            else if (FAutoFillDateAndTime && !HasNoTimePart() && !IsShortDateTimeFormat())
+                V = Now();
             WriteDateTime(V);
         }
     }
@@ -2139,8 +2198,10 @@ void TdaDBCustomDateTimePicker::CloseUp(bool Accept) {
     if (Accept && IsBound()) {
         const String FieldText = Field()->IsNull() ? String() : GetDisplayText(Field()->AsDateTime());
         if (PickedText != FieldText && IsDataSetEditing()) {
-            if (!PickedText.empty()) WriteDate(Picked);
-            else SetText(u"");
+            if (!PickedText.empty())
+                WriteDate(Picked);
+            else
+                SetText(u"");
             SetModifiedState(true);
         }
     } else if (!Accept) {

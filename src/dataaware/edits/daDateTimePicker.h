@@ -69,9 +69,9 @@ TPoint daPlacePopupCalendar(TdaDTCalAlignment Alignment, TPoint DropPoint, int P
 
 // One part of the picker's text.
 struct TdaDTPartInfo {
-    int Start = 0;  // 0-based offset in the shown text
-    int Length = 0; // characters
-    String Token;   // the format token, lower case ("dd", "mmm", "nn", "am/pm", ...)
+    int Start = 0;   // 0-based offset in the shown text
+    int Length = 0;  // characters
+    String Token;    // the format token, lower case ("dd", "mmm", "nn", "am/pm", ...)
     String TextUpTo; // the shown text up to and including the part
 };
 
@@ -107,7 +107,6 @@ protected:
 private:
     TdaDBCustomDateTimePicker* FPicker;
 };
-
 
 class TdaDBCustomDateTimePicker : public TCustomEdit {
     DECLARE_CLASS(TdaDBCustomDateTimePicker, TCustomEdit)
@@ -250,8 +249,8 @@ public:
     void LoadDropDownGlyph();
     void RepaintButtonArea();
     // Draws the button's face for its style; Handled tells that it drew.
-    virtual void DrawButtonFace(TCanvas* Canvas, const TRect& ARect, TButtonState State, TControlState ControlState,
-                                bool& Handled);
+    virtual void DrawButtonFace(TCanvas* Canvas, const TRect& ARect, TButtonState State,
+                                TControlState ControlState, bool& Handled);
     void PaintFrame(TCanvas* Canvas);
     bool MouseInControl() const { return FMouseInControl; }
     bool MouseInButtonControl() const { return FMouseInButtonControl; }

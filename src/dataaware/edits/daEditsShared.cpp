@@ -8,7 +8,8 @@ void daEditValidationError(TComponent* Sender, TField* Field, const String& Mess
         daGlobalIntl->ValidationErrorUsingMask(Sender, Field, Message);
         return;
     }
-    const String Text = Message.empty() ? String(u"Invalid input value.  Use escape key to abandon changes") : Message;
+    const String Text =
+        Message.empty() ? String(u"Invalid input value.  Use escape key to abandon changes") : Message;
     MessageBeep();
     throw EInvalidOperation(Text);
 }

@@ -32,7 +32,8 @@ void TdaHistoryList::Published(TPublisher<TdaHistoryList>& P) {
     P.Property(u"Section", &TdaHistoryList::Section, &TdaHistoryList::SetSection);
     P.Property(u"FileName", &TdaHistoryList::FileName, &TdaHistoryList::SetFileName);
     P.Property(u"MaxSize", &TdaHistoryList::MaxSize, &TdaHistoryList::SetMaxSize).Default(-1);
-    P.Property(u"StorageType", &TdaHistoryList::StorageType, &TdaHistoryList::SetStorageType).Default(stIniFile);
+    P.Property(u"StorageType", &TdaHistoryList::StorageType, &TdaHistoryList::SetStorageType)
+        .Default(stIniFile);
     P.Property(u"Enabled", &TdaHistoryList::Enabled, &TdaHistoryList::SetEnabled).Default(false);
     P.Property(u"MRUEnabled", &TdaHistoryList::MRUEnabled, &TdaHistoryList::SetMRUEnabled).Default(false);
     P.Property(u"MRUMaxSize", &TdaHistoryList::MRUMaxSize, &TdaHistoryList::SetMRUMaxSize).Default(2);
@@ -65,8 +66,10 @@ void TdaHistoryList::MergeInto(TStrings* SyncList) const {
 void TdaHistoryList::Load(TStrings* SyncList) {
     const String Name = GetFileName();
     if (!FSection.empty() && !Name.empty()) {
-        if (FStorageType == stRegistry) LoadFromRegistry(SyncList, FSection, HKEY_CURRENT_USER, Name);
-        else LoadFromIniFile(SyncList, FSection, Name);
+        if (FStorageType == stRegistry)
+            LoadFromRegistry(SyncList, FSection, HKEY_CURRENT_USER, Name);
+        else
+            LoadFromIniFile(SyncList, FSection, Name);
         FLoaded = true;
         return;
     }
@@ -76,8 +79,10 @@ void TdaHistoryList::Load(TStrings* SyncList) {
 void TdaHistoryList::Save() {
     const String Name = GetFileName();
     if (FSection.empty() || Name.empty()) return;
-    if (FStorageType == stRegistry) SaveToRegistry(FSection, Name, HKEY_CURRENT_USER);
-    else SaveToIniFile(FSection, Name);
+    if (FStorageType == stRegistry)
+        SaveToRegistry(FSection, Name, HKEY_CURRENT_USER);
+    else
+        SaveToIniFile(FSection, Name);
 }
 
 // The string-list stream form: each entry as text in the system code page, ended by CR LF.
@@ -101,7 +106,8 @@ void TdaHistoryList::LoadFromStream(TStream* Stream) {
         size_t End = Bytes.find_first_of("\r\n", Start);
         if (End == AnsiString::npos) End = Bytes.size();
         FList->Add(Utf8ToString(std::string_view(Bytes).substr(Start, End - Start)));
-        if (End < Bytes.size() && Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n') ++End;
+        if (End < Bytes.size() && Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n')
+            ++End;
         Start = End + 1;
     }
 }

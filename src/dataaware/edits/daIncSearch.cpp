@@ -13,17 +13,22 @@
 
 namespace {
 
-bool IsMemoKind(TFieldType T) { return T == ftMemo || T == ftWideMemo || T == ftFmtMemo; }
+bool IsMemoKind(TFieldType T) {
+    return T == ftMemo || T == ftWideMemo || T == ftFmtMemo;
+}
 
 std::vector<String> SplitNames(const String& Names) {
     TStringList Parts;
     daSplitToList(Names, u';', &Parts);
     std::vector<String> R;
-    for (int I = 0; I < Parts.Count(); ++I) R.push_back(Parts.Strings(I));
+    for (int I = 0; I < Parts.Count(); ++I)
+        R.push_back(Parts.Strings(I));
     return R;
 }
 
-String FirstName(const String& Names) { return Names.empty() ? Names : SplitNames(Names)[0]; }
+String FirstName(const String& Names) {
+    return Names.empty() ? Names : SplitNames(Names)[0];
+}
 
 // The hourglass for the length of a scope.
 class TBusyCursor {
@@ -66,7 +71,8 @@ void TdaIncrementalSearch::Published(TPublisher<TdaIncrementalSearch>& P) {
     P.Property(u"DataSource", &TdaIncrementalSearch::DataSource, &TdaIncrementalSearch::SetDataSource);
     P.Property(u"SearchField", &TdaIncrementalSearch::SearchField, &TdaIncrementalSearch::SetSearchField);
     P.Property(u"OnAfterSearch", &TdaIncrementalSearch::OnAfterSearch);
-    P.Property(u"ShowMatchText", &TdaIncrementalSearch::ShowMatchText, &TdaIncrementalSearch::SetShowMatchText)
+    P.Property(u"ShowMatchText", &TdaIncrementalSearch::ShowMatchText,
+               &TdaIncrementalSearch::SetShowMatchText)
         .Default(false);
     P.Property(u"PictureMask", &TdaIncrementalSearch::PictureMask, &TdaIncrementalSearch::SetPictureMask);
     P.Property(u"PictureMaskAutoFill", &TdaIncrementalSearch::PictureMaskAutoFill,
@@ -75,13 +81,16 @@ void TdaIncrementalSearch::Published(TPublisher<TdaIncrementalSearch>& P) {
     P.Property(u"PictureMaskFromField", &TdaIncrementalSearch::PictureMaskFromField,
                &TdaIncrementalSearch::SetPictureMaskFromField)
         .Default(false);
-    P.Property(u"SearchDelay", &TdaIncrementalSearch::SearchDelay, &TdaIncrementalSearch::SetSearchDelay).Default(0);
-    P.Property(u"CaseSensitivity", &TdaIncrementalSearch::CaseSensitivity, &TdaIncrementalSearch::SetCaseSensitivity)
+    P.Property(u"SearchDelay", &TdaIncrementalSearch::SearchDelay, &TdaIncrementalSearch::SetSearchDelay)
+        .Default(0);
+    P.Property(u"CaseSensitivity", &TdaIncrementalSearch::CaseSensitivity,
+               &TdaIncrementalSearch::SetCaseSensitivity)
         .Default(dacsAutoDetect);
     P.Property(u"OnPerformCustomSearch", &TdaIncrementalSearch::OnPerformCustomSearch);
     P.Property(u"Frame", &TdaIncrementalSearch::Frame, &TdaIncrementalSearch::SetFrame);
     P.Property(u"Controller", &TdaIncrementalSearch::Controller, &TdaIncrementalSearch::SetController);
-    P.Property(u"DisableThemes", &TdaIncrementalSearch::DisableThemes, &TdaIncrementalSearch::SetDisableThemes)
+    P.Property(u"DisableThemes", &TdaIncrementalSearch::DisableThemes,
+               &TdaIncrementalSearch::SetDisableThemes)
         .Default(false);
 }
 
@@ -122,7 +131,9 @@ void TdaIncrementalSearch::WndProc(TMessage& Message) {
         FFocused = true;
         SetEditRect();
         break;
-    case CM_EXIT: FFocused = false; break;
+    case CM_EXIT:
+        FFocused = false;
+        break;
     case WM_SETFONT:
         TCustomEdit::WndProc(Message);
         SetEditRect();
@@ -138,13 +149,14 @@ void TdaIncrementalSearch::WndProc(TMessage& Message) {
             FCanvas->FreeHandle();
         }
         return;
-    default: break;
+    default:
+        break;
     }
     TCustomEdit::WndProc(Message);
 }
 
-void TdaIncrementalSearch::DoPerformCustomSearch(const String& ASearchField, const String& SearchValue, bool& Found,
-                                                 bool PerformLookup) {
+void TdaIncrementalSearch::DoPerformCustomSearch(const String& ASearchField, const String& SearchValue,
+                                                 bool& Found, bool PerformLookup) {
     if (OnPerformCustomSearch && DataSource() && DataSource()->DataSet())
         OnPerformCustomSearch(this, DataSource()->DataSet(), ASearchField, SearchValue, PerformLookup, Found);
 }
@@ -219,7 +231,8 @@ String TdaIncrementalSearch::EffectiveSearchField() {
         if (const TIndexDef* D = Defs->Find(DS->IndexName())) FromIndex = FirstName(D->Fields);
     if (daIsKindOf(DS, u"TTable")) {
         if (daGetIndexFieldCount(DS) == 0)
-            return !FSearchField.empty() ? FSearchField : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
+            return !FSearchField.empty() ? FSearchField
+                                         : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
         TField* F = daGetIndexField(DS, 0);
         return F ? F->FieldName() : String();
     }
@@ -261,14 +274,16 @@ void TdaIncrementalSearch::FindValue() {
     const bool CaseForUnless = FCaseSensitivity != dacsAutoDetect ? CaseFlag : false;
 
     auto CutToSize = [&](TField* Field, const String& Value) {
-        if (Field && dynamic_cast<TStringField*>(Field) && Field->Size() > 0 && int(Value.size()) > Field->Size())
+        if (Field && dynamic_cast<TStringField*>(Field) && Field->Size() > 0 &&
+            int(Value.size()) > Field->Size())
             return Value.substr(0, size_t(Field->Size()));
         return Value;
     };
 
     if (OnPerformCustomSearch) {
         // 3. The application searches.
-        F = !FSearchField.empty() ? FSearchField : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
+        F = !FSearchField.empty() ? FSearchField
+                                  : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
         DoPerformCustomSearch(F, CutToSize(DS->FindField(F), Typed), Found, false);
     } else if (daIsKindOf(DS, u"TTable")) {
         // 4. A table with its index.
@@ -276,7 +291,8 @@ void TdaIncrementalSearch::FindValue() {
         const int IndexFields = daGetIndexFieldCount(DS);
         if (IndexFields == 0 && Query) {
             ByField = true;
-            F = !FSearchField.empty() ? FSearchField : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
+            F = !FSearchField.empty() ? FSearchField
+                                      : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
             Found = daLocateUnlessCurrent(DS, Typed, F, CaseForUnless, true);
         } else if (FSearchField.find(u';') != String::npos && Typed.find(u';') != String::npos &&
                    Typed.find(u';') < Typed.size() - 1) {
@@ -290,7 +306,8 @@ void TdaIncrementalSearch::FindValue() {
         } else {
             int P = 0;
             for (int I = 0; I < IndexFields && !FSearchField.empty(); ++I)
-                if (TField* IF = daGetIndexField(DS, I); IF && LowerCase(IF->FieldName()) == LowerCase(FSearchField))
+                if (TField* IF = daGetIndexField(DS, I);
+                    IF && LowerCase(IF->FieldName()) == LowerCase(FSearchField))
                     P = I;
             TField* First = daGetIndexField(DS, 0);
             if (IndexFields > 0 && FCaseSensitivity == dacsAutoDetect &&

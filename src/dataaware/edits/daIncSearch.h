@@ -13,8 +13,9 @@ class TdaIncrementalSearch;
 
 DECLARE_ENUM(TdaSearchCaseSensitivity, Byte, dacsAutoDetect, dacsCaseSensitive, dacsCaseInsensitive)
 using TdaAfterSearchEvent = std::function<void(TdaIncrementalSearch* Sender, bool MatchFound)>;
-using TdaPerformSearchEvent = std::function<void(TObject* Sender, TDataSet* LookupTable, const String& SearchField,
-                                                 const String& SearchValue, bool PerformLookup, bool& Found)>;
+using TdaPerformSearchEvent =
+    std::function<void(TObject* Sender, TDataSet* LookupTable, const String& SearchField,
+                       const String& SearchValue, bool PerformLookup, bool& Found)>;
 
 class TdaIncrementalSearch : public TCustomEdit {
     DECLARE_CLASS(TdaIncrementalSearch, TCustomEdit)

@@ -13,7 +13,9 @@ namespace {
 
 const char16_t* const QueryTableWarning = u"TdaKeyCombo: DataSet cannot be a TdaTable using a Query.";
 
-void Warn(const String& Text) { MessageDlg(Text, mtWarning, {mbOK}, 0); }
+void Warn(const String& Text) {
+    MessageDlg(Text, mtWarning, {mbOK}, 0);
+}
 
 TIndexDefs* IndexDefsOf(TDataSet* DataSet) {
     TObject* Defs = nullptr;
@@ -30,9 +32,13 @@ String FirstName(const String& Names) {
 
 } // namespace
 
-void TdaKeyDataLink::ActiveChanged() { FdaKeyCombo->LinkActive(Active()); }
+void TdaKeyDataLink::ActiveChanged() {
+    FdaKeyCombo->LinkActive(Active());
+}
 
-void TdaKeyDataLink::DataSetChanged() { FdaKeyCombo->DataChanged(); }
+void TdaKeyDataLink::DataSetChanged() {
+    FdaKeyCombo->DataChanged();
+}
 
 TdaKeyCombo::TdaKeyCombo(TComponent* AOwner)
     : TdaDBCustomComboBox(AOwner), FDataLink(std::make_unique<TdaKeyDataLink>(this)) {
@@ -65,9 +71,8 @@ void TdaKeyCombo::Published(TPublisher<TdaKeyCombo>& P) {
 bool TdaKeyCombo::UseAllFields(TDataSet* Value) {
     if (!Value) return FShowAllFields;
     return daClassInheritsFrom(Value->ClassType(), u"TClientDataSet") || FShowAllFields ||
-           (daGetCursorLocation(Value) == 1 &&
-            (daClassInheritsFrom(Value->ClassType(), u"TADOTable") ||
-             daClassInheritsFrom(Value->ClassType(), u"TADODataSet")));
+           (daGetCursorLocation(Value) == 1 && (daClassInheritsFrom(Value->ClassType(), u"TADOTable") ||
+                                                daClassInheritsFrom(Value->ClassType(), u"TADODataSet")));
 }
 
 void TdaKeyCombo::SetDataSource(TDataSource* Value) {
@@ -173,7 +178,8 @@ void TdaKeyCombo::InitComboWithGrid(TComponent* Grid) {
         for (int I = 0; I < Items()->Count(); ++I) {
             String Name;
             String Entry = Items()->Strings(I);
-            if (Entry.size() > 7 && Entry.compare(Entry.size() - 7, 7, u" - Desc") == 0) Entry.resize(Entry.size() - 7);
+            if (Entry.size() > 7 && Entry.compare(Entry.size() - 7, 7, u" - Desc") == 0)
+                Entry.resize(Entry.size() - 7);
             daFieldNameOfLabel(DS, Entry, Name);
             if (Name.empty()) Reload = true;
         }

@@ -37,7 +37,9 @@ public:
     bool ShowAllFields() const { return FShowAllFields; }
     void SetShowAllFields(bool Value);
     const String& PrimaryKeyName() const { return FPrimaryKeyName; }
-    void SetPrimaryKeyName(const String& Value) { FPrimaryKeyName = Value.empty() ? String(u"PrimaryKey") : Value; }
+    void SetPrimaryKeyName(const String& Value) {
+        FPrimaryKeyName = Value.empty() ? String(u"PrimaryKey") : Value;
+    }
     TdaKeyComboCloseUpEvent OnCloseUp;
     // Element 0: the combo itself is writing the dataset's index fields.
     std::array<bool, 7> Patch{};

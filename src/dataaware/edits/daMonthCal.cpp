@@ -38,7 +38,8 @@ TDateTime ClampedDate(int Y, int M, int D) {
 // ---- Colours ----------------------------------------------------------------------------------
 
 TdaDateTimeColors::TdaDateTimeColors(TComponent* AOwner)
-    : FOwner(AOwner), FColors{clWindow, clWindowText, clActiveCaption, clWhite, clWhite, clInactiveCaptionText} {}
+    : FOwner(AOwner), FColors{clWindow, clWindowText, clActiveCaption,
+                              clWhite,  clWhite,      clInactiveCaptionText} {}
 
 void TdaDateTimeColors::SetColor(int Index, TColor Value) {
     if (FColors[Index] == Value) return;
@@ -156,8 +157,8 @@ void TdaMonthCalendar::SetFirstDayOfWeek(TdaCalDayOfWeek Value) {
 }
 
 int TdaMonthCalendar::FirstWeekday() const {
-    const int Monday0 = FFirstDayOfWeek == dadowLocaleDefault ? FormatSettings.FirstDayOfWeek % 7
-                                                              : int(FFirstDayOfWeek);
+    const int Monday0 =
+        FFirstDayOfWeek == dadowLocaleDefault ? FormatSettings.FirstDayOfWeek % 7 : int(FFirstDayOfWeek);
     return (Monday0 + 1) % 7 + 1; // 0 Monday -> 2 ... 6 Sunday -> 1
 }
 
@@ -343,8 +344,10 @@ TDateTime TdaMonthCalendar::GridStart(TDateTime MonthStart) const {
 void TdaMonthCalendar::MakeVisible(TDateTime Value) {
     const TDateTime Month = FirstOfMonth(Value);
     const int Count = HandleAllocated() || Width() > 0 ? VisibleMonthCount() : 1;
-    if (Month < FFirstVisible) FFirstVisible = Month;
-    else if (Month > IncMonth(FFirstVisible, Count - 1)) FFirstVisible = IncMonth(Month, -(Count - 1));
+    if (Month < FFirstVisible)
+        FFirstVisible = Month;
+    else if (Month > IncMonth(FFirstVisible, Count - 1))
+        FFirstVisible = IncMonth(Month, -(Count - 1));
 }
 
 void TdaMonthCalendar::ScrollMonths(int Months) {
@@ -385,8 +388,10 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
         const int LX = X - R.Left, LY = Y - R.Top;
         if (LY < M.TitleH) {
             Info.Hit = dchTitleBack;
-            if (B == 0 && LX < 24) Info.Hit = dchPrevButton;
-            else if (B == Columns() - 1 && LX >= M.BlockW - 24) Info.Hit = dchNextButton;
+            if (B == 0 && LX < 24)
+                Info.Hit = dchPrevButton;
+            else if (B == Columns() - 1 && LX >= M.BlockW - 24)
+                Info.Hit = dchNextButton;
             else {
                 Canvas()->Font()->Assign(Font());
                 Canvas()->Font()->SetStyle({fsBold});
@@ -397,8 +402,10 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
                 const int MW = Canvas()->TextWidth(MonthText), YW = Canvas()->TextWidth(YearText);
                 const int Gap = Canvas()->TextWidth(u" ");
                 const int Start = (M.BlockW - (MW + Gap + YW)) / 2;
-                if (LX >= Start && LX < Start + MW) Info.Hit = dchTitleMonth;
-                else if (LX >= Start + MW + Gap && LX < Start + MW + Gap + YW) Info.Hit = dchTitleYear;
+                if (LX >= Start && LX < Start + MW)
+                    Info.Hit = dchTitleMonth;
+                else if (LX >= Start + MW + Gap && LX < Start + MW + Gap + YW)
+                    Info.Hit = dchTitleYear;
             }
             return Info;
         }
@@ -483,12 +490,13 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
     C->Pen()->SetColor(FCalColors->TitleTextColor());
     const int AY = R.Top + M.TitleH / 2;
     if (Block == 0) {
-        const TPoint P[3] = {{ShownX(R.Left + 9), AY}, {ShownX(R.Left + 14), AY - 5}, {ShownX(R.Left + 14), AY + 5}};
+        const TPoint P[3] = {
+            {ShownX(R.Left + 9), AY}, {ShownX(R.Left + 14), AY - 5}, {ShownX(R.Left + 14), AY + 5}};
         C->Polygon(P, 3);
     }
     if (Block == Columns() - 1) {
-        const TPoint P[3] = {{ShownX(R.Right - 9), AY}, {ShownX(R.Right - 14), AY - 5},
-                             {ShownX(R.Right - 14), AY + 5}};
+        const TPoint P[3] = {
+            {ShownX(R.Right - 9), AY}, {ShownX(R.Right - 14), AY - 5}, {ShownX(R.Right - 14), AY + 5}};
         C->Polygon(P, 3);
     }
 
@@ -610,8 +618,10 @@ void TdaMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         if (FOptions.Contains(mdoMultiSelect) && Shift.Contains(ssShift)) {
             // Shift extends the range from the value, up to MaxSelectCount days.
             TDateTime A = DayOf(FDateTime), B = Info.Date;
-            if (B > A) B = std::min(B, A + FMaxSelectCount - 1);
-            else B = std::max(B, A - FMaxSelectCount + 1);
+            if (B > A)
+                B = std::min(B, A + FMaxSelectCount - 1);
+            else
+                B = std::max(B, A - FMaxSelectCount + 1);
             if (!InRange(B)) break;
             FStartDate = std::min(A, B);
             FEndDate = std::max(A, B);
@@ -678,8 +688,10 @@ void TdaMonthCalendar::MouseMove(TShiftState Shift, int X, int Y) {
     if (FSelecting && Shift.Contains(ssLeft) && HD != 0 && InRange(Info.Date)) {
         // Dragging over the days extends the range, never beyond MaxSelectCount days.
         TDateTime A = DayOf(FDateTime), B = Info.Date;
-        if (B > A) B = std::min(B, A + FMaxSelectCount - 1);
-        else B = std::max(B, A - FMaxSelectCount + 1);
+        if (B > A)
+            B = std::min(B, A + FMaxSelectCount - 1);
+        else
+            B = std::max(B, A - FMaxSelectCount + 1);
         if (FStartDate != std::min(A, B) || FEndDate != std::max(A, B)) {
             FStartDate = std::min(A, B);
             FEndDate = std::max(A, B);
@@ -833,7 +845,8 @@ void TdaMonthCalendar::ChooseEditYear() {
         String Value = Answer;
         if (!InputQuery(Caption, Prompt, Value)) break; // cancelled: the default stands
         int Year = 0;
-        if (TryStrToInt(Trim(Value), Year) && Year >= 1 && Year <= 9999 && InRange(ClampedDate(Year, VM, VD))) {
+        if (TryStrToInt(Trim(Value), Year) && Year >= 1 && Year <= 9999 &&
+            InRange(ClampedDate(Year, VM, VD))) {
             Answer = IntToStr(Year);
             break;
         }
@@ -850,7 +863,8 @@ void TdaMonthCalendar::WMGetDlgCode(TWMGetDlgCode& Message) {
 
 void TdaMonthCalendar::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
-    if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)
+    if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP &&
+        Key != VK_DOWN)
         return;
     const bool Multi = FOptions.Contains(mdoMultiSelect);
     if (Multi && (Key == VK_PRIOR || Key == VK_NEXT) && FEndDate > FStartDate) {
@@ -858,12 +872,14 @@ void TdaMonthCalendar::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     // Mirrored, the days run from the right: Left goes on and Right goes back.
-    if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
+    if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT))
+        Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
     const TDateTime Cur = DayOf(FDateTime);
     Word Y, M, D;
     DecodeDate(Cur, Y, M, D);
     if (Multi && Shift.Contains(ssShift) && Key != VK_PRIOR && Key != VK_NEXT) {
-        const int Step = (Key == VK_LEFT || Key == VK_UP) ? (Key == VK_LEFT ? -1 : -7) : (Key == VK_RIGHT ? 1 : 7);
+        const int Step =
+            (Key == VK_LEFT || Key == VK_UP) ? (Key == VK_LEFT ? -1 : -7) : (Key == VK_RIGHT ? 1 : 7);
         if (Cur < FEndDate || (Cur == FEndDate && FStartDate == FEndDate && Step > 0)) {
             const TDateTime End = FEndDate + Step;
             if (InRange(End) && End >= Cur && End - Cur < FMaxSelectCount) {

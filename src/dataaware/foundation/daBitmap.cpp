@@ -11,7 +11,9 @@
 
 namespace {
 
-Byte Clamp(int V) { return Byte(std::clamp(V, 0, 255)); }
+Byte Clamp(int V) {
+    return Byte(std::clamp(V, 0, 255));
+}
 
 // A pixel of a row: blue, green, red.
 struct TPx {
@@ -23,14 +25,18 @@ TdaColor PackOf(TColor C) {
     return TdaColor(GetRValue(V)) << 16 | TdaColor(GetGValue(V)) << 8 | GetBValue(V);
 }
 
-TdaColor PackOf(const Byte* P) { return TdaColor(P[2]) << 16 | TdaColor(P[1]) << 8 | P[0]; }
+TdaColor PackOf(const Byte* P) {
+    return TdaColor(P[2]) << 16 | TdaColor(P[1]) << 8 | P[0];
+}
 
 std::mt19937& Generator() {
     static std::mt19937 G(12345);
     return G;
 }
 
-int RandomBelow(int N) { return N <= 0 ? 0 : std::uniform_int_distribution<int>(0, N - 1)(Generator()); }
+int RandomBelow(int N) {
+    return N <= 0 ? 0 : std::uniform_int_distribution<int>(0, N - 1)(Generator());
+}
 
 } // namespace
 
@@ -337,8 +343,8 @@ void TdaBitmap::SmoothStretchDraw(TCanvas* ACanvas, const TRect& Rect) {
                 const int W10 = FY - ((FX * FY) >> 15);
                 const int W11 = (FX * FY) >> 15;
                 for (int K = 0; K < 3; ++K)
-                    Out[X * 3 + K] = Byte((Row0[C0 * 3 + K] * W00 + Row0[C1 * 3 + K] * W01 + Row1[C0 * 3 + K] * W10 +
-                                           Row1[C1 * 3 + K] * W11) >>
+                    Out[X * 3 + K] = Byte((Row0[C0 * 3 + K] * W00 + Row0[C1 * 3 + K] * W01 +
+                                           Row1[C0 * 3 + K] * W10 + Row1[C1 * 3 + K] * W11) >>
                                           15);
             }
         }
@@ -356,7 +362,8 @@ void TdaBitmap::TileDraw(TCanvas* ACanvas, const TRect& ARect) {
     if (!FDib) return;
     for (int Y = 0; Y < ARect.Bottom; Y += FHeight)
         for (int X = 0; X < ARect.Right; X += FWidth)
-            Draw(ACanvas, TRect(X - ARect.Left, Y - ARect.Top, X - ARect.Left + FWidth, Y - ARect.Top + FHeight), 255);
+            Draw(ACanvas,
+                 TRect(X - ARect.Left, Y - ARect.Top, X - ARect.Left + FWidth, Y - ARect.Top + FHeight), 255);
 }
 
 // ---- Filters ----------------------------------------------------------------------------------
@@ -372,14 +379,16 @@ template <class F> void TdaBitmap::EachByte(F Fn) {
 void TdaBitmap::Brightness(int Amount) {
     Byte Table[256];
     for (int V = 0; V < 256; ++V)
-        Table[V] = Amount <= 0 ? Clamp(V - ((V * std::abs(Amount)) >> 8)) : Clamp(V + ((Amount * (255 - V)) >> 8));
+        Table[V] =
+            Amount <= 0 ? Clamp(V - ((V * std::abs(Amount)) >> 8)) : Clamp(V + ((Amount * (255 - V)) >> 8));
     EachByte([&](Byte V) { return Table[V]; });
 }
 
 void TdaBitmap::Contrast(int Amount) {
     Byte Table[256];
     for (int V = 0; V < 256; ++V)
-        Table[V] = V < 127 ? Clamp(V - std::abs(128 - V) * Amount / 256) : Clamp(V + std::abs(128 - V) * Amount / 256);
+        Table[V] = V < 127 ? Clamp(V - std::abs(128 - V) * Amount / 256)
+                           : Clamp(V + std::abs(128 - V) * Amount / 256);
     EachByte([&](Byte V) { return Table[V]; });
 }
 
@@ -437,7 +446,9 @@ void TdaBitmap::AlphaBlend(TdaBitmap* Bitmap, int Alpha, bool Stretch) {
     TdaBitmap* Blend = Bitmap;
     TdaBitmap Temp;
     if (Bitmap->Width() != FWidth || Bitmap->Height() != FHeight) {
-        if (!Stretch) throw EInvalidOperation(u"In Alpha Blend, Blend Bitmap must be same dimensions as Current Bitmap");
+        if (!Stretch)
+            throw EInvalidOperation(
+                u"In Alpha Blend, Blend Bitmap must be same dimensions as Current Bitmap");
         Temp.LoadBlank(FWidth, FHeight);
         // Stretched over the whole image, its last row and column included.
         const bool WasTransparent = Bitmap->Transparent();
@@ -479,7 +490,8 @@ void TdaBitmap::Blur(int Amount) {
         const Byte* Down = Row(std::clamp(Y + Amount, 0, FHeight - 1));
         Byte* P = Row(Y);
         for (int X = 0; X < FWidth; ++X) {
-            const int L = std::clamp(X - Amount, 0, FWidth - 1) * 3, R = std::clamp(X + Amount, 0, FWidth - 1) * 3;
+            const int L = std::clamp(X - Amount, 0, FWidth - 1) * 3,
+                      R = std::clamp(X + Amount, 0, FWidth - 1) * 3;
             for (int K = 0; K < 3; ++K)
                 P[X * 3 + K] = Byte((Down[R + K] + Up[R + K] + Down[L + K] + Up[L + K]) >> 2);
         }
@@ -497,11 +509,12 @@ void TdaBitmap::Sharpen(int Amount) {
         const Byte* Down = Row(std::clamp(Y + Amount, 0, FHeight - 1));
         Byte* P = Row(Y);
         for (int X = 0; X < FWidth; ++X) {
-            const int L = std::clamp(X - Amount, 0, FWidth - 1) * 3, R = std::clamp(X + Amount, 0, FWidth - 1) * 3;
+            const int L = std::clamp(X - Amount, 0, FWidth - 1) * 3,
+                      R = std::clamp(X + Amount, 0, FWidth - 1) * 3;
             const int C = X * 3;
             for (int K = 0; K < 3; ++K) {
-                const int Sum = Up[L + K] + Up[C + K] + Up[R + K] + P[L + K] + P[R + K] + Down[L + K] + Down[C + K] +
-                                Down[R + K];
+                const int Sum = Up[L + K] + Up[C + K] + Up[R + K] + P[L + K] + P[R + K] + Down[L + K] +
+                                Down[C + K] + Down[R + K];
                 P[C + K] = Clamp((256 * P[C + K] - 16 * Sum) / 128);
             }
         }

@@ -10,12 +10,16 @@ const TPropInfo* Prop(const TObject* Instance, std::u16string_view Name) {
     return Instance ? GetPropInfo(Instance, Name) : nullptr;
 }
 
-TTypeKind KindOf(const TPropInfo* P) { return P->PropType->Kind; }
+TTypeKind KindOf(const TPropInfo* P) {
+    return P->PropType->Kind;
+}
 
 bool IsOrdinalKind(TTypeKind K) {
     return K == tkInteger || K == tkChar || K == tkEnumeration || K == tkSet || K == tkWChar || K == tkInt64;
 }
-bool IsStringKind(TTypeKind K) { return K == tkString || K == tkLString || K == tkWString || K == tkUString; }
+bool IsStringKind(TTypeKind K) {
+    return K == tkString || K == tkLString || K == tkWString || K == tkUString;
+}
 
 Int64 OrdOf(TObject* Instance, std::u16string_view Name, Int64 Absent) {
     const TPropInfo* P = Prop(Instance, Name);
@@ -32,7 +36,9 @@ TObject* ObjOf(TObject* Instance, std::u16string_view Name) {
     return P && KindOf(P) == tkClass && P->Reader ? GetObjectProp(Instance, P) : nullptr;
 }
 
-TStrings* StringsOf(TObject* Instance, std::u16string_view Name) { return dynamic_cast<TStrings*>(ObjOf(Instance, Name)); }
+TStrings* StringsOf(TObject* Instance, std::u16string_view Name) {
+    return dynamic_cast<TStrings*>(ObjOf(Instance, Name));
+}
 
 bool EventOf(TObject* Instance, std::u16string_view Name, TMethod& Event) {
     const TPropInfo* P = Prop(Instance, Name);
@@ -70,7 +76,9 @@ bool SetAnyStr(TObject* Instance, std::u16string_view Name, const String& Value)
     return P && IsStringKind(KindOf(P)) && Written(P, [&] { SetStrProp(Instance, P, Value); });
 }
 
-bool IsWindowed(const TObject* Control) { return dynamic_cast<const TWinControl*>(Control) != nullptr; }
+bool IsWindowed(const TObject* Control) {
+    return dynamic_cast<const TWinControl*>(Control) != nullptr;
+}
 
 bool ParentInherits(const TControl* Control, const String& Name) {
     return Control && Control->Parent() && daIsKindOf(Control->Parent(), Name);
@@ -96,9 +104,15 @@ bool daIsLibraryDataSet(const TObject* Component) {
     return false;
 }
 
-bool daParentIsGrid(const TControl* Control) { return ParentInherits(Control, u"TCustomGrid"); }
-bool daParentIsInspector(const TControl* Control) { return ParentInherits(Control, u"TdaDataInspector"); }
-bool daIsPaintCopyState(const TControlState& State) { return State.Contains(csPaintCopy); }
+bool daParentIsGrid(const TControl* Control) {
+    return ParentInherits(Control, u"TCustomGrid");
+}
+bool daParentIsInspector(const TControl* Control) {
+    return ParentInherits(Control, u"TdaDataInspector");
+}
+bool daIsPaintCopyState(const TControlState& State) {
+    return State.Contains(csPaintCopy);
+}
 bool daIsGridPaintCopy(const TControl* Control) {
     return daParentIsGrid(Control) && daIsPaintCopyState(Control->ControlState());
 }
@@ -116,40 +130,83 @@ void daGetOnPerformCustomSearch(TObject* Component, TMethod& Event) {
     TMethod M;
     Event = EventOf(Component, u"OnPerformCustomSearch", M) && M.Assigned() ? M : TMethod();
 }
-void daGetOnCalcCellColors(TObject* Control, TMethod& Event) { EventOf(Control, u"OnCalcCellColors", Event); }
-TStrings* daGetPictureMasks(TObject* Component) { return StringsOf(Component, u"PictureMasks"); }
-TStrings* daGetRegexMasks(TObject* Grid) { return StringsOf(Grid, u"RegexMasks"); }
-TStrings* daGetControlType(TObject* Component) { return StringsOf(Component, u"ControlType"); }
-TStrings* daGetLookupFields(TObject* DataSet) { return StringsOf(DataSet, u"LookupFields"); }
-TStrings* daGetLookupLinks(TObject* DataSet) { return StringsOf(DataSet, u"LookupLinks"); }
-int daGetCursorLocation(TObject* DataSet) { return static_cast<int>(OrdOf(DataSet, u"CursorLocation", 0)); }
-bool daGetControlInfoInDataSet(TObject* Component) { return OrdOf(Component, u"ControlInfoInDataSet", 1) != 0; }
+void daGetOnCalcCellColors(TObject* Control, TMethod& Event) {
+    EventOf(Control, u"OnCalcCellColors", Event);
+}
+TStrings* daGetPictureMasks(TObject* Component) {
+    return StringsOf(Component, u"PictureMasks");
+}
+TStrings* daGetRegexMasks(TObject* Grid) {
+    return StringsOf(Grid, u"RegexMasks");
+}
+TStrings* daGetControlType(TObject* Component) {
+    return StringsOf(Component, u"ControlType");
+}
+TStrings* daGetLookupFields(TObject* DataSet) {
+    return StringsOf(DataSet, u"LookupFields");
+}
+TStrings* daGetLookupLinks(TObject* DataSet) {
+    return StringsOf(DataSet, u"LookupLinks");
+}
+int daGetCursorLocation(TObject* DataSet) {
+    return static_cast<int>(OrdOf(DataSet, u"CursorLocation", 0));
+}
+bool daGetControlInfoInDataSet(TObject* Component) {
+    return OrdOf(Component, u"ControlInfoInDataSet", 1) != 0;
+}
 bool daGetPictureMaskFromDataSet(TObject* Component) {
     return OrdOf(Component, u"PictureMaskFromDataSet", 1) != 0;
 }
-void daGetDatabaseName(TObject* DataSet, String& Text) { Text = StrOf(DataSet, u"DatabaseName"); }
-TObject* daGetConnection(TObject* DataSet) { return ObjOf(DataSet, u"Connection"); }
-bool daHasDatabaseProperty(TObject* DataSet) { return Prop(DataSet, u"Database") != nullptr; }
-void daGetConnectionString(TObject* DataSet, String& Text) { Text = StrOf(DataSet, u"ConnectionString"); }
-TObject* daGetDataBaseObject(TObject* DataSet) { return ObjOf(DataSet, u"DataBase"); }
+void daGetDatabaseName(TObject* DataSet, String& Text) {
+    Text = StrOf(DataSet, u"DatabaseName");
+}
+TObject* daGetConnection(TObject* DataSet) {
+    return ObjOf(DataSet, u"Connection");
+}
+bool daHasDatabaseProperty(TObject* DataSet) {
+    return Prop(DataSet, u"Database") != nullptr;
+}
+void daGetConnectionString(TObject* DataSet, String& Text) {
+    Text = StrOf(DataSet, u"ConnectionString");
+}
+TObject* daGetDataBaseObject(TObject* DataSet) {
+    return ObjOf(DataSet, u"DataBase");
+}
 bool daIsTransparent(TObject* Control) {
     if (Prop(Control, u"AlwaysTransparent")) return OrdOf(Control, u"AlwaysTransparent", 0) != 0;
     return OrdOf(Control, u"Transparent", 0) != 0;
 }
-void daGetTableName(TObject* DataSet, String& Text) { Text = StrOf(DataSet, u"TableName"); }
+void daGetTableName(TObject* DataSet, String& Text) {
+    Text = StrOf(DataSet, u"TableName");
+}
 void daGetDataField(TObject* Control, String& Text) {
     Text = IsWindowed(Control) ? StrOf(Control, u"DataField") : String();
 }
-TObject* daGetDataSource(TObject* Component) { return ObjOf(Component, u"DataSource"); }
-TObject* daGetDataSourceOf(TObject* Component) { return ObjOf(Component, u"DataSource"); }
-TObject* daGetMasterSource(TObject* DataSet) { return ObjOf(DataSet, u"MasterSource"); }
-bool daGetReadOnly(TObject* DataSet) { return OrdOf(DataSet, u"ReadOnly", 0) != 0; }
-bool daHasBorder(TObject* Control) {
-    return Prop(Control, u"BorderStyle") && OrdOf(Control, u"BorderStyle", Controls::bsNone) != Controls::bsNone;
+TObject* daGetDataSource(TObject* Component) {
+    return ObjOf(Component, u"DataSource");
 }
-bool daGetWantReturns(TObject* Control) { return OrdOf(Control, u"WantReturns", 0) != 0; }
-void daGetSessionName(TObject* DataSet, String& Text) { Text = StrOf(DataSet, u"SessionName"); }
-TObject* daGetDataSetProperty(TObject* Component) { return ObjOf(Component, u"DataSet"); }
+TObject* daGetDataSourceOf(TObject* Component) {
+    return ObjOf(Component, u"DataSource");
+}
+TObject* daGetMasterSource(TObject* DataSet) {
+    return ObjOf(DataSet, u"MasterSource");
+}
+bool daGetReadOnly(TObject* DataSet) {
+    return OrdOf(DataSet, u"ReadOnly", 0) != 0;
+}
+bool daHasBorder(TObject* Control) {
+    return Prop(Control, u"BorderStyle") &&
+           OrdOf(Control, u"BorderStyle", Controls::bsNone) != Controls::bsNone;
+}
+bool daGetWantReturns(TObject* Control) {
+    return OrdOf(Control, u"WantReturns", 0) != 0;
+}
+void daGetSessionName(TObject* DataSet, String& Text) {
+    Text = StrOf(DataSet, u"SessionName");
+}
+TObject* daGetDataSetProperty(TObject* Component) {
+    return ObjOf(Component, u"DataSet");
+}
 bool daGetIndexDefs(TObject* Component, TObject*& Defs) {
     Defs = nullptr;
     const TPropInfo* P = Prop(Component, u"IndexDefs");
@@ -157,45 +214,70 @@ bool daGetIndexDefs(TObject* Component, TObject*& Defs) {
     Defs = GetObjectProp(Component, P);
     return true;
 }
-TParams* daGetParams(TObject* DataSet) { return dynamic_cast<TParams*>(ObjOf(DataSet, u"Params")); }
-Int64 daGetOrdPropByName(TObject* Control, const String& Name) { return OrdOf(Control, Name, 0); }
-bool daGetEditCalculated(TObject* Control) { return OrdOf(Control, u"EditCalculated", 0) != 0; }
+TParams* daGetParams(TObject* DataSet) {
+    return dynamic_cast<TParams*>(ObjOf(DataSet, u"Params"));
+}
+Int64 daGetOrdPropByName(TObject* Control, const String& Name) {
+    return OrdOf(Control, Name, 0);
+}
+bool daGetEditCalculated(TObject* Control) {
+    return OrdOf(Control, u"EditCalculated", 0) != 0;
+}
 int daGetOnFilterOptions(TDataSet* DataSet) {
-    if (Prop(DataSet, u"OnFilterOptions")) return static_cast<int>(OrdOf(DataSet, u"OnFilterOptions", 0) & 0xFF);
+    if (Prop(DataSet, u"OnFilterOptions"))
+        return static_cast<int>(OrdOf(DataSet, u"OnFilterOptions", 0) & 0xFF);
     return DataSet && DataSet->Filtered() ? 1 : 0;
 }
-void daGetIndexName(TObject* DataSet, String& Text) { Text = StrOf(DataSet, u"IndexName"); }
+void daGetIndexName(TObject* DataSet, String& Text) {
+    Text = StrOf(DataSet, u"IndexName");
+}
 void daGetIndexFieldNames(TObject* DataSet, String& Text) {
     String S;
     daRemoveChar(StrOf(DataSet, u"IndexFieldNames"), u'[', S);
     daRemoveChar(S, u']', Text);
 }
-TObject* daGetControllerList(TObject* Controller) { return ObjOf(Controller, u"ControlList"); }
+TObject* daGetControllerList(TObject* Controller) {
+    return ObjOf(Controller, u"ControlList");
+}
 
 // ---- Writing -------------------------------------------------------------------------------------
 
-bool daSetCursorLocation(TObject* Component, int Value) { return SetOrd(Component, u"CursorLocation", Value); }
-bool daSetMaxRecords(TObject* Component, int Value) { return SetOrd(Component, u"MaxRecords", Value); }
-bool daSetDatabaseObject(TObject* Component, TObject* Object) { return SetObj(Component, u"Database", Object); }
+bool daSetCursorLocation(TObject* Component, int Value) {
+    return SetOrd(Component, u"CursorLocation", Value);
+}
+bool daSetMaxRecords(TObject* Component, int Value) {
+    return SetOrd(Component, u"MaxRecords", Value);
+}
+bool daSetDatabaseObject(TObject* Component, TObject* Object) {
+    return SetObj(Component, u"Database", Object);
+}
 bool daSetDataSource(TObject* Control, TObject* DataSource) {
     return IsWindowed(Control) && SetObj(Control, u"DataSource", DataSource);
 }
 bool daSetDataField(TObject* Control, const String& Name) {
     return IsWindowed(Control) && daSetStrPropByName(Control, u"DataField", Name);
 }
-bool daSetOrdPropByName(TObject* Control, const String& Name, Int64 Value) { return SetOrd(Control, Name, Value); }
-bool daSetReadOnly(TObject* Component, bool Value) { return SetOrd(Component, u"ReadOnly", Value); }
+bool daSetOrdPropByName(TObject* Control, const String& Name, Int64 Value) {
+    return SetOrd(Control, Name, Value);
+}
+bool daSetReadOnly(TObject* Component, bool Value) {
+    return SetOrd(Component, u"ReadOnly", Value);
+}
 bool daSetBorderStyle(TObject* Control, bool Single) {
     return SetOrd(Control, u"BorderStyle", Single ? Controls::bsSingle : Controls::bsNone);
 }
-bool daSetConnection(TObject* Component, TObject* Object) { return SetObj(Component, u"Connection", Object); }
+bool daSetConnection(TObject* Component, TObject* Object) {
+    return SetObj(Component, u"Connection", Object);
+}
 bool daSetConnectionString(TObject* Component, const String& Text) {
     return SetAnyStr(Component, u"ConnectionString", Text);
 }
 bool daSetDatabaseName(TObject* Component, const String& Text) {
     return daSetStrPropByName(Component, u"DatabaseName", Text);
 }
-bool daSetTableName(TObject* Component, const String& Text) { return daSetStrPropByName(Component, u"TableName", Text); }
+bool daSetTableName(TObject* Component, const String& Text) {
+    return daSetStrPropByName(Component, u"TableName", Text);
+}
 bool daSetSessionName(TObject* Component, const String& Text) {
     return daSetStrPropByName(Component, u"SessionName", Text);
 }
@@ -206,7 +288,9 @@ bool daSetStrPropByName(TObject* Component, const String& Name, const String& Te
     if (K != tkLString && K != tkWString && K != tkUString) return false;
     return Written(P, [&] { SetStrProp(Component, P, Text); });
 }
-bool daSetIndexName(TObject* Component, const String& Text) { return SetAnyStr(Component, u"IndexName", Text); }
+bool daSetIndexName(TObject* Component, const String& Text) {
+    return SetAnyStr(Component, u"IndexName", Text);
+}
 
 bool daSetIndexFieldNames(TObject* DataSet, const String& Names) {
     String Value = Names;
@@ -266,20 +350,23 @@ void daSetOnFilterEnabled(TObject* DataSet, bool Enabled) {
 
 void daGetVariable(TObject* DataSet, const String& Name, Variant& Value) {
     Value = Variant();
-    if (auto F = MethodCode<void(TObject*, const String&, Variant&)>(DataSet, u"GetVariable")) F(DataSet, Name, Value);
+    if (auto F = MethodCode<void(TObject*, const String&, Variant&)>(DataSet, u"GetVariable"))
+        F(DataSet, Name, Value);
 }
 
 void daGetVariableWithParams(TObject* DataSet, const String& Name, const Variant& Param, Variant& Value) {
     Value = Variant();
-    if (auto F = MethodCode<void(TObject*, const String&, const Variant&, Variant&)>(DataSet, u"GetVariableWithParams"))
+    if (auto F = MethodCode<void(TObject*, const String&, const Variant&, Variant&)>(
+            DataSet, u"GetVariableWithParams"))
         F(DataSet, Name, Param, Value);
 }
 
-void daGetVariableWithParams2(TObject* DataSet, const String& Name, const TVariantArray& Values, Variant& Value,
-                              const TVariantArray& Values2) {
+void daGetVariableWithParams2(TObject* DataSet, const String& Name, const TVariantArray& Values,
+                              Variant& Value, const TVariantArray& Values2) {
     Value = Variant();
-    if (auto F = MethodCode<void(TObject*, const String&, const TVariantArray&, Variant&, const TVariantArray&)>(
-            DataSet, u"GetVariableWithParams2"))
+    if (auto F =
+            MethodCode<void(TObject*, const String&, const TVariantArray&, Variant&, const TVariantArray&)>(
+                DataSet, u"GetVariableWithParams2"))
         F(DataSet, Name, Values, Value, Values2);
 }
 
@@ -289,7 +376,8 @@ TObject* daGetVariableObject(TObject* DataSet, const String& Name, const Variant
 }
 
 void daSetVariable(TObject* DataSet, const String& Name, const Variant& Value) {
-    if (auto F = MethodCode<void(TObject*, const String&, const Variant&)>(DataSet, u"SetVariable")) F(DataSet, Name, Value);
+    if (auto F = MethodCode<void(TObject*, const String&, const Variant&)>(DataSet, u"SetVariable"))
+        F(DataSet, Name, Value);
 }
 
 void daSetVariableObject(TObject* DataSet, const String& Name, TObject* Object) {
@@ -315,7 +403,8 @@ bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues) {
 
 void daSetToIndexContainingField(TObject* DataSet, const String& FieldName) {
     if (!daIsKindOf(DataSet, u"TdaTable")) return;
-    if (auto F = MethodCode<void(TObject*, const String&)>(DataSet, u"setToIndexContainingField")) F(DataSet, FieldName);
+    if (auto F = MethodCode<void(TObject*, const String&)>(DataSet, u"setToIndexContainingField"))
+        F(DataSet, FieldName);
 }
 
 TObject* daGetLookupTables(TObject* DataSet) {

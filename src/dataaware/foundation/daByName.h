@@ -98,8 +98,8 @@ void daSetOnFilterEnabled(TObject* DataSet, bool Enabled);
 //   setToIndexContainingField(const String& FieldName)
 void daGetVariable(TObject* DataSet, const String& Name, Variant& Value);
 void daGetVariableWithParams(TObject* DataSet, const String& Name, const Variant& Param, Variant& Value);
-void daGetVariableWithParams2(TObject* DataSet, const String& Name, const TVariantArray& Values, Variant& Value,
-                              const TVariantArray& Values2);
+void daGetVariableWithParams2(TObject* DataSet, const String& Name, const TVariantArray& Values,
+                              Variant& Value, const TVariantArray& Values2);
 TObject* daGetVariableObject(TObject* DataSet, const String& Name, const Variant& Param);
 void daSetVariable(TObject* DataSet, const String& Name, const Variant& Value);
 void daSetVariableObject(TObject* DataSet, const String& Name, TObject* Object);

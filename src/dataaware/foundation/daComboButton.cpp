@@ -64,7 +64,9 @@ TGlyphCache* GlyphCache = nullptr;
 int GlyphObjects = 0;
 int LivingButtons = 0;
 
-TColor SolidOf(TColor C) { return TColor(ColorToRGB(C)); }
+TColor SolidOf(TColor C) {
+    return TColor(ColorToRGB(C));
+}
 
 // Copies part Index of a strip of NumGlyphs images into Part.
 void CopyPart(TBitmap* Strip, int Index, int W, int H, TBitmap& Part) {
@@ -112,7 +114,8 @@ void TdaComboButtonGlyph::SetGlyph(TBitmap* Value) {
     FOriginal->Assign(Value);
     FOriginal->OnChange = [this](TObject* S) { GlyphChanged(S); };
     // A strip of square images tells how many it holds.
-    if (Value && !FOriginal->Empty() && FOriginal->Height() > 0 && FOriginal->Width() % FOriginal->Height() == 0) {
+    if (Value && !FOriginal->Empty() && FOriginal->Height() > 0 &&
+        FOriginal->Width() % FOriginal->Height() == 0) {
         const int N = FOriginal->Width() / FOriginal->Height();
         FNumGlyphs = N <= 4 ? N : 1;
     }
@@ -221,8 +224,9 @@ void TdaComboButtonGlyph::DrawButtonText(TCanvas* Canvas, const String& Caption,
 }
 
 void TdaComboButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client, const TPoint& Offset,
-                                           const String& Caption, TButtonLayout Layout, int Margin, int Spacing,
-                                           TPoint& GlyphPos, TRect& TextBounds, Cardinal BiDiFlags) {
+                                           const String& Caption, TButtonLayout Layout, int Margin,
+                                           int Spacing, TPoint& GlyphPos, TRect& TextBounds,
+                                           Cardinal BiDiFlags) {
     if (BiDiFlags & DT_RIGHT) {
         if (Layout == blGlyphLeft)
             Layout = blGlyphRight;
@@ -288,12 +292,13 @@ void TdaComboButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client,
     OffsetRect(TextBounds, Client.Left + (Themed ? 0 : Offset.X), Client.Top + (Themed ? 0 : Offset.Y));
 }
 
-TRect TdaComboButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const TPoint& Offset, const String& Caption,
-                                TButtonLayout Layout, int Margin, int Spacing, TButtonState State, bool Transparent,
-                                Cardinal BiDiFlags) {
+TRect TdaComboButtonGlyph::Draw(TCanvas* Canvas, const TRect& Client, const TPoint& Offset,
+                                const String& Caption, TButtonLayout Layout, int Margin, int Spacing,
+                                TButtonState State, bool Transparent, Cardinal BiDiFlags) {
     TPoint GlyphPos;
     TRect TextBounds;
-    CalcButtonLayout(Canvas, Client, Offset, Caption, Layout, Margin, Spacing, GlyphPos, TextBounds, BiDiFlags);
+    CalcButtonLayout(Canvas, Client, Offset, Caption, Layout, Margin, Spacing, GlyphPos, TextBounds,
+                     BiDiFlags);
     DrawButtonGlyph(Canvas, GlyphPos, State, Transparent);
     DrawButtonText(Canvas, Caption, TextBounds, State, BiDiFlags);
     return TextBounds;
@@ -588,7 +593,8 @@ void TdaComboButton::CMMouseEnter(TMessage& Message) {
     TGraphicControl::CMMouseEnter(Message);
     if (ComponentState().Contains(csDesigning)) return;
     const bool Themed = daThemesActive(this);
-    if ((FFlat && !FMouseInControl && Enabled() && DragMode() != dmAutomatic && GetCapture() == 0) || Themed) {
+    if ((FFlat && !FMouseInControl && Enabled() && DragMode() != dmAutomatic && GetCapture() == 0) ||
+        Themed) {
         FMouseInControl = true;
         if (Enabled()) Repaint();
     }

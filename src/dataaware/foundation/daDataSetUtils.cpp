@@ -40,7 +40,8 @@ bool StartsWithUpper(const String& Text, const String& Head) {
 // out, so that a failing dataset call leaves neither the cursor nor the bound controls stuck.
 class TBusyDataSet {
 public:
-    explicit TBusyDataSet(TDataSet* DataSet) : FDataSet(DataSet), FCursor(Screen ? Screen->Cursor() : crDefault) {
+    explicit TBusyDataSet(TDataSet* DataSet)
+        : FDataSet(DataSet), FCursor(Screen ? Screen->Cursor() : crDefault) {
         if (Screen) Screen->SetCursor(crHourGlass);
         FDataSet->DisableControls();
     }
@@ -56,11 +57,19 @@ private:
     TCursor FCursor;
 };
 
-bool IsIntegerType(TFieldType T) { return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc; }
-bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+bool IsIntegerType(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
+}
+bool IsFloatType(TFieldType T) {
+    return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd;
+}
 
-bool IsTable(TObject* DataSet) { return daIsKindOf(DataSet, u"TTable"); }
-bool IsLibraryTable(TObject* DataSet) { return daIsKindOf(DataSet, u"TdaTable"); }
+bool IsTable(TObject* DataSet) {
+    return daIsKindOf(DataSet, u"TTable");
+}
+bool IsLibraryTable(TObject* DataSet) {
+    return daIsKindOf(DataSet, u"TdaTable");
+}
 
 bool VariableTrue(TObject* DataSet, const String& Name) {
     Variant V;
@@ -137,8 +146,8 @@ bool daIsValidFieldText(TField* Field, const String& Text) {
 bool daIsValidFieldValue(TField* Field, const String& Text) {
     if (!Field) return false;
     const TFieldType T = Field->DataType();
-    const bool NeedsValue = IsIntegerType(T) || IsFloatType(T) || T == ftDate || T == ftTime || T == ftDateTime ||
-                            T == ftTimeStamp;
+    const bool NeedsValue = IsIntegerType(T) || IsFloatType(T) || T == ftDate || T == ftTime ||
+                            T == ftDateTime || T == ftTimeStamp;
     if (Text.empty() && NeedsValue) return false;
     return daIsValidFieldText(Field, Text);
 }
@@ -331,7 +340,8 @@ bool daIsIndexCaseSensitive(TDataSet* DataSet) {
     daGetIndexFieldNames(DataSet, Names);
     if (!Names.empty()) {
         for (int I = 0; I < Defs->Count(); ++I)
-            if (StartsWithUpper((*Defs)[I].Fields, Names) && !((*Defs)[I].Options & ixCaseInsensitive)) return true;
+            if (StartsWithUpper((*Defs)[I].Fields, Names) && !((*Defs)[I].Options & ixCaseInsensitive))
+                return true;
         return false;
     }
     daGetIndexName(DataSet, Name);
@@ -349,15 +359,15 @@ bool daIsIndexDescending(TDataSet* DataSet) {
     return D && (D->Options & ixDescending);
 }
 
-const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldNames, bool RequireCaseInsensitive,
-                                         bool Ascending) {
+const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldNames,
+                                         bool RequireCaseInsensitive, bool Ascending) {
     TIndexDefs* Defs = IndexDefsOf(DataSet);
     if (!Defs) return nullptr;
     for (int Pass = 0; Pass < 2; ++Pass)
         for (int I = 0; I < Defs->Count(); ++I) {
             const TIndexDef& D = (*Defs)[I];
-            const bool FieldsMatch =
-                Pass == 0 ? UpperCase(D.Fields) == UpperCase(FieldNames) : FieldsBeginWith(D.Fields, FieldNames);
+            const bool FieldsMatch = Pass == 0 ? UpperCase(D.Fields) == UpperCase(FieldNames)
+                                               : FieldsBeginWith(D.Fields, FieldNames);
             if (!FieldsMatch) continue;
             if (bool(D.Options & ixDescending) == Ascending) continue;
             if (RequireCaseInsensitive && !(D.Options & ixCaseInsensitive)) continue;
@@ -441,7 +451,8 @@ bool daFindIncremental(TDataSet* DataSet, const String& Text, int IndexFieldPosi
     const bool SyncByRange = Library && VariableTrue(DataSet, u"SyncSQLByRange");
     TIndexDef Active;
     if (!daGetActiveIndexDef(DataSet, Active) || Active.Fields.empty()) {
-        MessageDlg(u"Table " + DataSet->Name() + u": Table index not found", mtWarning, TMsgDlgButtons{mbOK}, 0);
+        MessageDlg(u"Table " + DataSet->Name() + u": Table index not found", mtWarning, TMsgDlgButtons{mbOK},
+                   0);
         return false;
     }
     const std::vector<String> IndexNames = Split(Active.Fields, u';');
@@ -611,7 +622,8 @@ bool daFindByLinkPairs(TDataSet* LookupTable, TDataSet* Master, TStrings* LinkPa
         if (Parts.size() < 2) return false;
         return daCallFindRecord(LookupTable, MasterText(Master, Parts[0]), Parts[1], false, false);
     }
-    return FindKeyOfPairs(LookupTable, Parts, [&](const String& M) { return Variant(MasterText(Master, M)); });
+    return FindKeyOfPairs(LookupTable, Parts,
+                          [&](const String& M) { return Variant(MasterText(Master, M)); });
 }
 
 bool daLocateLookupRecord(TDataSet* Master, TDataSet* LookupTable, TStrings* LinkParts,
@@ -698,7 +710,8 @@ bool daSyncLookupTable(TDataSet* DataSet, TDataSet* LookupTable, const String& F
         if (Parts.size() < 6) {
             Variant Index;
             daGetVariable(LookupTable, u"indexName", Index);
-            if (Parts.size() > 4 && Index.AsString() != Parts[4]) daSetVariable(LookupTable, u"indexName", Parts[4]);
+            if (Parts.size() > 4 && Index.AsString() != Parts[4])
+                daSetVariable(LookupTable, u"indexName", Parts[4]);
         } else {
             daSetVariable(LookupTable, u"IgnoreMasterLink", true);
             TScopeExit Restore([&] { daSetVariable(LookupTable, u"IgnoreMasterLink", false); });

@@ -25,10 +25,18 @@ String daShownLabel(const String& Label);
 void daFieldNameOfLabel(TDataSet* DataSet, const String& Label, String& FieldName);
 int daIndexOfText(TStrings* Strings, const String& Text);
 int daCompareBookmarks(TDataSet* DataSet, const TBookmark& A, const TBookmark& B);
-inline int daMax(int A, int B) { return A > B ? A : B; }
-inline int daMin(int A, int B) { return A < B ? A : B; }
-inline int daClamp(int Value, int Low, int High) { return Value < Low ? Low : daMin(Value, High); }
-inline int daScaleByPPI(int Value, int PixelsPerInch) { return Value * PixelsPerInch / 96; }
+inline int daMax(int A, int B) {
+    return A > B ? A : B;
+}
+inline int daMin(int A, int B) {
+    return A < B ? A : B;
+}
+inline int daClamp(int Value, int Low, int High) {
+    return Value < Low ? Low : daMin(Value, High);
+}
+inline int daScaleByPPI(int Value, int PixelsPerInch) {
+    return Value * PixelsPerInch / 96;
+}
 
 bool daIsValidTextForType(TFieldType Type, const String& Text);
 bool daIsValidFieldText(TField* Field, const String& Text);
@@ -60,8 +68,8 @@ TField* daGetIndexField(TDataSet* DataSet, int Position);
 void daGetFirstIndexField(TDataSet* DataSet, String& Name);
 bool daIsIndexCaseSensitive(TDataSet* DataSet);
 bool daIsIndexDescending(TDataSet* DataSet);
-const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldNames, bool RequireCaseInsensitive,
-                                         bool Ascending);
+const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldNames,
+                                         bool RequireCaseInsensitive, bool Ascending);
 void daSetIndexForFields(TDataSet* DataSet, const String& FieldNames);
 void daSortByField(TDataSet* DataSet, const String& FieldName, bool Descending, bool MayCreateIndex);
 void daSelectIndexDef(TDataSet* DataSet, const TIndexDef& Definition);

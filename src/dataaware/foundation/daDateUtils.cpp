@@ -13,7 +13,9 @@ namespace {
 const int DaysInMonth[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                 {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
-int DaysOf(int Year, int Month) { return DaysInMonth[daIsLeapYear(Year)][Month - 1]; }
+int DaysOf(int Year, int Month) {
+    return DaysInMonth[daIsLeapYear(Year)][Month - 1];
+}
 
 // 1-based positions of every C in S.
 std::vector<int> Positions(const String& S, Char C, int From = 1) {
@@ -90,11 +92,17 @@ int daGetDateOrder(const String& DateFormat) {
     return doMDY;
 }
 
-bool daIsLeapYear(int Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+bool daIsLeapYear(int Year) {
+    return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+}
 
-int daNextDayInMonth(int Year, int Month, int Day) { return Day >= DaysOf(Year, Month) ? 1 : Day + 1; }
+int daNextDayInMonth(int Year, int Month, int Day) {
+    return Day >= DaysOf(Year, Month) ? 1 : Day + 1;
+}
 
-int daPriorDayInMonth(int Year, int Month, int Day) { return Day <= 1 ? DaysOf(Year, Month) : Day - 1; }
+int daPriorDayInMonth(int Year, int Month, int Day) {
+    return Day <= 1 ? DaysOf(Year, Month) : Day - 1;
+}
 
 bool daEncodeDate(int Year, int Month, int Day, TDateTime& Date) {
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysOf(Year, Month))
@@ -154,7 +162,9 @@ bool daScanDate(const String& S, int& Pos, TDateTime& Date, int Epoch) {
     return daEncodeDate(Y, M, D, Date);
 }
 
-bool daScanDate1950(const String& S, int& Pos, TDateTime& Date) { return daScanDate(S, Pos, Date, 1950); }
+bool daScanDate1950(const String& S, int& Pos, TDateTime& Date) {
+    return daScanDate(S, Pos, Date, 1950);
+}
 
 bool daScanTime(const String& S, int& Pos, TDateTime& Time) {
     const Char Sep = FormatSettings.TimeSeparator;
@@ -250,7 +260,8 @@ namespace {
 
 // The part of the time that starts at TimeStart, for a caret after CaretPos characters.
 int TimePartAt(int CaretPos, const String& S, int TimeStart) {
-    const std::vector<int> Seps = Positions(Copy(S, 1, std::max(CaretPos, 0)), FormatSettings.TimeSeparator, TimeStart);
+    const std::vector<int> Seps =
+        Positions(Copy(S, 1, std::max(CaretPos, 0)), FormatSettings.TimeSeparator, TimeStart);
     if (Seps.empty()) return dtpHour;
     if (Seps.size() == 1) return dtpMinute;
     return CaretPos - Seps[1] > 2 ? dtpAmPm : dtpSecond;
@@ -271,11 +282,12 @@ int daGetDateTimePartAt(int CaretPos, const String& S, bool TimeOnly) {
     const int TimeStart = TimeStartOf(S, TimeOnly);
     // A date alone has no time to be in, even with the caret at its end.
     const bool HasTime = TimeOnly || (TimeStart > 0 && TimeStart <= Length(S));
-    if (HasTime && (TimeOnly || CaretPos >= TimeStart - 1 ||
-                    (CaretPos == TimeStart - 2 && S[TimeStart - 2] == u' ')))
+    if (HasTime &&
+        (TimeOnly || CaretPos >= TimeStart - 1 || (CaretPos == TimeStart - 2 && S[TimeStart - 2] == u' ')))
         return TimePartAt(CaretPos, S, TimeStart);
     const int Order = daGetDateOrder(FormatSettings.ShortDateFormat);
-    const int Before = static_cast<int>(Positions(Copy(S, 1, std::max(CaretPos, 0)), FormatSettings.DateSeparator).size());
+    const int Before =
+        static_cast<int>(Positions(Copy(S, 1, std::max(CaretPos, 0)), FormatSettings.DateSeparator).size());
     static const int Parts[3][3] = {{dtpMonth, dtpDay, dtpYear},  // first part by order
                                     {dtpDay, dtpMonth, dtpMonth}, // second
                                     {dtpYear, dtpYear, dtpDay}};  // third
@@ -382,7 +394,8 @@ bool daStrToFloatDisplay(const String& S, double& Value, const String& DisplayFo
     TFormatSettings FS = FormatSettings;
     double V;
     if (!TryStrToFloat(Collected, V, FS)) return false;
-    if (V > 0 && !DisplayFormat.empty() && FormatFloat(DisplayFormat, V) != S && FormatFloat(DisplayFormat, -V) == S)
+    if (V > 0 && !DisplayFormat.empty() && FormatFloat(DisplayFormat, V) != S &&
+        FormatFloat(DisplayFormat, -V) == S)
         V = -V;
     Value = V;
     return true;

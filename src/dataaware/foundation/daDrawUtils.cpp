@@ -25,9 +25,15 @@ void daDrawCellText(TCanvas* Canvas, const TRect& ARect, int LeftMargin, int Fla
     const int W = daRectWidth(ARect), H = daRectHeight(ARect);
     TRect T;
     switch (Alignment) {
-    case taRightJustify: T = TRect(LeftMargin, TopMargin, W - 2, H - 1); break;
-    case taCenter: T = TRect(LeftMargin < 4 ? 0 : 2, TopMargin, W, H - 1); break;
-    default: T = TRect(LeftMargin, TopMargin, W, H - 1); break;
+    case taRightJustify:
+        T = TRect(LeftMargin, TopMargin, W - 2, H - 1);
+        break;
+    case taCenter:
+        T = TRect(LeftMargin < 4 ? 0 : 2, TopMargin, W, H - 1);
+        break;
+    default:
+        T = TRect(LeftMargin, TopMargin, W, H - 1);
+        break;
     }
     OffsetRect(T, ARect.Left, ARect.Top);
 
@@ -56,7 +62,8 @@ void daMakeDropDownGlyph(TBitmap* Bitmap) {
     C->Brush()->SetColor(clOlive);
     C->FillRect(Rect(0, 0, 7, 4));
     C->Brush()->SetColor(clBlack);
-    for (int Row = 0; Row < 4; ++Row) C->FillRect(Rect(Row, Row, 7 - Row, Row + 1));
+    for (int Row = 0; Row < 4; ++Row)
+        C->FillRect(Rect(Row, Row, 7 - Row, Row + 1));
     Bitmap->SetTransparentColor(clOlive);
     Bitmap->SetTransparent(true);
 }
@@ -240,7 +247,8 @@ void daSetController(TComponent*& ControllerField, TComponent* NewController, TC
     // A control moved straight to another controller leaves the first one's list too; a
     // stale entry there would be styled (and dereferenced) after the control is gone.
     if (Old)
-        if (auto* List = dynamic_cast<TList*>(daGetControllerList(Old))) List->Remove(static_cast<TObject*>(Control));
+        if (auto* List = dynamic_cast<TList*>(daGetControllerList(Old)))
+            List->Remove(static_cast<TObject*>(Control));
     if (NewController)
         if (auto* List = dynamic_cast<TList*>(daGetControllerList(NewController)))
             List->Add(static_cast<TObject*>(Control));
@@ -253,7 +261,8 @@ bool daShownWithoutRoom(const TWinControl* Control, const TControl* Box) {
 // ---- Input ------------------------------------------------------------------------------------
 
 bool daIsEditingKey(Word Key) {
-    return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 0x30 && Key <= 0x6F) || Key > 0x91;
+    return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 0x30 && Key <= 0x6F) ||
+           Key > 0x91;
 }
 
 int daShiftStateToKeyFlags(TShiftState Shift) {

@@ -19,8 +19,8 @@ enum : int {
     dctAccelerator = 0x01, // "&" marks an accelerator
     dctEllipsis = 0x02,    // end ellipsis, never word break
     dctWordBreak = 0x04,
-    dctNoFill = 0x10,      // the rect is not filled first
-    dctSingleLine = 0x20,  // one line, vertically centred
+    dctNoFill = 0x10,     // the rect is not filled first
+    dctSingleLine = 0x20, // one line, vertically centred
 };
 
 void daDrawCellText(TCanvas* Canvas, const TRect& ARect, int LeftMargin, int Flags, TAlignment Alignment,
@@ -40,8 +40,12 @@ void daDrawThemedButton(bool Pressed, bool Hot, const TRect& ARect, TCanvas* Can
 void daPaintControlCopy(TWinControl* Control, TCanvas* Canvas, int X, int Y);
 void daDrawHighlightFocusRect(TCanvas* Canvas, const TRect& ARect);
 void daDrawDottedLine(TCanvas* Canvas, const TPoint& From, const TPoint& To);
-inline int daRectWidth(const TRect& R) { return R.Right - R.Left; }
-inline int daRectHeight(const TRect& R) { return R.Bottom - R.Top; }
+inline int daRectWidth(const TRect& R) {
+    return R.Right - R.Left;
+}
+inline int daRectHeight(const TRect& R) {
+    return R.Bottom - R.Top;
+}
 // The plain text of rich text (paragraphs joined by CR LF, an embedded object or picture as the
 // object character); bytes that are no rich text come back as their text (UTF-8).
 String daRtfToPlainText(const AnsiString& Rtf);

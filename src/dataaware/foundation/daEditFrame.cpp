@@ -58,7 +58,8 @@ void TdaEditFrame::Published(TPublisher<TdaEditFrame>& P) {
         .Default(efsFrameBox);
     P.Property(u"NonFocusTextOffsetX", &TdaEditFrame::NonFocusTextOffsetX).Default(0);
     P.Property(u"NonFocusTextOffsetY", &TdaEditFrame::NonFocusTextOffsetY).Default(0);
-    P.Property(u"NonFocusTransparentFontColor", &TdaEditFrame::NonFocusTransparentFontColor).As(ColorTypeInfo());
+    P.Property(u"NonFocusTransparentFontColor", &TdaEditFrame::NonFocusTransparentFontColor)
+        .As(ColorTypeInfo());
     P.Property(u"NonFocusColor", &TdaEditFrame::NonFocusColor).As(ColorTypeInfo());
     P.Property(u"NonFocusFontColor", &TdaEditFrame::NonFocusFontColor).As(ColorTypeInfo());
     P.Property(u"MouseEnterSameAsFocus", &TdaEditFrame::MouseEnterSameAsFocus).Default(false);
@@ -118,12 +119,24 @@ bool TdaEditFrame::IsSingleBorderStyle(TdaEditFocusStyle Style) {
 void TdaEditFrame::StyleEdge(TdaEditFocusStyle Style, Cardinal& Edge, Cardinal& Flags) {
     Flags = 0;
     switch (Style) {
-    case efsFrameBox: Edge = EDGE_SUNKEN, Flags = BF_FLAT; break;
-    case efsFrameSunken: Edge = EDGE_SUNKEN; break;
-    case efsFrameRaised: Edge = EDGE_RAISED; break;
-    case efsFrameEtched: Edge = EDGE_ETCHED; break;
-    case efsFrameBump: Edge = EDGE_BUMP; break;
-    case efsFrameSingle: Edge = BDR_SUNKENOUTER, Flags = BF_FLAT; break;
+    case efsFrameBox:
+        Edge = EDGE_SUNKEN, Flags = BF_FLAT;
+        break;
+    case efsFrameSunken:
+        Edge = EDGE_SUNKEN;
+        break;
+    case efsFrameRaised:
+        Edge = EDGE_RAISED;
+        break;
+    case efsFrameEtched:
+        Edge = EDGE_ETCHED;
+        break;
+    case efsFrameBump:
+        Edge = EDGE_BUMP;
+        break;
+    case efsFrameSingle:
+        Edge = BDR_SUNKENOUTER, Flags = BF_FLAT;
+        break;
     }
 }
 
@@ -281,10 +294,12 @@ TdaEditFrame* TdaEditFrame::Get(TObject* Control) {
 
 // ---- TdaButtonEffects ------------------------------------------------------------------------
 
-TdaButtonEffects::TdaButtonEffects(TComponent* AOwner, TControl* AButton) : Control(AOwner), Button(AButton) {}
+TdaButtonEffects::TdaButtonEffects(TComponent* AOwner, TControl* AButton)
+    : Control(AOwner), Button(AButton) {}
 
 void TdaButtonEffects::Published(TPublisher<TdaButtonEffects>& P) {
-    P.Property(u"Transparent", &TdaButtonEffects::Transparent, &TdaButtonEffects::SetTransparent).Default(false);
+    P.Property(u"Transparent", &TdaButtonEffects::Transparent, &TdaButtonEffects::SetTransparent)
+        .Default(false);
     P.Property(u"Flat", &TdaButtonEffects::Flat, &TdaButtonEffects::SetFlat).Default(false);
 }
 

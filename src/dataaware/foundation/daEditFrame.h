@@ -11,8 +11,8 @@
 DECLARE_ENUM(TdaEditFrameEnabledType, Byte, efLeftBorder, efTopBorder, efRightBorder, efBottomBorder)
 // Bit for bit the BF_LEFT, BF_TOP, BF_RIGHT and BF_BOTTOM flags of DrawEdge.
 using TdaEditFrameEnabledSet = TSet<TdaEditFrameEnabledType>;
-DECLARE_ENUM(TdaEditFocusStyle, Byte, efsFrameBox, efsFrameSunken, efsFrameRaised, efsFrameEtched, efsFrameBump,
-             efsFrameSingle)
+DECLARE_ENUM(TdaEditFocusStyle, Byte, efsFrameBox, efsFrameSunken, efsFrameRaised, efsFrameEtched,
+             efsFrameBump, efsFrameSingle)
 
 class TdaEditFrame : public TPersistent {
     DECLARE_CLASS(TdaEditFrame, TPersistent)

@@ -27,7 +27,9 @@ String Part(const std::vector<String>& Parts, std::size_t Index) {
     return Index < Parts.size() ? Parts[Index] : String();
 }
 
-String Flag(bool Value) { return Value ? u"T" : u"F"; }
+String Flag(bool Value) {
+    return Value ? u"T" : u"F";
+}
 
 // The first line whose first part equals Name without regard to case; -1 when none.
 int FindLine(TStrings* List, const String& Name, Char Delimiter) {
@@ -81,7 +83,8 @@ void daGetPictureMask(TObject* Component, const String& FieldName, bool UseDataS
         String Picture;
         if (auto* DS = dynamic_cast<TDataSet*>(Component)) daGetDBPicture(DS, FieldName, Picture);
         if (!Picture.empty()) {
-            if (Line >= 0) daSetPictureMask(Component, FieldName, Picture, false, false, true, UseMask, AutoFill);
+            if (Line >= 0)
+                daSetPictureMask(Component, FieldName, Picture, false, false, true, UseMask, AutoFill);
             Mask = Picture;
         }
     }
@@ -116,7 +119,8 @@ void daSetPictureMask(TObject* Component, const String& FieldName, String Mask, 
 
 // ---- RegexMasks ------------------------------------------------------------------------------
 
-void daGetRegexMask(TObject* Grid, const String& FieldName, String& Mask, String& Description, bool& CaseSensitive) {
+void daGetRegexMask(TObject* Grid, const String& FieldName, String& Mask, String& Description,
+                    bool& CaseSensitive) {
     Mask.clear();
     Description.clear();
     CaseSensitive = true;
@@ -318,7 +322,8 @@ bool daTableMatchesLookupEntry(TObject* Table, TStrings* Parts) {
     return Name == Wanted;
 }
 
-void daRemoveStaleFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* Parallel, TStrings* Keyed) {
+void daRemoveStaleFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* Parallel,
+                               TStrings* Keyed) {
     if (LookupFields)
         for (int I = LookupFields->Count() - 1; I >= 0; --I) {
             if (IsAField(DataSet, Part(Split(LookupFields->Strings(I), u';'), 0))) continue;

@@ -25,7 +25,8 @@ void daGetPictureMask(TObject* Component, const String& FieldName, bool UseDataS
 void daSetPictureMask(TObject* Component, const String& FieldName, String Mask, bool SetUseFlag,
                       bool SetAutoFillFlag, bool SetMaskFlag, bool UseMask, bool AutoFill);
 
-void daGetRegexMask(TObject* Grid, const String& FieldName, String& Mask, String& Description, bool& CaseSensitive);
+void daGetRegexMask(TObject* Grid, const String& FieldName, String& Mask, String& Description,
+                    bool& CaseSensitive);
 void daSetRegexMask(TObject* Grid, const String& FieldName, const String& Mask, const String& Description,
                     bool CaseSensitive);
 
@@ -46,7 +47,8 @@ void daParseLookupFieldsEntry(TField* Field, String& DatabaseName, String& Table
                               String& ResultField);
 // Parts of a "LookupFields" line, as daSplitToList gives them.
 bool daTableMatchesLookupEntry(TObject* Table, TStrings* Parts);
-void daRemoveStaleFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* Parallel, TStrings* Keyed);
+void daRemoveStaleFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* Parallel,
+                               TStrings* Keyed);
 
 void daFieldsToSelectedList(TDataSet* DataSet, TStrings* Strings);
 // Raises EConvertError for a width that is not a whole number; the dataset's controls come

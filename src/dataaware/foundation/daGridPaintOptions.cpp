@@ -9,7 +9,8 @@ TdaGridPaintOptions::TdaGridPaintOptions(TCustomGrid* Owner, TBitmap* APaintBitm
 TdaGridPaintOptions::~TdaGridPaintOptions() = default;
 
 void TdaGridPaintOptions::Published(TPublisher<TdaGridPaintOptions>& P) {
-    P.Property(u"BackgroundBitmap", &TdaGridPaintOptions::BackgroundBitmap, &TdaGridPaintOptions::SetBackgroundBitmap);
+    P.Property(u"BackgroundBitmap", &TdaGridPaintOptions::BackgroundBitmap,
+               &TdaGridPaintOptions::SetBackgroundBitmap);
     P.Property(u"BackgroundDrawStyle", &TdaGridPaintOptions::BackgroundDrawStyle,
                &TdaGridPaintOptions::SetBackgroundDrawStyle)
         .Default(bdsTile);
@@ -110,9 +111,15 @@ void TdaGridPaintOptions::Render() {
                 for (int J = 0; J <= H / PH; ++J)
                     C->Draw(I * PW, J * PH, Picture);
             break;
-        case bdsStretch: C->StretchDraw(TRect(0, 0, W, H), Picture); break;
-        case bdsTopLeft: C->Draw(0, 0, Picture); break;
-        case bdsCenter: C->Draw((W - PW) / 2, (H - PH) / 2, Picture); break;
+        case bdsStretch:
+            C->StretchDraw(TRect(0, 0, W, H), Picture);
+            break;
+        case bdsTopLeft:
+            C->Draw(0, 0, Picture);
+            break;
+        case bdsCenter:
+            C->Draw((W - PW) / 2, (H - PH) / 2, Picture);
+            break;
         }
     }
     if (ScreenBitsPerPixel <= 8) return;

@@ -14,8 +14,8 @@ class TCustomGrid;
 DECLARE_ENUM(TdaBackgroundDrawStyle, Byte, bdsTile, bdsStretch, bdsTopLeft, bdsCenter)
 DECLARE_ENUM(TdaAlternatingRowRegion, Byte, arrFixedColumns, arrDataColumns, arrActiveDataColumn)
 using TdaAlternatingRowRegions = TSet<TdaAlternatingRowRegion>;
-DECLARE_ENUM(TdaBackgroundOption, Byte, coFillDataCells, coBlendFixedRow, coBlendFixedColumn, coBlendActiveRecord,
-             coBlendAlternatingRow)
+DECLARE_ENUM(TdaBackgroundOption, Byte, coFillDataCells, coBlendFixedRow, coBlendFixedColumn,
+             coBlendActiveRecord, coBlendAlternatingRow)
 using TdaBackgroundOptions = TSet<TdaBackgroundOption>;
 
 class TdaGridPaintOptions : public TPersistent {
@@ -44,7 +44,8 @@ public:
     TColor Column1Color = clNone;
     TColor Row1Color = clNone;
     TBitmap* FPaintBitmap = nullptr;
-    std::unique_ptr<TdaBitmap> OrigBitmap, AlternatingColorBitmap, ActiveRecordBitmap, Column1Bitmap, Row1Bitmap;
+    std::unique_ptr<TdaBitmap> OrigBitmap, AlternatingColorBitmap, ActiveRecordBitmap, Column1Bitmap,
+        Row1Bitmap;
     // The colour depth of the screen the rendering is for; tinted copies need more than 8.
     int ScreenBitsPerPixel = 32;
 

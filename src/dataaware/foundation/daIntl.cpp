@@ -103,13 +103,16 @@ void TdaValidationFeedback::Published(TPublisher<TdaValidationFeedback>& P) {
 // ---- TdaIntl ---------------------------------------------------------------------------------
 
 TdaIntl::TdaIntl(TComponent* AOwner)
-    : TComponent(AOwner), FADO(std::make_unique<TdaADOIntl>()), FNavigator(std::make_unique<TdaDBNavigatorIntl>()),
-      FSearchDialog(std::make_unique<TdaSearchDialogIntl>()), FLocateDialog(std::make_unique<TdaLocateDialogIntl>()),
+    : TComponent(AOwner), FADO(std::make_unique<TdaADOIntl>()),
+      FNavigator(std::make_unique<TdaDBNavigatorIntl>()),
+      FSearchDialog(std::make_unique<TdaSearchDialogIntl>()),
+      FLocateDialog(std::make_unique<TdaLocateDialogIntl>()),
       FMonthCalendar(std::make_unique<TdaMonthCalendarIntl>()),
       FGridTitleMenu(std::make_unique<TdaGridTitleMenuIntl>()),
       FFilterDialog(std::make_unique<TdaFilterDialogIntl>()),
       FValidationFeedback(std::make_unique<TdaValidationFeedback>()),
-      FRichEdit(std::make_unique<TdaDBRichEditIntl>()), FUserMessages(std::make_unique<TdaUserMessagesIntl>()) {}
+      FRichEdit(std::make_unique<TdaDBRichEditIntl>()),
+      FUserMessages(std::make_unique<TdaUserMessagesIntl>()) {}
 
 TdaIntl::~TdaIntl() {
     if (daGlobalIntl == this) daGlobalIntl = nullptr;
@@ -213,7 +216,8 @@ int daGetFilterMemoSize() {
 
 TdaController::TdaController(TComponent* AOwner)
     : TComponent(AOwner), FFrame(std::make_unique<TdaEditFrame>(this)),
-      FButtonEffects(std::make_unique<TdaButtonEffects>(this, nullptr)), FControlList(std::make_unique<TList>()) {}
+      FButtonEffects(std::make_unique<TdaButtonEffects>(this, nullptr)),
+      FControlList(std::make_unique<TList>()) {}
 
 TdaController::~TdaController() {
     // The listed controls must not report to a controller that is gone.

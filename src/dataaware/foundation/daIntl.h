@@ -25,10 +25,8 @@ class TCustomForm;
     class ClassName : public TPersistent {                                                                   \
         DECLARE_CLASS(ClassName, TPersistent)                                                                \
     public:                                                                                                  \
-        List(DA_DECLARE_TEXT)                                                                                \
-    private:                                                                                                 \
-        using Self = ClassName;                                                                              \
-        static void Published(TPublisher<ClassName>& P) { List(DA_PUBLISH_TEXT) }                           \
+        List(DA_DECLARE_TEXT) private : using Self = ClassName;                                              \
+        static void Published(TPublisher<ClassName>& P) { List(DA_PUBLISH_TEXT) }                            \
     };
 
 DA_TEXT_GROUP(TdaFilterDialogIntl, DA_FILTER_TEXTS)

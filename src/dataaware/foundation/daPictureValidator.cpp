@@ -141,8 +141,10 @@ TdaPicResult TdaPictureValidator::Check(String& AInput, bool AutoFill) {
         }
     }
 
-    if (R == prAmbiguous) R = prComplete;
-    else if (R == prIncompNoFill) R = prIncomplete;
+    if (R == prAmbiguous)
+        R = prComplete;
+    else if (R == prIncompNoFill)
+        R = prIncomplete;
     AInput = Input;
     return R;
 }
@@ -322,8 +324,10 @@ TdaPicResult TdaPictureValidator::RestIsOptional(TdaPicResult R, int P, int E) c
         } else if (C == u'*') {
             if (IsDigit(PicAt(P + 1))) {
                 const bool SingleDigit = !IsDigit(PicAt(P + 2));
-                if (SingleDigit && E > P + 2 && PicAt(P + 2) == u'[') P = SkipElement(P, E);
-                else return R;
+                if (SingleDigit && E > P + 2 && PicAt(P + 2) == u'[')
+                    P = SkipElement(P, E);
+                else
+                    return R;
             } else {
                 P = SkipElement(P, E);
             }
@@ -366,10 +370,14 @@ int TdaPictureValidator::SkipElement(int P, int E) const {
                 P += 2;
                 continue;
             }
-            if (D == u'[') ++Square;
-            else if (D == u']') --Square;
-            else if (D == u'{') ++Curly;
-            else if (D == u'}') --Curly;
+            if (D == u'[')
+                ++Square;
+            else if (D == u']')
+                --Square;
+            else if (D == u'{')
+                ++Curly;
+            else if (D == u'}')
+                --Curly;
             ++P;
         } while (P < E && (Square > 0 || Curly > 0));
     } else if (C == u';') {
@@ -393,10 +401,14 @@ int TdaPictureValidator::SkipRestOfGroup(int P, int E) const {
             P += 2;
             continue;
         }
-        if (D == u'[') ++Square;
-        else if (D == u']') --Square;
-        else if (D == u'{') ++Curly;
-        else if (D == u'}') --Curly;
+        if (D == u'[')
+            ++Square;
+        else if (D == u']')
+            --Square;
+        else if (D == u'{')
+            ++Curly;
+        else if (D == u'}')
+            --Curly;
         ++P;
         if (Square == 0 && Curly == 0) break;
     }

@@ -30,7 +30,7 @@ enum TdaPicResult {
 
 // One nesting level of a check.
 struct TdaProcessData {
-    std::uint16_t TermCh = 0; // mask position at which the level ends (exclusive)
+    std::uint16_t TermCh = 0;  // mask position at which the level ends (exclusive)
     bool SkipAutoFill = false; // a blank typed last has matched a literal blank at this level
 };
 

@@ -25,7 +25,8 @@ void TdaCustomTransparentPanel::WriteTransparent(bool Value) {
     if (HandleAllocated()) {
         const HWND Wnd = WindowHandle();
         const LONG_PTR Ex = GetWindowLong(Wnd, GWL_EXSTYLE);
-        SetWindowLong(Wnd, GWL_EXSTYLE, IsTransparent() ? Ex | WS_EX_TRANSPARENT : Ex & ~LONG_PTR(WS_EX_TRANSPARENT));
+        SetWindowLong(Wnd, GWL_EXSTYLE,
+                      IsTransparent() ? Ex | WS_EX_TRANSPARENT : Ex & ~LONG_PTR(WS_EX_TRANSPARENT));
     }
     if (!ComponentState().Contains(csLoading) && HandleAllocated()) Invalidate();
 }
@@ -143,7 +144,8 @@ void TdaSpeedButton::Published(TPublisher<TdaSpeedButton>& P) {
     P.Property(u"ShowText", &TdaSpeedButton::ShowText, &TdaSpeedButton::SetShowText).Default(false);
     P.Property(u"Spacing", &TdaSpeedButton::Spacing, &TdaSpeedButton::SetSpacing).Default(4);
     P.Property(u"Transparent", &TdaSpeedButton::Transparent, &TdaSpeedButton::SetTransparent).Default(true);
-    P.Property(u"DisabledTextColors", &TdaSpeedButton::DisabledTextColors, &TdaSpeedButton::SetDisabledTextColors);
+    P.Property(u"DisabledTextColors", &TdaSpeedButton::DisabledTextColors,
+               &TdaSpeedButton::SetDisabledTextColors);
     P.Property(u"Flat", &TdaSpeedButton::Flat, &TdaSpeedButton::SetFlat).Default(false);
 }
 
@@ -316,7 +318,8 @@ void TdaSpeedButton::Paint() {
         OffsetRect(ImageRect, 0, -(TextHeight / 2 + FSpacing / 2));
     }
     const bool HasImage = FImageList && FImageIndex != -1;
-    if (HasImage) FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), Enabled() || FNumGlyphs > 1);
+    if (HasImage)
+        FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), Enabled() || FNumGlyphs > 1);
     if (!ShowCaption) return;
     TRect TextRect = R;
     if (FMargin == -1) {

@@ -5,9 +5,13 @@
 
 namespace {
 
-bool IsBlank(Char C) { return C == u' ' || C == u'\t'; }
+bool IsBlank(Char C) {
+    return C == u' ' || C == u'\t';
+}
 
-Char AsciiUpper(Char C) { return C >= u'a' && C <= u'z' ? Char(C - 32) : C; }
+Char AsciiUpper(Char C) {
+    return C >= u'a' && C <= u'z' ? Char(C - 32) : C;
+}
 
 String AsciiUpper(const String& S) {
     String R = S;
@@ -102,7 +106,9 @@ void daReplaceCharWithText(const String& Text, Char C, const String& Replacement
     Result = std::move(R);
 }
 
-bool daSameText(const String& A, const String& B) { return AnsiUpperCase(A) == AnsiUpperCase(B); }
+bool daSameText(const String& A, const String& B) {
+    return AnsiUpperCase(A) == AnsiUpperCase(B);
+}
 
 int daCountChar(const String& Text, Char C) {
     int N = 0;
@@ -155,7 +161,9 @@ void daTextBeforeChar(const String& Text, Char C, String& Head) {
     Head = At == String::npos ? String() : Text.substr(0, At);
 }
 
-bool daCharInText(Char C, const String& Text) { return Text.find(C) != String::npos; }
+bool daCharInText(Char C, const String& Text) {
+    return Text.find(C) != String::npos;
+}
 
 void daNextSQLToken(const String& Sql, int& Pos, String& Token) {
     Token.clear();

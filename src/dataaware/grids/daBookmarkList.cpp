@@ -106,7 +106,9 @@ void TdaBookmarkList::RemoveItem(int Index) {
     InvalidateCache();
 }
 
-void TdaBookmarkList::DeleteSelection(int Index) { RemoveItem(Index); }
+void TdaBookmarkList::DeleteSelection(int Index) {
+    RemoveItem(Index);
+}
 
 void TdaBookmarkList::Delete() {
     TDataSet* DS = FGrid->DataLink()->DataSet();

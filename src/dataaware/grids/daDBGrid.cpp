@@ -94,7 +94,9 @@ void daEditSelectedEntry(TdaCustomDBGrid* Grid, TStrings* List, const String& Fi
 
 TdaGridDataLink::TdaGridDataLink(TdaCustomDBGrid* AGrid) : FGrid(AGrid) {}
 
-TdaGridDataLink::~TdaGridDataLink() { ClearMapping(); }
+TdaGridDataLink::~TdaGridDataLink() {
+    ClearMapping();
+}
 
 bool TdaGridDataLink::AddMapping(const String& FieldName) {
     if (FFieldCount >= MaxMapSize) throw EInvalidGridOperation(daGridTexts::TooManyColumns);
@@ -124,7 +126,9 @@ TField* TdaGridDataLink::Fields(int I) const {
     return Index < DS->FieldCount() ? DS->Fields()[Index] : nullptr;
 }
 
-bool TdaGridDataLink::GetDefaultFields() const { return true; }
+bool TdaGridDataLink::GetDefaultFields() const {
+    return true;
+}
 
 void TdaGridDataLink::ActiveChanged() {
     if (FGrid) FGrid->LinkActive(Active());
@@ -204,8 +208,15 @@ void TdaGridDataLink::Reset() {
 TAlignment FieldAlignment(const TField* Field) {
     if (!Field) return taLeftJustify;
     switch (Field->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: case ftFloat: case ftCurrency:
-    case ftBCD: case ftFMTBcd:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
         return taRightJustify;
     default:
         return taLeftJustify;
@@ -214,11 +225,14 @@ TAlignment FieldAlignment(const TField* Field) {
 
 // ---- Columns --------------------------------------------------------------------------------------
 
-TdaColumn::TdaColumn(TdaCustomDBGrid* AOwner, const String& AFieldName) : FFieldName(AFieldName), FGrid(AOwner) {}
+TdaColumn::TdaColumn(TdaCustomDBGrid* AOwner, const String& AFieldName)
+    : FFieldName(AFieldName), FGrid(AOwner) {}
 
 TdaColumn::~TdaColumn() = default;
 
-bool TdaColumn::IsDummy() const { return FGrid && this == FGrid->FDummyColumn.get(); }
+bool TdaColumn::IsDummy() const {
+    return FGrid && this == FGrid->FDummyColumn.get();
+}
 
 TField* TdaColumn::FindField() const {
     TDataSet* DS = FGrid && FGrid->DataSource() ? FGrid->DataSource()->DataSet() : nullptr;
@@ -369,11 +383,21 @@ void TdaGridLineColors::Published(TPublisher<TdaGridLineColors>& P) {
     P.Property(u"FixedColor", &T::FixedColor, &T::SetFixedColor).Default(clBlack);
     P.Property(u"GroupingColor", &T::GroupingColor, &T::SetGroupingColor).Default(clBlack);
 }
-void TdaGridLineColors::SetDataColor(TColor Value) { FDataColor = Value, Changed(); }
-void TdaGridLineColors::SetHighlightColor(TColor Value) { FHighlightColor = Value, Changed(); }
-void TdaGridLineColors::SetShadowColor(TColor Value) { FShadowColor = Value, Changed(); }
-void TdaGridLineColors::SetFixedColor(TColor Value) { FFixedColor = Value, Changed(); }
-void TdaGridLineColors::SetGroupingColor(TColor Value) { FGroupingColor = Value, Changed(); }
+void TdaGridLineColors::SetDataColor(TColor Value) {
+    FDataColor = Value, Changed();
+}
+void TdaGridLineColors::SetHighlightColor(TColor Value) {
+    FHighlightColor = Value, Changed();
+}
+void TdaGridLineColors::SetShadowColor(TColor Value) {
+    FShadowColor = Value, Changed();
+}
+void TdaGridLineColors::SetFixedColor(TColor Value) {
+    FFixedColor = Value, Changed();
+}
+void TdaGridLineColors::SetGroupingColor(TColor Value) {
+    FGroupingColor = Value, Changed();
+}
 
 // ---- Creation -------------------------------------------------------------------------------------
 
@@ -390,8 +414,8 @@ TdaCustomDBGrid::TdaCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
     TCustomGrid::SetDefaultDrawing(false);
     FOptions = OptionsOfBits(DefaultGridOptionBits);
     SetScrollBars(StdCtrls::ssHorizontal);
-    TCustomGrid::SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goColMoving,
-                             goEditing, goTabs});
+    TCustomGrid::SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
+                             goColMoving, goEditing, goTabs});
     SetRowCount(2);
     SetColCount(2);
     FDataLink = std::make_unique<TdaGridDataLink>(this);
@@ -482,7 +506,9 @@ int TdaCustomDBGrid::CharWidth0() const {
     return B.Canvas()->TextWidth(u"0");
 }
 
-TCanvas* TdaCustomDBGrid::GridCanvas() const { return Canvas(); }
+TCanvas* TdaCustomDBGrid::GridCanvas() const {
+    return Canvas();
+}
 
 bool TdaCustomDBGrid::PaintsDirectly() const {
     if (ControlState().Contains(csPaintCopy)) return false;
@@ -497,7 +523,9 @@ TCanvas* TdaCustomDBGrid::Canvas() const {
 
 // ---- Options and simple properties ----------------------------------------------------------------
 
-void TdaCustomDBGrid::SetOptions(TdaDBGridOptions Value) { WriteOptions(Value); }
+void TdaCustomDBGrid::SetOptions(TdaDBGridOptions Value) {
+    WriteOptions(Value);
+}
 
 void TdaCustomDBGrid::WriteOptions(TdaDBGridOptions Value) {
     if (Value == FOptions) return;
@@ -520,9 +548,9 @@ void TdaCustomDBGrid::WriteOptions(TdaDBGridOptions Value) {
         Invalidate();
     }
     if (Changed(dgIndicator)) OrigColWidths.clear();
-    for (TdaDBGridOption O : {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColLines, dgRowLines,
-                              dgRowSelect, dgAlwaysShowSelection, dgPerfectRowFit, dgShowFooter,
-                              dgProportionalColResize})
+    for (TdaDBGridOption O :
+         {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect,
+          dgAlwaysShowSelection, dgPerfectRowFit, dgShowFooter, dgProportionalColResize})
         if (Changed(O)) {
             LayoutChanged();
             break;
@@ -689,14 +717,18 @@ String TdaCustomDBGrid::FieldName(int ACol) const {
     return daSplitTabs(FSelected->Strings(DataCol))[0];
 }
 
-TField* TdaCustomDBGrid::SelectedField() const { return FDataLink->Fields(SelectedIndex()); }
+TField* TdaCustomDBGrid::SelectedField() const {
+    return FDataLink->Fields(SelectedIndex());
+}
 
 void TdaCustomDBGrid::SetSelectedField(TField* Value) {
     for (int I = 0; I < FDataLink->FieldCount(); ++I)
         if (FDataLink->Fields(I) == Value) SetSelectedIndex(I);
 }
 
-void TdaCustomDBGrid::SetSelectedIndex(int Value) { SelectColumn(Value); }
+void TdaCustomDBGrid::SetSelectedIndex(int Value) {
+    SelectColumn(Value);
+}
 
 String TdaCustomDBGrid::GetFieldValue(int DataCol) {
     TField* F = FDataLink->Fields(DataCol);
@@ -751,9 +783,11 @@ bool TdaCustomDBGrid::AllowPerfectFit() const {
 bool TdaCustomDBGrid::NeedsHorzScrollBar() const {
     int W = 0;
     const int Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-    for (int I = 0; I < ColCount(); ++I) W += ColWidths(I) + Line;
-    const bool VertBar = HandleAllocated() &&
-                         (GetWindowLong(const_cast<TdaCustomDBGrid*>(this)->Handle(), GWL_STYLE) & WS_VSCROLL);
+    for (int I = 0; I < ColCount(); ++I)
+        W += ColWidths(I) + Line;
+    const bool VertBar =
+        HandleAllocated() &&
+        (GetWindowLong(const_cast<TdaCustomDBGrid*>(this)->Handle(), GWL_STYLE) & WS_VSCROLL);
     W += VertBar ? GetSystemMetrics(SM_CXVSCROLL) + 1 : 1;
     return W > Width() && (ScrollBars() == StdCtrls::ssHorizontal || ScrollBars() == StdCtrls::ssBoth);
 }
@@ -763,7 +797,8 @@ namespace {
 // The top of the grid's last row, client coordinates, as if every row were shown.
 int LastRowTop(const TCustomGrid& Grid, bool Lines) {
     int Top = 0;
-    for (int R = 0; R + 1 < Grid.RowCount(); ++R) Top += Grid.RowHeights(R) + (Lines ? Grid.GridLineWidth() : 0);
+    for (int R = 0; R + 1 < Grid.RowCount(); ++R)
+        Top += Grid.RowHeights(R) + (Lines ? Grid.GridLineWidth() : 0);
     return Top;
 }
 
@@ -861,7 +896,7 @@ void TdaCustomDBGrid::UpdateRowHeights() {
     if (H != DefaultRowHeight()) SetDefaultRowHeight(H);
     if (FOptions.Contains(dgTitles)) {
         int T = dynamic_cast<TdaCustomDBGrid*>(Parent()) ? Line * FTitleLines + FTitleLines - 1
-                                                          : TextHeightW(FTitleFont.get()) * FTitleLines + 4;
+                                                         : TextHeightW(FTitleFont.get()) * FTitleLines + 4;
         if (FShowSearchRow) T += SearchRowHeight();
         if (!FOptions.Contains(dgRowLines)) T += 1;
         // The title row holds the corner button.
@@ -958,7 +993,7 @@ void TdaCustomDBGrid::SetColumnAttributes() {
             W = StrToInt(Parts[1]) * W0 + 4;
         }
         if (!Proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize)) {
-            String Title = FUseTFields ? (F ? F->DisplayLabel() : String())
+            String Title = FUseTFields        ? (F ? F->DisplayLabel() : String())
                            : Parts.size() > 2 ? Parts[2]
                            : F                ? F->DisplayLabel()
                                               : String();
@@ -972,8 +1007,9 @@ void TdaCustomDBGrid::SetColumnAttributes() {
         else if (!Proportional)
             SetColWidths(I + FIndicatorOffset, W);
         if (F)
-            TabStops[size_t(I + FIndicatorOffset)] =
-                !F->ReadOnly() && !ColumnByName(F->FieldName())->ReadOnly() && (FEditCalculated || !F->Calculated());
+            TabStops[size_t(I + FIndicatorOffset)] = !F->ReadOnly() &&
+                                                     !ColumnByName(F->FieldName())->ReadOnly() &&
+                                                     (FEditCalculated || !F->Calculated());
     }
     FTabStops = std::move(TabStops);
     if (Proportional && N > 0) ApplyProportionalWidths();
@@ -1151,8 +1187,9 @@ bool TdaCustomDBGrid::IsCustomEditCell(int ACol, int ARow, TWinControl*& CustomE
 }
 
 TWinControl* TdaCustomDBGrid::GetComponent(const String& Name) {
-    TComponent* Root = FEditControlOptions.Contains(ecoSearchOwnerForm) ? daGetOwnerFormOrFrame(this)
-                                                                          : static_cast<TComponent*>(GetParentForm(this));
+    TComponent* Root = FEditControlOptions.Contains(ecoSearchOwnerForm)
+                           ? daGetOwnerFormOrFrame(this)
+                           : static_cast<TComponent*>(GetParentForm(this));
     if (!Root) return nullptr;
     const int Dot = Pos(u".", Name);
     TComponent* Found = nullptr;
@@ -1206,7 +1243,8 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
     C->SetBoundsRect(ClientMirrored(R));
 }
 
-void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const {
+void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlType,
+                                     String& AParameters) const {
     AControlType.clear();
     AParameters.clear();
     // The last line naming the field counts.
@@ -1240,7 +1278,8 @@ bool TdaCustomDBGrid::IsCheckBox(int ACol, int ARow, String& CheckBoxOn, String&
 bool TdaCustomDBGrid::IsSelectedCheckBoxColumn(int ACol) const {
     String On, Off;
     TField* F = FDataLink->Fields(ACol - FIndicatorOffset);
-    return F && F->Calculated() && SameText(F->FieldName(), u"selected") && IsCheckBox(ACol, FTitleOffset, On, Off);
+    return F && F->Calculated() && SameText(F->FieldName(), u"selected") &&
+           IsCheckBox(ACol, FTitleOffset, On, Off);
 }
 
 bool TdaCustomDBGrid::IsMemoField(int ACol, int ARow) const {
@@ -1347,7 +1386,8 @@ void TdaCustomDBGrid::UpdateScrollBar() {
         I.nMin = 1;
         I.nPage = UINT(std::max(VisibleRowCount(), 1));
         I.nMax = int(DS->RecordCount() + int(I.nPage) - 1);
-        if (DS->State() == dsInactive || DS->State() == dsBrowse || DS->State() == dsEdit) I.nPos = DS->RecNo();
+        if (DS->State() == dsInactive || DS->State() == dsBrowse || DS->State() == dsEdit)
+            I.nPos = DS->RecNo();
     } else {
         I.nMin = 0;
         I.nMax = 4;
@@ -1391,7 +1431,8 @@ void TdaCustomDBGrid::Scroll(int Distance) {
     }
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
     TScopeExit EditorStep([&] {
-        if (FOptions.Contains(dgAlwaysShowEditor) && !HasControlInCell(Col(), Row()) && !IsMemoField(Col(), Row()))
+        if (FOptions.Contains(dgAlwaysShowEditor) && !HasControlInCell(Col(), Row()) &&
+            !IsMemoField(Col(), Row()))
             ShowEditorIfAllowed();
     });
     if (Distance != 0) HideControls();
@@ -1460,7 +1501,8 @@ void TdaCustomDBGrid::CheckRowChanged() {
 
 void TdaCustomDBGrid::UpdateFooterIfNeeded() {
     TDataSet* DS = FDataLink->DataSet();
-    if (!OnUpdateFooter || !HandleAllocated() || !DataSource() || DataSource()->State() != dsBrowse || !DS) return;
+    if (!OnUpdateFooter || !HandleAllocated() || !DataSource() || DataSource()->State() != dsBrowse || !DS)
+        return;
     if (!ShouldUpdateFooter) {
         if (HaveLastBookmark && DS->Bof() && DS->Eof())
             ShouldUpdateFooter = true;
@@ -1497,8 +1539,10 @@ bool TdaCustomDBGrid::AcquireFocusForScroll() {
 bool TdaCustomDBGrid::CanEditModify() const {
     TDataSet* DS = FDataLink->DataSet();
     if (!DS) return false;
-    if (DS->Bof() && DS->Eof() && DS->State() == dsBrowse && !FKeyOptions.Contains(dgAllowInsert)) return false;
-    if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || FDataLink->FieldCount() == 0) return false;
+    if (DS->Bof() && DS->Eof() && DS->State() == dsBrowse && !FKeyOptions.Contains(dgAllowInsert))
+        return false;
+    if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || FDataLink->FieldCount() == 0)
+        return false;
     TField* F = SelectedField();
     if (!F) return false;
     const bool Modifiable = !F->ReadOnly() && F->FieldKind() == fkData && DS->CanModify();
@@ -1524,7 +1568,8 @@ void TdaCustomDBGrid::PostEditText() {
             auto& Match = TdaMaskServices::Instance().RegexMatch;
             const bool OK = Match && Match(E->RegexMask().Mask, !E->RegexMask().CaseSensitive, Text);
             if (!OK) ShowValidationError(F, E->RegexMask().ErrorMessage);
-        } else if (E->HavePictureMask() && !E->IsValidPictureValue(Text) && !E->Picture().AllowInvalidExit()) {
+        } else if (E->HavePictureMask() && !E->IsValidPictureValue(Text) &&
+                   !E->Picture().AllowInvalidExit()) {
             E->DoRefreshValidationDisplay(false);
             ShowValidationError(F, String());
             return;
@@ -1661,25 +1706,33 @@ void TdaCustomDBGrid::DoDrawDataCell(const TRect& Rect, TField* Field, TGridDraw
     if (OnDrawDataCell) OnDrawDataCell(this, Rect, Field, State);
 }
 
-void TdaCustomDBGrid::DoCreateHintWindow(TdaGridHintWindow* Hint, TField* AField, const TRect& R, bool& WordWrap,
-                                         int& MaxWidth, int& MaxHeight, bool& DoDefault) {
-    if (OnCreateHintWindow) OnCreateHintWindow(this, Hint, AField, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+void TdaCustomDBGrid::DoCreateHintWindow(TdaGridHintWindow* Hint, TField* AField, const TRect& R,
+                                         bool& WordWrap, int& MaxWidth, int& MaxHeight, bool& DoDefault) {
+    if (OnCreateHintWindow)
+        OnCreateHintWindow(this, Hint, AField, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
 }
 
-void TdaCustomDBGrid::FlushChanges() { FDataLink->UpdateRecord(); }
+void TdaCustomDBGrid::FlushChanges() {
+    FDataLink->UpdateRecord();
+}
 
-bool TdaCustomDBGrid::CanEditGrid() const { return FOptions.Contains(dgEditing) && !FReadOnly; }
+bool TdaCustomDBGrid::CanEditGrid() const {
+    return FOptions.Contains(dgEditing) && !FReadOnly;
+}
 
 void TdaCustomDBGrid::ShowEditorIfAllowed() {
     TField* F = SelectedField();
-    if (FEditControlOptions.Contains(ecoDisableEditorIfReadOnly) && F && ColumnByName(F->FieldName())->ReadOnly())
+    if (FEditControlOptions.Contains(ecoDisableEditorIfReadOnly) && F &&
+        ColumnByName(F->FieldName())->ReadOnly())
         return;
     ShowEditor();
 }
 
 // ---- Editor hooks ---------------------------------------------------------------------------------
 
-TInplaceEdit* TdaCustomDBGrid::CreateEditor() { return new TdaInplaceEdit(this); }
+TInplaceEdit* TdaCustomDBGrid::CreateEditor() {
+    return new TdaInplaceEdit(this);
+}
 
 bool TdaCustomDBGrid::CanEditShow() const {
     return TCustomGrid::CanEditShow() && FDataLink->Active() && SelectedField() && !FReadOnly;
@@ -1690,9 +1743,15 @@ bool TdaCustomDBGrid::CanEditAcceptKey(Char Key) const {
     if (!FDataLink->Active() || FDataLink->FieldCount() == 0 || !F) return false;
     const TFieldType T = F->DataType();
     switch (T) {
-    case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
         return (Key >= u'0' && Key <= u'9') || Key == u'-' || Key == u'+';
-    case ftFloat: case ftCurrency: case ftBCD:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
         return (Key >= u'0' && Key <= u'9') || Key == u'-' || Key == u'+' || Key == u'e' || Key == u'E' ||
                Key == FormatSettings.DecimalSeparator;
     default:
@@ -1716,8 +1775,9 @@ String TdaCustomDBGrid::GetEditText(int ACol, int) {
     return FEditText;
 }
 
-void TdaCustomDBGrid::SetEditText(int, int, const String& Value) { FEditText = Value; }
-
+void TdaCustomDBGrid::SetEditText(int, int, const String& Value) {
+    FEditText = Value;
+}
 
 // ---- Focus, size and scroll messages --------------------------------------------------------------
 
@@ -1737,7 +1797,8 @@ void TdaCustomDBGrid::WMKillFocus(TWMKillFocus& Message) {
     // The hook stays while the focus is on a control inside the grid: that is what it is for.
     TWinControl* To = Message.FocusedWnd() ? FindControl(Message.FocusedWnd()) : nullptr;
     bool Inside = false;
-    for (TWinControl* P = To; P && !Inside; P = P->Parent()) Inside = P == this;
+    for (TWinControl* P = To; P && !Inside; P = P->Parent())
+        Inside = P == this;
     if (!Inside && !dynamic_cast<TdaCustomDBGrid*>(Parent())) RemoveKeyboardHook();
     TCustomGrid::WMKillFocus(Message);
 }
@@ -1856,11 +1917,20 @@ void TdaCustomDBGrid::WMVScroll(int Code) {
             if (DS->RecNo() != Old) DoTopRowChanged();
         } else {
             switch (P) {
-            case 0: DS->First(); break;
-            case 1: DS->MoveBy(-VisibleRowCount()); break;
-            case 3: DS->MoveBy(VisibleRowCount()); break;
-            case 4: DS->Last(); break;
-            default: break;
+            case 0:
+                DS->First();
+                break;
+            case 1:
+                DS->MoveBy(-VisibleRowCount());
+                break;
+            case 3:
+                DS->MoveBy(VisibleRowCount());
+                break;
+            case 4:
+                DS->Last();
+                break;
+            default:
+                break;
             }
         }
         break;
@@ -1960,14 +2030,17 @@ TRect TdaCustomDBGrid::CellRect(int ACol, int ARow) const {
     return R;
 }
 
-int TdaCustomDBGrid::SearchRowHeight() const { return TextHeightW(FTitleFont.get()) + 2; }
+int TdaCustomDBGrid::SearchRowHeight() const {
+    return TextHeightW(FTitleFont.get()) + 2;
+}
 
 void TdaCustomDBGrid::TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const {
     Rect = CellRect(ACol, ARow);
     if (Rect.IsEmpty()) return;
     if (FShowSearchRow) Rect.Bottom -= SearchRowHeight();
     Rect.Right = Rect.Left + ColWidths(ACol);
-    if (ACol >= FIndicatorOffset && !EntireTitle && !ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName().empty())
+    if (ACol >= FIndicatorOffset && !EntireTitle &&
+        !ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName().empty())
         Rect.Top += Rect.Height() / 2;
 }
 
@@ -2035,7 +2108,9 @@ void TdaCustomDBGrid::DragTitleCellRect(int ACol, TRect& Rect, int Y) const {
     }
 }
 
-TGridCoord TdaCustomDBGrid::MouseCoord(int X, int Y) const { return TCustomGrid::MouseCoord(X, Y); }
+TGridCoord TdaCustomDBGrid::MouseCoord(int X, int Y) const {
+    return TCustomGrid::MouseCoord(X, Y);
+}
 
 bool TdaCustomDBGrid::RowIsValid(int ARow) const {
     return ARow >= FTitleOffset && ARow - FTitleOffset < FDataLink->RecordCount() - FRowOffset;
@@ -2052,7 +2127,8 @@ void TdaCustomDBGrid::TopLeftChanged() {
 void TdaCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
     const int From = FromIndex - FIndicatorOffset, To = ToIndex - FIndicatorOffset;
     if (!FUseTFields) {
-        if (From >= 0 && To >= 0 && From < FSelected->Count() && To < FSelected->Count()) FSelected->Move(From, To);
+        if (From >= 0 && To >= 0 && From < FSelected->Count() && To < FSelected->Count())
+            FSelected->Move(From, To);
         LayoutChanged();
     } else if (FDataLink->Active()) {
         TField* F = FDataLink->Fields(From);
@@ -2065,7 +2141,8 @@ void TdaCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
 
 void TdaCustomDBGrid::ColWidthsChanged() {
     TCustomGrid::ColWidthsChanged();
-    if (FUpdatingColWidths || !FUpdateFields || !FDataLink->Active() || !HandleAllocated() || FUpdateLock) return;
+    if (FUpdatingColWidths || !FUpdateFields || !FDataLink->Active() || !HandleAllocated() || FUpdateLock)
+        return;
     {
         ++FUpdateLock;
         TScopeExit Unlock([&] { --FUpdateLock; });
@@ -2073,7 +2150,8 @@ void TdaCustomDBGrid::ColWidthsChanged() {
         auto Chars = [&](int W) { return (W + std::max(0, C0 / 2 - 3) - 4) / C0; };
         if (FUseTFields) {
             for (int I = 0; I < FDataLink->FieldCount(); ++I)
-                if (TField* F = FDataLink->Fields(I)) F->SetDisplayWidth(Chars(ColWidths(I + FIndicatorOffset)));
+                if (TField* F = FDataLink->Fields(I))
+                    F->SetDisplayWidth(Chars(ColWidths(I + FIndicatorOffset)));
         } else {
             for (int I = 0; I < FSelected->Count() && I + FIndicatorOffset < ColCount(); ++I) {
                 std::vector<String> Parts = daSplitTabs(FSelected->Strings(I));
@@ -2119,7 +2197,8 @@ bool TdaCustomDBGrid::GetPriorRecordText(const String& FieldName, String& Text) 
 
 bool TdaCustomDBGrid::GetNextRecordText(const String& FieldName, String& Text) {
     TDataSet* DS = FDataLink->DataSet();
-    if (!DS || !DS->Active() || !DS->FindField(FieldName) || FDataLink->ActiveRecord() >= FDataLink->RecordCount() - 1)
+    if (!DS || !DS->Active() || !DS->FindField(FieldName) ||
+        FDataLink->ActiveRecord() >= FDataLink->RecordCount() - 1)
         return false;
     TActiveRecordScope Scope(*FDataLink, FDataLink->ActiveRecord() + 1);
     Text = DS->FindField(FieldName)->AsString();

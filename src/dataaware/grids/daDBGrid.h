@@ -35,11 +35,11 @@ class TdaSelectColumnsTreeView;
 class TdaGridSelectColumnsForm;
 
 DECLARE_ENUM(TdaDBGridOption, Byte, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize,
-             dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
-             dgWordWrap, dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells, dgNoLimitColSize,
-             dgTrailingEllipsis, dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable, dgFixedEditable,
-             dgProportionalColResize, dgRowResize, dgRowLinesDisableFixed, dgColLinesDisableFixed,
-             dgFixedProportionalResize, dgHideBottomDataLine, dgDblClickColSizing)
+             dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete,
+             dgCancelOnExit, dgWordWrap, dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells,
+             dgNoLimitColSize, dgTrailingEllipsis, dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable,
+             dgFixedEditable, dgProportionalColResize, dgRowResize, dgRowLinesDisableFixed,
+             dgColLinesDisableFixed, dgFixedProportionalResize, dgHideBottomDataLine, dgDblClickColSizing)
 using TdaDBGridOptions = TSet<TdaDBGridOption>;
 DECLARE_ENUM(TdaDBGridKeyOption, Byte, dgEnterToTab, dgAllowDelete, dgAllowInsert)
 using TdaDBGridKeyOptions = TSet<TdaDBGridKeyOption>;
@@ -339,8 +339,8 @@ private:
 
 // ---- Events ------------------------------------------------------------------------------------
 
-using TdaDittoEvent =
-    std::function<void(TObject* Sender, TDataSet* DataSet, TField* Field, String& DittoValue, bool& AllowDitto)>;
+using TdaDittoEvent = std::function<void(TObject* Sender, TDataSet* DataSet, TField* Field,
+                                         String& DittoValue, bool& AllowDitto)>;
 
 using TdaDrawDataCellEvent =
     std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
@@ -348,13 +348,14 @@ using TCalcCellColorsEvent = std::function<void(TObject* Sender, TField* Field, 
                                                 bool Highlight, TFont* AFont, TBrush* ABrush)>;
 using TCalcTitleAttributesEvent = std::function<void(TObject* Sender, const String& AFieldName, TFont* AFont,
                                                      TBrush* ABrush, TAlignment& ATitleAlignment)>;
-using TdaDrawTitleCellEvent =
-    std::function<void(TObject* Sender, TCanvas* Canvas, TField* Field, const TRect& Rect, bool& DefaultDrawing)>;
-using TdaDrawGroupHeaderCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas,
-                                                       const String& GroupHeaderName, const TRect& Rect,
-                                                       bool& DefaultDrawing)>;
-using TDrawFooterCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& FooterCellRect,
-                                                TField* Field, const String& FooterText, bool& DefaultDrawing)>;
+using TdaDrawTitleCellEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TField* Field,
+                                                 const TRect& Rect, bool& DefaultDrawing)>;
+using TdaDrawGroupHeaderCellEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, const String& GroupHeaderName, const TRect& Rect,
+                       bool& DefaultDrawing)>;
+using TDrawFooterCellEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& FooterCellRect, TField* Field,
+                       const String& FooterText, bool& DefaultDrawing)>;
 using TTitleButtonClickEvent = std::function<void(TObject* Sender, const String& AFieldName)>;
 using TColWidthChangedEvent = std::function<void(TObject* Sender, int Column)>;
 using TdaLeftColChangedEvent = std::function<void(TObject* Sender, int NewLeftCol)>;
@@ -435,7 +436,8 @@ class TdaGridSearchEditor;
 
 using TdaMenuSortEvent =
     std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending, bool& DoDefault)>;
-using TdaAfterMenuSortEvent = std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending)>;
+using TdaAfterMenuSortEvent =
+    std::function<void(TObject* Sender, const String& AFieldName, bool SortDescending)>;
 using TdaAddSelectColumnEvent =
     std::function<void(TObject* Sender, TField* AField, String& NodeGroups, bool& CanAdd)>;
 using TdaInitSelectColumnsDialogEvent =
@@ -634,7 +636,8 @@ public:
     void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const;
     void SearchCellRect(int ACol, int ARow, TRect& Rect) const;
     int SearchRowHeight() const;
-    void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol, int& StartCol) const;
+    void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
+                           int& StartCol) const;
     void DragTitleCellRect(int ACol, TRect& Rect, int Y) const;
     TRect GetFooterRect() const;
     int GetEffectiveFooterHeight() const;
@@ -718,7 +721,8 @@ public:
     TBookmark ShiftSelectBookmark;
 
     // Events
-    TNotifyEvent OnColEnter, OnColExit, OnTopRowChanged, OnRowChanged, OnCellChanged, OnUpdateFooter, OnBeforePaint;
+    TNotifyEvent OnColEnter, OnColExit, OnTopRowChanged, OnRowChanged, OnCellChanged, OnUpdateFooter,
+        OnBeforePaint;
     TdaDrawDataCellEvent OnDrawDataCell;
     TCalcCellColorsEvent OnCalcCellColors;
     TCalcTitleAttributesEvent OnCalcTitleAttributes;
@@ -807,7 +811,8 @@ protected:
                                        TBrush* ABrush);
     virtual void DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
                                   bool Highlight);
-    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                bool Highlight);
     virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing, const TRect& Rect);
     virtual void DoCalcTitleImage(TField* Field, TdaTitleImageAttributes& Attributes);
     virtual TdaGridSearchEditor* CreateSearchEditor();
@@ -938,7 +943,8 @@ protected:
     void FillAlternatingRow(const TRect& Rect);
     bool IsAlternatingRow(int DbRow) const { return ((DbRow & 1) != 0) != AlternatingEven; }
     bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
-    bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
+    bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
+                            const String& Params);
 
 private:
     void WriteOptions(TdaDBGridOptions Value);
@@ -961,7 +967,8 @@ private:
     bool FPictureMaskFromDataSet = true;
     std::unique_ptr<TFont> FTitleFont;
     std::unique_ptr<TdaGridLineColors> FLineColors;
-    std::unique_ptr<TdaTitleMenuAttributes> FTitleMenuAttributes = std::make_unique<TdaTitleMenuAttributes>(this);
+    std::unique_ptr<TdaTitleMenuAttributes> FTitleMenuAttributes =
+        std::make_unique<TdaTitleMenuAttributes>(this);
     std::unique_ptr<TdaColumn> FDummyColumn;
     std::vector<TdaColumn*> FColItems, FSavedColItems;
     std::vector<TdaCacheColInfoItem> FCacheColInfo;
@@ -1181,7 +1188,8 @@ public:
     using TdaCustomDBGrid::SetControlType;
     // Writes the field's ControlType line (fctNone and fctField remove it) and prepares the
     // named control of the embedded kinds.
-    void SetControlType(const String& AFieldName, TdaFieldControlType AComponentType, const String& AParameters);
+    void SetControlType(const String& AFieldName, TdaFieldControlType AComponentType,
+                        const String& AParameters);
     // Prepares every control the ControlType list names, once: hidden, on the grid, bound.
     void InitCellControls();
     void RefreshDisplay();

@@ -21,15 +21,22 @@ namespace {
 
 String ControlTypeText(TdaFieldControlType T) {
     switch (T) {
-    case fctCheckBox: return u"CheckBox";
-    case fctBitmap: return u"Bitmap";
-    case fctImageIndex: return u"ImageIndex";
-    case fctURLLink: return u"URL-Link";
+    case fctCheckBox:
+        return u"CheckBox";
+    case fctBitmap:
+        return u"Bitmap";
+    case fctImageIndex:
+        return u"ImageIndex";
+    case fctURLLink:
+        return u"URL-Link";
     case fctCustom:
     case fctLookupCombo:
-    case fctComboBox: return u"CustomEdit";
-    case fctRichEdit: return u"RichEdit";
-    default: return {};
+    case fctComboBox:
+        return u"CustomEdit";
+    case fctRichEdit:
+        return u"RichEdit";
+    default:
+        return {};
     }
 }
 
@@ -112,7 +119,7 @@ void TdaDBGrid::InitCellControls() {
         if (Parts.Count() < 3 || !daIsEmbeddedEditType(Parts.Strings(1))) continue;
         TWinControl* C = GetComponent(Parts.Strings(2));
         if (!C || DataSource()->ComponentState().Contains(csDesigning)) continue;
-            PrepareCellControl(C, Parts.Strings(0), true);
+        PrepareCellControl(C, Parts.Strings(0), true);
     }
     doneInitControls = true;
 }
@@ -156,7 +163,8 @@ bool TdaDBGrid::IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit) {
     TStringList Parts;
     for (int I = 0; I < List->Count(); ++I) {
         daSplitToList(List->Strings(I), u';', &Parts);
-        if (Parts.Count() < 2 || Parts.Strings(0) != F->FieldName() || Parts.Strings(1) != u"RichEdit") continue;
+        if (Parts.Count() < 2 || Parts.Strings(0) != F->FieldName() || Parts.Strings(1) != u"RichEdit")
+            continue;
         if (Parts.Count() > 2 && !Parts.Strings(2).empty()) CustomEdit = GetComponent(Parts.Strings(2));
         return true;
     }
@@ -166,7 +174,8 @@ bool TdaDBGrid::IsRichEditCell(int ACol, int ARow, TWinControl*& CustomEdit) {
 bool TdaDBGrid::CanEditShow() const {
     if (!TdaCustomDBGrid::CanEditShow()) return false;
     auto* Self = const_cast<TdaDBGrid*>(this);
-    if (Options().Contains(dgAlwaysShowEditor) && !Focused() && InplaceEditor() && !InplaceEditor()->Visible())
+    if (Options().Contains(dgAlwaysShowEditor) && !Focused() && InplaceEditor() &&
+        !InplaceEditor()->Visible())
         return false;
     return !Self->HasControlInCell(Col(), Row()) && !IsMemoField(Col(), Row());
 }
@@ -210,8 +219,9 @@ void TdaDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
                     TActiveRecordScope Scope(*DataLink(), ARow - TitleOffset() + RowOffset());
                     const int DataCol = ACol - IndicatorOffset();
                     TField* F = Fields(DataCol);
-                    const String Text = daIsKindOf(C, u"TdaDBCustomLookupCombo") && F ? F->AsString()
-                                                                                      : GetFieldValueWide(DataCol);
+                    const String Text = daIsKindOf(C, u"TdaDBCustomLookupCombo") && F
+                                            ? F->AsString()
+                                            : GetFieldValueWide(DataCol);
                     if (C->ClassName() != u"TCustomRichEdit" && C->ClassName() != u"TzrTreeCombo" &&
                         !daIsKindOf(C, u"TdaDBCustomLookupCombo"))
                         if (auto* E = dynamic_cast<TCustomEdit*>(C); E && E->Text() != Text) E->SetText(Text);
@@ -238,8 +248,8 @@ void TdaDBGrid::ShowCellControl() {
         FCurrentCustomEdit = nullptr;
     }
     const bool GridFocused = Focused();
-    if (GridFocused && !SuppressShowEditor && !IsMemoField(Col(), Row()) && Options().Contains(dgAlwaysShowEditor) &&
-        !HasControlInCell(Col(), Row())) {
+    if (GridFocused && !SuppressShowEditor && !IsMemoField(Col(), Row()) &&
+        Options().Contains(dgAlwaysShowEditor) && !HasControlInCell(Col(), Row())) {
         FCurrentCustomEdit = nullptr;
         if (InplaceEditor() && InplaceEditor()->Focused())
             InplaceEditor()->UpdateContents();
@@ -279,7 +289,8 @@ void TdaDBGrid::HideControls() {
     bool MovedAway = false;
     TWinControl* FocusWin = FindControl(GetFocus());
     TWinControl* Active = Screen->ActiveControl();
-    if (C->Focused() || (FocusWin && FocusWin->Parent() == C) || (Active && Active != C && C->ContainsControl(Active))) {
+    if (C->Focused() || (FocusWin && FocusWin->Parent() == C) ||
+        (Active && Active != C && C->ContainsControl(Active))) {
         C->SetLeft(ClientWidth() + 10);
         MovedAway = true;
         if (CanFocus()) SetFocus();
@@ -362,7 +373,8 @@ void TdaDBGrid::BindColumnControl(TWinControl* C) {
     if (daGetDataSource(C) != DataSource()) daSetDataSource(C, DataSource());
     String Name;
     daGetDataField(C, Name);
-    if (TField* F = GetActiveField(); F && !daSameText(Name, F->FieldName())) daSetDataField(C, F->FieldName());
+    if (TField* F = GetActiveField(); F && !daSameText(Name, F->FieldName()))
+        daSetDataField(C, F->FieldName());
     daSetOrdPropByName(C, u"ctl3D", 0);
     if (daIsKindOf(C, u"TdaDataInspector"))
         daSetOrdPropByName(C, u"ScrollBars", Int64(StdCtrls::ssNone));
@@ -433,7 +445,8 @@ bool TdaDBGrid::ForwardKeyToControl(Word& Key, TShiftState Shift) {
         Key = 0;
         return true;
     }
-    if (!IsCustomEditCell(Col(), Row(), C) || !C->Visible() || (!Shift.Empty() && Shift != TShiftState{ssShift}))
+    if (!IsCustomEditCell(Col(), Row(), C) || !C->Visible() ||
+        (!Shift.Empty() && Shift != TShiftState{ssShift}))
         return false;
     if (Key == VK_F2) {
         C->SetFocus();

@@ -184,15 +184,29 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
     if (Ctrl) {
         switch (Key) {
-        case VK_PRIOR: case VK_UP: DS->MoveBy(-FDataLink->ActiveRecord()); break;
-        case VK_NEXT: case VK_DOWN: DS->MoveBy(FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1); break;
-        case VK_END: DS->Last(); break;
-        case VK_HOME: DS->First(); break;
-        case VK_LEFT: SelectColumn(0); break;
-        case VK_RIGHT: SelectColumn(FDataLink->FieldCount() - 1); break;
+        case VK_PRIOR:
+        case VK_UP:
+            DS->MoveBy(-FDataLink->ActiveRecord());
+            break;
+        case VK_NEXT:
+        case VK_DOWN:
+            DS->MoveBy(FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1);
+            break;
+        case VK_END:
+            DS->Last();
+            break;
+        case VK_HOME:
+            DS->First();
+            break;
+        case VK_LEFT:
+            SelectColumn(0);
+            break;
+        case VK_RIGHT:
+            SelectColumn(FDataLink->FieldCount() - 1);
+            break;
         case VK_DELETE:
-            if (FKeyOptions.Contains(dgAllowDelete) && !FReadOnly && DS->CanModify() && FOptions.Contains(dgEditing) &&
-                !(DS->Bof() && DS->Eof()) &&
+            if (FKeyOptions.Contains(dgAllowDelete) && !FReadOnly && DS->CanModify() &&
+                FOptions.Contains(dgEditing) && !(DS->Bof() && DS->Eof()) &&
                 (!FOptions.Contains(dgConfirmDelete) ||
                  MessageDlg(daGridTexts::DeleteRecordQuestion, mtConfirmation, mbOKCancel, 0) == mrOk)) {
                 DS->Delete();
@@ -215,24 +229,38 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         break;
     case VK_ESCAPE:
         FDataLink->Reset();
-        if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-        else if (OnCheckValue && Editor()) Editor()->IsValidPictureValue(Editor()->Text());
+        if (!FOptions.Contains(dgAlwaysShowEditor))
+            HideEditor();
+        else if (OnCheckValue && Editor())
+            Editor()->IsValidPictureValue(Editor()->Text());
         break;
-    case VK_PRIOR: DS->MoveBy(-VisibleRowCount()); break;
-    case VK_NEXT: DS->MoveBy(VisibleRowCount()); break;
+    case VK_PRIOR:
+        DS->MoveBy(-VisibleRowCount());
+        break;
+    case VK_NEXT:
+        DS->MoveBy(VisibleRowCount());
+        break;
     case VK_END:
-        if (OneField) DS->Last();
-        else SelectColumn(FDataLink->FieldCount() - 1);
+        if (OneField)
+            DS->Last();
+        else
+            SelectColumn(FDataLink->FieldCount() - 1);
         break;
     case VK_HOME:
-        if (OneField) DS->First();
-        else SelectColumn(0);
+        if (OneField)
+            DS->First();
+        else
+            SelectColumn(0);
         break;
     case VK_LEFT:
-        if (FOptions.Contains(dgRowSelect)) PriorRow();
-        else SelectColumn(SelectedIndex() - 1);
+        if (FOptions.Contains(dgRowSelect))
+            PriorRow();
+        else
+            SelectColumn(SelectedIndex() - 1);
         break;
-    case VK_UP: PriorRow(); break;
+    case VK_UP:
+        PriorRow();
+        break;
     case VK_RIGHT:
         if (FOptions.Contains(dgRowSelect))
             NextRow();
@@ -242,12 +270,15 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         else
             SelectColumn(SelectedIndex() + 1);
         break;
-    case VK_DOWN: NextRow(); break;
+    case VK_DOWN:
+        NextRow();
+        break;
     case VK_INSERT:
         if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert)) DS->Insert();
         break;
     case VK_F2:
-        if (SelectedField() && !SelectedField()->IsBlob() && !HasControlInCell(Col(), Row())) SetEditorMode(true);
+        if (SelectedField() && !SelectedField()->IsBlob() && !HasControlInCell(Col(), Row()))
+            SetEditorMode(true);
         break;
     default:
         return;
@@ -258,7 +289,8 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
 void TdaCustomDBGrid::KeyPress(Char& Key) {
     const bool WasEnter = Key == u'\r';
     if (FKeyOptions.Contains(dgEnterToTab) && Key == u'\r') Key = u'\t';
-    if (Key == u'\r' && !FOptions.Contains(dgAlwaysShowEditor) && FDataLink->Active()) FDataLink->UpdateRecord();
+    if (Key == u'\r' && !FOptions.Contains(dgAlwaysShowEditor) && FDataLink->Active())
+        FDataLink->UpdateRecord();
     if (Key == u'\t' || Key == u'\r') {
         if (WasEnter && !FOptions.Contains(dgAlwaysShowEditor) && !CanEditShow()) SetEditorMode(false);
         Key = 0;
@@ -291,7 +323,8 @@ void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TWinControl* C = nullptr;
     if (!IsCustomEditCell(Col(), Row(), C)) C = FCurrentCustomEdit;
     if (C && daIsKindOf(C, u"TdaDBRichEdit"))
-        if (auto* Rich = dynamic_cast<TdaCustomRichEdit*>(C)) Rich->ClickTime = static_cast<int>(GetTickCount());
+        if (auto* Rich = dynamic_cast<TdaCustomRichEdit*>(C))
+            Rich->ClickTime = static_cast<int>(GetTickCount());
 }
 
 void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -381,8 +414,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
             TDataSet* DS = FDataLink->DataSet();
             const bool SameCell = Cell.X == Col() && Cell.Y == Row();
             const int LeftBefore = LeftCol();
-            if (SameCell && Button != mbRight && !HasControlInCell(Cell.X, Cell.Y) && !IsMemoField(Cell.X, Cell.Y) &&
-                Cell.X >= FIndicatorOffset)
+            if (SameCell && Button != mbRight && !HasControlInCell(Cell.X, Cell.Y) &&
+                !IsMemoField(Cell.X, Cell.Y) && Cell.X >= FIndicatorOffset)
                 ShowEditorIfAllowed();
             const bool RowChange = Cell.Y != Row();
             TFlagScope HoldEditor(SuppressShowEditor);
@@ -405,7 +438,8 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
                     DoURLOpen(Link, SelectedField(), UseDefault);
                     if (UseDefault) {
                         const int At = Pos(u"@", Link), Dot = LastDelimiter(u".", Link);
-                        if (Pos(u"MAILTO:", UpperCase(Link)) == 0 && At > 1 && Dot > At) Link = u"MailTo:" + Link;
+                        if (Pos(u"MAILTO:", UpperCase(Link)) == 0 && At > 1 && Dot > At)
+                            Link = u"MailTo:" + Link;
                         if (OpenURL) OpenURL(Link);
                     }
                 }
@@ -498,7 +532,8 @@ void TdaCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         TitleClickRow = -1;
         TitleClickGroupTitle = false;
         InvalidateTitles();
-        if (Cell.X == Pressed && Cell.Y == 0 && !SkipTitleButtonClick && FDataLink->Fields(Pressed - FIndicatorOffset)) {
+        if (Cell.X == Pressed && Cell.Y == 0 && !SkipTitleButtonClick &&
+            FDataLink->Fields(Pressed - FIndicatorOffset)) {
             TdaColumn* C = ColumnOfDataCol(Pressed - FIndicatorOffset);
             TRect Own;
             TitleCellRect(Pressed, 0, Own, false);
@@ -624,7 +659,9 @@ void TdaCustomDBGrid::MoveColumnTo(int From, int To) {
 }
 
 void TdaCustomDBGrid::DropTitleOnGroup(int From, int To) {
-    auto Group = [&](int C) { return C >= FIndicatorOffset ? ColumnOfDataCol(C - FIndicatorOffset)->GroupName() : String(); };
+    auto Group = [&](int C) {
+        return C >= FIndicatorOffset ? ColumnOfDataCol(C - FIndicatorOffset)->GroupName() : String();
+    };
     const String G = Group(From);
     if (ClickedOnGroupChild) {
         // A member moves only within its own group.
@@ -724,7 +761,9 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     delete FHintTimer;
     FHintTimer = nullptr;
     if (Cell.X == Col() && Cell.Y == Row() && InplaceEditor() && InplaceEditor()->Shown()) return;
-    if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset || Cell.Y - FTitleOffset >= FDataLink->RecordCount()) return;
+    if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset ||
+        Cell.Y - FTitleOffset >= FDataLink->RecordCount())
+        return;
     const int DataCol = Cell.X - FIndicatorOffset;
     TField* Field = FDataLink->Fields(DataCol);
     if (!Field) return;
@@ -842,8 +881,10 @@ bool TdaCustomDBGrid::DittoText(TField* Field, TdaDittoDirection Direction, Stri
     }
     if (O.Contains(dadoSkipBlobFields) && dynamic_cast<TBlobField*>(Field)) return false;
     switch (Direction) {
-    case daDittoPrior: return GetPriorRecordText(Field->FieldName(), Text);
-    case daDittoNext: return GetNextRecordText(Field->FieldName(), Text);
+    case daDittoPrior:
+        return GetPriorRecordText(Field->FieldName(), Text);
+    case daDittoNext:
+        return GetNextRecordText(Field->FieldName(), Text);
     default:
         return GetPriorRecordText(Field->FieldName(), Text) || GetNextRecordText(Field->FieldName(), Text);
     }
@@ -867,9 +908,11 @@ bool TdaCustomDBGrid::HandleDittoShortCut(Word Key, TShiftState Shift) {
     if (A.ShortCutDittoRecord != 0 && Pressed == A.ShortCutDittoRecord) {
         if (DS && DS->Active()) {
             if (A.Options.Contains(dadoSkipHiddenFields)) {
-                for (int I = 0; I < FDataLink->FieldCount(); ++I) DittoField(FDataLink->Fields(I), A.DittoDirection);
+                for (int I = 0; I < FDataLink->FieldCount(); ++I)
+                    DittoField(FDataLink->Fields(I), A.DittoDirection);
             } else {
-                for (int I = 0; I < DS->FieldCount(); ++I) DittoField(DS->Fields()[I], A.DittoDirection);
+                for (int I = 0; I < DS->FieldCount(); ++I)
+                    DittoField(DS->Fields()[I], A.DittoDirection);
             }
         }
         return true;
@@ -894,8 +937,16 @@ TdaCustomDBGrid* NearestGrid(TControl* Control) {
 
 bool IsNavigationKey(Word Key) {
     switch (Key) {
-    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-    case VK_DELETE: case VK_INSERT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_DELETE:
+    case VK_INSERT:
         return true;
     default:
         return false;
@@ -929,7 +980,8 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
     // The control concerned: the active control, or the editor of a grid whose editor has the
     // focus.
     TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
-    if (auto* G = dynamic_cast<TdaCustomDBGrid*>(Control); G && G->InplaceEditor() && G->InplaceEditor()->Focused())
+    if (auto* G = dynamic_cast<TdaCustomDBGrid*>(Control);
+        G && G->InplaceEditor() && G->InplaceEditor()->Focused())
         Control = G->InplaceEditor();
     const LRESULT Next = CallNextHookEx(GGridKeyboardHook, Code, WParam, LParam);
     if (Code != HC_ACTION || !Control || Next != 0) return Next;

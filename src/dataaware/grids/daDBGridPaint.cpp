@@ -18,7 +18,9 @@
 
 namespace {
 
-bool IsWhite(TColor C) { return ColorToRGB(C) == 0xFFFFFF; }
+bool IsWhite(TColor C) {
+    return ColorToRGB(C) == 0xFFFFFF;
+}
 
 // Fills Area but for the cells at the crossings of the column spans Xs and the row spans Ys
 // (each in order, apart): round the block they make, and the gaps between them.
@@ -56,7 +58,9 @@ void TdaCustomDBGrid::VLine(int X, int Y1, int Y2, TColor Color) {
     C->FillRect(TRect(X, Y1, X + 1, Y2));
 }
 
-bool TdaCustomDBGrid::IsWhiteGrid() const { return IsWhite(Color()); }
+bool TdaCustomDBGrid::IsWhiteGrid() const {
+    return IsWhite(Color());
+}
 
 TColor TdaCustomDBGrid::GetHighlightColor() const {
     const TColor C = FPaintOptions->ActiveRecordColor();
@@ -138,12 +142,13 @@ bool TdaCustomDBGrid::IsCellHighlighted(int /*DataCol*/, int DataRow, TGridDrawS
     bool Result = State.Contains(gdSelected) ||
                   (FPaintOptions->ActiveRecordColor() != clNone && DataRow == Row() - FTitleOffset);
     if (!FOptions.Contains(dgAlwaysShowSelection) && !Focus) Result = false;
-    if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed)) Result = IsBufferRecordSelected(DataRow);
+    if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed))
+        Result = IsBufferRecordSelected(DataRow);
     return Result;
 }
 
-void TdaCustomDBGrid::DoCalcTitleAttributes(const String& AFieldName, TFont* AFont, TAlignment& ATitleAlignment,
-                                            TBrush* ABrush) {
+void TdaCustomDBGrid::DoCalcTitleAttributes(const String& AFieldName, TFont* AFont,
+                                            TAlignment& ATitleAlignment, TBrush* ABrush) {
     const TColor Old = ABrush->Color();
     if (OnCalcTitleAttributes) OnCalcTitleAttributes(this, AFieldName, AFont, ABrush, ATitleAlignment);
     ChangedBrushColor = ABrush->Color() != Old;
@@ -154,15 +159,16 @@ void TdaCustomDBGrid::DoCalcCellColors(TField* Field, TGridDrawState State, TBru
     if (OnCalcCellColors) OnCalcCellColors(this, Field, State, Highlight, AFont, ABrush);
 }
 
-void TdaCustomDBGrid::DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
-                                             bool Highlight) {
+void TdaCustomDBGrid::DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush,
+                                             TFont* AFont, bool Highlight) {
     const TColor Old = ABrush->Color();
     DoCalcCellColors(Field, State, ABrush, AFont, Highlight);
     IsWhiteBackground = IsWhite(ABrush->Color());
     ChangedBrushColor = ABrush->Color() != Old;
 }
 
-void TdaCustomDBGrid::DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing, const TRect& Rect) {
+void TdaCustomDBGrid::DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing,
+                                      const TRect& Rect) {
     if (OnDrawTitleCell) OnDrawTitleCell(this, ACanvas, Field, Rect, DefaultDrawing);
 }
 
@@ -186,10 +192,12 @@ void TdaCustomDBGrid::DoAfterDrawCell(TdaCustomDrawGridCellInfo& Info) {
 }
 
 void TdaCustomDBGrid::PrepareGroupCellLines(const String& Text, TdaCustomDrawGridCellInfo& Info) {
-    if (FGroupFieldName.empty() || !Info.Field || Info.DataRow < 0 || SameText(Info.Field->FieldName(), FGroupFieldName))
+    if (FGroupFieldName.empty() || !Info.Field || Info.DataRow < 0 ||
+        SameText(Info.Field->FieldName(), FGroupFieldName))
         return;
     String Other;
-    if (GetNextRecordText(Info.Field->FieldName(), Other) && Other == Text) Info.DefaultDrawHorzBottomLine = false;
+    if (GetNextRecordText(Info.Field->FieldName(), Other) && Other == Text)
+        Info.DefaultDrawHorzBottomLine = false;
     if (GetPriorRecordText(Info.Field->FieldName(), Other) && Other == Text) {
         Info.DefaultDrawHorzTopLine = false;
         Info.DefaultDrawContents = false;
@@ -201,14 +209,22 @@ void TdaCustomDBGrid::WriteCellText(TCanvas* ACanvas, const TRect& ARect, int Fl
     TRect R;
     const int W = ARect.Width(), H = ARect.Height();
     switch (Alignment) {
-    case taRightJustify: R = TRect(LeftMargin, TopMargin, W - 2, H - 1); break;
-    case taCenter: R = TRect(LeftMargin < 3 ? 0 : 2, TopMargin, W, H - 1); break;
-    default: R = TRect(LeftMargin, TopMargin, W, H - 1); break;
+    case taRightJustify:
+        R = TRect(LeftMargin, TopMargin, W - 2, H - 1);
+        break;
+    case taCenter:
+        R = TRect(LeftMargin < 3 ? 0 : 2, TopMargin, W, H - 1);
+        break;
+    default:
+        R = TRect(LeftMargin, TopMargin, W, H - 1);
+        break;
     }
     OffsetRect(R, ARect.Left, ARect.Top);
     ACanvas->Brush()->SetStyle(bsSolid);
     if (!(Flags & 16)) ACanvas->FillRect(ARect);
-    Cardinal DT = (Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT) |
+    Cardinal DT = (Alignment == taRightJustify ? DT_RIGHT
+                   : Alignment == taCenter     ? DT_CENTER
+                                               : DT_LEFT) |
                   DT_EXPANDTABS | DT_NOPREFIX;
     if (Flags & 1) DT &= ~DT_NOPREFIX;
     if (Flags & 4) {
@@ -446,7 +462,8 @@ void TdaCustomDBGrid::PaintFrame() {
             if (Fixed) State.Include(gdFixed);
             const bool CurrentRow = R == Row();
             if (Cl == Col() && CurrentRow && HasFocus) State.Include(gdFocused);
-            if (!Fixed && CurrentRow && (Cl == Col() || FOptions.Contains(dgRowSelect))) State.Include(gdSelected);
+            if (!Fixed && CurrentRow && (Cl == Col() || FOptions.Contains(dgRowSelect)))
+                State.Include(gdSelected);
             DrawCell(Cl, R, Cell, State);
         }
     FCalcCellRow = Row() - FTitleOffset;
@@ -586,7 +603,8 @@ void TdaCustomDBGrid::PaintGridLines() {
                 const TRect Cell = CellRect(0, R);
                 if (Cell.IsEmpty()) continue;
                 if (R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
-                if (!FOptions.Contains(dgHideBottomDataLine)) HLine(0, Span, Cell.Bottom, FLineColors->FixedColor());
+                if (!FOptions.Contains(dgHideBottomDataLine))
+                    HLine(0, Span, Cell.Bottom, FLineColors->FixedColor());
                 HLine(0, Span, Cell.Bottom + 1, FLineColors->HighlightColor());
             }
         }
@@ -616,10 +634,12 @@ void TdaCustomDBGrid::PaintGridLines() {
             if (Cl >= FIndicatorOffset) Group = ColumnOfDataCol(Cl - FIndicatorOffset)->GroupName();
             if (Cl + 1 < ColCount() && Cl + 1 >= FIndicatorOffset)
                 NextGroup = ColumnOfDataCol(Cl + 1 - FIndicatorOffset)->GroupName();
-            if (Cl - 1 >= FIndicatorOffset) PrevGroup = ColumnOfDataCol(Cl - 1 - FIndicatorOffset)->GroupName();
+            if (Cl - 1 >= FIndicatorOffset)
+                PrevGroup = ColumnOfDataCol(Cl - 1 - FIndicatorOffset)->GroupName();
             const int H = Group.empty() ? Cell.Top : Cell.Top + Cell.Height() / 2;
             HLine(Cell.Left, Cell.Right, Cell.Top, FLineColors->HighlightColor());
-            VLine(Cell.Left, !Group.empty() && Group == PrevGroup ? H : Cell.Top, B, FLineColors->HighlightColor());
+            VLine(Cell.Left, !Group.empty() && Group == PrevGroup ? H : Cell.Top, B,
+                  FLineColors->HighlightColor());
             if (!Group.empty()) {
                 const int Extra = Group == NextGroup ? 1 : 0;
                 HLine(Cell.Left, Cell.Right + Extra, H, FLineColors->HighlightColor());
@@ -631,7 +651,8 @@ void TdaCustomDBGrid::PaintGridLines() {
                 HLine(Cell.Left, X, B - 1, FLineColors->ShadowColor());
                 if (FTitleClickColumn < 0) VLine(X - 1, Cell.Top, B, FLineColors->ShadowColor());
             }
-            if (FShowSearchRow) HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
+            if (FShowSearchRow)
+                HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
         }
     }
     PaintPressedTitle();
@@ -701,8 +722,10 @@ void TdaCustomDBGrid::PaintFooter() {
         C->Brush()->SetStyle(bsClear);
         C->Font()->Assign(Font());
         DrawText(C, Text, T,
-                 (A == taRightJustify ? DT_RIGHT : A == taCenter ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE |
-                     DT_NOPREFIX);
+                 (A == taRightJustify ? DT_RIGHT
+                  : A == taCenter     ? DT_CENTER
+                                      : DT_LEFT) |
+                     DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         C->Brush()->SetStyle(bsSolid);
     }
 }
@@ -746,7 +769,8 @@ void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
             auto& Flags = FColItems[size_t(DrawCellInfo.DataCol)]->ColumnFlags;
             if (Flags.empty()) Flags.assign(256, 0);
             Byte& B = Flags[size_t(DrawCellInfo.DataRow)];
-            B = Byte((DrawCellInfo.DefaultDrawHorzBottomLine ? 0 : 1) | (DrawCellInfo.DefaultDrawHorzTopLine ? 0 : 2));
+            B = Byte((DrawCellInfo.DefaultDrawHorzBottomLine ? 0 : 1) |
+                     (DrawCellInfo.DefaultDrawHorzTopLine ? 0 : 2));
         }
     }
     C->Brush()->SetColor(AState.Contains(gdFixed) ? FTitleColor : Color());
@@ -962,8 +986,9 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     const bool LeftToEditor = ACol == Col() && ARow == Row() && InplaceEditor() && InplaceEditor()->Shown();
     C->Brush()->SetColor(CellBackColor(ACol));
     if (Highlighted) {
-        C->Brush()->SetColor(ACol == Col() && ARow == Row() && !FOptions.Contains(dgRowSelect) ? clHighlight
-                                                                                             : GetHighlightColor());
+        C->Brush()->SetColor(ACol == Col() && ARow == Row() && !FOptions.Contains(dgRowSelect)
+                                 ? clHighlight
+                                 : GetHighlightColor());
         C->Font()->SetColor(clHighlightText);
     }
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
@@ -1003,8 +1028,8 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
         // Only controls that show every row draw their picture; the others leave the text.
         TWinControl* Control = Info.CustomControl;
         const String& Class = Control->ClassName();
-        if (!Info.AlwaysPaints && Class != u"TdaExpandButton" && Class != u"TdaRadioGroup" && Class != u"TdaCheckbox" &&
-            Class != u"TdaMonthCalendar")
+        if (!Info.AlwaysPaints && Class != u"TdaExpandButton" && Class != u"TdaRadioGroup" &&
+            Class != u"TdaCheckbox" && Class != u"TdaMonthCalendar")
             return false;
         if (ARow - FTitleOffset >= FDataLink->RecordCount()) return false;
         TActiveRecordScope Scope(*FDataLink, ARow - FTitleOffset + FRowOffset);
@@ -1015,8 +1040,9 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
     }
     if (Info.ControlType == u"Bitmap" || Info.ControlType == u"ImageIndex") {
         if (ARow - FTitleOffset >= FDataLink->RecordCount()) return false;
-        return Info.ControlType == u"Bitmap" ? DrawBitmapCell(ACol, ARow, ARect, AState, Info.ControlData)
-                                             : DrawImageIndexCell(ACol, ARow, ARect, AState, Info.ControlData);
+        return Info.ControlType == u"Bitmap"
+                   ? DrawBitmapCell(ACol, ARow, ARect, AState, Info.ControlData)
+                   : DrawImageIndexCell(ACol, ARow, ARect, AState, Info.ControlData);
     }
     if (Info.ControlType != u"CheckBox") return false;
     if (ARow - FTitleOffset >= FDataLink->RecordCount()) return false;
@@ -1024,7 +1050,8 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
     const int DataRow = ARow - FTitleOffset, DataCol = ACol - FIndicatorOffset;
     TActiveRecordScope Scope(*FDataLink, DataRow + FRowOffset);
     TField* Field = FDataLink->Fields(DataCol);
-    const std::vector<String> Params = daSplitTabs(StringReplace(Info.ControlData, u";", u"\t", {rfReplaceAll}));
+    const std::vector<String> Params =
+        daSplitTabs(StringReplace(Info.ControlData, u";", u"\t", {rfReplaceAll}));
     const String On = Params.size() > 0 ? Params[0] : String();
     const bool Selected = Field->Calculated() && SameText(Field->FieldName(), u"selected");
     const String Text = Selected ? (IsSelected() ? On : (Params.size() > 1 ? Params[1] : String()))
@@ -1034,8 +1061,9 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
     const bool Highlighted = IsCellHighlighted(DataCol, DataRow, AState, Text);
     C->Brush()->SetColor(CellBackColor(ACol));
     if (Highlighted) {
-        C->Brush()->SetColor(ACol == Col() && ARow == Row() && !FOptions.Contains(dgRowSelect) ? clHighlight
-                                                                                             : GetHighlightColor());
+        C->Brush()->SetColor(ACol == Col() && ARow == Row() && !FOptions.Contains(dgRowSelect)
+                                 ? clHighlight
+                                 : GetHighlightColor());
         C->Font()->SetColor(clHighlightText);
     }
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
@@ -1068,15 +1096,16 @@ bool TdaCustomDBGrid::DrawControlCell(int ACol, int ARow, const TRect& ARect, TG
     return true;
 }
 
-void TdaCustomDBGrid::PaintCustomControlImage(TWinControl* Control, int ACol, const TRect& ARect, TField* Field,
-                                              TGridDrawState AState) {
+void TdaCustomDBGrid::PaintCustomControlImage(TWinControl* Control, int ACol, const TRect& ARect,
+                                              TField* Field, TGridDrawState AState) {
     TCanvas* C = GridCanvas();
     int W = ARect.Width(), H = ARect.Height();
     if (TdaColumn* Column = ColumnOfDataCol(ACol - FIndicatorOffset); Column && Column->DisableSizing) {
         W = std::max(W, Control->Width());
         H = std::max(H, Control->Height());
     }
-    if (Control->Width() != W || Control->Height() != H) Control->SetBounds(Control->Left(), Control->Top(), W, H);
+    if (Control->Width() != W || Control->Height() != H)
+        Control->SetBounds(Control->Left(), Control->Top(), W, H);
     const int DataCol = ACol - FIndicatorOffset, DataRow = FDataLink->ActiveRecord() - FRowOffset;
     FCalcCellRow = DataRow;
     FCalcCellCol = DataCol;
@@ -1103,7 +1132,8 @@ void TdaCustomDBGrid::DrawCellRowLines(int ACol, int ARow, const TRect& ARect) {
     if (ARow < FTitleOffset || !FOptions.Contains(dgRowLines)) return;
     const TColor Brush = GridCanvas()->Brush()->Color();
     const bool White = (FLineStyle == glsDynamic && IsWhite(Brush)) || IsWhiteGrid();
-    if (ARow == FTitleOffset && ACol < int(FCacheColInfo.size())) FCacheColInfo[size_t(ACol)].IsWhiteBackground = White;
+    if (ARow == FTitleOffset && ACol < int(FCacheColInfo.size()))
+        FCacheColInfo[size_t(ACol)].IsWhiteBackground = White;
     const bool Single = FLineStyle == glsSingle || (FLineStyle == glsDynamic && White);
     if (Single) {
         if (DrawCellInfo.DefaultDrawHorzBottomLine)
@@ -1111,7 +1141,8 @@ void TdaCustomDBGrid::DrawCellRowLines(int ACol, int ARow, const TRect& ARect) {
     } else {
         if (DrawCellInfo.DefaultDrawHorzBottomLine)
             HLine(ARect.Left, ARect.Right + 1, ARect.Bottom, FLineColors->ShadowColor());
-        if (DrawCellInfo.DefaultDrawHorzTopLine && !(ARow == Row() && DrawCellInfo.State.Contains(gdSelected)))
+        if (DrawCellInfo.DefaultDrawHorzTopLine &&
+            !(ARow == Row() && DrawCellInfo.State.Contains(gdSelected)))
             HLine(ARect.Left, ARect.Right, ARect.Top, FLineColors->HighlightColor());
     }
 }

@@ -14,13 +14,21 @@
 
 #include <typeinfo>
 
-void TdaDBGrid::SetIniAttributes(TdaIniAttributes* Value) { FIniAttributes->Assign(Value); }
+void TdaDBGrid::SetIniAttributes(TdaIniAttributes* Value) {
+    FIniAttributes->Assign(Value);
+}
 
-void TdaDBGrid::SetExportOptions(TdaExportOptions* Value) { FExportOptions->Assign(Value); }
+void TdaDBGrid::SetExportOptions(TdaExportOptions* Value) {
+    FExportOptions->Assign(Value);
+}
 
-void TdaDBGrid::SaveToIniFile() { FIniAttributes->SaveToIniFile(); }
+void TdaDBGrid::SaveToIniFile() {
+    FIniAttributes->SaveToIniFile();
+}
 
-void TdaDBGrid::LoadFromIniFile() { FIniAttributes->LoadFromIniFile(); }
+void TdaDBGrid::LoadFromIniFile() {
+    FIniAttributes->LoadFromIniFile();
+}
 
 void TdaDBGrid::CreateWnd() {
     TdaCustomDBGrid::CreateWnd();
@@ -43,7 +51,9 @@ void TdaDBGrid::DoExportSYLKFormat(TField* AField, String& SYLKFormat) {
 
 namespace {
 
-bool IsMemoKind(TFieldType T) { return T == ftMemo || T == ftOraClob || T == ftWideMemo; }
+bool IsMemoKind(TFieldType T) {
+    return T == ftMemo || T == ftOraClob || T == ftWideMemo;
+}
 
 } // namespace
 
@@ -58,7 +68,8 @@ String TdaDBGrid::GetFieldValue(int DataCol) {
     TField* F = Fields(DataCol);
     if (!F) return {};
     TWinControl* Rich = nullptr;
-    if (F->IsBlob() && IsRichEditCell(DataCol + IndicatorOffset(), TitleOffset(), Rich)) return RichTextCellValue(F);
+    if (F->IsBlob() && IsRichEditCell(DataCol + IndicatorOffset(), TitleOffset(), Rich))
+        return RichTextCellValue(F);
     if (IsMemoKind(F->DataType())) {
         TDataSet* DS = F->DataSet();
         if (DS && DS->Bof() && DS->Eof() && DS->State() != dsInsert) return {};
@@ -129,7 +140,8 @@ void TdaDBGrid::Dispatch(TMessage& Message) {
     TdaCustomDBGrid::Dispatch(Message);
     if (Message.Msg == WM_PAINT) ShowCellControl();
     TWinControl* Rich = nullptr;
-    if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) && Rich) {
+    if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) &&
+        Rich) {
         Rich->Perform(WM_KEYDOWN, VK_F2, 0);
         InvalidateCell(Col(), Row());
     }

@@ -21,10 +21,14 @@ TCopyMode RasterOperation(const String& Name) {
         const char16_t* Name;
         TCopyMode Mode;
     };
-    static const Op Ops[] = {{u"Source Copy", cmSrcCopy},         {u"Source Paint", cmSrcPaint},
-                             {u"Source And", cmSrcAnd},           {u"Source Invert", cmSrcInvert},
-                             {u"Source Erase", cmSrcErase},       {u"Not Source Copy", cmNotSrcCopy},
-                             {u"Not Source Erase", cmNotSrcErase}, {u"Merge Paint", cmMergePaint}};
+    static const Op Ops[] = {{u"Source Copy", cmSrcCopy},
+                             {u"Source Paint", cmSrcPaint},
+                             {u"Source And", cmSrcAnd},
+                             {u"Source Invert", cmSrcInvert},
+                             {u"Source Erase", cmSrcErase},
+                             {u"Not Source Copy", cmNotSrcCopy},
+                             {u"Not Source Erase", cmNotSrcErase},
+                             {u"Merge Paint", cmMergePaint}};
     for (const Op& O : Ops)
         if (Name == O.Name) return O.Mode;
     return cmSrcCopy;
@@ -78,8 +82,10 @@ bool TdaCustomDBGrid::DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGr
     if (Highlighted) C->Brush()->SetColor(GetHighlightColor());
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
     if (DrawCellInfo.DefaultDrawBackground) {
-        if (Highlighted || ChangedBrushColor) C->FillRect(ARect);
-        else FillWithBlendBitmap(ARect, DataRow, clNone);
+        if (Highlighted || ChangedBrushColor)
+            C->FillRect(ARect);
+        else
+            FillWithBlendBitmap(ARect, DataRow, clNone);
     }
     const std::vector<String> P = SemicolonParts(Params);
     const String Fit = P.size() > 0 ? P[0] : String();
@@ -151,14 +157,17 @@ bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect,
     if (Highlighted) C->Brush()->SetColor(GetHighlightColor());
     DoCalcCellColorsDetect(Field, AState, C->Brush(), C->Font(), Highlighted);
     const bool Alternating = !Highlighted && !ChangedBrushColor &&
-                             FPaintOptions->AlternatingRowColor() != clNone && ((DataRow & 1) != 0) != AlternatingEven;
+                             FPaintOptions->AlternatingRowColor() != clNone &&
+                             ((DataRow & 1) != 0) != AlternatingEven;
     if (DrawCellInfo.DefaultDrawBackground) {
-        if (Highlighted || ChangedBrushColor) C->FillRect(ARect);
-        else FillWithBlendBitmap(ARect, DataRow, clNone);
+        if (Highlighted || ChangedBrushColor)
+            C->FillRect(ARect);
+        else
+            FillWithBlendBitmap(ARect, DataRow, clNone);
     }
     const TFieldType T = Field->DataType();
-    const bool Numeric = T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat ||
-                         T == ftAutoInc;
+    const bool Numeric =
+        T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat || T == ftAutoInc;
     if (FImageList && Numeric && DrawCellInfo.DefaultDrawContents && !Field->IsNull()) {
         const int Index = T == ftFloat ? int(std::lround(Field->AsFloat())) : Field->AsInteger();
         const int LW = FImageList->Width(), LH = FImageList->Height();

@@ -569,7 +569,8 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     }
     // Alt+Down opens a visible cell control's drop-down.
     TWinControl* Control = nullptr;
-    if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) && Control->Visible()) {
+    if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) &&
+        Control->Visible()) {
         Control->SetFocus();
         daPostKeyWithModifier(Control->Handle(), VK_DOWN, VK_MENU);
         Key = 0;

@@ -1036,9 +1036,11 @@ void TdaDBCustomLookupCombo::TimerSearch() {
     FTimer->SetEnabled(false);
     // The search moves the lookup table itself: the navigator must not answer those moves.
     std::function<void()> NavigatorHandler;
-    if (TFieldDataLink* L = FGrid->FNavigatorLink.get()) NavigatorHandler = std::exchange(L->OnDataChange, nullptr);
+    if (TFieldDataLink* L = FGrid->FNavigatorLink.get())
+        NavigatorHandler = std::exchange(L->OnDataChange, nullptr);
     TScopeExit Reattach([&] {
-        if (TFieldDataLink* L = FGrid->FNavigatorLink.get(); L && NavigatorHandler) L->OnDataChange = NavigatorHandler;
+        if (TFieldDataLink* L = FGrid->FNavigatorLink.get(); L && NavigatorHandler)
+            L->OnDataChange = NavigatorHandler;
     });
     TDataSet* LT = LookupTable();
     if (Text() == FLastSearchKey || !LT || !(LT->Active() || OnPerformCustomSearch)) return;

@@ -39,7 +39,9 @@ String Hex6(TColor C) {
     return Utf8ToString(Buf);
 }
 
-String BgColor(TColor C) { return u"BGCOLOR=#" + Hex6(C); }
+String BgColor(TColor C) {
+    return u"BGCOLOR=#" + Hex6(C);
+}
 
 String Style(TFont* F) {
     return u"STYLE=\"font-family: " + F->Name() + u";font-size: " + IntToStr(F->Size()) + u" pt;color:#" +
@@ -155,12 +157,13 @@ String Pad(const String& S, int Width, bool Right) {
 }
 
 bool IsNumericType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
-           T == ftFMTBcd;
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency ||
+           T == ftBCD || T == ftFMTBcd;
 }
 
-bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
-
+bool IsDateType(TFieldType T) {
+    return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
 
 // The date-time text of an XML spreadsheet cell: the full form that spreadsheets read, with a
 // time of day alone counted on the day the day numbers start from.
@@ -172,8 +175,8 @@ String XmlDateTime(TField* F) {
     DecodeDate(D, Y, M, Dd);
     DecodeTime(D, H, N, S, Ms);
     char Buf[64];
-    std::snprintf(Buf, sizeof Buf, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", unsigned(Y), unsigned(M), unsigned(Dd),
-                  unsigned(H), unsigned(N), unsigned(S), unsigned(Ms));
+    std::snprintf(Buf, sizeof Buf, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", unsigned(Y), unsigned(M),
+                  unsigned(Dd), unsigned(H), unsigned(N), unsigned(S), unsigned(Ms));
     return Utf8ToString(Buf);
 }
 
@@ -214,7 +217,8 @@ TdaExportOptions::TdaExportOptions(TdaDBGrid* AOwner) : Owner(AOwner) {}
 void TdaExportOptions::Published(TPublisher<TdaExportOptions>& P) {
     P.Property(u"Delimiter", &TdaExportOptions::Delimiter, &TdaExportOptions::SetDelimiter)
         .Default(String(u","));
-    P.Property(u"ExportType", &TdaExportOptions::ExportType, &TdaExportOptions::SetExportType).Default(dagetTxt);
+    P.Property(u"ExportType", &TdaExportOptions::ExportType, &TdaExportOptions::SetExportType)
+        .Default(dagetTxt);
     P.Property(u"FileName", &TdaExportOptions::FileName, &TdaExportOptions::SetFileName);
     P.Property(u"HTMLBorderWidth", &TdaExportOptions::HTMLBorderWidth, &TdaExportOptions::SetHTMLBorderWidth)
         .Default(1);
@@ -398,7 +402,8 @@ protected:
         WorkBrush.SetColor(G.Color());
         if (Has(esoShowAlternating) && RecNo % 2 == 0 && G.PaintOptions()->AlternatingRowColor() != clNone)
             WorkBrush.SetColor(G.PaintOptions()->AlternatingRowColor());
-        if (Has(esoDynamicColors)) G.DoCalcCellColors(C.Field, TGridDrawState{}, &WorkBrush, &WorkFont, false);
+        if (Has(esoDynamicColors))
+            G.DoCalcCellColors(C.Field, TGridDrawState{}, &WorkBrush, &WorkFont, false);
     }
     // The cell's display text, as the grid shows it.
     String CellText(const TExportColumn& C) const {
@@ -626,8 +631,8 @@ void TTextExport::TextRow(int RecNo, bool Header) {
 // ---- HTML ----
 
 void THtmlExport::Head() {
-    Out += u"<HTML>" + CRLF + u"<HEAD>" + CRLF + u"<TITLE>" + Escape(O.EffectiveFileName()) + u"</TITLE>" + CRLF +
-           u"</HEAD>" + CRLF + u"<BODY>" + CRLF;
+    Out += u"<HTML>" + CRLF + u"<HEAD>" + CRLF + u"<TITLE>" + Escape(O.EffectiveFileName()) + u"</TITLE>" +
+           CRLF + u"</HEAD>" + CRLF + u"<BODY>" + CRLF;
     Out += u"<TABLE ALIGN=Center BORDER=\"" + IntToStr(O.HTMLBorderWidth()) +
            u"\" CELLPADDING=\"1\" CELLSPACING=\"0\"" +
            (G.BiDiMode() != bdLeftToRight ? u" dir=\"RTL\"" : u" dir=\"LTR\"") +
@@ -643,8 +648,8 @@ void THtmlExport::Head() {
             if (Line == 1 && !GroupWritten) break;
             Out += u"<TR " + Style(TF) + u" ALIGN=" + AlignName(G.TitleAlignment()) + u">" + CRLF;
             if (Line == 0 && Has(esoShowRecordNo))
-                Out += u"<TD ALIGN=\"CENTER\" " + Style(TF) + u" SCOPE=\"col\" bgcolor=#" + Hex6(G.TitleColor()) +
-                       u" RowSpan=\"2\">" + Mark(u"#", TF) + u"</TD>" + CRLF;
+                Out += u"<TD ALIGN=\"CENTER\" " + Style(TF) + u" SCOPE=\"col\" bgcolor=#" +
+                       Hex6(G.TitleColor()) + u" RowSpan=\"2\">" + Mark(u"#", TF) + u"</TD>" + CRLF;
             for (size_t I = 0; I < Cols.size(); ++I) {
                 const TExportColumn& C = Cols[I];
                 TAlignment A;
@@ -662,14 +667,14 @@ void THtmlExport::Head() {
                         ++K;
                     }
                     Out += u"<TD" + Extra + u" SCOPE=\"col\" bgcolor=#" + Hex6(WorkBrush.Color()) +
-                           u" ALIGN=CENTER ColSpan=\"" + IntToStr(int(K)) + u"\">" + Mark(Escape(Group), &WorkFont) +
-                           u"</TD>" + CRLF;
+                           u" ALIGN=CENTER ColSpan=\"" + IntToStr(int(K)) + u"\">" +
+                           Mark(Escape(Group), &WorkFont) + u"</TD>" + CRLF;
                     GroupWritten = true;
                     I += K - 1;
                 } else if (Line == 0) {
                     Out += u"<TD" + Extra + u" ALIGN=\"" + AlignName(A) + u"\" SCOPE=\"col\" bgcolor=#" +
-                           Hex6(WorkBrush.Color()) + u" RowSpan=\"2\">" + Mark(LabelHtml, &WorkFont) + u"</TD>" +
-                           CRLF;
+                           Hex6(WorkBrush.Color()) + u" RowSpan=\"2\">" + Mark(LabelHtml, &WorkFont) +
+                           u"</TD>" + CRLF;
                 } else if (!Group.empty()) {
                     Out += u"<TD" + Extra + u" ALIGN=\"" + AlignName(A) + u"\" SCOPE=\"col\" bgcolor=#" +
                            Hex6(WorkBrush.Color()) + u" >" + Mark(LabelHtml, &WorkFont) + u"</TD>" + CRLF;
@@ -686,7 +691,8 @@ void THtmlExport::Head() {
         for (const TExportColumn& C : Cols) {
             TdaColumn* Col = ColumnOf(C);
             const String F = Col ? Col->FooterValue() : String();
-            if (F.empty()) Out += u"<TD>&nbsp;</TD>" + CRLF;
+            if (F.empty())
+                Out += u"<TD>&nbsp;</TD>" + CRLF;
             else
                 Out += u"<TD ALIGN=" + AlignName(FieldAlignment(C.Field)) + u" " + Style(G.Font()) + u" " +
                        BgColor(G.FooterCellColor()) + u">" + Escape(F) + u"</TD>" + CRLF;
@@ -708,8 +714,10 @@ void THtmlExport::RowParts() {
         C.CellHead = u"<TD NOWRAP";
         if (C.Type != u"CheckBox") C.CellHead += u" ALIGN=\"" + AlignName(FieldAlignment(C.Field)) + u"\"";
         if (!Has(esoBestColFit))
-            C.WidthAttr = u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
-        else if (C.Type == u"RichEdit" || (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+            C.WidthAttr =
+                u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
+        else if (C.Type == u"RichEdit" ||
+                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
             C.WidthAttr = u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
         else
             C.WidthAttr = u" WIDTH=\"0*\" SCOPE=\"row\">";
@@ -771,7 +779,8 @@ void THtmlExport::Row(int RecNo) {
             CellAttributes(C, RecNo);
             CellFont = &WorkFont;
             CellColor = WorkBrush.Color();
-        } else if (Has(esoShowAlternating) && RecNo % 2 == 0 && G.PaintOptions()->AlternatingRowColor() != clNone) {
+        } else if (Has(esoShowAlternating) && RecNo % 2 == 0 &&
+                   G.PaintOptions()->AlternatingRowColor() != clNone) {
             CellColor = G.PaintOptions()->AlternatingRowColor();
         }
         Out += C.CellHead;
@@ -845,8 +854,9 @@ void THtmlExport::ToClipboard(TClipboard* Clip) {
 // ---- XML spreadsheet ----
 
 void TXmlExport::Head() {
-    Out += u"<?xml version=\"1.0\"?>" + CRLF + u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"" +
-           CRLF + u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"" + CRLF +
+    Out += u"<?xml version=\"1.0\"?>" + CRLF +
+           u"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"" + CRLF +
+           u" xmlns:o=\"urn:schemas-microsoft-com:office:office\"" + CRLF +
            u" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"" + CRLF +
            u" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"" + CRLF +
            u" xmlns:html=\"http://www.w3.org/TR/REC-html40\">" + CRLF;
@@ -864,8 +874,8 @@ void TXmlExport::Head() {
     auto Typed = [&](const String& Id, const String& Horizontal, const String& Format) {
         Out += u"  <Style ss:ID=\"" + Id + u"\">" + CRLF + u"      <Alignment ss:Horizontal=\"" + Horizontal +
                u"\" ss:Vertical=\"Bottom\"/>" + CRLF + u"   <Borders>" + CRLF + u" </Borders>" + CRLF +
-               u"   <Font ss:FontName=\"MS Sans Serif\" ss:Size=\"8\"/>" + CRLF + u"   <NumberFormat ss:Format=\"" +
-               Format + u"\"/>" + CRLF + u"  </Style>" + CRLF;
+               u"   <Font ss:FontName=\"MS Sans Serif\" ss:Size=\"8\"/>" + CRLF +
+               u"   <NumberFormat ss:Format=\"" + Format + u"\"/>" + CRLF + u"  </Style>" + CRLF;
     };
     Typed(u"DateTimeLeft", u"Left", u"Short Date");
     Typed(u"TimeLeft", u"Left", u"Short Time");
@@ -877,14 +887,17 @@ void TXmlExport::Head() {
            u"\" x:FullColumns=\"1\"" + CRLF + u"   x:FullRows=\"1\" ss:DefaultColumnWidth=\"42\">" + CRLF;
     const int W0 = G.Canvas()->TextWidth(u"0");
     for (const TExportColumn& C : Cols)
-        Out += u"   <Column ss:AutoFitWidth=\"0\" ss:Width=\"" + IntToStr(DisplayWidthOf(C) * W0) + u"\"/>" + CRLF;
+        Out += u"   <Column ss:AutoFitWidth=\"0\" ss:Width=\"" + IntToStr(DisplayWidthOf(C) * W0) + u"\"/>" +
+               CRLF;
     Out += u"   <Row ss:AutoFitHeight=\"0\">" + CRLF;
     for (const TExportColumn& C : Cols) {
         TAlignment A;
         TitleAttributes(C, A);
-        const String S = A == taCenter ? u"sDefaultCenter" : A == taRightJustify ? u"sDefaultRight" : u"sDefault";
-        Out += u"    <Cell ss:StyleID=\"" + S + u"\"><Data ss:Type=\"String\">" + Escape(C.Field->FieldName()) +
-               u"</Data></Cell>" + CRLF;
+        const String S = A == taCenter         ? u"sDefaultCenter"
+                         : A == taRightJustify ? u"sDefaultRight"
+                                               : u"sDefault";
+        Out += u"    <Cell ss:StyleID=\"" + S + u"\"><Data ss:Type=\"String\">" +
+               Escape(C.Field->FieldName()) + u"</Data></Cell>" + CRLF;
     }
     Out += u"   </Row>" + CRLF;
 }
@@ -954,7 +967,9 @@ int TSylkExport::FontNo(TFont* F) {
 
 namespace {
 
-String AlignCh(TAlignment A) { return A == taRightJustify ? u"R" : A == taCenter ? u"C" : u"L"; }
+String AlignCh(TAlignment A) {
+    return A == taRightJustify ? u"R" : A == taCenter ? u"C" : u"L";
+}
 
 // The k-th "~"-separated line (from 1); empty after an empty one.
 String LineOf(const String& Text, int K) {
@@ -972,7 +987,9 @@ String LineOf(const String& Text, int K) {
 
 // A SYLK string: double quotes around it; a quote inside stands as it is (readers take the text
 // up to the record's last quote).
-String SylkString(const String& V) { return u"\"" + V + u"\""; }
+String SylkString(const String& V) {
+    return u"\"" + V + u"\"";
+}
 
 } // namespace
 
@@ -1024,8 +1041,10 @@ void TSylkExport::Head() {
         const int GL = TL / 2;
         for (int T = 1; T <= TL; ++T) {
             if (Shift) {
-                if (T == 1) Out += u"F;SLRTM0;FG0C;Y1;X1" + CRLF + u"C;K\"#\"" + CRLF;
-                else Out += u"F;SLRBM0;FG0C;Y" + IntToStr(T) + u";X1" + CRLF;
+                if (T == 1)
+                    Out += u"F;SLRTM0;FG0C;Y1;X1" + CRLF + u"C;K\"#\"" + CRLF;
+                else
+                    Out += u"F;SLRBM0;FG0C;Y" + IntToStr(T) + u";X1" + CRLF;
             }
             for (size_t I = 0; I < Cols.size(); ++I) {
                 const int Pos = int(I) + 1 + Shift;
@@ -1046,19 +1065,22 @@ void TSylkExport::Head() {
                 };
                 if (!Group.empty() && T <= std::max(GL, 1)) {
                     const String B = T >= GL && T > 1 ? u"B" : u"";
-                    Out += (T == 1 ? u"F;SLT" : u"F;SL" + B) + u"M0;FG0C;Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                    Out += (T == 1 ? u"F;SLT" : u"F;SL" + B) + u"M0;FG0C;Y" + IntToStr(T) + u";X" +
+                           IntToStr(Pos) + CRLF;
                     Out += u"C;K" + SylkString(LineOf(Group, T)) + CRLF;
                     for (size_t J = 1; J < K; ++J)
-                        Out += (T == 1 ? u"F;ST" : u"F;S" + B) + u"M0;FG0C;X" + IntToStr(Pos + int(J)) + CRLF +
-                               u"C;K\"\"" + CRLF;
+                        Out += (T == 1 ? u"F;ST" : u"F;S" + B) + u"M0;FG0C;X" + IntToStr(Pos + int(J)) +
+                               CRLF + u"C;K\"\"" + CRLF;
                     I += K - 1;
                 } else if (!Group.empty()) {
                     Out += u"F;SLR" + String(T == GL + 1 ? u"T" : u"") + (T == TL ? u"B" : u"") + u"M" +
-                           IntToStr(F) + u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                           IntToStr(F) + u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) +
+                           CRLF;
                     Cell(LineOf(Lbl, T - GL));
                 } else {
-                    Out += u"F;SLR" + String(T == 1 ? u"T" : u"") + (T == TL ? u"B" : u"") + u"M" + IntToStr(F) +
-                           u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) + CRLF;
+                    Out += u"F;SLR" + String(T == 1 ? u"T" : u"") + (T == TL ? u"B" : u"") + u"M" +
+                           IntToStr(F) + u";FG0" + AlignCh(A) + u";Y" + IntToStr(T) + u";X" + IntToStr(Pos) +
+                           CRLF;
                     Cell(LineOf(Lbl, T));
                 }
             }
@@ -1073,8 +1095,8 @@ void TSylkExport::Row(int RecNo) {
     const String Y = IntToStr(RecNo + TL);
     const int Shift = Has(esoShowRecordNo) ? 1 : 0;
     if (Shift)
-        Out += u"F;SLRTBM" + String(TitleFontNo == GridFontNo ? u"0" : u"1") + u";FG0L;Y" + Y + u";X1" + CRLF +
-               u"C;K" + IntToStr(RecNo) + CRLF;
+        Out += u"F;SLRTBM" + String(TitleFontNo == GridFontNo ? u"0" : u"1") + u";FG0L;Y" + Y + u";X1" +
+               CRLF + u"C;K" + IntToStr(RecNo) + CRLF;
     for (size_t I = 0; I < Cols.size(); ++I) {
         const TExportColumn& C = Cols[I];
         TField* F = C.Field;
@@ -1085,7 +1107,8 @@ void TSylkExport::Row(int RecNo) {
             FN = FontNo(&WorkFont);
         }
         const TFieldType T = F->DataType();
-        const bool Formatted = T == ftFloat || T == ftCurrency || T == ftBCD || IsDateType(T) || T == ftFMTBcd;
+        const bool Formatted =
+            T == ftFloat || T == ftCurrency || T == ftBCD || IsDateType(T) || T == ftFMTBcd;
         if (Formatted) {
             Out += u"F;P";
             Out += IntToStr(FieldFormat[size_t(C.DataCol)]);
@@ -1114,8 +1137,10 @@ void TSylkExport::Row(int RecNo) {
             String Params;
             const String Type = ControlType(C, Params);
             TdaDBComboBox* Combo = ComboNamed(Type, Params);
-            if (Combo && Combo->MapList() && Has(esoAddControls)) Out += u"C;K" + SylkString(V) + CRLF;
-            else Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
+            if (Combo && Combo->MapList() && Has(esoAddControls))
+                Out += u"C;K" + SylkString(V) + CRLF;
+            else
+                Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
             break;
         }
         case ftBoolean:

@@ -10,11 +10,11 @@ class TdaDBGrid;
 class TStream;
 
 DECLARE_ENUM(TdaGridExportType, Byte, dagetTxt, dagetHTML, dagetSYLK, dagetXML)
-DECLARE_ENUM(TdaGridExportEnocodingType, Byte, daetDefault, daetASCII, daetBigEndianUnicode, daetUTF7, daetUTF8,
-             daetUnicode)
+DECLARE_ENUM(TdaGridExportEnocodingType, Byte, daetDefault, daetASCII, daetBigEndianUnicode, daetUTF7,
+             daetUTF8, daetUnicode)
 DECLARE_ENUM(TdaExportSaveOption, Byte, esoShowHeader, esoShowFooter, esoDynamicColors, esoShowTitle,
-             esoDblQuoteFields, esoSaveSelectedOnly, esoAddControls, esoBestColFit, esoShowRecordNo, esoEmbedURL,
-             esoShowAlternating, esoTransparentGrid, esoClipboard)
+             esoDblQuoteFields, esoSaveSelectedOnly, esoAddControls, esoBestColFit, esoShowRecordNo,
+             esoEmbedURL, esoShowAlternating, esoTransparentGrid, esoClipboard)
 using TdaExportSaveOptions = TSet<TdaExportSaveOption>;
 
 namespace daGridTexts {

@@ -13,7 +13,9 @@
 
 namespace {
 
-void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
+void Warn(const String& Text) {
+    MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
 
 // Every occurrence of Delimiter, left to right and without overlaps, becomes a TAB.
 String DelimitedToTabs(const String& Value, const String& Delimiter) {
@@ -116,8 +118,8 @@ void TdaIniAttributes::SaveToIniFile(bool Destroying) {
             if (!F) continue;
             TdaColumn* C = Owner->ColumnByName(F->FieldName());
             const bool RO = F->ReadOnly() || (C && C->ReadOnly());
-            Entries.emplace_back(F->FieldName(), IntToStr(F->DisplayWidth()) + FDelimiter + F->DisplayLabel() +
-                                                     FDelimiter + (RO ? u"T" : u"F"));
+            Entries.emplace_back(F->FieldName(), IntToStr(F->DisplayWidth()) + FDelimiter +
+                                                     F->DisplayLabel() + FDelimiter + (RO ? u"T" : u"F"));
         }
     } else {
         TStrings* Sel = Owner->Selected();
@@ -194,8 +196,10 @@ void TdaIniAttributes::LoadFromIniFile() {
         if (!HasDelimiter || !IsWidth(daSplitTabs(Tabbed)[0])) {
             Warn(HasDelimiter ? daGridTexts::LayoutWidthInvalid + u" (" + Key + u")"
                               : daGridTexts::KeyDelimiterNotFound);
-            if (Owner->UseTFields()) Owner->Selected()->Clear();
-            else Owner->Selected()->Assign(&Backup);
+            if (Owner->UseTFields())
+                Owner->Selected()->Clear();
+            else
+                Owner->Selected()->Assign(&Backup);
             return;
         }
         New.Add(Key + u"\t" + Tabbed);

@@ -10,7 +10,8 @@
 
 // ---- TdaMenuItem ------------------------------------------------------------------------------
 
-void TdaMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel) {
+void TdaMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State,
+                                   bool TopLevel) {
     const TMenu* Menu = GetParentMenu();
     if (Menu && (Menu->OwnerDraw() || Menu->Images()) && (OnDrawItem || OnAdvancedDrawItem)) {
         DrawItem(ACanvas, ARect, State.Contains(odSelected));
@@ -215,8 +216,8 @@ void TdaCustomDBGrid::ShowSearchEditor(int DataCol) {
 }
 
 bool TdaCustomDBGrid::PopupTitleMenu(int X, int Y, int ACol) {
-    if (ComponentState().Contains(csDesigning) || !FTitleMenuAttributes->TitleMenuEnabled() || !FDataLink->Active() ||
-        ACol < FIndicatorOffset)
+    if (ComponentState().Contains(csDesigning) || !FTitleMenuAttributes->TitleMenuEnabled() ||
+        !FDataLink->Active() || ACol < FIndicatorOffset)
         return false;
     TField* Field = Fields(ACol - FIndicatorOffset);
     if (!Field || !TitleDropDownAllowed(Field)) return false;

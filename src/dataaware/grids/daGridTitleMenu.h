@@ -13,7 +13,8 @@ class TdaMenuItem : public TMenuItem {
     DECLARE_CLASS(TdaMenuItem, TMenuItem)
 public:
     using TMenuItem::TMenuItem;
-    void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State, bool TopLevel) override;
+    void AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State,
+                          bool TopLevel) override;
 };
 
 // The light amber behind a checked item's image.

@@ -17,7 +17,6 @@ TdaMaskServices& TdaMaskServices::Instance() {
     return S;
 }
 
-
 TdaInplaceEdit::TdaInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
     ParentGrid = dynamic_cast<TdaCustomDBGrid*>(AOwner);
     if (ParentGrid) FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
@@ -25,7 +24,9 @@ TdaInplaceEdit::TdaInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
 
 TdaInplaceEdit::~TdaInplaceEdit() = default;
 
-void TdaInplaceEdit::SetWordWrap(bool Value) { FWordWrap = Value; }
+void TdaInplaceEdit::SetWordWrap(bool Value) {
+    FWordWrap = Value;
+}
 
 bool TdaInplaceEdit::HavePictureMask() const {
     return FUsePictureMask && !FdaPicture.PictureMask().empty();
@@ -122,7 +123,8 @@ void TdaInplaceEdit::UpdateContents() {
     if (ParentGrid) {
         FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
         const int C = ParentGrid->Col();
-        if (C < int(ParentGrid->FCacheColInfo.size()) && ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link")
+        if (C < int(ParentGrid->FCacheColInfo.size()) &&
+            ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link")
             FWordWrap = false;
     }
 }

@@ -25,9 +25,13 @@ TDataSet* GridDataSet(TdaCustomDBGrid* Grid) {
 
 // ---- Columns ----------------------------------------------------------------------------------
 
-void TdaColumn::InsertBeforeColumn(const String& AFieldName) { FGrid->AddField(AFieldName, Index(), true); }
+void TdaColumn::InsertBeforeColumn(const String& AFieldName) {
+    FGrid->AddField(AFieldName, Index(), true);
+}
 
-void TdaColumn::InsertAfterColumn(const String& AFieldName) { FGrid->AddField(AFieldName, Index() + 1, true); }
+void TdaColumn::InsertAfterColumn(const String& AFieldName) {
+    FGrid->AddField(AFieldName, Index() + 1, true);
+}
 
 // ---- The tree -----------------------------------------------------------------------------------
 
@@ -49,7 +53,8 @@ TdaSelectColumnsTreeNode* TdaSelectColumnsTreeView::CategoryNode(const String& N
 }
 
 TdaSelectColumnsTreeNode* TdaSelectColumnsTreeView::AddFieldNode(TdaSelectColumnsTreeNode* Category,
-                                                                 const String& Label, const String& FieldName) {
+                                                                 const String& Label,
+                                                                 const String& FieldName) {
     auto* N = static_cast<TdaSelectColumnsTreeNode*>(Category ? Items()->AddChild(Category, Label)
                                                               : Items()->Add(nullptr, Label));
     N->SetFieldName(FieldName);
@@ -147,7 +152,8 @@ void TdaCustomDBGrid::DoInitSelectColumnsDialog(TdaGridSelectColumnsForm* Form) 
             bool CanAdd = true;
             DoOnAddSelectColumn(F, NodeGroups, CanAdd);
             if (!CanAdd) continue;
-            TdaSelectColumnsTreeNode* Category = NodeGroups.empty() ? nullptr : Tree->CategoryNode(NodeGroups, true);
+            TdaSelectColumnsTreeNode* Category =
+                NodeGroups.empty() ? nullptr : Tree->CategoryNode(NodeGroups, true);
             Tree->AddFieldNode(Category, F->DisplayLabel(), F->FieldName());
         }
     }

@@ -19,7 +19,9 @@ constexpr int MaxRecord = 294;
 constexpr int MaxStateIndex = 15;
 constexpr int MaxOverlayIndex = 15;
 
-void PutInt(std::vector<Byte>& B, int Offset, std::int32_t V) { std::memcpy(B.data() + Offset, &V, 4); }
+void PutInt(std::vector<Byte>& B, int Offset, std::int32_t V) {
+    std::memcpy(B.data() + Offset, &V, 4);
+}
 std::int32_t GetInt(const std::vector<Byte>& B, int Offset) {
     std::int32_t V;
     std::memcpy(&V, B.data() + Offset, 4);
@@ -30,7 +32,9 @@ std::int32_t ReadInt(TStream* S) {
     S->ReadBuffer(&V, 4);
     return V;
 }
-void WriteInt(TStream* S, std::int32_t V) { S->WriteBuffer(&V, 4); }
+void WriteInt(TStream* S, std::int32_t V) {
+    S->WriteBuffer(&V, 4);
+}
 String ReadAnsi(TStream* S, int Length) {
     if (Length <= 0) return String();
     std::string Bytes(static_cast<size_t>(Length), '\0');
@@ -73,10 +77,18 @@ TdaTreeNode::~TdaTreeNode() {
     FData = 0;
 }
 
-TdaCustomTreeView* TdaTreeNode::TreeView() const { return FOwner ? FOwner->FOwner : nullptr; }
-TCustomTreeView* TdaTreeNode::Window() const { return FItemId ? TreeView() : nullptr; }
-HWND TdaTreeNode::Handle() const { return TreeView() ? TreeView()->WindowHandle() : 0; }
-TdaTreeNode* TdaTreeNode::NodeOf(HTREEITEM I) const { return TreeView() ? TreeView()->NodeOf(I) : nullptr; }
+TdaCustomTreeView* TdaTreeNode::TreeView() const {
+    return FOwner ? FOwner->FOwner : nullptr;
+}
+TCustomTreeView* TdaTreeNode::Window() const {
+    return FItemId ? TreeView() : nullptr;
+}
+HWND TdaTreeNode::Handle() const {
+    return TreeView() ? TreeView()->WindowHandle() : 0;
+}
+TdaTreeNode* TdaTreeNode::NodeOf(HTREEITEM I) const {
+    return TreeView() ? TreeView()->NodeOf(I) : nullptr;
+}
 
 TdaTreeNode* TdaTreeNode::Parent() const {
     TCustomTreeView* W = Window();
@@ -195,8 +207,8 @@ void TdaTreeNode::SetText(const String& Value) {
 void TdaTreeNode::SetData(LPARAM Value) {
     FData = Value;
     TdaCustomTreeView* T = TreeView();
-    if (T && (T->FSortType == datstData || T->FSortType == datstBoth) && T->OnCompare && !FDeleting && FInTree &&
-        FItemId)
+    if (T && (T->FSortType == datstData || T->FSortType == datstBoth) && T->OnCompare && !FDeleting &&
+        FInTree && FItemId)
         SortSiblings();
 }
 
@@ -216,7 +228,8 @@ void TdaTreeNode::SetOverlayIndex(int Value) {
     FOverlayIndex = Value;
     // The item's state holds overlays 1 to 15 (index 0 to 14); any other index shows none.
     const int Overlay = Value >= 0 && Value < MaxOverlayIndex ? Value + 1 : 0;
-    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, INDEXTOOVERLAYMASK(Overlay), TVIS_OVERLAYMASK);
+    if (TCustomTreeView* W = Window())
+        W->SetItemState(FItemId, INDEXTOOVERLAYMASK(Overlay), TVIS_OVERLAYMASK);
 }
 
 void TdaTreeNode::SetStateIndex(int Value) {
@@ -263,7 +276,8 @@ void TdaTreeNode::SetChecked(bool Value) {
     }
     if (FChecked == Value && !(T && T->MultiSelectCheckboxNeeded(this))) return;
     FChecked = Value;
-    if (T && T->MultiSelectCheckboxNeeded(this) && FMultiSelected != Value) T->SetNodeMultiSelected(this, Value, true);
+    if (T && T->MultiSelectCheckboxNeeded(this) && FMultiSelected != Value)
+        T->SetNodeMultiSelected(this, Value, true);
     RepaintRow();
     if (T) T->DoToggleCheckbox(this);
 }
@@ -284,11 +298,15 @@ void TdaTreeNode::SetMultiSelected(bool Value) {
     if (TdaCustomTreeView* T = TreeView()) T->SetNodeMultiSelected(this, Value, true);
 }
 
-bool TdaTreeNode::Cut() const { return Window() && Window()->GetItemState(FItemId, TVIS_CUT); }
+bool TdaTreeNode::Cut() const {
+    return Window() && Window()->GetItemState(FItemId, TVIS_CUT);
+}
 void TdaTreeNode::SetCut(bool Value) {
     if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? UINT(TVIS_CUT) : 0u, TVIS_CUT);
 }
-bool TdaTreeNode::DropTarget() const { return Window() && Window()->GetDropHilight() == FItemId; }
+bool TdaTreeNode::DropTarget() const {
+    return Window() && Window()->GetDropHilight() == FItemId;
+}
 void TdaTreeNode::SetDropTarget(bool Value) {
     TCustomTreeView* W = Window();
     if (!W) return;
@@ -297,11 +315,16 @@ void TdaTreeNode::SetDropTarget(bool Value) {
     else if (W->GetDropHilight() == FItemId)
         W->SelectItem(nullptr, TVGN_DROPHILITE);
 }
-bool TdaTreeNode::Focused() const { return Window() && Window()->GetItemState(FItemId, TVIS_FOCUSED); }
-void TdaTreeNode::SetFocused(bool Value) {
-    if (TCustomTreeView* W = Window()) W->SetItemState(FItemId, Value ? UINT(TVIS_FOCUSED) : 0u, TVIS_FOCUSED);
+bool TdaTreeNode::Focused() const {
+    return Window() && Window()->GetItemState(FItemId, TVIS_FOCUSED);
 }
-bool TdaTreeNode::Selected() const { return Window() && Window()->GetSelection() == FItemId; }
+void TdaTreeNode::SetFocused(bool Value) {
+    if (TCustomTreeView* W = Window())
+        W->SetItemState(FItemId, Value ? UINT(TVIS_FOCUSED) : 0u, TVIS_FOCUSED);
+}
+bool TdaTreeNode::Selected() const {
+    return Window() && Window()->GetSelection() == FItemId;
+}
 void TdaTreeNode::SetSelected(bool Value) {
     TCustomTreeView* W = Window();
     if (!W) return;
@@ -310,14 +333,18 @@ void TdaTreeNode::SetSelected(bool Value) {
     else if (W->GetSelection() == FItemId)
         W->SelectItem(nullptr);
 }
-bool TdaTreeNode::Expanded() const { return Window() && Window()->GetItemState(FItemId, TVIS_EXPANDED); }
+bool TdaTreeNode::Expanded() const {
+    return Window() && Window()->GetItemState(FItemId, TVIS_EXPANDED);
+}
 void TdaTreeNode::SetExpanded(bool Value) {
     if (Value)
         Expand(false);
     else
         Collapse(false);
 }
-bool TdaTreeNode::HasChildren() const { return Window() && Window()->ItemHasChildren(FItemId); }
+bool TdaTreeNode::HasChildren() const {
+    return Window() && Window()->ItemHasChildren(FItemId);
+}
 void TdaTreeNode::SetHasChildren(bool Value) {
     if (TCustomTreeView* W = Window()) W->SetItemHasChildren(FItemId, Value);
 }
@@ -411,7 +438,8 @@ void TdaTreeNode::Assign(TPersistent* Source) {
     const LPARAM Data = N->FData;
     const auto Type = N->FCheckboxType;
     const int Img = N->FImageIndex, Sel = N->FSelectedIndex, St = N->FStateIndex, Ov = N->FOverlayIndex;
-    const bool Foc = N->Focused(), Drop = N->DropTarget(), Cut = N->Cut(), Kids = N->HasChildren(), Chk = N->FChecked;
+    const bool Foc = N->Focused(), Drop = N->DropTarget(), Cut = N->Cut(), Kids = N->HasChildren(),
+               Chk = N->FChecked;
     SetText(Text);
     SetData(Data);
     SetCheckboxType(Type);
@@ -440,19 +468,25 @@ void TdaTreeNode::MoveTo(TdaTreeNode* Destination, TdaNodeAttachMode Mode) {
         T->OnChange = std::move(SavedChange);
         RepaintRow();
     });
-    TdaTreeNode* NewParent = (Mode == danaAddChild || Mode == danaAddChildFirst) ? Destination : Destination->Parent();
+    TdaTreeNode* NewParent =
+        (Mode == danaAddChild || Mode == danaAddChildFirst) ? Destination : Destination->Parent();
     HTREEITEM After = TVI_LAST;
     switch (Mode) {
     case danaAddFirst:
-    case danaAddChildFirst: After = TVI_FIRST; break;
+    case danaAddChildFirst:
+        After = TVI_FIRST;
+        break;
     case danaInsert: {
         TdaTreeNode* P = Destination->GetPrevSibling();
         if (P == this) return;
         After = P ? P->FItemId : TVI_FIRST;
         break;
     }
-    case danaInsertAfter: After = Destination->GetNextSibling() ? Destination->FItemId : TVI_LAST; break;
-    default: break;
+    case danaInsertAfter:
+        After = Destination->GetNextSibling() ? Destination->FItemId : TVI_LAST;
+        break;
+    default:
+        break;
     }
     FOwner->ClearCache();
     const bool WasSelected = Selected();
@@ -561,9 +595,15 @@ TdaTreeNodes::~TdaTreeNodes() {
     Clear();
 }
 
-int TdaTreeNodes::Count() const { return FOwner ? FOwner->GetCount() : 0; }
-HWND TdaTreeNodes::Handle() const { return FOwner ? FOwner->WindowHandle() : 0; }
-TdaTreeNode* TdaTreeNodes::GetFirstNode() const { return FOwner ? GetNode(FOwner->GetRoot()) : nullptr; }
+int TdaTreeNodes::Count() const {
+    return FOwner ? FOwner->GetCount() : 0;
+}
+HWND TdaTreeNodes::Handle() const {
+    return FOwner ? FOwner->WindowHandle() : 0;
+}
+TdaTreeNode* TdaTreeNodes::GetFirstNode() const {
+    return FOwner ? GetNode(FOwner->GetRoot()) : nullptr;
+}
 TdaTreeNode* TdaTreeNodes::GetNode(HTREEITEM ItemId) const {
     return FOwner && ItemId ? reinterpret_cast<TdaTreeNode*>(FOwner->GetItemParam(ItemId)) : nullptr;
 }
@@ -594,7 +634,8 @@ TdaTreeNode* TdaTreeNodes::InternalAdd(TdaTreeNode* Parent, HTREEITEM After, con
     N->FText = S;
     N->FInTree = true;
     if (FOwner->FChangeTimer) FOwner->FChangeTimer->SetEnabled(false);
-    HTREEITEM Id = FOwner->InsertItem(Parent ? Parent->FItemId : TVI_ROOT, After, S, reinterpret_cast<LPARAM>(N));
+    HTREEITEM Id =
+        FOwner->InsertItem(Parent ? Parent->FItemId : TVI_ROOT, After, S, reinterpret_cast<LPARAM>(N));
     if (!Id) {
         N->FOwner = nullptr;
         delete N;
@@ -672,9 +713,10 @@ TdaTreeNode* TdaTreeNodes::FindNode(const String& SearchText, bool VisibleOnly) 
     return FindNodeInfo(SearchText, VisibleOnly, sdStoreText);
 }
 
-TdaTreeNode* TdaTreeNodes::FindNodeInfo(const String& SearchText, bool VisibleOnly, TdaStoreData StoreDataUsing) const {
+TdaTreeNode* TdaTreeNodes::FindNodeInfo(const String& SearchText, bool VisibleOnly,
+                                        TdaStoreData StoreDataUsing) const {
     for (TdaTreeNode* N = GetFirstNode(); N; N = VisibleOnly ? N->GetNextVisible() : N->GetNext()) {
-        const String& V = StoreDataUsing == sdStoreText ? N->FText
+        const String& V = StoreDataUsing == sdStoreText    ? N->FText
                           : StoreDataUsing == sdStoreData1 ? N->StringData
                                                            : N->StringData2;
         if (CompareText(V, SearchText) == 0) return N;

@@ -156,8 +156,12 @@ void TdaCustomTreeView::SetReadOnly(bool Value) {
     FReadOnly = Value;
     ApplyOptions();
 }
-int TdaCustomTreeView::ChangeDelay() const { return static_cast<int>(FChangeTimer->Interval()); }
-void TdaCustomTreeView::SetChangeDelay(int Value) { FChangeTimer->SetInterval(static_cast<Cardinal>(std::max(Value, 0))); }
+int TdaCustomTreeView::ChangeDelay() const {
+    return static_cast<int>(FChangeTimer->Interval());
+}
+void TdaCustomTreeView::SetChangeDelay(int Value) {
+    FChangeTimer->SetInterval(static_cast<Cardinal>(std::max(Value, 0)));
+}
 void TdaCustomTreeView::SetDisableThemes(bool Value) {
     FDisableThemes = Value;
     Invalidate();
@@ -186,9 +190,15 @@ void TdaCustomTreeView::SetSortType(TdaSortType Value) {
     if (Value == datstText || Value == datstBoth || ((Value == datstData) && OnCompare)) AlphaSort();
 }
 
-TdaTreeNode* TdaCustomTreeView::Selected() const { return NodeOf(GetSelection()); }
-void TdaCustomTreeView::SetSelected(TdaTreeNode* Value) { SelectItem(Value ? Value->ItemId() : nullptr); }
-TdaTreeNode* TdaCustomTreeView::TopItem() const { return NodeOf(GetFirstVisible()); }
+TdaTreeNode* TdaCustomTreeView::Selected() const {
+    return NodeOf(GetSelection());
+}
+void TdaCustomTreeView::SetSelected(TdaTreeNode* Value) {
+    SelectItem(Value ? Value->ItemId() : nullptr);
+}
+TdaTreeNode* TdaCustomTreeView::TopItem() const {
+    return NodeOf(GetFirstVisible());
+}
 void TdaCustomTreeView::SetTopItem(TdaTreeNode* Value) {
     if (Value) SelectItem(Value->ItemId(), TVGN_FIRSTVISIBLE);
 }
@@ -230,7 +240,8 @@ void TdaCustomTreeView::CompareNodes(TdaTreeNode* Node1, TdaTreeNode* Node2, LPA
 TdaTreeNode* TdaCustomTreeView::GetNodeAt(int X, int Y) const {
     UINT Flags = 0;
     HTREEITEM I = HitTest({X, Y}, Flags);
-    return I && (Flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) ? NodeOf(I) : nullptr;
+    return I && (Flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) ? NodeOf(I)
+                                                                                                   : nullptr;
 }
 
 TdaHitTests TdaCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
@@ -330,7 +341,9 @@ void TdaCustomTreeView::UnselectAllBut(TdaTreeNode* Keep) {
     }
 }
 
-void TdaCustomTreeView::UnselectAll() { UnselectAllBut(nullptr); }
+void TdaCustomTreeView::UnselectAll() {
+    UnselectAllBut(nullptr);
+}
 
 void TdaCustomTreeView::LoadFromFile(const String& FileName) {
     TFileStream F(FileName, fmOpenRead);
@@ -348,7 +361,9 @@ void TdaCustomTreeView::SaveToFile(const String& FileName) {
     SaveFileSafe(FileName, std::string_view(reinterpret_cast<const char*>(M.Memory()), size_t(M.Size())));
 }
 
-void TdaCustomTreeView::SaveToStream(TStream* Stream) { FItems->WriteNodes(Stream); }
+void TdaCustomTreeView::SaveToStream(TStream* Stream) {
+    FItems->WriteNodes(Stream);
+}
 
 // ---- Events ---------------------------------------------------------------------------------------
 
@@ -358,7 +373,8 @@ void TdaCustomTreeView::GetImageIndex(TdaTreeNode* Node) {
 void TdaCustomTreeView::GetSelectedIndex(TdaTreeNode* Node) {
     if (OnGetSelectedIndex) OnGetSelectedIndex(this, Node);
 }
-void TdaCustomTreeView::DoDrawText(TdaTreeNode* Node, TRect ARect, TdaItemStates AItemState, bool& DefaultDrawing) {
+void TdaCustomTreeView::DoDrawText(TdaTreeNode* Node, TRect ARect, TdaItemStates AItemState,
+                                   bool& DefaultDrawing) {
     if (OnDrawText) OnDrawText(this, Node, ARect, AItemState, DefaultDrawing);
 }
 void TdaCustomTreeView::DoCalcNodeAttributes(TdaTreeNode* Node, TdaItemStates State) {
@@ -540,9 +556,10 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         return;
     }
     const auto* M = FMultiSelectAttributes.get();
-    const bool Multi = M->Enabled() && N && Button == mbLeft &&
-                       (Hit.Contains(dahtOnItem) || Hit.Contains(dahtOnLabel) ||
-                        (FOptions.Contains(datvoRowSelect) && !Hit.Contains(dahtOnIndent) && !Hit.Contains(dahtOnButton)));
+    const bool Multi =
+        M->Enabled() && N && Button == mbLeft &&
+        (Hit.Contains(dahtOnItem) || Hit.Contains(dahtOnLabel) ||
+         (FOptions.Contains(datvoRowSelect) && !Hit.Contains(dahtOnIndent) && !Hit.Contains(dahtOnButton)));
     if (!Multi) {
         TCustomTreeView::MouseDown(Button, Shift, X, Y);
         if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
@@ -601,8 +618,8 @@ void TdaCustomTreeView::WMLButtonDblClk(TWMMouse& Message) {
         DblClick();
     }
     if (OnDblClickNode)
-        OnDblClickNode(this, GetNodeAt(Message.XPos(), Message.YPos()), mbLeft, KeysToShiftState(Message.Keys()),
-                       Message.XPos(), Message.YPos());
+        OnDblClickNode(this, GetNodeAt(Message.XPos(), Message.YPos()), mbLeft,
+                       KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
 }
 
 void TdaCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
@@ -678,7 +695,8 @@ void TdaCustomTreeView::WndProc(TMessage& Message) {
     if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) {
         // The drag mode has no notification of its own: the window learns it at each press.
         const bool Manual = DragMode() == dmManual;
-        if (((TreeStyle() & TVS_DISABLEDRAGDROP) != 0) != Manual) SetTreeStyleBits(TVS_DISABLEDRAGDROP, Manual);
+        if (((TreeStyle() & TVS_DISABLEDRAGDROP) != 0) != Manual)
+            SetTreeStyleBits(TVS_DISABLEDRAGDROP, Manual);
         // With automatic dragging the press goes to the window's own handling, which reports the
         // start of a drag once the pointer moves with the button held; a plain click stays a click.
         if (!Manual && !Dragging() && !ComponentState().Contains(csDesigning)) {

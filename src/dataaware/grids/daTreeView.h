@@ -16,17 +16,22 @@
 
 DECLARE_EXCEPTION(ETreeViewError, Exception)
 
-DECLARE_ENUM(TdaTreeViewOption, Byte, datvoExpandOnDblClk, datvoExpandButtons3D, datvoFlatCheckBoxes, datvoHideSelection, datvoRowSelect, datvoShowButtons, datvoShowLines, datvoShowRoot, datvoHotTrack, datvoAutoURL, datvoToolTips, datvoEditText, datvo3StateCheckbox)
+DECLARE_ENUM(TdaTreeViewOption, Byte, datvoExpandOnDblClk, datvoExpandButtons3D, datvoFlatCheckBoxes,
+             datvoHideSelection, datvoRowSelect, datvoShowButtons, datvoShowLines, datvoShowRoot,
+             datvoHotTrack, datvoAutoURL, datvoToolTips, datvoEditText, datvo3StateCheckbox)
 using TdaTreeViewOptions = TSet<TdaTreeViewOption>;
 DECLARE_ENUM(TdaTreeViewCheckboxType, Byte, datvctNone, datvctCheckbox, datvctRadioGroup)
 DECLARE_ENUM(TdaSortType, Byte, datstNone, datstData, datstText, datstBoth)
-DECLARE_ENUM(TdaHitTest, Byte, dahtAbove, dahtBelow, dahtNowhere, dahtOnItem, dahtOnButton, dahtOnIcon, dahtOnIndent, dahtOnLabel, dahtOnRight, dahtOnStateIcon, dahtToLeft, dahtToRight)
+DECLARE_ENUM(TdaHitTest, Byte, dahtAbove, dahtBelow, dahtNowhere, dahtOnItem, dahtOnButton, dahtOnIcon,
+             dahtOnIndent, dahtOnLabel, dahtOnRight, dahtOnStateIcon, dahtToLeft, dahtToRight)
 using TdaHitTests = TSet<TdaHitTest>;
 // The bit layout of the custom-draw item state (CDIS_*), so the window's word passes unchanged.
-DECLARE_ENUM(TdaItemState, Byte, daisSelected, daisGrayed, daisDisabled, daisChecked, daisFocused, daisDefault, daisHot, daisMarked, daisIndeterminate)
+DECLARE_ENUM(TdaItemState, Byte, daisSelected, daisGrayed, daisDisabled, daisChecked, daisFocused,
+             daisDefault, daisHot, daisMarked, daisIndeterminate)
 using TdaItemStates = TSet<TdaItemState>;
 DECLARE_ENUM(TdaItemChangeAction, Byte, icaAdd, icaDelete, icaText, icaImageIndex)
-DECLARE_ENUM(TdaNodeAttachMode, Byte, danaAdd, danaAddFirst, danaAddChild, danaAddChildFirst, danaInsert, danaInsertAfter)
+DECLARE_ENUM(TdaNodeAttachMode, Byte, danaAdd, danaAddFirst, danaAddChild, danaAddChildFirst, danaInsert,
+             danaInsertAfter)
 DECLARE_ENUM(TdaStoreData, Byte, sdStoreText, sdStoreData1, sdStoreData2)
 
 class TdaCustomTreeView;
@@ -38,14 +43,16 @@ using TdaTVChangedEvent = std::function<void(TObject* Sender, TdaTreeNode* Node)
 using TdaTVEditedEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, String& S)>;
 using TdaTVCompareEvent =
     std::function<void(TObject* Sender, TdaTreeNode* Node1, TdaTreeNode* Node2, LPARAM Data, int& Compare)>;
-using TdaTVMouseEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, TMouseButton Button, TShiftState Shift,
-                                           int X, int Y)>;
-using TdaTVMouseMoveEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, TShiftState Shift, int X, int Y)>;
-using TdaTVCalcNodeAttributesEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, TdaItemStates State)>;
+using TdaTVMouseEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, TMouseButton Button,
+                                           TShiftState Shift, int X, int Y)>;
+using TdaTVMouseMoveEvent =
+    std::function<void(TObject* Sender, TdaTreeNode* Node, TShiftState Shift, int X, int Y)>;
+using TdaTVCalcNodeAttributesEvent =
+    std::function<void(TObject* Sender, TdaTreeNode* Node, TdaItemStates State)>;
 using TdaTVDrawTextEvent = std::function<void(TObject* Sender, TdaTreeNode* Node, TRect ARect,
                                               TdaItemStates AItemState, bool& DefaultDrawing)>;
-using TdaTVItemChangeEvent =
-    std::function<void(TObject* Sender, TdaTreeNode* Node, TdaItemChangeAction Action, const Variant& NewValue)>;
+using TdaTVItemChangeEvent = std::function<void(TObject* Sender, TdaTreeNode* Node,
+                                                TdaItemChangeAction Action, const Variant& NewValue)>;
 using TdaTVCompareProc = std::function<int(TdaTreeNode* Node1, TdaTreeNode* Node2, LPARAM Data)>;
 
 // ---- Nodes ------------------------------------------------------------------------------------
@@ -442,8 +449,8 @@ private:
     int FHintTicks = 0;
     TdaTreeNode* FHintNode = nullptr;
     std::unique_ptr<TCustomImageList> FOwnStateImages; // the shared empty 16 x 16 list's stand-in
-    bool FDragged = false; // the window reported the start of a drag ...
-    TdaTreeNode* FDragNode = nullptr; // ... on this node
+    bool FDragged = false;                             // the window reported the start of a drag ...
+    TdaTreeNode* FDragNode = nullptr;                  // ... on this node
     std::unique_ptr<TDragImageList> FDragImage;
     int FPaintIndent = 19;
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int HintTicks = 17;   // about 4.25 seconds of 250 ms ticks
+constexpr int HintTicks = 17;      // about 4.25 seconds of 250 ms ticks
 constexpr int LinkBlue = 0xFF0000; // clBlue as 0x00BBGGRR
 } // namespace
 
@@ -39,7 +39,8 @@ Cardinal TdaCustomTreeView::CustomDraw(TTVCustomDraw& CD) {
     }
 }
 
-void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos, int Mid) {
+void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos,
+                                           int Mid) {
     const bool Root = FOptions.Contains(datvoShowRoot);
     if (FOptions.Contains(datvoShowLines)) {
         C->Pen()->SetColor(FLineColor);
@@ -53,7 +54,8 @@ void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const 
         }
         int X = LinePos - FPaintIndent;
         for (TdaTreeNode* P = Node->Parent(); P; P = P->Parent(), X -= FPaintIndent)
-            if (P->GetNextSibling() && (P->Parent() || Root)) daDrawDottedLine(C, {X, Row.Top}, {X, Row.Bottom});
+            if (P->GetNextSibling() && (P->Parent() || Root))
+                daDrawDottedLine(C, {X, Row.Top}, {X, Row.Bottom});
     }
     if (!FOptions.Contains(datvoShowButtons) || !Node->HasChildren() || (!Node->Parent() && !Root)) return;
     const int S = std::max(Row.Height() / 2, 8);
@@ -87,7 +89,8 @@ void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const 
     C->Brush()->SetColor(clBlack);
     const int Q = S / 4;
     C->FillRect(TRect(B.Left + Q + Shift, Mid + Shift, B.Right - Q + Shift, Mid + 1 + Shift));
-    if (!Node->Expanded()) C->FillRect(TRect(LinePos + Shift, B.Top + Q + Shift, LinePos + 1 + Shift, B.Bottom - Q + Shift));
+    if (!Node->Expanded())
+        C->FillRect(TRect(LinePos + Shift, B.Top + Q + Shift, LinePos + 1 + Shift, B.Bottom - Q + Shift));
 }
 
 void TdaCustomTreeView::DrawCheck(TCanvas* C, TdaTreeNode* Node, const TRect& Box) {
@@ -209,7 +212,8 @@ void TdaCustomTreeView::PaintNode(TdaTreeNode* Node, TRect Rect, TdaItemStates S
         DoDrawText(Node, T, State, Default);
         if (Default) {
             C->Brush()->SetStyle(bsClear);
-            DrawText(C, GetNodeDisplayText(Node), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            DrawText(C, GetNodeDisplayText(Node), T,
+                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
             C->Brush()->SetStyle(bsSolid);
         }
         if (Node->Selected() && Focus && (!IsRowSelect() || Multi)) {

@@ -58,7 +58,8 @@ void TdaInspectorIndicatorRow::SetHeight(int Value) {
 }
 
 TdaInspectorButtonOptions::TdaInspectorButtonOptions(TdaDataInspector* AOwner)
-    : FOwner(AOwner), FExpandGlyph(std::make_unique<TBitmap>()), FCollapseGlyph(std::make_unique<TBitmap>()) {}
+    : FOwner(AOwner), FExpandGlyph(std::make_unique<TBitmap>()), FCollapseGlyph(std::make_unique<TBitmap>()) {
+}
 
 void TdaInspectorButtonOptions::SetExpandGlyph(TBitmap* Value) {
     FExpandGlyph->Assign(Value);
@@ -282,7 +283,8 @@ void TdaDataInspector::ApplySettings() {
     FPaintBitmap->Canvas()->Font()->Assign(Font());
     const int Auto = FPaintBitmap->Canvas()->TextHeight(u"0") + 3;
     FMinRowHeight = Auto;
-    if (FDefaultRowHeight == 0 && TCustomGrid::DefaultRowHeight() != Auto) TCustomGrid::SetDefaultRowHeight(Auto);
+    if (FDefaultRowHeight == 0 && TCustomGrid::DefaultRowHeight() != Auto)
+        TCustomGrid::SetDefaultRowHeight(Auto);
     FLastGridDefaultRowHeight = TCustomGrid::DefaultRowHeight();
     if (FItems->Count() == 0 && DataSource() && DataSource()->DataSet() && FDataLink->Active()) {
         TDataSet* DS = DataSource()->DataSet();
@@ -347,7 +349,8 @@ void TdaDataInspector::LayoutDataColumns() {
 void TdaDataInspector::SetCaptionWidth(int V) {
     V = std::min(V, ClientWidth() - 20);
     V = std::max(V, 10);
-    if (V == FCaptionWidth && ColWidths(0) == (FOptions.Contains(ovHideCaptionColumn) && FDataColumns == 1 ? 0 : V))
+    if (V == FCaptionWidth &&
+        ColWidths(0) == (FOptions.Contains(ovHideCaptionColumn) && FDataColumns == 1 ? 0 : V))
         return;
     if (FOptions.Contains(ovHideCaptionColumn) && FDataColumns == 1) {
         SetColWidths(0, 0);
@@ -646,8 +649,10 @@ void TdaDataInspector::PrepareCustomEdit() {
         BindEditControl(Chosen, It);
         PlaceCustomEdit();
         const bool RO = It->ReadOnly || ReadOnly;
-        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Chosen)) E->SetReadOnly(RO);
-        else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Chosen)) D->SetReadOnly(RO);
+        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Chosen))
+            E->SetReadOnly(RO);
+        else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Chosen))
+            D->SetReadOnly(RO);
         if (New && (!It->CustomControlAlwaysPaints || It->HasEditButton()) && !It->Field() &&
             Chosen != FDefaultCombo)
             Chosen->SetText(It->DisplayText());
@@ -775,9 +780,11 @@ bool TdaDataInspector::CanEditAcceptKey(Char Key) const {
 bool TdaDataInspector::CanEditModify() const {
     TdaInspectorItem* It = ActiveItem();
     TDataSet* DS = FDataLink->DataSet();
-    if (!DS && !(It && It->DataLink()->DataSet())) return !ReadOnly && !(It && It->ReadOnly) && RowCount() > 0;
+    if (!DS && !(It && It->DataLink()->DataSet()))
+        return !ReadOnly && !(It && It->ReadOnly) && RowCount() > 0;
     if (!DS) DS = It->DataLink()->DataSet();
-    if (DS->Active() && DS->Bof() && DS->Eof() && DS->State() == dsBrowse && !FOptions.Contains(ovAllowInsert))
+    if (DS->Active() && DS->Bof() && DS->Eof() && DS->State() == dsBrowse &&
+        !FOptions.Contains(ovAllowInsert))
         return false;
     if (ReadOnly || RowCount() == 0 || !It || It->ReadOnly) return false;
     TField* F = It->Field();
@@ -874,8 +881,8 @@ void TdaDataInspector::MoveToCell(int ACol, int ARow) {
     CommitCurrentRow(true, Cancelled);
     if (Cancelled) return;
     const int OldRow = Row(), OldTop = TopRow();
-    const bool EditorHadFocus =
-        InplaceEditor() && InplaceEditor()->HandleAllocated() && GetFocus() == InplaceEditor()->WindowHandle();
+    const bool EditorHadFocus = InplaceEditor() && InplaceEditor()->HandleAllocated() &&
+                                GetFocus() == InplaceEditor()->WindowHandle();
     // The grid calls SelectCell, which hides the custom editor of the old cell.
     MoveColRow(ACol, ARow, true, true);
     if (Row() != ARow && ARow >= FixedRows() && ARow < RowCount()) return; // refused
@@ -889,7 +896,8 @@ void TdaDataInspector::MoveToCell(int ACol, int ARow) {
         // The focus comes back to the grid when the editor goes, so it does not stay in a
         // hidden window.
         InplaceEditor()->Hide();
-        if (EditorHadFocus && CanFocus()) ::SetFocus(Handle()); // the form may still count the grid as its active control
+        if (EditorHadFocus && CanFocus())
+            ::SetFocus(Handle()); // the form may still count the grid as its active control
     }
     if (OldTop == TopRow()) {
         InvalidateRow(OldRow);
@@ -1027,7 +1035,8 @@ void TdaDataInspector::DataChanged() {
         SetColCount(FDataColumns + 1);
         LayoutDataColumns();
     }
-    if (FDataLink->Active() && Focused()) MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
+    if (FDataLink->Active() && Focused())
+        MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
     UpdateRecordScrollBar();
     SyncActiveRecordColumn();
     RefreshEditor(nullptr);
@@ -1053,7 +1062,8 @@ void TdaDataInspector::SyncActiveRecordColumn() {
 void TdaDataInspector::RecordScrolled(int Distance) {
     if (!HandleAllocated()) return;
     const int Old = Col();
-    if (FDataLink->Active() && Focused()) MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
+    if (FDataLink->Active() && Focused())
+        MoveToCell(FDataLink->ActiveRecord() + 1, FMouseRow >= 0 ? FMouseRow : Row());
     UpdateRecordScrollBar();
     SyncActiveRecordColumn();
     if (Distance != 0 && FDataColumns > 1) {
@@ -1104,7 +1114,8 @@ void TdaDataInspector::DataLinkActiveChanged(bool Active) {
         const bool EditorHadFocus =
             InplaceEditor()->HandleAllocated() && GetFocus() == InplaceEditor()->WindowHandle();
         InplaceEditor()->Hide();
-        if (EditorHadFocus && CanFocus()) ::SetFocus(Handle()); // the form may still count the grid as its active control
+        if (EditorHadFocus && CanFocus())
+            ::SetFocus(Handle()); // the form may still count the grid as its active control
     }
     if (FDestroying) return;
     IterateItems(false, nullptr, [&](TdaInspectorItem* It, void*, bool&) {

@@ -27,12 +27,13 @@ DECLARE_ENUM(TdaInspectorItemOption, Byte, iioAutoDateTimePicker, iioAutoLookupC
 using TdaInspectorItemOptions = TSet<TdaInspectorItemOption>;
 
 DECLARE_ENUM(TdaDataInspectorOption, Byte, ovColumnResize, ovRowResize, ovTabExits, ovEnterToTab,
-             ovHighlightActiveRow, ovHideVertDataLines, ovCenterCaptionVert, ovTabToVisibleOnly, ovShowTreeLines,
-             ovShowCaptionHints, ovShowCellHints, ovFillNonCellArea, ovActiveRecord3DLines, ovAllowInsert,
-             ovHideCaptionColumn, ovHideVertFixedLines, ovUseOwnBackgroundColors)
+             ovHighlightActiveRow, ovHideVertDataLines, ovCenterCaptionVert, ovTabToVisibleOnly,
+             ovShowTreeLines, ovShowCaptionHints, ovShowCellHints, ovFillNonCellArea, ovActiveRecord3DLines,
+             ovAllowInsert, ovHideCaptionColumn, ovHideVertFixedLines, ovUseOwnBackgroundColors)
 using TdaDataInspectorOptions = TSet<TdaDataInspectorOption>;
 
-DECLARE_ENUM(TdaDataInspectorLineStyle, Byte, ovNoLines, ovDottedLine, ovLight3DLine, ovDark3DLine, ovButtonLine)
+DECLARE_ENUM(TdaDataInspectorLineStyle, Byte, ovNoLines, ovDottedLine, ovLight3DLine, ovDark3DLine,
+             ovButtonLine)
 DECLARE_ENUM(TdaInspectorTabSetFocusStyle, Byte, itsPreserveActiveItem, itsResetActiveItem)
 
 using TdaInspectorItemChanged =
@@ -176,7 +177,9 @@ public:
     TdaInspectorCollection(TComponent* AControl, TdaInspectorItem* AParentItem);
     TdaInspectorItem* Add() { return static_cast<TdaInspectorItem*>(TCollection::Add()); }
     TdaInspectorItem* Insert(int Index) { return static_cast<TdaInspectorItem*>(TCollection::Insert(Index)); }
-    TdaInspectorItem* ReadItems(int Index) const { return static_cast<TdaInspectorItem*>(TCollection::Items(Index)); }
+    TdaInspectorItem* ReadItems(int Index) const {
+        return static_cast<TdaInspectorItem*>(TCollection::Items(Index));
+    }
     TdaInspectorItem* operator[](int Index) const { return ReadItems(Index); }
     TdaInspectorItem* ParentItem() const { return FParentItem; }
     TComponent* Control() const { return FControl; }
@@ -293,8 +296,8 @@ protected:
 
 class TdaInspectorHintWindow;
 
-using TdaInspectorDrawDataCellEvent = std::function<void(TObject* Sender, TdaInspectorItem* ObjItem, bool ASelected,
-                                                         TRect ACellRect, bool& DefaultDrawing)>;
+using TdaInspectorDrawDataCellEvent = std::function<void(
+    TObject* Sender, TdaInspectorItem* ObjItem, bool ASelected, TRect ACellRect, bool& DefaultDrawing)>;
 using TdaInspectorDrawCaptionCellEvent =
     std::function<void(TObject* Sender, TdaInspectorItem* ObjItem, bool ASelected, TRect ACellRect,
                        TRect& ACaptionRect, bool& DefaultTextDrawing)>;
@@ -308,7 +311,8 @@ using TdaInspectorControlEvent = std::function<void(TObject* Sender, TWinControl
 using TdaInspectorFieldChangedEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TdaInspectorValidationErrorEvent =
     std::function<void(TObject* Sender, TdaInspectorItem* Item, String& Msg, bool& DoDefault)>;
-using TdaInspectorCanSelectEvent = std::function<void(TObject* Sender, TdaInspectorItem* ObjItem, bool& CanSelect)>;
+using TdaInspectorCanSelectEvent =
+    std::function<void(TObject* Sender, TdaInspectorItem* ObjItem, bool& CanSelect)>;
 using TdaInspectorItemEvent = std::function<void(TObject* Sender, TdaInspectorItem* ObjItem)>;
 using TdaInspectorCreateHintWindowEvent =
     std::function<void(TObject* Sender, THintWindow* HintWindow, TField* AField, TRect R, bool& WordWrap,

@@ -39,7 +39,8 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
     const LRESULT Next = CallNextHookEx(GInspectorHook, Code, Key, Data);
     if (Next == 1 || Code != HC_ACTION) return Next;
     TWinControl* Target = Screen ? Screen->ActiveControl() : nullptr;
-    if (auto* I = dynamic_cast<TdaDataInspector*>(Target); I && I->InplaceEditor() && I->InplaceEditor()->Focused())
+    if (auto* I = dynamic_cast<TdaDataInspector*>(Target);
+        I && I->InplaceEditor() && I->InplaceEditor()->Focused())
         Target = I->InplaceEditor();
     if (!Target) return Next;
     const bool Up = (static_cast<std::uint64_t>(Data) & KF_UP_BIT) != 0;
@@ -119,7 +120,8 @@ void TdaDataInspector::DropSharedHook() {
 
 void TdaDataInspector::DoEnter() {
     FFocused = true;
-    if (SetFocusTabStyle == itsResetActiveItem && RowCount() > FirstDataRow()) MoveToCell(std::max(Col(), 1), FirstDataRow());
+    if (SetFocusTabStyle == itsResetActiveItem && RowCount() > FirstDataRow())
+        MoveToCell(std::max(Col(), 1), FirstDataRow());
     InvalidateRow(Row());
     InstallKeyboardHook();
     TCustomGrid::DoEnter();
@@ -170,7 +172,8 @@ void TdaDataInspector::WndProc(TMessage& Message) {
         return;
     case WM_HSCROLL:
         // The horizontal bar moves through the records.
-        if (FDataColumns > 1 && FDataLink->Active()) RecordScroll(LOWORD(Message.WParam), HIWORD(Message.WParam));
+        if (FDataColumns > 1 && FDataLink->Active())
+            RecordScroll(LOWORD(Message.WParam), HIWORD(Message.WParam));
         Message.Result = 0;
         return;
     case CM_MOUSELEAVE:
@@ -278,8 +281,10 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         case VK_LEFT:
         case VK_RIGHT:
             if (It && It->HaveVisibleItem() && (It->ReadOnly || Ctrl)) {
-                if (Key == VK_LEFT) CollapseItem(It);
-                else ExpandItem(It);
+                if (Key == VK_LEFT)
+                    CollapseItem(It);
+                else
+                    ExpandItem(It);
                 Key = 0;
                 return;
             }
@@ -340,7 +345,8 @@ void TdaDataInspector::KeyPress(Char& Key) {
     if (Focused()) Key = 0;
 }
 
-// ---- Expanding ---------------------------------------------------------------------------------------------
+// ---- Expanding
+// ---------------------------------------------------------------------------------------------
 
 void TdaDataInspector::ExpandItem(TdaInspectorItem* Item) {
     bool Can = true;
@@ -364,7 +370,8 @@ void TdaDataInspector::CollapseItem(TdaInspectorItem* Item) {
     if (!ComponentState().Contains(csLoading) && OnCollapsed) OnCollapsed(this, Item);
 }
 
-// ---- Mouse -------------------------------------------------------------------------------------------------
+// ---- Mouse
+// -------------------------------------------------------------------------------------------------
 
 void TdaDataInspector::CalcSizing(int X, int Y, TGridState& State, int& Index, int& Pos, int& Ofs) const {
     State = gsNormal;
@@ -432,8 +439,10 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         GetButtonCenter(It, R);
         if ((std::abs(X - It->ButtonPoint.X) <= 4 && std::abs(Y - It->ButtonPoint.Y) < 5) || Double) {
             if (ARow != Row()) MoveToCell(std::max(Col(), 1), ARow);
-            if (It->Expanded()) CollapseItem(It);
-            else ExpandItem(It);
+            if (It->Expanded())
+                CollapseItem(It);
+            else
+                ExpandItem(It);
             if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
             return;
         }
@@ -457,7 +466,8 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
     if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow) {
         const TPoint P(X - FCustomEdit->Left(), Y - FCustomEdit->Top());
-        if (FCustomEdit->Enabled()) SendMessage(FCustomEdit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
+        if (FCustomEdit->Enabled())
+            SendMessage(FCustomEdit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
     }
     if (ACol >= 1 && IsCheckBoxRow(ARow) && ARow == Row()) {
         TRect B = GetCheckBoxRect(CellRect(ACol, ARow));
@@ -482,12 +492,14 @@ void TdaDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
     TGridState S;
     int I, P, O;
     CalcSizing(X, Y, S, I, P, O);
-    ::SetCursor(S == gsColSizing ? Screen->Cursors(crHSplit) : S == gsRowSizing ? Screen->Cursors(crVSplit)
-                                                                              : Screen->Cursors(crDefault));
+    ::SetCursor(S == gsColSizing   ? Screen->Cursors(crHSplit)
+                : S == gsRowSizing ? Screen->Cursors(crVSplit)
+                                   : Screen->Cursors(crDefault));
     if (ThemesActive()) {
         int ACol, ARow;
         MouseToCell(X, Y, ACol, ARow);
-        SetHotCell(ACol >= 1 && ACol == Col() && IsCheckBoxRow(ARow) ? TGridCoord{ACol, ARow} : TGridCoord{-1, -1});
+        SetHotCell(ACol >= 1 && ACol == Col() && IsCheckBoxRow(ARow) ? TGridCoord{ACol, ARow}
+                                                                     : TGridCoord{-1, -1});
     }
     ShowCellHint(X, Y);
 }
@@ -536,7 +548,8 @@ bool TdaDataInspector::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
     return true;
 }
 
-// ---- Cell hints --------------------------------------------------------------------------------------------
+// ---- Cell hints
+// --------------------------------------------------------------------------------------------
 
 THintWindow* TdaDataInspector::CellHintWindow() const {
     return FHintWindow;
@@ -562,8 +575,10 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
         Text = It->Caption();
     } else {
         std::unique_ptr<TActiveRecordScope> Rec;
-        if (FDataLink->Active() && FDataColumns > 1) Rec = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
-        Text = F ? (F->IsBlob() && F->DataType() != ftMemo && F->DataType() != ftWideMemo ? String() : F->DisplayText())
+        if (FDataLink->Active() && FDataColumns > 1)
+            Rec = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
+        Text = F ? (F->IsBlob() && F->DataType() != ftMemo && F->DataType() != ftWideMemo ? String()
+                                                                                          : F->DisplayText())
                  : It->EditText();
     }
     if (Text.empty()) return;
@@ -580,7 +595,9 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
     } else {
         Avail = Cell.Width() - 4;
         M = TRect(0, 0, Avail, 0);
-        DrawText(C, Text, M, DT_CALCRECT | DT_NOPREFIX | Tabs | (It->WordWrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+        DrawText(C, Text, M,
+                 DT_CALCRECT | DT_NOPREFIX | Tabs |
+                     (It->WordWrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
     }
     if (M.Height() <= Cell.Height() && M.Width() < Avail - 1) return;
     FHintWindow = new TdaInspectorHintWindow(this);
@@ -598,7 +615,8 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
     }
     FHintWindow->WordWrap = Wrap;
     TRect Hint(Cell.Left, Cell.Top, Cell.Left + std::min(M.Width() + 8, MaxW), Cell.Top + std::max(MaxH, 2));
-    if (ACol == 0) Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + std::min(M.Width() + 8, MaxW), Hint.Top -= 1;
+    if (ACol == 0)
+        Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + std::min(M.Width() + 8, MaxW), Hint.Top -= 1;
     TPoint TL = ClientToScreen(TPoint(Hint.Left - 1, Hint.Top - 2));
     const TRect Screened(TL.X, TL.Y, TL.X + Hint.Width(), TL.Y + Hint.Height());
     FHintWindow->ActivateHint(Screened, Text);
@@ -635,7 +653,8 @@ void TdaDataInspector::HideCellHint() {
     }
 }
 
-// ---- In-place editor ---------------------------------------------------------------------------------------
+// ---- In-place editor
+// ---------------------------------------------------------------------------------------
 
 TdaDataInspectorEdit::TdaDataInspectorEdit(TComponent* AOwner)
     : TInplaceEdit(AOwner), FPicture(std::make_unique<TdaDBPicture>(nullptr)) {
@@ -807,7 +826,8 @@ void TdaDataInspectorEdit::WndProc(TMessage& Message) {
     TInplaceEdit::WndProc(Message);
 }
 
-// ---- Default combo -----------------------------------------------------------------------------------------
+// ---- Default combo
+// -----------------------------------------------------------------------------------------
 
 TdaInspectorComboBox::TdaInspectorComboBox(TComponent* AOwner) : TdaDBComboBox(AOwner) {
     SetTabStop(false);

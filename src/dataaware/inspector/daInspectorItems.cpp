@@ -48,7 +48,8 @@ void TdaInspectorPickList::LineParts(int Index, String& Display, String& Value) 
 void TdaInspectorFieldDataLink::DataSetChanged() {
     TFieldDataLink::DataSetChanged();
     TdaDataInspector* I = InspectorItem ? InspectorItem->Inspector() : nullptr;
-    if (I && I->ActiveItem() == InspectorItem && I->DataLink()->DataSource() != DataSource()) I->DataChanged();
+    if (I && I->ActiveItem() == InspectorItem && I->DataLink()->DataSource() != DataSource())
+        I->DataChanged();
 }
 
 // ---- Item --------------------------------------------------------------------------------------
@@ -72,7 +73,8 @@ TdaInspectorItem::TdaInspectorItem(TCollection* ACollection) : TCollectionItem(A
 TdaInspectorItem::~TdaInspectorItem() {
     FItems.reset();
     FDataLink.reset();
-    if (TdaDataInspector* I = Inspector(); I && !I->ComponentState().Contains(csDestroying) && !I->FDestroying) {
+    if (TdaDataInspector* I = Inspector();
+        I && !I->ComponentState().Contains(csDestroying) && !I->FDestroying) {
         if (I->FLastActiveItem == this) I->FLastActiveItem = nullptr;
         I->ItemsChanged();
         I->Invalidate();
@@ -268,7 +270,8 @@ void TdaInspectorItem::SetChecked(bool Value) {
 }
 
 bool TdaInspectorItem::HasEditButton() const {
-    return (!FPickList->DisplayAsCheckbox && FPickList->Items()->Count() > 0) || static_cast<bool>(OnEditButtonClick);
+    return (!FPickList->DisplayAsCheckbox && FPickList->Items()->Count() > 0) ||
+           static_cast<bool>(OnEditButtonClick);
 }
 
 void TdaInspectorItem::ItemChanged() {
@@ -334,7 +337,8 @@ bool TdaInspectorItem::HaveVisibleItem() const {
 // ---- Collection ----------------------------------------------------------------------------------
 
 TdaInspectorCollection::TdaInspectorCollection(TComponent* AControl, TdaInspectorItem* AParentItem)
-    : TCollection(TCollectionItemClass::Of<TdaInspectorItem>()), FControl(AControl), FParentItem(AParentItem) {}
+    : TCollection(TCollectionItemClass::Of<TdaInspectorItem>()), FControl(AControl),
+      FParentItem(AParentItem) {}
 
 namespace {
 
@@ -345,11 +349,16 @@ const char16_t* const StreamHeader = u"object TdaCollectionStreamComponent";
 String Escape(const String& S) {
     String R;
     for (Char C : S) {
-        if (C == u'\\') R += u"\\\\";
-        else if (C == u'\n') R += u"\\n";
-        else if (C == u'\r') R += u"\\r";
-        else if (C == u'\t') R += u"\\t";
-        else R += C;
+        if (C == u'\\')
+            R += u"\\\\";
+        else if (C == u'\n')
+            R += u"\\n";
+        else if (C == u'\r')
+            R += u"\\r";
+        else if (C == u'\t')
+            R += u"\\t";
+        else
+            R += C;
     }
     return R;
 }
@@ -372,7 +381,9 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
     for (int I = 0; I < Items->Count(); ++I) {
         TdaInspectorItem* It = (*Items)[I];
         Out += Pad + u"item\n";
-        auto Put = [&](const String& Name, const String& Value) { Out += Pad + u"  " + Name + u"=" + Value + u"\n"; };
+        auto Put = [&](const String& Name, const String& Value) {
+            Out += Pad + u"  " + Name + u"=" + Value + u"\n";
+        };
         if (!It->DataField().empty()) Put(u"DataField", Escape(It->DataField()));
         if (!It->Caption().empty()) Put(u"Caption", Escape(It->Caption()));
         if (It->CellHeight()) Put(u"CellHeight", IntToStr(It->CellHeight()));
@@ -392,13 +403,15 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
         if (P->ButtonStyle != cbsDownArrow) Put(u"PickList.ButtonStyle", IntToStr(P->ButtonStyle));
         if (P->DisplayAsCheckbox) Put(u"PickList.DisplayAsCheckbox", u"1");
         if (P->ButtonWidth) Put(u"PickList.ButtonWidth", IntToStr(P->ButtonWidth));
-        if (!It->Picture()->PictureMask().empty()) Put(u"Picture.PictureMask", Escape(It->Picture()->PictureMask()));
+        if (!It->Picture()->PictureMask().empty())
+            Put(u"Picture.PictureMask", Escape(It->Picture()->PictureMask()));
         if (It->Resizeable) Put(u"Resizeable", u"1");
         if (!It->Visible()) Put(u"Visible", u"0");
         if (It->Tag) Put(u"Tag", IntToStr(It->Tag));
         if (!It->TagString.empty()) Put(u"TagString", Escape(It->TagString));
         if (!It->TabStop) Put(u"TabStop", u"0");
-        if (It->Options != TdaInspectorItemOptions{iioAutoDateTimePicker}) Put(u"Options", IntToStr(It->Options.ToInt()));
+        if (It->Options != TdaInspectorItemOptions{iioAutoDateTimePicker})
+            Put(u"Options", IntToStr(It->Options.ToInt()));
         Put(u"WordWrap", It->WordWrap ? u"1" : u"0");
         if (It->DisableDefaultEditor) Put(u"DisableDefaultEditor", u"1");
         if (!It->Enabled) Put(u"Enabled", u"0");
@@ -434,33 +447,60 @@ void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& L
             const String V = Unescape(Copy(P, Eq + 1, static_cast<int>(P.size())));
             const bool B = V == u"1";
             TdaInspectorPickList* PL = It->PickList();
-            if (Name == u"DataField") It->SetDataField(V);
-            else if (Name == u"Caption") It->SetCaption(V);
-            else if (Name == u"CellHeight") It->SetCellHeight(StrToInt(V));
-            else if (Name == u"EditText") It->SetEditText(V);
-            else if (Name == u"Alignment") It->Alignment = static_cast<TAlignment>(StrToInt(V));
-            else if (Name == u"ReadOnly") It->ReadOnly = B;
-            else if (Name == u"CustomControlAlwaysPaints") It->CustomControlAlwaysPaints = B;
-            else if (Name == u"CustomControlHighlight") It->CustomControlHighlight = B;
-            else if (Name == u"Expanded") It->SetExpanded(B);
-            else if (Name == u"PickList.Items") PL->Items()->Add(V);
-            else if (Name == u"PickList.MapList") PL->MapList = B;
-            else if (Name == u"PickList.Style") PL->Style = static_cast<TComboBoxStyle>(StrToInt(V));
-            else if (Name == u"PickList.ShowMatchText") PL->ShowMatchText = B;
-            else if (Name == u"PickList.AllowClearKey") PL->AllowClearKey = B;
-            else if (Name == u"PickList.ButtonStyle") PL->ButtonStyle = static_cast<TdaComboButtonStyle>(StrToInt(V));
-            else if (Name == u"PickList.DisplayAsCheckbox") PL->DisplayAsCheckbox = B;
-            else if (Name == u"PickList.ButtonWidth") PL->ButtonWidth = StrToInt(V);
-            else if (Name == u"Picture.PictureMask") It->Picture()->SetPictureMask(V);
-            else if (Name == u"Resizeable") It->Resizeable = B;
-            else if (Name == u"Visible") It->SetVisible(B);
-            else if (Name == u"Tag") It->Tag = StrToInt(V);
-            else if (Name == u"TagString") It->TagString = V;
-            else if (Name == u"TabStop") It->TabStop = B;
-            else if (Name == u"Options") It->Options = TdaInspectorItemOptions::FromInt(StrToInt(V));
-            else if (Name == u"WordWrap") It->WordWrap = B;
-            else if (Name == u"DisableDefaultEditor") It->DisableDefaultEditor = B;
-            else if (Name == u"Enabled") It->Enabled = B;
+            if (Name == u"DataField")
+                It->SetDataField(V);
+            else if (Name == u"Caption")
+                It->SetCaption(V);
+            else if (Name == u"CellHeight")
+                It->SetCellHeight(StrToInt(V));
+            else if (Name == u"EditText")
+                It->SetEditText(V);
+            else if (Name == u"Alignment")
+                It->Alignment = static_cast<TAlignment>(StrToInt(V));
+            else if (Name == u"ReadOnly")
+                It->ReadOnly = B;
+            else if (Name == u"CustomControlAlwaysPaints")
+                It->CustomControlAlwaysPaints = B;
+            else if (Name == u"CustomControlHighlight")
+                It->CustomControlHighlight = B;
+            else if (Name == u"Expanded")
+                It->SetExpanded(B);
+            else if (Name == u"PickList.Items")
+                PL->Items()->Add(V);
+            else if (Name == u"PickList.MapList")
+                PL->MapList = B;
+            else if (Name == u"PickList.Style")
+                PL->Style = static_cast<TComboBoxStyle>(StrToInt(V));
+            else if (Name == u"PickList.ShowMatchText")
+                PL->ShowMatchText = B;
+            else if (Name == u"PickList.AllowClearKey")
+                PL->AllowClearKey = B;
+            else if (Name == u"PickList.ButtonStyle")
+                PL->ButtonStyle = static_cast<TdaComboButtonStyle>(StrToInt(V));
+            else if (Name == u"PickList.DisplayAsCheckbox")
+                PL->DisplayAsCheckbox = B;
+            else if (Name == u"PickList.ButtonWidth")
+                PL->ButtonWidth = StrToInt(V);
+            else if (Name == u"Picture.PictureMask")
+                It->Picture()->SetPictureMask(V);
+            else if (Name == u"Resizeable")
+                It->Resizeable = B;
+            else if (Name == u"Visible")
+                It->SetVisible(B);
+            else if (Name == u"Tag")
+                It->Tag = StrToInt(V);
+            else if (Name == u"TagString")
+                It->TagString = V;
+            else if (Name == u"TabStop")
+                It->TabStop = B;
+            else if (Name == u"Options")
+                It->Options = TdaInspectorItemOptions::FromInt(StrToInt(V));
+            else if (Name == u"WordWrap")
+                It->WordWrap = B;
+            else if (Name == u"DisableDefaultEditor")
+                It->DisableDefaultEditor = B;
+            else if (Name == u"Enabled")
+                It->Enabled = B;
             // Unknown properties of a later version are skipped.
         }
     }
@@ -603,7 +643,8 @@ TdaInspectorItem* TdaDataInspector::GetItemByFieldName(const String& Text) const
     return FindItem(this, Text, [](TdaInspectorItem* It) { return It->DataField(); });
 }
 
-void TdaDataInspector::IterateItems(bool ExpandedOnly, void* UserData, const TdaInspectorItemCallback& Callback) const {
+void TdaDataInspector::IterateItems(bool ExpandedOnly, void* UserData,
+                                    const TdaInspectorItemCallback& Callback) const {
     bool Continue = true;
     std::function<void(TdaInspectorCollection*)> Walk = [&](TdaInspectorCollection* C) {
         for (int K = 0; K < C->Count() && Continue; ++K) {

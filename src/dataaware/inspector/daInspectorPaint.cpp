@@ -230,7 +230,8 @@ void TdaDataInspector::Paint() {
 }
 
 void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
-    const bool Highlight = FOptions.Contains(ovHighlightActiveRow) && FFocused && !ControlState().Contains(csPaintCopy);
+    const bool Highlight =
+        FOptions.Contains(ovHighlightActiveRow) && FFocused && !ControlState().Contains(csPaintCopy);
     const int CaptionW = ColWidths(0);
     int DataRight = CaptionW;
     for (int Cl = 1; Cl < ColCount(); ++Cl)
@@ -324,7 +325,8 @@ void TdaDataInspector::DrawExpandButton(TCanvas* C, TdaInspectorItem* Item, cons
     const HTHEME Theme = G->Empty() && ThemesActive() ? OpenThemeData(WindowHandle(), u"TREEVIEW") : 0;
     if (!G->Empty()) {
         G->SetTransparent(FButtonOptions->TransparentGlyphs);
-        C->Draw(X - G->Width() / 2, Y - (FOptions.Contains(ovCenterCaptionVert) ? G->Height() - 1 : G->Height()) / 2, G);
+        C->Draw(X - G->Width() / 2,
+                Y - (FOptions.Contains(ovCenterCaptionVert) ? G->Height() - 1 : G->Height()) / 2, G);
     } else if (Theme) {
         DrawThemeBackground(Theme, C, TVP_GLYPH, Item->Expanded() ? GLPS_OPENED : GLPS_CLOSED,
                             TRect(X - 5, Y - 4, X + 4, Y + 5));
@@ -374,7 +376,8 @@ void TdaDataInspector::DrawTreeLines(TdaInspectorItem* Item, const TRect& R) {
     if (Item->ParentItem()) {
         const int PX = R.Left + Item->ParentItem()->Level() * FCaptionIndent + FCaptionIndent / 2;
         const int OwnX = R.Left + Item->Level() * FCaptionIndent + FCaptionIndent / 2 + 1;
-        Etched(PX, Mid, Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, Mid);
+        Etched(PX, Mid,
+               Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, Mid);
     }
 }
 
@@ -384,7 +387,8 @@ void TdaDataInspector::DrawCheckBox(TCanvas* C, TdaInspectorItem* Item, int ACol
         int State = Item->Checked() ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL;
         if (Item->ReadOnly || !Item->Enabled) {
             State += CBS_UNCHECKEDDISABLED - CBS_UNCHECKEDNORMAL;
-        } else if (ACol == Col() && FHotCell.X == ACol && FHotCell.Y == ARow && !ControlState().Contains(csPaintCopy)) {
+        } else if (ACol == Col() && FHotCell.X == ACol && FHotCell.Y == ARow &&
+                   !ControlState().Contains(csPaintCopy)) {
             // Lit while the mouse is over the cell of the current column.
             State += CBS_UNCHECKEDHOT - CBS_UNCHECKEDNORMAL;
         }
@@ -408,8 +412,8 @@ void TdaDataInspector::DrawIndicatorCell(int ACol, const TRect& R) {
         if (FIndicatorRow->TextAlignment() == taLeftJustify) T.Left += FCaptionIndent;
         T.Top += 1;
         const Cardinal A = FIndicatorRow->TextAlignment() == taRightJustify ? DT_RIGHT
-                           : FIndicatorRow->TextAlignment() == taCenter    ? DT_CENTER
-                                                                           : DT_LEFT;
+                           : FIndicatorRow->TextAlignment() == taCenter     ? DT_CENTER
+                                                                            : DT_LEFT;
         C->Brush()->SetStyle(bsClear);
         DrawText(C, FIndicatorRow->Caption(), T, A | DT_EXPANDTABS | DT_NOPREFIX);
         C->Brush()->SetStyle(bsSolid);
@@ -432,12 +436,13 @@ void TdaDataInspector::DrawIndicatorCell(int ACol, const TRect& R) {
     }
 }
 
-void TdaDataInspector::DoDrawDataCell(TdaInspectorItem* Item, bool ASelected, const TRect& R, bool& DefaultDrawing) {
+void TdaDataInspector::DoDrawDataCell(TdaInspectorItem* Item, bool ASelected, const TRect& R,
+                                      bool& DefaultDrawing) {
     if (OnDrawDataCell) OnDrawDataCell(this, Item, ASelected, R, DefaultDrawing);
 }
 
-void TdaDataInspector::DoDrawCaptionCell(TdaInspectorItem* Item, bool ASelected, const TRect& R, TRect& CaptionRect,
-                                         bool& DefaultTextDrawing) {
+void TdaDataInspector::DoDrawCaptionCell(TdaInspectorItem* Item, bool ASelected, const TRect& R,
+                                         TRect& CaptionRect, bool& DefaultTextDrawing) {
     if (OnDrawCaptionCell) OnDrawCaptionCell(this, Item, ASelected, R, CaptionRect, DefaultTextDrawing);
 }
 
@@ -527,7 +532,8 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (!Default) return;
     DoCalcDataPaintText(It, Text);
     if (TWinControl* CC = It->CustomControl();
-        CC && It->CustomControlAlwaysPaints && !(CC == FCustomEdit && FCustomEditCell.X == ACol && FCustomEditCell.Y == ARow)) {
+        CC && It->CustomControlAlwaysPaints &&
+        !(CC == FCustomEdit && FCustomEditCell.X == ACol && FCustomEditCell.Y == ARow)) {
         // A control that is not editing this cell shows its own image there.
         const TRect ER = EditorRect(ACol, ARow);
         if (ER.IsEmpty()) return;

@@ -155,7 +155,8 @@ void TdaCustomRichEdit::SetFrame(TdaEditFrame* Value) {
     FFrame->Assign(Value);
     // The new frame decides afresh what shows without the focus: the own colour comes back first
     // (a window made again during the assignment may have taken the old frame's colour).
-    if (LastColor != clNone && (Color() == OldNonFocus || Color() == FFrame->NonFocusColor)) SetColor(LastColor);
+    if (LastColor != clNone && (Color() == OldNonFocus || Color() == FFrame->NonFocusColor))
+        SetColor(LastColor);
     LastColor = clNone;
     if (HandleAllocated()) ShowNonFocusColor();
     SetEditRect();
@@ -181,13 +182,15 @@ void TdaCustomRichEdit::SetEditRect() {
         // As wide as the printed text will be: the page less its side margins, on the screen.
         TPrinter* P = Printer();
         const int PageWidth = P->DeviceCaps(PHYSICALWIDTH), PageHeight = P->DeviceCaps(PHYSICALHEIGHT);
-        const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX)), ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
+        const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX)),
+                  ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
         double Margins = PrintMargins()->Left() + PrintMargins()->Right();
         if (MeasurementUnits() == muCentimeters) Margins /= 2.537;
         Loc.Left = FGutterWidth;
         Loc.Top = 0;
-        Loc.Right = static_cast<int>((static_cast<double>(PageWidth) / ResX - Margins) * ScreenPixelsPerInch) +
-                    FGutterWidth + 4;
+        Loc.Right =
+            static_cast<int>((static_cast<double>(PageWidth) / ResX - Margins) * ScreenPixelsPerInch) +
+            FGutterWidth + 4;
         Loc.Bottom = static_cast<int>(static_cast<Int64>(PageHeight) * ScreenPixelsPerInch / ResY);
         // Margins wider than the page leave at least the gutter's column.
         Loc.Right = std::max(Loc.Right, Loc.Left + 1);
@@ -614,8 +617,10 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"PrintPreviewCaption", &TdaCustomRichEdit::PrintPreviewCaption,
                &TdaCustomRichEdit::SetPrintPreviewCaption);
     P.Property(u"Title", &TdaCustomRichEdit::Title, &TdaCustomRichEdit::SetTitle);
-    P.Property(u"UserSpeedButton1", &TdaCustomRichEdit::UserSpeedButton1, &TdaCustomRichEdit::SetUserSpeedButton1);
-    P.Property(u"UserSpeedButton2", &TdaCustomRichEdit::UserSpeedButton2, &TdaCustomRichEdit::SetUserSpeedButton2);
+    P.Property(u"UserSpeedButton1", &TdaCustomRichEdit::UserSpeedButton1,
+               &TdaCustomRichEdit::SetUserSpeedButton1);
+    P.Property(u"UserSpeedButton2", &TdaCustomRichEdit::UserSpeedButton2,
+               &TdaCustomRichEdit::SetUserSpeedButton2);
     P.Property(u"WantNavigationKeys", &TdaCustomRichEdit::WantNavigationKeys,
                &TdaCustomRichEdit::SetWantNavigationKeys)
         .Default(false);

@@ -28,7 +28,8 @@ class TSpeedButton;
 // The editor window of a control was created, shown, or is closing.
 using TdaOnRichEditDlgEvent = std::function<void(TdaRichEditForm* Form)>;
 // A command of the editor window's menu; DoDefault False: the handler did it instead.
-using TdaRTFNotifyEvent = std::function<void(TdaRichEditForm* Form, TdaCustomRichEdit* RichEdit, bool& DoDefault)>;
+using TdaRTFNotifyEvent =
+    std::function<void(TdaRichEditForm* Form, TdaCustomRichEdit* RichEdit, bool& DoDefault)>;
 using TdaURLOpenEvent =
     std::function<void(TdaCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
 DECLARE_ENUM(TdaRichEditParaOption, Byte, rpoAlignment, rpoBullet, rpoLeftIndent, rpoRightIndent,
@@ -56,9 +57,8 @@ DECLARE_ENUM(TdaRichEditOption, Byte, reoShowLoad, reoShowSaveAs, reoShowSaveExi
 using TdaRichEditOptions = TSet<TdaRichEditOption>;
 // The commands the default context menu offers.
 DECLARE_ENUM(TdaRichEditPopupOption, Byte, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste,
-             rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet,
-             rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject,
-             rpoPopupMSWordSpellCheck)
+             rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph,
+             rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck)
 using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
 DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
 using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
@@ -552,14 +552,14 @@ private:
     int FPrintPageSize = 1;
     String FTitle;
     TdaRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
-    TdaRichEditOptions FEditorOptions{reoShowSaveExit,      reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,
-                                      reoShowFormatBar,     reoShowToolBar,   reoShowStatusBar,    reoShowHints,
-                                      reoShowRuler,         reoShowInsertObject, reoShowSpellCheck, reoCloseOnEscape,
-                                      reoFlatButtons,       reoShowMainMenuIcons};
-    TdaRichEditPopupOptions FPopupOptions{rpoPopupEdit,      rpoPopupCut,          rpoPopupCopy,   rpoPopupPaste,
-                                          rpoPopupFont,      rpoPopupBullet,       rpoPopupParagraph, rpoPopupTabs,
-                                          rpoPopupFind,      rpoPopupReplace,      rpoPopupInsertObject,
-                                          rpoPopupMSWordSpellCheck};
+    TdaRichEditOptions FEditorOptions{
+        reoShowSaveExit,   reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,    reoShowFormatBar,
+        reoShowToolBar,    reoShowStatusBar, reoShowHints,        reoShowRuler,        reoShowInsertObject,
+        reoShowSpellCheck, reoCloseOnEscape, reoFlatButtons,      reoShowMainMenuIcons};
+    TdaRichEditPopupOptions FPopupOptions{rpoPopupEdit,      rpoPopupCut,          rpoPopupCopy,
+                                          rpoPopupPaste,     rpoPopupFont,         rpoPopupBullet,
+                                          rpoPopupParagraph, rpoPopupTabs,         rpoPopupFind,
+                                          rpoPopupReplace,   rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
 
     static void Published(TPublisher<TdaCustomRichEdit>& P);
 };

@@ -161,14 +161,15 @@ void TdaCustomRichEdit::GetParaFormat(TdaParaFormat2& Format) const {
     Format.cbSize = RichEditVersion() < 2 ? 156 : sizeof(TdaParaFormat2);
     if (!HandleAllocated()) return;
     const TRtfParaFormat F = Paragraph()->Format();
-    Format.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABSTOPS | PFM_NUMBERING;
+    Format.dwMask =
+        PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABSTOPS | PFM_NUMBERING;
     Format.wNumbering = static_cast<std::uint16_t>(F.Numbering);
     int Left = 0, Right = 0, First = 0;
     GetParaIndent(Left, Right, First);
     Format.dxStartIndent = First;
     Format.dxRightIndent = Right;
     Format.dxOffset = Left;
-    Format.wAlignment = F.Justify                        ? PFA_JUSTIFY
+    Format.wAlignment = F.Justify                       ? PFA_JUSTIFY
                         : F.Alignment == taRightJustify ? PFA_RIGHT
                         : F.Alignment == taCenter       ? PFA_CENTER
                                                         : PFA_LEFT;
@@ -176,7 +177,8 @@ void TdaCustomRichEdit::GetParaFormat(TdaParaFormat2& Format) const {
     for (int I = 0; I < Format.cTabCount; ++I)
         Format.rgxTabs[I] = F.Tabs[static_cast<std::size_t>(I)];
     if (Format.cbSize < sizeof(TdaParaFormat2)) return;
-    Format.dwMask |= PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+    Format.dwMask |=
+        PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
     Format.dySpaceBefore = F.SpaceBefore;
     Format.dySpaceAfter = F.SpaceAfter;
     // The rules of the record: 0 single, 1 one and a half, 2 double, 3 at least, 4 exactly,
@@ -365,28 +367,38 @@ void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {
     TdaRichEditPopupOptions O = PopupOptions();
     if (ClassName() != u"TdaDBRichEditMSWord" && !OnSpellCheck) O.Exclude(rpoPopupMSWordSpellCheck);
     const bool RO = GetReadOnly();
-    if (RO) O *= TdaRichEditPopupOptions{rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind};
+    if (RO)
+        O *= TdaRichEditPopupOptions{rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind};
     PopupEdit->SetCaption(RO ? L->ViewCaption : L->EditCaption);
     const std::pair<TMenuItem*, TdaRichEditPopupOption> Items[] = {
-        {PopupEdit, rpoPopupEdit},          {PopupCut, rpoPopupCut},
-        {PopupCopy, rpoPopupCopy},          {PopupPaste, rpoPopupPaste},
-        {PopupBold, rpoPopupBold},          {PopupItalic, rpoPopupItalic},
+        {PopupEdit, rpoPopupEdit},           {PopupCut, rpoPopupCut},
+        {PopupCopy, rpoPopupCopy},           {PopupPaste, rpoPopupPaste},
+        {PopupBold, rpoPopupBold},           {PopupItalic, rpoPopupItalic},
         {PopupUnderline, rpoPopupUnderline}, {PopupFont, rpoPopupFont},
-        {PopupBullet, rpoPopupBullet},      {PopupParagraph, rpoPopupParagraph},
-        {PopupTabs, rpoPopupTabs},          {PopupFind, rpoPopupFind},
-        {PopupReplace, rpoPopupReplace},    {PopupSpellCheck, rpoPopupMSWordSpellCheck}};
+        {PopupBullet, rpoPopupBullet},       {PopupParagraph, rpoPopupParagraph},
+        {PopupTabs, rpoPopupTabs},           {PopupFind, rpoPopupFind},
+        {PopupReplace, rpoPopupReplace},     {PopupSpellCheck, rpoPopupMSWordSpellCheck}};
     for (const auto& [Item, Option] : Items)
         Item->SetVisible(O.Contains(Option));
-    const bool Insert = O.Contains(rpoPopupInsertObject) && !FOleOptions.Contains(reoDisableOLE) && CanInsertObjects();
+    const bool Insert =
+        O.Contains(rpoPopupInsertObject) && !FOleOptions.Contains(reoDisableOLE) && CanInsertObjects();
     PopupInsertObject->SetVisible(Insert);
     auto Any = [&O](std::initializer_list<TdaRichEditPopupOption> Of) {
         return std::any_of(Of.begin(), Of.end(), [&O](auto X) { return O.Contains(X); });
     };
-    const auto FromBold = {rpoPopupBold,     rpoPopupItalic, rpoPopupUnderline, rpoPopupFont,
-                           rpoPopupBullet,   rpoPopupParagraph, rpoPopupTabs,   rpoPopupFind,
-                           rpoPopupReplace,  rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
-    const auto FromFont = {rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind,
-                           rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
+    const auto FromBold = {rpoPopupBold,
+                           rpoPopupItalic,
+                           rpoPopupUnderline,
+                           rpoPopupFont,
+                           rpoPopupBullet,
+                           rpoPopupParagraph,
+                           rpoPopupTabs,
+                           rpoPopupFind,
+                           rpoPopupReplace,
+                           rpoPopupInsertObject,
+                           rpoPopupMSWordSpellCheck};
+    const auto FromFont = {rpoPopupFont, rpoPopupBullet,  rpoPopupParagraph,    rpoPopupTabs,
+                           rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck};
     TdaRichEditPopupOptions Others = O;
     Others.Exclude(rpoPopupEdit);
     PopupSep1->SetVisible(O.Contains(rpoPopupEdit) && !Others.Empty());

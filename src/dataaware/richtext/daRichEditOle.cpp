@@ -182,7 +182,8 @@ void TdaCustomRichEdit::AdjustObjectMenu(TPopupMenu* Menu) {
         return Item;
     };
     OleMenuItemList.push_back(Add(Menu->Items(), u"-", nullptr));
-    OleMenuItemList.push_back(Add(Menu->Items(), daGlobalIntl->RichEdit()->PopupMenuLabels()->ObjectPropertiesCaption,
+    OleMenuItemList.push_back(Add(Menu->Items(),
+                                  daGlobalIntl->RichEdit()->PopupMenuLabels()->ObjectPropertiesCaption,
                                   [this] { ObjectPropertiesDialog(); }));
     TMenuItem* ObjectItem = Add(Menu->Items(), Object->FullUserType() + u" &Object", nullptr);
     OleMenuItemList.push_back(ObjectItem);
@@ -244,8 +245,8 @@ void TdaCustomRichEdit::GetDragDropEffect(bool Drag, int KeyState, int& Effect) 
 
 bool TdaCustomRichEdit::TakesDrop(IDataObject* Data) const {
     if (!Data || GetReadOnly()) return false;
-    return (Data->HasFormat(CF_HDROP) && !FOleOptions.Contains(reoDisableOLE)) || Data->HasFormat(CF_UNICODETEXT) ||
-           Data->HasFormat(RegisterClipboardFormat(u"Rich Text Format"));
+    return (Data->HasFormat(CF_HDROP) && !FOleOptions.Contains(reoDisableOLE)) ||
+           Data->HasFormat(CF_UNICODETEXT) || Data->HasFormat(RegisterClipboardFormat(u"Rich Text Format"));
 }
 
 bool TdaCustomRichEdit::DropData(IDataObject* Data, TPoint Client, int Effect) {
@@ -347,9 +348,13 @@ void TdaOleUILinkInfo::Store() {
     FRichEdit->PutObjectAt(FPosition, *FOleLink);
 }
 
-std::uintptr_t TdaOleUILinkInfo::GetNextLink(std::uintptr_t Link) { return Link == 0 ? 1 : 0; }
+std::uintptr_t TdaOleUILinkInfo::GetNextLink(std::uintptr_t Link) {
+    return Link == 0 ? 1 : 0;
+}
 
-int TdaOleUILinkInfo::GetLinkUpdateOptions() { return FOleLink->UpdateOptions(); }
+int TdaOleUILinkInfo::GetLinkUpdateOptions() {
+    return FOleLink->UpdateOptions();
+}
 
 HRESULT TdaOleUILinkInfo::SetLinkUpdateOptions(int UpdateOptions) {
     try {

@@ -166,8 +166,7 @@ void TdaCustomRichEdit::PrintPreview() {
 
 // ---- Page geometry ----------------------------------------------------------------------------
 
-TRichPageGeometry::TRichPageGeometry(TdaCustomRichEdit* ARichEdit, TPrinter* APrinter)
-    : RichEdit(ARichEdit) {
+TRichPageGeometry::TRichPageGeometry(TdaCustomRichEdit* ARichEdit, TPrinter* APrinter) : RichEdit(ARichEdit) {
     DpiX = APrinter->DeviceCaps(LOGPIXELSX);
     DpiY = APrinter->DeviceCaps(LOGPIXELSY);
     PageWidth = APrinter->DeviceCaps(PHYSICALWIDTH);
@@ -176,8 +175,8 @@ TRichPageGeometry::TRichPageGeometry(TdaCustomRichEdit* ARichEdit, TPrinter* APr
     OffsetY = APrinter->DeviceCaps(PHYSICALOFFSETY);
     const TRect& PR = RichEdit->PageRect;
     TextRect = PR.Right > PR.Left && PR.Bottom > PR.Top
-                   ? TRect(MulDiv(PR.Left, 1440, DpiX), MulDiv(PR.Top, 1440, DpiY), MulDiv(PR.Right, 1440, DpiX),
-                           MulDiv(PR.Bottom, 1440, DpiY))
+                   ? TRect(MulDiv(PR.Left, 1440, DpiX), MulDiv(PR.Top, 1440, DpiY),
+                           MulDiv(PR.Right, 1440, DpiX), MulDiv(PR.Bottom, 1440, DpiY))
                    : RichEdit->GetPrinterRect();
     Range.PixelsPerInchX = DpiX;
     Range.PixelsPerInchY = DpiY;

@@ -59,8 +59,8 @@ private:
 
 // Before a header or footer is drawn: the texts may be changed; DoDefault False draws nothing.
 using TdaRTFDrawHeaderFooter =
-    std::function<void(TObject* Sender, const TRect& DrawRect, int PageNumber, String& LeftText, String& CenterText,
-                       String& RightText, bool& DoDefault)>;
+    std::function<void(TObject* Sender, const TRect& DrawRect, int PageNumber, String& LeftText,
+                       String& CenterText, String& RightText, bool& DoDefault)>;
 
 class TdaCustomRichEdit;
 class TPrinter;

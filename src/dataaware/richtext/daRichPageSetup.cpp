@@ -10,12 +10,13 @@
 #include <cmath>
 #include <memory>
 
-const TdaPaperSize daPaperSizes[6] = {{1, u"Letter"}, {5, u"Legal"},  {7, u"Executive"},
-                                      {8, u"A3"},     {9, u"A4"},     {11, u"A5"}};
+const TdaPaperSize daPaperSizes[6] = {{1, u"Letter"}, {5, u"Legal"}, {7, u"Executive"},
+                                      {8, u"A3"},     {9, u"A4"},    {11, u"A5"}};
 
 namespace {
 
-TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Caption, int L, int Tp, TWinControl* Focus) {
+TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Caption, int L, int Tp,
+                  TWinControl* Focus) {
     auto* Lb = MakeControl<TLabel>(Owner, Parent, u"", L, Tp, 60, 13);
     Lb->SetCaption(Caption);
     Lb->SetFocusControl(Focus);
@@ -81,8 +82,8 @@ bool TdaPageSetupDialog::Execute() {
     F->TopEdit->SetText(Show(M->Top()));
     F->BottomEdit->SetText(Show(M->Bottom()));
     const int Paper = RichEdit1->EditWidth() == rewPrinterSize ? RichEdit1->PrintPageSize()
-                      : P->PaperSize() > 0                   ? P->PaperSize()
-                                                             : RichEdit1->PrintPageSize();
+                      : P->PaperSize() > 0                     ? P->PaperSize()
+                                                               : RichEdit1->PrintPageSize();
     for (int I = 0; I < static_cast<int>(std::size(daPaperSizes)); ++I)
         if (daPaperSizes[I].Code == Paper) F->PaperCombo->SetItemIndex(I);
     if (F->PaperCombo->ItemIndex() < 0) F->PaperCombo->SetItemIndex(0);

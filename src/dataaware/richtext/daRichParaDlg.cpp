@@ -34,7 +34,8 @@ bool ValidPosition(const TdaCustomRichEdit* R, const String& Text) {
     return Twips >= -daRichMaxPosition && Twips <= daRichMaxPosition;
 }
 
-TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp, TWinControl* Focus) {
+TLabel* MakeLabel(TWinControl* Parent, TComponent* Owner, const char16_t* Name, int L, int Tp,
+                  TWinControl* Focus) {
     auto* Lb = MakeControl<TLabel>(Owner, Parent, Name, L, Tp, 60, 13);
     Lb->SetAutoSize(true);
     Lb->SetFocusControl(Focus);
@@ -203,17 +204,18 @@ bool daRichParagraphDialogExecute(TdaCustomRichEdit* R) {
         else if (Rule >= 3)
             D->WithinParagraphEdit->SetText(R->RoundedFormatUnitStr(100, R->TwipsToUnits(F.LineSpacing)));
     } else {
-        for (TWinControl* C : std::initializer_list<TWinControl*>{D->BeforeParagraphEdit, D->AfterParagraphEdit,
-                                                                   D->WithinParagraphEdit, D->LineSpacingComboBox})
+        for (TWinControl* C :
+             std::initializer_list<TWinControl*>{D->BeforeParagraphEdit, D->AfterParagraphEdit,
+                                                 D->WithinParagraphEdit, D->LineSpacingComboBox})
             C->SetEnabled(false);
         D->BeforeParagraphEdit->SetText(u"0");
         D->AfterParagraphEdit->SetText(u"0");
         D->LineSpacingComboBox->SetItemIndex(0);
     }
-    const String Current = F.Justify                          ? T->AlignJustify
-                           : F.Alignment == taLeftJustify     ? T->AlignLeft
-                           : F.Alignment == taRightJustify    ? T->AlignRight
-                                                              : T->AlignCenter;
+    const String Current = F.Justify                       ? T->AlignJustify
+                           : F.Alignment == taLeftJustify  ? T->AlignLeft
+                           : F.Alignment == taRightJustify ? T->AlignRight
+                                                           : T->AlignCenter;
     D->AlignmentCombo->SetText(Current);
 
     if (D->ShowModal() != mrOk) return false;
@@ -236,8 +238,8 @@ bool daRichParagraphDialogExecute(TdaCustomRichEdit* R) {
     if (Align->IndexOf(Alignment) < 0) Alignment = Current;
     R->SetParaFormat({rpoAlignment, rpoLeftIndent, rpoRightIndent, rpoFirstLineIndent, rpoSpaceBefore,
                       rpoSpaceAfter, rpoLineSpacing},
-                     Alignment, false, NewOffset, R->UnitStrToTwips(D->RightEdit->Text()), NewStart, 0, nullptr,
-                     R->UnitStrToTwips(D->BeforeParagraphEdit->Text()),
+                     Alignment, false, NewOffset, R->UnitStrToTwips(D->RightEdit->Text()), NewStart, 0,
+                     nullptr, R->UnitStrToTwips(D->BeforeParagraphEdit->Text()),
                      R->UnitStrToTwips(D->AfterParagraphEdit->Text()), Spacing, Rule);
     return true;
 }
@@ -384,6 +386,7 @@ bool daRichTabDialogExecute(TdaCustomRichEdit* R) {
     TStrings* Items = D->ListBox1->Items();
     for (int I = 0; I < Items->Count(); ++I)
         Tabs.push_back(R->UnitStrToTwips(StripUnits(Items->Strings(I))));
-    R->SetParaFormat({rpoTabs}, String(), false, 0, 0, 0, static_cast<int>(Tabs.size()), Tabs.data(), 0, 0, 0, 0);
+    R->SetParaFormat({rpoTabs}, String(), false, 0, 0, 0, static_cast<int>(Tabs.size()), Tabs.data(), 0, 0, 0,
+                     0);
     return true;
 }

@@ -16,8 +16,13 @@
 namespace {
 
 // The zoom combo's entries: shown text, TAB, value.
-constexpr const char16_t* ZoomItems[] = {u"500%\t500", u"200%\t200", u"100%\t100", u"75%\t75", u"50%\t50",
-                                         u"Fit Width\tFitWidth", u"Whole Page\tWholePage"};
+constexpr const char16_t* ZoomItems[] = {u"500%\t500",
+                                         u"200%\t200",
+                                         u"100%\t100",
+                                         u"75%\t75",
+                                         u"50%\t50",
+                                         u"Fit Width\tFitWidth",
+                                         u"Whole Page\tWholePage"};
 constexpr int FitWidthItem = 5;
 
 // The combo made as wide as its longest shown item needs beside its button (never narrower than
@@ -38,7 +43,8 @@ void FitComboToItems(TdaDBComboBox* Combo) {
 
 } // namespace
 
-TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner) : TForm(AOwner), FMetafile(std::make_unique<TMetafile>()) {
+TdaRtfPreviewForm::TdaRtfPreviewForm(TComponent* AOwner)
+    : TForm(AOwner), FMetafile(std::make_unique<TMetafile>()) {
     BuildForm([&] {
         SetName(u"daRtfPreviewForm");
         SetCaption(u"Print Preview");

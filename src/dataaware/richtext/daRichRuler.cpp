@@ -123,7 +123,8 @@ void TdaRulerPanel::UpdateDragIcons() {
     if (!RichEdit || !LeftDragButton) return;
     int Left, Right, First;
     RichEdit->GetParaIndent(Left, Right, First);
-    LeftDragButton->SetLeft(TwipsToPx(Left) + TwipsToPx(First) + RulerRect.Left - LeftDragButton->Width() / 2);
+    LeftDragButton->SetLeft(TwipsToPx(Left) + TwipsToPx(First) + RulerRect.Left -
+                            LeftDragButton->Width() / 2);
     RightDragButton->SetLeft(RulerRect.Right - TwipsToPx(Right) - RightDragButton->Width() / 2);
     FirstLineDragButton->SetLeft(TwipsToPx(First) + RulerRect.Left - FirstLineDragButton->Width() / 2);
 }
@@ -150,7 +151,8 @@ void TdaRulerPanel::UpdateRulerProp(TObject* Sender) {
     const int First = PxToTwips(FirstLineDragButton->Left() - FirstLineDragButton->MinValue);
     if (Sender == RightDragButton) {
         const int Right = PxToTwips(RightDragButton->MaxValue - RightDragButton->Left());
-        RichEdit->SetParaFormat(TdaRichEditParaOptions{rpoRightIndent}, u"", false, 0, Right, 0, 0, nullptr, 0, 0, 0, 0);
+        RichEdit->SetParaFormat(TdaRichEditParaOptions{rpoRightIndent}, u"", false, 0, Right, 0, 0, nullptr,
+                                0, 0, 0, 0);
     } else {
         // The lines after the first are set by their offset from the first line.
         RichEdit->SetParaFormat(TdaRichEditParaOptions{rpoLeftIndent, rpoFirstLineIndent}, u"", false,
@@ -185,7 +187,8 @@ void TdaRulerPanel::Paint() {
     for (int S = 0; S < Length; ++S) {
         if (S > 0) {
             const String T = IntToStr(S);
-            C->TextOut(RulerRect.Left + static_cast<int>(S * PPU) - C->TextWidth(T) / 2, RulerRect.Top + 3, T);
+            C->TextOut(RulerRect.Left + static_cast<int>(S * PPU) - C->TextWidth(T) / 2, RulerRect.Top + 3,
+                       T);
         }
         for (int I = 1; I < N; ++I) {
             if (double(I) / N + S >= Length) break;

@@ -137,7 +137,8 @@ TdaRtfConverterList::TdaRtfConverterList(bool Import)
     }
 }
 
-void TdaRtfConverterList::GetConverterList(HKEY Root, const String& Path, bool Import, const String& AppName) {
+void TdaRtfConverterList::GetConverterList(HKEY Root, const String& Path, bool Import,
+                                           const String& AppName) {
     TRegistry Reg;
     Reg.SetRootKey(Root);
     const String Key = Path + (Import ? u"Import" : u"Export");
@@ -203,7 +204,9 @@ TdaRTFConverter::TdaRTFConverter(std::uintptr_t Wnd, const String& LibPath) {
     }
 }
 
-TdaRTFConverter::~TdaRTFConverter() { Unload(); }
+TdaRTFConverter::~TdaRTFConverter() {
+    Unload();
+}
 
 void TdaRTFConverter::Unload() {
     if (FLibrary) {
@@ -223,7 +226,8 @@ void TdaRTFConverter::Unload() {
     RegisterConverter = nullptr;
 }
 
-int TdaRTFConverter::ForeignToRTF(TdaCustomRichEdit* RichEdit, const String& FilePath, const String& FormatClass) {
+int TdaRTFConverter::ForeignToRTF(TdaCustomRichEdit* RichEdit, const String& FilePath,
+                                  const String& FormatClass) {
     // A converter that did not load has nothing to convert with.
     if (!ForeignToRtf32) return -14;
     TMemoryStream Stream;
@@ -246,7 +250,8 @@ int TdaRTFConverter::ForeignToRTF(TdaCustomRichEdit* RichEdit, const String& Fil
     return Result;
 }
 
-int TdaRTFConverter::RTFToForeign(TdaCustomRichEdit* RichEdit, const String& FilePath, const String& FormatClass) {
+int TdaRTFConverter::RTFToForeign(TdaCustomRichEdit* RichEdit, const String& FilePath,
+                                  const String& FormatClass) {
     if (!RtfToForeign32) return -14;
     TMemoryStream Stream;
     try {
@@ -335,5 +340,6 @@ void TdaCustomRichEdit::Import(const String& Format, const String& FileName) {
 }
 
 void TdaCustomRichEdit::Export(const String& Format, const String& FileName) {
-    Convert(this, false, Format, [&](TdaRTFConverter& C) { return C.RTFToForeign(this, FileName, String()); });
+    Convert(this, false, Format,
+            [&](TdaRTFConverter& C) { return C.RTFToForeign(this, FileName, String()); });
 }

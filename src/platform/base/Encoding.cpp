@@ -78,9 +78,9 @@ TEncoding* TEncoding::ANSI() {
 }
 
 bool TEncoding::IsStandardEncoding(const TEncoding* Encoding) {
-    return Encoding && (Encoding == UTF8() || Encoding == Unicode() || Encoding == BigEndianUnicode() ||
-                        Encoding == Default() || Encoding == ANSI() || Encoding == ASCII() ||
-                        Encoding == UTF7());
+    return Encoding &&
+           (Encoding == UTF8() || Encoding == Unicode() || Encoding == BigEndianUnicode() ||
+            Encoding == Default() || Encoding == ANSI() || Encoding == ASCII() || Encoding == UTF7());
 }
 
 TEncoding* TEncoding::ASCII() {
@@ -291,7 +291,8 @@ TBytes TANSIEncoding::GetBytes(const String& S) const {
         } else {
             Out.push_back('?');
             // One character outside the BMP is one '?', not two.
-            if (Utf8Detail::IsHighSurrogate(S[I]) && I + 1 < S.size() && Utf8Detail::IsLowSurrogate(S[I + 1])) ++I;
+            if (Utf8Detail::IsHighSurrogate(S[I]) && I + 1 < S.size() && Utf8Detail::IsLowSurrogate(S[I + 1]))
+                ++I;
         }
     }
     return Out;

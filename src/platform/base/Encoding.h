@@ -23,7 +23,7 @@ public:
     static TEncoding* Unicode();          // UTF-16 little-endian, preamble FF FE
     static TEncoding* BigEndianUnicode(); // UTF-16 big-endian, preamble FE FF
     static TEncoding* Default();          // the system code page for INI files and logs: UTF-8, no preamble
-    static TEncoding* ANSI(); // Windows-1252 by our own table, one byte per character, no preamble
+    static TEncoding* ANSI();  // Windows-1252 by our own table, one byte per character, no preamble
     static TEncoding* ASCII(); // 7-bit ASCII, no preamble
     static TEncoding* UTF7();  // UTF-7, no preamble
 

@@ -146,7 +146,8 @@ void TWriter::WriteIdent(const String& Ident) {
     }
 }
 
-void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
+                             bool HasData) {
     if (!HasData || !WriteData) return;
     WriteName(FPropPath + Name);
     WriteData(this);
@@ -561,7 +562,8 @@ void TReader::ReadProperty(TPersistent* Instance) {
         Target = Sub;
         Name = Name.substr(Dot + 1);
     }
-    if (auto* Lines = dynamic_cast<TStrings*>(Target); Lines && Target != Instance && SameText(Name, u"Strings")) {
+    if (auto* Lines = dynamic_cast<TStrings*>(Target);
+        Lines && Target != Instance && SameText(Name, u"Strings")) {
         TUpdateBracket Update(*Lines);
         Lines->Clear();
         ReadListBegin();

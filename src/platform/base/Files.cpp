@@ -494,7 +494,9 @@ bool IsSuffixChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
 }
 
-bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+bool SameFile(const struct stat& A, const struct stat& B) {
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
 
 // Temporary files of earlier saves of the same target whose writer was killed before it could
 // remove them ("." name "." and a suffix of RandomSuffix's, beside the target). A live writer

@@ -671,7 +671,8 @@ String FormatSection(const String& Section, double V, bool Minus, const TFormatS
         std::string D = FixedDigits(M, Decimals);
         String Int(D.begin(), D.end() - Decimals);
         String Frac(D.end() - Decimals, D.end());
-        while (static_cast<int>(Frac.size()) > DecZeros && !Frac.empty() && Frac.back() == u'0') Frac.pop_back();
+        while (static_cast<int>(Frac.size()) > DecZeros && !Frac.empty() && Frac.back() == u'0')
+            Frac.pop_back();
         Number = Int + (Frac.empty() ? String() : String(1, FS.DecimalSeparator) + Frac);
         String E = String(1, ExpChar) + (Exp < 0 ? u"-" : ExpPlus ? u"+" : u"");
         std::string ED = std::to_string(std::abs(Exp));
@@ -681,7 +682,8 @@ String FormatSection(const String& Section, double V, bool Minus, const TFormatS
         std::string D = FixedDigits(V, Decimals);
         std::string IntD(D.begin(), D.end() - Decimals);
         String Frac(D.end() - Decimals, D.end());
-        while (static_cast<int>(Frac.size()) > DecZeros && Frac.back() == u'0') Frac.pop_back();
+        while (static_cast<int>(Frac.size()) > DecZeros && Frac.back() == u'0')
+            Frac.pop_back();
         IntD.erase(0, std::min(IntD.find_first_not_of('0'), IntD.size()));
         if (static_cast<int>(IntD.size()) < IntZeros) IntD.insert(0, IntZeros - IntD.size(), '0');
         String Int;
@@ -712,12 +714,15 @@ String FormatSection(const String& Section, double V, bool Minus, const TFormatS
         }
         return R;
     };
-    return (Minus ? u"-" : u"") + Literal(0, First) + Number + Literal(Last + 1, static_cast<int>(Section.size()));
+    return (Minus ? u"-" : u"") + Literal(0, First) + Number +
+           Literal(Last + 1, static_cast<int>(Section.size()));
 }
 
 } // namespace
 
-String FormatFloat(const String& Fmt, double Value) { return FormatFloat(Fmt, Value, FormatSettings); }
+String FormatFloat(const String& Fmt, double Value) {
+    return FormatFloat(Fmt, Value, FormatSettings);
+}
 
 String FormatFloat(const String& Fmt, double Value, const TFormatSettings& FS) {
     if (!std::isfinite(Value)) return Value != Value ? u"NAN" : Value > 0 ? u"INF" : u"-INF";

@@ -32,12 +32,22 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-inline TPoint Point(int X, int Y) { return {X, Y}; }
-inline TRect Rect(int Left, int Top, int Right, int Bottom) { return {Left, Top, Right, Bottom}; }
-inline TRect Bounds(int Left, int Top, int Width, int Height) { return {Left, Top, Left + Width, Top + Height}; }
+inline TPoint Point(int X, int Y) {
+    return {X, Y};
+}
+inline TRect Rect(int Left, int Top, int Right, int Bottom) {
+    return {Left, Top, Right, Bottom};
+}
+inline TRect Bounds(int Left, int Top, int Width, int Height) {
+    return {Left, Top, Left + Width, Top + Height};
+}
 
-inline bool PtInRect(const TRect& R, const TPoint& P) { return R.Contains(P); }
-inline bool IsRectEmpty(const TRect& R) { return R.IsEmpty(); }
+inline bool PtInRect(const TRect& R, const TPoint& P) {
+    return R.Contains(P);
+}
+inline bool IsRectEmpty(const TRect& R) {
+    return R.IsEmpty();
+}
 inline void OffsetRect(TRect& R, int DX, int DY) {
     R.Left += DX;
     R.Right += DX;

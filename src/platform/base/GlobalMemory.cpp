@@ -27,7 +27,9 @@ TTable& Table() {
     return *T;
 }
 
-std::uintptr_t Key(HGLOBAL Mem) { return reinterpret_cast<std::uintptr_t>(Mem); }
+std::uintptr_t Key(HGLOBAL Mem) {
+    return reinterpret_cast<std::uintptr_t>(Mem);
+}
 
 } // namespace
 

@@ -63,8 +63,10 @@ String TIniDocument::KeyOf(const String& Name) const {
     // Every key read or written passes here: plain ASCII is folded in the one copy it needs.
     String R(N);
     for (Char& C : R)
-        if (C >= 0x80) return CaseKey(R);
-        else if (C >= u'A' && C <= u'Z') C = Char(C + 32);
+        if (C >= 0x80)
+            return CaseKey(R);
+        else if (C >= u'A' && C <= u'Z')
+            C = Char(C + 32);
     return R;
 }
 

@@ -46,7 +46,8 @@ bool TKeyIndex::Add(StringView Key, size_t Position) {
     const uint32_t Tag = TagOf(HashOf(Key));
     TSlot& S = FSlots[SlotOf(Key, Tag)];
     if (S.Used()) return false;
-    FEntries.push_back(TEntry{static_cast<uint32_t>(FText.size()), static_cast<uint32_t>(Key.size()), Position});
+    FEntries.push_back(
+        TEntry{static_cast<uint32_t>(FText.size()), static_cast<uint32_t>(Key.size()), Position});
     S.Tag = Tag;
     S.Entry = static_cast<uint32_t>(FEntries.size());
     FText += Key;

@@ -39,4 +39,6 @@ bool FreeLibrary(HMODULE Module) {
     return false;
 }
 
-String LastLibraryError() { return LastError; }
+String LastLibraryError() {
+    return LastError;
+}

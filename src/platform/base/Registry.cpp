@@ -280,7 +280,8 @@ std::vector<String> TRegistry::GetKeyNames() {
 
 // ---- TRegIniFile ----
 
-TRegIniFile::TRegIniFile(const String& FileName) : TCustomIniFile(FileName), FReg(std::make_unique<TRegistry>()) {}
+TRegIniFile::TRegIniFile(const String& FileName)
+    : TCustomIniFile(FileName), FReg(std::make_unique<TRegistry>()) {}
 
 TRegIniFile::~TRegIniFile() = default;
 
@@ -299,7 +300,8 @@ String TRegIniFile::ReadString(const String& Section, const String& Ident, const
 }
 
 void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
-    if (!FReg->OpenKey(KeyOf(Section), true)) throw ERegistryException(u"Failed to create key " + KeyOf(Section));
+    if (!FReg->OpenKey(KeyOf(Section), true))
+        throw ERegistryException(u"Failed to create key " + KeyOf(Section));
     FReg->WriteString(Ident, Value);
     FReg->CloseKey();
 }
@@ -318,7 +320,9 @@ std::vector<String> TRegIniFile::ReadSectionKeys(const String& Section) const {
     return Names;
 }
 
-void TRegIniFile::EraseSection(const String& Section) { FReg->DeleteKey(KeyOf(Section)); }
+void TRegIniFile::EraseSection(const String& Section) {
+    FReg->DeleteKey(KeyOf(Section));
+}
 
 void TRegIniFile::DeleteKey(const String& Section, const String& Ident) {
     if (!FReg->OpenKey(KeyOf(Section), false)) return;

@@ -183,7 +183,8 @@ TPropInfo& AddProperty(TPublishTarget& Target, const String& Name, const TTypeIn
 
 void CheckTypeOverride(const TTypeInfo* Current, const TTypeInfo* Override) {
     auto IsText = [](const TTypeInfo* T) {
-        return T && (T->Kind == tkString || T->Kind == tkLString || T->Kind == tkWString || T->Kind == tkUString);
+        return T &&
+               (T->Kind == tkString || T->Kind == tkLString || T->Kind == tkWString || T->Kind == tkUString);
     };
     if (IsText(Current) && IsText(Override)) return;
     ASSERT_MSG(Override && Override->Kind == Current->Kind,

@@ -382,13 +382,17 @@ template <class F> struct TMethodCode;
 template <class R, class C, class... A> struct TMethodCode<R (C::*)(A...)> {
     using Type = std::function<R(TObject*, A...)>;
     template <class T> static Type Make(R (C::*M)(A...)) {
-        return [M](TObject* Self, A... Args) -> R { return (static_cast<T*>(Self)->*M)(std::forward<A>(Args)...); };
+        return [M](TObject* Self, A... Args) -> R {
+            return (static_cast<T*>(Self)->*M)(std::forward<A>(Args)...);
+        };
     }
 };
 template <class R, class C, class... A> struct TMethodCode<R (C::*)(A...) const> {
     using Type = std::function<R(TObject*, A...)>;
     template <class T> static Type Make(R (C::*M)(A...) const) {
-        return [M](TObject* Self, A... Args) -> R { return (static_cast<T*>(Self)->*M)(std::forward<A>(Args)...); };
+        return [M](TObject* Self, A... Args) -> R {
+            return (static_cast<T*>(Self)->*M)(std::forward<A>(Args)...);
+        };
     }
 };
 

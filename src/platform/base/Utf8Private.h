@@ -44,19 +44,21 @@ inline int Decode(const unsigned char* P, const unsigned char* End, char32_t& Cp
     } else {
         return 0;
     }
-    if (End - P <= Extra)
-        return 0;
+    if (End - P <= Extra) return 0;
     for (int K = 1; K <= Extra; ++K) {
         unsigned char C = P[K];
-        if (K == 1 ? (C < Lo || C > Hi) : (C & 0xC0) != 0x80)
-            return 0;
+        if (K == 1 ? (C < Lo || C > Hi) : (C & 0xC0) != 0x80) return 0;
         Cp = (Cp << 6) | (C & 0x3F);
     }
     return Extra + 1;
 }
 
-inline bool IsHighSurrogate(char32_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-inline bool IsLowSurrogate(char32_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+inline bool IsHighSurrogate(char32_t C) {
+    return C >= 0xD800 && C <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char32_t C) {
+    return C >= 0xDC00 && C <= 0xDFFF;
+}
 
 // Writes Cp as one or two UTF-16 units at Dst and moves Dst past them.
 inline void PutUtf16(Char*& Dst, char32_t Cp) {

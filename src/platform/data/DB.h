@@ -564,11 +564,11 @@ private:
     TFieldDefs FFieldDefs;
     TIndexDefs FIndexDefs;
     TFields FFields;
-    std::vector<TField*> FDefaultFields; // made by CreateFields, freed on close
-    std::vector<Int64> FView;            // record ids in order, after the filter
+    std::vector<TField*> FDefaultFields;               // made by CreateFields, freed on close
+    std::vector<Int64> FView;                          // record ids in order, after the filter
     mutable std::unordered_map<Int64, int> FViewIndex; // position of each id of FView, when indexed
     mutable bool FViewIndexed = false;
-    int FPos = -1;                       // current position in FView
+    int FPos = -1; // current position in FView
     bool FBof = true, FEof = true, FReadOnly = false, FModified = false, FFiltered = false;
     TBuffer FCurrent, FEditBuffer, FOther;
     int FOtherPos = -1;

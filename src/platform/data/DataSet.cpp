@@ -13,8 +13,8 @@ using namespace DBDetail;
 
 struct TDataSet::TFilterNode {
     enum TKind { nkOr, nkAnd, nkNot, nkCompare, nkField, nkLiteral, nkUpper, nkLike, nkIsNull } Kind;
-    String Op;          // for comparisons
-    Char Escape = 0;    // for LIKE: the character that makes the next one plain
+    String Op;            // for comparisons
+    Char Escape = 0;      // for LIKE: the character that makes the next one plain
     bool Negated = false; // NOT LIKE, IS NOT NULL
     String Name;
     Variant Literal;
@@ -40,7 +40,7 @@ bool LikeMatches(const String& Text, const String& Pattern, Char Escape) {
     while (T < Text.size()) {
         if (P < Pattern.size()) {
             Char C = Pattern[P];
-            if (C == u'%' ) {
+            if (C == u'%') {
                 StarP = ++P;
                 StarT = T;
                 continue;
@@ -479,12 +479,14 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
                 Variant L = Eval(*N.Left), R = Eval(*N.Right);
                 // A date field against a text: the text is a date, time or date-time in the
                 // locale's form (as the field shows its value).
-                if (TField* F = FieldOf(*N.Left); F && !L.IsClear() && R.VarType() == varString &&
-                                                  (F->DataType() == ftDate || F->DataType() == ftTime ||
-                                                   F->DataType() == ftDateTime || F->DataType() == ftTimeStamp)) {
+                if (TField* F = FieldOf(*N.Left);
+                    F && !L.IsClear() && R.VarType() == varString &&
+                    (F->DataType() == ftDate || F->DataType() == ftTime || F->DataType() == ftDateTime ||
+                     F->DataType() == ftTimeStamp)) {
                     TDateTime D;
                     const String T = Trim(R.AsString());
-                    if ((F->DataType() == ftTime && TryStrToTime(T, D)) || TryStrToDateTime(T, D) || TryStrToDate(T, D))
+                    if ((F->DataType() == ftTime && TryStrToTime(T, D)) || TryStrToDateTime(T, D) ||
+                        TryStrToDate(T, D))
                         R = double(D);
                 }
                 if (L.IsClear() || R.IsClear()) {

@@ -100,9 +100,8 @@ void TSQLiteDataSet::InternalOpen() {
     auto Undo = TScopeExit([&] { InternalClose(); });
     // The file must exist: opening never creates one.
     // One connection per dataset, used by one thread at a time: no lock around every call.
-    if (sqlite3_open_v2(StringToUtf8(FDatabaseName).c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(StringToUtf8(FDatabaseName).c_str(), &FDb,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         Fail(FDatabaseName);
     PrepareConnection();
     if (!FSQL.empty()) {
@@ -152,7 +151,9 @@ void UnicodeUpper(sqlite3_context* Ctx, int, sqlite3_value** Args) {
         }
         if (C >= 'a' && C <= 'z') C = char(C - 32);
     }
-    if (!Ascii) Out = StringToUtf8(AnsiUpperCase(Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
+    if (!Ascii)
+        Out = StringToUtf8(AnsiUpperCase(
+            Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
     sqlite3_result_text(Ctx, Out.data(), int(Out.size()), SQLITE_TRANSIENT);
 }
 
@@ -164,8 +165,8 @@ void TSQLiteDataSet::PrepareConnection() {
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const char* Name : {"upper", "UPPER"})
-        sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper, nullptr,
-                                nullptr);
+        sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper,
+                                nullptr, nullptr);
 }
 
 void TSQLiteDataSet::RunQuery() {
@@ -182,7 +183,8 @@ void TSQLiteDataSet::RunQuery() {
     std::vector<TFieldType> Types(size_t(Columns), ftString);
     std::vector<int> Sizes(size_t(Columns), 0);
     for (int I = 0; I < Columns; ++I)
-        if (const char* Decl = sqlite3_column_decltype(S, I)) Types[size_t(I)] = TypeOfColumn(Utf8ToString(Decl), Sizes[size_t(I)]);
+        if (const char* Decl = sqlite3_column_decltype(S, I))
+            Types[size_t(I)] = TypeOfColumn(Utf8ToString(Decl), Sizes[size_t(I)]);
     std::vector<std::vector<Variant>> Rows;
     int Rc;
     bool First = true;
@@ -192,8 +194,10 @@ void TSQLiteDataSet::RunQuery() {
             for (int I = 0; I < Columns; ++I)
                 if (!sqlite3_column_decltype(S, I)) {
                     const int T = sqlite3_column_type(S, I);
-                    Types[size_t(I)] = T == SQLITE_INTEGER ? ftLargeint : T == SQLITE_FLOAT ? ftFloat
-                                                           : T == SQLITE_BLOB  ? ftBlob : ftMemo;
+                    Types[size_t(I)] = T == SQLITE_INTEGER ? ftLargeint
+                                       : T == SQLITE_FLOAT ? ftFloat
+                                       : T == SQLITE_BLOB  ? ftBlob
+                                                           : ftMemo;
                 }
         }
         First = false;
@@ -215,8 +219,9 @@ void TSQLiteDataSet::RunQuery() {
                 break;
             }
             default:
-                Row[size_t(I)] = Utf8ToString(std::string_view(
-                    reinterpret_cast<const char*>(sqlite3_column_text(S, I)), size_t(sqlite3_column_bytes(S, I))));
+                Row[size_t(I)] =
+                    Utf8ToString(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, I)),
+                                                  size_t(sqlite3_column_bytes(S, I))));
             }
         }
         Rows.push_back(std::move(Row));
@@ -405,7 +410,8 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
     // The highest rowid is found without a scan and, rows seldom being deleted, is near the
     // count: one allocation instead of a vector grown (and copied) a doubling at a time.
     if (sqlite3_stmt* Top = Prepare(u"SELECT max(rowid) FROM " + Quoted(FTableName))) {
-        if (sqlite3_step(Top) == SQLITE_ROW) Ids.reserve(size_t(std::clamp<Int64>(sqlite3_column_int64(Top, 0), 0, 1 << 24)));
+        if (sqlite3_step(Top) == SQLITE_ROW)
+            Ids.reserve(size_t(std::clamp<Int64>(sqlite3_column_int64(Top, 0), 0, 1 << 24)));
         sqlite3_finalize(Top);
     }
     int Rc;
@@ -428,7 +434,8 @@ void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
             const TFieldType T = FieldDefs()[int(I)].DataType;
             Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !Row[I].IsClear()
                             ? Variant::FromDateTime(Row[I].AsFloat())
-                            : T == ftBoolean && !Row[I].IsClear() ? Variant(Row[I].AsInt64() != 0) : Row[I];
+                        : T == ftBoolean && !Row[I].IsClear() ? Variant(Row[I].AsInt64() != 0)
+                                                              : Row[I];
         }
         return;
     }
@@ -538,7 +545,8 @@ void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant
             // record before had (a scan reads every cell). The text is asked for before its
             // length, which is the length of the form last asked for.
             const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
-            AppendUtf8(Values[size_t(I)].ResetString(), std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
+            AppendUtf8(Values[size_t(I)].ResetString(),
+                       std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
         }
         }
     }

@@ -336,7 +336,6 @@ void LinkClientToAction(TClient* Client, std::unique_ptr<TLink>& Link, TBasicAct
     Value->FreeNotification(Client);
 }
 
-
 // The idle-time update: every action of every action list that is not suspended runs its
 // update (OnUpdate), in the order the actions were created.
 void IdleUpdateActions();

@@ -314,7 +314,8 @@ void TBitBtn::Paint() {
 
 // ---- TSpeedButton ---------------------------------------------------------------------------------
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
     SetBounds(0, 0, 23, 22);
     // The button clicks itself on the release (no click events of the control).
     SetControlStyle(TControlStyle{csCaptureMouse, csDoubleClicks});
@@ -383,7 +384,8 @@ void TSpeedButton::SetAllowAllUp(bool Value) {
     // The group shares the choice.
     if (!Parent() || FGroupIndex == 0) return;
     for (int I = 0; I < Parent()->ControlCount(); ++I)
-        if (auto* B = dynamic_cast<TSpeedButton*>(Parent()->Controls(I)); B && B != this && B->FGroupIndex == FGroupIndex)
+        if (auto* B = dynamic_cast<TSpeedButton*>(Parent()->Controls(I));
+            B && B != this && B->FGroupIndex == FGroupIndex)
             B->FAllowAllUp = Value;
 }
 
@@ -468,7 +470,8 @@ void TSpeedButton::Paint() {
     int GW = 0, GH = 0;
     if (!FGlyph->Empty()) {
         if (!FImages) {
-            FImages = std::make_unique<TImageList>(std::max(1, FGlyph->Width() / FNumGlyphs), FGlyph->Height());
+            FImages =
+                std::make_unique<TImageList>(std::max(1, FGlyph->Width() / FNumGlyphs), FGlyph->Height());
             FImages->AddMasked(FGlyph.get(), clDefault);
         }
         GW = FImages->Width();
@@ -483,8 +486,10 @@ void TSpeedButton::Paint() {
         int Index = 0;
         bool DrawEnabled = true;
         if (!Enabled()) {
-            if (FNumGlyphs >= 2) Index = 1;
-            else DrawEnabled = false;
+            if (FNumGlyphs >= 2)
+                Index = 1;
+            else
+                DrawEnabled = false;
         } else if (FState == bsDown && FNumGlyphs >= 3) {
             Index = 2;
         } else if (FState == bsExclusive && FNumGlyphs >= 4) {

@@ -270,10 +270,9 @@ struct TCanvasPrivate {
         Painter.setRenderHint(QPainter::TextAntialiasing, Held.Antialiased);
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
         const bool Inside = Shape.IsBox && Shape.Box.translated(Origin.X, Origin.Y).contains(Held.Ink);
-        const bool Direct =
-            Held.Antialiased && Held.Engine &&
-            WriteGlyphs(*Held.Engine, Held.Slot, Held.Glyphs, Held.Positions, Held.Color,
-                        Inside ? Shape.Box.translated(Origin.X, Origin.Y) : Held.Ink);
+        const bool Direct = Held.Antialiased && Held.Engine &&
+                            WriteGlyphs(*Held.Engine, Held.Slot, Held.Glyphs, Held.Positions, Held.Color,
+                                        Inside ? Shape.Box.translated(Origin.X, Origin.Y) : Held.Ink);
         if (!Direct) {
             if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
             DrawGlyphList(Painter, Held.Font, Held.Glyphs, Held.Positions, Held.Color,
@@ -619,9 +618,11 @@ void BindScaledCanvas(TCanvas* Canvas, QPaintDevice* Device, QPointF Origin, qre
     D.Painter.translate(Origin);
     D.Painter.scale(ScaleX, ScaleY);
     // What the device and its owner allow, in logical units (rounded outwards).
-    const QRectF Allowed = D.Painter.transform().inverted().mapRect(QRectF(DeviceClip & QRect(0, 0, Device->width(), Device->height())));
+    const QRectF Allowed = D.Painter.transform().inverted().mapRect(
+        QRectF(DeviceClip & QRect(0, 0, Device->width(), Device->height())));
     D.DeviceArea = Allowed.toAlignedRect();
-    D.OwnerClip = QRegion(D.DeviceArea) & QRect(LogicalClip.Left, LogicalClip.Top, LogicalClip.Width(), LogicalClip.Height());
+    D.OwnerClip = QRegion(D.DeviceArea) &
+                  QRect(LogicalClip.Left, LogicalClip.Top, LogicalClip.Width(), LogicalClip.Height());
     D.ApplyClip();
 }
 
@@ -1058,7 +1059,8 @@ void TCanvas::FillRect(const TRect& Rect) {
                 // fewer lines.
                 constexpr int Band = 64;
                 for (int Top = Area.top(); Top <= Area.bottom(); Top += Band)
-                    P.fillRect(QRect(Area.left(), Top, Area.width(), std::min(Band, Area.bottom() + 1 - Top)), Brush);
+                    P.fillRect(QRect(Area.left(), Top, Area.width(), std::min(Band, Area.bottom() + 1 - Top)),
+                               Brush);
             }
         }
     }

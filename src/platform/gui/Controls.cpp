@@ -1311,13 +1311,13 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 
 // A window with no parent of its own: a form, a hint window, or a pop-up (WS_POPUP with no
 // WndParent) such as a drop-down, which lives on the desktop.
-#define MORVANE_IS_TOP_LEVEL_WINDOW()                                                                   \
-    [this] {                                                                                           \
-        if (FParent) return false;                                                                     \
-        if (dynamic_cast<TCustomForm*>(this) || dynamic_cast<THintWindow*>(this)) return true;         \
-        TCreateParams Params;                                                                          \
-        CreateParams(Params);                                                                          \
-        return (Params.Style & WS_POPUP) != 0 && Params.WndParent == 0;                                \
+#define MORVANE_IS_TOP_LEVEL_WINDOW()                                                                        \
+    [this] {                                                                                                 \
+        if (FParent) return false;                                                                           \
+        if (dynamic_cast<TCustomForm*>(this) || dynamic_cast<THintWindow*>(this)) return true;               \
+        TCreateParams Params;                                                                                \
+        CreateParams(Params);                                                                                \
+        return (Params.Style & WS_POPUP) != 0 && Params.WndParent == 0;                                      \
     }()
 
 void TWinControl::CreateHandle() {
@@ -1328,7 +1328,6 @@ void TWinControl::CreateHandle() {
         throw EInvalidOperation(u"Control '" + Name() + u"' has no parent window");
     CreateWnd();
 }
-
 
 void TWinControl::CreateWnd() {
     TCreateParams Params;
@@ -1475,8 +1474,7 @@ void TWinControl::CMVisibleChanged(TMessage& Message) {
     if (!FVisible && Focused()) {
         if (TCustomForm* Form = GetParentForm(this)) Form->DefocusControl(this, false);
     }
-    if (FHandle || (FParent && FParent->FHandle) ||
-        (!FParent && FVisible && MORVANE_IS_TOP_LEVEL_WINDOW()))
+    if (FHandle || (FParent && FParent->FHandle) || (!FParent && FVisible && MORVANE_IS_TOP_LEVEL_WINDOW()))
         UpdateShowing();
 }
 
@@ -2343,7 +2341,8 @@ void TWinControl::CMShowHintChanged(TMessage&) {
 
 void TWinControl::CMBiDiModeChanged(TMessage& Message) {
     TControl::CMBiDiModeChanged(Message);
-    if (HandleAllocated() && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying))
+    if (HandleAllocated() && !ComponentState().Contains(csLoading) &&
+        !ComponentState().Contains(csDestroying))
         RecreateWnd();
     else
         FMarginsKnown = false; // the side of the vertical scroll bar
@@ -2929,7 +2928,7 @@ LONG_PTR GetWindowLong(HWND Wnd, int Index) {
 LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR Value) {
     TWinControl* C = FindControl(Wnd);
     if (!C || !C->WindowPrivate()) return 0;
-    Cardinal* Slot = Index == GWL_STYLE ? &C->WindowPrivate()->Style
+    Cardinal* Slot = Index == GWL_STYLE     ? &C->WindowPrivate()->Style
                      : Index == GWL_EXSTYLE ? &C->WindowPrivate()->ExStyle
                                             : nullptr;
     if (!Slot) return 0;

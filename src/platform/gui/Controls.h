@@ -82,8 +82,8 @@ DECLARE_ENUM(TBevelEdge, Byte, beLeft, beTop, beRight, beBottom)
 using TBevelEdges = TSet<TBevelEdge>;
 DECLARE_ENUM(TBevelKind, Byte, bkNone, bkTile, bkSoft, bkFlat)
 
-DECLARE_ENUM(TImeMode, Byte, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
-             imChinese, imSHanguel, imHanguel)
+DECLARE_ENUM(TImeMode, Byte, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata,
+             imKata, imChinese, imSHanguel, imHanguel)
 
 // ---- Cursors ----------------------------------------------------------------------------------
 

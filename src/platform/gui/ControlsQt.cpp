@@ -335,11 +335,12 @@ void TWindowPrivate::PaintInvalid() {
     const QRegion ClientPart = PaintRegion.intersected(ClientArea());
     const QRect Box = ClientPart.boundingRect();
     const QImage Kept = ClientPart.rectCount() > 1 ? Buffer.copy(Box) : QImage();
-    GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
-        if (!ClientArea().contains(PaintRegion.boundingRect())) C->Perform(WM_NCPAINT);
-        if (Erase && IsWindow(Wnd)) C->Perform(WM_ERASEBKGND);
-        if (IsWindow(Wnd)) C->Perform(WM_PAINT);
-    });
+    GuiBarrier([Wnd] { return FindControl(Wnd); },
+               [&] {
+                   if (!ClientArea().contains(PaintRegion.boundingRect())) C->Perform(WM_NCPAINT);
+                   if (Erase && IsWindow(Wnd)) C->Perform(WM_ERASEBKGND);
+                   if (IsWindow(Wnd)) C->Perform(WM_PAINT);
+               });
     if (!Kept.isNull() && IsWindow(Wnd) && Buffer.rect().contains(Box)) {
         ReleaseCanvases();
         QPainter Restore(&Buffer);
@@ -364,8 +365,8 @@ void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip
         const std::size_t Bytes = std::size_t(Dest.width()) * 4;
         const int First = DY > 0 ? Dest.bottom() : Dest.top(), Step = DY > 0 ? -1 : 1;
         for (int I = 0, Y = First; I < Dest.height(); ++I, Y += Step)
-            std::memmove(Bits + Y * Stride + Dest.left() * 4, Bits + (Y - DY) * Stride + (Dest.left() - DX) * 4,
-                         Bytes);
+            std::memmove(Bits + Y * Stride + Dest.left() * 4,
+                         Bits + (Y - DY) * Stride + (Dest.left() - DX) * 4, Bytes);
     }
     // Pending invalid parts move with the pixels; what was uncovered is invalid now.
     const QRegion Moving = Invalid.intersected(Source);
@@ -642,7 +643,8 @@ bool GetBitmapCursor(HCURSOR Cursor, TBitmap* Image, TPoint& HotSpot) {
 }
 
 QCursor QtCursorOf(HCURSOR Cursor) {
-    if (Screen && Cursor >= INT16_MIN && Cursor <= INT16_MAX) Cursor = Screen->Cursors(static_cast<int>(Cursor));
+    if (Screen && Cursor >= INT16_MIN && Cursor <= INT16_MAX)
+        Cursor = Screen->Cursors(static_cast<int>(Cursor));
     if (const auto It = BitmapCursors().find(Cursor); It != BitmapCursors().end())
         return QCursor(QPixmap::fromImage(It->second.Image), It->second.HotSpot.x(), It->second.HotSpot.y());
     return QCursor(ShapeOfCursor(static_cast<TCursor>(Cursor)));
@@ -950,7 +952,8 @@ void TQtWindow::MouseEvent(QEvent* Event) {
             else if (Event->type() == QEvent::MouseButtonDblClick)
                 Msg = Right ? WM_NCRBUTTONDBLCLK : Middle ? WM_NCMBUTTONDBLCLK : WM_NCLBUTTONDBLCLK;
             // The thread's mouse hooks see the message first.
-            if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Screen, Wnd, static_cast<UINT>(Hit), 0}) || !IsWindow(Wnd))
+            if (CallMouseHooks(Msg, MOUSEHOOKSTRUCT{Screen, Wnd, static_cast<UINT>(Hit), 0}) ||
+                !IsWindow(Wnd))
                 return;
             TMsg M{Wnd, Msg, static_cast<WPARAM>(Hit), PointToLParam(Screen), 0, Screen};
             if (Application) Application->CancelHintFor(M);

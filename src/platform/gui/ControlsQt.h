@@ -70,7 +70,7 @@ struct TWindowPrivate {
     bool UpdatingFromWidget = false;
     // Hidden after it was shown: no buffer until it shows again (or a grab makes one for itself).
     bool PictureDropped = false;
-    QImage NoPicture;           // what the canvases of a window without a picture draw on, and lose
+    QImage NoPicture; // what the canvases of a window without a picture draw on, and lose
     // Buffer is a view of the top-level window's shown picture (On): at Offset in Image, whose
     // bits were at Pixels (to notice the image made anew) and whose size was Size. A cache of
     // where the window's pixels are shown: StoreViewValid checks it before each use, LeaveStore
@@ -87,7 +87,7 @@ struct TWindowPrivate {
             Pixels = nullptr;
         }
     } StoreView;
-    QRect CaretShown;           // the caret XORed into the shared picture (window coordinates)
+    QRect CaretShown; // the caret XORed into the shared picture (window coordinates)
     // Its windows inside cover it whole: no picture, its canvases draw on nothing.
     bool Covered = false;
     TPoint MinPosition{-1, -1}; // of the window placement; kept, the window manager places icons
@@ -96,7 +96,7 @@ struct TWindowPrivate {
     TRect NormalBounds;
     bool HasNormalBounds = false;
     bool DefaultPlaced = false; // a form of default position has taken its place on the screen
-    QPointer<QWidget> MenuBar; // a form's menu bar, at the top of the non-client area
+    QPointer<QWidget> MenuBar;  // a form's menu bar, at the top of the non-client area
     // The window's own scroll bars (ScrollBars.cpp); made with the first use.
     std::shared_ptr<struct TWindowScrollBars> ScrollBars;
 

@@ -661,7 +661,7 @@ void MirrorLineMargins(QLineEdit* L, bool MirroredRight) {
 } // namespace
 
 void TEditCore::ApplyOptions() {
-    const TAlignment Align = RightByStyle                          ? taRightJustify
+    const TAlignment Align = RightByStyle                              ? taRightJustify
                              : Mirrored && Alignment == taRightJustify ? taLeftJustify
                                                                        : Alignment;
     if (QLineEdit* L = Line()) {

@@ -25,7 +25,9 @@ bool ReadWholeFile(const String& FileName, AnsiString& Bytes) {
     return !In.bad();
 }
 
-QString ToQ(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
+QString ToQ(const String& S) {
+    return QString::fromUtf16(S.data(), qsizetype(S.size()));
+}
 
 } // namespace
 
@@ -50,7 +52,8 @@ struct TEmbeddedObject::TWatch {
 TEmbeddedObject::TEmbeddedObject() = default;
 TEmbeddedObject::~TEmbeddedObject() = default;
 
-void TEmbeddedObject::WatchFile(const String& FileName, std::function<void(const AnsiString& Bytes)> Changed) {
+void TEmbeddedObject::WatchFile(const String& FileName,
+                                std::function<void(const AnsiString& Bytes)> Changed) {
     FWatch.reset();
     if (!QCoreApplication::instance()) return;
     auto W = std::make_unique<TWatch>();
@@ -85,7 +88,9 @@ int TEmbeddedObject::Advise(TObjectAdviseSink Sink) {
     return Connection;
 }
 
-void TEmbeddedObject::Unadvise(int Connection) { FSinks.erase(Connection); }
+void TEmbeddedObject::Unadvise(int Connection) {
+    FSinks.erase(Connection);
+}
 
 void TEmbeddedObject::SendAdvice(TObjectAdvice Advice) {
     // A sink may unadvise while it is told.
@@ -116,7 +121,9 @@ void TEmbeddedFile::SetData(const AnsiString& Data) {
     SendAdvice(oaSave);
 }
 
-std::vector<TObjectVerb> TEmbeddedFile::Verbs() const { return {TObjectVerb{u"&Open", 0}}; }
+std::vector<TObjectVerb> TEmbeddedFile::Verbs() const {
+    return {TObjectVerb{u"&Open", 0}};
+}
 
 void TEmbeddedFile::DoVerb(int Verb, HWND) {
     if (Verb != OLEIVERB_PRIMARY && Verb != OLEIVERB_SHOW && Verb != OLEIVERB_OPEN)
@@ -163,7 +170,8 @@ std::unique_ptr<TEmbeddedFile> TEmbeddedFile::Load(const TObjectStorage& Storage
     for (int I = 0; I < 4; ++I)
         Length |= std::uint32_t(static_cast<unsigned char>(B[FileMark.size() + 1 + I])) << (8 * I);
     if (Length > B.size() - Head) throw EOleError(u"The object's data is no embedded file");
-    auto File = std::make_unique<TEmbeddedFile>(Utf8ToString(B.substr(Head, Length)), B.substr(Head + Length));
+    auto File =
+        std::make_unique<TEmbeddedFile>(Utf8ToString(B.substr(Head, Length)), B.substr(Head + Length));
     const int Aspect = static_cast<unsigned char>(B[FileMark.size()]);
     File->SetAspect(Aspect == DVASPECT_CONTENT ? DVASPECT_CONTENT : DVASPECT_ICON);
     return File;
@@ -206,9 +214,13 @@ void TLinkedFile::Update() {
     SendAdvice(oaSave);
 }
 
-String TLinkedFile::Caption() const { return ExtractFileName(FSource); }
+String TLinkedFile::Caption() const {
+    return ExtractFileName(FSource);
+}
 
-std::vector<TObjectVerb> TLinkedFile::Verbs() const { return {TObjectVerb{u"&Open", 0}}; }
+std::vector<TObjectVerb> TLinkedFile::Verbs() const {
+    return {TObjectVerb{u"&Open", 0}};
+}
 
 void TLinkedFile::DoVerb(int Verb, HWND) {
     if (Verb != OLEIVERB_PRIMARY && Verb != OLEIVERB_SHOW && Verb != OLEIVERB_OPEN)
@@ -246,11 +258,13 @@ std::unique_ptr<TLinkedFile> TLinkedFile::Load(const TObjectStorage& Storage) {
         throw EOleError(u"The object's data is no linked file");
     std::uint32_t Length = 0;
     for (int I = 0; I < 4; ++I)
-        Length |= std::uint32_t(static_cast<unsigned char>(B[LinkMark.size() + 2 + std::size_t(I)])) << (8 * I);
+        Length |= std::uint32_t(static_cast<unsigned char>(B[LinkMark.size() + 2 + std::size_t(I)]))
+                  << (8 * I);
     if (Length > B.size() - Head) throw EOleError(u"The object's data is no linked file");
     const int Options = static_cast<unsigned char>(B[LinkMark.size() + 1]);
-    auto Link = std::make_unique<TLinkedFile>(Utf8ToString(B.substr(Head, Length)), B.substr(Head + Length),
-                                              Options == OLEUPDATE_ONCALL ? OLEUPDATE_ONCALL : OLEUPDATE_ALWAYS);
+    auto Link =
+        std::make_unique<TLinkedFile>(Utf8ToString(B.substr(Head, Length)), B.substr(Head + Length),
+                                      Options == OLEUPDATE_ONCALL ? OLEUPDATE_ONCALL : OLEUPDATE_ALWAYS);
     const int Aspect = static_cast<unsigned char>(B[LinkMark.size()]);
     Link->SetAspect(Aspect == DVASPECT_CONTENT ? DVASPECT_CONTENT : DVASPECT_ICON);
     return Link;
@@ -262,7 +276,9 @@ TEmbeddedPicture::TEmbeddedPicture(const AnsiString& Data, TSize Extent) : FData
     SetAspect(DVASPECT_CONTENT);
 }
 
-void TEmbeddedPicture::DoVerb(int, HWND) { throw EOleError(u"Invalid Verb"); }
+void TEmbeddedPicture::DoVerb(int, HWND) {
+    throw EOleError(u"Invalid Verb");
+}
 
 TRtfObject StoreObject(const TEmbeddedObject& Object) {
     TObjectStorage Storage;

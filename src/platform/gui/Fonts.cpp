@@ -33,7 +33,9 @@ void CellOf(const QRawFont& Raw, double& Ascent, double& Descent) {
     Ascent = Raw.ascent();
     Descent = Raw.descent();
     const QByteArray Os2 = Raw.fontTable("OS/2"), Head = Raw.fontTable("head");
-    auto Word16 = [](const QByteArray& Table, int At) { return (uchar(Table[At]) << 8) | uchar(Table[At + 1]); };
+    auto Word16 = [](const QByteArray& Table, int At) {
+        return (uchar(Table[At]) << 8) | uchar(Table[At + 1]);
+    };
     if (Os2.size() < 78 || Head.size() < 20 || Word16(Head, 18) == 0) return;
     const double Scale = Raw.pixelSize() / Word16(Head, 18);
     Ascent = Word16(Os2, 74) * Scale;
@@ -74,7 +76,8 @@ bool FamilyInstalled(const QString& Family, QString* Spelling = nullptr) {
         Loaded = true;
         const QStringList Listed = QFontDatabase::families();
         for (const auto& [Name, File] : PrivateFontFiles)
-            if (!Listed.contains(QString::fromLatin1(Name), Qt::CaseInsensitive) && QFile::exists(QString::fromLatin1(File)))
+            if (!Listed.contains(QString::fromLatin1(Name), Qt::CaseInsensitive) &&
+                QFile::exists(QString::fromLatin1(File)))
                 QFontDatabase::addApplicationFont(QString::fromLatin1(File));
     }
     for (const QString& F : QFontDatabase::families())
@@ -91,7 +94,7 @@ QString QtFontFamily(const String& Name) {
     // The fonts that the forms name, by the metric-compatible families that Debian ships, so
     // that the designed layouts fit their texts.
     static const std::pair<const char16_t*, const char*> StandIns[] = {
-        {u"Courier New", "Liberation Mono"}, {u"Arial", "Liberation Sans"},
+        {u"Courier New", "Liberation Mono"},   {u"Arial", "Liberation Sans"},
         {u"MS Sans Serif", "Liberation Sans"}, {u"Tahoma", "Tahoma"},
         {u"Comic Sans MS", "Comic Neue"},
     };

@@ -930,7 +930,8 @@ void TApplication::SetBiDiMode(TBiDiMode Value) {
     FBiDiMode = Value;
     if (!Screen) return;
     for (int I = 0; I < Screen->FormCount(); ++I)
-        if (TCustomForm* Form = Screen->Forms(I); Form->ParentBiDiMode()) Form->Perform(CM_PARENTBIDIMODECHANGED);
+        if (TCustomForm* Form = Screen->Forms(I); Form->ParentBiDiMode())
+            Form->Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 void TApplication::Initialize() {
@@ -1078,7 +1079,8 @@ void TApplication::HookMainWindow(const TWindowHook& Hook) {
 }
 
 void TApplication::WatchSettings() {
-    if (!FPriv->SettingsWatch && QCoreApplication::instance()) FPriv->SettingsWatch = new TSettingsWatch(this);
+    if (!FPriv->SettingsWatch && QCoreApplication::instance())
+        FPriv->SettingsWatch = new TSettingsWatch(this);
 }
 
 void TApplication::SettingsChanged() {

@@ -214,7 +214,7 @@ TFont::TFont() {
 
 int TFont::PointsPixelsPerInch() const {
     return GFontDesignPixelsPerInch > 0 && FPixelsPerInch == GScreenPixelsPerInch ? GFontDesignPixelsPerInch
-                                                                                 : FPixelsPerInch;
+                                                                                  : FPixelsPerInch;
 }
 TFont::~TFont() = default;
 

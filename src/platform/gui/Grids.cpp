@@ -49,7 +49,11 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         const bool AtEnd = SelLength() == 0 && SelStart() >= GetTextLen();
         bool ToGrid = false;
         switch (Key) {
-        case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_RETURN:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_RETURN:
             ToGrid = true;
             break;
         case VK_TAB:
@@ -101,8 +105,8 @@ void TInplaceEdit::Change() {
 }
 
 void TInplaceEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS |
-                     (FGrid && FGrid->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
+    Message.Result =
+        DLGC_WANTARROWS | DLGC_WANTCHARS | (FGrid && FGrid->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
 }
 
 // ---- TCustomGrid: geometry -------------------------------------------------------------------------
@@ -230,7 +234,8 @@ void TCustomGrid::SetScrollBars(TScrollStyle Value) {
 void TCustomGrid::SetColCount(int Value) {
     if (Value < 1) Value = 1;
     if (Value == FColCount) return;
-    if (Value <= FFixedCols) throw EInvalidGridOperation(u"Fixed column count must be less than column count");
+    if (Value <= FFixedCols)
+        throw EInvalidGridOperation(u"Fixed column count must be less than column count");
     const int Old = FColCount;
     FColCount = Value;
     std::erase_if(FColWidths, [&](const auto& P) { return P.first >= Value; });
@@ -274,7 +279,8 @@ void TCustomGrid::SetFixedCols(int Value) {
 }
 
 void TCustomGrid::SetFixedRows(int Value) {
-    if (Value < 0 || Value >= FRowCount) throw EInvalidGridOperation(u"Fixed row count must be less than row count");
+    if (Value < 0 || Value >= FRowCount)
+        throw EInvalidGridOperation(u"Fixed row count must be less than row count");
     FFixedRows = Value;
     FTopLeft.Y = std::max(FTopLeft.Y, Value);
     if (FCurrent.Y < Value) FocusCell(FCurrent.X, Value, true);
@@ -402,7 +408,8 @@ TGridCoord TCustomGrid::MaxTopLeft() const {
         }
         return std::max(I, Fixed);
     };
-    return {Last(FColCount, FFixedCols, Client.Width(), false), Last(FRowCount, FFixedRows, Client.Height(), true)};
+    return {Last(FColCount, FFixedCols, Client.Width(), false),
+            Last(FRowCount, FFixedRows, Client.Height(), true)};
 }
 
 void TCustomGrid::ClampTopLeft(int& ALeft, int& ATop) const {
@@ -421,8 +428,12 @@ void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
     TopLeftChanged();
 }
 
-void TCustomGrid::SetTopRow(int Value) { MoveTopLeft(FTopLeft.X, Value); }
-void TCustomGrid::SetLeftCol(int Value) { MoveTopLeft(Value, FTopLeft.Y); }
+void TCustomGrid::SetTopRow(int Value) {
+    MoveTopLeft(FTopLeft.X, Value);
+}
+void TCustomGrid::SetLeftCol(int Value) {
+    MoveTopLeft(Value, FTopLeft.Y);
+}
 
 void TCustomGrid::ShowCell(int ACol, int ARow) {
     int L = FTopLeft.X, T = FTopLeft.Y;
@@ -539,12 +550,18 @@ void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
     if (Old != FCurrent) UpdateEdit();
 }
 
-void TCustomGrid::SetCol(int Value) { MoveColRow(Value, FCurrent.Y, true, true); }
-void TCustomGrid::SetRow(int Value) { MoveColRow(FCurrent.X, Value, true, true); }
+void TCustomGrid::SetCol(int Value) {
+    MoveColRow(Value, FCurrent.Y, true, true);
+}
+void TCustomGrid::SetRow(int Value) {
+    MoveColRow(FCurrent.X, Value, true, true);
+}
 
 // ---- Editor ----------------------------------------------------------------------------------------
 
-TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
+TInplaceEdit* TCustomGrid::CreateEditor() {
+    return new TInplaceEdit(this);
+}
 
 bool TCustomGrid::CanEditShow() const {
     return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FEditorMode &&
@@ -607,7 +624,8 @@ void TCustomGrid::InvalidateEditor() {
 // ---- Moving columns and rows -----------------------------------------------------------------------
 
 void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
-    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FColCount || ToIndex >= FColCount)
+    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FColCount ||
+        ToIndex >= FColCount)
         return;
     std::vector<int> W;
     const int Lo = std::min(FromIndex, ToIndex), Hi = std::max(FromIndex, ToIndex);
@@ -629,7 +647,8 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
 }
 
 void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
-    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FRowCount || ToIndex >= FRowCount)
+    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FRowCount ||
+        ToIndex >= FRowCount)
         return;
     std::vector<int> H;
     const int Lo = std::min(FromIndex, ToIndex), Hi = std::max(FromIndex, ToIndex);
@@ -722,10 +741,13 @@ void TCustomGrid::Paint() {
             const bool Current = Cl == FCurrent.X && R == FCurrent.Y;
             if (Current && HasFocus) State.Include(gdFocused);
             if (!Fixed && Cl >= Sel.Left && Cl <= Sel.Right && R >= Sel.Top && R <= Sel.Bottom &&
-                (!Current || FOptions.Contains(goDrawFocusSelected) || FOptions.Contains(goRowSelect) || !HasFocus))
+                (!Current || FOptions.Contains(goDrawFocusSelected) || FOptions.Contains(goRowSelect) ||
+                 !HasFocus))
                 State.Include(gdSelected);
             if (FDefaultDrawing) {
-                C->Brush()->SetColor(Fixed ? FFixedColor : State.Contains(gdSelected) ? clHighlight : Color());
+                C->Brush()->SetColor(Fixed                        ? FFixedColor
+                                     : State.Contains(gdSelected) ? clHighlight
+                                                                  : Color());
                 C->Font()->Assign(Font());
                 if (State.Contains(gdSelected)) C->Font()->SetColor(clHighlightText);
                 C->FillRect(Cell);
@@ -741,9 +763,11 @@ void TCustomGrid::Paint() {
             const bool HorzLine = Fixed ? FOptions.Contains(goFixedHorzLine) : FOptions.Contains(goHorzLine);
             C->Brush()->SetColor(Fixed ? clBlack : clSilver);
             if (FGridLineWidth > 0 && VertLine)
-                C->FillRect(TRect(Cell.Right, Cell.Top, Cell.Right + FGridLineWidth, Cell.Bottom + FGridLineWidth));
+                C->FillRect(
+                    TRect(Cell.Right, Cell.Top, Cell.Right + FGridLineWidth, Cell.Bottom + FGridLineWidth));
             if (FGridLineWidth > 0 && HorzLine)
-                C->FillRect(TRect(Cell.Left, Cell.Bottom, Cell.Right + FGridLineWidth, Cell.Bottom + FGridLineWidth));
+                C->FillRect(
+                    TRect(Cell.Left, Cell.Bottom, Cell.Right + FGridLineWidth, Cell.Bottom + FGridLineWidth));
             X += W + FGridLineWidth;
             if (X >= D.Horz.GridExtent) break;
         }
@@ -816,7 +840,8 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Key == 0) return;
     const bool Ctrl = Shift.Contains(ssCtrl);
-    const bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect) && !FOptions.Contains(goRowSelect);
+    const bool Extend =
+        Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect) && !FOptions.Contains(goRowSelect);
     int C = FCurrent.X, R = FCurrent.Y;
     const int Page = std::max(VisibleRowCount(), 1);
     switch (Key) {
@@ -841,10 +866,16 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
         MoveTopLeft(FTopLeft.X, FTopLeft.Y + Page);
         break;
     case VK_HOME:
-        if (Ctrl) R = FFixedRows; else C = FFixedCols;
+        if (Ctrl)
+            R = FFixedRows;
+        else
+            C = FFixedCols;
         break;
     case VK_END:
-        if (Ctrl) R = FRowCount - 1; else C = FColCount - 1;
+        if (Ctrl)
+            R = FRowCount - 1;
+        else
+            C = FColCount - 1;
         break;
     case VK_TAB:
         if (!FOptions.Contains(goTabs)) return;

@@ -106,7 +106,8 @@ TListItem* TListItems::Add() {
 }
 
 TListItem* TListItems::Insert(int Index) {
-    if (Index < 0 || Index > Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+    if (Index < 0 || Index > Count())
+        throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
     FItems.insert(FItems.begin() + Index, std::make_unique<TListItem>(this));
     TListItem* Item = FItems[static_cast<std::size_t>(Index)].get();
     if (FOwner) FOwner->ItemInserted(Index);
@@ -114,7 +115,8 @@ TListItem* TListItems::Insert(int Index) {
 }
 
 TListItem* TListItems::Item(int Index) const {
-    if (Index < 0 || Index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+    if (Index < 0 || Index >= Count())
+        throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
     return FItems[static_cast<std::size_t>(Index)].get();
 }
 
@@ -287,7 +289,7 @@ void TCustomListView::DrawRow(TCanvas* C, TListItem* Item, const TRect& Rect, TO
     int X = Rect.Left;
     for (int I = 0; I < Columns && X < Rect.Right; ++I) {
         const int W = FColumns->Count() > 0 ? FColumns->Items(I)->Width() : Rect.Width();
-        const String S = I == 0 ? Item->Caption()
+        const String S = I == 0                              ? Item->Caption()
                          : I - 1 < Item->SubItems()->Count() ? Item->SubItems()->Strings(I - 1)
                                                              : String();
         TRect Cell = ::Rect(X, Rect.Top, X + W, Rect.Bottom);

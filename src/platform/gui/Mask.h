@@ -44,8 +44,8 @@ protected:
 private:
     struct TItem {
         bool Literal;
-        Char Ch;     // the literal, or the mask character of the position
-        int Case;    // 0 as typed, 1 upper, 2 lower
+        Char Ch;  // the literal, or the mask character of the position
+        int Case; // 0 as typed, 1 upper, 2 lower
     };
     static void Parse(const String& Mask, std::vector<TItem>& Items, bool& Save, Char& Blank);
     bool Accepts(const TItem& Item, Char& C) const;

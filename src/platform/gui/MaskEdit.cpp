@@ -63,7 +63,15 @@ void TCustomMaskEdit::Parse(const String& Mask, std::vector<TItem>& Items, bool&
             break;
         case u'!':
             break;
-        case u'L': case u'l': case u'A': case u'a': case u'C': case u'c': case u'0': case u'9': case u'#':
+        case u'L':
+        case u'l':
+        case u'A':
+        case u'a':
+        case u'C':
+        case u'c':
+        case u'0':
+        case u'9':
+        case u'#':
             Items.push_back({false, C, Case});
             break;
         case u':':
@@ -104,13 +112,16 @@ bool TCustomMaskEdit::Accepts(const TItem& Item, Char& C) const {
     const QChar Q(C);
     bool Ok;
     switch (Item.Ch) {
-    case u'L': case u'l':
+    case u'L':
+    case u'l':
         Ok = Q.isLetter();
         break;
-    case u'A': case u'a':
+    case u'A':
+    case u'a':
         Ok = Q.isLetterOrNumber();
         break;
-    case u'0': case u'9':
+    case u'0':
+    case u'9':
         Ok = C >= u'0' && C <= u'9';
         break;
     case u'#':
@@ -158,9 +169,13 @@ String TCustomMaskEdit::Formatted(const String& Value) const {
     return R;
 }
 
-String TCustomMaskEdit::EditText() const { return TCustomEdit::GetText(); }
+String TCustomMaskEdit::EditText() const {
+    return TCustomEdit::GetText();
+}
 
-void TCustomMaskEdit::SetEditText(const String& Value) { SetTextValue(Value); }
+void TCustomMaskEdit::SetEditText(const String& Value) {
+    SetTextValue(Value);
+}
 
 String TCustomMaskEdit::GetText() const {
     const String S = TCustomEdit::GetText();

@@ -33,7 +33,8 @@ public:
     TMirror(const TRect& Whole, bool RightToLeft) : FWhole(Whole), FOn(RightToLeft) {}
     TRect operator()(const TRect& R) const {
         if (!FOn) return R;
-        return TRect(FWhole.Left + FWhole.Right - R.Right, R.Top, FWhole.Left + FWhole.Right - R.Left, R.Bottom);
+        return TRect(FWhole.Left + FWhole.Right - R.Right, R.Top, FWhole.Left + FWhole.Right - R.Left,
+                     R.Bottom);
     }
 
 private:
@@ -126,7 +127,10 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
             C->Brush()->SetColor(Selected ? clMenuHighlight : clMenuBar);
             C->FillRect(ARect);
         } else if (Themed) {
-            DrawThemeBackground(Theme, C, MENU_BARITEM, int(Disabled ? MBI_DISABLED : Selected ? MBI_HOT : MBI_NORMAL),
+            DrawThemeBackground(Theme, C, MENU_BARITEM,
+                                int(Disabled   ? MBI_DISABLED
+                                    : Selected ? MBI_HOT
+                                               : MBI_NORMAL),
                                 ARect);
         } else {
             C->Brush()->SetStyle(bsSolid);
@@ -141,7 +145,8 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
             X += Images->Width() + TopLevelMargin;
         }
         if (Images || !(Themed && Look.TightTopLevelCaption)) X += TopLevelGap;
-        Text(C, Item->Caption(), M(TRect(X, ARect.Top, ARect.Right, ARect.Bottom)), Reading | Prefix, TextColor);
+        Text(C, Item->Caption(), M(TRect(X, ARect.Top, ARect.Right, ARect.Bottom)), Reading | Prefix,
+             TextColor);
         C->Font()->SetStyle(SavedStyle);
         if (Theme) CloseThemeData(Theme);
         return;
@@ -190,11 +195,14 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
                 C->FillRect(CheckRect);
             } else {
                 DrawThemeBackground(Theme, C, MENU_POPUPCHECKBACKGROUND,
-                                    Disabled ? MCB_DISABLED : Images ? MCB_BITMAP : MCB_NORMAL, CheckRect);
+                                    Disabled ? MCB_DISABLED
+                                    : Images ? MCB_BITMAP
+                                             : MCB_NORMAL,
+                                    CheckRect);
             }
             if (!Images)
-                DrawThemeBackground(Theme, C, MENU_POPUPCHECK, Disabled ? MC_CHECKMARKDISABLED : MC_CHECKMARKNORMAL,
-                                    ImageRect);
+                DrawThemeBackground(Theme, C, MENU_POPUPCHECK,
+                                    Disabled ? MC_CHECKMARKDISABLED : MC_CHECKMARKNORMAL, ImageRect);
         }
     } else if (Item->Checked() && !Images) {
         TRect Check = ImageRect;
@@ -213,7 +221,8 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
     const TRect KeyRect = M(TRect(Left, ARect.Top, ARect.Right - ArrowSpace, ARect.Bottom));
     const Cardinal KeyAlign = Look.RightToLeft ? DT_LEFT : DT_RIGHT;
     auto Write = [&](int Dx, int Dy, TColor Color) {
-        const TRect Moved(CaptionRect.Left + Dx, CaptionRect.Top + Dy, CaptionRect.Right + Dx, CaptionRect.Bottom + Dy);
+        const TRect Moved(CaptionRect.Left + Dx, CaptionRect.Top + Dy, CaptionRect.Right + Dx,
+                          CaptionRect.Bottom + Dy);
         Text(C, Item->Caption(), Moved, Reading | Prefix, Color);
         if (!Key.empty()) {
             const TRect K(KeyRect.Left + Dx, KeyRect.Top + Dy, KeyRect.Right + Dx, KeyRect.Bottom + Dy);
@@ -227,7 +236,8 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
         Write(0, 0, TextColor);
     }
     if (Item->Count() > 0)
-        SubMenuArrow(C, M(TRect(ARect.Right - ArrowSpace, ARect.Top, ARect.Right, ARect.Bottom)), Look.RightToLeft,
+        SubMenuArrow(C, M(TRect(ARect.Right - ArrowSpace, ARect.Top, ARect.Right, ARect.Bottom)),
+                     Look.RightToLeft,
                      Themed ? TextColor : (Disabled && !Selected ? clBtnShadow : TextColor));
     C->Brush()->SetStyle(bsSolid);
     C->Font()->SetStyle(SavedStyle);

@@ -301,9 +301,8 @@ TBasicAction* TMenuItem::Action() const {
 }
 
 void TMenuItem::SetAction(TBasicAction* Value) {
-    LinkClientToAction(this, FActionLink, Value, [this](TBasicAction* A) {
-        ActionChange(A, ComponentState().Contains(csLoading));
-    });
+    LinkClientToAction(this, FActionLink, Value,
+                       [this](TBasicAction* A) { ActionChange(A, ComponentState().Contains(csLoading)); });
 }
 
 void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {

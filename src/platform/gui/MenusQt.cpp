@@ -325,7 +325,8 @@ public:
 
     QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
                            const QWidget* Widget) const override {
-        TMenuItem* Item = Type == CT_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
+        TMenuItem* Item =
+            Type == CT_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
         if (!Item) return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
         TBitmap Bitmap;
         Bitmap.SetSize(1, 1);
@@ -336,8 +337,10 @@ public:
 
     void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
                      const QWidget* Widget) const override {
-        TMenuItem* Item = Element == CE_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
-        if (!Item || Option->rect.isEmpty()) return QProxyStyle::drawControl(Element, Option, Painter, Widget);
+        TMenuItem* Item =
+            Element == CE_MenuItem && Widget == FMenu ? ItemOfAction(FMenu->CurrentAction()) : nullptr;
+        if (!Item || Option->rect.isEmpty())
+            return QProxyStyle::drawControl(Element, Option, Painter, Widget);
         TBitmap Bitmap;
         Bitmap.SetSize(Option->rect.width(), Option->rect.height());
         TOwnerDrawState State;
@@ -346,8 +349,8 @@ public:
         if (Item->Checked()) State.Include(odChecked);
         if (Item->Default()) State.Include(odDefault);
         GuiBarrier(Item, [&] {
-            Item->AdvancedDrawItem(Bitmap.Canvas(), TRect(0, 0, Option->rect.width(), Option->rect.height()), State,
-                                   false);
+            Item->AdvancedDrawItem(Bitmap.Canvas(), TRect(0, 0, Option->rect.width(), Option->rect.height()),
+                                   State, false);
         });
         Painter->drawImage(Option->rect.topLeft(), BitmapToQImage(&Bitmap));
     }
@@ -356,9 +359,7 @@ private:
     TOwnerDrawMenu* FMenu;
 
     void Measure(TMenuItem* Item, TCanvas* Canvas, int& W, int& H) const {
-        GuiBarrier(Item, [&] {
-            Item->MeasureItem(Canvas, W, H);
-        });
+        GuiBarrier(Item, [&] { Item->MeasureItem(Canvas, W, H); });
     }
 };
 

@@ -123,12 +123,13 @@ LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     // As the system's window procedure does: a handler's exception goes to the application's
     // exception handling, never back to the sender.
     TMessage M{Msg, WParam, LParam, 0};
-    GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
-        if (Entry.Control)
-            Entry.Control->Perform(M);
-        else if (Entry.Method && *Entry.Method)
-            (*Entry.Method)(M);
-    });
+    GuiBarrier([Wnd] { return FindControl(Wnd); },
+               [&] {
+                   if (Entry.Control)
+                       Entry.Control->Perform(M);
+                   else if (Entry.Method && *Entry.Method)
+                       (*Entry.Method)(M);
+               });
     return M.Result;
 }
 
@@ -167,8 +168,8 @@ bool SendFromOtherThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT 
             if (Call->State == TSendCall::Withdrawn) return;
             Call->State = TSendCall::Running;
         }
-        const LRESULT R = GuiBarrier(
-            [Wnd] { return FindControl(Wnd); }, [&] { return DeliverMessage(Wnd, Msg, WParam, LParam); }, LRESULT(0));
+        const LRESULT R = GuiBarrier([Wnd] { return FindControl(Wnd); },
+                                     [&] { return DeliverMessage(Wnd, Msg, WParam, LParam); }, LRESULT(0));
         {
             std::lock_guard<std::mutex> Guard(Call->Lock);
             Call->Result = R;
@@ -292,11 +293,12 @@ namespace {
 // A message from the thread's queue (posted, or a timer's): the application's filter first, then
 // the window, unless the window went meanwhile.
 void DispatchQueued(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, DWORD Time) {
-    GuiBarrier([Wnd] { return FindControl(Wnd); }, [&] {
-        TMsg M{Wnd, Msg, WParam, LParam, Time, {}};
-        if (Application && Application->PreDispatch(M)) return;
-        if (Wnd) DeliverMessage(Wnd, Msg, WParam, LParam);
-    });
+    GuiBarrier([Wnd] { return FindControl(Wnd); },
+               [&] {
+                   TMsg M{Wnd, Msg, WParam, LParam, Time, {}};
+                   if (Application && Application->PreDispatch(M)) return;
+                   if (Wnd) DeliverMessage(Wnd, Msg, WParam, LParam);
+               });
 }
 } // namespace
 

@@ -111,7 +111,8 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, int ReferencePixelsPerInc
     M.Recorded = true;
     // The frame: drawing outside it is kept out, and a painter needs a device with a size.
     constexpr int Unbounded = 1 << 20;
-    M.Picture.setBoundingRect(QRect(0, 0, M.Width > 0 ? M.Width : Unbounded, M.Height > 0 ? M.Height : Unbounded));
+    M.Picture.setBoundingRect(
+        QRect(0, 0, M.Width > 0 ? M.Width : Unbounded, M.Height > 0 ? M.Height : Unbounded));
     Font()->SetPixelsPerInch(ReferencePixelsPerInch);
     BindCanvas(this, &M.Picture);
 }

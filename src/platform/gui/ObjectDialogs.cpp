@@ -61,8 +61,8 @@ TInsertObjectDialog::TInsertObjectDialog(TComponent* AOwner) : TForm(AOwner) {
     });
 }
 
-TObjectPropertiesDialog::TObjectPropertiesDialog(TComponent* AOwner, const TEmbeddedObject& Object, Int64 Size,
-                                                 const String& Location, IObjectLinkInfo* Link,
+TObjectPropertiesDialog::TObjectPropertiesDialog(TComponent* AOwner, const TEmbeddedObject& Object,
+                                                 Int64 Size, const String& Location, IObjectLinkInfo* Link,
                                                  bool DisableCancelLink)
     : TForm(AOwner), FLink(Link && Link->GetNextLink(0) ? Link : nullptr) {
     BuildForm([&] {

@@ -54,8 +54,9 @@ class TObjectPropertiesDialog : public TForm {
 public:
     // Size -1: unknown. Location: where the object lives, as the container names it. Link: the
     // object's link (null for an embedded object); DisableCancelLink keeps "Break Link" off.
-    TObjectPropertiesDialog(TComponent* AOwner, const TEmbeddedObject& Object, Int64 Size, const String& Location,
-                            IObjectLinkInfo* Link = nullptr, bool DisableCancelLink = false);
+    TObjectPropertiesDialog(TComponent* AOwner, const TEmbeddedObject& Object, Int64 Size,
+                            const String& Location, IObjectLinkInfo* Link = nullptr,
+                            bool DisableCancelLink = false);
     explicit TObjectPropertiesDialog(TComponent* AOwner = nullptr) : TForm(AOwner) {}
 
     TLabel* TypeLabel = nullptr;

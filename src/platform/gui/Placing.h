@@ -4,7 +4,8 @@
 #include "platform/gui/Controls.h"
 
 template <class T>
-T* MakeControl(TComponent* Owner, TWinControl* Parent, const String& Name, int Left, int Top, int Width, int Height) {
+T* MakeControl(TComponent* Owner, TWinControl* Parent, const String& Name, int Left, int Top, int Width,
+               int Height) {
     T* C = new T(Owner);
     C->SetName(Name);
     C->SetParent(Parent);

@@ -84,7 +84,8 @@ struct TPrinterPrivate {
             if (!Name.isEmpty()) Device.setPrinterName(Name);
             if (PaperSize > 0) Device.setPageSize(QPageSize(QPageSize::id(PaperSize)));
         }
-        Device.setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        Device.setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
+                                                             : QPageLayout::Portrait);
         Device.setDocName(ToQString(Title));
     }
 
@@ -123,20 +124,23 @@ TPrinter::~TPrinter() {
 void TPrinter::BeginDoc() {
     TPrinterPrivate& P = *FPriv;
     if (P.Printing) throw EInvalidOperation(u"Printing in progress");
-    if (!HasPrinter()) throw EPrinter(u"There is no printer to print on: choose a printer or a file to print into");
+    if (!HasPrinter())
+        throw EPrinter(u"There is no printer to print on: choose a printer or a file to print into");
     P.Aborted = false;
     P.Configure();
     if (!P.FileName.empty()) {
         const String Folder = ExtractFileDir(ExpandFileName(P.FileName));
         if (access(StringToUtf8(Folder.empty() ? String(u".") : Folder).c_str(), W_OK) != 0) {
             const int Error = errno;
-            throw EPrinter(Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
+            throw EPrinter(
+                Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
         }
         std::string Temp = StringToUtf8(GetTempDir()) + "morvane-print-XXXXXX";
         const int Fd = mkstemp(Temp.data());
         if (Fd < 0) {
             const int Error = errno;
-            throw EPrinter(Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
+            throw EPrinter(
+                Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
         }
         close(Fd);
         P.TempFile = Utf8ToString(Temp);
@@ -170,11 +174,13 @@ void TPrinter::EndDoc() {
     // The whole document or nothing: a PDF ends with its end-of-file mark.
     QFile Written(ToQString(P.TempFile));
     if (!Written.open(QIODevice::ReadOnly))
-        throw EPrinter(Format(u"Cannot print into \"%s\": the printout could not be read back", {P.FileName}));
+        throw EPrinter(
+            Format(u"Cannot print into \"%s\": the printout could not be read back", {P.FileName}));
     const QByteArray Bytes = Written.readAll();
     Written.close();
     if (!Bytes.trimmed().endsWith("%%EOF"))
-        throw EPrinter(Format(u"Cannot print into \"%s\": the printout was not written completely", {P.FileName}));
+        throw EPrinter(
+            Format(u"Cannot print into \"%s\": the printout was not written completely", {P.FileName}));
     SaveFileSafe(P.FileName, std::string_view(Bytes.constData(), std::size_t(Bytes.size())));
 }
 
@@ -354,9 +360,9 @@ TScaledCanvas::TScaledCanvas(TCanvas* Target, const TSize& WindowExt, const TSiz
     const TPoint Origin = CanvasOrigin(Target);
     ReleaseCanvas(Target);
     if (WindowExt.cx <= 0 || WindowExt.cy <= 0) return; // nothing to map: the canvas stays unbound
-    const QRect DeviceClip(Allowed.Left + Origin.X, Allowed.Top + Origin.Y, Allowed.Width(), Allowed.Height());
-    BindScaledCanvas(this, Device,
-                     QPointF(ViewportOrg.X + Origin.X, ViewportOrg.Y + Origin.Y),
+    const QRect DeviceClip(Allowed.Left + Origin.X, Allowed.Top + Origin.Y, Allowed.Width(),
+                           Allowed.Height());
+    BindScaledCanvas(this, Device, QPointF(ViewportOrg.X + Origin.X, ViewportOrg.Y + Origin.Y),
                      qreal(ViewportExt.cx) / WindowExt.cx, qreal(ViewportExt.cy) / WindowExt.cy, DeviceClip,
                      LogicalClip);
 }

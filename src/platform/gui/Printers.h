@@ -16,11 +16,11 @@ DECLARE_ENUM(TPrinterOrientation, Byte, poPortrait, poLandscape)
 DECLARE_EXCEPTION(EPrinter, Exception)
 
 // Device capabilities (Windows' GetDeviceCaps indices), in device pixels and dots per inch.
-constexpr int HORZRES = 8;          // printable width
-constexpr int VERTRES = 10;         // printable height
+constexpr int HORZRES = 8;  // printable width
+constexpr int VERTRES = 10; // printable height
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
-constexpr int PHYSICALWIDTH = 110;  // the whole sheet
+constexpr int PHYSICALWIDTH = 110; // the whole sheet
 constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112; // unprintable strip at the left
 constexpr int PHYSICALOFFSETY = 113; // and at the top
@@ -104,8 +104,8 @@ TPrinter* SetPrinter(TPrinter* NewPrinter);
 class TScaledCanvas : public TCanvas {
     DECLARE_CLASS(TScaledCanvas, TCanvas)
 public:
-    TScaledCanvas(TCanvas* Target, const TSize& WindowExt, const TSize& ViewportExt, const TPoint& ViewportOrg,
-                  const TRect& LogicalClip);
+    TScaledCanvas(TCanvas* Target, const TSize& WindowExt, const TSize& ViewportExt,
+                  const TPoint& ViewportOrg, const TRect& LogicalClip);
     ~TScaledCanvas() override;
 };
 

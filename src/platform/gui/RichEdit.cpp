@@ -74,7 +74,8 @@ public:
             FHeight = FEngine->Metric.tmHeight;
             FAscent = FEngine->Metric.tmAscent;
         } else {
-            FHeight = std::max(8 * FDpi / ScreenPixelsPerInch, Fmt.Size * FDpi / 72 + 4 * FDpi / ScreenPixelsPerInch);
+            FHeight = std::max(8 * FDpi / ScreenPixelsPerInch,
+                               Fmt.Size * FDpi / 72 + 4 * FDpi / ScreenPixelsPerInch);
             FAscent = FHeight * 4 / 5;
         }
         if (FKnown.size() < 32) FKnown.push_back({Fmt, FEngine, FHeight, FAscent});
@@ -82,7 +83,8 @@ public:
     int Width(const String& S) {
         if (S.empty()) return 0;
         return FEngine ? FEngine->TextWidth(S.data(), static_cast<int>(S.size()))
-                       : static_cast<int>(S.size()) * std::max(4 * FDpi / ScreenPixelsPerInch, FFormat.Size * FDpi / 72 / 2);
+                       : static_cast<int>(S.size()) *
+                             std::max(4 * FDpi / ScreenPixelsPerInch, FFormat.Size * FDpi / 72 / 2);
     }
     int Height() const { return FHeight; }
     int Ascent() const { return FAscent; }
@@ -1046,13 +1048,14 @@ void TCustomRichEdit::EnsureLayout() {
 int TCustomRichEdit::NextNumber(int Para, int Previous) const {
     // Numbered paragraphs count on from a neighbour of the same kind.
     const TRtfParagraph& P = FDoc.Paragraphs[static_cast<std::size_t>(Para)];
-    return Para > 0 && P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(Para) - 1].Format.Numbering
+    return Para > 0 &&
+                   P.Format.Numbering == FDoc.Paragraphs[static_cast<std::size_t>(Para) - 1].Format.Numbering
                ? Previous + 1
                : P.Format.NumberingStart;
 }
 
-int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaWidth, int Y, int Dpi, bool Wrap,
-                                     std::vector<TLine>& Out) const {
+int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaWidth, int Y, int Dpi,
+                                     bool Wrap, std::vector<TLine>& Out) const {
     TMeasure M(Dpi);
     const auto Px = [Dpi](int Twips) { return Twips * Dpi / 1440; };
     const int BulletPx = BulletWidth * Dpi / ScreenPixelsPerInch;
@@ -1067,7 +1070,8 @@ int TCustomRichEdit::LayoutParagraph(int PI, int Number, int AreaLeft, int AreaW
         int Bullet = 0;
         if (!Label.empty()) {
             M.Use(P.Runs.empty() ? P.EndFormat : P.Runs.front().Format);
-            Bullet = P.Format.Bullet() ? BulletPx : std::max(BulletPx, M.Width(Label) + 6 * Dpi / ScreenPixelsPerInch);
+            Bullet = P.Format.Bullet() ? BulletPx
+                                       : std::max(BulletPx, M.Width(Label) + 6 * Dpi / ScreenPixelsPerInch);
         }
         Y += Px(P.Format.SpaceBefore);
         // The runs, cut where a detected link begins or ends; links show as links.
@@ -1450,7 +1454,8 @@ void TCustomRichEdit::DrawLine(TCanvas* C, const TLine& L, int DX, int Top, int 
 
 // ---- Formatting for a page ----------------------------------------------------------------------
 
-const std::vector<TCustomRichEdit::TLine>& TCustomRichEdit::PageLines(int Para, int Left, int Width, int Dpi) const {
+const std::vector<TCustomRichEdit::TLine>& TCustomRichEdit::PageLines(int Para, int Left, int Width,
+                                                                      int Dpi) const {
     TPageCache& K = FPageCache;
     if (K.Para == Para && K.Left == Left && K.Width == Width && K.Dpi == Dpi) return K.Lines;
     // Counting on from the cached paragraph spares a walk from the start on every page.

@@ -340,8 +340,8 @@ private:
         int Anchor, Caret;
     };
     std::vector<TUndoStep> FUndo, FRedo;
-    int FTypedEnd = -1;       // where the last typed text ended: typing on there adds to its step
-    bool FMergeUndo = false;  // the change joins the last step
+    int FTypedEnd = -1;      // where the last typed text ended: typing on there adds to its step
+    bool FMergeUndo = false; // the change joins the last step
     void RestoreUndo(std::vector<TUndoStep>& From, std::vector<TUndoStep>& To);
     std::vector<TLine> FLayout;
     bool FLayoutValid = false;

@@ -138,8 +138,20 @@ String NumberingLabel(const TRtfParaFormat& Format, int N) {
 namespace {
 
 // What the text of a group goes to.
-enum TDest { dText, dSkip, dFontTable, dColorTable, dBulletText, dNumberBefore, dNumberAfter, dObject, dObjClass,
-             dObjData, dObjResult, dPict };
+enum TDest {
+    dText,
+    dSkip,
+    dFontTable,
+    dColorTable,
+    dBulletText,
+    dNumberBefore,
+    dNumberAfter,
+    dObject,
+    dObjClass,
+    dObjData,
+    dObjResult,
+    dPict
+};
 
 // The kinds of picture data a picture group may hold; the others are passed over.
 enum TPictKind { pkNone, pkPng, pkJpeg, pkDib };
@@ -157,7 +169,8 @@ AnsiString PngOfDib(const AnsiString& Dib) {
     if (HeaderSize < 12 || HeaderSize > Dib.size()) return {};
     std::uint32_t Colors = 0;
     if (HeaderSize >= 40 && Dib.size() >= 40) {
-        const unsigned Bits = static_cast<unsigned char>(Dib[14]) | (static_cast<unsigned char>(Dib[15]) << 8);
+        const unsigned Bits =
+            static_cast<unsigned char>(Dib[14]) | (static_cast<unsigned char>(Dib[15]) << 8);
         Colors = U32(32);
         if (Colors == 0 && Bits <= 8) Colors = 1u << Bits;
         if (Colors > 256) return {};
@@ -593,7 +606,8 @@ private:
             if (W == u"pngblip") PictKind = pkPng;
             if (W == u"jpegblip") PictKind = pkJpeg;
             if (W == u"dibitmap") PictKind = pkDib;
-            if (W == u"wbitmap" || W == u"wmetafile" || W == u"emfblip" || W == u"macpict" || W == u"pmmetafile")
+            if (W == u"wbitmap" || W == u"wmetafile" || W == u"emfblip" || W == u"macpict" ||
+                W == u"pmmetafile")
                 PictKind = pkNone;
             if (W == u"picw") PictW = Param;
             if (W == u"pich") PictH = Param;
@@ -828,7 +842,8 @@ void WritePicture(AnsiString& Out, const TRtfObject& Picture) {
         };
         Out += "\\picw" + std::to_string(Be(16)) + "\\pich" + std::to_string(Be(20));
     }
-    Out += "\\picwgoal" + std::to_string(Picture.Width) + "\\pichgoal" + std::to_string(Picture.Height) + "\r\n";
+    Out +=
+        "\\picwgoal" + std::to_string(Picture.Width) + "\\pichgoal" + std::to_string(Picture.Height) + "\r\n";
     WriteHex(Out, D);
     Out += "}";
 }
@@ -837,8 +852,8 @@ void WritePicture(AnsiString& Out, const TRtfObject& Picture) {
 // without the object show.
 void WriteObject(AnsiString& Out, const TRtfObject& Object) {
     if (Object.Class == RtfPictureClass) return WritePicture(Out, Object);
-    Out += "{\\object\\objemb\\objw" + std::to_string(Object.Width) + "\\objh" + std::to_string(Object.Height) +
-           "{\\*\\objclass ";
+    Out += "{\\object\\objemb\\objw" + std::to_string(Object.Width) + "\\objh" +
+           std::to_string(Object.Height) + "{\\*\\objclass ";
     Escape(Out, Object.Class);
     Out += "}{\\*\\objdata\r\n";
     WriteHex(Out, Object.Data);

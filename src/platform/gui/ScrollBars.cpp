@@ -466,8 +466,8 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
         }
     }
     const bool Moved = Old.Pos != D->Pos;
-    const bool Changed =
-        Old.Min != D->Min || Old.Max != D->Max || Old.Page != D->Page || Old.NoScrollDisabled != D->NoScrollDisabled;
+    const bool Changed = Old.Min != D->Min || Old.Max != D->Max || Old.Page != D->Page ||
+                         Old.NoScrollDisabled != D->NoScrollDisabled;
     const int Pos = D->Pos;
     if (!FrameChanged && Redraw && Moved && !Changed) {
         // Only the thumb moved: where it was and where it is are painted again; the rest of the

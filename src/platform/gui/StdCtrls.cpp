@@ -1005,16 +1005,32 @@ void TCustomStaticText::Paint() {
 // ---- Registration ---------------------------------------------------------------------------------
 
 void RegisterStdCtrlsClasses() {
-    for (TClass C :
-         {TCustomLabel::StaticClass(),    TLabel::StaticClass(),         TCustomEdit::StaticClass(),
-          TEdit::StaticClass(),           TMemoStrings::StaticClass(),   TCustomMemo::StaticClass(),
-          TMemo::StaticClass(),           TButtonControl::StaticClass(), TButton::StaticClass(),
-          TCustomCheckBox::StaticClass(), TCheckBox::StaticClass(),      TRadioButton::StaticClass(),
-          TCustomGroupBox::StaticClass(), TGroupBox::StaticClass(),      TCustomRadioGroup::StaticClass(),
-          TRadioGroup::StaticClass(),     TGroupButton::StaticClass(),   TListBoxStrings::StaticClass(),
-          TCustomListBox::StaticClass(),  TListBox::StaticClass(),       TCustomComboBox::StaticClass(),
-          TComboBox::StaticClass(),       TScrollBar::StaticClass(),     TButtonActionLink::StaticClass(),
-          TCustomStaticText::StaticClass(), TStaticText::StaticClass()})
+    for (TClass C : {TCustomLabel::StaticClass(),
+                     TLabel::StaticClass(),
+                     TCustomEdit::StaticClass(),
+                     TEdit::StaticClass(),
+                     TMemoStrings::StaticClass(),
+                     TCustomMemo::StaticClass(),
+                     TMemo::StaticClass(),
+                     TButtonControl::StaticClass(),
+                     TButton::StaticClass(),
+                     TCustomCheckBox::StaticClass(),
+                     TCheckBox::StaticClass(),
+                     TRadioButton::StaticClass(),
+                     TCustomGroupBox::StaticClass(),
+                     TGroupBox::StaticClass(),
+                     TCustomRadioGroup::StaticClass(),
+                     TRadioGroup::StaticClass(),
+                     TGroupButton::StaticClass(),
+                     TListBoxStrings::StaticClass(),
+                     TCustomListBox::StaticClass(),
+                     TListBox::StaticClass(),
+                     TCustomComboBox::StaticClass(),
+                     TComboBox::StaticClass(),
+                     TScrollBar::StaticClass(),
+                     TButtonActionLink::StaticClass(),
+                     TCustomStaticText::StaticClass(),
+                     TStaticText::StaticClass()})
         RegisterClass(C);
     RegisterComboBoxParts();
 }

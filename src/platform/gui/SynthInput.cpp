@@ -145,7 +145,8 @@ std::int16_t VkKeyScan(Char C) {
             for (Word Key = 1; Key < 256; ++Key) {
                 if ((Key >= VK_NUMPAD0 && Key <= VK_DIVIDE) != Pad) continue;
                 const String Text = KeyText(Key, States[S]);
-                if (Text.size() == 1 && Text[0] == C) return std::int16_t(Key | (S == 1 ? 0x100 : S == 2 ? 0x200 : 0));
+                if (Text.size() == 1 && Text[0] == C)
+                    return std::int16_t(Key | (S == 1 ? 0x100 : S == 2 ? 0x200 : 0));
             }
     return -1;
 }
@@ -201,8 +202,8 @@ void SynthMouse(TWinControl* Control, TSynthMouseAction Action, const TPoint& Cl
     Before.Restore();
 }
 
-void SynthSystemMouse(TWinControl* Control, TSynthMouseAction Action, const TPoint& Client, TMouseButton Button,
-                      TShiftState Shift) {
+void SynthSystemMouse(TWinControl* Control, TSynthMouseAction Action, const TPoint& Client,
+                      TMouseButton Button, TShiftState Shift) {
     QWidget* W = WidgetFor(Control);
     QWidget* Top = W->window();
     Top->winId();
@@ -226,8 +227,8 @@ void SynthSystemMouse(TWinControl* Control, TSynthMouseAction Action, const TPoi
     static int Stamp = 0;
     Stamp += Action == smMove || Action == smDown ? 10000 : 1;
     const TModifierState Before;
-    qt_handleMouseEvent(Window, QPointF(W->mapTo(Top, Local)), QPointF(W->mapToGlobal(Local)), Held, Changed, Type,
-                        ModifiersOf(Shift), Stamp);
+    qt_handleMouseEvent(Window, QPointF(W->mapTo(Top, Local)), QPointF(W->mapToGlobal(Local)), Held, Changed,
+                        Type, ModifiersOf(Shift), Stamp);
     Before.Restore();
 }
 

@@ -56,7 +56,7 @@ TCustomTabControl::~TCustomTabControl() {
 void TCustomTabControl::Published(TPublisher<TCustomTabControl>& P) {
     P.Property(u"TabStop", &TCustomTabControl::TabStop, &TCustomTabControl::SetTabStop)
         .Default(true); // a new one takes the focus by Tab
-    (void)P; // the descendants publish what they show
+    (void)P;            // the descendants publish what they show
 }
 
 void TCustomTabControl::SetImages(TCustomImageList* Value) {

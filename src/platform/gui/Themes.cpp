@@ -223,7 +223,9 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
     P.setRenderHint(QPainter::Antialiasing, false);
-    if (ClipRect) P.setClipRect(QRect(ClipRect->Left, ClipRect->Top, ClipRect->Width(), ClipRect->Height()), Qt::IntersectClip);
+    if (ClipRect)
+        P.setClipRect(QRect(ClipRect->Left, ClipRect->Top, ClipRect->Width(), ClipRect->Height()),
+                      Qt::IntersectClip);
     if (Theme == tcButton && PartId == BP_RADIOBUTTON)
         RadioButton(P, Rect, StateId);
     else if (Theme == tcButton)

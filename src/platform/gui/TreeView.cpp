@@ -28,7 +28,9 @@ struct TTreeItemRec {
 };
 
 namespace {
-bool IsSpecial(HTREEITEM I) { return I == TVI_ROOT || I == TVI_FIRST || I == TVI_LAST; }
+bool IsSpecial(HTREEITEM I) {
+    return I == TVI_ROOT || I == TVI_FIRST || I == TVI_LAST;
+}
 // Whether the item has a row: every ancestor below the root is expanded. Walking up costs the
 // depth, where asking for the item's row would lay out every row again after each expansion.
 bool AncestorsExpanded(HTREEITEM I, HTREEITEM Root) {
@@ -123,8 +125,8 @@ void TCustomTreeView::SetTreeStyleBits(Cardinal Bits, bool On) {
     SetTreeStyle(On ? FTreeStyle | Bits : FTreeStyle & ~Bits);
 }
 
-HTREEITEM TCustomTreeView::InsertItem(HTREEITEM Parent, HTREEITEM InsertAfter, const String& Text, LPARAM Param,
-                                      int Image, int SelectedImage) {
+HTREEITEM TCustomTreeView::InsertItem(HTREEITEM Parent, HTREEITEM InsertAfter, const String& Text,
+                                      LPARAM Param, int Image, int SelectedImage) {
     HTREEITEM P = (!Parent || Parent == TVI_ROOT) ? FRoot.get() : Parent;
     if (InsertAfter && !IsSpecial(InsertAfter) && InsertAfter->Parent != P) return nullptr;
     auto* I = new TTreeItemRec;
@@ -133,8 +135,9 @@ HTREEITEM TCustomTreeView::InsertItem(HTREEITEM Parent, HTREEITEM InsertAfter, c
     I->Param = Param;
     I->Image = Image;
     I->SelectedImage = SelectedImage;
-    HTREEITEM After = InsertAfter == TVI_FIRST ? nullptr : (!InsertAfter || InsertAfter == TVI_LAST) ? P->LastChild
-                                                                                                      : InsertAfter;
+    HTREEITEM After = InsertAfter == TVI_FIRST                    ? nullptr
+                      : (!InsertAfter || InsertAfter == TVI_LAST) ? P->LastChild
+                                                                  : InsertAfter;
     I->Prev = After;
     I->Next = After ? After->Next : P->FirstChild;
     if (I->Prev)
@@ -257,7 +260,9 @@ void TCustomTreeView::SetItemText(HTREEITEM Item, const String& Text) {
     ItemChanged(Item);
 }
 
-LPARAM TCustomTreeView::GetItemParam(HTREEITEM Item) const { return Item && !IsSpecial(Item) ? Item->Param : 0; }
+LPARAM TCustomTreeView::GetItemParam(HTREEITEM Item) const {
+    return Item && !IsSpecial(Item) ? Item->Param : 0;
+}
 void TCustomTreeView::SetItemParam(HTREEITEM Item, LPARAM Param) {
     if (Item && !IsSpecial(Item)) Item->Param = Param;
 }
@@ -368,7 +373,9 @@ int TCustomTreeView::ItemHeight() const {
     return FItemHeight;
 }
 
-int TCustomTreeView::GetVisibleCount() const { return std::max(ClientHeight() / ItemHeight(), 0); }
+int TCustomTreeView::GetVisibleCount() const {
+    return std::max(ClientHeight() / ItemHeight(), 0);
+}
 
 void TCustomTreeView::SetIndent(int Value) {
     Value = std::max(Value, 0);
@@ -578,7 +585,8 @@ void TCustomTreeView::ScrollTo(int TopIndex, int HorzOffset) {
     FHorzOffset = HorzOffset;
     if (FEditItem) {
         TRect R;
-        if (GetItemRect(FEditItem, R, true)) FEdit->SetBounds(R.Left, R.Top, std::max(R.Width(), 40), R.Height());
+        if (GetItemRect(FEditItem, R, true))
+            FEdit->SetBounds(R.Left, R.Top, std::max(R.Width(), 40), R.Height());
     }
     UpdateScrollBars();
     if (HandleAllocated() && !FRedrawOff) Invalidate();
@@ -610,12 +618,24 @@ void TCustomTreeView::ScrollMessage(bool Vert, int Code) {
     const int Line = Vert ? 1 : std::max(FIndent, 1);
     int P = Vert ? FTopIndex : FHorzOffset;
     switch (Code) {
-    case SB_LINEUP: P -= Line; break;
-    case SB_LINEDOWN: P += Line; break;
-    case SB_PAGEUP: P -= Page; break;
-    case SB_PAGEDOWN: P += Page; break;
-    case SB_TOP: P = 0; break;
-    case SB_BOTTOM: P = 1 << 30; break;
+    case SB_LINEUP:
+        P -= Line;
+        break;
+    case SB_LINEDOWN:
+        P += Line;
+        break;
+    case SB_PAGEUP:
+        P -= Page;
+        break;
+    case SB_PAGEDOWN:
+        P += Page;
+        break;
+    case SB_TOP:
+        P = 0;
+        break;
+    case SB_BOTTOM:
+        P = 1 << 30;
+        break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         TScrollInfo I;
@@ -624,7 +644,8 @@ void TCustomTreeView::ScrollMessage(bool Vert, int Code) {
         P = I.nTrackPos;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     if (Vert)
         ScrollTo(P, FHorzOffset);
@@ -641,8 +662,9 @@ bool TCustomTreeView::SortChildrenCB(HTREEITEM Parent, const TTVCompareFunc& Com
         std::stable_sort(Kids.begin(), Kids.end(),
                          [&](HTREEITEM A, HTREEITEM B) { return Compare(A->Param, B->Param) < 0; });
     else
-        std::stable_sort(Kids.begin(), Kids.end(),
-                         [&](HTREEITEM A, HTREEITEM B) { return CompareStr(GetItemText(A), GetItemText(B)) < 0; });
+        std::stable_sort(Kids.begin(), Kids.end(), [&](HTREEITEM A, HTREEITEM B) {
+            return CompareStr(GetItemText(A), GetItemText(B)) < 0;
+        });
     HTREEITEM Prev = nullptr;
     for (HTREEITEM I : Kids) {
         I->Prev = Prev;
@@ -730,7 +752,9 @@ TCustomEdit* TCustomTreeView::EditLabel(HTREEITEM Item) {
     return FEdit;
 }
 
-TCustomEdit* TCustomTreeView::GetEditControl() const { return FEditItem ? FEdit : nullptr; }
+TCustomEdit* TCustomTreeView::GetEditControl() const {
+    return FEditItem ? FEdit : nullptr;
+}
 
 bool TCustomTreeView::EndEditLabelNow(bool Cancel) {
     if (!FEditItem) return false;
@@ -771,7 +795,8 @@ void TCustomTreeView::Paint() {
         HTREEITEM I = R[Row];
         const TRect RowRect(0, Y, Client.Right, Y + H);
         UINT State = 0;
-        if ((I->State & TVIS_SELECTED) && (HasFocus || (FTreeStyle & TVS_SHOWSELALWAYS))) State |= CDIS_SELECTED;
+        if ((I->State & TVIS_SELECTED) && (HasFocus || (FTreeStyle & TVS_SHOWSELALWAYS)))
+            State |= CDIS_SELECTED;
         if (I == FSelected && HasFocus) State |= CDIS_FOCUS;
         if (I == FHotItem && (FTreeStyle & TVS_TRACKSELECT)) State |= CDIS_HOT;
         if (!Enabled()) State |= CDIS_DISABLED;
@@ -825,7 +850,8 @@ void TCustomTreeView::DefaultDrawItem(TCanvas* C, HTREEITEM I, const TRect& Row,
         for (HTREEITEM P = I->Parent; P && P != FRoot.get(); P = P->Parent, X -= FIndent)
             if (P->Next && (P->Parent != FRoot.get() || RootShown)) Dotted(X, Row.Top, X, Row.Bottom - 1);
     }
-    if ((FTreeStyle & TVS_HASBUTTONS) && ItemHasChildren(I) && (I->Parent != FRoot.get() || (FTreeStyle & TVS_LINESATROOT))) {
+    if ((FTreeStyle & TVS_HASBUTTONS) && ItemHasChildren(I) &&
+        (I->Parent != FRoot.get() || (FTreeStyle & TVS_LINESATROOT))) {
         const int CX = Slot - FIndent / 2 - 1;
         const TRect B(CX - 4, Mid - 4, CX + 5, Mid + 5);
         C->Brush()->SetColor(clWindow);
@@ -900,7 +926,9 @@ void TCustomTreeView::Resize() {
 
 void TCustomTreeView::GetDispInfo(HTREEITEM, String&, int&, int&) {}
 
-void TCustomTreeView::WMGetDlgCode(TWMGetDlgCode& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+void TCustomTreeView::WMGetDlgCode(TWMGetDlgCode& Message) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
 
 void TCustomTreeView::WMSetFocus(TWMSetFocus& Message) {
     TCustomControl::WMSetFocus(Message);
@@ -931,12 +959,24 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     const int Page = std::max(GetVisibleCount(), 1);
     auto At = [&](int N) { return R[std::clamp(N, 0, int(R.size()) - 1)]; };
     switch (Key) {
-    case VK_UP: SelectByUser(Row < 0 ? R.front() : At(Row - 1)); break;
-    case VK_DOWN: SelectByUser(Row < 0 ? R.front() : At(Row + 1)); break;
-    case VK_HOME: SelectByUser(R.front()); break;
-    case VK_END: SelectByUser(R.back()); break;
-    case VK_PRIOR: SelectByUser(At(Row - Page + 1)); break;
-    case VK_NEXT: SelectByUser(At(Row + Page - 1)); break;
+    case VK_UP:
+        SelectByUser(Row < 0 ? R.front() : At(Row - 1));
+        break;
+    case VK_DOWN:
+        SelectByUser(Row < 0 ? R.front() : At(Row + 1));
+        break;
+    case VK_HOME:
+        SelectByUser(R.front());
+        break;
+    case VK_END:
+        SelectByUser(R.back());
+        break;
+    case VK_PRIOR:
+        SelectByUser(At(Row - Page + 1));
+        break;
+    case VK_NEXT:
+        SelectByUser(At(Row + Page - 1));
+        break;
     case VK_LEFT:
         if (S && (S->State & TVIS_EXPANDED) && S->FirstChild)
             ExpandByUser(S, TVE_COLLAPSE);
@@ -952,8 +992,12 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     case VK_BACK:
         if (S && S->Parent != FRoot.get()) SelectByUser(S->Parent);
         break;
-    case VK_ADD: ExpandByUser(S, TVE_EXPAND); break;
-    case VK_SUBTRACT: ExpandByUser(S, TVE_COLLAPSE); break;
+    case VK_ADD:
+        ExpandByUser(S, TVE_EXPAND);
+        break;
+    case VK_SUBTRACT:
+        ExpandByUser(S, TVE_COLLAPSE);
+        break;
     case VK_MULTIPLY:
         if (S) {
             // The whole branch.
@@ -970,7 +1014,8 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     case VK_F2:
         if (S && (FTreeStyle & TVS_EDITLABELS)) EditLabel(S);
         break;
-    default: return;
+    default:
+        return;
     }
     Key = 0;
 }
@@ -1082,7 +1127,6 @@ bool TCustomTreeView::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
     ScrollTo(FTopIndex - 3, FHorzOffset);
     return true;
 }
-
 
 // ---- Dragging and tooltips --------------------------------------------------------------------
 

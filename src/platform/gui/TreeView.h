@@ -54,8 +54,12 @@ enum : UINT {
     TVIS_OVERLAYMASK = 0x0F00,
     TVIS_STATEIMAGEMASK = 0xF000,
 };
-inline UINT INDEXTOSTATEIMAGEMASK(int I) { return static_cast<UINT>(I) << 12; }
-inline UINT INDEXTOOVERLAYMASK(int I) { return static_cast<UINT>(I) << 8; }
+inline UINT INDEXTOSTATEIMAGEMASK(int I) {
+    return static_cast<UINT>(I) << 12;
+}
+inline UINT INDEXTOOVERLAYMASK(int I) {
+    return static_cast<UINT>(I) << 8;
+}
 
 // GetNextItem codes.
 enum : UINT {
@@ -317,17 +321,17 @@ private:
     mutable int FItemHeight = -1;   // from the font, measured when first needed
     HTREEITEM FPressItem = nullptr; // the item pressed on, selected before the press
     bool FPressEdits = false;
-    TPoint FPressPos;               // where the left button went down, for the drag distance
+    TPoint FPressPos; // where the left button went down, for the drag distance
     bool FDragReported = false;
     THintWindow* FToolTip = nullptr;
     HTREEITEM FTipItem = nullptr; // the item the tooltip is for
-    String FSearchText; // typed letters of the incremental search
+    String FSearchText;           // typed letters of the incremental search
     Cardinal FSearchTick = 0;
     // The visible rows in display order, rebuilt when the shape changed.
     mutable std::vector<HTREEITEM> FRows;
     mutable bool FRowsValid = false;
     mutable unsigned FRowStamp = 0; // items whose stamp matches know their row
-    mutable int FMaxWidth = 0; // widest row (from the texts measured), for the horizontal bar
+    mutable int FMaxWidth = 0;      // widest row (from the texts measured), for the horizontal bar
 
     const std::vector<HTREEITEM>& Rows() const;
     int RowOf(HTREEITEM Item) const;

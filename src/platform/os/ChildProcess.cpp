@@ -45,9 +45,11 @@ bool TChildProcess::Start(const std::vector<String>& Argv, const String& Current
         return false;
     }
     std::vector<std::string> Args;
-    for (const String& A : Argv) Args.push_back(StringToUtf8(A));
+    for (const String& A : Argv)
+        Args.push_back(StringToUtf8(A));
     std::vector<char*> Ptrs;
-    for (std::string& A : Args) Ptrs.push_back(A.data());
+    for (std::string& A : Args)
+        Ptrs.push_back(A.data());
     Ptrs.push_back(nullptr);
     const std::string Dir = StringToUtf8(CurrentDir);
 
@@ -172,7 +174,8 @@ bool TChildProcess::WaitFor(int Timeout) {
     if (Timeout < 0) return Reap(true);
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
     for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Deadline - std::chrono::steady_clock::now());
         if (FPidFd >= 0) {
             // The handle becomes readable when the child ends.
             pollfd P{FPidFd, POLLIN, 0};

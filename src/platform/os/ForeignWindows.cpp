@@ -50,8 +50,7 @@ TDisplay TheDisplay;
 TDisplay* Display() {
     const char* Env = std::getenv("DISPLAY");
     if (!Env || !*Env) return nullptr;
-    if (TheDisplay.Connection &&
-        (TheDisplay.Name != Env || xcb_connection_has_error(TheDisplay.Connection)))
+    if (TheDisplay.Connection && (TheDisplay.Name != Env || xcb_connection_has_error(TheDisplay.Connection)))
         TheDisplay.Close();
     // A server that went away (and one that took its number since) shows only on the next
     // request: one round trip tells before the caller's requests fail.
@@ -138,61 +137,117 @@ void LoadKeyMap(TDisplay& D) {
 xcb_keysym_t KeySymOf(Word Vk) {
     if (Vk >= 'A' && Vk <= 'Z') return xcb_keysym_t(Vk - 'A' + 'a');
     if (Vk >= '0' && Vk <= '9') return Vk;
-    if (Vk >= 96 && Vk <= 105) return 0xffb0 + (Vk - 96); // the number pad's digits
+    if (Vk >= 96 && Vk <= 105) return 0xffb0 + (Vk - 96);   // the number pad's digits
     if (Vk >= 112 && Vk <= 135) return 0xffbe + (Vk - 112); // F1 .. F24
     switch (Vk) {
-    case 3: return 0xff6b;   // Break
-    case 8: return 0xff08;   // BackSpace
-    case 9: return 0xff09;   // Tab
-    case 12: return 0xff0b;  // Clear
-    case 13: return 0xff0d;  // Return
-    case 16: case 160: return 0xffe1; // Shift
-    case 161: return 0xffe2;
-    case 17: case 162: return 0xffe3; // Control
-    case 163: return 0xffe4;
-    case 18: case 164: return 0xffe9; // Alt
-    case 165: return 0xffea;
-    case 19: return 0xff13;  // Pause
-    case 20: return 0xffe5;  // Caps_Lock
-    case 27: return 0xff1b;  // Escape
-    case 32: return 0x20;
-    case 33: return 0xff55;  // Prior
-    case 34: return 0xff56;  // Next
-    case 35: return 0xff57;  // End
-    case 36: return 0xff50;  // Home
-    case 37: return 0xff51;  // Left
-    case 38: return 0xff52;  // Up
-    case 39: return 0xff53;  // Right
-    case 40: return 0xff54;  // Down
-    case 41: return 0xff60;  // Select
-    case 42: case 44: return 0xff61; // Print
-    case 43: return 0xff62;  // Execute
-    case 45: return 0xff63;  // Insert
-    case 46: return 0xffff;  // Delete
-    case 47: return 0xff6a;  // Help
-    case 91: return 0xffeb;  // Super_L
-    case 92: return 0xffec;
-    case 93: return 0xff67;  // Menu
-    case 106: return 0xffaa; // the number pad's operators
-    case 107: return 0xffab;
-    case 108: return 0xffac;
-    case 109: return 0xffad;
-    case 110: return 0xffae;
-    case 111: return 0xffaf;
-    case 144: return 0xff7f; // Num_Lock
-    case 145: return 0xff14; // Scroll_Lock
-    case 186: return ';';
-    case 187: return '=';
-    case 188: return ',';
-    case 189: return '-';
-    case 190: return '.';
-    case 191: return '/';
-    case 192: return '`';
-    case 219: return '[';
-    case 220: return '\\';
-    case 221: return ']';
-    case 222: return '\'';
-    default: return 0;
+    case 3:
+        return 0xff6b; // Break
+    case 8:
+        return 0xff08; // BackSpace
+    case 9:
+        return 0xff09; // Tab
+    case 12:
+        return 0xff0b; // Clear
+    case 13:
+        return 0xff0d; // Return
+    case 16:
+    case 160:
+        return 0xffe1; // Shift
+    case 161:
+        return 0xffe2;
+    case 17:
+    case 162:
+        return 0xffe3; // Control
+    case 163:
+        return 0xffe4;
+    case 18:
+    case 164:
+        return 0xffe9; // Alt
+    case 165:
+        return 0xffea;
+    case 19:
+        return 0xff13; // Pause
+    case 20:
+        return 0xffe5; // Caps_Lock
+    case 27:
+        return 0xff1b; // Escape
+    case 32:
+        return 0x20;
+    case 33:
+        return 0xff55; // Prior
+    case 34:
+        return 0xff56; // Next
+    case 35:
+        return 0xff57; // End
+    case 36:
+        return 0xff50; // Home
+    case 37:
+        return 0xff51; // Left
+    case 38:
+        return 0xff52; // Up
+    case 39:
+        return 0xff53; // Right
+    case 40:
+        return 0xff54; // Down
+    case 41:
+        return 0xff60; // Select
+    case 42:
+    case 44:
+        return 0xff61; // Print
+    case 43:
+        return 0xff62; // Execute
+    case 45:
+        return 0xff63; // Insert
+    case 46:
+        return 0xffff; // Delete
+    case 47:
+        return 0xff6a; // Help
+    case 91:
+        return 0xffeb; // Super_L
+    case 92:
+        return 0xffec;
+    case 93:
+        return 0xff67; // Menu
+    case 106:
+        return 0xffaa; // the number pad's operators
+    case 107:
+        return 0xffab;
+    case 108:
+        return 0xffac;
+    case 109:
+        return 0xffad;
+    case 110:
+        return 0xffae;
+    case 111:
+        return 0xffaf;
+    case 144:
+        return 0xff7f; // Num_Lock
+    case 145:
+        return 0xff14; // Scroll_Lock
+    case 186:
+        return ';';
+    case 187:
+        return '=';
+    case 188:
+        return ',';
+    case 189:
+        return '-';
+    case 190:
+        return '.';
+    case 191:
+        return '/';
+    case 192:
+        return '`';
+    case 219:
+        return '[';
+    case 220:
+        return '\\';
+    case 221:
+        return ']';
+    case 222:
+        return '\'';
+    default:
+        return 0;
     }
 }
 
@@ -233,8 +288,8 @@ TForeignWindow FindForeignWindow(const String& ClassName, const String& Caption)
     // A program's hidden helper windows (a group leader, say) share its class: the window on
     // show is its main window.
     for (xcb_window_t W : Found) {
-        auto A = Reply(xcb_get_window_attributes_reply(D->Connection, xcb_get_window_attributes(D->Connection, W),
-                                                       nullptr));
+        auto A = Reply(xcb_get_window_attributes_reply(D->Connection,
+                                                       xcb_get_window_attributes(D->Connection, W), nullptr));
         if (A && A->map_state == XCB_MAP_STATE_VIEWABLE) return W;
     }
     return Found.empty() ? 0 : Found.front();
@@ -312,7 +367,8 @@ int ForeignWindowProcess(TForeignWindow Window) {
     xcb_res_client_id_spec_t Spec{Window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto R = Reply(xcb_res_query_client_ids_reply(C, xcb_res_query_client_ids(C, 1, &Spec), nullptr));
     if (!R) return 0;
-    for (auto It = xcb_res_query_client_ids_ids_iterator(R.get()); It.rem; xcb_res_client_id_value_next(&It)) {
+    for (auto It = xcb_res_query_client_ids_ids_iterator(R.get()); It.rem;
+         xcb_res_client_id_value_next(&It)) {
         const auto& [Asked, Length] = *It.data; // what was asked of the client, and the answer's bytes
         if (!(Asked.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || Length < 4) continue;
         return int(*xcb_res_client_id_value_value(It.data));
@@ -397,8 +453,7 @@ bool ActivateForeignWindow(TForeignWindow Window) {
     E.window = Window;
     E.type = Atom(C, "_NET_ACTIVE_WINDOW");
     E.data.data32[0] = 2; // from a pager or tool, as the user's own choice
-    xcb_send_event(C, 0, D->Root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(C, 0, D->Root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&E));
     auto Error = Reply(xcb_request_check(
         C, xcb_set_input_focus_checked(C, XCB_INPUT_FOCUS_POINTER_ROOT, Window, XCB_CURRENT_TIME)));

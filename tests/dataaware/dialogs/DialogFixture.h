@@ -22,7 +22,8 @@ inline std::string DlgKindName(TDlgDataSetKind K) {
 
 // Dates are stored as day numbers: julianday(d) - 2415018.5.
 inline const char* PartsSql() {
-    return "CREATE TABLE parts (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(30), QTY INTEGER, PRICE REAL, MADE DATE);"
+    return "CREATE TABLE parts (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(30), QTY INTEGER, PRICE REAL, MADE "
+           "DATE);"
            "INSERT INTO parts VALUES (1, 'Ärger Motor', 3, 4.5, julianday('2024-03-01') - 2415018.5);"
            "INSERT INTO parts VALUES (2, 'ärgerlich', 10, 1.25, julianday('2023-12-24') - 2415018.5);"
            "INSERT INTO parts VALUES (3, 'Straße 100%', 0, 3.0, NULL);"
@@ -59,7 +60,8 @@ struct TPartsData {
 
     TPartsData(TDlgDataSetKind Kind, TComponent* Owner, const TTempFolder& Folder, bool OddRows = false) {
         File = Folder.Sys("parts.sqlite");
-        const TChildRun Run = RunProgram({"sqlite3", File, std::string(PartsSql()) + (OddRows ? OddPartsSql() : "")});
+        const TChildRun Run =
+            RunProgram({"sqlite3", File, std::string(PartsSql()) + (OddRows ? OddPartsSql() : "")});
         if (!Run.Succeeded) throw std::runtime_error("sqlite3: " + Run.Output);
         auto* Lite = new TSQLiteDataSet(Owner);
         Lite->SetDatabaseName(Utf8ToString(File));

@@ -30,7 +30,9 @@ void Grab(TWinControl* C, const TTempFolder& Folder, const std::string& Name) {
     GrabToPng(Picture.get(), Folder, Name);
 }
 
-int ListIndex(TListBox* L, const String& Label) { return L->Items()->IndexOf(Label); }
+int ListIndex(TListBox* L, const String& Label) {
+    return L->Items()->IndexOf(Label);
+}
 
 class NavigatorDialogs : public ::testing::TestWithParam<TDlgDataSetKind> {
 protected:
@@ -153,8 +155,9 @@ TEST_P(NavigatorDialogs, FilterButtonChecksValuesAppliesAndSummarises) {
         }));
     Button(nbsFilterDialog)->Click();
     ASSERT_EQ(Script.Asked().size(), 2u);
-    EXPECT_EQ(Data->Ids(), Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE (NAME LIKE '%r%' OR NAME LIKE '%R%') "
-                                                  "AND QTY >= 3 ORDER BY ID;"));
+    EXPECT_EQ(Data->Ids(),
+              Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE (NAME LIKE '%r%' OR NAME LIKE '%R%') "
+                                     "AND QTY >= 3 ORDER BY ID;"));
     EXPECT_EQ(Data->Ids(), (std::vector<int>{1, 2}));
     auto* Filter = dynamic_cast<TdaFilterDialog*>(Button(nbsFilterDialog)->Dialog());
     ASSERT_NE(Filter, nullptr);
@@ -175,7 +178,8 @@ TEST_P(NavigatorDialogs, FilterButtonChecksValuesAppliesAndSummarises) {
     EXPECT_EQ(Data->Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
+INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs,
+                         testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
 TEST(InputPrompts, OneValueChecksItsFieldsType) {

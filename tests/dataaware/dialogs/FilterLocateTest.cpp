@@ -40,7 +40,7 @@ struct TCriterion {
 
 struct TFilterCase {
     std::vector<TCriterion> Criteria;
-    std::string Sql; // the hand-written condition
+    std::string Sql;          // the hand-written condition
     bool AsciiFolding = true; // sqlite3's own UPPER gives the same rows
 };
 
@@ -54,7 +54,8 @@ const std::vector<TFilterCase>& FilterCases() {
         {{{u"NAME", fdMatchStart, u"alpha_", true}}, "0"},
         {{{u"NAME", fdMatchExact, u"null"}}, "NAME IS NULL OR NAME = ''"},
         {{{u"NAME", fdMatchExact, u"null", false, true}}, "NOT (NAME IS NULL OR NAME = '')"},
-        {{{u"NAME", fdMatchAny, u"ravo or brien"}}, "lower(NAME) LIKE '%ravo%' OR lower(NAME) LIKE '%brien%'"},
+        {{{u"NAME", fdMatchAny, u"ravo or brien"}},
+         "lower(NAME) LIKE '%ravo%' OR lower(NAME) LIKE '%brien%'"},
         {{{u"QTY", fdMatchExact, u"0 or null"}}, "QTY = 0 OR QTY IS NULL"},
         {{{u"QTY", fdMatchRange, u"2|4"}}, "QTY BETWEEN 2 AND 4"},
         {{{u"PRICE", fdMatchExact, u"1.50"}}, "PRICE = 1.5"},
@@ -66,7 +67,8 @@ const std::vector<TFilterCase>& FilterCases() {
         {{{u"NAME", fdMatchAny, u"r"}, {u"QTY", fdMatchRange, u"3|"}},
          "(NAME LIKE '%r%' OR NAME LIKE '%R%') AND QTY >= 3"},
         {{{u"PRICE", fdMatchRange, u"|2"}, {u"NAME", fdMatchStart, u"ä", false, true}},
-         "PRICE <= 2 AND NOT (NAME LIKE 'ä%' OR NAME LIKE 'Ä%')", false},
+         "PRICE <= 2 AND NOT (NAME LIKE 'ä%' OR NAME LIKE 'Ä%')",
+         false},
     };
     return Cases;
 }
@@ -99,13 +101,15 @@ TEST_P(DataDialogs, FilterSelectsWhatSqlite3Answers) {
         SCOPED_TRACE(C.Sql);
         SetCriteria(F, C.Criteria);
         F->ApplyFilter();
-        const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
+        const std::vector<int> Expected =
+            Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
         EXPECT_EQ(Data->Ids(), Expected);
         if (GetParam() == dkSQLiteQuery && C.AsciiFolding) {
             // The rewritten text itself, run by sqlite3.
             const std::string Rewritten = StringToUtf8(QuerySQL());
             EXPECT_NE(Rewritten, StringToUtf8(Original));
-            EXPECT_EQ(Sqlite3Ids(Data->File, "SELECT ID FROM (" + Rewritten + ") ORDER BY ID;"), Expected) << Rewritten;
+            EXPECT_EQ(Sqlite3Ids(Data->File, "SELECT ID FROM (" + Rewritten + ") ORDER BY ID;"), Expected)
+                << Rewritten;
         }
     }
     // No criteria: every record again, and the query's own text back.
@@ -141,7 +145,9 @@ TEST_P(DataDialogs, BadValuesAreNamedAndNothingIsApplied) {
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text), C.Message);
         EXPECT_EQ(Data->Ids(), (std::vector<int>{4})) << C.Message;
-        if (GetParam() == dkSQLiteQuery) { EXPECT_EQ(QuerySQL(), Before); }
+        if (GetParam() == dkSQLiteQuery) {
+            EXPECT_EQ(QuerySQL(), Before);
+        }
     }
 }
 
@@ -167,7 +173,8 @@ TEST_P(DataDialogs, LocateLandsWhereSqlite3Says) {
     TDataSet* DS = Data->DS;
     for (auto& C : Cases) {
         SCOPED_TRACE(C.Sql);
-        const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
+        const std::vector<int> Expected =
+            Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;");
         ASSERT_FALSE(Expected.empty());
         DS->Last();
         ASSERT_TRUE(daLocateFieldValue(true, DS, C.Field, false, C.Case, C.Match, C.Value));
@@ -253,7 +260,8 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
         {u"SELECT * FROM parts WHERE QTY IS NULL ORDER BY ID",
          u"SELECT * FROM parts WHERE QTY IS NULL \r\nAnd\r\n(Upper(NAME) like 'B%')\r\nORDER BY ID", false},
         {u"SELECT * FROM parts WHERE ID < 3 UNION SELECT * FROM parts WHERE ID > 3",
-         u"SELECT * FROM parts WHERE ID < 3 AND (Upper(NAME) like 'B%')\r\n UNION SELECT * FROM parts WHERE ID > 3\r\n"
+         u"SELECT * FROM parts WHERE ID < 3 AND (Upper(NAME) like 'B%')\r\n UNION SELECT * FROM parts WHERE "
+         u"ID > 3\r\n"
          u"AND (Upper(NAME) like 'B%')\r\n ",
          true},
     };
@@ -273,7 +281,8 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
     F->ClearFilter();
     SetCriteria(F, {{u"NAME", fdMatchExact, u"x"}, {u"QTY", fdMatchRange, u"1|2", false, false}});
     EXPECT_TRUE(F->BuildWhereLines(&Where));
-    EXPECT_EQ(StringToUtf8(Where.Text()), "(Upper(NAME)='X')\r\n and\r\n   QTY >= 1\r\n and\r\n   QTY <= 2\r\n");
+    EXPECT_EQ(StringToUtf8(Where.Text()),
+              "(Upper(NAME)='X')\r\n and\r\n   QTY >= 1\r\n and\r\n   QTY <= 2\r\n");
 
     // A common table expression: its inner WHERE takes the condition, which breaks the text.
     const String Cte = u"WITH p AS (SELECT * FROM parts WHERE QTY > 0) SELECT * FROM p";

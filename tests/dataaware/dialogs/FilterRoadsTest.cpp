@@ -37,7 +37,7 @@ struct TRoadCriterion {
 struct TRoadCase {
     std::string Name;
     std::vector<TRoadCriterion> Criteria;
-    std::string Sql;     // the hand-written condition; empty: the value is refused
+    std::string Sql; // the hand-written condition; empty: the value is refused
 };
 
 const String Fields[] = {u"NAME", u"QTY", u"PRICE", u"MADE"};
@@ -92,9 +92,10 @@ TRoadCriterion TitleMenu(const std::string& Name) {
 }
 
 // The text the grid shows for a date (d.m.yyyy), in sqlite3's terms.
-const std::string MadeText = "coalesce(cast(cast(strftime('%d', MADE + 2415018.5) as integer) as text) || '.' || "
-                             "cast(cast(strftime('%m', MADE + 2415018.5) as integer) as text) || '.' || "
-                             "strftime('%Y', MADE + 2415018.5), '')";
+const std::string MadeText =
+    "coalesce(cast(cast(strftime('%d', MADE + 2415018.5) as integer) as text) || '.' || "
+    "cast(cast(strftime('%m', MADE + 2415018.5) as integer) as text) || '.' || "
+    "strftime('%Y', MADE + 2415018.5), '')";
 
 const std::vector<TRoadCase>& Cases() {
     static const std::vector<TRoadCase> List = {
@@ -236,7 +237,8 @@ TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
                 continue;
             }
             EXPECT_TRUE(Script.Asked().empty()) << StringToUtf8(Script.Asked().front().Text);
-            EXPECT_EQ(Parts.Ids(), Sqlite3Ids(Parts.File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;"));
+            EXPECT_EQ(Parts.Ids(),
+                      Sqlite3Ids(Parts.File, "SELECT ID FROM parts WHERE " + C.Sql + " ORDER BY ID;"));
         }
     }
 }

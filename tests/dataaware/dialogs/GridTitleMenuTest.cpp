@@ -72,7 +72,7 @@ struct TFilterCase {
     int Tag;
     const char16_t* Value1;
     const char16_t* Value2;
-    const char* Where; // the equivalent SQL condition
+    const char* Where;  // the equivalent SQL condition
     bool Marked = true; // the item shows a check mark afterwards (a range without bounds has none)
 };
 
@@ -144,7 +144,9 @@ TEST_P(TitleMenuFilters, KeepTheRecordsOfTheEquivalentSql) {
     TTitleMenuFixture F;
     ASSERT_NE(F.Menu, nullptr);
     SetNowOverride([] { return EncodeDate(2024, 3, 2) + 0.5; });
-    TMenuItem* Sub = C.Tag <= 5 ? F.Menu->NumberFilters1 : C.Tag <= 18 ? F.Menu->TextFilters1 : F.Menu->DateFilters1;
+    TMenuItem* Sub = C.Tag <= 5    ? F.Menu->NumberFilters1
+                     : C.Tag <= 18 ? F.Menu->TextFilters1
+                                   : F.Menu->DateFilters1;
     TMenuItem* Item = ItemOfTag(Sub, C.Tag);
     ASSERT_NE(Item, nullptr);
     TQuestionScript Script;
@@ -172,20 +174,27 @@ TEST(TitleMenuDates, RelativeRangesMatchSqliteDateFunctions) {
         const char* Last;
     };
     const TRangeCase Cases[] = {
-        {2024, 3, 15, 122, "date('2024-03-15', 'start of year', '-3 months')", "date('2024-03-15', 'start of year', '-1 day')"},
-        {2024, 10, 10, 120, "date('2024-10-10', 'start of year', '+1 year')", "date('2024-10-10', 'start of year', '+1 year', '+3 months', '-1 day')"},
-        {2024, 3, 3, 119, "date('2024-03-03', 'start of month', '-1 month')", "date('2024-03-03', 'start of month', '-1 day')"},
-        {2023, 3, 3, 119, "date('2023-03-03', 'start of month', '-1 month')", "date('2023-03-03', 'start of month', '-1 day')"},
-        {2024, 3, 3, 115, "date('2024-03-03', '-6 days', 'weekday 0')", "date('2024-03-03', '-6 days', 'weekday 0', '+6 days')"},
-        {2024, 12, 31, 117, "date('2024-12-31', 'start of month', '+1 month')", "date('2024-12-31', 'start of month', '+2 months', '-1 day')"},
-        {2025, 1, 1, 116, "date('2025-01-01', '-6 days', 'weekday 0', '-7 days')", "date('2025-01-01', '-6 days', 'weekday 0', '-1 day')"},
+        {2024, 3, 15, 122, "date('2024-03-15', 'start of year', '-3 months')",
+         "date('2024-03-15', 'start of year', '-1 day')"},
+        {2024, 10, 10, 120, "date('2024-10-10', 'start of year', '+1 year')",
+         "date('2024-10-10', 'start of year', '+1 year', '+3 months', '-1 day')"},
+        {2024, 3, 3, 119, "date('2024-03-03', 'start of month', '-1 month')",
+         "date('2024-03-03', 'start of month', '-1 day')"},
+        {2023, 3, 3, 119, "date('2023-03-03', 'start of month', '-1 month')",
+         "date('2023-03-03', 'start of month', '-1 day')"},
+        {2024, 3, 3, 115, "date('2024-03-03', '-6 days', 'weekday 0')",
+         "date('2024-03-03', '-6 days', 'weekday 0', '+6 days')"},
+        {2024, 12, 31, 117, "date('2024-12-31', 'start of month', '+1 month')",
+         "date('2024-12-31', 'start of month', '+2 months', '-1 day')"},
+        {2025, 1, 1, 116, "date('2025-01-01', '-6 days', 'weekday 0', '-7 days')",
+         "date('2025-01-01', '-6 days', 'weekday 0', '-1 day')"},
         {2024, 1, 5, 111, "date('2024-01-05', '+1 day')", "date('2024-01-05', '+1 day')"},
     };
     for (const TRangeCase& C : Cases) {
         TDateTime First, Last;
         TdaFormGridFilterTypes::RelativeDateRange(C.Tag, EncodeDate(C.Y, C.M, C.D), First, Last);
-        const TChildRun Run =
-            RunProgram({"sqlite3", Folder.Sys("x.sqlite"), std::string("SELECT ") + C.First + " || ' ' || " + C.Last + ";"});
+        const TChildRun Run = RunProgram({"sqlite3", Folder.Sys("x.sqlite"),
+                                          std::string("SELECT ") + C.First + " || ' ' || " + C.Last + ";"});
         ASSERT_TRUE(Run.Succeeded) << Run.Output;
         const std::string Ours =
             U8(FormatDateTime(u"yyyy-mm-dd", First) + u" " + FormatDateTime(u"yyyy-mm-dd", Last)) + "\n";
@@ -197,25 +206,24 @@ TEST(TitleMenu, FiltersCombineAndCancelKeepsThePreviousOne) {
     TTitleMenuFixture F;
     ASSERT_NE(F.Menu, nullptr);
     TQuestionScript Script;
-    Script.Answer(Enter(u"1", u"4"))
-        .Answer(Enter(u"r"))
-        .Answer([](const TQuestion& Q, TAnswer& A) {
-            // Between offers the previous bounds again; the user cancels.
-            auto* Two = dynamic_cast<TdaInputTwoStringForm*>(Q.Form);
-            ASSERT_NE(Two, nullptr);
-            EXPECT_EQ(U8(Two->filtervalue->Text()), "1");
-            EXPECT_EQ(U8(Two->filterValue2->Text()), "4");
-            A.Result = mrCancel;
-        });
+    Script.Answer(Enter(u"1", u"4")).Answer(Enter(u"r")).Answer([](const TQuestion& Q, TAnswer& A) {
+        // Between offers the previous bounds again; the user cancels.
+        auto* Two = dynamic_cast<TdaInputTwoStringForm*>(Q.Form);
+        ASSERT_NE(Two, nullptr);
+        EXPECT_EQ(U8(Two->filtervalue->Text()), "1");
+        EXPECT_EQ(U8(Two->filterValue2->Text()), "4");
+        A.Result = mrCancel;
+    });
     F.Choose(u"QTY", F.Menu->Between1);
     F.Choose(u"NAME", F.Menu->Contains1);
     F.Choose(u"QTY", F.Menu->Between1);
     EXPECT_EQ(F.Data.Ids(), Sqlite3Ids(F.Data.File, "SELECT ID FROM parts WHERE QTY BETWEEN 1 AND 4 AND "
-                                                     "UPPER(NAME) LIKE '%R%' ORDER BY ID;"));
+                                                    "UPPER(NAME) LIKE '%R%' ORDER BY ID;"));
     EXPECT_TRUE(F.Menu->IsFieldFiltered(u"qty"));
     F.Choose(u"QTY", F.Menu->ClearFilter1);
     EXPECT_FALSE(F.Menu->IsFieldFiltered(u"QTY"));
-    EXPECT_EQ(F.Data.Ids(), Sqlite3Ids(F.Data.File, "SELECT ID FROM parts WHERE UPPER(NAME) LIKE '%R%' ORDER BY ID;"));
+    EXPECT_EQ(F.Data.Ids(),
+              Sqlite3Ids(F.Data.File, "SELECT ID FROM parts WHERE UPPER(NAME) LIKE '%R%' ORDER BY ID;"));
 }
 
 TEST(TitleMenu, OffersWhatTheFieldAllows) {

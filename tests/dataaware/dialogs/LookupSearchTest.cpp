@@ -132,8 +132,9 @@ TEST_P(SearchDialogs, ShadowTableMovesTheSearchTableOnlyOnOK) {
         Dlg->SetSearchTable(nullptr);
         EXPECT_FALSE(Dlg->Execute());
         ASSERT_EQ(Script.Asked().size(), 2u);
-        EXPECT_EQ(U8(Script.Asked()[0].Text), "Your SearchTable and ShadowSearchTable must reference two distinct "
-                                              "TDataSet objects, but each must reference the same physical table.");
+        EXPECT_EQ(U8(Script.Asked()[0].Text),
+                  "Your SearchTable and ShadowSearchTable must reference two distinct "
+                  "TDataSet objects, but each must reference the same physical table.");
         EXPECT_EQ(U8(Script.Asked()[1].Text), "You must define a searchTable.");
     }
     if (GetParam() != dkSQLiteTable) return; // only a table names its physical table
@@ -200,7 +201,8 @@ TEST_P(SearchDialogs, LookupComboFormStoresTheChosenKey) {
     EXPECT_EQ(U8(Combo->Text()), "Straße 100%");
     EXPECT_EQ(Combo->ButtonStyle(), cbsEllipsis);
 
-    const std::vector<int> Expected = Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE upper(NAME) LIKE 'O''B%';");
+    const std::vector<int> Expected =
+        Sqlite3Ids(Data->File, "SELECT ID FROM parts WHERE upper(NAME) LIKE 'O''B%';");
     ASSERT_EQ(Expected.size(), 1u);
     TQuestionScript Script;
     Script

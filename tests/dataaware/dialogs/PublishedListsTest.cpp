@@ -130,24 +130,23 @@ std::vector<TPublishedName> Joined(std::vector<TPublishedName> A, const std::vec
 
 // The settings the search and lookup dialogs share, after their caption.
 std::vector<TPublishedName> DialogSettings() {
-    return {
-        {u"MaxWidth", u"0"},
-        {u"MaxHeight", u"209"},
-        {u"UserButton1Caption", u""},
-        {u"UserButton2Caption", u""},
-        {u"OnUserButton1Click"},
-        {u"OnUserButton2Click"},
-        {u"OnInitDialog"},
-        {u"OnCloseDialog"},
-        {u"OnSortChange"},
-        {u"PictureMaskFromField", u"False"},
-        {u"ControlType", u""},
-        {u"PictureMasks", u""},
-        {u"ControlInfoInDataset", u"True"},
-        {u"PictureMaskFromDataset", u"True"},
-        {u"Selected", u""},
-        {u"CharCase", u"ecNormal"},
-        {u"UseTFields", u"True"}};
+    return {{u"MaxWidth", u"0"},
+            {u"MaxHeight", u"209"},
+            {u"UserButton1Caption", u""},
+            {u"UserButton2Caption", u""},
+            {u"OnUserButton1Click"},
+            {u"OnUserButton2Click"},
+            {u"OnInitDialog"},
+            {u"OnCloseDialog"},
+            {u"OnSortChange"},
+            {u"PictureMaskFromField", u"False"},
+            {u"ControlType", u""},
+            {u"PictureMasks", u""},
+            {u"ControlInfoInDataset", u"True"},
+            {u"PictureMaskFromDataset", u"True"},
+            {u"Selected", u""},
+            {u"CharCase", u"ecNormal"},
+            {u"UseTFields", u"True"}};
 }
 
 std::vector<TPublishedList> Lists() {
@@ -567,18 +566,20 @@ std::vector<TPublishedList> Lists() {
          {{u"DateTime", "public only"}, {u"StartDate", "public only"}, {u"EndDate", "public only"}}},
         {TdaSearchDialog::StaticClass(),
          TComponent::StaticClass(),
-         Joined(Joined(std::vector<TPublishedName>{
-                           {u"Options", u"[opShowOKCancel,opShowSearchBy]"},
-                           {u"GridOptions", u"[dgTitles,dgIndicator,dgColumnResize,dgColLines,dgRowLines,dgTabs,"
-                                            u"dgRowSelect,dgAlwaysShowSelection,dgConfirmDelete,dgPerfectRowFit]"},
-                           {u"GridColor", u"16777215"},
-                           {u"GridTitleAlignment", u"taLeftJustify"},
-                           {u"Caption", u"Search"}},
-                       DialogSettings()),
-                {{u"OnSyncDataSets"},
-                 {u"OnPerformCustomSearch"},
-                 {u"SearchTable", u"nil"},
-                 {u"ShadowSearchTable", u"nil"}}),
+         Joined(
+             Joined(
+                 std::vector<TPublishedName>{
+                     {u"Options", u"[opShowOKCancel,opShowSearchBy]"},
+                     {u"GridOptions", u"[dgTitles,dgIndicator,dgColumnResize,dgColLines,dgRowLines,dgTabs,"
+                                      u"dgRowSelect,dgAlwaysShowSelection,dgConfirmDelete,dgPerfectRowFit]"},
+                     {u"GridColor", u"16777215"},
+                     {u"GridTitleAlignment", u"taLeftJustify"},
+                     {u"Caption", u"Search"}},
+                 DialogSettings()),
+             {{u"OnSyncDataSets"},
+              {u"OnPerformCustomSearch"},
+              {u"SearchTable", u"nil"},
+              {u"ShadowSearchTable", u"nil"}}),
          {}},
         {TdaDBLookupComboDlg::StaticClass(),
          TCustomMaskEdit::StaticClass(),

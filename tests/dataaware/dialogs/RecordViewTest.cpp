@@ -198,7 +198,9 @@ TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
     EXPECT_EQ(U8(Data->DS->FieldByName(u"NAME")->AsString()), "Ärger Motor");
     ViewButton()->Click();
     EXPECT_EQ(Script.Asked().size(), 4u);
-    if (Sqlite()) { EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME FROM parts WHERE ID = 1;"), "Ärger Motor\n"); }
+    if (Sqlite()) {
+        EXPECT_EQ(Sqlite3(Data->File, "SELECT NAME FROM parts WHERE ID = 1;"), "Ärger Motor\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordView, testing::Values(dkMemoryTable, dkSQLiteTable),
@@ -368,8 +370,10 @@ TEST(RecordViewPicture, APngInAnSqliteGraphicShowsInItsImageControl) {
     }
     const std::string File = Folder.Sys("boards.sqlite");
     Sqlite3(File, "CREATE TABLE boards (ID INTEGER NOT NULL UNIQUE, NAME VARCHAR(20), PHOTO GRAPHIC);"
-                  "INSERT INTO boards VALUES (1, 'Uno', X'" + Hex + "');"
-                  "INSERT INTO boards VALUES (2, 'Nano', NULL);");
+                  "INSERT INTO boards VALUES (1, 'Uno', X'" +
+                      Hex +
+                      "');"
+                      "INSERT INTO boards VALUES (2, 'Nano', NULL);");
     TForm Form(nullptr);
     auto* DS = new TSQLiteDataSet(&Form);
     DS->SetDatabaseName(Utf8ToString(File));

@@ -73,10 +73,12 @@ struct TWordCase {
 
 const std::vector<TWordCase>& WordCases() {
     static const std::vector<TWordCase> Cases = {
-        {u"Blink", mtPartialMatchAny, 2},    {u"blink the led", mtExactMatch, 2}, {u"rtf1", mtPartialMatchAny, 0},
-        {u"par", mtPartialMatchAny, 0},      {u"b Bl", mtPartialMatchAny, 0},     {u"köln", mtPartialMatchAny, 3},
-        {u"grüße aus", mtPartialMatchStart, 3}, {u"u252", mtPartialMatchAny, 0},  {u"diagram", mtPartialMatchAny, 4},
-        {u"89504e47", mtPartialMatchAny, 0}, {u"pngblip", mtPartialMatchAny, 0},  {u"motor", mtPartialMatchStart, 1},
+        {u"Blink", mtPartialMatchAny, 2},       {u"blink the led", mtExactMatch, 2},
+        {u"rtf1", mtPartialMatchAny, 0},        {u"par", mtPartialMatchAny, 0},
+        {u"b Bl", mtPartialMatchAny, 0},        {u"köln", mtPartialMatchAny, 3},
+        {u"grüße aus", mtPartialMatchStart, 3}, {u"u252", mtPartialMatchAny, 0},
+        {u"diagram", mtPartialMatchAny, 4},     {u"89504e47", mtPartialMatchAny, 0},
+        {u"pngblip", mtPartialMatchAny, 0},     {u"motor", mtPartialMatchStart, 1},
     };
     return Cases;
 }
@@ -112,7 +114,9 @@ TEST_P(RichMemos, TheFilterMatchesThePlainText) {
         TdaFilterDialog::FreeCriteria(F->FieldInfo.get());
         TdaFieldInfo* I = F->AddFieldInfo();
         I->FieldName = I->DisplayLabel = u"NOTES";
-        I->MatchType = C.Match == mtExactMatch ? fdMatchExact : C.Match == mtPartialMatchStart ? fdMatchStart : fdMatchAny;
+        I->MatchType = C.Match == mtExactMatch          ? fdMatchExact
+                       : C.Match == mtPartialMatchStart ? fdMatchStart
+                                                        : fdMatchAny;
         // A value's blanks would split it into words: the case's words stand as one.
         I->FilterValue = u"\"" + String(C.Value) + u"\"";
         F->ApplyFilter();

@@ -333,10 +333,13 @@ TEST(DBComboBox, TwoColumnsAndTheRuleUnderTheRecentEntries) {
     auto List = GrabControl(F.Combo->ListWindow());
     const TRect Line0 = F.Combo->Listbox()->ItemRect(0);
     const TRect Line1 = F.Combo->Listbox()->ItemRect(1);
-    const TPoint Origin = F.Combo->ListWindow()->ScreenToClient(F.Combo->Listbox()->ClientToScreen(TPoint(0, 0)));
+    const TPoint Origin =
+        F.Combo->ListWindow()->ScreenToClient(F.Combo->Listbox()->ClientToScreen(TPoint(0, 0)));
     // The double rule parts the recent entry from the rest.
-    EXPECT_EQ(static_cast<TColorRef>(PixelOf(*List, Origin.X + 50, Origin.Y + Line0.Bottom - 1)), ColorToRGB(clBtnShadow));
-    EXPECT_EQ(static_cast<TColorRef>(PixelOf(*List, Origin.X + 50, Origin.Y + Line1.Top + 1)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(static_cast<TColorRef>(PixelOf(*List, Origin.X + 50, Origin.Y + Line0.Bottom - 1)),
+              ColorToRGB(clBtnShadow));
+    EXPECT_EQ(static_cast<TColorRef>(PixelOf(*List, Origin.X + 50, Origin.Y + Line1.Top + 1)),
+              ColorToRGB(clBtnShadow));
     // The second column shows the display part of "B".
     int Dark = 0;
     for (int Y = Line1.Top; Y < Line1.Bottom; ++Y)

@@ -86,9 +86,9 @@ TEST_P(DBEdit, NumbersShownWithADisplayFormatReadBack) {
         const char16_t* Text;
         double Value;
     };
-    for (const TCase& C : {TCase{u"PRICE", u"#,##0.00", u"1,234.50", 1234.5},
-                           TCase{u"BIG", u"#,##0", u"1,234.60", 1235}, TCase{u"COUNT", u"#,##0", u"12.6", 13},
-                           TCase{u"COUNT", u"#,##0", u"12.5", 12}}) {
+    for (const TCase& C :
+         {TCase{u"PRICE", u"#,##0.00", u"1,234.50", 1234.5}, TCase{u"BIG", u"#,##0", u"1,234.60", 1235},
+          TCase{u"COUNT", u"#,##0", u"12.6", 13}, TCase{u"COUNT", u"#,##0", u"12.5", 12}}) {
         TdaDBEdit* E = NewEdit(C.FieldName);
         E->SetDisplayFormat(C.Format);
         DS->Edit();
@@ -135,7 +135,8 @@ TEST_P(DBEdit, PictureMaskFillsLiteralsAndRefusesWrongCharacters) {
         TReportedErrors Errors;
         Other->SetFocus();
         ProcessMessages();
-        EXPECT_EQ(Errors.Messages, std::vector<String>{u"Invalid input value.  Use escape key to abandon changes"});
+        EXPECT_EQ(Errors.Messages,
+                  std::vector<String>{u"Invalid input value.  Use escape key to abandon changes"});
         EXPECT_TRUE(E->Focused());
         EXPECT_TRUE(DS->FieldByName(u"NAME")->AsString() == u"one");
     }

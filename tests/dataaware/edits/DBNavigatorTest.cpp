@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(DataSets, NavigatorBound, testing::Values(dkMemory, dkS
 TEST_P(NavigatorBound, FirstPaintMakesTheFourteenButtonsInARowWithTheirHints) {
     TNavForm F(GetParam(), 30);
     const std::vector<TdaNavButtonStyle> Expected = {
-        nbsFirst, nbsPriorPage, nbsPrior, nbsNext,   nbsNextPage, nbsLast,         nbsInsert,
-        nbsDelete, nbsEdit,     nbsPost,  nbsCancel, nbsRefresh,  nbsSaveBookmark, nbsRestoreBookmark};
+        nbsFirst,  nbsPriorPage, nbsPrior, nbsNext,   nbsNextPage, nbsLast,         nbsInsert,
+        nbsDelete, nbsEdit,      nbsPost,  nbsCancel, nbsRefresh,  nbsSaveBookmark, nbsRestoreBookmark};
     ASSERT_EQ(F.Nav->Buttons()->Count(), 14);
     for (int I = 0; I < 14; ++I) {
         TdaNavButton* B = F.Nav->Buttons()->Buttons(I);
@@ -148,7 +148,8 @@ TEST_P(NavigatorBound, ButtonsMoveAndEditTheDataSetAndFollowItsState) {
 
     // Disabling the navigator disables every button; enabling it brings the rules back.
     F.Nav->SetEnabled(false);
-    for (auto [Style, Enabled] : F.States()) EXPECT_FALSE(Enabled) << Style;
+    for (auto [Style, Enabled] : F.States())
+        EXPECT_FALSE(Enabled) << Style;
     F.Nav->SetEnabled(true);
     EXPECT_TRUE(F.States()[nbsNext]);
 }
@@ -170,7 +171,8 @@ TEST_P(NavigatorBound, EmptyAndReadOnlyDataSetsDisableTheirButtons) {
     EXPECT_TRUE(S[nbsNext] && S[nbsSaveBookmark]);
 
     R.Source->SetDataSet(nullptr);
-    for (auto [Style, Enabled] : R.States()) EXPECT_FALSE(Enabled) << Style;
+    for (auto [Style, Enabled] : R.States())
+        EXPECT_FALSE(Enabled) << Style;
 }
 
 TEST_P(NavigatorBound, DeleteAsksOnlyWithTheConfirmOption) {
@@ -228,7 +230,8 @@ TEST_P(NavigatorBound, AHeldButtonRepeatsAfterTheDelayAndStopsWhenReleasedOrLeft
     ASSERT_NE(Next->RepeatTimer(), nullptr);
     EXPECT_EQ(Next->RepeatTimer()->Interval(), 500u);
     EXPECT_EQ(F.DS->RecNo(), 1); // nothing before the delay
-    for (int K = 0; K < 3; ++K) Next->RepeatTimer()->OnTimer(Next->RepeatTimer());
+    for (int K = 0; K < 3; ++K)
+        Next->RepeatTimer()->OnTimer(Next->RepeatTimer());
     EXPECT_EQ(F.DS->RecNo(), 4);
     EXPECT_EQ(Next->RepeatTimer()->Interval(), 100u);
     MouseUpMessage(F.Nav, F.Centre(nbsNext));
@@ -375,7 +378,8 @@ TEST(Navigator, LayoutsPlaceAndSizeTheButtons) {
     Nav->SetVisibleButtons({nbsFirst, nbsPrior, nbsNext, nbsLast, nbsSearchDialog});
     ASSERT_EQ(Nav->Buttons()->Count(), 15);
     EXPECT_EQ(Nav->Buttons()->Buttons(14)->Style(), nbsSearchDialog);
-    EXPECT_EQ(Nav->VisibleButtons(), (TdaNavButtonNavStylesEx{nbsFirst, nbsPrior, nbsNext, nbsLast, nbsSearchDialog}));
+    EXPECT_EQ(Nav->VisibleButtons(),
+              (TdaNavButtonNavStylesEx{nbsFirst, nbsPrior, nbsNext, nbsLast, nbsSearchDialog}));
     EXPECT_EQ(Nav->Buttons()->VisibleButtons(4), Nav->Buttons()->Buttons(14));
     // It did not fit beside the others (103 pixels): a second row, and the navigator grew.
     EXPECT_EQ(Nav->Buttons()->Buttons(14)->BoundsRect(), Bounds(0, 25, 25, 25));

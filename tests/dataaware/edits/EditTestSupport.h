@@ -47,10 +47,12 @@ inline TDataSet* MakeEditDataSet(TComponent* Owner, TDataSetKind Kind) {
         return DS;
     }
     static int Count = 0;
-    const std::string File = (std::filesystem::current_path() / ("edits" + std::to_string(++Count) + ".sqlite")).string();
-    const std::string Command = "sqlite3 '" + File +
-                                "' \"CREATE TABLE t (ID INTEGER, NAME VARCHAR(20), BORN DATE, STAMP DATETIME, AT TIME, "
-                                "PRICE REAL, COUNT INTEGER, BIG BIGINT); INSERT INTO t (ID, NAME) VALUES (1, 'one');\"";
+    const std::string File =
+        (std::filesystem::current_path() / ("edits" + std::to_string(++Count) + ".sqlite")).string();
+    const std::string Command =
+        "sqlite3 '" + File +
+        "' \"CREATE TABLE t (ID INTEGER, NAME VARCHAR(20), BORN DATE, STAMP DATETIME, AT TIME, "
+        "PRICE REAL, COUNT INTEGER, BIG BIGINT); INSERT INTO t (ID, NAME) VALUES (1, 'one');\"";
     EXPECT_EQ(std::system(Command.c_str()), 0);
     auto* DS = new TSQLiteDataSet(Owner);
     DS->SetDatabaseName(Utf8ToString(File));
@@ -108,7 +110,8 @@ struct TPersonRow {
     double Amount;
 };
 
-inline TDataSet* MakePeopleDataSet(TComponent* Owner, TDataSetKind Kind, const std::vector<TPersonRow>& Rows) {
+inline TDataSet* MakePeopleDataSet(TComponent* Owner, TDataSetKind Kind,
+                                   const std::vector<TPersonRow>& Rows) {
     TDataSet* Result;
     if (Kind == dkMemory) {
         auto* DS = new TMemDataSet(Owner);
@@ -151,8 +154,10 @@ inline TDataSet* MakePeopleDataSet(TComponent* Owner, TDataSetKind Kind, const s
 // Numbered people: Person1 .. PersonN, amounts 1 .. N.
 inline std::vector<TPersonRow> NumberedPeople(int N) {
     static std::deque<std::u16string> Names; // stable addresses as it grows
-    while (int(Names.size()) < N) Names.push_back(u"Person" + IntToStr(int(Names.size()) + 1));
+    while (int(Names.size()) < N)
+        Names.push_back(u"Person" + IntToStr(int(Names.size()) + 1));
     std::vector<TPersonRow> Rows;
-    for (int I = 0; I < N; ++I) Rows.push_back({Names[size_t(I)].c_str(), u"X", double(I + 1)});
+    for (int I = 0; I < N; ++I)
+        Rows.push_back({Names[size_t(I)].c_str(), u"X", double(I + 1)});
     return Rows;
 }

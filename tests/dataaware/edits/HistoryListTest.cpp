@@ -47,7 +47,8 @@ TEST(HistoryList, IniSectionKeepsTheNewestEntriesUnderTheirIndexes) {
     Back.Load(&Sync);
     EXPECT_TRUE(Back.IsLoaded());
     EXPECT_EQ(Lines(Back.List()), (std::vector<String>{u"c", u"d", u"e"}));
-    EXPECT_EQ(Lines(&Sync), (std::vector<String>{u"d", u"x", u"c", u"e"})) << "only what the lines lack is added";
+    EXPECT_EQ(Lines(&Sync), (std::vector<String>{u"d", u"x", u"c", u"e"}))
+        << "only what the lines lack is added";
 
     // A missing section empties the list.
     Back.SetSection(u"Nothing");

@@ -35,7 +35,9 @@ struct TSearchForm {
         ProcessMessages();
     }
     void Type(const std::string& Letters) {
-        for (char C : Letters) KeyMessages(Search, Word(std::toupper(C)), std::isupper(C) ? TShiftState{ssShift} : TShiftState{});
+        for (char C : Letters)
+            KeyMessages(Search, Word(std::toupper(C)),
+                        std::isupper(C) ? TShiftState{ssShift} : TShiftState{});
     }
     // The user pauses: the delay runs out.
     void Pause() { Search->DelayTimer()->OnTimer(Search->DelayTimer()); }

@@ -19,7 +19,9 @@ public:
     TStrings* Selected() { return &List; }
 
 private:
-    static void Published(TPublisher<TSelectedHolder>& P) { P.Property(u"Selected", &TSelectedHolder::Selected); }
+    static void Published(TPublisher<TSelectedHolder>& P) {
+        P.Property(u"Selected", &TSelectedHolder::Selected);
+    }
 };
 
 struct TKeyForm {
@@ -47,7 +49,8 @@ struct TKeyForm {
     }
     std::vector<String> Entries() {
         std::vector<String> R;
-        for (int I = 0; I < Key->Items()->Count(); ++I) R.push_back(Key->Items()->Strings(I));
+        for (int I = 0; I < Key->Items()->Count(); ++I)
+            R.push_back(Key->Items()->Strings(I));
         return R;
     }
     // The user opens the list and picks an entry.

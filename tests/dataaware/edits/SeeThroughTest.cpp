@@ -30,7 +30,9 @@ protected:
     }
 };
 
-TColor StripeAt(int X) { return (X / 4) % 2 ? clBlue : clRed; }
+TColor StripeAt(int X) {
+    return (X / 4) % 2 ? clBlue : clRed;
+}
 
 class TThemes {
 public:

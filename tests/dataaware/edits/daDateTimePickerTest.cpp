@@ -73,9 +73,10 @@ protected:
                 const std::string Name = Keys.substr(I + 1, End - I - 1);
                 I = End;
                 static const std::map<std::string, Word> Named = {
-                    {"up", VK_UP},     {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END},   {"left", VK_LEFT},
-                    {"right", VK_RIGHT}, {"del", VK_DELETE}, {"bs", VK_BACK}, {"esc", VK_ESCAPE}, {"enter", VK_RETURN},
-                    {"f4", VK_F4},     {"slash", VK_OEM_2}, {"space", VK_SPACE}};
+                    {"up", VK_UP},      {"down", VK_DOWN},    {"home", VK_HOME},  {"end", VK_END},
+                    {"left", VK_LEFT},  {"right", VK_RIGHT},  {"del", VK_DELETE}, {"bs", VK_BACK},
+                    {"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"f4", VK_F4},      {"slash", VK_OEM_2},
+                    {"space", VK_SPACE}};
                 KeyMessages(P, Named.at(Name));
             } else
                 KeyMessages(P, Word(Keys[I]));
@@ -100,17 +101,39 @@ struct TPartCase {
 
 TEST_F(Picker, ReadsTheFormatIntoPartsThatMatchTheShownText) {
     const TPartCase Cases[] = {
-        {"DayMonthYear", u"dd/MM/yyyy", daDTEdtDate, D(2024, 2, 10), {"dd@0+2", "mm@3+2", "yyyy@6+4"}, u"10/02/2024"},
+        {"DayMonthYear",
+         u"dd/MM/yyyy",
+         daDTEdtDate,
+         D(2024, 2, 10),
+         {"dd@0+2", "mm@3+2", "yyyy@6+4"},
+         u"10/02/2024"},
         {"MinutesAfterAnHour", u"h:mm", daDTEdtTime, D(1899, 12, 30, 9, 5) + 0, {"h@0+1", "nn@2+2"}, u"9:05"},
         {"MonthWithoutAnHour", u"mm/dd", daDTEdtDate, D(2024, 3, 7), {"mm@0+2", "dd@3+2"}, u"03/07"},
         {"YearFirst", u"yyyy/M/d", daDTEdtDate, D(2024, 3, 7), {"yyyy@0+4", "m@5+1", "d@7+1"}, u"2024/3/7"},
-        {"AmPmMarker", u"hh:nn am/pm", daDTEdtTime, EncodeTime(14, 5, 0, 0), {"hh@0+2", "nn@3+2", "am/pm@6+2"},
+        {"AmPmMarker",
+         u"hh:nn am/pm",
+         daDTEdtTime,
+         EncodeTime(14, 5, 0, 0),
+         {"hh@0+2", "nn@3+2", "am/pm@6+2"},
          u"02:05 pm"},
-        {"Names", u"ddd, mmmm d", daDTEdtDate, D(2024, 3, 9), {"ddd@0+3", "mmmm@5+5", "d@11+1"}, u"Sat, March 9"},
-        {"TimeTokensDoNotCountOnADatePicker", u"M/d/yyyy h:nn", daDTEdtDate, D(2024, 3, 9, 8, 30),
-         {"m@0+1", "d@2+1", "yyyy@4+4"}, u"3/9/2024 8:30"},
-        {"ShortDefault", u"", daDTEdtDateTime, D(2024, 3, 9, 8, 30),
-         {"m@0+1", "d@2+1", "yyyy@4+4", "h@9+1", "nn@11+2", "ss@14+2"}, u"3/9/2024 8:30:00"},
+        {"Names",
+         u"ddd, mmmm d",
+         daDTEdtDate,
+         D(2024, 3, 9),
+         {"ddd@0+3", "mmmm@5+5", "d@11+1"},
+         u"Sat, March 9"},
+        {"TimeTokensDoNotCountOnADatePicker",
+         u"M/d/yyyy h:nn",
+         daDTEdtDate,
+         D(2024, 3, 9, 8, 30),
+         {"m@0+1", "d@2+1", "yyyy@4+4"},
+         u"3/9/2024 8:30"},
+        {"ShortDefault",
+         u"",
+         daDTEdtDateTime,
+         D(2024, 3, 9, 8, 30),
+         {"m@0+1", "d@2+1", "yyyy@4+4", "h@9+1", "nn@11+2", "ss@14+2"},
+         u"3/9/2024 8:30:00"},
     };
     for (const TPartCase& C : Cases) {
         P->SetUnboundDataType(C.Kind);
@@ -119,7 +142,8 @@ TEST_F(Picker, ReadsTheFormatIntoPartsThatMatchTheShownText) {
         std::vector<std::string> Parts;
         for (int I = 1; I <= P->CountFormatParts(P->GetEffectiveFormat(true)); ++I) {
             const TdaDTPartInfo Info = P->GetPartInfo(I, C.Value);
-            Parts.push_back(U8(Info.Token) + "@" + std::to_string(Info.Start) + "+" + std::to_string(Info.Length));
+            Parts.push_back(U8(Info.Token) + "@" + std::to_string(Info.Start) + "+" +
+                            std::to_string(Info.Length));
             EXPECT_EQ(U8(Info.TextUpTo), U8(Copy(P->Text(), 1, Info.Start + Info.Length))) << C.Name;
         }
         EXPECT_EQ(Parts, C.Parts) << C.Name;
@@ -153,11 +177,13 @@ struct TTypeCase {
 
 TEST_F(Picker, TypingDigitsAndLettersChangesTheCurrentPart) {
     const TTypeCase Cases[] = {
-        {"DayThirtyOneMovesToJanuary", u"dd/MM/yyyy", daDTEdtDate, D(2024, 2, 10), 1, "31", "2024-01-31 00:00:00"},
+        {"DayThirtyOneMovesToJanuary", u"dd/MM/yyyy", daDTEdtDate, D(2024, 2, 10), 1, "31",
+         "2024-01-31 00:00:00"},
         {"MonthTwoOnThe29thFindsALeapYear", u"MM/dd/yyyy", daDTEdtDate, D(2023, 3, 29), 1, "2",
          "2024-02-29 00:00:00"},
         {"FourCompletesTheDay", u"dd/MM/yyyy", daDTEdtDate, D(2024, 2, 10), 1, "4", "2024-02-04 00:00:00"},
-        {"ThirtyTwoIsRefused", u"dd/MM/yyyy", daDTEdtDate, D(2024, 3, 10), 1, "32{enter}", "2024-03-03 00:00:00"},
+        {"ThirtyTwoIsRefused", u"dd/MM/yyyy", daDTEdtDate, D(2024, 3, 10), 1, "32{enter}",
+         "2024-03-03 00:00:00"},
         {"EveningHour", u"h:nn am/pm", daDTEdtTime, EncodeTime(14, 0, 0, 0), 1, "09", "1899-12-30 21:00:00"},
         {"Noon", u"h:nn am/pm", daDTEdtTime, EncodeTime(14, 0, 0, 0), 1, "12", "1899-12-30 12:00:00"},
         {"MidnightFromTheMorning", u"h:nn am/pm", daDTEdtTime, EncodeTime(9, 0, 0, 0), 1, "12",
@@ -170,13 +196,15 @@ TEST_F(Picker, TypingDigitsAndLettersChangesTheCurrentPart) {
         {"FourDigitYear", u"d/M/yyyy", daDTEdtDate, D(2000, 5, 5), 3, "1987", "1987-05-05 00:00:00"},
         {"FourDigitYearCommittedEarly", u"d/M/yyyy", daDTEdtDate, D(2000, 5, 5), 3, "19{left}",
          "2019-05-05 00:00:00"},
-        {"MonthNamesCycleOnThe15th", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 15), 2, "JJJ", "2024-01-15 00:00:00"},
+        {"MonthNamesCycleOnThe15th", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 15), 2, "JJJ",
+         "2024-01-15 00:00:00"},
         {"MonthNameJune", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 15), 2, "J", "2024-06-15 00:00:00"},
         {"MonthNamesSkipShortMonthsOnThe31st", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 31), 2, "J",
          "2024-07-31 00:00:00"},
         {"WeekdayName", u"ddd d/M/yyyy", daDTEdtDate, D(2024, 3, 13), 1, "F", "2024-03-15 00:00:00"},
         {"PmLetter", u"h:nn am/pm", daDTEdtTime, EncodeTime(9, 30, 0, 0), 3, "P", "1899-12-30 21:30:00"},
-        {"DigitOnANamePartIsRefused", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 15), 2, "5", "2024-01-15 00:00:00"},
+        {"DigitOnANamePartIsRefused", u"d mmm yyyy", daDTEdtDate, D(2024, 1, 15), 2, "5",
+         "2024-01-15 00:00:00"},
     };
     for (const TTypeCase& C : Cases) {
         P->SetMinDate(0);
@@ -243,35 +271,38 @@ TEST_F(Picker, KeysStepHomeAndEndWithinWrapsAndLimits) {
     const TStepCase Cases[] = {
         {"DayWrapsUp", u"M/d/yyyy", daDTEdtDate, D(2024, 1, 31), 2, "{up}", "2024-01-01 00:00:00"},
         {"DayWrapsDown", u"M/d/yyyy", daDTEdtDate, D(2024, 1, 1), 2, "{down}", "2024-01-31 00:00:00"},
-        {"DayStopsAtTheMaximum", u"M/d/yyyy", daDTEdtDate, D(2024, 1, 20), 2, "{up}", "2024-01-20 00:00:00", 1,
-         false, 0, D(2024, 1, 20)},
+        {"DayStopsAtTheMaximum", u"M/d/yyyy", daDTEdtDate, D(2024, 1, 20), 2, "{up}", "2024-01-20 00:00:00",
+         1, false, 0, D(2024, 1, 20)},
         {"MonthLowersTheDay", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 31), 1, "{up}", "2024-04-30 00:00:00"},
         {"MonthWrapsInTheYear", u"M/d/yyyy", daDTEdtDate, D(2024, 12, 5), 1, "{up}", "2024-01-05 00:00:00"},
         {"YearOnFromTheLeapDay", u"M/d/yyyy", daDTEdtDate, D(2024, 2, 29), 3, "{up}", "2025-02-28 00:00:00"},
         {"HourWraps", u"h:nn", daDTEdtTime, EncodeTime(23, 10, 0, 0), 1, "{up}", "1899-12-30 00:10:00"},
-        {"MinuteRoundsUp", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{up}", "1899-12-30 09:15:00", 15, true},
-        {"MinuteRoundsDown", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{down}", "1899-12-30 09:00:00", 15,
+        {"MinuteRoundsUp", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{up}", "1899-12-30 09:15:00", 15,
          true},
+        {"MinuteRoundsDown", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{down}", "1899-12-30 09:00:00",
+         15, true},
         {"MinuteRoundsDownTwice", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{down}{down}",
          "1899-12-30 09:45:00", 15, true},
-        {"MinuteWithoutRounding", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{down}", "1899-12-30 09:52:00",
-         15},
+        {"MinuteWithoutRounding", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{down}",
+         "1899-12-30 09:52:00", 15},
         {"MinuteAnHourStepWithRounding", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 2, "{up}",
          "1899-12-30 09:00:00", 60, true},
         {"SecondWraps", u"h:nn:ss", daDTEdtTime, EncodeTime(9, 7, 0, 0), 3, "{down}", "1899-12-30 09:07:59"},
         {"AmPmToggles", u"h:nn am/pm", daDTEdtTime, EncodeTime(9, 7, 0, 0), 3, "{up}", "1899-12-30 21:07:00"},
-        {"WeekdayWrapsToMonday", u"ddd M/d/yyyy", daDTEdtDate, D(2024, 3, 10), 1, "{up}", "2024-03-04 00:00:00"},
+        {"WeekdayWrapsToMonday", u"ddd M/d/yyyy", daDTEdtDate, D(2024, 3, 10), 1, "{up}",
+         "2024-03-04 00:00:00"},
         {"WeekdayHome", u"ddd M/d/yyyy", daDTEdtDate, D(2024, 3, 13), 1, "{home}", "2024-03-11 00:00:00"},
         {"WeekdayEnd", u"ddd M/d/yyyy", daDTEdtDate, D(2024, 3, 13), 1, "{end}", "2024-03-17 00:00:00"},
-        {"DayHomeInTheMinimumsMonth", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 2, "{home}", "2024-03-05 00:00:00",
-         1, false, D(2024, 3, 5)},
+        {"DayHomeInTheMinimumsMonth", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 2, "{home}",
+         "2024-03-05 00:00:00", 1, false, D(2024, 3, 5)},
         {"DayEnd", u"M/d/yyyy", daDTEdtDate, D(2024, 2, 10), 2, "{end}", "2024-02-29 00:00:00"},
-        {"MonthEndInTheMaximumsYear", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "{end}", "2024-08-20 00:00:00",
-         1, false, 0, D(2024, 9, 10)},
+        {"MonthEndInTheMaximumsYear", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "{end}",
+         "2024-08-20 00:00:00", 1, false, 0, D(2024, 9, 10)},
         {"YearHomeIsTheMinimumsYear", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 3, "{home}",
          "2011-03-20 00:00:00", 1, false, D(2010, 5, 1)},
         {"HourEnd", u"h:nn", daDTEdtTime, EncodeTime(9, 7, 0, 0), 1, "{end}", "1899-12-30 23:07:00"},
-        {"ShiftEndSelectsAndChangesNothing", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "", "2024-03-20 00:00:00"},
+        {"ShiftEndSelectsAndChangesNothing", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "",
+         "2024-03-20 00:00:00"},
         {"SlashIsIgnoredWithAutoAdvance", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "{slash}{up}",
          "2024-04-20 00:00:00"},
         {"RightMovesOn", u"M/d/yyyy", daDTEdtDate, D(2024, 3, 20), 1, "{right}{up}", "2024-03-21 00:00:00"},
@@ -515,8 +546,10 @@ TEST_F(Picker, PasteTakesADateOrTimeAndRefusesTheRest) {
         std::string Expected;
         const char16_t* Shown;
     } Cases[] = {
-        {"NoonIntoATimePicker", daDTEdtTime, EncodeTime(9, 0, 0, 0), u"12:00", "1899-12-30 12:00:00", u"12:00"},
-        {"MidnightCountsAsNoTime", daDTEdtTime, EncodeTime(9, 0, 0, 0), u"0:00", "1899-12-30 09:00:00", u"9:00"},
+        {"NoonIntoATimePicker", daDTEdtTime, EncodeTime(9, 0, 0, 0), u"12:00", "1899-12-30 12:00:00",
+         u"12:00"},
+        {"MidnightCountsAsNoTime", daDTEdtTime, EncodeTime(9, 0, 0, 0), u"0:00", "1899-12-30 09:00:00",
+         u"9:00"},
         {"ADate", daDTEdtDate, D(2024, 3, 9), u"12/25/2024", "2024-12-25 00:00:00", u"12/25/2024"},
         {"NoDate", daDTEdtDate, D(2024, 3, 9), u"soon", "2024-03-09 00:00:00", u"3/9/2024"},
         {"OutsideTheLimits", daDTEdtDate, D(2024, 3, 9), u"12/25/2031", "2024-03-09 00:00:00", u"3/9/2024"},
@@ -593,7 +626,8 @@ TEST_F(Picker, PaintsItsOwnTextWithoutTheFocusBesideTheButton) {
     EXPECT_FALSE(P->PaintsItsOwnText());
     auto Focused = GrabControl(P);
     GrabToPng(Focused.get(), Folder, "picker-focused.png");
-    EXPECT_FALSE(IsRectEmpty(InkBox(Focused->Canvas(), Rect(0, 0, P->TextRightEdge(), P->ClientHeight()), clWhite)));
+    EXPECT_FALSE(
+        IsRectEmpty(InkBox(Focused->Canvas(), Rect(0, 0, P->TextRightEdge(), P->ClientHeight()), clWhite)));
     EXPECT_NE(PixelOf(*Focused, P->TextRightEdge() - 3, P->ClientHeight() / 2 + 2), clYellow);
     // Leaving again hands the painting back to the picker.
     Other->SetFocus();
@@ -629,7 +663,8 @@ TEST_F(Picker, ButtonStylesAndWidthShowInTheButton) {
     auto Count = [](TBitmap& B, TColor Colour) {
         int N = 0;
         for (int Y = 0; Y < B.Height(); ++Y)
-            for (int X = 0; X < B.Width(); ++X) N += PixelOf(B, X, Y) == Colour;
+            for (int X = 0; X < B.Width(); ++X)
+                N += PixelOf(B, X, Y) == Colour;
         return N;
     };
     // The down arrow: black pixels in the middle.
@@ -671,10 +706,12 @@ TEST_F(Picker, ButtonStylesAndWidthShowInTheButton) {
 TEST_F(Picker, ClickingTheButtonDropsTheCalendarDown) {
     P->SetUnboundDataType(daDTEdtDate);
     P->SetDateTime(D(2024, 3, 9));
-    ClickMessages(P->ButtonControl(), TPoint{P->ButtonControl()->Width() / 2, P->ButtonControl()->Height() / 2});
+    ClickMessages(P->ButtonControl(),
+                  TPoint{P->ButtonControl()->Width() / 2, P->ButtonControl()->Height() / 2});
     EXPECT_TRUE(P->Focused());
     EXPECT_TRUE(P->DroppedDown());
-    ClickMessages(P->ButtonControl(), TPoint{P->ButtonControl()->Width() / 2, P->ButtonControl()->Height() / 2});
+    ClickMessages(P->ButtonControl(),
+                  TPoint{P->ButtonControl()->Width() / 2, P->ButtonControl()->Height() / 2});
     EXPECT_FALSE(P->DroppedDown());
 }
 
@@ -794,13 +831,14 @@ void Restore(const std::string& Bytes, TPersistent* Instance) {
 
 TEST_F(Picker, AFormKeepsEveryPublishedSettingAndAnUnboundValue) {
     const std::string Defaults = Stored(P);
-    for (const char* Name : {"UnboundDataType", "DateFormat", "MinDate", "MaxDate", "Date", "Time", "ButtonStyle",
-                             "ButtonGlyph", "ButtonWidth", "ShowButton", "AutoFillDateAndTime", "DisableThemes",
-                             "Interval.MinutesInterval", "CalendarAttributes.Options", "CalendarAttributes.Alignment",
-                             "CalendarAttributes.Colors.TextColor", "CalendarAttributes.PopupYearOptions.StartYear"})
+    for (const char* Name :
+         {"UnboundDataType", "DateFormat", "MinDate", "MaxDate", "Date", "Time", "ButtonStyle", "ButtonGlyph",
+          "ButtonWidth", "ShowButton", "AutoFillDateAndTime", "DisableThemes", "Interval.MinutesInterval",
+          "CalendarAttributes.Options", "CalendarAttributes.Alignment", "CalendarAttributes.Colors.TextColor",
+          "CalendarAttributes.PopupYearOptions.StartYear"})
         EXPECT_EQ(Defaults.find(Name), std::string::npos) << Name << " is at its default and not kept";
-    for (const char16_t* Hidden : {u"Calendar", u"DroppedDown", u"Field", u"Button", u"DateTime", u"Options",
-                                   u"TokenPos"})
+    for (const char16_t* Hidden :
+         {u"Calendar", u"DroppedDown", u"Field", u"Button", u"DateTime", u"Options", u"TokenPos"})
         EXPECT_FALSE(IsPublishedProp(P, Hidden)) << U8(Hidden);
 
     SetEnumProp(P, u"UnboundDataType", u"daDTEdtDateTime");
@@ -876,8 +914,12 @@ TEST_F(Picker, AFormKeepsNoValueForAnEmptyOrBoundPickerAndTheGlyphOnlyWhenCustom
     EXPECT_EQ(Stamp(P->DateTime()), "2025-05-01 08:30:00");
     const std::string Bound = Stored(P);
     // Names are stored after their length.
-    EXPECT_EQ(Bound.find("\x04" "Date"), std::string::npos);
-    EXPECT_EQ(Bound.find("\x04" "Time"), std::string::npos);
+    EXPECT_EQ(Bound.find("\x04"
+                         "Date"),
+              std::string::npos);
+    EXPECT_EQ(Bound.find("\x04"
+                         "Time"),
+              std::string::npos);
     EXPECT_NE(Bound.find("DataField"), std::string::npos);
     P->SetDataSource(nullptr);
 

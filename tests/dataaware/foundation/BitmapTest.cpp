@@ -29,7 +29,6 @@ std::vector<TColor> PixelsOf(const TdaBitmap& B) {
     return P;
 }
 
-
 } // namespace
 
 TEST(Bitmap, RowsArePaddedToFourBytes) {

@@ -38,10 +38,13 @@ public:
     void GetVariableWithParams(const String& Name, const Variant& P, Variant& Value) {
         if (Name == u"GetDBPicture") Value = u"pic of " + P.AsString();
     }
-    void GetVariableWithParams2(const String& Name, const TVariantArray& Keys, Variant& Value, const TVariantArray&) {
+    void GetVariableWithParams2(const String& Name, const TVariantArray& Keys, Variant& Value,
+                                const TVariantArray&) {
         Value = Name == u"daFindKey" && !Keys.empty() && Keys[0].AsInteger() == 7;
     }
-    void SetVariable(const String& Name, const Variant& Value) { Set.push_back(Name + u"=" + Value.AsString()); }
+    void SetVariable(const String& Name, const Variant& Value) {
+        Set.push_back(Name + u"=" + Value.AsString());
+    }
 
 private:
     static void Published(TPublisher<TdaTable>& P) {

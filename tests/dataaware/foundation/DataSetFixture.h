@@ -34,7 +34,9 @@ inline int& FixtureFileCount() {
 
 enum TDataSetKind { dkMemory, dkSQLite };
 
-inline std::string KindName(TDataSetKind Kind) { return Kind == dkMemory ? "Memory" : "SQLite"; }
+inline std::string KindName(TDataSetKind Kind) {
+    return Kind == dkMemory ? "Memory" : "SQLite";
+}
 
 // A dataset of the kind over the rows, owned by Owner, closed. Class lets a test make a
 // descendant of the kind (a class named as another library's table, for class tests by name).
@@ -59,7 +61,8 @@ TDataSet* MakeFixtureDataSet(TDataSetKind Kind, TComponent* Owner,
         return DS;
     }
     const std::string File =
-        (std::filesystem::current_path() / ("fixture" + std::to_string(++FixtureFileCount()) + ".sqlite")).string();
+        (std::filesystem::current_path() / ("fixture" + std::to_string(++FixtureFileCount()) + ".sqlite"))
+            .string();
     std::string Sql = "CREATE TABLE items (ID INTEGER, NAME VARCHAR(20), PRICE REAL, NOTES TEXT);";
     for (const TFixtureRow& R : Rows)
         Sql += "INSERT INTO items VALUES (" + std::to_string(R.Id) + ", '" + StringToUtf8(R.Name) + "', " +

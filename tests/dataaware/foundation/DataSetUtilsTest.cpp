@@ -59,7 +59,9 @@ TDataSet* MakeTable(TDataSetKind Kind, TComponent* Owner) {
     return DS;
 }
 
-String Name(TDataSet* DS) { return DS->FieldByName(u"NAME")->AsString(); }
+String Name(TDataSet* DS) {
+    return DS->FieldByName(u"NAME")->AsString();
+}
 
 class Search : public testing::TestWithParam<TDataSetKind> {};
 
@@ -311,7 +313,8 @@ TEST_P(Search, LookupFieldPositionsItsLookupDataSet) {
     // Through a parameter source: the parameter's text is the key.
     TParam Key;
     Key.SetAsString(u"2");
-    Result = daGetLookupResultField(&Orders, Lookup, [&](const String& Name) { return Name == u"PART" ? &Key : nullptr; });
+    Result = daGetLookupResultField(&Orders, Lookup,
+                                    [&](const String& Name) { return Name == u"PART" ? &Key : nullptr; });
     ASSERT_NE(Result, nullptr);
     EXPECT_EQ(Result->AsString(), u"alpha");
     Key.SetAsString(u"99");

@@ -130,7 +130,8 @@ TEST_F(DateText, NumbersAsTypedAndAsDisplayed) {
     struct {
         const char16_t* Text;
         bool Integer;
-    } const Ints[] = {{u"", true}, {u"-", false}, {u"-12", true}, {u"1-2", false}, {u"12a", false}, {u"007", true}};
+    } const Ints[] = {{u"", true},     {u"-", false},   {u"-12", true},
+                      {u"1-2", false}, {u"12a", false}, {u"007", true}};
     for (const auto& C : Ints)
         EXPECT_EQ(daIsValidInteger(C.Text), C.Integer) << StringToUtf8(C.Text);
     EXPECT_TRUE(daIsValidFloat(u""));

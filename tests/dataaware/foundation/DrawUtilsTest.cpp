@@ -28,7 +28,9 @@ public:
     bool DisableThemes = false;
 
 private:
-    static void Published(TPublisher<TThemedPanel>& P) { P.Property(u"DisableThemes", &TThemedPanel::DisableThemes); }
+    static void Published(TPublisher<TThemedPanel>& P) {
+        P.Property(u"DisableThemes", &TThemedPanel::DisableThemes);
+    }
 };
 
 class TThemeScope {
@@ -123,8 +125,9 @@ TEST(DrawUtils, ThemedCommonControlsNeedVistaAndVersion582) {
         Cardinal Version;
         bool Themed;
     };
-    for (const TCase& C : {TCase{false, 0x00060000, false}, TCase{true, 0x00050051, false},
-                           TCase{true, 0x00050052, true}, TCase{true, 0x00060000, true}, TCase{true, 0, false}})
+    for (const TCase& C :
+         {TCase{false, 0x00060000, false}, TCase{true, 0x00050051, false}, TCase{true, 0x00050052, true},
+          TCase{true, 0x00060000, true}, TCase{true, 0, false}})
         EXPECT_EQ(daHasThemedComCtlOf(C.Vista, C.Version), C.Themed) << C.Version;
     EXPECT_EQ(daGetComCtl32Version(), daGetComCtl32Version());
 }
@@ -134,7 +137,8 @@ TEST(DrawUtils, KeysAndShiftFlags) {
     EXPECT_EQ(daShiftStateToKeyFlags(TShiftState{ssAlt}), 4);
     EXPECT_EQ(daShiftStateToKeyFlags(TShiftState{ssShift}), 1);
     EXPECT_EQ(daShiftStateToKeyFlags(TShiftState{ssShift, ssAlt, ssCtrl}), 7);
-    for (Word K : {Word(VK_BACK), Word(VK_SPACE), Word(VK_DELETE), Word('0'), Word('Z'), Word(0x6F), Word(0x92)})
+    for (Word K :
+         {Word(VK_BACK), Word(VK_SPACE), Word(VK_DELETE), Word('0'), Word('Z'), Word(0x6F), Word(0x92)})
         EXPECT_TRUE(daIsEditingKey(K)) << K;
     for (Word K : {Word(VK_LEFT), Word(VK_F1), Word(0x91), Word(VK_RETURN)})
         EXPECT_FALSE(daIsEditingKey(K)) << K;

@@ -32,7 +32,6 @@ private:
     }
 };
 
-
 } // namespace
 
 TEST(EditFrame, DefaultsAndTheControlItBelongsTo) {
@@ -41,7 +40,8 @@ TEST(EditFrame, DefaultsAndTheControlItBelongsTo) {
     TdaEditFrame Frame(&Edit);
     EXPECT_EQ(Frame.Control(), &Edit);
     EXPECT_FALSE(Frame.Enabled());
-    EXPECT_EQ(Frame.FocusBorders(), (TdaEditFrameEnabledSet{efLeftBorder, efTopBorder, efRightBorder, efBottomBorder}));
+    EXPECT_EQ(Frame.FocusBorders(),
+              (TdaEditFrameEnabledSet{efLeftBorder, efTopBorder, efRightBorder, efBottomBorder}));
     EXPECT_EQ(Frame.NonFocusBorders(), TdaEditFrameEnabledSet{efBottomBorder});
     EXPECT_EQ(Frame.NonFocusColor, clNone);
     // A frame of a component that is not a windowed control has none and draws nothing.
@@ -78,8 +78,9 @@ TEST(EditFrame, TextPositionsAndEditRect) {
         int Left, Indent;
     };
     const TdaEditFrameEnabledSet All{efLeftBorder, efTopBorder, efRightBorder, efBottomBorder};
-    for (const TCase& C : {TCase{efsFrameBox, All, 2, 2}, TCase{efsFrameSunken, All, 3, 3},
-                           TCase{efsFrameSunken, {efBottomBorder}, 1, 2}, TCase{efsFrameSingle, {efLeftBorder}, 2, 2}}) {
+    for (const TCase& C :
+         {TCase{efsFrameBox, All, 2, 2}, TCase{efsFrameSunken, All, 3, 3},
+          TCase{efsFrameSunken, {efBottomBorder}, 1, 2}, TCase{efsFrameSingle, {efLeftBorder}, 2, 2}}) {
         Frame.SetFocusStyle(C.Style);
         Frame.SetFocusBorders(C.Borders);
         int Left = 0, Indent = 0;

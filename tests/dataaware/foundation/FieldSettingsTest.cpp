@@ -118,8 +118,9 @@ TEST(FieldSettings, ControlTypesBothWays) {
         const char16_t* Type;
         const char16_t* Parameters;
     };
-    for (const TCase& C : {TCase{u"Done;CheckBox", u"CheckBox", u""}, TCase{u"Done;CheckBox;1;0", u"CheckBox", u"1;0"},
-                           TCase{u"Done;RichEdit;reNotes", u"RichEdit", u"reNotes"}, TCase{u"done;URL-Link;x", u"", u""}}) {
+    for (const TCase& C :
+         {TCase{u"Done;CheckBox", u"CheckBox", u""}, TCase{u"Done;CheckBox;1;0", u"CheckBox", u"1;0"},
+          TCase{u"Done;RichEdit;reNotes", u"RichEdit", u"reNotes"}, TCase{u"done;URL-Link;x", u"", u""}}) {
         TSettingsHolder H(nullptr);
         H.Types.Add(C.Line);
         String Type = u"?", Parameters = u"?";

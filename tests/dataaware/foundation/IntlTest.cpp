@@ -55,7 +55,8 @@ TEST(Intl, DefaultsOfTheTexts) {
     EXPECT_EQ(I.Navigator()->ConfirmDeleteMessage, u"Delete record?");
     EXPECT_EQ(I.Navigator()->Hints()->NextPageHint, u"Move forward %d records");
     EXPECT_EQ(I.MonthCalendar()->PopupYearStart, 2000);
-    EXPECT_EQ(I.UserMessages()->MemoChangesWarning, u"Changes have been made!  Are you sure you wish to cancel?");
+    EXPECT_EQ(I.UserMessages()->MemoChangesWarning,
+              u"Changes have been made!  Are you sure you wish to cancel?");
     EXPECT_EQ(I.LocateDialog()->MatchAnyLabel, u"Partial Match &Anywhere");
     EXPECT_EQ(I.SearchDialog()->StatusRecLabel, u"Rec #");
     EXPECT_EQ(I.GridTitleMenu()->DateFiltersCaptionToday, u"");
@@ -181,8 +182,9 @@ TEST(Intl, MaskFailureBeepsAndRaisesUnlessTheHandlerTakesOver) {
     };
     EXPECT_NO_THROW(I.ValidationErrorUsingMask(nullptr, nullptr, u""));
     EXPECT_EQ(Seen, daInvalidInputValueText);
-    EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { I.ValidationErrorUsingMask(nullptr, nullptr, u"raise"); }),
-              u"changed");
+    EXPECT_EQ(
+        ThrownMessage<EInvalidOperation>([&] { I.ValidationErrorUsingMask(nullptr, nullptr, u"raise"); }),
+        u"changed");
 }
 
 TEST(Intl, ControllerListsItsControlsAndForgetsFreedOnes) {

@@ -81,8 +81,8 @@ TEST(PictureValidator, MasksAndTextsGiveTheirResultAndNormalisedText) {
 }
 
 TEST(PictureValidator, MalformedMasksAreSyntaxErrorsAndLeaveTheTextAlone) {
-    for (const char16_t* Mask : {u"", u"*", u";", u"##;", u"#*", u"[#", u"#]", u"{#", u"#}", u"{[#}]x]",
-                                 u"]#["}) {
+    for (const char16_t* Mask :
+         {u"", u"*", u";", u"##;", u"#*", u"[#", u"#]", u"{#", u"#}", u"{[#}]x]", u"]#["}) {
         TdaPictureValidator V(Mask, true);
         EXPECT_TRUE(V.isSyntaxError()) << std::string(Mask, Mask + std::char_traits<char16_t>::length(Mask));
         String Text = u"abc";
@@ -182,7 +182,8 @@ TEST(PictureValidator, NestedRepetitionCountsCheckInBoundedWork) {
         ReadBytes(MORVANE_SOURCE_DIR "/tests/dataaware/foundation/data/nested-repetition-counts.bin");
     const std::size_t Nul = Recorded.find('\0');
     ASSERT_NE(Nul, std::string::npos);
-    TdaPictureValidator V(String(Recorded.begin() + 1, Recorded.begin() + static_cast<std::ptrdiff_t>(Nul)), true);
+    TdaPictureValidator V(String(Recorded.begin() + 1, Recorded.begin() + static_cast<std::ptrdiff_t>(Nul)),
+                          true);
     String Text(Recorded.begin() + static_cast<std::ptrdiff_t>(Nul) + 1, Recorded.end());
     EXPECT_EQ(V.Picture(Text, true), prError);
     EXPECT_EQ(Text, u",t");
@@ -208,8 +209,9 @@ TEST(PictureValidator, ATextTheCheckCompletedIsCompleteWhenCheckedAgain) {
         String Becomes;
     };
     const Check Checks[] = {
-        {u"*44*~v", u" ", prIncomplete, u"v"}, {u"*~v", u" ", prIncomplete, u"v"}, {u"*1*~v", u" ", prIncomplete, u"v"},
-        {u"*#1", u"5 ", prIncomplete, u"51"},  {u"&&v", u"ab ", prComplete, u"ABv"}, {u"*&-#", u"ab-1", prComplete, u"AB-1"},
+        {u"*44*~v", u" ", prIncomplete, u"v"},         {u"*~v", u" ", prIncomplete, u"v"},
+        {u"*1*~v", u" ", prIncomplete, u"v"},          {u"*#1", u"5 ", prIncomplete, u"51"},
+        {u"&&v", u"ab ", prComplete, u"ABv"},          {u"*&-#", u"ab-1", prComplete, u"AB-1"},
         {u"###-####", u"555 ", prIncomplete, u"555-"},
     };
     for (const Check& C : Checks) {

@@ -130,8 +130,8 @@ TEST(NextSQLToken, LiteralsRunsAndSingleCharacters) {
         return R;
     };
     EXPECT_EQ(All(u"SELECT A.NAME, B FROM T WHERE X='it''s'"),
-              (std::vector<String>{u"SELECT", u"A.NAME", u",", u"B", u"FROM", u"T", u"WHERE", u"X", u"=", u"'it'",
-                                   u"'s'"}));
+              (std::vector<String>{u"SELECT", u"A.NAME", u",", u"B", u"FROM", u"T", u"WHERE", u"X", u"=",
+                                   u"'it'", u"'s'"}));
     EXPECT_EQ(All(u"A,B"), (std::vector<String>{u"A", u",", u"B"}));
     // Lower-case letters are single characters: the run is upper case only.
     EXPECT_EQ(All(u"ab"), (std::vector<String>{u"a", u"b"}));

@@ -782,7 +782,8 @@ TEST_P(LookupCombo, TypingThroughAPictureMaskShapesTheTextAndSearchesAtOnce) {
     F.Show();
     F.Combo->SelectAll();
     F.Type(u"b");
-    EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "the mask makes the letter upper case, the search completes it";
+    EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes")
+        << "the mask makes the letter upper case, the search completes it";
     EXPECT_EQ(F.Combo->SelStart(), 1);
     EXPECT_FALSE(F.Combo->SearchTimer()->Enabled()) << "no wait for the timer";
     F.Type(u"i");

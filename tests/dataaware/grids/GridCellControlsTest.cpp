@@ -85,7 +85,8 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_EQ(Combo->Parent(), F.Grid);
     EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
     EXPECT_EQ(Combo->Text(), u"one");
-    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible()) << "no in-place editor under it";
+    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible())
+        << "no in-place editor under it";
     Keep(*GrabControl(&F.Form), "grid-combo-cell");
 
     // The first letter typed on the cell moves into the combo and arrives there.
@@ -105,7 +106,9 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     EXPECT_FALSE(Combo->Visible());
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"NAME")->AsString(), u"Fade");
-    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteCell(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade"); }
+    if (GetParam() == dkSQLite) {
+        EXPECT_EQ(SqliteCell(F.DS, "SELECT NAME FROM t WHERE ID = 1;"), "Fade");
+    }
 }
 
 TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
@@ -142,7 +145,9 @@ TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     ProcessMessages();
     F.DS->CheckBrowseMode();
     EXPECT_EQ(F.DS->FieldByName(u"COUNT")->AsInteger(), 3);
-    if (GetParam() == dkSQLite) { EXPECT_EQ(SqliteCell(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3"); }
+    if (GetParam() == dkSQLite) {
+        EXPECT_EQ(SqliteCell(F.DS, "SELECT COUNT FROM t WHERE ID = 1;"), "3");
+    }
 }
 
 TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {

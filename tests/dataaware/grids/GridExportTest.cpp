@@ -37,7 +37,8 @@ const TRowSpec Rows[] = {
     {u"Ann", 3, false, 2.5, 2024, 3, 5, 1234.5, 1, u"say \"hi\"; then go"},
     {u"Bj\u00f6rn \u00c5se", -7, false, 0.125, 1999, 12, 31, 0.99, 0, u"line one\r\nline two"},
     {nullptr, 0, true, 0, 0, 0, 0, 0, -1, nullptr},
-    {u"Zo\u00eb;semi", 42, false, 1000000, 2000, 2, 29, -15.25, 1, u"\u00dcn\u00efc\u00f6d\u00e9 \u20ac <b>&amp;</b>"},
+    {u"Zo\u00eb;semi", 42, false, 1000000, 2000, 2, 29, -15.25, 1,
+     u"\u00dcn\u00efc\u00f6d\u00e9 \u20ac <b>&amp;</b>"},
     {u"", 0, false, -0.5, 1900, 3, 1, 0, 0, u""},
 };
 
@@ -91,7 +92,8 @@ struct TExportForm {
         ProcessMessages();
     }
 
-    std::string Export(TdaGridExportType Type, const std::string& Name, TdaGridExportEnocodingType Enc = daetUTF8) {
+    std::string Export(TdaGridExportType Type, const std::string& Name,
+                       TdaGridExportEnocodingType Enc = daetUTF8) {
         TdaExportOptions* E = Grid->ExportOptions();
         E->SetExportType(Type);
         E->SetEncoding(Enc);
@@ -110,20 +112,28 @@ struct TExportForm {
                 std::string Out = "\"";
                 for (char C : U8(S)) {
                     if (C == '"' || C == '\\') Out += '\\';
-                    if (C == '\r') Out += "\\r";
-                    else if (C == '\n') Out += "\\n";
-                    else Out += C;
+                    if (C == '\r')
+                        Out += "\\r";
+                    else if (C == '\n')
+                        Out += "\\n";
+                    else
+                        Out += C;
                 }
                 return Out + "\"";
             };
             char Buf[512];
-            std::snprintf(Buf, sizeof Buf, "%s[%s, %s, %s, %s, %s, %s, %s]", FirstRow ? "" : ",", Str(R.Name).c_str(),
-                          R.QtyNull ? "null" : std::to_string(R.Qty).c_str(),
+            std::snprintf(Buf, sizeof Buf, "%s[%s, %s, %s, %s, %s, %s, %s]", FirstRow ? "" : ",",
+                          Str(R.Name).c_str(), R.QtyNull ? "null" : std::to_string(R.Qty).c_str(),
                           R.QtyNull ? "null" : std::to_string(R.Price).c_str(),
-                          R.Y ? ("\"" + std::to_string(R.Y) + "-" + std::to_string(R.M) + "-" + std::to_string(R.D) + "\"").c_str()
+                          R.Y ? ("\"" + std::to_string(R.Y) + "-" + std::to_string(R.M) + "-" +
+                                 std::to_string(R.D) + "\"")
+                                    .c_str()
                               : "null",
                           R.QtyNull ? "null" : std::to_string(R.Cost).c_str(),
-                          R.Ok < 0 ? "null" : R.Ok ? "true" : "false", Str(R.Note).c_str());
+                          R.Ok < 0 ? "null"
+                          : R.Ok   ? "true"
+                                   : "false",
+                          Str(R.Note).c_str());
             J += Buf;
             FirstRow = false;
         }
@@ -147,9 +157,11 @@ std::string Check(TExportForm& F, const std::string& Mode, const std::string& Fi
 
 TEST(GridExport, SpreadsheetProgramReadsSylkXmlAndHtmlBackAsTheDataset) {
     TExportForm F;
-    F.Grid->ExportOptions()->SetOptions(F.Grid->ExportOptions()->Options() + TdaExportSaveOptions{esoShowRecordNo});
-    for (auto [Type, Name, Mode] : {std::tuple{dagetSYLK, "t.slk", "sylk"}, std::tuple{dagetXML, "t.xml", "xml"},
-                                    std::tuple{dagetHTML, "t.html", "html"}}) {
+    F.Grid->ExportOptions()->SetOptions(F.Grid->ExportOptions()->Options() +
+                                        TdaExportSaveOptions{esoShowRecordNo});
+    for (auto [Type, Name, Mode] :
+         {std::tuple{dagetSYLK, "t.slk", "sylk"}, std::tuple{dagetXML, "t.xml", "xml"},
+          std::tuple{dagetHTML, "t.html", "html"}}) {
         const std::string File = F.Export(Type, Name);
         EXPECT_EQ(Check(F, Mode, File), "OK\n") << Name;
     }
@@ -177,7 +189,8 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     const std::string Bytes = ReadBytes(F.Temp.Sys("plain.txt"));
     ASSERT_GE(Bytes.size(), 2u);
     EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xFE") << "UTF-16 little-endian with its mark by default";
-    const String Text = TEncoding::Unicode()->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + 2, Bytes.size() - 2);
+    const String Text =
+        TEncoding::Unicode()->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + 2, Bytes.size() - 2);
     EXPECT_EQ(Text.substr(0, 15), u"\"NAME\",\"NOTE\"\r\n");
     EXPECT_NE(Text.find(u"\"Ann\",\"say \"\"hi\"\"; then go\"\r\n"), String::npos);
     EXPECT_EQ(Text.substr(Text.size() - 4), u"\r\n\r\n");
@@ -203,9 +216,10 @@ TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
     E->SetOptions(TdaExportSaveOptions{esoShowHeader, esoClipboard, esoSaveSelectedOnly, esoShowRecordNo});
     E->SetDelimiter(u";");
     E->Save();
-    EXPECT_EQ(Clipboard()->AsText(),
-              u"#;NAME;QTY;PRICE;DAY;COST;OK;NOTE\r\n1;Ann;3;2.5;2024-03-05;$1,234.50;True;say \"hi\"; then go\r\n"
-              u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
+    EXPECT_EQ(
+        Clipboard()->AsText(),
+        u"#;NAME;QTY;PRICE;DAY;COST;OK;NOTE\r\n1;Ann;3;2.5;2024-03-05;$1,234.50;True;say \"hi\"; then go\r\n"
+        u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
 }
 
 TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
@@ -250,12 +264,17 @@ TEST(GridExport, ControlCharactersAndLoneLineBreaksKeepTheFilesReadable) {
         std::string Shown; // the note's cell as the spreadsheet program reads it back
     };
     const Case Cases[] = {
-        {"control characters in XML", dagetXML, Chars("export-xml-control-chars.bin") + u"end", "\t\x7f\xc2\x80\xc2\x9f" "end"},
-        {"every C0 character in XML", dagetXML, [] {
+        {"control characters in XML", dagetXML, Chars("export-xml-control-chars.bin") + u"end",
+         "\t\x7f\xc2\x80\xc2\x9f"
+         "end"},
+        {"every C0 character in XML", dagetXML,
+         [] {
              String S;
-             for (Char C = 0; C < 0x20; ++C) S += C;
+             for (Char C = 0; C < 0x20; ++C)
+                 S += C;
              return S + u"<&>";
-         }(), "\"\t\n\n<&>\""}, // tab and line breaks stay (a CR is read as a line feed)
+         }(),
+         "\"\t\n\n<&>\""}, // tab and line breaks stay (a CR is read as a line feed)
         {"a lone CR and a lone LF in SYLK", dagetSYLK, Chars("export-sylk-lone-cr.bin"), "line1 line2 line3"},
         {"CR LF and a lone CR in SYLK", dagetSYLK, u"a\r\nb\rc;d", "a b c;d"},
     };

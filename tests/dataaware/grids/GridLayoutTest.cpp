@@ -85,8 +85,9 @@ TEST(GridLayoutStore, CheckNewFieldsAppendsColumnsTheLayoutLacks) {
         F.Show();
         F.Grid->LoadFromIniFile();
         ProcessMessages();
-        const std::vector<String> Want = Check ? std::vector<String>{u"NAME:8:Who", u"ID:11:ID", u"CITY:60:CITY"}
-                                               : std::vector<String>{u"NAME:8:Who"};
+        const std::vector<String> Want =
+            Check ? std::vector<String>{u"NAME:8:Who", u"ID:11:ID", u"CITY:60:CITY"}
+                  : std::vector<String>{u"NAME:8:Who"};
         EXPECT_EQ(F.Shown(), Want) << Check;
         F.Grid->RestoreDesignSelected();
     }

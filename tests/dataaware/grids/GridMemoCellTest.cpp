@@ -64,7 +64,8 @@ TEST_P(GridMemoCell, F2OpensTheMemoDialogThatEditsTheField) {
 
     std::vector<std::string> Events;
     Grid->OnMemoOpen = [&](TdaDBGrid*, TdaMemoDialog* D) {
-        Events.push_back("open " + U8(D->Caption()) + (D->MemoAttributes().Contains(mViewOnly) ? " view" : ""));
+        Events.push_back("open " + U8(D->Caption()) +
+                         (D->MemoAttributes().Contains(mViewOnly) ? " view" : ""));
     };
     Grid->OnMemoClose = [&](TdaDBGrid*, bool Cancel) { Events.push_back(Cancel ? "cancel" : "ok"); };
     TQuestionScript Script;

@@ -149,8 +149,10 @@ TEST(GridPictures, BitmapCellsDrawTheBlobInEachFit) {
         }
         // a 40-pixel square cut to the cell's width shows only its black top quarter
         const TColor Bottom = C.Fit == String(u"Fit Width") ? clBlack : clBlue;
-        EXPECT_EQ(ColorText(B->Canvas()->Pixels(R.Left + 3, R.Bottom - 3)), ColorText(ColorToRGB(Bottom))) << U8(C.Fit);
-        EXPECT_EQ(ColorText(B->Canvas()->Pixels(R.Left + 3, R.Top + 3)), ColorText(ColorToRGB(clBlack))) << U8(C.Fit);
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels(R.Left + 3, R.Bottom - 3)), ColorText(ColorToRGB(Bottom)))
+            << U8(C.Fit);
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels(R.Left + 3, R.Top + 3)), ColorText(ColorToRGB(clBlack)))
+            << U8(C.Fit);
         const bool Wide = B->Canvas()->Pixels(R.Right - 3, R.Top + 3) == TColor(ColorToRGB(clBlack));
         EXPECT_EQ(Wide, C.FillsCellWidth) << U8(C.Fit);
     }
@@ -204,7 +206,8 @@ TEST(GridPictures, ImageCellsShowTheListsImageByTheFieldsValue) {
         EXPECT_EQ(ColorText(B->Canvas()->Pixels(X, Y)), ColorText(ColorToRGB(Want[Row]))) << "row " << Row;
     }
     const TRect None = F.Cell(2, 4);
-    EXPECT_TRUE(InkBox(B->Canvas(), TRect(None.Left + 2, None.Top + 2, None.Right - 2, None.Bottom - 2)).IsEmpty())
+    EXPECT_TRUE(
+        InkBox(B->Canvas(), TRect(None.Left + 2, None.Top + 2, None.Right - 2, None.Bottom - 2)).IsEmpty())
         << "a null value shows only the background";
 }
 

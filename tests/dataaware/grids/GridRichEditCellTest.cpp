@@ -125,10 +125,11 @@ TEST(GridRichEditCell, TabAndEnterInTheCellsControlGoToTheGrid) {
         bool Tabs, WantReturns;
         bool ToGrid;
     };
-    for (const TCase& C : std::vector<TCase>{{"Tab", VK_TAB, {}, true, true, true},
-                                             {"Enter without returns", VK_RETURN, {}, true, false, true},
-                                             {"Ctrl+Enter with returns", VK_RETURN, {ssCtrl}, true, true, true},
-                                             {"Enter with returns", VK_RETURN, {}, true, true, false}}) {
+    for (const TCase& C :
+         std::vector<TCase>{{"Tab", VK_TAB, {}, true, true, true},
+                            {"Enter without returns", VK_RETURN, {}, true, false, true},
+                            {"Ctrl+Enter with returns", VK_RETURN, {ssCtrl}, true, true, true},
+                            {"Enter with returns", VK_RETURN, {}, true, true, false}}) {
         SCOPED_TRACE(C.Name);
         TdaDBGridOptions O = F.Grid->Options();
         if (C.Tabs)

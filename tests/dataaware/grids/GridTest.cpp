@@ -191,8 +191,8 @@ TEST(GridColumns, SelectedEntriesAreEditedPartByPart) {
         const char16_t* Value;
         const char16_t* Line;
     } Cases[] = {
-        {1, u"12", u"NAME\t12\tName"},          {2, u"Who", u"NAME\t12\tWho\tF"},
-        {3, u"T", u"NAME\t12\tWho\tT"},         {4, u"Grp", u"NAME\t12\tWho\tT\tGrp"},
+        {1, u"12", u"NAME\t12\tName"},  {2, u"Who", u"NAME\t12\tWho\tF"},
+        {3, u"T", u"NAME\t12\tWho\tT"}, {4, u"Grp", u"NAME\t12\tWho\tT\tGrp"},
         {4, u"", u"NAME\t12\tWho\tT"},
     };
     L->Add(u"NAME\t10\tName");
@@ -456,8 +456,8 @@ TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     struct TCase {
         int Code;
         int Expected;
-    } Cases[] = {{SB_LINEDOWN, 2}, {SB_PAGEDOWN, 2 + Visible}, {SB_LINEUP, 1 + Visible}, {SB_BOTTOM, 50},
-                 {SB_PAGEUP, 50 - Visible}, {SB_TOP, 1}};
+    } Cases[] = {{SB_LINEDOWN, 2}, {SB_PAGEDOWN, 2 + Visible}, {SB_LINEUP, 1 + Visible},
+                 {SB_BOTTOM, 50},  {SB_PAGEUP, 50 - Visible},  {SB_TOP, 1}};
     for (const TCase& C : Cases) {
         Fx.Grid->Perform(WM_VSCROLL, WPARAM(C.Code), 0);
         EXPECT_EQ(Fx.DS->RecNo(), C.Expected) << C.Code;
@@ -466,8 +466,10 @@ TEST(GridRecords, ScrollMessagesMoveTheDataset) {
 
 TEST(GridRecords, AGridOverTheSQLiteDatasetShowsItsRecords) {
     TTempFolder Dir;
-    ASSERT_EQ(std::system(("sqlite3 '" + Dir.Sys("g.sqlite") + "' 'CREATE TABLE t (ID INTEGER, NAME VARCHAR(20));'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("sqlite3 '" + Dir.Sys("g.sqlite") + "' 'CREATE TABLE t (ID INTEGER, NAME VARCHAR(20));'")
+                        .c_str()),
+        0);
     TForm Form(nullptr);
     auto* DS = new TSQLiteDataSet(&Form);
     DS->SetDatabaseName(Dir / "g.sqlite");
@@ -556,9 +558,9 @@ TEST(GridKeys, ArrowsHomeEndAndCtrlColumns) {
         Word Key;
         TShiftState Shift;
         int Column, RecNo;
-    } Cases[] = {{VK_RIGHT, {}, 1, 1},        {VK_END, {}, 2, 1}, {VK_HOME, {}, 0, 1},
-                 {VK_DOWN, {}, 0, 2},         {VK_RIGHT, {ssCtrl}, 2, 2}, {VK_LEFT, {ssCtrl}, 0, 2},
-                 {VK_UP, {}, 0, 1},           {VK_NEXT, {ssCtrl}, 0, 5}};
+    } Cases[] = {{VK_RIGHT, {}, 1, 1}, {VK_END, {}, 2, 1},         {VK_HOME, {}, 0, 1},
+                 {VK_DOWN, {}, 0, 2},  {VK_RIGHT, {ssCtrl}, 2, 2}, {VK_LEFT, {ssCtrl}, 0, 2},
+                 {VK_UP, {}, 0, 1},    {VK_NEXT, {ssCtrl}, 0, 5}};
     for (const TCase& C : Cases) {
         Fx.Key(C.Key, C.Shift);
         EXPECT_EQ(Fx.Grid->SelectedIndex(), C.Column) << C.Key;
@@ -1014,7 +1016,8 @@ TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     EXPECT_EQ(Fx.GrabPixel(*Pic, Current.Right - 3, Current.Top + 3), ColorToRGB(clHighlight));
     const TRect Other = Fx.Grid->CellRect(3, 5);
     EXPECT_EQ(Fx.GrabPixel(*Pic, Other.Left + 40, Other.Top + 3), ColorToRGB(clWindow));
-    EXPECT_EQ(Fx.GrabPixel(*Pic, Other.Left + 2, Other.Bottom), ColorToRGB(clSilver)) << "a single silver row line";
+    EXPECT_EQ(Fx.GrabPixel(*Pic, Other.Left + 2, Other.Bottom), ColorToRGB(clSilver))
+        << "a single silver row line";
     const TRect Ind = Fx.Grid->CellRect(0, 3);
     bool Arrow = false;
     for (int X = Ind.Left; X < Ind.Right; ++X)
@@ -1040,7 +1043,8 @@ TEST(GridPaint, GroupedTitlesAndAnInsertedRecord) {
     TGridFixture Fx(4, false);
     Fx.Grid->SetUseTFields(false);
     Fx.Grid->SetTitleLines(2);
-    Fx.Grid->Selected()->SetText(u"ID\t4\tNo.\tF\nNAME\t10\tFirst~line\tF\tPerson\nCITY\t10\tTown\tF\tPerson\n");
+    Fx.Grid->Selected()->SetText(
+        u"ID\t4\tNo.\tF\nNAME\t10\tFirst~line\tF\tPerson\nCITY\t10\tTown\tF\tPerson\n");
     Fx.Grid->SetDataSource(Fx.Source);
     Fx.DS->Last();
     Fx.Grid->SetFocus();
@@ -1140,7 +1144,8 @@ TEST(GridControls, ANamedControlEditsItsColumnAndPaintsTheOtherRows) {
         OffsetRect(Cell, DX, DY);
         EXPECT_FALSE(IsRectEmpty(InkBox(B->Canvas(), Cell, Grid->Color()))) << "row " << R;
         std::vector<TColor> Pixels;
-        for (int X = Cell.Left; X < Cell.Right; ++X) Pixels.push_back(PixelOf(*B, X, (Cell.Top + Cell.Bottom) / 2));
+        for (int X = Cell.Left; X < Cell.Right; ++X)
+            Pixels.push_back(PixelOf(*B, X, (Cell.Top + Cell.Bottom) / 2));
         Rows.push_back(Pixels);
     }
     EXPECT_NE(Rows[1], Rows[2]) << "the rows show different days";
@@ -1198,7 +1203,8 @@ TEST(GridControls, ABoundPickerInAFocusedGridShowsItsTextInTheGridsHighlight) {
     Other->SetParent(&Form);
     Other->SetBounds(0, 220, 80, 20);
     bool Asked = false;
-    Grid->OnCalcCellColors = [&](TObject*, TField* Field, TGridDrawState, bool Highlight, TFont*, TBrush* Brush) {
+    Grid->OnCalcCellColors = [&](TObject*, TField* Field, TGridDrawState, bool Highlight, TFont*,
+                                 TBrush* Brush) {
         if (Highlight && Field && Field->FieldName() == u"DAY") {
             Asked = true;
             Brush->SetColor(clLime);
@@ -1214,7 +1220,8 @@ TEST(GridControls, ABoundPickerInAFocusedGridShowsItsTextInTheGridsHighlight) {
     Keep(*Lit, "picker-in-focused-grid");
     EXPECT_TRUE(Asked) << "the grid's colour event, found by its name";
     EXPECT_EQ(PixelOf(*Lit, Picker->TextRightEdge() - 4, Picker->ClientHeight() / 2), clLime);
-    EXPECT_FALSE(IsRectEmpty(InkBox(Lit->Canvas(), Rect(0, 0, Picker->TextRightEdge(), Picker->ClientHeight()), clLime)));
+    EXPECT_FALSE(IsRectEmpty(
+        InkBox(Lit->Canvas(), Rect(0, 0, Picker->TextRightEdge(), Picker->ClientHeight()), clLime)));
     // Without the grid's focus: the picker's own colours.
     Other->SetFocus();
     ASSERT_TRUE(WaitUntil([&] { return Other->Focused(); }));

@@ -125,27 +125,30 @@ TEST_P(InCellPaint, EachRowShowsItsOwnRecordThroughTheControlsPicture) {
             if (Col == F.Grid->Col() && R == F.Grid->Row() && F.Grid->CurrentCustomEdit() &&
                 F.Grid->CurrentCustomEdit()->Visible()) {
                 EXPECT_EQ(F.Grid->CurrentCustomEdit()->BoundsRect(), F.Grid->CellRect(Col, R));
-                Widths.push_back(Measure.Canvas()->TextWidth(Name ? String(Names[R - 1]) : IntToStr(Counts[R - 1])));
+                Widths.push_back(
+                    Measure.Canvas()->TextWidth(Name ? String(Names[R - 1]) : IntToStr(Counts[R - 1])));
                 continue;
             }
             // Clear of the row line and of the current cell's focus rectangle.
             InflateRect(Cell, -2, -2);
             // The cell's background, on the side its text keeps away from (names stand at the
             // left, numbers at the right); the current cell wears the grid's highlight.
-            const TColor Back = B->Canvas()->Pixels(Name ? Cell.Right - 2 : Cell.Left + 2, (Cell.Top + Cell.Bottom) / 2);
+            const TColor Back =
+                B->Canvas()->Pixels(Name ? Cell.Right - 2 : Cell.Left + 2, (Cell.Top + Cell.Bottom) / 2);
             if (R != F.Grid->Row()) {
                 EXPECT_EQ(ColorToRGB(Back), ColorToRGB(F.Grid->Color())) << "row " << R;
             }
             const TRect Ink = InkBox(B->Canvas(), Cell, Back);
             Widths.push_back(Ink.Width());
-            const String Text = Name ? String(Names[R - 1])
-                                : Names[R - 1][0]         ? IntToStr(Counts[R - 1])
-                                                          : String();
+            const String Text = Name              ? String(Names[R - 1])
+                                : Names[R - 1][0] ? IntToStr(Counts[R - 1])
+                                                  : String();
             if (Text.empty()) {
                 EXPECT_TRUE(IsRectEmpty(Ink)) << "row " << R << " is empty";
                 continue;
             }
-            EXPECT_NEAR(Ink.Width(), Measure.Canvas()->TextWidth(Text), 3) << "row " << R << " shows " << U8(Text);
+            EXPECT_NEAR(Ink.Width(), Measure.Canvas()->TextWidth(Text), 3)
+                << "row " << R << " shows " << U8(Text);
             if (Name)
                 EXPECT_LT(Ink.Left - Cell.Left, 4) << "row " << R << " starts at the cell's left";
             else
@@ -156,7 +159,8 @@ TEST_P(InCellPaint, EachRowShowsItsOwnRecordThroughTheControlsPicture) {
     }
     // With the edit shown and typing in the current row, its text widget stays out of the others.
     CountEdit->SetVisible(true);
-    CountEdit->SetBounds(F.Grid->CellRect(ColOf(u"COUNT"), 1).Left, F.Grid->CellRect(ColOf(u"COUNT"), 1).Top, 60, 18);
+    CountEdit->SetBounds(F.Grid->CellRect(ColOf(u"COUNT"), 1).Left, F.Grid->CellRect(ColOf(u"COUNT"), 1).Top,
+                         60, 18);
     CountEdit->SetFocus();
     ProcessMessages();
     ASSERT_TRUE(CountEdit->Focused());
@@ -164,7 +168,8 @@ TEST_P(InCellPaint, EachRowShowsItsOwnRecordThroughTheControlsPicture) {
     auto Typing = GrabControl(F.Grid);
     TRect Second = F.Cell(ColOf(u"COUNT"), 2);
     InflateRect(Second, -2, -2);
-    EXPECT_NEAR(InkBox(Typing->Canvas(), Second, F.Grid->Color()).Width(), Measure.Canvas()->TextWidth(u"123456"), 3);
+    EXPECT_NEAR(InkBox(Typing->Canvas(), Second, F.Grid->Color()).Width(),
+                Measure.Canvas()->TextWidth(u"123456"), 3);
     EXPECT_TRUE(CountEdit->Focused()) << "painting the rows leaves the focus alone";
     // The controls keep the current record.
     EXPECT_EQ(F.DS->RecNo(), 1);
@@ -184,8 +189,8 @@ TEST_P(InCellPaint, AnEditOverAFocusedGridShowsItsTextInTheGridsHighlight) {
     Other->SetParent(&F.Form);
     Other->SetBounds(0, 220, 80, 20);
     bool Asked = false;
-    F.Grid->OnCalcCellColors = [&](TObject* Sender, TField* Field, TGridDrawState, bool Highlight, TFont* Font,
-                                   TBrush* Brush) {
+    F.Grid->OnCalcCellColors = [&](TObject* Sender, TField* Field, TGridDrawState, bool Highlight,
+                                   TFont* Font, TBrush* Brush) {
         if (Sender == F.Grid && Highlight && Field && Field->FieldName() == u"NAME") {
             Asked = true;
             Brush->SetColor(clLime);

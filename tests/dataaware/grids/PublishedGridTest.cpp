@@ -320,13 +320,20 @@ TEST(PublishedGridClass, APickerInsideTheGridLowersItsTextOnlyWhenRowLinesAreDra
         bool RowLines, DisableFixed;
         int Top;
     };
-    for (const TCase& C : {TCase{"row lines", true, false, 2}, TCase{"row lines, not on fixed cells", true, true, 2},
-                           TCase{"only the fixed cells' lines", false, false, 2},
-                           TCase{"no row lines at all", false, true, 1}}) {
+    for (const TCase& C :
+         {TCase{"row lines", true, false, 2}, TCase{"row lines, not on fixed cells", true, true, 2},
+          TCase{"only the fixed cells' lines", false, false, 2},
+          TCase{"no row lines at all", false, true, 1}}) {
         SCOPED_TRACE(C.Name);
         TdaDBGridOptions O = F.Grid->Options();
-        if (C.RowLines) O.Include(dgRowLines); else O.Exclude(dgRowLines);
-        if (C.DisableFixed) O.Include(dgRowLinesDisableFixed); else O.Exclude(dgRowLinesDisableFixed);
+        if (C.RowLines)
+            O.Include(dgRowLines);
+        else
+            O.Exclude(dgRowLines);
+        if (C.DisableFixed)
+            O.Include(dgRowLinesDisableFixed);
+        else
+            O.Exclude(dgRowLinesDisableFixed);
         F.Grid->SetOptions(O);
         Picker->SetEditRect();
         TRect Edit;
@@ -346,9 +353,9 @@ TEST_P(PublishedGrid, AddsAndRemovesColumnsThroughTheSelectedList) {
     Fx.Grid->AddField(u"GHOST", 0, false);
     ASSERT_EQ(Fx.Grid->Selected()->Count(), 3);
     EXPECT_EQ(Fx.Grid->Selected()->Strings(0), u"GHOST\t10\tGHOST");
-    EXPECT_EQ(Fx.Grid->Selected()->Strings(2),
-              u"NAME\t" + IntToStr(Fx.DS->FieldByName(u"NAME")->DisplayWidth()) + u"\t" +
-                  Fx.DS->FieldByName(u"NAME")->DisplayLabel());
+    EXPECT_EQ(Fx.Grid->Selected()->Strings(2), u"NAME\t" +
+                                                   IntToStr(Fx.DS->FieldByName(u"NAME")->DisplayWidth()) +
+                                                   u"\t" + Fx.DS->FieldByName(u"NAME")->DisplayLabel());
     EXPECT_NE(Fx.Grid->ColumnByName(u"NAME"), nullptr);
     // A name already there, in another case, adds nothing; removing an absent name does nothing.
     Fx.Grid->AddField(u"name", -1, true);
@@ -387,7 +394,8 @@ TEST_P(PublishedGrid, SortsBetweenItsEventsAndABeforeHandlerMustAgree) {
     Fx.Grid->OnBeforeMenuSort = [&](TObject*, const String&, bool, bool& DoDefault) { DoDefault = true; };
     Fx.Grid->Sort(u"NAME", false);
     EXPECT_EQ(FirstName(), "name1");
-    EXPECT_EQ(Log, (std::vector<std::string>{"after NAME asc", "after NAME desc", "before", "after NAME asc"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"after NAME asc", "after NAME desc", "before", "after NAME asc"}));
 }
 
 TEST_P(PublishedGrid, AutoSizeGrowsWithinHalfTheGridAndShrinksToTheWidestText) {
@@ -429,7 +437,8 @@ TEST_P(PublishedGrid, TheLastColumnWidensToTheGridAndTheTitleMenuNeedsAnItem) {
     EXPECT_GE(R.Right, Fx.Grid->ClientWidth() - 40);
 
     TdaTitleMenuAttributes* T = Fx.Grid->TitleMenuAttributes();
-    EXPECT_EQ(T->Options(), (TdaSortFilterOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort}));
+    EXPECT_EQ(T->Options(),
+              (TdaSortFilterOptions{sfoSortAscending, sfoFilter, sfoCreateIndexes, sfoAutoTitleButtonSort}));
     EXPECT_FALSE(T->TitleMenuEnabled());
     T->SetMenuEnabled(true);
     EXPECT_TRUE(T->TitleMenuEnabled());

@@ -92,7 +92,9 @@ void Tick(TdaSelectColumnsTreeView* Tree, const char16_t* Text) {
     EXPECT_TRUE(N->Checked()) << U8(String(Text));
 }
 
-void Press(TButton* B) { ClickMessages(B, {B->Width() / 2, B->Height() / 2}); }
+void Press(TButton* B) {
+    ClickMessages(B, {B->Width() / 2, B->Height() / 2});
+}
 
 // What the user does in the shown dialog, as the answer to its modal run.
 } // namespace
@@ -108,7 +110,8 @@ TEST(SelectColumns, DialogListsHiddenFieldsAndOkInsertsTheTickedOnes) {
     // fields shown as such keep the dataset's order.
     for (const TCase& Case :
          {TCase{u"ID", false, false, "ID,PHONE,CITY,NAME"}, TCase{u"NAME", true, false, "ID,CITY,PHONE,NAME"},
-          TCase{u"NAME", false, false, "ID,NAME,PHONE,CITY"}, TCase{u"ID", true, true, "ID,NAME,CITY,PHONE"}}) {
+          TCase{u"NAME", false, false, "ID,NAME,PHONE,CITY"},
+          TCase{u"ID", true, true, "ID,NAME,CITY,PHONE"}}) {
         SCOPED_TRACE(U8(String(Case.CurField)) + (Case.Before ? " before" : " after") +
                      (Case.UseTFields ? " fields" : ""));
         TColumnsFixture Fx(Case.UseTFields);
@@ -118,8 +121,9 @@ TEST(SelectColumns, DialogListsHiddenFieldsAndOkInsertsTheTickedOnes) {
             EXPECT_EQ(U8(F->Caption()), "Add Selected Columns");
             EXPECT_EQ(F->TreeView1->Grid(), Fx.Grid);
             EXPECT_EQ(Listed(F->TreeView1), "City,E-mail,Phone");
-            EXPECT_EQ(U8(static_cast<TdaSelectColumnsTreeNode*>(NodeOf(F->TreeView1, u"E-mail"))->FieldName()),
-                      "EMAIL");
+            EXPECT_EQ(
+                U8(static_cast<TdaSelectColumnsTreeNode*>(NodeOf(F->TreeView1, u"E-mail"))->FieldName()),
+                "EMAIL");
             Tick(F->TreeView1, u"City");
             Tick(F->TreeView1, u"Phone");
             // The buttons sit under the tree, Cancel at the right.
@@ -161,8 +165,10 @@ TEST(SelectColumns, TickedCategoryAddsAllItsFieldsAndAnUntickedOneNone) {
     TColumnsFixture Fx;
     // Contact details go into a category; the e-mail is not offered at all.
     Fx.Grid->OnAddSelectColumn = [](TObject*, TField* F, String& Groups, bool& CanAdd) {
-        if (F->FieldName() == u"EMAIL") CanAdd = false;
-        else if (F->FieldName() == u"PHONE") Groups = u"Contact";
+        if (F->FieldName() == u"EMAIL")
+            CanAdd = false;
+        else if (F->FieldName() == u"PHONE")
+            Groups = u"Contact";
     };
     TQuestionScript Script;
     Script
@@ -193,9 +199,9 @@ TEST(SelectColumns, InitHandlerFillsTheTreeThroughAddField) {
     Fx.Grid->OnInitSelectColumnsDialog = [](TCustomForm*, TdaSelectColumnsTreeView* Tree, bool& DoDefault) {
         DoDefault = false;
         Tree->AddField(u"", u"EMAIL");
-        Tree->AddField(u"", u"email");   // listed already
-        Tree->AddField(u"", u"NAME");    // shown in the grid
-        Tree->AddField(u"", u"NOSUCH");  // not in the dataset
+        Tree->AddField(u"", u"email");  // listed already
+        Tree->AddField(u"", u"NAME");   // shown in the grid
+        Tree->AddField(u"", u"NOSUCH"); // not in the dataset
         Tree->AddField(u"Where", u"CITY");
         Tree->AddField(u"where", u"ID"); // shown: the category is not made for it
         Tree->AddField(u"Other", u"ID"); // nor is this one

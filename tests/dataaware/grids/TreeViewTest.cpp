@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Reader() { return MORVANE_SOURCE_DIR "/tests/dataaware/grids/data/tree_nodes.py"; }
+std::string Reader() {
+    return MORVANE_SOURCE_DIR "/tests/dataaware/grids/data/tree_nodes.py";
+}
 
 struct TTreeForm {
     TForm* Form;
@@ -84,11 +86,11 @@ const char* SampleDump = "Fields|2|3|-1|-1|0|0|1|0||\n"
 std::string Dump(TdaTreeView* T) {
     std::string S;
     for (TdaTreeNode* N = T->Items()->GetFirstNode(); N; N = N->GetNext())
-        S += std::string(2 * N->Level(), ' ') + StringToUtf8(N->Text()) + "|" + std::to_string(N->ImageIndex()) + "|" +
-             std::to_string(N->SelectedIndex()) + "|" + std::to_string(N->StateIndex()) + "|" +
-             std::to_string(N->CheckboxType()) + "|" + (N->Checked() ? "C" : "") + (N->Grayed() ? "G" : "") + "|" +
-             std::to_string(N->Data()) + "|" + StringToUtf8(N->StringData) + "|" + StringToUtf8(N->StringData2) +
-             "\n";
+        S += std::string(2 * N->Level(), ' ') + StringToUtf8(N->Text()) + "|" +
+             std::to_string(N->ImageIndex()) + "|" + std::to_string(N->SelectedIndex()) + "|" +
+             std::to_string(N->StateIndex()) + "|" + std::to_string(N->CheckboxType()) + "|" +
+             (N->Checked() ? "C" : "") + (N->Grayed() ? "G" : "") + "|" + std::to_string(N->Data()) + "|" +
+             StringToUtf8(N->StringData) + "|" + StringToUtf8(N->StringData2) + "\n";
     return S;
 }
 
@@ -108,7 +110,8 @@ TEST(TreeNodes, OurStreamDecodesWithTheStructReaderAndItsStreamsLoadBack) {
     // What we write reads back the same, expansion only when asked for.
     TTreeForm G;
     G.Tree->LoadFromFile(Temp / "mine.nodes");
-    EXPECT_EQ(Dump(G.Tree), Dump(F.Tree).replace(Dump(F.Tree).rfind('x') + 1 - 300, 300, std::string(255, 'x')));
+    EXPECT_EQ(Dump(G.Tree),
+              Dump(F.Tree).replace(Dump(F.Tree).rfind('x') + 1 - 300, 300, std::string(255, 'x')));
     EXPECT_FALSE(G.Tree->Items()->GetFirstNode()->Expanded());
     G.Tree->SetStreamExpandedNode(true);
     G.Tree->LoadFromFile(Temp / "mine.nodes");
@@ -156,27 +159,32 @@ TEST(TreeNodes, DamagedStreamsAreRefusedWholeWithTheTreeUnchanged) {
         {"negative count", Int(-1)},
         {"a count beyond the stream", Int(1000000) + Bytes.substr(4)},
         {"a record size below the fixed part", Bytes.substr(0, 4) + Int(10) + Bytes.substr(8)},
-        {"a child count beyond the stream", [&] {
+        {"a child count beyond the stream",
+         [&] {
              std::string S = Bytes;
              S.replace(4 + 4 + 34, 4, Int(999));
              return S;
          }()},
-        {"a string length beyond the stream", [&] {
+        {"a string length beyond the stream",
+         [&] {
              std::string S = Bytes;
              S.replace(4 + 4 + 26, 4, Int(1 << 30));
              return S;
          }()},
-        {"an overlay index the item cannot hold", [&] {
+        {"an overlay index the item cannot hold",
+         [&] {
              std::string S = Bytes;
              S.replace(4 + 4 + 12, 4, Int(0x7fffffff));
              return S;
          }()},
-        {"a state index the item cannot hold", [&] {
+        {"a state index the item cannot hold",
+         [&] {
              std::string S = Bytes;
              S.replace(4 + 4 + 8, 4, Int(16));
              return S;
          }()},
-        {"a negative overlay index below none", [&] {
+        {"a negative overlay index below none",
+         [&] {
              std::string S = Bytes;
              S.replace(4 + 4 + 12, 4, Int(-2));
              return S;

@@ -133,5 +133,6 @@ TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     EXPECT_EQ(DS->State(), dsInsert);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite),
-                         [](const auto& I) { return std::string(I.param == dkMemory ? "Memory" : "SQLite"); });
+INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
+    return std::string(I.param == dkMemory ? "Memory" : "SQLite");
+});

@@ -33,7 +33,8 @@ TEST(InspectorGrid, TheIdePanelLaysOutFiveRowsAndItsCaptionColumn) {
     int Drawn = 0;
     F.Insp->OnDrawDataCell = [&](TObject* S, TdaInspectorItem* It, bool, TRect, bool&) {
         ++Drawn;
-        if (It->TagString == u"ProjectName") static_cast<TdaDataInspector*>(S)->Canvas()->Font()->SetColor(0x008000);
+        if (It->TagString == u"ProjectName")
+            static_cast<TdaDataInspector*>(S)->Canvas()->Font()->SetColor(0x008000);
     };
     F.Insp->Invalidate();
     auto Pic = GrabControl(F.Insp);
@@ -65,7 +66,9 @@ TEST(InspectorGrid, TheIdePanelLaysOutFiveRowsAndItsCaptionColumn) {
 TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     TInspectorForm F;
     std::vector<String> Changes;
-    F.Insp->OnItemChanged = [&](TObject*, TdaInspectorItem* It, const String& V) { Changes.push_back(It->TagString + u"=" + V); };
+    F.Insp->OnItemChanged = [&](TObject*, TdaInspectorItem* It, const String& V) {
+        Changes.push_back(It->TagString + u"=" + V);
+    };
     F.Insp->SetFocus();
     F.Insp->SetActiveItem(F.Tag(u"CPU"));
     ProcessMessages();

@@ -115,7 +115,8 @@ TEST(InspectorItems, NamesLevelsAndWalks) {
 
     // IterateItems with ExpandedOnly skips the children of collapsed items and stops on request.
     std::vector<String> Seen;
-    T.Insp->IterateItems(true, nullptr, [&](TdaInspectorItem* It, void*, bool&) { Seen.push_back(It->Caption()); });
+    T.Insp->IterateItems(true, nullptr,
+                         [&](TdaInspectorItem* It, void*, bool&) { Seen.push_back(It->Caption()); });
     EXPECT_EQ(Seen.size(), 4u);
     Seen.clear();
     T.Insp->IterateItems(false, nullptr, [&](TdaInspectorItem* It, void*, bool& Go) {

@@ -22,8 +22,9 @@ enum TKind { dkMemory, dkSQLite };
 
 // An open table with an integer ID and the NAME values given, and another integer column when
 // named (ID mod 3 + 1); Extra adds fields before the table opens.
-TDataSet* MakeTable(TComponent* Owner, TKind Kind, const char* Table, std::initializer_list<const char*> Names,
-                    const char* OtherInt = nullptr, const std::function<void(TDataSet*)>& Extra = {}) {
+TDataSet* MakeTable(TComponent* Owner, TKind Kind, const char* Table,
+                    std::initializer_list<const char*> Names, const char* OtherInt = nullptr,
+                    const std::function<void(TDataSet*)>& Extra = {}) {
     if (Kind == dkMemory) {
         auto* DS = new TMemDataSet(Owner);
         DS->FieldDefs().Add(u"ID", ftInteger);
@@ -78,22 +79,24 @@ class InspectorRecords : public testing::TestWithParam<TKind> {};
 
 TEST_P(InspectorRecords, ALookupFieldsRowIsEditedByALookupComboOfItsOwn) {
     TInspectorForm F(false, 284, 160);
-    TDataSet* Customers = MakeTable(&F.Form, GetParam(), "customers", {"Alder Mills", "Bergen Bikes", "Birch Bakery"});
+    TDataSet* Customers =
+        MakeTable(&F.Form, GetParam(), "customers", {"Alder Mills", "Bergen Bikes", "Birch Bakery"});
     // Orders: ID, NAME and CUST (the customer's ID: 2, 3, 1), and the customer's name looked up.
     TStringField* Name = nullptr;
-    TDataSet* Orders = MakeTable(&F.Form, GetParam(), "orders", {"first", "second", "third"}, "CUST", [&](TDataSet* DS) {
-        Name = new TStringField(&F.Form);
-        Name->SetFieldName(u"CUSTNAME");
-        Name->SetDisplayLabel(u"Customer");
-        Name->SetDisplayWidth(24);
-        Name->SetSize(30);
-        Name->SetFieldKind(fkLookup);
-        Name->SetLookupDataSet(Customers);
-        Name->KeyFields = u"CUST";
-        Name->LookupKeyFields = u"ID";
-        Name->LookupResultField = u"NAME";
-        Name->SetDataSet(DS);
-    });
+    TDataSet* Orders =
+        MakeTable(&F.Form, GetParam(), "orders", {"first", "second", "third"}, "CUST", [&](TDataSet* DS) {
+            Name = new TStringField(&F.Form);
+            Name->SetFieldName(u"CUSTNAME");
+            Name->SetDisplayLabel(u"Customer");
+            Name->SetDisplayWidth(24);
+            Name->SetSize(30);
+            Name->SetFieldKind(fkLookup);
+            Name->SetLookupDataSet(Customers);
+            Name->KeyFields = u"CUST";
+            Name->LookupKeyFields = u"ID";
+            Name->LookupResultField = u"NAME";
+            Name->SetDataSet(DS);
+        });
     auto* Source = new TDataSource(&F.Form);
     Source->SetDataSet(Orders);
     F.Insp->SetDataSource(Source);
@@ -131,7 +134,8 @@ TEST_P(InspectorRecords, ALookupFieldsRowIsEditedByALookupComboOfItsOwn) {
     EXPECT_EQ(Combo->DataField(), u"CUSTNAME");
     EXPECT_EQ(Combo->Text(), u"Bergen Bikes");
     const TRect Cell = F.Insp->CellRect(1, F.Insp->Row());
-    EXPECT_EQ(Combo->BoundsRect(), TRect(Cell.Left + 1, Cell.Top, Cell.Right - 1, Cell.Top + Cell.Height() - 1));
+    EXPECT_EQ(Combo->BoundsRect(),
+              TRect(Cell.Left + 1, Cell.Top, Cell.Right - 1, Cell.Top + Cell.Height() - 1));
     F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
     F.Insp->SetActiveItem(Cust);
     ProcessMessages();
@@ -217,7 +221,8 @@ TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
     Scroll(SB_LINELEFT);
     EXPECT_EQ(DS->State(), dsBrowse);
     EXPECT_EQ(DS->RecordCount(), 5);
-    Keep(*GrabControl(F.Insp), GetParam() == dkMemory ? "inspector_records_memory" : "inspector_records_sqlite");
+    Keep(*GrabControl(F.Insp),
+         GetParam() == dkMemory ? "inspector_records_memory" : "inspector_records_sqlite");
 
     // One data column, or no horizontal bar asked for: no bar.
     auto HasBar = [&] { return (GetWindowLong(F.Insp->Handle(), GWL_STYLE) & WS_HSCROLL) != 0; };
@@ -234,8 +239,9 @@ TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
     EXPECT_FALSE(HasBar());
 }
 
-INSTANTIATE_TEST_SUITE_P(DataSets, InspectorRecords, testing::Values(dkMemory, dkSQLite),
-                         [](const auto& I) { return std::string(I.param == dkMemory ? "Memory" : "SQLite"); });
+INSTANTIATE_TEST_SUITE_P(DataSets, InspectorRecords, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
+    return std::string(I.param == dkMemory ? "Memory" : "SQLite");
+});
 
 TEST_P(InspectorRecords, AlternatingRowsCoverTheRegionsTheirOptionNames) {
     struct Case {

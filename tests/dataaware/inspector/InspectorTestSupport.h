@@ -17,9 +17,12 @@ struct TIdeItem {
 };
 
 inline const TIdeItem IdeItems[] = {
-    {u"Project Name", u"ProjectName", true, true}, {u"Arduino", u"ArduinoType", true, true},
-    {u"CPU", u"CPU", true, false},                 {u"ComNr", u"ComPort", true, false},
-    {u"Baud rate", u"Baudrate", true, false},      {u"Project created", u"Created", false, false},
+    {u"Project Name", u"ProjectName", true, true},
+    {u"Arduino", u"ArduinoType", true, true},
+    {u"CPU", u"CPU", true, false},
+    {u"ComNr", u"ComPort", true, false},
+    {u"Baud rate", u"Baudrate", true, false},
+    {u"Project created", u"Created", false, false},
     {u"Project last modified", u"LastEdited", false, false},
 };
 

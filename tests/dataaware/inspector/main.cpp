@@ -1,4 +1,6 @@
 #include "platform/gui/Gui.h"
 #include "support/GuiTestMain.h"
 
-int main(int argc, char** argv) { return RunGuiTests(argc, argv, RegisterPlatformGuiClasses); }
+int main(int argc, char** argv) {
+    return RunGuiTests(argc, argv, RegisterPlatformGuiClasses);
+}

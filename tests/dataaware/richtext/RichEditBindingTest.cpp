@@ -29,7 +29,6 @@ std::string Hex(const std::string& S) {
 
 class RichEditBinding : public TBoundRichEditTest {
 protected:
-
     // The field's bytes as the database file holds them (the in-memory dataset: as it holds them).
     std::string InFile() const {
         if (GetParam().Name != "SQLite") return Hex(Stored());

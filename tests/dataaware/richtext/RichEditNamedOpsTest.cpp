@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 struct RichForm {
@@ -82,7 +81,8 @@ TEST(RichEditNamedOps, ABitmapGoesInAsAPictureThatPandocReadsBackFromTheSavedFil
     F.R->SetText(u"AB");
     F.R->SetSelStart(1);
     F.R->InsertBitmap(Bitmap.get());
-    EXPECT_EQ(U8(F.R->Text()), "A\xef\xbf\xbc" "B");
+    EXPECT_EQ(U8(F.R->Text()), "A\xef\xbf\xbc"
+                               "B");
     F.R->SetSelStart(1);
     F.R->SetSelLength(1);
     EXPECT_EQ(F.R->SelectionType(), TdaRichSelectionType{dastObject});
@@ -91,8 +91,8 @@ TEST(RichEditNamedOps, ABitmapGoesInAsAPictureThatPandocReadsBackFromTheSavedFil
 
     const String File = Folder / "picture.rtf";
     F.R->Lines()->SaveToFile(File);
-    const TChildRun Run = RunProgram({"pandoc", "-f", "rtf", "-t", "html", "--extract-media=" + Folder.Sys("media"),
-                                      U8(File)});
+    const TChildRun Run =
+        RunProgram({"pandoc", "-f", "rtf", "-t", "html", "--extract-media=" + Folder.Sys("media"), U8(File)});
     ASSERT_TRUE(Run.Succeeded) << Run.Output;
     std::smatch Img;
     ASSERT_TRUE(std::regex_search(Run.Output, Img, std::regex(R"re(src="([^"]+\.png)")re"))) << Run.Output;
@@ -150,8 +150,8 @@ TEST(RichEditNamedOps, TheSelectionsKindHighlightAndParagraphRecord) {
     EXPECT_EQ(P.cbSize, 156u);
     F.R->SetRichEditVersion(2);
     const int Tabs[] = {720};
-    F.R->SetParaFormat({rpoAlignment, rpoLeftIndent, rpoFirstLineIndent, rpoTabs, rpoSpaceAfter}, u"Center", false,
-                       -360, 0, 720, 1, Tabs, 0, 240, 0, 0);
+    F.R->SetParaFormat({rpoAlignment, rpoLeftIndent, rpoFirstLineIndent, rpoTabs, rpoSpaceAfter}, u"Center",
+                       false, -360, 0, 720, 1, Tabs, 0, 240, 0, 0);
     F.R->GetParaFormat(P);
     EXPECT_EQ(P.cbSize, 188u);
     EXPECT_EQ(P.wAlignment, PFA_CENTER);

@@ -469,7 +469,8 @@ TEST_F(RichEditObjects, DroppedTextAndFilesGoWhereTheyAreDropped) {
     Effect = DROPEFFECT_COPY;
     Target->Drop(Files, 0, R.ClientToScreen(TPoint(1, 5)), Effect);
     EXPECT_EQ(Effect, DROPEFFECT_COPY);
-    EXPECT_EQ(U8(R.Text()), "\xef\xbf\xbc" "ab and text");
+    EXPECT_EQ(U8(R.Text()), "\xef\xbf\xbc"
+                            "ab and text");
     const auto Dropped = ObjectAt(R, 0);
     ASSERT_NE(dynamic_cast<TEmbeddedFile*>(Dropped.get()), nullptr);
     EXPECT_EQ(dynamic_cast<TEmbeddedFile&>(*Dropped).Data(), "dropped bytes");

@@ -20,12 +20,15 @@ namespace {
 
 const char* DropFileVariable = "MORVANE_TEST_DROP_FILE";
 
-std::unique_ptr<TChild> StartPeer(const TXServer& Server, const std::string& Test, const std::string& File = "") {
+std::unique_ptr<TChild> StartPeer(const TXServer& Server, const std::string& Test,
+                                  const std::string& File = "") {
     std::vector<std::pair<std::string, std::string>> Env = {{"DISPLAY", Server.Display()},
                                                             {"MORVANE_TEST_QPA_PLATFORM", "xcb"}};
     if (!File.empty()) Env.emplace_back(DropFileVariable, File);
-    return std::make_unique<TChild>(
-        std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=" + Test}, Env);
+    return std::make_unique<TChild>(std::vector<std::string>{"/proc/self/exe",
+                                                             "--gtest_also_run_disabled_tests",
+                                                             "--gtest_filter=" + Test},
+                                    Env);
 }
 
 } // namespace
@@ -90,8 +93,9 @@ TEST(RichEditXDrop, TextAndAFileDraggedFromAnotherProgramLandInTheControl) {
     struct TCase {
         std::string File, Expected;
     };
-    for (const TCase& C : std::vector<TCase>{{"", "start dragged words"},
-                                             {Folder.Sys("blink.ino"), "start\xef\xbf\xbc [blink.ino: void loop() {}]"}}) {
+    for (const TCase& C :
+         std::vector<TCase>{{"", "start dragged words"},
+                            {Folder.Sys("blink.ino"), "start\xef\xbf\xbc [blink.ino: void loop() {}]"}}) {
         SCOPED_TRACE(C.Expected);
         auto Target = StartPeer(Server, "RichEditXDropPeer.DISABLED_Target");
         auto Source = StartPeer(Server, "RichEditXDropPeer.DISABLED_Source", C.File);

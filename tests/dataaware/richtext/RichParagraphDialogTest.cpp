@@ -45,14 +45,14 @@ struct Fixture {
 TEST(RichParagraphDialog, ShowsTheParagraphAndOKWithoutChangeWritesTheSameIndents) {
     TTempFolder Folder;
     Fixture F;
-    F.R->SetParaFormat({rpoLeftIndent, rpoFirstLineIndent, rpoRightIndent}, String(), false, -360, 180, 720, 0,
-                       nullptr, 0, 0, 0, 0);
+    F.R->SetParaFormat({rpoLeftIndent, rpoFirstLineIndent, rpoRightIndent}, String(), false, -360, 180, 720,
+                       0, nullptr, 0, 0, 0, 0);
     TQuestionScript Script;
     Script.Answer(User<TdaRichParagraphDialog>([&](TdaRichParagraphDialog* D) {
         EXPECT_EQ(U8(D->Caption()), "Paragraph");
         EXPECT_EQ(U8(D->LeftEdit->Text()), "0.25''");      // 360 twips
         EXPECT_EQ(U8(D->FirstLineEdit->Text()), "0.25''"); // 360 twips
-        EXPECT_EQ(U8(D->RightEdit->Text()), "0.125''"); // eighths of an inch
+        EXPECT_EQ(U8(D->RightEdit->Text()), "0.125''");    // eighths of an inch
         EXPECT_EQ(U8(D->AlignmentCombo->Text()), "Left");
         EXPECT_EQ(D->AlignmentCombo->Items()->Count(), 3); // no Justify without its option
         EXPECT_EQ(D->LineSpacingComboBox->Items()->Count(), 6);
@@ -204,9 +204,9 @@ TEST(RichEditContextMenu, OffersItsCommandsByTheOptionsAndTheyAct) {
     ASSERT_EQ(M, F.R->DefaultPopupMenu);
     M->OnPopup(M);
     // Default options; no spell check handler.
-    EXPECT_EQ(Shown(M), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
-                                                  "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace", "-",
-                                                  "Insert &Object..."}));
+    EXPECT_EQ(Shown(M), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font",
+                                                  "&Bullet Style", "P&aragraph", "&Tabs", "-", "Fin&d",
+                                                  "&Replace", "-", "Insert &Object..."}));
     EXPECT_FALSE(F.R->PopupCut->Enabled()); // nothing selected
     F.R->OnSpellCheck = [](TObject*) {};
     F.R->SetPopupOptions({rpoPopupCopy, rpoPopupBold, rpoPopupItalic, rpoPopupMSWordSpellCheck});

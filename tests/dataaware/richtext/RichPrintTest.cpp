@@ -236,5 +236,6 @@ TEST_F(TRichPrintFixture, PageSetupSetsMarginsAndThePaperThePrintoutUses) {
     EXPECT_NE(Size.find("(A5)"), std::string::npos) << Size;
     // The text starts 2.5 cm in from the sheet's left edge.
     const int Dpi = P->DeviceCaps(LOGPIXELSX);
-    EXPECT_NEAR(R->GetPrinterRect().Left + P->DeviceCaps(PHYSICALOFFSETX) * 1440 / Dpi, 2.5 * 1440 / 2.537, 2);
+    EXPECT_NEAR(R->GetPrinterRect().Left + P->DeviceCaps(PHYSICALOFFSETX) * 1440 / Dpi, 2.5 * 1440 / 2.537,
+                2);
 }

@@ -91,9 +91,9 @@ TEST_F(TRulerFixture, TheRulerShowsItsUnitsAndTicks) {
     const int Y8 = Ruler->RulerRect.Top + 9, Y7 = Ruler->RulerRect.Top + 7;
     TCanvas* C = Inches->Canvas();
     const int X0 = Ruler->RulerRect.Left;
-    EXPECT_EQ(C->Pixels(X0 + 12, Y8), TColor(clBlack));   // an eighth of an inch
-    EXPECT_EQ(C->Pixels(X0 + 48, Y7), TColor(clBlack));   // the half inch, longer
-    EXPECT_NE(C->Pixels(X0 + 12, Y7), TColor(clBlack));   // a short tick
+    EXPECT_EQ(C->Pixels(X0 + 12, Y8), TColor(clBlack)); // an eighth of an inch
+    EXPECT_EQ(C->Pixels(X0 + 48, Y7), TColor(clBlack)); // the half inch, longer
+    EXPECT_NE(C->Pixels(X0 + 12, Y7), TColor(clBlack)); // a short tick
     R->SetMeasurementUnits(muCentimeters);
     Ruler->Invalidate();
     ProcessMessages();

@@ -107,8 +107,8 @@ TEST_F(TextConverter, TheListIsSortedKeepsEqualNamesAndSkipsEntriesWithoutPath) 
     EXPECT_EQ(U8(L.Filters->Strings(Text)), "*.txt;*.text");
     EXPECT_EQ(U8(L.libpath->Strings(Text)), "/opt/conv/text.so");
     EXPECT_EQ(U8(L.FilterList), "Alpha Format (*.alp)|*.alp|Text Files (" + U8(L.Filters->Strings(1)) + ")|" +
-                                    U8(L.Filters->Strings(1)) + "|Text Files (" + U8(L.Filters->Strings(2)) + ")|" +
-                                    U8(L.Filters->Strings(2)) + "|Web Page (*.htm)|*.htm");
+                                    U8(L.Filters->Strings(1)) + "|Text Files (" + U8(L.Filters->Strings(2)) +
+                                    ")|" + U8(L.Filters->Strings(2)) + "|Web Page (*.htm)|*.htm");
 
     TdaRtfConverterList Named(true);
     Named.Description->Clear();
@@ -161,9 +161,12 @@ TEST_F(TextConverter, MissingAndBrokenLibrariesAreToldAndLeaveTheConverterUnload
     };
     const Case Cases[] = {
         {u"c:\\windows\\system32\\html.iec", "Unable to load library c:\\windows\\system32\\html.iec"},
-        {ConverterLibrary("no_such_converter"), "Unable to load library " + U8(ConverterLibrary("no_such_converter"))},
-        {ConverterLibrary("text_converter_noinit"), "Unable to initialize library (required entry points missing)"},
-        {ConverterLibrary("text_converter_initfails"), "Unable to initialize library (initialization failed)"},
+        {ConverterLibrary("no_such_converter"),
+         "Unable to load library " + U8(ConverterLibrary("no_such_converter"))},
+        {ConverterLibrary("text_converter_noinit"),
+         "Unable to initialize library (required entry points missing)"},
+        {ConverterLibrary("text_converter_initfails"),
+         "Unable to initialize library (initialization failed)"},
     };
     for (const Case& C : Cases) {
         TQuestionScript Script;
@@ -228,12 +231,16 @@ TEST_F(TextConverter, FailedConversionsRaiseTheirCodeWithTheConvertersTextOrTheT
 }
 
 TEST(TextConverterErrors, EveryCodeHasItsText) {
-    const std::pair<int, const char*> Table[] = {
-        {-1, "Could not open input file"},     {-2, "Error during read"},
-        {-4, "Error during write"},            {-5, "Invalid data in conversion file"},
-        {-8, "Out of memory"},                 {-12, "Could not open output file"},
-        {-13, "Conversion cancelled by user"}, {-14, "Wrong file type for this converter"},
-        {-3, "Error importing or exporting"},  {1, "Error importing or exporting"}};
+    const std::pair<int, const char*> Table[] = {{-1, "Could not open input file"},
+                                                 {-2, "Error during read"},
+                                                 {-4, "Error during write"},
+                                                 {-5, "Invalid data in conversion file"},
+                                                 {-8, "Out of memory"},
+                                                 {-12, "Could not open output file"},
+                                                 {-13, "Conversion cancelled by user"},
+                                                 {-14, "Wrong file type for this converter"},
+                                                 {-3, "Error importing or exporting"},
+                                                 {1, "Error importing or exporting"}};
     for (const auto& [Code, Text] : Table)
         EXPECT_EQ(U8(TdaRTFConverter::ErrorText(Code)), Text) << Code;
 }

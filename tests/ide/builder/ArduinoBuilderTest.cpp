@@ -53,14 +53,16 @@ struct ArduinoBuilderTest : TEditorFixture {
     std::vector<std::string> Entries() {
         std::vector<std::string> Out;
         TListBox* L = Main->ActiveErrorList();
-        for (int I = 0; I < L->Items()->Count(); ++I) Out.push_back(U8(L->Items()->Strings(I)));
+        for (int I = 0; I < L->Items()->Count(); ++I)
+            Out.push_back(U8(L->Items()->Strings(I)));
         return Out;
     }
     std::string Log(const char16_t* Name) { return ReadBytes(StringToUtf8(Program / "Temp/") + U8(Name)); }
     std::vector<std::string> LogLines(const char16_t* Name) {
         std::vector<std::string> Lines;
         std::istringstream In(Log(Name));
-        for (std::string L; std::getline(In, L);) Lines.push_back(L);
+        for (std::string L; std::getline(In, L);)
+            Lines.push_back(L);
         return Lines;
     }
 
@@ -73,7 +75,8 @@ struct ArduinoBuilderTest : TEditorFixture {
         static const std::regex Ram(R"(Global variables use (\d+) bytes .*Maximum is (\d+) bytes\.)");
         if (std::regex_search(Normal, M, Flash))
             Out.push_back("FLASH: used " + M[1].str() + " of " + M[2].str() + " bytes");
-        if (std::regex_search(Normal, M, Ram)) Out.push_back("RAM:   used " + M[1].str() + " of " + M[2].str() + " bytes");
+        if (std::regex_search(Normal, M, Ram))
+            Out.push_back("RAM:   used " + M[1].str() + " of " + M[2].str() + " bytes");
         return Out;
     }
 };
@@ -95,8 +98,10 @@ TEST_F(ArduinoBuilderTest, VerifiesBlinkAndASketchInAFolderWithBlanksQuotesAndDo
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(0xFFFFFF));
     // The builder's error output of a good run is its progress lines and nothing else.
     const std::vector<std::string> Progress = LogLines(u"Errors.log");
-    for (const std::string& L : Progress) EXPECT_TRUE(TfrmMain::IsBuilderProgressLine(Utf8ToString(L))) << L;
-    for (const char* Line : {"Loading configuration...", "Initializing packages...", "Preparing boards...", "Verifying..."})
+    for (const std::string& L : Progress)
+        EXPECT_TRUE(TfrmMain::IsBuilderProgressLine(Utf8ToString(L))) << L;
+    for (const char* Line :
+         {"Loading configuration...", "Initializing packages...", "Preparing boards...", "Verifying..."})
         EXPECT_NE(std::find(Progress.begin(), Progress.end(), Line), Progress.end()) << Line;
     EXPECT_EQ(Progress.front().rfind("Picked up ", 0), 0u);
     // The core is the stock one of the Arduino folder, and its C++ got the definition it lacks.
@@ -108,8 +113,8 @@ TEST_F(ArduinoBuilderTest, VerifiesBlinkAndASketchInAFolderWithBlanksQuotesAndDo
     EXPECT_NE(Normal.substr(LineStart, WString - LineStart).find(" -DDECIMAL_DIG=__DECIMAL_DIG__ "),
               std::string::npos);
 
-    const String Strange =
-        OpenSketch("a b $HOME `id` \"dq\" 'sq' \xC3\xB1\xC3\xA9/Blink", ReadBytes(ArduinoFolder + "/examples/01.Basics/Blink/Blink.ino"), Uno);
+    const String Strange = OpenSketch("a b $HOME `id` \"dq\" 'sq' \xC3\xB1\xC3\xA9/Blink",
+                                      ReadBytes(ArduinoFolder + "/examples/01.Basics/Blink/Blink.ino"), Uno);
     Main->Action(u"actArduinoCompile")->Execute();
     EXPECT_EQ(Entries(), OkEntries()) << Log(u"Errors.log");
     EXPECT_EQ(OkEntries().size(), 3u);
@@ -122,11 +127,14 @@ TEST_F(ArduinoBuilderTest, AGoodBuildThatSaysMoreIsOkWithItsOtherLinesAsNotes) {
     // builds all the same.
     const std::string Library = Sketchbook + "/libraries/Claims";
     std::filesystem::create_directories(Library + "/src");
-    WriteBytes(Library + "/library.properties",
-               "name=Claims\nversion=1.0.0\nauthor=Test\nmaintainer=Test\nsentence=Claims.\nparagraph=Claims.\n"
-               "category=Other\nurl=http://example.invalid\narchitectures=sam\n");
+    WriteBytes(
+        Library + "/library.properties",
+        "name=Claims\nversion=1.0.0\nauthor=Test\nmaintainer=Test\nsentence=Claims.\nparagraph=Claims.\n"
+        "category=Other\nurl=http://example.invalid\narchitectures=sam\n");
     WriteBytes(Library + "/src/Claims.h", "#pragma once\ninline int claimed() { return 3; }\n");
-    OpenSketch("Claiming", "#include <Claims.h>\nvoid setup() {\n  pinMode(claimed(), OUTPUT);\n}\n\nvoid loop() {\n}\n", Uno);
+    OpenSketch("Claiming",
+               "#include <Claims.h>\nvoid setup() {\n  pinMode(claimed(), OUTPUT);\n}\n\nvoid loop() {\n}\n",
+               Uno);
     TfrmEditor* Editor = Main->ActiveEditorForm();
     KeyMessages(Editor->codeedt, VK_F9);
     const std::vector<std::string> Ok = OkEntries();
@@ -188,7 +196,8 @@ TEST(ArduinoBuilderHome, TheBuilderKeepsToTheTestsHome) {
 }
 
 TEST_F(ArduinoBuilderTest, TwoErrorsAreListedWithTheirPlacesAndMarks) {
-    OpenSketch("Broken", "void setup() {\n  int a = undefinedThing;\n}\n\nvoid loop() {\n  otherMissing(3);\n}\n", Uno);
+    OpenSketch("Broken",
+               "void setup() {\n  int a = undefinedThing;\n}\n\nvoid loop() {\n  otherMissing(3);\n}\n", Uno);
     TfrmEditor* Editor = Main->ActiveEditorForm();
     Main->ArduinoVerify();
     const std::vector<std::string> Got = Entries();
@@ -203,7 +212,8 @@ TEST_F(ArduinoBuilderTest, TwoErrorsAreListedWithTheirPlacesAndMarks) {
     EXPECT_EQ(Got.back(), "The Arduino builder failed (exit code 1).");
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
     std::vector<int> Marks;
-    for (int I = 0; I < Editor->codeedt->Marks()->Count(); ++I) Marks.push_back(Editor->codeedt->Marks()->Items(I)->Line());
+    for (int I = 0; I < Editor->codeedt->Marks()->Count(); ++I)
+        Marks.push_back(Editor->codeedt->Marks()->Items(I)->Line());
     std::sort(Marks.begin(), Marks.end());
     EXPECT_EQ(Marks, (std::vector<int>{2, 6}));
 
@@ -253,7 +263,8 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
     // The builder opened the device the COM number stands for and heard nothing back.
     const auto Holds = [&](const std::string& Text) {
-        return std::any_of(Got.begin(), Got.end(), [&](const std::string& E) { return E.find(Text) != std::string::npos; });
+        return std::any_of(Got.begin(), Got.end(),
+                           [&](const std::string& E) { return E.find(Text) != std::string::npos; });
     };
     EXPECT_TRUE(Holds("Using Port                    : " + Pair.Link(7))) << Log(u"Errors.log");
     EXPECT_TRUE(Holds("programmer is not responding")) << Log(u"Errors.log");
@@ -268,7 +279,8 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     const std::vector<std::string> FailedRaw = LogLines(u"Errors.log");
     ASSERT_FALSE(Failed.empty());
     EXPECT_EQ(Failed.back(), "The Arduino builder failed (exit code 1).");
-    EXPECT_NE(std::find(Failed.begin(), Failed.end(), "An error occurred while uploading the sketch"), Failed.end())
+    EXPECT_NE(std::find(Failed.begin(), Failed.end(), "An error occurred while uploading the sketch"),
+              Failed.end())
         << Log(u"Errors.log");
     // The uploader's own error line, when the builder passed it on before it ended (under load it
     // may end first), stands as the uploader wrote it.

@@ -284,7 +284,8 @@ namespace {
 std::string IconvFromUtf16(const String& Text, const char* To) {
     iconv_t Cd = iconv_open(To, "UTF-16LE");
     EXPECT_NE(Cd, iconv_t(-1));
-    std::string In(reinterpret_cast<const char*>(Text.data()), Text.size() * 2), Out(Text.size() * 8 + 16, '\0');
+    std::string In(reinterpret_cast<const char*>(Text.data()), Text.size() * 2),
+        Out(Text.size() * 8 + 16, '\0');
     char* InP = In.data();
     char* OutP = Out.data();
     size_t InLeft = In.size(), OutLeft = Out.size();
@@ -295,7 +296,9 @@ std::string IconvFromUtf16(const String& Text, const char* To) {
     return Out;
 }
 
-std::string AsText(const TBytes& B) { return std::string(B.begin(), B.end()); }
+std::string AsText(const TBytes& B) {
+    return std::string(B.begin(), B.end());
+}
 
 } // namespace
 

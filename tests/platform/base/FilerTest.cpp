@@ -185,12 +185,13 @@ TEST(Filer, ValuesTakeTheirOwnForms) {
     A.Pen.Width = 2;
     static_cast<TRow*>(A.Rows.Add())->Key = 13;
     const TBytes Expected{
-        5, 'C', 'o', 'u', 'n', 't', vaInt8, 5,                          // the smallest integer
-        9, 'P', 'e', 'n', '.', 'W', 'i', 'd', 't', 'h', vaInt8, 2,      // a part's property
-        4, 'R', 'o', 'w', 's', vaCollection,                            // a collection of one item
-        vaList, 3, 'K', 'e', 'y', vaIdent, 7, 'k', 'c', 'E', 'n', 't', 'e', 'r', vaNull, // a named integer
-        vaNull,                                                         // the end of the collection
-        vaNull,                                                         // the end of the list
+        5,      'C', 'o',    'u', 'n', 't',          vaInt8, 5,                        // the smallest integer
+        9,      'P', 'e',    'n', '.', 'W',          'i',    'd', 't', 'h', vaInt8, 2, // a part's property
+        4,      'R', 'o',    'w', 's', vaCollection, // a collection of one item
+        vaList, 3,   'K',    'e', 'y', vaIdent,      7,      'k', 'c', 'E', 'n',    't',
+        'e',    'r', vaNull, // a named integer
+        vaNull,              // the end of the collection
+        vaNull,              // the end of the list
     };
     EXPECT_EQ(BytesOf(A), Expected);
 }
@@ -205,11 +206,18 @@ TEST(Filer, DamagedStreamsAreRefusedWithAReason) {
         const char16_t* Message;
     } Cases[] = {
         {"an unknown property", {3, 'F', 'o', 'o', vaInt8, 1, vaNull}, u"Property Foo does not exist"},
-        {"an unknown part", {5, 'X', '.', 'F', 'o', 'o', vaInt8, 1, vaNull}, u"Property X.Foo does not exist"},
-        {"a text for a number", {5, 'C', 'o', 'u', 'n', 't', vaString, 1, 'a', vaNull}, u"Invalid property value"},
-        {"an unknown enumeration value", {5, 'S', 'h', 'a', 'd', 'e', vaIdent, 2, 'n', 'o', vaNull},
+        {"an unknown part",
+         {5, 'X', '.', 'F', 'o', 'o', vaInt8, 1, vaNull},
+         u"Property X.Foo does not exist"},
+        {"a text for a number",
+         {5, 'C', 'o', 'u', 'n', 't', vaString, 1, 'a', vaNull},
          u"Invalid property value"},
-        {"a value type beyond the known ones", {5, 'C', 'o', 'u', 'n', 't', 99, vaNull}, u"Invalid property value"},
+        {"an unknown enumeration value",
+         {5, 'S', 'h', 'a', 'd', 'e', vaIdent, 2, 'n', 'o', vaNull},
+         u"Invalid property value"},
+        {"a value type beyond the known ones",
+         {5, 'C', 'o', 'u', 'n', 't', 99, vaNull},
+         u"Invalid property value"},
         {"a text cut short", TBytes(Good.begin(), Good.begin() + 40), u"Stream read error"},
         {"a list without its end", TBytes(Good.begin(), Good.end() - 1), u"Stream read error"},
     };

@@ -569,7 +569,8 @@ pid_t SaveStoppedAt(long Nr, unsigned MinArg, const String& File, const std::str
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog Program{static_cast<unsigned short>(std::size(Filter)), Filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0)
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0)
         _exit(2);
     WriteFileSafe(File, Bytes);
     _exit(1); // the step was never reached

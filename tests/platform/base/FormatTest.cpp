@@ -311,7 +311,7 @@ TEST(FormatFloat, PictureFormats) {
         {u"0.##", 2.5, u"2.5"},
         {u"#", 0.4, u""},
         {u"000", 7, u"007"},
-        {u"0", 2.5, u"3"},   // halves away from zero
+        {u"0", 2.5, u"3"}, // halves away from zero
         {u"0", -2.5, u"-3"},
         {u"0.0", 0.05, u"0.1"},
         {u"'$'#,##0", 1500, u"$1,500"},

@@ -16,7 +16,7 @@ TEST(Geometry, IntersectAndUnion) {
     TRect D;
     EXPECT_TRUE(IntersectRect(D, Rect(0, 0, 10, 10), Rect(5, 5, 20, 20)));
     EXPECT_EQ(D, Rect(5, 5, 10, 10));
-    EXPECT_FALSE(IntersectRect(D, Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)));  // touching only
+    EXPECT_FALSE(IntersectRect(D, Rect(0, 0, 10, 10), Rect(10, 0, 20, 10))); // touching only
     EXPECT_EQ(D, TRect{});
     EXPECT_TRUE(UnionRect(D, Rect(0, 0, 0, 0), Rect(1, 1, 2, 2)));
     EXPECT_EQ(D, Rect(1, 1, 2, 2));
@@ -40,5 +40,5 @@ TEST(Math, RoundHalvesToEvenAndMulDivLikeTheSystem) {
     } Muls[] = {{10, 1, 3, 3}, {10, 1, 4, 3}, {-10, 1, 4, -3}, {10, -1, 4, -3}, {5, 1, 2, 3}, {7, 1, 0, -1}};
     for (auto C : Muls)
         EXPECT_EQ(MulDiv(C.N, C.Num, C.Den), C.Out) << C.N << "*" << C.Num << "/" << C.Den;
-    EXPECT_EQ(MulDiv(1000000, 1000000, 1000000), 1000000);  // 64-bit intermediate
+    EXPECT_EQ(MulDiv(1000000, 1000000, 1000000), 1000000); // 64-bit intermediate
 }

@@ -26,7 +26,8 @@ TEST(Modules, ALibraryIsLoadedItsExportsFoundAndItIsFreed) {
 TEST(Modules, AMissingOrInvalidLibraryIsNotLoaded) {
     TTempFolder Folder;
     WriteFileBytes(Folder / "broken.so", TBytes{'n', 'o', 't', ' ', 'E', 'L', 'F'});
-    for (const String& Name : {Folder / "missing.so", Folder / "broken.so", String(u"c:\\windows\\x.dll"), String()}) {
+    for (const String& Name :
+         {Folder / "missing.so", Folder / "broken.so", String(u"c:\\windows\\x.dll"), String()}) {
         EXPECT_EQ(LoadLibrary(Name), 0u) << U8(Name);
         EXPECT_NE(LastLibraryError(), u"") << U8(Name);
     }
@@ -53,7 +54,8 @@ TEST(GlobalMemory, BlocksAreLockedByHandleAndGoneWhenFreed) {
     EXPECT_EQ(GlobalFree(Zeroed), nullptr);
     EXPECT_EQ(GlobalFree(Empty), nullptr);
     // A freed or made-up handle names no block.
-    for (HGLOBAL Stale : {Zeroed, Empty, static_cast<HGLOBAL>(nullptr), reinterpret_cast<HGLOBAL>(0x1234567)}) {
+    for (HGLOBAL Stale :
+         {Zeroed, Empty, static_cast<HGLOBAL>(nullptr), reinterpret_cast<HGLOBAL>(0x1234567)}) {
         EXPECT_EQ(GlobalLock(Stale), nullptr);
         EXPECT_EQ(GlobalSize(Stale), 0u);
         EXPECT_EQ(GlobalUnlock(Stale), 0);

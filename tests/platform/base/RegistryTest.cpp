@@ -104,7 +104,8 @@ TEST(RegIniFile, SectionsAreSubkeysAndEntriesStringValues) {
         Ini.WriteString(u"", u"Top", u"at the key itself");
     }
     TRegIniFile Ini(u"software\\layouts");
-    EXPECT_EQ(Ini.ReadString(u"formgrid", u"NAME", u""), u"20;;Customer name;;F") << "names compare without case";
+    EXPECT_EQ(Ini.ReadString(u"formgrid", u"NAME", u""), u"20;;Customer name;;F")
+        << "names compare without case";
     EXPECT_EQ(Ini.ReadSectionKeys(u"FormGrid"), (std::vector<String>{u"Name", u"City"}));
     EXPECT_EQ(Ini.ReadSectionNames(), (std::vector<String>{u"FormGrid", u"OtherGrid"}));
     EXPECT_EQ(Ini.ReadString(u"", u"Top", u""), u"at the key itself");

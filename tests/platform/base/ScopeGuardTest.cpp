@@ -23,7 +23,9 @@ struct TBracketed {
 
 TEST(ScopeGuard, RunsOnNormalExitAndOnException) {
     int Runs = 0;
-    { TScopeExit Guard([&] { ++Runs; }); }
+    {
+        TScopeExit Guard([&] { ++Runs; });
+    }
     EXPECT_EQ(Runs, 1);
     try {
         TScopeExit Guard([&] { ++Runs; });

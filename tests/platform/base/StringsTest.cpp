@@ -349,10 +349,29 @@ TEST(Strings, FloatToStrGeneralFormat) {
 // to the byte, at the edges of fixed and exponent form, of the 15 digits, and for bit patterns
 // across the whole range.
 TEST(Strings, FloatToStrIsTheGeneralFormatAtFifteenDigits) {
-    std::vector<double> Values = {1e-3, 9.99e-4, 1e-4, 0.00012345, 1e-5, 1e14, 999999999999999.0, 1e15,
-                                  123456789012345.0, 1234567890123456.0, 0.1 + 0.2, 1.005, 2.675, 12345.25,
-                                  -0.000123, 4.9406564584124654e-324, 2.2250738585072014e-308, 1e21, 1e-7,
-                                  9007199254740993.0, 100.5, 0.5, 7.0};
+    std::vector<double> Values = {1e-3,
+                                  9.99e-4,
+                                  1e-4,
+                                  0.00012345,
+                                  1e-5,
+                                  1e14,
+                                  999999999999999.0,
+                                  1e15,
+                                  123456789012345.0,
+                                  1234567890123456.0,
+                                  0.1 + 0.2,
+                                  1.005,
+                                  2.675,
+                                  12345.25,
+                                  -0.000123,
+                                  4.9406564584124654e-324,
+                                  2.2250738585072014e-308,
+                                  1e21,
+                                  1e-7,
+                                  9007199254740993.0,
+                                  100.5,
+                                  0.5,
+                                  7.0};
     for (int I = -30; I <= 30; ++I)
         Values.push_back(std::pow(10.0, I) * 1.5);
     for (int I = 1; I <= 2000; ++I)
@@ -360,8 +379,9 @@ TEST(Strings, FloatToStrIsTheGeneralFormatAtFifteenDigits) {
     // Few decimals, up to where a step between doubles nears the fifth decimal.
     for (int I = 1; I <= 3000; ++I)
         Values.push_back(I * 0.01 + 0.001 * (I % 7));
-    for (double V : {9.99, 19.95, 0.00009, 0.00015, 0.12345, 0.123456, 12345.67891, 1234567.8, 8589934591.99999,
-                     8589934591.5, 8589934592.5, 8589934593.0, 4294967296.00001, 123456789.00001, 1e-4 + 1e-5})
+    for (double V :
+         {9.99, 19.95, 0.00009, 0.00015, 0.12345, 0.123456, 12345.67891, 1234567.8, 8589934591.99999,
+          8589934591.5, 8589934592.5, 8589934593.0, 4294967296.00001, 123456789.00001, 1e-4 + 1e-5})
         Values.push_back(V);
     UInt64 Bits = 0x9E3779B97F4A7C15ull;
     for (int I = 0; I < 20000; ++I) {

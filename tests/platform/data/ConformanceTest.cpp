@@ -354,8 +354,8 @@ TEST_P(DataSetConformance, FilterTextKnowsLikeUpperNullAndPartialKeys) {
         Fx.DS->SetFilter(C.Filter);
         EXPECT_EQ(Fx.Ids(), C.Ids) << StringToUtf8(C.Filter);
     }
-    for (const char16_t* Bad : {u"NAME like", u"NAME not 3", u"NOTES is 3", u"UPPER(NAME like 'a'",
-                                u"NAME like 'a' escape 'xy'"})
+    for (const char16_t* Bad :
+         {u"NAME like", u"NAME not 3", u"NOTES is 3", u"UPPER(NAME like 'a'", u"NAME like 'a' escape 'xy'"})
         ExpectRefused(
             Fx, [&] { Fx.DS->SetFilter(Bad); }, u"Filter expression incorrect");
     EXPECT_EQ(Fx.DS->Filter(), u"NAME <> 'd*' and (PRICE < 2 or NAME like 'c%')");

@@ -111,7 +111,8 @@ TEST(SQLiteDataSet, AQueryReadsItsRowsWithNamedParametersAndCannotBeChanged) {
     EXPECT_THROW(DS->Edit(), EDatabaseError);
     EXPECT_EQ(DS->State(), dsBrowse);
     // Another writer's change shows after a refresh, which runs the statement again.
-    Sqlite3Program(StringToUtf8(DS->DatabaseName()), "INSERT INTO items (ID, NAME, PRICE) VALUES (4, 'four', 9);");
+    Sqlite3Program(StringToUtf8(DS->DatabaseName()),
+                   "INSERT INTO items (ID, NAME, PRICE) VALUES (4, 'four', 9);");
     DS->Refresh();
     EXPECT_EQ(DS->RecordCount(), 3);
     DS->Close();
@@ -200,7 +201,8 @@ TEST(SQLiteDataSet, ReadingHoldsNoLockAnotherWriterWaitsFor) {
     EXPECT_EQ(A->FieldByName(u"NAME")->AsString(), u"two");
     // Another program writes once this one has gone idle between two user actions.
     RunIdleHandlers();
-    Sqlite3Program(StringToUtf8(File), "UPDATE items SET NAME = 'zwei' WHERE ID = 2; DELETE FROM items WHERE ID = 1;");
+    Sqlite3Program(StringToUtf8(File),
+                   "UPDATE items SET NAME = 'zwei' WHERE ID = 2; DELETE FROM items WHERE ID = 1;");
     A->Refresh();
     EXPECT_EQ(A->RecordCount(), 2);
     EXPECT_EQ(A->FieldByName(u"NAME")->AsString(), u"zwei");
@@ -227,9 +229,14 @@ TEST(SQLiteDataSet, FilterTextAndQueryTextSelectTheSameRecords) {
     Table->Open();
     Table->SetFiltered(true);
     const char16_t* Cases[] = {
-        u"UPPER(NAME) like 'ÄRG%'",   u"NAME like 'ä%'",      u"UPPER(NAME) like '%SSE'",
-        u"NAME like '%r%' and PRICE > 1", u"NAME is null",    u"NAME = ''",
-        u"NAME is not null and not (NAME like 'A%')", u"UPPER(NAME) = 'ÄRGERLICH'",
+        u"UPPER(NAME) like 'ÄRG%'",
+        u"NAME like 'ä%'",
+        u"UPPER(NAME) like '%SSE'",
+        u"NAME like '%r%' and PRICE > 1",
+        u"NAME is null",
+        u"NAME = ''",
+        u"NAME is not null and not (NAME like 'A%')",
+        u"UPPER(NAME) = 'ÄRGERLICH'",
     };
     for (const char16_t* Text : Cases) {
         Table->SetFilter(Text);

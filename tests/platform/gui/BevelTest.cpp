@@ -43,7 +43,7 @@ struct TBevelCase {
     TBevelEdges Edges;
     bool Ctl3D;
     int BorderWidth;
-    TRect Client;                // in window coordinates
+    TRect Client;               // in window coordinates
     std::vector<TProbe> Probes; // window coordinates of the 60 x 40 window
 };
 
@@ -100,7 +100,8 @@ TEST_P(BevelFrame, TakesItsRoomAndDrawsItsEdges) {
     EXPECT_EQ(Origin.Y - Corner.Y, Case.Client.Top);
     const QImage Image = Grab(Control);
     for (const TProbe& P : Case.Probes)
-        EXPECT_EQ(ColorToRGB(PixelAt(Image, P.X, P.Y)), ColorToRGB(P.Color)) << "at (" << P.X << ", " << P.Y << ")";
+        EXPECT_EQ(ColorToRGB(PixelAt(Image, P.X, P.Y)), ColorToRGB(P.Color))
+            << "at (" << P.X << ", " << P.Y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, BevelFrame, ::testing::ValuesIn(BevelCases),
@@ -187,11 +188,13 @@ TEST(Controls, Ctl3DOffDrawsTheFlatSingleBorderOnEveryBorderedControl) {
         C->SetCtl3D(false);
         auto Flat = GrabControl(C);
         for (TPoint P : {TPoint{0, 0}, TPoint{119, 0}, TPoint{0, Height - 1}, TPoint{119, Height - 1}})
-            EXPECT_EQ(RgbOf(*Flat, P.X, P.Y), ColorToRGB(clWindowFrame)) << K.Name << " at " << P.X << "," << P.Y;
+            EXPECT_EQ(RgbOf(*Flat, P.X, P.Y), ColorToRGB(clWindowFrame))
+                << K.Name << " at " << P.X << "," << P.Y;
         EXPECT_NE(RgbOf(*Flat, 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name;
         EXPECT_EQ(C->Width() - C->ClientWidth(), Frame3D - 2) << K.Name << ": one line a side";
 
         C->SetCtl3D(true);
-        EXPECT_EQ(RgbOf(*GrabControl(C), 1, 1), ColorToRGB(cl3DDkShadow)) << K.Name << ": back to the 3-D look";
+        EXPECT_EQ(RgbOf(*GrabControl(C), 1, 1), ColorToRGB(cl3DDkShadow))
+            << K.Name << ": back to the 3-D look";
     }
 }

@@ -30,7 +30,7 @@ TEST(BitmapCursor, HandlesPictureAndHotSpot) {
     EXPECT_EQ(Shown.hotSpot(), QPoint(7, 8));
     const QImage Image = Shown.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(Image.size(), QSize(16, 16));
-    EXPECT_EQ(qAlpha(Image.pixel(0, 0)), 0);   // magenta is clear
+    EXPECT_EQ(qAlpha(Image.pixel(0, 0)), 0); // magenta is clear
     EXPECT_EQ(qAlpha(Image.pixel(15, 15)), 0);
     EXPECT_EQ(Image.pixel(7, 7), qRgba(0, 0, 0, 255));
 

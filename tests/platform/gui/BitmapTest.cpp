@@ -275,7 +275,8 @@ TEST(Bitmap, StandardIconsAreDistinctPicturesWithTransparency) {
             Target->Canvas()->Draw(0, 0, &Icon);
             EXPECT_EQ(Target->Canvas()->Pixels(0, 0), Back) << Id;
             for (int Y = 8; Y < 24; Y += 4)
-                for (int X = 8; X < 24; X += 4) Pixels.push_back(Target->Canvas()->Pixels(X, Y));
+                for (int X = 8; X < 24; X += 4)
+                    Pixels.push_back(Target->Canvas()->Pixels(X, Y));
         }
         EXPECT_TRUE(std::find(Seen.begin(), Seen.end(), Pixels) == Seen.end()) << Id;
         Seen.push_back(Pixels);

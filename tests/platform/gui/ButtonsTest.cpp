@@ -325,7 +325,9 @@ TEST_F(TFormFixture, SpeedButtonsClickStayDownInAGroupAndShowTheirGlyph) {
     int Clicks = 0;
     A->OnClick = [&](TObject*) { ++Clicks; };
     Form->Show();
-    auto ClickOn = [&](TSpeedButton* Button) { ClickMessages(Panel, TPoint{Button->Left() + 5, Button->Top() + 5}); };
+    auto ClickOn = [&](TSpeedButton* Button) {
+        ClickMessages(Panel, TPoint{Button->Left() + 5, Button->Top() + 5});
+    };
     // Alone it clicks and comes back up.
     ClickOn(A);
     EXPECT_EQ(Clicks, 1);

@@ -1105,7 +1105,8 @@ TEST(Controls, TransparentWindowShowsItsParentWhereItPaintsNothing) {
         Back->SetColor(C.Parent);
         const HWND Wnd = Mark->Handle();
         const LONG_PTR Ex = GetWindowLong(Wnd, GWL_EXSTYLE);
-        SetWindowLong(Wnd, GWL_EXSTYLE, C.SeeThrough ? Ex | WS_EX_TRANSPARENT : Ex & ~LONG_PTR(WS_EX_TRANSPARENT));
+        SetWindowLong(Wnd, GWL_EXSTYLE,
+                      C.SeeThrough ? Ex | WS_EX_TRANSPARENT : Ex & ~LONG_PTR(WS_EX_TRANSPARENT));
         Back->Invalidate();
         Mark->Invalidate();
         Pump();
@@ -1206,7 +1207,7 @@ TEST(Controls, APopUpToolWindowNeedsNoParentAndLeavesTheFocusWhereItIs) {
     Edit->SetFocus();
     ASSERT_TRUE(Edit->Focused());
     TDropWindow Drop(nullptr);
-    Drop.Hide(); // made hidden, shown when it drops down
+    Drop.Hide();                      // made hidden, shown when it drops down
     Drop.SetBounds(300, 200, 80, 60); // screen coordinates
     Drop.Show();
     EXPECT_TRUE(Drop.HandleAllocated());
@@ -1231,7 +1232,8 @@ protected:
         if (Message.Msg == CM_CONTROLLISTCHANGE) {
             auto& M = reinterpret_cast<TCMControlListChange&>(Message);
             Heard.emplace_back(M.Control(), M.Inserting());
-            if (M.Inserting() && dynamic_cast<TLabel*>(M.Control())) throw EInvalidOperation(u"no labels here");
+            if (M.Inserting() && dynamic_cast<TLabel*>(M.Control()))
+                throw EInvalidOperation(u"no labels here");
         }
         TPanel::WndProc(Message);
     }
@@ -1249,8 +1251,7 @@ TEST(Controls, AParentHearsOfItsChildListAndMayRefuseAChild) {
     EXPECT_EQ(Label->Parent(), nullptr);
     EXPECT_EQ(Panel->ControlCount(), 1);
     Button->SetParent(nullptr);
-    const std::vector<std::pair<TControl*, bool>> Expected = {
-        {Button, true}, {Label, true}, {Button, false}};
+    const std::vector<std::pair<TControl*, bool>> Expected = {{Button, true}, {Label, true}, {Button, false}};
     EXPECT_EQ(Panel->Heard, Expected);
 }
 

@@ -359,8 +359,8 @@ namespace {
 // An edit that draws a red bar at its left edge itself, as an edit that paints its own text.
 class TSelfPaintedEdit : public TEdit {
 public:
-    using TEdit::TEdit;
     using TEdit::SetTextWidgetShown;
+    using TEdit::TEdit;
 
 protected:
     void PaintWindow(HDC) override {
@@ -382,7 +382,8 @@ TEST_F(TFormFixture, AnEditPaintsItselfWhileItsTextWidgetIsHidden) {
     auto Look = [&](bool& Red) {
         auto B = GrabControl(Edit);
         Red = PixelOf(*B, 2, Edit->ClientHeight() / 2) == clRed;
-        return !IsRectEmpty(InkBox(B->Canvas(), Rect(8, 0, Edit->ClientWidth(), Edit->ClientHeight()), clWhite));
+        return !IsRectEmpty(
+            InkBox(B->Canvas(), Rect(8, 0, Edit->ClientWidth(), Edit->ClientHeight()), clWhite));
     };
     bool Red = false;
     EXPECT_TRUE(Look(Red)); // the text widget's text, over the window's own picture

@@ -50,7 +50,9 @@ void Executable(const std::string& Path, const std::string& Script) {
 // PATH for the scope of a test.
 class TPathScope {
 public:
-    explicit TPathScope(const std::string& Path) : FOld(std::getenv("PATH")) { setenv("PATH", Path.c_str(), 1); }
+    explicit TPathScope(const std::string& Path) : FOld(std::getenv("PATH")) {
+        setenv("PATH", Path.c_str(), 1);
+    }
     ~TPathScope() { setenv("PATH", FOld.c_str(), 1); }
 
 private:
@@ -115,9 +117,11 @@ TEST(EmbeddedObjects, ObjectsOfOtherKindsAreKeptButNotShown) {
     EXPECT_THROW(LoadObject(Broken), EOleError) << "a name longer than the data";
 
     // A reader's picture of the object is not text, and an object inside an object is passed over.
-    const TRtfDocument Other = ReadRtf("{\\rtf1 a{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 0aff}"
-                                       "{\\object{\\*\\objclass Y}}{\\result{\\pict 0000}shown\\par}}b\\par}");
-    EXPECT_EQ(U8(Other.Text()), "a\xef\xbf\xbc" "b");
+    const TRtfDocument Other =
+        ReadRtf("{\\rtf1 a{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 0aff}"
+                "{\\object{\\*\\objclass Y}}{\\result{\\pict 0000}shown\\par}}b\\par}");
+    EXPECT_EQ(U8(Other.Text()), "a\xef\xbf\xbc"
+                                "b");
     ASSERT_EQ(ObjectsOf(Other).size(), 1u);
     EXPECT_EQ(ObjectsOf(Other).front().Class, u"X");
     EXPECT_EQ(ObjectsOf(Other).front().Data, std::string("\x0a\xff", 2));
@@ -182,12 +186,15 @@ TEST(EmbeddedObjects, ACaptionKeepsItsCharactersOnEveryWriteAndRead) {
         String Caption;
     };
     const Case Cases[] = {
-        {"code page escapes (found by fuzzing)", ReadBytes(Data + "object-caption-non-ascii.rtf"), u"Größe.txt"},
-        {"Unicode with one character to skip", "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
-                                               "{\\result Gr\\u246?\\u223?e \\u-3913?}}\\par}",
+        {"code page escapes (found by fuzzing)", ReadBytes(Data + "object-caption-non-ascii.rtf"),
+         u"Größe.txt"},
+        {"Unicode with one character to skip",
+         "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
+         "{\\result Gr\\u246?\\u223?e \\u-3913?}}\\par}",
          u"Größe \uF0B7"},
-        {"Unicode with two to skip", "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
-                                     "{\\result\\uc2 \\u8364??x}}\\par}",
+        {"Unicode with two to skip",
+         "{\\rtf1{\\object\\objemb{\\*\\objclass X}{\\*\\objdata 00}"
+         "{\\result\\uc2 \\u8364??x}}\\par}",
          u"\u20ACx"},
     };
     for (const Case& C : Cases) {

@@ -451,7 +451,8 @@ TEST_F(TFormFixture, KeyAndMousePressesEndAHintAndTheHintWindowDecides) {
     Application->SetHintPause(0);
     auto Visible = [] { return Application->HintWindow() && Application->HintWindow()->Visible(); };
     auto ShowHint = [&] {
-        SendMouse(Panel, QEvent::MouseMove, {20 + static_cast<int>(Application->HintWindow() != nullptr), 20});
+        SendMouse(Panel, QEvent::MouseMove,
+                  {20 + static_cast<int>(Application->HintWindow() != nullptr), 20});
         return WaitUntil(Visible);
     };
     // Moving the pointer keeps the hint; a key press or a mouse press ends it.
@@ -465,7 +466,8 @@ TEST_F(TFormFixture, KeyAndMousePressesEndAHintAndTheHintWindowDecides) {
     Click(Panel, {30, 30});
     EXPECT_FALSE(Visible());
     // The rule is the hint window's own: the common one for a plain window, claims for messages.
-    TMsg Key{0, WM_KEYDOWN, 'A', 0, 0, {}}, Up{0, WM_KEYUP, 'A', 0, 0, {}}, Move{0, WM_MOUSEMOVE, 0, 0, 0, {}};
+    TMsg Key{0, WM_KEYDOWN, 'A', 0, 0, {}}, Up{0, WM_KEYUP, 'A', 0, 0, {}},
+        Move{0, WM_MOUSEMOVE, 0, 0, 0, {}};
     EXPECT_TRUE(Application->HintWindow()->IsHintMsg(Key));
     EXPECT_FALSE(Application->HintWindow()->IsHintMsg(Up));
     EXPECT_FALSE(Application->HintWindow()->IsHintMsg(Move));

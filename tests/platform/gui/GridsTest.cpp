@@ -42,16 +42,22 @@ TEST_F(GridFixture, CellRectanglesAndCellsUnderPoints) {
         int Col, Row;
         TRect Rect;
     } const Rects[] = {
-        {0, 0, {0, 0, 64, 24}},     {1, 1, {65, 25, 129, 49}},   {2, 1, {130, 25, 160, 49}},
-        {3, 3, {161, 75, 225, 115}}, {4, 4, {226, 116, 290, 140}}, {4, 7, {226, 191, 290, 215}}, // cut by the client
-        {1, 8, {}},                  {5, 1, {}},                  {-1, 0, {}},
+        {0, 0, {0, 0, 64, 24}},
+        {1, 1, {65, 25, 129, 49}},
+        {2, 1, {130, 25, 160, 49}},
+        {3, 3, {161, 75, 225, 115}},
+        {4, 4, {226, 116, 290, 140}},
+        {4, 7, {226, 191, 290, 215}}, // cut by the client
+        {1, 8, {}},
+        {5, 1, {}},
+        {-1, 0, {}},
     };
     for (const auto& C : Rects)
         EXPECT_EQ(Grid->CellRect(C.Col, C.Row), C.Rect) << C.Col << "," << C.Row;
     struct {
         int X, Y, Col, Row;
-    } const Points[] = {{0, 0, 0, 0}, {64, 24, 0, 0}, {65, 25, 1, 1}, {159, 74, 2, 2}, {161, 100, 3, 3},
-                        {295, 10, -1, -1}, {10, 199, 0, 7}};
+    } const Points[] = {{0, 0, 0, 0},     {64, 24, 0, 0},    {65, 25, 1, 1}, {159, 74, 2, 2},
+                        {161, 100, 3, 3}, {295, 10, -1, -1}, {10, 199, 0, 7}};
     for (const auto& P : Points) {
         const TGridCoord C = Grid->MouseCoord(P.X, P.Y);
         EXPECT_EQ(C.X, P.Col) << P.X << "," << P.Y;
@@ -109,8 +115,9 @@ TEST_F(GridFixture, ScrollMessagesAndKeysMoveTheTopRow) {
     struct {
         int Code;
         int TopRow;
-    } const Steps[] = {{SB_LINEDOWN, 2}, {SB_LINEDOWN, 3}, {SB_PAGEDOWN, 3 + Page}, {SB_LINEUP, 2 + Page},
-                       {SB_PAGEUP, 2},   {SB_BOTTOM, 100 - Page}, {SB_LINEDOWN, 100 - Page}, {SB_TOP, 1}};
+    } const Steps[] = {{SB_LINEDOWN, 2},          {SB_LINEDOWN, 3}, {SB_PAGEDOWN, 3 + Page},
+                       {SB_LINEUP, 2 + Page},     {SB_PAGEUP, 2},   {SB_BOTTOM, 100 - Page},
+                       {SB_LINEDOWN, 100 - Page}, {SB_TOP, 1}};
     for (const auto& S : Steps) {
         SendMessage(Wnd, WM_VSCROLL, S.Code, 0);
         EXPECT_EQ(Grid->TopRow(), S.TopRow) << S.Code;

@@ -55,8 +55,8 @@ TEST_F(KeyboardHook, SeesEveryKeyFirstAndSwallowsWhatItKeeps) {
         std::vector<std::string> Seen;
         THookGuard Hook{SetWindowsHookEx(WH_KEYBOARD, [&](int Code, WPARAM Key, LPARAM Data) -> LRESULT {
             const bool Up = (static_cast<std::uint64_t>(Data) & KF_UP_BIT) != 0;
-            Seen.push_back((Code == HC_ACTION ? "" : "?") + std::string(Up ? "u" : "d") + std::to_string(Key) +
-                           "/" + std::to_string(Log.Lines.size()));
+            Seen.push_back((Code == HC_ACTION ? "" : "?") + std::string(Up ? "u" : "d") +
+                           std::to_string(Key) + "/" + std::to_string(Log.Lines.size()));
             // Keeps X (press and release) from the window; passes everything else on.
             return Key == 'X' ? 1 : 0;
         })};
@@ -84,15 +84,16 @@ TEST_F(KeyboardHook, ChainRunsNewestFirstAndSurvivesRemovalWhileRunning) {
     std::string Order;
     HHOOK Older = 0, Newer = 0;
     THookGuard OlderGuard{Older = SetWindowsHookEx(WH_KEYBOARD, [&](int, WPARAM Key, LPARAM) -> LRESULT {
-        Order += "o";
-        return Key == 'B' ? 1 : 0;
-    })};
-    THookGuard NewerGuard{Newer = SetWindowsHookEx(WH_KEYBOARD, [&](int Code, WPARAM Key, LPARAM Data) -> LRESULT {
-        Order += "n";
-        // The newer hook removes itself on Q, then still asks the older one.
-        if (Key == 'Q') UnhookWindowsHookEx(Newer);
-        return CallNextHookEx(Newer, Code, Key, Data);
-    })};
+                              Order += "o";
+                              return Key == 'B' ? 1 : 0;
+                          })};
+    THookGuard NewerGuard{
+        Newer = SetWindowsHookEx(WH_KEYBOARD, [&](int Code, WPARAM Key, LPARAM Data) -> LRESULT {
+            Order += "n";
+            // The newer hook removes itself on Q, then still asks the older one.
+            if (Key == 'Q') UnhookWindowsHookEx(Newer);
+            return CallNextHookEx(Newer, Code, Key, Data);
+        })};
     ASSERT_GT(Newer, Older);
 
     TKeyLog Log;

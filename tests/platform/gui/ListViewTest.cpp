@@ -58,7 +58,8 @@ TEST_F(TListViewFixture, ClicksAndKeysSelectRowsAndTellTheChange) {
     EXPECT_EQ(Clicks, 1);
     KeyMessages(Rows, VK_DOWN);
     EXPECT_EQ(View->ItemIndex(), 3);
-    const std::vector<std::pair<String, bool>> Want = {{u"ecLeft", true}, {u"ecLeft", false}, {u"ecRight", true}};
+    const std::vector<std::pair<String, bool>> Want = {
+        {u"ecLeft", true}, {u"ecLeft", false}, {u"ecRight", true}};
     EXPECT_EQ(Selections, Want);
     DoubleClickMessages(Rows, RowPoint(1));
     EXPECT_EQ(DoubleClicks, 1);

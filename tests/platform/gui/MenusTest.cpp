@@ -411,7 +411,8 @@ TEST_F(OwnerDrawFixture, ThemedItemsUseTheMenuStyle) {
     const int W = Plain->Width(), H = Plain->Height();
     auto Hot = Paint(Open, {odSelected});
     // The hot item stands out from the plain one inside the caption area.
-    EXPECT_NE(ColorToRGB(Hot->Canvas()->Pixels(W / 2, H / 2 - 6)), ColorToRGB(Plain->Canvas()->Pixels(W / 2, H / 2 - 6)));
+    EXPECT_NE(ColorToRGB(Hot->Canvas()->Pixels(W / 2, H / 2 - 6)),
+              ColorToRGB(Plain->Canvas()->Pixels(W / 2, H / 2 - 6)));
     // A checked item with an image gets the style's check background round the image.
     Open->SetChecked(true);
     auto Checked = Paint(Open, {odChecked});
@@ -479,9 +480,10 @@ TEST_F(OwnerDrawFixture, PopupPictures) {
             const QImage Picture = Shown->grab().toImage();
             EXPECT_GT(Picture.width(), 60);
             if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-                Picture.save(QString::fromUtf8(Dir) + QStringLiteral("/menu-%1-%2.png")
-                                                          .arg(Themed ? QStringLiteral("themed") : QStringLiteral("classic"))
-                                                          .arg(Rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")));
+                Picture.save(QString::fromUtf8(Dir) +
+                             QStringLiteral("/menu-%1-%2.png")
+                                 .arg(Themed ? QStringLiteral("themed") : QStringLiteral("classic"))
+                                 .arg(Rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")));
             Shown->hide();
         }
 }

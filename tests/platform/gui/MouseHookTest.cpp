@@ -150,19 +150,21 @@ TEST_F(MouseHook, MouseAndKeyboardChainsAreSeparateAndRunNewestFirst) {
     std::string Order;
     HHOOK Older = 0, Newer = 0;
     THookGuard OlderGuard{Older = SetWindowsHookEx(WH_MOUSE, [&](int, WPARAM Msg, LPARAM) -> LRESULT {
-        if (Msg != WM_MOUSEMOVE) Order += "o";
-        return Msg == WM_LBUTTONDOWN ? 1 : 0;
-    })};
+                              if (Msg != WM_MOUSEMOVE) Order += "o";
+                              return Msg == WM_LBUTTONDOWN ? 1 : 0;
+                          })};
     THookGuard KeyGuard{SetWindowsHookEx(WH_KEYBOARD, [&](int, WPARAM, LPARAM) -> LRESULT {
         Order += "k";
         return 0;
     })};
-    THookGuard NewerGuard{Newer = SetWindowsHookEx(WH_MOUSE, [&](int Code, WPARAM Msg, LPARAM Data) -> LRESULT {
-        if (Msg != WM_MOUSEMOVE) Order += "n";
-        // The newer hook removes itself on a release, then still asks the older one.
-        if (Msg == WM_LBUTTONUP) UnhookWindowsHookEx(Newer);
-        return CallNextHookEx(Newer, Code, Msg, Data);
-    })};
+    THookGuard NewerGuard{Newer =
+                              SetWindowsHookEx(WH_MOUSE, [&](int Code, WPARAM Msg, LPARAM Data) -> LRESULT {
+                                  if (Msg != WM_MOUSEMOVE) Order += "n";
+                                  // The newer hook removes itself on a release, then still asks the older
+                                  // one.
+                                  if (Msg == WM_LBUTTONUP) UnhookWindowsHookEx(Newer);
+                                  return CallNextHookEx(Newer, Code, Msg, Data);
+                              })};
     ASSERT_GT(Newer, Older);
     TMessageLog Log(Panel);
     MouseDownMessage(Panel, TPoint(4, 4));

@@ -342,8 +342,8 @@ TEST(WindowRegion, RegionsCombineByMode) {
         int Mode, Kind;
         bool AtA, AtBoth, AtB;
     } const Cases[] = {
-        {RGN_AND, SIMPLEREGION, false, true, false},   {RGN_OR, COMPLEXREGION, true, true, true},
-        {RGN_XOR, COMPLEXREGION, true, false, true},   {RGN_DIFF, COMPLEXREGION, true, false, false},
+        {RGN_AND, SIMPLEREGION, false, true, false}, {RGN_OR, COMPLEXREGION, true, true, true},
+        {RGN_XOR, COMPLEXREGION, true, false, true}, {RGN_DIFF, COMPLEXREGION, true, false, false},
         {RGN_COPY, SIMPLEREGION, true, true, false},
     };
     for (const TCase& C : Cases) {

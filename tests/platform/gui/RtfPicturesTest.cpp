@@ -38,7 +38,8 @@ std::vector<TRtfObject> PicturesOf(const TRtfDocument& Doc) {
     std::vector<TRtfObject> Found;
     for (const TRtfParagraph& P : Doc.Paragraphs)
         for (const TRtfRun& R : P.Runs)
-            if (R.Format.Object && R.Format.Object->Class == RtfPictureClass) Found.push_back(*R.Format.Object.Object);
+            if (R.Format.Object && R.Format.Object->Class == RtfPictureClass)
+                Found.push_back(*R.Format.Object.Object);
     return Found;
 }
 
@@ -48,10 +49,14 @@ TEST(RtfPictures, ShownKindsAreKeptAndWrittenBackAsPictures) {
     const TBytes Png = Picture<TPngImage>(), Bmp = Picture<TBitmap>();
     const TBytes Dib(Bmp.begin() + 14, Bmp.end());
     const std::string Rtf = "{\\rtf1 a{\\pict\\pngblip\\picwgoal450\\pichgoal300 " + Hex(Png) +
-                            "}b{\\pict\\dibitmap0 " + Hex(Dib) + "}c{\\*\\shppict{\\pict\\pngblip " + Hex(Png) +
+                            "}b{\\pict\\dibitmap0 " + Hex(Dib) + "}c{\\*\\shppict{\\pict\\pngblip " +
+                            Hex(Png) +
                             "}}{\\nonshppict{\\pict\\wmetafile8 0100}}d{\\pict\\emfblip 0100}e\\par}";
     const TRtfDocument Doc = ReadRtf(Rtf);
-    EXPECT_EQ(U8(Doc.Text()), "a\xef\xbf\xbc" "b\xef\xbf\xbc" "c\xef\xbf\xbc" "de");
+    EXPECT_EQ(U8(Doc.Text()), "a\xef\xbf\xbc"
+                              "b\xef\xbf\xbc"
+                              "c\xef\xbf\xbc"
+                              "de");
     const std::vector<TRtfObject> Found = PicturesOf(Doc);
     ASSERT_EQ(Found.size(), 3u);
     EXPECT_EQ(Found[0].Data, std::string(Png.begin(), Png.end()));
@@ -69,7 +74,8 @@ TEST(RtfPictures, ShownKindsAreKeptAndWrittenBackAsPictures) {
 
     // Written back: PNG pictures with their sizes, read again the same.
     const AnsiString Written = WriteRtf(Doc);
-    EXPECT_NE(Written.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300"), std::string::npos) << Written;
+    EXPECT_NE(Written.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300"), std::string::npos)
+        << Written;
     EXPECT_EQ(Written.find("dibitmap"), std::string::npos);
     const std::vector<TRtfObject> Again = PicturesOf(ReadRtf(Written));
     ASSERT_EQ(Again.size(), 3u);

@@ -142,8 +142,8 @@ TEST_F(TFormFixture, AThumbsMovePaintsWhereItWasAndWhereItIsAndLeavesTheBarsFull
     const QRect Bar(2 + Panel->ClientWidth(), 2, GetSystemMetrics(SM_CXVSCROLL), Panel->ClientHeight());
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
     // 200 to 201 moves the thumb by a tenth of a pixel: the bar looks the same.
-    for (const auto& [Pos, Moves] : std::vector<std::pair<int, bool>>{{200, true}, {201, false}, {700, true},
-                                                                       {990, true}, {0, true}}) {
+    for (const auto& [Pos, Moves] :
+         std::vector<std::pair<int, bool>>{{200, true}, {201, false}, {700, true}, {990, true}, {0, true}}) {
         SCOPED_TRACE(Pos);
         SetScrollInfo(Wnd, SB_VERT, Info(SIF_ALL, 0, 1000, 10, Pos), true);
         // Two thumbs' worth of the track at most, neither arrow; nothing when the thumb's

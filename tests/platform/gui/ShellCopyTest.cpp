@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::string> Names(const std::string& Folder) {
     std::vector<std::string> List;
-    for (const auto& E : std::filesystem::directory_iterator(Folder)) List.push_back(E.path().filename());
+    for (const auto& E : std::filesystem::directory_iterator(Folder))
+        List.push_back(E.path().filename());
     std::sort(List.begin(), List.end());
     return List;
 }

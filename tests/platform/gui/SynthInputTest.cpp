@@ -198,8 +198,9 @@ TEST_F(SynthInput, AComposedTextArrivesAsInputMethodMessagesAndIsTyped) {
     SynthInputMethod(Edit, u"", u"\u4F60\u597D");
     Edit->SetWindowProc(Old);
     const std::vector<std::string> Expected{
-        "10d 0 0",          "10f 0 8 [ni] []", "10f 4f60 800 [] [\u4F60\u597D]", "286 4f60 1", "102 4f60 1",
-        "286 597d 1",       "102 597d 1",      "10e 0 0",
+        "10d 0 0",    "10f 0 8 [ni] []", "10f 4f60 800 [] [\u4F60\u597D]",
+        "286 4f60 1", "102 4f60 1",      "286 597d 1",
+        "102 597d 1", "10e 0 0",
     };
     EXPECT_EQ(Log, Expected);
     // Outside a composition there is nothing to read.
@@ -225,9 +226,18 @@ TEST(VkKeyScanTest, EachCharacterNamesTheKeyAndShiftThatTypeIt) {
         Char C;
         int Result;
     } const Cases[] = {
-        {u'a', 'A'},           {u'A', 0x100 | 'A'},         {u'7', '7'},          {u'&', 0x100 | '7'},
-        {u'+', 0x100 | VK_OEM_PLUS}, {u'{', 0x100 | VK_OEM_4}, {u'}', 0x100 | VK_OEM_6}, {u' ', VK_SPACE},
-        {u'\r', VK_RETURN},     {u'*', 0x100 | '8'},         {u'\x12', 0x200 | 'R'}, {u'\u00e4', -1},
+        {u'a', 'A'},
+        {u'A', 0x100 | 'A'},
+        {u'7', '7'},
+        {u'&', 0x100 | '7'},
+        {u'+', 0x100 | VK_OEM_PLUS},
+        {u'{', 0x100 | VK_OEM_4},
+        {u'}', 0x100 | VK_OEM_6},
+        {u' ', VK_SPACE},
+        {u'\r', VK_RETURN},
+        {u'*', 0x100 | '8'},
+        {u'\x12', 0x200 | 'R'},
+        {u'\u00e4', -1},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(VkKeyScan(C.C), C.Result) << int(C.C);

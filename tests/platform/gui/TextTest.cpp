@@ -109,9 +109,12 @@ TEST(Fonts, NamesMapToTheInstalledFamiliesAndStayAsGiven) {
         const char16_t* Name;
         const char* Family;
     };
-    const Row Rows[] = {{u"Courier New", "Liberation Mono"}, {u"courier new", "Liberation Mono"},
-                        {u"Arial", "Liberation Sans"},       {u"MS Sans Serif", "Liberation Sans"},
-                        {u"Tahoma", "Tahoma"},               {u"Comic Sans MS", "Comic Neue"},
+    const Row Rows[] = {{u"Courier New", "Liberation Mono"},
+                        {u"courier new", "Liberation Mono"},
+                        {u"Arial", "Liberation Sans"},
+                        {u"MS Sans Serif", "Liberation Sans"},
+                        {u"Tahoma", "Tahoma"},
+                        {u"Comic Sans MS", "Comic Neue"},
                         {u"No Such Font", "DejaVu Sans"}};
     for (const Row& R : Rows) {
         TFont F;
@@ -354,7 +357,8 @@ TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
         const int H1 = DrawText(Plain->Canvas(), C.Text, R1, Flags);
         // The same line through the layout: read for prefixes when it has none, else as lines.
         const bool Ampersand = String(C.Text).find(u'&') != String::npos;
-        const int H2 = DrawText(Laid->Canvas(), C.Text, R2, Ampersand ? Flags & ~DT_SINGLELINE : Flags & ~DT_NOPREFIX);
+        const int H2 =
+            DrawText(Laid->Canvas(), C.Text, R2, Ampersand ? Flags & ~DT_SINGLELINE : Flags & ~DT_NOPREFIX);
         EXPECT_EQ(H1, H2) << U8(C.Text);
         EXPECT_EQ(R1, R2) << U8(C.Text);
         EXPECT_FALSE(InkBox(Plain->Canvas(), Rect(0, 0, 130, 45)).IsEmpty()) << U8(C.Text);

@@ -83,8 +83,10 @@ TEST(Themes, RadioButtonsAreRoundWithADotWhenChecked) {
         int State;
         TColor Face, Dot;
     };
-    const Row Rows[] = {{RBS_UNCHECKEDNORMAL, 0xFFFFFF, 0xFFFFFF}, {RBS_CHECKEDNORMAL, 0xFFFFFF, 0x202020},
-                        {RBS_UNCHECKEDHOT, 0xFFF3E5, 0xFFF3E5},    {RBS_CHECKEDDISABLED, 0xF4F4F4, 0xA0A0A0}};
+    const Row Rows[] = {{RBS_UNCHECKEDNORMAL, 0xFFFFFF, 0xFFFFFF},
+                        {RBS_CHECKEDNORMAL, 0xFFFFFF, 0x202020},
+                        {RBS_UNCHECKEDHOT, 0xFFF3E5, 0xFFF3E5},
+                        {RBS_CHECKEDDISABLED, 0xF4F4F4, 0xA0A0A0}};
     for (const Row& R : Rows) {
         auto B = NewCanvasBitmap(17, 17, clBtnFace);
         ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), BP_RADIOBUTTON, R.State, Rect(2, 2, 15, 15)));
@@ -135,7 +137,8 @@ TEST(Themes, DrawingStaysInsideTheClipRectangle) {
     const HTHEME T = OpenThemeData(0, u"BUTTON");
     auto B = NewCanvasBitmap(20, 20);
     const TRect Clip = Rect(0, 0, 7, 20);
-    ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), BP_CHECKBOX, CBS_CHECKEDNORMAL, Rect(0, 0, 13, 13), &Clip));
+    ASSERT_TRUE(
+        DrawThemeBackground(T, B->Canvas(), BP_CHECKBOX, CBS_CHECKEDNORMAL, Rect(0, 0, 13, 13), &Clip));
     EXPECT_EQ(InkBox(B->Canvas(), Rect(0, 0, 20, 20)), Rect(0, 0, 7, 13));
 }
 
@@ -156,7 +159,8 @@ TEST(Themes, APictureOfTheElements) {
     const HTHEME Button = OpenThemeData(0, u"BUTTON"), Tree = OpenThemeData(0, u"TREEVIEW");
     auto B = NewCanvasBitmap(8 * 20 + 2 * 20, 20, clBtnFace);
     for (int S = CBS_UNCHECKEDNORMAL; S <= CBS_CHECKEDDISABLED; ++S)
-        DrawThemeBackground(Button, B->Canvas(), BP_CHECKBOX, S, Rect((S - 1) * 20, 0, (S - 1) * 20 + 20, 20));
+        DrawThemeBackground(Button, B->Canvas(), BP_CHECKBOX, S,
+                            Rect((S - 1) * 20, 0, (S - 1) * 20 + 20, 20));
     DrawThemeBackground(Tree, B->Canvas(), TVP_GLYPH, GLPS_CLOSED, Rect(160, 0, 180, 20));
     DrawThemeBackground(Tree, B->Canvas(), TVP_GLYPH, GLPS_OPENED, Rect(180, 0, 200, 20));
     TTempFolder Folder;

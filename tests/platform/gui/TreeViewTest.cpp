@@ -18,12 +18,16 @@ public:
     Cardinal PreAnswer = CDRF_DODEFAULT;
 
 protected:
-    static std::string Name(TCustomTreeView* T, HTREEITEM I) { return I ? StringToUtf8(T->GetItemText(I)) : "-"; }
+    static std::string Name(TCustomTreeView* T, HTREEITEM I) {
+        return I ? StringToUtf8(T->GetItemText(I)) : "-";
+    }
     bool ItemExpanding(HTREEITEM I, bool E) override {
         Log.push_back((E ? "expanding " : "collapsing ") + Name(this, I));
         return E || AllowCollapse;
     }
-    void ItemExpanded(HTREEITEM I, bool E) override { Log.push_back((E ? "expanded " : "collapsed ") + Name(this, I)); }
+    void ItemExpanded(HTREEITEM I, bool E) override {
+        Log.push_back((E ? "expanded " : "collapsed ") + Name(this, I));
+    }
     void SelChanged(HTREEITEM Old, HTREEITEM New) override {
         Log.push_back("sel " + Name(this, Old) + ">" + Name(this, New));
     }
@@ -149,8 +153,8 @@ TEST_F(TTreeViewFixture, TheUserExpandsSelectsAndCollapsesWithMouseAndKeys) {
     Tree->AllowCollapse = true;
     KeyMessages(Tree, VK_LEFT);
     EXPECT_FALSE(Tree->GetItemState(A, TVIS_EXPANDED));
-    const std::vector<std::string> Want = {"expanding Alpha",  "expanded Alpha",    "sel ->A two",
-                                           "sel A two>A one",  "sel A one>Alpha",   "collapsing Alpha",
+    const std::vector<std::string> Want = {"expanding Alpha",  "expanded Alpha",  "sel ->A two",
+                                           "sel A two>A one",  "sel A one>Alpha", "collapsing Alpha",
                                            "collapsing Alpha", "collapsed Alpha"};
     EXPECT_EQ(Tree->Log, Want);
     // A collapse that hides the selection selects the collapsed item.

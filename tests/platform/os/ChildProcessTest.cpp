@@ -122,7 +122,8 @@ TEST(ChildProcessTest, TerminateEndsEverythingTheChildStarted) {
         std::filesystem::remove(Temp.Sys("grandchild"));
         TChildProcess P;
         ASSERT_TRUE(P.StartCommandLine(C.CommandLine, Temp.Dir()));
-        ASSERT_TRUE(WaitFor([&] { return ReadBytes(Temp.Sys("grandchild")).find('\n') != std::string::npos; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return ReadBytes(Temp.Sys("grandchild")).find('\n') != std::string::npos; }));
         const int Grandchild = std::stoi(ReadBytes(Temp.Sys("grandchild")));
         EXPECT_EQ(GroupOf(Grandchild), P.Pid());
         P.Terminate(300);
@@ -160,17 +161,28 @@ TEST(ChildProcessTest, ADetachedChildOutlivesItsOwnerAndEndsByItself) {
 
 TEST(ChildProcessTest, ShellQuotedWordsReachTheProgramIntact) {
     TTempFolder Temp;
-    const String Words[] = {u"plain", u"two  blanks", u"$HOME and ${PATH}", u"`id` $(id)", u"\"double\"",
-                            u"'single' it's", u"ünïcödé ✓", u"back\\slash", u"line\nbreak", u"*?[a]~", u""};
+    const String Words[] = {u"plain",
+                            u"two  blanks",
+                            u"$HOME and ${PATH}",
+                            u"`id` $(id)",
+                            u"\"double\"",
+                            u"'single' it's",
+                            u"ünïcödé ✓",
+                            u"back\\slash",
+                            u"line\nbreak",
+                            u"*?[a]~",
+                            u""};
     String CommandLine = u"printf '%s\\n---\\n'";
-    for (const String& W : Words) CommandLine += u" " + ShellQuote(W);
+    for (const String& W : Words)
+        CommandLine += u" " + ShellQuote(W);
     CommandLine += u" > out";
     TChildProcess P;
     ASSERT_TRUE(P.StartCommandLine(CommandLine, Temp.Dir()));
     ASSERT_TRUE(P.WaitFor(-1));
     EXPECT_EQ(P.ExitCode(), 0);
     std::string Expected;
-    for (const String& W : Words) Expected += U8(W) + "\n---\n";
+    for (const String& W : Words)
+        Expected += U8(W) + "\n---\n";
     EXPECT_EQ(ReadBytes(Temp.Sys("out")), Expected);
     EXPECT_EQ(U8(ShellQuote(u"it's")), "'it'\\''s'");
 }
@@ -181,9 +193,9 @@ TEST(ChildProcessTest, AGroupRunsUntilTheLastThingTheChildStartedHasEnded) {
     EXPECT_FALSE(Never.GroupRunning());
     TChildProcess P;
     // The child leaves a grandchild behind that ends when the test lets it.
-    ASSERT_TRUE(P.StartCommandLine(
-        u"sh -c 'echo $$ > grandchild; while [ ! -e go ]; do sleep 0.01; done' & while [ ! -e grandchild ]; do sleep 0.01; done",
-        Temp.Dir()));
+    ASSERT_TRUE(P.StartCommandLine(u"sh -c 'echo $$ > grandchild; while [ ! -e go ]; do sleep 0.01; done' & "
+                                   u"while [ ! -e grandchild ]; do sleep 0.01; done",
+                                   Temp.Dir()));
     EXPECT_TRUE(P.GroupRunning());
     ASSERT_TRUE(P.WaitFor(10000));
     EXPECT_EQ(P.ExitCode(), 0);

@@ -57,8 +57,8 @@ TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoA
     xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(Helper)).data;
     xcb_create_window(Helper, XCB_COPY_FROM_PARENT, HelperWindow, Screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen->root_visual, 0, nullptr);
-    xcb_change_property(Helper, XCB_PROP_MODE_REPLACE, HelperWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 17,
-                        "probe\0ProbeFrame\0");
+    xcb_change_property(Helper, XCB_PROP_MODE_REPLACE, HelperWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        17, "probe\0ProbeFrame\0");
     std::free(xcb_get_input_focus_reply(Helper, xcb_get_input_focus(Helper), nullptr));
     TXProbeWindow Probe(Server.Display(), "probe", "ProbeFrame", "Probe title");
     TXProbeWindow Host(Server.Display(), "host", "HostFrame", "Host");
@@ -79,7 +79,8 @@ TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoA
     ASSERT_TRUE(MoveForeignWindow(Probe.Window(), 3, 4, 150, 60));
     SyncForeignDisplay();
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> G(
-        xcb_get_geometry_reply(Probe.Connection(), xcb_get_geometry(Probe.Connection(), Probe.Window()), nullptr),
+        xcb_get_geometry_reply(Probe.Connection(), xcb_get_geometry(Probe.Connection(), Probe.Window()),
+                               nullptr),
         &free);
     ASSERT_TRUE(G);
     EXPECT_EQ(G->x, 3);
@@ -97,7 +98,7 @@ TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoA
     const int R = ForeignKeyCode('R');
     ASSERT_NE(Ctrl, 0);
     ASSERT_NE(R, 0);
-    EXPECT_NE(ForeignKeyCode(13), 0); // Enter
+    EXPECT_NE(ForeignKeyCode(13), 0);  // Enter
     EXPECT_NE(ForeignKeyCode(112), 0); // F1
     EXPECT_EQ(ForeignKeyCode(255), 0);
     for (auto [Vk, Down] : {std::pair{17, true}, {'R', true}, {'R', false}, {17, false}})

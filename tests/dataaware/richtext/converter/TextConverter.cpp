@@ -89,8 +89,8 @@ std::string RtfToText(const std::string& Rtf) {
         const char C = Rtf[P++];
         if (C == '{') {
             ++Depth;
-            if (SkipDepth < 0 && (Rtf.compare(P, 8, "\\fonttbl") == 0 || Rtf.compare(P, 9, "\\colortbl") == 0 ||
-                                  Rtf.compare(P, 2, "\\*") == 0))
+            if (SkipDepth < 0 && (Rtf.compare(P, 8, "\\fonttbl") == 0 ||
+                                  Rtf.compare(P, 9, "\\colortbl") == 0 || Rtf.compare(P, 2, "\\*") == 0))
                 SkipDepth = Depth;
             continue;
         }
@@ -122,8 +122,10 @@ std::string RtfToText(const std::string& Rtf) {
                 Number += Rtf[P++];
             if (P < Rtf.size() && Rtf[P] == ' ') ++P;
             if (Skip) continue;
-            if (Word == "par") Out += '\n';
-            else if (Word == "tab") Out += '\t';
+            if (Word == "par")
+                Out += '\n';
+            else if (Word == "tab")
+                Out += '\t';
             else if (Word == "u") {
                 int N = std::stoi(Number);
                 AppendUtf8(Out, unsigned(N < 0 ? N + 0x10000 : N));
@@ -146,7 +148,9 @@ std::string RtfToText(const std::string& Rtf) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char* TestConverterLog() { return Log.c_str(); }
+__attribute__((visibility("default"))) const char* TestConverterLog() {
+    return Log.c_str();
+}
 
 #ifndef WITHOUT_INIT
 __attribute__((visibility("default"))) std::int32_t InitConverter32(std::uintptr_t, const char16_t* Module) {
@@ -162,7 +166,9 @@ __attribute__((visibility("default"))) std::int32_t InitConverter32(std::uintptr
 }
 #endif
 
-__attribute__((visibility("default"))) void UninitConverter() { Log += "Uninit;"; }
+__attribute__((visibility("default"))) void UninitConverter() {
+    Log += "Uninit;";
+}
 
 __attribute__((visibility("default"))) FCE IsFormatCorrect32(HGLOBAL FileName, HGLOBAL Class) {
     const std::string Name = StringOf(FileName);
@@ -170,8 +176,8 @@ __attribute__((visibility("default"))) FCE IsFormatCorrect32(HGLOBAL FileName, H
     return Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".txt") == 0 ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) FCE ForeignToRtf32(HGLOBAL FileName, void*, HGLOBAL Buffer, HGLOBAL Class,
-                                                          HGLOBAL Subset, PFN_RTF Out) {
+__attribute__((visibility("default"))) FCE ForeignToRtf32(HGLOBAL FileName, void*, HGLOBAL Buffer,
+                                                          HGLOBAL Class, HGLOBAL Subset, PFN_RTF Out) {
     Log += "ForeignToRtf(" + StringOf(Class) + "," + StringOf(Subset) + ");";
     std::string Text;
     if (!ReadFile(StringOf(FileName), Text)) return -1;
@@ -190,8 +196,8 @@ __attribute__((visibility("default"))) FCE ForeignToRtf32(HGLOBAL FileName, void
 }
 
 #ifndef WITHOUT_EXPORT
-__attribute__((visibility("default"))) FCE RtfToForeign32(HGLOBAL FileName, void*, HGLOBAL Buffer, HGLOBAL Class,
-                                                          PFN_RTF In) {
+__attribute__((visibility("default"))) FCE RtfToForeign32(HGLOBAL FileName, void*, HGLOBAL Buffer,
+                                                          HGLOBAL Class, PFN_RTF In) {
     Log += "RtfToForeign(" + StringOf(Class) + ");";
     std::string Rtf;
     for (;;) {
@@ -212,7 +218,8 @@ __attribute__((visibility("default"))) FCE RtfToForeign32(HGLOBAL FileName, void
 #endif
 
 #ifdef WITH_ERROR_TEXT
-__attribute__((visibility("default"))) std::int32_t CchFetchLpszError(std::int32_t Code, char* Text, std::int32_t Size) {
+__attribute__((visibility("default"))) std::int32_t CchFetchLpszError(std::int32_t Code, char* Text,
+                                                                      std::int32_t Size) {
     if (Code != -1) return 0;
     std::snprintf(Text, size_t(Size), "The text converter cannot open that file");
     return std::int32_t(std::strlen(Text));
