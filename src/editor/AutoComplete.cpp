@@ -214,21 +214,12 @@ void TCustomCodeAutoComplete::ExecuteCompletion(const String& AToken, TCustomCod
         Target = {Bar + (I == 0 ? P.Char - 1 : 0), P.Line + I};
         break;
     }
-    // The token and the body change places in the buffer; the undo record of this change comes
-    // with the control's text replacement.
-    TStrings* Lines = AEditor->Lines();
-    const String Old = Lines->Strings(CaretY - 1);
-    const String Before = Old.substr(0, size_t(P.Char - 1));
-    const String After = Old.substr(std::min(Old.size(), size_t(CaretX - 1)));
-    const int N = Body.Count();
-    Lines->SetString(CaretY - 1, Before + Body.Strings(0) + (N == 1 ? After : String()));
-    for (int I = 1; I < N; ++I)
-        Lines->Insert(CaretY - 1 + I, Body.Strings(I) + (I == N - 1 ? After : String()));
-    AEditor->SetModified(true);
-    if (Target.Line > 0)
-        AEditor->SetCaretXY(Target);
-    else
-        AEditor->SetCaretXY(
-            {N == 1 ? int(Before.size() + Body.Strings(0).size()) + 1 : int(Body.Strings(N - 1).size()) + 1,
-             CaretY + N - 1});
+    // The token is selected and the body replaces it as typed text does: one undo step, the
+    // editor's change notification, the caret behind the text.
+    String Joined;
+    for (int I = 0; I < Body.Count(); ++I)
+        Joined += (I ? u"\r\n" : u"") + Body.Strings(I);
+    AEditor->SetCaretAndSelection({CaretX, CaretY}, P, {CaretX, CaretY});
+    AEditor->SetSelText(Joined);
+    if (Target.Line > 0) AEditor->SetCaretXY(Target);
 }

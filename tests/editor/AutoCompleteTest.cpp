@@ -80,6 +80,24 @@ TEST(AutoComplete, TheTokenBeforeTheCaretBecomesItsTemplate) {
     }
 }
 
+// The template takes the token's place as typed text does: the editor says it changed, and one
+// undo gives the token back.
+TEST(AutoComplete, AnInsertedTemplateIsOneChangeThatUndoTakesBack) {
+    TCompletion T(u"[if | if statement]\nif (|)\n{\n}");
+    T.Edit.SetText(u"  if");
+    T.Edit.SetModified(false);
+    T.Edit.SetCaretXY({5, 1});
+    int Changes = 0;
+    T.Edit.OnChange = [&](TObject*) { ++Changes; };
+    T.Complete.Execute(&T.Edit);
+    ASSERT_EQ(Strings(T.Edit.Lines()), (std::vector<std::string>{"  if ()", "  {", "  }"}));
+    EXPECT_GE(Changes, 1);
+    EXPECT_TRUE(T.Edit.Modified());
+    T.Edit.Undo();
+    EXPECT_EQ(Strings(T.Edit.Lines()), std::vector<std::string>{"  if"});
+    EXPECT_EQ(T.Edit.CaretXY(), (TBufferCoord{5, 1}));
+}
+
 TEST(AutoComplete, AReadOnlyEditorAndAnEmptyTokenChangeNothing) {
     TCompletion T(u"[if]\nif ()");
     T.Edit.SetText(u"if");
