@@ -586,9 +586,9 @@ void TfrmTerm::SetTermParams(int ComNr, int BaudRate) {
     // No rate at all (a configuration without one): the port keeps the one it has, which no
     // device would refuse as it refuses a rate of 0.
     if (BaudRate <= 0) return;
-    const int Rate = GetEnumValue(TypeInfo<TSerBaudrate>(), Format(u"br%d", {BaudRate}));
-    if (Rate >= 0 && Rate != brUser)
-        ComPort->SetBaudRate(static_cast<TSerBaudrate>(Rate));
+    const TSerBaudrate Rate = SerBaudrateOf(static_cast<Cardinal>(BaudRate));
+    if (Rate != brUser)
+        ComPort->SetBaudRate(Rate);
     else
         ComPort->SetUserBaudRate(BaudRate);
 }
