@@ -5,6 +5,7 @@
 #include "ide/Options.h"
 
 #include "serial/ComScan.h"
+#include "serial/SerBaudRates.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
@@ -20,9 +21,6 @@
 #include <cstring>
 
 namespace {
-
-const char16_t* const BaudRates[] = {u"2400",  u"4800",  u"9600",  u"14400", u"19200",
-                                     u"28800", u"38400", u"57600", u"115200"};
 
 const char16_t* const ConfigCaption = u"MORVANE - Project configuration";
 
@@ -117,9 +115,9 @@ TfrmEditConfiguration::TfrmEditConfiguration(TComponent* AOwner) : TForm(AOwner)
         lblBaudrate = MakeLabel(this, u"lblBaudrate", u"Baud rate", 12, 172);
         cbbBaudrate = MakeControl<TComboBox>(this, this, u"cbbBaudrate", 88, 168, 160, 22);
         cbbBaudrate->SetStyle(csDropDownList);
-        for (const char16_t* Rate : BaudRates)
+        for (const String& Rate : SerBaudRateTexts(blProject))
             cbbBaudrate->Items()->Add(Rate);
-        cbbBaudrate->SetItemIndex(7);
+        cbbBaudrate->SetItemIndex(cbbBaudrate->Items()->IndexOf(u"57600"));
 
         lblCreated = MakeControl<TLabel>(this, this, u"lblCreated", 12, 196, 336, 16);
         lblCreated->SetVisible(false);

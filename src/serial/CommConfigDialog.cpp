@@ -2,14 +2,12 @@
 
 #include "platform/base/Strings.h"
 #include "platform/gui/Questions.h"
+#include "serial/SerBaudRates.h"
 
 #include <memory>
 
 namespace {
 
-const char16_t* const Rates[] = {u"110",    u"300",    u"600",    u"1200",   u"2400",  u"4800",
-                                 u"9600",   u"14400",  u"19200",  u"38400",  u"57600", u"115200",
-                                 u"128000", u"230400", u"256000", u"460800", u"921600"};
 const char16_t* const ParityNames[] = {u"None", u"Odd", u"Even", u"Mark", u"Space"};
 const char16_t* const StopBitNames[] = {u"1", u"1.5", u"2"};
 const char16_t* const FlowNames[] = {u"None", u"Xon / Xoff", u"Hardware (RTS/CTS)", u"DTR/DSR"};
@@ -43,7 +41,7 @@ TfrmCommConfig::TfrmCommConfig(TComponent* AOwner, const String& PortCaption) : 
             return C;
         };
         cbBaudRate = Row(u"cbBaudRate", u"Bits per second:", true);
-        for (const char16_t* R : Rates)
+        for (const String& R : SerBaudRateTexts(blPortDialog))
             cbBaudRate->Items()->Add(R);
         cbDataBits = Row(u"cbDataBits", u"Data bits:", false);
         for (int Bits = 4; Bits <= 8; ++Bits)

@@ -11,8 +11,6 @@ namespace {
 constexpr Cardinal DeliveryTimeout = 2000;
 // Marks the parameter of a hand-off of received bytes.
 constexpr UInt64 HandOffMark = UInt64(1) << 63;
-constexpr Cardinal BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                  19200, 38400, 56000, 57600, 115200, 128000, 256000};
 constexpr Cardinal FlowBits[] = {0, DCB_fOutX | DCB_fInX, DCB_fOutxCtsFlow | DCB_RtsControlHandshake,
                                  DCB_fOutxDsrFlow | DCB_DtrControlHandshake};
 constexpr Cardinal OptionBits[] = {DCB_fParity, DCB_fDsrSensitivity, DCB_fTXContinueOnXoff, DCB_fErrorChar,
@@ -23,10 +21,6 @@ constexpr Cardinal OptionBits[] = {DCB_fParity, DCB_fDsrSensitivity, DCB_fTXCont
 String PortTitle(int ComNumber) {
     const String Device = SerialPortDeviceName(ComNumber);
     return Device.empty() ? Format(u"COM%d", {ComNumber}) : Format(u"COM%d (%s)", {ComNumber, Device});
-}
-
-Cardinal SerBaudRateValue(TSerBaudrate Value) {
-    return Value < brUser ? BaudRates[Value] : 0;
 }
 
 // ---- TSerCustomSerialPort ----------------------------------------------------------------------
@@ -104,14 +98,8 @@ void TSerCustomSerialPort::Close() {
 void TSerCustomSerialPort::SetDCB(const TDCB& Value) {
     if (Value.DCBlength != 28) RaiseComPortError(u"Error setting parameters from DCB");
     FDCB = Value;
-    FBaudRate = brUser;
-    FUserBaudRate = static_cast<int>(Value.BaudRate);
-    for (int I = 0; I < brUser; ++I)
-        if (BaudRates[I] == Value.BaudRate) {
-            FBaudRate = static_cast<TSerBaudrate>(I);
-            FUserBaudRate = 0;
-            break;
-        }
+    FBaudRate = SerBaudrateOf(Value.BaudRate);
+    FUserBaudRate = FBaudRate == brUser ? static_cast<int>(Value.BaudRate) : 0;
     FDatabits =
         Value.ByteSize >= 4 && Value.ByteSize <= 8 ? static_cast<TSerDatabits>(Value.ByteSize - 4) : db8;
     FParity = Value.Parity <= 4 ? static_cast<TSerParity>(Value.Parity) : paNone;
@@ -136,7 +124,7 @@ void TSerCustomSerialPort::UpdateDCB() {
     if (Designing()) return;
     TDCB D;
     D.DCBlength = 28;
-    D.BaudRate = FBaudRate == brUser ? static_cast<Cardinal>(FUserBaudRate) : BaudRates[FBaudRate];
+    D.BaudRate = FBaudRate == brUser ? static_cast<Cardinal>(FUserBaudRate) : SerBaudRateValue(FBaudRate);
     D.ByteSize = static_cast<Byte>(FDatabits + 4);
     D.Parity = FParity;
     D.StopBits = FStopbits;

@@ -3,6 +3,7 @@
 // typed properties, builds the device control block from them, owns one port core and turns
 // the core's event-thread callbacks into component events that run in the GUI thread.
 
+#include "serial/SerBaudRates.h"
 #include "serial/SerComPortCore.h"
 #include "serial/SerDataDispatcher.h"
 
@@ -12,8 +13,6 @@
 
 DECLARE_EXCEPTION(ESerComPortError, Exception)
 
-DECLARE_ENUM(TSerBaudrate, Byte, br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-             br38400, br56000, br57600, br115200, br128000, br256000, brUser)
 DECLARE_ENUM(TSerDatabits, Byte, db4, db5, db6, db7, db8)
 DECLARE_ENUM(TSerParity, Byte, paNone, paOdd, paEven, paMark, paSpace)
 DECLARE_ENUM(TSerStopbits, Byte, sbOne, sbOneAndHalf, sbTwo)
@@ -210,8 +209,6 @@ private:
 // "COM n (device)" for showing a port: the number and the device it stands for, "COM n" alone
 // when it stands for none.
 String PortTitle(int ComNumber);
-// The baud rate of each TSerBaudrate but brUser.
-Cardinal SerBaudRateValue(TSerBaudrate Value);
 // The port and the terminal window's controls.
 void RegisterSerialClasses();
 void RegisterTerminalClasses();

@@ -34,7 +34,8 @@ const char HelpRtf[] = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss
                        "Brenvik - Serial terminal, part of Morvane\\par\r\n"
                        "}\r\n";
 
-const String ChannelNames = u"ABCDEFGH";
+// The help text names the channels as they are.
+static_assert(TermChannelNames == u"ABCDEFGH", "the help text names channels A to H");
 // Error lines quote this many bytes of a command that never closed.
 constexpr std::size_t QuotedCommandBytes = 32;
 // The terminal window's own settings in the saved port settings file, beside the ports' sections.
@@ -224,8 +225,8 @@ void TfrmTerm::BuildChannelPanel() {
     pnlChannels->SetColor(clGray);
     pnlChannels->SetCaption(u"");
     pnlChannels->SetBevelOuter(bvNone);
-    for (int I = 0; I < 8; ++I) {
-        const String C(1, ChannelNames[static_cast<std::size_t>(I)]);
+    for (std::size_t I = 0; I < TermChannelCount; ++I) {
+        const String C(1, TermChannelNames[I]);
         auto* T = new TStaticText(this);
         T->SetName(u"txt" + C);
         T->SetParent(pnlChannels);
@@ -237,7 +238,7 @@ void TfrmTerm::BuildChannelPanel() {
         T->Font()->SetHeight(-13);
         T->Font()->SetColor(TColor(0x00A8A8));
         T->SetCaption(u"chanel " + C);
-        txt[static_cast<std::size_t>(I)] = T;
+        txt[I] = T;
         auto* B = new TKitGradientProgressBar(this);
         B->SetName(u"bar" + C);
         B->SetParent(pnlChannels);
@@ -247,7 +248,7 @@ void TfrmTerm::BuildChannelPanel() {
         B->SetPosition(60);
         B->SetSmooth(true);
         B->SetShowHint(true);
-        bar[static_cast<std::size_t>(I)] = B;
+        bar[I] = B;
     }
     lblResizeChannelPanel = new TLabel(this);
     lblResizeChannelPanel->SetName(u"lblResizeChannelPanel");
@@ -272,16 +273,17 @@ void TfrmTerm::BuildChannelPanel() {
 }
 
 void TfrmTerm::LayoutChannelPanel() {
-    // The collapse label has the top row; each channel's box sits above its bar. The eight
+    // The collapse label has the top row; each channel's box sits above its bar. The channels
     // share the panel's height, up to 37 pixels each, so that channel H stays in sight when
     // the tool bar takes two rows.
     const int W = std::max(1, pnlChannels->ClientWidth() - 6);
     int Y = lblResizeChannelPanel ? lblResizeChannelPanel->Height() + 2 : 16;
-    const int Pitch = std::clamp((pnlChannels->ClientHeight() - Y) / 8, 29, 37);
+    const int Pitch =
+        std::clamp((pnlChannels->ClientHeight() - Y) / static_cast<int>(TermChannelCount), 29, 37);
     const int Box = std::min(20, Pitch - 14);
-    for (int I = 0; I < 8; ++I) {
-        txt[static_cast<std::size_t>(I)]->SetBounds(3, Y, W, Box);
-        bar[static_cast<std::size_t>(I)]->SetBounds(3, Y + Box + 1, W, 12);
+    for (std::size_t I = 0; I < TermChannelCount; ++I) {
+        txt[I]->SetBounds(3, Y, W, Box);
+        bar[I]->SetBounds(3, Y + Box + 1, W, 12);
         Y += Pitch;
     }
 }
@@ -406,9 +408,10 @@ void TfrmTerm::BuildPages() {
     edtChannelConversionTable->SetName(u"edtChannelConversionTable");
     edtChannelConversionTable->SetParent(tsOptions);
     edtChannelConversionTable->SetBounds(8, 28, 90, 21);
-    edtChannelConversionTable->SetText(u"ABCDEFGH");
+    edtChannelConversionTable->SetText(String(TermChannelNames));
     edtChannelConversionTable->Font()->SetColor(clRed);
-    edtChannelConversionTable->SetHint(u"Exactly 8 upper-case chars should be defined here");
+    edtChannelConversionTable->SetHint(
+        Format(u"Exactly %d upper-case chars should be defined here", {static_cast<int>(TermChannelCount)}));
     edtChannelConversionTable->SetShowHint(true);
     auto* L2 = new TLabel(this);
     L2->SetName(u"lblConverted");
@@ -419,7 +422,7 @@ void TfrmTerm::BuildPages() {
     edt1->SetName(u"edt1");
     edt1->SetParent(tsOptions);
     edt1->SetBounds(200, 28, 90, 21);
-    edt1->SetText(u"ABCDEFGH");
+    edt1->SetText(String(TermChannelNames));
     edt1->SetReadOnly(true);
     auto* L3 = new TLabel(this);
     L3->SetName(u"lblRxLineLimit");
@@ -583,9 +586,9 @@ void TfrmTerm::SetTermParams(int ComNr, int BaudRate) {
     // No rate at all (a configuration without one): the port keeps the one it has, which no
     // device would refuse as it refuses a rate of 0.
     if (BaudRate <= 0) return;
-    const int Rate = GetEnumValue(TypeInfo<TSerBaudrate>(), Format(u"br%d", {BaudRate}));
-    if (Rate >= 0 && Rate != brUser)
-        ComPort->SetBaudRate(static_cast<TSerBaudrate>(Rate));
+    const TSerBaudrate Rate = SerBaudrateOf(static_cast<Cardinal>(BaudRate));
+    if (Rate != brUser)
+        ComPort->SetBaudRate(Rate);
     else
         ComPort->SetUserBaudRate(BaudRate);
 }
@@ -926,13 +929,14 @@ void TfrmTerm::ClearRx() {
 
 Char TfrmTerm::ConvertChannel(Char Letter, const String& Table) {
     const std::size_t P = Table.find(Letter);
-    if (P != String::npos && P < 8) return ChannelNames[P];
-    if (Letter >= u'A' && Letter <= u'H') return Letter;
+    if (P < TermChannelCount) return TermChannelNames[P];
+    if (TermChannelNames.find(Letter) != StringView::npos) return Letter;
     return u'?';
 }
 
 void TfrmTerm::ApplyChannelMax(Char Letter, const String& ValueText) {
-    const std::size_t Index = ChannelNames.find(ConvertChannel(Letter, edtChannelConversionTable->Text()));
+    const std::size_t Index =
+        TermChannelNames.find(ConvertChannel(Letter, edtChannelConversionTable->Text()));
     if (Index >= bar.size()) return;
     // Values that came before it reach the bar first.
     ShowChannelValues();
@@ -944,7 +948,7 @@ void TfrmTerm::ApplyChannelValue(Char Letter, const String& ValueText) {
     const Char C = ConvertChannel(Letter, edtChannelConversionTable->Text());
     const String Channel(1, C);
     const int V = ParseValue(ValueText);
-    const std::size_t Index = ChannelNames.find(C);
+    const std::size_t Index = TermChannelNames.find(C);
     if (Index >= txt.size()) {
         AddErrorLine(u"Invalid channel: " + String(1, Letter) + u"<converted:" + Channel + u"> Value:" +
                      ValueText);
@@ -976,9 +980,9 @@ void TfrmTerm::ShowChannelValues() {
 }
 
 void TfrmTerm::LogChannelValue(Char Letter, Char Channel, int Value) {
-    const std::size_t Index = ChannelNames.find(Channel);
+    const std::size_t Index = TermChannelNames.find(Channel);
     if (chkLogChangeOnly->Checked()) {
-        if (Index == String::npos || LastLogValue[Index] == Value) return;
+        if (Index >= TermChannelCount || LastLogValue[Index] == Value) return;
         LastLogValue[Index] = Value;
     }
     FPendingLog.push_back(Format(u"%s/%s: %d", {String(1, Letter), String(1, Channel), Value}));

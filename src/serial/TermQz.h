@@ -44,6 +44,11 @@ constexpr int MaxRxLineLength = 1024;
 // nothing would be shown again.
 constexpr int MaxChannelCommandLength = 1024;
 
+// The channels a received command can select, by their letters: each has its box, its bar and
+// its last value, so their number is taken from here.
+constexpr StringView TermChannelNames = u"ABCDEFGH";
+constexpr std::size_t TermChannelCount = TermChannelNames.size();
+
 class TfrmTerm : public TForm {
     DECLARE_CLASS(TfrmTerm, TForm)
 public:
@@ -96,13 +101,13 @@ public:
     bool InsideContractChannelPanel = false;
     tScope* Scope = nullptr;
     bool StopRequest = false;
-    std::array<int, 8> LastLogValue{};
+    std::array<int, TermChannelCount> LastLogValue{};
 
     TToolBar* ToolBar1 = nullptr;
     TLed* ledConnected = nullptr;
     TPanel* pnlChannels = nullptr;
-    std::array<TStaticText*, 8> txt{};
-    std::array<TKitGradientProgressBar*, 8> bar{};
+    std::array<TStaticText*, TermChannelCount> txt{};
+    std::array<TKitGradientProgressBar*, TermChannelCount> bar{};
     TLabel* lblResizeChannelPanel = nullptr;
     TSplitter* spl1 = nullptr;
     TPageControl* pgc1 = nullptr;
@@ -159,7 +164,7 @@ public:
     TPopupMenu* pmGraph = nullptr;
     TPopupMenu* pmLog = nullptr;
 
-    // The channel ("A" .. "H", or "?" for none) that a received letter selects through Table.
+    // The channel (one of TermChannelNames, or "?" for none) that a received letter selects through Table.
     static Char ConvertChannel(Char Letter, const String& Table);
     void ApplyChannelMax(Char Letter, const String& ValueText);
     void ApplyChannelValue(Char Letter, const String& ValueText);
@@ -203,7 +208,7 @@ private:
         int Value = 0;
         bool Pending = false;
     };
-    std::array<TShownValue, 8> FShownValues;
+    std::array<TShownValue, TermChannelCount> FShownValues;
     // The device went away and the user has been told (once per opening).
     bool FDeviceGoneTold = false;
     // "COM n (device)" of the port as it was opened.

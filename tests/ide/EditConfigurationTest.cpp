@@ -52,12 +52,13 @@ struct EditConfigurationTest : TEditorFixture {
         Dialog = std::make_unique<TfrmEditConfiguration>(nullptr);
         Dialog->OpenConfigFile(Folder(), u"Blink");
     }
-    std::vector<std::string> CpuItems() {
+    static std::vector<std::string> ItemsOf(TComboBox* Combo) {
         std::vector<std::string> Items;
-        for (int I = 0; I < Dialog->cbbCpu->Items()->Count(); ++I)
-            Items.push_back(U8(Dialog->cbbCpu->Items()->Strings(I)));
+        for (int I = 0; I < Combo->Items()->Count(); ++I)
+            Items.push_back(U8(Combo->Items()->Strings(I)));
         return Items;
     }
+    std::vector<std::string> CpuItems() { return ItemsOf(Dialog->cbbCpu); }
     // The user picks the next entry of a combo box with the Down key.
     void Down(TComboBox* Combo) { KeyMessages(Combo, VK_DOWN); }
     // The file's lines but the last, which is the time of the save.
@@ -182,6 +183,9 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     // not made by looking.
     EXPECT_EQ(Dialog->seComNr->Value(), 10);
     EXPECT_EQ(U8(Dialog->cbbBaudrate->Text()), "57600");
+    EXPECT_EQ(ItemsOf(Dialog->cbbBaudrate),
+              (std::vector<std::string>{"2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600",
+                                        "115200"}));
     EXPECT_FALSE(FileExists(TfrmMain::DefaultConfigName()));
 
     Dialog->Show();

@@ -92,6 +92,31 @@ TEST(ComPort, FlowControlAndOptionsShapeTheControlBlock) {
     EXPECT_EQ(Port->DCB().Flags, 0x1u);
 }
 
+TEST(ComPort, EveryBaudRateValueMapsToItsRateAndBack) {
+    struct TCase {
+        TSerBaudrate Value;
+        Cardinal Rate;
+    } Cases[] = {{br110, 110},       {br300, 300},       {br600, 600},      {br1200, 1200},
+                 {br2400, 2400},     {br4800, 4800},     {br9600, 9600},    {br14400, 14400},
+                 {br19200, 19200},   {br38400, 38400},   {br56000, 56000},  {br57600, 57600},
+                 {br115200, 115200}, {br128000, 128000}, {br256000, 256000}};
+    ASSERT_EQ(std::size(Cases), static_cast<std::size_t>(brUser)); // every value but brUser
+    auto Port = NewPort();
+    for (const TCase& C : Cases) {
+        const std::string Name = StringToUtf8(GetEnumName(TypeInfo<TSerBaudrate>(), C.Value));
+        EXPECT_EQ(Name, "br" + std::to_string(C.Rate));
+        Port->SetBaudRate(C.Value);
+        EXPECT_EQ(Port->DCB().BaudRate, C.Rate) << Name;
+        // Back from the rate: a port at a user rate takes the value, not a user rate.
+        Port->SetUserBaudRate(250000);
+        TDCB D = Port->DCB();
+        D.BaudRate = C.Rate;
+        Port->SetDCB(D);
+        EXPECT_EQ(Port->BaudRate(), C.Value) << Name;
+        EXPECT_EQ(Port->UserBaudRate(), 0) << Name;
+    }
+}
+
 TEST(ComPort, BaudRatesOutsideTheTableAreUserRates) {
     auto Port = NewPort();
     TDCB D = Port->DCB();
@@ -516,6 +541,12 @@ TEST_F(ComPortOnALine, TheConfigDialogAndTheDefaultsServeAPortWhoseDeviceIsThere
             ASSERT_NE(Dialog, nullptr);
             EXPECT_NE(StringToUtf8(Dialog->Caption()).find("COM3 ("), std::string::npos);
             EXPECT_EQ(Dialog->cbBaudRate->Text(), u"115200");
+            std::vector<std::string> Rates;
+            for (int I = 0; I < Dialog->cbBaudRate->Items()->Count(); ++I)
+                Rates.push_back(StringToUtf8(Dialog->cbBaudRate->Items()->Strings(I)));
+            EXPECT_EQ(Rates, (std::vector<std::string>{"110", "300", "600", "1200", "2400", "4800", "9600",
+                                                       "14400", "19200", "38400", "57600", "115200", "128000",
+                                                       "230400", "256000", "460800", "921600"}));
             EXPECT_EQ(Dialog->cbDataBits->Text(), u"8");
             EXPECT_EQ(Dialog->cbParity->Text(), u"None");
             Dialog->cbBaudRate->SetText(u"9600");

@@ -555,7 +555,7 @@ TEST_F(TerminalOnALine, AnEndlessLineContinuesOnNewLinesAndThePaneStaysBounded) 
 #endif
 }
 
-TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
+TEST(Terminal, BaudRatesWithoutAPortValueAreUserRates) {
     TTempFolder Temp;
     TfrmTerm Term(nullptr);
     EXPECT_EQ(Utf8(Term.Caption()), "Arduino terminal QZ");
@@ -565,8 +565,10 @@ TEST(Terminal, BaudRatesWithoutANameAreUserRates) {
         int Rate;
         TSerBaudrate Value;
         int User;
-    } Cases[] = {
-        {9600, br9600, 0}, {250000, brUser, 250000}, {921600, brUser, 921600}, {115200, br115200, 0}};
+    } Cases[] = {{9600, br9600, 0},       {250000, brUser, 250000}, {921600, brUser, 921600},
+                 {115200, br115200, 0},   {56000, br56000, 0},      {28800, brUser, 28800},
+                 {9601, brUser, 9601},    {110, br110, 0},          {256000, br256000, 0},
+                 {230400, brUser, 230400}};
     for (const TCase& C : Cases) {
         Term.SetTermParams(12, C.Rate);
         EXPECT_EQ(Term.ComPort->ComNumber(), 12);
