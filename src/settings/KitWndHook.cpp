@@ -190,6 +190,10 @@ bool TKitWndProcHook::UnRegisterWndProc(HWND AHandle, const TKitControlHook& Hoo
     return Infos != nullptr;
 }
 
+void TKitWndProcHook::ControlGoing(TControl* AControl) {
+    if (TKitHookInfos* Infos = FindChain(AControl)) Infos->ControlDestroyed();
+}
+
 void TKitWndProcHook::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
@@ -303,9 +307,15 @@ void TKitWindowHook::Notification(TComponent* AComponent, TOperation Operation) 
     TKitComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (AComponent == FControl || AComponent == Owner() || !Owner()) {
-        // The control is going: its chain is gone already; only forget it.
         if (AComponent == FControl) {
-            if (!Designing()) {
+            if (Designing()) {
+                // Nothing was hooked.
+            } else if (AComponent->ComponentState().Contains(csDestroying)) {
+                // Going: it may be past its control part already (an owner form is, when its
+                // own components hear of it), so its chain only forgets it.
+                SharedHookManager()->ControlGoing(FControl);
+            } else {
+                // Taken from its owner but alive: its window procedure is given back.
                 SharedHookManager()->UnRegisterWndProc(FControl, AfterHook(), hoAfterMsg);
                 SharedHookManager()->UnRegisterWndProc(FControl, BeforeHook(), hoBeforeMsg);
             }

@@ -94,6 +94,10 @@ public:
     bool UnRegisterWndProc(TControl* AControl, const TKitControlHook& Hook, TKitHookOrder Order);
     bool UnRegisterWndProc(HWND AHandle, const TKitControlHook& Hook, TKitHookOrder Order);
 
+    // The control is being destroyed: its chain forgets it without calling it (it may be past
+    // its control part already, as an owner form is when its own components hear of it).
+    void ControlGoing(TControl* AControl);
+
     // The chains listed now (for tests and diagnostics).
     int ChainCount() const { return static_cast<int>(FHookInfos.size()); }
 
