@@ -5,6 +5,9 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr TColor Grey = TColor(0x808080);
@@ -289,6 +292,18 @@ void tScope::EndPass() {
     }
     std::erase_if(
         FPasses, [](const TPass& Old) { return Old.Erase.empty() && Old.Segments.empty() && !Old.ZeroLine; });
+    // The columns the pass changes: its band, and its lines, which start where each channel's
+    // last point was (at the left edge for a channel quiet since the wrap) and reach past their
+    // ends with a wide pen. A few in an update are painted apart, more as the whole picture.
+    int Lo = std::min(First, P.From), Hi = std::max(Last, P.To);
+    for (const TSegment& S : P.Segments) {
+        Lo = std::min(Lo, std::min(S.X1, S.X2) - S.Width - 1);
+        Hi = std::max(Hi, std::max(S.X1, S.X2) + S.Width + 1);
+    }
+    if (FChanged.size() < 4)
+        FChanged.push_back({Lo - 1, Hi + 1});
+    else
+        FChanged.assign(1, {0, Picture()->Width()});
     FPasses.push_back(std::move(P));
     FPassEnded = true;
     // The passes wait for a paint that does not come while the scope is out of sight, and a line
@@ -350,13 +365,37 @@ void tScope::EndUpdate() {
     EndPass();
     if (FPassEnded) {
         FPassEnded = false;
-        TImage::PictureChanged(this);
+        InvalidateChanged();
     }
     for (auto& C : arChannels)
         if (C->Deferred) {
             C->Deferred = false;
             C->ShowData();
         }
+}
+
+void tScope::InvalidateChanged() {
+    std::vector<std::pair<int, int>> Changed;
+    Changed.swap(FChanged);
+    const int W = Picture()->Width();
+    if (AutoSize() || W <= 0 || !Parent() || !Parent()->HandleAllocated() || !Visible()) {
+        TImage::PictureChanged(this);
+        return;
+    }
+    // The picture's columns as the control shows them, stretched or not.
+    const TRect D = DestRect();
+    const TRect Bounds = BoundsRect();
+    const bool Erase = !ControlStyle().Contains(csOpaque);
+    for (const auto& [A, B] : Changed) {
+        const int L = D.Left + int(std::floor(double(std::max(A, 0)) * D.Width() / W));
+        const int R = D.Left + int(std::ceil(double(std::min(B, W)) * D.Width() / W));
+        if (R <= L) continue;
+        TRect Part(Bounds.Left + L, Bounds.Top + D.Top, Bounds.Left + R, Bounds.Top + D.Bottom);
+        Part = Rect(std::max(Part.Left, Bounds.Left), std::max(Part.Top, Bounds.Top),
+                    std::min(Part.Right, Bounds.Right), std::min(Part.Bottom, Bounds.Bottom));
+        if (Part.Right > Part.Left && Part.Bottom > Part.Top)
+            InvalidateRect(Parent()->WindowHandle(), &Part, Erase);
+    }
 }
 
 void tScope::PictureChanged(TObject* Sender) {
@@ -404,6 +443,7 @@ void tScope::Resize() {
     FPending.clear();
     FPendingFrom = -1;
     FPasses.clear();
+    FChanged.clear();
     if (Width() > 0 && Height() > 0) {
         TBitmap* B = Picture()->Bitmap();
         B->SetSize(Width(), Height());

@@ -120,6 +120,9 @@ private:
     int FPendingFrom = -1;
     std::vector<TPass> FPasses;
     bool FPassEnded = false; // during the update: the picture is to be painted at its end
+    // The picture's columns [first, last) that the passes ended in this update change: only
+    // they are painted again at its end.
+    std::vector<std::pair<int, int>> FChanged;
     bool FQuiet = false;
     bool FQuietChanged = false;
 
@@ -133,4 +136,6 @@ private:
     void EraseAhead(TCanvas* C);
     void DrawZeroSegment(TCanvas* C);
     void Advance(bool ResetChannels);
+    // Marks for painting the part of the control that shows the changed columns.
+    void InvalidateChanged();
 };

@@ -1010,8 +1010,11 @@ void TfrmTerm::FlushLog() {
         TScopeExit Done([Lines] { Lines->EndUpdate(); });
         for (int I = Lines->Count() - 1; I >= Kept; --I)
             Lines->Delete(I);
-        for (int I = New - Shown; I < New; ++I)
-            Lines->Insert(0, FPendingLog[static_cast<std::size_t>(I)]);
+        // The newest on top, all in one move of the log's lines.
+        std::vector<String> Top;
+        for (int I = New - 1; I >= New - Shown; --I)
+            Top.push_back(std::move(FPendingLog[static_cast<std::size_t>(I)]));
+        lstLogChannels->InsertItems(0, Top);
         FPendingLog.clear();
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/base/Threads.h"
 
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
@@ -225,6 +226,31 @@ TEST(Scope, OutOfSightWhatWaitsForAPaintStaysWithinAWidthAndThePictureIsTheSame)
     auto A = GrabControl(&HiddenForm);
     auto B = GrabControl(&PaintedForm);
     ExpectTheSameDrawnPicture(*A, *B);
+}
+
+TEST_F(TerminalScope, BlocksRepaintOnlyWhatTheyChangeAndTheWindowShowsAWholeRepaint) {
+    // Blocks of a few points, as a board's lines come, each painted before the next: a wide pen,
+    // the zero line, falls to 0 and a wrap over the width. Every time, what the window shows
+    // equals a whole new paint of it.
+    tChannel* Wide = Scope->AddChannel(u"W", u"Wide", clLime, 7, 0, 1023, true);
+    ASSERT_NE(Wide, nullptr);
+    bool Wrapped = false;
+    for (int Block = 0; Block < 90; ++Block) {
+        const int X = Scope->X();
+        Scope->BeginUpdate();
+        for (int I = 0; I < 3; ++I) {
+            const int K = Block * 3 + I;
+            Scope->NewChannelPoint(A(), K % 11 == 0 ? 0 : (K * 211) % 1024, false);
+            Scope->NewChannelPoint(Wide, (K * 97) % 1024, false);
+        }
+        Scope->EndUpdate();
+        Wrapped = Wrapped || Scope->X() < X;
+        if (Block % 15 == 14) {
+            ASSERT_TRUE(SameAsAFullRepaint(Form.get(), "scope-block")) << "block " << Block;
+        }
+        ProcessMessages();
+    }
+    EXPECT_TRUE(Wrapped);
 }
 
 TEST(Scope, AnEmptyAxisRangeAndAResizeAreSafe) {

@@ -328,7 +328,7 @@ QImage* TBitmapPrivate::Surface() {
     return &Store;
 }
 
-QImage TBitmapPrivate::DrawImage() {
+const QImage& TBitmapPrivate::DrawImage() {
     if (PackedActive) Settle();
     const QImage& Cur = Current();
     if (!Owner->Transparent()) return Cur;
@@ -659,7 +659,10 @@ void TBitmap::SaveToStream(TStream* Stream) {
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect, Byte Opacity) {
     const QRect Dest(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
     QPainter& P = *CanvasPainterFor(ACanvas, Dest); // draws inside Dest alone
-    const QImage Image = FData->DrawImage();
+    // A picture drawn onto itself is read from a copy of its own.
+    const QImage& Shown = FData->DrawImage();
+    const QImage Own = P.device() == &Shown ? Shown.copy() : QImage();
+    const QImage& Image = Own.isNull() ? Shown : Own;
     const bool Blend = Transparent() || Opacity < 255 || (Image.depth() == 32 && Image.hasAlphaChannel());
     if (Blend) {
         P.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -252,7 +252,8 @@ struct TBitmapPrivate {
     QImage* Surface();
     // The picture as it is drawn: alpha as the alpha format says, the transparent colour
     // cleared when the bitmap is transparent.
-    QImage DrawImage();
+    // By reference: a copy of a picture that a painter is open on would be a copy of its pixels.
+    const QImage& DrawImage();
     // Replaces the pixels by Image, converted to Format.
     void SetImage(const QImage& Image, TPixelFormat AFormat);
     static QImage::Format QtFormat(TPixelFormat Format, TAlphaFormat Alpha);

@@ -170,6 +170,21 @@ void TCustomListBox::InsertLine(int Index, const String& S, TObject* AObject) {
     ItemsChanged();
 }
 
+void TCustomListBox::InsertItems(int Index, const std::vector<String>& Texts) {
+    if (Index < 0 || Index > Count()) IndexError(Index);
+    if (Texts.empty()) return;
+    std::vector<TLine> New;
+    New.reserve(Texts.size());
+    for (const String& S : Texts)
+        New.push_back(TLine{S, nullptr, false, false, -1});
+    FLines.insert(FLines.begin() + Index, std::make_move_iterator(New.begin()),
+                  std::make_move_iterator(New.end()));
+    const int N = static_cast<int>(Texts.size());
+    if (FItemIndex >= Index) FItemIndex += N;
+    if (FAnchor >= Index) FAnchor += N;
+    ItemsChanged();
+}
+
 void TCustomListBox::DeleteLine(int Index) {
     FLines.erase(FLines.begin() + Index);
     // The selected item going leaves none selected.

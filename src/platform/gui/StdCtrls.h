@@ -720,6 +720,9 @@ public:
     TStrings* Items() const { return FItems.get(); }
     void SetItems(TStrings* Value) { FItems->Assign(Value); }
     int Count() const { return static_cast<int>(FLines.size()); }
+    // Items put in at Index at once, in their order: what inserting them one by one leaves, with
+    // the items after them moved once.
+    void InsertItems(int Index, const std::vector<String>& Texts);
     // The selected item (single select) or the focused one (MultiSelect); -1 for none.
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int Value);

@@ -261,6 +261,17 @@ TEST(Bitmap, IconsKeepTheirTransparency) {
     ExpectPixels(Target->Canvas(), {{2, 2, clYellow}, {10, 10, clBlue}, {17, 17, clYellow}});
 }
 
+TEST(Bitmap, DrawnOntoItselfItCopiesTheOldPixels) {
+    // Red on the left, blue from x 10: drawn 5 to the right over itself, the left 5 columns stay,
+    // then come the old red columns and the old blue ones, as from a copy taken before.
+    auto B = NewCanvasBitmap(20, 4, clBlue);
+    B->Canvas()->Brush()->SetColor(clRed);
+    B->Canvas()->FillRect(Rect(0, 0, 10, 4));
+    B->Canvas()->Draw(5, 0, B.get());
+    ExpectPixels(B->Canvas(),
+                 {{4, 2, clRed}, {5, 2, clRed}, {14, 2, clRed}, {15, 2, clBlue}, {19, 2, clBlue}});
+}
+
 TEST(Bitmap, StandardIconsAreDistinctPicturesWithTransparency) {
     std::vector<std::vector<TColor>> Seen;
     for (int Id : {IDI_APPLICATION, IDI_ERROR, IDI_QUESTION, IDI_WARNING, IDI_INFORMATION}) {

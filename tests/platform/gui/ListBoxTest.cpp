@@ -1,6 +1,7 @@
 // List boxes: clicks and keys pass through WindowProc, select and fire OnClick; owner-drawn
 // items are painted by OnDrawItem on the list box's canvas; the window scroll bar follows.
 #include "StdCtrlsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include <set>
 
@@ -135,6 +136,33 @@ TEST_F(TFormFixture, ListBoxCodeSelectsSilentlyAndDoubleClicksTell) {
     L->SetItemIndex(5);
     L->Items()->Delete(0);
     EXPECT_EQ(L->ItemIndex(), 4);
+}
+
+TEST_F(TFormFixture, ItemsInsertedAtOnceLeaveWhatInsertingThemOneByOneLeaves) {
+    // Two lists alike, the selection on their fourth item: items go in at the top, in the middle
+    // and at the end, at once in one and one by one in the other.
+    TListBox* AtOnce = MakeList(Form, 6);
+    TListBox* OneByOne = MakeList(Form, 6);
+    OneByOne->SetLeft(170);
+    Form->Show();
+    for (TListBox* L : {AtOnce, OneByOne})
+        L->SetItemIndex(3);
+    const std::vector<String> Texts = {u"new 0", u"new 1", u"new 2"};
+    for (int Index : {0, 5, 12}) {
+        AtOnce->InsertItems(Index, Texts);
+        for (std::size_t I = 0; I < Texts.size(); ++I)
+            OneByOne->Items()->Insert(Index + int(I), Texts[I]);
+    }
+    AtOnce->InsertItems(2, {});
+    ASSERT_EQ(AtOnce->Count(), 15);
+    EXPECT_EQ(AtOnce->Items()->Text(), OneByOne->Items()->Text());
+    EXPECT_EQ(AtOnce->ItemIndex(), 9);
+    EXPECT_EQ(AtOnce->Items()->Strings(AtOnce->ItemIndex()), u"delta 3");
+    EXPECT_EQ(OneByOne->ItemIndex(), 9);
+    EXPECT_THROW(AtOnce->InsertItems(16, Texts), EListError);
+    EXPECT_THROW(AtOnce->InsertItems(-1, Texts), EListError);
+    EXPECT_EQ(AtOnce->Count(), 15);
+    EXPECT_TRUE(SameAsAFullRepaint(Form, "list-insert-items"));
 }
 
 TEST_F(TFormFixture, OwnerDrawnItemsArePaintedByOnDrawItem) {
