@@ -197,8 +197,7 @@ void TKitWndProcHook::ControlGoing(TControl* AControl) {
 void TKitWndProcHook::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
-    if (auto* C = dynamic_cast<TControl*>(AComponent))
-        if (TKitHookInfos* Infos = FindChain(C)) Infos->ControlDestroyed();
+    if (auto* C = dynamic_cast<TControl*>(AComponent)) ControlGoing(C);
 }
 
 TKitWndProcHook* SharedHookManager() {
@@ -308,13 +307,12 @@ void TKitWindowHook::Notification(TComponent* AComponent, TOperation Operation) 
     if (Operation != opRemove) return;
     if (AComponent == FControl || AComponent == Owner() || !Owner()) {
         if (AComponent == FControl) {
-            if (Designing()) {
-                // Nothing was hooked.
-            } else if (AComponent->ComponentState().Contains(csDestroying)) {
+            // Designing: nothing was hooked.
+            if (!Designing() && AComponent->ComponentState().Contains(csDestroying)) {
                 // Going: it may be past its control part already (an owner form is, when its
                 // own components hear of it), so its chain only forgets it.
                 SharedHookManager()->ControlGoing(FControl);
-            } else {
+            } else if (!Designing()) {
                 // Taken from its owner but alive: its window procedure is given back.
                 SharedHookManager()->UnRegisterWndProc(FControl, AfterHook(), hoAfterMsg);
                 SharedHookManager()->UnRegisterWndProc(FControl, BeforeHook(), hoBeforeMsg);
