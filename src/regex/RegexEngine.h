@@ -190,6 +190,8 @@ private:
     // Matcher (RegexMatcher.cpp)
     bool ExecPrim(int AOffset);
     bool MatchAt(int Start);
+    bool PrefixFails(int Start, int RunEnd) const;
+    bool SameText(int P, int From, int L, bool CI) const;
     void PrepareExec();
     void InvalidateExec();
     Char Invert(Char Ch) const;

@@ -201,9 +201,15 @@ using TWideScan = const Char* (*)(const Char* P, const Char* E, const TVecTest& 
 // The scan for the pair of tests, or null where the processor lacks the instructions.
 TWideScan PickWideScan(const TVecTest& First, const TVecTest* Second);
 
+// The test of 32 code units from P with 256-bit vectors: bit K set where P[K] passes.
+using TWideMask = std::uint32_t (*)(const Char* P, const TVecTest& Test);
+// The mask for the test, or null where the processor lacks the instructions.
+TWideMask PickWideMask(const TVecTest& Test);
+
 // A TVecTest ready for the vector unit: eight code units at a time.
 struct TVecLanes {
     TWideScan Wide = nullptr; // with this lane's partner test, where the processor has wide vectors
+    TWideMask WideMask = nullptr;
 #if defined(__SSE2__)
     __m128i Lo[4], Width[4];
 #endif
@@ -333,6 +339,14 @@ struct TRegexExec {
     int LiteralOffset = 0;
     TVecTest LiteralFirst, LiteralSecond;
     TVecLanes LiteralFirstLanes, LiteralSecondLanes;
+    // A greedy run of one set that every match begins with, all of it (nothing can follow a
+    // shorter run): where the run is too short or what comes after it cannot follow, no start
+    // inside the run can match either. RunInWord: the set holds word characters only.
+    const TExecNode* LeadRun = nullptr;
+    bool RunInWord = false;
+    // With LeadRun: the nodes that every match goes through first, up to the first that may
+    // choose or that the prefix check does not know.
+    std::vector<const TExecNode*> Prefix;
     // The backtracking stack, kept between attempts
     std::vector<TFrame> Stack;
     bool Touched = false;       // groups or loops were changed by a failed attempt

@@ -149,6 +149,13 @@ const char* const Sketch = "#include <Servo.h>\n  #include \"pins.h\"\nServo s; 
                            "void loop() {\n  digitalWrite(13, HIGH);\tdelay(1000);\n  SERIAL_X = 1;"
                            " digitalwrite(x); Serial\r\n# include 42 42\n\t#include <a>\ndelay(7)";
 
+// Words of many lengths, some said twice, with runs across every vector's width and a repeat at
+// the very end.
+const char* const Words =
+    "a a bb cc dd ccc ccc;x x(yy yy) zz\tzz four four five fives "
+    "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGH abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGH "
+    "q  q\t q xyzzy xyzzy";
+
 // Patterns whose meaning is the same in both syntaxes, each with the subjects it runs over.
 const TMatchRow MatchRows[] = {
     // searches over a longer text
@@ -368,6 +375,19 @@ const TMatchRow MatchRows[] = {
     {"", "(ab)\\1{2}", {"abababab"}},
     {"", "(ab)\\1*?x", {"ababx"}},
     {"", "([a-c])x\\1", {"axa bxa"}},
+    {"",
+     "\\b(\\w+)[ \\t]+\\1\\b",
+     {Words, "aa aa aa", "the the the", "ab ab", "ab abc", "x y y", "ab  ab  "}},
+    {"", "(\\w+)[ \\t]+\\1", {Words, "xab ab", "abc bc c", "a  a"}},
+    {"", "\\b(\\w+) \\1\\b", {"the thee the the", "is is"}},
+    {"", "(\\w*) \\1x", {"ab abx  x", " x"}},
+    {"", "(a)b*\\1", {"abba abbba aa ab a"}},
+    {"", "(a)a*\\1", {"aaaa", "a a", "aa"}},
+    {"", "(a)|b\\1", {"bab ba"}},
+    {"", "(a)?b\\1", {"b ab aba bb"}},
+    {"", "a+b", {"aaab aab ab b aaa"}},
+    {"", "[a-z]{3,}!", {"ab! abc! abcd! x!"}},
+    {"", "\\b[a-z]+\\(", {Words, "f(x) gg( h (i("}},
     // inside its own group a back-reference is the text of the last whole pass
     {"", "(a\\1?){2}", {"aaa", "aa"}},
     {"", "(a|\\1b)+", {"aab", "abab"}},
@@ -380,6 +400,9 @@ const TMatchRow MatchRows[] = {
     {"i", "[^a]+", {"AaB"}},
     {"i", "[A-Z]+", {"azAZ09"}},
     {"i", "(a)\\1", {"aA", "Aa"}},
+    {"i", "\\b(\\w+)[ \\t]+\\1\\b", {Words, "The the THE tHe", "Ab aB ab", "ab AbC"}},
+    {"i", "(ab) \\1", {"AB ab Ab aB", "ab ac"}},
+    {"", "([a-z]) *(?i)\\1", {"a A b  B c c dD", "x y"}},
     {"i", "\\bserial\\b", {"serial SERIAL Serial.begin serials"}},
     {"i", "x*", {"XxX"}},
     {"i", "a+?b", {"AaB"}},
