@@ -116,6 +116,30 @@ __attribute__((target("avx2"))) std::uint32_t WideMask(const Char* P, const TVec
     return unsigned(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(A, B), 0xD8)));
 }
 
+__attribute__((target("avx2"))) const Char* WideUnits(const Char* P, const Char* E,
+                                                      const TFoldedChar* Units) {
+    constexpr int Count = kFoldedUnits;
+    __m256i Value[Count], Bit[Count];
+    for (int K = 0; K < Count; ++K) {
+        Value[K] = _mm256_set1_epi16(short(Units[K].Value));
+        Bit[K] = _mm256_set1_epi16(short(Units[K].Bit));
+    }
+    while (E - P >= 16 + Count - 1) {
+        __m256i M = _mm256_cmpeq_epi16(_mm256_or_si256(WideLoad(P), Bit[0]), Value[0]);
+        for (int K = 1; K < Count; ++K)
+            M = _mm256_and_si256(M, _mm256_cmpeq_epi16(_mm256_or_si256(WideLoad(P + K), Bit[K]), Value[K]));
+        if (const unsigned Bits = unsigned(_mm256_movemask_epi8(M))) return P + (std::countr_zero(Bits) >> 1);
+        P += 16;
+    }
+    for (; E - P >= Count; ++P) {
+        int K = 0;
+        while (K < Count && Units[K].Has(P[K]))
+            ++K;
+        if (K == Count) return P;
+    }
+    return E; // fewer units than the literal's are left
+}
+
 // One of four counts of characters or ranges as 1, 2 or 4 (a third repeats the first).
 template <int CountA, bool RangesA> TWideScan PickSecond(const TVecTest* B) {
     if (!B) return &WideScan<CountA, RangesA, 0, false>;
@@ -148,6 +172,11 @@ TWideMask RegexDetail::PickWideMask(const TVecTest& T) {
     return N == 1 ? &WideMask<1, false> : N == 2 ? &WideMask<2, false> : &WideMask<4, false>;
 }
 
+TWideUnits RegexDetail::PickWideUnits() {
+    static const bool HasWideVectors = __builtin_cpu_supports("avx2");
+    return HasWideVectors ? &WideUnits : nullptr;
+}
+
 #undef REGEX_WIDE
 
 namespace {
@@ -159,6 +188,10 @@ TWideScan RegexDetail::PickWideScan(const TVecTest&, const TVecTest*) {
 }
 
 TWideMask RegexDetail::PickWideMask(const TVecTest&) {
+    return nullptr;
+}
+
+TWideUnits RegexDetail::PickWideUnits() {
     return nullptr;
 }
 
@@ -532,8 +565,9 @@ bool TRegexEngine::ExecPrim(int AOffset) {
             case skVector: {
                 const int Off = X.ScanOffset;
                 if (P + Off >= Len) return false;
-                const Char* F =
-                    ScanVector(In + P + Off, End, FirstLanes, X.HasSecond ? &SecondLanes : nullptr);
+                const Char* F = X.UnitScan ? X.UnitScan(In + P, End, X.Units)
+                                           : ScanVector(In + P + Off, End, FirstLanes,
+                                                        X.HasSecond ? &SecondLanes : nullptr);
                 if (F >= End) return false;
                 P = int(F - In) - Off;
                 break;
@@ -1173,7 +1207,7 @@ struct TFirstScan {
     }
 };
 
-// The case-sensitive literal that every match begins with, along one path of zero-width nodes.
+// The literal that every match begins with, along one path of zero-width nodes.
 const TExecNode* LeadingLiteral(const std::vector<TExecNode>& Nodes, int N) {
     for (int Steps = 0; Steps < 64 && N >= 0; ++Steps) {
         const TExecNode& Node = Nodes[std::size_t(N)];
@@ -1194,6 +1228,7 @@ const TExecNode* LeadingLiteral(const std::vector<TExecNode>& Nodes, int N) {
             N = Node.Operand;
             continue;
         case xEXACTLY:
+        case xEXACTLYCI:
             return &Node;
         default:
             return nullptr;
@@ -1799,6 +1834,7 @@ void TRegexEngine::PrepareExec() {
     X.HasSecond = false;
     X.HasPairs = false;
     X.LineLiteral = nullptr;
+    X.UnitScan = nullptr;
     X.Pairs = TPairFilter{};
     if (FAnchored)
         X.Scan = skAnchor;
@@ -1825,7 +1861,19 @@ void TRegexEngine::PrepareExec() {
             }
             // A literal at the start is found by its rarest pair of neighbours.
             X.ScanOffset = 0;
-            if (const TExecNode* Lit = LeadingLiteral(X.Nodes, X.Start); Lit && Lit->Len >= 3) {
+            const TExecNode* Lit = LeadingLiteral(X.Nodes, X.Start);
+            if (Lit && Lit->Op == xEXACTLYCI && Lit->Len >= kFoldedUnits && X.Scan == skVector) {
+                // Ignoring case, no pair is rare enough: the first units go together, each in
+                // both cases where they differ in one bit (as letters mostly do).
+                bool Folds = true;
+                for (int K = 0; K < kFoldedUnits; ++K) {
+                    const Char Bit = Char(Lit->Str[K] ^ Lit->Alt[K]);
+                    Folds = Folds && std::has_single_bit(unsigned(Bit)) | (Bit == 0);
+                    X.Units[K] = TFoldedChar{Char(Lit->Str[K] | Bit), Bit};
+                }
+                if (Folds) X.UnitScan = PickWideUnits();
+            }
+            if (Lit && Lit->Op == xEXACTLY && Lit->Len >= 3) {
                 const int Best = RarestPair(*Lit);
                 X.Scan = skVector;
                 X.ScanOffset = Best;

@@ -201,6 +201,21 @@ using TWideScan = const Char* (*)(const Char* P, const Char* E, const TVecTest& 
 // The scan for the pair of tests, or null where the processor lacks the instructions.
 TWideScan PickWideScan(const TVecTest& First, const TVecTest* Second);
 
+// A character in either of two cases that differ in one bit: C | Bit == Value.
+struct TFoldedChar {
+    Char Value = 0, Bit = 0;
+    bool Has(Char C) const { return Char(C | Bit) == Value; }
+};
+
+// The number of units that a literal scan for a literal that ignores case tests.
+constexpr int kFoldedUnits = 3;
+
+// A scan with 256-bit vectors for the first position in [P, E) where the kFoldedUnits units from it
+// are those of Units, or E.
+using TWideUnits = const Char* (*)(const Char* P, const Char* E, const TFoldedChar* Units);
+// The scan, or null where the processor lacks the instructions.
+TWideUnits PickWideUnits();
+
 // The test of 32 code units from P with 256-bit vectors: bit K set where P[K] passes.
 using TWideMask = std::uint32_t (*)(const Char* P, const TVecTest& Test);
 // The mask for the test, or null where the processor lacks the instructions.
@@ -323,6 +338,9 @@ struct TRegexExec {
     bool HasSecond = false; // a match needs two characters, the second one from ScanSecond
     int ScanOffset = 0;     // skVector: ScanFirst and ScanSecond test the characters this far in
     TVecTest ScanSecond;
+    // skVector from offset 0: a literal that ignores case, found by its first units in either case.
+    TWideUnits UnitScan = nullptr;
+    TFoldedChar Units[kFoldedUnits];
     bool HasPairs = false; // ... and the two from Pairs
     TPairFilter Pairs;
     bool CheckFirst = false;   // a position the scan found must still pass First
