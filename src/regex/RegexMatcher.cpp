@@ -945,7 +945,7 @@ bool TRegexEngine::MatchAt(int Start) {
                             --C;
                         if (C < Node.Min) goto Fail;
                     }
-                    if (C > Node.Min) Push(fkRepeatG, N, Pos, C - 1);
+                    if (C > Node.Min && !Node.Final) Push(fkRepeatG, N, Pos, C - 1);
                 }
             } else {
                 C = CountReps(Node.Test, Pos, Node.Min, W);
@@ -1972,6 +1972,8 @@ void TRegexEngine::PrepareExec() {
     }
     for (TLiteralTrie& T : X.Tries)
         T.Join = Through(T.Join);
+    for (TExecNode& N : X.Nodes)
+        N.Final = N.Op == xREPEAT && N.Greedy && Is(N.Next, xEND);
     X.LeadRun = nullptr;
     if ((X.Scan == skVector || X.Scan == skFilter) && !X.HasPairs && !X.HasSecond && X.ScanOffset == 0 &&
         !X.LineStart) {

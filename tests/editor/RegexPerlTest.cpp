@@ -386,6 +386,8 @@ const TMatchRow MatchRows[] = {
     {"", "(a)|b\\1", {"bab ba"}},
     {"", "(a)?b\\1", {"b ab aba bb"}},
     {"", "a+b", {"aaab aab ab b aaa"}},
+    {"", "x[0-9]+", {"x12 x x3 y45 x678"}},
+    {"", "(x[0-9]+)+", {"x12x3 x45x x6"}},
     {"", "[a-z]{3,}!", {"ab! abc! abcd! x!"}},
     {"", "\\b[a-z]+\\(", {Words, "f(x) gg( h (i("}},
     // inside its own group a back-reference is the text of the last whole pass
