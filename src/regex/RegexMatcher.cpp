@@ -321,7 +321,7 @@ bool IsSimpleTest(const TCharTest& T) {
     return T.Kind == ctAny || T.Kind == ctChar || T.Kind == ctChar2 || T.Kind == ctBits;
 }
 
-inline bool InSimpleSet(const TCharTest& T, Char C) {
+__attribute__((always_inline)) inline bool InSimpleSet(const TCharTest& T, Char C) {
     switch (T.Kind) {
     case ctAny:
         return true;
@@ -507,7 +507,7 @@ bool TRegexEngine::ExecPrim(int AOffset) {
             const TExecNode& R = *X.LeadRun;
             const TCharTest& T = R.Test;
             auto InRun = [&](Char C) __attribute__((always_inline)) {
-                return T.Kind == ctBits ? T.Set->Has(C) : C == T.C1 || C == T.C2;
+                return InSimpleSet(T, C);
             };
             const TFirstFilter* Follow = R.HasFilter ? nullptr : &X.Filters[std::size_t(R.FollowIndex)];
             // The units of the set in blocks of 32, a bit each: the runs come from the bits without
@@ -550,7 +550,8 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                 if (E < Len && (Follow ? Follow->Has(In[E]) : In[E] == R.Filter))
                     for (int S = P; E - S >= R.Min; ++S) {
                         if (Worth(S, false) && !PrefixFails(S, E) && MatchAt(S)) return true;
-                        if (X.WordStart && X.RunInWord) break; // no word starts further in
+                        // With word starts only, the run is of word characters: none starts further in.
+                        if (X.WordStart) break;
                     }
                 P = E;
                 if (P - Base >= 32) {
@@ -731,13 +732,10 @@ bool TRegexEngine::MatchAt(int Start) {
         const Char C = In[P];
         switch (T.Kind) {
         case ctAny:
-            return true;
         case ctChar:
-            return C == T.C1;
         case ctChar2:
-            return C == T.C1 || C == T.C2;
         case ctBits:
-            return T.Set->Has(C);
+            return InSimpleSet(T, C);
         case ctAnyML:
             return !Seps.Has(C) && !(Pair && C == Head && P + 1 < Len && In[P + 1] == TailC);
         default:
@@ -1756,7 +1754,7 @@ void TRegexEngine::PrepareExec() {
                        (Body.Test.Kind == ctChar || Body.Test.Kind == ctChar2 || Body.Test.Kind == ctBits)) {
                 const TCharTest& T = Body.Test;
                 for (int C = 0; C < 256; ++C)
-                    if (T.Kind == ctBits ? T.Set->Has(Char(C)) : C == T.C1 || C == T.C2) F.Add(Char(C));
+                    if (InSimpleSet(T, Char(C))) F.Add(Char(C));
                 if (T.Kind == ctBits ? HasHigh(*T.Set) : T.C1 >= 256 || T.C2 >= 256) F.High = true;
             } else
                 continue;
@@ -1986,14 +1984,8 @@ void TRegexEngine::PrepareExec() {
         }
         const TExecNode* R = N >= 0 ? &X.Nodes[std::size_t(N)] : nullptr;
         if (R && R->Op == xREPEAT && R->Greedy && R->Disjoint && R->Min >= 1 && R->Max == kInfinite &&
-            (R->Test.Kind == ctChar || R->Test.Kind == ctChar2 || R->Test.Kind == ctBits)) {
+            (R->Test.Kind == ctChar || R->Test.Kind == ctChar2 || R->Test.Kind == ctBits))
             X.LeadRun = R;
-            const TCharTest& T = R->Test;
-            X.RunInWord = true;
-            for (int C = 0; C < 0x10000 && X.RunInWord; ++C)
-                if ((T.Kind == ctBits ? T.Set->Has(Char(C)) : C == T.C1 || C == T.C2) && !X.Word.Has(Char(C)))
-                    X.RunInWord = false;
-        }
     }
     X.Prefix.clear();
     if (X.LeadRun) {

@@ -360,9 +360,8 @@ struct TRegexExec {
     TVecLanes LiteralFirstLanes, LiteralSecondLanes;
     // A greedy run of one set that every match begins with, all of it (nothing can follow a
     // shorter run): where the run is too short or what comes after it cannot follow, no start
-    // inside the run can match either. RunInWord: the set holds word characters only.
+    // inside the run can match either.
     const TExecNode* LeadRun = nullptr;
-    bool RunInWord = false;
     // With LeadRun: the nodes that every match goes through first, up to the first that may
     // choose or that the prefix check does not know.
     std::vector<const TExecNode*> Prefix;
