@@ -461,10 +461,19 @@ bool TRegexEngine::ExecPrim(int AOffset) {
         if (CheckSecond && (Q + 1 >= Len || !X.ScanSecond.Has(In[Q + 1]))) return false;
         return !X.HasPairs || (Q + 1 < Len && X.Pairs.Has(In[Q], In[Q + 1]));
     };
+    // An attempt at Q: by the prefix where it tells, else by the machine. RunEnd: where the leading
+    // run from Q ends, -1 when not measured.
+    auto Attempt = [&](int Q, int RunEnd) {
+        if (X.PrefixWhole || RunEnd >= 0) {
+            const TPrefixResult R = PrefixMatch(Q, RunEnd);
+            if (R != TPrefixResult::Open) return R == TPrefixResult::Matched;
+        }
+        return MatchAt(Q);
+    };
     auto IsBreak = [&](Char C) { return X.Breaks.Has(C); };
     const TVecLanes &FirstLanes = X.FirstLanes, &SecondLanes = X.SecondLanes, &BreakLanes = X.BreakLanes;
     try {
-        if (X.Scan == skAnchor) return MatchAt(P);
+        if (X.Scan == skAnchor) return Attempt(P, -1);
         if (X.LineLiteral) {
             // Only the starts of the lines that hold the literal, each once.
             const TExecNode& Lit = *X.LineLiteral;
@@ -485,14 +494,14 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                     --S;
                 if (S < From || S <= Tried) continue;
                 Tried = S;
-                if (Worth(S, false) && MatchAt(S)) return true;
+                if (Worth(S, false) && Attempt(S, -1)) return true;
             }
         }
         if (X.LineStart) {
             // Only the offset (when it begins a line) and the positions after line breaks.
             bool AtLineStart = P == 0 || IsBreak(In[P - 1]);
             for (;;) {
-                if (AtLineStart && Worth(P, false) && MatchAt(P)) return true;
+                if (AtLineStart && Worth(P, false) && Attempt(P, -1)) return true;
                 AtLineStart = true;
                 if (P >= Len) return false;
                 const Char* B = X.VectorBreaks ? ScanVector(In + P, End, BreakLanes, nullptr) : In + P;
@@ -549,7 +558,7 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                 }
                 if (E < Len && (Follow ? Follow->Has(In[E]) : In[E] == R.Filter))
                     for (int S = P; E - S >= R.Min; ++S) {
-                        if (Worth(S, false) && !PrefixFails(S, E) && MatchAt(S)) return true;
+                        if (Worth(S, false) && Attempt(S, E)) return true;
                         // With word starts only, the run is of word characters: none starts further in.
                         if (X.WordStart) break;
                     }
@@ -588,7 +597,7 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                 if (P > Len) return false;
                 break;
             }
-            if (Worth(P, true) && MatchAt(P)) return true;
+            if (Worth(P, true) && Attempt(P, -1)) return true;
             ++P;
             if (X.WordStart) // no word starts inside this word
                 while (P < Len && X.Word.Has(In[P]))
@@ -613,25 +622,27 @@ bool TRegexEngine::SameText(int P, int From, int L, bool CI) const {
     return true;
 }
 
-// Whether the nodes that every match from Start goes through first fail there, as the machine
-// would find them: they hold no choice, so failing them is failing the attempt, found without its
-// setup. RunEnd: where the leading run from Start ends.
-bool TRegexEngine::PrefixFails(int Start, int RunEnd) const {
+// The nodes that every match from Start goes through first, as the machine would take them: they
+// hold no choice, so failing them is failing the attempt, found without its setup, and reaching the
+// end through them is the match (its groups set as the machine sets them). RunEnd: where the
+// leading run from Start ends.
+TRegexEngine::TPrefixResult TRegexEngine::PrefixMatch(int Start, int RunEnd) {
     const TRegexExec& X = *FExec;
     const Char* const In = FInput.data();
     const int Len = int(FInput.size());
-    std::int32_t OpenAt[NSUBEXP] = {}, GroupStart[NSUBEXP] = {}, GroupEnd[NSUBEXP] = {};
+    // Only the groups that the prefix opens and closes are read: their places are written first.
+    std::int32_t OpenAt[NSUBEXP], GroupStart[NSUBEXP], GroupEnd[NSUBEXP];
     int Pos = Start;
     for (const TExecNode* N : X.Prefix) {
         switch (N->Op) {
         case xBOL:
-            if (Pos != 0) return true;
+            if (Pos != 0) return TPrefixResult::Failed;
             break;
         case xBOUND:
         case xNOTBOUND: {
             const bool Before = Pos > 0 && X.Word.Has(In[Pos - 1]);
             const bool After = Pos < Len && X.Word.Has(In[Pos]);
-            if ((Before != After) != (N->Op == xBOUND)) return true;
+            if ((Before != After) != (N->Op == xBOUND)) return TPrefixResult::Failed;
             break;
         }
         case xOPEN:
@@ -642,41 +653,62 @@ bool TRegexEngine::PrefixFails(int Start, int RunEnd) const {
             GroupEnd[N->Group] = Pos;
             break;
         case xTEST:
-            if (Pos >= Len || !InSimpleSet(N->Test, In[Pos])) return true;
+            if (Pos >= Len || !InSimpleSet(N->Test, In[Pos])) return TPrefixResult::Failed;
             ++Pos;
             break;
         case xEXACTLY:
             if (Len - Pos < N->Len || std::memcmp(In + Pos, N->Str, std::size_t(N->Len) * sizeof(Char)) != 0)
-                return true;
+                return TPrefixResult::Failed;
             Pos += N->Len;
             break;
-        case xREPEAT: { // greedy, and what follows never begins with what it repeats
-            if (N == X.LeadRun && Pos == Start) { // the caller has measured it
+        case xEXACTLYCI:
+            if (Len - Pos < N->Len) return TPrefixResult::Failed;
+            for (int K = 0; K < N->Len; ++K)
+                if (In[Pos + K] != N->Str[K] && In[Pos + K] != N->Alt[K]) return TPrefixResult::Failed;
+            Pos += N->Len;
+            break;
+        case xREPEAT: { // greedy, and what follows never begins with what it repeats, or ends the match
+            if (N == X.LeadRun && Pos == Start && RunEnd >= 0) { // the caller has measured it
                 Pos = RunEnd;
                 break;
             }
             const int Limit = std::min(N->Max, Len - Pos);
             int C = 0;
-            while (C < Limit && InSimpleSet(N->Test, In[Pos + C]))
-                ++C;
-            if (C < N->Min) return true;
+            if (N->Test.Kind == ctBits) // the common kind, without a switch a unit
+                while (C < Limit && N->Test.Set->Has(In[Pos + C]))
+                    ++C;
+            else
+                while (C < Limit && InSimpleSet(N->Test, In[Pos + C]))
+                    ++C;
+            if (C < N->Min) return TPrefixResult::Failed;
             Pos += C;
+            if (N->Final) break;
             if (Pos >= Len ||
                 !(N->HasFilter ? In[Pos] == N->Filter : X.Filters[std::size_t(N->FollowIndex)].Has(In[Pos])))
-                return true;
+                return TPrefixResult::Failed;
             break;
         }
         case xBREF: { // to a group closed before it
             const int L = GroupEnd[N->Group] - GroupStart[N->Group];
-            if (Len - Pos < L || !SameText(Pos, GroupStart[N->Group], L, N->CaseInsensitive)) return true;
+            if (Len - Pos < L || !SameText(Pos, GroupStart[N->Group], L, N->CaseInsensitive))
+                return TPrefixResult::Failed;
             Pos += L;
             break;
         }
+        case xEND:
+            for (int G = 1; G < NSUBEXP && (X.Touched || X.PrefixClosed); ++G) {
+                const bool Closed = X.PrefixClosed >> G & 1;
+                FGroupStart[G] = Closed ? GroupStart[G] : -1;
+                FGroupEnd[G] = Closed ? GroupEnd[G] : -1;
+            }
+            FGroupStart[0] = Start;
+            FGroupEnd[0] = Pos;
+            return TPrefixResult::Matched;
         default:
-            return false;
+            return TPrefixResult::Open;
         }
     }
-    return false;
+    return TPrefixResult::Open;
 }
 
 // One attempt at Start. On success entry 0 holds the match.
@@ -1988,7 +2020,8 @@ void TRegexEngine::PrepareExec() {
             X.LeadRun = R;
     }
     X.Prefix.clear();
-    if (X.LeadRun) {
+    X.PrefixClosed = 0;
+    {
         std::uint32_t Opened = 0, Closed = 0;
         int N = X.Start;
         for (int Steps = 0; N >= 0 && Steps < 16; ++Steps) {
@@ -2000,6 +2033,7 @@ void TRegexEngine::PrepareExec() {
             case xBOUND:
             case xNOTBOUND:
             case xEXACTLY:
+            case xEXACTLYCI:
                 Take = true;
                 break;
             case xOPEN:
@@ -2014,19 +2048,25 @@ void TRegexEngine::PrepareExec() {
                 Take = IsSimpleTest(Node.Test);
                 break;
             case xREPEAT:
-                Take = Node.Greedy && Node.Disjoint && IsSimpleTest(Node.Test);
+                Take = Node.Greedy && (Node.Disjoint || Node.Final) && IsSimpleTest(Node.Test);
                 break;
             case xBREF:
                 Take = Closed & Group;
+                break;
+            case xEND:
+                Take = true;
                 break;
             default:
                 break;
             }
             if (!Take) break;
             X.Prefix.push_back(&Node);
+            if (Node.Op == xEND) break;
             N = Node.Next;
         }
+        X.PrefixClosed = Closed;
     }
+    X.PrefixWhole = !X.Prefix.empty() && X.Prefix.back()->Op == xEND;
     if (X.Stack.empty()) X.Stack.resize(1024);
     X.Valid = true;
 }

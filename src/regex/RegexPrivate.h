@@ -362,9 +362,11 @@ struct TRegexExec {
     // shorter run): where the run is too short or what comes after it cannot follow, no start
     // inside the run can match either.
     const TExecNode* LeadRun = nullptr;
-    // With LeadRun: the nodes that every match goes through first, up to the first that may
-    // choose or that the prefix check does not know.
+    // The nodes that every match goes through first, up to the first that may choose or that the
+    // prefix check does not know; PrefixWhole: up to the end, so the prefix is the whole program.
     std::vector<const TExecNode*> Prefix;
+    bool PrefixWhole = false;
+    std::uint32_t PrefixClosed = 0; // the groups that the prefix closes, a bit each
     // The backtracking stack, kept between attempts
     std::vector<TFrame> Stack;
     bool Touched = false;       // groups or loops were changed by a failed attempt
