@@ -1898,7 +1898,7 @@ void TRegexEngine::PrepareExec() {
                 bool Folds = true;
                 for (int K = 0; K < kFoldedUnits; ++K) {
                     const Char Bit = Char(Lit->Str[K] ^ Lit->Alt[K]);
-                    Folds = Folds && std::has_single_bit(unsigned(Bit)) | (Bit == 0);
+                    if (Bit & (Bit - 1)) Folds = false; // the cases differ in more than one bit
                     X.Units[K] = TFoldedChar{Char(Lit->Str[K] | Bit), Bit};
                 }
                 if (Folds) X.UnitScan = PickWideUnits();
