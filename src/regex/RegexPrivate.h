@@ -224,8 +224,8 @@ TWideMask PickWideMask(const TVecTest& Test);
 
 // A TVecTest ready for the vector unit: eight code units at a time.
 struct TVecLanes {
-    TWideScan Wide = nullptr; // with this lane's partner test, where the processor has wide vectors
-    TWideMask WideMask = nullptr;
+    TWideScan Wide = nullptr;     // with this lane's partner test, where the processor has wide vectors
+    TWideMask WideMask = nullptr; // the test of 32 units, where the processor has wide vectors
 #if defined(__SSE2__)
     __m128i Lo[4], Width[4];
 #endif
@@ -339,11 +339,11 @@ struct TRegexExec {
     bool HasSecond = false; // a match needs two characters, the second one from ScanSecond
     int ScanOffset = 0;     // skVector: ScanFirst and ScanSecond test the characters this far in
     TVecTest ScanSecond;
+    bool HasPairs = false; // ... and the two from Pairs
+    TPairFilter Pairs;
     // skVector from offset 0: a literal that ignores case, found by its first units in either case.
     TWideUnits UnitScan = nullptr;
     TFoldedChar Units[kFoldedUnits];
-    bool HasPairs = false; // ... and the two from Pairs
-    TPairFilter Pairs;
     bool CheckFirst = false;   // a position the scan found must still pass First
     bool CheckSecond = false;  // ... and its next character ScanSecond
     bool LineStart = false;    // matches only begin at line starts
