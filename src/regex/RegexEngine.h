@@ -190,6 +190,11 @@ private:
     // Matcher (RegexMatcher.cpp)
     bool ExecPrim(int AOffset);
     bool MatchAt(int Start);
+    // What the nodes that every match goes through first tell of an attempt: it fails, it
+    // matches, or the attempt must tell.
+    enum class TPrefixResult { Failed, Matched, Open };
+    TPrefixResult PrefixMatch(int Start, int RunEnd);
+    bool SameText(int P, int From, int L, bool CI) const;
     void PrepareExec();
     void InvalidateExec();
     Char Invert(Char Ch) const;

@@ -106,6 +106,40 @@ __attribute__((target("avx2"))) const Char* WideScan(const Char* P, const Char* 
     return E;
 }
 
+template <int Count, bool Ranges>
+__attribute__((target("avx2"))) std::uint32_t WideMask(const Char* P, const TVecTest& Test) {
+    TWideTest T;
+    MakeWideTest<Count, Ranges>(Test, T);
+    const __m256i A = WideMatch<Count, Ranges>(WideLoad(P), T);
+    const __m256i B = WideMatch<Count, Ranges>(WideLoad(P + 16), T);
+    // A byte a unit, in order: the pack interleaves the halves of A and B.
+    return unsigned(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(A, B), 0xD8)));
+}
+
+__attribute__((target("avx2"))) const Char* WideUnits(const Char* P, const Char* E,
+                                                      const TFoldedChar* Units) {
+    constexpr int Count = kFoldedUnits;
+    __m256i Value[Count], Bit[Count];
+    for (int K = 0; K < Count; ++K) {
+        Value[K] = _mm256_set1_epi16(short(Units[K].Value));
+        Bit[K] = _mm256_set1_epi16(short(Units[K].Bit));
+    }
+    while (E - P >= 16 + Count - 1) {
+        __m256i M = _mm256_cmpeq_epi16(_mm256_or_si256(WideLoad(P), Bit[0]), Value[0]);
+        for (int K = 1; K < Count; ++K)
+            M = _mm256_and_si256(M, _mm256_cmpeq_epi16(_mm256_or_si256(WideLoad(P + K), Bit[K]), Value[K]));
+        if (const unsigned Bits = unsigned(_mm256_movemask_epi8(M))) return P + (std::countr_zero(Bits) >> 1);
+        P += 16;
+    }
+    for (; E - P >= Count; ++P) {
+        int K = 0;
+        while (K < Count && Units[K].Has(P[K]))
+            ++K;
+        if (K == Count) return P;
+    }
+    return E; // fewer units than the literal's are left
+}
+
 // One of four counts of characters or ranges as 1, 2 or 4 (a third repeats the first).
 template <int CountA, bool RangesA> TWideScan PickSecond(const TVecTest* B) {
     if (!B) return &WideScan<CountA, RangesA, 0, false>;
@@ -130,6 +164,19 @@ TWideScan RegexDetail::PickWideScan(const TVecTest& A, const TVecTest* B) {
     return N == 1 ? PickSecond<1, false>(B) : N == 2 ? PickSecond<2, false>(B) : PickSecond<4, false>(B);
 }
 
+TWideMask RegexDetail::PickWideMask(const TVecTest& T) {
+    static const bool HasWideVectors = __builtin_cpu_supports("avx2");
+    if (!HasWideVectors) return nullptr;
+    const int N = T.Count <= 1 ? 1 : T.Count == 2 ? 2 : 4;
+    if (T.Ranges) return N == 1 ? &WideMask<1, true> : N == 2 ? &WideMask<2, true> : &WideMask<4, true>;
+    return N == 1 ? &WideMask<1, false> : N == 2 ? &WideMask<2, false> : &WideMask<4, false>;
+}
+
+TWideUnits RegexDetail::PickWideUnits() {
+    static const bool HasWideVectors = __builtin_cpu_supports("avx2");
+    return HasWideVectors ? &WideUnits : nullptr;
+}
+
 #undef REGEX_WIDE
 
 namespace {
@@ -137,6 +184,14 @@ namespace {
 } // namespace
 
 TWideScan RegexDetail::PickWideScan(const TVecTest&, const TVecTest*) {
+    return nullptr;
+}
+
+TWideMask RegexDetail::PickWideMask(const TVecTest&) {
+    return nullptr;
+}
+
+TWideUnits RegexDetail::PickWideUnits() {
     return nullptr;
 }
 
@@ -196,6 +251,26 @@ inline const Char* ScanVector(const Char* P, const Char* E, const TVecLanes& Fir
     return E;
 }
 
+// Bit K set where P[K] passes the test, for the 32 units from P.
+inline std::uint32_t Mask32(const Char* P, const TVecLanes& Lanes) {
+#if defined(__x86_64__)
+    if (Lanes.WideMask) return Lanes.WideMask(P, *Lanes.Test);
+#endif
+#if defined(__SSE2__)
+    auto Sixteen = [&](const Char* Q) {
+        const __m128i A = Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Q)));
+        const __m128i B = Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Q + 8)));
+        return std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(A, B)));
+    };
+    return Sixteen(P) | (Sixteen(P + 16) << 16);
+#else
+    std::uint32_t M = 0;
+    for (int K = 0; K < 32; ++K)
+        if (Lanes.Test->Has(P[K])) M |= std::uint32_t(1) << K;
+    return M;
+#endif
+}
+
 // Up to four characters or ranges that hold exactly the members of a set; false when it takes more.
 bool MakeVecTest(const TCharBits& S, TVecTest& T) {
     std::vector<std::pair<Char, Char>> Ranges;
@@ -239,6 +314,24 @@ bool MakeVecTest(const TCharBits& S, TVecTest& T) {
         T.Hi[K] = R.second;
     }
     return true;
+}
+
+// A test of one of the kinds that need no neighbours: any, one or two characters, a set.
+bool IsSimpleTest(const TCharTest& T) {
+    return T.Kind == ctAny || T.Kind == ctChar || T.Kind == ctChar2 || T.Kind == ctBits;
+}
+
+__attribute__((always_inline)) inline bool InSimpleSet(const TCharTest& T, Char C) {
+    switch (T.Kind) {
+    case ctAny:
+        return true;
+    case ctChar:
+        return C == T.C1;
+    case ctChar2:
+        return C == T.C1 || C == T.C2;
+    default:
+        return T.Set->Has(C);
+    }
 }
 
 bool HasHigh(const TCharBits& S) {
@@ -368,10 +461,19 @@ bool TRegexEngine::ExecPrim(int AOffset) {
         if (CheckSecond && (Q + 1 >= Len || !X.ScanSecond.Has(In[Q + 1]))) return false;
         return !X.HasPairs || (Q + 1 < Len && X.Pairs.Has(In[Q], In[Q + 1]));
     };
+    // An attempt at Q: by the prefix where it tells, else by the machine. RunEnd: where the leading
+    // run from Q ends, -1 when not measured.
+    auto Attempt = [&](int Q, int RunEnd) {
+        if (X.PrefixWhole || RunEnd >= 0) {
+            const TPrefixResult R = PrefixMatch(Q, RunEnd);
+            if (R != TPrefixResult::Open) return R == TPrefixResult::Matched;
+        }
+        return MatchAt(Q);
+    };
     auto IsBreak = [&](Char C) { return X.Breaks.Has(C); };
     const TVecLanes &FirstLanes = X.FirstLanes, &SecondLanes = X.SecondLanes, &BreakLanes = X.BreakLanes;
     try {
-        if (X.Scan == skAnchor) return MatchAt(P);
+        if (X.Scan == skAnchor) return Attempt(P, -1);
         if (X.LineLiteral) {
             // Only the starts of the lines that hold the literal, each once.
             const TExecNode& Lit = *X.LineLiteral;
@@ -392,14 +494,14 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                     --S;
                 if (S < From || S <= Tried) continue;
                 Tried = S;
-                if (Worth(S, false) && MatchAt(S)) return true;
+                if (Worth(S, false) && Attempt(S, -1)) return true;
             }
         }
         if (X.LineStart) {
             // Only the offset (when it begins a line) and the positions after line breaks.
             bool AtLineStart = P == 0 || IsBreak(In[P - 1]);
             for (;;) {
-                if (AtLineStart && Worth(P, false) && MatchAt(P)) return true;
+                if (AtLineStart && Worth(P, false) && Attempt(P, -1)) return true;
                 AtLineStart = true;
                 if (P >= Len) return false;
                 const Char* B = X.VectorBreaks ? ScanVector(In + P, End, BreakLanes, nullptr) : In + P;
@@ -410,13 +512,72 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                 P = int(B - In) + 1;
             }
         }
+        if (X.LeadRun) {
+            const TExecNode& R = *X.LeadRun;
+            const TCharTest& T = R.Test;
+            auto InRun = [&](Char C) __attribute__((always_inline)) {
+                return InSimpleSet(T, C);
+            };
+            const TFirstFilter* Follow = R.HasFilter ? nullptr : &X.Filters[std::size_t(R.FollowIndex)];
+            // The units of the set in blocks of 32, a bit each: the runs come from the bits without
+            // a branch a unit. The vector test is the set itself where the scan has one.
+            const bool Vector = X.Scan == skVector;
+            auto Block = [&](int Base) -> std::uint64_t {
+                if (Vector && Len - Base >= 32) return Mask32(In + Base, FirstLanes);
+                std::uint64_t M = 0;
+                for (int K = 0; K < 32 && Base + K < Len; ++K)
+                    if (InRun(In[Base + K])) M |= std::uint64_t(1) << K;
+                return M;
+            };
+            int Base = P;
+            std::uint64_t M = Block(Base);
+            for (;;) {
+                std::uint64_t Rest = M >> (P - Base) << (P - Base);
+                while (!Rest) {
+                    Base += 32;
+                    if (Base >= Len) return false;
+                    // Long gaps go by the scan.
+                    if (Vector && Len - Base >= 64 && !M) {
+                        const Char* F = ScanVector(In + Base, End, FirstLanes, nullptr);
+                        if (F >= End) return false;
+                        Base = int(F - In);
+                    }
+                    M = Block(Base);
+                    Rest = M;
+                }
+                P = Base + std::countr_zero(Rest);
+                // The run ends at the first unit after P outside the set.
+                const std::uint64_t Out = ~M >> (P - Base) << (P - Base) & 0xFFFFFFFFu;
+                int E;
+                if (Out)
+                    E = Base + std::countr_zero(Out);
+                else {
+                    E = Base + 32;
+                    while (E < Len && InRun(In[E]))
+                        ++E;
+                }
+                if (E < Len && (Follow ? Follow->Has(In[E]) : In[E] == R.Filter))
+                    for (int S = P; E - S >= R.Min; ++S) {
+                        if (Worth(S, false) && Attempt(S, E)) return true;
+                        // With word starts only, the run is of word characters: none starts further in.
+                        if (X.WordStart) break;
+                    }
+                P = E;
+                if (P - Base >= 32) {
+                    if (P >= Len) return false;
+                    Base = P;
+                    M = Block(Base);
+                }
+            }
+        }
         for (;;) {
             switch (X.Scan) {
             case skVector: {
                 const int Off = X.ScanOffset;
                 if (P + Off >= Len) return false;
-                const Char* F =
-                    ScanVector(In + P + Off, End, FirstLanes, X.HasSecond ? &SecondLanes : nullptr);
+                const Char* F = X.UnitScan ? X.UnitScan(In + P, End, X.Units)
+                                           : ScanVector(In + P + Off, End, FirstLanes,
+                                                        X.HasSecond ? &SecondLanes : nullptr);
                 if (F >= End) return false;
                 P = int(F - In) - Off;
                 break;
@@ -436,7 +597,7 @@ bool TRegexEngine::ExecPrim(int AOffset) {
                 if (P > Len) return false;
                 break;
             }
-            if (Worth(P, true) && MatchAt(P)) return true;
+            if (Worth(P, true) && Attempt(P, -1)) return true;
             ++P;
             if (X.WordStart) // no word starts inside this word
                 while (P < Len && X.Word.Has(In[P]))
@@ -445,6 +606,109 @@ bool TRegexEngine::ExecPrim(int AOffset) {
     } catch (const TAbandon&) {
         return false;
     }
+}
+
+// Whether the L units of the input at P are those at From.
+bool TRegexEngine::SameText(int P, int From, int L, bool CI) const {
+    const Char* In = FInput.data();
+    // Most tries differ in their first unit: that one is compared without a call.
+    if (!CI)
+        return L <= 0 ||
+               (In[P] == In[From] && std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0);
+    for (int K = 0; K < L; ++K) {
+        const Char A = In[P + K], B = In[From + K];
+        if (A != B && Invert(A) != B) return false;
+    }
+    return true;
+}
+
+// The nodes that every match from Start goes through first, as the machine would take them: they
+// hold no choice, so failing them is failing the attempt, found without its setup, and reaching the
+// end through them is the match (its groups set as the machine sets them). RunEnd: where the
+// leading run from Start ends.
+TRegexEngine::TPrefixResult TRegexEngine::PrefixMatch(int Start, int RunEnd) {
+    const TRegexExec& X = *FExec;
+    const Char* const In = FInput.data();
+    const int Len = int(FInput.size());
+    // Only the groups that the prefix opens and closes are read: their places are written first.
+    std::int32_t OpenAt[NSUBEXP], GroupStart[NSUBEXP], GroupEnd[NSUBEXP];
+    int Pos = Start;
+    for (const TExecNode* N : X.Prefix) {
+        switch (N->Op) {
+        case xBOL:
+            if (Pos != 0) return TPrefixResult::Failed;
+            break;
+        case xBOUND:
+        case xNOTBOUND: {
+            const bool Before = Pos > 0 && X.Word.Has(In[Pos - 1]);
+            const bool After = Pos < Len && X.Word.Has(In[Pos]);
+            if ((Before != After) != (N->Op == xBOUND)) return TPrefixResult::Failed;
+            break;
+        }
+        case xOPEN:
+            OpenAt[N->Group] = Pos;
+            break;
+        case xCLOSE:
+            GroupStart[N->Group] = OpenAt[N->Group];
+            GroupEnd[N->Group] = Pos;
+            break;
+        case xTEST:
+            if (Pos >= Len || !InSimpleSet(N->Test, In[Pos])) return TPrefixResult::Failed;
+            ++Pos;
+            break;
+        case xEXACTLY:
+            if (Len - Pos < N->Len || std::memcmp(In + Pos, N->Str, std::size_t(N->Len) * sizeof(Char)) != 0)
+                return TPrefixResult::Failed;
+            Pos += N->Len;
+            break;
+        case xEXACTLYCI:
+            if (Len - Pos < N->Len) return TPrefixResult::Failed;
+            for (int K = 0; K < N->Len; ++K)
+                if (In[Pos + K] != N->Str[K] && In[Pos + K] != N->Alt[K]) return TPrefixResult::Failed;
+            Pos += N->Len;
+            break;
+        case xREPEAT: { // greedy, and what follows never begins with what it repeats, or ends the match
+            if (N == X.LeadRun && Pos == Start && RunEnd >= 0) { // the caller has measured it
+                Pos = RunEnd;
+                break;
+            }
+            const int Limit = std::min(N->Max, Len - Pos);
+            int C = 0;
+            if (N->Test.Kind == ctBits) // the common kind, without a switch a unit
+                while (C < Limit && N->Test.Set->Has(In[Pos + C]))
+                    ++C;
+            else
+                while (C < Limit && InSimpleSet(N->Test, In[Pos + C]))
+                    ++C;
+            if (C < N->Min) return TPrefixResult::Failed;
+            Pos += C;
+            if (N->Final) break;
+            if (Pos >= Len ||
+                !(N->HasFilter ? In[Pos] == N->Filter : X.Filters[std::size_t(N->FollowIndex)].Has(In[Pos])))
+                return TPrefixResult::Failed;
+            break;
+        }
+        case xBREF: { // to a group closed before it
+            const int L = GroupEnd[N->Group] - GroupStart[N->Group];
+            if (Len - Pos < L || !SameText(Pos, GroupStart[N->Group], L, N->CaseInsensitive))
+                return TPrefixResult::Failed;
+            Pos += L;
+            break;
+        }
+        case xEND:
+            for (int G = 1; G < NSUBEXP && (X.Touched || X.PrefixClosed); ++G) {
+                const bool Closed = X.PrefixClosed >> G & 1;
+                FGroupStart[G] = Closed ? GroupStart[G] : -1;
+                FGroupEnd[G] = Closed ? GroupEnd[G] : -1;
+            }
+            FGroupStart[0] = Start;
+            FGroupEnd[0] = Pos;
+            return TPrefixResult::Matched;
+        default:
+            return TPrefixResult::Open;
+        }
+    }
+    return TPrefixResult::Open;
 }
 
 // One attempt at Start. On success entry 0 holds the match.
@@ -500,29 +764,15 @@ bool TRegexEngine::MatchAt(int Start) {
         const Char C = In[P];
         switch (T.Kind) {
         case ctAny:
-            return true;
         case ctChar:
-            return C == T.C1;
         case ctChar2:
-            return C == T.C1 || C == T.C2;
         case ctBits:
-            return T.Set->Has(C);
+            return InSimpleSet(T, C);
         case ctAnyML:
             return !Seps.Has(C) && !(Pair && C == Head && P + 1 < Len && In[P + 1] == TailC);
         default:
             return false;
         }
-    };
-    auto SameText = [&](int P, int From, int L, bool CI) -> bool {
-        // Most tries differ in their first unit: that one is compared without a call.
-        if (!CI)
-            return L <= 0 ||
-                   (In[P] == In[From] && std::memcmp(In + P, In + From, std::size_t(L) * sizeof(Char)) == 0);
-        for (int K = 0; K < L; ++K) {
-            const Char A = In[P + K], B = In[From + K];
-            if (A != B && Invert(A) != B) return false;
-        }
-        return true;
     };
     // Width of one repetition: 1, or the group's length for a back-reference (-1: group unset).
     auto RepWidth = [&](const TCharTest& T) -> int {
@@ -725,7 +975,7 @@ bool TRegexEngine::MatchAt(int Start) {
                             --C;
                         if (C < Node.Min) goto Fail;
                     }
-                    if (C > Node.Min) Push(fkRepeatG, N, Pos, C - 1);
+                    if (C > Node.Min && !Node.Final) Push(fkRepeatG, N, Pos, C - 1);
                 }
             } else {
                 C = CountReps(Node.Test, Pos, Node.Min, W);
@@ -877,6 +1127,10 @@ struct TFirstScan {
     int Stamp;
     int Budget;
     bool Unknown = false;
+    // Per group, the first characters of every text it can capture, where the group's body always
+    // takes at least one character: what a back-reference to it begins with.
+    const std::array<std::optional<TFirstFilter>, TRegexEngine::NSUBEXP>* Groups = nullptr;
+    std::function<Char(Char)> Invert = {}; // with Groups, for references that ignore case
 
     void AddTest(TFirstFilter& F, const TCharTest& T) {
         switch (T.Kind) {
@@ -960,7 +1214,22 @@ struct TFirstScan {
                 Empty |= Scan(Node.Next, F);
                 return Empty;
             }
-            default: // back-references and broken nodes
+            case xBREF: {
+                // An unset group fails the reference, so the group's own first characters (either
+                // case of them, where case is ignored) are all that the reference can begin with.
+                const auto* G = Groups ? &(*Groups)[std::size_t(Node.Group)] : nullptr;
+                if (!G || !*G || (Node.CaseInsensitive && !Invert)) {
+                    Unknown = true;
+                    return true;
+                }
+                for (int C = 0; C < 256; ++C)
+                    if ((*G)->Has(Char(C)) || (Node.CaseInsensitive && (*G)->Has(Invert(Char(C)))))
+                        F.Add(Char(C));
+                // Above 255 a character may also be another case of one below.
+                if ((*G)->High || Node.CaseInsensitive) F.High = true;
+                return false;
+            }
+            default: // back-references to other groups and broken nodes
                 Unknown = true;
                 return true;
             }
@@ -968,7 +1237,7 @@ struct TFirstScan {
     }
 };
 
-// The case-sensitive literal that every match begins with, along one path of zero-width nodes.
+// The literal that every match begins with, along one path of zero-width nodes.
 const TExecNode* LeadingLiteral(const std::vector<TExecNode>& Nodes, int N) {
     for (int Steps = 0; Steps < 64 && N >= 0; ++Steps) {
         const TExecNode& Node = Nodes[std::size_t(N)];
@@ -989,6 +1258,7 @@ const TExecNode* LeadingLiteral(const std::vector<TExecNode>& Nodes, int N) {
             N = Node.Operand;
             continue;
         case xEXACTLY:
+        case xEXACTLYCI:
             return &Node;
         default:
             return nullptr;
@@ -1472,9 +1742,67 @@ void TRegexEngine::PrepareExec() {
         X.Tries.push_back(std::move(T));
     }
 
+    // Groups whose body is one simple node that takes at least one character: every text they
+    // capture begins with one of its characters.
+    std::array<std::optional<TFirstFilter>, NSUBEXP> GroupFirst;
+    {
+        std::array<int, NSUBEXP> Opens{}, Closes{}, OpenAt{};
+        for (int I = 0; I < Count; ++I) {
+            const TExecNode& N = X.Nodes[std::size_t(I)];
+            if (N.Op == xOPEN) {
+                ++Opens[std::size_t(N.Group)];
+                OpenAt[std::size_t(N.Group)] = I;
+            } else if (N.Op == xCLOSE)
+                ++Closes[std::size_t(N.Group)];
+        }
+        auto Skip = [&](int I) { // past jumps forward and branches of a single alternative
+            for (int Steps = 0; I >= 0 && Steps < 16; ++Steps) {
+                const TExecNode& N = X.Nodes[std::size_t(I)];
+                if (N.Op == xJUMP && !IsBack(I))
+                    I = N.Next;
+                else if (N.Op == xBRANCH && N.Trie < 0 && !Is(N.Next, xBRANCH))
+                    I = N.Operand;
+                else
+                    break;
+            }
+            return I;
+        };
+        for (int G = 1; G < NSUBEXP; ++G) {
+            if (Opens[std::size_t(G)] != 1 || Closes[std::size_t(G)] != 1) continue;
+            const int B = Skip(X.Nodes[std::size_t(OpenAt[std::size_t(G)])].Next);
+            if (B < 0) continue;
+            const TExecNode& Body = X.Nodes[std::size_t(B)];
+            const int After = Skip(Body.Next);
+            if (After < 0 || X.Nodes[std::size_t(After)].Op != xCLOSE ||
+                X.Nodes[std::size_t(After)].Group != G)
+                continue;
+            TFirstFilter F;
+            if (Body.Op == xEXACTLY)
+                F.Add(Body.Str[0]);
+            else if (Body.Op == xEXACTLYCI) {
+                F.Add(Body.Str[0]);
+                F.Add(Body.Alt[0]);
+            } else if ((Body.Op == xTEST || (Body.Op == xREPEAT && Body.Min >= 1)) &&
+                       (Body.Test.Kind == ctChar || Body.Test.Kind == ctChar2 || Body.Test.Kind == ctBits)) {
+                const TCharTest& T = Body.Test;
+                for (int C = 0; C < 256; ++C)
+                    if (InSimpleSet(T, Char(C))) F.Add(Char(C));
+                if (T.Kind == ctBits ? HasHigh(*T.Set) : T.C1 >= 256 || T.C2 >= 256) F.High = true;
+            } else
+                continue;
+            GroupFirst[std::size_t(G)] = F;
+        }
+    }
+
     // First characters: where a search tries, and which alternatives a BRANCH may skip.
     std::vector<int> Visited(std::size_t(Count), 0);
     int Stamp = 0;
+    auto NewScan = [&](int Budget) {
+        TFirstScan Scan{X.Nodes, Visited, ++Stamp, Budget};
+        Scan.Groups = &GroupFirst;
+        Scan.Invert = [this](Char C) { return Invert(C); };
+        return Scan;
+    };
     // Every BRANCH that has a BRANCH as its link, and every BRANCH linked to from one, is an
     // alternative.
     std::vector<char> Alternative(std::size_t(Count), 0);
@@ -1489,7 +1817,7 @@ void TRegexEngine::PrepareExec() {
         if (!Alternative[std::size_t(I)]) continue;
         TExecNode& N = X.Nodes[std::size_t(I)];
         TFirstFilter F;
-        TFirstScan Scan{X.Nodes, Visited, ++Stamp, 64};
+        TFirstScan Scan = NewScan(64);
         const bool Empty = Scan.Scan(N.Operand, F);
         if (!Empty && !Scan.Unknown) {
             N.HasAltFilter = true;
@@ -1503,7 +1831,7 @@ void TRegexEngine::PrepareExec() {
         TExecNode& N = X.Nodes[std::size_t(I)];
         if (N.Op != xREPEAT || N.HasFilter) continue;
         TFirstFilter F;
-        TFirstScan Scan{X.Nodes, Visited, ++Stamp, 64};
+        TFirstScan Scan = NewScan(64);
         const bool Empty = Scan.Scan(N.Next, F);
         if (!Empty && !Scan.Unknown) {
             N.FollowIndex = int(X.Filters.size());
@@ -1536,12 +1864,13 @@ void TRegexEngine::PrepareExec() {
     X.HasSecond = false;
     X.HasPairs = false;
     X.LineLiteral = nullptr;
+    X.UnitScan = nullptr;
     X.Pairs = TPairFilter{};
     if (FAnchored)
         X.Scan = skAnchor;
     else {
         TFirstFilter F;
-        TFirstScan Scan{X.Nodes, Visited, ++Stamp, 1 << 20};
+        TFirstScan Scan = NewScan(1 << 20);
         const bool Empty = Scan.Scan(X.Start, F);
         if (!Empty && !Scan.Unknown) {
             X.First = F;
@@ -1562,7 +1891,19 @@ void TRegexEngine::PrepareExec() {
             }
             // A literal at the start is found by its rarest pair of neighbours.
             X.ScanOffset = 0;
-            if (const TExecNode* Lit = LeadingLiteral(X.Nodes, X.Start); Lit && Lit->Len >= 3) {
+            const TExecNode* Lit = LeadingLiteral(X.Nodes, X.Start);
+            if (Lit && Lit->Op == xEXACTLYCI && Lit->Len >= kFoldedUnits && X.Scan == skVector) {
+                // Ignoring case, no pair is rare enough: the first units go together, each in
+                // both cases where they differ in one bit (as letters mostly do).
+                bool Folds = true;
+                for (int K = 0; K < kFoldedUnits; ++K) {
+                    const Char Bit = Char(Lit->Str[K] ^ Lit->Alt[K]);
+                    if (Bit & (Bit - 1)) Folds = false; // the cases differ in more than one bit
+                    X.Units[K] = TFoldedChar{Char(Lit->Str[K] | Bit), Bit};
+                }
+                if (Folds) X.UnitScan = PickWideUnits();
+            }
+            if (Lit && Lit->Op == xEXACTLY && Lit->Len >= 3) {
                 const int Best = RarestPair(*Lit);
                 X.Scan = skVector;
                 X.ScanOffset = Best;
@@ -1598,7 +1939,7 @@ void TRegexEngine::PrepareExec() {
             else {
                 if (Node.Op == xBOUND) {
                     TFirstFilter After;
-                    TFirstScan Scan{X.Nodes, Visited, ++Stamp, 64};
+                    TFirstScan Scan = NewScan(64);
                     if (!Scan.Scan(Node.Next, After) && !Scan.Unknown && !After.High) {
                         X.WordStart = true;
                         for (int C = 0; C < 256; ++C)
@@ -1634,8 +1975,10 @@ void TRegexEngine::PrepareExec() {
     X.LiteralFirstLanes = TVecLanes(X.LiteralFirst);
     X.LiteralSecondLanes = TVecLanes(X.LiteralSecond);
     if (X.LineLiteral) X.LiteralFirstLanes.Wide = PickWideScan(X.LiteralFirst, &X.LiteralSecond);
-    if (X.Scan == skVector)
+    if (X.Scan == skVector) {
         X.FirstLanes.Wide = PickWideScan(X.ScanFirst, X.HasSecond ? &X.ScanSecond : nullptr);
+        X.FirstLanes.WideMask = PickWideMask(X.ScanFirst);
+    }
     if (X.LineStart && X.VectorBreaks) X.BreakLanes.Wide = PickWideScan(X.BreakTest, nullptr);
     // At run time, jumps and branches of one alternative lead straight to where they go. A BRANCH
     // keeps its own link: it tells the next alternative.
@@ -1659,6 +2002,71 @@ void TRegexEngine::PrepareExec() {
     }
     for (TLiteralTrie& T : X.Tries)
         T.Join = Through(T.Join);
+    for (TExecNode& N : X.Nodes)
+        N.Final = N.Op == xREPEAT && N.Greedy && Is(N.Next, xEND);
+    X.LeadRun = nullptr;
+    if ((X.Scan == skVector || X.Scan == skFilter) && !X.HasPairs && !X.HasSecond && X.ScanOffset == 0 &&
+        !X.LineStart) {
+        int N = X.Start;
+        for (int Steps = 0; N >= 0 && Steps < 16; ++Steps) {
+            const TExecOp Op = X.Nodes[std::size_t(N)].Op;
+            if (Op != xBOL && Op != xBOLML && Op != xBOUND && Op != xNOTBOUND && Op != xOPEN && Op != xCLOSE)
+                break;
+            N = X.Nodes[std::size_t(N)].Next;
+        }
+        const TExecNode* R = N >= 0 ? &X.Nodes[std::size_t(N)] : nullptr;
+        if (R && R->Op == xREPEAT && R->Greedy && R->Disjoint && R->Min >= 1 && R->Max == kInfinite &&
+            (R->Test.Kind == ctChar || R->Test.Kind == ctChar2 || R->Test.Kind == ctBits))
+            X.LeadRun = R;
+    }
+    X.Prefix.clear();
+    X.PrefixClosed = 0;
+    {
+        std::uint32_t Opened = 0, Closed = 0;
+        int N = X.Start;
+        for (int Steps = 0; N >= 0 && Steps < 16; ++Steps) {
+            const TExecNode& Node = X.Nodes[std::size_t(N)];
+            const std::uint32_t Group = std::uint32_t(1) << Node.Group;
+            bool Take = false;
+            switch (Node.Op) {
+            case xBOL:
+            case xBOUND:
+            case xNOTBOUND:
+            case xEXACTLY:
+            case xEXACTLYCI:
+                Take = true;
+                break;
+            case xOPEN:
+                Opened |= Group;
+                Take = true;
+                break;
+            case xCLOSE:
+                Take = Opened & Group;
+                Closed |= Group;
+                break;
+            case xTEST:
+                Take = IsSimpleTest(Node.Test);
+                break;
+            case xREPEAT:
+                Take = Node.Greedy && (Node.Disjoint || Node.Final) && IsSimpleTest(Node.Test);
+                break;
+            case xBREF:
+                Take = Closed & Group;
+                break;
+            case xEND:
+                Take = true;
+                break;
+            default:
+                break;
+            }
+            if (!Take) break;
+            X.Prefix.push_back(&Node);
+            if (Node.Op == xEND) break;
+            N = Node.Next;
+        }
+        X.PrefixClosed = Closed;
+    }
+    X.PrefixWhole = !X.Prefix.empty() && X.Prefix.back()->Op == xEND;
     if (X.Stack.empty()) X.Stack.resize(1024);
     X.Valid = true;
 }

@@ -142,6 +142,7 @@ struct TExecNode {
     bool Greedy = true;
     bool HasFilter = false;    // xREPEAT: the next node's first character
     bool Disjoint = false;     // xREPEAT, greedy: what follows never begins with a repeated character
+    bool Final = false;        // xREPEAT, greedy: the match ends after it, so its first count stands
     bool HasAltFilter = false; // xBRANCH: First holds this alternative's first characters
     Char Filter = 0;
     int Next = -1;    // index of the next node, -1 for none
@@ -201,9 +202,30 @@ using TWideScan = const Char* (*)(const Char* P, const Char* E, const TVecTest& 
 // The scan for the pair of tests, or null where the processor lacks the instructions.
 TWideScan PickWideScan(const TVecTest& First, const TVecTest* Second);
 
+// A character in either of two cases that differ in one bit: C | Bit == Value.
+struct TFoldedChar {
+    Char Value = 0, Bit = 0;
+    bool Has(Char C) const { return Char(C | Bit) == Value; }
+};
+
+// The number of units that a literal scan for a literal that ignores case tests.
+constexpr int kFoldedUnits = 3;
+
+// A scan with 256-bit vectors for the first position in [P, E) where the kFoldedUnits units from it
+// are those of Units, or E.
+using TWideUnits = const Char* (*)(const Char* P, const Char* E, const TFoldedChar* Units);
+// The scan, or null where the processor lacks the instructions.
+TWideUnits PickWideUnits();
+
+// The test of 32 code units from P with 256-bit vectors: bit K set where P[K] passes.
+using TWideMask = std::uint32_t (*)(const Char* P, const TVecTest& Test);
+// The mask for the test, or null where the processor lacks the instructions.
+TWideMask PickWideMask(const TVecTest& Test);
+
 // A TVecTest ready for the vector unit: eight code units at a time.
 struct TVecLanes {
-    TWideScan Wide = nullptr; // with this lane's partner test, where the processor has wide vectors
+    TWideScan Wide = nullptr;     // with this lane's partner test, where the processor has wide vectors
+    TWideMask WideMask = nullptr; // the test of 32 units, where the processor has wide vectors
 #if defined(__SSE2__)
     __m128i Lo[4], Width[4];
 #endif
@@ -319,6 +341,9 @@ struct TRegexExec {
     TVecTest ScanSecond;
     bool HasPairs = false; // ... and the two from Pairs
     TPairFilter Pairs;
+    // skVector from offset 0: a literal that ignores case, found by its first units in either case.
+    TWideUnits UnitScan = nullptr;
+    TFoldedChar Units[kFoldedUnits];
     bool CheckFirst = false;   // a position the scan found must still pass First
     bool CheckSecond = false;  // ... and its next character ScanSecond
     bool LineStart = false;    // matches only begin at line starts
@@ -333,6 +358,15 @@ struct TRegexExec {
     int LiteralOffset = 0;
     TVecTest LiteralFirst, LiteralSecond;
     TVecLanes LiteralFirstLanes, LiteralSecondLanes;
+    // A greedy run of one set that every match begins with, all of it (nothing can follow a
+    // shorter run): where the run is too short or what comes after it cannot follow, no start
+    // inside the run can match either.
+    const TExecNode* LeadRun = nullptr;
+    // The nodes that every match goes through first, up to the first that may choose or that the
+    // prefix check does not know; PrefixWhole: up to the end, so the prefix is the whole program.
+    std::vector<const TExecNode*> Prefix;
+    bool PrefixWhole = false;
+    std::uint32_t PrefixClosed = 0; // the groups that the prefix closes, a bit each
     // The backtracking stack, kept between attempts
     std::vector<TFrame> Stack;
     bool Touched = false;       // groups or loops were changed by a failed attempt

@@ -149,6 +149,13 @@ const char* const Sketch = "#include <Servo.h>\n  #include \"pins.h\"\nServo s; 
                            "void loop() {\n  digitalWrite(13, HIGH);\tdelay(1000);\n  SERIAL_X = 1;"
                            " digitalwrite(x); Serial\r\n# include 42 42\n\t#include <a>\ndelay(7)";
 
+// Words of many lengths, some said twice, with runs across every vector's width and a repeat at
+// the very end.
+const char* const Words =
+    "a a bb cc dd ccc ccc;x x(yy yy) zz\tzz four four five fives "
+    "abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGH abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGH "
+    "q  q\t q xyzzy xyzzy";
+
 // Patterns whose meaning is the same in both syntaxes, each with the subjects it runs over.
 const TMatchRow MatchRows[] = {
     // searches over a longer text
@@ -368,6 +375,27 @@ const TMatchRow MatchRows[] = {
     {"", "(ab)\\1{2}", {"abababab"}},
     {"", "(ab)\\1*?x", {"ababx"}},
     {"", "([a-c])x\\1", {"axa bxa"}},
+    {"",
+     "\\b(\\w+)[ \\t]+\\1\\b",
+     {Words, "aa aa aa", "the the the", "ab ab", "ab abc", "x y y", "ab  ab  "}},
+    {"", "(\\w+)[ \\t]+\\1", {Words, "xab ab", "abc bc c", "a  a"}},
+    {"", "\\b(\\w+) \\1\\b", {"the thee the the", "is is"}},
+    {"", "(\\w*) \\1x", {"ab abx  x", " x"}},
+    {"", "(a)b*\\1", {"abba abbba aa ab a"}},
+    {"", "(a)a*\\1", {"aaaa", "a a", "aa"}},
+    {"", "(a)|b\\1", {"bab ba"}},
+    {"", "(a)?b\\1", {"b ab aba bb"}},
+    {"", "a+b", {"aaab aab ab b aaa"}},
+    {"", "x[0-9]+", {"x12 x x3 y45 x678"}},
+    {"", "[0-9]+", {Words, "12 3x45", "007"}},
+    {"", "\\b[0-9]+", {Sketch, "a1 22 b33 4"}},
+    {"", "(\\w+)-\\d+", {Words, "ab-12 x- -3 cd-4", "a-b-1 ab-c"}},
+    {"", "(\\w+)(-)[a-z]{2,}", {"ab-cd x-y zz-top a-bcd"}},
+    {"", "(a)(b)c", {"abc xabc ab abcabc"}},
+    {"", "^(a)(\\w)\\2", {"abb", "abc", "xabb"}},
+    {"", "(x[0-9]+)+", {"x12x3 x45x x6"}},
+    {"", "[a-z]{3,}!", {"ab! abc! abcd! x!"}},
+    {"", "\\b[a-z]+\\(", {Words, "f(x) gg( h (i("}},
     // inside its own group a back-reference is the text of the last whole pass
     {"", "(a\\1?){2}", {"aaa", "aa"}},
     {"", "(a|\\1b)+", {"aab", "abab"}},
@@ -380,7 +408,21 @@ const TMatchRow MatchRows[] = {
     {"i", "[^a]+", {"AaB"}},
     {"i", "[A-Z]+", {"azAZ09"}},
     {"i", "(a)\\1", {"aA", "Aa"}},
+    {"i", "\\b(\\w+)[ \\t]+\\1\\b", {Words, "The the THE tHe", "Ab aB ab", "ab AbC"}},
+    {"i", "(ab) \\1", {"AB ab Ab aB", "ab ac"}},
+    {"", "([a-z]) *(?i)\\1", {"a A b  B c c dD", "x y"}},
     {"i", "\\bserial\\b", {"serial SERIAL Serial.begin serials"}},
+    {"i",
+     "seri",
+     {Sketch, "xSeRi SERI seri", "se", "ser", "seri", "sSeseRSERIxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxseRi"}},
+    {"i", "a_1b", {"A_1B a_1b xa_1bx A_1 a_1bxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxA_1B"}},
+    {"i",
+     "\xc3\xa9t\xc3\xa9s",
+     {"\xc3\x89T\xc3\x89S \xc3\xa9t\xc3\xa9s xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xc3\xa9T\xc3\x89s"}},
+    {"i",
+     "\xd1\x91\xd0\xb6\xd0\xb8",
+     {"\xd0\x81\xd0\x96\xd0\x98 \xd1\x91\xd0\xb6\xd0\xb8 "
+      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xd0\x81\xd0\xb6\xd0\x98"}},
     {"i", "x*", {"XxX"}},
     {"i", "a+?b", {"AaB"}},
     {"i", "caf\xc3\xa9", {"CAF\xc3\x89", "caf\xc3\xa9"}},
