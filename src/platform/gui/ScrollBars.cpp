@@ -67,6 +67,14 @@ void InvalidateBar(TWinControl* C, int Bar) {
     if (W && !IsRectEmpty(R)) W->Invalidate(QRegion(ToQt(R)), false);
 }
 
+// The shown bars of a window and the corner between them, in window coordinates.
+QRegion ShownBars(TWinControl* C) {
+    const QRect H = ToQt(WindowBarRect(C, SB_HORZ)), V = ToQt(WindowBarRect(C, SB_VERT));
+    QRegion Bars = QRegion(H) + QRegion(V);
+    if (!H.isEmpty() && !V.isEmpty()) Bars += QRect(QPoint(V.left(), H.top()), QPoint(V.right(), H.bottom()));
+    return Bars;
+}
+
 TScrollBar* ScrollBarControl(HWND Wnd) {
     return dynamic_cast<TScrollBar*>(FindControl(Wnd));
 }
@@ -559,6 +567,17 @@ bool ShowScrollBar(HWND Wnd, int Bar, bool Show) {
         if (Bar == B || Bar == SB_BOTH) ShowBar(S->Bars[B], Show, Changed);
     if (Changed) C->WindowPrivate()->ScrollBarsChanged();
     return true;
+}
+
+void InvalidateAllButScrollBars(HWND Wnd, bool Erase) {
+    TWinControl* C = FindControl(Wnd);
+    if (TWindowPrivate* W = C ? C->WindowPrivate() : nullptr)
+        W->Invalidate(QRegion(0, 0, C->Width(), C->Height()) - ShownBars(C), Erase);
+}
+
+void InvalidateScrollBars(HWND Wnd) {
+    TWinControl* C = FindControl(Wnd);
+    if (TWindowPrivate* W = C ? C->WindowPrivate() : nullptr) W->Invalidate(ShownBars(C), false);
 }
 
 bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows) {
