@@ -931,19 +931,7 @@ TEST(TreeScroll, ARepaintLeavesTheBarsWhichShowEveryChangeOfTheirOwn) {
     S.Tree->Update();
     ASSERT_TRUE(S.Tree->VerticalBar().Visible);
     ASSERT_TRUE(S.Tree->HorizontalBar().Visible);
-    // A mark over a row and one over the vertical bar, straight into the window's picture.
-    QImage& Picture = S.Tree->WindowPrivate()->Buffer;
-    const QPoint Client = S.Tree->WindowPrivate()->ClientArea().topLeft();
-    const QPoint Row = Client + QPoint(5, 5), Bar = Client + QPoint(S.ClientW() + CX / 2, S.ClientH() / 2);
-    const QRgb Mark = qRgb(255, 0, 255);
-    const QRgb BarPixel = Picture.pixel(Bar);
-    Picture.setPixel(Row, Mark);
-    Picture.setPixel(Bar, Mark);
-    S.Tree->Invalidate();
-    S.Tree->Update();
-    EXPECT_NE(Picture.pixel(Row), Mark);
-    EXPECT_EQ(Picture.pixel(Bar), Mark);
-    Picture.setPixel(Bar, BarPixel);
+    EXPECT_TRUE(RepaintLeavesTheVerticalBar(S.Tree));
 
     TLeanTreeColumns* Columns = S.Tree->Header()->Columns();
     const struct {
