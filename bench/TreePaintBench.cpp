@@ -1,9 +1,10 @@
 // One paint of a string tree window scrolled to the middle of its rows, header included: ours
 // beside Qt's own tree view over a model of the same rows, as tall as ours, in a viewport as tall as
 // ours, so that both show the same rows and the same scroll bars (printed after the table). Both are painted
-// by the toolkit's own paint path: the whole window is marked for painting and the event loop runs; the area
-// of the paint events is counted ("px" per pass). The two take turns in one run. At 100 and at 1,000,000
-// nodes: a pass paints the rows in the window only, so its cost must not grow with the node count.
+// by the toolkit's own paint path: each view is told to repaint (ours its window but the scroll bars, which
+// paint themselves when they change; the peer its viewport and header, not its bar) and the event loop runs;
+// the area of the paint events is counted ("px" per pass). The two take turns in one run. At 100 and at
+// 1,000,000 nodes: a pass paints the rows in the window only, so its cost must not grow with the node count.
 //   build/bench/bench_tree_paint
 
 #include "platform/base/Strings.h"
