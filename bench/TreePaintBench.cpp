@@ -1,7 +1,8 @@
 // One paint of a string tree window scrolled to the middle of its rows, header included: ours
 // beside Qt's own tree view over a model of the same rows, as tall as ours, in a viewport as tall as
-// ours, so that both show the same rows (printed after the table). Both are painted by
-// the toolkit's own paint path: the whole window is marked for painting and the event loop runs;
+// ours, so that both show the same rows and the same scroll bars (printed after the table). Both are painted
+// by the toolkit's own paint path: each view is told to repaint (ours its window but the scroll bars, which
+// paint themselves when they change; the peer its viewport and header, not its bar) and the event loop runs;
 // the area of the paint events is counted ("px" per pass). The two take turns in one run. At 100 and at
 // 1,000,000 nodes: a pass paints the rows in the window only, so its cost must not grow with the node count.
 //   build/bench/bench_tree_paint
@@ -70,6 +71,7 @@ private:
 struct TOurs {
     TForm Form{nullptr};
     TLeanStringTree* Tree = new TLeanStringTree(&Form);
+    bool Bars[2] = {}; // horizontal, vertical: as the window shows them
 
     explicit TOurs(int Nodes) {
         Form.SetBounds(0, 0, ViewWidth + 20, ViewHeight + 20);
@@ -80,7 +82,9 @@ struct TOurs {
         TLeanTreeColumn* Column = Tree->Header()->Columns()->Add();
         Column->SetText(u"Name");
         Column->SetWidth(ViewWidth);
-        Tree->Header()->SetOptions(Tree->Header()->Options() + TLTHeaderOptions{hoVisible});
+        // The column fills the client area as the peer's last section does: no sideways bar.
+        Tree->Header()->SetOptions(Tree->Header()->Options() + TLTHeaderOptions{hoVisible, hoAutoResize});
+        Tree->OnShowScrollbar = [this](TBaseLeanTree*, int Bar, bool Show) { Bars[Bar] = Show; };
         Tree->OnGetText = [](TBaseLeanTree* Sender, PLeanNode Node, TColumnIndex, TVSTTextType,
                              String& Text) {
             Text = u"Node " + IntToStr(*static_cast<int*>(Sender->GetNodeData(Node)));
@@ -138,6 +142,9 @@ struct TPeer {
         QApplication::processEvents();
     }
     int Rows() const { return RowsShown(View); }
+    bool Bar(Qt::Orientation Which) const {
+        return (Which == Qt::Vertical ? View.verticalScrollBar() : View.horizontalScrollBar())->isVisible();
+    }
     void Paint() {
         View.viewport()->update();
         View.header()->viewport()->update();
@@ -166,12 +173,20 @@ void BM_TreePaint(benchmark::State& State) {
     const int OurRows = Ours.Rows(), PeerRows = Peer.Rows();
     State.counters["ours_rows"] = OurRows;
     State.counters["peer_rows"] = PeerRows;
-    char Line[200];
+    auto BarsText = [](bool Horizontal, bool Vertical) {
+        return Horizontal && Vertical ? "both bars"
+               : Vertical             ? "a vertical bar"
+               : Horizontal           ? "a horizontal bar"
+                                      : "no bar";
+    };
+    char Line[300];
     std::snprintf(
-        Line, sizeof Line, "at %d nodes: ours %d rows of %u px in %dx%d, QTreeView %d rows of %d px in %dx%d",
+        Line, sizeof Line,
+        "at %d nodes: ours %d rows of %u px in %dx%d with %s, QTreeView %d rows of %d px in %dx%d with %s",
         Nodes, OurRows, Ours.Tree->DefaultNodeHeight(), Ours.Tree->ClientWidth(), Ours.Tree->ClientHeight(),
-        PeerRows, Peer.View.visualRect(Peer.View.indexAt(QPoint(1, 1))).height(),
-        Peer.View.viewport()->width(), Peer.View.viewport()->height());
+        BarsText(Ours.Bars[TBaseLeanTree::ScrollBarHorz], Ours.Bars[TBaseLeanTree::ScrollBarVert]), PeerRows,
+        Peer.View.visualRect(Peer.View.indexAt(QPoint(1, 1))).height(), Peer.View.viewport()->width(),
+        Peer.View.viewport()->height(), BarsText(Peer.Bar(Qt::Horizontal), Peer.Bar(Qt::Vertical)));
     const std::string Key = "at " + std::to_string(Nodes) + " nodes:";
     std::erase_if(RowLines(), [&](const std::string& L) { return L.starts_with(Key); });
     RowLines().push_back(Line);

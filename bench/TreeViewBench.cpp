@@ -1,8 +1,9 @@
 // The library's tree view with 100,000 nodes (1,000 parents of 99 children), collapsed: expanding
 // them all and painting the window, beside Qt's QTreeWidget with the same items doing the same;
 // and one paint of the expanded tree scrolled to its middle. Both go through the toolkit's own
-// paint path (the window marked for painting, then the event loop), and the area of the paint
-// events is counted ("px" per iteration). The peer's rows are as tall as ours and its viewport as
+// paint path (each view told to repaint, ours its window but its scroll bars, which paint
+// themselves when they change, the peer its viewport; then the event loop), and the area of the
+// paint events is counted ("px" per iteration). The peer's rows are as tall as ours and its viewport as
 // tall as ours, so that both show the same rows (printed at the end). The two take turns in one
 // run; the ratios are printed at the end.
 //   build/bench/bench_tree_view

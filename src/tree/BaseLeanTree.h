@@ -726,6 +726,8 @@ public:
     void FlushClipboard();
 
     // -- Updates, repainting, geometry --
+    // The whole window but its scroll bars, which paint themselves when they change.
+    void Invalidate() override;
     virtual void BeginUpdate();
     virtual void EndUpdate();
     void BeginSynch();

@@ -7,6 +7,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ScrollBars.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -147,6 +148,12 @@ TRect TBaseLeanTree::HeaderRect() const {
 
 void TBaseLeanTree::HeaderLayoutChanged() {
     if (HandleAllocated()) NonClientChanged();
+}
+
+void TBaseLeanTree::Invalidate() {
+    // A pass paints rows, header and frame; the bars are painted again only when their values
+    // change (SetWindowScrollBar always asks for it), not on every pass.
+    if (HandleAllocated()) InvalidateAllButScrollBars(WindowHandle(), !ControlStyle().Contains(csOpaque));
 }
 
 void TBaseLeanTree::InvalidateHeader() {

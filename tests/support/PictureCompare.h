@@ -92,11 +92,12 @@ inline ::testing::AssertionResult SamePicture(TBitmap& Shown, TBitmap& Expected,
 }
 
 // Whether the control shows what a whole new paint of it gives: its pending parts are painted,
-// its picture taken, then the whole control painted anew and compared with it.
+// its picture taken, then the whole window painted anew (its frame and scroll bars too, which a
+// control's own Invalidate may leave be) and compared with it.
 inline ::testing::AssertionResult SameAsAFullRepaint(TWinControl* Control, const std::string& What = {}) {
     ProcessMessages();
     auto Shown = GrabControl(Control);
-    Control->Invalidate();
+    RedrawWindow(Control->Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     ProcessMessages();
     auto Fresh = GrabControl(Control);
     return SamePicture(*Shown, *Fresh, What);

@@ -9,6 +9,7 @@
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/SynthInput.h"
 #include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
 #include <set>
@@ -917,6 +918,51 @@ TEST(TreeScroll, TheOptionsDecideWhichBarsShowAndWhetherTheyStay) {
         S.Tree->ScrollBarOptions()->SetScrollBarStyle(sbm3D);
         EXPECT_EQ(S.Tree->WindowHandle(), Window);
         EXPECT_EQ(S.ClientW(), W0 - CX);
+    }
+}
+
+// A repaint of the tree paints its rows, header and frame, not its scroll bars: they paint
+// themselves whenever they change, and every such change shows as a whole new paint shows it.
+TEST(TreeScroll, ARepaintLeavesTheBarsWhichShowEveryChangeOfTheirOwn) {
+    SCREEN_TEST();
+    const int CX = GetSystemMetrics(SM_CXVSCROLL);
+    TScrolling S(40);
+    S.AddColumns();
+    S.Tree->Update();
+    ASSERT_TRUE(S.Tree->VerticalBar().Visible);
+    ASSERT_TRUE(S.Tree->HorizontalBar().Visible);
+    EXPECT_TRUE(RepaintLeavesTheVerticalBar(S.Tree));
+
+    TLeanTreeColumns* Columns = S.Tree->Header()->Columns();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"scroll down", [&] { S.Tree->SetOffsetY(-100); }},
+        {"scroll right", [&] { S.Tree->SetOffsetX(-120); }},
+        {"more rows", [&] { S.Tree->SetRootNodeCount(400); }},
+        {"disabled", [&] { S.Tree->SetEnabled(false); }},
+        {"enabled", [&] { S.Tree->SetEnabled(true); }},
+        {"bar worked",
+         [&] {
+             const int X = S.ClientW() + CX / 2, Top = GetSystemMetrics(SM_CYVSCROLL) + 1;
+             SendMouse(S.Tree, QEvent::MouseButtonPress, {X, Top});
+             SendMouse(S.Tree, QEvent::MouseMove, {X, Top + 30}, Qt::LeftButton);
+             SendMouse(S.Tree, QEvent::MouseButtonRelease, {X, Top + 30});
+         }},
+        {"narrower", [&] { S.Tree->SetBounds(0, 0, 150, 120); }},
+        {"fewer columns",
+         [&] {
+             while (Columns->Count() > 1)
+                 Columns->Delete(Columns->Count() - 1);
+             Columns->Items(0)->SetWidth(60);
+         }},
+        {"fewer rows", [&] { S.Tree->SetRootNodeCount(2); }},
+        {"always visible", [&] { S.Tree->ScrollBarOptions()->SetAlwaysVisible(true); }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        EXPECT_TRUE(SameAsAFullRepaint(S.Tree, C.Name)) << C.Name;
     }
 }
 

@@ -139,6 +139,18 @@ void daDrawDottedLine(TCanvas* Canvas, const TPoint& From, const TPoint& To) {
     const int Steps = std::max(1, N / 2);
     const int StepX = DX / Steps, StepY = DY / Steps;
     const TColor C = Canvas->Pen()->Color();
+    // A level or upright line of every other pixel (a tree's lines) is one run of a pattern.
+    const int Count = (N + 1) / 2;
+    if (Count > 1 && ((DY == 0 && std::abs(StepX) == 2) || (DX == 0 && std::abs(StepY) == 2))) {
+        // Drawn where a bit is clear: every other column, or every other row, from From on.
+        static constexpr Byte Across[8] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+        static constexpr Byte Down[8] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
+        const TPoint Last{From.X + (Count - 1) * StepX, From.Y + (Count - 1) * StepY};
+        const TRect Run(std::min(From.X, Last.X), std::min(From.Y, Last.Y), std::max(From.X, Last.X) + 1,
+                        std::max(From.Y, Last.Y) + 1);
+        Canvas->SetPatternPixels(Run, DY == 0 ? Across : Down, From, C);
+        return;
+    }
     TPoint P = From;
     for (int I = 0; I < N; I += 2) {
         Canvas->SetPixels(P.X, P.Y, C);

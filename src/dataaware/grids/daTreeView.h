@@ -458,7 +458,8 @@ private:
     void UnselectAllBut(TdaTreeNode* Keep);
     void HintTimerTick();
     void UpdateNodeHint(int X, int Y);
-    void DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos, int Mid);
+    // Answers the right edge of what it drew (Row.Left for nothing).
+    int DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos, int Mid);
     void DrawCheck(TCanvas* C, TdaTreeNode* Node, const TRect& Box);
     void TrackExpandButton(int X, int Y);
     friend class TdaTreeHintWindow;

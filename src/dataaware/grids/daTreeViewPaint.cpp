@@ -39,9 +39,10 @@ Cardinal TdaCustomTreeView::CustomDraw(TTVCustomDraw& CD) {
     }
 }
 
-void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos,
-                                           int Mid) {
+int TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos,
+                                          int Mid) {
     const bool Root = FOptions.Contains(datvoShowRoot);
+    int Right = Row.Left;
     if (FOptions.Contains(datvoShowLines)) {
         C->Pen()->SetColor(FLineColor);
         const bool TopLevel = !Node->Parent();
@@ -50,18 +51,24 @@ void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const 
             daDrawDottedLine(C, {LinePos, VeryFirst ? Mid : Row.Top},
                              {LinePos, Node->GetNextSibling() ? Row.Bottom : Mid + 1});
             const bool Short = Node->CheckboxType() != datvctNone || FMultiSelectAttributes->Enabled();
-            daDrawDottedLine(C, {LinePos, Mid}, {LinePos + FPaintIndent - 6 - (Short ? 2 : 0), Mid});
+            const int End = LinePos + FPaintIndent - 6 - (Short ? 2 : 0);
+            daDrawDottedLine(C, {LinePos, Mid}, {End, Mid});
+            Right = std::max({Right, LinePos + 1, End + 1});
         }
         int X = LinePos - FPaintIndent;
         for (TdaTreeNode* P = Node->Parent(); P; P = P->Parent(), X -= FPaintIndent)
-            if (P->GetNextSibling() && (P->Parent() || Root))
+            if (P->GetNextSibling() && (P->Parent() || Root)) {
                 daDrawDottedLine(C, {X, Row.Top}, {X, Row.Bottom});
+                Right = std::max(Right, X + 1);
+            }
     }
-    if (!FOptions.Contains(datvoShowButtons) || !Node->HasChildren() || (!Node->Parent() && !Root)) return;
+    if (!FOptions.Contains(datvoShowButtons) || !Node->HasChildren() || (!Node->Parent() && !Root))
+        return Right;
     const int S = std::max(Row.Height() / 2, 8);
     const TRect B(LinePos - S / 2, Mid - S / 2, LinePos - S / 2 + S + 1, Mid - S / 2 + S + 1);
     const bool Pressed = FButtonDown && FButtonNode == Node;
     const bool Themed = !FDisableThemes && IsThemeActive();
+    Right = std::max(Right, B.Right + 1);
     bool Sign = true;
     int Shift = 0;
     if (FOptions.Contains(datvoExpandButtons3D)) {
@@ -85,12 +92,13 @@ void TdaCustomTreeView::DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const 
         C->Brush()->SetColor(clBtnShadow);
         C->FrameRect(B);
     }
-    if (!Sign) return;
+    if (!Sign) return Right;
     C->Brush()->SetColor(clBlack);
     const int Q = S / 4;
     C->FillRect(TRect(B.Left + Q + Shift, Mid + Shift, B.Right - Q + Shift, Mid + 1 + Shift));
     if (!Node->Expanded())
         C->FillRect(TRect(LinePos + Shift, B.Top + Q + Shift, LinePos + 1 + Shift, B.Bottom - Q + Shift));
+    return Right;
 }
 
 void TdaCustomTreeView::DrawCheck(TCanvas* C, TdaTreeNode* Node, const TRect& Box) {
@@ -132,7 +140,7 @@ void TdaCustomTreeView::PaintNode(TdaTreeNode* Node, TRect Rect, TdaItemStates S
     const int D = std::min(Row.Height() / 4 + 2, 6);
     const int Mid = (Row.Top + Row.Bottom) / 2;
     const int LinePos = X0 - FPaintIndent + 1 + D;
-    DrawLinesAndButton(C, Node, Row, LinePos, Mid);
+    const int LinesRight = DrawLinesAndButton(C, Node, Row, LinePos, Mid);
 
     // Colours.
     const bool Focus = Focused();
@@ -173,12 +181,20 @@ void TdaCustomTreeView::PaintNode(TdaTreeNode* Node, TRect Rect, TdaItemStates S
         if (!Multi) B.Bottom += 1;
     }
     const bool Editing = FEditNode == Node;
+    // The view filled its client area with its own colour just before its rows: a text area of
+    // that colour is filled again only where the lines above reach into it. A row-wide band is
+    // filled as before.
+    const TBrush* Fill = C->Brush();
+    const bool OnBackground = !IsRowSelect() && Fill->Style() == bsSolid && !Fill->Bitmap() &&
+                              ColorToRGB(Fill->Color()) == ColorToRGB(Color());
     if ((!Editing || !Sel) && C->Brush()->Color() != clNone && (!Multi || Node->MultiSelected())) {
         if (Sel && Focus && !Multi) {
             C->Pen()->SetColor(Color());
             C->Rectangle(B);
-        } else {
+        } else if (!OnBackground) {
             C->FillRect(TRect(B.Left, B.Top, B.Right, B.Bottom - 1));
+        } else if (LinesRight > B.Left) {
+            C->FillRect(TRect(B.Left, B.Top, std::min(B.Right, LinesRight), B.Bottom - 1));
         }
     }
 

@@ -1486,6 +1486,8 @@ void TWinControl::CMEnabledChanged(TMessage& Message) {
     }
     if (FWindow && FWindow->Widget) FWindow->Widget->setEnabled(FEnabled);
     TControl::CMEnabledChanged(Message);
+    // The window's scroll bars draw enabled or disabled with it.
+    if (FHandle) InvalidateScrollBars(FHandle);
 }
 
 // -- Children --

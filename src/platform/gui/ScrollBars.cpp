@@ -67,6 +67,14 @@ void InvalidateBar(TWinControl* C, int Bar) {
     if (W && !IsRectEmpty(R)) W->Invalidate(QRegion(ToQt(R)), false);
 }
 
+// The shown bars of a window and the corner between them, in window coordinates.
+QRegion ShownBars(TWinControl* C) {
+    const QRect H = ToQt(WindowBarRect(C, SB_HORZ)), V = ToQt(WindowBarRect(C, SB_VERT));
+    QRegion Bars = QRegion(H) + QRegion(V);
+    if (!H.isEmpty() && !V.isEmpty()) Bars += QRect(QPoint(V.left(), H.top()), QPoint(V.right(), H.bottom()));
+    return Bars;
+}
+
 TScrollBar* ScrollBarControl(HWND Wnd) {
     return dynamic_cast<TScrollBar*>(FindControl(Wnd));
 }
@@ -316,26 +324,30 @@ void PaintWindowScrollBars(TWinControl* Control) {
     TWindowPrivate* W = Control->WindowPrivate();
     if (!W || !W->ScrollBars || W->Buffer.isNull()) return;
     const TRect H = WindowBarRect(Control, SB_HORZ), V = WindowBarRect(Control, SB_VERT);
-    if (IsRectEmpty(H) && IsRectEmpty(V)) return;
-    // Within a paint cycle, what lies outside the painted area stays as it is.
+    // The corner between two bars.
+    const TRect Corner = IsRectEmpty(H) || IsRectEmpty(V) ? TRect{} : Rect(V.Left, H.Top, V.Right, H.Bottom);
+    // Within a paint cycle, what lies outside the painted area stays as it is: a paint that leaves
+    // the bars out costs no canvas.
     const QRegion& Painted = W->PaintRegion;
+    auto Wanted = [&](const TRect& R) {
+        return !IsRectEmpty(R) && (Painted.isEmpty() || Painted.intersects(ToQt(R)));
+    };
+    if (!Wanted(H) && !Wanted(V) && !Wanted(Corner)) return;
     TCanvas Canvas;
     TScopeExit Release([&] { ReleaseCanvas(&Canvas); });
     for (int Bar : {SB_HORZ, SB_VERT}) {
         const TRect R = Bar == SB_VERT ? V : H;
-        if (IsRectEmpty(R) || (!Painted.isEmpty() && !Painted.intersects(ToQt(R)))) continue;
+        if (!Wanted(R)) continue;
         // Each bar drawn within what is painted of it.
         const TRect Box = FromQt(Painted.isEmpty() ? ToQt(R) : Painted.intersected(ToQt(R)).boundingRect());
         BindCanvas(&Canvas, &W->Buffer, {}, &Box);
         PaintScrollBar(&Canvas, LayoutWindowBar(Control, Bar, R, W->ScrollBars->Bars[Bar]),
                        W->ScrollBars->Bars[Bar], Control->Enabled());
     }
+    if (!Wanted(Corner)) return;
     BindCanvas(&Canvas, &W->Buffer);
-    if (!IsRectEmpty(H) && !IsRectEmpty(V)) {
-        // The corner between two bars.
-        Canvas.Brush()->SetColor(clBtnFace);
-        Canvas.FillRect(Rect(V.Left, H.Top, V.Right, H.Bottom));
-    }
+    Canvas.Brush()->SetColor(clBtnFace);
+    Canvas.FillRect(Corner);
 }
 
 int WindowScrollBarHitTest(TWinControl* Control, const TPoint& WindowPoint) {
@@ -559,6 +571,17 @@ bool ShowScrollBar(HWND Wnd, int Bar, bool Show) {
         if (Bar == B || Bar == SB_BOTH) ShowBar(S->Bars[B], Show, Changed);
     if (Changed) C->WindowPrivate()->ScrollBarsChanged();
     return true;
+}
+
+void InvalidateAllButScrollBars(HWND Wnd, bool Erase) {
+    TWinControl* C = FindControl(Wnd);
+    if (TWindowPrivate* W = C ? C->WindowPrivate() : nullptr)
+        W->Invalidate(QRegion(0, 0, C->Width(), C->Height()) - ShownBars(C), Erase);
+}
+
+void InvalidateScrollBars(HWND Wnd) {
+    TWinControl* C = FindControl(Wnd);
+    if (TWindowPrivate* W = C ? C->WindowPrivate() : nullptr) W->Invalidate(ShownBars(C), false);
 }
 
 bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows) {

@@ -75,3 +75,11 @@ bool GetScrollRange(HWND Wnd, int Bar, int& Min, int& Max);
 bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
 // Arrows ESB_*; false when nothing changed.
 bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows);
+
+// Marks the whole window for painting, frame included, except its shown bars (and the corner
+// between them): they paint themselves again whenever they change (the calls above, the user
+// working them, the window enabled or disabled), so a control that repaints all it draws need not
+// paint them on every pass.
+void InvalidateAllButScrollBars(HWND Wnd, bool Erase);
+// Marks the window's shown bars for painting.
+void InvalidateScrollBars(HWND Wnd);

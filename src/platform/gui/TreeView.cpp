@@ -776,6 +776,11 @@ void TCustomTreeView::FinishEdit(bool Cancel) {
 
 // ---- Painting -------------------------------------------------------------------------------------
 
+void TCustomTreeView::Invalidate() {
+    // Every value of the bars is set with a repaint of the bar (UpdateScrollBars).
+    if (HandleAllocated()) InvalidateAllButScrollBars(WindowHandle(), !ControlStyle().Contains(csOpaque));
+}
+
 void TCustomTreeView::Paint() {
     TCanvas* C = Canvas();
     const TRect Client = ClientRect();

@@ -242,6 +242,8 @@ public:
 
     // Turns painting off while many items change (counted); turning it on repaints.
     void SetRedraw(bool Value);
+    // The whole window but its scroll bars, which paint themselves when they change.
+    void Invalidate() override;
 
     // ---- Dragging and tooltips ----
     // A picture of the item as the window shows it unselected (its image and its text) made the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 // Counts the pixels of a colour in a rectangle.
@@ -88,6 +90,32 @@ TEST(DrawUtils, DottedLineEverySecondPixel) {
     daDrawDottedLine(B.Canvas(), TPoint{0, 1}, TPoint{10, 1});
     for (int X = 0; X < 10; ++X)
         EXPECT_EQ(RgbOf(B, X, 1), ColorToRGB(X % 2 ? clWhite : clBlack)) << X;
+}
+
+// Level and upright lines of every length, either way, from odd and even starts: a dot at the
+// start and one every second pixel short of the end (a line of three has its dots at both ends).
+TEST(DrawUtils, DottedLinesOfEveryLengthAndDirection) {
+    for (int Length = 0; Length <= 9; ++Length)
+        for (int Start : {5, 6})
+            for (const TPoint Dir : {TPoint{1, 0}, TPoint{-1, 0}, TPoint{0, 1}, TPoint{0, -1}}) {
+                TBitmap B(20, 20);
+                B.Canvas()->Brush()->SetColor(clWhite);
+                B.Canvas()->FillRect(TRect(0, 0, 20, 20));
+                B.Canvas()->Pen()->SetColor(clBtnShadow);
+                const TPoint From{Dir.X ? Start + (Dir.X < 0 ? 8 : 0) : 7,
+                                  Dir.Y ? Start + (Dir.Y < 0 ? 8 : 0) : 7};
+                daDrawDottedLine(B.Canvas(), From, {From.X + Dir.X * Length, From.Y + Dir.Y * Length});
+                std::set<int> Dots; // steps from the start
+                const int Step = Length == 3 ? 3 : Length == 1 ? 1 : 2;
+                for (int I = 0, K = 0; I < Length; I += 2, K += Step)
+                    Dots.insert(K);
+                for (int K = -2; K <= Length + 2; ++K) {
+                    const TPoint P{From.X + Dir.X * K, From.Y + Dir.Y * K};
+                    EXPECT_EQ(RgbOf(B, P.X, P.Y), ColorToRGB(Dots.count(K) ? clBtnShadow : clWhite))
+                        << "length " << Length << " from " << From.X << "," << From.Y << " step " << K;
+                }
+                EXPECT_EQ(CountColor(B, TRect(0, 0, 20, 20), clBtnShadow), static_cast<int>(Dots.size()));
+            }
 }
 
 TEST(DrawUtils, HighlightFocusRectRestoresTheCanvas) {

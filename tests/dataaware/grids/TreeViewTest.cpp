@@ -9,10 +9,14 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
+#include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -564,5 +568,59 @@ TEST(TreeView, TheSelectedNodesHighlightCoversItsDisplayRect) {
                 EXPECT_EQ(Dots, (R.Width() + 1) / 2) << Themed;
             }
         }
+    }
+}
+
+// A parent's dotted line and button stop where its text begins: the text's area starts clean, at
+// every indent.
+TEST(TreeView, AParentsLineAndButtonStopWhereItsTextBegins) {
+    for (int Indent : {6, 19, 40}) {
+        TTreeForm F;
+        FillSample(F.Tree);
+        F.Tree->FullExpand();
+        F.Tree->SetIndent(Indent);
+        F.Form->Show();
+        ProcessMessages();
+        auto B = GrabControl(F.Tree);
+        const TColorRef Window = ColorToRGB(F.Tree->Color());
+        for (const char16_t* Name : {u"Fields", u"Radio"}) {
+            const TRect R = F.Tree->Items()->FindNode(Name, false)->DisplayRect(true);
+            const int Mid = (R.Top + R.Bottom) / 2;
+            const TPoint Start = InGrab(F.Tree, {R.Left, Mid});
+            EXPECT_EQ(RgbOf(*B, Start.X, Start.Y), Window) << Indent;
+        }
+    }
+}
+
+// A repaint of the view paints its rows and frame, not its scroll bars, which paint themselves
+// when they change; after every kind of change the picture is the one a whole new paint gives.
+TEST(TreeView, EveryChangeLeavesThePictureOfAFullRepaint) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    for (int I = 0; I < 12; ++I)
+        F.Tree->Items()->Add(nullptr, u"Sketch " + IntToStr(I));
+    F.Tree->FullExpand();
+    F.Form->Show();
+    ProcessMessages();
+    ASSERT_LT(F.Tree->ClientWidth(), 290) << "the vertical bar shows";
+    EXPECT_TRUE(RepaintLeavesTheVerticalBar(F.Tree));
+
+    TdaTreeNodes* Items = F.Tree->Items();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"select", [&] { F.Tree->SetSelected(Items->FindNode(u"Radio", false)); }},
+        {"collapse", [&] { Items->FindNode(u"Fields", false)->Collapse(false); }},
+        {"scroll down", [&] { F.Tree->SetTopItem(Items->FindNode(u"Sketch 4", false)); }},
+        {"disabled", [&] { F.Tree->SetEnabled(false); }},
+        {"enabled", [&] { F.Tree->SetEnabled(true); }},
+        {"delete", [&] { Items->FindNode(u"Sketch 6", false)->Delete(); }},
+        {"scroll back", [&] { F.Tree->SetTopItem(Items->GetFirstNode()); }},
+        {"expand", [&] { Items->FindNode(u"Fields", false)->Expand(false); }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        EXPECT_TRUE(SameAsAFullRepaint(F.Tree, C.Name)) << C.Name;
     }
 }
