@@ -687,54 +687,15 @@ void TJPEGImage::SetCompressionQuality(int Value) {
 
 // ---- TIcon -------------------------------------------------------------------------------------
 
-TIcon::TIcon() : FImage(std::make_unique<TBitmap>()) {
-    FImage->SetAlphaFormat(afDefined);
-    FImage->SetPixelFormat(pf32bit);
-    TGraphic::SetTransparent(true);
+namespace {
+
+// The standard icons are 32 pixels at 96 DPI: drawn at the screen's size, they stay sharp.
+int StandardIconSize() {
+    return ScaleFromDesign(32);
 }
 
-TIcon::~TIcon() = default;
-
-void TIcon::Assign(TPersistent* Source) {
-    if (!Source) {
-        FImage->SetSize(0, 0);
-        Changed(this);
-        return;
-    }
-    if (auto* Other = dynamic_cast<TIcon*>(Source)) {
-        if (Other != this) {
-            FImage->Assign(Other->FImage.get());
-            Changed(this);
-        }
-        return;
-    }
-    if (auto* Bitmap = dynamic_cast<TBitmap*>(Source)) {
-        AssignFromBitmap(Bitmap);
-        return;
-    }
-    TGraphic::Assign(Source);
-}
-
-int TIcon::Width() const {
-    return FImage->Width();
-}
-int TIcon::Height() const {
-    return FImage->Height();
-}
-bool TIcon::Empty() const {
-    return FImage->Empty();
-}
-
-void TIcon::SetWidth(int Value) {
-    if (Value != Width()) throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
-}
-
-void TIcon::SetHeight(int Value) {
-    if (Value != Height()) throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
-}
-
-void TIcon::LoadStandardIcon(int IconId) {
-    QStyle::StandardPixmap Kind;
+// The style's picture of a standard icon; false for a number that names none.
+bool StandardPixmapOf(int IconId, QStyle::StandardPixmap& Kind) {
     switch (IconId) {
     case IDI_APPLICATION:
         Kind = QStyle::SP_DesktopIcon;
@@ -752,13 +713,93 @@ void TIcon::LoadStandardIcon(int IconId) {
         Kind = QStyle::SP_MessageBoxInformation;
         break;
     default:
-        throw EInvalidGraphic(u"Icon image is not valid");
+        return false;
     }
-    // The standard icons are 32 pixels at 96 DPI: drawn at the screen's size, they stay sharp.
-    const int Size = ScaleFromDesign(32);
-    const QImage Image = QApplication::style()->standardIcon(Kind).pixmap(Size, Size).toImage();
-    if (Image.isNull()) throw EInvalidGraphic(u"Icon image is not valid");
-    IconFromQImage(this, Image.scaled(Size, Size));
+    return true;
+}
+
+// An icon's pixels: a pf32bit bitmap with alpha.
+void SetIconPixels(TBitmap* Icon, TBitmap* Bitmap) {
+    const QImage Image = BitmapToQImage(Bitmap).convertToFormat(QImage::Format_ARGB32);
+    TBitmapPrivate& D = TBitmapPrivate::Of(Icon);
+    D.Settle();
+    D.Alpha = afDefined;
+    D.SetImage(Image, pf32bit);
+}
+
+} // namespace
+
+TIcon::TIcon() : FImage(std::make_unique<TBitmap>()) {
+    FImage->SetAlphaFormat(afDefined);
+    FImage->SetPixelFormat(pf32bit);
+    TGraphic::SetTransparent(true);
+}
+
+TIcon::~TIcon() = default;
+
+void TIcon::Assign(TPersistent* Source) {
+    if (!Source) {
+        FStandardIcon = 0;
+        FImage->SetSize(0, 0);
+        Changed(this);
+        return;
+    }
+    if (auto* Other = dynamic_cast<TIcon*>(Source)) {
+        if (Other != this) {
+            FImage->Assign(Other->FImage.get());
+            FStandardIcon = Other->FStandardIcon;
+            Changed(this);
+        }
+        return;
+    }
+    if (auto* Bitmap = dynamic_cast<TBitmap*>(Source)) {
+        AssignFromBitmap(Bitmap);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+int TIcon::Width() const {
+    return FStandardIcon ? StandardIconSize() : FImage->Width();
+}
+int TIcon::Height() const {
+    return FStandardIcon ? StandardIconSize() : FImage->Height();
+}
+bool TIcon::Empty() const {
+    return !FStandardIcon && FImage->Empty();
+}
+
+void TIcon::SetWidth(int Value) {
+    if (Value != Width()) throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
+}
+
+void TIcon::SetHeight(int Value) {
+    if (Value != Height()) throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
+}
+
+void TIcon::LoadStandardIcon(int IconId) {
+    QStyle::StandardPixmap Kind = QStyle::SP_DesktopIcon;
+    if (!StandardPixmapOf(IconId, Kind)) throw EInvalidGraphic(u"Icon image is not valid");
+    // Looking the picture up reads the desktop's icon theme: that waits for the first use.
+    FStandardIcon = IconId;
+    Changed(this);
+}
+
+void TIcon::Settle() const {
+    if (!FStandardIcon) return;
+    QStyle::StandardPixmap Kind = QStyle::SP_DesktopIcon;
+    StandardPixmapOf(FStandardIcon, Kind);
+    FStandardIcon = 0;
+    const int Size = StandardIconSize();
+    QImage Image = QApplication::style()->standardIcon(Kind).pixmap(Size, Size).toImage();
+    // A desktop without the picture leaves the icon clear, at its size.
+    if (Image.isNull()) {
+        Image = QImage(Size, Size, QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
+    }
+    TBitmap Bitmap;
+    BitmapFromQImage(&Bitmap, Image.scaled(Size, Size));
+    SetIconPixels(FImage.get(), &Bitmap);
 }
 
 bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
@@ -828,16 +869,14 @@ void TIcon::SaveToStream(TStream* Stream) {
 }
 
 void TIcon::AssignToBitmap(TBitmap* Bitmap) const {
+    Settle();
     Bitmap->Assign(FImage.get());
     Bitmap->SetTransparent(false);
 }
 
 void TIcon::AssignFromBitmap(TBitmap* Bitmap) {
-    const QImage Image = BitmapToQImage(Bitmap).convertToFormat(QImage::Format_ARGB32);
-    TBitmapPrivate& D = TBitmapPrivate::Of(FImage.get());
-    D.Settle();
-    D.Alpha = afDefined;
-    D.SetImage(Image, pf32bit);
+    FStandardIcon = 0;
+    SetIconPixels(FImage.get(), Bitmap);
     Changed(this);
 }
 
