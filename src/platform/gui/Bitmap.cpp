@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cwctype>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 
@@ -696,26 +697,17 @@ int StandardIconSize() {
 
 // The style's picture of a standard icon; false for a number that names none.
 bool StandardPixmapOf(int IconId, QStyle::StandardPixmap& Kind) {
-    switch (IconId) {
-    case IDI_APPLICATION:
-        Kind = QStyle::SP_DesktopIcon;
-        break;
-    case IDI_ERROR:
-        Kind = QStyle::SP_MessageBoxCritical;
-        break;
-    case IDI_QUESTION:
-        Kind = QStyle::SP_MessageBoxQuestion;
-        break;
-    case IDI_WARNING:
-        Kind = QStyle::SP_MessageBoxWarning;
-        break;
-    case IDI_INFORMATION:
-        Kind = QStyle::SP_MessageBoxInformation;
-        break;
-    default:
-        return false;
-    }
-    return true;
+    static constexpr std::pair<int, QStyle::StandardPixmap> Pictures[] = {
+        {IDI_APPLICATION, QStyle::SP_DesktopIcon},           {IDI_ERROR, QStyle::SP_MessageBoxCritical},
+        {IDI_QUESTION, QStyle::SP_MessageBoxQuestion},       {IDI_WARNING, QStyle::SP_MessageBoxWarning},
+        {IDI_INFORMATION, QStyle::SP_MessageBoxInformation},
+    };
+    for (const auto& [Id, Picture] : Pictures)
+        if (Id == IconId) {
+            Kind = Picture;
+            return true;
+        }
+    return false;
 }
 
 // An icon's pixels: a pf32bit bitmap with alpha.
