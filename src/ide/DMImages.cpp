@@ -578,19 +578,19 @@ const char16_t* BookmarkThemeIcon(int Glyph) {
     }
 }
 
+// Each image is made when first shown: the desktop's icon where it has one, else our glyph.
 template <class F>
 void Fill(TImageList* List, int Count, F Paint, const char16_t* (*ThemeIcon)(int) = nullptr) {
     for (int I = 0; I < Count; ++I) {
-        if (const char16_t* Name = ThemeIcon ? ThemeIcon(I) : nullptr) {
-            TBitmap Icon;
-            if (LoadThemeIcon(&Icon, Name, List->Width())) {
-                List->Add(&Icon, nullptr);
-                continue;
-            }
-        }
-        TGlyphPainter G(List->Width());
-        Paint(G, I);
-        List->AddMasked(G.Bitmap(), Clear);
+        const char16_t* Name = ThemeIcon ? ThemeIcon(I) : nullptr;
+        const int Size = List->Width();
+        List->AddDeferred([=](TBitmap* Image) {
+            if (Name && LoadThemeIcon(Image, Name, Size)) return clNone;
+            TGlyphPainter G(Size);
+            Paint(G, I);
+            Image->Assign(G.Bitmap());
+            return Clear;
+        });
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cwctype>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 
@@ -687,6 +688,39 @@ void TJPEGImage::SetCompressionQuality(int Value) {
 
 // ---- TIcon -------------------------------------------------------------------------------------
 
+namespace {
+
+// The standard icons are 32 pixels at 96 DPI: drawn at the screen's size, they stay sharp.
+int StandardIconSize() {
+    return ScaleFromDesign(32);
+}
+
+// The style's picture of a standard icon; false for a number that names none.
+bool StandardPixmapOf(int IconId, QStyle::StandardPixmap& Kind) {
+    static constexpr std::pair<int, QStyle::StandardPixmap> Pictures[] = {
+        {IDI_APPLICATION, QStyle::SP_DesktopIcon},           {IDI_ERROR, QStyle::SP_MessageBoxCritical},
+        {IDI_QUESTION, QStyle::SP_MessageBoxQuestion},       {IDI_WARNING, QStyle::SP_MessageBoxWarning},
+        {IDI_INFORMATION, QStyle::SP_MessageBoxInformation},
+    };
+    for (const auto& [Id, Picture] : Pictures)
+        if (Id == IconId) {
+            Kind = Picture;
+            return true;
+        }
+    return false;
+}
+
+// An icon's pixels: a pf32bit bitmap with alpha.
+void SetIconPixels(TBitmap* Icon, TBitmap* Bitmap) {
+    const QImage Image = BitmapToQImage(Bitmap).convertToFormat(QImage::Format_ARGB32);
+    TBitmapPrivate& D = TBitmapPrivate::Of(Icon);
+    D.Settle();
+    D.Alpha = afDefined;
+    D.SetImage(Image, pf32bit);
+}
+
+} // namespace
+
 TIcon::TIcon() : FImage(std::make_unique<TBitmap>()) {
     FImage->SetAlphaFormat(afDefined);
     FImage->SetPixelFormat(pf32bit);
@@ -697,6 +731,7 @@ TIcon::~TIcon() = default;
 
 void TIcon::Assign(TPersistent* Source) {
     if (!Source) {
+        FStandardIcon = 0;
         FImage->SetSize(0, 0);
         Changed(this);
         return;
@@ -704,6 +739,7 @@ void TIcon::Assign(TPersistent* Source) {
     if (auto* Other = dynamic_cast<TIcon*>(Source)) {
         if (Other != this) {
             FImage->Assign(Other->FImage.get());
+            FStandardIcon = Other->FStandardIcon;
             Changed(this);
         }
         return;
@@ -716,13 +752,13 @@ void TIcon::Assign(TPersistent* Source) {
 }
 
 int TIcon::Width() const {
-    return FImage->Width();
+    return FStandardIcon ? StandardIconSize() : FImage->Width();
 }
 int TIcon::Height() const {
-    return FImage->Height();
+    return FStandardIcon ? StandardIconSize() : FImage->Height();
 }
 bool TIcon::Empty() const {
-    return FImage->Empty();
+    return !FStandardIcon && FImage->Empty();
 }
 
 void TIcon::SetWidth(int Value) {
@@ -734,31 +770,28 @@ void TIcon::SetHeight(int Value) {
 }
 
 void TIcon::LoadStandardIcon(int IconId) {
-    QStyle::StandardPixmap Kind;
-    switch (IconId) {
-    case IDI_APPLICATION:
-        Kind = QStyle::SP_DesktopIcon;
-        break;
-    case IDI_ERROR:
-        Kind = QStyle::SP_MessageBoxCritical;
-        break;
-    case IDI_QUESTION:
-        Kind = QStyle::SP_MessageBoxQuestion;
-        break;
-    case IDI_WARNING:
-        Kind = QStyle::SP_MessageBoxWarning;
-        break;
-    case IDI_INFORMATION:
-        Kind = QStyle::SP_MessageBoxInformation;
-        break;
-    default:
-        throw EInvalidGraphic(u"Icon image is not valid");
+    QStyle::StandardPixmap Kind = QStyle::SP_DesktopIcon;
+    if (!StandardPixmapOf(IconId, Kind)) throw EInvalidGraphic(u"Icon image is not valid");
+    // Looking the picture up reads the desktop's icon theme: that waits for the first use.
+    FStandardIcon = IconId;
+    Changed(this);
+}
+
+void TIcon::Settle() const {
+    if (!FStandardIcon) return;
+    QStyle::StandardPixmap Kind = QStyle::SP_DesktopIcon;
+    StandardPixmapOf(FStandardIcon, Kind);
+    FStandardIcon = 0;
+    const int Size = StandardIconSize();
+    QImage Image = QApplication::style()->standardIcon(Kind).pixmap(Size, Size).toImage();
+    // A desktop without the picture leaves the icon clear, at its size.
+    if (Image.isNull()) {
+        Image = QImage(Size, Size, QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
     }
-    // The standard icons are 32 pixels at 96 DPI: drawn at the screen's size, they stay sharp.
-    const int Size = ScaleFromDesign(32);
-    const QImage Image = QApplication::style()->standardIcon(Kind).pixmap(Size, Size).toImage();
-    if (Image.isNull()) throw EInvalidGraphic(u"Icon image is not valid");
-    IconFromQImage(this, Image.scaled(Size, Size));
+    TBitmap Bitmap;
+    BitmapFromQImage(&Bitmap, Image.scaled(Size, Size));
+    SetIconPixels(FImage.get(), &Bitmap);
 }
 
 bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
@@ -828,16 +861,14 @@ void TIcon::SaveToStream(TStream* Stream) {
 }
 
 void TIcon::AssignToBitmap(TBitmap* Bitmap) const {
+    Settle();
     Bitmap->Assign(FImage.get());
     Bitmap->SetTransparent(false);
 }
 
 void TIcon::AssignFromBitmap(TBitmap* Bitmap) {
-    const QImage Image = BitmapToQImage(Bitmap).convertToFormat(QImage::Format_ARGB32);
-    TBitmapPrivate& D = TBitmapPrivate::Of(FImage.get());
-    D.Settle();
-    D.Alpha = afDefined;
-    D.SetImage(Image, pf32bit);
+    FStandardIcon = 0;
+    SetIconPixels(FImage.get(), Bitmap);
     Changed(this);
 }
 

@@ -857,7 +857,8 @@ public:
     void SaveToStream(TStream* Stream) override;
 
     // One of the system's standard icons (IDI_APPLICATION, IDI_ERROR, IDI_QUESTION, IDI_WARNING,
-    // IDI_INFORMATION), 32 x 32; EInvalidGraphic for any other number.
+    // IDI_INFORMATION), 32 x 32; EInvalidGraphic for any other number. Its picture is read from
+    // the desktop when first drawn or read, so an icon never shown costs nothing.
     void LoadStandardIcon(int IconId);
     // The icon's picture as a pf32bit bitmap with alpha (afDefined), and back.
     void AssignToBitmap(TBitmap* Bitmap) const;
@@ -868,6 +869,9 @@ protected:
 
 private:
     std::unique_ptr<TBitmap> FImage;
+    mutable int FStandardIcon = 0; // a standard icon whose picture is not read yet
+
+    void Settle() const;
 };
 
 // The kinds of picture by file extension.

@@ -8,10 +8,6 @@
 
 #include <QPainter>
 
-struct TImageListData {
-    std::vector<QImage> Images; // Width x Height, ARGB32 premultiplied
-};
-
 namespace {
 
 QImage Sized(const QImage& Source, int W, int H) {
@@ -81,6 +77,88 @@ QImage MaskImage(const QImage& Source) {
 }
 
 } // namespace
+
+namespace {
+
+// The images of a bitmap cut into pieces of the list's size.
+std::vector<QImage> Pieces(QImage Source, int W, int H, bool Masked) {
+    std::vector<QImage> Out;
+    if (Source.isNull()) return Out;
+    if (!Masked) Source = Opaque(Source);
+    const int N = std::max(1, Source.width() / W);
+    for (int I = 0; I < N; ++I)
+        Out.push_back(Source.copy(I * W, 0, W, H));
+    return Out;
+}
+
+QImage SourceImage(TBitmap* Image, TBitmap* Mask) {
+    QImage Source = BitmapToQImage(Image);
+    if (Mask && !Mask->Empty()) {
+        const QImage M = BitmapToQImage(Mask);
+        for (int Y = 0; Y < Source.height() && Y < M.height(); ++Y) {
+            QRgb* Row = reinterpret_cast<QRgb*>(Source.scanLine(Y));
+            const QRgb* MRow = reinterpret_cast<const QRgb*>(M.constScanLine(Y));
+            for (int X = 0; X < Source.width() && X < M.width(); ++X)
+                if ((MRow[X] & 0xFFFFFF) == 0xFFFFFF) Row[X] = 0;
+        }
+    }
+    return Source;
+}
+
+QImage MaskedSource(TBitmap* Image, TColor MaskColor) {
+    QImage Source = BitmapToQImage(Image);
+    if (MaskColor == clDefault && !Image->Empty())
+        MaskColor = ColorFromQt(Source.pixel(0, Source.height() - 1));
+    if (MaskColor != clNone) ClearColor(Source, MaskColor);
+    return Source;
+}
+
+} // namespace
+
+// An image of the list, or what makes it when it is first drawn or read.
+struct TImageEntry {
+    QImage Image; // Width x Height, ARGB32 premultiplied
+    TCustomImageList::TImageMaker Make;
+    bool Opaque = false; // made without its alpha: added or turned unmasked
+};
+
+struct TImageListData {
+    std::vector<TImageEntry> Images;
+
+    // Image Index, made first if it was added for later.
+    const QImage& At(int Index, int W, int H) {
+        TImageEntry& E = Images[std::size_t(Index)];
+        if (E.Make) {
+            // Taken out first: a maker that reads the list finds this image made.
+            const TCustomImageList::TImageMaker Make = std::move(E.Make);
+            E.Make = nullptr;
+            TBitmap Bitmap;
+            const TColor MaskColor = Make(&Bitmap);
+            QImage Made;
+            if (!Bitmap.Empty()) {
+                const QImage Source =
+                    MaskColor == clNone ? SourceImage(&Bitmap, nullptr) : MaskedSource(&Bitmap, MaskColor);
+                if (auto P = Pieces(Source, W, H, !E.Opaque); !P.empty()) Made = P.front();
+            }
+            if (Made.isNull()) {
+                Made = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+                Made.fill(0);
+                if (E.Opaque) Made = Opaque(Made);
+            }
+            Images[std::size_t(Index)].Image = std::move(Made);
+        }
+        return Images[std::size_t(Index)].Image;
+    }
+
+    void InsertImages(int Index, const std::vector<QImage>& New) {
+        std::vector<TImageEntry> Entries;
+        Entries.reserve(New.size());
+        for (const QImage& I : New)
+            Entries.push_back(TImageEntry{I, nullptr, false});
+        Images.insert(Images.begin() + Index, std::make_move_iterator(Entries.begin()),
+                      std::make_move_iterator(Entries.end()));
+    }
+};
 
 // ---- TChangeLink -------------------------------------------------------------------------------
 
@@ -190,8 +268,12 @@ void TCustomImageList::SetMasked(bool Value) {
     if (Value == FMasked) return;
     FMasked = Value;
     if (!FMasked)
-        for (QImage& I : FData->Images)
-            I = Opaque(I);
+        for (TImageEntry& E : FData->Images) {
+            if (E.Make)
+                E.Opaque = true;
+            else
+                E.Image = Opaque(E.Image);
+        }
     Change();
 }
 
@@ -199,43 +281,6 @@ void TCustomImageList::CheckIndex(int Index, bool AllowEnd) const {
     if (Index < 0 || Index > Count() || (Index == Count() && !AllowEnd))
         throw EInvalidOperation(u"Invalid ImageList Index");
 }
-
-namespace {
-
-// The images of a bitmap cut into pieces of the list's size.
-std::vector<QImage> Pieces(QImage Source, int W, int H, bool Masked) {
-    std::vector<QImage> Out;
-    if (Source.isNull()) return Out;
-    if (!Masked) Source = Opaque(Source);
-    const int N = std::max(1, Source.width() / W);
-    for (int I = 0; I < N; ++I)
-        Out.push_back(Source.copy(I * W, 0, W, H));
-    return Out;
-}
-
-QImage SourceImage(TBitmap* Image, TBitmap* Mask) {
-    QImage Source = BitmapToQImage(Image);
-    if (Mask && !Mask->Empty()) {
-        const QImage M = BitmapToQImage(Mask);
-        for (int Y = 0; Y < Source.height() && Y < M.height(); ++Y) {
-            QRgb* Row = reinterpret_cast<QRgb*>(Source.scanLine(Y));
-            const QRgb* MRow = reinterpret_cast<const QRgb*>(M.constScanLine(Y));
-            for (int X = 0; X < Source.width() && X < M.width(); ++X)
-                if ((MRow[X] & 0xFFFFFF) == 0xFFFFFF) Row[X] = 0;
-        }
-    }
-    return Source;
-}
-
-QImage MaskedSource(TBitmap* Image, TColor MaskColor) {
-    QImage Source = BitmapToQImage(Image);
-    if (MaskColor == clDefault && !Image->Empty())
-        MaskColor = ColorFromQt(Source.pixel(0, Source.height() - 1));
-    if (MaskColor != clNone) ClearColor(Source, MaskColor);
-    return Source;
-}
-
-} // namespace
 
 int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {
     if (!Image || Image->Empty()) return -1;
@@ -260,9 +305,20 @@ int TCustomImageList::AddIcon(TIcon* Image) {
 
 void TCustomImageList::AddImages(TCustomImageList* Value) {
     if (!Value || Value == this) return;
-    for (const QImage& I : Value->FData->Images)
-        FData->Images.push_back(FMasked ? Sized(I, FWidth, FHeight) : Opaque(Sized(I, FWidth, FHeight)));
+    std::vector<QImage> New;
+    for (int I = 0; I < Value->Count(); ++I) {
+        const QImage S = Sized(Value->FData->At(I, Value->FWidth, Value->FHeight), FWidth, FHeight);
+        New.push_back(FMasked ? S : Opaque(S));
+    }
+    FData->InsertImages(Count(), New);
     Change();
+}
+
+int TCustomImageList::AddDeferred(TImageMaker Make) {
+    if (!Make) return -1;
+    FData->Images.push_back(TImageEntry{QImage(), std::move(Make), !FMasked});
+    Change();
+    return Count() - 1;
 }
 
 int TCustomImageList::AddStrip(TGraphic* Strip, TColor MaskColor) {
@@ -290,16 +346,15 @@ bool TCustomImageList::FileLoad(TResType ResType, const String& Name, TColor Mas
 void TCustomImageList::Insert(int Index, TBitmap* Image, TBitmap* Mask) {
     CheckIndex(Index, true);
     if (!Image || Image->Empty()) return;
-    const auto New = Pieces(SourceImage(Image, FMasked ? Mask : nullptr), FWidth, FHeight, FMasked);
-    FData->Images.insert(FData->Images.begin() + Index, New.begin(), New.end());
+    FData->InsertImages(Index,
+                        Pieces(SourceImage(Image, FMasked ? Mask : nullptr), FWidth, FHeight, FMasked));
     Change();
 }
 
 void TCustomImageList::InsertMasked(int Index, TBitmap* Image, TColor MaskColor) {
     CheckIndex(Index, true);
     if (!Image || Image->Empty()) return;
-    const auto New = Pieces(MaskedSource(Image, MaskColor), FWidth, FHeight, FMasked);
-    FData->Images.insert(FData->Images.begin() + Index, New.begin(), New.end());
+    FData->InsertImages(Index, Pieces(MaskedSource(Image, MaskColor), FWidth, FHeight, FMasked));
     Change();
 }
 
@@ -307,7 +362,7 @@ void TCustomImageList::InsertIcon(int Index, TIcon* Image) {
     CheckIndex(Index, true);
     if (!Image || Image->Empty()) return;
     QImage I = Sized(IconToQImage(Image), FWidth, FHeight);
-    FData->Images.insert(FData->Images.begin() + Index, FMasked ? I : Opaque(I));
+    FData->InsertImages(Index, {FMasked ? I : Opaque(I)});
     Change();
 }
 
@@ -315,14 +370,15 @@ void TCustomImageList::Replace(int Index, TBitmap* Image, TBitmap* Mask) {
     CheckIndex(Index);
     if (!Image || Image->Empty()) return;
     const auto New = Pieces(SourceImage(Image, FMasked ? Mask : nullptr), FWidth, FHeight, FMasked);
-    FData->Images[Index] = New.front();
+    FData->Images[Index] = TImageEntry{New.front(), nullptr, false};
     Change();
 }
 
 void TCustomImageList::ReplaceMasked(int Index, TBitmap* NewImage, TColor MaskColor) {
     CheckIndex(Index);
     if (!NewImage || NewImage->Empty()) return;
-    FData->Images[Index] = Pieces(MaskedSource(NewImage, MaskColor), FWidth, FHeight, FMasked).front();
+    FData->Images[Index] = TImageEntry{
+        Pieces(MaskedSource(NewImage, MaskColor), FWidth, FHeight, FMasked).front(), nullptr, false};
     Change();
 }
 
@@ -330,7 +386,7 @@ void TCustomImageList::ReplaceIcon(int Index, TIcon* Image) {
     CheckIndex(Index);
     if (!Image || Image->Empty()) return;
     QImage I = Sized(IconToQImage(Image), FWidth, FHeight);
-    FData->Images[Index] = FMasked ? I : Opaque(I);
+    FData->Images[Index] = TImageEntry{FMasked ? I : Opaque(I), nullptr, false};
     Change();
 }
 
@@ -351,9 +407,9 @@ void TCustomImageList::Move(int CurIndex, int NewIndex) {
     CheckIndex(CurIndex);
     CheckIndex(NewIndex);
     if (CurIndex == NewIndex) return;
-    QImage I = FData->Images[CurIndex];
+    TImageEntry E = std::move(FData->Images[CurIndex]);
     FData->Images.erase(FData->Images.begin() + CurIndex);
-    FData->Images.insert(FData->Images.begin() + NewIndex, I);
+    FData->Images.insert(FData->Images.begin() + NewIndex, std::move(E));
     for (int& O : FOverlays) {
         if (O < 0) continue;
         if (O == CurIndex)
@@ -384,7 +440,7 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingSt
 
 void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, TDrawingStyle Style, TImageType Type,
                               bool Enabled) {
-    const QImage& Image = FData->Images[Index];
+    const QImage& Image = FData->At(Index, FWidth, FHeight);
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TColor Blending = (FBlendColor == clNone || FBlendColor == clDefault) ? clHighlight : FBlendColor;
@@ -420,7 +476,7 @@ void TCustomImageList::DrawBlended(TCanvas* Canvas, int X, int Y, int Index, TCo
     const TColor Blending = (ABlendColor == clNone || ABlendColor == clDefault) ? clHighlight : ABlendColor;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    P.drawImage(QPoint(X, Y), Blend(FData->Images[Index], Blending, 50));
+    P.drawImage(QPoint(X, Y), Blend(FData->At(Index, FWidth, FHeight), Blending, 50));
     EndCanvasDrawing(Canvas);
 }
 
@@ -451,7 +507,7 @@ bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
     Out.fill(QtColor(FBkColor == clNone ? clWhite : FBkColor));
     {
         QPainter P(&Out);
-        P.drawImage(0, 0, FData->Images[Index]);
+        P.drawImage(0, 0, FData->At(Index, FWidth, FHeight));
     }
     BitmapFromQImage(Image, Out);
     return true;
@@ -459,13 +515,13 @@ bool TCustomImageList::GetBitmap(int Index, TBitmap* Image) {
 
 bool TCustomImageList::GetImageBitmap(int Index, TBitmap* Image) {
     if (!Image || Index < 0 || Index >= Count()) return false;
-    BitmapFromQImage(Image, FData->Images[Index].convertToFormat(QImage::Format_ARGB32));
+    BitmapFromQImage(Image, FData->At(Index, FWidth, FHeight).convertToFormat(QImage::Format_ARGB32));
     return true;
 }
 
 bool TCustomImageList::GetIcon(int Index, TIcon* Image) {
     if (!Image || Index < 0 || Index >= Count()) return false;
-    IconFromQImage(Image, FData->Images[Index]);
+    IconFromQImage(Image, FData->At(Index, FWidth, FHeight));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/gui/Graphics.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
     int AddIcon(TIcon* Image);
     // All images of another list, stretched to this list's size where they differ.
     void AddImages(TCustomImageList* Value);
+    // What an image added for later is made from: it fills Image and answers the colour that is
+    // transparent in it, as AddMasked takes it (clNone: the image's own alpha, as Add takes it).
+    using TImageMaker = std::function<TColor(TBitmap* Image)>;
+    // Adds one image that is made only when it is first drawn or read, so that an image never
+    // shown costs nothing; it is then what Add or AddMasked would have added (its first piece of
+    // the list's size; a maker that fills nothing gives a transparent image). Answers its index.
+    int AddDeferred(TImageMaker Make);
     // Splits a strip picture (PNG, BMP, ...) into images Width wide; MaskColor as for
     // AddMasked, clNone keeps the picture's own alpha. Answers the first new index.
     int AddStrip(TGraphic* Strip, TColor MaskColor = clNone);

@@ -7,6 +7,7 @@
 #include "platform/gui/Barrier.h"
 
 #include <QAction>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -363,6 +364,58 @@ private:
     }
 };
 
+// A menu item's image, read from the image list only when a menu first draws or measures it, so
+// that the images of menus never opened are never made. It is then the icon the image gives.
+class TListIconEngine : public QIconEngine {
+public:
+    TListIconEngine(TCustomImageList* Images, int Index) : FIndex(Index) {
+        if (Images) Images->RegisterChanges(&FLink);
+    }
+    QIconEngine* clone() const override {
+        auto* Copy = new TListIconEngine(FLink.Sender(), FIndex);
+        Copy->FMade = FMade;
+        Copy->FIcon = FIcon;
+        return Copy;
+    }
+    // Made only for an image in the list: a list that changes makes the menu take its icons again.
+    bool isNull() override { return false; }
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
+        Icon().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Icon().actualSize(Size, Mode, State);
+    }
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Icon().pixmap(Size, Mode, State);
+    }
+    QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override {
+        return Icon().pixmap(Size / Scale, Scale, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override {
+        return Icon().availableSizes(Mode, State);
+    }
+
+private:
+    TChangeLink FLink; // the list, or none once it has gone
+    int FIndex;
+    bool FMade = false;
+    QIcon FIcon;
+
+    const QIcon& Icon() {
+        if (FMade) return FIcon;
+        FMade = true;
+        if (TCustomImageList* Images = FLink.Sender()) {
+            GuiBarrier(Images, [&] {
+                TBitmap Bitmap;
+                if (Images->GetImageBitmap(FIndex, &Bitmap))
+                    FIcon = QIcon(QPixmap::fromImage(BitmapToQImage(&Bitmap)));
+            });
+            Images->UnRegisterChanges(&FLink);
+        }
+        return FIcon;
+    }
+};
+
 // Makes Menu owner-drawn: the style lives with the widget.
 void MakeOwnerDrawn(TOwnerDrawMenu* Widget, const TMenu* Menu) {
     auto* Style = new TOwnerDrawStyle(Widget);
@@ -455,14 +508,13 @@ private:
         }
     }
 
-    // The item's image from the menu's image list; Qt draws its disabled look.
+    // The item's image from the menu's image list, taken when first drawn; Qt draws its disabled
+    // look.
     static QIcon ItemIcon(TMenuItem* Item) {
         TMenu* Menu = Item->GetParentMenu();
         TCustomImageList* Images = Menu ? Menu->Images() : nullptr;
         if (!Images || Item->ImageIndex() < 0 || Item->ImageIndex() >= Images->Count()) return QIcon();
-        TBitmap Bitmap;
-        if (!Images->GetImageBitmap(Item->ImageIndex(), &Bitmap)) return QIcon();
-        return QIcon(QPixmap::fromImage(BitmapToQImage(&Bitmap)));
+        return QIcon(new TListIconEngine(Images, Item->ImageIndex()));
     }
 
     static void Apply(TMenuItem* Item, QAction* Action) {

@@ -296,6 +296,30 @@ TEST(Bitmap, StandardIconsAreDistinctPicturesWithTransparency) {
     EXPECT_THROW(Icon.LoadStandardIcon(1), EInvalidGraphic);
 }
 
+TEST(Bitmap, AStandardIconCopiedBeforeItIsDrawnDrawsTheSamePicture) {
+    // The picture is read from the desktop when first needed; its size is known before.
+    TIcon Icon;
+    Icon.LoadStandardIcon(IDI_WARNING);
+    EXPECT_FALSE(Icon.Empty());
+    EXPECT_EQ(Icon.Width(), 32);
+    TIcon Copy;
+    Copy.Assign(&Icon);
+    TBitmap AsBitmap;
+    Icon.AssignToBitmap(&AsBitmap);
+    EXPECT_EQ(AsBitmap.Width(), 32);
+    auto A = NewCanvasBitmap(32, 32, clYellow);
+    auto B = NewCanvasBitmap(32, 32, clYellow);
+    A->Canvas()->Draw(0, 0, &Icon);
+    B->Canvas()->Draw(0, 0, &Copy);
+    EXPECT_EQ(DifferentPixels(*A, *B, Rect(0, 0, 32, 32)), 0);
+    EXPECT_NE(InkBox(A->Canvas(), Rect(0, 0, 32, 32), clYellow), TRect());
+    // Another picture replaces it.
+    Copy.AssignFromBitmap(NewCanvasBitmap(20, 20, clRed).get());
+    EXPECT_EQ(Copy.Width(), 20);
+    B->Canvas()->Draw(0, 0, &Copy);
+    EXPECT_EQ(B->Canvas()->Pixels(10, 10), clRed);
+}
+
 TEST(Bitmap, ThemeIconsComeFromTheDesktopsThemeWithTheirAlpha) {
     // Debian's desktop theme (scripts/setup installs it) holds the common command icons.
     std::vector<std::vector<TColor>> Seen;

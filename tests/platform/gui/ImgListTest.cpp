@@ -17,7 +17,122 @@ std::unique_ptr<TBitmap> Strip() {
     return B;
 }
 
+// A 16 x 16 picture on fuchsia: a red square and a black bar.
+std::unique_ptr<TBitmap> Glyph() {
+    auto B = NewCanvasBitmap(16, 16, clFuchsia);
+    B->Canvas()->Brush()->SetColor(clRed);
+    B->Canvas()->FillRect(Rect(3, 3, 12, 12));
+    B->Canvas()->Brush()->SetColor(clBlack);
+    B->Canvas()->FillRect(Rect(6, 1, 9, 15));
+    return B;
+}
+
+// Image 0 of a list drawn and read every way, side by side on yellow.
+std::unique_ptr<TBitmap> EveryReading(TCustomImageList& List) {
+    auto Out = NewCanvasBitmap(16 * 11, 16, clYellow);
+    TCanvas* C = Out->Canvas();
+    List.Draw(C, 0, 0, 0, dsTransparent, itImage);
+    List.Draw(C, 16, 0, 0, dsFocus, itImage);
+    List.Draw(C, 32, 0, 0, dsSelected, itImage);
+    List.Draw(C, 48, 0, 0, false);
+    List.Draw(C, 64, 0, 0, dsNormal, itMask);
+    List.DrawBlended(C, 80, 0, 0, clBlue);
+    List.DrawOverlay(C, 96, 0, 0, 0, dsTransparent, itImage);
+    TBitmap Plain, WithAlpha;
+    TIcon Icon;
+    EXPECT_TRUE(List.GetBitmap(0, &Plain));
+    EXPECT_TRUE(List.GetImageBitmap(0, &WithAlpha));
+    EXPECT_TRUE(List.GetIcon(0, &Icon));
+    C->Draw(112, 0, &Plain);
+    C->Draw(128, 0, &WithAlpha);
+    C->Draw(144, 0, &Icon);
+    List.SetBkColor(clGreen);
+    List.Draw(C, 160, 0, 0, dsNormal, itImage);
+    List.SetBkColor(clNone);
+    return Out;
+}
+
+int DifferentPictures(TBitmap& A, TBitmap& B) {
+    EXPECT_EQ(A.Width(), B.Width());
+    return DifferentPixels(A, B, Rect(0, 0, A.Width(), A.Height()));
+}
+
 } // namespace
+
+TEST(ImageList, AnImageAddedForLaterIsMadeAtItsFirstUseAsTheAddedOneIs) {
+    for (const TColor MaskColor : {TColor(clFuchsia), TColor(clDefault), TColor(clNone)})
+        for (const bool Masked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mask colour " << MaskColor << (Masked ? "" : ", unmasked"));
+            TImageList Now(nullptr), Later(nullptr);
+            auto G = Glyph();
+            ASSERT_EQ(MaskColor == clNone ? Now.Add(G.get(), nullptr) : Now.AddMasked(G.get(), MaskColor), 0);
+            int Made = 0;
+            EXPECT_EQ(Later.AddDeferred([&](TBitmap* Image) {
+                ++Made;
+                Image->Assign(Glyph().get());
+                return MaskColor;
+            }),
+                      0);
+            EXPECT_EQ(Later.Count(), 1);
+            // Turned unmasked before it is made, it is made opaque as the added one was turned.
+            if (!Masked) {
+                Now.SetMasked(false);
+                Later.SetMasked(false);
+            }
+            // A copy taken before the first use makes its own.
+            TImageList Copy(nullptr);
+            Copy.Assign(&Later);
+            Now.Overlay(0, 0);
+            Later.Overlay(0, 0);
+            Copy.Overlay(0, 0);
+            EXPECT_EQ(Made, 0);
+            auto Expected = EveryReading(Now);
+            auto Read = EveryReading(Later);
+            EXPECT_EQ(Made, 1);
+            EXPECT_EQ(DifferentPictures(*Expected, *Read), 0);
+            auto Copied = EveryReading(Copy);
+            EXPECT_EQ(Made, 2);
+            EXPECT_EQ(DifferentPictures(*Expected, *Copied), 0);
+            // Another list takes the made image.
+            TImageList Joined(nullptr);
+            Joined.SetMasked(Masked);
+            Joined.AddImages(&Later);
+            Joined.Overlay(0, 0);
+            auto JoinedRead = EveryReading(Joined);
+            EXPECT_EQ(Made, 2);
+            EXPECT_EQ(DifferentPictures(*Expected, *JoinedRead), 0);
+        }
+}
+
+TEST(ImageList, ImagesAddedForLaterKeepTheirPlacesThroughEdits) {
+    TImageList List(nullptr);
+    std::vector<TColor> Made;
+    auto Square = [&](TColor Color) {
+        return [&Made, Color](TBitmap* Image) {
+            Made.push_back(Color);
+            Image->Assign(NewCanvasBitmap(16, 16, Color).get());
+            return clNone;
+        };
+    };
+    auto Red = NewCanvasBitmap(16, 16, clRed);
+    List.Add(Red.get(), nullptr);
+    EXPECT_EQ(List.AddDeferred(Square(clLime)), 1);
+    EXPECT_EQ(List.AddDeferred(Square(clBlue)), 2);
+    EXPECT_EQ(List.AddDeferred(Square(clBlack)), 3);
+    // A maker that fills nothing: a clear image.
+    EXPECT_EQ(List.AddDeferred([](TBitmap*) { return clNone; }), 4);
+    List.Move(2, 0); // blue, red, lime, black, clear
+    List.Delete(3);  // blue, red, lime, clear: black is never made
+    ASSERT_EQ(List.Count(), 4);
+    auto Target = NewCanvasBitmap(64, 16, clYellow);
+    for (int I = 0; I < 4; ++I)
+        List.Draw(Target->Canvas(), I * 16, 0, I);
+    ExpectPixels(Target->Canvas(), {{8, 8, clBlue}, {24, 8, clRed}, {40, 8, clLime}, {56, 8, clYellow}});
+    EXPECT_EQ(Made, (std::vector<TColor>{clBlue, clLime}));
+    // A new size clears them as it clears the others.
+    List.SetSize(24, 24);
+    EXPECT_EQ(List.Count(), 0);
+}
 
 TEST(ImageList, StripsSplitIntoImagesAndDrawWithTheirMask) {
     TImageList List(nullptr);

@@ -292,6 +292,49 @@ TEST_F(MenuFixture, ItemsShowTheMenusImages) {
     EXPECT_EQ(FileMenu->actions()[0]->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0, 0, 255));
 }
 
+TEST_F(MenuFixture, AnItemsImageIsMadeWhenItsMenuFirstShowsIt) {
+    TImageList Images(nullptr);
+    int Made = 0;
+    Images.AddDeferred([&](TBitmap* Image) {
+        ++Made;
+        Image->SetSize(16, 16);
+        Image->Canvas()->Brush()->SetColor(clRed);
+        Image->Canvas()->FillRect(Rect(0, 0, 16, 16));
+        return clNone;
+    });
+    TMainMenu Menu(&Form);
+    Menu.SetImages(&Images);
+    TMenuItem* File = Item(Menu.Items(), u"&File");
+    Item(File, u"&Save")->SetImageIndex(0);
+    Item(File, u"&Disabled")->SetImageIndex(0);
+    File->Items(1)->SetEnabled(false);
+    QWidget Window;
+    QMenuBar* Bar = CreateMenuBar(&Menu, &Window);
+    QMenu* FileMenu = Bar->actions()[0]->menu();
+    EXPECT_FALSE(FileMenu->actions()[0]->icon().isNull());
+    EXPECT_EQ(Made, 0);
+    // Shown: the image is made once, and shows in the item, greyed where the item is disabled.
+    const QImage Picture = FileMenu->grab().toImage();
+    EXPECT_EQ(Made, 1);
+    const QColor Red(255, 0, 0);
+    int SaveRed = 0, DisabledRed = 0;
+    const QRect SaveRect = FileMenu->actionGeometry(FileMenu->actions()[0]);
+    const QRect DisabledRect = FileMenu->actionGeometry(FileMenu->actions()[1]);
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            if (Picture.pixelColor(X, Y) == Red) {
+                SaveRed += SaveRect.contains(X, Y);
+                DisabledRed += DisabledRect.contains(X, Y);
+            }
+    EXPECT_GT(SaveRed, 100);
+    EXPECT_EQ(DisabledRed, 0);
+    // The icon gives what the image gives at once.
+    const QImage Icon = FileMenu->actions()[0]->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(Icon.size(), QSize(16, 16));
+    EXPECT_EQ(Icon.pixelColor(8, 8), Red);
+    EXPECT_EQ(Made, 1);
+}
+
 TEST_F(MenuFixture, PopupMenus) {
     TPopupMenu Menu(&Form);
     TMenuItem* Clear = Item(Menu.Items(), u"Clear Rx window");
