@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Root;
+// What each side showed, per file: font and rows.
+std::vector<std::string> Shown;
 
 void Settle() {
     for (int I = 0; I < 5; ++I)
@@ -58,11 +61,18 @@ void OpenTab(benchmark::State& State, int Lines) {
     // The peer gets the size of our editor in its tab; this first opening also warms both up.
     TfrmEditor* Opened = frmMain->OpenFileInTab(Name, ntFileSrc, tkSketches, false);
     Settle();
-    const int Width = Opened->codeedt->Width(), Height = Opened->codeedt->Height();
+    TCodeEdit* Code = Opened->codeedt;
+    const int Width = Code->Width(), Height = Code->Height();
+    const int OursRows = Code->LinesInWindow();
+    PeerUseFont(Code->Font());
+    PeerOpenAndShow(File, Width, Height);
+    const int PeerRows = PeerRowsShown();
+    Shown.push_back(std::to_string(Lines) + " lines: ours " + GivenFont() + ", " + std::to_string(OursRows) +
+                    " rows whole; QPlainTextEdit " + PeerFont() + ", " + std::to_string(PeerRows) +
+                    " rows whole");
+    PeerClose();
     frmMain->CloseActiveTab();
     Settle();
-    PeerOpenAndShow(File, Width, Height);
-    PeerClose();
     RunInterleaved(
         State, "open a tab on " + std::to_string(Lines) + " lines", "QPlainTextEdit",
         [&] {
@@ -103,5 +113,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintInterleaved();
+    for (const std::string& S : Shown)
+        std::printf("shown, %s\n", S.c_str());
     return 0;
 }
