@@ -208,8 +208,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     // line stays known unless this line was it and got shorter.
     int Longest = -1;
     if (FIndexOfLongestLine >= 0 && FIndexOfLongestLine < GetCount()) {
-        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown))
-            ExpandString(FIndexOfLongestLine);
+        MeasureExpanded(FIndexOfLongestLine);
         Longest = FList[FIndexOfLongestLine].FExpandedLength;
     }
     const int OldLongest = FIndexOfLongestLine;
@@ -225,7 +224,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     Rec.SetFlags({sfExpandedLengthUnknown});
     Rec.FExpandedLength = -1;
     if (Longest >= 0) {
-        ExpandString(Index);
+        MeasureExpanded(Index);
         const int Length = FList[Index].FExpandedLength;
         if (Length >= Longest)
             FIndexOfLongestLine = Index;
@@ -631,6 +630,20 @@ String TCodeEditStringList::ExpandString(int Index) const {
     return Result;
 }
 
+void TCodeEditStringList::MeasureExpanded(int Index) const {
+    const TCodeEditStringRec& Rec = FList[Index];
+    if (!Rec.Flags().Contains(sfExpandedLengthUnknown)) return;
+    // A line of ASCII without a tab (most lines of a sketch) shows as it stands: a loaded file
+    // measures every line for its longest.
+    const std::u16string_view Text = TextOf(Rec);
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80 && C != u'\t'; })) {
+        Rec.FExpandedLength = int(Text.size());
+        Rec.SetFlags({sfHasNoTabs});
+        return;
+    }
+    ExpandString(Index);
+}
+
 String TCodeEditStringList::ExpandedLine(int Index) const {
     if (Index < 0 || Index >= GetCount()) return String();
     if (FList[Index].Flags().Contains(sfHasNoTabs)) return String(TextOf(FList[Index]));
@@ -639,7 +652,7 @@ String TCodeEditStringList::ExpandedLine(int Index) const {
 
 int TCodeEditStringList::ExpandedLineLength(int Index) const {
     if (Index < 0 || Index >= GetCount()) return 0;
-    if (FList[Index].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(Index);
+    MeasureExpanded(Index);
     return FList[Index].FExpandedLength;
 }
 
@@ -647,7 +660,7 @@ int TCodeEditStringList::LengthOfLongestLine() const {
     if (FIndexOfLongestLine < 0) {
         int MaxLength = 0;
         for (int I = 0; I < GetCount(); ++I) {
-            if (FList[I].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(I);
+            MeasureExpanded(I);
             if (FList[I].FExpandedLength > MaxLength) {
                 MaxLength = FList[I].FExpandedLength;
                 FIndexOfLongestLine = I;

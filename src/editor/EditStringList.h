@@ -204,6 +204,8 @@ private:
     void Reallocate(int NewCapacity);
     // Tab-expanded text of a line, filling its display caches.
     String ExpandString(int Index) const;
+    // The same caches where unknown, without making the text where it needs no expanding.
+    void MeasureExpanded(int Index) const;
     void InvalidateDisplayCaches();
     void InvalidateIndexes() const;
     // The file format that the kinds of line break met in a text stand for.
