@@ -247,6 +247,15 @@ void TCodeEditStringList::PutObject(int Index, TObject* AObject) {
 
 TCodeEditRange TCodeEditStringList::LineRange(int Index) const {
     if (Index < 0 || Index >= GetCount()) return 0;
+    // Stored as they are worked out, without the change events of the text: the lines are as
+    // they were.
+    while (FRangesKnown <= Index && FRangeScanner) {
+        const int I = FRangesKnown;
+        TCodeEditRange After = 0;
+        if (!FRangeScanner(I, I > 0 ? FList[I - 1].FRange : 0, After)) break;
+        FList[I].FRange = After;
+        ++FRangesKnown;
+    }
     return FList[Index].FRange;
 }
 
@@ -254,6 +263,7 @@ void TCodeEditStringList::SetLineRange(int Index, TCodeEditRange ARange) {
     CheckIndex(Index);
     TUpdateBracket Update(*this);
     FList[Index].FRange = ARange;
+    if (Index == FRangesKnown) ++FRangesKnown;
 }
 
 int TCodeEditStringList::Add(const String& S) {
@@ -359,6 +369,7 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
+    if (Index1 != Index2) FRangesKnown = std::min({FRangesKnown, Index1, Index2});
     // The lines between keep their order, but not with the two swapped.
     if (Index1 != Index2) MarkEdited(std::min(Index1, Index2), std::max(Index1, Index2));
     if (FIndexOfLongestLine == Index1)
@@ -702,10 +713,13 @@ void TCodeEditStringList::SetUpdateState(bool Updating) {
 }
 
 void TCodeEditStringList::DoDeleted(int Index, int NumLines) {
+    if (Index < FRangesKnown) FRangesKnown -= std::min(NumLines, FRangesKnown - Index);
     if (OnDeleted) OnDeleted(this, Index, NumLines);
 }
 
 void TCodeEditStringList::DoInserted(int Index, int NumLines) {
+    // Lines put in among the known ones are scanned by the owner as it hears of them.
+    if (Index < FRangesKnown) FRangesKnown += NumLines;
     if (OnInserted) OnInserted(this, Index, NumLines);
 }
 
@@ -714,5 +728,6 @@ void TCodeEditStringList::DoPutted(int Index, int NumLines) {
 }
 
 void TCodeEditStringList::DoCleared() {
+    FRangesKnown = 0;
     if (OnCleared) OnCleared(this);
 }
