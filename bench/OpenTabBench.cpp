@@ -66,6 +66,7 @@ void OpenTab(benchmark::State& State, int Lines) {
     const int OursRows = Code->LinesInWindow();
     PeerUseFont(Code->Font());
     PeerOpenAndShow(File, Width, Height);
+    Settle();
     const int PeerRows = PeerRowsShown();
     Shown.push_back(std::to_string(Lines) + " lines: ours " + GivenFont() + ", " + std::to_string(OursRows) +
                     " rows whole; QPlainTextEdit " + PeerFont() + ", " + std::to_string(PeerRows) +
@@ -79,7 +80,13 @@ void OpenTab(benchmark::State& State, int Lines) {
             frmMain->OpenFileInTab(Name, ntFileSrc, tkSketches, false);
             Settle();
         },
-        [&] { PeerOpenAndShow(File, Width, Height); }, PaintedPixels,
+        // Both sides run the same turns of the message loop, so that neither leaves its painting
+        // to the other's round.
+        [&] {
+            PeerOpenAndShow(File, Width, Height);
+            Settle();
+        },
+        PaintedPixels,
         [&] {
             if (frmMain->ActiveEditorForm()) frmMain->CloseActiveTab();
             PeerClose();

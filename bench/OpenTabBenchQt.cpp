@@ -64,7 +64,6 @@ void PeerOpenAndShow(const std::string& Path, int Width, int Height) {
     Peer->resize(Width, Height);
     Peer->setPlainText(QString::fromUtf8(File.readAll()));
     Peer->show();
-    QApplication::processEvents();
 }
 
 void PeerClose() {
