@@ -1,7 +1,8 @@
 // Opening a sketch of 1,000 and of 5,000 lines in an editor tab of the real main window, up to
 // the tab's first picture, beside Qt's QPlainTextEdit opening the same file in a window of the
-// editor's size and painting it; interleaved in one run (BenchInterleave.h), each round's tab
-// closed untimed. The summary prints the medians, the ratios and the pixels each side painted.
+// editor's size, in our editor's font, and painting it; interleaved in one run
+// (BenchInterleave.h), each round's tab closed untimed. The summary prints the medians by the
+// clock and by CPU, the ratios, the pixels each side painted, and the font and rows each showed.
 //   build/bench/bench_open_tab
 
 #include "BenchInterleave.h"
