@@ -1,7 +1,8 @@
 // Opening a sketch of 1,000 and of 5,000 lines in an editor tab of the real main window, up to
 // the tab's first picture, beside Qt's QPlainTextEdit opening the same file in a window of the
-// editor's size and painting it; interleaved in one run (BenchInterleave.h), each round's tab
-// closed untimed. The summary prints the medians, the ratios and the pixels each side painted.
+// editor's size, in our editor's font, and painting it; interleaved in one run
+// (BenchInterleave.h), each round's tab closed untimed. The summary prints the medians by the
+// clock and by CPU, the ratios, the pixels each side painted, and the font and rows each showed.
 //   build/bench/bench_open_tab
 
 #include "BenchInterleave.h"
@@ -16,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string Root;
+// What each side showed, per file: font and rows.
+std::vector<std::string> Shown;
 
 void Settle() {
     for (int I = 0; I < 5; ++I)
@@ -58,18 +62,32 @@ void OpenTab(benchmark::State& State, int Lines) {
     // The peer gets the size of our editor in its tab; this first opening also warms both up.
     TfrmEditor* Opened = frmMain->OpenFileInTab(Name, ntFileSrc, tkSketches, false);
     Settle();
-    const int Width = Opened->codeedt->Width(), Height = Opened->codeedt->Height();
+    TCodeEdit* Code = Opened->codeedt;
+    const int Width = Code->Width(), Height = Code->Height();
+    const int OursRows = Code->LinesInWindow();
+    PeerUseFont(Code->Font());
+    PeerOpenAndShow(File, Width, Height);
+    Settle();
+    const int PeerRows = PeerRowsShown();
+    Shown.push_back(std::to_string(Lines) + " lines: ours " + GivenFont() + ", " + std::to_string(OursRows) +
+                    " rows whole; QPlainTextEdit " + PeerFont() + ", " + std::to_string(PeerRows) +
+                    " rows whole");
+    PeerClose();
     frmMain->CloseActiveTab();
     Settle();
-    PeerOpenAndShow(File, Width, Height);
-    PeerClose();
     RunInterleaved(
         State, "open a tab on " + std::to_string(Lines) + " lines", "QPlainTextEdit",
         [&] {
             frmMain->OpenFileInTab(Name, ntFileSrc, tkSketches, false);
             Settle();
         },
-        [&] { PeerOpenAndShow(File, Width, Height); }, PaintedPixels,
+        // Both sides run the same turns of the message loop, so that neither leaves its painting
+        // to the other's round.
+        [&] {
+            PeerOpenAndShow(File, Width, Height);
+            Settle();
+        },
+        PaintedPixels,
         [&] {
             if (frmMain->ActiveEditorForm()) frmMain->CloseActiveTab();
             PeerClose();
@@ -103,5 +121,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintInterleaved();
+    for (const std::string& S : Shown)
+        std::printf("shown, %s\n", S.c_str());
     return 0;
 }

@@ -28,6 +28,9 @@ TCustomCodeEdit::TCustomCodeEdit(TComponent* AOwner) : TCustomControl(AOwner) {
     FLines->OnDeleted = [this](TObject*, int Index, int Count) { ListDeleted(Index, Count); };
     FLines->OnInserted = [this](TObject*, int Index, int Count) { ListInserted(Index, Count); };
     FLines->OnPutted = [this](TObject*, int Index, int Count) { ListPutted(Index, Count); };
+    FLines->SetRangeScanner([this](int Index, TCodeEditRange Before, TCodeEditRange& After) {
+        return ScanLineRange(Index, Before, After);
+    });
 
     FFontDummy = std::make_unique<TFont>();
     FOrigUndoList = std::make_unique<TCodeEditUndoList>();

@@ -555,6 +555,9 @@ protected:
     void AttributesChanged(TObject* Sender);
     // The highlighter's state at the end of every line, from the first.
     void ScanAllRanges();
+    // The state at the end of line Index of the control's own buffer, from Before; false
+    // without a highlighter.
+    bool ScanLineRange(int Index, TCodeEditRange Before, TCodeEditRange& After);
 
     // -- Commands and input --
     virtual void NotifyCommandHooks(bool AfterProcessing, TCodeEditorCommand& Command, Char& AChar,

@@ -50,22 +50,49 @@ void TCustomCodeEdit::AttributesChanged(TObject* Sender) {
 }
 
 void TCustomCodeEdit::ScanAllRanges() {
-    if (FHighlighter && FLines->Count() > 0) ScanRanges(0, FLines->Count() - 1);
+    if (!FHighlighter || FLines->Count() == 0) return;
+    if (UsesForeignBuffer()) {
+        ScanRanges(0, FLines->Count() - 1);
+        return;
+    }
+    FLines->ForgetRanges();
+    FLines->LineRange(FLines->Count() - 1);
+}
+
+bool TCustomCodeEdit::ScanLineRange(int Index, TCodeEditRange Before, TCodeEditRange& After) {
+    if (!FHighlighter) return false;
+    if (Index == 0)
+        FHighlighter->ResetRange();
+    else
+        FHighlighter->SetRange(Before);
+    FHighlighter->SetLine(FOrigLines->Strings(Index), Index);
+    FHighlighter->NextToEol();
+    After = FHighlighter->GetRange();
+    return true;
 }
 
 int TCustomCodeEdit::ScanRanges(int Index, int MustScan) {
     const int Count = FLines->Count();
     if (!FHighlighter || Index < 0 || Index >= Count) return Index - 1;
+    // The buffer works out the states of its own control's lines past the known ones when they
+    // are first read; a control showing another's buffer scans as far as the states change.
+    const bool Lazy = !UsesForeignBuffer();
+    if (Lazy && Index >= FLines->RangesKnown()) return Index - 1;
+    // Read before the highlighter is set: a state still to be worked out uses it.
+    const TCodeEditRange Before = Index > 0 ? FLines->LineRange(Index - 1) : 0;
     if (Index == 0)
         FHighlighter->ResetRange();
     else
-        FHighlighter->SetRange(FLines->LineRange(Index - 1));
+        FHighlighter->SetRange(Before);
     for (; Index < Count; ++Index) {
+        const bool Known = Index < FLines->RangesKnown();
+        // Unknown from here on: every later line is worked out again when it is read.
+        if (Lazy && Index > MustScan && !Known) return Count - 1;
         FHighlighter->SetLine(FLines->Strings(Index), Index);
         FHighlighter->NextToEol();
         const TCodeEditRange Range = FHighlighter->GetRange();
         // Past the changed lines, a line that ends as before leaves every later line as it was.
-        if (Index > MustScan && FLines->LineRange(Index) == Range) return Index;
+        if (Index > MustScan && Known && FLines->LineRange(Index) == Range) return Index;
         FLines->SetLineRange(Index, Range);
     }
     return Count - 1;

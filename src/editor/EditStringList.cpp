@@ -208,8 +208,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     // line stays known unless this line was it and got shorter.
     int Longest = -1;
     if (FIndexOfLongestLine >= 0 && FIndexOfLongestLine < GetCount()) {
-        if (FList[FIndexOfLongestLine].Flags().Contains(sfExpandedLengthUnknown))
-            ExpandString(FIndexOfLongestLine);
+        MeasureExpanded(FIndexOfLongestLine);
         Longest = FList[FIndexOfLongestLine].FExpandedLength;
     }
     const int OldLongest = FIndexOfLongestLine;
@@ -225,7 +224,7 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     Rec.SetFlags({sfExpandedLengthUnknown});
     Rec.FExpandedLength = -1;
     if (Longest >= 0) {
-        ExpandString(Index);
+        MeasureExpanded(Index);
         const int Length = FList[Index].FExpandedLength;
         if (Length >= Longest)
             FIndexOfLongestLine = Index;
@@ -248,6 +247,15 @@ void TCodeEditStringList::PutObject(int Index, TObject* AObject) {
 
 TCodeEditRange TCodeEditStringList::LineRange(int Index) const {
     if (Index < 0 || Index >= GetCount()) return 0;
+    // Stored as they are worked out, without the change events of the text: the lines are as
+    // they were.
+    while (FRangesKnown <= Index && FRangeScanner) {
+        const int I = FRangesKnown;
+        TCodeEditRange After = 0;
+        if (!FRangeScanner(I, I > 0 ? FList[I - 1].FRange : 0, After)) break;
+        FList[I].FRange = After;
+        ++FRangesKnown;
+    }
     return FList[Index].FRange;
 }
 
@@ -255,6 +263,7 @@ void TCodeEditStringList::SetLineRange(int Index, TCodeEditRange ARange) {
     CheckIndex(Index);
     TUpdateBracket Update(*this);
     FList[Index].FRange = ARange;
+    if (Index == FRangesKnown) ++FRangesKnown;
 }
 
 int TCodeEditStringList::Add(const String& S) {
@@ -360,6 +369,7 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
+    if (Index1 != Index2) FRangesKnown = std::min({FRangesKnown, Index1, Index2});
     // The lines between keep their order, but not with the two swapped.
     if (Index1 != Index2) MarkEdited(std::min(Index1, Index2), std::max(Index1, Index2));
     if (FIndexOfLongestLine == Index1)
@@ -631,6 +641,20 @@ String TCodeEditStringList::ExpandString(int Index) const {
     return Result;
 }
 
+void TCodeEditStringList::MeasureExpanded(int Index) const {
+    const TCodeEditStringRec& Rec = FList[Index];
+    if (!Rec.Flags().Contains(sfExpandedLengthUnknown)) return;
+    // A line of ASCII without a tab (most lines of a sketch) shows as it stands: a loaded file
+    // measures every line for its longest.
+    const std::u16string_view Text = TextOf(Rec);
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C < 0x80 && C != u'\t'; })) {
+        Rec.FExpandedLength = int(Text.size());
+        Rec.SetFlags({sfHasNoTabs});
+        return;
+    }
+    ExpandString(Index);
+}
+
 String TCodeEditStringList::ExpandedLine(int Index) const {
     if (Index < 0 || Index >= GetCount()) return String();
     if (FList[Index].Flags().Contains(sfHasNoTabs)) return String(TextOf(FList[Index]));
@@ -639,7 +663,7 @@ String TCodeEditStringList::ExpandedLine(int Index) const {
 
 int TCodeEditStringList::ExpandedLineLength(int Index) const {
     if (Index < 0 || Index >= GetCount()) return 0;
-    if (FList[Index].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(Index);
+    MeasureExpanded(Index);
     return FList[Index].FExpandedLength;
 }
 
@@ -647,7 +671,7 @@ int TCodeEditStringList::LengthOfLongestLine() const {
     if (FIndexOfLongestLine < 0) {
         int MaxLength = 0;
         for (int I = 0; I < GetCount(); ++I) {
-            if (FList[I].Flags().Contains(sfExpandedLengthUnknown)) ExpandString(I);
+            MeasureExpanded(I);
             if (FList[I].FExpandedLength > MaxLength) {
                 MaxLength = FList[I].FExpandedLength;
                 FIndexOfLongestLine = I;
@@ -689,10 +713,13 @@ void TCodeEditStringList::SetUpdateState(bool Updating) {
 }
 
 void TCodeEditStringList::DoDeleted(int Index, int NumLines) {
+    if (Index < FRangesKnown) FRangesKnown -= std::min(NumLines, FRangesKnown - Index);
     if (OnDeleted) OnDeleted(this, Index, NumLines);
 }
 
 void TCodeEditStringList::DoInserted(int Index, int NumLines) {
+    // Lines put in among the known ones are scanned by the owner as it hears of them.
+    if (Index < FRangesKnown) FRangesKnown += NumLines;
     if (OnInserted) OnInserted(this, Index, NumLines);
 }
 
@@ -701,5 +728,6 @@ void TCodeEditStringList::DoPutted(int Index, int NumLines) {
 }
 
 void TCodeEditStringList::DoCleared() {
+    FRangesKnown = 0;
     if (OnCleared) OnCleared(this);
 }

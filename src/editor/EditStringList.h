@@ -132,9 +132,19 @@ public:
     // The display lengths depend on the font (wide glyphs): they are worked out again.
     void FontChanged();
 
-    // Outside 0..Count-1: 0.
+    // Outside 0..Count-1: 0. A line past those whose state is known is worked out first, with
+    // every line before it, by the scanner if there is one.
     TCodeEditRange LineRange(int Index) const;
     void SetLineRange(int Index, TCodeEditRange ARange);
+    // Works out the state at the end of line Index from the state at the end of the line before
+    // (ignored for the first line); false when it cannot (no highlighter).
+    using TRangeScanner = std::function<bool(int Index, TCodeEditRange Before, TCodeEditRange& After)>;
+    void SetRangeScanner(TRangeScanner Scanner) { FRangeScanner = std::move(Scanner); }
+    // Lines 0..RangesKnown()-1 hold their end states; a text loaded anew holds none, so that
+    // opening a file scans only the lines that are shown. Lines put in or taken out within the
+    // known ones move the mark with them.
+    int RangesKnown() const { return FRangesKnown; }
+    void ForgetRanges() { FRangesKnown = 0; }
     // Outside 0..Count-1: empty / 0.
     String ExpandedLine(int Index) const;
     int ExpandedLineLength(int Index) const;
@@ -173,7 +183,7 @@ private:
     struct TCodeEditStringRec {
         const Char* FText = nullptr; // nullptr for an empty line
         TObject* FObject = nullptr;
-        TCodeEditRange FRange = CodeEditRangeUnknown;
+        mutable TCodeEditRange FRange = CodeEditRangeUnknown; // worked out when first read
         int FLength = 0;
         // The caches, filled while the buffer is read.
         mutable int FExpandedLength = -1;
@@ -204,6 +214,8 @@ private:
     void Reallocate(int NewCapacity);
     // Tab-expanded text of a line, filling its display caches.
     String ExpandString(int Index) const;
+    // The same caches where unknown, without making the text where it needs no expanding.
+    void MeasureExpanded(int Index) const;
     void InvalidateDisplayCaches();
     void InvalidateIndexes() const;
     // The file format that the kinds of line break met in a text stand for.
@@ -235,4 +247,6 @@ private:
     mutable bool FCharIndexesAreValid = false;
     mutable std::uint64_t FChangeStamp = NextChangeStamp();
     bool FStreaming = false;
+    TRangeScanner FRangeScanner;
+    mutable int FRangesKnown = 0;
 };

@@ -127,6 +127,9 @@ public:
     bool OpenOtherFile(const String& FileName);
 
     void FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes SearchTypes);
+    // Where a fill of the function list leaves the editor: focused, the caret at the start of
+    // Line.
+    void FocusAtLineStart(int Line);
     bool IsFunctionDefinition(const String& Line) const;
     const String& RegExFunctionDef() const { return FRegExFunctionDef; }
     const String& RegExDefineDef() const { return FRegExDefineDef; }

@@ -44,7 +44,7 @@ void TfrmMain::SetUpEditorTabs() {
     pgEdit->OnDrawTab = [this](TCustomTabControl*, int TabIndex, const TRect& R, bool Active) {
         pgEditDrawTab(TabIndex, R, Active);
     };
-    pgEdit->OnChange = [this](TObject*) { RefreshFunctionList(); };
+    pgEdit->OnChange = [this](TObject*) { FunctionListFollowsEditor(); };
     pgEdit->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
         pgEditMouseDown(Button, Shift, X, Y);
     };
@@ -111,7 +111,7 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
     FCloseButtonMouseDownIndex = -1;
     pgEdit->Invalidate();
     AddRecentFile(FileName, NodeType, TabKind, SimpleCoding);
-    RefreshFunctionList();
+    FunctionListFollowsEditor();
     return Editor;
 }
 
@@ -185,7 +185,7 @@ void TfrmMain::CloseActiveTab() {
     if (I >= pgEdit->PageCount()) I = std::max(I - 1, 0);
     pgEdit->SetActivePageIndex(I);
     pgEdit->Invalidate();
-    RefreshFunctionList();
+    FunctionListFollowsEditor();
 }
 
 void TfrmMain::pgEditDrawTab(int TabIndex, const TRect& R, bool Active) {

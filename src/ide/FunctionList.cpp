@@ -67,8 +67,7 @@ void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes
         vstFunctionList->EndUpdate();
         codeedt->EndUpdate();
         codeedt->SetVisible(true);
-        if (codeedt->CanFocus()) codeedt->SetFocus();
-        codeedt->SetCaretXY({1, RememberedLine});
+        FocusAtLineStart(RememberedLine);
     });
     vstFunctionList->Clear();
     auto Add = [&](int LineNr, Byte Kind) {
@@ -111,6 +110,11 @@ void TfrmEditor::FillFunctionList(TLeanStringTree* vstFunctionList, tSearchTypes
     Pass(stVars, FRegExVarsDef, Unlisted(4, true));
     Pass(stOthers, FRegExNonStdVarsDef, Unlisted(5, false));
     (void)AnyHit;
+}
+
+void TfrmEditor::FocusAtLineStart(int Line) {
+    if (codeedt->CanFocus()) codeedt->SetFocus();
+    codeedt->SetCaretXY({1, Line});
 }
 
 void TfrmMain::SetUpFunctionList() {
@@ -228,6 +232,14 @@ void TfrmMain::RefreshFunctionList() {
         Editor->FillFunctionList(vstFunctionList, FunctionListTypes());
     else
         vstFunctionList->Clear();
+}
+
+void TfrmMain::FunctionListFollowsEditor() {
+    if (pgLeftPane->ActivePage() == tsFunctionList) return RefreshFunctionList();
+    // Hidden, the list is refilled when its page is shown: a pass over every line of the file
+    // now would delay the tab's first picture for nothing. The editor is left as a fill leaves it.
+    vstFunctionList->Clear();
+    if (TfrmEditor* Editor = ActiveEditorForm()) Editor->FocusAtLineStart(Editor->codeedt->CaretY());
 }
 
 void TfrmMain::JumpToFunction() {

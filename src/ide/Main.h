@@ -421,6 +421,9 @@ public:
     TLeanStringTree* vstFunctionList = nullptr;
     tSearchTypes FunctionListTypes() const;
     void RefreshFunctionList();
+    // The same when the active editor changes: the list is filled only while its page is the
+    // one shown, since showing the page fills it.
+    void FunctionListFollowsEditor();
     void JumpToFunction();
 
 private:

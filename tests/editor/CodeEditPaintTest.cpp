@@ -259,6 +259,28 @@ TEST_F(CodeEditPaint, TokensTakeTheirAttributesColoursAndTheStateOfThePreviousLi
     EXPECT_FALSE(HasInk(*B, CellRect(1, 5, 2), clGreen));
 }
 
+// A loaded text's line states are worked out as far as the lines shown: shown far down at once,
+// a line inside a comment opened above the screen is coloured as a comment, and one after its
+// end is not.
+TEST_F(CodeEditPaint, LinesShownFarDownAfterALoadTakeTheStateOfEveryLineAbove) {
+    TTestHighlighter H;
+    Edit->SetHighlighter(&H);
+    String Text;
+    for (int I = 1; I <= 80; ++I)
+        Text += I == 5 ? u"x /* open\r\n" : I == 44 ? u"shut */\r\n" : u"word\r\n";
+    Edit->SetText(Text);
+    Edit->SetTopLine(36);
+    auto B = Grab("far-down.png");
+    for (int Row = 1; Row <= 8; ++Row) {
+        const int Line = 35 + Row;
+        if (Line == 44) continue;
+        EXPECT_EQ(HasInk(*B, CellRect(1, 4, Row), clGreen), Line < 44) << "line " << Line;
+        EXPECT_FALSE(InkBox(B->Canvas(), CellRect(1, 4, Row)).IsEmpty()) << "line " << Line;
+    }
+    EXPECT_TRUE(SameAsAFullRepaint(Edit));
+    Edit->SetHighlighter(nullptr);
+}
+
 TEST_F(CodeEditPaint, AHighlightedSelectionAndTheBlankAttributesBackground) {
     TTestHighlighter H;
     H.WhitespaceAttribute()->SetBackground(clYellow);

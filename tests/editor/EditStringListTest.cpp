@@ -440,6 +440,12 @@ TEST(EditStringList, ExpandedLinesFollowTheTabWidth) {
         L.Add(C.Line);
         EXPECT_EQ(U8(L.ExpandedLine(0)), U8(C.Expanded)) << C.TabWidth << " " << U8(C.Line);
         EXPECT_EQ(L.ExpandedLineLength(0), Length(C.Expanded)) << C.TabWidth << " " << U8(C.Line);
+        // Measured before it is ever expanded, the same.
+        TCodeEditStringList Measured;
+        Measured.SetTabWidth(C.TabWidth);
+        Measured.Add(C.Line);
+        EXPECT_EQ(Measured.ExpandedLineLength(0), Length(C.Expanded)) << C.TabWidth << " " << U8(C.Line);
+        EXPECT_EQ(U8(Measured.ExpandedLine(0)), U8(C.Expanded)) << C.TabWidth << " " << U8(C.Line);
     }
     TCodeEditStringList L;
     EXPECT_EQ(L.TabWidth(), 8);
@@ -463,6 +469,25 @@ TEST(EditStringList, LongestLineIsWorkedOutAgainAfterEachChange) {
     L.Clear();
     L.Add(u"");
     EXPECT_EQ(L.LengthOfLongestLine(), 0);
+}
+
+// The display form of its owner counts for every line that is not plain ASCII.
+TEST(EditStringList, TheLongestLineCountsWideGlyphsAsTheOwnerShowsThem) {
+    TCodeEditStringList L([](const String& S) {
+        String Out;
+        for (Char C : S) {
+            if (C >= 0x80) Out += u'~';
+            Out += C;
+        }
+        return Out;
+    });
+    Fill(L, {u"abcde", u"\x4E2D\x4E2D\x4E2D", u"\x7F\x01\x02x"});
+    EXPECT_EQ(L.ExpandedLineLength(0), 5);
+    EXPECT_EQ(L.ExpandedLineLength(1), 6);
+    EXPECT_EQ(L.ExpandedLineLength(2), 4);
+    EXPECT_EQ(L.LengthOfLongestLine(), 6);
+    L.SetString(1, u"\x4E2Dx");
+    EXPECT_EQ(L.LengthOfLongestLine(), 5);
 }
 
 TEST(EditStringList, ReplacingALineKeepsTheLongestLineRight) {

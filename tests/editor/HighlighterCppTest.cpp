@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace HighlighterCpp;
 
@@ -177,23 +179,37 @@ TEST(HighlighterArduino, LibraryWordsAreWholeIdentifiers) {
     EXPECT_EQ(Tokens(H, u"blink delay"), "Arduino[blink] Space[ ] Identifier[delay]");
 }
 
+namespace {
+
+struct TCountingHighlighter : TCodeCppHighlighter {
+    int Lines = 0;
+    void SetLine(const String& Value, int LineNumber) override {
+        ++Lines;
+        TCodeCppHighlighter::SetLine(Value, LineNumber);
+    }
+};
+
+// A control on a form, coloured by a counting highlighter.
+struct HighlighterCppScan : ::testing::Test {
+    TCountingHighlighter H;
+    TForm Form{nullptr};
+    TCodeEdit* Edit = new TCodeEdit(&Form);
+    void SetUp() override { Edit->SetHighlighter(&H); }
+    // Count lines, line I given by Line(I), loaded as one text.
+    void Load(int Count, const std::function<const char16_t*(int)>& Line) {
+        String Text;
+        for (int I = 0; I < Count; ++I)
+            Text += String(I > 0 ? u"\r\n" : u"") + Line(I);
+        Edit->SetText(Text);
+    }
+};
+
+} // namespace
+
 // An edit rescans the lines after it only until one ends in the state it had before; the
 // control then paints the lines whose state changed.
-TEST(HighlighterCpp, AnEditRescansUntilALineEndsAsBefore) {
-    struct TCountingHighlighter : TCodeCppHighlighter {
-        int Lines = 0;
-        void SetLine(const String& Value, int LineNumber) override {
-            ++Lines;
-            TCodeCppHighlighter::SetLine(Value, LineNumber);
-        }
-    } H;
-    TForm Form(nullptr);
-    auto* Edit = new TCodeEdit(&Form);
-    Edit->SetHighlighter(&H);
-    String Text;
-    for (int I = 0; I < 200; ++I)
-        Text += I > 0 ? u"\r\nint x; // line" : u"int x; // line";
-    Edit->SetText(Text);
+TEST_F(HighlighterCppScan, AnEditRescansUntilALineEndsAsBefore) {
+    Load(200, [](int) { return u"int x; // line"; });
     EXPECT_EQ(Edit->Buffer()->LineRange(199), rsUnknown);
 
     H.Lines = 0;
@@ -214,6 +230,46 @@ TEST(HighlighterCpp, AnEditRescansUntilALineEndsAsBefore) {
     H.Lines = 0;
     Edit->Lines()->Delete(5);
     EXPECT_EQ(H.Lines, 2);
+}
+
+// A text loaded anew is scanned as far as a line's state is read, so that opening a long file
+// scans only the lines shown; every state read is the one a scan of every line gives, after
+// edits before, among and past the lines scanned.
+TEST_F(HighlighterCppScan, ALoadedTextIsScannedAsFarAsAStateIsRead) {
+    Load(300, [](int I) {
+        return I == 100 ? u"int a; /* open" : I == 200 ? u"close */ int b;" : u"int x; // line";
+    });
+    EXPECT_EQ(H.Lines, 0);
+    EXPECT_EQ(Edit->Buffer()->LineRange(150), rsAnsiC);
+    EXPECT_EQ(H.Lines, 151);
+    // Past the lines scanned an edit scans nothing; among them, as far as the states change
+    // (to the open comment at line 100) or as far as they are known (150, one line put in).
+    H.Lines = 0;
+    Edit->Lines()->SetString(250, u"int y; /* open");
+    EXPECT_EQ(H.Lines, 0);
+    Edit->Lines()->SetString(50, u"/* open");
+    EXPECT_EQ(H.Lines, 51);
+    H.Lines = 0;
+    Edit->Lines()->Insert(120, u"*/");
+    EXPECT_EQ(H.Lines, 32);
+    Edit->Lines()->Delete(20);
+    auto FullScan = [&] {
+        TCodeCppHighlighter Fresh;
+        std::vector<TCodeEditRange> States;
+        Fresh.ResetRange();
+        for (int I = 0; I < Edit->Lines()->Count(); ++I) {
+            Fresh.SetLine(Edit->Lines()->Strings(I), I);
+            Fresh.NextToEol();
+            States.push_back(Fresh.GetRange());
+        }
+        return States;
+    };
+    const std::vector<TCodeEditRange> Expected = FullScan();
+    ASSERT_EQ(Expected.size(), 300u);
+    for (int I = 299; I >= 0; I -= 7)
+        EXPECT_EQ(Edit->Buffer()->LineRange(I), Expected[size_t(I)]) << I;
+    for (int I = 0; I < 300; ++I)
+        EXPECT_EQ(Edit->Buffer()->LineRange(I), Expected[size_t(I)]) << I;
 }
 
 // ---- Agreement with Pygments' C++ lexer -----------------------------------------------------

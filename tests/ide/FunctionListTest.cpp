@@ -185,3 +185,38 @@ TEST_F(FunctionListTest, TheListFillsItsTabAndAClickOnAnEntryMarksItsLine) {
     if (const char* Dir = std::getenv("MORVANE_SCREENSHOTS"))
         GrabControl(Main.get())->SaveToFile(Utf8ToString(std::string(Dir) + "/function-list.png"));
 }
+
+// Hidden behind another page, the list is not filled as tabs open; shown by a click on its tab it
+// lists the active file as it stands, edits included, and the editor is left as a fill leaves it.
+TEST_F(FunctionListTest, AHiddenListIsRightWhenItsPageIsShownAfterOpeningAndEditing) {
+    Main->Show();
+    Main->pgLeftPane->SetActivePage(Main->tsSketches);
+    ProcessMessages();
+    Open(Sketch("first/first.ino", "void setup() {\n}\n"));
+    TfrmEditor* Editor = Open(Sketch("second/second.ino", "void loop() {\n}\nint count = 1;\n"));
+    ProcessMessages();
+    EXPECT_TRUE(Editor->codeedt->Focused());
+    EXPECT_EQ(Editor->codeedt->CaretXY(), (TBufferCoord{1, 1}));
+    auto ShowList = [&] {
+        int Page = Main->tsFunctionList->PageIndex();
+        const TRect R = Main->pgLeftPane->TabRect(Page);
+        ClickMessages(Main->pgLeftPane, TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        ProcessMessages();
+        EXPECT_EQ(Main->pgLeftPane->ActivePage(), Main->tsFunctionList);
+    };
+    const std::vector<std::string> Second{"1:2:void loop() {", "3:4:int count = 1;"};
+    ShowList();
+    EXPECT_EQ(Listed(), Second);
+
+    // An edit while another page is shown, then the list again.
+    Main->pgLeftPane->SetActivePage(Main->tsSketches);
+    ProcessMessages();
+    Editor->codeedt->Lines()->Insert(3, u"void added(int a) {");
+    ShowList();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"1:2:void loop() {", "4:0:void added(int a) {",
+                                                  "3:4:int count = 1;"}));
+    // What a fill on demand lists, the shown page lists.
+    const std::vector<std::string> Shown = Listed();
+    Main->RefreshFunctionList();
+    EXPECT_EQ(Listed(), Shown);
+}

@@ -152,6 +152,24 @@ void AssignQtFont(TFont* Font, const QFont& From) {
 }
 
 std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {
+    // First by what the toolkit's font is made of (QtFont): a canvas whose font changes style
+    // token by token asks again at every change, and making the toolkit's font and its key
+    // each time cost more than drawing the token.
+    struct TMadeOf {
+        String Name;
+        int Height;
+        bool Bold, Italic, Antialiased;
+        auto operator<=>(const TMadeOf&) const = default;
+    };
+    const TFontStyles Style = Font->Style();
+    TMadeOf MadeOf{Font->Name(), Font->Height(), Style.Contains(fsBold), Style.Contains(fsItalic),
+                   Font->Quality() != fqNonAntialiased};
+    static std::map<TMadeOf, std::shared_ptr<TFontEngine>> ByMadeOf;
+    CheckGuiApplication();
+    {
+        std::lock_guard<std::mutex> Guard(FontsLock);
+        if (auto It = ByMadeOf.find(MadeOf); It != ByMadeOf.end()) return It->second;
+    }
     QFont F = QtFont(Font);
     F.setUnderline(false);
     F.setStrikeOut(false);
@@ -159,7 +177,10 @@ std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {
     static std::map<QString, std::shared_ptr<TFontEngine>> Engines;
     std::lock_guard<std::mutex> Guard(FontsLock);
     auto& Slot = Engines[Key];
-    if (Slot) return Slot;
+    if (Slot) {
+        ByMadeOf.emplace(std::move(MadeOf), Slot);
+        return Slot;
+    }
 
     auto E = std::make_shared<TFontEngine>();
     E->Font = F;
@@ -196,6 +217,7 @@ std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {
     M.tmBreakChar = 0x20;
     M.tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE | (E->FixedPitch ? 0 : TMPF_FIXED_PITCH);
     Slot = E;
+    ByMadeOf.emplace(std::move(MadeOf), E);
     return E;
 }
 

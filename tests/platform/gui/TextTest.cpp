@@ -3,6 +3,8 @@
 #include "support/GuiTestSupport.h"
 #include "platform/gui/GraphicsQt.h"
 
+#include <functional>
+
 namespace {
 
 // A bitmap canvas with "Courier New" 10 points (Liberation Mono: cells of 8 x 15 pixels).
@@ -102,6 +104,50 @@ TEST(Fonts, TheEngineIsLookedUpOncePerFont) {
     EXPECT_EQ(Canvas.Engine()->Metric.tmWeight, 700);
     Canvas.Assign(&Control);
     EXPECT_EQ(Canvas.Engine()->Metric.tmWeight, 400);
+}
+
+// Looked up again after any change, a font finds the engine of the toolkit font it stands for:
+// the same for a change that draws the same glyphs, its own for one that does not.
+TEST(Fonts, AChangedFontFindsTheEngineOfItsToolkitFont) {
+    TFont Base;
+    Base.SetName(u"Courier New");
+    Base.SetHeight(-13);
+    TFontEngine* Plain = Base.Engine();
+    const struct {
+        const char* Name;
+        std::function<void(TFont&)> Change;
+        bool Shared;
+    } Cases[] = {
+        {"underlined",
+         [](TFont& F) {
+             F.SetStyle({fsUnderline, fsStrikeOut});
+         },
+         true},
+        {"name in other case", [](TFont& F) { F.SetName(u"courier new"); }, true},
+        {"recoloured", [](TFont& F) { F.SetColor(clRed); }, true},
+        {"taller", [](TFont& F) { F.SetHeight(-20); }, false},
+        {"cell height", [](TFont& F) { F.SetHeight(13); }, false},
+        {"bold", [](TFont& F) { F.SetStyle({fsBold}); }, false},
+        {"italic", [](TFont& F) { F.SetStyle({fsItalic}); }, false},
+        {"not antialiased", [](TFont& F) { F.SetQuality(fqNonAntialiased); }, false},
+        {"other family", [](TFont& F) { F.SetName(u"Arial"); }, false},
+    };
+    for (const auto& C : Cases) {
+        TFont F;
+        F.Assign(&Base);
+        ASSERT_EQ(F.Engine(), Plain) << C.Name;
+        C.Change(F);
+        TFontEngine* E = F.Engine();
+        EXPECT_EQ(E == Plain, C.Shared) << C.Name;
+        QFont Expected = QtFont(&F);
+        Expected.setUnderline(false);
+        Expected.setStrikeOut(false);
+        EXPECT_EQ(E->Font.key(), Expected.key()) << C.Name;
+        // Asked again, the same.
+        TFont Again;
+        Again.Assign(&F);
+        EXPECT_EQ(Again.Engine(), E) << C.Name;
+    }
 }
 
 TEST(Fonts, NamesMapToTheInstalledFamiliesAndStayAsGiven) {
