@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <thread>
+
 // ---- Status bar ---------------------------------------------------------------------------------------
 
 TEST_F(TFormFixture, StatusBarPanelsShowTheirTextsAndOwnerDrawnPanels) {
@@ -167,6 +170,36 @@ TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormal) {
     while (Log.Of(WM_TIMER).size() < 2 && T.elapsed() < 5000)
         Pump();
     EXPECT_GE(Log.Of(WM_TIMER).size(), 2u);
+    Form->Hide();
+}
+
+// However short its interval, a running marquee is woken at most 25 times a second (a wait it
+// shows stays nearly idle), and each wake moves it as far as the time says.
+TEST_F(TFormFixture, ARunningMarqueeWakesAFewTimesASecondAndStillMoves) {
+    auto* Bar = new TProgressBar(Form);
+    Bar->SetParent(Form);
+    Bar->SetBounds(0, 0, 300, 8);
+    Bar->SetStyle(pbstMarquee);
+    Bar->SetMarqueeInterval(1);
+    Form->Show();
+    Pump();
+    const QImage First = Grab(Form).copy(0, 0, 300, 8);
+    TMessageLog Log(Bar);
+    bool Moved = false;
+    size_t Seen = 0;
+    QElapsedTimer T;
+    T.start();
+    while ((T.elapsed() < 400 || Seen < 2) && T.elapsed() < 5000) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (Log.Of(WM_TIMER).size() == Seen) continue;
+        Seen = Log.Of(WM_TIMER).size();
+        Moved = Moved || Grab(Form).copy(0, 0, 300, 8) != First;
+    }
+    // A timer may come a little early, never much: 36 ms allows for that.
+    EXPECT_LE(Seen, size_t(T.elapsed() / 36 + 2));
+    EXPECT_GE(Seen, 2u);
+    EXPECT_TRUE(Moved);
     Form->Hide();
 }
 
