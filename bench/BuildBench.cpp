@@ -11,7 +11,8 @@
 // Morvane's. Per round Morvane's own CPU (user and system, all its threads) is printed from the
 // key to the list and for the wait alone, with the wake-ups of its GUI thread during the wait (the
 // times it went to sleep there, the builder's end included) and of its other threads: an idle
-// wait is one wake-up and no CPU. The end prints medians with their quartiles.
+// wait is one wake-up and no CPU. The end prints medians with their quartiles, and what Morvane
+// painted from the key to the list (paint events and pixels, through the toolkit's paint path).
 //
 // The builder runs only in a private network namespace. The benchmark pins itself to two cores
 // of those it may use (the last two; taskset chooses which):
@@ -30,6 +31,7 @@
 #include "support/ArduinoBuilderHome.h"
 #include "support/TestDriver.h"
 
+#include "BenchPaintCount.h"
 #include "BenchTimes.h"
 
 #include <algorithm>
@@ -187,6 +189,7 @@ TWork WorkOfLastRun() {
 struct TOursRound {
     double Total = 0, Before = 0, Wait = 0, After = 0;
     TMorvaneStats All, During;
+    long long PaintEvents = 0, Painted = 0; // key to list
     TWork Work;
 };
 struct TAloneRound {
@@ -237,10 +240,13 @@ bool Ours(benchmark::State& State) {
         while (Watch.Id == 0)
             std::this_thread::yield();
         const TMorvaneStats Pressed = ReadStats(Watch.Id, Watch.Cpu());
+        const long long Events0 = TPaintCounter::Events(), Pixels0 = TPaintCounter::Pixels();
         const double Start = Now();
         KeyMessages(Editor, VK_F9);
         ProcessMessages();
         const double Shown = Now();
+        R.PaintEvents = TPaintCounter::Events() - Events0;
+        R.Painted = TPaintCounter::Pixels() - Pixels0;
         R.All = ReadStats(Watch.Id, Watch.Cpu()) - Pressed;
         R.Total = Shown - Start;
         Watch.Finish();
@@ -350,6 +356,7 @@ int main(int argc, char** argv) {
         std::exit(3);
     });
     SetUpMorvane();
+    TPaintCounter Counter;
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BM_VerifyKeyToListAndBuilderAlone", BM_VerifyKeyToListAndBuilderAlone)
         ->Unit(benchmark::kMillisecond)
@@ -402,6 +409,11 @@ int main(int argc, char** argv) {
         PrintQuartiles("other threads' wake-ups in the wait:",
                        QuartilesOf(N, [](size_t I) { return double(OursRounds[I].During.OtherSleeps); }), 1,
                        "", 0);
+        PrintQuartiles("paint events, key to list:",
+                       QuartilesOf(N, [](size_t I) { return double(OursRounds[I].PaintEvents); }), 1, "", 0);
+        PrintQuartiles("pixels painted, key to list:",
+                       QuartilesOf(N, [](size_t I) { return double(OursRounds[I].Painted); }), 1e-3, " kpx",
+                       0);
         PrintQuartiles("GUI thread wake-ups, key to list:",
                        QuartilesOf(N, [](size_t I) { return double(OursRounds[I].All.GuiSleeps); }), 1, "",
                        0);
