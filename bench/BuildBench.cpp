@@ -11,8 +11,10 @@
 // Morvane's. Per round Morvane's own CPU (user and system, all its threads) is printed from the
 // key to the list and for the wait alone, with the wake-ups of its GUI thread during the wait (the
 // times it went to sleep there, the builder's end included) and of its other threads: an idle
-// wait is one wake-up and no CPU. The end prints medians with their quartiles, and what Morvane
-// painted from the key to the list (paint events and pixels, through the toolkit's paint path).
+// wait is one wake-up and no CPU. The end prints medians with their quartiles (for the ratio also
+// the interval that holds its median with 95% confidence: more rounds narrow it), and what
+// Morvane painted from the key to the list (paint events and pixels, through the toolkit's paint
+// path).
 //
 // The builder runs only in a private network namespace. The benchmark pins itself to two cores
 // of those it may use (the last two; taskset chooses which):
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -312,6 +315,10 @@ bool PinToTwoCores(int& First, int& Second) {
 
 struct TQuartiles {
     double Low = 0, Median = 0, High = 0;
+    // The median's own spread: the order statistics that hold the true median with at least 95%
+    // chance, whatever the distribution of the rounds (with fewer than six rounds not even the
+    // lowest and the highest reach that: then they are given).
+    double MedianFrom = 0, MedianTo = 0;
 };
 
 template <class F> TQuartiles QuartilesOf(size_t N, F Value) {
@@ -325,12 +332,29 @@ template <class F> TQuartiles QuartilesOf(size_t N, F Value) {
         const size_t I = size_t(X);
         return I + 1 < V.size() ? V[I] + (V[I + 1] - V[I]) * (X - double(I)) : V[I];
     };
-    return {At(0.25), At(0.5), At(0.75)};
+    // The largest K with P(Binomial(n, 1/2) < K) <= 2.5%: then the K-th lowest and the K-th highest
+    // round bound the median.
+    const size_t Count = V.size();
+    double Term = std::pow(0.5, double(Count)), AtMost = Term; // P(X = J), P(X <= J)
+    size_t K = 1;
+    for (size_t J = 1; J <= Count / 2; ++J) {
+        Term = Term * double(Count - J + 1) / double(J);
+        AtMost += Term;
+        if (AtMost > 0.025) break;
+        K = J + 1;
+    }
+    K = std::min(K, (Count + 1) / 2);
+    return {At(0.25), At(0.5), At(0.75), V[K - 1], V[Count - K]};
 }
 
-void PrintQuartiles(const char* What, const TQuartiles& Q, double Scale, const char* Unit, int Digits) {
-    std::printf("  %-52s median %.*f%s (quartiles %.*f-%.*f)\n", What, Digits, Q.Median * Scale, Unit, Digits,
+void PrintQuartiles(const char* What, const TQuartiles& Q, double Scale, const char* Unit, int Digits,
+                    bool Spread = false) {
+    std::printf("  %-52s median %.*f%s (quartiles %.*f-%.*f", What, Digits, Q.Median * Scale, Unit, Digits,
                 Q.Low * Scale, Digits, Q.High * Scale);
+    if (Spread)
+        std::printf("; the median lies in %.*f-%.*f with 95%% confidence", Digits, Q.MedianFrom * Scale,
+                    Digits, Q.MedianTo * Scale);
+    std::printf(")\n");
 }
 
 } // namespace
@@ -388,7 +412,7 @@ int main(int argc, char** argv) {
             Unequal ? " (its work differed between the sides in some rounds: see above)" : "");
         PrintQuartiles("ours / the builder alone, per round:",
                        QuartilesOf(N, [](size_t I) { return OursRounds[I].Total / AloneRounds[I].Total; }), 1,
-                       "", 3);
+                       "", 3, true);
         PrintQuartiles("key to list:", QuartilesOf(N, [](size_t I) { return OursRounds[I].Total; }), 1e3,
                        " ms", 0);
         PrintQuartiles("the builder alone:", QuartilesOf(N, [](size_t I) { return AloneRounds[I].Total; }),
