@@ -175,7 +175,7 @@ TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormal) {
 
 // However short its interval, a running marquee is woken at most 25 times a second (a wait it
 // shows stays nearly idle), and each wake moves it as far as the time says.
-TEST_F(TFormFixture, ARunningMarqueeWakesAFewTimesASecondAndStillMoves) {
+TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
     auto* Bar = new TProgressBar(Form);
     Bar->SetParent(Form);
     Bar->SetBounds(0, 0, 300, 8);
