@@ -342,10 +342,16 @@ void TProgressBar::UpdateMarquee() {
     // It goes on from where it stands, one step per interval from now.
     FMarqueeFrom = FMarqueePos;
     FMarqueeSince = GetTickCount64();
-    if (FStyle == pbstMarquee && FState == pbsNormal)
+    // Out of sight (a page behind another, a hidden form) it is not woken at all.
+    if (FStyle == pbstMarquee && FState == pbsNormal && Showing())
         SetTimer(WindowHandle(), RepeatTimer, UINT(std::max(FMarqueeInterval, MarqueeFrame)));
     else
         KillTimer(WindowHandle(), RepeatTimer);
+}
+
+void TProgressBar::CMShowingChanged(TMessage& Message) {
+    TCustomControl::CMShowingChanged(Message);
+    UpdateMarquee();
 }
 
 void TProgressBar::Dispatch(TMessage& Message) {

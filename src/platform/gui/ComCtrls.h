@@ -606,6 +606,7 @@ protected:
     void Paint() override;
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
 
 private:
     int FMin = 0;

@@ -2,6 +2,7 @@
 #include "CommonControlsTestSupport.h"
 
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 
 #include <QElapsedTimer>
 
@@ -200,6 +201,35 @@ TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
     EXPECT_LE(Seen, size_t(T.elapsed() / 36 + 2));
     EXPECT_GE(Seen, 2u);
     EXPECT_TRUE(Moved);
+    Form->Hide();
+}
+
+// A marquee out of sight (its parent hidden, as a page behind another) is not woken, and goes on
+// once it shows again.
+TEST_F(TFormFixture, AMarqueeOutOfSightIsNotWoken) {
+    auto* Page = new TPanel(Form);
+    Page->SetParent(Form);
+    Page->SetBounds(0, 0, 300, 50);
+    auto* Bar = new TProgressBar(Form);
+    Bar->SetParent(Page);
+    Bar->SetBounds(0, 0, 300, 8);
+    Bar->SetStyle(pbstMarquee);
+    Form->Show();
+    Pump();
+    Page->SetVisible(false);
+    TMessageLog Log(Bar);
+    QElapsedTimer T;
+    T.start();
+    while (T.elapsed() < 200) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(Log.Of(WM_TIMER).empty());
+    Page->SetVisible(true);
+    T.restart();
+    while (Log.Of(WM_TIMER).size() < 2 && T.elapsed() < 5000)
+        Pump();
+    EXPECT_GE(Log.Of(WM_TIMER).size(), 2u);
     Form->Hide();
 }
 
