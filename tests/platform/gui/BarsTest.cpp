@@ -153,24 +153,36 @@ TEST_F(TFormFixture, ProgressBarsFillUpToTheirPosition) {
     EXPECT_EQ(GetEnumProp(Vertical, u"Orientation"), u"pbVertical");
 }
 
-TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormal) {
+// It runs while its state is normal and it is in sight: paused, or with its parent hidden (as a
+// page behind another), it is not woken at all.
+TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormalAndItIsInSight) {
+    auto* Page = new TPanel(Form);
+    Page->SetParent(Form);
+    Page->SetBounds(0, 0, 100, 20);
     auto* Bar = new TProgressBar(Form);
-    Bar->SetParent(Form);
+    Bar->SetParent(Page);
     Bar->SetBounds(0, 0, 100, 8);
     Bar->SetStyle(pbstMarquee);
     Bar->SetState(pbsPaused);
     Form->Show();
     TMessageLog Log(Bar);
     QElapsedTimer T;
-    T.start();
-    while (T.elapsed() < 100)
-        Pump();
-    EXPECT_TRUE(Log.Of(WM_TIMER).empty());
+    const auto Woken = [&](size_t AtLeast, int Within) {
+        Log.Messages.clear();
+        T.restart();
+        while (Log.Of(WM_TIMER).size() < AtLeast && T.elapsed() < Within) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Log.Of(WM_TIMER).size();
+    };
+    EXPECT_EQ(Woken(1, 150), 0u);
     Bar->SetState(pbsNormal);
-    T.restart();
-    while (Log.Of(WM_TIMER).size() < 2 && T.elapsed() < 5000)
-        Pump();
-    EXPECT_GE(Log.Of(WM_TIMER).size(), 2u);
+    EXPECT_GE(Woken(2, 5000), 2u);
+    Page->SetVisible(false);
+    EXPECT_EQ(Woken(1, 150), 0u);
+    Page->SetVisible(true);
+    EXPECT_GE(Woken(2, 5000), 2u);
     Form->Hide();
 }
 
@@ -201,35 +213,6 @@ TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
     EXPECT_LE(Seen, size_t(T.elapsed() / 36 + 2));
     EXPECT_GE(Seen, 2u);
     EXPECT_TRUE(Moved);
-    Form->Hide();
-}
-
-// A marquee out of sight (its parent hidden, as a page behind another) is not woken, and goes on
-// once it shows again.
-TEST_F(TFormFixture, AMarqueeOutOfSightIsNotWoken) {
-    auto* Page = new TPanel(Form);
-    Page->SetParent(Form);
-    Page->SetBounds(0, 0, 300, 50);
-    auto* Bar = new TProgressBar(Form);
-    Bar->SetParent(Page);
-    Bar->SetBounds(0, 0, 300, 8);
-    Bar->SetStyle(pbstMarquee);
-    Form->Show();
-    Pump();
-    Page->SetVisible(false);
-    TMessageLog Log(Bar);
-    QElapsedTimer T;
-    T.start();
-    while (T.elapsed() < 200) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(Log.Of(WM_TIMER).empty());
-    Page->SetVisible(true);
-    T.restart();
-    while (Log.Of(WM_TIMER).size() < 2 && T.elapsed() < 5000)
-        Pump();
-    EXPECT_GE(Log.Of(WM_TIMER).size(), 2u);
     Form->Hide();
 }
 
