@@ -19,12 +19,17 @@ public:
         static long long P = 0;
         return P;
     }
+    static long long& Events() {
+        static long long N = 0;
+        return N;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint)
-            for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
-                Pixels() += static_cast<long long>(R.width()) * R.height();
+        if (Event->type() != QEvent::Paint) return false;
+        ++Events();
+        for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
+            Pixels() += static_cast<long long>(R.width()) * R.height();
         return false;
     }
 };

@@ -3,6 +3,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@ void Fill(TCanvas* C, const TRect& R, TColor Colour) {
 constexpr int PanelGap = 2;
 // The timer of a running marquee and of a held track bar.
 constexpr UINT_PTR RepeatTimer = 1;
+// A running marquee repaints at most this often (milliseconds), however short its interval: it
+// keeps its pace by the clock and steps further per repaint, so that a wait shown by it (a
+// build, say) costs a few wake-ups a second instead of one each interval.
+constexpr int MarqueeFrame = 40;
 // The ends of a track bar's channel stay this far from the edges.
 constexpr int TrackMargin = 8;
 
@@ -334,16 +339,28 @@ void TProgressBar::CreateWnd() {
 
 void TProgressBar::UpdateMarquee() {
     if (!HandleAllocated()) return;
-    if (FStyle == pbstMarquee && FState == pbsNormal)
-        SetTimer(WindowHandle(), RepeatTimer, UINT(FMarqueeInterval));
+    // It goes on from where it stands, one step per interval from now.
+    FMarqueeFrom = FMarqueePos;
+    FMarqueeSince = GetTickCount64();
+    // Out of sight (a page behind another, a hidden form) it is not woken at all.
+    if (FStyle == pbstMarquee && FState == pbsNormal && Showing())
+        SetTimer(WindowHandle(), RepeatTimer, UINT(std::max(FMarqueeInterval, MarqueeFrame)));
     else
         KillTimer(WindowHandle(), RepeatTimer);
 }
 
+void TProgressBar::CMShowingChanged(TMessage& Message) {
+    TCustomControl::CMShowingChanged(Message);
+    UpdateMarquee();
+}
+
 void TProgressBar::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_TIMER && Message.WParam == RepeatTimer) {
-        ++FMarqueePos;
-        Invalidate();
+        const int Pos = FMarqueeFrom + int((GetTickCount64() - FMarqueeSince) / UInt64(FMarqueeInterval));
+        if (Pos != FMarqueePos) {
+            FMarqueePos = Pos;
+            Invalidate();
+        }
         return;
     }
     TCustomControl::Dispatch(Message);

@@ -597,7 +597,8 @@ public:
     void SetStyle(TProgressBarStyle Value);
     TProgressBarState State() const { return FState; }
     void SetState(TProgressBarState Value);
-    // Milliseconds between marquee steps.
+    // Milliseconds per marquee step; it repaints at most 25 times a second, stepping as far as the
+    // time says.
     int MarqueeInterval() const { return FMarqueeInterval; }
     void SetMarqueeInterval(int Value);
 
@@ -605,6 +606,7 @@ protected:
     void Paint() override;
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
 
 private:
     int FMin = 0;
@@ -619,6 +621,9 @@ private:
     TProgressBarState FState = pbsNormal;
     int FMarqueeInterval = 10;
     int FMarqueePos = 0;
+    // Where the running marquee started from, and when (GetTickCount64).
+    int FMarqueeFrom = 0;
+    UInt64 FMarqueeSince = 0;
 
     void UpdateMarquee();
 

@@ -2,8 +2,12 @@
 #include "CommonControlsTestSupport.h"
 
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 
 #include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 // ---- Status bar ---------------------------------------------------------------------------------------
 
@@ -149,24 +153,66 @@ TEST_F(TFormFixture, ProgressBarsFillUpToTheirPosition) {
     EXPECT_EQ(GetEnumProp(Vertical, u"Orientation"), u"pbVertical");
 }
 
-TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormal) {
+// It runs while its state is normal and it is in sight: paused, or with its parent hidden (as a
+// page behind another), it is not woken at all.
+TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormalAndItIsInSight) {
+    auto* Page = new TPanel(Form);
+    Page->SetParent(Form);
+    Page->SetBounds(0, 0, 100, 20);
     auto* Bar = new TProgressBar(Form);
-    Bar->SetParent(Form);
+    Bar->SetParent(Page);
     Bar->SetBounds(0, 0, 100, 8);
     Bar->SetStyle(pbstMarquee);
     Bar->SetState(pbsPaused);
     Form->Show();
     TMessageLog Log(Bar);
     QElapsedTimer T;
-    T.start();
-    while (T.elapsed() < 100)
-        Pump();
-    EXPECT_TRUE(Log.Of(WM_TIMER).empty());
+    const auto Woken = [&](size_t AtLeast, int Within) {
+        Log.Messages.clear();
+        T.restart();
+        while (Log.Of(WM_TIMER).size() < AtLeast && T.elapsed() < Within) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Log.Of(WM_TIMER).size();
+    };
+    EXPECT_EQ(Woken(1, 150), 0u);
     Bar->SetState(pbsNormal);
-    T.restart();
-    while (Log.Of(WM_TIMER).size() < 2 && T.elapsed() < 5000)
+    EXPECT_GE(Woken(2, 5000), 2u);
+    Page->SetVisible(false);
+    EXPECT_EQ(Woken(1, 150), 0u);
+    Page->SetVisible(true);
+    EXPECT_GE(Woken(2, 5000), 2u);
+    Form->Hide();
+}
+
+// However short its interval, a running marquee is woken at most 25 times a second (a wait it
+// shows stays nearly idle), and each wake moves it as far as the time says.
+TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
+    auto* Bar = new TProgressBar(Form);
+    Bar->SetParent(Form);
+    Bar->SetBounds(0, 0, 300, 8);
+    Bar->SetStyle(pbstMarquee);
+    Bar->SetMarqueeInterval(1);
+    Form->Show();
+    Pump();
+    const QImage First = Grab(Form).copy(0, 0, 300, 8);
+    TMessageLog Log(Bar);
+    bool Moved = false;
+    size_t Seen = 0;
+    QElapsedTimer T;
+    T.start();
+    while ((T.elapsed() < 400 || Seen < 2) && T.elapsed() < 5000) {
         Pump();
-    EXPECT_GE(Log.Of(WM_TIMER).size(), 2u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (Log.Of(WM_TIMER).size() == Seen) continue;
+        Seen = Log.Of(WM_TIMER).size();
+        Moved = Moved || Grab(Form).copy(0, 0, 300, 8) != First;
+    }
+    // A timer may come a little early, never much: 36 ms allows for that.
+    EXPECT_LE(Seen, size_t(T.elapsed() / 36 + 2));
+    EXPECT_GE(Seen, 2u);
+    EXPECT_TRUE(Moved);
     Form->Hide();
 }
 
