@@ -259,6 +259,21 @@ inline String RoundTripText(TObject* Instance, const String& Path) {
     return PublishedText(Instance, Path);
 }
 
+// Whether Instance's property at Path reads back as Value. A float property compares by value to
+// the last few of its fifteen digits: one that a setter puts back together from parts (a date and
+// a time of day) can come back an ulp away from the text it was given.
+inline bool ReadsBackAs(TObject* Instance, const String& Path, const String& Value) {
+    const String Text = RoundTripText(Instance, Path);
+    if (Text == Value) return true;
+    String Name;
+    TObject* Owner = PublishedOwner(Instance, Path, Name);
+    const TPropInfo* P = Owner ? GetPropInfo(Owner, Name) : nullptr;
+    double A = 0, B = 0;
+    if (!P || P->PropType->Kind != tkFloat || !TryStrToFloat(Text, A) || !TryStrToFloat(Value, B))
+        return false;
+    return std::abs(A - B) <= 1e-12 * std::max(1.0, std::abs(B));
+}
+
 // A property name that the walkers pass over, and why.
 using TPassedOver = std::vector<TUnpublishedName>;
 
@@ -351,7 +366,7 @@ inline bool TrySetText(TObject* Instance, const String& Path, const String& Valu
     } catch (const std::exception&) {
         return false;
     }
-    return RoundTripText(Instance, Path) == Value;
+    return ReadsBackAs(Instance, Path, Value);
 }
 
 // Whether a new instance given Value at Path keeps it through a form definition.
@@ -552,8 +567,9 @@ inline void ExpectRoundTrip(TClass Class, TComponent* Root, const TPassedOver& P
     }
     for (const String& Path : Changed) {
         const String Value = RoundTripText(Written, Path);
-        if (Value == RoundTripText(Fresh, Path)) continue; // a later value put this one back
-        EXPECT_EQ(U8(RoundTripText(Read, Path)), U8(Value)) << U8(Path) << " after a round trip";
+        if (ReadsBackAs(Fresh, Path, Value)) continue; // a later value put this one back
+        EXPECT_TRUE(ReadsBackAs(Read, Path, Value))
+            << U8(Path) << " after a round trip: " << U8(RoundTripText(Read, Path)) << " for " << U8(Value);
     }
 }
 
