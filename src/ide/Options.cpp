@@ -118,6 +118,7 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
                          u"cbbProjectTemplate.ItemIndex", u"cbbProjectTemplate.Text",
                          u"lstSelectedBoards.Items", u"mmoArduinoHelpExternalPrograms.Lines"});
 
+        fs1->SetPlaceWindowOnShow(true);
         // The restored path would read the boards file at once, before the used boards are
         // back; the after-restore event reads it once, with them.
         fs1->BeforeRestorePlacement = [this](TObject*) { FRestoring = true; };
@@ -140,9 +141,9 @@ void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
     OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
     slInternalArduinoNames = std::make_unique<TStringList>();
-    // The stored properties are restored now, the dialog hidden (its window is painted only when
-    // it is first opened); the after-restore event reads the boards. A restore that fails
-    // half-way leaves the path's own reading of them on.
+    // The stored properties are restored now, while the dialog builds no window: its windows and
+    // its stored place come with its first opening. The after-restore event reads the boards. A
+    // restore that fails half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
 }

@@ -247,6 +247,7 @@ TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening)
     // Restored while the dialog stays hidden: nothing of it is shown before it is opened.
     EXPECT_FALSE(Again->Visible());
     EXPECT_FALSE(Again->Showing());
+    EXPECT_FALSE(Again->HandleAllocated()); // no window built for it yet
     EXPECT_EQ(Again->PathToProjects(), Temp.Dir());
     Again->Show();
     EXPECT_EQ(Again->Left(), 123);
