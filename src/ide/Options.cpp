@@ -132,6 +132,9 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
         btnLoadSketchTemplates->OnClick = [this](TObject*) { LoadSketchTemplates(); };
         clbBoards->OnClickCheck = [this](TObject* Sender) { clbBoardsClickCheck(Sender); };
         butClearList->OnClick = [this](TObject*) { ClearSelectedBoards(); };
+        OnShow = [this](TObject*) {
+            if (!FVersionShown) ShowArduinoVersion();
+        };
         OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     });
@@ -214,14 +217,17 @@ void TfrmOptions::ClearSelectedBoards() {
 }
 
 void TfrmOptions::ArduinoPathChanged() {
-    ShowArduinoVersion();
+    // The restored path's version is read when the dialog first shows: only the dialog shows it.
+    FVersionShown = false;
     if (FRestoring) return;
+    ShowArduinoVersion();
     // The boards of a folder that has them are listed at once, not only when the dialog opens
     // again; a path still being typed lists nothing new.
     if (!PathToArduino().empty() && FileExists(BoardsFileName())) LoadBoards();
 }
 
 void TfrmOptions::ShowArduinoVersion() {
+    FVersionShown = true;
     lblArduinoVersion->SetCaption(u"");
     const String Path = PathToArduino();
     if (Path.empty()) return;

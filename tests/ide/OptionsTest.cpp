@@ -102,6 +102,11 @@ TEST_F(OptionsTest, BoardsOfTheArduinoPackageAndTheUsedOnesSurviveARestart) {
     Again->ClearSelectedBoards();
     EXPECT_EQ(Again->GetArduinoList(true)->Count(), 0);
     EXPECT_FALSE(Again->clbBoards->Checked(Again->clbBoards->Items()->IndexOf(u"Arduino UNO")));
+    // The package's version is read for the dialog's first showing.
+    Again->Show();
+    const std::string Revisions = ReadBytes(StringToUtf8(DebianArduino + u"/revisions.txt"));
+    EXPECT_EQ(U8(Again->lblArduinoVersion->Caption()),
+              "Arduino IDE version:  " + Revisions.substr(0, Revisions.find('\n')));
 }
 
 TEST_F(OptionsTest, OlderPackageLayoutRevisionsAndReloadingKeepTheListsParallel) {
