@@ -118,6 +118,7 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
                          u"cbbProjectTemplate.ItemIndex", u"cbbProjectTemplate.Text",
                          u"lstSelectedBoards.Items", u"mmoArduinoHelpExternalPrograms.Lines"});
 
+        fs1->SetPlaceWindowOnShow(true);
         // The restored path would read the boards file at once, before the used boards are
         // back; the after-restore event reads it once, with them.
         fs1->BeforeRestorePlacement = [this](TObject*) { FRestoring = true; };
@@ -131,6 +132,9 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
         btnLoadSketchTemplates->OnClick = [this](TObject*) { LoadSketchTemplates(); };
         clbBoards->OnClickCheck = [this](TObject* Sender) { clbBoardsClickCheck(Sender); };
         butClearList->OnClick = [this](TObject*) { ClearSelectedBoards(); };
+        OnShow = [this](TObject*) {
+            if (!FVersionShown) ShowArduinoVersion();
+        };
         OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
         OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     });
@@ -140,9 +144,9 @@ void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
     OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
     slInternalArduinoNames = std::make_unique<TStringList>();
-    // The stored properties are restored now, the dialog hidden (its window is painted only when
-    // it is first opened); the after-restore event reads the boards. A restore that fails
-    // half-way leaves the path's own reading of them on.
+    // The stored properties are restored now, while the dialog builds no window: its windows and
+    // its stored place come with its first opening. The after-restore event reads the boards. A
+    // restore that fails half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
 }
@@ -213,14 +217,17 @@ void TfrmOptions::ClearSelectedBoards() {
 }
 
 void TfrmOptions::ArduinoPathChanged() {
-    ShowArduinoVersion();
+    // The restored path's version is read when the dialog first shows: only the dialog shows it.
+    FVersionShown = false;
     if (FRestoring) return;
+    ShowArduinoVersion();
     // The boards of a folder that has them are listed at once, not only when the dialog opens
     // again; a path still being typed lists nothing new.
     if (!PathToArduino().empty() && FileExists(BoardsFileName())) LoadBoards();
 }
 
 void TfrmOptions::ShowArduinoVersion() {
+    FVersionShown = true;
     lblArduinoVersion->SetCaption(u"");
     const String Path = PathToArduino();
     if (Path.empty()) return;

@@ -74,6 +74,7 @@ public:
 private:
     std::unique_ptr<TStringList> slInternalArduinoNames;
     bool FRestoring = false;
+    bool FVersionShown = true;
 
     void FormCreate(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -9,14 +9,17 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ShellOpen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 tTreeClass* TreeRecord(TBaseLeanTree* Tree, PLeanNode Node) {
     if (!Node || Node == Tree->RootNode() || Tree->NodeDataSize() <= 0) return nullptr;
@@ -268,7 +271,18 @@ void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree) {
 }
 
 bool TfrmMain::FileHasLoop(const String& FileName) {
-    // A plain read: one byte is one character, so no sketch's bytes are ever refused.
+    // A plain read: one byte is one character, so no sketch's bytes are ever refused. Without a
+    // byte-order mark the bytes are searched as they are (only ASCII letters fold to the letters
+    // sought, and the words hold no line break), sparing every sketch of the tree its lines.
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    const TBytes Bytes = ReadAllBytes(Stream);
+    TEncoding* Marked = nullptr;
+    if (TEncoding::GetBufferEncoding(Bytes, Marked, nullptr) == 0) {
+        const std::string_view Sought = "VOID LOOP";
+        return std::search(Bytes.begin(), Bytes.end(), Sought.begin(), Sought.end(), [](Byte B, char C) {
+                   return (B >= 'a' && B <= 'z' ? B - ('a' - 'A') : B) == Byte(C);
+               }) != Bytes.end();
+    }
     TStringList Lines;
     Lines.LoadFromFile(FileName, TEncoding::ANSI());
     for (int I = 0; I < Lines.Count(); ++I)

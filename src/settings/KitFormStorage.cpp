@@ -159,7 +159,10 @@ void TKitFormPlacement::UnhookFormEvents() {
 }
 
 void TKitFormPlacement::FormShow(TObject* Sender) {
-    if (IsActive() && !FRestored) GuiBarrier(this, [this] { RestoreFormPlacement(); });
+    if (IsActive() && !FRestored)
+        GuiBarrier(this, [this] { RestoreFormPlacement(); });
+    else if (FWindowPlacePending)
+        GuiBarrier(this, [this] { PlacePendingWindow(); });
     if (FSaveFormShow) FSaveFormShow(Sender);
 }
 
@@ -287,6 +290,7 @@ void TKitFormPlacement::RestoreFormPlacement() {
 void TKitFormPlacement::WritePlacement() {
     TCustomForm* F = Form();
     if (!F) return;
+    PlacePendingWindow();
     if (FOptions != TPlacementOptions{fpActiveControl})
         WriteFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
     if (FOptions.Contains(fpActiveControl) && F->ActiveControl())
@@ -295,7 +299,23 @@ void TKitFormPlacement::WritePlacement() {
 }
 
 void TKitFormPlacement::ReadPlacement() {
-    if (TCustomForm* F = Form()) ReadFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
+    TCustomForm* F = Form();
+    if (!F) return;
+    if (FPlaceWindowOnShow && !F->HandleAllocated()) {
+        FWindowPlacePending = true;
+        return;
+    }
+    FWindowPlacePending = false;
+    ReadFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
+}
+
+void TKitFormPlacement::PlacePendingWindow() {
+    if (!FWindowPlacePending) return;
+    FWindowPlacePending = false;
+    TCustomForm* F = Form();
+    if (!F || !FAppStorage) return;
+    ReadFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
+    AdjustMaximizedPosition();
 }
 
 void TKitFormPlacement::AdjustMaximizedPosition() {

@@ -92,6 +92,14 @@ public:
     // Whether the window hook is attached to the form now.
     bool WindowHooked() const { return FWinHook->Control() != nullptr; }
 
+    // On, a restore while the form has no window yet reads the stored values at once and leaves
+    // the window's place to the form's first showing, so a form kept hidden builds no window. A
+    // save before that showing places the window first: what is written stays the same.
+    bool PlaceWindowOnShow() const { return FPlaceWindowOnShow; }
+    void SetPlaceWindowOnShow(bool Value) { FPlaceWindowOnShow = Value; }
+    // Whether a restore has left the window's place for the first showing.
+    bool WindowPlacePending() const { return FWindowPlacePending; }
+
     void SaveFormPlacement();
     void RestoreFormPlacement();
     // One value at AppStoragePath + Ident; without a store or Ident a read gives its default
@@ -136,6 +144,8 @@ protected:
 
     bool FSaved = false;
     bool FRestored = false;
+    bool FPlaceWindowOnShow = false;
+    bool FWindowPlacePending = false;
     bool FDestroying = false;
 
 private:
@@ -162,6 +172,7 @@ private:
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormDestroy(TObject* Sender);
     void AdjustMaximizedPosition();
+    void PlacePendingWindow();
     void UpdateWindowHook();
     void UpdatePreventResize();
     void PlacementMessage(TObject* Sender, TMessage& Msg, bool& Handled);

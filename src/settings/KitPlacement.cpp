@@ -83,6 +83,8 @@ void WriteFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, co
 void ReadFormPlacementValues(TCustomForm* Form, TKitCustomAppStorage* Store, const String& Path,
                              TPlacementOptions Options) {
     if (OnlyActiveControl(Options) || !Form || !Store) return;
+    // Nothing of the window is kept: its window is neither built nor painted here.
+    if (!Options.Contains(fpState) && !Options.Contains(fpSize) && !Options.Contains(fpLocation)) return;
     auto Key = [&](const String& Name) { return TKitCustomAppStorage::ConcatPaths({Path, Name}); };
     TWindowPlacement Placement;
     GetWindowPlacement(Form->Handle(), &Placement);

@@ -102,6 +102,11 @@ TEST_F(OptionsTest, BoardsOfTheArduinoPackageAndTheUsedOnesSurviveARestart) {
     Again->ClearSelectedBoards();
     EXPECT_EQ(Again->GetArduinoList(true)->Count(), 0);
     EXPECT_FALSE(Again->clbBoards->Checked(Again->clbBoards->Items()->IndexOf(u"Arduino UNO")));
+    // The package's version is read for the dialog's first showing.
+    Again->Show();
+    const std::string Revisions = ReadBytes(StringToUtf8(DebianArduino + u"/revisions.txt"));
+    EXPECT_EQ(U8(Again->lblArduinoVersion->Caption()),
+              "Arduino IDE version:  " + Revisions.substr(0, Revisions.find('\n')));
 }
 
 TEST_F(OptionsTest, OlderPackageLayoutRevisionsAndReloadingKeepTheListsParallel) {
@@ -247,6 +252,7 @@ TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening)
     // Restored while the dialog stays hidden: nothing of it is shown before it is opened.
     EXPECT_FALSE(Again->Visible());
     EXPECT_FALSE(Again->Showing());
+    EXPECT_FALSE(Again->HandleAllocated()); // no window built for it yet
     EXPECT_EQ(Again->PathToProjects(), Temp.Dir());
     Again->Show();
     EXPECT_EQ(Again->Left(), 123);

@@ -145,6 +145,9 @@ TEST_F(TreesTest, SketchbookFillsSortedWithSketchFoldersMarked) {
     Put("mixed/b.ino", "VOID LOOP(){}\n");
     Put("Cased/Cased.pde", "  VoId LoOp() {}\n");
     Put("Latin/Latin.ino", "// Gr\xfc\xdf aus M\xfcnchen\nvoid loop() {}\n"); // not UTF-8: read as it is
+    Put("Wide/Wide.ino",
+        std::string("\xFF\xFEv\0o\0i\0d\0 \0L\0O\0O\0P\0(\0)\0", 22)); // read as its mark says
+    Put("Split/Split.ino", "void\nloop() {}\nvoid  loop() {}\n");
     Put("Lib/examples/Demo/Demo.ino", WithLoop);
     Put("Lib/keywords.txt", "k\n");
     Put("Lib/src/Lib.cpp", "int x;\n");
@@ -160,7 +163,7 @@ TEST_F(TreesTest, SketchbookFillsSortedWithSketchFoldersMarked) {
     ExpectConsistent(Tree);
     EXPECT_EQ(Main->LastSketchNode, nullptr);
     EXPECT_EQ(TopCaptions(Tree), (std::vector<std::string>{"Blink", "Cased", "Docs", "Latin", "Lib", "mixed",
-                                                           "Proj", "top.txt"}));
+                                                           "Proj", "Split", "top.txt", "Wide"}));
 
     struct TCase {
         const char* Path;
@@ -178,6 +181,8 @@ TEST_F(TreesTest, SketchbookFillsSortedWithSketchFoldersMarked) {
         {"mixed/b.ino", ntFileSrc, "mixed", tiSource, TColor(0x0037B7)},
         {"Cased/Cased.pde", ntFileSrc, "Cased", tiSource, TColor(0x0037B7)},
         {"Latin/Latin.ino", ntFileSrc, "Latin", tiSource, TColor(0x0037B7)},
+        {"Wide/Wide.ino", ntFileSrc, "Wide", tiSource, TColor(0x0037B7)},
+        {"Split/Split.ino", ntFileSrcWithoutLoop, "Split", tiSourceWithoutLoop, TColor(0x0037B7)},
         {"Lib", ntDir, "", tiFolder, TColor(0x01AEE0)},
         {"Lib/examples", ntDir, "Lib", tiFolder, TColor(0x01AEE0)},
         {"Lib/examples/Demo", ntRoot, "examples", tiSketchFolder, TColor(0x008000)},

@@ -167,6 +167,47 @@ TEST_F(TFormStorageTest, AFormNeverShownWritesOnlyItsVersion) {
     EXPECT_EQ(FileLines(File), (std::vector<std::string>{SectionLine(), "FormVersion=0", ""}));
 }
 
+TEST_F(TFormStorageTest, AWindowPlacedAtItsFirstShowingWritesWhatARestoreAtOnceWrites) {
+    // Restored while hidden, once with the window placed at once and once at the first showing,
+    // from the same file: saved unseen, or shown and closed, the files written are the same.
+    auto Run = [&](bool Seeded, bool Later, bool Shown) -> std::string {
+        std::remove(U8(File).c_str());
+        if (Seeded) {
+            TStorePtr Store = NewStore(File);
+            Store->WriteString(u"\\" + Section + u"\\NormPos", u"140,160,540,460");
+            Store->WriteInteger(u"\\" + Section + u"\\PixelsPerInch", 96);
+            Store->WriteBoolean(u"\\" + Section + u"\\chkConst_Checked", true);
+        }
+        {
+            TStoredForm Form(File, Section, TPlacementOptions{fpLocation},
+                             [&](TStoredForm* F) { F->fs1->SetPlaceWindowOnShow(Later); });
+            Form.fs1->RestoreFormPlacement();
+            EXPECT_EQ(Form.chkConst->Checked(), Seeded); // the values at once either way
+            EXPECT_EQ(Form.HandleAllocated(), !Later);
+            EXPECT_EQ(Form.fs1->WindowPlacePending(), Later);
+            if (Shown) {
+                Form.Show();
+                EXPECT_FALSE(Form.fs1->WindowPlacePending());
+                EXPECT_NEAR(Form.Left(), Seeded ? 140 : 100, 2);
+                EXPECT_NEAR(Form.Top(), Seeded ? 160 : 120, 2);
+                EXPECT_TRUE(Form.CloseQuery());
+                Form.Close();
+            } else {
+                Form.fs1->SaveFormPlacement();
+                Form.appIniStor->Flush();
+            }
+        }
+        return ReadBytes(StringToUtf8(File));
+    };
+    for (const bool Seeded : {false, true})
+        for (const bool Shown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stored place " << Seeded << ", shown " << Shown);
+            const std::string AtOnce = Run(Seeded, false, Shown);
+            EXPECT_EQ(Run(Seeded, true, Shown), AtOnce);
+            EXPECT_NE(AtOnce.find("NormPos="), std::string::npos) << AtOnce;
+        }
+}
+
 TEST_F(TFormStorageTest, ARefusedCloseSavesNothing) {
     TStoredForm Form(File, Section, {}, [](TStoredForm* F) {
         F->OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = false; };

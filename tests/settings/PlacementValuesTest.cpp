@@ -39,6 +39,12 @@ TEST_F(TPlacementValuesTest, KeysWrittenPerOptions) {
 }
 
 TEST_F(TPlacementValuesTest, ReadingAppliesWhatTheOptionsAllow) {
+    // No placement kept: the form is left as it is and no window is built for it.
+    Store->WriteString(u"P\\NormPos", u"10,20,110,220");
+    Store->WriteInteger(u"P\\PixelsPerInch", 96);
+    ReadFormPlacementValues(Form.get(), Store.get(), u"P", {});
+    EXPECT_EQ(Form->BoundsRect(), Bounds(50, 60, 300, 200));
+    EXPECT_FALSE(Form->HandleAllocated());
     struct {
         const char16_t* NormPos;
         TPlacementOptions Options;
