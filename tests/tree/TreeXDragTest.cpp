@@ -214,7 +214,11 @@ TEST(TreeXDrag, NodesDraggedWithTheMouseShowTheirPictureAndLandInTheOtherProgram
     // The picture of row "two" follows the pointer: its row, held at the pointer, shows there.
     EXPECT_TRUE(WaitUntil([&] { return AroundRest() > 100; }, 10000)) << AroundRest();
     Mouse.Glide(RestX, RestY, 430, 9);
-    Mouse({"sleep", "0.3", "mouseup", "1"});
+    // The toolkit's drag sends no new position while the target's answer to the last one is on its
+    // way, and does not send it later: under load the glide's last steps can go unsent. A hand
+    // settling on a row moves a little; so does this one, once the answers have come.
+    Mouse({"sleep", "0.3", "mousemove", "--sync", "431", "9", "sleep", "0.3", "mousemove", "--sync", "430",
+           "9", "sleep", "0.3", "mouseup", "1"});
     EXPECT_EQ(Target->ReadLineStartingWith("dropped ").value_or("(nothing)"), "ten,two,eleven");
     // Copied, as a drop from another program is by default; the source's drag ends after it.
     EXPECT_EQ(Source->ReadLineStartingWith("ended ").value_or("(nothing)"), "1 one,two,three");
