@@ -441,10 +441,11 @@ TEST_F(ComPortOnALine, ADispatcherWhoseRingIsFullLeavesTheRestInTheLine) {
 
 TEST_F(ComPortOnALine, DispatchersLinkedUnlinkedAndDestroyedDuringAFloodLeaveThePortDeliveringToTheLast) {
     // Each way a dispatcher leaves a port that its event thread is feeding: destroyed while
-    // linked, unlinked first, or replaced by another one.
-    enum TLeave { lvDestroyed, lvUnlinked, lvReplaced };
+    // linked, unlinked first, replaced by another one, or moved to another (closed) port.
+    enum TLeave { lvDestroyed, lvUnlinked, lvReplaced, lvMoved };
     TExceptionCatcher Catcher;
     auto Port = NewPort(3);
+    auto Other = NewPort(5);
     Port->SetActive(true);
     std::atomic<bool> Stop{false};
     const std::string End = "<end>";
@@ -465,12 +466,18 @@ TEST_F(ComPortOnALine, DispatchersLinkedUnlinkedAndDestroyedDuringAFloodLeaveThe
     };
     auto Current = NewLinked();
     Current->D.SetDataProvider(Port.get());
+    std::unique_ptr<TLinked> Moved;
+    int MovedBytes = 0;
     int Rounds = 0;
-    for (; Rounds < 150; ++Rounds) {
+    for (; Rounds < 160; ++Rounds) {
         // Mid-delivery, as a rule: the event thread keeps feeding while the flood lasts.
         if (!WaitUntil([&] { return !Current->Got.empty(); }, 20000)) break;
+        if (Moved) { // the flooded port fed its successor meanwhile, and never it again
+            EXPECT_EQ(Moved->D.ReceivedBytes(), MovedBytes);
+            Moved.reset();
+        }
         auto Next = NewLinked();
-        switch (static_cast<TLeave>(Rounds % 3)) {
+        switch (static_cast<TLeave>(Rounds % 4)) {
         case lvDestroyed:
             Current.reset();
             Next->D.SetDataProvider(Port.get());
@@ -486,11 +493,18 @@ TEST_F(ComPortOnALine, DispatchersLinkedUnlinkedAndDestroyedDuringAFloodLeaveThe
             EXPECT_EQ(Current->D.DataProvider(), nullptr);
             Current.reset();
             break;
+        case lvMoved:
+            Current->D.SetDataProvider(Other.get());
+            EXPECT_EQ(Other->Dispatcher(), &Current->D);
+            MovedBytes = Current->D.ReceivedBytes();
+            Moved = std::move(Current);
+            Next->D.SetDataProvider(Port.get());
+            break;
         }
         EXPECT_EQ(Port->Dispatcher(), &Next->D);
         Current = std::move(Next);
     }
-    EXPECT_EQ(Rounds, 150) << "no delivery after a change of dispatcher";
+    EXPECT_EQ(Rounds, 160) << "no delivery after a change of dispatcher";
     Stop = true;
     const bool Ended =
         WaitUntil([&] { return Current->Got.size() >= End.size() && Current->Got.ends_with(End); }, 60000);
