@@ -143,7 +143,7 @@ void TSerCustomDataDispatcher::Unlink(TSerDataDispConnComponent* Provider) {
             std::lock_guard<std::mutex> Guard(L.Lock);
             if (Released()) return;
         }
-        GuiBarrier(this, [] { CheckSynchronize(100); });
+        GuiBarrier(nullptr, [] { CheckSynchronize(100); }); // no sender: this may be mid-destruction
     }
 }
 
