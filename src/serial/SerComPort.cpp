@@ -363,7 +363,7 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
         return;
     }
     bool Wanted = true;
-    if (TSerCustomDataDispatcher* D = Dispatcher()) {
+    if (TDispatcherHold Hold(*this); TSerCustomDataDispatcher* D = Hold.Get()) {
         if (EventKind == ceOutFree) {
             D->Dispatcher_WriteBufFree();
             Wanted = static_cast<bool>(OnOutBufFree);

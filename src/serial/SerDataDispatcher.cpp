@@ -1,16 +1,54 @@
 #include "serial/SerDataDispatcher.h"
 
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Threads.h"
+#include "platform/gui/Barrier.h"
 #include "serial/SerSafeSync.h"
 
 #include <algorithm>
+#include <condition_variable>
 
 namespace {
 constexpr Cardinal DeliveryTimeout = 2000;
+
+// One lock for every source-dispatcher link: links change seldom and holds are short.
+struct TLinks {
+    std::mutex Lock;
+    std::condition_variable Released;
+};
+
+TLinks& Links() {
+    static TLinks L;
+    return L;
 }
+} // namespace
 
 TSerDataDispConnComponent::~TSerDataDispConnComponent() {
     if (FDispatcher) FDispatcher->SetDataProvider(nullptr);
+}
+
+TSerCustomDataDispatcher* TSerDataDispConnComponent::Dispatcher() const {
+    std::lock_guard<std::mutex> Guard(Links().Lock);
+    return FDispatcher;
+}
+
+TSerDataDispConnComponent::TDispatcherHold::TDispatcherHold(const TSerDataDispConnComponent& Source) {
+    std::lock_guard<std::mutex> Guard(Links().Lock);
+    FHeld = Source.FDispatcher;
+    if (FHeld) ++FHeld->FHolds;
+}
+
+TSerDataDispConnComponent::TDispatcherHold::~TDispatcherHold() {
+    if (!FHeld) return;
+    bool Wake;
+    {
+        std::lock_guard<std::mutex> Guard(Links().Lock);
+        Wake = --FHeld->FHolds == 0 && FHeld->FUnlinkWaiting;
+    }
+    // The dispatcher may be gone from here on.
+    if (!Wake) return;
+    Links().Released.notify_all();
+    TThread::Queue(nullptr, [] {}); // wakes a GUI thread that serves its queue while it waits
 }
 
 void TSerDataDispConnComponent::Open() {
@@ -33,6 +71,9 @@ TSerCustomDataDispatcher::~TSerCustomDataDispatcher() {
         std::lock_guard<std::recursive_mutex> Guard(CritSect);
         FDispEvents = TSerDispEventKinds();
     }
+    // No delivery starts any more, and one waiting for the GUI thread fails at once.
+    if (FSyncEnabled) SerEnableSyncSlot(FSyncID, false);
+    FSyncEnabled = false;
     SetDataProvider(nullptr);
     if (!ComponentState().Contains(csDesigning)) {
         EndStreamWrite();
@@ -44,7 +85,7 @@ void TSerCustomDataDispatcher::Loaded() {
     TComponent::Loaded();
     if (ComponentState().Contains(csDesigning)) return;
     if (!FDispatchBuffer) FDispatchBuffer = std::make_unique<TSerCircularBuffer>(FBufferSize);
-    SerEnableSyncSlot(FSyncID, true);
+    FSyncEnabled = SerEnableSyncSlot(FSyncID, true);
 }
 
 int TSerCustomDataDispatcher::BufFree() {
@@ -60,13 +101,50 @@ int TSerCustomDataDispatcher::BufUsed() {
 void TSerCustomDataDispatcher::SetDataProvider(TSerDataDispConnComponent* Provider) {
     if (Provider == FDataProvider) return;
     ProviderClosed();
-    if (FDataProvider) FDataProvider->FDispatcher = nullptr;
+    if (FDataProvider) Unlink(FDataProvider);
     if (Provider) {
-        if (Provider->FDispatcher && Provider->FDispatcher != this)
-            Provider->FDispatcher->SetDataProvider(nullptr);
+        if (TSerCustomDataDispatcher* Other = Provider->Dispatcher(); Other && Other != this)
+            Other->SetDataProvider(nullptr);
+        std::lock_guard<std::mutex> Guard(Links().Lock);
         Provider->FDispatcher = this;
     }
     FDataProvider = Provider;
+}
+
+// Takes the link away and returns once the source's worker thread no longer uses this dispatcher.
+void TSerCustomDataDispatcher::Unlink(TSerDataDispConnComponent* Provider) {
+    TLinks& L = Links();
+    {
+        std::lock_guard<std::mutex> Guard(L.Lock);
+        if (Provider->FDispatcher == this) Provider->FDispatcher = nullptr;
+        // Called from this dispatcher's own handler, the worker is parked on that very call and
+        // cannot let go before the handler returns.
+        if (FHolds == 0 || FDelivering > 0) return;
+        FUnlinkWaiting = true;
+    }
+    // Deliveries sent or about to be sent fail at once instead of running out their time-out.
+    if (FSyncEnabled) SerEnableSyncSlot(FSyncID, false);
+    TScopeExit Done([this, &L] {
+        {
+            std::lock_guard<std::mutex> Guard(L.Lock);
+            FUnlinkWaiting = false;
+        }
+        if (FSyncEnabled) SerEnableSyncSlot(FSyncID, true);
+    });
+    auto Released = [this] { return FHolds == 0; };
+    if (GetCurrentThreadId() != MainThreadID()) {
+        std::unique_lock<std::mutex> Guard(L.Lock);
+        L.Released.wait(Guard, Released);
+        return;
+    }
+    // The worker may be waiting for the GUI thread meanwhile: serve it, so that its call ends.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> Guard(L.Lock);
+            if (Released()) return;
+        }
+        GuiBarrier(nullptr, [] { CheckSynchronize(100); }); // no sender: this may be mid-destruction
+    }
 }
 
 void TSerCustomDataDispatcher::ProviderOpened() {
@@ -144,6 +222,8 @@ void TSerCustomDataDispatcher::Notify() {
 
 void TSerCustomDataDispatcher::SyncMethod(int, UInt64 Param) {
     if (ComponentState().Contains(csDestroying)) return;
+    ++FDelivering;
+    TScopeExit Delivered([this] { --FDelivering; });
     const auto Kind = static_cast<TSerDispEventKind>(Param & 0xFF);
     const int Index = static_cast<int>(Param >> 8) - 1;
     if (Index == -1) {

@@ -30,13 +30,28 @@ public:
     explicit TSerDataDispConnComponent(TComponent* AOwner) : TComponent(AOwner) {}
     // Unlinks itself from its dispatcher.
     ~TSerDataDispConnComponent() override;
-    TSerCustomDataDispatcher* Dispatcher() const { return FDispatcher; }
+    TSerCustomDataDispatcher* Dispatcher() const;
     // Sends Size bytes to the device.
     virtual void WriteData(const void* Data, int Size) = 0;
 
 protected:
     friend class TSerCustomDataDispatcher;
     TSerCustomDataDispatcher* FDispatcher = nullptr;
+
+    // The source's worker thread holds the linked dispatcher while it feeds or notifies it:
+    // unlinking that dispatcher (or destroying it) waits until every hold on it is let go.
+    class TDispatcherHold {
+    public:
+        explicit TDispatcherHold(const TSerDataDispConnComponent& Source);
+        ~TDispatcherHold();
+        TDispatcherHold(const TDispatcherHold&) = delete;
+        TDispatcherHold& operator=(const TDispatcherHold&) = delete;
+        // Null when no dispatcher was linked.
+        TSerCustomDataDispatcher* Get() const { return FHeld; }
+
+    private:
+        TSerCustomDataDispatcher* FHeld = nullptr;
+    };
     // Tell the dispatcher that the source opened or closed.
     virtual void Open();
     virtual void Close();
@@ -102,6 +117,7 @@ public:
     TNotifyEvent OnProviderClose;
 
 private:
+    friend class TSerDataDispConnComponent::TDispatcherHold;
     int FBufferSize = 16384;
     std::atomic<bool> FDataProviderActive{false};
     TSerDataDispConnComponent* FDataProvider = nullptr;
@@ -118,8 +134,16 @@ private:
     bool FStreamWriting = false;
     bool FStreamFreeAfterWrite = false;
     Cardinal FSyncID = 0;
+    bool FSyncEnabled = false;
     std::recursive_mutex CritSect;
+    // Guarded by the links' lock: the source's holds on this dispatcher, and whether the GUI
+    // thread waits for them to end.
+    int FHolds = 0;
+    bool FUnlinkWaiting = false;
+    // Deliveries of this dispatcher running on the GUI thread (nested ones included).
+    int FDelivering = 0;
 
+    void Unlink(TSerDataDispConnComponent* Provider);
     void PostEvent(TSerDispEventKind Kind);
     void Notify();
     void SyncMethod(int SlotIndex, UInt64 Param);

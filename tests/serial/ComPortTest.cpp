@@ -439,6 +439,82 @@ TEST_F(ComPortOnALine, ADispatcherWhoseRingIsFullLeavesTheRestInTheLine) {
         << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
 }
 
+TEST_F(ComPortOnALine, DispatchersLinkedUnlinkedAndDestroyedDuringAFloodLeaveThePortDeliveringToTheLast) {
+    // Each way a dispatcher leaves a port that its event thread is feeding: destroyed while
+    // linked, unlinked first, replaced by another one, or moved to another (closed) port.
+    enum TLeave { lvDestroyed, lvUnlinked, lvReplaced, lvMoved };
+    TExceptionCatcher Catcher;
+    auto Port = NewPort(3);
+    auto Other = NewPort(5);
+    Port->SetActive(true);
+    std::atomic<bool> Stop{false};
+    const std::string End = "<end>";
+    std::thread Writer([&] {
+        const std::string Block(512, 'x');
+        while (!Stop)
+            Pair.Send(Block);
+        Pair.Send(End);
+    });
+    struct TLinked {
+        TSerCustomDataDispatcher D{nullptr};
+        std::string Got;
+    };
+    auto NewLinked = [] {
+        auto L = std::make_unique<TLinked>();
+        L->D.OnDataReceived = [P = L.get()](TObject*) { P->Got += P->D.ReadString(); };
+        return L;
+    };
+    auto Current = NewLinked();
+    Current->D.SetDataProvider(Port.get());
+    std::unique_ptr<TLinked> Moved;
+    int MovedBytes = 0;
+    int Rounds = 0;
+    for (; Rounds < 160; ++Rounds) {
+        // Mid-delivery, as a rule: the event thread keeps feeding while the flood lasts.
+        if (!WaitUntil([&] { return !Current->Got.empty(); }, 20000)) break;
+        if (Moved) { // the flooded port fed its successor meanwhile, and never it again
+            EXPECT_EQ(Moved->D.ReceivedBytes(), MovedBytes);
+            Moved.reset();
+        }
+        auto Next = NewLinked();
+        switch (static_cast<TLeave>(Rounds % 4)) {
+        case lvDestroyed:
+            Current.reset();
+            Next->D.SetDataProvider(Port.get());
+            break;
+        case lvUnlinked:
+            Current->D.SetDataProvider(nullptr);
+            EXPECT_EQ(Port->Dispatcher(), nullptr);
+            Current.reset();
+            Next->D.SetDataProvider(Port.get());
+            break;
+        case lvReplaced:
+            Next->D.SetDataProvider(Port.get());
+            EXPECT_EQ(Current->D.DataProvider(), nullptr);
+            Current.reset();
+            break;
+        case lvMoved:
+            Current->D.SetDataProvider(Other.get());
+            EXPECT_EQ(Other->Dispatcher(), &Current->D);
+            MovedBytes = Current->D.ReceivedBytes();
+            Moved = std::move(Current);
+            Next->D.SetDataProvider(Port.get());
+            break;
+        }
+        EXPECT_EQ(Port->Dispatcher(), &Next->D);
+        Current = std::move(Next);
+    }
+    EXPECT_EQ(Rounds, 160) << "no delivery after a change of dispatcher";
+    Stop = true;
+    const bool Ended =
+        WaitUntil([&] { return Current->Got.size() >= End.size() && Current->Got.ends_with(End); }, 60000);
+    Writer.join();
+    ASSERT_TRUE(Ended);
+    EXPECT_EQ(Current->Got.find_first_not_of('x'), Current->Got.size() - End.size());
+    EXPECT_TRUE(Catcher.Messages.empty())
+        << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
+}
+
 TEST_F(ComPortOnALine, AFloodArrivesWholeAndInOrderWithWhatCameDuringASlowHandlerInOneEvent) {
     // A pattern that a lost, doubled or reordered byte breaks.
     auto PatternAt = [](std::size_t N) { return static_cast<char>((N * 31 + N / 251) & 0xFF); };
