@@ -1013,7 +1013,8 @@ struct TTimerTable {
 };
 
 TTimerTable& TimerTable() {
-    static TTimerTable T;
+    // Never destroyed: windows freed by other statics at exit still kill their timers here.
+    static TTimerTable& T = *new TTimerTable;
     return T;
 }
 
