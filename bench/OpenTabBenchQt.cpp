@@ -4,7 +4,7 @@
 #include "BenchPaintCount.h"
 #include "OpenTabBenchPeer.h"
 
-#include "platform/gui/GraphicsQt.h"
+#include "platform/gui/qt/GraphicsQt.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // synthesised Qt input, grabbing a window into a picture, and text as the toolkit draws it.
 
 #include "platform/gui/Controls.h"
-#include "platform/gui/ControlsQt.h"
+#include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/GraphicsQt.h"
+#include "platform/gui/qt/GraphicsQt.h"
 #include "support/GraphicsTestSupport.h"
 
 #include <QApplication>

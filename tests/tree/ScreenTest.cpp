@@ -5,7 +5,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 
-#include "platform/gui/ControlsQt.h"
+#include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 

@@ -4,8 +4,8 @@
 
 #include "ScreenTestSupport.h"
 
-#include "platform/gui/ControlsQt.h"
-#include "platform/gui/GraphicsQt.h"
+#include "platform/gui/qt/ControlsQt.h"
+#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/SynthInput.h"
 #include "support/GuiTestSupport.h"

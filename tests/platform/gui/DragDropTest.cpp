@@ -4,7 +4,7 @@
 #include "CommonControlsTestSupport.h"
 
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/ClipboardQt.h"
+#include "platform/gui/qt/ClipboardQt.h"
 #include "platform/gui/DragDrop.h"
 
 #include <QClipboard>

@@ -5,8 +5,8 @@
 #include "support/TestSupport.h"
 
 #include "platform/base/ScopeGuard.h"
-#include "platform/gui/ControlsQt.h"
-#include "platform/gui/GraphicsQt.h"
+#include "platform/gui/qt/ControlsQt.h"
+#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/SynthInput.h"
 

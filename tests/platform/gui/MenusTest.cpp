@@ -4,7 +4,7 @@
 #include "platform/base/Strings.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
-#include "platform/gui/MenusQt.h"
+#include "platform/gui/qt/MenusQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 

@@ -1,6 +1,6 @@
 #include "support/QuestionTestSupport.h"
 #include "platform/gui/Questions.h"
-#include "platform/gui/QuestionsQt.h"
+#include "platform/gui/qt/QuestionsQt.h"
 #include "platform/gui/Dialogs.h"
 #include "support/PdfTestSupport.h"
 

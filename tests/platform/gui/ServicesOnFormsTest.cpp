@@ -5,10 +5,10 @@
 #include "platform/base/Idle.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/ControlsQt.h"
+#include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
-#include "platform/gui/MenusQt.h"
+#include "platform/gui/qt/MenusQt.h"
 
 #include <QApplication>
 #include <QKeyEvent>

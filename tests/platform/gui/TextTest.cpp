@@ -1,7 +1,7 @@
 // Fonts at 96 DPI, text out, per-character advances and DrawText.
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
-#include "platform/gui/GraphicsQt.h"
+#include "platform/gui/qt/GraphicsQt.h"
 
 #include <functional>
 
