@@ -8,9 +8,12 @@ temporary home.
 
     bench/startup_bench.py [build/bin/Morvane] [runs] [build/bench/bench_bare_window] [--no-arduino]
 
-Prints every run, then the minimum and median of each program and the ratios of the medians
-(the headline: Morvane / the bare window). Needs root (for unshare -n), Xvfb and xwininfo
-(scripts/setup installs them).
+Each figure ends at the server's report that the window was mapped (the root window's map events,
+read as they come from `xev`), not at the poll that finds the window shown: a poll every few
+milliseconds, each one a new process, would round every run up by as much and make the ratio look
+closer to 1 than it is. Prints every run, then the minimum and median of each program and the
+ratios of the medians (the headline: Morvane / the bare window). Needs root (for unshare -n), Xvfb,
+xwininfo and xev (scripts/setup installs them).
 """
 
 import os
@@ -21,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ARDUINO = "/usr/bin/arduino"
@@ -58,8 +62,10 @@ def make_sketchbook(folder):
 
 
 def viewable(display, args):
+    """The window's id when it is shown, else None."""
     out = subprocess.run(["xwininfo", "-display", display] + args, capture_output=True, text=True).stdout
-    return "Map State: IsViewable" in out
+    m = re.search(r"Window id: (0x[0-9a-f]+)", out)
+    return int(m.group(1), 16) if m and "Map State: IsViewable" in out else None
 
 
 def arduino_window_mapped(display):
@@ -69,18 +75,54 @@ def arduino_window_mapped(display):
     for line in tree.splitlines():
         m = re.match(r'\s*(0x[0-9a-f]+) "[^"]*\| Arduino [^"]*"', line)
         if m and viewable(display, ["-id", m.group(1)]):
-            return True
-    return False
+            return int(m.group(1), 16)
+    return None
 
 
-def timed_run(command, env, mapped, display):
-    """Seconds from the start of the command to its main window being mapped."""
+class MapWatch:
+    """The times at which the server mapped each top-level window, as its map events arrive."""
+
+    def __init__(self, display):
+        self.times = []
+        self.lock = threading.Lock()
+        self.xev = subprocess.Popen(["xev", "-display", display, "-root", "-event", "substructure"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        seen = None
+        for line in self.xev.stdout:
+            if line.startswith("MapNotify event"):
+                seen = time.monotonic()
+            elif seen is not None and "override" in line:
+                m = re.search(r"window (0x[0-9a-f]+), override", line)
+                if m:
+                    with self.lock:
+                        self.times.append((seen, int(m.group(1), 16)))
+                seen = None
+
+    def mapped_at(self, window, after):
+        """When the server mapped the window after the given time, None when not (yet) reported."""
+        with self.lock:
+            return next((t for t, w in self.times if w == window and t >= after), None)
+
+    def stop(self):
+        self.xev.kill()
+        self.xev.wait()
+
+
+def timed_run(command, env, mapped, display, watch):
+    """Seconds from the start of the command to its main window being mapped: the poll finds the
+    window shown, and the figure is the time the server reported that window's map."""
     begin = time.monotonic()
     errors = tempfile.TemporaryFile()
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
                              stdout=subprocess.DEVNULL, stderr=errors)
     try:
-        while not mapped(display):
+        while True:
+            window = mapped(display)
+            if window is not None:
+                break
             if child.poll() is not None:
                 errors.seek(0)
                 raise RuntimeError("%s ended (exit %d) before its window was mapped: %s"
@@ -88,7 +130,13 @@ def timed_run(command, env, mapped, display):
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
             time.sleep(0.01)
-        return time.monotonic() - begin
+        # The map event may still be on its way through the pipe.
+        deadline = time.monotonic() + 1.0
+        while (at := watch.mapped_at(window, begin)) is None:
+            if time.monotonic() > deadline:
+                raise RuntimeError("%s: the server reported no map of its window" % command[0])
+            time.sleep(0.001)
+        return at - begin
     finally:
         for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
@@ -132,6 +180,7 @@ def main():
         os.makedirs(os.path.join(home, "Arduino"))
 
         server, display = start_xvfb(temp)
+        watch = MapWatch(display)
         try:
             env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                        TMPDIR=temp)
@@ -147,10 +196,11 @@ def main():
             # Alternate the two so that a busy moment of the machine falls on both alike.
             for run in range(runs):
                 for name, command, mapped in programs:
-                    seconds = timed_run(command, env, mapped, display)
+                    seconds = timed_run(command, env, mapped, display, watch)
                     times[name].append(seconds)
                     print("run %d %-8s %7.3f s" % (run + 1, name, seconds), flush=True)
         finally:
+            watch.stop()
             server.terminate()
             server.wait()
 
