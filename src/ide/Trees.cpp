@@ -276,15 +276,17 @@ bool TfrmMain::FileHasLoop(const String& FileName) {
     // sought, and the words hold no line break), sparing every sketch of the tree its lines.
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     const TBytes Bytes = ReadAllBytes(Stream);
-    TEncoding* Marked = nullptr;
-    if (TEncoding::GetBufferEncoding(Bytes, Marked, nullptr) == 0) {
+    TEncoding* Encoding = nullptr;
+    if (TEncoding::GetBufferEncoding(Bytes, Encoding, nullptr) == 0) {
         const std::string_view Sought = "VOID LOOP";
         return std::search(Bytes.begin(), Bytes.end(), Sought.begin(), Sought.end(), [](Byte B, char C) {
                    return (B >= 'a' && B <= 'z' ? B - ('a' - 'A') : B) == Byte(C);
                }) != Bytes.end();
     }
+    // A marked file is read as its mark says, from the bytes already read.
+    TBytesStream Marked(Bytes);
     TStringList Lines;
-    Lines.LoadFromFile(FileName, TEncoding::ANSI());
+    Lines.LoadFromStream(&Marked, TEncoding::ANSI());
     for (int I = 0; I < Lines.Count(); ++I)
         if (Pos(u"VOID LOOP", UpperCase(Lines.Strings(I))) > 0) return true;
     return false;

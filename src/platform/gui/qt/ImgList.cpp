@@ -129,21 +129,23 @@ struct TImageListData {
     const QImage& At(int Index, int W, int H) {
         TImageEntry& E = Images[std::size_t(Index)];
         if (E.Make) {
-            // Taken out first: a maker that reads the list finds this image made.
+            // Taken out first: a maker that reads the list finds this image made. The entry is
+            // not touched again until the maker is done, since a maker may grow the list.
             const TCustomImageList::TImageMaker Make = std::move(E.Make);
             E.Make = nullptr;
+            const bool WithoutAlpha = E.Opaque;
             TBitmap Bitmap;
             const TColor MaskColor = Make(&Bitmap);
             QImage Made;
             if (!Bitmap.Empty()) {
                 const QImage Source =
                     MaskColor == clNone ? SourceImage(&Bitmap, nullptr) : MaskedSource(&Bitmap, MaskColor);
-                if (auto P = Pieces(Source, W, H, !E.Opaque); !P.empty()) Made = P.front();
+                if (auto P = Pieces(Source, W, H, !WithoutAlpha); !P.empty()) Made = P.front();
             }
             if (Made.isNull()) {
                 Made = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
                 Made.fill(0);
-                if (E.Opaque) Made = Opaque(Made);
+                if (WithoutAlpha) Made = Opaque(Made);
             }
             Images[std::size_t(Index)].Image = std::move(Made);
         }
