@@ -146,12 +146,15 @@ public:
             dup2(Null, 1);
             dup2(Null, 2);
             const std::string DisplayFd = std::to_string(Fd[1]);
+            // -noreset: by default the server starts itself over each time its last program leaves,
+            // and drops a program that connects meanwhile before it is served (as a test's next
+            // program does, started the moment the one before it has ended).
             if (!Chosen.empty())
                 execlp("Xvfb", "Xvfb", Chosen.c_str(), "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp",
-                       "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
+                       "-noreset", "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
             else
-                execlp("Xvfb", "Xvfb", "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                       "800x600x24", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", "-displayfd", DisplayFd.c_str(), "-nolisten", "tcp", "-noreset",
+                       "-screen", "0", "800x600x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(Fd[1]);
