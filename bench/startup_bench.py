@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up time: from starting Morvane to its main window being mapped on a private X server,
 with a sketchbook of 1,000 sketches, beside a bare Qt Widgets window (bench_bare_window, the floor
-any program on the same toolkit pays) and Debian's own arduino program, started the same way and
+any program on the same toolkit pays), the same window showing one line of text (bench_bare_window
+--label, the floor of any window with text: the font configuration read and a font opened, which
+the bare window never does) and Debian's own arduino program, started the same way and
 interleaved in the same run. All run only inside a private network namespace (unshare -n), so
 nothing leaves the machine; the other program's update check is off in the preferences of a
 temporary home.
@@ -12,7 +14,8 @@ Each figure ends at the server's report that the window was mapped (the root win
 read as they come from `xev`), not at the poll that finds the window shown: a poll every few
 milliseconds, each one a new process, would round every run up by as much and make the ratio look
 closer to 1 than it is. Prints every run, then the minimum and median of each program and the
-ratios of the medians (the headline: Morvane / the bare window). Needs root (for unshare -n), Xvfb,
+ratios of the medians (the headline: Morvane / the bare window; beside it Morvane / the window
+with text). Needs root (for unshare -n), Xvfb,
 xwininfo and xev (scripts/setup installs them).
 """
 
@@ -37,7 +40,7 @@ def start_xvfb(folder):
     """A private X server on a free display number; returns (process, display)."""
     read_fd, write_fd = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x900x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x900x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -189,6 +192,7 @@ def main():
                 ("Morvane", [os.path.join(program, "Morvane")],
                  lambda d: viewable(d, ["-name", "Morvane - Arduino front-end"])),
                 ("bare", [bare], lambda d: viewable(d, ["-name", "Bare window"])),
+                ("text", [bare, "--label"], lambda d: viewable(d, ["-name", "Bare window with text"])),
             ]
             if with_arduino:
                 programs.append(("arduino", [ARDUINO], arduino_window_mapped))

@@ -3,7 +3,11 @@
 #include "support/GuiTestSupport.h"
 #include "platform/gui/qt/GraphicsQt.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -181,6 +185,36 @@ TEST(Fonts, NamesMapToTheInstalledFamiliesAndStayAsGiven) {
     // Tahoma, the forms' default, is the narrow face their layouts were made for, not a wide
     // stand-in.
     EXPECT_LT(Width(u"Tahoma") * 10, Width(u"DejaVu Sans") * 9);
+}
+
+TEST(Fonts, TheFilesKeptOutsideTheFontFoldersAreListedOnceAsInstalledFonts) {
+    // Made known to the font configuration while the application started, before the toolkit
+    // filled its font database: the database takes them as installed, and they are added neither
+    // when a form first asks for the family nor when the configuration is prepared again.
+    auto ListedFiles = [] {
+        FcPattern* Pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "Tahoma", nullptr);
+        FcObjectSet* Objects = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet* Found = FcFontList(nullptr, Pattern, Objects);
+        std::map<std::string, int> Files;
+        for (int I = 0; Found && I < Found->nfont; ++I) {
+            FcChar8* File = nullptr;
+            if (FcPatternGetString(Found->fonts[I], FC_FILE, 0, &File) == FcResultMatch)
+                ++Files[reinterpret_cast<const char*>(File)];
+        }
+        if (Found) FcFontSetDestroy(Found);
+        FcObjectSetDestroy(Objects);
+        FcPatternDestroy(Pattern);
+        return Files;
+    };
+    const std::map<std::string, int> Once{{"/usr/share/wine/fonts/tahoma.ttf", 1},
+                                          {"/usr/share/wine/fonts/tahomabd.ttf", 1}};
+    TFont Form;
+    Form.SetName(u"Tahoma");
+    ASSERT_EQ(U8(Form.FamilyName()), "Tahoma");
+    EXPECT_EQ(ListedFiles(), Once);
+    PrepareFontConfiguration();
+    EXPECT_EQ(ListedFiles(), Once);
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Tahoma")));
 }
 
 TEST(Fonts, CourierNewIsMonospacedWithLiberationMetrics) {

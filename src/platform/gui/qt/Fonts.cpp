@@ -9,11 +9,15 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -89,6 +93,27 @@ bool FamilyInstalled(const QString& Family, QString* Spelling = nullptr) {
 }
 
 } // namespace
+
+void PrepareFontConfiguration() {
+    FcInit();
+    // Each family is looked up once, before any of its files is added: the first would list it.
+    auto FontConfigLists = [](const char* Family) {
+        FcPattern* Pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, Family, nullptr);
+        FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* Found = FcFontList(nullptr, Pattern, Objects);
+        const bool Any = Found && Found->nfont > 0;
+        if (Found) FcFontSetDestroy(Found);
+        FcObjectSetDestroy(Objects);
+        FcPatternDestroy(Pattern);
+        return Any;
+    };
+    std::map<std::string_view, bool> Listed;
+    for (const auto& [Family, File] : PrivateFontFiles)
+        if (!Listed.contains(Family)) Listed[Family] = FontConfigLists(Family);
+    for (const auto& [Family, File] : PrivateFontFiles)
+        if (!Listed[Family] && access(File, R_OK) == 0)
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(File));
+}
 
 QString QtFontFamily(const String& Name) {
     // The fonts that the forms name, by the metric-compatible families that Debian ships, so

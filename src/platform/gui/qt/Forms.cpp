@@ -17,8 +17,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QToolTip>
 #include <QWindow>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -902,6 +905,10 @@ private:
     TApplication* FApp;
 };
 
+// The thread that asks the desktop for what the first windows need (see Initialize); joined by
+// DoneApplication, and left to end on its own where a program ends without it.
+static std::thread* DesktopWarmUp = nullptr;
+
 struct TApplicationPrivate {
     QPointer<TSettingsWatch> SettingsWatch;
     std::unique_ptr<QApplication> OwnApp;
@@ -943,7 +950,20 @@ void TApplication::Initialize() {
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
         unsetenv("QT_SCALE_FACTOR");
         unsetenv("QT_SCREEN_SCALE_FACTORS");
+        // The first form measures its texts as soon as it is made, and reading the font
+        // configuration takes longer than anything else it needs: it is read on a second thread
+        // while the toolkit connects to the display (joined before the toolkit reads it).
+        std::jthread FontConfiguration(PrepareFontConfiguration);
         FPriv->OwnApp = std::make_unique<QApplication>(FPriv->Argc, FPriv->Argv);
+        FontConfiguration.join();
+        // What the first windows wait for of the desktop is asked for beside the making of the
+        // forms: the session bus, which the accessibility bridge connects to when the first
+        // text control is made (where no bus runs, the attempt to start one takes a process),
+        // and the image format plug-ins, through which the menu bar reads its icons.
+        DesktopWarmUp = new std::thread([] {
+            QDBusConnection::sessionBus();
+            QImageReader::supportedImageFormats();
+        });
     }
     // The screen's logical DPI (on X the desktop's Xft.dpi), read once: fonts in points and
     // forms designed at another DPI take their pixels from it.
@@ -1519,6 +1539,10 @@ TStrings* TScreen::Fonts() const {
 // ---- Start and end ------------------------------------------------------------------------------
 
 void DoneApplication() {
+    if (DesktopWarmUp) {
+        DesktopWarmUp->join();
+        delete std::exchange(DesktopWarmUp, nullptr);
+    }
     if (!Application) return;
     Application->CancelHint();
     Application->DestroyComponents();

@@ -120,6 +120,11 @@ QFont QtFont(const TFont* Font);
 void AssignQtFont(TFont* Font, const QFont& From);
 // The family a font name maps to.
 QString QtFontFamily(const String& Name);
+// Reads the font configuration and lists in it the font files that Debian keeps outside its
+// folders, for the families it doesn't list itself. Needs no application: called on a second
+// thread while the toolkit starts, before the toolkit's font database is filled, so that the
+// database takes those files as installed fonts.
+void PrepareFontConfiguration();
 
 // One glyph of a font engine: the index in Fonts[Slot] and its advance in whole pixels.
 // Ink: the pixels the glyph may touch, from its pen position on the baseline (empty for none).
