@@ -21,6 +21,54 @@ TLinks& Links() {
     static TLinks L;
     return L;
 }
+
+// The dispatchers whose holds this thread has: only a holder's waits for a delivery let a
+// handler's destruction of that dispatcher go ahead.
+thread_local std::vector<const TSerDispatcherLife*> HeldHere;
+
+bool HeldByThisThread(const TSerDispatcherLife* Life) {
+    return std::find(HeldHere.begin(), HeldHere.end(), Life) != HeldHere.end();
+}
+} // namespace
+
+// Guarded by the links' lock; Alive changes only on the thread that destroys the dispatcher,
+// which may also read it without the lock.
+struct TSerDispatcherLife {
+    std::atomic<bool> Alive{true};
+    // The source's holds on the dispatcher, and those of them whose thread waits for a delivery
+    // in the GUI thread (and touches the dispatcher only after it has seen it alive).
+    int Holds = 0;
+    int Parked = 0;
+    // The dispatcher waits for holds to end or park.
+    bool Waiting = false;
+};
+
+namespace {
+void WakeWaiter() {
+    Links().Released.notify_all();
+    TThread::Queue(nullptr, [] {}); // wakes a GUI thread that serves its queue while it waits
+}
+
+// Runs one delivery in the GUI thread and tells whether the dispatcher still exists afterwards.
+// A holding thread is parked meanwhile: its own delivery's handler may then destroy the
+// dispatcher, whose destruction need not wait for a thread that waits for it.
+bool Deliver(TSerDispatcherLife& Life, bool Holder, Cardinal SyncID, UInt64 Param, bool& Ran) {
+    if (!Holder) {
+        Ran = SerCallSyncSlot(SyncID, DeliveryTimeout, Param);
+        return Life.Alive;
+    }
+    bool Wake;
+    {
+        std::lock_guard<std::mutex> Guard(Links().Lock);
+        ++Life.Parked;
+        Wake = Life.Waiting;
+    }
+    if (Wake) WakeWaiter();
+    Ran = SerCallSyncSlot(SyncID, DeliveryTimeout, Param);
+    std::lock_guard<std::mutex> Guard(Links().Lock);
+    --Life.Parked;
+    return Life.Alive;
+}
 } // namespace
 
 TSerDataDispConnComponent::~TSerDataDispConnComponent() {
@@ -33,22 +81,27 @@ TSerCustomDataDispatcher* TSerDataDispConnComponent::Dispatcher() const {
 }
 
 TSerDataDispConnComponent::TDispatcherHold::TDispatcherHold(const TSerDataDispConnComponent& Source) {
-    std::lock_guard<std::mutex> Guard(Links().Lock);
-    FHeld = Source.FDispatcher;
-    if (FHeld) ++FHeld->FHolds;
+    {
+        std::lock_guard<std::mutex> Guard(Links().Lock);
+        FHeld = Source.FDispatcher;
+        if (!FHeld) return;
+        FLife = FHeld->FLife;
+        ++FLife->Holds;
+    }
+    HeldHere.push_back(FLife.get());
 }
 
 TSerDataDispConnComponent::TDispatcherHold::~TDispatcherHold() {
-    if (!FHeld) return;
+    if (!FLife) return;
+    HeldHere.erase(std::find(HeldHere.begin(), HeldHere.end(), FLife.get()));
     bool Wake;
     {
         std::lock_guard<std::mutex> Guard(Links().Lock);
-        Wake = --FHeld->FHolds == 0 && FHeld->FUnlinkWaiting;
+        --FLife->Holds;
+        Wake = FLife->Waiting;
     }
-    // The dispatcher may be gone from here on.
-    if (!Wake) return;
-    Links().Released.notify_all();
-    TThread::Queue(nullptr, [] {}); // wakes a GUI thread that serves its queue while it waits
+    // The dispatcher may be gone from here on: only its life is touched.
+    if (Wake) WakeWaiter();
 }
 
 void TSerDataDispConnComponent::Open() {
@@ -59,7 +112,8 @@ void TSerDataDispConnComponent::Close() {
     if (FDispatcher) FDispatcher->ProviderClosed();
 }
 
-TSerCustomDataDispatcher::TSerCustomDataDispatcher(TComponent* AOwner) : TComponent(AOwner) {
+TSerCustomDataDispatcher::TSerCustomDataDispatcher(TComponent* AOwner)
+    : TComponent(AOwner), FLife(std::make_shared<TSerDispatcherLife>()) {
     if (!ComponentState().Contains(csDesigning))
         FSyncID = SerRegisterSyncSlot(TSerSyncMethod(this, &TSerCustomDataDispatcher::SyncMethod));
     // Built in code, a dispatcher that is not being loaded is ready at once.
@@ -75,6 +129,14 @@ TSerCustomDataDispatcher::~TSerCustomDataDispatcher() {
     if (FSyncEnabled) SerEnableSyncSlot(FSyncID, false);
     FSyncEnabled = false;
     SetDataProvider(nullptr);
+    // Unlinked from inside one of its own deliveries, this dispatcher may still be held by the
+    // source's thread, which waits for that very delivery: it goes once every holder has left or
+    // waits for a delivery, and a holder that comes back finds it gone.
+    WaitForHolds([this] {
+        if (FLife->Holds != FLife->Parked) return false;
+        FLife->Alive = false;
+        return true;
+    });
     if (!ComponentState().Contains(csDesigning)) {
         EndStreamWrite();
         SerUnregisterSyncSlot(FSyncID);
@@ -119,19 +181,28 @@ void TSerCustomDataDispatcher::Unlink(TSerDataDispConnComponent* Provider) {
         if (Provider->FDispatcher == this) Provider->FDispatcher = nullptr;
         // Called from this dispatcher's own handler, the worker is parked on that very call and
         // cannot let go before the handler returns.
-        if (FHolds == 0 || FDelivering > 0) return;
-        FUnlinkWaiting = true;
+        if (FDelivering > 0) return;
+    }
+    WaitForHolds([this] { return FLife->Holds == 0; });
+}
+
+// Returns once Released, asked under the links' lock, holds.
+void TSerCustomDataDispatcher::WaitForHolds(const std::function<bool()>& Released) {
+    TLinks& L = Links();
+    {
+        std::lock_guard<std::mutex> Guard(L.Lock);
+        if (Released()) return;
+        FLife->Waiting = true;
     }
     // Deliveries sent or about to be sent fail at once instead of running out their time-out.
     if (FSyncEnabled) SerEnableSyncSlot(FSyncID, false);
     TScopeExit Done([this, &L] {
         {
             std::lock_guard<std::mutex> Guard(L.Lock);
-            FUnlinkWaiting = false;
+            FLife->Waiting = false;
         }
         if (FSyncEnabled) SerEnableSyncSlot(FSyncID, true);
     });
-    auto Released = [this] { return FHolds == 0; };
     if (GetCurrentThreadId() != MainThreadID()) {
         std::unique_lock<std::mutex> Guard(L.Lock);
         L.Released.wait(Guard, Released);
@@ -178,6 +249,10 @@ void TSerCustomDataDispatcher::PostEvent(TSerDispEventKind Kind) {
 
 void TSerCustomDataDispatcher::Notify() {
     if (FNotifying.exchange(true)) return; // the running pass picks the new event up
+    // A handler may destroy this dispatcher: from then on nothing here touches it.
+    const std::shared_ptr<TSerDispatcherLife> Life = FLife;
+    const bool Holder = HeldByThisThread(Life.get());
+    bool Alive = true;
     FLinkListChanged = false;
     FDataProviderActive = true;
     TSerDispEventKinds Events;
@@ -186,7 +261,9 @@ void TSerCustomDataDispatcher::Notify() {
         Events = FDispEvents;
     }
     // The flag goes down on every way out, an abort included.
-    TScopeExit Done([this] { FNotifying = false; });
+    TScopeExit Done([this, &Alive] {
+        if (Alive) FNotifying = false;
+    });
     while (Events != TSerDispEventKinds()) {
         TSerDispEventKinds Delivered;
         for (TSerDispEventKind Kind : {deData, deWriteBufFree, deClear}) {
@@ -199,7 +276,10 @@ void TSerCustomDataDispatcher::Notify() {
                     if (!Wanted) continue;
                 }
                 const UInt64 Param = UInt64(Kind) | (UInt64(J + 1) << 8);
-                if (!SerCallSyncSlot(FSyncID, DeliveryTimeout, Param)) Abort();
+                bool Ran = false;
+                Alive = Deliver(*Life, Holder, FSyncID, Param, Ran);
+                if (!Alive) return;
+                if (!Ran) Abort();
                 if (!FDataProviderActive) return; // pending events stay pending
             }
             {
@@ -222,23 +302,28 @@ void TSerCustomDataDispatcher::Notify() {
 
 void TSerCustomDataDispatcher::SyncMethod(int, UInt64 Param) {
     if (ComponentState().Contains(csDestroying)) return;
+    // A handler may destroy this dispatcher, and its handlers with it: each runs from a copy, and
+    // nothing is touched once it is gone.
+    const std::shared_ptr<TSerDispatcherLife> Life = FLife;
     ++FDelivering;
-    TScopeExit Delivered([this] { --FDelivering; });
+    TScopeExit Delivered([this, &Life] {
+        if (Life->Alive) --FDelivering;
+    });
     const auto Kind = static_cast<TSerDispEventKind>(Param & 0xFF);
     const int Index = static_cast<int>(Param >> 8) - 1;
     if (Index == -1) {
         if (Kind == deData) {
-            if (OnDataReceived) OnDataReceived(this);
+            if (const TNotifyEvent Handler = OnDataReceived) Handler(this);
         } else if (Kind == deWriteBufFree) {
             if (FStreamWriting)
                 WriteNextBlock();
-            else if (OnWriteBufFree)
-                OnWriteBufFree(this);
+            else if (const TNotifyEvent Handler = OnWriteBufFree)
+                Handler(this);
         }
         return;
     }
     if (Index < static_cast<int>(FLinksList.size()) && FLinksList[static_cast<std::size_t>(Index)].OnNotify) {
-        const TSerDispatcherLink& L = FLinksList[static_cast<std::size_t>(Index)];
+        const TSerDispatcherLink L = FLinksList[static_cast<std::size_t>(Index)];
         L.OnNotify(L.Sender, Kind);
     }
 }
@@ -306,18 +391,23 @@ void TSerCustomDataDispatcher::WriteStream(TStream* Stream, bool FreeAtferWrite)
 }
 
 void TSerCustomDataDispatcher::WriteNextBlock() {
-    // A failure on the way ends the stream write before it goes on.
-    TScopeExit EndOnFailure([this] { EndStreamWrite(); });
+    // A failure on the way ends the stream write before it goes on, unless a handler that failed
+    // had destroyed the dispatcher first.
+    const std::shared_ptr<TSerDispatcherLife> Life = FLife;
+    TScopeExit EndOnFailure([this, &Life] {
+        if (Life->Alive) EndStreamWrite();
+    });
     const Int64 Position = FStream->Position();
     const int N = static_cast<int>(std::min<Int64>(FStream->Size() - Position, FStreamBlockSize));
     if (N > 0) {
         std::vector<Byte> Block(static_cast<std::size_t>(N));
         FStream->ReadBuffer(Block.data(), N);
         WriteToDevice(Block.data(), N);
-        if (OnWriteStreamBlock) OnWriteStreamBlock(this, Position, FStream->Size());
+        if (const TSerWriteStreamBlockEvent Handler = OnWriteStreamBlock)
+            Handler(this, Position, FStream->Size());
     } else {
         EndStreamWrite();
-        if (OnWriteStreamDone) OnWriteStreamDone(this);
+        if (const TNotifyEvent Handler = OnWriteStreamDone) Handler(this);
     }
     EndOnFailure.Release();
 }

@@ -23,6 +23,8 @@ DECLARE_ENUM(TSerDispEventKind, Byte, deData, deWriteBufFree, deClear)
 using TSerDispEventKinds = TSet<TSerDispEventKind>;
 
 class TSerCustomDataDispatcher;
+// What outlives a dispatcher for the deliveries and holds still running when it goes.
+struct TSerDispatcherLife;
 
 class TSerDataDispConnComponent : public TComponent {
     DECLARE_CLASS(TSerDataDispConnComponent, TComponent)
@@ -39,7 +41,9 @@ protected:
     TSerCustomDataDispatcher* FDispatcher = nullptr;
 
     // The source's worker thread holds the linked dispatcher while it feeds or notifies it:
-    // unlinking that dispatcher (or destroying it) waits until every hold on it is let go.
+    // unlinking that dispatcher (or destroying it) waits until every hold on it is let go. A
+    // dispatcher destroyed by one of its own handlers goes while the holder waits for that very
+    // delivery; the holder finds it gone when the delivery returns and leaves it alone.
     class TDispatcherHold {
     public:
         explicit TDispatcherHold(const TSerDataDispConnComponent& Source);
@@ -51,6 +55,7 @@ protected:
 
     private:
         TSerCustomDataDispatcher* FHeld = nullptr;
+        std::shared_ptr<TSerDispatcherLife> FLife;
     };
     // Tell the dispatcher that the source opened or closed.
     virtual void Open();
@@ -136,14 +141,14 @@ private:
     Cardinal FSyncID = 0;
     bool FSyncEnabled = false;
     std::recursive_mutex CritSect;
-    // Guarded by the links' lock: the source's holds on this dispatcher, and whether the GUI
-    // thread waits for them to end.
-    int FHolds = 0;
-    bool FUnlinkWaiting = false;
+    // Shared with the source's holds and the running deliveries, which a handler may outlast by
+    // destroying this dispatcher.
+    std::shared_ptr<TSerDispatcherLife> FLife;
     // Deliveries of this dispatcher running on the GUI thread (nested ones included).
     int FDelivering = 0;
 
     void Unlink(TSerDataDispConnComponent* Provider);
+    void WaitForHolds(const std::function<bool()>& Released);
     void PostEvent(TSerDispEventKind Kind);
     void Notify();
     void SyncMethod(int SlotIndex, UInt64 Param);

@@ -3,14 +3,21 @@
 
 #include "serial/SerDataDispatcher.h"
 
+#include "serial/SerComPort.h"
+
+#include "support/PtyPair.h"
 #include "support/ThreadTestSupport.h"
 #include "support/TestDriver.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,4 +167,104 @@ TEST(DataDispatcher, StreamsGoToTheProviderInBlocks) {
     Source.Refuse = false;
     D.WriteString("!");
     EXPECT_EQ(Source.Written, "0123456789ok!");
+}
+
+class DataDispatcherOnALine : public ::testing::Test {
+protected:
+    TTempFolder Temp;
+    TPtyPair Pair{Temp.Sys("ports"), 3, 4};
+};
+
+TEST_F(DataDispatcherOnALine, AHandlerThatDestroysItsDispatcherLeavesThePortFeedingTheNextOne) {
+    // Who ends the dispatcher from inside one of its deliveries, and at which one: its own data
+    // event (freeing the component that owns it) or a link's notification (deleting it), on a
+    // short message or amid a burst that the port's event thread goes on feeding.
+    enum TBy { byOwnEvent, byLink };
+    struct TCase {
+        TBy By;
+        std::size_t Size;
+        int AtDelivery;
+    } Cases[] = {{byOwnEvent, 5, 1}, {byLink, 5, 1}, {byOwnEvent, 65536, 3}, {byLink, 65536, 3}};
+    TExceptionCatcher Catcher;
+    auto Port = std::make_unique<TSerComPort>(nullptr);
+    Port->SetComNumber(3);
+    Port->SetActive(true);
+    TComponent Listener(nullptr);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "by " << (C.By == byOwnEvent ? "its own event" : "a link") << ", "
+                                        << C.Size << " bytes");
+        // What comes before the dispatcher goes, then a tail that comes once the next one is linked.
+        std::string Sent;
+        for (std::size_t I = 0; I < C.Size; ++I)
+            Sent += static_cast<char>('a' + I % 23);
+        Sent += "<next>";
+        auto* Owner = new TComponent(nullptr);
+        auto* D = new TSerCustomDataDispatcher(Owner);
+        D->SetDataProvider(Port.get());
+        std::string Got;
+        int Deliveries = 0, AfterGone = 0;
+        bool Gone = false;
+        auto Deliver = [&, D] {
+            if (Gone) {
+                ++AfterGone;
+                return;
+            }
+            Got += D->ReadString();
+            if (++Deliveries < C.AtDelivery) return;
+            if (C.By == byOwnEvent)
+                delete Owner;
+            else
+                delete D;
+            Gone = true;
+        };
+        if (C.By == byOwnEvent)
+            D->OnDataReceived = [&](TObject*) { Deliver(); };
+        else
+            D->LinksList().push_back({&Listener, [&](TObject*, TSerDispEventKind Kind) {
+                                          if (Kind == deData) Deliver();
+                                      }});
+        // Nothing may reach the dispatcher once it is gone, neither a later link nor a later pass.
+        D->LinksList().push_back({&Listener, [&](TObject*, TSerDispEventKind) { AfterGone += Gone; }});
+        // The bytes go out in blocks while the line takes them; a failed case stops them.
+        std::atomic<bool> Stop{false}, Linked{false};
+        std::thread Writer([&] {
+            for (std::size_t Done = 0; Done < Sent.size() && !Stop;) {
+                if (Done == C.Size && !Linked) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                const std::size_t End = Done < C.Size ? C.Size : Sent.size();
+                const ssize_t N =
+                    write(Pair.FarHandle(), Sent.data() + Done, std::min<std::size_t>(512, End - Done));
+                if (N > 0) {
+                    Done += static_cast<std::size_t>(N);
+                } else {
+                    struct pollfd P = {Pair.FarHandle(), POLLOUT, 0};
+                    poll(&P, 1, 50);
+                }
+            }
+        });
+        const bool Destroyed = WaitUntil([&] { return Gone; }, 20000);
+        // The same port goes on with a new dispatcher and hands it the rest, nothing lost.
+        TSerCustomDataDispatcher Next(nullptr);
+        std::string NextGot;
+        Next.OnDataReceived = [&](TObject*) { NextGot += Next.ReadString(); };
+        if (Destroyed) {
+            EXPECT_EQ(Port->Dispatcher(), nullptr);
+            Next.SetDataProvider(Port.get());
+            Linked = true;
+        }
+        const bool Arrived = WaitUntil([&] { return Got.size() + NextGot.size() >= Sent.size(); }, 20000);
+        Stop = true;
+        Writer.join();
+        ASSERT_TRUE(Destroyed);
+        ASSERT_TRUE(Arrived);
+        EXPECT_TRUE(Got + NextGot == Sent) << Got.size() << " + " << NextGot.size();
+        EXPECT_TRUE(NextGot.ends_with("<next>"));
+        EXPECT_EQ(AfterGone, 0);
+        EXPECT_TRUE(Port->Active());
+        if (C.By == byLink) delete Owner;
+    }
+    EXPECT_TRUE(Catcher.Messages.empty())
+        << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -84,6 +85,39 @@ TEST(SafeSync, OnlyAnEnabledSlotRunsAndItRunsInTheGuiThread) {
     for (bool Enable : {true, false})
         EXPECT_FALSE(SerEnableSyncSlot(Id, Enable));
     EXPECT_FALSE(SerCallSyncSlot(Id, 100));
+}
+
+TEST(SafeSync, AMethodThatFreesItsSlotAndItsObjectEndsTheCallSafely) {
+    // As a component destroyed by its own handler: the slot goes and the object with it while
+    // the call runs, and another slot takes the freed place at once. The caller learns that its
+    // call's slot is gone; the newcomer is a slot of its own.
+    struct TSelfFreeing {
+        Cardinal Id = 0;
+        std::function<void()> AfterGone;
+        void Run(int, UInt64) {
+            SerUnregisterSyncSlot(Id);
+            const std::function<void()> Then = AfterGone;
+            delete this;
+            Then();
+        }
+    };
+    TRecorder Next;
+    Cardinal Successor = 0;
+    auto* Owner = new TSelfFreeing;
+    const Cardinal Id = Owner->Id = SerRegisterSyncSlot(TSerSyncMethod(Owner, &TSelfFreeing::Run));
+    Owner->AfterGone = [&] {
+        Successor = SerRegisterSyncSlot(Next.Method());
+        SerEnableSyncSlot(Successor, true);
+    };
+    ASSERT_TRUE(SerEnableSyncSlot(Id, true));
+    EXPECT_FALSE(CallFromWorker(Id, 2000, 1));
+    EXPECT_FALSE(SerCallSyncSlot(Id, 100));
+    ASSERT_NE(Successor, 0u);
+    EXPECT_TRUE(Next.Calls.empty());
+    EXPECT_TRUE(CallFromWorker(Successor, 2000, 2));
+    ASSERT_EQ(Next.Calls.size(), 1u);
+    EXPECT_EQ(Next.Calls[0].second, 2u);
+    SerUnregisterSyncSlot(Successor);
 }
 
 TEST(SafeSync, ACallThatTimesOutBeforeItStartsIsWithdrawn) {
