@@ -14,6 +14,9 @@ window, prints each top-level window's map and the first drawing into it as they
 - "drawn": until the program first draws into its window, the first picture its user sees (the
   headline). A window is mapped before its program has drawn anything: until then it shows
   nothing of the program, and the time between the two is the program's work at its first show.
+  A window with a background of its own (the other program's) is drawn by the server as it maps
+  it, so its first drawing is its map; the toolkit's windows have none and show only what their
+  program draws.
 - "mapped": until the server maps the window.
 Neither is found by polling: a poll every few milliseconds, each one a new process, would round
 every run up by as much and make the ratio look closer to 1 than it is (the poll only finds which
