@@ -151,6 +151,22 @@ void TfrmOptions::FormCreate(TObject*) {
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
 }
 
+String TfrmOptions::StoredPathToProjects() {
+    // The store and place the dialog restores its paths from; an unreadable file is reported by
+    // the dialog itself.
+    try {
+        TKitAppIniFileStorage Store(nullptr);
+        Store.SetLocation(flCustom);
+        Store.SetFileName(ChangeFileExt(ProgramFile(), u".opt"));
+        TKitFormStorage Storage(nullptr);
+        Storage.SetAppStorage(&Store);
+        Storage.SetAppStoragePath(ProgramFolder());
+        return Storage.ReadStoredProp(u"edPathToProjects.Text", String());
+    } catch (...) {
+        return String();
+    }
+}
+
 void TfrmOptions::FormCloseQuery(TObject*, bool&) {
     // A path entered for the first time fills the board list when the dialog closes.
     if (clbBoards->Count() == 0 && !PathToArduino().empty()) LoadBoards();

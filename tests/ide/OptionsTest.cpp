@@ -239,6 +239,7 @@ TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
 }
 
 TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening) {
+    EXPECT_EQ(TfrmOptions::StoredPathToProjects(), u""); // no settings file yet
     {
         auto F = Create();
         F->edPathToProjects->SetText(Temp.Dir());
@@ -248,6 +249,8 @@ TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening)
         ASSERT_TRUE(F->CloseQuery());
         F->Close();
     }
+    // The path can be read before the dialog is made (the start reads the sketchbook ahead).
+    EXPECT_EQ(TfrmOptions::StoredPathToProjects(), Temp.Dir());
     auto Again = Create();
     // Restored while the dialog stays hidden: nothing of it is shown before it is opened.
     EXPECT_FALSE(Again->Visible());
