@@ -6,9 +6,9 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,8 +61,13 @@ public:
     explicit tFolderReadAhead(const String& Root)
         : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()) {
         FThread = std::thread([this] {
-            std::vector<TFolderId> Path = RootPath(FRoot);
-            ListTree(FRoot, Path);
+            // A listing that fails ends the reading ahead: the walk reads that folder itself and
+            // meets the failure there.
+            try {
+                std::vector<TFolderId> Path = RootPath(FRoot);
+                ListTree(FRoot, Path);
+            } catch (...) {
+            }
             std::lock_guard<std::mutex> Guard(FLock);
             FDone = true;
             FListed.notify_all();
@@ -98,12 +103,9 @@ private:
     void ListTree(const String& Folder, std::vector<TFolderId>& Path) {
         if (FStopping) return;
         std::vector<TSearchRec> Entries = ListFolder(Folder);
-        std::vector<const TSearchRec*> Inner;
-        for (const TSearchRec& E : Entries)
-            if (Enters(E, Path)) Inner.push_back(&E);
         std::vector<std::pair<String, TFolderId>> Next;
-        for (const TSearchRec* E : Inner)
-            Next.emplace_back(Folder + PathDelim + E->Name, TFolderId(E->Device, E->Inode));
+        for (const TSearchRec& E : Entries)
+            if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FListings[Folder] = std::move(Entries);

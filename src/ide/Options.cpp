@@ -27,6 +27,11 @@ const char16_t* const DefaultExternalPrograms[] = {
     u"Parameters=",
 };
 
+// The dialog's settings beside the program.
+String SettingsFile() {
+    return ChangeFileExt(ProgramFile(), u".opt");
+}
+
 // Text after the first '=', trimmed.
 String ValueOf(const String& Line) {
     return Trim(Copy(Line, Pos(u"=", Line) + 1, Length(Line)));
@@ -142,7 +147,7 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
 
 void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
-    OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
+    OpenSettingsFile(appIniStor, SettingsFile());
     slInternalArduinoNames = std::make_unique<TStringList>();
     // The stored properties are restored now, while the dialog builds no window: its windows and
     // its stored place come with its first opening. The after-restore event reads the boards. A
@@ -152,12 +157,13 @@ void TfrmOptions::FormCreate(TObject*) {
 }
 
 String TfrmOptions::StoredPathToProjects() {
-    // The store and place the dialog restores its paths from; an unreadable file is reported by
-    // the dialog itself.
+    // The store and place the dialog restores its paths from, only read; an unreadable file is
+    // reported by the dialog itself.
     try {
         TKitAppIniFileStorage Store(nullptr);
+        Store.SetReadOnly(true);
         Store.SetLocation(flCustom);
-        Store.SetFileName(ChangeFileExt(ProgramFile(), u".opt"));
+        Store.SetFileName(SettingsFile());
         TKitFormStorage Storage(nullptr);
         Storage.SetAppStorage(&Store);
         Storage.SetAppStoragePath(ProgramFolder());
