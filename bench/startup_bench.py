@@ -1,22 +1,29 @@
 #!/usr/bin/env python3
-"""Start-up time: from starting Morvane to its main window being mapped on a private X server,
-with a sketchbook of 1,000 sketches, beside a bare Qt Widgets window (bench_bare_window, the floor
-any program on the same toolkit pays), the same window showing one line of text (bench_bare_window
---label, the floor of any window with text: the font configuration read and a font opened, which
-the bare window never does) and Debian's own arduino program, started the same way and
-interleaved in the same run. All run only inside a private network namespace (unshare -n), so
-nothing leaves the machine; the other program's update check is off in the preferences of a
-temporary home.
+"""Start-up time: from starting Morvane to its main window on a private X server, with a sketchbook
+of 1,000 sketches, beside a bare Qt Widgets window (bench_bare_window, the floor any program on the
+same toolkit pays), the same window showing one line of text (bench_bare_window --label, the floor
+of any window with text: the font configuration read and a font opened, which the bare window never
+does) and Debian's own arduino program, started the same way and interleaved in the same run. All
+run only inside a private network namespace (unshare -n), so nothing leaves the machine; the other
+program's update check is off in the preferences of a temporary home.
 
     bench/startup_bench.py [build/bin/Morvane] [runs] [build/bench/bench_bare_window] [--no-arduino]
 
-Each figure ends at the server's report that the window was mapped (the root window's map events,
-read as they come from `xev`), not at the poll that finds the window shown: a poll every few
-milliseconds, each one a new process, would round every run up by as much and make the ratio look
-closer to 1 than it is. Prints every run, then the minimum and median of each program and the
-ratios of the medians (the headline: Morvane / the bare window; beside it Morvane / the window
-with text). Needs root (for unshare -n), Xvfb,
-xwininfo and xev (scripts/setup installs them).
+Two figures per start, both as the server reports them (bench_window_watch, built beside the bare
+window, prints each top-level window's map and the first drawing into it as they happen):
+- "drawn": until the program first draws into its window, the first picture its user sees (the
+  headline). A window is mapped before its program has drawn anything: until then it shows
+  nothing of the program, and the time between the two is the program's work at its first show.
+  A window with a background of its own (the other program's) is drawn by the server as it maps
+  it, so its first drawing is its map; the toolkit's windows have none and show only what their
+  program draws.
+- "mapped": until the server maps the window.
+Neither is found by polling: a poll every few milliseconds, each one a new process, would round
+every run up by as much and make the ratio look closer to 1 than it is (the poll only finds which
+window to look at). Prints every run, then the minimum and median of each program and the ratios
+of the medians (the headline: Morvane / the bare window, to the first picture; beside it Morvane /
+the window with text, and both to the map). Needs root (for unshare -n), Xvfb and xwininfo
+(scripts/setup installs them).
 """
 
 import os
@@ -82,41 +89,42 @@ def arduino_window_mapped(display):
     return None
 
 
-class MapWatch:
-    """The times at which the server mapped each top-level window, as its map events arrive."""
+class WindowWatch:
+    """The times at which the server mapped each top-level window, and at which its program first
+    drew into it, as bench_window_watch reports them."""
 
-    def __init__(self, display):
-        self.times = []
+    def __init__(self, display, watcher):
+        self.events = []
         self.lock = threading.Lock()
-        self.xev = subprocess.Popen(["xev", "-display", display, "-root", "-event", "substructure"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.process = subprocess.Popen([watcher], env=dict(os.environ, DISPLAY=display),
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
         threading.Thread(target=self._read, daemon=True).start()
+        # The watch is on once it has read the server's answer: the first window comes after.
+        time.sleep(0.2)
+        if self.process.poll() is not None:
+            raise RuntimeError("%s could not watch the display" % watcher)
 
     def _read(self):
-        seen = None
-        for line in self.xev.stdout:
-            if line.startswith("MapNotify event"):
-                seen = time.monotonic()
-            elif seen is not None and "override" in line:
-                m = re.search(r"window (0x[0-9a-f]+), override", line)
-                if m:
-                    with self.lock:
-                        self.times.append((seen, int(m.group(1), 16)))
-                seen = None
+        for line in self.process.stdout:
+            kind, window, at = line.split()
+            with self.lock:
+                self.events.append((kind, int(window, 16), float(at)))
 
-    def mapped_at(self, window, after):
-        """When the server mapped the window after the given time, None when not (yet) reported."""
+    def time_of(self, kind, window, after):
+        """When the window was mapped or first drawn into after the given time, None when not (yet)
+        reported."""
         with self.lock:
-            return next((t for t, w in self.times if w == window and t >= after), None)
+            return next((t for k, w, t in self.events if k == kind and w == window and t >= after), None)
 
     def stop(self):
-        self.xev.kill()
-        self.xev.wait()
+        self.process.kill()
+        self.process.wait()
 
 
 def timed_run(command, env, mapped, display, watch):
-    """Seconds from the start of the command to its main window being mapped: the poll finds the
-    window shown, and the figure is the time the server reported that window's map."""
+    """Seconds from the start of the command to its main window being mapped and to its first
+    drawing into it: the poll finds the window shown, and the figures are the times the server
+    reported."""
     begin = time.monotonic()
     errors = tempfile.TemporaryFile()
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
@@ -133,13 +141,16 @@ def timed_run(command, env, mapped, display, watch):
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
             time.sleep(0.01)
-        # The map event may still be on its way through the pipe.
-        deadline = time.monotonic() + 1.0
-        while (at := watch.mapped_at(window, begin)) is None:
-            if time.monotonic() > deadline:
-                raise RuntimeError("%s: the server reported no map of its window" % command[0])
-            time.sleep(0.001)
-        return at - begin
+        # The events may still be on their way through the pipe; the first drawing may be late.
+        figures = []
+        for kind, wait in (("map", 1.0), ("drawn", TIMEOUT)):
+            deadline = time.monotonic() + wait
+            while (at := watch.time_of(kind, window, begin)) is None:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("%s: the server reported no %s of its window" % (command[0], kind))
+                time.sleep(0.001)
+            figures.append(at - begin)
+        return figures
     finally:
         for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
@@ -183,7 +194,7 @@ def main():
         os.makedirs(os.path.join(home, "Arduino"))
 
         server, display = start_xvfb(temp)
-        watch = MapWatch(display)
+        watch = WindowWatch(display, os.path.join(os.path.dirname(bare), "bench_window_watch"))
         try:
             env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                        TMPDIR=temp)
@@ -196,25 +207,32 @@ def main():
             ]
             if with_arduino:
                 programs.append(("arduino", [ARDUINO], arduino_window_mapped))
-            times = {name: [] for name, _, _ in programs}
-            # Alternate the two so that a busy moment of the machine falls on both alike.
+            times = {name: ([], []) for name, _, _ in programs}
+            # Alternate the programs so that a busy moment of the machine falls on all alike.
             for run in range(runs):
                 for name, command, mapped in programs:
-                    seconds = timed_run(command, env, mapped, display, watch)
-                    times[name].append(seconds)
-                    print("run %d %-8s %7.3f s" % (run + 1, name, seconds), flush=True)
+                    mapped_after, drawn_after = timed_run(command, env, mapped, display, watch)
+                    times[name][0].append(mapped_after)
+                    times[name][1].append(drawn_after)
+                    print("run %d %-8s mapped %7.3f s  drawn %7.3f s" % (run + 1, name, mapped_after, drawn_after),
+                          flush=True)
         finally:
             watch.stop()
             server.terminate()
             server.wait()
 
     print()
-    for name in times:
-        print("%-8s min %7.3f s  median %7.3f s" % (name, min(times[name]), statistics.median(times[name])))
-    for other in [name for name in times if name != "Morvane"]:
-        ratio = statistics.median(times["Morvane"]) / statistics.median(times[other])
-        print("ratio Morvane / %s (medians) %.3f; (minimums) %.3f"
-              % (other, ratio, min(times["Morvane"]) / min(times[other])))
+    for figure, label in ((1, "drawn"), (0, "mapped")):
+        for name in times:
+            values = times[name][figure]
+            print("%-8s %-6s min %7.3f s  median %7.3f s" % (name, label, min(values), statistics.median(values)))
+    print()
+    for figure, label in ((1, "first drawn"), (0, "mapped")):
+        ours = times["Morvane"][figure]
+        for other in [name for name in times if name != "Morvane"]:
+            theirs = times[other][figure]
+            print("ratio Morvane / %-7s %-11s (medians) %.3f; (minimums) %.3f"
+                  % (other, label, statistics.median(ours) / statistics.median(theirs), min(ours) / min(theirs)))
 
 
 if __name__ == "__main__":

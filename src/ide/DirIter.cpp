@@ -6,9 +6,143 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
+
+using TFolderId = std::pair<UInt64, UInt64>; // device, inode
+
+// Where a walk starts: the folder without a trailing delimiter.
+String WalkRoot(String Folder) {
+    if (!Folder.empty() && Folder.back() == PathDelim) Folder.pop_back();
+    return Folder;
+}
+
+// The identities of the folders a walk of Root is inside at its start: Root's own.
+std::vector<TFolderId> RootPath(const String& Root) {
+    struct stat St {};
+    if (::stat(StringToUtf8(Root.empty() ? String(1, PathDelim) : Root).c_str(), &St) != 0) return {};
+    return {TFolderId(St.st_dev, St.st_ino)};
+}
+
+// One listing of a folder: every entry as FindFirst/FindNext report it, without the search.
+std::vector<TSearchRec> ListFolder(const String& Folder) {
+    std::vector<TSearchRec> Entries;
+    TSearchRec SR;
+    for (bool Found = FindFirst(Folder + PathDelim + u"*.*", faAnyFile, SR) == 0; Found;
+         Found = FindNext(SR) == 0) {
+        Entries.push_back(SR);
+        Entries.back().FindHandle.reset();
+    }
+    FindClose(SR);
+    return Entries;
+}
+
+// Whether a walk enters the entry: a folder (not "." or "..") that is not already on its path, so
+// that a link back up cannot make it endless.
+bool Enters(const TSearchRec& SR, const std::vector<TFolderId>& Path) {
+    return (SR.Attr & faDirectory) && SR.Name != u"." && SR.Name != u".." &&
+           std::find(Path.begin(), Path.end(), TFolderId(SR.Device, SR.Inode)) == Path.end();
+}
+
+} // namespace
+
+// Lists a folder tree depth first on a thread of its own, by the walk's own rules; the walk takes
+// each folder's listing as it comes to it, waiting for one not yet listed.
+class tFolderReadAhead {
+public:
+    explicit tFolderReadAhead(const String& Root)
+        : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()) {
+        FThread = std::thread([this] {
+            // A listing that fails ends the reading ahead: the walk reads that folder itself and
+            // meets the failure there.
+            try {
+                std::vector<TFolderId> Path = RootPath(FRoot);
+                ListTree(FRoot, Path);
+            } catch (...) {
+            }
+            std::lock_guard<std::mutex> Guard(FLock);
+            FDone = true;
+            FListed.notify_all();
+        });
+    }
+    ~tFolderReadAhead() {
+        FStopping = true;
+        FThread.join();
+    }
+    tFolderReadAhead(const tFolderReadAhead&) = delete;
+    tFolderReadAhead& operator=(const tFolderReadAhead&) = delete;
+
+    // Whether it may serve a walk of Root that starts now.
+    bool Serves(const String& Root) const {
+        return Root == FRoot && std::chrono::steady_clock::now() - FStarted < std::chrono::seconds(5);
+    }
+
+    // Folder's entries as the thread listed them; read now when the thread does not list it.
+    std::vector<TSearchRec> Take(const String& Folder) {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FListed.wait(Guard, [&] { return FDone || FListings.count(Folder) != 0; });
+        const auto It = FListings.find(Folder);
+        if (It == FListings.end()) {
+            Guard.unlock();
+            return ListFolder(Folder);
+        }
+        std::vector<TSearchRec> Entries = std::move(It->second);
+        FListings.erase(It);
+        return Entries;
+    }
+
+private:
+    void ListTree(const String& Folder, std::vector<TFolderId>& Path) {
+        if (FStopping) return;
+        std::vector<TSearchRec> Entries = ListFolder(Folder);
+        std::vector<std::pair<String, TFolderId>> Next;
+        for (const TSearchRec& E : Entries)
+            if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FListings[Folder] = std::move(Entries);
+        }
+        FListed.notify_all();
+        for (const auto& [Sub, Id] : Next) {
+            Path.push_back(Id);
+            ListTree(Sub, Path);
+            Path.pop_back();
+        }
+    }
+
+    const String FRoot;
+    const std::chrono::steady_clock::time_point FStarted;
+    std::mutex FLock;
+    std::condition_variable FListed;
+    std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
+    bool FDone = false;
+    std::atomic<bool> FStopping{false};
+    std::thread FThread;
+};
+
+namespace {
+
+std::mutex ReadAheadLock;
+std::unique_ptr<tFolderReadAhead> PendingReadAhead;
+
+// The read-ahead for a walk of Root starting now, if there is one; any other is dropped.
+std::unique_ptr<tFolderReadAhead> TakeReadAhead(const String& Root) {
+    std::unique_ptr<tFolderReadAhead> Ahead;
+    {
+        std::lock_guard<std::mutex> Guard(ReadAheadLock);
+        Ahead = std::move(PendingReadAhead);
+    }
+    if (Ahead && !Ahead->Serves(Root)) Ahead.reset();
+    return Ahead;
+}
 
 // The hourglass while a walk runs; the default cursor again afterwards, however it ends.
 class TBusyCursor {
@@ -20,6 +154,12 @@ public:
 };
 
 } // namespace
+
+void ReadFolderTreeAhead(const String& Folder) {
+    auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder);
+    std::lock_guard<std::mutex> Guard(ReadAheadLock);
+    PendingReadAhead = std::move(Ahead);
+}
 
 tDirIterator::tDirIterator(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -37,25 +177,26 @@ void tDirIterator::Run() {
     FDirectoryCnt = 0;
     FFileCount = 0;
     DirLevel = -1;
-    if (!FPath.empty() && FPath.back() == PathDelim) FPath.pop_back();
+    FPath = WalkRoot(FPath);
     InitPathLength = Length(FPath);
 
     TBusyCursor Busy;
-    FOpenFolders.clear();
-    struct stat St {};
-    if (::stat(StringToUtf8(FPath.empty() ? String(1, PathDelim) : FPath).c_str(), &St) == 0)
-        FOpenFolders.emplace_back(St.st_dev, St.st_ino);
-    TScopeExit Reset([this] { DirLevel = -1; });
+    FOpenFolders = RootPath(FPath);
+    const std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
+    FReadAhead = Ahead.get();
+    TScopeExit Reset([this] {
+        DirLevel = -1;
+        FReadAhead = nullptr;
+    });
     ScanFolder(FPath);
-    Reset.Release();
 }
 
 void tDirIterator::ScanFolder(const String& Folder) {
-    TSearchRec SR;
-    bool Found = FindFirst(Folder + PathDelim + u"*.*", faAnyFile, SR) == 0;
+    const std::vector<TSearchRec> Entries = FReadAhead ? FReadAhead->Take(Folder) : ListFolder(Folder);
     ++DirLevel;
     bool StopScanning = false;
-    while (Found && !StopScanning) {
+    for (auto Entry = Entries.begin(); Entry != Entries.end() && !StopScanning; ++Entry) {
+        const TSearchRec& SR = *Entry;
         if (SR.Name != u"." && SR.Name != u"..") {
             if (SR.Attr & faDirectory) {
                 String Full = Folder + PathDelim + SR.Name;
@@ -63,11 +204,8 @@ void tDirIterator::ScanFolder(const String& Folder) {
                 if (OnDirFound) OnDirFound(Full, RelPath);
                 if (OnDirFoundExt) OnDirFoundExt(Full, RelPath, DirLevel, StopScanning);
                 ++FDirectoryCnt;
-                std::pair<UInt64, UInt64> Id(SR.Device, SR.Inode);
-                bool OnOwnPath =
-                    std::find(FOpenFolders.begin(), FOpenFolders.end(), Id) != FOpenFolders.end();
-                if (FScanSubdirs && !StopScanning && !OnOwnPath) {
-                    FOpenFolders.push_back(Id);
+                if (FScanSubdirs && !StopScanning && Enters(SR, FOpenFolders)) {
+                    FOpenFolders.emplace_back(SR.Device, SR.Inode);
                     ScanFolder(Full);
                     FOpenFolders.pop_back();
                 }
@@ -82,8 +220,6 @@ void tDirIterator::ScanFolder(const String& Folder) {
                     OnFileFoundExt(Folder, SR.Name, RelPath, Size32, DirLevel, SR.Time, StopScanning);
             }
         }
-        Found = FindNext(SR) == 0;
     }
-    FindClose(SR);
     --DirLevel;
 }

@@ -17,6 +17,15 @@ using tFileFoundExtEvent =
 using tDirFoundExtEvent =
     std::function<void(const String& Path, const String& RelPath, int Level, bool& StopScanning)>;
 
+class tFolderReadAhead;
+
+// Starts listing Folder and every folder below it on a thread of its own, for a walk of that
+// folder that is about to come (the sketch tree, filled as the main window first shows, while the
+// program's windows are still being made): the walk then takes the listings instead of reading
+// the folders itself. It serves the next walk of that folder only, one that starts within a few
+// seconds; a walk of another folder, or another read-ahead, drops it.
+void ReadFolderTreeAhead(const String& Folder);
+
 class tDirIterator : public TComponent {
     DECLARE_CLASS(tDirIterator, TComponent)
 
@@ -55,4 +64,6 @@ private:
     // The folders being listed, from the start down (device, inode): a link back to one of them
     // is reported but not entered, so a link loop cannot make the walk endless.
     std::vector<std::pair<UInt64, UInt64>> FOpenFolders;
+    // The listings read ahead for this walk, if any.
+    tFolderReadAhead* FReadAhead = nullptr;
 };

@@ -432,6 +432,9 @@ bool TfrmMain::CheckProjectsPath() {
 
 void RunMorvane() {
     Application->Initialize();
+    // The sketch tree is filled from a walk of the whole sketchbook as the main window first
+    // shows: its folders are read while the windows are made.
+    ReadFolderTreeAhead(TfrmOptions::StoredPathToProjects());
     Application->SetTitle(u"Morvane - Editor and IDE for Arduino");
     frmDM = new TfrmDM(Application);
     Application->CreateForm(frmMain);

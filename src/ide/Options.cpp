@@ -27,6 +27,11 @@ const char16_t* const DefaultExternalPrograms[] = {
     u"Parameters=",
 };
 
+// The dialog's settings beside the program.
+String SettingsFile() {
+    return ChangeFileExt(ProgramFile(), u".opt");
+}
+
 // Text after the first '=', trimmed.
 String ValueOf(const String& Line) {
     return Trim(Copy(Line, Pos(u"=", Line) + 1, Length(Line)));
@@ -142,13 +147,30 @@ TfrmOptions::TfrmOptions(TComponent* AOwner) : TForm(AOwner) {
 
 void TfrmOptions::FormCreate(TObject*) {
     fs1->SetAppStoragePath(ProgramFolder());
-    OpenSettingsFile(appIniStor, ChangeFileExt(ProgramFile(), u".opt"));
+    OpenSettingsFile(appIniStor, SettingsFile());
     slInternalArduinoNames = std::make_unique<TStringList>();
     // The stored properties are restored now, while the dialog builds no window: its windows and
     // its stored place come with its first opening. The after-restore event reads the boards. A
     // restore that fails half-way leaves the path's own reading of them on.
     TScopeExit Restored([this] { FRestoring = false; });
     if (fs1->IsActive()) fs1->RestoreFormPlacement();
+}
+
+String TfrmOptions::StoredPathToProjects() {
+    // The store and place the dialog restores its paths from, only read; an unreadable file is
+    // reported by the dialog itself.
+    try {
+        TKitAppIniFileStorage Store(nullptr);
+        Store.SetReadOnly(true);
+        Store.SetLocation(flCustom);
+        Store.SetFileName(SettingsFile());
+        TKitFormStorage Storage(nullptr);
+        Storage.SetAppStorage(&Store);
+        Storage.SetAppStoragePath(ProgramFolder());
+        return Storage.ReadStoredProp(u"edPathToProjects.Text", String());
+    } catch (...) {
+        return String();
+    }
 }
 
 void TfrmOptions::FormCloseQuery(TObject*, bool&) {

@@ -51,6 +51,9 @@ public:
     // none when the board has no processor menu or the file cannot be read.
     std::vector<String> BoardProcessors(const String& InternalName) const;
     String PathToProjects() const { return edPathToProjects->Text(); }
+    // The sketchbook path the dialog restores as it is made, read from its settings file before
+    // the dialog exists; empty when there is none or the file cannot be read.
+    static String StoredPathToProjects();
     // The selected template's name; "???" when none is selected.
     String DefaultSketchTemplate() const;
 

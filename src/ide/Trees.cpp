@@ -11,6 +11,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Questions.h"
@@ -247,9 +248,8 @@ void TfrmMain::AddFileNode(TBaseLeanTree* Tree, const String& Path, const String
 }
 
 void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree) {
-    // A file that cannot be read leaves its folder a sketch folder and the walk goes on, so that
-    // the whole tree is marked when the error shows.
-    std::exception_ptr FirstError;
+    // A folder with a source file is a sketch folder; its first source without a loop is marked.
+    std::vector<tTreeClass*> Sources;
     for (PLeanNode Node = Tree->GetFirst(); Node; Node = Tree->GetNext(Node)) {
         tTreeClass* Folder = TreeRecord(Tree, Node);
         if (!Folder || (Folder->NodeType() != ntRoot && Folder->NodeType() != ntDir)) continue;
@@ -260,11 +260,29 @@ void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree) {
             if (Item && Item->NodeType() == ntFileSrc) Source = Item;
         }
         Folder->SetNodeType(Source ? ntRoot : ntDir);
-        if (!Source) continue;
+        if (Source) Sources.push_back(Source);
+    }
+    // Every sketch of the book is read: a few at a time, since each read mostly waits on the
+    // system. A file that cannot be read leaves its folder a sketch folder and the marking goes
+    // on, so that the whole tree is marked when the first error shows.
+    std::vector<String> Files;
+    for (const tTreeClass* Source : Sources)
+        Files.push_back(Source->FullPath());
+    std::vector<char> HasLoop(Files.size());
+    std::vector<std::exception_ptr> Errors(Files.size());
+    ParallelFor(Files.size(), [&](std::size_t I) {
         try {
-            if (!FileHasLoop(Source->FullPath())) Source->SetNodeType(ntFileSrcWithoutLoop);
+            HasLoop[I] = FileHasLoop(Files[I]);
         } catch (...) {
-            if (!FirstError) FirstError = std::current_exception();
+            Errors[I] = std::current_exception();
+        }
+    });
+    std::exception_ptr FirstError;
+    for (std::size_t I = 0; I < Sources.size(); ++I) {
+        if (Errors[I]) {
+            if (!FirstError) FirstError = Errors[I];
+        } else if (!HasLoop[I]) {
+            Sources[I]->SetNodeType(ntFileSrcWithoutLoop);
         }
     }
     if (FirstError) std::rethrow_exception(FirstError);

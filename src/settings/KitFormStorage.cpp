@@ -695,11 +695,21 @@ void TKitFormStorage::Notification(TComponent* AComponent, TOperation Operation)
         if (FStoredProps->Objects(I) == AComponent) FStoredProps->Delete(I);
 }
 
-void TKitFormStorage::RunPropertyPass(bool Reading) {
-    TKitPropertyStorage Worker;
+void TKitFormStorage::SetUpPropertyPass(TKitPropertyStorage& Worker) {
     Worker.SetAppStorage(AppStorage());
     Worker.SetAppStoragePath(
         AppStorage() ? TKitCustomAppStorage::ConcatPaths({AppStoragePath(), FStoredPropsPath}) : String());
+}
+
+String TKitFormStorage::ReadStoredProp(const String& Line, const String& Default) {
+    TKitPropertyStorage Worker;
+    SetUpPropertyPass(Worker);
+    return Worker.ReadStoredItem(Line, Default);
+}
+
+void TKitFormStorage::RunPropertyPass(bool Reading) {
+    TKitPropertyStorage Worker;
+    SetUpPropertyPass(Worker);
     if (Reading)
         Worker.LoadObjectsProps(Owner(), FStoredProps.get());
     else

@@ -23,6 +23,7 @@
 DECLARE_ENUM(TKitFormPlacementVersionCheck, Byte, fpvcNocheck, fpvcCheckGreaterEqual, fpvcCheckEqual)
 
 class TKitFormPlacement;
+class TKitPropertyStorage;
 
 // The eight tracking limits of a form, each 0 for the system's own.
 class TKitWinMinMaxInfo : public TPersistent {
@@ -291,6 +292,9 @@ public:
     const String& StoredValuesPath() const { return FStoredValues->Path(); }
     void SetStoredValuesPath(const String& Value) { FStoredValues->SetPath(Value); }
 
+    // What the store keeps for one line of the stored properties ("Component.Property"), as
+    // text, read without the form; Default when it holds nothing for it.
+    String ReadStoredProp(const String& Line, const String& Default);
     // Every listed component tells this storage when it goes.
     void SetNotification();
     void Loaded() override;
@@ -308,6 +312,7 @@ private:
     std::unique_ptr<TKitStoredValues> FStoredValues;
     String FStoredPropsPath;
 
+    void SetUpPropertyPass(TKitPropertyStorage& Worker);
     void RunPropertyPass(bool Reading);
 
     static void Published(TPublisher<TKitFormStorage>& P);

@@ -132,6 +132,15 @@ String TKitPropertyStorage::PropPath(const TPropInfo* PropInfo, bool Reading) {
         {FAppStoragePath, FAppStorage->TranslatePropertyName(Instance, ItemName(PropInfo->Name), Reading)});
 }
 
+String TKitPropertyStorage::ReadStoredItem(const String& Line, const String& Default) {
+    String Component, Property;
+    if (!FAppStorage || !SplitStoredItem(Line, Component, Property)) return Default;
+    const String Path = TKitCustomAppStorage::ConcatPaths(
+        {FAppStoragePath,
+         FAppStorage->TranslatePropertyName(nullptr, Component + ItemSeparator + Property, true)});
+    return FAppStorage->ReadString(Path, Default);
+}
+
 void TKitPropertyStorage::LoadAnyProperty(const TPropInfo* PropInfo) {
     auto* Instance = dynamic_cast<TPersistent*>(FObject);
     if (!PropInfo || !Instance || !FAppStorage) return;

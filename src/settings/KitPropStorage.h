@@ -60,6 +60,9 @@ public:
     void LoadProperties(TStrings* PropList);
     void StoreProperties(TStrings* PropList);
 
+    // What a pass over a stored list keeps for one of its lines ("Component.Property"), as text,
+    // read without the component; Default when the store holds nothing for it.
+    String ReadStoredItem(const String& Line, const String& Default);
     virtual String ReadItemString(const String& Path, const String& Item, const String& Default);
     virtual void WriteItemString(const String& Path, const String& Item, const String& Value);
     virtual void EraseItems(const String& Path);

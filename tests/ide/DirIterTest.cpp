@@ -164,6 +164,53 @@ TEST_F(DirIterTest, HiddenEntriesLinkLoopsAndLargeFiles) {
     EXPECT_EQ(It.FileCount(), 4u); // the link back up was reported, not entered
 }
 
+TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
+    // Enough folders for the walk to catch up with the thread that reads them ahead.
+    for (int I = 0; I < 40; ++I) {
+        const std::string Sub = T.Sys("S" + std::to_string(I));
+        std::filesystem::create_directories(Sub + "/inner");
+        WriteBytes(Sub + "/S.ino", std::string(size_t(I), 'x'));
+        WriteBytes(Sub + "/inner/h.h", "");
+    }
+    std::filesystem::create_directory_symlink(T.Path(), T.Sys("B/loop"));
+    const auto Everything = [this] {
+        std::vector<std::string> All;
+        for (const TEvent& E : Rec.Events)
+            All.push_back(E.Kind + " " + E.Path + " " + E.Name + " " + E.RelPath + " " +
+                          std::to_string(E.Size) + " " + std::to_string(E.Level) + " " +
+                          std::to_string(E.Time));
+        return All;
+    };
+    It.SetPath(T.Dir());
+    It.Run();
+    const std::vector<std::string> Live = Everything();
+    const Cardinal Files = It.FileCount(), Folders = It.DirectoryCnt();
+
+    ReadFolderTreeAhead(T.Dir() + u"/");
+    Rec.Events.clear();
+    It.Run();
+    EXPECT_EQ(Everything(), Live);
+    EXPECT_EQ(It.FileCount(), Files);
+    EXPECT_EQ(It.DirectoryCnt(), Folders);
+
+    // It served that walk only: the next one reads the folders again.
+    WriteBytes(T.Sys("S7/new.txt"), "");
+    Rec.Events.clear();
+    It.Run();
+    EXPECT_TRUE(Rec.Find("file", "new.txt"));
+    EXPECT_EQ(It.FileCount(), Files + 1);
+
+    // One of another folder, or of none, leaves the walk to read for itself.
+    for (const String& Other : {T.Dir() + u"/S3", T.Dir() + u"/none", String()}) {
+        ReadFolderTreeAhead(Other);
+        std::filesystem::remove(T.Sys("S7/new.txt"));
+        Rec.Events.clear();
+        It.Run();
+        EXPECT_EQ(Everything(), Live) << U8(Other);
+        WriteBytes(T.Sys("S7/new.txt"), "");
+    }
+}
+
 TEST_F(DirIterTest, RelativePathsAreCutAt255Characters) {
     std::string Deep = T.Sys("B");
     for (int I = 0; I < 6; ++I) {

@@ -239,6 +239,7 @@ TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
 }
 
 TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening) {
+    EXPECT_EQ(TfrmOptions::StoredPathToProjects(), u""); // no settings file yet
     {
         auto F = Create();
         F->edPathToProjects->SetText(Temp.Dir());
@@ -248,6 +249,17 @@ TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening)
         ASSERT_TRUE(F->CloseQuery());
         F->Close();
     }
+    // The path can be read before the dialog is made (the start reads the sketchbook ahead),
+    // which leaves the file as it was.
+    const String OptFile = ChangeFileExt(ProgramFile(), u".opt");
+    const std::string Before = ReadBytes(StringToUtf8(OptFile));
+    TFileStamp Stamp;
+    ASSERT_TRUE(GetFileStamp(OptFile, Stamp));
+    EXPECT_EQ(TfrmOptions::StoredPathToProjects(), Temp.Dir());
+    TFileStamp After;
+    ASSERT_TRUE(GetFileStamp(OptFile, After));
+    EXPECT_TRUE(After == Stamp);
+    EXPECT_EQ(ReadBytes(StringToUtf8(OptFile)), Before);
     auto Again = Create();
     // Restored while the dialog stays hidden: nothing of it is shown before it is opened.
     EXPECT_FALSE(Again->Visible());

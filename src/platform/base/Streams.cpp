@@ -61,15 +61,16 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
 }
 
 TBytes ReadAllBytes(TStream& Stream) {
-    // A stream that knows its size (a file) is read in one piece; the reading goes on in chunks
-    // until the end either way, since pipes and devices have no size and a file may grow.
+    // A stream that knows its size (a file) is read in one piece, one byte more than it holds to
+    // see its end; the reading goes on in chunks until the end either way, since pipes and devices
+    // have no size and a file may grow.
     TBytes Result;
     constexpr size_t ChunkSize = 64 * 1024;
     size_t Step = ChunkSize;
     const Int64 Position = Stream.Position();
     if (Position >= 0) {
         const Int64 Size = Stream.Size();
-        if (Size > Position) Step = std::max(Step, size_t(Size - Position) + 1);
+        if (Size >= Position) Step = size_t(Size - Position) + 1;
     }
     for (;;) {
         const size_t Old = Result.size();
@@ -107,6 +108,12 @@ Int64 THandleStream::Write(const void* Buffer, Int64 Count) {
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
     int Whence = Origin == soFromBeginning ? SEEK_SET : Origin == soFromCurrent ? SEEK_CUR : SEEK_END;
     return ::lseek(FHandle, off_t(Offset), Whence);
+}
+
+Int64 THandleStream::Size() {
+    struct stat St {};
+    if (::fstat(FHandle, &St) == 0 && S_ISREG(St.st_mode)) return St.st_size;
+    return TStream::Size();
 }
 
 void THandleStream::SetSize(Int64 NewSize) {

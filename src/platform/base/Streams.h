@@ -53,6 +53,8 @@ public:
     Int64 Read(void* Buffer, Int64 Count) override;
     Int64 Write(const void* Buffer, Int64 Count) override;
     Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+    // A regular file's size without moving; anything else's as far as a seek to its end goes.
+    Int64 Size() override;
     void SetSize(Int64 NewSize) override; // EOSError when the file cannot be resized
 
 protected:

@@ -3,9 +3,12 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include <pthread.h>
 #include <time.h>
@@ -96,6 +99,28 @@ TThreadID MainThreadID() {
 }
 void SetMainThreadID(TThreadID ID) {
     MainId() = ID;
+}
+
+void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work) {
+    std::atomic<std::size_t> Next{0};
+    const auto Share = [&] {
+        for (std::size_t I; (I = Next++) < Count;)
+            Work(I);
+    };
+    const unsigned Cores = std::thread::hardware_concurrency();
+    const std::size_t Helpers =
+        std::min<std::size_t>({Cores > 1 ? Cores - 1 : 0, 3, Count > 0 ? Count - 1 : 0});
+    std::vector<std::thread> Threads;
+    Threads.reserve(Helpers);
+    // Without a thread to spare, the calling thread does it all.
+    try {
+        for (std::size_t I = 0; I < Helpers; ++I)
+            Threads.emplace_back(Share);
+    } catch (const std::system_error&) {
+    }
+    Share();
+    for (std::thread& T : Threads)
+        T.join();
 }
 
 void Sleep(Cardinal Milliseconds) {

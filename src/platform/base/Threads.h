@@ -40,6 +40,12 @@ bool CheckSynchronize(Cardinal Timeout = 0);
 // Called, on the queuing thread, each time a call is queued for the main thread.
 void SetWakeMainThread(std::function<void()> Wake);
 
+// Calls Work(0) .. Work(Count - 1), each once and in no set order, on the calling thread and up
+// to three more (one fewer than the machine's cores), and returns when every call has returned.
+// For a batch of independent waits on the system (many small files read) that the caller would
+// otherwise make one after another. Work must not throw.
+void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work);
+
 class TThread;
 
 // The temporary of `new TMyThread(false)` that starts the thread once the last constructor has

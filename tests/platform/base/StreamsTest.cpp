@@ -159,9 +159,16 @@ TEST(ReadAllBytes, ReadsFilesFromThePositionAndPipesToTheirEnd) {
     {
         TFileStream File(Name, fmOpenRead);
         File.SetPosition(1000);
+        EXPECT_EQ(File.Size(), Int64(Content.size())); // the size leaves the position alone
+        EXPECT_EQ(File.Position(), 1000);
         const TBytes Rest = ReadAllBytes(File);
         EXPECT_EQ(std::string(Rest.begin(), Rest.end()), Content.substr(1000));
         EXPECT_TRUE(ReadAllBytes(File).empty());
+    }
+    WriteBytes(Dir.Sys("empty"), "");
+    {
+        TFileStream Empty(Utf8ToString(Dir.Sys("empty")), fmOpenRead);
+        EXPECT_TRUE(ReadAllBytes(Empty).empty());
     }
     int Fds[2];
     ASSERT_EQ(pipe(Fds), 0);

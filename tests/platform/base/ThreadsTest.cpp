@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <sys/resource.h>
+#include <vector>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,24 @@ template <class Pred> bool ServeUntil(Pred Done) {
 }
 
 } // namespace
+
+TEST(ParallelFor, DoesEveryIndexOnceAndReturnsWhenAllAreDone) {
+    for (std::size_t Count : {0, 1, 2, 1000}) {
+        std::vector<std::atomic<int>> Done(Count);
+        std::atomic<bool> Caller{false};
+        const auto Me = std::this_thread::get_id();
+        ParallelFor(Count, [&](std::size_t I) {
+            if (std::this_thread::get_id() == Me) Caller = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(I % 7 == 0 ? 200 : 0));
+            ++Done[I];
+        });
+        for (std::size_t I = 0; I < Count; ++I)
+            ASSERT_EQ(Done[I].load(), 1) << Count << " " << I;
+        if (Count == 1) {
+            EXPECT_TRUE(Caller.load()); // one call: no thread is started for it
+        }
+    }
+}
 
 TEST(Thread, StartTerminateWait) {
     std::atomic<int> Rounds{0};

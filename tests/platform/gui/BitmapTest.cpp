@@ -4,6 +4,7 @@
 #include "platform/base/Streams.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QThreadPool>
 
 #include <cstring>
@@ -321,7 +322,11 @@ TEST(Bitmap, AStandardIconCopiedBeforeItIsDrawnDrawsTheSamePicture) {
 }
 
 TEST(Bitmap, ThemeIconsComeFromTheDesktopsThemeWithTheirAlpha) {
-    // Debian's desktop theme (scripts/setup installs it) holds the common command icons.
+    // Debian's desktop theme (scripts/setup installs it) holds the common command icons. A bare
+    // window manager names only the base theme, which has none of them: the common theme is
+    // searched first then.
+    const QString Before = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
     std::vector<std::vector<TColor>> Seen;
     for (const char16_t* Name : {u"document-open", u"document-save", u"edit-find"}) {
         for (int Size : {16, 24}) {
@@ -357,6 +362,8 @@ TEST(Bitmap, ThemeIconsComeFromTheDesktopsThemeWithTheirAlpha) {
     EXPECT_FALSE(LoadThemeIcon(&Kept, u"no-such-icon-anywhere", 16));
     EXPECT_EQ(Kept.Width(), 5);
     EXPECT_FALSE(LoadThemeIcon(&Kept, u"document-open", 0));
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
+    QIcon::setThemeName(Before);
 }
 
 TEST(Bitmap, AThemeIconBetweenTheThemesSizesFillsItsSize) {

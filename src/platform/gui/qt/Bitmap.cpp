@@ -800,8 +800,11 @@ bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
     // still finds the common icons in the theme that every desktop installs.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    // Without a theme of the desktop's, theme icons are not looked up at all.
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // Without a theme of the desktop's, theme icons are not looked up at all; with only the base
+    // theme that every theme falls back on (a bare window manager's), a name it lacks (every
+    // command icon) costs a search of its large index before the fallback theme is looked at.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
     // Platforms without a desktop theme (the offscreen one) search only the program's resources:
     // the desktop's icon folders are added once, as the desktop platforms list them.
     static const bool Searched = [] {
