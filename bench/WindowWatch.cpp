@@ -1,5 +1,6 @@
 // For the start-up bench: reports, as they happen, when each top-level window of the display is
-// mapped and when a program first draws into it, one line per event on standard output:
+// mapped and when a program first draws into it, one line per event on standard output, after a
+// first line "ready" once the watch is on:
 //     map <window> <seconds>
 //     drawn <window> <seconds>
 // in seconds of the monotonic clock (the clock of Python's time.monotonic()). A window is watched
@@ -40,7 +41,10 @@ int main() {
     const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
     const uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(C, Root, XCB_CW_EVENT_MASK, &Mask);
-    xcb_flush(C);
+    // Once the server has answered a request sent after that one, the watch is on.
+    std::free(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr));
+    std::printf("ready\n");
+    std::fflush(stdout);
     std::set<xcb_window_t> Drawn;
     while (xcb_generic_event_t* E = xcb_wait_for_event(C)) {
         const double T = Now();

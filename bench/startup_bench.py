@@ -98,11 +98,10 @@ class WindowWatch:
         self.lock = threading.Lock()
         self.process = subprocess.Popen([watcher], env=dict(os.environ, DISPLAY=display),
                                         stdout=subprocess.PIPE, text=True, bufsize=1)
-        threading.Thread(target=self._read, daemon=True).start()
-        # The watch is on once it has read the server's answer: the first window comes after.
-        time.sleep(0.2)
-        if self.process.poll() is not None:
+        # The watch is on once it says so: the first window comes after.
+        if self.process.stdout.readline().strip() != "ready":
             raise RuntimeError("%s could not watch the display" % watcher)
+        threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.process.stdout:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -127,18 +128,21 @@ std::unique_ptr<TKitPropertyStorage> TKitPropertyStorage::CloneStorage() {
 }
 
 String TKitPropertyStorage::PropPath(const TPropInfo* PropInfo, bool Reading) {
-    auto* Instance = dynamic_cast<TPersistent*>(FObject);
+    return NamePath(dynamic_cast<TPersistent*>(FObject), PropInfo->Name, Reading);
+}
+
+String TKitPropertyStorage::NamePath(TPersistent* Instance, const String& PropName, bool Reading) {
     return TKitCustomAppStorage::ConcatPaths(
-        {FAppStoragePath, FAppStorage->TranslatePropertyName(Instance, ItemName(PropInfo->Name), Reading)});
+        {FAppStoragePath, FAppStorage->TranslatePropertyName(Instance, ItemName(PropName), Reading)});
 }
 
 String TKitPropertyStorage::ReadStoredItem(const String& Line, const String& Default) {
     String Component, Property;
     if (!FAppStorage || !SplitStoredItem(Line, Component, Property)) return Default;
-    const String Path = TKitCustomAppStorage::ConcatPaths(
-        {FAppStoragePath,
-         FAppStorage->TranslatePropertyName(nullptr, Component + ItemSeparator + Property, true)});
-    return FAppStorage->ReadString(Path, Default);
+    // Named as a pass over the list names it, without the component.
+    const String Outer = std::exchange(FPrefix, Component + ItemSeparator);
+    TScopeExit Restore([&] { FPrefix = Outer; });
+    return FAppStorage->ReadString(NamePath(nullptr, Property, true), Default);
 }
 
 void TKitPropertyStorage::LoadAnyProperty(const TPropInfo* PropInfo) {
@@ -194,10 +198,9 @@ template <class F> void TKitPropertyStorage::Pass(TComponent* AComponent, TStrin
         auto* C = dynamic_cast<TComponent*>(StoredList->Objects(I));
         if (!C) continue;
         FObject = C;
-        FPrefix = C->Name();
-        auto It = InfoLists.find(FPrefix);
+        auto It = InfoLists.find(C->Name());
         if (It == InfoLists.end()) continue;
-        FPrefix += ItemSeparator;
+        FPrefix = C->Name() + ItemSeparator;
         Action(It->second->Find(Property));
     }
 }

@@ -77,6 +77,8 @@ private:
     String FAppStoragePath;
 
     String PropPath(const TPropInfo* PropInfo, bool Reading);
+    // Where the store keeps the property PropName of the current prefix.
+    String NamePath(TPersistent* Instance, const String& PropName, bool Reading);
     template <class F> void Pass(TComponent* AComponent, TStrings* StoredList, F Action);
 };
 
