@@ -96,8 +96,8 @@ TEST(WindowPictureX, AWindowNothingCoversDrawsIntoTheShownPictureAndShowsItsColo
     const bool Shown = WaitUntil(
         [&] {
             Pixels = XWindowPixels(Server.Display(), Window, W, H);
-            return At(20 + 8, 10 + 8) == 0x0000FFu &&
-                   At(20 + 60, 10 + 60) == 0xFFFF00u && At(200, 150) == 0x008000u;
+            return At(20 + 8, 10 + 8) == 0x0000FFu && At(20 + 60, 10 + 60) == 0xFFFF00u &&
+                   At(200, 150) == 0x008000u;
         },
         20000);
     EXPECT_TRUE(Shown) << "shown: square " << std::hex << At(28, 18) << ", window " << At(80, 70) << ", form "

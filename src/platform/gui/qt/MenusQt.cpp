@@ -433,21 +433,24 @@ public:
     }
     ~TQtMenuView() override { Detach(); }
 
-    // Stops following the menu.
+    // Stops following the menu. Its widgets may still get events before they go (the pointer
+    // leaving a pop-up that was hidden): their actions no longer name the items, which go with the
+    // menu.
     void Detach() {
         if (FMenu) FMenu->RemoveView(this);
         FMenu = nullptr;
+        ForgetItems();
     }
 
     void MenuChanged(TMenuItem* Source, bool Rebuild) override {
         if (!Rebuild) {
             if (!Source) {
                 for (auto& [Item, Action] : FActions)
-                    Apply(Item, Action);
+                    if (Action) Apply(Item, Action);
                 return;
             }
             if (const auto It = FActions.find(Source); It != FActions.end()) {
-                Apply(Source, It->second);
+                if (It->second) Apply(Source, It->second);
                 return;
             }
         }
@@ -462,10 +465,16 @@ public:
 private:
     TMenu* FMenu;
     QPointer<QWidget> FTarget;
-    std::map<TMenuItem*, QAction*> FActions;
+    std::map<TMenuItem*, QPointer<QAction>> FActions;
     std::vector<QPointer<QObject>> FWidgets; // what Build made
 
+    void ForgetItems() {
+        for (auto& [Item, Action] : FActions)
+            if (Action) Action->setData(QVariant());
+    }
+
     void Clear() {
+        ForgetItems();
         if (FTarget)
             for (QAction* A : FTarget->actions())
                 FTarget->removeAction(A);
@@ -551,7 +560,7 @@ private:
         GuiBarrier(Item, [&] { Item->Click(); });
         // Qt toggled a checkable action by itself; the item says what it is.
         if (!Self) return;
-        if (const auto It = FActions.find(Item); It != FActions.end()) Apply(Item, It->second);
+        if (const auto It = FActions.find(Item); It != FActions.end() && It->second) Apply(Item, It->second);
     }
 };
 
