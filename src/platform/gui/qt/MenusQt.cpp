@@ -26,8 +26,12 @@ using namespace Services;
 
 namespace {
 
+// The item an action shows, kept in a property of the action's own: taking it away tells the
+// widgets nothing (a change of the action's data makes its menus lay out their other items again).
+constexpr const char* ItemProperty = "menuItem";
+
 TMenuItem* ItemOfAction(const QAction* Action) {
-    return Action ? static_cast<TMenuItem*>(Action->data().value<void*>()) : nullptr;
+    return Action ? static_cast<TMenuItem*>(Action->property(ItemProperty).value<void*>()) : nullptr;
 }
 
 TMenuBreak BreakOf(const QAction* Action) {
@@ -470,7 +474,7 @@ private:
 
     void ForgetItems() {
         for (auto& [Item, Action] : FActions)
-            if (Action) Action->setData(QVariant());
+            if (Action) Action->setProperty(ItemProperty, QVariant());
     }
 
     void Clear() {
@@ -510,7 +514,7 @@ private:
                 FWidgets.emplace_back(Action);
                 QObject::connect(Action, &QAction::triggered, this, [this, Item] { Choose(Item); });
             }
-            Action->setData(QVariant::fromValue(static_cast<void*>(Item)));
+            Action->setProperty(ItemProperty, QVariant::fromValue(static_cast<void*>(Item)));
             Widget->addAction(Action);
             FActions[Item] = Action;
             Apply(Item, Action);
