@@ -3,7 +3,9 @@
 of 1,000 sketches, beside a bare Qt Widgets window (bench_bare_window, the floor any program on the
 same toolkit pays), the same window showing one line of text (bench_bare_window --label, the floor
 of any window with text: the font configuration read and a font opened, which the bare window never
-does) and Debian's own arduino program, started the same way and interleaved in the same run. All
+does), one empty form made through Morvane's own layer (bench_empty_form, built beside the bare
+window: the floor of any program on that layer, its application object's start and one form's
+picture) and Debian's own arduino program, started the same way and interleaved in the same run. All
 run only inside a private network namespace (unshare -n), so nothing leaves the machine; the other
 program's update check is off in the preferences of a temporary home.
 
@@ -22,7 +24,7 @@ Neither is found by polling: a poll every few milliseconds, each one a new proce
 every run up by as much and make the ratio look closer to 1 than it is (the poll only finds which
 window to look at). Prints every run, then the minimum and median of each program and the ratios
 of the medians (the headline: Morvane / the bare window, to the first picture; beside it Morvane /
-the window with text, and both to the map). Needs root (for unshare -n), Xvfb and xwininfo
+the window with text and the layer's empty form, and all to the map). Needs root (for unshare -n), Xvfb and xwininfo
 (scripts/setup installs them).
 """
 
@@ -203,6 +205,8 @@ def main():
                  lambda d: viewable(d, ["-name", "Morvane - Arduino front-end"])),
                 ("bare", [bare], lambda d: viewable(d, ["-name", "Bare window"])),
                 ("text", [bare, "--label"], lambda d: viewable(d, ["-name", "Bare window with text"])),
+                ("layer", [os.path.join(os.path.dirname(bare), "bench_empty_form")],
+                 lambda d: viewable(d, ["-name", "Empty form"])),
             ]
             if with_arduino:
                 programs.append(("arduino", [ARDUINO], arduino_window_mapped))

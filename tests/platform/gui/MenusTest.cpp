@@ -9,9 +9,11 @@
 #include "platform/gui/Themes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -666,6 +668,39 @@ TEST_F(ColumnFixture, KeysMoveDownAColumnAndAcrossColumns) {
     Key(W, Qt::Key_Escape);
     EXPECT_FALSE(W->isVisible());
     EXPECT_EQ(Clicked.size(), 2u);
+}
+
+// A menu freed while its pop-up is open: the pop-up goes at the next turn of the loop, and what
+// reaches it until then (the pointer leaving it as it hides, a paint) asks none of the freed items.
+TEST_F(MenuFixture, AMenuFreedWhileItsPopupIsOpenLeavesThePopupNoneOfItsItems) {
+    auto* Popup = new TPopupMenu(&Form);
+    Popup->SetOwnerDraw(true);
+    int Measured = 0;
+    for (const char16_t* Caption : {u"A&1", u"B&1"}) {
+        auto* I = new TMenuItem(Popup);
+        I->SetCaption(Caption);
+        I->OnMeasureItem = [&Measured](TObject*, TCanvas*, int& W, int& H) {
+            ++Measured;
+            W = 40;
+            H = 20;
+        };
+        Popup->Items()->Add(I);
+    }
+    Popup->Items()->Items(1)->SetBreak(mbBreak);
+    Popup->Popup(40, 40);
+    QPointer<QMenu> Shown = PopupMenuWidget(Popup);
+    ASSERT_FALSE(Shown.isNull());
+    EXPECT_GT(Measured, 0);
+    delete Popup;
+    ASSERT_FALSE(Shown.isNull());
+    EXPECT_FALSE(Shown->isVisible());
+    const int Before = Measured;
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(Shown, &Leave);
+    EXPECT_FALSE(Shown->grab().isNull());
+    EXPECT_EQ(Measured, Before);
+    Pump();
+    EXPECT_TRUE(Shown.isNull());
 }
 
 TEST_F(ColumnFixture, WithoutBreaksTheMenuKeepsOneColumn) {

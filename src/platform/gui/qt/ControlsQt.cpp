@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cstring>
 #include <map>
@@ -93,6 +94,20 @@ bool TWindowPrivate::CoveredWhole() const {
     return Any && Open.isEmpty();
 }
 
+namespace {
+
+// Whether the window's shown picture holds opaque 32-bit pixels that a window may write as its own
+// (0xFFRRGGBB). An X server's opaque window is shown from a picture with an alpha channel that
+// nothing reads: the toolkit picks that format to blend faster, and every pixel in it is opaque.
+bool OpaqueStore(const QWidget* Top, const QImage& Store) {
+    if (Store.format() == QImage::Format_RGB32) return true;
+    if (Store.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const QWindow* const Window = Top->windowHandle();
+    return Window && !Window->format().hasAlpha() && !Top->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+} // namespace
+
 QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
     QWidget* const W = Widget;
     if (!W || SeeThrough || PictureDropped || !W->isVisible() ||
@@ -139,7 +154,7 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
     QPaintDevice* const Device = Shown ? Shown->paintDevice() : nullptr;
     if (!Device || Device->devType() != QInternal::Image || !Top->mask().isEmpty()) return nullptr;
     auto* const Store = static_cast<QImage*>(Device);
-    if (Store->format() != QImage::Format_RGB32 || Store->devicePixelRatio() != 1.0) return nullptr;
+    if (!OpaqueStore(Top, *Store) || Store->devicePixelRatio() != 1.0) return nullptr;
     Offset = W->mapTo(Top, QPoint(0, 0));
     if (!Store->rect().contains(QRect(Offset, W->size()))) return nullptr;
     return Store;
@@ -186,8 +201,10 @@ void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {
     const QSize Size = Widget->size();
     uchar* const Bits = Store->bits();
     const qsizetype Stride = Store->bytesPerLine();
+    // Seen as opaque pixels whatever the store's format: what is drawn through the view stays
+    // opaque.
     QImage View(Bits + Offset.y() * Stride + Offset.x() * 4, Size.width(), Size.height(), Stride,
-                Store->format());
+                QImage::Format_RGB32);
     if (!Buffer.isNull()) {
         // The picture it had goes where it is shown.
         const QImage Own =

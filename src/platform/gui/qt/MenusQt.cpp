@@ -26,8 +26,12 @@ using namespace Services;
 
 namespace {
 
+// The item an action shows, kept in a property of the action's own: taking it away tells the
+// widgets nothing (a change of the action's data makes its menus lay out their other items again).
+constexpr const char* ItemProperty = "menuItem";
+
 TMenuItem* ItemOfAction(const QAction* Action) {
-    return Action ? static_cast<TMenuItem*>(Action->data().value<void*>()) : nullptr;
+    return Action ? static_cast<TMenuItem*>(Action->property(ItemProperty).value<void*>()) : nullptr;
 }
 
 TMenuBreak BreakOf(const QAction* Action) {
@@ -433,21 +437,24 @@ public:
     }
     ~TQtMenuView() override { Detach(); }
 
-    // Stops following the menu.
+    // Stops following the menu. Its widgets may still get events before they go (the pointer
+    // leaving a pop-up that was hidden): their actions no longer name the items, which go with the
+    // menu.
     void Detach() {
         if (FMenu) FMenu->RemoveView(this);
         FMenu = nullptr;
+        ForgetItems();
     }
 
     void MenuChanged(TMenuItem* Source, bool Rebuild) override {
         if (!Rebuild) {
             if (!Source) {
                 for (auto& [Item, Action] : FActions)
-                    Apply(Item, Action);
+                    if (Action) Apply(Item, Action);
                 return;
             }
             if (const auto It = FActions.find(Source); It != FActions.end()) {
-                Apply(Source, It->second);
+                if (It->second) Apply(Source, It->second);
                 return;
             }
         }
@@ -462,10 +469,16 @@ public:
 private:
     TMenu* FMenu;
     QPointer<QWidget> FTarget;
-    std::map<TMenuItem*, QAction*> FActions;
+    std::map<TMenuItem*, QPointer<QAction>> FActions;
     std::vector<QPointer<QObject>> FWidgets; // what Build made
 
+    void ForgetItems() {
+        for (auto& [Item, Action] : FActions)
+            if (Action) Action->setProperty(ItemProperty, QVariant());
+    }
+
     void Clear() {
+        ForgetItems();
         if (FTarget)
             for (QAction* A : FTarget->actions())
                 FTarget->removeAction(A);
@@ -501,7 +514,7 @@ private:
                 FWidgets.emplace_back(Action);
                 QObject::connect(Action, &QAction::triggered, this, [this, Item] { Choose(Item); });
             }
-            Action->setData(QVariant::fromValue(static_cast<void*>(Item)));
+            Action->setProperty(ItemProperty, QVariant::fromValue(static_cast<void*>(Item)));
             Widget->addAction(Action);
             FActions[Item] = Action;
             Apply(Item, Action);
@@ -551,7 +564,7 @@ private:
         GuiBarrier(Item, [&] { Item->Click(); });
         // Qt toggled a checkable action by itself; the item says what it is.
         if (!Self) return;
-        if (const auto It = FActions.find(Item); It != FActions.end()) Apply(Item, It->second);
+        if (const auto It = FActions.find(Item); It != FActions.end() && It->second) Apply(Item, It->second);
     }
 };
 
