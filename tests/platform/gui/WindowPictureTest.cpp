@@ -5,7 +5,10 @@
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
+#include "platform/gui/Menus.h"
+
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 
@@ -288,6 +291,47 @@ TEST_F(NestedPicture, EveryChangeOfTheWindowsInsideLeavesThePictureOfAFullRepain
         C.Change();
         EXPECT_TRUE(SameAsAFullRepaint(Form)) << C.Name;
     }
+}
+
+// A form with its menu bar and a window inside draws into the shown picture too, but never over
+// the bar, which the toolkit paints over the form: drawn over the whole form outside a paint, then
+// painted whole again, the bar stays as it was.
+TEST_F(TFormFixture, AFormWithAMenuBarDrawsIntoTheShownPictureButNotOverTheBar) {
+    Form->SetColor(clGreen);
+    auto* Menu = new TMainMenu(Form);
+    auto* File = new TMenuItem(Form);
+    File->SetCaption(u"&File");
+    Menu->Items()->Add(File);
+    Form->SetMenu(Menu);
+    auto* Panel = new TBandPanel(Form, Form);
+    Panel->SetBounds(20, 10, 120, 100);
+    Form->Show();
+    Pump();
+    QMenuBar* Bar = WindowOf(Form)->findChild<QMenuBar*>();
+    ASSERT_NE(Bar, nullptr);
+    const QRect BarPlace = Bar->geometry();
+    ASSERT_FALSE(BarPlace.isEmpty());
+    const QImage BarShown = Shown(Form).copy(BarPlace);
+    const int Top = Form->ClientOrigin().Y - WindowOf(Form)->mapToGlobal(QPoint(0, 0)).y();
+    ASSERT_GE(Top, BarPlace.bottom() + 1);
+
+    TWindowCanvas OnForm;
+    OnForm.SetControl(Form);
+    OnForm.Brush()->SetColor(clRed);
+    OnForm.FillRect(Rect(0, 0, Form->Width(), Form->Height()));
+    OnForm.FreeHandle();
+    const QImage AtOnce = Shown(Form);
+    EXPECT_EQ(PixelAt(AtOnce, 300, Top + 200), clRed);
+    EXPECT_EQ(PixelAt(AtOnce, 20 + 5, Top + 10 + 5), clYellow);
+    EXPECT_EQ(AtOnce.copy(BarPlace), BarShown);
+
+    RedrawWindow(Form->Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Bar->update();
+    Pump();
+    const QImage Again = Shown(Form);
+    EXPECT_EQ(PixelAt(Again, 300, Top + 200), clGreen);
+    EXPECT_EQ(Again.copy(BarPlace), BarShown);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
 }
 
 } // namespace
