@@ -198,7 +198,8 @@ bool TWindowPrivate::StoreViewValid() {
     QImage* const Store = SharedPicture(Offset, &Covered);
     if (Store == StoreView.Image && Offset == StoreView.Offset && Store->constBits() == StoreView.Pixels &&
         Store->size() == StoreView.Size && Buffer.size() == Widget->size()) {
-        // What a window inside uncovered (hidden, moved, made smaller) holds its pixels.
+        // Where a window inside was and is no more (hidden, moved, made smaller) the shown picture
+        // still holds its pixels: painted anew.
         const QRegion Now = ChildPart();
         const QRegion Uncovered = Under - Now;
         Under = Now;
