@@ -205,26 +205,6 @@ bool PaintedAll(const std::string& Display, xcb_window_t Window, int& Width, int
            std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return P == TXLayoutWindow::Paint; });
 }
 
-// The next line of this program's input while the application runs on; empty at its end.
-std::string PeerInput() {
-    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-    std::string Line;
-    bool Ended = false;
-    WaitUntil(
-        [&] {
-            char C;
-            for (ssize_t N; (N = read(0, &C, 1)) != 0;) {
-                if (N < 0) return false;
-                if (C == '\n') return true;
-                Line += C;
-            }
-            Ended = true;
-            return true;
-        },
-        60000);
-    return Ended ? std::string() : Line;
-}
-
 } // namespace
 
 // The stand-in for the Arduino IDE: a window of its class, laid out and painted as its toolkit

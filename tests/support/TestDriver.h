@@ -136,6 +136,27 @@ inline void ServeUntilInputEnds() {
         60000);
 }
 
+// The next line of the program's input while the application runs on; empty at its end: a peer
+// program that a test runs takes its orders so.
+inline std::string PeerInput() {
+    fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    std::string Line;
+    bool Ended = false;
+    WaitUntil(
+        [&] {
+            char C;
+            for (ssize_t N; (N = read(0, &C, 1)) != 0;) {
+                if (N < 0) return false;
+                if (C == '\n') return true;
+                Line += C;
+            }
+            Ended = true;
+            return true;
+        },
+        60000);
+    return Ended ? std::string() : Line;
+}
+
 // ---- Keys as messages ------------------------------------------------------------------------
 
 namespace TestDriverDetail {

@@ -1,9 +1,14 @@
-// The picture a window shows: a window nothing covers draws straight into what the toolkit shows,
-// and after every kind of change what is shown is what a whole new paint gives.
+// The picture a window shows: a window nothing covers draws straight into what the toolkit shows
+// (round the windows inside it), and after every kind of change what is shown is what a whole new
+// paint gives.
 #include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
+#include "platform/gui/Menus.h"
+
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 
@@ -57,21 +62,22 @@ void InvalidateAll(TWinControl* Control) {
         if (auto* W = dynamic_cast<TWinControl*>(Control->Controls(I))) InvalidateAll(W);
 }
 
-// Whether what is shown now (and what a grab gives) is what a whole new paint shows.
+// Whether what is shown now (and what the grabs give) is what a whole new paint shows.
 ::testing::AssertionResult SameAsAFullRepaint(TForm* Form) {
     Pump();
     const QImage Now = Shown(Form), Grabbed = Grab(Form);
+    const auto Painted = GrabControl(Form);
     InvalidateAll(Form);
     Pump();
     const QImage Fresh = Shown(Form);
     if (Now != Fresh) return ::testing::AssertionFailure() << "the shown picture differs from a full repaint";
     if (Grabbed != Grab(Form)) return ::testing::AssertionFailure() << "the grab differs from a full repaint";
-    return ::testing::AssertionSuccess();
+    return SamePicture(*Painted, *GrabControl(Form), "painted-to");
 }
 
 struct TPictureCase {
     const char* Name;
-    bool WindowInside; // a window inside the panel: the panel keeps a picture of its own
+    bool WindowInside; // a window inside the panel, which the panel draws round
 };
 
 class PanelPicture : public TFormFixture, public ::testing::WithParamInterface<TPictureCase> {
@@ -140,10 +146,12 @@ TEST_P(PanelPicture, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     }
 }
 
-// Drawn outside a paint: it is shown, and stays so until the window is painted again.
+// Drawn outside a paint: it is in the shown picture at once, and stays so until the window is
+// painted again.
 TEST_P(PanelPicture, DrawingOutsideAPaintIsShown) {
     Panel->Canvas()->Brush()->SetColor(clBlue);
     Panel->Canvas()->FillRect(Rect(4, 4, 14, 14));
+    EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clBlue);
     Pump();
     EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clBlue);
     EXPECT_EQ(PixelAt(Grab(Form), 20 + 8, 10 + 8), clBlue);
@@ -178,6 +186,152 @@ TEST_F(TFormFixture, AWindowNothingCoversDrawsIntoTheShownPicture) {
     EXPECT_NE(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
     Pump();
     EXPECT_EQ(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
+}
+
+// A form with a panel inside, a panel inside that and a panel inside that, each of a colour of its
+// own: form (0, 0), outer (20, 10), middle (50, 30), inner (70, 50) on the form.
+class NestedPicture : public TFormFixture {
+protected:
+    TBandPanel* Outer = nullptr;
+    TTestPanel* Middle = nullptr;
+    TBandPanel* Inner = nullptr;
+    void SetUp() override {
+        TFormFixture::SetUp();
+        Form->SetColor(clGreen);
+        Outer = new TBandPanel(Form, Form);
+        Outer->SetBounds(20, 10, 220, 170);
+        Middle = new TTestPanel(Form, Outer);
+        Middle->SetBounds(30, 20, 120, 100);
+        Middle->SetColor(clAqua);
+        Inner = new TBandPanel(Form, Middle);
+        Inner->SetBounds(20, 20, 60, 50);
+        Form->Show();
+        Pump();
+    }
+};
+
+// Each window with windows inside draws straight into the shown picture, round them: what it draws
+// outside a paint over all its client area is there at once where it is not covered, and the
+// windows inside keep their pixels, then and after the paint.
+TEST_F(NestedPicture, AWindowWithWindowsInsideDrawsIntoTheShownPictureRoundThem) {
+    Inner->Canvas()->Brush()->SetColor(clRed);
+    Inner->Canvas()->FillRect(Rect(0, 0, 8, 8));
+    TControlCanvas OnForm;
+    OnForm.SetControl(Form);
+    OnForm.Brush()->SetColor(clMaroon);
+    OnForm.FillRect(Rect(0, 0, 400, 300));
+    OnForm.FreeHandle();
+    Outer->Canvas()->Brush()->SetColor(clBlue);
+    Outer->Canvas()->FillRect(Outer->ClientRect());
+    Middle->Canvas()->Brush()->SetColor(clFuchsia);
+    Middle->Canvas()->FillRect(Middle->ClientRect());
+    for (const bool Painted : {false, true}) {
+        if (Painted) Pump();
+        const QImage Now = Shown(Form);
+        EXPECT_EQ(PixelAt(Now, 5, 5), clMaroon) << Painted;
+        EXPECT_EQ(PixelAt(Now, 20 + 5, 10 + 5), clBlue) << Painted;
+        EXPECT_EQ(PixelAt(Now, 50 + 5, 30 + 5), clFuchsia) << Painted;
+        EXPECT_EQ(PixelAt(Now, 70 + 4, 50 + 4), clRed) << Painted;
+        EXPECT_EQ(PixelAt(Now, 70 + 30, 50 + 15), clNavy) << Painted; // the inner panel's second band
+    }
+}
+
+// What a window inside uncovers is painted by its parent's paint, while what the parent drew
+// outside a paint elsewhere stays.
+TEST_F(NestedPicture, WhatAWindowInsideUncoversIsPaintedAndWhatWasDrawnStays) {
+    Middle->Canvas()->Brush()->SetColor(clBlue);
+    Middle->Canvas()->FillRect(Rect(2, 2, 12, 12));
+    Inner->SetVisible(false);
+    Pump();
+    const QImage Now = Shown(Form);
+    EXPECT_EQ(PixelAt(Now, 50 + 6, 30 + 6), clBlue);
+    EXPECT_EQ(PixelAt(Now, 70 + 30, 50 + 25), clAqua);
+    EXPECT_EQ(PixelOf(*GrabControl(Form), 70 + 30, 50 + 25), clAqua);
+    EXPECT_EQ(PixelAt(Grab(Middle), 20 + 30, 20 + 25), clAqua);
+}
+
+TEST_F(NestedPicture, EveryChangeOfTheWindowsInsideLeavesThePictureOfAFullRepaint) {
+    TTestPanel* Added = nullptr;
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"inner hidden", [&] { Inner->SetVisible(false); }},
+        {"inner shown again", [&] { Inner->SetVisible(true); }},
+        {"inner moved", [&] { Inner->SetBounds(40, 30, 60, 50); }},
+        {"inner made smaller", [&] { Inner->SetBounds(40, 30, 30, 20); }},
+        {"inner made larger", [&] { Inner->SetBounds(10, 10, 90, 70); }},
+        {"window added",
+         [&] {
+             Added = new TTestPanel(Form, Outer);
+             Added->SetBounds(170, 100, 30, 40);
+             Added->SetColor(clFuchsia);
+         }},
+        {"middle moved", [&] { Middle->SetBounds(10, 30, 120, 100); }},
+        {"caret partly under the inner window",
+         [&] {
+             CreateCaret(Middle->Handle(), 4, 12);
+             SetCaretPos(8, 14);
+             ShowCaret(Middle->Handle());
+         }},
+        {"inner window moved off the caret", [&] { Inner->SetBounds(40, 40, 60, 50); }},
+        {"caret gone", [&] { DestroyCaret(); }},
+        {"outer scrolled under its windows", [&] { Outer->ScrollBy(-7); }},
+        {"outer scrolled with its windows",
+         [&] {
+             Outer->Offset -= 12;
+             ScrollWindowEx(Outer->Handle(), 0, 12, nullptr, nullptr,
+                            SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+         }},
+        {"added window gone", [&] { delete Added; }},
+        {"form made larger", [&] { Form->SetBounds(10, 10, 450, 320); }},
+        {"middle hidden", [&] { Middle->SetVisible(false); }},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        EXPECT_TRUE(SameAsAFullRepaint(Form)) << C.Name;
+    }
+}
+
+// A form with its menu bar and a window inside draws into the shown picture too, but never over
+// the bar, which the toolkit paints over the form: drawn over the whole form outside a paint, then
+// painted whole again, the bar stays as it was.
+TEST_F(TFormFixture, AFormWithAMenuBarDrawsIntoTheShownPictureButNotOverTheBar) {
+    Form->SetColor(clGreen);
+    auto* Menu = new TMainMenu(Form);
+    auto* File = new TMenuItem(Form);
+    File->SetCaption(u"&File");
+    Menu->Items()->Add(File);
+    Form->SetMenu(Menu);
+    auto* Panel = new TBandPanel(Form, Form);
+    Panel->SetBounds(20, 10, 120, 100);
+    Form->Show();
+    Pump();
+    QMenuBar* Bar = WindowOf(Form)->findChild<QMenuBar*>();
+    ASSERT_NE(Bar, nullptr);
+    const QRect BarPlace = Bar->geometry();
+    ASSERT_FALSE(BarPlace.isEmpty());
+    const QImage BarShown = Shown(Form).copy(BarPlace);
+    const int Top = Form->ClientOrigin().Y - WindowOf(Form)->mapToGlobal(QPoint(0, 0)).y();
+    ASSERT_GE(Top, BarPlace.bottom() + 1);
+
+    TWindowCanvas OnForm;
+    OnForm.SetControl(Form);
+    OnForm.Brush()->SetColor(clRed);
+    OnForm.FillRect(Rect(0, 0, Form->Width(), Form->Height()));
+    OnForm.FreeHandle();
+    const QImage AtOnce = Shown(Form);
+    EXPECT_EQ(PixelAt(AtOnce, 300, Top + 200), clRed);
+    EXPECT_EQ(PixelAt(AtOnce, 20 + 5, Top + 10 + 5), clYellow);
+    EXPECT_EQ(AtOnce.copy(BarPlace), BarShown);
+
+    RedrawWindow(Form->Handle(), nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Bar->update();
+    Pump();
+    const QImage Again = Shown(Form);
+    EXPECT_EQ(PixelAt(Again, 300, Top + 200), clGreen);
+    EXPECT_EQ(Again.copy(BarPlace), BarShown);
+    EXPECT_TRUE(SameAsAFullRepaint(Form));
 }
 
 } // namespace

@@ -186,19 +186,28 @@ struct TCanvasPrivate {
     // painter's fill writes there; false when the painter must fill (no colour, say). Called for
     // every cell and line of a grid: the rectangles are cut in plain numbers.
     bool WriteFill(const QRect& Area, TColor Color) {
-        if (!Image || MirrorWidth != 0 || !Shape.IsBox || Color == clNone || !Area.isValid() ||
-            !Has32BitPixels(*Image))
+        if (!Image || MirrorWidth != 0 || Color == clNone || !Area.isValid() || !Has32BitPixels(*Image))
             return false;
+        if (Shape.IsBox) {
+            WriteFillWithin(Area, Shape.Box, Color);
+        } else if (Shape.Box.intersects(Area)) {
+            // A clip of several rectangles (a window drawing round the windows inside it): each
+            // part filled alone, not span by span through the painter.
+            for (const QRect& Part : Clip())
+                if (Part.intersects(Area)) WriteFillWithin(Area, Part, Color);
+        }
+        return true;
+    }
+    void WriteFillWithin(const QRect& Area, const QRect& Within, TColor Color) {
         // Inclusive edges on the picture: the area within the clip, moved by the origin, within
         // the picture.
-        const int Left = std::max(Area.left(), Shape.Box.left()) + Origin.X;
-        const int Top = std::max(Area.top(), Shape.Box.top()) + Origin.Y;
-        const int Right = std::min(Area.right(), Shape.Box.right()) + Origin.X;
-        const int Bottom = std::min(Area.bottom(), Shape.Box.bottom()) + Origin.Y;
+        const int Left = std::max(Area.left(), Within.left()) + Origin.X;
+        const int Top = std::max(Area.top(), Within.top()) + Origin.Y;
+        const int Right = std::min(Area.right(), Within.right()) + Origin.X;
+        const int Bottom = std::min(Area.bottom(), Within.bottom()) + Origin.Y;
         const int L = std::max(Left, 0), T = std::max(Top, 0);
         const int R = std::min(Right, Image->width() - 1), B = std::min(Bottom, Image->height() - 1);
         if (L <= R && T <= B) FillPixels(*Image, QRect(QPoint(L, T), QPoint(R, B)), QtRgb(Color));
-        return true;
     }
     // Gives the painter the canvas's clip again after a drawing call narrowed it.
     void RestoreClip() {
@@ -325,7 +334,7 @@ struct TCanvasPrivate {
         return Painter.transform().mapRect(QRectF(R)).toAlignedRect();
     }
 
-    void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip) {
+    void Bind(QPaintDevice* ADevice, TPoint AOrigin, const TRect* AClip, const QRegion* Within = nullptr) {
         Release();
         FlushHeldText(); // another canvas's text on the device comes before what this one draws
         if (!ADevice || ADevice->width() <= 0 || ADevice->height() <= 0) return;
@@ -337,6 +346,7 @@ struct TCanvasPrivate {
         DeviceArea = QRect(-AOrigin.X, -AOrigin.Y, ADevice->width(), ADevice->height());
         OwnerClip = QRegion(DeviceArea);
         if (AClip) OwnerClip &= QRect(AClip->Left, AClip->Top, AClip->Width(), AClip->Height());
+        if (Within) OwnerClip &= Within->translated(-AOrigin.X, -AOrigin.Y);
         Painter.translate(AOrigin.X, AOrigin.Y);
         Plain.Now = true;
         Applied.Drop();
@@ -601,8 +611,9 @@ void BlitImage(TCanvas* Canvas, QPainter& P, const QRect& Dest, const QImage& So
 
 // ---- Binding -------------------------------------------------------------------------------------
 
-void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin, const TRect* Clip) {
-    TCanvasPrivate::Of(Canvas).Bind(Device, Origin, Clip);
+void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin, const TRect* Clip,
+                const QRegion* Within) {
+    TCanvasPrivate::Of(Canvas).Bind(Device, Origin, Clip, Within);
 }
 
 void BindScaledCanvas(TCanvas* Canvas, QPaintDevice* Device, QPointF Origin, qreal ScaleX, qreal ScaleY,

@@ -2574,6 +2574,12 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
         if (Borrowed && IsWindow(Wnd) && !(Window->Widget && Window->Widget->isVisible()))
             Window->DropPicture();
     });
+    // A shared picture checked first: what the windows inside uncovered is painted with the rest.
+    FWindow->EnsureBuffer();
+    // A copy painted whole covers the places of the windows inside, which a window sharing the
+    // shown picture leaves to them: it paints a picture of its own (and shares again when shown).
+    const bool OwnCopy = FControlState.Contains(csPaintCopy) && PaintsWholeCopy();
+    if (OwnCopy && FWindow->StoreView.On && !FWindow->ChildPart().isEmpty()) FWindow->LeaveStore(true);
     UpdateWindow(FHandle);
     if (!FWindow || !FWindow->Widget) return;
     FWindow->ReleaseCanvases();
@@ -2581,7 +2587,6 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
     QPainter* P = CanvasPainter(Canvas);
     P->drawImage(QPoint(X, Y), FWindow->Buffer);
     // Native widgets inside the window (the text of edits) paint themselves.
-    const bool OwnCopy = FControlState.Contains(csPaintCopy) && PaintsWholeCopy();
     for (QWidget* Child : FWindow->Widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!OwnCopy && !dynamic_cast<TQtWindow*>(Child) && Child->isVisibleTo(FWindow->Widget))
             Child->render(P, QPoint(X, Y) + Child->pos(), QRegion(),
@@ -2780,12 +2785,14 @@ void TControlCanvas::CreateHandle() {
         W->BoundCanvases.push_back(this);
         return;
     }
+    // Sharing the shown picture, a window never draws where the windows inside it are.
+    const QRegion Own = W->OwnPart();
     if (FWholeWindow && Win) {
         TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
         // During a paint cycle only the area being painted may change, the frame as well: a
         // part of it made invalid alone is all that is drawn again.
         if (W->Painting) IntersectRect(Whole, Whole, FromQt(W->PaintRegion.boundingRect()));
-        BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole);
+        BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole, &Own);
         FBoundWindow = Host;
         W->BoundCanvases.push_back(this);
         return;
@@ -2806,7 +2813,7 @@ void TControlCanvas::CreateHandle() {
         const QRect Box = W->PaintRegion.intersected(Client).boundingRect().translated(-Origin.X, -Origin.Y);
         IntersectRect(Clip, Clip, FromQt(Box));
     }
-    BindCanvas(this, &W->Buffer, Origin, &Clip);
+    BindCanvas(this, &W->Buffer, Origin, &Clip, &Own);
     if (W->Painting) HoldCanvasText(this);
     FBoundWindow = Host;
     W->BoundCanvases.push_back(this);

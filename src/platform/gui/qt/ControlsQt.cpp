@@ -113,14 +113,25 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
     if (!W || SeeThrough || PictureDropped || !W->isVisible() ||
         W->size() != QSize(Control->Width(), Control->Height()))
         return nullptr;
-    // Qt paints a widget inside over it, after it.
+    // Qt paints a widget inside over it, after it. A window of ours that covers its place (opaque,
+    // unshaped, inside the client area) paints all of it itself, so this window only stays out of
+    // there; the form's menu bar lies above the client area, where only the frame is drawn. Any
+    // other widget assumes the window's pixels under it.
     bool Free = true;
-    for (const QObject* O : W->children())
-        if (O->isWidgetType()) {
-            if (!Covered) return nullptr;
-            *Covered += static_cast<const QWidget*>(O)->geometry();
-            Free = false;
-        }
+    const QRect Client = ClientArea();
+    for (const QObject* O : W->children()) {
+        if (!O->isWidgetType()) continue;
+        const auto* C = static_cast<const QWidget*>(O);
+        if (C->isWindow() || !C->isVisibleTo(W)) continue;
+        const auto* Inner = dynamic_cast<const TQtWindow*>(C);
+        if (Inner && Inner->testAttribute(Qt::WA_OpaquePaintEvent) && Inner->mask().isEmpty() &&
+            Client.contains(C->geometry()))
+            continue;
+        if (C == MenuBar && !C->geometry().intersects(Client)) continue;
+        if (!Covered) return nullptr;
+        *Covered += C->geometry();
+        Free = false;
+    }
     // Wholly inside each window round it, and under nothing: the pixels of its place are its own.
     QPoint Within; // from C to W
     for (const QWidget* C = W; !C->isWindow(); C = C->parentWidget()) {
@@ -160,14 +171,44 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
     return Store;
 }
 
+QRegion TWindowPrivate::ChildPart() const {
+    QRegion Part;
+    if (!Widget) return Part;
+    for (const QObject* O : Widget->children())
+        if (O->isWidgetType()) {
+            const auto* C = static_cast<const QWidget*>(O);
+            if (!C->isWindow() && C->isVisibleTo(Widget)) Part += C->geometry();
+        }
+    return Part;
+}
+
+QRegion TWindowPrivate::OwnPart() const {
+    QRegion Own(QRect(0, 0, Control->Width(), Control->Height()));
+    if (!StoreView.On) return Own;
+    Own -= ChildPart();
+    if (Painting && MenuBar && MenuBar->isVisibleTo(Widget))
+        Own += PaintRegion.intersected(MenuBar->geometry());
+    return Own;
+}
+
 bool TWindowPrivate::StoreViewValid() {
     if (!StoreView.On) return false;
     QPoint Offset;
     QRegion Covered;
     QImage* const Store = SharedPicture(Offset, &Covered);
     if (Store == StoreView.Image && Offset == StoreView.Offset && Store->constBits() == StoreView.Pixels &&
-        Store->size() == StoreView.Size && Buffer.size() == Widget->size())
+        Store->size() == StoreView.Size && Buffer.size() == Widget->size()) {
+        // Where a window inside was and is no more (hidden, moved, made smaller) the shown picture
+        // still holds its pixels: painted anew.
+        const QRegion Now = ChildPart();
+        const QRegion Uncovered = Under - Now;
+        Under = Now;
+        if (!Uncovered.isEmpty()) {
+            TakeOutCaret(true);
+            Invalidate(Uncovered, true);
+        }
         return true;
+    }
     // Something came inside it or over it: its pixels stay its own, but those of what covers it.
     if (!Store && !Covered.isEmpty() && Widget && StoreView.Image && Widget->window()->backingStore() &&
         Widget->window()->backingStore()->paintDevice() == StoreView.Image &&
@@ -205,14 +246,20 @@ void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {
     // opaque.
     QImage View(Bits + Offset.y() * Stride + Offset.x() * 4, Size.width(), Size.height(), Stride,
                 QImage::Format_RGB32);
+    Under = ChildPart();
     if (!Buffer.isNull()) {
-        // The picture it had goes where it is shown.
+        // The picture it had goes where it is shown, but where the windows inside it are: they
+        // assume their pixels are where they left them.
         const QImage Own =
             Buffer.format() == QImage::Format_RGB32 ? Buffer : Buffer.convertToFormat(QImage::Format_RGB32);
-        const int Rows = std::min(Own.height(), Size.height());
-        const std::size_t Bytes = std::size_t(std::min(Own.width(), Size.width())) * 4;
-        for (int Y = 0; Y < Rows; ++Y)
-            std::memcpy(View.scanLine(Y), Own.constScanLine(Y), Bytes);
+        const QRegion Part =
+            QRegion(QRect(0, 0, std::min(Own.width(), Size.width()), std::min(Own.height(), Size.height()))) -
+            Under;
+        for (const QRect& R : Part) {
+            const std::size_t Bytes = std::size_t(R.width()) * 4;
+            for (int Y = R.top(); Y <= R.bottom(); ++Y)
+                std::memcpy(View.scanLine(Y) + R.left() * 4, Own.constScanLine(Y) + R.left() * 4, Bytes);
+        }
     }
     Buffer = std::move(View);
     StoreView.On = true;
@@ -220,7 +267,7 @@ void TWindowPrivate::EnterStore(QImage* Store, const QPoint& Offset) {
     StoreView.Pixels = Store->constBits();
     StoreView.Size = Store->size();
     StoreView.Offset = Offset;
-    CaretShown = QRect();
+    CaretShown = QRegion();
 }
 
 void TWindowPrivate::LeaveStore(bool KeepPixels) {
@@ -228,20 +275,27 @@ void TWindowPrivate::LeaveStore(bool KeepPixels) {
     ReleaseCanvases();
     if (KeepPixels) TakeOutCaret(false);
     StoreView.Drop();
-    CaretShown = QRect();
+    CaretShown = QRegion();
     Buffer = KeepPixels ? Buffer.copy() : QImage();
-    if (!KeepPixels) Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
+    // The copy holds the pixels of the windows inside it where they were: its own are painted there.
+    const QRegion Theirs = std::exchange(Under, QRegion());
+    if (!KeepPixels)
+        Invalidate(QRegion(QRect(0, 0, Control->Width(), Control->Height())), true);
+    else if (!Theirs.isEmpty())
+        Invalidate(Theirs, true);
 }
 
 namespace {
 
 // The caret's XOR on 32-bit pixels: the colour inverted, the alpha byte kept; twice is none.
-void InvertPixels(QImage& Picture, const QRect& Area) {
-    const QRect R = Area.intersected(Picture.rect());
-    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
-        auto* Line = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
-        for (int X = R.left(); X <= R.right(); ++X)
-            Line[X] ^= 0x00FFFFFFu;
+void InvertPixels(QImage& Picture, const QRegion& Area) {
+    for (const QRect& Part : Area) {
+        const QRect R = Part.intersected(Picture.rect());
+        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+            auto* Line = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
+            for (int X = R.left(); X <= R.right(); ++X)
+                Line[X] ^= 0x00FFFFFFu;
+        }
     }
 }
 
@@ -249,26 +303,27 @@ void InvertPixels(QImage& Picture, const QRect& Area) {
 
 void TWindowPrivate::TakeOutCaret(bool Flush) {
     if (CaretShown.isEmpty()) return;
-    const QRect Was = CaretShown;
-    CaretShown = QRect();
-    if (StoreView.On && !Buffer.isNull()) InvertPixels(Buffer, Was);
+    const QRegion Was = std::exchange(CaretShown, QRegion());
+    // A window inside that came over the caret has painted there since.
+    if (StoreView.On && !Buffer.isNull()) InvertPixels(Buffer, Was - ChildPart());
     if (Flush && Widget) Widget->update(Was);
 }
 
 void TWindowPrivate::PutInCaret(const QRegion& Painted) {
-    QRect Want;
+    QRegion Want;
     TRect Caret;
     if (CaretRect(Control->WindowHandle(), Caret))
-        Want = ToQt(Caret).translated(ClientArea().topLeft()).intersected(ClientArea());
+        Want =
+            QRegion(ToQt(Caret).translated(ClientArea().topLeft()).intersected(ClientArea())) - ChildPart();
     if (Want == CaretShown) return;
     // What changes outside this paint is shown by the next one.
-    const QRect Was = CaretShown;
+    const QRegion Was = CaretShown;
     TakeOutCaret(false);
-    if (!Was.isEmpty() && !(QRegion(Was) - Painted).isEmpty()) Widget->update(Was);
+    if (!Was.isEmpty() && !(Was - Painted).isEmpty()) Widget->update(Was);
     if (Want.isEmpty()) return;
     InvertPixels(Buffer, Want);
     CaretShown = Want;
-    if (!(QRegion(Want) - Painted).isEmpty()) Widget->update(Want);
+    if (!(Want - Painted).isEmpty()) Widget->update(Want);
 }
 
 void TWindowPrivate::DropPicture() {
@@ -278,7 +333,8 @@ void TWindowPrivate::DropPicture() {
     Covered = false;
     Buffer = QImage();
     StoreView.Drop();
-    CaretShown = QRect();
+    CaretShown = QRegion();
+    Under = QRegion();
     Invalid = QRegion();
     EraseNeeded = false;
 }
@@ -361,7 +417,7 @@ void TWindowPrivate::PaintInvalid() {
     if (!Kept.isNull() && IsWindow(Wnd) && Buffer.rect().contains(Box)) {
         ReleaseCanvases();
         QPainter Restore(&Buffer);
-        Restore.setClipRegion(QRegion(Box) - ClientPart);
+        Restore.setClipRegion((QRegion(Box) - ClientPart) & OwnPart());
         Restore.setCompositionMode(QPainter::CompositionMode_Source);
         Restore.drawImage(Box.topLeft(), Kept);
     }
@@ -371,6 +427,9 @@ void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip
                             bool Erase) {
     EnsureBuffer();
     if (Buffer.isNull()) return;
+    // The shown picture holds the pixels of the windows inside it too: it scrolls its own picture
+    // and shares again at the next paint.
+    if (StoreView.On && ChildPart().intersects(Clip)) LeaveStore(true);
     ReleaseCanvases();
     const QRect Source = Area.intersected(Clip);
     const QRect Dest = Source.translated(DX, DY).intersected(Clip);
@@ -874,8 +933,12 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     } else if (!FOwner->StoreView.On && Store && IntoShown && !FOwner->Buffer.isNull() &&
                !FOwner->PictureDropped) {
         FOwner->EnterStore(Store, Offset);
-        update(QRegion(rect()) - Region);
+        update(QRegion(rect()) - FOwner->Under - Region);
     }
+    // The toolkit paints the menu bar over what the form paints under it: the frame there is
+    // painted again first, as the bar assumes (made invalid without asking for another paint).
+    if (FOwner->StoreView.On && IntoShown && FOwner->MenuBar && FOwner->MenuBar->isVisibleTo(this))
+        FOwner->Invalid += Region.intersected(FOwner->MenuBar->geometry());
     if (FOwner->StoreView.On && (QRegion(FOwner->CaretShown) - Region).isEmpty()) FOwner->TakeOutCaret(false);
     // Painted, so something of it shows again.
     if (FOwner->Covered) FOwner->EnsureBuffer();

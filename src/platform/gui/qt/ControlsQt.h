@@ -7,12 +7,13 @@
 // holds the window's picture. Canvases draw into the buffer at any time; WM_PAINT repaints the
 // invalid area into it; Qt's paint event only shows the buffer (and the caret over it).
 //
-// A window with no widget inside it and none over it (an editor shown alone, a leaf control whose
-// siblings do not overlap it) keeps no picture of its own: its buffer is its part of the picture
-// the toolkit shows for the top-level window (the backing store), so canvases and WM_PAINT draw
-// straight into what is shown and the paint event copies nothing. The caret is XORed into that
-// picture and taken out again before anything draws or reads it. Whatever breaks the conditions
-// (a widget put in or over it, a move, the top-level's picture made anew) ends the sharing at the
+// A window with no widget over it (an editor shown alone, a leaf control whose siblings do not
+// overlap it, a form or panel whose windows inside paint their places whole) keeps no picture of
+// its own: its buffer is its part of the picture the toolkit shows for the top-level window (the
+// backing store), so canvases and WM_PAINT draw straight into what is shown and the paint event
+// copies nothing. It never draws where the windows inside it are, and paints what they uncover. The caret is
+// XORed into that picture and taken out again before anything draws or reads it. Whatever breaks the
+// conditions (a widget put in or over it, a move, the top-level's picture made anew) ends the sharing at the
 // next check: the window takes a copy of its pixels, or is painted whole.
 //
 // Only what is on screen holds a picture: a window hidden after it was shown (a page of a page
@@ -87,7 +88,10 @@ struct TWindowPrivate {
             Pixels = nullptr;
         }
     } StoreView;
-    QRect CaretShown; // the caret XORed into the shared picture (window coordinates)
+    QRegion CaretShown; // the caret's pixels XORed into the shared picture (window coordinates)
+    // Shared: where the windows inside it lay at the last look (window coordinates). The shown
+    // picture there holds their pixels, not this window's: what they uncover is painted anew.
+    QRegion Under;
     // Its windows inside cover it whole: no picture, its canvases draw on nothing.
     bool Covered = false;
     TPoint MinPosition{-1, -1}; // of the window placement; kept, the window manager places icons
@@ -113,8 +117,15 @@ struct TWindowPrivate {
     bool CoveredWhole() const;
     // The shown picture of the top-level window this window may draw into, and where (null when it
     // must keep a picture of its own; then Covered, if given, gathers what covers it, in window
-    // coordinates).
+    // coordinates). Widgets inside it may be windows that paint themselves whole over it (it never
+    // draws where they are) and the form's menu bar (above the client area).
     QImage* SharedPicture(QPoint& Offset, QRegion* Covered = nullptr) const;
+    // Where the widgets inside it lie (window coordinates).
+    QRegion ChildPart() const;
+    // Where it may draw now (window coordinates): all of it with a picture of its own; sharing the
+    // shown picture, not where the widgets inside it are (the menu bar only in a paint of its part,
+    // which the bar paints over afterwards).
+    QRegion OwnPart() const;
     // Whether Buffer still is the view it was made as; if not, the window keeps a picture of its
     // own again (with its pixels, when only something over or inside it ended the sharing).
     bool StoreViewValid();

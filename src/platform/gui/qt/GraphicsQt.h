@@ -47,8 +47,10 @@
 
 // Binds Canvas to Device (any QPaintDevice; a QImage also lets Pixels read and write it
 // directly). Origin: device position of canvas point (0, 0). Clip: canvas coordinates; null is
-// the whole device.
-void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin = {}, const TRect* Clip = nullptr);
+// the whole device. Within, if given, narrows the clip to a region of device coordinates (a window
+// sharing the shown picture draws round the windows inside it).
+void BindCanvas(TCanvas* Canvas, QPaintDevice* Device, TPoint Origin = {}, const TRect* Clip = nullptr,
+                const QRegion* Within = nullptr);
 // Ends the painter and forgets the device; nothing happens when none is bound.
 void ReleaseCanvas(TCanvas* Canvas);
 // Lets the bound canvas hold its text back until something else draws where the text lies, a
