@@ -9,6 +9,7 @@
 #include "platform/gui/Forms.h"
 
 #include "BenchScreen.h"
+#include "support/ProcessMemory.h"
 
 #include <QApplication>
 
@@ -17,17 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
 namespace {
-
-size_t HeapInUse() {
-    malloc_trim(0);
-    const struct mallinfo2 M = mallinfo2();
-    return M.uordblks + M.hblkhd;
-}
 
 TPanel* Panel(TWinControl* Parent, TAlign Align, int Size, TColor Color) {
     auto* P = new TPanel(Parent);

@@ -12,19 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 
 namespace {
 
 constexpr int kTabs = 20;
 std::string Root;
-
-size_t HeapInUse() {
-    malloc_trim(0);
-    const struct mallinfo2 M = mallinfo2();
-    return M.uordblks + M.hblkhd;
-}
 
 // A sketch of about 2 KB, like the examples.
 std::string SketchText(int N) {

@@ -12,6 +12,7 @@
 
 #include "BenchPaintCount.h"
 #include "BenchScreen.h"
+#include "support/ProcessMemory.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -19,18 +20,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-size_t HeapInUse() {
-    malloc_trim(0);
-    const struct mallinfo2 M = mallinfo2();
-    return M.uordblks + M.hblkhd;
-}
 
 std::string Text() {
     std::string T;

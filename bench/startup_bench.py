@@ -24,8 +24,8 @@ Neither is found by polling: a poll every few milliseconds, each one a new proce
 every run up by as much and make the ratio look closer to 1 than it is (the poll only finds which
 window to look at). Prints every run, then the minimum and median of each program and the ratios
 of the medians (the headline: Morvane / the bare window, to the first picture; beside it Morvane /
-the window with text and the layer's empty form, and all to the map). Needs root (for unshare -n), Xvfb and xwininfo
-(scripts/setup installs them).
+the window with text and the layer's empty form, and all to the map). Needs root (for unshare -n),
+Xvfb and xwininfo (scripts/setup installs them).
 """
 
 import os

@@ -2,9 +2,11 @@
 // What this process holds in memory, as the kernel counts it, for tests and benchmarks that
 // show that memory stays bounded.
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 // Kilobytes of a line of /proc/self/status: "VmRSS:" (resident now), "VmHWM:" (resident at
@@ -18,4 +20,12 @@ inline long ProcessStatusKiB(const char* Key) {
 
 inline long ResidentKiB() {
     return ProcessStatusKiB("VmRSS:");
+}
+
+// Bytes of the heap in use, after the allocator has given back what it can: what the process's own
+// data holds, without the allocator's spare room.
+inline std::size_t HeapInUse() {
+    malloc_trim(0);
+    const struct mallinfo2 M = mallinfo2();
+    return M.uordblks + M.hblkhd;
 }

@@ -79,16 +79,23 @@ void TWindowPrivate::EnsureBuffer() {
     Buffer = std::move(New);
 }
 
+namespace {
+
+// One of our windows that paints all of its place itself: opaque and unshaped.
+bool PaintsItsPlaceWhole(const QObject* O) {
+    const auto* W = dynamic_cast<const TQtWindow*>(O);
+    return W && W->testAttribute(Qt::WA_OpaquePaintEvent) && W->mask().isEmpty();
+}
+
+} // namespace
+
 bool TWindowPrivate::CoveredWhole() const {
     if (!Widget) return false;
     QRegion Open(QRect(0, 0, Control->Width(), Control->Height()));
     bool Any = false;
     for (const QObject* O : Widget->children()) {
-        const auto* W = dynamic_cast<const TQtWindow*>(O);
-        if (!W || !W->isVisibleTo(Widget) || !W->testAttribute(Qt::WA_OpaquePaintEvent) ||
-            !W->mask().isEmpty())
-            continue;
-        Open -= W->geometry();
+        if (!PaintsItsPlaceWhole(O) || !static_cast<const QWidget*>(O)->isVisibleTo(Widget)) continue;
+        Open -= static_cast<const QWidget*>(O)->geometry();
         Any = true;
     }
     return Any && Open.isEmpty();
@@ -123,10 +130,7 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
         if (!O->isWidgetType()) continue;
         const auto* C = static_cast<const QWidget*>(O);
         if (C->isWindow() || !C->isVisibleTo(W)) continue;
-        const auto* Inner = dynamic_cast<const TQtWindow*>(C);
-        if (Inner && Inner->testAttribute(Qt::WA_OpaquePaintEvent) && Inner->mask().isEmpty() &&
-            Client.contains(C->geometry()))
-            continue;
+        if (PaintsItsPlaceWhole(C) && Client.contains(C->geometry())) continue;
         if (C == MenuBar && !C->geometry().intersects(Client)) continue;
         if (!Covered) return nullptr;
         *Covered += C->geometry();

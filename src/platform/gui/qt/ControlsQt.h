@@ -11,10 +11,11 @@
 // overlap it, a form or panel whose windows inside paint their places whole) keeps no picture of
 // its own: its buffer is its part of the picture the toolkit shows for the top-level window (the
 // backing store), so canvases and WM_PAINT draw straight into what is shown and the paint event
-// copies nothing. It never draws where the windows inside it are, and paints what they uncover. The caret is
-// XORed into that picture and taken out again before anything draws or reads it. Whatever breaks the
-// conditions (a widget put in or over it, a move, the top-level's picture made anew) ends the sharing at the
-// next check: the window takes a copy of its pixels, or is painted whole.
+// copies nothing. It never draws where the windows inside it are, and paints what they uncover.
+// The caret is XORed into that picture and taken out again before anything draws or reads it.
+// Whatever breaks the conditions (a widget put in or over it, a move, the top-level's picture made
+// anew) ends the sharing at the next check: the window takes a copy of its pixels, or is painted
+// whole.
 //
 // Only what is on screen holds a picture: a window hidden after it was shown (a page of a page
 // control that another page covers, a closed form, the children of either) gives its buffer up,
