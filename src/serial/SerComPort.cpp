@@ -77,6 +77,7 @@ void TSerCustomSerialPort::Open() {
         FClosing = false;
         FHandOffPending = false;
         FHandOffHeld = false;
+        FOwnerHolds = false;
         OpenCorePort();
         if (OnPortOpen) OnPortOpen(this);
     }
@@ -380,6 +381,7 @@ void TSerCustomSerialPort::CoreComPortEvent(TSerComPortCore*, TSerCoreEvent Even
         return;
     }
     if (!Wanted) return;
+    if (EventKind == ceNeedReadData && FOwnerHolds) return;
     if (EventKind == ceLineEvent && Data == EV_RXCHAR) {
         // New bytes alone: one hand-off waits for the GUI thread at a time, and it reports
         // what waits when it runs; this thread goes on reading meanwhile.
@@ -438,7 +440,16 @@ void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {
     }
 }
 
+void TSerCustomSerialPort::HoldHandOff() {
+    // A hand-off already on its way is delivered; its handler, taking nothing, holds the next.
+    if (FClosing || !ReadActive()) return;
+    FOwnerHolds = true;
+    if (!FHandOffPending.exchange(true)) FHandOffHeld = true;
+}
+
+// After a read too: what the read left is handed over.
 void TSerCustomSerialPort::ReleaseHandOff() {
+    FOwnerHolds = false;
     if (!FHandOffHeld.exchange(false)) return;
     FHandOffPending = false;
     if (!FClosing && ReadActive() && InBufUsed() > 0) HandOff();

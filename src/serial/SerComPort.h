@@ -52,6 +52,11 @@ public:
     Byte ReadChar();
     AnsiString ReadString();
     int InBufUsed();
+    // For an owner that reads at times of its own while bytes keep coming (a terminal at each
+    // frame's end): the bytes that come are not handed over until it reads or releases the hold,
+    // so they wake nobody meanwhile. Releasing hands over at once what waits.
+    void HoldHandOff();
+    void ReleaseHandOff();
     // The open port's device hung up or failed (unplugged): it takes no more bytes; OnLineError
     // has CE_IOE.
     bool DeviceGone() const;
@@ -171,9 +176,10 @@ private:
     // A handler took none of the bytes of its hand-off: it reads at a time of its own, and the
     // next hand-off waits until it has (bytes that come meanwhile wake nobody).
     std::atomic<bool> FHandOffHeld{false};
+    // The owner holds the hand-offs (HoldHandOff) until it reads: the slow poll tells it nothing
+    // either meanwhile.
+    std::atomic<bool> FOwnerHolds{false};
     void HandOff();
-    // After a read: a held hand-off is released, and what the read left is handed over.
-    void ReleaseHandOff();
     // An exception on its way to the GUI thread, taken there by the slot method.
     std::mutex FErrorLock;
     std::exception_ptr FSyncError;

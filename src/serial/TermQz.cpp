@@ -85,12 +85,7 @@ TfrmTerm::TfrmTerm(TComponent* AOwner, TSerMonitorHost Host) : TForm(AOwner), FH
         ComPort->OnDataRecived = [this](TObject*, int Count) { ComPortDataRecived(Count); };
         FFrameTimer = new TTimer(this);
         FFrameTimer->SetEnabled(false);
-        FFrameTimer->OnTimer = [this](TObject*) {
-            if (ComPort->Active())
-                ReceiveFromPort();
-            else
-                FFrameTimer->SetEnabled(false);
-        };
+        FFrameTimer->OnTimer = [this](TObject*) { ReceiveAtFrameEnd(); };
         ComPort->OnPortOpen = [this](TObject*) {
             FDeviceGoneTold = false;
             DropAbsentLine();
@@ -730,6 +725,29 @@ void TfrmTerm::ComPortDataRecived(int Count) {
         return;
     }
     ReceiveFromPort();
+}
+
+void TfrmTerm::ReceiveAtFrameEnd() {
+    if (!ComPort->Active()) {
+        FFrameTimer->SetEnabled(false);
+        return;
+    }
+    if (ComPort->InBufUsed() <= 0) {
+        // A frame that brought nothing ends the stream: the next bytes are told, and shown, at
+        // once.
+        FFrameTimer->SetEnabled(false);
+        ComPort->ReleaseHandOff();
+        return;
+    }
+    ReceiveFromPort();
+    // A stream that goes on is read at each frame's end by this timer alone: the port hands
+    // none of its blocks over meanwhile, which would wake the program once more each frame only
+    // to wait for this one.
+    if (ComPort->Active() && !ComPort->DeviceGone() && ComPort->InBufUsed() == 0) {
+        FFrameTimer->SetInterval(ReceiveFrame);
+        FFrameTimer->SetEnabled(true);
+        ComPort->HoldHandOff();
+    }
 }
 
 void TfrmTerm::ReceiveFromPort() {

@@ -233,6 +233,8 @@ private:
     void ComPortDataRecived(int Count);
     // Reads a turn's worth of what waits in the port and shows it.
     void ReceiveFromPort();
+    // The frame timer: what came within the frame is read and shown.
+    void ReceiveAtFrameEnd();
     // The parsing half of receiving: the pane, scope, log and boxes wait for ShowReceived.
     void ParseReceived(const AnsiString& Bytes);
     // What was parsed goes on screen in one step.

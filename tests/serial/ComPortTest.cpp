@@ -607,6 +607,40 @@ TEST_F(ComPortOnALine, AHandlerThatTakesNothingIsToldAgainOnceItHasRead) {
     EXPECT_GT(Events, Before);
 }
 
+// An owner that reads at times of its own holds the hand-offs: what comes meanwhile waits in the
+// port and tells it nothing, not even through the slow poll; releasing the hold, or reading, hands
+// over again.
+TEST_F(ComPortOnALine, AHeldHandOffTellsNothingUntilTheOwnerReadsOrReleasesIt) {
+    auto Port = NewPort(3);
+    int Events = 0;
+    std::string Got;
+    Port->OnDataRecived = [&](TObject*, int) {
+        ++Events;
+        Got += Port->ReadString();
+    };
+    Port->SetActive(true);
+    Pair.Send("one");
+    ASSERT_TRUE(WaitUntil([&] { return Got == "one"; }));
+
+    Port->HoldHandOff();
+    const int Before = Events;
+    Pair.Send("two");
+    ASSERT_TRUE(WaitUntil([&] { return Port->InBufUsed() == 3; }));
+    // Longer than the poll's interval.
+    ProcessMessagesFor(500);
+    EXPECT_EQ(Events, Before);
+    EXPECT_EQ(Got, "one");
+    Port->ReleaseHandOff();
+    EXPECT_TRUE(WaitUntil([&] { return Got == "onetwo"; })) << Got;
+
+    Port->HoldHandOff();
+    Pair.Send("three");
+    ASSERT_TRUE(WaitUntil([&] { return Port->InBufUsed() == 5; }));
+    Got += Port->ReadString();
+    Pair.Send("four");
+    EXPECT_TRUE(WaitUntil([&] { return Got == "onetwothreefour"; })) << Got;
+}
+
 TEST_F(ComPortOnALine, TheConfigDialogAndTheDefaultsServeAPortWhoseDeviceIsThere) {
     auto Port = NewPort(3);
     {

@@ -191,6 +191,39 @@ TEST_F(TerminalOnALine, TypingSendsAndAClosedPortRefuses) {
     EXPECT_EQ(Pair.Receive(1, 100), "");
 }
 
+// A board's stream of small blocks, read at each frame's end: every line shows, in order, and once
+// the stream has stopped a lone block shows at once again.
+TEST_F(TerminalOnALine, AStreamOfSmallBlocksShowsWholeAndABlockAfterItShowsToo) {
+    constexpr int Lines = 300;
+    std::thread Board([this] {
+        for (int I = 0; I < Lines; ++I) {
+            Pair.Send("v" + std::to_string(I) + "\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const String Last = u"v" + IntToStr(Lines - 1);
+    auto LastShown = [&] {
+        TStrings* Shown = Term->Memo2->Lines();
+        for (int I = Shown->Count() - 1; I >= 0; --I)
+            if (!Shown->Strings(I).empty()) return Shown->Strings(I) == Last;
+        return false;
+    };
+    const bool Arrived = WaitUntil(LastShown, 20000);
+    Board.join();
+    ASSERT_TRUE(Arrived);
+    std::vector<std::string> Expected;
+    for (int I = 0; I < Lines; ++I)
+        Expected.push_back("v" + std::to_string(I));
+    std::vector<std::string> Shown = LinesOf(Term->Memo2->Lines());
+    while (!Shown.empty() && Shown.back().empty())
+        Shown.pop_back();
+    EXPECT_EQ(Shown, Expected);
+    // Quiet for several frames, then one block.
+    ProcessMessagesFor(200);
+    Term->actClearRx->Execute();
+    Expect("end", u"end");
+}
+
 TEST_F(TerminalOnALine, ALateNotificationReadsOnlyWhatWaits) {
     TExceptionCatcher Catcher;
     // A count that is old by now: no "Read data error", nothing shown.
