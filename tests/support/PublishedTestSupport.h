@@ -460,7 +460,9 @@ inline std::vector<String> OtherValues(const TPropInfo* P, const String& Current
     }
     case tkFloat: {
         const double N = StrToFloat(Current);
-        for (double D : {1.5, 0.25, -1.5, 10.0})
+        // A time of day keeps only a fraction of a day: one of +0.25 and -0.25 stays inside the
+        // day whatever the hour the test runs at.
+        for (double D : {1.5, 0.25, -0.25, -1.5, 10.0})
             Values.push_back(FloatToStr(N + D));
         break;
     }
