@@ -906,8 +906,15 @@ private:
 };
 
 // The thread that asks the desktop for what the first windows need (see Initialize); joined by
-// DoneApplication, and left to end on its own where a program ends without it.
+// DoneApplication, or at the main thread's end where a program ends without it: it works in the
+// toolkit's plug-ins and session bus, which the end of the program destroys.
 static std::thread* DesktopWarmUp = nullptr;
+
+static void JoinDesktopWarmUp() {
+    if (!DesktopWarmUp) return;
+    DesktopWarmUp->join();
+    delete std::exchange(DesktopWarmUp, nullptr);
+}
 
 struct TApplicationPrivate {
     QPointer<TSettingsWatch> SettingsWatch;
@@ -964,6 +971,7 @@ void TApplication::Initialize() {
             QDBusConnection::sessionBus();
             QImageReader::supportedImageFormats();
         });
+        AtThreadExit(JoinDesktopWarmUp);
     }
     // The screen's logical DPI (on X the desktop's Xft.dpi), read once: fonts in points and
     // forms designed at another DPI take their pixels from it.
@@ -1539,10 +1547,7 @@ TStrings* TScreen::Fonts() const {
 // ---- Start and end ------------------------------------------------------------------------------
 
 void DoneApplication() {
-    if (DesktopWarmUp) {
-        DesktopWarmUp->join();
-        delete std::exchange(DesktopWarmUp, nullptr);
-    }
+    JoinDesktopWarmUp();
     if (!Application) return;
     Application->CancelHint();
     Application->DestroyComponents();
