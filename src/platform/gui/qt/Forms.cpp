@@ -386,6 +386,45 @@ TPoint NextDefaultPlace;
 bool HaveDefaultPlace = false;
 constexpr int CascadeStep = 24;
 
+// The placement counts the frame the window manager draws by an estimate; the frame's real size
+// is known once the window manager has taken the window, at its first exposure. A window that the
+// system placed in the work area, and whose real frame then reaches past it (a window manager
+// whose caption grows with the screen's DPI more than the estimate's), is made smaller and moved
+// so that the whole window, frame included, lies in the work area.
+class TFrameFit : public QObject {
+public:
+    TFrameFit(QWidget* Window, const TRect& WorkArea)
+        : QObject(Window), FWindow(Window), FWork(ToQt(WorkArea)) {
+        Window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Expose && FWindow->windowHandle()->isExposed()) {
+            Fit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Fit() {
+        if (FWindow->windowState() != Qt::WindowNoState) return;
+        const QMargins M = FWindow->windowHandle()->frameMargins();
+        const QRect Frame(FWindow->pos(), FWindow->size().grownBy(M));
+        if (M.isNull() || FWork.contains(Frame)) return;
+        const int Width = std::max(1, std::min(FWindow->width(), FWork.width() - M.left() - M.right()));
+        const int Height = std::max(1, std::min(FWindow->height(), FWork.height() - M.top() - M.bottom()));
+        const int FrameWidth = Width + M.left() + M.right(), FrameHeight = Height + M.top() + M.bottom();
+        FWindow->resize(Width, Height);
+        FWindow->move(std::max(FWork.left(), std::min(Frame.left(), FWork.right() + 1 - FrameWidth)),
+                      std::max(FWork.top(), std::min(Frame.top(), FWork.bottom() + 1 - FrameHeight)));
+    }
+
+    QWidget* FWindow;
+    QRect FWork;
+};
+
 } // namespace
 
 void TCustomForm::ApplyPosition() {
@@ -492,6 +531,13 @@ void TCustomForm::CMShowingChanged(TMessage&) {
                 W->showMinimized();
             else
                 W->show();
+            // At the window's first showing: later ones keep where the user put it.
+            if (FWindowState == wsNormal && FPosition != poDesigned && !Parent() &&
+                (FBorderStyle == Forms::bsSizeable || FBorderStyle == Forms::bsSizeToolWin) &&
+                W->windowHandle() && !W->property("FrameFitAsked").toBool()) {
+                W->setProperty("FrameFitAsked", true);
+                new TFrameFit(W, Screen->WorkAreaRect());
+            }
             RaiseWindow(W);
         }
         FFormState.Include(fsVisible);
