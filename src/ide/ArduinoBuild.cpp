@@ -8,6 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
@@ -158,23 +159,44 @@ const char16_t* const DecimalDigDefinition = u"-DDECIMAL_DIG=__DECIMAL_DIG__";
 const char16_t* const CppExtraFlagsKey = u"compiler.cpp.extra_flags";
 
 // The value of Key in a file of "key=value" lines (the builder's preferences, a platform's own
-// settings), the last one where it is given twice; empty without the file or the key.
+// settings), the last one where it is given twice; empty without the file or the key. The file is
+// read line by line in bytes: the keys are ASCII, and a byte that is not UTF-8 (a path in another
+// key written in another encoding) costs no other line its value; in a value it reads as the
+// builder, which reads these files as UTF-8, reads it.
 String SettingOf(const String& FileName, const String& Key) {
     if (!FileExists(FileName)) return String();
-    TStringList Lines;
+    TBytes Bytes;
     try {
-        Lines.LoadFromFile(FileName, TEncoding::UTF8());
+        TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+        Bytes = ReadAllBytes(Stream);
     } catch (const Exception&) {
         return String();
     }
-    String Value;
-    for (int I = 0; I < Lines.Count(); ++I) {
-        const String L = Trim(Lines.Strings(I));
-        const size_t Eq = L.find(u'=');
-        if (L.empty() || L[0] == u'#' || Eq == String::npos) continue;
-        if (Trim(L.substr(0, Eq)) == Key) Value = Trim(L.substr(Eq + 1));
+    std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
+    const std::string WantedKey = StringToUtf8(Key);
+    const auto TrimBlanks = [](std::string_view S) {
+        while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ')
+            S.remove_prefix(1);
+        while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ')
+            S.remove_suffix(1);
+        return S;
+    };
+    std::string_view Value;
+    bool Found = false;
+    for (size_t Start = 0; Start < Text.size();) {
+        size_t End = Text.find_first_of("\r\n", Start);
+        if (End == std::string_view::npos) End = Text.size();
+        const std::string_view L = TrimBlanks(Text.substr(Start, End - Start));
+        Start = End + 1;
+        const size_t Eq = L.find('=');
+        if (L.empty() || L[0] == '#' || Eq == std::string_view::npos) continue;
+        if (TrimBlanks(L.substr(0, Eq)) == WantedKey) {
+            Value = TrimBlanks(L.substr(Eq + 1));
+            Found = true;
+        }
     }
-    return Value;
+    return Found ? Utf8ToString(Value) : String();
 }
 
 // The words of a command line's part, split at blanks outside double quotes.
@@ -189,9 +211,45 @@ std::vector<String> WordsOf(const String& Text) {
     return Out;
 }
 
-// Whether Flags define Name ("-DNAME" or "-DNAME=…", alone or with -D apart).
+// The words of a compile's flags as the builder splits them into the compiler's arguments: at
+// blanks, where a piece that begins with a single or a double quote runs on to the piece that
+// ends with one, and the quotes go.
+std::vector<String> BuilderWordsOf(const String& Text) {
+    std::vector<String> Out;
+    String Quoted;
+    bool InQuote = false;
+    const auto IsQuote = [](char16_t C) { return C == u'"' || C == u'\''; };
+    for (size_t Start = 0; Start <= Text.size();) {
+        size_t End = Text.find(u' ', Start);
+        if (End == String::npos) End = Text.size();
+        String Piece = Trim(Text.substr(Start, End - Start));
+        Start = End + 1;
+        if (Piece.empty()) continue;
+        if (!InQuote) {
+            if (!IsQuote(Piece.front())) {
+                Out.push_back(Piece);
+                continue;
+            }
+            InQuote = true;
+            Quoted.clear();
+            Piece.erase(0, 1);
+            if (Piece.empty()) continue;
+        }
+        if (!IsQuote(Piece.back())) {
+            Quoted += Piece + u" ";
+            continue;
+        }
+        Quoted = Trim(Quoted + Piece.substr(0, Piece.size() - 1));
+        if (!Quoted.empty()) Out.push_back(Quoted);
+        InQuote = false;
+    }
+    if (InQuote && !Trim(Quoted).empty()) Out.push_back(Trim(Quoted));
+    return Out;
+}
+
+// Whether Flags define Name ("-DNAME" or "-DNAME=…", alone or with -D apart, quoted or not).
 bool DefinesName(const String& Flags, const String& Name) {
-    const std::vector<String> Words = WordsOf(Flags);
+    const std::vector<String> Words = BuilderWordsOf(Flags);
     for (size_t I = 0; I < Words.size(); ++I) {
         String W = Words[I];
         if (W == u"-D" && I + 1 < Words.size()) W = u"-D" + Words[I + 1];
@@ -200,6 +258,17 @@ bool DefinesName(const String& Flags, const String& Name) {
         if (W == Name || W.starts_with(Name + u"=")) return true;
     }
     return false;
+}
+
+// The builder's build folder: one of its own inside Temp, since the builder empties it when the
+// build's options change and the logs beside it must survive the run.
+String BuilderBuildFolder() {
+    return IncludeTrailingPathDelimiter(ProgramFolder()) + u"Temp/build";
+}
+
+// Where the builder copies the sketch's files to compile them.
+String BuilderSketchCopyFolder() {
+    return BuilderBuildFolder() + u"/sketch/";
 }
 
 } // namespace
@@ -312,9 +381,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         return;
     }
     if (!CheckArduinoPath()) return;
-    // The builder empties its build folder when the build's options change: it gets a folder of
-    // its own inside Temp, so that the logs beside it survive the run.
-    const String BuildFolder = IncludeTrailingPathDelimiter(ProgramFolder()) + u"Temp/build";
+    const String BuildFolder = BuilderBuildFolder();
     const String NormalLog = NormalLogName();
     const String ErrorLog = ErrorLogName();
     const String Builder = BuilderProgram();
@@ -424,6 +491,10 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     TBuilderLog Log = ReadBuilderLog(
         ErrorLog, [](std::string_view L) { return L.starts_with("Could not delete ") || IsProgressBytes(L); },
         Idle);
+    // The compiler names the sketch's other files in its warnings by the builder's copies of them:
+    // the list names them by the sketch's files, as the builder does in its errors.
+    for (String& L : Log.Lines)
+        L = WithSketchPaths(L, ActiveFile);
     if (!Log.Exists && !Run.TimedOut && !Run.Stopped)
         MessageBox(Handle(), u"Could not open the LOG file\r\rPath:" + ErrorLog, u"", MB_OK);
     else if (Log.Exists && Log.Error != 0)
@@ -612,6 +683,20 @@ bool TfrmMain::ForEachLogLine(const String& FileName, int& Error,
     return true;
 }
 
+String TfrmMain::WithSketchPaths(const String& Line, const String& SketchFile) {
+    const String Copy = BuilderSketchCopyFolder();
+    String Out = Line;
+    for (size_t At = Out.find(Copy); At != String::npos; At = Out.find(Copy, At + 1)) {
+        const size_t Colon = Out.find(u':', At + Copy.size());
+        if (Colon == String::npos) break;
+        const String File = SketchFileOf(Out.substr(At, Colon - At), SketchFile);
+        if (File.empty()) continue;
+        Out.replace(At, Colon - At, File);
+        At += File.size() - 1;
+    }
+    return Out;
+}
+
 TfrmMain::TBuilderLog TfrmMain::ReadBuilderLog(const String& FileName,
                                                const std::function<bool(std::string_view)>& Skip,
                                                const std::function<void()>& Idle) {
@@ -659,7 +744,12 @@ String TfrmMain::SketchFileOf(const String& Name, const String& SketchFile) {
     const String Folder = ExtractFilePath(ExpandFileName(SketchFile));
     // The builder names the sketch's ".ino" files by their tab names, without the extension.
     std::vector<String> Candidates = {Name};
-    if (Name[0] != PathDelim) Candidates = {Folder + Name, Folder + Name + u".ino", Folder + Name + u".pde"};
+    if (Name[0] != PathDelim)
+        Candidates = {Folder + Name, Folder + Name + u".ino", Folder + Name + u".pde"};
+    else if (const String Copy = BuilderSketchCopyFolder(); Name.starts_with(Copy))
+        // The builder's copy of a file of the sketch (its errors it names by the sketch's file,
+        // the compiler's warnings by the copy) stands for the sketch's own file.
+        Candidates = {Folder + Name.substr(Copy.size())};
     for (const String& Candidate : Candidates) {
         if (!FileExists(Candidate)) continue;
         const String Full = ExpandFileName(Candidate);

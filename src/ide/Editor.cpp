@@ -571,12 +571,11 @@ bool TfrmEditor::FindNextPlaceholder(int LastLine) {
     TStrings* Lines = codeedt->Lines();
     const int Last = LastLine < 0 ? Lines->Count() : std::min(LastLine, Lines->Count());
     for (int Line = std::max(codeedt->CaretY(), 1); Line <= Last; ++Line) {
-        String Text = Lines->Strings(Line - 1);
-        const int P = Pos(u"|", Text);
+        const int P = Pos(u"|", Lines->Strings(Line - 1));
         if (P == 0) continue;
-        Delete(Text, P, 1);
-        Lines->SetString(Line - 1, Text);
-        codeedt->SetModified(true);
+        // Taken away as typed text is, one undo step: the steps before it stay in their places.
+        codeedt->SetCaretAndSelection({P, Line}, {P, Line}, {P + 1, Line});
+        codeedt->SetSelText(String());
         codeedt->SetCaretXY({P, Line});
         return true;
     }

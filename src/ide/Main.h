@@ -279,10 +279,13 @@ public:
     };
     static bool ParseDiagnostic(const String& Text, TDiagnostic& Diagnostic);
     // The file of the sketch SketchFile belongs to that a diagnostic's file name stands for, as
-    // a full path: an absolute path inside the sketch's folder, or a name the builder gives
-    // relative to it (a ".ino" or ".pde" file without its extension). Empty for any other file
-    // (the core's, a library's) and for a file that is not there.
+    // a full path: an absolute path inside the sketch's folder or in the builder's copy of it, or
+    // a name the builder gives relative to it (a ".ino" or ".pde" file without its extension).
+    // Empty for any other file (the core's, a library's) and for a file that is not there.
     static String SketchFileOf(const String& Name, const String& SketchFile);
+    // Line with each path of the builder's copy of a file of SketchFile's sketch (up to the colon
+    // after it) replaced by the full path of the sketch's own file.
+    static String WithSketchPaths(const String& Line, const String& SketchFile);
     // A place an entry of a page's error list names: one of ours ("line/column: ...", or
     // "file:line/column: ..." for another file than the editor's), or a compiler's line as it
     // wrote it. File is the full path of the file of the sketch, empty where the place lies

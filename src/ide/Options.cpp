@@ -7,6 +7,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
@@ -44,6 +45,17 @@ TLabel* MakeCaption(TfrmOptions* Form, TWinControl* Parent, const String& Text, 
     C->SetTop(T0);
     C->SetCaption(Text);
     return C;
+}
+
+// The lines of a file of the Arduino package's (its board list, its revisions), read as UTF-8
+// where a byte that is not UTF-8 (a name written in another encoding) reads as U+FFFD: one such
+// byte costs no other line. A file that cannot be opened raises the open error.
+void LoadPackageLines(TStringList& Lines, const String& FileName) {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    const TBytes Bytes = ReadAllBytes(Stream);
+    std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
+    Lines.SetText(Utf8ToString(Text));
 }
 
 } // namespace
@@ -206,7 +218,7 @@ void TfrmOptions::LoadBoards() {
     slInternalArduinoNames->Add(u"default");
 
     TStringList Lines;
-    Lines.LoadFromFile(BoardsFileName(), TEncoding::UTF8());
+    LoadPackageLines(Lines, BoardsFileName());
     for (int I = 0; I < Lines.Count(); ++I) {
         const String& Line = Lines.Strings(I);
         const int P = Pos(u".name=", Line);
@@ -257,7 +269,7 @@ void TfrmOptions::ShowArduinoVersion() {
     if (Revisions.empty() || !FileExists(Revisions)) return;
     TStringList Lines;
     try {
-        Lines.LoadFromFile(Revisions, TEncoding::UTF8());
+        LoadPackageLines(Lines, Revisions);
     } catch (const Exception&) {
         return; // an unreadable revisions file only leaves the version unknown
     }
@@ -355,7 +367,7 @@ std::vector<String> TfrmOptions::BoardProcessors(const String& InternalName) con
     std::vector<String> Ids;
     TStringList Lines;
     try {
-        Lines.LoadFromFile(BoardsFileName(), TEncoding::UTF8());
+        LoadPackageLines(Lines, BoardsFileName());
     } catch (const Exception&) {
         return Ids;
     }

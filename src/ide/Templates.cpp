@@ -4,6 +4,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Ini.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 
@@ -111,15 +112,30 @@ void TfrmMain::InsertTemplate() {
     TStrings* Template = codeedtTemplate->Lines();
     const int N = Template->Count();
     const String Indent(size_t(std::max(Edit->CaretX() - 1, 0)), u' ');
-    const int First = std::min(std::max(Edit->CaretY(), 1), Edit->Lines()->Count() + 1);
-    for (int I = 0; I < N; ++I)
-        Edit->Lines()->Insert(First - 1 + I, Indent + Template->Strings(I));
-    if (N > 0) Edit->SetModified(true);
+    const int Count = Edit->Lines()->Count();
+    const int First = std::min(std::max(Edit->CaretY(), 1), Count + 1);
     if (Edit->CanFocus()) Edit->SetFocus();
+    if (N == 0) return;
+    // The lines go in as typed text does, the template and its placeholder's removal one undo
+    // step: the steps before them stay in their places.
+    String Joined;
+    for (int I = 0; I < N; ++I)
+        Joined += (I ? u"\r\n" : u"") + Indent + Template->Strings(I);
+    const TBufferCoord Caret = Edit->CaretXY();
+    Edit->BeginUndoBlock();
+    TScopeExit EndUndo([Edit] { Edit->EndUndoBlock(); });
+    if (First <= Count) {
+        Edit->SetCaretAndSelection({1, First}, {1, First}, {1, First});
+        Edit->SetSelText(Joined + u"\r\n");
+    } else if (Count > 0) {
+        const TBufferCoord End{Length(Edit->Lines()->Strings(Count - 1)) + 1, Count};
+        Edit->SetCaretAndSelection(End, End, End);
+        Edit->SetSelText(u"\r\n" + Joined);
+    } else {
+        Edit->SetSelText(Joined);
+    }
     // The placeholder is looked for in the inserted lines only, never in the user's code below;
     // without one the caret stays where it is.
-    if (N == 0) return;
-    const TBufferCoord Caret = Edit->CaretXY();
     Edit->SetCaretXY({Caret.Char, First});
     if (!Editor->FindNextPlaceholder(First + N - 1)) Edit->SetCaretXY(Caret);
 }

@@ -177,6 +177,22 @@ TEST_F(ArduinoBuildTest, TheUsersOwnExtraFlagsAreKeptAndTheMissingDefinitionFoll
         {nullptr, "compiler.cpp.extra_flags=-O2 -D DECIMAL_DIG\n", nullptr, "-O2 -D DECIMAL_DIG"},
         {"compiler.cpp.extra_flags=-DDECIMAL_DIGITS=3\n", nullptr, nullptr,
          "-DDECIMAL_DIGITS=3 " + Definition},
+        // Quoted as the builder takes it, in single or double quotes.
+        {"compiler.cpp.extra_flags='-DDECIMAL_DIG=17'\n", nullptr, nullptr, "'-DDECIMAL_DIG=17'"},
+        {"compiler.cpp.extra_flags=\"-DDECIMAL_DIG=17\"\n", nullptr, nullptr, "\"-DDECIMAL_DIG=17\""},
+        {nullptr, "compiler.cpp.extra_flags=-DA '-DTEXT=a b' -D 'DECIMAL_DIG'\n", nullptr,
+         "-DA '-DTEXT=a b' -D 'DECIMAL_DIG'"},
+        {"compiler.cpp.extra_flags='-DTEXT=a -DDECIMAL_DIG=3'\n", nullptr, nullptr,
+         "'-DTEXT=a -DDECIMAL_DIG=3' " + Definition},
+        {"compiler.cpp.extra_flags='-DDECIMAL_DIGITS=3'\n", nullptr, nullptr,
+         "'-DDECIMAL_DIGITS=3' " + Definition},
+        // A byte that is not UTF-8 in another key (a path in Latin-1), a byte-order mark: the
+        // user's flags stand all the same.
+        {"sketchbook.path=/home/jos\xE9/Arduino\ncompiler.cpp.extra_flags=-DUSER=1\nlast.ide=caf\xE9\xFF\n",
+         nullptr, nullptr, "-DUSER=1 " + Definition},
+        {"\xEF\xBB\xBF"
+         "compiler.cpp.extra_flags=-DUSER=2\n",
+         nullptr, nullptr, "-DUSER=2 " + Definition},
     };
     for (const TCase& C : Cases) {
         std::filesystem::remove(Preferences);
@@ -1061,4 +1077,51 @@ TEST_F(ArduinoBuildTest, AnErrorInAnotherFileOfTheSketchOpensThatFileMarkedAtIts
     Editor->codeedt->SetCaretXY({1, 1});
     Main->ErrorListDblClick(List);
     EXPECT_EQ(Editor->codeedt->CaretY(), 1);
+}
+
+// The compiler names a second file of the sketch in its warnings by the builder's copy of it: the
+// list names the sketch's file instead, in a good run's notes and among a failed run's lines, and
+// a double click opens it at the warning; a copy that stands for no file of the sketch (the
+// sketch's merged main file) stays as the compiler wrote it.
+TEST_F(ArduinoBuildTest, AWarningInAnotherFileOfTheSketchIsListedByItsSketchPathAndOpened) {
+    const String Helper =
+        Sketch("Warned/Helper.cpp", "int helper() {\n  int unusedValue = 3;\n  return 13;\n}\n");
+    OpenSketch("Warned");
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    TTabSheet* Page = Main->pgEdit->ActivePage();
+    const std::string Copy = StringToUtf8(Program / "Temp/build/sketch/");
+    const std::string Own = U8(Helper);
+    const std::string Log = std::string(Progress) + Copy + "Helper.cpp: In function 'int helper()':\n" +
+                            Copy +
+                            "Helper.cpp:2:7: warning: unused variable 'unusedValue' [-Wunused-variable]\n" +
+                            "   int unusedValue = 3;\n" + Copy + "Warned.ino.cpp:1:1: warning: merged\n";
+    const std::string Warning = Own + ":2:7: warning: unused variable 'unusedValue' [-Wunused-variable]";
+    const std::string Merged = Copy + "Warned.ino.cpp:1:1: warning: merged";
+    for (const int Code : {0, 1}) {
+        Main->pgEdit->SetActivePage(Page);
+        Answer("code", std::to_string(Code));
+        Answer("stderr", Log);
+        Main->ArduinoVerify();
+        // A good run's notes follow its figures; a failed run's list takes the function's line
+        // into the errors that follow it.
+        const std::vector<std::string> Expected =
+            Code == 0
+                ? std::vector<std::string>{"Compilation OK", Own + ": In function 'int helper()':", Warning,
+                                           "   int unusedValue = 3;", Merged}
+                : std::vector<std::string>{Warning, "   int unusedValue = 3;", Merged,
+                                           "The Arduino builder failed (exit code 1)."};
+        const std::vector<std::string> Got = Entries();
+        EXPECT_EQ(Got, Expected);
+        const int Row = int(std::find(Got.begin(), Got.end(), Warning) - Got.begin());
+        ASSERT_LT(Row, int(Got.size()));
+        TListBox* List = Main->ActiveErrorList();
+        List->SetTopIndex(Row);
+        const TRect R = List->ItemRect(Row);
+        DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+        TfrmEditor* Opened = Main->ActiveEditorForm();
+        ASSERT_NE(Opened, Editor) << Code;
+        EXPECT_EQ(Opened->FileName(), Helper);
+        EXPECT_EQ(Opened->codeedt->CaretY(), 2);
+        EXPECT_EQ(Opened->codeedt->CaretX(), 7);
+    }
 }

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,4 +258,29 @@ TEST_F(DirIterTest, TheHourglassShowsWhileTheWalkRuns) {
     It.OnFileFound = [](const String&, const String&, const String&, int) { throw EAbort(u"stop"); };
     EXPECT_THROW(It.Run(), EAbort);
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// A program that ends while its read-ahead still lists the folders ends cleanly all the same.
+TEST(DirIterator, DISABLED_EndWhileReadingAhead) {
+    ReadFolderTreeAhead(Utf8ToString(std::getenv("MORVANE_TEST_FOLDER")));
+    std::exit(0);
+}
+
+TEST_F(DirIterTest, AProgramThatEndsWhileItsFoldersAreReadAheadEndsCleanly) {
+    for (int I = 0; I < 200; ++I)
+        std::filesystem::create_directories(T.Sys("S" + std::to_string(I) + "/a/b/c"));
+    for (int Round = 0; Round < 3; ++Round) {
+        const pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            setenv("MORVANE_TEST_FOLDER", T.Path().c_str(), 1);
+            execl("/proc/self/exe", "test_ide", "--gtest_filter=DirIterator.DISABLED_EndWhileReadingAhead",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int Status = 0;
+        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+        EXPECT_EQ(WEXITSTATUS(Status), 0);
+    }
 }

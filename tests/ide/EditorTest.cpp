@@ -536,3 +536,24 @@ TEST_F(EditorTest, HotkeysAssignmentsShowTheControlsBindingsReadOnly) {
     EXPECT_EQ(Script.Asked()[0].Kind, qkShowModal);
     EXPECT_EQ(Editor->codeedt->Keystrokes()->Count(), Count);
 }
+
+// An editor tab groups no undo: typed text goes back one character at each Ctrl+Z, and comes
+// again one at each Shift+Ctrl+Z.
+TEST_F(EditorTest, TypingIsUndoneOneCharacterAtATime) {
+    Main->Show();
+    ProcessMessages();
+    TfrmEditor* Editor = Open(Sketch("undo/undo.ino", "\n"));
+    ProcessMessages();
+    TCodeEdit* E = Editor->codeedt;
+    E->SetFocus();
+    E->SetCaretXY({1, 1});
+    for (Word Key : {Word('A'), Word('B'), Word('C'), Word(VK_SPACE), Word('D')})
+        KeyMessages(E, Key, {ssShift});
+    ASSERT_EQ(U8(E->Lines()->Strings(0)), "ABC D");
+    for (const char* Left : {"ABC ", "ABC", "AB", "A", ""}) {
+        KeyMessages(E, 'Z', {ssCtrl});
+        EXPECT_EQ(U8(E->Lines()->Strings(0)), Left);
+    }
+    KeyMessages(E, 'Z', {ssCtrl, ssShift});
+    EXPECT_EQ(U8(E->Lines()->Strings(0)), "A");
+}

@@ -125,6 +125,15 @@ TEST_F(OptionsTest, OlderPackageLayoutRevisionsAndReloadingKeepTheListsParallel)
         EXPECT_EQ(F->GetInternalArduinoName(u"Arduino/Genuino Uno"), u"uno");
         EXPECT_EQ(F->GetInternalArduinoName(u"Mini=Small"), u"mini");
     }
+    // A byte that is not UTF-8 in one board's name costs no other board, nor the processors of
+    // any; the name shows it as a replacement character.
+    WriteBytes(Pkg + "/hardware/arduino/boards.txt",
+               "uno.name=Arduino/Genuino Uno\nmini.name=Mini \xE9t\xE9\nnano.name=Nano\n"
+               "nano.menu.cpu.atmega328=ATmega328P\nnano.menu.cpu.atmega328old=ATmega328P (old)\n");
+    F->LoadBoards();
+    EXPECT_EQ(Items(F->GetArduinoList(false)),
+              (std::vector<String>{u"default", u"Arduino/Genuino Uno", u"Mini \uFFFDt\uFFFD", u"Nano"}));
+    EXPECT_EQ(F->BoardProcessors(u"nano"), (std::vector<String>{u"atmega328", u"atmega328old"}));
     // A package without a board file: the open error, and only "default" is left.
     std::filesystem::remove(Pkg + "/hardware/arduino/boards.txt");
     std::filesystem::remove(Pkg + "/revisions.txt");

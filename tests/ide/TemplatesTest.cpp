@@ -135,3 +135,30 @@ TEST_F(ShippedTemplatesTest, TheTabAndTheCompletionListReadTheSameTemplates) {
     EXPECT_EQ(Lines(Editor)[0], "  for (int i = 0; i < ; i++) {");
     EXPECT_EQ(Editor->codeedt->CaretXY(), (TBufferCoord{23, 1}));
 }
+
+// An inserted template is undone as one step by Ctrl+Z, after which the typing before it is undone
+// in its own place: the text never comes apart.
+TEST_F(TemplatesTest, AnInsertedTemplateIsUndoneWholeAndTheTypingBeforeItInItsPlace) {
+    Main->Show();
+    ProcessMessages();
+    TfrmEditor* Editor = Open(Sketch("u/u.ino", "end\n"));
+    ProcessMessages();
+    TCodeEdit* E = Editor->codeedt;
+    E->SetFocus();
+    E->SetCaretXY({1, 1});
+    for (Word Key : {Word('A'), Word('B')})
+        KeyMessages(E, Key, {ssShift});
+    E->SetCaretXY({1, 1});
+    Shown(1);
+    Main->InsertTemplate();
+    const std::vector<std::string> Typed = {"ABend"};
+    std::vector<std::string> L = Lines(Editor);
+    ASSERT_GE(L.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(L.begin(), L.begin() + 4),
+              (std::vector<std::string>{"while () {", "  x();", "}", "ABend"}));
+    KeyMessages(E, 'Z', {ssCtrl});
+    EXPECT_EQ(Lines(Editor)[0], "ABend");
+    EXPECT_EQ(Lines(Editor).size(), L.size() - 3);
+    KeyMessages(E, 'Z', {ssCtrl});
+    EXPECT_EQ(Lines(Editor)[0], "Aend");
+}

@@ -93,11 +93,12 @@ private:
     }
 };
 
-// Openbox on the display, ready when its object is made (Ready() tells whether it came up).
+// Openbox on the display, ready when its object is made (Ready() tells whether it came up);
+// Options go on its command line (a configuration file of the test's own, say).
 class TWindowManager {
 public:
-    explicit TWindowManager(const std::string& Display)
-        : FManager({"openbox", "--sm-disable"}, {{"DISPLAY", Display}}, true), FFrames(Display) {
+    explicit TWindowManager(const std::string& Display, const std::vector<std::string>& Options = {})
+        : FManager(WithOptions(Options), {{"DISPLAY", Display}}, true), FFrames(Display) {
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!(FReady = FFrames.ManagerRuns()) && std::chrono::steady_clock::now() < Deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -106,6 +107,12 @@ public:
     TXFrames& Frames() { return FFrames; }
 
 private:
+    static std::vector<std::string> WithOptions(const std::vector<std::string>& Options) {
+        std::vector<std::string> Command = {"openbox", "--sm-disable"};
+        Command.insert(Command.end(), Options.begin(), Options.end());
+        return Command;
+    }
+
     TChild FManager;
     TXFrames FFrames;
     bool FReady = false;

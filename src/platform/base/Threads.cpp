@@ -123,6 +123,28 @@ void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work
         T.join();
 }
 
+namespace {
+
+// The calls of one thread's end: its thread-local objects are destroyed before the objects of
+// static storage, also when the thread is the main one and the program ends.
+struct TThreadExitCalls {
+    std::vector<std::function<void()>> Calls;
+    ~TThreadExitCalls() {
+        while (!Calls.empty()) {
+            const std::function<void()> Call = std::move(Calls.back());
+            Calls.pop_back();
+            Call();
+        }
+    }
+};
+
+} // namespace
+
+void AtThreadExit(std::function<void()> Call) {
+    thread_local TThreadExitCalls ExitCalls;
+    ExitCalls.Calls.push_back(std::move(Call));
+}
+
 void Sleep(Cardinal Milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
 }

@@ -46,6 +46,12 @@ void SetWakeMainThread(std::function<void()> Wake);
 // otherwise make one after another. Work must not throw.
 void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work);
 
+// Runs Call when the calling thread ends (the main thread: when main returns or the program
+// calls exit), the calls in the reverse order of their registration, before any object of static
+// storage is destroyed: a helper thread that a program may leave running is stopped and joined
+// there while everything it uses still exists, whether or not the program ends the GUI first.
+void AtThreadExit(std::function<void()> Call);
+
 class TThread;
 
 // The temporary of `new TMyThread(false)` that starts the thread once the last constructor has

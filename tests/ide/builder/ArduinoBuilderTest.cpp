@@ -157,11 +157,13 @@ TEST_F(ArduinoBuilderTest, AGoodBuildThatSaysMoreIsOkWithItsOtherLinesAsNotes) {
 
 // The user's own extra flags in the builder's preferences reach the compiles with the definition
 // after them, and with every warning on, nothing is said about it: the compiler's own header
-// defines the name again without a word.
+// defines the name again without a word. A byte of another encoding in another key of the file
+// changes none of it.
 TEST_F(ArduinoBuilderTest, TheUsersOwnFlagsAndWarningsStandWithTheDefinition) {
     const std::string Preferences = std::string(std::getenv("HOME")) + "/.arduino15/preferences.txt";
-    const std::string Own =
-        ReadBytes(Preferences) + "compiler.warning_level=all\ncompiler.cpp.extra_flags=-DUSER_FLAG=7\n";
+    const std::string Own = ReadBytes(Preferences) +
+                            "last.sketch.note=/home/jos\xE9/Arduino\ncompiler.warning_level=all\n"
+                            "compiler.cpp.extra_flags=-DUSER_FLAG=7\n";
     WriteBytes(Preferences, Own);
     OpenSketch("Flags",
                "#include <float.h>\n#if USER_FLAG != 7\n#error the user's flag is missing\n#endif\n"
@@ -336,4 +338,42 @@ TEST_F(ArduinoBuilderTest, AnErrorInAnotherFileOfTheSketchIsNamedAndOpensThatFil
     EXPECT_EQ(Opened->codeedt->CaretX(), 10);
     ASSERT_EQ(Opened->codeedt->Marks()->Count(), 1);
     EXPECT_EQ(Opened->codeedt->Marks()->Items(0)->Line(), 4);
+}
+
+// With the user's own -Wall, the compiler warns about a second file of the sketch by the builder's
+// copy of it: the list names the sketch's file, and a double click opens it at the warning.
+TEST_F(ArduinoBuilderTest, AWarningInAnotherFileOfTheSketchNamesThatFileAndOpensIt) {
+    const std::string Preferences = std::string(std::getenv("HOME")) + "/.arduino15/preferences.txt";
+    WriteBytes(Preferences, ReadBytes(Preferences) + "compiler.cpp.extra_flags=-Wall\n");
+    const std::string Dir = Sketchbook + "/Warned";
+    std::filesystem::create_directories(Dir);
+    WriteBytes(Dir + "/Helper.h", "#pragma once\nint helper();\n");
+    WriteBytes(Dir + "/Helper.cpp",
+               "#include \"Helper.h\"\n\nint helper() {\n  int unusedValue = 3;\n  return 13;\n}\n");
+    OpenSketch(
+        "Warned",
+        "#include \"Helper.h\"\n\nvoid setup() {\n  pinMode(helper(), OUTPUT);\n}\n\nvoid loop() {\n}\n",
+        Uno);
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    Main->ArduinoVerify();
+    const std::vector<std::string> Got = Entries();
+    ASSERT_FALSE(Got.empty());
+    EXPECT_EQ(Got.front(), "Compilation OK") << Log(u"Errors.log");
+    const std::string Warning = Dir + "/Helper.cpp:4:7: warning: unused variable";
+    const auto Index =
+        std::find_if(Got.begin(), Got.end(), [&](const std::string& E) { return E.rfind(Warning, 0) == 0; });
+    ASSERT_NE(Index, Got.end()) << Log(u"Errors.log");
+    for (const std::string& E : Got)
+        EXPECT_EQ(E.find("/Temp/build/sketch/"), std::string::npos) << E;
+
+    TListBox* List = Main->ActiveErrorList();
+    const int Row = int(Index - Got.begin());
+    List->SetTopIndex(Row);
+    const TRect R = List->ItemRect(Row);
+    DoubleClickMessages(List, {R.Left + 5, R.Top + 3});
+    TfrmEditor* Opened = Main->ActiveEditorForm();
+    ASSERT_NE(Opened, Editor);
+    EXPECT_EQ(U8(Opened->FileName()), Dir + "/Helper.cpp");
+    EXPECT_EQ(Opened->codeedt->CaretY(), 4);
+    EXPECT_EQ(Opened->codeedt->CaretX(), 7);
 }

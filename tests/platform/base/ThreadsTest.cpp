@@ -62,6 +62,24 @@ TEST(ParallelFor, DoesEveryIndexOnceAndReturnsWhenAllAreDone) {
     }
 }
 
+// The calls run on the thread that registered them, when it ends, the last registered first.
+TEST(AtThreadExit, RunsAThreadsCallsAtItsEndInReverseOrder) {
+    std::vector<int> Order;
+    std::thread::id RanOn;
+    std::thread T([&] {
+        for (int I = 1; I <= 3; ++I)
+            AtThreadExit([&Order, &RanOn, I] {
+                Order.push_back(I);
+                RanOn = std::this_thread::get_id();
+            });
+        Order.push_back(0);
+    });
+    const std::thread::id Id = T.get_id();
+    T.join();
+    EXPECT_EQ(Order, (std::vector<int>{0, 3, 2, 1}));
+    EXPECT_EQ(RanOn, Id);
+}
+
 TEST(Thread, StartTerminateWait) {
     std::atomic<int> Rounds{0};
     TWorker T(true, [&](TWorker& Self) {

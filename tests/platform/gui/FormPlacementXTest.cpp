@@ -129,6 +129,66 @@ TEST(FormPlacementX, FramesAreOnTheScreenAndDefaultWindowsCascade) {
     EXPECT_EQ(Peer.Wait(), 0);
 }
 
+// The peer: sizeable windows as large as the screen, centred and of default position.
+TEST(FormPlacementXPeer, DISABLED_ShowScreenSizedForms) {
+    ASSERT_TRUE(RunningAsPeer());
+    std::vector<TForm*> Forms{PeerForm(u"Centred", poScreenCenter, 0, 0, 800, 600),
+                              PeerForm(u"Default", poDefaultPosOnly, 0, 0, 800, 600)};
+    for (TForm* F : Forms) {
+        F->Show();
+        ProcessMessagesFor(200);
+        std::cout << "\nwindow " << NativeWindowOf(F) << " " << U8(F->Caption()) << "\n";
+    }
+    std::cout << "\nshown\n" << std::flush;
+    KeepUntilInputEnds();
+    for (TForm* F : Forms)
+        delete F;
+}
+
+// A window manager whose caption is taller than the placement's estimate of it (as a desktop's
+// caption grows with the screen's DPI): a window the system places is fitted to the screen again
+// once its real frame is known, so that all of it, frame included, is on the screen.
+TEST(FormPlacementX, AWindowWithATallerFrameThanEstimatedIsFittedToTheScreen) {
+    TTempFolder Temp;
+    std::string Config = ReadBytes("/etc/xdg/openbox/rc.xml");
+    for (const std::string Place : {"\"ActiveWindow\"", "\"InactiveWindow\""}) {
+        const size_t Size = Config.find("<size>", Config.find("<font place=" + Place));
+        ASSERT_NE(Size, std::string::npos);
+        Config.replace(Size, Config.find("</size>", Size) - Size, "<size>24");
+    }
+    WriteBytes(Temp.Sys("rc.xml"), Config);
+    TXServer Server; // 800 x 600
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TWindowManager Manager(Server.Display(), {"--config-file", Temp.Sys("rc.xml")});
+    ASSERT_TRUE(Manager.Ready()) << "no window manager";
+    TXFrames& X = Manager.Frames();
+
+    TChild Peer({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=FormPlacementXPeer.*ShowScreenSizedForms"},
+                {{"DISPLAY", Server.Display()}, {"MORVANE_TEST_QPA_PLATFORM", "xcb"}});
+    const std::map<std::string, xcb_window_t> Windows = PeerWindows(Peer);
+    ASSERT_EQ(Windows.size(), 2u);
+    for (const auto& [Caption, Id] : Windows) {
+        std::optional<TFrame> F;
+        // Until the frame, taller than the estimate, lies on the screen; at the deadline, what it
+        // came to.
+        const auto OnScreen = [&] {
+            return (F = X.FrameOf(Id)) && F->ClientY > F->Y && F->X >= 0 && F->Y >= 0 &&
+                   F->X + F->Width <= 800 && F->Y + F->Height <= 600;
+        };
+        WaitUntil(OnScreen, 20000);
+        ASSERT_TRUE(F.has_value()) << Caption << " has no frame";
+        EXPECT_GT(F->ClientY - F->Y, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME))
+            << Caption << ": the caption is no taller than the estimate";
+        EXPECT_GE(F->X, 0) << Caption;
+        EXPECT_GE(F->Y, 0) << Caption;
+        EXPECT_LE(F->X + F->Width, 800) << Caption;
+        EXPECT_LE(F->Y + F->Height, 600) << Caption;
+    }
+    Peer.CloseInput();
+    EXPECT_EQ(Peer.Wait(), 0);
+}
+
 namespace {
 
 // A tool window without border icons, the caption given, at a client width.

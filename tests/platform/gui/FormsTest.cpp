@@ -532,6 +532,39 @@ TEST(Forms, ClosingTheMainFormEndsRunAndDoneApplicationFreesTheForms) {
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
+// A program of the library may end by returning from main without DoneApplication: the end
+// runs as std::exit, at once after the start (what the start set going on other threads is
+// still at work) and after a form was shown.
+TEST(Forms, DISABLED_EndWithoutDoneApplication) {
+    if (std::getenv("MORVANE_TEST_SHOW_FORM")) {
+        TForm* Form = nullptr;
+        Application->CreateForm(Form);
+        Form->Show();
+        Application->ProcessMessages();
+    }
+    std::exit(0);
+}
+
+TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
+    for (const bool ShowForm : {false, true})
+        for (int Round = 0; Round < 3; ++Round) {
+            const pid_t Child = fork();
+            ASSERT_GE(Child, 0);
+            if (Child == 0) {
+                if (ShowForm) setenv("MORVANE_TEST_SHOW_FORM", "1", 1);
+                execl("/proc/self/exe", "test_platform_gui",
+                      "--gtest_filter=Forms.DISABLED_EndWithoutDoneApplication",
+                      "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int Status = 0;
+            ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+            ASSERT_TRUE(WIFEXITED(Status))
+                << "ended by signal " << WTERMSIG(Status) << (ShowForm ? " with a form" : "");
+            EXPECT_EQ(WEXITSTATUS(Status), 0);
+        }
+}
+
 namespace {
 
 // A hint window of its own class that shows nothing for the text "none".

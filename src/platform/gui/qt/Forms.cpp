@@ -386,6 +386,45 @@ TPoint NextDefaultPlace;
 bool HaveDefaultPlace = false;
 constexpr int CascadeStep = 24;
 
+// The placement counts the frame the window manager draws by an estimate; the frame's real size
+// is known once the window manager has taken the window, at its first exposure. A window that the
+// system placed in the work area, and whose real frame then reaches past it (a window manager
+// whose caption grows with the screen's DPI more than the estimate's), is made smaller and moved
+// so that the whole window, frame included, lies in the work area.
+class TFrameFit : public QObject {
+public:
+    TFrameFit(QWidget* Window, const TRect& WorkArea)
+        : QObject(Window), FWindow(Window), FWork(ToQt(WorkArea)) {
+        Window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Expose && FWindow->windowHandle()->isExposed()) {
+            Fit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Fit() {
+        if (FWindow->windowState() != Qt::WindowNoState) return;
+        const QMargins M = FWindow->windowHandle()->frameMargins();
+        const QRect Frame(FWindow->pos(), FWindow->size().grownBy(M));
+        if (M.isNull() || FWork.contains(Frame)) return;
+        const int Width = std::max(1, std::min(FWindow->width(), FWork.width() - M.left() - M.right()));
+        const int Height = std::max(1, std::min(FWindow->height(), FWork.height() - M.top() - M.bottom()));
+        const int FrameWidth = Width + M.left() + M.right(), FrameHeight = Height + M.top() + M.bottom();
+        FWindow->resize(Width, Height);
+        FWindow->move(std::max(FWork.left(), std::min(Frame.left(), FWork.right() + 1 - FrameWidth)),
+                      std::max(FWork.top(), std::min(Frame.top(), FWork.bottom() + 1 - FrameHeight)));
+    }
+
+    QWidget* FWindow;
+    QRect FWork;
+};
+
 } // namespace
 
 void TCustomForm::ApplyPosition() {
@@ -492,6 +531,13 @@ void TCustomForm::CMShowingChanged(TMessage&) {
                 W->showMinimized();
             else
                 W->show();
+            // At the window's first showing: later ones keep where the user put it.
+            if (FWindowState == wsNormal && FPosition != poDesigned && !Parent() &&
+                (FBorderStyle == Forms::bsSizeable || FBorderStyle == Forms::bsSizeToolWin) &&
+                W->windowHandle() && !W->property("FrameFitAsked").toBool()) {
+                W->setProperty("FrameFitAsked", true);
+                new TFrameFit(W, Screen->WorkAreaRect());
+            }
             RaiseWindow(W);
         }
         FFormState.Include(fsVisible);
@@ -906,8 +952,15 @@ private:
 };
 
 // The thread that asks the desktop for what the first windows need (see Initialize); joined by
-// DoneApplication, and left to end on its own where a program ends without it.
+// DoneApplication, or at the main thread's end where a program ends without it: it works in the
+// toolkit's plug-ins and session bus, which the end of the program destroys.
 static std::thread* DesktopWarmUp = nullptr;
+
+static void JoinDesktopWarmUp() {
+    if (!DesktopWarmUp) return;
+    DesktopWarmUp->join();
+    delete std::exchange(DesktopWarmUp, nullptr);
+}
 
 struct TApplicationPrivate {
     QPointer<TSettingsWatch> SettingsWatch;
@@ -964,6 +1017,7 @@ void TApplication::Initialize() {
             QDBusConnection::sessionBus();
             QImageReader::supportedImageFormats();
         });
+        AtThreadExit(JoinDesktopWarmUp);
     }
     // The screen's logical DPI (on X the desktop's Xft.dpi), read once: fonts in points and
     // forms designed at another DPI take their pixels from it.
@@ -1539,10 +1593,7 @@ TStrings* TScreen::Fonts() const {
 // ---- Start and end ------------------------------------------------------------------------------
 
 void DoneApplication() {
-    if (DesktopWarmUp) {
-        DesktopWarmUp->join();
-        delete std::exchange(DesktopWarmUp, nullptr);
-    }
+    JoinDesktopWarmUp();
     if (!Application) return;
     Application->CancelHint();
     Application->DestroyComponents();
