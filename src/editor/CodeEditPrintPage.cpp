@@ -1,5 +1,6 @@
 // The page's geometry (printer information and margins) and its header and footer.
 #include "editor/CodeEditPrint.h"
+#include "editor/CodeEditTextHelpers.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exceptions.h"
@@ -274,35 +275,6 @@ String THeaderFooterItem::GetText(int NumPages, int PageNum, bool Roman, const S
 
 namespace {
 
-String EscapeField(const String& S) {
-    String R;
-    for (Char C : S) {
-        if (C == u'\\')
-            R += u"\\\\";
-        else if (C == u'/')
-            R += u"\\.";
-        else
-            R += C;
-    }
-    return R;
-}
-
-String UnescapeField(const String& S) {
-    String R;
-    for (std::size_t I = 0; I < S.size(); ++I) {
-        if (S[I] != u'\\') {
-            R += S[I];
-        } else if (I + 1 < S.size() && S[I + 1] == u'\\') {
-            R += u'\\';
-            ++I;
-        } else {
-            R += u'/';
-            if (I + 1 < S.size()) ++I;
-        }
-    }
-    return R;
-}
-
 std::vector<String> SplitSlash(const String& S) {
     std::vector<String> Fields(1);
     for (Char C : S) {
@@ -318,8 +290,8 @@ std::vector<String> SplitSlash(const String& S) {
 
 String THeaderFooterItem::AsString() const {
     const TFont& F = *FFont;
-    return EscapeField(FText) + u"/" + IntToStr(int(F.Charset())) + u"/" + IntToStr(int(F.Color())) + u"/" +
-           IntToStr(F.Height()) + u"/" + EscapeField(F.Name()) + u"/" + IntToStr(int(F.Pitch())) + u"/" +
+    return EscapeSlashes(FText) + u"/" + IntToStr(int(F.Charset())) + u"/" + IntToStr(int(F.Color())) + u"/" +
+           IntToStr(F.Height()) + u"/" + EscapeSlashes(F.Name()) + u"/" + IntToStr(int(F.Pitch())) + u"/" +
            IntToStr(F.PixelsPerInch()) + u"/" + IntToStr(F.Size()) + u"/" + IntToStr(int(F.Style().ToInt())) +
            u"/" + IntToStr(FLineNumber) + u"/" + IntToStr(int(FAlignment));
 }
@@ -328,11 +300,11 @@ void THeaderFooterItem::SetAsString(const String& Value) {
     std::vector<String> F = SplitSlash(Value);
     F.resize(std::max<std::size_t>(F.size(), 11));
     auto Num = [&](int I) { return StrToIntDef(F[std::size_t(I)], 0); };
-    FText = UnescapeField(F[0]);
+    FText = UnescapeSlashes(F[0]);
     FFont->SetCharset(TFontCharset(Num(1)));
     FFont->SetColor(TColor(Num(2)));
     FFont->SetHeight(Num(3));
-    FFont->SetName(UnescapeField(F[4]));
+    FFont->SetName(UnescapeSlashes(F[4]));
     FFont->SetPitch(TFontPitch(std::clamp(Num(5), 0, 2)));
     if (Num(6) > 0) FFont->SetPixelsPerInch(Num(6));
     FFont->SetSize(Num(7));
@@ -637,7 +609,7 @@ String THeaderFooter::AsString() {
     String Result;
     for (std::size_t I = 0; I < FItems.size(); ++I) {
         if (I > 0) Result += u"/";
-        Result += EscapeField(FItems[I]->AsString());
+        Result += EscapeSlashes(FItems[I]->AsString());
     }
     return Result;
 }
@@ -647,7 +619,7 @@ void THeaderFooter::SetAsString(const String& Value) {
     if (Value.empty()) return;
     for (const String& Field : SplitSlash(Value)) {
         Add(String(), nullptr, 1, taLeftJustify);
-        FItems.back()->SetAsString(UnescapeField(Field));
+        FItems.back()->SetAsString(UnescapeSlashes(Field));
     }
 }
 
