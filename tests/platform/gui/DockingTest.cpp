@@ -202,3 +202,92 @@ TEST_F(TDockFixture, AnOrdinaryDragStillDropsOnTargets) {
     EXPECT_EQ(Client->Parent(), Form);
     EXPECT_TRUE(Log.empty()) << "no dock events";
 }
+
+namespace {
+
+// A gesture as a log line: its name, its course, its place and its measure.
+std::string GestureText(const char* Who, const TGestureEventInfo& Info) {
+    const char* Names[] = {"?", "zoom", "pan", "rotate", "swipe", "hold"};
+    std::string S = std::string(Who) + " " + Names[Info.GestureID] +
+                    (Info.Flags.Contains(gfBegin) ? " begin" : "") +
+                    (Info.Flags.Contains(gfEnd) ? " end" : "") + " at " + std::to_string(Info.Location.X) +
+                    "," + std::to_string(Info.Location.Y);
+    if (Info.GestureID == igiPan)
+        S += " by " + std::to_string(Info.Offset.X) + "," + std::to_string(Info.Offset.Y);
+    if (Info.GestureID == igiZoom)
+        S += Info.Scale > 1.5 ? " apart" : Info.Scale < 0.7 ? " together" : " alike";
+    return S;
+}
+
+// Two fingers from A and B, each moved by its own step five times.
+std::vector<std::vector<TPoint>> TwoFingers(TPoint A, TPoint StepA, TPoint B, TPoint StepB) {
+    std::vector<std::vector<TPoint>> Steps;
+    for (int I = 0; I <= 5; ++I)
+        Steps.push_back({{A.X + I * StepA.X, A.Y + I * StepA.Y}, {B.X + I * StepB.X, B.Y + I * StepB.Y}});
+    Steps.push_back(Steps.back());
+    return Steps;
+}
+
+} // namespace
+
+TEST_F(TFormFixture, TheGesturesAControlAsksForComeAsOnGestureAndAHandledOneGoesNoFurther) {
+    auto* Outer = new TTestPanel(Form, Form);
+    Outer->SetBounds(0, 0, 300, 250);
+    auto* Inner = new TTestPanel(Form, Outer);
+    Inner->SetBounds(50, 50, 200, 150);
+    Form->Show();
+    std::vector<std::string> Log;
+    Inner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        Log.push_back("mouse at " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    const auto Pan = TwoFingers({20, 20}, {0, 10}, {60, 20}, {0, 10});
+    const auto Pinch = TwoFingers({100, 50}, {-4, 0}, {140, 50}, {4, 0});
+
+    // A control that asks for no gesture has a touch screen's fingers as the mouse.
+    SynthTouch(Inner, Pan);
+    ASSERT_TRUE(WaitUntil([&] { return !Log.empty(); }));
+    EXPECT_EQ(Log.front(), "mouse at 20,20");
+
+    // Asked for: the pan and the pinch come as gestures, and no mouse.
+    Log.clear();
+    bool InnerHandles = true;
+    Inner->Touch()->SetInteractiveGestures({igPan, igZoom});
+    Inner->OnGesture = [&](TObject*, const TGestureEventInfo& Info, bool& Handled) {
+        Log.push_back(GestureText("inner", Info));
+        Handled = InnerHandles;
+    };
+    Outer->OnGesture = [&](TObject*, const TGestureEventInfo& Info, bool& Handled) {
+        Log.push_back(GestureText("outer", Info));
+        Handled = true;
+    };
+    auto Ended = [&](const std::string& Start) {
+        return std::find_if(Log.begin(), Log.end(), [&](const std::string& L) {
+            return L.starts_with(Start) && L.find(" end ") != std::string::npos;
+        });
+    };
+    SynthTouch(Inner, Pan);
+    ASSERT_TRUE(WaitUntil([&] { return Ended("inner pan") != Log.end(); }));
+    EXPECT_EQ(*Ended("inner pan"), "inner pan end at 20,70 by 0,50");
+    EXPECT_TRUE(std::any_of(Log.begin(), Log.end(),
+                            [](const std::string& L) { return L.starts_with("inner pan begin"); }));
+    Log.clear();
+    SynthTouch(Inner, Pinch);
+    ASSERT_TRUE(WaitUntil([&] { return Ended("inner zoom") != Log.end(); }));
+    EXPECT_EQ(*Ended("inner zoom"), "inner zoom end at 120,50 apart");
+    for (const std::string& L : Log)
+        EXPECT_TRUE(L.starts_with("inner ")) << L << ": a handled gesture goes no further";
+
+    // Not handled: the parent hears of it at its own place.
+    Log.clear();
+    InnerHandles = false;
+    SynthTouch(Inner, Pan);
+    ASSERT_TRUE(WaitUntil([&] { return Ended("outer pan") != Log.end(); }));
+    EXPECT_EQ(*Ended("outer pan"), "outer pan end at 70,120 by 0,50");
+
+    // Asked for no more: the mouse again.
+    Log.clear();
+    Inner->Touch()->SetInteractiveGestures({});
+    SynthTouch(Inner, Pan);
+    ASSERT_TRUE(WaitUntil([&] { return !Log.empty(); }));
+    EXPECT_EQ(Log.front(), "mouse at 20,20");
+}
