@@ -859,12 +859,24 @@ std::vector<TGestureEventInfo> GestureInfos(TWinControl* Control, QGesture* G) {
         }
         break;
     case Qt::PinchGesture: {
+        // Two fingers make a pinch whatever they do: a zoom or a rotation is told from the event
+        // where the fingers first moved apart or turned, which is its beginning, to the end.
         auto* Pinch = static_cast<QPinchGesture*>(G);
-        const QPinchGesture::ChangeFlags Changed = Pinch->totalChangeFlags();
-        if (Wanted.Contains(igZoom) && (Changed & QPinchGesture::ScaleFactorChanged))
-            Add(igiZoom, Pinch->centerPoint())->Scale = Pinch->totalScaleFactor();
-        if (Wanted.Contains(igRotate) && (Changed & QPinchGesture::RotationAngleChanged))
-            Add(igiRotate, Pinch->centerPoint())->Angle = Pinch->totalRotationAngle();
+        auto Part = [&](TInteractiveGesture Kind, const char* Shown, bool Changed) -> TGestureEventInfo* {
+            if (!Wanted.Contains(Kind)) return nullptr;
+            const bool Before = G->property(Shown).toBool();
+            if (!Before && !Changed) return nullptr;
+            G->setProperty(Shown, !FlagsOf(G).Contains(gfEnd));
+            TGestureEventInfo* Info = Add(Kind == igZoom ? igiZoom : igiRotate, Pinch->centerPoint());
+            if (!Before) Info->Flags.Include(gfBegin);
+            return Info;
+        };
+        if (TGestureEventInfo* Zoom =
+                Part(igZoom, "ZoomShown", !qFuzzyCompare(Pinch->totalScaleFactor(), 1.0)))
+            Zoom->Scale = Pinch->totalScaleFactor();
+        if (TGestureEventInfo* Turn =
+                Part(igRotate, "RotationShown", !qFuzzyIsNull(Pinch->totalRotationAngle())))
+            Turn->Angle = Pinch->totalRotationAngle();
         break;
     }
     case Qt::SwipeGesture:
