@@ -1519,6 +1519,8 @@ public:
     void DragDrop(TObject*, TObject*, int, int) {}
     void StartDrag(TObject*, TDragObject*&) {}
     void EndDrag(TObject*, TObject*, int, int) {}
+    void StartDock(TObject*, TDragDockObject*&) {}
+    void Gesture(TObject*, const TGestureEventInfo&, bool&) {}
     // The edits' and lists' own events.
     void CheckValue(TObject*, bool) {}
     void LookupClosed(TObject*, TDataSet*, TDataSet*, bool) {}
@@ -1614,6 +1616,8 @@ private:
         P.Method(u"DragDrop", &T::DragDrop);
         P.Method(u"StartDrag", &T::StartDrag);
         P.Method(u"EndDrag", &T::EndDrag);
+        P.Method(u"StartDock", &T::StartDock);
+        P.Method(u"Gesture", &T::Gesture);
         P.Method(u"CheckValue", &T::CheckValue);
         P.Method(u"LookupClosed", &T::LookupClosed);
         P.Method(u"NotInList", &T::NotInList);
