@@ -122,10 +122,22 @@ TEST_F(TDockFixture, ADockDragFloatsTheControlWhereNoSiteTakesItAndDocksItWhereO
     EXPECT_TRUE(WaitUntil([&] { return FloatWindow.isNull(); })) << "the empty tool window is freed";
 }
 
+// The shown windows that are not forms of ours (a drag's picture), by their place on the screen.
+std::vector<QRect> PictureWindows() {
+    std::vector<QRect> Found;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->isVisible() && !IsLayerWidget(W)) Found.push_back(W->geometry());
+    return Found;
+}
+
 TEST_F(TDockFixture, EscapeAndARefusedUndockLeaveTheControlWhereItWas) {
     SynthSystemMouse(Client, smDown, {10, 10});
     SynthSystemMouse(Client, smMove, {200, 300});
+    // A frame of the control's size shows where it would land.
+    const TPoint Land = Client->ClientToScreen({190, 290});
+    EXPECT_EQ(PictureWindows(), std::vector<QRect>{QRect(Land.X, Land.Y, 80, 60)});
     SynthKey(Client, VK_ESCAPE);
+    EXPECT_TRUE(PictureWindows().empty());
     EXPECT_FALSE(Client->Dragging());
     EXPECT_EQ(Log, (std::vector<std::string>{"start made", "end none 0,0"}));
     ProcessMessages();

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -63,6 +64,36 @@ struct TDragManager {
         TWinControl* Site = nullptr;
         TPoint Drop; // screen
     } Pending;
+    // Where a dock drag would put the control: a frame of its size under the pointer, there only
+    // while the drag runs (no window outlives the application).
+    std::unique_ptr<TDragPictureWindow> Outline;
+    std::unique_ptr<TBitmap> OutlinePicture;
+
+    void ShowOutline(const TRect& R) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (Outline && OutlinePicture->Width() == R.Width() && OutlinePicture->Height() == R.Height()) {
+            Outline->MoveTo(R.TopLeft());
+            return;
+        }
+        OutlinePicture = std::make_unique<TBitmap>();
+        OutlinePicture->SetPixelFormat(pf32bit);
+        OutlinePicture->SetAlphaFormat(afDefined);
+        OutlinePicture->SetSize(R.Width(), R.Height());
+        constexpr int Edge = 3;
+        for (int Y = 0; Y < R.Height(); ++Y) {
+            auto* Row = static_cast<std::uint32_t*>(OutlinePicture->ScanLine(Y));
+            for (int X = 0; X < R.Width(); ++X) {
+                const bool Frame = X < Edge || Y < Edge || X >= R.Width() - Edge || Y >= R.Height() - Edge;
+                Row[X] = Frame ? 0xFF404040u : 0x00000000u;
+            }
+        }
+        if (!Outline) Outline = std::make_unique<TDragPictureWindow>();
+        Outline->Show(OutlinePicture.get(), R.TopLeft(), true);
+    }
+    void HideOutline() {
+        Outline.reset();
+        OutlinePicture.reset();
+    }
 
     static TDragManager& Get() {
         static TDragManager M;
@@ -163,6 +194,7 @@ struct TDragManager {
             auto* Dock = static_cast<TDragDockObject*>(Object);
             Dock->FDragTarget = Accepted ? static_cast<TWinControl*>(Target) : nullptr;
             Dock->FFloating = !Dock->FDragTarget;
+            if (!Dock->FDockRect.IsEmpty()) ShowOutline(Dock->FDockRect);
         }
         const TPoint Local = Target ? Target->ScreenToClient(Screen) : Screen;
         ::SetCursor(Object->GetDragCursor(Accepted, Local.X, Local.Y));
@@ -222,6 +254,7 @@ struct TDragManager {
     // A dock drag let go: over a site that takes the control it docks there, elsewhere it floats
     // (Escape leaves it where it was). The move waits for the mouse event to end.
     void FinishDock(TControl* S, TDragDockObject* O, bool Owns, bool Drop, TControl* T, const TPoint& P) {
+        HideOutline();
         O->FCancelling = !Drop;
         if (T) {
             TDragRec Rec{P, O, T};
@@ -269,6 +302,7 @@ struct TDragManager {
 
     void Forget(TControl* C) {
         if (Pending.Control == C || Pending.Site == C) DropPending();
+        if (Source == C) HideOutline();
         if (Target == C) Target = nullptr;
         if (Source == C) {
             if (OwnsObject) delete Object;
