@@ -130,7 +130,12 @@ std::vector<QRect> PictureWindows() {
     return Found;
 }
 
-TEST_F(TDockFixture, EscapeAndARefusedUndockLeaveTheControlWhereItWas) {
+TEST_F(TDockFixture, AClickEscapeAndARefusedUndockLeaveTheControlWhereItWas) {
+    SynthSystemClick(Client, {10, 10});
+    ProcessMessages();
+    EXPECT_TRUE(Log.empty()) << "a click starts no dock drag";
+    EXPECT_EQ(Client->Parent(), Form);
+
     SynthSystemMouse(Client, smDown, {10, 10});
     SynthSystemMouse(Client, smMove, {200, 300});
     // A frame of the control's size shows where it would land.

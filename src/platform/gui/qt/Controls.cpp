@@ -922,7 +922,8 @@ void TControl::WndProc(TMessage& Message) {
     const UINT Msg = Message.Msg;
     if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) {
         if ((Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic && !Dragging()) {
-            BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
+            // A click on a control that docks leaves it where it is: its drag waits for a move.
+            BeginDrag(Mouse->DragImmediate() && FDragKind == dkDrag, Mouse->DragThreshold());
             return;
         }
         if (Msg == WM_MOUSEMOVE && Application) Application->HintMouseMessage(this, Message);
