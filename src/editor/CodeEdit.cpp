@@ -864,4 +864,6 @@ void TCodeEdit::Published(TPublisher<TCodeEdit>& P) {
     P.Property(u"OnReplaceText", &C::OnReplaceText);
     P.Property(u"OnContextHelp", &C::OnContextHelp);
     P.Property(u"OnScroll", &C::OnScroll);
+    P.Property(u"OnStartDock", &C::OnStartDock);
+    P.Property(u"OnEndDock", &C::OnEndDock);
 }

@@ -36,6 +36,7 @@ void TBaseLeanTree::Assign(TPersistent* Source) {
     SetDefaultNodeHeight(Other->DefaultNodeHeight());
     SetDragCursor(Other->DragCursor());
     SetDragImageKind(Other->DragImageKind());
+    SetDragKind(Other->DragKind());
     SetDragMode(Other->DragMode());
     SetEnabled(Other->Enabled());
     SetFont(Other->Font());

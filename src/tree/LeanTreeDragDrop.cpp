@@ -637,6 +637,8 @@ int HeldKeys() {
 void TBaseLeanTree::CMDrag(TMessage& Message) {
     auto* Rec = reinterpret_cast<TDragRec*>(Message.LParam);
     if (!Rec) return;
+    // A control docking here is the library's business: the tree neither scrolls nor marks nodes.
+    if (dynamic_cast<TDragDockObject*>(Rec->Source)) return TCustomControl::CMDrag(Message);
     const auto Kind = static_cast<TDragMessage>(Message.WParam);
     TObject* Source = Rec->Source;
     // The library's drag object of a control stands for the control, unless the application

@@ -30,8 +30,9 @@ void TBaseLeanTree::WndProc(TMessage& Message) {
         if (FHeader->HandleHeaderMessage(Message)) return;
     } else {
         if (!Designing && (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
-            DragMode() == dmAutomatic) {
-            // The tree starts its drags itself; the library's automatic drag start is bypassed.
+            DragMode() == dmAutomatic && DragKind() == dkDrag) {
+            // The tree starts its drags itself; the library's automatic drag start is bypassed (a
+            // dock drag is the library's).
             TControlState State = ControlState();
             State.Include(csLButtonDown);
             SetControlState(State);

@@ -385,6 +385,11 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
             InvalidateColumn(NewColumn);
             FFocusedColumn = NewColumn;
         }
+        // A dock drag moves the tree itself: nothing scrolls under it.
+        if (DragKind() == dkDock) {
+            KillTreeTimer(ScrollTimer);
+            DoStateChange({}, {tsScrollPending, tsScrolling});
+        }
         PLeanNode LastFocused = FFocusedNode;
         const bool NodeChange = Node != FFocusedNode;
         if (NodeChange) MoveFocusToNode(Node, false);

@@ -362,4 +362,6 @@ void TLeanStringTree::Published(TPublisher<TLeanStringTree>& P) {
     P.Property(u"OnAfterAutoFitColumns", &C::OnAfterAutoFitColumns);
     P.Property(u"OnBeforeGetMaxColumnWidth", &C::OnBeforeGetMaxColumnWidth);
     P.Property(u"OnAfterGetMaxColumnWidth", &C::OnAfterGetMaxColumnWidth);
+    P.Property(u"OnStartDock", &C::OnStartDock);
+    P.Property(u"OnEndDock", &C::OnEndDock);
 }

@@ -50,5 +50,7 @@ private:
         PublishHandler<TDragDropEvent>(P, u"DragDrop");
         PublishHandler<TStartDragEvent>(P, u"StartDrag");
         PublishHandler<TEndDragEvent>(P, u"EndDrag");
+        PublishHandler<TStartDockEvent>(P, u"StartDock");
+        PublishHandler<TGestureEvent>(P, u"Gesture");
     }
 };

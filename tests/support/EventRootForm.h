@@ -46,6 +46,8 @@ template <class Root> void PublishControlHandlers(TPublisher<Root>& P) {
     PublishHandler<TDragDropEvent>(P, u"Dropped");
     PublishHandler<TStartDragEvent>(P, u"DragStarted");
     PublishHandler<TEndDragEvent>(P, u"DragEnded");
+    PublishHandler<TStartDockEvent>(P, u"DockStarted");
+    PublishHandler<TGestureEvent>(P, u"Gestured");
     PublishHandler<TKeyEvent>(P, u"KeyPressedDown");
     PublishHandler<TKeyPressEvent>(P, u"KeyTyped");
 }

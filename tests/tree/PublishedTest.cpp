@@ -414,9 +414,10 @@ TEST(Published, EveryEventOfTheTreeIsPublishedInItsOrder) {
                           {u"OnMouseWheel"},
                           {u"OnResize"},
                           {u"OnStartDrag"},
-                          {u"OnEndDrag"}},
-                         {{u"OnStartDock", "the layer's controls do not dock"},
-                          {u"OnEndDock", "the layer's controls do not dock"}}},
+                          {u"OnEndDrag"},
+                          {u"OnStartDock"},
+                          {u"OnEndDock"}},
+                         {}},
                         &Owner);
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/base/Streams.h"
 #include "platform/gui/DragDrop.h"
+#include "platform/gui/ExtCtrls.h"
+#include "support/TestDriver.h"
 
 #include <unistd.h>
 
@@ -352,4 +354,59 @@ TEST(TreeDrag, DragSourceGoesOnWhileOneButtonIsHeld) {
     EXPECT_EQ(Manager.QueryContinueDrag(true, MK_LBUTTON), DRAGDROP_S_CANCEL);
     EXPECT_EQ(Manager.QueryContinueDrag(false, MK_LBUTTON | MK_RBUTTON), DRAGDROP_S_CANCEL);
     EXPECT_EQ(Manager.GiveFeedback(DROPEFFECT_MOVE), DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+// A drag of the library's near the tree's lower edge scrolls it; a dock drag, of a control over
+// the tree or of the tree itself, never does.
+TEST(TreeDrag, ADockDragOverTheTreeOrOfTheTreeDoesNotScrollIt) {
+    SCREEN_TEST();
+    TTwoTrees T;
+    for (int K = 0; K < 40; ++K)
+        T.Target.Add(nullptr, K);
+    T.Target.SetAuto({toAutoScroll});
+    T.Target.SetAutoScrollDelay(0);
+    auto* Panel = new TPanel(&T.Form);
+    Panel->SetParent(&T.Form);
+    Panel->SetBounds(0, 130, 60, 40);
+    Panel->SetDragMode(dmAutomatic);
+    const TPoint Edge = T.Target.ClientToScreen({30, T.Target.ClientHeight() - 3});
+    auto DragPanelToEdge = [&] {
+        SynthSystemMouse(Panel, smDown, {10, 10});
+        SynthSystemMouse(Panel, smMove, {20, 10});
+        SynthSystemMouse(Panel, smMove, Panel->ScreenToClient(Edge));
+    };
+
+    DragPanelToEdge();
+    EXPECT_TRUE(WaitUntil([&] { return T.Target.OffsetY() < 0; })) << "an ordinary drag scrolls";
+    SynthSystemMouse(Panel, smUp, Panel->ScreenToClient(Edge));
+    T.Target.SetOffsetY(0);
+    ProcessMessages();
+
+    // A panel docking into the tree.
+    Panel->SetDragKind(dkDock);
+    T.Target.SetDockSite(true);
+    DragPanelToEdge();
+    ProcessMessagesFor(200);
+    EXPECT_EQ(T.Target.OffsetY(), 0);
+    SynthSystemMouse(Panel, smUp, Panel->ScreenToClient(Edge));
+    EXPECT_TRUE(WaitUntil([&] { return Panel->Parent() == &T.Target; })) << "it docks in the tree";
+    delete Panel;
+
+    // The tree dragged by a node near its lower edge.
+    T.Target.SetDockSite(false);
+    T.Target.SetDragKind(dkDock);
+    T.Target.SetDragMode(dmAutomatic);
+    PLeanNode Focused = T.Target.FocusedNode();
+    const TPoint Near = {30, T.Target.ClientHeight() - 10};
+    SynthSystemMouse(&T.Target, smDown, Near);
+    SynthSystemMouse(&T.Target, smMove, {30, T.Target.ClientHeight() - 3});
+    ProcessMessagesFor(200);
+    EXPECT_EQ(T.Target.OffsetY(), 0);
+    EXPECT_EQ(T.Target.FocusedNode(), Focused) << "the press was the dock drag's";
+    SynthSystemMouse(&T.Target, smMove, {30, 400});
+    SynthSystemMouse(&T.Target, smUp, {30, 400});
+    ASSERT_TRUE(WaitUntil([&] { return T.Target.Floating(); }));
+    EXPECT_EQ(T.Target.OffsetY(), 0);
+    ASSERT_TRUE(T.Target.ManualDock(&T.Form));
+    EXPECT_EQ(T.Target.Parent(), &T.Form);
 }

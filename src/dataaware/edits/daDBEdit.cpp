@@ -1561,12 +1561,30 @@ void RegisterDataAwareEditClasses() {
 }
 
 void TdaDBEdit::Published(TPublisher<TdaDBEdit>& P) {
-    daPublishEditSettings(P, {u"BiDiMode",          u"ParentBiDiMode",  u"PopupMenu",
-                              u"TabStop",           u"Controller",      u"DisableThemes",
-                              u"AutoFillDate",      u"DataField",       u"DataSource",
-                              u"EditAlignment",     u"Frame",           u"Picture",
-                              u"RegexMask",         u"ReadOnly",        u"MaskStoreLiteralTemplate",
-                              u"ShowVertScrollBar", u"UnboundDataType", u"UnboundAlignment",
-                              u"UsePictureMask",    u"WantReturns",     u"WordWrap",
-                              u"OnMouseEnter",      u"OnMouseLeave",    u"OnCheckValue"});
+    daPublishEditSettings(P, {u"BiDiMode",
+                              u"ParentBiDiMode",
+                              u"PopupMenu",
+                              u"TabStop",
+                              u"Touch",
+                              u"OnGesture",
+                              u"Controller",
+                              u"DisableThemes",
+                              u"AutoFillDate",
+                              u"DataField",
+                              u"DataSource",
+                              u"EditAlignment",
+                              u"Frame",
+                              u"Picture",
+                              u"RegexMask",
+                              u"ReadOnly",
+                              u"MaskStoreLiteralTemplate",
+                              u"ShowVertScrollBar",
+                              u"UnboundDataType",
+                              u"UnboundAlignment",
+                              u"UsePictureMask",
+                              u"WantReturns",
+                              u"WordWrap",
+                              u"OnMouseEnter",
+                              u"OnMouseLeave",
+                              u"OnCheckValue"});
 }

@@ -404,6 +404,10 @@ template <class T> void daPublishEditSetting(TPublisher<T>& P, const char16_t* N
         P.Property(Name, &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     else if (N == u"PopupMenu")
         P.Property(Name, &TControl::PopupMenu, &TControl::SetPopupMenu);
+    else if (N == u"Touch")
+        P.Property(Name, &TControl::Touch, &TControl::SetTouch);
+    else if (N == u"OnGesture")
+        P.Property(Name, &TControl::OnGesture);
     else
         ASSERT_MSG(false, String(u"No edit setting ") + Name);
 }

@@ -268,10 +268,10 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
 
 void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {
     using T = TdaDBSpinEdit;
-    daPublishEditSettings(P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"Controller",
-                              u"DisableThemes", u"AutoFillDate", u"DataField", u"DataSource",
-                              u"EditAlignment", u"Frame", u"Picture", u"ReadOnly", u"UnboundDataType",
-                              u"UsePictureMask", u"OnCheckValue"});
+    daPublishEditSettings(P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"Touch",
+                              u"OnGesture", u"Controller", u"DisableThemes", u"AutoFillDate", u"DataField",
+                              u"DataSource", u"EditAlignment", u"Frame", u"Picture", u"ReadOnly",
+                              u"UnboundDataType", u"UsePictureMask", u"OnCheckValue"});
     // Value holds what the edit shows.
     P.Property(u"Caption", &T::Caption, &T::SetCaption).Stored(false);
     P.Property(u"Text", &T::Text, &T::SetText).Stored(false);

@@ -2311,6 +2311,7 @@ void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
     P.Property(u"OnDropDown", &T::OnDropDown);
     P.Property(u"OnMouseEnter", &T::OnMouseEnter);
     P.Property(u"OnMouseLeave", &T::OnMouseLeave);
+    P.Property(u"OnGesture", &T::OnGesture);
     // The control's own settings that the edit class leaves unpublished.
     P.Property(u"BiDiMode", &T::BiDiMode, &T::SetBiDiMode).Stored([](T* Self) {
         return !Self->ParentBiDiMode();
@@ -2320,4 +2321,5 @@ void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
     // The edit's settings that the picker starts with otherwise than the edit class declares.
     P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
     P.Property(u"AutoSelect", &T::AutoSelect, &T::SetAutoSelect).Default(false);
+    P.Property(u"Touch", &T::Touch, &T::SetTouch);
 }

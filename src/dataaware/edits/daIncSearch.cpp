@@ -92,6 +92,8 @@ void TdaIncrementalSearch::Published(TPublisher<TdaIncrementalSearch>& P) {
     P.Property(u"DisableThemes", &TdaIncrementalSearch::DisableThemes,
                &TdaIncrementalSearch::SetDisableThemes)
         .Default(false);
+    P.Property(u"Touch", &TdaIncrementalSearch::Touch, &TdaIncrementalSearch::SetTouch);
+    P.Property(u"OnGesture", &TdaIncrementalSearch::OnGesture);
 }
 
 void TdaIncrementalSearch::SetController(TComponent* Value) {

@@ -137,6 +137,7 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnCanShowTitleDropDown", &T::OnCanShowTitleDropDown);
     P.Property(u"OnPopupTitleDropDown", &T::OnPopupTitleDropDown);
     P.Property(u"OnInitSelectColumnsDialog", &T::OnInitSelectColumnsDialog);
+    P.Property(u"OnGesture", &TControl::OnGesture);
     P.Property(u"IndicatorColor", &T::IndicatorColor, &T::SetIndicatorColor).Stored(false);
     P.Property(u"IndicatorIconColor", &T::IndicatorIconColor, &T::SetIndicatorIconColor).Default(0);
     P.Property(u"OnCheckValue", &T::OnCheckValue);
@@ -162,6 +163,7 @@ void TdaDBGrid::Published(TPublisher<TdaDBGrid>& P) {
     P.Property(u"OnBeforeDrawCell", &T::OnBeforeDrawCell);
     P.Property(u"OnAfterDrawCell", &T::OnAfterDrawCell);
     P.Property(u"OnDitto", &T::OnDitto);
+    P.Property(u"Touch", &TControl::Touch, &TControl::SetTouch);
 }
 
 void TdaDBGrid::SetMemoAttributes(TdaMemoAttributes Value) {

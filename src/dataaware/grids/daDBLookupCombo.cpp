@@ -1843,4 +1843,5 @@ void TdaDBLookupCombo::Published(TPublisher<TdaDBLookupCombo>& P) {
     P.Property(u"OnCloseUp", &T::OnCloseUp);
     P.Property(u"OnNotInList", &T::OnNotInList);
     P.Property(u"OnPerformCustomSearch", &T::OnPerformCustomSearch);
+    P.Property(u"OnGesture", &T::OnGesture);
 }

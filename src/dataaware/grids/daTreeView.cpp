@@ -806,10 +806,14 @@ void TdaTreeView::Published(TPublisher<TdaTreeView>& P) {
     P.Property(u"Color", &T::Color, &T::SetColor).As(ColorTypeInfo()).Default(clWindow).Stored([](T* Self) {
         return !Self->ParentColor();
     });
+    P.Property(u"DragKind", &T::DragKind, &T::SetDragKind).Default(dkDrag);
     P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
     P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
     P.Property(u"TabStop", &T::TabStop, &T::SetTabStop).Default(true);
+    P.Property(u"Touch", &T::Touch, &T::SetTouch);
+    P.Property(u"OnStartDock", &T::OnStartDock);
+    P.Property(u"OnEndDock", &T::OnEndDock);
     P.Property(u"AutoExpand", &T::AutoExpand, &T::SetAutoExpand).Default(false);
     P.Property(u"BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(Controls::bsSingle);
     P.Property(u"ChangeDelay", &T::ChangeDelay, &T::SetChangeDelay).Default(0);

@@ -32,6 +32,7 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TDragObject;
+class TDragDockObject;
 class TControlCanvas;
 struct TWindowPrivate;
 
@@ -64,6 +65,9 @@ DECLARE_ENUM(TAlignment, Byte, taLeftJustify, taRightJustify, taCenter)
 DECLARE_ENUM(TBiDiMode, Byte, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
 
 DECLARE_ENUM(TDragMode, Byte, dmManual, dmAutomatic)
+// What a drag of the control does: dkDrag drags it onto a target (OnDragOver, OnDragDrop); dkDock
+// takes the control itself to a dock site, or out of its parent to float in a window of its own.
+DECLARE_ENUM(TDragKind, Byte, dkDrag, dkDock)
 DECLARE_ENUM(TDragState, Byte, dsDragEnter, dsDragLeave, dsDragMove)
 DECLARE_ENUM(TDragMessage, Byte, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
 
@@ -206,6 +210,69 @@ using TDragOverEvent =
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockOverEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TUnDockEvent =
+    std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
+
+// ---- Touch gestures ---------------------------------------------------------------------------
+
+// The gestures a control may ask for (TTouchManager::InteractiveGestures): a pan of two fingers
+// moved together, a zoom and a rotation of two fingers moved apart or turned (one pinch), a swipe
+// of three fingers, a finger pressed and held.
+DECLARE_ENUM(TInteractiveGesture, Byte, igZoom, igPan, igRotate, igSwipe, igPressAndHold)
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+// Where a gesture is in its course: its first event, and its last.
+DECLARE_ENUM(TInteractiveGestureFlag, Byte, gfBegin, gfEnd)
+using TInteractiveGestureFlags = TSet<TInteractiveGestureFlag>;
+
+// The gesture an OnGesture event reports.
+using TGestureID = int;
+constexpr TGestureID igiZoom = 1;
+constexpr TGestureID igiPan = 2;
+constexpr TGestureID igiRotate = 3;
+constexpr TGestureID igiSwipe = 4;
+constexpr TGestureID igiPressAndHold = 5;
+
+struct TGestureEventInfo {
+    TGestureID GestureID = 0;
+    TInteractiveGestureFlags Flags;
+    // Where it happens, in the client coordinates of the control told: a pan's fingers now, a
+    // pinch's centre, where a swipe or a press started.
+    TPoint Location;
+    // A pan: how far the fingers moved since it began.
+    TPoint Offset;
+    // A zoom: the fingers' distance against their distance at the start.
+    double Scale = 1.0;
+    // A rotation: the degrees turned since the start; a swipe: its direction (0 to the right,
+    // 90 up).
+    double Angle = 0.0;
+};
+using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
+
+// A control's touch settings: the gestures its window takes from a touch screen. A window that
+// asks for any takes the touch points itself, so that they come as gestures (OnGesture) and not
+// as the mouse clicks a touch screen's touches otherwise give.
+class TTouchManager : public TPersistent {
+    DECLARE_CLASS(TTouchManager, TPersistent)
+public:
+    explicit TTouchManager(TControl* AControl = nullptr) : FControl(AControl) {}
+    void Assign(TPersistent* Source) override;
+    TControl* Control() const { return FControl; }
+    TInteractiveGestures InteractiveGestures() const { return FInteractiveGestures; }
+    void SetInteractiveGestures(TInteractiveGestures Value);
+
+protected:
+    TPersistent* GetOwner() const override;
+
+private:
+    TControl* FControl;
+    TInteractiveGestures FInteractiveGestures;
+
+    static void Published(TPublisher<TTouchManager>& P);
+};
 
 // ---- Size constraints -------------------------------------------------------------------------
 
@@ -274,6 +341,29 @@ public:
 
 private:
     TControl* FControl;
+};
+
+// A dock drag: the control and where it would go, on the screen. CM_DRAG messages of a dock drag
+// go to dock sites only (TWinControl::DockSite), with this object as their Source.
+class TDragDockObject : public TDragControlObject {
+    DECLARE_CLASS(TDragDockObject, TDragControlObject)
+public:
+    explicit TDragDockObject(TControl* AControl = nullptr) : TDragControlObject(AControl) {}
+    // The pointer shows no refusal: where no site takes the control, it floats.
+    TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+    // Where the control lands: its size, held where the pointer holds it (screen).
+    TRect DockRect() const { return FDockRect; }
+    void SetDockRect(const TRect& Value) { FDockRect = Value; }
+    // Whether letting go here floats it (no site under the pointer takes it).
+    bool Floating() const { return FFloating; }
+    // The site it is over that takes it (null: none).
+    TWinControl* DragTarget() const { return FDragTarget; }
+
+private:
+    friend struct TDragManager;
+    TRect FDockRect;
+    bool FFloating = true;
+    TWinControl* FDragTarget = nullptr;
 };
 
 // CM_DRAG: WParam is the TDragMessage, LParam a TDragRec*. dmFindTarget goes to the window under
@@ -426,6 +516,11 @@ public:
     void SetDragCursor(TCursor Value) { FDragCursor = Value; }
     TDragMode DragMode() const { return FDragMode; }
     void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    // The gestures the control asks for.
+    TTouchManager* Touch() const { return FTouch.get(); }
+    void SetTouch(TTouchManager* Value) { FTouch->Assign(Value); }
 
     // -- Parent and z-order --
     TWinControl* Parent() const { return FParent; }
@@ -469,6 +564,22 @@ public:
     bool Dragging() const;
     virtual void DragDrop(TObject* Source, int X, int Y);
 
+    // -- Docking --
+    // The dock site the control is docked in (its parent, when that is a dock site or the window
+    // it floats in); null otherwise.
+    TWinControl* HostDockSite() const;
+    // Whether it floats in a tool window of its own.
+    bool Floating() const;
+    // Docks the control into the site from code, as a dock drag let go there does: the site it
+    // leaves may refuse (OnUnDock), the control becomes the site's child at its top-left (at the
+    // side ControlSide names, aligned there) and the site's OnDockDrop fires. A null site floats
+    // it where it is. False when it stays where it was.
+    bool ManualDock(TWinControl* NewDockSite, TAlign ControlSide = alNone);
+    // Floats the control in a tool window of its own whose client area is ScreenPos (screen
+    // coordinates; the control keeps its size when ScreenPos is empty); one floating already
+    // moves there. False when the site it leaves refuses.
+    bool ManualFloat(const TRect& ScreenPos);
+
     // The control's window handle: its own for a windowed control, its parent's otherwise.
     virtual HWND GetHandleForPaint();
 
@@ -488,6 +599,13 @@ public:
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;
     TEndDragEvent OnEndDrag;
+    // A dock drag starts (the handler may give a drag object of its own) and ends: Target is the
+    // site the control docked into, null when it floats or the drag was cancelled.
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
+    // A gesture the control asked for (Touch); Handled ends it here, otherwise it goes on to the
+    // parent.
+    TGestureEvent OnGesture;
 
     void Loaded() override;
 
@@ -544,6 +662,12 @@ protected:
     // A drag of this control ended without a drop: cancelled, refused where it was let go, or
     // let go before the mouse moved far enough to start it. Runs before DoEndDrag.
     virtual void DragCanceled() {}
+    virtual void DoStartDock(TDragDockObject*& DragObject);
+    virtual void DoEndDock(TObject* Target, int X, int Y);
+    // OnGesture; Handled says it went no further.
+    virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+    // The window takes the gestures that Touch asks for (a window control's own).
+    virtual void TouchChanged() {}
 
     // Message handlers.
     virtual void WMLButtonDown(TWMMouse& Message);
@@ -583,6 +707,9 @@ protected:
     virtual void CMHintShowPause(TCMHintShowPause& Message);
     virtual void CMDrag(TMessage& Message);
     virtual void CMCursorChanged(TMessage& Message);
+    // CM_GESTURE: LParam a const TGestureEventInfo* in this control's client coordinates; the
+    // answer is 1 when a control handled it.
+    virtual void CMGesture(TMessage& Message);
 
     // Fields a descendant may read.
     int FLeft = 0;
@@ -620,6 +747,8 @@ private:
     TCursor FCursor = crDefault;
     TCursor FDragCursor = crDrag;
     TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+    std::unique_ptr<TTouchManager> FTouch;
     TWndMethod FWindowProc;
     int FWheelAccumulator = 0;
 
@@ -628,7 +757,13 @@ private:
     void DoMouseUp(TWMMouse& Message, TMouseButton Button);
     void CheckNewSize(int& NewWidth, int& NewHeight);
     void DoConstraintsChange(TObject* Sender);
+    // Moves the control into Site with its top-left at the screen point, after the site it
+    // leaves agreed; Side other than alNone aligns it there. The site hears of the drop at
+    // DropPos (screen).
+    bool DockTo(TWinControl* Site, const TPoint& ScreenPos, TAlign Side, TDragDockObject* Object,
+                const TPoint& DropPos);
 
+    friend class TTouchManager;
     static void Published(TPublisher<TControl>& P);
 };
 
@@ -663,6 +798,12 @@ public:
     void SetChildOrder(TComponent* Child, int Order);
     // True for the control itself and every control inside it.
     bool ContainsControl(TControl* Control) const;
+    // A dock site takes controls that a dock drag lets go over it (OnDockOver may refuse them).
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+    // The controls docked in it (its children whose HostDockSite it is).
+    int DockClientCount() const;
+    TControl* DockClients(int Index) const;
     // The topmost visible child at a client point; windowed children only when asked.
     TControl* ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls = false) const;
     TControl* FindChildControl(const String& ControlName) const;
@@ -758,6 +899,11 @@ public:
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     TKeyEvent OnKeyUp;
+    // A dock drag over the site (Accept starts True), let go over it (after the control docked),
+    // and a docked control about to leave it for NewTarget (null: to float; Allow starts True).
+    TDockOverEvent OnDockOver;
+    TDockDropEvent OnDockDrop;
+    TUnDockEvent OnUnDock;
 
     // Thickness of the window's frame outside the client area (BorderWidth, a single-line
     // border or a sunken edge from CreateParams, a form's menu bar): Left, Top, Right, Bottom.
@@ -807,6 +953,11 @@ protected:
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyPress(Char& Key);
     virtual void KeyUp(Word& Key, TShiftState Shift);
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+    // OnUnDock: whether Client may leave for NewTarget.
+    virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+    void TouchChanged() override;
     virtual void DoEnter();
     virtual void DoExit();
     // Dialog keys and shortcuts: the pop-up menus of the control and its parents, the form's
@@ -891,6 +1042,7 @@ private:
     bool FShowing = false;
     bool FDoubleBuffered = false;
     bool FCreatingHandle = false;
+    bool FDockSite = false;
     mutable bool FMarginsKnown = false;
     mutable TRect FMargins;
     std::unique_ptr<TControlCanvas> FEraseCanvas;

@@ -213,6 +213,18 @@ public:
 
 using TFormClass = TClass;
 
+// The tool window a docking control floats in (TControl::ManualFloat): made for it, its client
+// area filled by it, and let go once the control leaves.
+class TFloatingDockForm : public TCustomForm {
+    DECLARE_CLASS(TFloatingDockForm, TCustomForm)
+public:
+    explicit TFloatingDockForm(TComponent* AOwner);
+
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void CMControlChange(TCMControlChange& Message) override;
+};
+
 // The form a control sits on (its topmost parent when that is a form); null when none.
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 // The same, raising EInvalidOperation "Control '%s' has no parent window" when there is none.

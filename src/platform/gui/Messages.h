@@ -505,6 +505,7 @@ enum : UINT {
     CM_PARENTBIDIMODECHANGED = CM_BASE + 61,
     CM_HINTSHOWPAUSE = CM_BASE + 65,
     CM_MOUSEWHEEL = CM_BASE + 67,
+    CM_GESTURE = CM_BASE + 89,
 };
 
 // Notifications reflected back to the control that caused them.

@@ -54,6 +54,11 @@ void SynthDoubleClick(TWinControl* Control, const TPoint& Client, TMouseButton B
 void SynthWheel(TWinControl* Control, const TPoint& Client, int Delta, TShiftState Shift = {},
                 bool Horizontal = false);
 
+// Fingers on a touch screen over the control's window, as the window system hands them over:
+// each step gives every finger's point (client coordinates), the fingers press at the first step,
+// move through the others and lift at the last.
+void SynthTouch(TWinControl* Control, const std::vector<std::vector<TPoint>>& Steps);
+
 // Local files dropped at a point of the control's client area, as another program (a file
 // manager) drops them; whether the window took the drop.
 bool SynthDropFiles(TWinControl* Control, const TPoint& Client, const std::vector<String>& Files);

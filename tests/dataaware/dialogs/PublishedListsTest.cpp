@@ -40,9 +40,6 @@
 namespace {
 
 // Names of the control classes' lists that this platform has no place for.
-const TUnpublishedName NoTouch{u"Touch", "the layer has no touch gesture manager"};
-const TUnpublishedName NoGesture{u"OnGesture", "the layer has no touch gesture manager"};
-const TUnpublishedName NoDragKind{u"DragKind", "the layer's controls do not dock"};
 const TUnpublishedName NoAutoSize{u"AutoSize",
                                   "the layer's edits do not fit their height to their font; its auto-size "
                                   "fits a window to its children (a combo to its button)"};
@@ -79,6 +76,7 @@ std::vector<TPublishedName> EditNames(bool WithEditAlignment) {
                                   {u"ShowHint"},
                                   {u"TabOrder"},
                                   {u"TabStop"},
+                                  {u"Touch", u"TTouchManager"},
                                   {u"Visible"},
                                   {u"OnChange"},
                                   {u"OnClick"},
@@ -88,6 +86,7 @@ std::vector<TPublishedName> EditNames(bool WithEditAlignment) {
                                   {u"OnEndDrag"},
                                   {u"OnEnter"},
                                   {u"OnExit"},
+                                  {u"OnGesture"},
                                   {u"OnKeyDown"},
                                   {u"OnKeyPress"},
                                   {u"OnKeyUp"},
@@ -150,7 +149,6 @@ std::vector<TPublishedName> DialogSettings() {
 }
 
 std::vector<TPublishedList> Lists() {
-    const std::vector<TUnpublishedName> NoTouchGesture{NoTouch, NoGesture};
     return {
         {TdaDBGrid::StaticClass(),
          TCustomGrid::StaticClass(),
@@ -259,6 +257,7 @@ std::vector<TPublishedList> Lists() {
           {u"OnMouseDown"},
           {u"OnMouseMove"},
           {u"OnMouseUp"},
+          {u"OnGesture"},
           {u"IndicatorColor", u"icBlack"},
           {u"IndicatorIconColor", u"0"},
           {u"OnCheckValue"},
@@ -283,8 +282,9 @@ std::vector<TPublishedList> Lists() {
           {u"PaintOptions"},
           {u"OnBeforeDrawCell"},
           {u"OnAfterDrawCell"},
-          {u"OnDitto"}},
-         NoTouchGesture},
+          {u"OnDitto"},
+          {u"Touch", u"TTouchManager"}},
+         {}},
         {TdaMemoDialog::StaticClass(),
          TComponent::StaticClass(),
          {{u"DataSource"},
@@ -312,6 +312,7 @@ std::vector<TPublishedList> Lists() {
           {u"Color", u"-16777211"},
           {u"Ctl3D"},
           {u"Constraints"},
+          {u"DragKind", u"dkDrag"},
           {u"DragCursor"},
           {u"DragMode"},
           {u"Enabled"},
@@ -325,11 +326,14 @@ std::vector<TPublishedList> Lists() {
           {u"ShowHint"},
           {u"TabOrder"},
           {u"TabStop", u"True"},
+          {u"Touch", u"TTouchManager"},
           {u"Visible"},
           {u"OnDragDrop"},
           {u"OnDragOver"},
           {u"OnEndDrag"},
           {u"OnStartDrag"},
+          {u"OnStartDock"},
+          {u"OnEndDock"},
           {u"OnEnter"},
           {u"OnExit"},
           {u"OnKeyDown"},
@@ -373,20 +377,15 @@ std::vector<TPublishedList> Lists() {
           {u"OnToggleCheckbox"},
           {u"OnCalcNodeAttributes"},
           {u"OnDrawText"}},
-         {NoDragKind,
-          NoTouch,
-          {u"OnStartDock", "the layer's controls do not dock"},
-          {u"OnEndDock", "the layer's controls do not dock"},
-          {u"OnItemChange", "public only"}}},
-        {TdaDBEdit::StaticClass(),
-         TCustomMaskEdit::StaticClass(),
-         EditNames(true),
-         {NoTouch, NoGesture, NoAutoSize}},
+         {{u"OnItemChange", "public only"}}},
+        {TdaDBEdit::StaticClass(), TCustomMaskEdit::StaticClass(), EditNames(true), {NoAutoSize}},
         {TdaDBSpinEdit::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          {{u"BiDiMode"},
           {u"ParentBiDiMode"},
           {u"PopupMenu"},
+          {u"Touch", u"TTouchManager"},
+          {u"OnGesture"},
           {u"Controller"},
           {u"DisableThemes", u"False"},
           {u"AutoFillDate", u"True"},
@@ -410,7 +409,7 @@ std::vector<TPublishedList> Lists() {
           {u"BeforeDownClick"},
           {u"AfterUpClick"},
           {u"AfterDownClick"}},
-         {NoTouch, NoGesture, NoAutoSize}},
+         {NoAutoSize}},
         {TdaDBComboBox::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          Joined(EditNames(false), {{u"ButtonStyle", u"cbsDownArrow"},
@@ -439,9 +438,7 @@ std::vector<TPublishedList> Lists() {
                                    {u"OnDrawItem"},
                                    {u"OnMeasureItem"},
                                    {u"OnAddHistoryItem"}}),
-         {NoTouch,
-          NoGesture,
-          NoAutoSize,
+         {NoAutoSize,
           {u"EditAlignment", "public only"},
           {u"Listbox", "public only"},
           {u"DroppedDown", "public only"},
@@ -514,8 +511,9 @@ std::vector<TPublishedList> Lists() {
           {u"CharCase", u"ecNormal"},
           {u"OnChange"},
           {u"OnClick"},
-          {u"OnKeyDown"}},
-         {NoGesture}},
+          {u"OnKeyDown"},
+          {u"OnGesture"}},
+         {}},
         {TdaDBLookupList::StaticClass(),
          TCustomGrid::StaticClass(),
          {{u"Selected", u""},
@@ -903,8 +901,10 @@ std::vector<TPublishedList> Lists() {
           {u"OnPerformCustomSearch", u""},
           {u"Frame", u"TdaEditFrame"},
           {u"Controller", u"nil"},
-          {u"DisableThemes", u"False"}},
-         {NoTouch, NoGesture}},
+          {u"DisableThemes", u"False"},
+          {u"Touch", u"TTouchManager"},
+          {u"OnGesture"}},
+         {}},
         {TdaDBDateTimePicker::StaticClass(),
          TCustomEdit::StaticClass(),
          {{u"DataSource", u"nil"},
@@ -946,6 +946,7 @@ std::vector<TPublishedList> Lists() {
           {u"OnKeyPress"},
           {u"OnKeyUp"},
           {u"OnStartDrag"},
+          {u"OnGesture"},
           {u"Anchors"},
           {u"BiDiMode"},
           {u"BevelEdges"},
@@ -968,10 +969,9 @@ std::vector<TPublishedList> Lists() {
           {u"PopupMenu"},
           {u"ShowHint"},
           {u"TabOrder"},
+          {u"Touch", u"TTouchManager"},
           {u"Visible"}},
-         {NoTouch,
-          NoGesture,
-          NoAutoSize,
+         {NoAutoSize,
           {u"Calendar", "public only"},
           {u"DroppedDown", "public only"},
           {u"Field", "public only"},
@@ -1519,6 +1519,8 @@ public:
     void DragDrop(TObject*, TObject*, int, int) {}
     void StartDrag(TObject*, TDragObject*&) {}
     void EndDrag(TObject*, TObject*, int, int) {}
+    void StartDock(TObject*, TDragDockObject*&) {}
+    void Gesture(TObject*, const TGestureEventInfo&, bool&) {}
     // The edits' and lists' own events.
     void CheckValue(TObject*, bool) {}
     void LookupClosed(TObject*, TDataSet*, TDataSet*, bool) {}
@@ -1614,6 +1616,8 @@ private:
         P.Method(u"DragDrop", &T::DragDrop);
         P.Method(u"StartDrag", &T::StartDrag);
         P.Method(u"EndDrag", &T::EndDrag);
+        P.Method(u"StartDock", &T::StartDock);
+        P.Method(u"Gesture", &T::Gesture);
         P.Method(u"CheckValue", &T::CheckValue);
         P.Method(u"LookupClosed", &T::LookupClosed);
         P.Method(u"NotInList", &T::NotInList);

@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/ScrollBarsPrivate.h"
 
 #include <QApplication>
+#include <QGesture>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QWindow>
@@ -50,6 +52,48 @@ struct TDragManager {
     TPoint StartPos; // screen
     TControl* Target = nullptr;
     bool Accepted = false;
+    // A dock drag: where the pointer holds the control (its client coordinates).
+    bool Docking = false;
+    TPoint GrabOffset;
+    // A dock drag let go: the control docks or floats once the mouse event that ended the drag is
+    // done, as its window is made anew in its new parent.
+    struct TPendingDock {
+        TControl* Control = nullptr;
+        TDragDockObject* Object = nullptr;
+        bool OwnsObject = false;
+        TWinControl* Site = nullptr;
+        TPoint Drop; // screen
+    } Pending;
+    // Where a dock drag would put the control: a frame of its size under the pointer, there only
+    // while the drag runs (no window outlives the application).
+    std::unique_ptr<TDragPictureWindow> Outline;
+    std::unique_ptr<TBitmap> OutlinePicture;
+
+    void ShowOutline(const TRect& R) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (Outline && OutlinePicture->Width() == R.Width() && OutlinePicture->Height() == R.Height()) {
+            Outline->MoveTo(R.TopLeft());
+            return;
+        }
+        OutlinePicture = std::make_unique<TBitmap>();
+        OutlinePicture->SetPixelFormat(pf32bit);
+        OutlinePicture->SetAlphaFormat(afDefined);
+        OutlinePicture->SetSize(R.Width(), R.Height());
+        constexpr int Edge = 3;
+        for (int Y = 0; Y < R.Height(); ++Y) {
+            auto* Row = static_cast<std::uint32_t*>(OutlinePicture->ScanLine(Y));
+            for (int X = 0; X < R.Width(); ++X) {
+                const bool Frame = X < Edge || Y < Edge || X >= R.Width() - Edge || Y >= R.Height() - Edge;
+                Row[X] = Frame ? 0xFF404040u : 0x00000000u;
+            }
+        }
+        if (!Outline) Outline = std::make_unique<TDragPictureWindow>();
+        Outline->Show(OutlinePicture.get(), R.TopLeft(), true);
+    }
+    void HideOutline() {
+        Outline.reset();
+        OutlinePicture.reset();
+    }
 
     static TDragManager& Get() {
         static TDragManager M;
@@ -67,6 +111,8 @@ struct TDragManager {
         Source = ASource;
         Threshold = AThreshold < 0 ? Mouse->DragThreshold() : AThreshold;
         GetCursorPos(StartPos);
+        Docking = ASource->DragKind() == dkDock;
+        GrabOffset = ASource->ScreenToClient(StartPos);
         Started = false;
         Target = nullptr;
         Accepted = false;
@@ -76,6 +122,17 @@ struct TDragManager {
 
     void Start() {
         Started = true;
+        if (Docking) {
+            TDragDockObject* Custom = nullptr;
+            Source->DoStartDock(Custom);
+            if (!Active()) return;
+            Object = Custom ? Custom : new TDragDockObject(Source);
+            OwnsObject = !Custom;
+            TPoint P;
+            GetCursorPos(P);
+            MoveTo(P);
+            return;
+        }
         TDragObject* Custom = nullptr;
         Source->DoStartDrag(Custom);
         if (!Active()) return;
@@ -101,6 +158,15 @@ struct TDragManager {
         return Active() ? Found : nullptr;
     }
 
+    // The dock site under the pointer: the window there or the nearest of its parents that is a
+    // site, neither the control dragged nor inside it.
+    TWinControl* FindDockSite(const TPoint& Screen) {
+        auto* Own = dynamic_cast<TWinControl*>(Source);
+        for (TWinControl* W = FindControl(WindowFromPoint(Screen)); W; W = W->Parent())
+            if (W->DockSite() && W != Source && !(Own && Own->ContainsControl(W))) return W;
+        return nullptr;
+    }
+
     void MoveTo(const TPoint& Screen) {
         if (!Started) {
             if (std::abs(Screen.X - StartPos.X) < Threshold && std::abs(Screen.Y - StartPos.Y) < Threshold)
@@ -109,13 +175,26 @@ struct TDragManager {
             return;
         }
         Object->FDragPos = Screen;
-        TControl* NewTarget = FindTarget(Screen);
+        if (Docking) {
+            auto* Dock = static_cast<TDragDockObject*>(Object);
+            Dock->FDockRect =
+                Bounds(Screen.X - GrabOffset.X, Screen.Y - GrabOffset.Y, Source->Width(), Source->Height());
+        }
+        TControl* NewTarget = Docking ? FindDockSite(Screen) : FindTarget(Screen);
+        if (!Active()) return;
         if (NewTarget != Target) {
             if (Target) SendDrag(Target, dmDragLeave, Screen);
             Target = NewTarget;
             Accepted = Target && SendDrag(Target, dmDragEnter, Screen) != 0;
         } else if (Target) {
             Accepted = SendDrag(Target, dmDragMove, Screen) != 0;
+        }
+        if (!Active()) return;
+        if (Docking) {
+            auto* Dock = static_cast<TDragDockObject*>(Object);
+            Dock->FDragTarget = Accepted ? static_cast<TWinControl*>(Target) : nullptr;
+            Dock->FFloating = !Dock->FDragTarget;
+            if (!Dock->FDockRect.IsEmpty()) ShowOutline(Dock->FDockRect);
         }
         const TPoint Local = Target ? Target->ScreenToClient(Screen) : Screen;
         ::SetCursor(Object->GetDragCursor(Accepted, Local.X, Local.Y));
@@ -144,6 +223,11 @@ struct TDragManager {
         Object = nullptr;
         Target = nullptr;
         if (GetCaptureControl() == S) SetCaptureControl(nullptr);
+        if (Docking && Started) {
+            FinishDock(S, static_cast<TDragDockObject*>(O), Owns, Drop, T, P);
+            ::SetCursor(crDefault);
+            return;
+        }
         if (Started) {
             if (O) {
                 O->FCancelling = !Dropping;
@@ -167,7 +251,58 @@ struct TDragManager {
         ::SetCursor(crDefault);
     }
 
+    // A dock drag let go: over a site that takes the control it docks there, elsewhere it floats
+    // (Escape leaves it where it was). The move waits for the mouse event to end.
+    void FinishDock(TControl* S, TDragDockObject* O, bool Owns, bool Drop, TControl* T, const TPoint& P) {
+        HideOutline();
+        O->FCancelling = !Drop;
+        if (T) {
+            TDragRec Rec{P, O, T};
+            if (!Drop || !Accepted) T->Perform(CM_DRAG, dmDragLeave, reinterpret_cast<LPARAM>(&Rec));
+        }
+        if (!Drop) {
+            S->DragCanceled();
+            S->DoEndDock(nullptr, 0, 0);
+            if (Owns) delete O;
+            return;
+        }
+        DropPending();
+        Pending = {S, O, Owns, Accepted ? static_cast<TWinControl*>(T) : nullptr, P};
+        auto* App = QCoreApplication::instance();
+        if (!App || !QMetaObject::invokeMethod(
+                        App, [] { TDragManager::Get().CompleteDock(); }, Qt::QueuedConnection))
+            CompleteDock();
+    }
+
+    void CompleteDock() {
+        TPendingDock D = Pending;
+        Pending = {};
+        if (!D.Control) return;
+        TScopeExit Free([&] {
+            if (D.OwnsObject) delete D.Object;
+        });
+        TControl* S = D.Control;
+        const TRect R = D.Object->DockRect();
+        bool Done;
+        if (D.Site) {
+            Done = S->DockTo(D.Site, R.TopLeft(), alNone, D.Object, D.Drop);
+        } else {
+            Done = S->ManualFloat(R);
+        }
+        D.Object->FDropped = Done && D.Site;
+        if (!Done) S->DragCanceled();
+        const TPoint Local = D.Site && Done ? D.Site->ScreenToClient(D.Drop) : TPoint{0, 0};
+        S->DoEndDock(D.Site && Done ? D.Site : nullptr, Local.X, Local.Y);
+    }
+
+    void DropPending() {
+        if (Pending.OwnsObject) delete Pending.Object;
+        Pending = {};
+    }
+
     void Forget(TControl* C) {
+        if (Pending.Control == C || Pending.Site == C) DropPending();
+        if (Source == C) HideOutline();
         if (Target == C) Target = nullptr;
         if (Source == C) {
             if (OwnsObject) delete Object;
@@ -302,11 +437,41 @@ TObject* TDragControlObject::DragSource() {
     return FControl;
 }
 
+TCursor TDragDockObject::GetDragCursor(bool, int, int) {
+    return crDefault;
+}
+
+// ---- TTouchManager --------------------------------------------------------------------------------
+
+void TTouchManager::Assign(TPersistent* Source) {
+    if (auto* S = dynamic_cast<TTouchManager*>(Source)) {
+        SetInteractiveGestures(S->FInteractiveGestures);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TTouchManager::SetInteractiveGestures(TInteractiveGestures Value) {
+    if (FInteractiveGestures == Value) return;
+    FInteractiveGestures = Value;
+    if (FControl) FControl->TouchChanged();
+}
+
+TPersistent* TTouchManager::GetOwner() const {
+    return FControl;
+}
+
+void TTouchManager::Published(TPublisher<TTouchManager>& P) {
+    P.Property(u"InteractiveGestures", &TTouchManager::InteractiveGestures,
+               &TTouchManager::SetInteractiveGestures)
+        .Default(TInteractiveGestures());
+}
+
 // ---- TControl ---------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner), FConstraints(std::make_unique<TSizeConstraints>(this)),
-      FFont(std::make_unique<TFont>()) {
+      FFont(std::make_unique<TFont>()), FTouch(std::make_unique<TTouchManager>(this)) {
     FWindowProc = [this](TMessage& M) { WndProc(M); };
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     FConstraints->OnChange = [this](TObject* Sender) { DoConstraintsChange(Sender); };
@@ -757,7 +922,8 @@ void TControl::WndProc(TMessage& Message) {
     const UINT Msg = Message.Msg;
     if (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) {
         if ((Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic && !Dragging()) {
-            BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
+            // A click on a control that docks leaves it where it is: its drag waits for a move.
+            BeginDrag(Mouse->DragImmediate() && FDragKind == dkDrag, Mouse->DragThreshold());
             return;
         }
         if (Msg == WM_MOUSEMOVE && Application) Application->HintMouseMessage(this, Message);
@@ -839,6 +1005,8 @@ void TControl::Dispatch(TMessage& Message) {
         return CMDrag(Message);
     case CM_CURSORCHANGED:
         return CMCursorChanged(Message);
+    case CM_GESTURE:
+        return CMGesture(Message);
     default:
         DefaultHandler(Message);
     }
@@ -1155,6 +1323,30 @@ void TControl::CMDrag(TMessage& Message) {
     auto* Rec = reinterpret_cast<TDragRec*>(Message.LParam);
     if (!Rec) return;
     const TPoint P = ScreenToClient(Rec->Pos);
+    // A dock drag goes to the site's own handlers.
+    if (auto* Dock = dynamic_cast<TDragDockObject*>(Rec->Source)) {
+        auto* Site = dynamic_cast<TWinControl*>(this);
+        if (!Site) return;
+        switch (static_cast<TDragMessage>(Message.WParam)) {
+        case dmDragEnter:
+        case dmDragLeave:
+        case dmDragMove: {
+            bool Accept = true;
+            const TDragState State = Message.WParam == dmDragEnter   ? dsDragEnter
+                                     : Message.WParam == dmDragLeave ? dsDragLeave
+                                                                     : dsDragMove;
+            Site->DockOver(Dock, P.X, P.Y, State, Accept);
+            Message.Result = Accept ? 1 : 0;
+            break;
+        }
+        case dmDragDrop:
+            Site->DockDrop(Dock, P.X, P.Y);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
     TObject* Source = Rec->Source ? Rec->Source->DragSource() : nullptr;
     switch (static_cast<TDragMessage>(Message.WParam)) {
     case dmDragEnter:
@@ -1212,6 +1404,94 @@ void TControl::DoStartDrag(TDragObject*& DragObject) {
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
     if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject) {
+    if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, int X, int Y) {
+    if (OnEndDock) OnEndDock(this, Target, X, Y);
+}
+
+// -- Docking --
+
+TWinControl* TControl::HostDockSite() const {
+    if (FParent && (FParent->DockSite() || dynamic_cast<TFloatingDockForm*>(FParent))) return FParent;
+    return nullptr;
+}
+
+bool TControl::Floating() const {
+    return dynamic_cast<TFloatingDockForm*>(FParent) != nullptr;
+}
+
+bool TControl::DockTo(TWinControl* Site, const TPoint& ScreenPos, TAlign Side, TDragDockObject* Object,
+                      const TPoint& DropPos) {
+    TWinControl* Old = FParent;
+    if (Old != Site)
+        if (TWinControl* Host = HostDockSite(); Host && !Host->DoUnDock(Site, this)) return false;
+    const TPoint P = Site->ScreenToClient(ScreenPos);
+    SetParent(Site);
+    SetBounds(P.X, P.Y, FWidth, FHeight);
+    if (Side != alNone) SetAlign(Side);
+    TDragRec Rec{DropPos, Object, Site};
+    Site->Perform(CM_DRAG, dmDragDrop, reinterpret_cast<LPARAM>(&Rec));
+    return true;
+}
+
+bool TControl::ManualDock(TWinControl* NewDockSite, TAlign ControlSide) {
+    if (!NewDockSite) return ManualFloat(TRect());
+    TDragDockObject Object(this);
+    const TPoint At = NewDockSite->ClientToScreen(TPoint{0, 0});
+    Object.SetDockRect(Bounds(At.X, At.Y, FWidth, FHeight));
+    return DockTo(NewDockSite, At, ControlSide, &Object, At);
+}
+
+bool TControl::ManualFloat(const TRect& ScreenPos) {
+    const TPoint Here = FParent ? ClientToScreen(TPoint{0, 0}) : TPoint{FLeft, FTop};
+    const TRect R = ScreenPos.IsEmpty() ? Bounds(Here.X, Here.Y, FWidth, FHeight) : ScreenPos;
+    // A window's Left and Top are its frame's corner: the client area lies inside the frame.
+    auto Place = [&R](TFloatingDockForm* Float) {
+        const TPoint Client = Float->ClientToScreen(TPoint{0, 0});
+        Float->SetBounds(R.Left - (Client.X - Float->Left()), R.Top - (Client.Y - Float->Top()),
+                         Float->Width(), Float->Height());
+        Float->SetClientWidth(R.Width());
+        Float->SetClientHeight(R.Height());
+    };
+    if (auto* Float = dynamic_cast<TFloatingDockForm*>(FParent)) {
+        Place(Float);
+        return true;
+    }
+    if (TWinControl* Host = HostDockSite(); Host && !Host->DoUnDock(nullptr, this)) return false;
+    auto* Float = new TFloatingDockForm(Owner());
+    Float->SetCaption(Caption());
+    Place(Float);
+    SetParent(Float);
+    Float->Realign();
+    Float->Show();
+    // Shown, it knows its frame.
+    Place(Float);
+    return true;
+}
+
+// -- Gestures --
+
+void TControl::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+    if (OnGesture) OnGesture(this, EventInfo, Handled);
+}
+
+void TControl::CMGesture(TMessage& Message) {
+    const auto* Info = reinterpret_cast<const TGestureEventInfo*>(Message.LParam);
+    if (!Info) return;
+    bool Handled = false;
+    DoGesture(*Info, Handled);
+    // One not handled here goes on to the parent, at its place there.
+    if (!Handled && FParent) {
+        TGestureEventInfo Up = *Info;
+        Up.Location = FParent->ScreenToClient(ClientToScreen(Info->Location));
+        Handled = FParent->Perform(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&Up)) != 0;
+    }
+    Message.Result = Handled ? 1 : 0;
 }
 
 void TControl::Published(TPublisher<TControl>& P) {
@@ -1370,6 +1650,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
     Priv->ClassStyle = Params.ClassStyle;
     Priv->UpdateSeeThrough();
     FWindow = std::move(Priv);
+    UpdateWindowGestures(this);
     FHandle = RegisterControlWindow(this);
     FWindow->Invalidate(QRegion(QRect(0, 0, FWidth, FHeight)), true);
 }
@@ -1580,6 +1861,38 @@ TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool 
         if (C->Perform(CM_HITTEST, 0, PointToLParam(Local)) != 0) return C;
     }
     return nullptr;
+}
+
+int TWinControl::DockClientCount() const {
+    int N = 0;
+    for (TControl* C : FControls)
+        if (C->HostDockSite() == this) ++N;
+    return N;
+}
+
+TControl* TWinControl::DockClients(int Index) const {
+    int N = Index;
+    for (TControl* C : FControls)
+        if (C->HostDockSite() == this && N-- == 0) return C;
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
+}
+
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y) {
+    if (OnDockDrop) OnDockDrop(this, Source, X, Y);
+}
+
+bool TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+    bool Allow = true;
+    if (OnUnDock) OnUnDock(this, Client, NewTarget, Allow);
+    return Allow;
+}
+
+void TWinControl::TouchChanged() {
+    if (FWindow) UpdateWindowGestures(this);
 }
 
 TControl* TWinControl::FindChildControl(const String& ControlName) const {

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGesture>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -815,10 +817,126 @@ QVariant TQtWindow::inputMethodQuery(Qt::InputMethodQuery Query) const {
     return QWidget::inputMethodQuery(Query);
 }
 
+namespace {
+
+// The toolkit's gestures behind each gesture a control may ask for.
+constexpr std::pair<TInteractiveGesture, Qt::GestureType> GestureTypes[] = {
+    {igZoom, Qt::PinchGesture},
+    {igRotate, Qt::PinchGesture},
+    {igPan, Qt::PanGesture},
+    {igSwipe, Qt::SwipeGesture},
+    {igPressAndHold, Qt::TapAndHoldGesture}};
+
+TInteractiveGestureFlags FlagsOf(const QGesture* G) {
+    TInteractiveGestureFlags Flags;
+    if (G->state() == Qt::GestureStarted) Flags.Include(gfBegin);
+    if (G->state() == Qt::GestureFinished || G->state() == Qt::GestureCanceled) Flags.Include(gfEnd);
+    return Flags;
+}
+
+TPoint ScreenPoint(const QPointF& P) {
+    return {qRound(P.x()), qRound(P.y())};
+}
+
+// The gestures of a toolkit gesture that the control asked for, each in its client coordinates.
+std::vector<TGestureEventInfo> GestureInfos(TWinControl* Control, QGesture* G) {
+    const TInteractiveGestures Wanted = Control->Touch()->InteractiveGestures();
+    std::vector<TGestureEventInfo> Infos;
+    auto Add = [&](TGestureID ID, const QPointF& Screen) {
+        TGestureEventInfo Info;
+        Info.GestureID = ID;
+        Info.Flags = FlagsOf(G);
+        Info.Location = Control->ScreenToClient(ScreenPoint(Screen));
+        Infos.push_back(Info);
+        return &Infos.back();
+    };
+    switch (G->gestureType()) {
+    case Qt::PanGesture:
+        if (Wanted.Contains(igPan)) {
+            auto* Pan = static_cast<QPanGesture*>(G);
+            const QPointF Moved = Pan->offset();
+            Add(igiPan, Pan->hotSpot() + Moved)->Offset = ScreenPoint(Moved);
+        }
+        break;
+    case Qt::PinchGesture: {
+        // Two fingers make a pinch whatever they do: a zoom or a rotation is told from the event
+        // where the fingers first moved apart or turned, which is its beginning, to the end.
+        auto* Pinch = static_cast<QPinchGesture*>(G);
+        auto Part = [&](TInteractiveGesture Kind, const char* Shown, bool Changed) -> TGestureEventInfo* {
+            if (!Wanted.Contains(Kind)) return nullptr;
+            const bool Before = G->property(Shown).toBool();
+            if (!Before && !Changed) return nullptr;
+            G->setProperty(Shown, !FlagsOf(G).Contains(gfEnd));
+            TGestureEventInfo* Info = Add(Kind == igZoom ? igiZoom : igiRotate, Pinch->centerPoint());
+            if (!Before) Info->Flags.Include(gfBegin);
+            return Info;
+        };
+        if (TGestureEventInfo* Zoom =
+                Part(igZoom, "ZoomShown", !qFuzzyCompare(Pinch->totalScaleFactor(), 1.0)))
+            Zoom->Scale = Pinch->totalScaleFactor();
+        if (TGestureEventInfo* Turn =
+                Part(igRotate, "RotationShown", !qFuzzyIsNull(Pinch->totalRotationAngle())))
+            Turn->Angle = Pinch->totalRotationAngle();
+        break;
+    }
+    case Qt::SwipeGesture:
+        if (Wanted.Contains(igSwipe))
+            Add(igiSwipe, G->hotSpot())->Angle = static_cast<QSwipeGesture*>(G)->swipeAngle();
+        break;
+    case Qt::TapAndHoldGesture:
+        if (Wanted.Contains(igPressAndHold))
+            Add(igiPressAndHold, static_cast<QTapAndHoldGesture*>(G)->position());
+        break;
+    default:
+        break;
+    }
+    return Infos;
+}
+
+} // namespace
+
+void UpdateWindowGestures(TWinControl* Control) {
+    TWindowPrivate* Priv = Control->WindowPrivate();
+    QWidget* W = Priv ? Priv->Widget.data() : nullptr;
+    if (!W) return;
+    const TInteractiveGestures Wanted = Control->Touch()->InteractiveGestures();
+    for (Qt::GestureType Type : {Qt::PinchGesture, Qt::PanGesture, Qt::SwipeGesture, Qt::TapAndHoldGesture}) {
+        bool Grab = false;
+        for (const auto& [Gesture, QtType] : GestureTypes)
+            if (QtType == Type && Wanted.Contains(Gesture)) Grab = true;
+        if (Grab)
+            W->grabGesture(Type);
+        else
+            W->ungrabGesture(Type);
+    }
+    // The touch points come to the window, which takes them: no mouse events are made of them.
+    W->setAttribute(Qt::WA_AcceptTouchEvents, !Wanted.Empty());
+}
+
 bool TQtWindow::HandleEvent(QEvent* Event) {
     TWinControl* Control = FOwner->Control;
     const HWND Wnd = Control->WindowHandle();
     switch (Event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        // Asked for only by a window that wants gestures: they are made of these points.
+        Event->setAccepted(testAttribute(Qt::WA_AcceptTouchEvents));
+        return Event->isAccepted();
+    case QEvent::Gesture: {
+        auto* E = static_cast<QGestureEvent*>(Event);
+        for (QGesture* G : E->gestures()) {
+            // Taken here whatever the answer: one the control leaves goes on to its parent
+            // control, not to the toolkit's parent widget.
+            E->accept(G);
+            for (const TGestureEventInfo& Info : GestureInfos(Control, G)) {
+                if (!IsWindow(Wnd)) return true;
+                SendMessage(Wnd, CM_GESTURE, 0, reinterpret_cast<LPARAM>(&Info));
+            }
+        }
+        return true;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

@@ -206,6 +206,8 @@ bool DragInProgress();
 void DragMouseMove(const TPoint& Screen);
 void DragMouseUp();
 void DragCancel();
+// The window takes the gestures the control's Touch asks for, and then the touch points too.
+void UpdateWindowGestures(TWinControl* Control);
 // The pointer moved over Control (null: over none of ours): CM_MOUSELEAVE / CM_MOUSEENTER.
 void SetMouseControl(TControl* Control);
 // The Qt application became active or inactive.

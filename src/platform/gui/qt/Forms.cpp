@@ -637,6 +637,26 @@ void TCustomForm::Close() {
         Release();
 }
 
+// ---- TFloatingDockForm ---------------------------------------------------------------------------
+
+TFloatingDockForm::TFloatingDockForm(TComponent* AOwner) : TCustomForm(AOwner) {
+    SetBorderStyle(Forms::bsSizeToolWin);
+}
+
+void TFloatingDockForm::CMControlChange(TCMControlChange& Message) {
+    TCustomForm::CMControlChange(Message);
+    // Its control left it (docked elsewhere, or freed): the window goes too.
+    if (!Message.Inserting() && ControlCount() == 0) Release();
+}
+
+void TFloatingDockForm::AlignControls(TControl* AControl, TRect& Rect) {
+    TCustomForm::AlignControls(AControl, Rect);
+    // The control that floats here fills the window, whatever its own alignment.
+    for (int I = 0; I < ControlCount(); ++I)
+        if (TControl* C = Controls(I); C->Align() == alNone)
+            C->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+}
+
 void TCustomForm::Release() {
     if (QCoreApplication::instance())
         PostMessage(Handle(), CM_RELEASE);

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <array>
 
@@ -257,6 +258,29 @@ void SynthWheel(TWinControl* Control, const TPoint& Client, int Delta, TShiftSta
                   ModifiersOf(Shift), Qt::NoScrollPhase, false);
     QApplication::sendEvent(W, &E);
     Before.Restore();
+}
+
+void SynthTouch(TWinControl* Control, const std::vector<std::vector<TPoint>>& Steps) {
+    QWidget* W = WidgetFor(Control);
+    QWidget* Top = W->window();
+    Top->winId();
+    QWindow* Window = Top->windowHandle();
+    if (!Window) throw EInvalidOperation(u"The control has no top-level window for input");
+    // One touch screen for the program's whole life, as the window system has it.
+    static QPointingDevice* const Screen = QTest::createTouchDevice();
+    const QPoint Origin = Control->WindowPrivate()->ClientArea().topLeft();
+    for (size_t Step = 0; Step < Steps.size(); ++Step) {
+        const QEventPoint::State State = Step == 0                  ? QEventPoint::State::Pressed
+                                         : Step + 1 == Steps.size() ? QEventPoint::State::Released
+                                                                    : QEventPoint::State::Updated;
+        QList<QEventPoint> Points;
+        for (size_t Finger = 0; Finger < Steps[Step].size(); ++Finger) {
+            const QPoint Local = Origin + QPoint(Steps[Step][Finger].X, Steps[Step][Finger].Y);
+            Points.append(QEventPoint(static_cast<int>(Finger), State, QPointF(W->mapTo(Top, Local)),
+                                      QPointF(W->mapToGlobal(Local))));
+        }
+        qt_handleTouchEvent(Window, Screen, Points);
+    }
 }
 
 bool SynthDropFiles(TWinControl* Control, const TPoint& Client, const std::vector<String>& Files) {
