@@ -123,6 +123,9 @@ void FindClose(TSearchRec& F);
 
 String ProgramFile();   // the running executable, from /proc/self/exe
 String ProgramFolder(); // its folder, without trailing '/'
+// The executable of process Pid, from /proc/<pid>/exe; "" when it cannot be read (no such
+// process, or one of another user).
+String ProcessProgramFile(int Pid);
 // Runs the code with another program file, so that what the programs keep beside themselves
 // goes to a folder of the caller's choice (tests keep it inside their temporary folder). An
 // empty name returns to the running executable.
