@@ -460,6 +460,15 @@ String GetTempDir() {
     return IncludeTrailingPathDelimiter(Dir && *Dir ? FromSys(Dir) : String(u"/tmp"));
 }
 
+String CreateTempFile(const String& Prefix, const String& Folder) {
+    std::string Name =
+        ToSysPath(IncludeTrailingPathDelimiter(Folder.empty() ? GetTempDir() : Folder) + Prefix) + "XXXXXX";
+    const int Fd = mkstemp(Name.data());
+    if (Fd < 0) return String();
+    close(Fd);
+    return FromSys(Name);
+}
+
 String GetAppDataDir() {
     const char* Config = std::getenv("XDG_CONFIG_HOME");
     if (Config && Config[0] == '/') // relative values are invalid and ignored

@@ -130,7 +130,11 @@ String ProcessProgramFile(int Pid);
 // goes to a folder of the caller's choice (tests keep it inside their temporary folder). An
 // empty name returns to the running executable.
 void SetProgramFileOverride(const String& FileName);
-String GetTempDir();    // $TMPDIR or /tmp, with trailing '/'
+String GetTempDir(); // $TMPDIR or /tmp, with trailing '/'
+// A new empty file of a name no other file has, "<Prefix>" and six more characters in Folder
+// (the temporary folder when empty), made readable and writable for the user alone; "" with
+// errno set when none can be made.
+String CreateTempFile(const String& Prefix, const String& Folder = String());
 String GetAppDataDir(); // $XDG_CONFIG_HOME or ~/.config, without trailing '/'
 // The home folder of the user's entry in the password file, whatever $HOME says (the one Java
 // takes); without trailing '/', empty when there is no entry.
