@@ -26,3 +26,8 @@ EUtilWin32Error::EUtilWin32Error(const String& Msg) : EUtilWin32Error(Msg, stati
 EUtilWin32Error::EUtilWin32Error(const String& Msg, Cardinal ALastError)
     : EUtilError(Win32Message(ALastError, Msg)), FLastError(ALastError),
       FLastErrorMsg(SystemErrorText(ALastError)) {}
+
+EUtilWin32Error EUtilWin32Error::CreateFmt(const String& Fmt, std::initializer_list<TVarRec> Args) {
+    const Cardinal Code = static_cast<Cardinal>(errno);
+    return EUtilWin32Error(Format(Fmt, Args), Code);
+}

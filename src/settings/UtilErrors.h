@@ -2,6 +2,7 @@
 // The exception classes of the settings and support library.
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Format.h"
 #include "platform/base/Types.h"
 
 DECLARE_EXCEPTION(EUtilError, Exception)
@@ -17,6 +18,8 @@ public:
     // The code is taken from errno unless given.
     explicit EUtilWin32Error(const String& Msg);
     EUtilWin32Error(const String& Msg, Cardinal ALastError);
+    // The caller's text formatted first (Format); the code from errno as it was before.
+    static EUtilWin32Error CreateFmt(const String& Fmt, std::initializer_list<TVarRec> Args);
     const char* ClassName() const override { return "EUtilWin32Error"; }
 
     Cardinal LastError() const { return FLastError; }

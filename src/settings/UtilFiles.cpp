@@ -6,6 +6,7 @@
 #include "platform/base/Strings.h"
 
 #include <cstring>
+#include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,6 +71,16 @@ bool FileExistsNotFolder(const String& Name) {
     return !Name.empty() && FileExists(Name);
 }
 
+String ModuleFileName(HMODULE Module) {
+    return GetModuleFileName(Module);
+}
+
+void ReleaseModuleHandle(HMODULE& Handle) {
+    if (!Handle) return;
+    FreeLibrary(Handle);
+    Handle = 0;
+}
+
 String WindowsFolder() {
     return String();
 }
@@ -115,7 +126,27 @@ const TUtilSystemInfo& SystemInfo() {
         I.ProcessorCount = static_cast<int>(std::thread::hardware_concurrency());
         I.PageSize = static_cast<int>(::sysconf(_SC_PAGESIZE));
         I.AllocationGranularity = I.PageSize;
+        I.ProcessorArchitecture =
+#if defined(__x86_64__)
+            u"x86_64";
+#elif defined(__aarch64__)
+            u"aarch64";
+#elif defined(__i386__)
+            u"i686";
+#elif defined(__arm__)
+            u"armv7l";
+#else
+            u"";
+#endif
         return I;
     }();
     return Info;
+}
+
+bool NativeSystemInfo(TUtilSystemInfo& Info) {
+    Info = SystemInfo();
+    utsname Name;
+    if (::uname(&Name) != 0) return false;
+    Info.ProcessorArchitecture = Utf8ToString(Name.machine);
+    return true;
 }

@@ -4,6 +4,7 @@
 // programs come from; the names keep the backslash they were given there.
 
 #include "platform/base/Guid.h"
+#include "platform/base/Modules.h"
 #include "platform/base/Types.h"
 
 // Path with a delimiter at its end ("" becomes a lone delimiter).
@@ -21,6 +22,12 @@ bool IsAbsolutePath(const String& Path);
 bool IsUncPath(const String& Path);
 // Name exists and is not a folder; false for "".
 bool FileExistsNotFolder(const String& Name);
+
+// The file of a loaded library (platform/base/Modules.h); the program's own file for 0; "" for a
+// handle of no library.
+String ModuleFileName(HMODULE Module);
+// Frees the library when Handle is set, and clears Handle.
+void ReleaseModuleHandle(HMODULE& Handle);
 
 // The folders settings files can live in, without a trailing delimiter.
 // There is no Windows folder here: "".
@@ -45,6 +52,12 @@ struct TUtilSystemInfo {
     int ProcessorCount = 0;
     int PageSize = 0;
     int AllocationGranularity = 0;
+    // The processor architecture, as the kernel names it ("x86_64", "aarch64", ...).
+    String ProcessorArchitecture;
 };
-// The machine's figures, read once.
+// The figures as this program sees them (the architecture it was built for), read once.
 const TUtilSystemInfo& SystemInfo();
+// The machine's own figures: the architecture the kernel runs on, which a program built for
+// another one (a 32-bit program on a 64-bit system) does not see in SystemInfo. False when the
+// kernel cannot be asked; Info then holds SystemInfo.
+bool NativeSystemInfo(TUtilSystemInfo& Info);

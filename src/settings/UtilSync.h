@@ -18,19 +18,38 @@ DECLARE_ENUM(TUtilWaitResult, Byte, wrAbandoned, wrError, wrIoCompletion, wrSign
 // A wait without time limit.
 constexpr Cardinal INFINITE = 0xFFFFFFFF;
 
+// An object that threads and processes wait on. Besides the named mutexes, any descriptor that
+// poll() reports readable when its object is signalled can be wrapped: an event counter
+// (eventfd), a process (pidfd: signalled when it ends), a pipe's reading end. A wait does not
+// take the signal away; the descriptor stays signalled while it is readable.
 class TUtilDispatcherObject : public TObject {
 public:
+    ~TUtilDispatcherObject() override;
+    // Wraps a descriptor that exists (Existed is true, the name empty); the wrapper owns it and
+    // closes it when it goes.
+    static std::unique_ptr<TUtilDispatcherObject> Attach(int Handle);
+
     // The object was there before this wrapper created or opened it.
     bool Existed() const { return FExisted; }
     const String& Name() const { return FName; }
+    int Handle() const { return FHandle; }
 
-    virtual TUtilWaitResult WaitFor(Cardinal TimeOut) = 0;
+    // wrSignaled, wrTimeout, or wrError for a descriptor that cannot be waited on.
+    virtual TUtilWaitResult WaitFor(Cardinal TimeOut);
     TUtilWaitResult WaitForever() { return WaitFor(INFINITE); }
     // Nothing interrupts a wait here, so this is the plain wait.
     TUtilWaitResult WaitAlertable(Cardinal TimeOut) { return WaitFor(TimeOut); }
+    // Signals Other (releases a mutex, adds one to an event counter) and waits on this object;
+    // wrError, without waiting, when Other cannot be signalled. The objects here keep their
+    // state until it is taken, so the signal cannot be lost between the two steps.
+    TUtilWaitResult SignalAndWait(TUtilDispatcherObject& Other, Cardinal TimeOut, bool Alertable = false);
 
 protected:
+    TUtilDispatcherObject() = default;
+    virtual bool Signal();
+
     bool FExisted = false;
+    int FHandle = -1;
     String FName;
 };
 
@@ -49,6 +68,9 @@ public:
     // False when the calling thread does not own it.
     bool Release();
     TUtilWaitResult WaitFor(Cardinal TimeOut) override;
+
+protected:
+    bool Signal() override { return Release(); }
 
 private:
     explicit TUtilMutex(std::unique_ptr<TNamedMutex> AMutex);

@@ -2,11 +2,16 @@
 
 #include "settings/UtilStrings.h"
 
+#include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/base/VersionRecord.h"
+#include "platform/gui/Messages.h"
+#include "platform/os/ForeignWindows.h"
 
 #include <cstring>
+#include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +159,25 @@ TUtilFileVersionInfo::TUtilFileVersionInfo(const String& FileName) {
     std::optional<AnsiString> Record = ReadVersionRecord(FileName);
     if (!Record) NoVersionInfo();
     Parse(*Record);
+}
+
+std::unique_ptr<TUtilFileVersionInfo> TUtilFileVersionInfo::FromModule(HMODULE Module) {
+    const String File = Module ? GetModuleFileName(Module) : String();
+    if (File.empty()) throw EUtilError(Format(u"The Module with handle %d is not valid", {Module}));
+    return std::make_unique<TUtilFileVersionInfo>(File);
+}
+
+std::unique_ptr<TUtilFileVersionInfo> TUtilFileVersionInfo::FromWindow(std::uintptr_t Wnd) {
+    if (!Wnd) throw EUtilError(Format(u"The window with handle %d is not valid", {Wnd}));
+    // The process's file is read from /proc: no library is loaded for it, so none can be missing.
+    int Pid = 0;
+    if (IsWindow(Wnd))
+        Pid = static_cast<int>(::getpid());
+    else if (Wnd <= std::numeric_limits<TForeignWindow>::max())
+        Pid = ForeignWindowProcess(static_cast<TForeignWindow>(Wnd));
+    const String File = ProcessProgramFile(Pid);
+    if (File.empty()) throw EUtilError(Format(u"The process with ID %d is not valid", {Pid}));
+    return std::make_unique<TUtilFileVersionInfo>(File);
 }
 
 std::unique_ptr<TUtilFileVersionInfo> TUtilFileVersionInfo::Attach(const void* Data, int Size) {

@@ -7,6 +7,7 @@
 #include "settings/UtilErrors.h"
 
 #include "platform/base/Lists.h"
+#include "platform/base/Modules.h"
 #include "platform/base/Set.h"
 #include "platform/base/TypeInfo.h"
 
@@ -57,6 +58,14 @@ public:
     // blocks do not hold together) raises EUtilFileVersionInfoError "File contains no version
     // information"; a file that cannot be read raises EOSError.
     explicit TUtilFileVersionInfo(const String& FileName);
+    // The record of a loaded library's file (0 and a handle of no library raise EUtilError "The
+    // Module with handle %d is not valid"), then as above.
+    static std::unique_ptr<TUtilFileVersionInfo> FromModule(HMODULE Module);
+    // The record of the program file of the process that made a window: one of ours (a handle of
+    // the layer's windows) or another program's on the X display (its window id). 0 raises
+    // EUtilError "The window with handle %d is not valid"; a window whose process is unknown,
+    // or whose program file cannot be read, "The process with ID %d is not valid"; then as above.
+    static std::unique_ptr<TUtilFileVersionInfo> FromWindow(std::uintptr_t Wnd);
     // A copy of a record already in memory; raises as above.
     static std::unique_ptr<TUtilFileVersionInfo> Attach(const void* Data, int Size);
 

@@ -1,7 +1,11 @@
+#include "settings/UtilErrors.h"
 #include "settings/UtilFiles.h"
 
 #include "platform/base/Files.h"
 #include "support/TestSupport.h"
+
+#include <cerrno>
+#include <sys/utsname.h>
 
 TEST(UtilFiles, TrailingDelimiters) {
     EXPECT_EQ(U8(EnsureTrailingBackslash(u"/opt/tool")), "/opt/tool/");
@@ -81,4 +85,23 @@ TEST(UtilFiles, GuidsAndCharacterCopies) {
     ClearMemoryBlock(Block, -1);
     EXPECT_EQ(Block[1], 0);
     EXPECT_EQ(Block[2], 3);
+}
+
+TEST(UtilFiles, TheMachinesOwnFigures) {
+    TUtilSystemInfo Native;
+    ASSERT_TRUE(NativeSystemInfo(Native));
+    utsname Name;
+    ASSERT_EQ(uname(&Name), 0);
+    EXPECT_EQ(U8(Native.ProcessorArchitecture), Name.machine);
+    EXPECT_EQ(Native.PageSize, SystemInfo().PageSize);
+    EXPECT_GT(Native.ProcessorCount, 0);
+    EXPECT_NE(SystemInfo().ProcessorArchitecture, u"");
+}
+
+TEST(UtilFiles, SystemErrorsWithTheCallersFormattedText) {
+    errno = ENOENT;
+    const EUtilWin32Error E = EUtilWin32Error::CreateFmt(u"Cannot read %s (%d tries)", {String(u"a.ini"), 3});
+    EXPECT_EQ(E.LastError(), Cardinal(ENOENT));
+    EXPECT_EQ(U8(E.Message()), "Win32 error: No such file or directory (2)\r\nCannot read a.ini (3 tries)");
+    EXPECT_EQ(U8(E.LastErrorMsg()), "No such file or directory");
 }

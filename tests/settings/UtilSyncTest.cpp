@@ -2,6 +2,10 @@
 
 #include "support/TestSupport.h"
 
+#include <csignal>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,4 +62,45 @@ TEST(UtilSync, CriticalSectionMadeOnceUnderARace) {
     EXPECT_EQ(Entered, 1600);
     EXPECT_EQ(MostInside, 1);
     delete Section.load();
+}
+
+TEST(UtilSync, DescriptorsWrappedSignalledAndWaitedOn) {
+    auto First = TUtilDispatcherObject::Attach(eventfd(0, EFD_CLOEXEC));
+    auto Second = TUtilDispatcherObject::Attach(eventfd(0, EFD_CLOEXEC));
+    EXPECT_TRUE(First->Existed());
+    EXPECT_EQ(First->Name(), u"");
+    EXPECT_EQ(First->WaitFor(0), wrTimeout);
+    // Signals the second and waits on the first, which nothing signals.
+    EXPECT_EQ(First->SignalAndWait(*Second, 0), wrTimeout);
+    EXPECT_EQ(Second->WaitFor(0), wrSignaled);
+    EXPECT_EQ(Second->SignalAndWait(*First, INFINITE), wrSignaled);
+
+    // A mutex is signalled by its release: another process can take it then.
+    const String Name = FreshName();
+    TUtilMutex Owner(Name, true);
+    EXPECT_EQ(First->SignalAndWait(Owner, 0), wrSignaled);
+    EXPECT_FALSE(Owner.Release()) << "released already";
+    EXPECT_EQ(RunInChild([&] { return TUtilMutex(Name, false).WaitFor(0) == wrSignaled ? 0 : 1; }), 0);
+
+    // A process ends: its descriptor is signalled.
+    const pid_t Child = fork();
+    if (Child == 0) {
+        pause();
+        _exit(0);
+    }
+    auto Process = TUtilDispatcherObject::Attach(static_cast<int>(syscall(SYS_pidfd_open, Child, 0)));
+    EXPECT_EQ(Process->WaitFor(0), wrTimeout);
+    kill(Child, SIGTERM);
+    EXPECT_EQ(Process->WaitForever(), wrSignaled);
+    waitpid(Child, nullptr, 0);
+
+    // What cannot be waited on or signalled.
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    auto Reader = TUtilDispatcherObject::Attach(Pipe[0]);
+    auto Nothing = TUtilDispatcherObject::Attach(-1);
+    EXPECT_EQ(Nothing->WaitFor(0), wrError);
+    EXPECT_EQ(First->SignalAndWait(*Nothing, 0), wrError);
+    EXPECT_EQ(First->SignalAndWait(*Reader, 0), wrError) << "a reading end takes no signal";
+    close(Pipe[1]);
 }

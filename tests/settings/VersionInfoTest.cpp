@@ -1,8 +1,14 @@
 #include "settings/UtilVersionInfo.h"
 
+#include "settings/UtilFiles.h"
+
 #include "platform/base/Files.h"
 #include "platform/base/VersionRecord.h"
+#include "platform/gui/Forms.h"
+#include "platform/os/ForeignWindows.h"
 #include "support/TestSupport.h"
+#include "support/XProbeWindow.h"
+#include "support/XTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,54 @@ TEST(VersionInfo, FilesWithoutARecord) {
     EXPECT_THROW(TUtilFileVersionInfo(Temp / "missing"), EOSError);
     TVSFixedFileInfo Fixed;
     EXPECT_FALSE(ReadFixedVersionInfo(Temp / "missing", Fixed));
+}
+
+TEST(VersionInfo, TheRecordOfALoadedLibrary) {
+    HMODULE Module = LoadLibrary(u"" VERSIONED_MODULE);
+    ASSERT_NE(Module, 0u) << U8(LastLibraryError());
+    EXPECT_EQ(U8(ModuleFileName(Module)), VERSIONED_MODULE);
+    EXPECT_EQ(U8(TUtilFileVersionInfo::FromModule(Module)->ProductName()), "VersionedModule");
+    // A library without a record is read as its file is.
+    HMODULE Plain = LoadLibrary(u"libm.so.6");
+    EXPECT_EQ(U8(ThrownMessage<EUtilFileVersionInfoError>([&] { TUtilFileVersionInfo::FromModule(Plain); })),
+              "File contains no version information");
+    ReleaseModuleHandle(Plain);
+    EXPECT_EQ(Plain, 0u);
+    ReleaseModuleHandle(Plain); // nothing to free
+
+    // Released, the library is gone and its handle names no module.
+    const HMODULE Released = Module;
+    ReleaseModuleHandle(Module);
+    EXPECT_EQ(Module, 0u);
+    int NoModule = 0;
+    for (HMODULE Handle : {Released, HMODULE(0), reinterpret_cast<HMODULE>(&NoModule)})
+        EXPECT_EQ(U8(ThrownMessage<EUtilError>([&] { TUtilFileVersionInfo::FromModule(Handle); })),
+                  "The Module with handle " + std::to_string(Handle) + " is not valid");
+    EXPECT_EQ(ModuleFileName(Released), u"");
+}
+
+TEST(VersionInfo, TheRecordOfTheProgramOfAWindow) {
+    TXServer Server;
+    ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start";
+    TDisplayVariable Display(Server.Display());
+    TXProbeWindow Probe(Server.Display(), "probe", "ProbeFrame", "Probe");
+    // The window is this test's: its program file, which carries no record, is read.
+    EXPECT_EQ(U8(ThrownMessage<EUtilFileVersionInfoError>(
+                  [&] { TUtilFileVersionInfo::FromWindow(Probe.Window()); })),
+              "File contains no version information");
+    TForm Form(nullptr);
+    EXPECT_EQ(U8(ThrownMessage<EUtilFileVersionInfoError>(
+                  [&] { TUtilFileVersionInfo::FromWindow(Form.Handle()); })),
+              "File contains no version information");
+
+    EXPECT_EQ(U8(ThrownMessage<EUtilError>([&] { TUtilFileVersionInfo::FromWindow(0); })),
+              "The window with handle 0 is not valid");
+    // A window that is not there belongs to no process; nor does any without a display.
+    EXPECT_EQ(U8(ThrownMessage<EUtilError>([&] { TUtilFileVersionInfo::FromWindow(0x7FFFFFF0); })),
+              "The process with ID 0 is not valid");
+    TDisplayVariable None("");
+    EXPECT_EQ(U8(ThrownMessage<EUtilError>([&] { TUtilFileVersionInfo::FromWindow(Probe.Window()); })),
+              "The process with ID 0 is not valid");
 }
 
 TEST(VersionInfo, DamagedBlocksAreRefusedNotReadPast) {

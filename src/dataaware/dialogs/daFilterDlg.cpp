@@ -433,6 +433,31 @@ void TdaFilterDialog::WriteSQL(TDataSet* DS, TStrings* Lines) {
     SetStrProp(DS, Name, Text);
 }
 
+namespace {
+
+// "table.column" in its parts; a quoted part ("..." or [...]) keeps its dots and loses its quotes.
+std::vector<String> SplitOrigin(const String& Origin) {
+    std::vector<String> Parts(1);
+    Char Closing = 0;
+    for (Char C : Origin) {
+        if (Closing) {
+            if (C == Closing)
+                Closing = 0;
+            else
+                Parts.back() += C;
+        } else if (C == u'"' || C == u'[' || C == u'`') {
+            Closing = C == u'[' ? u']' : C;
+        } else if (C == u'.') {
+            Parts.emplace_back();
+        } else {
+            Parts.back() += C;
+        }
+    }
+    return Parts;
+}
+
+} // namespace
+
 void TdaFilterDialog::InitSQLFields() {
     TDataSet* DS = GetPrimaryDataSet();
     if (!DS) return;
@@ -445,6 +470,12 @@ void TdaFilterDialog::InitSQLFields() {
             if (FSQLTables->Count() > 0) {
                 auto* T = FSQLTables->Items(0);
                 E->TableName = T->TableAliasName.empty() ? T->TableName : T->TableAliasName;
+            }
+            // The field's origin, "table.column", names the column and its table in the SQL.
+            if (!F->Origin().empty() && !PatchOn(2)) {
+                const std::vector<String> Parts = SplitOrigin(F->Origin());
+                E->PhysicalFieldName = Parts.back();
+                E->TableName = Parts.size() > 1 ? Parts[Parts.size() - 2] : String();
             }
             E->FieldType = F->DataType();
             E->Size = F->Size();

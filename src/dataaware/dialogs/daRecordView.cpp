@@ -11,6 +11,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daMemoDlg.h"
 #include "dataaware/richtext/daRichEdit.h"
+#include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Questions.h"
@@ -628,20 +629,20 @@ void TdaRecordViewDialog::ReturnBorrowedControls() {
 
 void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) {
     const std::vector<TShownField> Fields = ShownFields(DS);
-    int Y = Margin.TopOffset, LabelWidth = 0, Widest = 0;
+    int Y = FLaidMargin.TopOffset, LabelWidth = 0, Widest = 0;
     const int Zero = CharWidth(FFont.get(), u"0");
     for (const TShownField& S : Fields) {
         if (!S.Field) continue;
         LabelWidth = std::max(LabelWidth, CharWidth(FLabelFont.get(), daShownLabel(S.Label)));
         Widest = std::max(Widest, Zero * (S.DisplayWidth + 1) + 3);
     }
-    EditStartOffset = Margin.LeftOffset + LabelWidth + EditSpacing.VerticalView.BetweenLabelEdit;
+    EditStartOffset = FLaidMargin.LeftOffset + LabelWidth + FLaidSpacing.VerticalView.BetweenLabelEdit;
     const TRect Work = Screen->WorkAreaRect();
     FFormWidth = FormPosition.Width >= 1
                      ? FormPosition.Width
-                     : std::min(EditStartOffset + Widest + FFixedWidth + Margin.RightOffset + 12,
-                                Work.Width() - FFixedWidth - Margin.RightOffset + 6);
-    const int Room = FFormWidth - FFixedWidth - Margin.RightOffset - EditStartOffset;
+                     : std::min(EditStartOffset + Widest + FFixedWidth + FLaidMargin.RightOffset + 12,
+                                Work.Width() - FFixedWidth - FLaidMargin.RightOffset + 6);
+    const int Room = FFormWidth - FFixedWidth - FLaidMargin.RightOffset - EditStartOffset;
     int LastHeight = 0;
     for (const TShownField& S : Fields) {
         if (!S.Field) continue;
@@ -658,7 +659,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
         L->SetAlignment(taRightJustify);
         L->SetCaption(daShownLabel(S.Label));
         L->SetTransparent(ControlOptions.Contains(rvcTransparentLabels));
-        L->SetBounds(Margin.LeftOffset, Y + (Box ? 1 : 4), LabelWidth, L->Height());
+        L->SetBounds(FLaidMargin.LeftOffset, Y + (Box ? 1 : 4), LabelWidth, L->Height());
         FCurrentLabel = L;
         DoAfterCreateControl(S.Field, L);
         int Width = Room, Height = 0;
@@ -670,20 +671,20 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
         FControls.push_back(C);
         C->SetLeft(EditStartOffset);
         C->SetTop(Y);
-        Y += C->Height() + EditSpacing.VerticalView.BetweenRow;
+        Y += C->Height() + FLaidSpacing.VerticalView.BetweenRow;
         LastHeight = C->Height();
     }
     FinishLayout(Form, Y,
                  Form->RecordPanel->Left() + Form->ScrollBox->Left() + EditStartOffset + Widest +
-                     FFixedWidth + Margin.RightOffset - 6,
-                 LastHeight, EditSpacing.VerticalView.BetweenRow);
+                     FFixedWidth + FLaidMargin.RightOffset - 6,
+                 LastHeight, FLaidSpacing.VerticalView.BetweenRow);
 }
 
 void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS) {
     const std::vector<TShownField> Fields = ShownFields(DS);
-    const TdaHorizontalSpacing& H = EditSpacing.HorizontalView;
-    int Y = Margin.TopOffset, X = 0, Widest = 0, RowHeight = 0, NeededWidth = 0;
-    EditStartOffset = Margin.LeftOffset;
+    const TdaHorizontalSpacing& H = FLaidSpacing.HorizontalView;
+    int Y = FLaidMargin.TopOffset, X = 0, Widest = 0, RowHeight = 0, NeededWidth = 0;
+    EditStartOffset = FLaidMargin.LeftOffset;
     const int Zero = CharWidth(FFont.get(), u"0");
     for (const TShownField& S : Fields)
         if (S.Field) Widest = std::max(Widest, Zero * (S.DisplayWidth + 1) + 3);
@@ -691,9 +692,9 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
     FFormWidth =
         FormPosition.Width >= 1
             ? FormPosition.Width
-            : std::max(400, std::min(EditStartOffset + Widest + FFixedWidth + Margin.RightOffset + 12,
-                                     Work.Width() - FFixedWidth - Margin.RightOffset + 6));
-    const int Room = FFormWidth - 6 - FFixedWidth - Margin.RightOffset - EditStartOffset;
+            : std::max(400, std::min(EditStartOffset + Widest + FFixedWidth + FLaidMargin.RightOffset + 12,
+                                     Work.Width() - FFixedWidth - FLaidMargin.RightOffset + 6));
+    const int Room = FFormWidth - 6 - FFixedWidth - FLaidMargin.RightOffset - EditStartOffset;
     const int LabelHeight = TextHeightOf(FLabelFont.get());
     auto NewRow = [&] {
         X = 0;
@@ -722,7 +723,7 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
         L->Font()->Assign(FLabelFont.get());
         L->SetCaption(Caption);
         L->SetTransparent(ControlOptions.Contains(rvcTransparentLabels));
-        L->SetLeft(Margin.LeftOffset + X + H.LabelIndent);
+        L->SetLeft(FLaidMargin.LeftOffset + X + H.LabelIndent);
         L->SetTop(Y);
         FCurrentLabel = L;
         DoAfterCreateControl(S.Field, L);
@@ -750,19 +751,19 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
         }
         RowHeight = std::max(RowHeight, C->Height());
         X += std::max(C->Width(), L->Width() + H.LabelIndent) + H.BetweenEditsInRow;
-        NeededWidth = std::max(NeededWidth, EditStartOffset + X + FFixedWidth + Margin.RightOffset);
+        NeededWidth = std::max(NeededWidth, EditStartOffset + X + FFixedWidth + FLaidMargin.RightOffset);
     }
-    Y += H.BetweenLabelEdit + RowHeight + LabelHeight + Margin.BottomOffset;
+    Y += H.BetweenLabelEdit + RowHeight + LabelHeight + FLaidMargin.BottomOffset;
     if (FormPosition.Width < 1 && NeededWidth > FFormWidth && NeededWidth <= Work.Width())
         FFormWidth = NeededWidth;
-    FinishLayout(Form, Y - Margin.BottomOffset + H.BetweenRow, NeededWidth, RowHeight, H.BetweenRow);
+    FinishLayout(Form, Y - FLaidMargin.BottomOffset + H.BetweenRow, NeededWidth, RowHeight, H.BetweenRow);
 }
 
 void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int NeededWidth, int LastHeight,
                                        int BetweenRow) {
     const bool WithMenu = FMenu && FMenu->Items()->Count() > 0;
     if (WithMenu) Form->SetMenu(FMenu);
-    Y += Margin.BottomOffset - BetweenRow;
+    Y += FLaidMargin.BottomOffset - BetweenRow;
     const TRect Work = Screen->WorkAreaRect();
     const int Buttons = Form->ButtonPanel ? Form->ButtonPanel->Height() : 0;
     const int Nav = Form->NavigatorPanel ? Form->NavigatorPanel->Height() : 0;
@@ -788,7 +789,7 @@ void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int Neede
         Form->SetHeight(Form->Height() + GetSystemMetrics(SM_CYVTHUMB));
     TControlScrollBar* Hz = Form->ScrollBox->HorzScrollBar();
     Hz->SetMargin(6);
-    int Range = EditStartOffset + NeededWidth + Margin.RightOffset;
+    int Range = EditStartOffset + NeededWidth + FLaidMargin.RightOffset;
     if (Options.Contains(rvoConsistentEditWidth)) Range = NeededWidth;
     if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
     Hz->SetRange(std::max(0, NeededWidth - FFixedWidth));
@@ -817,7 +818,7 @@ void TdaRecordViewDialog::FormResize() {
     TdaRecordViewForm* Form = RecordViewForm;
     if (!Form) return;
     if (Options.Contains(rvoConsistentEditWidth) && Style == rvsVertical) {
-        const int W = Form->ScrollBox->ClientWidth() - EditStartOffset - Margin.RightOffset;
+        const int W = Form->ScrollBox->ClientWidth() - EditStartOffset - FLaidMargin.RightOffset;
         for (TControl* C : FControls)
             if (!dynamic_cast<TdaDBCheckBox*>(C)) C->SetWidth(std::max(10, W));
     }
@@ -971,6 +972,15 @@ bool TdaRecordViewDialog::Execute() {
     Form->ScrollBox->SetParent(Form->RecordPanel);
     Form->ScrollBox->SetBounds(6, 6, 100, 100);
     Form->ScrollBox->SetAlign(alClient);
+    // The margins and spacings are given for 96 DPI; the view is laid out at the screen's.
+    FLaidMargin.Assign(&Margin);
+    FLaidSpacing.Assign(&EditSpacing);
+    for (int* V : {&FLaidMargin.LeftOffset, &FLaidMargin.RightOffset, &FLaidMargin.TopOffset,
+                   &FLaidMargin.BottomOffset, &FLaidSpacing.VerticalView.BetweenLabelEdit,
+                   &FLaidSpacing.VerticalView.BetweenRow, &FLaidSpacing.HorizontalView.BetweenLabelEdit,
+                   &FLaidSpacing.HorizontalView.BetweenEditsInRow, &FLaidSpacing.HorizontalView.BetweenRow,
+                   &FLaidSpacing.HorizontalView.LabelIndent})
+        *V = MulDiv(*V, ScreenPixelsPerInch, 96); // as the form itself scales
     if (Style == rvsHorizontal)
         LayoutHorizontal(Form, DS);
     else
@@ -998,7 +1008,7 @@ bool TdaRecordViewDialog::Execute() {
             for (size_t I = 0; I < FControls.size() && I < FLabels.size(); ++I)
                 if (TLabel* L = FLabels[I])
                     L->SetTop(FControls[I]->Top() + FControls[I]->Height() +
-                              EditSpacing.HorizontalView.BetweenLabelEdit - 1);
+                              FLaidSpacing.HorizontalView.BetweenLabelEdit - 1);
         DoInitDialog();
         if (Screen) Screen->SetCursor(crDefault);
     };

@@ -232,6 +232,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Margin and EditSpacing at the screen's DPI, taken when the view is laid out.
+    TdaMargin FLaidMargin;
+    TdaEditSpacing FLaidSpacing;
     friend class TdaRecordViewForm;
     std::unique_ptr<TDataLink> FDataLink;
     std::unique_ptr<TStringList> FSelected, FControlType, FPictureMasks;

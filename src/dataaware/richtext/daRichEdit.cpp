@@ -3,6 +3,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
@@ -11,6 +12,7 @@
 #include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Printers.h"
+#include "platform/gui/Questions.h"
 
 #include <cstring>
 #include <new>
@@ -333,11 +335,29 @@ void TdaCustomRichEdit::CopyRichEditTo(TCustomRichEdit* Target) {
     const bool OldSkip = SkipChange;
     SkipChange = true;
     TScopeExit Restore([&] { SkipChange = OldSkip; });
+    if (FRichEditCopyMethod == recmByTempFile) {
+        const String Temp = CreateTempFile(u"_DA");
+        if (!Temp.empty()) {
+            TScopeExit Remove([&] { DeleteFile(Temp); });
+            BaseLines()->SaveToFile(Temp);
+            Target->Lines()->LoadFromFile(Temp);
+            return;
+        }
+        ShowMessage(u"Fail to create temporary file.");
+    }
     const AnsiString Rtf = StreamOut(true, false);
     const int OldMax = Target->MaxLength();
     if (OldMax > 0) Target->SetMaxLength(OldMax + 1);
     TScopeExit RestoreMax([&] { Target->SetMaxLength(OldMax); });
     Target->StreamIn(Rtf, true, false);
+}
+
+void TdaCustomRichEdit::Loaded() {
+    TCustomRichEdit::Loaded();
+    TCustomForm* Form = GetParentForm(this);
+    if (!(Form && Form->ComponentState().Contains(csDesigning)) && !Visible() && HandleAllocated())
+        ShowWindow(Handle(), SW_HIDE);
+    if (DefaultPopupMenu) TakePopupMenuCaptions();
 }
 
 void TdaCustomRichEdit::WMSize(TWMSize& Message) {
@@ -635,6 +655,10 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
     P.Property(u"OnSpellCheck", &TdaCustomRichEdit::OnSpellCheck);
     P.Property(u"OnPrintHeader", &TdaCustomRichEdit::OnPrintHeader);
     P.Property(u"OnPrintFooter", &TdaCustomRichEdit::OnPrintFooter);
+    // Public: a program may set it by name, a definition never holds it.
+    P.Property(u"RichEditCopyMethod", &TdaCustomRichEdit::RichEditCopyMethod,
+               &TdaCustomRichEdit::SetRichEditCopyMethod)
+        .Stored(false);
 }
 
 // ---- TdaDBRichEdit --------------------------------------------------------------------------------

@@ -63,6 +63,8 @@ using TdaRichEditPopupOptions = TSet<TdaRichEditPopupOption>;
 DECLARE_ENUM(TdaRichEditOleOption, Byte, reoAdjustPopupMenu, reoDisableOLE)
 using TdaRichEditOleOptions = TSet<TdaRichEditOleOption>;
 DECLARE_ENUM(TdaMeasurementUnits, Byte, muInches, muCentimeters)
+// How CopyRichEditTo hands the content over: through memory, or through a temporary file.
+DECLARE_ENUM(TdaRichEditCopyMethod, Byte, recmByMemory, recmByTempFile)
 // What the selection holds: text, one object, several characters, several objects.
 DECLARE_ENUM(TdaRichSelectionKind, Byte, dastText, dastObject, dastMultiChar, dastMultiObject)
 using TdaRichSelectionType = TSet<TdaRichSelectionKind>;
@@ -388,8 +390,13 @@ public:
     // The editor window and its copy of the text, while the window is open.
     TdaRichEditForm* RichEditForm = nullptr;
     TdaCustomRichEdit* DialogRichEdit = nullptr;
-    // The content into another rich edit.
+    // The content into another rich edit. By temporary file: saved to a new file "_DA..." of the
+    // temporary folder, which the target's lines load and which goes afterwards; when no such
+    // file can be made, "Fail to create temporary file." is shown and the content goes through
+    // memory instead, so that the target never starts empty in its place.
     virtual void CopyRichEditTo(TCustomRichEdit* Target);
+    TdaRichEditCopyMethod RichEditCopyMethod() const { return FRichEditCopyMethod; }
+    void SetRichEditCopyMethod(TdaRichEditCopyMethod Value) { FRichEditCopyMethod = Value; }
 
     // ---- Printing ----
     TdaPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
@@ -452,6 +459,11 @@ protected:
     void LinkNotify(TLinkAction Action, TMouseButton Button, int Start, int Length) override;
     void CreateDialogs();
     virtual void CreateDefaultPopupMenu();
+    // The default context menu's captions from the library's texts.
+    void TakePopupMenuCaptions();
+    // Read from a definition: a control that is not Visible keeps its window hidden, and the
+    // default context menu takes the library's texts, which the definition may have changed.
+    void Loaded() override;
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // The menu a request shows, whichever is assigned, the program's own as well: with the
@@ -552,6 +564,7 @@ private:
     int FPrintPageSize = 1;
     String FTitle;
     TdaRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
+    TdaRichEditCopyMethod FRichEditCopyMethod = recmByMemory;
     TdaRichEditOptions FEditorOptions{
         reoShowSaveExit,   reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,    reoShowFormatBar,
         reoShowToolBar,    reoShowStatusBar, reoShowHints,        reoShowRuler,        reoShowInsertObject,

@@ -322,13 +322,16 @@ void TdaCustomRichEdit::CreateDialogs() {
 }
 
 void TdaCustomRichEdit::CreateDefaultPopupMenu() {
-    const TdaRichEditPopupMenuLabels* L = daGlobalIntl->RichEdit()->PopupMenuLabels();
     DefaultPopupMenu = new TPopupMenu(this);
-    auto Add = [this](const String& Caption, std::function<void()> Act) {
+    auto Add = [this](std::function<void()> Act) {
         auto* Item = new TMenuItem(DefaultPopupMenu);
-        Item->SetCaption(Caption);
         if (Act) Item->OnClick = [Act](TObject*) { Act(); };
         DefaultPopupMenu->Items()->Add(Item);
+        return Item;
+    };
+    auto Separator = [&] {
+        TMenuItem* Item = Add(nullptr);
+        Item->SetCaption(u"-");
         return Item;
     };
     // Bold, Italic, Underline and Bullet Style toggle what their check mark shows.
@@ -338,27 +341,49 @@ void TdaCustomRichEdit::CreateDefaultPopupMenu() {
             (*Item)->SetChecked(!(*Item)->Checked());
         };
     };
-    PopupEdit = Add(L->EditCaption, [this] { Execute(); });
-    PopupSep1 = Add(u"-", nullptr);
-    PopupCut = Add(L->CutCaption, [this] { CutToClipboard(); });
-    PopupCopy = Add(L->CopyCaption, [this] { CopyToClipboard(); });
-    PopupPaste = Add(L->PasteCaption, [this] { PasteFromClipboard(); });
-    PopupSep2 = Add(u"-", nullptr);
-    PopupBold = Add(L->BoldCaption, Toggle(&PopupBold, &TdaCustomRichEdit::SetBold));
-    PopupItalic = Add(L->ItalicCaption, Toggle(&PopupItalic, &TdaCustomRichEdit::SetItalic));
-    PopupUnderline = Add(L->UnderlineCaption, Toggle(&PopupUnderline, &TdaCustomRichEdit::SetUnderline));
-    PopupSep3 = Add(u"-", nullptr);
-    PopupFont = Add(L->FontCaption, [this] { ExecuteFontDialog(); });
-    PopupBullet = Add(L->BulletStyleCaption, Toggle(&PopupBullet, &TdaCustomRichEdit::SetBullet));
-    PopupParagraph = Add(L->ParagraphCaption, [this] { ExecuteParagraphDialog(); });
-    PopupTabs = Add(L->TabsCaption, [this] { ExecuteTabDialog(); });
-    PopupSep4 = Add(u"-", nullptr);
-    PopupFind = Add(L->FindCaption, [this] { ExecuteFindDialog(); });
-    PopupReplace = Add(L->ReplaceCaption, [this] { ExecuteReplaceDialog(); });
-    PopupSep5 = Add(u"-", nullptr);
-    PopupInsertObject = Add(L->InsertObjectCaption, [this] { InsertObjectDialog(); });
-    PopupSpellCheck = Add(L->SpellCheckCaption, [this] { MSWordSpellChecker(); });
+    PopupEdit = Add([this] { Execute(); });
+    PopupSep1 = Separator();
+    PopupCut = Add([this] { CutToClipboard(); });
+    PopupCopy = Add([this] { CopyToClipboard(); });
+    PopupPaste = Add([this] { PasteFromClipboard(); });
+    PopupSep2 = Separator();
+    PopupBold = Add(Toggle(&PopupBold, &TdaCustomRichEdit::SetBold));
+    PopupItalic = Add(Toggle(&PopupItalic, &TdaCustomRichEdit::SetItalic));
+    PopupUnderline = Add(Toggle(&PopupUnderline, &TdaCustomRichEdit::SetUnderline));
+    PopupSep3 = Separator();
+    PopupFont = Add([this] { ExecuteFontDialog(); });
+    PopupBullet = Add(Toggle(&PopupBullet, &TdaCustomRichEdit::SetBullet));
+    PopupParagraph = Add([this] { ExecuteParagraphDialog(); });
+    PopupTabs = Add([this] { ExecuteTabDialog(); });
+    PopupSep4 = Separator();
+    PopupFind = Add([this] { ExecuteFindDialog(); });
+    PopupReplace = Add([this] { ExecuteReplaceDialog(); });
+    PopupSep5 = Separator();
+    PopupInsertObject = Add([this] { InsertObjectDialog(); });
+    PopupSpellCheck = Add([this] { MSWordSpellChecker(); });
+    TakePopupMenuCaptions();
     DefaultPopupMenu->OnPopup = [this](TObject* S) { DefaultPopupMenuPopup(S); };
+}
+
+void TdaCustomRichEdit::TakePopupMenuCaptions() {
+    const TdaRichEditPopupMenuLabels* L = daGlobalIntl->RichEdit()->PopupMenuLabels();
+    const std::pair<TMenuItem*, const String*> Captions[] = {{PopupEdit, &L->EditCaption},
+                                                             {PopupCut, &L->CutCaption},
+                                                             {PopupCopy, &L->CopyCaption},
+                                                             {PopupPaste, &L->PasteCaption},
+                                                             {PopupBold, &L->BoldCaption},
+                                                             {PopupItalic, &L->ItalicCaption},
+                                                             {PopupUnderline, &L->UnderlineCaption},
+                                                             {PopupFont, &L->FontCaption},
+                                                             {PopupBullet, &L->BulletStyleCaption},
+                                                             {PopupParagraph, &L->ParagraphCaption},
+                                                             {PopupTabs, &L->TabsCaption},
+                                                             {PopupFind, &L->FindCaption},
+                                                             {PopupReplace, &L->ReplaceCaption},
+                                                             {PopupInsertObject, &L->InsertObjectCaption},
+                                                             {PopupSpellCheck, &L->SpellCheckCaption}};
+    for (const auto& [Item, Caption] : Captions)
+        if (Item) Item->SetCaption(*Caption);
 }
 
 void TdaCustomRichEdit::DefaultPopupMenuPopup(TObject*) {

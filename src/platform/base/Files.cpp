@@ -410,6 +410,28 @@ String ProgramFileOverride;
 
 } // namespace
 
+namespace {
+
+// The file a process's executable link names; "" when it cannot be read.
+String ReadExecutableLink(const std::string& Link) {
+    std::vector<char> Buf(1024);
+    for (;;) {
+        ssize_t N = readlink(Link.c_str(), Buf.data(), Buf.size());
+        if (N < 0) return String();
+        if (size_t(N) < Buf.size()) {
+            std::string_view Path(Buf.data(), size_t(N));
+            // The file was replaced while running: the kernel marks the old one.
+            constexpr std::string_view Deleted = " (deleted)";
+            if (Path.ends_with(Deleted) && access(std::string(Path).c_str(), F_OK) != 0)
+                Path.remove_suffix(Deleted.size());
+            return FromSys(Path);
+        }
+        Buf.resize(Buf.size() * 2);
+    }
+}
+
+} // namespace
+
 void SetProgramFileOverride(const String& FileName) {
     std::lock_guard Lock(ProgramFileLock);
     ProgramFileOverride = FileName;
@@ -420,23 +442,13 @@ String ProgramFile() {
         std::lock_guard Lock(ProgramFileLock);
         if (!ProgramFileOverride.empty()) return ProgramFileOverride;
     }
-    static const String Name = [] {
-        std::vector<char> Buf(1024);
-        for (;;) {
-            ssize_t N = readlink("/proc/self/exe", Buf.data(), Buf.size());
-            if (N < 0) return String();
-            if (size_t(N) < Buf.size()) {
-                std::string_view Path(Buf.data(), size_t(N));
-                // The file was replaced while running: the kernel marks the old one.
-                constexpr std::string_view Deleted = " (deleted)";
-                if (Path.ends_with(Deleted) && access(Buf.data(), F_OK) != 0)
-                    Path.remove_suffix(Deleted.size());
-                return FromSys(Path);
-            }
-            Buf.resize(Buf.size() * 2);
-        }
-    }();
+    static const String Name = ReadExecutableLink("/proc/self/exe");
     return Name;
+}
+
+String ProcessProgramFile(int Pid) {
+    if (Pid <= 0) return String();
+    return ReadExecutableLink("/proc/" + std::to_string(Pid) + "/exe");
 }
 
 String ProgramFolder() {
@@ -446,6 +458,15 @@ String ProgramFolder() {
 String GetTempDir() {
     const char* Dir = std::getenv("TMPDIR");
     return IncludeTrailingPathDelimiter(Dir && *Dir ? FromSys(Dir) : String(u"/tmp"));
+}
+
+String CreateTempFile(const String& Prefix, const String& Folder) {
+    std::string Name =
+        ToSysPath(IncludeTrailingPathDelimiter(Folder.empty() ? GetTempDir() : Folder) + Prefix) + "XXXXXX";
+    const int Fd = mkstemp(Name.data());
+    if (Fd < 0) return String();
+    close(Fd);
+    return FromSys(Name);
 }
 
 String GetAppDataDir() {

@@ -123,11 +123,18 @@ void FindClose(TSearchRec& F);
 
 String ProgramFile();   // the running executable, from /proc/self/exe
 String ProgramFolder(); // its folder, without trailing '/'
+// The executable of process Pid, from /proc/<pid>/exe; "" when it cannot be read (no such
+// process, or one of another user).
+String ProcessProgramFile(int Pid);
 // Runs the code with another program file, so that what the programs keep beside themselves
 // goes to a folder of the caller's choice (tests keep it inside their temporary folder). An
 // empty name returns to the running executable.
 void SetProgramFileOverride(const String& FileName);
-String GetTempDir();    // $TMPDIR or /tmp, with trailing '/'
+String GetTempDir(); // $TMPDIR or /tmp, with trailing '/'
+// A new empty file of a name no other file has, "<Prefix>" and six more characters in Folder
+// (the temporary folder when empty), made readable and writable for the user alone; "" with
+// errno set when none can be made.
+String CreateTempFile(const String& Prefix, const String& Folder = String());
 String GetAppDataDir(); // $XDG_CONFIG_HOME or ~/.config, without trailing '/'
 // The home folder of the user's entry in the password file, whatever $HOME says (the one Java
 // takes); without trailing '/', empty when there is no entry.

@@ -16,5 +16,8 @@ HMODULE LoadLibrary(const String& FileName);
 void* GetProcAddress(HMODULE Module, const char* Name);
 // Releases the handle; the library goes when its last handle does.
 bool FreeLibrary(HMODULE Module);
+// The file of the loaded library Module (the program's own file for 0 and for the program
+// itself); "" when Module is no library that is loaded.
+String GetModuleFileName(HMODULE Module);
 // The loader's text for the last failure of this thread's calls above ("" when none).
 String LastLibraryError();

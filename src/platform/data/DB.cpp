@@ -13,10 +13,10 @@ using namespace DBDetail;
 
 // ---- definitions --------------------------------------------------------------------------
 
-void TFieldDefs::Add(const String& Name, TFieldType DataType, int Size, bool Required) {
+void TFieldDefs::Add(const String& Name, TFieldType DataType, int Size, bool Required, const String& Origin) {
     if (Trim(Name).empty()) DatabaseError(u"Field name missing");
     if (IndexOf(Name) >= 0) DatabaseError(Format(u"Duplicate field name '%s'", {Name}));
-    FItems.emplace_back(Name, DataType, Size, Required);
+    FItems.emplace_back(Name, DataType, Size, Required).Origin = Origin;
 }
 const TFieldDef& TFieldDefs::operator[](int Index) const {
     if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));

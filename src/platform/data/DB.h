@@ -98,11 +98,14 @@ public:
     TFieldType DataType;
     int Size;
     bool Required;
+    // Where the dataset's column comes from, "table.column"; empty for a computed column.
+    String Origin;
 };
 
 class TFieldDefs {
 public:
-    void Add(const String& Name, TFieldType DataType, int Size = 0, bool Required = false);
+    void Add(const String& Name, TFieldType DataType, int Size = 0, bool Required = false,
+             const String& Origin = String());
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
     const TFieldDef& operator[](int Index) const;
@@ -165,6 +168,10 @@ public:
 
     String DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const String& Value) { FDisplayLabel = Value; }
+    // The table and column the field's values come from, "table.column", as its dataset knows
+    // them (a field made by the dataset) or a program sets them; empty when not known.
+    const String& Origin() const { return FOrigin; }
+    void SetOrigin(const String& Value) { FOrigin = Value; }
     String DisplayName() const { return DisplayLabel(); }
     int DisplayWidth() const;
     void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
@@ -245,7 +252,7 @@ private:
     friend class TFields;
     String GetText(bool Display) const;
     TDataSet* FDataSet = nullptr;
-    String FFieldName, FDisplayLabel, FDisplayFormat, FEditMask;
+    String FFieldName, FDisplayLabel, FDisplayFormat, FEditMask, FOrigin;
     TFieldType FDataType;
     TFieldKind FFieldKind = fkData;
     int FSize = 0, FFieldNo = 0, FDisplayWidth = -1, FBufferIndex = -1;

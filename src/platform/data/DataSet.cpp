@@ -291,6 +291,7 @@ void TDataSet::CreateFields() {
         F->SetFieldName(D.Name);
         F->SetSize(D.Size);
         F->SetRequired(D.Required);
+        F->SetOrigin(D.Origin);
         F->FDataSet = this;
         FFields.FList.push_back(F);
         FDefaultFields.push_back(F);

@@ -122,7 +122,7 @@ void TSQLiteDataSet::InternalOpen() {
         const char* Decl = reinterpret_cast<const char*>(sqlite3_column_text(Info, 2));
         int Size;
         TFieldType Type = TypeOfColumn(Decl ? Utf8ToString(Decl) : String(), Size);
-        FieldDefs().Add(Name, Type, Size, sqlite3_column_int(Info, 3) != 0);
+        FieldDefs().Add(Name, Type, Size, sqlite3_column_int(Info, 3) != 0, FTableName + u"." + Name);
     }
     sqlite3_finalize(Info);
     if (Rc != SQLITE_DONE) Fail(FDatabaseName);
@@ -185,11 +185,16 @@ void TSQLiteDataSet::RunQuery() {
     for (int I = 0; I < Columns; ++I)
         if (const char* Decl = sqlite3_column_decltype(S, I))
             Types[size_t(I)] = TypeOfColumn(Utf8ToString(Decl), Sizes[size_t(I)]);
+    // The definitions stay while the columns do (a rewritten filter's query that finds no rows
+    // cannot tell a computed column's type again); another query's columns make them anew.
+    bool SameColumns = FieldDefs().Count() == Columns;
+    for (int I = 0; SameColumns && I < Columns; ++I)
+        SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(sqlite3_column_name(S, I)));
     std::vector<std::vector<Variant>> Rows;
     int Rc;
     bool First = true;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
-        if (First && FieldDefs().Count() == 0) {
+        if (First && !SameColumns) {
             // Computed columns have no declared type: their first value tells.
             for (int I = 0; I < Columns; ++I)
                 if (!sqlite3_column_decltype(S, I)) {
@@ -227,10 +232,16 @@ void TSQLiteDataSet::RunQuery() {
         Rows.push_back(std::move(Row));
     }
     if (Rc != SQLITE_DONE) Fail(FDatabaseName);
-    if (FieldDefs().Count() == 0 || FieldDefs().Count() != Columns) {
+    if (!SameColumns) {
         FieldDefs().Clear();
-        for (int I = 0; I < Columns; ++I)
-            FieldDefs().Add(Utf8ToString(sqlite3_column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)]);
+        for (int I = 0; I < Columns; ++I) {
+            // The library knows the table and column a result column reads; a computed one has none.
+            const char* Table = sqlite3_column_table_name(S, I);
+            const char* Column = sqlite3_column_origin_name(S, I);
+            FieldDefs().Add(Utf8ToString(sqlite3_column_name(S, I)), Types[size_t(I)], Sizes[size_t(I)],
+                            false,
+                            Table && Column ? Utf8ToString(Table) + u"." + Utf8ToString(Column) : String());
+        }
     }
     FRows = std::move(Rows);
     std::string Table;

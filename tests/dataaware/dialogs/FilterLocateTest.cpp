@@ -270,7 +270,8 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
         Query->Close();
         Query->SetSQL(C.Sql);
         Query->Open();
-        F->Patch = Variant(TVariantArray{false, false, false, C.TextBased, false});
+        // The fields' origins left unsplit: the columns go without their table.
+        F->Patch = Variant(TVariantArray{false, false, true, C.TextBased, false});
         SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
         F->ApplyFilter();
         EXPECT_EQ(StringToUtf8(Query->SQL()), StringToUtf8(C.Rewritten));
@@ -283,6 +284,36 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
     EXPECT_TRUE(F->BuildWhereLines(&Where));
     EXPECT_EQ(StringToUtf8(Where.Text()),
               "(Upper(NAME)='X')\r\n and\r\n   QTY >= 1\r\n and\r\n   QTY <= 2\r\n");
+
+    // Split, a field's origin names its table and column, also under another name; a computed
+    // column has none.
+    struct {
+        String Sql;
+        const char16_t* Field;
+        String Rewritten;
+    } Origins[] = {
+        {u"SELECT * FROM parts", u"NAME", u"SELECT * FROM parts\r\nWhere\r\n(Upper(parts.NAME) like 'B%')"},
+        {u"SELECT ID, NAME AS TITLE FROM parts", u"TITLE",
+         u"SELECT ID, NAME AS TITLE FROM parts\r\nWhere\r\n(Upper(parts.NAME) like 'B%')"},
+    };
+    for (auto& C : Origins) {
+        F->ClearFilter();
+        Query->Close();
+        Query->SetSQL(C.Sql);
+        Query->Open();
+        EXPECT_EQ(StringToUtf8(Query->FieldByName(C.Field)->Origin()), "parts.NAME");
+        F->Patch = Variant(TVariantArray(5, Variant(false)));
+        SetCriteria(F, {{C.Field, fdMatchStart, u"b"}});
+        F->ApplyFilter();
+        EXPECT_EQ(StringToUtf8(Query->SQL()), StringToUtf8(C.Rewritten));
+        EXPECT_EQ(Data.Ids(), (std::vector<int>{4}));
+    }
+    F->ClearFilter();
+    Query->Close();
+    Query->SetSQL(u"SELECT ID, UPPER(NAME) AS LOUD FROM parts");
+    Query->Open();
+    EXPECT_EQ(StringToUtf8(Query->FieldByName(u"LOUD")->Origin()), "");
+    EXPECT_EQ(StringToUtf8(Query->FieldByName(u"ID")->Origin()), "parts.ID");
 
     // A common table expression: its inner WHERE takes the condition, which breaks the text.
     const String Cte = u"WITH p AS (SELECT * FROM parts WHERE QTY > 0) SELECT * FROM p";

@@ -128,25 +128,32 @@ TEST_P(RecordView, AViewFromAFormDefinitionLaysOutByItsMarginsSpacingAndWidth) {
         Written.FormPosition.Width = 480;
         Stored = WrittenProperties(&Written);
     }
-    auto* View = new TdaRecordViewDialog(&Form);
-    ReadProperties(Stored, View);
-    View->SetDataSource(Source);
-    TQuestionScript Script;
-    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
-        TdaRecordViewDialog* D = Component(F);
-        ASSERT_GE(D->FieldControls().size(), 2u);
-        TLabel* First = D->FieldLabels()[0];
-        TControl* A = D->FieldControls()[0];
-        TControl* B = D->FieldControls()[1];
-        EXPECT_EQ(First->Left(), 30);
-        EXPECT_EQ(A->Top(), 20);
-        EXPECT_EQ(A->Left(), First->Left() + First->Width() + 15);
-        EXPECT_EQ(B->Top(), A->Top() + A->Height() + 12);
-        EXPECT_EQ(F->Width(), 480);
-        D->OKBtn->Click();
-    }));
-    EXPECT_TRUE(View->Execute());
-    EXPECT_EQ(Script.Asked().size(), 1u);
+    // The margins and spacings are given for 96 DPI and grow with the screen's.
+    for (const int Dpi : {96, 144}) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        auto* View = new TdaRecordViewDialog(&Form);
+        ReadProperties(Stored, View);
+        View->SetDataSource(Source);
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            TdaRecordViewDialog* D = Component(F);
+            ASSERT_GE(D->FieldControls().size(), 2u);
+            TLabel* First = D->FieldLabels()[0];
+            TControl* A = D->FieldControls()[0];
+            TControl* B = D->FieldControls()[1];
+            EXPECT_EQ(First->Left(), S(30));
+            EXPECT_EQ(A->Top(), S(20));
+            EXPECT_EQ(A->Left(), First->Left() + First->Width() + S(15));
+            EXPECT_EQ(B->Top(), A->Top() + A->Height() + S(12));
+            EXPECT_EQ(F->Width(), 480);
+            D->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute());
+        EXPECT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(View->Margin.LeftOffset, 30) << "the dialog keeps what it was given";
+        delete View;
+    }
 }
 
 TEST_P(RecordView, ARightToLeftViewShowsItsFieldsTextsAtTheRightOfTheirEdits) {

@@ -366,6 +366,17 @@ TEST(Places, ProgramFileIsThisTestProgram) {
     EXPECT_EQ(U8(ExtractFileName(ProgramFolder())), "tests");
 }
 
+TEST(Places, AProcessNamesItsProgramFileWhileItRuns) {
+    EXPECT_EQ(U8(ExtractFileName(ProcessProgramFile(getpid()))), "test_platform_base");
+    const pid_t Child = fork();
+    if (Child == 0) _exit(0);
+    ASSERT_GT(Child, 0);
+    waitpid(Child, nullptr, 0);
+    // Gone, or never there.
+    for (int Pid : {int(Child), 0, -1})
+        EXPECT_EQ(ProcessProgramFile(Pid), u"") << Pid;
+}
+
 TEST(Places, TheProgramFileCanBeRedirected) {
     const String Given = ProgramFile();
     TTempFolder T;

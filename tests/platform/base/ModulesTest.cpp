@@ -2,6 +2,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Modules.h"
 
+#include "platform/base/Files.h"
 #include "platform/base/Strings.h"
 #include "support/TestSupport.h"
 
@@ -31,6 +32,23 @@ TEST(Modules, AMissingOrInvalidLibraryIsNotLoaded) {
         EXPECT_EQ(LoadLibrary(Name), 0u) << U8(Name);
         EXPECT_NE(LastLibraryError(), u"") << U8(Name);
     }
+}
+
+TEST(Modules, ALoadedLibraryNamesItsFileAndAHandleOfNoLibraryNamesNone) {
+    const HMODULE M = LoadLibrary(u"libm.so.6");
+    ASSERT_NE(M, 0u) << U8(LastLibraryError());
+    const String File = GetModuleFileName(M);
+    EXPECT_TRUE(File.starts_with(u"/") && File.ends_with(u"/libm.so.6")) << U8(File);
+    EXPECT_TRUE(FileExists(File)) << U8(File);
+    FreeLibrary(M);
+    // The program: 0, as the loader's handle of the program itself.
+    EXPECT_EQ(GetModuleFileName(0), ProgramFile());
+    void* Self = dlopen(nullptr, RTLD_NOW);
+    EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(Self)), ProgramFile());
+    dlclose(Self);
+    int NoLibrary = 0;
+    EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(&NoLibrary)), u"");
+    EXPECT_EQ(GetModuleFileName(0x1234), u"");
 }
 
 TEST(GlobalMemory, BlocksAreLockedByHandleAndGoneWhenFreed) {

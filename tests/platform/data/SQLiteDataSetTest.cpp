@@ -56,6 +56,7 @@ TEST(SQLiteDataSet, SeesChangesMadeByAnotherProgramBetweenOpens) {
     DS->Open();
     EXPECT_EQ(DS->RecordCount(), 3);
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"uno");
+    EXPECT_EQ(DS->FieldByName(u"NAME")->Origin(), u"items.NAME");
     EXPECT_DOUBLE_EQ(DS->FieldByName(u"PRICE")->AsFloat(), 10);
     DS->Last();
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"three");
@@ -115,8 +116,19 @@ TEST(SQLiteDataSet, AQueryReadsItsRowsWithNamedParametersAndCannotBeChanged) {
                    "INSERT INTO items (ID, NAME, PRICE) VALUES (4, 'four', 9);");
     DS->Refresh();
     EXPECT_EQ(DS->RecordCount(), 3);
+    // Each column knows the table and column it reads; a computed one does not.
+    EXPECT_EQ(DS->FieldByName(u"NAME")->Origin(), u"items.NAME");
+    EXPECT_EQ(DS->FieldByName(u"DOUBLED")->Origin(), u"");
     DS->Close();
     EXPECT_FALSE(DS->ReadOnly()); // read-only only while the query is open
+    // Another query of as many columns has fields of its own names and types.
+    DS->SetSQL(u"SELECT ID AS NUMBER, LENGTH(NAME) AS LETTERS FROM items ORDER BY ID");
+    DS->Open();
+    EXPECT_EQ(DS->FieldByName(u"NUMBER")->Origin(), u"items.ID");
+    EXPECT_EQ(DS->FieldByName(u"LETTERS")->DataType(), ftLargeint);
+    EXPECT_EQ(DS->FieldByName(u"LETTERS")->AsInteger(), 3);
+    EXPECT_EQ(DS->FindField(u"NAME"), nullptr);
+    DS->Close();
     DS->SetSQL(u"SELECT FROM nowhere");
     EXPECT_THROW(DS->Open(), EDatabaseError);
     EXPECT_FALSE(DS->Active());

@@ -135,16 +135,14 @@ void TPrinter::BeginDoc() {
             throw EPrinter(
                 Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
         }
-        std::string Temp = StringToUtf8(GetTempDir()) + "morvane-print-XXXXXX";
-        const int Fd = mkstemp(Temp.data());
-        if (Fd < 0) {
+        const String Temp = CreateTempFile(u"morvane-print-");
+        if (Temp.empty()) {
             const int Error = errno;
             throw EPrinter(
                 Format(u"Cannot print into \"%s\". %s", {P.FileName, Utf8ToString(std::strerror(Error))}));
         }
-        close(Fd);
-        P.TempFile = Utf8ToString(Temp);
-        P.Device.setOutputFileName(QString::fromStdString(Temp));
+        P.TempFile = Temp;
+        P.Device.setOutputFileName(ToQString(Temp));
         P.Device.setOutputFormat(QPrinter::PdfFormat); // the temporary name has no ".pdf"
     }
     P.Printing = true;
