@@ -911,8 +911,16 @@ protected:
     void TitleDragMove(int X, int Y);
     void TitleDragTimer();
     void InvalidateDragImage();
+    void InvalidateTitleStrip();
     void EndTitleDrag(int X, int Y);
     int DropTarget(int X) const;
+    // Where the marker shows the drop landing: the drop's target kept to the dragged member's
+    // group or snapped to a group's edge; -1 when the drop would not move anything.
+    int MarkerTarget(int X) const;
+    void DrawTitleDragImage(const TRect& R, int Width);
+    // The dragged title and the landing arrows over the painted frame, on Canvas() unmirrored.
+    void PaintTitleDrag();
+    void PaintDropMarker(TCanvas* C);
     void DropTitleOnGroup(int From, int To);
     void MoveColumnTo(int From, int To);
 
@@ -1286,3 +1294,8 @@ private:
 };
 
 void RegisterDataAwareGridClasses();
+
+// The arrows that mark where a dragged title lands, shared by every grid: an arrow pointing right
+// (placed before the landing edge) and one pointing left (after it), white being transparent.
+TCustomImageList* daGridArrowGlyphs();
+inline constexpr int daArrowRight = 0, daArrowLeft = 1;
