@@ -252,6 +252,10 @@ protected:
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void Dispatch(TMessage& Message) override;
+    // On a fixed column whose lines show, the editor keeps clear of the line; the text keeps a
+    // margin from the cell's edges.
+    void BoundsChanged() override;
+    void CMFontChanged(TMessage& Message) override;
 
 private:
     // The picture mask of the column being edited.

@@ -131,6 +131,43 @@ TEST_P(GridSizing, ADoubleClickAtATitlesRightEdgeFitsTheColumnWithItsOption) {
     }
 }
 
+TEST(GridSizingEditor, TheEditorKeepsClearOfAFixedColumnsLineAndItsTextOfTheEdges) {
+    const struct {
+        const char* Name;
+        TdaDBGridOptions Add, Remove;
+        bool Fixed;      // the fixed ID column is edited, else NAME
+        int Shift, Less; // against the cell: how far right the editor lies, how much narrower
+        int TextTop;     // the top of the text area
+    } Cases[] = {
+        {"fixed", {}, {}, true, 1, 1, 2},
+        {"fixed-no-column-lines", {}, {dgColLines}, true, 1, 2, 2},
+        {"fixed-lines-disabled", {dgColLinesDisableFixed}, {}, true, 0, 0, 2},
+        {"scrolled", {}, {}, false, 0, 0, 2},
+        {"row-lines-disabled", {dgRowLinesDisableFixed}, {}, false, 0, 0, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFlagsForm F(dkMemory, 4, false, 300);
+        F.Grid->SetFixedCols(1);
+        F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgFixedEditable} + Case.Add - Case.Remove);
+        F.Bind();
+        F.Grid->SetSelectedIndex(Case.Fixed ? 0 : 1);
+        KeyMessages(F.Grid, VK_F2);
+        TInplaceEdit* E = F.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        const TRect Cell = F.Grid->CellRect(F.Grid->Col(), F.Grid->Row());
+        EXPECT_EQ(E->BoundsRect(),
+                  TRect(Cell.Left + Case.Shift, Cell.Top, Cell.Right - Case.Less + Case.Shift, Cell.Bottom));
+        TRect Text;
+        E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+        EXPECT_EQ(Text, TRect(1, Case.TextTop, E->Width() - 2, E->Height()));
+        // A new font: the text area keeps two pixels from the top and left and one from the right.
+        E->Font()->SetSize(E->Font()->Size() + 3);
+        E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+        EXPECT_EQ(Text, TRect(2, 2, E->ClientWidth() - 1, E->ClientHeight()));
+    }
+}
+
 TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
     for (bool Editable : {false, true}) {
         const std::string What = Editable ? "with dgFixedEditable" : "without";
@@ -168,7 +205,8 @@ TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
         KeyMessages(F.Grid, VK_F2);
         ASSERT_NE(F.Grid->InplaceEditor(), nullptr);
         EXPECT_TRUE(F.Grid->InplaceEditor()->Visible());
-        EXPECT_EQ(F.Grid->InplaceEditor()->BoundsRect().Left, F.Grid->CellRect(1, F.Grid->Row()).Left);
+        EXPECT_EQ(F.Grid->InplaceEditor()->BoundsRect().Left, F.Grid->CellRect(1, F.Grid->Row()).Left + 1)
+            << "clear of the fixed column's line";
         F.Grid->InplaceEditor()->SelectAll();
         CharMessages(F.Grid->InplaceEditor(), u"77");
         KeyMessages(F.Grid, VK_RETURN);
