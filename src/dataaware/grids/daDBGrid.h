@@ -362,6 +362,7 @@ using TDrawFooterCellEvent =
                        const String& FooterText, bool& DefaultDrawing)>;
 using TTitleButtonClickEvent = std::function<void(TObject* Sender, const String& AFieldName)>;
 using TColWidthChangedEvent = std::function<void(TObject* Sender, int Column)>;
+using TAllowColResizeEvent = std::function<void(TObject* Sender, int Column, bool& Accept)>;
 using TdaLeftColChangedEvent = std::function<void(TObject* Sender, int NewLeftCol)>;
 using TdaFieldChangedEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TdaValidateEvent = std::function<void(TObject* Sender, bool PassesPictureTest)>;
@@ -736,6 +737,8 @@ public:
     TTitleButtonClickEvent OnTitleButtonClick;
     TMovedEvent OnColumnMoved;
     TColWidthChangedEvent OnColWidthChanged;
+    // Asked as the mouse starts sizing a column (the grid column of the border): False refuses.
+    TAllowColResizeEvent OnAllowColResize;
     TdaLeftColChangedEvent OnLeftColChanged;
     TdaFieldChangedEvent OnFieldChanged;
     TdaValidateEvent OnCheckValue;
@@ -854,6 +857,8 @@ protected:
     void TopLeftChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
+    // Whether OnAllowColResize lets the mouse size the grid column Column.
+    bool AllowColResize(int Column);
     void TimedScroll(TGridScrollDirections Direction) override;
     // No sizing from a group band above a grouped column's title, nor, while widths are
     // proportional, at the last column's right or outside the columns.

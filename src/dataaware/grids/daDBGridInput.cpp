@@ -315,6 +315,12 @@ void TdaCustomDBGrid::PressTitle(int X, int Y, int ACol, int ARow) {
     InvalidateTitles();
 }
 
+bool TdaCustomDBGrid::AllowColResize(int Column) {
+    bool Accept = true;
+    if (OnAllowColResize) OnAllowColResize(this, Column, Accept);
+    return Accept;
+}
+
 void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     MousePress(Button, Shift, X, Y);
     // The first press of a double-click on a rich-text cell comes here; by the second the cell's
@@ -352,6 +358,12 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
     TGridState Sizing;
     int Index, SizingPos, Ofs;
     CalcSizingState(X, Y, Sizing, Index, SizingPos, Ofs);
+    // A refused column sizing takes the press all the same: a title pressed on its border is
+    // neither clicked nor dragged.
+    if (Sizing == gsColSizing && !AllowColResize(Index)) {
+        if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+        return;
+    }
     if (Sizing != gsNormal) {
         if (Sizing == gsColSizing) {
             FSizingIndex = Index;

@@ -6,6 +6,7 @@
 // search row. Over datasets in memory and in SQLite.
 #include "dataaware/grids/GridOptionsTestSupport.h"
 #include "dataaware/grids/daGridTitleMenu.h"
+#include "platform/gui/SynthInput.h"
 
 namespace {
 
@@ -127,6 +128,47 @@ TEST_P(GridSizing, ADoubleClickAtATitlesRightEdgeFitsTheColumnWithItsOption) {
         } else {
             EXPECT_EQ(F.Grid->ColWidths(Col), Before);
             EXPECT_EQ(DoubleClicks, 1);
+        }
+    }
+}
+
+TEST(GridSizingAllowed, OnAllowColResizeRefusesAColumnSizingByTheMouse) {
+    const struct {
+        const char* Name;
+        bool Fixed; // the fixed ID column (sized with a line), else NAME
+        bool Accept;
+    } Cases[] = {{"scrolled", false, true},
+                 {"scrolled-refused", false, false},
+                 {"fixed", true, true},
+                 {"fixed-refused", true, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFlagsForm F(dkMemory, 4, false, 400);
+        if (Case.Fixed) {
+            F.Grid->SetFixedCols(1);
+            F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgFixedResizable});
+        }
+        std::vector<int> Asked, Changed;
+        F.Grid->OnAllowColResize = [&](TObject*, int Column, bool& Accept) {
+            Asked.push_back(Column);
+            Accept = Case.Accept;
+        };
+        F.Grid->OnColWidthChanged = [&](TObject*, int Column) { Changed.push_back(Column); };
+        F.Bind();
+        const int Col = Case.Fixed ? 1 : F.ColOf(u"NAME");
+        const int Before = F.Grid->ColWidths(Col), Border = F.Grid->CellRect(Col, 0).Right;
+        SynthMouse(F.Grid, smDown, TPoint{Border, 5});
+        SynthMouse(F.Grid, smMove, TPoint{Border + 15, 5});
+        SynthMouse(F.Grid, smMove, TPoint{Border + 30, 5});
+        SynthMouse(F.Grid, smUp, TPoint{Border + 30, 5});
+        ProcessMessages();
+        EXPECT_EQ(Asked, std::vector<int>{Col}) << "asked once, for the column of the border";
+        if (Case.Accept) {
+            EXPECT_EQ(F.Grid->ColWidths(Col), Before + 30);
+            EXPECT_EQ(Changed, std::vector<int>{Col});
+        } else {
+            EXPECT_EQ(F.Grid->ColWidths(Col), Before);
+            EXPECT_TRUE(Changed.empty());
         }
     }
 }
