@@ -256,6 +256,8 @@ protected:
     // margin from the cell's edges.
     void BoundsChanged() override;
     void CMFontChanged(TMessage& Message) override;
+    // A multi-line window (always without a border), wrapping words with WordWrap.
+    void CreateParams(TCreateParams& Params) override;
 
 private:
     // The picture mask of the column being edited.

@@ -25,7 +25,20 @@ TdaInplaceEdit::TdaInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
 TdaInplaceEdit::~TdaInplaceEdit() = default;
 
 void TdaInplaceEdit::SetWordWrap(bool Value) {
+    // The window wraps by its style: a window made the other way is made anew.
+    if (FWordWrap == Value) return;
     FWordWrap = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TdaInplaceEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
+    Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
+    if (BorderStyle() == Controls::bsNone || FWordWrap) Params.Style |= ES_MULTILINE;
+    if (FWordWrap) {
+        Params.Style |= ES_AUTOVSCROLL;
+        Params.Style &= ~ES_AUTOHSCROLL;
+    }
 }
 
 bool TdaInplaceEdit::HavePictureMask() const {
@@ -121,11 +134,10 @@ void TdaInplaceEdit::UpdateContents() {
     SelectAll();
     LoadMasks();
     if (ParentGrid) {
-        FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
         const int C = ParentGrid->Col();
-        if (C < int(ParentGrid->FCacheColInfo.size()) &&
-            ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link")
-            FWordWrap = false;
+        SetWordWrap(ParentGrid->Options().Contains(dgWordWrap) &&
+                    !(C < int(ParentGrid->FCacheColInfo.size()) &&
+                      ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link"));
     }
 }
 

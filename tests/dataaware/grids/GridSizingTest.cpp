@@ -210,6 +210,42 @@ TEST(GridSizingEditor, TheEditorKeepsClearOfAFixedColumnsLineAndItsTextOfTheEdge
     }
 }
 
+TEST(GridSizingEditor, WithWordWrapTheEditorWrapsALongTextInATallRow) {
+    for (const bool Wrap : {true, false}) {
+        SCOPED_TRACE(Wrap ? "dgWordWrap" : "without");
+        TFlagsForm F(dkMemory, 4, false, 300);
+        TdaDBGridOptions O = F.Grid->Options();
+        if (Wrap)
+            O.Include(dgWordWrap);
+        else
+            O.Exclude(dgWordWrap);
+        F.Grid->SetOptions(O);
+        F.Grid->SetRowHeightPercent(300);
+        F.DS->Edit();
+        F.DS->FieldByName(u"NAME")->SetAsString(u"aaaa bbbb cccc dddd");
+        F.DS->Post();
+        F.Bind();
+        const int Name = F.ColOf(u"NAME");
+        F.Grid->SetColWidths(Name, 60);
+        F.Grid->SetSelectedIndex(Name - F.Grid->IndicatorOffset());
+        KeyMessages(F.Grid, VK_F2);
+        TInplaceEdit* E = F.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        EXPECT_EQ(E->Text(), u"aaaa bbbb cccc dddd");
+        E->SetSelStart(0);
+        ProcessMessages();
+        auto Pic = GrabControl(E);
+        const TRect Ink = InkBox(Pic->Canvas(), TRect(0, 0, Pic->Width(), Pic->Height()), E->Color());
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(E->Font());
+        const int Line = Probe.Canvas()->TextHeight(u"W");
+        if (Wrap)
+            EXPECT_GT(Ink.Height(), Line) << "on more than one line";
+        else
+            EXPECT_LE(Ink.Height(), Line) << "on one line";
+    }
+}
+
 TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
     for (bool Editable : {false, true}) {
         const std::string What = Editable ? "with dgFixedEditable" : "without";
