@@ -675,11 +675,14 @@ void TdaCustomDBGrid::PaintGridLines() {
                 HLine(Cell.Left, Cell.Right + Extra, H, FLineColors->HighlightColor());
                 HLine(Cell.Left, Cell.Right + Extra, H - 1, FLineColors->FixedColor());
             }
-            VLine(X, !Group.empty() && Group == NextGroup ? H : Cell.Top, B + 1, FLineColors->FixedColor());
+            const int RightTop = !Group.empty() && Group == NextGroup ? H : Cell.Top;
+            VLine(X, RightTop, B + 1, FLineColors->FixedColor());
             HLine(Cell.Left - 1, X + 1, B, FLineColors->FixedColor());
             if (FTitleButtons && Cl >= FIndicatorOffset) {
                 HLine(Cell.Left, X, B - 1, FLineColors->ShadowColor());
-                if (FTitleClickColumn < 0) VLine(X - 1, Cell.Top, B, FLineColors->ShadowColor());
+                // A pressed title sinks them all; the dragged one alone goes flat.
+                if (FTitleClickColumn < 0 && !(FDragging && Cl == FDragCol))
+                    VLine(X - 1, RightTop, B, FLineColors->ShadowColor());
             }
             if (FShowSearchRow)
                 HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
@@ -724,7 +727,7 @@ void TdaCustomDBGrid::PaintDropMarker(TCanvas* C) {
     CalcDrawInfo(D);
     // At the top of the title row, or of the member titles while a member is dragged.
     TRect Title;
-    TitleCellRect(FDragCol, 0, Title, !ClickedOnGroupChild);
+    TitleCellRect(FDragTarget, 0, Title, !ClickedOnGroupChild);
     const int Top = ClickedOnGroupChild ? Title.Top : 0;
     // Laid out as the cells are: the arrow pointing on lies before the landing edge, the one
     // pointing back after it; mirrored, each takes the other's glyph.

@@ -149,3 +149,25 @@ TEST(GridTitleDrag, AWideTitlesImageStopsShortOfTheGridsEdge) {
     SynthMouse(G.Grid, smUp, TPoint{Press.X - 12, Press.Y});
     ProcessMessages();
 }
+
+TEST(GridTitleDrag, WithTitleButtonsTheDraggedTitleAloneLosesItsRaisedEdge) {
+    TDragGrid G(false, false);
+    G.Grid->SetTitleButtons(true);
+    ProcessMessages();
+    const int Id = G.ColOf(u"ID"), Name = G.ColOf(u"NAME");
+    const TRect Title = G.Grid->CellRect(Id, 0), Next = G.Grid->CellRect(Name, 0);
+    const int Y = (Title.Top + Title.Bottom) / 2;
+    const TClientShot Before(G.Grid);
+    const TPoint Press{Title.Left + 10, Title.Top + 3};
+    SynthMouse(G.Grid, smDown, Press);
+    SynthMouse(G.Grid, smMove, TPoint{Press.X + 10, Press.Y});
+    ProcessMessages();
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    const TClientShot During(G.Grid);
+    const TColor Shadow = ColorToRGB(G.Grid->LineColors()->ShadowColor());
+    EXPECT_EQ(ColorToRGB(Before.At(Title.Right - 1, Y)), Shadow);
+    EXPECT_NE(ColorToRGB(During.At(Title.Right - 1, Y)), Shadow) << "the dragged title";
+    EXPECT_EQ(ColorToRGB(During.At(Next.Right - 1, Y)), Shadow) << "its neighbour";
+    SynthMouse(G.Grid, smUp, TPoint{Press.X + 10, Press.Y});
+    ProcessMessages();
+}
