@@ -894,7 +894,8 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         // columns and is cut at their edge, its name staying centred over the whole group.
         GroupNameCellRect(ACol, ARow, Band, false, E, S);
         const int FixedEdge = ACol >= FixedCols() ? CellRect(LeftCol(), 0).Left : 0;
-        const bool Clipped = Band.Left < FixedEdge;
+        // The dragged image shows the whole band.
+        const bool Clipped = Band.Left < FixedEdge && !FDrawingDragImage;
         if (Clipped) C->IntersectClipRect(TRect(FixedEdge, Band.Top, Band.Right, Band.Bottom));
         TScopeExit Unclip([&] {
             if (Clipped) C->SelectClipRect(nullptr);
@@ -905,7 +906,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         if (DrawCellInfo.DefaultDrawBackground) DrawTitleBackground(Band, ACol, true);
         bool Default = true;
         DoDrawGroupHeaderCell(C, Group, Default, Band);
-        if (Default) {
+        if (Default && !(FDrawingDragImage && ClickedOnGroupChild)) {
             const int Top = std::max(0, (Band.Height() - C->TextHeight(u"W")) / 2);
             WriteCellText(C, Band, 16 | 2, taCenter, Group, Top, 2);
         }
