@@ -1093,7 +1093,8 @@ private:
     TPoint FDragStart;
     int FDragCol = -1, FDragTarget = -1, FDragDirection = 0;
     TPoint FDragLast;
-    TRect FDragImageRect; // unmirrored, as the cells are laid out
+    TRect FDragImageRect;   // unmirrored, as the cells are laid out
+    int FDragImageLeft = 0; // where the image's left edge was at the press
 };
 
 // ---- The published grid ------------------------------------------------------------------------

@@ -587,6 +587,7 @@ void TdaCustomDBGrid::StartTitleDrag(int X, int Y) {
     const int W = std::max(1, std::min(R.Width(), Room));
     DrawTitleDragImage(R, W);
     FDragImageRect = TRect(R.Left, R.Top + FDragVertOffset, R.Left + W, R.Top + FDragVertOffset + R.Height());
+    FDragImageLeft = R.Left;
     FDragTarget = -1;
     FDragLast = TPoint{X, Y};
     if (HandleAllocated()) SetTimer(WindowHandle(), DragTimerId, DragTimerInterval);
@@ -691,7 +692,9 @@ void TdaCustomDBGrid::TitleDragMove(int X, int Y) {
     InvalidateDragImage();
     // The image follows the mouse in the columns' own order: mirrored, a move left is a move on.
     const int Moved = ClientMirroredX(X) - ClientMirroredX(FDragStart.X);
-    OffsetRect(FDragImageRect, Moved - (FDragImageRect.Left - CellRect(FDragCol, 0).Left), 0);
+    // The image keeps its offset from the mouse as at the press: a band's image starts where the
+    // band starts, which may lie left of the pressed column.
+    OffsetRect(FDragImageRect, FDragImageLeft + Moved - FDragImageRect.Left, 0);
     const int Target = MarkerTarget(X);
     if (Target != FDragTarget) InvalidateTitleStrip();
     FDragTarget = Target;

@@ -171,3 +171,34 @@ TEST(GridTitleDrag, WithTitleButtonsTheDraggedTitleAloneLosesItsRaisedEdge) {
     SynthMouse(G.Grid, smUp, TPoint{Press.X + 10, Press.Y});
     ProcessMessages();
 }
+
+TEST(GridTitleDrag, ABandRunningUnderTheFixedColumnsIsDraggedWhole) {
+    // FLAG scrolled out of view: the band of FLAG and YN starts under the indicator, its name
+    // centred over both columns, near the indicator's edge.
+    TDragGrid G(true, false);
+    for (const char16_t* Name : {u"ID", u"NAME", u"FLAG", u"YN"})
+        G.Grid->SetColWidths(G.ColOf(Name), 150);
+    G.Grid->SetWidth(200);
+    G.GoTo(3);
+    G.Grid->SetLeftCol(G.ColOf(u"YN"));
+    ProcessMessages();
+    ASSERT_EQ(G.Grid->LeftCol(), G.ColOf(u"YN"));
+    const TRect Title = G.Grid->CellRect(G.ColOf(u"YN"), 0);
+    const TPoint Press{Title.Left + 40, Title.Top + 2};
+    SynthMouse(G.Grid, smDown, Press);
+    SynthMouse(G.Grid, smMove, TPoint{Press.X + 5, Press.Y});
+    SynthMouse(G.Grid, smMove, Press);
+    ProcessMessages();
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    const TClientShot During(G.Grid);
+    Keep(*During.Pic, "grid-title-drag-band-under-fixed");
+    // The band's image row over the indicator holds part of the group's name.
+    const int Top = Title.Top + G.Grid->DragVertOffset(), Bottom = Top + Title.Height() / 2;
+    int Dark = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+        for (int X = 0; X < Title.Left - 1; ++X)
+            if ((ColorToRGB(During.At(X, Y)) & 0xFF) < 100) ++Dark;
+    EXPECT_GT(Dark, 0);
+    SynthMouse(G.Grid, smUp, Press);
+    ProcessMessages();
+}
