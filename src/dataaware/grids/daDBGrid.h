@@ -924,6 +924,8 @@ protected:
     void InvalidateDragImage();
     void InvalidateTitleStrip();
     void EndTitleDrag(int X, int Y);
+    // The mouse went to another window: the drag ends and nothing moves.
+    void CancelTitleDrag();
     int DropTarget(int X) const;
     // Where the marker shows the drop landing: the drop's target kept to the dragged member's
     // group or snapped to a group's edge; -1 when the drop would not move anything.
@@ -1095,6 +1097,7 @@ private:
     TPoint FDragLast;
     TRect FDragImageRect;   // unmirrored, as the cells are laid out
     int FDragImageLeft = 0; // where the image's left edge was at the press
+    bool FReleasingMouse = false;
 };
 
 // ---- The published grid ------------------------------------------------------------------------

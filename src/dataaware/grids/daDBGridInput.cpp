@@ -43,6 +43,16 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
             return;
         }
         break;
+    case WM_LBUTTONUP: {
+        // The release lets go of the mouse before the grid sees it: that is no lost capture.
+        TFlagScope Releasing(FReleasingMouse);
+        TCustomGrid::Dispatch(Message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a dialog, a menu): a title press or drag ends unmoved.
+        if (FDragPressed && !FReleasingMouse && HWND(Message.LParam) != WindowHandle()) CancelTitleDrag();
+        break;
     case WM_TIMER:
         if (Message.WParam == DragTimerId) {
             TitleDragTimer();
@@ -756,6 +766,23 @@ void TdaCustomDBGrid::EndTitleDrag(int X, int) {
     }
     InvalidateTitles();
     Invalidate();
+}
+
+void TdaCustomDBGrid::CancelTitleDrag() {
+    FDragPressed = false;
+    if (FDragging) {
+        if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
+        InvalidateDragImage();
+        InvalidateTitleStrip();
+        FDragImage.reset();
+        FDragging = false;
+        FDragTarget = -1;
+    }
+    FDragCol = -1;
+    FTitleClickColumn = -1;
+    TitleClickGroupTitle = false;
+    SkipTitleButtonClick = false;
+    InvalidateTitles();
 }
 
 void TdaCustomDBGrid::MoveColumnTo(int From, int To) {

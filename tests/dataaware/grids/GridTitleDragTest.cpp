@@ -202,3 +202,25 @@ TEST(GridTitleDrag, ABandRunningUnderTheFixedColumnsIsDraggedWhole) {
     SynthMouse(G.Grid, smUp, Press);
     ProcessMessages();
 }
+
+TEST(GridTitleDrag, ADragWhoseMouseGoesToAnotherWindowEndsAndMovesNothing) {
+    TDragGrid G(false, false);
+    auto* Other = new TPanel(&G.Form);
+    Other->SetParent(&G.Form);
+    Other->SetBounds(0, 220, 100, 40);
+    ProcessMessages();
+    const TRect Id = G.Grid->CellRect(G.ColOf(u"ID"), 0), Flag = G.Grid->CellRect(G.ColOf(u"FLAG"), 0);
+    const TPoint Press{Id.Left + 10, Id.Top + 5}, Over{(Flag.Left + Flag.Right) / 2, Id.Top + 5};
+    SynthMouse(G.Grid, smDown, Press);
+    SynthMouse(G.Grid, smMove, Over);
+    ProcessMessages();
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    SetCaptureControl(Other); // as a menu or a dialog takes the mouse
+    ProcessMessages();
+    EXPECT_FALSE(G.Grid->TitleDragging());
+    EXPECT_TRUE(SameAsAFullRepaint(G.Grid)) << "no image or arrows left behind";
+    SetCaptureControl(nullptr);
+    SynthMouse(G.Grid, smUp, Over);
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->Fields(0)->FieldName(), u"ID") << "nothing moved";
+}
