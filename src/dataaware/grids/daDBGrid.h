@@ -252,6 +252,12 @@ protected:
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void Dispatch(TMessage& Message) override;
+    // On a fixed column whose lines show, the editor keeps clear of the line; the text keeps a
+    // margin from the cell's edges.
+    void BoundsChanged() override;
+    void CMFontChanged(TMessage& Message) override;
+    // A multi-line window (always without a border), wrapping words with WordWrap.
+    void CreateParams(TCreateParams& Params) override;
 
 private:
     // The picture mask of the column being edited.
@@ -358,6 +364,7 @@ using TDrawFooterCellEvent =
                        const String& FooterText, bool& DefaultDrawing)>;
 using TTitleButtonClickEvent = std::function<void(TObject* Sender, const String& AFieldName)>;
 using TColWidthChangedEvent = std::function<void(TObject* Sender, int Column)>;
+using TAllowColResizeEvent = std::function<void(TObject* Sender, int Column, bool& Accept)>;
 using TdaLeftColChangedEvent = std::function<void(TObject* Sender, int NewLeftCol)>;
 using TdaFieldChangedEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TdaValidateEvent = std::function<void(TObject* Sender, bool PassesPictureTest)>;
@@ -732,6 +739,8 @@ public:
     TTitleButtonClickEvent OnTitleButtonClick;
     TMovedEvent OnColumnMoved;
     TColWidthChangedEvent OnColWidthChanged;
+    // Asked as the mouse starts sizing a column (the grid column of the border): False refuses.
+    TAllowColResizeEvent OnAllowColResize;
     TdaLeftColChangedEvent OnLeftColChanged;
     TdaFieldChangedEvent OnFieldChanged;
     TdaValidateEvent OnCheckValue;
@@ -850,6 +859,8 @@ protected:
     void TopLeftChanged() override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void ColWidthsChanged() override;
+    // Whether OnAllowColResize lets the mouse size the grid column Column.
+    bool AllowColResize(int Column);
     void TimedScroll(TGridScrollDirections Direction) override;
     // No sizing from a group band above a grouped column's title, nor, while widths are
     // proportional, at the last column's right or outside the columns.
@@ -911,8 +922,18 @@ protected:
     void TitleDragMove(int X, int Y);
     void TitleDragTimer();
     void InvalidateDragImage();
+    void InvalidateTitleStrip();
     void EndTitleDrag(int X, int Y);
+    // The mouse went to another window: the drag ends and nothing moves.
+    void CancelTitleDrag();
     int DropTarget(int X) const;
+    // Where the marker shows the drop landing: the drop's target kept to the dragged member's
+    // group or snapped to a group's edge; -1 when the drop would not move anything.
+    int MarkerTarget(int X) const;
+    void DrawTitleDragImage(const TRect& R, int Width);
+    // The dragged title and the landing arrows over the painted frame, on Canvas() unmirrored.
+    void PaintTitleDrag();
+    void PaintDropMarker(TCanvas* C);
     void DropTitleOnGroup(int From, int To);
     void MoveColumnTo(int From, int To);
 
@@ -1074,7 +1095,9 @@ private:
     TPoint FDragStart;
     int FDragCol = -1, FDragTarget = -1, FDragDirection = 0;
     TPoint FDragLast;
-    TRect FDragImageRect; // unmirrored, as the cells are laid out
+    TRect FDragImageRect;   // unmirrored, as the cells are laid out
+    int FDragImageLeft = 0; // where the image's left edge was at the press
+    bool FReleasingMouse = false;
 };
 
 // ---- The published grid ------------------------------------------------------------------------
@@ -1286,3 +1309,8 @@ private:
 };
 
 void RegisterDataAwareGridClasses();
+
+// The arrows that mark where a dragged title lands, shared by every grid: an arrow pointing right
+// (placed before the landing edge) and one pointing left (after it), white being transparent.
+TCustomImageList* daGridArrowGlyphs();
+inline constexpr int daArrowRight = 0, daArrowLeft = 1;

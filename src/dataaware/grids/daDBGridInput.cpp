@@ -43,6 +43,16 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
             return;
         }
         break;
+    case WM_LBUTTONUP: {
+        // The release lets go of the mouse before the grid sees it: that is no lost capture.
+        TFlagScope Releasing(FReleasingMouse);
+        TCustomGrid::Dispatch(Message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a dialog, a menu): a title press or drag ends unmoved.
+        if (FDragPressed && !FReleasingMouse && HWND(Message.LParam) != WindowHandle()) CancelTitleDrag();
+        break;
     case WM_TIMER:
         if (Message.WParam == DragTimerId) {
             TitleDragTimer();
@@ -315,6 +325,12 @@ void TdaCustomDBGrid::PressTitle(int X, int Y, int ACol, int ARow) {
     InvalidateTitles();
 }
 
+bool TdaCustomDBGrid::AllowColResize(int Column) {
+    bool Accept = true;
+    if (OnAllowColResize) OnAllowColResize(this, Column, Accept);
+    return Accept;
+}
+
 void TdaCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     MousePress(Button, Shift, X, Y);
     // The first press of a double-click on a rich-text cell comes here; by the second the cell's
@@ -352,6 +368,12 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
     TGridState Sizing;
     int Index, SizingPos, Ofs;
     CalcSizingState(X, Y, Sizing, Index, SizingPos, Ofs);
+    // A refused column sizing takes the press all the same: a title pressed on its border is
+    // neither clicked nor dragged.
+    if (Sizing == gsColSizing && !AllowColResize(Index)) {
+        if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+        return;
+    }
     if (Sizing != gsNormal) {
         if (Sizing == gsColSizing) {
             FSizingIndex = Index;
@@ -567,24 +589,73 @@ void TdaCustomDBGrid::StartTitleDrag(int X, int Y) {
     TitleClickGroupTitle = false;
     TRect R;
     DragTitleCellRect(FDragCol, R, FDragStart.Y);
-    const int W = std::max(1, std::min(R.Width(), Width() - 10));
-    FDragImage = std::make_unique<TBitmap>(W, std::max(1, R.Height()));
-    FDrawingDragImage = true;
-    TScopeExit Drawn([this] { FDrawingDragImage = false; });
-    TCanvas* C = Canvas();
-    C->Brush()->SetColor(FTitleColor);
-    C->FillRect(TRect(0, 0, W, R.Height()));
-    C->Font()->Assign(FTitleFont.get());
-    const String Text = ClickedOnGroupName ? ColumnOfDataCol(FDragCol - FIndicatorOffset)->GroupName()
-                                           : ColumnOfDataCol(FDragCol - FIndicatorOffset)->DisplayLabel();
-    C->Brush()->SetStyle(bsClear);
-    TRect T(2, 0, W, R.Height());
-    DrawText(C, Text, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // The image never reaches over the indicator and the vertical bar.
+    int Room = Width() - 10;
+    if (HandleAllocated() && (GetWindowLong(Handle(), GWL_STYLE) & WS_VSCROLL))
+        Room -= GetSystemMetrics(SM_CXVSCROLL);
+    if (FOptions.Contains(dgIndicator)) Room -= ColWidths(0) + 2;
+    const int W = std::max(1, std::min(R.Width(), Room));
+    DrawTitleDragImage(R, W);
     FDragImageRect = TRect(R.Left, R.Top + FDragVertOffset, R.Left + W, R.Top + FDragVertOffset + R.Height());
-    FDragTarget = FDragCol;
+    FDragImageLeft = R.Left;
+    FDragTarget = -1;
     FDragLast = TPoint{X, Y};
     if (HandleAllocated()) SetTimer(WindowHandle(), DragTimerId, DragTimerInterval);
     InvalidateTitles();
+}
+
+void TdaCustomDBGrid::DrawTitleDragImage(const TRect& R, int W) {
+    FDragImage = std::make_unique<TBitmap>(W, std::max(1, R.Height()));
+    TCanvas* C = FDragImage->Canvas();
+    C->Brush()->SetColor(FTitleColor);
+    C->FillRect(TRect(0, 0, W, std::max(1, R.Height())));
+    // The cells draw where the grid lays them out; the bitmap's origin sits on the title's corner,
+    // and a right-to-left title is mirrored there as the grid shows it.
+    const bool Mirror = UseRightToLeftAlignment();
+    if (Mirror) C->SetMirrorWidth(W);
+    C->SetWindowOrg(TPoint{R.Left, R.Top});
+    FDrawingDragImage = true;
+    TScopeExit Drawn([this, C, Mirror] {
+        FDrawingDragImage = false;
+        C->SetWindowOrg(TPoint{0, 0});
+        if (Mirror) C->SetMirrorWidth(0);
+    });
+    const TGridDrawState Fixed{gdFixed};
+    if (!ClickedOnGroupName) {
+        TRect Cell;
+        TitleCellRect(FDragCol, 0, Cell, true);
+        DrawCell(FDragCol, 0, Cell, Fixed);
+        return;
+    }
+    // A group band: each member's title below the band, laid out from the band's left edge
+    // (members scrolled out of view too), then the band over them all.
+    int E, S;
+    TRect Band;
+    GroupNameCellRect(FDragCol, 0, Band, false, E, S);
+    const int Line = FOptions.Contains(dgColLines) ? 1 : 0;
+    int X = Band.Left;
+    for (int Cl = S; Cl <= E; ++Cl) {
+        const TRect Cell(X, R.Top, X + ColWidths(Cl), R.Bottom);
+        DrawCell(Cl, 0, Cell, Fixed);
+        X = Cell.Right + Line;
+    }
+    TRect Own;
+    TitleCellRect(FDragCol, 0, Own, true);
+    TRect Cell(Own.Left, R.Top, Own.Right, R.Bottom);
+    DrawCell(FDragCol, 0, Cell, Fixed);
+    // Dark and light lines part the band from the titles and the titles from each other.
+    const int Half = R.Top + R.Height() / 2;
+    HLine(Band.Left, Band.Right, Half - 1, clBtnShadow);
+    HLine(Band.Left, Band.Right, Half, clBtnHighlight);
+    X = Band.Left;
+    for (int Cl = S; Cl <= E; ++Cl) {
+        X += ColWidths(Cl);
+        if (Cl < E) {
+            VLine(X - 1 + Line, Half, R.Bottom, clBtnShadow);
+            VLine(X + Line, Half, R.Bottom, clBtnHighlight);
+        }
+        X += Line;
+    }
 }
 
 int TdaCustomDBGrid::DropTarget(int X) const {
@@ -595,6 +666,35 @@ int TdaCustomDBGrid::DropTarget(int X) const {
     return std::clamp(Target, FixedCols(), ColCount() - 1);
 }
 
+int TdaCustomDBGrid::MarkerTarget(int X) const {
+    int Target = DropTarget(X);
+    auto Group = [&](int Cl) {
+        return Cl >= FIndicatorOffset ? ColumnOfDataCol(Cl - FIndicatorOffset)->GroupName() : String();
+    };
+    const String G = Group(FDragCol);
+    TRect R;
+    if (ClickedOnGroupChild) return Group(Target) == G && Target != FDragCol ? Target : -1;
+    if (ClickedOnGroupName) {
+        int E, S;
+        GroupNameCellRect(FDragCol, 0, R, false, E, S);
+        if (Target >= S && Target <= E) return -1;
+        if (!Group(Target).empty()) {
+            int TE, TS;
+            GroupNameCellRect(Target, 0, R, false, TE, TS);
+            Target = Target > FDragCol ? TE : TS;
+        }
+        return Target;
+    }
+    if (Target == FDragCol) return -1;
+    if (!Group(Target).empty()) {
+        // A plain title lands at the group's edge, as the drop puts it.
+        int E, S;
+        GroupNameCellRect(Target, 0, R, false, E, S);
+        Target = FDragDirection > 0 || Target > FDragCol ? E : S;
+    }
+    return Target;
+}
+
 void TdaCustomDBGrid::TitleDragMove(int X, int Y) {
     const int DX = X - FDragLast.X;
     if (DX != 0) FDragDirection = DX > 0 ? 1 : -1;
@@ -602,9 +702,21 @@ void TdaCustomDBGrid::TitleDragMove(int X, int Y) {
     InvalidateDragImage();
     // The image follows the mouse in the columns' own order: mirrored, a move left is a move on.
     const int Moved = ClientMirroredX(X) - ClientMirroredX(FDragStart.X);
-    OffsetRect(FDragImageRect, Moved - (FDragImageRect.Left - CellRect(FDragCol, 0).Left), 0);
-    FDragTarget = DropTarget(X);
+    // The image keeps its offset from the mouse as at the press: a band's image starts where the
+    // band starts, which may lie left of the pressed column.
+    OffsetRect(FDragImageRect, FDragImageLeft + Moved - FDragImageRect.Left, 0);
+    const int Target = MarkerTarget(X);
+    if (Target != FDragTarget) InvalidateTitleStrip();
+    FDragTarget = Target;
     InvalidateDragImage();
+    if (HandleAllocated()) Update();
+}
+
+void TdaCustomDBGrid::InvalidateTitleStrip() {
+    if (!HandleAllocated() || !FOptions.Contains(dgTitles)) return;
+    const int Left = FIndicatorOffset > 0 ? ColWidths(0) : 0;
+    const TRect R = ClientMirrored(TRect(Left, 0, ClientWidth(), RowHeights(0)));
+    InvalidateRect(WindowHandle(), &R, false);
 }
 
 void TdaCustomDBGrid::InvalidateDragImage() {
@@ -627,15 +739,18 @@ void TdaCustomDBGrid::TitleDragTimer() {
     } else if (Direction < 0 && !FirstScrolled.IsEmpty() && Last <= FirstScrolled.Left + 10) {
         if (LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
     }
-    FDragTarget = DropTarget(FDragLast.X);
-    InvalidateTitles();
+    FDragTarget = MarkerTarget(FDragLast.X);
+    InvalidateTitleStrip();
+    InvalidateDragImage();
 }
 
 void TdaCustomDBGrid::EndTitleDrag(int X, int) {
     if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
     InvalidateDragImage();
+    InvalidateTitleStrip();
     FDragImage.reset();
     FDragging = false;
+    FDragTarget = -1;
     const int Target = DropTarget(X);
     const int From = FDragCol;
     FDragCol = -1;
@@ -651,6 +766,23 @@ void TdaCustomDBGrid::EndTitleDrag(int X, int) {
     }
     InvalidateTitles();
     Invalidate();
+}
+
+void TdaCustomDBGrid::CancelTitleDrag() {
+    FDragPressed = false;
+    if (FDragging) {
+        if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
+        InvalidateDragImage();
+        InvalidateTitleStrip();
+        FDragImage.reset();
+        FDragging = false;
+        FDragTarget = -1;
+    }
+    FDragCol = -1;
+    FTitleClickColumn = -1;
+    TitleClickGroupTitle = false;
+    SkipTitleButtonClick = false;
+    InvalidateTitles();
 }
 
 void TdaCustomDBGrid::MoveColumnTo(int From, int To) {

@@ -44,6 +44,34 @@ void FillAroundCells(TCanvas* C, const TRect& Area, const std::vector<std::pair<
 
 } // namespace
 
+TCustomImageList* daGridArrowGlyphs() {
+    static std::unique_ptr<TCustomImageList> List;
+    if (List) return List.get();
+    constexpr int Size = 9;
+    List = std::make_unique<TCustomImageList>(Size, Size);
+    List->SetBkColor(clWhite);
+    List->SetDrawingStyle(dsTransparent);
+    for (const bool Right : {true, false}) {
+        TBitmap B;
+        B.SetSize(Size, Size);
+        TCanvas* C = B.Canvas();
+        C->Brush()->SetColor(clWhite);
+        C->FillRect(TRect(0, 0, Size, Size));
+        C->Brush()->SetColor(clBlack);
+        // A shaft and a head whose tip touches the side the arrow points to.
+        auto Column = [&](int X, int Top, int Bottom) {
+            const int At = Right ? X : Size - 1 - X;
+            C->FillRect(TRect(At, Top, At + 1, Bottom));
+        };
+        for (int X = 0; X < 4; ++X)
+            Column(X, 3, 6);
+        for (int I = 0; I < 5; ++I)
+            Column(4 + I, I, Size - I);
+        List->AddMasked(&B, clWhite);
+    }
+    return List.get();
+}
+
 void TdaCustomDBGrid::HLine(int X1, int X2, int Y, TColor Color) {
     if (X2 <= X1) return;
     TCanvas* C = GridCanvas();
@@ -333,6 +361,7 @@ void TdaCustomDBGrid::FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TCol
 void TdaCustomDBGrid::Paint() {
     if (PaintsDirectly()) {
         PaintFrame();
+        PaintTitleDrag();
         return;
     }
     // The frame is drawn whole on the off-screen bitmap, and what the window asks for is copied
@@ -355,6 +384,7 @@ void TdaCustomDBGrid::Paint() {
     B->Pen()->SetMode(pmCopy);
     B->Pen()->SetWidth(1);
     PaintFrame();
+    PaintTitleDrag();
     const TRect Clip = Window->ClipRect();
     TRect Update;
     if (!IntersectRect(Update, Clip, Covered)) Update = Clip;
@@ -645,11 +675,14 @@ void TdaCustomDBGrid::PaintGridLines() {
                 HLine(Cell.Left, Cell.Right + Extra, H, FLineColors->HighlightColor());
                 HLine(Cell.Left, Cell.Right + Extra, H - 1, FLineColors->FixedColor());
             }
-            VLine(X, !Group.empty() && Group == NextGroup ? H : Cell.Top, B + 1, FLineColors->FixedColor());
+            const int RightTop = !Group.empty() && Group == NextGroup ? H : Cell.Top;
+            VLine(X, RightTop, B + 1, FLineColors->FixedColor());
             HLine(Cell.Left - 1, X + 1, B, FLineColors->FixedColor());
             if (FTitleButtons && Cl >= FIndicatorOffset) {
                 HLine(Cell.Left, X, B - 1, FLineColors->ShadowColor());
-                if (FTitleClickColumn < 0) VLine(X - 1, Cell.Top, B, FLineColors->ShadowColor());
+                // A pressed title sinks them all; the dragged one alone goes flat.
+                if (FTitleClickColumn < 0 && !(FDragging && Cl == FDragCol))
+                    VLine(X - 1, RightTop, B, FLineColors->ShadowColor());
             }
             if (FShowSearchRow)
                 HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
@@ -676,6 +709,46 @@ void TdaCustomDBGrid::PaintPressedTitle() {
     VLine(R.Left, R.Top, R.Bottom, clBlack);
     VLine(R.Left + 1, R.Top + 1, R.Bottom, clBtnShadow);
     if (!TitleClickGroupTitle) HLine(R.Left + 1, R.Right, R.Bottom - 1, clBtnShadow);
+}
+
+void TdaCustomDBGrid::PaintTitleDrag() {
+    if (!FDragging || !FDragImage) return;
+    TCanvas* C = GridCanvas();
+    const TRect At = ClientMirrored(FDragImageRect);
+    C->Draw(At.Left, At.Top, FDragImage.get());
+    PaintDropMarker(C);
+}
+
+void TdaCustomDBGrid::PaintDropMarker(TCanvas* C) {
+    if (FDragTarget < 0) return;
+    TCustomImageList* Arrows = daGridArrowGlyphs();
+    const int W = Arrows->Width(), H = Arrows->Height();
+    TGridDrawInfo D;
+    CalcDrawInfo(D);
+    // At the top of the title row, or of the member titles while a member is dragged.
+    TRect Title;
+    TitleCellRect(FDragTarget, 0, Title, !ClickedOnGroupChild);
+    const int Top = ClickedOnGroupChild ? Title.Top : 0;
+    // Laid out as the cells are: the arrow pointing on lies before the landing edge, the one
+    // pointing back after it; mirrored, each takes the other's glyph.
+    const bool Mirror = UseRightToLeftAlignment();
+    auto Put = [&](int Left, bool PointsOn) {
+        const TRect R = ClientMirrored(TRect(Left, Top, Left + W, Top + H));
+        Arrows->Draw(C, R.Left, R.Top, PointsOn != Mirror ? daArrowRight : daArrowLeft);
+    };
+    const int IndicatorRight = FIndicatorOffset > 0 ? CellRect(0, 0).Right : 0;
+    const TRect Target = CellRect(FDragTarget, 0);
+    if (FDragTarget < FDragCol) {
+        if (Target.IsEmpty()) return;
+        // Never over the indicator: there the arrow pointing back marks the edge alone.
+        if (Target.Left - W >= IndicatorRight) Put(Target.Left - W, true);
+        Put(Target.Left, false);
+    } else if (FDragTarget > D.Horz.LastFullVisibleCell || Target.IsEmpty()) {
+        Put(ClientWidth() - W, true);
+    } else {
+        Put(Target.Right - W, true);
+        Put(Target.Right, false);
+    }
 }
 
 void TdaCustomDBGrid::PaintFooter() {
@@ -821,7 +894,8 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         // columns and is cut at their edge, its name staying centred over the whole group.
         GroupNameCellRect(ACol, ARow, Band, false, E, S);
         const int FixedEdge = ACol >= FixedCols() ? CellRect(LeftCol(), 0).Left : 0;
-        const bool Clipped = Band.Left < FixedEdge;
+        // The dragged image shows the whole band.
+        const bool Clipped = Band.Left < FixedEdge && !FDrawingDragImage;
         if (Clipped) C->IntersectClipRect(TRect(FixedEdge, Band.Top, Band.Right, Band.Bottom));
         TScopeExit Unclip([&] {
             if (Clipped) C->SelectClipRect(nullptr);
@@ -832,7 +906,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         if (DrawCellInfo.DefaultDrawBackground) DrawTitleBackground(Band, ACol, true);
         bool Default = true;
         DoDrawGroupHeaderCell(C, Group, Default, Band);
-        if (Default) {
+        if (Default && !(FDrawingDragImage && ClickedOnGroupChild)) {
             const int Top = std::max(0, (Band.Height() - C->TextHeight(u"W")) / 2);
             WriteCellText(C, Band, 16 | 2, taCenter, Group, Top, 2);
         }

@@ -625,12 +625,15 @@ void TdaDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
         int Index, Pos, Ofs;
         CalcSizingState(X, Y, State, Index, Pos, Ofs);
         if (State == gsColSizing && Index >= 0 && Index - IndicatorOffset() < FFixedCols) {
-            if (DataLink()->Active()) DataLink()->UpdateRecord();
-            FSizingIndex = Index;
-            FSizingPos = Pos;
-            FSizingOfs = Ofs;
-            SetCaptureControl(this);
-            DrawSizingLine();
+            // Refused, the press is taken without sizing.
+            if (AllowColResize(Index)) {
+                if (DataLink()->Active()) DataLink()->UpdateRecord();
+                FSizingIndex = Index;
+                FSizingPos = Pos;
+                FSizingOfs = Ofs;
+                SetCaptureControl(this);
+                DrawSizingLine();
+            }
             if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
             return;
         }

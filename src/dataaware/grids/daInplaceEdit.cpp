@@ -25,7 +25,20 @@ TdaInplaceEdit::TdaInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
 TdaInplaceEdit::~TdaInplaceEdit() = default;
 
 void TdaInplaceEdit::SetWordWrap(bool Value) {
+    // The window wraps by its style: a window made the other way is made anew.
+    if (FWordWrap == Value) return;
     FWordWrap = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TdaInplaceEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
+    Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
+    if (BorderStyle() == Controls::bsNone || FWordWrap) Params.Style |= ES_MULTILINE;
+    if (FWordWrap) {
+        Params.Style |= ES_AUTOVSCROLL;
+        Params.Style &= ~ES_AUTOHSCROLL;
+    }
 }
 
 bool TdaInplaceEdit::HavePictureMask() const {
@@ -121,12 +134,42 @@ void TdaInplaceEdit::UpdateContents() {
     SelectAll();
     LoadMasks();
     if (ParentGrid) {
-        FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
         const int C = ParentGrid->Col();
-        if (C < int(ParentGrid->FCacheColInfo.size()) &&
-            ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link")
-            FWordWrap = false;
+        SetWordWrap(ParentGrid->Options().Contains(dgWordWrap) &&
+                    !(C < int(ParentGrid->FCacheColInfo.size()) &&
+                      ParentGrid->FCacheColInfo[size_t(C)].ControlType == u"URL-Link"));
     }
+}
+
+void TdaInplaceEdit::BoundsChanged() {
+    if (ParentGrid) {
+        const TdaDBGridOptions O = ParentGrid->Options();
+        const int C = ParentGrid->Col();
+        if (C >= ParentGrid->IndicatorOffset() && C < ParentGrid->FixedCols() &&
+            !O.Contains(dgColLinesDisableFixed)) {
+            // Laid out as the cells are: one pixel on, and one (two with the line inside the
+            // cell) narrower; mirrored back where the grid shows it.
+            TRect R = ParentGrid->ClientMirrored(BoundsRect());
+            R.Left += 1;
+            if (!O.Contains(dgColLines)) R.Right -= 1;
+            R = ParentGrid->ClientMirrored(R);
+            SetBounds(R.Left, R.Top, R.Width(), R.Height());
+        }
+    }
+    if (!HandleAllocated() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    if (!HandleAllocated()) return;
+    const bool RowLines = !ParentGrid || !ParentGrid->Options().Contains(dgRowLinesDisableFixed);
+    const TRect Loc(1, RowLines ? 2 : 1, Width() - 2, Height());
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
+    Perform(EM_SCROLLCARET, 0, 0);
+}
+
+void TdaInplaceEdit::CMFontChanged(TMessage& Message) {
+    TInplaceEdit::CMFontChanged(Message);
+    if (!HandleAllocated()) return;
+    const int M = BorderStyle() == Controls::bsNone ? 2 : 0;
+    const TRect Loc(M, M, ClientWidth() - 1, ClientHeight());
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
 void TdaInplaceEdit::WMSetFocus(TWMSetFocus& Message) {

@@ -187,22 +187,38 @@ void TdaCustomTreeView::Notification(TComponent* AComponent, TOperation Operatio
 
 void TdaCustomTreeView::SetSortType(TdaSortType Value) {
     FSortType = Value;
-    if (Value == datstText || Value == datstBoth || ((Value == datstData) && OnCompare)) AlphaSort();
+    SortBySortType();
 }
 
+void TdaCustomTreeView::SortBySortType() {
+    if (FSortType == datstText || FSortType == datstBoth || (FSortType == datstData && OnCompare))
+        AlphaSort();
+}
+
+void TdaCustomTreeView::CreateWnd() {
+    TCustomTreeView::CreateWnd();
+    // Nodes made before the window could not be sorted then.
+    SortBySortType();
+}
+
+// What the window holds (the selection, the first row shown, the drop highlight, the order) is
+// there only while the window is: without it these answer none, and sorting answers false.
 TdaTreeNode* TdaCustomTreeView::Selected() const {
+    if (!HandleAllocated()) return nullptr;
     return NodeOf(GetSelection());
 }
 void TdaCustomTreeView::SetSelected(TdaTreeNode* Value) {
     SelectItem(Value ? Value->ItemId() : nullptr);
 }
 TdaTreeNode* TdaCustomTreeView::TopItem() const {
+    if (!HandleAllocated()) return nullptr;
     return NodeOf(GetFirstVisible());
 }
 void TdaCustomTreeView::SetTopItem(TdaTreeNode* Value) {
     if (Value) SelectItem(Value->ItemId(), TVGN_FIRSTVISIBLE);
 }
 TdaTreeNode* TdaCustomTreeView::DropTarget() const {
+    if (!HandleAllocated()) return nullptr;
     TdaTreeNode* N = NodeOf(GetDropHilight());
     return N ? N : FLastDropTarget;
 }
@@ -219,6 +235,7 @@ bool TdaCustomTreeView::AlphaSort() {
 }
 
 bool TdaCustomTreeView::CustomSort(const TdaTVCompareProc& SortProc, LPARAM Data) {
+    if (!HandleAllocated()) return false;
     FItems->ClearCache();
     return SortChildrenCB(TVI_ROOT, [&](LPARAM A, LPARAM B) {
         auto* N1 = reinterpret_cast<TdaTreeNode*>(A);

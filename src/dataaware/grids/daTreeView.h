@@ -394,6 +394,9 @@ protected:
     void NeedToolTipText(HTREEITEM Item, String& Text) override;
 
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    // Sorts the whole tree when SortType asks for it.
+    void SortBySortType();
     void WndProc(TMessage& Message) override;
     void DoStartDrag(TDragObject*& DragObject) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;

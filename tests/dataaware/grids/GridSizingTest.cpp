@@ -6,6 +6,7 @@
 // search row. Over datasets in memory and in SQLite.
 #include "dataaware/grids/GridOptionsTestSupport.h"
 #include "dataaware/grids/daGridTitleMenu.h"
+#include "platform/gui/SynthInput.h"
 
 namespace {
 
@@ -131,6 +132,120 @@ TEST_P(GridSizing, ADoubleClickAtATitlesRightEdgeFitsTheColumnWithItsOption) {
     }
 }
 
+TEST(GridSizingAllowed, OnAllowColResizeRefusesAColumnSizingByTheMouse) {
+    const struct {
+        const char* Name;
+        bool Fixed; // the fixed ID column (sized with a line), else NAME
+        bool Accept;
+    } Cases[] = {{"scrolled", false, true},
+                 {"scrolled-refused", false, false},
+                 {"fixed", true, true},
+                 {"fixed-refused", true, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFlagsForm F(dkMemory, 4, false, 400);
+        if (Case.Fixed) {
+            F.Grid->SetFixedCols(1);
+            F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgFixedResizable});
+        }
+        std::vector<int> Asked, Changed;
+        F.Grid->OnAllowColResize = [&](TObject*, int Column, bool& Accept) {
+            Asked.push_back(Column);
+            Accept = Case.Accept;
+        };
+        F.Grid->OnColWidthChanged = [&](TObject*, int Column) { Changed.push_back(Column); };
+        F.Bind();
+        const int Col = Case.Fixed ? 1 : F.ColOf(u"NAME");
+        const int Before = F.Grid->ColWidths(Col), Border = F.Grid->CellRect(Col, 0).Right;
+        SynthMouse(F.Grid, smDown, TPoint{Border, 5});
+        SynthMouse(F.Grid, smMove, TPoint{Border + 15, 5});
+        SynthMouse(F.Grid, smMove, TPoint{Border + 30, 5});
+        SynthMouse(F.Grid, smUp, TPoint{Border + 30, 5});
+        ProcessMessages();
+        EXPECT_EQ(Asked, std::vector<int>{Col}) << "asked once, for the column of the border";
+        if (Case.Accept) {
+            EXPECT_EQ(F.Grid->ColWidths(Col), Before + 30);
+            EXPECT_EQ(Changed, std::vector<int>{Col});
+        } else {
+            EXPECT_EQ(F.Grid->ColWidths(Col), Before);
+            EXPECT_TRUE(Changed.empty());
+        }
+    }
+}
+
+TEST(GridSizingEditor, TheEditorKeepsClearOfAFixedColumnsLineAndItsTextOfTheEdges) {
+    const struct {
+        const char* Name;
+        TdaDBGridOptions Add, Remove;
+        bool Fixed;      // the fixed ID column is edited, else NAME
+        int Shift, Less; // against the cell: how far right the editor lies, how much narrower
+        int TextTop;     // the top of the text area
+    } Cases[] = {
+        {"fixed", {}, {}, true, 1, 1, 2},
+        {"fixed-no-column-lines", {}, {dgColLines}, true, 1, 2, 2},
+        {"fixed-lines-disabled", {dgColLinesDisableFixed}, {}, true, 0, 0, 2},
+        {"scrolled", {}, {}, false, 0, 0, 2},
+        {"row-lines-disabled", {dgRowLinesDisableFixed}, {}, false, 0, 0, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFlagsForm F(dkMemory, 4, false, 300);
+        F.Grid->SetFixedCols(1);
+        F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgFixedEditable} + Case.Add - Case.Remove);
+        F.Bind();
+        F.Grid->SetSelectedIndex(Case.Fixed ? 0 : 1);
+        KeyMessages(F.Grid, VK_F2);
+        TInplaceEdit* E = F.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        const TRect Cell = F.Grid->CellRect(F.Grid->Col(), F.Grid->Row());
+        EXPECT_EQ(E->BoundsRect(),
+                  TRect(Cell.Left + Case.Shift, Cell.Top, Cell.Right - Case.Less + Case.Shift, Cell.Bottom));
+        TRect Text;
+        E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+        EXPECT_EQ(Text, TRect(1, Case.TextTop, E->Width() - 2, E->Height()));
+        // A new font: the text area keeps two pixels from the top and left and one from the right.
+        E->Font()->SetSize(E->Font()->Size() + 3);
+        E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+        EXPECT_EQ(Text, TRect(2, 2, E->ClientWidth() - 1, E->ClientHeight()));
+    }
+}
+
+TEST(GridSizingEditor, WithWordWrapTheEditorWrapsALongTextInATallRow) {
+    for (const bool Wrap : {true, false}) {
+        SCOPED_TRACE(Wrap ? "dgWordWrap" : "without");
+        TFlagsForm F(dkMemory, 4, false, 300);
+        TdaDBGridOptions O = F.Grid->Options();
+        if (Wrap)
+            O.Include(dgWordWrap);
+        else
+            O.Exclude(dgWordWrap);
+        F.Grid->SetOptions(O);
+        F.Grid->SetRowHeightPercent(300);
+        F.DS->Edit();
+        F.DS->FieldByName(u"NAME")->SetAsString(u"aaaa bbbb cccc dddd");
+        F.DS->Post();
+        F.Bind();
+        const int Name = F.ColOf(u"NAME");
+        F.Grid->SetColWidths(Name, 60);
+        F.Grid->SetSelectedIndex(Name - F.Grid->IndicatorOffset());
+        KeyMessages(F.Grid, VK_F2);
+        TInplaceEdit* E = F.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        EXPECT_EQ(E->Text(), u"aaaa bbbb cccc dddd");
+        E->SetSelStart(0);
+        ProcessMessages();
+        auto Pic = GrabControl(E);
+        const TRect Ink = InkBox(Pic->Canvas(), TRect(0, 0, Pic->Width(), Pic->Height()), E->Color());
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(E->Font());
+        const int Line = Probe.Canvas()->TextHeight(u"W");
+        if (Wrap)
+            EXPECT_GT(Ink.Height(), Line) << "on more than one line";
+        else
+            EXPECT_LE(Ink.Height(), Line) << "on one line";
+    }
+}
+
 TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
     for (bool Editable : {false, true}) {
         const std::string What = Editable ? "with dgFixedEditable" : "without";
@@ -168,7 +283,8 @@ TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
         KeyMessages(F.Grid, VK_F2);
         ASSERT_NE(F.Grid->InplaceEditor(), nullptr);
         EXPECT_TRUE(F.Grid->InplaceEditor()->Visible());
-        EXPECT_EQ(F.Grid->InplaceEditor()->BoundsRect().Left, F.Grid->CellRect(1, F.Grid->Row()).Left);
+        EXPECT_EQ(F.Grid->InplaceEditor()->BoundsRect().Left, F.Grid->CellRect(1, F.Grid->Row()).Left + 1)
+            << "clear of the fixed column's line";
         F.Grid->InplaceEditor()->SelectAll();
         CharMessages(F.Grid->InplaceEditor(), u"77");
         KeyMessages(F.Grid, VK_RETURN);

@@ -252,6 +252,33 @@ TEST(TreeNodes, NodeRulesAsTheyStand) {
     EXPECT_EQ(I->Count(), 1);
 }
 
+TEST(TreeView, WithoutAWindowWhatTheWindowHoldsAnswersNoneAndSortingFalse) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* B = I->Add(nullptr, u"b");
+    TdaTreeNode* A = I->Add(nullptr, u"a");
+    I->AddChild(B, u"y");
+    I->AddChild(B, u"x");
+    F.Tree->SetSelected(B);
+    ASSERT_FALSE(F.Tree->HandleAllocated());
+    EXPECT_FALSE(F.Tree->AlphaSort());
+    EXPECT_FALSE(F.Tree->CustomSort(nullptr, 0));
+    EXPECT_EQ(I->GetFirstNode(), B) << "nothing sorted";
+    EXPECT_EQ(F.Tree->TopItem(), nullptr);
+    EXPECT_EQ(F.Tree->Selected(), nullptr);
+    EXPECT_EQ(F.Tree->DropTarget(), nullptr);
+    // A sort type set meanwhile sorts the tree as soon as the window is there.
+    F.Tree->SetSortType(datstText);
+    EXPECT_EQ(I->GetFirstNode(), B);
+    F.Form->Show();
+    F.Tree->HandleNeeded();
+    ProcessMessages();
+    EXPECT_EQ(I->GetFirstNode(), A);
+    EXPECT_EQ(B->GetFirstChild()->Text(), u"x");
+    EXPECT_EQ(F.Tree->TopItem(), A);
+    EXPECT_TRUE(F.Tree->AlphaSort());
+}
+
 TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
     TTreeForm F;
     FillSample(F.Tree);
