@@ -379,6 +379,12 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
         TdaDBCustomEdit::WndProc(Message);
         FButton->SetEnabled(Enabled());
         return;
+    case CM_BIDIMODECHANGED:
+        // A direction that comes after the bounds (set here, or from a right-to-left parent)
+        // moves the button to the other edge, and the text with it.
+        TdaDBCustomEdit::WndProc(Message);
+        PositionButton();
+        return;
     default:
         break;
     }
