@@ -1129,21 +1129,16 @@ void TdaDBCustomComboBox::SetSorted(bool Value) {
 
 void TdaDBComboBox::Published(TPublisher<TdaDBComboBox>& P) {
     using T = TdaDBComboBox;
-    daPublishComboSettings(P, {u"BiDiMode",          u"ParentBiDiMode",
-                               u"PopupMenu",         u"TabStop",
-                               u"Controller",        u"DisableThemes",
-                               u"AutoFillDate",      u"DataField",
-                               u"DataSource",        u"Frame",
-                               u"Picture",           u"RegexMask",
-                               u"ReadOnly",          u"MaskStoreLiteralTemplate",
-                               u"ShowVertScrollBar", u"UnboundDataType",
-                               u"UnboundAlignment",  u"UsePictureMask",
-                               u"WantReturns",       u"WordWrap",
-                               u"OnMouseEnter",      u"OnMouseLeave",
-                               u"OnCheckValue",      u"ButtonStyle",
-                               u"ButtonWidth",       u"ShowButton",
-                               u"ButtonGlyph",       u"ButtonEffects",
-                               u"LimitEditRect"});
+    daPublishComboSettings(P, {u"AutoSize",          u"BiDiMode",        u"ParentBiDiMode",
+                               u"PopupMenu",         u"TabStop",         u"Controller",
+                               u"DisableThemes",     u"AutoFillDate",    u"DataField",
+                               u"DataSource",        u"Frame",           u"Picture",
+                               u"RegexMask",         u"ReadOnly",        u"MaskStoreLiteralTemplate",
+                               u"ShowVertScrollBar", u"UnboundDataType", u"UnboundAlignment",
+                               u"UsePictureMask",    u"WantReturns",     u"WordWrap",
+                               u"OnMouseEnter",      u"OnMouseLeave",    u"OnCheckValue",
+                               u"ButtonStyle",       u"ButtonWidth",     u"ShowButton",
+                               u"ButtonGlyph",       u"ButtonEffects",   u"LimitEditRect"});
     P.Property(u"Style", &T::Style, &T::SetStyle).Default(csDropDown);
     // Always kept in the form, whatever their value.
     P.Property(u"MapList", &T::MapList, &T::SetMapList);

@@ -162,6 +162,8 @@ protected:
     // The window's styles: several lines without a border or with WordWrap, the scroll bar.
     void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
+    // The frame's: without a border too, outside grids.
+    int AutoSizeHeight() override;
     void WMSize(TWMSize& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -404,6 +406,9 @@ template <class T> void daPublishEditSetting(TPublisher<T>& P, const char16_t* N
         P.Property(Name, &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     else if (N == u"PopupMenu")
         P.Property(Name, &TControl::PopupMenu, &TControl::SetPopupMenu);
+    // The height fits the font from the constructor on.
+    else if (N == u"AutoSize")
+        P.Property(Name, &TControl::AutoSize, &TCustomEdit::SetAutoSize).Default(true);
     else
         ASSERT_MSG(false, String(u"No edit setting ") + Name);
 }

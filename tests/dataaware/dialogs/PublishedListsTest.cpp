@@ -43,15 +43,13 @@ namespace {
 const TUnpublishedName NoTouch{u"Touch", "the layer has no touch gesture manager"};
 const TUnpublishedName NoGesture{u"OnGesture", "the layer has no touch gesture manager"};
 const TUnpublishedName NoDragKind{u"DragKind", "the layer's controls do not dock"};
-const TUnpublishedName NoAutoSize{u"AutoSize",
-                                  "the layer's edits do not fit their height to their font; its auto-size "
-                                  "fits a window to its children (a combo to its button)"};
 
 // The names of a published masked edit of the library, in their order (without EditAlignment
 // where the class keeps it public).
 std::vector<TPublishedName> EditNames(bool WithEditAlignment) {
     std::vector<TPublishedName> N{{u"Anchors"},
                                   {u"AutoSelect", u"True"},
+                                  {u"AutoSize", u"True"},
                                   {u"BevelEdges"},
                                   {u"BevelInner"},
                                   {u"BevelKind"},
@@ -378,13 +376,11 @@ std::vector<TPublishedList> Lists() {
           {u"OnStartDock", "the layer's controls do not dock"},
           {u"OnEndDock", "the layer's controls do not dock"},
           {u"OnItemChange", "public only"}}},
-        {TdaDBEdit::StaticClass(),
-         TCustomMaskEdit::StaticClass(),
-         EditNames(true),
-         {NoTouch, NoGesture, NoAutoSize}},
+        {TdaDBEdit::StaticClass(), TCustomMaskEdit::StaticClass(), EditNames(true), {NoTouch, NoGesture}},
         {TdaDBSpinEdit::StaticClass(),
          TCustomMaskEdit::StaticClass(),
-         {{u"BiDiMode"},
+         {{u"AutoSize", u"True"},
+          {u"BiDiMode"},
           {u"ParentBiDiMode"},
           {u"PopupMenu"},
           {u"Controller"},
@@ -410,7 +406,7 @@ std::vector<TPublishedList> Lists() {
           {u"BeforeDownClick"},
           {u"AfterUpClick"},
           {u"AfterDownClick"}},
-         {NoTouch, NoGesture, NoAutoSize}},
+         {NoTouch, NoGesture}},
         {TdaDBComboBox::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          Joined(EditNames(false), {{u"ButtonStyle", u"cbsDownArrow"},
@@ -441,7 +437,6 @@ std::vector<TPublishedList> Lists() {
                                    {u"OnAddHistoryItem"}}),
          {NoTouch,
           NoGesture,
-          NoAutoSize,
           {u"EditAlignment", "public only"},
           {u"Listbox", "public only"},
           {u"DroppedDown", "public only"},
@@ -470,7 +465,8 @@ std::vector<TPublishedList> Lists() {
           {u"HistoryList", "filled from the dataset's indexes"}}},
         {TdaDBLookupCombo::StaticClass(),
          TCustomMaskEdit::StaticClass(),
-         {{u"DataSource"},
+         {{u"AutoSize", u"True"},
+          {u"DataSource"},
           {u"DataField", u""},
           {u"LookupTable", u"nil"},
           {u"LookupField", u""},
@@ -891,7 +887,8 @@ std::vector<TPublishedList> Lists() {
          {{u"Navigator", "public only"}}},
         {TdaIncrementalSearch::StaticClass(),
          TCustomEdit::StaticClass(),
-         {{u"DataSource", u"nil"},
+         {{u"AutoSize", u"True"},
+          {u"DataSource", u"nil"},
           {u"SearchField", u""},
           {u"OnAfterSearch", u""},
           {u"ShowMatchText", u"False"},
@@ -952,6 +949,7 @@ std::vector<TPublishedList> Lists() {
           {u"BevelInner"},
           {u"BevelKind"},
           {u"BevelOuter"},
+          {u"AutoSize", u"True"},
           {u"BorderStyle", u"bsSingle"},
           {u"Color", u"-16777211"},
           {u"Constraints"},
@@ -971,7 +969,6 @@ std::vector<TPublishedList> Lists() {
           {u"Visible"}},
          {NoTouch,
           NoGesture,
-          NoAutoSize,
           {u"Calendar", "public only"},
           {u"DroppedDown", "public only"},
           {u"Field", "public only"},
