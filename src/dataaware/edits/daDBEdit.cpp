@@ -237,8 +237,7 @@ void TdaCustomMaskEdit::CreateParams(TCreateParams& Params) {
 
 void TdaCustomMaskEdit::CreateWindowHandle(const TCreateParams& Params) {
     TCustomMaskEdit::CreateWindowHandle(Params);
-    if (BorderStyle() == Controls::bsNone && daGetAutoSize(this) && !daParentIsGrid(this))
-        FFrame->AdjustHeight();
+    if (BorderStyle() == Controls::bsNone && AutoSize() && !daParentIsGrid(this)) FFrame->AdjustHeight();
     SetEditRect();
 }
 

@@ -703,7 +703,7 @@ int TdaDBCustomDateTimePicker::AutoSizeHeight() {
 
 void TdaDBCustomDateTimePicker::CreateWnd() {
     TCustomEdit::CreateWnd();
-    if (BorderStyle() == Controls::bsNone && daGetAutoSize(this) && !dynamic_cast<TCustomGrid*>(Parent()))
+    if (BorderStyle() == Controls::bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent()))
         FFrame->AdjustHeight();
     PositionButton(); // places the button, then the text beside it
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
