@@ -14,6 +14,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/SynthInput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
@@ -312,6 +313,19 @@ inline std::unique_ptr<TBitmap> GrabControl(TWinControl* Control) {
 
 inline TColor PixelOf(TBitmap& Bitmap, int X, int Y) {
     return Bitmap.Canvas()->Pixels(X, Y);
+}
+
+// The lowest row that a control's drawing reaches in the picture of its parent (a parent without
+// a border of its own), down the control's middle: the last row unlike the parent's background a
+// few rows below the control; -1 when none is.
+inline int DrawnBottom(TControl* Control, int Below = 6) {
+    auto B = GrabControl(Control->Parent());
+    const int X = Control->Left() + Control->Width() / 2;
+    const int Last = std::min(Control->Top() + Control->Height() + Below, B->Height()) - 1;
+    const TColor Back = PixelOf(*B, X, Last);
+    for (int Y = Last; Y >= Control->Top(); --Y)
+        if (PixelOf(*B, X, Y) != Back) return Y;
+    return -1;
 }
 
 // The pixel as red, green and blue, to compare with ColorToRGB of a colour that may be a system one.

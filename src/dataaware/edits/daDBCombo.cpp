@@ -379,6 +379,12 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
         TdaDBCustomEdit::WndProc(Message);
         FButton->SetEnabled(Enabled());
         return;
+    case CM_BIDIMODECHANGED:
+        // A direction that comes after the bounds (set here, or from a right-to-left parent)
+        // moves the button to the other edge, and the text with it.
+        TdaDBCustomEdit::WndProc(Message);
+        PositionButton();
+        return;
     default:
         break;
     }
@@ -1123,7 +1129,8 @@ void TdaDBCustomComboBox::SetSorted(bool Value) {
 
 void TdaDBComboBox::Published(TPublisher<TdaDBComboBox>& P) {
     using T = TdaDBComboBox;
-    daPublishComboSettings(P, {u"BiDiMode",
+    daPublishComboSettings(P, {u"AutoSize",
+                               u"BiDiMode",
                                u"ParentBiDiMode",
                                u"PopupMenu",
                                u"TabStop",

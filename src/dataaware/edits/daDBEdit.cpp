@@ -237,9 +237,12 @@ void TdaCustomMaskEdit::CreateParams(TCreateParams& Params) {
 
 void TdaCustomMaskEdit::CreateWindowHandle(const TCreateParams& Params) {
     TCustomMaskEdit::CreateWindowHandle(Params);
-    if (BorderStyle() == Controls::bsNone && daGetAutoSize(this) && !daParentIsGrid(this))
-        FFrame->AdjustHeight();
+    if (BorderStyle() == Controls::bsNone && AutoSize() && !daParentIsGrid(this)) FFrame->AdjustHeight();
     SetEditRect();
+}
+
+int TdaCustomMaskEdit::AutoSizeHeight() {
+    return FFrame->AutoSizeHeight();
 }
 
 void TdaCustomMaskEdit::WMSize(TWMSize& Message) {
@@ -503,6 +506,7 @@ TdaDBCustomEdit::TdaDBCustomEdit(TComponent* AOwner)
     : TdaCustomMaskEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     // Read-only until bound and editing, or loaded without a binding.
     TCustomEdit::SetReadOnly(true);
+    SetAutoSize(true);
     ControlStyle().Include(csReplicatable);
     FDataLink->OnDataChange = [this] { LoadFieldText(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
@@ -1561,30 +1565,13 @@ void RegisterDataAwareEditClasses() {
 }
 
 void TdaDBEdit::Published(TPublisher<TdaDBEdit>& P) {
-    daPublishEditSettings(P, {u"BiDiMode",
-                              u"ParentBiDiMode",
-                              u"PopupMenu",
-                              u"TabStop",
-                              u"Touch",
-                              u"OnGesture",
-                              u"Controller",
-                              u"DisableThemes",
-                              u"AutoFillDate",
-                              u"DataField",
-                              u"DataSource",
-                              u"EditAlignment",
-                              u"Frame",
-                              u"Picture",
-                              u"RegexMask",
-                              u"ReadOnly",
-                              u"MaskStoreLiteralTemplate",
-                              u"ShowVertScrollBar",
-                              u"UnboundDataType",
-                              u"UnboundAlignment",
-                              u"UsePictureMask",
-                              u"WantReturns",
-                              u"WordWrap",
-                              u"OnMouseEnter",
-                              u"OnMouseLeave",
-                              u"OnCheckValue"});
+    daPublishEditSettings(P, {u"AutoSize",          u"BiDiMode",        u"ParentBiDiMode",
+                              u"PopupMenu",         u"TabStop",         u"Touch",
+                              u"OnGesture",         u"Controller",      u"DisableThemes",
+                              u"AutoFillDate",      u"DataField",       u"DataSource",
+                              u"EditAlignment",     u"Frame",           u"Picture",
+                              u"RegexMask",         u"ReadOnly",        u"MaskStoreLiteralTemplate",
+                              u"ShowVertScrollBar", u"UnboundDataType", u"UnboundAlignment",
+                              u"UsePictureMask",    u"WantReturns",     u"WordWrap",
+                              u"OnMouseEnter",      u"OnMouseLeave",    u"OnCheckValue"});
 }

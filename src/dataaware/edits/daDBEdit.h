@@ -162,6 +162,8 @@ protected:
     // The window's styles: several lines without a border or with WordWrap, the scroll bar.
     void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
+    // The frame's: without a border too, outside grids.
+    int AutoSizeHeight() override;
     void WMSize(TWMSize& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -408,6 +410,9 @@ template <class T> void daPublishEditSetting(TPublisher<T>& P, const char16_t* N
         P.Property(Name, &TControl::Touch, &TControl::SetTouch);
     else if (N == u"OnGesture")
         P.Property(Name, &TControl::OnGesture);
+    // The height fits the font from the constructor on.
+    else if (N == u"AutoSize")
+        P.Property(Name, &TControl::AutoSize, &TCustomEdit::SetAutoSize).Default(true);
     else
         ASSERT_MSG(false, String(u"No edit setting ") + Name);
 }

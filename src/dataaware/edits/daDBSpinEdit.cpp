@@ -268,7 +268,7 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
 
 void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {
     using T = TdaDBSpinEdit;
-    daPublishEditSettings(P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"Touch",
+    daPublishEditSettings(P, {u"AutoSize", u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"Touch",
                               u"OnGesture", u"Controller", u"DisableThemes", u"AutoFillDate", u"DataField",
                               u"DataSource", u"EditAlignment", u"Frame", u"Picture", u"ReadOnly",
                               u"UnboundDataType", u"UsePictureMask", u"OnCheckValue"});

@@ -232,6 +232,7 @@ TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker(TComponent* AOwner)
     // A flat or transparent button takes the matching glyph.
     FButtonEffects->OnRefresh = [this] { LoadDropDownGlyph(); };
     SetWidth(121);
+    SetAutoSize(true);         // the frame's height rule needs the frame
     SetTextWidgetShown(false); // no focus yet: the picker paints its text
 }
 
@@ -696,9 +697,13 @@ void TdaDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
     if (IsTransparentEffective() && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
+int TdaDBCustomDateTimePicker::AutoSizeHeight() {
+    return FFrame->AutoSizeHeight();
+}
+
 void TdaDBCustomDateTimePicker::CreateWnd() {
     TCustomEdit::CreateWnd();
-    if (BorderStyle() == Controls::bsNone && daGetAutoSize(this) && !dynamic_cast<TCustomGrid*>(Parent()))
+    if (BorderStyle() == Controls::bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent()))
         FFrame->AdjustHeight();
     PositionButton(); // places the button, then the text beside it
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
@@ -2316,6 +2321,7 @@ void TdaDBDateTimePicker::Published(TPublisher<TdaDBDateTimePicker>& P) {
     P.Property(u"BiDiMode", &T::BiDiMode, &T::SetBiDiMode).Stored([](T* Self) {
         return !Self->ParentBiDiMode();
     });
+    P.Property(u"AutoSize", &T::AutoSize, &T::SetAutoSize).Default(true);
     P.Property(u"ParentBiDiMode", &T::ParentBiDiMode, &T::SetParentBiDiMode).Default(true);
     P.Property(u"PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
     // The edit's settings that the picker starts with otherwise than the edit class declares.

@@ -268,6 +268,8 @@ protected:
     void PaintText(TCanvas* Canvas);
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    // The frame's: without a border too, outside grids.
+    int AutoSizeHeight() override;
     void WMPaint(TWMPaint& Message) override;
     void WMEraseBkgnd(TWMEraseBkgnd& Message) override;
     void CMMouseEnter(TMessage& Message) override;

@@ -56,6 +56,7 @@ TdaIncrementalSearch::TdaIncrementalSearch(TComponent* AOwner)
     FTimer->SetInterval(FTimerInterval);
     FTimer->OnTimer = [this](TObject* Sender) { OnEditTimerEvent(Sender); };
     SetText(u"");
+    SetAutoSize(true);
 }
 
 TdaIncrementalSearch::~TdaIncrementalSearch() {
@@ -68,6 +69,9 @@ TdaIncrementalSearch::~TdaIncrementalSearch() {
 void TdaIncrementalSearch::Published(TPublisher<TdaIncrementalSearch>& P) {
     // A tab stop from the constructor on, so that a form keeps a cleared one.
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    // The height fits the font from the constructor on.
+    P.Property(u"AutoSize", &TdaIncrementalSearch::AutoSize, &TdaIncrementalSearch::SetAutoSize)
+        .Default(true);
     P.Property(u"DataSource", &TdaIncrementalSearch::DataSource, &TdaIncrementalSearch::SetDataSource);
     P.Property(u"SearchField", &TdaIncrementalSearch::SearchField, &TdaIncrementalSearch::SetSearchField);
     P.Property(u"OnAfterSearch", &TdaIncrementalSearch::OnAfterSearch);
@@ -125,6 +129,17 @@ void TdaIncrementalSearch::SetEditRect() {
 void TdaIncrementalSearch::CreateParams(TCreateParams& Params) {
     TCustomEdit::CreateParams(Params);
     if (FFrame->Enabled()) Params.Style &= ~WS_BORDER;
+}
+
+void TdaIncrementalSearch::CreateWnd() {
+    TCustomEdit::CreateWnd();
+    if (BorderStyle() == Controls::bsNone && AutoSize()) FFrame->AdjustHeight();
+    SetEditRect();
+}
+
+int TdaIncrementalSearch::AutoSizeHeight() {
+    // As at the window's creation: without a border the frame sets the height, in a grid too.
+    return FFrame->FitHeight();
 }
 
 void TdaIncrementalSearch::WndProc(TMessage& Message) {

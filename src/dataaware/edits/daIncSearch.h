@@ -66,6 +66,9 @@ protected:
     void KeyPress(Char& Key) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
+    // Without a border, the frame fits the height to the font.
+    void CreateWnd() override;
+    int AutoSizeHeight() override;
     void WndProc(TMessage& Message) override;
 
 private:

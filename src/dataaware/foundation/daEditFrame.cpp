@@ -166,18 +166,20 @@ void TdaEditFrame::GetFrameTextPosition(int& Left, int& Indent, bool Focused) co
 }
 
 void TdaEditFrame::AdjustHeight() {
-    if (!FControl) return;
-    TBitmap Measure(1, 1);
-    Measure.Canvas()->SetFont(FControl->Font());
-    const int TextHeight = Measure.Canvas()->TextHeight(u"Wg");
+    if (FControl) FControl->SetHeight(FitHeight());
+}
+
+int TdaEditFrame::FitHeight() const {
+    if (!FControl) return 0;
     // The new-style system controls are the only kind this platform has.
-    int Allowance;
-    if (daHasBorder(FControl))
-        Allowance = GetSystemMetrics(SM_CYBORDER) * (daGetOrdPropByName(FControl, u"Ctl3D") ? 8 : 6);
-    else
-        Allowance = 6;
-    if (FEnabled) Allowance += FAutoSizeHeightAdjust;
-    FControl->SetHeight(TextHeight + Allowance);
+    const int Height = EditHeightForFont(FControl->Font(), daHasBorder(FControl),
+                                         daGetOrdPropByName(FControl, u"Ctl3D") != 0);
+    return FEnabled ? Height + FAutoSizeHeightAdjust : Height;
+}
+
+int TdaEditFrame::AutoSizeHeight() const {
+    if (!FControl || (!daHasBorder(FControl) && daParentIsGrid(FControl))) return 0;
+    return FitHeight();
 }
 
 void TdaEditFrame::RefreshControl() {

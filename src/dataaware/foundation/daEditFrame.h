@@ -53,8 +53,14 @@ public:
     // The edit's text rectangle inside the focus frame.
     void GetEditRectForFrame(TRect& Loc) const;
     virtual void GetFrameTextPosition(int& Left, int& Indent, bool Focused) const;
-    // The control's height from its font and the border allowance.
+    // The control's height from its font and the border allowance: FitHeight.
     void AdjustHeight();
+    // The font's text height with the room of the control's border (or of none), and
+    // AutoSizeHeightAdjust while the frame is enabled.
+    int FitHeight() const;
+    // The height an auto-sized edit with this frame takes when its font or border changes:
+    // FitHeight, or 0 (the height kept) without a border inside a grid, which places its editors.
+    int AutoSizeHeight() const;
     void RefreshControl();
     void RefreshTransparentText(bool InvalidateBorders, bool UseEditRect = false, bool Exiting = false);
     // Draws the frame of the state on Canvas (null: the control's whole window). True when the

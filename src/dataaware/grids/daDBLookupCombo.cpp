@@ -1806,8 +1806,8 @@ void TdaPopupGrid::Published(TPublisher<TdaPopupGrid>& P) {
 
 void TdaDBLookupCombo::Published(TPublisher<TdaDBLookupCombo>& P) {
     using T = TdaDBLookupCombo;
-    daPublishComboSettings(
-        P, {u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop", u"DataSource", u"DataField"});
+    daPublishComboSettings(P, {u"AutoSize", u"BiDiMode", u"ParentBiDiMode", u"PopupMenu", u"TabStop",
+                               u"DataSource", u"DataField"});
     P.Property(u"LookupTable", &T::LookupTable, &T::SetLookupTable);
     P.Property(u"LookupField", &T::LookupField, &T::SetLookupField);
     P.Property(u"Selected", &T::Selected, &T::SetSelected);

@@ -296,6 +296,10 @@ public:
     void SetHideSelection(bool Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
+    // AutoSize (off unless a descendant turns it on): the height fits the font, at once and again
+    // whenever the font, the border or Ctl3D changes (AutoSizeHeight). It never fits the edit to
+    // the windows inside it (a combo's button).
+    void SetAutoSize(bool Value) override;
 
     bool Modified() const;
     void SetModified(bool Value);
@@ -346,10 +350,18 @@ protected:
     void CMFontChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
     virtual void CNCommand(TWMCommand& Message);
     void WMMouseWheel(TWMMouseWheel& Message) override;
 
     TEditCore& Core() const { return *FCore; }
+    // With AutoSize on (and not while loading: a form's stored height stands), the height becomes
+    // AutoSizeHeight unless that is 0.
+    void AdjustHeight();
+    // The height that fits the font: EditHeightForFont with the border; 0, the height given, for
+    // an edit without a border, which its parent places.
+    virtual int AutoSizeHeight();
+    bool CanAutoSize(int& NewWidth, int& NewHeight) override;
     // Layout and look of the text widget after a change of size, font or colour.
     void UpdateNative();
     // The text widget hidden: the window shows what its own WM_PAINT draws (an edit that
@@ -369,6 +381,10 @@ private:
 
     static void Published(TPublisher<TCustomEdit>& P);
 };
+
+// The height of an edit that fits Font: its text height and the room of a border, three-dimensional
+// (Ctl3D) or flat, or without one a small margin.
+int EditHeightForFont(TFont* Font, bool Border, bool Ctl3D);
 
 class TEdit : public TCustomEdit {
     DECLARE_CLASS(TEdit, TCustomEdit)

@@ -60,7 +60,10 @@ TEST(DialogScaling, TheInputPromptLaysItselfOutInProportion) {
         Script.Answer(User<TdaInputStringForm>([&](TdaInputStringForm* F) {
             EXPECT_EQ(F->Font()->Height(), S(-11));
             EXPECT_EQ(F->filtervalue->Width(), S(205));
-            EXPECT_EQ(F->filtervalue->Height(), S(21));
+            // The edit fits its font (AutoSize): the text height and the room of its border.
+            auto Measure = NewCanvasBitmap(1, 1);
+            Measure->Canvas()->Font()->Assign(F->filtervalue->Font());
+            EXPECT_EQ(F->filtervalue->Height(), Measure->Canvas()->TextHeight(u"Wg") + 8);
             EXPECT_EQ(F->OKBtn->Width(), S(77));
             // A button with a glyph is designed 27 high, a plain one 24.
             EXPECT_EQ(F->OKBtn->Height(), S(dynamic_cast<TBitBtn*>(F->OKBtn) ? 27 : 24));

@@ -39,16 +39,12 @@
 
 namespace {
 
-// Names of the control classes' lists that this platform has no place for.
-const TUnpublishedName NoAutoSize{u"AutoSize",
-                                  "the layer's edits do not fit their height to their font; its auto-size "
-                                  "fits a window to its children (a combo to its button)"};
-
 // The names of a published masked edit of the library, in their order (without EditAlignment
 // where the class keeps it public).
 std::vector<TPublishedName> EditNames(bool WithEditAlignment) {
     std::vector<TPublishedName> N{{u"Anchors"},
                                   {u"AutoSelect", u"True"},
+                                  {u"AutoSize", u"True"},
                                   {u"BevelEdges"},
                                   {u"BevelInner"},
                                   {u"BevelKind"},
@@ -378,10 +374,11 @@ std::vector<TPublishedList> Lists() {
           {u"OnCalcNodeAttributes"},
           {u"OnDrawText"}},
          {{u"OnItemChange", "public only"}}},
-        {TdaDBEdit::StaticClass(), TCustomMaskEdit::StaticClass(), EditNames(true), {NoAutoSize}},
+        {TdaDBEdit::StaticClass(), TCustomMaskEdit::StaticClass(), EditNames(true), {}},
         {TdaDBSpinEdit::StaticClass(),
          TCustomMaskEdit::StaticClass(),
-         {{u"BiDiMode"},
+         {{u"AutoSize", u"True"},
+          {u"BiDiMode"},
           {u"ParentBiDiMode"},
           {u"PopupMenu"},
           {u"Touch", u"TTouchManager"},
@@ -409,7 +406,7 @@ std::vector<TPublishedList> Lists() {
           {u"BeforeDownClick"},
           {u"AfterUpClick"},
           {u"AfterDownClick"}},
-         {NoAutoSize}},
+         {}},
         {TdaDBComboBox::StaticClass(),
          TCustomMaskEdit::StaticClass(),
          Joined(EditNames(false), {{u"ButtonStyle", u"cbsDownArrow"},
@@ -438,8 +435,7 @@ std::vector<TPublishedList> Lists() {
                                    {u"OnDrawItem"},
                                    {u"OnMeasureItem"},
                                    {u"OnAddHistoryItem"}}),
-         {NoAutoSize,
-          {u"EditAlignment", "public only"},
+         {{u"EditAlignment", "public only"},
           {u"Listbox", "public only"},
           {u"DroppedDown", "public only"},
           {u"Value", "public only"}}},
@@ -467,7 +463,8 @@ std::vector<TPublishedList> Lists() {
           {u"HistoryList", "filled from the dataset's indexes"}}},
         {TdaDBLookupCombo::StaticClass(),
          TCustomMaskEdit::StaticClass(),
-         {{u"DataSource"},
+         {{u"AutoSize", u"True"},
+          {u"DataSource"},
           {u"DataField", u""},
           {u"LookupTable", u"nil"},
           {u"LookupField", u""},
@@ -889,7 +886,8 @@ std::vector<TPublishedList> Lists() {
          {{u"Navigator", "public only"}}},
         {TdaIncrementalSearch::StaticClass(),
          TCustomEdit::StaticClass(),
-         {{u"DataSource", u"nil"},
+         {{u"AutoSize", u"True"},
+          {u"DataSource", u"nil"},
           {u"SearchField", u""},
           {u"OnAfterSearch", u""},
           {u"ShowMatchText", u"False"},
@@ -953,6 +951,7 @@ std::vector<TPublishedList> Lists() {
           {u"BevelInner"},
           {u"BevelKind"},
           {u"BevelOuter"},
+          {u"AutoSize", u"True"},
           {u"BorderStyle", u"bsSingle"},
           {u"Color", u"-16777211"},
           {u"Constraints"},
@@ -971,8 +970,7 @@ std::vector<TPublishedList> Lists() {
           {u"TabOrder"},
           {u"Touch", u"TTouchManager"},
           {u"Visible"}},
-         {NoAutoSize,
-          {u"Calendar", "public only"},
+         {{u"Calendar", "public only"},
           {u"DroppedDown", "public only"},
           {u"Field", "public only"},
           {u"Button", "public only"},

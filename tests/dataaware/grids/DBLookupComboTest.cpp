@@ -439,6 +439,7 @@ TEST_P(LookupCombo, TheOpenListReadsInDisplayOrderAndTypingFindsTheDisplayText) 
 
 TEST_P(LookupCombo, APreciseEditRegionKeepsTheTypedTextToTheTopOfItsRectangle) {
     TLookupForm F(GetParam());
+    F.Combo->SetAutoSize(false); // a combo taller than its font
     F.Combo->SetHeight(48);
     F.Show();
     // The first row of dark pixels inside the frame, left of the button.

@@ -8,6 +8,7 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "dataaware/grids/MirrorTestSupport.h"
 #include "platform/gui/SynthInput.h"
+#include "support/PictureCompare.h"
 
 #include <functional>
 
@@ -39,6 +40,9 @@ struct TLookupTables {
     }
 };
 
+// How a placed combo comes to be right to left, or a combo that is so before it is placed.
+enum class TArrival { SetOnTheCombo, FromTheForm, BeforePlacement };
+
 // A form with one drop-down edit, made by Make, and an edit that takes the focus.
 struct TDropDownForm {
     TEditLocale Locale;
@@ -62,7 +66,41 @@ struct TDropDownForm {
         Other->SetFocus();
         ProcessMessages();
     }
+
+    // Right to left by Arrival, the combo made in code as a program makes it (no loading step).
+    TDropDownForm(const std::function<TdaDBCustomCombo*(TDropDownForm&)>& Make, TArrival Arrival) {
+        Form.SetBounds(0, 0, 300, 200);
+        Source->SetDataSet(Tables.Orders);
+        Combo = Make(*this);
+        if (Arrival == TArrival::BeforePlacement) Combo->SetBiDiMode(bdRightToLeft);
+        Combo->SetParent(&Form);
+        Combo->SetBounds(10, 10, 180, 22);
+        Other->SetParent(&Form);
+        Other->SetBounds(10, 150, 100, 21);
+        Form.Show();
+        Other->SetFocus();
+        ProcessMessages();
+        if (Arrival == TArrival::SetOnTheCombo) Combo->SetBiDiMode(bdRightToLeft);
+        if (Arrival == TArrival::FromTheForm) Form.SetBiDiMode(bdRightToLeft);
+        ProcessMessages();
+    }
 };
+
+// The visible window inside a drop-down edit: its button's holder.
+TWinControl* HolderOf(TdaDBCustomCombo* Combo) {
+    for (int I = 0; I < Combo->ControlCount(); ++I)
+        if (auto* C = dynamic_cast<TWinControl*>(Combo->Controls(I)); C && C->Visible()) return C;
+    return nullptr;
+}
+
+// A part of a client area's grab.
+std::unique_ptr<TBitmap> PartOf(const TClientShot& Shot, const TRect& R) {
+    auto B = std::make_unique<TBitmap>(R.Width(), R.Height());
+    for (int Y = 0; Y < R.Height(); ++Y)
+        for (int X = 0; X < R.Width(); ++X)
+            B->Canvas()->SetPixels(X, Y, Shot.At(R.Left + X, R.Top + Y));
+    return B;
+}
 
 TdaDBCustomCombo* MakeComboBox(TDropDownForm& F) {
     auto* C = new TdaDBComboBox(&F.Form);
@@ -103,11 +141,6 @@ TEST(DropDownRightToLeft, EachDropDownEditIsItsLeftToRightPictureFlippedWithTheT
         const int W = A.Width;
         // The button holder stands at the left edge, as wide and high as at the right one; the
         // button in it looks as it always does (lit from the top left).
-        auto HolderOf = [](TdaDBCustomCombo* Combo) {
-            for (int I = 0; I < Combo->ControlCount(); ++I)
-                if (auto* C = dynamic_cast<TWinControl*>(Combo->Controls(I)); C && C->Visible()) return C;
-            return static_cast<TWinControl*>(nullptr);
-        };
         TWinControl *HolderL = HolderOf(L.Combo), *HolderR = HolderOf(R.Combo);
         ASSERT_TRUE(HolderL && HolderR);
         EXPECT_EQ(HolderR->BoundsRect(), Mirrored(HolderL->BoundsRect(), W));
@@ -125,6 +158,53 @@ TEST(DropDownRightToLeft, EachDropDownEditIsItsLeftToRightPictureFlippedWithTheT
         EXPECT_GT(InkR.Left, W / 2);
         EXPECT_EQ(FlippedDifferences(A, B, {InkL, ButtonL}, {InkR, ButtonR}), 0);
         ExpectTextMirrored(A, B, InkL, InkR, u"Bergen Bikes", R.Combo->Font());
+    }
+}
+
+TEST(DropDownRightToLeft, TheButtonGoesLeftAndTheTextBesideItWhicheverWayTheDirectionArrives) {
+    const struct {
+        const char* Name;
+        TdaDBCustomCombo* (*Make)(TDropDownForm&);
+    } Kinds[] = {{"combo-box", MakeComboBox}, {"lookup-combo", MakeLookupCombo}};
+    const struct {
+        const char* Name;
+        TArrival Arrival;
+    } Arrivals[] = {{"before placement", TArrival::BeforePlacement},
+                    {"set on the placed combo", TArrival::SetOnTheCombo},
+                    {"from its form after placement", TArrival::FromTheForm}};
+    for (const auto& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        TDropDownForm L(K.Make, false);
+        const TClientShot A(L.Combo);
+        const TRect ButtonL = HolderOf(L.Combo)->BoundsRect();
+        const TRect InkL = InkIn(A, TRect(0, 0, ButtonL.Left, A.Height));
+        ASSERT_FALSE(InkL.IsEmpty());
+        std::unique_ptr<TBitmap> First;
+        for (const auto& Way : Arrivals) {
+            SCOPED_TRACE(Way.Name);
+            const std::string What = std::string(K.Name) + "-right-to-left-" + Way.Name;
+            TDropDownForm R(K.Make, Way.Arrival);
+            ASSERT_TRUE(R.Combo->UseRightToLeftAlignment());
+            const TClientShot B(R.Combo);
+            Keep(*B.Pic, What.c_str());
+            // The button stands at the left edge and looks as it does at the right one.
+            const TRect ButtonR = HolderOf(R.Combo)->BoundsRect();
+            EXPECT_EQ(ButtonR, Mirrored(ButtonL, A.Width));
+            EXPECT_TRUE(SamePicture(*PartOf(B, ButtonR), *PartOf(A, ButtonL), What + "-button"));
+            // The whole text stands beside it, at the far edge.
+            const TRect InkR = InkIn(B, TRect(ButtonR.Right, 0, B.Width, B.Height));
+            EXPECT_EQ(InkR.Width(), InkL.Width());
+            EXPECT_GT(InkR.Left, B.Width / 2);
+            // Whichever way the direction came, the combo looks the same.
+            if (!First)
+                First = GrabControl(R.Combo);
+            else
+                EXPECT_TRUE(SamePicture(*B.Pic, *First, What));
+            // A click on the button at the left drops the list down.
+            SynthSystemClick(R.Combo, TPoint{(ButtonR.Left + ButtonR.Right) / 2, ButtonR.Height() / 2});
+            EXPECT_TRUE(WaitUntil([&] { return R.Combo->ReadDroppedDown(); }));
+            R.Combo->CloseUp(false);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "StdCtrlsTestSupport.h"
 
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ExtCtrls.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -713,4 +714,54 @@ TEST_F(TFormFixture, EditsMemosAndListBoxesDrawTheirTextAsTheToolkitDoes) {
             EXPECT_EQ(InkPicture(B->Canvas(), C->ClientRect()), Toolkit) << U8(C->ClassName());
         }
     }
+}
+
+TEST_F(TFormFixture, AnAutoSizedEditFitsItsHeightToItsFont) {
+    // On a plain panel, so that the edit's border shows against it.
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetBounds(0, 0, 300, 200);
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Panel);
+    Edit->SetBounds(10, 10, 150, 30);
+    Form->Show();
+    ProcessMessages();
+    auto TextHeight = [&] {
+        auto B = NewCanvasBitmap(1, 1);
+        B->Canvas()->Font()->Assign(Edit->Font());
+        return B->Canvas()->TextHeight(u"Wg");
+    };
+    // Off, as the edit starts: the height is the one given, whatever the font.
+    Edit->Font()->SetSize(20);
+    EXPECT_EQ(Edit->Height(), 30);
+    // On: the text height and the room of the three-dimensional border, the border's edge drawn
+    // on the last row.
+    Edit->SetAutoSize(true);
+    const int Big = TextHeight();
+    EXPECT_EQ(Edit->Height(), Big + 8);
+    ProcessMessages();
+    EXPECT_EQ(DrawnBottom(Edit), Edit->Top() + Edit->Height() - 1);
+    // It follows the font, and a flat border's smaller room.
+    Edit->Font()->SetSize(8);
+    EXPECT_EQ(Edit->Height(), TextHeight() + 8);
+    Edit->SetCtl3D(false);
+    EXPECT_EQ(Edit->Height(), TextHeight() + 6);
+    Edit->SetCtl3D(true);
+    // Without a border its parent places it: the height given stays, through a font change too.
+    Edit->SetBorderStyle(Controls::bsNone);
+    Edit->SetHeight(40);
+    Edit->Font()->SetSize(20);
+    EXPECT_EQ(Edit->Height(), 40);
+    // The border back: the height fits again.
+    Edit->SetBorderStyle(Controls::bsSingle);
+    EXPECT_EQ(Edit->Height(), Big + 8);
+    // A window inside it (a button's holder) does not size it to itself.
+    auto* Inner = new TPanel(Form);
+    Inner->SetParent(Edit);
+    Inner->SetBounds(0, 0, 12, 12);
+    Edit->Realign();
+    Edit->AdjustSize();
+    EXPECT_EQ(Edit->Width(), 150);
+    EXPECT_EQ(Edit->Height(), Big + 8);
 }

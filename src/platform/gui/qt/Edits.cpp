@@ -1275,6 +1275,32 @@ void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
     FBorderStyle = Value;
     NonClientChanged();
     UpdateNative();
+    AdjustHeight();
+}
+
+int EditHeightForFont(TFont* Font, bool Border, bool Ctl3D) {
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->SetFont(Font);
+    const int Room = Border ? GetSystemMetrics(SM_CYBORDER) * (Ctl3D ? 8 : 6) : 6;
+    return Measure.Canvas()->TextHeight(u"Wg") + Room;
+}
+
+void TCustomEdit::SetAutoSize(bool Value) {
+    TWinControl::SetAutoSize(Value);
+    AdjustHeight();
+}
+
+void TCustomEdit::AdjustHeight() {
+    if (!AutoSize() || ComponentState().Contains(csLoading)) return;
+    if (const int H = AutoSizeHeight()) SetHeight(H);
+}
+
+int TCustomEdit::AutoSizeHeight() {
+    return FBorderStyle == Controls::bsNone ? 0 : EditHeightForFont(Font(), true, Ctl3D());
+}
+
+bool TCustomEdit::CanAutoSize(int&, int&) {
+    return false;
 }
 
 bool TCustomEdit::Modified() const {
@@ -1533,6 +1559,12 @@ void TCustomEdit::CMEnter(TMessage& Message) {
 void TCustomEdit::CMFontChanged(TMessage& Message) {
     TWinControl::CMFontChanged(Message);
     FCore->ApplyLook(Font(), Color(), Enabled());
+    AdjustHeight();
+}
+
+void TCustomEdit::CMCtl3DChanged(TMessage& Message) {
+    TWinControl::CMCtl3DChanged(Message);
+    AdjustHeight();
 }
 
 void TCustomEdit::CMColorChanged(TMessage& Message) {
