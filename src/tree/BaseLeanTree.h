@@ -590,6 +590,9 @@ public:
     Cardinal RangeX() const { return FRangeX; }
     Cardinal RangeY() const { return FRangeY; }
     int EffectiveOffsetX() const { return FEffectiveOffsetX; }
+    // Right to left, columns narrower than the window end at its right edge: how far right of
+    // their laid-out place they are shown (client coordinates); 0 otherwise.
+    int RightToLeftOffset();
     PLeanNode TopNode();
     void SetTopNode(PLeanNode Node);
     PLeanNode BottomNode();

@@ -473,7 +473,10 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     if (Y < 0) HitInfo.HitPositions.Include(hiAbove);
     if (Y > Tree.Bottom) HitInfo.HitPositions.Include(hiBelow);
     if (Relative) {
-        X += FEffectiveOffsetX;
+        // Into tree coordinates: the fixed columns do not scroll, and right to left narrow
+        // columns are shown shifted to the window's right edge.
+        X -= RightToLeftOffset();
+        if (!FHeader->UseColumns() || X >= FHeader->Columns()->GetVisibleFixedWidth()) X += FEffectiveOffsetX;
         Y -= FOffsetY;
     }
     if (!HitInfo.HitPositions.Empty()) return;
@@ -484,9 +487,9 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
 
     int ColumnLeft = 0, ColumnRight = Tree.Right;
     if (FHeader->UseColumns()) {
-        HitInfo.HitColumn = FHeader->ColumnFromPosition(X);
-        if (!FHeader->ColumnBounds(HitInfo.HitColumn, ColumnLeft, ColumnRight))
-            HitInfo.HitColumn = ColumnNotFound;
+        // The column and its edges where they are laid out, in tree coordinates as X is.
+        HitInfo.HitColumn =
+            FHeader->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
     } else {
         HitInfo.HitColumn = ColumnNone;
     }
