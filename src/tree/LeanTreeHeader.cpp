@@ -1414,9 +1414,12 @@ void TLTHeader::ShareSpringWidth() {
 }
 
 void TLTHeader::ApplyFixedAreaConstraints() {
-    if (!FOwner || !TreeHasWindow() || TreeLoading() || FStates.Contains(hsLoading) ||
-        FOwner->ComponentState().Contains(csDestroying))
+    if (!FOwner || FOwner->ComponentState().Contains(csDestroying)) return;
+    // Applied once the window is there and the values are all read.
+    if (!TreeHasWindow() || TreeLoading() || FStates.Contains(hsLoading)) {
+        FStates.Include(hsNeedScaling);
         return;
+    }
     FStates.Include(hsScaling);
     TScopeExit Leave([this] {
         FStates.Exclude(hsScaling);
