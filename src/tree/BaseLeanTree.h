@@ -526,9 +526,6 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     TAlignment GetControlsAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    // Right-to-left modes mirror the columns, the header, the painting and the hit tests.
-    TBiDiMode BiDiMode() const { return FBiDiMode; }
-    void SetBiDiMode(TBiDiMode Value);
     // The picture under the rows with toShowBackground: tiled, or placed once at the offsets
     // with toStaticBackground.
     TPicture* Background() const { return FBackground.get(); }
@@ -991,6 +988,9 @@ protected:
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // Right-to-left modes mirror the columns, the header, the painting and the hit tests, set
+    // on the tree or taken from its parent.
+    void CMBiDiModeChanged(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     void WMSize(TWMSize& Message) override;
     // The text a TVM_GETITEMW query reports for a node (the string tree has one).
@@ -1196,9 +1196,6 @@ protected:
     virtual bool ApplyScrollOffset(TPoint Value);
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
-    // Whether the tree reads right to left, and whether it also aligns to the right.
-    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
-    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     // Hit positions inside a row (the mouse handling fills them in).
     virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right);
     virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right);
@@ -1433,7 +1430,6 @@ private:
     HCURSOR FPanningCursor = 0;
     UInt64 FDragScrollStart = 0;
     bool FDragScrollStarted = false;
-    TBiDiMode FBiDiMode = bdLeftToRight;
     TLTDragImageKind FDragImageKind = diComplete;
     TLTDragType FDragType = dtOLE;
     TDragOperations FDragOperations{doCopy, doMove};

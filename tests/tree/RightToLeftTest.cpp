@@ -234,3 +234,17 @@ TEST(RightToLeft, AColumnFollowsTheTreesReadingOrder) {
     Tree.SetBiDiMode(bdLeftToRight);
     EXPECT_EQ(Column->BiDiMode(), bdLeftToRight);
 }
+
+// A direction that comes from the form, also after the tree was placed, turns the tree as one set
+// on it does.
+TEST(RightToLeft, ATreeTakesItsFormsDirection) {
+    SCREEN_TEST();
+    TThreeColumns Set(bdRightToLeft), FromForm(bdLeftToRight);
+    FromForm.Tree->SetParentBiDiMode(true);
+    FromForm.Form.SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(FromForm.Tree->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(FromForm.Tree->Header()->Columns()->Items(1)->BiDiMode(), bdRightToLeft);
+    auto Shown = FromForm.RowsPicture();
+    auto Expected = Set.RowsPicture();
+    EXPECT_TRUE(SamePicture(*Shown, *Expected, "direction-from-the-form"));
+}
