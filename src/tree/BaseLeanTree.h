@@ -1198,6 +1198,8 @@ protected:
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
     // Hit positions inside a row (the mouse handling fills them in).
     virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right);
+    // Widens a hit on a row over the empty cells a text runs on into (toAutoSpanColumns).
+    void SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight);
     virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right);
     // Text height of the tree's font, for the text rectangle of a node.
     int FontTextHeight();
