@@ -1149,8 +1149,11 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                     C->Brush()->SetColor(Col->Options().Contains(coParentColor) ? Color() : Col->Color());
                     C->FillRect(
                         TRect{std::max(Left, Area.Left), Area.Top, std::min(Right, Area.Right), Area.Bottom});
+                    // The last column of an auto-sized header ends at the window's edge: no line.
+                    const bool LastAutoSized = FHeader->Options().Contains(hoAutoResize) &&
+                                               Col->Index() == Columns->GetLastVisibleColumn();
                     if (Options.Contains(poGridLines) && Paint.Contains(toFullVertGridLines) &&
-                        Paint.Contains(toShowVertGridLines)) {
+                        Paint.Contains(toShowVertGridLines) && !LastAutoSized) {
                         TCellPaintInfo Grid;
                         Grid.Canvas = C;
                         C->Font()->SetColor(FColors->GridLineColor());

@@ -247,6 +247,28 @@ TEST(TreeScreen, FullRowSelectionAndGridLines) {
     }
 }
 
+// Below the rows the column lines run on to the window's bottom, except along the last column of
+// an auto-sized header, which ends at the window's edge.
+TEST(TreeScreen, FullColumnLinesRunBelowTheRows) {
+    SCREEN_TEST();
+    for (const bool AutoSize : {false, true}) {
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        T.TreeOptions()->SetPaintOptions({toShowVertGridLines, toFullVertGridLines});
+        T.Header()->Columns()->Add()->SetWidth(80);
+        T.Header()->Columns()->Add()->SetWidth(120);
+        if (AutoSize) T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoAutoResize});
+        S.Add(nullptr, {u"Blink", u"1"});
+        auto B = S.Grab();
+        const TRect Below{0, 40, T.ClientWidth(), T.ClientHeight()};
+        // The first column's line, and the last one's along the window's right edge.
+        EXPECT_GT(CountColor(B->Canvas(), TRect{79, Below.Top, 80, Below.Bottom}, clBtnFace), 10) << AutoSize;
+        const int Last = T.ClientWidth() - 1;
+        EXPECT_EQ(CountColor(B->Canvas(), TRect{Last, Below.Top, Last + 1, Below.Bottom}, clBtnFace) > 10,
+                  !AutoSize);
+    }
+}
+
 TEST(TreeScreen, DropMarkLiesAboveOrBelowTheTargetRow) {
     SCREEN_TEST();
     struct TCase {
