@@ -58,6 +58,11 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
     if (R.IsEmpty()) return;
     const TColumnIndex First = ColumnFromPosition(TPoint{R.Left, 0}, false);
     if (First < 0) return;
+    // In a bevelled tree an auto-sized header's last column runs into the bevel: it has no
+    // right border of its own, unless thick buttons draw every border.
+    TBaseLeanTree* T = FHeader->Treeview();
+    const bool LastBorderless = FHeader->Style() != hsThickButtons &&
+                                FHeader->Options().Contains(hoAutoResize) && T && T->BevelKind() != bkNone;
     for (TColumnIndex Index = First; Index >= 0; Index = GetNextVisibleColumn(Index)) {
         TLeanTreeColumn* C = Items(Index);
         const int Left = Target.X + C->FLeft - R.Left;
@@ -65,8 +70,7 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
         const TRect Cell{Left, Target.Y, Left + C->Width(), Target.Y + FHeader->Height()};
         TRect Clip{std::max(Cell.Left, AreaLeft), Cell.Top, std::min(Cell.Right, AreaRight), Cell.Bottom};
         Canvas->SelectClipRect(&Clip);
-        // Only a bevelled tree leaves out the last right border; the tree has no bevel.
-        PaintColumnHeader(Canvas, C, Cell, false);
+        PaintColumnHeader(Canvas, C, Cell, LastBorderless && Index == Count() - 1);
         Canvas->SelectClipRect(nullptr);
     }
 }
@@ -133,7 +137,10 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
             E = HotEdge;
             F = HotFlags;
         }
-        if (!PI.ShowRightBorder) F &= ~BF_RIGHT;
+        if (PI.ShowRightBorder)
+            F |= BF_RIGHT;
+        else
+            F &= ~BF_RIGHT;
         F &= ~BF_MIDDLE;
         DrawEdge(Canvas, Edge, E, F);
     }

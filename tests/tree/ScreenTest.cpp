@@ -269,6 +269,35 @@ TEST(TreeScreen, FullColumnLinesRunBelowTheRows) {
     }
 }
 
+// An auto-sized header in a bevelled tree runs its last column into the bevel without a right
+// border of its own; thick buttons and a tree without a bevel keep it.
+TEST(TreeScreen, TheLastColumnOfABevelledAutoSizedHeaderHasNoRightBorder) {
+    SCREEN_TEST();
+    const struct {
+        bool Bevel;
+        TLTHeaderStyle Style;
+        bool Border;
+    } Cases[] = {{true, hsFlatButtons, false}, {false, hsFlatButtons, true}, {true, hsThickButtons, true}};
+    for (const auto& C : Cases) {
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        if (C.Bevel) T.SetBevelKind(bkTile);
+        TLTHeader* H = T.Header();
+        H->Columns()->Add()->SetWidth(80);
+        H->Columns()->Add();
+        H->SetStyle(C.Style);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible, hoAutoResize});
+        auto B = S.Grab();
+        const TRect Header = T.HeaderRect();
+        const TColor Face = TColor(ColorToRGB(H->Background()));
+        // The last column's rightmost pixel, half way down the header.
+        const TColor Edge = B->Canvas()->Pixels(Header.Right - 1, (Header.Top + Header.Bottom) / 2);
+        EXPECT_EQ(Edge != Face, C.Border) << C.Bevel << " " << int(C.Style);
+        // The first column keeps its border.
+        EXPECT_NE(B->Canvas()->Pixels(Header.Left + 79, (Header.Top + Header.Bottom) / 2), Face);
+    }
+}
+
 TEST(TreeScreen, DropMarkLiesAboveOrBelowTheTargetRow) {
     SCREEN_TEST();
     struct TCase {
