@@ -226,13 +226,18 @@ TEST(RightToLeft, TheHitTestFindsTheColumnDrawnAtEachPoint) {
     }
 }
 
-TEST(RightToLeft, AColumnFollowsTheTreesReadingOrder) {
+TEST(RightToLeft, AColumnFollowsTheTreesReadingOrderAndColour) {
     TLeanStringTree Tree(nullptr);
     Tree.SetBiDiMode(bdRightToLeft);
     TLeanTreeColumn* Column = Tree.Header()->Columns()->Add();
     EXPECT_EQ(Column->BiDiMode(), bdRightToLeft) << "a new column reads as its tree does";
     Tree.SetBiDiMode(bdLeftToRight);
     EXPECT_EQ(Column->BiDiMode(), bdLeftToRight);
+    Tree.SetColor(clAqua);
+    EXPECT_EQ(Column->Color(), clAqua);
+    Column->SetColor(clYellow); // a colour of its own
+    Tree.SetColor(clLime);
+    EXPECT_EQ(Column->Color(), clYellow);
 }
 
 // A direction that comes from the form, also after the tree was placed, turns the tree as one set
