@@ -24,10 +24,9 @@ void TLTHeader::PaintHeader(TCanvas* Canvas, const TRect& R, int HOffset) {
     // Each column lies over its cells: the strip spans the vertical scroll bar's column too,
     // which is left of the client area when the bar is on the left; and right to left, narrow
     // columns end at the window's right edge. Shifted so, nothing scrolls.
-    int Shift = 0;
-    if (FOwner)
-        Shift = FOwner->NonClientMargins().Left - FOwner->HeaderRect().Left + FOwner->RightToLeftOffset();
-    if (FOwner && FOwner->RightToLeftOffset() > 0) {
+    const int RightToLeft = FOwner ? FOwner->RightToLeftOffset() : 0;
+    const int Shift = FOwner ? FOwner->NonClientMargins().Left - FOwner->HeaderRect().Left + RightToLeft : 0;
+    if (RightToLeft > 0) {
         FColumns->PaintHeader(Canvas, TRect{0, 0, R.Width(), Height}, TPoint{R.Left, R.Top}, Shift);
         return;
     }
