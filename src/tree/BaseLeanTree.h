@@ -526,9 +526,6 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     TAlignment GetControlsAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    // Right-to-left modes mirror the columns, the header, the painting and the hit tests.
-    TBiDiMode BiDiMode() const { return FBiDiMode; }
-    void SetBiDiMode(TBiDiMode Value);
     // The picture under the rows with toShowBackground: tiled, or placed once at the offsets
     // with toStaticBackground.
     TPicture* Background() const { return FBackground.get(); }
@@ -590,6 +587,9 @@ public:
     Cardinal RangeX() const { return FRangeX; }
     Cardinal RangeY() const { return FRangeY; }
     int EffectiveOffsetX() const { return FEffectiveOffsetX; }
+    // Right to left, columns narrower than the window end at its right edge: how far right of
+    // their laid-out place they are shown (client coordinates); 0 otherwise.
+    int RightToLeftOffset();
     PLeanNode TopNode();
     void SetTopNode(PLeanNode Node);
     PLeanNode BottomNode();
@@ -988,6 +988,9 @@ protected:
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // Right-to-left modes mirror the columns, the header, the painting and the hit tests, set
+    // on the tree or taken from its parent.
+    void CMBiDiModeChanged(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     void WMSize(TWMSize& Message) override;
     // The text a TVM_GETITEMW query reports for a node (the string tree has one).
@@ -1193,11 +1196,10 @@ protected:
     virtual bool ApplyScrollOffset(TPoint Value);
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
-    // Whether the tree reads right to left, and whether it also aligns to the right.
-    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
-    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     // Hit positions inside a row (the mouse handling fills them in).
     virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right);
+    // Widens a hit on a row over the empty cells a text runs on into (toAutoSpanColumns).
+    void SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight);
     virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right);
     // Text height of the tree's font, for the text rectangle of a node.
     int FontTextHeight();
@@ -1430,7 +1432,6 @@ private:
     HCURSOR FPanningCursor = 0;
     UInt64 FDragScrollStart = 0;
     bool FDragScrollStarted = false;
-    TBiDiMode FBiDiMode = bdLeftToRight;
     TLTDragImageKind FDragImageKind = diComplete;
     TLTDragType FDragType = dtOLE;
     TDragOperations FDragOperations{doCopy, doMove};

@@ -722,7 +722,8 @@ void TBaseLeanTree::RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffec
 
 void TBaseLeanTree::PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataObject) {
     if (FDragImageKind == diNoImage || !FDragImage) return;
-    const TPoint Content{HotSpot.X + FEffectiveOffsetX, HotSpot.Y - FOffsetY};
+    const int ToTree = FEffectiveOffsetX - RightToLeftOffset();
+    const TPoint Content{HotSpot.X + ToTree, HotSpot.Y - FOffsetY};
     TRect Drag = Bounds(Content.X - FDragWidth / 2, Content.Y - FDragHeight / 2, FDragWidth, FDragHeight);
     // What lies left of or above the content is not painted: the picture shows the background.
     TPoint Target{0, 0};
@@ -743,7 +744,7 @@ void TBaseLeanTree::PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataO
     TLTInternalPaintOptions Options{poDrawSelection, poSelectedOnly};
     if (FDragImageKind == diMainColumnOnly) Options.Include(poMainOnly);
     PaintTree(Image->Canvas(), Window, Target, Options, pf32bit);
-    const TPoint TopLeft = ClientToScreen({Drag.Left - FEffectiveOffsetX, Drag.Top + FOffsetY});
+    const TPoint TopLeft = ClientToScreen({Drag.Left - ToTree, Drag.Top + FOffsetY});
     FDragImage->SetColorKey(Color());
     FDragImage->PrepareDrag(Image.get(), TopLeft, ClientToScreen(HotSpot), DataObject);
 }
@@ -968,8 +969,8 @@ void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool Captur
     const TPoint Origin = Tree->ClientToScreen({0, 0});
     TakeIn(Bounds(R.Left + Origin.X, R.Top + Origin.Y, R.Width(), R.Height()),
            [&](TCanvas* Canvas, const TRect&) {
-               const TRect Window =
-                   Bounds(R.Left + Tree->EffectiveOffsetX(), R.Top - Tree->OffsetY(), R.Width(), R.Height());
+               const TRect Window = Bounds(R.Left + Tree->EffectiveOffsetX() - Tree->RightToLeftOffset(),
+                                           R.Top - Tree->OffsetY(), R.Width(), R.Height());
                Tree->PaintTree(Canvas, Window, {0, 0},
                                {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark,
                                 poGridLines},

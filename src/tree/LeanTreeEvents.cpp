@@ -560,8 +560,7 @@ void TBaseLeanTree::PlaceEditor() {
         TAlignment Alignment = FHeader->IsValidColumn(FEditColumn)
                                    ? FHeader->Columns()->Items(FEditColumn)->Alignment()
                                    : FAlignment;
-        if (UseRightToLeftAlignment() && Alignment != taCenter)
-            Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+        if (UseRightToLeftAlignment()) Alignment = Mirrored(Alignment);
         if (!FHeader->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
             ColumnLeft = 0;
             ColumnRight = std::max(ClientWidth(), static_cast<int>(FRangeX));

@@ -111,10 +111,6 @@ AnsiString HtmlColor(TColor Color) {
     return Buffer;
 }
 
-TAlignment Mirrored(TAlignment A) {
-    return A == taLeftJustify ? taRightJustify : A == taRightJustify ? taLeftJustify : A;
-}
-
 const char* HtmlAlign(TAlignment A) {
     return A == taRightJustify ? " align=right" : A == taCenter ? " align=center" : " align=left";
 }

@@ -196,7 +196,11 @@ TLeanTreeColumn::TLeanTreeColumn(TCollection* Collection) : TCollectionItem(Coll
     if (TLeanTreeColumns* Columns = Owner()) {
         FWidth = FLastWidth = Columns->FDefaultWidth;
         FPosition = static_cast<TColumnPosition>(Columns->Count() - 1);
-        if (TBaseLeanTree* T = Tree()) FColor = T->Color();
+        // A new column follows the tree in colour and reading order.
+        if (TBaseLeanTree* T = Tree()) {
+            FColor = T->Color();
+            FBiDiMode = T->BiDiMode();
+        }
         // The column joined before its fields were set: the layout runs again now.
         Columns->FitPositionMap();
         Columns->Update(nullptr);
@@ -731,7 +735,12 @@ TColumnIndex TLeanTreeColumns::ColumnAndEdgesAt(TPoint P, int& Left, int& Right,
     TBaseLeanTree* T = FHeader ? FHeader->Treeview() : nullptr;
     if (P.X < 0 || P.Y < 0 || (T && P.Y > T->Height())) return ColumnNotFound;
     int Sum = 0;
-    if (Relative && T && P.X >= GetVisibleFixedWidth()) Sum = -T->EffectiveOffsetX();
+    // A point of the window: past the fixed columns the view's scrolling counts, and right to
+    // left the shift of narrow columns to the window's right edge.
+    if (Relative && T) {
+        if (P.X >= GetVisibleFixedWidth()) Sum = -T->EffectiveOffsetX();
+        Sum += T->RightToLeftOffset();
+    }
     for (TColumnIndex Index : FPositionToIndex) {
         const TLeanTreeColumn* C = Items(Index);
         if (!C->FOptions.Contains(coVisible)) continue;
@@ -757,7 +766,8 @@ void TLeanTreeColumns::GetColumnBounds(TColumnIndex Column, int& Left, int& Righ
         return;
     }
     const TLeanTreeColumn* C = Items(Column);
-    Left = C->Left();
+    TBaseLeanTree* T = FHeader ? FHeader->Treeview() : nullptr;
+    Left = C->Left() + (T ? T->RightToLeftOffset() : 0);
     Right = Left + C->FWidth;
 }
 
@@ -1221,9 +1231,12 @@ void TLTHeader::Invalidate(TLeanTreeColumn* Column, bool ExpandToBorder) {
     // The header is a strip of the tree's frame: without a column the window repaints it whole.
     if (!Column) return FOwner->InvalidateHeader();
     const TRect Header = FOwner->HeaderRect(); // window coordinates
-    const int Shift = Column->IsFixed() ? 0 : FOwner->EffectiveOffsetX();
-    TRect R{Header.Left + Column->Left() - Shift, Header.Top,
-            Header.Left + Column->Left() - Shift + Column->Width(), Header.Bottom};
+    // The column where it is shown over the client area (scrolled unless fixed, and shifted
+    // right to left), in window coordinates.
+    const TRect Client = FOwner->NonClientMargins();
+    int Left = 0, Right = 0;
+    FColumns->GetColumnBounds(Column->Index(), Left, Right);
+    TRect R{Client.Left + Left, Header.Top, Client.Left + Right, Header.Bottom};
     // A resized column moves the ones after it: up to the border they lie towards, or the whole
     // width when every resize repaints the header whole.
     if (ExpandToBorder) {
@@ -1237,7 +1250,6 @@ void TLTHeader::Invalidate(TLeanTreeColumn* Column, bool ExpandToBorder) {
         }
     }
     // RedrawWindow takes client coordinates; the header lies above the client area.
-    const TRect Client = FOwner->NonClientMargins();
     OffsetRect(R, -Client.Left, -Client.Top);
     RedrawWindow(FOwner->WindowHandle(), &R, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
 }
@@ -1402,9 +1414,12 @@ void TLTHeader::ShareSpringWidth() {
 }
 
 void TLTHeader::ApplyFixedAreaConstraints() {
-    if (!FOwner || !TreeHasWindow() || TreeLoading() || FStates.Contains(hsLoading) ||
-        FOwner->ComponentState().Contains(csDestroying))
+    if (!FOwner || FOwner->ComponentState().Contains(csDestroying)) return;
+    // Applied once the window is there and the values are all read.
+    if (!TreeHasWindow() || TreeLoading() || FStates.Contains(hsLoading)) {
+        FStates.Include(hsNeedScaling);
         return;
+    }
     FStates.Include(hsScaling);
     TScopeExit Leave([this] {
         FStates.Exclude(hsScaling);

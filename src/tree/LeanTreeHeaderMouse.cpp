@@ -134,11 +134,12 @@ bool TLTHeader::FindSplitterColumn(TPoint P) {
         TLeanTreeColumn* Column = C->Items(*It);
         if (!Column->Options().Contains(coVisible)) continue;
         const bool Fixed = Column->Options().Contains(coFixed);
-        const int X = Column->Left() + Column->Width();
+        int Left = 0, X = 0; // where the column is shown
+        C->GetColumnBounds(*It, Left, X);
         if (!Fixed && P.X <= FixedWidth) continue;
         if (X - 3 < P.X && P.X < X + 5 && C->CanResizeAtSplitter(P, *It)) {
             C->FTrackIndex = *It;
-            FTrackPoint = {Column->Left(), P.Y};
+            FTrackPoint = {Left, P.Y};
             return true;
         }
     }

@@ -7,15 +7,34 @@
 
 #include <algorithm>
 
+namespace {
+
+// The caption's alignment as shown: a caption read from the right is mirrored.
+TAlignment CaptionAlignmentShown(const TLeanTreeColumn* Column) {
+    const TAlignment A = Column->EffectiveCaptionAlignment();
+    return Column->UseRightToLeftReading() ? Mirrored(A) : A;
+}
+
+} // namespace
+
 void TLTHeader::PaintHeader(TCanvas* Canvas, const TRect& R, int HOffset) {
     if (R.IsEmpty()) return;
     const int Fixed = FColumns->GetVisibleFixedWidth();
     const int Height = R.Height();
+    // Each column lies over its cells: the strip spans the vertical scroll bar's column too,
+    // which is left of the client area when the bar is on the left; and right to left, narrow
+    // columns end at the window's right edge. Shifted so, nothing scrolls.
+    const int RightToLeft = FOwner ? FOwner->RightToLeftOffset() : 0;
+    const int Shift = FOwner ? FOwner->NonClientMargins().Left - FOwner->HeaderRect().Left + RightToLeft : 0;
+    if (RightToLeft > 0) {
+        FColumns->PaintHeader(Canvas, TRect{0, 0, R.Width(), Height}, TPoint{R.Left, R.Top}, Shift);
+        return;
+    }
     // Fixed columns first, where they always are; then the scrolled ones beside them.
-    if (Fixed > 0)
-        FColumns->PaintHeader(Canvas, TRect{0, 0, std::min(R.Width(), Fixed), Height}, TPoint{R.Left, R.Top});
-    FColumns->PaintHeader(Canvas, TRect{Fixed + HOffset, 0, R.Width() + HOffset, Height},
-                          TPoint{R.Left + Fixed, R.Top});
+    const int Start = Fixed > 0 ? std::min(R.Width(), Fixed + Shift) : 0;
+    if (Fixed > 0) FColumns->PaintHeader(Canvas, TRect{0, 0, Start, Height}, TPoint{R.Left, R.Top}, Shift);
+    FColumns->PaintHeader(Canvas, TRect{Start + HOffset, 0, R.Width() + HOffset, Height},
+                          TPoint{R.Left + Start, R.Top}, Shift);
 }
 
 void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int RTLOffset) {
@@ -25,23 +44,32 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->Brush()->SetColor(FHeader->Background());
     Canvas->FillRect(TRect{Target.X, Target.Y, Target.X + R.Width(), Target.Y + FHeader->Height()});
-    const int Total = TotalWidth();
-    R.Left = std::max(R.Left, 0);
-    R.Right = std::min(R.Right, Total);
+    // The columns lie RTLOffset right of where R puts them: the area shows their strip from
+    // that far left, and an area that starts left of the first column starts it further in.
+    const int AreaLeft = Target.X, AreaRight = Target.X + R.Width();
+    OffsetRect(R, -RTLOffset, 0);
+    if (R.Left < 0) {
+        Target.X -= R.Left;
+        R.Left = 0;
+    }
+    R.Right = std::min(R.Right, TotalWidth());
     R.Bottom = std::min(R.Bottom, FHeader->Height());
     if (R.IsEmpty()) return;
-    const TColumnIndex First = ColumnFromPosition(TPoint{R.Left + RTLOffset, 0}, false);
+    const TColumnIndex First = ColumnFromPosition(TPoint{R.Left, 0}, false);
     if (First < 0) return;
+    // In a bevelled tree an auto-sized header's last column runs into the bevel: it has no
+    // right border of its own, unless thick buttons draw every border.
+    TBaseLeanTree* T = FHeader->Treeview();
+    const bool LastBorderless = FHeader->Style() != hsThickButtons &&
+                                FHeader->Options().Contains(hoAutoResize) && T && T->BevelKind() != bkNone;
     for (TColumnIndex Index = First; Index >= 0; Index = GetNextVisibleColumn(Index)) {
         TLeanTreeColumn* C = Items(Index);
         const int Left = Target.X + C->FLeft - R.Left;
-        if (Left >= Target.X + R.Width()) break;
+        if (Left >= AreaRight) break;
         const TRect Cell{Left, Target.Y, Left + C->Width(), Target.Y + FHeader->Height()};
-        TRect Clip{std::max(Cell.Left, Target.X), Cell.Top, std::min(Cell.Right, Target.X + R.Width()),
-                   Cell.Bottom};
+        TRect Clip{std::max(Cell.Left, AreaLeft), Cell.Top, std::min(Cell.Right, AreaRight), Cell.Bottom};
         Canvas->SelectClipRect(&Clip);
-        // Only a bevelled tree leaves out the last right border; the tree has no bevel.
-        PaintColumnHeader(Canvas, C, Cell, false);
+        PaintColumnHeader(Canvas, C, Cell, LastBorderless && Index == Count() - 1);
         Canvas->SelectClipRect(nullptr);
     }
 }
@@ -108,16 +136,20 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
             E = HotEdge;
             F = HotFlags;
         }
-        if (!PI.ShowRightBorder) F &= ~BF_RIGHT;
+        if (PI.ShowRightBorder)
+            F |= BF_RIGHT;
+        else
+            F &= ~BF_RIGHT;
         F &= ~BF_MIDDLE;
         DrawEdge(Canvas, Edge, E, F);
     }
 
     TRect Client = R;
     InflateRect(Client, -2, -2);
-    const TAlignment Align = Column->EffectiveCaptionAlignment();
+    const TAlignment Align = CaptionAlignmentShown(Column);
     Cardinal DrawFormat = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
     DrawFormat |= Align == taLeftJustify ? DT_LEFT : Align == taRightJustify ? DT_RIGHT : DT_CENTER;
+    if (Column->UseRightToLeftReading()) DrawFormat |= DT_RTLREADING;
     TPoint GlyphPos, SortGlyphPos;
     TSize SortGlyphSize;
     TRect TextBounds;
@@ -139,7 +171,8 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
     if (PI.ShowHeaderGlyph && !Elements.Contains(hpeHeaderGlyph)) {
         TCustomImageList* List = Column->CheckBox() && T ? T->CheckImages() : FHeader->Images();
         const int GlyphWidth = List ? List->Width() : 0;
-        if (List && (!PI.ShowSortGlyph || SortGlyphPos.X >= GlyphPos.X + GlyphWidth)) {
+        if (List && (!PI.ShowSortGlyph || Column->UseRightToLeftReading() ||
+                     SortGlyphPos.X >= GlyphPos.X + GlyphWidth)) {
             int Image = Column->ImageIndex();
             if (Column->CheckBox() && T)
                 Image =
@@ -225,21 +258,29 @@ void TLeanTreeColumns::LayOutHeaderCell(TCanvas* Canvas, TLeanTreeColumn* Column
     const bool Beside = Layout == blGlyphLeft || Layout == blGlyphRight;
     const int GlyphSpace = Glyph.cx > 0 ? Glyph.cx + (Beside ? TextSpacing : 0) : 0;
     const int Content = Beside ? GlyphSpace + TextWidth : std::max(Glyph.cx, TextWidth);
+    // Read from the right, the sort glyph comes before the content: left of it.
+    const bool RightToLeft = Column->UseRightToLeftReading();
     int GlyphLeft = 0, TextLeft = 0, SortLeft = 0;
-    switch (Column->EffectiveCaptionAlignment()) {
-    case taLeftJustify:
+    switch (CaptionAlignmentShown(Column)) {
+    case taLeftJustify: {
+        int Start = Margin;
+        if (RightToLeft && UseSortGlyph) {
+            SortLeft = Margin;
+            Start = SortLeft + SortGlyphSize.cx + Spacing;
+        }
         if (Layout == blGlyphRight) {
-            TextLeft = Margin;
+            TextLeft = Start;
             GlyphLeft = TextLeft + TextWidth + TextSpacing;
         } else if (Beside) {
-            GlyphLeft = Margin;
-            TextLeft = Margin + GlyphSpace;
+            GlyphLeft = Start;
+            TextLeft = Start + GlyphSpace;
         } else {
-            TextLeft = Margin;
-            GlyphLeft = std::max(Margin, Margin + (TextWidth - Glyph.cx) / 2);
+            TextLeft = Start;
+            GlyphLeft = std::max(Start, Start + (TextWidth - Glyph.cx) / 2);
         }
-        SortLeft = Margin + Content + Spacing;
+        if (!RightToLeft) SortLeft = Margin + Content + Spacing;
         break;
+    }
     case taCenter: {
         const int Start = (Width - Content) / 2;
         if (Layout == blGlyphRight) {
@@ -252,15 +293,16 @@ void TLeanTreeColumns::LayOutHeaderCell(TCanvas* Canvas, TLeanTreeColumn* Column
             GlyphLeft = (Width - Glyph.cx) / 2;
             TextLeft = (Width - TextWidth) / 2 - SortGlyphSize.cx / 2;
         }
-        SortLeft = Start + Content + Spacing;
+        SortLeft = RightToLeft ? Start - Spacing - SortGlyphSize.cx : Start + Content + Spacing;
         break;
     }
     case taRightJustify: {
         int Right = Width - Margin;
-        if (UseSortGlyph) {
+        if (UseSortGlyph && !RightToLeft) {
             SortLeft = Right - SortGlyphSize.cx;
             Right = SortLeft - Spacing;
         }
+        if (RightToLeft) SortLeft = Right - Content - Spacing - SortGlyphSize.cx;
         if (Layout == blGlyphRight) {
             GlyphLeft = Right - Glyph.cx;
             TextLeft = GlyphLeft - TextSpacing - TextWidth;
@@ -274,12 +316,16 @@ void TLeanTreeColumns::LayOutHeaderCell(TCanvas* Canvas, TLeanTreeColumn* Column
         break;
     }
     }
-    // Everything stays between the margins; the sort glyph keeps its place at the right.
+    // Everything stays between the margins; the sort glyph keeps its place at the end the
+    // content reads towards, and the text keeps clear of it.
     const int LeftBound = Margin, RightBound = Width - Margin;
     int TextRight = TextLeft + TextWidth;
     if (UseSortGlyph) {
         SortLeft = std::max(LeftBound, std::min(SortLeft, RightBound - SortGlyphSize.cx));
-        TextRight = std::min(TextRight, SortLeft - Spacing);
+        if (RightToLeft)
+            TextLeft = std::max(TextLeft, SortLeft + SortGlyphSize.cx + Spacing);
+        else
+            TextRight = std::min(TextRight, SortLeft - Spacing);
     }
     if (Glyph.cx > 0) GlyphLeft = std::max(LeftBound, std::min(GlyphLeft, RightBound - Glyph.cx));
     if (Column->CheckBox() && T)

@@ -10,10 +10,6 @@ namespace {
 // A hint window went away; an animation step that still runs for it stops.
 bool GHintWindowDestroyed = false;
 
-TAlignment Mirrored(TAlignment A) {
-    return A == taLeftJustify ? taRightJustify : A == taRightJustify ? taLeftJustify : A;
-}
-
 } // namespace
 
 // ---- The window -------------------------------------------------------------------------------

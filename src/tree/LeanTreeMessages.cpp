@@ -221,6 +221,9 @@ void TBaseLeanTree::WMSize(TWMSize& Message) {
 
 void TBaseLeanTree::CMColorChanged(TMessage& Message) {
     TCustomControl::CMColorChanged(Message);
+    // Columns that follow the tree's colour take the new one.
+    for (int I = 0; I < FHeader->Columns()->Count(); ++I)
+        FHeader->Columns()->Items(I)->ParentColorChanged();
     if (ComponentState().Contains(csLoading)) return;
     BuildButtonAndLineImages(true, false);
     if (HandleAllocated()) Invalidate();

@@ -349,7 +349,7 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
         SetCapture(Handle());
         DoStateChange({tsDrawSelPending});
         FDrawSelShiftState = Shift;
-        const TPoint P{Message.XPos() + FEffectiveOffsetX, Message.YPos() - FOffsetY};
+        const TPoint P{Message.XPos() + FEffectiveOffsetX - RightToLeftOffset(), Message.YPos() - FOffsetY};
         FNewSelRect = {P.X, P.Y, P.X, P.Y};
         FLastSelRect = {};
     }
@@ -568,7 +568,7 @@ bool TBaseLeanTree::UpdateRubberBandRect(int X, int Y) {
     const TRect Old = FNewSelRect;
     const int MaxX = std::max(ClientWidth(), static_cast<int>(FRangeX));
     const int MaxY = std::max(ClientHeight(), static_cast<int>(FRangeY));
-    FNewSelRect.Right = std::clamp(X + FEffectiveOffsetX, 0, MaxX);
+    FNewSelRect.Right = std::clamp(X + FEffectiveOffsetX - RightToLeftOffset(), 0, MaxX);
     FNewSelRect.Bottom = std::clamp(Y - FOffsetY, 0, MaxY);
     return Old != FNewSelRect;
 }

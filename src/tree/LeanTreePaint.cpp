@@ -253,11 +253,15 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
         TLeanTreeColumn* Resized =
             FHeader->Columns()->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
         if (Resized) {
-            // The cells from the column on move; the ones before it stay (reading from the
-            // right, all of them are painted again).
+            // The cells from the column on move; the ones before it stay. Right to left, narrow
+            // columns keep their right edges: the ones left of the column's right edge move.
             TRect R = ClientRect();
-            if (!UseRightToLeftAlignment())
-                R.Left = std::max(R.Left, Resized->Left() - (Resized->IsFixed() ? 0 : FEffectiveOffsetX));
+            int Left = 0, Right = 0;
+            FHeader->ColumnBounds(Column, Left, Right);
+            if (UseRightToLeftAlignment())
+                R.Right = std::min(R.Right, Right);
+            else
+                R.Left = std::max(R.Left, Left);
             InvalidateRect(WindowHandle(), &R, false);
             FHeader->Invalidate(Resized, true);
         } else {
@@ -869,7 +873,10 @@ void TBaseLeanTree::Paint() {
                                           poDrawDropMark, poGridLines,   poUnbuffered};
     const int Fixed = FHeader->UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
     const TRect Client = ClientRect();
-    if (Fixed > 0) {
+    // Right to left, narrow columns end at the window's right edge. Shifted so, they are all
+    // in view and nothing scrolls: the fixed ones need no pass of their own.
+    const int RightToLeft = RightToLeftOffset();
+    if (Fixed > 0 && RightToLeft == 0) {
         // Fixed columns stay in place while the rest scrolls.
         TRect Window{Client.Left, Client.Top, std::min(Fixed, Client.Right), Client.Bottom};
         const TPoint Target{Window.Left, Window.Top};
@@ -883,7 +890,7 @@ void TBaseLeanTree::Paint() {
         return;
     }
     TRect Window = FUpdateRect;
-    OffsetRect(Window, FEffectiveOffsetX, -FOffsetY);
+    OffsetRect(Window, FEffectiveOffsetX - RightToLeft, -FOffsetY);
     PaintTree(Canvas(), Window, TPoint{FUpdateRect.Left, FUpdateRect.Top}, Options);
 }
 
@@ -996,8 +1003,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                     PI.BidiMode = Col ? Col->BiDiMode() : BiDiMode();
                     PI.Alignment = Col ? Col->Alignment() : FAlignment;
                     // Right-to-left reading starts the text at the cell's right edge.
-                    if (PI.BidiMode != bdLeftToRight && PI.Alignment != taCenter)
-                        PI.Alignment = PI.Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+                    if (PI.BidiMode != bdLeftToRight) PI.Alignment = Mirrored(PI.Alignment);
                     TLTInternalPaintOptions CellOptions = Options;
                     if (FStates.Contains(tsEditing) && Node == FFocusedNode &&
                         (Column == FEditColumn || !UseColumns))
@@ -1143,8 +1149,11 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                     C->Brush()->SetColor(Col->Options().Contains(coParentColor) ? Color() : Col->Color());
                     C->FillRect(
                         TRect{std::max(Left, Area.Left), Area.Top, std::min(Right, Area.Right), Area.Bottom});
+                    // The last column of an auto-sized header ends at the window's edge: no line.
+                    const bool LastAutoSized = FHeader->Options().Contains(hoAutoResize) &&
+                                               Col->Index() == Columns->GetLastVisibleColumn();
                     if (Options.Contains(poGridLines) && Paint.Contains(toFullVertGridLines) &&
-                        Paint.Contains(toShowVertGridLines)) {
+                        Paint.Contains(toShowVertGridLines) && !LastAutoSized) {
                         TCellPaintInfo Grid;
                         Grid.Canvas = C;
                         C->Font()->SetColor(FColors->GridLineColor());

@@ -62,6 +62,10 @@ int TBaseLeanTree::RightToLeftShift(bool ExcludeScrollBar) {
     return Result;
 }
 
+int TBaseLeanTree::RightToLeftOffset() {
+    return UseRightToLeftAlignment() && FHeader->UseColumns() ? RightToLeftShift(true) : 0;
+}
+
 Cardinal TBaseLeanTree::WidestTopRowExtent() {
     int NodeTop = 0;
     PLeanNode Run = GetNodeAt(0, 0, true, NodeTop);

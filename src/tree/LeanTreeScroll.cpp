@@ -427,9 +427,7 @@ int TBaseLeanTree::EffectiveOffsetFor(int OffsetX) const {
     return std::max(0, static_cast<int>(FRangeX) - ClientWidth() + OffsetX);
 }
 
-void TBaseLeanTree::SetBiDiMode(TBiDiMode Value) {
-    if (FBiDiMode == Value) return;
-    FBiDiMode = Value;
+void TBaseLeanTree::CMBiDiModeChanged(TMessage& Message) {
     // Columns that follow the tree take the mode over; the content starts at its leading edge.
     for (int I = 0; I < FHeader->Columns()->Count(); ++I)
         FHeader->Columns()->Items(I)->ParentBiDiModeChanged();
@@ -438,7 +436,7 @@ void TBaseLeanTree::SetBiDiMode(TBiDiMode Value) {
     FOffsetX = 0;
     FEffectiveOffsetX = EffectiveOffsetFor(0);
     // The window's style carries the side of the vertical bar: the layer makes the window again.
-    TCustomControl::SetBiDiMode(Value);
+    TCustomControl::CMBiDiModeChanged(Message);
     UpdateHorizontalScrollBar(false);
     if (HandleAllocated()) Invalidate();
 }

@@ -502,10 +502,11 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
 
     const auto& Paint = TreeOptions()->PaintOptions();
     const auto& Selection = TreeOptions()->SelectionOptions();
-    int MainLeft = 0, MainRight = ClientWidth();
+    // The band is in tree coordinates, where the columns are laid out.
+    int MainLeft = 0;
     const TColumnIndex Main = FHeader->MainColumn();
-    if (FHeader->UseColumns() && FHeader->ColumnBounds(Main, MainLeft, MainRight))
-        MainLeft -= FEffectiveOffsetX;
+    if (FHeader->UseColumns() && FHeader->IsValidColumn(Main))
+        MainLeft = FHeader->Columns()->Items(Main)->FLeft;
     const bool FullRow = Selection.Contains(toFullRowSelect) || Selection.Contains(toSimpleDrawSelection);
     const bool Checks = TreeOptions()->MiscOptions().Contains(toCheckSupport);
 
@@ -523,8 +524,7 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
             MainLeft + FMargin + IndentOf(GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0));
         TRect Region{IndentStart, NodeTop, 0, NodeTop + Run->NodeHeight};
         if (FullRow) {
-            Region.Right =
-                FHeader->UseColumns() ? FHeader->ColumnsTotalWidth() - FEffectiveOffsetX : INT32_MAX / 2;
+            Region.Right = FHeader->UseColumns() ? FHeader->ColumnsTotalWidth() : INT32_MAX / 2;
         } else {
             int Start = IndentStart;
             if (Checks && Run->CheckType != ctNone) {

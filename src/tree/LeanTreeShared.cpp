@@ -127,6 +127,10 @@ TRect NormalizeRect(const TRect& R) {
             std::max(R.Top, R.Bottom)};
 }
 
+TAlignment Mirrored(TAlignment A) {
+    return A == taLeftJustify ? taRightJustify : A == taRightJustify ? taLeftJustify : A;
+}
+
 String ShortenString(TCanvas* Canvas, const String& S, int Width, int EllipsisWidth) {
     if (S.empty() || Width <= 0) return String();
     if (EllipsisWidth == 0) EllipsisWidth = Canvas->TextWidth(u"...");

@@ -80,6 +80,8 @@ TCustomImageList* UtilityImages();
 
 // Left <= Right and Top <= Bottom.
 TRect NormalizeRect(const TRect& R);
+// Left and right swapped, as a text read from the right is aligned; centred stays.
+TAlignment Mirrored(TAlignment A);
 // The longest prefix of S that fits into Width together with "..." (EllipsisWidth 0: measured),
 // followed by "..."; empty for an empty S, Width <= 0, or an ellipsis not narrower than Width.
 String ShortenString(TCanvas* Canvas, const String& S, int Width, int EllipsisWidth = 0);

@@ -155,7 +155,7 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             if (!FHeader->UseColumns() || StyleServices::Enabled()) return;
             for (TLeanTreeColumn* Col : FHeader->Columns()->GetVisibleColumns()) {
                 if (Col->Options().Contains(coParentColor)) continue;
-                const int Left = Col->Left();
+                const int Left = Col->Left() + RightToLeftOffset();
                 const TRect Part{std::max(Left, Strip.Left), Strip.Top,
                                  std::min(Left + Col->Width(), Strip.Right), Strip.Bottom};
                 if (Part.IsEmpty()) continue;

@@ -465,6 +465,28 @@ TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
     return Result;
 }
 
+// A text runs on from its cell over the empty cells right of it, as painted: a point over that
+// run belongs to the cell the text comes from, whose bounds reach over the run.
+void TBaseLeanTree::SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight) {
+    TLeanTreeColumns* Columns = FHeader->Columns();
+    auto Spans = [&](TColumnIndex Column) {
+        return Column >= 0 && Columns->Items(Column)->BiDiMode() == bdLeftToRight;
+    };
+    auto Empty = [&](TColumnIndex Column) { return DoGetCellIsEmpty(HitInfo.HitNode, Column); };
+    TColumnIndex Owner = HitInfo.HitColumn;
+    while (Spans(Owner) && Empty(Owner)) {
+        const TColumnIndex Previous = Columns->GetPreviousVisibleColumn(Owner);
+        if (!Spans(Previous)) break;
+        Owner = Previous;
+    }
+    if (Empty(Owner) || !Spans(Owner)) return; // no text runs on over the point
+    HitInfo.HitColumn = Owner;
+    ColumnLeft = Columns->Items(Owner)->FLeft;
+    for (TColumnIndex Next = Columns->GetNextVisibleColumn(Owner); Spans(Next) && Empty(Next);
+         Next = Columns->GetNextVisibleColumn(Next))
+        ColumnRight = std::max(ColumnRight, Columns->Items(Next)->FLeft + Columns->Items(Next)->Width());
+}
+
 void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitInfo) {
     HitInfo = THitInfo{};
     const TRect Tree = GetTreeRect();
@@ -473,7 +495,10 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     if (Y < 0) HitInfo.HitPositions.Include(hiAbove);
     if (Y > Tree.Bottom) HitInfo.HitPositions.Include(hiBelow);
     if (Relative) {
-        X += FEffectiveOffsetX;
+        // Into tree coordinates: the fixed columns do not scroll, and right to left narrow
+        // columns are shown shifted to the window's right edge.
+        X -= RightToLeftOffset();
+        if (!FHeader->UseColumns() || X >= FHeader->Columns()->GetVisibleFixedWidth()) X += FEffectiveOffsetX;
         Y -= FOffsetY;
     }
     if (!HitInfo.HitPositions.Empty()) return;
@@ -484,9 +509,12 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
 
     int ColumnLeft = 0, ColumnRight = Tree.Right;
     if (FHeader->UseColumns()) {
-        HitInfo.HitColumn = FHeader->ColumnFromPosition(X);
-        if (!FHeader->ColumnBounds(HitInfo.HitColumn, ColumnLeft, ColumnRight))
-            HitInfo.HitColumn = ColumnNotFound;
+        // The column and its edges where they are laid out, in tree coordinates as X is.
+        HitInfo.HitColumn =
+            FHeader->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
+        if (HitInfo.HitNode && HitInfo.HitColumn >= 0 &&
+            TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
+            SpanHitColumn(HitInfo, ColumnLeft, ColumnRight);
     } else {
         HitInfo.HitColumn = ColumnNone;
     }

@@ -38,8 +38,39 @@ ILTEditLink::~ILTEditLink() = default;
 
 void TBaseLeanTree::Loaded() {
     TCustomControl::Loaded();
-    // The columns added while the tree loaded are laid out side by side now.
-    if (FHeader && FHeader->Columns()->NeedsPositionsFix()) FHeader->Columns()->RebuildPositionsFromColumns();
+    // A root count read from the definition was kept as a number: the nodes are made now,
+    // also in a tree that reads as read-only.
+    if (FStates.Contains(tsNeedRootCountUpdate)) {
+        DoStateChange({}, {tsNeedRootCountUpdate});
+        const Cardinal Count = FRoot->ChildCount;
+        // The root counts the children it really has again (none, unless made before).
+        Cardinal Real = 0;
+        for (PLeanNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling)
+            ++Real;
+        FRoot->ChildCount = Real;
+        const bool WasReadOnly = TreeOptions()->MiscOptions().Contains(toReadOnly);
+        if (WasReadOnly)
+            TreeOptions()->SetMiscOptions(TreeOptions()->MiscOptions() - TLTMiscOptions{toReadOnly});
+        TScopeExit Restore([&] {
+            if (WasReadOnly)
+                TreeOptions()->SetMiscOptions(TreeOptions()->MiscOptions() + TLTMiscOptions{toReadOnly});
+        });
+        TUpdateBracket Update(*this);
+        WriteChildCount(FRoot, Count);
+    }
+    // The header's values were taken as read: now they are put in order with each other.
+    SetComponentState(ComponentState() + TComponentState{csUpdating});
+    TScopeExit Updated([this] { SetComponentState(ComponentState() - TComponentState{csUpdating}); });
+    FHeader->ClampMainColumn();
+    FHeader->Columns()->RebuildPositionsFromColumns();
+    if (TreeOptions()->AutoOptions().Contains(toAutoBidiColumnOrdering))
+        FHeader->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
+    if (FHeader->States().Contains(hsNeedScaling))
+        FHeader->ApplyFixedAreaConstraints();
+    else
+        FHeader->RefreshNonClientArea();
+    if (FHeader->Options().Contains(hoAutoResize))
+        FHeader->Columns()->FitAutoSizeColumn(ColumnNotFound, true);
 }
 
 void TBaseLeanTree::ChangeScale(int M, int D) {

@@ -514,3 +514,31 @@ TEST(TreeMouse, RubberBandIsDrawnWhileTheButtonHoldsIt) {
 }
 
 } // namespace
+
+// A text that runs on over the empty cells right of it is hit there as its own cell's label.
+TEST(TreeMouse, ATextRunningOnIntoEmptyCellsIsHitThere) {
+    SCREEN_TEST();
+    TTreeScreen S(300, 80);
+    TScreenTree& T = *S.Tree;
+    for (int I = 0; I < 3; ++I)
+        T.Header()->Columns()->Add()->SetWidth(60);
+    T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoVisible});
+    PLeanNode Long = S.Add(nullptr, {u"A text much wider than its cell", u"", u""});
+    PLeanNode Full = S.Add(nullptr, {u"Short", u"Two", u""});
+    const int LongY = (T.GetDisplayRect(Long, 0, false).Top + T.GetDisplayRect(Long, 0, false).Bottom) / 2;
+    const int FullY = (T.GetDisplayRect(Full, 0, false).Top + T.GetDisplayRect(Full, 0, false).Bottom) / 2;
+    struct TCase {
+        bool Span;
+        int X, Y;
+        TColumnIndex Column;
+        bool Label;
+    };
+    for (const TCase& C : {TCase{true, 100, LongY, 0, true}, TCase{false, 100, LongY, 1, false},
+                           TCase{true, 70, FullY, 1, true}}) {
+        T.TreeOptions()->SetAutoOptions(C.Span ? TLTAutoOptions{toAutoSpanColumns} : TLTAutoOptions{});
+        THitInfo Hit;
+        T.GetHitTestInfoAt(C.X, C.Y, true, Hit);
+        EXPECT_EQ(Hit.HitColumn, C.Column) << C.Span << " " << C.Y;
+        EXPECT_EQ(Hit.HitPositions.Contains(hiOnItemLabel), C.Label) << C.Span << " " << C.Y;
+    }
+}

@@ -455,14 +455,19 @@ TEST(TreeLooks, FirstAndLaterPaintsGiveTheSamePicture) {
         const TRect Files = T.GetDisplayRect(Tops[0]->FirstChild, ColumnNone, false);
         const int FilesBottom = T.GetDisplayRect(Tops[0]->LastChild, ColumnNone, false).Top;
         const int Indent = static_cast<int>(T.Indent());
-        const TRect Strip = C.Bidi == bdLeftToRight ? TRect{0, Files.Top, Indent, FilesBottom}
-                                                    : TRect{170 - Indent, Files.Top, 170, FilesBottom};
+        // Read from the right, the narrow columns end at the window's right edge.
+        const int NameRight = T.ClientWidth() - 45;
+        const TRect Strip = C.Bidi == bdLeftToRight
+                                ? TRect{0, Files.Top, Indent, FilesBottom}
+                                : TRect{NameRight - Indent, Files.Top, NameRight, FilesBottom};
         const TRect Line = ColorBox(P, All, LineInk, Strip);
         ASSERT_EQ(Line.Width(), 1) << C.Name;
         ASSERT_EQ(Line.Height(), Strip.Height() - (C.Lines == lsDotted)) << C.Name;
         for (int Y = Strip.Top; Y < Strip.Bottom; ++Y) {
             const bool Ink = P->Pixels(Line.Left, Y) == TColor(ColorToRGB(LineInk));
-            EXPECT_EQ(Ink, C.Lines == lsSolid || (Line.Left + Y) % 2 == 0) << C.Name << " at " << Y;
+            // The checkerboard moves with the content, as scrolled pixels do.
+            const int TreeX = C.Bidi == bdLeftToRight ? Line.Left : Line.Left - (NameRight - 170);
+            EXPECT_EQ(Ink, C.Lines == lsSolid || (TreeX + Y) % 2 == 0) << C.Name << " at " << Y;
         }
     }
 }

@@ -154,6 +154,28 @@ TPassedOver FollowsItsParent() {
     return {{u"ParentColor", Why}, {u"ParentFont", Why}, {u"ParentShowHint", Why}, {u"ParentBiDiMode", Why}};
 }
 
+// A form built in code with a tree in it whose window exists before the form is read.
+class TTreeForm : public TForm {
+    DECLARE_CLASS(TTreeForm, TForm)
+public:
+    explicit TTreeForm(TComponent* AOwner) : TForm(AOwner) {
+        SetBounds(0, 0, 400, 300);
+        Tree1 = new TLeanStringTree(this);
+        Tree1->SetName(u"Tree1");
+        Tree1->SetParent(this);
+        Tree1->SetBounds(0, 0, 300, 100);
+        Tree1->HandleNeeded();
+    }
+    TLeanStringTree* Tree1;
+};
+
+int WalkedNodes(TBaseLeanTree& Tree) {
+    int N = 0;
+    for (PLeanNode Run = Tree.GetFirst(); Run; Run = Tree.GetNext(Run))
+        ++N;
+    return N;
+}
+
 } // namespace
 
 TEST(Published, ColumnsStoreTheirTextAndHintUnderWideNames) {
@@ -625,4 +647,61 @@ TEST(Published, EveryValueOfTheTreeComesBackFromAWholeDefinition) {
     Passed.push_back({u"TabOrder", "a place among a parent's controls; this tree has no parent"});
     Passed.push_back({u"ClipboardFormats", "takes only the names of registered formats; see the table"});
     ExpectRoundTrip(TLeanStringTree::StaticClass(), &Root, Passed);
+}
+
+// A tree read from a form definition makes the nodes of its root count once it has loaded (also
+// when it reads as read-only), keeps its main column among its columns, orders its columns by
+// its reading direction and holds its header to its constraints; a new count later adds to the
+// nodes made.
+TEST(Published, ATreeReadFromADefinitionMakesItsNodesAndOrdersItsHeader) {
+    SCREEN_TEST(); // windows and fonts need the application
+    for (const bool ReadOnly : {false, true}) {
+        SCOPED_TRACE(ReadOnly ? "read-only" : "writable");
+        TTreeForm Written(nullptr);
+        TLeanStringTree& W = *Written.Tree1;
+        W.SetRootNodeCount(3);
+        auto* Options = W.TreeOptions();
+        Options->SetAutoOptions(Options->AutoOptions() +
+                                TLTAutoOptions{toAutoBidiColumnOrdering, toAutoSort});
+        if (ReadOnly) Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toReadOnly});
+        TLTHeader* H = W.Header();
+        H->Columns()->Add()->SetText(u"Name");
+        H->Columns()->Add()->SetText(u"Size");
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+        H->SetHeight(40);
+        H->SetSortColumn(0);
+        W.SetBiDiMode(bdRightToLeft);
+        H->Columns()->ResetPositionOrder(false); // stored left to right: the reader orders them
+        // A main column beyond the columns and a height above the header's constraint, as an
+        // edited definition may hold them.
+        W.SetComponentState(W.ComponentState() + TComponentState{csLoading});
+        H->SetMainColumn(5);
+        H->FixedAreaConstraints()->SetMaxHeightPercent(20);
+        W.SetComponentState(W.ComponentState() - TComponentState{csLoading});
+        ASSERT_EQ(H->Height(), 40);
+        TBytesStream Out;
+        {
+            TWriter Writer(&Out);
+            Writer.WriteComponent(&Written);
+        }
+        Out.SetPosition(0);
+
+        TTreeForm Read(nullptr);
+        {
+            TReader Reader(&Out);
+            Reader.ReadComponent(&Read);
+        }
+        TLeanStringTree& T = *Read.Tree1;
+        EXPECT_EQ(T.RootNodeCount(), 3u);
+        EXPECT_EQ(WalkedNodes(T), 3);
+        EXPECT_EQ(T.TreeOptions()->MiscOptions().Contains(toReadOnly), ReadOnly);
+        EXPECT_EQ(T.Header()->MainColumn(), 1) << "the last column";
+        EXPECT_EQ(T.Header()->Columns()->ColumnFromPosition(TColumnPosition(0)), 1)
+            << "read from the right, the first column comes last";
+        EXPECT_LE(T.Header()->Height(), 20);
+
+        T.SetRootNodeCount(5);
+        EXPECT_EQ(WalkedNodes(T), ReadOnly ? 3 : 5);
+        EXPECT_EQ(T.RootNodeCount(), ReadOnly ? 3u : 5u);
+    }
 }

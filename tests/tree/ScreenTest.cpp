@@ -247,6 +247,57 @@ TEST(TreeScreen, FullRowSelectionAndGridLines) {
     }
 }
 
+// Below the rows the column lines run on to the window's bottom, except along the last column of
+// an auto-sized header, which ends at the window's edge.
+TEST(TreeScreen, FullColumnLinesRunBelowTheRows) {
+    SCREEN_TEST();
+    for (const bool AutoSize : {false, true}) {
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        T.TreeOptions()->SetPaintOptions({toShowVertGridLines, toFullVertGridLines});
+        T.Header()->Columns()->Add()->SetWidth(80);
+        T.Header()->Columns()->Add()->SetWidth(120);
+        if (AutoSize) T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoAutoResize});
+        S.Add(nullptr, {u"Blink", u"1"});
+        auto B = S.Grab();
+        const TRect Below{0, 40, T.ClientWidth(), T.ClientHeight()};
+        // The first column's line, and the last one's along the window's right edge.
+        EXPECT_GT(CountColor(B->Canvas(), TRect{79, Below.Top, 80, Below.Bottom}, clBtnFace), 10) << AutoSize;
+        const int Last = T.ClientWidth() - 1;
+        EXPECT_EQ(CountColor(B->Canvas(), TRect{Last, Below.Top, Last + 1, Below.Bottom}, clBtnFace) > 10,
+                  !AutoSize);
+    }
+}
+
+// An auto-sized header in a bevelled tree runs its last column into the bevel without a right
+// border of its own; thick buttons and a tree without a bevel keep it.
+TEST(TreeScreen, TheLastColumnOfABevelledAutoSizedHeaderHasNoRightBorder) {
+    SCREEN_TEST();
+    const struct {
+        bool Bevel;
+        TLTHeaderStyle Style;
+        bool Border;
+    } Cases[] = {{true, hsFlatButtons, false}, {false, hsFlatButtons, true}, {true, hsThickButtons, true}};
+    for (const auto& C : Cases) {
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        if (C.Bevel) T.SetBevelKind(bkTile);
+        TLTHeader* H = T.Header();
+        H->Columns()->Add()->SetWidth(80);
+        H->Columns()->Add();
+        H->SetStyle(C.Style);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible, hoAutoResize});
+        auto B = S.Grab();
+        const TRect Header = T.HeaderRect();
+        const TColor Face = TColor(ColorToRGB(H->Background()));
+        // The last column's rightmost pixel, half way down the header.
+        const TColor Edge = B->Canvas()->Pixels(Header.Right - 1, (Header.Top + Header.Bottom) / 2);
+        EXPECT_EQ(Edge != Face, C.Border) << C.Bevel << " " << int(C.Style);
+        // The first column keeps its border.
+        EXPECT_NE(B->Canvas()->Pixels(Header.Left + 79, (Header.Top + Header.Bottom) / 2), Face);
+    }
+}
+
 TEST(TreeScreen, DropMarkLiesAboveOrBelowTheTargetRow) {
     SCREEN_TEST();
     struct TCase {

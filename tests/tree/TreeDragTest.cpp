@@ -39,10 +39,6 @@ TLTNodeAttachMode AttachModeOf(TDropMode Mode) {
     return Mode == dmAbove ? amInsertBefore : Mode == dmBelow ? amInsertAfter : amAddChildLast;
 }
 
-TClipboardFormat DataFormat() {
-    return RegisterClipboardFormat(u"Lean Tree Data");
-}
-
 // Two trees side by side on a form, each 200 by 120 pixels, rows 18 pixels high.
 struct TTwoTrees {
     TForm Form{nullptr};

@@ -56,9 +56,6 @@ struct TBlockDataObject : IDataObject {
     }
 };
 
-TClipboardFormat DataFormat() {
-    return RegisterClipboardFormat(u"Lean Tree Data");
-}
 TClipboardFormat ReferenceFormat() {
     return RegisterClipboardFormat(u"Lean Tree Reference");
 }

@@ -2,6 +2,7 @@
 // What the tree tests share: a tree class that opens its protected steps, an event log, a
 // checker of every counter the tree keeps, trees of a described shape, and a tree in a window.
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "tree/BaseLeanTree.h"
 
@@ -357,3 +358,8 @@ struct TTreeWindow {
         Tree->HandleNeeded();
     }
 };
+
+// The tree's own clipboard format of nodes, as registered.
+inline TClipboardFormat DataFormat() {
+    return RegisterClipboardFormat(u"Lean Tree Data");
+}
