@@ -71,6 +71,9 @@ public:
 
 protected:
     friend class TCustomGrid;
+    // Called by Move once the editor has its new bounds, before it shows: a descendant may
+    // adjust its place and its text area there.
+    virtual void BoundsChanged() {}
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void Change() override;
