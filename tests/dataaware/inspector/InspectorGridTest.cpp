@@ -549,4 +549,13 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     EXPECT_EQ(Cpu->EditText(), u"tiny");
     EXPECT_FALSE(Edit->Visible());
     Keep(*GrabControl(F.Insp), "inspector_custom_control");
+
+    // Let go, the control goes back to its form and the row is edited by the inspector again.
+    ASSERT_EQ(Edit->Parent(), F.Insp);
+    Cpu->SetCustomControl(nullptr);
+    EXPECT_EQ(Edit->Parent(), &F.Form);
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    EXPECT_FALSE(Edit->Visible());
+    EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
 }
