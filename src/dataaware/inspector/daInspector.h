@@ -271,6 +271,12 @@ protected:
     void KeyPress(Char& Key) override;
     void WndProc(TMessage& Message) override;
     void DoEnter() override;
+    // Within the cell, clear of its lines: one pixel in from the left, two narrower, one
+    // lower; the text keeps a margin from the edges.
+    void BoundsChanged() override;
+    void CMFontChanged(TMessage& Message) override;
+    // A multi-line window (always without a border), wrapping words with WordWrap.
+    void CreateParams(TCreateParams& Params) override;
 
 private:
     std::unique_ptr<TdaDBPicture> FPicture;

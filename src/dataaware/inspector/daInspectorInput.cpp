@@ -662,7 +662,43 @@ TdaDataInspectorEdit::TdaDataInspectorEdit(TComponent* AOwner)
 }
 
 void TdaDataInspectorEdit::SetWordWrap(bool Value) {
+    // The window wraps by its style: a window made the other way is made anew.
+    if (FWordWrap == Value) return;
     FWordWrap = Value;
+    if (!HandleAllocated()) return;
+    const bool HadFocus = Focused();
+    RecreateWnd();
+    if (HadFocus && CanFocus()) SetFocus();
+}
+
+void TdaDataInspectorEdit::CreateParams(TCreateParams& Params) {
+    TInplaceEdit::CreateParams(Params);
+    Params.Style &= ~(ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL);
+    if (BorderStyle() == Controls::bsNone || FWordWrap) Params.Style |= ES_MULTILINE;
+    if (FWordWrap) {
+        Params.Style |= ES_AUTOVSCROLL;
+        Params.Style &= ~ES_AUTOHSCROLL;
+    }
+}
+
+void TdaDataInspectorEdit::BoundsChanged() {
+    if (ParentGrid) {
+        const TRect R = BoundsRect();
+        SetBounds(R.Left + 1, R.Top, R.Width() - 2, R.Height() - 1);
+    }
+    if (!HandleAllocated() && Parent() && Parent()->HandleAllocated()) HandleNeeded();
+    if (!HandleAllocated()) return;
+    const TRect Loc(1, 1, Width() - 2, Height());
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
+    Perform(EM_SCROLLCARET, 0, 0);
+}
+
+void TdaDataInspectorEdit::CMFontChanged(TMessage& Message) {
+    TInplaceEdit::CMFontChanged(Message);
+    if (!HandleAllocated()) return;
+    const int M = BorderStyle() == Controls::bsNone ? 2 : 0;
+    const TRect Loc(M, M, ClientWidth() - 1, ClientHeight());
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
 bool TdaDataInspectorEdit::IsValidPictureValue(const String& S) {
@@ -689,7 +725,8 @@ void TdaDataInspectorEdit::UpdateContents() {
     if (!It) return;
     TFlagScope Probe(ParentGrid->FProbeOnly);
     SetReadOnly(It->ReadOnly || ParentGrid->ReadOnly || !ParentGrid->CanEditModify());
-    SetWordWrap(It->WordWrap);
+    TField* F = It->Field();
+    SetWordWrap(It->WordWrap || (F && F->IsBlob()));
     SetEnabled(It->Enabled);
     TakePicture(It);
 }

@@ -194,6 +194,9 @@ void TdaInspectorItem::SetCustomControl(TWinControl* Value) {
             if (I && DataSource()) I->BindEditControl(Value, this);
         }
         if (FCustomControl && I && I->FCustomEdit == FCustomControl) I->HideCustomEdit();
+        // A control let go goes back to its form: it no longer lives hidden in the inspector.
+        if (!Value && FCustomControl && I && FCustomControl->Parent() == I)
+            if (TCustomForm* Form = GetParentForm(I)) FCustomControl->SetParent(Form);
     }
     FCustomControl = Value;
     if (I && Value) Value->FreeNotification(I);

@@ -202,10 +202,23 @@ void TdaDataInspector::Paint() {
         const TRect Cur = CellRect(Col(), std::max(Row(), FixedRows()));
         if (!Cur.IsEmpty()) {
             const int T0 = FIndicatorRow->Enabled() ? RowHeights(0) : 0;
-            DrawVertLine(C, clBtnShadow, Cur.Left - 1, T0, Bottom);
-            DrawVertLine(C, clBlack, Cur.Left, T0, Bottom);
-            DrawVertLine(C, Silver, Cur.Right - 1, T0, Bottom);
-            DrawVertLine(C, clWhite, Cur.Right, T0, Bottom);
+            // The highlighted active row is left out: its frame runs across the column.
+            const TRect Active = HasFocus && FOptions.Contains(ovHighlightActiveRow) && Row() >= FixedRows()
+                                     ? CellRect(Col(), Row())
+                                     : TRect();
+            auto Edges = [&](int Y1, int Y2) {
+                if (Y2 <= Y1) return;
+                DrawVertLine(C, clBtnShadow, Cur.Left - 1, Y1, Y2);
+                DrawVertLine(C, clBlack, Cur.Left, Y1, Y2);
+                DrawVertLine(C, Silver, Cur.Right - 1, Y1, Y2);
+                DrawVertLine(C, clWhite, Cur.Right, Y1, Y2);
+            };
+            if (Active.IsEmpty()) {
+                Edges(T0, Bottom);
+            } else {
+                Edges(T0, Active.Top);
+                Edges(Active.Bottom, Bottom);
+            }
         }
     }
     if (FIndicatorRow->Enabled() && RowCount() > 0) {

@@ -4,6 +4,7 @@
 #include "InspectorTestSupport.h"
 
 #include "dataaware/grids/GridTestSupport.h"
+#include "support/GraphicsTestSupport.h"
 #include "platform/gui/ExtCtrls.h"
 
 #include <cstdlib>
@@ -87,6 +88,66 @@ TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     EXPECT_EQ(F.Insp->ActiveEdit(), nullptr);
     F.Type(u"x");
     EXPECT_EQ(F.Tag(u"ArduinoType")->EditText(), u"");
+}
+
+TEST(InspectorGrid, TheEditorKeepsClearOfTheRowLinesAndItsTextOfTheEdges) {
+    TInspectorForm F;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Tag(u"CPU"));
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_TRUE(E && E->Shown());
+    auto InCell = [&] {
+        const TRect Cell = F.Insp->CellRect(F.Insp->Col(), F.Insp->Row());
+        return TRect(Cell.Left + 1, Cell.Top, Cell.Right - 1, Cell.Bottom - 1);
+    };
+    EXPECT_EQ(E->BoundsRect(), InCell());
+    // The current row's lines show beside and under the editor (the client edge is 2 pixels).
+    auto Pic = GrabControl(F.Insp);
+    const TRect Cell = F.Insp->CellRect(F.Insp->Col(), F.Insp->Row());
+    const int X = (Cell.Left + Cell.Right) / 2;
+    EXPECT_EQ(PixelOf(*Pic, 2 + X, 2 + Cell.Bottom - 1), 0xC0C0C0);
+    EXPECT_EQ(RgbOf(*Pic, 2 + Cell.Left, 2 + (Cell.Top + Cell.Bottom) / 2), ColorToRGB(clBtnHighlight));
+    // A new font: the text area keeps two pixels from the top and left and one from the right.
+    TRect Text;
+    E->Font()->SetSize(E->Font()->Size() + 3);
+    E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    EXPECT_EQ(Text, TRect(2, 2, E->ClientWidth() - 1, E->ClientHeight()));
+    // Moved with its cell: one pixel from the top and left, two from the right.
+    F.Insp->SetCaptionWidth(100);
+    ProcessMessages();
+    ASSERT_TRUE(E->Shown());
+    EXPECT_EQ(E->BoundsRect(), InCell());
+    E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    EXPECT_EQ(Text, TRect(1, 1, E->Width() - 2, E->Height()));
+}
+
+TEST(InspectorGrid, AnItemWithWordWrapHasItsLongTextWrappedInTheEditor) {
+    for (const bool Wrap : {true, false}) {
+        SCOPED_TRACE(Wrap ? "WordWrap" : "without");
+        TInspectorForm F;
+        TdaInspectorItem* Cpu = F.Tag(u"CPU");
+        Cpu->WordWrap = Wrap;
+        Cpu->SetCellHeight(60);
+        Cpu->SetEditText(u"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj");
+        F.Insp->SetFocus();
+        F.Insp->SetActiveItem(Cpu);
+        ProcessMessages();
+        TInplaceEdit* E = F.Insp->InplaceEditor();
+        ASSERT_TRUE(E && E->Shown());
+        ASSERT_TRUE(E->Focused());
+        E->SetSelStart(0);
+        ProcessMessages();
+        auto Pic = GrabControl(E);
+        const TRect Ink = InkBox(Pic->Canvas(), TRect(0, 0, Pic->Width(), Pic->Height()), E->Color());
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(E->Font());
+        const int Line = Probe.Canvas()->TextHeight(u"W");
+        if (Wrap)
+            EXPECT_GT(Ink.Height(), Line) << "on more than one line";
+        else
+            EXPECT_LE(Ink.Height(), Line) << "on one line";
+    }
 }
 
 TEST(InspectorGrid, TheEditorHidesWhileAnotherControlHasTheFocusAndReturnsWithIt) {
@@ -488,4 +549,13 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     EXPECT_EQ(Cpu->EditText(), u"tiny");
     EXPECT_FALSE(Edit->Visible());
     Keep(*GrabControl(F.Insp), "inspector_custom_control");
+
+    // Let go, the control goes back to its form and the row is edited by the inspector again.
+    ASSERT_EQ(Edit->Parent(), F.Insp);
+    Cpu->SetCustomControl(nullptr);
+    EXPECT_EQ(Edit->Parent(), &F.Form);
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    EXPECT_FALSE(Edit->Visible());
+    EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
 }

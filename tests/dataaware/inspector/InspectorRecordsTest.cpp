@@ -169,6 +169,33 @@ TEST_P(InspectorRecords, ALookupFieldsRowIsEditedByALookupComboOfItsOwn) {
     Keep(*Pic, GetParam() == dkMemory ? "inspector_lookup_memory" : "inspector_lookup_sqlite");
 }
 
+TEST_P(InspectorRecords, TheActiveRecordsSunkenEdgesLeaveOutTheHighlightedRow) {
+    TInspectorForm F(false, 360, 120);
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "t", {"one", "two", "three"}, "KIND");
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataColumns(3);
+    F.Insp->SetDataSource(Source);
+    F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovActiveRecord3DLines});
+    F.Insp->SetFocus();
+    DS->MoveBy(1);
+    F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->Col(), 2);
+    ASSERT_EQ(F.Insp->Row(), 1);
+    auto Pic = GrabControl(F.Insp);
+    // Black along the left of the active record's column in the rows above and below, not
+    // across the highlighted row (the client edge is 2 pixels).
+    const TRect Cur = F.Insp->CellRect(F.Insp->Col(), F.Insp->Row());
+    auto EdgeAt = [&](int Row) {
+        const TRect R = F.Insp->CellRect(F.Insp->Col(), Row);
+        return RgbOf(*Pic, 2 + Cur.Left, 2 + (R.Top + R.Bottom) / 2);
+    };
+    EXPECT_EQ(EdgeAt(0), 0u);
+    EXPECT_EQ(EdgeAt(2), 0u);
+    EXPECT_NE(EdgeAt(1), 0u);
+}
+
 TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
     TInspectorForm F(false, 360, 120);
     TDataSet* DS = MakeTable(&F.Form, GetParam(), "t", {"one", "two", "three", "four", "five"});
