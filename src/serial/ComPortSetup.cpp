@@ -202,10 +202,16 @@ void TfrmComPortSetup::SelectPort(int ComNumber) {
 
 void TfrmComPortSetup::ShowValues(TSerComPort* ComPort) {
     cbbBaudRate->SetItemIndex(ComPort->BaudRate());
+    // A port at a standard rate has no user rate: the field shows the one its settings keep, the
+    // rate that choosing "brUser" comes back to.
+    const int UserRate =
+        ComPort->BaudRate() == brUser
+            ? ComPort->UserBaudRate()
+            : GetPrivateProfileInt(ComPort->Name(), u"UserBaudRate", 300, ComPortSettingsFile());
     // The spin edit keeps its range; a value it refuses leaves 9600.
     try {
         edtUserBaudRate->SetValue(
-            std::clamp(ComPort->UserBaudRate(), edtUserBaudRate->MinValue(), edtUserBaudRate->MaxValue()));
+            std::clamp(UserRate, edtUserBaudRate->MinValue(), edtUserBaudRate->MaxValue()));
     } catch (const Exception&) {
         edtUserBaudRate->SetValue(9600);
     }

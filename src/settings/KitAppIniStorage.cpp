@@ -446,7 +446,9 @@ void TKitAppIniFileStorage::Flush() {
                     Read = false; // nothing there to keep
                 }
                 if (Read) {
-                    Theirs.MergeChanges(FOnDisk, IniFile());
+                    TKitIniDocument Base;
+                    Base.SetText(FOnDisk);
+                    Theirs.MergeChanges(Base, IniFile());
                     Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);
                 }
@@ -460,7 +462,7 @@ void TKitAppIniFileStorage::Flush() {
 }
 
 void TKitAppIniFileStorage::RememberOnDisk() {
-    FOnDisk = IniFile();
+    FOnDisk = IniFile().Text();
     FOnDiskFile = FullFileName();
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }

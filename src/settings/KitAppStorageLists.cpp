@@ -31,12 +31,14 @@ String ListPath(const String& ResolvedItemsPath) {
 // ---- The list protocol ------------------------------------------------------------------------
 
 int TKitCustomAppStorage::ReadListCount(const String& Path, const String& /*ItemName*/) {
-    // A count that is no number limits nothing: the list is then the items the store holds.
-    try {
-        return ReadInteger(SubPath(Path, u"Count"), 0);
-    } catch (const EConvertError&) {
-        return std::numeric_limits<int>::max();
-    }
+    // Only a count a writer could have written limits the list: one that is negative, beyond the
+    // integers, empty or no number at all leaves the list the items the store holds, so that they
+    // are kept at the next save.
+    const String CountPath = SubPath(Path, u"Count");
+    if (!ValueStored(CountPath)) return 0;
+    int Count = 0;
+    if (TryStrToInt(Trim(ReadString(CountPath, String())), Count) && Count >= 0) return Count;
+    return std::numeric_limits<int>::max();
 }
 
 void TKitCustomAppStorage::WriteListCount(const String& Path, int Count, const String& /*ItemName*/) {

@@ -108,6 +108,7 @@ void TKitFormPlacement::Notification(TComponent* AComponent, TOperation Operatio
 }
 
 void TKitFormPlacement::SetAppStoragePath(const String& Value) {
+    FAppStoragePathAsSet = Value;
     String Path = Value;
     if (!Path.empty() && Path.back() != u'\\') Path += u'\\';
     FAppStoragePath = Path;
@@ -436,7 +437,8 @@ void TKitFormPlacement::Published(TPublisher<TKitFormPlacement>& P) {
     using C = TKitFormPlacement;
     P.Property(u"Active", &C::Active, &C::SetActive).Default(true);
     P.Property(u"AppStorage", &C::AppStorage, &C::SetAppStorage);
-    P.Property(u"AppStoragePath", &C::AppStoragePath, &C::SetAppStoragePath).Default(String(u"%FORM_NAME%"));
+    P.Property(u"AppStoragePath", &C::AppStoragePathAsSet, &C::SetAppStoragePath)
+        .Default(String(u"%FORM_NAME%"));
     // What a form's placement starts with; one owned by anything else starts with none.
     P.Property(u"Options", &C::Options, &C::SetOptions)
         .Default(TPlacementOptions{fpState, fpSize, fpLocation});

@@ -76,10 +76,13 @@ public:
     void SetActive(bool Value) { FActive = Value; }
     TKitCustomAppStorage* AppStorage() const { return FAppStorage; }
     void SetAppStorage(TKitCustomAppStorage* Value);
+    // The path keys lie under: a backslash is appended to a non-empty value without one;
+    // "%FORM_NAME%" is expanded unless loading.
     const String& AppStoragePath() const { return FAppStoragePath; }
-    // A backslash is appended to a non-empty value without one; "%FORM_NAME%" is expanded
-    // unless loading.
     void SetAppStoragePath(const String& Value);
+    // The path as it was last set: what a form definition keeps, so that a definition read and
+    // written again gives the same bytes.
+    const String& AppStoragePathAsSet() const { return FAppStoragePathAsSet; }
     TPlacementOptions Options() const { return FOptions; }
     void SetOptions(TPlacementOptions Value) { FOptions = Value; }
     int Version() const { return FVersion; }
@@ -153,6 +156,7 @@ private:
     bool FActive = true;
     TKitCustomAppStorage* FAppStorage = nullptr;
     String FAppStoragePath = u"%FORM_NAME%";
+    String FAppStoragePathAsSet = u"%FORM_NAME%";
     TPlacementOptions FOptions;
     int FVersion = 0;
     TKitFormPlacementVersionCheck FVersionCheck = fpvcCheckGreaterEqual;

@@ -97,12 +97,17 @@ void TKitIniDocument::SetText(const String& Value) {
     Clear();
     // Each section's lines are counted first, so that its key index is sized before it is
     // filled: growing it would place the keys indexed so far again, and again.
-    std::vector<size_t> Counts;
+    struct TCount {
+        size_t Lines = 0, Keys = 0;
+    };
+    std::vector<TCount> Counts;
     ForEachLine(Value, [&](StringView Line) {
-        if (IsHeader(Line))
-            Counts.push_back(0);
-        else if (!Counts.empty())
-            ++Counts.back();
+        if (IsHeader(Line)) {
+            Counts.emplace_back();
+        } else if (!Counts.empty()) {
+            ++Counts.back().Lines;
+            if (Line.find(u'=') != StringView::npos) ++Counts.back().Keys;
+        }
     });
     FSections.reserve(Counts.size());
     size_t Header = 0;
@@ -114,7 +119,8 @@ void TKitIniDocument::SetText(const String& Value) {
             Current = Find(Name);
             if (!Current) {
                 Current = &AddSection(Name);
-                Current->Keys.Reserve(Counts[Header]);
+                Current->Keys.Reserve(Counts[Header].Keys);
+                Current->Lines.reserve(Counts[Header].Lines);
             }
             ++Header;
         } else if (Current) {

@@ -11,7 +11,6 @@
 #include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -64,9 +63,9 @@ private:
     };
     struct TSection {
         String Name;
-        // Lines never move once added: a section of many thousand keys grows without copying
-        // the lines it holds, as a single array would each time it outgrew its room.
-        std::deque<TLine> Lines;
+        // Sized from the count of the section's lines when a text is read: a section of one line
+        // costs one line, and a long one is placed once.
+        std::vector<TLine> Lines;
         // Each key as compared (folded) to its first line, kept with Lines so that finding a
         // key does not walk them.
         TKeyIndex Keys;

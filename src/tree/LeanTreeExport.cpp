@@ -80,28 +80,10 @@ AnsiString Dec(long long Value) {
     return std::to_string(Value);
 }
 
-// Text set into HTML: the markup characters as entities, so that a cell's text stays text.
+// Text set into HTML as every export sets it: the markup characters as entities, so that a cell's
+// text stays text, and no control character that would make the page ill-formed.
 AnsiString HtmlText(const String& S) {
-    AnsiString Out;
-    for (char C : StringToUtf8(S)) {
-        switch (C) {
-        case '&':
-            Out += "&amp;";
-            break;
-        case '<':
-            Out += "&lt;";
-            break;
-        case '>':
-            Out += "&gt;";
-            break;
-        case '"':
-            Out += "&quot;";
-            break;
-        default:
-            Out += C;
-        }
-    }
-    return Out;
+    return StringToUtf8(MarkupText(S));
 }
 
 AnsiString HtmlColor(TColor Color) {

@@ -224,6 +224,23 @@ std::vector<std::string> Bindings(const TCodeEditKeyStrokes* Strokes) {
 
 } // namespace
 
+TEST_F(CodeEdit, BindingsNestedAsDeepAsTheFileAllowsArePassedOver) {
+    // 200,000 lists inside one another where the added bindings belong: 400 KB that a reader
+    // of a file it did not write must pass over without exhausting its stack.
+    const int Levels = 200000;
+    std::string Bytes = "\x0F"
+                        "AddedKeystrokes";
+    Bytes.append(size_t(Levels), char(vaList));
+    Bytes.append(size_t(Levels), char(vaNull));
+    Bytes.push_back(char(vaNull));
+    const std::vector<std::string> Before = Bindings(Edit->Keystrokes());
+    TBytesStream In(TBytes(Bytes.begin(), Bytes.end()));
+    TReader Reader(&In);
+    Reader.ReadProperties(Edit);
+    EXPECT_EQ(In.Position(), In.Size());
+    EXPECT_EQ(Bindings(Edit->Keystrokes()), Before) << "a value that holds no bindings adds none";
+}
+
 TEST_F(CodeEdit, OnlyChangedBindingsAreStreamedAndComeBack) {
     TTempFolder Folder;
     // Unchanged bindings are not written at all.

@@ -228,23 +228,37 @@ TEST_F(OptionsTest, TheArduinoFolderIsChosenAndKnownByItsContent) {
     EXPECT_EQ(F->PathToArduino(), Temp / "rev");
 }
 
-// A list section of the ".opt" file whose count claims far more items than it holds: the options
-// are read at once, with the items the file holds.
-TEST_F(OptionsTest, AListCountBeyondTheItemsHeldGivesTheItemsHeld) {
+// The lists of the ".opt" file under a count no writer wrote (beyond the items, negative, not a
+// number, empty): the options are read at once with the items the file holds, and the next save
+// keeps them.
+TEST_F(OptionsTest, ACountNoWriterWroteKeepsTheItemsHeld) {
     const std::string P = U8(Program.Dir());
-    WriteBytes(
-        StringToUtf8(Program / "test_ide.opt"),
-        "[" + P + "]\r\nFormVersion=0\r\nedPathToProjects_Text=" + Temp.Path() +
-            "\r\ncbbProjectTemplate_ItemIndex=0\r\ncbbProjectTemplate_Text=Blank\r\n\r\n[" + P +
-            "\\cbbProjectTemplate_Items]\r\nItem0=Blank\r\nItem1=Serial\r\nCount=2000000000\r\n\r\n[" + P +
-            "\\lstSelectedBoards_Items]\r\nCount=-7\r\nItem0=Arduino Nano\r\n\r\n[" + P +
-            "\\mmoArduinoHelpExternalPrograms_Lines]\r\nItem0=[Texts]\r\nItem1=Ext=txt\r\nCount=many\r\n");
-    auto F = Create();
-    EXPECT_EQ(Items(F->cbbProjectTemplate->Items()), (std::vector<String>{u"Blank", u"Serial"}));
-    EXPECT_EQ(F->GetArduinoList(true)->Count(), 0);
-    EXPECT_EQ(Items(F->mmoArduinoHelpExternalPrograms->Lines()),
-              (std::vector<String>{u"[Texts]", u"Ext=txt"}));
-    EXPECT_EQ(F->PathToProjects(), Temp.Dir());
+    for (const std::string Count : {"2000000000", "-7", "many", ""}) {
+        WriteBytes(StringToUtf8(Program / "test_ide.opt"),
+                   "[" + P + "]\r\nFormVersion=0\r\nedPathToProjects_Text=" + Temp.Path() +
+                       "\r\ncbbProjectTemplate_ItemIndex=0\r\ncbbProjectTemplate_Text=Blank\r\n\r\n[" + P +
+                       "\\cbbProjectTemplate_Items]\r\nItem0=Blank\r\nItem1=Serial\r\nCount=" + Count +
+                       "\r\n\r\n[" + P + "\\lstSelectedBoards_Items]\r\nCount=" + Count +
+                       "\r\nItem0=Arduino Nano\r\n\r\n[" + P +
+                       "\\mmoArduinoHelpExternalPrograms_Lines]\r\nItem0=[Texts]\r\nItem1=Ext=txt\r\nCount=" +
+                       Count + "\r\n");
+        for (const char* Round : {"read", "read after the save"}) {
+            auto F = Create();
+            EXPECT_EQ(Items(F->cbbProjectTemplate->Items()), (std::vector<String>{u"Blank", u"Serial"}))
+                << Count << ", " << Round;
+            EXPECT_EQ(Items(F->GetArduinoList(true)), (std::vector<String>{u"Arduino Nano"}))
+                << Count << ", " << Round;
+            EXPECT_EQ(Items(F->mmoArduinoHelpExternalPrograms->Lines()),
+                      (std::vector<String>{u"[Texts]", u"Ext=txt"}))
+                << Count << ", " << Round;
+            EXPECT_EQ(F->PathToProjects(), Temp.Dir());
+            ASSERT_TRUE(F->CloseQuery());
+        }
+        // The save wrote the counts of the items kept.
+        const std::string Saved = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
+        EXPECT_EQ(Saved.find("Count=" + Count + "\r\n"), std::string::npos) << Count;
+        EXPECT_NE(Saved.find("Item1=Ext=txt\r\nCount=2\r\n"), std::string::npos) << Count;
+    }
 }
 
 TEST_F(OptionsTest, SettingsAreBackAtCreationAndTheStoredPlaceAtTheFirstOpening) {

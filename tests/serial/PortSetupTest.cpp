@@ -272,3 +272,32 @@ TEST_F(PortsThreeAndSeven, OkWithoutActiveAppliesTheSettingsButAnswersFalse) {
     EXPECT_EQ(Port.Stopbits(), sbTwo);
     EXPECT_FALSE(Port.Active());
 }
+
+// The user rate kept in the settings file is what the dialog shows, at the low end of its range as
+// at the high end, with the user rate chosen or a standard one (the rate to come back to).
+TEST_F(PortsThreeAndSeven, TheDialogShowsTheKeptUserRate) {
+    for (const char* Chosen : {"brUser", "br9600"})
+        for (const int Rate : {300, 30, 921600}) {
+            const std::string Case = std::string(Chosen) + " " + std::to_string(Rate);
+            WriteSection("ComNr=3\nBaudRate=" + std::string(Chosen) +
+                         "\nUserBaudRate=" + std::to_string(Rate) + "\n");
+            TSerComPort Port(nullptr);
+            Port.SetName(u"ComPort");
+            LoadComPortSettings(&Port);
+            TQuestionScript Script;
+            Script.Answer([&](const TQuestion& Q, TAnswer& A) {
+                auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+                ASSERT_NE(Dialog, nullptr);
+                EXPECT_EQ(Dialog->edtUserBaudRate->Text(), IntToStr(Rate)) << Case;
+                // Choosing the user rate takes the one shown.
+                Dialog->cbbBaudRate->SetItemIndex(brUser);
+                A.Result = mrOk;
+            });
+            ExecuteComPortSetup(&Port, u"");
+            EXPECT_EQ(Port.BaudRate(), brUser) << Case;
+            EXPECT_EQ(Port.UserBaudRate(), Rate) << Case;
+            TfrmComPortSetup Dialog(nullptr);
+            Dialog.LoadSettings(u"ComPort");
+            EXPECT_EQ(Dialog.edtUserBaudRate->Text(), IntToStr(Rate)) << Case;
+        }
+}

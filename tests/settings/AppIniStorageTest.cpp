@@ -2,6 +2,7 @@
 // locations, flushing and reloading, encodings, and what other INI readers make of our files.
 
 #include "StoreSupport.h"
+#include "support/ProcessMemory.h"
 #include "support/QuestionTestSupport.h"
 
 #include "settings/UtilSync.h"
@@ -10,6 +11,8 @@
 #include "platform/base/Files.h"
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
@@ -491,4 +494,42 @@ TEST_F(AppIniStorage, TwoStoresOnOneFileKeepEachOthersChanges) {
     Read->ReadStringList(u"Main\\Templates", &Templates);
     EXPECT_EQ(U8(Templates.Text()), "Blank\r\nSerial\r\n");
     EXPECT_FALSE(HasLine(File, "Item2=z"));
+}
+
+// A large settings file costs memory in proportion to its size, whatever its shape: many keys, many
+// small sections (each section once cost an empty list's room of many lines and a second copy of
+// the whole document was kept for merging), one long value. Measured in the test's own process as
+// the growth of the resident high-water mark while the store reads the file.
+TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
+    TTempFolder Folder;
+    const std::size_t Size = 4 << 20;
+    const struct {
+        const char* Name;
+        std::function<std::string(int)> Line;
+        const char16_t* Probe;
+    } Shapes[] = {
+        {"many keys",
+         [](int I) { return std::string(I ? "" : "[Main]\r\n") + "Key" + std::to_string(I) + "=value\r\n"; },
+         u"Main\\Key0"},
+        {"many sections", [](int I) { return "[S" + std::to_string(I) + "]\r\nKey=v\r\n"; }, u"S0\\Key"},
+        {"one long value", [](int I) { return I ? std::string(1 << 16, 'x') : "[Main]\r\nKey="; },
+         u"Main\\Key"},
+    };
+    for (const auto& S : Shapes) {
+        std::string Bytes;
+        for (int I = 0; Bytes.size() < Size; ++I)
+            Bytes += S.Line(I);
+        const String File = Folder / "Morvane.sto";
+        WriteBytes(StringToUtf8(File), Bytes);
+        HeapInUse(); // what the shape before freed goes back first
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long Before = ProcessStatusKiB("VmRSS:");
+        {
+            TStorePtr Store = NewStore(File);
+            EXPECT_TRUE(Store->ValueStored(S.Probe)) << S.Name;
+        }
+        const long Growth = ProcessStatusKiB("VmHWM:") - Before;
+        EXPECT_LT(Growth, long(Size / 1024) * 32)
+            << S.Name << ": " << Growth << " KiB for " << Size / 1024 << " KiB";
+    }
 }

@@ -526,11 +526,13 @@ TEST_F(AppStorageLists, AListIsAsLongAsWhatTheFileHolds) {
         {"2000000000", {0, 1999999999}, 2}, // an index far out costs no more than one near
         {"1", {0, 1}, 1},                   // items beyond the count are not the list's
         {"0", {0, 1}, 0},
-        {"-5", {0, 1}, 0},
-        {"-2147483648", {0, 1}, 0},
-        {"many", {0, 1}, 2}, // no number: the items held
-        {"", {0, 1}, 0},     // an empty count is none
+        // A count no writer wrote keeps the items held: negative, empty, no number, too large.
+        {"-7", {0, 1}, 2},
+        {"-2147483648", {0, 1}, 2},
+        {"many", {0, 1}, 2},
+        {"", {0, 1}, 2},
         {"99999999999", {0, 1}, 2},
+        {"12abc", {0, 1}, 2},
         {"3", {0, 2}, 2}, // a gap written by no writer is no item
     };
     for (const TCase& C : Cases)

@@ -161,9 +161,9 @@ TEST(Published, SettingsClassesKeepTheirValuesInAFormDefinition) {
     Check->SetName(u"chkConst");
     ExpectRoundTrip(TKitWindowHook::StaticClass(), &Form);
     ExpectDeclaredDefaults(TKitWindowHook::StaticClass(), &Form);
-    // The path ends in a backslash once set, and an empty path is what a definition leaves out.
-    const TPassedOver Placement{{u"AppStoragePath", "ends in a backslash once set: checked below"}};
-    ExpectRoundTrip(TKitFormPlacement::StaticClass(), &Form, Placement);
+    // An empty path is what a definition leaves out.
+    const TPassedOver Placement{{u"AppStoragePath", "an empty text is left out"}};
+    ExpectRoundTrip(TKitFormPlacement::StaticClass(), &Form);
     ExpectDeclaredDefaults(TKitFormPlacement::StaticClass(), &Form, Placement);
     // An empty text is what a definition leaves out: an empty format or delimiter is not kept.
     const TPassedOver Formats{{u"DateFormat", "an empty text is left out"},
@@ -182,10 +182,52 @@ TEST(Published, SettingsClassesKeepTheirValuesInAFormDefinition) {
     ExpectStoredAndReadBack(TKitAppIniFileStorage::StaticClass(), &Form,
                             {{u"Location", u"flCustom"}, {u"FileName", u"/home/user/.config/Morvane.ini"}});
     // Its lines name components of the form: a line naming none is dropped when it is set.
-    ExpectRoundTrip(TKitFormStorage::StaticClass(), &Form, {{u"StoredProps", "checked below"}, Placement[0]});
+    ExpectRoundTrip(TKitFormStorage::StaticClass(), &Form, {{u"StoredProps", "checked below"}});
     ExpectDeclaredDefaults(TKitFormStorage::StaticClass(), &Form, Placement);
     ExpectStoredAndReadBack(TKitFormStorage::StaticClass(), &Form,
                             {{u"StoredProps", u"chkConst.Checked"}, {u"AppStoragePath", u"Options\\"}});
+}
+
+// A form's storage path as a definition gives it (without the backslash that keys need, or with
+// the form's name to come): read into a form and written again, the definition has the same
+// bytes, while the keys lie under the path made whole.
+TEST(Published, AStoragePathReadAndWrittenAgainKeepsItsBytes) {
+    auto Definition = [](TComponent* Root) {
+        TBytesStream Out;
+        TWriter(&Out).WriteComponent(Root);
+        return std::string(Out.Bytes().begin(), Out.Bytes().begin() + Out.Size());
+    };
+    // A definition whose path is a stand-in, then the path as another writer may give it.
+    TForm Written(nullptr);
+    Written.SetName(u"frmFuzz");
+    auto* Placeholder = new TKitFormStorage(&Written);
+    Placeholder->SetName(u"fs1");
+    Placeholder->SetAppStoragePath(u"@@@@\\");
+    const std::string Template = Definition(&Written);
+    const std::string StandIn = "\x05@@@@\\";
+    ASSERT_NE(Template.find(StandIn), std::string::npos);
+    const struct {
+        std::string Given;
+        const char16_t* Whole;
+    } Cases[] = {
+        {"FuzzRoot", u"FuzzRoot\\"},
+        {"FuzzRoot\\", u"FuzzRoot\\"},
+        {"%FORM_NAME%\\Sub", u"frmFuzz\\Sub\\"},
+        {"", u""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Given);
+        std::string Bytes = Template;
+        Bytes.replace(Bytes.find(StandIn), StandIn.size(), char(C.Given.size()) + C.Given);
+        TForm Read(nullptr);
+        Read.SetName(u"frmFuzz");
+        auto* Storage = new TKitFormStorage(&Read);
+        Storage->SetName(u"fs1");
+        TBytesStream In(TBytes(Bytes.begin(), Bytes.end()));
+        TReader(&In).ReadComponent(&Read);
+        EXPECT_EQ(Definition(&Read), Bytes);
+        EXPECT_EQ(Storage->AppStoragePath(), C.Whole);
+    }
 }
 
 // The free values of a form storage keep their names, keys and values of each kind.

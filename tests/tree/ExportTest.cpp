@@ -63,7 +63,7 @@ std::string Json(const TRows& Rows) {
 
 // What a real reader makes of a file: rows of cells, compared in Python with the expected ones.
 constexpr const char* Reader = R"PY(
-import csv, json, subprocess, sys
+import csv, json, re, subprocess, sys
 from html.parser import HTMLParser
 kind, path, expected = sys.argv[1], sys.argv[2], json.loads(open(sys.argv[3], encoding='utf-8').read())
 rows = []
@@ -99,6 +99,9 @@ else:
         for i, p in enumerate(parts):
             if p: block[i].append(p)
     rows = [['\n'.join(c) for c in r] for r in rows]
+# A control character that XML allows in no form makes a page ill-formed for a stricter reader.
+if kind == 'html' and re.search('[\x00-\x08\x0b\x0c\x0e-\x1f]', open(path, encoding='utf-8').read()):
+    print('CONTROL CHARACTER')
 print('SAME' if rows == expected else 'DIFFERENT\n' + json.dumps(rows) + '\n' + json.dumps(expected))
 )PY";
 
@@ -187,6 +190,22 @@ TEST(ContentExport, ExportModeAndNodeEventsChooseTheNodes) {
     EXPECT_EQ(Seen,
               (std::vector<std::string>{"tree 5", "before 5 Blink", "node Blink", "after 5 Blink",
                                         "before 5 Serial <b>&", "node Serial <b>&", "after 5 Serial <b>&"}));
+}
+
+// Cells holding control characters: the page leaves them out as the grid's exports do, so
+// that a reader sees the text around them; tab and line feed stay.
+TEST(ContentExport, HtmlLeavesControlCharactersOut) {
+    TLeanStringTree Tree{nullptr};
+    TTextTable Table;
+    auto* Column = Tree.Header()->Columns()->Add();
+    Column->SetText(u"Bell\u0007");
+    Table.Add(Tree, nullptr, {String(u"nul\0here", 8)});
+    Table.Add(Tree, nullptr, {u"esc\u001B[0m\u0001\u001Fend"});
+    Table.Add(Tree, nullptr, {u"tab\tline\nbreak"});
+    Table.Bind(Tree);
+    EXPECT_EQ(ReadBack("html", Tree.ContentToHTML(tstAll),
+                       {{"Bell"}, {"nulhere"}, {"esc[0mend"}, {"tab\tline\nbreak"}}),
+              "SAME\n");
 }
 
 TEST(ContentExport, HtmlReadByAnHtmlParserGivesTheRowsAndCells) {

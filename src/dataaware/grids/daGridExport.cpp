@@ -65,42 +65,13 @@ bool FontDiffers(TFont* A, TFont* B) {
     return A->Name() != B->Name() || A->Size() != B->Size() || A->Color() != B->Color();
 }
 
-// Markup characters of a value stand as entities, so that a value never becomes markup. The
-// control characters that XML allows in no form at all (even as a reference) are left out, so
-// that the document stays well-formed; tab, line feed and carriage return stay.
+// A value set into markup: entities for the markup characters, no control characters.
 void AppendEscaped(String& Out, StringView S) {
-    for (Char C : S)
-        switch (C) {
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            Out += C;
-            break;
-        case 0xFFFE:
-        case 0xFFFF:
-            break;
-        case u'&':
-            Out += u"&amp;";
-            break;
-        case u'<':
-            Out += u"&lt;";
-            break;
-        case u'>':
-            Out += u"&gt;";
-            break;
-        case u'"':
-            Out += u"&quot;";
-            break;
-        default:
-            if (C >= 0x20) Out += C;
-        }
+    AppendMarkupText(Out, S);
 }
 
 String Escape(const String& S) {
-    String Out;
-    Out.reserve(S.size());
-    AppendEscaped(Out, S);
-    return Out;
+    return MarkupText(S);
 }
 
 // A combo cell as a form's list: one option per item (display and stored parts of a mapped

@@ -418,58 +418,68 @@ String TReader::ReadIdent() {
 }
 
 void TReader::SkipValue() {
-    switch (NextValue()) {
-    case vaNull:
-    case vaFalse:
-    case vaTrue:
-    case vaNil:
-        ReadValue();
-        return;
-    case vaList:
-        ReadValue();
-        while (!EndOfList())
-            SkipValue();
-        ReadListEnd();
-        return;
-    case vaInt8:
-    case vaInt16:
-    case vaInt32:
-    case vaInt64:
-        ReadInteger();
-        return;
-    case vaDouble:
-    case vaSingle:
-        ReadFloat();
-        return;
-    case vaString:
-    case vaLString:
-    case vaWString:
-    case vaUTF8String:
-        ReadString();
-        return;
-    case vaIdent:
-        ReadIdent();
-        return;
-    case vaSet:
-        ReadValue();
-        while (!ReadName().empty()) {
-        }
-        return;
-    case vaCollection:
-        ReadValue();
-        while (!EndOfList()) {
-            ReadListBegin();
-            while (!EndOfList()) {
-                ReadName();
-                SkipValue();
+    // Without recursion: a stream this reader did not write may nest lists as deep as its size
+    // allows. Each open list keeps what comes next in it: values, items of a collection, or an
+    // item's names and values.
+    enum TOpen : Byte { oValues, oItems, oNamedValues };
+    std::vector<TOpen> Open;
+    do {
+        if (!Open.empty()) {
+            if (EndOfList()) {
+                ReadListEnd();
+                Open.pop_back();
+                continue;
             }
-            ReadListEnd();
+            if (Open.back() == oItems) {
+                ReadListBegin();
+                Open.push_back(oNamedValues);
+                continue;
+            }
+            if (Open.back() == oNamedValues) ReadName();
         }
-        ReadListEnd();
-        return;
-    default:
-        InvalidValue();
-    }
+        switch (NextValue()) {
+        case vaNull:
+        case vaFalse:
+        case vaTrue:
+        case vaNil:
+            ReadValue();
+            break;
+        case vaList:
+            ReadValue();
+            Open.push_back(oValues);
+            break;
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64:
+            ReadInteger();
+            break;
+        case vaDouble:
+        case vaSingle:
+            ReadFloat();
+            break;
+        case vaString:
+        case vaLString:
+        case vaWString:
+        case vaUTF8String:
+            ReadString();
+            break;
+        case vaIdent:
+            ReadIdent();
+            break;
+        case vaSet:
+            ReadValue();
+            while (!ReadName().empty()) {
+            }
+            break;
+        case vaCollection:
+            ReadValue();
+            Open.push_back(oItems);
+            break;
+        default:
+            InvalidValue();
+        }
+    } while (!Open.empty());
 }
 
 void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
@@ -591,6 +601,9 @@ void TReader::ReadProperties(TPersistent* Instance) {
                                                : FRoot     ? FRoot
                                                            : dynamic_cast<TComponent*>(Instance));
     TValueScope<int> Depth(FDepth, FDepth + 1);
+    // Objects read inside objects (items of collections whose items hold collections) recurse; a
+    // stream nested beyond any real form is refused before the stack runs out.
+    if (FDepth > kMaxNesting) throw EReadError(u"Values are nested too deep");
     // References wait for the end of the whole definition; a failed read leaves none behind.
     TScopeExit Forget([this] {
         if (FDepth == 1) FFixups.clear();

@@ -137,8 +137,10 @@ public:
     double ReadFloat();
     String ReadString();
     String ReadIdent();
-    // Passes over the next value, whatever its type.
+    // Passes over the next value, whatever its type and however deep its lists go.
     void SkipValue();
+    // Objects read inside objects beyond this depth raise EReadError "Values are nested too deep".
+    static constexpr int kMaxNesting = 256;
 
 private:
     struct TFixup {

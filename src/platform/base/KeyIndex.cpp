@@ -31,7 +31,9 @@ void TKeyIndex::Grow(size_t Slots) {
 }
 
 void TKeyIndex::Reserve(size_t Count) {
-    size_t Slots = 16;
+    // A few keys take a few slots: a document of many small sections holds an index for each.
+    if (Count == 0) return;
+    size_t Slots = 4;
     while (Slots < 2 * Count)
         Slots *= 2;
     if (Slots > FSlots.size()) Grow(Slots);

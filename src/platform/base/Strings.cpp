@@ -557,3 +557,40 @@ bool StrToBool(const String& S) {
     if (TryStrToFloat(S, V)) return V != 0;
     throw EConvertError(u"'" + S + u"' is not a valid boolean value");
 }
+
+// ---- Markup --------------------------------------------------------------------------------
+
+void AppendMarkupText(String& Out, StringView S) {
+    for (Char C : S)
+        switch (C) {
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            Out += C;
+            break;
+        case 0xFFFE:
+        case 0xFFFF:
+            break;
+        case u'&':
+            Out += u"&amp;";
+            break;
+        case u'<':
+            Out += u"&lt;";
+            break;
+        case u'>':
+            Out += u"&gt;";
+            break;
+        case u'"':
+            Out += u"&quot;";
+            break;
+        default:
+            if (C >= 0x20) Out += C;
+        }
+}
+
+String MarkupText(StringView S) {
+    String Out;
+    Out.reserve(S.size());
+    AppendMarkupText(Out, S);
+    return Out;
+}

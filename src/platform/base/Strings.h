@@ -53,6 +53,15 @@ String AnsiQuotedStr(const String& S, Char Quote); // the same with any quote ch
 // Quote, and an unterminated one, comes back unchanged.
 String AnsiDequotedStr(const String& S, Char Quote);
 
+// --- Markup --------------------------------------------------------------------------------------
+
+// Text set into HTML or XML: the markup characters as entities, so that a value never becomes
+// markup. The control characters that XML allows in no form at all (even as a reference), and
+// U+FFFE and U+FFFF, are left out, so that the document stays well-formed for any reader; tab,
+// line feed and carriage return stay.
+void AppendMarkupText(String& Out, StringView S);
+String MarkupText(StringView S);
+
 // --- Searching and replacing ------------------------------------------------------------------
 
 // Bit flags (a set of two).

@@ -19,6 +19,8 @@ struct TDataSet::TFilterNode {
     String Name;
     Variant Literal;
     std::shared_ptr<TFilterNode> Left, Right;
+    // The terms of an OR or an AND, side by side: a long chain is no deeper than one term.
+    std::vector<std::shared_ptr<TFilterNode>> Terms;
 };
 
 namespace {
@@ -77,6 +79,17 @@ public:
 private:
     const String& FText;
     size_t FPos = 0;
+    // Parentheses, NOT and UPPER recurse: nesting beyond any hand-written filter is refused
+    // before it exhausts the stack.
+    static constexpr int kMaxNesting = 200;
+    int FNesting = 0;
+    struct TNested {
+        TFilterParser& P;
+        explicit TNested(TFilterParser& AP) : P(AP) {
+            if (++P.FNesting > kMaxNesting) P.Fail(u"nested too deep");
+        }
+        ~TNested() { --P.FNesting; }
+    };
 
     [[noreturn]] void Fail(const String& What) {
         throw EDatabaseError(
@@ -105,19 +118,25 @@ private:
         N->Right = std::move(R);
         return N;
     }
+    std::shared_ptr<TNode> Chain(TNode::TKind Kind, std::shared_ptr<TNode> First,
+                                 std::shared_ptr<TNode> (TFilterParser::*Term)(), const char16_t* Word) {
+        if (!Keyword(Word)) return First;
+        auto N = std::make_shared<TNode>();
+        N->Kind = Kind;
+        N->Terms.push_back(std::move(First));
+        do
+            N->Terms.push_back((this->*Term)());
+        while (Keyword(Word));
+        return N;
+    }
     std::shared_ptr<TNode> ParseOr() {
-        auto L = ParseAnd();
-        while (Keyword(u"or"))
-            L = Binary(TNode::nkOr, L, ParseAnd());
-        return L;
+        return Chain(TNode::nkOr, ParseAnd(), &TFilterParser::ParseAnd, u"or");
     }
     std::shared_ptr<TNode> ParseAnd() {
-        auto L = ParseNot();
-        while (Keyword(u"and"))
-            L = Binary(TNode::nkAnd, L, ParseNot());
-        return L;
+        return Chain(TNode::nkAnd, ParseNot(), &TFilterParser::ParseNot, u"and");
     }
     std::shared_ptr<TNode> ParseNot() {
+        TNested Nested(*this);
         if (Keyword(u"not")) return Binary(TNode::nkNot, ParseNot(), nullptr);
         SkipBlanks();
         if (FPos < FText.size() && FText[FPos] == u'(') {
@@ -227,6 +246,7 @@ private:
             if (SameText(N->Name, u"upper") && FPos < FText.size() && FText[FPos] == u'(') {
                 ++FPos;
                 N->Kind = TNode::nkUpper;
+                TNested Nested(*this);
                 N->Left = ParseOperand();
                 SkipBlanks();
                 if (FPos >= FText.size() || FText[FPos] != u')') Fail(u"')' expected");
@@ -457,9 +477,11 @@ bool TDataSet::MatchesFilter(const TBuffer& B) {
         Eval = [&](const TFilterNode& N) -> Variant {
             switch (N.Kind) {
             case TFilterNode::nkOr:
-                return Eval(*N.Left).AsBoolean() || Eval(*N.Right).AsBoolean();
+                return std::any_of(N.Terms.begin(), N.Terms.end(),
+                                   [&](const auto& T) { return Eval(*T).AsBoolean(); });
             case TFilterNode::nkAnd:
-                return Eval(*N.Left).AsBoolean() && Eval(*N.Right).AsBoolean();
+                return std::all_of(N.Terms.begin(), N.Terms.end(),
+                                   [&](const auto& T) { return Eval(*T).AsBoolean(); });
             case TFilterNode::nkNot:
                 return !Eval(*N.Left).AsBoolean();
             case TFilterNode::nkField:

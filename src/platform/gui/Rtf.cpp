@@ -157,6 +157,42 @@ enum TDest {
 enum TPictKind { pkNone, pkPng, pkJpeg, pkDib };
 
 // A device-independent bitmap (header, colour table, pixels) as PNG; "" when it is none.
+// Whether the pixels after a bitmap's header and colours can make the picture its header says it
+// is: a header may claim millions of pixels over a few bytes, and a picture of that size would
+// be made (and filled) before the missing rows were noticed. Plain rows need all their bytes; a
+// run-length row may skip (a delta of at most 255 columns and rows per four bytes), so its
+// pixels are bounded by the bytes there are, not by the rows alone.
+bool DibDataHoldsItsSize(const AnsiString& Dib, std::uint32_t HeaderSize, std::uint32_t PixelsAt) {
+    auto U16 = [&](std::size_t At) {
+        return std::uint32_t(static_cast<unsigned char>(Dib[At]) | static_cast<unsigned char>(Dib[At + 1])
+                                                                       << 8);
+    };
+    auto I32 = [&](std::size_t At) { return static_cast<std::int32_t>(U16(At) | U16(At + 2) << 16); };
+    long long Width, Height, Bits, Compression = 0;
+    if (HeaderSize < 40) {
+        Width = U16(4);
+        Height = U16(6);
+        Bits = U16(10);
+    } else {
+        Width = std::llabs(I32(4));
+        Height = std::llabs(I32(8));
+        Bits = U16(14);
+        Compression = I32(16);
+    }
+    const long long Held = PixelsAt <= Dib.size() ? static_cast<long long>(Dib.size() - PixelsAt) : 0;
+    if (Width == 0 || Height == 0 || Bits == 0 || Bits > 32) return false;
+    switch (Compression) {
+    case 0: // plain rows
+    case 3: // plain rows with colour masks
+        return ((Width * Bits + 31) / 32) * 4 * Height <= Held;
+    case 1: // run lengths of bytes
+    case 2: // run lengths of nibbles
+        return Width * Height <= (Held + 4) * (255 * 255 / 4);
+    default:
+        return false;
+    }
+}
+
 AnsiString PngOfDib(const AnsiString& Dib) {
     if (Dib.size() < 16) return {};
     auto U32 = [&](std::size_t At) {
@@ -177,6 +213,7 @@ AnsiString PngOfDib(const AnsiString& Dib) {
         if (U32(16) == 3 && HeaderSize == 40) Colors += 3; // the three colour masks
     }
     const std::uint32_t Offset = 14 + HeaderSize + 4 * Colors;
+    if (!DibDataHoldsItsSize(Dib, HeaderSize, Offset - 14)) return {};
     const std::uint32_t FileSize = static_cast<std::uint32_t>(14 + Dib.size());
     TBytes Bmp{'B', 'M'};
     for (std::uint32_t V : {FileSize, 0u, Offset})

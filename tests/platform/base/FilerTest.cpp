@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 DECLARE_ENUM(TShade, Byte, shLight, shMedium, shDark)
@@ -253,6 +255,100 @@ TEST(Filer, AValueCanBePassedOver) {
     R.ReadListEnd();
     EXPECT_EQ(Names, 4);
     EXPECT_EQ(S.Position(), S.Size());
+}
+
+namespace {
+
+// An item whose items are of its own kind: a stream may nest them as deep as its size allows.
+class TBranch : public TCollectionItem {
+    DECLARE_CLASS(TBranch, TCollectionItem)
+public:
+    explicit TBranch(TCollection* Owner)
+        : TCollectionItem(Owner), Twigs(TCollectionItemClass::Of<TBranch>()) {}
+    TCollection Twigs;
+    TCollection* GetTwigs() { return &Twigs; }
+
+private:
+    static void Published(TPublisher<TBranch>& P) { P.Property(u"Twigs", &TBranch::GetTwigs); }
+};
+
+class TShrub : public TPersistent {
+    DECLARE_CLASS(TShrub, TPersistent)
+public:
+    TShrub() : Twigs(TCollectionItemClass::Of<TBranch>()) {}
+    TCollection Twigs;
+    TCollection* GetTwigs() { return &Twigs; }
+
+private:
+    static void Published(TPublisher<TShrub>& P) { P.Property(u"Twigs", &TShrub::GetTwigs); }
+};
+
+// Name, then Levels opening bytes, then what the value needs to close them, then the list's end.
+TBytes Nested(const char* Name, Byte Open, const TBytes& Close, int Levels) {
+    TBytes B{Byte(std::strlen(Name))};
+    B.insert(B.end(), Name, Name + std::strlen(Name));
+    B.insert(B.end(), size_t(Levels), Open);
+    for (int I = 0; I < Levels; ++I)
+        B.insert(B.end(), Close.begin(), Close.end());
+    B.push_back(vaNull);
+    return B;
+}
+
+} // namespace
+
+TEST(Filer, DeepListsArePassedOverWithoutRecursion) {
+    // A value read by the object's own reader may be passed over; 200,000 levels are 400 KB.
+    const int Levels = 200000;
+    const TBytes Lists = Nested("Reversed", vaList, {vaNull}, Levels);
+    TBytesStream S(Lists);
+    TReader R(&S);
+    S.Seek(1 + 8, soFromBeginning);
+    R.SkipValue();
+    EXPECT_EQ(S.Position(), S.Size() - 1);
+    // Collections of items holding lists, as deep.
+    TBytes Mixed{vaCollection, vaList, 1, 'x'};
+    for (int I = 0; I < Levels; ++I)
+        Mixed.push_back(vaList);
+    Mixed.insert(Mixed.end(), size_t(Levels), vaNull);
+    Mixed.insert(Mixed.end(), {vaNull, vaNull});
+    TBytesStream M(Mixed);
+    TReader RM(&M);
+    RM.SkipValue();
+    EXPECT_EQ(M.Position(), M.Size());
+}
+
+TEST(Filer, ObjectsNestedBeyondAnyFormAreRefused) {
+    TShrub Fine;
+    TCollection* Level = &Fine.Twigs;
+    for (int I = 0; I < 20; ++I)
+        Level = &static_cast<TBranch*>(Level->Add())->Twigs;
+    TBytesStream Out;
+    TWriter(&Out).WriteProperties(&Fine);
+    TShrub Back;
+    Out.Seek(0, soFromBeginning);
+    TReader(&Out).ReadProperties(&Back);
+    int Depth = 0;
+    for (TCollection* C = &Back.Twigs; C->Count() == 1; C = &static_cast<TBranch*>(C->Items(0))->Twigs)
+        ++Depth;
+    EXPECT_EQ(Depth, 20);
+
+    // Each level: the collection, an item, the name of its collection; then each closes.
+    TBytes Deep{5, 'T', 'w', 'i', 'g', 's'};
+    const int Levels = 200000;
+    for (int I = 0; I < Levels; ++I)
+        Deep.insert(Deep.end(), {vaCollection, vaList, 5, 'T', 'w', 'i', 'g', 's'});
+    Deep.insert(Deep.end(), {vaCollection, vaNull});
+    for (int I = 0; I < Levels; ++I)
+        Deep.insert(Deep.end(), {vaNull, vaNull});
+    Deep.push_back(vaNull);
+    TBytesStream In(Deep);
+    TShrub Refused;
+    try {
+        TReader(&In).ReadProperties(&Refused);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), u"Values are nested too deep");
+    }
 }
 
 namespace {

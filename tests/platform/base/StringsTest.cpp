@@ -538,3 +538,21 @@ TEST(Strings, Booleans) {
     EXPECT_EQ(ConvertErrorOf([] { StrToBool(u"yes"); }), u"'yes' is not a valid boolean value");
     EXPECT_EQ(ConvertErrorOf([] { StrToBool(u""); }), u"'' is not a valid boolean value");
 }
+
+TEST(Strings, MarkupTextKeepsTextTextAndTheDocumentWellFormed) {
+    struct Case {
+        String S, Want;
+    } Cases[] = {
+        {u"a<b>&\"c\"", u"a&lt;b&gt;&amp;&quot;c&quot;"},
+        {u"tab\tlf\ncr\r", u"tab\tlf\ncr\r"},
+        {String(u"nul\0bel\u0007esc\u001Bus\u001F", 16), u"nulbelescus"},
+        {u"\uFFFEx\uFFFF\u00E9\u03A9 ", u"x\u00E9\u03A9 "},
+        {u"", u""},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(MarkupText(C.S), C.Want) << StringToUtf8(C.S);
+        String Out = u"<";
+        AppendMarkupText(Out, C.S);
+        EXPECT_EQ(Out, u"<" + C.Want);
+    }
+}

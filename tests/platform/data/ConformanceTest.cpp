@@ -361,6 +361,23 @@ TEST_P(DataSetConformance, FilterTextKnowsLikeUpperNullAndPartialKeys) {
     EXPECT_EQ(Fx.DS->Filter(), u"NAME <> 'd*' and (PRICE < 2 or NAME like 'c%')");
 }
 
+TEST_P(DataSetConformance, LongFiltersAreReadWithoutRecursionAndDeepOnesRefused) {
+    TFixture Fx(GetParam());
+    Fx.DS->SetFiltered(true);
+    // 30,000 alternatives in a row: a chain, however long, is as deep as one of its terms.
+    String Chain = u"ID = 0";
+    for (int I = 0; I < 30000; ++I)
+        Chain += I % 2 ? u" or ID = 2" : u" or ID = 4 and PRICE > 0";
+    Fx.DS->SetFilter(Chain);
+    EXPECT_EQ(Fx.Ids(), (std::vector<int>{2, 4}));
+    // Parentheses, NOT and UPPER as deep as the text is long are refused with the reason.
+    for (const String& Deep :
+         {String(100000, u'(') + u"ID = 1" + String(100000, u')'), DupeString(u"not ", 100000) + u"ID = 1",
+          DupeString(u"UPPER(", 100000) + u"NAME"})
+        ExpectRefused(
+            Fx, [&] { Fx.DS->SetFilter(Deep); }, u"nested too deep");
+}
+
 TEST_P(DataSetConformance, IndexesOrderTheRecords) {
     TFixture Fx(GetParam());
     Fx.DS->IndexDefs().Add(u"ByName", u"NAME", 0);

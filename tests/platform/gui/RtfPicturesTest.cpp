@@ -6,9 +6,12 @@
 #include "platform/gui/EmbeddedObjects.h"
 #include "platform/gui/Rtf.h"
 
+#include "support/ProcessMemory.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -136,4 +139,46 @@ TEST(DroppedFiles, TheFileListOfADropGoesBothWays) {
     TBytes Cut = Block;
     Cut.resize(Block.size() - 7);
     EXPECT_EQ(DroppedFiles(Cut), std::vector<String>{u"/tmp/a b/Ärger.ino"});
+}
+// A bitmap's header that claims millions of pixels over the few bytes the picture holds: the
+// reader drops the picture at once, without making a picture of the claimed size first; one whose
+// bytes hold what it claims is read.
+TEST(RtfPictures, AHeaderClaimingMoreThanItsBytesHoldIsDropped) {
+    auto Dib = [](std::uint32_t Width, std::int32_t Height, int Bits, int Compression,
+                  std::size_t PixelBytes) {
+        TBytes D(40 + PixelBytes, 0);
+        auto Put = [&](int At, std::uint32_t V) {
+            for (int I = 0; I < 4; ++I)
+                D[std::size_t(At + I)] = Byte(V >> (8 * I));
+        };
+        Put(0, 40);
+        Put(4, Width);
+        Put(8, std::uint32_t(Height));
+        D[12] = 1;
+        D[14] = Byte(Bits);
+        Put(16, std::uint32_t(Compression));
+        return D;
+    };
+    const struct {
+        const char* Name;
+        TBytes Bytes;
+        std::size_t Pictures;
+    } Cases[] = {
+        {"16.5 million pixels wide, 24 bits", Dib(16500000, 2, 24, 0, 16), 0},
+        {"16.5 million pixels wide, top down", Dib(16500000, -2, 16, 0, 16), 0},
+        {"16.5 million rows", Dib(1, 16500000, 32, 0, 16), 0},
+        {"run lengths over millions of pixels", Dib(16500000, 2, 8, 1, 16), 0},
+        {"a kind of compression no bitmap has", Dib(2, 2, 24, 9, 16), 0},
+        {"two rows of two pixels, as claimed", Dib(2, 2, 24, 0, 16), 1},
+    };
+    for (const auto& C : Cases) {
+        // The resident high-water mark from here on: a picture of the claimed size would be
+        // hundreds of megabytes.
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long Before = ProcessStatusKiB("VmRSS:");
+        const std::vector<TRtfObject> Found =
+            PicturesOf(ReadRtf("{\\rtf1{\\pict\\dibitmap0 " + Hex(C.Bytes) + "}}"));
+        EXPECT_EQ(Found.size(), C.Pictures) << C.Name;
+        EXPECT_LT(ProcessStatusKiB("VmHWM:") - Before, 32 * 1024) << C.Name;
+    }
 }

@@ -1,0 +1,78 @@
+// A large settings file opened by the settings store, as the IDE opens its ".sto" at the start:
+// the time to read it and the growth of the process's resident memory at its peak, for files of
+// many keys in one section, many small sections and one long value, at 4, 16 and 64 MB.
+//
+//   build/bench/bench_large_settings
+
+#include "settings/KitAppIniStorage.h"
+
+#include "platform/base/Files.h"
+#include "platform/base/Strings.h"
+
+#include "support/ProcessMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Shape(int Kind, std::size_t Size) {
+    std::string Bytes;
+    Bytes.reserve(Size + 64);
+    if (Kind == 0) {
+        Bytes = "[Main]\r\n";
+        for (int I = 0; Bytes.size() < Size; ++I)
+            Bytes += "Key" + std::to_string(I) + "=value " + std::to_string(I) + "\r\n";
+    } else if (Kind == 1) {
+        for (int I = 0; Bytes.size() < Size; ++I)
+            Bytes += "[Section" + std::to_string(I) + "]\r\nKey=value\r\n";
+    } else {
+        Bytes = "[Main]\r\nKey=" + std::string(Size, 'x') + "\r\n";
+    }
+    return Bytes;
+}
+
+void Open(benchmark::State& State, int Kind) {
+    const std::size_t Size = std::size_t(State.range(0)) << 20;
+    char Pattern[] = "/tmp/morvane-bench-XXXXXX";
+    const std::string Folder = mkdtemp(Pattern);
+    const std::string File = Folder + "/Morvane.sto";
+    std::ofstream(File, std::ios::binary) << Shape(Kind, Size);
+    long Peak = 0;
+    for (auto _ : State) {
+        // What earlier runs freed goes back first, so that the growth is this run's.
+        HeapInUse();
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long Before = ResidentKiB();
+        TKitAppIniFileStorage Store(nullptr);
+        Store.SetLocation(flCustom);
+        Store.SetReadOnly(true);
+        Store.SetFileName(Utf8ToString(File));
+        benchmark::DoNotOptimize(Store.ReadString(u"Main\\Key", u""));
+        Peak = std::max(Peak, ProcessStatusKiB("VmHWM:") - Before);
+    }
+    State.counters["peak_growth_per_file_byte"] = double(Peak) * 1024 / double(Size);
+    std::remove(File.c_str());
+    std::remove(Folder.c_str());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Open, ManyKeys, 0)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Open, ManySections, 1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(Open, OneLongValue, 2)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK_MAIN();
