@@ -3,6 +3,8 @@
 #include "platform/base/Files.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 TEST(UtilFiles, TrailingDelimiters) {
     EXPECT_EQ(U8(EnsureTrailingBackslash(u"/opt/tool")), "/opt/tool/");
     EXPECT_EQ(U8(EnsureTrailingBackslash(u"/opt/tool/")), "/opt/tool/");
