@@ -32,6 +32,8 @@ option(MORVANE_UNITY "Compile each target's files a few at a time as one unit" O
 # morvane_unity(<target> [<file>...]): the target is built in units of eight files; the files named
 # (of the calling folder) are compiled on their own, since names of theirs clash with a neighbour's.
 function(morvane_unity target)
+    # The name is put in now: a deferred call reads its variables when it runs.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL morvane_source_alone_check [[${target}]])")
     if(NOT MORVANE_UNITY)
         return()
     endif()
@@ -43,6 +45,28 @@ function(morvane_unity target)
         set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
+endfunction()
+
+# The target "sources_alone" (not part of the default build) checks that each file of every target
+# built in units compiles on its own, as the developer configuration compiles it: a unit hides a
+# file's missing include when a neighbour in it includes the header. It parses each file for syntax
+# only, without precompiled headers (which would hide a missing standard include), and makes no
+# object, so that CI pays little for it.
+add_custom_target(sources_alone)
+
+# The check of one target, made at the end of its folder's list (morvane_unity defers it there), so
+# that it sees the target's final options and libraries and the folder's imported targets.
+function(morvane_source_alone_check target)
+    get_target_property(sources ${target} SOURCES)
+    add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${sources})
+    foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+        get_target_property(value ${target} ${property})
+        if(value)
+            set_property(TARGET ${target}_alone PROPERTY ${property} ${value})
+        endif()
+    endforeach()
+    target_compile_options(${target}_alone PRIVATE -fsyntax-only)
+    add_dependencies(sources_alone ${target}_alone)
 endfunction()
 
 # morvane_library(<target> DEPS <libs...> [PUBLIC_DEPS <libs...>] [ALONE <files...>])
@@ -60,8 +84,8 @@ endfunction()
 # How many processes share a test program's tests out. A process with windows takes a fifth of a
 # second to start, and a sanitized one as long again to check its leaks at exit, which one process
 # per test would pay some two and a half thousand times. The tests of one program then also run
-# after one another, so that what one leaves behind for the next is found. 0 gives every test a
-# CTest entry and a process of its own (for picking single tests with ctest -R).
+# after one another, so that what one leaves behind for the next is found. 0 runs every test in a
+# process of its own in the whole run too.
 set(MORVANE_TEST_SHARDS 4 CACHE STRING "Processes per test program (0: one per test)")
 
 # morvane_test(<target> LIBS <libs...> [ALONE <files...>])
@@ -93,6 +117,11 @@ function(morvane_test target)
     # A picture test that fails saves its pictures beside CTest's log (tests/support/PictureCompare.h).
     set(pictures "MORVANE_FAILED_PICTURES=${CMAKE_BINARY_DIR}/Testing/Pictures")
     # DISABLED_ tests are helpers that other tests start in a process of their own.
+    # Every test also has an entry of its own, named as GoogleTest names it (labelled "one"). With
+    # shards, those entries are listed only when CTest is asked for tests by name or label (ctest
+    # -R <name>): the whole run (ctest alone) runs the shards and nothing twice.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*"
+        PROPERTIES ENVIRONMENT "${pictures}" LABELS one)
     if(MORVANE_TEST_SHARDS GREATER 0)
         foreach(shard RANGE 1 ${MORVANE_TEST_SHARDS})
             math(EXPR index "${shard} - 1")
@@ -100,8 +129,19 @@ function(morvane_test target)
             set_tests_properties(${target}/${shard} PROPERTIES ENVIRONMENT
                 "GTEST_TOTAL_SHARDS=${MORVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${pictures}")
         endforeach()
-    else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*"
-            PROPERTIES ENVIRONMENT "${pictures}")
+        # The discovery's list file is read by CTest when it starts; it is read here only when
+        # CTest's own command line (Linux keeps it in /proc) picks tests by name or label.
+        get_property(lists DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+        list(POP_BACK lists list)
+        set(picked ${CMAKE_CURRENT_BINARY_DIR}/${target}_picked.cmake)
+        file(WRITE ${picked} "file(STRINGS /proc/self/cmdline arguments)\n"
+            "foreach(argument IN LISTS arguments)\n"
+            "    if(argument MATCHES \"^(-R|-I|-L|--tests-regex|--tests-information|--label-regex)\")\n"
+            "        include(\"${list}\")\n"
+            "        break()\n"
+            "    endif()\n"
+            "endforeach()\n")
+        list(APPEND lists ${picked})
+        set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${lists})
     endif()
 endfunction()

@@ -77,7 +77,9 @@ int TCustomCodeEdit::ScanRanges(int Index, int MustScan) {
     // The buffer works out the states of its own control's lines past the known ones when they
     // are first read; a control showing another's buffer scans as far as the states change.
     const bool Lazy = !UsesForeignBuffer();
-    if (Lazy && Index >= FLines->RangesKnown()) return Index - 1;
+    // Unknown from here on (the lines above were exchanged or taken out): every later line is
+    // worked out again when it is read, and painted again.
+    if (Lazy && Index >= FLines->RangesKnown()) return Count - 1;
     // Read before the highlighter is set: a state still to be worked out uses it.
     const TCodeEditRange Before = Index > 0 ? FLines->LineRange(Index - 1) : 0;
     if (Index == 0)

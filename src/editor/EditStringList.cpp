@@ -376,6 +376,11 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
         FIndexOfLongestLine = Index2;
     else if (FIndexOfLongestLine == Index2)
         FIndexOfLongestLine = Index1;
+    // Each place holds another line now: the owner shows and scans them as lines put anew.
+    if (Index1 != Index2) {
+        DoPutted(std::min(Index1, Index2), 1);
+        DoPutted(std::max(Index1, Index2), 1);
+    }
 }
 
 void TCodeEditStringList::Clear() {

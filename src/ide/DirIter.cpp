@@ -3,6 +3,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -60,7 +60,7 @@ class tFolderReadAhead {
 public:
     explicit tFolderReadAhead(const String& Root)
         : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()) {
-        FThread = std::thread([this] {
+        FThread = StartThread([this] {
             // A listing that fails ends the reading ahead: the walk reads that folder itself and
             // meets the failure there.
             try {
@@ -75,7 +75,7 @@ public:
     }
     ~tFolderReadAhead() {
         FStopping = true;
-        FThread.join();
+        FThread.reset();
     }
     tFolderReadAhead(const tFolderReadAhead&) = delete;
     tFolderReadAhead& operator=(const tFolderReadAhead&) = delete;
@@ -125,7 +125,7 @@ private:
     std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
     bool FDone = false;
     std::atomic<bool> FStopping{false};
-    std::thread FThread;
+    std::unique_ptr<TThread> FThread;
 };
 
 namespace {

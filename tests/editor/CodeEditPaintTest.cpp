@@ -281,6 +281,42 @@ TEST_F(CodeEditPaint, LinesShownFarDownAfterALoadTakeTheStateOfEveryLineAbove) {
     Edit->SetHighlighter(nullptr);
 }
 
+// The line states worked out so far (as far as the lines painted) follow every change of the
+// lines: after each, the editor shows what an editor given the same text anew shows. Exchanged
+// lines keep the states stored with them, which no longer follow from the lines above them.
+TEST_F(CodeEditPaint, TheLineStatesFollowEveryChangeOfTheLines) {
+    TTestHighlighter H;
+    Edit->SetHighlighter(&H);
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 800, 600);
+    Other.Show();
+    const String Start = u"x /* open\r\nword\r\nshut */ y\r\nword\r\nint a;\r\nint b;";
+    const struct {
+        const char* Name;
+        std::function<void(TStrings*)> Change;
+    } Cases[] = {
+        {"exchange", [](TStrings* L) { L->Exchange(0, 4); }},
+        {"exchange below the first", [](TStrings* L) { L->Exchange(2, 5); }},
+        {"insert", [](TStrings* L) { L->Insert(3, u"/* again"); }},
+        {"delete", [](TStrings* L) { L->Delete(0); }},
+        {"replace", [](TStrings* L) { L->SetString(2, u"still"); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetText(Start);
+        ProcessMessages();
+        C.Change(Edit->Lines());
+        ProcessMessages();
+        auto After = GrabControl(Edit);
+        std::unique_ptr<TCodeEdit> Fresh(
+            EditorLike(Other, Edit->Font()->Name().c_str(), Edit->Font()->Size(), Edit->Lines()->Text()));
+        Fresh->SetHighlighter(&H);
+        ProcessMessages();
+        EXPECT_TRUE(SamePicture(*After, *GrabControl(Fresh.get()), C.Name));
+    }
+    Edit->SetHighlighter(nullptr);
+}
+
 TEST_F(CodeEditPaint, AHighlightedSelectionAndTheBlankAttributesBackground) {
     TTestHighlighter H;
     H.WhitespaceAttribute()->SetBackground(clYellow);
@@ -606,9 +642,7 @@ TEST_F(CodeEditPaint, AFontChangeMeasuresWideGlyphsAgain) {
         const TPoint Got = Edit->RowColumnToPixels(Edit->BufferToDisplayPos({X, 1}));
         EXPECT_EQ(Got.X, Want.X) << "character " << X;
     }
-    ASSERT_EQ(After->Width(), Expected->Width());
-    ASSERT_EQ(After->Height(), Expected->Height());
-    EXPECT_EQ(DifferentPixels(*After, *Expected, Rect(0, 0, After->Width(), After->Height())), 0);
+    EXPECT_TRUE(SamePicture(*After, *Expected));
 }
 
 TEST_F(CodeEditPaint, AFontChangeDrawsTheTextAtTheNewFontsWidths) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -309,7 +311,8 @@ TEST(EditStringList, EachChangeFiresItsLineEventInsideOneBracket) {
          "Changing Inserted(3,2) Putted(3,1) Putted(4,1) Change ", {u"a", u"b", u"c", u"p", u"q"}},
         {"AddStrings", [&](auto& L) { L.AddStrings(&Two); }, "Changing Inserted(3,2) Change ",
          {u"a", u"b", u"c", u"x", u"y"}},
-        {"Exchange", [](auto& L) { L.Exchange(0, 2); }, "Changing Change ", {u"c", u"b", u"a"}},
+        {"Exchange", [](auto& L) { L.Exchange(0, 2); }, "Changing Putted(0,1) Putted(2,1) Change ",
+         {u"c", u"b", u"a"}},
         {"Clear", [](auto& L) { L.Clear(); }, "Changing Cleared Change ", {}},
         {"LineRange", [](auto& L) { L.SetLineRange(0, 7); }, "Changing Change ", {u"a", u"b", u"c"}},
         {"Object", [](auto& L) { L.SetObject(0, &L); }, "Changing Change ", {u"a", u"b", u"c"}},
@@ -393,6 +396,32 @@ TEST(EditStringList, CapacityGrowsInStepsAndRefusesToShrinkBelowCount) {
     EXPECT_EQ(L.Capacity(), 80); // 68 rounded up to a multiple of 16
     L.Clear();
     EXPECT_EQ(L.Capacity(), 0);
+}
+
+// The states worked out line by line (here: how many brackets are open at a line's end) follow an
+// exchange: the exchanged lines keep no state that came from the lines above their old places.
+TEST(EditStringList, LineStatesAreWorkedOutAgainFromTheFirstExchangedLine) {
+    const auto Scan = [](const TCodeEditStringList& L) {
+        return [&L](int I, TCodeEditRange Before, TCodeEditRange& After) {
+            const String S = L.Strings(I);
+            After = Before + std::count(S.begin(), S.end(), u'(') - std::count(S.begin(), S.end(), u')');
+            return true;
+        };
+    };
+    const std::pair<int, int> Cases[] = {{0, 3}, {1, 4}, {4, 1}, {2, 2}};
+    for (const auto& [A, B] : Cases) {
+        SCOPED_TRACE(testing::Message() << "exchange " << A << " and " << B);
+        TCodeEditStringList L;
+        Fill(L, {u"(", u"a", u"((", u")", u"b"});
+        L.SetRangeScanner(Scan(L));
+        EXPECT_EQ(L.LineRange(4), 2);
+        L.Exchange(A, B);
+        TCodeEditStringList Fresh;
+        Fill(Fresh, LinesOf(L));
+        Fresh.SetRangeScanner(Scan(Fresh));
+        for (int I = 0; I < L.Count(); ++I)
+            EXPECT_EQ(L.LineRange(I), Fresh.LineRange(I)) << "line " << I;
+    }
 }
 
 TEST(EditStringList, LinesKeepRangeObjectAndCachesWhereTheyBelong) {

@@ -40,7 +40,7 @@ bool ColumnHas(TBitmap& B, int X, TColor C) {
 
 // Two grabs of a 300 x 200 scope show the same picture, and it has lines on it.
 void ExpectTheSameDrawnPicture(TBitmap& A, TBitmap& B) {
-    EXPECT_EQ(DifferentPixels(A, B, Rect(0, 0, 300, 200)), 0);
+    EXPECT_TRUE(SamePicture(B, A, Rect(0, 0, 300, 200)));
     int Drawn = 0;
     for (int Y = 0; Y < 200; ++Y)
         for (int X = 0; X < 300; ++X)

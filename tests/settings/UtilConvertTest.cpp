@@ -3,6 +3,8 @@
 #include "platform/base/Component.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 TEST(UtilConvert, RectangleExtents) {
     EXPECT_EQ(AbsRectWidth(Rect(10, 0, 4, 0)), 6);
     EXPECT_EQ(AbsRectHeight(Rect(0, 3, 0, 10)), 7);

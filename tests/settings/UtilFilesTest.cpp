@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <sys/utsname.h>
+#include <gtest/gtest.h>
 
 TEST(UtilFiles, TrailingDelimiters) {
     EXPECT_EQ(U8(EnsureTrailingBackslash(u"/opt/tool")), "/opt/tool/");

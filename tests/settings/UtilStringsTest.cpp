@@ -3,6 +3,8 @@
 #include "platform/base/Lists.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 std::vector<std::string> Lines(const TStrings& L) {

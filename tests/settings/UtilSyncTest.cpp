@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <gtest/gtest.h>
+
 #include <thread>
 #include <unistd.h>
 

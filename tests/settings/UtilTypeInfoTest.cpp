@@ -7,6 +7,8 @@
 #include "platform/base/Persistent.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 DECLARE_ENUM(TTestColor, Byte, tcRed, tcGreen, tcBlue)

@@ -19,15 +19,6 @@ inline std::unique_ptr<TBitmap> NewCanvasBitmap(int W, int H, TColor Back = clWh
     return B;
 }
 
-// How many pixels of R differ between two pictures.
-inline int DifferentPixels(TBitmap& A, TBitmap& B, const TRect& R) {
-    int N = 0;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X)
-            if (A.Canvas()->Pixels(X, Y) != B.Canvas()->Pixels(X, Y)) ++N;
-    return N;
-}
-
 struct TPixelCheck {
     int X, Y;
     TColor Color;

@@ -109,6 +109,13 @@ inline QImage Grab(TWinControl* Control) {
     return WindowOf(Control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A toolkit picture as a bitmap, for the picture checks (support/PictureCompare.h).
+inline std::unique_ptr<TBitmap> AsBitmap(const QImage& Image) {
+    auto Bitmap = std::make_unique<TBitmap>();
+    BitmapFromQImage(Bitmap.get(), Image);
+    return Bitmap;
+}
+
 inline TColor PixelAt(const QImage& Image, int X, int Y) {
     return ColorFromQt(Image.pixel(X, Y));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Comparing pictures pixel for pixel. A failure names the first differing pixel and the count,
-// and saves the two pictures and their difference (the equal pixels faded, the differing ones
-// red) as PNG files into $MORVANE_FAILED_PICTURES, which CTest's runs set to a folder beside its
-// log (build/Testing/Pictures). A program run by hand without it saves nothing: its current folder
-// is its temporary one, which goes when it ends.
+// Comparing pictures pixel for pixel: every picture check of the tests goes through here. A failure names the
+// first differing pixel and the count, and saves the two pictures and their difference (the equal pixels
+// faded, the differing ones red) as PNG files into $MORVANE_FAILED_PICTURES, which CTest's runs set to a
+// folder beside its log (build/Testing/Pictures). A program run by hand without it saves nothing: its current
+// folder is its temporary one, which goes when it ends.
 
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
@@ -89,6 +89,42 @@ inline ::testing::AssertionResult SamePicture(TBitmap& Shown, TBitmap& Expected,
     return ::testing::AssertionFailure()
            << Count << " pixels differ, the first at " << First.X << "," << First.Y << "; saved as "
            << SaveFailedPictures(Shown, Expected, What);
+}
+
+// Area of Picture as a picture of its own.
+inline std::unique_ptr<TBitmap> PartOfPicture(TBitmap& Picture, const TRect& Area) {
+    auto Part = NewCanvasBitmap(Area.Width(), Area.Height());
+    Part->Canvas()->CopyRect(Rect(0, 0, Area.Width(), Area.Height()), Picture.Canvas(), Area);
+    return Part;
+}
+
+// Picture flipped across its width: what a mirrored (right-to-left) picture is compared with.
+inline std::unique_ptr<TBitmap> FlippedPicture(TBitmap& Picture) {
+    const int W = Picture.Width(), H = Picture.Height();
+    auto Flipped = NewCanvasBitmap(W, H);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            Flipped->Canvas()->SetPixels(W - 1 - X, Y, Picture.Canvas()->Pixels(X, Y));
+    return Flipped;
+}
+
+// Whether Area of two pictures is the same, pixel for pixel.
+inline ::testing::AssertionResult SamePicture(TBitmap& Shown, TBitmap& Expected, const TRect& Area,
+                                              const std::string& What = {}) {
+    return SamePicture(*PartOfPicture(Shown, Area), *PartOfPicture(Expected, Area), What);
+}
+
+// Whether two pictures differ in at least Least pixels of Area: a change that must show.
+inline ::testing::AssertionResult DifferentPictures(TBitmap& Shown, TBitmap& Expected, const TRect& Area,
+                                                    int Least, const std::string& What = {}) {
+    int Count = 0;
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+        for (int X = Area.Left; X < Area.Right; ++X)
+            if (Shown.Canvas()->Pixels(X, Y) != Expected.Canvas()->Pixels(X, Y)) ++Count;
+    if (Count >= Least) return ::testing::AssertionSuccess();
+    auto A = PartOfPicture(Shown, Area), B = PartOfPicture(Expected, Area);
+    return ::testing::AssertionFailure() << "only " << Count << " pixels differ, not " << Least
+                                         << "; saved as " << SaveFailedPictures(*A, *B, What);
 }
 
 // Whether the control shows what a whole new paint of it gives: its pending parts are painted,

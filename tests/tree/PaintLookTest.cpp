@@ -350,11 +350,7 @@ TEST(TreeLooks, UnbufferedPaintingDrawsWhatTheRowBufferDraws) {
     T.PaintTree(Direct->Canvas(), Window, Target, Options + TLTInternalPaintOptions{poUnbuffered});
     TTempFolder Folder;
     GrabToPng(Direct.get(), Folder, "unbuffered.png");
-    int Differences = 0;
-    for (int Y = 0; Y < 130; ++Y)
-        for (int X = 0; X < 230; ++X)
-            Differences += Buffered->Canvas()->Pixels(X, Y) != Direct->Canvas()->Pixels(X, Y);
-    EXPECT_EQ(Differences, 0);
+    EXPECT_TRUE(SamePicture(*Direct, *Buffered));
     // The window lands at the target: the second column's colour, nothing right of or below it.
     TCanvas* C = Direct->Canvas();
     ExpectPixels(
@@ -436,11 +432,7 @@ TEST(TreeLooks, FirstAndLaterPaintsGiveTheSamePicture) {
         auto First = S.Grab();
         GrabToPng(First.get(), Folder, std::string("first-paint-") + C.Name + ".png");
         auto Later = S.Grab();
-        int Differences = 0;
-        for (int Y = 0; Y < T.Height(); ++Y)
-            for (int X = 0; X < T.Width(); ++X)
-                Differences += First->Canvas()->Pixels(X, Y) != Later->Canvas()->Pixels(X, Y);
-        EXPECT_EQ(Differences, 0) << C.Name;
+        EXPECT_TRUE(SamePicture(*Later, *First, Rect(0, 0, T.Width(), T.Height()), C.Name)) << C.Name;
 
         // Something of each kind was drawn: lines, text, images, the selection.
         TCanvas* P = Later->Canvas();

@@ -5,6 +5,7 @@
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 #include "tree/LeanTreeWorker.h"
 
@@ -148,11 +149,8 @@ TEST(PositionCache, APaintFromTheCacheDrawsWhatTheWalkDraws) {
     ASSERT_TRUE(CacheInUse(*W.Tree));
     for (size_t I = 0; I < Tops.size(); ++I) {
         const auto Cached = Paint(Tops[I]);
-        int Differences = 0;
-        for (int Y = 0; Y < 100; ++Y)
-            for (int X = 0; X < 200; ++X)
-                Differences += Cached->Canvas()->Pixels(X, Y) != Walked[I]->Canvas()->Pixels(X, Y);
-        EXPECT_EQ(Differences, 0) << "window from " << Tops[I];
+        EXPECT_TRUE(SamePicture(*Cached, *Walked[I], Rect(0, 0, 200, 100), "from-" + std::to_string(Tops[I])))
+            << "window from " << Tops[I];
     }
     EXPECT_GT(CountColor(Walked[2]->Canvas(), TRect{0, 0, 200, 100}, W.Tree->Color()), 1000);
 }

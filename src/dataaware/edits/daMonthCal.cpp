@@ -357,21 +357,9 @@ void TdaMonthCalendar::ScrollMonths(int Months) {
     Invalidate();
 }
 
-TRect TdaMonthCalendar::ShownRect(const TRect& R) const {
-    return ClientMirrored(R);
-}
-
-int TdaMonthCalendar::ShownX(int X) const {
-    return ClientMirroredX(X);
-}
-
-void TdaMonthCalendar::ShownTextOut(int X, int Y, const String& S) {
-    Canvas()->TextOut(UseRightToLeftAlignment() ? ClientWidth() - X - Canvas()->TextWidth(S) : X, Y, S);
-}
-
 TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
     TdaCalHitInfo Info;
-    X = ShownX(X); // the layout below runs from the left
+    X = ClientMirroredX(X); // the layout below runs from the left
     const TMetrics M = Metrics();
     const int Count = VisibleMonthCount();
     if (M.TodayH && Y >= Rows() * M.BlockH && Y < Rows() * M.BlockH + M.TodayH) {
@@ -434,6 +422,12 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
 
 void TdaMonthCalendar::Paint() {
     TCanvas* C = Canvas();
+    // A right-to-left calendar is drawn as a left-to-right one on a canvas mirrored across it.
+    const bool Mirror = UseRightToLeftAlignment();
+    if (Mirror) C->SetMirrorWidth(ClientWidth());
+    TScopeExit Unmirror([C, Mirror] {
+        if (Mirror) C->SetMirrorWidth(0);
+    });
     C->Brush()->SetColor(FCalColors->BackColor());
     C->FillRect(ClientRect());
     const TDateTime Today = ::Date();
@@ -450,11 +444,10 @@ void TdaMonthCalendar::Paint() {
         if (!FOptions.Contains(mdoNoTodayCircle)) {
             C->Pen()->SetColor(clRed);
             C->Brush()->SetStyle(bsClear);
-            const TRect Circle = ShownRect(Rect(X, Y + 1, X + 18, Y + M.CellH - 1));
-            C->Rectangle(Circle.Left, Circle.Top, Circle.Right, Circle.Bottom);
+            C->Rectangle(X, Y + 1, X + 18, Y + M.CellH - 1);
             X += 22;
         }
-        ShownTextOut(X, Y, u"Today: " + DateToStr(Today));
+        C->TextOut(X, Y, u"Today: " + DateToStr(Today));
     }
 }
 
@@ -470,9 +463,9 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
     // Month background and title.
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(FCalColors->MonthBackColor());
-    C->FillRect(ShownRect(Rect(R.Left, R.Top + M.TitleH, R.Right, R.Bottom)));
+    C->FillRect(Rect(R.Left, R.Top + M.TitleH, R.Right, R.Bottom));
     C->Brush()->SetColor(FCalColors->TitleBackColor());
-    C->FillRect(ShownRect(Rect(R.Left + 2, R.Top + 2, R.Right - 2, R.Top + M.TitleH - 2)));
+    C->FillRect(Rect(R.Left + 2, R.Top + 2, R.Right - 2, R.Top + M.TitleH - 2));
     C->Font()->Assign(Font());
     C->Font()->SetColor(FCalColors->TitleTextColor());
     C->Font()->SetStyle({fsBold});
@@ -482,21 +475,19 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
     const int TH = C->TextHeight(MonthText);
     const int TX = R.Left + (M.BlockW - (MW + Gap + YW)) / 2, TY = R.Top + (M.TitleH - TH) / 2;
     C->Brush()->SetStyle(bsClear);
-    ShownTextOut(TX, TY, MonthText);
-    ShownTextOut(TX + MW + Gap, TY, YearText);
+    C->TextOut(TX, TY, MonthText);
+    C->TextOut(TX + MW + Gap, TY, YearText);
     // The scroll arrows on the outer blocks.
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(FCalColors->TitleTextColor());
     C->Pen()->SetColor(FCalColors->TitleTextColor());
     const int AY = R.Top + M.TitleH / 2;
     if (Block == 0) {
-        const TPoint P[3] = {
-            {ShownX(R.Left + 9), AY}, {ShownX(R.Left + 14), AY - 5}, {ShownX(R.Left + 14), AY + 5}};
+        const TPoint P[3] = {{R.Left + 9, AY}, {R.Left + 14, AY - 5}, {R.Left + 14, AY + 5}};
         C->Polygon(P, 3);
     }
     if (Block == Columns() - 1) {
-        const TPoint P[3] = {
-            {ShownX(R.Right - 9), AY}, {ShownX(R.Right - 14), AY - 5}, {ShownX(R.Right - 14), AY + 5}};
+        const TPoint P[3] = {{R.Right - 9, AY}, {R.Right - 14, AY - 5}, {R.Right - 14, AY + 5}};
         C->Polygon(P, 3);
     }
 
@@ -510,12 +501,11 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
         String Name = FormatSettings.ShortDayNames[WD];
         if (FOptions.Contains(mdoShortDaysOfWeek)) Name = Copy(Name, 1, 1);
         const int W = C->TextWidth(Name);
-        ShownTextOut(GX + I * M.CellW + (M.CellW - W) / 2, R.Top + M.TitleH + 1, Name);
+        C->TextOut(GX + I * M.CellW + (M.CellW - W) / 2, R.Top + M.TitleH + 1, Name);
     }
     C->Pen()->SetColor(FCalColors->TrailingTextColor());
-    const TRect Line = ShownRect(Rect(GX, GY - 2, GX + 7 * M.CellW, GY - 1));
-    C->MoveTo(Line.Left, Line.Top);
-    C->LineTo(Line.Right, Line.Top);
+    C->MoveTo(GX, GY - 2);
+    C->LineTo(GX + 7 * M.CellW, GY - 2);
 
     // Days.
     const TDateTime Start = GridStart(Month);
@@ -529,7 +519,7 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
             C->Font()->SetColor(FCalColors->TrailingTextColor());
             C->Font()->SetStyle({});
             const String S = IntToStr(Week);
-            ShownTextOut(GX - M.WeekW + (M.WeekW - C->TextWidth(S)) / 2, GY + Row * M.CellH + 1, S);
+            C->TextOut(GX - M.WeekW + (M.WeekW - C->TextWidth(S)) / 2, GY + Row * M.CellH + 1, S);
         }
         for (int Col = 0; Col < 7; ++Col) {
             const TDateTime Day = Start + Row * 7 + Col;
@@ -542,7 +532,6 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
             DecodeDate(Day, DY, DM, DD);
             const TRect Cell = Rect(GX + Col * M.CellW, GY + Row * M.CellH, GX + (Col + 1) * M.CellW,
                                     GY + (Row + 1) * M.CellH);
-            const TRect ShownCell = ShownRect(Cell);
             bool Bold = false;
             if (Own && FOptions.Contains(mdoDayState) && OnCalcBoldDay)
                 OnCalcBoldDay(this, Day, DM, DD, DY, Bold);
@@ -551,7 +540,7 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
             if (Selected) {
                 C->Brush()->SetStyle(bsSolid);
                 C->Brush()->SetColor(FCalColors->TitleBackColor());
-                C->FillRect(ShownCell);
+                C->FillRect(Cell);
                 C->Font()->SetColor(FCalColors->TitleTextColor());
             } else {
                 C->Font()->SetColor(Own && InRange(Day) ? FCalColors->TextColor()
@@ -559,10 +548,10 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
             }
             C->Brush()->SetStyle(bsClear);
             const String S = IntToStr(DD);
-            ShownTextOut(Cell.Right - 4 - C->TextWidth(S), Cell.Top + 1, S);
+            C->TextOut(Cell.Right - 4 - C->TextWidth(S), Cell.Top + 1, S);
             if (Own && Day == Today && !FOptions.Contains(mdoNoTodayCircle)) {
                 C->Pen()->SetColor(clRed);
-                C->Rectangle(ShownCell.Left, ShownCell.Top, ShownCell.Right, ShownCell.Bottom);
+                C->Rectangle(Cell.Left, Cell.Top, Cell.Right, Cell.Bottom);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
-// TMethodPointer: an object's method bound to that object, called like an event handler, and
+// TMethodPointer: an object's method bound to that object (the one record of a bound method: the
+// handlers that the form reader binds by name are ones too), called like an event handler, and
 // comparable by its two parts, the object and the method, so that a list of handlers can find a
 // handler again to remove it (two bindings of the same method to the same object are equal).
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 template <class Sig> class TMethodPointer;
@@ -25,9 +27,22 @@ public:
     // A plain function: no object, the function is the code.
     explicit TMethodPointer(R (*Function)(Args...)) : FCode(CodeOf(Function)), FFunction(Function) {}
 
+    // A method of Object known by a record of it (a published method, found by its name), which
+    // Call calls: the record is the code.
+    template <class T, class C>
+    TMethodPointer(T* Object, const C* Record, std::function<R(Args...)> Call)
+        : FObject(Object), FCode(CodeOf(Record)), FRecordType(&typeid(C)), FFunction(std::move(Call)) {}
+
     R operator()(Args... A) const { return FFunction(std::forward<Args>(A)...); }
     explicit operator bool() const { return static_cast<bool>(FFunction); }
     const void* Object() const { return FObject; }
+    // The record it was made from, when that is a C; else null.
+    template <class C> const C* Record() const {
+        if (!FRecordType || *FRecordType != typeid(C)) return nullptr;
+        const C* Pointer = nullptr;
+        std::memcpy(&Pointer, FCode.data(), sizeof(Pointer));
+        return Pointer;
+    }
 
     friend bool operator==(const TMethodPointer& A, const TMethodPointer& B) {
         return A.FObject == B.FObject && A.FCode == B.FCode;
@@ -39,6 +54,7 @@ private:
 
     const void* FObject = nullptr;
     TCode FCode{};
+    const std::type_info* FRecordType = nullptr;
     std::function<R(Args...)> FFunction;
 
     template <class P> static TCode CodeOf(P Pointer) {

@@ -101,6 +101,27 @@ void SetMainThreadID(TThreadID ID) {
     MainId() = ID;
 }
 
+namespace {
+
+class TWorkThread : public TThread {
+public:
+    explicit TWorkThread(std::function<void()> Work) : TThread(true), FWork(std::move(Work)) {}
+
+protected:
+    void Execute() override { FWork(); }
+
+private:
+    std::function<void()> FWork;
+};
+
+} // namespace
+
+std::unique_ptr<TThread> StartThread(std::function<void()> Work) {
+    std::unique_ptr<TThread> Thread(new TWorkThread(std::move(Work)));
+    Thread->Start();
+    return Thread;
+}
+
 void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work) {
     std::atomic<std::size_t> Next{0};
     const auto Share = [&] {
@@ -110,17 +131,17 @@ void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work
     const unsigned Cores = std::thread::hardware_concurrency();
     const std::size_t Helpers =
         std::min<std::size_t>({Cores > 1 ? Cores - 1 : 0, 3, Count > 0 ? Count - 1 : 0});
-    std::vector<std::thread> Threads;
+    std::vector<std::unique_ptr<TThread>> Threads;
     Threads.reserve(Helpers);
     // Without a thread to spare, the calling thread does it all.
     try {
         for (std::size_t I = 0; I < Helpers; ++I)
-            Threads.emplace_back(Share);
+            Threads.push_back(StartThread(Share));
     } catch (const std::system_error&) {
     }
     Share();
-    for (std::thread& T : Threads)
-        T.join();
+    for (const std::unique_ptr<TThread>& T : Threads)
+        T->WaitFor();
 }
 
 namespace {
@@ -294,7 +315,13 @@ void TThread::Start() {
         FGate = nullptr;
     }
     FStarted = true;
-    FHandle = std::thread([this] { Run(); });
+    try {
+        FHandle = std::thread([this] { Run(); });
+    } catch (...) {
+        // No thread: freeing the object must not wait for one to finish.
+        FStarted = false;
+        throw;
+    }
     // Until the handshake is done the new thread waits, so that it cannot finish (and free
     // itself) while Start still touches the object; ThreadID is known when Start returns.
     S.Changed.wait(Guard, [this] { return FThreadID != 0; });

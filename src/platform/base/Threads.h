@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -40,12 +41,6 @@ bool CheckSynchronize(Cardinal Timeout = 0);
 // Called, on the queuing thread, each time a call is queued for the main thread.
 void SetWakeMainThread(std::function<void()> Wake);
 
-// Calls Work(0) .. Work(Count - 1), each once and in no set order, on the calling thread and up
-// to three more (one fewer than the machine's cores), and returns when every call has returned.
-// For a batch of independent waits on the system (many small files read) that the caller would
-// otherwise make one after another. Work must not throw.
-void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work);
-
 // Runs Call when the calling thread ends (the main thread: when main returns or the program
 // calls exit), the calls in the reverse order of their registration, before any object of static
 // storage is destroyed: a helper thread that a program may leave running is stopped and joined
@@ -53,6 +48,17 @@ void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work
 void AtThreadExit(std::function<void()> Call);
 
 class TThread;
+
+// A thread (a TThread: every thread of the programs is one) that runs Work and is started at once,
+// for work that needs no class of its own. Freeing it, or WaitFor, waits until Work has returned;
+// an exception that escapes Work is kept as its FatalException.
+std::unique_ptr<TThread> StartThread(std::function<void()> Work);
+
+// Calls Work(0) .. Work(Count - 1), each once and in no set order, on the calling thread and up
+// to three threads more (one fewer than the machine's cores), and returns when every call has
+// returned. For a batch of independent waits on the system (many small files read) that the caller
+// would otherwise make one after another. Work must not throw.
+void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work);
 
 // The temporary of `new TMyThread(false)` that starts the thread once the last constructor has
 // run: C++ gives a base class no hook after its descendants' constructors, and a thread started

@@ -5,6 +5,7 @@
 // and write those properties by name. Settings stores and the data-aware library work through
 // these; they never see the C++ types behind them.
 
+#include "platform/base/MethodPointer.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Set.h"
 #include "platform/base/Types.h"
@@ -30,7 +31,6 @@ using TClass = const TClassInfo*;
 class TMethod;
 namespace TypeInfoDetail {
 struct TMethodInfo;
-template <class Sig> struct TBoundMethod;
 } // namespace TypeInfoDetail
 
 DECLARE_EXCEPTION(EPropertyError, Exception)
@@ -109,10 +109,9 @@ class TMethod {
 public:
     TMethod() = default;
     template <class Sig> TMethod(std::function<Sig> Fn) : FAssigned(static_cast<bool>(Fn)) {
-        if (const auto* Bound = Fn.template target<TypeInfoDetail::TBoundMethod<Sig>>()) {
-            FData = Bound->Self;
-            FCode = Bound->Method;
-        }
+        if (const auto* Bound = Fn.template target<TMethodPointer<Sig>>())
+            if ((FCode = Bound->template Record<TypeInfoDetail::TMethodInfo>()))
+                FData = static_cast<TObject*>(const_cast<void*>(Bound->Object()));
         FFunction = std::move(Fn);
     }
 
@@ -364,18 +363,11 @@ struct TMethodInfo {
     std::any Code;
 };
 
-// The handler BindMethod makes: it calls Method of Self, and TMethod finds both in it again.
-template <class R, class... A> struct TBoundMethod<R(A...)> {
-    TObject* Self;
-    const TMethodInfo* Method;
-    R operator()(A... Args) const {
-        return (*std::any_cast<std::function<R(TObject*, A...)>>(&Method->Code))(Self,
-                                                                                 std::forward<A>(Args)...);
-    }
-};
-
+// The handler BindMethod makes: a method pointer to Method of Self, in which TMethod finds both again.
 template <class R, class... A> TMethod TEventOf<R(A...)>::Bind(TObject* Self, const TMethodInfo* Method) {
-    return TMethod(std::function<R(A...)>(TBoundMethod<R(A...)>{Self, Method}));
+    const auto* Code = std::any_cast<std::function<R(TObject*, A...)>>(&Method->Code);
+    return TMethod(std::function<R(A...)>(TMethodPointer<R(A...)>(
+        Self, Method, [Self, Code](A... Args) -> R { return (*Code)(Self, std::forward<A>(Args)...); })));
 }
 
 template <class F> struct TMethodCode;

@@ -1,5 +1,6 @@
 #include "platform/gui/Buttons.h"
 
+#include "platform/base/Math.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 

@@ -6,6 +6,7 @@
 #include "EditTestSupport.h"
 
 #include "platform/gui/Graphics.h"
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 
 namespace {
@@ -103,7 +104,8 @@ TEST(EditPictures, EditsCombosAndSpinEditInTheirStates) {
     Open->SaveToFile(u"edits-dropped.png");
     auto List = GrabControl(Arrow->ListWindow());
     List->SaveToFile(u"edits-list.png");
-    EXPECT_GT(DifferentPixels(*Open, *Normal, ArrowButton), 3) << "the pushed button looks different";
+    EXPECT_TRUE(DifferentPictures(*Open, *Normal, ArrowButton, 4, "pushed"))
+        << "the pushed button looks different";
     EXPECT_GT(DarkPixels(*List, TRect(0, 0, List->Width(), List->Height())), 10);
     Arrow->CloseUp(false);
 
@@ -114,7 +116,7 @@ TEST(EditPictures, EditsCombosAndSpinEditInTheirStates) {
     auto Held = GrabControl(&Form);
     Held->SaveToFile(u"edits-spin-held.png");
     MouseUpMessage(B, TPoint(B->Width() / 2, 2));
-    EXPECT_GT(DifferentPixels(*Held, *Normal, UpHalf), 3) << "the held half looks pushed";
+    EXPECT_TRUE(DifferentPictures(*Held, *Normal, UpHalf, 4, "held")) << "the held half looks pushed";
     EXPECT_EQ(Spin->Text(), u"4/7/2026") << "the click stepped the month under the caret";
 }
 
@@ -197,7 +199,8 @@ TEST(EditPictures, FramesAlignedTextAndTransparency) {
     auto Focused = GrabControl(&Form);
     Focused->SaveToFile(u"edits-framed-focused.png");
     const TRect FramedArea = InForm(Framed, &Form);
-    EXPECT_GT(DifferentPixels(*Focused, *Unfocused, FramedArea), 20) << "the focus borders show";
+    EXPECT_TRUE(DifferentPictures(*Focused, *Unfocused, FramedArea, 21, "focused"))
+        << "the focus borders show";
     Clear->SetFocus();
     ProcessMessages();
     auto ClearFocused = GrabControl(&Form);

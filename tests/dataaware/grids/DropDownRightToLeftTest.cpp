@@ -156,7 +156,7 @@ TEST(DropDownRightToLeft, EachDropDownEditIsItsLeftToRightPictureFlippedWithTheT
         const TRect InkR = InkIn(B, TRect(ButtonR.Right, 0, W, A.Height));
         ASSERT_FALSE(InkL.IsEmpty());
         EXPECT_GT(InkR.Left, W / 2);
-        EXPECT_EQ(FlippedDifferences(A, B, {InkL, ButtonL}, {InkR, ButtonR}), 0);
+        EXPECT_TRUE(SameFlipped(A, B, {InkL, ButtonL}, {InkR, ButtonR}));
         ExpectTextMirrored(A, B, InkL, InkR, u"Bergen Bikes", R.Combo->Font());
     }
 }

@@ -4,6 +4,7 @@
 // the grid paints, and the same picture either way. Over datasets in memory and in SQLite.
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
+#include "support/PictureCompare.h"
 
 namespace {
 
@@ -34,16 +35,6 @@ std::unique_ptr<TBitmap> Repainted(TdaDBGrid* Grid) {
     Grid->Invalidate();
     ProcessMessages();
     return GrabControl(Grid);
-}
-
-// The first pixel where two grabs differ, as text; empty when they are the same.
-std::string FirstDifference(TBitmap& A, TBitmap& B) {
-    if (A.Width() != B.Width() || A.Height() != B.Height()) return "sizes differ";
-    for (int Y = 0; Y < A.Height(); ++Y)
-        for (int X = 0; X < A.Width(); ++X)
-            if (RgbOf(A, X, Y) != RgbOf(B, X, Y))
-                return "(" + std::to_string(X) + ", " + std::to_string(Y) + ")";
-    return {};
 }
 
 } // namespace
@@ -115,11 +106,11 @@ TEST_P(GridPaintBuffering, BothRoadsShowTheSamePicture) {
                 F.Grid->InvalidateCell(F.ColOf(u"NAME"), 2);
                 ProcessMessages();
                 const std::unique_ptr<TBitmap> Part = GrabControl(F.Grid);
-                EXPECT_EQ(FirstDifference(*Shots[Direct], *Part), "");
+                EXPECT_TRUE(SamePicture(*Part, *Shots[Direct], "part"));
             }
             SetPaintCopy(F.Grid, false);
         }
-        EXPECT_EQ(FirstDifference(*Shots[Direct], *Shots[Buffered]), "");
-        EXPECT_EQ(FirstDifference(*Shots[Direct], *Shots[Copy]), "");
+        EXPECT_TRUE(SamePicture(*Shots[Buffered], *Shots[Direct], "buffered"));
+        EXPECT_TRUE(SamePicture(*Shots[Copy], *Shots[Direct], "copy"));
     }
 }

@@ -87,7 +87,7 @@ TEST(GridRightToLeft, ThePictureIsTheLeftToRightOneFlippedWithTextReadingAsAlway
             InkR.push_back(InkIn(B, Mirrored(T.Cell, W)));
             ASSERT_FALSE(InkL.back().IsEmpty()) << StringToUtf8(T.Text);
         }
-        EXPECT_EQ(FlippedDifferences(A, B, InkL, InkR), 0);
+        EXPECT_TRUE(SameFlipped(A, B, InkL, InkR));
         // Each text lies in its cell's mirrored place (the run mirrored, its glyphs not).
         for (size_t I = 0; I < Texts.size(); ++I)
             ExpectTextMirrored(A, B, InkL[I], InkR[I], Texts[I].Text, Texts[I].Font);

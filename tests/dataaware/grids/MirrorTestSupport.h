@@ -4,6 +4,7 @@
 // left-to-right one flipped while its text reads as always.
 
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
 #include <map>
@@ -58,24 +59,25 @@ inline TRect Mirrored(const TRect& R, int Width) {
     return TRect(Width - R.Right, R.Top, Width - R.Left, R.Bottom);
 }
 
-// How many pixels of Mirror's client area differ from Plain's flipped, outside the text inks
-// given for each (at most five reported).
-inline int FlippedDifferences(const TClientShot& Plain, const TClientShot& Mirror,
-                              const std::vector<TRect>& PlainInk, const std::vector<TRect>& MirrorInk) {
+// Whether Mirror's client area is Plain's flipped, outside the text inks given for each (which
+// read as always, so are left out of both: painted one colour).
+inline ::testing::AssertionResult SameFlipped(const TClientShot& Plain, const TClientShot& Mirror,
+                                              const std::vector<TRect>& PlainInk,
+                                              const std::vector<TRect>& MirrorInk) {
     auto InText = [](const std::vector<TRect>& Inks, int X, int Y) {
         for (const TRect& I : Inks)
             if (PtInRect(I, TPoint{X, Y})) return true;
         return false;
     };
-    const int W = Plain.Width;
-    int Wrong = 0;
-    for (int Y = 0; Y < Plain.Height; ++Y)
+    const int W = Plain.Width, H = Plain.Height;
+    auto Shown = NewCanvasBitmap(W, H), Expected = NewCanvasBitmap(W, H);
+    for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X) {
-            if (InText(MirrorInk, X, Y) || InText(PlainInk, W - 1 - X, Y)) continue;
-            if (Mirror.At(X, Y) != Plain.At(W - 1 - X, Y) && ++Wrong <= 5)
-                ADD_FAILURE() << "pixel " << X << "," << Y;
+            const bool Text = InText(MirrorInk, X, Y) || InText(PlainInk, W - 1 - X, Y);
+            Shown->Canvas()->SetPixels(X, Y, Text ? TColor(clFuchsia) : Mirror.At(X, Y));
+            Expected->Canvas()->SetPixels(X, Y, Text ? TColor(clFuchsia) : Plain.At(W - 1 - X, Y));
         }
-    return Wrong;
+    return SamePicture(*Shown, *Expected, "flipped");
 }
 
 // Expects the text inked at MirrorInk to be the one inked at PlainInk, its run placed mirrored

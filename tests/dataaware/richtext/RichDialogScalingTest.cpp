@@ -4,6 +4,7 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daMemoDlg.h"
 #include "dataaware/richtext/daRichParaDlg.h"
 #include "platform/base/Math.h"

@@ -8,6 +8,8 @@
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>

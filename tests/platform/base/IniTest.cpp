@@ -4,6 +4,8 @@
 #include "platform/base/Lists.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 namespace {

@@ -4,6 +4,8 @@
 #include "platform/base/Files.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <unistd.h>

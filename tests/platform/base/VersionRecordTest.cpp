@@ -4,6 +4,8 @@
 #include "platform/base/Files.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 constexpr TVersionRecordString SampleStrings[] = {{u"ProductName", u"Sample"}, {u"FileVersion", u"1.2.3.4"}};

@@ -1,4 +1,5 @@
 // Bitmaps: pixel formats and row layouts, files (BMP, PNG, JPEG, ICO) and pictures.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 
 #include "platform/base/Streams.h"
@@ -312,7 +313,7 @@ TEST(Bitmap, AStandardIconCopiedBeforeItIsDrawnDrawsTheSamePicture) {
     auto B = NewCanvasBitmap(32, 32, clYellow);
     A->Canvas()->Draw(0, 0, &Icon);
     B->Canvas()->Draw(0, 0, &Copy);
-    EXPECT_EQ(DifferentPixels(*A, *B, Rect(0, 0, 32, 32)), 0);
+    EXPECT_TRUE(SamePicture(*B, *A));
     EXPECT_NE(InkBox(A->Canvas(), Rect(0, 0, 32, 32), clYellow), TRect());
     // Another picture replaces it.
     Copy.AssignFromBitmap(NewCanvasBitmap(20, 20, clRed).get());

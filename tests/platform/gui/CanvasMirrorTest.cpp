@@ -1,5 +1,6 @@
 // A mirrored canvas (right-to-left layout) draws what an unmirrored one draws, flipped across its
 // width, clips included; text reads as always, in its mirrored place.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 
 #include <functional>
@@ -54,12 +55,7 @@ TEST(CanvasMirror, DrawingIsFlippedAcrossTheMirrorWidthClipsIncluded) {
     C->SetMirrorWidth(0);
     EXPECT_FALSE(C->Mirrored());
     EXPECT_EQ(C->Pixels(W - 1 - 2, 3), TColor(ColorToRGB(clRed)));
-    int Wrong = 0;
-    for (int Y = 0; Y < H; ++Y)
-        for (int X = 0; X < W; ++X)
-            if (Mirrored->Canvas()->Pixels(X, Y) != Plain->Canvas()->Pixels(W - 1 - X, Y) && ++Wrong <= 5)
-                ADD_FAILURE() << "pixel " << X << "," << Y;
-    EXPECT_EQ(Wrong, 0);
+    EXPECT_TRUE(SamePicture(*Mirrored, *FlippedPicture(*Plain)));
 }
 
 TEST(CanvasMirror, AClipSetBeforeTheMirrorKeepsItsPixelsAndTheMirrorEndsCleanly) {
@@ -103,7 +99,7 @@ TEST(CanvasMirror, TextKeepsItsReadingDirectionInItsMirroredPlace) {
         Mirrored->Canvas()->SetMirrorWidth(W * 2);
         Ways[I](Mirrored->Canvas(), 5);
         Mirrored->Canvas()->SetMirrorWidth(0);
-        EXPECT_EQ(DifferentPixels(*Plain, *Mirrored, Rect(0, 0, W * 2, H)), 0);
+        EXPECT_TRUE(SamePicture(*Mirrored, *Plain, "way" + std::to_string(I)));
         EXPECT_NE(InkBox(Plain->Canvas(), Rect(0, 0, W * 2, H)), TRect());
     }
 }

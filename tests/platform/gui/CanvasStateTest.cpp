@@ -1,6 +1,7 @@
 // A canvas on a picture writes plain fills itself and gives the painter its origin and clip
 // only when a call draws through the painter: the pixels must be those of a canvas whose every
 // call goes through a painter brought up to date at once.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 
@@ -89,14 +90,11 @@ TEST(CanvasState, WrittenFillsAndALazyPainterDrawWhatAPainterDrawsAtOnce) {
     ReleaseCanvas(&OnPixmap);
     const QImage Reference = Pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 
-    int Differences = 0;
     std::set<QRgb> Seen;
     for (int Y = 0; Y < Height; ++Y)
-        for (int X = 0; X < Width; ++X) {
-            Differences += Picture.pixel(X, Y) != Reference.pixel(X, Y);
+        for (int X = 0; X < Width; ++X)
             Seen.insert(Picture.pixel(X, Y));
-        }
-    EXPECT_EQ(Differences, 0);
+    EXPECT_TRUE(SamePicture(*AsBitmap(Picture), *AsBitmap(Reference)));
     EXPECT_GT(Seen.size(), 10u); // the script drew
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
         Picture.save(QString::fromUtf8(Dir) + "/canvas-state.png");

@@ -1,5 +1,6 @@
 // Drawing calls on a bitmap's canvas put the expected colours at the expected pixels.
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include <functional>
 #include <optional>
@@ -362,6 +363,37 @@ TEST(Canvas, ACanvasBoundAgainDrawsFromItsNewOrigin) {
                  "drawn");
 }
 
+// A call that draws cut to a rectangle of its own narrows the painter's clip for itself only: the
+// drawing after it (through the painter, not written straight into the picture) keeps the canvas's
+// clip, as drawn in the other order.
+TEST(Canvas, TheClipACallNarrowedIsTheCanvasClipAgainAfterIt) {
+    const struct {
+        const char* Name;
+        TBrushStyle Behind;
+    } Cases[] = {{"text on what is there", bsClear}, {"text on its own background", bsSolid}};
+    for (const auto& C : Cases) {
+        const auto Text = [&](TCanvas* Canvas) {
+            Canvas->Brush()->SetColor(clYellow);
+            Canvas->Brush()->SetStyle(C.Behind);
+            Canvas->TextRect(Rect(2, 2, 12, 12), 2, 0, u"Wg");
+        };
+        const auto Ellipse = [](TCanvas* Canvas) {
+            Canvas->Pen()->SetColor(clBlue);
+            Canvas->Brush()->SetStyle(bsSolid);
+            Canvas->Brush()->SetColor(clRed);
+            Canvas->Ellipse(20, 4, 56, 36);
+        };
+        auto Shown = NewCanvasBitmap(60, 40), Expected = NewCanvasBitmap(60, 40);
+        for (TCanvas* Canvas : {Shown->Canvas(), Expected->Canvas()})
+            Canvas->IntersectClipRect(Rect(1, 1, 58, 38));
+        Text(Shown->Canvas());
+        Ellipse(Shown->Canvas());
+        Ellipse(Expected->Canvas());
+        Text(Expected->Canvas());
+        EXPECT_TRUE(SamePicture(*Shown, *Expected, C.Name)) << C.Name;
+    }
+}
+
 TEST(Canvas, ATransparentBitmapChangedAfterItWasDrawnDrawsAsItIsNow) {
     // White with a red right pixel; transparent, its transparent colour is the bottom-left white.
     TBitmap Pic(2, 1);
@@ -447,17 +479,14 @@ void ExpectDrawnInsideTheClip(const char* Name, TPixelFormat Format, bool Hole, 
     Draw(Canvas);
     Canvas->SetWindowOrg(TPoint{0, 0});
     Canvas->SelectClipRect(nullptr);
-    int Wrong = 0;
-    for (int Y = 0; Y < 20 && Wrong <= 5; ++Y)
-        for (int X = 0; X < 20 && Wrong <= 5; ++X) {
+    auto Expected = NewCanvasBitmap(20, 20);
+    for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 20; ++X) {
             const bool InClip = PtInRect(Box, TPoint{X, Y}) && !(Hole && PtInRect(HoleRect, TPoint{X, Y}));
             const std::optional<TColor> Paint = Painted(X + WindowOrg.X, Y + WindowOrg.Y);
-            const TColor Want = Paint && InClip ? *Paint : clWhite;
-            if (Canvas->Pixels(X, Y) != TColor(ColorToRGB(Want))) {
-                ++Wrong;
-                ADD_FAILURE() << Name << " at " << X << "," << Y;
-            }
+            Expected->Canvas()->SetPixels(X, Y, Paint && InClip ? *Paint : clWhite);
         }
+    EXPECT_TRUE(SamePicture(*B, *Expected, Name)) << Name;
 }
 
 } // namespace

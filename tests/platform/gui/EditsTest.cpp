@@ -4,6 +4,7 @@
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ExtCtrls.h"
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 
@@ -683,7 +684,7 @@ TEST_F(TFormFixture, APictureOfAControlOnAMirroredCanvasKeepsItsDirectionInTheMi
     const TRect Ink = InkBox(Plain->Canvas(), Rect(0, 0, 200, 40));
     EXPECT_EQ(Ink.Left, 90);
     EXPECT_EQ(Ink.Top, 5);
-    EXPECT_EQ(DifferentPixels(*Plain, *Mirrored, Rect(0, 0, 200, 40)), 0);
+    EXPECT_TRUE(SamePicture(*Mirrored, *Plain));
 }
 
 TEST_F(TFormFixture, EditsMemosAndListBoxesDrawTheirTextAsTheToolkitDoes) {

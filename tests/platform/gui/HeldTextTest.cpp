@@ -3,6 +3,7 @@
 // is held.
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include <cstdlib>
 
@@ -123,13 +124,11 @@ TEST(HeldText, APaintCycleDrawsWhatTheCallsDrawOneByOne) {
     Held->Invalidate();
     const QImage A = Grab(Held), B = Grab(Plain);
     ASSERT_EQ(A.size(), B.size());
-    int Differences = 0, Ink = 0;
+    int Ink = 0;
     for (int Y = 0; Y < A.height(); ++Y)
-        for (int X = 0; X < A.width(); ++X) {
-            Differences += A.pixel(X, Y) != B.pixel(X, Y);
+        for (int X = 0; X < A.width(); ++X)
             Ink += qGray(A.pixel(X, Y)) < 100;
-        }
-    EXPECT_EQ(Differences, 0);
+    EXPECT_TRUE(SamePicture(*AsBitmap(A), *AsBitmap(B)));
     EXPECT_GT(Ink, 400); // the texts are there
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) A.save(QString::fromUtf8(Dir) + "/held-text.png");
 }

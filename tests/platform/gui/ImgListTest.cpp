@@ -1,5 +1,6 @@
 // Image lists: adding strips and masks, drawing normal, selected, disabled, change links, and
 // the drag image that follows the pointer.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 
 #include "platform/gui/ImgList.h"
@@ -52,11 +53,6 @@ std::unique_ptr<TBitmap> EveryReading(TCustomImageList& List) {
     return Out;
 }
 
-int DifferentPictures(TBitmap& A, TBitmap& B) {
-    EXPECT_EQ(A.Width(), B.Width());
-    return DifferentPixels(A, B, Rect(0, 0, A.Width(), A.Height()));
-}
-
 } // namespace
 
 TEST(ImageList, AnImageAddedForLaterIsMadeAtItsFirstUseAsTheAddedOneIs) {
@@ -89,10 +85,10 @@ TEST(ImageList, AnImageAddedForLaterIsMadeAtItsFirstUseAsTheAddedOneIs) {
             auto Expected = EveryReading(Now);
             auto Read = EveryReading(Later);
             EXPECT_EQ(Made, 1);
-            EXPECT_EQ(DifferentPictures(*Expected, *Read), 0);
+            EXPECT_TRUE(SamePicture(*Read, *Expected, "read"));
             auto Copied = EveryReading(Copy);
             EXPECT_EQ(Made, 2);
-            EXPECT_EQ(DifferentPictures(*Expected, *Copied), 0);
+            EXPECT_TRUE(SamePicture(*Copied, *Expected, "copied"));
             // Another list takes the made image.
             TImageList Joined(nullptr);
             Joined.SetMasked(Masked);
@@ -100,7 +96,7 @@ TEST(ImageList, AnImageAddedForLaterIsMadeAtItsFirstUseAsTheAddedOneIs) {
             Joined.Overlay(0, 0);
             auto JoinedRead = EveryReading(Joined);
             EXPECT_EQ(Made, 2);
-            EXPECT_EQ(DifferentPictures(*Expected, *JoinedRead), 0);
+            EXPECT_TRUE(SamePicture(*JoinedRead, *Expected, "joined"));
         }
 }
 

@@ -1,6 +1,7 @@
 // Window scroll bars (SetScrollInfo and friends, the client area, WM_VSCROLL from the user's
 // clicks) and the scroll bar control.
 #include "StdCtrlsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include "platform/gui/SynthInput.h"
 
@@ -156,10 +157,10 @@ TEST_F(TFormFixture, AThumbsMovePaintsWhereItWasAndWhereItIsAndLeavesTheBarsFull
             Area += static_cast<long long>(R.width()) * R.height();
         EXPECT_LT(Area, Bar.width() * (Bar.height() - 2 * Arrow) / 2); // the thumbs, not the track
         Pump();
-        const QImage Moved = Grab(Panel);
+        const auto Moved = AsBitmap(Grab(Panel));
         W->Invalidate(QRegion(0, 0, Panel->Width(), Panel->Height()), false);
         Pump();
-        EXPECT_EQ(Grab(Panel), Moved);
+        EXPECT_TRUE(SamePicture(*Moved, *AsBitmap(Grab(Panel))));
     }
 }
 
@@ -341,12 +342,13 @@ TEST(ScrollBars, AMirroredWindowRunsItsHorizontalBarFromTheRightAndHasTheVertica
     TTempFolder Folder;
     SaveGrab(Mirror, Folder, "mirrored-scroll-bars.png");
     const int W = Plain->Width(), BarTop = 2 + Plain->ClientHeight();
-    int Wrong = 0;
+    auto Shown = NewCanvasBitmap(W - 4, CY), Expected = NewCanvasBitmap(W - 4, CY);
     for (int Y = BarTop; Y < BarTop + CY; ++Y)
-        for (int X = 2; X < W - 2; ++X)
-            if (TrackAlike(PixelAt(B, X, Y)) != TrackAlike(PixelAt(A, W - 1 - X, Y)) && ++Wrong <= 5)
-                ADD_FAILURE() << X << "," << Y;
-    EXPECT_EQ(Wrong, 0);
+        for (int X = 2; X < W - 2; ++X) {
+            Shown->Canvas()->SetPixels(X - 2, Y - BarTop, TrackAlike(PixelAt(B, X, Y)));
+            Expected->Canvas()->SetPixels(X - 2, Y - BarTop, TrackAlike(PixelAt(A, W - 1 - X, Y)));
+        }
+    EXPECT_TRUE(SamePicture(*Shown, *Expected, "horizontal bar"));
     // The thumb (plain face) right of the middle, the checkerboard left of it.
     const int Mid = BarTop + CY / 2, Right = W - 2 - CX - 4, Left = 2 + CX + CX + 4;
     EXPECT_EQ(PixelAt(B, Right, Mid), PixelAt(B, Right - 1, Mid));

@@ -1,4 +1,5 @@
 // Fonts at 96 DPI, text out, per-character advances and DrawText.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "platform/gui/qt/GraphicsQt.h"
@@ -442,11 +443,7 @@ TEST(Text, APlainLineDrawsWhatTheLaidOutLineDraws) {
         EXPECT_EQ(H1, H2) << U8(C.Text);
         EXPECT_EQ(R1, R2) << U8(C.Text);
         EXPECT_FALSE(InkBox(Plain->Canvas(), Rect(0, 0, 130, 45)).IsEmpty()) << U8(C.Text);
-        int Differences = 0;
-        for (int Y = 0; Y < 45; ++Y)
-            for (int X = 0; X < 130; ++X)
-                Differences += Plain->Canvas()->Pixels(X, Y) != Laid->Canvas()->Pixels(X, Y);
-        EXPECT_EQ(Differences, 0) << U8(C.Text);
+        EXPECT_TRUE(SamePicture(*Laid, *Plain, Rect(0, 0, 130, 45))) << U8(C.Text);
     }
 }
 

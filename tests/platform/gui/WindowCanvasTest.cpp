@@ -1,5 +1,6 @@
 // A canvas on a window's whole picture: a control draws what it shows in its frame with it,
 // with (0, 0) at the window's top-left corner, while its client canvas starts inside the frame.
+#include "support/PictureCompare.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 
@@ -108,11 +109,12 @@ TEST(WindowFrame, EdgesAreThePixelsAPainterDraws) {
         const QRegion Frame = QRegion(0, 0, C.W, C.H) - QRegion(Panel->WindowPrivate()->ClientArea());
         ASSERT_FALSE(Frame.isEmpty());
         const QImage Expected = FrameByPainter(C.W, C.H, Frame, clTeal, C.Ctl3D);
-        int Differences = 0;
+        // The frame alone: the client area of the expected picture is left as the shown one's.
+        QImage FrameOnly = Shown;
         for (const QRect& R : Frame)
             for (int Y = R.top(); Y <= R.bottom(); ++Y)
                 for (int X = R.left(); X <= R.right(); ++X)
-                    Differences += Shown.pixel(X, Y) != Expected.pixel(X, Y);
-        EXPECT_EQ(Differences, 0);
+                    FrameOnly.setPixel(X, Y, Expected.pixel(X, Y));
+        EXPECT_TRUE(SamePicture(*AsBitmap(Shown), *AsBitmap(FrameOnly), "frame"));
     }
 }

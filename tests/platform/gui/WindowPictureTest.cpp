@@ -62,16 +62,16 @@ void InvalidateAll(TWinControl* Control) {
         if (auto* W = dynamic_cast<TWinControl*>(Control->Controls(I))) InvalidateAll(W);
 }
 
-// Whether what is shown now (and what the grabs give) is what a whole new paint shows.
-::testing::AssertionResult SameAsAFullRepaint(TForm* Form) {
+// Whether what the toolkit shows of the form, what a grab of it gives and what painting it into a
+// bitmap gives are each what they give after a whole new paint.
+::testing::AssertionResult ShowsAFullRepaint(TForm* Form) {
     Pump();
-    const QImage Now = Shown(Form), Grabbed = Grab(Form);
+    const auto Now = AsBitmap(Shown(Form)), Grabbed = AsBitmap(Grab(Form));
     const auto Painted = GrabControl(Form);
     InvalidateAll(Form);
     Pump();
-    const QImage Fresh = Shown(Form);
-    if (Now != Fresh) return ::testing::AssertionFailure() << "the shown picture differs from a full repaint";
-    if (Grabbed != Grab(Form)) return ::testing::AssertionFailure() << "the grab differs from a full repaint";
+    if (auto Same = SamePicture(*Now, *AsBitmap(Shown(Form)), "shown"); !Same) return Same;
+    if (auto Same = SamePicture(*Grabbed, *AsBitmap(Grab(Form)), "grabbed"); !Same) return Same;
     return SamePicture(*Painted, *GrabControl(Form), "painted-to");
 }
 
@@ -102,12 +102,12 @@ protected:
 TEST_P(PanelPicture, AScrollBeforeThePaintMovesThePartWaitingToBePainted) {
     Panel->Mark();
     Panel->ScrollBy(20);
-    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    EXPECT_TRUE(ShowsAFullRepaint(Form));
     Panel->Marked = false;
     Panel->Mark();
     Panel->Marked = false;
     Panel->ScrollBy(-35);
-    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    EXPECT_TRUE(ShowsAFullRepaint(Form));
 }
 
 TEST_P(PanelPicture, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
@@ -142,7 +142,7 @@ TEST_P(PanelPicture, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     };
     for (const auto& C : Cases) {
         C.Change();
-        EXPECT_TRUE(SameAsAFullRepaint(Form)) << C.Name;
+        EXPECT_TRUE(ShowsAFullRepaint(Form)) << C.Name;
     }
 }
 
@@ -289,7 +289,7 @@ TEST_F(NestedPicture, EveryChangeOfTheWindowsInsideLeavesThePictureOfAFullRepain
     };
     for (const auto& C : Cases) {
         C.Change();
-        EXPECT_TRUE(SameAsAFullRepaint(Form)) << C.Name;
+        EXPECT_TRUE(ShowsAFullRepaint(Form)) << C.Name;
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(TFormFixture, AFormWithAMenuBarDrawsIntoTheShownPictureButNotOverTheBar) 
     const QImage Again = Shown(Form);
     EXPECT_EQ(PixelAt(Again, 300, Top + 200), clGreen);
     EXPECT_EQ(Again.copy(BarPlace), BarShown);
-    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    EXPECT_TRUE(ShowsAFullRepaint(Form));
 }
 
 } // namespace
@@ -357,7 +357,7 @@ TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
     OnForm.Brush()->SetColor(clRed);
     OnForm.FillRect(Rect(0, 0, 400, 300));
     OnForm.FreeHandle();
-    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    EXPECT_TRUE(ShowsAFullRepaint(Form));
 
     Left->SetVisible(false);
     Rest->SetAlign(alNone);
@@ -366,7 +366,7 @@ TEST_F(TFormFixture, AWindowCoveredWholeByItsWindowsHoldsNoPicture) {
     EXPECT_GT(WindowPictureBytes(Form->Handle()), 0u);
     EXPECT_EQ(PixelAt(Shown(Form), 20, 20), clGreen);
     EXPECT_EQ(PixelAt(Shown(Form), 200, 200), clGreen);
-    EXPECT_TRUE(SameAsAFullRepaint(Form));
+    EXPECT_TRUE(ShowsAFullRepaint(Form));
 }
 
 } // namespace

@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -974,11 +973,10 @@ private:
 // The thread that asks the desktop for what the first windows need (see Initialize); joined by
 // DoneApplication, or at the main thread's end where a program ends without it: it works in the
 // toolkit's plug-ins and session bus, which the end of the program destroys.
-static std::thread* DesktopWarmUp = nullptr;
+static TThread* DesktopWarmUp = nullptr;
 
+// Freeing the thread waits until its work has returned.
 static void JoinDesktopWarmUp() {
-    if (!DesktopWarmUp) return;
-    DesktopWarmUp->join();
     delete std::exchange(DesktopWarmUp, nullptr);
 }
 
@@ -1026,17 +1024,17 @@ void TApplication::Initialize() {
         // The first form measures its texts as soon as it is made, and reading the font
         // configuration takes longer than anything else it needs: it is read on a second thread
         // while the toolkit connects to the display (joined before the toolkit reads it).
-        std::jthread FontConfiguration(PrepareFontConfiguration);
+        const std::unique_ptr<TThread> FontConfiguration = StartThread(PrepareFontConfiguration);
         FPriv->OwnApp = std::make_unique<QApplication>(FPriv->Argc, FPriv->Argv);
-        FontConfiguration.join();
+        FontConfiguration->WaitFor();
         // What the first windows wait for of the desktop is asked for beside the making of the
         // forms: the session bus, which the accessibility bridge connects to when the first
         // text control is made (where no bus runs, the attempt to start one takes a process),
         // and the image format plug-ins, through which the menu bar reads its icons.
-        DesktopWarmUp = new std::thread([] {
-            QDBusConnection::sessionBus();
-            QImageReader::supportedImageFormats();
-        });
+        DesktopWarmUp = StartThread([] {
+                            QDBusConnection::sessionBus();
+                            QImageReader::supportedImageFormats();
+                        }).release();
         AtThreadExit(JoinDesktopWarmUp);
     }
     // The screen's logical DPI (on X the desktop's Xft.dpi), read once: fonts in points and
