@@ -66,6 +66,7 @@ protected:
     void KeyPress(Char& Key) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
 
 private:
@@ -84,6 +85,11 @@ private:
     TdaSearchCaseSensitivity FCaseSensitivity = dacsAutoDetect;
     TComponent* FController = nullptr;
     bool FDisableThemes = false;
+
+    bool IsTransparentEffective() const;
+    bool PaintsItsOwnText() const;
+    void UpdateTextPainting();
+    void PaintUnfocused();
 
     static void Published(TPublisher<TdaIncrementalSearch>& P);
 };
