@@ -1000,7 +1000,7 @@ void TdaDBCustomEdit::UpdateFieldData() {
             DoRefreshValidationDisplay(true);
         } else {
             DoRefreshValidationDisplay(false);
-            ShowValidationError(u"");
+            if (!daCallOnInvalidValue(F)) ShowValidationError(u"");
         }
     } else if (!JustHaveLiteralTemplate()) {
         ValidateEdit();
