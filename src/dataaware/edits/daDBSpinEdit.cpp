@@ -299,8 +299,9 @@ void TdaDBSpinEdit::CreateParams(TCreateParams& Params) {
     TdaDBCustomEdit::CreateParams(Params);
     Params.Style &= ~Cardinal(ES_AUTOVSCROLL | ES_WANTRETURN);
     Params.Style |= WS_CLIPCHILDREN;
-    if (FLimitEditRect || EditAlignment() == eaRightAlignEditing || UseRightToLeftAlignment())
-        Params.Style |= ES_MULTILINE;
+    // Right to left needs no multi-line window: the edit rectangle holds in a one-line one, and
+    // the text keeps the height it has left to right.
+    if (FLimitEditRect || EditAlignment() == eaRightAlignEditing) Params.Style |= ES_MULTILINE;
     if (FButtonEffects->Flat() || FButtonEffects->Transparent()) Params.Style &= ~Cardinal(WS_CLIPCHILDREN);
 }
 

@@ -175,6 +175,11 @@ TEST(DBSpinEdit, RightToLeftItsButtonStandsAtTheLeftHoweverTheDirectionArrived) 
         const TRect Ink = InkIn(Shot, TRect(BR.Right + 1, 1, W - 1, Shot.Height - 1));
         ASSERT_FALSE(Ink.IsEmpty());
         EXPECT_GT(Ink.Left, W / 2);
+        // At the height it has left to right.
+        const TClientShot LS(L.Spin);
+        const TRect LI = InkIn(LS, TRect(1, 1, BL.Left - 1, LS.Height - 1));
+        EXPECT_EQ(Ink.Top, LI.Top);
+        EXPECT_EQ(Ink.Bottom, LI.Bottom);
         // A click at the left edge's upper half steps up.
         R.Spin->SetFocus();
         ProcessMessages();
