@@ -1004,7 +1004,7 @@ void TdaDBCustomEdit::UpdateFieldData() {
             DoRefreshValidationDisplay(true);
         } else {
             DoRefreshValidationDisplay(false);
-            ShowValidationError(u"");
+            if (!daCallOnInvalidValue(F)) ShowValidationError(u"");
         }
     } else if (!JustHaveLiteralTemplate()) {
         ValidateEdit();

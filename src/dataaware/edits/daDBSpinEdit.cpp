@@ -299,17 +299,25 @@ void TdaDBSpinEdit::CreateParams(TCreateParams& Params) {
     TdaDBCustomEdit::CreateParams(Params);
     Params.Style &= ~Cardinal(ES_AUTOVSCROLL | ES_WANTRETURN);
     Params.Style |= WS_CLIPCHILDREN;
+    // Right to left needs no multi-line window: the edit rectangle holds in a one-line one, and
+    // the text keeps the height it has left to right.
     if (FLimitEditRect || EditAlignment() == eaRightAlignEditing) Params.Style |= ES_MULTILINE;
     if (FButtonEffects->Flat() || FButtonEffects->Transparent()) Params.Style &= ~Cardinal(WS_CLIPCHILDREN);
 }
 
+// Window creation runs this too, so a direction that arrives after placement (it recreates the
+// window) moves the button to its side.
 void TdaDBSpinEdit::SetEditRect() {
+    // Right to left the button stands at the left edge, where the painted text keeps clear of it.
+    const int W = FButton->Width();
+    FButton->SetBoundsRect(ClientMirrored(TRect(ClientWidth() - W, 0, ClientWidth(), ClientHeight())));
     if (!HandleAllocated()) return;
     TRect Loc;
     Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Loc));
     Loc.Bottom = ClientHeight();
-    Loc.Right = ClientWidth() - FButton->Width() - 2 - (Frame()->IsFrameEffective() ? 1 : 0);
+    Loc.Right = ClientWidth() - W - 2 - (Frame()->IsFrameEffective() ? 1 : 0);
     Loc.Left = Loc.Top = BorderStyle() == Controls::bsNone ? 2 : 0;
+    Loc = ClientMirrored(Loc);
     Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
@@ -322,12 +330,12 @@ int TdaDBSpinEdit::ReadButtonAreaWidth() const {
 }
 
 int TdaDBSpinEdit::ReadTextRightEdge() const {
-    return FButton->Left() - 1;
+    // As the text is laid out: a mirrored edit paints on a mirrored canvas.
+    return ClientMirrored(FButton->BoundsRect()).Left - 1;
 }
 
 void TdaDBSpinEdit::Resize() {
     TdaDBCustomEdit::Resize();
-    FButton->SetBounds(ClientWidth() - FButton->Width(), 0, FButton->Width(), ClientHeight());
     SetEditRect();
 }
 

@@ -126,15 +126,64 @@ void TdaIncrementalSearch::SetEditRect() {
     Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
 }
 
+// Borderless, the window is multi-line so that the text keeps to the top of its rectangle, as
+// in the library's other borderless edits. Its dialog code still leaves Enter and Esc to the
+// form's default and cancel buttons.
 void TdaIncrementalSearch::CreateParams(TCreateParams& Params) {
     TCustomEdit::CreateParams(Params);
+    if (BorderStyle() == Controls::bsNone) {
+        Params.Style |= ES_MULTILINE;
+        Params.Style &= ~Cardinal(ES_AUTOVSCROLL | ES_WANTRETURN);
+    }
     if (FFrame->Enabled()) Params.Style &= ~WS_BORDER;
+    if (IsTransparentEffective() && FFrame->CreateTransparent) Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
 void TdaIncrementalSearch::CreateWnd() {
     TCustomEdit::CreateWnd();
     if (BorderStyle() == Controls::bsNone && AutoSize()) FFrame->AdjustHeight();
     SetEditRect();
+    if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
+    UpdateTextPainting();
+}
+
+bool TdaIncrementalSearch::IsTransparentEffective() const {
+    return FFrame->Transparent() && FFrame->Enabled() &&
+           !daIsDesigning(const_cast<TdaIncrementalSearch*>(this));
+}
+
+// Unfocused, an edit with a frame paints its text itself, in the frame's colours.
+bool TdaIncrementalSearch::PaintsItsOwnText() const {
+    return FFrame->Enabled() && !FFocused;
+}
+
+void TdaIncrementalSearch::UpdateTextPainting() {
+    if (HandleAllocated()) SetTextWidgetShown(!PaintsItsOwnText());
+}
+
+void TdaIncrementalSearch::PaintUnfocused() {
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TControlCanvas>();
+        FCanvas->SetControl(this);
+    }
+    TCanvas* C = FCanvas.get();
+    TScopeExit Release([this] { FCanvas->FreeHandle(); });
+    C->SetFont(Font());
+    const TRect R = ClientRect();
+    if (!Enabled() && Color() != clInactiveCaption) C->Font()->SetColor(clInactiveCaption);
+    if (!FFrame->Transparent()) {
+        C->Brush()->SetColor(FFrame->NonFocusColor != clNone ? FFrame->NonFocusColor : Color());
+        C->FillRect(R);
+    }
+    const TColor FontColor =
+        FFrame->Transparent() ? FFrame->NonFocusTransparentFontColor : FFrame->NonFocusFontColor;
+    if (FontColor != clNone && Enabled()) C->Font()->SetColor(FontColor);
+    int Left = 0, Indent = 0;
+    FFrame->GetFrameTextPosition(Left, Indent, false);
+    C->Brush()->SetStyle(bsClear);
+    daDrawCellText(C, TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1), Left, dctNoFill, taLeftJustify,
+                   Text(), Indent);
+    daDrawEditFrameEdges(this, FFrame.get(), C, false);
 }
 
 int TdaIncrementalSearch::AutoSizeHeight() {
@@ -145,17 +194,49 @@ int TdaIncrementalSearch::AutoSizeHeight() {
 void TdaIncrementalSearch::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case CM_ENTER:
-        FFocused = true;
         SetEditRect();
-        break;
+        FFocused = true;
+        // The toolkit selects only in a one-line window; a click places the caret itself.
+        if (AutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
+        TCustomEdit::WndProc(Message);
+        if (IsTransparentEffective()) {
+            FFrame->CreateTransparent = false;
+            daSetTransparentStyle(this, false);
+        }
+        UpdateTextPainting();
+        if (FFrame->Enabled()) Invalidate();
+        return;
     case CM_EXIT:
+        TCustomEdit::WndProc(Message);
         FFocused = false;
+        if (IsTransparentEffective()) {
+            FFrame->CreateTransparent = true;
+            RecreateWnd();
+        }
+        UpdateTextPainting();
+        if (FFrame->Enabled()) {
+            Invalidate();
+            daInvalidateTransparentControl(this, true);
+        }
+        return;
+    case WM_ERASEBKGND:
+        if (IsTransparentEffective() && !FFocused) {
+            Message.Result = 1;
+            return;
+        }
         break;
+
     case WM_SETFONT:
         TCustomEdit::WndProc(Message);
         SetEditRect();
         return;
     case WM_PAINT:
+        UpdateTextPainting();
+        if (PaintsItsOwnText()) {
+            TCustomEdit::WndProc(Message);
+            PaintUnfocused();
+            return;
+        }
         TCustomEdit::WndProc(Message);
         if (FFrame->Enabled()) {
             if (!FCanvas) {
@@ -222,6 +303,8 @@ void TdaIncrementalSearch::KeyUp(Word& Key, TShiftState Shift) {
 
 void TdaIncrementalSearch::KeyPress(Char& Key) {
     TCustomEdit::KeyPress(Key);
+    // A borderless window is multi-line only for its rectangle: the search text stays one line.
+    if (Key == u'\r') Key = 0;
     if (Key == 0) return;
     if (!FPictureMask.empty()) {
         daPictureMaskKeyPress(this, FPictureMask, FPictureMaskAutoFill, Key);

@@ -88,5 +88,10 @@ private:
     TComponent* FController = nullptr;
     bool FDisableThemes = false;
 
+    bool IsTransparentEffective() const;
+    bool PaintsItsOwnText() const;
+    void UpdateTextPainting();
+    void PaintUnfocused();
+
     static void Published(TPublisher<TdaIncrementalSearch>& P);
 };

@@ -126,6 +126,16 @@ void daGetOnInvalidValue(TObject* DataSet, TMethod& Event) {
     TMethod M;
     Event = EventOf(DataSet, u"OnInvalidValue", M) && M.Assigned() ? M : TMethod();
 }
+bool daCallOnInvalidValue(TField* Field) {
+    TDataSet* DataSet = Field ? Field->DataSet() : nullptr;
+    if (!DataSet) return false;
+    TMethod M;
+    daGetOnInvalidValue(DataSet, M);
+    const auto Handler = M.As<TdaInvalidValueEvent>();
+    if (!Handler) return false;
+    Handler(DataSet, Field);
+    return true;
+}
 void daGetOnPerformCustomSearch(TObject* Component, TMethod& Event) {
     TMethod M;
     Event = EventOf(Component, u"OnPerformCustomSearch", M) && M.Assigned() ? M : TMethod();

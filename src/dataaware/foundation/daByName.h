@@ -11,6 +11,7 @@
 
 class TStrings;
 class TDataSet;
+class TField;
 class TParams;
 
 // ---- Class tests ---------------------------------------------------------------------------------
@@ -25,6 +26,10 @@ bool daIsPaintCopyState(const TControlState& State);
 
 // ---- Reading by name -----------------------------------------------------------------------------
 void daGetOnInvalidValue(TObject* DataSet, TMethod& Event);
+// A dataset's "OnInvalidValue" handler: told which field got a value its picture refuses.
+using TdaInvalidValueEvent = std::function<void(TDataSet* DataSet, TField* Field)>;
+// Calls the handler of the field's dataset; False when it has none.
+bool daCallOnInvalidValue(TField* Field);
 void daGetOnPerformCustomSearch(TObject* Component, TMethod& Event);
 // Leaves Event as it was when the control has no such event.
 void daGetOnCalcCellColors(TObject* Control, TMethod& Event);

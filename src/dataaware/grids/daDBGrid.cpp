@@ -1571,8 +1571,10 @@ void TdaCustomDBGrid::PostEditText() {
         } else if (E->HavePictureMask() && !E->IsValidPictureValue(Text) &&
                    !E->Picture().AllowInvalidExit()) {
             E->DoRefreshValidationDisplay(false);
-            ShowValidationError(F, String());
+            if (!daCallOnInvalidValue(F)) ShowValidationError(F, String());
             return;
+        } else if (E->HavePictureMask() && E->IsValidPictureValue(Text)) {
+            E->DoRefreshValidationDisplay(true);
         }
     }
     if (!F) return;

@@ -102,6 +102,8 @@ void TdaDBLookupList::Notification(TComponent* AComponent, TOperation Operation)
     TdaCustomDBGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && FFieldLink && AComponent == FFieldLink->DataSource())
         FFieldLink->SetDataSource(nullptr);
+    // The list owns its LookupSource, but code may free it: the list then has none.
+    if (Operation == opRemove && AComponent == FLookupSource) FLookupSource = nullptr;
 }
 
 void TdaDBLookupList::Loaded() {
@@ -122,6 +124,12 @@ void TdaDBLookupList::FieldUpdateData() {
 void TdaDBLookupList::SetLookupTable(TDataSet* Value) {
     if (Value && FCombo && FCombo->DataSource() && FCombo->DataSource()->DataSet() == Value)
         throw EInvalidOperation(daLookupTexts::DuplicateSource);
+    if (Value && FFieldLink->DataSource() && FFieldLink->DataSource()->DataSet() == Value)
+        throw EInvalidOperation(daLookupTexts::DuplicateSource);
+    if (!FLookupSource) {
+        MessageDlg(daLookupTexts::SourceNotCreated, mtInformation, TMsgDlgButtons{mbOK}, 0);
+        return;
+    }
     if (LookupTable() == Value) return;
     FLookupSource->SetDataSet(Value);
     ResetLookupFields();

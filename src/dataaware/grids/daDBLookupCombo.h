@@ -23,6 +23,7 @@ inline const String DuplicateSource = u"Unable to use duplicate DataSource and L
 inline const String NotADataSet = u"LookupSource must be connected to a TDataSet component";
 inline const String FieldNotFound = u"Field '%s' not found";
 inline const String NoLookupTable = u"No lookup table specified!";
+inline const String SourceNotCreated = u"Lookup Source is not created";
 } // namespace daLookupTexts
 
 // The combo's settings for the look of its drop-down.

@@ -3,10 +3,25 @@
 #include "dataaware/edits/daDBEdit.h"
 #include "EditTestSupport.h"
 
+#include "dataaware/foundation/daByName.h"
+
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Grids.h"
 
 namespace {
+
+// A dataset that handles refused picture values itself.
+class TCheckedTable : public TMemDataSet {
+    DECLARE_CLASS(TCheckedTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TdaInvalidValueEvent OnInvalidValue;
+
+private:
+    static void Published(TPublisher<TCheckedTable>& P) {
+        P.Property(u"OnInvalidValue", &TCheckedTable::OnInvalidValue);
+    }
+};
 
 class DBEdit : public testing::TestWithParam<TDataSetKind> {
 protected:
@@ -170,6 +185,45 @@ TEST(DBEditUnbound, AnIncompletePictureKeepsTheFocusSilentlyUnlessAllowed) {
     Other->SetFocus();
     EXPECT_TRUE(Other->Focused());
     EXPECT_FALSE(E->DoExitPictureError);
+}
+
+TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMessage) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* DS = new TCheckedTable(&Form);
+    DS->FieldDefs().Add(u"PHONE", ftString, 20);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"PHONE")->SetAsString(u"555-1212");
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    std::vector<std::pair<TDataSet*, TField*>> Calls;
+    DS->OnInvalidValue = [&](TDataSet* D, TField* F) {
+        Calls.emplace_back(D, F);
+        Abort(); // the handler refuses the value in its own way
+    };
+    auto* E = new TdaDBEdit(&Form);
+    auto* Other = new TEdit(&Form);
+    E->SetParent(&Form);
+    Other->SetParent(&Form);
+    Other->SetTop(40);
+    E->SetDataSource(Source);
+    E->SetDataField(u"PHONE");
+    E->Picture()->SetPictureMask(u"###-####");
+    Form.Show();
+    E->SetFocus();
+    E->SelectAll();
+    TypeChars(E, u"5551");
+    TReportedErrors Errors;
+    Other->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].first, DS);
+    EXPECT_EQ(Calls[0].second, DS->FieldByName(u"PHONE"));
+    EXPECT_TRUE(Errors.Messages.empty()) << "no validation message of the edit's own";
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(DS->FieldByName(u"PHONE")->AsString(), u"555-1212");
 }
 
 TEST_P(DBEdit, PictureMaskWithAutoFillRetriesAfterABlank) {

@@ -2,6 +2,8 @@
 // halves of its button, and a bound field.
 #include "dataaware/edits/daDBSpinEdit.h"
 #include "EditTestSupport.h"
+#include "dataaware/grids/MirrorTestSupport.h"
+#include "platform/gui/SynthInput.h"
 
 namespace {
 
@@ -146,4 +148,43 @@ TEST_P(DBSpinEditBound, StepsAndPostsAnIntegerField) {
     KeyMessages(F.Spin, VK_DOWN);
     EXPECT_EQ(F.Spin->Text(), u"2");
     EXPECT_EQ(DS->State(), dsBrowse);
+}
+
+TEST(DBSpinEdit, RightToLeftItsButtonStandsAtTheLeftHoweverTheDirectionArrived) {
+    // The direction given by the edit itself or by its form, in both cases after the edit was
+    // placed and shown: the window is made again and the button moves to the left edge.
+    for (bool FromForm : {false, true}) {
+        SCOPED_TRACE(FromForm ? "from the form" : "the edit's own");
+        TSpinForm L, R;
+        L.Spin->SetValue(1234);
+        R.Spin->SetValue(1234);
+        if (FromForm)
+            R.Form.SetBiDiMode(bdRightToLeft);
+        else
+            R.Spin->SetBiDiMode(bdRightToLeft);
+        L.Other->SetFocus();
+        R.Other->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(R.Spin->UseRightToLeftAlignment());
+        const TRect BL = L.Spin->Button()->BoundsRect(), BR = R.Spin->Button()->BoundsRect();
+        const int W = R.Spin->ClientWidth();
+        EXPECT_EQ(BR, TRect(W - BL.Right, BL.Top, W - BL.Left, BL.Bottom));
+        EXPECT_EQ(BR.Left, 0);
+        // The number is painted clear of the button, at the far side.
+        const TClientShot Shot(R.Spin);
+        const TRect Ink = InkIn(Shot, TRect(BR.Right + 1, 1, W - 1, Shot.Height - 1));
+        ASSERT_FALSE(Ink.IsEmpty());
+        EXPECT_GT(Ink.Left, W / 2);
+        // At the height it has left to right.
+        const TClientShot LS(L.Spin);
+        const TRect LI = InkIn(LS, TRect(1, 1, BL.Left - 1, LS.Height - 1));
+        EXPECT_EQ(Ink.Top, LI.Top);
+        EXPECT_EQ(Ink.Bottom, LI.Bottom);
+        // A click at the left edge's upper half steps up.
+        R.Spin->SetFocus();
+        ProcessMessages();
+        SynthSystemClick(R.Spin, TPoint(BR.Left + BR.Width() / 2, BR.Top + 3));
+        ProcessMessages();
+        EXPECT_EQ(R.Spin->Value(), 1235);
+    }
 }

@@ -17,7 +17,8 @@ struct TSearchForm {
     TDataSource* Source;
     TdaIncrementalSearch* Search;
     std::vector<bool> Results;
-    explicit TSearchForm(TDataSetKind Kind) {
+    // Before: settings the edit has when its window is made (as from a form definition).
+    explicit TSearchForm(TDataSetKind Kind, const std::function<void(TdaIncrementalSearch*)>& Before = {}) {
         Form.SetBounds(0, 0, 300, 100);
         DS = MakePeopleDataSet(&Form, Kind, People);
         DS->IndexDefs().Add(u"byLast", u"LAST", ixCaseInsensitive);
@@ -30,6 +31,7 @@ struct TSearchForm {
         Search->SetBounds(8, 8, 150, 22);
         Search->SetDataSource(Source);
         Search->OnAfterSearch = [this](TdaIncrementalSearch*, bool Found) { Results.push_back(Found); };
+        if (Before) Before(Search);
         Form.Show();
         Search->SetFocus();
         ProcessMessages();
@@ -172,4 +174,48 @@ TEST(IncSearch, TypingWithoutDataWarnsAndDoesNotSearch) {
     KeyMessages(Search, Word('B'));
     EXPECT_EQ(Script.Last().Text, u"Dataset not defined for DataSource");
     EXPECT_FALSE(Search->DelayTimer()->Enabled());
+}
+
+TEST(IncSearch, BorderlessItsTextStaysOneLineAndEnterReachesTheDefaultButton) {
+    TSearchForm F(dkMemory, [](TdaIncrementalSearch* S) { S->SetBorderStyle(Controls::bsNone); });
+    auto* Ok = new TButton(&F.Form);
+    Ok->SetParent(&F.Form);
+    Ok->SetBounds(200, 8, 75, 25);
+    Ok->SetDefault(true);
+    int Clicks = 0;
+    Ok->OnClick = [&](TObject*) { ++Clicks; };
+    F.Search->SetFocus();
+    ProcessMessages();
+    EXPECT_NE(GetWindowLong(F.Search->WindowHandle(), GWL_STYLE) & ES_MULTILINE, 0);
+    F.Type("mi");
+    KeyMessages(F.Search, VK_RETURN);
+    EXPECT_EQ(F.Search->Text(), u"mi");
+    EXPECT_EQ(Clicks, 1);
+}
+
+TEST(IncSearch, UnfocusedWithAFrameItPaintsItsTextInTheFramesColours) {
+    TSearchForm F(dkMemory);
+    auto* Other = new TEdit(&F.Form);
+    Other->SetParent(&F.Form);
+    Other->SetBounds(8, 50, 100, 21);
+    F.Search->Frame()->SetEnabled(true);
+    F.Search->Frame()->NonFocusColor = clYellow;
+    F.Search->Frame()->NonFocusFontColor = clRed;
+    F.Search->SetText(u"Mills");
+    auto Count = [&](TColor C) {
+        ProcessMessages();
+        auto Pic = GrabControl(F.Search);
+        int N = 0;
+        for (int Y = 0; Y < Pic->Height(); ++Y)
+            for (int X = 0; X < Pic->Width(); ++X)
+                if (PixelOf(*Pic, X, Y) == C) ++N;
+        return N;
+    };
+    Other->SetFocus();
+    const int Area = F.Search->ClientWidth() * F.Search->ClientHeight();
+    EXPECT_GT(Count(clYellow), Area / 2) << "the frame's colour fills it";
+    EXPECT_GT(Count(clRed), 10) << "the text in the frame's font colour";
+    F.Search->SetFocus();
+    EXPECT_EQ(Count(clYellow), 0) << "focused, it looks as any edit";
+    EXPECT_EQ(Count(clRed), 0);
 }

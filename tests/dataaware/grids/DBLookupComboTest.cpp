@@ -155,6 +155,22 @@ TEST_P(LookupCombo, BindingChecksRefuseTheLookupTableAsDataAndAMissingKeyField) 
               daLookupTexts::DuplicateSource);
 }
 
+TEST_P(LookupCombo, ALookupListRefusesItsDataAsTableAndSaysSoWhenItsLookupSourceIsGone) {
+    TLookupForm F(GetParam());
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetDataSource(F.Source);
+    EXPECT_EQ(ThrownMessage<EInvalidOperation>([&] { List->SetLookupTable(F.Data.Orders); }),
+              daLookupTexts::DuplicateSource);
+    delete List->LookupSource();
+    EXPECT_EQ(List->LookupSource(), nullptr);
+    TQuestionScript Script;
+    Script.Answer(mrOk);
+    List->SetLookupTable(F.Data.Customers);
+    EXPECT_EQ(Script.Last().Text, daLookupTexts::SourceNotCreated);
+    EXPECT_EQ(Script.Last().DlgType, mtInformation);
+    EXPECT_EQ(List->LookupTable(), nullptr);
+}
+
 TEST_P(LookupCombo, TypingWithMatchTextCompletesAndLeavingPostsTheKey) {
     TLookupForm F(GetParam());
     F.Combo->SetShowMatchText(true);

@@ -2,6 +2,7 @@
 
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
@@ -877,6 +878,48 @@ TEST(GridEditor, PictureMaskFillsLiteralsAndRefusesWrongKeys) {
     EXPECT_EQ(E->Text(), u"555-1234");
     EXPECT_EQ(E->Font()->Color(), Before) << "with no error colours set nothing changes on screen";
     EXPECT_TRUE(Checks.back());
+}
+
+// A dataset that handles refused picture values itself.
+class TCheckedTable : public TMemDataSet {
+    DECLARE_CLASS(TCheckedTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TdaInvalidValueEvent OnInvalidValue;
+
+private:
+    static void Published(TPublisher<TCheckedTable>& P) {
+        P.Property(u"OnInvalidValue", &TCheckedTable::OnInvalidValue);
+    }
+};
+
+TEST(GridEditor, AnIncompletePictureIsHandedToTheDataSetsHandlerAndNotWritten) {
+    TGridFixture Fx(2, false);
+    auto* DS = new TCheckedTable(&Fx.Form);
+    FillMem(DS, 2);
+    Fx.Source->SetDataSet(DS);
+    Fx.Grid->SetDataSource(Fx.Source);
+    std::vector<TField*> Calls;
+    DS->OnInvalidValue = [&](TDataSet* D, TField* F) {
+        EXPECT_EQ(D, DS);
+        Calls.push_back(F);
+        Abort();
+    };
+    const String Before = DS->FieldByName(u"NAME")->AsString();
+    Fx.Key(VK_TAB);
+    Fx.Type(u"555-1");
+    TdaInplaceEdit* E = Fx.Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    ASSERT_EQ(DS->State(), dsEdit);
+    // The mask arrives while the incomplete text is in the editor.
+    Fx.Grid->PictureMasks()->Add(u"NAME\t###-####\tT\tT");
+    E->LoadMasks();
+    TReportedErrors Errors;
+    Fx.Key(VK_DOWN);
+    ProcessMessages();
+    EXPECT_EQ(Calls, std::vector<TField*>{DS->FieldByName(u"NAME")});
+    EXPECT_TRUE(Errors.Messages.empty()) << "no validation message of the grid's own";
+    EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), Before);
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
