@@ -1,7 +1,10 @@
 #include "tree/LeanTreeHint.h"
 
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/DragDrop.h"
 #include "tree/LeanStringTree.h"
+#include "tree/LeanTreeShared.h"
 
 #include <algorithm>
 
@@ -15,8 +18,10 @@ bool GHintWindowDestroyed = false;
 // ---- The window -------------------------------------------------------------------------------
 
 TLeanTreeHintWindow::TLeanTreeHintWindow(TComponent* AOwner)
-    : THintWindow(AOwner), FDrawBuffer(std::make_unique<TBitmap>(1, 1)) {
-    FDrawBuffer->SetPixelFormat(pf32bit);
+    : THintWindow(AOwner), FDrawBuffer(std::make_unique<TBitmap>(1, 1)),
+      FBackground(std::make_unique<TBitmap>(1, 1)), FTarget(std::make_unique<TBitmap>(1, 1)) {
+    for (TBitmap* B : {FDrawBuffer.get(), FBackground.get(), FTarget.get()})
+        B->SetPixelFormat(pf32bit);
     GHintWindowDestroyed = false;
 }
 
@@ -150,7 +155,18 @@ void TLeanTreeHintWindow::ActivateHint(TRect Rect, const String& AHint) {
     if (Rect.Left < Desktop.Left) OffsetRect(Rect, Desktop.Left - Rect.Left, 0);
     SetCaption(AHint);
     SetBoundsRect(Rect);
-    FDrawBuffer->SetSize(Rect.Width(), Rect.Height());
+    for (TBitmap* B : {FDrawBuffer.get(), FBackground.get(), FTarget.get()})
+        B->SetSize(Rect.Width(), Rect.Height());
+    // A fade starts from what the screen shows there and a slide uncovers it: taken before the
+    // hint shows, with the tree's own picture up to date.
+    Tree->Update();
+    if (!GrabScreen(Rect, FBackground.get())) {
+        FBackground->Canvas()->Brush()->SetColor(clInfoBk);
+        FBackground->Canvas()->FillRect(::Rect(0, 0, Rect.Width(), Rect.Height()));
+    }
+    // A fade begins with what lies beneath: the hint must not show whole first.
+    FStep = 0;
+    FStepSize = Animation() == hatFade ? 1 : 0;
     SetVisible(true);
     switch (Animation()) {
     case hatFade:
@@ -174,13 +190,17 @@ bool TLeanTreeHintWindow::AnimationStep(int Step, int StepSize) {
     if (GHintWindowDestroyed || !HandleAllocated() || !Visible() || !FHintData.Tree ||
         FHintData.Tree->TreeStates().Contains(tsCancelHintAnimation))
         return false;
-    InternalPaint(Step, StepSize);
+    // The window's paint shows the step, so that whatever paints it shows where the animation is.
+    FStep = Step;
+    FStepSize = StepSize;
+    Invalidate();
+    Update();
     if (Application) Application->ProcessMessages();
     return true;
 }
 
 void TLeanTreeHintWindow::Paint() {
-    InternalPaint(0, 0);
+    InternalPaint(FStep, FStepSize);
 }
 
 void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
@@ -232,14 +252,26 @@ void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
         }
     }
     TCanvas* C = Canvas();
-    if (StepSize < 1 || Animation() == hatNone) {
+    const THintAnimationType Kind = Animation();
+    if (StepSize < 1 || Kind == hatNone) {
         C->Draw(0, 0, FDrawBuffer.get());
-    } else if (Animation() == hatSlide) {
-        // The bottom Step rows of the picture slide down into the top of the window.
+    } else if (Kind == hatSlide) {
+        // The bottom Step rows of the picture slide down into the top of the window; below them
+        // the screen still shows what was there.
         const int Rows = std::clamp(Step, 0, H);
         C->CopyRect(Rect(0, 0, W, Rows), B, Rect(0, H - Rows, W, H));
+        if (FBackground->Width() == W && FBackground->Height() == H)
+            C->CopyRect(Rect(0, Rows, W, H), FBackground->Canvas(), Rect(0, Rows, W, H));
     } else {
-        C->Draw(0, 0, FDrawBuffer.get());
+        // The hint over what lay beneath it, more opaque at each step.
+        if (FBackground->Width() == W && FBackground->Height() == H)
+            FTarget->Assign(FBackground.get());
+        else
+            FTarget->SetSize(W, H);
+        FTarget->SetPixelFormat(pf32bit);
+        BlendRectangle(FDrawBuffer.get(), FTarget.get(), Rect(0, 0, W, H), TPoint{0, 0}, 0,
+                       MulDiv(std::clamp(Step, 0, 255), 256, 255), 0);
+        C->Draw(0, 0, FTarget.get());
     }
 }
 

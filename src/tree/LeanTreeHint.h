@@ -38,7 +38,13 @@ protected:
 private:
     TLTHintData FHintData;
     std::unique_ptr<TBitmap> FDrawBuffer;
+    // What the screen showed under the hint before it came, and the fade's composition of the two.
+    std::unique_ptr<TBitmap> FBackground;
+    std::unique_ptr<TBitmap> FTarget;
     int FTextHeight = 0;
+    // The animation step that the window's paint shows; step size 0: the whole hint.
+    int FStep = 0;
+    int FStepSize = 0;
     TRect FTextRect;
 
     bool IsTooltip() const;

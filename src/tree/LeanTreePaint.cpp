@@ -581,7 +581,8 @@ void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int Indent
 
 void TBaseLeanTree::DrawExpandButton(TCanvas* Canvas, PLeanNode Node, TColumnIndex, const TRect& R,
                                      int ButtonX, int ButtonY, TBiDiMode BidiMode) {
-    const bool Hot = TreeOptions()->PaintOptions().Contains(toHotTrack) && Node == FCurrentHotNode;
+    const bool Hot =
+        TreeOptions()->PaintOptions().Contains(toHotTrack) && Node == FCurrentHotNode && FHotNodeButtonHit;
     TBitmap* Bitmap = Node->States.Contains(vsExpanded) ? (Hot ? FHotMinusBM.get() : FMinusBM.get())
                                                         : (Hot ? FHotPlusBM.get() : FPlusBM.get());
     if (!Bitmap) return;

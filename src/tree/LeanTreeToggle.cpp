@@ -382,19 +382,27 @@ bool TBaseLeanTree::ScrollIntoView(PLeanNode Node, bool Center, bool Horizontall
 
 bool TBaseLeanTree::ScrollIntoView(TColumnIndex Column, bool Center) {
     if (!FHeader->UseColumns() || !FHeader->IsValidColumn(Column)) return false;
+    // A fixed column does not scroll: it is in view wherever the others are.
+    if (FHeader->Columns()->Items(Column)->Options().Contains(coFixed)) return true;
     int Left = 0, Right = 0;
     FHeader->ColumnBounds(Column, Left, Right);
     const int Width = Right - Left;
     const int Client = ClientWidth();
+    // The fixed columns stay put over the others: a column is only in view beside them.
+    const int Fixed = FHeader->Columns()->GetVisibleFixedWidth();
     int Position;
     if (!Center) {
         Position = FEffectiveOffsetX;
-        if (Left + Width > Client) Position = Left + Width + FEffectiveOffsetX - Client;
-        if (Left < 0) Position = FEffectiveOffsetX + Left;
+        if (Left + Width > Client)
+            Position = Left + Width + FEffectiveOffsetX - Client;
+        else if (Left < Fixed)
+            Position = FEffectiveOffsetX + Left - Fixed;
     } else {
-        Position = Left + FEffectiveOffsetX + Width / 2 - Client / 2;
+        Position = Left + FEffectiveOffsetX + Width / 2 - Fixed / 2 - Client / 2;
     }
-    if (Position != FEffectiveOffsetX) SetOffsetX(-Position);
+    if (Position == FEffectiveOffsetX) return true;
+    // Read from the right, the offset counts from the far end of the range.
+    SetOffsetX(UseRightToLeftAlignment() ? Client + Position - static_cast<int>(FRangeX) : -Position);
     return true;
 }
 

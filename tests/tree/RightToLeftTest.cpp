@@ -253,3 +253,46 @@ TEST(RightToLeft, ATreeTakesItsFormsDirection) {
     auto Expected = Set.RowsPicture();
     EXPECT_TRUE(SamePicture(*Shown, *Expected, "direction-from-the-form"));
 }
+
+TEST(RightToLeft, AColumnScrolledIntoViewShowsWholeBesideTheFixedOnes) {
+    SCREEN_TEST();
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        bool FirstFixed;
+    } Cases[] = {
+        {"from the left", bdLeftToRight, false},
+        {"from the left with a fixed column", bdLeftToRight, true},
+        {"from the right", bdRightToLeft, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreeScreen S(300, 80);
+        TScreenTree& T = *S.Tree;
+        for (int Width : {80, 200, 200, 200}) {
+            TLeanTreeColumn* Column = T.Header()->Columns()->Add();
+            Column->SetWidth(Width);
+            if (C.FirstFixed && T.Header()->Columns()->Count() == 1)
+                Column->SetOptions(Column->Options() + TLTColumnOptions{coFixed});
+        }
+        T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoVisible});
+        T.SetBiDiMode(C.Mode);
+        PLeanNode Row = S.Add(nullptr, {u"", u"", u"", u""});
+        // The part of the window that the scrolled columns show in.
+        const int Start = C.FirstFixed ? 80 : 0;
+        for (TColumnIndex Column : {3, 1, 2, 0, 3}) {
+            SCOPED_TRACE(Column);
+            EXPECT_TRUE(T.ScrollIntoView(Column, false));
+            const TRect Cell = T.GetDisplayRect(Row, Column, false);
+            if (C.FirstFixed && Column == 0) {
+                EXPECT_EQ(Cell.Left, 0);
+                continue;
+            }
+            EXPECT_GE(Cell.Left, Start);
+            EXPECT_LE(Cell.Right, T.ClientWidth());
+        }
+        EXPECT_TRUE(T.ScrollIntoView(2, true));
+        const TRect Cell = T.GetDisplayRect(Row, 2, false);
+        EXPECT_NEAR((Cell.Left + Cell.Right) / 2, (Start + T.ClientWidth()) / 2, 1);
+    }
+}

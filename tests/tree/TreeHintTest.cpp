@@ -353,3 +353,51 @@ TEST(TreeHint, APictureOfATreeInUse) {
 }
 
 } // namespace
+
+TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) {
+    SCREEN_TEST();
+    for (THintAnimationType Kind : {hatFade, hatSlide}) {
+        SCOPED_TRACE(Kind);
+        THints H(false, hmHint);
+        H.Tree->SetHintAnimation(Kind);
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.DefaultHint = u"a hint";
+        TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+        ASSERT_FALSE(IsRectEmpty(Bounds));
+        // Over the white rows of the tree, below its texts.
+        const TPoint At = H.Tree->ClientToScreen(TPoint{10, 60});
+        OffsetRect(Bounds, At.X, At.Y);
+        // The form's picture reaches the screen before the hint comes over it.
+        Application->ProcessMessages();
+        W.ActivateHint(Bounds, u" ");
+        const int Middle = Bounds.Height() / 2;
+        auto Close = [](TColorRef A, TColorRef B) {
+            return std::abs(GetRValue(A) - GetRValue(B)) <= 2 && std::abs(GetGValue(A) - GetGValue(B)) <= 2 &&
+                   std::abs(GetBValue(A) - GetBValue(B)) <= 2;
+        };
+        // The finished hint (give or take the last step's rounding): a black frame around the info
+        // colour.
+        auto Whole = GrabControl(&W);
+        ASSERT_TRUE(Close(RgbOf(*Whole, 0, Middle), ColorToRGB(clBlack)));
+        ASSERT_TRUE(Close(RgbOf(*Whole, Bounds.Width() / 2, 1), ColorToRGB(clInfoBk)));
+        if (Kind == hatFade) {
+            // Half way the frame is half black, half the white tree beneath.
+            ASSERT_TRUE(W.AnimationStep(128, 1));
+            auto Half = GrabControl(&W);
+            for (int Channel : {GetRValue(RgbOf(*Half, 0, Middle)), GetGValue(RgbOf(*Half, 0, Middle))})
+                EXPECT_NEAR(Channel, 128, 6);
+            // At the start only what lay beneath shows.
+            ASSERT_TRUE(W.AnimationStep(0, 1));
+            EXPECT_EQ(RgbOf(*GrabControl(&W), 0, Middle), ColorToRGB(clWhite));
+        } else {
+            // Two rows down: the hint's last two rows on top, the white tree below them.
+            ASSERT_TRUE(W.AnimationStep(2, 1));
+            auto Sliding = GrabControl(&W);
+            EXPECT_EQ(RgbOf(*Sliding, 0, 1), ColorToRGB(clBlack));
+            EXPECT_EQ(RgbOf(*Sliding, 0, Middle), ColorToRGB(clWhite));
+            EXPECT_EQ(RgbOf(*Sliding, Bounds.Width() / 2, Middle), ColorToRGB(clWhite));
+        }
+    }
+}
