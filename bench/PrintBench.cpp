@@ -1,8 +1,10 @@
 // Printing a 10,000-line sketch into a PDF file: the editor's print engine (plain, and with the
-// Arduino highlighter's styles) beside Qt's own QTextDocument printing of the same text in the
-// same run; the ratios are printed after the table.
-//   build/bench/bench_print
+// Arduino highlighter's styles) beside Qt's own QTextDocument printing of the same text,
+// interleaved round by round; the ratios are printed after the table. Pinned to two cores:
+//   taskset -c 2,3 build/bench/bench_print
+// MORVANE_PRINT_BENCH_ROUNDS sets the rounds of each side (6 by default).
 
+#include "BenchInterleave.h"
 #include "BenchTimes.h"
 #include "PrintBenchPeer.h"
 
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,7 +53,8 @@ std::string PdfName(const char* Who) {
     return std::filesystem::temp_directory_path() / (std::string("morvane-bench-print-") + Who + ".pdf");
 }
 
-void OurPrint(benchmark::State& State, bool Highlight) {
+// One printout of ours per round against one of the peer's, each into its own file.
+void PrintBeside(benchmark::State& State, bool Highlight) {
     const std::string Text = SketchText();
     TStringList Lines;
     Lines.SetText(Utf8ToString(Text));
@@ -60,51 +64,49 @@ void OurPrint(benchmark::State& State, bool Highlight) {
     Print.Font()->SetSize(10);
     Print.SetWrap(true);
     if (Highlight) Print.SetHighlighter(&Highlighter);
-    const std::string Pdf = PdfName("ours");
-    Printer()->SetFileName(Utf8ToString(Pdf));
-    int Pages = 0;
-    for (auto _ : State) {
-        Print.SetLines(&Lines); // the text is copied again for every printout, as the IDE does
-        Print.Print();
-        Pages = Print.PageCount();
-    }
-    State.counters["pages"] = Pages;
-    std::filesystem::remove(Pdf);
+    const std::string Ours = PdfName("ours"), Peer = PdfName("qt");
+    Printer()->SetFileName(Utf8ToString(Ours));
+    RunInterleaved(
+        State, Highlight ? "print 10,000 lines, highlighted" : "print 10,000 lines, plain", "QTextDocument",
+        [&] {
+            Print.SetLines(&Lines); // the text is copied again for every printout, as the IDE does
+            Print.Print();
+        },
+        [&] { PeerPrintToPdf(Text, Peer); });
+    State.counters["pages"] = Print.PageCount();
+    std::filesystem::remove(Ours);
+    std::filesystem::remove(Peer);
 }
 
-void BM_OurPrintPlain(benchmark::State& State) {
-    OurPrint(State, false);
+void BM_PrintPlain(benchmark::State& State) {
+    PrintBeside(State, false);
 }
-void BM_OurPrintHighlighted(benchmark::State& State) {
-    OurPrint(State, true);
+void BM_PrintHighlighted(benchmark::State& State) {
+    PrintBeside(State, true);
 }
 
-void BM_QtPrint(benchmark::State& State) {
-    const std::string Text = SketchText();
-    const std::string Pdf = PdfName("qt");
-    for (auto _ : State)
-        PeerPrintToPdf(Text, Pdf);
-    std::filesystem::remove(Pdf);
+int Rounds() {
+    const char* Env = std::getenv("MORVANE_PRINT_BENCH_ROUNDS");
+    const int N = Env ? std::atoi(Env) : 0;
+    return N > 0 ? N : 6;
 }
 
 } // namespace
 
-BENCHMARK(BM_OurPrintPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OurPrintHighlighted)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QtPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int RunPrintBench(int argc, char** argv) {
     RegisterEditorClasses();
     benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_PrintPlain", BM_PrintPlain)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Rounds())
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_PrintHighlighted", BM_PrintHighlighted)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Rounds())
+        ->UseManualTime();
     TTimesReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto* Peer = Reporter.Find("BM_QtPrint/iterations:3");
-    for (const char* Name : {"BM_OurPrintPlain/iterations:3", "BM_OurPrintHighlighted/iterations:3"}) {
-        const auto* Ours = Reporter.Find(Name);
-        if (!Ours || !Peer) continue;
-        std::printf("%s: ours %.1f ms, QTextDocument %.1f ms, ours / QTextDocument = %.3f\n", Name,
-                    Ours->Real * 1e3, Peer->Real * 1e3, Ours->Real / Peer->Real);
-    }
+    PrintInterleaved();
     benchmark::Shutdown();
     return 0;
 }

@@ -89,6 +89,14 @@ void TfrmMain::SetUpArduinoPage() {
     // while the page was hidden may not have reached it.
     tsArduino->OnShow = [this](TObject*) {
         if (FExternalArduinoHandle) RefreshForeignWindow(FExternalArduinoHandle);
+        if (FLogoParked) tmrLogoMover->SetEnabled(true);
+        FLogoParked = false;
+    };
+    // Behind another page the logo stays where it is: its timer would wake the program 200 times
+    // a second for nothing (a build's wait among it).
+    tsArduino->OnHide = [this](TObject*) {
+        FLogoParked = tmrLogoMover->Enabled();
+        tmrLogoMover->SetEnabled(false);
     };
     // An IDE sizes its window itself for a while after it shows it: the page's size is given
     // back to it until its window goes.
@@ -210,6 +218,7 @@ void TfrmMain::EmbedArduinoIde() {
     }
     pbMeter->SetVisible(false);
     tmrLogoMover->SetEnabled(false);
+    FLogoParked = false;
 }
 
 namespace {

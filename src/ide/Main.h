@@ -449,6 +449,9 @@ private:
     int LogoHeight = 0;
     int LogoXDirection = 1;
     int LogoYDirection = 1;
+    // The logo was wandering when its page went behind another: its timer stops there (a tick
+    // off the page moves nothing) and starts again when the page shows.
+    bool FLogoParked = false;
 
     void SetUpTrees();
     void SetUpEditorTabs();

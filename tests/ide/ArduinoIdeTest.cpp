@@ -105,12 +105,23 @@ TEST_F(ArduinoIdeTest, TheLogoWandersSqueezesAndBounces) {
     Main->LogoTick();
     Main->LogoTick();
     EXPECT_GT(L->Top(), Top);
-    // On an editor page it stays where it is.
+    // On an editor page it stays where it is, its timer stopped; back on its page it wanders on.
+    Main->Show();
+    Main->shp1->OnMouseUp(Main->shp1, mbLeft, {}, 5, 5);
+    ASSERT_TRUE(Main->tmrLogoMover->Enabled());
     Open(Sketch("Blink/Blink.ino", "void loop() {}\n"));
     ASSERT_NE(Main->pgEdit->ActivePageIndex(), 0);
+    EXPECT_FALSE(Main->tmrLogoMover->Enabled());
     const TRect Frozen = Logo();
     Main->LogoTick();
     EXPECT_EQ(Logo(), Frozen);
+    Main->pgEdit->SetActivePage(Main->tsArduino);
+    EXPECT_TRUE(Main->tmrLogoMover->Enabled());
+    // Stopped by a click, it stays stopped across a visit to another page.
+    Main->shp1->OnMouseUp(Main->shp1, mbLeft, {}, 5, 5);
+    Main->pgEdit->SetActivePageIndex(1);
+    Main->pgEdit->SetActivePage(Main->tsArduino);
+    EXPECT_FALSE(Main->tmrLogoMover->Enabled());
 }
 
 TEST_F(ArduinoIdeTest, AnIdeWithoutAWindowIsReportedAndStopsTheLogo) {

@@ -23,8 +23,9 @@ constexpr int PanelGap = 2;
 constexpr UINT_PTR RepeatTimer = 1;
 // A running marquee repaints at most this often (milliseconds), however short its interval: it
 // keeps its pace by the clock and steps further per repaint, so that a wait shown by it (a
-// build, say) costs a few wake-ups a second instead of one each interval.
-constexpr int MarqueeFrame = 40;
+// build, say) costs five wake-ups a second, beside the caret's blinking, instead of one each
+// interval: every picture it shows is one the interval's pace would have shown at that moment.
+constexpr int MarqueeFrame = 200;
 // The ends of a track bar's channel stay this far from the edges.
 constexpr int TrackMargin = 8;
 

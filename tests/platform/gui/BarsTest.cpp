@@ -186,9 +186,9 @@ TEST_F(TFormFixture, MarqueeRunsWhileItsStateIsNormalAndItIsInSight) {
     Form->Hide();
 }
 
-// However short its interval, a running marquee is woken at most 25 times a second (a wait it
+// However short its interval, a running marquee is woken at most 5 times a second (a wait it
 // shows stays nearly idle), and each wake moves it as far as the time says.
-TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
+TEST_F(TFormFixture, ARunningMarqueeWakesAtMost5TimesASecondAndStillMoves) {
     auto* Bar = new TProgressBar(Form);
     Bar->SetParent(Form);
     Bar->SetBounds(0, 0, 300, 8);
@@ -209,8 +209,8 @@ TEST_F(TFormFixture, ARunningMarqueeWakesAtMost25TimesASecondAndStillMoves) {
         Seen = Log.Of(WM_TIMER).size();
         Moved = Moved || Grab(Form).copy(0, 0, 300, 8) != First;
     }
-    // A timer may come a little early, never much: 36 ms allows for that.
-    EXPECT_LE(Seen, size_t(T.elapsed() / 36 + 2));
+    // A timer may come a little early, never much: 180 ms allows for that.
+    EXPECT_LE(Seen, size_t(T.elapsed() / 180 + 2));
     EXPECT_GE(Seen, 2u);
     EXPECT_TRUE(Moved);
     Form->Hide();

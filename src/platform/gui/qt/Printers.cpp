@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 using Services::FromQString;
@@ -26,6 +27,14 @@ namespace {
 // of a common office printer, so that a printout to a file looks like one on paper.
 constexpr int PdfResolution = 300;
 const QMarginsF PdfMargins(15.6, 12.0, 13.92, 12.0); // points: left, top, right, bottom
+
+// The toolkit's PDF writer compresses each page through two buffers of 16 MiB that it frees at
+// once; the C library took them from the top of the heap and gave them back to the system after
+// every page, only to take them again for the next. While a job runs the heap keeps what is
+// free at its top up to this much; the job's end gives everything free back and the C
+// library's own threshold returns.
+constexpr int JobTrimThreshold = 64 << 20;
+constexpr int LibraryTrimThreshold = 128 << 10;
 
 class TPrinterCanvas : public TCanvas {
 public:
@@ -55,6 +64,7 @@ struct TPrinterPrivate {
     int PaperSize = 0;
     bool Printing = false;
     bool Aborted = false;
+    bool HeapHeld = false; // the trim threshold is the job's (see JobTrimThreshold)
     int PageNumber = 0;
 
     static TPrinterPrivate& Of(TPrinter* P) { return *P->FPriv; }
@@ -94,8 +104,22 @@ struct TPrinterPrivate {
         TempFile.clear();
     }
 
+    void HoldHeap() {
+        if (HeapHeld) return;
+        mallopt(M_TRIM_THRESHOLD, JobTrimThreshold);
+        HeapHeld = true;
+    }
+
+    void ReleaseHeap() {
+        if (!HeapHeld) return;
+        HeapHeld = false;
+        mallopt(M_TRIM_THRESHOLD, LibraryTrimThreshold);
+        malloc_trim(0);
+    }
+
     void Reset() {
         ReleaseCanvas(&Canvas);
+        ReleaseHeap();
         Printing = false;
         PageNumber = 0;
         RemoveTemp();
@@ -146,6 +170,7 @@ void TPrinter::BeginDoc() {
         P.Device.setOutputFormat(QPrinter::PdfFormat); // the temporary name has no ".pdf"
     }
     P.Printing = true;
+    P.HoldHeap();
     BindCanvas(&P.Canvas, &P.Device);
     if (!CanvasDevice(&P.Canvas)) {
         const String Target = P.FileName.empty() ? FromQString(P.Device.printerName()) : P.FileName;
