@@ -166,10 +166,7 @@ void TdaInplaceEdit::BoundsChanged() {
 
 void TdaInplaceEdit::CMFontChanged(TMessage& Message) {
     TInplaceEdit::CMFontChanged(Message);
-    if (!HandleAllocated()) return;
-    const int M = BorderStyle() == Controls::bsNone ? 2 : 0;
-    const TRect Loc(M, M, ClientWidth() - 1, ClientHeight());
-    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
+    FitTextAreaToFont();
 }
 
 void TdaInplaceEdit::WMSetFocus(TWMSetFocus& Message) {

@@ -695,10 +695,7 @@ void TdaDataInspectorEdit::BoundsChanged() {
 
 void TdaDataInspectorEdit::CMFontChanged(TMessage& Message) {
     TInplaceEdit::CMFontChanged(Message);
-    if (!HandleAllocated()) return;
-    const int M = BorderStyle() == Controls::bsNone ? 2 : 0;
-    const TRect Loc(M, M, ClientWidth() - 1, ClientHeight());
-    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
+    FitTextAreaToFont();
 }
 
 bool TdaDataInspectorEdit::IsValidPictureValue(const String& S) {

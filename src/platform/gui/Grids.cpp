@@ -44,6 +44,13 @@ void TInplaceEdit::Hide() {
     SetVisible(false);
 }
 
+void TInplaceEdit::FitTextAreaToFont() {
+    if (!HandleAllocated()) return;
+    const int M = BorderStyle() == Controls::bsNone ? 2 : 0;
+    const TRect Loc(M, M, ClientWidth() - 1, ClientHeight());
+    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Loc));
+}
+
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (FGrid) {
         const bool AtStart = SelLength() == 0 && SelStart() == 0;

@@ -74,6 +74,9 @@ protected:
     // Called by Move once the editor has its new bounds, before it shows: a descendant may
     // adjust its place and its text area there.
     virtual void BoundsChanged() {}
+    // The text area after a font change: the client area but its last column, and two pixels in
+    // from the top and left without a border.
+    void FitTextAreaToFont();
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void Change() override;

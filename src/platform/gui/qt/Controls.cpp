@@ -1323,55 +1323,35 @@ void TControl::CMDrag(TMessage& Message) {
     auto* Rec = reinterpret_cast<TDragRec*>(Message.LParam);
     if (!Rec) return;
     const TPoint P = ScreenToClient(Rec->Pos);
+    const auto Kind = static_cast<TDragMessage>(Message.WParam);
+    const bool Over = Kind == dmDragEnter || Kind == dmDragLeave || Kind == dmDragMove;
+    const TDragState State = Kind == dmDragEnter   ? dsDragEnter
+                             : Kind == dmDragLeave ? dsDragLeave
+                                                   : dsDragMove;
+    bool Accept = true;
     // A dock drag goes to the site's own handlers.
     if (auto* Dock = dynamic_cast<TDragDockObject*>(Rec->Source)) {
         auto* Site = dynamic_cast<TWinControl*>(this);
         if (!Site) return;
-        switch (static_cast<TDragMessage>(Message.WParam)) {
-        case dmDragEnter:
-        case dmDragLeave:
-        case dmDragMove: {
-            bool Accept = true;
-            const TDragState State = Message.WParam == dmDragEnter   ? dsDragEnter
-                                     : Message.WParam == dmDragLeave ? dsDragLeave
-                                                                     : dsDragMove;
+        if (Over) {
             Site->DockOver(Dock, P.X, P.Y, State, Accept);
             Message.Result = Accept ? 1 : 0;
-            break;
-        }
-        case dmDragDrop:
+        } else if (Kind == dmDragDrop) {
             Site->DockDrop(Dock, P.X, P.Y);
-            break;
-        default:
-            break;
         }
         return;
     }
     TObject* Source = Rec->Source ? Rec->Source->DragSource() : nullptr;
-    switch (static_cast<TDragMessage>(Message.WParam)) {
-    case dmDragEnter:
-    case dmDragLeave:
-    case dmDragMove: {
-        bool Accept = true;
-        const TDragState State = Message.WParam == dmDragEnter   ? dsDragEnter
-                                 : Message.WParam == dmDragLeave ? dsDragLeave
-                                                                 : dsDragMove;
+    if (Over) {
         DragOver(Source, P.X, P.Y, State, Accept);
         Message.Result = Accept ? 1 : 0;
-        break;
-    }
-    case dmDragDrop:
+    } else if (Kind == dmDragDrop) {
         DragDrop(Source, P.X, P.Y);
-        break;
-    case dmFindTarget: {
+    } else if (Kind == dmFindTarget) {
         TControl* Found = this;
         if (auto* W = dynamic_cast<TWinControl*>(this))
             if (TControl* C = W->ControlAtPos(P, false)) Found = C;
         Message.Result = reinterpret_cast<LRESULT>(Found);
-        break;
-    }
-    default:
-        break;
     }
 }
 
