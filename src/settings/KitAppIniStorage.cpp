@@ -447,7 +447,7 @@ void TKitAppIniFileStorage::Flush() {
                 }
                 if (Read) {
                     TKitIniDocument Base;
-                    Base.SetText(FOnDisk);
+                    Base.SetText(Utf8ToString(FOnDisk));
                     Theirs.MergeChanges(Base, IniFile());
                     Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);
@@ -462,7 +462,7 @@ void TKitAppIniFileStorage::Flush() {
 }
 
 void TKitAppIniFileStorage::RememberOnDisk() {
-    FOnDisk = IniFile().Text();
+    FOnDisk = IniFile().Utf8Text();
     FOnDiskFile = FullFileName();
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }

@@ -11,8 +11,8 @@
 namespace {
 
 // The text up to its first line break.
-StringView FirstLine(const String& S) {
-    return StringView(S).substr(0, S.find_first_of(u"\r\n"));
+StringView FirstLine(StringView S) {
+    return S.substr(0, S.find_first_of(u"\r\n"));
 }
 
 } // namespace
@@ -52,23 +52,29 @@ const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const
     return I ? &S.Lines[*I] : nullptr;
 }
 
+void TKitIniDocument::TLine::Set(StringView Name, StringView Value) {
+    String T;
+    T.reserve(Name.size() + 1 + Value.size());
+    T.append(Name).append(u"=").append(Value);
+    Text = std::move(T);
+    Eq = Name.size();
+}
+
 void TKitIniDocument::IndexKeys(TSection& S) {
     S.Keys.Clear();
     S.Keys.Reserve(S.Lines.size());
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue) S.Keys.Add(Fold(S.Lines[I].Name), I); // the first one counts
+        if (S.Lines[I].HasValue()) S.Keys.Add(Fold(String(S.Lines[I].Name())), I); // the first one counts
 }
 
 void TKitIniDocument::AddLine(TSection& S, StringView Line) {
     TLine L;
     const size_t Eq = Line.find(u'=');
     if (Eq == StringView::npos) {
-        L.Name = String(Line);
+        L.Text = String(Line);
     } else {
-        L.HasValue = true;
-        L.Name = String(TrimView(Line.substr(0, Eq)));
-        L.Value = String(TrimView(Line.substr(Eq + 1)));
-        S.Keys.Add(Fold(L.Name), S.Lines.size());
+        L.Set(TrimView(Line.substr(0, Eq)), TrimView(Line.substr(Eq + 1)));
+        S.Keys.Add(Fold(String(L.Name())), S.Lines.size());
     }
     S.Lines.push_back(std::move(L));
 }
@@ -137,7 +143,7 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue; // a section without lines does not exist
         Length += FirstLine(S.Name).size() + 6;
         for (const TLine& L : S.Lines)
-            Length += FirstLine(L.Name).size() + 2 + (L.HasValue ? FirstLine(L.Value).size() + 1 : 0);
+            Length += FirstLine(L.Name()).size() + 2 + (L.HasValue() ? FirstLine(L.Value()).size() + 1 : 0);
     }
     String Out;
     Out.reserve(Length);
@@ -145,12 +151,36 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue;
         Out.append(u"[").append(FirstLine(S.Name)).append(u"]\r\n");
         for (const TLine& L : S.Lines) {
-            Out.append(FirstLine(L.Name));
-            if (L.HasValue) Out.append(u"=").append(FirstLine(L.Value));
+            Out.append(FirstLine(L.Name()));
+            if (L.HasValue()) Out.append(u"=").append(FirstLine(L.Value()));
             Out.append(u"\r\n");
         }
         Out.append(u"\r\n");
     }
+    return Out;
+}
+
+AnsiString TKitIniDocument::Utf8Text() const {
+    AnsiString Out;
+    auto Put = [&Out](StringView Part) {
+        Out += StringToUtf8(Part); // a line at a time: no copy of the whole text
+    };
+    for (const TSection& S : FSections) {
+        if (S.Lines.empty()) continue;
+        Out += '[';
+        Put(FirstLine(S.Name));
+        Out += "]\r\n";
+        for (const TLine& L : S.Lines) {
+            Put(FirstLine(L.Name()));
+            if (L.HasValue()) {
+                Out += '=';
+                Put(FirstLine(L.Value()));
+            }
+            Out += "\r\n";
+        }
+        Out += "\r\n";
+    }
+    Out.shrink_to_fit();
     return Out;
 }
 
@@ -197,20 +227,18 @@ bool TKitIniDocument::ValueExists(const String& Section, const String& Key) cons
 String TKitIniDocument::ReadString(const String& Section, const String& Key, const String& Default) const {
     const TSection* S = Find(Section);
     const TLine* L = S ? FindLine(*S, Key) : nullptr;
-    return L ? L->Value : Default;
+    return L ? String(L->Value()) : Default;
 }
 
 void TKitIniDocument::WriteString(const String& Section, const String& Key, const String& Value) {
     TSection* S = Find(Section);
     if (!S) S = &AddSection(Section);
     if (auto* L = const_cast<TLine*>(FindLine(*S, Key))) {
-        L->Value = Value;
+        L->Set(String(L->Name()), Value);
         return;
     }
     TLine L;
-    L.HasValue = true;
-    L.Name = Key;
-    L.Value = Value;
+    L.Set(Key, Value);
     S->Keys.Add(Fold(Key), S->Lines.size());
     S->Lines.push_back(std::move(L));
 }
@@ -220,7 +248,7 @@ bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {
     if (!S) return false;
     const String Folded = Fold(Key);
     const auto Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const TLine& L) { return L.HasValue && Fold(L.Name) == Folded; });
+    std::erase_if(S->Lines, [&](const TLine& L) { return L.HasValue() && Fold(String(L.Name())) == Folded; });
     if (S->Lines.size() == Before) return false;
     IndexKeys(*S);
     return true;
@@ -249,7 +277,7 @@ std::vector<String> TKitIniDocument::SectionKeys(const String& Section) const {
     std::vector<String> Keys;
     if (const TSection* S = Find(Section))
         for (const TLine& L : S->Lines)
-            if (L.HasValue) Keys.push_back(L.Name);
+            if (L.HasValue()) Keys.push_back(String(L.Name()));
     return Keys;
 }
 

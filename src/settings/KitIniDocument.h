@@ -30,6 +30,8 @@ public:
 
     // The lines of the document as written, CR LF between them; setting parses lines.
     String Text() const;
+    // The same text in UTF-8, built without the UTF-16 text: the copy a store keeps to merge with.
+    AnsiString Utf8Text() const;
     void SetText(const String& Value);
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
@@ -56,10 +58,15 @@ public:
     void MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine);
 
 private:
+    // One string per line: "key=value" with the '=' at Eq, or the whole line when it has none.
+    // Two strings a line cost a large file several times its size.
     struct TLine {
-        bool HasValue = false; // a "key=value" line; otherwise Name holds the whole line
-        String Name;
-        String Value;
+        String Text;
+        size_t Eq = String::npos;
+        bool HasValue() const { return Eq != String::npos; }
+        StringView Name() const { return StringView(Text).substr(0, Eq); }
+        StringView Value() const { return HasValue() ? StringView(Text).substr(Eq + 1) : StringView(); }
+        void Set(StringView Name, StringView Value);
     };
     struct TSection {
         String Name;
