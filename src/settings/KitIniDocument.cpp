@@ -42,13 +42,19 @@ TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) {
 }
 
 TKitIniDocument::TSection& TKitIniDocument::AddSection(const String& Name) {
-    FSections.push_back({Name, {}, {}});
+    FSections.push_back({Name, {}, nullptr});
     FIndex.Add(Fold(Name), FSections.size() - 1);
     return FSections.back();
 }
 
 const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const String& Key) const {
-    const std::optional<size_t> I = S.Keys.Find(Fold(Key));
+    const String Folded = Fold(Key);
+    if (!S.Keys) {
+        for (const TLine& L : S.Lines)
+            if (L.HasValue() && Fold(String(L.Name())) == Folded) return &L;
+        return nullptr;
+    }
+    const std::optional<size_t> I = S.Keys->Find(Folded);
     return I ? &S.Lines[*I] : nullptr;
 }
 
@@ -61,10 +67,17 @@ void TKitIniDocument::TLine::Set(StringView Name, StringView Value) {
 }
 
 void TKitIniDocument::IndexKeys(TSection& S) {
-    S.Keys.Clear();
-    S.Keys.Reserve(S.Lines.size());
+    if (S.Lines.size() <= SmallSection) {
+        S.Keys.reset();
+        return;
+    }
+    size_t Count = 0;
+    for (const TLine& L : S.Lines)
+        Count += L.HasValue();
+    S.Keys = std::make_unique<TKeyIndex>();
+    S.Keys->Reserve(Count);
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue()) S.Keys.Add(Fold(String(S.Lines[I].Name())), I); // the first one counts
+        if (S.Lines[I].HasValue()) S.Keys->Add(Fold(String(S.Lines[I].Name())), I); // the first one counts
 }
 
 void TKitIniDocument::AddLine(TSection& S, StringView Line) {
@@ -74,7 +87,6 @@ void TKitIniDocument::AddLine(TSection& S, StringView Line) {
         L.Text = String(Line);
     } else {
         L.Set(TrimView(Line.substr(0, Eq)), TrimView(Line.substr(Eq + 1)));
-        S.Keys.Add(Fold(String(L.Name())), S.Lines.size());
     }
     S.Lines.push_back(std::move(L));
 }
@@ -101,10 +113,10 @@ template <typename F> void ForEachLine(const String& Text, F Visit) {
 
 void TKitIniDocument::SetText(const String& Value) {
     Clear();
-    // Each section's lines are counted first, so that its key index is sized before it is
-    // filled: growing it would place the keys indexed so far again, and again.
+    // Each section's lines are counted first, so that its lines are placed once: growing them
+    // would move the lines read so far again, and again.
     struct TCount {
-        size_t Lines = 0, Keys = 0;
+        size_t Lines = 0;
     };
     std::vector<TCount> Counts;
     ForEachLine(Value, [&](StringView Line) {
@@ -112,7 +124,6 @@ void TKitIniDocument::SetText(const String& Value) {
             Counts.emplace_back();
         } else if (!Counts.empty()) {
             ++Counts.back().Lines;
-            if (Line.find(u'=') != StringView::npos) ++Counts.back().Keys;
         }
     });
     FSections.reserve(Counts.size());
@@ -125,7 +136,6 @@ void TKitIniDocument::SetText(const String& Value) {
             Current = Find(Name);
             if (!Current) {
                 Current = &AddSection(Name);
-                Current->Keys.Reserve(Counts[Header].Keys);
                 Current->Lines.reserve(Counts[Header].Lines);
             }
             ++Header;
@@ -133,6 +143,8 @@ void TKitIniDocument::SetText(const String& Value) {
             AddLine(*Current, Line);
         }
     });
+    for (TSection& S : FSections)
+        IndexKeys(S);
 }
 
 String TKitIniDocument::Text() const {
@@ -239,8 +251,9 @@ void TKitIniDocument::WriteString(const String& Section, const String& Key, cons
     }
     TLine L;
     L.Set(Key, Value);
-    S->Keys.Add(Fold(Key), S->Lines.size());
+    if (S->Keys) S->Keys->Add(Fold(Key), S->Lines.size());
     S->Lines.push_back(std::move(L));
+    if (!S->Keys && S->Lines.size() > SmallSection) IndexKeys(*S);
 }
 
 bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {

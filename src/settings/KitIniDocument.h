@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TEncoding;
@@ -74,10 +75,12 @@ private:
         // costs one line, and a long one is placed once.
         std::vector<TLine> Lines;
         // Each key as compared (folded) to its first line, kept with Lines so that finding a
-        // key does not walk them.
-        TKeyIndex Keys;
+        // key does not walk them; only for a section of more than SmallSection lines, which
+        // are walked at less cost than an index takes for each of many small sections.
+        std::unique_ptr<TKeyIndex> Keys;
     };
 
+    static constexpr size_t SmallSection = 8;
     static String Fold(const String& S);
     const TSection* Find(const String& Section) const;
     TSection* Find(const String& Section);
