@@ -22,6 +22,9 @@ String TKitIniDocument::Fold(const String& S) {
 }
 
 void TKitIniDocument::Clear() {
+    FText = String();
+    FOwned.clear();
+    FFree.clear();
     FSections.clear();
     FIndex.Clear();
 }
@@ -51,22 +54,54 @@ const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const
     const String Folded = Fold(Key);
     if (!S.Keys) {
         for (const TLine& L : S.Lines)
-            if (L.HasValue() && Fold(String(L.Name())) == Folded) return &L;
+            if (L.HasValue() && Fold(String(NameOf(L))) == Folded) return &L;
         return nullptr;
     }
     const std::optional<size_t> I = S.Keys->Find(Folded);
     return I ? &S.Lines[*I] : nullptr;
 }
 
-void TKitIniDocument::TLine::Set(StringView Name, StringView Value) {
+StringView TKitIniDocument::TextOf(const TLine& L) const {
+    return L.Length == Owned ? StringView(FOwned[L.Start]) : StringView(FText).substr(L.Start, L.Length);
+}
+
+StringView TKitIniDocument::NameOf(const TLine& L) const {
+    const StringView T = TextOf(L);
+    if (!L.HasValue()) return T;
+    return L.Length == Owned ? T.substr(0, L.Eq) : TrimView(T.substr(0, L.Eq));
+}
+
+StringView TKitIniDocument::ValueOf(const TLine& L) const {
+    if (!L.HasValue()) return StringView();
+    const StringView T = TextOf(L).substr(L.Eq + 1);
+    return L.Length == Owned ? T : TrimView(T);
+}
+
+void TKitIniDocument::SetLine(TLine& L, StringView Name, StringView Value) {
     String T;
     T.reserve(Name.size() + 1 + Value.size());
     T.append(Name).append(u"=").append(Value);
-    Text = std::move(T);
-    Eq = Name.size();
+    if (L.Length != Owned) {
+        if (FFree.empty()) {
+            L.Start = static_cast<uint32_t>(FOwned.size());
+            FOwned.emplace_back();
+        } else {
+            L.Start = FFree.back();
+            FFree.pop_back();
+        }
+        L.Length = Owned;
+    }
+    FOwned[L.Start] = std::move(T);
+    L.Eq = static_cast<uint32_t>(Name.size());
 }
 
-void TKitIniDocument::IndexKeys(TSection& S) {
+void TKitIniDocument::FreeLine(const TLine& L) {
+    if (L.Length != Owned) return;
+    String().swap(FOwned[L.Start]);
+    FFree.push_back(L.Start);
+}
+
+void TKitIniDocument::IndexKeys(TSection& S) const {
     if (S.Lines.size() <= SmallSection) {
         S.Keys.reset();
         return;
@@ -77,18 +112,16 @@ void TKitIniDocument::IndexKeys(TSection& S) {
     S.Keys = std::make_unique<TKeyIndex>();
     S.Keys->Reserve(Count);
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue()) S.Keys->Add(Fold(String(S.Lines[I].Name())), I); // the first one counts
+        if (S.Lines[I].HasValue()) S.Keys->Add(Fold(String(NameOf(S.Lines[I]))), I); // the first one counts
 }
 
 void TKitIniDocument::AddLine(TSection& S, StringView Line) {
     TLine L;
+    L.Start = static_cast<uint32_t>(Line.data() - FText.data());
+    L.Length = static_cast<uint32_t>(Line.size());
     const size_t Eq = Line.find(u'=');
-    if (Eq == StringView::npos) {
-        L.Text = String(Line);
-    } else {
-        L.Set(TrimView(Line.substr(0, Eq)), TrimView(Line.substr(Eq + 1)));
-    }
-    S.Lines.push_back(std::move(L));
+    if (Eq != StringView::npos) L.Eq = static_cast<uint32_t>(Eq);
+    S.Lines.push_back(L);
 }
 
 namespace {
@@ -111,15 +144,18 @@ template <typename F> void ForEachLine(const String& Text, F Visit) {
 
 } // namespace
 
-void TKitIniDocument::SetText(const String& Value) {
+void TKitIniDocument::SetText(String Value) {
+    // Lines are places in the text, counted in 32 bits; a line's length may not be Owned.
+    if (Value.size() >= Owned) throw EFOpenError(u"The text is too large to hold settings");
     Clear();
+    FText = std::move(Value);
     // Each section's lines are counted first, so that its lines are placed once: growing them
     // would move the lines read so far again, and again.
     struct TCount {
         size_t Lines = 0;
     };
     std::vector<TCount> Counts;
-    ForEachLine(Value, [&](StringView Line) {
+    ForEachLine(FText, [&](StringView Line) {
         if (IsHeader(Line)) {
             Counts.emplace_back();
         } else if (!Counts.empty()) {
@@ -129,7 +165,7 @@ void TKitIniDocument::SetText(const String& Value) {
     FSections.reserve(Counts.size());
     size_t Header = 0;
     TSection* Current = nullptr;
-    ForEachLine(Value, [&](StringView Line) {
+    ForEachLine(FText, [&](StringView Line) {
         if (IsHeader(Line)) {
             const String Name(TrimView(Line.substr(1, Line.size() - 2)));
             // A section that comes again continues the first one.
@@ -155,7 +191,7 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue; // a section without lines does not exist
         Length += FirstLine(S.Name).size() + 6;
         for (const TLine& L : S.Lines)
-            Length += FirstLine(L.Name()).size() + 2 + (L.HasValue() ? FirstLine(L.Value()).size() + 1 : 0);
+            Length += FirstLine(NameOf(L)).size() + 2 + (L.HasValue() ? FirstLine(ValueOf(L)).size() + 1 : 0);
     }
     String Out;
     Out.reserve(Length);
@@ -163,8 +199,8 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue;
         Out.append(u"[").append(FirstLine(S.Name)).append(u"]\r\n");
         for (const TLine& L : S.Lines) {
-            Out.append(FirstLine(L.Name()));
-            if (L.HasValue()) Out.append(u"=").append(FirstLine(L.Value()));
+            Out.append(FirstLine(NameOf(L)));
+            if (L.HasValue()) Out.append(u"=").append(FirstLine(ValueOf(L)));
             Out.append(u"\r\n");
         }
         Out.append(u"\r\n");
@@ -183,10 +219,10 @@ AnsiString TKitIniDocument::Utf8Text() const {
         Put(FirstLine(S.Name));
         Out += "]\r\n";
         for (const TLine& L : S.Lines) {
-            Put(FirstLine(L.Name()));
+            Put(FirstLine(NameOf(L)));
             if (L.HasValue()) {
                 Out += '=';
-                Put(FirstLine(L.Value()));
+                Put(FirstLine(ValueOf(L)));
             }
             Out += "\r\n";
         }
@@ -202,13 +238,13 @@ void TKitIniDocument::SetEncoding(TEncoding* Value) {
 
 void TKitIniDocument::LoadFromFile(const String& FileName) {
     TEncoding* Detected = nullptr;
-    const String Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
+    String Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
     // A NUL outside UTF-16 is binary data: read as text it would look like an empty store that
     // the next flush writes over.
     if (Detected != TEncoding::Unicode() && Detected != TEncoding::BigEndianUnicode() &&
         Text.find(u'\0') != String::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    SetText(Text);
+    SetText(std::move(Text)); // kept, not copied: the document's lines are places in it
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }
 
@@ -239,18 +275,18 @@ bool TKitIniDocument::ValueExists(const String& Section, const String& Key) cons
 String TKitIniDocument::ReadString(const String& Section, const String& Key, const String& Default) const {
     const TSection* S = Find(Section);
     const TLine* L = S ? FindLine(*S, Key) : nullptr;
-    return L ? String(L->Value()) : Default;
+    return L ? String(ValueOf(*L)) : Default;
 }
 
 void TKitIniDocument::WriteString(const String& Section, const String& Key, const String& Value) {
     TSection* S = Find(Section);
     if (!S) S = &AddSection(Section);
     if (auto* L = const_cast<TLine*>(FindLine(*S, Key))) {
-        L->Set(String(L->Name()), Value);
+        SetLine(*L, String(NameOf(*L)), Value); // the name copied: SetLine replaces its text
         return;
     }
     TLine L;
-    L.Set(Key, Value);
+    SetLine(L, Key, Value);
     if (S->Keys) S->Keys->Add(Fold(Key), S->Lines.size());
     S->Lines.push_back(std::move(L));
     if (!S->Keys && S->Lines.size() > SmallSection) IndexKeys(*S);
@@ -261,7 +297,11 @@ bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {
     if (!S) return false;
     const String Folded = Fold(Key);
     const auto Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const TLine& L) { return L.HasValue() && Fold(String(L.Name())) == Folded; });
+    std::erase_if(S->Lines, [&](const TLine& L) {
+        if (!L.HasValue() || Fold(String(NameOf(L))) != Folded) return false;
+        FreeLine(L);
+        return true;
+    });
     if (S->Lines.size() == Before) return false;
     IndexKeys(*S);
     return true;
@@ -274,7 +314,12 @@ bool TKitIniDocument::EraseSection(const String& Section) {
 
 int TKitIniDocument::EraseSections(const std::function<bool(const String& Name)>& Predicate) {
     const auto Before = FSections.size();
-    std::erase_if(FSections, [&](const TSection& S) { return Predicate(S.Name); });
+    std::erase_if(FSections, [&](const TSection& S) {
+        if (!Predicate(S.Name)) return false;
+        for (const TLine& L : S.Lines)
+            FreeLine(L);
+        return true;
+    });
     if (FSections.size() != Before) Reindex();
     return static_cast<int>(Before - FSections.size());
 }
@@ -290,7 +335,7 @@ std::vector<String> TKitIniDocument::SectionKeys(const String& Section) const {
     std::vector<String> Keys;
     if (const TSection* S = Find(Section))
         for (const TLine& L : S->Lines)
-            if (L.HasValue()) Keys.push_back(String(L.Name()));
+            if (L.HasValue()) Keys.push_back(String(NameOf(L)));
     return Keys;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     String Text() const;
     // The same text in UTF-8, built without the UTF-16 text: the copy a store keeps to merge with.
     AnsiString Utf8Text() const;
-    void SetText(const String& Value);
+    void SetText(String Value);
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
 
@@ -59,15 +60,16 @@ public:
     void MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine);
 
 private:
-    // One string per line: "key=value" with the '=' at Eq, or the whole line when it has none.
-    // Two strings a line cost a large file several times its size.
+    // A line read is a stretch of the text read (FText), its key and value trimmed when asked
+    // for; a line written owns its text ("key=value") in FOwned. A string or two for each line
+    // cost a large file several times its size.
+    static constexpr uint32_t NoEq = UINT32_MAX;
+    static constexpr uint32_t Owned = UINT32_MAX;
     struct TLine {
-        String Text;
-        size_t Eq = String::npos;
-        bool HasValue() const { return Eq != String::npos; }
-        StringView Name() const { return StringView(Text).substr(0, Eq); }
-        StringView Value() const { return HasValue() ? StringView(Text).substr(Eq + 1) : StringView(); }
-        void Set(StringView Name, StringView Value);
+        uint32_t Start = 0;  // in FText; the index in FOwned when Length is Owned
+        uint32_t Length = 0; //   (trimmed)
+        uint32_t Eq = NoEq;  // the first '=' in the line's text
+        bool HasValue() const { return Eq != NoEq; }
     };
     struct TSection {
         String Name;
@@ -86,10 +88,18 @@ private:
     TSection* Find(const String& Section);
     const TLine* FindLine(const TSection& S, const String& Key) const;
     void AddLine(TSection& S, StringView Line);
-    static void IndexKeys(TSection& S);
+    void IndexKeys(TSection& S) const;
+    StringView TextOf(const TLine& L) const;
+    StringView NameOf(const TLine& L) const;
+    StringView ValueOf(const TLine& L) const;
+    void SetLine(TLine& L, StringView Name, StringView Value); // the line then owns its text
+    void FreeLine(const TLine& L);
     TSection& AddSection(const String& Name);
     void Reindex();
 
+    String FText; // the text read
+    std::vector<String> FOwned;
+    std::vector<uint32_t> FFree; // FOwned's unused places
     std::vector<TSection> FSections;
     TKeyIndex FIndex;               // folded name -> section
     TEncoding* FEncoding = nullptr; // null: the system code page, no mark
