@@ -17,6 +17,62 @@ StringView FirstLine(StringView S) {
 
 } // namespace
 
+namespace {
+
+uint64_t HashOf(StringView S) {
+    uint64_t H = 14695981039346656037ull;
+    for (Char C : S)
+        H = (H ^ uint64_t(C)) * 1099511628211ull;
+    return H ^ (H >> 29);
+}
+
+} // namespace
+
+template <class F> size_t TKitIniDocument::TPlaceIndex::SlotOf(const String& Folded, F KeyAt) const {
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t I = size_t(HashOf(Folded)) & Mask;; I = (I + 1) & Mask)
+        if (FSlots[I] == 0 || KeyAt(FSlots[I] - 1) == Folded) return I;
+}
+
+template <class F>
+std::optional<size_t> TKitIniDocument::TPlaceIndex::Find(const String& Folded, F KeyAt) const {
+    if (FSlots.empty()) return std::nullopt;
+    const uint32_t E = FSlots[SlotOf(Folded, KeyAt)];
+    return E ? std::optional<size_t>(E - 1) : std::nullopt;
+}
+
+template <class F> void TKitIniDocument::TPlaceIndex::Reserve(size_t Count, F KeyAt) {
+    size_t Size = 16;
+    while (Size < 2 * Count)
+        Size *= 2;
+    if (Size <= FSlots.size()) return;
+    std::vector<uint32_t> Old(Size, 0);
+    Old.swap(FSlots);
+    for (uint32_t E : Old)
+        if (E) FSlots[SlotOf(KeyAt(E - 1), KeyAt)] = E;
+}
+
+template <class F> void TKitIniDocument::TPlaceIndex::Add(const String& Folded, size_t Place, F KeyAt) {
+    Reserve(FCount + 1, KeyAt);
+    uint32_t& E = FSlots[SlotOf(Folded, KeyAt)];
+    if (E) return;
+    E = static_cast<uint32_t>(Place + 1);
+    ++FCount;
+}
+
+void TKitIniDocument::TPlaceIndex::Clear() {
+    FSlots = {};
+    FCount = 0;
+}
+
+void TKitIniDocument::AddKey(TSection& S, const String& Folded, size_t Line) const {
+    S.Keys->Add(Folded, Line, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
+}
+
+void TKitIniDocument::AddSectionKey(const String& Folded, size_t Section) {
+    FIndex.Add(Folded, Section, [this](size_t I) { return Fold(FSections[I].Name); });
+}
+
 String TKitIniDocument::Fold(const String& S) {
     return AnsiLowerCase(S);
 }
@@ -31,12 +87,14 @@ void TKitIniDocument::Clear() {
 
 void TKitIniDocument::Reindex() {
     FIndex.Clear();
+    FIndex.Reserve(FSections.size(), [](size_t) { return String(); });
     for (size_t I = 0; I < FSections.size(); ++I)
-        FIndex.Add(Fold(FSections[I].Name), I);
+        AddSectionKey(Fold(FSections[I].Name), I);
 }
 
 const TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) const {
-    const std::optional<size_t> I = FIndex.Find(Fold(Section));
+    const std::optional<size_t> I =
+        FIndex.Find(Fold(Section), [this](size_t I) { return Fold(FSections[I].Name); });
     return I ? &FSections[*I] : nullptr;
 }
 
@@ -46,7 +104,7 @@ TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) {
 
 TKitIniDocument::TSection& TKitIniDocument::AddSection(const String& Name) {
     FSections.push_back({Name, {}, nullptr});
-    FIndex.Add(Fold(Name), FSections.size() - 1);
+    AddSectionKey(Fold(Name), FSections.size() - 1);
     return FSections.back();
 }
 
@@ -57,7 +115,8 @@ const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const
             if (L.HasValue() && Fold(String(NameOf(L))) == Folded) return &L;
         return nullptr;
     }
-    const std::optional<size_t> I = S.Keys->Find(Folded);
+    const std::optional<size_t> I =
+        S.Keys->Find(Folded, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
     return I ? &S.Lines[*I] : nullptr;
 }
 
@@ -109,10 +168,10 @@ void TKitIniDocument::IndexKeys(TSection& S) const {
     size_t Count = 0;
     for (const TLine& L : S.Lines)
         Count += L.HasValue();
-    S.Keys = std::make_unique<TKeyIndex>();
-    S.Keys->Reserve(Count);
+    S.Keys = std::make_unique<TPlaceIndex>();
+    S.Keys->Reserve(Count, [](size_t) { return String(); });
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue()) S.Keys->Add(Fold(String(NameOf(S.Lines[I]))), I); // the first one counts
+        if (S.Lines[I].HasValue()) AddKey(S, Fold(String(NameOf(S.Lines[I]))), I); // the first one counts
 }
 
 void TKitIniDocument::AddLine(TSection& S, StringView Line) {
@@ -163,6 +222,7 @@ void TKitIniDocument::SetText(String Value) {
         }
     });
     FSections.reserve(Counts.size());
+    FIndex.Reserve(Counts.size(), [](size_t) { return String(); });
     size_t Header = 0;
     TSection* Current = nullptr;
     ForEachLine(FText, [&](StringView Line) {
@@ -287,8 +347,8 @@ void TKitIniDocument::WriteString(const String& Section, const String& Key, cons
     }
     TLine L;
     SetLine(L, Key, Value);
-    if (S->Keys) S->Keys->Add(Fold(Key), S->Lines.size());
     S->Lines.push_back(std::move(L));
+    if (S->Keys) AddKey(*S, Fold(Key), S->Lines.size() - 1);
     if (!S->Keys && S->Lines.size() > SmallSection) IndexKeys(*S);
 }
 

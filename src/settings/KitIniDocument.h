@@ -8,12 +8,12 @@
 // never reaches the file inside a name or value: the text is cut there (the store escapes
 // values that must keep theirs).
 
-#include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TEncoding;
@@ -71,6 +71,21 @@ private:
         uint32_t Eq = NoEq;  // the first '=' in the line's text
         bool HasValue() const { return Eq != NoEq; }
     };
+    // Folded keys to places (a section, a line), four bytes a slot: the key itself is not kept but
+    // read from the place it names when a probe compares, since a copy of each key cost a large
+    // file several times its size. KeyAt(Place) gives the folded key at a place.
+    class TPlaceIndex {
+    public:
+        template <class F> std::optional<size_t> Find(const String& Folded, F KeyAt) const;
+        template <class F> void Add(const String& Folded, size_t Place, F KeyAt); // the first one stays
+        template <class F> void Reserve(size_t Count, F KeyAt);
+        void Clear();
+
+    private:
+        template <class F> size_t SlotOf(const String& Folded, F KeyAt) const;
+        std::vector<uint32_t> FSlots; // the place plus one; 0 is free. A power of two, at most half used
+        size_t FCount = 0;
+    };
     struct TSection {
         String Name;
         // Sized from the count of the section's lines when a text is read: a section of one line
@@ -79,7 +94,7 @@ private:
         // Each key as compared (folded) to its first line, kept with Lines so that finding a
         // key does not walk them; only for a section of more than SmallSection lines, which
         // are walked at less cost than an index takes for each of many small sections.
-        std::unique_ptr<TKeyIndex> Keys;
+        std::unique_ptr<TPlaceIndex> Keys;
     };
 
     static constexpr size_t SmallSection = 8;
@@ -87,6 +102,8 @@ private:
     const TSection* Find(const String& Section) const;
     TSection* Find(const String& Section);
     const TLine* FindLine(const TSection& S, const String& Key) const;
+    void AddKey(TSection& S, const String& Folded, size_t Line) const;
+    void AddSectionKey(const String& Folded, size_t Section);
     void AddLine(TSection& S, StringView Line);
     void IndexKeys(TSection& S) const;
     StringView TextOf(const TLine& L) const;
@@ -101,6 +118,6 @@ private:
     std::vector<String> FOwned;
     std::vector<uint32_t> FFree; // FOwned's unused places
     std::vector<TSection> FSections;
-    TKeyIndex FIndex;               // folded name -> section
+    TPlaceIndex FIndex;             // folded name -> section
     TEncoding* FEncoding = nullptr; // null: the system code page, no mark
 };
