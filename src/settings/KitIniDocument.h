@@ -35,6 +35,9 @@ public:
     // The same text in UTF-8, built without the UTF-16 text: the copy a store keeps to merge with.
     AnsiString Utf8Text() const;
     void SetText(String Value);
+    // The text last set or loaded (empty after Clear): the lines not written since are places in
+    // it, so it stays as it was read.
+    const String& TextRead() const { return FText; }
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
 
