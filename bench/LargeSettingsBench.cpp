@@ -1,6 +1,7 @@
 // A large settings file opened by the settings store, as the IDE opens its ".sto" at the start:
 // the time to read it and the growth of the process's resident memory at its peak, for files of
-// many keys in one section, many small sections and one long value, at 4, 16 and 64 MB.
+// many keys in one section, many small sections and one long value, at 4, 16, 64 and 105 MB (the
+// size of a ".sto" that once kept the IDE from showing its window).
 //
 //   build/bench/bench_large_settings
 
@@ -61,17 +62,25 @@ void Open(benchmark::State& State, int Kind) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(Open, ManyKeys, 0)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(Open, ManyKeys, 0)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(105)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(Open, ManySections, 1)
     ->Arg(4)
     ->Arg(16)
     ->Arg(64)
+    ->Arg(105)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_CAPTURE(Open, OneLongValue, 2)
     ->Arg(4)
     ->Arg(16)
     ->Arg(64)
+    ->Arg(105)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -447,24 +447,34 @@ void TKitAppIniFileStorage::Flush() {
                 }
                 if (Read) {
                     TKitIniDocument Base;
-                    Base.SetText(FOnDisk);
+                    Base.SetText(FOnDiskRead ? IniFile().TextRead() : Utf8ToString(FOnDisk));
                     Theirs.MergeChanges(Base, IniFile());
                     Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);
                 }
             }
             IniFile().SaveToFile(FullFileName());
-            RememberOnDisk();
+            RememberOnDisk(false);
         });
     } catch (const Exception& E) {
         if (OnError) OnError(this, E.Message());
     }
 }
 
-void TKitAppIniFileStorage::RememberOnDisk() {
-    FOnDisk = IniFile().Text();
+void TKitAppIniFileStorage::RememberOnDisk(bool AsRead) {
+    FOnDiskRead = AsRead;
+    FOnDisk = AsRead ? AnsiString() : IniFile().Utf8Text();
     FOnDiskFile = FullFileName();
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
+}
+
+// The text set replaces the text read, which is what the file held until the store writes.
+void TKitAppIniFileStorage::WriteAsText(const String& Value) {
+    if (FOnDiskRead) {
+        FOnDisk = StringToUtf8(IniFile().TextRead());
+        FOnDiskRead = false;
+    }
+    TKitCustomAppIniStorage::WriteAsText(Value);
 }
 
 void TKitAppIniFileStorage::Reload() {
@@ -475,7 +485,7 @@ void TKitAppIniFileStorage::Reload() {
         // A new file is written in the system code page, whatever the last one used.
         IniFile().Clear();
         IniFile().SetEncoding(nullptr);
-        RememberOnDisk();
+        RememberOnDisk(true);
         return;
     }
     try {
@@ -484,13 +494,13 @@ void TKitAppIniFileStorage::Reload() {
             TFileStamp Before;
             GetFileStamp(FullFileName(), Before);
             IniFile().LoadFromFile(FullFileName());
-            RememberOnDisk();
+            RememberOnDisk(true);
             FOnDiskStamp = Before;
         });
     } catch (const Exception& E) {
         FUnreadable = true;
         IniFile().Clear();
-        RememberOnDisk();
+        RememberOnDisk(true);
         throw EKitAppStorageError(u"The settings file \"" + FullFileName() + u"\" cannot be read: " +
                                   E.Message());
     }

@@ -11,29 +11,90 @@
 namespace {
 
 // The text up to its first line break.
-StringView FirstLine(const String& S) {
-    return StringView(S).substr(0, S.find_first_of(u"\r\n"));
+StringView FirstLine(StringView S) {
+    return S.substr(0, S.find_first_of(u"\r\n"));
 }
 
 } // namespace
+
+namespace {
+
+uint64_t HashOf(StringView S) {
+    uint64_t H = 14695981039346656037ull;
+    for (Char C : S)
+        H = (H ^ uint64_t(C)) * 1099511628211ull;
+    return H ^ (H >> 29);
+}
+
+} // namespace
+
+template <class F> size_t TKitIniDocument::TPlaceIndex::SlotOf(const String& Folded, F KeyAt) const {
+    const size_t Mask = FSlots.size() - 1;
+    for (size_t I = size_t(HashOf(Folded)) & Mask;; I = (I + 1) & Mask)
+        if (FSlots[I] == 0 || KeyAt(FSlots[I] - 1) == Folded) return I;
+}
+
+template <class F>
+std::optional<size_t> TKitIniDocument::TPlaceIndex::Find(const String& Folded, F KeyAt) const {
+    if (FSlots.empty()) return std::nullopt;
+    const uint32_t E = FSlots[SlotOf(Folded, KeyAt)];
+    return E ? std::optional<size_t>(E - 1) : std::nullopt;
+}
+
+template <class F> void TKitIniDocument::TPlaceIndex::Reserve(size_t Count, F KeyAt) {
+    size_t Size = 16;
+    while (Size < 2 * Count)
+        Size *= 2;
+    if (Size <= FSlots.size()) return;
+    std::vector<uint32_t> Old(Size, 0);
+    Old.swap(FSlots);
+    for (uint32_t E : Old)
+        if (E) FSlots[SlotOf(KeyAt(E - 1), KeyAt)] = E;
+}
+
+template <class F> void TKitIniDocument::TPlaceIndex::Add(const String& Folded, size_t Place, F KeyAt) {
+    Reserve(FCount + 1, KeyAt);
+    uint32_t& E = FSlots[SlotOf(Folded, KeyAt)];
+    if (E) return;
+    E = static_cast<uint32_t>(Place + 1);
+    ++FCount;
+}
+
+void TKitIniDocument::TPlaceIndex::Clear() {
+    FSlots = {};
+    FCount = 0;
+}
+
+void TKitIniDocument::AddKey(TSection& S, const String& Folded, size_t Line) const {
+    S.Keys->Add(Folded, Line, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
+}
+
+void TKitIniDocument::AddSectionKey(const String& Folded, size_t Section) {
+    FIndex.Add(Folded, Section, [this](size_t I) { return Fold(FSections[I].Name); });
+}
 
 String TKitIniDocument::Fold(const String& S) {
     return AnsiLowerCase(S);
 }
 
 void TKitIniDocument::Clear() {
+    FText = String();
+    FOwned.clear();
+    FFree.clear();
     FSections.clear();
     FIndex.Clear();
 }
 
 void TKitIniDocument::Reindex() {
     FIndex.Clear();
+    FIndex.Reserve(FSections.size(), [](size_t) { return String(); });
     for (size_t I = 0; I < FSections.size(); ++I)
-        FIndex.Add(Fold(FSections[I].Name), I);
+        AddSectionKey(Fold(FSections[I].Name), I);
 }
 
 const TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) const {
-    const std::optional<size_t> I = FIndex.Find(Fold(Section));
+    const std::optional<size_t> I =
+        FIndex.Find(Fold(Section), [this](size_t I) { return Fold(FSections[I].Name); });
     return I ? &FSections[*I] : nullptr;
 }
 
@@ -42,35 +103,84 @@ TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) {
 }
 
 TKitIniDocument::TSection& TKitIniDocument::AddSection(const String& Name) {
-    FSections.push_back({Name, {}, {}});
-    FIndex.Add(Fold(Name), FSections.size() - 1);
+    FSections.push_back({Name, {}, nullptr});
+    AddSectionKey(Fold(Name), FSections.size() - 1);
     return FSections.back();
 }
 
 const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const String& Key) const {
-    const std::optional<size_t> I = S.Keys.Find(Fold(Key));
+    const String Folded = Fold(Key);
+    if (!S.Keys) {
+        for (const TLine& L : S.Lines)
+            if (L.HasValue() && Fold(String(NameOf(L))) == Folded) return &L;
+        return nullptr;
+    }
+    const std::optional<size_t> I =
+        S.Keys->Find(Folded, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
     return I ? &S.Lines[*I] : nullptr;
 }
 
-void TKitIniDocument::IndexKeys(TSection& S) {
-    S.Keys.Clear();
-    S.Keys.Reserve(S.Lines.size());
+StringView TKitIniDocument::TextOf(const TLine& L) const {
+    return L.Length == Owned ? StringView(FOwned[L.Start]) : StringView(FText).substr(L.Start, L.Length);
+}
+
+StringView TKitIniDocument::NameOf(const TLine& L) const {
+    const StringView T = TextOf(L);
+    if (!L.HasValue()) return T;
+    return L.Length == Owned ? T.substr(0, L.Eq) : TrimView(T.substr(0, L.Eq));
+}
+
+StringView TKitIniDocument::ValueOf(const TLine& L) const {
+    if (!L.HasValue()) return StringView();
+    const StringView T = TextOf(L).substr(L.Eq + 1);
+    return L.Length == Owned ? T : TrimView(T);
+}
+
+void TKitIniDocument::SetLine(TLine& L, StringView Name, StringView Value) {
+    String T;
+    T.reserve(Name.size() + 1 + Value.size());
+    T.append(Name).append(u"=").append(Value);
+    if (L.Length != Owned) {
+        if (FFree.empty()) {
+            L.Start = static_cast<uint32_t>(FOwned.size());
+            FOwned.emplace_back();
+        } else {
+            L.Start = FFree.back();
+            FFree.pop_back();
+        }
+        L.Length = Owned;
+    }
+    FOwned[L.Start] = std::move(T);
+    L.Eq = static_cast<uint32_t>(Name.size());
+}
+
+void TKitIniDocument::FreeLine(const TLine& L) {
+    if (L.Length != Owned) return;
+    String().swap(FOwned[L.Start]);
+    FFree.push_back(L.Start);
+}
+
+void TKitIniDocument::IndexKeys(TSection& S) const {
+    if (S.Lines.size() <= SmallSection) {
+        S.Keys.reset();
+        return;
+    }
+    size_t Count = 0;
+    for (const TLine& L : S.Lines)
+        Count += L.HasValue();
+    S.Keys = std::make_unique<TPlaceIndex>();
+    S.Keys->Reserve(Count, [](size_t) { return String(); });
     for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue) S.Keys.Add(Fold(S.Lines[I].Name), I); // the first one counts
+        if (S.Lines[I].HasValue()) AddKey(S, Fold(String(NameOf(S.Lines[I]))), I); // the first one counts
 }
 
 void TKitIniDocument::AddLine(TSection& S, StringView Line) {
     TLine L;
+    L.Start = static_cast<uint32_t>(Line.data() - FText.data());
+    L.Length = static_cast<uint32_t>(Line.size());
     const size_t Eq = Line.find(u'=');
-    if (Eq == StringView::npos) {
-        L.Name = String(Line);
-    } else {
-        L.HasValue = true;
-        L.Name = String(TrimView(Line.substr(0, Eq)));
-        L.Value = String(TrimView(Line.substr(Eq + 1)));
-        S.Keys.Add(Fold(L.Name), S.Lines.size());
-    }
-    S.Lines.push_back(std::move(L));
+    if (Eq != StringView::npos) L.Eq = static_cast<uint32_t>(Eq);
+    S.Lines.push_back(L);
 }
 
 namespace {
@@ -93,33 +203,35 @@ template <typename F> void ForEachLine(const String& Text, F Visit) {
 
 } // namespace
 
-void TKitIniDocument::SetText(const String& Value) {
+void TKitIniDocument::SetText(String Value) {
+    // Lines are places in the text, counted in 32 bits; a line's length may not be Owned.
+    if (Value.size() >= Owned) throw EFOpenError(u"The text is too large to hold settings");
     Clear();
-    // Each section's lines are counted first, so that its key index is sized before it is
-    // filled: growing it would place the keys indexed so far again, and again.
+    FText = std::move(Value);
+    // Each section's lines are counted first, so that its lines are placed once: growing them
+    // would move the lines read so far again, and again.
     struct TCount {
-        size_t Lines = 0, Keys = 0;
+        size_t Lines = 0;
     };
     std::vector<TCount> Counts;
-    ForEachLine(Value, [&](StringView Line) {
+    ForEachLine(FText, [&](StringView Line) {
         if (IsHeader(Line)) {
             Counts.emplace_back();
         } else if (!Counts.empty()) {
             ++Counts.back().Lines;
-            if (Line.find(u'=') != StringView::npos) ++Counts.back().Keys;
         }
     });
     FSections.reserve(Counts.size());
+    FIndex.Reserve(Counts.size(), [](size_t) { return String(); });
     size_t Header = 0;
     TSection* Current = nullptr;
-    ForEachLine(Value, [&](StringView Line) {
+    ForEachLine(FText, [&](StringView Line) {
         if (IsHeader(Line)) {
             const String Name(TrimView(Line.substr(1, Line.size() - 2)));
             // A section that comes again continues the first one.
             Current = Find(Name);
             if (!Current) {
                 Current = &AddSection(Name);
-                Current->Keys.Reserve(Counts[Header].Keys);
                 Current->Lines.reserve(Counts[Header].Lines);
             }
             ++Header;
@@ -127,6 +239,8 @@ void TKitIniDocument::SetText(const String& Value) {
             AddLine(*Current, Line);
         }
     });
+    for (TSection& S : FSections)
+        IndexKeys(S);
 }
 
 String TKitIniDocument::Text() const {
@@ -137,7 +251,7 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue; // a section without lines does not exist
         Length += FirstLine(S.Name).size() + 6;
         for (const TLine& L : S.Lines)
-            Length += FirstLine(L.Name).size() + 2 + (L.HasValue ? FirstLine(L.Value).size() + 1 : 0);
+            Length += FirstLine(NameOf(L)).size() + 2 + (L.HasValue() ? FirstLine(ValueOf(L)).size() + 1 : 0);
     }
     String Out;
     Out.reserve(Length);
@@ -145,12 +259,36 @@ String TKitIniDocument::Text() const {
         if (S.Lines.empty()) continue;
         Out.append(u"[").append(FirstLine(S.Name)).append(u"]\r\n");
         for (const TLine& L : S.Lines) {
-            Out.append(FirstLine(L.Name));
-            if (L.HasValue) Out.append(u"=").append(FirstLine(L.Value));
+            Out.append(FirstLine(NameOf(L)));
+            if (L.HasValue()) Out.append(u"=").append(FirstLine(ValueOf(L)));
             Out.append(u"\r\n");
         }
         Out.append(u"\r\n");
     }
+    return Out;
+}
+
+AnsiString TKitIniDocument::Utf8Text() const {
+    AnsiString Out;
+    auto Put = [&Out](StringView Part) {
+        Out += StringToUtf8(Part); // a line at a time: no copy of the whole text
+    };
+    for (const TSection& S : FSections) {
+        if (S.Lines.empty()) continue;
+        Out += '[';
+        Put(FirstLine(S.Name));
+        Out += "]\r\n";
+        for (const TLine& L : S.Lines) {
+            Put(FirstLine(NameOf(L)));
+            if (L.HasValue()) {
+                Out += '=';
+                Put(FirstLine(ValueOf(L)));
+            }
+            Out += "\r\n";
+        }
+        Out += "\r\n";
+    }
+    Out.shrink_to_fit();
     return Out;
 }
 
@@ -160,13 +298,13 @@ void TKitIniDocument::SetEncoding(TEncoding* Value) {
 
 void TKitIniDocument::LoadFromFile(const String& FileName) {
     TEncoding* Detected = nullptr;
-    const String Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
+    String Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
     // A NUL outside UTF-16 is binary data: read as text it would look like an empty store that
     // the next flush writes over.
     if (Detected != TEncoding::Unicode() && Detected != TEncoding::BigEndianUnicode() &&
         Text.find(u'\0') != String::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    SetText(Text);
+    SetText(std::move(Text)); // kept, not copied: the document's lines are places in it
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }
 
@@ -197,22 +335,21 @@ bool TKitIniDocument::ValueExists(const String& Section, const String& Key) cons
 String TKitIniDocument::ReadString(const String& Section, const String& Key, const String& Default) const {
     const TSection* S = Find(Section);
     const TLine* L = S ? FindLine(*S, Key) : nullptr;
-    return L ? L->Value : Default;
+    return L ? String(ValueOf(*L)) : Default;
 }
 
 void TKitIniDocument::WriteString(const String& Section, const String& Key, const String& Value) {
     TSection* S = Find(Section);
     if (!S) S = &AddSection(Section);
     if (auto* L = const_cast<TLine*>(FindLine(*S, Key))) {
-        L->Value = Value;
+        SetLine(*L, String(NameOf(*L)), Value); // the name copied: SetLine replaces its text
         return;
     }
     TLine L;
-    L.HasValue = true;
-    L.Name = Key;
-    L.Value = Value;
-    S->Keys.Add(Fold(Key), S->Lines.size());
+    SetLine(L, Key, Value);
     S->Lines.push_back(std::move(L));
+    if (S->Keys) AddKey(*S, Fold(Key), S->Lines.size() - 1);
+    if (!S->Keys && S->Lines.size() > SmallSection) IndexKeys(*S);
 }
 
 bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {
@@ -220,7 +357,11 @@ bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {
     if (!S) return false;
     const String Folded = Fold(Key);
     const auto Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const TLine& L) { return L.HasValue && Fold(L.Name) == Folded; });
+    std::erase_if(S->Lines, [&](const TLine& L) {
+        if (!L.HasValue() || Fold(String(NameOf(L))) != Folded) return false;
+        FreeLine(L);
+        return true;
+    });
     if (S->Lines.size() == Before) return false;
     IndexKeys(*S);
     return true;
@@ -233,7 +374,12 @@ bool TKitIniDocument::EraseSection(const String& Section) {
 
 int TKitIniDocument::EraseSections(const std::function<bool(const String& Name)>& Predicate) {
     const auto Before = FSections.size();
-    std::erase_if(FSections, [&](const TSection& S) { return Predicate(S.Name); });
+    std::erase_if(FSections, [&](const TSection& S) {
+        if (!Predicate(S.Name)) return false;
+        for (const TLine& L : S.Lines)
+            FreeLine(L);
+        return true;
+    });
     if (FSections.size() != Before) Reindex();
     return static_cast<int>(Before - FSections.size());
 }
@@ -249,7 +395,7 @@ std::vector<String> TKitIniDocument::SectionKeys(const String& Section) const {
     std::vector<String> Keys;
     if (const TSection* S = Find(Section))
         for (const TLine& L : S->Lines)
-            if (L.HasValue) Keys.push_back(L.Name);
+            if (L.HasValue()) Keys.push_back(String(NameOf(L)));
     return Keys;
 }
 

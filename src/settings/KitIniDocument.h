@@ -8,10 +8,12 @@
 // never reaches the file inside a name or value: the text is cut there (the store escapes
 // values that must keep theirs).
 
-#include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class TEncoding;
@@ -30,7 +32,12 @@ public:
 
     // The lines of the document as written, CR LF between them; setting parses lines.
     String Text() const;
-    void SetText(const String& Value);
+    // The same text in UTF-8, built without the UTF-16 text: the copy a store keeps to merge with.
+    AnsiString Utf8Text() const;
+    void SetText(String Value);
+    // The text last set or loaded (empty after Clear): the lines not written since are places in
+    // it, so it stays as it was read.
+    const String& TextRead() const { return FText; }
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
 
@@ -56,10 +63,31 @@ public:
     void MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine);
 
 private:
+    // A line read is a stretch of the text read (FText), its key and value trimmed when asked
+    // for; a line written owns its text ("key=value") in FOwned. A string or two for each line
+    // cost a large file several times its size.
+    static constexpr uint32_t NoEq = UINT32_MAX;
+    static constexpr uint32_t Owned = UINT32_MAX;
     struct TLine {
-        bool HasValue = false; // a "key=value" line; otherwise Name holds the whole line
-        String Name;
-        String Value;
+        uint32_t Start = 0;  // in FText; the index in FOwned when Length is Owned
+        uint32_t Length = 0; //   (trimmed)
+        uint32_t Eq = NoEq;  // the first '=' in the line's text
+        bool HasValue() const { return Eq != NoEq; }
+    };
+    // Folded keys to places (a section, a line), four bytes a slot: the key itself is not kept but
+    // read from the place it names when a probe compares, since a copy of each key cost a large
+    // file several times its size. KeyAt(Place) gives the folded key at a place.
+    class TPlaceIndex {
+    public:
+        template <class F> std::optional<size_t> Find(const String& Folded, F KeyAt) const;
+        template <class F> void Add(const String& Folded, size_t Place, F KeyAt); // the first one stays
+        template <class F> void Reserve(size_t Count, F KeyAt);
+        void Clear();
+
+    private:
+        template <class F> size_t SlotOf(const String& Folded, F KeyAt) const;
+        std::vector<uint32_t> FSlots; // the place plus one; 0 is free. A power of two, at most half used
+        size_t FCount = 0;
     };
     struct TSection {
         String Name;
@@ -67,20 +95,32 @@ private:
         // costs one line, and a long one is placed once.
         std::vector<TLine> Lines;
         // Each key as compared (folded) to its first line, kept with Lines so that finding a
-        // key does not walk them.
-        TKeyIndex Keys;
+        // key does not walk them; only for a section of more than SmallSection lines, which
+        // are walked at less cost than an index takes for each of many small sections.
+        std::unique_ptr<TPlaceIndex> Keys;
     };
 
+    static constexpr size_t SmallSection = 8;
     static String Fold(const String& S);
     const TSection* Find(const String& Section) const;
     TSection* Find(const String& Section);
     const TLine* FindLine(const TSection& S, const String& Key) const;
+    void AddKey(TSection& S, const String& Folded, size_t Line) const;
+    void AddSectionKey(const String& Folded, size_t Section);
     void AddLine(TSection& S, StringView Line);
-    static void IndexKeys(TSection& S);
+    void IndexKeys(TSection& S) const;
+    StringView TextOf(const TLine& L) const;
+    StringView NameOf(const TLine& L) const;
+    StringView ValueOf(const TLine& L) const;
+    void SetLine(TLine& L, StringView Name, StringView Value); // the line then owns its text
+    void FreeLine(const TLine& L);
     TSection& AddSection(const String& Name);
     void Reindex();
 
+    String FText; // the text read
+    std::vector<String> FOwned;
+    std::vector<uint32_t> FFree; // FOwned's unused places
     std::vector<TSection> FSections;
-    TKeyIndex FIndex;               // folded name -> section
+    TPlaceIndex FIndex;             // folded name -> section
     TEncoding* FEncoding = nullptr; // null: the system code page, no mark
 };

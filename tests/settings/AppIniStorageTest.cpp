@@ -529,7 +529,7 @@ TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
             EXPECT_TRUE(Store->ValueStored(S.Probe)) << S.Name;
         }
         const long Growth = ProcessStatusKiB("VmHWM:") - Before;
-        EXPECT_LT(Growth, long(Size / 1024) * 32)
+        EXPECT_LT(Growth, long(Size / 1024) * 14)
             << S.Name << ": " << Growth << " KiB for " << Size / 1024 << " KiB";
     }
 }
