@@ -1040,9 +1040,12 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
 void TQtWindow::paintEvent(QPaintEvent* Event) {
     if (!FOwner) return;
     const QRegion& Region = Event->region();
-    // Whether this paint goes to the picture the toolkit shows (not a grab's).
-    const QPaintDevice* Device = nullptr;
-    {
+    // Whether this paint goes to the picture the toolkit shows (not a grab's). The toolkit
+    // redirects the widget to the device it paints into: a painter opened only to ask costs
+    // more than the paint of a typed character.
+    QPoint RedirectOffset;
+    const QPaintDevice* Device = redirected(&RedirectOffset);
+    if (!Device) {
         QPainter Probe(this);
         if (Probe.paintEngine()) Device = Probe.paintEngine()->paintDevice();
     }
