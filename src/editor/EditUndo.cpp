@@ -161,7 +161,6 @@ void TCodeEditUndoList::Assign(TPersistent* Source) {
     }
     if (List == this) return;
     Clear();
-    FItems.reserve(List->FItems.size());
     for (const auto& Item : List->FItems) {
         auto Copy = std::make_unique<TCodeEditUndoItem>();
         Copy->Assign(Item.get());

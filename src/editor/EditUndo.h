@@ -7,6 +7,7 @@
 
 #include "platform/base/Persistent.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -105,7 +106,8 @@ private:
     int FBlockChangeNumber = 0;
     int FBlockCount = 0;
     bool FFullUndoImposible = false;
-    std::vector<std::unique_ptr<TCodeEditUndoItem>> FItems;
+    // Full lists drop their oldest items at every new one: a deque drops them without moving the rest.
+    std::deque<std::unique_ptr<TCodeEditUndoItem>> FItems;
     int FLockCount = 0;
     int FMaxUndoActions = 1024;
     int FNextChangeNumber = 1;

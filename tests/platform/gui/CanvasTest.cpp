@@ -555,3 +555,31 @@ TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
                 return std::nullopt;
             });
 }
+
+TEST(Canvas, AStraightLineLeavesThePixelsOfAChainThroughThePainter) {
+    // A line along a row or a column is written straight into the picture; a chain ending in a
+    // repeated point goes through the painter: both leave the same pixels, clipped or not.
+    const TPoint Ends[][2] = {{{3, 5}, {17, 5}}, {{17, 6}, {3, 6}},    {{8, 1}, {8, 18}},
+                              {{9, 18}, {9, 1}}, {{-4, 12}, {30, 12}}, {{12, 30}, {12, -4}}};
+    for (bool Clipped : {false, true})
+        for (const auto& E : Ends) {
+            auto Straight = NewCanvasBitmap(20, 20), Chain = NewCanvasBitmap(20, 20);
+            for (TBitmap* B : {Straight.get(), Chain.get()}) {
+                if (Clipped) B->Canvas()->IntersectClipRect(Rect(5, 4, 15, 14));
+                B->Canvas()->Pen()->SetColor(clNavy);
+            }
+            Straight->Canvas()->MoveTo(E[0].X, E[0].Y);
+            Straight->Canvas()->LineTo(E[1].X, E[1].Y);
+            Chain->Canvas()->Polyline({E[0], E[1], E[1]});
+            int Navy = 0;
+            for (TBitmap* B : {Straight.get(), Chain.get()})
+                B->Canvas()->SelectClipRect(nullptr);
+            for (int Y = 0; Y < 20; ++Y)
+                for (int X = 0; X < 20; ++X) {
+                    ASSERT_EQ(Straight->Canvas()->Pixels(X, Y), Chain->Canvas()->Pixels(X, Y))
+                        << X << "," << Y << " clipped " << Clipped;
+                    Navy += Straight->Canvas()->Pixels(X, Y) == clNavy;
+                }
+            EXPECT_GT(Navy, 0);
+        }
+}

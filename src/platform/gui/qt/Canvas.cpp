@@ -869,6 +869,30 @@ void TCanvas::LineTo(int X, int Y) {
 
 void TCanvas::Polyline(const TPoint* Points, int Count) {
     if (Count < 2) return;
+    // A plain line along a row or a column (an editor's right edge, a grid's rule) is the fill
+    // of its pixels, its end point left out: written straight into the picture when it can.
+    if (Count == 2 && FPen->Width() == 1 && FPen->Style() == psSolid && FPen->Mode() == pmCopy &&
+        (Points[0].X == Points[1].X) != (Points[0].Y == Points[1].Y) &&
+        std::abs(Int64(Points[1].X) - Points[0].X) + std::abs(Int64(Points[1].Y) - Points[0].Y) <= 4096) {
+        const int X1 = Points[0].X, Y1 = Points[0].Y, X2 = Points[1].X, Y2 = Points[1].Y;
+        const QRect Area(QPoint(X1 < X2   ? X1
+                                : X2 < X1 ? X2 + 1
+                                          : X1,
+                                Y1 < Y2   ? Y1
+                                : Y2 < Y1 ? Y2 + 1
+                                          : Y1),
+                         QPoint(X1 < X2 ? X2 - 1 : X1, Y1 < Y2 ? Y2 - 1 : Y1));
+        TCanvasPrivate::Begin(this, &Area, false);
+        if (FPriv->WriteFill(Area, FPen->Color())) {
+            TCanvasPrivate::End(this);
+            return;
+        }
+        TCanvasPrivate::FlushFor(this, nullptr);
+        FPriv->Sync();
+        DrawThinChain(FPriv->Painter, FPen.get(), FBrush.get(), Points, Count, false, FPriv->Shape.Box);
+        TCanvasPrivate::End(this);
+        return;
+    }
     QPainter& P = TCanvasPrivate::Begin(this);
     if (PenVisible(FPen.get())) {
         if (FPen->Width() == 1) {

@@ -27,6 +27,8 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 // ---- Window picture -----------------------------------------------------------------------------
 
@@ -413,19 +415,23 @@ void TWindowPrivate::PaintInvalid() {
     // that rectangle but outside the area keeps its pixels.
     const QRegion ClientPart = PaintRegion.intersected(ClientArea());
     const QRect Box = ClientPart.boundingRect();
-    const QImage Kept = ClientPart.rectCount() > 1 ? Buffer.copy(Box) : QImage();
+    // Only what is kept is copied, not the part painted again (most of the box).
+    const QRegion KeptPart = ClientPart.rectCount() > 1 ? (QRegion(Box) - ClientPart) & OwnPart() : QRegion();
+    std::vector<std::pair<QRect, QImage>> Kept;
+    for (const QRect& R : KeptPart)
+        Kept.emplace_back(R, Buffer.copy(R));
     GuiBarrier([Wnd] { return FindControl(Wnd); },
                [&] {
                    if (!ClientArea().contains(PaintRegion.boundingRect())) C->Perform(WM_NCPAINT);
                    if (Erase && IsWindow(Wnd)) C->Perform(WM_ERASEBKGND);
                    if (IsWindow(Wnd)) C->Perform(WM_PAINT);
                });
-    if (!Kept.isNull() && IsWindow(Wnd) && Buffer.rect().contains(Box)) {
+    if (!Kept.empty() && IsWindow(Wnd) && Buffer.rect().contains(Box)) {
         ReleaseCanvases();
         QPainter Restore(&Buffer);
-        Restore.setClipRegion((QRegion(Box) - ClientPart) & OwnPart());
         Restore.setCompositionMode(QPainter::CompositionMode_Source);
-        Restore.drawImage(Box.topLeft(), Kept);
+        for (const auto& [R, Pixels] : Kept)
+            Restore.drawImage(R.topLeft(), Pixels);
     }
 }
 
@@ -1040,9 +1046,12 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
 void TQtWindow::paintEvent(QPaintEvent* Event) {
     if (!FOwner) return;
     const QRegion& Region = Event->region();
-    // Whether this paint goes to the picture the toolkit shows (not a grab's).
-    const QPaintDevice* Device = nullptr;
-    {
+    // Whether this paint goes to the picture the toolkit shows (not a grab's). The toolkit
+    // redirects the widget to the device it paints into: a painter opened only to ask costs
+    // more than the paint of a typed character.
+    QPoint RedirectOffset;
+    const QPaintDevice* Device = redirected(&RedirectOffset);
+    if (!Device) {
         QPainter Probe(this);
         if (Probe.paintEngine()) Device = Probe.paintEngine()->paintDevice();
     }
