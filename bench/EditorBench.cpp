@@ -246,15 +246,12 @@ const std::string& FileBytes() {
     return Bytes;
 }
 
-// The control's forward walk: the engine names the next line that can hold a hit and finds the
-// hits of that line where it lies.
+// The control's search of every hit (replace all, the count): the engine finds the hits of all
+// lines at once.
 long SearchOurs(TCodeEditSearch& Search, const TCodeEditStringList& Lines) {
-    long Found = 0;
-    const int Last = Lines.Count() - 1;
-    for (int I = Search.NextLineWithHit(Lines, 0, Last); I <= Last;
-         I = Search.NextLineWithHit(Lines, I + 1, Last))
-        Found += Search.FindAll(Lines.LineView(I));
-    return Found;
+    static std::vector<TCodeEditHit> Hits;
+    Search.FindInLines(Lines, 0, Lines.Count() - 1, Hits);
+    return long(Hits.size());
 }
 
 long SearchMemmem(const std::string& Bytes, const std::string& Pattern) {
