@@ -772,6 +772,26 @@ void TCodeEditSearch::FindInRun(const TCodeEditStringList& Lines, int Line, int 
     };
     constexpr int Batch = 64;
     TFound Found[Batch];
+    // Where the breaks tell the lines exactly, a hit's line and place in it come from the bytes
+    // alone, without reading the lines' records.
+    if (char Exact; !FWhole && Lines.LoadedBreaksCountLines(Exact) && Exact == Break) {
+        int First = Line;
+        while (First <= Last && Lines.LineView(First).empty())
+            ++First;
+        for (size_t At = 0, Breaks = 0;; ++At) {
+            At = Find(Bytes.data(), Bytes.size(), At, FPatBytes.data(), PatLen, Break, Breaks);
+            if (At == Bytes.size()) return;
+            const Char* const P = Run.data() + At;
+            if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
+            const int L = int(std::min<size_t>(size_t(First) + Breaks, size_t(INT_MAX)));
+            const char* const Start = static_cast<const char*>(memrchr(Bytes.data(), Break, At));
+            const int Pos = static_cast<int>(Start ? Bytes.data() + At - (Start + 1) : std::ptrdiff_t(At));
+            if (L == TakenLine && P < Free) continue;
+            Hits.push_back({L, Pos + 1, FPatLen});
+            TakenLine = L;
+            Free = P + FPatLen;
+        }
+    }
     for (size_t At = 0; At < Bytes.size();) {
         int N = 0;
         for (; N < Batch; ++At) {

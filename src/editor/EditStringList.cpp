@@ -235,12 +235,14 @@ void TCodeEditStringList::Put(int Index, const String& S) {
 }
 
 void TCodeEditStringList::SideLinesInserted(int Index, int Count) {
+    FLoadedBreaksCount = false;
     if (size_t(Index) < FObjects.size()) FObjects.insert(FObjects.begin() + Index, size_t(Count), nullptr);
     if (size_t(Index) < FRanges.size())
         FRanges.insert(FRanges.begin() + Index, size_t(Count), CodeEditRangeUnknown);
 }
 
 void TCodeEditStringList::SideLinesDeleted(int Index, int Count) {
+    FLoadedBreaksCount = false;
     auto Erase = [&](auto& Side) {
         if (size_t(Index) < Side.size())
             Side.erase(Side.begin() + Index,
@@ -437,6 +439,7 @@ void TCodeEditStringList::Clear() {
     }
     FEditedFirst = 0;
     FEditedLast = -1;
+    FLoadedBreaksCount = false;
     FIndexOfLongestLine = -1;
 }
 
@@ -551,6 +554,7 @@ void TCodeEditStringList::AdoptText(String&& Text) {
     }
     const bool EmptyLastLine = !FAppendNewLineAtEOF && !Text.empty() && IsLineBreakChar(Text.back());
     bool HasCR = false, HasLF = false, HasLineSeparator = false;
+    size_t Breaks = 0, BreaksWithCR = 0, BreaksWithLF = 0;
     {
         TUpdateBracket Update(*this);
         Clear();
@@ -569,9 +573,10 @@ void TCodeEditStringList::AdoptText(String&& Text) {
                 ++FBlockLines;
             }
             P = Break;
+            Breaks += P < End;
             if (P < End && *P == LineSeparator) ++P, HasLineSeparator = true;
-            if (P < End && *P == CR) ++P, HasCR = true;
-            if (P < End && *P == LF) ++P, HasLF = true;
+            if (P < End && *P == CR) ++P, HasCR = true, ++BreaksWithCR;
+            if (P < End && *P == LF) ++P, HasLF = true, ++BreaksWithLF;
         }
         if (EmptyLastLine) FList.emplace_back();
         FBlockBytes.reset();
@@ -585,6 +590,10 @@ void TCodeEditStringList::AdoptText(String&& Text) {
         if (GetCount() > 0) DoInserted(0, GetCount());
     }
     SetFileFormatFromBreaks(HasCR, HasLF, HasLineSeparator);
+    // A break byte of U+2028 also stands for other units.
+    FLoadedBreak = FFileFormat == sffMac ? '\r' : '\n';
+    FLoadedBreaksCount =
+        FFileFormat != sffUnicode && (FFileFormat == sffMac ? BreaksWithCR : BreaksWithLF) == Breaks;
 }
 
 void TCodeEditStringList::SetFileFormatFromBreaks(bool HasCR, bool HasLF, bool HasLineSeparator) {

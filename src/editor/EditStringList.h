@@ -103,6 +103,14 @@ public:
     char LoadedBreakByte() const {
         return FFileFormat == sffMac ? '\r' : FFileFormat == sffUnicode ? LoadedByteOf(u'\u2028') : '\n';
     }
+    // Whether the breaks in a loaded piece tell its lines exactly: every line break of the loaded
+    // text holds the byte Break (LoadedByteOf), no other unit gives that byte, and no line was put
+    // in or taken out since. Counted in LoadedRunBytes from the first line with text of a piece
+    // LoadedRun handed over, they then give the line of any place in its lines.
+    bool LoadedBreaksCountLines(char& Break) const {
+        Break = FLoadedBreak;
+        return FLoadedBreaksCount;
+    }
     // Starts bringing what LineView(Index) reads into the cache, for a reader that gets there soon.
     void PrefetchLine(int Index) const {
         if (size_t(Index) < FList.size()) __builtin_prefetch(&FList[size_t(Index)]);
@@ -246,6 +254,9 @@ private:
     // so that LoadedRun hands over the pieces either side of an edit.
     int FEditedFirst = 0;
     int FEditedLast = -1;
+    // What LoadedBreaksCountLines tells.
+    bool FLoadedBreaksCount = false;
+    char FLoadedBreak = '\n';
     // FBlock one byte a unit (LoadedRunBytes), made with it.
     std::unique_ptr<char[]> FBlockBytes;
     int FCapacity = 0;

@@ -827,10 +827,12 @@ TEST(EditSearch, SearchOverManyLinesFindsWhatAPlainScanFindsAfterRandomEdits) {
             Line += Pieces[Random() % Pieces.size()];
         return Line;
     };
-    for (const char* Break : {"\n", "\r\n", "\r"}) {
+    // The breaks of a file all alike, and of every kind in one file ("").
+    for (const std::string Break : {"\n", "\r\n", "\r", ""}) {
+        const char* const Kinds[] = {"\n", "\r\n", "\r"};
         std::string File;
         for (int I = 0; I < 400; ++I)
-            File += RandomLine() + Break;
+            File += RandomLine() + (Break.empty() ? Kinds[Random() % 3] : Break);
         TTempFolder Dir;
         WriteBytes(Dir.Sys("file.txt"), File);
         TCodeEditStringList Lines;
@@ -863,7 +865,7 @@ TEST(EditSearch, SearchOverManyLinesFindsWhatAPlainScanFindsAfterRandomEdits) {
                         EXPECT_EQ(Hit.Length, int(Pattern.size()));
                     }
                     ASSERT_EQ(Got, HitsScanned(S, Lines, Line, Last, Whole))
-                        << Break[0] + 0 << ", step " << Step << ", " << U8(Pattern)
+                        << int(Break.size()) << ", step " << Step << ", " << U8(Pattern)
                         << (Whole ? " whole" : "");
                     Total += Got.size();
                 }
