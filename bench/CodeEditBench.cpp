@@ -8,6 +8,8 @@
 // paint events that followed is counted ("px" per iteration).
 // The text drawer alone writing that screen's lines on the character grid is measured too, and
 // the sketch highlighter colouring the whole file and painting the screen at line 500,000.
+// The resident memory that loading the file and showing its first screen adds is measured for
+// each side in a process of its own, started in turn, and printed beside its ratio.
 //   build/bench/bench_codeedit
 
 #include "CodeEditBenchPeer.h"
@@ -22,13 +24,18 @@
 #include "platform/gui/SynthInput.h"
 
 #include "BenchInterleave.h"
+#include "support/ProcessMemory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -219,8 +226,68 @@ void BM_OurColouredPaintAtMiddle(benchmark::State& State) {
         Ours.Paint();
 }
 
+// The resident kilobytes that loading the file and showing its first screen add to this process,
+// on our side or the peer's.
+long ResidentGrowthKiB(bool Ours) {
+    const std::string Path = SketchFile();
+    TOurEditor Editor;
+    const long Before = ResidentKiB();
+    if (Ours)
+        Editor.LoadAndShow(Path);
+    else
+        PeerLoadAndShowFirstScreen(Path);
+    const long Growth = ResidentKiB() - Before;
+    PeerFree();
+    return Growth;
+}
+
+// The flag that makes the program measure one side's growth and print it.
+constexpr const char* kResidentFlag = "--resident-of=";
+
+// Each round starts this program again for our side, then for the peer's, each measuring its own
+// growth: memory given back to one side's heap would otherwise serve the other.
+void BM_ResidentAfterLoad(benchmark::State& State) {
+    SketchFile();
+    char Self[4096];
+    const ssize_t N = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (N <= 0) {
+        State.SkipWithError("the program's own path is unknown");
+        return;
+    }
+    Self[N] = 0;
+    auto Measure = [&](const char* Side) {
+        const std::string Command = std::string(Self) + " " + kResidentFlag + Side;
+        FILE* Pipe = popen(Command.c_str(), "r");
+        long KiB = -1;
+        if (Pipe && std::fscanf(Pipe, "%ld", &KiB) != 1) KiB = -1;
+        if (Pipe) pclose(Pipe);
+        return KiB;
+    };
+    std::vector<double> Ours, Peer;
+    for (auto _ : State) {
+        Ours.push_back(double(Measure("ours")));
+        Peer.push_back(double(Measure("peer")));
+        if (Ours.back() < 0 || Peer.back() < 0) {
+            State.SkipWithError("a side's process failed");
+            return;
+        }
+    }
+    auto Median = [](std::vector<double> V) {
+        std::sort(V.begin(), V.end());
+        return V[V.size() / 2];
+    };
+    const double O = Median(Ours) / 1024, P = Median(Peer) / 1024;
+    State.counters["ours_MiB"] = O;
+    State.counters["peer_MiB"] = P;
+    State.counters["ratio"] = O / P;
+    std::printf("resident after loading 1,000,000 lines and the first screen: %zu rounds; ours %.1f MiB, "
+                "QPlainTextEdit %.1f MiB (medians); ratio %.3f\n",
+                Ours.size(), O, P, O / P);
+}
+
 } // namespace
 
+BENCHMARK(BM_ResidentAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 BENCHMARK(BM_PaintAtMiddle)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_OurDrawerScreenAtMiddle)->Unit(benchmark::kMicrosecond);
@@ -231,6 +298,11 @@ BENCHMARK(BM_OurColouredPaintAtMiddle)->Unit(benchmark::kMicrosecond);
 
 int RunCodeEditBench(int argc, char** argv) {
     RegisterEditorClasses();
+    for (int I = 1; I < argc; ++I)
+        if (const std::string Arg = argv[I]; Arg.rfind(kResidentFlag, 0) == 0) {
+            std::printf("%ld\n", ResidentGrowthKiB(Arg.substr(std::strlen(kResidentFlag)) == "ours"));
+            return 0;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintInterleaved();

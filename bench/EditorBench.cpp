@@ -6,7 +6,8 @@
 //   table of five patterns: ours against memmem (case kept) and strcasestr (case ignored) over
 //   the file's bytes, and for one of them with whole words; with case kept also the first search
 //   of a file just loaded (against memmem over the bytes just read) and a search right after a
-//   keystroke in the file's middle line (against memmem over the bytes with the same edit).
+//   keystroke in the file's middle line (against memmem over the bytes with the same edit), each
+//   round's untimed preparation leaving neither side's text in the caches.
 // The summary at the end prints the medians and ratios (ours / peer) and the heap that the
 // loaded lines keep, against the text's UTF-16 size.
 
@@ -246,15 +247,12 @@ const std::string& FileBytes() {
     return Bytes;
 }
 
-// The control's forward walk: the engine names the next line that can hold a hit and finds the
-// hits of that line where it lies.
+// The control's search of every hit (replace all, the count): the engine finds the hits of all
+// lines at once.
 long SearchOurs(TCodeEditSearch& Search, const TCodeEditStringList& Lines) {
-    long Found = 0;
-    const int Last = Lines.Count() - 1;
-    for (int I = Search.NextLineWithHit(Lines, 0, Last); I <= Last;
-         I = Search.NextLineWithHit(Lines, I + 1, Last))
-        Found += Search.FindAll(Lines.LineView(I));
-    return Found;
+    static std::vector<TCodeEditHit> Hits;
+    Search.FindInLines(Lines, 0, Lines.Count() - 1, Hits);
+    return long(Hits.size());
 }
 
 long SearchMemmem(const std::string& Bytes, const std::string& Pattern) {
@@ -300,6 +298,16 @@ void Search(benchmark::State& State, const std::string& Name, const std::string&
     if (!Whole && Ours != Peer) State.SkipWithError("ours and the peer found different counts");
 }
 
+// Reads through memory larger than the processor's caches: a round's preparation leaves the text of
+// neither side there, so that the side whose text it touched last does not start with it at hand.
+void LeaveCachesCold() {
+    static std::vector<char> Other(size_t(128) << 20, 1);
+    long Sum = 0;
+    for (size_t I = 0; I < Other.size(); I += 64)
+        Sum += Other[I]++;
+    benchmark::DoNotOptimize(Sum);
+}
+
 // The first search of a file: before each round both sides load the file afresh, untimed.
 void SearchFirst(benchmark::State& State, const std::string& Name, const std::string& Pattern) {
     std::unique_ptr<TCodeEditStringList> Lines;
@@ -318,6 +326,7 @@ void SearchFirst(benchmark::State& State, const std::string& Name, const std::st
             std::string().swap(Bytes);
             std::ifstream In(FileName(), std::ios::binary);
             Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+            LeaveCachesCold();
         });
     State.counters["matches"] = double(Ours);
     if (Ours != Peer) State.SkipWithError("ours and the peer found different counts");
@@ -348,6 +357,7 @@ void SearchEdited(benchmark::State& State, const std::string& Name, const std::s
                 Bytes.insert(EndOfMiddle, 1, ' ');
             else
                 Bytes.erase(EndOfMiddle, 1);
+            LeaveCachesCold();
         });
     State.counters["matches"] = double(Ours);
     if (Ours != Peer) State.SkipWithError("ours and the peer found different counts");

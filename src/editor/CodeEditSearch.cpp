@@ -99,19 +99,36 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
     const bool ColumnRange = SelectedOnly && FActiveSelectionMode == smColumn;
     const bool LineRange = SelectedOnly && FActiveSelectionMode == smLine;
     int ReplaceLen = 0;
+    // A silent replace-all forward visits every hit: the engine finds them all in one pass where
+    // it can. Replacements within their lines leave the other hits where they were found.
+    std::vector<TCodeEditHit> Hits;
+    const bool OnePass = !Backward && ReplaceAll && !Prompt &&
+                         AReplace.find_first_of(u"\r\n\u2028") == String::npos &&
+                         FSearchEngine->FindInLines(*FLines, Cur.Line - 1, End.Line - 1, Hits);
+    size_t LineHits = 0;
     while (Cur.Line >= Start.Line && Cur.Line <= End.Line) {
-        // Forward, the engine passes over the lines that cannot hold a hit in one scan.
-        if (!Backward) {
-            Cur.Line = FSearchEngine->NextLineWithHit(*FLines, Cur.Line - 1, End.Line - 1) + 1;
-            if (Cur.Line > End.Line) break;
+        int N = 0;
+        if (OnePass) {
+            if (LineHits == Hits.size()) break;
+            Cur.Line = Hits[LineHits].Line + 1;
+            while (LineHits + size_t(N) < Hits.size() && Hits[LineHits + size_t(N)].Line == Cur.Line - 1)
+                ++N;
+        } else {
+            // Forward, the engine passes over the lines that cannot hold a hit in one scan.
+            if (!Backward) {
+                Cur.Line = FSearchEngine->NextLineWithHit(*FLines, Cur.Line - 1, End.Line - 1) + 1;
+                if (Cur.Line > End.Line) break;
+            }
+            N = FSearchEngine->FindAll(FLines->LineView(Cur.Line - 1));
         }
-        const int N = FSearchEngine->FindAll(FLines->LineView(Cur.Line - 1));
+        const TCodeEditHit* const LineHit = OnePass ? &Hits[LineHits] : nullptr;
+        if (OnePass) LineHits += size_t(N);
         int Offset = 0;
         int I = Backward ? FSearchEngine->ResultCount() - 1 : 0;
         for (int Hit = 0; Hit < N; ++Hit) {
             const int Index = I;
-            const int Found = FSearchEngine->ResultPosition(Index) + Offset;
-            const int SearchLen = FSearchEngine->ResultLength(Index);
+            const int Found = (LineHit ? LineHit[Hit].Char : FSearchEngine->ResultPosition(Index)) + Offset;
+            const int SearchLen = LineHit ? LineHit[Hit].Length : FSearchEngine->ResultLength(Index);
             I += Backward ? -1 : 1;
 
             bool InRange;
@@ -161,7 +178,8 @@ int TCustomCodeEdit::SearchReplace(const String& ASearch, const String& AReplace
                     UndoBlockOpen = true;
                 }
                 // The engine builds the replacement from the hit as it was found in its line.
-                SetSelText(FSearchEngine->ReplaceResult(Index, SelText(), AReplace));
+                SetSelText(LineHit ? FSearchEngine->Replace(SelText(), AReplace)
+                                   : FSearchEngine->ReplaceResult(Index, SelText(), AReplace));
                 ReplaceLen = CaretX() - Found;
             }
             if (!Backward) {

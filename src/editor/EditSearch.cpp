@@ -716,3 +716,115 @@ void TCodeEditSearch::FixResults(int First, int Delta) {
     for (int I = ResultCount() - 1; I >= 0 && FResults[I] > First; --I)
         FResults[I] -= Delta;
 }
+
+bool TCodeEditSearch::FindInLines(const TCodeEditStringList& Lines, int Line, int Last,
+                                  std::vector<TCodeEditHit>& Hits) {
+    if (!FPatReady) PreparePattern();
+    Hits.clear();
+    Last = std::min(Last, Lines.Count() - 1);
+    Line = std::max(Line, 0);
+    auto TakeResults = [&](int L) {
+        for (const int At : FResults)
+            Hits.push_back({L, At, FPatLen});
+    };
+    if (!FCaseSensitive || FPatHasBreak) {
+        for (int L = NextLineWithHit(Lines, Line, Last); L <= Last; L = NextLineWithHit(Lines, L + 1, Last))
+            if (FindAll(Lines.LineView(L)) > 0) TakeResults(L);
+        return true;
+    }
+    FLineText = nullptr;
+    while (Line <= Last) {
+        const int RunLast = Lines.LoadedRunLast(Line, Last);
+        std::u16string_view Run;
+        std::string_view Bytes;
+        if (RunLast >= Line && Lines.LoadedRun(Line, RunLast, Run) && Lines.LoadedRunBytes(Run, Bytes)) {
+            FindInRun(Lines, Line, RunLast, Run, Bytes, Hits);
+            Line = RunLast + 1;
+            continue;
+        }
+        // A changed line, or lines whose piece has no bytes: each by itself.
+        for (const int Stop = std::max(RunLast, Line); Line <= Stop; ++Line)
+            if (FindAll(Lines.LineView(Line)) > 0) TakeResults(Line);
+    }
+    return true;
+}
+
+void TCodeEditSearch::FindInRun(const TCodeEditStringList& Lines, int Line, int Last, std::u16string_view Run,
+                                std::string_view Bytes, std::vector<TCodeEditHit>& Hits) {
+    static const TByteFind Find = AvailableByteFinds().back();
+    const size_t PatLen = FPatBytes.size();
+    const char Break = Lines.LoadedBreakByte();
+    // The breaks before a hit, counted from the piece's start, tell its line up to a correction
+    // that changes only where lines with text were taken out or stood empty before the piece's
+    // first text; a search among the lines finds it anew where the line told does not hold the hit.
+    std::ptrdiff_t Correction = 0;
+    size_t Breaks = 0;
+    // Hits come in order: none lies before the line of the last one placed.
+    int From = Line;
+    // Matches do not overlap: a hit before Free in the line of the last one taken lies in it.
+    int TakenLine = -1;
+    const Char* Free = nullptr;
+    // The hits are placed a batch at a time, so that the lines' records, fetched from memory
+    // while the scan goes on, are there when they are read.
+    struct TFound {
+        const Char* P;
+        std::ptrdiff_t Guess;
+    };
+    constexpr int Batch = 64;
+    TFound Found[Batch];
+    // Where the breaks tell the lines exactly, a hit's line and place in it come from the bytes
+    // alone, without reading the lines' records.
+    if (char Exact; !FWhole && Lines.LoadedBreaksCountLines(Exact) && Exact == Break) {
+        int First = Line;
+        while (First <= Last && Lines.LineView(First).empty())
+            ++First;
+        for (size_t At = 0, Breaks = 0;; ++At) {
+            At = Find(Bytes.data(), Bytes.size(), At, FPatBytes.data(), PatLen, Break, Breaks);
+            if (At == Bytes.size()) return;
+            const Char* const P = Run.data() + At;
+            if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
+            const int L = int(std::min<size_t>(size_t(First) + Breaks, size_t(INT_MAX)));
+            const char* const Start = static_cast<const char*>(memrchr(Bytes.data(), Break, At));
+            const int Pos = static_cast<int>(Start ? Bytes.data() + At - (Start + 1) : std::ptrdiff_t(At));
+            if (L == TakenLine && P < Free) continue;
+            Hits.push_back({L, Pos + 1, FPatLen});
+            TakenLine = L;
+            Free = P + FPatLen;
+        }
+    }
+    for (size_t At = 0; At < Bytes.size();) {
+        int N = 0;
+        for (; N < Batch; ++At) {
+            At = Find(Bytes.data(), Bytes.size(), At, FPatBytes.data(), PatLen, Break, Breaks);
+            if (At == Bytes.size()) break;
+            const Char* const P = Run.data() + At;
+            // The bytes of an ASCII pattern are a match; the others stand for more than one unit.
+            if (!FPatAscii && std::memcmp(P, FPat.data(), PatLen * sizeof(Char)) != 0) continue;
+            const std::ptrdiff_t Guess = std::ptrdiff_t(Line) + std::ptrdiff_t(Breaks);
+            Lines.PrefetchLine(int(std::clamp<std::ptrdiff_t>(Guess + Correction, Line, Last)));
+            Found[N++] = {P, Guess};
+        }
+        for (int I = 0; I < N; ++I) {
+            const Char* const P = Found[I].P;
+            std::ptrdiff_t L = Found[I].Guess + Correction;
+            if (L < From || L > Last || !Lines.LoadedLineHolds(int(L), P, PatLen)) {
+                // The piece also holds the line breaks and deleted lines' text: a hit must lie in a line.
+                const int Real = Lines.LineOfLoadedRun(From, Last, P);
+                if (Real < 0 || !Lines.LoadedLineHolds(Real, P, PatLen)) continue;
+                L = Real;
+                Correction = L - Found[I].Guess;
+            }
+            From = int(L);
+            if (From == TakenLine && P < Free) continue;
+            const std::u16string_view Text = Lines.LineView(From);
+            const int Pos = static_cast<int>(P - Text.data());
+            if (FWhole &&
+                !TScanLine{Text.data(), 0, static_cast<int>(Text.size()), FPat.data(), FPatLen, true}
+                     .MatchesAt(Pos))
+                continue;
+            Hits.push_back({From, Pos + 1, FPatLen});
+            TakenLine = From;
+            Free = P + FPatLen;
+        }
+    }
+}

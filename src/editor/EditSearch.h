@@ -20,6 +20,13 @@ namespace EditSearchDetail {
 struct TScanLine;
 }
 
+// A hit of a search over many lines: its 0-based line, 1-based start in that line and length.
+struct TCodeEditHit {
+    int Line;
+    int Char;
+    int Length;
+};
+
 class TCodeEditSearchCustom : public TComponent {
     DECLARE_CLASS(TCodeEditSearchCustom, TComponent)
 
@@ -42,6 +49,17 @@ public:
         (void)Lines;
         (void)Last;
         return Line;
+    }
+    // Every hit in lines Line..Last (0-based) in order into Hits, for a caller that visits them all
+    // and builds each replacement with Replace: true when the engine found them so (in one pass
+    // over the text where it can), false when the caller walks the lines with FindAll instead.
+    virtual bool FindInLines(const TCodeEditStringList& Lines, int Line, int Last,
+                             std::vector<TCodeEditHit>& Hits) {
+        (void)Lines;
+        (void)Line;
+        (void)Last;
+        Hits.clear();
+        return false;
     }
     // The text that replaces one found occurrence.
     virtual String Replace(const String& aOccurrence, const String& aReplacement) = 0;
@@ -79,6 +97,10 @@ public:
     // bytes, for its first and last units in either case when case is ignored), and the lines one
     // by one once the file was edited.
     int NextLineWithHit(const TCodeEditStringList& Lines, int Line, int Last) override;
+    // With case kept, the loaded lines' text in one pass from piece to piece, whatever was edited
+    // between them, and each changed line by itself; always true.
+    bool FindInLines(const TCodeEditStringList& Lines, int Line, int Last,
+                     std::vector<TCodeEditHit>& Hits) override;
 
     // The first match in NewText as a 1-based position, 0 when none.
     int FindFirst(const String& NewText);
@@ -110,6 +132,9 @@ private:
     // FindAll on the line NextLineWithHit named: its hits from FLineHit on, those found ahead and
     // a search of the rest of the line past what was scanned.
     int HitsOfNamedLine(std::u16string_view NewText);
+    // FindInLines over lines Line..Last, which lie in one loaded piece Run (Bytes its bytes).
+    void FindInRun(const TCodeEditStringList& Lines, int Line, int Last, std::u16string_view Run,
+                   std::string_view Bytes, std::vector<TCodeEditHit>& Hits);
     // Finds hits ahead of the caller from FAheadTo on, a few more than it has left.
     void FindAhead(const TCodeEditStringList& Lines);
     // Whether the PatLen units at P lower-case to the pattern.

@@ -234,15 +234,56 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     DoPutted(Index, 1);
 }
 
+void TCodeEditStringList::SideLinesInserted(int Index, int Count) {
+    FLoadedBreaksCount = false;
+    if (size_t(Index) < FObjects.size()) FObjects.insert(FObjects.begin() + Index, size_t(Count), nullptr);
+    if (size_t(Index) < FRanges.size())
+        FRanges.insert(FRanges.begin() + Index, size_t(Count), CodeEditRangeUnknown);
+}
+
+void TCodeEditStringList::SideLinesDeleted(int Index, int Count) {
+    FLoadedBreaksCount = false;
+    auto Erase = [&](auto& Side) {
+        if (size_t(Index) < Side.size())
+            Side.erase(Side.begin() + Index,
+                       Side.begin() + std::min<std::ptrdiff_t>(Index + Count, std::ptrdiff_t(Side.size())));
+    };
+    Erase(FObjects);
+    Erase(FRanges);
+}
+
+void TCodeEditStringList::SideLinesExchanged(int Index1, int Index2) {
+    auto Swap = [&](auto& Side, auto None) {
+        const size_t Need = size_t(std::max(Index1, Index2)) + 1;
+        if (size_t(std::min(Index1, Index2)) >= Side.size()) return;
+        if (Side.size() < Need) Side.resize(Need, None);
+        std::swap(Side[size_t(Index1)], Side[size_t(Index2)]);
+    };
+    Swap(FObjects, static_cast<TObject*>(nullptr));
+    Swap(FRanges, CodeEditRangeUnknown);
+}
+
+void TCodeEditStringList::SetRangeOf(int Index, TCodeEditRange Range) const {
+    if (size_t(Index) >= FRanges.size()) {
+        if (Range == CodeEditRangeUnknown) return;
+        FRanges.resize(size_t(Index) + 1, CodeEditRangeUnknown);
+    }
+    FRanges[size_t(Index)] = Range;
+}
+
 TObject* TCodeEditStringList::GetObject(int Index) const {
-    if (Index < 0 || Index >= GetCount()) return nullptr;
-    return FList[Index].FObject;
+    if (Index < 0 || size_t(Index) >= FObjects.size() || Index >= GetCount()) return nullptr;
+    return FObjects[size_t(Index)];
 }
 
 void TCodeEditStringList::PutObject(int Index, TObject* AObject) {
     CheckIndex(Index);
     TUpdateBracket Update(*this);
-    FList[Index].FObject = AObject;
+    if (size_t(Index) >= FObjects.size()) {
+        if (!AObject) return;
+        FObjects.resize(size_t(Index) + 1, nullptr);
+    }
+    FObjects[size_t(Index)] = AObject;
 }
 
 TCodeEditRange TCodeEditStringList::LineRange(int Index) const {
@@ -252,17 +293,17 @@ TCodeEditRange TCodeEditStringList::LineRange(int Index) const {
     while (FRangesKnown <= Index && FRangeScanner) {
         const int I = FRangesKnown;
         TCodeEditRange After = 0;
-        if (!FRangeScanner(I, I > 0 ? FList[I - 1].FRange : 0, After)) break;
-        FList[I].FRange = After;
+        if (!FRangeScanner(I, I > 0 ? RangeOf(I - 1) : 0, After)) break;
+        SetRangeOf(I, After);
         ++FRangesKnown;
     }
-    return FList[Index].FRange;
+    return RangeOf(Index);
 }
 
 void TCodeEditStringList::SetLineRange(int Index, TCodeEditRange ARange) {
     CheckIndex(Index);
     TUpdateBracket Update(*this);
-    FList[Index].FRange = ARange;
+    SetRangeOf(Index, ARange);
     if (Index == FRangesKnown) ++FRangesKnown;
 }
 
@@ -286,6 +327,7 @@ void TCodeEditStringList::Insert(int Index, const String& S) {
     FIndexOfLongestLine = -1;
     const TCodeEditStringRec Rec = MakeRec(S);
     FList.insert(FList.begin() + Index, Rec);
+    SideLinesInserted(Index, 1);
     EditedLinesInserted(Index, 1);
     if (Rec.FOwnsText) MarkEdited(Index, Index);
     DoInserted(Index, 1);
@@ -298,6 +340,7 @@ void TCodeEditStringList::InsertLines(int Index, int NumLines) {
     Reallocate(GetCount() + NumLines);
     InvalidateIndexes();
     FList.insert(FList.begin() + Index, size_t(NumLines), TCodeEditStringRec());
+    SideLinesInserted(Index, NumLines);
     // Lines without text leave the loaded lines around them in order.
     EditedLinesInserted(Index, NumLines);
     FIndexOfLongestLine = -1;
@@ -329,9 +372,11 @@ void TCodeEditStringList::AddStrings(const TStrings* Strings) {
     const int OldCount = GetCount();
     if (FCapacity < OldCount + N) Reallocate((OldCount + N + 15) / 16 * 16);
     for (int I = 0; I < N; ++I) {
-        TCodeEditStringRec Rec = MakeRec(Strings->Strings(I));
-        Rec.FObject = Strings->Objects(I);
-        FList.push_back(Rec);
+        FList.push_back(MakeRec(Strings->Strings(I)));
+        if (TObject* Object = Strings->Objects(I)) {
+            FObjects.resize(FList.size(), nullptr);
+            FObjects.back() = Object;
+        }
     }
     MarkEdited(OldCount, OldCount + N - 1);
     DoInserted(OldCount, N);
@@ -343,6 +388,7 @@ void TCodeEditStringList::Delete(int Index) {
     InvalidateIndexes();
     ReleaseLines(Index, 1);
     FList.erase(FList.begin() + Index);
+    SideLinesDeleted(Index, 1);
     EditedLinesDeleted(Index, 1);
     FIndexOfLongestLine = -1;
     DoDeleted(Index, 1);
@@ -358,6 +404,7 @@ void TCodeEditStringList::DeleteLines(int Index, int NumLines) {
     InvalidateIndexes();
     ReleaseLines(Index, NumLines);
     FList.erase(FList.begin() + Index, FList.begin() + Index + NumLines);
+    SideLinesDeleted(Index, NumLines);
     EditedLinesDeleted(Index, NumLines);
     FIndexOfLongestLine = -1;
     DoDeleted(Index, NumLines);
@@ -369,6 +416,7 @@ void TCodeEditStringList::Exchange(int Index1, int Index2) {
     TUpdateBracket Update(*this);
     InvalidateIndexes();
     std::swap(FList[Index1], FList[Index2]);
+    SideLinesExchanged(Index1, Index2);
     if (Index1 != Index2) FRangesKnown = std::min({FRangesKnown, Index1, Index2});
     // The lines between keep their order, but not with the two swapped.
     if (Index1 != Index2) MarkEdited(std::min(Index1, Index2), std::max(Index1, Index2));
@@ -389,11 +437,14 @@ void TCodeEditStringList::Clear() {
         InvalidateIndexes();
         ReleaseLines(0, GetCount());
         std::vector<TCodeEditStringRec>().swap(FList);
+        std::vector<TObject*>().swap(FObjects);
+        std::vector<TCodeEditRange>().swap(FRanges);
         FCapacity = 0;
         DoCleared();
     }
     FEditedFirst = 0;
     FEditedLast = -1;
+    FLoadedBreaksCount = false;
     FIndexOfLongestLine = -1;
 }
 
@@ -508,6 +559,7 @@ void TCodeEditStringList::AdoptText(String&& Text) {
     }
     const bool EmptyLastLine = !FAppendNewLineAtEOF && !Text.empty() && IsLineBreakChar(Text.back());
     bool HasCR = false, HasLF = false, HasLineSeparator = false;
+    size_t Breaks = 0, BreaksWithCR = 0, BreaksWithLF = 0;
     {
         TUpdateBracket Update(*this);
         Clear();
@@ -526,9 +578,10 @@ void TCodeEditStringList::AdoptText(String&& Text) {
                 ++FBlockLines;
             }
             P = Break;
+            Breaks += P < End;
             if (P < End && *P == LineSeparator) ++P, HasLineSeparator = true;
-            if (P < End && *P == CR) ++P, HasCR = true;
-            if (P < End && *P == LF) ++P, HasLF = true;
+            if (P < End && *P == CR) ++P, HasCR = true, ++BreaksWithCR;
+            if (P < End && *P == LF) ++P, HasLF = true, ++BreaksWithLF;
         }
         if (EmptyLastLine) FList.emplace_back();
         FBlockBytes.reset();
@@ -542,6 +595,10 @@ void TCodeEditStringList::AdoptText(String&& Text) {
         if (GetCount() > 0) DoInserted(0, GetCount());
     }
     SetFileFormatFromBreaks(HasCR, HasLF, HasLineSeparator);
+    // A break byte of U+2028 also stands for other units.
+    FLoadedBreak = FFileFormat == sffMac ? '\r' : '\n';
+    FLoadedBreaksCount =
+        FFileFormat != sffUnicode && (FFileFormat == sffMac ? BreaksWithCR : BreaksWithLF) == Breaks;
 }
 
 void TCodeEditStringList::SetFileFormatFromBreaks(bool HasCR, bool HasLF, bool HasLineSeparator) {

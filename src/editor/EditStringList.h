@@ -103,6 +103,14 @@ public:
     char LoadedBreakByte() const {
         return FFileFormat == sffMac ? '\r' : FFileFormat == sffUnicode ? LoadedByteOf(u'\u2028') : '\n';
     }
+    // Whether the breaks in a loaded piece tell its lines exactly: every line break of the loaded
+    // text holds the byte Break (LoadedByteOf), no other unit gives that byte, and no line was put
+    // in or taken out since. Counted in LoadedRunBytes from the first line with text of a piece
+    // LoadedRun handed over, they then give the line of any place in its lines.
+    bool LoadedBreaksCountLines(char& Break) const {
+        Break = FLoadedBreak;
+        return FLoadedBreaksCount;
+    }
     // Starts bringing what LineView(Index) reads into the cache, for a reader that gets there soon.
     void PrefetchLine(int Index) const {
         if (size_t(Index) < FList.size()) __builtin_prefetch(&FList[size_t(Index)]);
@@ -182,8 +190,6 @@ private:
     // of the whole text until the line is changed; then the line gets an array of its own.
     struct TCodeEditStringRec {
         const Char* FText = nullptr; // nullptr for an empty line
-        TObject* FObject = nullptr;
-        mutable TCodeEditRange FRange = CodeEditRangeUnknown; // worked out when first read
         int FLength = 0;
         // The caches, filled while the buffer is read.
         mutable int FExpandedLength = -1;
@@ -195,7 +201,7 @@ private:
         TCodeEditStringFlags Flags() const { return TCodeEditStringFlags::FromInt(FFlagBits); }
         void SetFlags(TCodeEditStringFlags Value) const { FFlagBits = Byte(Value.ToInt()); }
     };
-    static_assert(sizeof(TCodeEditStringRec) <= 5 * sizeof(void*), "one record a line, kept small");
+    static_assert(sizeof(TCodeEditStringRec) <= 3 * sizeof(void*), "one record a line, kept small");
 
     static std::u16string_view TextOf(const TCodeEditStringRec& Rec) {
         return {Rec.FText, size_t(Rec.FLength)};
@@ -227,6 +233,19 @@ private:
     void EditedLinesDeleted(int Index, int Count);
 
     std::vector<TCodeEditStringRec> FList;
+    // The lines' objects and end states, beside the records for the lines from the first on that
+    // has one set: most lists have no object, and a file loaded anew has its states worked out
+    // only as far as it is shown. A line past their end has none (nullptr, CodeEditRangeUnknown).
+    std::vector<TObject*> FObjects;
+    mutable std::vector<TCodeEditRange> FRanges;
+    // The side vectors follow lines put in, taken out and swapped.
+    void SideLinesInserted(int Index, int Count);
+    void SideLinesDeleted(int Index, int Count);
+    void SideLinesExchanged(int Index1, int Index2);
+    void SetRangeOf(int Index, TCodeEditRange Range) const;
+    TCodeEditRange RangeOf(int Index) const {
+        return size_t(Index) < FRanges.size() ? FRanges[size_t(Index)] : CodeEditRangeUnknown;
+    }
     String FBlock;
     // Lines whose text is still in FBlock; the block is freed when none is left.
     int FBlockLines = 0;
@@ -235,6 +254,9 @@ private:
     // so that LoadedRun hands over the pieces either side of an edit.
     int FEditedFirst = 0;
     int FEditedLast = -1;
+    // What LoadedBreaksCountLines tells.
+    bool FLoadedBreaksCount = false;
+    char FLoadedBreak = '\n';
     // FBlock one byte a unit (LoadedRunBytes), made with it.
     std::unique_ptr<char[]> FBlockBytes;
     int FCapacity = 0;

@@ -561,6 +561,39 @@ TEST_F(CodeEditSearch, TheHitComesIntoViewOnceAReplaceAllEnds) {
     }
 }
 
+// A silent replace-all over a text set whole, as loaded, then with a line changed and the change
+// undone, replaces each hit a plain replacement of the text replaces, with case kept and not.
+TEST_F(CodeEditSearch, AReplaceAllOverALoadedTextReplacesEveryHitInEveryState) {
+    String Text;
+    for (int I = 0; I < 500; ++I)
+        Text += (I > 0 ? u"\r\n" : u"") + String(I % 7 == 0 ? u"Q x QQ q" : I % 3 == 0 ? u"a Q" : u"none");
+    auto Replaced = [](String S, const String& Pattern, const String& By) {
+        int Count = 0;
+        for (size_t At = S.find(Pattern); At != String::npos; At = S.find(Pattern, At + By.size()), ++Count)
+            S.replace(At, Pattern.size(), By);
+        return std::make_pair(S, Count);
+    };
+    for (const int State : {0, 1, 2}) {
+        Edit->SetText(Text);
+        if (State > 0) {
+            Edit->SetCaretXY({1, 250});
+            Edit->SetSelText(u"Q ");
+        }
+        if (State > 1) Edit->Undo();
+        const String Before = Edit->Text();
+        const auto [After, Count] = Replaced(Before, u"Q", u"<Q>");
+        Edit->SetCaretXY({1, 1});
+        EXPECT_EQ(Edit->SearchReplace(u"Q", u"<Q>", Opts({ssoReplaceAll, ssoMatchCase})), Count) << State;
+        EXPECT_EQ(U8(Edit->Text()), U8(After)) << State;
+        Edit->SetText(Before);
+        Edit->SetCaretXY({1, 1});
+        EXPECT_EQ(Edit->SearchReplace(u"q", u"-", Opts({ssoReplaceAll})),
+                  Replaced(Before, u"Q", u"-").second + Replaced(Before, u"q", u"-").second)
+            << State;
+    }
+    EXPECT_GT(Replaced(Text, u"Q", u"").second, 300);
+}
+
 TEST_F(CodeEditSearch, OneUndoTakesBackAReplaceAllAndOneRedoDoesItAgain) {
     const struct {
         const char* Name;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include <sys/mman.h>
@@ -785,4 +786,117 @@ TEST(EditSearch, AWalkOverALoadedFileFindsWhatAPlainReadingFinds) {
         Check("lines deleted around the edits in file " + std::to_string(F));
     }
     EXPECT_GT(Found, 5000u);
+}
+
+namespace {
+
+// The hits of lines Line..Last as a plain scan of each line finds them, matches not overlapping;
+// with whole words, as the engine's reading of each line finds them.
+std::vector<std::pair<int, int>> HitsScanned(TCodeEditSearch& S, const TCodeEditStringList& Lines, int Line,
+                                             int Last, bool Whole) {
+    std::vector<std::pair<int, int>> Found;
+    const String Pattern = S.Pattern();
+    for (int I = Line; I <= Last; ++I) {
+        const std::u16string_view Text = Lines.LineView(I);
+        if (Whole) {
+            const int N = S.FindAll(Text);
+            for (int K = 0; K < N; ++K)
+                Found.emplace_back(I, S.ResultPosition(K));
+            continue;
+        }
+        for (size_t At = Text.find(Pattern); At != std::u16string_view::npos;
+             At = Text.find(Pattern, At + Pattern.size()))
+            Found.emplace_back(I, int(At) + 1);
+    }
+    return Found;
+}
+
+} // namespace
+
+// The search over many lines at once finds, line for line, what a plain scan of each line finds:
+// in the file as loaded and after each of many random edits (lines changed, changed back as an
+// undo does, put in, deleted, swapped; a few at a time from the load), in the whole file and in
+// parts of it, for a frequent one-letter word, a longer pattern, one beyond ASCII, whole words.
+TEST(EditSearch, SearchOverManyLinesFindsWhatAPlainScanFindsAfterRandomEdits) {
+    std::mt19937 Random(76);
+    const std::vector<std::string> Pieces = {"Q",     "QQ",       " ",         "ab", "x",
+                                             "Q(ab)", "\xC3\x91", "\xC5\x91Q", "_"};
+    auto RandomLine = [&] {
+        std::string Line;
+        for (int K = int(Random() % 9); K > 0; --K)
+            Line += Pieces[Random() % Pieces.size()];
+        return Line;
+    };
+    // The breaks of a file all alike, and of every kind in one file ("").
+    for (const std::string Break : {"\n", "\r\n", "\r", ""}) {
+        const char* const Kinds[] = {"\n", "\r\n", "\r"};
+        std::string File;
+        for (int I = 0; I < 400; ++I)
+            File += RandomLine() + (Break.empty() ? Kinds[Random() % 3] : Break);
+        TTempFolder Dir;
+        WriteBytes(Dir.Sys("file.txt"), File);
+        TCodeEditStringList Lines;
+        Lines.LoadFromFile(Dir.File("file.txt"), TEncoding::UTF8());
+        std::vector<std::pair<int, String>> Undo;
+        size_t Total = 0;
+        for (int Step = 0; Step < 120; ++Step) {
+            // Edits pile up into one range of changed lines: the file is loaded again now and then,
+            // so that most searches meet loaded pieces around a few edits.
+            if (Step % 12 == 0) {
+                Lines.LoadFromFile(Dir.File("file.txt"), TEncoding::UTF8());
+                Undo.clear();
+            }
+            for (const String& Pattern : {String(u"Q"), String(u"Q(ab)"), String(u"\u00D1"), String(u"ab")})
+                for (const bool Whole : {false, true}) {
+                    TCodeEditSearch S(nullptr);
+                    S.SetOptions(OptionsOf(true, Whole));
+                    S.SetPattern(Pattern);
+                    const int Count = Lines.Count();
+                    int Line = 0, Last = Count - 1;
+                    if (Step % 3 == 2 && Count > 0) {
+                        Line = int(Random() % unsigned(Count));
+                        Last = Line + int(Random() % unsigned(Count - Line));
+                    }
+                    std::vector<TCodeEditHit> Hits;
+                    ASSERT_TRUE(S.FindInLines(Lines, Line, Last, Hits));
+                    std::vector<std::pair<int, int>> Got;
+                    for (const TCodeEditHit& Hit : Hits) {
+                        Got.emplace_back(Hit.Line, Hit.Char);
+                        EXPECT_EQ(Hit.Length, int(Pattern.size()));
+                    }
+                    ASSERT_EQ(Got, HitsScanned(S, Lines, Line, Last, Whole))
+                        << int(Break.size()) << ", step " << Step << ", " << U8(Pattern)
+                        << (Whole ? " whole" : "");
+                    Total += Got.size();
+                }
+            const int Count = Lines.Count();
+            const int At = Count > 0 ? int(Random() % unsigned(Count)) : 0;
+            switch (Random() % 6) {
+            case 0:
+                Undo.emplace_back(At, Lines.Strings(At));
+                Lines.SetString(At, Utf8ToString(RandomLine()));
+                break;
+            case 1:
+                if (!Undo.empty() && Undo.back().first < Count)
+                    Lines.SetString(Undo.back().first, Undo.back().second);
+                if (!Undo.empty()) Undo.pop_back();
+                break;
+            case 2:
+                Lines.Insert(At, Utf8ToString(RandomLine()));
+                break;
+            case 3:
+                if (Count > 1) Lines.Delete(At);
+                break;
+            case 4:
+                Lines.Exchange(At, int(Random() % unsigned(Count)));
+                break;
+            default:
+                // A keystroke at a line's end, then taken back.
+                Lines.SetString(At, Lines.Strings(At) + u"Q");
+                Lines.SetString(At, Lines.Strings(At).substr(0, Lines.Strings(At).size() - 1));
+                break;
+            }
+        }
+        EXPECT_GT(Total, 10000u);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -737,4 +738,68 @@ TEST(EditStringList, LoadedPiecesAroundEditsHoldTheirLines) {
     }
     L.LoadFromFile(Dir.File("in.txt"));
     EXPECT_EQ(L.LoadedRunLast(0, L.Count() - 1), L.Count() - 1);
+}
+
+// Objects and end states set on some lines stay with those lines through lines put in, taken out
+// and swapped anywhere, before and past the last line that has one, as a plain model of the lines
+// keeps them; lines that never had one have none.
+TEST(EditStringList, ObjectsAndStatesFollowTheirLinesThroughRandomEdits) {
+    std::mt19937 Random(76);
+    TCodeEditStringList L;
+    TStringList Owners; // its address stands for an object
+    L.SetText(u"a\r\nb\r\nc\r\nd\r\ne\r\nf");
+    struct TModel {
+        TObject* Object;
+        TCodeEditRange Range;
+    };
+    std::vector<TModel> Model(6, {nullptr, CodeEditRangeUnknown});
+    for (int Step = 0; Step < 2000; ++Step) {
+        const int Count = L.Count();
+        const int At = int(Random() % unsigned(Count + 1));
+        const int In = Count > 0 ? int(Random() % unsigned(Count)) : 0;
+        switch (Random() % 6) {
+        case 0:
+            if (Count > 0) {
+                L.SetObject(In, Random() % 3 ? &Owners : nullptr);
+                Model[size_t(In)].Object = L.Objects(In);
+            }
+            break;
+        case 1:
+            if (Count > 0) {
+                const TCodeEditRange Range = TCodeEditRange(Random() % 5);
+                L.SetLineRange(In, Range);
+                Model[size_t(In)].Range = Range;
+            }
+            break;
+        case 2:
+            L.Insert(At, u"x");
+            Model.insert(Model.begin() + At, {nullptr, CodeEditRangeUnknown});
+            break;
+        case 3:
+            L.InsertLines(At, 3);
+            Model.insert(Model.begin() + At, 3, {nullptr, CodeEditRangeUnknown});
+            break;
+        case 4:
+            if (Count > 1) {
+                const int N = std::min(int(Random() % 3) + 1, Count - In);
+                L.DeleteLines(In, N);
+                Model.erase(Model.begin() + In, Model.begin() + In + N);
+            }
+            break;
+        default:
+            if (Count > 0) {
+                const int Other = int(Random() % unsigned(Count));
+                L.Exchange(In, Other);
+                std::swap(Model[size_t(In)], Model[size_t(Other)]);
+            }
+            break;
+        }
+        ASSERT_EQ(L.Count(), int(Model.size()));
+        for (int I = 0; I < L.Count(); ++I) {
+            ASSERT_EQ(L.Objects(I), Model[size_t(I)].Object) << "step " << Step << ", line " << I;
+            // Read without a scanner: the state stored, whatever the lines before hold.
+            ASSERT_EQ(L.LineRange(I), Model[size_t(I)].Range) << "step " << Step << ", line " << I;
+        }
+    }
+    EXPECT_GT(L.Count(), 20);
 }
