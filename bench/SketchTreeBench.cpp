@@ -51,8 +51,8 @@ void SketchTree(benchmark::State& State) {
             frmMain->LoadSketchesTree();
             if (frmMain->vstSketches->TotalCount() != Expected)
                 State.SkipWithError(
-                    ("wrong nodes (ours): " + std::to_string(frmMain->vstSketches->TotalCount()) +
-                     " of " + std::to_string(Expected))
+                    ("wrong nodes (ours): " + std::to_string(frmMain->vstSketches->TotalCount()) + " of " +
+                     std::to_string(Expected))
                         .c_str());
         },
         [&] {
