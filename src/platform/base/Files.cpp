@@ -115,9 +115,13 @@ struct TFindState {
     bool HasStem = false;
     bool MatchesAll = false; // "*" or "*.*": no name needs matching
     int Attr = 0;
-    // The listed folder's file system, asked at the first entry whose mode lets it be written.
+    // The listed folder's file system and who the process is, asked at the first entry that needs
+    // them.
     bool MountKnown = false, ReadOnlyMount = false;
     dev_t Device = 0;
+    uid_t User = 0;
+    gid_t Group = 0;
+    std::vector<gid_t> Groups;
     ~TFindState() {
         if (Dir) closedir(Dir);
     }
@@ -343,19 +347,20 @@ namespace {
 // owner, group and mode on the listed folder's own file system; an entry on another (a link's target, a mount
 // point) is asked of the system.
 bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St, bool Link) {
-    // Who the program runs as: it never changes that while it runs.
-    struct TIdentity {
-        uid_t User = geteuid();
-        gid_t Group = getegid();
-        std::vector<gid_t> Groups = [] {
-            std::vector<gid_t> G(size_t(std::max(0, getgroups(0, nullptr))));
-            G.resize(size_t(std::max(0, getgroups(int(G.size()), G.data()))));
-            return G;
-        }();
-    };
-    static const TIdentity Me;
     auto Asked = [&] { return faccessat(DirFd, Name, W_OK, AT_EACCESS) == 0 || errno == ENOENT; };
     if (Link) return Asked();
+    if (!S.MountKnown) {
+        struct stat Here;
+        struct statvfs Mount;
+        S.Device = fstat(DirFd, &Here) == 0 ? Here.st_dev : dev_t(-1);
+        S.ReadOnlyMount = fstatvfs(DirFd, &Mount) == 0 && (Mount.f_flag & ST_RDONLY);
+        S.User = geteuid();
+        S.Group = getegid();
+        S.Groups.resize(size_t(std::max(0, getgroups(0, nullptr))));
+        S.Groups.resize(size_t(std::max(0, getgroups(int(S.Groups.size()), S.Groups.data()))));
+        S.MountKnown = true;
+    }
+    const TFindState& Me = S;
     bool ByMode =
         Me.User == 0           ? true
         : St.st_uid == Me.User ? (St.st_mode & S_IWUSR) != 0
@@ -363,13 +368,6 @@ bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St,
             ? (St.st_mode & S_IWGRP) != 0
             : (St.st_mode & S_IWOTH) != 0;
     if (!ByMode) return false;
-    if (!S.MountKnown) {
-        struct stat Here;
-        struct statvfs Mount;
-        S.Device = fstat(DirFd, &Here) == 0 ? Here.st_dev : dev_t(-1);
-        S.ReadOnlyMount = fstatvfs(DirFd, &Mount) == 0 && (Mount.f_flag & ST_RDONLY);
-        S.MountKnown = true;
-    }
     if (St.st_dev != S.Device) return Asked(); // a mount point: another file system
     return !(S.ReadOnlyMount && (S_ISREG(St.st_mode) || S_ISDIR(St.st_mode)));
 }
