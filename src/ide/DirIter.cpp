@@ -33,11 +33,12 @@ std::vector<TFolderId> RootPath(const String& Root) {
 }
 
 // One listing of a folder: every entry as FindFirst/FindNext report it, without the search.
-std::vector<TSearchRec> ListFolder(const String& Folder) {
+std::vector<TSearchRec> ListFolder(const String& Folder, bool FileDetails) {
     std::vector<TSearchRec> Entries;
     TSearchRec SR;
-    for (bool Found = FindFirst(Folder + PathDelim + u"*.*", faAnyFile, SR) == 0; Found;
-         Found = FindNext(SR) == 0) {
+    for (bool Found =
+             FindFirst(Folder + PathDelim + u"*.*", faAnyFile | (FileDetails ? 0 : faNoFileDetails), SR) == 0;
+         Found; Found = FindNext(SR) == 0) {
         Entries.push_back(SR);
         Entries.back().FindHandle.reset();
     }
@@ -92,7 +93,7 @@ public:
         const auto It = FListings.find(Folder);
         if (It == FListings.end()) {
             Guard.unlock();
-            return ListFolder(Folder);
+            return ListFolder(Folder, false);
         }
         std::vector<TSearchRec> Entries = std::move(It->second);
         FListings.erase(It);
@@ -102,7 +103,7 @@ public:
 private:
     void ListTree(const String& Folder, std::vector<TFolderId>& Path) {
         if (FStopping) return;
-        std::vector<TSearchRec> Entries = ListFolder(Folder);
+        std::vector<TSearchRec> Entries = ListFolder(Folder, false);
         std::vector<std::pair<String, TFolderId>> Next;
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
@@ -170,6 +171,7 @@ void tDirIterator::Published(TPublisher<tDirIterator>& P) {
     P.Property(u"OnFileFoundExt", &tDirIterator::OnFileFoundExt);
     P.Property(u"OnDirFoundExt", &tDirIterator::OnDirFoundExt);
     P.Property(u"ScanSubdirs", &tDirIterator::ScanSubdirs, &tDirIterator::SetScanSubdirs).Default(true);
+    P.Property(u"FileDetails", &tDirIterator::FileDetails, &tDirIterator::SetFileDetails).Default(true);
 }
 
 void tDirIterator::Run() {
@@ -182,7 +184,9 @@ void tDirIterator::Run() {
 
     TBusyCursor Busy;
     FOpenFolders = RootPath(FPath);
-    const std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
+    // The listings read ahead hold no file details.
+    std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
+    if (FFileDetails) Ahead.reset();
     FReadAhead = Ahead.get();
     TScopeExit Reset([this] {
         DirLevel = -1;
@@ -192,7 +196,8 @@ void tDirIterator::Run() {
 }
 
 void tDirIterator::ScanFolder(const String& Folder) {
-    const std::vector<TSearchRec> Entries = FReadAhead ? FReadAhead->Take(Folder) : ListFolder(Folder);
+    const std::vector<TSearchRec> Entries =
+        FReadAhead ? FReadAhead->Take(Folder) : ListFolder(Folder, FFileDetails);
     ++DirLevel;
     bool StopScanning = false;
     for (auto Entry = Entries.begin(); Entry != Entries.end() && !StopScanning; ++Entry) {

@@ -20,10 +20,10 @@ using tDirFoundExtEvent =
 class tFolderReadAhead;
 
 // Starts listing Folder and every folder below it on a thread of its own, for a walk of that
-// folder that is about to come (the sketch tree, filled as the main window first shows, while the
-// program's windows are still being made): the walk then takes the listings instead of reading
-// the folders itself. It serves the next walk of that folder only, one that starts within a few
-// seconds; a walk of another folder, or another read-ahead, drops it.
+// folder without file details that is about to come (the sketch tree, filled as the main window first shows,
+// while the program's windows are still being made): the walk then takes the listings instead of reading the
+// folders itself. It serves the next walk of that folder only, one that starts within a few seconds; a walk
+// of another folder, or another read-ahead, drops it.
 void ReadFolderTreeAhead(const String& Folder);
 
 class tDirIterator : public TComponent {
@@ -36,6 +36,10 @@ public:
     void SetPath(const String& Value) { FPath = Value; }
     bool ScanSubdirs() const { return FScanSubdirs; }
     void SetScanSubdirs(bool Value) { FScanSubdirs = Value; }
+    // Whether files are reported with their size and time (and count in FilesSize); without
+    // them (0) a walk looks at no file, only at the folders' listings.
+    bool FileDetails() const { return FFileDetails; }
+    void SetFileDetails(bool Value) { FFileDetails = Value; }
 
     // Totals of the last run: sizes of all files reported, folders, files.
     double FilesSize() const { return FFilesSize; }
@@ -59,6 +63,7 @@ private:
     Cardinal FDirectoryCnt = 0;
     Cardinal FFileCount = 0;
     bool FScanSubdirs = true;
+    bool FFileDetails = true;
     int InitPathLength = 0;
     int DirLevel = -1;
     // The folders being listed, from the start down (device, inode): a link back to one of them

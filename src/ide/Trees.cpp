@@ -161,6 +161,8 @@ void TfrmMain::SetUpTree(TLeanStringTree* Tree, tDirIterator*& Iterator, const S
 
     Iterator = new tDirIterator(this);
     Iterator->SetName(IteratorName);
+    // The trees show names only: no file's size or time is read.
+    Iterator->SetFileDetails(false);
     Iterator->OnDirFoundExt = [this, Tree](const String& Path, const String& RelPath, int Level, bool&) {
         AddFolderNode(Tree, Path, RelPath, Level);
     };

@@ -18,7 +18,10 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <random>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -110,7 +113,15 @@ struct TFindState {
     String Pattern; // case-folded name part
     String Stem;    // the pattern without a trailing ".*", which may match too
     bool HasStem = false;
+    bool MatchesAll = false; // "*" or "*.*": no name needs matching
     int Attr = 0;
+    // The listed folder's file system and who the process is, asked at the first entry that needs
+    // them.
+    bool MountKnown = false, ReadOnlyMount = false;
+    dev_t Device = 0;
+    uid_t User = 0;
+    gid_t Group = 0;
+    std::vector<gid_t> Groups;
     ~TFindState() {
         if (Dir) closedir(Dir);
     }
@@ -332,6 +343,35 @@ bool SetCurrentDir(const String& Dir) {
 
 namespace {
 
+// Whether the process may write the entry, as access(W_OK) answers (access control lists aside): by its
+// owner, group and mode on the listed folder's own file system; an entry on another (a link's target, a mount
+// point) is asked of the system.
+bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St, bool Link) {
+    auto Asked = [&] { return faccessat(DirFd, Name, W_OK, AT_EACCESS) == 0 || errno == ENOENT; };
+    if (Link) return Asked();
+    if (!S.MountKnown) {
+        struct stat Here;
+        struct statvfs Mount;
+        S.Device = fstat(DirFd, &Here) == 0 ? Here.st_dev : dev_t(-1);
+        S.ReadOnlyMount = fstatvfs(DirFd, &Mount) == 0 && (Mount.f_flag & ST_RDONLY);
+        S.User = geteuid();
+        S.Group = getegid();
+        S.Groups.resize(size_t(std::max(0, getgroups(0, nullptr))));
+        S.Groups.resize(size_t(std::max(0, getgroups(int(S.Groups.size()), S.Groups.data()))));
+        S.MountKnown = true;
+    }
+    const TFindState& Me = S;
+    bool ByMode =
+        Me.User == 0           ? true
+        : St.st_uid == Me.User ? (St.st_mode & S_IWUSR) != 0
+        : St.st_gid == Me.Group || std::find(Me.Groups.begin(), Me.Groups.end(), St.st_gid) != Me.Groups.end()
+            ? (St.st_mode & S_IWGRP) != 0
+            : (St.st_mode & S_IWOTH) != 0;
+    if (!ByMode) return false;
+    if (St.st_dev != S.Device) return Asked(); // a mount point: another file system
+    return !(S.ReadOnlyMount && (S_ISREG(St.st_mode) || S_ISDIR(St.st_mode)));
+}
+
 int FindMatchingFile(TSearchRec& F) {
     TFindState& S = *F.FindHandle;
     int DirFd = dirfd(S.Dir);
@@ -339,9 +379,24 @@ int FindMatchingFile(TSearchRec& F) {
         errno = 0;
         dirent* E = readdir(S.Dir);
         if (!E) return errno ? errno : ENOENT;
+        // A folder the search does not want is known from the listing itself where the file
+        // system tells the kind.
+        if (E->d_type == DT_DIR && !(S.Attr & faDirectory)) continue;
+        if ((S.Attr & faNoFileDetails) && IsDotOrDotDot(E->d_name)) continue;
         String Name = FromSys(E->d_name);
-        String Key = CaseKey(Name);
-        if (!WildMatch(S.Pattern, Key) && !(S.HasStem && WildMatch(S.Stem, Key))) continue;
+        if (!S.MatchesAll) {
+            String Key = CaseKey(Name);
+            if (!WildMatch(S.Pattern, Key) && !(S.HasStem && WildMatch(S.Stem, Key))) continue;
+        }
+        const bool Hidden = E->d_name[0] == '.' && !IsDotOrDotDot(E->d_name);
+        if (E->d_type == DT_REG && (S.Attr & faNoFileDetails)) {
+            F.Name = std::move(Name);
+            F.Attr = faArchive | (Hidden ? faHidden : 0);
+            F.Size = 0;
+            F.Time = 0;
+            F.Device = F.Inode = 0;
+            return 0;
+        }
         struct stat St;
         if (fstatat(DirFd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since the listing was read
@@ -354,8 +409,8 @@ int FindMatchingFile(TSearchRec& F) {
         }
         Attr |= S_ISDIR(St.st_mode) ? faDirectory : faArchive;
         if ((Attr & faDirectory) && !(S.Attr & faDirectory)) continue;
-        if (E->d_name[0] == '.' && !IsDotOrDotDot(E->d_name)) Attr |= faHidden;
-        if (faccessat(DirFd, E->d_name, W_OK, AT_EACCESS) != 0 && errno != ENOENT) Attr |= faReadOnly;
+        if (Hidden) Attr |= faHidden;
+        if (!Writable(S, DirFd, E->d_name, St, Attr & faSymLink)) Attr |= faReadOnly;
         F.Name = std::move(Name);
         F.Attr = Attr;
         F.Size = S_ISDIR(St.st_mode) ? 0 : St.st_size;
@@ -384,6 +439,7 @@ int FindFirst(const String& Path, int Attr, TSearchRec& F) {
         State->Stem = State->Pattern.substr(0, State->Pattern.size() - 2);
         State->HasStem = true;
     }
+    State->MatchesAll = State->Pattern == u"*" || State->Pattern == u"*.*";
     State->Attr = Attr;
     F.ExcludeAttr = (Attr & faDirectory) ? 0 : faDirectory;
     F.FindHandle = std::move(State);

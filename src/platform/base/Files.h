@@ -91,6 +91,10 @@ constexpr int faArchive = 0x20;  // set on every entry that is not a folder
 constexpr int faNormal = 0x80;   // never set (faArchive always is)
 constexpr int faSymLink = 0x400; // the entry is a link; the other bits describe its target
 constexpr int faAnyFile = 0x1FF;
+// Asked of FindFirst beside the others, for a walk: a plain file the listing itself names as one
+// comes without its size, time, identity and read-only mark (all 0), and costs no look at the
+// file; "." and ".." are left out.
+constexpr int faNoFileDetails = 0x10000;
 
 struct TFindState;
 

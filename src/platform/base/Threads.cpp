@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -128,7 +129,11 @@ void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work
         for (std::size_t I; (I = Next++) < Count;)
             Work(I);
     };
-    const unsigned Cores = std::thread::hardware_concurrency();
+    // The cores this process may run on, not all the machine's: helpers beyond them only wait.
+    cpu_set_t Allowed;
+    const unsigned Cores = sched_getaffinity(0, sizeof Allowed, &Allowed) == 0
+                               ? unsigned(CPU_COUNT(&Allowed))
+                               : std::thread::hardware_concurrency();
     const std::size_t Helpers =
         std::min<std::size_t>({Cores > 1 ? Cores - 1 : 0, 3, Count > 0 ? Count - 1 : 0});
     std::vector<std::unique_ptr<TThread>> Threads;

@@ -9,6 +9,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 #include <map>
 
 using namespace DBDetail;
@@ -250,6 +254,11 @@ void TSQLiteDataSet::RunQuery() {
         const char* Db = sqlite3_column_database_name(S, Identity[0]);
         const char* Tab = sqlite3_column_table_name(S, Identity[0]);
         Table = std::string(Db ? Db : "") + '.' + (Tab ? Tab : "");
+        if (Identity.size() == 1) {
+            const char* Column = sqlite3_column_origin_name(S, Identity[0]);
+            Table += '|';
+            Table += Column ? Column : "";
+        }
     }
     NumberRows(Identity, Table);
 }
@@ -263,29 +272,33 @@ std::string LowerAscii(const char* Text) {
     return R;
 }
 
-// One value as bytes that tell it from every other value (its kind first).
-void AppendKey(std::string& Key, const Variant& V) {
+// splitmix64's finaliser: every bit of the input stirs every bit of the output.
+uint64_t Mix(uint64_t X) {
+    X ^= X >> 30;
+    X *= 0xbf58476d1ce4e5b9ULL;
+    X ^= X >> 27;
+    X *= 0x94d049bb133111ebULL;
+    return X ^ (X >> 31);
+}
+
+// H and one more value (its kind first, so that 1 and "1" and 1.0 differ).
+uint64_t HashValue(uint64_t H, const Variant& V) {
+    uint64_t Bits = 0;
     switch (V.VarType()) {
     case varEmpty:
     case varNull:
-        Key += 'N';
         break;
-    case varString: {
-        const AnsiString U = StringToUtf8(V.AsString());
-        Key += 'T' + std::to_string(U.size()) + ':';
-        Key += U;
+    case varString:
+        Bits = std::hash<std::u16string_view>{}(*V.HeldString());
         break;
-    }
     case varDouble:
-    case varDate: {
-        const double D = V.AsFloat();
-        Key += 'F';
-        Key.append(reinterpret_cast<const char*>(&D), sizeof D);
+    case varDate:
+        Bits = std::bit_cast<uint64_t>(V.AsFloat());
         break;
-    }
     default:
-        Key += 'I' + std::to_string(V.AsInt64()) + ';';
+        Bits = uint64_t(V.AsInt64());
     }
+    return Mix(Mix(H + 0x9e3779b97f4a7c15ULL * (uint64_t(V.VarType()) + 1)) ^ Bits);
 }
 
 } // namespace
@@ -353,40 +366,113 @@ std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
 }
 
 void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::string& Table) {
-    std::vector<std::string> Keys(FRows.size());
-    std::unordered_map<std::string, size_t> Seen;
-    bool Repeated = false;
-    for (size_t R = 0; R < FRows.size() && !Repeated; ++R) {
-        std::string& Key = Keys[R];
-        Key = Table + '|';
-        for (int C : Identity)
-            AppendKey(Key, FRows[R][size_t(C)]);
-        Repeated = !Seen.emplace(Key, R).second;
+    // An id is made from the row itself, so a refresh gives a row the id it had without a
+    // table of the ids handed out before.
+    FRowsById.clear();
+    if (Identity.size() == 1 && NumberByInteger(Identity[0], Table)) return;
+    FIdSpace.clear();
+    if (!Identity.empty() && NumberByHash(Identity, Table)) return;
+    NumberByHash({}, Table);
+}
+
+bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
+    const size_t N = FRows.size();
+    Int64 Low = std::numeric_limits<Int64>::max(), High = std::numeric_limits<Int64>::min();
+    bool Ascending = true;
+    for (size_t R = 0; R < N; ++R) {
+        const Variant& V = FRows[R][size_t(Column)];
+        if (V.VarType() != varInt64) return false;
+        const Int64 X = V.AsInt64();
+        if (X <= High) Ascending = false;
+        Low = std::min(Low, X);
+        High = std::max(High, X);
     }
-    if (Identity.empty() || Repeated) {
-        // The whole row names it; equal rows are told apart by their turn.
-        Seen.clear();
-        for (size_t R = 0; R < FRows.size(); ++R) {
-            std::string Key = "*|";
+    std::vector<std::pair<Int64, size_t>> Order;
+    if (!Ascending) {
+        Order.reserve(N);
+        for (size_t R = 0; R < N; ++R)
+            Order.emplace_back(FRows[R][size_t(Column)].AsInt64(), R);
+        std::sort(Order.begin(), Order.end());
+        for (size_t I = 1; I < N; ++I)
+            if (Order[I].first == Order[I - 1].first) return false; // a repeated key names no row
+    }
+    auto Fits = [&](Int64 Offset, Int64 Floor) {
+        Int64 First, Last;
+        return N == 0 ||
+               (!__builtin_add_overflow(Low, Offset, &First) && First >= Floor &&
+                !__builtin_add_overflow(High, Offset, &Last) && Last < std::numeric_limits<Int64>::max());
+    };
+    if (Space != FIdSpace || !Fits(FIdOffset, FIdFloor)) {
+        // A new identity: its ids start above every id handed out before, with room below for
+        // rows added later with smaller keys.
+        constexpr Int64 Room = Int64(1) << 32;
+        const Int64 Floor = FNextRowId;
+        Int64 Offset;
+        if (__builtin_add_overflow(Floor, Room, &Offset) ||
+            __builtin_sub_overflow(Offset, N ? Low : 0, &Offset) || !Fits(Offset, Floor))
+            return false;
+        FIdSpace = Space;
+        FIdOffset = Offset;
+        FIdFloor = Floor;
+    }
+    FRowIds.resize(N);
+    for (size_t R = 0; R < N; ++R)
+        FRowIds[R] = FRows[R][size_t(Column)].AsInt64() + FIdOffset;
+    if (N) FNextRowId = std::max(FNextRowId, High + FIdOffset + 1);
+    for (auto& P : Order)
+        P.first += FIdOffset;
+    FRowsById = std::move(Order);
+    return true;
+}
+
+bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::string& Table) {
+    const size_t N = FRows.size();
+    const bool Whole = Identity.empty();
+    const uint64_t Seed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
+    std::vector<std::pair<Int64, size_t>> Order(N);
+    for (size_t R = 0; R < N; ++R) {
+        uint64_t H = Seed;
+        if (Whole)
             for (const Variant& V : FRows[R])
-                AppendKey(Key, V);
-            const size_t Turn = Seen[Key]++;
-            Keys[R] = Key + '#' + std::to_string(Turn);
+                H = HashValue(H, V);
+        else
+            for (int C : Identity)
+                H = HashValue(H, FRows[R][size_t(C)]);
+        Order[R] = {Int64(H >> 1), R};
+    }
+    std::sort(Order.begin(), Order.end());
+    bool Turned = false;
+    for (size_t I = 0, J; I < N; I = J) {
+        for (J = I + 1; J < N && Order[J].first == Order[I].first; ++J) {
+            if (!Whole) return false;
+            // Equal rows are told apart by their turn among them.
+            Order[J].first = Int64(Mix(uint64_t(Order[I].first) + (J - I)) >> 1);
+            Turned = true;
         }
     }
-    std::unordered_map<std::string, Int64> Ids;
-    Ids.reserve(FRows.size());
-    FRowIds.assign(FRows.size(), 0);
-    FRowOfId.clear();
-    FRowOfId.reserve(FRows.size());
-    for (size_t R = 0; R < FRows.size(); ++R) {
-        auto Old = FIdOfKey.find(Keys[R]);
-        const Int64 Id = Old != FIdOfKey.end() ? Old->second : FNextRowId++;
-        FRowIds[R] = Id;
-        FRowOfId[Id] = R;
-        Ids.emplace(std::move(Keys[R]), Id);
+    while (Turned) {
+        std::sort(Order.begin(), Order.end());
+        Turned = false;
+        for (size_t I = 1; I < N; ++I)
+            if (Order[I].first == Order[I - 1].first) {
+                Order[I].first = FNextRowId++; // two hashes met: one row takes a number of its own
+                Turned = true;
+            }
     }
-    FIdOfKey = std::move(Ids);
+    FRowIds.resize(N);
+    for (const auto& [Id, Row] : Order)
+        FRowIds[Row] = Id;
+    FRowsById = std::move(Order);
+    return true;
+}
+
+size_t TSQLiteDataSet::RowOfId(Int64 Id) const {
+    if (FRowsById.empty()) {
+        auto It = std::lower_bound(FRowIds.begin(), FRowIds.end(), Id);
+        return It != FRowIds.end() && *It == Id ? size_t(It - FRowIds.begin()) : FRows.size();
+    }
+    auto It = std::lower_bound(FRowsById.begin(), FRowsById.end(), std::pair<Int64, size_t>(Id, 0));
+    return It != FRowsById.end() && It->first == Id ? It->second : FRows.size();
 }
 
 void TSQLiteDataSet::InternalClose() {
@@ -395,7 +481,7 @@ void TSQLiteDataSet::InternalClose() {
     FCursor = nullptr;
     FRows.clear();
     FRowIds.clear();
-    FRowOfId.clear();
+    FRowsById = {};
     if (FQueryReadOnly) {
         SetReadOnly(false);
         FQueryReadOnly = false;
@@ -434,9 +520,9 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
 
 void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (!FSQL.empty()) {
-        auto At = FRowOfId.find(Id);
-        if (At == FRowOfId.end()) DatabaseError(u"Record not found", this);
-        const auto& Row = FRows[At->second];
+        const size_t At = RowOfId(Id);
+        if (At == FRows.size()) DatabaseError(u"Record not found", this);
+        const auto& Row = FRows[At];
         for (size_t I = 0; I < Values.size(); ++I) {
             if (I >= Row.size()) {
                 Values[I] = Variant::Null();
@@ -639,7 +725,7 @@ void TSQLiteDataSet::InternalRemove(Int64 Id) {
 }
 
 bool TSQLiteDataSet::InternalExists(Int64 Id) {
-    if (!FSQL.empty()) return FRowOfId.count(Id) > 0;
+    if (!FSQL.empty()) return RowOfId(Id) < FRows.size();
     ReleaseCursor(); // asked when the records are read again: as the file holds them now
     sqlite3_bind_int64(FExists, 1, Id);
     auto Reset = TScopeExit([&] { sqlite3_reset(FExists); });

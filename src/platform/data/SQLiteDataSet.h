@@ -24,7 +24,8 @@
 #include "platform/data/DB.h"
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -69,13 +70,24 @@ private:
     std::vector<int> IdentityColumns(sqlite3_stmt* S);
     // Gives each row of FRows the id its identity had before, or a new one.
     void NumberRows(const std::vector<int>& Identity, const std::string& Table);
+    // Ids made from a single integer identity column; false when its values do not allow it.
+    bool NumberByInteger(int Column, const std::string& Space);
+    // Ids made from a hash of the identity (or of the whole row and its turn among equal rows);
+    // false when an identity repeats.
+    bool NumberByHash(const std::vector<int>& Identity, const std::string& Table);
+    // The row of FRows with the id, or FRows.size().
+    size_t RowOfId(Int64 Id) const;
     void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
     TParams FParams;
     std::vector<std::vector<Variant>> FRows; // a query's rows
     std::vector<Int64> FRowIds;              // the id of each of FRows
-    std::unordered_map<Int64, size_t> FRowOfId;
-    std::unordered_map<std::string, Int64> FIdOfKey; // the id of each row identity, as last read
+    // The rows by ascending id; empty when FRowIds ascend themselves.
+    std::vector<std::pair<Int64, size_t>> FRowsById;
+    // Integer identities: id = value + FIdOffset while the identity stays the column FIdSpace and
+    // no value falls below FIdFloor (the ids handed out before this identity began).
+    std::string FIdSpace;
+    Int64 FIdOffset = 0, FIdFloor = 0;
     Int64 FNextRowId = 1;
     bool FQueryReadOnly = false, FFreshRows = false;
     sqlite3* FDb = nullptr;

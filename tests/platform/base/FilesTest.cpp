@@ -313,6 +313,30 @@ TEST_F(FindTest, AttributesSizesTimesAndIdentity) {
     EXPECT_NE(Recs["sub"].Inode, Recs[".git"].Inode);
 }
 
+// A walk's listing: plain files by name and kind alone, "." and ".." left out, folders and links
+// as ever (a walk needs to know where a link leads).
+TEST_F(FindTest, AWalksListingLooksAtNoPlainFile) {
+    Find(u"*", faAnyFile | faNoFileDetails);
+    std::set<std::string> Names;
+    for (const auto& [Name, Rec] : Recs)
+        Names.insert(Name);
+    EXPECT_EQ(Names, (std::set<std::string>{"Sketch.INO", "notes.txt", "README", ".hidden", "a.b.c", "sub",
+                                            ".git", "toSub", "dangling", "big.bin"}));
+    EXPECT_EQ(Recs[".hidden"].Attr, faArchive | faHidden);
+    EXPECT_EQ(Recs["big.bin"].Attr, faArchive);
+    // Where the file system names the kind in its listing, the file's size is not looked at.
+    bool Named = false;
+    DIR* D = opendir(T.Path().c_str());
+    while (dirent* E = readdir(D))
+        if (std::string(E->d_name) == "big.bin") Named = E->d_type == DT_REG;
+    closedir(D);
+    EXPECT_EQ(Recs["big.bin"].Size, Named ? 0 : 5LL << 30);
+    EXPECT_EQ(Recs[".git"].Attr, faDirectory | faHidden);
+    EXPECT_EQ(Recs["toSub"].Attr, faDirectory | faSymLink);
+    EXPECT_EQ(Recs["toSub"].Inode, Recs["sub"].Inode);
+    EXPECT_NE(Recs["sub"].Inode, 0u);
+}
+
 TEST_F(FindTest, ReadOnlyMeansWeMayNotWrite) {
     WriteBytes(T.Sys("locked"), "");
     chmod(T.Sys("locked").c_str(), 0444);

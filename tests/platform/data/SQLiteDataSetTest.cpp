@@ -338,3 +338,49 @@ TEST(SQLiteDataSet, AQuerysBookmarksNameTheirRowsAcrossRefreshes) {
         EXPECT_TRUE(DS->BookmarkValid(Last));
     }
 }
+
+// A row keeps its bookmark when the query's text changes to select it again by the same key (as
+// a filter's rewritten query does); a query named by other values does not find it. A key of
+// text names its rows across a refresh as a key of numbers does.
+TEST(SQLiteDataSet, ARowKeepsItsBookmarkAcrossTheQuerysTextAndATextKey) {
+    TComponent Owner(nullptr);
+    auto* DS = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(
+        &Owner, {{1, u"delta", 4.5}, {2, u"Alpha", 1.25}, {3, u"charlie", 3}, {4, u"bravo", 2}}));
+    DS->SetSQL(u"SELECT * FROM items ORDER BY NAME DESC");
+    DS->Open();
+    ASSERT_TRUE(DS->Locate(u"NAME", u"bravo", {}));
+    const TBookmark Bravo = DS->GetBookmark();
+    DS->Close();
+    DS->SetSQL(u"SELECT * FROM items WHERE PRICE >= 2");
+    DS->Open();
+    EXPECT_EQ(DS->RecordCount(), 3);
+    ASSERT_TRUE(DS->BookmarkValid(Bravo));
+    DS->GotoBookmark(Bravo);
+    EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"bravo");
+    DS->Close();
+    DS->SetSQL(u"SELECT NAME, PRICE FROM items");
+    DS->Open();
+    EXPECT_FALSE(DS->BookmarkValid(Bravo));
+    DS->Close();
+
+    Sqlite3Program(StringToUtf8(DS->DatabaseName()),
+                   "CREATE TABLE tags (TAG TEXT PRIMARY KEY, N INTEGER);"
+                   "INSERT INTO tags VALUES ('red', 3), ('green', 1), ('blue', 2);");
+    DS->SetSQL(u"SELECT N, TAG FROM tags ORDER BY N");
+    DS->Open();
+    std::vector<std::pair<TBookmark, String>> Marks;
+    for (DS->First(); !DS->Eof(); DS->Next())
+        Marks.emplace_back(DS->GetBookmark(), DS->FieldByName(u"TAG")->AsString());
+    Sqlite3Program(StringToUtf8(DS->DatabaseName()),
+                   "DELETE FROM tags WHERE TAG = 'green'; UPDATE tags SET N = 0 WHERE TAG = 'red';"
+                   "INSERT INTO tags VALUES ('black', 5);");
+    DS->Refresh();
+    std::vector<String> Kept;
+    for (auto& [Mark, Tag] : Marks) {
+        if (!DS->BookmarkValid(Mark)) continue;
+        DS->GotoBookmark(Mark);
+        EXPECT_EQ(DS->FieldByName(u"TAG")->AsString(), Tag);
+        Kept.push_back(Tag);
+    }
+    EXPECT_EQ(Kept, (std::vector<String>{u"blue", u"red"}));
+}
