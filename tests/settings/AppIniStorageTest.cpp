@@ -529,7 +529,13 @@ TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
             EXPECT_TRUE(Store->ValueStored(S.Probe)) << S.Name;
         }
         const long Growth = ProcessStatusKiB("VmHWM:") - Before;
+#ifndef __SANITIZE_ADDRESS__
         EXPECT_LT(Growth, long(Size / 1024) * 14)
             << S.Name << ": " << Growth << " KiB for " << Size / 1024 << " KiB";
+#else
+        // The address sanitizer's redzones and its quarantine of freed blocks make resident
+        // memory say nothing about what the store keeps; the ordinary build checks it.
+        (void)Growth;
+#endif
     }
 }
