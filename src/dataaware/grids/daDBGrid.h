@@ -926,6 +926,8 @@ protected:
     void EndTitleDrag(int X, int Y);
     // The mouse went to another window: the drag ends and nothing moves.
     void CancelTitleDrag();
+    // Takes the dragged title's image, the drop marker and the scrolling timer away.
+    void StopShowingTitleDrag();
     int DropTarget(int X) const;
     // Where the marker shows the drop landing: the drop's target kept to the dragged member's
     // group or snapped to a group's edge; -1 when the drop would not move anything.

@@ -744,13 +744,17 @@ void TdaCustomDBGrid::TitleDragTimer() {
     InvalidateDragImage();
 }
 
-void TdaCustomDBGrid::EndTitleDrag(int X, int) {
+void TdaCustomDBGrid::StopShowingTitleDrag() {
     if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
     InvalidateDragImage();
     InvalidateTitleStrip();
     FDragImage.reset();
     FDragging = false;
     FDragTarget = -1;
+}
+
+void TdaCustomDBGrid::EndTitleDrag(int X, int) {
+    StopShowingTitleDrag();
     const int Target = DropTarget(X);
     const int From = FDragCol;
     FDragCol = -1;
@@ -770,14 +774,7 @@ void TdaCustomDBGrid::EndTitleDrag(int X, int) {
 
 void TdaCustomDBGrid::CancelTitleDrag() {
     FDragPressed = false;
-    if (FDragging) {
-        if (HandleAllocated()) KillTimer(WindowHandle(), DragTimerId);
-        InvalidateDragImage();
-        InvalidateTitleStrip();
-        FDragImage.reset();
-        FDragging = false;
-        FDragTarget = -1;
-    }
+    if (FDragging) StopShowingTitleDrag();
     FDragCol = -1;
     FTitleClickColumn = -1;
     TitleClickGroupTitle = false;
