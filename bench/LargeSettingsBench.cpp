@@ -60,28 +60,15 @@ void Open(benchmark::State& State, int Kind) {
     std::remove(Folder.c_str());
 }
 
+void Sizes(benchmark::internal::Benchmark* B) {
+    B->Arg(4)->Arg(16)->Arg(64)->Arg(105)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(Open, ManyKeys, 0)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(105)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-BENCHMARK_CAPTURE(Open, ManySections, 1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(105)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-BENCHMARK_CAPTURE(Open, OneLongValue, 2)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->Arg(105)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+// The three shapes, each at 4, 16, 64 and 105 MB.
+BENCHMARK_CAPTURE(Open, ManyKeys, 0)->Apply(Sizes);
+BENCHMARK_CAPTURE(Open, ManySections, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Open, OneLongValue, 2)->Apply(Sizes);
 
 BENCHMARK_MAIN();

@@ -10,19 +10,6 @@
 
 namespace {
 
-// A dataset that handles refused picture values itself.
-class TCheckedTable : public TMemDataSet {
-    DECLARE_CLASS(TCheckedTable, TMemDataSet)
-public:
-    using TMemDataSet::TMemDataSet;
-    TdaInvalidValueEvent OnInvalidValue;
-
-private:
-    static void Published(TPublisher<TCheckedTable>& P) {
-        P.Property(u"OnInvalidValue", &TCheckedTable::OnInvalidValue);
-    }
-};
-
 class DBEdit : public testing::TestWithParam<TDataSetKind> {
 protected:
     TEditLocale Locale;

@@ -2,6 +2,7 @@
 // A shown form with field-bound edits over a dataset in memory or in an SQLite file, with the
 // locale settings, the clock and the exception reports of a test.
 
+#include "dataaware/foundation/daByName.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
@@ -18,6 +19,19 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+
+// A dataset that handles refused picture values itself.
+class TCheckedTable : public TMemDataSet {
+    DECLARE_CLASS(TCheckedTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TdaInvalidValueEvent OnInvalidValue;
+
+private:
+    static void Published(TPublisher<TCheckedTable>& P) {
+        P.Property(u"OnInvalidValue", &TCheckedTable::OnInvalidValue);
+    }
+};
 
 enum TDataSetKind { dkMemory, dkSQLite };
 

@@ -880,19 +880,6 @@ TEST(GridEditor, PictureMaskFillsLiteralsAndRefusesWrongKeys) {
     EXPECT_TRUE(Checks.back());
 }
 
-// A dataset that handles refused picture values itself.
-class TCheckedTable : public TMemDataSet {
-    DECLARE_CLASS(TCheckedTable, TMemDataSet)
-public:
-    using TMemDataSet::TMemDataSet;
-    TdaInvalidValueEvent OnInvalidValue;
-
-private:
-    static void Published(TPublisher<TCheckedTable>& P) {
-        P.Property(u"OnInvalidValue", &TCheckedTable::OnInvalidValue);
-    }
-};
-
 TEST(GridEditor, AnIncompletePictureIsHandedToTheDataSetsHandlerAndNotWritten) {
     TGridFixture Fx(2, false);
     auto* DS = new TCheckedTable(&Fx.Form);

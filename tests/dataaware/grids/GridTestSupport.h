@@ -4,6 +4,9 @@
 #include "platform/base/Strings.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/StdCtrls.h"
+#include "support/GraphicsTestSupport.h"
+#include "support/TestDriver.h"
 
 #include <cstdlib>
 #include <string>
@@ -32,4 +35,18 @@ inline void Keep(TBitmap& B, const char* Name) {
         P.SetGraphic(&B);
         P.SaveToFile(Utf8ToString(std::string(Dir) + "/" + Name + ".png"));
     }
+}
+
+// Whether a cell editor shows its text on one line: the ink of its picture is no taller than one
+// line of its font, or, wrapped, taller.
+inline void ExpectTextOnOneLine(TCustomEdit* E, bool OneLine) {
+    auto Pic = GrabControl(E);
+    const TRect Ink = InkBox(Pic->Canvas(), TRect(0, 0, Pic->Width(), Pic->Height()), E->Color());
+    TBitmap Probe(1, 1);
+    Probe.Canvas()->Font()->Assign(E->Font());
+    const int Line = Probe.Canvas()->TextHeight(u"W");
+    if (OneLine)
+        EXPECT_LE(Ink.Height(), Line) << "on one line";
+    else
+        EXPECT_GT(Ink.Height(), Line) << "on more than one line";
 }

@@ -138,15 +138,7 @@ TEST(InspectorGrid, AnItemWithWordWrapHasItsLongTextWrappedInTheEditor) {
         ASSERT_TRUE(E->Focused());
         E->SetSelStart(0);
         ProcessMessages();
-        auto Pic = GrabControl(E);
-        const TRect Ink = InkBox(Pic->Canvas(), TRect(0, 0, Pic->Width(), Pic->Height()), E->Color());
-        TBitmap Probe(1, 1);
-        Probe.Canvas()->Font()->Assign(E->Font());
-        const int Line = Probe.Canvas()->TextHeight(u"W");
-        if (Wrap)
-            EXPECT_GT(Ink.Height(), Line) << "on more than one line";
-        else
-            EXPECT_LE(Ink.Height(), Line) << "on one line";
+        ExpectTextOnOneLine(E, !Wrap);
     }
 }
 
