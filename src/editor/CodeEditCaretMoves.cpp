@@ -413,16 +413,16 @@ void TCustomCodeEdit::UpdateMouseCursor() {
     TPoint P;
     if (!GetCursorPos(P)) return;
     P = ScreenToClient(P);
+    const TBufferCoord Pos = DisplayToBufferPos(PixelsToRowColumn(P.X, P.Y));
     TCursor Cursor = this->Cursor();
-    if (P.X < FGutterWidth) {
+    if (P.X < FGutterWidth)
         Cursor = FGutter->Cursor();
-    } else {
-        const TBufferCoord Pos = DisplayToBufferPos(PixelsToRowColumn(P.X, P.Y));
-        if (FOptions.Contains(eoDragDropEditing) && !MouseCapture() && IsPointInSelection(Pos))
-            Cursor = crArrow;
-        if (OnMouseCursor) OnMouseCursor(this, Pos, Cursor);
-        FKbdHandler->ExecuteMouseCursor(this, Pos, Cursor);
-    }
+    else if (FOptions.Contains(eoDragDropEditing) && !MouseCapture() && IsPointInSelection(Pos))
+        Cursor = crArrow;
+    // The owner and the handlers have the last word over the gutter too: a mark's line may
+    // want a cursor of its own.
+    if (OnMouseCursor) OnMouseCursor(this, Pos, Cursor);
+    FKbdHandler->ExecuteMouseCursor(this, Pos, Cursor);
     ::SetCursor(Screen->Cursors(Cursor));
 }
 

@@ -356,9 +356,12 @@ TEST_F(CodeEditInput, TheMouseCursorFollowsGutterTextAndSelection) {
     Edit->Gutter()->SetCursor(crHandPoint);
     Edit->SetCaretAndSelection({11, 1}, {7, 1}, {11, 1}); // "beta"
     TBufferCoord Asked{0, 0};
+    bool OwnerTakesGutter = false;
     Edit->OnMouseCursor = [&](TObject*, const TBufferCoord& Pos, TCursor& Cursor) {
         Asked = Pos;
         if (Pos.Line == 2) Cursor = crCross;
+        // The owner hears the gutter's cursor over the gutter, and may change it there too.
+        if (OwnerTakesGutter && Pos.Line == 1 && Cursor == crHandPoint) Cursor = crHelp;
     };
     const struct {
         const char* Where;
@@ -367,6 +370,7 @@ TEST_F(CodeEditInput, TheMouseCursorFollowsGutterTextAndSelection) {
         TCursor Want;
     } Cases[] = {
         {"over the text", true, At(3, 1), crIBeam},
+        {"over the gutter where the owner chooses", true, {2, 5}, crHelp},
         {"over the selection", true, At(8, 1), crArrow},
         {"over the selection without drag and drop", false, At(8, 1), crIBeam},
         {"over the gutter", true, {2, 5}, crHandPoint},
@@ -374,6 +378,7 @@ TEST_F(CodeEditInput, TheMouseCursorFollowsGutterTextAndSelection) {
     };
     for (const auto& C : Cases) {
         SetOption(eoDragDropEditing, C.DragDrop);
+        OwnerTakesGutter = C.Want == crHelp;
         SynthMouse(Edit, smMove, C.At);
         ProcessMessages();
         EXPECT_EQ(GetCursor(), Screen->Cursors(C.Want)) << C.Where;
