@@ -5,8 +5,12 @@
 
 #include "editor/HighlighterCpp.h"
 
+#include "platform/base/Registry.h"
+#include "platform/base/Strings.h"
+
 #include <array>
 #include <cassert>
+#include <memory>
 
 using namespace HighlighterCpp;
 // tkChar, tkFloat, tkString and tkUnknown are also names of the type information's kinds:
@@ -241,14 +245,69 @@ TCodeHighlighterCapabilities TCodeCppHighlighter::GetCapabilities() const {
     return C;
 }
 
-// No other development environment's colour settings are read on this system: there is
-// nothing to list and nothing to import.
+const String TCodeCppHighlighter::UserSettingsKey = u"Software\\CppEnvironment";
+
 void TCodeCppHighlighter::EnumUserSettings(TStrings* Settings) {
     Settings->Clear();
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!Reg.OpenKeyReadOnly(UserSettingsKey)) return;
+    for (const String& Version : Reg.GetKeyNames())
+        Settings->Add(Version);
 }
 
-bool TCodeCppHighlighter::UseUserSettings(int) {
-    return false;
+bool TCodeCppHighlighter::UseUserSettings(int SettingIndex) {
+    TStringList Versions;
+    EnumUserSettings(&Versions);
+    if (SettingIndex < 0 || SettingIndex >= Versions.Count()) return false;
+    const String Version = Versions.Strings(SettingIndex);
+    // The first versions kept every entry as a value of one key, with "_" for the blanks.
+    const bool OldLayout = StartsStr(u"1", Version);
+    const String Key =
+        UserSettingsKey + u"\\" + Version + (OldLayout ? u"\\Highlight" : u"\\Editor\\Highlight");
+    const struct {
+        TCodeHighlighterAttributes* Attri;
+        const char16_t* Entry;
+    } Imports[] = {
+        {FAsmAttri, OldLayout ? u"Plain text" : u"Assembler"},
+        {FCommentAttri, u"Comment"},
+        {FIdentifierAttri, u"Identifier"},
+        {FInvalidAttri, u"Illegal Char"},
+        {FKeyAttri, u"Reserved word"},
+        {FNumberAttri, u"Integer"},
+        {FFloatAttri, u"Float"},
+        {FHexAttri, u"Hex"},
+        {FOctalAttri, u"Octal"},
+        {FSpaceAttri, u"Whitespace"},
+        {FStringAttri, u"String"},
+        {FCharAttri, u"Character"},
+        {FSymbolAttri, u"Symbol"},
+        {FDirecAttri, u"Preprocessor"},
+    };
+    // Every attribute of the highlighter (a derived one's too) is kept, so that a version whose
+    // colours are not all there changes none.
+    std::vector<std::unique_ptr<TCodeHighlighterAttributes>> Kept;
+    for (int I = 0; I < AttrCount(); ++I) {
+        Kept.push_back(std::make_unique<TCodeHighlighterAttributes>(Attribute(I)->Name()));
+        Kept.back()->AssignColorAndStyle(Attribute(I));
+    }
+    bool Imported = true;
+    try {
+        for (const auto& Import : Imports) {
+            const String Entry =
+                OldLayout ? StringReplace(Import.Entry, u" ", u"_", rfReplaceAll) : String(Import.Entry);
+            if (!Import.Attri->LoadFromExternalRegistry(HKEY_CURRENT_USER, Key, Entry, OldLayout)) {
+                Imported = false;
+                break;
+            }
+        }
+    } catch (const Exception&) {
+        Imported = false;
+    }
+    if (!Imported)
+        for (int I = 0; I < AttrCount(); ++I)
+            Attribute(I)->AssignColorAndStyle(Kept[size_t(I)].get());
+    return Imported;
 }
 
 String TCodeCppHighlighter::SampleSource() const {

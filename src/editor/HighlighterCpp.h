@@ -37,6 +37,10 @@ public:
     explicit TCodeCppHighlighter(TComponent* AOwner = nullptr);
 
     static const String FilterText;
+    // Where a C/C++ development environment keeps its settings: one subkey per installed
+    // version under the machine part of the registry, and each version's editor colours under
+    // the user part.
+    static const String UserSettingsKey;
 
     TCodeHighlighterAttributes* GetDefaultAttribute(int Index) const override;
     bool GetEol() const override { return FTokenID == HighlighterCpp::tkNull; }
@@ -47,6 +51,8 @@ public:
     int GetTokenKind() const override { return static_cast<int>(GetTokenID()); }
     void Next() override;
     TCodeHighlighterCapabilities GetCapabilities() const override;
+    // The versions of the environment found; UseUserSettings takes the colours of one of them,
+    // all or nothing.
     void EnumUserSettings(TStrings* Settings) override;
     bool UseUserSettings(int SettingIndex) override;
     String GetLanguageName() const override { return u"CandCPlusPlus"; }

@@ -5,6 +5,10 @@
 #include "CodeEditSupport.h"
 
 #include "editor/HighlighterArduino.h"
+#include "platform/base/Format.h"
+#include "platform/base/Ini.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Strings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +147,78 @@ TEST(HighlighterCpp, KeywordsHaveSlotsOfTheirOwnAndTheAttributesTheirNames) {
     EXPECT_FALSE(H.IsFilterStored());
     EXPECT_TRUE(H.Capabilities().Contains(hcUserSettings));
     EXPECT_GE(GetPlaceableHighlighters().FindByName(u"CandCPlusPlus"), 0);
+}
+
+TEST(HighlighterCpp, TakesTheColoursOfAnInstalledVersionWholeOrNotAtAll) {
+    const String Key = TCodeCppHighlighter::UserSettingsKey;
+    // The entries of every attribute, in the order the import reads them.
+    const std::vector<String> Entries = {
+        u"Comment", u"Identifier", u"Illegal Char", u"Reserved word", u"Integer", u"Float",       u"Hex",
+        u"Octal",   u"Whitespace", u"String",       u"Character",     u"Symbol",  u"Preprocessor"};
+    {
+        TRegistry Machine;
+        Machine.SetRootKey(HKEY_LOCAL_MACHINE);
+        for (const char16_t* Version : {u"1.0", u"6.0", u"7.0"})
+            ASSERT_TRUE(Machine.OpenKey(u"\\" + Key + u"\\" + Version, true));
+    }
+    {
+        // The colours as the registry keeps them, written at once.
+        TMemIniFile Registry(TRegistry::FileName());
+        const String User = u"HKEY_CURRENT_USER\\" + Key;
+        // 1.0: one key of values, blanks in the names as "_"; blue on the palette's black, bold.
+        for (const String& E : Entries)
+            Registry.WriteString(User + u"\\1.0\\Highlight", StringReplace(E, u" ", u"_", rfReplaceAll),
+                                 u"sz:0,0,B,0,0,12,0");
+        Registry.WriteString(User + u"\\1.0\\Highlight", u"Plain_text", u"sz:0,0,,0,0,9,0");
+        // 6.0: a key per entry, red on yellow, its assembler green; 7.0 has its assembler only.
+        const auto WriteNew = [&](const String& Version, const String& Entry, int Fore) {
+            const String Section = User + u"\\" + Version + u"\\Editor\\Highlight\\" + Entry;
+            Registry.WriteString(Section, u"Foreground Color", Format(u"dword:%.8x", {Fore}));
+            Registry.WriteString(Section, u"Background Color", u"dword:0000000b");
+            for (const char16_t* Flag :
+                 {u"Bold", u"Italic", u"Underline", u"Default Foreground", u"Default Background"})
+                Registry.WriteString(Section, Flag, u"sz:0");
+        };
+        for (const String& E : Entries)
+            WriteNew(u"6.0", E, 9);
+        WriteNew(u"6.0", u"Assembler", 2);
+        WriteNew(u"7.0", u"Assembler", 2);
+        Registry.UpdateFile();
+    }
+    TCodeArduHighlighter H;
+    TStringList Versions;
+    H.EnumUserSettings(&Versions);
+    ASSERT_EQ(Versions.Count(), 3);
+    EXPECT_EQ(U8(Versions.Strings(0) + u" " + Versions.Strings(1) + u" " + Versions.Strings(2)),
+              "1.0 6.0 7.0");
+
+    const auto Colours = [&] {
+        std::string Out;
+        for (int I = 0; I < H.AttrCount(); ++I)
+            Out += U8(H.Attribute(I)->Name()) + "=" + std::to_string(H.Attribute(I)->Foreground()) + "/" +
+                   std::to_string(H.Attribute(I)->Background()) + "/" +
+                   std::to_string(H.Attribute(I)->IntegerStyle()) + " ";
+        return Out;
+    };
+    const std::string Before = Colours();
+    EXPECT_FALSE(H.UseUserSettings(2)) << "a version without every colour";
+    EXPECT_EQ(Colours(), Before) << "the assembler's colours, read before the missing one, are put back";
+    EXPECT_FALSE(H.UseUserSettings(3));
+    EXPECT_FALSE(H.UseUserSettings(-1));
+    EXPECT_EQ(Colours(), Before);
+
+    ASSERT_TRUE(H.UseUserSettings(1));
+    EXPECT_EQ(H.CommentAttri()->Foreground(), clRed);
+    EXPECT_EQ(H.CommentAttri()->Background(), clYellow);
+    EXPECT_EQ(H.SymbolAttri()->Foreground(), clRed);
+    EXPECT_EQ(H.AsmAttri()->Foreground(), clGreen);
+    EXPECT_EQ(H.ArduinoAttri()->Foreground(), clNone) << "the sketch words have no entry";
+
+    ASSERT_TRUE(H.UseUserSettings(0));
+    EXPECT_EQ(H.DirecAttri()->Foreground(), clBlue);
+    EXPECT_EQ(H.DirecAttri()->Background(), clBlack);
+    EXPECT_EQ(H.DirecAttri()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(H.AsmAttri()->Foreground(), clRed) << "1.0 names it plain text";
 }
 
 TEST(HighlighterArduino, LibraryWordsAreWholeIdentifiers) {
