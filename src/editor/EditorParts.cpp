@@ -62,7 +62,10 @@ void TCodeGutter::Published(TPublisher<TCodeGutter>& P) {
     P.Property(u"Font", &G::Font, &G::SetFont);
     P.Property(u"Color", &G::Color, &G::SetColor).As(ColorTypeInfo()).Default(clBtnFace);
     P.Property(u"BorderColor", &G::BorderColor, &G::SetBorderColor).As(ColorTypeInfo()).Default(clWindow);
-    P.Property(u"Width", &G::Width, &G::SetWidth).Default(30);
+    // The width given, not the room taken: a hidden gutter would otherwise lose it on the way.
+    P.Property(
+         u"Width", [](G* X) { return X->FWidth; }, &G::SetWidth)
+        .Default(30);
     P.Property(u"ShowLineNumbers", &G::ShowLineNumbers, &G::SetShowLineNumbers).Default(false);
     P.Property(u"DigitCount", &G::DigitCount, &G::SetDigitCount).Default(4);
     P.Property(u"LeadingZeros", &G::LeadingZeros, &G::SetLeadingZeros).Default(false);

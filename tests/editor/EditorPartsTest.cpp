@@ -1,6 +1,8 @@
 #include "editor/EditorParts.h"
 #include "editor/MethodChain.h"
 
+#include "platform/base/Filer.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "support/GraphicsTestSupport.h"
 
@@ -74,6 +76,30 @@ TEST(Gutter, WidthAndDigitsInEffect) {
     G.AutoSizeDigitCount(12345);
     EXPECT_EQ(G.AutoSizeDigitCountValue(), 4);
     EXPECT_EQ(Changes.Count, 0);
+}
+
+TEST(Gutter, AHiddenGutterKeepsItsWidthInAFormDefinition) {
+    TComponent Root(nullptr);
+    TCodeGutter Written;
+    Written.SetWidth(40);
+    Written.SetVisible(false);
+    TBytesStream Out;
+    {
+        TWriter Writer(&Out);
+        Writer.SetRoot(&Root);
+        Writer.WriteProperties(&Written);
+    }
+    Out.SetPosition(0);
+    TCodeGutter Read;
+    {
+        TReader Reader(&Out);
+        Reader.SetRoot(&Root);
+        Reader.ReadProperties(&Read);
+    }
+    EXPECT_FALSE(Read.Visible());
+    EXPECT_EQ(Read.Width(), 0) << "a hidden gutter takes no room";
+    Read.SetVisible(true);
+    EXPECT_EQ(Read.Width(), 40) << "shown again, it has the width it was given";
 }
 
 TEST(Gutter, SettersLimitAndNotifyOnlyOnChange) {
