@@ -212,6 +212,23 @@ TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
 }
 
+// With an editor that always shows, moving from a combo cell to a text cell puts the editor in
+// the new cell and takes the combo away.
+TEST_P(GridCellControls, WithTheEditorAlwaysShownTheComboGivesWayToTheEditor) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+    F.Grid->SelectColumn(F.Grid->SelectedIndex() + 1);
+    ASSERT_EQ(F.Grid->SelectedField()->FieldName(), u"COUNT");
+    EXPECT_FALSE(Combo->Visible());
+    EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
+}
+
 TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing) {
     TControlForm F(GetParam());
     for (const char16_t* Name : {u"BORN", u"STAMP", u"PRICE"})

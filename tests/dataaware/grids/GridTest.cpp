@@ -452,6 +452,20 @@ TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRo
         EXPECT_EQ(Top, Row.Top);
 }
 
+// At the end of the dataset Down appends; but a record that a new order put below the current one
+// (the end still reported) is simply the next row.
+TEST(GridRecords, DownAtTheEndMovesToARecordANewOrderPutBelow) {
+    TGridFixture Fx(6);
+    Fx.DS->Last();
+    ASSERT_EQ(Fx.F(u"ID")->AsInteger(), 6);
+    Fx.DS->SetIndexFieldNames(u"CITY;ID"); // Bergen 2, 4, 6, then Oslo 1, 3, 5
+    ASSERT_TRUE(Fx.DS->Eof());
+    Fx.Key(VK_DOWN);
+    EXPECT_EQ(Fx.F(u"ID")->AsInteger(), 1);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse) << "nothing appended";
+    EXPECT_EQ(Fx.DS->RecordCount(), 6);
+}
+
 TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     TGridFixture Fx(50);
     const int Visible = Fx.Grid->VisibleRowCount();
