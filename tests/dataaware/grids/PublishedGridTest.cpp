@@ -130,6 +130,24 @@ TEST_P(PublishedGrid, DeleteOnATextCellClearsItThroughTheEditor) {
     EXPECT_EQ(Fx.DS->FieldByName(u"CITY")->AsString(), u"Oslo");
 }
 
+// With the editor always shown, what is typed survives the grid's repaints and reaches the record.
+TEST_P(PublishedGrid, TypingIntoAnAlwaysShownEditorSurvivesRepaints) {
+    TPublishedFixture Fx(GetParam(), 3);
+    Fx.Grid->SetOptions(Fx.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
+    KeyMessages(Fx.Grid, VK_TAB);
+    ProcessMessages();
+    TInplaceEdit* E = Fx.Grid->InplaceEditor();
+    ASSERT_TRUE(E && E->Focused());
+    CharMessages(E, u"Ada");
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_EQ(E->Text(), u"Ada");
+    KeyMessages(E, VK_DOWN);
+    ProcessMessages();
+    Fx.DS->First();
+    EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"Ada");
+}
+
 // Each time the grid takes up its dataset, the dataset's own settings lose the lines of fields it
 // no longer has (unless the grid keeps its control types itself).
 TEST(PublishedGridClass, TakingUpADatasetDropsItsSettingsForFieldsItLacks) {
