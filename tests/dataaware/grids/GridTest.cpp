@@ -937,7 +937,12 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
         TGridFixture Fx(3);
         Fx.Grid->PictureMasks()->Add(u"NAME\t###-####\tT\tT");
         Fx.Key(VK_TAB);
-        Fx.Type(C.Typed);
+        // Digit keys pressed and released, as the keyboard sends them.
+        const auto Press = [&](const String& Digits) {
+            for (Char D : Digits)
+                Fx.Key(Word(D));
+        };
+        Press(C.Typed);
         TdaInplaceEdit* E = Fx.Grid->Editor();
         ASSERT_TRUE(E && E->Shown());
         EXPECT_EQ(E->Text(), C.Shown);
@@ -956,7 +961,7 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
             EXPECT_EQ(E->Text(), C.Shown) << "kept in the editor";
             EXPECT_EQ(Fx.DS->State(), dsEdit);
             // Completing it posts it.
-            Fx.Type(u"1234");
+            Press(u"1234");
             Fx.Key(VK_DOWN);
             EXPECT_EQ(Fx.DS->RecNo(), 2);
             Fx.DS->First();

@@ -130,6 +130,25 @@ TEST_P(PublishedGrid, DeleteOnATextCellClearsItThroughTheEditor) {
     EXPECT_EQ(Fx.DS->FieldByName(u"CITY")->AsString(), u"Oslo");
 }
 
+// Digits typed through a picture mask reach the record, in memory and in the database file.
+TEST_P(PublishedGrid, DigitsTypedThroughAPictureReachTheRecord) {
+    TPublishedFixture Fx(GetParam(), 3);
+    Fx.Grid->PictureMasks()->Add(u"NAME\t###-####\tT\tT");
+    KeyMessages(Fx.Grid, VK_TAB);
+    for (Char D : String(u"5551234")) {
+        TWinControl* Target = Fx.Grid->InplaceEditor() && Fx.Grid->InplaceEditor()->Focused()
+                                  ? static_cast<TWinControl*>(Fx.Grid->InplaceEditor())
+                                  : Fx.Grid;
+        KeyMessages(Target, Word(D));
+    }
+    ASSERT_TRUE(Fx.Grid->InplaceEditor());
+    EXPECT_EQ(Fx.Grid->InplaceEditor()->Text(), u"555-1234");
+    KeyMessages(Fx.Grid->InplaceEditor(), VK_DOWN);
+    ProcessMessages();
+    Fx.DS->First();
+    EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"555-1234");
+}
+
 // With the editor always shown, what is typed survives the grid's repaints and reaches the record.
 TEST_P(PublishedGrid, TypingIntoAnAlwaysShownEditorSurvivesRepaints) {
     TPublishedFixture Fx(GetParam(), 3);
