@@ -266,6 +266,8 @@ void TdaDBGrid::LinkActive(bool Value) {
     FBookmarks->LinkActive(Value);
     if (!Value && FDestroying && FIniAttributes->Enabled()) FIniAttributes->SaveToIniFile(true);
     FSelectedRecordList->Clear();
+    // The picker is bound again when a date cell is entered; the field it had may be gone.
+    if (FDateTimePicker) FDateTimePicker->SetDataField(String());
     TdaCustomDBGrid::LinkActive(Value);
     if (Value) RedrawGrid();
 }
