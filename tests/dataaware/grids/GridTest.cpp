@@ -466,6 +466,24 @@ TEST(GridRecords, DownAtTheEndMovesToARecordANewOrderPutBelow) {
     EXPECT_EQ(Fx.DS->RecordCount(), 6);
 }
 
+// A column chosen beyond the right edge scrolls the grid sideways; what shows then is what a
+// full repaint draws, the line at the fixed columns' edge included.
+TEST(GridRecords, AColumnChosenOutOfSightScrollsAndLeavesTheFullPicture) {
+    TGridFixture Fx(8);
+    for (int C = 1; C < Fx.Grid->ColCount(); ++C)
+        Fx.Grid->SetColWidths(C, 200);
+    ProcessMessages();
+    const int Left = Fx.Grid->LeftCol();
+    Fx.Grid->SelectColumn(Fx.Grid->FieldCount() - 1);
+    ProcessMessages();
+    ASSERT_NE(Fx.Grid->LeftCol(), Left);
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "scrolled to the last column"));
+    Fx.Grid->SelectColumn(0);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->LeftCol(), Left);
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "back to the first"));
+}
+
 TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     TGridFixture Fx(50);
     const int Visible = Fx.Grid->VisibleRowCount();
