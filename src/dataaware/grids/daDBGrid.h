@@ -1298,6 +1298,10 @@ private:
     bool IsBefore(const TBookmark& X, const TBookmark& Y) const;
     bool IsAtOrAfter(const TBookmark& X, const TBookmark& Y) const;
     void MarkCurrent();
+    // Fills the focused in-place editor from its cell again, unless it holds text typed since.
+    void RefreshFocusedEditor();
+    // Brings the current record back to the buffer row it showed in before a walk of the dataset.
+    void ReturnCurrentToRow(int ARow);
     // Fixed-column sizing: the border under X in the fixed part; the dotted line that follows
     // the mouse (drawn and erased by XOR).
     bool FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState& State, int& Index, int& SizingPos,

@@ -252,14 +252,14 @@ void TdaDBGrid::ShowCellControl() {
         Options().Contains(dgAlwaysShowEditor) && !HasControlInCell(Col(), Row())) {
         FCurrentCustomEdit = nullptr;
         if (InplaceEditor() && InplaceEditor()->Focused())
-            InplaceEditor()->UpdateContents();
+            RefreshFocusedEditor();
         else
             ShowEditorIfAllowed();
         return;
     }
     TWinControl* C = FCurrentCustomEdit;
     if (!C && InplaceEditor() && InplaceEditor()->Focused()) {
-        InplaceEditor()->UpdateContents();
+        RefreshFocusedEditor();
         return;
     }
     if (!C || !GridFocused) return;
@@ -281,6 +281,14 @@ void TdaDBGrid::ShowCellControl() {
         C->Invalidate();
     }
     HideEditor();
+}
+
+void TdaDBGrid::RefreshFocusedEditor() {
+    // Text typed since the editor was filled waits there until the row is left: a repaint must
+    // not put the field's old value over it.
+    TInplaceEdit* E = InplaceEditor();
+    if (E->Modified() || DataLink()->IsModified()) return;
+    E->UpdateContents();
 }
 
 void TdaDBGrid::HideControls() {

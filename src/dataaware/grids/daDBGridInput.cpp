@@ -86,6 +86,8 @@ void TdaCustomDBGrid::NextRow() {
         if (!DS->Eof()) DS->Cancel();
         return;
     }
+    // The buffered rows are a window on the current record, so a row below it at the end (a new
+    // order can leave one there) is reached by Next as well.
     DS->Next();
     if (DS->Eof() && DS->CanModify() && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert) &&
         !FReadOnly && DS->State() == dsBrowse) {

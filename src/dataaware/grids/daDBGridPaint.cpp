@@ -654,6 +654,9 @@ void TdaCustomDBGrid::PaintGridLines() {
     // Titles: raised cells, unless they are themed header items.
     if (FOptions.Contains(dgTitles) && !TitlesThemed()) {
         const bool AnyRowLines = FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed);
+        TGridDrawInfo Own;
+        if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
+        const int LastWhole = (FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own).Horz.LastFullVisibleCell;
         for (int Cl = 0; Cl < ColCount(); ++Cl) {
             if (Cl >= FixedCols() && Cl < LeftCol()) continue;
             const TRect Cell = CellRect(Cl, 0);
@@ -680,8 +683,10 @@ void TdaCustomDBGrid::PaintGridLines() {
             HLine(Cell.Left - 1, X + 1, B, FLineColors->FixedColor());
             if (FTitleButtons && Cl >= FIndicatorOffset) {
                 HLine(Cell.Left, X, B - 1, FLineColors->ShadowColor());
-                // A pressed title sinks them all; the dragged one alone goes flat.
-                if (FTitleClickColumn < 0 && !(FDragging && Cl == FDragCol))
+                // A pressed title sinks them all; the dragged one alone goes flat. A title cut off
+                // by the grid's edge shows no right edge of its own.
+                if (FTitleClickColumn < 0 && !(FDragging && Cl == FDragCol) &&
+                    (Cl < FixedCols() || Cl <= LastWhole))
                     VLine(X - 1, RightTop, B, FLineColors->ShadowColor());
             }
             if (FShowSearchRow)

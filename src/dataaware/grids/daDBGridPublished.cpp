@@ -182,12 +182,20 @@ void TdaDBGrid::Loaded() {
 void TdaDBGrid::RedrawGrid() {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (redrawingGrid || !DS) return;
+    // The column model is applied anew: widths recorded for proportional sizing are taken again.
+    ResetProportionalWidths();
+    if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+    InitCellControls();
     DS->DisableControls();
     TScopeExit Done([&] {
         DS->EnableControls();
         redrawingGrid = false;
         initialized = true;
     });
+    SetCurrentCustomEdit(nullptr);
+    // The dataset's own lists forget the fields it no longer has.
+    if (ControlInfoInDataset())
+        daRemoveStaleFieldEntries(DS, daGetLookupFields(DS), daGetLookupLinks(DS), daGetControlType(DS));
     redrawingGrid = true;
     if (Selected()->Count() > 0) {
         bool Calculated = false;
@@ -258,11 +266,10 @@ void TdaDBGrid::LinkActive(bool Value) {
     FBookmarks->LinkActive(Value);
     if (!Value && FDestroying && FIniAttributes->Enabled()) FIniAttributes->SaveToIniFile(true);
     FSelectedRecordList->Clear();
+    // The picker is bound again when a date cell is entered; the field it had may be gone.
+    if (FDateTimePicker) FDateTimePicker->SetDataField(String());
     TdaCustomDBGrid::LinkActive(Value);
-    if (Value) {
-        RedrawGrid();
-        InitCellControls();
-    }
+    if (Value) RedrawGrid();
 }
 
 void TdaDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -489,6 +496,18 @@ void TdaDBGrid::MarkCurrent() {
     if (Accept) FBookmarks->SetCurrentRowSelected(true);
 }
 
+void TdaDBGrid::ReturnCurrentToRow(int ARow) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (!DataLink()->Active() || !DS || DS->State() != dsBrowse) return;
+    // The buffered rows follow the current record: a move away and back, first down past the
+    // last row and then up past the first, leaves it on the row asked for where the data allow.
+    DS->DisableControls();
+    TScopeExit Enable([&] { DS->EnableControls(); });
+    const int Below = DataLink()->BufferCount() - 1 - ARow;
+    if (Below > 0) DS->MoveBy(-DS->MoveBy(Below));
+    if (ARow > 0) DS->MoveBy(-DS->MoveBy(-ARow));
+}
+
 void TdaDBGrid::UnselectRange(const TBookmark& A, const TBookmark& B) {
     int I = 0;
     while (I < FBookmarks->Count()) {
@@ -511,6 +530,8 @@ void TdaDBGrid::UnselectRange(const TBookmark& A, const TBookmark& B) {
 void TdaDBGrid::SelectRange(const TBookmark& A, const TBookmark& B) {
     TDataSet* DS = DataLink()->DataSet();
     if (A.IsEmpty() || B.IsEmpty() || !DS || !DS->BookmarkValid(A) || !DS->BookmarkValid(B)) return;
+    // The clicked record stays on the row it was clicked in, however far the walk scrolled.
+    const int RowBefore = GetActiveRow();
     DS->DisableControls();
     {
         TScopeExit Enable([&] { DS->EnableControls(); });
@@ -540,6 +561,7 @@ void TdaDBGrid::SelectRange(const TBookmark& A, const TBookmark& B) {
             }
         }
     }
+    ReturnCurrentToRow(RowBefore);
     RefreshSelectedRows();
     Invalidate();
 }
@@ -588,6 +610,17 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     TdaCustomDBGrid::KeyDown(Key, Shift);
+    // Delete on a text cell clears it: the editor opens over the cell, all its text selected, and
+    // takes the key.
+    if (Key == VK_DELETE && Shift.Empty() && DataLink()->Active() && CanEditGrid() &&
+        !Options().Contains(dgRowSelect) && Row() >= TitleOffset() && !IsMemoField(Col(), Row()) &&
+        !HasControlInCell(Col(), Row())) {
+        ShowEditorIfAllowed();
+        if (InplaceEditor() && InplaceEditor()->Visible()) {
+            InplaceEditor()->Perform(WM_KEYDOWN, VK_DELETE, 0);
+            Key = 0;
+        }
+    }
 }
 
 void TdaDBGrid::ToggleCheckBox(int ACol, int ARow) {

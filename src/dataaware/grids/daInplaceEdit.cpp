@@ -193,6 +193,9 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
     if (ParentGrid && ParentGrid->KeyOptions().Contains(dgEnterToTab) && Key == u'\r') Key = u'\t';
     TField* F = ParentGrid ? ParentGrid->SelectedField() : nullptr;
     if (Key == 10 && F && F->DataType() == ftFloat) Key = 0;
+    // The grid is asked before a mask puts the text in: asking starts the record's edit, and
+    // text put in without it would never be written.
+    if (!KeyMayEdit(Key)) Key = 0;
     if (Key == 0) return;
     bool Invalid = false, Beeped = false, RegexOK = true;
     const bool HaveRegex = !FRegexMask.Mask.empty();

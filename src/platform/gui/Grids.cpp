@@ -83,6 +83,14 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
             return;
         }
+        case VK_DELETE:
+        case VK_BACK:
+            // Deleting changes the cell: the grid is asked first, as for a typed key.
+            if (!FGrid->CanEditModify()) {
+                Key = 0;
+                return;
+            }
+            break;
         default:
             break;
         }
@@ -95,8 +103,16 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomMaskEdit::KeyDown(Key, Shift);
 }
 
+bool TInplaceEdit::KeyMayEdit(Char Key) {
+    if (!FGrid) return true;
+    if (Key >= u' ') return FGrid->CanEditAcceptKey(Key) && FGrid->CanEditModify();
+    // Backspace, Ctrl+V and Ctrl+X change the text as a typed character does.
+    if (Key == u'\b' || Key == 22 || Key == 24) return FGrid->CanEditModify();
+    return true;
+}
+
 void TInplaceEdit::KeyPress(Char& Key) {
-    if (FGrid && Key >= u' ' && (!FGrid->CanEditAcceptKey(Key) || !FGrid->CanEditModify())) {
+    if (!KeyMayEdit(Key)) {
         Key = 0;
         return;
     }
@@ -105,6 +121,14 @@ void TInplaceEdit::KeyPress(Char& Key) {
         return;
     }
     TCustomMaskEdit::KeyPress(Key);
+}
+
+void TInplaceEdit::Dispatch(TMessage& Message) {
+    const UINT Msg = Message.Msg;
+    if (FGrid && (Msg == WM_PASTE || Msg == WM_CUT || Msg == WM_CLEAR) && !ReadOnly() &&
+        !FGrid->CanEditModify())
+        return;
+    TCustomMaskEdit::Dispatch(Message);
 }
 
 void TInplaceEdit::Change() {

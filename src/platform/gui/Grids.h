@@ -77,10 +77,16 @@ protected:
     // The text area after a font change: the client area but its last column, and two pixels in
     // from the top and left without a border.
     void FitTextAreaToFont();
+    // Whether the grid lets the character change the cell: a printable key it accepts,
+    // Backspace, Ctrl+V or Ctrl+X on a cell that may be modified. Asking lets the grid start
+    // editing the record, so a descendant that changes the text itself asks first too.
+    bool KeyMayEdit(Char Key);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void Change() override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
+    // Pasting, cutting and clearing ask the grid first, as keys do.
+    void Dispatch(TMessage& Message) override;
 
 private:
     TCustomGrid* FGrid = nullptr;

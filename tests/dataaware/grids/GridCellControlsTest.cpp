@@ -212,6 +212,41 @@ TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
 }
 
+// The grid's date-time picker lets go of its field when the grid takes up another dataset, one
+// without that field.
+TEST_P(GridCellControls, ThePickerLetsGoOfItsFieldWhenTheDatasetChanges) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    F.Show(u"BORN");
+    ASSERT_TRUE(F.Grid->DateTimePicker());
+    TDataSet* People = MakePeopleDataSet(&F.Form, GetParam(), NumberedPeople(3));
+    auto* Other = new TDataSource(&F.Form);
+    Other->SetDataSet(People);
+    TReportedErrors Errors;
+    F.Grid->SetDataSource(Other);
+    F.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(Errors.Messages.empty());
+    EXPECT_EQ(F.Grid->DateTimePicker()->DataField(), u"");
+}
+
+// With an editor that always shows, moving from a combo cell to a text cell puts the editor in
+// the new cell and takes the combo away.
+TEST_P(GridCellControls, WithTheEditorAlwaysShownTheComboGivesWayToTheEditor) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+    F.Grid->SelectColumn(F.Grid->SelectedIndex() + 1);
+    ASSERT_EQ(F.Grid->SelectedField()->FieldName(), u"COUNT");
+    EXPECT_FALSE(Combo->Visible());
+    EXPECT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
+}
+
 TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing) {
     TControlForm F(GetParam());
     for (const char16_t* Name : {u"BORN", u"STAMP", u"PRICE"})

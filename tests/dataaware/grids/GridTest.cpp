@@ -7,6 +7,7 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
@@ -451,6 +452,38 @@ TEST(GridRecords, EveryMoveLeavesThePictureOfAFullRepaintAndAPaintDrawsOnlyItsRo
         EXPECT_EQ(Top, Row.Top);
 }
 
+// At the end of the dataset Down appends; but a record that a new order put below the current one
+// (the end still reported) is simply the next row.
+TEST(GridRecords, DownAtTheEndMovesToARecordANewOrderPutBelow) {
+    TGridFixture Fx(6);
+    Fx.DS->Last();
+    ASSERT_EQ(Fx.F(u"ID")->AsInteger(), 6);
+    Fx.DS->SetIndexFieldNames(u"CITY;ID"); // Bergen 2, 4, 6, then Oslo 1, 3, 5
+    ASSERT_TRUE(Fx.DS->Eof());
+    Fx.Key(VK_DOWN);
+    EXPECT_EQ(Fx.F(u"ID")->AsInteger(), 1);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse) << "nothing appended";
+    EXPECT_EQ(Fx.DS->RecordCount(), 6);
+}
+
+// A column chosen beyond the right edge scrolls the grid sideways; what shows then is what a
+// full repaint draws, the line at the fixed columns' edge included.
+TEST(GridRecords, AColumnChosenOutOfSightScrollsAndLeavesTheFullPicture) {
+    TGridFixture Fx(8);
+    for (int C = 1; C < Fx.Grid->ColCount(); ++C)
+        Fx.Grid->SetColWidths(C, 200);
+    ProcessMessages();
+    const int Left = Fx.Grid->LeftCol();
+    Fx.Grid->SelectColumn(Fx.Grid->FieldCount() - 1);
+    ProcessMessages();
+    ASSERT_NE(Fx.Grid->LeftCol(), Left);
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "scrolled to the last column"));
+    Fx.Grid->SelectColumn(0);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->LeftCol(), Left);
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "back to the first"));
+}
+
 TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     TGridFixture Fx(50);
     const int Visible = Fx.Grid->VisibleRowCount();
@@ -863,9 +896,9 @@ TEST(GridEditor, PictureMaskFillsLiteralsAndRefusesWrongKeys) {
     Fx.Key(VK_F2);
     TdaInplaceEdit* E = Fx.Grid->Editor();
     ASSERT_TRUE(E && E->Shown());
-    E->LoadMasks();
-    E->SetText(u"555");
-    E->SetSelStart(3);
+    // Typed, then the filled-in literal taken back: 555 with the caret at its end.
+    CharMessages(E, u"555\b");
+    ASSERT_EQ(E->Text(), u"555");
     CharMessages(E, u"1");
     EXPECT_EQ(E->Text(), u"555-1");
     EXPECT_EQ(E->SelStart(), 5);
@@ -907,6 +940,84 @@ TEST(GridEditor, AnIncompletePictureIsHandedToTheDataSetsHandlerAndNotWritten) {
     EXPECT_EQ(Calls, std::vector<TField*>{DS->FieldByName(u"NAME")});
     EXPECT_TRUE(Errors.Messages.empty()) << "no validation message of the grid's own";
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), Before);
+}
+
+// Text typed through a picture reaches the record when the row is left; text the picture does not
+// take is refused there with its error and stays in the editor. Nothing is lost on the way.
+TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
+    struct TCase {
+        const char16_t* Typed;
+        const char16_t* Shown;
+        bool Posted;
+    };
+    for (const TCase& C : {TCase{u"5551234", u"555-1234", true}, TCase{u"555", u"555-", false}}) {
+        SCOPED_TRACE(U8(C.Typed));
+        TGridFixture Fx(3);
+        Fx.Grid->PictureMasks()->Add(u"NAME\t###-####\tT\tT");
+        Fx.Key(VK_TAB);
+        // Digit keys pressed and released, as the keyboard sends them.
+        const auto Press = [&](const String& Digits) {
+            for (Char D : Digits)
+                Fx.Key(Word(D));
+        };
+        Press(C.Typed);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Shown());
+        EXPECT_EQ(E->Text(), C.Shown);
+        EXPECT_EQ(Fx.DS->State(), dsEdit) << "typing starts the edit";
+        TReportedErrors Errors;
+        Fx.Key(VK_DOWN);
+        ProcessMessages();
+        if (C.Posted) {
+            EXPECT_TRUE(Errors.Messages.empty());
+            EXPECT_EQ(Fx.DS->RecNo(), 2);
+            Fx.DS->First();
+            EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Shown);
+        } else {
+            EXPECT_EQ(Errors.Messages.size(), 1u) << "the picture's error";
+            EXPECT_EQ(Fx.DS->RecNo(), 1) << "the row is not left";
+            EXPECT_EQ(E->Text(), C.Shown) << "kept in the editor";
+            EXPECT_EQ(Fx.DS->State(), dsEdit);
+            // Completing it posts it.
+            Press(u"1234");
+            Fx.Key(VK_DOWN);
+            EXPECT_EQ(Fx.DS->RecNo(), 2);
+            Fx.DS->First();
+            EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"555-1234");
+        }
+    }
+}
+
+// Keys and commands that change the text without typing a character change the record too.
+TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
+    struct TCase {
+        const char* Name;
+        int Start, Length;
+        Word Key;
+        TShiftState Shift;
+        const char16_t* Result;
+    };
+    const TCase Cases[] = {{"backspace", 1, 0, VK_BACK, {}, u"ame1"},
+                           {"delete", 0, 1, VK_DELETE, {}, u"ame1"},
+                           {"paste", 0, 1, Word('V'), {ssCtrl}, u"Came1"},
+                           {"cut", 0, 1, Word('X'), {ssCtrl}, u"ame1"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGridFixture Fx(3);
+        Clipboard()->SetAsText(u"C");
+        Fx.Key(VK_TAB);
+        Fx.Key(VK_F2);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Focused());
+        E->SetSelStart(C.Start);
+        E->SetSelLength(C.Length);
+        Fx.Key(C.Key, C.Shift);
+        EXPECT_EQ(E->Text(), C.Result);
+        EXPECT_EQ(Fx.DS->State(), dsEdit);
+        Fx.Key(VK_DOWN);
+        Fx.DS->First();
+        EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Result);
+    }
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------

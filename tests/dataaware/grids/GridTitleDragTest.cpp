@@ -172,6 +172,25 @@ TEST(GridTitleDrag, WithTitleButtonsTheDraggedTitleAloneLosesItsRaisedEdge) {
     ProcessMessages();
 }
 
+// Title buttons are raised where a title shows whole; one cut off by the grid's right edge keeps
+// no right shadow edge there.
+TEST(GridTitleDrag, ATitleCutOffByTheGridsEdgeShowsNoRightShadow) {
+    TDragGrid G(false, false);
+    G.Grid->SetTitleButtons(true);
+    const int Name = G.ColOf(u"NAME");
+    // NAME ends just at the client's edge: its line lies beyond it, so it is not whole.
+    G.Grid->SetColWidths(Name, G.Grid->ClientWidth() - G.Grid->CellRect(Name, 0).Left);
+    G.Grid->SetWidth(G.Grid->Width() - (G.Grid->ClientWidth() - G.Grid->CellRect(Name, 0).Right));
+    ProcessMessages();
+    const TRect Id = G.Grid->CellRect(G.ColOf(u"ID"), 0), Cut = G.Grid->CellRect(Name, 0);
+    ASSERT_EQ(Cut.Right, G.Grid->ClientWidth());
+    const int Y = (Id.Top + Id.Bottom) / 2;
+    const TClientShot Shot(G.Grid);
+    const TColor Shadow = ColorToRGB(G.Grid->LineColors()->ShadowColor());
+    EXPECT_EQ(ColorToRGB(Shot.At(Id.Right - 1, Y)), Shadow) << "a whole title";
+    EXPECT_NE(ColorToRGB(Shot.At(Cut.Right - 1, Y)), Shadow) << "the title cut off";
+}
+
 TEST(GridTitleDrag, ABandRunningUnderTheFixedColumnsIsDraggedWhole) {
     // FLAG scrolled out of view: the band of FLAG and YN starts under the indicator, its name
     // centred over both columns, near the indicator's edge.

@@ -95,7 +95,105 @@ struct TPublishedFixture {
 
 class PublishedGrid : public ::testing::TestWithParam<TKind> {};
 
+// A dataset that keeps its own field settings, as the library's own datasets do.
+class TSettingsDataSet : public TMemDataSet {
+    DECLARE_CLASS(TSettingsDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TStringList Types, Lookups, Links;
+
+private:
+    static void Published(TPublisher<TSettingsDataSet>& P) {
+        P.Property(u"ControlType", [](TSettingsDataSet* D) { return static_cast<TStringList*>(&D->Types); });
+        P.Property(u"LookupFields",
+                   [](TSettingsDataSet* D) { return static_cast<TStringList*>(&D->Lookups); });
+        P.Property(u"LookupLinks", [](TSettingsDataSet* D) { return static_cast<TStringList*>(&D->Links); });
+    }
+};
+
 } // namespace
+
+// Delete on a text cell opens the editor and clears the cell; the record takes the empty text when
+// the row is left.
+TEST_P(PublishedGrid, DeleteOnATextCellClearsItThroughTheEditor) {
+    TPublishedFixture Fx(GetParam(), 3);
+    KeyMessages(Fx.Grid, VK_TAB);
+    ASSERT_EQ(Fx.Grid->SelectedField()->FieldName(), u"NAME");
+    KeyMessages(Fx.Grid, VK_DELETE);
+    TInplaceEdit* E = Fx.Grid->InplaceEditor();
+    ASSERT_TRUE(E && E->Visible());
+    EXPECT_EQ(E->Text(), u"");
+    EXPECT_EQ(Fx.DS->RecordCount(), 3) << "the record stays";
+    KeyMessages(E, VK_DOWN);
+    Fx.DS->First();
+    EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"");
+    EXPECT_EQ(Fx.DS->FieldByName(u"CITY")->AsString(), u"Oslo");
+}
+
+// Digits typed through a picture mask reach the record, in memory and in the database file.
+TEST_P(PublishedGrid, DigitsTypedThroughAPictureReachTheRecord) {
+    TPublishedFixture Fx(GetParam(), 3);
+    Fx.Grid->PictureMasks()->Add(u"NAME\t###-####\tT\tT");
+    KeyMessages(Fx.Grid, VK_TAB);
+    for (Char D : String(u"5551234")) {
+        TWinControl* Target = Fx.Grid->InplaceEditor() && Fx.Grid->InplaceEditor()->Focused()
+                                  ? static_cast<TWinControl*>(Fx.Grid->InplaceEditor())
+                                  : Fx.Grid;
+        KeyMessages(Target, Word(D));
+    }
+    ASSERT_TRUE(Fx.Grid->InplaceEditor());
+    EXPECT_EQ(Fx.Grid->InplaceEditor()->Text(), u"555-1234");
+    KeyMessages(Fx.Grid->InplaceEditor(), VK_DOWN);
+    ProcessMessages();
+    Fx.DS->First();
+    EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"555-1234");
+}
+
+// With the editor always shown, what is typed survives the grid's repaints and reaches the record.
+TEST_P(PublishedGrid, TypingIntoAnAlwaysShownEditorSurvivesRepaints) {
+    TPublishedFixture Fx(GetParam(), 3);
+    Fx.Grid->SetOptions(Fx.Grid->Options() + TdaDBGridOptions{dgAlwaysShowEditor});
+    KeyMessages(Fx.Grid, VK_TAB);
+    ProcessMessages();
+    TInplaceEdit* E = Fx.Grid->InplaceEditor();
+    ASSERT_TRUE(E && E->Focused());
+    CharMessages(E, u"Ada");
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_EQ(E->Text(), u"Ada");
+    KeyMessages(E, VK_DOWN);
+    ProcessMessages();
+    Fx.DS->First();
+    EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"Ada");
+}
+
+// Each time the grid takes up its dataset, the dataset's own settings lose the lines of fields it
+// no longer has (unless the grid keeps its control types itself).
+TEST(PublishedGridClass, TakingUpADatasetDropsItsSettingsForFieldsItLacks) {
+    for (bool InDataset : {true, false}) {
+        TForm Form(nullptr);
+        auto* DS = new TSettingsDataSet(&Form);
+        FillMem(DS, 3);
+        DS->Types.SetText(u"NAME;CheckBox;\nGONE;Bitmap;\n");
+        DS->Lookups.SetText(u"GONE;people;ID\nCITY;towns;NAME\n");
+        DS->Links.SetText(u"gone link\ncity link\n");
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Grid->SetParent(&Form);
+        Grid->SetControlInfoInDataset(InDataset);
+        Grid->SetDataSource(Source);
+        if (InDataset) {
+            EXPECT_EQ(DS->Types.Text(), u"NAME;CheckBox;\r\n");
+            EXPECT_EQ(DS->Lookups.Text(), u"CITY;towns;NAME\r\n");
+            EXPECT_EQ(DS->Links.Text(), u"city link\r\n");
+        } else {
+            EXPECT_EQ(DS->Types.Count(), 2);
+            EXPECT_EQ(DS->Lookups.Count(), 2);
+            EXPECT_EQ(DS->Links.Count(), 2);
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PublishedGrid, ::testing::Values(kMemory, kSQLite), [](const auto& Info) {
     return std::string(Info.param == kMemory ? "Memory" : "SQLite");
@@ -215,6 +313,33 @@ TEST_P(PublishedGrid, ShiftClickSelectsTheRangeFromTheAnchorBothWays) {
         auto B = GrabControl(Fx.Grid);
         Keep(*B, "grid-selected-records");
     }
+}
+
+// An anchor scrolled out of sight: the range walks the dataset from it, and the clicked record
+// stays on the row where it was clicked.
+TEST_P(PublishedGrid, AShiftClickedRecordStaysOnItsRowWhenTheAnchorIsOutOfSight) {
+    TPublishedFixture Fx(GetParam(), 40);
+    Fx.MultiSelect();
+    Fx.Click(2, {ssCtrl}); // record 2 is the anchor
+    const int Visible = Fx.Grid->VisibleRowCount();
+    ASSERT_GT(Visible, 5);
+    Fx.DS->MoveBy(2 * Visible);
+    ProcessMessages();
+    const int Row = 4; // a grid row below the titles
+    int Clicked;
+    {
+        TActiveRecordScope Scope(*Fx.Grid->DataLink(), Row - 1);
+        Clicked = Fx.DS->FieldByName(u"ID")->AsInteger();
+    }
+    ASSERT_GT(Clicked, Visible) << "the anchor is out of sight";
+    Fx.Click(Row, {ssShift});
+    EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Clicked);
+    EXPECT_EQ(Fx.Grid->Row(), Row);
+    EXPECT_EQ(Fx.Grid->DataLink()->ActiveRecord(), Row - 1) << "still on the row it was clicked in";
+    std::vector<int> Expected;
+    for (int I = 2; I <= Clicked; ++I)
+        Expected.push_back(I);
+    EXPECT_EQ(Fx.SelectedIDs(), Expected);
 }
 
 TEST_P(PublishedGrid, RefusingEventsKeepTheSelectionAsItWas) {
