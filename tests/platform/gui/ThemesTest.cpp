@@ -171,6 +171,27 @@ TEST(Themes, ComboDropDownButtonsInTheirFourStates) {
         DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), 2, CBXS_NORMAL, Rect(0, 0, 10, 10)));
 }
 
+TEST(Themes, ToolButtonsAreFlatUntilHotOrPressed) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"ToolBar");
+    ASSERT_NE(T, 0u);
+    struct Row {
+        int State;
+        TColor Frame, Face;
+    };
+    const Row Rows[] = {{TS_NORMAL, clBtnFace, clBtnFace},
+                        {TS_HOT, 0xFF9933, 0xFFF3E5},
+                        {TS_PRESSED, 0xCC6600, 0xF7E4CC},
+                        {TS_DISABLED, clBtnFace, clBtnFace}};
+    for (const Row& R : Rows) {
+        auto B = NewCanvasBitmap(24, 24, clBtnFace);
+        ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), TP_BUTTON, R.State, Rect(2, 2, 22, 22)));
+        ExpectPixels(B->Canvas(), {{2, 2, R.Frame}, {21, 21, R.Frame}, {10, 10, R.Face}, {1, 1, clBtnFace}},
+                     "state " + std::to_string(R.State));
+    }
+    EXPECT_FALSE(DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), TP_BUTTON, 5, Rect(0, 0, 10, 10)));
+}
+
 TEST(Themes, DrawingStaysInsideTheClipRectangle) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"BUTTON");

@@ -17,7 +17,8 @@ enum TThemeClass : HTHEME {
     tcEdit = 3,
     tcMenu = 4,
     tcHeader = 5,
-    tcComboBox = 6
+    tcComboBox = 6,
+    tcToolBar = 7
 };
 
 TThemeClass ClassOf(const String& Name) {
@@ -28,6 +29,7 @@ TThemeClass ClassOf(const String& Name) {
     if (N == u"MENU") return tcMenu;
     if (N == u"HEADER") return tcHeader;
     if (N == u"COMBOBOX") return tcComboBox;
+    if (N == u"TOOLBAR") return tcToolBar;
     return tcNone;
 }
 
@@ -217,6 +219,14 @@ void DropDownButton(QPainter& P, const TRect& Rect, int PartId, int State) {
         P.fillRect(QRect(CX - 3 + I, CY - 2 + I, 7 - 2 * I, 1), Mark);
 }
 
+// A tool button: nothing at rest or disabled (the background shows), a framed face when hot or
+// pressed.
+void ToolButton(QPainter& P, const TRect& Rect, int State) {
+    const QRect R(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    if (State == TS_HOT) FramedFace(P, R, FrameHot, FaceHot);
+    if (State == TS_PRESSED) FramedFace(P, R, FramePressed, FacePressed);
+}
+
 } // namespace
 
 HTHEME OpenThemeData(HWND, const String& ClassList) {
@@ -247,7 +257,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
         (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED) ||
         (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
-         StateId >= CBXS_NORMAL && StateId <= CBXS_DISABLED);
+         StateId >= CBXS_NORMAL && StateId <= CBXS_DISABLED) ||
+        (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
@@ -265,6 +276,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         HeaderItem(P, Rect, StateId);
     else if (Theme == tcComboBox)
         DropDownButton(P, Rect, PartId, StateId);
+    else if (Theme == tcToolBar)
+        ToolButton(P, Rect, StateId);
     else
         Glyph(P, Rect, StateId);
     P.restore();
