@@ -586,6 +586,10 @@ void TdaFilterDialog::DoDialogSummary(TList* AFieldInfo) {
 
 void TdaFilterDialog::DataSetActiveChanged(bool Value) {
     if (Value || FSkipClearing || !OnFilterPropertyOptions.Contains(fdClearWhenCloseDataSet)) return;
+    // A dataset that keeps its own filtering switch has it turned off with the criteria.
+    if (FieldInfo->Count() > 0 && FFilterMethod == fdByFilter &&
+        daIsKindOf(GetPrimaryDataSet(), u"TBDEDataSet"))
+        daSetOnFilterEnabled(GetPrimaryDataSet(), false);
     if (FFilterMethod == fdByFilter) ClearFilter();
 }
 
@@ -1303,6 +1307,8 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
             return false;
         }
     }
+    // A dataset that keeps its own filtering switch has it turned on.
+    daSetOnFilterEnabled(DS, true);
     try {
         if (FFilterMethod == fdByQueryModify)
             ApplyByQuery(ExecuteQuery, ReturnWhereClause);

@@ -242,3 +242,48 @@ TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
         }
     }
 }
+
+namespace {
+
+DECLARE_ENUM(TOwnFilterOption, Byte, ofEnabled, ofCaseInsensitive)
+using TOwnFilterOptions = TSet<TOwnFilterOption>;
+
+// A dataset that keeps its own filtering switch, as the first of its "OnFilterOptions".
+class TBDEDataSet : public TMemDataSet {
+    DECLARE_CLASS(TBDEDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TOwnFilterOptions FilterOptions{ofCaseInsensitive};
+
+private:
+    static void Published(TPublisher<TBDEDataSet>& P) {
+        P.Property(u"OnFilterOptions", &TBDEDataSet::FilterOptions);
+    }
+};
+
+} // namespace
+
+TEST(FilterRoads, ADatasetsOwnFilterSwitchGoesOnWithTheCriteriaAndOffWhenItCloses) {
+    TComponent Owner(nullptr);
+    auto* DS = new TBDEDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->Open();
+    for (const char16_t* N : {u"alpha", u"beta"}) {
+        DS->Append();
+        DS->FieldByName(u"NAME")->SetAsString(N);
+        DS->Post();
+    }
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    TdaFieldInfo* I = F->AddFieldInfo();
+    I->FieldName = I->DisplayLabel = u"NAME";
+    I->FilterValue = u"al";
+    F->ApplyFilter();
+    EXPECT_EQ(DS->FilterOptions, (TOwnFilterOptions{ofEnabled, ofCaseInsensitive}));
+    // Closing it drops the criteria and turns its switch off; its other options stay.
+    DS->Close();
+    EXPECT_EQ(F->FieldInfo->Count(), 0);
+    EXPECT_EQ(DS->FilterOptions, TOwnFilterOptions{ofCaseInsensitive});
+}
