@@ -586,6 +586,10 @@ void TdaFilterDialog::DoDialogSummary(TList* AFieldInfo) {
 
 void TdaFilterDialog::DataSetActiveChanged(bool Value) {
     if (Value || FSkipClearing || !OnFilterPropertyOptions.Contains(fdClearWhenCloseDataSet)) return;
+    // A dataset that keeps its own filtering switch has it turned off with the criteria.
+    if (FieldInfo->Count() > 0 && FFilterMethod == fdByFilter &&
+        daIsKindOf(GetPrimaryDataSet(), u"TBDEDataSet"))
+        daSetOnFilterEnabled(GetPrimaryDataSet(), false);
     if (FFilterMethod == fdByFilter) ClearFilter();
 }
 
@@ -1165,6 +1169,100 @@ bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
     return true;
 }
 
+void TdaFilterDialog::ApplyTableRange(TDataSet* DS) {
+    if (daGetMasterSource(DS)) return;
+    if (FRangeApplied) {
+        TValueScope<bool> Skip(FSkipClearing, true);
+        daSetVariable(DS, u"FastCancelRange", Variant());
+        FRangeApplied = false;
+    }
+    if (FilterOptimization == fdNone) return;
+    Variant Count;
+    if (FilterOptimization == fdUseActiveIndex) {
+        daGetVariable(DS, u"INDEXFIELDCOUNT", Count);
+        if (Count.IsEmpty() || Count.AsInteger() <= 0) return;
+    }
+    for (int I = 0; I < FieldInfo->Count(); ++I) {
+        TdaFieldInfo* C = Criterion(I);
+        if (C->NonMatching) continue;
+        std::vector<String> Words;
+        int Operator = 0;
+        if (C->MatchType != fdMatchRange) SplitWords(C->FilterValue, Words, Operator);
+        if (Operator != 0) continue;
+        String Name = C->FieldName;
+        if (Name.empty()) daFieldNameOfLabel(DS, C->DisplayLabel, Name);
+        if (FilterOptimization == fdUseActiveIndex) {
+            Variant First;
+            daGetVariable(DS, u"indexFieldName", First);
+            if (First.IsEmpty() || !SameText(First.AsString(), Name)) continue;
+        } else {
+            // An index on the field: value criteria ask with their own case rule first, ranges
+            // case-insensitive first.
+            const bool FirstCase = C->MatchType == fdMatchRange ? false : C->CaseSensitive;
+            String Index;
+            for (bool Case : {FirstCase, !FirstCase}) {
+                Variant Found;
+                daGetVariableWithParams2(DS, u"FieldsToIndexWithCase",
+                                         TVariantArray{Variant(Name), Variant(Case)}, Found, TVariantArray{});
+                if (!Found.IsEmpty() && Found.AsString() != u"?") {
+                    Index = Found.AsString();
+                    break;
+                }
+            }
+            if (Index.empty()) continue;
+            daSetIndexName(DS, Index);
+        }
+        if (SetTableRange(DS, C, Name)) {
+            FRangeApplied = true;
+            return;
+        }
+    }
+}
+
+bool TdaFilterDialog::SetTableRange(TDataSet* DS, TdaFieldInfo* C, const String& FieldName) {
+    TField* Key = dynamic_cast<TField*>(daGetVariableObject(DS, u"indexFields", 0));
+    if (!Key) Key = DS->FindField(FieldName);
+    const int Size = Key ? Key->Size() : 0;
+    auto Padded = [&](String V) {
+        if (UpperRangePadChar && int(V.size()) < Size)
+            V += String(size_t(Size) - V.size(), UpperRangePadChar);
+        return V;
+    };
+    auto SetRange = [&](const String& From, const String& To) {
+        Variant Ignored;
+        daGetVariableWithParams2(DS, u"SetRange", TVariantArray{Variant(From)}, Ignored,
+                                 TVariantArray{Variant(To)});
+    };
+    const bool Text = Key && (Key->DataType() == ftString || Key->DataType() == ftFixedChar ||
+                              Key->DataType() == ftWideString);
+    switch (C->MatchType) {
+    case fdMatchExact:
+        SetRange(C->FilterValue, C->FilterValue);
+        return true;
+    case fdMatchStart:
+        if (!Text) return false;
+        SetRange(C->FilterValue, Padded(C->FilterValue));
+        return true;
+    case fdMatchRange:
+        if (!C->MinValue.empty() && !C->MaxValue.empty()) {
+            SetRange(C->MinValue, Padded(C->MaxValue));
+        } else if (!C->MinValue.empty()) {
+            daSetVariable(DS, u"daSetRangeStart", C->MinValue);
+        } else if (!C->MaxValue.empty()) {
+            daSetVariable(DS, u"SetRangeStart", Variant());
+            daSetVariable(DS, u"SetRangeEnd", Variant());
+            // The range's end is written into the key buffer that SetRangeEnd opened.
+            if (Key && DS->State() == dsSetKey) Key->SetAsString(Padded(C->MaxValue));
+            daSetVariable(DS, u"ApplyRange", Variant());
+        } else {
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TdaFilterDialog::ApplyByFilter() {
     TDataSet* DS = GetPrimaryDataSet();
     const TdaDatasetFilterType Kind = FFilterPropertyOptions->DatasetFilterType;
@@ -1195,6 +1293,7 @@ bool TdaFilterDialog::ApplyByFilter() {
     }
     if (!DS->Active()) DS->Open();
     DetachFilterEvent(DS);
+    if (daIsKindOf(DS, u"TdaTable")) ApplyTableRange(DS);
     if (FieldInfo->Count() == 0 && OnFilterPropertyOptions.Contains(fdClearWhenNoCriteria)) {
         DS->SetFiltered(Kind != fdUseOnFilter && !Trim(DS->Filter()).empty());
         return true;
@@ -1303,6 +1402,8 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
             return false;
         }
     }
+    // A dataset that keeps its own filtering switch has it turned on.
+    daSetOnFilterEnabled(DS, true);
     try {
         if (FFilterMethod == fdByQueryModify)
             ApplyByQuery(ExecuteQuery, ReturnWhereClause);

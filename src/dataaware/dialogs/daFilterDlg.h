@@ -273,6 +273,9 @@ private:
     bool ApplyByFilter();
     void ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClause);
     void DetachFilterEvent(TDataSet* DS);
+    // The library table's index range for the first criterion an index serves.
+    void ApplyTableRange(TDataSet* DS);
+    bool SetTableRange(TDataSet* DS, TdaFieldInfo* C, const String& FieldName);
     String ColumnText(const TdaDBFieldInfo* Info) const;
     String QuotedWord(const String& Word, bool Sql) const;
     // The rules all roads share. A value criterion as one condition of the filter text (Sql

@@ -94,6 +94,9 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
                     }
             }
         }
+        // The found record stands in the middle of the rows that a grid shows, with what lies
+        // round it in view.
+        if (Found) DataSet->Resync(true);
         if (!Found && !Here.IsEmpty() && DataSet->BookmarkValid(Here)) DataSet->GotoBookmark(Here);
     }
     return Found;

@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/Themes.h"
 
 #include <algorithm>
 
@@ -682,23 +683,88 @@ void TdaComboButton::Paint() {
             return;
         }
     }
-    if (!FEllipsis || HasGlyph) {
-        if (!(FEllipsis && HasGlyph)) {
-            TRect R = Client;
-            Cardinal Flags = DFCS_SCROLLCOMBOBOX;
-            if (FState == bsDisabled)
-                Flags |= DFCS_INACTIVE;
-            else if (Pressed || (OwnerThemed() && OwnerDroppedDown()))
-                Flags |= DFCS_PUSHED | DFCS_FLAT;
-            else if (FMouseInControl || (OwnerThemed() && OwnerHot()))
-                Flags |= DFCS_HOT;
-            if (!HasGlyph) DrawFrameControl(C, R, DFC_SCROLL, Flags);
+    // An ellipsis button with a glyph shows the glyph on its push button only.
+    if (FEllipsis && HasGlyph) {
+        TRect R = Client;
+        InflateRect(R, -2, -2);
+        FGlyph->Draw(C, R, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, 0);
+        return;
+    }
+    if (!FEllipsis || HasGlyph) PaintThemedDropDown(Pressed, HasGlyph);
+}
+
+TRect TdaComboButton::ThemedDropDownRect(TRect& Clip, int& Part) {
+    TRect R(0, 0, Width(), Height());
+    // The part's own edges would stand beside the owner's frame; they are pushed out of sight.
+    // Inside a grid's editor (or without an owner on a form) only the bottom and left move.
+    const TWinControl* Outer = Parent() ? Parent()->Parent() : nullptr;
+    if (!Outer || !Outer->Parent() || daIsKindOf(Outer->Parent(), u"TCustomGrid")) {
+        R.Bottom += 1;
+        if (daIsVistaOrLater()) R.Left -= 1;
+    } else {
+        R.Top -= 1;
+        R.Bottom += 1;
+        R.Right += 1;
+        R.Left += 1;
+        if (daIsVistaOrLater()) R.Left -= 2;
+    }
+    Part = CP_DROPDOWNBUTTON;
+    Clip = R;
+    if (Glyph()->Empty() && daIsVistaOrLater()) {
+        InflateRect(R, 1, 1);
+        R.Right += 4;
+        if (ArrowOnly()) {
+            InflateRect(R, 1, 1);
+            Part = CP_DROPDOWNBUTTONRIGHT;
         }
-        if (HasGlyph) {
-            TRect R = Client;
-            InflateRect(R, -2, -2);
-            FGlyph->Draw(C, R, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, 0);
+        TRect D = R;
+        const bool Rtl = UseRightToLeftReading();
+        if (OwnerThemed()) {
+            if (Rtl) {
+                R.Left = -4;
+                R.Right -= 4;
+            }
+            Clip = R;
+            return R;
         }
+        // The part stands in a box wider than the button, clipped to it, so that its left edge
+        // (its right edge, right to left) stays out of sight.
+        if (Rtl) {
+            const int FormerRight = R.Right;
+            R.Left = -4;
+            R.Right -= 5;
+            D.Right = FormerRight - 7;
+        } else {
+            D.Left += 5;
+        }
+        Clip = R;
+        return D;
+    }
+    Clip = R;
+    return R;
+}
+
+void TdaComboButton::PaintThemedDropDown(bool Pressed, bool HasGlyph) {
+    TCanvas* C = Canvas();
+    int State = CBXS_NORMAL;
+    if (FState == bsDisabled)
+        State = CBXS_DISABLED;
+    else if (Pressed || (OwnerThemed() && OwnerDroppedDown()))
+        State = CBXS_PRESSED;
+    else if (FMouseInControl || (OwnerThemed() && OwnerHot()))
+        State = CBXS_HOT;
+    TRect Clip;
+    int Part = CP_DROPDOWNBUTTON;
+    const TRect R = ThemedDropDownRect(Clip, Part);
+    if (const HTHEME Theme = OpenThemeData(0, u"COMBOBOX")) {
+        DrawThemeBackground(Theme, C, Part, State, R, &Clip);
+        CloseThemeData(Theme);
+    }
+    if (HasGlyph) {
+        // The part's content: inside its frame.
+        TRect Content = R;
+        InflateRect(Content, -2, -2);
+        FGlyph->Draw(C, Content, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, 0);
     }
 }
 

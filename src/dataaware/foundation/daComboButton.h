@@ -149,6 +149,9 @@ protected:
     void UpdateStateForPaint();
     // The classic (unthemed) face: edges, pattern, glyph and caption.
     void PaintClassic();
+    // The themed drop-down part: where it is drawn, clipped to Clip, and which part.
+    TRect ThemedDropDownRect(TRect& Clip, int& Part);
+    void PaintThemedDropDown(bool Pressed, bool HasGlyph);
 
     std::unique_ptr<TdaComboButtonGlyph> FGlyph;
     TButtonState FState = bsUp;

@@ -194,8 +194,10 @@ void TdaEditFrame::RefreshTransparentText(bool InvalidateBorders, bool UseEditRe
     TWinControl* C = FControl;
     if (!C || !C->Parent()) return;
     TRect R = C->BoundsRect();
-    // The edit's formatting rectangle is its client area here.
+    // The edit's formatting rectangle: where its text goes, short of a button beside it (a
+    // control that keeps none answers nothing and leaves the client area).
     TRect E = C->ClientRect();
+    C->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&E));
     if (!InvalidateBorders) {
         const bool NoLeft = !FNonFocusBorders.Contains(efLeftBorder);
         if (!UseEditRect) {

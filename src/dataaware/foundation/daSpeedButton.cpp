@@ -1,5 +1,7 @@
 #include "dataaware/foundation/daSpeedButton.h"
 
+#include "platform/gui/Themes.h"
+
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "platform/gui/ActnList.h"
@@ -280,7 +282,20 @@ void TdaSpeedButton::Paint() {
     TRect R = ClientRect();
     int PressOffset;
     if (Themed) {
-        daDrawThemedButton(Down, Hot, TRect(R.Left + 3, R.Top + 3, R.Right - 3, R.Bottom - 3), C);
+        // The parent's background first: a flat button shows it until the mouse comes.
+        C->Brush()->SetColor(Parent()->Color());
+        C->Brush()->SetStyle(bsSolid);
+        C->FillRect(R);
+        if (FFlat) {
+            const int State = !Enabled() ? TS_DISABLED : Down ? TS_PRESSED : Hot ? TS_HOT : TS_NORMAL;
+            if (const HTHEME Theme = OpenThemeData(0, u"TOOLBAR")) {
+                DrawThemeBackground(Theme, C, TP_BUTTON, State, R);
+                CloseThemeData(Theme);
+            }
+        } else {
+            daDrawThemedButton(Down, Hot && Enabled(),
+                               TRect(R.Left + 3, R.Top + 3, R.Right - 3, R.Bottom - 3), C);
+        }
         InflateRect(R, -2, -2);
     }
     if (FFlat) {

@@ -552,6 +552,9 @@ private:
     void PlaceCustomEdit();
     TRect EditorRect(int ACol, int ARow) const;
     void DrawRowLines(TCanvas* C, const TGridDrawInfo& D);
+    // The data columns, from the first, that show a record: all of them unless several records
+    // stand side by side and there are fewer records than columns.
+    int RecordColumnCount() const;
     void DrawHorzLine(TCanvas* C, TColor Color, int X1, int X2, int Y);
     void DrawVertLine(TCanvas* C, TColor Color, int X, int Y1, int Y2);
     void DrawCheckBox(TCanvas* C, TdaInspectorItem* Item, int ACol, int ARow, const TRect& R);

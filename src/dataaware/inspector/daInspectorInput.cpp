@@ -415,6 +415,16 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (!(ACol == 0 && ARow == Row() && HasFocusInside())) {
         if (!FocusInspector()) return;
     }
+    // An unbound row whose masked text is incomplete keeps the user: a double click there does
+    // nothing but beep.
+    if (Double && !FDataLink->Active()) {
+        auto* E = static_cast<TdaDataInspectorEdit*>(InplaceEditor());
+        if (E && E->Shown() && E->HavePictureMask() && !E->Picture()->AllowInvalidExit() &&
+            !E->IsValidPictureValue(E->Text())) {
+            MessageBeep();
+            return;
+        }
+    }
     if (FDefaultCombo) FDefaultCombo->ClickTime = GetTickCount();
     TGridState S;
     int Index = -1, Pos = 0, Ofs = 0;

@@ -26,6 +26,12 @@ TCanvas* TdaDataInspector::Canvas() const {
     return TCustomGrid::Canvas();
 }
 
+int TdaDataInspector::RecordColumnCount() const {
+    const int Cols = ColCount() - 1;
+    if (!FDataLink->Active() || FDataColumns <= 1) return Cols;
+    return std::min(Cols, FDataLink->RecordCount());
+}
+
 void TdaDataInspector::DrawHorzLine(TCanvas* C, TColor Color, int X1, int X2, int Y) {
     C->Pen()->SetColor(Color);
     C->MoveTo(X1, Y);
@@ -156,7 +162,8 @@ void TdaDataInspector::Paint() {
     const bool NoVert = FOptions.Contains(ovHideVertFixedLines) && FOptions.Contains(ovHideVertDataLines);
     int X = CaptionW;
     for (int Cl = 1; Cl < ColCount(); ++Cl) {
-        const bool Full = (Cl == 1 && FDataColumns > 1) || !FOptions.Contains(ovHideVertDataLines);
+        const bool Full = (Cl == 1 && FDataColumns > 1) ||
+                          (!FOptions.Contains(ovHideVertDataLines) && Cl <= RecordColumnCount());
         const int Y2 = Full ? Bottom : (FIndicatorRow->Enabled() ? RowHeights(0) - 1 : -1);
         if (!NoVert && Y2 > Top) {
             if (InGrid && FLineStyleData == ovDottedLine) {
@@ -182,12 +189,31 @@ void TdaDataInspector::Paint() {
         C->FrameRect(R);
     }
 
+    // The indicator row's lines; the columns that show a record keep a pixel for their edge.
+    bool IndicatorLinesDrawn = false;
+    auto DrawIndicatorLines = [&] {
+        IndicatorLinesDrawn = true;
+        if (!FIndicatorRow->Enabled() || RowCount() <= 0) return;
+        const int IH = RowHeights(0);
+        const int Records = RecordColumnCount();
+        int XX = 0;
+        for (int Cl = 0; Cl < ColCount(); ++Cl) {
+            const int W = ColWidths(Cl);
+            const int End = FOptions.Contains(ovHideVertFixedLines) || Cl > Records ? XX + W : XX + W - 1;
+            DrawHorzLine(C, clBtnHighlight, XX, End, 0);
+            DrawHorzLine(C, clBtnHighlight, XX, End, IH - 1);
+            XX += W;
+        }
+        DrawHorzLine(C, clBlack, 0, XX, IH - 2);
+    };
     // The active row's frame.
     if (HasFocus && Row() >= FixedRows()) {
         const TRect RR = CellRect(1, Row());
         if (!RR.IsEmpty()) {
             const int T = RR.Top, B = RR.Bottom, Right = X;
             if (FOptions.Contains(ovHighlightActiveRow)) {
+                // Under the frame, so that the frame of the first row stands on the indicator.
+                DrawIndicatorLines();
                 DrawHorzLine(C, clBtnShadow, 0, Right, T - 2);
                 DrawHorzLine(C, clBlack, 0, Right, T - 1);
                 DrawHorzLine(C, Silver, 0, Right - 1, B - 1);
@@ -221,17 +247,7 @@ void TdaDataInspector::Paint() {
             }
         }
     }
-    if (FIndicatorRow->Enabled() && RowCount() > 0) {
-        const int IH = RowHeights(0);
-        int XX = 0;
-        for (int Cl = 0; Cl < ColCount(); ++Cl) {
-            const int W = ColWidths(Cl);
-            DrawHorzLine(C, clBtnHighlight, XX, XX + W - 1, 0);
-            DrawHorzLine(C, clBtnHighlight, XX, XX + W - 1, IH - 1);
-            XX += W;
-        }
-        DrawHorzLine(C, clBlack, 0, XX, IH - 2);
-    }
+    if (!IndicatorLinesDrawn) DrawIndicatorLines();
 
     TCustomGrid::Canvas()->CopyRect(Client, C, Client);
     EndTemp.Release();
@@ -246,9 +262,15 @@ void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
     const bool Highlight =
         FOptions.Contains(ovHighlightActiveRow) && FFocused && !ControlState().Contains(csPaintCopy);
     const int CaptionW = ColWidths(0);
+    // Several records side by side: the columns past the last record get no lines.
+    const int LineCols = RecordColumnCount();
     int DataRight = CaptionW;
-    for (int Cl = 1; Cl < ColCount(); ++Cl)
+    for (int Cl = 1; Cl <= LineCols; ++Cl)
         DataRight += ColWidths(Cl);
+    // The current record's column at the top of the rows, where its sunken edge begins.
+    const TRect CurCol = FOptions.Contains(ovActiveRecord3DLines) && FDataColumns != 1 && Col() >= 1
+                             ? CellRect(Col(), std::max(Row(), FixedRows()))
+                             : TRect();
     int Y = FIndicatorRow->Enabled() ? RowHeights(0) : 0;
     const int Last = RowCount();
     const bool InGrid = daParentIsGrid(this);
@@ -268,7 +290,10 @@ void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
                 return;
             }
             if (IndicatorTop && Style >= ovLight3DLine) {
-                if (!Caption) DrawHorzLine(C, clBtnHighlight, X1, X2, Y - 1);
+                if (!Caption) {
+                    DrawHorzLine(C, clBtnHighlight, X1, X2, Y - 1);
+                    if (!CurCol.IsEmpty()) DrawHorzLine(C, clBtnShadow, CurCol.Left, CurCol.Right, Y - 1);
+                }
                 return;
             }
             switch (Style) {

@@ -174,6 +174,14 @@ void TdaCustomRichEdit::ShowNonFocusColor() {
     }
 }
 
+double TdaCustomRichEdit::PrintLineInches() const {
+    TPrinter* P = Printer();
+    const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX));
+    double Margins = PrintMargins()->Left() + PrintMargins()->Right();
+    if (MeasurementUnits() == muCentimeters) Margins /= 2.537;
+    return static_cast<double>(P->DeviceCaps(PHYSICALWIDTH)) / ResX - Margins;
+}
+
 void TdaCustomRichEdit::SetEditRect() {
     if (!HandleAllocated()) return;
     const bool OldSkip = SkipChange;
@@ -183,16 +191,11 @@ void TdaCustomRichEdit::SetEditRect() {
     if (EffectiveEditWidth()) {
         // As wide as the printed text will be: the page less its side margins, on the screen.
         TPrinter* P = Printer();
-        const int PageWidth = P->DeviceCaps(PHYSICALWIDTH), PageHeight = P->DeviceCaps(PHYSICALHEIGHT);
-        const int ResX = std::max(1, P->DeviceCaps(LOGPIXELSX)),
-                  ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
-        double Margins = PrintMargins()->Left() + PrintMargins()->Right();
-        if (MeasurementUnits() == muCentimeters) Margins /= 2.537;
+        const int PageHeight = P->DeviceCaps(PHYSICALHEIGHT);
+        const int ResY = std::max(1, P->DeviceCaps(LOGPIXELSY));
         Loc.Left = FGutterWidth;
         Loc.Top = 0;
-        Loc.Right =
-            static_cast<int>((static_cast<double>(PageWidth) / ResX - Margins) * ScreenPixelsPerInch) +
-            FGutterWidth + 4;
+        Loc.Right = static_cast<int>(PrintLineInches() * ScreenPixelsPerInch) + FGutterWidth + 4;
         Loc.Bottom = static_cast<int>(static_cast<Int64>(PageHeight) * ScreenPixelsPerInch / ResY);
         // Margins wider than the page leave at least the gutter's column.
         Loc.Right = std::max(Loc.Right, Loc.Left + 1);

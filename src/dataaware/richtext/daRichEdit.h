@@ -233,6 +233,9 @@ public:
     // The edit width follows the printer's page: asked for and a printer (or a file to print
     // into) is there, so that its page size is known.
     bool EffectiveEditWidth() const;
+    // The printed line's width in inches: the printer's page less the side margins (negative
+    // when the margins are wider than the page).
+    double PrintLineInches() const;
     // The formatting rectangle: the printer's page width less the side margins, or the window
     // inside the frame or border; the gutter is kept free at the left.
     void SetEditRect();

@@ -752,7 +752,10 @@ void TdaRichEditForm::FormResize(TObject*) {
     if (!RichEdit1 || !RulerPanel) return;
     try {
         const int W = ClientWidth();
-        RulerPanel->SetWidth(W);
+        if (RichEdit1->EffectiveEditWidth())
+            RulerPanel->UpdateSize(RichEdit1);
+        else
+            RulerPanel->SetWidth(W);
         if (StatusBar->Panels()->Count() > 0)
             StatusBar->Panels()->Items(0)->SetWidth(std::max(0, W - ScaleFromDesign(90)));
         int Top = 0;

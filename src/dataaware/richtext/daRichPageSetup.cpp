@@ -7,6 +7,7 @@
 #include "platform/gui/Printers.h"
 #include "platform/gui/Placing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -88,6 +89,16 @@ bool TdaPageSetupDialog::Execute() {
         if (daPaperSizes[I].Code == Paper) F->PaperCombo->SetItemIndex(I);
     if (F->PaperCombo->ItemIndex() < 0) F->PaperCombo->SetItemIndex(0);
     (P->Orientation() == poLandscape ? F->LandscapeRadio : F->PortraitRadio)->SetChecked(true);
+    // The paper is chosen here only while the text is laid out at the printer's width; otherwise
+    // it stays the printer's.
+    const bool PaperChoice = RichEdit1->EditWidth() == rewPrinterSize;
+    F->PaperCombo->SetEnabled(PaperChoice);
+    // Centred across the screen, a third of the way down.
+    if (Screen) {
+        F->SetPosition(poDesigned);
+        F->SetLeft((Screen->Width() - F->Width()) / 2);
+        F->SetTop(std::max(0, (Screen->Height() - F->Height()) / 3));
+    }
     if (F->ShowModal() != mrOk) return false;
     const auto Read = [](TEdit* E, double Old) {
         double V;
@@ -97,7 +108,7 @@ bool TdaPageSetupDialog::Execute() {
     M->SetRight(Read(F->RightEdit, M->Right()));
     M->SetTop(Read(F->TopEdit, M->Top()));
     M->SetBottom(Read(F->BottomEdit, M->Bottom()));
-    const int Chosen = daPaperSizes[std::max(0, F->PaperCombo->ItemIndex())].Code;
+    const int Chosen = PaperChoice ? daPaperSizes[std::max(0, F->PaperCombo->ItemIndex())].Code : Paper;
     P->SetOrientation(F->LandscapeRadio->Checked() ? poLandscape : poPortrait);
     P->SetPaperSize(Chosen);
     RichEdit1->SetPrintPageSize(Chosen);

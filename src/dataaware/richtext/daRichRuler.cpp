@@ -104,6 +104,7 @@ void TdaRulerPanel::Setup(TdaCustomRichEdit* ARichEdit) {
     RightDragButton = Make(true);
     FirstLineDragButton = Make(false);
     PlaceStrip();
+    UpdateSize(ARichEdit);
     LeftDragButton->SetLeft(LeftDragButton->MinValue);
     LeftDragButton->SetTop(RulerRect.Bottom + 4 - LeftDragButton->Height());
     RightDragButton->SetLeft(RightDragButton->MaxValue);
@@ -111,6 +112,12 @@ void TdaRulerPanel::Setup(TdaCustomRichEdit* ARichEdit) {
     FirstLineDragButton->SetLeft(FirstLineDragButton->MinValue);
     FirstLineDragButton->SetTop(RulerRect.Top - 2);
     UpdateDragIcons();
+}
+
+void TdaRulerPanel::UpdateSize(TdaCustomRichEdit* ARichEdit) {
+    if (!ARichEdit || !ARichEdit->EffectiveEditWidth()) return;
+    SetWidth(static_cast<int>(ScreenPixelsPerInch * std::max(0.0, ARichEdit->PrintLineInches())) + 12);
+    PlaceStrip();
 }
 
 void TdaRulerPanel::Resize() {
@@ -178,7 +185,10 @@ void TdaRulerPanel::Paint() {
     const double PPU = PixelsPerUnit();
     const bool Cm = RichEdit && RichEdit->MeasurementUnits() == muCentimeters;
     const int N = Cm ? 4 : 8;
-    const double Length = (Width() - 12) / PPU;
+    // At the printer's width the units run to the printed line's end.
+    const double Length = RichEdit && RichEdit->EffectiveEditWidth()
+                              ? std::max(0.0, RichEdit->PrintLineInches()) * (Cm ? CmPerInch : 1.0)
+                              : (Width() - 12) / PPU;
     C->Font()->SetName(u"Arial");
     C->Font()->SetHeight(-9);
     C->Font()->SetColor(clBlack);

@@ -40,6 +40,9 @@ public:
     explicit TdaRulerPanel(TComponent* AOwner);
     // Sets the ruler up for a control: its width, the strip and the markers.
     void Setup(TdaCustomRichEdit* ARichEdit);
+    // Editing at the printer's width: the ruler is as wide as the printed line (and its strip's
+    // margins); otherwise nothing changes.
+    void UpdateSize(TdaCustomRichEdit* ARichEdit);
     // Moves the markers to the paragraph at the caret.
     void UpdateDragIcons();
     // A marker was dragged: snaps it and sets the paragraph's indents from the markers.

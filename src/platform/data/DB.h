@@ -442,8 +442,9 @@ public:
     }
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
-    // Reloads the buffers from the store and tells the links.
-    void Resync();
+    // Reloads the buffers from the store and tells the links; Center places the current record
+    // in the middle of the buffered records (as far as the records before and after allow).
+    void Resync(bool Center = false);
 
     TBookmark GetBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }

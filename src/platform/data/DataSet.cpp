@@ -899,11 +899,14 @@ void TDataSet::EnableControls() {
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::Resync() {
+void TDataSet::Resync(bool Center) {
     CheckActive();
     if (FPos >= 0 && !InternalExists(FCurrent.Id)) {
         BuildView(-1);
     } else if (FPos >= 0) {
+        if (Center)
+            FWindowFirst =
+                std::clamp(FPos - (FBufferCount - 1) / 2, 0, std::max(0, int(FView.size()) - FBufferCount));
         SetCurrent(FPos);
     }
     DataEvent(deDataSetChange);

@@ -10,7 +10,8 @@
 
 using HTHEME = std::uintptr_t;
 
-// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU", "HEADER".
+// Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU", "HEADER", "COMBOBOX",
+// "TOOLBAR".
 // BUTTON: the check box part and its states.
 constexpr int BP_CHECKBOX = 3;
 enum : int {
@@ -59,6 +60,13 @@ enum : int { MPI_NORMAL = 1, MPI_HOT = 2, MPI_DISABLED = 3, MPI_DISABLEDHOT = 4 
 // HEADER: a column header item, as the mouse leaves it, hovers over it or presses it.
 constexpr int HP_HEADERITEM = 1;
 enum : int { HIS_NORMAL = 1, HIS_HOT = 2, HIS_PRESSED = 3 };
+// COMBOBOX: the drop-down button of a combo box, drawn as a box of its own, and the right-hand
+// drop-down part that sits inside the combo's frame (no frame but a divider on its left).
+enum : int { CP_DROPDOWNBUTTON = 1, CP_DROPDOWNBUTTONRIGHT = 6 };
+enum : int { CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4 };
+// TOOLBAR: a tool button, flat until the mouse is over it or presses it.
+constexpr int TP_BUTTON = 1;
+enum : int { TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4 };
 // Colour properties.
 constexpr int TMT_TEXTCOLOR = 3803;
 

@@ -234,6 +234,27 @@ TEST_P(DataDialogs, TheDatasetsLocateAndTheScanFindTheSameRecords) {
     }
 }
 
+TEST_P(DataDialogs, TheFoundRecordStandsInTheMiddleOfTheRowsShown) {
+    TDataSet* DS = Data->DS;
+    struct TRows : TDataLink {
+    } Rows;
+    Rows.SetBufferCount(3);
+    Rows.SetDataSource(Source);
+    DS->Last();
+    const int Count = DS->RecNo();
+    ASSERT_GE(Count, 5);
+    for (bool ByLocate : {false, true}) {
+        DS->First();
+        DS->MoveBy(Count / 2);
+        const String Id = DS->FieldByName(u"ID")->AsString();
+        DS->First();
+        ASSERT_TRUE(daLocateFieldValue(true, DS, u"ID", ByLocate, false, mtExactMatch, Id));
+        EXPECT_EQ(DS->FieldByName(u"ID")->AsString(), Id);
+        // One row above it and one below.
+        EXPECT_EQ(Rows.ActiveRecord(), 1) << ByLocate;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 

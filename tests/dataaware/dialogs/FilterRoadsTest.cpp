@@ -242,3 +242,145 @@ TEST(FilterRoads, EveryRoadKeepsTheRecordsSqlite3Answers) {
         }
     }
 }
+
+namespace {
+
+DECLARE_ENUM(TOwnFilterOption, Byte, ofEnabled, ofCaseInsensitive)
+using TOwnFilterOptions = TSet<TOwnFilterOption>;
+
+// A dataset that keeps its own filtering switch, as the first of its "OnFilterOptions".
+class TBDEDataSet : public TMemDataSet {
+    DECLARE_CLASS(TBDEDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TOwnFilterOptions FilterOptions{ofCaseInsensitive};
+
+private:
+    static void Published(TPublisher<TBDEDataSet>& P) {
+        P.Property(u"OnFilterOptions", &TBDEDataSet::FilterOptions);
+    }
+};
+
+} // namespace
+
+TEST(FilterRoads, ADatasetsOwnFilterSwitchGoesOnWithTheCriteriaAndOffWhenItCloses) {
+    TComponent Owner(nullptr);
+    auto* DS = new TBDEDataSet(&Owner);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->Open();
+    for (const char16_t* N : {u"alpha", u"beta"}) {
+        DS->Append();
+        DS->FieldByName(u"NAME")->SetAsString(N);
+        DS->Post();
+    }
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    TdaFieldInfo* I = F->AddFieldInfo();
+    I->FieldName = I->DisplayLabel = u"NAME";
+    I->FilterValue = u"al";
+    F->ApplyFilter();
+    EXPECT_EQ(DS->FilterOptions, (TOwnFilterOptions{ofEnabled, ofCaseInsensitive}));
+    // Closing it drops the criteria and turns its switch off; its other options stay.
+    DS->Close();
+    EXPECT_EQ(F->FieldInfo->Count(), 0);
+    EXPECT_EQ(DS->FilterOptions, TOwnFilterOptions{ofCaseInsensitive});
+}
+
+namespace {
+
+// A table of the library's own kind as the filter meets it: an index on NAME and the range
+// calls, which it records.
+class TdaTable : public TMemDataSet {
+    DECLARE_CLASS(TdaTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    std::vector<std::string> Calls;
+    String Indexed = u"NAME", IndexName;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"INDEXFIELDCOUNT") Value = 1;
+        if (Name == u"indexFieldName") Value = Indexed;
+    }
+    void GetVariableWithParams2(const String& Name, const TVariantArray& From, Variant& Value,
+                                const TVariantArray& To) {
+        if (Name == u"SetRange")
+            Calls.push_back("SetRange " + U8(From[0].AsString()) + ".." + U8(To[0].AsString()));
+        if (Name == u"FieldsToIndexWithCase")
+            Value =
+                From[0].AsString() == Indexed && !From[1].AsBoolean() ? Variant(u"ByName") : Variant(u"?");
+    }
+    TObject* GetVariableObject(const String& Name, const Variant&) {
+        return Name == u"indexFields" ? FindField(Indexed) : nullptr;
+    }
+    void SetVariable(const String& Name, const Variant& Value) {
+        Calls.push_back(U8(Name) + (Value.IsEmpty() ? "" : " " + U8(Value.AsString())));
+    }
+
+private:
+    static void Published(TPublisher<TdaTable>& P) {
+        P.Property(u"IndexName", &TdaTable::IndexName);
+        P.Method(u"GetVariable", &TdaTable::GetVariable);
+        P.Method(u"GetVariableWithParams2", &TdaTable::GetVariableWithParams2);
+        P.Method(u"GetVariableObject", &TdaTable::GetVariableObject);
+        P.Method(u"SetVariable", &TdaTable::SetVariable);
+    }
+};
+
+} // namespace
+
+TEST(FilterRoads, ALibraryTableGetsTheIndexRangeOfTheFirstCriterionItsIndexServes) {
+    struct TCase {
+        const char* Name;
+        TdaFilterOptimization Optimization;
+        TdaFilterMatchType Match;
+        const char16_t *Value, *Min, *Max;
+        std::vector<std::string> Calls; // after the first apply
+    };
+    const TCase Cases[] = {
+        {"none", fdNone, fdMatchExact, u"al", u"", u"", {}},
+        {"exact", fdUseActiveIndex, fdMatchExact, u"al", u"", u"", {"SetRange al..al"}},
+        {"start", fdUseActiveIndex, fdMatchStart, u"al", u"", u"", {"SetRange al..alzzzz"}},
+        {"both bounds", fdUseActiveIndex, fdMatchRange, u"", u"a", u"b", {"SetRange a..bzzzzz"}},
+        {"minimum", fdUseActiveIndex, fdMatchRange, u"", u"a", u"", {"daSetRangeStart a"}},
+        {"maximum",
+         fdUseActiveIndex,
+         fdMatchRange,
+         u"",
+         u"",
+         u"b",
+         {"SetRangeStart", "SetRangeEnd", "ApplyRange"}},
+        {"an or word", fdUseActiveIndex, fdMatchExact, u"al or be", u"", u"", {}},
+        {"any index", fdUseAllIndexes, fdMatchRange, u"", u"a", u"b", {"SetRange a..bzzzzz"}},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TComponent Owner(nullptr);
+        auto* DS = new TdaTable(&Owner);
+        DS->FieldDefs().Add(u"NAME", ftString, 6);
+        DS->Open();
+        auto* Source = new TDataSource(&Owner);
+        Source->SetDataSet(DS);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->FilterOptimization = K.Optimization;
+        TdaFieldInfo* I = F->AddFieldInfo();
+        I->FieldName = I->DisplayLabel = u"NAME";
+        I->MatchType = K.Match;
+        I->FilterValue = K.Value;
+        I->MinValue = K.Min;
+        I->MaxValue = K.Max;
+        F->ApplyFilter();
+        EXPECT_EQ(DS->Calls, K.Calls);
+        if (K.Optimization == fdUseAllIndexes) {
+            EXPECT_EQ(U8(DS->IndexName), "ByName");
+        }
+        // The next apply cancels a range it set first.
+        DS->Calls.clear();
+        F->ApplyFilter();
+        if (!K.Calls.empty()) {
+            ASSERT_FALSE(DS->Calls.empty());
+            EXPECT_EQ(DS->Calls.front(), "FastCancelRange");
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daComboButton.h"
 
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "support/TestDriver.h"
 
@@ -207,8 +208,68 @@ TEST(ComboButton, ThemedEllipsisShowsThreeDotsAndGlyphOnAPushButton) {
         EXPECT_EQ(RgbOf(*Shot, X + 2, 12), ColorToRGB(clBlack)) << X;
     }
     EXPECT_NE(RgbOf(*Shot, 8, 10), ColorToRGB(clBlack));
-    // The drop-down part: a black arrow in the middle.
-    EXPECT_EQ(RgbOf(*Shot, 30 + 11, 12), ColorToRGB(clBlack));
+    // The drop-down part: its dark arrow in the middle of the part, which stands 3 pixels in
+    // from the button's left and past its right edge (cut off there).
+    EXPECT_EQ(RgbOf(*Shot, 30 + 15, 12), 0x202020u);
     // The glyph on the push button.
     EXPECT_EQ(RgbOf(*Shot, 60 + 11, 11), ColorToRGB(clBlack));
+}
+
+namespace {
+// A button whose owner answers the two questions that move the themed part.
+class TAskingButton : public TdaComboButton {
+public:
+    using TdaComboButton::TdaComboButton;
+    bool Themed = false, Arrow = false;
+    bool OwnerThemed() override { return Themed; }
+    bool ArrowOnly() override { return Arrow; }
+};
+} // namespace
+
+TEST(ComboButton, TheThemedDropDownPartIsPlacedForItsOwner) {
+    TThemeScope Themed(true);
+    // Flat style colours: the part's frame, its face and the form under the button.
+    const TColorRef Frame = 0x707070, Face = 0xFFFFFF, Under = ColorToRGB(clYellow);
+    struct Case {
+        const char* Name;
+        bool InEdit, Rtl, OwnerThemed, ArrowOnly;
+        std::vector<std::pair<int, TColorRef>> Row; // pixels of the row y = 10
+    };
+    // A 17 x 20 button. In an edit on a panel its part's box is (-1, -1, 18, 21), grown to
+    // (-2, -2, 23, 22); on a form directly (-1, 0, 17, 21), grown to (-2, -1, 22, 22). The part
+    // is drawn from 5 further right (left to right), or to 7 short of the box's right with
+    // the clip from -4 (right to left); an owner's own themed frame takes the whole box.
+    const Case Cases[] = {
+        {"in an edit", true, false, false, false, {{2, Under}, {3, Frame}, {4, Face}, {16, Face}}},
+        {"on a form", false, false, false, false, {{2, Under}, {3, Frame}, {4, Face}}},
+        {"right to left", true, true, false, false, {{14, Face}, {15, Frame}, {16, Under}, {0, Face}}},
+        {"owner themed", true, false, true, false, {{0, Face}, {3, Face}, {16, Face}}},
+        {"arrow only", true, false, false, true, {{1, Under}, {2, Frame}, {3, Face}, {16, Face}}},
+    };
+    for (const Case& K : Cases) {
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 120, 60);
+        Form.SetColor(clYellow);
+        auto* Panel = new TPanel(&Form);
+        Panel->SetParent(&Form);
+        Panel->SetBounds(0, 0, 100, 40);
+        Panel->SetColor(clYellow);
+        Panel->SetBevelOuter(bvNone);
+        auto* Edit = new TPanel(&Form);
+        Edit->SetParent(Panel);
+        Edit->SetBounds(10, 10, 60, 24);
+        Edit->SetColor(clYellow);
+        Edit->SetBevelOuter(bvNone);
+        Panel->SetVisible(K.InEdit); // over a button on the form it would hide it
+        auto* B = new TAskingButton(&Form);
+        B->SetParent(K.InEdit ? static_cast<TWinControl*>(Edit) : &Form);
+        B->SetBounds(K.InEdit ? 0 : 10, K.InEdit ? 0 : 10, 17, 20);
+        B->Themed = K.OwnerThemed;
+        B->Arrow = K.ArrowOnly;
+        if (K.Rtl) B->SetBiDiMode(bdRightToLeft);
+        Form.Show();
+        auto Shot = GrabControl(&Form);
+        for (const auto& [X, Colour] : K.Row)
+            EXPECT_EQ(RgbOf(*Shot, 10 + X, 10 + 10), Colour) << K.Name << " x " << X;
+    }
 }

@@ -211,3 +211,29 @@ TEST(EditFrame, InvalidationReachesUpThroughTransparentParents) {
     EXPECT_GE(Painted, 1);
     Form.SetWindowProc(Old);
 }
+
+TEST(EditFrame, ATransparentEditsTextRefreshPaintsOnlyItsTextArea) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 100);
+    Form.SetColor(clRed);
+    auto& Edit = *new TEdit(&Form);
+    Edit.SetParent(&Form);
+    Edit.SetBorderStyle(Controls::bsNone);
+    Edit.SetColor(clWhite);
+    Edit.SetBounds(10, 10, 60, 20);
+    Form.Show();
+    Form.Update();
+    TdaEditFrame Frame(&Edit);
+    Frame.SetEnabled(true);
+    Frame.SetTransparent(true);
+    // The text ends 30 pixels from the left, as it does beside an edit's button.
+    TRect Text(2, 2, 30, 18);
+    Edit.Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Text));
+    Edit.Update();
+    Frame.RefreshTransparentText(false, true, false);
+    // The parent's colour goes under the text and one pixel round it (the text itself is
+    // painted again by the edit), not over the rest.
+    auto Pic = GrabControl(&Edit);
+    EXPECT_EQ(PixelOf(*Pic, 30, 10), clRed);
+    EXPECT_NE(PixelOf(*Pic, 45, 10), clRed);
+}

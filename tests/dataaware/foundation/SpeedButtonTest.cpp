@@ -2,6 +2,7 @@
 // buttons' faces grabbed into a picture in the test's folder.
 #include "dataaware/foundation/daSpeedButton.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
 #include "support/TestDriver.h"
 
@@ -192,4 +193,30 @@ TEST(TransparentPanel, ShowsItsParentsPaintingAndCoversItWhenMadeOpaque) {
     ProcessMessages();
     auto Again = GrabControl(Back);
     EXPECT_EQ(PixelOf(*Again, 44, 40), clBlue);
+}
+
+TEST(SpeedButton, ThemedAFlatButtonShowsItsParentUntilTheMouseComes) {
+    const bool OldThemes = IsThemeActive();
+    SetThemeActive(true);
+    TScopeExit Restore([&] { SetThemeActive(OldThemes); });
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 60);
+    Form.SetColor(clYellow);
+    auto* Flat = new TProbeButton(&Form);
+    Flat->SetParent(&Form);
+    Flat->SetFlat(true);
+    auto* Framed = new TProbeButton(&Form);
+    Framed->SetParent(&Form);
+    Framed->SetLeft(30);
+    Form.Show();
+    // At rest the flat one is the parent's colour to its edge; the framed one is a push button.
+    auto Rest = GrabControl(&Form);
+    EXPECT_EQ(PixelOf(*Rest, 0, 0), clYellow);
+    EXPECT_EQ(PixelOf(*Rest, 12, 12), clYellow);
+    EXPECT_NE(PixelOf(*Rest, 30, 0), clYellow);
+    // Hot: the tool button's frame and face.
+    Flat->Enter();
+    auto Hot = GrabControl(&Form);
+    EXPECT_EQ(PixelOf(*Hot, 0, 0), TColor(0xFF9933));
+    EXPECT_EQ(PixelOf(*Hot, 12, 12), TColor(0xFFF3E5));
 }

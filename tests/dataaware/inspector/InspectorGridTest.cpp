@@ -64,6 +64,25 @@ TEST(InspectorGrid, TheIdePanelLaysOutFiveRowsAndItsCaptionColumn) {
     Pic->SaveToFile(u"ide_panel.bmp");
 }
 
+TEST(InspectorGrid, TheFocusedFirstRowsFrameStandsOverTheIndicatorRowsLines) {
+    TInspectorForm F;
+    F.Insp->IndicatorRow()->SetEnabled(true);
+    F.Insp->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InspectorFocused());
+    ASSERT_EQ(F.Insp->Row(), F.Insp->TopRow());
+    F.Insp->Invalidate();
+    auto Pic = GrabControl(F.Insp);
+    // The frame's shadow and black lines over the indicator's last two pixel rows, in both
+    // columns (the client edge is 2 pixels).
+    const int T = F.Insp->CellRect(0, F.Insp->Row()).Top;
+    ASSERT_EQ(T, F.Insp->RowHeights(0));
+    for (int X : {20, 200}) {
+        EXPECT_EQ(PixelOf(*Pic, 2 + X, 2 + T - 1), clBlack);
+        EXPECT_EQ(PixelOf(*Pic, 2 + X, 2 + T - 2), ColorToRGB(clBtnShadow));
+    }
+}
+
 TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     TInspectorForm F;
     std::vector<String> Changes;

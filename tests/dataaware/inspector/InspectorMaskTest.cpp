@@ -107,3 +107,31 @@ TEST(InspectorMask, WithoutTheSwitchTheItemsOwnPictureApplies) {
     EXPECT_TRUE(Errors.Messages.empty());
     EXPECT_EQ(M.Table->FieldByName(u"CODE")->AsString(), u"3x");
 }
+
+TEST(InspectorMask, ADoubleClickOnAnUnboundRowWithAnIncompleteMaskedTextChangesNothing) {
+    TInspectorForm F(false);
+    F.Insp->Items()->Add()->SetCaption(u"Name");
+    TdaInspectorItem* Parent = F.Insp->Items()->Add();
+    Parent->SetCaption(u"Date");
+    Parent->Picture()->SetPictureMask(u"##-##");
+    Parent->Items()->Add()->SetCaption(u"Day");
+    Parent->SetExpanded(true);
+    F.Insp->ApplySettings();
+    ProcessMessages();
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Parent);
+    ProcessMessages();
+    auto* E = static_cast<TdaDataInspectorEdit*>(F.Insp->InplaceEditor());
+    ASSERT_TRUE(E && E->Shown() && E->HavePictureMask());
+    F.Type(u"1");
+    ASSERT_FALSE(E->IsValidPictureValue(E->Text()));
+    // Its caption cell: a double click there would fold the item away.
+    DoubleClickMessages(F.Insp, F.CellCenter(0, F.Insp->Row()));
+    EXPECT_TRUE(Parent->Expanded());
+    EXPECT_EQ(F.Insp->ActiveItem(), Parent);
+    // A complete text lets the same double click through.
+    F.Type(u"234");
+    ASSERT_TRUE(E->IsValidPictureValue(E->Text()));
+    DoubleClickMessages(F.Insp, F.CellCenter(0, F.Insp->Row()));
+    EXPECT_FALSE(Parent->Expanded());
+}

@@ -171,7 +171,7 @@ TEST_P(InspectorRecords, ALookupFieldsRowIsEditedByALookupComboOfItsOwn) {
 
 TEST_P(InspectorRecords, TheActiveRecordsSunkenEdgesLeaveOutTheHighlightedRow) {
     TInspectorForm F(false, 360, 120);
-    TDataSet* DS = MakeTable(&F.Form, GetParam(), "t", {"one", "two", "three"}, "KIND");
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "sunken", {"one", "two", "three"}, "KIND");
     auto* Source = new TDataSource(&F.Form);
     Source->SetDataSet(DS);
     F.Insp->SetDataColumns(3);
@@ -196,9 +196,34 @@ TEST_P(InspectorRecords, TheActiveRecordsSunkenEdgesLeaveOutTheHighlightedRow) {
     EXPECT_NE(EdgeAt(1), 0u);
 }
 
+TEST_P(InspectorRecords, UnderTheIndicatorRowTheActiveRecordsColumnStartsItsSunkenEdge) {
+    TInspectorForm F(false, 360, 120);
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "indicated", {"one", "two"});
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataColumns(3);
+    F.Insp->SetDataSource(Source);
+    F.Insp->IndicatorRow()->SetEnabled(true);
+    // Without the active row's highlight, whose frame would cover the line.
+    F.Insp->SetOptions(F.Insp->Options() +
+                       TdaDataInspectorOptions{ovActiveRecord3DLines, ovHideVertDataLines} -
+                       TdaDataInspectorOptions{ovHighlightActiveRow});
+    DS->Last();
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->Col(), 2);
+    F.Insp->Invalidate();
+    auto Pic = GrabControl(F.Insp);
+    // The last pixel of each record column's line under the indicator: light over the other
+    // record, shadow over the active one (the client edge is 2 pixels).
+    const int Y = F.Insp->RowHeights(0) - 1;
+    const TRect Rec1 = F.Insp->CellRect(1, 1), Rec2 = F.Insp->CellRect(2, 1);
+    EXPECT_EQ(RgbOf(*Pic, 2 + Rec1.Right - 1, 2 + Y), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(RgbOf(*Pic, 2 + Rec2.Right - 1, 2 + Y), ColorToRGB(clBtnShadow));
+}
+
 TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
     TInspectorForm F(false, 360, 120);
-    TDataSet* DS = MakeTable(&F.Form, GetParam(), "t", {"one", "two", "three", "four", "five"});
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "scrolled", {"one", "two", "three", "four", "five"});
     auto* Source = new TDataSource(&F.Form);
     Source->SetDataSet(DS);
     F.Insp->SetScrollBars(StdCtrls::ssBoth);

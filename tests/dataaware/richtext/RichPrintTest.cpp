@@ -216,11 +216,30 @@ TEST_F(TRichPrintFixture, PageSetupSetsMarginsAndThePaperThePrintoutUses) {
         EXPECT_EQ(R->PrintMargins()->Left(), 1.0);
         EXPECT_EQ(P->PaperSize(), 0);
     }
+    {
+        // While the text is laid out at the window's width the paper is the printer's.
+        TQuestionScript Script;
+        Script.Answer([](const TQuestion& Q, TAnswer& A) {
+            auto* F = dynamic_cast<TdaPageSetupForm*>(Q.Form);
+            ASSERT_NE(F, nullptr);
+            EXPECT_FALSE(F->PaperCombo->Enabled());
+            // Centred across the screen, a third of the way down.
+            EXPECT_EQ(F->Left(), (Screen->Width() - F->Width()) / 2);
+            EXPECT_EQ(F->Top(), (Screen->Height() - F->Height()) / 3);
+            F->PaperCombo->SetItemIndex(5);
+            A.Result = mrOk;
+        });
+        EXPECT_TRUE(D.Execute());
+        EXPECT_EQ(R->PrintPageSize(), 1);
+    }
+    // At the printer's width the paper is chosen here.
+    R->SetEditWidth(rewPrinterSize);
     TQuestionScript Script;
     Script.Answer([](const TQuestion& Q, TAnswer& A) {
         auto* F = dynamic_cast<TdaPageSetupForm*>(Q.Form);
         ASSERT_NE(F, nullptr);
         EXPECT_EQ(U8(F->LeftEdit->Text()), "1");
+        EXPECT_TRUE(F->PaperCombo->Enabled());
         F->PaperCombo->SetItemIndex(5); // A5
         F->LeftEdit->SetText(u"2.5");
         F->TopEdit->SetText(u"not a number");

@@ -6,7 +6,9 @@
 
 #include "dataaware/richtext/daRichRuler.h"
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +128,38 @@ TEST_F(TRulerAt144, AnInchIsTheScreensInch) {
     // Half an inch is 72 pixels here.
     Drag(Ruler->LeftDragButton, 72);
     EXPECT_EQ(Indents(), std::make_tuple(720, 0, 0));
+}
+
+TEST(RichRuler, AtThePrintersWidthTheRulerIsAsWideAsThePrintedLine) {
+    TTempFolder Folder;
+    // Pages into a file: A4 (8.27 inches wide).
+    TPrinter* Old = SetPrinter(new TPrinter);
+    std::unique_ptr<TPrinter> Restore(Old);
+    TScopeExit Back([&] { delete SetPrinter(Restore.release()); });
+    Printer()->SetFileName(Folder.File("page.pdf"));
+
+    TForm Form(nullptr);
+    Form.SetBounds(10, 10, 900, 300);
+    auto* R = new TdaDBRichEdit(&Form);
+    R->SetParent(&Form);
+    R->SetBounds(0, 40, 900, 200);
+    R->SetEditWidth(rewPrinterSize);
+    ASSERT_TRUE(R->EffectiveEditWidth());
+    auto* Ruler = new TdaRulerPanel(&Form);
+    Ruler->SetParent(&Form);
+    Ruler->SetBounds(0, 0, 900, 27);
+    Ruler->Setup(R);
+    Form.Show();
+    ProcessMessages();
+    // 8.27 inches less two one-inch margins at 96 pixels per inch, and the strip's 12.
+    EXPECT_EQ(Ruler->Width(), 601 + 12);
+    EXPECT_EQ(Ruler->RightDragButton->MaxValue, Ruler->Width() - 6 - Ruler->RightDragButton->Width() / 2);
+    // Its ticks run to the line's end (6.27 inches): an eighth after 6 inches is there.
+    auto Pic = GrabControl(Ruler);
+    const int Y8 = Ruler->RulerRect.Top + 9;
+    EXPECT_EQ(Pic->Canvas()->Pixels(Ruler->RulerRect.Left + 6 * 96 + 12, Y8), TColor(clBlack));
+    // Wider margins narrow it.
+    R->PrintMargins()->SetLeft(2);
+    Ruler->UpdateSize(R);
+    EXPECT_EQ(Ruler->Width(), 505 + 12);
 }

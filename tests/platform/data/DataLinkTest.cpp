@@ -123,6 +123,29 @@ TEST(DataLink, ScrollTellsHowFarTheBufferedWindowMoved) {
     EXPECT_EQ(Link.Distances, (std::vector<int>{0, 1, 5, 0, -6}));
 }
 
+TEST(DataLink, ACentredResyncPutsTheRecordInTheMiddleOfTheWindow) {
+    TLinkFixture Fx;
+    TRecordingLink Link;
+    Link.SetBufferCount(5);
+    Link.SetDataSource(Fx.Source);
+    // Record, then where it stands in the five buffered records once centred: two before it
+    // where there are records enough, fewer near the ends.
+    const std::pair<int, int> Cases[] = {{6, 2}, {9, 3}, {10, 4}, {1, 0}, {2, 1}, {3, 2}};
+    for (const auto& [Record, Row] : Cases) {
+        Fx.DS->First();
+        Fx.DS->MoveBy(Record - 1);
+        Fx.DS->Resync(true);
+        EXPECT_EQ(Fx.DS->FieldByName(u"N")->AsInteger(), Record);
+        EXPECT_EQ(Link.ActiveRecord(), Row) << Record;
+    }
+    // A plain resync keeps the window.
+    Fx.DS->First();
+    Fx.DS->MoveBy(5);
+    ASSERT_EQ(Link.ActiveRecord(), 4);
+    Fx.DS->Resync();
+    EXPECT_EQ(Link.ActiveRecord(), 4);
+}
+
 TEST(DataLink, FieldLinkFollowsItsField) {
     TLinkFixture Fx;
     TFieldDataLink Link;

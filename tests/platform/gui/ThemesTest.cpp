@@ -132,6 +132,66 @@ TEST(Themes, HeaderItemsInTheirThreeStates) {
         DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), HP_HEADERITEM, 4, Rect(0, 0, 10, 10)));
 }
 
+TEST(Themes, ComboDropDownButtonsInTheirFourStates) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"ComboBox");
+    ASSERT_NE(T, 0u);
+    struct Row {
+        int State;
+        TColor Frame, Face, Arrow;
+    };
+    const Row Rows[] = {{CBXS_NORMAL, 0x707070, 0xFFFFFF, 0x202020},
+                        {CBXS_HOT, 0xFF9933, 0xFFF3E5, 0x202020},
+                        {CBXS_PRESSED, 0xCC6600, 0xF7E4CC, 0x202020},
+                        {CBXS_DISABLED, 0xBCBCBC, 0xF4F4F4, 0xA0A0A0}};
+    for (const Row& R : Rows) {
+        // The box: a frame all round; the right-hand part: a divider on its left only; both with
+        // the arrow's widest row two pixels above the centre (10, 10).
+        auto Box = NewCanvasBitmap(24, 24, clBtnFace), Right = NewCanvasBitmap(24, 24, clBtnFace);
+        ASSERT_TRUE(DrawThemeBackground(T, Box->Canvas(), CP_DROPDOWNBUTTON, R.State, Rect(2, 2, 18, 18)));
+        ASSERT_TRUE(
+            DrawThemeBackground(T, Right->Canvas(), CP_DROPDOWNBUTTONRIGHT, R.State, Rect(2, 2, 18, 18)));
+        const std::string State = "state " + std::to_string(R.State);
+        ExpectPixels(Box->Canvas(),
+                     {{2, 2, R.Frame},
+                      {17, 17, R.Frame},
+                      {3, 3, R.Face},
+                      {7, 8, R.Arrow},
+                      {13, 8, R.Arrow},
+                      {10, 11, R.Arrow},
+                      {6, 8, R.Face},
+                      {1, 1, clBtnFace}},
+                     State);
+        ExpectPixels(Right->Canvas(),
+                     {{2, 10, R.Frame}, {17, 17, R.Face}, {10, 2, R.Face}, {10, 11, R.Arrow}}, State);
+    }
+    EXPECT_FALSE(
+        DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), CP_DROPDOWNBUTTON, 5, Rect(0, 0, 10, 10)));
+    EXPECT_FALSE(
+        DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), 2, CBXS_NORMAL, Rect(0, 0, 10, 10)));
+}
+
+TEST(Themes, ToolButtonsAreFlatUntilHotOrPressed) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"ToolBar");
+    ASSERT_NE(T, 0u);
+    struct Row {
+        int State;
+        TColor Frame, Face;
+    };
+    const Row Rows[] = {{TS_NORMAL, clBtnFace, clBtnFace},
+                        {TS_HOT, 0xFF9933, 0xFFF3E5},
+                        {TS_PRESSED, 0xCC6600, 0xF7E4CC},
+                        {TS_DISABLED, clBtnFace, clBtnFace}};
+    for (const Row& R : Rows) {
+        auto B = NewCanvasBitmap(24, 24, clBtnFace);
+        ASSERT_TRUE(DrawThemeBackground(T, B->Canvas(), TP_BUTTON, R.State, Rect(2, 2, 22, 22)));
+        ExpectPixels(B->Canvas(), {{2, 2, R.Frame}, {21, 21, R.Frame}, {10, 10, R.Face}, {1, 1, clBtnFace}},
+                     "state " + std::to_string(R.State));
+    }
+    EXPECT_FALSE(DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), TP_BUTTON, 5, Rect(0, 0, 10, 10)));
+}
+
 TEST(Themes, DrawingStaysInsideTheClipRectangle) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"BUTTON");

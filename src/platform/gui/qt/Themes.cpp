@@ -10,7 +10,16 @@
 
 namespace {
 
-enum TThemeClass : HTHEME { tcNone = 0, tcButton = 1, tcTreeView = 2, tcEdit = 3, tcMenu = 4, tcHeader = 5 };
+enum TThemeClass : HTHEME {
+    tcNone = 0,
+    tcButton = 1,
+    tcTreeView = 2,
+    tcEdit = 3,
+    tcMenu = 4,
+    tcHeader = 5,
+    tcComboBox = 6,
+    tcToolBar = 7
+};
 
 TThemeClass ClassOf(const String& Name) {
     const String N = UpperCase(Trim(Name));
@@ -19,6 +28,8 @@ TThemeClass ClassOf(const String& Name) {
     if (N == u"EDIT") return tcEdit;
     if (N == u"MENU") return tcMenu;
     if (N == u"HEADER") return tcHeader;
+    if (N == u"COMBOBOX") return tcComboBox;
+    if (N == u"TOOLBAR") return tcToolBar;
     return tcNone;
 }
 
@@ -190,6 +201,32 @@ void HeaderItem(QPainter& P, const TRect& Rect, int State) {
     P.fillRect(QRect(R.left(), R.bottom(), R.width(), 1), QtColor(Bottom));
 }
 
+// The drop-down button: a framed face (the right-hand part only a divider on its left) in the
+// state's colours, with a down arrow of 7, 5, 3 and 1 pixels centred in it.
+void DropDownButton(QPainter& P, const TRect& Rect, int PartId, int State) {
+    const QRect R(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
+    static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
+    if (PartId == CP_DROPDOWNBUTTON) {
+        FramedFace(P, R, Frames[State - 1], Faces[State - 1]);
+    } else {
+        P.fillRect(R, QtColor(Faces[State - 1]));
+        P.fillRect(QRect(R.left(), R.top(), 1, R.height()), QtColor(Frames[State - 1]));
+    }
+    const QColor Mark = QtColor(State == CBXS_DISABLED ? MarkDisabled : MarkNormal);
+    const int CX = (Rect.Left + Rect.Right) / 2, CY = (Rect.Top + Rect.Bottom) / 2;
+    for (int I = 0; I < 4; ++I)
+        P.fillRect(QRect(CX - 3 + I, CY - 2 + I, 7 - 2 * I, 1), Mark);
+}
+
+// A tool button: nothing at rest or disabled (the background shows), a framed face when hot or
+// pressed.
+void ToolButton(QPainter& P, const TRect& Rect, int State) {
+    const QRect R(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    if (State == TS_HOT) FramedFace(P, R, FrameHot, FaceHot);
+    if (State == TS_PRESSED) FramedFace(P, R, FramePressed, FacePressed);
+}
+
 } // namespace
 
 HTHEME OpenThemeData(HWND, const String& ClassList) {
@@ -218,7 +255,10 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
          StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
         (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
         (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
-        (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED);
+        (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED) ||
+        (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
+         StateId >= CBXS_NORMAL && StateId <= CBXS_DISABLED) ||
+        (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     P.save();
@@ -234,6 +274,10 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         MenuPart(P, Rect, PartId, StateId);
     else if (Theme == tcHeader)
         HeaderItem(P, Rect, StateId);
+    else if (Theme == tcComboBox)
+        DropDownButton(P, Rect, PartId, StateId);
+    else if (Theme == tcToolBar)
+        ToolButton(P, Rect, StateId);
     else
         Glyph(P, Rect, StateId);
     P.restore();
