@@ -66,6 +66,7 @@ struct TLTHintData {
     TRect HintRect; // when not empty: the size the hint takes
     String DefaultHint;
     String HintText;
+    TBiDiMode BidiMode = bdLeftToRight;
     TAlignment Alignment = taLeftJustify;
     TLTTooltipLineBreakStyle LineBreakStyle = hlbDefault;
 };
@@ -767,6 +768,11 @@ public:
     virtual void GetTextInfo(PLeanNode Node, TColumnIndex Column, TFont* AFont, TRect& R, String& Text);
     // Copies another tree's settings (not its nodes).
     void Assign(TPersistent* Source) override;
+    // The standard edit actions: select all, copy, and unless read-only cut, paste and delete.
+    bool ExecuteAction(TBasicAction* Action) override;
+    // While focused: cut, copy and delete with a selection (cut and copy with clipboard formats),
+    // paste always, select all with multi-selection and visible nodes.
+    bool UpdateAction(TBasicAction* Action) override;
     TLTHintMode HintMode() const { return FHintMode; }
     void SetHintMode(TLTHintMode Value) { FHintMode = Value; }
     THintAnimationType HintAnimation() const { return FHintAnimation; }
