@@ -292,8 +292,11 @@ int TLeanTreeColumn::Left() const {
 }
 
 TRect TLeanTreeColumn::GetRect() const {
-    const TLTHeader* H = Owner() ? Owner()->FHeader : nullptr;
-    return {Left(), 0, Left() + FWidth, H ? H->Height() : 0};
+    TBaseLeanTree* T = Tree();
+    TRect Result = T ? T->HeaderRect() : TRect{};
+    Result.Left += FLeft;
+    Result.Right = Result.Left + FWidth;
+    return Result;
 }
 
 void TLeanTreeColumn::SetText(const String& Value) {

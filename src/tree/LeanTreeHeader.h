@@ -148,7 +148,7 @@ public:
     const TRect& ImageRect() const { return FImageRect; }
     bool HasImage() const { return FHasImage; }
 
-    // The column in header coordinates: from its left edge (scrolled) over the header height.
+    // The column's part of the header's rectangle (window coordinates), before horizontal scrolling.
     TRect GetRect() const;
     void RestoreLastWidth();
     bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
