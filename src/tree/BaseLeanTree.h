@@ -725,6 +725,8 @@ public:
     void CancelCutOrCopy();
     void FinishCutOrCopy();
     void FlushClipboard();
+    // Whether the system clipboard holds a data object of this tree (what a cut or copy put there).
+    bool ClipboardHoldsOwnData();
 
     // -- Updates, repainting, geometry --
     // The whole window but its scroll bars, which paint themselves when they change.

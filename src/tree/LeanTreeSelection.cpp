@@ -479,13 +479,18 @@ void TBaseLeanTree::FlushClipboard() {
     DoStateChange({tsClipboardFlushing});
     TScopeExit Flushed([&] { DoStateChange({}, {tsClipboardFlushing}); });
     // The clipboard keeps the tree's data as it is now, without a reference to the tree.
+    if (ClipboardHoldsOwnData()) OleFlushClipboard();
+    CancelCutOrCopy();
+}
+
+bool TBaseLeanTree::ClipboardHoldsOwnData() {
     try {
         const TDataObjectRef Current = OleGetClipboard();
         auto* Ours = dynamic_cast<TLTDataObject*>(Current.get());
-        if (Ours && Ours->Owner() == this) OleFlushClipboard();
+        return Ours && Ours->Owner() == this;
     } catch (const EClipboardException&) {
+        return false;
     }
-    CancelCutOrCopy();
 }
 
 // ---- Rubber band ----------------------------------------------------------------------------------

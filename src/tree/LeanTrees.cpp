@@ -938,8 +938,12 @@ void TBaseLeanTree::Clear() {
     TUpdateBracket Update(*this);
     StopCacheValidation();
     if (FStates.Contains(tsEditing) || FStates.Contains(tsEditPending)) CancelCellEdit();
-    if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending))
+    if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending)) {
+        // The nodes that the clipboard names are going: it is emptied, unless something else
+        // has replaced the tree's data there since.
+        if (ClipboardHoldsOwnData()) OleSetClipboard(nullptr);
         DoStateChange({}, {tsCutPending, tsCopyPending});
+    }
     ClearSelection();
     FFocusedNode = nullptr;
     FLastSelected = nullptr;

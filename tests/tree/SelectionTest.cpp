@@ -373,6 +373,34 @@ TEST(CutCopy, MarksAndStates) {
     EXPECT_EQ(Tree.CutCopyCount(), 0);
 }
 
+TEST(CutCopy, ClearingTheTreeEmptiesTheClipboardOnlyOfItsOwnData) {
+    SCREEN_TEST(); // the system clipboard
+    auto Offered = [] { return OleGetClipboard()->Formats().size(); };
+    TSelectTree Tree;
+    Tree.ClipboardFormats()->Add(u"Lean Tree Data");
+    Tree.SetRootNodeCount(3);
+    Tree.SetNodeSelected(Tree.TopLevel()[1], true);
+    Tree.CopyToClipBoard();
+    ASSERT_TRUE(Tree.TreeStates().Contains(tsCopyPending));
+    ASSERT_GT(Offered(), 0u);
+    Tree.Clear();
+    EXPECT_FALSE(Tree.TreeStates().Contains(tsCopyPending));
+    EXPECT_EQ(Offered(), 0u) << "the copied nodes are gone";
+
+    // What another put on the clipboard since stays there.
+    Tree.SetRootNodeCount(3);
+    Tree.SetNodeSelected(Tree.TopLevel()[0], true);
+    Tree.CutToClipBoard();
+    ASSERT_TRUE(Tree.TreeStates().Contains(tsCutPending));
+    auto Other = std::make_shared<TDataObject>();
+    const std::string Text = "kept";
+    Other->SetData(CF_TEXT, TBytes(Text.begin(), Text.end()));
+    OleSetClipboard(Other);
+    Tree.Clear();
+    EXPECT_FALSE(Tree.TreeStates().Contains(tsCutPending));
+    EXPECT_GT(Offered(), 0u);
+}
+
 TEST(Selection, DeletingSelectedDescendantsIsReportedAtOnce) {
     TEventLog Log; // outlives the tree, whose last events it hears
     TSelectTree Tree;
