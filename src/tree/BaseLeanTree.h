@@ -901,6 +901,9 @@ public:
 
 protected:
     void Loaded() override;
+    // A linked image list or menu that goes leaves the tree: the custom check images take the
+    // system's check images with them.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // With toAutoChangeScale: the default node height and the header follow the scaling.
     void ChangeScale(int M, int D) override;
     friend class TCustomLeanTreeOptions;
@@ -1489,6 +1492,16 @@ private:
     TRect FUpdateRect;
     TCustomImageList* FImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
+    // A changed image list repaints the tree.
+    std::unique_ptr<TChangeLink> FImageChangeLink = std::make_unique<TChangeLink>();
+    std::unique_ptr<TChangeLink> FStateChangeLink = std::make_unique<TChangeLink>();
+    std::unique_ptr<TChangeLink> FCustomCheckChangeLink = std::make_unique<TChangeLink>();
+    // Points an image list property at Value: its change link and free notification move along.
+    void LinkImageList(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+    // Whether one of the tree's or its header's image lists or menus is AComponent.
+    bool LinksTo(TComponent* AComponent) const;
+    // Stops hearing of Old going, unless the tree still links to it otherwise.
+    void ForgetLinked(TComponent* Old);
     TLTEditLinkRef FEditLink;
     TLTHintMode FHintMode = hmDefault;
     THintAnimationType FHintAnimation = hatSystemDefault;

@@ -421,7 +421,7 @@ public:
     TColumnIndex ColumnFromPosition(int X) const { return FColumns->ColumnFromPosition(TPoint{X, 0}, true); }
 
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     // -- The mouse over the header (points are client points of the tree; Y < 0 in the header) --
     // The states of a press on the header: tracking a width or the height, or dragging a column.
