@@ -509,7 +509,7 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
     const auto& Selection = TreeOptions()->SelectionOptions();
     // The band is in tree coordinates, where the columns are laid out. The main column's reading
     // direction and alignment place a node's text in it, as it is painted.
-    int MainLeft = 0, MainRight = ClientWidth();
+    int MainLeft = 0, MainRight = GetTreeRect().Right;
     TBiDiMode Mode = BiDiMode();
     TAlignment Align = Alignment();
     const TColumnIndex Main = FHeader->MainColumn();
@@ -558,12 +558,12 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
             const int Width = QueryNodeContentWidth(Run, Main);
             int AreaRight = MainRight;
             if (InColumn && !RightToLeft && TreeOptions()->AutoOptions().Contains(toAutoSpanColumns)) {
-                // A text runs on into the empty cells beside it.
-                auto* Columns = FHeader->Columns();
-                for (TColumnIndex Next = Columns->GetNextVisibleColumn(Main);
-                     Next > ColumnNone && DoGetCellIsEmpty(Run, Next);
-                     Next = Columns->GetNextVisibleColumn(Next))
-                    AreaRight = Columns->Items(Next)->FLeft + Columns->Items(Next)->Width();
+                // A text runs on into the empty cells beside it, where a click finds it too.
+                THitInfo Span;
+                Span.HitNode = Run;
+                Span.HitColumn = Main;
+                int SpanLeft = MainLeft;
+                SpanHitColumn(Span, SpanLeft, AreaRight);
             }
             switch (Align) {
             case taRightJustify:
