@@ -66,6 +66,7 @@ struct TLTHintData {
     TRect HintRect; // when not empty: the size the hint takes
     String DefaultHint;
     String HintText;
+    TBiDiMode BidiMode = bdLeftToRight;
     TAlignment Alignment = taLeftJustify;
     TLTTooltipLineBreakStyle LineBreakStyle = hlbDefault;
 };
@@ -724,6 +725,8 @@ public:
     void CancelCutOrCopy();
     void FinishCutOrCopy();
     void FlushClipboard();
+    // Whether the system clipboard holds a data object of this tree (what a cut or copy put there).
+    bool ClipboardHoldsOwnData();
 
     // -- Updates, repainting, geometry --
     // The whole window but its scroll bars, which paint themselves when they change.
@@ -767,6 +770,11 @@ public:
     virtual void GetTextInfo(PLeanNode Node, TColumnIndex Column, TFont* AFont, TRect& R, String& Text);
     // Copies another tree's settings (not its nodes).
     void Assign(TPersistent* Source) override;
+    // The standard edit actions: select all, copy, and unless read-only cut, paste and delete.
+    bool ExecuteAction(TBasicAction* Action) override;
+    // While focused: cut, copy and delete with a selection (cut and copy with clipboard formats),
+    // paste always, select all with multi-selection and visible nodes.
+    bool UpdateAction(TBasicAction* Action) override;
     TLTHintMode HintMode() const { return FHintMode; }
     void SetHintMode(TLTHintMode Value) { FHintMode = Value; }
     THintAnimationType HintAnimation() const { return FHintAnimation; }
@@ -893,6 +901,9 @@ public:
 
 protected:
     void Loaded() override;
+    // A linked image list or menu that goes leaves the tree: the custom check images take the
+    // system's check images with them.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // With toAutoChangeScale: the default node height and the header follow the scaling.
     void ChangeScale(int M, int D) override;
     friend class TCustomLeanTreeOptions;
@@ -1481,6 +1492,16 @@ private:
     TRect FUpdateRect;
     TCustomImageList* FImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
+    // A changed image list repaints the tree.
+    std::unique_ptr<TChangeLink> FImageChangeLink = std::make_unique<TChangeLink>();
+    std::unique_ptr<TChangeLink> FStateChangeLink = std::make_unique<TChangeLink>();
+    std::unique_ptr<TChangeLink> FCustomCheckChangeLink = std::make_unique<TChangeLink>();
+    // Points an image list property at Value: its change link and free notification move along.
+    void LinkImageList(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+    // Whether one of the tree's or its header's image lists or menus is AComponent.
+    bool LinksTo(TComponent* AComponent) const;
+    // Stops hearing of Old going, unless the tree still links to it otherwise.
+    void ForgetLinked(TComponent* Old);
     TLTEditLinkRef FEditLink;
     TLTHintMode FHintMode = hmDefault;
     THintAnimationType FHintAnimation = hatSystemDefault;

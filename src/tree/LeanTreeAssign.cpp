@@ -1,6 +1,7 @@
 // Copying one tree's settings into another, and the calls that start, end and cancel editing.
 
 #include "platform/base/Exceptions.h"
+#include "platform/gui/ActnList.h"
 #include "tree/BaseLeanTree.h"
 
 // ---- Assignment -------------------------------------------------------------------------------
@@ -103,4 +104,50 @@ void TBaseLeanTree::GetTextInfo(PLeanNode, TColumnIndex, TFont* AFont, TRect& R,
     R = TRect{};
     Text.clear();
     AFont->Assign(Font());
+}
+
+bool TBaseLeanTree::ExecuteAction(TBasicAction* Action) {
+    if (TCustomControl::ExecuteAction(Action)) return true;
+    if (dynamic_cast<TEditSelectAll*>(Action)) {
+        SelectAll(false);
+        return true;
+    }
+    if (dynamic_cast<TEditCopy*>(Action)) {
+        CopyToClipBoard();
+        return true;
+    }
+    if (TreeOptions()->MiscOptions().Contains(toReadOnly)) return false;
+    if (dynamic_cast<TEditCut*>(Action)) {
+        CutToClipBoard();
+        return true;
+    }
+    if (dynamic_cast<TEditPaste*>(Action)) {
+        PasteFromClipboard();
+        return true;
+    }
+    if (dynamic_cast<TEditDelete*>(Action)) {
+        DeleteSelectedNodes();
+        return true;
+    }
+    return false;
+}
+
+bool TBaseLeanTree::UpdateAction(TBasicAction* Action) {
+    if (TCustomControl::UpdateAction(Action)) return true;
+    auto* Edit = dynamic_cast<TEditAction*>(Action);
+    if (!Edit || !Focused()) return false;
+    if (dynamic_cast<TEditCut*>(Edit) || dynamic_cast<TEditCopy*>(Edit) || dynamic_cast<TEditDelete*>(Edit)) {
+        Edit->SetEnabled(FSelectionCount > 0 &&
+                         (dynamic_cast<TEditDelete*>(Edit) || FClipboardFormats->Count() > 0));
+        return true;
+    }
+    if (dynamic_cast<TEditPaste*>(Edit)) {
+        Edit->SetEnabled(true);
+        return true;
+    }
+    if (dynamic_cast<TEditSelectAll*>(Edit)) {
+        Edit->SetEnabled(TreeOptions()->SelectionOptions().Contains(toMultiSelect) && FVisibleCount > 0);
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #include "tree/LeanTreeHeader.h"
 
+#include "platform/gui/Menus.h"
 #include "platform/base/Format.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
@@ -9,6 +10,7 @@
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 
@@ -292,8 +294,11 @@ int TLeanTreeColumn::Left() const {
 }
 
 TRect TLeanTreeColumn::GetRect() const {
-    const TLTHeader* H = Owner() ? Owner()->FHeader : nullptr;
-    return {Left(), 0, Left() + FWidth, H ? H->Height() : 0};
+    TBaseLeanTree* T = Tree();
+    TRect Result = T ? T->HeaderRect() : TRect{};
+    Result.Left += FLeft;
+    Result.Right = Result.Left + FWidth;
+    return Result;
 }
 
 void TLeanTreeColumn::SetText(const String& Value) {
@@ -1167,10 +1172,24 @@ void TLTHeader::SetAutoSizeIndex(TColumnIndex Value) {
 
 void TLTHeader::SetImages(TCustomImageList* Value) {
     if (FImages == Value) return;
-    if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
-    FImages = Value;
+    TCustomImageList* Old = std::exchange(FImages, Value);
+    if (Old) Old->UnRegisterChanges(FImageChangeLink.get());
     if (FImages) FImages->RegisterChanges(FImageChangeLink.get());
+    // The tree hears when the list goes, and drops it.
+    if (FOwner) {
+        FOwner->ForgetLinked(Old);
+        if (FImages) FImages->FreeNotification(FOwner);
+    }
     if (!TreeLoading()) Invalidate();
+}
+
+void TLTHeader::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    TPopupMenu* Old = std::exchange(FPopupMenu, Value);
+    if (FOwner) {
+        FOwner->ForgetLinked(Old);
+        if (FPopupMenu) FPopupMenu->FreeNotification(FOwner);
+    }
 }
 
 void TLTHeader::SetMainColumn(TColumnIndex Value) {

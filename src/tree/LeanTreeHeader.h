@@ -148,7 +148,7 @@ public:
     const TRect& ImageRect() const { return FImageRect; }
     bool HasImage() const { return FHasImage; }
 
-    // The column in header coordinates: from its left edge (scrolled) over the header height.
+    // The column's part of the header's rectangle (window coordinates), before horizontal scrolling.
     TRect GetRect() const;
     void RestoreLastWidth();
     bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
@@ -421,7 +421,7 @@ public:
     TColumnIndex ColumnFromPosition(int X) const { return FColumns->ColumnFromPosition(TPoint{X, 0}, true); }
 
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     // -- The mouse over the header (points are client points of the tree; Y < 0 in the header) --
     // The states of a press on the header: tracking a width or the height, or dragging a column.

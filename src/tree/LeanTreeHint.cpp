@@ -71,6 +71,8 @@ THintAnimationType TLeanTreeHintWindow::Animation() const {
 
 TRect TLeanTreeHintWindow::CalcHintRect(int MaxWidth, const String& /*AHint*/, void* AData) {
     if (!AData) return TRect{};
+    // The window itself stays left to right: the hint's own direction is in its data.
+    SetBiDiMode(bdLeftToRight);
     FHintData = *static_cast<const TLTHintData*>(AData);
     TBaseLeanTree* Tree = FHintData.Tree;
     if (!Tree) return TRect{};
@@ -78,9 +80,16 @@ TRect TLeanTreeHintWindow::CalcHintRect(int MaxWidth, const String& /*AHint*/, v
 
     TLTHeader* Header = Tree->Header();
     const bool HasColumn = FHintData.Column > ColumnNone && Header->IsValidColumn(FHintData.Column);
-    FHintData.Alignment =
-        HasColumn ? Header->Columns()->Items(FHintData.Column)->Alignment() : Tree->Alignment();
-    if (Tree->UseRightToLeftReading()) FHintData.Alignment = Mirrored(FHintData.Alignment);
+    // A column reads in its own direction, which need not be the tree's.
+    if (HasColumn) {
+        const TLeanTreeColumn* Column = Header->Columns()->Items(FHintData.Column);
+        FHintData.BidiMode = Column->BiDiMode();
+        FHintData.Alignment = Column->Alignment();
+    } else {
+        FHintData.BidiMode = Tree->BiDiMode();
+        FHintData.Alignment = Tree->Alignment();
+    }
+    if (FHintData.BidiMode != bdLeftToRight) FHintData.Alignment = Mirrored(FHintData.Alignment);
 
     TCanvas* C = Canvas();
     if (IsTooltip()) {

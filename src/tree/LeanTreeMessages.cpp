@@ -166,6 +166,12 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
         // The window is made again a little later, once the burst of changes has passed.
         StartTimer(ThemeChangedTimer, 500);
         return true;
+    case CM_SYSCOLORCHANGE:
+        TCustomControl::WndProc(Message);
+        ReloadColorMappedImageSets();
+        Message.Msg = WM_SYSCOLORCHANGE;
+        DefaultHandler(Message);
+        return true;
     case WM_COPY:
         CopyToClipBoard();
         return true;

@@ -100,7 +100,7 @@ void TBaseLeanTree::SetCheckImageKind(TCheckImageKind Value) {
 
 void TBaseLeanTree::SetCustomCheckImages(TCustomImageList* Value) {
     if (FCustomCheckImages == Value) return;
-    FCustomCheckImages = Value;
+    LinkImageList(FCustomCheckImages, Value, FCustomCheckChangeLink.get());
     if (FCheckImageKind == ckCustom) Invalidate();
 }
 

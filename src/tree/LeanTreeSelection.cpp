@@ -479,13 +479,18 @@ void TBaseLeanTree::FlushClipboard() {
     DoStateChange({tsClipboardFlushing});
     TScopeExit Flushed([&] { DoStateChange({}, {tsClipboardFlushing}); });
     // The clipboard keeps the tree's data as it is now, without a reference to the tree.
+    if (ClipboardHoldsOwnData()) OleFlushClipboard();
+    CancelCutOrCopy();
+}
+
+bool TBaseLeanTree::ClipboardHoldsOwnData() {
     try {
         const TDataObjectRef Current = OleGetClipboard();
         auto* Ours = dynamic_cast<TLTDataObject*>(Current.get());
-        if (Ours && Ours->Owner() == this) OleFlushClipboard();
+        return Ours && Ours->Owner() == this;
     } catch (const EClipboardException&) {
+        return false;
     }
-    CancelCutOrCopy();
 }
 
 // ---- Rubber band ----------------------------------------------------------------------------------
@@ -502,11 +507,28 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
 
     const auto& Paint = TreeOptions()->PaintOptions();
     const auto& Selection = TreeOptions()->SelectionOptions();
-    // The band is in tree coordinates, where the columns are laid out.
-    int MainLeft = 0;
+    // The band is in tree coordinates, where the columns are laid out. The main column's reading
+    // direction and alignment place a node's text in it, as it is painted.
+    int MainLeft = 0, MainRight = GetTreeRect().Right;
+    TBiDiMode Mode = BiDiMode();
+    TAlignment Align = Alignment();
     const TColumnIndex Main = FHeader->MainColumn();
-    if (FHeader->UseColumns() && FHeader->IsValidColumn(Main))
-        MainLeft = FHeader->Columns()->Items(Main)->FLeft;
+    const bool InColumn = FHeader->UseColumns() && FHeader->IsValidColumn(Main);
+    if (InColumn) {
+        const TLeanTreeColumn* Column = FHeader->Columns()->Items(Main);
+        MainLeft = Column->FLeft;
+        MainRight = MainLeft + Column->Width();
+        Mode = Column->BiDiMode();
+        Align = Column->Alignment();
+    }
+    const bool RightToLeft = Mode != bdLeftToRight;
+    // Read from the right, the row is the left-to-right row mirrored inside the column.
+    auto Mirror = [&](TRect& R) {
+        if (!RightToLeft) return;
+        const int Left = MainLeft + MainRight - R.Right;
+        R.Right = MainLeft + MainRight - R.Left;
+        R.Left = Left;
+    };
     const bool FullRow = Selection.Contains(toFullRowSelect) || Selection.Contains(toSimpleDrawSelection);
     const bool Checks = TreeOptions()->MiscOptions().Contains(toCheckSupport);
 
@@ -533,9 +555,32 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
             }
             if (FImages) Start += FImages->Width() + 2;
             if (FStateImages) Start += FStateImages->Width() + 2;
-            Region.Left = Start;
-            Region.Right = Start + QueryNodeContentWidth(Run, Main);
+            const int Width = QueryNodeContentWidth(Run, Main);
+            int AreaRight = MainRight;
+            if (InColumn && !RightToLeft && TreeOptions()->AutoOptions().Contains(toAutoSpanColumns)) {
+                // A text runs on into the empty cells beside it, where a click finds it too.
+                THitInfo Span;
+                Span.HitNode = Run;
+                Span.HitColumn = Main;
+                int SpanLeft = MainLeft;
+                SpanHitColumn(Span, SpanLeft, AreaRight);
+            }
+            switch (Align) {
+            case taRightJustify:
+                Region.Right = AreaRight;
+                Region.Left = AreaRight - Width;
+                break;
+            case taCenter:
+                Region.Left = Start + (AreaRight - Start - Width) / 2;
+                Region.Right = Region.Left + Width;
+                break;
+            default:
+                Region.Left = Start;
+                Region.Right = Start + Width;
+                break;
+            }
         }
+        Mirror(Region);
         const bool InOld = Hits(Region, OldRect);
         const bool InNew = Hits(Region, NewRect);
         if (InOld != InNew) {

@@ -95,15 +95,30 @@ struct TImageSets {
     std::unique_ptr<TCustomImageList> Utility;
 };
 
+// The sets drawn in the system's colours, with how each is drawn.
+struct TMappedSet {
+    TCheckImageKind Kind;
+    bool Flat, Dark;
+};
+constexpr TMappedSet MappedSets[] = {{ckLightCheck, false, false},
+                                     {ckDarkCheck, false, true},
+                                     {ckLightTick, true, false},
+                                     {ckDarkTick, true, true},
+                                     {ckFlat, true, false}};
+
+// Guards the drawing of the sets.
+std::mutex& SetsLock() {
+    static std::mutex M;
+    return M;
+}
+
 TImageSets& Sets() {
     static TImageSets S;
     static std::once_flag Built;
     std::call_once(Built, [] {
-        S.Checks[ckLightCheck] = BuildCheckSet(false, false);
-        S.Checks[ckDarkCheck] = BuildCheckSet(false, true);
-        S.Checks[ckLightTick] = BuildCheckSet(true, false);
-        S.Checks[ckDarkTick] = BuildCheckSet(true, true);
-        S.Checks[ckFlat] = BuildCheckSet(true, false);
+        std::lock_guard Lock(SetsLock());
+        for (const TMappedSet& M : MappedSets)
+            S.Checks[M.Kind] = BuildCheckSet(M.Flat, M.Dark);
         S.Checks[ckXP] = BuildCheckSet(false, false);
         S.Checks[ckSystemFlat] = BuildCheckSet(true, false);
         S.Checks[ckSystemDefault] = BuildCheckSet(false, false);
@@ -113,6 +128,19 @@ TImageSets& Sets() {
 }
 
 } // namespace
+
+void ReloadColorMappedImageSets() {
+    TImageSets& S = Sets();
+    std::lock_guard Lock(SetsLock());
+    // Trees hold the lists themselves: they are filled again, not replaced.
+    auto Refill = [](TCustomImageList* List, std::unique_ptr<TCustomImageList> Fresh) {
+        List->Clear();
+        List->AddImages(Fresh.get());
+    };
+    for (const TMappedSet& M : MappedSets)
+        Refill(S.Checks[M.Kind].get(), BuildCheckSet(M.Flat, M.Dark));
+    Refill(S.Utility.get(), BuildUtilitySet());
+}
 
 TCustomImageList* CheckImageSet(TCheckImageKind Kind) {
     return Kind == ckCustom ? nullptr : Sets().Checks[Kind].get();

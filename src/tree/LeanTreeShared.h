@@ -75,6 +75,9 @@ TCustomImageList* CheckImageSet(TCheckImageKind Kind);
 // The utility images, 16 x 16: 0 drop mark before, 1 after, 2 sort descending, 3 ascending,
 // 4 and 5 the same for themed windows.
 TCustomImageList* UtilityImages();
+// Draws the sets that take the system's colours (the light and dark checks and ticks, the flat
+// checks and the utility images) again, into the same lists, so that they follow new colours.
+void ReloadColorMappedImageSets();
 
 // ---- Routines -------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "tree/BaseLeanTree.h"
 #include "tree/LeanTreeWorker.h"
 
+#include "platform/gui/Menus.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -95,6 +97,10 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     FDragImage = std::make_unique<TLTDragImage>(this);
     FDragImage->SetFade(true);
     FDragImage->SetTransparency(200);
+    for (TChangeLink* Link : {FImageChangeLink.get(), FStateChangeLink.get(), FCustomCheckChangeLink.get()})
+        Link->OnChange = [this](TObject*) {
+            if (!IsDestroying()) Invalidate();
+        };
     NoteTreeCreated(this);
     AcquireWorkerThread();
 }
@@ -938,8 +944,12 @@ void TBaseLeanTree::Clear() {
     TUpdateBracket Update(*this);
     StopCacheValidation();
     if (FStates.Contains(tsEditing) || FStates.Contains(tsEditPending)) CancelCellEdit();
-    if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending))
+    if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending)) {
+        // The nodes that the clipboard names are going: it is emptied, unless something else
+        // has replaced the tree's data there since.
+        if (ClipboardHoldsOwnData()) OleSetClipboard(nullptr);
         DoStateChange({}, {tsCutPending, tsCopyPending});
+    }
     ClearSelection();
     FFocusedNode = nullptr;
     FLastSelected = nullptr;
@@ -1245,20 +1255,57 @@ void TBaseLeanTree::SetFocusedColumn(TColumnIndex Value) {
     DoFocusChanged(FFocusedNode, FFocusedColumn);
 }
 
+void TBaseLeanTree::LinkImageList(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link) {
+    TCustomImageList* Old = std::exchange(Field, Value);
+    if (Old) {
+        Old->UnRegisterChanges(Link);
+        ForgetLinked(Old);
+    }
+    if (Value) {
+        Value->RegisterChanges(Link);
+        Value->FreeNotification(this);
+    }
+}
+
+bool TBaseLeanTree::LinksTo(TComponent* AComponent) const {
+    return AComponent &&
+           (AComponent == FImages || AComponent == FStateImages || AComponent == FCustomCheckImages ||
+            AComponent == PopupMenu() ||
+            (FHeader && (AComponent == FHeader->Images() || AComponent == FHeader->PopupMenu())));
+}
+
+void TBaseLeanTree::ForgetLinked(TComponent* Old) {
+    if (Old && !LinksTo(Old)) Old->RemoveFreeNotification(this);
+}
+
 void TBaseLeanTree::SetImages(TCustomImageList* Value) {
     if (Value == FImages) return;
-    if (FImages) FImages->RemoveFreeNotification(this);
-    FImages = Value;
-    if (FImages) FImages->FreeNotification(this);
+    LinkImageList(FImages, Value, FImageChangeLink.get());
     if (!ComponentState().Contains(csLoading)) Invalidate();
 }
 
 void TBaseLeanTree::SetStateImages(TCustomImageList* Value) {
     if (Value == FStateImages) return;
-    if (FStateImages) FStateImages->RemoveFreeNotification(this);
-    FStateImages = Value;
-    if (FStateImages) FStateImages->FreeNotification(this);
+    LinkImageList(FStateImages, Value, FStateChangeLink.get());
     if (!ComponentState().Contains(csLoading)) Invalidate();
+}
+
+void TBaseLeanTree::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent != this) {
+        const bool Repaint = !IsDestroying();
+        if (AComponent == FImages || AComponent == FStateImages) {
+            (AComponent == FImages ? FImages : FStateImages) = nullptr;
+            if (Repaint) Invalidate();
+        }
+        if (AComponent == FCustomCheckImages) {
+            FCustomCheckImages = nullptr;
+            FCheckImageKind = ckSystemDefault;
+            if (Repaint) Invalidate();
+        }
+        if (FHeader && AComponent == FHeader->Images()) FHeader->SetImages(nullptr);
+        if (FHeader && AComponent == FHeader->PopupMenu()) FHeader->SetPopupMenu(nullptr);
+    }
+    TCustomControl::Notification(AComponent, Operation);
 }
 
 void TBaseLeanTree::SetDefaultNodeHeight(Cardinal Value) {

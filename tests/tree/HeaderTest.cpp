@@ -62,6 +62,20 @@ TEST(HeaderColumns, LayOutByPositionAndSkipHiddenColumns) {
     EXPECT_EQ(F.Cols->ColumnAndEdgesAt(TPoint{100, 5}, Left, Right), ColumnNotFound);
 }
 
+TEST(HeaderColumns, AColumnsRectIsItsPartOfTheHeaderStripWhereverTheTreeScrolled) {
+    THeaderFixture F({150, 200, 250});
+    F.H->SetOptions(F.H->Options() + TLTHeaderOptions{hoVisible});
+    F.H->SetHeight(20);
+    const TRect Strip = F.Tree.HeaderRect();
+    ASSERT_EQ(Strip.Height(), 20);
+    const TRect Expected{Strip.Left + 150, Strip.Top, Strip.Left + 350, Strip.Bottom};
+    EXPECT_EQ(F.Cols->Items(1)->GetRect(), Expected);
+    F.Tree.UpdateHorizontalRange();
+    F.Tree.SetOffsetX(-120);
+    ASSERT_EQ(F.Cols->Items(1)->Left(), 30);
+    EXPECT_EQ(F.Cols->Items(1)->GetRect(), Expected);
+}
+
 TEST(HeaderColumns, MovingPositionsShiftsTheOthers) {
     struct TCase {
         TColumnIndex Column;

@@ -4,7 +4,10 @@
 
 #include "TreeTestSupport.h"
 
+#include "platform/gui/Menus.h"
 #include "tree/LeanStringTree.h"
+
+#include <functional>
 
 namespace {
 
@@ -283,3 +286,69 @@ TEST(TreeAccessibility, ProvidersAreAskedLastFirstForItems) {
 }
 
 } // namespace
+
+TEST(TreeImageLists, AChangedListRepaintsAndAFreedOneLeavesTheTree) {
+    // Counts the tree's repaints.
+    struct TCountingTree : TTestTree {
+        int Repaints = 0;
+        void Invalidate() override {
+            ++Repaints;
+            TTestTree::Invalidate();
+        }
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TCountingTree&, TCustomImageList*)> Set;
+        std::function<TCustomImageList*(TCountingTree&)> Get;
+        bool TreeRepaints = true; // the header repaints only itself
+    };
+    const TCase Cases[] = {
+        {"images", [](TCountingTree& T, TCustomImageList* L) { T.SetImages(L); },
+         [](TCountingTree& T) { return T.Images(); }},
+        {"state images", [](TCountingTree& T, TCustomImageList* L) { T.SetStateImages(L); },
+         [](TCountingTree& T) { return T.StateImages(); }},
+        {"custom check images",
+         [](TCountingTree& T, TCustomImageList* L) {
+             T.SetCheckImageKind(ckCustom);
+             T.SetCustomCheckImages(L);
+         },
+         [](TCountingTree& T) { return T.CustomCheckImages(); }},
+        {"header images", [](TCountingTree& T, TCustomImageList* L) { T.Header()->SetImages(L); },
+         [](TCountingTree& T) { return T.Header()->Images(); }, false},
+    };
+    for (const TCase& C : Cases) {
+        TCountingTree Tree;
+        auto* List = new TCustomImageList(16, 16);
+        C.Set(Tree, List);
+        ASSERT_EQ(C.Get(Tree), List) << C.Name;
+        const int Before = Tree.Repaints;
+        TBitmap Picture(16, 16);
+        List->Add(&Picture, nullptr);
+        if (C.TreeRepaints) {
+            EXPECT_GT(Tree.Repaints, Before) << C.Name << ": a changed list repaints";
+        }
+        delete List;
+        EXPECT_EQ(C.Get(Tree), nullptr) << C.Name;
+    }
+    // The custom check images take the system's with them.
+    TCountingTree Tree;
+    auto* Checks = new TCustomImageList(16, 16);
+    Tree.SetCheckImageKind(ckCustom);
+    Tree.SetCustomCheckImages(Checks);
+    delete Checks;
+    EXPECT_EQ(Tree.CheckImageKind(), ckSystemDefault);
+    EXPECT_EQ(Tree.CheckImages(), CheckImageSet(ckSystemDefault));
+
+    // One list behind two properties: dropping it from one keeps the other told.
+    auto* Shared = new TCustomImageList(16, 16);
+    Tree.SetImages(Shared);
+    Tree.SetStateImages(Shared);
+    Tree.SetStateImages(nullptr);
+    delete Shared;
+    EXPECT_EQ(Tree.Images(), nullptr);
+
+    auto* Menu = new TPopupMenu(nullptr);
+    Tree.Header()->SetPopupMenu(Menu);
+    delete Menu;
+    EXPECT_EQ(Tree.Header()->PopupMenu(), nullptr);
+}

@@ -264,6 +264,47 @@ TEST(Selection, RubberBandSelectsWholeRows) {
     EXPECT_INVARIANTS(Tree);
 }
 
+TEST(Selection, RubberBandFindsATextWhereItsColumnPutsIt) {
+    // Texts 40 wide in a main column 200 wide, beside a second column 100 wide; rows start at the
+    // column's edge (no margin, no root indent).
+    struct TBandTree : TSelectTree {
+        bool SecondEmpty = false;
+        int QueryNodeContentWidth(PLeanNode, TColumnIndex, TCanvas* = nullptr) override { return 40; }
+        bool DoGetCellIsEmpty(PLeanNode, TColumnIndex Column) override { return Column == 1 && SecondEmpty; }
+    };
+    struct TCase {
+        TAlignment Alignment;
+        TBiDiMode Mode;
+        bool Span;
+        int Inside, Outside; // x of a text pixel, and of a pixel of the row beside the text
+    };
+    const TCase Cases[] = {
+        {taLeftJustify, bdLeftToRight, false, 30, 60},  {taRightJustify, bdLeftToRight, false, 170, 150},
+        {taCenter, bdLeftToRight, false, 100, 70},      {taRightJustify, bdLeftToRight, true, 290, 190},
+        {taLeftJustify, bdRightToLeft, false, 170, 30}, {taRightJustify, bdRightToLeft, false, 30, 170},
+    };
+    for (const TCase& C : Cases) {
+        for (const bool OnText : {true, false}) {
+            TBandTree Tree;
+            Tree.SetPaint({}, {toShowRoot});
+            Tree.SetMargin(0);
+            Tree.SetAuto({toAutoSpanColumns});
+            Tree.SecondEmpty = C.Span;
+            TLeanTreeColumns* Columns = Tree.Header()->Columns();
+            Columns->Add()->SetWidth(200);
+            Columns->Add()->SetWidth(100);
+            Columns->Items(0)->SetAlignment(C.Alignment);
+            Columns->Items(0)->SetBiDiMode(C.Mode);
+            Tree.SetRootNodeCount(2);
+            const int X = OnText ? C.Inside : C.Outside;
+            Tree.HandleDrawSelection({0, 0, 0, 0}, {X, 2, X + 1, 3}, false);
+            EXPECT_EQ(Tree.SelectedCount(), OnText ? 1 : 0)
+                << "alignment " << int(C.Alignment) << " mode " << int(C.Mode) << " span " << C.Span << " x "
+                << X;
+        }
+    }
+}
+
 TEST(Selection, OneChangeForAnUpdate) {
     TEventLog Log; // outlives the tree, whose last events it hears
     TSelectTree Tree;
@@ -330,6 +371,34 @@ TEST(CutCopy, MarksAndStates) {
     Tree.FlushClipboard();
     EXPECT_FALSE(Tree.TreeStates().Contains(tsCopyPending));
     EXPECT_EQ(Tree.CutCopyCount(), 0);
+}
+
+TEST(CutCopy, ClearingTheTreeEmptiesTheClipboardOnlyOfItsOwnData) {
+    SCREEN_TEST(); // the system clipboard
+    auto Offered = [] { return OleGetClipboard()->Formats().size(); };
+    TSelectTree Tree;
+    Tree.ClipboardFormats()->Add(u"Lean Tree Data");
+    Tree.SetRootNodeCount(3);
+    Tree.SetNodeSelected(Tree.TopLevel()[1], true);
+    Tree.CopyToClipBoard();
+    ASSERT_TRUE(Tree.TreeStates().Contains(tsCopyPending));
+    ASSERT_GT(Offered(), 0u);
+    Tree.Clear();
+    EXPECT_FALSE(Tree.TreeStates().Contains(tsCopyPending));
+    EXPECT_EQ(Offered(), 0u) << "the copied nodes are gone";
+
+    // What another put on the clipboard since stays there.
+    Tree.SetRootNodeCount(3);
+    Tree.SetNodeSelected(Tree.TopLevel()[0], true);
+    Tree.CutToClipBoard();
+    ASSERT_TRUE(Tree.TreeStates().Contains(tsCutPending));
+    auto Other = std::make_shared<TDataObject>();
+    const std::string Text = "kept";
+    Other->SetData(CF_TEXT, TBytes(Text.begin(), Text.end()));
+    OleSetClipboard(Other);
+    Tree.Clear();
+    EXPECT_FALSE(Tree.TreeStates().Contains(tsCutPending));
+    EXPECT_GT(Offered(), 0u);
 }
 
 TEST(Selection, DeletingSelectedDescendantsIsReportedAtOnce) {

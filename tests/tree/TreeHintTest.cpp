@@ -312,6 +312,41 @@ TEST(TreeHint, TheWindowStaysOnTheDesktop) {
     EXPECT_EQ(W.HintData().Tree, nullptr);
 }
 
+TEST(TreeHint, AHintReadsInTheDirectionOfItsColumnElseOfTheTree) {
+    SCREEN_TEST();
+    THints H(true, hmHint);
+    H.Tree->SetBiDiMode(bdRightToLeft);
+    H.Tree->SetAlignment(taLeftJustify);
+    TLeanTreeColumns* Columns = H.Tree->Header()->Columns();
+    // The first column reads left to right in a tree read from the right; the second follows it.
+    Columns->Items(0)->SetBiDiMode(bdLeftToRight);
+    Columns->Items(0)->SetAlignment(taLeftJustify);
+    Columns->Items(1)->SetAlignment(taRightJustify);
+    struct TCase {
+        TColumnIndex Column;
+        TBiDiMode Mode;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {0, bdLeftToRight, taLeftJustify},
+        {1, bdRightToLeft, taLeftJustify},
+        {ColumnNone, bdRightToLeft, taRightJustify},
+    };
+    for (const TCase& C : Cases) {
+        TLeanTreeHintWindow W(nullptr);
+        W.SetBiDiMode(bdRightToLeft);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.Node = H.Short;
+        Data.Column = C.Column;
+        Data.DefaultHint = u"a hint";
+        ASSERT_FALSE(IsRectEmpty(W.CalcHintRect(300, u" ", &Data)));
+        EXPECT_EQ(W.HintData().BidiMode, C.Mode) << C.Column;
+        EXPECT_EQ(W.HintData().Alignment, C.Alignment) << C.Column;
+        EXPECT_EQ(W.BiDiMode(), bdLeftToRight) << "the window itself reads left to right";
+    }
+}
+
 TEST(TreeHint, APictureOfATreeInUse) {
     SCREEN_TEST();
     THints H(true);

@@ -3,6 +3,9 @@
 
 #include "ScreenTestSupport.h"
 
+#include "platform/base/ScopeGuard.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/StdCtrls.h"
 #include "support/TestDriver.h"
 #include "tree/LeanTreeMessages.h"
 
@@ -170,3 +173,95 @@ TEST(TreeMessages, LosingTheFocusEndsPressesAndRepaints) {
 }
 
 } // namespace
+
+TEST(TreeMessages, NewSystemColoursDrawTheColouredImageSetsAgain) {
+    SCREEN_TEST();
+    TMessages M;
+    // Spoil the shared sets: those drawn in the system's colours come back whole; the others are
+    // not drawn again.
+    const TCheckImageKind Mapped[] = {ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat};
+    for (TCheckImageKind Kind : Mapped)
+        CheckImageSet(Kind)->Clear();
+    UtilityImages()->Clear();
+    TCustomImageList* XP = CheckImageSet(ckXP);
+    TBitmap Extra(16, 16);
+    XP->AddMasked(&Extra, clFuchsia);
+    TScopeExit Back([&] { XP->Delete(XP->Count() - 1); });
+
+    M.Form.Perform(WM_SYSCOLORCHANGE, 0, 0);
+    for (TCheckImageKind Kind : Mapped)
+        EXPECT_EQ(CheckImageSet(Kind)->Count(), 25) << int(Kind);
+    EXPECT_EQ(UtilityImages()->Count(), 6);
+    EXPECT_EQ(XP->Count(), 26);
+}
+
+TEST(TreeMessages, TheFocusedTreeAnswersTheStandardEditActions) {
+    SCREEN_TEST(); // cut and copy go to the system clipboard
+    TMessages M;
+    TActionList Actions(&M.Form);
+    auto Make = [&](TEditAction* A) {
+        A->SetActionList(&Actions);
+        return A;
+    };
+    TEditAction* Cut = Make(new TEditCut(&M.Form));
+    TEditAction* Copy = Make(new TEditCopy(&M.Form));
+    TEditAction* Paste = Make(new TEditPaste(&M.Form));
+    TEditAction* SelectAll = Make(new TEditSelectAll(&M.Form));
+    TEditAction* Delete = Make(new TEditDelete(&M.Form));
+    auto* Options = M.Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+    M.Form.Show();
+    M.Tree->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return M.Tree->Focused(); }));
+
+    // Nothing selected: only paste and select all are offered.
+    for (TEditAction* A : {Cut, Copy, Paste, SelectAll, Delete})
+        A->Update();
+    EXPECT_FALSE(Cut->Enabled());
+    EXPECT_FALSE(Copy->Enabled());
+    EXPECT_FALSE(Delete->Enabled());
+    EXPECT_TRUE(Paste->Enabled());
+    EXPECT_TRUE(SelectAll->Enabled());
+
+    EXPECT_TRUE(SelectAll->Execute());
+    EXPECT_EQ(M.Tree->SelectedCount(), 5) << "every node, shown or not";
+    // Cut and copy need a clipboard format of the tree's.
+    for (TEditAction* A : {Cut, Copy, Delete})
+        A->Update();
+    EXPECT_FALSE(Cut->Enabled());
+    EXPECT_FALSE(Copy->Enabled());
+    EXPECT_TRUE(Delete->Enabled());
+    M.Tree->ClipboardFormats()->Add(u"CSV");
+    for (TEditAction* A : {Cut, Copy}) {
+        A->Update();
+        EXPECT_TRUE(A->Enabled());
+    }
+    EXPECT_TRUE(Copy->Execute());
+    EXPECT_TRUE(M.Tree->TreeStates().Contains(tsCopyPending));
+    M.Tree->CancelCutOrCopy();
+
+    // A read-only tree copies but neither cuts nor deletes.
+    for (const char* Name : {"a/b", "a/c", "d", "e"})
+        M.Tree->SetNodeSelected(M[Name], false);
+    Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toReadOnly});
+    EXPECT_FALSE(Delete->Execute());
+    EXPECT_FALSE(Cut->Execute());
+    EXPECT_FALSE(M.Tree->TreeStates().Contains(tsCutPending));
+    EXPECT_EQ(M.Tree->RootNodeCount(), 3u);
+    Options->SetMiscOptions(Options->MiscOptions() - TLTMiscOptions{toReadOnly});
+    EXPECT_TRUE(Delete->Execute());
+    EXPECT_EQ(M.Tree->RootNodeCount(), 2u);
+    EXPECT_EQ(M.Tree->TotalCount(), 2u) << "a went with its children";
+
+    // Without multi-selection there is nothing to select all of; unfocused, the tree answers none.
+    Options->SetSelectionOptions(Options->SelectionOptions() - TLTSelectionOptions{toMultiSelect});
+    SelectAll->Update();
+    EXPECT_FALSE(SelectAll->Enabled());
+    TEdit* Other = new TEdit(&M.Form);
+    Other->SetParent(&M.Form);
+    Other->SetBounds(0, 200, 100, 20);
+    Other->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return !M.Tree->Focused(); }));
+    Paste->Update();
+    EXPECT_FALSE(Paste->Enabled()) << "no one answers it";
+}

@@ -172,14 +172,28 @@ TContainedAction::~TContainedAction() {
     if (FActionList) FActionList->RemoveAction(this);
 }
 
+namespace {
+
+// Offers an action that nobody handled to the active form's focused control, then to the form.
+template <class F> bool OfferToActiveForm(F Offer) {
+    TCustomForm* Form = Screen ? Screen->ActiveCustomForm() : nullptr;
+    if (!Form) return false;
+    TWinControl* Focused = Form->ActiveControl();
+    return (Focused && Offer(Focused)) || Offer(Form);
+}
+
+} // namespace
+
 bool TContainedAction::Execute() {
     return (FActionList && FActionList->ExecuteAction(this)) ||
-           (Application && Application->ExecuteAction(this)) || TBasicAction::Execute();
+           (Application && Application->ExecuteAction(this)) || TBasicAction::Execute() ||
+           OfferToActiveForm([this](TControl* C) { return C->ExecuteAction(this); });
 }
 
 bool TContainedAction::Update() {
     return (FActionList && FActionList->UpdateAction(this)) ||
-           (Application && Application->UpdateAction(this)) || TBasicAction::Update();
+           (Application && Application->UpdateAction(this)) || TBasicAction::Update() ||
+           OfferToActiveForm([this](TControl* C) { return C->UpdateAction(this); });
 }
 
 void TContainedAction::SetActionList(TCustomActionList* Value) {

@@ -120,6 +120,11 @@ public:
     // Runs OnUpdate; false when it is not assigned.
     virtual bool Update();
     virtual bool HandleShortCut() { return Execute(); }
+    // Whether the action works on Target by itself, and that work: a control that is offered
+    // the action asks these first (TControl::ExecuteAction, UpdateAction).
+    virtual bool HandlesTarget(TObject* /*Target*/) { return false; }
+    virtual void ExecuteTarget(TObject* /*Target*/) {}
+    virtual void UpdateTarget(TObject* /*Target*/) {}
 
     // The client that runs the action right now (the menu item clicked, say).
     TComponent* ActionComponent() const { return FActionComponent; }
@@ -150,9 +155,10 @@ public:
     using TBasicAction::TBasicAction;
     ~TContainedAction() override;
 
-    // The list's OnExecute first; when it does not handle the action, OnExecute.
+    // The list's OnExecute first, then the application's, then OnExecute; when none handles the
+    // action, the active form's focused control and then the form itself are offered it.
     bool Execute() override;
-    // The list's OnUpdate first; when it does not handle the action, OnUpdate.
+    // Likewise with OnUpdate and the controls' UpdateAction.
     bool Update() override;
 
     TCustomActionList* ActionList() const { return FActionList; }
@@ -255,6 +261,46 @@ public:
 
 private:
     static void Published(TPublisher<TAction>& P);
+};
+
+// ---- Standard edit actions --------------------------------------------------------------------
+
+// Actions that a focused control answers in its own way (ExecuteAction, UpdateAction): none of
+// them works on a target by itself.
+class TEditAction : public TAction {
+    DECLARE_CLASS(TEditAction, TAction)
+public:
+    using TAction::TAction;
+};
+
+class TEditCut : public TEditAction {
+    DECLARE_CLASS(TEditCut, TEditAction)
+public:
+    using TEditAction::TEditAction;
+};
+
+class TEditCopy : public TEditAction {
+    DECLARE_CLASS(TEditCopy, TEditAction)
+public:
+    using TEditAction::TEditAction;
+};
+
+class TEditPaste : public TEditAction {
+    DECLARE_CLASS(TEditPaste, TEditAction)
+public:
+    using TEditAction::TEditAction;
+};
+
+class TEditSelectAll : public TEditAction {
+    DECLARE_CLASS(TEditSelectAll, TEditAction)
+public:
+    using TEditAction::TEditAction;
+};
+
+class TEditDelete : public TEditAction {
+    DECLARE_CLASS(TEditDelete, TEditAction)
+public:
+    using TEditAction::TEditAction;
 };
 
 // ---- Action lists -----------------------------------------------------------------------------

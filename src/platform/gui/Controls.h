@@ -34,6 +34,7 @@ class TPopupMenu;
 class TDragObject;
 class TDragDockObject;
 class TControlCanvas;
+class TBasicAction;
 struct TWindowPrivate;
 
 DECLARE_EXCEPTION(EInvalidControlOperation, EInvalidOperation)
@@ -544,6 +545,10 @@ public:
     // Sends a message straight to WindowProc, on the calling thread; answers its Result.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     LRESULT Perform(TMessage& Message);
+    // An action offered to the control: true when it was handled. By default the action's own
+    // work on the control, when it has one (HandlesTarget).
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
     virtual void WndProc(TMessage& Message);
     // Hands a message to its handler; what no handler takes goes to DefaultHandler.
     virtual void Dispatch(TMessage& Message);

@@ -2,6 +2,7 @@
 // hooks and the application events that forms, actions and keys raise.
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
 
 #include "support/GuiTestSupport.h"
@@ -188,6 +189,67 @@ TEST(ApplicationWindow, TheToolkitsFontAndPaletteChangesBecomeOneSettingsMessage
     Application->UnhookMainWindow({&Counter, &TCounter::Hook});
 }
 
+namespace {
+
+// A panel that counts the system colour changes it hears of.
+class TColourListener : public TPanel {
+public:
+    using TPanel::TPanel;
+    int Heard = 0;
+
+protected:
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == CM_SYSCOLORCHANGE) ++Heard;
+        TPanel::WndProc(Message);
+    }
+};
+
+} // namespace
+
+TEST(ApplicationWindow, APaletteChangeReachesEveryControlOfEveryFormOnceAndAFontChangeDoesNot) {
+    TForm First(nullptr), Second(nullptr);
+    auto* Outer = new TColourListener(&First);
+    Outer->SetParent(&First);
+    auto* Inner = new TColourListener(&First); // windowless until shown: told all the same
+    Inner->SetParent(Outer);
+    auto* Other = new TColourListener(&Second);
+    Other->SetParent(&Second);
+    First.Show();
+    Pump();
+
+    const QPalette OldPalette = QApplication::palette();
+    const QFont OldFont = QApplication::font();
+    TScopeExit Back([&] {
+        QApplication::setPalette(OldPalette);
+        QApplication::setFont(OldFont);
+    });
+    QPalette Dark = OldPalette;
+    Dark.setColor(QPalette::Window, Qt::darkGray);
+    QApplication::setPalette(Dark);
+    ASSERT_TRUE(WaitUntil([&] { return Outer->Heard > 0 && Inner->Heard > 0 && Other->Heard > 0; }));
+    ProcessMessagesFor(150);
+    EXPECT_EQ(Outer->Heard, 1);
+    EXPECT_EQ(Inner->Heard, 1);
+    EXPECT_EQ(Other->Heard, 1);
+
+    // The settings message of a font change's burst comes after the colours would have gone.
+    int Settings = 0;
+    struct TCounter {
+        int* Count;
+        bool Hook(TMessage& M) {
+            if (M.Msg == WM_WININICHANGE) ++*Count;
+            return false;
+        }
+    } Counter{&Settings};
+    Application->HookMainWindow({&Counter, &TCounter::Hook});
+    TScopeExit Unhook([&] { Application->UnhookMainWindow({&Counter, &TCounter::Hook}); });
+    QFont Bigger = OldFont;
+    Bigger.setPointSize(OldFont.pointSize() + 2);
+    QApplication::setFont(Bigger);
+    ASSERT_TRUE(WaitUntil([&] { return Settings > 0; }));
+    EXPECT_EQ(Outer->Heard, 1) << "a font is no colour";
+}
+
 TEST(ApplicationWindow, TheScreensHintFontIsTheToolkitsTooltipFont) {
     TFont OldHintFont;
     OldHintFont.Assign(Screen->HintFont());
@@ -280,6 +342,73 @@ TEST(ApplicationEvents, ModalRunsActionsShortcutsAndHelpReachTheApplication) {
     Application->OnActionExecute = nullptr;
     Application->OnShortCut = nullptr;
     Application->OnHelp = nullptr;
+}
+
+namespace {
+
+// A panel that answers the copy action, and logs every action offered to it.
+class TCopyingPanel : public TPanel {
+public:
+    TCopyingPanel(TComponent* AOwner, std::vector<std::string>& Log, const char* Name)
+        : TPanel(AOwner), FLog(Log), FName(Name) {}
+    bool ExecuteAction(TBasicAction* Action) override {
+        FLog.push_back(FName + " execute");
+        return TPanel::ExecuteAction(Action) || dynamic_cast<TEditCopy*>(Action);
+    }
+    bool UpdateAction(TBasicAction* Action) override {
+        FLog.push_back(FName + " update");
+        if (auto* Copy = dynamic_cast<TEditCopy*>(Action)) {
+            Copy->SetEnabled(true);
+            return true;
+        }
+        return TPanel::UpdateAction(Action);
+    }
+
+private:
+    std::vector<std::string>& FLog;
+    std::string FName;
+};
+
+// An action that works on any panel by itself.
+class TPanelAction : public TAction {
+public:
+    using TAction::TAction;
+    std::vector<TObject*> Targets;
+    bool HandlesTarget(TObject* Target) override { return dynamic_cast<TPanel*>(Target); }
+    void ExecuteTarget(TObject* Target) override { Targets.push_back(Target); }
+};
+
+} // namespace
+
+TEST(ApplicationEvents, AnActionNobodyHandledGoesToTheFocusedControlThenItsForm) {
+    std::vector<std::string> Log;
+    TForm Form(nullptr);
+    auto* Focused = new TCopyingPanel(&Form, Log, "focused");
+    Focused->SetParent(&Form);
+    Focused->SetBounds(0, 0, 50, 50);
+    Focused->SetTabStop(true);
+    Form.Show();
+    Focused->SetFocus();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Screen->ActiveCustomForm() == &Form && Form.ActiveControl() == Focused; }));
+
+    TActionList List(nullptr);
+    TEditCopy Copy(nullptr);
+    Copy.SetActionList(&List);
+    EXPECT_TRUE(Copy.Execute());
+    EXPECT_EQ(Log, (std::vector<std::string>{"focused update", "focused execute"}));
+    Log.clear();
+    TEditPaste Paste(nullptr);
+    Paste.SetActionList(&List);
+    EXPECT_FALSE(Paste.Execute()) << "the form does not answer it either";
+    Paste.Update();
+    EXPECT_FALSE(Paste.Enabled()) << "an action nobody answers is disabled";
+
+    // An action that works on its target by itself does so on the focused control.
+    TPanelAction Own(nullptr);
+    Own.SetActionList(&List);
+    EXPECT_TRUE(Own.Execute());
+    EXPECT_EQ(Own.Targets, (std::vector<TObject*>{Focused}));
 }
 
 TEST(HiddenWindows, SubclassingReplacesTheMethodAndHandsBackTheOldOne) {

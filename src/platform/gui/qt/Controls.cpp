@@ -3,6 +3,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
@@ -905,6 +906,18 @@ void TControl::SetWindowProc(TWndMethod Value) {
         FWindowProc = std::move(Value);
     else
         FWindowProc = [this](TMessage& M) { WndProc(M); };
+}
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) return false;
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) return false;
+    Action->UpdateTarget(this);
+    return true;
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -2980,6 +2993,12 @@ void TWinControl::Dispatch(TMessage& Message) {
         return CMParentCtl3DChanged(Message);
     case CM_CONTROLCHANGE:
         return Crack(Message, this, &TWinControl::CMControlChange);
+    case WM_SYSCOLORCHANGE:
+        // The system's colours changed: every control of the window hears of it.
+        Perform(CM_SYSCOLORCHANGE, 0, 0);
+        return TControl::Dispatch(Message);
+    case CM_SYSCOLORCHANGE:
+        return Broadcast(Message);
     default:
         TControl::Dispatch(Message);
     }

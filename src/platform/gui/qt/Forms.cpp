@@ -954,9 +954,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* Event) override {
         switch (Event->type()) {
+        case QEvent::ApplicationPaletteChange:
+            FPaletteChanged = true;
+            [[fallthrough]];
         case QEvent::ThemeChange:
         case QEvent::ApplicationFontChange:
-        case QEvent::ApplicationPaletteChange:
             // Set again by each event of the burst: it goes off after the last one.
             SetTimer(FApp->Handle(), SettingsBurstTimerId, 100);
             break;
@@ -966,8 +968,13 @@ protected:
         return false;
     }
 
+public:
+    // Whether the burst changed the palette (the system colours); asking forgets it.
+    bool TakePaletteChange() { return std::exchange(FPaletteChanged, false); }
+
 private:
     TApplication* FApp;
+    bool FPaletteChanged = false;
 };
 
 // The thread that asks the desktop for what the first windows need (see Initialize); joined by
@@ -1135,6 +1142,21 @@ void TApplication::WndProc(TMessage& Message) {
     if (Message.Msg == WM_TIMER && Message.WParam == SettingsBurstTimerId) {
         KillTimer(FHandle, SettingsBurstTimerId);
         PostMessage(FHandle, WM_WININICHANGE, 0, 0);
+        if (FPriv->SettingsWatch && FPriv->SettingsWatch->TakePaletteChange()) {
+            // Every top-level window hears of new system colours, and passes it on to its controls.
+            std::vector<TCustomForm*> Forms;
+            for (int I = 0; Screen && I < Screen->FormCount(); ++I)
+                Forms.push_back(Screen->Forms(I));
+            auto StillThere = [](TCustomForm* Form) {
+                for (int I = 0; Screen && I < Screen->FormCount(); ++I)
+                    if (Screen->Forms(I) == Form) return true;
+                return false;
+            };
+            GuiBarrier(this, [&] {
+                for (TCustomForm* Form : Forms)
+                    if (StillThere(Form)) Form->Perform(WM_SYSCOLORCHANGE, 0, 0);
+            });
+        }
         return;
     }
     if (Message.Msg == WM_TIMER && (Message.WParam == HintTimerId || Message.WParam == HintHideTimerId)) {

@@ -75,14 +75,31 @@ void InstallServiceHooks() {
 
 void RegisterServiceClasses() {
     static const bool Done = [] {
-        for (TClass C :
-             {TCommonDialog::StaticClass(), TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
-              TSelectDirectoryDialog::StaticClass(), TColorDialog::StaticClass(), TFontDialog::StaticClass(),
-              TPrintDialog::StaticClass(), TPrinterSetupDialog::StaticClass(), TMenuItem::StaticClass(),
-              TMenu::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass(),
-              TBasicAction::StaticClass(), TContainedAction::StaticClass(), TCustomAction::StaticClass(),
-              TAction::StaticClass(), TCustomActionList::StaticClass(), TActionList::StaticClass(),
-              TTimer::StaticClass()})
+        for (TClass C : {TCommonDialog::StaticClass(),
+                         TOpenDialog::StaticClass(),
+                         TSaveDialog::StaticClass(),
+                         TSelectDirectoryDialog::StaticClass(),
+                         TColorDialog::StaticClass(),
+                         TFontDialog::StaticClass(),
+                         TPrintDialog::StaticClass(),
+                         TPrinterSetupDialog::StaticClass(),
+                         TMenuItem::StaticClass(),
+                         TMenu::StaticClass(),
+                         TMainMenu::StaticClass(),
+                         TPopupMenu::StaticClass(),
+                         TBasicAction::StaticClass(),
+                         TContainedAction::StaticClass(),
+                         TCustomAction::StaticClass(),
+                         TAction::StaticClass(),
+                         TEditAction::StaticClass(),
+                         TEditCut::StaticClass(),
+                         TEditCopy::StaticClass(),
+                         TEditPaste::StaticClass(),
+                         TEditSelectAll::StaticClass(),
+                         TEditDelete::StaticClass(),
+                         TCustomActionList::StaticClass(),
+                         TActionList::StaticClass(),
+                         TTimer::StaticClass()})
             RegisterClass(C);
         InstallServiceHooks();
         return true;
