@@ -13,9 +13,6 @@
 #include "platform/gui/ScrollBarsPrivate.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
-#include <optional>
 
 namespace {
 

@@ -25,8 +25,11 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <array>
+#include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
