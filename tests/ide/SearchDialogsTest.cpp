@@ -5,9 +5,7 @@
 
 #include "ide/SearchDialogs.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
+#include "platform/gui/SynthInput.h"
 
 namespace {
 
@@ -65,30 +63,28 @@ TEST(SearchDialogs, TheHistoryPutsTheConfirmedTextFirst) {
     EXPECT_EQ(LinesOf(Replace.ReplaceTextHistory()).size(), 10u);
 }
 
-// Tab and Shift+Tab as the user presses them, delivered where Qt delivers keys: the replace
-// dialog walks down its fields as they stand.
+// Tab and Shift+Tab as the user presses them, as the toolkit's key events at the focused window:
+// the replace dialog walks down its fields as they stand.
 TEST(SearchDialogs, TabWalksTheReplaceDialogFromTopToBottom) {
     TTextReplaceDialog Dialog(nullptr);
     Dialog.Show();
     Dialog.cbSearchText->SetFocus();
     ProcessMessages();
-    const auto Press = [](int Key, Qt::KeyboardModifiers Modifiers) {
-        QWidget* W = QApplication::focusWidget();
+    const auto Press = [](Word Key, TShiftState Shift) {
+        TWinControl* W = FindControl(GetFocus());
         ASSERT_NE(W, nullptr);
-        QKeyEvent Down(QEvent::KeyPress, Key, Modifiers), Up(QEvent::KeyRelease, Key, Modifiers);
-        QApplication::sendEvent(W, &Down);
-        QApplication::sendEvent(W, &Up);
+        SynthKey(W, Key, Shift);
         ProcessMessages();
     };
     const std::vector<TWinControl*> Order = {Dialog.cbSearchText, Dialog.cbReplaceText,
                                              Dialog.cbSearchCaseSensitive, Dialog.cbSearchWholeWords};
     ASSERT_TRUE(Order[0]->Focused());
     for (size_t I = 1; I < Order.size(); ++I) {
-        Press(Qt::Key_Tab, Qt::NoModifier);
+        Press(VK_TAB, {});
         EXPECT_TRUE(Order[I]->Focused()) << U8(Order[I]->Name());
     }
     for (size_t I = Order.size() - 1; I-- > 0;) {
-        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Press(VK_TAB, {ssShift});
         EXPECT_TRUE(Order[I]->Focused()) << U8(Order[I]->Name());
     }
     Dialog.Hide();

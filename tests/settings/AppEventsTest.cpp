@@ -9,13 +9,10 @@
 #include "platform/gui/Questions.h"
 #include "platform/gui/StdCtrls.h"
 
-#include "support/GuiTestSupport.h"
 #include "support/PublishedTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
-
-#include <QApplication>
-#include <QToolTip>
+#include "support/ToolkitProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -166,14 +163,14 @@ struct TSaveForm {
         Button->SetParent(&Form);
         Button->SetAction(Save);
         Form.Show();
-        Pump();
+        ProcessMessages();
     }
     // The hint the pointer brings up over the button (Tool false) or the tool button.
     String HintOver(bool Tool) {
         Application->CancelHint();
         TWinControl* Target = Tool ? static_cast<TWinControl*>(Bar) : Button;
         const TPoint At = Tool ? TPoint{this->Tool->Left() + 5, this->Tool->Top() + 5} : TPoint{5, 5};
-        SendMouse(Target, QEvent::MouseMove, At);
+        SynthMouse(Target, smMove, At);
         if (!WaitUntil([] { return Application->HintWindow() && Application->HintWindow()->Visible(); }))
             return u"(no hint)";
         return Application->HintWindow()->Caption();
@@ -218,26 +215,24 @@ TEST_F(TAppEventsTest, TheHintFontFollowsTheToolkitsFontOnTheSettingsMessage) {
     TKitAppEvents* E = Make("1");
     ASSERT_NE(F.HintOver(false), u"(no hint)");
     THintWindow* Hint = Application->HintWindow();
-    const QFont OldFont = QApplication::font();
     const String OldName = Screen->HintFont()->Name();
     const int OldSize = Screen->HintFont()->Size();
     TScopeExit Back([&] {
-        QApplication::setFont(OldFont);
         Screen->HintFont()->SetName(OldName);
         Screen->HintFont()->SetSize(OldSize);
     });
-    auto FollowedBy = [&](const QFont& Font) {
-        return Screen->HintFont()->Size() == Font.pointSize() && Hint->Font()->Size() == Font.pointSize() &&
-               Hint->Font()->Name() == QToolTip::font().family().toStdU16String();
+    // Declared after Back: the toolkit's font goes back before the hint font, as it came.
+    TToolkitFontScope ToolkitFont;
+    auto FollowedBy = [&](int Points) {
+        return Screen->HintFont()->Size() == Points && Hint->Font()->Size() == Points &&
+               Hint->Font()->Name() == ToolTipFontFamily();
     };
 
     // Switched off, the change is told but nothing follows it.
     int Told = 0;
     E->OnSettingsChanged = [&](TObject*) { ++Told; };
     E->SetUpdateMetricSettings(false);
-    QFont Bigger = OldFont;
-    Bigger.setPointSize(OldSize + 7);
-    QApplication::setFont(Bigger);
+    ToolkitFont.SetPointSize(OldSize + 7);
     ASSERT_TRUE(WaitUntil([&] { return Told == 1; }));
     EXPECT_EQ(Screen->HintFont()->Size(), OldSize);
     EXPECT_EQ(Hint->Font()->Size(), OldSize);
@@ -246,9 +241,8 @@ TEST_F(TAppEventsTest, TheHintFontFollowsTheToolkitsFontOnTheSettingsMessage) {
     // and the next hint is measured in it.
     E->SetUpdateMetricSettings(true);
     const int SmallWidth = Hint->Width();
-    Bigger.setPointSize(OldSize + 8);
-    QApplication::setFont(Bigger);
-    ASSERT_TRUE(WaitUntil([&] { return FollowedBy(Bigger); }));
+    ToolkitFont.SetPointSize(OldSize + 8);
+    ASSERT_TRUE(WaitUntil([&] { return FollowedBy(OldSize + 8); }));
     EXPECT_EQ(Told, 2);
     EXPECT_GT((F.HintOver(false), Hint->Width()), SmallWidth);
 }

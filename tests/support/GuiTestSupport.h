@@ -95,14 +95,6 @@ inline void Pump() {
     }
 }
 
-// Whether the window system has made the form the active window (the layer's own idea of the
-// active window follows the form's calls at once; this waits for the server to have carried
-// them out).
-inline bool ActiveOnTheScreen(TWinControl& Form) {
-    const QWidget* W = WidgetOfHandle(Form.Handle());
-    return W && QApplication::activeWindow() == W->window();
-}
-
 // The window as it is shown now.
 inline QImage Grab(TWinControl* Control) {
     Control->Update();
@@ -118,28 +110,6 @@ inline std::unique_ptr<TBitmap> AsBitmap(const QImage& Image) {
 
 inline TColor PixelAt(const QImage& Image, int X, int Y) {
     return ColorFromQt(Image.pixel(X, Y));
-}
-
-// Whether the control's own repaint (Invalidate) paints its rows but leaves its shown vertical
-// scroll bar as it is: marks drawn straight into the window's picture, at the client area's top
-// right and in the middle of the bar, are painted over and kept. The bar's pixel is put back.
-inline ::testing::AssertionResult RepaintLeavesTheVerticalBar(TWinControl* Control) {
-    Control->Update();
-    QImage& Picture = Control->WindowPrivate()->Buffer;
-    const QPoint Client = Control->WindowPrivate()->ClientArea().topLeft();
-    const QPoint Row = Client + QPoint(Control->ClientWidth() - 5, 5);
-    const QPoint Bar = Client + QPoint(Control->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2,
-                                       Control->ClientHeight() / 2);
-    const QRgb Mark = qRgb(255, 0, 255), BarPixel = Picture.pixel(Bar);
-    Picture.setPixel(Row, Mark);
-    Picture.setPixel(Bar, Mark);
-    Control->Invalidate();
-    Control->Update();
-    const bool RowPainted = Picture.pixel(Row) != Mark, BarKept = Picture.pixel(Bar) == Mark;
-    Picture.setPixel(Bar, BarPixel);
-    if (RowPainted && BarKept) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << (RowPainted ? "" : "the row was not painted; ") << (BarKept ? "" : "the bar was painted again");
 }
 
 // A widget point of a control's client point.

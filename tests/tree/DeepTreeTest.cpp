@@ -5,8 +5,9 @@
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
-#include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
+#include "support/ToolkitProbes.h"
 
 #include "platform/base/Streams.h"
 #include "tree/LeanStringTree.h"
@@ -109,9 +110,9 @@ TEST(TreeDeep, AShownChainChecksItsLeafCollapsesAndExpandsEveryLevel) {
     const std::vector<PLeanNode> Chain = ChainLevels(Tree);
     ASSERT_EQ(Chain.size(), std::size_t(Levels));
     Form.Show();
-    Pump();
+    ProcessMessages();
     Tree->ScrollIntoView(Chain.back(), false, false);
-    Pump();
+    ProcessMessages();
     int Checked = 0, Collapsed = 0, Expanding = 0, Expanded = 0;
     std::vector<PLeanNode> CollapseOrder;
     Tree->OnChecked = [&](TBaseLeanTree*, PLeanNode) { ++Checked; };
@@ -132,7 +133,7 @@ TEST(TreeDeep, AShownChainChecksItsLeafCollapsesAndExpandsEveryLevel) {
     EXPECT_EQ(Wrong, 0);
     EXPECT_EQ(Extra->CheckState, csUncheckedNormal);
     EXPECT_FALSE(Tree->TreeStates().Contains(tsCheckPropagation));
-    Pump();
+    ProcessMessages();
 
     // Collapsed from the deepest parent up to the top: one row, 18 pixels.
     Tree->FullCollapse();
@@ -147,7 +148,7 @@ TEST(TreeDeep, AShownChainChecksItsLeafCollapsesAndExpandsEveryLevel) {
     for (PLeanNode Node : Chain)
         Wrong += Tree->Expanded(Node) || Node->TotalHeight != 18;
     EXPECT_EQ(Wrong, 0);
-    Pump();
+    ProcessMessages();
 
     // Expanded again from the top down: every row, each level as high as the rows it holds.
     Tree->FullExpand();
@@ -178,17 +179,17 @@ TEST(TreeDeep, ACheckUpAShownChainRepaintsEveryRowItChanges) {
     PLeanNode Extra = MakeCheckedChain(Tree, Levels, Fork);
     PLeanNode Leaf = ChainLevels(Tree).back();
     Form.Show();
-    Pump();
+    ProcessMessages();
     // The last rows: the chain's deepest levels, above and below the fork, and its second child.
     Tree->ScrollIntoView(Extra, false, false);
-    Pump();
+    ProcessMessages();
     for (const bool Cached : {false, true}) {
         SCOPED_TRACE(Cached ? "with the cache" : "walking");
         if (Cached)
             ASSERT_TRUE(WaitUntil([&] { return Tree->TreeStates().Contains(tsUseCache); }, 120000));
         else
             Tree->ToggleNode(Leaf); // a leaf only asks, and the cache is out of use until it is validated
-        const QImage Before = Grab(Tree);
+        const auto Before = GrabShown(Tree);
         ASSERT_EQ(Tree->TreeStates().Contains(tsUseCache), Cached);
         // The rows in the client area and their states before.
         std::vector<std::pair<PLeanNode, TCheckState>> Rows;
@@ -197,27 +198,23 @@ TEST(TreeDeep, ACheckUpAShownChainRepaintsEveryRowItChanges) {
              Run = Tree->GetNextVisible(Run))
             Rows.emplace_back(Run, Run->CheckState);
         ASSERT_GT(Rows.size(), 5u);
-        ASSERT_TRUE(Tree->WindowPrivate()->Invalid.isEmpty());
+        ASSERT_TRUE(AwaitsNoRepaint(Tree));
         Tree->SetCheckState(Leaf, Cached ? csUncheckedNormal : csCheckedNormal);
         EXPECT_EQ(Tree->RootNode()->FirstChild->CheckState, Cached ? csUncheckedNormal : csMixedNormal);
         // Every row whose box changed waits for its repaint, whole.
-        const QPoint Client = Tree->WindowPrivate()->ClientArea().topLeft();
         int Changed = 0;
         for (const auto& [Node, State] : Rows) {
             if (Node->CheckState == State) continue;
             ++Changed;
             const TRect R = Tree->GetDisplayRect(Node, ColumnNone, false);
-            const QRect Row = QRect(R.Left, R.Top, R.Width(), R.Height())
-                                  .intersected(QRect(0, 0, Tree->ClientWidth(), Tree->ClientHeight()))
-                                  .translated(Client);
-            EXPECT_TRUE((QRegion(Row) - Tree->WindowPrivate()->Invalid).isEmpty()) << "row at " << R.Top;
+            EXPECT_TRUE(AwaitsRepaint(Tree, R)) << "row at " << R.Top;
         }
         EXPECT_EQ(Changed, static_cast<int>(Rows.size()) - 1); // all but the fork's second child
-        const QImage Painted = Grab(Tree);
+        const auto Painted = GrabShown(Tree);
         Tree->Invalidate();
-        const QImage Whole = Grab(Tree);
-        EXPECT_TRUE(Painted != Before);
-        EXPECT_TRUE(Painted == Whole);
+        const auto Whole = GrabShown(Tree);
+        EXPECT_TRUE(DifferentPictures(*Painted, *Before, Rect(0, 0, Painted->Width(), Painted->Height()), 1));
+        EXPECT_TRUE(SamePicture(*Painted, *Whole));
     }
     Tree->Clear();
 }

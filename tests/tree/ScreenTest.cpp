@@ -2,16 +2,11 @@
 // picture and probed where the layout puts each part.
 
 #include "ScreenTestSupport.h"
-#include "support/GuiTestSupport.h"
+#include "support/ToolkitProbes.h"
 #include "support/TestDriver.h"
 
-#include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
-
-#include <QApplication>
-#include <QPointer>
-#include <QStyleFactory>
 
 #include <map>
 #include <memory>
@@ -426,11 +421,11 @@ TEST(TreeScreen, AStyleChangeMakesTheWindowAgainInTheTheme) {
     TScreenTree& T = *S.Tree;
     S.Add(nullptr, {u"Row"});
     S.Grab();
-    const QPointer<QWidget> Before = WidgetOfHandle(T.WindowHandle());
-    ASSERT_TRUE(Before);
+    const auto Before = WindowWidgetStays(&T);
+    ASSERT_TRUE(Before());
     // The whole application's style changes, as a desktop's theme change does it.
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs));
-    EXPECT_TRUE(WaitUntil([&] { return !Before && T.HandleAllocated(); }));
+    SetApplicationStyle(u"Fusion");
+    EXPECT_TRUE(WaitUntil([&] { return !Before() && T.HandleAllocated(); }));
     EXPECT_TRUE(T.TreeStates().Contains(tsUseThemes));
     EXPECT_FALSE(T.TreeStates().Contains(tsUseExplorerTheme));
 }
@@ -585,18 +580,17 @@ TEST(TreeScreen, AResizedColumnRepaintsTheHeaderFromItOrWhole) {
         };
         S.Form.Show();
         const int Y = H->Height() / 2;
-        QImage Before = Grab(&T);
+        auto Before = GrabShown(&T);
         for (const int X : {40, 120, 200})
-            ASSERT_EQ(ColorToRGB(PixelAt(Before, X, Y)), ColorToRGB(clRed)) << X;
+            ASSERT_EQ(ColorToRGB(PixelOf(*Before, X, Y)), ColorToRGB(clRed)) << X;
         Ink = clBlue;
         H->Columns()->Items(1)->SetWidth(100);
-        QImage After = Grab(&T);
-        if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-            After.save(QString::fromUtf8(Dir) +
-                       (Full ? QStringLiteral("/header-full.png") : QStringLiteral("/header-part.png")));
-        EXPECT_EQ(ColorToRGB(PixelAt(After, 40, Y)), ColorToRGB(Full ? clBlue : clRed)) << Full;
+        auto After = GrabShown(&T);
+        if (std::getenv("MORVANE_GRAB_DIR"))
+            GrabToPng(After.get(), TTempFolder(), Full ? "header-full.png" : "header-part.png");
+        EXPECT_EQ(ColorToRGB(PixelOf(*After, 40, Y)), ColorToRGB(Full ? clBlue : clRed)) << Full;
         for (const int X : {120, 220})
-            EXPECT_EQ(ColorToRGB(PixelAt(After, X, Y)), ColorToRGB(clBlue)) << Full << " " << X;
+            EXPECT_EQ(ColorToRGB(PixelOf(*After, X, Y)), ColorToRGB(clBlue)) << Full << " " << X;
         S.Form.Hide();
     }
 }
@@ -618,12 +612,12 @@ TEST(TreeScreen, AGrownTreeRepaintsWholeOnlyWithFullRepaintOnResize) {
             Handled = true;
         };
         S.Form.Show();
-        ASSERT_EQ(ColorToRGB(PixelAt(Grab(&T), 100, 50)), ColorToRGB(clRed)) << Full;
+        ASSERT_EQ(ColorToRGB(PixelOf(*GrabShown(&T), 100, 50)), ColorToRGB(clRed)) << Full;
         Ink = clBlue;
         T.SetBounds(0, 0, 260, 140);
-        const QImage Shown = Grab(&T);
-        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 100, 50)), ColorToRGB(Full ? clBlue : clRed)) << Full;
-        EXPECT_EQ(ColorToRGB(PixelAt(Shown, 230, 120)), ColorToRGB(clBlue)) << Full;
+        const auto Shown = GrabShown(&T);
+        EXPECT_EQ(ColorToRGB(PixelOf(*Shown, 100, 50)), ColorToRGB(Full ? clBlue : clRed)) << Full;
+        EXPECT_EQ(ColorToRGB(PixelOf(*Shown, 230, 120)), ColorToRGB(clBlue)) << Full;
         S.Form.Hide();
     }
 }

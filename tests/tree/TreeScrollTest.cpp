@@ -4,13 +4,11 @@
 
 #include "ScreenTestSupport.h"
 
-#include "platform/gui/qt/ControlsQt.h"
-#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/ScrollBars.h"
 #include "platform/gui/SynthInput.h"
-#include "support/GuiTestSupport.h"
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
+#include "support/ToolkitProbes.h"
 
 #include <set>
 #include <string>
@@ -18,16 +16,10 @@
 
 namespace {
 
-// The window's client picture as it stands, nothing painted again.
-QImage ClientPicture(TWinControl* Control) {
-    TWindowPrivate* W = Control->WindowPrivate();
-    return W->Buffer.copy(W->ClientArea());
-}
-
 class TScrollTree : public TLeanStringTree {
 public:
     // The client picture before the first step and after the last one of every animation.
-    std::vector<QImage> AnimationPictures;
+    std::vector<std::unique_ptr<TBitmap>> AnimationPictures;
     void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback,
                  void* Data) override {
         AnimationPictures.push_back(ClientPicture(this));
@@ -673,30 +665,30 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         EXPECT_EQ(S.Tree->Expanded(Node), !C.Closing);
         EXPECT_LE(S.Clock.Now(), 150u);
         ASSERT_EQ(S.Tree->AnimationPictures.size(), 2u);
-        const QImage& Start = S.Tree->AnimationPictures[0];
-        const QImage& End = S.Tree->AnimationPictures[1];
-        auto Background = [&](int X) { return QtRgb(C.Columns && X < 100 ? clYellow : clWhite); };
+        TBitmap& Start = *S.Tree->AnimationPictures[0];
+        TBitmap& End = *S.Tree->AnimationPictures[1];
+        auto Background = [&](int X) { return ColorToRGB(C.Columns && X < 100 ? clYellow : clWhite); };
         // Each band's pixels moved by its distance; what they uncovered shows the background.
         for (const TBand& B : C.Bands)
             for (int Y = B.Top; Y < B.Bottom; ++Y) {
                 const int From = Y - B.Move;
-                for (int X = 0; X < End.width(); ++X) {
-                    const QRgb Expected =
-                        From >= B.Top && From < B.Bottom ? Start.pixel(X, From) : Background(X);
-                    if (((End.pixel(X, Y) ^ Expected) & 0xFFFFFF) != 0) {
+                for (int X = 0; X < End.Width(); ++X) {
+                    const TColorRef Expected =
+                        From >= B.Top && From < B.Bottom ? RgbOf(Start, X, From) : Background(X);
+                    if (RgbOf(End, X, Y) != Expected) {
                         ADD_FAILURE() << "band " << B.Top << ".." << B.Bottom << ": pixel " << X << "," << Y;
                         Y = B.Bottom;
                         break;
                     }
                 }
             }
-        EXPECT_NE(Start, End);
+        EXPECT_TRUE(DifferentPictures(Start, End, Rect(0, 0, End.Width(), End.Height()), 1));
         // Once the view is positioned, the picture is the one a full repaint gives.
         S.Tree->Update();
-        const QImage Final = ClientPicture(S.Tree);
+        const auto Final = ClientPicture(S.Tree);
         S.Tree->Invalidate();
         S.Tree->Update();
-        EXPECT_EQ(Final, ClientPicture(S.Tree));
+        EXPECT_TRUE(SamePicture(*ClientPicture(S.Tree), *Final));
     }
 }
 
@@ -855,21 +847,21 @@ TEST(TreeScroll, TheUsersClicksAndDragsOnTheBarScrollTheRows) {
     TScrolling S(40);
     const int BarX = S.ClientW() + CX / 2;
     // The down arrow: one increment.
-    Click(S.Tree, {BarX, S.ClientH() - CY / 2});
+    SynthClick(S.Tree, {BarX, S.ClientH() - CY / 2});
     EXPECT_EQ(S.Tree->OffsetY(), -20);
     EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPos, 20);
-    Click(S.Tree, {BarX, CY / 2});
+    SynthClick(S.Tree, {BarX, CY / 2});
     EXPECT_EQ(S.Tree->OffsetY(), 0);
     // The track below the thumb: a page.
-    Click(S.Tree, {BarX, S.ClientH() - CY - 3});
+    SynthClick(S.Tree, {BarX, S.ClientH() - CY - 3});
     EXPECT_EQ(S.Tree->OffsetY(), -S.ClientH());
     // The thumb dragged to the bottom: the last rows.
     S.Tree->SetOffsetY(0);
     S.Tree->Update();
-    SendMouse(S.Tree, QEvent::MouseButtonPress, {BarX, CY + 3});
-    SendMouse(S.Tree, QEvent::MouseMove, {BarX, S.ClientH() + 50}, Qt::LeftButton);
+    SynthMouse(S.Tree, smDown, {BarX, CY + 3});
+    SynthMouse(S.Tree, smMove, {BarX, S.ClientH() + 50});
     EXPECT_EQ(S.Tree->OffsetY(), S.ClientH() - S.RangeY());
-    SendMouse(S.Tree, QEvent::MouseButtonRelease, {BarX, S.ClientH() + 50});
+    SynthMouse(S.Tree, smUp, {BarX, S.ClientH() + 50});
     EXPECT_EQ(S.Tree->OffsetY(), S.ClientH() - S.RangeY());
     EXPECT_EQ(WindowBar(S.Tree, SB_VERT).nPos, S.RangeY() - S.ClientH());
     EXPECT_FALSE(S.Tree->TreeStates().Contains(tsThumbTracking));
@@ -886,11 +878,11 @@ TEST(TreeScroll, TheOptionsDecideWhichBarsShowAndWhetherTheyStay) {
         EXPECT_EQ(S.ClientW(), W0 - CX);
         EXPECT_EQ(S.ClientH(), H0 - CY);
         EXPECT_TRUE(S.Tree->VerticalBar().Visible);
-        Click(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
+        SynthClick(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
         EXPECT_EQ(S.Tree->OffsetY(), 0);
         // With rows to scroll the bar works.
         S.Tree->SetRootNodeCount(40);
-        Click(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
+        SynthClick(S.Tree, {S.ClientW() + CX / 2, S.ClientH() - 5});
         EXPECT_EQ(S.Tree->OffsetY(), -20);
     }
     {
@@ -946,9 +938,9 @@ TEST(TreeScroll, ARepaintLeavesTheBarsWhichShowEveryChangeOfTheirOwn) {
         {"bar worked",
          [&] {
              const int X = S.ClientW() + CX / 2, Top = GetSystemMetrics(SM_CYVSCROLL) + 1;
-             SendMouse(S.Tree, QEvent::MouseButtonPress, {X, Top});
-             SendMouse(S.Tree, QEvent::MouseMove, {X, Top + 30}, Qt::LeftButton);
-             SendMouse(S.Tree, QEvent::MouseButtonRelease, {X, Top + 30});
+             SynthMouse(S.Tree, smDown, {X, Top});
+             SynthMouse(S.Tree, smMove, {X, Top + 30});
+             SynthMouse(S.Tree, smUp, {X, Top + 30});
          }},
         {"narrower", [&] { S.Tree->SetBounds(0, 0, 150, 120); }},
         {"fewer columns",
@@ -976,6 +968,6 @@ TEST(TreeScroll, ReadingFromTheRightPutsTheVerticalBarAtTheLeft) {
     // The client area starts right of the edge and the bar.
     EXPECT_EQ(S.Tree->ClientOrigin().X - S.Form.ClientOrigin().X, 2 + CX);
     EXPECT_EQ(S.ClientW(), 196 - CX);
-    Click(S.Tree, {-CX / 2, S.ClientH() - 5});
+    SynthClick(S.Tree, {-CX / 2, S.ClientH() - 5});
     EXPECT_EQ(S.Tree->OffsetY(), -20);
 }

@@ -6,7 +6,7 @@
 #include "ScreenTestSupport.h"
 #include "TreeTestSupport.h"
 
-#include "support/GuiTestSupport.h"
+#include "support/ToolkitProbes.h"
 #include "support/TestDriver.h"
 #include "support/XTestSupport.h"
 

@@ -840,8 +840,9 @@ void TdaIButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int OldWidth = Width(), OldHeight = Height();
     auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Parent());
     // The corner of a right-to-left grid is its top right one.
-    const int Left =
-        Grid && Grid->UseRightToLeftAlignment() ? Grid->ClientWidth() - AWidth : std::min(ALeft, 0);
+    const int Left = Grid && Grid->UseRightToLeftAlignment()
+                         ? Grid->ClientMirrored(Bounds(0, 0, AWidth, AHeight)).Left
+                         : std::min(ALeft, 0);
     TSpeedButton::SetBounds(Left, std::min(ATop, 0), AWidth, AHeight);
     if ((Width() == OldWidth && Height() == OldHeight) || ComponentState().Contains(csLoading)) return;
     if (Grid) {

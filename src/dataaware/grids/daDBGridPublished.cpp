@@ -710,8 +710,9 @@ void TdaDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (FSizingIndex < 0) return TdaCustomDBGrid::MouseUp(Button, Shift, X, Y);
     const int Index = std::exchange(FSizingIndex, -1);
     if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-    int Pos = FSizingPos;
-    if (UseRightToLeftAlignment()) Pos = ClientWidth() - Pos;
+    // The line stands at the edge between two columns: the layout's edge is where the mirrored
+    // layout shows it.
+    const int Pos = ClientMirrored(TRect(FSizingPos, 0, FSizingPos, 0)).Left;
     int Left = 0;
     for (int C = 0; C < Index; ++C)
         Left += ColWidths(C) + GridLineWidth();
@@ -759,7 +760,7 @@ bool TdaDBGrid::FindFixedColumnBorder(int X, const TGridDrawInfo& D, TGridState&
     // The borders are found as the mirrored canvas lays them out; the sizing line is drawn, and
     // follows the mouse, where the border shows.
     if (!FindFixedColumnBorderFrom(ClientMirroredX(X), D, State, Index, SizingPos, SizingOfs)) return false;
-    SizingPos = ClientWidth() - SizingPos;
+    SizingPos = ClientMirrored(TRect(SizingPos, 0, SizingPos, 0)).Left;
     SizingOfs = SizingPos - X;
     return true;
 }

@@ -18,6 +18,10 @@ Word GetCharType(Char C) {
     return Bits;
 }
 
+bool IsCharAlphaNumeric(Char C) {
+    return QChar(C).isLetterOrNumber();
+}
+
 namespace {
 
 Char OneUnit(Char C, char32_t Mapped) {

@@ -16,6 +16,9 @@ constexpr Word C1_ALPHA = 0x0100;
 
 // The type bits of one unit; a surrogate half on its own has none.
 Word GetCharType(Char C);
+// Whether the unit is a letter or a number of any kind (decimal digits, letter-like numbers such
+// as Roman numerals, and other numbers such as superscripts and fractions).
+bool IsCharAlphaNumeric(Char C);
 // Simple case mapping of one unit; a unit whose mapping is not a single unit stays as it is.
 Char CharUpper(Char C);
 Char CharLower(Char C);

@@ -6,16 +6,12 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Format.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/MenusQt.h"
-#include "platform/gui/qt/QuestionsQt.h"
 #include "platform/gui/Questions.h"
 #include "support/GraphicsTestSupport.h"
-#include "support/GuiTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
+#include "support/ToolkitProbes.h"
 
-#include <QAction>
-#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,21 +160,6 @@ TEST_F(MonthCalendar, YearTitleMenuListsTheLibraryYearsAndTakesAYear) {
     EXPECT_FALSE(Cal->Patch[1]);
 }
 
-namespace {
-
-QAction* ActionOf(QMenu* W, const String& Caption) {
-    for (QAction* A : W->actions())
-        if (A->text() == Services::ToQString(Caption)) return A;
-    ADD_FAILURE() << "no item " << U8(Caption);
-    return nullptr;
-}
-
-QRect RectOf(QMenu* W, const String& Caption) {
-    return MenuItemRect(W, ActionOf(W, Caption));
-}
-
-} // namespace
-
 TEST_F(MonthCalendar, YearMenuStandsInColumnsBelowTheYearAndTakesAYearByMouseOrKeys) {
     // Room on the left for the edit entry's column, and on the right for four columns.
     Form->SetBounds(250, 100, 400, 300);
@@ -198,50 +179,50 @@ TEST_F(MonthCalendar, YearMenuStandsInColumnsBelowTheYearAndTakesAYearByMouseOrK
         ASSERT_GT(Middle.X, First.X);
     };
     FindYear();
-    Click(Cal, Middle);
-    QMenu* W = PopupMenuWidget(Cal->YearMenu());
-    ASSERT_NE(W, nullptr);
-    ASSERT_TRUE(W->isVisible());
-    EXPECT_EQ(W->x(), Cal->ClientToScreen(First).X);
+    SynthClick(Cal, Middle);
+    TShownMenu W(Cal->YearMenu());
+    ASSERT_TRUE(W.Exists());
+    ASSERT_TRUE(W.Visible());
+    EXPECT_EQ(W.Left(), Cal->ClientToScreen(First).X);
     // Four years a column, three columns side by side.
-    EXPECT_EQ(W->actions().size(), 12);
+    EXPECT_EQ(W.ItemCount(), 12);
     for (const char16_t* Top : {u"2024", u"2028"}) {
-        EXPECT_EQ(RectOf(W, Top).top(), RectOf(W, u"2020").top()) << U8(Top);
-        EXPECT_GT(RectOf(W, Top).left(), RectOf(W, u"2020").left()) << U8(Top);
+        EXPECT_EQ(W.ItemRect(Top).Top, W.ItemRect(u"2020").Top) << U8(Top);
+        EXPECT_GT(W.ItemRect(Top).Left, W.ItemRect(u"2020").Left) << U8(Top);
     }
-    EXPECT_EQ(RectOf(W, u"2027").left(), RectOf(W, u"2024").left());
-    EXPECT_GT(RectOf(W, u"2027").top(), RectOf(W, u"2024").top());
+    EXPECT_EQ(W.ItemRect(u"2027").Left, W.ItemRect(u"2024").Left);
+    EXPECT_GT(W.ItemRect(u"2027").Top, W.ItemRect(u"2024").Top);
     // The mouse takes a year of the second column.
-    const QPoint At = RectOf(W, u"2026").center();
-    SendWidgetMouse(W, QEvent::MouseMove, At);
-    SendWidgetMouse(W, QEvent::MouseButtonPress, At);
-    SendWidgetMouse(W, QEvent::MouseButtonRelease, At);
+    const TPoint At = W.ItemCenter(u"2026");
+    W.Mouse(smMove, At);
+    W.Mouse(smDown, At);
+    W.Mouse(smUp, At);
     EXPECT_EQ(Text(Cal->DateTime()), "2026-02-28 00:00");
     EXPECT_TRUE(YearPatchSeen);
-    EXPECT_FALSE(W->isVisible());
+    EXPECT_FALSE(W.Visible());
 
     // With the edit entry the years move to columns of their own and the menu moves left by
     // the entry's width, so that the years still start below the title.
     O->ShowEditYear = true;
     FindYear(); // the title shows another year now
-    Click(Cal, Middle);
-    W = PopupMenuWidget(Cal->YearMenu());
-    ASSERT_NE(W, nullptr);
-    const QRect Edit = RectOf(W, daPopupYearLabel());
-    EXPECT_EQ(RectOf(W, u"2020").top(), Edit.top());
-    EXPECT_GT(RectOf(W, u"2020").left(), Edit.left());
-    EXPECT_GT(RectOf(W, u"2024").left(), RectOf(W, u"2020").left());
+    SynthClick(Cal, Middle);
+    TShownMenu WithEdit(Cal->YearMenu());
+    ASSERT_TRUE(WithEdit.Exists());
+    const TRect Edit = WithEdit.ItemRect(daPopupYearLabel());
+    EXPECT_EQ(WithEdit.ItemRect(u"2020").Top, Edit.Top);
+    EXPECT_GT(WithEdit.ItemRect(u"2020").Left, Edit.Left);
+    EXPECT_GT(WithEdit.ItemRect(u"2024").Left, WithEdit.ItemRect(u"2020").Left);
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR"))
-        W->grab().save(QString::fromUtf8(Dir) + QStringLiteral("/year-menu-columns.png"));
+        WithEdit.SavePicture(std::string(Dir) + "/year-menu-columns.png");
     TBitmap Probe;
     Probe.SetSize(1, 1);
-    EXPECT_EQ(W->x(), Cal->ClientToScreen(First).X - Probe.Canvas()->TextWidth(daPopupYearLabel()) - 45);
+    EXPECT_EQ(WithEdit.Left(),
+              Cal->ClientToScreen(First).X - Probe.Canvas()->TextWidth(daPopupYearLabel()) - 45);
     // Keys: down to the edit entry, right into the years, across and down, Enter.
-    for (const int Key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
-        SendWidgetKey(W, Key);
-    SendWidgetKey(W, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    for (const Word Key : {VK_DOWN, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN})
+        WithEdit.Key(Key);
     EXPECT_EQ(Text(Cal->DateTime()), "2025-02-28 00:00");
-    EXPECT_FALSE(W->isVisible());
+    EXPECT_FALSE(WithEdit.Visible());
 }
 
 TEST_F(MonthCalendar, EditYearAsksUntilTheYearFitsTheLimits) {

@@ -2,7 +2,8 @@
 // row, a held button outside the rows scrolls the records on a timer, and a click on another
 // row's cell reaches that cell's control.
 #include "dataaware/grids/GridOptionsTestSupport.h"
-#include "support/GuiTestSupport.h"
+#include "platform/gui/SynthInput.h"
+#include "support/TestDriver.h"
 
 namespace {
 
@@ -10,18 +11,15 @@ class GridMouseDrag : public ::testing::TestWithParam<TDataSetKind> {};
 
 // A move with the left button held, as the toolkit reports it during a drag.
 void HeldMove(TWinControl* C, TPoint To) {
-    QWidget* W = WindowOf(C);
-    const QPoint Local = WidgetPoint(C, To);
-    QMouseEvent E(QEvent::MouseMove, QPointF(Local), QPointF(W->mapToGlobal(Local)), Qt::NoButton,
-                  Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
+    SetKeyState(VK_LBUTTON, true);
+    SynthMouse(C, smMove, To);
 }
 
 void Drag(TWinControl* C, TPoint From, TPoint To) {
-    SendMouse(C, QEvent::MouseButtonPress, From);
+    SynthMouse(C, smDown, From);
     HeldMove(C, TPoint{From.X, (From.Y + To.Y) / 2});
     HeldMove(C, To);
-    SendMouse(C, QEvent::MouseButtonRelease, To);
+    SynthMouse(C, smUp, To);
     ProcessMessages();
 }
 
@@ -92,7 +90,7 @@ TEST_P(GridMouseDrag, AButtonHeldBeyondTheRowsOrColumnsScrollsThemOnATimer) {
         const int StartCol = F.Grid->Col();
         const int StartId = F.DS->FieldByName(u"ID")->AsInteger();
         const TPoint Press = F.Center(F.Grid->Col(), F.Grid->Row());
-        SendMouse(F.Grid, QEvent::MouseButtonPress, Press);
+        SynthMouse(F.Grid, smDown, Press);
         const TPoint Out = Case.Vertical ? TPoint{Press.X, Case.Forward ? F.Grid->ClientHeight() + 20 : -20}
                                          : TPoint{Case.Forward ? F.Grid->ClientWidth() + 20 : 2, Press.Y};
         HeldMove(F.Grid, Out);
@@ -102,7 +100,7 @@ TEST_P(GridMouseDrag, AButtonHeldBeyondTheRowsOrColumnsScrollsThemOnATimer) {
                 return F.Grid->Col() == (Case.Forward ? F.Grid->ColCount() - 1 : FirstCol);
             },
             15000);
-        SendMouse(F.Grid, QEvent::MouseButtonRelease, Out);
+        SynthMouse(F.Grid, smUp, Out);
         ProcessMessages();
         EXPECT_TRUE(Moved) << "from record " << StartId << ", column " << StartCol << " to record "
                            << F.DS->FieldByName(u"ID")->AsInteger() << ", column " << F.Grid->Col();
@@ -117,8 +115,9 @@ TEST_P(GridMouseDrag, AButtonHeldBeyondTheRowsOrColumnsScrollsThemOnATimer) {
     // A release that never reached the grid: a bare pointer below the rows scrolls nothing.
     TFlagsForm F(GetParam(), 40, false, 150);
     F.Bind();
-    SendMouse(F.Grid, QEvent::MouseButtonPress, F.Center(F.Grid->Col(), F.Grid->Row()));
-    SendMouse(F.Grid, QEvent::MouseMove, TPoint{20, F.Grid->ClientHeight() + 20});
+    SynthMouse(F.Grid, smDown, F.Center(F.Grid->Col(), F.Grid->Row()));
+    SetKeyState(VK_LBUTTON, false);
+    SynthMouse(F.Grid, smMove, TPoint{20, F.Grid->ClientHeight() + 20});
     ProcessMessagesFor(300);
     EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 1);
 }
@@ -136,7 +135,7 @@ TEST_P(GridMouseDrag, AClickOnAnotherRowsCellReachesItsControlUnlessCtrlIsDown) 
         ProcessMessages();
         ASSERT_EQ(F.Grid->Col(), Name);
         Probe->Presses = 0;
-        Click(F.Grid, F.Center(Name, 3), Qt::LeftButton, Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        SynthClick(F.Grid, F.Center(Name, 3), mbLeft, Ctrl ? TShiftState{ssCtrl} : TShiftState{});
         ProcessMessages();
         EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 3);
         if (Ctrl)

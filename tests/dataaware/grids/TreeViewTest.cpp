@@ -9,7 +9,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
-#include "support/GuiTestSupport.h"
+#include "support/ToolkitProbes.h"
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"

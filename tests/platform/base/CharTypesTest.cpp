@@ -37,6 +37,16 @@ TEST(CharTypes, CaseOfSingleUnits) {
     EXPECT_EQ(CharUpper(Char(0xDC00)), Char(0xDC00));
 }
 
+TEST(CharTypes, LettersAndNumbersOfEveryKind) {
+    // Letters, a decimal digit of another script, a Roman numeral and a superscript count; signs,
+    // spaces and a surrogate half alone do not.
+    const std::pair<Char, bool> Cases[] = {
+        {u'q', true},      {u'\u00C4', true}, {u'7', true},  {u'\u0661', true}, {u'\u216B', true},
+        {u'\u00B2', true}, {u'-', false},     {u' ', false}, {u'_', false},     {Char(0xD83D), false}};
+    for (const auto& [C, Expected] : Cases)
+        EXPECT_EQ(IsCharAlphaNumeric(C), Expected) << int(C);
+}
+
 TEST(CharTypes, HexDigitValues) {
     const std::pair<Char, int> Cases[] = {{u'0', 0},  {u'9', 9},      {u'a', 10}, {u'F', 15}, {u'f', 15},
                                           {u'g', -1}, {u'G', -1},     {u'/', -1}, {u':', -1}, {u'@', -1},

@@ -6,7 +6,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/qt/StdCtrlsQt.h"
 
 #include <QApplication>

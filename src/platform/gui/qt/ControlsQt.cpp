@@ -4,7 +4,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/ScrollBarsPrivate.h"
 
 #include <QApplication>
@@ -25,8 +25,11 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <array>
+#include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -1252,4 +1255,473 @@ void TQtWindow::KeyEvent(QEvent* Event) {
         if (Application && Application->IsKeyMsg(FindControl(Wnd), M)) continue;
         if (IsWindow(Wnd)) SendMessage(Wnd, Msg, Ch, KeyData);
     }
+}
+
+// ---- The window of a control ----------------------------------------------------------------------
+
+// The control and its window: here, where the window's private part is known.
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    FControlStyle.Include(csAcceptsControls);
+}
+
+TWinControl::~TWinControl() {
+    // Children go first (the last first), then the window.
+    while (!FControls.empty()) {
+        TControl* C = FControls.back();
+        Remove(C);
+        delete C;
+    }
+    if (FParent) FParent->RemoveControl(this);
+    DestroyHandle();
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+    auto Priv = std::make_unique<TWindowPrivate>(this);
+    QWidget* ParentWidget = FParent && FParent->FWindow ? FParent->FWindow->Widget.data() : nullptr;
+    // A top-level pop-up tool window (drop-down lists and calendars) floats above its form
+    // without a frame and never takes the activation, as the hint window does.
+    const bool ToolPopup = !ParentWidget && (Params.Style & WS_POPUP) && (Params.ExStyle & WS_EX_TOOLWINDOW);
+    Priv->Widget = new TQtWindow(Priv.get(), ParentWidget,
+                                 ParentWidget ? Qt::Widget
+                                 : ToolPopup  ? Qt::ToolTip | Qt::FramelessWindowHint
+                                              : Qt::Window);
+    TQtWindow* W = Priv->Widget;
+    if (ToolPopup) W->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Hidden until UpdateShowing says otherwise: a child widget that was never hidden
+    // explicitly would show with its parent even while the control is invisible.
+    W->hide();
+    FMarginsKnown = false;
+    Priv->Margins = Margins();
+    W->setGeometry(ToQt(WidgetBounds()));
+    W->setEnabled(FEnabled);
+    W->setAttribute(Qt::WA_InputMethodEnabled, FImeMode != imDisable);
+    W->setWindowTitle(ToQt(Params.Caption));
+    W->setCursor(QtCursorOf(Cursor()));
+    Priv->Style = Params.Style;
+    Priv->ExStyle = Params.ExStyle;
+    Priv->ClassStyle = Params.ClassStyle;
+    Priv->UpdateSeeThrough();
+    FWindow = std::move(Priv);
+    UpdateWindowGestures(this);
+    FHandle = RegisterControlWindow(this);
+    FWindow->Invalidate(QRegion(QRect(0, 0, FWidth, FHeight)), true);
+}
+
+void TWinControl::DestroyWnd() {
+    if (!FHandle) return;
+    FControlState.Include(csDestroyingHandle);
+    const HWND Old = FHandle;
+    GuiBarrier(this, [this] { Perform(WM_DESTROY); });
+    if (FEraseCanvas) FEraseCanvas->FreeHandle();
+    if (FWindow) {
+        FWindow->ReleaseCanvases();
+        if (TQtWindow* W = FWindow->Widget) {
+            W->Detach();
+            W->hide();
+            delete W;
+        }
+        FWindow.reset();
+    }
+    UnregisterWindow(Old);
+    ForgetWindow(Old);
+    FHandle = 0;
+    FShowing = false;
+    FControlState.Exclude(csDestroyingHandle);
+}
+
+namespace {
+
+// The layer's own pop-ups (drop-down lists, calendars, hints) are top-level windows, and while a
+// modal form runs the toolkit gives the mouse only to that form's windows: a pop-up that shows
+// then belongs to the modal form, so that its list takes hover and clicks.
+void TieToolPopupToModalForm(QWidget* W) {
+    if (!W->isWindow() || W->windowType() != Qt::ToolTip) return;
+    QWindow* Modal = QGuiApplication::modalWindow();
+    if (!Modal && !W->windowHandle()) return;
+    W->winId();
+    if (QWindow* Own = W->windowHandle(); Own && Own != Modal && Own->transientParent() != Modal)
+        Own->setTransientParent(Modal);
+}
+
+} // namespace
+
+void TWinControl::CMShowingChanged(TMessage&) {
+    if (!FWindow || !FWindow->Widget) return;
+    if (FShowing) TieToolPopupToModalForm(FWindow->Widget);
+    FWindow->Widget->setVisible(FShowing);
+}
+
+TRect TWinControl::WidgetBounds() const {
+    TRect R = BoundsRect();
+    if (FParent && FParent->FWindow && !(FWindow && FWindow->Widget && FWindow->Widget->isWindow())) {
+        const TRect& M = FParent->FWindow->Margins;
+        R = Bounds(R.Left + M.Left, R.Top + M.Top, R.Width(), R.Height());
+    }
+    return R;
+}
+
+void TWinControl::PlaceChildWindows() {
+    for (TControl* C : FControls)
+        if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FWindow && W->FWindow->Widget)
+            if (QWidget* Widget = W->FWindow->Widget; !Widget->isWindow()) {
+                const QRect G = ToQt(W->WidgetBounds());
+                if (Widget->geometry() != G) Widget->setGeometry(G);
+            }
+}
+
+TPoint TWinControl::ClientOrigin() const {
+    const TRect& M = FWindow ? FWindow->Margins : Margins();
+    if (!FParent) {
+        if (FWindow && FWindow->Widget) {
+            const QPoint P = FWindow->Widget->mapToGlobal(QPoint(M.Left, M.Top));
+            return {P.x(), P.y()};
+        }
+        return {FLeft + M.Left, FTop + M.Top};
+    }
+    const TPoint P = FParent->ClientOrigin();
+    return {P.X + FLeft + M.Left, P.Y + FTop + M.Top};
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const int OldW = FWidth, OldH = FHeight;
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (FWindow && FWindow->Widget && !FWindow->UpdatingFromWidget) {
+        QWidget* W = FWindow->Widget;
+        const QRect G = ToQt(WidgetBounds());
+        if (W->isWindow()) {
+            if (W->pos() != G.topLeft()) W->move(G.topLeft());
+            if (W->size() != G.size()) W->resize(G.size());
+        } else if (W->geometry() != G) {
+            W->setGeometry(G);
+        }
+    }
+    if (FWindow && (FWidth != OldW || FHeight != OldH)) {
+        const QRect All(0, 0, FWidth, FHeight);
+        const Cardinal Class = FWindow->ClassStyle;
+        if ((FWidth != OldW && (Class & CS_HREDRAW)) || (FHeight != OldH && (Class & CS_VREDRAW))) {
+            FWindow->Invalidate(QRegion(All), true);
+        } else {
+            // The frame moved with the edges; of the client area, what the new size uncovers.
+            const TRect& M = FWindow->Margins;
+            const QRect Client = FWindow->ClientArea();
+            const QRect Old(M.Left, M.Top, std::max(OldW - M.Left - M.Right, 0),
+                            std::max(OldH - M.Top - M.Bottom, 0));
+            FWindow->Invalidate((QRegion(All) - QRegion(Client)) + (QRegion(Client) - QRegion(Old)), true);
+        }
+    }
+}
+
+void TWinControl::PaintControls(HDC, TControl* First) {
+    if (!FWindow) return;
+    auto It = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.begin();
+    const QRect Client = FWindow->ClientArea();
+    for (; It != FControls.end(); ++It) {
+        TControl* C = *It;
+        if (dynamic_cast<TWinControl*>(C) || !C->Visible()) continue;
+        const QRect Area = ToQt(C->BoundsRect()).translated(Client.topLeft());
+        // The background went over the region's bounding box (the canvases clip to it): every
+        // control in that box paints again, not only those in the region itself.
+        if (!FWindow->PaintRegion.boundingRect().intersects(Area)) continue;
+        C->Perform(WM_PAINT);
+    }
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    // On a mirrored canvas the picture keeps its own direction, in the mirrored place.
+    if (const int Mirror = Canvas->MirrorWidth(); Mirror > 0) {
+        Canvas->SetMirrorWidth(0);
+        TScopeExit Again([Canvas, Mirror] { Canvas->SetMirrorWidth(Mirror); });
+        PaintTo(Canvas, Mirror - X - Width(), Y);
+        return;
+    }
+    HandleNeeded();
+    if (!FWindow || !FWindow->Widget) return;
+    // A window off the screen holds no picture: the grab paints one for itself and lets it go.
+    TWindowPrivate* const Window = FWindow.get();
+    const HWND Wnd = FHandle;
+    const bool Borrowed = Window->PictureDropped;
+    if (Borrowed) Window->PictureShown();
+    TScopeExit GiveBack([&] {
+        if (Borrowed && IsWindow(Wnd) && !(Window->Widget && Window->Widget->isVisible()))
+            Window->DropPicture();
+    });
+    // A shared picture checked first: what the windows inside uncovered is painted with the rest.
+    FWindow->EnsureBuffer();
+    // A copy painted whole covers the places of the windows inside, which a window sharing the
+    // shown picture leaves to them: it paints a picture of its own (and shares again when shown).
+    const bool OwnCopy = FControlState.Contains(csPaintCopy) && PaintsWholeCopy();
+    if (OwnCopy && FWindow->StoreView.On && !FWindow->ChildPart().isEmpty()) FWindow->LeaveStore(true);
+    UpdateWindow(FHandle);
+    if (!FWindow || !FWindow->Widget) return;
+    FWindow->ReleaseCanvases();
+    FWindow->TakeOutCaret(true);
+    QPainter* P = CanvasPainter(Canvas);
+    P->drawImage(QPoint(X, Y), FWindow->Buffer);
+    // Native widgets inside the window (the text of edits) paint themselves.
+    for (QWidget* Child : FWindow->Widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!OwnCopy && !dynamic_cast<TQtWindow*>(Child) && Child->isVisibleTo(FWindow->Widget))
+            Child->render(P, QPoint(X, Y) + Child->pos(), QRegion(),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (OwnCopy) return;
+    const QPoint Origin = FWindow->ClientArea().topLeft();
+    for (TControl* C : FControls)
+        if (auto* W = dynamic_cast<TWinControl*>(C); W && W->Visible())
+            W->PaintTo(Canvas, X + Origin.x() + W->Left(), Y + Origin.y() + W->Top());
+}
+
+bool ApplicationExists() {
+    return QCoreApplication::instance() != nullptr;
+}
+
+bool WidgetApplicationExists() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool QueueToolkitCall(std::function<void()> Call) {
+    auto* App = QCoreApplication::instance();
+    return App && QMetaObject::invokeMethod(App, std::move(Call), Qt::QueuedConnection);
+}
+
+void RestackWindow(TWindowPrivate* Window, bool TopMost) {
+    QWidget* Q = Window->Widget;
+    if (!Q) return;
+    // Top-level windows on the offscreen platform have no stacking (and say so).
+    if (!Q->isWindow() || QGuiApplication::platformName() != u"offscreen") {
+        if (TopMost)
+            Q->raise();
+        else
+            Q->lower();
+    }
+}
+
+void EnableWindowWidget(TWindowPrivate* Window, bool Enabled) {
+    if (Window->Widget) Window->Widget->setEnabled(Enabled);
+}
+
+void EnableWindowInputMethod(TWindowPrivate* Window, bool Enabled) {
+    if (!Window->Widget) return;
+    Window->Widget->setAttribute(Qt::WA_InputMethodEnabled, Enabled);
+    if (qGuiApp && QGuiApplication::focusObject() == Window->Widget.data())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+const TRect& WindowMargins(const TWindowPrivate* Window) {
+    return Window->Margins;
+}
+
+void SetWindowMargins(TWindowPrivate* Window, const TRect& Margins) {
+    Window->Margins = Margins;
+}
+
+void InvalidateWindow(TWindowPrivate* Window, bool Erase) {
+    Window->Invalidate(QRegion(QRect(0, 0, Window->Control->Width(), Window->Control->Height())), Erase);
+}
+
+void SetWindowTitle(TWindowPrivate* Window, const String& Title) {
+    if (Window->Widget && Window->Widget->isWindow()) Window->Widget->setWindowTitle(ToQt(Title));
+}
+
+bool PaintWindowFrame(TWinControl* Control, const TCreateParams& Params) {
+    TWindowPrivate* const W = Control->WindowPrivate();
+    if (W->Buffer.isNull()) return false;
+    FlushHeldText();
+    const QRect All(0, 0, Control->Width(), Control->Height());
+    // Within a paint cycle only the part of the frame being painted is drawn again (a scroll
+    // bar's move repaints that bar, not the whole frame).
+    QRegion Frame = QRegion(All) - QRegion(W->ClientArea());
+    if (!W->PaintRegion.isEmpty()) Frame &= W->PaintRegion;
+    if (Frame.isEmpty()) return false;
+    // The frame's own rectangles, filled one by one: a painter clipped to the ring round the
+    // client area would draw span by span, many times slower. Opaque colours are written where
+    // they lie in a 32-bit picture, what the painter's fill writes there (it fills narrow pieces,
+    // the edges' lines as tall as the window, row by row, a call for each pixel); a painter is
+    // begun only for what else there is.
+    QImage& Picture = W->Buffer;
+    const bool Direct = Has32BitPixels(Picture);
+    std::optional<QPainter> P;
+    uchar* const Bits = Direct ? Picture.bits() : nullptr;
+    const qsizetype Stride = Picture.bytesPerLine();
+    // Narrow pieces (the edges' lines, as tall as the window) are gathered and then written in one
+    // pass down the rows, each row's pieces in the order they came: a pass per line would bring
+    // every row of the picture in again.
+    struct TStrip {
+        QRect Piece;
+        QRgb Pixel;
+    };
+    std::array<TStrip, 16> Strips;
+    size_t StripCount = 0;
+    auto WriteStrips = [&] {
+        if (StripCount == 0) return;
+        int Top = INT_MAX, Bottom = INT_MIN;
+        for (size_t I = 0; I < StripCount; ++I) {
+            Top = std::min(Top, Strips[I].Piece.top());
+            Bottom = std::max(Bottom, Strips[I].Piece.bottom());
+        }
+        for (int Y = Top; Y <= Bottom; ++Y) {
+            auto* Line = reinterpret_cast<QRgb*>(Bits + Y * Stride);
+            for (size_t I = 0; I < StripCount; ++I) {
+                const QRect& Piece = Strips[I].Piece;
+                if (Y < Piece.top() || Y > Piece.bottom()) continue;
+                FillRow(Line + Piece.left(), Piece.width(), Strips[I].Pixel);
+            }
+        }
+        StripCount = 0;
+    };
+    auto Fill = [&](const QRect& Area, const QColor& Color, const QRegion& Within) {
+        for (const QRect& Part : Within) {
+            const QRect Piece = Part.intersected(Area) & Picture.rect();
+            if (Piece.isEmpty()) continue;
+            const bool Written = Direct && Color.alpha() == 255;
+            if (Written && Piece.width() <= 4) {
+                if (StripCount == Strips.size()) WriteStrips();
+                Strips[StripCount++] = {Piece, Color.rgba()};
+                continue;
+            }
+            // What this piece covers of the gathered ones is written first.
+            for (size_t I = 0; I < StripCount; ++I)
+                if (!Written || Strips[I].Piece.intersects(Piece)) {
+                    WriteStrips();
+                    break;
+                }
+            if (Written) {
+                FillPixels(Picture, Piece, Color.rgba());
+            } else {
+                if (!P) P.emplace(&Picture);
+                P->fillRect(Piece, Color);
+            }
+        }
+    };
+    // A line of one pixel from (X1, Y1) to (X2, Y2), both ends included.
+    auto Line = [&](int X1, int Y1, int X2, int Y2, TColor Color) {
+        Fill(QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2))),
+             QtColor(Color), Frame);
+    };
+    TRect R = Bounds(0, 0, Control->Width(), Control->Height());
+    // The edge's lines below cover the ring of its width round the window: the colour goes
+    // only where they do not.
+    const int Edge = (Params.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (Params.Style & WS_BORDER) ? 1 : 0;
+    if (Edge > 0 && Control->Width() > 2 * Edge && Control->Height() > 2 * Edge)
+        Fill(All, QtColor(Control->Color()), Frame.intersected(All.adjusted(Edge, Edge, -Edge, -Edge)));
+    else
+        Fill(All, QtColor(Control->Color()), Frame);
+    if (Params.ExStyle & WS_EX_CLIENTEDGE) {
+        // The sunken edge: shadow and dark shadow on top and left, highlight and light below.
+        Line(R.Left, R.Top, R.Right - 2, R.Top, clBtnShadow);
+        Line(R.Left, R.Top, R.Left, R.Bottom - 2, clBtnShadow);
+        Line(R.Left, R.Bottom - 1, R.Right - 1, R.Bottom - 1, clBtnHighlight);
+        Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clBtnHighlight);
+        Line(R.Left + 1, R.Top + 1, R.Right - 3, R.Top + 1, cl3DDkShadow);
+        Line(R.Left + 1, R.Top + 1, R.Left + 1, R.Bottom - 3, cl3DDkShadow);
+        Line(R.Left + 1, R.Bottom - 2, R.Right - 2, R.Bottom - 2, cl3DLight);
+        Line(R.Right - 2, R.Top + 1, R.Right - 2, R.Bottom - 2, cl3DLight);
+    } else if (Params.Style & WS_BORDER) {
+        Line(R.Left, R.Top, R.Right - 1, R.Top, clWindowFrame);
+        Line(R.Left, R.Bottom - 1, R.Right - 1, R.Bottom - 1, clWindowFrame);
+        Line(R.Left, R.Top, R.Left, R.Bottom - 1, clWindowFrame);
+        Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clWindowFrame);
+    }
+    WriteStrips();
+    if (P) P->end();
+    return true;
+}
+
+// ---- TControlCanvas on a window's picture ---------------------------------------------------------
+
+void TControlCanvas::FreeHandle() {
+    if (FBoundWindow) {
+        if (TWindowPrivate* W = FBoundWindow->WindowPrivate()) std::erase(W->BoundCanvases, this);
+        FBoundWindow = nullptr;
+    }
+    ReleaseCanvas(this);
+}
+
+void TControlCanvas::CreateHandle() {
+    if (!FControl) return;
+    auto* Win = dynamic_cast<TWinControl*>(FControl);
+    TWinControl* Host = Win ? Win : FControl->Parent();
+    if (!Host) throw EInvalidOperation(u"Control '" + FControl->Name() + u"' has no parent window");
+    Host->HandleNeeded();
+    TWindowPrivate* W = Host->WindowPrivate();
+    if (!W) return;
+    W->EnsureBuffer();
+    if (W->Buffer.isNull() && (W->PictureDropped || W->Covered)) {
+        // Off the screen: what the canvas draws is lost, the window is painted whole when it shows.
+        if (W->NoPicture.isNull()) W->NoPicture = QImage(1, 1, QImage::Format_RGB32);
+        const TRect None = Rect(0, 0, 0, 0);
+        BindCanvas(this, &W->NoPicture, TPoint{0, 0}, &None);
+        FBoundWindow = Host;
+        W->BoundCanvases.push_back(this);
+        return;
+    }
+    // Sharing the shown picture, a window never draws where the windows inside it are.
+    const QRegion Own = W->OwnPart();
+    if (FWholeWindow && Win) {
+        TRect Whole = Rect(0, 0, W->Buffer.width(), W->Buffer.height());
+        // During a paint cycle only the area being painted may change, the frame as well: a
+        // part of it made invalid alone is all that is drawn again.
+        if (W->Painting) IntersectRect(Whole, Whole, FromQt(W->PaintRegion.boundingRect()));
+        BindCanvas(this, &W->Buffer, TPoint{0, 0}, &Whole, &Own);
+        FBoundWindow = Host;
+        W->BoundCanvases.push_back(this);
+        return;
+    }
+    const QRect Client = W->ClientArea();
+    TPoint Origin{Client.left(), Client.top()};
+    TRect Clip = Rect(0, 0, Client.width(), Client.height());
+    if (!Win) {
+        Origin.X += FControl->Left();
+        Origin.Y += FControl->Top();
+        TRect Own = Rect(0, 0, FControl->Width(), FControl->Height());
+        OffsetRect(Clip, -FControl->Left(), -FControl->Top());
+        IntersectRect(Clip, Clip, Own);
+    }
+    if (W->Painting) {
+        // During a paint cycle only the area being painted may change: its part in the client
+        // area (a scroll bar painted with it lies outside).
+        const QRect Box = W->PaintRegion.intersected(Client).boundingRect().translated(-Origin.X, -Origin.Y);
+        IntersectRect(Clip, Clip, FromQt(Box));
+    }
+    BindCanvas(this, &W->Buffer, Origin, &Clip, &Own);
+    if (W->Painting) HoldCanvasText(this);
+    FBoundWindow = Host;
+    W->BoundCanvases.push_back(this);
+}
+
+void TControlCanvas::Changed() {
+    TCanvas::Changed();
+    // Drawn outside a paint cycle: only the area the canvas may draw on is shown again.
+    if (FBoundWindow && FBoundWindow->WindowPrivate() && !FBoundWindow->WindowPrivate()->Painting)
+        if (TQtWindow* Q = FBoundWindow->WindowPrivate()->Widget) Q->update(CanvasDeviceClip(this));
+}
+
+// ---- Window pictures and styles -------------------------------------------------------------------
+
+void SaveControlImage(TWinControl* Control, const String& FileName) {
+    Control->HandleNeeded();
+    Control->Update();
+    TQtWindow* W = WindowOf(Control);
+    if (!W) throw EInvalidOperation(u"Control '" + Control->Name() + u"' has no window");
+    const QImage Image = W->grab().toImage();
+    if (!Image.save(ToQt(FileName), "PNG")) throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
+}
+
+LONG_PTR GetWindowLong(HWND Wnd, int Index) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C || !C->WindowPrivate()) return 0;
+    if (Index == GWL_STYLE) return C->WindowPrivate()->Style;
+    if (Index == GWL_EXSTYLE) return C->WindowPrivate()->ExStyle;
+    return 0;
+}
+
+LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR Value) {
+    TWinControl* C = FindControl(Wnd);
+    if (!C || !C->WindowPrivate()) return 0;
+    Cardinal* Slot = Index == GWL_STYLE     ? &C->WindowPrivate()->Style
+                     : Index == GWL_EXSTYLE ? &C->WindowPrivate()->ExStyle
+                                            : nullptr;
+    if (!Slot) return 0;
+    const LONG_PTR Old = *Slot;
+    *Slot = static_cast<Cardinal>(Value);
+    if (Index == GWL_EXSTYLE) C->WindowPrivate()->UpdateSeeThrough();
+    return Old;
 }

@@ -24,6 +24,7 @@
 // form filled by its editor) holds none either. So the memory of pictures follows the screen, not
 // the number of windows open.
 
+#include "platform/gui/Binding.h"
 #include "platform/gui/Controls.h"
 
 #include <QCursor>
@@ -37,6 +38,7 @@
 #include <vector>
 
 class TQtWindow;
+class QInputMethodEvent;
 
 inline QString ToQt(const String& S) {
     return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
@@ -201,15 +203,6 @@ QCursor QtCursorOf(HCURSOR Cursor);
 void SetFormMenuHook(std::function<void(TCustomForm* Form)> Hook);
 void SetFormMenuBar(TCustomForm* Form, QWidget* MenuBar);
 
-// Drag and drop inside the program: the event translation feeds the drag in progress.
-bool DragInProgress();
-void DragMouseMove(const TPoint& Screen);
-void DragMouseUp();
-void DragCancel();
-// The window takes the gestures the control's Touch asks for, and then the touch points too.
-void UpdateWindowGestures(TWinControl* Control);
-// The pointer moved over Control (null: over none of ours): CM_MOUSELEAVE / CM_MOUSEENTER.
-void SetMouseControl(TControl* Control);
 // The Qt application became active or inactive.
 void ApplicationActiveChanged(bool Active);
 
@@ -217,3 +210,6 @@ void ApplicationActiveChanged(bool Active);
 void SetKeyDown(int VirtualKey, bool Down);
 void SyncModifierKeys(Qt::KeyboardModifiers Modifiers);
 void SyncMouseButtons(Qt::MouseButtons Buttons);
+
+// A window's input method events as its WM_IME_* messages (Imm.h).
+void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event);

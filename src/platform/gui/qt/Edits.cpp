@@ -7,7 +7,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

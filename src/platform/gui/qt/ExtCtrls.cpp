@@ -4,7 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -2,6 +2,7 @@
 #include "platform/gui/qt/GraphicsQt.h"
 
 #include "platform/base/Strings.h"
+#include "platform/gui/Binding.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -174,6 +175,21 @@ void AssignQtFont(TFont* Font, const QFont& From) {
     else if (From.pixelSize() > 0)
         Font->SetHeight(-From.pixelSize());
     Font->SetStyle(Style);
+}
+
+String TFont::FamilyName() const {
+    return QtFontFamily(FName).toStdU16String();
+}
+
+TFontEngine* TFont::Engine() const {
+    if (!FEngine) FEngine = FontEngineOf(this);
+    return FEngine.get();
+}
+
+TSize FontTextSize(const TFont* Font, const String& Text) {
+    TFontEngine* E = Font->Engine();
+    std::lock_guard<std::recursive_mutex> Guard(E->Lock);
+    return {E->TextWidth(Text.data(), int(Text.size())), E->Metric.tmHeight};
 }
 
 std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {

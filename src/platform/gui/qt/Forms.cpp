@@ -11,7 +11,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/qt/QuestionsQt.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ std::unordered_map<HWND, TImeState>& Contexts() {
 }
 
 // The composition forms windows set; a window without one follows its caret.
-std::unordered_map<HWND, TCompositionForm>& Forms() {
+std::unordered_map<HWND, TCompositionForm>& CompositionForms() {
     static std::unordered_map<HWND, TCompositionForm> Map;
     return Map;
 }
@@ -76,12 +76,12 @@ bool ImmSetCompositionWindow(HIMC Imc, const TCompositionForm* Form) {
     if (!Form || Imc == 0 || !IsWindow(Wnd)) return false;
     switch (Form->dwStyle) {
     case CFS_DEFAULT:
-        Forms().erase(Wnd);
+        CompositionForms().erase(Wnd);
         break;
     case CFS_RECT:
     case CFS_POINT:
     case CFS_FORCE_POSITION:
-        Forms()[Wnd] = *Form;
+        CompositionForms()[Wnd] = *Form;
         break;
     default:
         return false;
@@ -93,8 +93,8 @@ bool ImmSetCompositionWindow(HIMC Imc, const TCompositionForm* Form) {
 bool ImmGetCompositionWindow(HIMC Imc, TCompositionForm* Form) {
     const HWND Wnd = static_cast<HWND>(Imc);
     if (!Form || Imc == 0 || !IsWindow(Wnd)) return false;
-    auto It = Forms().find(Wnd);
-    *Form = It == Forms().end() ? TCompositionForm() : It->second;
+    auto It = CompositionForms().find(Wnd);
+    *Form = It == CompositionForms().end() ? TCompositionForm() : It->second;
     return true;
 }
 
@@ -129,8 +129,8 @@ const TFont* InputMethodFont(HWND Wnd) {
 }
 
 bool InputMethodCursorRect(HWND Wnd, TRect& Rect) {
-    auto It = Forms().find(Wnd);
-    if (It == Forms().end()) return CaretBounds(Wnd, Rect);
+    auto It = CompositionForms().find(Wnd);
+    if (It == CompositionForms().end()) return CaretBounds(Wnd, Rect);
     const TCompositionForm& F = It->second;
     if (F.dwStyle == CFS_RECT) {
         Rect = F.rcArea;
@@ -149,7 +149,7 @@ void InputMethodCursorMoved(HWND Wnd) {
 }
 
 void ForgetInputMethod(HWND Wnd) {
-    Forms().erase(Wnd);
+    CompositionForms().erase(Wnd);
     Contexts().erase(Wnd);
     Fonts().erase(Wnd);
 }

@@ -5,7 +5,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,7 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/StdCtrls.h"
 
 // The values of a window's two bars (SB_HORZ, SB_VERT); they live with its window.

@@ -2,7 +2,7 @@
 #include "platform/gui/ShellApi.h"
 
 #include "platform/gui/qt/ControlsQt.h"
-#include "platform/gui/qt/MessagesPrivate.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -9,6 +9,7 @@
 // never reaches the text, and a key changed by OnKeyPress arrives changed.
 
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -189,11 +190,6 @@ private:
     void Cut();
     void TextChanged();
 };
-
-// A canvas for measuring text in Font without a window (null without the GUI application).
-TCanvas* MeasureCanvas(const TFont* Font);
-// The height of a line of text in Font (Fallback without the GUI application).
-int FontLineHeight(const TFont* Font, int Fallback);
 
 // Registers the inner classes of combo boxes (their list and drop-down window).
 void RegisterComboBoxParts();

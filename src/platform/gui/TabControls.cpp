@@ -3,8 +3,8 @@
 
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
@@ -190,9 +190,7 @@ void TCustomTabControl::DrawTab(int TabIndex, const TRect& Rect, bool Active) {
 
 TSize TCustomTabControl::MeasureText(const String& Text) {
     try {
-        TFontEngine* E = Font()->Engine();
-        std::lock_guard<std::recursive_mutex> Guard(E->Lock);
-        return {E->TextWidth(Text.data(), int(Text.size())), E->Metric.tmHeight};
+        return FontTextSize(Font(), Text);
     } catch (const Exception&) {
         // No fonts without the GUI application: an estimate keeps the model usable.
         return {int(Text.size()) * 7, 13};

@@ -1,9 +1,8 @@
 #include "platform/gui/Mask.h"
 
+#include "platform/base/CharTypes.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
-
-#include <QChar>
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 
@@ -109,16 +108,15 @@ void TCustomMaskEdit::SetEditMask(const String& Value) {
 }
 
 bool TCustomMaskEdit::Accepts(const TItem& Item, Char& C) const {
-    const QChar Q(C);
     bool Ok;
     switch (Item.Ch) {
     case u'L':
     case u'l':
-        Ok = Q.isLetter();
+        Ok = (GetCharType(C) & C1_ALPHA) != 0;
         break;
     case u'A':
     case u'a':
-        Ok = Q.isLetterOrNumber();
+        Ok = IsCharAlphaNumeric(C);
         break;
     case u'0':
     case u'9':
@@ -131,8 +129,8 @@ bool TCustomMaskEdit::Accepts(const TItem& Item, Char& C) const {
         Ok = C >= u' ';
         break;
     }
-    if (Ok && Item.Case == 1) C = Q.toUpper().unicode();
-    if (Ok && Item.Case == 2) C = Q.toLower().unicode();
+    if (Ok && Item.Case == 1) C = CharUpper(C);
+    if (Ok && Item.Case == 2) C = CharLower(C);
     return Ok;
 }
 

@@ -4,8 +4,8 @@
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/GraphicsQt.h"
 
 #include <algorithm>
 
@@ -22,9 +22,7 @@ constexpr UINT NextRepeat = 100;
 
 int TextWidth(const TFont* Font, const String& Text) {
     try {
-        TFontEngine* E = Font->Engine();
-        std::lock_guard<std::recursive_mutex> Guard(E->Lock);
-        return E->TextWidth(Text.data(), int(Text.size()));
+        return FontTextSize(Font, Text).cx;
     } catch (const Exception&) {
         return int(Text.size()) * 7;
     }
@@ -32,7 +30,7 @@ int TextWidth(const TFont* Font, const String& Text) {
 
 int TextHeight(const TFont* Font) {
     try {
-        return Font->Engine()->Metric.tmHeight;
+        return FontTextSize(Font, String()).cy;
     } catch (const Exception&) {
         return 13;
     }

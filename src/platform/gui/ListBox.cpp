@@ -6,8 +6,8 @@
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/StdCtrlsQt.h"
 
 #include <algorithm>
 #include <numeric>

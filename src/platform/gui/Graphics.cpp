@@ -4,7 +4,6 @@
 #include "platform/base/Format.h"
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
-#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/ImgList.h"
 
 #include <algorithm>
@@ -320,15 +319,6 @@ void TFont::SetPixelsPerInch(int Value) {
     if (Value <= 0 || Value == FPixelsPerInch) return;
     FPixelsPerInch = Value;
     Changed();
-}
-
-String TFont::FamilyName() const {
-    return QtFontFamily(FName).toStdU16String();
-}
-
-TFontEngine* TFont::Engine() const {
-    if (!FEngine) FEngine = FontEngineOf(this);
-    return FEngine.get();
 }
 
 void TPen::Published(TPublisher<TPen>& P) {

@@ -6,7 +6,6 @@
 #include "platform/gui/Messages.h"
 
 class TObject;
-class QInputMethodEvent;
 
 HWND RegisterControlWindow(TWinControl* Control);
 void UnregisterWindow(HWND Wnd);
@@ -42,8 +41,6 @@ bool CaretRect(HWND Wnd, TRect& Rect);
 // The caret's place and size in Wnd's client coordinates while Wnd owns it, shown or not.
 bool CaretBounds(HWND Wnd, TRect& Rect);
 
-// A window's input method events as its WM_IME_* messages (Imm.h).
-void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event);
 // The default handling of a finished composition: WM_IME_CHAR for each UTF-16 unit of its text.
 void SendInputMethodResultAsCharacters(HWND Wnd);
 // Where the input method of a window shows the text being composed, in client coordinates:

@@ -1,0 +1,54 @@
+#pragma once
+// Internal to the GUI layer: the few calls of the toolkit binding (qt/) that the layer's abstract
+// files make, in the layer's own types.
+
+#include "platform/gui/Controls.h"
+#include "platform/gui/Graphics.h"
+
+#include <functional>
+
+// The width of a text in a font and the height of its lines, as the font's engine measures them;
+// raises EInvalidOperation without the GUI application (no fonts then).
+TSize FontTextSize(const TFont* Font, const String& Text);
+
+// A canvas for measuring text in Font without a window (null without the GUI application).
+TCanvas* MeasureCanvas(const TFont* Font);
+// The height of a line of text in Font (Fallback without the GUI application).
+int FontLineHeight(const TFont* Font, int Fallback);
+
+// ---- Windows of controls (ControlsQt.cpp) ----------------------------------------------------------
+
+// Whether the toolkit's application exists; whether it is one with widgets (windows can be made).
+bool ApplicationExists();
+bool WidgetApplicationExists();
+// Runs Call when the toolkit's event loop next comes round; false, queueing nothing, without the
+// application.
+bool QueueToolkitCall(std::function<void()> Call);
+// The window's widget goes to the top (TopMost) or the bottom of its siblings.
+void RestackWindow(TWindowPrivate* Window, bool TopMost);
+// The window's widget takes input or not; its input method is on or off.
+void EnableWindowWidget(TWindowPrivate* Window, bool Enabled);
+void EnableWindowInputMethod(TWindowPrivate* Window, bool Enabled);
+// The thickness of the window's non-client frame (Left, Top, Right, Bottom) as the window keeps it.
+const TRect& WindowMargins(const TWindowPrivate* Window);
+void SetWindowMargins(TWindowPrivate* Window, const TRect& Margins);
+// The whole window waits to be painted again (erased first with Erase).
+void InvalidateWindow(TWindowPrivate* Window, bool Erase);
+// A top-level window's title; a child window has none.
+void SetWindowTitle(TWindowPrivate* Window, const String& Title);
+// Paints the window's frame as the styles of Params draw it (border, client edge) into its
+// picture: false, painting nothing, when the window holds no picture or no part of the frame is
+// being painted.
+bool PaintWindowFrame(TWinControl* Control, const TCreateParams& Params);
+// The window takes the gestures the control's Touch asks for, and then the touch points too.
+void UpdateWindowGestures(TWinControl* Control);
+
+// ---- What the binding calls of the controls (Controls.cpp) -----------------------------------------
+
+// Drag and drop inside the program: the event translation feeds the drag in progress.
+bool DragInProgress();
+void DragMouseMove(const TPoint& Screen);
+void DragMouseUp();
+void DragCancel();
+// The pointer moved over Control (null: over none of ours): CM_MOUSELEAVE / CM_MOUSEENTER.
+void SetMouseControl(TControl* Control);

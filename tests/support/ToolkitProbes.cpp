@@ -1,0 +1,146 @@
+#include "support/ToolkitProbes.h"
+
+#include "platform/gui/qt/MenusQt.h"
+#include "platform/gui/qt/QuestionsQt.h"
+#include "platform/gui/qt/StdCtrlsQt.h"
+#include "support/GuiTestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QToolTip>
+
+bool ActiveOnTheScreen(TWinControl& Form) {
+    const QWidget* W = WidgetOfHandle(Form.Handle());
+    return W && QApplication::activeWindow() == W->window();
+}
+
+std::unique_ptr<TBitmap> GrabShown(TWinControl* Control) {
+    return AsBitmap(Grab(Control));
+}
+
+std::unique_ptr<TBitmap> ClientPicture(TWinControl* Control) {
+    TWindowPrivate* W = Control->WindowPrivate();
+    return AsBitmap(W->Buffer.copy(W->ClientArea()));
+}
+
+bool AwaitsNoRepaint(TWinControl* Control) {
+    return Control->WindowPrivate()->Invalid.isEmpty();
+}
+
+bool AwaitsRepaint(TWinControl* Control, const TRect& Area) {
+    TWindowPrivate* W = Control->WindowPrivate();
+    const QRect Part = QRect(Area.Left, Area.Top, Area.Width(), Area.Height())
+                           .intersected(QRect(0, 0, Control->ClientWidth(), Control->ClientHeight()))
+                           .translated(W->ClientArea().topLeft());
+    return (QRegion(Part) - W->Invalid).isEmpty();
+}
+
+::testing::AssertionResult RepaintLeavesTheVerticalBar(TWinControl* Control) {
+    Control->Update();
+    QImage& Picture = Control->WindowPrivate()->Buffer;
+    const QPoint Client = Control->WindowPrivate()->ClientArea().topLeft();
+    const QPoint Row = Client + QPoint(Control->ClientWidth() - 5, 5);
+    const QPoint Bar = Client + QPoint(Control->ClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                       Control->ClientHeight() / 2);
+    const QRgb Mark = qRgb(255, 0, 255), BarPixel = Picture.pixel(Bar);
+    Picture.setPixel(Row, Mark);
+    Picture.setPixel(Bar, Mark);
+    Control->Invalidate();
+    Control->Update();
+    const bool RowPainted = Picture.pixel(Row) != Mark, BarKept = Picture.pixel(Bar) == Mark;
+    Picture.setPixel(Bar, BarPixel);
+    if (RowPainted && BarKept) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (RowPainted ? "" : "the row was not painted; ") << (BarKept ? "" : "the bar was painted again");
+}
+
+std::function<bool()> WindowWidgetStays(TWinControl* Control) {
+    const QPointer<QWidget> Widget = WidgetOfHandle(Control->Handle());
+    return [Widget] { return !Widget.isNull(); };
+}
+
+void SetApplicationStyle(const String& Name) {
+    QApplication::setStyle(QStyleFactory::create(Services::ToQString(Name)));
+}
+
+struct TToolkitFontScope::TSaved {
+    QFont Font = QApplication::font();
+};
+
+TToolkitFontScope::TToolkitFontScope() : FSaved(std::make_unique<TSaved>()) {}
+
+TToolkitFontScope::~TToolkitFontScope() {
+    QApplication::setFont(FSaved->Font);
+}
+
+void TToolkitFontScope::SetPointSize(int Points) {
+    QFont Font = FSaved->Font;
+    Font.setPointSize(Points);
+    QApplication::setFont(Font);
+}
+
+String ToolTipFontFamily() {
+    return QToolTip::font().family().toStdU16String();
+}
+
+struct TShownMenu::TWidget {
+    QPointer<QMenu> Menu;
+
+    QAction* ActionOf(const String& Caption) const {
+        for (QAction* A : Menu->actions())
+            if (A->text() == Services::ToQString(Caption)) return A;
+        ADD_FAILURE() << "no item " << U8(Caption);
+        return nullptr;
+    }
+    QRect RectOf(const String& Caption) const { return MenuItemRect(Menu, ActionOf(Caption)); }
+};
+
+TShownMenu::TShownMenu(const TPopupMenu* Menu) : FWidget(std::make_unique<TWidget>()) {
+    FWidget->Menu = PopupMenuWidget(Menu);
+}
+
+TShownMenu::~TShownMenu() = default;
+
+bool TShownMenu::Exists() const {
+    return !FWidget->Menu.isNull();
+}
+
+bool TShownMenu::Visible() const {
+    return FWidget->Menu && FWidget->Menu->isVisible();
+}
+
+int TShownMenu::Left() const {
+    return FWidget->Menu->x();
+}
+
+int TShownMenu::ItemCount() const {
+    return int(FWidget->Menu->actions().size());
+}
+
+TRect TShownMenu::ItemRect(const String& Caption) const {
+    const QRect R = FWidget->RectOf(Caption);
+    return Bounds(R.x(), R.y(), R.width(), R.height());
+}
+
+TPoint TShownMenu::ItemCenter(const String& Caption) const {
+    const QPoint P = FWidget->RectOf(Caption).center();
+    return {P.x(), P.y()};
+}
+
+void TShownMenu::Mouse(TSynthMouseAction Action, const TPoint& At) {
+    const QEvent::Type Type = Action == smMove ? QEvent::MouseMove
+                              : Action == smUp ? QEvent::MouseButtonRelease
+                                               : QEvent::MouseButtonPress;
+    SendWidgetMouse(FWidget->Menu, Type, QPoint(At.X, At.Y));
+}
+
+void TShownMenu::Key(Word Key) {
+    SendWidgetKey(FWidget->Menu, QtKeyOfVirtualKey(Key), Qt::NoModifier,
+                  Services::ToQString(KeyText(Key, {})));
+}
+
+void TShownMenu::SavePicture(const std::string& File) const {
+    FWidget->Menu->grab().save(QString::fromStdString(File));
+}
