@@ -308,6 +308,9 @@ void TdaDBCustomCombo::DropDown() {
     FButton->Invalidate();
     TScopeExit Done([this] {
         FDroppedDown = false;
+        // The focus came back while the dialog had it open for typing: a list style shows
+        // no caret again.
+        UpdateTextWidget();
         Invalidate();
         FButton->Invalidate();
     });
@@ -795,7 +798,8 @@ void TdaDBCustomComboBox::DropDown() {
     } else if (FDisableDropDownList) {
         return;
     }
-    if (FComboStyle == csOwnerDrawFixed)
+    // An image combo draws its pictures into lines of one height, whatever its style.
+    if (FComboStyle == csOwnerDrawFixed || daClassInheritsFrom(ClassType(), u"TdaImageCombo"))
         FListbox->SetStyle(lbOwnerDrawFixed);
     else if (FComboStyle == csOwnerDrawVariable)
         FListbox->SetStyle(lbOwnerDrawVariable);
