@@ -26,6 +26,11 @@ std::vector<String> SplitNames(const String& Names) {
     return R;
 }
 
+// An extension value that a dataset answers with True; nothing, for a dataset without it.
+bool IsTrue(const Variant& V) {
+    return V.VarType() == varBoolean && V.AsBoolean();
+}
+
 String FirstName(const String& Names) {
     return Names.empty() ? Names : SplitNames(Names)[0];
 }
@@ -428,8 +433,32 @@ void TdaIncrementalSearch::FindValue() {
             if (F.empty() && DS->FieldCount()) F = DS->Fields()[0]->FieldName();
         }
         TField* Field = DS->FindField(F);
+        const auto Engine = [&] { return daLocateUnlessCurrent(DS, Typed, F, false, true); };
         if (!Field || !daIsValidFieldValue(Field, Typed)) {
             Found = false;
+        } else if (daGlobalIntl->UseLocateMethodForSearch && daIsKindOf(DS, u"TdaQuery")) {
+            // A live query with parameters is left to the locate engine; otherwise the query's
+            // own locate, where its index serves the field.
+            Variant Live, Parameterized;
+            daGetVariable(DS, u"IsLiveQuery", Live);
+            daGetVariable(DS, u"IsParameterizedQuery", Parameterized);
+            if (IsTrue(Live) && IsTrue(Parameterized)) {
+                Found = Engine();
+            } else {
+                TBusyCursor Busy;
+                const auto IsValidIndexField =
+                    MethodCode<bool(TObject*, const String&, bool)>(DS, u"IsValidIndexField");
+                try {
+                    if (IsValidIndexField && IsValidIndexField(DS, F, false))
+                        Found = DS->Locate(F, Variant(Typed), loCaseInsensitive | loPartialKey);
+                    else if (IsValidIndexField && IsValidIndexField(DS, F, true))
+                        Found = DS->Locate(F, Variant(Typed), loPartialKey);
+                    else
+                        Found = Engine();
+                } catch (const Exception&) {
+                    Found = Engine();
+                }
+            }
         } else if (daGlobalIntl->UseLocateMethodForSearch && !IsMemoKind(Field->DataType())) {
             // A memo goes to the scan below: rich text is searched by its plain text, which the
             // dataset's own locate does not see.

@@ -4,6 +4,7 @@
 #include "dataaware/edits/daIncSearch.h"
 #include "EditTestSupport.h"
 
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "support/QuestionTestSupport.h"
 
 namespace {
@@ -218,4 +219,91 @@ TEST(IncSearch, UnfocusedWithAFrameItPaintsItsTextInTheFramesColours) {
     F.Search->SetFocus();
     EXPECT_EQ(Count(clYellow), 0) << "focused, it looks as any edit";
     EXPECT_EQ(Count(clRed), 0);
+}
+
+namespace {
+
+// A query of the library's own kind, met by name: whether it is live and has parameters, and
+// which of its indexes serve a field.
+class TdaQuery : public TMemDataSet {
+    DECLARE_CLASS(TdaQuery, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    bool Live = false, Parameterized = false, Throws = false;
+    bool IndexFalse = false, IndexTrue = false; // the answers for the flag false and true
+    int Asked = 0;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"IsLiveQuery") Value = Live;
+        if (Name == u"IsParameterizedQuery") Value = Parameterized;
+    }
+    bool IsValidIndexField(const String& Field, bool Flag) {
+        ++Asked;
+        if (Throws) throw Exception(u"index list unavailable");
+        return Field == u"LAST" && (Flag ? IndexTrue : IndexFalse);
+    }
+
+private:
+    static void Published(TPublisher<TdaQuery>& P) {
+        P.Method(u"GetVariable", &TdaQuery::GetVariable);
+        P.Method(u"IsValidIndexField", &TdaQuery::IsValidIndexField);
+    }
+};
+
+} // namespace
+
+// With the library's search setting on, a query is searched by its own locate where one of its
+// indexes serves the field, and by the locate engine (case-insensitive) otherwise, when asking
+// fails, and for a live query with parameters.
+TEST(IncSearch, AQueryIsSearchedAlongTheIndexItReports) {
+    TEditLocale Locale;
+    TGlobalIntlScope Restore;
+    TdaIntl Intl(nullptr);
+    Intl.UseLocateMethodForSearch = true;
+    Intl.SetConnected(true);
+    TForm Form(nullptr);
+    auto* Q = new TdaQuery(&Form);
+    Q->FieldDefs().Add(u"ID", ftInteger);
+    Q->FieldDefs().Add(u"LAST", ftString, 20);
+    Q->Open();
+    int Id = 0;
+    for (const char16_t* Name : {u"Oslo", u"oslo", u"Bergen"}) {
+        Q->Append();
+        Q->FieldByName(u"ID")->SetAsInteger(++Id);
+        Q->FieldByName(u"LAST")->SetAsString(Name);
+        Q->Post();
+    }
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(Q);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    Search->SetSearchField(u"LAST");
+    struct TCase {
+        const char* What;
+        bool Live, Parameterized, IndexFalse, IndexTrue, Throws;
+        const char16_t* Text;
+        int On; // the record the query stands on afterwards
+        bool Asked;
+    };
+    const TCase Cases[] = {
+        {"first answer: case does not count", false, false, true, false, false, u"OSL", 1, true},
+        {"second answer: case counts", false, false, false, true, false, u"osl", 2, true},
+        {"second answer: nothing of that case", false, false, false, true, false, u"OSL", 3, true},
+        {"no index: the engine", false, false, false, false, false, u"OSL", 1, true},
+        {"the question fails: the engine", false, false, true, true, true, u"OSL", 1, true},
+        {"live, not parameterized: asked", true, false, false, true, false, u"osl", 2, true},
+        {"live with parameters: the engine", true, true, false, true, false, u"OSL", 1, false},
+    };
+    for (const TCase& C : Cases) {
+        Q->Live = C.Live;
+        Q->Parameterized = C.Parameterized;
+        Q->IndexFalse = C.IndexFalse;
+        Q->IndexTrue = C.IndexTrue;
+        Q->Throws = C.Throws;
+        Q->Asked = 0;
+        ASSERT_TRUE(Q->Locate(u"ID", Variant(3), 0));
+        Search->SetText(C.Text);
+        Search->FindValue();
+        EXPECT_EQ(Q->FieldByName(u"ID")->AsInteger(), C.On) << C.What;
+        EXPECT_EQ(Q->Asked > 0, C.Asked) << C.What;
+    }
 }
