@@ -1374,6 +1374,11 @@ void TdaDBCustomEdit::WndProc(TMessage& Message) {
         }
         TdaCustomMaskEdit::WndProc(Message);
         return;
+    case WM_VSCROLL:
+        // A see-through edit scrolls the text it shows focused: the unfocused one is a picture.
+        if (!HasFocus() && isTransparentEffective() && CanFocus()) SetFocus();
+        TdaCustomMaskEdit::WndProc(Message);
+        return;
     case CM_MOUSEENTER:
         TdaCustomMaskEdit::WndProc(Message);
         DoMouseEnter();

@@ -202,3 +202,32 @@ TEST(EditSeeThrough, APressedSeeThroughButtonHasTheParentPaintedUnderItWhileItSk
         }
     }
 }
+
+// Scrolling an unfocused see-through edit focuses it first, so that it scrolls the text it shows
+// focused; an ordinary edit scrolls where it stands.
+TEST(EditSeeThrough, AScrolledSeeThroughEditTakesTheFocus) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 160);
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, 120, 100, 21);
+    for (bool SeeThrough : {false, true}) {
+        SCOPED_TRACE(SeeThrough ? "see-through" : "ordinary");
+        auto* E = new TdaDBEdit(&Form);
+        E->SetParent(&Form);
+        E->SetBounds(10, 10, 150, 60);
+        E->SetWordWrap(true);
+        E->SetShowVertScrollBar(true);
+        E->Frame()->SetEnabled(SeeThrough);
+        E->Frame()->SetTransparent(SeeThrough);
+        E->Loaded();
+        E->SetText(u"one two three four five six seven eight nine ten eleven twelve");
+        Form.Show();
+        Other->SetFocus();
+        ProcessMessages();
+        E->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+        EXPECT_EQ(E->Focused(), SeeThrough);
+        delete E;
+    }
+}
