@@ -52,6 +52,8 @@ protected:
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
     void InternalRemove(Int64 Id) override;
     bool InternalExists(Int64 Id) override;
+    // A table's indexes as the file holds them now; a query, or a closed table, keeps its list.
+    void UpdateIndexDefs() override;
 
 private:
     sqlite3_stmt* Prepare(const String& Sql);
