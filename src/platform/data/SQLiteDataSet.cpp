@@ -551,9 +551,21 @@ void TSQLiteDataSet::UpdateIndexDefs() {
         }
         Made.Add(L.Name, Fields, Expression ? Options | ixExpression : Options, Key);
     }
+    // The definitions given by hand stay, ahead of the file's; those read last time go.
+    std::vector<TIndexDef> Kept;
+    for (int I = 0; I < IndexDefs().Count(); ++I)
+        if (std::none_of(FStoreIndexes.begin(), FStoreIndexes.end(),
+                         [&](const String& N) { return AnsiSameText(N, IndexDefs()[I].Name); }))
+            Kept.push_back(IndexDefs()[I]);
     IndexDefs().Clear();
+    FStoreIndexes.clear();
+    for (const TIndexDef& D : Kept)
+        IndexDefs().Add(D.Name, D.Fields, D.Options, D.Expression);
     for (int I = 0; I < Made.Count(); ++I)
-        IndexDefs().Add(Made[I].Name, Made[I].Fields, Made[I].Options, Made[I].Expression);
+        if (!IndexDefs().Find(Made[I].Name)) {
+            IndexDefs().Add(Made[I].Name, Made[I].Fields, Made[I].Options, Made[I].Expression);
+            FStoreIndexes.push_back(Made[I].Name);
+        }
 }
 
 void TSQLiteDataSet::InternalClose() {
