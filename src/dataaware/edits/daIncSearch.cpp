@@ -325,6 +325,23 @@ void TdaIncrementalSearch::KeyPress(Char& Key) {
     if (!Mask.empty()) daPictureMaskKeyPress(this, Mask, FPictureMaskAutoFill, Key);
 }
 
+void TdaIncrementalSearch::RefreshEmptyIndexDefs(TDataSet* DS, TIndexDefs* Defs) {
+    // A table used as a query has no index list of its own to read.
+    if (Defs && Defs->Count() == 0 && !daIsQueryTable(DS)) Defs->Update();
+}
+
+TField* TdaIncrementalSearch::FirstFieldOfExpression(TDataSet* DS, const String& Expression) {
+    const String Text = UpperCase(Expression);
+    int Pos = 1;
+    while (Pos <= Length(Text)) {
+        String Token;
+        daReadToken(Text, Pos, rtSkipBlanks, Token, u")(+-*/");
+        if (Token.empty()) break;
+        if (TField* Field = DS->FindField(Token)) return Field;
+    }
+    return nullptr;
+}
+
 String TdaIncrementalSearch::EffectiveSearchField() {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS || !DS->Active()) return String();
@@ -335,6 +352,7 @@ String TdaIncrementalSearch::EffectiveSearchField() {
     if (!daIsKindOf(DS, u"TBDEDataset") && Defs && FSearchField.empty())
         if (const TIndexDef* D = Defs->Find(DS->IndexName())) FromIndex = FirstName(D->Fields);
     if (daIsKindOf(DS, u"TTable")) {
+        RefreshEmptyIndexDefs(DS, Defs);
         if (daGetIndexFieldCount(DS) == 0)
             return !FSearchField.empty() ? FSearchField
                                          : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
@@ -393,8 +411,27 @@ void TdaIncrementalSearch::FindValue() {
     } else if (daIsKindOf(DS, u"TTable")) {
         // 4. A table with its index.
         const bool Query = daIsQueryTable(DS);
+        RefreshEmptyIndexDefs(DS, Defs);
         const int IndexFields = daGetIndexFieldCount(DS);
-        if (IndexFields == 0 && Query) {
+        Variant DBase;
+        daGetVariable(DS, u"isDBaseTable", DBase);
+        TIndexDef Active;
+        TField* KeyField = nullptr;
+        if (IsTrue(DBase) && !daIsKindOf(DS, u"TdaTable") && daGetActiveIndexDef(DS, Active) &&
+            (Active.Options & ixExpression))
+            KeyField = FSearchField.empty() ? FirstFieldOfExpression(DS, Active.Expression)
+                                            : DS->FindField(FSearchField);
+        if (KeyField) {
+            // An expression index is searched by its key: the table goes to the nearest one.
+            if (!daIsValidFieldText(KeyField, Typed)) return;
+            F = KeyField->FieldName();
+            daSetVariable(DS, u"EditKey", true);
+            // A table that took no key stays where it is.
+            if (DS->State() != dsSetKey && DS->State() != dsEdit) return;
+            KeyField->SetAsString(Typed);
+            daSetVariable(DS, u"GotoNearest", true);
+            Found = StartsStr(UpperCase(Typed), UpperCase(KeyField->AsString()));
+        } else if (IndexFields == 0 && Query) {
             ByField = true;
             F = !FSearchField.empty() ? FSearchField
                                       : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());

@@ -307,3 +307,128 @@ TEST(IncSearch, AQueryIsSearchedAlongTheIndexItReports) {
         EXPECT_EQ(Q->Asked > 0, C.Asked) << C.What;
     }
 }
+
+namespace {
+
+// Tables met by name: one over an SQLite file, and one in memory with the key buffer and
+// nearest-key move of a table ordered by an index expression.
+namespace lite {
+class TTable : public TSQLiteDataSet {
+    DECLARE_CLASS(TTable, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+} // namespace lite
+
+namespace dbase {
+class TTable : public TMemDataSet {
+    DECLARE_CLASS(TTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    std::vector<String> Calls;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"isDBaseTable") Value = true;
+    }
+    void SetVariable(const String& Name, const Variant&) {
+        Calls.push_back(Name);
+        if (Name == u"EditKey") Edit(); // the key buffer: the record's fields take the key
+        if (Name != u"GotoNearest") return;
+        const String Key = UpperCase(FieldByName(u"LAST")->AsString());
+        Cancel();
+        // The nearest key: the smallest at or after the one given, by the expression's order.
+        String Best;
+        Int64 BestId = -1;
+        for (First(); !Eof(); Next()) {
+            const String Value = UpperCase(FieldByName(u"LAST")->AsString());
+            if (Value >= Key && (BestId < 0 || Value < Best)) {
+                Best = Value;
+                BestId = FieldByName(u"ID")->AsInteger();
+            }
+        }
+        if (BestId >= 0) Locate(u"ID", Variant(int(BestId)), 0);
+    }
+    static void Published(TPublisher<TTable>& P) {
+        P.Method(u"GetVariable", &TTable::GetVariable);
+        P.Method(u"SetVariable", &TTable::SetVariable);
+    }
+};
+} // namespace dbase
+
+} // namespace
+
+// A table whose index list is empty reads it from its file before it searches: the index made
+// there serves the search, not the first field.
+TEST(IncSearch, ATablesEmptyIndexListIsReadFromItsFileBeforeTheSearch) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* People = static_cast<TSQLiteDataSet*>(MakePeopleDataSet(&Form, dkSQLite, ::People));
+    const std::string File = StringToUtf8(People->DatabaseName());
+    People->Close();
+    const std::string Command = "sqlite3 '" + File + "' \"CREATE INDEX byLast ON p (LAST COLLATE NOCASE);\"";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    auto* DS = new lite::TTable(&Form);
+    DS->SetDatabaseName(People->DatabaseName());
+    DS->SetTableName(u"p");
+    DS->Open();
+    DS->SetIndexFieldNames(u"LAST");
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    Search->SetText(u"mill");
+    Search->FindValue();
+    EXPECT_EQ(DS->IndexDefs().Count(), 1);
+    EXPECT_EQ(DS->FieldByName(u"LAST")->AsString(), u"Miller");
+}
+
+// A table ordered by an index expression is searched by its key: the key buffer takes the text
+// of the expression's first field and the table moves to the nearest key.
+TEST(IncSearch, ATableOrderedByAnExpressionGoesToTheNearestKey) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* DS = new dbase::TTable(&Form);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"LAST", ftString, 20);
+    DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+    DS->IndexDefs().Add(u"byUpperLast", u"", 0, u"upper(last) + str(amount)");
+    DS->Open();
+    int Id = 0;
+    for (const TPersonRow& R : People) {
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(++Id);
+        DS->FieldByName(u"LAST")->SetAsString(R.Last);
+        DS->FieldByName(u"AMOUNT")->SetAsFloat(R.Amount);
+        DS->Post();
+    }
+    DS->SetIndexName(u"byUpperLast");
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    std::vector<bool> Results;
+    Search->OnAfterSearch = [&](TdaIncrementalSearch*, bool Found) { Results.push_back(Found); };
+    struct {
+        const char16_t *Field, *Text, *On;
+        std::vector<bool> Results; // of this search
+    } Cases[] = {
+        {u"", u"mill", u"Miller", {true}},
+        {u"", u"AD", u"adams", {true}},
+        {u"", u"mz", u"Young", {false}}, // the nearest key, which does not begin so
+        {u"AMOUNT", u"x", u"Young", {}}, // no amount: no search, no event
+    };
+    for (const auto& C : Cases) {
+        Results.clear();
+        DS->Calls.clear();
+        Search->SetSearchField(C.Field);
+        Search->SetText(C.Text);
+        Search->FindValue();
+        EXPECT_EQ(DS->FieldByName(u"LAST")->AsString(), C.On) << StringToUtf8(C.Text);
+        EXPECT_EQ(Results, C.Results) << StringToUtf8(C.Text);
+        EXPECT_EQ(DS->State(), dsBrowse);
+    }
+    EXPECT_TRUE(DS->Calls.empty());
+    Search->SetSearchField(u"");
+    Search->SetText(u"y");
+    Search->FindValue();
+    EXPECT_EQ(DS->Calls, (std::vector<String>{u"EditKey", u"GotoNearest"}));
+}
