@@ -1033,14 +1033,18 @@ void TdaDBCustomDateTimePicker::Change() {
 // ---- Focus ------------------------------------------------------------------------------------
 
 void TdaDBCustomDateTimePicker::CMEnter(TMessage& Message) {
+    SetEditRect();
     FFocused = true;
     UpdateTextPainting();
+    // A grid's editor starts each cell at its first part.
+    if (daParentIsGrid(this)) FPos = 1;
     if (IsBound() && Field()->IsNull()) {
         if (!Text().empty()) SetText(u"");
     } else {
         FOldDateTime = FDateTime;
         const String T = GetDisplayText(FDateTime);
         if (Text() != T) SetText(T);
+        SelectCurrentPart(FDateTime);
     }
     TCustomEdit::CMEnter(Message);
     if (FDateTime != 0 && !Text().empty() && !SkipDrawSetFocus) SelectAll();
@@ -1061,6 +1065,11 @@ void TdaDBCustomDateTimePicker::DoExit() {
     if (HandleAllocated()) PostMessage(Handle(), WM_DADESTROYCALENDAR, 0, 0);
 }
 
+void TdaDBCustomDateTimePicker::CMEnabledChanged(TMessage& Message) {
+    TCustomEdit::CMEnabledChanged(Message);
+    if (FButton) FButton->SetEnabled(Enabled());
+}
+
 void TdaDBCustomDateTimePicker::WMKillFocus(TWMKillFocus& Message) {
     TCustomEdit::WMKillFocus(Message);
     CloseUp(true);
@@ -1077,6 +1086,10 @@ void TdaDBCustomDateTimePicker::WndProc(TMessage& Message) {
             delete FCalendar;
             FCalendar = nullptr;
         }
+        return;
+    }
+    if (Message.Msg == CM_GETDATALINK) {
+        Message.Result = reinterpret_cast<LRESULT>(&FDataLink);
         return;
     }
     if (Message.Msg == WM_CUT) {

@@ -12,6 +12,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -927,4 +928,39 @@ TEST_F(Picker, AFormKeepsNoValueForAnEmptyOrBoundPickerAndTheGlyphOnlyWhenCustom
     EXPECT_FALSE(IsStoredProp(P, u"ButtonGlyph"));
     P->SetButtonStyle(cbsCustom);
     EXPECT_TRUE(IsStoredProp(P, u"ButtonGlyph"));
+}
+
+TEST_F(Picker, TheButtonFollowsEnabledAndTheDataLinkIsAnswered) {
+    P->SetEnabled(false);
+    EXPECT_FALSE(P->Button()->Enabled());
+    P->SetEnabled(true);
+    EXPECT_TRUE(P->Button()->Enabled());
+    TDataSource Source(nullptr);
+    P->SetDataSource(&Source);
+    auto* Link = reinterpret_cast<TFieldDataLink*>(P->Perform(CM_GETDATALINK, 0, 0));
+    ASSERT_NE(Link, nullptr);
+    EXPECT_EQ(Link->DataSource(), &Source);
+    P->SetDataSource(nullptr);
+}
+
+// As a grid's editor, each entry starts at the first part; elsewhere the picker comes back to
+// the part it was left at.
+TEST_F(Picker, InAGridEveryEntryStartsAtTheFirstPart) {
+    auto* Grid = new TDrawGrid(Form.get());
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(10, 40, 200, 60);
+    struct {
+        TWinControl* Parent;
+        int Part;
+    } Cases[] = {{Form.get(), 2}, {Grid, 1}};
+    for (const auto& C : Cases) {
+        P->SetParent(C.Parent);
+        P->SetBounds(2, 2, 160, 24);
+        P->SetUnboundDataType(daDTEdtDate);
+        P->SetDisplayFormat(u"M/d/yyyy");
+        P->SetDateTime(D(2024, 3, 9));
+        P->SetTokenPos(2);
+        Focus();
+        EXPECT_EQ(P->TokenPos(), C.Part);
+    }
 }
