@@ -19,6 +19,33 @@ namespace {
 // back first.
 const UINT WM_DADESTROYCALENDAR = RegisterWindowMessage(u"OVELDATEPICKERDESTROYCALENDAR");
 
+// One mouse hook serves all pickers: only the active control's calendar can be open.
+HHOOK GPickerMouseHook = 0;
+
+// A press outside the open calendar and its picker closes the calendar; the press goes on.
+LRESULT PickerMouseHookProc(int Code, WPARAM Msg, LPARAM Data) {
+    const LRESULT Result = CallNextHookEx(GPickerMouseHook, Code, Msg, Data);
+    if (Code == HC_ACTION && (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) && Screen) {
+        const auto* Info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(Data);
+        auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(Screen->ActiveControl());
+        // While its month or year menu is open the calendar handles the press itself.
+        if (P && P->DroppedDown() && P->HandleAllocated() && !P->Calendar()->IsPopupYearMonthShowing()) {
+            TRect Calendar, Picker;
+            GetWindowRect(P->Calendar()->Handle(), Calendar);
+            GetWindowRect(P->Handle(), Picker);
+            if (!PtInRect(Calendar, Info->pt) && !PtInRect(Picker, Info->pt))
+                PostMessage(P->Handle(), CM_CANCELMODE, 0, 0);
+        }
+    }
+    return Result;
+}
+
+void RemovePickerMouseHook() {
+    if (!GPickerMouseHook) return;
+    UnhookWindowsHookEx(GPickerMouseHook);
+    GPickerMouseHook = 0;
+}
+
 TDateTime DayOf(TDateTime V) {
     return std::trunc(V);
 }
@@ -237,6 +264,7 @@ TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker(TComponent* AOwner)
 }
 
 TdaDBCustomDateTimePicker::~TdaDBCustomDateTimePicker() {
+    RemovePickerMouseHook();
     daSetController(FController, nullptr, this);
     FDataLink.OnDataChange = nullptr;
     FDataLink.OnUpdateData = nullptr;
@@ -1087,6 +1115,14 @@ void TdaDBCustomDateTimePicker::WndProc(TMessage& Message) {
             FCalendar = nullptr;
         }
         return;
+    }
+    if (Message.Msg == CM_CANCELMODE) {
+        // The calendar and the button cancel nothing of their own drop-down.
+        auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+        if (Sender && (Sender == FCalendar || Sender == FButton))
+            CommitDigitEntry();
+        else
+            CloseUp(true);
     }
     if (Message.Msg == CM_GETDATALINK) {
         Message.Result = reinterpret_cast<LRESULT>(&FDataLink);
@@ -2204,12 +2240,16 @@ void TdaDBCustomDateTimePicker::DropDown() {
     FCalendar->SetBounds(P.X + 1, P.Y, Wd, H);
     FCalendar->SetVisible(true);
     FCalendar->BringToFront();
+    if (!GPickerMouseHook) GPickerMouseHook = SetWindowsHookEx(WH_MOUSE, PickerMouseHookProc);
 }
 
 void TdaDBCustomDateTimePicker::CloseUp(bool Accept) {
     if (FInCloseUp) return;
     TFlagScope InCloseUp(FInCloseUp);
+    TScopeExit Unhook([] { RemovePickerMouseHook(); });
     if (!FCalendar || !FCalendar->Visible()) return;
+    // A press still held in the calendar ends with it.
+    if (HWND Captured = GetCapture()) SendMessage(Captured, WM_CANCELMODE, 0, 0);
     const TDateTime Picked = Accept ? FCalendar->DateTime() : 0;
     const String PickedText = Accept ? GetDisplayText(Picked) : String();
     FCalendar->SetVisible(false);

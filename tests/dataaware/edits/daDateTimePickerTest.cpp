@@ -964,3 +964,22 @@ TEST_F(Picker, InAGridEveryEntryStartsAtTheFirstPart) {
         EXPECT_EQ(P->TokenPos(), C.Part);
     }
 }
+
+// A press outside both the picker and its calendar closes the calendar taking its day, also
+// where the press moves no focus; a press on the picker keeps it open.
+TEST_F(Picker, APressOutsideThePickerAndItsCalendarClosesItTakingItsDay) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    KeyMessages(P, VK_DOWN);
+    SynthClick(P, TPoint{20, 8});
+    ProcessMessages();
+    EXPECT_TRUE(P->DroppedDown());
+    SynthClick(Form.get(), TPoint{250, 100});
+    ProcessMessages();
+    EXPECT_FALSE(P->DroppedDown());
+    EXPECT_TRUE(P->Focused());
+    EXPECT_EQ(Stamp(P->DateTime()), "2024-03-16 00:00:00");
+}
