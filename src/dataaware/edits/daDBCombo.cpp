@@ -473,7 +473,36 @@ TdaDBCustomComboBox::TdaDBCustomComboBox(TComponent* AOwner)
     if (!Patch[2]) Button()->OnClick = nullptr;
 }
 
+namespace {
+
+// One mouse hook serves all combos: only the active control's list can be open. It stays after
+// the list closes; the next destruction of a combo removes it.
+HHOOK GComboMouseHook = 0;
+
+// A press outside the open list and its combo closes the list; the press goes on.
+LRESULT ComboMouseHookProc(int Code, WPARAM Msg, LPARAM Data) {
+    const LRESULT Result = CallNextHookEx(GComboMouseHook, Code, Msg, Data);
+    if (Code == HC_ACTION && (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) && Screen) {
+        const auto* Info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(Data);
+        auto* C = dynamic_cast<TdaDBCustomComboBox*>(Screen->ActiveControl());
+        if (C && C->DroppedDown() && C->HandleAllocated()) {
+            TRect List, Combo;
+            GetWindowRect(C->ListWindow()->Handle(), List);
+            GetWindowRect(C->Handle(), Combo);
+            if (!PtInRect(List, Info->pt) && !PtInRect(Combo, Info->pt))
+                PostMessage(C->Handle(), CM_CANCELMODE, 0, 0);
+        }
+    }
+    return Result;
+}
+
+} // namespace
+
 TdaDBCustomComboBox::~TdaDBCustomComboBox() {
+    if (GComboMouseHook) {
+        UnhookWindowsHookEx(GComboMouseHook);
+        GComboMouseHook = 0;
+    }
     delete FPopup;
 }
 
@@ -818,7 +847,7 @@ void TdaDBCustomComboBox::DropDown() {
     // Below the combo, or above it when the screen ends first; its right edge stays on screen.
     const TPoint Origin = ClientToScreen(TPoint(0, 0));
     int Top = Origin.Y + Height() - (BorderStyle() == Controls::bsNone ? 0 : 1);
-    if (Screen && Top + ListHeight > Screen->Height()) Top = Origin.Y - ListHeight;
+    if (Screen && Top + ListHeight > Screen->WorkAreaRect().Bottom) Top = Origin.Y - ListHeight;
     int Left = Origin.X;
     if (Screen && Left + ListWidth >= Screen->Width()) Left = Origin.X + Width() - 1 - ListWidth;
     FPopup->SetBounds(Left, Top, ListWidth, ListHeight);
@@ -832,6 +861,7 @@ void TdaDBCustomComboBox::DropDown() {
     LastShowHint = ShowHint();
     SetShowHint(false);
     Invalidate();
+    if (!GComboMouseHook) GComboMouseHook = SetWindowsHookEx(WH_MOUSE, ComboMouseHookProc);
     PreDropDownText = Text();
 }
 
@@ -840,6 +870,8 @@ void TdaDBCustomComboBox::CloseUp(bool Accept) {
         if (Accept && !FMapList && Text().empty()) FItemIndex = -1;
         return;
     }
+    // A press still held in the list ends with it.
+    if (HWND Captured = GetCapture()) SendMessage(Captured, WM_CANCELMODE, 0, 0);
     const int Highlight = FListbox->ItemIndex();
     String Chosen;
     if (Accept && !ReadOnly() && Highlight >= 0 && FListbox->Items()->Count() > 0)
@@ -1074,9 +1106,14 @@ void TdaDBCustomComboBox::WndProc(TMessage& Message) {
             FHistoryList->Save();
         }
         return;
-    case CM_CANCELMODE:
-        CloseUp(true);
+    case CM_CANCELMODE: {
+        // The combo's own parts cancel nothing.
+        auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+        if (!Sender || (Sender != this && Sender != FListbox && Sender != FPopup && Sender != Button() &&
+                        Sender != Button()->Parent()))
+            CloseUp(true);
         return;
+    }
     default:
         break;
     }

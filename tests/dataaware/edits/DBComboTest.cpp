@@ -441,3 +441,24 @@ TEST(DBCustomCombo, ListStyleShowsNoCaretAlsoAfterItsDialog) {
     ProcessMessages();
     EXPECT_TRUE(Combo->TextWidgetShown());
 }
+
+// A press outside both the combo and its open list closes the list taking the highlighted line,
+// also where the press moves no focus; a press on the combo keeps it open, and a cancel sent by
+// the combo's own parts closes nothing.
+TEST(DBComboBox, APressOutsideTheComboAndItsListClosesItTakingTheLine) {
+    TComboForm F;
+    F.SetItems({u"one", u"two"});
+    F.Show();
+    F.Combo->DropDown();
+    F.Combo->Listbox()->SetItemIndex(1);
+    SynthClick(F.Combo, TPoint{20, 8});
+    ProcessMessages();
+    EXPECT_TRUE(F.Combo->DroppedDown());
+    F.Combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(F.Combo->Listbox()));
+    EXPECT_TRUE(F.Combo->DroppedDown());
+    SynthClick(&F.Form, TPoint{250, 100});
+    ProcessMessages();
+    EXPECT_FALSE(F.Combo->DroppedDown());
+    EXPECT_TRUE(F.Combo->Focused());
+    EXPECT_EQ(F.Combo->Text(), u"two");
+}
