@@ -435,6 +435,7 @@ void TdaPopupListbox::KeyPress(Char& Key) {
         }
     }
     const String Search = AnsiUpperCase(FSearchText.substr(0, 255));
+    const int Previous = ItemIndex();
     int Found = -1;
     const int Count = Items()->Count();
     const int First = std::max(0, Combo->EffectiveMRUCount());
@@ -445,19 +446,46 @@ void TdaPopupListbox::KeyPress(Char& Key) {
             break;
         }
     }
+    if (Found >= 0) SetItemIndex(Found);
+    const bool Back = Key == u'\b';
     const bool ListStyle = Combo->Style() == csDropDownList;
-    if (Found >= 0) {
-        SetItemIndex(Found);
-        if (!ListStyle) {
+    // An owner-drawn combo is not typed into: the search only moves the highlight.
+    const bool Typed = !ListStyle && !Combo->IsOwnerDrawn();
+    // Backspace in a list-style combo moves the start of the selection back, to the end.
+    auto StepBack = [&] {
+        const int Start = std::max(0, Combo->SelStart() - 1);
+        Combo->SetSelStart(Start);
+        Combo->SetSelLength(static_cast<int>(Combo->Text().size()) - Start);
+    };
+    if (Found < 0) {
+        if (Back && ListStyle) {
+            if (FSearchText.empty() && Combo->ShowMatchText()) StepBack();
+        } else if (Back && Typed) {
+            // The caret stays where the deleted text was.
+            const int Caret = Combo->SelLength() > 0 ? Combo->SelStart() : std::max(0, Combo->SelStart() - 1);
+            SetItemIndex(-1);
+            Combo->SetText(FSearchText);
+            Combo->SetSelStart(Caret);
+        } else if (!ListStyle && Combo->DroppedDown()) {
+            SetItemIndex(-1);
+        }
+    } else if (Back) {
+        const String Line = Items()->Strings(Found);
+        if (ListStyle) {
+            if (daSameText(Combo->Text(), Line)) {
+                StepBack();
+            } else if (StartsText(Line, Combo->Text())) {
+                Combo->SetText(Line);
+                Combo->SetSelStart(static_cast<int>(Line.size()));
+            } else {
+                SetItemIndex(Previous);
+                StepBack();
+            }
+        } else if (Typed) {
             Combo->SetText(FSearchText);
             Combo->SetSelStart(static_cast<int>(FSearchText.size()));
-        } else {
-            Combo->SetText(Items()->Strings(Found));
+            if (Combo->DroppedDown() && !daSameText(FSearchText, Line)) SetItemIndex(-1);
         }
-    } else if (!ListStyle) {
-        SetItemIndex(-1);
-        Combo->SetText(FSearchText);
-        Combo->SetSelStart(static_cast<int>(FSearchText.size()));
     }
     Key = 0;
 }
@@ -983,6 +1011,12 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
     String Prospective;
     if (Key != u'\b')
         Prospective = T.substr(0, S) + String(1, Key) + T.substr(std::min<size_t>(T.size(), S + N));
+    // The open list searches its lines for what is typed (its highlight follows); the key goes
+    // on to the edit.
+    if (FListVisible && Key >= 32) {
+        Char ListKey = Key;
+        FListbox->KeyPress(ListKey);
+    }
     if (Key == u'\b' || Key == 24) {
         if (FListVisible) {
             FListbox->KeyPress(Key);

@@ -462,3 +462,29 @@ TEST(DBComboBox, APressOutsideTheComboAndItsListClosesItTakingTheLine) {
     EXPECT_TRUE(F.Combo->Focused());
     EXPECT_EQ(F.Combo->Text(), u"two");
 }
+
+// Typing with the list open moves its highlight to the first line that begins with the text;
+// a text no line begins with clears it, and Backspace searches again for what is left.
+TEST(DBComboBox, TypingWithTheListOpenHighlightsTheLineThatBeginsWithTheText) {
+    TComboForm F;
+    F.SetItems({u"apple", u"banana", u"blueberry"});
+    F.Show();
+    KeyMessages(F.Combo, VK_F4);
+    ASSERT_TRUE(F.Combo->DroppedDown());
+    struct {
+        const char* Keys;
+        const char16_t* Text;
+        int Highlight;
+    } Steps[] = {{"B", u"b", 1}, {"L", u"bl", 2}, {"X", u"blx", -1}, {"\b", u"bl", -1}, {"\b", u"b", -1}};
+    for (const auto& S : Steps) {
+        for (const char* K = S.Keys; *K; ++K)
+            KeyMessages(F.Combo, *K == '\b' ? Word(VK_BACK) : Word(*K));
+        EXPECT_EQ(F.Combo->Text(), S.Text) << S.Keys;
+        EXPECT_EQ(F.Combo->Listbox()->ItemIndex(), S.Highlight) << U8(S.Text);
+        EXPECT_EQ(F.Combo->SelStart(), int(std::u16string_view(S.Text).size()));
+    }
+    KeyMessages(F.Combo, 'A');
+    EXPECT_EQ(F.Combo->Listbox()->ItemIndex(), 1) << "banana begins with ba";
+    KeyMessages(F.Combo, VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"banana");
+}
