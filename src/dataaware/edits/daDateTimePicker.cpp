@@ -554,6 +554,8 @@ bool TdaDBCustomDateTimePicker::IsDataSetEditing() const {
 
 void TdaDBCustomDateTimePicker::SetModifiedState(bool Value) {
     if (Value && IsBound() && Field()->ReadOnly()) return;
+    // The link hands the change to the record at any post, also one made while focused.
+    if (Value) FDataLink.Modified();
     SetModified(Value);
 }
 
@@ -1050,6 +1052,7 @@ void TdaDBCustomDateTimePicker::UpdateRecord() {
 void TdaDBCustomDateTimePicker::Change() {
     if (SetModifiedInChangeEvent) SetModified(true);
     TCustomEdit::Change();
+    FDataLink.Modified();
     if (Text().empty()) {
         if (IsTimeOnly())
             FDateTime = DayOf(FDateTime);

@@ -983,3 +983,28 @@ TEST_F(Picker, APressOutsideThePickerAndItsCalendarClosesItTakingItsDay) {
     EXPECT_TRUE(P->Focused());
     EXPECT_EQ(Stamp(P->DateTime()), "2024-03-16 00:00:00");
 }
+
+// A change typed into the picker reaches the record when the dataset posts while the picker
+// still has the focus (a navigator's Post, a shortcut).
+TEST_F(Picker, APostWhileFocusedTakesTheTypedChange) {
+    TComponent Owner(nullptr);
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"STAMP", ftDateTime);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"STAMP")->SetAsDateTime(D(2024, 3, 9, 15, 30));
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    P->SetDisplayFormat(u"M/d/yyyy h:nn");
+    P->SetDataSource(Source);
+    P->SetDataField(u"STAMP");
+    Focus();
+    P->SetTokenPos(2);
+    P->SelectCurrentPart(P->DateTime());
+    Type("{up}");
+    ASSERT_EQ(DS->State(), dsEdit);
+    DS->Post();
+    EXPECT_EQ(Stamp(DS->FieldByName(u"STAMP")->AsDateTime()), "2024-03-10 15:30:00");
+    P->SetDataSource(nullptr);
+}
