@@ -1096,6 +1096,12 @@ void TdaDBCustomDateTimePicker::DoExit() {
     if (HandleAllocated()) PostMessage(Handle(), WM_DADESTROYCALENDAR, 0, 0);
 }
 
+void TdaDBCustomDateTimePicker::WMLButtonUp(TWMMouse& Message) {
+    // The press above took the mouse itself.
+    if (GetCapture() == Handle()) ReleaseCapture();
+    TCustomEdit::WMLButtonUp(Message);
+}
+
 void TdaDBCustomDateTimePicker::CMEnabledChanged(TMessage& Message) {
     TCustomEdit::CMEnabledChanged(Message);
     if (FButton) FButton->SetEnabled(Enabled());
@@ -2144,6 +2150,7 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
 void TdaDBCustomDateTimePicker::WMLButtonDown(TWMMouse& Message) {
     if (Text().empty()) return TCustomEdit::WMLButtonDown(Message);
     SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+    if (ControlStyle().Contains(csCaptureMouse)) SetCapture(Handle());
     if (ControlStyle().Contains(csClickEvents)) Click();
     MouseDown(mbLeft, KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
     if (!Focused() && CanFocus()) SetFocus();

@@ -1008,3 +1008,15 @@ TEST_F(Picker, APostWhileFocusedTakesTheTypedChange) {
     EXPECT_EQ(Stamp(DS->FieldByName(u"STAMP")->AsDateTime()), "2024-03-10 15:30:00");
     P->SetDataSource(nullptr);
 }
+
+// A press on the text holds the mouse for the picker until the release, which lets it go.
+TEST_F(Picker, APressOnTheTextHoldsTheMouseUntilTheRelease) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    const LPARAM At = MAKELPARAM(4, 8);
+    P->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+    EXPECT_EQ(GetCapture(), P->Handle());
+    P->Perform(WM_LBUTTONUP, 0, At);
+    EXPECT_NE(GetCapture(), P->Handle());
+}
