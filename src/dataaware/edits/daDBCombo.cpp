@@ -308,6 +308,9 @@ void TdaDBCustomCombo::DropDown() {
     FButton->Invalidate();
     TScopeExit Done([this] {
         FDroppedDown = false;
+        // The focus came back while the dialog had it open for typing: a list style shows
+        // no caret again.
+        UpdateTextWidget();
         Invalidate();
         FButton->Invalidate();
     });
@@ -432,6 +435,7 @@ void TdaPopupListbox::KeyPress(Char& Key) {
         }
     }
     const String Search = AnsiUpperCase(FSearchText.substr(0, 255));
+    const int Previous = ItemIndex();
     int Found = -1;
     const int Count = Items()->Count();
     const int First = std::max(0, Combo->EffectiveMRUCount());
@@ -442,19 +446,46 @@ void TdaPopupListbox::KeyPress(Char& Key) {
             break;
         }
     }
+    if (Found >= 0) SetItemIndex(Found);
+    const bool Back = Key == u'\b';
     const bool ListStyle = Combo->Style() == csDropDownList;
-    if (Found >= 0) {
-        SetItemIndex(Found);
-        if (!ListStyle) {
+    // An owner-drawn combo is not typed into: the search only moves the highlight.
+    const bool Typed = !ListStyle && !Combo->IsOwnerDrawn();
+    // Backspace in a list-style combo moves the start of the selection back, to the end.
+    auto StepBack = [&] {
+        const int Start = std::max(0, Combo->SelStart() - 1);
+        Combo->SetSelStart(Start);
+        Combo->SetSelLength(static_cast<int>(Combo->Text().size()) - Start);
+    };
+    if (Found < 0) {
+        if (Back && ListStyle) {
+            if (FSearchText.empty() && Combo->ShowMatchText()) StepBack();
+        } else if (Back && Typed) {
+            // The caret stays where the deleted text was.
+            const int Caret = Combo->SelLength() > 0 ? Combo->SelStart() : std::max(0, Combo->SelStart() - 1);
+            SetItemIndex(-1);
+            Combo->SetText(FSearchText);
+            Combo->SetSelStart(Caret);
+        } else if (!ListStyle && Combo->DroppedDown()) {
+            SetItemIndex(-1);
+        }
+    } else if (Back) {
+        const String Line = Items()->Strings(Found);
+        if (ListStyle) {
+            if (daSameText(Combo->Text(), Line)) {
+                StepBack();
+            } else if (StartsText(Line, Combo->Text())) {
+                Combo->SetText(Line);
+                Combo->SetSelStart(static_cast<int>(Line.size()));
+            } else {
+                SetItemIndex(Previous);
+                StepBack();
+            }
+        } else if (Typed) {
             Combo->SetText(FSearchText);
             Combo->SetSelStart(static_cast<int>(FSearchText.size()));
-        } else {
-            Combo->SetText(Items()->Strings(Found));
+            if (Combo->DroppedDown() && !daSameText(FSearchText, Line)) SetItemIndex(-1);
         }
-    } else if (!ListStyle) {
-        SetItemIndex(-1);
-        Combo->SetText(FSearchText);
-        Combo->SetSelStart(static_cast<int>(FSearchText.size()));
     }
     Key = 0;
 }
@@ -470,7 +501,36 @@ TdaDBCustomComboBox::TdaDBCustomComboBox(TComponent* AOwner)
     if (!Patch[2]) Button()->OnClick = nullptr;
 }
 
+namespace {
+
+// One mouse hook serves all combos: only the active control's list can be open. It stays after
+// the list closes; the next destruction of a combo removes it.
+HHOOK GComboMouseHook = 0;
+
+// A press outside the open list and its combo closes the list; the press goes on.
+LRESULT ComboMouseHookProc(int Code, WPARAM Msg, LPARAM Data) {
+    const LRESULT Result = CallNextHookEx(GComboMouseHook, Code, Msg, Data);
+    if (Code == HC_ACTION && (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) && Screen) {
+        const auto* Info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(Data);
+        auto* C = dynamic_cast<TdaDBCustomComboBox*>(Screen->ActiveControl());
+        if (C && C->DroppedDown() && C->HandleAllocated()) {
+            TRect List, Combo;
+            GetWindowRect(C->ListWindow()->Handle(), List);
+            GetWindowRect(C->Handle(), Combo);
+            if (!PtInRect(List, Info->pt) && !PtInRect(Combo, Info->pt))
+                PostMessage(C->Handle(), CM_CANCELMODE, 0, 0);
+        }
+    }
+    return Result;
+}
+
+} // namespace
+
 TdaDBCustomComboBox::~TdaDBCustomComboBox() {
+    if (GComboMouseHook) {
+        UnhookWindowsHookEx(GComboMouseHook);
+        GComboMouseHook = 0;
+    }
     delete FPopup;
 }
 
@@ -795,7 +855,8 @@ void TdaDBCustomComboBox::DropDown() {
     } else if (FDisableDropDownList) {
         return;
     }
-    if (FComboStyle == csOwnerDrawFixed)
+    // An image combo draws its pictures into lines of one height, whatever its style.
+    if (FComboStyle == csOwnerDrawFixed || daClassInheritsFrom(ClassType(), u"TdaImageCombo"))
         FListbox->SetStyle(lbOwnerDrawFixed);
     else if (FComboStyle == csOwnerDrawVariable)
         FListbox->SetStyle(lbOwnerDrawVariable);
@@ -814,7 +875,7 @@ void TdaDBCustomComboBox::DropDown() {
     // Below the combo, or above it when the screen ends first; its right edge stays on screen.
     const TPoint Origin = ClientToScreen(TPoint(0, 0));
     int Top = Origin.Y + Height() - (BorderStyle() == Controls::bsNone ? 0 : 1);
-    if (Screen && Top + ListHeight > Screen->Height()) Top = Origin.Y - ListHeight;
+    if (Screen && Top + ListHeight > Screen->WorkAreaRect().Bottom) Top = Origin.Y - ListHeight;
     int Left = Origin.X;
     if (Screen && Left + ListWidth >= Screen->Width()) Left = Origin.X + Width() - 1 - ListWidth;
     FPopup->SetBounds(Left, Top, ListWidth, ListHeight);
@@ -828,6 +889,7 @@ void TdaDBCustomComboBox::DropDown() {
     LastShowHint = ShowHint();
     SetShowHint(false);
     Invalidate();
+    if (!GComboMouseHook) GComboMouseHook = SetWindowsHookEx(WH_MOUSE, ComboMouseHookProc);
     PreDropDownText = Text();
 }
 
@@ -836,6 +898,8 @@ void TdaDBCustomComboBox::CloseUp(bool Accept) {
         if (Accept && !FMapList && Text().empty()) FItemIndex = -1;
         return;
     }
+    // A press still held in the list ends with it.
+    if (HWND Captured = GetCapture()) SendMessage(Captured, WM_CANCELMODE, 0, 0);
     const int Highlight = FListbox->ItemIndex();
     String Chosen;
     if (Accept && !ReadOnly() && Highlight >= 0 && FListbox->Items()->Count() > 0)
@@ -947,6 +1011,12 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
     String Prospective;
     if (Key != u'\b')
         Prospective = T.substr(0, S) + String(1, Key) + T.substr(std::min<size_t>(T.size(), S + N));
+    // The open list searches its lines for what is typed (its highlight follows); the key goes
+    // on to the edit.
+    if (FListVisible && Key >= 32) {
+        Char ListKey = Key;
+        FListbox->KeyPress(ListKey);
+    }
     if (Key == u'\b' || Key == 24) {
         if (FListVisible) {
             FListbox->KeyPress(Key);
@@ -1070,9 +1140,14 @@ void TdaDBCustomComboBox::WndProc(TMessage& Message) {
             FHistoryList->Save();
         }
         return;
-    case CM_CANCELMODE:
-        CloseUp(true);
+    case CM_CANCELMODE: {
+        // The combo's own parts cancel nothing.
+        auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+        if (!Sender || (Sender != this && Sender != FListbox && Sender != FPopup && Sender != Button() &&
+                        Sender != Button()->Parent()))
+            CloseUp(true);
         return;
+    }
     default:
         break;
     }

@@ -584,9 +584,13 @@ TAlignment TdaDBCustomEdit::PaintAlignment() const {
 
 bool TdaDBCustomEdit::SelfPaints() const {
     if (ControlState().Contains(csPaintCopy) || ParentIsFocusedDBGrid()) return true;
-    // The text widget shows whenever the edit has the focus: the caret and the typing are its.
+    // A text that cannot be typed into shows no caret, focused or not: the edit draws it (and
+    // its highlight while focused).
+    if (!IsTextEditable()) return true;
+    // Otherwise the text widget shows whenever the edit has the focus: the caret and the typing
+    // are its.
     if (FFocused || Focused()) return false;
-    return PaintAlignment() != taLeftJustify || Frame()->IsFrameEffective() || !IsTextEditable();
+    return PaintAlignment() != taLeftJustify || Frame()->IsFrameEffective();
 }
 
 void TdaDBCustomEdit::UpdateTextWidget() {
@@ -1368,6 +1372,11 @@ void TdaDBCustomEdit::WndProc(TMessage& Message) {
             Message.Result = 1;
             return;
         }
+        TdaCustomMaskEdit::WndProc(Message);
+        return;
+    case WM_VSCROLL:
+        // A see-through edit scrolls the text it shows focused: the unfocused one is a picture.
+        if (!HasFocus() && isTransparentEffective() && CanFocus()) SetFocus();
         TdaCustomMaskEdit::WndProc(Message);
         return;
     case CM_MOUSEENTER:

@@ -19,6 +19,33 @@ namespace {
 // back first.
 const UINT WM_DADESTROYCALENDAR = RegisterWindowMessage(u"OVELDATEPICKERDESTROYCALENDAR");
 
+// One mouse hook serves all pickers: only the active control's calendar can be open.
+HHOOK GPickerMouseHook = 0;
+
+// A press outside the open calendar and its picker closes the calendar; the press goes on.
+LRESULT PickerMouseHookProc(int Code, WPARAM Msg, LPARAM Data) {
+    const LRESULT Result = CallNextHookEx(GPickerMouseHook, Code, Msg, Data);
+    if (Code == HC_ACTION && (Msg == WM_LBUTTONDOWN || Msg == WM_NCLBUTTONDOWN) && Screen) {
+        const auto* Info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(Data);
+        auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(Screen->ActiveControl());
+        // While its month or year menu is open the calendar handles the press itself.
+        if (P && P->DroppedDown() && P->HandleAllocated() && !P->Calendar()->IsPopupYearMonthShowing()) {
+            TRect Calendar, Picker;
+            GetWindowRect(P->Calendar()->Handle(), Calendar);
+            GetWindowRect(P->Handle(), Picker);
+            if (!PtInRect(Calendar, Info->pt) && !PtInRect(Picker, Info->pt))
+                PostMessage(P->Handle(), CM_CANCELMODE, 0, 0);
+        }
+    }
+    return Result;
+}
+
+void RemovePickerMouseHook() {
+    if (!GPickerMouseHook) return;
+    UnhookWindowsHookEx(GPickerMouseHook);
+    GPickerMouseHook = 0;
+}
+
 TDateTime DayOf(TDateTime V) {
     return std::trunc(V);
 }
@@ -237,6 +264,7 @@ TdaDBCustomDateTimePicker::TdaDBCustomDateTimePicker(TComponent* AOwner)
 }
 
 TdaDBCustomDateTimePicker::~TdaDBCustomDateTimePicker() {
+    RemovePickerMouseHook();
     daSetController(FController, nullptr, this);
     FDataLink.OnDataChange = nullptr;
     FDataLink.OnUpdateData = nullptr;
@@ -526,6 +554,8 @@ bool TdaDBCustomDateTimePicker::IsDataSetEditing() const {
 
 void TdaDBCustomDateTimePicker::SetModifiedState(bool Value) {
     if (Value && IsBound() && Field()->ReadOnly()) return;
+    // The link hands the change to the record at any post, also one made while focused.
+    if (Value) FDataLink.Modified();
     SetModified(Value);
 }
 
@@ -1022,6 +1052,7 @@ void TdaDBCustomDateTimePicker::UpdateRecord() {
 void TdaDBCustomDateTimePicker::Change() {
     if (SetModifiedInChangeEvent) SetModified(true);
     TCustomEdit::Change();
+    FDataLink.Modified();
     if (Text().empty()) {
         if (IsTimeOnly())
             FDateTime = DayOf(FDateTime);
@@ -1033,14 +1064,18 @@ void TdaDBCustomDateTimePicker::Change() {
 // ---- Focus ------------------------------------------------------------------------------------
 
 void TdaDBCustomDateTimePicker::CMEnter(TMessage& Message) {
+    SetEditRect();
     FFocused = true;
     UpdateTextPainting();
+    // A grid's editor starts each cell at its first part.
+    if (daParentIsGrid(this)) FPos = 1;
     if (IsBound() && Field()->IsNull()) {
         if (!Text().empty()) SetText(u"");
     } else {
         FOldDateTime = FDateTime;
         const String T = GetDisplayText(FDateTime);
         if (Text() != T) SetText(T);
+        SelectCurrentPart(FDateTime);
     }
     TCustomEdit::CMEnter(Message);
     if (FDateTime != 0 && !Text().empty() && !SkipDrawSetFocus) SelectAll();
@@ -1061,6 +1096,17 @@ void TdaDBCustomDateTimePicker::DoExit() {
     if (HandleAllocated()) PostMessage(Handle(), WM_DADESTROYCALENDAR, 0, 0);
 }
 
+void TdaDBCustomDateTimePicker::WMLButtonUp(TWMMouse& Message) {
+    // The press above took the mouse itself.
+    if (GetCapture() == Handle()) ReleaseCapture();
+    TCustomEdit::WMLButtonUp(Message);
+}
+
+void TdaDBCustomDateTimePicker::CMEnabledChanged(TMessage& Message) {
+    TCustomEdit::CMEnabledChanged(Message);
+    if (FButton) FButton->SetEnabled(Enabled());
+}
+
 void TdaDBCustomDateTimePicker::WMKillFocus(TWMKillFocus& Message) {
     TCustomEdit::WMKillFocus(Message);
     CloseUp(true);
@@ -1077,6 +1123,18 @@ void TdaDBCustomDateTimePicker::WndProc(TMessage& Message) {
             delete FCalendar;
             FCalendar = nullptr;
         }
+        return;
+    }
+    if (Message.Msg == CM_CANCELMODE) {
+        // The calendar and the button cancel nothing of their own drop-down.
+        auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+        if (Sender && (Sender == FCalendar || Sender == FButton))
+            CommitDigitEntry();
+        else
+            CloseUp(true);
+    }
+    if (Message.Msg == CM_GETDATALINK) {
+        Message.Result = reinterpret_cast<LRESULT>(&FDataLink);
         return;
     }
     if (Message.Msg == WM_CUT) {
@@ -2092,6 +2150,7 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
 void TdaDBCustomDateTimePicker::WMLButtonDown(TWMMouse& Message) {
     if (Text().empty()) return TCustomEdit::WMLButtonDown(Message);
     SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+    if (ControlStyle().Contains(csCaptureMouse)) SetCapture(Handle());
     if (ControlStyle().Contains(csClickEvents)) Click();
     MouseDown(mbLeft, KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
     if (!Focused() && CanFocus()) SetFocus();
@@ -2191,12 +2250,16 @@ void TdaDBCustomDateTimePicker::DropDown() {
     FCalendar->SetBounds(P.X + 1, P.Y, Wd, H);
     FCalendar->SetVisible(true);
     FCalendar->BringToFront();
+    if (!GPickerMouseHook) GPickerMouseHook = SetWindowsHookEx(WH_MOUSE, PickerMouseHookProc);
 }
 
 void TdaDBCustomDateTimePicker::CloseUp(bool Accept) {
     if (FInCloseUp) return;
     TFlagScope InCloseUp(FInCloseUp);
+    TScopeExit Unhook([] { RemovePickerMouseHook(); });
     if (!FCalendar || !FCalendar->Visible()) return;
+    // A press still held in the calendar ends with it.
+    if (HWND Captured = GetCapture()) SendMessage(Captured, WM_CANCELMODE, 0, 0);
     const TDateTime Picked = Accept ? FCalendar->DateTime() : 0;
     const String PickedText = Accept ? GetDisplayText(Picked) : String();
     FCalendar->SetVisible(false);

@@ -283,6 +283,8 @@ protected:
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
+    void CMEnabledChanged(TMessage& Message) override;
+    void WMLButtonUp(TWMMouse& Message) override;
     void WMLButtonDown(TWMMouse& Message) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMSize(TWMSize& Message) override;

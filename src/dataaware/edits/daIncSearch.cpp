@@ -26,6 +26,11 @@ std::vector<String> SplitNames(const String& Names) {
     return R;
 }
 
+// An extension value that a dataset answers with True; nothing, for a dataset without it.
+bool IsTrue(const Variant& V) {
+    return V.VarType() == varBoolean && V.AsBoolean();
+}
+
 String FirstName(const String& Names) {
     return Names.empty() ? Names : SplitNames(Names)[0];
 }
@@ -320,6 +325,23 @@ void TdaIncrementalSearch::KeyPress(Char& Key) {
     if (!Mask.empty()) daPictureMaskKeyPress(this, Mask, FPictureMaskAutoFill, Key);
 }
 
+void TdaIncrementalSearch::RefreshEmptyIndexDefs(TDataSet* DS, TIndexDefs* Defs) {
+    // A table used as a query has no index list of its own to read.
+    if (Defs && Defs->Count() == 0 && !daIsQueryTable(DS)) Defs->Update();
+}
+
+TField* TdaIncrementalSearch::FirstFieldOfExpression(TDataSet* DS, const String& Expression) {
+    const String Text = UpperCase(Expression);
+    int Pos = 1;
+    while (Pos <= Length(Text)) {
+        String Token;
+        daReadToken(Text, Pos, rtSkipBlanks, Token, u")(+-*/");
+        if (Token.empty()) break;
+        if (TField* Field = DS->FindField(Token)) return Field;
+    }
+    return nullptr;
+}
+
 String TdaIncrementalSearch::EffectiveSearchField() {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS || !DS->Active()) return String();
@@ -330,6 +352,7 @@ String TdaIncrementalSearch::EffectiveSearchField() {
     if (!daIsKindOf(DS, u"TBDEDataset") && Defs && FSearchField.empty())
         if (const TIndexDef* D = Defs->Find(DS->IndexName())) FromIndex = FirstName(D->Fields);
     if (daIsKindOf(DS, u"TTable")) {
+        RefreshEmptyIndexDefs(DS, Defs);
         if (daGetIndexFieldCount(DS) == 0)
             return !FSearchField.empty() ? FSearchField
                                          : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
@@ -388,8 +411,27 @@ void TdaIncrementalSearch::FindValue() {
     } else if (daIsKindOf(DS, u"TTable")) {
         // 4. A table with its index.
         const bool Query = daIsQueryTable(DS);
+        RefreshEmptyIndexDefs(DS, Defs);
         const int IndexFields = daGetIndexFieldCount(DS);
-        if (IndexFields == 0 && Query) {
+        Variant DBase;
+        daGetVariable(DS, u"isDBaseTable", DBase);
+        TIndexDef Active;
+        TField* KeyField = nullptr;
+        if (IsTrue(DBase) && !daIsKindOf(DS, u"TdaTable") && daGetActiveIndexDef(DS, Active) &&
+            (Active.Options & ixExpression))
+            KeyField = FSearchField.empty() ? FirstFieldOfExpression(DS, Active.Expression)
+                                            : DS->FindField(FSearchField);
+        if (KeyField) {
+            // An expression index is searched by its key: the table goes to the nearest one.
+            if (!daIsValidFieldText(KeyField, Typed)) return;
+            F = KeyField->FieldName();
+            daSetVariable(DS, u"EditKey", true);
+            // A table that took no key stays where it is.
+            if (DS->State() != dsSetKey && DS->State() != dsEdit) return;
+            KeyField->SetAsString(Typed);
+            daSetVariable(DS, u"GotoNearest", true);
+            Found = StartsStr(UpperCase(Typed), UpperCase(KeyField->AsString()));
+        } else if (IndexFields == 0 && Query) {
             ByField = true;
             F = !FSearchField.empty() ? FSearchField
                                       : (DS->FieldCount() ? DS->Fields()[0]->FieldName() : String());
@@ -428,8 +470,32 @@ void TdaIncrementalSearch::FindValue() {
             if (F.empty() && DS->FieldCount()) F = DS->Fields()[0]->FieldName();
         }
         TField* Field = DS->FindField(F);
+        const auto Engine = [&] { return daLocateUnlessCurrent(DS, Typed, F, false, true); };
         if (!Field || !daIsValidFieldValue(Field, Typed)) {
             Found = false;
+        } else if (daGlobalIntl->UseLocateMethodForSearch && daIsKindOf(DS, u"TdaQuery")) {
+            // A live query with parameters is left to the locate engine; otherwise the query's
+            // own locate, where its index serves the field.
+            Variant Live, Parameterized;
+            daGetVariable(DS, u"IsLiveQuery", Live);
+            daGetVariable(DS, u"IsParameterizedQuery", Parameterized);
+            if (IsTrue(Live) && IsTrue(Parameterized)) {
+                Found = Engine();
+            } else {
+                TBusyCursor Busy;
+                const auto IsValidIndexField =
+                    MethodCode<bool(TObject*, const String&, bool)>(DS, u"IsValidIndexField");
+                try {
+                    if (IsValidIndexField && IsValidIndexField(DS, F, false))
+                        Found = DS->Locate(F, Variant(Typed), loCaseInsensitive | loPartialKey);
+                    else if (IsValidIndexField && IsValidIndexField(DS, F, true))
+                        Found = DS->Locate(F, Variant(Typed), loPartialKey);
+                    else
+                        Found = Engine();
+                } catch (const Exception&) {
+                    Found = Engine();
+                }
+            }
         } else if (daGlobalIntl->UseLocateMethodForSearch && !IsMemoKind(Field->DataType())) {
             // A memo goes to the scan below: rich text is searched by its plain text, which the
             // dataset's own locate does not see.

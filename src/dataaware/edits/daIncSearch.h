@@ -56,6 +56,10 @@ public:
     void Clear();
     // The field the typed text is searched in now; empty without an active dataset.
     String EffectiveSearchField();
+    // An empty index list of a table is read again from its store.
+    static void RefreshEmptyIndexDefs(TDataSet* DS, TIndexDefs* Defs);
+    // The first name in an index expression that is a field of the dataset; null when none.
+    static TField* FirstFieldOfExpression(TDataSet* DS, const String& Expression);
 
     virtual void SetEditRect();
     virtual void DoPerformCustomSearch(const String& ASearchField, const String& SearchValue, bool& Found,

@@ -186,6 +186,7 @@ void TdaKeyCombo::InitComboWithGrid(TComponent* Grid) {
     if (Reload) {
         skipReload = false;
         Items()->Clear();
+        Defs->Update(); // an index made in the store since is offered too
         if (FShowAllIndexes)
             for (int I = 0; I < Defs->Count(); ++I)
                 Items()->Add((*Defs)[I].Name.empty() ? FPrimaryKeyName : (*Defs)[I].Name);
@@ -253,6 +254,7 @@ void TdaKeyCombo::Change() {
         return;
     }
     if (Defs) {
+        Defs->Update();
         // Case-insensitive indexes first, then those on the field alone, then any.
         const TIndexDef* Found = nullptr;
         for (int Pass = 0; Pass < 3 && !Found; ++Pass)

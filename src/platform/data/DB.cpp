@@ -28,9 +28,14 @@ int TFieldDefs::IndexOf(const String& Name) const {
     return -1;
 }
 
-void TIndexDefs::Add(const String& Name, const String& Fields, TIndexOptions Options) {
+void TIndexDefs::Add(const String& Name, const String& Fields, TIndexOptions Options,
+                     const String& Expression) {
     if (Find(Name)) DatabaseError(Format(u"Duplicate index name '%s'", {Name}));
-    FItems.push_back(TIndexDef{Name, Fields, Options});
+    FItems.push_back(
+        TIndexDef{Name, Fields, Expression.empty() ? Options : Options | ixExpression, Expression});
+}
+void TIndexDefs::Update() {
+    if (FDataSet) FDataSet->UpdateIndexDefs();
 }
 const TIndexDef& TIndexDefs::operator[](int Index) const {
     if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));

@@ -73,7 +73,7 @@ enum TDataEvent {
 };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
-enum TIndexOption { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
+enum TIndexOption { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8, ixExpression = 16 };
 using TIndexOptions = int;
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
@@ -121,20 +121,29 @@ public:
     String Name;
     String Fields; // names joined by ";"
     TIndexOptions Options = 0;
+    // The key of an index over computed values (ixExpression), as its store states it.
+    String Expression;
 };
 
 // A persistent object, so that the dataset can publish it and callers reach it by name.
 class TIndexDefs : public TPersistent {
     DECLARE_CLASS(TIndexDefs, TPersistent)
 public:
-    void Add(const String& Name, const String& Fields, TIndexOptions Options);
+    explicit TIndexDefs(TDataSet* ADataSet = nullptr) : FDataSet(ADataSet) {}
+    // A non-empty Expression adds ixExpression to the options.
+    void Add(const String& Name, const String& Fields, TIndexOptions Options,
+             const String& Expression = String());
     void Clear() { FItems.clear(); }
+    // Reads the definitions again from the dataset's store, for a store that has its own (an
+    // index made there since); definitions added by hand stay for a store that has none.
+    void Update();
     int Count() const { return int(FItems.size()); }
     const TIndexDef& operator[](int Index) const;
     // Null when absent.
     const TIndexDef* Find(const String& Name) const;
 
 private:
+    TDataSet* FDataSet;
     std::vector<TIndexDef> FItems;
 };
 
@@ -523,11 +532,14 @@ protected:
     // True for a store that changes only through this dataset and puts a new record where
     // BeforeId says: a post then needs no new reading of the ids.
     virtual bool InternalKeepsOrder() const { return false; }
+    // Fills IndexDefs from the store's own index list; the default keeps what is there.
+    virtual void UpdateIndexDefs() {}
     // Fields made from FieldDefs when the dataset has none of its own data fields.
     void CreateFields();
 
 private:
     friend class TField;
+    friend class TIndexDefs;
     friend class TDataLink;
     friend class TDataSource;
 
@@ -570,7 +582,7 @@ private:
 
     TDataSetState FState = dsInactive;
     TFieldDefs FFieldDefs;
-    TIndexDefs FIndexDefs;
+    TIndexDefs FIndexDefs{this};
     TFields FFields;
     std::vector<TField*> FDefaultFields;               // made by CreateFields, freed on close
     std::vector<Int64> FView;                          // record ids in order, after the filter

@@ -475,6 +475,99 @@ size_t TSQLiteDataSet::RowOfId(Int64 Id) const {
     return It != FRowsById.end() && It->first == Id ? It->second : FRows.size();
 }
 
+namespace {
+
+// The key list of a CREATE INDEX statement: the text inside the parentheses after ON table.
+String KeyListOf(const String& Sql) {
+    size_t On = UpperCase(Sql).find(u" ON ");
+    size_t Open = Sql.find(u'(', On == String::npos ? 0 : On);
+    if (Open == String::npos) return String();
+    int Depth = 0;
+    char16_t Quote = 0;
+    for (size_t I = Open; I < Sql.size(); ++I) {
+        const char16_t C = Sql[I];
+        if (Quote) {
+            if (C == Quote) Quote = 0;
+        } else if (C == u'\'' || C == u'"' || C == u'`') {
+            Quote = C;
+        } else if (C == u'(') {
+            ++Depth;
+        } else if (C == u')' && --Depth == 0) {
+            return Trim(Sql.substr(Open + 1, I - Open - 1));
+        }
+    }
+    return String();
+}
+
+} // namespace
+
+void TSQLiteDataSet::UpdateIndexDefs() {
+    if (!FDb || FTableName.empty() || !FSQL.empty()) return;
+    struct TListed {
+        String Name;
+        bool Unique, Primary;
+    };
+    std::vector<TListed> Listed;
+    sqlite3_stmt* List = Prepare(u"PRAGMA index_list(" + Quoted(FTableName) + u")");
+    while (sqlite3_step(List) == SQLITE_ROW) {
+        const char* Origin = reinterpret_cast<const char*>(sqlite3_column_text(List, 3));
+        Listed.push_back({Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(List, 1))),
+                          sqlite3_column_int(List, 2) != 0, Origin && std::string_view(Origin) == "pk"});
+    }
+    sqlite3_finalize(List);
+    // The list comes newest first; definitions follow the order the indexes were made in.
+    std::reverse(Listed.begin(), Listed.end());
+    TIndexDefs Made;
+    for (const TListed& L : Listed) {
+        TIndexOptions Options = (L.Unique ? ixUnique : 0) | (L.Primary ? ixPrimary : 0);
+        String Fields;
+        bool Expression = false, First = true;
+        sqlite3_stmt* Info = Prepare(u"PRAGMA index_xinfo(" + Quoted(L.Name) + u")");
+        while (sqlite3_step(Info) == SQLITE_ROW) {
+            if (!sqlite3_column_int(Info, 5)) continue; // the row's own id, not a key column
+            if (First) {
+                const char* Collation = reinterpret_cast<const char*>(sqlite3_column_text(Info, 4));
+                if (sqlite3_column_int(Info, 3)) Options |= ixDescending;
+                if (Collation && AnsiSameText(Utf8ToString(Collation), u"NOCASE"))
+                    Options |= ixCaseInsensitive;
+                First = false;
+            }
+            if (sqlite3_column_int(Info, 1) == -2) {
+                Expression = true;
+            } else if (const char* Column = reinterpret_cast<const char*>(sqlite3_column_text(Info, 2))) {
+                Fields += (Fields.empty() ? u"" : u";") + Utf8ToString(Column);
+            }
+        }
+        sqlite3_finalize(Info);
+        String Key;
+        if (Expression) {
+            sqlite3_stmt* Sql = Prepare(u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+            const AnsiString Name = StringToUtf8(L.Name);
+            sqlite3_bind_text(Sql, 1, Name.c_str(), int(Name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(Sql) == SQLITE_ROW && sqlite3_column_text(Sql, 0))
+                Key = KeyListOf(Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(Sql, 0))));
+            sqlite3_finalize(Sql);
+            Fields.clear(); // the key is computed, not these columns' values
+        }
+        Made.Add(L.Name, Fields, Expression ? Options | ixExpression : Options, Key);
+    }
+    // The definitions given by hand stay, ahead of the file's; those read last time go.
+    std::vector<TIndexDef> Kept;
+    for (int I = 0; I < IndexDefs().Count(); ++I)
+        if (std::none_of(FStoreIndexes.begin(), FStoreIndexes.end(),
+                         [&](const String& N) { return AnsiSameText(N, IndexDefs()[I].Name); }))
+            Kept.push_back(IndexDefs()[I]);
+    IndexDefs().Clear();
+    FStoreIndexes.clear();
+    for (const TIndexDef& D : Kept)
+        IndexDefs().Add(D.Name, D.Fields, D.Options, D.Expression);
+    for (int I = 0; I < Made.Count(); ++I)
+        if (!IndexDefs().Find(Made[I].Name)) {
+            IndexDefs().Add(Made[I].Name, Made[I].Fields, Made[I].Options, Made[I].Expression);
+            FStoreIndexes.push_back(Made[I].Name);
+        }
+}
+
 void TSQLiteDataSet::InternalClose() {
     ReleaseCursor();
     sqlite3_finalize(FCursor);

@@ -52,6 +52,9 @@ protected:
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
     void InternalRemove(Int64 Id) override;
     bool InternalExists(Int64 Id) override;
+    // A table's indexes as the file holds them now, after those given by hand; a query, or a
+    // closed table, keeps its list.
+    void UpdateIndexDefs() override;
 
 private:
     sqlite3_stmt* Prepare(const String& Sql);
@@ -79,6 +82,7 @@ private:
     size_t RowOfId(Int64 Id) const;
     void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
+    std::vector<String> FStoreIndexes; // the index definitions read from the file last time
     TParams FParams;
     std::vector<std::vector<Variant>> FRows; // a query's rows
     std::vector<Int64> FRowIds;              // the id of each of FRows

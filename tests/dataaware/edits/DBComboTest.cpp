@@ -111,6 +111,33 @@ TEST_P(DBComboBound, ShowsTheDisplayTextOfTheFieldAndStoresTheChosenValue) {
     EXPECT_EQ(F.Combo->Text(), u"No");
 }
 
+// A combo of the image combo's class, from a unit of its own.
+class TdaImageCombo : public TdaDBComboBox {
+    DECLARE_CLASS(TdaImageCombo, TdaDBComboBox)
+public:
+    using TdaDBComboBox::TdaDBComboBox;
+};
+
+TEST(DBComboBox, AnImageComboListsInLinesOfOneHeight) {
+    TComboForm F;
+    auto* Image = new TdaImageCombo(&F.Form);
+    Image->SetParent(&F.Form);
+    Image->SetBounds(10, 50, 150, 22);
+    Image->Loaded();
+    F.SetItems({u"one", u"two"});
+    TStringList L;
+    L.Add(u"one");
+    Image->SetItems(&L);
+    F.Show();
+    F.Combo->DropDown();
+    EXPECT_EQ(F.Combo->Listbox()->Style(), lbStandard);
+    F.Combo->CloseUp(false);
+    Image->SetFocus();
+    Image->DropDown();
+    EXPECT_EQ(Image->Listbox()->Style(), lbOwnerDrawFixed);
+    Image->CloseUp(false);
+}
+
 TEST(DBComboBox, ListSizeFollowsLinesCountAndColumns) {
     TComboForm F;
     F.Show();
@@ -371,4 +398,93 @@ TEST(DBCustomCombo, ListStyleSwallowsTypingAndOpensOnAClickInTheText) {
     // The default button is as wide as a scroll bar, at least 15 pixels, at the right edge.
     EXPECT_EQ(Combo->Button()->Width(), std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
     EXPECT_EQ(Combo->ReadTextRightEdge(), Combo->ClientWidth() - Combo->Button()->Width() - 1);
+}
+
+// A combo that tells whether its text widget, which carries the caret, shows.
+class TCaretCombo : public TdaDBCustomCombo {
+public:
+    using TdaDBCustomCombo::TdaDBCustomCombo;
+    using TdaDBCustomCombo::TextWidgetShown;
+};
+
+// A list style draws its text itself, highlighted, with no caret: also after its dialog, while
+// which it was open for typing and took the focus back.
+TEST(DBCustomCombo, ListStyleShowsNoCaretAlsoAfterItsDialog) {
+    TComboForm F;
+    auto* Combo = new TCaretCombo(&F.Form);
+    Combo->SetParent(&F.Form);
+    Combo->SetBounds(10, 50, 150, 22);
+    Combo->SetStyle(daDBCombo::csDropDownList);
+    Combo->Loaded();
+    Combo->SetText(u"fixed");
+    bool TypeableWhileOpen = false;
+    Combo->OnCustomDlg = [&](TObject*) {
+        Combo->Repaint();
+        TypeableWhileOpen = Combo->TextWidgetShown() && Combo->Focused();
+    };
+    F.Show();
+    ProcessMessages();
+    Combo->SetFocus();
+    ProcessMessages();
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_FALSE(Combo->TextWidgetShown());
+    auto Shot = GrabControl(Combo);
+    EXPECT_EQ(PixelOf(*Shot, 100, Combo->ClientHeight() / 2), ColorToRGB(clHighlight)) << "highlighted";
+    KeyMessages(Combo, VK_F4);
+    EXPECT_TRUE(TypeableWhileOpen);
+    ProcessMessages();
+    EXPECT_FALSE(Combo->TextWidgetShown()) << "no caret after the dialog";
+    EXPECT_TRUE(Combo->Focused()) << "the focus stays with the combo";
+    // A drop-down style keeps its caret.
+    Combo->SetStyle(daDBCombo::csDropDown);
+    Combo->Invalidate();
+    ProcessMessages();
+    EXPECT_TRUE(Combo->TextWidgetShown());
+}
+
+// A press outside both the combo and its open list closes the list taking the highlighted line,
+// also where the press moves no focus; a press on the combo keeps it open, and a cancel sent by
+// the combo's own parts closes nothing.
+TEST(DBComboBox, APressOutsideTheComboAndItsListClosesItTakingTheLine) {
+    TComboForm F;
+    F.SetItems({u"one", u"two"});
+    F.Show();
+    F.Combo->DropDown();
+    F.Combo->Listbox()->SetItemIndex(1);
+    SynthClick(F.Combo, TPoint{20, 8});
+    ProcessMessages();
+    EXPECT_TRUE(F.Combo->DroppedDown());
+    F.Combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(F.Combo->Listbox()));
+    EXPECT_TRUE(F.Combo->DroppedDown());
+    SynthClick(&F.Form, TPoint{250, 100});
+    ProcessMessages();
+    EXPECT_FALSE(F.Combo->DroppedDown());
+    EXPECT_TRUE(F.Combo->Focused());
+    EXPECT_EQ(F.Combo->Text(), u"two");
+}
+
+// Typing with the list open moves its highlight to the first line that begins with the text;
+// a text no line begins with clears it, and Backspace searches again for what is left.
+TEST(DBComboBox, TypingWithTheListOpenHighlightsTheLineThatBeginsWithTheText) {
+    TComboForm F;
+    F.SetItems({u"apple", u"banana", u"blueberry"});
+    F.Show();
+    KeyMessages(F.Combo, VK_F4);
+    ASSERT_TRUE(F.Combo->DroppedDown());
+    struct {
+        const char* Keys;
+        const char16_t* Text;
+        int Highlight;
+    } Steps[] = {{"B", u"b", 1}, {"L", u"bl", 2}, {"X", u"blx", -1}, {"\b", u"bl", -1}, {"\b", u"b", -1}};
+    for (const auto& S : Steps) {
+        for (const char* K = S.Keys; *K; ++K)
+            KeyMessages(F.Combo, *K == '\b' ? Word(VK_BACK) : Word(*K));
+        EXPECT_EQ(F.Combo->Text(), S.Text) << S.Keys;
+        EXPECT_EQ(F.Combo->Listbox()->ItemIndex(), S.Highlight) << U8(S.Text);
+        EXPECT_EQ(F.Combo->SelStart(), int(std::u16string_view(S.Text).size()));
+    }
+    KeyMessages(F.Combo, 'A');
+    EXPECT_EQ(F.Combo->Listbox()->ItemIndex(), 1) << "banana begins with ba";
+    KeyMessages(F.Combo, VK_RETURN);
+    EXPECT_EQ(F.Combo->Text(), u"banana");
 }

@@ -4,6 +4,7 @@
 #include "dataaware/edits/daIncSearch.h"
 #include "EditTestSupport.h"
 
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "support/QuestionTestSupport.h"
 
 namespace {
@@ -218,4 +219,216 @@ TEST(IncSearch, UnfocusedWithAFrameItPaintsItsTextInTheFramesColours) {
     F.Search->SetFocus();
     EXPECT_EQ(Count(clYellow), 0) << "focused, it looks as any edit";
     EXPECT_EQ(Count(clRed), 0);
+}
+
+namespace {
+
+// A query of the library's own kind, met by name: whether it is live and has parameters, and
+// which of its indexes serve a field.
+class TdaQuery : public TMemDataSet {
+    DECLARE_CLASS(TdaQuery, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    bool Live = false, Parameterized = false, Throws = false;
+    bool IndexFalse = false, IndexTrue = false; // the answers for the flag false and true
+    int Asked = 0;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"IsLiveQuery") Value = Live;
+        if (Name == u"IsParameterizedQuery") Value = Parameterized;
+    }
+    bool IsValidIndexField(const String& Field, bool Flag) {
+        ++Asked;
+        if (Throws) throw Exception(u"index list unavailable");
+        return Field == u"LAST" && (Flag ? IndexTrue : IndexFalse);
+    }
+
+private:
+    static void Published(TPublisher<TdaQuery>& P) {
+        P.Method(u"GetVariable", &TdaQuery::GetVariable);
+        P.Method(u"IsValidIndexField", &TdaQuery::IsValidIndexField);
+    }
+};
+
+} // namespace
+
+// With the library's search setting on, a query is searched by its own locate where one of its
+// indexes serves the field, and by the locate engine (case-insensitive) otherwise, when asking
+// fails, and for a live query with parameters.
+TEST(IncSearch, AQueryIsSearchedAlongTheIndexItReports) {
+    TEditLocale Locale;
+    TGlobalIntlScope Restore;
+    TdaIntl Intl(nullptr);
+    Intl.UseLocateMethodForSearch = true;
+    Intl.SetConnected(true);
+    TForm Form(nullptr);
+    auto* Q = new TdaQuery(&Form);
+    Q->FieldDefs().Add(u"ID", ftInteger);
+    Q->FieldDefs().Add(u"LAST", ftString, 20);
+    Q->Open();
+    int Id = 0;
+    for (const char16_t* Name : {u"Oslo", u"oslo", u"Bergen"}) {
+        Q->Append();
+        Q->FieldByName(u"ID")->SetAsInteger(++Id);
+        Q->FieldByName(u"LAST")->SetAsString(Name);
+        Q->Post();
+    }
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(Q);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    Search->SetSearchField(u"LAST");
+    struct TCase {
+        const char* What;
+        bool Live, Parameterized, IndexFalse, IndexTrue, Throws;
+        const char16_t* Text;
+        int On; // the record the query stands on afterwards
+        bool Asked;
+    };
+    const TCase Cases[] = {
+        {"first answer: case does not count", false, false, true, false, false, u"OSL", 1, true},
+        {"second answer: case counts", false, false, false, true, false, u"osl", 2, true},
+        {"second answer: nothing of that case", false, false, false, true, false, u"OSL", 3, true},
+        {"no index: the engine", false, false, false, false, false, u"OSL", 1, true},
+        {"the question fails: the engine", false, false, true, true, true, u"OSL", 1, true},
+        {"live, not parameterized: asked", true, false, false, true, false, u"osl", 2, true},
+        {"live with parameters: the engine", true, true, false, true, false, u"OSL", 1, false},
+    };
+    for (const TCase& C : Cases) {
+        Q->Live = C.Live;
+        Q->Parameterized = C.Parameterized;
+        Q->IndexFalse = C.IndexFalse;
+        Q->IndexTrue = C.IndexTrue;
+        Q->Throws = C.Throws;
+        Q->Asked = 0;
+        ASSERT_TRUE(Q->Locate(u"ID", Variant(3), 0));
+        Search->SetText(C.Text);
+        Search->FindValue();
+        EXPECT_EQ(Q->FieldByName(u"ID")->AsInteger(), C.On) << C.What;
+        EXPECT_EQ(Q->Asked > 0, C.Asked) << C.What;
+    }
+}
+
+namespace {
+
+// Tables met by name: one over an SQLite file, and one in memory with the key buffer and
+// nearest-key move of a table ordered by an index expression.
+namespace lite {
+class TTable : public TSQLiteDataSet {
+    DECLARE_CLASS(TTable, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+} // namespace lite
+
+namespace dbase {
+class TTable : public TMemDataSet {
+    DECLARE_CLASS(TTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    std::vector<String> Calls;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"isDBaseTable") Value = true;
+    }
+    void SetVariable(const String& Name, const Variant&) {
+        Calls.push_back(Name);
+        if (Name == u"EditKey") Edit(); // the key buffer: the record's fields take the key
+        if (Name != u"GotoNearest") return;
+        const String Key = UpperCase(FieldByName(u"LAST")->AsString());
+        Cancel();
+        // The nearest key: the smallest at or after the one given, by the expression's order.
+        String Best;
+        Int64 BestId = -1;
+        for (First(); !Eof(); Next()) {
+            const String Value = UpperCase(FieldByName(u"LAST")->AsString());
+            if (Value >= Key && (BestId < 0 || Value < Best)) {
+                Best = Value;
+                BestId = FieldByName(u"ID")->AsInteger();
+            }
+        }
+        if (BestId >= 0) Locate(u"ID", Variant(int(BestId)), 0);
+    }
+    static void Published(TPublisher<TTable>& P) {
+        P.Method(u"GetVariable", &TTable::GetVariable);
+        P.Method(u"SetVariable", &TTable::SetVariable);
+    }
+};
+} // namespace dbase
+
+} // namespace
+
+// A table whose index list is empty reads it from its file before it searches: the index made
+// there serves the search, not the first field.
+TEST(IncSearch, ATablesEmptyIndexListIsReadFromItsFileBeforeTheSearch) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* People = static_cast<TSQLiteDataSet*>(MakePeopleDataSet(&Form, dkSQLite, ::People));
+    const std::string File = StringToUtf8(People->DatabaseName());
+    People->Close();
+    const std::string Command = "sqlite3 '" + File + "' \"CREATE INDEX byLast ON p (LAST COLLATE NOCASE);\"";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    auto* DS = new lite::TTable(&Form);
+    DS->SetDatabaseName(People->DatabaseName());
+    DS->SetTableName(u"p");
+    DS->Open();
+    DS->SetIndexFieldNames(u"LAST");
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    Search->SetText(u"mill");
+    Search->FindValue();
+    EXPECT_EQ(DS->IndexDefs().Count(), 1);
+    EXPECT_EQ(DS->FieldByName(u"LAST")->AsString(), u"Miller");
+}
+
+// A table ordered by an index expression is searched by its key: the key buffer takes the text
+// of the expression's first field and the table moves to the nearest key.
+TEST(IncSearch, ATableOrderedByAnExpressionGoesToTheNearestKey) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* DS = new dbase::TTable(&Form);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"LAST", ftString, 20);
+    DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+    DS->IndexDefs().Add(u"byUpperLast", u"", 0, u"upper(last) + str(amount)");
+    DS->Open();
+    int Id = 0;
+    for (const TPersonRow& R : People) {
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(++Id);
+        DS->FieldByName(u"LAST")->SetAsString(R.Last);
+        DS->FieldByName(u"AMOUNT")->SetAsFloat(R.Amount);
+        DS->Post();
+    }
+    DS->SetIndexName(u"byUpperLast");
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Search = new TdaIncrementalSearch(&Form);
+    Search->SetDataSource(Source);
+    std::vector<bool> Results;
+    Search->OnAfterSearch = [&](TdaIncrementalSearch*, bool Found) { Results.push_back(Found); };
+    struct {
+        const char16_t *Field, *Text, *On;
+        std::vector<bool> Results; // of this search
+    } Cases[] = {
+        {u"", u"mill", u"Miller", {true}},
+        {u"", u"AD", u"adams", {true}},
+        {u"", u"mz", u"Young", {false}}, // the nearest key, which does not begin so
+        {u"AMOUNT", u"x", u"Young", {}}, // no amount: no search, no event
+    };
+    for (const auto& C : Cases) {
+        Results.clear();
+        DS->Calls.clear();
+        Search->SetSearchField(C.Field);
+        Search->SetText(C.Text);
+        Search->FindValue();
+        EXPECT_EQ(DS->FieldByName(u"LAST")->AsString(), C.On) << StringToUtf8(C.Text);
+        EXPECT_EQ(Results, C.Results) << StringToUtf8(C.Text);
+        EXPECT_EQ(DS->State(), dsBrowse);
+    }
+    EXPECT_TRUE(DS->Calls.empty());
+    Search->SetSearchField(u"");
+    Search->SetText(u"y");
+    Search->FindValue();
+    EXPECT_EQ(DS->Calls, (std::vector<String>{u"EditKey", u"GotoNearest"}));
 }

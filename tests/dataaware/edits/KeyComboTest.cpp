@@ -3,6 +3,7 @@
 #include "dataaware/edits/daKeyCombo.h"
 #include "EditTestSupport.h"
 
+#include "platform/base/Idle.h"
 #include "support/QuestionTestSupport.h"
 
 namespace {
@@ -136,4 +137,17 @@ TEST_P(KeyComboBound, AllFieldsModeListsPlainVisibleFieldsAndSetsTheIndexFieldNa
     Grid.List.Add(u"LAST\t20\tLast\tF");
     F.Key->InitComboWithGrid(&Grid);
     EXPECT_EQ(F.Entries(), (std::vector<String>{u"ID", u"LastName"}));
+}
+
+TEST(KeyCombo, OffersAndSwitchesToAnIndexMadeInTheFileSinceTheOpen) {
+    TKeyForm F(dkSQLite);
+    const std::string File = StringToUtf8(static_cast<TSQLiteDataSet*>(F.DS)->DatabaseName());
+    RunIdleHandlers(); // the reader lets go of the file between two user actions
+    const std::string Command = "sqlite3 '" + File + "' \"CREATE INDEX byId ON p (ID DESC);\"";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    F.Key->InitCombo();
+    EXPECT_EQ(F.Entries(), (std::vector<String>{u"LastName", u"Total - Desc", u"First Name", u"ID - Desc"}));
+    F.Pick(3);
+    EXPECT_EQ(F.DS->IndexName(), u"byId");
+    EXPECT_EQ(F.FirstLast(), u"Young");
 }

@@ -100,6 +100,43 @@ TEST(EditSeeThrough, ATransparentEditShowsItsParentsPaintingAroundItsText) {
     EXPECT_EQ(PixelOf(*Left, 20 + 181, 31), StripeAt(201));
 }
 
+// Nothing erases behind a see-through edit: when its text changes unfocused, what lay under the
+// longer old text is painted again, and no letter of it stays.
+TEST(EditSeeThrough, AShorterTextLeavesNothingOfTheLongerOneBehind) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 160);
+    Form.SetColor(clAqua);
+    auto* Clear = new TdaDBEdit(&Form);
+    Clear->SetParent(&Form);
+    Clear->SetBounds(20, 20, 200, 22);
+    Clear->Loaded();
+    Clear->SetText(u"WWWWWWWWWWWWWWWWWWWW");
+    Clear->Frame()->SetEnabled(true);
+    Clear->Frame()->SetTransparent(true);
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, 110, 100, 21);
+    Form.Show();
+    Other->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(Clear->isTransparentEffective());
+    TTempFolder Here;
+    auto Inked = [&](const char* Name) {
+        auto Shot = GrabControl(&Form);
+        GrabToPng(Shot.get(), Here, Name);
+        int Ink = 0;
+        for (int Y = 24; Y < 38; ++Y)
+            for (int X = 80; X < 210; ++X)
+                if (PixelOf(*Shot, X, Y) != clAqua) ++Ink;
+        return Ink;
+    };
+    ASSERT_GT(Inked("edit-see-through-long.png"), 20) << "the long text reaches past x 80";
+    Clear->SetText(u"W");
+    ProcessMessages();
+    EXPECT_EQ(Inked("edit-see-through-short.png"), 0) << "only the form's colour right of the one letter";
+}
+
 TEST(EditSeeThrough, AListComboWithThemesWearsAPushButtonFrame) {
     TEditLocale Locale;
     TForm Form(nullptr);
@@ -200,5 +237,34 @@ TEST(EditSeeThrough, APressedSeeThroughButtonHasTheParentPaintedUnderItWhileItSk
             if (Combo->DroppedDown()) Combo->CloseUp(false);
             ProcessMessages();
         }
+    }
+}
+
+// Scrolling an unfocused see-through edit focuses it first, so that it scrolls the text it shows
+// focused; an ordinary edit scrolls where it stands.
+TEST(EditSeeThrough, AScrolledSeeThroughEditTakesTheFocus) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 160);
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, 120, 100, 21);
+    for (bool SeeThrough : {false, true}) {
+        SCOPED_TRACE(SeeThrough ? "see-through" : "ordinary");
+        auto* E = new TdaDBEdit(&Form);
+        E->SetParent(&Form);
+        E->SetBounds(10, 10, 150, 60);
+        E->SetWordWrap(true);
+        E->SetShowVertScrollBar(true);
+        E->Frame()->SetEnabled(SeeThrough);
+        E->Frame()->SetTransparent(SeeThrough);
+        E->Loaded();
+        E->SetText(u"one two three four five six seven eight nine ten eleven twelve");
+        Form.Show();
+        Other->SetFocus();
+        ProcessMessages();
+        E->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+        EXPECT_EQ(E->Focused(), SeeThrough);
+        delete E;
     }
 }

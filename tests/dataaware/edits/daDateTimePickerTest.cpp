@@ -12,6 +12,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -927,4 +928,95 @@ TEST_F(Picker, AFormKeepsNoValueForAnEmptyOrBoundPickerAndTheGlyphOnlyWhenCustom
     EXPECT_FALSE(IsStoredProp(P, u"ButtonGlyph"));
     P->SetButtonStyle(cbsCustom);
     EXPECT_TRUE(IsStoredProp(P, u"ButtonGlyph"));
+}
+
+TEST_F(Picker, TheButtonFollowsEnabledAndTheDataLinkIsAnswered) {
+    P->SetEnabled(false);
+    EXPECT_FALSE(P->Button()->Enabled());
+    P->SetEnabled(true);
+    EXPECT_TRUE(P->Button()->Enabled());
+    TDataSource Source(nullptr);
+    P->SetDataSource(&Source);
+    auto* Link = reinterpret_cast<TFieldDataLink*>(P->Perform(CM_GETDATALINK, 0, 0));
+    ASSERT_NE(Link, nullptr);
+    EXPECT_EQ(Link->DataSource(), &Source);
+    P->SetDataSource(nullptr);
+}
+
+// As a grid's editor, each entry starts at the first part; elsewhere the picker comes back to
+// the part it was left at.
+TEST_F(Picker, InAGridEveryEntryStartsAtTheFirstPart) {
+    auto* Grid = new TDrawGrid(Form.get());
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(10, 40, 200, 60);
+    struct {
+        TWinControl* Parent;
+        int Part;
+    } Cases[] = {{Form.get(), 2}, {Grid, 1}};
+    for (const auto& C : Cases) {
+        P->SetParent(C.Parent);
+        P->SetBounds(2, 2, 160, 24);
+        P->SetUnboundDataType(daDTEdtDate);
+        P->SetDisplayFormat(u"M/d/yyyy");
+        P->SetDateTime(D(2024, 3, 9));
+        P->SetTokenPos(2);
+        Focus();
+        EXPECT_EQ(P->TokenPos(), C.Part);
+    }
+}
+
+// A press outside both the picker and its calendar closes the calendar taking its day, also
+// where the press moves no focus; a press on the picker keeps it open.
+TEST_F(Picker, APressOutsideThePickerAndItsCalendarClosesItTakingItsDay) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    KeyMessages(P, VK_DOWN);
+    SynthClick(P, TPoint{20, 8});
+    ProcessMessages();
+    EXPECT_TRUE(P->DroppedDown());
+    SynthClick(Form.get(), TPoint{250, 100});
+    ProcessMessages();
+    EXPECT_FALSE(P->DroppedDown());
+    EXPECT_TRUE(P->Focused());
+    EXPECT_EQ(Stamp(P->DateTime()), "2024-03-16 00:00:00");
+}
+
+// A change typed into the picker reaches the record when the dataset posts while the picker
+// still has the focus (a navigator's Post, a shortcut).
+TEST_F(Picker, APostWhileFocusedTakesTheTypedChange) {
+    TComponent Owner(nullptr);
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"STAMP", ftDateTime);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"STAMP")->SetAsDateTime(D(2024, 3, 9, 15, 30));
+    DS->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    P->SetDisplayFormat(u"M/d/yyyy h:nn");
+    P->SetDataSource(Source);
+    P->SetDataField(u"STAMP");
+    Focus();
+    P->SetTokenPos(2);
+    P->SelectCurrentPart(P->DateTime());
+    Type("{up}");
+    ASSERT_EQ(DS->State(), dsEdit);
+    DS->Post();
+    EXPECT_EQ(Stamp(DS->FieldByName(u"STAMP")->AsDateTime()), "2024-03-10 15:30:00");
+    P->SetDataSource(nullptr);
+}
+
+// A press on the text holds the mouse for the picker until the release, which lets it go.
+TEST_F(Picker, APressOnTheTextHoldsTheMouseUntilTheRelease) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    const LPARAM At = MAKELPARAM(4, 8);
+    P->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+    EXPECT_EQ(GetCapture(), P->Handle());
+    P->Perform(WM_LBUTTONUP, 0, At);
+    EXPECT_NE(GetCapture(), P->Handle());
 }

@@ -190,3 +190,14 @@ TEST(MemDataSet, CalculatedAndLookupFields) {
     Items->Cancel();
     EXPECT_TRUE(Items->Locate(u"TWICE", 42, 0)); // calculated values are searchable
 }
+
+TEST(MemDataSet, IndexDefsAddedByHandStayThroughAnUpdateAndAnExpressionMarksItsIndex) {
+    TComponent Owner(nullptr);
+    TDataSet* DS = MakeMemDataSet(&Owner, {{1, u"one", 1}});
+    DS->IndexDefs().Add(u"ByUpperName", u"", 0, u"UPPER(NAME)");
+    DS->IndexDefs().Update();
+    ASSERT_EQ(DS->IndexDefs().Count(), 2);
+    EXPECT_EQ(DS->IndexDefs()[0].Options, ixPrimary | ixUnique);
+    EXPECT_EQ(DS->IndexDefs()[1].Options, ixExpression);
+    EXPECT_EQ(DS->IndexDefs()[1].Expression, u"UPPER(NAME)");
+}

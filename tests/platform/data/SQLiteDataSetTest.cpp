@@ -384,3 +384,45 @@ TEST(SQLiteDataSet, ARowKeepsItsBookmarkAcrossTheQuerysTextAndATextKey) {
     }
     EXPECT_EQ(Kept, (std::vector<String>{u"blue", u"red"}));
 }
+
+TEST(SQLiteDataSet, UpdatingIndexDefsReadsTheTablesIndexesAsTheFileHoldsThemNow) {
+    TComponent Owner(nullptr);
+    auto* DS = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(&Owner, {{1, u"one", 1}}));
+    std::string File = StringToUtf8(DS->DatabaseName());
+    Sqlite3Program(File, "CREATE INDEX ByName ON items (NAME COLLATE NOCASE, PRICE); "
+                         "CREATE INDEX Gone ON items (NOTES);");
+    DS->IndexDefs().Add(u"Mine", u"ID", 0);
+    DS->IndexDefs().Update();
+    ASSERT_EQ(DS->IndexDefs().Count(), 1);
+    DS->Open();
+    DS->IndexDefs().Update();
+    EXPECT_EQ(DS->IndexDefs().Count(), 4);
+    // Made or dropped after the open, by another program: the refresh still sees it.
+    RunIdleHandlers();
+    Sqlite3Program(File, "CREATE INDEX ByPriceDesc ON items (PRICE DESC); "
+                         "CREATE INDEX ByUpperName ON items (upper(NAME), ID); DROP INDEX Gone;");
+    DS->IndexDefs().Update();
+    struct {
+        String Name, Fields;
+        TIndexOptions Options;
+        String Expression;
+    } Expected[] = {
+        {u"Mine", u"ID", 0, u""}, // given by hand: kept, ahead of the file's
+        {u"sqlite_autoindex_items_1", u"ID", ixUnique, u""},
+        {u"ByName", u"NAME;PRICE", ixCaseInsensitive, u""},
+        {u"ByPriceDesc", u"PRICE", ixDescending, u""},
+        {u"ByUpperName", u"", ixExpression, u"upper(NAME), ID"},
+    };
+    DS->IndexDefs().Update(); // again: the file's indexes are not listed twice
+    ASSERT_EQ(DS->IndexDefs().Count(), int(std::size(Expected)));
+    for (int I = 0; I < DS->IndexDefs().Count(); ++I) {
+        const TIndexDef& D = DS->IndexDefs()[I];
+        EXPECT_EQ(D.Name, Expected[I].Name);
+        EXPECT_EQ(D.Fields, Expected[I].Fields) << StringToUtf8(D.Name);
+        EXPECT_EQ(D.Options, Expected[I].Options) << StringToUtf8(D.Name);
+        EXPECT_EQ(D.Expression, Expected[I].Expression) << StringToUtf8(D.Name);
+    }
+    // An index chosen from the refreshed list orders the records.
+    DS->SetIndexName(u"ByPriceDesc");
+    EXPECT_EQ(DS->IndexName(), u"ByPriceDesc");
+}

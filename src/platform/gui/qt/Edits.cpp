@@ -622,7 +622,8 @@ void TEditCore::CreateNative(QWidget* Parent) {
     Store->SetSel(A, B);
     Store->Changed = [this] { TextChanged(); };
     ApplyOptions();
-    Parent->setFocusProxy(Widget);
+    // A hidden widget is no proxy: the window keeps the focus for itself.
+    Parent->setFocusProxy(Hidden ? nullptr : Widget);
     Widget->setVisible(!Hidden);
 }
 
@@ -731,7 +732,8 @@ void TEditCore::FocusChanged(bool Focused) {
     if (Widget) {
         // The selection colours follow the focus.
         if (FFont) ApplyLook(FFont, FColor, Widget->isEnabled());
-        if (Focused && !Widget->hasFocus()) Widget->setFocus(Qt::OtherFocusReason);
+        // A hidden widget leaves the keys to the window (an edit that draws its text itself).
+        if (Focused && !Hidden && !Widget->hasFocus()) Widget->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -1441,6 +1443,14 @@ void TCustomEdit::SetTextWidgetShown(bool Value) {
     FTextWidgetShown = Value;
     FCore->Hidden = !Value;
     if (FCore->Widget) {
+        // Hidden while the window has the focus: the window keeps it (and the keys), where the
+        // toolkit would pass it on to the next widget.
+        if (QWidget* W = FCore->Widget->parentWidget()) {
+            W->setFocusProxy(Value ? FCore->Widget : nullptr);
+            QWidget* Focus = QApplication::focusWidget();
+            if (!Value && Focus && (Focus == FCore->Widget || FCore->Widget->isAncestorOf(Focus)))
+                W->setFocus(Qt::OtherFocusReason);
+        }
         FCore->Widget->setVisible(Value);
         // Shown while the window has the focus: the caret comes back into the widget.
         if (Value && HandleAllocated() && GetFocus() == WindowHandle())
