@@ -52,7 +52,7 @@ void Open(benchmark::State& State, int Kind) {
         Store.SetLocation(flCustom);
         Store.SetReadOnly(true);
         Store.SetFileName(Utf8ToString(File));
-        benchmark::DoNotOptimize(Store.ReadString(u"Main\\Key", u""));
+        benchmark::DoNotOptimize(Store.ValueStored(u"Main\\Key"));
         Peak = std::max(Peak, ProcessStatusKiB("VmHWM:") - Before);
     }
     State.counters["peak_growth_per_file_byte"] = double(Peak) * 1024 / double(Size);
