@@ -456,6 +456,7 @@ void TKitIniDocument::Adopt(AnsiString Written) {
             if (!(S.Name & OwnedBit)) S.Name = Own(Name, NoEq);
             continue;
         }
+        const size_t Header = FirstLine(Name).size() + 4; // "[", "]", CR LF; measured before Name may go
         const bool Same = FirstLine(Name).size() == Name.size() && Trim8(Name).size() == Name.size();
         if (Same && (S.Name & OwnedBit)) {
             Free(S.Name);
@@ -463,7 +464,7 @@ void TKitIniDocument::Adopt(AnsiString Written) {
         } else if (!(S.Name & OwnedBit)) {
             S.Name = static_cast<TPlace>(At);
         }
-        At += FirstLine(Name).size() + 4; // "[", "]", CR LF
+        At += Header;
         TPlace* Lines = LinesOf(S);
         for (size_t I = 0; I < S.Count; ++I) {
             TPlace& L = Lines[I];
