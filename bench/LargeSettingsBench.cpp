@@ -1,7 +1,9 @@
 // A large settings file opened by the settings store, as the IDE opens its ".sto" at the start:
 // the time to read it and the growth of the process's resident memory at its peak, for files of
-// many keys in one section, many small sections and one long value, at 4, 16, 64 and 105 MB (the
-// size of a ".sto" that once kept the IDE from showing its window).
+// many keys in one section, many small sections and one long value, at 4, 26, 52 and 105 MB (the
+// size of a ".sto" that once kept the IDE from showing its window; the last three double, so that
+// time that grows faster than the size shows). The value is looked for, not read: what is measured
+// is what the store holds, not the caller's copy of a value.
 //
 //   build/bench/bench_large_settings
 
@@ -52,7 +54,7 @@ void Open(benchmark::State& State, int Kind) {
         Store.SetLocation(flCustom);
         Store.SetReadOnly(true);
         Store.SetFileName(Utf8ToString(File));
-        benchmark::DoNotOptimize(Store.ReadString(u"Main\\Key", u""));
+        benchmark::DoNotOptimize(Store.ValueStored(u"Main\\Key"));
         Peak = std::max(Peak, ProcessStatusKiB("VmHWM:") - Before);
     }
     State.counters["peak_growth_per_file_byte"] = double(Peak) * 1024 / double(Size);
@@ -61,12 +63,12 @@ void Open(benchmark::State& State, int Kind) {
 }
 
 void Sizes(benchmark::internal::Benchmark* B) {
-    B->Arg(4)->Arg(16)->Arg(64)->Arg(105)->Unit(benchmark::kMillisecond)->Iterations(2);
+    B->Arg(4)->Arg(26)->Arg(52)->Arg(105)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
 } // namespace
 
-// The three shapes, each at 4, 16, 64 and 105 MB.
+// The three shapes, each at 4, 26, 52 and 105 MB.
 BENCHMARK_CAPTURE(Open, ManyKeys, 0)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, ManySections, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, OneLongValue, 2)->Apply(Sizes);

@@ -447,23 +447,23 @@ void TKitAppIniFileStorage::Flush() {
                 }
                 if (Read) {
                     TKitIniDocument Base;
-                    Base.SetText(FOnDiskRead ? IniFile().TextRead() : Utf8ToString(FOnDisk));
+                    Base.SetUtf8Text(FOnDiskRead ? IniFile().TextRead() : FOnDisk);
                     Theirs.MergeChanges(Base, IniFile());
                     Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);
                 }
             }
-            IniFile().SaveToFile(FullFileName());
-            RememberOnDisk(false);
+            IniFile().SaveToFile(FullFileName()); // what it wrote is now its text read
+            RememberOnDisk();
         });
     } catch (const Exception& E) {
         if (OnError) OnError(this, E.Message());
     }
 }
 
-void TKitAppIniFileStorage::RememberOnDisk(bool AsRead) {
-    FOnDiskRead = AsRead;
-    FOnDisk = AsRead ? AnsiString() : IniFile().Utf8Text();
+void TKitAppIniFileStorage::RememberOnDisk() {
+    FOnDiskRead = true;
+    FOnDisk = AnsiString();
     FOnDiskFile = FullFileName();
     GetFileStamp(FOnDiskFile, FOnDiskStamp);
 }
@@ -471,7 +471,7 @@ void TKitAppIniFileStorage::RememberOnDisk(bool AsRead) {
 // The text set replaces the text read, which is what the file held until the store writes.
 void TKitAppIniFileStorage::WriteAsText(const String& Value) {
     if (FOnDiskRead) {
-        FOnDisk = StringToUtf8(IniFile().TextRead());
+        FOnDisk = IniFile().TextRead();
         FOnDiskRead = false;
     }
     TKitCustomAppIniStorage::WriteAsText(Value);
@@ -485,7 +485,7 @@ void TKitAppIniFileStorage::Reload() {
         // A new file is written in the system code page, whatever the last one used.
         IniFile().Clear();
         IniFile().SetEncoding(nullptr);
-        RememberOnDisk(true);
+        RememberOnDisk();
         return;
     }
     try {
@@ -494,13 +494,13 @@ void TKitAppIniFileStorage::Reload() {
             TFileStamp Before;
             GetFileStamp(FullFileName(), Before);
             IniFile().LoadFromFile(FullFileName());
-            RememberOnDisk(true);
+            RememberOnDisk();
             FOnDiskStamp = Before;
         });
     } catch (const Exception& E) {
         FUnreadable = true;
         IniFile().Clear();
-        RememberOnDisk(true);
+        RememberOnDisk();
         throw EKitAppStorageError(u"The settings file \"" + FullFileName() + u"\" cannot be read: " +
                                   E.Message());
     }

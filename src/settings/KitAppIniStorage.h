@@ -186,14 +186,14 @@ private:
     bool FUnreadable = false;
     // The file as this store last read or wrote it: what another writer (another instance of
     // the program) wrote since is told by the stamp, and kept where this store changed nothing.
-    // Kept as UTF-8 text, read as a document only for such a merge: a second document of a large
-    // file would cost several times the file's size for the rare case, and UTF-16 twice its size.
-    // Until the store writes, it is the document's own text read (FOnDiskRead), not kept twice.
+    // It is the document's own text read (FOnDiskRead), which writing makes the text written;
+    // only when a text was set in its place is a copy kept (FOnDisk, UTF-8), read as a document
+    // only for such a merge.
     AnsiString FOnDisk;
     bool FOnDiskRead = false;
     String FOnDiskFile;
     TFileStamp FOnDiskStamp;
-    void RememberOnDisk(bool AsRead);
+    void RememberOnDisk();
 
 protected:
     void WriteAsText(const String& Value) override;

@@ -3,293 +3,501 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 
-#include <cerrno>
 #include <cstring>
 
+using std::string_view;
+
 namespace {
+
+bool IsBreak(char C) {
+    return C == '\r' || C == '\n';
+}
 
 // The text up to its first line break.
-StringView FirstLine(StringView S) {
-    return S.substr(0, S.find_first_of(u"\r\n"));
+string_view FirstLine(string_view S) {
+    return S.substr(0, S.find_first_of("\r\n"));
 }
 
-} // namespace
+// Blanks and control characters are single bytes in UTF-8, as in the text read.
+string_view TrimRight8(string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ')
+        S.remove_suffix(1);
+    return S;
+}
 
-namespace {
+string_view Trim8(string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ')
+        S.remove_prefix(1);
+    return TrimRight8(S);
+}
 
-uint64_t HashOf(StringView S) {
+bool IsAscii(string_view S) {
+    for (char C : S)
+        if (static_cast<unsigned char>(C) >= 0x80) return false;
+    return true;
+}
+
+char LowerAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? char(C + ('a' - 'A')) : C;
+}
+
+// A key as compared: folded as AnsiLowerCase folds it, in UTF-8. An ASCII key is folded a byte
+// at a time, without a copy.
+AnsiString Fold8(string_view S) {
+    return StringToUtf8(AnsiLowerCase(Utf8ToString(S)));
+}
+
+uint64_t Mix(uint64_t H) {
+    H ^= H >> 33;
+    H *= 0xff51afd7ed558ccdull;
+    H ^= H >> 33;
+    H *= 0xc4ceb9fe1a85ec53ull;
+    return H ^ (H >> 33);
+}
+
+uint64_t HashFolded(string_view Folded) {
     uint64_t H = 14695981039346656037ull;
-    for (Char C : S)
-        H = (H ^ uint64_t(C)) * 1099511628211ull;
-    return H ^ (H >> 29);
+    for (char C : Folded)
+        H = (H ^ static_cast<unsigned char>(C)) * 1099511628211ull;
+    return Mix(H);
+}
+
+uint64_t HashOfName(string_view Name) {
+    if (!IsAscii(Name)) return HashFolded(Fold8(Name));
+    uint64_t H = 14695981039346656037ull;
+    for (char C : Name)
+        H = (H ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
+    return Mix(H);
+}
+
+bool NameIs(string_view Name, const AnsiString& Folded) {
+    if (!IsAscii(Name)) return Fold8(Name) == Folded;
+    if (Name.size() != Folded.size()) return false;
+    for (size_t I = 0; I < Name.size(); ++I)
+        if (LowerAscii(Name[I]) != Folded[I]) return false;
+    return true;
+}
+
+// The two names fold to one key.
+bool SameFolded(string_view A, string_view B) {
+    if (IsAscii(A) && IsAscii(B)) {
+        if (A.size() != B.size()) return false;
+        for (size_t I = 0; I < A.size(); ++I)
+            if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+        return true;
+    }
+    return Fold8(A) == Fold8(B);
+}
+
+bool IsHeader(string_view Line) {
+    return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']';
+}
+
+// Calls Visit with the start of each line of Text, trimmed, that is neither empty nor a comment,
+// and the line.
+template <typename F> void ForEachLine(const AnsiString& Text, F Visit) {
+    const char* const Begin = Text.data();
+    const char* const End = Begin + Text.size();
+    const char* P = Begin;
+    while (P < End) {
+        const char* E = P;
+        while (E < End && !IsBreak(*E))
+            ++E;
+        const string_view Line = Trim8(string_view(P, size_t(E - P)));
+        if (!Line.empty() && Line[0] != ';') Visit(size_t(Line.data() - Begin), Line);
+        P = E + (E + 1 < End && E[0] == '\r' && E[1] == '\n' ? 2 : 1);
+    }
 }
 
 } // namespace
 
-template <class F> size_t TKitIniDocument::TPlaceIndex::SlotOf(const String& Folded, F KeyAt) const {
-    const size_t Mask = FSlots.size() - 1;
-    for (size_t I = size_t(HashOf(Folded)) & Mask;; I = (I + 1) & Mask)
-        if (FSlots[I] == 0 || KeyAt(FSlots[I] - 1) == Folded) return I;
+// ---- The index --------------------------------------------------------------------------------
+
+size_t TKitIniDocument::TPlaceIndex::Home(uint64_t Hash) const {
+    return size_t((static_cast<unsigned __int128>(Hash) * FSlots.size()) >> 64);
 }
 
-template <class F>
-std::optional<size_t> TKitIniDocument::TPlaceIndex::Find(const String& Folded, F KeyAt) const {
+template <class M> std::optional<size_t> TKitIniDocument::TPlaceIndex::Find(uint64_t Hash, M Match) const {
     if (FSlots.empty()) return std::nullopt;
-    const uint32_t E = FSlots[SlotOf(Folded, KeyAt)];
-    return E ? std::optional<size_t>(E - 1) : std::nullopt;
+    const size_t Size = FSlots.size();
+    const uint8_t Tag = TagOf(Hash);
+    for (size_t I = Home(Hash);; I = I + 1 == Size ? 0 : I + 1) {
+        if (FSlots[I] == 0) return std::nullopt;
+        if (FTags[I] == Tag && Match(FSlots[I] - 1)) return FSlots[I] - 1;
+    }
 }
 
-template <class F> void TKitIniDocument::TPlaceIndex::Reserve(size_t Count, F KeyAt) {
-    size_t Size = 16;
-    while (Size < 2 * Count)
-        Size *= 2;
+template <class H> void TKitIniDocument::TPlaceIndex::Reserve(size_t Count, H HashAt) {
+    const size_t Size = std::max<size_t>(16, Count + Count / 3 + 1);
     if (Size <= FSlots.size()) return;
     std::vector<uint32_t> Old(Size, 0);
     Old.swap(FSlots);
-    for (uint32_t E : Old)
-        if (E) FSlots[SlotOf(KeyAt(E - 1), KeyAt)] = E;
+    FTags.assign(Size, 0);
+    for (uint32_t E : Old) {
+        if (!E) continue;
+        const uint64_t Hash = HashAt(E - 1);
+        size_t I = Home(Hash);
+        while (FSlots[I])
+            I = I + 1 == Size ? 0 : I + 1;
+        FSlots[I] = E;
+        FTags[I] = TagOf(Hash);
+    }
 }
 
-template <class F> void TKitIniDocument::TPlaceIndex::Add(const String& Folded, size_t Place, F KeyAt) {
-    Reserve(FCount + 1, KeyAt);
-    uint32_t& E = FSlots[SlotOf(Folded, KeyAt)];
-    if (E) return;
-    E = static_cast<uint32_t>(Place + 1);
+template <class M, class H>
+void TKitIniDocument::TPlaceIndex::Add(uint64_t Hash, size_t Place, M Match, H HashAt) {
+    if (4 * (FCount + 1) > 3 * FSlots.size()) Reserve(2 * (FCount + 1), HashAt);
+    const size_t Size = FSlots.size();
+    const uint8_t Tag = TagOf(Hash);
+    size_t I = Home(Hash);
+    for (; FSlots[I]; I = I + 1 == Size ? 0 : I + 1)
+        if (FTags[I] == Tag && Match(FSlots[I] - 1)) return;
+    FSlots[I] = static_cast<uint32_t>(Place + 1);
+    FTags[I] = Tag;
     ++FCount;
 }
 
 void TKitIniDocument::TPlaceIndex::Clear() {
     FSlots = {};
+    FTags = {};
     FCount = 0;
 }
 
-void TKitIniDocument::AddKey(TSection& S, const String& Folded, size_t Line) const {
-    S.Keys->Add(Folded, Line, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
+// ---- Places -----------------------------------------------------------------------------------
+
+AnsiString TKitIniDocument::FoldKey(const String& Key) {
+    return StringToUtf8(AnsiLowerCase(Key));
 }
 
-void TKitIniDocument::AddSectionKey(const String& Folded, size_t Section) {
-    FIndex.Add(Folded, Section, [this](size_t I) { return Fold(FSections[I].Name); });
+string_view TKitIniDocument::LineAt(size_t Start) const {
+    const char* const Begin = FText.data() + Start;
+    const char* const End = FText.data() + FText.size();
+    const char* E = Begin;
+    while (E < End && !IsBreak(*E))
+        ++E;
+    return TrimRight8(string_view(Begin, size_t(E - Begin)));
 }
 
-String TKitIniDocument::Fold(const String& S) {
-    return AnsiLowerCase(S);
+string_view TKitIniDocument::NameOf(TPlace L) const {
+    if (L & OwnedBit) {
+        const TOwned& O = FOwned[L & ~OwnedBit];
+        return string_view(O.Text).substr(0, O.Eq);
+    }
+    // Up to the "=" or the line's end, whichever comes first: a long value is not walked.
+    const char* const Begin = FText.data() + L;
+    const char* const End = FText.data() + FText.size();
+    const char* E = Begin;
+    while (E < End && *E != '=' && !IsBreak(*E))
+        ++E;
+    return TrimRight8(string_view(Begin, size_t(E - Begin)));
 }
 
-void TKitIniDocument::Clear() {
-    FText = String();
-    FOwned.clear();
-    FFree.clear();
-    FSections.clear();
-    FIndex.Clear();
+bool TKitIniDocument::HasValue(TPlace L) const {
+    if (L & OwnedBit) return FOwned[L & ~OwnedBit].Eq != NoEq;
+    const string_view Name = NameOf(L);
+    const size_t After = size_t(Name.data() - FText.data()) + Name.size();
+    const size_t Eq = FText.find_first_of("=\r\n", After);
+    return Eq != AnsiString::npos && FText[Eq] == '=';
+}
+
+string_view TKitIniDocument::ValueOf(TPlace L) const {
+    if (L & OwnedBit) {
+        const TOwned& O = FOwned[L & ~OwnedBit];
+        return O.Eq == NoEq ? string_view() : string_view(O.Text).substr(O.Eq + 1);
+    }
+    const string_view Line = LineAt(L);
+    const size_t Eq = Line.find('=');
+    return Eq == string_view::npos ? string_view() : Trim8(Line.substr(Eq + 1));
+}
+
+string_view TKitIniDocument::SectionName(const TSection& S) const {
+    if (S.Name & OwnedBit) return FOwned[S.Name & ~OwnedBit].Text;
+    const string_view Header = LineAt(S.Name);
+    return Trim8(Header.substr(1, Header.size() - 2));
+}
+
+TKitIniDocument::TPlace TKitIniDocument::Own(string_view Text, uint32_t Eq) {
+    uint32_t I;
+    if (FFree.empty()) {
+        I = static_cast<uint32_t>(FOwned.size());
+        FOwned.emplace_back();
+    } else {
+        I = FFree.back();
+        FFree.pop_back();
+    }
+    FOwned[I].Text.assign(Text);
+    FOwned[I].Eq = Eq;
+    return I | OwnedBit;
+}
+
+void TKitIniDocument::Free(TPlace L) {
+    if (!(L & OwnedBit)) return;
+    AnsiString().swap(FOwned[L & ~OwnedBit].Text);
+    FFree.push_back(L & ~OwnedBit);
+}
+
+void TKitIniDocument::SetLine(TPlace& L, string_view Name, string_view Value) {
+    AnsiString T;
+    T.reserve(Name.size() + 1 + Value.size());
+    T.append(Name).append("=").append(Value);
+    const TPlace Old = L;
+    L = Own(T, static_cast<uint32_t>(Name.size()));
+    Free(Old);
+}
+
+// ---- Sections and lines -----------------------------------------------------------------------
+
+std::optional<size_t> TKitIniDocument::Find(const String& Section) const {
+    const AnsiString Folded = FoldKey(Section);
+    return FIndex.Find(HashFolded(Folded),
+                       [&](size_t I) { return NameIs(SectionName(FSections[I]), Folded); });
+}
+
+std::optional<size_t> TKitIniDocument::FindLine(size_t Section, const String& Key) const {
+    const AnsiString Folded = FoldKey(Key);
+    const TSection& S = FSections[Section];
+    const TPlace* Lines = LinesOf(S);
+    const auto Keys = FKeys.find(static_cast<uint32_t>(Section));
+    if (Keys == FKeys.end()) {
+        for (size_t I = 0; I < S.Count; ++I)
+            if (NameIs(NameOf(Lines[I]), Folded) && HasValue(Lines[I])) return I;
+        return std::nullopt;
+    }
+    return Keys->second.Find(HashFolded(Folded), [&](size_t I) { return NameIs(NameOf(Lines[I]), Folded); });
+}
+
+size_t TKitIniDocument::AddSection(TPlace Name, string_view Text) {
+    const size_t I = FSections.size();
+    FSections.push_back({Name, static_cast<uint32_t>(FLines.size()), 0});
+    FIndex.Add(
+        HashOfName(Text), I, [&](size_t J) { return SameFolded(SectionName(FSections[J]), Text); },
+        [this](size_t J) { return HashOfName(SectionName(FSections[J])); });
+    return I;
+}
+
+void TKitIniDocument::AppendLine(size_t Section, TPlace Line) {
+    TSection& S = FSections[Section];
+    const size_t End = size_t(S.First) + S.Count;
+    if (End < FLines.size() && FLines[End] == FreeSlot) {
+        FLines[End] = Line;
+    } else if (End == FLines.size()) {
+        FLines.push_back(Line);
+    } else {
+        // Moved to the end with as much room again, so that a section that keeps growing while
+        // others follow it is moved a few times, not once for each line.
+        const size_t At = FLines.size();
+        FLines.resize(At + 2 * size_t(S.Count) + 1, FreeSlot);
+        std::copy(FLines.begin() + S.First, FLines.begin() + End, FLines.begin() + At);
+        std::fill(FLines.begin() + S.First, FLines.begin() + End, FreeSlot);
+        FDead += S.Count;
+        S.First = static_cast<uint32_t>(At);
+        FLines[At + S.Count] = Line;
+    }
+    ++S.Count;
+    if (FDead > 4096 && 2 * FDead > FLines.size()) Compact();
+}
+
+void TKitIniDocument::Compact() {
+    std::vector<TPlace> Lines;
+    Lines.reserve(FLines.size() - FDead);
+    for (TSection& S : FSections) {
+        const uint32_t First = static_cast<uint32_t>(Lines.size());
+        Lines.insert(Lines.end(), FLines.begin() + S.First, FLines.begin() + S.First + S.Count);
+        S.First = First;
+    }
+    FLines.swap(Lines);
+    FDead = 0;
+}
+
+void TKitIniDocument::IndexKeys(size_t Section) {
+    const TSection& S = FSections[Section];
+    if (S.Count <= SmallSection) {
+        FKeys.erase(static_cast<uint32_t>(Section));
+        return;
+    }
+    const TPlace* Lines = LinesOf(S);
+    size_t Count = 0;
+    for (size_t I = 0; I < S.Count; ++I)
+        Count += HasValue(Lines[I]);
+    TPlaceIndex& Keys = FKeys[static_cast<uint32_t>(Section)];
+    Keys.Clear();
+    Keys.Reserve(Count, [](size_t) { return uint64_t(0); });
+    auto HashAt = [&](size_t J) { return HashOfName(NameOf(Lines[J])); };
+    for (size_t I = 0; I < S.Count; ++I) {
+        if (!HasValue(Lines[I])) continue;
+        const string_view Name = NameOf(Lines[I]);
+        Keys.Add(
+            HashOfName(Name), I, [&](size_t J) { return SameFolded(NameOf(Lines[J]), Name); },
+            HashAt); // the first one counts
+    }
 }
 
 void TKitIniDocument::Reindex() {
     FIndex.Clear();
-    FIndex.Reserve(FSections.size(), [](size_t) { return String(); });
-    for (size_t I = 0; I < FSections.size(); ++I)
-        AddSectionKey(Fold(FSections[I].Name), I);
-}
-
-const TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) const {
-    const std::optional<size_t> I =
-        FIndex.Find(Fold(Section), [this](size_t I) { return Fold(FSections[I].Name); });
-    return I ? &FSections[*I] : nullptr;
-}
-
-TKitIniDocument::TSection* TKitIniDocument::Find(const String& Section) {
-    return const_cast<TSection*>(static_cast<const TKitIniDocument*>(this)->Find(Section));
-}
-
-TKitIniDocument::TSection& TKitIniDocument::AddSection(const String& Name) {
-    FSections.push_back({Name, {}, nullptr});
-    AddSectionKey(Fold(Name), FSections.size() - 1);
-    return FSections.back();
-}
-
-const TKitIniDocument::TLine* TKitIniDocument::FindLine(const TSection& S, const String& Key) const {
-    const String Folded = Fold(Key);
-    if (!S.Keys) {
-        for (const TLine& L : S.Lines)
-            if (L.HasValue() && Fold(String(NameOf(L))) == Folded) return &L;
-        return nullptr;
-    }
-    const std::optional<size_t> I =
-        S.Keys->Find(Folded, [&](size_t I) { return Fold(String(NameOf(S.Lines[I]))); });
-    return I ? &S.Lines[*I] : nullptr;
-}
-
-StringView TKitIniDocument::TextOf(const TLine& L) const {
-    return L.Length == Owned ? StringView(FOwned[L.Start]) : StringView(FText).substr(L.Start, L.Length);
-}
-
-StringView TKitIniDocument::NameOf(const TLine& L) const {
-    const StringView T = TextOf(L);
-    if (!L.HasValue()) return T;
-    return L.Length == Owned ? T.substr(0, L.Eq) : TrimView(T.substr(0, L.Eq));
-}
-
-StringView TKitIniDocument::ValueOf(const TLine& L) const {
-    if (!L.HasValue()) return StringView();
-    const StringView T = TextOf(L).substr(L.Eq + 1);
-    return L.Length == Owned ? T : TrimView(T);
-}
-
-void TKitIniDocument::SetLine(TLine& L, StringView Name, StringView Value) {
-    String T;
-    T.reserve(Name.size() + 1 + Value.size());
-    T.append(Name).append(u"=").append(Value);
-    if (L.Length != Owned) {
-        if (FFree.empty()) {
-            L.Start = static_cast<uint32_t>(FOwned.size());
-            FOwned.emplace_back();
-        } else {
-            L.Start = FFree.back();
-            FFree.pop_back();
-        }
-        L.Length = Owned;
-    }
-    FOwned[L.Start] = std::move(T);
-    L.Eq = static_cast<uint32_t>(Name.size());
-}
-
-void TKitIniDocument::FreeLine(const TLine& L) {
-    if (L.Length != Owned) return;
-    String().swap(FOwned[L.Start]);
-    FFree.push_back(L.Start);
-}
-
-void TKitIniDocument::IndexKeys(TSection& S) const {
-    if (S.Lines.size() <= SmallSection) {
-        S.Keys.reset();
-        return;
-    }
-    size_t Count = 0;
-    for (const TLine& L : S.Lines)
-        Count += L.HasValue();
-    S.Keys = std::make_unique<TPlaceIndex>();
-    S.Keys->Reserve(Count, [](size_t) { return String(); });
-    for (size_t I = 0; I < S.Lines.size(); ++I)
-        if (S.Lines[I].HasValue()) AddKey(S, Fold(String(NameOf(S.Lines[I]))), I); // the first one counts
-}
-
-void TKitIniDocument::AddLine(TSection& S, StringView Line) {
-    TLine L;
-    L.Start = static_cast<uint32_t>(Line.data() - FText.data());
-    L.Length = static_cast<uint32_t>(Line.size());
-    const size_t Eq = Line.find(u'=');
-    if (Eq != StringView::npos) L.Eq = static_cast<uint32_t>(Eq);
-    S.Lines.push_back(L);
-}
-
-namespace {
-
-bool IsHeader(StringView Line) {
-    return Line.size() >= 2 && Line.front() == u'[' && Line.back() == u']';
-}
-
-// Calls Visit with each line of Text, trimmed, that is neither empty nor a comment.
-template <typename F> void ForEachLine(const String& Text, F Visit) {
-    size_t Start = 0;
-    while (Start < Text.size()) {
-        size_t End = Text.find_first_of(u"\r\n", Start);
-        if (End == String::npos) End = Text.size();
-        const StringView Line = TrimView(StringView(Text).substr(Start, End - Start));
-        Start = End + (Text.compare(End, 2, u"\r\n") == 0 ? 2 : 1);
-        if (!Line.empty() && Line[0] != u';') Visit(Line);
+    FIndex.Reserve(FSections.size(), [](size_t) { return uint64_t(0); });
+    for (size_t I = 0; I < FSections.size(); ++I) {
+        const string_view Name = SectionName(FSections[I]);
+        const AnsiString Folded = Fold8(Name);
+        FIndex.Add(
+            HashFolded(Folded), I, [&](size_t J) { return NameIs(SectionName(FSections[J]), Folded); },
+            [this](size_t J) { return HashOfName(SectionName(FSections[J])); });
     }
 }
 
-} // namespace
+void TKitIniDocument::Clear() {
+    FText = AnsiString();
+    FOwned = {};
+    FFree = {};
+    FSections = {};
+    FLines = {};
+    FDead = 0;
+    FIndex.Clear();
+    FKeys.clear();
+}
 
-void TKitIniDocument::SetText(String Value) {
-    // Lines are places in the text, counted in 32 bits; a line's length may not be Owned.
-    if (Value.size() >= Owned) throw EFOpenError(u"The text is too large to hold settings");
+// ---- Text -------------------------------------------------------------------------------------
+
+void TKitIniDocument::SetText(const String& Value) {
+    SetUtf8Text(StringToUtf8(Value));
+}
+
+void TKitIniDocument::SetUtf8Text(AnsiString Value) {
+    // Places are counted in 31 bits.
+    if (Value.size() >= OwnedBit) throw EFOpenError(u"The text is too large to hold settings");
     Clear();
     FText = std::move(Value);
-    // Each section's lines are counted first, so that its lines are placed once: growing them
-    // would move the lines read so far again, and again.
-    struct TCount {
-        size_t Lines = 0;
+    // Three walks: the headers counted, so that the sections and their index are sized once;
+    // the sections made and their lines counted; the lines placed, each section's together. A
+    // section that comes again continues the first one.
+    size_t Headers = 0;
+    ForEachLine(FText, [&](size_t, string_view Line) { Headers += IsHeader(Line); });
+    FSections.reserve(Headers);
+    FIndex.Reserve(Headers, [](size_t) { return uint64_t(0); });
+    auto SectionOf = [&](size_t Start, string_view Line, bool Make) -> size_t {
+        const string_view Name = Trim8(Line.substr(1, Line.size() - 2));
+        auto Match = [&](size_t J) { return SameFolded(SectionName(FSections[J]), Name); };
+        const uint64_t Hash = HashOfName(Name);
+        if (const std::optional<size_t> I = FIndex.Find(Hash, Match)) return *I;
+        if (!Make) return SIZE_MAX;
+        const size_t I = FSections.size();
+        FSections.push_back({static_cast<TPlace>(Start), 0, 0});
+        FIndex.Add(Hash, I, Match, [this](size_t J) { return HashOfName(SectionName(FSections[J])); });
+        return I;
     };
-    std::vector<TCount> Counts;
-    ForEachLine(FText, [&](StringView Line) {
+    size_t Current = SIZE_MAX;
+    ForEachLine(FText, [&](size_t Start, string_view Line) {
+        if (IsHeader(Line))
+            Current = SectionOf(Start, Line, true);
+        else if (Current != SIZE_MAX)
+            ++FSections[Current].Count;
+    });
+    size_t Total = 0, Next = 0;
+    for (TSection& S : FSections) {
+        S.First = static_cast<uint32_t>(Total);
+        Total += S.Count;
+        S.Count = 0;
+    }
+    FLines.resize(Total);
+    Current = SIZE_MAX;
+    ForEachLine(FText, [&](size_t Start, string_view Line) {
         if (IsHeader(Line)) {
-            Counts.emplace_back();
-        } else if (!Counts.empty()) {
-            ++Counts.back().Lines;
+            // The sections were made in the order of their first headers: no search for those.
+            Current = Next < FSections.size() && FSections[Next].Name == Start
+                          ? Next++
+                          : SectionOf(Start, Line, false);
+        } else if (Current != SIZE_MAX) {
+            TSection& S = FSections[Current];
+            FLines[S.First + S.Count++] = static_cast<TPlace>(Start);
         }
     });
-    FSections.reserve(Counts.size());
-    FIndex.Reserve(Counts.size(), [](size_t) { return String(); });
-    size_t Header = 0;
-    TSection* Current = nullptr;
-    ForEachLine(FText, [&](StringView Line) {
-        if (IsHeader(Line)) {
-            const String Name(TrimView(Line.substr(1, Line.size() - 2)));
-            // A section that comes again continues the first one.
-            Current = Find(Name);
-            if (!Current) {
-                Current = &AddSection(Name);
-                Current->Lines.reserve(Counts[Header].Lines);
+    for (size_t I = 0; I < FSections.size(); ++I)
+        if (FSections[I].Count > SmallSection) IndexKeys(I);
+}
+
+AnsiString TKitIniDocument::Compose() const {
+    // Measured first and written into one buffer: a document of many thousand lines would
+    // otherwise be copied each time the text outgrew its room.
+    size_t Length = 0;
+    for (const TSection& S : FSections) {
+        if (S.Count == 0) continue; // a section without lines does not exist
+        Length += FirstLine(SectionName(S)).size() + 6;
+        const TPlace* Lines = LinesOf(S);
+        for (size_t I = 0; I < S.Count; ++I)
+            Length += FirstLine(NameOf(Lines[I])).size() + 2 +
+                      (HasValue(Lines[I]) ? FirstLine(ValueOf(Lines[I])).size() + 1 : 0);
+    }
+    AnsiString Out;
+    Out.reserve(Length);
+    for (const TSection& S : FSections) {
+        if (S.Count == 0) continue;
+        Out.append("[").append(FirstLine(SectionName(S))).append("]\r\n");
+        const TPlace* Lines = LinesOf(S);
+        for (size_t I = 0; I < S.Count; ++I) {
+            Out.append(FirstLine(NameOf(Lines[I])));
+            if (HasValue(Lines[I])) Out.append("=").append(FirstLine(ValueOf(Lines[I])));
+            Out.append("\r\n");
+        }
+        Out.append("\r\n");
+    }
+    return Out;
+}
+
+void TKitIniDocument::Adopt(AnsiString Written) {
+    // The same walk as Compose. A name or line read back from the text written as it stands
+    // becomes its place there; one that would not (a key with "=" or blanks at its ends, a line
+    // break cut off, a section without lines, which is not written) keeps its own text.
+    size_t At = 0;
+    for (TSection& S : FSections) {
+        const string_view Name = SectionName(S);
+        if (S.Count == 0) {
+            if (!(S.Name & OwnedBit)) S.Name = Own(Name, NoEq);
+            continue;
+        }
+        const size_t Header = FirstLine(Name).size() + 4; // "[", "]", CR LF; measured before Name may go
+        const bool Same = FirstLine(Name).size() == Name.size() && Trim8(Name).size() == Name.size();
+        if (Same && (S.Name & OwnedBit)) {
+            Free(S.Name);
+            S.Name = static_cast<TPlace>(At);
+        } else if (!(S.Name & OwnedBit)) {
+            S.Name = static_cast<TPlace>(At);
+        }
+        At += Header;
+        TPlace* Lines = LinesOf(S);
+        for (size_t I = 0; I < S.Count; ++I) {
+            TPlace& L = Lines[I];
+            const string_view Key = NameOf(L), Value = ValueOf(L);
+            const bool Valued = HasValue(L);
+            const size_t Length = FirstLine(Key).size() + (Valued ? FirstLine(Value).size() + 1 : 0);
+            if (!(L & OwnedBit)) {
+                L = static_cast<TPlace>(At); // read from a line: reads back the same
+            } else {
+                const bool Whole =
+                    FirstLine(Key).size() == Key.size() && FirstLine(Value).size() == Value.size();
+                const bool Trimmed = Trim8(Key).size() == Key.size() && Trim8(Value).size() == Value.size();
+                const bool Plain =
+                    Key.find('=') == string_view::npos && (Key.empty() || Key[0] != ';') &&
+                    !(Key.size() >= 1 && Key[0] == '[' && (Value.empty() ? false : Value.back() == ']'));
+                if (Whole && Trimmed && Plain) {
+                    Free(L);
+                    L = static_cast<TPlace>(At);
+                }
             }
-            ++Header;
-        } else if (Current) {
-            AddLine(*Current, Line);
+            At += Length + 2;
         }
-    });
-    for (TSection& S : FSections)
-        IndexKeys(S);
+        At += 2;
+    }
+    FText = std::move(Written);
 }
 
 String TKitIniDocument::Text() const {
-    // Measured first and written into one buffer: a document of many thousand lines would
-    // otherwise be copied each time the text outgrew its room, and each line built apart.
-    size_t Length = 0;
-    for (const TSection& S : FSections) {
-        if (S.Lines.empty()) continue; // a section without lines does not exist
-        Length += FirstLine(S.Name).size() + 6;
-        for (const TLine& L : S.Lines)
-            Length += FirstLine(NameOf(L)).size() + 2 + (L.HasValue() ? FirstLine(ValueOf(L)).size() + 1 : 0);
-    }
-    String Out;
-    Out.reserve(Length);
-    for (const TSection& S : FSections) {
-        if (S.Lines.empty()) continue;
-        Out.append(u"[").append(FirstLine(S.Name)).append(u"]\r\n");
-        for (const TLine& L : S.Lines) {
-            Out.append(FirstLine(NameOf(L)));
-            if (L.HasValue()) Out.append(u"=").append(FirstLine(ValueOf(L)));
-            Out.append(u"\r\n");
-        }
-        Out.append(u"\r\n");
-    }
-    return Out;
+    return Utf8ToString(Compose());
 }
 
 AnsiString TKitIniDocument::Utf8Text() const {
-    AnsiString Out;
-    auto Put = [&Out](StringView Part) {
-        Out += StringToUtf8(Part); // a line at a time: no copy of the whole text
-    };
-    for (const TSection& S : FSections) {
-        if (S.Lines.empty()) continue;
-        Out += '[';
-        Put(FirstLine(S.Name));
-        Out += "]\r\n";
-        for (const TLine& L : S.Lines) {
-            Put(FirstLine(NameOf(L)));
-            if (L.HasValue()) {
-                Out += '=';
-                Put(FirstLine(ValueOf(L)));
-            }
-            Out += "\r\n";
-        }
-        Out += "\r\n";
-    }
-    Out.shrink_to_fit();
-    return Out;
+    return Compose();
 }
 
 void TKitIniDocument::SetEncoding(TEncoding* Value) {
@@ -297,105 +505,180 @@ void TKitIniDocument::SetEncoding(TEncoding* Value) {
 }
 
 void TKitIniDocument::LoadFromFile(const String& FileName) {
+    AnsiString Bytes;
+    {
+        TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+        Bytes = ReadAllAnsi(Stream);
+    }
+    // UTF-8 is kept as it was read: a copy in another form would cost more than the file.
     TEncoding* Detected = nullptr;
-    String Text = LoadTextFile(FileName, Detected, TEncoding::ANSI());
+    const TBytes Head(Bytes.begin(), Bytes.begin() + std::min<size_t>(Bytes.size(), 4));
+    const size_t Mark = TEncoding::GetBufferEncoding(Head, Detected, TEncoding::Default());
+    const bool Wide = Detected == TEncoding::Unicode() || Detected == TEncoding::BigEndianUnicode();
     // A NUL outside UTF-16 is binary data: read as text it would look like an empty store that
     // the next flush writes over.
-    if (Detected != TEncoding::Unicode() && Detected != TEncoding::BigEndianUnicode() &&
-        Text.find(u'\0') != String::npos)
+    if (!Wide && Bytes.find('\0') != AnsiString::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    SetText(std::move(Text)); // kept, not copied: the document's lines are places in it
+    if (Detected == TEncoding::UTF8() && !IsValidUtf8(string_view(Bytes).substr(Mark)))
+        Detected->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + Mark,
+                            Bytes.size() - Mark); // raises
+    if (Detected == TEncoding::Default() && !IsValidUtf8(Bytes)) Detected = TEncoding::ANSI();
+    if (Detected == TEncoding::UTF8() || Detected == TEncoding::Default()) {
+        Bytes.erase(0, Mark);
+    } else {
+        Bytes = StringToUtf8(
+            Detected->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + Mark, Bytes.size() - Mark));
+    }
+    SetUtf8Text(std::move(Bytes));
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }
 
 AnsiString TKitIniDocument::SaveToBytes() const {
     TEncoding* E = FEncoding ? FEncoding : TEncoding::Default();
     const TBytes Mark = E->GetPreamble();
-    const TBytes Body = E->GetBytes(Text());
-    AnsiString Bytes;
-    Bytes.reserve(Mark.size() + Body.size());
-    Bytes.append(Mark.begin(), Mark.end()).append(Body.begin(), Body.end());
+    AnsiString Bytes(Mark.begin(), Mark.end());
+    if (E == TEncoding::Default() || E == TEncoding::UTF8()) {
+        Bytes += Compose();
+    } else {
+        const TBytes Body = E->GetBytes(Text());
+        Bytes.append(Body.begin(), Body.end());
+    }
     return Bytes;
 }
 
-void TKitIniDocument::SaveToFile(const String& FileName) const {
-    SaveFileSafe(FileName, SaveToBytes());
+void TKitIniDocument::SaveToFile(const String& FileName) {
+    TEncoding* E = FEncoding ? FEncoding : TEncoding::Default();
+    AnsiString Written = Compose();
+    if (E == TEncoding::Default()) {
+        SaveFileSafe(FileName, Written);
+    } else {
+        const TBytes Mark = E->GetPreamble();
+        AnsiString Bytes(Mark.begin(), Mark.end());
+        if (E == TEncoding::UTF8()) {
+            Bytes += Written;
+        } else {
+            const TBytes Body = E->GetBytes(Utf8ToString(Written));
+            Bytes.append(Body.begin(), Body.end());
+        }
+        SaveFileSafe(FileName, Bytes);
+    }
+    Adopt(std::move(Written));
 }
 
 bool TKitIniDocument::SectionExists(const String& Section) const {
-    const TSection* S = Find(Section);
-    return S && !S->Lines.empty();
+    const std::optional<size_t> S = Find(Section);
+    return S && FSections[*S].Count > 0;
 }
 
 bool TKitIniDocument::ValueExists(const String& Section, const String& Key) const {
-    const TSection* S = Find(Section);
+    const std::optional<size_t> S = Find(Section);
     return S && FindLine(*S, Key);
 }
 
 String TKitIniDocument::ReadString(const String& Section, const String& Key, const String& Default) const {
-    const TSection* S = Find(Section);
-    const TLine* L = S ? FindLine(*S, Key) : nullptr;
-    return L ? String(ValueOf(*L)) : Default;
+    const std::optional<size_t> S = Find(Section);
+    const std::optional<size_t> L = S ? FindLine(*S, Key) : std::nullopt;
+    return L ? Utf8ToString(ValueOf(LinesOf(FSections[*S])[*L])) : Default;
 }
 
 void TKitIniDocument::WriteString(const String& Section, const String& Key, const String& Value) {
-    TSection* S = Find(Section);
-    if (!S) S = &AddSection(Section);
-    if (auto* L = const_cast<TLine*>(FindLine(*S, Key))) {
-        SetLine(*L, String(NameOf(*L)), Value); // the name copied: SetLine replaces its text
+    std::optional<size_t> S = Find(Section);
+    if (!S) {
+        const AnsiString Name = StringToUtf8(Section);
+        S = AddSection(Own(Name, NoEq), Name);
+    }
+    if (const std::optional<size_t> L = FindLine(*S, Key)) {
+        TPlace& Line = LinesOf(FSections[*S])[*L];
+        SetLine(Line, AnsiString(NameOf(Line)),
+                StringToUtf8(Value)); // the name copied: SetLine replaces its text
         return;
     }
-    TLine L;
-    SetLine(L, Key, Value);
-    S->Lines.push_back(std::move(L));
-    if (S->Keys) AddKey(*S, Fold(Key), S->Lines.size() - 1);
-    if (!S->Keys && S->Lines.size() > SmallSection) IndexKeys(*S);
+    TPlace Line = 0;
+    const AnsiString Name = StringToUtf8(Key);
+    SetLine(Line, Name, StringToUtf8(Value));
+    AppendLine(*S, Line);
+    const TSection& Sec = FSections[*S];
+    const auto Keys = FKeys.find(static_cast<uint32_t>(*S));
+    if (Keys != FKeys.end()) {
+        const TPlace* Lines = LinesOf(Sec);
+        const AnsiString Folded = FoldKey(Key);
+        Keys->second.Add(
+            HashFolded(Folded), Sec.Count - 1, [&](size_t J) { return NameIs(NameOf(Lines[J]), Folded); },
+            [&](size_t J) { return HashOfName(NameOf(Lines[J])); });
+    } else if (Sec.Count > SmallSection) {
+        IndexKeys(*S);
+    }
 }
 
 bool TKitIniDocument::DeleteKey(const String& Section, const String& Key) {
-    TSection* S = Find(Section);
-    if (!S) return false;
-    const String Folded = Fold(Key);
-    const auto Before = S->Lines.size();
-    std::erase_if(S->Lines, [&](const TLine& L) {
-        if (!L.HasValue() || Fold(String(NameOf(L))) != Folded) return false;
-        FreeLine(L);
-        return true;
-    });
-    if (S->Lines.size() == Before) return false;
-    IndexKeys(*S);
+    const std::optional<size_t> I = Find(Section);
+    if (!I) return false;
+    TSection& S = FSections[*I];
+    const AnsiString Folded = FoldKey(Key);
+    TPlace* Lines = LinesOf(S);
+    size_t Kept = 0;
+    for (size_t J = 0; J < S.Count; ++J) {
+        if (NameIs(NameOf(Lines[J]), Folded) && HasValue(Lines[J]))
+            Free(Lines[J]);
+        else
+            Lines[Kept++] = Lines[J];
+    }
+    if (Kept == S.Count) return false;
+    std::fill(Lines + Kept, Lines + S.Count, FreeSlot);
+    FDead += S.Count - Kept;
+    S.Count = static_cast<uint32_t>(Kept);
+    IndexKeys(*I);
     return true;
 }
 
 bool TKitIniDocument::EraseSection(const String& Section) {
-    const String Folded = Fold(Section);
-    return EraseSections([&](const String& Name) { return Fold(Name) == Folded; }) > 0;
+    const AnsiString Folded = FoldKey(Section);
+    return EraseSections([&](const String& Name) { return FoldKey(Name) == Folded; }) > 0;
 }
 
 int TKitIniDocument::EraseSections(const std::function<bool(const String& Name)>& Predicate) {
-    const auto Before = FSections.size();
-    std::erase_if(FSections, [&](const TSection& S) {
-        if (!Predicate(S.Name)) return false;
-        for (const TLine& L : S.Lines)
-            FreeLine(L);
-        return true;
-    });
-    if (FSections.size() != Before) Reindex();
-    return static_cast<int>(Before - FSections.size());
+    std::unordered_map<uint32_t, TPlaceIndex> Keys;
+    size_t Kept = 0;
+    for (size_t I = 0; I < FSections.size(); ++I) {
+        TSection& S = FSections[I];
+        if (Predicate(Utf8ToString(SectionName(S)))) {
+            TPlace* Lines = LinesOf(S);
+            for (size_t J = 0; J < S.Count; ++J) {
+                Free(Lines[J]);
+                Lines[J] = FreeSlot;
+            }
+            FDead += S.Count;
+            Free(S.Name);
+            continue;
+        }
+        if (const auto K = FKeys.find(static_cast<uint32_t>(I)); K != FKeys.end())
+            Keys.emplace(static_cast<uint32_t>(Kept), std::move(K->second));
+        FSections[Kept++] = S;
+    }
+    const size_t Erased = FSections.size() - Kept;
+    if (Erased == 0) return 0;
+    FSections.resize(Kept);
+    FKeys.swap(Keys);
+    Reindex();
+    if (FDead > 4096 && 2 * FDead > FLines.size()) Compact();
+    return static_cast<int>(Erased);
 }
 
 std::vector<String> TKitIniDocument::SectionNames() const {
     std::vector<String> Names;
+    Names.reserve(FSections.size());
     for (const TSection& S : FSections)
-        Names.push_back(S.Name);
+        Names.push_back(Utf8ToString(SectionName(S)));
     return Names;
 }
 
 std::vector<String> TKitIniDocument::SectionKeys(const String& Section) const {
     std::vector<String> Keys;
-    if (const TSection* S = Find(Section))
-        for (const TLine& L : S->Lines)
-            if (L.HasValue()) Keys.push_back(String(NameOf(L)));
+    if (const std::optional<size_t> S = Find(Section)) {
+        const TPlace* Lines = LinesOf(FSections[*S]);
+        for (size_t I = 0; I < FSections[*S].Count; ++I)
+            if (HasValue(Lines[I])) Keys.push_back(Utf8ToString(NameOf(Lines[I])));
+    }
     return Keys;
 }
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TEncoding;
@@ -26,18 +28,19 @@ public:
     // one UTF-8 is read, or Windows-1252 when the bytes are no UTF-8. Read errors raise.
     void LoadFromFile(const String& FileName);
     // The whole document, replacing the file in one step; EFCreateError on failure, the file
-    // then as it was.
-    void SaveToFile(const String& FileName) const;
+    // then as it was. The text written becomes the text read: what the document holds is then
+    // places in it rather than a copy beside it.
+    void SaveToFile(const String& FileName);
     AnsiString SaveToBytes() const;
 
     // The lines of the document as written, CR LF between them; setting parses lines.
     String Text() const;
-    // The same text in UTF-8, built without the UTF-16 text: the copy a store keeps to merge with.
     AnsiString Utf8Text() const;
-    void SetText(String Value);
-    // The text last set or loaded (empty after Clear): the lines not written since are places in
-    // it, so it stays as it was read.
-    const String& TextRead() const { return FText; }
+    void SetText(const String& Value);
+    void SetUtf8Text(AnsiString Value);
+    // The text, in UTF-8, last set, loaded or saved (empty after Clear): the lines not written
+    // since are places in it, so it stays as it was read.
+    const AnsiString& TextRead() const { return FText; }
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
 
@@ -63,64 +66,83 @@ public:
     void MergeChanges(const TKitIniDocument& Base, const TKitIniDocument& Mine);
 
 private:
-    // A line read is a stretch of the text read (FText), its key and value trimmed when asked
-    // for; a line written owns its text ("key=value") in FOwned. A string or two for each line
-    // cost a large file several times its size.
+    // The document costs little more than its text: a line read, or a section's name read, is
+    // the place where it starts in the text (UTF-8, trimmed start), its end and its "=" found
+    // again when asked for; one written owns its text in FOwned and its place has OwnedBit set.
+    // A string, or a list, for each line or section cost a large file several times its size.
+    using TPlace = uint32_t;
+    static constexpr TPlace OwnedBit = 0x80000000u;
     static constexpr uint32_t NoEq = UINT32_MAX;
-    static constexpr uint32_t Owned = UINT32_MAX;
-    struct TLine {
-        uint32_t Start = 0;  // in FText; the index in FOwned when Length is Owned
-        uint32_t Length = 0; //   (trimmed)
-        uint32_t Eq = NoEq;  // the first '=' in the line's text
-        bool HasValue() const { return Eq != NoEq; }
+    // A slot of FLines no section uses: room a section that was moved may grow into.
+    static constexpr TPlace FreeSlot = UINT32_MAX;
+    struct TOwned {
+        AnsiString Text; // "key=value", or a section's name
+        uint32_t Eq = NoEq;
     };
-    // Folded keys to places (a section, a line), four bytes a slot: the key itself is not kept but
-    // read from the place it names when a probe compares, since a copy of each key cost a large
-    // file several times its size. KeyAt(Place) gives the folded key at a place.
+    // Folded keys to places (a section, a line), five bytes a slot and at most three quarters
+    // used: the key itself is read from the place when a probe compares.
     class TPlaceIndex {
     public:
-        template <class F> std::optional<size_t> Find(const String& Folded, F KeyAt) const;
-        template <class F> void Add(const String& Folded, size_t Place, F KeyAt); // the first one stays
-        template <class F> void Reserve(size_t Count, F KeyAt);
+        // Match(Place): the key there is the one looked for. HashAt(Place): the hash of the key there.
+        template <class M> std::optional<size_t> Find(uint64_t Hash, M Match) const;
+        template <class M, class H>
+        void Add(uint64_t Hash, size_t Place, M Match, H HashAt); // the first stays
+        template <class H> void Reserve(size_t Count, H HashAt);
         void Clear();
 
     private:
-        template <class F> size_t SlotOf(const String& Folded, F KeyAt) const;
-        std::vector<uint32_t> FSlots; // the place plus one; 0 is free. A power of two, at most half used
+        size_t Home(uint64_t Hash) const;
+        static uint8_t TagOf(uint64_t Hash) { return uint8_t(Hash); }
+        std::vector<uint32_t> FSlots; // the place plus one; 0 is free
+        // A byte of each key's hash: a probe reads the text only when it matches, nearly always
+        // the key looked for, since a read at a random place in a large text is slow.
+        std::vector<uint8_t> FTags;
         size_t FCount = 0;
     };
+    // A section's lines are the stretch [First, First + Count) of FLines; one that grows where
+    // another follows moves to the end, with room to grow.
     struct TSection {
-        String Name;
-        // Sized from the count of the section's lines when a text is read: a section of one line
-        // costs one line, and a long one is placed once.
-        std::vector<TLine> Lines;
-        // Each key as compared (folded) to its first line, kept with Lines so that finding a
-        // key does not walk them; only for a section of more than SmallSection lines, which
-        // are walked at less cost than an index takes for each of many small sections.
-        std::unique_ptr<TPlaceIndex> Keys;
+        TPlace Name = 0;
+        uint32_t First = 0;
+        uint32_t Count = 0;
     };
 
+    // Sections of more lines than this get an index of their keys; fewer are walked at less cost
+    // than an index takes for each of many small sections.
     static constexpr size_t SmallSection = 8;
-    static String Fold(const String& S);
-    const TSection* Find(const String& Section) const;
-    TSection* Find(const String& Section);
-    const TLine* FindLine(const TSection& S, const String& Key) const;
-    void AddKey(TSection& S, const String& Folded, size_t Line) const;
-    void AddSectionKey(const String& Folded, size_t Section);
-    void AddLine(TSection& S, StringView Line);
-    void IndexKeys(TSection& S) const;
-    StringView TextOf(const TLine& L) const;
-    StringView NameOf(const TLine& L) const;
-    StringView ValueOf(const TLine& L) const;
-    void SetLine(TLine& L, StringView Name, StringView Value); // the line then owns its text
-    void FreeLine(const TLine& L);
-    TSection& AddSection(const String& Name);
+    static AnsiString FoldKey(const String& Key);
+    std::string_view LineAt(size_t Start) const;
+    std::string_view NameOf(TPlace L) const;
+    std::string_view ValueOf(TPlace L) const;
+    bool HasValue(TPlace L) const;
+    std::string_view SectionName(const TSection& S) const;
+    std::optional<size_t> Find(const String& Section) const;
+    std::optional<size_t> FindLine(size_t Section, const String& Key) const; // within the section
+    const TPlace* LinesOf(const TSection& S) const { return FLines.data() + S.First; }
+    TPlace* LinesOf(const TSection& S) { return FLines.data() + S.First; }
+    size_t AddSection(TPlace Name, std::string_view Text);
+    void AppendLine(size_t Section, TPlace Line);
+    void IndexKeys(size_t Section);
     void Reindex();
+    void Compact();
+    TPlace Own(std::string_view Text, uint32_t Eq);
+    void SetLine(TPlace& L, std::string_view Name, std::string_view Value); // the line then owns its text
+    void Free(TPlace L);
+    // The text of the document, and with Adopt the places of what reads back as it stands moved
+    // into it (after it was written).
+    AnsiString Compose() const;
+    void Adopt(AnsiString Written);
 
-    String FText; // the text read
-    std::vector<String> FOwned;
+    AnsiString FText; // the text read, UTF-8
+    std::vector<TOwned> FOwned;
     std::vector<uint32_t> FFree; // FOwned's unused places
     std::vector<TSection> FSections;
-    TPlaceIndex FIndex;             // folded name -> section
-    TEncoding* FEncoding = nullptr; // null: the system code page, no mark
+    std::vector<TPlace> FLines;
+    // Slots of FLines freed since they were last compacted (a free slot taken again is still
+    // counted): each was freed by work at least as large, so compacting when they are half of
+    // them costs that work again at most.
+    size_t FDead = 0;
+    TPlaceIndex FIndex;                              // folded name -> section
+    std::unordered_map<uint32_t, TPlaceIndex> FKeys; // section -> folded key -> line in it
+    TEncoding* FEncoding = nullptr;                  // null: the system code page, no mark
 };

@@ -496,10 +496,69 @@ TEST_F(AppIniStorage, TwoStoresOnOneFileKeepEachOthersChanges) {
     EXPECT_FALSE(HasLine(File, "Item2=z"));
 }
 
+// After a flush the store reads what it wrote as its own text: what would not read back from the
+// file as it stands (a key with "=", blanks at a value's ends) still reads as written, and the
+// text written is what the next flush sets another writer's changes against.
+TEST_F(AppIniStorage, WhatAFlushWroteIsTheTextTheNextOneStartsFrom) {
+    Store->WriteString(u"Main\\a=b", u"eq");
+    Store->WriteString(u"Main\\Spaced", u" x ");
+    Store->WriteString(u"Main\\Plain", u"1");
+    Store->WriteString(u"\u00C4rger\\\u00D6l", u"\u00FC");
+    Store->Flush();
+    const std::string Written = ReadBytes(StringToUtf8(File));
+    EXPECT_EQ(U8(Store->ReadString(u"Main\\a=b")), "eq");
+    EXPECT_EQ(U8(Store->ReadString(u"Main\\Spaced")), " x ");
+    EXPECT_EQ(U8(Store->ReadString(u"main\\PLAIN")), "1");
+    EXPECT_EQ(U8(Store->ReadString(u"\u00E4rger\\\u00F6L")), "\u00FC"); // case beyond ASCII
+    Store->Flush();
+    EXPECT_EQ(ReadBytes(StringToUtf8(File)), Written);
+
+    TStorePtr Other = NewStore(File);
+    Other->WriteString(u"Main\\Theirs", u"t");
+    Other.reset();
+    Store->WriteString(u"Main\\Plain", u"2");
+    Store->Flush();
+    TStorePtr Read = NewStore(File);
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Theirs")), "t");
+    EXPECT_EQ(U8(Read->ReadString(u"Main\\Plain")), "2");
+    EXPECT_EQ(U8(Read->ReadString(u"\u00C4rger\\\u00D6l")), "\u00FC");
+}
+
+// Keys added to sections in turn, so that a section grows where another follows it, each after
+// its section's lines read from the file; deleted and written again, they stay in their sections,
+// in order.
+TEST_F(AppIniStorage, LinesAddedToSectionsInTurnStayInTheirSections) {
+    Store.reset();
+    WriteBytes(StringToUtf8(File), "[A]\r\nFirst=a\r\n[B]\r\nFirst=b\r\n[C]\r\nFirst=c\r\n");
+    Store = NewStore(File);
+    const int N = 3000;
+    for (int I = 0; I < N; ++I)
+        for (const char16_t* S : {u"A", u"B", u"C"})
+            Store->WriteInteger(String(S) + u"\\K" + IntToStr(I), I);
+    for (int I = 0; I < N; I += 2)
+        Store->DeleteValue(u"B\\K" + IntToStr(I));
+    Store->WriteInteger(u"B\\K0", -1);
+    EXPECT_EQ(Store->ReadInteger(u"A\\K2999"), 2999);
+    EXPECT_FALSE(Store->ValueStored(u"B\\K2"));
+    Store->Flush();
+    const std::vector<std::string> Lines = FileLines(File);
+    std::vector<std::string> Expected;
+    for (const char* S : {"A", "B", "C"}) {
+        Expected.push_back(std::string("[") + S + "]");
+        Expected.push_back(std::string("First=") + char(std::tolower(S[0])));
+        for (int I = 0; I < N; ++I)
+            if (S[0] != 'B' || I % 2) Expected.push_back("K" + std::to_string(I) + "=" + std::to_string(I));
+        if (S[0] == 'B') Expected.push_back("K0=-1");
+        Expected.push_back("");
+    }
+    EXPECT_EQ(Lines, Expected);
+}
+
 // A large settings file costs memory in proportion to its size, whatever its shape: many keys, many
 // small sections (each section once cost an empty list's room of many lines and a second copy of
 // the whole document was kept for merging), one long value. Measured in the test's own process as
-// the growth of the resident high-water mark while the store reads the file.
+// the growth of the resident high-water mark while the store reads the file, and again with the
+// flush at its close, which composes the text it writes beside the text it read.
 TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
     TTempFolder Folder;
     const std::size_t Size = 4 << 20;
@@ -524,18 +583,22 @@ TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
         HeapInUse(); // what the shape before freed goes back first
         { std::ofstream("/proc/self/clear_refs") << "5"; }
         const long Before = ProcessStatusKiB("VmRSS:");
+        long Read = 0;
         {
             TStorePtr Store = NewStore(File);
             EXPECT_TRUE(Store->ValueStored(S.Probe)) << S.Name;
+            Read = ProcessStatusKiB("VmHWM:") - Before;
         }
-        const long Growth = ProcessStatusKiB("VmHWM:") - Before;
+        const long Closed = ProcessStatusKiB("VmHWM:") - Before;
 #ifndef __SANITIZE_ADDRESS__
-        EXPECT_LT(Growth, long(Size / 1024) * 14)
-            << S.Name << ": " << Growth << " KiB for " << Size / 1024 << " KiB";
+        const long KiB = long(Size / 1024);
+        EXPECT_LT(Read, KiB * 3) << S.Name << ": " << Read << " KiB for " << KiB << " KiB read";
+        EXPECT_LT(Closed, KiB * 5) << S.Name << ": " << Closed << " KiB for " << KiB
+                                   << " KiB read and written";
 #else
         // The address sanitizer's redzones and its quarantine of freed blocks make resident
         // memory say nothing about what the store keeps; the ordinary build checks it.
-        (void)Growth;
+        (void)Read, (void)Closed;
 #endif
     }
 }

@@ -529,7 +529,7 @@ void TdaTreeNode::MoveTo(TdaTreeNode* Destination, TdaNodeAttachMode Mode) {
 
 // ---- The node stream: one record ------------------------------------------------------------------
 
-void TdaTreeNode::WriteData(TStream* Stream, std::vector<Byte>& Info) {
+void TdaTreeNode::WriteRecord(TStream* Stream, std::vector<Byte>& Info) {
     Info.assign(MaxRecord, 0);
     PutInt(Info, 0, FImageIndex);
     PutInt(Info, 4, FSelectedIndex);
@@ -551,11 +551,24 @@ void TdaTreeNode::WriteData(TStream* Stream, std::vector<Byte>& Info) {
     Stream->WriteBuffer(Info.data(), FixedPart + L);
     if (!D1.empty()) Stream->WriteBuffer(D1.data(), Int64(D1.size()));
     if (!D2.empty()) Stream->WriteBuffer(D2.data(), Int64(D2.size()));
-    for (TdaTreeNode* C = GetFirstChild(); C; C = C->GetNextSibling())
-        C->WriteData(Stream, Info);
 }
 
-void TdaTreeNode::ReadData(TStream* Stream, std::vector<Byte>& Info) {
+void TdaTreeNode::WriteData(TStream* Stream, std::vector<Byte>& Info) {
+    // The node and its descendants, each before its children, walked rather than recursed: a
+    // tree thousands of levels deep would otherwise take a call per level.
+    for (TdaTreeNode* N = this; N;) {
+        N->WriteRecord(Stream, Info);
+        if (TdaTreeNode* C = N->GetFirstChild()) {
+            N = C;
+            continue;
+        }
+        while (N != this && !N->GetNextSibling())
+            N = N->Parent();
+        N = N == this ? nullptr : N->GetNextSibling();
+    }
+}
+
+void TdaTreeNode::ReadRecord(TStream* Stream, std::vector<Byte>& Info, int& Children, bool& Expanded) {
     // The stream was checked whole before (TdaTreeNodes::ReadNodes): the reads here succeed.
     const int S = ReadInt(Stream);
     FInfoSize = S;
@@ -574,16 +587,40 @@ void TdaTreeNode::ReadData(TStream* Stream, std::vector<Byte>& Info) {
     SetData(GetInt(Info, 22));
     SetCheckboxType(static_cast<TdaTreeViewCheckboxType>(std::min<int>(Info[16], datvctRadioGroup)));
     const bool Checked = Info[17] & 1, Grayed = Info[17] & 2;
-    const bool Open = Info[18] != 0;
-    const int Children = GetInt(Info, 34);
+    Expanded = Info[18] != 0;
+    Children = GetInt(Info, 34);
     if (Checked) SetChecked(true);
     FGrayed = Grayed;
-    for (int I = 0; I < Children; ++I) {
-        TdaTreeNode* C = FOwner->AddChild(this, String());
-        C->ReadData(Stream, Info);
-        Info.assign(MaxRecord, 0);
+}
+
+void TdaTreeNode::ReadData(TStream* Stream, std::vector<Byte>& Info) {
+    // The node and its descendants in the stream's order. The nodes whose children are still to
+    // come are kept on a list rather than on the call stack, which a stream nested to the
+    // deepest level allowed would nearly fill; each is opened once its children are in.
+    struct TPending {
+        TdaTreeNode* Node;
+        int Left;
+        bool Expanded;
+    };
+    std::vector<TPending> Pending;
+    auto Read = [&](TdaTreeNode* N) {
+        TPending P{N, 0, false};
+        N->ReadRecord(Stream, Info, P.Left, P.Expanded);
+        Pending.push_back(P);
+    };
+    Read(this);
+    while (!Pending.empty()) {
+        TPending& P = Pending.back();
+        if (P.Left <= 0) {
+            const TPending Done = P;
+            Pending.pop_back();
+            if (TdaCustomTreeView* T = Done.Node->TreeView(); T && T->FStreamExpandedNode && Done.Expanded)
+                Done.Node->Expand(false);
+            continue;
+        }
+        --P.Left;
+        Read(FOwner->AddChild(P.Node, String()));
     }
-    if (TdaCustomTreeView* T = TreeView(); T && T->FStreamExpandedNode && Open) Expand(false);
 }
 
 // ---- TdaTreeNodes ---------------------------------------------------------------------------------
@@ -738,11 +775,23 @@ void TdaTreeNodes::WriteNodes(TStream* Stream) {
 namespace {
 // Walks the stream as the reader will, without building anything: a short stream, a negative
 // count or length, a record size that cannot hold its own text, or a state or overlay index
-// that the item's state cannot hold refuse it whole.
-void CheckRecords(TStream* S, Int64 End, Int64 Count, int Depth) {
-    if (Count < 0 || Count > (End - S->Position()) / (FixedPart + 4) || Depth > 10000)
-        throw EReadError(u"Stream read error");
-    for (Int64 I = 0; I < Count; ++I) {
+// that the item's state cannot hold refuse it whole; so does nesting deeper than MaxDepth. The
+// records still to come at each open level are kept on a list, not on the call stack.
+constexpr size_t MaxDepth = 10000;
+void CheckRecords(TStream* S, Int64 End, Int64 Top) {
+    std::vector<Int64> Left;
+    auto Open = [&](Int64 Count) {
+        if (Count < 0 || Count > (End - S->Position()) / (FixedPart + 4) || Left.size() > MaxDepth)
+            throw EReadError(u"Stream read error");
+        Left.push_back(Count);
+    };
+    Open(Top);
+    while (!Left.empty()) {
+        if (Left.back() == 0) {
+            Left.pop_back();
+            continue;
+        }
+        --Left.back();
         const std::int32_t Size = ReadInt(S);
         if (Size < FixedPart || Size > End - S->Position()) throw EReadError(u"Stream read error");
         Byte Fixed[FixedPart];
@@ -759,7 +808,7 @@ void CheckRecords(TStream* S, Int64 End, Int64 Count, int Depth) {
         const Int64 Rest = Int64(Size - FixedPart) + std::max(L1, 0) + std::max(L2, 0);
         if (Rest > End - S->Position()) throw EReadError(u"Stream read error");
         S->Seek(Rest, soFromCurrent);
-        CheckRecords(S, End, Kids, Depth + 1);
+        Open(Kids);
     }
 }
 } // namespace
@@ -768,7 +817,7 @@ void TdaTreeNodes::ReadNodes(TStream* Stream) {
     const Int64 Start = Stream->Position();
     const Int64 End = Stream->Size();
     const std::int32_t Top = ReadInt(Stream);
-    CheckRecords(Stream, End, Top, 0);
+    CheckRecords(Stream, End, Top);
     Stream->SetPosition(Start + 4);
     TScopeExit Version([this] {
         if (FOwner) FOwner->FStreamVersion = 1;

@@ -170,6 +170,9 @@ private:
     TCustomTreeView* Window() const;
     TdaTreeNode* NodeOf(HTREEITEM I) const;
     void SortSiblings();
+    // One record of the node stream, without the node's children.
+    void ReadRecord(TStream* Stream, std::vector<Byte>& Info, int& Children, bool& Expanded);
+    void WriteRecord(TStream* Stream, std::vector<Byte>& Info);
 };
 
 class TdaTreeNodes : public TPersistent {

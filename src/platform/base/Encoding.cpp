@@ -238,6 +238,22 @@ String TUTF8Encoding::GetString(const Byte* Bytes, size_t ByteCount) const {
     return Out;
 }
 
+bool IsValidUtf8(std::string_view Bytes) {
+    auto P = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const auto End = P + Bytes.size();
+    char32_t Cp;
+    while (P < End) {
+        if (*P < 0x80) {
+            ++P;
+            continue;
+        }
+        const int N = Utf8Detail::Decode(P, End, Cp);
+        if (N == 0) return false;
+        P += N;
+    }
+    return true;
+}
+
 TBytes TUTF8Encoding::GetPreamble() const {
     return {0xEF, 0xBB, 0xBF};
 }

@@ -48,6 +48,9 @@ public:
     TBytes GetPreamble() const override;
 };
 
+// The bytes are well-formed UTF-8 as TUTF8Encoding reads it; nothing is decoded.
+bool IsValidUtf8(std::string_view Bytes);
+
 // UTF-16; text units pass through unchanged, an odd number of bytes raises EEncodingError.
 class TUnicodeEncoding : public TEncoding {
 public:

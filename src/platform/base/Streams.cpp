@@ -60,11 +60,13 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
     return Done;
 }
 
-TBytes ReadAllBytes(TStream& Stream) {
+namespace {
+
+template <class C> C ReadAll(TStream& Stream) {
     // A stream that knows its size (a file) is read in one piece, one byte more than it holds to
     // see its end; the reading goes on in chunks until the end either way, since pipes and devices
     // have no size and a file may grow.
-    TBytes Result;
+    C Result;
     constexpr size_t ChunkSize = 64 * 1024;
     size_t Step = ChunkSize;
     const Int64 Position = Stream.Position();
@@ -83,6 +85,16 @@ TBytes ReadAllBytes(TStream& Stream) {
         if (Done < Step) return Result;
         Step = ChunkSize;
     }
+}
+
+} // namespace
+
+TBytes ReadAllBytes(TStream& Stream) {
+    return ReadAll<TBytes>(Stream);
+}
+
+AnsiString ReadAllAnsi(TStream& Stream) {
+    return ReadAll<AnsiString>(Stream);
 }
 
 // ---- THandleStream ----

@@ -43,6 +43,8 @@ public:
 
 // Everything from the stream's position to its end.
 TBytes ReadAllBytes(TStream& Stream);
+// The same bytes in a string, for text kept as it was read.
+AnsiString ReadAllAnsi(TStream& Stream);
 
 // A stream on a POSIX file descriptor that the caller owns.
 class THandleStream : public TStream {

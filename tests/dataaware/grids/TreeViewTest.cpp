@@ -5,6 +5,7 @@
 #include "dataaware/grids/daTreeView.h"
 
 #include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -216,6 +219,51 @@ TEST(TreeNodes, DamagedStreamsAreRefusedWholeWithTheTreeUnchanged) {
     M.SetPosition(0);
     G.Tree->LoadFromStream(&M);
     EXPECT_EQ(G.Tree->Items()->GetFirstNode()->OverlayIndex(), 14);
+}
+
+// A stream nested as deep as the reader allows loads, is written again the same, and the tree
+// goes away, all on a stack of 1 MB (a call per level took more than that, and more than 8 MB
+// under the address sanitizer); one level deeper is refused.
+TEST(TreeNodes, AStreamNestedToTheDeepestLevelLoads) {
+    rlimit Stack{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &Stack), 0);
+    const rlimit Small{std::min<rlim_t>(Stack.rlim_cur, 1 << 20), Stack.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &Small), 0);
+    TScopeExit Restore([&] { setrlimit(RLIMIT_STACK, &Stack); });
+    auto Chain = [](int Nodes) { // each node the only child of the one before
+        auto Int = [](std::int32_t V) { return std::string(reinterpret_cast<const char*>(&V), 4); };
+        std::string S = Int(1);
+        for (int I = 0; I < Nodes; ++I) {
+            std::string Fixed(39, '\0');
+            Fixed.replace(8, 4, Int(-1)); // no state image
+            Fixed.replace(34, 4, Int(I + 1 < Nodes ? 1 : 0));
+            S += Int(39) + Fixed;
+        }
+        return S;
+    };
+    const int Levels = 10000;
+    TTreeForm F;
+    TMemoryStream M;
+    const std::string Bytes = Chain(Levels);
+    M.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    M.SetPosition(0);
+    F.Tree->LoadFromStream(&M);
+    EXPECT_EQ(F.Tree->Items()->Count(), Levels);
+    TdaTreeNode* N = F.Tree->Items()->GetFirstNode();
+    while (N->GetFirstChild())
+        N = N->GetFirstChild();
+    EXPECT_EQ(N->Level(), Levels - 1);
+    TMemoryStream Again;
+    F.Tree->SaveToStream(&Again);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(Again.Memory()), size_t(Again.Size())) == Bytes);
+    F.Tree->Items()->Clear();
+    EXPECT_EQ(F.Tree->Items()->Count(), 0);
+
+    const std::string Deeper = Chain(Levels + 1);
+    TMemoryStream D;
+    D.WriteBuffer(Deeper.data(), Int64(Deeper.size()));
+    D.SetPosition(0);
+    EXPECT_THROW(F.Tree->LoadFromStream(&D), EReadError);
 }
 
 TEST(TreeNodes, NodeRulesAsTheyStand) {

@@ -45,6 +45,7 @@ TEST(Encoding, Utf8RoundTripsBoundaryCharacters) {
     for (const auto& C : Cases) {
         EXPECT_EQ(TEncoding::UTF8()->GetBytes(C.Text), BytesOf(C.Bytes)) << C.Bytes;
         EXPECT_EQ(TEncoding::UTF8()->GetString(BytesOf(C.Bytes)), C.Text) << C.Bytes;
+        EXPECT_TRUE(IsValidUtf8(C.Bytes)) << C.Bytes;
     }
 }
 
@@ -71,6 +72,7 @@ TEST(Encoding, Utf8RejectsInvalidSequences) {
         "\xF0\x9F\x28\x80", // bad third byte
     };
     for (const char* Bytes : Cases) {
+        EXPECT_FALSE(IsValidUtf8(Bytes)) << testing::PrintToString(BytesOf(Bytes));
         try {
             TEncoding::UTF8()->GetString(BytesOf(Bytes));
             ADD_FAILURE() << "accepted: " << testing::PrintToString(BytesOf(Bytes));
