@@ -217,14 +217,28 @@ struct TCanvasPrivate {
 
     // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
     // run is clipped to besides the canvas's clip, canvas coordinates).
+    // The rectangle of the clip (on the device) that holds all of Ink, empty when none does: a
+    // clip of several rectangles (a window round the windows inside it) draws a run lying
+    // wholly in one of them as that rectangle alone would.
+    QRect ClipPartAround(const QRect& Ink) const {
+        const QRect Box = Shape.Box.translated(Origin.X, Origin.Y);
+        if (Shape.IsBox) return Box;
+        if (!Box.contains(Ink)) return QRect();
+        for (const QRect& Part : Clip()) {
+            const QRect OnDevice = Part.translated(Origin.X, Origin.Y);
+            if (OnDevice.contains(Ink)) return OnDevice;
+        }
+        return QRect();
+    }
+
     bool HoldText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
                   const QColor& Color, bool Antialiased, const QRect* Cut) {
-        if (!Held.Allowed || !Plain.Now || !Shape.IsBox) return false;
+        if (!Held.Allowed || !Plain.Now) return false;
         std::lock_guard<std::recursive_mutex> Guard(E.Lock);
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0 || L.Ink.isEmpty()) return false;
-        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
+        QRect Allowed = ClipPartAround(L.Ink);
         if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
         if (!Allowed.contains(L.Ink)) return false;
         const QRawFont& Font = E.Fonts[size_t(Slot)];
@@ -258,15 +272,17 @@ struct TCanvasPrivate {
     }
 
     // Draws a run now the way WriteGlyphs does, when the canvas is a plain picture clipped to a
-    // box (Cut: the rectangle the run is clipped to besides the canvas's clip).
+    // box or the run lies in one rectangle of its clip (Cut: the rectangle the run is clipped
+    // to besides the canvas's clip).
     bool WriteText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
                    const QColor& Color, const QRect* Cut) {
-        if (!Image || !Plain.Now || !Shape.IsBox) return false;
+        if (!Image || !Plain.Now) return false;
         std::lock_guard<std::recursive_mutex> Guard(E.Lock);
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0) return false;
-        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
+        QRect Allowed = ClipPartAround(L.Ink);
+        if (Allowed.isEmpty()) return false;
         if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
         return WriteGlyphs(E, Slot, L.Glyphs[size_t(Slot)], L.Positions[size_t(Slot)], Color, Allowed);
     }
