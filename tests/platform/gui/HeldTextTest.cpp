@@ -135,7 +135,8 @@ TEST(HeldText, APaintCycleDrawsWhatTheCallsDrawOneByOne) {
 }
 
 // Text of a window with a window inside it, whose clip is then several rectangles: runs beside
-// the window inside, and one running under it, which is cut at its edges.
+// the window inside, one cut short by its rectangle, and one running under the window inside,
+// which is cut at its edges.
 class TTextPanel : public TCustomControl {
 public:
     TTextPanel(TComponent* AOwner, TWinControl* AParent, int Left) : TCustomControl(AOwner) {
@@ -156,6 +157,8 @@ protected:
         C->TextOut(4, 30, u"left");
         C->TextOut(102, 30, u"right of it");
         C->TextOut(4, 44, u"running under the box");
+        TRect Short{4, 16, 50, 28};
+        DrawText(C, u"cut short by its rectangle", Short, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
         TRect R{0, 70, 200, 90};
         DrawText(C, u"centred below", R, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     }

@@ -217,16 +217,17 @@ struct TCanvasPrivate {
 
     // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
     // run is clipped to besides the canvas's clip, canvas coordinates).
-    // The rectangle of the clip (on the device) that holds all of Ink, empty when none does: a
-    // clip of several rectangles (a window round the windows inside it) draws a run lying
-    // wholly in one of them as that rectangle alone would.
-    QRect ClipPartAround(const QRect& Ink) const {
+    // The rectangle of the clip (on the device) that holds all of Ink within Cut (on the
+    // device, null for none), empty when none does: a clip of several rectangles (a window round
+    // the windows inside it) draws a run lying wholly in one of them as that rectangle would.
+    QRect ClipPartAround(const QRect& Ink, const QRect* Cut) const {
         const QRect Box = Shape.Box.translated(Origin.X, Origin.Y);
         if (Shape.IsBox) return Box;
-        if (!Box.contains(Ink)) return QRect();
+        const QRect Drawn = Cut ? Ink & *Cut : Ink;
+        if (!Box.contains(Drawn)) return QRect();
         for (const QRect& Part : Clip()) {
             const QRect OnDevice = Part.translated(Origin.X, Origin.Y);
-            if (OnDevice.contains(Ink)) return OnDevice;
+            if (OnDevice.contains(Drawn)) return OnDevice;
         }
         return QRect();
     }
@@ -238,8 +239,9 @@ struct TCanvasPrivate {
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0 || L.Ink.isEmpty()) return false;
-        QRect Allowed = ClipPartAround(L.Ink);
-        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        const QRect CutOnDevice = Cut ? Cut->translated(Origin.X, Origin.Y) : QRect();
+        QRect Allowed = ClipPartAround(L.Ink, Cut ? &CutOnDevice : nullptr);
+        if (Cut) Allowed &= CutOnDevice;
         if (!Allowed.contains(L.Ink)) return false;
         const QRawFont& Font = E.Fonts[size_t(Slot)];
         if (HeldText == this &&
@@ -281,9 +283,10 @@ struct TCanvasPrivate {
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0) return false;
-        QRect Allowed = ClipPartAround(L.Ink);
+        const QRect CutOnDevice = Cut ? Cut->translated(Origin.X, Origin.Y) : QRect();
+        QRect Allowed = ClipPartAround(L.Ink, Cut ? &CutOnDevice : nullptr);
         if (Allowed.isEmpty()) return false;
-        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        if (Cut) Allowed &= CutOnDevice;
         return WriteGlyphs(E, Slot, L.Glyphs[size_t(Slot)], L.Positions[size_t(Slot)], Color, Allowed);
     }
 
@@ -1335,6 +1338,13 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         }
         FPriv->FlushText();
         FPriv->Sync();
+        // Text that cannot wait (cut by its rectangle, say) goes straight into the picture as
+        // the runs below do.
+        if (Antialiased &&
+            FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
+            TCanvasPrivate::End(this);
+            return;
+        }
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0, X, Width);
