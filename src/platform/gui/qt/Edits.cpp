@@ -345,7 +345,8 @@ public:
     ~TMemoStore() override {
         *FAlive = false;
         QObject::disconnect(FConnection);
-        FEdit->Shown = nullptr;
+        // The widget may have gone with its parent first.
+        if (FShowing) FShowing->Shown = nullptr;
     }
 
     QTextDocument* Doc() const { return FEdit->document(); }
@@ -445,6 +446,7 @@ public:
 
 private:
     TNativeMemo* FEdit;
+    QPointer<TNativeMemo> FShowing{FEdit}; // told as it shows
     QMetaObject::Connection FConnection;
     QTextCursor FCursor; // the selection made in code, while FPending
     bool FPending = false;
