@@ -239,6 +239,7 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
             // The pass ends: it goes on the picture before the next one, when the picture is
             // next painted, as far as later passes leave it in sight.
             EndPass();
+            FLastPass.To = -1;
             FX = 0;
             FRealTime = GetTickCount();
             for (auto& C : arChannels)
@@ -246,6 +247,7 @@ void tScope::NewChannelPoint(tChannel* Channel, int Data, bool DrawContinously) 
         }
     } else if (Draw) {
         DrawPending();
+        FLastPass.To = -1;
         TCanvas* C = Canvas();
         EraseAhead(C);
         C->Pen()->SetStyle(psSolid);
@@ -295,15 +297,29 @@ void tScope::EndPass() {
     // The columns the pass changes: its band, and its lines, which start where each channel's
     // last point was (at the left edge for a channel quiet since the wrap) and reach past their
     // ends with a wide pen. A few in an update are painted apart, more as the whole picture.
-    int Lo = std::min(First, P.From), Hi = std::max(Last, P.To);
+    int Lo = std::min(First, P.From), LinesEnd = P.To;
     for (const TSegment& S : P.Segments) {
         Lo = std::min(Lo, std::min(S.X1, S.X2) - S.Width - 1);
-        Hi = std::max(Hi, std::max(S.X1, S.X2) + S.Width + 1);
+        LinesEnd = std::max(LinesEnd, std::max(S.X1, S.X2) + S.Width + 1);
     }
-    if (FChanged.size() < 4)
-        FChanged.push_back({Lo - 1, Hi + 1});
-    else
-        FChanged.assign(1, {0, Picture()->Width()});
+    const int Hi = std::max(Last, LinesEnd);
+    auto Change = [this](int A, int B) {
+        if (FChanged.size() < 4)
+            FChanged.push_back({A - 1, B + 1});
+        else
+            FChanged.assign(1, {0, Picture()->Width()});
+    };
+    // Going on from the last pass, the columns its band erased beyond its lines and this pass's
+    // lines stay background: only the lines and the newly erased columns change.
+    const int Kept = std::max(LinesEnd, FLastPass.LinesEnd);
+    if (FLastPass.To == P.From && First <= Kept && Kept + 2 < FLastPass.EraseEnd &&
+        FLastPass.EraseEnd <= Last) {
+        Change(Lo, Kept);
+        Change(FLastPass.EraseEnd, Last);
+    } else {
+        Change(Lo, Hi);
+    }
+    FLastPass = {P.To, LinesEnd, Last};
     FPasses.push_back(std::move(P));
     FPassEnded = true;
     // The passes wait for a paint that does not come while the scope is out of sight, and a line
@@ -409,6 +425,7 @@ void tScope::PictureChanged(TObject* Sender) {
 
 void tScope::NewPoint(const std::vector<int>& Values) {
     DrawPending();
+    FLastPass.To = -1;
     TCanvas* C = Canvas();
     EraseAhead(C);
     const int N = std::min<int>(static_cast<int>(Values.size()), ChannelCount());
@@ -426,6 +443,7 @@ void tScope::NewPoint(const std::vector<int>& Values) {
 }
 
 void tScope::ClearScope() {
+    FLastPass.To = -1;
     FPending.clear();
     FPendingFrom = -1;
     FPasses.clear();
@@ -440,6 +458,7 @@ void tScope::ClearScope() {
 
 void tScope::Resize() {
     TImage::Resize();
+    FLastPass.To = -1;
     FPending.clear();
     FPendingFrom = -1;
     FPasses.clear();

@@ -123,6 +123,12 @@ private:
     // The picture's columns [first, last) that the passes ended in this update change: only
     // they are painted again at its end.
     std::vector<std::pair<int, int>> FChanged;
+    // The pass ended last, while the next one goes on from where it stopped with nothing drawn
+    // in between (To -1 otherwise): the columns from its lines' reach to the end of its erase
+    // band are background, which the next pass's band only erases again.
+    struct TLastPass {
+        int To = -1, LinesEnd = 0, EraseEnd = 0;
+    } FLastPass;
     bool FQuiet = false;
     bool FQuietChanged = false;
 

@@ -356,6 +356,55 @@ TEST_F(TFormFixture, MemoScrollBarsFollowTheText) {
     SaveGrab(Memo, Folder, "memo.png");
 }
 
+// Two memos on panels side by side get the same lines, one while its panel is hidden: shown,
+// it looks as the other one does, scrolled to its last line; scrolled while hidden, it scrolls
+// through all of its text.
+TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
+    TMemo* Memos[2];
+    TPanel* Panels[2];
+    for (int I = 0; I < 2; ++I) {
+        Panels[I] = new TPanel(Form);
+        Panels[I]->SetParent(Form);
+        Panels[I]->SetBevelOuter(bvNone);
+        Panels[I]->SetBounds(10 + 220 * I, 10, 200, 100);
+        Memos[I] = new TMemo(Form);
+        Memos[I]->SetParent(Panels[I]);
+        Memos[I]->SetAlign(alClient);
+        Memos[I]->SetScrollBars(StdCtrls::ssBoth);
+        Memos[I]->SetWordWrap(false);
+    }
+    // The focus elsewhere: no caret in either picture.
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 120, 60, 21);
+    Form->Show();
+    Other->SetFocus();
+    Pump();
+    auto Fill = [&](int From, int To) {
+        for (TMemo* M : Memos)
+            for (int I = From; I < To; ++I)
+                M->Lines()->Add(u"line " + IntToStr(I));
+        Pump();
+    };
+    Fill(0, 20);
+    Panels[1]->SetVisible(false);
+    Pump();
+    Fill(20, 100);
+    Panels[1]->SetVisible(true);
+    Pump();
+    EXPECT_GT(GetScrollPos(Memos[1]->WindowHandle(), SB_VERT), 50);
+    auto Seen = GrabControl(Memos[0]), Filled = GrabControl(Memos[1]);
+    EXPECT_TRUE(SamePicture(*Filled, *Seen, "memo filled out of sight"));
+
+    Panels[1]->SetVisible(false);
+    Pump();
+    Fill(100, 200);
+    SendMessage(Memos[1]->WindowHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_GT(Memos[1]->Perform(EM_GETFIRSTVISIBLELINE), 150);
+    SendMessage(Memos[1]->WindowHandle(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(Memos[1]->Perform(EM_GETFIRSTVISIBLELINE), 0);
+}
+
 namespace {
 
 // An edit that draws a red bar at its left edge itself, as an edit that paints its own text.

@@ -1,6 +1,7 @@
 // Text a window draws while it paints is held back and drawn with the texts after it: the
 // picture must be the one the same calls draw one by one outside a paint cycle, where nothing
 // is held.
+#include "platform/gui/ExtCtrls.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/PictureCompare.h"
@@ -131,6 +132,61 @@ TEST(HeldText, APaintCycleDrawsWhatTheCallsDrawOneByOne) {
     EXPECT_TRUE(SamePicture(*AsBitmap(A), *AsBitmap(B)));
     EXPECT_GT(Ink, 400); // the texts are there
     if (const char* Dir = std::getenv("MORVANE_GRAB_DIR")) A.save(QString::fromUtf8(Dir) + "/held-text.png");
+}
+
+// Text of a window with a window inside it, whose clip is then several rectangles: runs beside
+// the window inside, one cut short by its rectangle, and one running under the window inside,
+// which is cut at its edges.
+class TTextPanel : public TCustomControl {
+public:
+    TTextPanel(TComponent* AOwner, TWinControl* AParent, int Left) : TCustomControl(AOwner) {
+        SetBounds(Left, 0, 200, 100);
+        SetParent(AParent);
+    }
+
+protected:
+    void Paint() override {
+        TCanvas* C = Canvas();
+        C->Brush()->SetColor(clWhite);
+        C->FillRect(ClientRect());
+        C->Brush()->SetStyle(bsClear);
+        C->Font()->SetName(u"Tahoma");
+        C->Font()->SetHeight(-11);
+        C->Font()->SetColor(clNavy);
+        C->TextOut(4, 4, u"above it all");
+        C->TextOut(4, 30, u"left");
+        C->TextOut(102, 30, u"right of it");
+        C->TextOut(4, 44, u"running under the box");
+        TRect Short{4, 16, 50, 28};
+        DrawText(C, u"cut short by its rectangle", Short, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+        TRect R{0, 70, 200, 90};
+        DrawText(C, u"centred below", R, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    }
+};
+
+TEST(HeldText, TextBesideAWindowInsideIsDrawnAsWithoutItAndCutAtItsEdges) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 460, 140);
+    auto* Inside = new TTextPanel(&Form, &Form, 0);
+    auto* Alone = new TTextPanel(&Form, &Form, 220);
+    auto* Box = new TPanel(&Form);
+    Box->SetParent(Inside);
+    Box->SetBounds(60, 20, 40, 40);
+    Box->SetColor(clRed);
+    Box->SetBevelOuter(bvNone);
+    Form.Show();
+    Pump();
+    Inside->Invalidate();
+    Alone->Invalidate();
+    const QImage A = Grab(Inside), B = Grab(Alone);
+    ASSERT_EQ(A.size(), B.size());
+    auto PA = AsBitmap(A), PB = AsBitmap(B);
+    for (const TRect& Area :
+         {Rect(0, 0, 200, 20), Rect(0, 60, 200, 100), Rect(0, 20, 60, 60), Rect(100, 20, 200, 60)})
+        EXPECT_TRUE(SamePicture(*PA, *PB, Area, "beside the window inside"));
+    for (int Y = 20; Y < 60; ++Y)
+        for (int X = 60; X < 100; ++X)
+            ASSERT_EQ(PA->Canvas()->Pixels(X, Y), clRed) << X << "," << Y;
 }
 
 } // namespace

@@ -217,15 +217,31 @@ struct TCanvasPrivate {
 
     // Takes a run into the held text; false when it must be drawn now (Cut: the rectangle the
     // run is clipped to besides the canvas's clip, canvas coordinates).
+    // The rectangle of the clip (on the device) that holds all of Ink within Cut (on the
+    // device, null for none), empty when none does: a clip of several rectangles (a window round
+    // the windows inside it) draws a run lying wholly in one of them as that rectangle would.
+    QRect ClipPartAround(const QRect& Ink, const QRect* Cut) const {
+        const QRect Box = Shape.Box.translated(Origin.X, Origin.Y);
+        if (Shape.IsBox) return Box;
+        const QRect Drawn = Cut ? Ink & *Cut : Ink;
+        if (!Box.contains(Drawn)) return QRect();
+        for (const QRect& Part : Clip()) {
+            const QRect OnDevice = Part.translated(Origin.X, Origin.Y);
+            if (OnDevice.contains(Drawn)) return OnDevice;
+        }
+        return QRect();
+    }
+
     bool HoldText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
                   const QColor& Color, bool Antialiased, const QRect* Cut) {
-        if (!Held.Allowed || !Plain.Now || !Shape.IsBox) return false;
+        if (!Held.Allowed || !Plain.Now) return false;
         std::lock_guard<std::recursive_mutex> Guard(E.Lock);
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0 || L.Ink.isEmpty()) return false;
-        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
-        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        const QRect CutOnDevice = Cut ? Cut->translated(Origin.X, Origin.Y) : QRect();
+        QRect Allowed = ClipPartAround(L.Ink, Cut ? &CutOnDevice : nullptr);
+        if (Cut) Allowed &= CutOnDevice;
         if (!Allowed.contains(L.Ink)) return false;
         const QRawFont& Font = E.Fonts[size_t(Slot)];
         if (HeldText == this &&
@@ -258,16 +274,19 @@ struct TCanvasPrivate {
     }
 
     // Draws a run now the way WriteGlyphs does, when the canvas is a plain picture clipped to a
-    // box (Cut: the rectangle the run is clipped to besides the canvas's clip).
+    // box or the run lies in one rectangle of its clip (Cut: the rectangle the run is clipped
+    // to besides the canvas's clip).
     bool WriteText(TFontEngine& E, int X, int Y, const Char* Text, int Count, const int* Dx,
                    const QColor& Color, const QRect* Cut) {
-        if (!Image || !Plain.Now || !Shape.IsBox) return false;
+        if (!Image || !Plain.Now) return false;
         std::lock_guard<std::recursive_mutex> Guard(E.Lock);
         const TGlyphLayout& L = LayOutGlyphs(E, X, Y, Text, Count, Dx, QPoint(Origin.X, Origin.Y));
         const int Slot = L.OnlySlot();
         if (Slot < 0) return false;
-        QRect Allowed = Shape.Box.translated(Origin.X, Origin.Y);
-        if (Cut) Allowed &= Cut->translated(Origin.X, Origin.Y);
+        const QRect CutOnDevice = Cut ? Cut->translated(Origin.X, Origin.Y) : QRect();
+        QRect Allowed = ClipPartAround(L.Ink, Cut ? &CutOnDevice : nullptr);
+        if (Allowed.isEmpty()) return false;
+        if (Cut) Allowed &= CutOnDevice;
         return WriteGlyphs(E, Slot, L.Glyphs[size_t(Slot)], L.Positions[size_t(Slot)], Color, Allowed);
     }
 
@@ -1319,6 +1338,13 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         }
         FPriv->FlushText();
         FPriv->Sync();
+        // Text that cannot wait (cut by its rectangle, say) goes straight into the picture as
+        // the runs below do.
+        if (Antialiased &&
+            FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
+            TCanvasPrivate::End(this);
+            return;
+        }
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0, X, Width);

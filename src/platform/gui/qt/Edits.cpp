@@ -120,11 +120,33 @@ public:
         TValueScope Keep(Passing, true);
         return QPlainTextEdit::viewportEvent(Event);
     }
+    // Told as the memo comes into sight.
+    std::function<void()> Shown;
+    // Out of sight, the layout's news (a new size for the scroll bars, parts to repaint) go to
+    // nobody: text added to a hidden memo costs no work for its view. Its scroll bars are set
+    // again as it shows, and here before they are used while it is hidden.
+    void CatchUp() {
+        QAbstractTextDocumentLayout* L = document()->documentLayout();
+        if (!L->signalsBlocked()) return;
+        L->blockSignals(false);
+        emit L->documentSizeChanged(L->documentSize());
+        L->blockSignals(true);
+    }
 
 protected:
     bool viewportEvent(QEvent* Event) override {
         if (!Passing && Control && RouteNativeEvent(this, viewport(), Event)) return true;
         return QPlainTextEdit::viewportEvent(Event);
+    }
+    void hideEvent(QHideEvent* Event) override {
+        document()->documentLayout()->blockSignals(true);
+        QPlainTextEdit::hideEvent(Event);
+    }
+    void showEvent(QShowEvent* Event) override {
+        // The base sets the scroll bars to the text, before the caret is scrolled into view.
+        document()->documentLayout()->blockSignals(false);
+        QPlainTextEdit::showEvent(Event);
+        if (Shown) Shown();
     }
 };
 
@@ -313,14 +335,18 @@ private:
 // a line filled character by character is laid out for the caret once, not at every step.
 class TMemoStore : public TEditStore {
 public:
-    explicit TMemoStore(QPlainTextEdit* E) : FEdit(E), FCursor(E->textCursor()) {
+    explicit TMemoStore(TNativeMemo* E) : FEdit(E), FCursor(E->textCursor()) {
         FConnection = QObject::connect(E, &QPlainTextEdit::textChanged, E, [this] {
             if (Changed) GuiBarrier(nullptr, Changed);
         });
+        // A selection made in code while the memo was out of sight is handed over as it shows.
+        E->Shown = [this] { Flush(); };
     }
     ~TMemoStore() override {
         *FAlive = false;
         QObject::disconnect(FConnection);
+        // The widget may have gone with its parent first.
+        if (FShowing) FShowing->Shown = nullptr;
     }
 
     QTextDocument* Doc() const { return FEdit->document(); }
@@ -357,6 +383,9 @@ public:
         }
         const int N = Length();
         if (End < 0 || End > N) End = N;
+        // The caret that code left is already there (text put in at the end, then the end
+        // selected again): moving it would only lay out its line once more.
+        if (FPending && Start == End && !C.hasSelection() && C.position() == QtPos(Start)) return;
         C.setPosition(QtPos(Start));
         C.setPosition(QtPos(End), QTextCursor::KeepAnchor);
         SetCursor(C, false);
@@ -367,7 +396,13 @@ public:
         if (User)
             C.insertText(T);
         else
-            Quietly([&] { C.insertText(T); });
+            Quietly([&] {
+                // In an edit block the cursor's place on screen is not worked out at once, which
+                // would lay out its line: only moving up or down needs it, and finds it then.
+                C.beginEditBlock();
+                C.insertText(T);
+                C.endEditBlock();
+            });
         SetCursor(C, true);
     }
     int LineCount() const override { return Doc()->blockCount(); }
@@ -396,6 +431,7 @@ public:
     }
     void EmptyUndo() override { Doc()->clearUndoRedoStacks(); }
     void Flush() override {
+        FEdit->CatchUp();
         if (!FPending) return;
         FPending = false;
         FEdit->setTextCursor(FCursor);
@@ -409,7 +445,8 @@ public:
     }
 
 private:
-    QPlainTextEdit* FEdit;
+    TNativeMemo* FEdit;
+    QPointer<TNativeMemo> FShowing{FEdit}; // told as it shows
     QMetaObject::Connection FConnection;
     QTextCursor FCursor; // the selection made in code, while FPending
     bool FPending = false;
@@ -422,13 +459,16 @@ private:
         FCursor = C;
         FPending = true;
         FScroll = FScroll || Scroll;
-        if (FQueued) return;
+        // Out of sight, the widget would lay out the caret's line and scroll to it for nobody:
+        // that waits until it shows (Shown).
+        if (FQueued || !FEdit->isVisible()) return;
         FQueued = true;
         QMetaObject::invokeMethod(
             FEdit,
             [this, Alive = FAlive] {
                 if (!*Alive) return;
                 FQueued = false;
+                if (!FEdit->isVisible()) return;
                 GuiBarrier(nullptr, [this] { Flush(); });
             },
             Qt::QueuedConnection);
