@@ -529,7 +529,7 @@ void TKitCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Vers
 // ---- Update bracket, format settings, names, encryption ---------------------------------------
 
 void TKitCustomAppStorage::BeginUpdate() {
-    CachedFormatSettings = FormatSettings;
+    RefreshFormatSettings();
     ReloadIfNeeded();
     ++FUpdateCount;
     for (int I = 0; I < FSubStorages->Count(); ++I)
@@ -560,18 +560,20 @@ void TKitCustomAppStorage::ReloadIfNeeded() {
     if (ReloadNeeded()) Reload();
 }
 
-const TFormatSettings& TKitCustomAppStorage::CurrentFormatSettings() {
-    if (!IsUpdating()) {
-        CachedFormatSettings = FormatSettings;
-        if (TKitTranslateString* Engine = ActiveTranslateStringEngine()) {
-            if (!Engine->DateFormat().empty())
-                CachedFormatSettings.ShortDateFormat = CachedFormatSettings.LongDateFormat =
-                    Engine->DateFormat();
-            if (!Engine->TimeFormat().empty())
-                CachedFormatSettings.ShortTimeFormat = CachedFormatSettings.LongTimeFormat =
-                    Engine->TimeFormat();
-        }
+// The bracket keeps what this makes, the engine's formats included: text written or read inside
+// it must be the text written or read outside.
+void TKitCustomAppStorage::RefreshFormatSettings() {
+    CachedFormatSettings = FormatSettings;
+    if (TKitTranslateString* Engine = ActiveTranslateStringEngine()) {
+        if (!Engine->DateFormat().empty())
+            CachedFormatSettings.ShortDateFormat = CachedFormatSettings.LongDateFormat = Engine->DateFormat();
+        if (!Engine->TimeFormat().empty())
+            CachedFormatSettings.ShortTimeFormat = CachedFormatSettings.LongTimeFormat = Engine->TimeFormat();
     }
+}
+
+const TFormatSettings& TKitCustomAppStorage::CurrentFormatSettings() {
+    if (!IsUpdating()) RefreshFormatSettings();
     return CachedFormatSettings;
 }
 

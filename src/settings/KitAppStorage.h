@@ -560,6 +560,8 @@ private:
 
     // Runs Read; a conversion error gives Default when the options say so.
     template <class T, class F> T ReadOrDefault(T Default, F Read);
+    // The locale's formats with the macro engine's date and time formats in them.
+    void RefreshFormatSettings();
     // Whether Target (at any depth of its sub-storages) holds Store.
     bool HoldsStorage(const TKitCustomAppStorage* Store) const;
     bool IsBooleanType(const TTypeInfo* ATypeInfo) const;

@@ -482,6 +482,13 @@ TEST_F(AppStorage, DateTimesInTheEngineFormats) {
     Store->WriteDateTime(u"D\\When", EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0));
     Store->Flush();
     EXPECT_TRUE(HasLine(File, "When=2024.03.05 07:08"));
+    // Inside an update bracket the same formats hold, for writing and for reading.
+    Store->BeginUpdate();
+    Store->WriteDateTime(u"D\\Inside", EncodeDate(2024, 3, 6) + EncodeTime(9, 10, 0, 0));
+    EXPECT_EQ(Store->ReadDateTime(u"D\\When"), EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0));
+    Store->EndUpdate();
+    Store->Flush();
+    EXPECT_TRUE(HasLine(File, "Inside=2024.03.06 09:10"));
 
     TKitTranslateString Engine(nullptr);
     Store->SetTranslateStringEngine(&Engine);
