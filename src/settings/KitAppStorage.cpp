@@ -9,6 +9,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
+
 namespace {
 
 // The marker default that tells an enumeration stored by number from one stored by name.
@@ -718,7 +720,13 @@ void TKitCustomAppStorage::WriteStringAt(const String& Path, const String& Value
 }
 
 int TKitCustomAppStorage::ReadBinaryAt(const String& Path, void* Buffer, int Size) {
-    return RawReadBinary(Path, Buffer, Size);
+    if (Size <= 0) return 0;
+    // Read aside, so that a value that does not convert leaves the caller's bytes as they were;
+    // with DefaultIfReadConvertError it reads as nothing, a binary's default.
+    std::vector<Byte> Bytes(static_cast<size_t>(Size));
+    const int Count = ReadOrDefault(0, [&] { return RawReadBinary(Path, Bytes.data(), Size); });
+    std::copy_n(Bytes.begin(), Count, static_cast<Byte*>(Buffer));
+    return Count;
 }
 
 void TKitCustomAppStorage::WriteBinaryAt(const String& Path, const void* Buffer, int Size) {
