@@ -453,7 +453,8 @@ public:
 
     // ---- Properties
     const String& Root() const { return FRoot; }
-    void SetRoot(const String& Value) { FRoot = Value; }
+    // Normalised, so that a backslash at either end doubles none in the paths below it.
+    void SetRoot(const String& Value) { FRoot = ConcatPaths({Value}); }
     const String& Path() const { return FCurPath; }
     void SetPath(const String& Value) { FCurPath = ConcatPaths({Value}); }
     TKitCustomAppStorageOptions* StorageOptions() const;

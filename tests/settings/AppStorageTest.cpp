@@ -60,6 +60,12 @@ TEST_F(AppStorage, RelativeAndAbsolutePaths) {
     EXPECT_FALSE(Store->PathExists(u"\\Main")); // below the root: Root\Main
     Store->Flush();
     EXPECT_TRUE(HasLine(File, "[Root\\Forms\\Main]"));
+    // A root is kept normalised like every other path.
+    Store->SetRoot(u"\\Top\\\\");
+    EXPECT_EQ(U8(Store->Root()), "Top");
+    Store->WriteInteger(u"Main\\Left", 50);
+    Store->Flush();
+    EXPECT_TRUE(HasLine(File, "[Top\\Forms\\Main]"));
 }
 
 TEST_F(AppStorage, TypedValuesReadBackFromTheFile) {
