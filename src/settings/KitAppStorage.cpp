@@ -9,6 +9,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
+#include <algorithm>
+
 namespace {
 
 // The marker default that tells an enumeration stored by number from one stored by name.
@@ -529,7 +531,7 @@ void TKitCustomAppStorage::CheckDeletePathByVersion(const String& Path, int Vers
 // ---- Update bracket, format settings, names, encryption ---------------------------------------
 
 void TKitCustomAppStorage::BeginUpdate() {
-    CachedFormatSettings = FormatSettings;
+    RefreshFormatSettings();
     ReloadIfNeeded();
     ++FUpdateCount;
     for (int I = 0; I < FSubStorages->Count(); ++I)
@@ -560,18 +562,20 @@ void TKitCustomAppStorage::ReloadIfNeeded() {
     if (ReloadNeeded()) Reload();
 }
 
-const TFormatSettings& TKitCustomAppStorage::CurrentFormatSettings() {
-    if (!IsUpdating()) {
-        CachedFormatSettings = FormatSettings;
-        if (TKitTranslateString* Engine = ActiveTranslateStringEngine()) {
-            if (!Engine->DateFormat().empty())
-                CachedFormatSettings.ShortDateFormat = CachedFormatSettings.LongDateFormat =
-                    Engine->DateFormat();
-            if (!Engine->TimeFormat().empty())
-                CachedFormatSettings.ShortTimeFormat = CachedFormatSettings.LongTimeFormat =
-                    Engine->TimeFormat();
-        }
+// The bracket keeps what this makes, the engine's formats included: text written or read inside
+// it must be the text written or read outside.
+void TKitCustomAppStorage::RefreshFormatSettings() {
+    CachedFormatSettings = FormatSettings;
+    if (TKitTranslateString* Engine = ActiveTranslateStringEngine()) {
+        if (!Engine->DateFormat().empty())
+            CachedFormatSettings.ShortDateFormat = CachedFormatSettings.LongDateFormat = Engine->DateFormat();
+        if (!Engine->TimeFormat().empty())
+            CachedFormatSettings.ShortTimeFormat = CachedFormatSettings.LongTimeFormat = Engine->TimeFormat();
     }
+}
+
+const TFormatSettings& TKitCustomAppStorage::CurrentFormatSettings() {
+    if (!IsUpdating()) RefreshFormatSettings();
     return CachedFormatSettings;
 }
 
@@ -716,7 +720,13 @@ void TKitCustomAppStorage::WriteStringAt(const String& Path, const String& Value
 }
 
 int TKitCustomAppStorage::ReadBinaryAt(const String& Path, void* Buffer, int Size) {
-    return RawReadBinary(Path, Buffer, Size);
+    if (Size <= 0) return 0;
+    // Read aside, so that a value that does not convert leaves the caller's bytes as they were;
+    // with DefaultIfReadConvertError it reads as nothing, a binary's default.
+    std::vector<Byte> Bytes(static_cast<size_t>(Size));
+    const int Count = ReadOrDefault(0, [&] { return RawReadBinary(Path, Bytes.data(), Size); });
+    std::copy_n(Bytes.begin(), Count, static_cast<Byte*>(Buffer));
+    return Count;
 }
 
 void TKitCustomAppStorage::WriteBinaryAt(const String& Path, const void* Buffer, int Size) {

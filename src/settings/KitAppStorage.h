@@ -453,7 +453,8 @@ public:
 
     // ---- Properties
     const String& Root() const { return FRoot; }
-    void SetRoot(const String& Value) { FRoot = Value; }
+    // Normalised, so that a backslash at either end doubles none in the paths below it.
+    void SetRoot(const String& Value) { FRoot = ConcatPaths({Value}); }
     const String& Path() const { return FCurPath; }
     void SetPath(const String& Value) { FCurPath = ConcatPaths({Value}); }
     TKitCustomAppStorageOptions* StorageOptions() const;
@@ -560,6 +561,8 @@ private:
 
     // Runs Read; a conversion error gives Default when the options say so.
     template <class T, class F> T ReadOrDefault(T Default, F Read);
+    // The locale's formats with the macro engine's date and time formats in them.
+    void RefreshFormatSettings();
     // Whether Target (at any depth of its sub-storages) holds Store.
     bool HoldsStorage(const TKitCustomAppStorage* Store) const;
     bool IsBooleanType(const TTypeInfo* ATypeInfo) const;

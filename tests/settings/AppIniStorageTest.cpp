@@ -147,6 +147,23 @@ TEST_F(AppIniStorage, FloatsAndBinaries) {
     EXPECT_EQ(Store->ReadInteger(u"N\\Empty", 9), 0); // an empty integer is 0
 }
 
+TEST_F(AppIniStorage, UnconvertibleValuesFollowTheConvertErrorOption) {
+    Store->WriteString(u"N\\Int", u"12x");
+    Store->WriteString(u"N\\Float", u"1.5x");
+    Store->WriteString(u"N\\Bin", u"0AZZ");
+    Byte Out[2] = {7, 7};
+    EXPECT_THROW(Store->ReadInteger(u"N\\Int", 3), EConvertError);
+    EXPECT_THROW(Store->ReadFloat(u"N\\Float", 3), EConvertError);
+    EXPECT_THROW(Store->ReadBinary(u"N\\Bin", Out, 2), EConvertError);
+    Store->StorageOptions()->SetDefaultIfReadConvertError(true);
+    EXPECT_EQ(Store->ReadInteger(u"N\\Int", 3), 3);
+    EXPECT_EQ(Store->ReadFloat(u"N\\Float", 3), 3.0L);
+    // A binary's default is nothing read; the buffer keeps what it held, also after a failure.
+    EXPECT_EQ(Store->ReadBinary(u"N\\Bin", Out, 2), 0);
+    EXPECT_EQ(Out[0], 7);
+    EXPECT_EQ(Out[1], 7);
+}
+
 TEST_F(AppIniStorage, DeletingSubtreesAndValues) {
     for (const char16_t* P :
          {u"Main\\A", u"Main\\Sub\\B", u"Main\\Sub\\Deep\\C", u"MainWindow\\D", u"Other\\E"})

@@ -60,6 +60,12 @@ TEST_F(AppStorage, RelativeAndAbsolutePaths) {
     EXPECT_FALSE(Store->PathExists(u"\\Main")); // below the root: Root\Main
     Store->Flush();
     EXPECT_TRUE(HasLine(File, "[Root\\Forms\\Main]"));
+    // A root is kept normalised like every other path.
+    Store->SetRoot(u"\\Top\\\\");
+    EXPECT_EQ(U8(Store->Root()), "Top");
+    Store->WriteInteger(u"Main\\Left", 50);
+    Store->Flush();
+    EXPECT_TRUE(HasLine(File, "[Top\\Forms\\Main]"));
 }
 
 TEST_F(AppStorage, TypedValuesReadBackFromTheFile) {
@@ -482,6 +488,13 @@ TEST_F(AppStorage, DateTimesInTheEngineFormats) {
     Store->WriteDateTime(u"D\\When", EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0));
     Store->Flush();
     EXPECT_TRUE(HasLine(File, "When=2024.03.05 07:08"));
+    // Inside an update bracket the same formats hold, for writing and for reading.
+    Store->BeginUpdate();
+    Store->WriteDateTime(u"D\\Inside", EncodeDate(2024, 3, 6) + EncodeTime(9, 10, 0, 0));
+    EXPECT_EQ(Store->ReadDateTime(u"D\\When"), EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0));
+    Store->EndUpdate();
+    Store->Flush();
+    EXPECT_TRUE(HasLine(File, "Inside=2024.03.06 09:10"));
 
     TKitTranslateString Engine(nullptr);
     Store->SetTranslateStringEngine(&Engine);

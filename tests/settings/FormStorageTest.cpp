@@ -246,6 +246,7 @@ TEST_F(TFormStorageTest, StoredValuesRoundTripByKindAndScrambled) {
         V->Items(4)->SetValue(String(u"pw"));
         EXPECT_EQ(U8(ThrownMessage<EKitException>([&] { V->Items(0)->SetName(u"NAME"); })),
                   "String list does not allow duplicates");
+        EXPECT_EQ(U8(V->Items(0)->Name()), "Count"); // the refused name is not taken
         Form.Close();
     }
     EXPECT_TRUE(HasLine(File, "Count=7"));
