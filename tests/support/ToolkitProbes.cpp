@@ -115,6 +115,11 @@ int TShownMenu::Left() const {
     return FWidget->Menu->x();
 }
 
+TRect TShownMenu::BoundsRect() const {
+    const QRect R = FWidget->Menu->geometry();
+    return Bounds(R.x(), R.y(), R.width(), R.height());
+}
+
 int TShownMenu::ItemCount() const {
     return int(FWidget->Menu->actions().size());
 }

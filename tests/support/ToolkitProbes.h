@@ -72,6 +72,8 @@ public:
     bool Visible() const;
     // The left edge on the screen.
     int Left() const;
+    // Where it stands on the screen.
+    TRect BoundsRect() const;
     int ItemCount() const;
     // The item of a caption (a failure of the test when there is none) and its middle.
     TRect ItemRect(const String& Caption) const;

@@ -7,6 +7,8 @@
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Grids.h"
@@ -524,6 +526,9 @@ void TdaDBCustomDateTimePicker::ClearDateTime() {
     WriteDateTime(0);
     FIsCleared = true;
     if (!Text().empty()) SetText(u"");
+    Update();
+    // Nothing is selected in an empty text: the caret shows where typing goes.
+    ShowTextCaret();
     FPos = 1;
     SetModifiedState(true);
 }
@@ -994,6 +999,7 @@ void TdaDBCustomDateTimePicker::DataChange() {
         if (F->IsNull()) {
             FDateTime = 0;
             if (!Text().empty()) SetText(u"");
+            ShowTextCaret();
             if (S == dsBrowse || S == dsInsert) FPos = 1;
         } else {
             FDateTime = F->AsDateTime();
@@ -1001,12 +1007,16 @@ void TdaDBCustomDateTimePicker::DataChange() {
             if (Text() != T) SetText(T);
             if (S == dsBrowse) FPos = 1;
             Invalidate();
+            if (Text().empty()) ShowTextCaret();
         }
         SetModified(false);
         if (FFocused && !Text().empty()) SelectCurrentPart(FDateTime);
         return;
     }
-    if (MeantToBeBound()) RefreshText();
+    if (MeantToBeBound()) {
+        RefreshText();
+        if (FFocused) ShowTextCaret();
+    }
 }
 
 void TdaDBCustomDateTimePicker::UpdateData() {
@@ -1063,10 +1073,26 @@ void TdaDBCustomDateTimePicker::Change() {
 
 // ---- Focus ------------------------------------------------------------------------------------
 
+void TdaDBCustomDateTimePicker::ShowTextCaret() {
+    if (HandleAllocated()) ShowCaret(Handle());
+}
+
+void TdaDBCustomDateTimePicker::HideTextCaret() {
+    if (HandleAllocated()) HideCaret(Handle());
+}
+
+void TdaDBCustomDateTimePicker::SetFocused(bool Value) {
+    if (FFocused == Value) return;
+    FFocused = Value;
+    UpdateTextPainting();
+    // A bound picker shows the field's own value on entering and leaving: what was typed and
+    // not taken by the field goes.
+    if (IsBound()) FDataLink.Reset();
+}
+
 void TdaDBCustomDateTimePicker::CMEnter(TMessage& Message) {
     SetEditRect();
-    FFocused = true;
-    UpdateTextPainting();
+    SetFocused(true);
     // A grid's editor starts each cell at its first part.
     if (daParentIsGrid(this)) FPos = 1;
     if (IsBound() && Field()->IsNull()) {
@@ -1086,8 +1112,7 @@ void TdaDBCustomDateTimePicker::CMExit(TMessage& Message) {
     CommitDigitEntry();
     if (Modified() && IsBound()) UpdateRecord();
     TCustomEdit::CMExit(Message);
-    FFocused = false;
-    UpdateTextPainting();
+    SetFocused(false);
     CurrentDigitEditDateTime = 0;
 }
 
@@ -1105,6 +1130,13 @@ void TdaDBCustomDateTimePicker::WMLButtonUp(TWMMouse& Message) {
 void TdaDBCustomDateTimePicker::CMEnabledChanged(TMessage& Message) {
     TCustomEdit::CMEnabledChanged(Message);
     if (FButton) FButton->SetEnabled(Enabled());
+}
+
+void TdaDBCustomDateTimePicker::WMSetFocus(TWMSetFocus& Message) {
+    TCustomEdit::WMSetFocus(Message);
+    // A shown value is worked on part by part, each part selected: no caret between them.
+    if (UseNativePaintWhenFocused() && daParentIsGrid(this)) return;
+    if ((!IsBound() || !Field()->IsNull()) && !Text().empty() && !FInDigitEdit) HideTextCaret();
 }
 
 void TdaDBCustomDateTimePicker::WMKillFocus(TWMKillFocus& Message) {
@@ -2194,6 +2226,7 @@ bool TdaDBCustomDateTimePicker::GetDroppedDown() const {
 void TdaDBCustomDateTimePicker::DropDown() {
     if (GetDroppedDown() || MeantToBeBound() || IsTimeOnly()) return;
     if (!CanModify()) {
+        HideTextCaret();
         TCustomEdit::SetReadOnly(true);
         return;
     }
@@ -2201,6 +2234,8 @@ void TdaDBCustomDateTimePicker::DropDown() {
     DateTimeBeforeDropDown = FDateTime;
     CommitDigitEntry();
     FInDigitEdit = false;
+    // The day is picked in the calendar: no caret in the text meanwhile.
+    HideTextCaret();
     const TPoint Drop = Parent() ? Parent()->ClientToScreen(TPoint{Left(), Top()}) : TPoint{Left(), Top()};
     if (!FCalendar) {
         FCalendar = new TdaPopupCalendar(this);
@@ -2280,6 +2315,9 @@ void TdaDBCustomDateTimePicker::CloseUp(bool Accept) {
     }
     if (OnCloseUp) OnCloseUp(this);
     SetShowHint(OldShowHint);
+    // Drawn anew where it was, and hidden again.
+    ShowTextCaret();
+    HideTextCaret();
     Invalidate();
     SelectCurrentPart(FDateTime);
     SelectAll();
@@ -2292,7 +2330,53 @@ void TdaDBCustomDateTimePicker::ButtonClick() {
     }
     TFlagScope NoSelectAll(SkipDrawSetFocus);
     if (CanFocus() && !Focused()) SetFocus();
-    if (Focused()) DropDown();
+    // An MDI child that is not the active one gets the focus only later: being its active
+    // control is enough there.
+    auto* Form = dynamic_cast<TCustomForm*>(GetParentForm(this, false));
+    if (Focused() || (Form && Form->FormStyle() == fsMDIChild && Form->ActiveControl() == this)) DropDown();
+}
+
+// ---- Actions ----------------------------------------------------------------------------------
+
+bool TdaDBCustomDateTimePicker::ExecuteAction(TBasicAction* Action) {
+    if (TCustomEdit::ExecuteAction(Action)) return true;
+    // The standard edit actions work as the picker's own keys and clipboard messages do.
+    if (dynamic_cast<TEditAction*>(Action) && Focused()) {
+        if (dynamic_cast<TEditCut*>(Action))
+            Perform(WM_CUT, 0, 0);
+        else if (dynamic_cast<TEditCopy*>(Action))
+            Perform(WM_COPY, 0, 0);
+        else if (dynamic_cast<TEditPaste*>(Action))
+            Perform(WM_PASTE, 0, 0);
+        else if (dynamic_cast<TEditSelectAll*>(Action))
+            SelectAll();
+        else if (dynamic_cast<TEditDelete*>(Action)) {
+            Word Key = VK_DELETE;
+            KeyDown(Key, TShiftState());
+        } else
+            return false;
+        return true;
+    }
+    return daDataLinkExecuteAction(FDataLink, Action);
+}
+
+bool TdaDBCustomDateTimePicker::UpdateAction(TBasicAction* Action) {
+    if (TCustomEdit::UpdateAction(Action)) return true;
+    if (auto* Edit = dynamic_cast<TEditAction*>(Action); Edit && Focused()) {
+        const bool Selected = SelLength() > 0;
+        if (dynamic_cast<TEditCut*>(Action) || dynamic_cast<TEditDelete*>(Action))
+            Edit->SetEnabled(Selected && CanModify());
+        else if (dynamic_cast<TEditCopy*>(Action))
+            Edit->SetEnabled(Selected);
+        else if (dynamic_cast<TEditPaste*>(Action))
+            Edit->SetEnabled(CanModify() && Clipboard()->HasFormat(CF_TEXT));
+        else if (dynamic_cast<TEditSelectAll*>(Action))
+            Edit->SetEnabled(!Text().empty());
+        else
+            return false;
+        return true;
+    }
+    return daDataLinkUpdateAction(FDataLink, Action);
 }
 
 // ---- The pop-up calendar ----------------------------------------------------------------------

@@ -219,6 +219,10 @@ public:
     void ButtonClick();
     bool InDigitEdit() const { return FInDigitEdit; }
 
+    // The standard edit actions while focused, else the dataset's actions on its data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
     TCalcBoldDayEvent OnCalcBoldDay;
     TNotifyEvent OnCloseUp, OnDropDown;
 
@@ -282,6 +286,7 @@ protected:
     void WndProc(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
+    void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
     void WMLButtonUp(TWMMouse& Message) override;
@@ -320,6 +325,11 @@ private:
     TDateTime IncMonthKeepTime(int Months, TDateTime Value, bool& Ok) const;
     String TokenText(const String& Token, TDateTime Value, bool AmPm) const;
     bool IsBound() const { return FDataLink.Field() != nullptr; }
+    // The caret calls on a window that exists.
+    void ShowTextCaret();
+    void HideTextCaret();
+    // Entering (true) and leaving: a bound picker shows its field's value anew.
+    void SetFocused(bool Value);
     bool MeantToBeBound() const { return !IsBound() && (DataSource() || !DataField().empty()); }
 
     TFieldDataLink FDataLink;

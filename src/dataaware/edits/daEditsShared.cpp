@@ -1,6 +1,7 @@
 #include "dataaware/edits/daEditsShared.h"
 
 #include "dataaware/foundation/daIntl.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Messages.h"
 
 void daEditValidationError(TComponent* Sender, TField* Field, const String& Message) {
@@ -43,4 +44,18 @@ void daApplyValidationColors(TControl* Control, bool Valid, TColor& OrigForeColo
             Control->SetColor(ErrorBack);
         }
     }
+}
+
+bool daDataLinkExecuteAction(TDataLink& Link, TBasicAction* Action) {
+    TDataSource* Source = Link.DataSource();
+    if (!Source || !Action->HandlesTarget(Source)) return false;
+    Action->ExecuteTarget(Source);
+    return true;
+}
+
+bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action) {
+    TDataSource* Source = Link.DataSource();
+    if (!Source || !Action->HandlesTarget(Source)) return false;
+    Action->UpdateTarget(Source);
+    return true;
 }

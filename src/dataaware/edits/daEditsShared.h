@@ -17,6 +17,11 @@ TColor daEditErrorBackColor();
 // are kept in OrigForeColor and OrigBackColor (clNone while they are shown).
 void daApplyValidationColors(TControl* Control, bool Valid, TColor& OrigForeColor, TColor& OrigBackColor);
 
+// An action that works on the dataset of a data-aware control's link (it handles the link's
+// data source as its target) runs or is updated there; false when it does not.
+bool daDataLinkExecuteAction(TDataLink& Link, TBasicAction* Action);
+bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action);
+
 // The flat and transparent looks of a combo-style edit's button: after every change the edit
 // refreshes its button (its glyph, its clipping) through OnRefresh.
 class TdaComboButtonEffects : public TdaButtonEffects {

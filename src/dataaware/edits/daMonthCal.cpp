@@ -120,6 +120,7 @@ TdaMonthCalendar::TdaMonthCalendar(TComponent* AOwner)
     SetWidth(155);
     FMonthMenu = new TCalendarPopupMenu(this);
     FMonthMenu->SetAutoPopup(false);
+    FMonthMenu->SetAlignment(paRight);
     for (int M = 1; M <= 12; ++M) {
         auto* Item = new TMenuItem(FMonthMenu);
         Item->SetCaption(FormatSettings.LongMonthNames[M - 1]);
@@ -381,18 +382,11 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
             else if (B == Columns() - 1 && LX >= M.BlockW - 24)
                 Info.Hit = dchNextButton;
             else {
-                Canvas()->Font()->Assign(Font());
-                Canvas()->Font()->SetStyle({fsBold});
-                Word Yr, Mo, D;
-                DecodeDate(Month, Yr, Mo, D);
-                const String MonthText = FormatSettings.LongMonthNames[Mo - 1];
-                const String YearText = IntToStr(Yr);
-                const int MW = Canvas()->TextWidth(MonthText), YW = Canvas()->TextWidth(YearText);
-                const int Gap = Canvas()->TextWidth(u" ");
-                const int Start = (M.BlockW - (MW + Gap + YW)) / 2;
-                if (LX >= Start && LX < Start + MW)
+                TRect MonthText, YearText;
+                TitleTexts(B, MonthText, YearText);
+                if (X >= MonthText.Left && X < MonthText.Right)
                     Info.Hit = dchTitleMonth;
-                else if (LX >= Start + MW + Gap && LX < Start + MW + Gap + YW)
+                else if (X >= YearText.Left && X < YearText.Right)
                     Info.Hit = dchTitleYear;
             }
             return Info;
@@ -416,6 +410,21 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
         return Info;
     }
     return Info;
+}
+
+void TdaMonthCalendar::TitleTexts(int Block, TRect& MonthText, TRect& YearText) {
+    const TMetrics M = Metrics();
+    const TRect R = BlockRect(Block);
+    Word Yr, Mo, D;
+    DecodeDate(BlockMonth(Block), Yr, Mo, D);
+    TCanvas* C = Canvas();
+    C->Font()->Assign(Font());
+    C->Font()->SetStyle({fsBold});
+    const int MW = C->TextWidth(FormatSettings.LongMonthNames[Mo - 1]), YW = C->TextWidth(IntToStr(Yr));
+    const int Gap = C->TextWidth(u" "), TH = C->TextHeight(u"0");
+    const int TX = R.Left + (M.BlockW - (MW + Gap + YW)) / 2, TY = R.Top + (M.TitleH - TH) / 2;
+    MonthText = Rect(TX, TY, TX + MW, TY + TH);
+    YearText = Rect(TX + MW + Gap, TY, TX + MW + Gap + YW, TY + TH);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -659,7 +668,7 @@ void TdaMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
             ClearPopupFlags();
             break;
         }
-        ShowMonthMenu(Info, X, Y);
+        ShowMonthMenu(Info);
         break;
     case dchToday:
         SelectDay(::Date());
@@ -703,7 +712,7 @@ void TdaMonthCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     }
 }
 
-void TdaMonthCalendar::ShowMonthMenu(const TdaCalHitInfo& Info, int X, int Y) {
+void TdaMonthCalendar::ShowMonthMenu(const TdaCalHitInfo& Info) {
     FPopupTitleDate = Info.Date;
     Word TY, TM, TD, VY, VM, VD;
     DecodeDate(Info.Date, TY, TM, TD);
@@ -715,7 +724,11 @@ void TdaMonthCalendar::ShowMonthMenu(const TdaCalHitInfo& Info, int X, int Y) {
     }
     FMonthShownByTitle = true;
     FYearShownByTitle = false;
-    const TPoint P = ClientToScreen(TPoint{X, Y + 12});
+    // Below the month text, ending where the text ends as it shows.
+    TRect MonthText, YearText;
+    TitleTexts(Info.Block, MonthText, YearText);
+    const int Right = UseRightToLeftAlignment() ? ClientWidth() - MonthText.Left : MonthText.Right;
+    const TPoint P = ClientToScreen(TPoint{Right, MonthText.Bottom});
     FMonthMenu->Popup(P.X, P.Y);
 }
 
@@ -762,7 +775,9 @@ void TdaMonthCalendar::ShowYearMenu(const TdaCalHitInfo& Info, int X, int Y) {
     int Left = X;
     while (Left > 0 && HitTest(Left - 1, Y).Hit == dchTitleYear)
         --Left;
-    TPoint P = ClientToScreen(TPoint{Left, Y + 12});
+    TRect MonthText, YearText;
+    TitleTexts(Info.Block, MonthText, YearText);
+    TPoint P = ClientToScreen(TPoint{Left, YearText.Bottom});
     if (EditColumn) {
         TBitmap Probe;
         Probe.SetSize(1, 1);

@@ -194,9 +194,11 @@ private:
     int Columns();
     int Rows();
     TDateTime GridStart(TDateTime MonthStart) const;
+    // Where a block's title shows its month and its year, as laid out from the left.
+    void TitleTexts(int Block, TRect& MonthText, TRect& YearText);
     void PaintBlock(int Block, TDateTime Today);
     void ShowYearMenu(const TdaCalHitInfo& Info, int X, int Y);
-    void ShowMonthMenu(const TdaCalHitInfo& Info, int X, int Y);
+    void ShowMonthMenu(const TdaCalHitInfo& Info);
     void ClearPopupFlags();
     void SelectDay(TDateTime Day);
     String LimitText(TDateTime Limit) const;

@@ -273,6 +273,9 @@ public:
     using TMenu::TMenu;
 };
 
+// Which part of a pop-up menu stands at the point it is popped up at.
+DECLARE_ENUM(TPopupAlignment, Byte, paLeft, paRight, paCenter)
+
 class TPopupMenu : public TMenu {
     DECLARE_CLASS(TPopupMenu, TMenu)
 public:
@@ -289,6 +292,9 @@ public:
     // Controls pop the menu up on a right click by themselves while AutoPopup.
     bool AutoPopup() const { return FAutoPopup; }
     void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+    // paRight: the menu ends at the point; paCenter: its middle is there.
+    TPopupAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
 
     TNotifyEvent OnPopup;
 
@@ -300,6 +306,7 @@ private:
     TComponent* FPopupComponent = nullptr;
     TPoint FPopupPoint{-1, -1};
     bool FAutoPopup = true;
+    TPopupAlignment FAlignment = paLeft;
     std::unique_ptr<TMenuView> FPopupView;
 
     static void Published(TPublisher<TPopupMenu>& P);

@@ -40,6 +40,9 @@ HWND CaretOwner();
 bool CaretRect(HWND Wnd, TRect& Rect);
 // The caret's place and size in Wnd's client coordinates while Wnd owns it, shown or not.
 bool CaretBounds(HWND Wnd, TRect& Rect);
+// HideCaret (Show false) or ShowCaret on a window whose control edits in a text widget of the
+// toolkit, which draws its own caret; false when the window has none or no focus.
+bool TextWidgetCaret(HWND Wnd, bool Show);
 
 // The default handling of a finished composition: WM_IME_CHAR for each UTF-16 unit of its text.
 void SendInputMethodResultAsCharacters(HWND Wnd);

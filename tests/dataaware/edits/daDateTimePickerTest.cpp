@@ -9,6 +9,7 @@
 #include "platform/base/Streams.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/Forms.h"
@@ -1019,4 +1020,123 @@ TEST_F(Picker, APressOnTheTextHoldsTheMouseUntilTheRelease) {
     EXPECT_EQ(GetCapture(), P->Handle());
     P->Perform(WM_LBUTTONUP, 0, At);
     EXPECT_NE(GetCapture(), P->Handle());
+}
+
+// A shown value is worked on part by part: the caret hides when the picker gets the focus and
+// while its calendar is down; an empty picker keeps it, and clearing shows it again. ShowCaret
+// answers whether there was a hidden caret to show.
+TEST_F(Picker, TheCaretHidesWhileAValueIsShownAndTheCalendarIsDown) {
+    Focus(); // empty
+    EXPECT_FALSE(ShowCaret(P->Handle()));
+    P->SetDateTime(D(2024, 3, 9, 15, 30));
+    Focus();
+    EXPECT_TRUE(ShowCaret(P->Handle()));
+    EXPECT_FALSE(ShowCaret(P->Handle()));
+    HideCaret(P->Handle());
+    // Dropping down hides it once more; closing up leaves it so.
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    KeyMessages(P, VK_ESCAPE);
+    ASSERT_FALSE(P->DroppedDown());
+    EXPECT_TRUE(ShowCaret(P->Handle()));
+    // Clearing shows it where typing starts.
+    P->ClearDateTime();
+    EXPECT_FALSE(ShowCaret(P->Handle()));
+}
+
+namespace {
+
+// A dataset action: it works on any data source.
+class TSourceAction : public TAction {
+public:
+    using TAction::TAction;
+    bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+    void ExecuteTarget(TObject* Target) override { Executed = Target; }
+    void UpdateTarget(TObject* Target) override { Updated = Target; }
+    TObject* Executed = nullptr;
+    TObject* Updated = nullptr;
+};
+
+} // namespace
+
+TEST_F(Picker, TheEditActionsWorkOnTheFocusedPickerAndDatasetActionsOnItsSource) {
+    TComponent Owner(nullptr);
+    auto* Cut = new TEditCut(&Owner);
+    auto* Paste = new TEditPaste(&Owner);
+    auto* SelectAll = new TEditSelectAll(&Owner);
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Other->SetFocus();
+    EXPECT_FALSE(P->ExecuteAction(Cut)); // not focused
+    Focus();
+    ASSERT_TRUE(P->UpdateAction(SelectAll));
+    EXPECT_TRUE(SelectAll->Enabled());
+    ASSERT_TRUE(P->ExecuteAction(SelectAll));
+    ASSERT_TRUE(P->UpdateAction(Cut));
+    EXPECT_TRUE(Cut->Enabled());
+    ASSERT_TRUE(P->ExecuteAction(Cut));
+    EXPECT_EQ(U8(Clipboard()->AsText()), "3/9/2024");
+    EXPECT_EQ(P->DateTime(), 0);
+    EXPECT_EQ(U8(P->Text()), "");
+    ASSERT_TRUE(P->UpdateAction(SelectAll));
+    EXPECT_FALSE(SelectAll->Enabled());
+    Clipboard()->SetAsText(u"4/1/2025");
+    ASSERT_TRUE(P->UpdateAction(Paste));
+    EXPECT_TRUE(Paste->Enabled());
+    ASSERT_TRUE(P->ExecuteAction(Paste));
+    EXPECT_EQ(Stamp(P->DateTime()), "2025-04-01 00:00:00");
+    // Any other action goes to the data source when it works there.
+    auto* OnSource = new TSourceAction(&Owner);
+    EXPECT_FALSE(P->ExecuteAction(OnSource));
+    TDataSource Source(nullptr);
+    P->SetDataSource(&Source);
+    EXPECT_TRUE(P->ExecuteAction(OnSource));
+    EXPECT_EQ(OnSource->Executed, &Source);
+    EXPECT_TRUE(P->UpdateAction(OnSource));
+    EXPECT_EQ(OnSource->Updated, &Source);
+    P->SetDataSource(nullptr);
+}
+
+// A change that the field did not take (its dataset is not editing) is not left on show: on
+// leaving, a bound picker shows its field's value again.
+TEST_F(Picker, LeavingABoundPickerShowsTheFieldsValueAgain) {
+    TComponent Owner(nullptr);
+    auto* M = new TMemDataSet(&Owner);
+    M->FieldDefs().Add(u"STAMP", ftDateTime);
+    M->Open();
+    M->Append();
+    M->FieldByName(u"STAMP")->SetAsDateTime(D(2024, 3, 9, 15, 30));
+    M->Post();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(M);
+    Source->AutoEdit = false;
+    P->SetDataSource(Source);
+    P->SetDataField(u"STAMP");
+    Focus();
+    P->SetDateTime(D(2025, 1, 1, 8, 0));
+    P->SetModifiedState(true);
+    Other->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return !P->Focused(); }));
+    EXPECT_EQ(Stamp(P->DateTime()), "2024-03-09 15:30:00");
+    EXPECT_EQ(U8(P->Text()), "3/9/2024 15:30:00");
+    P->SetDataSource(nullptr);
+}
+
+// A click on the button of a picker that cannot take the focus now drops the calendar down only
+// when the picker is the active control of an MDI child form.
+TEST_F(Picker, TheButtonOfAnUnfocusedPickerDropsDownOnlyInAnMdiChild) {
+    P->SetUnboundDataType(daDTEdtDate);
+    for (const TFormStyle Style : {fsNormal, fsMDIChild}) {
+        SCOPED_TRACE(int(Style));
+        Form->SetFormStyle(Style);
+        Form->SetActiveControl(P);
+        Form->SetEnabled(false); // no focus can come back
+        ::SetFocus(0);
+        ASSERT_FALSE(P->Focused());
+        ASSERT_EQ(Form->ActiveControl(), P);
+        P->ButtonClick();
+        EXPECT_EQ(P->DroppedDown(), Style == fsMDIChild);
+        P->CloseUp(false);
+        Form->SetEnabled(true);
+    }
 }

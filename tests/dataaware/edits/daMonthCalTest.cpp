@@ -140,6 +140,43 @@ TEST_F(MonthCalendar, MonthTitleMenuMovesToTheChosenMonthKeepingTheDay) {
     EXPECT_FALSE(Items->Items(4)->Enabled()); // 29 May is after the maximum
 }
 
+// The month menu stands below the month text and ends where the text ends; the year menu
+// stands below the year text from its left edge.
+TEST_F(MonthCalendar, TitleMenusStandBelowTheirTexts) {
+    Form->SetBounds(250, 100, 400, 300);
+    Cal->SetDateTime(D(2024, 3, 9));
+    const auto Span = [&](TdaCalHit Hit) {
+        TPoint First = PointOf(Hit), Last = First;
+        while (Cal->HitTest(Last.X + 1, Last.Y).Hit == Hit)
+            ++Last.X;
+        int Bottom = First.Y;
+        while (Cal->HitTest(First.X, Bottom + 1).Hit == dchTitleMonth ||
+               Cal->HitTest(First.X, Bottom + 1).Hit == dchTitleYear ||
+               Cal->HitTest(First.X, Bottom + 1).Hit == dchTitleBack)
+            ++Bottom;
+        return Rect(First.X, First.Y, Last.X + 1, Bottom + 1);
+    };
+    const TRect Month = Span(dchTitleMonth);
+    SynthClick(Cal, TPoint{(Month.Left + Month.Right) / 2, Month.Top});
+    TShownMenu Months(Cal->MonthMenu());
+    ASSERT_TRUE(Months.Visible());
+    const TPoint MonthEnd = Cal->ClientToScreen(TPoint{Month.Right, 0});
+    EXPECT_EQ(Months.BoundsRect().Right, MonthEnd.X);
+    // Below the text, within the title.
+    EXPECT_GT(Months.BoundsRect().Top, Cal->ClientToScreen(Month.TopLeft()).Y);
+    EXPECT_LE(Months.BoundsRect().Top, Cal->ClientToScreen(TPoint{0, Month.Bottom}).Y);
+    Months.Key(VK_ESCAPE);
+    Cal->MonthMenu()->SetPoppedUp(false);
+    const TRect Year = Span(dchTitleYear);
+    SynthClick(Cal, TPoint{Year.Right - 1, Year.Top});
+    TShownMenu Years(Cal->YearMenu());
+    ASSERT_TRUE(Years.Visible());
+    EXPECT_EQ(Years.Left(), Cal->ClientToScreen(Year.TopLeft()).X);
+    EXPECT_GT(Years.BoundsRect().Top, Cal->ClientToScreen(Year.TopLeft()).Y);
+    EXPECT_LE(Years.BoundsRect().Top, Cal->ClientToScreen(TPoint{0, Year.Bottom}).Y);
+    Years.Key(VK_ESCAPE);
+}
+
 TEST_F(MonthCalendar, YearTitleMenuListsTheLibraryYearsAndTakesAYear) {
     Cal->SetDateTime(D(2024, 2, 29));
     Cal->SetMaxDate(D(2015, 1, 1) + 3650); // 2024-12-29

@@ -2,6 +2,7 @@
 // fire OnChange, the memo's lines read and write its text live, its scroll bars follow the text.
 #include "StdCtrlsTestSupport.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ExtCtrls.h"
 #include "support/PictureCompare.h"
@@ -9,6 +10,7 @@
 #include "support/TestDriver.h"
 
 #include <QInputMethodEvent>
+#include <QStyleHints>
 
 using enum StdCtrls::TEditCharCase;
 
@@ -452,6 +454,54 @@ TEST_F(TFormFixture, AnEditPaintsItselfWhileItsTextWidgetIsHidden) {
     Edit->SetSelStart(4);
     TypeText(Edit, "s");
     EXPECT_EQ(U8(Edit->Text()), "Fades");
+}
+
+// The caret calls on an edit's or a memo's window reach its text widget, which draws its own
+// caret: it hides while hides outnumber shows and comes back shown with the next focus.
+TEST_F(TFormFixture, TheCaretCallsHideAndShowTheCaretOfTheTextWidget) {
+    // A steady caret, so that a picture shows it or not whatever the moment.
+    QStyleHints* Hints = QGuiApplication::styleHints();
+    const int Flash = Hints->cursorFlashTime();
+    Hints->setCursorFlashTime(0);
+    TScopeExit Restore([&] { Hints->setCursorFlashTime(Flash); });
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 80, 100, 24);
+    Form->Show();
+    for (TCustomEdit* Edit :
+         {static_cast<TCustomEdit*>(new TEdit(Form)), static_cast<TCustomEdit*>(new TMemo(Form))}) {
+        SCOPED_TRACE(U8(Edit->ClassName()));
+        Edit->SetBorderStyle(Controls::bsNone); // the picture is the client area
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 100, 24);
+        Edit->SetColor(clWhite);
+        // Empty, the only ink is the caret.
+        auto CaretShows = [&] {
+            auto B = GrabControl(Edit);
+            return !IsRectEmpty(InkBox(B->Canvas(), Edit->ClientRect(), clWhite));
+        };
+        EXPECT_FALSE(HideCaret(Edit->Handle())); // no focus: no caret to hide
+        Edit->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+        ASSERT_TRUE(WaitUntil(CaretShows));
+        EXPECT_TRUE(HideCaret(Edit->Handle()));
+        EXPECT_FALSE(CaretShows());
+        EXPECT_TRUE(HideCaret(0)); // the focused window's
+        EXPECT_TRUE(ShowCaret(Edit->Handle()));
+        EXPECT_FALSE(CaretShows());
+        EXPECT_TRUE(ShowCaret(Edit->Handle()));
+        EXPECT_TRUE(CaretShows());
+        EXPECT_FALSE(ShowCaret(Edit->Handle())); // nothing hidden
+        // A new focus shows the caret whatever was hidden before.
+        EXPECT_TRUE(HideCaret(Edit->Handle()));
+        Other->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Other->Focused(); }));
+        Edit->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+        EXPECT_TRUE(WaitUntil(CaretShows));
+        EXPECT_FALSE(ShowCaret(Edit->Handle()));
+        Edit->SetVisible(false);
+    }
 }
 
 TEST_F(TFormFixture, TheFormattingRectangleHoldsTheTextUntilTheEditIsResized) {

@@ -362,6 +362,26 @@ TEST_F(MenuFixture, PopupMenus) {
     EXPECT_EQ(Menu.PopupComponent(), nullptr);
 }
 
+// The alignment says which part of the menu stands at the point: its left edge, its right edge
+// or its middle.
+TEST_F(MenuFixture, APopupMenuStandsAtThePointByItsAlignment) {
+    TPopupMenu Menu(&Form);
+    Item(Menu.Items(), u"Clear Rx window");
+    for (const TPopupAlignment Alignment : {paLeft, paRight, paCenter}) {
+        SCOPED_TRACE(int(Alignment));
+        Menu.SetAlignment(Alignment);
+        Menu.Popup(400, 50);
+        QMenu* Shown = PopupMenuWidget(&Menu);
+        ASSERT_NE(Shown, nullptr);
+        const QRect R = Shown->geometry();
+        const int At = Alignment == paLeft    ? R.left()
+                       : Alignment == paRight ? R.left() + R.width()
+                                              : R.left() + R.width() / 2;
+        EXPECT_EQ(At, 400);
+        Shown->hide();
+    }
+}
+
 // ---- Owner-drawn items ------------------------------------------------------------------------
 
 namespace {

@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <unordered_map>
 
 using enum StdCtrls::TEditCharCase;
 
@@ -152,20 +153,31 @@ protected:
 
 using TNativeLine = TNative<QLineEdit>;
 
-// Shows the edit's own password character.
-class TPasswordStyle : public QProxyStyle {
+// Shows the edit's own password character, and no caret while the edit hides it.
+class TLineStyle : public QProxyStyle {
 public:
-    explicit TPasswordStyle(Char Ch) : FChar(Ch) {}
+    TLineStyle(Char Ch, bool NoCaret) : FChar(Ch), FNoCaret(NoCaret) {}
     int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
                   QStyleHintReturn* Return) const override {
-        if (Hint == SH_LineEdit_PasswordCharacter) return FChar;
-        if (Hint == SH_LineEdit_PasswordMaskDelay) return 0;
+        if (FChar != 0 && Hint == SH_LineEdit_PasswordCharacter) return FChar;
+        if (FChar != 0 && Hint == SH_LineEdit_PasswordMaskDelay) return 0;
         return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override {
+        if (FNoCaret && Metric == PM_TextCursorWidth) return 0;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }
 
 private:
     Char FChar;
+    bool FNoCaret;
 };
+
+// The cores by their controls, for the caret calls that name a window.
+std::unordered_map<const TWinControl*, TEditCore*>& Cores() {
+    static std::unordered_map<const TWinControl*, TEditCore*> Map;
+    return Map;
+}
 
 // ---- Stores ---------------------------------------------------------------------------------------
 
@@ -576,9 +588,11 @@ Qt::KeyboardModifiers ModifiersNow() {
 TEditCore::TEditCore(TWinControl* AOwner, bool AMultiLine)
     : Owner(AOwner), MultiLine(AMultiLine), Store(std::make_unique<TPlainStore>(AMultiLine)) {
     Store->Changed = [this] { TextChanged(); };
+    Cores()[Owner] = this;
 }
 
 TEditCore::~TEditCore() {
+    Cores().erase(Owner);
     if (Widget) {
         Store.reset();
         delete Widget.data();
@@ -680,7 +694,7 @@ void TEditCore::DestroyNative() {
     QWidget* W = Widget;
     Widget = nullptr;
     if (QWidget* P = W->parentWidget()) P->setFocusProxy(nullptr);
-    FPasswordStyle = nullptr; // a child of the widget
+    FLineStyle = nullptr; // a child of the widget
     delete W;
 }
 
@@ -712,18 +726,11 @@ void TEditCore::ApplyOptions() {
                                                   : Qt::AlignLeft;
         L->setAlignment(A | Qt::AlignVCenter);
         MirrorLineMargins(L, Mirrored && Align == taRightJustify);
-        if (PasswordChar != 0) {
-            auto* Style = new TPasswordStyle(PasswordChar);
-            Style->setParent(L);
-            L->setStyle(Style);
-            if (FPasswordStyle && FPasswordStyle != Style) delete FPasswordStyle;
-            FPasswordStyle = Style;
-            L->setEchoMode(QLineEdit::Password);
-        } else {
-            L->setEchoMode(QLineEdit::Normal);
-        }
+        ApplyLineStyle(L);
+        L->setEchoMode(PasswordChar != 0 ? QLineEdit::Password : QLineEdit::Normal);
     } else if (QPlainTextEdit* M = Memo()) {
         M->setReadOnly(ReadOnly);
+        M->setCursorWidth(FCaretHideLevel > 0 ? 0 : 1);
         // A read-only memo still moves its caret and selects by keyboard.
         if (ReadOnly) M->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         M->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -766,9 +773,41 @@ void TEditCore::ApplyLook(const TFont* Font, TColor Color, bool Enabled) {
     (void)Enabled;
 }
 
+void TEditCore::ApplyLineStyle(QLineEdit* L) {
+    // A style once set stays (as a new one): the line reads it again only when it changes.
+    if (PasswordChar == 0 && FCaretHideLevel == 0 && !FLineStyle) return;
+    auto* Style = new TLineStyle(PasswordChar, FCaretHideLevel > 0);
+    Style->setParent(L);
+    L->setStyle(Style);
+    delete FLineStyle;
+    FLineStyle = Style;
+}
+
+void TEditCore::ApplyCaret() {
+    if (QLineEdit* L = Line()) {
+        ApplyLineStyle(L);
+        L->update();
+    } else if (QPlainTextEdit* M = Memo()) {
+        M->setCursorWidth(FCaretHideLevel > 0 ? 0 : 1);
+    }
+}
+
+bool TEditCore::ChangeCaret(bool Show) {
+    if (!FFocused || (Show && FCaretHideLevel == 0)) return false;
+    FCaretHideLevel += Show ? -1 : 1;
+    // Only the first hide and the last show change what is drawn.
+    if (FCaretHideLevel == (Show ? 0 : 1)) ApplyCaret();
+    return true;
+}
+
 void TEditCore::FocusChanged(bool Focused) {
     if (FFocused == Focused) return;
     FFocused = Focused;
+    // The caret goes with the focus and comes back shown with it.
+    if (FCaretHideLevel > 0) {
+        FCaretHideLevel = 0;
+        ApplyCaret();
+    }
     if (Widget) {
         // The selection colours follow the focus.
         if (FFont) ApplyLook(FFont, FColor, Widget->isEnabled());
@@ -1778,4 +1817,9 @@ void TCustomMemo::WMGetDlgCode(TWMGetDlgCode& Message) {
 void TCustomMemo::KeyPress(Char& Key) {
     TCustomEdit::KeyPress(Key);
     if ((Key == u'\r' && !FWantReturns) || (Key == u'\t' && !FWantTabs)) Key = 0;
+}
+
+bool TextWidgetCaret(HWND Wnd, bool Show) {
+    const auto Found = Cores().find(FindControl(Wnd));
+    return Wnd && Found != Cores().end() && Found->second->ChangeCaret(Show);
 }

@@ -610,6 +610,11 @@ std::unique_ptr<TMenuView> ShowPopupMenu(TPopupMenu* Menu, int X, int Y) {
     auto* Widget = new TOwnerDrawMenu;
     if (Menu->OwnerDraw()) MakeOwnerDrawn(Widget, Menu);
     auto View = std::make_unique<TPopupView>(Menu, Widget);
+    const int Width = Widget->sizeHint().width();
+    if (Menu->Alignment() == paRight)
+        X -= Width;
+    else if (Menu->Alignment() == paCenter)
+        X -= Width / 2;
     Widget->popup(QPoint(X, Y));
     return View;
 }
@@ -634,6 +639,7 @@ TPopupMenu::~TPopupMenu() {
 }
 
 void TPopupMenu::Published(TPublisher<TPopupMenu>& P) {
+    P.Property(u"Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment).Default(paLeft);
     P.Property(u"AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(true);
     P.Property(u"OnPopup", &TPopupMenu::OnPopup);
 }

@@ -1212,7 +1212,8 @@ bool GetCaretPos(TPoint& Point) {
 
 bool ShowCaret(HWND Wnd) {
     TCaret& C = Caret();
-    if (!C.Owner || (Wnd && Wnd != C.Owner) || C.HideLevel == 0) return false;
+    if (!C.Owner || (Wnd && Wnd != C.Owner)) return TextWidgetCaret(Wnd ? Wnd : GetFocus(), true);
+    if (C.HideLevel == 0) return false;
     if (--C.HideLevel == 0) {
         RestartBlink();
         UpdateCaretArea();
@@ -1222,7 +1223,7 @@ bool ShowCaret(HWND Wnd) {
 
 bool HideCaret(HWND Wnd) {
     TCaret& C = Caret();
-    if (!C.Owner || (Wnd && Wnd != C.Owner)) return false;
+    if (!C.Owner || (Wnd && Wnd != C.Owner)) return TextWidgetCaret(Wnd ? Wnd : GetFocus(), false);
     if (C.HideLevel++ == 0) {
         if (C.Blink) C.Blink->stop();
         UpdateCaretArea();

@@ -142,6 +142,10 @@ struct TEditCore {
     void ApplyOptions();
     void ApplyLook(const TFont* Font, TColor Color, bool Enabled);
     void FocusChanged(bool Focused);
+    // HideCaret and ShowCaret on the control's window: the text widget's caret stays hidden
+    // while hides outnumber shows. False while the control has no focus (it owns no caret) and
+    // for a show with nothing hidden.
+    bool ChangeCaret(bool Show);
 
     String Text() const { return Store->Text(); }
     // Converted to the CharCase (and CR LF between lines in a memo).
@@ -172,7 +176,8 @@ private:
     int FUserAction = 0; // while the user's input is handed to the widget
     Char FPendingHigh = 0;
     bool FFocused = false;
-    QObject* FPasswordStyle = nullptr;
+    QObject* FLineStyle = nullptr;
+    int FCaretHideLevel = 0;
     const TFont* FFont = nullptr;
     TColor FColor = clWindow;
 
@@ -189,6 +194,8 @@ private:
     void Copy();
     void Cut();
     void TextChanged();
+    void ApplyLineStyle(QLineEdit* L);
+    void ApplyCaret();
 };
 
 // Registers the inner classes of combo boxes (their list and drop-down window).
