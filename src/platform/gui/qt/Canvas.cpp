@@ -1,6 +1,7 @@
 // The canvas on a Qt paint device: binding, clipping, lines, shapes, text, pictures.
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/qt/PrintersQt.h"
+#include "platform/gui/Binding.h"
 
 #include <QGuiApplication>
 
@@ -694,6 +695,14 @@ QPainter& BeginCanvasDrawing(TCanvas* Canvas) {
 
 void EndCanvasDrawing(TCanvas* Canvas) {
     TCanvasPrivate::End(Canvas);
+}
+
+void FillCheckered(TCanvas* Canvas, const TRect& R, TColor Colour) {
+    QPainter& P = BeginCanvasDrawing(Canvas);
+    P.save();
+    P.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), QBrush(QtColor(Colour), Qt::Dense4Pattern));
+    P.restore();
+    EndCanvasDrawing(Canvas);
 }
 
 // ---- TCanvas -----------------------------------------------------------------------------------
