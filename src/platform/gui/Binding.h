@@ -7,9 +7,18 @@
 
 #include <functional>
 
+// Covers every other pixel of R, a checkerboard on the device's pixels, with Colour (a 50 % dither
+// over what is there).
+void FillCheckered(TCanvas* Canvas, const TRect& R, TColor Colour);
+
 // The width of a text in a font and the height of its lines, as the font's engine measures them;
 // raises EInvalidOperation without the GUI application (no fonts then).
 TSize FontTextSize(const TFont* Font, const String& Text);
+
+// The metrics of a font engine's font; the sum of the advances of a text in it (a surrogate pair
+// as one character).
+const TTextMetric& FontEngineMetric(const TFontEngine* Engine);
+int FontEngineTextWidth(TFontEngine* Engine, const Char* Text, int Count);
 
 // A canvas for measuring text in Font without a window (null without the GUI application).
 TCanvas* MeasureCanvas(const TFont* Font);
@@ -18,8 +27,10 @@ int FontLineHeight(const TFont* Font, int Fallback);
 
 // ---- Windows of controls (ControlsQt.cpp) ----------------------------------------------------------
 
-// Whether the toolkit's application exists; whether it is one with widgets (windows can be made).
+// Whether the toolkit's application exists; whether it is one with fonts (a GUI application); one
+// with widgets (windows can be made).
 bool ApplicationExists();
+bool GuiApplicationExists();
 bool WidgetApplicationExists();
 // Runs Call when the toolkit's event loop next comes round; false, queueing nothing, without the
 // application.
@@ -40,6 +51,9 @@ void SetWindowTitle(TWindowPrivate* Window, const String& Title);
 // picture: false, painting nothing, when the window holds no picture or no part of the frame is
 // being painted.
 bool PaintWindowFrame(TWinControl* Control, const TCreateParams& Params);
+// Draws on the window's whole picture (window coordinates, frame included) through a canvas bound
+// to it for the call; nothing when the window holds no picture.
+void DrawOnWindowPicture(TWinControl* Control, const std::function<void(TCanvas* Canvas)>& Draw);
 // The window takes the gestures the control's Touch asks for, and then the touch points too.
 void UpdateWindowGestures(TWinControl* Control);
 
@@ -52,3 +66,8 @@ void DragMouseUp();
 void DragCancel();
 // The pointer moved over Control (null: over none of ours): CM_MOUSELEAVE / CM_MOUSEENTER.
 void SetMouseControl(TControl* Control);
+
+// ---- Standard controls (ComboBox.cpp) --------------------------------------------------------------
+
+// Registers the inner classes of combo boxes (their list and drop-down window).
+void RegisterComboBoxParts();

@@ -556,6 +556,12 @@ public:
     void SetMirrorWidth(int Width);
     int MirrorWidth() const;
     bool Mirrored() const { return MirrorWidth() > 0; }
+    // While mirrored, pictures (bitmaps and icons, image-list images, the glyphs of frame controls
+    // and theme parts, edges) mirror with the rest; with Upright they take their mirrored place but
+    // keep their own orientation, as text does (a mirrored menu's tick and images). Releasing the
+    // device ends it.
+    void SetPicturesUpright(bool Upright);
+    bool PicturesUpright() const;
 
     // Fonts, pens and brushes are applied afresh on the next call.
     void Refresh();

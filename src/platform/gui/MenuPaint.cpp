@@ -1,6 +1,7 @@
 // The default painting and measuring of owner-drawn menu items, themed and classic, in either
-// reading direction. Everything is laid out left to right and mirrored inside the item's
-// rectangle for right-to-left menus.
+// reading direction. Everything is laid out left to right; a right-to-left item is drawn on the
+// canvas mirrored across the item's rectangle, its images, check marks and theme parts upright.
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
@@ -28,27 +29,13 @@ int GlyphColumn(const TMenuItem* Item) {
     return W + 8;
 }
 
-class TMirror {
-public:
-    TMirror(const TRect& Whole, bool RightToLeft) : FWhole(Whole), FOn(RightToLeft) {}
-    TRect operator()(const TRect& R) const {
-        if (!FOn) return R;
-        return TRect(FWhole.Left + FWhole.Right - R.Right, R.Top, FWhole.Left + FWhole.Right - R.Left,
-                     R.Bottom);
-    }
-
-private:
-    TRect FWhole;
-    bool FOn;
-};
-
-// A filled arrow pointing away from the caption: right, or left when mirrored.
-void SubMenuArrow(TCanvas* C, const TRect& Area, bool PointLeft, TColor Color) {
+// A filled arrow pointing away from the caption.
+void SubMenuArrow(TCanvas* C, const TRect& Area, TColor Color) {
     const int CX = (Area.Left + Area.Right) / 2, CY = (Area.Top + Area.Bottom) / 2;
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color);
     for (int I = 0; I < 4; ++I) {
-        const int X = PointLeft ? CX + 1 - I : CX - 2 + I;
+        const int X = CX - 2 + I;
         C->FillRect(TRect(X, CY - 3 + I, X + 1, CY + 4 - I));
     }
 }
@@ -103,9 +90,20 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
     const bool Themed = Theme != 0;
     const bool Selected = State.Contains(odSelected) || State.Contains(odHotLight);
     const bool Disabled = State.Contains(odDisabled) || State.Contains(odGrayed) || !Item->Enabled();
-    const TMirror M(ARect, Look.RightToLeft);
+    const bool Mirror = Look.RightToLeft;
+    const int WasMirrored = C->MirrorWidth();
+    const bool WasUpright = C->PicturesUpright();
+    if (Mirror) {
+        C->SetMirrorWidth(ARect.Left + ARect.Right);
+        C->SetPicturesUpright(true);
+    }
+    TScopeExit Unmirror([&] {
+        if (!Mirror) return;
+        C->SetMirrorWidth(WasMirrored);
+        C->SetPicturesUpright(WasUpright);
+    });
     TCustomImageList* Images = ItemImages(Item);
-    const Cardinal Reading = Look.RightToLeft ? DT_RIGHT | DT_RTLREADING : DT_LEFT;
+    const Cardinal Reading = Mirror ? DT_LEFT | DT_RTLREADING : DT_LEFT;
     const Cardinal Prefix = State.Contains(odNoAccel) ? DT_HIDEPREFIX : 0;
     const TFontStyles SavedStyle = C->Font()->Style();
     if (Item->Default()) C->Font()->SetStyle(SavedStyle + TFontStyles{fsBold});
@@ -140,26 +138,24 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
         int X = ARect.Left + TopLevelMargin;
         if (Images) {
             const int Y = ARect.Top + (ARect.Height() - Images->Height()) / 2;
-            const TRect Image = M(TRect(X, Y, X + Images->Width(), Y + Images->Height()));
-            Images->Draw(C, Image.Left, Image.Top, Item->ImageIndex(), !Disabled);
+            Images->Draw(C, X, Y, Item->ImageIndex(), !Disabled);
             X += Images->Width() + TopLevelMargin;
         }
         if (Images || !(Themed && Look.TightTopLevelCaption)) X += TopLevelGap;
-        Text(C, Item->Caption(), M(TRect(X, ARect.Top, ARect.Right, ARect.Bottom)), Reading | Prefix,
-             TextColor);
+        Text(C, Item->Caption(), TRect(X, ARect.Top, ARect.Right, ARect.Bottom), Reading | Prefix, TextColor);
         C->Font()->SetStyle(SavedStyle);
         if (Theme) CloseThemeData(Theme);
         return;
     }
 
     const int Glyph = GlyphColumn(Item);
-    const TRect GlyphRect = M(TRect(ARect.Left, ARect.Top, ARect.Left + Glyph, ARect.Bottom));
+    const TRect GlyphRect(ARect.Left, ARect.Top, ARect.Left + Glyph, ARect.Bottom);
     // Background, gutter, separator.
     C->Brush()->SetStyle(bsSolid);
     if (Themed) {
         DrawThemeBackground(Theme, C, MENU_POPUPBACKGROUND, 0, ARect);
         DrawThemeBackground(Theme, C, MENU_POPUPGUTTER, 0,
-                            M(TRect(ARect.Left, ARect.Top, ARect.Left + Glyph + 1, ARect.Bottom)));
+                            TRect(ARect.Left, ARect.Top, ARect.Left + Glyph + 1, ARect.Bottom));
     } else {
         C->Brush()->SetColor(Selected && !Item->IsLine() ? clHighlight : clMenu);
         C->FillRect(ARect);
@@ -167,7 +163,7 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
     if (Item->IsLine()) {
         if (Themed)
             DrawThemeBackground(Theme, C, MENU_POPUPSEPARATOR, 0,
-                                M(TRect(ARect.Left + Glyph + 4, ARect.Top, ARect.Right, ARect.Bottom)));
+                                TRect(ARect.Left + Glyph + 4, ARect.Top, ARect.Right, ARect.Bottom));
         else {
             TRect Line(ARect.Left + 1, ARect.Top + SeparatorHeight / 2 - 1, ARect.Right - 1, ARect.Bottom);
             DrawEdge(C, Line, EDGE_ETCHED, BF_TOP);
@@ -182,7 +178,8 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
 
     // Check mark or image.
     const int ImageW = Images ? Images->Width() : 16, ImageH = Images ? Images->Height() : 16;
-    const int IX = GlyphRect.Left + (GlyphRect.Width() - ImageW) / 2;
+    // Centred; a pixel left over lies on the screen's right, whichever way the item reads.
+    const int IX = GlyphRect.Left + (GlyphRect.Width() - ImageW + (Mirror ? 1 : 0)) / 2;
     const int IY = GlyphRect.Top + (GlyphRect.Height() - ImageH) / 2;
     const TRect ImageRect(IX, IY, IX + ImageW, IY + ImageH);
     TRect CheckRect = ImageRect;
@@ -216,10 +213,10 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
 
     // Caption and shortcut; the classic disabled text is embossed.
     const int Left = ARect.Left + Glyph + (Themed ? 8 : 4);
-    const TRect CaptionRect = M(TRect(Left, ARect.Top, ARect.Right - ArrowSpace, ARect.Bottom));
+    const TRect CaptionRect(Left, ARect.Top, ARect.Right - ArrowSpace, ARect.Bottom);
     const String Key = Item->Count() == 0 ? ShortCutToText(Item->ShortCut()) : String();
-    const TRect KeyRect = M(TRect(Left, ARect.Top, ARect.Right - ArrowSpace, ARect.Bottom));
-    const Cardinal KeyAlign = Look.RightToLeft ? DT_LEFT : DT_RIGHT;
+    const TRect KeyRect(Left, ARect.Top, ARect.Right - ArrowSpace, ARect.Bottom);
+    const Cardinal KeyAlign = DT_RIGHT;
     auto Write = [&](int Dx, int Dy, TColor Color) {
         const TRect Moved(CaptionRect.Left + Dx, CaptionRect.Top + Dy, CaptionRect.Right + Dx,
                           CaptionRect.Bottom + Dy);
@@ -230,14 +227,14 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
         }
     };
     if (!Themed && Disabled && !Selected) {
-        Write(1, 1, clBtnHighlight);
+        // The highlight lies down and right of the shadow on the screen, mirrored or not.
+        Write(Mirror ? -1 : 1, 1, clBtnHighlight);
         Write(0, 0, clBtnShadow);
     } else {
         Write(0, 0, TextColor);
     }
     if (Item->Count() > 0)
-        SubMenuArrow(C, M(TRect(ARect.Right - ArrowSpace, ARect.Top, ARect.Right, ARect.Bottom)),
-                     Look.RightToLeft,
+        SubMenuArrow(C, TRect(ARect.Right - ArrowSpace, ARect.Top, ARect.Right, ARect.Bottom),
                      Themed ? TextColor : (Disabled && !Selected ? clBtnShadow : TextColor));
     C->Brush()->SetStyle(bsSolid);
     C->Font()->SetStyle(SavedStyle);

@@ -103,3 +103,49 @@ TEST(CanvasMirror, TextKeepsItsReadingDirectionInItsMirroredPlace) {
         EXPECT_NE(InkBox(Plain->Canvas(), Rect(0, 0, W * 2, H)), TRect());
     }
 }
+
+TEST(CanvasMirror, PicturesKeptUprightLandInTheirMirroredPlaceUnflipped) {
+    // A picture at X on a mirrored canvas that keeps pictures upright is the same picture as at
+    // W - X - width unmirrored, through every way a picture is drawn; without the mode it flips.
+    auto Arrow = NewCanvasBitmap(12, 10);
+    Arrow->Canvas()->Brush()->SetColor(clRed);
+    Arrow->Canvas()->FillRect(Rect(0, 0, 4, 10));
+    Arrow->Canvas()->Brush()->SetColor(clBlue);
+    Arrow->Canvas()->FillRect(Rect(4, 3, 12, 6));
+    TImageList List(nullptr);
+    List.SetWidth(12);
+    List.SetHeight(10);
+    List.Add(Arrow.get(), nullptr);
+    const int PW = 12;
+    const std::function<void(TCanvas*, int)> Ways[] = {
+        [&](TCanvas* C, int X) { C->Draw(X, 4, Arrow.get()); },
+        [&](TCanvas* C, int X) { C->StretchDraw(Rect(X, 4, X + PW, 14), Arrow.get()); },
+        [&](TCanvas* C, int X) { List.Draw(C, X, 4, 0); },
+        [&](TCanvas* C, int X) { List.Draw(C, X, 4, 0, false); },
+        [&](TCanvas* C, int X) {
+            TRect R{X, 2, X + PW, 18};
+            DrawEdge(C, R, EDGE_SUNKEN, BF_RECT);
+        },
+        [&](TCanvas* C, int X) {
+            TRect R{X, 4, X + PW, 16};
+            DrawFrameControl(C, R, DFC_MENU, DFCS_MENUCHECK | DFCS_TRANSPARENT);
+        },
+    };
+    for (size_t I = 0; I < std::size(Ways); ++I) {
+        SCOPED_TRACE(I);
+        auto Plain = NewCanvasBitmap(W, H), Upright = NewCanvasBitmap(W, H);
+        Ways[I](Plain->Canvas(), W - 5 - PW);
+        Upright->Canvas()->SetMirrorWidth(W);
+        Upright->Canvas()->SetPicturesUpright(true);
+        Ways[I](Upright->Canvas(), 5);
+        Upright->Canvas()->SetMirrorWidth(0);
+        EXPECT_TRUE(SamePicture(*Upright, *Plain, "upright" + std::to_string(I)));
+        // Without the mode (and after a release, which ends it) the picture flips with the rest.
+        auto AtFive = NewCanvasBitmap(W, H), Flipped = NewCanvasBitmap(W, H);
+        Ways[I](AtFive->Canvas(), 5);
+        Flipped->Canvas()->SetMirrorWidth(W);
+        Ways[I](Flipped->Canvas(), 5);
+        Flipped->Canvas()->SetMirrorWidth(0);
+        EXPECT_TRUE(SamePicture(*Flipped, *FlippedPicture(*AtFive), "flipped" + std::to_string(I)));
+    }
+}

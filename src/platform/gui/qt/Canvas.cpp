@@ -1,6 +1,7 @@
 // The canvas on a Qt paint device: binding, clipping, lines, shapes, text, pictures.
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/qt/PrintersQt.h"
+#include "platform/gui/Binding.h"
 
 #include <QGuiApplication>
 
@@ -29,6 +30,8 @@ struct TCanvasPrivate {
     // Right-to-left layout (TCanvas::SetMirrorWidth): the painter's transform mirrors across
     // MirrorWidth, and the shortcuts that write the picture where the origin says stay unused.
     int MirrorWidth = 0;
+    // TCanvas::SetPicturesUpright: pictures are flipped back inside their own place while mirrored.
+    bool PicturesUpright = false;
 
     // ---- Speed state. Each record below lets a drawing call skip work; the comment on each
     // says what it speeds and who must drop it (src/platform/gui/PAINTING.md has the map).
@@ -380,6 +383,7 @@ struct TCanvasPrivate {
         Device = nullptr;
         Image = nullptr;
         MirrorWidth = 0;
+        PicturesUpright = false;
         Plain.Now = false;
         Applied.Drop();
         Lag.Drop();
@@ -713,6 +717,14 @@ QPainter& BeginCanvasDrawing(TCanvas* Canvas) {
 
 void EndCanvasDrawing(TCanvas* Canvas) {
     TCanvasPrivate::End(Canvas);
+}
+
+void FillCheckered(TCanvas* Canvas, const TRect& R, TColor Colour) {
+    QPainter& P = BeginCanvasDrawing(Canvas);
+    P.save();
+    P.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), QBrush(QtColor(Colour), Qt::Dense4Pattern));
+    P.restore();
+    EndCanvasDrawing(Canvas);
 }
 
 // ---- TCanvas -----------------------------------------------------------------------------------
@@ -1271,25 +1283,20 @@ void ExtTextOutOfWidth(TCanvas* Canvas, int X, int Y, int Options, const TRect* 
     Canvas->TextRun(*Canvas->Font()->Engine(), X, Y, Options, Rect, Text, Count, nullptr, Width);
 }
 
-namespace {
-// On a mirrored canvas a run takes the mirrored place of its cell (X, X + Width) but reads as
-// it always does: its glyphs are mirrored once more inside the cell.
-struct TGlyphsUnmirrored {
-    TGlyphsUnmirrored(QPainter& P, bool On, int X, int Width) : Painter(P), Active(On) {
-        if (!Active) return;
-        Painter.save();
-        Painter.translate(2 * X + Width, 0);
-        Painter.scale(-1, 1);
-    }
-    ~TGlyphsUnmirrored() {
-        if (Active) Painter.restore();
-    }
-    TGlyphsUnmirrored(const TGlyphsUnmirrored&) = delete;
-    TGlyphsUnmirrored& operator=(const TGlyphsUnmirrored&) = delete;
-    QPainter& Painter;
-    bool Active;
-};
-} // namespace
+TUnmirroredInside::TUnmirroredInside(QPainter& P, bool On, int X, int Width) : Painter(P), Active(On) {
+    if (!Active) return;
+    Painter.save();
+    Painter.translate(2 * X + Width, 0);
+    Painter.scale(-1, 1);
+}
+
+TUnmirroredInside::~TUnmirroredInside() {
+    if (Active) Painter.restore();
+}
+
+bool KeepsPicturesUpright(const TCanvas* Canvas) {
+    return Canvas->Mirrored() && Canvas->PicturesUpright();
+}
 
 void TCanvas::SetMirrorWidth(int Width) {
     RequiredState();
@@ -1298,6 +1305,14 @@ void TCanvas::SetMirrorWidth(int Width) {
 
 int TCanvas::MirrorWidth() const {
     return FPriv->MirrorWidth;
+}
+
+void TCanvas::SetPicturesUpright(bool Upright) {
+    FPriv->PicturesUpright = Upright;
+}
+
+bool TCanvas::PicturesUpright() const {
+    return FPriv->PicturesUpright;
 }
 
 void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Rect, const Char* Text,
@@ -1347,7 +1362,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         }
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
-        const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0, X, Width);
+        const TUnmirroredInside Upright(P, FPriv->MirrorWidth != 0, X, Width);
         DrawGlyphs(P, E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), false, false);
         if (Clipped) FPriv->RestoreClip();
         TCanvasPrivate::End(this);
@@ -1371,7 +1386,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
         // Written straight into the picture.
     } else if (Count > 0) {
-        const TGlyphsUnmirrored Upright(P, FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
+        const TUnmirroredInside Upright(P, FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
         DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
     }
     if (Rotated) P.restore();
@@ -1412,7 +1427,10 @@ void TCanvas::Draw(int X, int Y, TGraphic* Graphic, Byte Opacity) {
     const TRect Dest = Bounds(X, Y, Graphic->Width(), Graphic->Height());
     const QRect Area = QR(Dest);
     TCanvasPrivate::Begin(this, &Area);
-    Graphic->Draw(this, Dest, Opacity);
+    {
+        const TUnmirroredInside Upright(FPriv->Painter, KeepsPicturesUpright(this), Dest.Left, Dest.Width());
+        Graphic->Draw(this, Dest, Opacity);
+    }
     TCanvasPrivate::End(this);
 }
 
@@ -1420,7 +1438,10 @@ void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
     if (!Graphic || Graphic->Empty()) return;
     const QRect Area = QR(Rect);
     TCanvasPrivate::Begin(this, &Area);
-    Graphic->Draw(this, Rect, 255);
+    {
+        const TUnmirroredInside Upright(FPriv->Painter, KeepsPicturesUpright(this), Rect.Left, Rect.Width());
+        Graphic->Draw(this, Rect, 255);
+    }
     TCanvasPrivate::End(this);
 }
 

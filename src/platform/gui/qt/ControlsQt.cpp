@@ -1473,6 +1473,10 @@ bool ApplicationExists() {
     return QCoreApplication::instance() != nullptr;
 }
 
+bool GuiApplicationExists() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 bool WidgetApplicationExists() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -1519,6 +1523,15 @@ void InvalidateWindow(TWindowPrivate* Window, bool Erase) {
 
 void SetWindowTitle(TWindowPrivate* Window, const String& Title) {
     if (Window->Widget && Window->Widget->isWindow()) Window->Widget->setWindowTitle(ToQt(Title));
+}
+
+void DrawOnWindowPicture(TWinControl* Control, const std::function<void(TCanvas* Canvas)>& Draw) {
+    TWindowPrivate* const W = Control->WindowPrivate();
+    if (!W || W->Buffer.isNull()) return;
+    TCanvas C;
+    BindCanvas(&C, &W->Buffer);
+    TScopeExit Release([&] { ReleaseCanvas(&C); });
+    Draw(&C);
 }
 
 bool PaintWindowFrame(TWinControl* Control, const TCreateParams& Params) {

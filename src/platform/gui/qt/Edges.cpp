@@ -330,8 +330,11 @@ void MenuGlyph(TPixels& Px, const TRect& Rect, Cardinal State) {
 bool DrawEdge(TCanvas* Canvas, TRect& Rect, Cardinal EdgeKind, Cardinal Flags) {
     if (!Canvas) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
-    TPixels Px(P);
-    if (!(Flags & BF_DIAGONAL)) Edge(Px, Rect, EdgeKind, Flags);
+    {
+        const TUnmirroredInside Upright(P, KeepsPicturesUpright(Canvas), Rect.Left, Rect.Width());
+        TPixels Px(P);
+        if (!(Flags & BF_DIAGONAL)) Edge(Px, Rect, EdgeKind, Flags);
+    }
     EndCanvasDrawing(Canvas);
     return true;
 }
@@ -339,33 +342,36 @@ bool DrawEdge(TCanvas* Canvas, TRect& Rect, Cardinal EdgeKind, Cardinal Flags) {
 bool DrawFrameControl(TCanvas* Canvas, TRect& Rect, Cardinal Type, Cardinal State) {
     if (!Canvas) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
-    TPixels Px(P);
     bool Done = true;
-    switch (Type) {
-    case DFC_BUTTON: {
-        const Cardinal Kind = State & 0xFF;
-        if (Kind & DFCS_BUTTONPUSH) {
-            const TRect Inside = ButtonBody(Px, Rect, State, false);
-            if (State & DFCS_ADJUSTRECT) Rect = Inside;
-        } else if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
-            RadioButton(Px, Rect, State);
-        } else {
-            CheckBox(Px, Rect, State);
+    {
+        const TUnmirroredInside Upright(P, KeepsPicturesUpright(Canvas), Rect.Left, Rect.Width());
+        TPixels Px(P);
+        switch (Type) {
+        case DFC_BUTTON: {
+            const Cardinal Kind = State & 0xFF;
+            if (Kind & DFCS_BUTTONPUSH) {
+                const TRect Inside = ButtonBody(Px, Rect, State, false);
+                if (State & DFCS_ADJUSTRECT) Rect = Inside;
+            } else if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
+                RadioButton(Px, Rect, State);
+            } else {
+                CheckBox(Px, Rect, State);
+            }
+            break;
         }
-        break;
-    }
-    case DFC_SCROLL:
-        ScrollButton(Px, Rect, State);
-        break;
-    case DFC_CAPTION:
-        CaptionButton(Px, Rect, State);
-        break;
-    case DFC_MENU:
-    case DFC_POPUPMENU:
-        MenuGlyph(Px, Rect, State);
-        break;
-    default:
-        Done = false;
+        case DFC_SCROLL:
+            ScrollButton(Px, Rect, State);
+            break;
+        case DFC_CAPTION:
+            CaptionButton(Px, Rect, State);
+            break;
+        case DFC_MENU:
+        case DFC_POPUPMENU:
+            MenuGlyph(Px, Rect, State);
+            break;
+        default:
+            Done = false;
+        }
     }
     if (Done && (State & DFCS_ADJUSTRECT) && Type != DFC_BUTTON) InflateRect(Rect, -2, -2);
     EndCanvasDrawing(Canvas);

@@ -192,6 +192,14 @@ TSize FontTextSize(const TFont* Font, const String& Text) {
     return {E->TextWidth(Text.data(), int(Text.size())), E->Metric.tmHeight};
 }
 
+const TTextMetric& FontEngineMetric(const TFontEngine* Engine) {
+    return Engine->Metric;
+}
+
+int FontEngineTextWidth(TFontEngine* Engine, const Char* Text, int Count) {
+    return Engine->TextWidth(Text, Count);
+}
+
 std::shared_ptr<TFontEngine> FontEngineOf(const TFont* Font) {
     // First by what the toolkit's font is made of (QtFont): a canvas whose font changes style
     // token by token asks again at every change, and making the toolkit's font and its key

@@ -81,6 +81,20 @@ QPainter* CanvasPainterFor(TCanvas* Canvas, const QRect& Area);
 QPainter& BeginCanvasDrawing(TCanvas* Canvas);
 void EndCanvasDrawing(TCanvas* Canvas);
 
+// On a mirrored canvas, for its scope: what is drawn in the columns X .. X + Width is mirrored once
+// more inside them, so it takes its mirrored place but keeps its orientation (text's glyphs, and
+// pictures where the canvas keeps them upright). Nothing when On is false.
+struct TUnmirroredInside {
+    TUnmirroredInside(QPainter& P, bool On, int X, int Width);
+    ~TUnmirroredInside();
+    TUnmirroredInside(const TUnmirroredInside&) = delete;
+    TUnmirroredInside& operator=(const TUnmirroredInside&) = delete;
+    QPainter& Painter;
+    bool Active;
+};
+// Whether the canvas is mirrored and keeps its pictures upright (TCanvas::SetPicturesUpright).
+bool KeepsPicturesUpright(const TCanvas* Canvas);
+
 // Draws Source into Dest (stretched when the sizes differ) with a copy mode (cmSrcCopy...);
 // the modes without a source fill Dest with black, white, the brush, or invert it.
 void BlitImage(TCanvas* Canvas, QPainter& Painter, const QRect& Dest, const QImage& Source, TCopyMode Mode);

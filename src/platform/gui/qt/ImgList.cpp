@@ -444,30 +444,34 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, TDrawing
                               bool Enabled) {
     const QImage& Image = FData->At(Index, FWidth, FHeight);
     QPainter& P = BeginCanvasDrawing(Canvas);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const TColor Blending = (FBlendColor == clNone || FBlendColor == clDefault) ? clHighlight : FBlendColor;
-    if (Type == itMask) {
-        P.drawImage(QPoint(X, Y), MaskImage(Image));
-    } else if (!Enabled) {
-        // The class library's disabled look: the dark parts embossed, a highlight one pixel
-        // down and right of the shadow.
-        P.drawImage(QPoint(X + 1, Y + 1), Silhouette(Image, clBtnHighlight));
-        P.drawImage(QPoint(X, Y), Silhouette(Image, clBtnShadow));
-    } else {
-        switch (Style) {
-        case dsFocus:
-            P.drawImage(QPoint(X, Y), Blend(Image, Blending, 25));
-            break;
-        case dsSelected:
-            P.drawImage(QPoint(X, Y), Blend(Image, Blending, 50));
-            break;
-        case dsNormal:
-            if (FBkColor != clNone) P.fillRect(QRect(X, Y, FWidth, FHeight), QtColor(FBkColor));
-            P.drawImage(QPoint(X, Y), Image);
-            break;
-        default:
-            P.drawImage(QPoint(X, Y), Image);
-            break;
+    {
+        const TUnmirroredInside Upright(P, KeepsPicturesUpright(Canvas), X, FWidth);
+        P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const TColor Blending =
+            (FBlendColor == clNone || FBlendColor == clDefault) ? clHighlight : FBlendColor;
+        if (Type == itMask) {
+            P.drawImage(QPoint(X, Y), MaskImage(Image));
+        } else if (!Enabled) {
+            // The class library's disabled look: the dark parts embossed, a highlight one pixel
+            // down and right of the shadow.
+            P.drawImage(QPoint(X + 1, Y + 1), Silhouette(Image, clBtnHighlight));
+            P.drawImage(QPoint(X, Y), Silhouette(Image, clBtnShadow));
+        } else {
+            switch (Style) {
+            case dsFocus:
+                P.drawImage(QPoint(X, Y), Blend(Image, Blending, 25));
+                break;
+            case dsSelected:
+                P.drawImage(QPoint(X, Y), Blend(Image, Blending, 50));
+                break;
+            case dsNormal:
+                if (FBkColor != clNone) P.fillRect(QRect(X, Y, FWidth, FHeight), QtColor(FBkColor));
+                P.drawImage(QPoint(X, Y), Image);
+                break;
+            default:
+                P.drawImage(QPoint(X, Y), Image);
+                break;
+            }
         }
     }
     EndCanvasDrawing(Canvas);
@@ -477,8 +481,11 @@ void TCustomImageList::DrawBlended(TCanvas* Canvas, int X, int Y, int Index, TCo
     if (!Canvas || Index < 0 || Index >= Count()) return;
     const TColor Blending = (ABlendColor == clNone || ABlendColor == clDefault) ? clHighlight : ABlendColor;
     QPainter& P = BeginCanvasDrawing(Canvas);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    P.drawImage(QPoint(X, Y), Blend(FData->At(Index, FWidth, FHeight), Blending, 50));
+    {
+        const TUnmirroredInside Upright(P, KeepsPicturesUpright(Canvas), X, FWidth);
+        P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        P.drawImage(QPoint(X, Y), Blend(FData->At(Index, FWidth, FHeight), Blending, 50));
+    }
     EndCanvasDrawing(Canvas);
 }
 

@@ -198,9 +198,6 @@ private:
     void ApplyCaret();
 };
 
-// Registers the inner classes of combo boxes (their list and drop-down window).
-void RegisterComboBoxParts();
-
 // The Qt key of a virtual key (0 when there is none); letters and digits as themselves.
 int QtKeyOfVirtualKey(Word Key);
 // The modifier keys held now (as GetKeyState tells).

@@ -274,8 +274,12 @@ int DrawText(TCanvas* Canvas, const String& Text, TRect& Rect, Cardinal Format) 
             if (Clip)
                 P.setClipRect(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), Qt::IntersectClip);
             P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            P.fillRect(QRect(PX, Y + E.Ascent + E.UnderlinePos, L.Advances[L.Prefix], E.LineWidth),
-                       QtColor(Canvas->Font()->Color()));
+            {
+                // On a mirrored canvas the line reads as always: the mark stays under its character.
+                const TUnmirroredInside Reading(P, Canvas->Mirrored(), X, W);
+                P.fillRect(QRect(PX, Y + E.Ascent + E.UnderlinePos, L.Advances[L.Prefix], E.LineWidth),
+                           QtColor(Canvas->Font()->Color()));
+            }
             P.restore();
         }
         Y += LineHeight;

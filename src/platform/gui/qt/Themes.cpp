@@ -261,26 +261,29 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
-    P.save();
-    P.setRenderHint(QPainter::Antialiasing, false);
-    if (ClipRect)
-        P.setClipRect(QRect(ClipRect->Left, ClipRect->Top, ClipRect->Width(), ClipRect->Height()),
-                      Qt::IntersectClip);
-    if (Theme == tcButton && PartId == BP_RADIOBUTTON)
-        RadioButton(P, Rect, StateId);
-    else if (Theme == tcButton)
-        CheckBox(P, Rect, StateId);
-    else if (Theme == tcMenu)
-        MenuPart(P, Rect, PartId, StateId);
-    else if (Theme == tcHeader)
-        HeaderItem(P, Rect, StateId);
-    else if (Theme == tcComboBox)
-        DropDownButton(P, Rect, PartId, StateId);
-    else if (Theme == tcToolBar)
-        ToolButton(P, Rect, StateId);
-    else
-        Glyph(P, Rect, StateId);
-    P.restore();
+    {
+        const TUnmirroredInside Upright(P, KeepsPicturesUpright(Canvas), Rect.Left, Rect.Width());
+        P.save();
+        P.setRenderHint(QPainter::Antialiasing, false);
+        if (ClipRect)
+            P.setClipRect(QRect(ClipRect->Left, ClipRect->Top, ClipRect->Width(), ClipRect->Height()),
+                          Qt::IntersectClip);
+        if (Theme == tcButton && PartId == BP_RADIOBUTTON)
+            RadioButton(P, Rect, StateId);
+        else if (Theme == tcButton)
+            CheckBox(P, Rect, StateId);
+        else if (Theme == tcMenu)
+            MenuPart(P, Rect, PartId, StateId);
+        else if (Theme == tcHeader)
+            HeaderItem(P, Rect, StateId);
+        else if (Theme == tcComboBox)
+            DropDownButton(P, Rect, PartId, StateId);
+        else if (Theme == tcToolBar)
+            ToolButton(P, Rect, StateId);
+        else
+            Glyph(P, Rect, StateId);
+        P.restore();
+    }
     EndCanvasDrawing(Canvas);
     return true;
 }

@@ -4,14 +4,12 @@
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/Forms.h"
-#include "platform/gui/qt/StdCtrlsQt.h"
-
-#include <QGuiApplication>
 
 TCanvas* MeasureCanvas(const TFont* Font) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    if (!GuiApplicationExists()) return nullptr;
     static std::unique_ptr<TBitmap> Bitmap;
     if (!Bitmap) Bitmap = std::make_unique<TBitmap>(1, 1);
     // The font is measured as it is: its pixels, not its points at the DPI the bitmap was made at.

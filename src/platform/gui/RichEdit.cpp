@@ -5,13 +5,10 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Streams.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Messages.h"
-#include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/ObjectViews.h"
-#include "platform/gui/qt/StdCtrlsQt.h"
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <vector>
@@ -69,10 +66,11 @@ public:
                 return;
             }
         ApplyFont(FFont, Fmt, clBlack);
-        FEngine = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? FFont.Engine() : nullptr;
+        FEngine = GuiApplicationExists() ? FFont.Engine() : nullptr;
         if (FEngine) {
-            FHeight = FEngine->Metric.tmHeight;
-            FAscent = FEngine->Metric.tmAscent;
+            const TTextMetric& M = FontEngineMetric(FEngine);
+            FHeight = M.tmHeight;
+            FAscent = M.tmAscent;
         } else {
             FHeight = std::max(8 * FDpi / ScreenPixelsPerInch,
                                Fmt.Size * FDpi / 72 + 4 * FDpi / ScreenPixelsPerInch);
@@ -82,7 +80,7 @@ public:
     }
     int Width(const String& S) {
         if (S.empty()) return 0;
-        return FEngine ? FEngine->TextWidth(S.data(), static_cast<int>(S.size()))
+        return FEngine ? FontEngineTextWidth(FEngine, S.data(), static_cast<int>(S.size()))
                        : static_cast<int>(S.size()) *
                              std::max(4 * FDpi / ScreenPixelsPerInch, FFormat.Size * FDpi / 72 / 2);
     }

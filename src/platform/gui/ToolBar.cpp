@@ -4,8 +4,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
-#include "platform/gui/qt/ControlsQt.h"
-#include "platform/gui/qt/GraphicsQt.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
@@ -25,11 +24,7 @@ void Fill(TCanvas* C, const TRect& R, TColor Colour) {
 // The checked look of a button: a 50 % dither of the face and the highlight.
 void Dither(TCanvas* C, const TRect& R) {
     Fill(C, R, clBtnFace);
-    QPainter& P = BeginCanvasDrawing(C);
-    P.save();
-    P.fillRect(ToQt(R), QBrush(QtColor(clBtnHighlight), Qt::Dense4Pattern));
-    P.restore();
-    EndCanvasDrawing(C);
+    FillCheckered(C, R, clBtnHighlight);
 }
 
 // A small black triangle pointing down, centred in R.
@@ -618,8 +613,6 @@ TRect TToolBar::NonClientMargins() const {
 
 void TToolBar::WMNCPaint(TMessage& Message) {
     TCustomControl::WMNCPaint(Message);
-    TWindowPrivate* W = WindowPrivate();
-    if (!W || W->Buffer.isNull()) return;
     Cardinal Edge = 0;
     if (FEdgeOuter == esRaised) Edge |= BDR_RAISEDOUTER;
     if (FEdgeOuter == esLowered) Edge |= BDR_SUNKENOUTER;
@@ -631,11 +624,10 @@ void TToolBar::WMNCPaint(TMessage& Message) {
     if (FEdgeBorders.Contains(ebRight)) Sides |= BF_RIGHT;
     if (FEdgeBorders.Contains(ebBottom)) Sides |= BF_BOTTOM;
     if (!Edge || !Sides) return;
-    TCanvas C;
-    BindCanvas(&C, &W->Buffer);
-    TRect R = Bounds(0, 0, Width(), Height());
-    DrawEdge(&C, R, Edge, Sides);
-    ReleaseCanvas(&C);
+    DrawOnWindowPicture(this, [&](TCanvas* C) {
+        TRect R = Bounds(0, 0, Width(), Height());
+        DrawEdge(C, R, Edge, Sides);
+    });
 }
 
 void TToolBar::Paint() {
@@ -676,19 +668,16 @@ void TToolBar::RequestAlign() {
 
 int TToolBar::CaptionWidth(const String& Caption, int* Height) {
     const String Text = StripHotkey(Caption);
-    TFontEngine* E = nullptr;
+    TSize Size;
     try {
-        E = Font()->Engine();
+        Size = FontTextSize(Font(), Text);
     } catch (const Exception&) {
-        E = nullptr;
-    }
-    if (!E) {
+        // No fonts without the GUI application: a fixed cell.
         if (Height) *Height = 13;
         return int(Text.size()) * 7;
     }
-    std::lock_guard<std::recursive_mutex> Guard(E->Lock);
-    if (Height) *Height = E->Metric.tmHeight;
-    return E->TextWidth(Text.data(), int(Text.size()));
+    if (Height) *Height = Size.cy;
+    return Size.cx;
 }
 
 int TToolBar::ButtonWidthFor(int TextW) const {
