@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daStrUtils.h"
+#include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
