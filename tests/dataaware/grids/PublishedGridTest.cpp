@@ -417,20 +417,56 @@ TEST_P(PublishedGrid, ScrollCurrentToTopMovesTheDatasetInFullOrNotAtAll) {
     Fx.Grid->ScrollCurrentToTop(0);
     EXPECT_EQ(Current(), 60);
     EXPECT_EQ(Fx.Grid->GetActiveRow(), LastRow);
-    // With room on both sides: a row above the current one moves forward by the rows below the
-    // asked one, a row below it moves back by the asked row.
+    // With room on both sides the record stays current and comes to the asked row, above or
+    // below the one it was on.
     Fx.DS->First();
     Fx.DS->MoveBy(30);
     ProcessMessages();
     ASSERT_EQ(Fx.Grid->GetActiveRow(), V - 1);
     Fx.Grid->ScrollCurrentToTop(2);
-    EXPECT_EQ(Current(), 31 + V - 3);
-    const int After = Current();
+    EXPECT_EQ(Current(), 31);
     ProcessMessages();
-    ASSERT_EQ(Fx.Grid->GetActiveRow(), V - 1);
-    Fx.Grid->ScrollCurrentToTop(V);
-    EXPECT_EQ(Current(), After - V);
+    EXPECT_EQ(Fx.Grid->GetActiveRow(), 2);
+    Fx.Grid->ScrollCurrentToTop(V - 2);
+    EXPECT_EQ(Current(), 31);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->GetActiveRow(), V - 2);
     EXPECT_EQ(Fx.DS->State(), dsBrowse);
+}
+
+// After the call the fields read the current record and the grid's current row shows it: the
+// link's active slot is not left on another row's record.
+TEST_P(PublishedGrid, ScrollCurrentToTopLeavesTheFieldsOnTheCurrentRecord) {
+    TPublishedFixture Fx(GetParam(), 60);
+    const int V = Fx.Grid->VisibleRowCount();
+    ASSERT_GT(V, 6);
+    Fx.DS->MoveBy(30);
+    ProcessMessages();
+    for (const int Asked : {2, V - 1, 0}) {
+        SCOPED_TRACE(Asked);
+        Fx.Grid->ScrollCurrentToTop(Asked);
+        const int ID = Fx.DS->FieldByName(u"ID")->AsInteger();
+        EXPECT_EQ(ID, 31);
+        EXPECT_EQ(ID, Fx.DS->RecNo());
+        EXPECT_EQ(Fx.DS->ActiveBookmark(), Fx.DS->GetBookmark());
+        ProcessMessages();
+        EXPECT_EQ(Fx.Grid->Row() - 1, Asked);
+        EXPECT_EQ(Fx.Grid->GetActiveRow(), Asked);
+        // Also while a caller keeps the controls disabled (as the export does).
+        Fx.DS->DisableControls();
+        Fx.Grid->ScrollCurrentToTop(Asked == 0 ? V - 1 : 0);
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Fx.DS->RecNo());
+        Fx.Grid->ScrollCurrentToTop(Asked);
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Fx.DS->RecNo());
+        Fx.DS->EnableControls();
+        ProcessMessages();
+        // An edit posts into the record the fields showed.
+        Fx.DS->Edit();
+        Fx.DS->FieldByName(u"NAME")->SetAsString(u"edited");
+        Fx.DS->Post();
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), ID);
+        EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"edited");
+    }
 }
 
 TEST(PublishedGridClass, APickerInsideTheGridLowersItsTextOnlyWhenRowLinesAreDrawn) {
