@@ -2,6 +2,7 @@
 // selection of records by Ctrl and Shift clicks, Space and the public operations, with events
 // that may refuse each change. Each test runs over a dataset in memory and one in SQLite.
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/edits/daDBEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/grids/daGridExport.h"
 #include "platform/gui/Clipboard.h"
@@ -466,6 +467,48 @@ TEST_P(PublishedGrid, ScrollCurrentToTopLeavesTheFieldsOnTheCurrentRecord) {
         Fx.DS->Post();
         EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), ID);
         EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"edited");
+    }
+}
+
+// An edit in a data grid that always shows its editor gives Home to the grid only from the start
+// of its text (or with Ctrl); without that option Home stays in the edit.
+TEST(PublishedGridClass, HomeInAnEditInsideTheGridMovesTheGridOnlyFromTheStart) {
+    struct Case {
+        bool Always;
+        int Caret;
+        TShiftState Shift;
+        bool ToGrid;
+    } Cases[] = {
+        {true, 2, {}, false},
+        {true, 0, {}, true},
+        {true, 2, {ssCtrl}, true},
+        {false, 0, {}, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Always << " " << C.Caret << " " << C.Shift.Contains(ssCtrl));
+        TPublishedFixture F(kMemory, 10);
+        TdaDBGridOptions O = F.Grid->Options();
+        if (C.Always)
+            O.Include(dgAlwaysShowEditor);
+        else
+            O.Exclude(dgAlwaysShowEditor);
+        F.Grid->SetOptions(O);
+        F.Grid->SetCol(2);
+        F.DS->MoveBy(4);
+        auto* E = new TdaDBEdit(&F.Form);
+        E->SetParent(F.Grid);
+        E->SetBounds(40, 40, 80, 18);
+        E->SetText(u"some text");
+        E->SetFocus();
+        ASSERT_TRUE(E->Focused());
+        E->SetSelStart(C.Caret);
+        KeyMessages(E, VK_HOME, C.Shift);
+        ProcessMessages();
+        // The grid moved: Home to the first column, Ctrl+Home to the first record.
+        EXPECT_EQ(F.Grid->Col() < 2 || F.DS->RecNo() == 1, C.ToGrid);
+        if (!C.ToGrid) {
+            EXPECT_EQ(E->SelStart(), 0) << "the edit's own Home";
+        }
     }
 }
 
