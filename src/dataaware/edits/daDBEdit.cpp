@@ -1336,6 +1336,10 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
         Reset();
         Invalidate();
         Key = 0;
+        // A data grid's cell control gives the focus back to its grid.
+        if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid") &&
+            Parent()->CanFocus())
+            Parent()->SetFocus();
         break;
     default:
         FDataLink->Edit();

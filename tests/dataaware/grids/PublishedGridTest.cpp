@@ -512,6 +512,26 @@ TEST(PublishedGridClass, HomeInAnEditInsideTheGridMovesTheGridOnlyFromTheStart) 
     }
 }
 
+// Esc in a changed edit inside a data grid takes the change back and gives the grid the focus.
+TEST(PublishedGridClass, EscInAChangedEditInsideTheGridResetsItAndFocusesTheGrid) {
+    TPublishedFixture F(kMemory, 3);
+    auto* E = new TdaDBEdit(&F.Form);
+    E->SetParent(F.Grid);
+    E->SetBounds(40, 40, 80, 18);
+    E->SetDataSource(F.Source);
+    E->SetDataField(u"NAME");
+    E->SetFocus();
+    ASSERT_TRUE(E->Focused());
+    E->SelectAll();
+    TypeChars(E, u"typed");
+    ASSERT_TRUE(E->Modified());
+    KeyMessages(E, VK_ESCAPE);
+    ProcessMessages();
+    EXPECT_EQ(E->Text(), u"name1");
+    EXPECT_FALSE(E->Focused());
+    EXPECT_TRUE(F.Grid->Focused() || F.Grid->ContainsControl(Screen->ActiveControl()));
+}
+
 TEST(PublishedGridClass, APickerInsideTheGridLowersItsTextOnlyWhenRowLinesAreDrawn) {
     TPublishedFixture F(kMemory, 3);
     auto* Picker = new TdaDBDateTimePicker(&F.Form);
