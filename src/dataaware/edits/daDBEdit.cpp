@@ -1159,7 +1159,63 @@ void TdaDBCustomEdit::SetUnboundValue(double Value) {
     if (!Field() && !ReadDisplayFormat().empty()) SetText(FormatFloat(ReadDisplayFormat(), Value));
 }
 
+bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
+    if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
+    const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
+    // A memo keeps its keys while only part of its text is selected.
+    if (IsMemoField() && !(Start == 0 && End == Len)) return false;
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    const bool AtStart = Start == 0 && (End == 0 || End == Len || (!EditMask().empty() && End == 1));
+    const bool AtEnd = (Start == 0 || Start == End) && End == Len;
+    const bool Always = daParentGridHasOption(this, u"dgAlwaysShowEditor");
+    bool Hand = false;
+    switch (Key) {
+    case VK_ESCAPE:
+        Hand = !Modified();
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+        // An inspector's keyboard hook hands these to it already, and lets them through only in
+        // its custom-control key mode (F2), where they belong to the editor.
+        Hand = !Shift.Contains(ssAlt) && !daParentIsInspector(this);
+        break;
+    case VK_HOME:
+    case VK_END:
+        Hand = Always && (Ctrl || (Key == VK_HOME ? AtStart : AtEnd));
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        // The inspector's editor keeps them: there they move the caret only.
+        Hand = !daParentIsInspector(this) && Always && (Ctrl || (Key == VK_LEFT ? AtStart : AtEnd));
+        break;
+    case VK_INSERT:
+        Hand = !Shift.Contains(ssShift);
+        break;
+    case VK_DELETE:
+        Hand = Ctrl;
+        break;
+    case VK_F2:
+        daTellGridKeyDown(this, Key, Shift);
+        // F2 leaves the whole-text selection for the caret, where it is.
+        if (Key == VK_F2 && IsTextEditable()) SetSelStart(End);
+        return true;
+    default:
+        break;
+    }
+    // A text that cannot be typed into has no caret to move.
+    if (!Hand && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
+        Hand = !IsTextEditable();
+    if (Hand)
+        daPassKeyToGrid(this, Key, Shift);
+    else if (Key != 0)
+        daTellGridKeyDown(this, Key, Shift);
+    return false;
+}
+
 void TdaDBCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
+    if (RouteGridKey(Key, Shift)) return;
     TdaCustomMaskEdit::KeyDown(Key, Shift);
     if ((Key == VK_DELETE) || (Key == VK_INSERT && Shift.Contains(ssShift))) {
         if (DataSource()) {
@@ -1176,6 +1232,12 @@ void TdaDBCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomEdit::KeyPress(Char& Key) {
+    // Inside a grid the grid sees a control character first. A typed character stays the edit's:
+    // the grid's own key press would start its cell editor with it.
+    if (Key < 32 && daParentIsGrid(this)) {
+        daGridKeyPress(this, Key);
+        if (Key == 0) return;
+    }
     if (Key == u'\t') {
         Key = 0;
         return;
@@ -1274,6 +1336,10 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
         Reset();
         Invalidate();
         Key = 0;
+        // A data grid's cell control gives the focus back to its grid.
+        if (Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid") &&
+            Parent()->CanFocus())
+            Parent()->SetFocus();
         break;
     default:
         FDataLink->Edit();

@@ -258,6 +258,9 @@ public:
     // Without a data source, an edit that is not ReadOnly becomes writable.
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // Inside a grid: hands the navigation keys to the grid and tells it of the others; True when
+    // key handling ends here.
+    bool RouteGridKey(Word& Key, TShiftState Shift);
     // Esc: the field's value, or the text the unbound edit had when it got the focus.
     void Reset() override;
     virtual bool GetFieldMapText(const String& StoredValue, String& DisplayText);

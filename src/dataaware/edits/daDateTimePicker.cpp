@@ -1,5 +1,6 @@
 #include "dataaware/edits/daDateTimePicker.h"
 
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daDateUtils.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
@@ -1943,10 +1944,74 @@ void TdaDBCustomDateTimePicker::HandleDropDownKey(Word& Key, TShiftState Shift) 
     }
 }
 
+bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
+    if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
+    const bool Ctrl = Shift.Contains(ssCtrl), Dropped = GetDroppedDown();
+    const bool Inspector = daParentIsInspector(this);
+    const int Len = Length(Text()), Start = SelStart(), End = Start + SelLength();
+    const bool Whole = Start == 0 && End == Len;
+    const bool Always = !Dropped && daParentGridHasOption(this, u"dgAlwaysShowEditor");
+    bool Hand = false;
+    switch (Key) {
+    case VK_ESCAPE:
+        Hand = !Modified();
+        break;
+    // An inspector's keyboard hook hands the page and arrow keys to it already, and lets them
+    // through only in its custom-control key mode (F2), where they belong to the picker.
+    case VK_PRIOR:
+    case VK_NEXT:
+        Hand = !Dropped && !Shift.Contains(ssAlt) && !Inspector;
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        Hand = (Ctrl || Whole) && !Inspector;
+        break;
+    case VK_HOME:
+    case VK_END:
+        Hand = Always && (Ctrl || Whole);
+        break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const bool Edge = Ctrl || (Key == VK_LEFT ? Start == 0 : End == Len);
+        if (Inspector && !Dropped && Edge) {
+            daGridKeyDown(this, Key, Shift);
+            if (Key == 0) return true;
+        } else {
+            Hand = !Inspector && Always && Edge;
+        }
+        break;
+    }
+    case VK_INSERT:
+        Hand = !Shift.Contains(ssShift);
+        break;
+    case VK_DELETE:
+        Hand = Ctrl;
+        break;
+    case VK_F2:
+        daTellGridKeyDown(this, Key, Shift);
+        if (Key != VK_F2) return Key == 0;
+        if (UseNativePaintWhenFocused()) SetSelLength(0);
+        FPos = 1;
+        SelectCurrentPart(FDateTime);
+        Key = 0;
+        return true;
+    default:
+        break;
+    }
+    // A picker that cannot be changed has no part to move to.
+    if (!Hand && !CanModify()) Hand = Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT;
+    if (Hand) {
+        daPassKeyToGrid(this, Key, Shift, true);
+        return true;
+    }
+    if (Key != 0) daTellGridKeyDown(this, Key, Shift);
+    return Key == 0;
+}
+
 void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     HandleDropDownKey(Key, Shift);
-    if (Key == 0) return;
+    if (Key == 0 || RouteGridKey(Key, Shift)) return;
     TCustomEdit::KeyDown(Key, Shift);
     if (Key == 0) return;
     const bool WholeSelected = SelStart() == 0 && SelLength() == Length(Text()) && !Text().empty();
@@ -2133,6 +2198,13 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
+    // Inside a grid the grid sees a control character first. A typed character stays the
+    // picker's: the grid's own key press would start its cell editor with it.
+    const bool InGrid = daParentIsGrid(this);
+    if (Key < 32 && InGrid) {
+        daGridKeyPress(this, Key);
+        if (Key == 0) return;
+    }
     if (!(Key < 32 && Key != VK_BACK) && !CanModify()) {
         Key = 0;
         return;
@@ -2152,7 +2224,7 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
         Key = 0;
         return;
     }
-    if (Key >= 32 || Key == VK_BACK || Key == 24) {
+    if (Key >= 32 || Key == VK_BACK || Key == 24 || (Key == u'\t' && InGrid)) {
         Key = 0;
         return;
     }
@@ -2173,8 +2245,36 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
         if (Text() != T) SetText(T);
         FInDigitEdit = false;
         if (!Text().empty()) FIsCleared = false;
-        SelectAll();
+        // A grid's cell editor gives the focus back to the grid.
+        if (InGrid && !daParentIsInspector(this) && Parent()->CanFocus())
+            Parent()->SetFocus();
+        else
+            SelectAll();
     }
+}
+
+void TdaDBCustomDateTimePicker::CNKeyDown(TWMKeyDown& Message) {
+    if (ComponentState().Contains(csDesigning)) return TCustomEdit::CNKeyDown(Message);
+    const Word Key = Message.CharCode();
+    // Straight to the key-down, past the form's shortcuts and dialog keys: the Delete that a
+    // required field refuses, and the keys that close the calendar.
+    if ((Key == VK_DELETE && IsBound() && Field()->Required()) ||
+        ((Key == VK_RETURN || Key == VK_ESCAPE) && GetDroppedDown())) {
+        Message.Result = 0;
+        return;
+    }
+    if (Key == VK_TAB && GetDroppedDown()) CloseUp(true);
+    // As a grid's cell editor, Enter and Tab (when the grid takes Tabs) move through the grid.
+    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
+        Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
+        if (Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused()) {
+            Word K = Key;
+            daGridKeyDown(this, K, KeyDataToShiftState(int(Message.KeyData())));
+        }
+        return;
+    }
+    TCustomEdit::CNKeyDown(Message);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------

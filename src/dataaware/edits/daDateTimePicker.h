@@ -283,6 +283,7 @@ protected:
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
+    void CNKeyDown(TWMKeyDown& Message) override;
     void WndProc(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
@@ -298,6 +299,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Inside a grid: the keys that move through the grid go to it, the grid is told of the
+    // others; True when the key ends here.
+    bool RouteGridKey(Word& Key, TShiftState Shift);
     // The working parts of one key.
     struct TWork {
         int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;

@@ -1,7 +1,10 @@
 #include "dataaware/edits/daEditsShared.h"
 
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ActnList.h"
+#include "platform/base/TypeInfo.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 
 void daEditValidationError(TComponent* Sender, TField* Field, const String& Message) {
@@ -58,4 +61,50 @@ bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action) {
     if (!Source || !Action->HandlesTarget(Source)) return false;
     Action->UpdateTarget(Source);
     return true;
+}
+
+bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
+    TWinControl* Grid = Control ? Control->Parent() : nullptr;
+    if (!Grid || !daIsKindOf(Grid, u"TdaDBGrid") || !IsPublishedProp(Grid, u"Options")) return false;
+    const String Options = u"," + GetSetProp(Grid, u"Options", false) + u",";
+    return Pos(u"," + String(Option) + u",", Options) > 0;
+}
+
+namespace {
+// A control's key handlers are protected: reached through member pointers named where they are
+// public (the pointers are the base class's own, so the grid's overrides run).
+struct TKeyHandlers : TWinControl {
+    using TWinControl::KeyDown;
+    using TWinControl::KeyPress;
+};
+} // namespace
+
+void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
+    if (TWinControl* Grid = Control ? Control->Parent() : nullptr)
+        (Grid->*(&TKeyHandlers::KeyDown))(Key, Shift);
+}
+
+void daGridKeyPress(TControl* Control, Char& Key) {
+    if (TWinControl* Grid = Control ? Control->Parent() : nullptr) (Grid->*(&TKeyHandlers::KeyPress))(Key);
+}
+
+void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage) {
+    TWinControl* Grid = Control ? Control->Parent() : nullptr;
+    if (Grid) {
+        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused()) {
+            if (AsMessage)
+                Grid->Perform(WM_KEYDOWN, Key, 0);
+            else
+                daGridKeyDown(Control, Key, Shift);
+        }
+    }
+    Key = 0;
+}
+
+void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
+    TWinControl* Grid = Control ? Control->Parent() : nullptr;
+    if (!Grid || !Grid->OnKeyDown) return;
+    if ((Key == VK_RETURN || Key == VK_TAB) && Screen && Screen->ActiveControl() != Control) return;
+    Grid->OnKeyDown(Grid, Key, Shift);
 }

@@ -22,6 +22,22 @@ void daApplyValidationColors(TControl* Control, bool Valid, TColor& OrigForeColo
 bool daDataLinkExecuteAction(TDataLink& Link, TBasicAction* Action);
 bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action);
 
+// ---- Keys of an edit inside a grid (a grid's in-cell control or search-row editor, or an
+// inspector's editor) ----
+// Whether the control's parent is a library data grid whose Options hold the named option (read
+// by name: the edits do not link the grids).
+bool daParentGridHasOption(const TControl* Control, const char16_t* Option);
+// Hands a key to the parent grid: the grid takes the focus when it is visible and, when it then
+// has it, handles the key as its own key-down (AsMessage: as a key message, which fires its
+// OnKeyDown too); the key is consumed either way.
+void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage = false);
+// The parent grid's own key-down and key-press handling, without a focus change.
+void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);
+void daGridKeyPress(TControl* Control, Char& Key);
+// Tells the parent grid of a key: its OnKeyDown fires (with the grid as Sender), except for Enter
+// and Tab while the control is not the screen's active control.
+void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);
+
 // The flat and transparent looks of a combo-style edit's button: after every change the edit
 // refreshes its button (its glyph, its clipping) through OnRefresh.
 class TdaComboButtonEffects : public TdaButtonEffects {

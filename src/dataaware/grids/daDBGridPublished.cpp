@@ -316,8 +316,11 @@ void TdaDBGrid::SetActiveField(const String& AFieldName) {
         }
 }
 
-// Brings the current record to a screen row by moving the dataset; a move the dataset could not
-// make in full is undone instead of leaving the current record at another row.
+// Brings the current record to a screen row: the dataset moves so far that its window scrolls
+// with the record at that row, then back onto the record. A move the dataset could not make in
+// full is undone the same way. Only the cursor is moved, never the link's active slot alone, so
+// the fields go on reading the current record (the grid's row follows the data when the controls
+// are enabled again).
 void TdaDBGrid::ScrollCurrentToTop(int CurrentRow) {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS || !DS->Active()) return;
@@ -326,11 +329,8 @@ void TdaDBGrid::ScrollCurrentToTop(int CurrentRow) {
     const int R = GetActiveRow();
     const int D = CurrentRow > R ? -CurrentRow : VisibleRowCount() - 1 - CurrentRow;
     if (D == 0) return;
-    const int Moved = DS->MoveBy(D);
-    if (std::abs(Moved) < std::abs(D))
-        DS->MoveBy(-Moved);
-    else
-        SetActiveRow(CurrentRow);
+    DS->MoveBy(-DS->MoveBy(D));
+    Invalidate();
 }
 
 void TdaDBGrid::SetOrder(const String& AFieldName, bool AClientCursor) {

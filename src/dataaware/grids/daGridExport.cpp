@@ -362,6 +362,18 @@ protected:
         return dynamic_cast<TdaDBComboBox*>(G.GetComponent(Params.substr(0, Params.find(u';'))));
     }
     TdaDBComboBox* ComboOf(const TExportColumn& C) const { return ComboNamed(C.Type, C.Params); }
+    // How many exported columns, from Cols[I] on, stand under the group header of Cols[I]: the
+    // header spans the run of adjacent grid columns with its group name, so a refused column of
+    // another group between two runs of one name keeps them two headers.
+    size_t GroupSpan(size_t I) const {
+        TRect R;
+        int EndCol = 0, StartCol = 0;
+        G.GroupNameCellRect(Cols[I].DataCol + G.IndicatorOffset(), 0, R, false, EndCol, StartCol);
+        size_t K = 1;
+        while (I + K < Cols.size() && Cols[I + K].DataCol + G.IndicatorOffset() <= EndCol)
+            ++K;
+        return K;
+    }
     void TitleAttributes(const TExportColumn& C, TAlignment& A) {
         WorkFont.Assign(G.TitleFont());
         WorkBrush.SetColor(G.TitleColor());
@@ -631,12 +643,7 @@ void THtmlExport::Head() {
                 const String LabelHtml = ReplaceAll(Escape(Label(C)), u"~", u"<BR>");
                 if (Line == 0 && !Group.empty()) {
                     // The group's cell spans its exported columns; the rest of the range is passed.
-                    size_t K = 1;
-                    while (I + K < Cols.size()) {
-                        TdaColumn* Next = ColumnOf(Cols[I + K]);
-                        if (!Next || Next->GroupName() != Group) break;
-                        ++K;
-                    }
+                    const size_t K = GroupSpan(I);
                     Out += u"<TD" + Extra + u" SCOPE=\"col\" bgcolor=#" + Hex6(WorkBrush.Color()) +
                            u" ALIGN=CENTER ColSpan=\"" + IntToStr(int(K)) + u"\">" +
                            Mark(Escape(Group), &WorkFont) + u"</TD>" + CRLF;
@@ -679,7 +686,7 @@ void THtmlExport::RowParts() {
                      BgColor(G.TitleColor()) + u">";
     const double Scale = O.OutputWidthinTwips() == 0 || TotalWidth == 0
                              ? 1.0
-                             : O.OutputWidthinTwips() / (double(TotalWidth) / 96 * 1440);
+                             : O.OutputWidthinTwips() / (double(TotalWidth) / Screen->PixelsPerInch() * 1440);
     for (TExportColumn& C : Cols) {
         C.Type = ControlType(C, C.Params);
         C.CellHead = u"<TD NOWRAP";
@@ -880,6 +887,11 @@ void TXmlExport::Row(int) {
     Out += u"<Row ss:AutoFitHeight=\"0\">";
     Out += CRLF;
     for (const TExportColumn& C : Cols) {
+        // The title colour event is told of every cell too, as of the title's.
+        if (Has(esoDynamicColors)) {
+            TAlignment A;
+            TitleAttributes(C, A);
+        }
         TField* F = C.Field;
         const TFieldType T = F->DataType();
         const String* StyleId = &SDefault;
@@ -1026,11 +1038,7 @@ void TSylkExport::Head() {
                 TdaColumn* Col = ColumnOf(C);
                 const String Group = Col ? ReplaceAll(Col->GroupName(), u";", u";;") : String();
                 const String Lbl = ReplaceAll(Label(C), u";", u";;");
-                size_t K = 1;
-                if (!Group.empty())
-                    while (I + K < Cols.size() && ColumnOf(Cols[I + K]) &&
-                           ColumnOf(Cols[I + K])->GroupName() == Col->GroupName())
-                        ++K;
+                const size_t K = Group.empty() ? 1 : GroupSpan(I);
                 auto Cell = [&](const String& Text) {
                     if (!Text.empty()) Out += u"C;K" + SylkString(Text) + CRLF;
                 };
@@ -1115,7 +1123,8 @@ void TSylkExport::Row(int RecNo) {
             break;
         }
         case ftBoolean:
-            Out += u"C;K" + SylkString(F->AsBoolean() ? u"TRUE" : u"FALSE") + CRLF;
+            // Bare, a truth value; quoted (esoDblQuoteFields), the text.
+            Out += u"C;K" + O.QuoteValue(F->AsBoolean() ? u"TRUE" : u"FALSE") + CRLF;
             break;
         case ftFloat:
         case ftCurrency:

@@ -381,6 +381,102 @@ TEST_P(DBEdit, TabAndEnterOfAnEditInsideAGridMoveThroughTheGrid) {
     EXPECT_EQ(Grid->Col(), 2);
 }
 
+// Inside any grid the navigation keys go to the grid, which takes the focus and moves; the grid
+// is told of the keys the edit keeps (its OnKeyDown). Home, End, Left and Right stay in the edit
+// unless the grid is a data grid that always shows its editor.
+TEST_P(DBEdit, NavigationKeysOfAnEditInsideAGridGoToTheGrid) {
+    auto* Grid = new TStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 40, 300, 150);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(6);
+    std::vector<Word> Told;
+    Grid->OnKeyDown = [&](TObject* Sender, Word& Key, TShiftState) {
+        EXPECT_EQ(Sender, Grid);
+        Told.push_back(Key);
+    };
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->SetParent(Grid);
+    E->SetBounds(2, 2, 60, 18);
+    struct Case {
+        Word Key;
+        TShiftState Shift;
+        bool Modify;
+        int CaretAt; // -1: the whole text selected
+        bool ToGrid;
+        int RowAfter;
+    } Cases[] = {
+        {VK_DOWN, {}, false, -1, true, 2},          {VK_NEXT, {}, false, 0, true, 5},
+        {VK_DOWN, {ssAlt}, false, -1, false, 1},    {VK_ESCAPE, {}, false, 0, true, 1},
+        {VK_ESCAPE, {}, true, 0, false, 1},         {VK_HOME, {}, false, 0, false, 1},
+        {VK_HOME, {ssCtrl}, false, 0, false, 1},    {VK_LEFT, {}, false, 0, false, 1},
+        {VK_DELETE, {ssCtrl}, false, 2, true, 1},   {VK_INSERT, {}, false, 2, true, 1},
+        {VK_INSERT, {ssShift}, false, 2, false, 1}, {'A', {}, false, 2, false, 1},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "key " << C.Key << (C.Modify ? " modified" : ""));
+        Grid->SetRow(1);
+        E->SetFocus();
+        ASSERT_TRUE(E->Focused());
+        if (C.Modify) TypeChars(E, u"x");
+        if (C.CaretAt < 0)
+            E->SelectAll();
+        else
+            E->SetSelStart(C.CaretAt);
+        Told.clear();
+        KeyMessages(E, C.Key, C.Shift);
+        EXPECT_EQ(Grid->Focused(), C.ToGrid);
+        EXPECT_EQ(Grid->Row(), C.RowAfter);
+        // A key the edit keeps is told to the grid; a handed one is the grid's own.
+        if (!C.ToGrid) {
+            EXPECT_EQ(Told, std::vector<Word>{C.Key});
+        }
+        if (E->Modified()) KeyMessages(E, VK_ESCAPE);
+    }
+    // F2 tells the grid and turns the whole-text selection into the caret.
+    E->SetFocus();
+    E->SelectAll();
+    Told.clear();
+    KeyMessages(E, VK_F2);
+    EXPECT_EQ(Told, std::vector<Word>{VK_F2});
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->SelLength(), 0);
+    EXPECT_EQ(E->SelStart(), E->GetTextLen());
+}
+
+namespace {
+// A grid that takes Backspace for itself and keeps the characters it saw.
+class TCharGrid : public TStringGrid {
+public:
+    using TStringGrid::TStringGrid;
+    String Seen;
+
+protected:
+    void KeyPress(Char& Key) override {
+        Seen += Key;
+        if (Key == u'\b') Key = 0;
+        TStringGrid::KeyPress(Key);
+    }
+};
+} // namespace
+
+// The grid sees a control character typed in its edit first and may take it; typed text is the
+// edit's alone.
+TEST_P(DBEdit, AGridSeesTheControlCharactersOfItsEditFirst) {
+    auto* Grid = new TCharGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 40, 300, 150);
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->SetParent(Grid);
+    E->SetBounds(2, 2, 60, 18);
+    E->SetFocus();
+    E->SetSelStart(E->GetTextLen());
+    TypeChars(E, u"ab");
+    KeyMessages(E, VK_BACK);
+    EXPECT_EQ(Grid->Seen, u"\b");
+    EXPECT_EQ(E->Text(), u"oneab") << "the grid took the Backspace";
+}
+
 TEST_P(DBEdit, AMultiLineEditOffersEnterAndEscToItsFormUnlessPatchThreeIsSet) {
     TdaDBEdit* E = NewEdit(u"NAME");
     E->SetWordWrap(true);

@@ -966,6 +966,82 @@ TEST_F(Picker, InAGridEveryEntryStartsAtTheFirstPart) {
     }
 }
 
+// As a grid's cell editor the keys that move through the grid go to it (it takes the focus and
+// moves); the grid is told of the keys the picker keeps.
+TEST_F(Picker, KeysThatMoveThroughAGridGoToTheGrid) {
+    auto* Grid = new TDrawGrid(Form.get());
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(10, 10, 280, 100);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(30);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goTabs});
+    std::vector<Word> Told;
+    Grid->OnKeyDown = [&](TObject* Sender, Word& Key, TShiftState) {
+        if (Sender == Grid && Grid->Focused()) return; // the grid's own keys
+        EXPECT_EQ(Sender, Grid);
+        Told.push_back(Key);
+    };
+    P->SetParent(Grid);
+    P->SetBounds(2, 2, 160, 24);
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDisplayFormat(u"M/d/yyyy");
+    struct Case {
+        Word Key;
+        TShiftState Shift;
+        bool Whole; // the whole text selected, else part 1
+        bool ToGrid;
+        int RowMove, ColAfter; // RowMove: the sign of the grid's row change
+        const char* Value;
+    } Cases[] = {
+        {VK_UP, {}, false, false, 0, 1, "2024-04-09"},
+        {VK_UP, {}, true, true, -1, 1, "2024-03-09"},
+        {VK_DOWN, {ssCtrl}, false, true, 1, 1, "2024-03-09"},
+        {VK_NEXT, {}, false, true, 1, 1, "2024-03-09"},
+        {VK_ESCAPE, {}, false, true, 0, 1, "2024-03-09"},
+        {VK_HOME, {}, false, false, 0, 1, "2024-01-09"},
+        {VK_INSERT, {}, false, true, 0, 1, "2024-03-09"},
+        {VK_DELETE, {ssCtrl}, false, true, 0, 1, "2024-03-09"},
+        {VK_RETURN, {}, false, true, 0, 1, "2024-03-09"},
+        {VK_TAB, {}, false, true, 0, 2, "2024-03-09"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "key " << C.Key);
+        Grid->SetRow(5);
+        Grid->SetCol(1);
+        P->SetDateTime(D(2024, 3, 9));
+        P->SetModified(false);
+        Focus();
+        P->SetTokenPos(1);
+        P->SetSelStart(0);
+        P->SetSelLength(C.Whole ? P->GetTextLen() : 1);
+        Told.clear();
+        KeyMessages(P, C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_EQ(Grid->Focused(), C.ToGrid);
+        EXPECT_EQ((Grid->Row() > 5) - (Grid->Row() < 5), C.RowMove);
+        EXPECT_EQ(Grid->Col(), C.ColAfter);
+        EXPECT_EQ(Stamp(P->DateTime()).substr(0, 10), C.Value);
+        if (!C.ToGrid) {
+            EXPECT_EQ(Told, std::vector<Word>{C.Key});
+        }
+    }
+    // F2 tells the grid and selects the first part; Esc after a change resets the picker and
+    // gives the focus back to the grid.
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    P->SelectAll();
+    Told.clear();
+    KeyMessages(P, VK_F2);
+    EXPECT_EQ(Told, std::vector<Word>{VK_F2});
+    EXPECT_EQ(P->SelStart(), 0);
+    EXPECT_EQ(P->SelLength(), 1);
+    KeyMessages(P, VK_UP);
+    EXPECT_EQ(Stamp(P->DateTime()).substr(0, 10), "2024-04-09");
+    KeyMessages(P, VK_ESCAPE);
+    EXPECT_EQ(Stamp(P->DateTime()).substr(0, 10), "2024-03-09");
+    EXPECT_TRUE(Grid->Focused());
+}
+
 // A press outside both the picker and its calendar closes the calendar taking its day, also
 // where the press moves no focus; a press on the picker keeps it open.
 TEST_F(Picker, APressOutsideThePickerAndItsCalendarClosesItTakingItsDay) {

@@ -2,6 +2,7 @@
 // selection of records by Ctrl and Shift clicks, Space and the public operations, with events
 // that may refuse each change. Each test runs over a dataset in memory and one in SQLite.
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/edits/daDBEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/grids/daGridExport.h"
 #include "platform/gui/Clipboard.h"
@@ -417,20 +418,118 @@ TEST_P(PublishedGrid, ScrollCurrentToTopMovesTheDatasetInFullOrNotAtAll) {
     Fx.Grid->ScrollCurrentToTop(0);
     EXPECT_EQ(Current(), 60);
     EXPECT_EQ(Fx.Grid->GetActiveRow(), LastRow);
-    // With room on both sides: a row above the current one moves forward by the rows below the
-    // asked one, a row below it moves back by the asked row.
+    // With room on both sides the record stays current and comes to the asked row, above or
+    // below the one it was on.
     Fx.DS->First();
     Fx.DS->MoveBy(30);
     ProcessMessages();
     ASSERT_EQ(Fx.Grid->GetActiveRow(), V - 1);
     Fx.Grid->ScrollCurrentToTop(2);
-    EXPECT_EQ(Current(), 31 + V - 3);
-    const int After = Current();
+    EXPECT_EQ(Current(), 31);
     ProcessMessages();
-    ASSERT_EQ(Fx.Grid->GetActiveRow(), V - 1);
-    Fx.Grid->ScrollCurrentToTop(V);
-    EXPECT_EQ(Current(), After - V);
+    EXPECT_EQ(Fx.Grid->GetActiveRow(), 2);
+    Fx.Grid->ScrollCurrentToTop(V - 2);
+    EXPECT_EQ(Current(), 31);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->GetActiveRow(), V - 2);
     EXPECT_EQ(Fx.DS->State(), dsBrowse);
+}
+
+// After the call the fields read the current record and the grid's current row shows it: the
+// link's active slot is not left on another row's record.
+TEST_P(PublishedGrid, ScrollCurrentToTopLeavesTheFieldsOnTheCurrentRecord) {
+    TPublishedFixture Fx(GetParam(), 60);
+    const int V = Fx.Grid->VisibleRowCount();
+    ASSERT_GT(V, 6);
+    Fx.DS->MoveBy(30);
+    ProcessMessages();
+    for (const int Asked : {2, V - 1, 0}) {
+        SCOPED_TRACE(Asked);
+        Fx.Grid->ScrollCurrentToTop(Asked);
+        const int ID = Fx.DS->FieldByName(u"ID")->AsInteger();
+        EXPECT_EQ(ID, 31);
+        EXPECT_EQ(ID, Fx.DS->RecNo());
+        EXPECT_EQ(Fx.DS->ActiveBookmark(), Fx.DS->GetBookmark());
+        ProcessMessages();
+        EXPECT_EQ(Fx.Grid->Row() - 1, Asked);
+        EXPECT_EQ(Fx.Grid->GetActiveRow(), Asked);
+        // Also while a caller keeps the controls disabled (as the export does).
+        Fx.DS->DisableControls();
+        Fx.Grid->ScrollCurrentToTop(Asked == 0 ? V - 1 : 0);
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Fx.DS->RecNo());
+        Fx.Grid->ScrollCurrentToTop(Asked);
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), Fx.DS->RecNo());
+        Fx.DS->EnableControls();
+        ProcessMessages();
+        // An edit posts into the record the fields showed.
+        Fx.DS->Edit();
+        Fx.DS->FieldByName(u"NAME")->SetAsString(u"edited");
+        Fx.DS->Post();
+        EXPECT_EQ(Fx.DS->FieldByName(u"ID")->AsInteger(), ID);
+        EXPECT_EQ(Fx.DS->FieldByName(u"NAME")->AsString(), u"edited");
+    }
+}
+
+// An edit in a data grid that always shows its editor gives Home to the grid only from the start
+// of its text (or with Ctrl); without that option Home stays in the edit.
+TEST(PublishedGridClass, HomeInAnEditInsideTheGridMovesTheGridOnlyFromTheStart) {
+    struct Case {
+        bool Always;
+        int Caret;
+        TShiftState Shift;
+        bool ToGrid;
+    } Cases[] = {
+        {true, 2, {}, false},
+        {true, 0, {}, true},
+        {true, 2, {ssCtrl}, true},
+        {false, 0, {}, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Always << " " << C.Caret << " " << C.Shift.Contains(ssCtrl));
+        TPublishedFixture F(kMemory, 10);
+        TdaDBGridOptions O = F.Grid->Options();
+        if (C.Always)
+            O.Include(dgAlwaysShowEditor);
+        else
+            O.Exclude(dgAlwaysShowEditor);
+        F.Grid->SetOptions(O);
+        F.Grid->SetCol(2);
+        F.DS->MoveBy(4);
+        auto* E = new TdaDBEdit(&F.Form);
+        E->SetParent(F.Grid);
+        E->SetBounds(40, 40, 80, 18);
+        E->SetText(u"some text");
+        E->SetFocus();
+        ASSERT_TRUE(E->Focused());
+        E->SetSelStart(C.Caret);
+        KeyMessages(E, VK_HOME, C.Shift);
+        ProcessMessages();
+        // The grid moved: Home to the first column, Ctrl+Home to the first record.
+        EXPECT_EQ(F.Grid->Col() < 2 || F.DS->RecNo() == 1, C.ToGrid);
+        if (!C.ToGrid) {
+            EXPECT_EQ(E->SelStart(), 0) << "the edit's own Home";
+        }
+    }
+}
+
+// Esc in a changed edit inside a data grid takes the change back and gives the grid the focus.
+TEST(PublishedGridClass, EscInAChangedEditInsideTheGridResetsItAndFocusesTheGrid) {
+    TPublishedFixture F(kMemory, 3);
+    auto* E = new TdaDBEdit(&F.Form);
+    E->SetParent(F.Grid);
+    E->SetBounds(40, 40, 80, 18);
+    E->SetDataSource(F.Source);
+    E->SetDataField(u"NAME");
+    E->SetFocus();
+    ASSERT_TRUE(E->Focused());
+    E->SelectAll();
+    TypeChars(E, u"typed");
+    ASSERT_TRUE(E->Modified());
+    KeyMessages(E, VK_ESCAPE);
+    ProcessMessages();
+    EXPECT_EQ(E->Text(), u"name1");
+    EXPECT_FALSE(E->Focused());
+    EXPECT_TRUE(F.Grid->Focused() || F.Grid->ContainsControl(Screen->ActiveControl()));
 }
 
 TEST(PublishedGridClass, APickerInsideTheGridLowersItsTextOnlyWhenRowLinesAreDrawn) {
