@@ -2,6 +2,7 @@
 // glyph, the edit text colours, clipping, and a picture of them to look at.
 #include "support/GraphicsTestSupport.h"
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 
 namespace {
@@ -105,6 +106,60 @@ TEST(Themes, TreeGlyphsPointRightWhenClosedAndDownWhenOpened) {
     ASSERT_TRUE(DrawThemeBackground(T, Opened->Canvas(), TVP_GLYPH, GLPS_OPENED, Rect(5, 5, 15, 15)));
     EXPECT_EQ(InkBox(Closed->Canvas(), Rect(0, 0, 20, 20)), Rect(8, 6, 13, 15));
     EXPECT_EQ(InkBox(Opened->Canvas(), Rect(0, 0, 20, 20)), Rect(6, 8, 15, 13));
+}
+
+TEST(Themes, HotTreeGlyphsHaveTheShapeOfTheGlyphInTheHotColour) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"TREEVIEW");
+    for (int State : {HGLPS_CLOSED, HGLPS_OPENED}) {
+        auto Plain = NewCanvasBitmap(20, 20), Hot = NewCanvasBitmap(20, 20);
+        ASSERT_TRUE(DrawThemeBackground(T, Plain->Canvas(), TVP_GLYPH, State, Rect(5, 5, 15, 15)));
+        ASSERT_TRUE(DrawThemeBackground(T, Hot->Canvas(), TVP_HOTGLYPH, State, Rect(5, 5, 15, 15)));
+        EXPECT_EQ(InkBox(Hot->Canvas(), Rect(0, 0, 20, 20)), InkBox(Plain->Canvas(), Rect(0, 0, 20, 20)));
+        EXPECT_EQ(ColorText(Hot->Canvas()->Pixels(10, 10)), ColorText(0xFF9933)) << State;
+    }
+    EXPECT_FALSE(
+        DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), TVP_HOTGLYPH, 3, Rect(0, 0, 10, 10)));
+}
+
+TEST(Themes, PartSizesOfTheTreeGlyphs) {
+    TThemeOn On(true);
+    const HTHEME Tree = OpenThemeData(0, u"TREEVIEW"), Button = OpenThemeData(0, u"BUTTON");
+    for (int Part : {TVP_GLYPH, TVP_HOTGLYPH}) {
+        TSize Size;
+        ASSERT_TRUE(GetThemePartSize(Tree, nullptr, Part, GLPS_OPENED, nullptr, TS_TRUE, Size));
+        EXPECT_EQ(Size, (TSize{9, 9}));
+    }
+    // Parts without a size of their own, and no theme, leave the answer alone.
+    TSize Size{3, 4};
+    EXPECT_FALSE(GetThemePartSize(Tree, nullptr, TVP_GLYPH, 7, nullptr, TS_TRUE, Size));
+    EXPECT_FALSE(GetThemePartSize(Button, nullptr, TVP_GLYPH, GLPS_CLOSED, nullptr, TS_TRUE, Size));
+    EXPECT_FALSE(GetThemePartSize(0, nullptr, TVP_GLYPH, GLPS_CLOSED, nullptr, TS_TRUE, Size));
+    EXPECT_EQ(Size, (TSize{3, 4}));
+}
+
+namespace {
+class TThemeListener : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int ThemeChanges = 0;
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_THEMECHANGED) ++ThemeChanges;
+        TCustomControl::WndProc(Message);
+    }
+};
+} // namespace
+
+TEST(Themes, AWindowThemeTellsTheWindowThatItsThemeChanged) {
+    TForm Form(nullptr);
+    auto* Listener = new TThemeListener(&Form);
+    Listener->SetParent(&Form);
+    Form.Show();
+    EXPECT_TRUE(SetWindowTheme(Listener->Handle(), u"explorer"));
+    EXPECT_EQ(Listener->ThemeChanges, 1);
+    EXPECT_TRUE(SetWindowTheme(Listener->Handle(), String()));
+    EXPECT_EQ(Listener->ThemeChanges, 2);
+    EXPECT_FALSE(SetWindowTheme(0, u"explorer"));
 }
 
 TEST(Themes, HeaderItemsInTheirThreeStates) {

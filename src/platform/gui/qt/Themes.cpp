@@ -106,10 +106,13 @@ void RadioButton(QPainter& P, const TRect& R, int State) {
     P.drawEllipse(QRect(L + (S - D) / 2, T + (S - D) / 2, D, D));
 }
 
-// A filled triangle: pointing right when closed, down when opened, centred in R.
-void Glyph(QPainter& P, const TRect& R, int State) {
+// A filled triangle: pointing right when closed, down when opened, centred in R; under the
+// mouse in the hot frame colour.
+void Glyph(QPainter& P, const TRect& R, int Part, int State) {
     const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-    const QColor C = QtColor(State == GLPS_OPENED ? GlyphOpened : GlyphClosed);
+    const QColor C = QtColor(Part == TVP_HOTGLYPH   ? FrameHot
+                             : State == GLPS_OPENED ? GlyphOpened
+                                                    : GlyphClosed);
     for (int I = 0; I <= 4; ++I) {
         // Row (or column) I from the base, 9 - 2 * I pixels long.
         if (State == GLPS_OPENED)
@@ -253,7 +256,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
     const bool Known =
         (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
          StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
-        (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
+        (Theme == tcTreeView && (PartId == TVP_GLYPH || PartId == TVP_HOTGLYPH) &&
+         (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
         (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
         (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED) ||
         (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
@@ -279,7 +283,7 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
     else if (Theme == tcToolBar)
         ToolButton(P, Rect, StateId);
     else
-        Glyph(P, Rect, StateId);
+        Glyph(P, Rect, PartId, StateId);
     P.restore();
     EndCanvasDrawing(Canvas);
     return true;
@@ -306,4 +310,21 @@ bool GetThemeColor(HTHEME Theme, int PartId, int StateId, int PropId, TColor& Co
     default:
         return false;
     }
+}
+
+bool GetThemePartSize(HTHEME Theme, TCanvas*, int PartId, int StateId, const TRect*, THEMESIZE,
+                      TSize& Result) {
+    // The glyph's triangle is 9 pixels along its base, whichever way it points.
+    if (Theme == tcTreeView && (PartId == TVP_GLYPH || PartId == TVP_HOTGLYPH) &&
+        (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) {
+        Result = TSize{9, 9};
+        return true;
+    }
+    return false;
+}
+
+bool SetWindowTheme(HWND Wnd, const String&, const String&) {
+    if (!Wnd) return false;
+    SendMessage(Wnd, WM_THEMECHANGED);
+    return true;
 }
