@@ -1002,8 +1002,6 @@ void TdaFilterDialog::ApplyWhereClause(TStrings* WhereLines) {
                 Lines.Delete(At);
             else
                 Lines.SetString(At++, Head);
-            if (Trim(Head).empty()) {
-            }
             Lines.Insert(At++, u"And");
             for (int W = 0; W < WhereLines->Count(); ++W)
                 Lines.Insert(At++, WhereLines->Strings(W));
@@ -1115,7 +1113,8 @@ void TdaFilterDialog::ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClaus
         if (FSavedSQL->Count() > 0 && Current.Text() == FSavedSQL->Text()) FSavedSQL->Clear();
         Reopen();
         MessageDlg(Msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
-        throw EAbort(u"");
+        // The database's own reason goes on to the caller, who shows it.
+        throw;
     }
 }
 

@@ -346,7 +346,8 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
     SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
     TQuestionScript Script;
     Script.Answer(mrOk);
-    F->ApplyFilter();
+    // The warning names the text that failed; the database's own error then goes to the caller.
+    EXPECT_THROW(F->ApplyFilter(), EDatabaseError);
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text).rfind("Unable to Execute SQL:\r", 0), 0u);
     EXPECT_EQ(Query->SQL(), Cte);
