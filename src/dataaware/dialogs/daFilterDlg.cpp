@@ -477,8 +477,15 @@ void TdaFilterDialog::InitSQLFields() {
                 E->PhysicalFieldName = Parts.back();
                 E->TableName = Parts.size() > 1 ? Parts[Parts.size() - 2] : String();
             }
-            E->FieldType = F->DataType();
-            E->Size = F->Size();
+            // The definition knows the column's own type and size; a field made without one
+            // speaks for itself.
+            if (const int D = DS->FieldDefs().IndexOf(F->FieldName()); D >= 0) {
+                E->FieldType = DS->FieldDefs()[D].DataType;
+                E->Size = DS->FieldDefs()[D].Size;
+            } else {
+                E->FieldType = F->DataType();
+                E->Size = F->Size();
+            }
             E->DisplayLabel = F->DisplayLabel();
             FFieldList.push_back(std::move(E));
         }
@@ -532,15 +539,70 @@ void TdaFilterDialog::InitSQLFields() {
             }
         }
     }
-    TClass DSClass = DS->ClassType();
+    // A client dataset lists its fields itself, one line each: physical name; logical name;
+    // table; display label; field type name; size.
+    if (daIsKindOf(DS, u"TClientDataSet")) {
+        const TPropInfo* Info = GetPropInfo(DS, u"FieldInfo");
+        auto* List = Info && PropType(DS, u"FieldInfo") == tkClass
+                         ? dynamic_cast<TStrings*>(GetObjectProp(DS, Info))
+                         : nullptr;
+        if (!List || Tables.empty()) return;
+        for (int L = 0; L < List->Count(); ++L) {
+            std::vector<String> Items(1);
+            for (Char C : List->Strings(L)) {
+                if (C == u';')
+                    Items.emplace_back();
+                else
+                    Items.back() += C;
+            }
+            if (Items.size() < 6) continue; // not a field line
+            auto E = std::make_unique<TdaDBFieldInfo>();
+            E->PhysicalFieldName = Items[0];
+            E->LogicalFieldName = Items[1];
+            E->TableName = Items[2];
+            E->DisplayLabel = Items[3];
+            if (!FieldTypeFromName(Trim(Items[4]), E->FieldType)) E->FieldType = ftUnknown;
+            E->Size = StrToIntDef(Trim(Items[5]), 0);
+            FFieldList.push_back(std::move(E));
+        }
+        return;
+    }
+    // A table of the database engine reads a table by its name; any other dataset a query of
+    // the whole table, as a dataset of its own class.
+    TClass TempClass = DS->ClassType();
+    bool UseTable = false;
+    if (FieldsFetchMethod == fmUseTTable && daIsKindOf(DS, u"TBDEDataSet"))
+        if (TClass Table = GetClass(u"TTable"); Table && daClassInheritsFrom(Table, u"TDataSet")) {
+            TempClass = Table;
+            UseTable = true;
+        }
+    const bool Ado = daIsKindOf(DS, u"TCustomADODataSet"), Ib = daIsKindOf(DS, u"TIBCustomDataSet");
     for (auto& [Table, Alias] : Tables) {
-        std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(DSClass->Create(nullptr)));
+        std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(TempClass->Create(nullptr)));
         if (!Temp) break;
-        for (const char16_t* Prop : {u"DatabaseName", u"SessionName"})
-            if (GetPropInfo(DS, Prop) && GetPropInfo(Temp.get(), Prop))
-                SetStrProp(Temp.get(), Prop, GetStrProp(DS, Prop));
-        if (GetPropInfo(Temp.get(), GetSQLPropertyName()))
-            SetStrProp(Temp.get(), GetSQLPropertyName(), u"Select * from " + Table);
+        String Text;
+        daGetDatabaseName(DS, Text);
+        daSetDatabaseName(Temp.get(), Text);
+        daGetSessionName(DS, Text);
+        daSetSessionName(Temp.get(), Text);
+        if (UseTable) {
+            daSetTableName(Temp.get(), Table);
+            daSetReadOnly(Temp.get(), true);
+        } else {
+            if (Ado) {
+                daGetConnectionString(DS, Text);
+                daSetConnectionString(Temp.get(), Text);
+            }
+            if (Ib) daSetDatabaseObject(Temp.get(), daGetDataBaseObject(DS));
+            if (Ado || daIsKindOf(DS, u"TSimpleDataSet")) daSetConnection(Temp.get(), daGetConnection(DS));
+            if (Ado || Ib) {
+                daSetCursorLocation(Temp.get(), 0);
+                daSetMaxRecords(Temp.get(), 1);
+            }
+            TStringList Select;
+            Select.Add(u"Select * from " + Table);
+            daSetStringsProp(Temp.get(), &Select, GetSQLPropertyName());
+        }
         DoInitTempDataSet(DS, Temp.get());
         Temp->Open();
         for (int I = 0; I < Temp->FieldCount(); ++I) {
@@ -556,8 +618,13 @@ void TdaFilterDialog::InitSQLFields() {
                 Logical += u"_1";
             E->LogicalFieldName = Logical;
             E->TableName = Alias;
-            E->FieldType = F->DataType();
-            E->Size = F->Size();
+            if (const int D = Temp->FieldDefs().IndexOf(F->FieldName()); D >= 0) {
+                E->FieldType = Temp->FieldDefs()[D].DataType;
+                E->Size = Temp->FieldDefs()[D].Size;
+            } else {
+                E->FieldType = F->DataType();
+                E->Size = F->Size();
+            }
             TField* Own = DS->FindField(F->FieldName());
             E->DisplayLabel = Own ? Own->DisplayLabel() : F->DisplayLabel();
             FFieldList.push_back(std::move(E));

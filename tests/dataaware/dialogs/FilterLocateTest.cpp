@@ -396,3 +396,132 @@ TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
         }
     }
 }
+
+namespace sql_fields {
+
+// A query of the database engine, whose tables are read through its table class.
+class TBDEDataSet : public TSQLiteDataSet {
+    DECLARE_CLASS(TBDEDataSet, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+class TTable : public TSQLiteDataSet {
+    DECLARE_CLASS(TTable, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+
+// A query whose SQL text is a list of lines.
+class TListQuery : public TSQLiteDataSet {
+    DECLARE_CLASS(TListQuery, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+    TStringList Lines;
+
+private:
+    static void Published(TPublisher<TListQuery>& P) {
+        P.Property(
+            u"Lines", [](TListQuery* Q) { return &Q->Lines; },
+            [](TListQuery* Q, TStringList* Value) {
+                Q->Lines.Assign(Value);
+                Q->SetSQL(Trim(Q->Lines.Text()));
+            });
+    }
+};
+
+// A client dataset that lists its searchable fields itself.
+class TClientDataSet : public TMemDataSet {
+    DECLARE_CLASS(TClientDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TStringList Fields;
+
+private:
+    static void Published(TPublisher<TClientDataSet>& P) {
+        P.Property(u"FieldInfo", [](TClientDataSet* D) { return &D->Fields; });
+    }
+};
+
+std::string Entries(TdaFilterDialog* F) {
+    std::string R;
+    for (int I = 0; I < F->DBFieldCount(); ++I) {
+        const TdaDBFieldInfo* E = F->DBField(I);
+        R += StringToUtf8(E->PhysicalFieldName + u"/" + E->LogicalFieldName + u"/" + E->TableName + u"/" +
+                          E->DisplayLabel + u"/" + FieldTypeName(E->FieldType) + u"/" + IntToStr(E->Size)) +
+             " ";
+    }
+    return R;
+}
+
+} // namespace sql_fields
+
+// The searchable fields of a query come from each of its tables, read by the kind of temporary
+// dataset that suits the query: the engine's table class, a query of the same class whatever
+// form its SQL text takes, or the client dataset's own list.
+TEST(FilterSQL, TheFieldListIsReadThroughTheTemporaryDatasetThatSuitsTheQuery) {
+    using namespace sql_fields;
+    RegisterClass(TTable::StaticClass());
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    const String Database = static_cast<TSQLiteDataSet*>(Data.DS)->DatabaseName();
+    const std::string Parts = "ID/ID/PARTS/ID/ftInteger/0 NAME/NAME/PARTS/NAME/ftString/30 QTY/QTY/PARTS/QTY/"
+                              "ftInteger/0 PRICE/PRICE/PARTS/PRICE/ftFloat/0 MADE/MADE/PARTS/MADE/ftDate/0 ";
+    auto* Source = new TDataSource(&Owner);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->FieldsFetchMethod = fmUseTTable;
+    std::vector<std::string> Temps;
+    F->OnInitTempDataSet = [&](TObject*, TDataSet*, TDataSet* Temp) {
+        auto* Lite = static_cast<TSQLiteDataSet*>(Temp);
+        Temps.push_back(StringToUtf8(Temp->ClassName() + u" " + Lite->TableName() + u" " + Lite->SQL() +
+                                     (Temp->ReadOnly() ? u" read-only" : u"")));
+        EXPECT_EQ(Lite->DatabaseName(), Database);
+    };
+    {
+        SCOPED_TRACE("engine query");
+        auto* Query = new TBDEDataSet(&Owner);
+        Query->SetDatabaseName(Database);
+        Query->SetSQL(u"select * from parts");
+        Query->Open();
+        Source->SetDataSet(Query);
+        F->SetDataSource(Source);
+        F->SetFilterMethod(fdByQueryModify);
+        F->InitFields();
+        EXPECT_EQ(Temps, (std::vector<std::string>{"TTable PARTS  read-only"}));
+        EXPECT_EQ(Entries(F), Parts);
+    }
+    {
+        SCOPED_TRACE("query with lines");
+        auto* Query = new TListQuery(&Owner);
+        Query->SetDatabaseName(Database);
+        Query->Lines.Add(u"select *");
+        Query->Lines.Add(u"from parts");
+        Query->SetSQL(u"select * from parts");
+        Query->Open();
+        Source->SetDataSet(Query);
+        F->SQLPropertyName = u"Lines";
+        Temps.clear();
+        F->InitFields();
+        EXPECT_EQ(Temps, (std::vector<std::string>{"TListQuery  Select * from PARTS"}));
+        EXPECT_EQ(Entries(F), Parts);
+    }
+    {
+        SCOPED_TRACE("client dataset");
+        auto* Client = new TClientDataSet(&Owner);
+        Client->FieldDefs().Add(u"ID", ftInteger);
+        Client->Open();
+        Client->Fields.Add(u"PART_ID;Id;P;Part number;ftInteger;0");
+        Client->Fields.Add(u"not a field line");
+        Client->Fields.Add(u"PART_NAME;Name;P;Part name;ftWideString;40");
+        Source->SetDataSet(Client);
+        F->SQLPropertyName.clear();
+        F->SQLTables()->Add();
+        F->SQLTables()->Items(0)->TableName = u"parts";
+        F->SQLTables()->Items(0)->TableAliasName = u"P";
+        Temps.clear();
+        F->InitFields();
+        EXPECT_TRUE(Temps.empty());
+        EXPECT_EQ(Entries(F),
+                  "PART_ID/Id/P/Part number/ftInteger/0 PART_NAME/Name/P/Part name/ftWideString/40 ");
+    }
+}
