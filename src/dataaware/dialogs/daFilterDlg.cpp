@@ -1188,8 +1188,8 @@ void TdaFilterDialog::ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClaus
 // ---- Client-side filtering ------------------------------------------------------------------------
 
 void TdaFilterDialog::DetachFilterEvent(TDataSet* DS) {
-    if (GetPropInfo(DS, u"OnFilter")) return; // a library dataset's own event: left to it
-    DS->SetOnFilterRecord(nullptr);
+    // A library dataset filters through its own event.
+    if (!daSetOnFilter(DS, nullptr)) DS->SetOnFilterRecord(nullptr);
 }
 
 bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
@@ -1365,10 +1365,18 @@ bool TdaFilterDialog::ApplyByFilter() {
         return true;
     }
     TdaDummyForm* Fetch = FDummyForm;
-    DS->SetOnFilterRecord([Fetch](TDataSet* D, bool& Accept) { Fetch->OnFilterEvent(D, Accept); });
-    TValueScope<bool> Skip(FSkipClearing, true);
-    DS->SetFiltered(false);
-    DS->SetFiltered(true);
+    const TFilterRecordEvent Handler = [Fetch](TDataSet* D, bool& Accept) {
+        Fetch->OnFilterEvent(D, Accept);
+    };
+    const bool OwnEvent = daSetOnFilter(DS, Handler);
+    if (!OwnEvent) DS->SetOnFilterRecord(Handler);
+    // A dataset filters anew when its filtering is switched off and on; a library dataset does
+    // so itself when its event changes.
+    if (!OwnEvent || daIsKindOf(DS, u"TClientDataSet")) {
+        TValueScope<bool> Skip(FSkipClearing, true);
+        DS->SetFiltered(false);
+        DS->SetFiltered(true);
+    }
     return true;
 }
 
@@ -1536,6 +1544,7 @@ bool TdaDummyForm::IsNullValue(const String& Token, const String& Value, const S
 }
 
 TParam* TdaDummyForm::GetFilterField(const String& AFieldName) {
+    if (TParam* Own = daCallFilterField(DataSet, AFieldName)) return Own;
     TField* F = DataSet->FindField(AFieldName);
     if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {AFieldName}));
     FFilterParam.Name = AFieldName;
@@ -1571,6 +1580,8 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     if (C->MatchType != fdMatchRange) D->SplitWords(C->FilterValue, Words, Op);
     bool Verdict = Op != 1;
 
+    // A library dataset reads its values for the filter itself.
+    const bool OwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
     String Value;
     if (!F->IsNull()) {
         if (T == ftDate)
@@ -1585,7 +1596,9 @@ bool TdaDummyForm::CheckFilterField(int Index) {
             if (int(D->MemoBuffer.size()) > daGetFilterMemoSize())
                 D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
             Value = D->MemoBuffer;
-        } else
+        } else if (OwnReading)
+            Value = GetFilterField(C->FieldName)->AsString();
+        else
             Value = F->AsString();
     }
     const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);

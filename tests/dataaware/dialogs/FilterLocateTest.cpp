@@ -525,3 +525,66 @@ TEST(FilterSQL, TheFieldListIsReadThroughTheTemporaryDatasetThatSuitsTheQuery) {
                   "PART_ID/Id/P/Part number/ftInteger/0 PART_NAME/Name/P/Part name/ftWideString/40 ");
     }
 }
+
+namespace own_filter {
+
+// A library table with its own record filter event and its own reading of values for the filter:
+// it shows part codes where its records hold names.
+class TLibraryTable : public TMemDataSet {
+    DECLARE_CLASS(TLibraryTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TFilterRecordEvent FOnFilter;
+    TParam Param;
+    void SetOnFilter(TFilterRecordEvent Value) {
+        FOnFilter = Value;
+        SetOnFilterRecord(Value);
+        // It filters, anew, while it has an event.
+        SetFiltered(false);
+        SetFiltered(static_cast<bool>(Value));
+    }
+    TParam* daFilterField(const String& Name) {
+        Param.Value = u"code-" + FieldByName(Name)->AsString();
+        return &Param;
+    }
+
+private:
+    static void Published(TPublisher<TLibraryTable>& P) {
+        P.Property(
+            u"OnFilter", [](TLibraryTable* T) { return T->FOnFilter; }, &TLibraryTable::SetOnFilter);
+        P.Method(u"daFilterField", &TLibraryTable::daFilterField);
+    }
+};
+
+} // namespace own_filter
+
+// A library table is filtered through its own event and matched on the values it reads itself;
+// a filter without criteria clears its event.
+TEST(FilterByRecord, ALibraryTableFiltersThroughItsOwnEventAndReading) {
+    using namespace own_filter;
+    TComponent Owner(nullptr);
+    auto* Table = new TLibraryTable(&Owner);
+    Table->FieldDefs().Add(u"NAME", ftString, 20);
+    Table->Open();
+    for (const char16_t* Name : {u"alpha", u"bravo", u"charlie"}) {
+        Table->Append();
+        Table->FieldByName(u"NAME")->SetAsString(Name);
+        Table->Post();
+    }
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    SetCriteria(F, {{u"NAME", fdMatchExact, u"code-bravo"}});
+    F->ApplyFilter();
+    EXPECT_TRUE(static_cast<bool>(Table->FOnFilter));
+    EXPECT_TRUE(Table->Filtered());
+    std::vector<std::string> Shown;
+    for (Table->First(); !Table->Eof(); Table->Next())
+        Shown.push_back(StringToUtf8(Table->FieldByName(u"NAME")->AsString()));
+    EXPECT_EQ(Shown, (std::vector<std::string>{"bravo"}));
+    SetCriteria(F, {});
+    F->ApplyFilter();
+    EXPECT_FALSE(static_cast<bool>(Table->FOnFilter));
+    EXPECT_FALSE(Table->Filtered());
+}
