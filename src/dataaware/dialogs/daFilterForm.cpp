@@ -443,9 +443,12 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         String Mask;
         TStringList List;
         DlgComponent->DoSelectField(FieldNameOfLabel(Label), Mask, &List);
+        FilterValueEdit->Picture()->SetPictureMask(Mask);
+        FilterValueCombo->Picture()->SetPictureMask(Mask);
         FilterValueCombo->Items()->Clear();
         if (List.Count() > 0) {
             FilterValueCombo->Items()->Assign(&List);
+            FilterValueCombo->SetShowButton(true);
             FilterValueCombo->SetShowMatchText(true);
         }
     }
@@ -465,7 +468,10 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         if (FieldChanged) SetControlText(FilterValueEditControl, String());
     } else {
         MatchTypeGroup->SetItemIndex(C->MatchType == fdMatchExact ? 0 : C->MatchType == fdMatchAny ? 2 : 1);
-        SetControlText(FilterValueEditControl, C->FilterValue);
+        // A mapped combo shows the text that stands for the stored value.
+        const bool MappedCombo = FilterValueEditControl == FilterValueCombo && FilterValueCombo->MapList();
+        SetControlText(FilterValueEditControl,
+                       MappedCombo ? FilterValueCombo->GetComboDisplay(C->FilterValue) : C->FilterValue);
         CaseSensitive->SetChecked(C->CaseSensitive);
         Nonmatching->SetChecked(C->NonMatching);
         if (FieldChanged) {
@@ -488,6 +494,8 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
             CaseSensitive->SetEnabled(false);
         }
     }
+    // The mask follows the match type the field ends up with.
+    ChooseValueControl();
     return true;
 }
 
@@ -501,6 +509,10 @@ void TdaFilterDlg::ChooseValueControl() {
     }
     FilterValueEditControl->SetVisible(true);
     FieldValueLbl->SetFocusControl(FilterValueEditControl);
+    // A mask shapes a whole value or its start, not a piece found anywhere.
+    const bool Masked = MatchTypeGroup->ItemIndex() != 2;
+    FilterValueEdit->SetUsePictureMask(Masked);
+    FilterValueCombo->SetUsePictureMask(Masked);
 }
 
 void TdaFilterDlg::SelectPage() {
