@@ -174,6 +174,7 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
         CancelBtn->SetVisible(true);
 
         OnShow = [this](TObject* S) { FormShow(S); };
+        FieldCriteriaPanel->OnResize = [this](TObject*) { FitCriteriaPages(); };
         OnActivate = [this](TObject*) { FormActivated = true; };
         OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
         OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
@@ -584,6 +585,7 @@ void TdaFilterDlg::FormShow(TObject*) {
         Nonmatching->SetTop(ScaleFromDesign(5));
     }
     SetHeight(D->DlgHeight() * ScreenPixelsPerInch / 96);
+    FitCriteriaPages();
     FieldOrder->SetItemIndex(D->SortBy == fdSortByFieldName ? 0 : 1);
     RefreshFieldList(true);
     if (FieldInfo->Count() == 0) {
@@ -645,12 +647,21 @@ void TdaFilterDlg::FormShow(TObject*) {
     CaseSensitive->SetHint(T->CaseSensitiveHint);
     Nonmatching->SetCaption(T->NonMatchingLabel);
     Nonmatching->SetHint(T->NonMatchingHint);
+    // The hourglass of the dialog's preparation is not the form's cursor.
+    if (Screen) Screen->SetCursor(crDefault);
     FieldsLbl->SetCaption(NoAmpersand(T->FieldsLabel));
     FieldTabSet->SetHint(T->AllSearchedTabHint);
     Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     D->Form = this;
     D->DoInitDialog();
     FilterChanged = !(DlgDataSet && DlgDataSet->Active());
+}
+
+void TdaFilterDlg::FitCriteriaPages() {
+    // The pages fill the criteria panel between its label and its buttons.
+    const int Top = SelectNotebook->Top();
+    SelectNotebook->SetBounds(SelectNotebook->Left(), Top, std::max(0, FieldCriteriaPanel->Width() - 4),
+                              std::max(0, FieldCriteriaPanel->Height() - Top - ButtonPanel->Height() - 5));
 }
 
 void TdaFilterDlg::FieldsListBoxClick(TObject*) {

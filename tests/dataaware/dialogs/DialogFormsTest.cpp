@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs,
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
 // The application's choice for a field: a picture mask for the value, and a list of values
-// (shown by their texts) that turns the value control into a combo with a button.
-TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControl) {
+// (shown by their texts) that turns the value control into a combo with a button; the form,
+// made taller, gives the room to its criteria pages.
+TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControlInAFormThatFitsItsHeight) {
     TTempFolder Folder;
     TForm Owner(nullptr);
     TPartsData Data(dkMemoryTable, &Owner, Folder);
@@ -195,6 +196,7 @@ TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControl) {
     F->SetDataSource(Source);
     F->Options.Include(fdHidePartialAnywhere);
     F->OnInitDialog = [](TdaFilterDlg* Dlg) { Dlg->FilterValueCombo->SetMapList(true); };
+    F->SetDlgHeight(400);
     F->OnSelectField = [](TObject*, const String& Field, String& Mask, TStrings* List) {
         if (Field == u"QTY") Mask = u"999";
         if (Field == u"NAME") {
@@ -204,6 +206,12 @@ TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControl) {
     };
     TQuestionScript Script;
     Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) {
+        // The form shows the ordinary cursor, and its criteria pages fill the taller panel down to
+        // its buttons.
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        TPanel* Panel = Dlg->FieldCriteriaPanel;
+        EXPECT_EQ(Dlg->SelectNotebook->Width(), Panel->Width() - 4);
+        EXPECT_EQ(Dlg->SelectNotebook->Top() + Dlg->SelectNotebook->Height(), Dlg->ButtonPanel->Top() - 5);
         TListBox* L = Dlg->FieldsListBox;
         L->SetItemIndex(ListIndex(L, u"QTY"));
         Dlg->FieldsListBoxClick(nullptr);
