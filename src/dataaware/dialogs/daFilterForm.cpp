@@ -815,6 +815,14 @@ void daShowFilterSummary(TdaFilterDialog* Dialog, TList* Criteria) {
     G->SetCells(0, 0, T->SummaryFieldLabel);
     G->SetCells(1, 0, T->SummarySearchLabel);
     G->SetCells(2, 0, T->SummaryValueLabel);
+    // Data rows read as plain text on white, whichever cell is current.
+    G->OnDrawCell = [G](TObject*, int ACol, int ARow, TRect R, TGridDrawState) {
+        if (ARow < G->FixedRows()) return;
+        TCanvas* C = G->Canvas();
+        C->Brush()->SetColor(clWhite);
+        C->Font()->SetColor(clBlack);
+        C->TextRect(R, R.Left + 2, R.Top + 2, G->Cells(ACol, ARow).substr(0, 255));
+    };
     const String Not = T->ViewSummaryNotText;
     for (int I = 0; I < Criteria->Count(); ++I) {
         auto* C = static_cast<TdaFieldInfo*>(Criteria->Items(I));

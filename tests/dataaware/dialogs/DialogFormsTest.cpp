@@ -152,6 +152,10 @@ TEST_P(NavigatorDialogs, FilterButtonChecksValuesAppliesAndSummarises) {
             EXPECT_EQ(U8(G->Cells(0, 2) + u"|" + G->Cells(1, 2) + u"|" + G->Cells(2, 2)),
                       "NAME|Partial Match Anywhere|R");
             Grab(V, Folder, "filter-summary-" + Kind() + ".png");
+            // The current data cell reads as plain text on white, not as a selection.
+            const TRect Cell = G->CellRect(G->Col(), G->Row());
+            ASSERT_GE(G->Row(), 1);
+            EXPECT_EQ(RgbOf(*GrabControl(G), Cell.Right - 3, Cell.Bottom - 3), ColorToRGB(clWhite));
             V->SetModalResult(mrOk);
         }));
     Button(nbsFilterDialog)->Click();
