@@ -325,10 +325,21 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         }
         break;
     case VK_UP:
-        MoveByRows(-1);
+        // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
+        if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
+            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_UP, 0);
+            MoveToCell(std::max(Col(), 1), LastRow());
+        } else
+            MoveByRows(-1);
         break;
     case VK_DOWN:
-        MoveByRows(1);
+        // And the last row hands Down to the grid's next record, shown from its start.
+        if (Row() >= LastRow() && daParentIsGrid(this)) {
+            FlushContents();
+            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+            MoveToCell(std::max(Col(), 1), FirstDataRow());
+        } else
+            MoveByRows(1);
         break;
     default:
         return;
