@@ -10,6 +10,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
@@ -74,6 +75,15 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
     if (!FocusInOrUnder(I)) return Next;
     if (Key == VK_LEFT || Key == VK_RIGHT) {
         auto* E = dynamic_cast<TCustomEdit*>(Target);
+        if (E && daIsKindOf(I->Parent(), u"TdaDBGrid")) {
+            // The grid's editor of a cell: with its whole text selected the key moves the grid's
+            // cell, unless the grid's row is taller than the inspector (a row of its own).
+            auto* Grid = static_cast<TCustomGrid*>(I->Parent());
+            const bool All = E->SelStart() == 0 && E->SelLength() == E->GetTextLen();
+            if (!All || Grid->RowHeights(Grid->Row()) > I->Height() + 2) return Next;
+            if (!Up) PostMessage(Grid->Handle(), WM_KEYDOWN, Key, 0);
+            return 1;
+        }
         if (E) {
             if (I->DataColumns() <= 1) return Next;
             const int Start = E->SelStart(), Len = E->SelLength(), Total = E->GetTextLen();

@@ -199,3 +199,44 @@ TEST(InspectorInGrid, UpAndDownAtItsEdgesMoveTheGridsRecord) {
     EXPECT_EQ(DS->RecNo(), 1);
     EXPECT_EQ(G.Insp->Row(), Last);
 }
+
+// As the grid's editor of a cell, Left and Right with the value's whole text selected move the
+// grid's cell; with the caret inside the text they stay with the text.
+TEST(InspectorInGrid, LeftAndRightWithTheWholeTextSelectedMoveTheGridsCell) {
+    TGridWithInspector G;
+    auto* DS = new TMemDataSet(&G.Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"CODE", ftString, 20);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"a");
+    DS->Post();
+    auto* Source = new TDataSource(&G.Form);
+    Source->SetDataSet(DS);
+    G.Insp->SetVisible(false);
+    G.Insp->SetParent(G.Grid);
+    G.Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
+    G.Form.Show();
+    G.Grid->HandleNeeded();
+    G.Grid->SetDataSource(Source);
+    ProcessMessages();
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedIndex(0);
+    ProcessMessages();
+    ASSERT_TRUE(G.Insp->Visible());
+    G.Insp->SetFocus();
+    G.Insp->MoveToCell(1, 0);
+    ProcessMessages();
+    auto* Edit = dynamic_cast<TCustomEdit*>(FindControl(GetFocus()));
+    ASSERT_NE(Edit, nullptr) << "the value is edited in place";
+    ASSERT_GT(Edit->GetTextLen(), 1);
+    Edit->SetSelStart(1);
+    Edit->SetSelLength(0);
+    KeyMessages(Edit, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->SelectedIndex(), 0) << "the caret inside the text keeps the key";
+    Edit->SelectAll();
+    KeyMessages(Edit, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->SelectedIndex(), 1);
+}
