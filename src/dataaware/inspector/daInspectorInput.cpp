@@ -485,6 +485,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     if (Button != mbLeft) return;
+    const int OldTop = TopRow();
     if (ACol == 0) {
         MoveToCell(std::max(Col(), 1), ARow);
     } else if (ACol == Col() || FDataColumns <= 1 || !FDataLink->Active()) {
@@ -495,10 +496,22 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         TScopeExit Clear([&] { FMouseRow = -1; });
         FDataLink->DataSet()->MoveBy(ACol - Col());
     }
-    if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow) {
+    // The press goes on to the cell's editor, when the view stayed where it was pressed: to the
+    // editor's own control under the mouse as a whole click, else to the editor itself.
+    if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow && TopRow() == OldTop) {
         const TPoint P(X - FCustomEdit->Left(), Y - FCustomEdit->Top());
-        if (FCustomEdit->Enabled())
+        TWinControl* Child = nullptr;
+        for (int I = FCustomEdit->ControlCount() - 1; I >= 0 && !Child; --I)
+            if (auto* W = dynamic_cast<TWinControl*>(FCustomEdit->Controls(I));
+                W && W->Visible() && W->BoundsRect().Contains(P))
+                Child = W;
+        if (Child) {
+            const LPARAM At = PointToLParam(TPoint(P.X - Child->Left(), P.Y - Child->Top()));
+            SendMessage(Child->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+            SendMessage(Child->Handle(), WM_LBUTTONUP, 0, At);
+        } else if (FCustomEdit->Enabled()) {
             SendMessage(FCustomEdit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
+        }
     }
     if (ACol >= 1 && IsCheckBoxRow(ARow) && ARow == Row()) {
         TRect B = GetCheckBoxRect(CellRect(ACol, ARow));

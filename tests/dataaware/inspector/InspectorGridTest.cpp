@@ -570,3 +570,31 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     EXPECT_FALSE(Edit->Visible());
     EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
 }
+
+// A press on a cell whose editor holds controls of its own is a click on the control under the
+// mouse; a press on the rest of the editor goes to the editor.
+TEST(InspectorGrid, APressOnACustomEditorsControlClicksIt) {
+    TInspectorForm F;
+    auto* Panel = new TPanel(&F.Form);
+    Panel->SetBevelOuter(bvNone);
+    auto* Pick = new TButton(Panel);
+    Pick->SetParent(Panel);
+    Pick->SetBounds(2, 0, 24, 12);
+    int Clicks = 0;
+    Pick->OnClick = [&](TObject*) { ++Clicks; };
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCustomControl(Panel);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Tag(u"ComPort"));
+    ProcessMessages();
+    const TRect R = F.Insp->CellRect(1, F.Insp->GetRowByItem(Cpu));
+    // The editor stands one pixel in from the cell's left: the button's middle.
+    ClickMessages(F.Insp, TPoint{R.Left + 1 + 2 + 12, R.Top + 6});
+    ProcessMessages();
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_EQ(Clicks, 1);
+    // Right of the button: the panel itself, no click.
+    ClickMessages(F.Insp, TPoint{R.Left + 60, R.Top + 6});
+    ProcessMessages();
+    EXPECT_EQ(Clicks, 1);
+}
