@@ -658,9 +658,22 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
         return;
     }
     FHintWindow->WordWrap = Wrap;
-    TRect Hint(Cell.Left, Cell.Top, Cell.Left + std::min(M.Width() + 8, MaxW), Cell.Top + std::max(MaxH, 2));
-    if (ACol == 0)
-        Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + std::min(M.Width() + 8, MaxW), Hint.Top -= 1;
+    // Measured again within the hint's own limits: a wrapped value gets the room the cell lacked.
+    TRect Text2(0, 0, MaxW, 0);
+    DrawText(C, Text, Text2,
+             DT_CALCRECT | DT_NOPREFIX | Tabs |
+                 (ACol != 0 && Wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+    const int TextW = std::min(Text2.Width(), MaxW), TextH = std::min(Text2.Height(), MaxH);
+    int HintH = Cell.Height() - 2;
+    if (MaxH != Cell.Height() - 2) HintH = std::max(HintH, TextH);
+    TRect Hint(Cell.Left, Cell.Top, Cell.Left + TextW + 8, Cell.Top + std::max(HintH, 2));
+    if (ACol == 0) Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + TextW + 8, Hint.Top -= 1;
+    // A hint that would pass the screen's edge ends at the cell's right edge instead.
+    if (Screen && ClientToScreen(TPoint(Hint.Right - 1, 0)).X > Screen->Width()) {
+        const int W = Hint.Width();
+        Hint.Right = Cell.Right;
+        Hint.Left = Hint.Right - W;
+    }
     TPoint TL = ClientToScreen(TPoint(Hint.Left - 1, Hint.Top - 2));
     const TRect Screened(TL.X, TL.Y, TL.X + Hint.Width(), TL.Y + Hint.Height());
     FHintWindow->ActivateHint(Screened, Text);
