@@ -23,7 +23,14 @@ enum : int {
     CBS_CHECKEDHOT = 6,
     CBS_CHECKEDPRESSED = 7,
     CBS_CHECKEDDISABLED = 8,
+    CBS_MIXEDNORMAL = 9,
+    CBS_MIXEDHOT = 10,
+    CBS_MIXEDPRESSED = 11,
+    CBS_MIXEDDISABLED = 12,
 };
+// BUTTON: the push button part and its states.
+constexpr int BP_PUSHBUTTON = 1;
+enum : int { PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4 };
 // BUTTON: the radio button part and its states.
 constexpr int BP_RADIOBUTTON = 2;
 enum : int {

@@ -77,6 +77,38 @@ TEST(Themes, CheckBoxStatesAsATable) {
     }
 }
 
+TEST(Themes, MixedCheckBoxesHoldASquareAndPushButtonsAreFramedFaces) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"BUTTON");
+    const TColor Frames[] = {0x707070, 0xFF9933, 0xCC6600, 0xBCBCBC};
+    const TColor Faces[] = {0xFFFFFF, 0xFFF3E5, 0xF7E4CC, 0xF4F4F4};
+    for (int K = 0; K < 4; ++K) {
+        const std::string Kind = "kind " + std::to_string(K);
+        auto Box = NewCanvasBitmap(21, 17, clBtnFace);
+        ASSERT_TRUE(
+            DrawThemeBackground(T, Box->Canvas(), BP_CHECKBOX, CBS_MIXEDNORMAL + K, Rect(2, 2, 19, 15)));
+        // The 13-pixel box at (4, 2) with a square three pixels in from its frame.
+        ExpectPixels(Box->Canvas(),
+                     {{4, 2, Frames[K]},
+                      {5, 3, Faces[K]},
+                      {6, 4, Faces[K]},
+                      {7, 5, K == 3 ? 0xA0A0A0 : 0x202020},
+                      {13, 11, K == 3 ? 0xA0A0A0 : 0x202020},
+                      {14, 12, Faces[K]}},
+                     Kind);
+        auto Button = NewCanvasBitmap(30, 20, clBtnFace);
+        ASSERT_TRUE(
+            DrawThemeBackground(T, Button->Canvas(), BP_PUSHBUTTON, PBS_NORMAL + K, Rect(2, 2, 28, 18)));
+        ExpectPixels(Button->Canvas(),
+                     {{2, 2, Frames[K]}, {27, 17, Frames[K]}, {3, 3, Faces[K]}, {26, 16, Faces[K]}}, Kind);
+        EXPECT_EQ(InkBox(Button->Canvas(), Rect(0, 0, 30, 20), clBtnFace), Rect(2, 2, 28, 18)) << Kind;
+    }
+    auto B = NewCanvasBitmap(20, 20);
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_CHECKBOX, 13, Rect(0, 0, 13, 13)));
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_RADIOBUTTON, CBS_MIXEDNORMAL, Rect(0, 0, 13, 13)));
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_PUSHBUTTON, 5, Rect(0, 0, 13, 13)));
+}
+
 TEST(Themes, RadioButtonsAreRoundWithADotWhenChecked) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"BUTTON");

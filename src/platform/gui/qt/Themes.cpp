@@ -69,11 +69,16 @@ void CheckBox(QPainter& P, const TRect& R, int State) {
     if (S < 5) return;
     const int L = R.Left + (R.Width() - S) / 2, T = R.Top + (R.Height() - S) / 2;
     const int Kind = (State - 1) % 4; // normal, hot, pressed, disabled
-    const bool Checked = State >= CBS_CHECKEDNORMAL;
+    const bool Checked = State >= CBS_CHECKEDNORMAL && State <= CBS_CHECKEDDISABLED;
     static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
     static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
     P.fillRect(QRect(L, T, S, S), QtColor(Frames[Kind]));
     P.fillRect(QRect(L + 1, T + 1, S - 2, S - 2), QtColor(Faces[Kind]));
+    if (State >= CBS_MIXEDNORMAL) {
+        // Mixed: a filled square in the middle of the box.
+        P.fillRect(QRect(L + 3, T + 3, S - 6, S - 6), QtColor(Kind == 3 ? MarkDisabled : MarkNormal));
+        return;
+    }
     if (!Checked) return;
     // The tick: a short stroke down to the lowest point, a long one up to the right; two
     // pixels thick.
@@ -222,6 +227,14 @@ void DropDownButton(QPainter& P, const TRect& Rect, int PartId, int State) {
         P.fillRect(QRect(CX - 3 + I, CY - 2 + I, 7 - 2 * I, 1), Mark);
 }
 
+// A push button: a framed face in the colours of its state.
+void PushButton(QPainter& P, const TRect& Rect, int State) {
+    static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
+    static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
+    FramedFace(P, QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), Frames[State - 1],
+               Faces[State - 1]);
+}
+
 // A tool button: nothing at rest or disabled (the background shows), a framed face when hot or
 // pressed.
 void ToolButton(QPainter& P, const TRect& Rect, int State) {
@@ -254,8 +267,11 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
                          const TRect* ClipRect) {
     if (!Canvas || Rect.IsEmpty()) return false;
     const bool Known =
-        (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
-         StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
+        (Theme == tcButton && PartId == BP_CHECKBOX && StateId >= CBS_UNCHECKEDNORMAL &&
+         StateId <= CBS_MIXEDDISABLED) ||
+        (Theme == tcButton && PartId == BP_RADIOBUTTON && StateId >= RBS_UNCHECKEDNORMAL &&
+         StateId <= RBS_CHECKEDDISABLED) ||
+        (Theme == tcButton && PartId == BP_PUSHBUTTON && StateId >= PBS_NORMAL && StateId <= PBS_DISABLED) ||
         (Theme == tcTreeView && (PartId == TVP_GLYPH || PartId == TVP_HOTGLYPH) &&
          (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
         (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
@@ -272,6 +288,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
                       Qt::IntersectClip);
     if (Theme == tcButton && PartId == BP_RADIOBUTTON)
         RadioButton(P, Rect, StateId);
+    else if (Theme == tcButton && PartId == BP_PUSHBUTTON)
+        PushButton(P, Rect, StateId);
     else if (Theme == tcButton)
         CheckBox(P, Rect, StateId);
     else if (Theme == tcMenu)
