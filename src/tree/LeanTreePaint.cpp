@@ -693,7 +693,25 @@ int TBaseLeanTree::CheckImageIndexFor(PLeanNode Node, TCheckType CheckType, TChe
 }
 
 void TBaseLeanTree::DrawCheckImage(TCanvas* Canvas, const TCellImageInfo& ImageInfo, bool) {
-    if (TCustomImageList* List = ImageInfo.Images ? ImageInfo.Images : CheckImages())
+    TCustomImageList* List = ImageInfo.Images ? ImageInfo.Images : CheckImages();
+    // Drawn with the theme, the system's own check images are the theme's buttons.
+    if (FStates.Contains(tsUseThemes) && FCheckImageKind == ckSystemDefault && List == CheckImages() &&
+        ImageInfo.Index >= 1 && ImageInfo.Index <= 24) {
+        if (const HTHEME Theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"BUTTON")) {
+            TScopeExit Close([&] { CloseThemeData(Theme); });
+            const int I = ImageInfo.Index, Kind = (I - 1) % 4;
+            const int Part = I <= 8 ? BP_RADIOBUTTON : I <= 20 ? BP_CHECKBOX : BP_PUSHBUTTON;
+            const int State = I <= 8 ? I : I <= 20 ? I - 8 : PBS_NORMAL + Kind;
+            const TRect R(ImageInfo.XPos - 1, ImageInfo.YPos + 1, ImageInfo.XPos + 16, ImageInfo.YPos + 16);
+            if (DrawThemeBackground(Theme, Canvas, Part, State, R)) {
+                // A push button carries the glyph of the shared check images.
+                if (Part == BP_PUSHBUTTON && List)
+                    List->Draw(Canvas, ImageInfo.XPos - 1, ImageInfo.YPos, 4, dsTransparent, itImage, true);
+                return;
+            }
+        }
+    }
+    if (List)
         List->Draw(Canvas, ImageInfo.XPos, ImageInfo.YPos, ImageInfo.Index, dsTransparent, itImage, true);
 }
 

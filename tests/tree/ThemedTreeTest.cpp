@@ -68,6 +68,33 @@ TEST(TreeThemes, ButtonsAreTheThemesGlyphsWhileThemesAreOn) {
     }
 }
 
+TEST(TreeThemes, TheSystemsCheckImagesAreTheThemesButtonsWhileThemesAreOn) {
+    SCREEN_TEST();
+    const TColor Frame = static_cast<TColor>(0x707070), Mark = static_cast<TColor>(0x202020);
+    for (bool On : {false, true}) {
+        SCOPED_TRACE(On ? "themes on" : "themes off");
+        TThemeOn Themes(On);
+        TTreeScreen S(200, 120);
+        TScreenTree& T = *S.Tree;
+        T.TreeOptions()->SetMiscOptions(T.TreeOptions()->MiscOptions() + TLTMiscOptions{toCheckSupport});
+        PLeanNode Mixed = S.Add(nullptr, {u"Sketch"});
+        Mixed->CheckType = ctTriStateCheckBox;
+        T.SetCheckState(Mixed, csMixedNormal);
+        auto Shot = S.Grab();
+        const int Row = T.DefaultNodeHeight();
+        const TRect Area{0, 0, T.Width(), T.Height()}, First{0, 0, T.Width(), Row};
+        const TRect Box = ColorBox(Shot->Canvas(), Area, Frame, First);
+        if (On) {
+            // The theme's box, 13 pixels square, with the mixed state's square in its middle.
+            ASSERT_EQ(Box.Width(), 13);
+            EXPECT_EQ(Box.Height(), 13);
+            EXPECT_EQ(Shot->Canvas()->Pixels(Box.Left + 6, Box.Top + 6), Mark);
+        } else {
+            EXPECT_FALSE(Box.Width() == 13 && Box.Height() == 13);
+        }
+    }
+}
+
 TEST(TreeThemes, UnderTheExplorerLookTheButtonUnderTheMouseIsTheHotGlyph) {
     SCREEN_TEST();
     TThemeOn Themes(true);
