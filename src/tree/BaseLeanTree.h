@@ -1199,6 +1199,9 @@ protected:
     // -- Timers --
     bool StartTimer(unsigned Id, Cardinal Elapse);
     void KillTreeTimer(unsigned Id);
+    // Gives the window the named look of the theme services; the theme change that this sends
+    // is the tree's own, so it does not make the window anew.
+    void ApplyWindowTheme(const String& Name);
     // A tree timer fired.
     virtual void TimerFired(unsigned Id);
     void Dispatch(TMessage& Message) override;
@@ -1376,6 +1379,8 @@ protected:
     TNodeArray FSelection;
     int FSelectionCount = 0;
     bool FSelectionLocked = false;
+    // A theme change is underway that the tree asked for itself.
+    bool FChangingTheme = false;
     TNodeArray FTempNodeCache;
     Cardinal FTempNodeCount = 0;
     TNodeArray FSingletonNodeArray;

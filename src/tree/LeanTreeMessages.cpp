@@ -4,6 +4,7 @@
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Themes.h"
 #include "tree/BaseLeanTree.h"
 #include "tree/LeanTreeMessages.h"
 
@@ -164,7 +165,8 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
         TCustomControl::WndProc(Message);
         UpdateThemeState();
         // The window is made again a little later, once the burst of changes has passed.
-        StartTimer(ThemeChangedTimer, 500);
+        if (!FChangingTheme) StartTimer(ThemeChangedTimer, 500);
+        FChangingTheme = false;
         return true;
     case CM_SYSCOLORCHANGE:
         TCustomControl::WndProc(Message);
@@ -243,6 +245,11 @@ void TBaseLeanTree::CMFontChanged(TMessage& Message) {
     }
     TMessage Parent{CM_PARENTFONTCHANGED, 0, 0, 0};
     FHeader->HandleHeaderMessage(Parent);
+}
+
+void TBaseLeanTree::ApplyWindowTheme(const String& Name) {
+    FChangingTheme = true;
+    if (!SetWindowTheme(Handle(), Name)) FChangingTheme = false;
 }
 
 void TBaseLeanTree::UpdateThemeState() {

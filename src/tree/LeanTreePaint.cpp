@@ -8,6 +8,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/ScrollBars.h"
+#include "platform/gui/Themes.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -274,7 +275,49 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
 // ---- Button bitmaps and the line pattern ----------------------------------------------------------
 
 void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
-    if (NeedButtons) {
+    // Drawn with the theme, the buttons are the theme's glyphs at the theme's size.
+    HTHEME Theme =
+        FStates.Contains(tsUseThemes) ? OpenThemeData(HandleAllocated() ? Handle() : 0, u"TREEVIEW") : 0;
+    TSize ThemedSize;
+    if (Theme && !GetThemePartSize(Theme, nullptr, TVP_GLYPH, GLPS_CLOSED, nullptr, TS_TRUE, ThemedSize)) {
+        CloseThemeData(Theme);
+        Theme = 0;
+    }
+    TScopeExit CloseTheme([&] {
+        if (Theme) CloseThemeData(Theme);
+    });
+    if (NeedButtons && Theme) {
+        const bool Explorer = FStates.Contains(tsUseExplorerTheme);
+        // The explorer look's glyphs are drawn on the tree's own background, not keyed out.
+        TColor Back = ButtonMask;
+        if (Explorer) {
+            Back = Color();
+            if (FHeader->IsValidColumn(FHeader->MainColumn())) {
+                TLeanTreeColumn* Main = FHeader->Columns()->Items(FHeader->MainColumn());
+                if (!Main->Options().Contains(coParentColor)) Back = Main->Color();
+            }
+        }
+        auto Make = [&](int Part, int State) {
+            auto B = std::make_unique<TBitmap>(ThemedSize.cx, ThemedSize.cy);
+            B->Canvas()->Brush()->SetColor(Back);
+            B->Canvas()->FillRect(Rect(0, 0, ThemedSize.cx, ThemedSize.cy));
+            DrawThemeBackground(Theme, B->Canvas(), Part, State, Rect(0, 0, ThemedSize.cx, ThemedSize.cy));
+            B->SetTransparentColor(Back);
+            B->SetTransparent(true);
+            return B;
+        };
+        FPlusBM = Make(TVP_GLYPH, GLPS_CLOSED);
+        FMinusBM = Make(TVP_GLYPH, GLPS_OPENED);
+        if (Explorer) {
+            FHotPlusBM = Make(TVP_HOTGLYPH, HGLPS_CLOSED);
+            FHotMinusBM = Make(TVP_HOTGLYPH, HGLPS_OPENED);
+        } else {
+            FHotPlusBM = std::make_unique<TBitmap>();
+            FHotPlusBM->Assign(FPlusBM.get());
+            FHotMinusBM = std::make_unique<TBitmap>();
+            FHotMinusBM->Assign(FMinusBM.get());
+        }
+    } else if (NeedButtons) {
         // 9 pixels at 96 DPI, grown with the screen and kept odd, so that the plus has a middle;
         // its strokes and margins grow with it.
         const int Size = ScaleFromDesign(9) | 1;
@@ -650,7 +693,25 @@ int TBaseLeanTree::CheckImageIndexFor(PLeanNode Node, TCheckType CheckType, TChe
 }
 
 void TBaseLeanTree::DrawCheckImage(TCanvas* Canvas, const TCellImageInfo& ImageInfo, bool) {
-    if (TCustomImageList* List = ImageInfo.Images ? ImageInfo.Images : CheckImages())
+    TCustomImageList* List = ImageInfo.Images ? ImageInfo.Images : CheckImages();
+    // Drawn with the theme, the system's own check images are the theme's buttons.
+    if (FStates.Contains(tsUseThemes) && FCheckImageKind == ckSystemDefault && List == CheckImages() &&
+        ImageInfo.Index >= 1 && ImageInfo.Index <= 24) {
+        if (const HTHEME Theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"BUTTON")) {
+            TScopeExit Close([&] { CloseThemeData(Theme); });
+            const int I = ImageInfo.Index, Kind = (I - 1) % 4;
+            const int Part = I <= 8 ? BP_RADIOBUTTON : I <= 20 ? BP_CHECKBOX : BP_PUSHBUTTON;
+            const int State = I <= 8 ? I : I <= 20 ? I - 8 : PBS_NORMAL + Kind;
+            const TRect R(ImageInfo.XPos - 1, ImageInfo.YPos + 1, ImageInfo.XPos + 16, ImageInfo.YPos + 16);
+            if (DrawThemeBackground(Theme, Canvas, Part, State, R)) {
+                // A push button carries the glyph of the shared check images.
+                if (Part == BP_PUSHBUTTON && List)
+                    List->Draw(Canvas, ImageInfo.XPos - 1, ImageInfo.YPos, 4, dsTransparent, itImage, true);
+                return;
+            }
+        }
+    }
+    if (List)
         List->Draw(Canvas, ImageInfo.XPos, ImageInfo.YPos, ImageInfo.Index, dsTransparent, itImage, true);
 }
 

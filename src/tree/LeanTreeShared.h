@@ -108,10 +108,10 @@ TColorRef ColorToRGBValue(TColor Value);
 
 // ---- Theme and accessibility services -------------------------------------------------------------
 
-// The tree's one surface for themed drawing. The control library draws the classic look, so
-// themes are never enabled and every drawing call answers false (the caller draws classic).
+// The tree's one surface for themed drawing: enabled while the control library's visual styles
+// are on; drawing calls answer false (the caller draws its own look).
 struct StyleServices {
-    static bool Enabled() { return false; }
+    static bool Enabled() { return IsThemeActive(); }
     // Whether the desktop has a theme that the tree follows (its states, its rubber band): the
     // toolkit draws every control in its style, so there always is one.
     static bool DesktopThemed() { return true; }

@@ -477,8 +477,15 @@ void TdaFilterDialog::InitSQLFields() {
                 E->PhysicalFieldName = Parts.back();
                 E->TableName = Parts.size() > 1 ? Parts[Parts.size() - 2] : String();
             }
-            E->FieldType = F->DataType();
-            E->Size = F->Size();
+            // The definition knows the column's own type and size; a field made without one
+            // speaks for itself.
+            if (const int D = DS->FieldDefs().IndexOf(F->FieldName()); D >= 0) {
+                E->FieldType = DS->FieldDefs()[D].DataType;
+                E->Size = DS->FieldDefs()[D].Size;
+            } else {
+                E->FieldType = F->DataType();
+                E->Size = F->Size();
+            }
             E->DisplayLabel = F->DisplayLabel();
             FFieldList.push_back(std::move(E));
         }
@@ -532,15 +539,70 @@ void TdaFilterDialog::InitSQLFields() {
             }
         }
     }
-    TClass DSClass = DS->ClassType();
+    // A client dataset lists its fields itself, one line each: physical name; logical name;
+    // table; display label; field type name; size.
+    if (daIsKindOf(DS, u"TClientDataSet")) {
+        const TPropInfo* Info = GetPropInfo(DS, u"FieldInfo");
+        auto* List = Info && PropType(DS, u"FieldInfo") == tkClass
+                         ? dynamic_cast<TStrings*>(GetObjectProp(DS, Info))
+                         : nullptr;
+        if (!List || Tables.empty()) return;
+        for (int L = 0; L < List->Count(); ++L) {
+            std::vector<String> Items(1);
+            for (Char C : List->Strings(L)) {
+                if (C == u';')
+                    Items.emplace_back();
+                else
+                    Items.back() += C;
+            }
+            if (Items.size() < 6) continue; // not a field line
+            auto E = std::make_unique<TdaDBFieldInfo>();
+            E->PhysicalFieldName = Items[0];
+            E->LogicalFieldName = Items[1];
+            E->TableName = Items[2];
+            E->DisplayLabel = Items[3];
+            if (!FieldTypeFromName(Trim(Items[4]), E->FieldType)) E->FieldType = ftUnknown;
+            E->Size = StrToIntDef(Trim(Items[5]), 0);
+            FFieldList.push_back(std::move(E));
+        }
+        return;
+    }
+    // A table of the database engine reads a table by its name; any other dataset a query of
+    // the whole table, as a dataset of its own class.
+    TClass TempClass = DS->ClassType();
+    bool UseTable = false;
+    if (FieldsFetchMethod == fmUseTTable && daIsKindOf(DS, u"TBDEDataSet"))
+        if (TClass Table = GetClass(u"TTable"); Table && daClassInheritsFrom(Table, u"TDataSet")) {
+            TempClass = Table;
+            UseTable = true;
+        }
+    const bool Ado = daIsKindOf(DS, u"TCustomADODataSet"), Ib = daIsKindOf(DS, u"TIBCustomDataSet");
     for (auto& [Table, Alias] : Tables) {
-        std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(DSClass->Create(nullptr)));
+        std::unique_ptr<TDataSet> Temp(dynamic_cast<TDataSet*>(TempClass->Create(nullptr)));
         if (!Temp) break;
-        for (const char16_t* Prop : {u"DatabaseName", u"SessionName"})
-            if (GetPropInfo(DS, Prop) && GetPropInfo(Temp.get(), Prop))
-                SetStrProp(Temp.get(), Prop, GetStrProp(DS, Prop));
-        if (GetPropInfo(Temp.get(), GetSQLPropertyName()))
-            SetStrProp(Temp.get(), GetSQLPropertyName(), u"Select * from " + Table);
+        String Text;
+        daGetDatabaseName(DS, Text);
+        daSetDatabaseName(Temp.get(), Text);
+        daGetSessionName(DS, Text);
+        daSetSessionName(Temp.get(), Text);
+        if (UseTable) {
+            daSetTableName(Temp.get(), Table);
+            daSetReadOnly(Temp.get(), true);
+        } else {
+            if (Ado) {
+                daGetConnectionString(DS, Text);
+                daSetConnectionString(Temp.get(), Text);
+            }
+            if (Ib) daSetDatabaseObject(Temp.get(), daGetDataBaseObject(DS));
+            if (Ado || daIsKindOf(DS, u"TSimpleDataSet")) daSetConnection(Temp.get(), daGetConnection(DS));
+            if (Ado || Ib) {
+                daSetCursorLocation(Temp.get(), 0);
+                daSetMaxRecords(Temp.get(), 1);
+            }
+            TStringList Select;
+            Select.Add(u"Select * from " + Table);
+            daSetStringsProp(Temp.get(), &Select, GetSQLPropertyName());
+        }
         DoInitTempDataSet(DS, Temp.get());
         Temp->Open();
         for (int I = 0; I < Temp->FieldCount(); ++I) {
@@ -556,8 +618,13 @@ void TdaFilterDialog::InitSQLFields() {
                 Logical += u"_1";
             E->LogicalFieldName = Logical;
             E->TableName = Alias;
-            E->FieldType = F->DataType();
-            E->Size = F->Size();
+            if (const int D = Temp->FieldDefs().IndexOf(F->FieldName()); D >= 0) {
+                E->FieldType = Temp->FieldDefs()[D].DataType;
+                E->Size = Temp->FieldDefs()[D].Size;
+            } else {
+                E->FieldType = F->DataType();
+                E->Size = F->Size();
+            }
             TField* Own = DS->FindField(F->FieldName());
             E->DisplayLabel = Own ? Own->DisplayLabel() : F->DisplayLabel();
             FFieldList.push_back(std::move(E));
@@ -1002,8 +1069,6 @@ void TdaFilterDialog::ApplyWhereClause(TStrings* WhereLines) {
                 Lines.Delete(At);
             else
                 Lines.SetString(At++, Head);
-            if (Trim(Head).empty()) {
-            }
             Lines.Insert(At++, u"And");
             for (int W = 0; W < WhereLines->Count(); ++W)
                 Lines.Insert(At++, WhereLines->Strings(W));
@@ -1115,15 +1180,16 @@ void TdaFilterDialog::ApplyByQuery(bool ExecuteQuery, TStrings* ReturnWhereClaus
         if (FSavedSQL->Count() > 0 && Current.Text() == FSavedSQL->Text()) FSavedSQL->Clear();
         Reopen();
         MessageDlg(Msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
-        throw EAbort(u"");
+        // The database's own reason goes on to the caller, who shows it.
+        throw;
     }
 }
 
 // ---- Client-side filtering ------------------------------------------------------------------------
 
 void TdaFilterDialog::DetachFilterEvent(TDataSet* DS) {
-    if (GetPropInfo(DS, u"OnFilter")) return; // a library dataset's own event: left to it
-    DS->SetOnFilterRecord(nullptr);
+    // A library dataset filters through its own event.
+    if (!daSetOnFilter(DS, nullptr)) DS->SetOnFilterRecord(nullptr);
 }
 
 bool TdaFilterDialog::BuildFilterText(TStrings* Lines) {
@@ -1299,10 +1365,18 @@ bool TdaFilterDialog::ApplyByFilter() {
         return true;
     }
     TdaDummyForm* Fetch = FDummyForm;
-    DS->SetOnFilterRecord([Fetch](TDataSet* D, bool& Accept) { Fetch->OnFilterEvent(D, Accept); });
-    TValueScope<bool> Skip(FSkipClearing, true);
-    DS->SetFiltered(false);
-    DS->SetFiltered(true);
+    const TFilterRecordEvent Handler = [Fetch](TDataSet* D, bool& Accept) {
+        Fetch->OnFilterEvent(D, Accept);
+    };
+    const bool OwnEvent = daSetOnFilter(DS, Handler);
+    if (!OwnEvent) DS->SetOnFilterRecord(Handler);
+    // A dataset filters anew when its filtering is switched off and on; a library dataset does
+    // so itself when its event changes.
+    if (!OwnEvent || daIsKindOf(DS, u"TClientDataSet")) {
+        TValueScope<bool> Skip(FSkipClearing, true);
+        DS->SetFiltered(false);
+        DS->SetFiltered(true);
+    }
     return true;
 }
 
@@ -1470,6 +1544,7 @@ bool TdaDummyForm::IsNullValue(const String& Token, const String& Value, const S
 }
 
 TParam* TdaDummyForm::GetFilterField(const String& AFieldName) {
+    if (TParam* Own = daCallFilterField(DataSet, AFieldName)) return Own;
     TField* F = DataSet->FindField(AFieldName);
     if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {AFieldName}));
     FFilterParam.Name = AFieldName;
@@ -1505,6 +1580,8 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     if (C->MatchType != fdMatchRange) D->SplitWords(C->FilterValue, Words, Op);
     bool Verdict = Op != 1;
 
+    // A library dataset reads its values for the filter itself.
+    const bool OwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
     String Value;
     if (!F->IsNull()) {
         if (T == ftDate)
@@ -1519,7 +1596,9 @@ bool TdaDummyForm::CheckFilterField(int Index) {
             if (int(D->MemoBuffer.size()) > daGetFilterMemoSize())
                 D->MemoBuffer.resize(size_t(daGetFilterMemoSize()));
             Value = D->MemoBuffer;
-        } else
+        } else if (OwnReading)
+            Value = GetFilterField(C->FieldName)->AsString();
+        else
             Value = F->AsString();
     }
     const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);

@@ -174,6 +174,7 @@ TdaFilterDlg::TdaFilterDlg(TComponent* AOwner, TdaFilterDialog* ADlgComponent)
         CancelBtn->SetVisible(true);
 
         OnShow = [this](TObject* S) { FormShow(S); };
+        FieldCriteriaPanel->OnResize = [this](TObject*) { FitCriteriaPages(); };
         OnActivate = [this](TObject*) { FormActivated = true; };
         OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
         OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
@@ -443,9 +444,12 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         String Mask;
         TStringList List;
         DlgComponent->DoSelectField(FieldNameOfLabel(Label), Mask, &List);
+        FilterValueEdit->Picture()->SetPictureMask(Mask);
+        FilterValueCombo->Picture()->SetPictureMask(Mask);
         FilterValueCombo->Items()->Clear();
         if (List.Count() > 0) {
             FilterValueCombo->Items()->Assign(&List);
+            FilterValueCombo->SetShowButton(true);
             FilterValueCombo->SetShowMatchText(true);
         }
     }
@@ -465,7 +469,10 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         if (FieldChanged) SetControlText(FilterValueEditControl, String());
     } else {
         MatchTypeGroup->SetItemIndex(C->MatchType == fdMatchExact ? 0 : C->MatchType == fdMatchAny ? 2 : 1);
-        SetControlText(FilterValueEditControl, C->FilterValue);
+        // A mapped combo shows the text that stands for the stored value.
+        const bool MappedCombo = FilterValueEditControl == FilterValueCombo && FilterValueCombo->MapList();
+        SetControlText(FilterValueEditControl,
+                       MappedCombo ? FilterValueCombo->GetComboDisplay(C->FilterValue) : C->FilterValue);
         CaseSensitive->SetChecked(C->CaseSensitive);
         Nonmatching->SetChecked(C->NonMatching);
         if (FieldChanged) {
@@ -488,6 +495,8 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
             CaseSensitive->SetEnabled(false);
         }
     }
+    // The mask follows the match type the field ends up with.
+    ChooseValueControl();
     return true;
 }
 
@@ -501,6 +510,10 @@ void TdaFilterDlg::ChooseValueControl() {
     }
     FilterValueEditControl->SetVisible(true);
     FieldValueLbl->SetFocusControl(FilterValueEditControl);
+    // A mask shapes a whole value or its start, not a piece found anywhere.
+    const bool Masked = MatchTypeGroup->ItemIndex() != 2;
+    FilterValueEdit->SetUsePictureMask(Masked);
+    FilterValueCombo->SetUsePictureMask(Masked);
 }
 
 void TdaFilterDlg::SelectPage() {
@@ -572,6 +585,7 @@ void TdaFilterDlg::FormShow(TObject*) {
         Nonmatching->SetTop(ScaleFromDesign(5));
     }
     SetHeight(D->DlgHeight() * ScreenPixelsPerInch / 96);
+    FitCriteriaPages();
     FieldOrder->SetItemIndex(D->SortBy == fdSortByFieldName ? 0 : 1);
     RefreshFieldList(true);
     if (FieldInfo->Count() == 0) {
@@ -633,12 +647,21 @@ void TdaFilterDlg::FormShow(TObject*) {
     CaseSensitive->SetHint(T->CaseSensitiveHint);
     Nonmatching->SetCaption(T->NonMatchingLabel);
     Nonmatching->SetHint(T->NonMatchingHint);
+    // The hourglass of the dialog's preparation is not the form's cursor.
+    if (Screen) Screen->SetCursor(crDefault);
     FieldsLbl->SetCaption(NoAmpersand(T->FieldsLabel));
     FieldTabSet->SetHint(T->AllSearchedTabHint);
     Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     D->Form = this;
     D->DoInitDialog();
     FilterChanged = !(DlgDataSet && DlgDataSet->Active());
+}
+
+void TdaFilterDlg::FitCriteriaPages() {
+    // The pages fill the criteria panel between its label and its buttons.
+    const int Top = SelectNotebook->Top();
+    SelectNotebook->SetBounds(SelectNotebook->Left(), Top, std::max(0, FieldCriteriaPanel->Width() - 4),
+                              std::max(0, FieldCriteriaPanel->Height() - Top - ButtonPanel->Height() - 5));
 }
 
 void TdaFilterDlg::FieldsListBoxClick(TObject*) {
@@ -792,6 +815,14 @@ void daShowFilterSummary(TdaFilterDialog* Dialog, TList* Criteria) {
     G->SetCells(0, 0, T->SummaryFieldLabel);
     G->SetCells(1, 0, T->SummarySearchLabel);
     G->SetCells(2, 0, T->SummaryValueLabel);
+    // Data rows read as plain text on white, whichever cell is current.
+    G->OnDrawCell = [G](TObject*, int ACol, int ARow, TRect R, TGridDrawState) {
+        if (ARow < G->FixedRows()) return;
+        TCanvas* C = G->Canvas();
+        C->Brush()->SetColor(clWhite);
+        C->Font()->SetColor(clBlack);
+        C->TextRect(R, R.Left + 2, R.Top + 2, G->Cells(ACol, ARow).substr(0, 255));
+    };
     const String Not = T->ViewSummaryNotText;
     for (int I = 0; I < Criteria->Count(); ++I) {
         auto* C = static_cast<TdaFieldInfo*>(Criteria->Items(I));

@@ -76,6 +76,7 @@ public:
     bool SelectField(bool FieldChanged);
     void SelectPage();
     void SelectFocus();
+    void FitCriteriaPages();
     void AdjustFieldTabSet(int NewTab);
 
     void FormShow(TObject* Sender);

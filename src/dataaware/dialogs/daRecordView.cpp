@@ -121,12 +121,13 @@ TdaDBEditMemo::TdaDBEditMemo(TComponent* AOwner) : TdaDBEdit(AOwner) {
 void TdaDBEditMemo::KeyDown(Word& Key, TShiftState Shift) {
     TdaDBEdit::KeyDown(Key, Shift);
     if (Key != VK_F2 || !Field()) return;
-    TdaMemoDialog Popup(this);
+    TdaMemoDialogPopup Popup(this);
     Popup.SetDataSource(DataSource());
     Popup.SetDataField(DataField());
-    Popup.SetCaption(Field()->DisplayLabel());
-    Popup.SetFont(Font());
-    if (Field()->ReadOnly() || ReadOnly()) {
+    Popup.SetCaption(Field()->FieldName());
+    // A table opened read-only refuses edits of every field, so the memo window only shows.
+    TDataSet* DS = Field()->DataSet();
+    if (Field()->ReadOnly() || ReadOnly() || (DS && daIsKindOf(DS, u"TTable") && daGetReadOnly(DS))) {
         TdaMemoAttributes A = Popup.MemoAttributes();
         A.Include(mViewOnly);
         Popup.SetMemoAttributes(A);
@@ -135,6 +136,15 @@ void TdaDBEditMemo::KeyDown(Word& Key, TShiftState Shift) {
     if (Modified()) UpdateRecord();
     Popup.Execute();
     Key = 0;
+}
+
+void TdaMemoDialogPopup::DoInitDialog() {
+    if (auto* Edit = dynamic_cast<TdaDBEditMemo*>(Owner()); Edit && Form) {
+        Form->Memo->Font()->Assign(Edit->Font());
+        Form->Memo->SetSelStart(Edit->SelStart());
+        if (Edit->Field()) Form->SetCaption(Edit->Field()->DisplayLabel());
+    }
+    TdaMemoDialog::DoInitDialog();
 }
 
 // ---- The form -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "dataaware/foundation/daCustomDialog.h"
 #include "dataaware/foundation/daEditFrame.h"
 #include "dataaware/foundation/daFormPosition.h"
+#include "dataaware/richtext/daMemoDlg.h"
 #include "platform/base/Set.h"
 #include "platform/base/Variant.h"
 #include "platform/data/DB.h"
@@ -119,6 +120,15 @@ class TdaDBEditMemo : public TdaDBEdit {
 public:
     explicit TdaDBEditMemo(TComponent* AOwner);
     void KeyDown(Word& Key, TShiftState Shift) override;
+};
+
+// The memo dialog opened from a memo edit: its window starts at the edit's caret, in the edit's
+// font, captioned with the field's display label.
+class TdaMemoDialogPopup : public TdaMemoDialog {
+    DECLARE_CLASS(TdaMemoDialogPopup, TdaMemoDialog)
+public:
+    explicit TdaMemoDialogPopup(TComponent* AOwner) : TdaMemoDialog(AOwner) {}
+    void DoInitDialog() override;
 };
 
 class TdaRecordViewForm : public TForm {

@@ -348,6 +348,12 @@ bool daSetStringsProp(TObject* DataSet, TStrings* Lines, const String& Name) {
     return Written(P, [&] { SetObjectProp(Target, P, &Copy); });
 }
 
+bool daSetOnFilter(TObject* DataSet, const std::function<void(TDataSet* DataSet, bool& Accept)>& Handler) {
+    const TPropInfo* P = Prop(DataSet, u"OnFilter");
+    // A handler of another form is refused by the writer, and so not written.
+    return P && KindOf(P) == tkMethod && Written(P, [&] { SetMethodProp(DataSet, P, TMethod(Handler)); });
+}
+
 void daSetOnFilterEnabled(TObject* DataSet, bool Enabled) {
     const TPropInfo* P = Prop(DataSet, u"OnFilterOptions");
     if (!P || KindOf(P) != tkSet) return;
@@ -398,6 +404,11 @@ void daSetVariableObject(TObject* DataSet, const String& Name, TObject* Object) 
 bool daCallFindRecord(TObject* DataSet, const String& Key, const String& Key2, bool Flag1, bool Flag2) {
     auto F = MethodCode<bool(TObject*, const String&, const String&, bool, bool)>(DataSet, u"daFindRecord");
     return F && F(DataSet, Key, Key2, Flag1, Flag2);
+}
+
+TParam* daCallFilterField(TObject* DataSet, const String& FieldName) {
+    auto F = MethodCode<TParam*(TObject*, const String&)>(DataSet, u"daFilterField");
+    return F ? F(DataSet, FieldName) : nullptr;
 }
 
 bool daCallIsValidIndexField(TObject* DataSet, const String& FieldName, bool CaseInsensitive) {

@@ -9,9 +9,12 @@
 #include "platform/base/Variant.h"
 #include "platform/gui/Controls.h"
 
+#include <functional>
+
 class TStrings;
 class TDataSet;
 class TField;
+class TParam;
 class TParams;
 
 // ---- Class tests ---------------------------------------------------------------------------------
@@ -89,6 +92,10 @@ bool daSetIndexFieldNames(TObject* DataSet, const String& Names);
 bool daAssignParams(TObject* DataSet, TParams* Params);
 bool daSetStringsProp(TObject* DataSet, TStrings* Lines, const String& Name);
 void daSetOnFilterEnabled(TObject* DataSet, bool Enabled);
+// A library dataset's own record filter event "OnFilter": True when the dataset has it and it
+// was written (an empty Handler clears it of any kind; a handler is written only where the
+// event has the record filter's parameters).
+bool daSetOnFilter(TObject* DataSet, const std::function<void(TDataSet* DataSet, bool& Accept)>& Handler);
 
 // ---- The variable protocol --------------------------------------------------------------------------
 // The published methods a library dataset offers, with these signatures:
@@ -113,6 +120,9 @@ bool daCallFindRecord(TObject* DataSet, const String& Key, const String& Key2, b
 // False when it has no such method.
 bool daCallIsValidIndexField(TObject* DataSet, const String& FieldName, bool CaseInsensitive);
 bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues);
+// A library dataset's own reading of a field's value for filtering, its published method
+// "daFilterField" (TParam* (const String& FieldName)); null when it has none.
+TParam* daCallFilterField(TObject* DataSet, const String& FieldName);
 void daSetToIndexContainingField(TObject* DataSet, const String& FieldName);
 TObject* daGetLookupTables(TObject* DataSet);
 bool daHasIndexFields(TObject* DataSet);

@@ -10,6 +10,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
@@ -74,6 +75,15 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
     if (!FocusInOrUnder(I)) return Next;
     if (Key == VK_LEFT || Key == VK_RIGHT) {
         auto* E = dynamic_cast<TCustomEdit*>(Target);
+        if (E && daIsKindOf(I->Parent(), u"TdaDBGrid")) {
+            // The grid's editor of a cell: with its whole text selected the key moves the grid's
+            // cell, unless the grid's row is taller than the inspector (a row of its own).
+            auto* Grid = static_cast<TCustomGrid*>(I->Parent());
+            const bool All = E->SelStart() == 0 && E->SelLength() == E->GetTextLen();
+            if (!All || Grid->RowHeights(Grid->Row()) > I->Height() + 2) return Next;
+            if (!Up) PostMessage(Grid->Handle(), WM_KEYDOWN, Key, 0);
+            return 1;
+        }
         if (E) {
             if (I->DataColumns() <= 1) return Next;
             const int Start = E->SelStart(), Len = E->SelLength(), Total = E->GetTextLen();
@@ -325,10 +335,21 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         }
         break;
     case VK_UP:
-        MoveByRows(-1);
+        // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
+        if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
+            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_UP, 0);
+            MoveToCell(std::max(Col(), 1), LastRow());
+        } else
+            MoveByRows(-1);
         break;
     case VK_DOWN:
-        MoveByRows(1);
+        // And the last row hands Down to the grid's next record, shown from its start.
+        if (Row() >= LastRow() && daParentIsGrid(this)) {
+            FlushContents();
+            SendMessage(Parent()->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+            MoveToCell(std::max(Col(), 1), FirstDataRow());
+        } else
+            MoveByRows(1);
         break;
     default:
         return;
@@ -464,6 +485,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     if (Button != mbLeft) return;
+    const int OldTop = TopRow();
     if (ACol == 0) {
         MoveToCell(std::max(Col(), 1), ARow);
     } else if (ACol == Col() || FDataColumns <= 1 || !FDataLink->Active()) {
@@ -474,10 +496,22 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         TScopeExit Clear([&] { FMouseRow = -1; });
         FDataLink->DataSet()->MoveBy(ACol - Col());
     }
-    if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow) {
+    // The press goes on to the cell's editor, when the view stayed where it was pressed: to the
+    // editor's own control under the mouse as a whole click, else to the editor itself.
+    if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow && TopRow() == OldTop) {
         const TPoint P(X - FCustomEdit->Left(), Y - FCustomEdit->Top());
-        if (FCustomEdit->Enabled())
+        TWinControl* Child = nullptr;
+        for (int I = FCustomEdit->ControlCount() - 1; I >= 0 && !Child; --I)
+            if (auto* W = dynamic_cast<TWinControl*>(FCustomEdit->Controls(I));
+                W && W->Visible() && W->BoundsRect().Contains(P))
+                Child = W;
+        if (Child) {
+            const LPARAM At = PointToLParam(TPoint(P.X - Child->Left(), P.Y - Child->Top()));
+            SendMessage(Child->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+            SendMessage(Child->Handle(), WM_LBUTTONUP, 0, At);
+        } else if (FCustomEdit->Enabled()) {
             SendMessage(FCustomEdit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(P));
+        }
     }
     if (ACol >= 1 && IsCheckBoxRow(ARow) && ARow == Row()) {
         TRect B = GetCheckBoxRect(CellRect(ACol, ARow));
@@ -624,9 +658,22 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
         return;
     }
     FHintWindow->WordWrap = Wrap;
-    TRect Hint(Cell.Left, Cell.Top, Cell.Left + std::min(M.Width() + 8, MaxW), Cell.Top + std::max(MaxH, 2));
-    if (ACol == 0)
-        Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + std::min(M.Width() + 8, MaxW), Hint.Top -= 1;
+    // Measured again within the hint's own limits: a wrapped value gets the room the cell lacked.
+    TRect Text2(0, 0, MaxW, 0);
+    DrawText(C, Text, Text2,
+             DT_CALCRECT | DT_NOPREFIX | Tabs |
+                 (ACol != 0 && Wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
+    const int TextW = std::min(Text2.Width(), MaxW), TextH = std::min(Text2.Height(), MaxH);
+    int HintH = Cell.Height() - 2;
+    if (MaxH != Cell.Height() - 2) HintH = std::max(HintH, TextH);
+    TRect Hint(Cell.Left, Cell.Top, Cell.Left + TextW + 8, Cell.Top + std::max(HintH, 2));
+    if (ACol == 0) Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + TextW + 8, Hint.Top -= 1;
+    // A hint that would pass the screen's edge ends at the cell's right edge instead.
+    if (Screen && ClientToScreen(TPoint(Hint.Right - 1, 0)).X > Screen->Width()) {
+        const int W = Hint.Width();
+        Hint.Right = Cell.Right;
+        Hint.Left = Hint.Right - W;
+    }
     TPoint TL = ClientToScreen(TPoint(Hint.Left - 1, Hint.Top - 2));
     const TRect Screened(TL.X, TL.Y, TL.X + Hint.Width(), TL.Y + Hint.Height());
     FHintWindow->ActivateHint(Screened, Text);

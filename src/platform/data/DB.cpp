@@ -8,8 +8,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace DBDetail;
+
+// ---- field type names ---------------------------------------------------------------------
+
+namespace {
+const char16_t* const FieldTypeNames[] = {
+    u"ftUnknown",    u"ftString",     u"ftSmallint",      u"ftInteger",     u"ftWord",      u"ftBoolean",
+    u"ftFloat",      u"ftCurrency",   u"ftBCD",           u"ftDate",        u"ftTime",      u"ftDateTime",
+    u"ftBytes",      u"ftVarBytes",   u"ftAutoInc",       u"ftBlob",        u"ftMemo",      u"ftGraphic",
+    u"ftFmtMemo",    u"ftParadoxOle", u"ftDBaseOle",      u"ftTypedBinary", u"ftCursor",    u"ftFixedChar",
+    u"ftWideString", u"ftLargeint",   u"ftADT",           u"ftArray",       u"ftReference", u"ftDataSet",
+    u"ftOraBlob",    u"ftOraClob",    u"ftVariant",       u"ftInterface",   u"ftIDispatch", u"ftGuid",
+    u"ftTimeStamp",  u"ftFMTBcd",     u"ftFixedWideChar", u"ftWideMemo"};
+static_assert(std::size(FieldTypeNames) == ftWideMemo + 1, "a name for every field type");
+} // namespace
+
+String FieldTypeName(TFieldType Type) {
+    return Type >= ftUnknown && Type <= ftWideMemo ? String(FieldTypeNames[Type]) : String();
+}
+
+bool FieldTypeFromName(const String& Name, TFieldType& Type) {
+    for (int I = 0; I <= ftWideMemo; ++I)
+        if (SameText(Name, FieldTypeNames[I])) {
+            Type = static_cast<TFieldType>(I);
+            return true;
+        }
+    return false;
+}
 
 // ---- definitions --------------------------------------------------------------------------
 

@@ -59,6 +59,11 @@ enum TFieldType {
     ftWideMemo
 };
 
+// A field type as the enumeration spells it ("ftString"), and back (ignoring case); false for a
+// text that names no field type.
+String FieldTypeName(TFieldType Type);
+bool FieldTypeFromName(const String& Name, TFieldType& Type);
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };
 enum TFieldKind { fkData, fkCalculated, fkLookup };
 enum TDataEvent {

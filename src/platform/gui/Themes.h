@@ -23,7 +23,14 @@ enum : int {
     CBS_CHECKEDHOT = 6,
     CBS_CHECKEDPRESSED = 7,
     CBS_CHECKEDDISABLED = 8,
+    CBS_MIXEDNORMAL = 9,
+    CBS_MIXEDHOT = 10,
+    CBS_MIXEDPRESSED = 11,
+    CBS_MIXEDDISABLED = 12,
 };
+// BUTTON: the push button part and its states.
+constexpr int BP_PUSHBUTTON = 1;
+enum : int { PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4 };
 // BUTTON: the radio button part and its states.
 constexpr int BP_RADIOBUTTON = 2;
 enum : int {
@@ -36,9 +43,11 @@ enum : int {
     RBS_CHECKEDPRESSED = 7,
     RBS_CHECKEDDISABLED = 8,
 };
-// TREEVIEW: the expand glyph of an item with children.
+// TREEVIEW: the expand glyph of an item with children, and the same glyph under the mouse.
 constexpr int TVP_GLYPH = 2;
 enum : int { GLPS_CLOSED = 1, GLPS_OPENED = 2 };
+constexpr int TVP_HOTGLYPH = 4;
+enum : int { HGLPS_CLOSED = 1, HGLPS_OPENED = 2 };
 // EDIT: the text of an edit.
 constexpr int EP_EDITTEXT = 1;
 enum : int { ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_READONLY = 6 };
@@ -69,6 +78,8 @@ constexpr int TP_BUTTON = 1;
 enum : int { TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4 };
 // Colour properties.
 constexpr int TMT_TEXTCOLOR = 3803;
+// Which size of a part GetThemePartSize answers: the smallest, the natural one, the one to draw.
+enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
 
 // The theme of the first class of ClassList (names separated by ";") that has one; 0 while
 // visual styles are off or when no class is known. Wnd may be 0.
@@ -81,3 +92,11 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
                          const TRect* ClipRect = nullptr);
 // The colour property of a part in a state; false when the theme has none.
 bool GetThemeColor(HTHEME Theme, int PartId, int StateId, int PropId, TColor& Color);
+// The size of a part in a state (Canvas and Rect may be null; the flat style's parts have one
+// size); false when the theme does not have the part or gives it no fixed size.
+bool GetThemePartSize(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId, const TRect* Rect,
+                      THEMESIZE Size, TSize& Result);
+// Gives the window the named sub-application's look (an empty name: the ordinary one) and tells
+// it with WM_THEMECHANGED, so that it draws anew. The flat style has one look for every
+// sub-application, so the name changes no part. False for no window.
+bool SetWindowTheme(HWND Wnd, const String& SubAppName, const String& SubIdList = String());

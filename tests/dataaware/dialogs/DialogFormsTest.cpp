@@ -6,6 +6,7 @@
 #include "support/QuestionTestSupport.h"
 #include "support/TestDriver.h"
 
+#include "dataaware/dialogs/daFilterDlg.h"
 #include "dataaware/dialogs/daFilterForm.h"
 #include "dataaware/dialogs/daInputDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
@@ -151,6 +152,10 @@ TEST_P(NavigatorDialogs, FilterButtonChecksValuesAppliesAndSummarises) {
             EXPECT_EQ(U8(G->Cells(0, 2) + u"|" + G->Cells(1, 2) + u"|" + G->Cells(2, 2)),
                       "NAME|Partial Match Anywhere|R");
             Grab(V, Folder, "filter-summary-" + Kind() + ".png");
+            // The current data cell reads as plain text on white, not as a selection.
+            const TRect Cell = G->CellRect(G->Col(), G->Row());
+            ASSERT_GE(G->Row(), 1);
+            EXPECT_EQ(RgbOf(*GrabControl(G), Cell.Right - 3, Cell.Bottom - 3), ColorToRGB(clWhite));
             V->SetModalResult(mrOk);
         }));
     Button(nbsFilterDialog)->Click();
@@ -181,6 +186,65 @@ TEST_P(NavigatorDialogs, FilterButtonChecksValuesAppliesAndSummarises) {
 INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs,
                          testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
+
+// The application's choice for a field: a picture mask for the value, and a list of values
+// (shown by their texts) that turns the value control into a combo with a button; the form,
+// made taller, gives the room to its criteria pages.
+TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControlInAFormThatFitsItsHeight) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    F->Options.Include(fdHidePartialAnywhere);
+    F->OnInitDialog = [](TdaFilterDlg* Dlg) { Dlg->FilterValueCombo->SetMapList(true); };
+    F->SetDlgHeight(400);
+    F->OnSelectField = [](TObject*, const String& Field, String& Mask, TStrings* List) {
+        if (Field == u"QTY") Mask = u"999";
+        if (Field == u"NAME") {
+            List->Add(u"The bravo part\tbravo");
+            List->Add(u"The motor\tÄrger Motor");
+        }
+    };
+    TQuestionScript Script;
+    Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) {
+        // The form shows the ordinary cursor, and its criteria pages fill the taller panel down to
+        // its buttons.
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        TPanel* Panel = Dlg->FieldCriteriaPanel;
+        EXPECT_EQ(Dlg->SelectNotebook->Width(), Panel->Width() - 4);
+        EXPECT_EQ(Dlg->SelectNotebook->Top() + Dlg->SelectNotebook->Height(), Dlg->ButtonPanel->Top() - 5);
+        TListBox* L = Dlg->FieldsListBox;
+        L->SetItemIndex(ListIndex(L, u"QTY"));
+        Dlg->FieldsListBoxClick(nullptr);
+        EXPECT_TRUE(Dlg->FilterValueEdit->Visible());
+        EXPECT_EQ(Dlg->FilterValueEdit->Picture()->PictureMask(), u"999");
+        EXPECT_TRUE(Dlg->FilterValueEdit->UsePictureMask());
+        L->SetItemIndex(ListIndex(L, u"NAME"));
+        Dlg->FieldsListBoxClick(nullptr);
+        ASSERT_TRUE(Dlg->FilterValueCombo->Visible());
+        EXPECT_FALSE(Dlg->FilterValueEdit->Visible());
+        EXPECT_TRUE(Dlg->FilterValueCombo->ShowButton());
+        EXPECT_EQ(Dlg->FilterValueCombo->Picture()->PictureMask(), u"");
+        Dlg->MatchTypeGroup->SetItemIndex(0);
+        Dlg->FilterValueCombo->SetText(u"The bravo part");
+        // Away and back: the value stored is the mapped one, and its text is shown again.
+        L->SetItemIndex(ListIndex(L, u"ID"));
+        Dlg->FieldsListBoxClick(nullptr);
+        L->SetItemIndex(ListIndex(L, u"NAME"));
+        Dlg->FieldsListBoxClick(nullptr);
+        TdaFieldInfo* C = nullptr;
+        ASSERT_TRUE(Dlg->GetFilterField(u"NAME", C));
+        EXPECT_EQ(C->FilterValue, u"bravo");
+        EXPECT_EQ(Dlg->FilterValueCombo->Text(), u"The bravo part");
+        EXPECT_TRUE(PressOK(Dlg));
+    }));
+    F->Execute();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Data.Ids(), (std::vector<int>{4}));
+}
 
 TEST(InputPrompts, OneValueChecksItsFieldsType) {
     TTempFolder Folder;

@@ -346,7 +346,8 @@ TEST(FilterSQL, WhereLinesGoWhereTheClausesSay) {
     SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
     TQuestionScript Script;
     Script.Answer(mrOk);
-    F->ApplyFilter();
+    // The warning names the text that failed; the database's own error then goes to the caller.
+    EXPECT_THROW(F->ApplyFilter(), EDatabaseError);
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(StringToUtf8(Script.Asked()[0].Text).rfind("Unable to Execute SQL:\r", 0), 0u);
     EXPECT_EQ(Query->SQL(), Cte);
@@ -394,4 +395,196 @@ TEST(FilterSQL, AnApostropheIsQuotedAsPatchOneSays) {
             EXPECT_EQ(Sqlite3Ids(Data.File, "SELECT ID FROM (" + Text + ");"), (std::vector<int>{7})) << Text;
         }
     }
+}
+
+namespace sql_fields {
+
+// A query of the database engine, whose tables are read through its table class.
+class TBDEDataSet : public TSQLiteDataSet {
+    DECLARE_CLASS(TBDEDataSet, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+class TTable : public TSQLiteDataSet {
+    DECLARE_CLASS(TTable, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+};
+
+// A query whose SQL text is a list of lines.
+class TListQuery : public TSQLiteDataSet {
+    DECLARE_CLASS(TListQuery, TSQLiteDataSet)
+public:
+    using TSQLiteDataSet::TSQLiteDataSet;
+    TStringList Lines;
+
+private:
+    static void Published(TPublisher<TListQuery>& P) {
+        P.Property(
+            u"Lines", [](TListQuery* Q) { return &Q->Lines; },
+            [](TListQuery* Q, TStringList* Value) {
+                Q->Lines.Assign(Value);
+                Q->SetSQL(Trim(Q->Lines.Text()));
+            });
+    }
+};
+
+// A client dataset that lists its searchable fields itself.
+class TClientDataSet : public TMemDataSet {
+    DECLARE_CLASS(TClientDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TStringList Fields;
+
+private:
+    static void Published(TPublisher<TClientDataSet>& P) {
+        P.Property(u"FieldInfo", [](TClientDataSet* D) { return &D->Fields; });
+    }
+};
+
+std::string Entries(TdaFilterDialog* F) {
+    std::string R;
+    for (int I = 0; I < F->DBFieldCount(); ++I) {
+        const TdaDBFieldInfo* E = F->DBField(I);
+        R += StringToUtf8(E->PhysicalFieldName + u"/" + E->LogicalFieldName + u"/" + E->TableName + u"/" +
+                          E->DisplayLabel + u"/" + FieldTypeName(E->FieldType) + u"/" + IntToStr(E->Size)) +
+             " ";
+    }
+    return R;
+}
+
+} // namespace sql_fields
+
+// The searchable fields of a query come from each of its tables, read by the kind of temporary
+// dataset that suits the query: the engine's table class, a query of the same class whatever
+// form its SQL text takes, or the client dataset's own list.
+TEST(FilterSQL, TheFieldListIsReadThroughTheTemporaryDatasetThatSuitsTheQuery) {
+    using namespace sql_fields;
+    RegisterClass(TTable::StaticClass());
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    const String Database = static_cast<TSQLiteDataSet*>(Data.DS)->DatabaseName();
+    const std::string Parts = "ID/ID/PARTS/ID/ftInteger/0 NAME/NAME/PARTS/NAME/ftString/30 QTY/QTY/PARTS/QTY/"
+                              "ftInteger/0 PRICE/PRICE/PARTS/PRICE/ftFloat/0 MADE/MADE/PARTS/MADE/ftDate/0 ";
+    auto* Source = new TDataSource(&Owner);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->FieldsFetchMethod = fmUseTTable;
+    std::vector<std::string> Temps;
+    F->OnInitTempDataSet = [&](TObject*, TDataSet*, TDataSet* Temp) {
+        auto* Lite = static_cast<TSQLiteDataSet*>(Temp);
+        Temps.push_back(StringToUtf8(Temp->ClassName() + u" " + Lite->TableName() + u" " + Lite->SQL() +
+                                     (Temp->ReadOnly() ? u" read-only" : u"")));
+        EXPECT_EQ(Lite->DatabaseName(), Database);
+    };
+    {
+        SCOPED_TRACE("engine query");
+        auto* Query = new TBDEDataSet(&Owner);
+        Query->SetDatabaseName(Database);
+        Query->SetSQL(u"select * from parts");
+        Query->Open();
+        Source->SetDataSet(Query);
+        F->SetDataSource(Source);
+        F->SetFilterMethod(fdByQueryModify);
+        F->InitFields();
+        EXPECT_EQ(Temps, (std::vector<std::string>{"TTable PARTS  read-only"}));
+        EXPECT_EQ(Entries(F), Parts);
+    }
+    {
+        SCOPED_TRACE("query with lines");
+        auto* Query = new TListQuery(&Owner);
+        Query->SetDatabaseName(Database);
+        Query->Lines.Add(u"select *");
+        Query->Lines.Add(u"from parts");
+        Query->SetSQL(u"select * from parts");
+        Query->Open();
+        Source->SetDataSet(Query);
+        F->SQLPropertyName = u"Lines";
+        Temps.clear();
+        F->InitFields();
+        EXPECT_EQ(Temps, (std::vector<std::string>{"TListQuery  Select * from PARTS"}));
+        EXPECT_EQ(Entries(F), Parts);
+    }
+    {
+        SCOPED_TRACE("client dataset");
+        auto* Client = new TClientDataSet(&Owner);
+        Client->FieldDefs().Add(u"ID", ftInteger);
+        Client->Open();
+        Client->Fields.Add(u"PART_ID;Id;P;Part number;ftInteger;0");
+        Client->Fields.Add(u"not a field line");
+        Client->Fields.Add(u"PART_NAME;Name;P;Part name;ftWideString;40");
+        Source->SetDataSet(Client);
+        F->SQLPropertyName.clear();
+        F->SQLTables()->Add();
+        F->SQLTables()->Items(0)->TableName = u"parts";
+        F->SQLTables()->Items(0)->TableAliasName = u"P";
+        Temps.clear();
+        F->InitFields();
+        EXPECT_TRUE(Temps.empty());
+        EXPECT_EQ(Entries(F),
+                  "PART_ID/Id/P/Part number/ftInteger/0 PART_NAME/Name/P/Part name/ftWideString/40 ");
+    }
+}
+
+namespace own_filter {
+
+// A library table with its own record filter event and its own reading of values for the filter:
+// it shows part codes where its records hold names.
+class TLibraryTable : public TMemDataSet {
+    DECLARE_CLASS(TLibraryTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TFilterRecordEvent FOnFilter;
+    TParam Param;
+    void SetOnFilter(TFilterRecordEvent Value) {
+        FOnFilter = Value;
+        SetOnFilterRecord(Value);
+        // It filters, anew, while it has an event.
+        SetFiltered(false);
+        SetFiltered(static_cast<bool>(Value));
+    }
+    TParam* daFilterField(const String& Name) {
+        Param.Value = u"code-" + FieldByName(Name)->AsString();
+        return &Param;
+    }
+
+private:
+    static void Published(TPublisher<TLibraryTable>& P) {
+        P.Property(
+            u"OnFilter", [](TLibraryTable* T) { return T->FOnFilter; }, &TLibraryTable::SetOnFilter);
+        P.Method(u"daFilterField", &TLibraryTable::daFilterField);
+    }
+};
+
+} // namespace own_filter
+
+// A library table is filtered through its own event and matched on the values it reads itself;
+// a filter without criteria clears its event.
+TEST(FilterByRecord, ALibraryTableFiltersThroughItsOwnEventAndReading) {
+    using namespace own_filter;
+    TComponent Owner(nullptr);
+    auto* Table = new TLibraryTable(&Owner);
+    Table->FieldDefs().Add(u"NAME", ftString, 20);
+    Table->Open();
+    for (const char16_t* Name : {u"alpha", u"bravo", u"charlie"}) {
+        Table->Append();
+        Table->FieldByName(u"NAME")->SetAsString(Name);
+        Table->Post();
+    }
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    SetCriteria(F, {{u"NAME", fdMatchExact, u"code-bravo"}});
+    F->ApplyFilter();
+    EXPECT_TRUE(static_cast<bool>(Table->FOnFilter));
+    EXPECT_TRUE(Table->Filtered());
+    std::vector<std::string> Shown;
+    for (Table->First(); !Table->Eof(); Table->Next())
+        Shown.push_back(StringToUtf8(Table->FieldByName(u"NAME")->AsString()));
+    EXPECT_EQ(Shown, (std::vector<std::string>{"bravo"}));
+    SetCriteria(F, {});
+    F->ApplyFilter();
+    EXPECT_FALSE(static_cast<bool>(Table->FOnFilter));
+    EXPECT_FALSE(Table->Filtered());
 }

@@ -420,3 +420,65 @@ TEST(RecordViewPicture, APngInAnSqliteGraphicShowsInItsImageControl) {
     View->Execute();
     EXPECT_EQ(Script.Asked().size(), 1u);
 }
+
+namespace memo_popup {
+// A memory table that answers to the name of a table kind, so that its "ReadOnly" counts.
+class TTable : public TMemDataSet {
+    DECLARE_CLASS(TTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+};
+} // namespace memo_popup
+
+// F2 in a memo edit opens the memo window at the edit's caret, in its font, captioned with the
+// display label; it only shows the text when the field or a read-only table refuses edits.
+TEST(RecordViewMemoPopup, OpensAtTheCaretAndOnlyShowsWhatCannotBeEdited) {
+    struct TCase {
+        const char* Name;
+        bool FieldReadOnly, TableReadOnly, PlainDataSet;
+        bool ViewOnly;
+    } Cases[] = {
+        {"editable table", false, false, false, false},
+        {"read-only field", true, false, false, true},
+        {"read-only table", false, true, false, true},
+        // Any dataset that refuses changes shows its text only, table or not.
+        {"read-only dataset that is no table", false, true, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm Form(nullptr);
+        TMemDataSet* DS = C.PlainDataSet ? new TMemDataSet(&Form) : new memo_popup::TTable(&Form);
+        DS->FieldDefs().Add(u"NOTES", ftMemo, 0);
+        DS->Open();
+        DS->Append();
+        DS->FieldByName(u"NOTES")->SetAsString(u"Blink the LED");
+        DS->Post();
+        DS->FieldByName(u"NOTES")->SetDisplayLabel(u"Sketch notes");
+        DS->FieldByName(u"NOTES")->SetReadOnly(C.FieldReadOnly);
+        DS->SetReadOnly(C.TableReadOnly);
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Edit = new TdaDBEditMemo(&Form);
+        Edit->SetParent(&Form);
+        Edit->SetBounds(8, 8, 200, 40);
+        Edit->SetDataSource(Source);
+        Edit->SetDataField(u"NOTES");
+        Edit->Font()->SetSize(14);
+        Form.Show();
+        ProcessMessages();
+        Edit->SetFocus();
+        Edit->SetSelStart(5);
+        TQuestionScript Script;
+        Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+            EXPECT_EQ(U8(Dlg->Caption()), "Sketch notes");
+            EXPECT_EQ(U8(Dlg->Memo->Text()), "Blink the LED");
+            EXPECT_EQ(Dlg->Memo->SelStart(), 5);
+            EXPECT_EQ(Dlg->Memo->Font()->Size(), 14);
+            EXPECT_EQ(Dlg->Memo->ReadOnly(), C.ViewOnly);
+            EXPECT_EQ(Dlg->CancelBtn->Visible(), !C.ViewOnly);
+            Dlg->SetModalResult(mrCancel);
+        }));
+        KeyMessages(Edit, VK_F2);
+        EXPECT_EQ(Script.Asked().size(), 1u);
+    }
+}

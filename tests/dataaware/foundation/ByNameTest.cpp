@@ -45,6 +45,12 @@ public:
     void SetVariable(const String& Name, const Variant& Value) {
         Set.push_back(Name + u"=" + Value.AsString());
     }
+    TFilterRecordEvent OnFilter;
+    TParam FilterParam;
+    TParam* daFilterField(const String& Name) {
+        FilterParam.Value = u"own " + Name;
+        return &FilterParam;
+    }
 
 private:
     static void Published(TPublisher<TdaTable>& P) {
@@ -60,6 +66,21 @@ private:
         P.Method(u"GetVariableWithParams", &TdaTable::GetVariableWithParams);
         P.Method(u"GetVariableWithParams2", &TdaTable::GetVariableWithParams2);
         P.Method(u"SetVariable", &TdaTable::SetVariable);
+        P.Property(u"OnFilter", &TdaTable::OnFilter);
+        P.Method(u"daFilterField", &TdaTable::daFilterField);
+    }
+};
+
+// A dataset whose "OnFilter" is an event of another form.
+class TOtherFilterTable : public TMemDataSet {
+    DECLARE_CLASS(TOtherFilterTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TNotifyEvent OnFilter;
+
+private:
+    static void Published(TPublisher<TOtherFilterTable>& P) {
+        P.Property(u"OnFilter", &TOtherFilterTable::OnFilter);
     }
 };
 
@@ -212,4 +233,33 @@ TEST(ByName, IndexFieldNamesOfAnAdoTableAreBracketed) {
         EXPECT_TRUE(daSetIndexFieldNames(&Table, Names));
         EXPECT_EQ(Table.IndexFieldNames(), u"[First Name];Id");
     }
+}
+
+TEST(ByName, TheOwnFilterEventAndFieldReadingOfALibraryDataset) {
+    TComponent Owner(nullptr);
+    auto* Plain = new TMemDataSet(&Owner);
+    auto* Table = new TdaTable(&Owner);
+    auto* Other = new TOtherFilterTable(&Owner);
+    const TFilterRecordEvent Handler = [](TDataSet*, bool& Accept) { Accept = false; };
+    EXPECT_FALSE(daSetOnFilter(Plain, Handler));
+    EXPECT_FALSE(static_cast<bool>(Plain->OnFilterRecord));
+    EXPECT_EQ(daCallFilterField(Plain, u"NAME"), nullptr);
+
+    EXPECT_TRUE(daSetOnFilter(Table, Handler));
+    ASSERT_TRUE(static_cast<bool>(Table->OnFilter));
+    bool Accept = true;
+    Table->OnFilter(Table, Accept);
+    EXPECT_FALSE(Accept);
+    EXPECT_TRUE(daSetOnFilter(Table, nullptr));
+    EXPECT_FALSE(static_cast<bool>(Table->OnFilter));
+    TParam* Own = daCallFilterField(Table, u"NAME");
+    ASSERT_NE(Own, nullptr);
+    EXPECT_EQ(Own->AsString(), u"own NAME");
+
+    // An event of another form is not given the filter's handler, but can be cleared.
+    Other->OnFilter = [](TObject*) {};
+    EXPECT_FALSE(daSetOnFilter(Other, Handler));
+    EXPECT_TRUE(static_cast<bool>(Other->OnFilter));
+    EXPECT_TRUE(daSetOnFilter(Other, nullptr));
+    EXPECT_FALSE(static_cast<bool>(Other->OnFilter));
 }

@@ -387,6 +387,34 @@ TEST(InspectorGrid, AValueLongerThanItsCellGetsAHintThatGoesWithTheMouse) {
     EXPECT_EQ(F.Insp->CellHintWindow(), nullptr);
 }
 
+// A wrapped value that does not fit its cell shows in one line in its hint, running right from
+// the cell; near the screen's right edge the hint ends at the cell's right edge instead.
+TEST(InspectorGrid, AHintGivesAWrappedValueTheRoomItsCellLacks) {
+    TInspectorForm F;
+    F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovShowCellHints});
+    TdaInspectorItem* Port = F.Tag(u"ComPort");
+    Port->WordWrap = true;
+    Port->SetEditText(u"a value much too long to fit into the narrow value column of the panel");
+    const TRect Cell = F.Insp->CellRect(1, 3);
+    MouseMessage(F.Insp, WM_MOUSEMOVE, F.CellCenter(1, 3));
+    ASSERT_NE(F.Insp->CellHintWindow(), nullptr);
+    const TRect Shown = F.Insp->CellHintWindow()->BoundsRect();
+    const TPoint CellLeft = F.Insp->ClientToScreen(TPoint(Cell.Left, Cell.Top));
+    EXPECT_GT(Shown.Width(), Cell.Width() + 40) << "one line, wider than the cell";
+    EXPECT_EQ(Shown.Left, CellLeft.X - 1);
+    EXPECT_EQ(Shown.Height(), Cell.Height() - 2);
+    MouseMessage(F.Insp, WM_MOUSEMOVE, F.CellCenter(1, 4));
+
+    // The same near the right edge of the screen.
+    F.Form.SetLeft(Screen->Width() - F.Form.Width() + 10);
+    MouseMessage(F.Insp, WM_MOUSEMOVE, F.CellCenter(1, 3));
+    ASSERT_NE(F.Insp->CellHintWindow(), nullptr);
+    const TRect Edge = F.Insp->CellHintWindow()->BoundsRect();
+    const TPoint CellRight = F.Insp->ClientToScreen(TPoint(Cell.Right, Cell.Top));
+    EXPECT_EQ(Edge.Right, CellRight.X - 1);
+    EXPECT_EQ(Edge.Width(), Shown.Width());
+}
+
 TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     TInspectorForm F;
     F.Insp->SetVisible(false);
@@ -569,4 +597,32 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     ProcessMessages();
     EXPECT_FALSE(Edit->Visible());
     EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
+}
+
+// A press on a cell whose editor holds controls of its own is a click on the control under the
+// mouse; a press on the rest of the editor goes to the editor.
+TEST(InspectorGrid, APressOnACustomEditorsControlClicksIt) {
+    TInspectorForm F;
+    auto* Panel = new TPanel(&F.Form);
+    Panel->SetBevelOuter(bvNone);
+    auto* Pick = new TButton(Panel);
+    Pick->SetParent(Panel);
+    Pick->SetBounds(2, 0, 24, 12);
+    int Clicks = 0;
+    Pick->OnClick = [&](TObject*) { ++Clicks; };
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCustomControl(Panel);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Tag(u"ComPort"));
+    ProcessMessages();
+    const TRect R = F.Insp->CellRect(1, F.Insp->GetRowByItem(Cpu));
+    // The editor stands one pixel in from the cell's left: the button's middle.
+    ClickMessages(F.Insp, TPoint{R.Left + 1 + 2 + 12, R.Top + 6});
+    ProcessMessages();
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_EQ(Clicks, 1);
+    // Right of the button: the panel itself, no click.
+    ClickMessages(F.Insp, TPoint{R.Left + 60, R.Top + 6});
+    ProcessMessages();
+    EXPECT_EQ(Clicks, 1);
 }

@@ -145,3 +145,98 @@ TEST(InspectorInGrid, TheGridsPictureOfItTakesTheCellsColours) {
     EXPECT_EQ(Own, 0) << "the inspector's own colour stays out of the picture";
     EXPECT_EQ(OwnText, 0) << "and so do its own text colours";
 }
+
+// Inside a grid, Down on the inspector's last row goes on to the grid's next record and starts
+// at the inspector's top; Up on its top row goes back a record and starts at its end.
+TEST(InspectorInGrid, UpAndDownAtItsEdgesMoveTheGridsRecord) {
+    TGridWithInspector G;
+    auto* DS = new TMemDataSet(&G.Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->Open();
+    for (const char16_t* Name : {u"a", u"b", u"c"}) {
+        DS->Append();
+        DS->FieldByName(u"NAME")->SetAsString(Name);
+        DS->Post();
+    }
+    DS->First();
+    auto* Source = new TDataSource(&G.Form);
+    Source->SetDataSet(DS);
+    // The inspector is the grid's editor of the NAME column.
+    G.Insp->SetVisible(false);
+    G.Insp->SetParent(G.Grid);
+    G.Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
+    G.Form.Show();
+    G.Grid->HandleNeeded();
+    G.Grid->SetDataSource(Source);
+    ProcessMessages();
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedIndex(0);
+    ProcessMessages();
+    ASSERT_TRUE(G.Insp->Visible());
+    G.Insp->SetFocus();
+    // No indicator row: the rows are the three items.
+    const int First = 0, Last = G.Insp->RowCount() - 1;
+    ASSERT_GT(Last, First);
+    // The key goes to whatever holds the focus, as typing does.
+    auto Key = [](Word K) {
+        TWinControl* Target = FindControl(GetFocus());
+        ASSERT_NE(Target, nullptr);
+        KeyMessages(Target, K);
+        ProcessMessages();
+    };
+    G.Insp->MoveToCell(1, First);
+    Key(VK_DOWN);
+    EXPECT_EQ(G.Insp->Row(), First + 1) << "inside its rows Down stays in the inspector";
+    EXPECT_EQ(DS->RecNo(), 1);
+    G.Insp->MoveToCell(1, Last);
+    Key(VK_DOWN);
+    EXPECT_EQ(DS->RecNo(), 2);
+    EXPECT_EQ(G.Insp->Row(), First);
+    // Back in the inspector, on its top row.
+    G.Insp->SetFocus();
+    G.Insp->MoveToCell(1, First);
+    Key(VK_UP);
+    EXPECT_EQ(DS->RecNo(), 1);
+    EXPECT_EQ(G.Insp->Row(), Last);
+}
+
+// As the grid's editor of a cell, Left and Right with the value's whole text selected move the
+// grid's cell; with the caret inside the text they stay with the text.
+TEST(InspectorInGrid, LeftAndRightWithTheWholeTextSelectedMoveTheGridsCell) {
+    TGridWithInspector G;
+    auto* DS = new TMemDataSet(&G.Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"CODE", ftString, 20);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"NAME")->SetAsString(u"a");
+    DS->Post();
+    auto* Source = new TDataSource(&G.Form);
+    Source->SetDataSet(DS);
+    G.Insp->SetVisible(false);
+    G.Insp->SetParent(G.Grid);
+    G.Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
+    G.Form.Show();
+    G.Grid->HandleNeeded();
+    G.Grid->SetDataSource(Source);
+    ProcessMessages();
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedIndex(0);
+    ProcessMessages();
+    ASSERT_TRUE(G.Insp->Visible());
+    G.Insp->SetFocus();
+    G.Insp->MoveToCell(1, 0);
+    ProcessMessages();
+    auto* Edit = dynamic_cast<TCustomEdit*>(FindControl(GetFocus()));
+    ASSERT_NE(Edit, nullptr) << "the value is edited in place";
+    ASSERT_GT(Edit->GetTextLen(), 1);
+    Edit->SetSelStart(1);
+    Edit->SetSelLength(0);
+    KeyMessages(Edit, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->SelectedIndex(), 0) << "the caret inside the text keeps the key";
+    Edit->SelectAll();
+    KeyMessages(Edit, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(G.Grid->SelectedIndex(), 1);
+}

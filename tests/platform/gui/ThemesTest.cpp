@@ -2,6 +2,7 @@
 // glyph, the edit text colours, clipping, and a picture of them to look at.
 #include "support/GraphicsTestSupport.h"
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 
 namespace {
@@ -76,6 +77,38 @@ TEST(Themes, CheckBoxStatesAsATable) {
     }
 }
 
+TEST(Themes, MixedCheckBoxesHoldASquareAndPushButtonsAreFramedFaces) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"BUTTON");
+    const TColor Frames[] = {0x707070, 0xFF9933, 0xCC6600, 0xBCBCBC};
+    const TColor Faces[] = {0xFFFFFF, 0xFFF3E5, 0xF7E4CC, 0xF4F4F4};
+    for (int K = 0; K < 4; ++K) {
+        const std::string Kind = "kind " + std::to_string(K);
+        auto Box = NewCanvasBitmap(21, 17, clBtnFace);
+        ASSERT_TRUE(
+            DrawThemeBackground(T, Box->Canvas(), BP_CHECKBOX, CBS_MIXEDNORMAL + K, Rect(2, 2, 19, 15)));
+        // The 13-pixel box at (4, 2) with a square three pixels in from its frame.
+        ExpectPixels(Box->Canvas(),
+                     {{4, 2, Frames[K]},
+                      {5, 3, Faces[K]},
+                      {6, 4, Faces[K]},
+                      {7, 5, K == 3 ? 0xA0A0A0 : 0x202020},
+                      {13, 11, K == 3 ? 0xA0A0A0 : 0x202020},
+                      {14, 12, Faces[K]}},
+                     Kind);
+        auto Button = NewCanvasBitmap(30, 20, clBtnFace);
+        ASSERT_TRUE(
+            DrawThemeBackground(T, Button->Canvas(), BP_PUSHBUTTON, PBS_NORMAL + K, Rect(2, 2, 28, 18)));
+        ExpectPixels(Button->Canvas(),
+                     {{2, 2, Frames[K]}, {27, 17, Frames[K]}, {3, 3, Faces[K]}, {26, 16, Faces[K]}}, Kind);
+        EXPECT_EQ(InkBox(Button->Canvas(), Rect(0, 0, 30, 20), clBtnFace), Rect(2, 2, 28, 18)) << Kind;
+    }
+    auto B = NewCanvasBitmap(20, 20);
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_CHECKBOX, 13, Rect(0, 0, 13, 13)));
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_RADIOBUTTON, CBS_MIXEDNORMAL, Rect(0, 0, 13, 13)));
+    EXPECT_FALSE(DrawThemeBackground(T, B->Canvas(), BP_PUSHBUTTON, 5, Rect(0, 0, 13, 13)));
+}
+
 TEST(Themes, RadioButtonsAreRoundWithADotWhenChecked) {
     TThemeOn On(true);
     const HTHEME T = OpenThemeData(0, u"BUTTON");
@@ -105,6 +138,60 @@ TEST(Themes, TreeGlyphsPointRightWhenClosedAndDownWhenOpened) {
     ASSERT_TRUE(DrawThemeBackground(T, Opened->Canvas(), TVP_GLYPH, GLPS_OPENED, Rect(5, 5, 15, 15)));
     EXPECT_EQ(InkBox(Closed->Canvas(), Rect(0, 0, 20, 20)), Rect(8, 6, 13, 15));
     EXPECT_EQ(InkBox(Opened->Canvas(), Rect(0, 0, 20, 20)), Rect(6, 8, 15, 13));
+}
+
+TEST(Themes, HotTreeGlyphsHaveTheShapeOfTheGlyphInTheHotColour) {
+    TThemeOn On(true);
+    const HTHEME T = OpenThemeData(0, u"TREEVIEW");
+    for (int State : {HGLPS_CLOSED, HGLPS_OPENED}) {
+        auto Plain = NewCanvasBitmap(20, 20), Hot = NewCanvasBitmap(20, 20);
+        ASSERT_TRUE(DrawThemeBackground(T, Plain->Canvas(), TVP_GLYPH, State, Rect(5, 5, 15, 15)));
+        ASSERT_TRUE(DrawThemeBackground(T, Hot->Canvas(), TVP_HOTGLYPH, State, Rect(5, 5, 15, 15)));
+        EXPECT_EQ(InkBox(Hot->Canvas(), Rect(0, 0, 20, 20)), InkBox(Plain->Canvas(), Rect(0, 0, 20, 20)));
+        EXPECT_EQ(ColorText(Hot->Canvas()->Pixels(10, 10)), ColorText(0xFF9933)) << State;
+    }
+    EXPECT_FALSE(
+        DrawThemeBackground(T, NewCanvasBitmap(10, 10)->Canvas(), TVP_HOTGLYPH, 3, Rect(0, 0, 10, 10)));
+}
+
+TEST(Themes, PartSizesOfTheTreeGlyphs) {
+    TThemeOn On(true);
+    const HTHEME Tree = OpenThemeData(0, u"TREEVIEW"), Button = OpenThemeData(0, u"BUTTON");
+    for (int Part : {TVP_GLYPH, TVP_HOTGLYPH}) {
+        TSize Size;
+        ASSERT_TRUE(GetThemePartSize(Tree, nullptr, Part, GLPS_OPENED, nullptr, TS_TRUE, Size));
+        EXPECT_EQ(Size, (TSize{9, 9}));
+    }
+    // Parts without a size of their own, and no theme, leave the answer alone.
+    TSize Size{3, 4};
+    EXPECT_FALSE(GetThemePartSize(Tree, nullptr, TVP_GLYPH, 7, nullptr, TS_TRUE, Size));
+    EXPECT_FALSE(GetThemePartSize(Button, nullptr, TVP_GLYPH, GLPS_CLOSED, nullptr, TS_TRUE, Size));
+    EXPECT_FALSE(GetThemePartSize(0, nullptr, TVP_GLYPH, GLPS_CLOSED, nullptr, TS_TRUE, Size));
+    EXPECT_EQ(Size, (TSize{3, 4}));
+}
+
+namespace {
+class TThemeListener : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int ThemeChanges = 0;
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_THEMECHANGED) ++ThemeChanges;
+        TCustomControl::WndProc(Message);
+    }
+};
+} // namespace
+
+TEST(Themes, AWindowThemeTellsTheWindowThatItsThemeChanged) {
+    TForm Form(nullptr);
+    auto* Listener = new TThemeListener(&Form);
+    Listener->SetParent(&Form);
+    Form.Show();
+    EXPECT_TRUE(SetWindowTheme(Listener->Handle(), u"explorer"));
+    EXPECT_EQ(Listener->ThemeChanges, 1);
+    EXPECT_TRUE(SetWindowTheme(Listener->Handle(), String()));
+    EXPECT_EQ(Listener->ThemeChanges, 2);
+    EXPECT_FALSE(SetWindowTheme(0, u"explorer"));
 }
 
 TEST(Themes, HeaderItemsInTheirThreeStates) {

@@ -69,11 +69,16 @@ void CheckBox(QPainter& P, const TRect& R, int State) {
     if (S < 5) return;
     const int L = R.Left + (R.Width() - S) / 2, T = R.Top + (R.Height() - S) / 2;
     const int Kind = (State - 1) % 4; // normal, hot, pressed, disabled
-    const bool Checked = State >= CBS_CHECKEDNORMAL;
+    const bool Checked = State >= CBS_CHECKEDNORMAL && State <= CBS_CHECKEDDISABLED;
     static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
     static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
     P.fillRect(QRect(L, T, S, S), QtColor(Frames[Kind]));
     P.fillRect(QRect(L + 1, T + 1, S - 2, S - 2), QtColor(Faces[Kind]));
+    if (State >= CBS_MIXEDNORMAL) {
+        // Mixed: a filled square in the middle of the box.
+        P.fillRect(QRect(L + 3, T + 3, S - 6, S - 6), QtColor(Kind == 3 ? MarkDisabled : MarkNormal));
+        return;
+    }
     if (!Checked) return;
     // The tick: a short stroke down to the lowest point, a long one up to the right; two
     // pixels thick.
@@ -106,10 +111,13 @@ void RadioButton(QPainter& P, const TRect& R, int State) {
     P.drawEllipse(QRect(L + (S - D) / 2, T + (S - D) / 2, D, D));
 }
 
-// A filled triangle: pointing right when closed, down when opened, centred in R.
-void Glyph(QPainter& P, const TRect& R, int State) {
+// A filled triangle: pointing right when closed, down when opened, centred in R; under the
+// mouse in the hot frame colour.
+void Glyph(QPainter& P, const TRect& R, int Part, int State) {
     const int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-    const QColor C = QtColor(State == GLPS_OPENED ? GlyphOpened : GlyphClosed);
+    const QColor C = QtColor(Part == TVP_HOTGLYPH   ? FrameHot
+                             : State == GLPS_OPENED ? GlyphOpened
+                                                    : GlyphClosed);
     for (int I = 0; I <= 4; ++I) {
         // Row (or column) I from the base, 9 - 2 * I pixels long.
         if (State == GLPS_OPENED)
@@ -219,6 +227,14 @@ void DropDownButton(QPainter& P, const TRect& Rect, int PartId, int State) {
         P.fillRect(QRect(CX - 3 + I, CY - 2 + I, 7 - 2 * I, 1), Mark);
 }
 
+// A push button: a framed face in the colours of its state.
+void PushButton(QPainter& P, const TRect& Rect, int State) {
+    static const TColor Frames[] = {FrameNormal, FrameHot, FramePressed, FrameDisabled};
+    static const TColor Faces[] = {FaceNormal, FaceHot, FacePressed, FaceDisabled};
+    FramedFace(P, QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), Frames[State - 1],
+               Faces[State - 1]);
+}
+
 // A tool button: nothing at rest or disabled (the background shows), a framed face when hot or
 // pressed.
 void ToolButton(QPainter& P, const TRect& Rect, int State) {
@@ -251,9 +267,13 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
                          const TRect* ClipRect) {
     if (!Canvas || Rect.IsEmpty()) return false;
     const bool Known =
-        (Theme == tcButton && (PartId == BP_CHECKBOX || PartId == BP_RADIOBUTTON) &&
-         StateId >= CBS_UNCHECKEDNORMAL && StateId <= CBS_CHECKEDDISABLED) ||
-        (Theme == tcTreeView && PartId == TVP_GLYPH && (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
+        (Theme == tcButton && PartId == BP_CHECKBOX && StateId >= CBS_UNCHECKEDNORMAL &&
+         StateId <= CBS_MIXEDDISABLED) ||
+        (Theme == tcButton && PartId == BP_RADIOBUTTON && StateId >= RBS_UNCHECKEDNORMAL &&
+         StateId <= RBS_CHECKEDDISABLED) ||
+        (Theme == tcButton && PartId == BP_PUSHBUTTON && StateId >= PBS_NORMAL && StateId <= PBS_DISABLED) ||
+        (Theme == tcTreeView && (PartId == TVP_GLYPH || PartId == TVP_HOTGLYPH) &&
+         (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) ||
         (Theme == tcMenu && MenuPartKnown(PartId, StateId)) ||
         (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED) ||
         (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
@@ -270,6 +290,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
                           Qt::IntersectClip);
         if (Theme == tcButton && PartId == BP_RADIOBUTTON)
             RadioButton(P, Rect, StateId);
+        else if (Theme == tcButton && PartId == BP_PUSHBUTTON)
+            PushButton(P, Rect, StateId);
         else if (Theme == tcButton)
             CheckBox(P, Rect, StateId);
         else if (Theme == tcMenu)
@@ -281,7 +303,7 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         else if (Theme == tcToolBar)
             ToolButton(P, Rect, StateId);
         else
-            Glyph(P, Rect, StateId);
+            Glyph(P, Rect, PartId, StateId);
         P.restore();
     }
     EndCanvasDrawing(Canvas);
@@ -309,4 +331,21 @@ bool GetThemeColor(HTHEME Theme, int PartId, int StateId, int PropId, TColor& Co
     default:
         return false;
     }
+}
+
+bool GetThemePartSize(HTHEME Theme, TCanvas*, int PartId, int StateId, const TRect*, THEMESIZE,
+                      TSize& Result) {
+    // The glyph's triangle is 9 pixels along its base, whichever way it points.
+    if (Theme == tcTreeView && (PartId == TVP_GLYPH || PartId == TVP_HOTGLYPH) &&
+        (StateId == GLPS_CLOSED || StateId == GLPS_OPENED)) {
+        Result = TSize{9, 9};
+        return true;
+    }
+    return false;
+}
+
+bool SetWindowTheme(HWND Wnd, const String&, const String&) {
+    if (!Wnd) return false;
+    SendMessage(Wnd, WM_THEMECHANGED);
+    return true;
 }

@@ -1,0 +1,146 @@
+// The tree drawn with the control library's visual styles on: its expand buttons are the
+// theme's glyphs, and a window theme that the tree gives itself does not make its window anew.
+
+#include "ScreenTestSupport.h"
+#include "support/TestDriver.h"
+
+#include "platform/gui/Themes.h"
+
+namespace {
+
+struct TThemeOn {
+    explicit TThemeOn(bool On) : FOld(IsThemeActive()) { SetThemeActive(On); }
+    ~TThemeOn() { SetThemeActive(FOld); }
+    bool FOld;
+};
+
+// The flat style's glyph colours: a closed glyph is lighter than an opened one.
+constexpr TColor ClosedInk = static_cast<TColor>(0x8C8C8C);
+constexpr TColor OpenedInk = static_cast<TColor>(0x404040);
+constexpr TColor HotInk = static_cast<TColor>(0xFF9933);
+
+class TThemedTree : public TLeanStringTree {
+public:
+    using TBaseLeanTree::ApplyWindowTheme;
+    using TBaseLeanTree::DoStateChange;
+    using TLeanStringTree::TLeanStringTree;
+    int WindowsMade = 0;
+
+protected:
+    void CreateWnd() override {
+        TLeanStringTree::CreateWnd();
+        ++WindowsMade;
+    }
+};
+
+} // namespace
+
+TEST(TreeThemes, ButtonsAreTheThemesGlyphsWhileThemesAreOn) {
+    SCREEN_TEST();
+    for (bool On : {false, true}) {
+        SCOPED_TRACE(On ? "themes on" : "themes off");
+        TThemeOn Themes(On);
+        TTreeScreen S(200, 120);
+        TScreenTree& T = *S.Tree;
+        PLeanNode Opened = S.Add(nullptr, {u"Sketch"});
+        S.Add(Opened, {u"blink.ino"});
+        PLeanNode Closed = S.Add(nullptr, {u"Library"});
+        S.Add(Closed, {u"servo.h"});
+        T.SetExpanded(Opened, true);
+        auto Shot = S.Grab();
+        const int Row = T.DefaultNodeHeight();
+        // The buttons sit in the first indentation step of their rows.
+        const TRect OpenedRow{0, 0, static_cast<int>(T.Indent()), Row};
+        const TRect ClosedRow{0, 2 * Row, static_cast<int>(T.Indent()), 3 * Row};
+        const TRect Area{0, 0, T.Width(), T.Height()};
+        if (On) {
+            // An opened glyph points down (wide and flat), a closed one right (narrow and tall).
+            const TRect Down = ColorBox(Shot->Canvas(), Area, OpenedInk, OpenedRow);
+            const TRect Right = ColorBox(Shot->Canvas(), Area, ClosedInk, ClosedRow);
+            EXPECT_EQ(Down.Width(), 9);
+            EXPECT_EQ(Down.Height(), 5);
+            EXPECT_EQ(Right.Width(), 5);
+            EXPECT_EQ(Right.Height(), 9);
+        } else {
+            EXPECT_EQ(CountColor(Shot->Canvas(), OpenedRow, OpenedInk), 0);
+            EXPECT_EQ(CountColor(Shot->Canvas(), ClosedRow, ClosedInk), 0);
+        }
+    }
+}
+
+TEST(TreeThemes, TheSystemsCheckImagesAreTheThemesButtonsWhileThemesAreOn) {
+    SCREEN_TEST();
+    const TColor Frame = static_cast<TColor>(0x707070), Mark = static_cast<TColor>(0x202020);
+    for (bool On : {false, true}) {
+        SCOPED_TRACE(On ? "themes on" : "themes off");
+        TThemeOn Themes(On);
+        TTreeScreen S(200, 120);
+        TScreenTree& T = *S.Tree;
+        T.TreeOptions()->SetMiscOptions(T.TreeOptions()->MiscOptions() + TLTMiscOptions{toCheckSupport});
+        PLeanNode Mixed = S.Add(nullptr, {u"Sketch"});
+        Mixed->CheckType = ctTriStateCheckBox;
+        T.SetCheckState(Mixed, csMixedNormal);
+        auto Shot = S.Grab();
+        const int Row = T.DefaultNodeHeight();
+        const TRect Area{0, 0, T.Width(), T.Height()}, First{0, 0, T.Width(), Row};
+        const TRect Box = ColorBox(Shot->Canvas(), Area, Frame, First);
+        if (On) {
+            // The theme's box, 13 pixels square, with the mixed state's square in its middle.
+            ASSERT_EQ(Box.Width(), 13);
+            EXPECT_EQ(Box.Height(), 13);
+            EXPECT_EQ(Shot->Canvas()->Pixels(Box.Left + 6, Box.Top + 6), Mark);
+        } else {
+            EXPECT_FALSE(Box.Width() == 13 && Box.Height() == 13);
+        }
+    }
+}
+
+TEST(TreeThemes, UnderTheExplorerLookTheButtonUnderTheMouseIsTheHotGlyph) {
+    SCREEN_TEST();
+    TThemeOn Themes(true);
+    for (bool Explorer : {false, true}) {
+        SCOPED_TRACE(Explorer ? "explorer look" : "plain theme");
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 240, 160);
+        auto* T = new TThemedTree(&Form);
+        T->SetParent(&Form);
+        T->SetBounds(0, 0, 200, 120);
+        T->SetBorderStyle(Controls::bsNone);
+        T->SetColor(clWhite);
+        T->TreeOptions()->SetPaintOptions(T->TreeOptions()->PaintOptions() + TLTPaintOptions{toHotTrack});
+        T->HandleNeeded();
+        if (Explorer) {
+            T->DoStateChange({tsUseExplorerTheme});
+            T->BuildButtonAndLineImages(true, false);
+        }
+        T->AddChild(T->AddChild(nullptr));
+        Form.Show();
+        const TRect Area{0, 0, T->Width(), T->Height()};
+        const TRect Button = ColorBox(GrabTree(T)->Canvas(), Area, ClosedInk, Area);
+        ASSERT_EQ(Button.Height(), 9);
+        // Over the glyph's tip, where the button counts as hit exactly.
+        MouseMessage(T, WM_MOUSEMOVE, TPoint{Button.Right - 2, (Button.Top + Button.Bottom) / 2});
+        auto Shot = GrabTree(T);
+        EXPECT_EQ(CountColor(Shot->Canvas(), Button, HotInk) > 0, Explorer);
+        EXPECT_EQ(CountColor(Shot->Canvas(), Button, ClosedInk) > 0, !Explorer);
+    }
+}
+
+TEST(TreeThemes, AWindowThemeOfItsOwnDoesNotMakeTheWindowAnew) {
+    SCREEN_TEST();
+    TForm Form(nullptr);
+    auto* T = new TThemedTree(&Form);
+    T->SetParent(&Form);
+    T->HandleNeeded();
+    ASSERT_EQ(T->WindowsMade, 1);
+    // A theme change of the desktop makes the window anew, a little later.
+    SendMessage(T->Handle(), WM_THEMECHANGED);
+    EXPECT_TRUE(WaitUntil([&] { return T->WindowsMade == 2; }));
+    // The tree's own window theme changes the theme too, but the window stays.
+    T->ApplyWindowTheme(u"explorer");
+    ProcessMessagesFor(1000);
+    EXPECT_EQ(T->WindowsMade, 2);
+    // Only that one change was the tree's own.
+    SendMessage(T->Handle(), WM_THEMECHANGED);
+    EXPECT_TRUE(WaitUntil([&] { return T->WindowsMade == 3; }));
+}
