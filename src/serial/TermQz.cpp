@@ -929,8 +929,14 @@ void TfrmTerm::EnsureLine(int Line) {
 void TfrmTerm::AppendToLine(int Line, const String& Text) {
     // The text goes in at the end of the line, without rewriting what the line holds already.
     EnsureLine(Line);
-    const LRESULT Start = Memo2->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line));
-    const LRESULT End = Start + Memo2->Perform(EM_LINELENGTH, static_cast<WPARAM>(Start));
+    // The last line ends where the text does, which the pane tells without looking for the line.
+    LRESULT End = 0;
+    if (Line == static_cast<int>(Memo2->Perform(EM_GETLINECOUNT)) - 1) {
+        End = Memo2->GetTextLen();
+    } else {
+        const LRESULT Start = Memo2->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line));
+        End = Start + Memo2->Perform(EM_LINELENGTH, static_cast<WPARAM>(Start));
+    }
     Memo2->Perform(EM_SETSEL, static_cast<WPARAM>(End), End);
     Memo2->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Text));
 }

@@ -327,11 +327,21 @@ void TThread::Start() {
         FStarted = false;
         throw;
     }
-    // Until the handshake is done the new thread waits, so that it cannot finish (and free
-    // itself) while Start still touches the object; ThreadID is known when Start returns.
-    S.Changed.wait(Guard, [this] { return FThreadID != 0; });
+    // The new thread waits for the lock until Start is done with the object, so that it cannot
+    // finish (and free itself) before. Start does not wait for it to be scheduled: under load
+    // that takes milliseconds, paid by every thread a program starts on its way to its first
+    // window; ThreadID waits for it instead.
     FStartHandshakeDone = true;
     S.Changed.notify_all();
+}
+
+TThreadID TThread::ThreadID() const {
+    if (const TThreadID Id = FThreadID) return Id;
+    TSync& S = Sync();
+    std::unique_lock<std::mutex> Guard(S.Lock);
+    // Started, the new thread tells its identity as it begins.
+    S.Changed.wait(Guard, [this] { return FThreadID != 0 || !FStarted; });
+    return FThreadID;
 }
 
 void TThread::Run() {

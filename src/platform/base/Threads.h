@@ -105,7 +105,7 @@ public:
     bool Finished() const { return FFinished; }
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
     void SetFreeOnTerminate(bool Value) { FFreeOnTerminate = Value; }
-    TThreadID ThreadID() const { return FThreadID; } // 0 until started
+    TThreadID ThreadID() const; // 0 until started
     int ReturnValue() const { return FReturnValue; }
     // The exception that escaped Execute (or OnTerminate), once the thread has finished.
     std::exception_ptr FatalException() const { return FFatalException; }

@@ -556,6 +556,41 @@ TEST(Canvas, PatternPixelsSetTheClearBitsOfThePatternInsideTheClip) {
             });
 }
 
+TEST(Canvas, APainterBegunLateDrawsWhereOneBegunAtOnceDoes) {
+    // A picture's painter is begun when a call first needs it: after an origin and a clip set
+    // and a fill written without it, a slanted line and an ellipse land where they land on a
+    // canvas whose painter was begun first.
+    auto Late = NewCanvasBitmap(40, 40), Early = NewCanvasBitmap(40, 40);
+    Early->Canvas()->Brush()->SetStyle(bsClear);
+    Early->Canvas()->Pen()->SetStyle(psClear);
+    Early->Canvas()->Ellipse(0, 0, 4, 4); // draws nothing, through the painter
+    Early->Canvas()->Brush()->SetStyle(bsSolid);
+    Early->Canvas()->Pen()->SetStyle(psSolid);
+    for (TBitmap* B : {Late.get(), Early.get()}) {
+        TCanvas* C = B->Canvas();
+        C->SetWindowOrg(Point(-6, -3));
+        C->IntersectClipRect(Rect(0, 0, 25, 30));
+        C->Brush()->SetColor(clYellow);
+        C->FillRect(Rect(2, 2, 12, 12));
+        C->Pen()->SetColor(clNavy);
+        C->MoveTo(1, 1);
+        C->LineTo(33, 20);
+        C->Brush()->SetColor(clRed);
+        C->Ellipse(8, 10, 20, 28);
+        C->SetWindowOrg(Point(0, 0));
+        C->SelectClipRect(nullptr);
+    }
+    int Navy = 0, Red = 0;
+    for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 40; ++X) {
+            ASSERT_EQ(Late->Canvas()->Pixels(X, Y), Early->Canvas()->Pixels(X, Y)) << X << "," << Y;
+            Navy += Late->Canvas()->Pixels(X, Y) == clNavy;
+            Red += Late->Canvas()->Pixels(X, Y) == clRed;
+        }
+    EXPECT_GT(Navy, 0);
+    EXPECT_GT(Red, 0);
+}
+
 TEST(Canvas, AStraightLineLeavesThePixelsOfAChainThroughThePainter) {
     // A line along a row or a column is written straight into the picture; a chain ending in a
     // repeated point goes through the painter: both leave the same pixels, clipped or not.

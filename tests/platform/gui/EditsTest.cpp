@@ -407,6 +407,63 @@ TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
     EXPECT_EQ(Memos[1]->Perform(EM_GETFIRSTVISIBLELINE), 0);
 }
 
+// Text put in at the end of a hidden memo piece by piece (as a receive pane takes it): each
+// change is told, the lines and the length count all of it, a line cut from the start leaves
+// the rest, and shown it looks as a memo that took the same text in sight.
+TEST_F(TFormFixture, AMemoTakingTextAtItsEndOutOfSightCountsItAllAndShowsIt) {
+    TMemo* Memos[2];
+    TPanel* Panels[2];
+    for (int I = 0; I < 2; ++I) {
+        Panels[I] = new TPanel(Form);
+        Panels[I]->SetParent(Form);
+        Panels[I]->SetBevelOuter(bvNone);
+        Panels[I]->SetBounds(10 + 220 * I, 10, 200, 100);
+        Memos[I] = new TMemo(Form);
+        Memos[I]->SetParent(Panels[I]);
+        Memos[I]->SetAlign(alClient);
+        Memos[I]->SetScrollBars(StdCtrls::ssBoth);
+        Memos[I]->SetWordWrap(false);
+        Memos[I]->SetReadOnly(true);
+    }
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 120, 60, 21);
+    Form->Show();
+    Other->SetFocus();
+    Panels[1]->SetVisible(false);
+    Pump();
+    int Changes = 0;
+    Memos[1]->OnChange = [&](TObject*) { ++Changes; };
+    const auto Append = [](TMemo* M, const String& Text) {
+        const int End = M->GetTextLen();
+        M->Perform(EM_SETSEL, static_cast<WPARAM>(End), End);
+        M->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Text));
+    };
+    for (int I = 0; I < 40; ++I)
+        for (TMemo* M : Memos)
+            Append(M, u"value " + IntToStr(I) + (I % 3 == 2 ? u"\r\n" : u" "));
+    EXPECT_EQ(Changes, 40);
+    EXPECT_EQ(Memos[1]->Perform(EM_GETLINECOUNT), Memos[0]->Perform(EM_GETLINECOUNT));
+    EXPECT_EQ(Memos[1]->GetTextLen(), Memos[0]->GetTextLen());
+    EXPECT_EQ(Memos[1]->SelStart(), Memos[1]->GetTextLen());
+    EXPECT_EQ(Memos[1]->Lines()->Strings(5), u"value 15 value 16 value 17");
+
+    // The oldest two lines cut, as a pane keeps its line limit.
+    for (TMemo* M : Memos) {
+        const String Empty;
+        M->Perform(EM_SETSEL, 0, M->Perform(EM_LINEINDEX, 2));
+        M->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Empty));
+        Append(M, u"last");
+    }
+    EXPECT_EQ(Memos[1]->Text(), Memos[0]->Text());
+    EXPECT_EQ(Changes, 42);
+
+    Panels[1]->SetVisible(true);
+    Pump();
+    auto Seen = GrabControl(Memos[0]), Filled = GrabControl(Memos[1]);
+    EXPECT_TRUE(SamePicture(*Filled, *Seen, "memo that took its text out of sight"));
+}
+
 namespace {
 
 // An edit that draws a red bar at its left edge itself, as an edit that paints its own text.

@@ -7,12 +7,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 struct TCanvasPrivate;
 
 namespace {
 // The canvas holding text back, if any (see TCanvasPrivate::HoldText).
 thread_local TCanvasPrivate* HeldText = nullptr;
+
+// The canvases bound to a picture whose painter is not begun yet (TCanvasPrivate::Unbegun): a
+// picture takes one painter at a time, and such a canvas holds its picture as if it had begun.
+std::mutex UnbegunLock;
+std::vector<TCanvasPrivate*> UnbegunCanvases;
 } // namespace
 
 // The device side of a canvas: the painter stays active while a device is bound, so that a
@@ -21,6 +28,11 @@ struct TCanvasPrivate {
     QPaintDevice* Device = nullptr;
     QImage* Image = nullptr;
     QPainter Painter;
+    // Bound to a picture, the painter is begun when a call first needs it (Sync): much of what a
+    // control paints (fills, text) is written into the picture without it. Until then its
+    // transform is the plain translation Bind would have given it.
+    bool Unbegun = false;
+    int UnbegunTextHint = -1; // the text antialiasing held text would have set (-1: none)
     TPoint Origin;
     QRect DeviceArea;  // canvas coordinates
     QRegion OwnerClip; // canvas coordinates
@@ -144,8 +156,44 @@ struct TCanvasPrivate {
         }
     }
 
+    // Begins the painter of a canvas bound without it, as Bind would have.
+    void BeginPainter() {
+        if (!Unbegun) return;
+        Unbegun = false;
+        {
+            std::lock_guard<std::mutex> Guard(UnbegunLock);
+            std::erase(UnbegunCanvases, this);
+        }
+        // The picture was held for this canvas: nothing else began a painter on it.
+        Painter.begin(Device);
+        Painter.translate(Origin.X - Lag.Shift.X, Origin.Y - Lag.Shift.Y);
+        if (UnbegunTextHint >= 0) {
+            Painter.setRenderHint(QPainter::TextAntialiasing, UnbegunTextHint != 0);
+            UnbegunTextHint = -1;
+        }
+        Applied.Drop();
+        Lag.ClipDirty = true;
+    }
+    // Begins the painter of the canvas holding Device unbegun, if any.
+    static void BeginOn(QPaintDevice* Device) {
+        TCanvasPrivate* Holder = nullptr;
+        {
+            std::lock_guard<std::mutex> Guard(UnbegunLock);
+            for (TCanvasPrivate* C : UnbegunCanvases)
+                if (C->Device == Device) Holder = C;
+        }
+        if (Holder) Holder->BeginPainter();
+    }
+    // The painter's transform once synced (a plain translation while unbegun).
+    QTransform SyncedTransform() {
+        if (Unbegun) return QTransform::fromTranslate(Origin.X, Origin.Y);
+        Sync();
+        return Painter.transform();
+    }
+
     // Hands the painter what it lags behind (Lag).
     void Sync() {
+        BeginPainter();
         if (Lag.Shift.X != 0 || Lag.Shift.Y != 0) {
             Painter.translate(Lag.Shift.X, Lag.Shift.Y);
             Lag.Shift = TPoint{0, 0};
@@ -269,7 +317,7 @@ struct TCanvasPrivate {
     // Positions lie on the device as held text's do; Clip is on the device.
     bool WriteGlyphs(TFontEngine& E, int Slot, const QList<quint32>& Glyphs, const QList<QPointF>& Positions,
                      const QColor& Color, const QRect& Clip) {
-        const QTransform& Moved = Painter.transform();
+        const QTransform Moved = SyncedTransform();
         return Image && MirrorWidth == 0 && Moved.type() <= QTransform::TxTranslate &&
                Moved.dx() == std::floor(Moved.dx()) && Moved.dy() == std::floor(Moved.dy()) &&
                BlitGlyphs(*Image, E, Slot, Glyphs, Positions,
@@ -296,15 +344,21 @@ struct TCanvasPrivate {
     void FlushText() {
         if (HeldText != this) return;
         HeldText = nullptr;
-        Sync();
-        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Painter.setRenderHint(QPainter::TextAntialiasing, Held.Antialiased);
+        const auto Ready = [this] {
+            Sync();
+            Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            Painter.setRenderHint(QPainter::TextAntialiasing, Held.Antialiased);
+        };
+        const bool WasUnbegun = Unbegun;
+        if (!WasUnbegun) Ready();
         // Each run lay inside the clip it came under: a clip round all of them draws them the same.
         const bool Inside = Shape.IsBox && Shape.Box.translated(Origin.X, Origin.Y).contains(Held.Ink);
         const bool Direct = Held.Antialiased && Held.Engine &&
                             WriteGlyphs(*Held.Engine, Held.Slot, Held.Glyphs, Held.Positions, Held.Color,
                                         Inside ? Shape.Box.translated(Origin.X, Origin.Y) : Held.Ink);
+        if (Direct && WasUnbegun) UnbegunTextHint = Held.Antialiased ? 1 : 0;
         if (!Direct) {
+            if (WasUnbegun) Ready();
             if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
             DrawGlyphList(Painter, Held.Font, Held.Glyphs, Held.Positions, Held.Color,
                           QPointF(-Origin.X, -Origin.Y));
@@ -360,7 +414,12 @@ struct TCanvasPrivate {
         Release();
         FlushHeldText(); // another canvas's text on the device comes before what this one draws
         if (!ADevice || ADevice->width() <= 0 || ADevice->height() <= 0) return;
-        if (!Painter.begin(ADevice)) return;
+        // A canvas holding the picture unbegun begins now, as it would have at its own bind, so
+        // that this one finds the picture painted as before.
+        const bool Picture = ADevice->devType() == QInternal::Image;
+        if (Picture) BeginOn(ADevice);
+        const bool Later = Picture && !ADevice->paintingActive();
+        if (!Later && !Painter.begin(ADevice)) return;
         Device = ADevice;
         Image = ADevice->devType() == QInternal::Image ? static_cast<QImage*>(ADevice) : nullptr;
         Origin = AOrigin;
@@ -369,7 +428,13 @@ struct TCanvasPrivate {
         OwnerClip = QRegion(DeviceArea);
         if (AClip) OwnerClip &= QRect(AClip->Left, AClip->Top, AClip->Width(), AClip->Height());
         if (Within) OwnerClip &= Within->translated(-AOrigin.X, -AOrigin.Y);
-        Painter.translate(AOrigin.X, AOrigin.Y);
+        if (Later) {
+            Unbegun = true;
+            std::lock_guard<std::mutex> Guard(UnbegunLock);
+            UnbegunCanvases.push_back(this);
+        } else {
+            Painter.translate(AOrigin.X, AOrigin.Y);
+        }
         Plain.Now = true;
         Applied.Drop();
         Lag.Drop();
@@ -379,6 +444,12 @@ struct TCanvasPrivate {
     void Release() {
         FlushText();
         Held.Allowed = false;
+        if (Unbegun) {
+            Unbegun = false;
+            UnbegunTextHint = -1;
+            std::lock_guard<std::mutex> Guard(UnbegunLock);
+            std::erase(UnbegunCanvases, this);
+        }
         if (Painter.isActive()) Painter.end();
         Device = nullptr;
         Image = nullptr;
@@ -673,6 +744,10 @@ void FlushHeldText() {
     if (HeldText) HeldText->FlushText();
 }
 
+void BeginCanvasPainters(QPaintDevice* Device) {
+    TCanvasPrivate::BeginOn(Device);
+}
+
 QPaintDevice* CanvasDevice(TCanvas* Canvas) {
     return TCanvasPrivate::Of(Canvas).Device;
 }
@@ -787,7 +862,9 @@ void TCanvas::Changed() {
 }
 
 void TCanvas::Refresh() {
-    if (FPriv->Device) FPriv->Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // An unbegun painter begins with it.
+    if (FPriv->Device && !FPriv->Unbegun)
+        FPriv->Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 // ---- Clipping ----------------------------------------------------------------------------------
@@ -1105,7 +1182,7 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 void TCanvas::FillRect(const TRect& Rect) {
     const QRect Area = QRWithinReach(Rect);
     QPainter& P = TCanvasPrivate::Begin(this, &Area, false);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!FPriv->Unbegun) P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushVisible(FBrush.get()) && !Area.isEmpty()) {
         if (FBrush->Style() == bsSolid && !(FBrush->Bitmap() && !FBrush->Bitmap()->Empty())) {
             // A plain colour fills without a brush made for it (and the engine's brush state
@@ -1331,7 +1408,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
     if (Opaque) Area = QR(*Rect);
     if (CellFill) Area |= Cell;
     QPainter& P = TCanvasPrivate::Begin(this, Rotated ? nullptr : &Area, false);
-    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!FPriv->Unbegun) P.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QColor Back = QtColor(FBrush->Color());
     auto Fill = [&](const QRect& R) {
         if (FPriv->WriteFill(R, FBrush->Color())) return;
@@ -1352,7 +1429,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
             return;
         }
         FPriv->FlushText();
-        FPriv->Sync();
+        if (!FPriv->Unbegun) FPriv->Sync();
         // Text that cannot wait (cut by its rectangle, say) goes straight into the picture as
         // the runs below do.
         if (Antialiased &&
@@ -1360,6 +1437,7 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
             TCanvasPrivate::End(this);
             return;
         }
+        FPriv->Sync();
         if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
         P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
         const TUnmirroredInside Upright(P, FPriv->MirrorWidth != 0, X, Width);

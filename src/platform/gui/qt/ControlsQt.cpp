@@ -1538,6 +1538,7 @@ bool PaintWindowFrame(TWinControl* Control, const TCreateParams& Params) {
     TWindowPrivate* const W = Control->WindowPrivate();
     if (W->Buffer.isNull()) return false;
     FlushHeldText();
+    BeginCanvasPainters(&W->Buffer);
     const QRect All(0, 0, Control->Width(), Control->Height());
     // Within a paint cycle only the part of the frame being painted is drawn again (a scroll
     // bar's move repaints that bar, not the whole frame).

@@ -121,8 +121,8 @@ public:
         TValueScope Keep(Passing, true);
         return QPlainTextEdit::viewportEvent(Event);
     }
-    // Told as the memo comes into sight.
-    std::function<void()> Shown;
+    // Told as the memo comes into sight: Showing before its view is set to the text, Shown after.
+    std::function<void()> Showing, Shown;
     // Out of sight, the layout's news (a new size for the scroll bars, parts to repaint) go to
     // nobody: text added to a hidden memo costs no work for its view. Its scroll bars are set
     // again as it shows, and here before they are used while it is hidden.
@@ -144,6 +144,7 @@ protected:
         QPlainTextEdit::hideEvent(Event);
     }
     void showEvent(QShowEvent* Event) override {
+        if (Showing) Showing();
         // The base sets the scroll bars to the text, before the caret is scrolled into view.
         document()->documentLayout()->blockSignals(false);
         QPlainTextEdit::showEvent(Event);
@@ -345,25 +346,33 @@ private:
 // characters for each line break before it, Qt's one. The selection set in code is kept here and
 // handed to the widget once the event loop runs (or before the user's input reaches it), so that
 // a line filled character by character is laid out for the caret once, not at every step.
+// Text that code adds at the end of a hidden memo is kept aside (FAside) and goes into the
+// document in one insert when anything needs the document itself: a terminal's receive pane on
+// a page not shown costs no document edit for each block it takes.
 class TMemoStore : public TEditStore {
 public:
     explicit TMemoStore(TNativeMemo* E) : FEdit(E), FCursor(E->textCursor()) {
         FConnection = QObject::connect(E, &QPlainTextEdit::textChanged, E, [this] {
-            if (Changed) GuiBarrier(nullptr, Changed);
+            if (!FSettling && Changed) GuiBarrier(nullptr, Changed);
         });
         // A selection made in code while the memo was out of sight is handed over as it shows.
+        E->Showing = [this] { Settle(); };
         E->Shown = [this] { Flush(); };
     }
     ~TMemoStore() override {
         *FAlive = false;
         QObject::disconnect(FConnection);
         // The widget may have gone with its parent first.
-        if (FShowing) FShowing->Shown = nullptr;
+        if (FShowing) {
+            FShowing->Showing = nullptr;
+            FShowing->Shown = nullptr;
+        }
     }
 
     QTextDocument* Doc() const { return FEdit->document(); }
 
     String Text() const override {
+        Settle();
         const QString Raw = Doc()->toRawText();
         String S;
         S.reserve(static_cast<std::size_t>(Raw.size() + Doc()->blockCount()));
@@ -375,18 +384,29 @@ public:
         }
         return S;
     }
-    int Length() const override { return Doc()->characterCount() - 1 + Doc()->blockCount() - 1; }
+    int Length() const override {
+        // Each line break counts two, one in the text kept aside.
+        return Doc()->characterCount() - 1 + Doc()->blockCount() - 1 + int(FAside.size()) + FAsideBreaks;
+    }
     void SetText(const String& S) override {
+        DropAside();
         FPending = false;
         Quietly([&] { FEdit->setPlainText(ToQt(Flat(S))); });
         FEdit->moveCursor(QTextCursor::Start);
     }
     void GetSel(int& Start, int& End) const override {
+        if (!FAside.isEmpty()) {
+            Start = End = Length();
+            return;
+        }
         const QTextCursor C = Cursor();
         Start = WinPos(C.selectionStart());
         End = WinPos(C.selectionEnd());
     }
     void SetSel(int Start, int End) override {
+        // The caret stays at the end, after the text kept aside.
+        if (!FAside.isEmpty() && (Start < 0 || (Start == End && End == Length()))) return;
+        Settle();
         QTextCursor C = Cursor();
         if (Start < 0) {
             C.clearSelection();
@@ -403,8 +423,18 @@ public:
         SetCursor(C, false);
     }
     void ReplaceSel(const String& S, bool User) override {
-        QTextCursor C = Cursor();
         const QString T = ToQt(Flat(S));
+        if (!User && !T.isEmpty() && !FEdit->isVisible() && CaretAtEnd()) {
+            FAside += T;
+            FAsideBreaks += int(T.count(QLatin1Char('\n')));
+            FScroll = true;
+            // A long run goes in now: the insert waiting for the memo to show stays small.
+            if (FAside.size() >= MaxAside) Settle();
+            if (Changed) GuiBarrier(nullptr, Changed);
+            return;
+        }
+        Settle();
+        QTextCursor C = Cursor();
         if (User)
             C.insertText(T);
         else
@@ -417,32 +447,38 @@ public:
             });
         SetCursor(C, true);
     }
-    int LineCount() const override { return Doc()->blockCount(); }
+    int LineCount() const override { return Doc()->blockCount() + FAsideBreaks; }
     int LineIndex(int Line) const override {
+        Settle();
         if (Line < 0) Line = Cursor().block().blockNumber();
         if (Line >= Doc()->blockCount()) return -1;
         return WinStart(Doc()->findBlockByNumber(Line));
     }
     int LineFromChar(int Pos) const override {
+        Settle();
         if (Pos < 0) return Doc()->findBlock(Cursor().selectionStart()).blockNumber();
         return Doc()->findBlock(QtPos(Pos)).blockNumber();
     }
     int LineLength(int Pos) const override {
+        Settle();
         const QTextBlock B = Pos < 0 ? Cursor().block() : Doc()->findBlock(QtPos(Pos));
         return B.isValid() ? B.length() - 1 : 0;
     }
     String Line(int L) const override {
+        Settle();
         if (L < 0) return {};
         const QTextBlock B = Doc()->findBlockByNumber(L);
         return B.isValid() ? FromQt(B.text()) : String();
     }
     bool CanUndo() const override { return Doc()->isUndoAvailable(); }
     void Undo() override {
+        Settle();
         Flush();
         FEdit->undo();
     }
     void EmptyUndo() override { Doc()->clearUndoRedoStacks(); }
     void Flush() override {
+        Settle();
         FEdit->CatchUp();
         if (!FPending) return;
         FPending = false;
@@ -465,6 +501,42 @@ private:
     bool FScroll = false; // the caret is to be scrolled into view
     bool FQueued = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // Text added at the end while hidden and not yet in the document, and its line breaks; the
+    // caret lies after it.
+    mutable QString FAside;
+    mutable int FAsideBreaks = 0;
+    bool FSettling = false;
+    static constexpr qsizetype MaxAside = 65536;
+
+    bool CaretAtEnd() const {
+        if (!FAside.isEmpty()) return true;
+        const QTextCursor C = Cursor();
+        return !C.hasSelection() && C.position() == Doc()->characterCount() - 1;
+    }
+    // Puts the text kept aside into the document, the caret after it.
+    void Settle() const {
+        if (FAside.isEmpty()) return;
+        auto* Self = const_cast<TMemoStore*>(this);
+        QTextCursor C(Doc());
+        C.movePosition(QTextCursor::End);
+        const QString T = std::exchange(FAside, QString());
+        FAsideBreaks = 0;
+        // The change was told as the text was kept aside.
+        TValueScope Quiet(Self->FSettling, true);
+        Self->Quietly([&] {
+            C.beginEditBlock();
+            C.insertText(T);
+            C.endEditBlock();
+        });
+        // Hidden until now: handed to the widget as it shows (SetCursor).
+        Self->FCursor = C;
+        Self->FPending = true;
+        Self->FScroll = true;
+    }
+    void DropAside() {
+        FAside.clear();
+        FAsideBreaks = 0;
+    }
 
     QTextCursor Cursor() const { return FPending ? FCursor : FEdit->textCursor(); }
     void SetCursor(const QTextCursor& C, bool Scroll) {

@@ -60,6 +60,8 @@ void ReleaseCanvas(TCanvas* Canvas);
 void HoldCanvasText(TCanvas* Canvas);
 // Draws the text a canvas holds back, if any.
 void FlushHeldText();
+// Begins the painter of a canvas bound to Device without one yet, before another painter does.
+void BeginCanvasPainters(QPaintDevice* Device);
 // The bound device (null when none).
 QPaintDevice* CanvasDevice(TCanvas* Canvas);
 // The image behind the canvas when its device is a QImage (null otherwise), and its origin.
