@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ActnList.h"
+#include "platform/base/Strings.h"
 #include "platform/base/TypeInfo.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
