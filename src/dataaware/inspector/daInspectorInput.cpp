@@ -88,7 +88,9 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
             if (I->DataColumns() <= 1) return Next;
             const int Start = E->SelStart(), Len = E->SelLength(), Total = E->GetTextLen();
             const bool All = Start == 0 && Len == Total;
-            if (Key == VK_LEFT && !((Start == 0 && Len == 0) || All)) return Next;
+            // A masked edit puts its caret after the first character it can type into.
+            const bool MaskStart = dynamic_cast<TCustomMaskEdit*>(E) && Start == 1 && Len == 0;
+            if (Key == VK_LEFT && !((Start == 0 && Len == 0) || All || MaskStart)) return Next;
             if (Key == VK_RIGHT && !(Start + Len >= Total && (Start == 0 || Len == 0))) return Next;
         }
     }
@@ -171,10 +173,26 @@ void TdaDataInspector::WndProc(TMessage& Message) {
         }
         return;
     case WM_VSCROLL: {
-        const bool Tab = TabStop();
-        SetTabStop(false);
-        TCustomGrid::WndProc(Message);
-        SetTabStop(Tab);
+        // Scrolling must not take the focus from an editor over a cell.
+        const int Code = LOWORD(Message.WParam), OldTop = TopRow();
+        if (Code == SB_THUMBTRACK) FInTracking = true;
+        {
+            const bool Tab = TabStop();
+            SetTabStop(false);
+            TScopeExit Restore([&] { SetTabStop(Tab); });
+            TCustomGrid::WndProc(Message);
+        }
+        if (Code == SB_ENDSCROLL && FInTracking) {
+            FInTracking = false;
+            InvalidateRow(Row());
+        }
+        if (TopRow() != OldTop) {
+            if (UsesDefaultEditor() && EditorMode())
+                ShowEditor();
+            else
+                HideEditor();
+            Repaint();
+        }
         return;
     }
     case WM_LBUTTONDBLCLK:
@@ -323,17 +341,21 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         break;
     }
     case VK_LEFT:
-    case VK_RIGHT:
-        if (FDataColumns > 1 && FDataLink->Active()) {
-            TDataSet* DS = FDataLink->DataSet();
-            if (Key == VK_LEFT ? !DS->Bof() : !DS->Eof()) {
-                HideCustomEdit();
-                DS->MoveBy(Key == VK_LEFT ? -1 : 1);
-            }
+    case VK_RIGHT: {
+        // Bof and Eof only tell that a move ran into an end: a record reached by stepping is
+        // still the first or last one.
+        TDataSet* DS = FDataColumns > 1 && FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+        const bool AtEnd =
+            DS && (Key == VK_LEFT ? DS->Bof() || DS->RecNo() == 1
+                                  : DS->Eof() || (DS->RecNo() > 0 && DS->RecNo() == DS->RecordCount()));
+        if (DS && !AtEnd) {
+            HideCustomEdit();
+            DS->MoveBy(Key == VK_LEFT ? -1 : 1);
         } else if (daParentIsGrid(this)) {
             PostMessage(Parent()->Handle(), WM_KEYDOWN, Key, 0);
         }
         break;
+    }
     case VK_UP:
         // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
         if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
