@@ -626,3 +626,30 @@ TEST(InspectorGrid, APressOnACustomEditorsControlClicksIt) {
     ProcessMessages();
     EXPECT_EQ(Clicks, 1);
 }
+
+// Scrolling the current row out of view and back takes its editor along: hidden with the focus
+// back on the inspector, then shown and focused again, the inspector keeping its tab stop.
+TEST(InspectorGrid, ScrollingTakesTheCurrentRowsEditorAlong) {
+    TInspectorForm F(true, 284, 60);
+    TdaInspectorItem* Baud = F.Tag(u"Baudrate");
+    Baud->PickList()->Items()->Add(u"Slow\t9600");
+    Baud->PickList()->MapList = true;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Baud);
+    ProcessMessages();
+    TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_TRUE(Combo->Focused());
+    auto Scroll = [&](int Code) {
+        SendMessage(F.Insp->Handle(), WM_VSCROLL, MAKEWPARAM(Code, 0), 0);
+        ProcessMessages();
+    };
+    Scroll(SB_TOP);
+    ASSERT_GT(F.Insp->GetRowByItem(Baud), F.Insp->TopRow() + 1) << "the rows must not all fit";
+    EXPECT_FALSE(Combo->Visible());
+    EXPECT_TRUE(F.Insp->Focused());
+    Scroll(SB_BOTTOM);
+    EXPECT_TRUE(Combo->Visible());
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_TRUE(F.Insp->TabStop());
+}
