@@ -421,6 +421,8 @@ void TdaDataInspector::CalcSizing(int X, int Y, TGridState& State, int& Index, i
     const TGridOptions G = TCustomGrid::Options();
     if (!G.Contains(goRowSizing) && !G.Contains(goColSizing)) return;
     const int CaptionW = ColWidths(0);
+    // A right-to-left grid lays its columns out from the right edge.
+    X = ClientMirroredX(X);
     // Column borders: a zone 7 pixels wide centred on the border.
     if (G.Contains(goColSizing) && X >= CaptionW - 3 && X <= CaptionW + 3) {
         State = gsColSizing;
@@ -545,7 +547,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 void TdaDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
     if (FSizing == gsColSizing) {
         const int Old = ColWidths(0);
-        SetCaptionWidth(X + FSizingOfs);
+        SetCaptionWidth(ClientMirroredX(X) + FSizingOfs);
         if (ColWidths(0) != Old) LayoutDataColumns();
         return;
     }
@@ -582,7 +584,7 @@ void TdaDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     FSizing = gsNormal;
     if (S != gsNormal) ReleaseCapture();
     if (S == gsColSizing) {
-        const int W = X + FSizingOfs;
+        const int W = ClientMirroredX(X) + FSizingOfs;
         if (W > 1) SetCaptionWidth(W);
         LayoutDataColumns();
         if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);

@@ -352,6 +352,17 @@ TEST(InspectorGrid, BorderDragsSizeTheCaptionColumnAndResizeableRows) {
     EXPECT_EQ(F.Insp->CaptionWidth(), W - 20);
     EXPECT_EQ(F.Insp->ColWidths(1), 20);
     F.Insp->SetCaptionWidth(136);
+    // Right to left the caption column stands at the right edge: its border is dragged leftwards
+    // to widen it.
+    F.Insp->SetBiDiMode(bdRightToLeft);
+    ProcessMessages();
+    const int Border = F.Insp->ClientWidth() - 1 - 136;
+    MouseDownMessage(F.Insp, TPoint{Border, Y});
+    MouseMessage(F.Insp, WM_MOUSEMOVE, TPoint{Border - 30, Y});
+    MouseUpMessage(F.Insp, TPoint{Border - 30, Y});
+    EXPECT_EQ(F.Insp->CaptionWidth(), 166);
+    F.Insp->SetBiDiMode(bdLeftToRight);
+    F.Insp->SetCaptionWidth(136);
 
     // A row border moves only for a Resizeable item, and only in the caption column.
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
