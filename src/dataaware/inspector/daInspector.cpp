@@ -938,6 +938,7 @@ void TdaDataInspector::TopLeftChanged() {
         } else {
             PlaceCustomEdit();
             FCustomEdit->SetVisible(true);
+            if (FFocused) FocusCustomEdit();
         }
     }
     Invalidate();

@@ -595,6 +595,7 @@ private:
     String FEditText;
     bool FNoEditTextWrite = false;
     bool FInMouseDown = false;
+    bool FInTracking = false; // the vertical thumb is being dragged
     bool FTextIsSame = false;
     bool FProbeOnly = false;
     TdaInspectorComboBox* FDefaultCombo = nullptr;

@@ -88,7 +88,9 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
             if (I->DataColumns() <= 1) return Next;
             const int Start = E->SelStart(), Len = E->SelLength(), Total = E->GetTextLen();
             const bool All = Start == 0 && Len == Total;
-            if (Key == VK_LEFT && !((Start == 0 && Len == 0) || All)) return Next;
+            // A masked edit puts its caret after the first character it can type into.
+            const bool MaskStart = dynamic_cast<TCustomMaskEdit*>(E) && Start == 1 && Len == 0;
+            if (Key == VK_LEFT && !((Start == 0 && Len == 0) || All || MaskStart)) return Next;
             if (Key == VK_RIGHT && !(Start + Len >= Total && (Start == 0 || Len == 0))) return Next;
         }
     }
@@ -171,10 +173,26 @@ void TdaDataInspector::WndProc(TMessage& Message) {
         }
         return;
     case WM_VSCROLL: {
-        const bool Tab = TabStop();
-        SetTabStop(false);
-        TCustomGrid::WndProc(Message);
-        SetTabStop(Tab);
+        // Scrolling must not take the focus from an editor over a cell.
+        const int Code = LOWORD(Message.WParam), OldTop = TopRow();
+        if (Code == SB_THUMBTRACK) FInTracking = true;
+        {
+            const bool Tab = TabStop();
+            SetTabStop(false);
+            TScopeExit Restore([&] { SetTabStop(Tab); });
+            TCustomGrid::WndProc(Message);
+        }
+        if (Code == SB_ENDSCROLL && FInTracking) {
+            FInTracking = false;
+            InvalidateRow(Row());
+        }
+        if (TopRow() != OldTop) {
+            if (UsesDefaultEditor() && EditorMode())
+                ShowEditor();
+            else
+                HideEditor();
+            Repaint();
+        }
         return;
     }
     case WM_LBUTTONDBLCLK:
@@ -323,17 +341,21 @@ void TdaDataInspector::KeyDown(Word& Key, TShiftState Shift) {
         break;
     }
     case VK_LEFT:
-    case VK_RIGHT:
-        if (FDataColumns > 1 && FDataLink->Active()) {
-            TDataSet* DS = FDataLink->DataSet();
-            if (Key == VK_LEFT ? !DS->Bof() : !DS->Eof()) {
-                HideCustomEdit();
-                DS->MoveBy(Key == VK_LEFT ? -1 : 1);
-            }
+    case VK_RIGHT: {
+        // Bof and Eof only tell that a move ran into an end: a record reached by stepping is
+        // still the first or last one.
+        TDataSet* DS = FDataColumns > 1 && FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+        const bool AtEnd =
+            DS && (Key == VK_LEFT ? DS->Bof() || DS->RecNo() == 1
+                                  : DS->Eof() || (DS->RecNo() > 0 && DS->RecNo() == DS->RecordCount()));
+        if (DS && !AtEnd) {
+            HideCustomEdit();
+            DS->MoveBy(Key == VK_LEFT ? -1 : 1);
         } else if (daParentIsGrid(this)) {
             PostMessage(Parent()->Handle(), WM_KEYDOWN, Key, 0);
         }
         break;
+    }
     case VK_UP:
         // Inside a grid, the top row hands Up to the grid's previous record, shown from its end.
         if (Row() <= FirstDataRow() && daParentIsGrid(this)) {
@@ -399,6 +421,8 @@ void TdaDataInspector::CalcSizing(int X, int Y, TGridState& State, int& Index, i
     const TGridOptions G = TCustomGrid::Options();
     if (!G.Contains(goRowSizing) && !G.Contains(goColSizing)) return;
     const int CaptionW = ColWidths(0);
+    // A right-to-left grid lays its columns out from the right edge.
+    X = ClientMirroredX(X);
     // Column borders: a zone 7 pixels wide centred on the border.
     if (G.Contains(goColSizing) && X >= CaptionW - 3 && X <= CaptionW + 3) {
         State = gsColSizing;
@@ -523,7 +547,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 void TdaDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
     if (FSizing == gsColSizing) {
         const int Old = ColWidths(0);
-        SetCaptionWidth(X + FSizingOfs);
+        SetCaptionWidth(ClientMirroredX(X) + FSizingOfs);
         if (ColWidths(0) != Old) LayoutDataColumns();
         return;
     }
@@ -560,7 +584,7 @@ void TdaDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     FSizing = gsNormal;
     if (S != gsNormal) ReleaseCapture();
     if (S == gsColSizing) {
-        const int W = X + FSizingOfs;
+        const int W = ClientMirroredX(X) + FSizingOfs;
         if (W > 1) SetCaptionWidth(W);
         LayoutDataColumns();
         if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);

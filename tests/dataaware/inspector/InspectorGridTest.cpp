@@ -352,6 +352,17 @@ TEST(InspectorGrid, BorderDragsSizeTheCaptionColumnAndResizeableRows) {
     EXPECT_EQ(F.Insp->CaptionWidth(), W - 20);
     EXPECT_EQ(F.Insp->ColWidths(1), 20);
     F.Insp->SetCaptionWidth(136);
+    // Right to left the caption column stands at the right edge: its border is dragged leftwards
+    // to widen it.
+    F.Insp->SetBiDiMode(bdRightToLeft);
+    ProcessMessages();
+    const int Border = F.Insp->ClientWidth() - 1 - 136;
+    MouseDownMessage(F.Insp, TPoint{Border, Y});
+    MouseMessage(F.Insp, WM_MOUSEMOVE, TPoint{Border - 30, Y});
+    MouseUpMessage(F.Insp, TPoint{Border - 30, Y});
+    EXPECT_EQ(F.Insp->CaptionWidth(), 166);
+    F.Insp->SetBiDiMode(bdLeftToRight);
+    F.Insp->SetCaptionWidth(136);
 
     // A row border moves only for a Resizeable item, and only in the caption column.
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
@@ -625,4 +636,31 @@ TEST(InspectorGrid, APressOnACustomEditorsControlClicksIt) {
     ClickMessages(F.Insp, TPoint{R.Left + 60, R.Top + 6});
     ProcessMessages();
     EXPECT_EQ(Clicks, 1);
+}
+
+// Scrolling the current row out of view and back takes its editor along: hidden with the focus
+// back on the inspector, then shown and focused again, the inspector keeping its tab stop.
+TEST(InspectorGrid, ScrollingTakesTheCurrentRowsEditorAlong) {
+    TInspectorForm F(true, 284, 60);
+    TdaInspectorItem* Baud = F.Tag(u"Baudrate");
+    Baud->PickList()->Items()->Add(u"Slow\t9600");
+    Baud->PickList()->MapList = true;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Baud);
+    ProcessMessages();
+    TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_TRUE(Combo->Focused());
+    auto Scroll = [&](int Code) {
+        SendMessage(F.Insp->Handle(), WM_VSCROLL, MAKEWPARAM(Code, 0), 0);
+        ProcessMessages();
+    };
+    Scroll(SB_TOP);
+    ASSERT_GT(F.Insp->GetRowByItem(Baud), F.Insp->TopRow() + 1) << "the rows must not all fit";
+    EXPECT_FALSE(Combo->Visible());
+    EXPECT_TRUE(F.Insp->Focused());
+    Scroll(SB_BOTTOM);
+    EXPECT_TRUE(Combo->Visible());
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_TRUE(F.Insp->TabStop());
 }

@@ -291,6 +291,69 @@ TEST_P(InspectorRecords, TheHorizontalBarMovesThroughTheRecords) {
     EXPECT_FALSE(HasBar());
 }
 
+// With several records side by side, Left and Right in the value's editor step through the
+// records only from the edge of the text, and never past the first or last record.
+TEST_P(InspectorRecords, LeftAndRightStepThroughTheRecordsFromTheEdgeOfTheText) {
+    TInspectorForm F(false, 360, 120);
+    TDataSet* DS = MakeTable(&F.Form, GetParam(), "sideways", {"one", "two", "three", "four", "five"});
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataColumns(3);
+    F.Insp->SetDataSource(Source);
+    int NameRow = -1;
+    for (int R = 0; R < F.Insp->RowCount() && NameRow < 0; ++R)
+        if (TdaInspectorItem* It = F.Insp->GetItemByRow(R, false); It && It->DataField() == u"NAME")
+            NameRow = R;
+    ASSERT_GE(NameRow, 0);
+    struct TCase {
+        Word Key;
+        int SelStart, SelLength; // -1: the whole text
+        int RecNoAfter;
+    };
+    // From the third record, whose name is "three".
+    const TCase Cases[] = {
+        {VK_LEFT, 0, 0, 2},   {VK_LEFT, 0, -1, 2}, {VK_LEFT, 1, 0, 2}, // the masked caret's start
+        {VK_LEFT, 2, 0, 3},   {VK_LEFT, 0, 2, 3},  {VK_RIGHT, 5, 0, 4},
+        {VK_RIGHT, 0, -1, 4}, {VK_RIGHT, 2, 0, 3}, {VK_RIGHT, 1, 4, 3},
+    };
+    for (const TCase& C : Cases) {
+        DS->First();
+        DS->MoveBy(2);
+        F.Insp->SetFocus();
+        F.Insp->MoveToCell(F.Insp->DataLink()->ActiveRecord() + 1, NameRow);
+        F.Insp->ShowEditor();
+        ProcessMessages();
+        auto* Edit = dynamic_cast<TCustomEdit*>(FindControl(GetFocus()));
+        ASSERT_NE(Edit, nullptr) << "the name is edited in place";
+        ASSERT_EQ(Edit->Text(), u"three");
+        Edit->SetSelStart(C.SelStart);
+        Edit->SetSelLength(C.SelLength < 0 ? Edit->GetTextLen() : C.SelLength);
+        KeyMessages(Edit, C.Key);
+        ProcessMessages();
+        EXPECT_EQ(DS->RecNo(), C.RecNoAfter)
+            << (C.Key == VK_LEFT ? "Left" : "Right") << " at " << C.SelStart << "+" << C.SelLength;
+    }
+    // The first and last records, reached by stepping, are ends all the same: no move past them
+    // is tried.
+    DS->First();
+    DS->MoveBy(1);
+    DS->MoveBy(-1);
+    ASSERT_FALSE(DS->Bof());
+    F.Insp->SetFocus();
+    KeyMessages(F.Insp, VK_LEFT);
+    ProcessMessages();
+    EXPECT_EQ(DS->RecNo(), 1);
+    EXPECT_FALSE(DS->Bof());
+    DS->Last();
+    DS->MoveBy(-1);
+    DS->MoveBy(1);
+    ASSERT_FALSE(DS->Eof());
+    KeyMessages(F.Insp, VK_RIGHT);
+    ProcessMessages();
+    EXPECT_EQ(DS->RecNo(), 5);
+    EXPECT_FALSE(DS->Eof());
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorRecords, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
     return std::string(I.param == dkMemory ? "Memory" : "SQLite");
 });
