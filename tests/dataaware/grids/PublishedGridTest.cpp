@@ -4,6 +4,7 @@
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/edits/daDBEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
+#include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/daGridExport.h"
 #include "platform/gui/Clipboard.h"
 
