@@ -261,6 +261,9 @@ public:
     // Inside a grid: hands the navigation keys to the grid and tells it of the others; True when
     // key handling ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
+    // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
+    // an edit of the field.
+    void EditKeyDown(Word& Key, TShiftState Shift);
     // Esc: the field's value, or the text the unbound edit had when it got the focus.
     void Reset() override;
     virtual bool GetFieldMapText(const String& StoredValue, String& DisplayText);
