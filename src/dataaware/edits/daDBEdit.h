@@ -277,6 +277,8 @@ public:
     virtual void WriteDisplayFormat(const String& Value) { FDisplayFormat = Value; }
     virtual bool IsEditBlocked() const;
     virtual void LoadFieldText();
+    // The field link started or ended editing: the text is writable only while it edits.
+    virtual void EditingChange();
     virtual bool IsMemoField() const;
     virtual bool IsTextEditable() const { return true; }
     virtual void ReadStoredText(String& Text) const { Text = this->Text(); }
@@ -335,7 +337,6 @@ private:
     bool FMouseInControl = false;
     std::unique_ptr<TControlCanvas> FCanvas;
 
-    void EditingChange();
     void SyncMaxLength();
     void WMPaste(TMessage& Message);
     void WMCut(TMessage& Message);

@@ -745,7 +745,15 @@ bool TdaDBCustomLookupCombo::CanEditValue() const {
 void TdaDBCustomLookupCombo::BeginFieldEdit() {
     if (!DataSource()) return;
     TFlagScope Skip(SkipDataChange);
+    // The data grid around the combo keeps its controls shown while its record starts editing.
+    auto* Grid = dynamic_cast<TdaDBGrid*>(Parent());
+    bool Unused = false;
+    TFlagScope KeepControls(Grid ? Grid->SkipHideControls : Unused);
     DataLink()->Edit();
+}
+
+void TdaDBCustomLookupCombo::EditingChange() {
+    TCustomEdit::SetReadOnly(!CanEditValue());
 }
 
 bool TdaDBCustomLookupCombo::IsValueCurrent() const {
@@ -1473,6 +1481,7 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
         modified = false;
     }
     HideList();
+    if (!AcceptsTyping() && Focused() && HandleAllocated()) HideCaret(Handle());
     if (modified) {
         OldDisplayValue = Text();
         OldLookupValue = LookupValue();
@@ -1730,6 +1739,8 @@ void TdaDBCustomLookupCombo::Change() {
 }
 
 void TdaDBCustomLookupCombo::DoEnter() {
+    FGrid->FDisplayValue = Text();
+    if (dynamic_cast<TdaDBGrid*>(Parent())) SelectAll();
     TdaCustomMaskEdit::DoEnter();
     if (!ReadDroppedDown() && !ProcessingNotInList) {
         OldDisplayValue = Text();
@@ -1750,6 +1761,11 @@ void TdaDBCustomLookupCombo::Loaded() {
 
 void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case WM_SETFOCUS:
+        // A combo that takes no typing shows no caret.
+        TdaDBCustomCombo::WndProc(Message);
+        if (!AcceptsTyping() && HandleAllocated()) HideCaret(Handle());
+        return;
     case WM_KILLFOCUS:
         // Leaving with the list open takes the record under its bar.
         if (ReadDroppedDown()) {

@@ -423,6 +423,56 @@ TEST_P(LookupCombo, EscapeHandsTheFocusOnWhenTheComboTakesNoTypingOrItsClosedInA
     }
 }
 
+TEST_P(LookupCombo, AComboThatTakesNoTypingShowsNoCaretAndIsWritableOnlyWhileItsValueCanBeEdited) {
+    struct TCase {
+        const char* Name;
+        bool ListStyle, AutoDropDown, CaretHidden;
+    };
+    const TCase Cases[] = {
+        {"typing", false, false, false},
+        {"list style", true, false, true},
+        {"list style with typing that opens the list", true, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLookupForm F(GetParam());
+        if (C.ListStyle) F.Combo->SetStyle(daDBCombo::csDropDownList);
+        F.Combo->SetAutoDropDown(C.AutoDropDown);
+        F.Show();
+        ASSERT_TRUE(WaitUntil([&] { return F.Combo->Focused(); }));
+        // ShowCaret answers whether the caret had been hidden (and shows it).
+        EXPECT_EQ(ShowCaret(F.Combo->Handle()), C.CaretHidden) << "on focus";
+        F.Key(VK_F4);
+        F.Key(VK_ESCAPE);
+        EXPECT_EQ(ShowCaret(F.Combo->Handle()), C.CaretHidden) << "after the list closed";
+        auto* Edit = static_cast<TCustomEdit*>(F.Combo);
+        EXPECT_TRUE(Edit->ReadOnly()) << "a browsed record";
+        F.Data.Orders->Edit();
+        EXPECT_EQ(Edit->ReadOnly(), C.ListStyle && !C.AutoDropDown) << "an edited record";
+        F.Data.Orders->Cancel();
+        EXPECT_TRUE(Edit->ReadOnly());
+    }
+}
+
+TEST_P(LookupCombo, InADataGridItsEditKeepsTheGridsControlsAndEnteringSelectsAllItsText) {
+    TLookupForm F(GetParam());
+    auto* Grid = new TdaDBGrid(&F.Form);
+    Grid->SetParent(&F.Form);
+    Grid->SetBounds(0, 40, 300, 100);
+    F.Combo->SetParent(Grid);
+    F.Combo->SetBorderStyle(Controls::bsNone);
+    F.Combo->SetAutoSelect(false);
+    std::vector<bool> KeptWhileEditing;
+    F.Data.Orders->BeforeEdit = [&](TDataSet*) { KeptWhileEditing.push_back(Grid->SkipHideControls); };
+    F.Show();
+    ASSERT_TRUE(WaitUntil([&] { return F.Combo->Focused(); }));
+    EXPECT_EQ(F.Combo->SelLength(), int(F.Combo->Text().size()));
+    F.Combo->SetSelStart(int(F.Combo->Text().size()));
+    F.Key(VK_BACK);
+    EXPECT_EQ(KeptWhileEditing, std::vector<bool>{true});
+    EXPECT_FALSE(Grid->SkipHideControls);
+}
+
 TEST_P(LookupCombo, AnUnboundComboPicksAValueAndReportsTheCloseUp) {
     TLookupForm F(GetParam());
     F.Combo->SetDataSource(nullptr);
