@@ -1216,6 +1216,10 @@ bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
 
 void TdaDBCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (RouteGridKey(Key, Shift)) return;
+    EditKeyDown(Key, Shift);
+}
+
+void TdaDBCustomEdit::EditKeyDown(Word& Key, TShiftState Shift) {
     TdaCustomMaskEdit::KeyDown(Key, Shift);
     if ((Key == VK_DELETE) || (Key == VK_INSERT && Shift.Contains(ssShift))) {
         if (DataSource()) {

@@ -261,6 +261,9 @@ public:
     // Inside a grid: hands the navigation keys to the grid and tells it of the others; True when
     // key handling ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
+    // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
+    // an edit of the field.
+    void EditKeyDown(Word& Key, TShiftState Shift);
     // Esc: the field's value, or the text the unbound edit had when it got the focus.
     void Reset() override;
     virtual bool GetFieldMapText(const String& StoredValue, String& DisplayText);
@@ -274,6 +277,8 @@ public:
     virtual void WriteDisplayFormat(const String& Value) { FDisplayFormat = Value; }
     virtual bool IsEditBlocked() const;
     virtual void LoadFieldText();
+    // The field link started or ended editing: the text is writable only while it edits.
+    virtual void EditingChange();
     virtual bool IsMemoField() const;
     virtual bool IsTextEditable() const { return true; }
     virtual void ReadStoredText(String& Text) const { Text = this->Text(); }
@@ -332,7 +337,6 @@ private:
     bool FMouseInControl = false;
     std::unique_ptr<TControlCanvas> FCanvas;
 
-    void EditingChange();
     void SyncMaxLength();
     void WMPaste(TMessage& Message);
     void WMCut(TMessage& Message);

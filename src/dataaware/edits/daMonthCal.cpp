@@ -181,7 +181,9 @@ bool TdaMonthCalendar::InRange(TDateTime Day) const {
 void TdaMonthCalendar::SetDateTime(TDateTime Value) {
     if (FMaxDate != 0 && DayOf(Value) > FMaxDate) Value = FMaxDate;
     if (FMinDate != 0 && DayOf(Value) < FMinDate) Value = FMinDate;
-    if (FMinDate == 0 && Value < 1) Value = 1; // 31 December 1899
+    // Days before the first day of the calendar's count (30 December 1899) are taken up to the day
+    // after it.
+    if (FMinDate == 0 && DayOf(Value) < 0) Value = 1;
     // A new value is a one-day selection, also with range selection.
     FStartDate = FEndDate = DayOf(Value);
     FDateTime = Value;
@@ -542,7 +544,9 @@ void TdaMonthCalendar::PaintBlock(int Block, TDateTime Today) {
             const TRect Cell = Rect(GX + Col * M.CellW, GY + Row * M.CellH, GX + (Col + 1) * M.CellW,
                                     GY + (Row + 1) * M.CellH);
             bool Bold = false;
-            if (Own && FOptions.Contains(mdoDayState) && OnCalcBoldDay)
+            // A calendar still being loaded asks for no bold days: its handler may not be ready.
+            if (Own && FOptions.Contains(mdoDayState) && OnCalcBoldDay &&
+                !ComponentState().Contains(csLoading))
                 OnCalcBoldDay(this, Day, DM, DD, DY, Bold);
             const bool Selected = Own && Day >= FStartDate && Day <= FEndDate;
             C->Font()->SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
@@ -878,23 +882,26 @@ void TdaMonthCalendar::KeyDown(Word& Key, TShiftState Shift) {
     // Mirrored, the days run from the right: Left goes on and Right goes back.
     if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT))
         Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
-    const TDateTime Cur = DayOf(FDateTime);
+    // The day to move from is the selected one; a range moves from its start.
+    const TDateTime Cur = FStartDate != 0 ? FStartDate : DayOf(FDateTime);
     Word Y, M, D;
     DecodeDate(Cur, Y, M, D);
     if (Multi && Shift.Contains(ssShift) && Key != VK_PRIOR && Key != VK_NEXT) {
+        // The value is the range's anchor: the end away from it moves.
+        const TDateTime Anchor = DayOf(FDateTime);
         const int Step =
             (Key == VK_LEFT || Key == VK_UP) ? (Key == VK_LEFT ? -1 : -7) : (Key == VK_RIGHT ? 1 : 7);
-        if (Cur < FEndDate || (Cur == FEndDate && FStartDate == FEndDate && Step > 0)) {
+        if (Anchor < FEndDate || (Anchor == FEndDate && FStartDate == FEndDate && Step > 0)) {
             const TDateTime End = FEndDate + Step;
-            if (InRange(End) && End >= Cur && End - Cur < FMaxSelectCount) {
-                FStartDate = Cur;
+            if (InRange(End) && End >= Anchor && End - Anchor < FMaxSelectCount) {
+                FStartDate = Anchor;
                 FEndDate = End;
             }
         } else {
             const TDateTime Start = FStartDate + Step;
-            if (InRange(Start) && Start <= Cur && Cur - Start < FMaxSelectCount) {
+            if (InRange(Start) && Start <= Anchor && Anchor - Start < FMaxSelectCount) {
                 FStartDate = Start;
-                FEndDate = Cur;
+                FEndDate = Anchor;
             }
         }
         Invalidate();

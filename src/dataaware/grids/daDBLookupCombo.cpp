@@ -19,6 +19,24 @@
 
 namespace {
 
+// While the combo moves the lookup table itself, the navigator link does not answer those moves
+// (it would take the record passed on the way as the value).
+class TNavigatorPause {
+public:
+    explicit TNavigatorPause(TdaDBLookupList* AGrid) : FGrid(AGrid) {
+        if (TFieldDataLink* L = FGrid->NavigatorLink()) FHandler = std::exchange(L->OnDataChange, nullptr);
+    }
+    ~TNavigatorPause() {
+        if (TFieldDataLink* L = FGrid->NavigatorLink(); L && FHandler) L->OnDataChange = FHandler;
+    }
+    TNavigatorPause(const TNavigatorPause&) = delete;
+    TNavigatorPause& operator=(const TNavigatorPause&) = delete;
+
+private:
+    TdaDBLookupList* FGrid;
+    std::function<void()> FHandler;
+};
+
 std::vector<String> SplitNames(const String& Text) {
     TStringList L;
     daSplitToList(Text, u';', &L);
@@ -727,7 +745,15 @@ bool TdaDBCustomLookupCombo::CanEditValue() const {
 void TdaDBCustomLookupCombo::BeginFieldEdit() {
     if (!DataSource()) return;
     TFlagScope Skip(SkipDataChange);
+    // The data grid around the combo keeps its controls shown while its record starts editing.
+    auto* Grid = dynamic_cast<TdaDBGrid*>(Parent());
+    bool Unused = false;
+    TFlagScope KeepControls(Grid ? Grid->SkipHideControls : Unused);
     DataLink()->Edit();
+}
+
+void TdaDBCustomLookupCombo::EditingChange() {
+    TCustomEdit::SetReadOnly(!CanEditValue());
 }
 
 bool TdaDBCustomLookupCombo::IsValueCurrent() const {
@@ -1043,13 +1069,7 @@ void TdaDBCustomLookupCombo::PerformSearch() {
 void TdaDBCustomLookupCombo::TimerSearch() {
     FTimer->SetEnabled(false);
     // The search moves the lookup table itself: the navigator must not answer those moves.
-    std::function<void()> NavigatorHandler;
-    if (TFieldDataLink* L = FGrid->FNavigatorLink.get())
-        NavigatorHandler = std::exchange(L->OnDataChange, nullptr);
-    TScopeExit Reattach([&] {
-        if (TFieldDataLink* L = FGrid->FNavigatorLink.get(); L && NavigatorHandler)
-            L->OnDataChange = NavigatorHandler;
-    });
+    TNavigatorPause Pause(FGrid);
     TDataSet* LT = LookupTable();
     if (Text() == FLastSearchKey || !LT || !(LT->Active() || OnPerformCustomSearch)) return;
     const bool Open = ReadDroppedDown();
@@ -1461,6 +1481,7 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
         modified = false;
     }
     HideList();
+    if (!AcceptsTyping() && Focused() && HandleAllocated()) HideCaret(Handle());
     if (modified) {
         OldDisplayValue = Text();
         OldLookupValue = LookupValue();
@@ -1477,11 +1498,26 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
     const bool Open = ReadDroppedDown();
     const bool ListStyle = Style() == daDBCombo::csDropDownList;
     const Word Pressed = Key;
+    // A grid around the closed combo takes its navigation keys first; Escape leaves for the grid
+    // without offering the typed text as a new record.
+    if (!Open && daParentIsGrid(this)) {
+        bool Routed = false;
+        if (Key == VK_ESCAPE) {
+            TFlagScope Processing(ProcessingNotInList);
+            Routed = RouteGridKey(Key, Shift);
+        } else {
+            Routed = RouteGridKey(Key, Shift);
+        }
+        if (Routed || Key == 0) return;
+    }
     if ((Key == VK_BACK || Key == VK_DELETE) && ListStyle && !Open && !FAllowClearKey) {
         Key = 0;
         return;
     }
     if (IsSearchKey(Key) && FAutoDropDown && !Open) InAutoDropDown = true;
+    // OnKeyDown sees the key before the combo acts on it.
+    EditKeyDown(Key, Shift);
+    if (Key == 0) return;
     if (Key == VK_BACK || Key == VK_INSERT || Key == VK_DELETE) {
         if (AcceptsTyping()) BeginFieldEdit();
         if (!CanEditValue()) {
@@ -1519,18 +1555,8 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
             Key = 0;
         }
     }
-    if (Key == VK_ESCAPE && Open) {
-        CloseUp(false);
-        Key = 0;
-        RestoreOldValues();
-        SetModified(false);
-        if (Field()) {
-            TFlagScope Skip(SkipDataChange);
-            DataLink()->Reset();
-        }
-        SelectAll();
-    }
-    if (Key != 0) TdaDBCustomEdit::KeyDown(Key, Shift);
+    // Escape closes the open list as a character (KeyPress), knowing the list was open.
+    if (Key == VK_ESCAPE && Open) Key = 0;
     if ((Pressed == VK_BACK || Pressed == VK_DELETE) && FShowMatchText) {
         if (Open) FLastSearchKey = u"~~~~";
     } else {
@@ -1576,6 +1602,7 @@ void TdaDBCustomLookupCombo::KeyPress(Char& Key) {
             if (InList) HandleListClick(this);
             CloseUp(true);
             SelectAll();
+            if (HandleAllocated()) ShowCaret(Handle());
         }
         Key = 0;
         return;
@@ -1585,13 +1612,27 @@ void TdaDBCustomLookupCombo::KeyPress(Char& Key) {
         if (Field()) {
             RestoreOldValues();
             SetModified(false);
-            TFlagScope Skip(SkipDataChange);
-            DataLink()->Reset();
+            {
+                TFlagScope Skip(SkipDataChange);
+                DataLink()->Reset();
+            }
+            SelectAll();
+            // Escape again leaves a combo that takes no typing, or a closed one in a data grid,
+            // for the control around it.
+            auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+            TCustomForm* Form = GetParentForm(this);
+            if (DBGrid && Open && DBGrid->UseRightToLeftAlignment())
+                DBGrid->InvalidateCurrentRow();
+            else if ((!AcceptsTyping() || (!Open && DBGrid)) && Form && Form->Visible() &&
+                     Parent()->CanFocus())
+                Parent()->SetFocus();
         } else {
+            TNavigatorPause Pause(FGrid);
             SetDisplayValue(OldDisplayValue);
             SetValue(OldLookupValue);
+            if (FNavigator) FGrid->DoLookup(false);
+            SelectAll();
         }
-        SelectAll();
         Key = 0;
         return;
     }
@@ -1698,6 +1739,8 @@ void TdaDBCustomLookupCombo::Change() {
 }
 
 void TdaDBCustomLookupCombo::DoEnter() {
+    FGrid->FDisplayValue = Text();
+    if (dynamic_cast<TdaDBGrid*>(Parent())) SelectAll();
     TdaCustomMaskEdit::DoEnter();
     if (!ReadDroppedDown() && !ProcessingNotInList) {
         OldDisplayValue = Text();
@@ -1718,6 +1761,11 @@ void TdaDBCustomLookupCombo::Loaded() {
 
 void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case WM_SETFOCUS:
+        // A combo that takes no typing shows no caret.
+        TdaDBCustomCombo::WndProc(Message);
+        if (!AcceptsTyping() && HandleAllocated()) HideCaret(Handle());
+        return;
     case WM_KILLFOCUS:
         // Leaving with the list open takes the record under its bar.
         if (ReadDroppedDown()) {

@@ -239,6 +239,8 @@ public:
     bool GetFieldMapText(const String& StoredValue, String& DisplayText) override;
     void LoadFieldText() override { HandleDataChange(); }
     void UpdateFieldData() override { HandleUpdateData(); }
+    // Writable while the value can be edited, which a linked lookup field allows before editing.
+    void EditingChange() override;
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
 

@@ -21,6 +21,7 @@ TEST(DeclaredDefaults, EveryRegisteredClassStartsAtWhatADefinitionLeavesOut) {
         {u"TdaRichEditForm", Built},
         {u"TdaRichParagraphDialog", Built},
         {u"TdaRichTabDialog", Built},
+        {u"TdaMonthCalendar.Date", "starts at the day it is made"},
         {u"TdaMonthCalendar.Time", "starts at the time of day it is made"},
         {u"TdaKeyCombo.ReadOnly", ListStyle},
         {u"TdaTempKeyCombo.ReadOnly", ListStyle},

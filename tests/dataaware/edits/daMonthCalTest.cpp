@@ -84,6 +84,23 @@ TEST_F(MonthCalendar, DateAndTimeKeepTheOtherHalfAndTheLimitsRefuseDays) {
     EXPECT_EQ(Text(Cal->DateTime()), "2024-03-31 00:00");
 }
 
+TEST_F(MonthCalendar, TheFirstDayOfTheCountIsAValueAndEarlierDaysBecomeTheDayAfterIt) {
+    struct Case {
+        TDateTime Set;
+        const char* Kept;
+    } Cases[] = {
+        {0, "1899-12-30 00:00"},
+        {EncodeTime(6, 0, 0, 0), "1899-12-30 06:00"},
+        {-1, "1899-12-31 00:00"},
+        {D(1850, 7, 1), "1899-12-31 00:00"},
+    };
+    for (const Case& C : Cases) {
+        Cal->SetDateTime(D(2024, 3, 10));
+        Cal->SetDateTime(C.Set);
+        EXPECT_EQ(Text(Cal->DateTime()), C.Kept) << Text(C.Set);
+    }
+}
+
 TEST_F(MonthCalendar, KeysMoveTheDayWithinTheLimits) {
     struct Case {
         const char* Name;
@@ -314,6 +331,24 @@ TEST_F(MonthCalendar, ClicksOnDaysAndArrowsStayWithinTheLimits) {
     EXPECT_EQ(Text(Cal->DateTime()), "2024-03-01 00:00");
 }
 
+TEST_F(MonthCalendar, WithRangeSelectionTheKeysMoveFromTheSelectedDaysNotFromTheValue) {
+    Cal->SetOptions({mdoMultiSelect});
+    Cal->SetDateTime(D(2024, 3, 5));
+    Cal->SetEndDate(D(2024, 3, 12));
+    Cal->SetStartDate(D(2024, 3, 10));
+    ASSERT_EQ(Text(Cal->DateTime()), "2024-03-05 00:00");
+    Cal->SetFocus();
+    KeyMessages(Cal, VK_NEXT);
+    EXPECT_EQ(Text(Cal->DateTime()), "2024-03-05 00:00") << "a range of days does not page";
+    KeyMessages(Cal, VK_RIGHT);
+    EXPECT_EQ(Text(Cal->DateTime()), "2024-03-11 00:00");
+    EXPECT_EQ(Cal->StartDate(), D(2024, 3, 11));
+    EXPECT_EQ(Cal->EndDate(), D(2024, 3, 11));
+    KeyMessages(Cal, VK_RIGHT, {ssShift});
+    EXPECT_EQ(Cal->StartDate(), D(2024, 3, 11));
+    EXPECT_EQ(Cal->EndDate(), D(2024, 3, 12));
+}
+
 TEST_F(MonthCalendar, RangeSelectionNeverExceedsMaxSelectCount) {
     Cal->SetOptions({mdoMultiSelect});
     Cal->SetMaxSelectCount(7);
@@ -343,6 +378,12 @@ TEST_F(MonthCalendar, BoldDaysComeFromTheEventForEveryVisibleMonthAndTheFirstWee
     BoldMonths.clear();
     Shot = GrabControl(Cal);
     EXPECT_EQ(BoldMonths, (std::set<int>{4, 5}));
+    // A calendar still being loaded does not ask.
+    Cal->SetComponentState(TComponentState{csLoading});
+    BoldMonths.clear();
+    GrabControl(Cal);
+    EXPECT_TRUE(BoldMonths.empty());
+    Cal->SetComponentState({});
     // The selected day is drawn in the title colours.
     TTempFolder Folder;
     GrabToPng(Shot.get(), Folder, "month-calendar.png");

@@ -363,6 +363,116 @@ TEST_P(LookupCombo, TextNotInTheListIsOfferedAndARefusalRestoresTheOldValue) {
     EXPECT_EQ(F.Cust()->AsInteger(), 2) << "the refused entry leaves the field as it was";
 }
 
+TEST_P(LookupCombo, OnKeyDownSeesTheKeysTheComboTakesAndEnterShowsTheHiddenCaretAgain) {
+    TLookupForm F(GetParam());
+    std::vector<Word> Seen;
+    F.Combo->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Seen.push_back(Key); };
+    F.Show();
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    F.Key(VK_DOWN);
+    ASSERT_TRUE(HideCaret(F.Combo->Handle()));
+    F.Key(VK_RETURN);
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    EXPECT_FALSE(ShowCaret(F.Combo->Handle())) << "Enter showed the caret again";
+    F.Key(VK_DOWN, TShiftState{ssAlt});
+    F.Key(VK_ESCAPE);
+    EXPECT_EQ(Seen, (std::vector<Word>{VK_F4, VK_DOWN, VK_RETURN, VK_DOWN, VK_ESCAPE}));
+}
+
+TEST_P(LookupCombo, EscapeHandsTheFocusOnWhenTheComboTakesNoTypingOrItsClosedInADataGrid) {
+    struct TCase {
+        const char* Name;
+        bool ListStyle, InDataGrid, OpenList, FocusLeaves;
+    };
+    const TCase Cases[] = {
+        {"list style, open list, on a panel", true, false, true, true},
+        {"typing, closed list, in a data grid", false, true, false, true},
+        {"typing, open list, in a data grid", false, true, true, false},
+        {"typing, closed list, on a panel", false, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLookupForm F(GetParam());
+        TWinControl* Around = nullptr;
+        if (C.InDataGrid) {
+            auto* Grid = new TdaDBGrid(&F.Form);
+            F.Combo->SetBorderStyle(Controls::bsNone);
+            Around = Grid;
+        } else {
+            Around = new TPanel(&F.Form);
+        }
+        Around->SetParent(&F.Form);
+        Around->SetBounds(0, 0, 300, 120);
+        F.Combo->SetParent(Around);
+        if (C.ListStyle) F.Combo->SetStyle(daDBCombo::csDropDownList);
+        F.Show();
+        if (C.OpenList) {
+            F.Key(VK_F4);
+            F.Key(VK_DOWN);
+        } else {
+            F.Combo->SelectAll();
+            F.Type(u"x");
+        }
+        F.Key(VK_ESCAPE);
+        ProcessMessages();
+        EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "the old text is back";
+        EXPECT_EQ(F.Combo->Focused(), !C.FocusLeaves);
+        EXPECT_EQ(Around->Focused(), C.FocusLeaves);
+    }
+}
+
+TEST_P(LookupCombo, AComboThatTakesNoTypingShowsNoCaretAndIsWritableOnlyWhileItsValueCanBeEdited) {
+    struct TCase {
+        const char* Name;
+        bool ListStyle, AutoDropDown, CaretHidden;
+    };
+    const TCase Cases[] = {
+        {"typing", false, false, false},
+        {"list style", true, false, true},
+        {"list style with typing that opens the list", true, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLookupForm F(GetParam());
+        if (C.ListStyle) F.Combo->SetStyle(daDBCombo::csDropDownList);
+        F.Combo->SetAutoDropDown(C.AutoDropDown);
+        F.Show();
+        ASSERT_TRUE(WaitUntil([&] { return F.Combo->Focused(); }));
+        // ShowCaret answers whether the caret had been hidden (and shows it).
+        EXPECT_EQ(ShowCaret(F.Combo->Handle()), C.CaretHidden) << "on focus";
+        F.Key(VK_F4);
+        F.Key(VK_ESCAPE);
+        EXPECT_EQ(ShowCaret(F.Combo->Handle()), C.CaretHidden) << "after the list closed";
+        auto* Edit = static_cast<TCustomEdit*>(F.Combo);
+        EXPECT_TRUE(Edit->ReadOnly()) << "a browsed record";
+        F.Data.Orders->Edit();
+        EXPECT_EQ(Edit->ReadOnly(), C.ListStyle && !C.AutoDropDown) << "an edited record";
+        F.Data.Orders->Cancel();
+        EXPECT_TRUE(Edit->ReadOnly());
+    }
+}
+
+TEST_P(LookupCombo, InADataGridItsEditKeepsTheGridsControlsAndEnteringSelectsAllItsText) {
+    TLookupForm F(GetParam());
+    auto* Grid = new TdaDBGrid(&F.Form);
+    Grid->SetParent(&F.Form);
+    Grid->SetBounds(0, 40, 300, 100);
+    F.Combo->SetParent(Grid);
+    F.Combo->SetBorderStyle(Controls::bsNone);
+    F.Combo->SetAutoSelect(false);
+    std::vector<bool> KeptWhileEditing;
+    F.Data.Orders->BeforeEdit = [&](TDataSet*) { KeptWhileEditing.push_back(Grid->SkipHideControls); };
+    F.Show();
+    ASSERT_TRUE(WaitUntil([&] { return F.Combo->Focused(); }));
+    EXPECT_EQ(F.Combo->SelLength(), int(F.Combo->Text().size()));
+    F.Combo->SetSelStart(int(F.Combo->Text().size()));
+    F.Key(VK_BACK);
+    EXPECT_EQ(KeptWhileEditing, std::vector<bool>{true});
+    EXPECT_FALSE(Grid->SkipHideControls);
+}
+
 TEST_P(LookupCombo, AnUnboundComboPicksAValueAndReportsTheCloseUp) {
     TLookupForm F(GetParam());
     F.Combo->SetDataSource(nullptr);
@@ -386,6 +496,13 @@ TEST_P(LookupCombo, AnUnboundComboPicksAValueAndReportsTheCloseUp) {
     F.Key(VK_ESCAPE);
     EXPECT_EQ(F.Combo->LookupValue(), u"5");
     EXPECT_EQ(Closed, (std::vector<bool>{true, false}));
+    // Following the lookup table's cursor, Escape takes the cursor back to the old value too.
+    F.Combo->SetNavigator(true);
+    F.Key(VK_F4);
+    F.Key(VK_UP);
+    F.Key(VK_ESCAPE);
+    EXPECT_EQ(F.Combo->Text(), u"Oslo Optics");
+    EXPECT_EQ(F.Data.Customers->FieldByName(u"ID")->AsInteger(), 5);
 }
 
 TEST_P(LookupCombo, WithoutALookupTableTheListSaysSoAndStaysClosed) {
