@@ -1044,7 +1044,7 @@ protected:
     // One entry per indent level; answers the number of selected ancestors.
     virtual int BuildLineImage(PLeanNode Node, TLineImage& LineImage);
     virtual void DrawTreeLineSegment(TCellPaintInfo& PaintInfo, int X, int Y, int H, int VAlign,
-                                     TLTLineType Style, bool Reverse);
+                                     TLTLineType Style);
     void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
     void DrawVertLinePixels(TCellPaintInfo& PaintInfo, int Top, int Left, int Bottom);
     // The 8 rows of the line pattern: bit 7 - x of row y set leaves pixel (x, y) to the background.

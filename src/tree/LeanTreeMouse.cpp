@@ -93,7 +93,7 @@ bool ColumnFixed(TLTHeader* Header, TColumnIndex Column) {
 void TBaseLeanTree::HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right) {
     // The row read from its right edge: indentation, check box and images from the right, and
     // what lies left of the text is on the other side.
-    HitPositionsLeftToRight(HitInfo, Right - 1 - Offset, Right);
+    HitPositionsLeftToRight(HitInfo, MirroredX(Offset, Right), Right);
     THitPositions& Hit = HitInfo.HitPositions;
     const bool Left = Hit.Contains(hiOnItemLeft), RightHit = Hit.Contains(hiOnItemRight);
     Hit.Exclude(hiOnItemLeft);

@@ -529,10 +529,13 @@ void TBaseLeanTree::DrawVertLinePixels(TCellPaintInfo& PI, int Top, int Left, in
 }
 
 void TBaseLeanTree::DrawTreeLineSegment(TCellPaintInfo& PI, int X, int Y, int H, int VAlign,
-                                        TLTLineType Style, bool Reverse) {
+                                        TLTLineType Style) {
     const int IndentPx = static_cast<int>(Indent());
-    const int Half = static_cast<int>(Round(IndentPx / 2.0));
-    const int HStart = Reverse ? X + Half : X + Half, HEnd = Reverse ? X : X + IndentPx;
+    // An odd indent has no middle: the vertical line stands Half pixels from the level's left
+    // edge as shown, read from either side.
+    const int Rounded = static_cast<int>(Round(IndentPx / 2.0));
+    const int Half = PI.Canvas->Mirrored() ? IndentPx - Rounded : Rounded;
+    const int HStart = X + Half, HEnd = X + IndentPx;
     const int Mid = Y + VAlign;
     const int Bottom = Y + H - 1;
     switch (Style) {
@@ -555,10 +558,10 @@ void TBaseLeanTree::DrawTreeLineSegment(TCellPaintInfo& PI, int X, int Y, int H,
         DrawHorzLinePixels(PI, HStart, Mid, HEnd);
         break;
     case ltLeft:
-        DrawVertLinePixels(PI, Y, Reverse ? X + IndentPx : X, Bottom);
+        DrawVertLinePixels(PI, Y, X, Bottom);
         break;
     case ltLeftBottom:
-        DrawVertLinePixels(PI, Y, Reverse ? X + IndentPx : X, Bottom);
+        DrawVertLinePixels(PI, Y, X, Bottom);
         DrawHorzLinePixels(PI, X, Bottom, X + IndentPx);
         break;
     case ltNone:
@@ -569,21 +572,31 @@ void TBaseLeanTree::DrawTreeLineSegment(TCellPaintInfo& PI, int X, int Y, int H,
 void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int IndentSize,
                                   const TLineImage& LineImage) {
     const int IndentPx = static_cast<int>(Indent());
+    // Read from the right, the lines are those read from the left on the cell mirrored. A
+    // level's lines take its pixels and the next level's first: the span mirrored is the cell
+    // and one pixel past its right edge.
     const bool RTL = PI.BidiMode != bdLeftToRight;
+    const int Across = PI.CellRect.Left + PI.CellRect.Right + 1;
+    const TMirroredUpright Mirrored(PI.Canvas, RTL, Across);
     // The levels of a deep row reach past any coordinate: X stops at the extent's end.
-    long long X = RTL ? PI.CellRect.Right - IndentPx : PI.CellRect.Left;
-    const int Step = RTL ? -IndentPx : IndentPx;
+    long long X = PI.CellRect.Left;
     auto LevelX = [&X] { return static_cast<int>(std::clamp<long long>(X, -MaxExtent, MaxExtent)); };
+    // The event is told where the level starts as shown, and may move it.
+    auto BeforeLine = [&](int Level) {
+        int PosX = LevelX();
+        if (RTL) PosX = MirroredX(PosX + IndentPx, Across);
+        DoBeforeDrawTreeLine(PI.Node, Level, PosX);
+        return RTL ? MirroredX(PosX, Across) - IndentPx : PosX;
+    };
     const bool ShowRoot = TreeOptions()->PaintOptions().Contains(toShowRoot);
     const int Count = std::min<int>(IndentSize, static_cast<int>(LineImage.size()));
     if (FLineMode == lmNormal) {
         PI.Canvas->Font()->SetColor(FColors->TreeLineColor());
         for (int I = 0; I < Count; ++I) {
-            int PosX = LevelX();
-            DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), PosX);
+            const int PosX = BeforeLine(I + (ShowRoot ? 0 : 1));
             DrawTreeLineSegment(PI, PosX, PI.CellRect.Top, PI.Node->NodeHeight, VAlignment - 1,
-                                LineImage[static_cast<std::size_t>(I)], RTL);
-            X = static_cast<long long>(PosX) + Step;
+                                LineImage[static_cast<std::size_t>(I)]);
+            X = static_cast<long long>(PosX) + IndentPx;
         }
         return;
     }
@@ -614,11 +627,10 @@ void TBaseLeanTree::DrawNodeLines(TCellPaintInfo& PI, int VAlignment, int Indent
     }
     PI.Canvas->Font()->SetColor(FColors->GridLineColor());
     for (int I = 0; I < Count; ++I) {
-        int PosX = LevelX();
-        DoBeforeDrawTreeLine(PI.Node, I + (ShowRoot ? 0 : 1), PosX);
+        const int PosX = BeforeLine(I + (ShowRoot ? 0 : 1));
         DrawTreeLineSegment(PI, PosX, PI.CellRect.Top, PI.Node->NodeHeight - 1, VAlignment - 1,
-                            Bands[static_cast<std::size_t>(I)], RTL);
-        X = static_cast<long long>(PosX) + Step;
+                            Bands[static_cast<std::size_t>(I)]);
+        X = static_cast<long long>(PosX) + IndentPx;
     }
 }
 
@@ -629,8 +641,9 @@ void TBaseLeanTree::DrawExpandButton(TCanvas* Canvas, PLeanNode Node, TColumnInd
     TBitmap* Bitmap = Node->States.Contains(vsExpanded) ? (Hot ? FHotMinusBM.get() : FMinusBM.get())
                                                         : (Hot ? FHotPlusBM.get() : FPlusBM.get());
     if (!Bitmap) return;
-    const int X = BidiMode != bdLeftToRight ? R.Right - ButtonX - Bitmap->Width() : R.Left + ButtonX;
-    Canvas->Draw(X, R.Top + ButtonY, Bitmap);
+    // Read from the right, the button stands as far from the cell's right edge, upright.
+    const TMirroredUpright Mirrored(Canvas, BidiMode != bdLeftToRight, R.Left + R.Right);
+    Canvas->Draw(R.Left + ButtonX, R.Top + ButtonY, Bitmap);
 }
 
 // ---- Images ---------------------------------------------------------------------------------------

@@ -524,10 +524,7 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
     const bool RightToLeft = Mode != bdLeftToRight;
     // Read from the right, the row is the left-to-right row mirrored inside the column.
     auto Mirror = [&](TRect& R) {
-        if (!RightToLeft) return;
-        const int Left = MainLeft + MainRight - R.Right;
-        R.Right = MainLeft + MainRight - R.Left;
-        R.Left = Left;
+        if (RightToLeft) R = MirroredRect(R, MainLeft + MainRight);
     };
     const bool FullRow = Selection.Contains(toFullRowSelect) || Selection.Contains(toSimpleDrawSelection);
     const bool Checks = TreeOptions()->MiscOptions().Contains(toCheckSupport);

@@ -85,3 +85,13 @@ inline bool UnionRect(TRect& Dest, const TRect& A, const TRect& B) {
     }
     return true;
 }
+
+// Where a pixel column and a rectangle show mirrored across Width, as a canvas mirrored across it
+// draws them (TCanvas::SetMirrorWidth), and back: column X shows at Width - 1 - X. Mirroring about
+// a span's own middle is mirroring across its Left + Right.
+inline int MirroredX(int X, int Width) {
+    return Width - 1 - X;
+}
+inline TRect MirroredRect(const TRect& R, int Width) {
+    return {Width - R.Right, R.Top, Width - R.Left, R.Bottom};
+}

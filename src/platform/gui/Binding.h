@@ -71,3 +71,14 @@ void SetMouseControl(TControl* Control);
 
 // Registers the inner classes of combo boxes (their list and drop-down window).
 void RegisterComboBoxParts();
+
+// ---- Extra controls (ExtCtrls.cpp) -------------------------------------------------------------------
+
+// The line a splitter shows while it is dragged: a window of its own above the children of the
+// control it lies on (drawing on its picture would disappear under them), dark or a dither.
+struct TOverlayLine;
+// Shows Line over Rect of Control's client, raised above its children, and answers it: made first
+// when null or gone with its host (Dither taken then); nothing when Control has no window.
+TOverlayLine* ShowOverlayLine(TOverlayLine* Line, TWinControl* Control, const TRect& Rect, bool Dither);
+// Takes the line away; null is none.
+void FreeOverlayLine(TOverlayLine* Line);

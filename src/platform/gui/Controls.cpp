@@ -786,7 +786,7 @@ TAlignment TControl::UseRightToLeftAlignmentFor(TAlignment Value) const {
 
 TRect TControl::ClientMirrored(const TRect& R) const {
     if (!UseRightToLeftAlignment()) return R;
-    return TRect(ClientWidth() - R.Right, R.Top, ClientWidth() - R.Left, R.Bottom);
+    return MirroredRect(R, ClientWidth());
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {

@@ -510,7 +510,7 @@ public:
     // canvas mirrored across the client width, TCanvas::SetMirrorWidth), and back: itself
     // without it.
     TRect ClientMirrored(const TRect& R) const;
-    int ClientMirroredX(int X) const { return UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X; }
+    int ClientMirroredX(int X) const { return UseRightToLeftAlignment() ? MirroredX(X, ClientWidth()) : X; }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     TCursor DragCursor() const { return FDragCursor; }

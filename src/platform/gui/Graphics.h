@@ -498,7 +498,9 @@ public:
     // Sets to Value the pixels of Rect whose bit of an 8 x 8 pattern is clear, as SetPixels
     // would one by one: pixel (X, Y) looks at bit 7 - (X + Origin.X) % 8 of
     // Rows[(Y + Origin.Y) % 8] (counted from the pattern's own origin, negative positions
-    // included). Dotted lines in one call instead of one per dot.
+    // included). Dotted lines in one call instead of one per dot. Mirrored with pictures upright,
+    // the pattern keeps its orientation and its origin where they lie unmirrored: Rect mirrors,
+    // and the pixels in it are set as unmirrored.
     void SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Origin, TColor Value);
 
     // Text in the font at (X, Y) = top-left of its cell; the background is filled with the
@@ -595,6 +597,32 @@ private:
     std::recursive_mutex FLock;
     int FLockCount = 0;
     std::unique_ptr<TCanvasPrivate> FPriv;
+};
+
+// While it lives, and when Mirror, Canvas is mirrored across Width with its pictures upright (a
+// part of a picture laid out from the right: a mirrored menu item, a tree's cell); then it has
+// back the mirror it had.
+class TMirroredUpright {
+public:
+    TMirroredUpright(TCanvas* Canvas, bool Mirror, int Width)
+        : FCanvas(Mirror ? Canvas : nullptr), FWidth(Canvas->MirrorWidth()),
+          FUpright(Canvas->PicturesUpright()) {
+        if (!FCanvas) return;
+        FCanvas->SetMirrorWidth(Width);
+        FCanvas->SetPicturesUpright(true);
+    }
+    ~TMirroredUpright() {
+        if (!FCanvas) return;
+        FCanvas->SetMirrorWidth(FWidth);
+        FCanvas->SetPicturesUpright(FUpright);
+    }
+    TMirroredUpright(const TMirroredUpright&) = delete;
+    TMirroredUpright& operator=(const TMirroredUpright&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    int FWidth;
+    bool FUpright;
 };
 
 // The Windows calls that draw on a device context, on a canvas.

@@ -91,17 +91,7 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* C, const TRect& ARect, TOwnerDrawSta
     const bool Selected = State.Contains(odSelected) || State.Contains(odHotLight);
     const bool Disabled = State.Contains(odDisabled) || State.Contains(odGrayed) || !Item->Enabled();
     const bool Mirror = Look.RightToLeft;
-    const int WasMirrored = C->MirrorWidth();
-    const bool WasUpright = C->PicturesUpright();
-    if (Mirror) {
-        C->SetMirrorWidth(ARect.Left + ARect.Right);
-        C->SetPicturesUpright(true);
-    }
-    TScopeExit Unmirror([&] {
-        if (!Mirror) return;
-        C->SetMirrorWidth(WasMirrored);
-        C->SetPicturesUpright(WasUpright);
-    });
+    const TMirroredUpright Mirrored(C, Mirror, ARect.Left + ARect.Right);
     TCustomImageList* Images = ItemImages(Item);
     const Cardinal Reading = Mirror ? DT_LEFT | DT_RTLREADING : DT_LEFT;
     const Cardinal Prefix = State.Contains(odNoAccel) ? DT_HIDEPREFIX : 0;

@@ -1280,8 +1280,11 @@ void TCanvas::SetPatternPixels(const TRect& Rect, const Byte Rows[8], TPoint Ori
     const QRect Area = QRWithinReach(Rect);
     TCanvasPrivate::Begin(this, &Area, false); // what goes through the painter syncs it (PutPixel)
     TCanvasPrivate& D = *FPriv;
+    // Upright, the pattern is read where the pixel lies unmirrored.
+    const bool Upright = D.MirrorWidth != 0 && D.PicturesUpright;
     const auto Clear = [&](int X, int Y) {
-        return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((X + Origin.X) & 7))) & 1) == 0;
+        const int Across = Upright ? MirroredX(X, D.MirrorWidth) : X;
+        return ((Rows[(Y + Origin.Y) & 7] >> (7 - ((Across + Origin.X) & 7))) & 1) == 0;
     };
     // The run cut to what can be drawn first: a run may be far longer than any picture is wide
     // (a line down a tree of a million rows), longer than a width can even be told.

@@ -2,13 +2,8 @@
 
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
-#include "platform/gui/qt/ControlsQt.h"
-#include "platform/gui/qt/GraphicsQt.h"
+#include "platform/gui/Binding.h"
 #include "platform/gui/MessagesPrivate.h"
-
-#include <QPainter>
-#include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -202,26 +197,9 @@ TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetColor(clBtnFace);
 }
 
-// The line a splitter shows while it is dragged: a window of its own above the parent's
-// children (drawing on the parent's picture would disappear under them).
+// The line a splitter shows while it is dragged (Binding.h: ShowOverlayLine).
 struct TSplitter::TLine {
-    class TWidget : public QWidget {
-    public:
-        TWidget(QWidget* Parent, bool APattern) : QWidget(Parent), Pattern(APattern) {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-        bool Pattern;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter P(this);
-            if (Pattern)
-                P.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
-            else
-                P.fillRect(rect(), QtColor(cl3DDkShadow));
-        }
-    };
-    QPointer<TWidget> Widget;
+    TOverlayLine* Window = nullptr;
 };
 
 TSplitter::~TSplitter() {
@@ -387,10 +365,8 @@ void TSplitter::UpdateControlSize() {
 
 void TSplitter::ShowLine() {
     TWinControl* P = Parent();
-    QWidget* Host = P ? WindowOf(P) : nullptr;
-    if (!Host) return;
+    if (!P) return;
     if (!FLine) FLine = std::make_unique<TLine>();
-    if (!FLine->Widget) FLine->Widget = new TLine::TWidget(Host, FResizeStyle == rsPattern);
     TRect R = BoundsRect();
     switch (Align()) {
     case alLeft:
@@ -408,14 +384,13 @@ void TSplitter::ShowLine() {
     default:
         break;
     }
-    const QPoint Origin = P->WindowPrivate()->ClientArea().topLeft();
-    FLine->Widget->setGeometry(ToQt(R).translated(Origin));
-    FLine->Widget->raise();
-    FLine->Widget->show();
+    FLine->Window = ShowOverlayLine(FLine->Window, P, R, FResizeStyle == rsPattern);
 }
 
 void TSplitter::HideLine() {
-    if (FLine && FLine->Widget) delete FLine->Widget.data();
+    if (!FLine) return;
+    FreeOverlayLine(FLine->Window);
+    FLine->Window = nullptr;
 }
 
 void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
