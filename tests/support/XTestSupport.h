@@ -69,8 +69,10 @@ public:
         if (FIn >= 0) close(FIn);
         FIn = -1;
     }
-    // The next line of its output (without the line break); none at its end or after the time.
-    std::optional<std::string> ReadLine(int Milliseconds = 20000) {
+    // The next line of its output (without the line break); none at its end or after the time. The
+    // time is generous: a sanitized child that starts its own windows on a loaded machine can be
+    // silent for long, and only a failing test waits it out.
+    std::optional<std::string> ReadLine(int Milliseconds = 60000) {
         for (;;) {
             const size_t Break = FBuffer.find('\n');
             if (Break != std::string::npos) {
