@@ -35,6 +35,21 @@ struct TGridWithInspector {
             It->WordWrap = false;
         }
     }
+
+    // The inspector made the grid's editor of the NAME column, the grid shown on Source and
+    // focused on that column, so that the inspector is shown in its cell.
+    void EditTheNameCellIn(TDataSource* Source) {
+        Insp->SetVisible(false);
+        Insp->SetParent(Grid);
+        Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
+        Form.Show();
+        Grid->HandleNeeded();
+        Grid->SetDataSource(Source);
+        ProcessMessages();
+        Grid->SetFocus();
+        Grid->SetSelectedIndex(0);
+        ProcessMessages();
+    }
 };
 
 // The inspector's picture from its window, and the pixel at a client point of it.
@@ -161,17 +176,7 @@ TEST(InspectorInGrid, UpAndDownAtItsEdgesMoveTheGridsRecord) {
     DS->First();
     auto* Source = new TDataSource(&G.Form);
     Source->SetDataSet(DS);
-    // The inspector is the grid's editor of the NAME column.
-    G.Insp->SetVisible(false);
-    G.Insp->SetParent(G.Grid);
-    G.Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
-    G.Form.Show();
-    G.Grid->HandleNeeded();
-    G.Grid->SetDataSource(Source);
-    ProcessMessages();
-    G.Grid->SetFocus();
-    G.Grid->SetSelectedIndex(0);
-    ProcessMessages();
+    G.EditTheNameCellIn(Source);
     ASSERT_TRUE(G.Insp->Visible());
     G.Insp->SetFocus();
     // No indicator row: the rows are the three items.
@@ -213,16 +218,7 @@ TEST(InspectorInGrid, LeftAndRightWithTheWholeTextSelectedMoveTheGridsCell) {
     DS->Post();
     auto* Source = new TDataSource(&G.Form);
     Source->SetDataSet(DS);
-    G.Insp->SetVisible(false);
-    G.Insp->SetParent(G.Grid);
-    G.Grid->ControlType()->Add(u"NAME;CustomEdit;insp;T");
-    G.Form.Show();
-    G.Grid->HandleNeeded();
-    G.Grid->SetDataSource(Source);
-    ProcessMessages();
-    G.Grid->SetFocus();
-    G.Grid->SetSelectedIndex(0);
-    ProcessMessages();
+    G.EditTheNameCellIn(Source);
     ASSERT_TRUE(G.Insp->Visible());
     G.Insp->SetFocus();
     G.Insp->MoveToCell(1, 0);

@@ -358,12 +358,9 @@ TEST_F(TFormFixture, MemoScrollBarsFollowTheText) {
     SaveGrab(Memo, Folder, "memo.png");
 }
 
-// Two memos on panels side by side get the same lines, one while its panel is hidden: shown,
-// it looks as the other one does, scrolled to its last line; scrolled while hidden, it scrolls
-// through all of its text.
-TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
-    TMemo* Memos[2];
-    TPanel* Panels[2];
+// Two memos side by side, each filling a panel of its own (so that one can be hidden with its
+// panel), on a shown form whose focus is in an edit elsewhere: no caret in either picture.
+static void TwoMemosOnPanels(TForm* Form, TMemo* (&Memos)[2], TPanel* (&Panels)[2], bool ReadOnly) {
     for (int I = 0; I < 2; ++I) {
         Panels[I] = new TPanel(Form);
         Panels[I]->SetParent(Form);
@@ -374,13 +371,22 @@ TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
         Memos[I]->SetAlign(alClient);
         Memos[I]->SetScrollBars(StdCtrls::ssBoth);
         Memos[I]->SetWordWrap(false);
+        Memos[I]->SetReadOnly(ReadOnly);
     }
-    // The focus elsewhere: no caret in either picture.
     auto* Other = new TEdit(Form);
     Other->SetParent(Form);
     Other->SetBounds(10, 120, 60, 21);
     Form->Show();
     Other->SetFocus();
+}
+
+// Two memos on panels side by side get the same lines, one while its panel is hidden: shown,
+// it looks as the other one does, scrolled to its last line; scrolled while hidden, it scrolls
+// through all of its text.
+TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
+    TMemo* Memos[2];
+    TPanel* Panels[2];
+    TwoMemosOnPanels(Form, Memos, Panels, false);
     Pump();
     auto Fill = [&](int From, int To) {
         for (TMemo* M : Memos)
@@ -413,23 +419,7 @@ TEST_F(TFormFixture, AMemoFilledOutOfSightShowsAsOneFilledInSight) {
 TEST_F(TFormFixture, AMemoTakingTextAtItsEndOutOfSightCountsItAllAndShowsIt) {
     TMemo* Memos[2];
     TPanel* Panels[2];
-    for (int I = 0; I < 2; ++I) {
-        Panels[I] = new TPanel(Form);
-        Panels[I]->SetParent(Form);
-        Panels[I]->SetBevelOuter(bvNone);
-        Panels[I]->SetBounds(10 + 220 * I, 10, 200, 100);
-        Memos[I] = new TMemo(Form);
-        Memos[I]->SetParent(Panels[I]);
-        Memos[I]->SetAlign(alClient);
-        Memos[I]->SetScrollBars(StdCtrls::ssBoth);
-        Memos[I]->SetWordWrap(false);
-        Memos[I]->SetReadOnly(true);
-    }
-    auto* Other = new TEdit(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(10, 120, 60, 21);
-    Form->Show();
-    Other->SetFocus();
+    TwoMemosOnPanels(Form, Memos, Panels, true);
     Panels[1]->SetVisible(false);
     Pump();
     int Changes = 0;
