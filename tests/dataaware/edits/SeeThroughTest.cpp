@@ -43,6 +43,29 @@ private:
     bool FOld;
 };
 
+// A see-through data edit showing Text at (20, 20) of Parent.
+TdaDBEdit* SeeThroughEdit(TForm& Form, TWinControl* Parent, const String& Text) {
+    auto* E = new TdaDBEdit(&Form);
+    E->SetParent(Parent);
+    E->SetBounds(20, 20, 200, 22);
+    E->Loaded();
+    E->SetText(Text);
+    E->Frame()->SetEnabled(true);
+    E->Frame()->SetTransparent(true);
+    return E;
+}
+
+// The form shown with the focus in a plain edit at Top, away from the controls looked at.
+TEdit* ShowWithTheFocusElsewhere(TForm& Form, int Top) {
+    auto* Other = new TEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, Top, 100, 21);
+    Form.Show();
+    Other->SetFocus();
+    ProcessMessages();
+    return Other;
+}
+
 } // namespace
 
 TEST(EditSeeThrough, ATransparentEditShowsItsParentsPaintingAroundItsText) {
@@ -52,20 +75,9 @@ TEST(EditSeeThrough, ATransparentEditShowsItsParentsPaintingAroundItsText) {
     auto* Back = new TStripes(&Form);
     Back->SetParent(&Form);
     Back->SetBounds(0, 0, 280, 100);
-    auto* Clear = new TdaDBEdit(&Form);
-    Clear->SetParent(Back);
-    Clear->SetBounds(20, 20, 200, 22);
+    auto* Clear = SeeThroughEdit(Form, Back, u"see-through");
     Clear->SetColor(clWhite);
-    Clear->Loaded();
-    Clear->SetText(u"see-through");
-    Clear->Frame()->SetEnabled(true);
-    Clear->Frame()->SetTransparent(true);
-    auto* Other = new TEdit(&Form);
-    Other->SetParent(&Form);
-    Other->SetBounds(10, 110, 100, 21);
-    Form.Show();
-    Other->SetFocus();
-    ProcessMessages();
+    TEdit* Other = ShowWithTheFocusElsewhere(Form, 110);
     ASSERT_TRUE(Clear->isTransparentEffective());
 
     auto Shot = GrabControl(Back);
@@ -107,19 +119,8 @@ TEST(EditSeeThrough, AShorterTextLeavesNothingOfTheLongerOneBehind) {
     TForm Form(nullptr);
     Form.SetBounds(0, 0, 300, 160);
     Form.SetColor(clAqua);
-    auto* Clear = new TdaDBEdit(&Form);
-    Clear->SetParent(&Form);
-    Clear->SetBounds(20, 20, 200, 22);
-    Clear->Loaded();
-    Clear->SetText(u"WWWWWWWWWWWWWWWWWWWW");
-    Clear->Frame()->SetEnabled(true);
-    Clear->Frame()->SetTransparent(true);
-    auto* Other = new TEdit(&Form);
-    Other->SetParent(&Form);
-    Other->SetBounds(10, 110, 100, 21);
-    Form.Show();
-    Other->SetFocus();
-    ProcessMessages();
+    auto* Clear = SeeThroughEdit(Form, &Form, u"WWWWWWWWWWWWWWWWWWWW");
+    ShowWithTheFocusElsewhere(Form, 110);
     ASSERT_TRUE(Clear->isTransparentEffective());
     TTempFolder Here;
     auto Inked = [&](const char* Name) {
@@ -194,12 +195,7 @@ TEST(EditSeeThrough, APressedSeeThroughButtonHasTheParentPaintedUnderItWhileItSk
     Spin->SetBounds(10, 50, 160, 22);
     Combo->Loaded();
     Spin->Loaded();
-    auto* Other = new TEdit(&Form);
-    Other->SetParent(&Form);
-    Other->SetBounds(10, 130, 100, 21);
-    Form.Show();
-    Other->SetFocus();
-    ProcessMessages();
+    ShowWithTheFocusElsewhere(Form, 130);
     bool SkippedSeen = false;
     Back->OnPainted = [&] { SkippedSeen = SkippedSeen || Combo->SkipUpdate || Spin->SkipUpdate; };
 
