@@ -45,6 +45,12 @@ void SketchTree(benchmark::State& State) {
     const std::string Book = MakeSketchbook(Sketches);
     frmOptions->edPathToProjects->SetText(Utf8ToString(Book));
     const std::size_t Expected = size_t(Sketches) * 2 + size_t((Sketches + 9) / 10);
+    // The sketchbook may have left the system's cache since it was made: both walk it once,
+    // untimed, so that the first timed round, whichever side has it, does not read it from disk.
+    frmMain->LoadSketchesTree();
+    frmMain->vstSketches->Clear();
+    PeerFillSketchTree(Book);
+    PeerFreeSketchTree();
     RunInterleaved(
         State, "SketchTree/" + std::to_string(Sketches),
         [&] {
