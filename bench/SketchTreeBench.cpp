@@ -45,26 +45,25 @@ void SketchTree(benchmark::State& State) {
     const std::string Book = MakeSketchbook(Sketches);
     frmOptions->edPathToProjects->SetText(Utf8ToString(Book));
     const std::size_t Expected = size_t(Sketches) * 2 + size_t((Sketches + 9) / 10);
+    const auto Ours = [&] {
+        frmMain->LoadSketchesTree();
+        if (frmMain->vstSketches->TotalCount() != Expected)
+            State.SkipWithError(("wrong nodes (ours): " + std::to_string(frmMain->vstSketches->TotalCount()) +
+                                 " of " + std::to_string(Expected))
+                                    .c_str());
+    };
+    const auto Peer = [&] {
+        if (PeerFillSketchTree(Book) != Expected) State.SkipWithError("wrong nodes (peer)");
+    };
+    const auto OursAfter = [] { frmMain->vstSketches->Clear(); };
+    const auto PeerAfter = [] { PeerFreeSketchTree(); };
     // The sketchbook may have left the system's cache since it was made: both walk it once,
     // untimed, so that the first timed round, whichever side has it, does not read it from disk.
-    frmMain->LoadSketchesTree();
-    frmMain->vstSketches->Clear();
-    PeerFillSketchTree(Book);
-    PeerFreeSketchTree();
-    RunInterleaved(
-        State, "SketchTree/" + std::to_string(Sketches),
-        [&] {
-            frmMain->LoadSketchesTree();
-            if (frmMain->vstSketches->TotalCount() != Expected)
-                State.SkipWithError(
-                    ("wrong nodes (ours): " + std::to_string(frmMain->vstSketches->TotalCount()) + " of " +
-                     std::to_string(Expected))
-                        .c_str());
-        },
-        [&] {
-            if (PeerFillSketchTree(Book) != Expected) State.SkipWithError("wrong nodes (peer)");
-        },
-        [] { frmMain->vstSketches->Clear(); }, [] { PeerFreeSketchTree(); });
+    Ours();
+    OursAfter();
+    Peer();
+    PeerAfter();
+    RunInterleaved(State, "SketchTree/" + std::to_string(Sketches), Ours, Peer, OursAfter, PeerAfter);
 }
 
 } // namespace
