@@ -192,6 +192,11 @@ bool CheckSynchronize(Cardinal Timeout) {
         throw EThread(u"CheckSynchronize called from thread " + IntToStr(Current) +
                       u", which is NOT the main thread");
     TSync& S = Sync();
+    // A look that finds nothing makes no batch (a queue allocates as it is made).
+    if (Timeout == 0) {
+        std::lock_guard<std::mutex> Guard(S.Lock);
+        if (S.Queue.empty()) return false;
+    }
     std::deque<std::shared_ptr<TSyncEntry>> Batch;
     {
         std::unique_lock<std::mutex> Guard(S.Lock);

@@ -303,6 +303,11 @@ void DispatchQueued(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, DWORD Time
 } // namespace
 
 bool DeliverPostedMessages() {
+    // Most turns find nothing posted: they make no batch (a queue allocates as it is made).
+    {
+        std::lock_guard<std::mutex> Guard(PostQueue().Lock);
+        if (PostQueue().Queue.empty()) return false;
+    }
     std::deque<TPosted> Batch;
     {
         std::lock_guard<std::mutex> Guard(PostQueue().Lock);
