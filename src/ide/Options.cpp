@@ -12,6 +12,10 @@
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace {
 
 // The viewers offered until the settings file holds the user's own: the desktop's program for
@@ -47,15 +51,20 @@ TLabel* MakeCaption(TfrmOptions* Form, TWinControl* Parent, const String& Text, 
     return C;
 }
 
-// The lines of a file of the Arduino package's (its board list, its revisions), read as UTF-8
-// where a byte that is not UTF-8 (a name written in another encoding) reads as U+FFFD: one such
-// byte costs no other line. A file that cannot be opened raises the open error.
-void LoadPackageLines(TStringList& Lines, const String& FileName) {
+// The bytes of a file of the Arduino package's (its board list, its revisions) without the
+// byte-order mark it may start with. A file that cannot be opened raises the open error.
+std::string PackageText(const String& FileName) {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     const TBytes Bytes = ReadAllBytes(Stream);
     std::string_view Text(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
     if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
-    Lines.SetText(Utf8ToString(Text));
+    return std::string(Text);
+}
+
+// The lines of a package file, read as UTF-8 where a byte that is not UTF-8 (a name written in
+// another encoding) reads as U+FFFD: one such byte costs no other line.
+void LoadPackageLines(TStringList& Lines, const String& FileName) {
+    Lines.SetText(Utf8ToString(PackageText(FileName)));
 }
 
 } // namespace
@@ -217,14 +226,20 @@ void TfrmOptions::LoadBoards() {
     clbBoards->Items()->Add(u"default");
     slInternalArduinoNames->Add(u"default");
 
-    TStringList Lines;
-    LoadPackageLines(Lines, BoardsFileName());
-    for (int I = 0; I < Lines.Count(); ++I) {
-        const String& Line = Lines.Strings(I);
-        const int P = Pos(u".name=", Line);
-        if (P == 0) continue;
-        slInternalArduinoNames->Add(Copy(Line, 1, P - 1));
-        clbBoards->Items()->Add(Copy(Line, P + 6, 1024));
+    // Only the lines that name a board are decoded: the file has some fifty lines for each board,
+    // and it is read at every start, as the dialog is made.
+    const std::string File = PackageText(BoardsFileName());
+    std::string_view Text = File;
+    while (!Text.empty()) {
+        const size_t End = std::min(Text.find_first_of("\r\n"), Text.size());
+        const std::string_view Line = Text.substr(0, End);
+        Text.remove_prefix(End);
+        if (Text.starts_with('\r')) Text.remove_prefix(1);
+        if (Text.starts_with('\n')) Text.remove_prefix(1);
+        const size_t P = Line.find(".name=");
+        if (P == std::string_view::npos) continue;
+        slInternalArduinoNames->Add(Utf8ToString(Line.substr(0, P)));
+        clbBoards->Items()->Add(Utf8ToString(Line.substr(P + 6)).substr(0, 1024));
     }
     for (int I = 0; I < clbBoards->Count(); ++I)
         if (lstSelectedBoards->Items()->IndexOf(clbBoards->Items()->Strings(I)) >= 0)

@@ -134,6 +134,15 @@ TEST_F(OptionsTest, OlderPackageLayoutRevisionsAndReloadingKeepTheListsParallel)
     EXPECT_EQ(Items(F->GetArduinoList(false)),
               (std::vector<String>{u"default", u"Arduino/Genuino Uno", u"Mini \uFFFDt\uFFFD", u"Nano"}));
     EXPECT_EQ(F->BoardProcessors(u"nano"), (std::vector<String>{u"atmega328", u"atmega328old"}));
+    // A byte-order mark, lines ended by CR LF or by CR alone, and a name longer than 1024
+    // characters, which keeps its first 1024.
+    WriteBytes(Pkg + "/hardware/arduino/boards.txt",
+               "\xEF\xBB\xBFuno.name=Uno\r\nmini.name=Mini\rlong.name=" + std::string(1100, 'L') + "\r\n");
+    F->LoadBoards();
+    EXPECT_EQ(Items(F->GetArduinoList(false)),
+              (std::vector<String>{u"default", u"Uno", u"Mini", String(1024, u'L')}));
+    EXPECT_EQ(F->GetInternalArduinoName(u"Mini"), u"mini");
+    EXPECT_EQ(F->GetInternalArduinoName(String(1024, u'L')), u"long");
     // A package without a board file: the open error, and only "default" is left.
     std::filesystem::remove(Pkg + "/hardware/arduino/boards.txt");
     std::filesystem::remove(Pkg + "/revisions.txt");

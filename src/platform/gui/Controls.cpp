@@ -1574,9 +1574,11 @@ void TWinControl::CreateWnd() {
         CreateWindowHandle(Params);
     }
     Perform(WM_CREATE);
-    // The children's windows come with the parent's.
+    // The shown children's windows come with the parent's; a hidden child gets its window when it
+    // first shows (UpdateShowing) or when something asks for it (HandleNeeded): pages not on
+    // top and panels kept for later cost nothing until then.
     for (TControl* C : std::vector<TControl*>(FControls))
-        if (auto* W = dynamic_cast<TWinControl*>(C)) W->CreateHandle();
+        if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FVisible) W->CreateHandle();
     UpdateShowing();
 }
 

@@ -923,7 +923,8 @@ protected:
     friend struct TControlsPrivate;
 
     virtual void CreateParams(TCreateParams& Params);
-    // Makes the window (through CreateParams) and then its children's windows.
+    // Makes the window (through CreateParams) and then its visible children's windows; a hidden
+    // child's comes when it shows or is asked for.
     virtual void CreateHandle();
     virtual void CreateWnd();
     virtual void DestroyHandle();

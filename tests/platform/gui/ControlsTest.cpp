@@ -1,6 +1,7 @@
 // Controls: layout by Align and Anchors, handles made only when needed, painting through the
 // canvas, keys and mouse arriving as messages and events, WindowProc and Perform.
 #include "support/GuiTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
 #include "platform/base/ScopeGuard.h"
@@ -154,6 +155,64 @@ TEST(Controls, ModelsNeedNoWindowUntilTheHandleIs) {
     Panel.SetParent(nullptr);
     EXPECT_FALSE(Panel.HandleAllocated());
     EXPECT_FALSE(IsWindow(Old));
+}
+
+namespace {
+
+// Three overlapping panels on a green form, made back, middle, front; the middle one hidden when
+// the form's window is made if MiddleHidden.
+struct TOverlap {
+    TTestPanel* Back;
+    TTestPanel* Middle;
+    TTestPanel* Front;
+};
+
+TOverlap MakeOverlap(TForm* Form, bool MiddleHidden) {
+    Form->SetBounds(10, 10, 300, 220);
+    Form->SetColor(clGreen);
+    auto Panel = [Form](TColor Color, int Left, int Top) {
+        auto* P = new TTestPanel(Form, Form);
+        P->SetBounds(Left, Top, 100, 80);
+        P->SetColor(Color);
+        return P;
+    };
+    TOverlap O{Panel(clRed, 10, 10), Panel(clBlue, 50, 40), nullptr};
+    O.Middle->SetVisible(!MiddleHidden);
+    O.Front = Panel(clYellow, 90, 70);
+    return O;
+}
+
+} // namespace
+
+// A child hidden when its parent's window is made gets no window until it shows or something asks
+// for one; then it lies among its siblings where it was made, at its place and size, and is
+// painted as if it had had its window from the start.
+TEST(Controls, AHiddenChildGetsItsWindowWhenItShowsOrIsAskedFor) {
+    for (const bool AskedFirst : {false, true}) {
+        SCOPED_TRACE(AskedFirst ? "asked for, then shown" : "shown");
+        TForm Expected(nullptr), Late(nullptr);
+        MakeOverlap(&Expected, false);
+        const TOverlap O = MakeOverlap(&Late, true);
+        Expected.Show();
+        Late.Show();
+        Pump();
+        EXPECT_TRUE(O.Back->HandleAllocated());
+        EXPECT_TRUE(O.Front->HandleAllocated());
+        EXPECT_FALSE(O.Middle->HandleAllocated());
+        TMessageLog Log(O.Middle);
+        if (AskedFirst) {
+            EXPECT_NE(O.Middle->Handle(), 0u);
+            EXPECT_FALSE(O.Middle->Showing());
+            EXPECT_FALSE(WindowOf(O.Middle)->isVisible());
+        }
+        O.Middle->SetVisible(true);
+        Pump();
+        EXPECT_TRUE(O.Middle->Showing());
+        EXPECT_EQ(WindowOf(O.Middle)->geometry(), QRect(50, 40, 100, 80));
+        EXPECT_EQ(Log.Of(WM_CREATE).size(), 1u);
+        EXPECT_FALSE(Log.Of(WM_PAINT).empty());
+        EXPECT_TRUE(SamePicture(*AsBitmap(Grab(&Late)), *AsBitmap(Grab(&Expected)), "late window"));
+    }
 }
 
 namespace {

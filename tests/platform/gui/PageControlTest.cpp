@@ -1,6 +1,7 @@
 // Page controls: the tab bar's geometry on every side and in several rows, selecting pages by
 // mouse and keys with OnChanging and OnChange, owner-drawn tabs, hints, pages coming and going.
 #include "CommonControlsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include "platform/base/Strings.h"
 #include "platform/gui/ComCtrls.h"
@@ -505,4 +506,31 @@ TEST(PageControl, ACoveredPageHoldsNoPicturesAndShowsWhatChangedWhenShownAgain) 
     EXPECT_TRUE(SamePixels(Contents(After, &Covered, A.Outer), Contents(Reference, &Shown, B.Outer)));
     SaveGrab(After, "covered-page-shown-again.png");
     SaveGrab(Reference, "never-covered-page.png");
+}
+
+// A page not on top when the window is made gets its window when it first comes on top, and then
+// shows what it shows when it was on top from the start.
+TEST(PageControl, APageGetsItsWindowWhenItFirstComesOnTop) {
+    TForm Expected(nullptr), Late(nullptr);
+    TTabSheet* Second = nullptr;
+    TTestPanel* Inner = nullptr;
+    for (TForm* F : {&Expected, &Late}) {
+        F->SetBounds(10, 10, 320, 220);
+        TPageControl* Pages = NewPages(F, F, 2);
+        // Neither takes the focus as its form activates: no focus frame on one of them.
+        Pages->SetTabStop(false);
+        Second = Pages->Pages(1);
+        Inner = new TTestPanel(F, Second);
+        Inner->SetBounds(20, 20, 60, 40);
+        Inner->SetColor(clFuchsia);
+        if (F == &Expected) Pages->SetActivePage(Second);
+        F->Show();
+    }
+    Pump();
+    EXPECT_FALSE(Second->HandleAllocated());
+    EXPECT_FALSE(Inner->HandleAllocated());
+    Second->PageControl()->SetActivePage(Second);
+    Pump();
+    EXPECT_TRUE(Inner->HandleAllocated());
+    EXPECT_TRUE(SamePicture(*AsBitmap(Grab(&Late)), *AsBitmap(Grab(&Expected)), "page"));
 }

@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -1286,6 +1287,18 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
                                  : ToolPopup  ? Qt::ToolTip | Qt::FramelessWindowHint
                                               : Qt::Window);
     TQtWindow* W = Priv->Widget;
+    // A window made after its later siblings' (a child that was hidden when its parent's window
+    // was made) lies under them, where it would lie had it been made in its turn.
+    if (ParentWidget) {
+        const auto& Siblings = FParent->FControls;
+        for (auto It = std::find(Siblings.begin(), Siblings.end(), this); It != Siblings.end(); ++It)
+            if (auto* S = dynamic_cast<TWinControl*>(*It);
+                S && S != this && S->FWindow && S->FWindow->Widget &&
+                S->FWindow->Widget->parentWidget() == ParentWidget) {
+                W->stackUnder(S->FWindow->Widget);
+                break;
+            }
+    }
     if (ToolPopup) W->setAttribute(Qt::WA_ShowWithoutActivating);
     // Hidden until UpdateShowing says otherwise: a child widget that was never hidden
     // explicitly would show with its parent even while the control is invisible.
