@@ -3,6 +3,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/base/ThreadPriority.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 
@@ -59,9 +60,12 @@ bool Enters(const TSearchRec& SR, const std::vector<TFolderId>& Path) {
 // each folder's listing as it comes to it, waiting for one not yet listed.
 class tFolderReadAhead {
 public:
-    explicit tFolderReadAhead(const String& Root)
-        : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()) {
+    tFolderReadAhead(const String& Root, tFolderListedEvent OnListed)
+        : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()), FOnListed(std::move(OnListed)) {
         FThread = StartThread([this] {
+            // Work done early for a walk to come never takes a core from the threads that make
+            // the windows; a priority the system refuses leaves it at theirs.
+            ApplyThreadPriority(GetCurrentThreadId(), tpIdle);
             // A listing that fails ends the reading ahead: the walk reads that folder itself and
             // meets the failure there.
             try {
@@ -89,7 +93,9 @@ public:
     // Folder's entries as the thread listed them; read now when the thread does not list it.
     std::vector<TSearchRec> Take(const String& Folder) {
         std::unique_lock<std::mutex> Guard(FLock);
+        FWanted = &Folder;
         FListed.wait(Guard, [&] { return FDone || FListings.count(Folder) != 0; });
+        FWanted = nullptr;
         const auto It = FListings.find(Folder);
         if (It == FListings.end()) {
             Guard.unlock();
@@ -107,11 +113,15 @@ private:
         std::vector<std::pair<String, TFolderId>> Next;
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
+        if (FOnListed) FOnListed(Folder, Entries);
+        bool Wanted;
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FListings[Folder] = std::move(Entries);
+            Wanted = FWanted && *FWanted == Folder;
         }
-        FListed.notify_all();
+        // A walk that has caught up is woken for the one folder it waits for, not for each one listed.
+        if (Wanted) FListed.notify_all();
         for (const auto& [Sub, Id] : Next) {
             Path.push_back(Id);
             ListTree(Sub, Path);
@@ -121,10 +131,12 @@ private:
 
     const String FRoot;
     const std::chrono::steady_clock::time_point FStarted;
+    const tFolderListedEvent FOnListed;
     std::mutex FLock;
     std::condition_variable FListed;
     std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
     bool FDone = false;
+    const String* FWanted = nullptr; // the folder the walk waits for
     std::atomic<bool> FStopping{false};
     std::unique_ptr<TThread> FThread;
 };
@@ -156,8 +168,8 @@ public:
 
 } // namespace
 
-void ReadFolderTreeAhead(const String& Folder) {
-    auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder);
+void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed) {
+    auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder, std::move(OnListed));
     std::lock_guard<std::mutex> Guard(ReadAheadLock);
     PendingReadAhead = std::move(Ahead);
 }
@@ -188,6 +200,7 @@ void tDirIterator::Run() {
     std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
     if (FFileDetails) Ahead.reset();
     FReadAhead = Ahead.get();
+    FListingsReadAhead = FReadAhead != nullptr;
     TScopeExit Reset([this] {
         DirLevel = -1;
         FReadAhead = nullptr;
