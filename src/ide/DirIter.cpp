@@ -57,7 +57,7 @@ bool Enters(const TSearchRec& SR, const std::vector<TFolderId>& Path) {
 } // namespace
 
 // Lists a folder tree depth first on a thread of its own, by the walk's own rules; the walk takes
-// each folder's listing as it comes to it, waiting for one not yet listed.
+// each folder's listing as it comes to it, and lists one not yet listed itself.
 class tFolderReadAhead {
 public:
     tFolderReadAhead(const String& Root, tFolderListedEvent OnListed)
@@ -75,7 +75,7 @@ public:
             }
             std::lock_guard<std::mutex> Guard(FLock);
             FDone = true;
-            FListed.notify_all();
+            FDoneChanged.notify_all();
         });
     }
     ~tFolderReadAhead() {
@@ -90,20 +90,25 @@ public:
         return Root == FRoot && std::chrono::steady_clock::now() - FStarted < std::chrono::seconds(5);
     }
 
-    // Folder's entries as the thread listed them; read now when the thread does not list it.
+    // Folder's entries as the thread listed them; read now when the thread has not listed it.
+    // A walk that has caught up with the thread does not wait for it, since the thread runs only
+    // on time left over: it stops the thread and reads the rest itself.
     std::vector<TSearchRec> Take(const String& Folder) {
         std::unique_lock<std::mutex> Guard(FLock);
-        FWanted = &Folder;
-        FListed.wait(Guard, [&] { return FDone || FListings.count(Folder) != 0; });
-        FWanted = nullptr;
         const auto It = FListings.find(Folder);
         if (It == FListings.end()) {
+            FStopping = true;
             Guard.unlock();
             return ListFolder(Folder, false);
         }
         std::vector<TSearchRec> Entries = std::move(It->second);
         FListings.erase(It);
         return Entries;
+    }
+
+    void WaitUntilDone() {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FDoneChanged.wait(Guard, [this] { return FDone; });
     }
 
 private:
@@ -114,14 +119,10 @@ private:
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
         if (FOnListed) FOnListed(Folder, Entries);
-        bool Wanted;
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FListings[Folder] = std::move(Entries);
-            Wanted = FWanted && *FWanted == Folder;
         }
-        // A walk that has caught up is woken for the one folder it waits for, not for each one listed.
-        if (Wanted) FListed.notify_all();
         for (const auto& [Sub, Id] : Next) {
             Path.push_back(Id);
             ListTree(Sub, Path);
@@ -133,10 +134,9 @@ private:
     const std::chrono::steady_clock::time_point FStarted;
     const tFolderListedEvent FOnListed;
     std::mutex FLock;
-    std::condition_variable FListed;
+    std::condition_variable FDoneChanged;
     std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
     bool FDone = false;
-    const String* FWanted = nullptr; // the folder the walk waits for
     std::atomic<bool> FStopping{false};
     std::unique_ptr<TThread> FThread;
 };
@@ -172,6 +172,11 @@ void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed) {
     auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder, std::move(OnListed));
     std::lock_guard<std::mutex> Guard(ReadAheadLock);
     PendingReadAhead = std::move(Ahead);
+}
+
+void WaitForFolderTreeReadAhead() {
+    std::lock_guard<std::mutex> Guard(ReadAheadLock);
+    if (PendingReadAhead) PendingReadAhead->WaitUntilDone();
 }
 
 tDirIterator::tDirIterator(TComponent* AOwner) : TComponent(AOwner) {}

@@ -28,9 +28,13 @@ using tFolderListedEvent = std::function<void(const String& Folder, const std::v
 // while the program's windows are still being made): the walk then takes the listings instead of reading the
 // folders itself. It serves the next walk of that folder only, one that starts within a few seconds; a walk
 // of another folder, or another read-ahead, drops it. The thread runs at the lowest priority, on the time the
-// program's other threads leave. OnListed, if given, is called on that thread with each folder's listing
-// before the walk can take it, so that whatever it does for a folder is done once the walk has passed it.
+// program's other threads leave; a walk that catches up with it stops it and lists the rest itself. OnListed,
+// if given, is called on that thread with each folder's listing before the walk can take it, so that whatever
+// it does for a folder is done if the walk takes that folder's listing.
 void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed = {});
+// Waits until the pending read-ahead, if any, has ended: the next walk then takes from it every
+// listing it made.
+void WaitForFolderTreeReadAhead();
 
 class tDirIterator : public TComponent {
     DECLARE_CLASS(tDirIterator, TComponent)

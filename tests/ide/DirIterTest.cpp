@@ -185,17 +185,25 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
                           std::to_string(E.Time));
         return All;
     };
+    // Listings read ahead serve walks without file details, as the trees make them.
+    It.SetFileDetails(false);
     It.SetPath(T.Dir());
     It.Run();
     const std::vector<std::string> Live = Everything();
     const Cardinal Files = It.FileCount(), Folders = It.DirectoryCnt();
 
-    ReadFolderTreeAhead(T.Dir() + u"/");
-    Rec.Events.clear();
-    It.Run();
-    EXPECT_EQ(Everything(), Live);
-    EXPECT_EQ(It.FileCount(), Files);
-    EXPECT_EQ(It.DirectoryCnt(), Folders);
+    // Taken while the thread still lists (the walk catches up and lists the rest itself), and
+    // once it has listed everything.
+    for (const bool Finished : {false, true}) {
+        ReadFolderTreeAhead(T.Dir() + u"/");
+        if (Finished) WaitForFolderTreeReadAhead();
+        Rec.Events.clear();
+        It.Run();
+        EXPECT_TRUE(It.ListingsReadAhead());
+        EXPECT_EQ(Everything(), Live) << Finished;
+        EXPECT_EQ(It.FileCount(), Files);
+        EXPECT_EQ(It.DirectoryCnt(), Folders);
+    }
 
     // It served that walk only: the next one reads the folders again.
     WriteBytes(T.Sys("S7/new.txt"), "");
@@ -210,6 +218,7 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
         std::filesystem::remove(T.Sys("S7/new.txt"));
         Rec.Events.clear();
         It.Run();
+        EXPECT_FALSE(It.ListingsReadAhead());
         EXPECT_EQ(Everything(), Live) << U8(Other);
         WriteBytes(T.Sys("S7/new.txt"), "");
     }

@@ -405,6 +405,7 @@ TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne)
     ASSERT_EQ(symlink("missing.ino", StringToUtf8(Broken).c_str()), 0);
     Start();
     ReadSketchbookAhead(Sketches());
+    WaitForFolderTreeReadAhead();
     auto Walk = Main->diriterSketches->OnFileFoundExt;
     Main->diriterSketches->OnFileFoundExt = [&](const String& Path, const String& FileName, const String& Rel,
                                                 int Size, int Level, TDateTime Time, bool& Stop) {
