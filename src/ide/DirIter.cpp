@@ -11,7 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -135,7 +135,7 @@ private:
     const tFolderListedEvent FOnListed;
     std::mutex FLock;
     std::condition_variable FDoneChanged;
-    std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
+    std::unordered_map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
     bool FDone = false;
     std::atomic<bool> FStopping{false};
     std::unique_ptr<TThread> FThread;
