@@ -169,6 +169,15 @@ public:
 } // namespace
 
 void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed) {
+    // A program that ends while the thread still runs stops and joins it at the end of the thread
+    // that started it, while everything the thread and its OnListed use still exists.
+    static std::once_flag AtExit;
+    std::call_once(AtExit, [] {
+        AtThreadExit([] {
+            std::lock_guard<std::mutex> Guard(ReadAheadLock);
+            PendingReadAhead.reset();
+        });
+    });
     auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder, std::move(OnListed));
     std::lock_guard<std::mutex> Guard(ReadAheadLock);
     PendingReadAhead = std::move(Ahead);

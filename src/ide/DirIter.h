@@ -30,7 +30,8 @@ using tFolderListedEvent = std::function<void(const String& Folder, const std::v
 // of another folder, or another read-ahead, drops it. The thread runs at the lowest priority, on the time the
 // program's other threads leave; a walk that catches up with it stops it and lists the rest itself. OnListed,
 // if given, is called on that thread with each folder's listing before the walk can take it, so that whatever
-// it does for a folder is done if the walk takes that folder's listing.
+// it does for a folder is done if the walk takes that folder's listing. Called on the main thread: the thread
+// is stopped when the main thread ends.
 void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed = {});
 // Waits until the pending read-ahead, if any, has ended: the next walk then takes from it every
 // listing it made.

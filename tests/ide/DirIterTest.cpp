@@ -1,4 +1,5 @@
 #include "ide/DirIter.h"
+#include "ide/Trees.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"
@@ -269,15 +270,18 @@ TEST_F(DirIterTest, TheHourglassShowsWhileTheWalkRuns) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-// A program that ends while its read-ahead still lists the folders ends cleanly all the same.
+// A program that ends while its read-ahead still lists the folders and reads the sketches ends
+// cleanly all the same.
 TEST(DirIterator, DISABLED_EndWhileReadingAhead) {
-    ReadFolderTreeAhead(Utf8ToString(std::getenv("MORVANE_TEST_FOLDER")));
+    ReadSketchbookAhead(Utf8ToString(std::getenv("MORVANE_TEST_FOLDER")));
     std::exit(0);
 }
 
 TEST_F(DirIterTest, AProgramThatEndsWhileItsFoldersAreReadAheadEndsCleanly) {
-    for (int I = 0; I < 200; ++I)
+    for (int I = 0; I < 200; ++I) {
         std::filesystem::create_directories(T.Sys("S" + std::to_string(I) + "/a/b/c"));
+        WriteBytes(T.Sys("S" + std::to_string(I) + "/S.ino"), "void loop() {}\n");
+    }
     for (int Round = 0; Round < 3; ++Round) {
         const pid_t Child = fork();
         ASSERT_GE(Child, 0);
