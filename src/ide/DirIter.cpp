@@ -3,6 +3,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/base/ThreadPriority.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
 
@@ -10,9 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace {
@@ -56,12 +57,15 @@ bool Enters(const TSearchRec& SR, const std::vector<TFolderId>& Path) {
 } // namespace
 
 // Lists a folder tree depth first on a thread of its own, by the walk's own rules; the walk takes
-// each folder's listing as it comes to it, waiting for one not yet listed.
+// each folder's listing as it comes to it, and lists one not yet listed itself.
 class tFolderReadAhead {
 public:
-    explicit tFolderReadAhead(const String& Root)
-        : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()) {
+    tFolderReadAhead(const String& Root, tFolderListedEvent OnListed)
+        : FRoot(WalkRoot(Root)), FStarted(std::chrono::steady_clock::now()), FOnListed(std::move(OnListed)) {
         FThread = StartThread([this] {
+            // Work done early for a walk to come never takes a core from the threads that make
+            // the windows; a priority the system refuses leaves it at theirs.
+            ApplyThreadPriority(GetCurrentThreadId(), tpIdle);
             // A listing that fails ends the reading ahead: the walk reads that folder itself and
             // meets the failure there.
             try {
@@ -71,7 +75,7 @@ public:
             }
             std::lock_guard<std::mutex> Guard(FLock);
             FDone = true;
-            FListed.notify_all();
+            FDoneChanged.notify_all();
         });
     }
     ~tFolderReadAhead() {
@@ -86,18 +90,25 @@ public:
         return Root == FRoot && std::chrono::steady_clock::now() - FStarted < std::chrono::seconds(5);
     }
 
-    // Folder's entries as the thread listed them; read now when the thread does not list it.
+    // Folder's entries as the thread listed them; read now when the thread has not listed it.
+    // A walk that has caught up with the thread does not wait for it, since the thread runs only
+    // on time left over: it stops the thread and reads the rest itself.
     std::vector<TSearchRec> Take(const String& Folder) {
         std::unique_lock<std::mutex> Guard(FLock);
-        FListed.wait(Guard, [&] { return FDone || FListings.count(Folder) != 0; });
         const auto It = FListings.find(Folder);
         if (It == FListings.end()) {
+            FStopping = true;
             Guard.unlock();
             return ListFolder(Folder, false);
         }
         std::vector<TSearchRec> Entries = std::move(It->second);
         FListings.erase(It);
         return Entries;
+    }
+
+    void WaitUntilDone() {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FDoneChanged.wait(Guard, [this] { return FDone; });
     }
 
 private:
@@ -107,11 +118,11 @@ private:
         std::vector<std::pair<String, TFolderId>> Next;
         for (const TSearchRec& E : Entries)
             if (Enters(E, Path)) Next.emplace_back(Folder + PathDelim + E.Name, TFolderId(E.Device, E.Inode));
+        if (FOnListed) FOnListed(Folder, Entries);
         {
             std::lock_guard<std::mutex> Guard(FLock);
             FListings[Folder] = std::move(Entries);
         }
-        FListed.notify_all();
         for (const auto& [Sub, Id] : Next) {
             Path.push_back(Id);
             ListTree(Sub, Path);
@@ -121,9 +132,10 @@ private:
 
     const String FRoot;
     const std::chrono::steady_clock::time_point FStarted;
+    const tFolderListedEvent FOnListed;
     std::mutex FLock;
-    std::condition_variable FListed;
-    std::map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
+    std::condition_variable FDoneChanged;
+    std::unordered_map<String, std::vector<TSearchRec>> FListings; // listed and not yet taken
     bool FDone = false;
     std::atomic<bool> FStopping{false};
     std::unique_ptr<TThread> FThread;
@@ -156,10 +168,24 @@ public:
 
 } // namespace
 
-void ReadFolderTreeAhead(const String& Folder) {
-    auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder);
+void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed) {
+    // A program that ends while the thread still runs stops and joins it at the end of the thread
+    // that started it, while everything the thread and its OnListed use still exists.
+    static std::once_flag AtExit;
+    std::call_once(AtExit, [] {
+        AtThreadExit([] {
+            std::lock_guard<std::mutex> Guard(ReadAheadLock);
+            PendingReadAhead.reset();
+        });
+    });
+    auto Ahead = Folder.empty() ? nullptr : std::make_unique<tFolderReadAhead>(Folder, std::move(OnListed));
     std::lock_guard<std::mutex> Guard(ReadAheadLock);
     PendingReadAhead = std::move(Ahead);
+}
+
+void WaitForFolderTreeReadAhead() {
+    std::lock_guard<std::mutex> Guard(ReadAheadLock);
+    if (PendingReadAhead) PendingReadAhead->WaitUntilDone();
 }
 
 tDirIterator::tDirIterator(TComponent* AOwner) : TComponent(AOwner) {}
@@ -188,6 +214,7 @@ void tDirIterator::Run() {
     std::unique_ptr<tFolderReadAhead> Ahead = TakeReadAhead(FPath);
     if (FFileDetails) Ahead.reset();
     FReadAhead = Ahead.get();
+    FListingsReadAhead = FReadAhead != nullptr;
     TScopeExit Reset([this] {
         DirLevel = -1;
         FReadAhead = nullptr;

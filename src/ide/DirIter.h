@@ -4,6 +4,7 @@
 // level. The owner builds what it needs from the events; the iterator keeps no list.
 
 #include "platform/base/Component.h"
+#include "platform/base/Files.h"
 
 #include <functional>
 #include <vector>
@@ -19,12 +20,22 @@ using tDirFoundExtEvent =
 
 class tFolderReadAhead;
 
+// A folder's entries (without "." and ".."), as a read-ahead has just listed them.
+using tFolderListedEvent = std::function<void(const String& Folder, const std::vector<TSearchRec>& Entries)>;
+
 // Starts listing Folder and every folder below it on a thread of its own, for a walk of that
 // folder without file details that is about to come (the sketch tree, filled as the main window first shows,
 // while the program's windows are still being made): the walk then takes the listings instead of reading the
 // folders itself. It serves the next walk of that folder only, one that starts within a few seconds; a walk
-// of another folder, or another read-ahead, drops it.
-void ReadFolderTreeAhead(const String& Folder);
+// of another folder, or another read-ahead, drops it. The thread runs at the lowest priority, on the time the
+// program's other threads leave; a walk that catches up with it stops it and lists the rest itself. OnListed,
+// if given, is called on that thread with each folder's listing before the walk can take it, so that whatever
+// it does for a folder is done if the walk takes that folder's listing. Called on the main thread: the thread
+// is stopped when the main thread ends.
+void ReadFolderTreeAhead(const String& Folder, tFolderListedEvent OnListed = {});
+// Waits until the pending read-ahead, if any, has ended: the next walk then takes from it every
+// listing it made.
+void WaitForFolderTreeReadAhead();
 
 class tDirIterator : public TComponent {
     DECLARE_CLASS(tDirIterator, TComponent)
@@ -48,6 +59,9 @@ public:
 
     // Walks Path and fires the events.
     void Run();
+    // Whether the last Run took its listings from a read-ahead (every call of that read-ahead's
+    // OnListed has returned by the end of Run).
+    bool ListingsReadAhead() const { return FListingsReadAhead; }
 
     tFileFoundEvent OnFileFound;
     tDirFoundEvent OnDirFound;
@@ -71,4 +85,5 @@ private:
     std::vector<std::pair<UInt64, UInt64>> FOpenFolders;
     // The listings read ahead for this walk, if any.
     tFolderReadAhead* FReadAhead = nullptr;
+    bool FListingsReadAhead = false;
 };

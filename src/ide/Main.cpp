@@ -431,10 +431,11 @@ bool TfrmMain::CheckProjectsPath() {
 }
 
 void RunMorvane() {
-    Application->Initialize();
     // The sketch tree is filled from a walk of the whole sketchbook as the main window first
-    // shows: its folders are read while the windows are made.
-    ReadFolderTreeAhead(TfrmOptions::StoredPathToProjects());
+    // shows: its folders and sources are read while the toolkit starts and the windows are made.
+    // The stored path needs no toolkit.
+    ReadSketchbookAhead(TfrmOptions::StoredPathToProjects());
+    Application->Initialize();
     Application->SetTitle(u"Morvane - Editor and IDE for Arduino");
     frmDM = new TfrmDM(Application);
     Application->CreateForm(frmMain);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TfrmOptions;
@@ -208,8 +209,9 @@ public:
     void AddFolderNode(TBaseLeanTree* Tree, const String& Path, const String& RelPath, int Level);
     void AddFileNode(TBaseLeanTree* Tree, const String& Path, const String& FileName, int Level);
     // Marks every folder of the tree; a source file that cannot be read is reported once the
-    // whole tree is marked.
-    void MarkSketchFolders(TBaseLeanTree* Tree);
+    // whole tree is marked. Known: whether a source has its loop, by full path, for the sources
+    // already read.
+    void MarkSketchFolders(TBaseLeanTree* Tree, const std::unordered_map<String, bool>& Known);
     static bool FileHasLoop(const String& FileName);
     void OpenFolderFiles(TBaseLeanTree* Tree, tTabKind TabKind);
     PLeanNode FindTreeNode(TBaseLeanTree* Tree, const String& Caption, const String& Path);

@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 tTreeClass* TreeRecord(TBaseLeanTree* Tree, PLeanNode Node) {
     if (!Node || Node == Tree->RootNode() || Tree->NodeDataSize() <= 0) return nullptr;
@@ -34,12 +37,84 @@ void FreeTreeRecord(TBaseLeanTree* Tree, PLeanNode Node) {
     Item = nullptr;
 }
 
+namespace {
+
+int CompareCaptions(const String& A, const String& B) {
+    const int Result = CompareText(A, B);
+    return Result != 0 ? Result : CompareStr(A, B);
+}
+
+} // namespace
+
 void CompareTreeRecords(TBaseLeanTree* Tree, PLeanNode Node1, PLeanNode Node2, TColumnIndex, int& Result) {
     tTreeClass* A = TreeRecord(Tree, Node1);
     tTreeClass* B = TreeRecord(Tree, Node2);
     if (!A || !B) return;
-    Result = CompareText(A->Caption(), B->Caption());
-    if (Result == 0) Result = CompareStr(A->Caption(), B->Caption());
+    Result = CompareCaptions(A->Caption(), B->Caption());
+}
+
+// -- The sketchbook read ahead --
+
+namespace {
+
+// Whether the first source of each folder has a loop, by the source's full path, as one read-ahead
+// of the sketchbook found it; a source it could not read has no answer.
+struct TLoopsReadAhead {
+    std::mutex Lock;
+    std::unordered_map<String, bool> HasLoop;
+};
+
+// The answers of the last read-ahead started, until a filling of the sketch tree takes them.
+std::mutex PendingLoopsLock;
+std::shared_ptr<TLoopsReadAhead> PendingLoops;
+
+// The first source of a folder as the marking finds it once the tree is sorted; "" for none.
+String FirstSource(const std::vector<TSearchRec>& Entries) {
+    const TSearchRec* First = nullptr;
+    for (const TSearchRec& E : Entries)
+        if (!(E.Attr & faDirectory) && tTreeClass::GetNodeTypeFromFileName(E.Name) == ntFileSrc &&
+            (!First || CompareCaptions(E.Name, First->Name) < 0))
+            First = &E;
+    return First ? First->Name : String();
+}
+
+// What the read-ahead found for a filling that took its listings; nothing otherwise (its answers
+// belong to those listings alone). Either way they are taken: no later filling sees them.
+std::unordered_map<String, bool> TakeLoopsReadAhead(bool ListingsReadAhead) {
+    std::shared_ptr<TLoopsReadAhead> Loops;
+    {
+        std::lock_guard<std::mutex> Guard(PendingLoopsLock);
+        Loops = std::move(PendingLoops);
+    }
+    if (!Loops || !ListingsReadAhead) return {};
+    std::lock_guard<std::mutex> Guard(Loops->Lock);
+    return std::move(Loops->HasLoop);
+}
+
+} // namespace
+
+void ReadSketchbookAhead(const String& Folder) {
+    auto Loops = std::make_shared<TLoopsReadAhead>();
+    {
+        std::lock_guard<std::mutex> Guard(PendingLoopsLock);
+        PendingLoops = Loops;
+    }
+    // Each folder's first source is read as soon as its folder is listed, so that the answer is
+    // there by the time the walk has passed the folder. A source that cannot be read is left to
+    // the marking, which meets the failure itself.
+    ReadFolderTreeAhead(Folder, [Loops](const String& Listed, const std::vector<TSearchRec>& Entries) {
+        const String Name = FirstSource(Entries);
+        if (Name.empty()) return;
+        const String Source = Listed + PathDelim + Name;
+        bool HasLoop = false;
+        try {
+            HasLoop = TfrmMain::FileHasLoop(Source);
+        } catch (...) {
+            return;
+        }
+        std::lock_guard<std::mutex> Guard(Loops->Lock);
+        Loops->HasLoop[Source] = HasLoop;
+    });
 }
 
 // -- Setting up --
@@ -185,7 +260,7 @@ void TfrmMain::FillTree(TLeanStringTree* Tree, tDirIterator* Iterator, const Str
         TScopeExit Cursor([] { Screen->SetCursor(crDefault); });
         Iterator->Run();
         Tree->SortTree(0, sdAscending, true);
-        if (Mark) MarkSketchFolders(Tree);
+        if (Mark) MarkSketchFolders(Tree, TakeLoopsReadAhead(Iterator->ListingsReadAhead()));
     });
 }
 
@@ -249,7 +324,7 @@ void TfrmMain::AddFileNode(TBaseLeanTree* Tree, const String& Path, const String
         std::make_unique<tTreeClass>(FileName, IncludeTrailingPathDelimiter(Path) + FileName, Type));
 }
 
-void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree) {
+void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree, const std::unordered_map<String, bool>& Known) {
     // A folder with a source file is a sketch folder; its first source without a loop is marked.
     std::vector<tTreeClass*> Sources;
     for (PLeanNode Node = Tree->GetFirst(); Node; Node = Tree->GetNext(Node)) {
@@ -266,13 +341,21 @@ void TfrmMain::MarkSketchFolders(TBaseLeanTree* Tree) {
     }
     // Every sketch of the book is read: a few at a time, since each read mostly waits on the
     // system. A file that cannot be read leaves its folder a sketch folder and the marking goes
-    // on, so that the whole tree is marked when the first error shows.
+    // on, so that the whole tree is marked when the first error shows. A file read ahead is not
+    // read again.
     std::vector<String> Files;
     for (const tTreeClass* Source : Sources)
         Files.push_back(Source->FullPath());
     std::vector<char> HasLoop(Files.size());
     std::vector<std::exception_ptr> Errors(Files.size());
-    ParallelFor(Files.size(), [&](std::size_t I) {
+    std::vector<std::size_t> Unread;
+    for (std::size_t I = 0; I < Files.size(); ++I)
+        if (const auto It = Known.find(Files[I]); It != Known.end())
+            HasLoop[I] = It->second;
+        else
+            Unread.push_back(I);
+    ParallelFor(Unread.size(), [&](std::size_t K) {
+        const std::size_t I = Unread[K];
         try {
             HasLoop[I] = FileHasLoop(Files[I]);
         } catch (...) {

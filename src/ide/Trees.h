@@ -29,6 +29,9 @@ tTreeClass* TreeRecord(TBaseLeanTree* Tree, PLeanNode Node);
 // ignores letter case, and names that differ only in case by their characters.
 void FreeTreeRecord(TBaseLeanTree* Tree, PLeanNode Node);
 void CompareTreeRecords(TBaseLeanTree* Tree, PLeanNode Node1, PLeanNode Node2, TColumnIndex, int& Result);
+// Starts reading the sketchbook Folder ahead of the sketch tree's first filling: its folders'
+// listings and, for each folder, whether its first source has a loop (ReadFolderTreeAhead).
+void ReadSketchbookAhead(const String& Folder);
 // A new node under Parent (top level for none) carrying Item; the node exists only with its
 // record in place.
 PLeanNode AddRecordNode(TBaseLeanTree* Tree, PLeanNode Parent, std::unique_ptr<tTreeClass> Item);

@@ -1,4 +1,5 @@
 #include "ide/DirIter.h"
+#include "ide/Trees.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"
@@ -185,17 +186,25 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
                           std::to_string(E.Time));
         return All;
     };
+    // Listings read ahead serve walks without file details, as the trees make them.
+    It.SetFileDetails(false);
     It.SetPath(T.Dir());
     It.Run();
     const std::vector<std::string> Live = Everything();
     const Cardinal Files = It.FileCount(), Folders = It.DirectoryCnt();
 
-    ReadFolderTreeAhead(T.Dir() + u"/");
-    Rec.Events.clear();
-    It.Run();
-    EXPECT_EQ(Everything(), Live);
-    EXPECT_EQ(It.FileCount(), Files);
-    EXPECT_EQ(It.DirectoryCnt(), Folders);
+    // Taken while the thread still lists (the walk catches up and lists the rest itself), and
+    // once it has listed everything.
+    for (const bool Finished : {false, true}) {
+        ReadFolderTreeAhead(T.Dir() + u"/");
+        if (Finished) WaitForFolderTreeReadAhead();
+        Rec.Events.clear();
+        It.Run();
+        EXPECT_TRUE(It.ListingsReadAhead());
+        EXPECT_EQ(Everything(), Live) << Finished;
+        EXPECT_EQ(It.FileCount(), Files);
+        EXPECT_EQ(It.DirectoryCnt(), Folders);
+    }
 
     // It served that walk only: the next one reads the folders again.
     WriteBytes(T.Sys("S7/new.txt"), "");
@@ -210,6 +219,7 @@ TEST_F(DirIterTest, AWalkOfAFolderReadAheadReportsWhatItsFoldersHold) {
         std::filesystem::remove(T.Sys("S7/new.txt"));
         Rec.Events.clear();
         It.Run();
+        EXPECT_FALSE(It.ListingsReadAhead());
         EXPECT_EQ(Everything(), Live) << U8(Other);
         WriteBytes(T.Sys("S7/new.txt"), "");
     }
@@ -260,15 +270,18 @@ TEST_F(DirIterTest, TheHourglassShowsWhileTheWalkRuns) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-// A program that ends while its read-ahead still lists the folders ends cleanly all the same.
+// A program that ends while its read-ahead still lists the folders and reads the sketches ends
+// cleanly all the same.
 TEST(DirIterator, DISABLED_EndWhileReadingAhead) {
-    ReadFolderTreeAhead(Utf8ToString(std::getenv("MORVANE_TEST_FOLDER")));
+    ReadSketchbookAhead(Utf8ToString(std::getenv("MORVANE_TEST_FOLDER")));
     std::exit(0);
 }
 
 TEST_F(DirIterTest, AProgramThatEndsWhileItsFoldersAreReadAheadEndsCleanly) {
-    for (int I = 0; I < 200; ++I)
+    for (int I = 0; I < 200; ++I) {
         std::filesystem::create_directories(T.Sys("S" + std::to_string(I) + "/a/b/c"));
+        WriteBytes(T.Sys("S" + std::to_string(I) + "/S.ino"), "void loop() {}\n");
+    }
     for (int Round = 0; Round < 3; ++Round) {
         const pid_t Child = fork();
         ASSERT_GE(Child, 0);

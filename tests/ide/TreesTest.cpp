@@ -394,6 +394,54 @@ TEST_F(TreesTest, UnreadableSourceWhileMarkingLeavesTheTreeConsistent) {
     }
 }
 
+// The sources read ahead are gone from the disk by the time the tree is marked: a marking that read
+// them itself would fail on them, so only the source nobody can read (a dangling link) is reported.
+TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne) {
+    const std::vector<String> ReadAhead{Put("Taken/Taken.ino", WithoutLoop), Put("Mixed/b.ino", WithLoop),
+                                        Put("Mixed/A.cpp", WithoutLoop)};
+    Put("Plain/readme.txt", "r\n");
+    const String Broken = Sketches() + u"/Broken/Broken.ino";
+    ForceDirectories(ExtractFileDir(Broken));
+    ASSERT_EQ(symlink("missing.ino", StringToUtf8(Broken).c_str()), 0);
+    Start();
+    ReadSketchbookAhead(Sketches());
+    WaitForFolderTreeReadAhead();
+    auto Walk = Main->diriterSketches->OnFileFoundExt;
+    Main->diriterSketches->OnFileFoundExt = [&](const String& Path, const String& FileName, const String& Rel,
+                                                int Size, int Level, TDateTime Time, bool& Stop) {
+        Walk(Path, FileName, Rel, Size, Level, Time, Stop);
+        const String File = Path + u"/" + FileName;
+        if (std::find(ReadAhead.begin(), ReadAhead.end(), File) != ReadAhead.end()) DeleteFile(File);
+    };
+    TQuestionScript Script;
+    Script.Answer(IDOK).Answer(IDOK);
+    Main->LoadSketchesTree();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_NE(Script.Asked()[0].Text.find(u"Broken.ino"), String::npos) << U8(Script.Asked()[0].Text);
+    TLeanStringTree* Tree = Main->vstSketches;
+    ExpectConsistent(Tree);
+    struct TMark {
+        const char* Path;
+        tNodeType Type;
+    } const Marks[] = {
+        {"Broken", ntRoot},         {"Broken/Broken.ino", ntFileSrc},
+        {"Mixed", ntRoot},          {"Mixed/A.cpp", ntFileSrcWithoutLoop},
+        {"Mixed/b.ino", ntFileSrc}, {"Plain", ntDir},
+        {"Taken", ntRoot},          {"Taken/Taken.ino", ntFileSrcWithoutLoop},
+    };
+    for (const TMark& M : Marks) {
+        PLeanNode Node = NodeOf(Tree, Sketches() + u"/" + Utf8ToString(M.Path));
+        ASSERT_NE(Node, nullptr) << M.Path;
+        EXPECT_EQ(TreeRecord(Tree, Node)->NodeType(), M.Type) << M.Path;
+    }
+    // The answers served that one filling: the next reads the sources as they are now.
+    Main->diriterSketches->OnFileFoundExt = Walk;
+    Put("Taken/Taken.ino", WithLoop);
+    Main->LoadSketchesTree();
+    EXPECT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(TreeRecord(Tree, NodeOf(Tree, Sketches() + u"/Taken/Taken.ino"))->NodeType(), ntFileSrc);
+}
+
 TEST_F(TreesTest, DoubleClickOpensWhatTheNodeIs) {
     Put("Two/helper.cpp", "int helper;\n");
     Put("Two/One.ino", WithLoop);

@@ -6,6 +6,8 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,10 +65,19 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
 namespace {
 
 template <class C> C ReadAll(TStream& Stream) {
-    // A stream that knows its size (a file) is read in one piece, one byte more than it holds to
-    // see its end; the reading goes on in chunks until the end either way, since pipes and devices
-    // have no size and a file may grow.
+    // Most streams read whole are small files (a sketchbook's sources are read a thousand at a
+    // time): a first read of a few kilobytes ends them without asking the stream its place and
+    // size, two more calls to the system each. The rest of a longer one is read in one piece if
+    // the stream knows its size (a file), one byte more than it holds to see its end; the reading
+    // goes on in chunks until the end either way, since pipes and devices have no size and a file
+    // may grow.
     C Result;
+    std::array<char, 16 * 1024> First;
+    size_t Got = 0;
+    for (Int64 N; Got < First.size() && (N = Stream.Read(First.data() + Got, Int64(First.size() - Got))) > 0;)
+        Got += size_t(N);
+    Result.assign(First.begin(), First.begin() + std::ptrdiff_t(Got));
+    if (Got < First.size()) return Result;
     constexpr size_t ChunkSize = 64 * 1024;
     size_t Step = ChunkSize;
     const Int64 Position = Stream.Position();

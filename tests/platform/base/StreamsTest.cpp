@@ -170,6 +170,13 @@ TEST(ReadAllBytes, ReadsFilesFromThePositionAndPipesToTheirEnd) {
         TFileStream Empty(Utf8ToString(Dir.Sys("empty")), fmOpenRead);
         EXPECT_TRUE(ReadAllBytes(Empty).empty());
     }
+    // Small files, and lengths about the pieces the reading takes.
+    for (const size_t Length : {size_t(34), size_t(16383), size_t(16384), size_t(16385), size_t(81937)}) {
+        WriteBytes(Dir.Sys("part"), Content.substr(0, Length));
+        TFileStream Part(Utf8ToString(Dir.Sys("part")), fmOpenRead);
+        const TBytes All = ReadAllBytes(Part);
+        EXPECT_EQ(std::string(All.begin(), All.end()), Content.substr(0, Length)) << Length;
+    }
     int Fds[2];
     ASSERT_EQ(pipe(Fds), 0);
     std::thread Writer([&] {
