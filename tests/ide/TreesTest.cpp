@@ -107,6 +107,18 @@ struct TreesTest : ::testing::Test {
             if (TreeRecord(Tree, Node)->FullPath() == FullPath) return Node;
         return nullptr;
     }
+    struct TMark {
+        const char* Path; // below the sketchbook
+        tNodeType Type;
+    };
+    // Each node of Marks is in the tree with its type.
+    void ExpectMarks(TBaseLeanTree* Tree, std::initializer_list<TMark> Marks) const {
+        for (const TMark& M : Marks) {
+            PLeanNode Node = NodeOf(Tree, Sketches() + u"/" + Utf8ToString(M.Path));
+            ASSERT_NE(Node, nullptr) << M.Path;
+            EXPECT_EQ(TreeRecord(Tree, Node)->NodeType(), M.Type) << M.Path;
+        }
+    }
     static std::vector<std::string> TopCaptions(TBaseLeanTree* Tree) {
         std::vector<std::string> Captions;
         for (PLeanNode Node = Tree->GetFirstChild(nullptr); Node; Node = Tree->GetNextSibling(Node))
@@ -370,20 +382,16 @@ TEST_F(TreesTest, UnreadableSourceWhileMarkingLeavesTheTreeConsistent) {
             ExpectConsistent(Tree);
             EXPECT_EQ(Screen->Cursor(), crDefault);
             EXPECT_EQ(TopCaptions(Tree), (std::vector<std::string>{"Alpha", "Broken", "Omega", "Plain"}));
-            struct TMark {
-                const char* Path;
-                tNodeType Type;
-            } const Marks[] = {
-                {"Alpha", ntRoot},  {"Alpha/Alpha.ino", ntFileSrc},
-                {"Broken", ntRoot}, {"Broken/Broken.ino", ntFileSrc},
-                {"Omega", ntRoot},  {"Omega/Omega.ino", ntFileSrcWithoutLoop},
-                {"Plain", ntDir},   {"Plain/readme.txt", ntFileTxt},
-            };
-            for (const TMark& M : Marks) {
-                PLeanNode Node = NodeOf(Tree, Sketches() + u"/" + Utf8ToString(M.Path));
-                ASSERT_NE(Node, nullptr) << M.Path;
-                EXPECT_EQ(TreeRecord(Tree, Node)->NodeType(), M.Type) << M.Path;
-            }
+            ExpectMarks(Tree, {
+                                  {"Alpha", ntRoot},
+                                  {"Alpha/Alpha.ino", ntFileSrc},
+                                  {"Broken", ntRoot},
+                                  {"Broken/Broken.ino", ntFileSrc},
+                                  {"Omega", ntRoot},
+                                  {"Omega/Omega.ino", ntFileSrcWithoutLoop},
+                                  {"Plain", ntDir},
+                                  {"Plain/readme.txt", ntFileTxt},
+                              });
             Checked = true;
             A.Result = IDOK;
         });
@@ -420,20 +428,16 @@ TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne)
     EXPECT_NE(Script.Asked()[0].Text.find(u"Broken.ino"), String::npos) << U8(Script.Asked()[0].Text);
     TLeanStringTree* Tree = Main->vstSketches;
     ExpectConsistent(Tree);
-    struct TMark {
-        const char* Path;
-        tNodeType Type;
-    } const Marks[] = {
-        {"Broken", ntRoot},         {"Broken/Broken.ino", ntFileSrc},
-        {"Mixed", ntRoot},          {"Mixed/A.cpp", ntFileSrcWithoutLoop},
-        {"Mixed/b.ino", ntFileSrc}, {"Plain", ntDir},
-        {"Taken", ntRoot},          {"Taken/Taken.ino", ntFileSrcWithoutLoop},
-    };
-    for (const TMark& M : Marks) {
-        PLeanNode Node = NodeOf(Tree, Sketches() + u"/" + Utf8ToString(M.Path));
-        ASSERT_NE(Node, nullptr) << M.Path;
-        EXPECT_EQ(TreeRecord(Tree, Node)->NodeType(), M.Type) << M.Path;
-    }
+    ExpectMarks(Tree, {
+                          {"Broken", ntRoot},
+                          {"Broken/Broken.ino", ntFileSrc},
+                          {"Mixed", ntRoot},
+                          {"Mixed/A.cpp", ntFileSrcWithoutLoop},
+                          {"Mixed/b.ino", ntFileSrc},
+                          {"Plain", ntDir},
+                          {"Taken", ntRoot},
+                          {"Taken/Taken.ino", ntFileSrcWithoutLoop},
+                      });
     // The answers served that one filling: the next reads the sources as they are now.
     Main->diriterSketches->OnFileFoundExt = Walk;
     Put("Taken/Taken.ino", WithLoop);
