@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <vector>
 #include <thread>
 #include <sys/wait.h>
@@ -367,13 +371,31 @@ TEST(ThreadPriority, LoweringAppliesAndARefusedRaiseKeepsTheThreadAsItWas) {
         TThreadPriority Priority;
         int Offset;
     } Lowering[] = {{tpLower, 5}, {tpLowest, 10}, {tpIdle, 19}};
+    // The length of the thread's turn in nanoseconds as the kernel shows it (0 where it shows none).
+    const auto Turn = [&] {
+        std::ifstream Sched("/proc/self/task/" + std::to_string(Tid.load()) + "/sched");
+        for (std::string Line; std::getline(Sched, Line);)
+            if (Line.rfind("se.slice", 0) == 0) return std::stoull(Line.substr(Line.find(':') + 1));
+        return 0ull;
+    };
+    const auto DefaultTurn = Turn();
+    // Linux lets a thread choose the length of its turn from 6.12 on (and shows it where it shows turns).
+    utsname System{};
+    int Major = 0, Minor = 0;
+    ASSERT_EQ(uname(&System), 0);
+    std::sscanf(System.release, "%d.%d", &Major, &Minor);
+    const bool Chooses = (Major > 6 || (Major == 6 && Minor >= 12)) && DefaultTurn != 0;
     for (const auto& C : Lowering) {
         EXPECT_TRUE(ApplyThreadPriority(static_cast<Cardinal>(Tid.load()), C.Priority));
         EXPECT_EQ(Nice(), std::min(Base + C.Offset, 19)) << int(C.Priority);
+        EXPECT_EQ(Turn(), C.Priority == tpIdle && Chooses ? 100'000ull : DefaultTurn) << int(C.Priority);
     }
     // Back to normal is a raise: a user without the privilege is refused and the thread stays.
     const bool Raised = ApplyThreadPriority(static_cast<Cardinal>(Tid.load()), tpNormal);
     EXPECT_EQ(Nice(), Raised ? Base : std::min(Base + 19, 19));
+    if (Raised) {
+        EXPECT_EQ(Turn(), DefaultTurn);
+    }
     EXPECT_FALSE(ApplyThreadPriority(0, tpLower));
     Done = true;
     Worker.join();
