@@ -192,22 +192,17 @@ bool CheckSynchronize(Cardinal Timeout) {
         throw EThread(u"CheckSynchronize called from thread " + IntToStr(Current) +
                       u", which is NOT the main thread");
     TSync& S = Sync();
+    std::unique_lock<std::mutex> Guard(S.Lock);
+    auto Arrived = [&] { return !S.Queue.empty(); };
+    if (Timeout == INFINITE)
+        S.Changed.wait(Guard, Arrived);
+    else if (Timeout > 0)
+        S.Changed.wait_for(Guard, std::chrono::milliseconds(Timeout), Arrived);
     // A look that finds nothing makes no batch (a queue allocates as it is made).
-    if (Timeout == 0) {
-        std::lock_guard<std::mutex> Guard(S.Lock);
-        if (S.Queue.empty()) return false;
-    }
+    if (S.Queue.empty()) return false;
     std::deque<std::shared_ptr<TSyncEntry>> Batch;
-    {
-        std::unique_lock<std::mutex> Guard(S.Lock);
-        auto Arrived = [&] { return !S.Queue.empty(); };
-        if (Timeout == INFINITE)
-            S.Changed.wait(Guard, Arrived);
-        else if (Timeout > 0)
-            S.Changed.wait_for(Guard, std::chrono::milliseconds(Timeout), Arrived);
-        Batch.swap(S.Queue);
-    }
-    if (Batch.empty()) return false;
+    Batch.swap(S.Queue);
+    Guard.unlock();
     while (!Batch.empty()) {
         std::shared_ptr<TSyncEntry> E = std::move(Batch.front());
         Batch.pop_front();

@@ -303,22 +303,18 @@ void DispatchQueued(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, DWORD Time
 } // namespace
 
 bool DeliverPostedMessages() {
+    std::unique_lock<std::mutex> Guard(PostQueue().Lock);
     // Most turns find nothing posted: they make no batch (a queue allocates as it is made).
-    {
-        std::lock_guard<std::mutex> Guard(PostQueue().Lock);
-        if (PostQueue().Queue.empty()) return false;
-    }
+    if (PostQueue().Queue.empty()) return false;
     std::deque<TPosted> Batch;
-    {
-        std::lock_guard<std::mutex> Guard(PostQueue().Lock);
-        Batch.swap(PostQueue().Queue);
-    }
+    Batch.swap(PostQueue().Queue);
+    Guard.unlock();
     for (const TPosted& P : Batch) {
         // A flood of posted messages does not keep a due timer waiting.
         DeliverDueTimers();
         DispatchQueued(P.Wnd, P.Msg, P.WParam, P.LParam, 0);
     }
-    return !Batch.empty();
+    return true;
 }
 
 bool MsgWaitForHandle(int Fd, Cardinal Timeout, const std::function<bool()>& Done) {
