@@ -16,9 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -563,6 +568,59 @@ TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
                 << "ended by signal " << WTERMSIG(Status) << (ShowForm ? " with a form" : "");
             EXPECT_EQ(WEXITSTATUS(Status), 0);
         }
+}
+
+// Waits for the start's work on other threads to end (those threads carry the program's own
+// name, the toolkit's bus thread names itself), then exits with 3 when the bus thread runs, with 0
+// when it does not, with 4 when the start's work never ended; _exit, so that the end of the
+// process stops nothing.
+TEST(Forms, DISABLED_IsTheBusThreadRunningAfterTheStart) {
+    const auto NameOf = [](const std::filesystem::path& Task) {
+        std::string Name;
+        std::getline(std::ifstream(Task / "comm"), Name);
+        return Name;
+    };
+    const std::string Own = NameOf("/proc/self");
+    const auto OtherThreads = [&] {
+        std::vector<std::string> Names;
+        for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task"))
+            if (Task.path().filename() != std::to_string(getpid())) Names.push_back(NameOf(Task.path()));
+        return Names;
+    };
+    const auto Runs = [&](const std::string& Name) {
+        const std::vector<std::string> Names = OtherThreads();
+        return std::find(Names.begin(), Names.end(), Name) != Names.end();
+    };
+    for (int Round = 0; Runs(Own); ++Round) {
+        if (Round == 2000) _exit(4);
+        Sleep(10);
+    }
+    _exit(Runs("QDBusConnection") ? 3 : 0);
+}
+
+// The start asks for the session bus ahead on another thread, unless the environment turns the
+// bus off: then there is nothing to connect to, and no bus thread is started for it.
+TEST(Forms, TheStartAsksForTheSessionBusAheadUnlessTheBusIsTurnedOff) {
+    TTempFolder Dir;
+    const struct {
+        std::string Address;
+        int Code;
+    } Cases[] = {{"disabled:", 0}, {"unix:path=" + U8(Dir / "no-bus"), 3}};
+    for (const auto& Case : Cases) {
+        const pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", Case.Address.c_str(), 1);
+            execl("/proc/self/exe", "test_platform_gui",
+                  "--gtest_filter=Forms.DISABLED_IsTheBusThreadRunningAfterTheStart",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int Status = 0;
+        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        ASSERT_TRUE(WIFEXITED(Status)) << Case.Address;
+        EXPECT_EQ(WEXITSTATUS(Status), Case.Code) << Case.Address;
+    }
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -1038,8 +1039,13 @@ void TApplication::Initialize() {
         // forms: the session bus, which the accessibility bridge connects to when the first
         // text control is made (where no bus runs, the attempt to start one takes a process),
         // and the image format plug-ins, through which the menu bar reads its icons.
-        DesktopWarmUp = StartThread([] {
-                            QDBusConnection::sessionBus();
+        // A bus that the environment turns off ("disabled:") is refused at once and has nothing
+        // to warm: asking for it would only start the toolkit's bus thread, which the program's
+        // end then stops while the process goes down.
+        const char* Bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const bool BusOff = Bus && std::strncmp(Bus, "disabled:", 9) == 0;
+        DesktopWarmUp = StartThread([BusOff] {
+                            if (!BusOff) QDBusConnection::sessionBus();
                             QImageReader::supportedImageFormats();
                         }).release();
         AtThreadExit(JoinDesktopWarmUp);
