@@ -516,15 +516,24 @@ TEST(Forms, DISABLED_MainFormRunInItsOwnProcess) {
     EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
-TEST(Forms, ClosingTheMainFormEndsRunAndDoneApplicationFreesTheForms) {
+// Starts this test program again in a child that runs only the helper test Test (one of the
+// DISABLED_ ones), with the variable Name set to Value where a name is given; answers the child.
+static pid_t StartHelperTest(const std::string& Test, const char* Name = nullptr,
+                             const char* Value = nullptr) {
+    const std::string Filter = "--gtest_filter=" + Test;
     const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
     if (Child == 0) {
-        execl("/proc/self/exe", "test_platform_gui",
-              "--gtest_filter=Forms.DISABLED_MainFormRunInItsOwnProcess", "--gtest_also_run_disabled_tests",
+        if (Name) setenv(Name, Value, 1);
+        execl("/proc/self/exe", "test_platform_gui", Filter.c_str(), "--gtest_also_run_disabled_tests",
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    return Child;
+}
+
+TEST(Forms, ClosingTheMainFormEndsRunAndDoneApplicationFreesTheForms) {
+    const pid_t Child = StartHelperTest("Forms.DISABLED_MainFormRunInItsOwnProcess");
+    ASSERT_GE(Child, 0);
     int Status = 0;
     for (int Waited = 0; Waited < 2000 && waitpid(Child, &Status, WNOHANG) == 0; ++Waited)
         Sleep(10);
@@ -553,15 +562,9 @@ TEST(Forms, DISABLED_EndWithoutDoneApplication) {
 TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
     for (const bool ShowForm : {false, true})
         for (int Round = 0; Round < 3; ++Round) {
-            const pid_t Child = fork();
+            const pid_t Child = StartHelperTest("Forms.DISABLED_EndWithoutDoneApplication",
+                                                ShowForm ? "MORVANE_TEST_SHOW_FORM" : nullptr, "1");
             ASSERT_GE(Child, 0);
-            if (Child == 0) {
-                if (ShowForm) setenv("MORVANE_TEST_SHOW_FORM", "1", 1);
-                execl("/proc/self/exe", "test_platform_gui",
-                      "--gtest_filter=Forms.DISABLED_EndWithoutDoneApplication",
-                      "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-                _exit(127);
-            }
             int Status = 0;
             ASSERT_EQ(waitpid(Child, &Status, 0), Child);
             ASSERT_TRUE(WIFEXITED(Status))
@@ -607,15 +610,9 @@ TEST(Forms, TheStartAsksForTheSessionBusAheadUnlessTheBusIsTurnedOff) {
         int Code;
     } Cases[] = {{"disabled:", 0}, {"unix:path=" + U8(Dir / "no-bus"), 3}};
     for (const auto& Case : Cases) {
-        const pid_t Child = fork();
+        const pid_t Child = StartHelperTest("Forms.DISABLED_IsTheBusThreadRunningAfterTheStart",
+                                            "DBUS_SESSION_BUS_ADDRESS", Case.Address.c_str());
         ASSERT_GE(Child, 0);
-        if (Child == 0) {
-            setenv("DBUS_SESSION_BUS_ADDRESS", Case.Address.c_str(), 1);
-            execl("/proc/self/exe", "test_platform_gui",
-                  "--gtest_filter=Forms.DISABLED_IsTheBusThreadRunningAfterTheStart",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         int Status = 0;
         ASSERT_EQ(waitpid(Child, &Status, 0), Child);
         ASSERT_TRUE(WIFEXITED(Status)) << Case.Address;
