@@ -35,7 +35,9 @@ public:
         setenv("TMPDIR", (FRoot + "/tmp").c_str(), 1);
         std::filesystem::create_directory(FRoot + "/runtime");
         std::filesystem::permissions(FRoot + "/runtime", perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (FRoot + "/runtime").c_str(), 1);
+        // A child that a test starts of this program may be given a runtime folder of the test's.
+        if (!std::getenv("MORVANE_TEST_OWN_RUNTIME_DIR"))
+            setenv("XDG_RUNTIME_DIR", (FRoot + "/runtime").c_str(), 1);
         FProgram.emplace(FRoot);
         std::filesystem::current_path(FRoot);
     }

@@ -13,6 +13,8 @@
 #include <QWindow>
 
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -516,14 +519,23 @@ TEST(Forms, DISABLED_MainFormRunInItsOwnProcess) {
     EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// A variable of a helper test's environment: set to Value, or taken away where it is null.
+struct TEnvSetting {
+    const char* Name;
+    const char* Value;
+};
+
 // Starts this test program again in a child that runs only the helper test Test (one of the
-// DISABLED_ ones), with the variable Name set to Value where a name is given; answers the child.
-static pid_t StartHelperTest(const std::string& Test, const char* Name = nullptr,
-                             const char* Value = nullptr) {
+// DISABLED_ ones), its environment changed as Env says; answers the child.
+static pid_t StartHelperTest(const std::string& Test, const std::vector<TEnvSetting>& Env = {}) {
     const std::string Filter = "--gtest_filter=" + Test;
     const pid_t Child = fork();
     if (Child == 0) {
-        if (Name) setenv(Name, Value, 1);
+        for (const TEnvSetting& E : Env)
+            if (E.Value)
+                setenv(E.Name, E.Value, 1);
+            else
+                unsetenv(E.Name);
         execl("/proc/self/exe", "test_platform_gui", Filter.c_str(), "--gtest_also_run_disabled_tests",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -562,8 +574,10 @@ TEST(Forms, DISABLED_EndWithoutDoneApplication) {
 TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
     for (const bool ShowForm : {false, true})
         for (int Round = 0; Round < 3; ++Round) {
-            const pid_t Child = StartHelperTest("Forms.DISABLED_EndWithoutDoneApplication",
-                                                ShowForm ? "MORVANE_TEST_SHOW_FORM" : nullptr, "1");
+            const pid_t Child =
+                StartHelperTest("Forms.DISABLED_EndWithoutDoneApplication",
+                                ShowForm ? std::vector<TEnvSetting>{{"MORVANE_TEST_SHOW_FORM", "1"}}
+                                         : std::vector<TEnvSetting>{});
             ASSERT_GE(Child, 0);
             int Status = 0;
             ASSERT_EQ(waitpid(Child, &Status, 0), Child);
@@ -601,22 +615,69 @@ TEST(Forms, DISABLED_IsTheBusThreadRunningAfterTheStart) {
     _exit(Runs("QDBusConnection") ? 3 : 0);
 }
 
-// The start asks for the session bus ahead on another thread, unless the environment turns the
-// bus off: then there is nothing to connect to, and no bus thread is started for it.
-TEST(Forms, TheStartAsksForTheSessionBusAheadUnlessTheBusIsTurnedOff) {
+// The start asks for the session bus ahead on another thread, unless there is none to ask for:
+// where the environment turns the bus off, or names none and none can be found (none at the
+// user's usual place, and, on an X display, no launcher to start one), no bus thread is started,
+// and nothing later starts a launcher that is sure to fail.
+TEST(Forms, TheStartAsksForTheSessionBusAheadUnlessThereIsNoneToAskFor) {
     TTempFolder Dir;
+    const std::string NoBus = "unix:path=" + Dir.Sys("no-bus"), Empty = Dir.Sys("run-empty"),
+                      Run = Dir.Sys("run"), Bare = Dir.Sys("bin-empty"), WithLauncher = Dir.Sys("bin");
+    for (const std::string& Folder : {Empty, Run, Bare, WithLauncher})
+        std::filesystem::create_directory(Folder);
+    // A launcher that finds no bus, and the user's bus place taken by a socket that nothing
+    // accepts on: either way the bus is asked for and refused at once.
+    {
+        std::ofstream(WithLauncher + "/dbus-launch") << "#!/bin/sh\nexit 1\n";
+        std::filesystem::permissions(WithLauncher + "/dbus-launch", std::filesystem::perms::owner_all);
+        const int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(Socket, 0);
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const std::string Path = Run + "/bus";
+        ASSERT_LT(Path.size(), sizeof Address.sun_path);
+        std::memcpy(Address.sun_path, Path.c_str(), Path.size());
+        ASSERT_EQ(bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+        close(Socket);
+    }
+    // The system's own launcher, where one is installed, is found before the search path.
+    const int SystemLauncher = access("/usr/bin/dbus-launch", X_OK) == 0 ? 3 : 0;
+    const char* const Bus = "DBUS_SESSION_BUS_ADDRESS";
     const struct {
-        std::string Address;
+        const char* What;
+        std::vector<TEnvSetting> Env;
         int Code;
-    } Cases[] = {{"disabled:", 0}, {"unix:path=" + U8(Dir / "no-bus"), 3}};
+    } Cases[] = {
+        {"turned off", {{Bus, "disabled:"}}, 0},
+        {"named", {{Bus, NoBus.c_str()}}, 3},
+        {"none, no launcher",
+         {{Bus, nullptr}, {"XDG_RUNTIME_DIR", Empty.c_str()}, {"PATH", Bare.c_str()}, {"DISPLAY", ":99"}},
+         SystemLauncher},
+        {"none, a launcher",
+         {{Bus, nullptr},
+          {"XDG_RUNTIME_DIR", Empty.c_str()},
+          {"PATH", WithLauncher.c_str()},
+          {"DISPLAY", ":99"}},
+         3},
+        {"none, a launcher but no display",
+         {{Bus, nullptr},
+          {"XDG_RUNTIME_DIR", Empty.c_str()},
+          {"PATH", WithLauncher.c_str()},
+          {"DISPLAY", nullptr}},
+         0},
+        {"the user's bus",
+         {{Bus, nullptr}, {"XDG_RUNTIME_DIR", Run.c_str()}, {"PATH", Bare.c_str()}, {"DISPLAY", nullptr}},
+         3},
+    };
     for (const auto& Case : Cases) {
-        const pid_t Child = StartHelperTest("Forms.DISABLED_IsTheBusThreadRunningAfterTheStart",
-                                            "DBUS_SESSION_BUS_ADDRESS", Case.Address.c_str());
+        std::vector<TEnvSetting> Env = Case.Env;
+        Env.push_back({"MORVANE_TEST_OWN_RUNTIME_DIR", "1"});
+        const pid_t Child = StartHelperTest("Forms.DISABLED_IsTheBusThreadRunningAfterTheStart", Env);
         ASSERT_GE(Child, 0);
         int Status = 0;
         ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-        ASSERT_TRUE(WIFEXITED(Status)) << Case.Address;
-        EXPECT_EQ(WEXITSTATUS(Status), Case.Code) << Case.Address;
+        ASSERT_TRUE(WIFEXITED(Status)) << Case.What;
+        EXPECT_EQ(WEXITSTATUS(Status), Case.Code) << Case.What;
     }
 }
 

@@ -29,6 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -988,6 +991,30 @@ static void JoinDesktopWarmUp() {
     delete std::exchange(DesktopWarmUp, nullptr);
 }
 
+// Whether a session bus may be found where the environment names none: the user's bus at its
+// usual place, or, on an X display, the bus launcher, which the bus library starts to find or
+// start the display's bus; it looks for the launcher in its own folder first, then on the search
+// path (the system's default one where there is none).
+static bool SessionBusCanBeFound() {
+    if (const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); Address && *Address) return true;
+    struct stat Info {};
+    if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
+        Runtime && *Runtime && stat((std::string(Runtime) + "/bus").c_str(), &Info) == 0 &&
+        S_ISSOCK(Info.st_mode))
+        return true;
+    if (const char* Display = std::getenv("DISPLAY"); !Display || !*Display) return false;
+    const char* Path = std::getenv("PATH");
+    const std::string Folders = std::string("/usr/bin:") + (Path ? Path : "/bin:/usr/bin");
+    for (std::size_t Start = 0; Start <= Folders.size();) {
+        std::size_t End = Folders.find(':', Start);
+        if (End == std::string::npos) End = Folders.size();
+        const std::string Folder = End > Start ? Folders.substr(Start, End - Start) : ".";
+        if (access((Folder + "/dbus-launch").c_str(), X_OK) == 0) return true;
+        Start = End + 1;
+    }
+    return false;
+}
+
 struct TApplicationPrivate {
     QPointer<TSettingsWatch> SettingsWatch;
     std::unique_ptr<QApplication> OwnApp;
@@ -1029,6 +1056,11 @@ void TApplication::Initialize() {
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
         unsetenv("QT_SCALE_FACTOR");
         unsetenv("QT_SCREEN_SCALE_FACTORS");
+        // Where no session bus can be found, the first request for it would start a child
+        // process that is sure to fail: a copy of this whole process, whose making holds up the
+        // other threads' use of memory, and which the main window's menu bar waits for. The bus
+        // is turned off instead, as the environment itself may say.
+        if (!SessionBusCanBeFound()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         // The first form measures its texts as soon as it is made, and reading the font
         // configuration takes longer than anything else it needs: it is read on a second thread
         // while the toolkit connects to the display (joined before the toolkit reads it).
