@@ -194,7 +194,7 @@ void TSQLiteDataSet::RunQuery() {
     bool SameColumns = FieldDefs().Count() == Columns;
     for (int I = 0; SameColumns && I < Columns; ++I)
         SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(sqlite3_column_name(S, I)));
-    std::vector<std::vector<Variant>> Rows;
+    std::vector<Variant> Cells;
     int Rc;
     bool First = true;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
@@ -210,30 +210,28 @@ void TSQLiteDataSet::RunQuery() {
                 }
         }
         First = false;
-        std::vector<Variant> Row(static_cast<size_t>(Columns), Variant());
         for (int I = 0; I < Columns; ++I) {
             switch (sqlite3_column_type(S, I)) {
             case SQLITE_NULL:
-                Row[size_t(I)] = Variant::Null();
+                Cells.push_back(Variant::Null());
                 break;
             case SQLITE_INTEGER:
-                Row[size_t(I)] = Int64(sqlite3_column_int64(S, I));
+                Cells.emplace_back(Int64(sqlite3_column_int64(S, I)));
                 break;
             case SQLITE_FLOAT:
-                Row[size_t(I)] = sqlite3_column_double(S, I);
+                Cells.emplace_back(sqlite3_column_double(S, I));
                 break;
             case SQLITE_BLOB: {
                 const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, I));
-                Row[size_t(I)] = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I)));
+                Cells.push_back(BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I))));
                 break;
             }
             default:
-                Row[size_t(I)] =
+                Cells.emplace_back(
                     Utf8ToString(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, I)),
-                                                  size_t(sqlite3_column_bytes(S, I))));
+                                                  size_t(sqlite3_column_bytes(S, I)))));
             }
         }
-        Rows.push_back(std::move(Row));
     }
     if (Rc != SQLITE_DONE) Fail(FDatabaseName);
     if (!SameColumns) {
@@ -247,7 +245,8 @@ void TSQLiteDataSet::RunQuery() {
                             Table && Column ? Utf8ToString(Table) + u"." + Utf8ToString(Column) : String());
         }
     }
-    FRows = std::move(Rows);
+    FCells = std::move(Cells);
+    FColumns = size_t(Columns);
     std::string Table;
     const std::vector<int> Identity = IdentityColumns(S);
     if (!Identity.empty()) {
@@ -376,11 +375,11 @@ void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::str
 }
 
 bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
-    const size_t N = FRows.size();
+    const size_t N = RowCount();
     Int64 Low = std::numeric_limits<Int64>::max(), High = std::numeric_limits<Int64>::min();
     bool Ascending = true;
     for (size_t R = 0; R < N; ++R) {
-        const Variant& V = FRows[R][size_t(Column)];
+        const Variant& V = Row(R)[Column];
         if (V.VarType() != varInt64) return false;
         const Int64 X = V.AsInt64();
         if (X <= High) Ascending = false;
@@ -391,7 +390,7 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
     if (!Ascending) {
         Order.reserve(N);
         for (size_t R = 0; R < N; ++R)
-            Order.emplace_back(FRows[R][size_t(Column)].AsInt64(), R);
+            Order.emplace_back(Row(R)[Column].AsInt64(), R);
         std::sort(Order.begin(), Order.end());
         for (size_t I = 1; I < N; ++I)
             if (Order[I].first == Order[I - 1].first) return false; // a repeated key names no row
@@ -417,7 +416,7 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
     }
     FRowIds.resize(N);
     for (size_t R = 0; R < N; ++R)
-        FRowIds[R] = FRows[R][size_t(Column)].AsInt64() + FIdOffset;
+        FRowIds[R] = Row(R)[Column].AsInt64() + FIdOffset;
     if (N) FNextRowId = std::max(FNextRowId, High + FIdOffset + 1);
     for (auto& P : Order)
         P.first += FIdOffset;
@@ -426,18 +425,18 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
 }
 
 bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::string& Table) {
-    const size_t N = FRows.size();
+    const size_t N = RowCount();
     const bool Whole = Identity.empty();
     const uint64_t Seed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
     std::vector<std::pair<Int64, size_t>> Order(N);
     for (size_t R = 0; R < N; ++R) {
         uint64_t H = Seed;
         if (Whole)
-            for (const Variant& V : FRows[R])
-                H = HashValue(H, V);
+            for (size_t C = 0; C < FColumns; ++C)
+                H = HashValue(H, Row(R)[C]);
         else
             for (int C : Identity)
-                H = HashValue(H, FRows[R][size_t(C)]);
+                H = HashValue(H, Row(R)[C]);
         Order[R] = {Int64(H >> 1), R};
     }
     std::sort(Order.begin(), Order.end());
@@ -469,10 +468,10 @@ bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::s
 size_t TSQLiteDataSet::RowOfId(Int64 Id) const {
     if (FRowsById.empty()) {
         auto It = std::lower_bound(FRowIds.begin(), FRowIds.end(), Id);
-        return It != FRowIds.end() && *It == Id ? size_t(It - FRowIds.begin()) : FRows.size();
+        return It != FRowIds.end() && *It == Id ? size_t(It - FRowIds.begin()) : RowCount();
     }
     auto It = std::lower_bound(FRowsById.begin(), FRowsById.end(), std::pair<Int64, size_t>(Id, 0));
-    return It != FRowsById.end() && It->first == Id ? It->second : FRows.size();
+    return It != FRowsById.end() && It->first == Id ? It->second : RowCount();
 }
 
 namespace {
@@ -572,7 +571,8 @@ void TSQLiteDataSet::InternalClose() {
     ReleaseCursor();
     sqlite3_finalize(FCursor);
     FCursor = nullptr;
-    FRows.clear();
+    FCells = {};
+    FColumns = 0;
     FRowIds.clear();
     FRowsById = {};
     if (FQueryReadOnly) {
@@ -614,18 +614,18 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
 void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (!FSQL.empty()) {
         const size_t At = RowOfId(Id);
-        if (At == FRows.size()) DatabaseError(u"Record not found", this);
-        const auto& Row = FRows[At];
+        if (At == RowCount()) DatabaseError(u"Record not found", this);
+        const Variant* const Cells = Row(At);
         for (size_t I = 0; I < Values.size(); ++I) {
-            if (I >= Row.size()) {
+            if (I >= FColumns) {
                 Values[I] = Variant::Null();
                 continue;
             }
             const TFieldType T = FieldDefs()[int(I)].DataType;
-            Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !Row[I].IsClear()
-                            ? Variant::FromDateTime(Row[I].AsFloat())
-                        : T == ftBoolean && !Row[I].IsClear() ? Variant(Row[I].AsInt64() != 0)
-                                                              : Row[I];
+            Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !Cells[I].IsClear()
+                            ? Variant::FromDateTime(Cells[I].AsFloat())
+                        : T == ftBoolean && !Cells[I].IsClear() ? Variant(Cells[I].AsInt64() != 0)
+                                                                : Cells[I];
         }
         return;
     }
@@ -818,7 +818,7 @@ void TSQLiteDataSet::InternalRemove(Int64 Id) {
 }
 
 bool TSQLiteDataSet::InternalExists(Int64 Id) {
-    if (!FSQL.empty()) return RowOfId(Id) < FRows.size();
+    if (!FSQL.empty()) return RowOfId(Id) < RowCount();
     ReleaseCursor(); // asked when the records are read again: as the file holds them now
     sqlite3_bind_int64(FExists, 1, Id);
     auto Reset = TScopeExit([&] { sqlite3_reset(FExists); });

@@ -78,14 +78,20 @@ private:
     // Ids made from a hash of the identity (or of the whole row and its turn among equal rows);
     // false when an identity repeats.
     bool NumberByHash(const std::vector<int>& Identity, const std::string& Table);
-    // The row of FRows with the id, or FRows.size().
+    // The row of a query's rows with the id, or RowCount().
     size_t RowOfId(Int64 Id) const;
+    size_t RowCount() const { return FColumns ? FCells.size() / FColumns : 0; }
+    // The first of the values of a query's row R.
+    const Variant* Row(size_t R) const { return FCells.data() + R * FColumns; }
     void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
     std::vector<String> FStoreIndexes; // the index definitions read from the file last time
     TParams FParams;
-    std::vector<std::vector<Variant>> FRows; // a query's rows
-    std::vector<Int64> FRowIds;              // the id of each of FRows
+    // A query's rows, one after another, each of FColumns values: one block for all of them,
+    // made and freed at once, instead of one for each row.
+    std::vector<Variant> FCells;
+    size_t FColumns = 0;
+    std::vector<Int64> FRowIds; // the id of each of the rows
     // The rows by ascending id; empty when FRowIds ascend themselves.
     std::vector<std::pair<Int64, size_t>> FRowsById;
     // Integer identities: id = value + FIdOffset while the identity stays the column FIdSpace and
