@@ -996,7 +996,6 @@ static void JoinDesktopWarmUp() {
 // start the display's bus; it looks for the launcher in its own folder first, then on the search
 // path (the system's default one where there is none).
 static bool SessionBusCanBeFound() {
-    if (const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); Address && *Address) return true;
     struct stat Info {};
     if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
         Runtime && *Runtime && stat((std::string(Runtime) + "/bus").c_str(), &Info) == 0 &&
@@ -1056,11 +1055,17 @@ void TApplication::Initialize() {
         setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
         unsetenv("QT_SCALE_FACTOR");
         unsetenv("QT_SCREEN_SCALE_FACTORS");
-        // Where no session bus can be found, the first request for it would start a child
-        // process that is sure to fail: a copy of this whole process, whose making holds up the
-        // other threads' use of memory, and which the main window's menu bar waits for. The bus
-        // is turned off instead, as the environment itself may say.
-        if (!SessionBusCanBeFound()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        // A bus that the environment turns off ("disabled:") is refused at once. Where it names
+        // none and none can be found, the first request for it would start a child process that
+        // is sure to fail: a copy of this whole process, whose making holds up the other
+        // threads' use of memory, and which the main window's menu bar waits for. The bus is
+        // turned off instead, as the environment itself may say.
+        const char* Bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        bool BusOff = Bus && std::strncmp(Bus, "disabled:", 9) == 0;
+        if ((!Bus || !*Bus) && !SessionBusCanBeFound()) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+            BusOff = true;
+        }
         // The first form measures its texts as soon as it is made, and reading the font
         // configuration takes longer than anything else it needs: it is read on a second thread
         // while the toolkit connects to the display (joined before the toolkit reads it).
@@ -1071,11 +1076,8 @@ void TApplication::Initialize() {
         // forms: the session bus, which the accessibility bridge connects to when the first
         // text control is made (where no bus runs, the attempt to start one takes a process),
         // and the image format plug-ins, through which the menu bar reads its icons.
-        // A bus that the environment turns off ("disabled:") is refused at once and has nothing
-        // to warm: asking for it would only start the toolkit's bus thread, which the program's
-        // end then stops while the process goes down.
-        const char* Bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        const bool BusOff = Bus && std::strncmp(Bus, "disabled:", 9) == 0;
+        // A bus turned off has nothing to warm: asking for it would only start the toolkit's bus
+        // thread, which the program's end then stops while the process goes down.
         DesktopWarmUp = StartThread([BusOff] {
                             if (!BusOff) QDBusConnection::sessionBus();
                             QImageReader::supportedImageFormats();
