@@ -5,7 +5,12 @@
 #include "ide/IdeClasses.h"
 #include "ide/Options.h"
 
+#include "platform/base/StartHeap.h"
+
 int main() {
+    // The start fills a few MiB of new heap (the forms, the sketch tree): in large pages, a fault
+    // for each 2 MiB.
+    BackStartHeapWithLargePages(std::size_t(8) << 20);
     RegisterIdeClasses();
     RunMorvane();
     DoneApplication();

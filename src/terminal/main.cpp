@@ -3,6 +3,7 @@
 // program and opens the port when they say it was active. A set-up dialog that is never shown
 // lives beside it; the program ends when the terminal window closes.
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/StartHeap.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Gui.h"
 #include "serial/ComPortSetup.h"
@@ -17,6 +18,8 @@ TfrmComPortSetup* frmComPortSetup = nullptr;
 } // namespace
 
 int main() {
+    // The start fills a few MiB of new heap: in large pages, a fault for each 2 MiB.
+    BackStartHeapWithLargePages(std::size_t(8) << 20);
     RegisterPlatformGuiClasses();
     RegisterDataAwareRichTextClasses();
     RegisterSerialClasses();

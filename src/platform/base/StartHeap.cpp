@@ -1,0 +1,54 @@
+#include "platform/base/StartHeap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
+// The largest block whose freeing lifts the size the allocator serves from the heap.
+constexpr std::size_t MostLifted = (std::size_t(4) << 20) * sizeof(long);
+
+// The block in front of the stretch, kept so that the stretch is where the heap goes on.
+void* Lead = nullptr;
+
+} // namespace
+
+bool BackStartHeapWithLargePages(std::size_t Bytes) {
+// The C library's allocator only: a sanitizer's allocator keeps its blocks elsewhere.
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+    static std::atomic<bool> Done{false};
+    if (Bytes == 0 || Bytes + 2 * LargePage > MostLifted || Done.exchange(true)) return false;
+    // A block this large comes from a mapping of its own; freeing it lifts the size up to which
+    // the allocator serves blocks from the heap to the block's size, so that the next one grows
+    // the heap in one step. (volatile: a block freed unused may otherwise never be asked for.)
+    void* volatile Lift = std::malloc(Bytes + 2 * LargePage);
+    if (!Lift) return false;
+    std::free(Lift);
+    // The heap grows by the block (nothing is written inside it), and the large pages are asked
+    // for on the whole large pages it spans before anything is stored there.
+    char* const Block = static_cast<char*>(std::malloc(Bytes + LargePage));
+    if (!Block) return false;
+    const std::uintptr_t At = reinterpret_cast<std::uintptr_t>(Block);
+    // Where the allocator still maps a block of its own, the heap is not where it grows.
+    if (At + Bytes > reinterpret_cast<std::uintptr_t>(sbrk(0))) {
+        std::free(Block);
+        return false;
+    }
+    const std::uintptr_t Start = (At + LargePage - 1) & ~(LargePage - 1);
+    const std::uintptr_t End = (At + Bytes + LargePage) & ~(LargePage - 1);
+    const bool Asked = End > Start && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) == 0;
+    std::free(Block);
+    // The freed block is the heap's free end again, from At on. A lead block up to the boundary
+    // makes the next allocation start there, on the first large page, rather than on small pages
+    // in front of it; the lead's own pages are never written but for its header.
+    if (Asked && Start - At > 64) Lead = std::malloc(Start - At - 32);
+    return Asked;
+#else
+    (void)Bytes;
+    return false;
+#endif
+}
