@@ -5,7 +5,7 @@
 #include "ide/IdeClasses.h"
 #include "ide/Options.h"
 
-#include "platform/base/StartHeap.h"
+#include "platform/base/Pages.h"
 
 int main() {
     // The start fills a few MiB of new heap (the forms, the sketch tree): in large pages, a fault

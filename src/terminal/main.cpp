@@ -3,7 +3,7 @@
 // program and opens the port when they say it was active. A set-up dialog that is never shown
 // lives beside it; the program ends when the terminal window closes.
 #include "dataaware/richtext/daRichText.h"
-#include "platform/base/StartHeap.h"
+#include "platform/base/Pages.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Gui.h"
 #include "serial/ComPortSetup.h"

@@ -1,5 +1,6 @@
 #include "platform/gui/qt/ControlsQt.h"
 
+#include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/Forms.h"
@@ -1061,6 +1062,17 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     }
     QBackingStore* const Shown = window()->backingStore();
     const bool IntoShown = Shown && Device && Device == Shown->paintDevice();
+    // A shown picture made anew is painted whole, page by page: its pages are readied for
+    // writing in one call first, where a fault for each page would cost several times as much.
+    if (IntoShown && isWindow() && Device->devType() == QInternal::Image) {
+        const auto* const Picture = static_cast<const QImage*>(Device);
+        if (Picture->constBits() != FOwner->ShownReadied) {
+            FOwner->ShownReadied = Picture->constBits();
+            // Through the pixels' address as they are: nothing is written, and the toolkit's
+            // picture must not be copied off its shared memory.
+            PrepareForWriting(const_cast<uchar*>(Picture->constBits()), std::size_t(Picture->sizeInBytes()));
+        }
+    }
     QPoint Offset;
     QImage* const Store = FOwner->SharedPicture(Offset);
     if (FOwner->StoreView.On) {

@@ -91,6 +91,9 @@ struct TWindowPrivate {
             Pixels = nullptr;
         }
     } StoreView;
+    // A top-level window: the pixels of the toolkit's shown picture that were last readied for
+    // writing (a picture made anew, at the first show or a resize, is readied at its first paint).
+    const uchar* ShownReadied = nullptr;
     QRegion CaretShown; // the caret's pixels XORed into the shared picture (window coordinates)
     // Shared: where the windows inside it lay at the last look (window coordinates). The shown
     // picture there holds their pixels, not this window's: what they uncover is painted anew.

@@ -1,6 +1,6 @@
 #pragma once
-// The heap a program's start fills: backed by large pages where the system hands them out on
-// request.
+// Memory pages: the heap a program's start fills, backed by large pages where the system hands
+// them out on request, and a block readied for writing in one call rather than page by page.
 
 #include <cstddef>
 
@@ -14,3 +14,10 @@
 // program had freed one block of that size; up to large-page size of address space (never
 // touched) stays reserved in front of the stretch. Answers whether the stretch was asked for.
 bool BackStartHeapWithLargePages(std::size_t Bytes);
+
+// Makes the pages of Bytes from Begin (rounded out to whole pages) ready to be written, in one
+// call: each page's first write would otherwise stop for a fault of its own, and a block about to
+// be written whole (a picture drawn from scratch) pays that for every page. Nothing is written;
+// the contents stay as they are. Answers false where the system cannot (an older kernel, a span
+// that is not all writable memory), which changes nothing but the speed of the first writes.
+bool PrepareForWriting(void* Begin, std::size_t Bytes);

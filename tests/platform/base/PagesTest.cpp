@@ -1,4 +1,4 @@
-#include "platform/base/StartHeap.h"
+#include "platform/base/Pages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +22,7 @@ std::string LargePageMode() {
     std::getline(In, Line);
     const auto Open = Line.find('['), Close = Line.find(']');
     return Open == std::string::npos || Close == std::string::npos ? std::string()
-                                                                    : Line.substr(Open + 1, Close - Open - 1);
+                                                                   : Line.substr(Open + 1, Close - Open - 1);
 }
 
 // The "THPeligible" figure of the mapping that holds Address, -1 when none says.
@@ -44,8 +46,7 @@ int LargePagesEligible(const void* Address) {
 
 // Runs Check in a child process of its own (the call changes how the process's allocator works)
 // and answers its exit status.
-template <class F>
-int InChild(F Check) {
+template <class F> int InChild(F Check) {
     const pid_t Child = fork();
     if (Child == 0) _exit(Check());
     int Status = 0;
@@ -55,7 +56,7 @@ int InChild(F Check) {
 
 } // namespace
 
-TEST(StartHeap, TheNextBlocksLieInOneStretchAskedForLargePagesAndHoldWhatIsStored) {
+TEST(Pages, TheNextBlocksLieInOneStretchAskedForLargePagesAndHoldWhatIsStored) {
     const std::string Mode = LargePageMode();
     const int Result = InChild([&] {
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,7 +88,7 @@ TEST(StartHeap, TheNextBlocksLieInOneStretchAskedForLargePagesAndHoldWhatIsStore
     EXPECT_EQ(Result, 0) << "large-page mode: " << Mode;
 }
 
-TEST(StartHeap, AStretchTooLargeToComeFromTheHeapIsNotAskedFor) {
+TEST(Pages, AStretchTooLargeToComeFromTheHeapIsNotAskedFor) {
     EXPECT_EQ(InChild([] {
                   if (BackStartHeapWithLargePages(std::size_t(64) << 20)) return 1;
                   void* Block = std::malloc(1000);
@@ -96,4 +97,47 @@ TEST(StartHeap, AStretchTooLargeToComeFromTheHeapIsNotAskedFor) {
                   return Result;
               }),
               0);
+}
+
+namespace {
+
+// How many of the Count pages from Begin are in memory.
+int PagesIn(const void* Begin, int Count) {
+    std::vector<unsigned char> In(std::size_t(Count), 0);
+    if (mincore(const_cast<void*>(Begin), std::size_t(Count) * 4096, In.data()) != 0) return -1;
+    int N = 0;
+    for (unsigned char B : In)
+        N += B & 1;
+    return N;
+}
+
+} // namespace
+
+TEST(Pages, ABlockReadiedForWritingIsInMemoryWithWhatItHeld) {
+    ASSERT_EQ(sysconf(_SC_PAGESIZE), 4096);
+    // Private memory and shared memory (as the toolkit's shown picture lies in).
+    for (const int Flags : {MAP_PRIVATE | MAP_ANONYMOUS, MAP_SHARED | MAP_ANONYMOUS}) {
+        char* Block = static_cast<char*>(mmap(nullptr, 64 * 4096, PROT_READ | PROT_WRITE, Flags, -1, 0));
+        ASSERT_NE(Block, MAP_FAILED);
+        std::memcpy(Block + 4096, "kept", 5);
+        EXPECT_EQ(PagesIn(Block, 64), 1);
+        // A span that starts and ends inside pages: those pages are readied whole.
+        if (PrepareForWriting(Block + 100, 40 * 4096)) {
+            EXPECT_EQ(PagesIn(Block, 41), 41);
+            EXPECT_EQ(PagesIn(Block + 41 * 4096, 23), 0);
+        }
+        EXPECT_STREQ(Block + 4096, "kept");
+        Block[40 * 4096 + 5] = 'x'; // writable as before
+        munmap(Block, 64 * 4096);
+    }
+}
+
+TEST(Pages, WhatCannotBeReadiedIsRefusedAndLeftAsItWas) {
+    EXPECT_FALSE(PrepareForWriting(nullptr, 4096));
+    char* Block = static_cast<char*>(mmap(nullptr, 4 * 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(Block, MAP_FAILED);
+    EXPECT_FALSE(PrepareForWriting(Block, 4 * 4096)); // not writable
+    EXPECT_FALSE(PrepareForWriting(Block, 0));
+    EXPECT_EQ(Block[0], 0);
+    munmap(Block, 4 * 4096);
 }

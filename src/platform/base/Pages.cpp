@@ -1,4 +1,4 @@
-#include "platform/base/StartHeap.h"
+#include "platform/base/Pages.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +40,8 @@ bool BackStartHeapWithLargePages(std::size_t Bytes) {
     }
     const std::uintptr_t Start = (At + LargePage - 1) & ~(LargePage - 1);
     const std::uintptr_t End = (At + Bytes + LargePage) & ~(LargePage - 1);
-    const bool Asked = End > Start && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) == 0;
+    const bool Asked =
+        End > Start && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) == 0;
     std::free(Block);
     // The freed block is the heap's free end again, from At on. A lead block up to the boundary
     // makes the next allocation start there, on the first large page, rather than on small pages
@@ -48,6 +49,20 @@ bool BackStartHeapWithLargePages(std::size_t Bytes) {
     if (Asked && Start - At > 64) Lead = std::malloc(Start - At - 32);
     return Asked;
 #else
+    (void)Bytes;
+    return false;
+#endif
+}
+
+bool PrepareForWriting(void* Begin, std::size_t Bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    if (!Begin || Bytes == 0) return false;
+    const auto Page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto At = reinterpret_cast<std::uintptr_t>(Begin);
+    const std::uintptr_t Low = At & ~(Page - 1);
+    return madvise(reinterpret_cast<void*>(Low), At + Bytes - Low, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)Begin;
     (void)Bytes;
     return false;
 #endif
