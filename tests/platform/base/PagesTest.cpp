@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -25,23 +27,25 @@ std::string LargePageMode() {
                                                                    : Line.substr(Open + 1, Close - Open - 1);
 }
 
-// The "THPeligible" figure of the mapping that holds Address, -1 when none says.
-int LargePagesEligible(const void* Address) {
-    const auto A = reinterpret_cast<std::uintptr_t>(Address);
+// The mappings of the process that were asked to be backed by large pages ("hg" among their
+// flags, whatever the kernel's mode), as [low, high) address pairs.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> LargePageMappings() {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> Found;
     std::ifstream In("/proc/self/smaps");
     std::string Line;
-    bool Inside = false;
+    std::uintptr_t Low = 0, High = 0;
     while (std::getline(In, Line)) {
-        std::uintptr_t Low = 0, High = 0;
+        std::uintptr_t L = 0, H = 0;
         char Dash = 0;
         std::istringstream Head(Line);
-        if (Head >> std::hex >> Low >> Dash >> High && Dash == '-') {
-            Inside = A >= Low && A < High;
-            continue;
+        if (Head >> std::hex >> L >> Dash >> H && Dash == '-') {
+            Low = L;
+            High = H;
+        } else if (Line.rfind("VmFlags:", 0) == 0 && (Line + " ").find(" hg ") != std::string::npos) {
+            Found.emplace_back(Low, High);
         }
-        if (Inside && Line.rfind("THPeligible:", 0) == 0) return std::atoi(Line.c_str() + 12);
     }
-    return -1;
+    return Found;
 }
 
 // Runs Check in a child process of its own (the call changes how the process's allocator works)
@@ -56,7 +60,7 @@ template <class F> int InChild(F Check) {
 
 } // namespace
 
-TEST(Pages, TheNextBlocksLieInOneStretchAskedForLargePagesAndHoldWhatIsStored) {
+TEST(Pages, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
     const std::string Mode = LargePageMode();
     const int Result = InChild([&] {
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,22 +71,32 @@ TEST(Pages, TheNextBlocksLieInOneStretchAskedForLargePagesAndHoldWhatIsStored) {
 #endif
         if (BackStartHeapWithLargePages(std::size_t(8) << 20) != Expected) return 1;
         if (!Expected) return 0;
-        // What the start stores next: many small blocks, each written whole and read back.
-        constexpr int Count = 20000;
-        static unsigned char* Blocks[Count];
-        for (int I = 0; I < Count; ++I) {
-            Blocks[I] = static_cast<unsigned char*>(std::malloc(100 + I % 50));
-            std::memset(Blocks[I], I & 0xFF, 100);
+        // The stretch: a part of the heap, large pages asked for.
+        const auto HeapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+        std::uintptr_t Low = 0, High = 0;
+        for (const auto& [L, H] : LargePageMappings())
+            if (H <= HeapEnd && H - L >= (std::uintptr_t(2) << 20)) std::tie(Low, High) = std::tie(L, H);
+        if (High == 0) return 3;
+        // What the start stores next: small blocks, each written whole. Blocks freed before the
+        // call are used first; then the heap goes on in the stretch.
+        constexpr int Most = 400000;
+        static unsigned char* Blocks[Most];
+        int Count = 0;
+        bool InStretch = false;
+        while (!InStretch && Count < Most) {
+            unsigned char* B = static_cast<unsigned char*>(std::malloc(100 + Count % 50));
+            std::memset(B, Count & 0xFF, 100);
+            Blocks[Count++] = B;
+            InStretch =
+                reinterpret_cast<std::uintptr_t>(B) >= Low && reinterpret_cast<std::uintptr_t>(B) < High;
         }
+        if (!InStretch) return 4;
         for (int I = 0; I < Count; ++I)
             if (Blocks[I][0] != (I & 0xFF) || Blocks[I][99] != (I & 0xFF)) return 2;
-        // Once the blocks freed before are used up, the heap goes on in the stretch, which the
-        // kernel serves with large pages unless told never to.
-        if (LargePagesEligible(Blocks[Count - 1]) != (Mode == "never" ? 0 : 1)) return 3;
         // Once only.
         if (BackStartHeapWithLargePages(std::size_t(8) << 20)) return 5;
-        for (unsigned char* B : Blocks)
-            std::free(B);
+        for (int I = 0; I < Count; ++I)
+            std::free(Blocks[I]);
         return 0;
     });
     EXPECT_EQ(Result, 0) << "large-page mode: " << Mode;
