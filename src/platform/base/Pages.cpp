@@ -6,6 +6,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// The C library's allocator only: a sanitizer's allocator keeps its blocks elsewhere.
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#define MORVANE_HEAP_IN_LARGE_PAGES 1
 namespace {
 
 constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
@@ -16,10 +19,10 @@ constexpr std::size_t MostLifted = (std::size_t(4) << 20) * sizeof(long);
 void* Lead = nullptr;
 
 } // namespace
+#endif
 
 bool BackStartHeapWithLargePages(std::size_t Bytes) {
-// The C library's allocator only: a sanitizer's allocator keeps its blocks elsewhere.
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(MORVANE_HEAP_IN_LARGE_PAGES)
     static std::atomic<bool> Done{false};
     if (Bytes == 0 || Bytes + 2 * LargePage > MostLifted || Done.exchange(true)) return false;
     // A block this large comes from a mapping of its own; freeing it lifts the size up to which
