@@ -9,7 +9,7 @@
 // start fills some MiB of new heap, and each small page costs a fault of its own when first
 // written (on a virtual machine a fault costs many microseconds); a large page is one fault for
 // 512 small ones. Call it first thing in main, once; later calls do nothing. Where the system
-// has no large pages, or hands them out only on its own, the heap stays as it was. Either way
+// has no large pages (or under a sanitizer's allocator), the stretch keeps small pages. Either way
 // allocations up to Bytes plus two large pages come from the heap from then on, as after the
 // program had freed one block of that size; up to large-page size of address space (never
 // touched) stays reserved in front of the stretch. Answers whether the stretch was asked for.
