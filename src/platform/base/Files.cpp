@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
@@ -108,8 +109,52 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 
 } // namespace
 
+// A folder's entries read straight from the system in blocks. Opening it asks nothing more of
+// it: the C library's reader looks the open folder up once more to size its buffer, and a walk
+// opens a folder for each sketch.
+class TFolderEntries {
+public:
+    explicit TFolderEntries(const char* Path)
+        : FFd(::open(Path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)),
+          FOpenError(FFd < 0 ? errno : 0) {}
+    ~TFolderEntries() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TFolderEntries(const TFolderEntries&) = delete;
+    TFolderEntries& operator=(const TFolderEntries&) = delete;
+    int OpenError() const { return FOpenError; } // 0 once open
+    int Fd() const { return FFd; }
+    // The next entry; nullptr at the end (errno 0) or on a failure (errno says which).
+    const dirent64* Next() {
+        if (FAt >= FEnd) {
+            if (!FBlock) FBlock = std::make_unique<char[]>(BlockSize);
+            ssize_t N;
+            do
+                N = getdents64(FFd, FBlock.get(), BlockSize);
+            while (N < 0 && errno == EINTR);
+            if (N <= 0) {
+                if (N == 0) errno = 0;
+                return nullptr;
+            }
+            FAt = 0;
+            FEnd = size_t(N);
+        }
+        const auto* E = reinterpret_cast<const dirent64*>(FBlock.get() + FAt);
+        FAt += E->d_reclen;
+        return E;
+    }
+
+private:
+    static constexpr size_t BlockSize = 32 * 1024;
+    const int FFd;
+    const int FOpenError;
+    std::unique_ptr<char[]> FBlock;
+    size_t FAt = 0, FEnd = 0;
+};
+
 struct TFindState {
-    DIR* Dir = nullptr;
+    explicit TFindState(const char* Path) : Entries(Path) {}
+    TFolderEntries Entries;
     String Pattern; // case-folded name part
     String Stem;    // the pattern without a trailing ".*", which may match too
     bool HasStem = false;
@@ -122,9 +167,9 @@ struct TFindState {
     uid_t User = 0;
     gid_t Group = 0;
     std::vector<gid_t> Groups;
-    ~TFindState() {
-        if (Dir) closedir(Dir);
-    }
+    // The listed folder's own file system, for the identities of the folders a walk lists.
+    bool ListedDeviceKnown = false;
+    dev_t ListedDevice = 0;
 };
 
 AnsiString ToSysPath(const String& FileName) {
@@ -374,10 +419,9 @@ bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St,
 
 int FindMatchingFile(TSearchRec& F) {
     TFindState& S = *F.FindHandle;
-    int DirFd = dirfd(S.Dir);
+    const int DirFd = S.Entries.Fd();
     for (;;) {
-        errno = 0;
-        dirent* E = readdir(S.Dir);
+        const dirent64* E = S.Entries.Next();
         if (!E) return errno ? errno : ENOENT;
         // A folder the search does not want is known from the listing itself where the file
         // system tells the kind.
@@ -395,6 +439,24 @@ int FindMatchingFile(TSearchRec& F) {
             F.Size = 0;
             F.Time = 0;
             F.Device = F.Inode = 0;
+            return 0;
+        }
+        if (E->d_type == DT_DIR && (S.Attr & faNoFileDetails)) {
+            // A folder the listing names as one: its identity is its number on the listed
+            // folder's file system, as the listing gives it. For a mount point that is the number
+            // of the folder it covers, the same each time the entry is listed, which is what a
+            // walk's check against the folders it is inside needs.
+            if (!S.ListedDeviceKnown) {
+                struct stat Here;
+                S.ListedDevice = fstat(DirFd, &Here) == 0 ? Here.st_dev : 0;
+                S.ListedDeviceKnown = true;
+            }
+            F.Name = std::move(Name);
+            F.Attr = faDirectory | (Hidden ? faHidden : 0);
+            F.Size = 0;
+            F.Time = 0;
+            F.Device = S.ListedDevice;
+            F.Inode = E->d_ino;
             return 0;
         }
         struct stat St;
@@ -428,10 +490,8 @@ int FindFirst(const String& Path, int Attr, TSearchRec& F) {
     String Folder = ExtractFilePath(Path);
     String Pattern = ExtractFileName(Path);
     if (Pattern.empty()) return ENOENT;
-    DIR* Dir = opendir(Folder.empty() ? "." : ToSysPath(Folder).c_str());
-    if (!Dir) return errno;
-    auto State = std::make_shared<TFindState>();
-    State->Dir = Dir;
+    auto State = std::make_shared<TFindState>(Folder.empty() ? "." : ToSysPath(Folder).c_str());
+    if (const int Error = State->Entries.OpenError()) return Error;
     State->Pattern = CaseKey(Pattern);
     // "name.*" also finds "name": the platform's listing treats a trailing ".*" that way, so
     // "*.*" lists every name.

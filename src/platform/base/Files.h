@@ -92,8 +92,10 @@ constexpr int faNormal = 0x80;   // never set (faArchive always is)
 constexpr int faSymLink = 0x400; // the entry is a link; the other bits describe its target
 constexpr int faAnyFile = 0x1FF;
 // Asked of FindFirst beside the others, for a walk: a plain file the listing itself names as one
-// comes without its size, time, identity and read-only mark (all 0), and costs no look at the
-// file; "." and ".." are left out.
+// comes without its size, time, identity and read-only mark (all 0), and a folder it names as one
+// without its time and read-only mark and with the identity the listing gives it (the listed
+// folder's file system, the entry's number), neither costing a look at the entry; "." and ".."
+// are left out.
 constexpr int faNoFileDetails = 0x10000;
 
 struct TFindState;

@@ -67,15 +67,22 @@ namespace {
 template <class C> C ReadAll(TStream& Stream) {
     // Most streams read whole are small files (a sketchbook's sources are read a thousand at a
     // time): a first read of a few kilobytes ends them without asking the stream its place and
-    // size, two more calls to the system each. The rest of a longer one is read in one piece if
-    // the stream knows its size (a file), one byte more than it holds to see its end; the reading
-    // goes on in chunks until the end either way, since pipes and devices have no size and a file
-    // may grow.
+    // size, two more calls to the system each. A file untouched since its opening, which gave its
+    // size, ends as soon as that much is read: asking on only to hear its end would be one call
+    // more for each (what the file grew by since would have come with that read, which asks for
+    // all the block holds). The rest of a longer one is read in one piece if the stream knows its
+    // size (a file), one byte more than it holds to see its end; the reading goes on in chunks
+    // until the end either way, since pipes and devices have no size and a file may grow.
+    const auto* Handle = dynamic_cast<const THandleStream*>(&Stream);
+    const Int64 Known = Handle ? Handle->SizeAtOpen() : -1;
     C Result;
     std::array<char, 16 * 1024> First;
     size_t Got = 0;
-    for (Int64 N; Got < First.size() && (N = Stream.Read(First.data() + Got, Int64(First.size() - Got))) > 0;)
+    for (Int64 N;
+         Got < First.size() && (N = Stream.Read(First.data() + Got, Int64(First.size() - Got))) > 0;) {
         Got += size_t(N);
+        if (Known > 0 && Got == size_t(Known) && Got < First.size()) break;
+    }
     Result.assign(First.begin(), First.begin() + std::ptrdiff_t(Got));
     if (Got < First.size()) return Result;
     constexpr size_t ChunkSize = 64 * 1024;
@@ -112,6 +119,7 @@ AnsiString ReadAllAnsi(TStream& Stream) {
 
 Int64 THandleStream::Read(void* Buffer, Int64 Count) {
     if (Count <= 0) return 0;
+    FUntouched = false;
     ssize_t N;
     do
         N = ::read(FHandle, Buffer, size_t(Count));
@@ -121,6 +129,7 @@ Int64 THandleStream::Read(void* Buffer, Int64 Count) {
 
 Int64 THandleStream::Write(const void* Buffer, Int64 Count) {
     if (Count <= 0) return 0;
+    FUntouched = false;
     ssize_t N;
     do
         N = ::write(FHandle, Buffer, size_t(Count));
@@ -129,6 +138,7 @@ Int64 THandleStream::Write(const void* Buffer, Int64 Count) {
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+    FUntouched = false;
     int Whence = Origin == soFromBeginning ? SEEK_SET : Origin == soFromCurrent ? SEEK_CUR : SEEK_END;
     return ::lseek(FHandle, off_t(Offset), Whence);
 }
@@ -140,6 +150,7 @@ Int64 THandleStream::Size() {
 }
 
 void THandleStream::SetSize(Int64 NewSize) {
+    FUntouched = false;
     if (::ftruncate(FHandle, off_t(NewSize)) != 0) RaiseLastOSError();
     if (Position() > NewSize) Seek(NewSize, soFromBeginning);
 }
@@ -148,7 +159,7 @@ void THandleStream::SetSize(Int64 NewSize) {
 
 namespace {
 
-int OpenFile(const std::string& Path, Word Mode, bool& Create) {
+int OpenFile(const std::string& Path, Word Mode, bool& Create, Int64& SizeAtOpen) {
     Create = (Mode & fmCreate) == fmCreate;
     int Flags = O_CLOEXEC;
     if (Create)
@@ -163,6 +174,7 @@ int OpenFile(const std::string& Path, Word Mode, bool& Create) {
     if (Fd < 0) return -1;
     struct stat St {};
     bool Regular = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+    SizeAtOpen = Regular && !Create ? Int64(St.st_size) : -1;
     if (S_ISDIR(St.st_mode)) {
         ::close(Fd);
         errno = EISDIR;
@@ -184,7 +196,7 @@ int OpenFile(const std::string& Path, Word Mode, bool& Create) {
 
 TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1), FFileName(AFileName) {
     bool Create;
-    FHandle = OpenFile(StringToUtf8(AFileName), Mode, Create);
+    FHandle = OpenFile(StringToUtf8(AFileName), Mode, Create, FSizeAtOpen);
     if (FHandle < 0) {
         String Reason = Utf8ToString(std::strerror(errno));
         if (Create) throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + Reason);

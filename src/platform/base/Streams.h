@@ -51,6 +51,9 @@ class THandleStream : public TStream {
 public:
     explicit THandleStream(int AHandle) : FHandle(AHandle) {}
     int Handle() const { return FHandle; }
+    // The size a regular file had when the stream opened it, as long as nothing has been read,
+    // written or sought since; -1 otherwise (and for anything but a regular file).
+    Int64 SizeAtOpen() const { return FUntouched ? FSizeAtOpen : -1; }
 
     Int64 Read(void* Buffer, Int64 Count) override;
     Int64 Write(const void* Buffer, Int64 Count) override;
@@ -61,6 +64,8 @@ public:
 
 protected:
     int FHandle;
+    Int64 FSizeAtOpen = -1;
+    bool FUntouched = true;
 };
 
 // A file opened by name. Failures raise EFOpenError "Cannot open file \"<name>\". <reason>" or,

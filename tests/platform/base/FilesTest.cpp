@@ -334,7 +334,32 @@ TEST_F(FindTest, AWalksListingLooksAtNoPlainFile) {
     EXPECT_EQ(Recs[".git"].Attr, faDirectory | faHidden);
     EXPECT_EQ(Recs["toSub"].Attr, faDirectory | faSymLink);
     EXPECT_EQ(Recs["toSub"].Inode, Recs["sub"].Inode);
-    EXPECT_NE(Recs["sub"].Inode, 0u);
+    EXPECT_EQ(Recs["toSub"].Device, Recs["sub"].Device);
+    // A folder's identity comes from the listing, and is the one the system gives the folder.
+    struct stat Sub;
+    ASSERT_EQ(stat(T.Sys("sub").c_str(), &Sub), 0);
+    EXPECT_EQ(Recs["sub"].Inode, UInt64(Sub.st_ino));
+    EXPECT_EQ(Recs["sub"].Device, UInt64(Sub.st_dev));
+    EXPECT_EQ(Recs["sub"].Time, 0);
+}
+
+// A folder whose listing takes the system several blocks to hand over is listed whole, each
+// entry once, with or without the files' details.
+TEST_F(FindTest, AFolderOfManyEntriesIsListedWhole) {
+    std::set<std::string> Made = {"Sketch.INO", "notes.txt", "README", ".hidden",  "a.b.c",
+                                  "sub",        ".git",      "toSub",  "dangling", "big.bin"};
+    for (int I = 0; I < 3000; ++I) {
+        const std::string Name =
+            "a-rather-long-sketch-name-to-fill-the-listing-" + std::to_string(I) + ".ino";
+        WriteBytes(T.Sys(Name), "");
+        Made.insert(Name);
+    }
+    for (int Attr : {faAnyFile | faNoFileDetails, faAnyFile}) {
+        std::vector<std::string> Names = Find(u"*", Attr);
+        std::erase_if(Names, [](const std::string& N) { return N == "." || N == ".."; });
+        EXPECT_EQ(Names.size(), Made.size()) << Attr;
+        EXPECT_EQ(Set(Names), Made) << Attr;
+    }
 }
 
 TEST_F(FindTest, ReadOnlyMeansWeMayNotWrite) {

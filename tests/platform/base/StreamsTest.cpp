@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -192,6 +193,42 @@ TEST(ReadAllBytes, ReadsFilesFromThePositionAndPipesToTheirEnd) {
     Writer.join();
     close(Fds[0]);
     EXPECT_EQ(std::string(All.begin(), All.end()), Content);
+}
+
+// A file that grows or shrinks after it was opened is read as it is when it is read: the size
+// seen at the opening only spares the last call where the file still has it. A file of the
+// system's own that says it holds nothing is read to its end all the same.
+TEST(ReadAllBytes, ReadsWhatTheFileHoldsWhenReadNotWhenOpened) {
+    TTempFolder Dir;
+    const String Name = Utf8ToString(Dir.Sys("sketch.ino"));
+    const std::string Small = "void setup() {}\nvoid loop() {}\n";
+    const std::string Bigger = Small + std::string(20000, 'y');
+    struct {
+        std::string AtOpen, Then;
+    } Cases[] = {{Small, Small},  {Small, Small + "// more\n"},
+                 {Small, "x"},    {Small, ""},
+                 {Small, Bigger}, {Bigger, Small},
+                 {"", Small}};
+    for (const auto& C : Cases) {
+        WriteBytes(Dir.Sys("sketch.ino"), C.AtOpen);
+        TFileStream File(Name, fmOpenRead | fmShareDenyNone);
+        EXPECT_EQ(File.SizeAtOpen(), Int64(C.AtOpen.size()));
+        // Rewritten in place, as another program would, while the stream is open.
+        int Fd = open(Dir.Sys("sketch.ino").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(Fd, 0);
+        ASSERT_EQ(write(Fd, C.Then.data(), C.Then.size()), ssize_t(C.Then.size()));
+        close(Fd);
+        const TBytes All = ReadAllBytes(File);
+        EXPECT_EQ(std::string(All.begin(), All.end()), C.Then)
+            << C.AtOpen.size() << " then " << C.Then.size();
+        EXPECT_EQ(File.SizeAtOpen(), -1); // read since
+    }
+    TFileStream Status(u"/proc/self/status", fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(Status.SizeAtOpen(), 0);
+    const TBytes Text = ReadAllBytes(Status);
+    const std::string S(Text.begin(), Text.end());
+    EXPECT_NE(S.find("Name:"), std::string::npos);
+    EXPECT_EQ(S.back(), '\n');
 }
 
 TEST(MemoryStream, GrowsSeeksAndResizes) {
