@@ -127,7 +127,7 @@ public:
     // The next entry; nullptr at the end (errno 0) or on a failure (errno says which).
     const dirent64* Next() {
         if (FAt >= FEnd) {
-            if (!FBlock) FBlock = std::make_unique<char[]>(BlockSize);
+            if (!FBlock) FBlock = std::make_unique_for_overwrite<char[]>(BlockSize);
             ssize_t N;
             do
                 N = getdents64(FFd, FBlock.get(), BlockSize);
