@@ -162,14 +162,11 @@ struct TFindState {
     int Attr = 0;
     // The listed folder's file system and who the process is, asked at the first entry that needs
     // them.
-    bool MountKnown = false, ReadOnlyMount = false;
+    bool DeviceKnown = false, MountKnown = false, ReadOnlyMount = false;
     dev_t Device = 0;
     uid_t User = 0;
     gid_t Group = 0;
     std::vector<gid_t> Groups;
-    // The listed folder's own file system, for the identities of the folders a walk lists.
-    bool ListedDeviceKnown = false;
-    dev_t ListedDevice = 0;
 };
 
 AnsiString ToSysPath(const String& FileName) {
@@ -388,6 +385,16 @@ bool SetCurrentDir(const String& Dir) {
 
 namespace {
 
+// The file system the listed folder lies on, asked once a search.
+dev_t ListedDevice(TFindState& S) {
+    if (!S.DeviceKnown) {
+        struct stat Here;
+        S.Device = fstat(S.Entries.Fd(), &Here) == 0 ? Here.st_dev : dev_t(-1);
+        S.DeviceKnown = true;
+    }
+    return S.Device;
+}
+
 // Whether the process may write the entry, as access(W_OK) answers (access control lists aside): by its
 // owner, group and mode on the listed folder's own file system; an entry on another (a link's target, a mount
 // point) is asked of the system.
@@ -395,9 +402,7 @@ bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St,
     auto Asked = [&] { return faccessat(DirFd, Name, W_OK, AT_EACCESS) == 0 || errno == ENOENT; };
     if (Link) return Asked();
     if (!S.MountKnown) {
-        struct stat Here;
         struct statvfs Mount;
-        S.Device = fstat(DirFd, &Here) == 0 ? Here.st_dev : dev_t(-1);
         S.ReadOnlyMount = fstatvfs(DirFd, &Mount) == 0 && (Mount.f_flag & ST_RDONLY);
         S.User = geteuid();
         S.Group = getegid();
@@ -413,7 +418,7 @@ bool Writable(TFindState& S, int DirFd, const char* Name, const struct stat& St,
             ? (St.st_mode & S_IWGRP) != 0
             : (St.st_mode & S_IWOTH) != 0;
     if (!ByMode) return false;
-    if (St.st_dev != S.Device) return Asked(); // a mount point: another file system
+    if (St.st_dev != ListedDevice(S)) return Asked(); // a mount point: another file system
     return !(S.ReadOnlyMount && (S_ISREG(St.st_mode) || S_ISDIR(St.st_mode)));
 }
 
@@ -446,16 +451,11 @@ int FindMatchingFile(TSearchRec& F) {
             // folder's file system, as the listing gives it. For a mount point that is the number
             // of the folder it covers, the same each time the entry is listed, which is what a
             // walk's check against the folders it is inside needs.
-            if (!S.ListedDeviceKnown) {
-                struct stat Here;
-                S.ListedDevice = fstat(DirFd, &Here) == 0 ? Here.st_dev : 0;
-                S.ListedDeviceKnown = true;
-            }
             F.Name = std::move(Name);
             F.Attr = faDirectory | (Hidden ? faHidden : 0);
             F.Size = 0;
             F.Time = 0;
-            F.Device = S.ListedDevice;
+            F.Device = ListedDevice(S);
             F.Inode = E->d_ino;
             return 0;
         }
