@@ -12,7 +12,8 @@ program's update check is off in the preferences of a temporary home.
     bench/startup_bench.py [build/bin/Morvane] [runs] [build/bench/bench_bare_window] [--no-arduino]
 
 Two figures per start, both as the server reports them (bench_window_watch, built beside the bare
-window, prints each top-level window's map and the first drawing into it as they happen):
+window, prints each top-level window's map, with its title, and the first drawing into it as they
+happen):
 - "drawn": until the program first draws into its window, the first picture its user sees (the
   headline). A window is mapped before its program has drawn anything: until then it shows
   nothing of the program, and the time between the two is the program's work at its first show.
@@ -20,12 +21,15 @@ window, prints each top-level window's map and the first drawing into it as they
   it, so its first drawing is its map; the toolkit's windows have none and show only what their
   program draws.
 - "mapped": until the server maps the window.
-Neither is found by polling: a poll every few milliseconds, each one a new process, would round
-every run up by as much and make the ratio look closer to 1 than it is (the poll only finds which
-window to look at). Prints every run, then the minimum and median of each program and the ratios
+Nothing is found by polling the server: the program's window is the first one mapped after its
+start whose title is the program's, as the watch reports it. A poll every few milliseconds, each
+one a new process on the two cores the programs are measured on, would round every figure up and
+take more time from a program that keeps both cores busy than from one that does not (the polls
+this bench used to make, one every 10 ms, added about 25 ms to a start of Morvane and 13 ms to one
+of the bare window). Prints every run, then the minimum and median of each program and the ratios
 of the medians (the headline: Morvane / the bare window, to the first picture; beside it Morvane /
-the window with text and the layer's empty form, and all to the map). Needs root (for unshare -n),
-Xvfb and xwininfo (scripts/setup installs them).
+the window with text and the layer's empty form, and all to the map). Needs root (for unshare -n)
+and Xvfb (scripts/setup installs them).
 """
 
 import os
@@ -73,30 +77,17 @@ def make_sketchbook(folder):
                 f.write("#pragma once\n")
 
 
-def viewable(display, args):
-    """The window's id when it is shown, else None."""
-    out = subprocess.run(["xwininfo", "-display", display] + args, capture_output=True, text=True).stdout
-    m = re.search(r"Window id: (0x[0-9a-f]+)", out)
-    return int(m.group(1), 16) if m and "Map State: IsViewable" in out else None
-
-
-def arduino_window_mapped(display):
-    # The main window's title ends with the program's name and version, after a bar.
-    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-children"],
-                          capture_output=True, text=True).stdout
-    for line in tree.splitlines():
-        m = re.match(r'\s*(0x[0-9a-f]+) "[^"]*\| Arduino [^"]*"', line)
-        if m and viewable(display, ["-id", m.group(1)]):
-            return int(m.group(1), 16)
-    return None
+# The other program's main window: its title ends with the program's name and version, after a bar.
+ARDUINO_TITLE = r".*\| Arduino .*"
 
 
 class WindowWatch:
     """The times at which the server mapped each top-level window, and at which its program first
-    drew into it, as bench_window_watch reports them."""
+    drew into it, as bench_window_watch reports them, and each window's title."""
 
     def __init__(self, display, watcher):
         self.events = []
+        self.titles = {}
         self.lock = threading.Lock()
         self.process = subprocess.Popen([watcher], env=dict(os.environ, DISPLAY=display),
                                         stdout=subprocess.PIPE, text=True, bufsize=1)
@@ -107,9 +98,13 @@ class WindowWatch:
 
     def _read(self):
         for line in self.process.stdout:
-            kind, window, at = line.split()
+            kind, window, at, *title = line.rstrip("\n").split(" ", 3)
+            window = int(window, 16)
             with self.lock:
-                self.events.append((kind, int(window, 16), float(at)))
+                if kind in ("map", "title"):
+                    self.titles[window] = title[0] if title else ""
+                if kind != "title":
+                    self.events.append((kind, window, float(at)))
 
     def time_of(self, kind, window, after):
         """When the window was mapped or first drawn into after the given time, None when not (yet)
@@ -117,22 +112,29 @@ class WindowWatch:
         with self.lock:
             return next((t for k, w, t in self.events if k == kind and w == window and t >= after), None)
 
+    def mapped(self, title, after):
+        """The first window mapped after the given time whose title matches the pattern as a whole
+        (its title now: one set after the map counts), None when there is none (yet)."""
+        with self.lock:
+            return next((w for k, w, t in self.events
+                         if k == "map" and t >= after and re.fullmatch(title, self.titles.get(w, ""))), None)
+
     def stop(self):
         self.process.kill()
         self.process.wait()
 
 
-def timed_run(command, env, mapped, display, watch):
-    """Seconds from the start of the command to its main window being mapped and to its first
-    drawing into it: the poll finds the window shown, and the figures are the times the server
-    reported."""
+def timed_run(command, env, title, watch):
+    """Seconds from the start of the command to its main window (the first one mapped with a title
+    that matches the pattern) being mapped and to its first drawing into it, as the server reported
+    them."""
     begin = time.monotonic()
     errors = tempfile.TemporaryFile()
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
                              stdout=subprocess.DEVNULL, stderr=errors)
     try:
         while True:
-            window = mapped(display)
+            window = watch.mapped(title, begin)
             if window is not None:
                 break
             if child.poll() is not None:
@@ -141,11 +143,11 @@ def timed_run(command, env, mapped, display, watch):
                                    % (command[0], child.returncode, errors.read()[-2000:].decode(errors="replace")))
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
-            time.sleep(0.01)
-        # The events may still be on their way through the pipe; the first drawing may be late.
+            time.sleep(0.002)
+        # The first drawing may still be on its way.
         figures = []
-        for kind, wait in (("map", 1.0), ("drawn", TIMEOUT)):
-            deadline = time.monotonic() + wait
+        for kind in ("map", "drawn"):
+            deadline = time.monotonic() + TIMEOUT
             while (at := watch.time_of(kind, window, begin)) is None:
                 if time.monotonic() > deadline:
                     raise RuntimeError("%s: the server reported no %s of its window" % (command[0], kind))
@@ -201,20 +203,18 @@ def main():
                        TMPDIR=temp)
             env.pop("QT_QPA_PLATFORM", None)
             programs = [
-                ("Morvane", [os.path.join(program, "Morvane")],
-                 lambda d: viewable(d, ["-name", "Morvane - Arduino front-end"])),
-                ("bare", [bare], lambda d: viewable(d, ["-name", "Bare window"])),
-                ("text", [bare, "--label"], lambda d: viewable(d, ["-name", "Bare window with text"])),
-                ("layer", [os.path.join(os.path.dirname(bare), "bench_empty_form")],
-                 lambda d: viewable(d, ["-name", "Empty form"])),
+                ("Morvane", [os.path.join(program, "Morvane")], re.escape("Morvane - Arduino front-end")),
+                ("bare", [bare], re.escape("Bare window")),
+                ("text", [bare, "--label"], re.escape("Bare window with text")),
+                ("layer", [os.path.join(os.path.dirname(bare), "bench_empty_form")], re.escape("Empty form")),
             ]
             if with_arduino:
-                programs.append(("arduino", [ARDUINO], arduino_window_mapped))
+                programs.append(("arduino", [ARDUINO], ARDUINO_TITLE))
             times = {name: ([], []) for name, _, _ in programs}
             # Alternate the programs so that a busy moment of the machine falls on all alike.
             for run in range(runs):
-                for name, command, mapped in programs:
-                    mapped_after, drawn_after = timed_run(command, env, mapped, display, watch)
+                for name, command, title in programs:
+                    mapped_after, drawn_after = timed_run(command, env, title, watch)
                     times[name][0].append(mapped_after)
                     times[name][1].append(drawn_after)
                     print("run %d %-8s mapped %7.3f s  drawn %7.3f s" % (run + 1, name, mapped_after, drawn_after),
