@@ -107,16 +107,17 @@ class WindowWatch:
                     self.events.append((kind, window, float(at)))
 
     def time_of(self, kind, window, after):
-        """When the window was mapped or first drawn into after the given time, None when not (yet)
-        reported."""
+        """When the window was first drawn into (or mapped) after the given time, None when not
+        (yet) reported."""
         with self.lock:
             return next((t for k, w, t in self.events if k == kind and w == window and t >= after), None)
 
     def mapped(self, title, after):
         """The first window mapped after the given time whose title matches the pattern as a whole
-        (its title now: one set after the map counts), None when there is none (yet)."""
+        (its title now: one set after the map counts), and when it was mapped; None when there is
+        none (yet)."""
         with self.lock:
-            return next((w for k, w, t in self.events
+            return next(((w, t) for k, w, t in self.events
                          if k == "map" and t >= after and re.fullmatch(title, self.titles.get(w, ""))), None)
 
     def stop(self):
@@ -134,8 +135,9 @@ def timed_run(command, env, title, watch):
                              stdout=subprocess.DEVNULL, stderr=errors)
     try:
         while True:
-            window = watch.mapped(title, begin)
-            if window is not None:
+            found = watch.mapped(title, begin)
+            if found is not None:
+                window, mapped_at = found
                 break
             if child.poll() is not None:
                 errors.seek(0)
@@ -145,15 +147,12 @@ def timed_run(command, env, title, watch):
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
             time.sleep(0.002)
         # The first drawing may still be on its way.
-        figures = []
-        for kind in ("map", "drawn"):
-            deadline = time.monotonic() + TIMEOUT
-            while (at := watch.time_of(kind, window, begin)) is None:
-                if time.monotonic() > deadline:
-                    raise RuntimeError("%s: the server reported no %s of its window" % (command[0], kind))
-                time.sleep(0.001)
-            figures.append(at - begin)
-        return figures
+        deadline = time.monotonic() + TIMEOUT
+        while (drawn_at := watch.time_of("drawn", window, begin)) is None:
+            if time.monotonic() > deadline:
+                raise RuntimeError("%s: the server reported no drawing into its window" % command[0])
+            time.sleep(0.001)
+        return mapped_at - begin, drawn_at - begin
     finally:
         for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
