@@ -29,13 +29,14 @@ echo run >> "$d/runs"
 if [ -f "$d/unreadable" ]; then
     for a in "$@"; do case "$a" in build.path=*) t="${a#build.path=}"; rm -f "${t%/build}/Errors.log"; mkdir "${t%/build}/Errors.log";; esac; done
 fi
+# The grandchild's number is put in place whole: a test acts as soon as the file is there.
 if [ -f "$d/sleep" ]; then
-    sleep "$(cat "$d/sleep")" & echo $! > "$d/grandchild"
+    sleep "$(cat "$d/sleep")" & echo $! > "$d/grandchild.new" && mv "$d/grandchild.new" "$d/grandchild"
     wait
 fi
 # Something the builder started that goes on after it has ended, until the test says "go".
 if [ -f "$d/linger" ]; then
-    sh -c 'while [ ! -e "$1/go" ]; do sleep 0.02; done' linger "$d" & echo $! > "$d/grandchild"
+    sh -c 'while [ ! -e "$1/go" ]; do sleep 0.02; done' linger "$d" & echo $! > "$d/grandchild.new" && mv "$d/grandchild.new" "$d/grandchild"
 fi
 exit "$(cat "$d/code" 2>/dev/null || echo 0)"
 )SH";
