@@ -264,12 +264,12 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     EXPECT_EQ(Got.back(), "The Arduino builder failed (exit code 1).");
     EXPECT_EQ(Main->ActiveErrorList()->Color(), TColor(14803455));
     // The builder opened the device the COM number stands for and heard nothing back.
-    const auto Holds = [&](const std::string& Text) {
-        return std::any_of(Got.begin(), Got.end(),
+    const auto Holds = [](const std::vector<std::string>& Entries, const std::string& Text) {
+        return std::any_of(Entries.begin(), Entries.end(),
                            [&](const std::string& E) { return E.find(Text) != std::string::npos; });
     };
-    EXPECT_TRUE(Holds("Using Port                    : " + Pair.Link(7))) << Log(u"Errors.log");
-    EXPECT_TRUE(Holds("programmer is not responding")) << Log(u"Errors.log");
+    EXPECT_TRUE(Holds(Got, "Using Port                    : " + Pair.Link(7))) << Log(u"Errors.log");
+    EXPECT_TRUE(Holds(Got, "programmer is not responding")) << Log(u"Errors.log");
     const std::vector<std::string> Raw = LogLines(u"Errors.log");
     EXPECT_NE(std::find(Raw.begin(), Raw.end(), "Uploading..."), Raw.end());
 
@@ -281,9 +281,9 @@ TEST_F(ArduinoBuilderTest, AnUploadToAPortThatNeverAnswersFails) {
     const std::vector<std::string> FailedRaw = LogLines(u"Errors.log");
     ASSERT_FALSE(Failed.empty());
     EXPECT_EQ(Failed.back(), "The Arduino builder failed (exit code 1).");
-    EXPECT_NE(std::find(Failed.begin(), Failed.end(), "An error occurred while uploading the sketch"),
-              Failed.end())
-        << Log(u"Errors.log");
+    // The builder passes the uploader's output on from threads of its own: under load its own
+    // line may land inside one of the uploader's, after that line's indentation.
+    EXPECT_TRUE(Holds(Failed, "An error occurred while uploading the sketch")) << Log(u"Errors.log");
     // The uploader's own error line, when the builder passed it on before it ended (under load it
     // may end first), stands as the uploader wrote it.
     const auto Unable = [](const std::string& E) {
