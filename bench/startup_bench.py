@@ -22,7 +22,8 @@ happen):
   program draws.
 - "mapped": until the server maps the window.
 Nothing is found by polling the server: the program's window is the first one mapped after its
-start whose title is the program's, as the watch reports it. A poll every few milliseconds, each
+start whose title is the program's, as the watch reports it, and the bench wakes at each report
+rather than on a timer. A poll every few milliseconds, each
 one a new process on the two cores the programs are measured on, would round every figure up and
 take more time from a program that keeps both cores busy than from one that does not (the polls
 this bench used to make, one every 10 ms, added about 25 ms to a start of Morvane and 13 ms to one
@@ -88,7 +89,8 @@ class WindowWatch:
     def __init__(self, display, watcher):
         self.events = []
         self.titles = {}
-        self.lock = threading.Lock()
+        # Notified at each report, so that a wait for one wakes when it comes, not on a poll.
+        self.reported = threading.Condition()
         self.process = subprocess.Popen([watcher], env=dict(os.environ, DISPLAY=display),
                                         stdout=subprocess.PIPE, text=True, bufsize=1)
         # The watch is on once it says so: the first window comes after.
@@ -100,25 +102,32 @@ class WindowWatch:
         for line in self.process.stdout:
             kind, window, at, *title = line.rstrip("\n").split(" ", 3)
             window = int(window, 16)
-            with self.lock:
+            with self.reported:
                 if kind in ("map", "title"):
                     self.titles[window] = title[0] if title else ""
                 if kind != "title":
                     self.events.append((kind, window, float(at)))
+                self.reported.notify_all()
 
-    def time_of(self, kind, window, after):
-        """When the window was first drawn into (or mapped) after the given time, None when not
-        (yet) reported."""
-        with self.lock:
-            return next((t for k, w, t in self.events if k == kind and w == window and t >= after), None)
+    def _time_of(self, kind, window, after):
+        return next((t for k, w, t in self.events if k == kind and w == window and t >= after), None)
 
-    def mapped(self, title, after):
+    def _mapped(self, title, after):
+        return next(((w, t) for k, w, t in self.events
+                     if k == "map" and t >= after and re.fullmatch(title, self.titles.get(w, ""))), None)
+
+    def time_of(self, kind, window, after, seconds):
+        """When the window was first drawn into (or mapped) after the given time; None when that
+        is not reported within the given seconds."""
+        with self.reported:
+            return self.reported.wait_for(lambda: self._time_of(kind, window, after), seconds)
+
+    def mapped(self, title, after, seconds):
         """The first window mapped after the given time whose title matches the pattern as a whole
         (its title now: one set after the map counts), and when it was mapped; None when there is
-        none (yet)."""
-        with self.lock:
-            return next(((w, t) for k, w, t in self.events
-                         if k == "map" and t >= after and re.fullmatch(title, self.titles.get(w, ""))), None)
+        none within the given seconds."""
+        with self.reported:
+            return self.reported.wait_for(lambda: self._mapped(title, after), seconds)
 
     def stop(self):
         self.process.kill()
@@ -134,24 +143,20 @@ def timed_run(command, env, title, watch):
     child = subprocess.Popen(["unshare", "-n"] + command, env=env, start_new_session=True,
                              stdout=subprocess.DEVNULL, stderr=errors)
     try:
-        while True:
-            found = watch.mapped(title, begin)
-            if found is not None:
-                window, mapped_at = found
-                break
+        # Woken by each report of the watch; a look at the child and the clock every tenth of a
+        # second.
+        while (found := watch.mapped(title, begin, 0.1)) is None:
             if child.poll() is not None:
                 errors.seek(0)
                 raise RuntimeError("%s ended (exit %d) before its window was mapped: %s"
                                    % (command[0], child.returncode, errors.read()[-2000:].decode(errors="replace")))
             if time.monotonic() - begin > TIMEOUT:
                 raise RuntimeError("%s showed no window in %d s" % (command[0], TIMEOUT))
-            time.sleep(0.002)
+        window, mapped_at = found
         # The first drawing may still be on its way.
-        deadline = time.monotonic() + TIMEOUT
-        while (drawn_at := watch.time_of("drawn", window, begin)) is None:
-            if time.monotonic() > deadline:
-                raise RuntimeError("%s: the server reported no drawing into its window" % command[0])
-            time.sleep(0.001)
+        drawn_at = watch.time_of("drawn", window, begin, TIMEOUT)
+        if drawn_at is None:
+            raise RuntimeError("%s: the server reported no drawing into its window" % command[0])
         return mapped_at - begin, drawn_at - begin
     finally:
         for sig in (signal.SIGTERM, signal.SIGKILL):
