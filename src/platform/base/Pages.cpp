@@ -16,7 +16,9 @@ constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
 constexpr std::size_t MostLifted = (std::size_t(4) << 20) * sizeof(long);
 
 // The block in front of the stretch, kept so that the stretch is where the heap goes on.
-void* Lead = nullptr;
+// (volatile: nothing reads it, and a block that is never read may otherwise not be asked for at
+// all, leaving the heap to go on in small pages up to the stretch.)
+void* volatile Lead = nullptr;
 
 } // namespace
 #endif

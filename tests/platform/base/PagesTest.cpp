@@ -69,6 +69,7 @@ TEST(Pages, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
 #else
         const bool Expected = !Mode.empty();
 #endif
+        const auto HeapEndBefore = reinterpret_cast<std::uintptr_t>(sbrk(0));
         if (BackStartHeapWithLargePages(std::size_t(8) << 20) != Expected) return 1;
         if (!Expected) return 0;
         // The stretch: a part of the heap, large pages asked for.
@@ -87,8 +88,11 @@ TEST(Pages, TheHeapGoesOnInAStretchAskedForLargePagesAndHoldsWhatIsStored) {
             unsigned char* B = static_cast<unsigned char*>(std::malloc(100 + Count % 50));
             std::memset(B, Count & 0xFF, 100);
             Blocks[Count++] = B;
-            InStretch =
-                reinterpret_cast<std::uintptr_t>(B) >= Low && reinterpret_cast<std::uintptr_t>(B) < High;
+            const auto At = reinterpret_cast<std::uintptr_t>(B);
+            InStretch = At >= Low && At < High;
+            // The heap's new part in front of the stretch stays untouched: no block is stored
+            // there (in small pages) before the stretch is reached.
+            if (At >= HeapEndBefore && At < Low) return 6;
         }
         if (!InStretch) return 4;
         for (int I = 0; I < Count; ++I)
