@@ -1070,6 +1070,10 @@ void TApplication::Initialize() {
         // configuration takes longer than anything else it needs: it is read on a second thread
         // while the toolkit connects to the display (joined before the toolkit reads it).
         const std::unique_ptr<TThread> FontConfiguration = StartThread(PrepareFontConfiguration);
+        // A form's menu bar is always drawn in its window, never handed to a desktop's global
+        // menu: the bars are made without asking the desktop for one (an answer from the session
+        // bus that each first bar would otherwise wait for).
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         FPriv->OwnApp = std::make_unique<QApplication>(FPriv->Argc, FPriv->Argv);
         FontConfiguration->WaitFor();
         // What the first windows wait for of the desktop is asked for beside the making of the
