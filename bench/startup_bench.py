@@ -200,6 +200,11 @@ def main():
             f.write("update.check=false\nsketchbook.path=%s\n" % sketchbook)
         os.makedirs(os.path.join(home, "Arduino"))
 
+        # What was just written (the sketchbook, the program folder: some 80 MB) goes to the disk
+        # now rather than in the middle of the runs, where the system's writing it back would
+        # take the cores the programs are measured on at random.
+        os.sync()
+
         server, display = start_xvfb(temp)
         watch = WindowWatch(display, os.path.join(os.path.dirname(bare), "bench_window_watch"))
         try:
