@@ -992,7 +992,10 @@ bool SetCaretPos(int X, int Y);
 bool GetCaretPos(TPoint& Point);
 bool ShowCaret(HWND Wnd);
 bool HideCaret(HWND Wnd);
+// Milliseconds of each phase of the caret's blinking, 530 at the start; INFINITE: shown without
+// blinking. A shown caret starts again on the new time, in its shown phase; zero is refused.
 UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT MSeconds);
 
 UINT GetDoubleClickTime();
 // Lines one wheel notch scrolls (the classic setting, 3); WHEEL_PAGESCROLL asks for a page.

@@ -5,6 +5,7 @@
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
+#include "platform/base/Threads.h"
 #include "platform/gui/Menus.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -75,6 +77,13 @@ void InvalidateAll(TWinControl* Control) {
     return SamePicture(*Painted, *GrabControl(Form), "painted-to");
 }
 
+// The caret kept in its shown phase while a test compares pictures taken at different times.
+struct TSteadyCaret {
+    const UINT Before = GetCaretBlinkTime();
+    TSteadyCaret() { SetCaretBlinkTime(INFINITE); }
+    ~TSteadyCaret() { SetCaretBlinkTime(Before); }
+};
+
 struct TPictureCase {
     const char* Name;
     bool WindowInside; // a window inside the panel, which the panel draws round
@@ -111,6 +120,7 @@ TEST_P(PanelPicture, AScrollBeforeThePaintMovesThePartWaitingToBePainted) {
 }
 
 TEST_P(PanelPicture, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
+    const TSteadyCaret Steady;
     TTestPanel* Over = nullptr;
     const struct {
         const char* Name;
@@ -159,6 +169,35 @@ TEST_P(PanelPicture, DrawingOutsideAPaintIsShown) {
     Panel->Invalidate();
     Pump();
     EXPECT_EQ(PixelAt(Shown(Form), 20 + 8, 10 + 8), clYellow);
+}
+
+// The shown caret blinks at the blink time, each phase as long; with blinking off it stays shown,
+// and a time of zero is refused.
+TEST_P(PanelPicture, TheCaretBlinksAtItsBlinkTimeAndStaysWhileBlinkingIsOff) {
+    const TSteadyCaret Restored;
+    const auto CaretShows = [&] { return PixelAt(Shown(Form), 20 + 11, 10 + 25) != clYellow; };
+    ASSERT_TRUE(SetCaretBlinkTime(40));
+    EXPECT_EQ(GetCaretBlinkTime(), 40u);
+    ASSERT_TRUE(CreateCaret(Panel->Handle(), 3, 12));
+    SetCaretPos(10, 20);
+    ShowCaret(Panel->Handle());
+    EXPECT_TRUE(WaitUntil(CaretShows));
+    EXPECT_TRUE(WaitUntil([&] { return !CaretShows(); }));
+    EXPECT_TRUE(WaitUntil(CaretShows));
+
+    ASSERT_TRUE(SetCaretBlinkTime(INFINITE));
+    Pump();
+    EXPECT_TRUE(CaretShows());
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < Until) {
+        Pump();
+        ASSERT_TRUE(CaretShows());
+    }
+    EXPECT_FALSE(SetCaretBlinkTime(0));
+    EXPECT_EQ(GetCaretBlinkTime(), INFINITE);
+    DestroyCaret();
+    Pump();
+    EXPECT_FALSE(CaretShows());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowPicture, PanelPicture,
@@ -251,6 +290,7 @@ TEST_F(NestedPicture, WhatAWindowInsideUncoversIsPaintedAndWhatWasDrawnStays) {
 }
 
 TEST_F(NestedPicture, EveryChangeOfTheWindowsInsideLeavesThePictureOfAFullRepaint) {
+    const TSteadyCaret Steady;
     TTestPanel* Added = nullptr;
     const struct {
         const char* Name;

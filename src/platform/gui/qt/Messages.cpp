@@ -1128,6 +1128,8 @@ TCaret& Caret() {
     return C;
 }
 
+UINT CaretBlinkTime = 530; // each phase's milliseconds; INFINITE: the caret never blinks
+
 void UpdateCaretArea() {
     TCaret& C = Caret();
     TWinControl* Control = FindControl(C.Owner);
@@ -1140,6 +1142,10 @@ void UpdateCaretArea() {
 void RestartBlink() {
     TCaret& C = Caret();
     C.Phase = true;
+    if (CaretBlinkTime == INFINITE) {
+        if (C.Blink) C.Blink->stop();
+        return;
+    }
     if (!QCoreApplication::instance()) return;
     if (!C.Blink) {
         C.Blink = new QTimer();
@@ -1233,7 +1239,19 @@ bool HideCaret(HWND Wnd) {
 }
 
 UINT GetCaretBlinkTime() {
-    return 530;
+    return CaretBlinkTime;
+}
+
+bool SetCaretBlinkTime(UINT MSeconds) {
+    if (MSeconds == 0) return false;
+    CaretBlinkTime = MSeconds;
+    const TCaret& C = Caret();
+    if (C.Owner && C.HideLevel == 0) {
+        UpdateCaretArea();
+        RestartBlink();
+        UpdateCaretArea();
+    }
+    return true;
 }
 
 // ---- System values ------------------------------------------------------------------------------
