@@ -12,13 +12,22 @@
 // ---- Key translation ------------------------------------------------------------------------
 
 TCodeEditorCommand TCustomCodeEdit::KeyToCommand(Word Code, TShiftState Shift, void*&) {
+    // One pass over the bindings: the first two-key binding that the last key and this one
+    // complete, else the first single-key binding of this key.
     TCodeEditorCommand Result = ecNone;
-    int I = FKeyStrokes->FindKeycode2(FLastKey, FLastShiftState, Code, Shift);
-    if (I >= 0) {
-        Result = FKeyStrokes->Items(I)->Command();
-    } else {
-        I = FKeyStrokes->FindKeycode(Code, Shift);
-        if (I >= 0) Result = FKeyStrokes->Items(I)->Command();
+    bool Single = false;
+    for (int I = 0, N = FKeyStrokes->Count(); I < N; ++I) {
+        const TCodeEditKeyStroke* K = FKeyStrokes->Items(I);
+        if (K->Key2() == 0) {
+            if (!Single && K->Key() == Code && K->Shift() == Shift) {
+                Single = true;
+                Result = K->Command();
+            }
+        } else if (K->Key2() == Code && K->Shift2() == Shift && K->Key() == FLastKey &&
+                   K->Shift() == FLastShiftState) {
+            Result = K->Command();
+            break;
+        }
     }
     // An unbound key in the range of ordinary keys may be the first key of a sequence; keys
     // such as Return, Tab or the modifiers never wait.

@@ -508,15 +508,44 @@ void IdleUpdateActions() {
         if (IsLive(List) && !List->ComponentState().Contains(csDestroying)) List->UpdateActions();
 }
 
-bool DispatchActionShortCut(TComponent* Root, Word Key, TShiftState Shift) {
-    if (!Root) return false;
+namespace {
+
+// The action lists that the walk from Root below meets: owned by Root or by what it owns,
+// through no other action list.
+std::vector<TCustomActionList*> ListsWithin(TComponent* Root) {
+    std::vector<TCustomActionList*> Found;
+    std::lock_guard<std::mutex> Guard(ListLock);
+    for (TCustomActionList* List : LiveLists)
+        for (TComponent* Owner = List->Owner(); Owner; Owner = Owner->Owner()) {
+            if (Owner == Root) {
+                Found.push_back(List);
+                break;
+            }
+            if (dynamic_cast<TCustomActionList*>(Owner)) break;
+        }
+    return Found;
+}
+
+bool DispatchWithin(TComponent* Root, Word Key, TShiftState Shift) {
     for (int I = 0; I < Root->ComponentCount(); ++I) {
         TComponent* C = Root->Components(I);
         if (auto* List = dynamic_cast<TCustomActionList*>(C)) {
             if (List->IsShortCut(Key, Shift)) return true;
-        } else if (C->ComponentCount() > 0 && DispatchActionShortCut(C, Key, Shift)) {
+        } else if (C->ComponentCount() > 0 && DispatchWithin(C, Key, Shift)) {
             return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool DispatchActionShortCut(TComponent* Root, Word Key, TShiftState Shift) {
+    if (!Root) return false;
+    // Every key pressed comes here: a form's components are walked, in their order, only when
+    // more than one list could take the key.
+    const std::vector<TCustomActionList*> Lists = ListsWithin(Root);
+    if (Lists.empty()) return false;
+    if (Lists.size() == 1) return Lists.front()->IsShortCut(Key, Shift);
+    return DispatchWithin(Root, Key, Shift);
 }

@@ -52,6 +52,22 @@ TEST_F(ActionFixture, ShortCutsRunTheFirstEnabledAction) {
     EXPECT_TRUE(DispatchActionShortCut(&Form, VK_F3, {}));
     EXPECT_EQ(Ran.back(), Goto);
     EXPECT_FALSE(DispatchActionShortCut(&Form, 'Q', {ssCtrl}));
+
+    // Lists of another form, or inside another list, are not the form's.
+    TComponent Other{nullptr};
+    auto* OtherList = new TActionList(&Other);
+    auto* Quit = new TAction(&Other);
+    Quit->SetShortCut(scCtrl | 'Q');
+    Quit->SetActionList(OtherList);
+    Quit->OnExecute = [&Ran](TObject* Sender) { Ran.push_back(Sender); };
+    auto* Inside = new TActionList(FrameList);
+    auto* Hidden = new TAction(FrameList);
+    Hidden->SetShortCut(scCtrl | 'H');
+    Hidden->SetActionList(Inside);
+    EXPECT_FALSE(DispatchActionShortCut(&Form, 'Q', {ssCtrl}));
+    EXPECT_FALSE(DispatchActionShortCut(&Form, 'H', {ssCtrl}));
+    EXPECT_TRUE(DispatchActionShortCut(&Other, 'Q', {ssCtrl}));
+    EXPECT_EQ(Ran.back(), Quit);
 }
 
 TEST_F(ActionFixture, ExecuteListHandlersAutoCheckAndGroups) {

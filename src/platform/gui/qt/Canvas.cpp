@@ -184,6 +184,13 @@ struct TCanvasPrivate {
         }
         if (Holder) Holder->BeginPainter();
     }
+    // The text hint the painter has from now on, given when it begins if it is not begun yet.
+    void SetTextHint(bool Antialiased) {
+        if (Unbegun)
+            UnbegunTextHint = Antialiased ? 1 : 0;
+        else
+            Painter.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+    }
     // The painter's transform once synced (a plain translation while unbegun).
     QTransform SyncedTransform() {
         if (Unbegun) return QTransform::fromTranslate(Origin.X, Origin.Y);
@@ -1450,28 +1457,40 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         return;
     }
     FPriv->FlushText();
-    FPriv->Sync();
-    if (Clipped) P.setClipRect(QR(*Rect), Qt::IntersectClip);
+    // The painter is made ready (begun, clipped) only for what it draws: a run whose cell fill
+    // and glyphs go straight into the picture (an editor's tokens) leaves it as it was.
+    const QRect Cut = Clipped ? QR(*Rect) : QRect();
+    bool Ready = false;
+    const auto Painter = [&]() -> QPainter& {
+        if (!Ready) {
+            Ready = true;
+            FPriv->Sync();
+            if (Clipped) P.setClipRect(Cut, Qt::IntersectClip);
+            P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+        }
+        return P;
+    };
     int TX = X, TY = Y;
     if (Rotated) {
-        P.save();
+        Painter().save();
         P.translate(X, Y);
         P.rotate(-FFont->Orientation() / 10.0);
         TX = TY = 0;
     }
     if (CellFill && (Clipped || Rotated || !FPriv->WriteFill(Cell, FBrush->Color())))
-        P.fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
-    P.setRenderHint(QPainter::TextAntialiasing, Antialiased);
-    const QRect Cut = Clipped ? QR(*Rect) : QRect();
+        Painter().fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     if (Count > 0 && !Rotated && !Underline && !StrikeOut && Antialiased &&
         FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
-        // Written straight into the picture.
+        // Written straight into the picture; the painter takes the run's hint as it would have.
+        if (!Ready) FPriv->SetTextHint(Antialiased);
     } else if (Count > 0) {
-        const TUnmirroredInside Upright(P, FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
+        const TUnmirroredInside Upright(Painter(), FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
         DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
+    } else if (!Ready) {
+        FPriv->SetTextHint(Antialiased);
     }
     if (Rotated) P.restore();
-    if (Clipped) FPriv->RestoreClip();
+    if (Clipped && Ready) FPriv->RestoreClip();
     TCanvasPrivate::End(this);
 }
 

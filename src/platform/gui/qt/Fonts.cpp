@@ -421,12 +421,9 @@ inline quint32 ByteMul(quint32 X, quint32 A) {
     return X | T;
 }
 
-// The coverage of one glyph, taken once from the toolkit: drawn in white on a clear picture, the
+// The coverage of one glyph, taken from the toolkit: drawn in white on a clear picture, the
 // alpha of each pixel is the coverage the toolkit blends a colour with.
-const TFontEngine::TGlyphMask& MaskOf(TFontEngine& Engine, int Slot, quint32 Glyph) {
-    const quint64 Key = (quint64(quint32(Slot)) << 32) | Glyph;
-    auto It = Engine.Masks.find(Key);
-    if (It != Engine.Masks.end()) return It->second;
+TFontEngine::TGlyphMask MakeMask(TFontEngine& Engine, int Slot, quint32 Glyph) {
     TFontEngine::TGlyphMask Mask;
     const QRawFont& Font = Engine.Fonts[size_t(Slot)];
     const QRect Box = Font.boundingRect(Glyph).toAlignedRect().adjusted(-3, -3, 3, 3);
@@ -467,7 +464,22 @@ const TFontEngine::TGlyphMask& MaskOf(TFontEngine& Engine, int Slot, quint32 Gly
             }
         }
     }
-    return Engine.Masks.emplace(Key, std::move(Mask)).first->second;
+    return Mask;
+}
+
+// A glyph's mask, made at its first use.
+const TFontEngine::TGlyphMask& MaskOf(TFontEngine& Engine, int Slot, quint32 Glyph) {
+    constexpr quint32 OwnMaskCount = 1024;
+    const bool Own = Slot == 0 && Glyph < OwnMaskCount;
+    if (Own && Glyph < Engine.OwnMasks.size() && Engine.OwnMasks[Glyph]) return *Engine.OwnMasks[Glyph];
+    const quint64 Key = (quint64(quint32(Slot)) << 32) | Glyph;
+    auto It = Engine.Masks.find(Key);
+    if (It == Engine.Masks.end()) It = Engine.Masks.emplace(Key, MakeMask(Engine, Slot, Glyph)).first;
+    if (Own) {
+        if (Glyph >= Engine.OwnMasks.size()) Engine.OwnMasks.resize(OwnMaskCount, nullptr);
+        Engine.OwnMasks[Glyph] = &It->second;
+    }
+    return It->second;
 }
 
 // The colour times each coverage, for the last few colours drawn (a screen of code takes turns

@@ -193,6 +193,9 @@ struct TFontEngine {
         std::vector<uchar> Cover;
     };
     std::unordered_map<quint64, TGlyphMask> Masks;
+    // The masks of the font's own glyphs by glyph index, for the first few thousand glyphs
+    // (entries of Masks stay where they are as it grows): a screen of text looks each glyph up.
+    std::vector<const TGlyphMask*> OwnMasks;
 
 private:
     std::array<TGlyphInfo, 256> FLatin{};
