@@ -11,8 +11,15 @@
 #include "platform/gui/ImgList.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -467,6 +474,73 @@ TEST_F(TFormFixture, APaintCopiesOnlyTheInvalidatedRegion) {
     EXPECT_EQ(PixelAt(Image, 40 + 15, 60 + 15), clLime);
     EXPECT_EQ(PixelAt(Image, 40 + 105, 60 + 65), clRed);
     EXPECT_EQ(PixelAt(Image, 40 + 125, 60 + 15), clWhite);
+}
+
+namespace {
+
+// A panel that counts its paints, logs them, and invalidates another window from its next paint
+// when given one.
+class TChainPanel : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+    int Paints = 0;
+    TWinControl* Next = nullptr;
+    std::vector<std::string>* Log = nullptr;
+
+protected:
+    void Paint() override {
+        ++Paints;
+        if (Log) Log->push_back("paint");
+        TTestPanel::Paint();
+        if (TWinControl* N = std::exchange(Next, nullptr)) N->Invalidate();
+    }
+};
+
+} // namespace
+
+// The program's message loop paints what waits at the start of its next round, before the
+// toolkit's waiting events, and what that paint invalidates before the call returns; the
+// toolkit's own loops (a plain pass, a modal loop) paint what is invalidated too.
+TEST_F(TFormFixture, AnInvalidatedWindowIsPaintedByTheNextRoundOfEveryLoop) {
+    auto* A = new TChainPanel(Form, Form);
+    A->SetBounds(0, 0, 100, 50);
+    auto* B = new TChainPanel(Form, Form);
+    B->SetBounds(0, 60, 100, 50);
+    Form->Show();
+    Pump();
+
+    std::vector<std::string> Log;
+    A->Log = &Log;
+    int PaintsA = A->Paints, PaintsB = B->Paints;
+    QMetaObject::invokeMethod(
+        qApp, [&] { Log.push_back("queued"); }, Qt::QueuedConnection);
+    A->Next = B;
+    A->Invalidate();
+    Application->ProcessMessages();
+    EXPECT_EQ(A->Paints, PaintsA + 1);
+    EXPECT_EQ(B->Paints, PaintsB + 1);
+    EXPECT_EQ(Log, (std::vector<std::string>{"paint", "queued"}));
+
+    // Only the toolkit's own passes.
+    PaintsA = A->Paints;
+    A->Invalidate();
+    for (int I = 0; I < 100 && A->Paints == PaintsA; ++I)
+        QApplication::processEvents();
+    EXPECT_EQ(A->Paints, PaintsA + 1);
+
+    // A modal loop of the toolkit, where a timer invalidates the window.
+    PaintsA = A->Paints;
+    QEventLoop Modal;
+    QTimer::singleShot(0, [&] { A->Invalidate(); });
+    QTimer Watch;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (A->Paints > PaintsA || std::chrono::steady_clock::now() > Deadline) Modal.quit();
+    });
+    Watch.start(1);
+    Modal.exec();
+    EXPECT_EQ(A->Paints, PaintsA + 1);
+    A->Log = nullptr;
 }
 
 namespace {

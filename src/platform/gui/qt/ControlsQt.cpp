@@ -8,6 +8,7 @@
 #include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/ScrollBarsPrivate.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBackingStore>
 #include <QPixmap>
@@ -319,7 +320,7 @@ void TWindowPrivate::TakeOutCaret(bool Flush) {
     const QRegion Was = std::exchange(CaretShown, QRegion());
     // A window inside that came over the caret has painted there since.
     if (StoreView.On && !Buffer.isNull()) InvertPixels(Buffer, Was - ChildPart());
-    if (Flush && Widget) Widget->update(Was);
+    if (Flush) RequestUpdate(Was);
 }
 
 void TWindowPrivate::PutInCaret(const QRegion& Painted) {
@@ -383,7 +384,63 @@ void TWindowPrivate::Invalidate(const QRegion& Region, bool Erase) {
     if (Area.isEmpty()) return;
     Invalid += Area;
     EraseNeeded = EraseNeeded || Erase;
-    if (Widget) Widget->update(Area);
+    RequestUpdate(Area);
+}
+
+namespace {
+
+// The windows whose update requests wait (see FlushUpdateRequests).
+std::vector<QPointer<TQtWindow>>& WaitingUpdates() {
+    static std::vector<QPointer<TQtWindow>> Windows;
+    return Windows;
+}
+
+// Paints of the layer's windows in progress: a window is not painted at once inside one.
+int GPaintDepth = 0;
+
+} // namespace
+
+void TWindowPrivate::RequestUpdate(const QRegion& Region) {
+    if (!Widget || Region.isEmpty()) return;
+    if (UpdateRequested.isEmpty()) {
+        WaitingUpdates().push_back(Widget);
+        // The toolkit's own loops hand the requests over before they look for events; ours
+        // does at the start of each round.
+        static QPointer<QAbstractEventDispatcher> Watched;
+        QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance();
+        if (D && D != Watched) {
+            Watched = D;
+            QObject::connect(D, &QAbstractEventDispatcher::awake, [] { FlushUpdateRequests(false); });
+            QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, [] { FlushUpdateRequests(false); });
+        }
+    }
+    UpdateRequested += Region;
+}
+
+bool UpdateRequestsWaiting() {
+    return !WaitingUpdates().empty();
+}
+
+void FlushUpdateRequests(bool Now) {
+    if (WaitingUpdates().empty()) return;
+    std::vector<QPointer<TQtWindow>> Batch;
+    Batch.swap(WaitingUpdates());
+    // A top-level window with more than one of them is painted once, by the toolkit's request.
+    std::vector<QWidget*> Tops;
+    for (const QPointer<TQtWindow>& W : Batch)
+        if (W) Tops.push_back(W->window());
+    for (const QPointer<TQtWindow>& W : Batch) {
+        if (!W) continue;
+        TWindowPrivate* Owner = W->Owner();
+        if (!Owner) continue;
+        const QRegion Area = std::exchange(Owner->UpdateRequested, QRegion());
+        if (Area.isEmpty()) continue;
+        const bool Alone = std::count(Tops.begin(), Tops.end(), W->window()) == 1;
+        if (Now && Alone && GPaintDepth == 0)
+            W->repaint(Area);
+        else
+            W->update(Area);
+    }
 }
 
 void TWindowPrivate::PaintInvalid() {
@@ -465,7 +522,7 @@ void TWindowPrivate::Scroll(int DX, int DY, const QRect& Area, const QRect& Clip
     const QRegion Moving = Invalid.intersected(Source);
     Invalid = (Invalid - Moving) + Moving.translated(DX, DY).intersected(Clip);
     if (InvalidateUncovered) Invalidate(QRegion(Source) - QRegion(Dest), Erase);
-    if (Widget) Widget->update(Clip);
+    RequestUpdate(QRegion(Clip));
 }
 
 void TWindowPrivate::LayoutMenuBar() {
@@ -1050,6 +1107,8 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
 
 void TQtWindow::paintEvent(QPaintEvent* Event) {
     if (!FOwner) return;
+    ++GPaintDepth;
+    const TScopeExit Painted([] { --GPaintDepth; });
     const QRegion& Region = Event->region();
     // Whether this paint goes to the picture the toolkit shows (not a grab's). The toolkit
     // redirects the widget to the device it paints into: a painter opened only to ask costs
@@ -1730,7 +1789,7 @@ void TControlCanvas::Changed() {
     TCanvas::Changed();
     // Drawn outside a paint cycle: only the area the canvas may draw on is shown again.
     if (FBoundWindow && FBoundWindow->WindowPrivate() && !FBoundWindow->WindowPrivate()->Painting)
-        if (TQtWindow* Q = FBoundWindow->WindowPrivate()->Widget) Q->update(CanvasDeviceClip(this));
+        FBoundWindow->WindowPrivate()->RequestUpdate(QRegion(CanvasDeviceClip(this)));
 }
 
 // ---- Window pictures and styles -------------------------------------------------------------------

@@ -149,6 +149,11 @@ struct TWindowPrivate {
     // Ends every canvas painting into the buffer (before it is shown, resized or freed).
     void ReleaseCanvases();
     void Invalidate(const QRegion& Region, bool Erase);
+    // Asks the toolkit to show Region (window coordinates) again: the request waits in
+    // UpdateRequested for the message loop's next round, which paints what it finds at once
+    // (see FlushUpdateRequests).
+    void RequestUpdate(const QRegion& Region);
+    QRegion UpdateRequested;
     // Runs WM_NCPAINT, WM_ERASEBKGND and WM_PAINT for the invalid area, into the buffer.
     void PaintInvalid();
     // Moves buffer pixels of Area (window coordinates) by (DX, DY) within Clip; with Invalidate
@@ -183,6 +188,15 @@ private:
     void MouseEvent(QEvent* Event);
     void KeyEvent(QEvent* Event);
 };
+
+// Hands the windows' waiting update requests to the toolkit. With Now, a window alone in its
+// top-level window among them is painted at once (the toolkit paints it and shows it without a
+// posted request, which would wake the loop); the others get a request the loop paints. Called at
+// the start of each round of the message loop (Now), and by the toolkit's own loops before they
+// look for events (modal dialogs, menus, a drag), so that no request waits for long.
+void FlushUpdateRequests(bool Now);
+// Whether any window's update request waits.
+bool UpdateRequestsWaiting();
 
 // Whether a widget is one of the layer's: a window, or a widget inside one (the native text
 // widgets of edits).

@@ -780,8 +780,10 @@ void TCustomForm::AddShortCutHook(TShortCutHook Hook) {
 bool TCustomForm::IsShortCut(TWMKey& Message) {
     bool Handled = false;
     if (OnShortCut) OnShortCut(Message, Handled);
-    for (const TShortCutHook& Hook : std::vector<TShortCutHook>(ShortCutHooks())) {
-        if (Handled) break;
+    // A hook added while the hooks run is asked too; the one running is a copy of its own.
+    const std::vector<TShortCutHook>& Hooks = ShortCutHooks();
+    for (size_t I = 0; !Handled && I < Hooks.size(); ++I) {
+        const TShortCutHook Hook = Hooks[I];
         Handled = Hook(this, Message);
     }
     return Handled;
@@ -1124,6 +1126,9 @@ namespace {
 // One round of everything waiting: Qt's events, posted messages, calls from other threads.
 bool ProcessMessage() {
     BeginMessageTurn();
+    // What waits to be shown again is painted first: what the paint causes is found below, in
+    // this round.
+    FlushUpdateRequests(true);
     bool Any = false;
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
         Any = D->processEvents(QEventLoop::AllEvents);
@@ -1133,7 +1138,7 @@ bool ProcessMessage() {
     RunMainThreadCalls();
     Any = DeliverDueTimers() || Any;
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return Any;
+    return Any || UpdateRequestsWaiting();
 }
 
 } // namespace
@@ -1155,7 +1160,7 @@ void TApplication::Idle() {
         // Actions enable and check themselves while nothing else is to be done.
         if (Done) IdleUpdateActions();
     });
-    if (!Done || FTerminated || HasPostedMessages() || TimersDue()) return;
+    if (!Done || FTerminated || HasPostedMessages() || TimersDue() || UpdateRequestsWaiting()) return;
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
         D->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

@@ -1135,8 +1135,8 @@ void UpdateCaretArea() {
     TWinControl* Control = FindControl(C.Owner);
     if (!Control || !Control->WindowPrivate() || !Control->WindowPrivate()->Widget) return;
     const QPoint Origin = Control->WindowPrivate()->ClientArea().topLeft();
-    Control->WindowPrivate()->Widget->update(
-        QRect(Origin + QPoint(C.Pos.X, C.Pos.Y), QSize(C.Width, C.Height)));
+    Control->WindowPrivate()->RequestUpdate(
+        QRegion(QRect(Origin + QPoint(C.Pos.X, C.Pos.Y), QSize(C.Width, C.Height))));
 }
 
 void RestartBlink() {
