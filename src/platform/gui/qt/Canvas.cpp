@@ -363,7 +363,7 @@ struct TCanvasPrivate {
         const bool Direct = Held.Antialiased && Held.Engine &&
                             WriteGlyphs(*Held.Engine, Held.Slot, Held.Glyphs, Held.Positions, Held.Color,
                                         Inside ? Shape.Box.translated(Origin.X, Origin.Y) : Held.Ink);
-        if (Direct && WasUnbegun) UnbegunTextHint = Held.Antialiased ? 1 : 0;
+        if (Direct && WasUnbegun) SetTextHint(Held.Antialiased);
         if (!Direct) {
             if (WasUnbegun) Ready();
             if (!Inside) Painter.setClipRect(Held.Ink.translated(-Origin.X, -Origin.Y));
@@ -1481,14 +1481,13 @@ void TCanvas::TextRun(TFontEngine& E, int X, int Y, int Options, const TRect* Re
         Painter().fillRect(QRect(TX, TY, Width, E.Metric.tmHeight), Back);
     if (Count > 0 && !Rotated && !Underline && !StrikeOut && Antialiased &&
         FPriv->WriteText(E, X, Y, Text, Count, Dx, QtColor(FFont->Color()), Clipped ? &Cut : nullptr)) {
-        // Written straight into the picture; the painter takes the run's hint as it would have.
-        if (!Ready) FPriv->SetTextHint(Antialiased);
+        // Written straight into the picture.
     } else if (Count > 0) {
         const TUnmirroredInside Upright(Painter(), FPriv->MirrorWidth != 0 && !Rotated, TX, Width);
         DrawGlyphs(P, E, TX, TY, Text, Count, Dx, QtColor(FFont->Color()), Underline, StrikeOut);
-    } else if (!Ready) {
-        FPriv->SetTextHint(Antialiased);
     }
+    // A painter left as it was takes the run's hint as it would have.
+    if (!Ready) FPriv->SetTextHint(Antialiased);
     if (Rotated) P.restore();
     if (Clipped && Ready) FPriv->RestoreClip();
     TCanvasPrivate::End(this);

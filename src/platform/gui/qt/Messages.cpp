@@ -1247,7 +1247,6 @@ bool SetCaretBlinkTime(UINT MSeconds) {
     CaretBlinkTime = MSeconds;
     const TCaret& C = Caret();
     if (C.Owner && C.HideLevel == 0) {
-        UpdateCaretArea();
         RestartBlink();
         UpdateCaretArea();
     }
