@@ -63,7 +63,8 @@ String UnescapeLineBreaks(const String& S) {
 
 String QuoteBlanks(const String& S) {
     if (S.empty()) return S;
-    const bool Blanks = S.front() == u' ' || S.back() == u' ';
+    // Whatever the reader trims at a value's ends: blanks and control characters.
+    const bool Blanks = S.front() <= u' ' || S.back() <= u' ';
     const bool Quotes = S.size() >= 2 && S.front() == u'"' && S.back() == u'"';
     return Blanks || Quotes ? u"\"" + S + u"\"" : S;
 }
@@ -218,6 +219,11 @@ String TKitCustomAppIniStorage::ReadValue(const String& Section, const String& K
 
 void TKitCustomAppIniStorage::WriteValue(const String& Section, const String& Key, const String& Value) {
     ReloadIfNeeded();
+    // No line of a settings file holds a NUL: written, the file could not be read again.
+    for (const String* Part : {&Section, &Key, &Value})
+        if (Part->find(u'\0') != String::npos)
+            throw EKitAppStorageError(u"The value \"" + Section + u"\\" + Key +
+                                      u"\" holds the character U+0000, which a settings file cannot hold");
     String Text = Value;
     // Every value is escaped, so that every value reads back as it was written.
     if (IniStorageOptions()->ReplaceCRLF()) Text = EscapeLineBreaks(Text);

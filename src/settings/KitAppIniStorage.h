@@ -102,7 +102,8 @@ private:
 String EscapeLineBreaks(const String& S);
 // "\\" gives a backslash, "\n" CR LF, anything else stays.
 String UnescapeLineBreaks(const String& S);
-// In double quotes when it begins or ends with a blank, or both begins and ends with a quote.
+// In double quotes when it begins or ends with a blank or a control character (what a reader
+// trims), or both begins and ends with a quote.
 String QuoteBlanks(const String& S);
 // Without one pair of enclosing double quotes.
 String UnquoteBlanks(const String& S);

@@ -5,6 +5,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
+#include "settings/UtilErrors.h"
 
 #include <cstring>
 
@@ -361,7 +362,14 @@ void TKitIniDocument::Clear() {
 // ---- Text -------------------------------------------------------------------------------------
 
 void TKitIniDocument::SetText(const String& Value) {
+    RefuseNul(Value);
     SetUtf8Text(StringToUtf8(Value));
+}
+
+void TKitIniDocument::RefuseNul(StringView Text) {
+    // Written out, a NUL would make the file one that no later start reads as settings.
+    if (Text.find(u'\0') != StringView::npos)
+        throw EKitException(u"Settings cannot hold the character U+0000");
 }
 
 void TKitIniDocument::SetUtf8Text(AnsiString Value) {
@@ -533,35 +541,44 @@ void TKitIniDocument::LoadFromFile(const String& FileName) {
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }
 
-AnsiString TKitIniDocument::SaveToBytes() const {
+AnsiString TKitIniDocument::Encode(const AnsiString& Composed, TEncoding*& Used) const {
     TEncoding* E = FEncoding ? FEncoding : TEncoding::Default();
     const TBytes Mark = E->GetPreamble();
     AnsiString Bytes(Mark.begin(), Mark.end());
     if (E == TEncoding::Default() || E == TEncoding::UTF8()) {
-        Bytes += Compose();
-    } else {
-        const TBytes Body = E->GetBytes(Text());
-        Bytes.append(Body.begin(), Body.end());
+        Used = E;
+        return Bytes + Composed;
     }
+    // An 8-bit encoding read from a file is kept while it holds every character written; one it
+    // cannot hold would come back as "?", so the file becomes UTF-8, which holds them all.
+    const String Text = Utf8ToString(Composed);
+    TBytes Body;
+    bool Holds = true;
+    try {
+        Body = E->GetBytes(Text);
+        Holds = E == TEncoding::Unicode() || E == TEncoding::BigEndianUnicode() || E->GetString(Body) == Text;
+    } catch (const Exception&) {
+        Holds = false;
+    }
+    if (!Holds) {
+        Used = TEncoding::Default();
+        return Composed;
+    }
+    Used = E;
+    Bytes.append(Body.begin(), Body.end());
     return Bytes;
 }
 
+AnsiString TKitIniDocument::SaveToBytes() const {
+    TEncoding* Used = nullptr;
+    return Encode(Compose(), Used);
+}
+
 void TKitIniDocument::SaveToFile(const String& FileName) {
-    TEncoding* E = FEncoding ? FEncoding : TEncoding::Default();
     AnsiString Written = Compose();
-    if (E == TEncoding::Default()) {
-        SaveFileSafe(FileName, Written);
-    } else {
-        const TBytes Mark = E->GetPreamble();
-        AnsiString Bytes(Mark.begin(), Mark.end());
-        if (E == TEncoding::UTF8()) {
-            Bytes += Written;
-        } else {
-            const TBytes Body = E->GetBytes(Utf8ToString(Written));
-            Bytes.append(Body.begin(), Body.end());
-        }
-        SaveFileSafe(FileName, Bytes);
-    }
+    TEncoding* Used = nullptr;
+    SaveFileSafe(FileName, Encode(Written, Used));
+    if (Used == TEncoding::Default()) FEncoding = nullptr;
     Adopt(std::move(Written));
 }
 
@@ -582,6 +599,9 @@ String TKitIniDocument::ReadString(const String& Section, const String& Key, con
 }
 
 void TKitIniDocument::WriteString(const String& Section, const String& Key, const String& Value) {
+    RefuseNul(Section);
+    RefuseNul(Key);
+    RefuseNul(Value);
     std::optional<size_t> S = Find(Section);
     if (!S) {
         const AnsiString Name = StringToUtf8(Section);
@@ -655,10 +675,11 @@ int TKitIniDocument::EraseSections(const std::function<bool(const String& Name)>
             Keys.emplace(static_cast<uint32_t>(Kept), std::move(K->second));
         FSections[Kept++] = S;
     }
+    // The key indexes were moved out of FKeys above: they go back even when nothing was erased.
+    FKeys.swap(Keys);
     const size_t Erased = FSections.size() - Kept;
     if (Erased == 0) return 0;
     FSections.resize(Kept);
-    FKeys.swap(Keys);
     Reindex();
     if (FDead > 4096 && 2 * FDead > FLines.size()) Compact();
     return static_cast<int>(Erased);

@@ -25,7 +25,8 @@ public:
     void Clear();
 
     // A byte-order mark selects the encoding (kept for writing back, with its mark); without
-    // one UTF-8 is read, or Windows-1252 when the bytes are no UTF-8. Read errors raise.
+    // one UTF-8 is read, or Windows-1252 when the bytes are no UTF-8, kept for writing back
+    // while it holds every character (UTF-8 from the first one it cannot). Read errors raise.
     void LoadFromFile(const String& FileName);
     // The whole document, replacing the file in one step; EFCreateError on failure, the file
     // then as it was. The text written becomes the text read: what the document holds is then
@@ -49,6 +50,7 @@ public:
     // The text after the first "=" of the key's line; Default when there is none.
     String ReadString(const String& Section, const String& Key, const String& Default) const;
     // Replaces the key's line in place, or appends it to its section, or appends the section.
+    // A name or value holding U+0000 is refused (EKitException), as SetText refuses such text.
     void WriteString(const String& Section, const String& Key, const String& Value);
     bool DeleteKey(const String& Section, const String& Key);
     bool EraseSection(const String& Section);
@@ -111,6 +113,9 @@ private:
     // than an index takes for each of many small sections.
     static constexpr size_t SmallSection = 8;
     static AnsiString FoldKey(const String& Key);
+    static void RefuseNul(StringView Text);
+    // The file's bytes for the composed text, and the encoding they are in.
+    AnsiString Encode(const AnsiString& Composed, TEncoding*& Used) const;
     std::string_view LineAt(size_t Start) const;
     std::string_view NameOf(TPlace L) const;
     std::string_view ValueOf(TPlace L) const;

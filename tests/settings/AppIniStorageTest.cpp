@@ -619,3 +619,64 @@ TEST(LargeSettingsFile, CostsMemoryInProportionToItsSize) {
 #endif
     }
 }
+
+// A deletion that finds nothing leaves every section as it was, a large one included.
+TEST_F(AppIniStorage, ADeletionThatFindsNothingKeepsEverySection) {
+    const std::vector<std::function<void(TKitAppIniFileStorage&)>> Deletions = {
+        [](TKitAppIniFileStorage& S) { S.DeleteValue(u"Prog\\Missing"); },
+        [](TKitAppIniFileStorage& S) { S.DeleteSubTree(u"Absent\\Folder"); },
+        [](TKitAppIniFileStorage& S) { S.DeleteValue(u"Absent\\Folder\\Value"); },
+    };
+    for (size_t I = 0; I < Deletions.size(); ++I) {
+        std::string Text = "[Prog]\r\n";
+        for (int V = 0; V < 12; ++V)
+            Text += "V" + std::to_string(V) + "=1\r\n";
+        WriteBytes(Temp.Sys("large.ini"), Text);
+        TStorePtr S = NewStore(Temp / "large.ini");
+        Deletions[I](*S);
+        EXPECT_EQ(U8(S->ReadString(u"Prog\\V0", u"absent")), "1") << I;
+        S->WriteString(u"Prog\\V11", u"2");
+        S.reset();
+        EXPECT_EQ(FileLines(Temp / "large.ini").size(), 14u) << I << ": one line per key";
+        EXPECT_EQ(U8(NewStore(Temp / "large.ini")->ReadString(u"Prog\\V11")), "2") << I;
+    }
+}
+
+// A NUL is refused with the store's error; the file stays one the next start reads.
+TEST_F(AppIniStorage, AValueWithANulIsRefusedAndTheFileStaysReadable) {
+    Store->WriteString(u"S\\Before", u"kept");
+    EXPECT_THROW(Store->WriteString(u"S\\Nul", String(u"a\0b", 3)), EKitAppStorageError);
+    Store.reset();
+    TStorePtr Again = NewStore(File);
+    EXPECT_EQ(U8(Again->ReadString(u"S\\Before")), "kept");
+    EXPECT_EQ(U8(Again->ReadString(u"S\\Nul", u"absent")), "absent");
+}
+
+// A file read in Windows-1252 stays so while it holds what is written; a character it cannot
+// hold makes it UTF-8 rather than "?".
+TEST_F(AppIniStorage, AnEightBitFileTakesEveryCharacterWritten) {
+    Store.reset();
+    WriteBytes(Temp.Sys("ansi.ini"), "[S]\r\nName=\xE4\r\n");
+    {
+        TStorePtr S = NewStore(Temp / "ansi.ini");
+        S->WriteString(u"S\\Projects", u"/home/u/Проекты");
+    }
+    EXPECT_EQ(ReadBytes(Temp.Sys("ansi.ini")),
+              "[S]\r\nName=\xC3\xA4\r\nProjects=/home/u/\xD0\x9F\xD1\x80\xD0\xBE"
+              "\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B\r\n\r\n");
+    TStorePtr Again = NewStore(Temp / "ansi.ini");
+    EXPECT_EQ(U8(Again->ReadString(u"S\\Projects")), "/home/u/Проекты");
+    EXPECT_EQ(U8(Again->ReadString(u"S\\Name")), "\u00E4");
+}
+
+// With blanks kept, whatever the reader trims at a value's ends survives the file.
+TEST_F(AppIniStorage, KeptBlanksIncludeTabsAndControlCharacters) {
+    Store->IniStorageOptions()->SetPreserveLeadingTrailingBlanks(true);
+    const std::vector<String> Values = {u"x\t", u"\tx", u"x\x01", u"\x1fx", u" x\t", u"\t"};
+    for (size_t I = 0; I < Values.size(); ++I)
+        Store->WriteString(u"Q\\V" + IntToStr(int(I)), Values[I]);
+    TStorePtr Again = Reopen();
+    Again->IniStorageOptions()->SetPreserveLeadingTrailingBlanks(true);
+    for (size_t I = 0; I < Values.size(); ++I)
+        EXPECT_EQ(Again->ReadString(u"Q\\V" + IntToStr(int(I))), Values[I]) << I;
+}
