@@ -9,6 +9,8 @@
 #include "platform/gui/Messages.h"
 #include "platform/os/ForeignWindows.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <limits>
 #include <unistd.h>
@@ -298,6 +300,101 @@ String TUtilFileVersionInfo::VersionPart(const String& Version, int Part) {
 
 String TUtilFileVersionInfo::VersionLanguageId(Cardinal LangIdValue) {
     return Format(u"%.4x%.4x", {LangIdValue & 0xFFFF, LangIdValue >> 16});
+}
+
+namespace {
+
+// The identifiers version records carry: a primary language in the low 10 bits, a region above.
+struct TLanguageName {
+    Word Id;
+    const char16_t* Name;
+};
+
+const TLanguageName FullNames[] = {
+    {0x0401, u"Arabic (Saudi Arabia)"},
+    {0x0402, u"Bulgarian (Bulgaria)"},
+    {0x0403, u"Catalan (Catalan)"},
+    {0x0404, u"Chinese (Traditional, Taiwan)"},
+    {0x0405, u"Czech (Czech Republic)"},
+    {0x0406, u"Danish (Denmark)"},
+    {0x0407, u"German (Germany)"},
+    {0x0408, u"Greek (Greece)"},
+    {0x0409, u"English (United States)"},
+    {0x040A, u"Spanish (Spain, Traditional Sort)"},
+    {0x040B, u"Finnish (Finland)"},
+    {0x040C, u"French (France)"},
+    {0x040D, u"Hebrew (Israel)"},
+    {0x040E, u"Hungarian (Hungary)"},
+    {0x040F, u"Icelandic (Iceland)"},
+    {0x0410, u"Italian (Italy)"},
+    {0x0411, u"Japanese (Japan)"},
+    {0x0412, u"Korean (Korea)"},
+    {0x0413, u"Dutch (Netherlands)"},
+    {0x0414, u"Norwegian, Bokmål (Norway)"},
+    {0x0415, u"Polish (Poland)"},
+    {0x0416, u"Portuguese (Brazil)"},
+    {0x0418, u"Romanian (Romania)"},
+    {0x0419, u"Russian (Russia)"},
+    {0x041A, u"Croatian (Croatia)"},
+    {0x041B, u"Slovak (Slovakia)"},
+    {0x041D, u"Swedish (Sweden)"},
+    {0x041E, u"Thai (Thailand)"},
+    {0x041F, u"Turkish (Turkey)"},
+    {0x0422, u"Ukrainian (Ukraine)"},
+    {0x0424, u"Slovenian (Slovenia)"},
+    {0x0425, u"Estonian (Estonia)"},
+    {0x0426, u"Latvian (Latvia)"},
+    {0x0427, u"Lithuanian (Lithuania)"},
+    {0x042A, u"Vietnamese (Vietnam)"},
+    {0x0804, u"Chinese (Simplified, PRC)"},
+    {0x0807, u"German (Switzerland)"},
+    {0x0809, u"English (United Kingdom)"},
+    {0x080A, u"Spanish (Mexico)"},
+    {0x080C, u"French (Belgium)"},
+    {0x0810, u"Italian (Switzerland)"},
+    {0x0813, u"Dutch (Belgium)"},
+    {0x0814, u"Norwegian, Nynorsk (Norway)"},
+    {0x0816, u"Portuguese (Portugal)"},
+    {0x0C07, u"German (Austria)"},
+    {0x0C09, u"English (Australia)"},
+    {0x0C0A, u"Spanish (Spain, International Sort)"},
+    {0x0C0C, u"French (Canada)"},
+    {0x1009, u"English (Canada)"},
+    {0x100C, u"French (Switzerland)"},
+    {0x1409, u"English (New Zealand)"},
+    {0x1809, u"English (Ireland)"},
+};
+
+const TLanguageName PrimaryNames[] = {
+    {0x01, u"Arabic"},   {0x02, u"Bulgarian"},  {0x03, u"Catalan"},    {0x04, u"Chinese"},
+    {0x05, u"Czech"},    {0x06, u"Danish"},     {0x07, u"German"},     {0x08, u"Greek"},
+    {0x09, u"English"},  {0x0A, u"Spanish"},    {0x0B, u"Finnish"},    {0x0C, u"French"},
+    {0x0D, u"Hebrew"},   {0x0E, u"Hungarian"},  {0x0F, u"Icelandic"},  {0x10, u"Italian"},
+    {0x11, u"Japanese"}, {0x12, u"Korean"},     {0x13, u"Dutch"},      {0x14, u"Norwegian"},
+    {0x15, u"Polish"},   {0x16, u"Portuguese"}, {0x18, u"Romanian"},   {0x19, u"Russian"},
+    {0x1A, u"Croatian"}, {0x1B, u"Slovak"},     {0x1D, u"Swedish"},    {0x1E, u"Thai"},
+    {0x1F, u"Turkish"},  {0x22, u"Ukrainian"},  {0x24, u"Slovenian"},  {0x25, u"Estonian"},
+    {0x26, u"Latvian"},  {0x27, u"Lithuanian"}, {0x2A, u"Vietnamese"},
+};
+
+} // namespace
+
+String TUtilFileVersionInfo::VersionLanguageName(Cardinal LangId) {
+    const Word Id = Word(LangId & 0xFFFF);
+    String Name = u"Unknown language";
+    if (Id == 0) {
+        Name = u"Language Neutral";
+    } else if (const auto F = std::find_if(std::begin(FullNames), std::end(FullNames),
+                                           [&](const TLanguageName& N) { return N.Id == Id; });
+               F != std::end(FullNames)) {
+        Name = F->Name;
+    } else if (const auto P = std::find_if(std::begin(PrimaryNames), std::end(PrimaryNames),
+                                           [&](const TLanguageName& N) { return N.Id == (Id & 0x3FF); });
+               P != std::end(PrimaryNames)) {
+        Name = P->Name;
+    }
+    if (Name.size() > 260) Name.resize(260);
+    return Name;
 }
 
 bool ReadFixedVersionInfo(const String& FileName, TVSFixedFileInfo& Record) {

@@ -127,6 +127,10 @@ public:
 
     // "%.4x%.4x": the language, then the code page of an identifier.
     static String VersionLanguageId(Cardinal LangIdValue);
+    // The name of a language identifier (its lower 16 bits), as "English (United States)": the
+    // language and its region where both are known, the language alone where only it is,
+    // "Language Neutral" for 0, "Unknown language" otherwise; at most 260 characters.
+    static String VersionLanguageName(Cardinal LangId);
 
 private:
     TUtilFileVersionInfo() = default;

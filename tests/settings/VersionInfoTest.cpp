@@ -267,6 +267,19 @@ TEST(VersionInfo, TablesLanguagesAndValues) {
     EXPECT_THROW(Info->SetLanguageIndex(-1), EUtilFileVersionInfoError);
 }
 
+TEST(VersionInfo, LanguageNames) {
+    const std::vector<std::pair<Cardinal, std::string>> Cases = {
+        {0x0409, "English (United States)"},
+        {0x04E40407, "German (Germany)"}, // a translation: the language is the lower word
+        {0x0C0C, "French (Canada)"},
+        {0x7C07, "German"}, // a region not known: the language alone
+        {0x0000, "Language Neutral"},
+        {0x03FE, "Unknown language"},
+    };
+    for (const auto& [Id, Name] : Cases)
+        EXPECT_EQ(U8(TUtilFileVersionInfo::VersionLanguageName(Id)), Name) << std::hex << Id;
+}
+
 TEST(VersionInfo, NarrowLayout) {
     // The older layout: length, value length, 8-bit key; no type word.
     auto Narrow = [](const std::string& Key, const std::string& Value, const std::string& Children) {
