@@ -10,7 +10,6 @@
 #include "platform/os/ForeignWindows.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <limits>
 #include <unistd.h>
