@@ -292,8 +292,10 @@ void TKitFormPlacement::WritePlacement() {
     TCustomForm* F = Form();
     if (!F) return;
     PlacePendingWindow();
-    if (FOptions != TPlacementOptions{fpActiveControl})
-        WriteFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
+    // The active control alone is restored from a key written under other options, never
+    // written itself.
+    if (FOptions == TPlacementOptions{fpActiveControl}) return;
+    WriteFormPlacementValues(F, FAppStorage, FAppStoragePath, FOptions);
     if (FOptions.Contains(fpActiveControl) && F->ActiveControl())
         FAppStorage->WriteString(TKitCustomAppStorage::ConcatPaths({FAppStoragePath, ActiveControlKey}),
                                  F->ActiveControl()->Name());
@@ -688,6 +690,12 @@ void TKitFormStorage::Loaded() {
     TKitFormPlacement::Loaded();
     SyncStoredList(Owner(), FStoredProps.get(), true);
     SetNotification();
+}
+
+void TKitFormStorage::WriteState(TWriter* Writer) {
+    // A component renamed since its line was made is written under its current name.
+    SyncStoredList(Owner(), FStoredProps.get(), false);
+    TKitFormPlacement::WriteState(Writer);
 }
 
 void TKitFormStorage::Notification(TComponent* AComponent, TOperation Operation) {

@@ -304,6 +304,7 @@ public:
     void Loaded() override;
 
 protected:
+    void WriteState(TWriter* Writer) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WritePlacement() override;
     void ReadPlacement() override;

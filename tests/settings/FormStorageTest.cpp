@@ -6,6 +6,8 @@
 #include "settings/KitPropStorage.h"
 #include "settings/UtilConvert.h"
 
+#include "platform/base/Filer.h"
+#include "platform/base/Streams.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -412,4 +414,38 @@ TEST_F(TFormStorageTest, PropertyLinesFollowRenamesLetterCaseAndRemovals) {
     delete Form.lstSelectedBoards;
     for (int I = 0; I < Form.fs1->StoredProps()->Count(); ++I)
         EXPECT_EQ(U8(Form.fs1->StoredProps()->Strings(I)).find("lstSelectedBoards"), std::string::npos);
+}
+
+// The active control is written only beside a placement: alone, it is only restored.
+TEST_F(TFormStorageTest, ActiveControlIsWrittenOnlyBesideAPlacement) {
+    for (const TPlacementOptions& Options :
+         {TPlacementOptions{fpActiveControl}, TPlacementOptions{fpLocation, fpActiveControl}}) {
+        std::remove(StringToUtf8(File).c_str());
+        {
+            TStoredForm Form(File, Section, Options);
+            Form.Show();
+            Form.edPathToArduino->SetFocus();
+            ASSERT_EQ(Form.ActiveControl(), Form.edPathToArduino);
+            Form.Close();
+            Form.appIniStor->Flush();
+        }
+        EXPECT_EQ(HasLine(File, "ActiveControl=edPathToArduino"), Options.Contains(fpLocation))
+            << Options.Contains(fpLocation);
+    }
+}
+
+// A form definition names each stored property's component by the name it has now.
+TEST_F(TFormStorageTest, AFormDefinitionNamesRenamedComponentsAsTheyAreNow) {
+    TStoredForm Form(File, Section, {});
+    Form.chkConst->SetName(u"chkRenamed");
+    TMemoryStream Stream;
+    TWriter Writer(&Stream);
+    Writer.WriteComponent(&Form);
+    EXPECT_EQ(U8(Form.fs1->StoredProps()->Strings(0)), "chkRenamed.Checked");
+    const std::string Bytes(reinterpret_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
+    const std::u16string Wide = u"chkRenamed.Checked";
+    const std::string Narrow = "chkRenamed.Checked";
+    const std::string WideBytes(reinterpret_cast<const char*>(Wide.data()), Wide.size() * 2);
+    EXPECT_TRUE(Bytes.find(Narrow) != std::string::npos || Bytes.find(WideBytes) != std::string::npos);
+    EXPECT_EQ(Bytes.find("chkConst.Checked"), std::string::npos);
 }

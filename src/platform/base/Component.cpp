@@ -1,5 +1,6 @@
 #include "platform/base/Component.h"
 
+#include "platform/base/Filer.h"
 #include "platform/base/Lists.h"
 
 #include "platform/base/Strings.h"
@@ -131,6 +132,10 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
     TComponent* Found = FindComponent(NewName);
     if (Found && Found != AComponent)
         throw EComponentError(u"A component named " + NewName + u" already exists");
+}
+
+void TComponent::WriteState(TWriter* Writer) {
+    Writer->WriteProperties(this);
 }
 
 void TComponent::Loaded() {

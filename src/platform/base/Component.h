@@ -14,6 +14,8 @@ DECLARE_ENUM(TComponentStateItem, Byte, csLoading, csReading, csWriting, csDestr
              csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
 using TComponentState = TSet<TComponentStateItem>;
 
+class TWriter;
+
 class TComponent : public TPersistent {
     DECLARE_CLASS(TComponent, TPersistent)
 public:
@@ -57,6 +59,9 @@ public:
     // Called by `delete` while the object is still whole, before csDestroying is set (a form
     // fires OnDestroy here, a window is destroyed here so that its handlers still run).
     virtual void BeforeDestruction() {}
+    // Writes this component's part of a form definition (its properties); a component that
+    // keeps names of others brings them up to date here first.
+    virtual void WriteState(TWriter* Writer);
 
     // AComponent is told (Notification opRemove) when this component goes, and the other way
     // round.

@@ -246,13 +246,13 @@ void TWriter::WriteProperties(TPersistent* Instance) {
 
 void TWriter::WriteComponent(TComponent* Root) {
     TValueScope<TComponent*> Scope(FLookupRoot, Root);
-    WriteProperties(Root);
+    Root->WriteState(this);
     for (int I = 0; I < Root->ComponentCount(); ++I) {
         TComponent* C = Root->Components(I);
         if (C->Name().empty()) continue; // nothing could find it again
         WriteName(C->ClassName());
         WriteName(C->Name());
-        WriteProperties(C);
+        C->WriteState(this);
     }
     WriteListEnd();
 }
