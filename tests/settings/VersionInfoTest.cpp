@@ -91,23 +91,22 @@ std::unique_ptr<TUtilFileVersionInfo> Attach(const std::string& B) {
 
 } // namespace
 
-TEST(VersionInfo, ReadsTheRecordOfTheBuiltPrograms) {
-    TUtilFileVersionInfo Morvane(u"" MORVANE_PROGRAM);
-    EXPECT_EQ(U8(Morvane.ProductName()), "Morvane");
-    EXPECT_EQ(U8(Morvane.FileVersion()), MORVANE_VERSION ".0");
-    EXPECT_EQ(U8(Morvane.BinFileVersion()), MORVANE_VERSION ".0");
-    EXPECT_EQ(U8(Morvane.ProductVersion()), U8(Morvane.BinProductVersion()));
-    EXPECT_EQ(U8(Morvane.FileDescription()), "Morvane - Editor and IDE for Arduino");
-    EXPECT_EQ(Morvane.LanguageCount(), 1);
-    EXPECT_EQ(U8(TUtilFileVersionInfo::VersionLanguageId(Morvane.Languages(0))), "040904B0");
-    EXPECT_TRUE(Morvane.TranslationMatchesLanguages(true));
-    EXPECT_EQ(Morvane.FileType(), 1u);
-    EXPECT_TRUE(Morvane.FileFlags().Empty());
+TEST(VersionInfo, ReadsTheRecordOfABuiltProgram) {
+    TUtilFileVersionInfo Program(u"" VERSIONED_PROGRAM);
+    EXPECT_EQ(U8(Program.ProductName()), "VersionedProgram");
+    EXPECT_EQ(U8(Program.FileVersion()), MORVANE_VERSION ".0");
+    EXPECT_EQ(U8(Program.BinFileVersion()), MORVANE_VERSION ".0");
+    EXPECT_EQ(U8(Program.ProductVersion()), U8(Program.BinProductVersion()));
+    EXPECT_EQ(U8(Program.FileDescription()), "A program with a record");
+    EXPECT_EQ(Program.LanguageCount(), 1);
+    EXPECT_EQ(U8(TUtilFileVersionInfo::VersionLanguageId(Program.Languages(0))), "040904B0");
+    EXPECT_EQ(U8(TUtilFileVersionInfo::VersionLanguageName(Program.Languages(0))), "English (United States)");
+    EXPECT_TRUE(Program.TranslationMatchesLanguages(true));
+    EXPECT_EQ(Program.FileType(), 1u);
+    EXPECT_TRUE(Program.FileFlags().Empty());
     TVSFixedFileInfo Fixed;
-    EXPECT_TRUE(ReadFixedVersionInfo(u"" MORVANE_PROGRAM, Fixed));
+    EXPECT_TRUE(ReadFixedVersionInfo(u"" VERSIONED_PROGRAM, Fixed));
     EXPECT_EQ(Fixed.dwSignature, 0xFEEF04BDu);
-
-    EXPECT_EQ(U8(TUtilFileVersionInfo(u"" BRENVIK_PROGRAM).ProductName()), "Brenvik");
 }
 
 TEST(VersionInfo, FilesWithoutARecord) {
