@@ -115,58 +115,6 @@ template <typename F> void ForEachLine(const AnsiString& Text, F Visit) {
 
 } // namespace
 
-// ---- The index --------------------------------------------------------------------------------
-
-size_t TKitIniDocument::TPlaceIndex::Home(uint64_t Hash) const {
-    return size_t((static_cast<unsigned __int128>(Hash) * FSlots.size()) >> 64);
-}
-
-template <class M> std::optional<size_t> TKitIniDocument::TPlaceIndex::Find(uint64_t Hash, M Match) const {
-    if (FSlots.empty()) return std::nullopt;
-    const size_t Size = FSlots.size();
-    const uint8_t Tag = TagOf(Hash);
-    for (size_t I = Home(Hash);; I = I + 1 == Size ? 0 : I + 1) {
-        if (FSlots[I] == 0) return std::nullopt;
-        if (FTags[I] == Tag && Match(FSlots[I] - 1)) return FSlots[I] - 1;
-    }
-}
-
-template <class H> void TKitIniDocument::TPlaceIndex::Reserve(size_t Count, H HashAt) {
-    const size_t Size = std::max<size_t>(16, Count + Count / 3 + 1);
-    if (Size <= FSlots.size()) return;
-    std::vector<uint32_t> Old(Size, 0);
-    Old.swap(FSlots);
-    FTags.assign(Size, 0);
-    for (uint32_t E : Old) {
-        if (!E) continue;
-        const uint64_t Hash = HashAt(E - 1);
-        size_t I = Home(Hash);
-        while (FSlots[I])
-            I = I + 1 == Size ? 0 : I + 1;
-        FSlots[I] = E;
-        FTags[I] = TagOf(Hash);
-    }
-}
-
-template <class M, class H>
-void TKitIniDocument::TPlaceIndex::Add(uint64_t Hash, size_t Place, M Match, H HashAt) {
-    if (4 * (FCount + 1) > 3 * FSlots.size()) Reserve(2 * (FCount + 1), HashAt);
-    const size_t Size = FSlots.size();
-    const uint8_t Tag = TagOf(Hash);
-    size_t I = Home(Hash);
-    for (; FSlots[I]; I = I + 1 == Size ? 0 : I + 1)
-        if (FTags[I] == Tag && Match(FSlots[I] - 1)) return;
-    FSlots[I] = static_cast<uint32_t>(Place + 1);
-    FTags[I] = Tag;
-    ++FCount;
-}
-
-void TKitIniDocument::TPlaceIndex::Clear() {
-    FSlots = {};
-    FTags = {};
-    FCount = 0;
-}
-
 // ---- Places -----------------------------------------------------------------------------------
 
 AnsiString TKitIniDocument::FoldKey(const String& Key) {
@@ -323,7 +271,7 @@ void TKitIniDocument::IndexKeys(size_t Section) {
     size_t Count = 0;
     for (size_t I = 0; I < S.Count; ++I)
         Count += HasValue(Lines[I]);
-    TPlaceIndex& Keys = FKeys[static_cast<uint32_t>(Section)];
+    TKeyIndex& Keys = FKeys[static_cast<uint32_t>(Section)];
     Keys.Clear();
     Keys.Reserve(Count, [](size_t) { return uint64_t(0); });
     auto HashAt = [&](size_t J) { return HashOfName(NameOf(Lines[J])); };
@@ -657,7 +605,7 @@ bool TKitIniDocument::EraseSection(const String& Section) {
 }
 
 int TKitIniDocument::EraseSections(const std::function<bool(const String& Name)>& Predicate) {
-    std::unordered_map<uint32_t, TPlaceIndex> Keys;
+    std::unordered_map<uint32_t, TKeyIndex> Keys;
     size_t Kept = 0;
     for (size_t I = 0; I < FSections.size(); ++I) {
         TSection& S = FSections[I];

@@ -8,6 +8,7 @@
 // never reaches the file inside a name or value: the text is cut there (the store escapes
 // values that must keep theirs).
 
+#include "platform/base/KeyIndex.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -81,26 +82,6 @@ private:
         AnsiString Text; // "key=value", or a section's name
         uint32_t Eq = NoEq;
     };
-    // Folded keys to places (a section, a line), five bytes a slot and at most three quarters
-    // used: the key itself is read from the place when a probe compares.
-    class TPlaceIndex {
-    public:
-        // Match(Place): the key there is the one looked for. HashAt(Place): the hash of the key there.
-        template <class M> std::optional<size_t> Find(uint64_t Hash, M Match) const;
-        template <class M, class H>
-        void Add(uint64_t Hash, size_t Place, M Match, H HashAt); // the first stays
-        template <class H> void Reserve(size_t Count, H HashAt);
-        void Clear();
-
-    private:
-        size_t Home(uint64_t Hash) const;
-        static uint8_t TagOf(uint64_t Hash) { return uint8_t(Hash); }
-        std::vector<uint32_t> FSlots; // the place plus one; 0 is free
-        // A byte of each key's hash: a probe reads the text only when it matches, nearly always
-        // the key looked for, since a read at a random place in a large text is slow.
-        std::vector<uint8_t> FTags;
-        size_t FCount = 0;
-    };
     // A section's lines are the stretch [First, First + Count) of FLines; one that grows where
     // another follows moves to the end, with room to grow.
     struct TSection {
@@ -147,7 +128,7 @@ private:
     // counted): each was freed by work at least as large, so compacting when they are half of
     // them costs that work again at most.
     size_t FDead = 0;
-    TPlaceIndex FIndex;                              // folded name -> section
-    std::unordered_map<uint32_t, TPlaceIndex> FKeys; // section -> folded key -> line in it
-    TEncoding* FEncoding = nullptr;                  // null: the system code page, no mark
+    TKeyIndex FIndex;                              // folded name -> section
+    std::unordered_map<uint32_t, TKeyIndex> FKeys; // section -> folded key -> line in it
+    TEncoding* FEncoding = nullptr;                // null: the system code page, no mark
 };

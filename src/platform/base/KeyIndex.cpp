@@ -6,64 +6,49 @@
 #include <limits>
 
 uint64_t TKeyIndex::HashOf(StringView Key) {
-    return std::hash<StringView>{}(Key);
+    // The library's hash, mixed: the slot is chosen by the high bits and the tag is the low byte.
+    uint64_t H = std::hash<StringView>{}(Key);
+    H ^= H >> 33;
+    H *= 0xff51afd7ed558ccdull;
+    H ^= H >> 33;
+    H *= 0xc4ceb9fe1a85ec53ull;
+    return H ^ (H >> 33);
 }
 
-size_t TKeyIndex::SlotOf(StringView Key, uint32_t Tag) const {
-    const size_t Mask = FSlots.size() - 1;
-    for (size_t I = Tag & Mask;; I = (I + 1) & Mask) {
-        const TSlot& S = FSlots[I];
-        if (!S.Used() || (S.Tag == Tag && KeyAt(S) == Key)) return I;
-    }
-}
-
-void TKeyIndex::Grow(size_t Slots) {
-    std::vector<TSlot> Old(Slots);
-    Old.swap(FSlots);
-    const size_t Mask = FSlots.size() - 1;
-    for (const TSlot& S : Old)
-        if (S.Used()) {
-            size_t I = S.Tag & Mask;
-            while (FSlots[I].Used())
-                I = (I + 1) & Mask;
-            FSlots[I] = S;
-        }
-}
-
-void TKeyIndex::Reserve(size_t Count) {
-    // A few keys take a few slots: a document of many small sections holds an index for each.
-    if (Count == 0) return;
-    size_t Slots = 4;
-    while (Slots < 2 * Count)
-        Slots *= 2;
-    if (Slots > FSlots.size()) Grow(Slots);
-    FEntries.reserve(Count);
+void TKeyIndex::CheckPosition(size_t Position) {
+    if (Position >= std::numeric_limits<uint32_t>::max() - 1)
+        throw EListError(u"Too many keys for the index");
 }
 
 bool TKeyIndex::Add(StringView Key, size_t Position) {
     constexpr size_t Limit = std::numeric_limits<uint32_t>::max() - 1;
     if (FText.size() + Key.size() > Limit || FEntries.size() >= Limit)
         throw EListError(u"Too many keys for the index");
-    if (2 * (FEntries.size() + 1) > FSlots.size()) Grow(FSlots.empty() ? 16 : 2 * FSlots.size());
-    const uint32_t Tag = TagOf(HashOf(Key));
-    TSlot& S = FSlots[SlotOf(Key, Tag)];
-    if (S.Used()) return false;
+    const size_t Entry = FEntries.size();
+    const bool Added = Add(
+        HashOf(Key), Entry, [&](size_t E) { return KeyAt(E) == Key; },
+        [&](size_t E) { return HashOf(KeyAt(E)); });
+    if (!Added) return false;
     FEntries.push_back(
         TEntry{static_cast<uint32_t>(FText.size()), static_cast<uint32_t>(Key.size()), Position});
-    S.Tag = Tag;
-    S.Entry = static_cast<uint32_t>(FEntries.size());
     FText += Key;
     return true;
 }
 
 std::optional<size_t> TKeyIndex::Find(StringView Key) const {
-    if (FEntries.empty()) return std::nullopt;
-    const TSlot& S = FSlots[SlotOf(Key, TagOf(HashOf(Key)))];
-    return S.Used() ? std::optional<size_t>(FEntries[S.Entry - 1].Position) : std::nullopt;
+    const std::optional<size_t> Entry = Find(HashOf(Key), [&](size_t E) { return KeyAt(E) == Key; });
+    return Entry ? std::optional<size_t>(FEntries[*Entry].Position) : std::nullopt;
+}
+
+void TKeyIndex::Reserve(size_t Count) {
+    Reserve(Count, [&](size_t E) { return HashOf(KeyAt(E)); });
+    FEntries.reserve(Count);
 }
 
 void TKeyIndex::Clear() {
-    FSlots.clear();
+    FSlots = {};
+    FTags = {};
+    FCount = 0;
     FEntries.clear();
     FText.clear();
 }

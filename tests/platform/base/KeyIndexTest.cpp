@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 TEST(KeyIndex, FirstPositionOfAKeyIsKept) {
     TKeyIndex Index;
@@ -42,5 +43,57 @@ TEST(KeyIndex, ManyKeysSurviveGrowing) {
         for (const auto& [Key, Position] : Expected)
             ASSERT_EQ(Index.Find(Key), Position) << StringToUtf8(Key);
         EXPECT_FALSE(Index.Find(u"key15000"));
+    }
+}
+
+// Random additions, finds, reservations and clearings against a plain map, with the index keeping
+// the keys and with the caller keeping them (as a document keeps them in its text), the latter
+// also with hashes that all collide, so that every probe walks.
+TEST(KeyIndex, RandomOperationsAgreeWithAMap) {
+    enum TMode { mdHeld, mdCallers, mdColliding };
+    for (const TMode Mode : {mdHeld, mdCallers, mdColliding}) {
+        std::mt19937 R(94);
+        TKeyIndex Index;
+        std::map<String, size_t> Expected;
+        std::vector<String> Keys; // the caller's keys, by position
+        auto HashOf = [&](const String& Key) {
+            return Mode == mdColliding ? uint64_t(7) : TKeyIndex::HashOf(Key);
+        };
+        auto HashAt = [&](size_t P) { return HashOf(Keys[P]); };
+        auto Find = [&](const String& Key) -> std::optional<size_t> {
+            if (Mode == mdHeld) return Index.Find(Key);
+            return Index.Find(HashOf(Key), [&](size_t P) { return Keys[P] == Key; });
+        };
+        const int Ops = Mode == mdColliding ? 3000 : 30000;
+        for (int Op = 0; Op < Ops; ++Op) {
+            const unsigned Kind = R() % 100;
+            const String Key = (R() % 2 ? u"k" : u"K") + IntToStr(int(R() % 2000)) + String(R() % 3, u'é');
+            if (Kind < 60) {
+                const size_t Position = Keys.size();
+                Keys.push_back(Key);
+                const bool New = Expected.emplace(Key, Position).second;
+                const bool Added = Mode == mdHeld ? Index.Add(Key, Position)
+                                                  : Index.Add(
+                                                        HashOf(Key), Position,
+                                                        [&](size_t P) { return Keys[P] == Key; }, HashAt);
+                ASSERT_EQ(Added, New) << Mode << " " << Op;
+            } else if (Kind < 97) {
+                const auto It = Expected.find(Key);
+                ASSERT_EQ(Find(Key), It == Expected.end() ? std::nullopt : std::optional<size_t>(It->second))
+                    << Mode << " " << Op;
+            } else if (Kind < 99) {
+                const size_t Count = R() % 5000;
+                if (Mode == mdHeld)
+                    Index.Reserve(Count);
+                else
+                    Index.Reserve(Count, HashAt);
+            } else {
+                Index.Clear();
+                Expected.clear();
+            }
+            ASSERT_EQ(Index.Count(), Expected.size()) << Mode << " " << Op;
+        }
+        for (const auto& [Key, Position] : Expected)
+            ASSERT_EQ(Find(Key), Position) << Mode;
     }
 }
