@@ -247,6 +247,35 @@ TEST_F(TAppEventsTest, TheHintFontFollowsTheToolkitsFontOnTheSettingsMessage) {
     EXPECT_GT((F.HintOver(false), Hint->Width()), SmallWidth);
 }
 
+// A change of the desktop's font reaches the hint font as it arrives, whether or not a form is
+// open; switched off, it does not.
+TEST_F(TAppEventsTest, TheHintFontFollowsTheDesktopsFontWithAndWithoutAForm) {
+    for (const bool WithForm : {false, true}) {
+        std::unique_ptr<TSaveForm> F = WithForm ? std::make_unique<TSaveForm>() : nullptr;
+        TKitAppEvents* E = Make(WithForm ? "1" : "2");
+        const String OldName = Screen->HintFont()->Name();
+        const int OldSize = Screen->HintFont()->Size();
+        TScopeExit Back([&] {
+            Screen->HintFont()->SetName(OldName);
+            Screen->HintFont()->SetSize(OldSize);
+        });
+        TToolkitFontScope ToolkitFont;
+        int Told = 0;
+        E->OnSettingsChanged = [&](TObject*) { ++Told; };
+
+        E->SetUpdateMetricSettings(false);
+        ToolkitFont.SetPointSize(OldSize + 6);
+        ASSERT_TRUE(WaitUntil([&] { return Told == 1; })) << WithForm;
+        EXPECT_EQ(Screen->HintFont()->Size(), OldSize) << WithForm;
+
+        E->SetUpdateMetricSettings(true);
+        ToolkitFont.SetPointSize(OldSize + 9);
+        EXPECT_TRUE(WaitUntil([&] { return Screen->HintFont()->Size() == OldSize + 9; })) << WithForm;
+        EXPECT_EQ(Told, 2) << WithForm;
+        Components.clear();
+    }
+}
+
 TEST_F(TAppEventsTest, LoadedWritesTheDefaultsIntoTheApplication) {
     Application->SetHintPause(10);
     Application->SetHintShortPause(1);
