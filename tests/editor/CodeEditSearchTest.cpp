@@ -89,6 +89,13 @@ TEST(EditRegexSearch, AReplacementTakesTheGroupsOfItsOwnHit) {
     S.SetPattern(u"\\B(\\w)");
     ASSERT_EQ(S.FindAll(u"abc"), 2);
     EXPECT_EQ(U8(S.ReplaceResult(0, u"b", u"[$1]")), "[b]");
+    // A text that is no hit of the last line: every match within it, each with its own groups.
+    S.SetPattern(u"a");
+    ASSERT_EQ(S.FindAll(u"xyz"), 0);
+    EXPECT_EQ(U8(S.Replace(u"a-a", u"b")), "b-b");
+    S.SetPattern(u"([a-z])(\\d)");
+    EXPECT_EQ(U8(S.Replace(u"a1 b2,c3", u"$2$1")), "1a 2b,3c");
+    EXPECT_EQ(U8(S.Replace(u"none", u"$2$1")), "none");
     // One replacement per hit, even where the expression matches again inside the hit's text.
     S.SetPattern(u"x*");
     ASSERT_EQ(S.FindAll(u"axx"), 3);
