@@ -233,6 +233,8 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     FBlockEnd = CaretXY();
     FStateFlags.Include(sfScrollbarChanged);
     if (!HandleAllocated()) UpdateScrollBars();
+    // The view does not stay below a shortened text.
+    if (!FOptions.Contains(eoScrollPastEof)) SetTopLine(FTopLine);
 }
 
 void TCustomCodeEdit::GrowMaxScrollWidthToText() {

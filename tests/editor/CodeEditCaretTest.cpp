@@ -138,6 +138,17 @@ TEST_F(CodeEditCaret, AWordBlockTakesTheControlsIdentifierCharacters) {
     }
 }
 
+// A text shortened under the view brings the top line back within it.
+TEST_F(CodeEditCaret, AShortenedTextTakesTheTopLineBackWithIt) {
+    SizeTo(20, 10);
+    NumberedLines(100);
+    Edit->SetTopLine(91);
+    ASSERT_EQ(Edit->TopLine(), 91);
+    Edit->Buffer()->DeleteLines(49, 51);
+    ASSERT_EQ(Edit->Lines()->Count(), 49);
+    EXPECT_EQ(Edit->TopLine(), 40);
+}
+
 TEST_F(CodeEditCaret, TopLineIsLimitedToTheText) {
     SizeTo(20, 10);
     NumberedLines(100);
