@@ -233,6 +233,8 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     FBlockEnd = CaretXY();
     FStateFlags.Include(sfScrollbarChanged);
     if (!HandleAllocated()) UpdateScrollBars();
+    // The view does not stay below a shortened text.
+    if (!FOptions.Contains(eoScrollPastEof)) SetTopLine(FTopLine);
 }
 
 void TCustomCodeEdit::GrowMaxScrollWidthToText() {
@@ -599,14 +601,13 @@ void TCustomCodeEdit::SetSelLength(int Value) {
     const int Count = FLines->Count();
     const TBufferCoord TextEnd =
         Count > 0 ? TBufferCoord{FLines->LineCharLength(Count - 1) + 1, Count} : TBufferCoord{1, 1};
-    if (Value < 0) {
-        // Reaching before the text's start selects from the start, never wraps to its end.
-        const TBufferCoord P = I >= 0 ? CharIndexToRowCol(I) : TBufferCoord{1, 1};
+    if (Value < 0 && I >= 0) {
+        const TBufferCoord P = CharIndexToRowCol(I);
         SetCaretAndSelection(P, P, Begin);
         return;
     }
-    // Reaching past the text's end selects up to the end.
-    TBufferCoord E = CharIndexToRowCol(I);
+    // Reaching past the text's end, or before its start, selects up to the end.
+    TBufferCoord E = I >= 0 ? CharIndexToRowCol(I) : TextEnd;
     if (E.Line > Count) E = TextEnd;
     SetCaretAndSelection(E, Begin, E);
 }

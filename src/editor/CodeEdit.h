@@ -431,6 +431,8 @@ public:
 
     // -- Command execution (CodeEditExecute.cpp) --
     void ClearAll();
+    // The text, its undo and its marks emptied, as ClearAll.
+    void Clear() { ClearAll(); }
 
     // -- Text replacement, indentation and case (CodeEditReplace.cpp) --
     // Replaces the selection, recording the change as one undo step.

@@ -349,15 +349,12 @@ void TCustomCodeEdit::SetWordBlock(TBufferCoord Value) {
         SetCaretInternal({Len, Value.Line});
         return;
     }
-    auto IsIdent = [](Char C) {
-        return C == u'_' || (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') ||
-               (C >= u'A' && C <= u'Z') || C >= 0xC0;
-    };
+    // The control's own rule, so that a double-click takes the word the word moves stop at.
     int WordEnd = Value.Char;
-    while (WordEnd <= Len && IsIdent(S[static_cast<size_t>(WordEnd - 1)]))
+    while (WordEnd <= Len && IsIdentChar(S[static_cast<size_t>(WordEnd - 1)]))
         ++WordEnd;
     int WordStart = Value.Char;
-    while (WordStart > 1 && IsIdent(S[static_cast<size_t>(WordStart - 2)]))
+    while (WordStart > 1 && IsIdentChar(S[static_cast<size_t>(WordStart - 2)]))
         --WordStart;
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });

@@ -320,6 +320,8 @@ void TCustomCodeEdit::DragDrop(TObject* Source, int X, int Y) {
         SetSelText(DragText);
     }
     FUndoList->AddChange(Same ? crDragDropInsert : crInsert, P, BlockEnd(), SelText(), FActiveSelectionMode);
-    // The dropped text ends up selected, the caret at its start.
-    SetCaretAndSelection(P, CaretXY(), P);
+    // The dropped text ends up selected, the caret at its start: as a command, so that the
+    // owner's command events and hooks see the selection move.
+    SetBlockEnd(CaretXY());
+    CommandProcessor(ecSelGotoXY, Char(0), &P);
 }

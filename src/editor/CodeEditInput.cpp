@@ -61,8 +61,18 @@ void TCustomCodeEdit::WMChar(TWMChar& Message) {
         FIgnoreNextChar = false;
         return;
     }
-    // The form's key preview and OnKeyPress come first; a character cleared there is gone.
-    if (DoKeyPress(Message)) return;
+    // The form's key preview (for characters up to U+02D9) and OnKeyPress come first; a
+    // character cleared there is gone. A control without standard events types nothing.
+    if (Message.CharCode() <= 0x2D9) {
+        if (DoKeyPress(Message)) return;
+        if (ControlStyle().Contains(csNoStdEvents)) return;
+    } else {
+        if (ControlStyle().Contains(csNoStdEvents)) return;
+        Char Typed = static_cast<Char>(Message.CharCode());
+        KeyPress(Typed);
+        if (Typed == 0) return;
+        Message.SetCharCode(Typed);
+    }
     Char Key = static_cast<Char>(Message.CharCode());
     WideKeyPress(Key);
 }

@@ -134,7 +134,8 @@ void TCustomCodeEdit::SetBookMark(int BookMark, int X, int Y) {
     Mark->SetImageIndex(BookMark);
     Mark->SetBookmarkNumber(BookMark);
     Mark->SetVisible(true);
-    Mark->SetInternalImage(true);
+    // The owner's bookmark images, when it gave some; the built-in strip otherwise.
+    Mark->SetInternalImage(FBookMarkOpt->BookmarkImages() == nullptr);
     TCodeEditMark* Placed = Mark.get();
     FirePlaceBookmark(Placed);
     if (!Placed) return;

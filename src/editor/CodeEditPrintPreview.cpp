@@ -26,12 +26,15 @@ int MulDivRound(std::int64_t A, std::int64_t B, std::int64_t C) {
 TCodeEditPrintPreview::TCodeEditPrintPreview(TComponent* AOwner) : TCustomControl(AOwner) {
     SetWidth(200);
     SetHeight(120);
+    // A preview fills the window it is put in.
+    SetAlign(alClient);
     SetColor(clAppWorkSpace);
     SetParentColor(false);
 }
 
 void TCodeEditPrintPreview::Published(TPublisher<TCodeEditPrintPreview>& P) {
     using C = TCodeEditPrintPreview;
+    P.Property(u"Align", &C::Align, &C::SetAlign).Default(alClient);
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
     P.Property(u"PageBGColor", &C::PageBGColor, &C::SetPageBGColor).As(ColorTypeInfo()).Default(clWhite);
     P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);

@@ -533,14 +533,14 @@ void TCustomCodeEdit::ChangeCase(TCodeEditorCommand Command) {
     const TBufferCoord OldEnd = FBlockEnd;
     const TBufferCoord OldCaret = CaretXY();
     const bool WordCommand = Command <= ecTitleCase;
+    // The caret goes back last, through SetCaretXY, which collapses the selection: a case
+    // command leaves nothing selected.
     TScopeExit Finally([&] {
         if (!WordCommand && HadSelection) {
-            SetCaretXY(OldCaret);
             SetBlockBegin(OldBegin);
             SetBlockEnd(OldEnd);
-        } else if (WordCommand) {
-            SetCaretXY(OldCaret);
         }
+        if (WordCommand || HadSelection) SetCaretXY(OldCaret);
     });
     if (WordCommand) {
         SetSelWord();

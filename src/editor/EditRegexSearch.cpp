@@ -56,19 +56,15 @@ String TCodeEditRegexSearch::Replace(const String& aOccurrence, const String& aR
             FLine.compare(static_cast<size_t>(FPositions[static_cast<size_t>(I)] - 1), Len, aOccurrence) == 0)
             return ReplaceResult(I, aOccurrence, aReplacement);
     }
-    // A text that is no hit of the last line: its first match alone is replaced, once. The
-    // engine's input stays the line, so that the hits' groups keep their text.
+    // A text that is no hit of the last line: every match within it is replaced. The engine's
+    // input stays the line, so that the hits' groups keep their text.
     TRegexEngine Probe;
     Probe.SetExpression(FRegex->Expression());
     Probe.SetModifierStr(FRegex->ModifierStr());
     Probe.SetWordChars(FRegex->WordChars());
     Probe.SetSpaceChars(FRegex->SpaceChars());
     Probe.SetLineSeparators(FRegex->LineSeparators());
-    if (!Probe.Exec(aOccurrence)) return aOccurrence;
-    const TRegexMatchGroups Groups = Probe.MatchGroups();
-    return aOccurrence.substr(0, static_cast<size_t>(Groups.Start[0])) +
-           TRegexEngine::SubstituteMatch(aReplacement, aOccurrence, Groups) +
-           aOccurrence.substr(static_cast<size_t>(Groups.End[0]));
+    return Probe.Replace(aOccurrence, aReplacement, true);
 }
 
 String TCodeEditRegexSearch::ReplaceResult(int Index, const String& aOccurrence, const String& aReplacement) {

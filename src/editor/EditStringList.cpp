@@ -216,8 +216,10 @@ void TCodeEditStringList::Put(int Index, const String& S) {
     FIndexOfLongestLine = -1;
     TCodeEditStringRec New = MakeRec(S);
     TCodeEditStringRec& Rec = FList[Index];
+    // A loaded line emptied is changed too: its old text stays in the block, where a reader of
+    // the loaded pieces would take it for the line's. Past the last line no piece reaches.
+    if (New.FOwnsText || (Rec.FText && Index < GetCount() - 1)) MarkEdited(Index, Index);
     ReleaseText(Rec);
-    if (New.FOwnsText) MarkEdited(Index, Index);
     Rec.FText = New.FText;
     Rec.FLength = New.FLength;
     Rec.FOwnsText = New.FOwnsText;

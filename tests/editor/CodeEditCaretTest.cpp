@@ -121,6 +121,34 @@ TEST_F(CodeEditCaret, SelectAllAndWordBlock) {
     EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(13, 1));
 }
 
+// A word block takes what the control counts as a word: its added identifier characters and the
+// codes from 127 on that break no word, as the word moves see them.
+TEST_F(CodeEditCaret, AWordBlockTakesTheControlsIdentifierCharacters) {
+    Edit->SetText(u"foo-bar x\u00AEy(z)");
+    Edit->AdditionalIdentChars().set(u'-');
+    const struct {
+        int Char;
+        const char* Word;
+    } Cases[] = {{2, "foo-bar"}, {11, "x\u00AEy"}, {13, "z"}};
+    for (const auto& C : Cases) {
+        Edit->SetWordBlock({C.Char, 1});
+        EXPECT_EQ(U8(Edit->SelText()), C.Word) << C.Char;
+        EXPECT_EQ(Edit->BlockBegin(), Edit->WordStartEx({C.Char, 1})) << C.Char;
+        EXPECT_EQ(Edit->BlockEnd(), Edit->WordEndEx({C.Char, 1})) << C.Char;
+    }
+}
+
+// A text shortened under the view brings the top line back within it.
+TEST_F(CodeEditCaret, AShortenedTextTakesTheTopLineBackWithIt) {
+    SizeTo(20, 10);
+    NumberedLines(100);
+    Edit->SetTopLine(91);
+    ASSERT_EQ(Edit->TopLine(), 91);
+    Edit->Buffer()->DeleteLines(49, 51);
+    ASSERT_EQ(Edit->Lines()->Count(), 49);
+    EXPECT_EQ(Edit->TopLine(), 40);
+}
+
 TEST_F(CodeEditCaret, TopLineIsLimitedToTheText) {
     SizeTo(20, 10);
     NumberedLines(100);

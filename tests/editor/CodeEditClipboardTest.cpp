@@ -235,10 +235,16 @@ TEST_F(CodeEditDragDrop, ASelectionDroppedInItsOwnControl) {
         {"dropped inside itself", {2, 1}, {6, 1}, {4, 1}, false, "abcdefg\r\nxyz", {}},
         {"moved onto its own end", {2, 1}, {4, 1}, {4, 1}, false, "abcdefg\r\nxyz", {}},
     };
+    // The owner hears the dropped text selected as a command.
+    std::vector<std::pair<TCodeEditorCommand, TBufferCoord>> Heard;
+    Edit->OnCommandProcessed = [&](TObject*, TCodeEditorCommand& Command, Char&, void* Data) {
+        Heard.emplace_back(Command, Data ? *static_cast<const TBufferCoord*>(Data) : TBufferCoord{});
+    };
     for (const auto& C : Cases) {
         Edit->SetText(u"abcdefg\r\nxyz");
         Edit->SetCaretAndSelection(C.SelEnd, C.SelBegin, C.SelEnd);
         Edit->UndoList()->Clear();
+        Heard.clear();
         const TPoint P = At(Edit, C.Drop.Char, C.Drop.Line);
         {
             TestDriverDetail::THeldModifiers Held(C.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
@@ -249,16 +255,22 @@ TEST_F(CodeEditDragDrop, ASelectionDroppedInItsOwnControl) {
         const std::vector<TItem> Undo = Items(Edit->UndoList(), &Numbers);
         if (C.Selected.empty()) {
             EXPECT_TRUE(Undo.empty()) << C.Name;
+            EXPECT_TRUE(Heard.empty()) << C.Name;
             continue;
         }
         const TBufferCoord B = Edit->BlockBegin(), E = Edit->BlockEnd();
+        ASSERT_EQ(Heard.size(), 1u) << C.Name;
+        EXPECT_EQ(Heard[0].first, ecSelGotoXY) << C.Name;
+        EXPECT_EQ(Heard[0].second, B) << C.Name;
         EXPECT_EQ((std::vector<int>{B.Char, B.Line, E.Char, E.Line}), C.Selected) << C.Name;
         EXPECT_EQ(Edit->CaretXY(), B) << C.Name;
-        // One step, its last item the dropped text.
+        // One step, its last item the dropped text; the selecting move after it ends the
+        // typing group, as every move does.
         EXPECT_EQ(Numbers, 1) << C.Name;
-        ASSERT_FALSE(Undo.empty());
-        EXPECT_EQ(Undo.back().Reason, crDragDropInsert) << C.Name;
-        EXPECT_EQ(Undo.back().Start, B) << C.Name;
+        ASSERT_GE(Undo.size(), 2u);
+        EXPECT_EQ(Undo.back().Reason, crGroupBreak) << C.Name;
+        EXPECT_EQ(Undo[Undo.size() - 2].Reason, crDragDropInsert) << C.Name;
+        EXPECT_EQ(Undo[Undo.size() - 2].Start, B) << C.Name;
     }
 }
 
@@ -279,7 +291,10 @@ TEST_F(CodeEditDragDrop, FromAnotherControlCopiedOrWithShiftMoved) {
         EXPECT_EQ(U8(Body(Edit)), "targetsource ") << Shift;
         EXPECT_EQ(U8(Body(Other)), Shift ? "text" : "source text") << Shift;
         EXPECT_EQ(U8(Edit->SelText()), "source ") << Shift;
-        EXPECT_EQ(Items(Edit->UndoList()).back().Reason, crInsert) << Shift;
+        const std::vector<TItem> Undo = Items(Edit->UndoList());
+        ASSERT_GE(Undo.size(), 2u);
+        EXPECT_EQ(Undo.back().Reason, crGroupBreak) << Shift;
+        EXPECT_EQ(Undo[Undo.size() - 2].Reason, crInsert) << Shift;
     }
     // A read-only target, or a source without a selection, leaves the drop to the owner.
     int OwnerHeard = 0;

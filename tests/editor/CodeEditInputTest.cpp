@@ -49,6 +49,37 @@ TEST_F(CodeEditInput, KeysBecomeCommandsAndCharactersAreTyped) {
     EXPECT_EQ(ShowMarked(Edit), "aY|i");
 }
 
+// A form that previews keys sees the characters up to U+02D9 before the editor and may take
+// them; the editor's owner sees every one.
+TEST_F(CodeEditInput, TheFormPreviewsTheCharactersOfItsRange) {
+    std::u16string Previewed, Seen;
+    Form->SetKeyPreview(true);
+    Form->OnKeyPress = [&](TObject*, Char& Key) {
+        Previewed += Key;
+        if (Key == u'x') Key = 0;
+    };
+    Edit->OnKeyPress = [&](TObject*, Char& Key) { Seen += Key; };
+    PutMarked(Edit, u"|");
+    CharMessages(Edit, u"a\u02D9x\u02DA\u0416");
+    EXPECT_EQ(U8(Edit->Lines()->Strings(0)), U8(u"a\u02D9\u02DA\u0416"));
+    EXPECT_EQ(U8(Previewed), U8(u"a\u02D9x"));
+    EXPECT_EQ(U8(Seen), U8(u"a\u02D9\u02DA\u0416"));
+}
+
+// A control marked as having no standard events types nothing.
+TEST_F(CodeEditInput, AControlWithoutStandardEventsTypesNothing) {
+    PutMarked(Edit, u"a|b");
+    TControlStyle Style = Edit->ControlStyle();
+    Style.Include(csNoStdEvents);
+    Edit->SetControlStyle(Style);
+    CharMessages(Edit, u"xy\u0416");
+    EXPECT_EQ(U8(Edit->Lines()->Strings(0)), "ab");
+    Style.Exclude(csNoStdEvents);
+    Edit->SetControlStyle(Style);
+    CharMessages(Edit, u"x");
+    EXPECT_EQ(ShowMarked(Edit), "ax|b");
+}
+
 TEST_F(CodeEditInput, HandlerChainsSeeKeysBeforeTheCommands) {
     struct TChain {
         std::vector<Word> Keys;

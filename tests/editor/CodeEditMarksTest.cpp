@@ -157,6 +157,20 @@ TEST_F(CodeEditMarks, TheMarkListTellsOfEveryChangeAndOwnsItsMarks) {
     EXPECT_THROW(List->Last(), EListError);
 }
 
+// A bookmark is drawn from the control's bookmark image list when it has one, from the
+// built-in images otherwise.
+TEST_F(CodeEditMarks, ABookmarkTakesItsImageFromTheControlsList) {
+    NumberedLines(4);
+    Edit->SetBookMark(1, 1, 1);
+    EXPECT_TRUE(Edit->Marks()->First()->InternalImage());
+    TImageList Images(nullptr);
+    Edit->BookMarkOptions()->SetBookmarkImages(&Images);
+    Edit->SetBookMark(2, 1, 2);
+    ASSERT_EQ(Edit->Marks()->Count(), 2);
+    EXPECT_FALSE(Edit->Marks()->Items(1)->InternalImage());
+    Edit->BookMarkOptions()->SetBookmarkImages(nullptr);
+}
+
 TEST_F(CodeEditMarks, AFreedBookmarkImageListIsLetGo) {
     auto Images = std::make_unique<TImageList>(nullptr);
     Edit->BookMarkOptions()->SetBookmarkImages(Images.get());

@@ -167,6 +167,38 @@ TEST_F(CodeEditPaint, LineNumbersStandRightAlignedInTheGutter) {
     EXPECT_LT(Twelve.Left, Seven.Left - Edit->CharWidth() / 2);
 }
 
+// A number ends RightOffset + 2 pixels left of the gutter's edge: a gutter grown by the offset
+// shows its numbers where one without it does, and the offset's strip in the gutter's colour.
+TEST_F(CodeEditPaint, LineNumbersEndTheRightOffsetLeftOfTheGuttersEdge) {
+    NumberedLines(12);
+    Edit->Gutter()->SetShowLineNumbers(true);
+    Edit->Gutter()->SetDigitCount(4);
+    Edit->Gutter()->Font()->SetColor(clBlack);
+    Edit->Gutter()->SetRightOffset(0);
+    ProcessMessages();
+    const int Plain = Edit->GutterWidth();
+    auto Without = Grab("gutter-offset0.png");
+    const int H = Edit->LineHeight();
+    for (const int Offset : {2, 9}) {
+        Edit->Gutter()->SetRightOffset(Offset);
+        ProcessMessages();
+        ASSERT_EQ(Edit->GutterWidth(), Plain + Offset);
+        auto With = Grab("gutter-offset" + std::to_string(Offset) + ".png");
+        const TRect Numbers{0, 0, Plain - 2, 8 * H};
+        EXPECT_TRUE(
+            SamePicture(*With, *Without, Numbers, "gutter numbers, offset " + std::to_string(Offset)));
+        // Line 7's number is there, right-aligned to its end.
+        const TRect Ink = InkBox(With->Canvas(), TRect{0, 6 * H, Plain - 2, 7 * H}, clBtnFace);
+        ASSERT_FALSE(Ink.IsEmpty());
+        EXPECT_GE(Ink.Right, Plain - 2 - Edit->CharWidth() / 2 - 1);
+        auto Strip = NewCanvasBitmap(Offset, 8 * H);
+        Strip->Canvas()->Brush()->SetColor(clBtnFace);
+        Strip->Canvas()->FillRect(Rect(0, 0, Offset, 8 * H));
+        EXPECT_TRUE(SamePicture(*PartOfPicture(*With, TRect{Plain - 2, 0, Plain - 2 + Offset, 8 * H}), *Strip,
+                                "gutter offset strip " + std::to_string(Offset)));
+    }
+}
+
 TEST_F(CodeEditPaint, BookmarkImagesStandInTheGutterRowOfTheirLine) {
     NumberedLines(6);
     Edit->SetBookMark(3, 1, 2);

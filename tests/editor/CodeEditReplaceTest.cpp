@@ -159,12 +159,15 @@ TEST_F(CodeEditReplace, TabIndentsSelectedLinesWithTabIndent) {
     EXPECT_EQ(TextOf(Edit), "a\nb\nc");
 }
 
-TEST_F(CodeEditReplace, CaseCommandsOnASelectionKeepIt) {
+// A case command on a selection converts it and puts the caret back where it was, which leaves
+// nothing selected.
+TEST_F(CodeEditReplace, CaseCommandsOnASelectionPutTheCaretBack) {
     Edit->SetText(u"aBc dEf");
-    Edit->SetCaretAndSelection({4, 1}, {1, 1}, {4, 1});
+    Edit->SetCaretAndSelection({1, 1}, {4, 1}, {1, 1});
     Edit->CommandProcessor(ecToggleCaseBlock, 0, nullptr);
     EXPECT_EQ(TextOf(Edit), "AbC dEf");
-    EXPECT_EQ(Narrow(Edit->SelText()), "AbC");
+    EXPECT_FALSE(Edit->SelAvail());
+    EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(1, 1));
     Edit->CommandProcessor(ecUndo, 0, nullptr);
     EXPECT_EQ(TextOf(Edit), "aBc dEf");
 }

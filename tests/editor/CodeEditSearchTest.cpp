@@ -6,8 +6,11 @@
 #include "editor/EditRegexSearch.h"
 #include "editor/EditSearch.h"
 
+#include "platform/base/Encoding.h"
 #include "platform/gui/Questions.h"
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 namespace {
@@ -86,6 +89,13 @@ TEST(EditRegexSearch, AReplacementTakesTheGroupsOfItsOwnHit) {
     S.SetPattern(u"\\B(\\w)");
     ASSERT_EQ(S.FindAll(u"abc"), 2);
     EXPECT_EQ(U8(S.ReplaceResult(0, u"b", u"[$1]")), "[b]");
+    // A text that is no hit of the last line: every match within it, each with its own groups.
+    S.SetPattern(u"a");
+    ASSERT_EQ(S.FindAll(u"xyz"), 0);
+    EXPECT_EQ(U8(S.Replace(u"a-a", u"b")), "b-b");
+    S.SetPattern(u"([a-z])(\\d)");
+    EXPECT_EQ(U8(S.Replace(u"a1 b2,c3", u"$2$1")), "1a 2b,3c");
+    EXPECT_EQ(U8(S.Replace(u"none", u"$2$1")), "none");
     // One replacement per hit, even where the expression matches again inside the hit's text.
     S.SetPattern(u"x*");
     ASSERT_EQ(S.FindAll(u"axx"), 3);
@@ -654,4 +664,195 @@ TEST_F(CodeEditSearch, TheDialogsBookkeepingIsPublishedAndLeftToThem) {
     EXPECT_EQ(Before, 0);
     EXPECT_EQ(Edit->SelStartBeforeSearch, 4);
     EXPECT_EQ(Edit->SelLengthBeforeSearch, 2);
+}
+
+namespace {
+
+// Lines "x", "c", "a" loaded from a file, line 2 then emptied: through the lines, or by deleting
+// its "c" in the editor.
+void EmptySecondLine(TCodeEdit* Edit, bool InTheEditor) {
+    if (!InTheEditor) {
+        Edit->Lines()->SetString(1, u"");
+        return;
+    }
+    Edit->SetCaretXY({1, 2});
+    Edit->CommandProcessor(ecDeleteChar, u'\0', nullptr);
+}
+
+} // namespace
+
+// The replacement goes only where the lines hold the pattern: the text a line held before it was
+// emptied is no hit.
+TEST_F(CodeEditSearch, AReplaceAllLeavesALineTheUserEmptiedAlone) {
+    TTempFolder Dir;
+    WriteBytes(Dir.Sys("sketch.ino"), "x\nc\na\n");
+    for (const bool InTheEditor : {false, true})
+        for (const bool Prompt : {false, true}) {
+            Edit->Lines()->LoadFromFile(Dir.File("sketch.ino"), TEncoding::UTF8());
+            EmptySecondLine(Edit, InTheEditor);
+            ASSERT_EQ(U8(Edit->Lines()->Strings(1)), "");
+            Edit->OnReplaceText = [](TObject*, const String&, const String&, int, int,
+                                     TCodeReplaceAction& Action) { Action = raReplace; };
+            TCodeSearchOptions Options = Opts({ssoReplaceAll, ssoMatchCase, ssoEntireScope});
+            if (Prompt) Options.Include(ssoPrompt);
+            EXPECT_EQ(Edit->SearchReplace(u"c", u"#", Options), 0) << InTheEditor << Prompt;
+            EXPECT_EQ(U8(Edit->Lines()->Strings(0)), "x");
+            EXPECT_EQ(U8(Edit->Lines()->Strings(1)), "") << InTheEditor << Prompt;
+            EXPECT_EQ(U8(Edit->Lines()->Strings(2)), "a");
+            EXPECT_EQ(Edit->SearchReplace(u"c", u"", Opts({ssoMatchCase, ssoEntireScope})), 0);
+        }
+}
+
+// Every road that finds hits (the engine's walk and its one pass over many lines, a search, a
+// replace-all with and without the questions) agrees with a plain reading of the lines, after
+// random edits of every kind: lines emptied through the lines and in the editor, typed into, put
+// in, deleted, undone and redone, over a text loaded from a file and one set whole. Each replace
+// is made on the lines as the same edits left them anew, so that no replacement and its undo
+// changes what the next one meets.
+TEST_F(CodeEditSearch, EveryRoadAgreesWithAPlainReadingOfTheLinesAfterRandomEdits) {
+    const std::vector<String> Pieces = {u"c", u"cc", u" ", u"ab", u"x", u"C", u"\u00D1"};
+    std::mt19937 Random;
+    auto RandomLine = [&] {
+        String Line;
+        for (int K = int(Random() % 5); K > 0; --K)
+            Line += Pieces[Random() % Pieces.size()];
+        return Line;
+    };
+    auto Below = [&](int N) { return N > 0 ? int(Random() % unsigned(N)) : 0; };
+    // One undo takes back one edit, not the deletion before it too.
+    SetOption(eoGroupUndo, false);
+    Edit->OnReplaceText = [](TObject*, const String&, const String&, int, int, TCodeReplaceAction& Action) {
+        Action = raReplace;
+    };
+    TTempFolder Dir;
+    auto LinesNow = [&] {
+        std::vector<String> Now;
+        for (int I = 0; I < Edit->Lines()->Count(); ++I)
+            Now.push_back(Edit->Lines()->Strings(I));
+        return Now;
+    };
+    // What a plain reading finds and a replacement makes of the lines, matches not overlapping.
+    auto Plainly = [](std::vector<String> Lines, const String& Pattern, const String& By, bool MatchCase) {
+        std::vector<std::pair<int, int>> Hits;
+        for (size_t L = 0; L < Lines.size(); ++L) {
+            const String Read = MatchCase ? Lines[L] : LowerCase(Lines[L]);
+            String Out;
+            size_t From = 0;
+            for (size_t At = Read.find(Pattern); At != String::npos;
+                 At = Read.find(Pattern, At + Pattern.size())) {
+                Hits.emplace_back(int(L), int(At) + 1);
+                Out += Lines[L].substr(From, At - From) + By;
+                From = At + Pattern.size();
+            }
+            Lines[L] = Out + Lines[L].substr(From);
+        }
+        return std::make_pair(Hits, Lines);
+    };
+    // The lines of round Round: a text loaded or set, then Edits random edits.
+    auto MakeLines = [&](bool FromFile, unsigned Round, int Edits) {
+        Random.seed(90 + Round);
+        String Text;
+        for (int I = 0; I < 30; ++I)
+            Text += RandomLine() + u"\n";
+        if (FromFile) {
+            WriteBytes(Dir.Sys("sketch.ino"), U8(Text));
+            Edit->Lines()->LoadFromFile(Dir.File("sketch.ino"), TEncoding::UTF8());
+        } else {
+            Edit->SetText(Text);
+        }
+        Edit->ClearUndo();
+        for (int Step = 0; Step < Edits; ++Step) {
+            const int Count = Edit->Lines()->Count();
+            const int At = Below(Count);
+            switch (Random() % 9) {
+            case 0:
+                // Through the lines: the editor's undo knows nothing of it.
+                Edit->Lines()->SetString(At, u"");
+                Edit->ClearUndo();
+                break;
+            case 1:
+                Edit->SetCaretXY({1, At + 1});
+                Edit->SetBlockEnd({int(Edit->Lines()->Strings(At).size()) + 1, At + 1});
+                Edit->SetSelText(u"");
+                break;
+            case 2:
+                Edit->SetCaretXY({Below(int(Edit->Lines()->Strings(At).size()) + 1) + 1, At + 1});
+                Edit->SetSelText(Pieces[Random() % Pieces.size()]);
+                break;
+            case 3:
+                Edit->SetCaretXY({1, At + 1});
+                Edit->CommandProcessor(ecLineBreak, u'\0', nullptr);
+                break;
+            case 4:
+                Edit->SetCaretXY({1, At + 1});
+                Edit->CommandProcessor(ecDeleteLine, u'\0', nullptr);
+                break;
+            case 5:
+                Edit->Lines()->Insert(At, RandomLine());
+                Edit->ClearUndo();
+                break;
+            case 6:
+                if (Count > 1) Edit->Lines()->Delete(At);
+                Edit->ClearUndo();
+                break;
+            case 7:
+                Edit->Undo();
+                break;
+            default:
+                Edit->Redo();
+                break;
+            }
+        }
+    };
+    size_t Found = 0;
+    for (const bool FromFile : {true, false})
+        for (unsigned Round = 0; Round < 150; ++Round) {
+            const int Edits = int(Round % 6);
+            const std::string Where = (FromFile ? "loaded, round " : "set, round ") + std::to_string(Round);
+            for (const bool MatchCase : {true, false}) {
+                const std::string At = Where + (MatchCase ? ", case kept" : ", case ignored");
+                MakeLines(FromFile, Round, Edits);
+                const std::vector<String> Before = LinesNow();
+                const int Last = int(Before.size()) - 1;
+                const auto [Hits, After] = Plainly(Before, u"c", u"#", MatchCase);
+                Found += Hits.size();
+                TCodeSearchOptions Options = Opts({ssoEntireScope});
+                if (MatchCase) Options.Include(ssoMatchCase);
+                Plain->SetOptions(Options);
+                Plain->SetPattern(u"c");
+                std::vector<TCodeEditHit> Pass;
+                ASSERT_TRUE(Plain->FindInLines(*Edit->Buffer(), 0, Last, Pass));
+                std::vector<std::pair<int, int>> Got;
+                for (const TCodeEditHit& Hit : Pass)
+                    Got.emplace_back(Hit.Line, Hit.Char);
+                ASSERT_EQ(Got, Hits) << At;
+                std::vector<int> Walked, Read;
+                for (int L = Plain->NextLineWithHit(*Edit->Buffer(), 0, Last); L <= Last;
+                     L = Plain->NextLineWithHit(*Edit->Buffer(), L + 1, Last))
+                    Walked.push_back(L);
+                for (const auto& Hit : Hits)
+                    if (Read.empty() || Read.back() != Hit.first) Read.push_back(Hit.first);
+                // The walk may name a line that holds none, never pass over one that holds one.
+                ASSERT_TRUE(std::includes(Walked.begin(), Walked.end(), Read.begin(), Read.end())) << At;
+                // A search from the start selects the first hit.
+                Edit->SetCaretXY({1, 1});
+                ASSERT_EQ(Edit->SearchReplace(u"c", u"", Options), Hits.empty() ? 0 : 1) << At;
+                if (!Hits.empty()) {
+                    ASSERT_EQ(Edit->BlockBegin(), MakeBufferCoord(Hits[0].second, Hits[0].first + 1)) << At;
+                }
+                for (const bool Prompt : {false, true}) {
+                    if (Prompt) MakeLines(FromFile, Round, Edits);
+                    TCodeSearchOptions All = Options;
+                    All.Include(ssoReplaceAll);
+                    if (Prompt) All.Include(ssoPrompt);
+                    Edit->SetCaretXY({1, 1});
+                    ASSERT_EQ(Edit->SearchReplace(u"c", u"#", All), int(Hits.size())) << At << Prompt;
+                    ASSERT_EQ(LinesNow(), After) << At << Prompt;
+                    // One undo takes the replacement back.
+                    if (!Hits.empty()) Edit->Undo();
+                    ASSERT_EQ(LinesNow(), Before) << At << Prompt;
+                }
+            }
+        }
+    EXPECT_GT(Found, 5000u);
 }

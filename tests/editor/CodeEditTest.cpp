@@ -65,8 +65,8 @@ TEST_F(CodeEdit, SelLengthSelectsBackwardsAndForwardsWithinTheText) {
         TBufferCoord Caret;
     } Cases[] = {
         {-2, 3, 2, {4, 1}},
-        // Reaching before the start selects from the start, not to the text's end.
-        {-10, 0, 5, {1, 1}},
+        // Reaching before the start selects from the selection's start to the text's end.
+        {-10, 5, 5, {6, 2}},
         {3, 5, 3, {4, 2}},
         // Reaching past the end selects up to the end.
         {100, 5, 5, {6, 2}},
@@ -79,6 +79,22 @@ TEST_F(CodeEdit, SelLengthSelectsBackwardsAndForwardsWithinTheText) {
         EXPECT_EQ(Edit->SelLength(), C.Selected) << C.Length;
         EXPECT_EQ(Edit->CaretXY(), C.Caret) << C.Length;
     }
+}
+
+// Clear empties the text with its undo, its marks and its modified flag, as ClearAll does.
+TEST_F(CodeEdit, ClearEmptiesTheTextWithItsUndoAndMarks) {
+    Edit->SetText(u"abc\r\ndefgh");
+    Edit->SetCaretXY({1, 2});
+    Edit->SetSelText(u"x");
+    Edit->SetBookMark(1, 1, 2);
+    ASSERT_TRUE(Edit->CanUndo());
+    ASSERT_TRUE(Edit->Modified());
+    Edit->Clear();
+    EXPECT_EQ(Edit->Lines()->Count(), 0);
+    EXPECT_FALSE(Edit->CanUndo());
+    EXPECT_FALSE(Edit->Modified());
+    EXPECT_FALSE(Edit->IsBookmark(1));
+    EXPECT_EQ(Edit->CaretXY(), MakeBufferCoord(1, 1));
 }
 
 TEST_F(CodeEdit, SelEndMovesTheMovingEnd) {

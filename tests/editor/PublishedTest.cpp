@@ -308,7 +308,7 @@ TEST(Published, EveryEditorClassPublishesItsListInOrder) {
          {}},
         {TCodeEditPrintPreview::StaticClass(),
          TCustomControl::StaticClass(),
-         {{u"Align", u"alNone"},
+         {{u"Align", u"alClient"},
           {u"BorderStyle", u"bsSingle"},
           {u"Color", u"-16777204"},
           {u"Cursor"},
