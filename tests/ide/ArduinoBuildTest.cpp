@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/SynthInput.h"
 #include "serial/TermQz.h"
 #include "support/PtyPair.h"
 
@@ -1078,6 +1079,37 @@ TEST_F(ArduinoBuildTest, AnErrorInAnotherFileOfTheSketchOpensThatFileMarkedAtIts
     Editor->codeedt->SetCaretXY({1, 1});
     Main->ErrorListDblClick(List);
     EXPECT_EQ(Editor->codeedt->CaretY(), 1);
+}
+
+// A double click on an error in another file of the sketch, with the mouse as the window system
+// hands it over, turns to that file's tab while the button is still down: the click that follows,
+// in the newly shown editor, places its caret.
+TEST_F(ArduinoBuildTest, TheClickAfterAJumpToAnotherTabActs) {
+    Sketch("Three/Helper.h", "#pragma once\ninline int helper() {\n  return notHere;\n}\n");
+    Sketch("Three/Second.ino", "void second() {\n  alsoMissing();\n}\n");
+    OpenSketch("Three", "#include \"Helper.h\"\n\nvoid setup() {\n  int a = undefinedThing;\n}\n\n"
+                        "void loop() {\n  digitalWrite(13, helper());\n}\n");
+    Answer("code", "1");
+    Answer("stderr", ReplaceAll(ReplaceAll(SketchFilesErrorLog, "@SKETCHES@", Temp.Path()), "@BUILD@",
+                                StringToUtf8(Program / "Temp/build")));
+    Main->ArduinoVerify();
+    TfrmEditor* Sketch = Main->ActiveEditorForm();
+    TListBox* List = Main->ActiveErrorList();
+    List->SetTopIndex(1);
+    const TRect R = List->ItemRect(1);
+    const TPoint At{R.Left + 5, R.Top + 3};
+    for (const TSynthMouseAction Action : {smDown, smUp, smDoubleClick, smUp})
+        SynthSystemMouse(List, Action, At);
+    ProcessMessages();
+    TfrmEditor* Helper = Main->ActiveEditorForm();
+    ASSERT_NE(Helper, Sketch);
+    ASSERT_EQ(Helper->codeedt->CaretY(), 3);
+    TCodeEdit* Code = Helper->codeedt;
+    const TPoint Target = Code->RowColumnToPixels(Code->BufferToDisplayPos({3, 2}));
+    SynthSystemClick(Code, {Target.X + 1, Target.Y + Code->LineHeight() / 2});
+    ProcessMessages();
+    EXPECT_EQ(Code->CaretY(), 2);
+    EXPECT_EQ(Code->CaretX(), 3);
 }
 
 // The compiler names a second file of the sketch in its warnings by the builder's copy of it: the
