@@ -87,11 +87,13 @@ bool IsKindWord(const String& S) {
 // "line/column: message", an entry of ShowCompileErrors for the editor's own file, or
 // "file:line/column: message" for another one: File is then the text before the colon the place
 // follows (a file's name may hold colons of its own).
-bool IsErrorEntry(const String& T, String& File, int& Line, int& Column) {
+bool IsErrorEntry(const String& T, String& File, int& Line, int& Column, size_t& MessageAt) {
     const auto PlaceAt = [&](size_t I) {
         if (!ReadNumber(T, I, Line) || I >= T.size() || T[I] != u'/') return false;
         ++I;
-        return ReadNumber(T, I, Column) && I < T.size() && T[I] == u':';
+        if (!ReadNumber(T, I, Column) || I >= T.size() || T[I] != u':') return false;
+        MessageAt = I + 2;
+        return true;
     };
     File.clear();
     if (PlaceAt(0)) return true;
@@ -100,6 +102,14 @@ bool IsErrorEntry(const String& T, String& File, int& Line, int& Column) {
             File = T.substr(0, Colon);
             return true;
         }
+    return false;
+}
+
+// The kinds of a compiler's diagnostic that are no error: their entries keep the kind and get no
+// mark.
+bool IsNoteEntryMessage(const String& Message) {
+    for (const char16_t* Kind : {u"warning: ", u"note: "})
+        if (StartsText(Kind, Message)) return true;
     return false;
 }
 
@@ -525,8 +535,13 @@ void TfrmMain::RunArduinoAction(const String& Action) {
             },
             Idle);
         const int Figures = Items->Count();
-        for (const String& L : Log.Lines)
-            if (!Trim(L).empty()) Items->Add(L);
+        for (const String& L : Log.Lines) {
+            if (Trim(L).empty()) continue;
+            // A compiler's note on a file of the sketch in the form of the failed run's entries.
+            TDiagnostic D;
+            const String Entry = ParseDiagnostic(L, D) ? SketchEntry(D, Page, false) : String();
+            Items->Add(Entry.empty() ? L : Entry);
+        }
         Items->EndUpdate();
         FitErrorListWidth(Errors);
         const int Least = ErrorListHeight(Errors, Figures, 48);
@@ -768,8 +783,10 @@ bool TfrmMain::ListedPlace(const String& Entry, TTabSheet* Page, TListedPlace& P
     if (!Editor) return false;
     Place = TListedPlace();
     String Name;
-    if (IsErrorEntry(Entry, Name, Place.Line, Place.Column)) {
+    size_t MessageAt = 0;
+    if (IsErrorEntry(Entry, Name, Place.Line, Place.Column, MessageAt)) {
         Place.Listed = true;
+        Place.Error = MessageAt >= Entry.size() || !IsNoteEntryMessage(Entry.substr(MessageAt));
         Place.File = Name.empty() ? Page->HelpKeyword() : SketchFileOf(Name, Page->HelpKeyword());
         return true;
     }
@@ -788,7 +805,7 @@ void TfrmMain::MarkListedErrors(TfrmEditor* Editor, TListBox* ListBox) {
     for (int I = 0; I < ListBox->Items()->Count(); ++I) {
         TListedPlace Place;
         // A line the file does not have (it changed since the build) is no place for a mark.
-        if (!ListedPlace(ListBox->Items()->Strings(I), Page, Place) || !Place.Listed ||
+        if (!ListedPlace(ListBox->Items()->Strings(I), Page, Place) || !Place.Listed || !Place.Error ||
             Place.Line > Editor->codeedt->Lines()->Count() || !IsSameFile(Place.File, File))
             continue;
         Editor->codeedt->SetCaretXY({1, Place.Line});
@@ -812,35 +829,45 @@ TfrmEditor* TfrmMain::EditorForSketchFile(const String& File, tTabKind TabKind) 
     return OpenFileInTab(File, tTreeClass::GetNodeTypeFromFileName(File), TabKind, false);
 }
 
+String TfrmMain::SketchEntry(const TDiagnostic& D, TTabSheet* Page, bool Bare) {
+    const String File = SketchFileOf(D.File, Page->HelpKeyword());
+    if (File.empty()) return String();
+    TfrmEditor* Editor = EditorOfTab(Page);
+    String Entry;
+    // The page's file, while the editor holds it, goes without its name; another file of the
+    // sketch by its name in the sketch's folder.
+    if (!Editor || !IsSameFile(Editor->FileName(), Page->HelpKeyword()) ||
+        !IsSameFile(File, Page->HelpKeyword()))
+        Entry = ExtractRelativePath(ExtractFilePath(ExpandFileName(Page->HelpKeyword())), File) + u":";
+    // Without a column the caret goes to the line's start, and the entry says so.
+    Entry += Format(u"%d/%d: ", {D.Line, std::max(D.Column, 1)});
+    if (!Bare || !EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) Entry += D.Kind + u": ";
+    return Entry + Copy(D.Message, 1, 1024);
+}
+
 void TfrmMain::ShowCompileErrors(TStrings* Log, TListBox* ListBox) {
     TTabSheet* Page = dynamic_cast<TTabSheet*>(ListBox->Parent());
     TfrmEditor* Editor = EditorOfTab(Page);
     ASSERT(Editor);
-    const String SketchFolder = ExtractFilePath(ExpandFileName(Page->HelpKeyword()));
-    // The editor may hold another file of the sketch than its page's (its list of the sketch's
-    // other files).
-    const bool HoldsPageFile = IsSameFile(Editor->FileName(), Page->HelpKeyword());
     // The function the compiler names before the errors in it goes with the next error.
     String Function;
     ListBox->Items()->BeginUpdate();
     for (int I = 0; I < Log->Count(); ++I) {
         const String L = Log->Strings(I);
         TDiagnostic D;
-        if (ParseDiagnostic(L, D) && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
-            // The page's file, while the editor holds it, goes without its name; another file
-            // of the sketch by its name in the sketch's folder, any other (the core's, a
-            // library's) as the builder named it.
-            const String File = SketchFileOf(D.File, Page->HelpKeyword());
-            String Entry;
-            if (File.empty())
-                Entry = D.File + u":";
-            else if (!HoldsPageFile || !IsSameFile(File, Page->HelpKeyword()))
-                Entry = ExtractRelativePath(SketchFolder, File) + u":";
-            // Without a column the caret goes to the line's start, and the entry says so.
-            Entry += Format(u"%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
+        const bool Parsed = ParseDiagnostic(L, D);
+        if (Parsed && EndsStr(u"ERROR", AnsiUpperCase(D.Kind))) {
+            // A file outside the sketch (the core's, a library's) as the builder named it.
+            String Entry = SketchEntry(D, Page, true);
+            if (Entry.empty())
+                Entry =
+                    D.File + Format(u":%d/%d: %s", {D.Line, std::max(D.Column, 1), Copy(D.Message, 1, 1024)});
             if (!Function.empty()) Entry += u" (in function: " + Function + u")";
             ListBox->Items()->Add(Entry);
             Function.clear();
+        } else if (const String Entry = Parsed ? SketchEntry(D, Page, true) : String(); !Entry.empty()) {
+            // A warning or a note in a file of the sketch names its file as the errors do.
+            ListBox->Items()->Add(Entry);
         } else if (const int A = Pos(u": IN FUNCTION ", AnsiUpperCase(L)); A > 0) {
             Function = Trim(WithoutQuotes(Copy(L, A + 14, 1024)));
             if (!Function.empty() && Function.back() == u':')

@@ -45,6 +45,7 @@ TfrmBookmarkList::TfrmBookmarkList(TComponent* AOwner) : TForm(AOwner) {
         codeedtBM->SetWordWrap(true);
         codeedtBM->Font()->SetName(u"Courier New");
         codeedtBM->Font()->SetSize(8);
+        codeedtBM->Font()->SetPitch(fpFixed);
         codeedtBM->SetColor(RGB(254, 253, 245));
         codeedtBM->SetActiveLineColor(RGB(255, 255, 128));
         codeedtBM->Gutter()->SetShowLineNumbers(true);
@@ -52,7 +53,11 @@ TfrmBookmarkList::TfrmBookmarkList(TComponent* AOwner) : TForm(AOwner) {
         codeedtBM->Gutter()->Font()->SetColor(clGreen);
         codeedtBM->Gutter()->SetBorderStyle(gbsRight);
         codeedtBM->BookMarkOptions()->SetEnableKeys(false);
-        if (frmDM) codeedtBM->BookMarkOptions()->SetBookmarkImages(frmDM->imglstBookmarks);
+        if (frmDM) {
+            codeedtBM->BookMarkOptions()->SetBookmarkImages(frmDM->imglstBookmarks);
+            // The preview colours the source as the editor tabs do.
+            codeedtBM->SetHighlighter(frmDM->codeArduino);
+        }
         OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
             if (Key == VK_ESCAPE) SetModalResult(mrCancel);
         };

@@ -157,6 +157,10 @@ void TfrmMain::SetUpFunctionList() {
     vstFunctionList->Header()->SetOptions(
         TLTHeaderOptions{hoColumnResize, hoDrag, hoHotTrack, hoShowSortGlyphs, hoVisible});
     vstFunctionList->Header()->Font()->SetName(u"Tahoma");
+    vstFunctionList->Header()->SetStyle(hsPlates);
+    vstFunctionList->TreeOptions()->SetPaintOptions(
+        vstFunctionList->TreeOptions()->PaintOptions() +
+        TLTPaintOptions{toShowHorzGridLines, toShowVertGridLines});
     vstFunctionList->SetIncrementalSearch(isInitializedOnly);
     vstFunctionList->SetNodeDataSize(int(sizeof(TFunctionListRec*)));
     // Listed in the order the passes find them; a header click sorts.

@@ -291,14 +291,21 @@ public:
     // A place an entry of a page's error list names: one of ours ("line/column: ...", or
     // "file:line/column: ..." for another file than the editor's), or a compiler's line as it
     // wrote it. File is the full path of the file of the sketch, empty where the place lies
-    // outside the sketch; Listed tells our entries, the errors that get marks, from raw lines.
+    // outside the sketch; Listed tells our entries from raw lines, Error the errors among them
+    // (the entries that get marks) from the warnings and notes ("line/column: warning: ...").
     struct TListedPlace {
         String File;
         int Line = 0;
         int Column = 0;
         bool Listed = false;
+        bool Error = false;
     };
     static bool ListedPlace(const String& Entry, TTabSheet* Page, TListedPlace& Place);
+    // The entry of the error list for a compiler's diagnostic in a file of Page's sketch, the
+    // same for every kind: the file as the list names it ("Helper.cpp:", nothing for the page's
+    // own file while its editor holds it), "line/column: ", and the message, an error's without
+    // its kind when Bare. Empty for a place outside the sketch.
+    static String SketchEntry(const TDiagnostic& D, TTabSheet* Page, bool Bare);
     // Marks in Editor the lines of the errors ListBox lists for the file Editor holds.
     static void MarkListedErrors(TfrmEditor* Editor, TListBox* ListBox);
     // The editor that holds File, a file of a sketch, made active: the page that holds it, the

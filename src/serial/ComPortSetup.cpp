@@ -255,9 +255,10 @@ void TfrmComPortSetup::SaveSettings(const String& Section) {
     Write(u"Active", chkComActive->Checked() ? u"1" : u"0");
     Write(u"ComNr", IntToStr(comTest->ComNumber()));
     Write(u"BaudRate", NameOf(comTest->BaudRate()));
-    // The user rate belongs to "brUser": with a standard rate chosen the port has none, and the
-    // file keeps the one it holds.
-    if (comTest->BaudRate() == brUser) Write(u"UserBaudRate", IntToStr(comTest->UserBaudRate()));
+    // Every key, the user rate too: with a standard rate chosen the port keeps none, and the rate
+    // written is the one the dialog shows, the rate that choosing "brUser" comes back to.
+    Write(u"UserBaudRate",
+          IntToStr(comTest->BaudRate() == brUser ? comTest->UserBaudRate() : edtUserBaudRate->Value()));
     Write(u"Parity", NameOf(comTest->Parity()));
     Write(u"DataBits", NameOf(comTest->Databits()));
     Write(u"StopBits", NameOf(comTest->Stopbits()));

@@ -10,6 +10,9 @@
 
 namespace {
 constexpr Cardinal DeliveryTimeout = 2000;
+// The slot call that runs the pending events' pass again in the GUI thread (a delivery's call
+// carries a kind and a link's index in its low 16 bits).
+constexpr UInt64 RenotifyParam = UInt64(1) << 32;
 
 // One lock for every source-dispatcher link: links change seldom and holds are short.
 struct TLinks {
@@ -279,7 +282,14 @@ void TSerCustomDataDispatcher::Notify() {
                 bool Ran = false;
                 Alive = Deliver(*Life, Holder, FSyncID, Param, Ran);
                 if (!Alive) return;
-                if (!Ran) Abort();
+                if (!Ran) {
+                    // A delivery that timed out was withdrawn before it ran, its event still
+                    // pending: the GUI thread runs the pass again once it is free, or bytes
+                    // that nothing follows would never be announced. A disabled slot takes
+                    // nothing.
+                    SerPostSyncSlot(FSyncID, RenotifyParam);
+                    Abort();
+                }
                 if (!FDataProviderActive) return; // pending events stay pending
             }
             {
@@ -302,6 +312,10 @@ void TSerCustomDataDispatcher::Notify() {
 
 void TSerCustomDataDispatcher::SyncMethod(int, UInt64 Param) {
     if (ComponentState().Contains(csDestroying)) return;
+    if (Param == RenotifyParam) {
+        Notify();
+        return;
+    }
     // A handler may destroy this dispatcher, and its handlers with it: each runs from a copy, and
     // nothing is touched once it is gone.
     const std::shared_ptr<TSerDispatcherLife> Life = FLife;

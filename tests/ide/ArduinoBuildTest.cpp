@@ -7,6 +7,7 @@
 #include "EditorFixture.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/SynthInput.h"
 #include "serial/TermQz.h"
 #include "support/PtyPair.h"
 
@@ -272,8 +273,8 @@ TEST_F(ArduinoBuildTest, TheExitCodeDecidesAndAGoodRunsOtherLinesAreNotes) {
          OkWith({"WARNING: An illegal reflective access operation has occurred",
                  "jmdns: could not find a network interface for discovery",
                  "WARNING: library Servo claims to run on avr architecture(s) and may be incompatible",
-                 "Judged:3:5: warning: unused variable 'x' [-Wunused-variable]",
-                 "Judged:4:1: error: this is only a note on a good run",
+                 "3/5: warning: unused variable 'x' [-Wunused-variable]",
+                 "4/1: error: this is only a note on a good run",
                  "avrdude: ser_open(): can't open device \"/dev/x\": No such file or directory"}),
          true},
         {"a failed upload",
@@ -616,7 +617,7 @@ TEST_F(ArduinoBuildTest, OtherToolsLinesStandAsWrittenAndTheRuntimesWarningComes
                              "4/3: \xE2\x80\x98"
                              "foo\xE2\x80\x99 was not declared in this scope",
                              "7/1: a line without a column", "9/2: x.h: No such file or directory",
-                             "Mixed:11:1: warning: unused variable",
+                             "11/1: warning: unused variable",
                              "avrdude OS error: cannot open port /dev/ttyACM9: No such file or directory",
                              "avrdude main() error: unable to open programmer arduino on port /dev/ttyACM9",
                              "exit status 1", Warning, "The Arduino builder failed (exit code 1)."}));
@@ -1080,8 +1081,75 @@ TEST_F(ArduinoBuildTest, AnErrorInAnotherFileOfTheSketchOpensThatFileMarkedAtIts
     EXPECT_EQ(Editor->codeedt->CaretY(), 1);
 }
 
+// A double click on an error in another file of the sketch, with the mouse as the window system
+// hands it over, turns to that file's tab while the button is still down: the click that follows,
+// in the newly shown editor, places its caret.
+TEST_F(ArduinoBuildTest, TheClickAfterAJumpToAnotherTabActs) {
+    Sketch("Three/Helper.h", "#pragma once\ninline int helper() {\n  return notHere;\n}\n");
+    Sketch("Three/Second.ino", "void second() {\n  alsoMissing();\n}\n");
+    OpenSketch("Three", "#include \"Helper.h\"\n\nvoid setup() {\n  int a = undefinedThing;\n}\n\n"
+                        "void loop() {\n  digitalWrite(13, helper());\n}\n");
+    Answer("code", "1");
+    Answer("stderr", ReplaceAll(ReplaceAll(SketchFilesErrorLog, "@SKETCHES@", Temp.Path()), "@BUILD@",
+                                StringToUtf8(Program / "Temp/build")));
+    Main->ArduinoVerify();
+    TfrmEditor* Sketch = Main->ActiveEditorForm();
+    TListBox* List = Main->ActiveErrorList();
+    List->SetTopIndex(1);
+    const TRect R = List->ItemRect(1);
+    const TPoint At{R.Left + 5, R.Top + 3};
+    for (const TSynthMouseAction Action : {smDown, smUp, smDoubleClick, smUp})
+        SynthSystemMouse(List, Action, At);
+    ProcessMessages();
+    TfrmEditor* Helper = Main->ActiveEditorForm();
+    ASSERT_NE(Helper, Sketch);
+    ASSERT_EQ(Helper->codeedt->CaretY(), 3);
+    TCodeEdit* Code = Helper->codeedt;
+    const TPoint Target = Code->RowColumnToPixels(Code->BufferToDisplayPos({3, 2}));
+    SynthSystemClick(Code, {Target.X + 1, Target.Y + Code->LineHeight() / 2});
+    ProcessMessages();
+    EXPECT_EQ(Code->CaretY(), 2);
+    EXPECT_EQ(Code->CaretX(), 3);
+}
+
+// A second file's errors and warnings name it one way; opened from a warning, the file shows the
+// marks of its errors at once.
+TEST_F(ArduinoBuildTest, ASketchFilesMessagesNameItOneWayAndItsMarksShowWhenItOpens) {
+    const String Helper = Sketch("Two/Helper.cpp", "int helper() {\n  int a;\n  int b;\n  int c;\n"
+                                                   "  int d;\n  int unusedValue = 3;\n  return e;\n}\n");
+    OpenSketch("Two", "int x = undefinedThing;\nvoid setup() {}\nvoid loop() {}\n");
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    const std::string Own = U8(Helper);
+    const std::string Copy = StringToUtf8(Program / "Temp/build/sketch/");
+    Answer("code", "1");
+    Answer("stderr", std::string(Progress) + Copy +
+                         "Helper.cpp:6:7: warning: unused variable 'unusedValue' [-Wunused-variable]\n" +
+                         "Helper.cpp:7:10: error: 'e' was not declared in this scope\n" +
+                         "Two:1:9: error: 'undefinedThing' was not declared in this scope\n" +
+                         "Two:2:1: warning: a warning of the sketch's own\nexit status 1\n");
+    Main->ArduinoVerify();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{
+                             "Helper.cpp:6/7: warning: unused variable 'unusedValue' [-Wunused-variable]",
+                             "Helper.cpp:7/10: 'e' was not declared in this scope",
+                             "1/9: 'undefinedThing' was not declared in this scope",
+                             "2/1: warning: a warning of the sketch's own", "exit status 1",
+                             "The Arduino builder failed (exit code 1)."}));
+    // Warnings get no marks.
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{1});
+    TListBox* List = Main->ActiveErrorList();
+    List->SetItemIndex(0);
+    Main->ErrorListDblClick(List);
+    TfrmEditor* Opened = Main->ActiveEditorForm();
+    ASSERT_NE(Opened, Editor);
+    EXPECT_EQ(Opened->FileName(), Helper);
+    EXPECT_EQ(Opened->codeedt->CaretY(), 6);
+    EXPECT_EQ(Opened->codeedt->CaretX(), 7);
+    EXPECT_EQ(MarkedLines(Opened), std::vector<int>{7});
+    EXPECT_EQ(MarkedLines(Editor), std::vector<int>{1});
+}
+
 // The compiler names a second file of the sketch in its warnings by the builder's copy of it: the
-// list names the sketch's file instead, in a good run's notes and among a failed run's lines, and
+// list names the sketch's file as its errors do, in a good run's notes and among a failed run's lines, and
 // a double click opens it at the warning; a copy that stands for no file of the sketch (the
 // sketch's merged main file) stays as the compiler wrote it.
 TEST_F(ArduinoBuildTest, AWarningInAnotherFileOfTheSketchIsListedByItsSketchPathAndOpened) {
@@ -1096,7 +1164,7 @@ TEST_F(ArduinoBuildTest, AWarningInAnotherFileOfTheSketchIsListedByItsSketchPath
                             Copy +
                             "Helper.cpp:2:7: warning: unused variable 'unusedValue' [-Wunused-variable]\n" +
                             "   int unusedValue = 3;\n" + Copy + "Warned.ino.cpp:1:1: warning: merged\n";
-    const std::string Warning = Own + ":2:7: warning: unused variable 'unusedValue' [-Wunused-variable]";
+    const std::string Warning = "Helper.cpp:2/7: warning: unused variable 'unusedValue' [-Wunused-variable]";
     const std::string Merged = Copy + "Warned.ino.cpp:1:1: warning: merged";
     for (const int Code : {0, 1}) {
         Main->pgEdit->SetActivePage(Page);

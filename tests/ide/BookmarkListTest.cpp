@@ -17,7 +17,7 @@ TEST_F(BookmarkListTest, ListsTheBookmarksAndJumpsToTheChosenOne) {
     Editor->codeedt->SetBookMark(4, 1, 120);
 
     TQuestionScript Script;
-    Script.Answer([](const TQuestion& Q, TAnswer& A) {
+    Script.Answer([this](const TQuestion& Q, TAnswer& A) {
         auto* D = dynamic_cast<TfrmBookmarkList*>(Q.Form);
         ASSERT_NE(D, nullptr);
         ASSERT_EQ(D->lstBookmarks->Items()->Count(), 2);
@@ -27,6 +27,10 @@ TEST_F(BookmarkListTest, ListsTheBookmarksAndJumpsToTheChosenOne) {
         EXPECT_TRUE(D->codeedtBM->Visible());
         EXPECT_EQ(D->codeedtBM->CaretY(), 7);
         EXPECT_TRUE(D->codeedtBM->IsBookmark(4));
+        // The source in the editor tabs' colours, in a fixed-pitch 8-point Courier New.
+        EXPECT_EQ(D->codeedtBM->Highlighter(), DM->codeArduino);
+        EXPECT_EQ(D->codeedtBM->Font()->Pitch(), fpFixed);
+        EXPECT_EQ(D->codeedtBM->Font()->Size(), 8);
         // A double click on the second entry.
         D->lstBookmarks->SetItemIndex(1);
         D->lstBookmarks->OnDblClick(D->lstBookmarks);

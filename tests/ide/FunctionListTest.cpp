@@ -160,6 +160,26 @@ TEST_F(FunctionListTest, TheListFillsItsTabAndAClickOnAnEntryMarksItsLine) {
     // "LineNr" and "Line" side by side.
     ASSERT_EQ(List->Header()->Columns()->Count(), 2);
     EXPECT_EQ(List->Header()->Columns()->Items(1)->Left(), List->Header()->Columns()->Items(0)->Width());
+    // A plate-style header; grid lines part the rows and the columns: below the header, down the
+    // first column's right edge and across its empty right end, pixels in the grid lines' colour.
+    EXPECT_EQ(List->Header()->Style(), hsPlates);
+    {
+        List->Repaint();
+        const auto Shot = GrabControl(List);
+        const TRect Last = List->GetDisplayRect(List->GetLast(), 1, false);
+        const int Below = Shot->Height() - List->ClientHeight();
+        const int Border = (Shot->Width() - List->ClientWidth()) / 2;
+        const auto IsLine = [&](int X, int Y) {
+            return RgbOf(*Shot, X, Y) == ColorToRGB(List->Colors()->GridLineColor());
+        };
+        int Down = 0, Across = 0;
+        for (int Y = Below; Y < Shot->Height(); ++Y) {
+            Down += IsLine(Border + Last.Left - 1, Y); // the first column's right edge
+            Across += IsLine(Border + Last.Right - 5, Y) || IsLine(Border + Last.Right - 6, Y);
+        }
+        EXPECT_GE(Down, 5);
+        EXPECT_GE(Across, 3);
+    }
 
     // A click on the loop entry, as the mouse gives it.
     PLeanNode Loop = List->GetNext(List->GetFirst());

@@ -268,3 +268,23 @@ TEST_F(DataDispatcherOnALine, AHandlerThatDestroysItsDispatcherLeavesThePortFeed
     EXPECT_TRUE(Catcher.Messages.empty())
         << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
 }
+
+// Bytes that arrive while the GUI thread is busy for longer than a delivery may wait are
+// announced all the same once it is free, with nothing arriving after them.
+TEST_F(DataDispatcherOnALine, BytesThatArriveWhileTheGuiThreadStallsAreAnnouncedAfterwards) {
+    TExceptionCatcher Catcher;
+    TSerComPort Port(nullptr);
+    Port.SetComNumber(3);
+    Port.SetActive(true);
+    TSerCustomDataDispatcher D(nullptr);
+    D.SetDataProvider(&Port);
+    std::string Got;
+    D.OnDataReceived = [&](TObject*) { Got += D.ReadString(); };
+    ASSERT_EQ(write(Pair.FarHandle(), "abc", 3), 3);
+    // Well past the 2,000 ms a delivery waits for the GUI thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(WaitUntil([&] { return Got == "abc"; }, 20000)) << Got;
+    EXPECT_EQ(D.BufUsed(), 0);
+    EXPECT_TRUE(Catcher.Messages.empty())
+        << StringToUtf8(Catcher.Messages.empty() ? u"" : Catcher.Messages[0]);
+}

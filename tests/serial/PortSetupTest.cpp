@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,33 +153,39 @@ TEST(PortSettings, LoadingChecksEveryNameAndFallsBackToItsDefault) {
     EXPECT_EQ(Port.ComNumber(), 1);
 }
 
+// Every key in its order, the user rate too (the one shown when a standard rate is chosen).
 TEST_F(PortsThreeAndSeven, SavingWritesTheKeysInTheirOrderAndLoadingShowsThem) {
-    TfrmComPortSetup Dialog(nullptr);
-    Dialog.lstComs->SetItemIndex(0);
-    Dialog.chkComActive->SetChecked(true);
-    Dialog.cbbBaudRate->SetItemIndex(brUser);
-    Dialog.edtUserBaudRate->SetValue(250000);
-    Dialog.cbParity->SetItemIndex(paOdd);
-    Dialog.cbDataBits->SetItemIndex(db7);
-    Dialog.cbStopBits->SetItemIndex(sbOne);
-    Dialog.SaveSettings(u"ComPort");
-    const std::string Text = ReadBytes(StringToUtf8(ComPortSettingsFile()));
-    const std::regex Layout(
-        "\\[ComPort\\]\r?\nActive=1\r?\nComNr=3\r?\nBaudRate=brUser\r?\nUserBaudRate=250000\r?\n"
-        "Parity=paOdd\r?\nDataBits=db7\r?\nStopBits=sbOne\r?\n"
-        "LastChange=[1-9][0-9]?\\.[1-9][0-9]?\\.[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\r?\n");
-    EXPECT_TRUE(std::regex_match(Text, Layout)) << Text;
+    for (const TSerBaudrate Rate : {brUser, br9600}) {
+        std::remove(StringToUtf8(ComPortSettingsFile()).c_str());
+        TfrmComPortSetup Dialog(nullptr);
+        Dialog.lstComs->SetItemIndex(0);
+        Dialog.chkComActive->SetChecked(true);
+        Dialog.cbbBaudRate->SetItemIndex(Rate);
+        Dialog.edtUserBaudRate->SetValue(250000);
+        Dialog.cbParity->SetItemIndex(paOdd);
+        Dialog.cbDataBits->SetItemIndex(db7);
+        Dialog.cbStopBits->SetItemIndex(sbOne);
+        Dialog.SaveSettings(u"ComPort");
+        const std::string Name = Rate == brUser ? "brUser" : "br9600";
+        const std::string Text = ReadBytes(StringToUtf8(ComPortSettingsFile()));
+        const std::regex Layout(
+            "\\[ComPort\\]\r?\nActive=1\r?\nComNr=3\r?\nBaudRate=" + Name +
+            "\r?\nUserBaudRate=250000\r?\n"
+            "Parity=paOdd\r?\nDataBits=db7\r?\nStopBits=sbOne\r?\n"
+            "LastChange=[1-9][0-9]?\\.[1-9][0-9]?\\.[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\r?\n");
+        EXPECT_TRUE(std::regex_match(Text, Layout)) << Text;
 
-    TfrmComPortSetup Other(nullptr);
-    Other.LoadSettings(u"ComPort");
-    EXPECT_EQ(Other.lstComs->ItemIndex(), 0);
-    EXPECT_TRUE(Other.chkComActive->Checked());
-    EXPECT_EQ(Other.cbbBaudRate->ItemIndex(), brUser);
-    EXPECT_EQ(Other.edtUserBaudRate->Value(), 250000);
-    EXPECT_TRUE(Other.edtUserBaudRate->Enabled());
-    EXPECT_EQ(Other.cbParity->ItemIndex(), paOdd);
-    EXPECT_TRUE(Other.bbtnOK->Enabled());
-    EXPECT_TRUE(Other.bbtnSave->Enabled());
+        TfrmComPortSetup Other(nullptr);
+        Other.LoadSettings(u"ComPort");
+        EXPECT_EQ(Other.lstComs->ItemIndex(), 0) << Name;
+        EXPECT_TRUE(Other.chkComActive->Checked()) << Name;
+        EXPECT_EQ(Other.cbbBaudRate->ItemIndex(), Rate) << Name;
+        EXPECT_EQ(Other.edtUserBaudRate->Value(), 250000) << Name;
+        EXPECT_EQ(Other.edtUserBaudRate->Enabled(), Rate == brUser) << Name;
+        EXPECT_EQ(Other.cbParity->ItemIndex(), paOdd) << Name;
+        EXPECT_TRUE(Other.bbtnOK->Enabled()) << Name;
+        EXPECT_TRUE(Other.bbtnSave->Enabled()) << Name;
+    }
 }
 
 TEST_F(PortsThreeAndSeven, OkAppliesTheDialogAndCancelLeavesThePortAlone) {

@@ -275,13 +275,13 @@ TEST_F(StandaloneTerminal, SaveKeepsTheSavedUserRateWhenAStandardRateIsChosen) {
         TSerBaudrate Rate;
         int UserRate; // typed into the dialog with brUser chosen
         const char* Written;
-        bool HasUserRate;
     } Cases[] = {
-        {"BaudRate=br57600\nUserBaudRate=300\n", br57600, 0, "UserBaudRate=300", true},
-        {"BaudRate=br57600\nUserBaudRate=300\n", br9600, 0, "UserBaudRate=300", true},
-        {"BaudRate=brUser\nUserBaudRate=300\n", br115200, 0, "UserBaudRate=300", true},
-        {"BaudRate=br57600\nUserBaudRate=300\n", brUser, 250000, "UserBaudRate=250000", true},
-        {"BaudRate=br57600\n", br19200, 0, "", false},
+        {"BaudRate=br57600\nUserBaudRate=300\n", br57600, 0, "UserBaudRate=300"},
+        {"BaudRate=br57600\nUserBaudRate=1200\n", br9600, 0, "UserBaudRate=1200"},
+        {"BaudRate=brUser\nUserBaudRate=300\n", br115200, 0, "UserBaudRate=300"},
+        {"BaudRate=br57600\nUserBaudRate=300\n", brUser, 250000, "UserBaudRate=250000"},
+        // Every key is written: without a saved user rate, the one the dialog shows.
+        {"BaudRate=br57600\n", br19200, 0, "UserBaudRate=300"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Saved) + " chosen " + std::to_string(C.Rate));
@@ -303,10 +303,7 @@ TEST_F(StandaloneTerminal, SaveKeepsTheSavedUserRateWhenAStandardRateIsChosen) {
         EXPECT_NE(Text.find("BaudRate=" + U8(GetEnumName(TypeInfo<TSerBaudrate>(), C.Rate)) + "\n"),
                   std::string::npos)
             << Text;
-        if (C.HasUserRate)
-            EXPECT_NE(Text.find(std::string(C.Written) + "\n"), std::string::npos) << Text;
-        else
-            EXPECT_EQ(Text.find("UserBaudRate"), std::string::npos) << Text;
+        EXPECT_NE(Text.find(std::string(C.Written) + "\n"), std::string::npos) << Text;
         Term.reset();
     }
 }

@@ -359,7 +359,8 @@ TEST_F(ArduinoBuilderTest, AWarningInAnotherFileOfTheSketchNamesThatFileAndOpens
     const std::vector<std::string> Got = Entries();
     ASSERT_FALSE(Got.empty());
     EXPECT_EQ(Got.front(), "Compilation OK") << Log(u"Errors.log");
-    const std::string Warning = Dir + "/Helper.cpp:4:7: warning: unused variable";
+    // Named as the sketch's errors name their files.
+    const std::string Warning = "Helper.cpp:4/7: warning: unused variable";
     const auto Index =
         std::find_if(Got.begin(), Got.end(), [&](const std::string& E) { return E.rfind(Warning, 0) == 0; });
     ASSERT_NE(Index, Got.end()) << Log(u"Errors.log");

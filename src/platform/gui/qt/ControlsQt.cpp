@@ -1191,8 +1191,14 @@ void TQtWindow::MouseEvent(QEvent* Event) {
 
     // The window holding the capture gets the mouse, wherever the pointer is.
     TWinControl* Target = FOwner->Control;
+    // A window that stopped showing while it held the mouse (a list whose double click turned
+    // to another page) gets nothing more from the toolkit, not even its button's release: its
+    // capture ends here, or it would swallow the next click wherever it falls.
     if (HWND Cap = GetCapture(); Cap && Cap != Target->WindowHandle()) {
-        if (TWinControl* C = FindControl(Cap)) Target = C;
+        if (TWinControl* C = FindControl(Cap); C && !C->Showing())
+            ReleaseCapture();
+        else if (C)
+            Target = C;
     }
     const HWND Wnd = Target->WindowHandle();
 
