@@ -69,6 +69,7 @@ void TBaseLeanTree::BeginSynch() {
             for (unsigned Id : {ChangeTimer, StructureChangeTimer, ExpandTimer, EditTimer, HeaderTimer,
                                 ScrollTimer, SearchTimer})
                 KillTreeTimer(Id);
+            FSearchBuffer.clear();
             FLastSearchNode = nullptr;
             DoStateChange({}, {tsEditPending, tsIncrementalSearching, tsScrolling, tsScrollPending});
             if (FStates.Contains(tsStructureChangePending))
@@ -425,10 +426,17 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     }
     if (FStateImages && NodeHasImage(Node, ikState, Column)) Offset += FStateImages->Width() + 2;
     if (FImages && NodeHasImage(Node, ikNormal, Column)) Offset += FImages->Width() + 2;
-    if (UseRightToLeftReading())
+    // The text sits as the cell paints it: the column's alignment and reading direction, else the
+    // tree's; right to left starts from the right edge, so the alignment is mirrored.
+    const TLeanTreeColumn* Col = FHeader->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
+    const bool RightToLeft = Col ? Col->UseRightToLeftReading() : UseRightToLeftReading();
+    TAlignment Alignment = Col ? Col->Alignment() : FAlignment;
+    if (RightToLeft) {
+        Alignment = Mirrored(Alignment);
         Result.Right -= Offset;
-    else
+    } else {
         Result.Left += Offset;
+    }
 
     const int TextWidth = QueryNodeContentWidth(Node, Column, Canvas());
     const int RowHeight = Result.Height();
@@ -437,17 +445,40 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
         DoBeforeCellPaint(Canvas(), Node, Column, cpmGetContentMargin, Cell, Result);
     }
 
-    // The tree and its columns read left to right with left-aligned text.
     if (Unclipped) {
+        // A text wider than its cell runs on past the edge it starts from.
+        if (Result.Width() < TextWidth - 1) Alignment = RightToLeft ? taRightJustify : taLeftJustify;
         const int TextHeight = std::min(FontTextHeight(), RowHeight);
         if (Result.Height() < TextHeight) {
             const int Grow = (TextHeight - Result.Height() + 1) / 2;
             Result.Top -= Grow;
             Result.Bottom += Grow;
         }
-        Result.Right = Result.Left + TextWidth - 1;
+        switch (Alignment) {
+        case taRightJustify:
+            Result.Left = Result.Right - TextWidth;
+            break;
+        case taCenter:
+            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
+            Result.Right = Result.Left + TextWidth;
+            break;
+        default:
+            Result.Right = Result.Left + TextWidth - 1;
+            break;
+        }
     } else if (TextWidth < Result.Width()) {
-        Result.Right = Result.Left + TextWidth;
+        switch (Alignment) {
+        case taRightJustify:
+            Result.Left = Result.Right - TextWidth;
+            break;
+        case taCenter:
+            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
+            Result.Right = Result.Left + TextWidth;
+            break;
+        default:
+            Result.Right = Result.Left + TextWidth;
+            break;
+        }
     }
     return Result;
 }
