@@ -847,7 +847,9 @@ void TBaseLeanTree::PaintCellBackground(TCellPaintInfo& PI, int, int) {
         if (PI.Node == FDropTargetNode) {
             C->Brush()->SetColor(FColors->DropTargetColor());
             C->Pen()->SetColor(FColors->DropTargetBorderColor());
-            Draw = PI.Node->States.Contains(vsSelected);
+            // A node the drop would land on shows as the target whether or not it is selected.
+            Draw = FLastDropMode == dmOnNode || PI.Node->States.Contains(vsSelected);
+            if (!Draw) C->Brush()->SetStyle(bsClear);
         } else if (PI.Node->States.Contains(vsSelected)) {
             C->Brush()->SetColor(Active ? FColors->FocusedSelectionColor()
                                         : FColors->UnfocusedSelectionColor());
