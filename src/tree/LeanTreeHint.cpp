@@ -153,8 +153,10 @@ void TLeanTreeHintWindow::ActivateHint(TRect Rect, const String& AHint) {
         return;
     }
     // A running animation ends before the new hint starts.
+    // The new one runs in the old one's step; leaving the state lets it start, and the cancel
+    // set once it is done stops the old loop.
     const bool WasAnimating = Tree->TreeStates().Contains(tsInAnimation);
-    if (WasAnimating) Tree->DoStateChange({tsCancelHintAnimation});
+    if (WasAnimating) Tree->DoStateChange({}, {tsInAnimation});
 
     // Keep the whole hint on the desktop.
     const TRect Desktop{0, 0, Screen ? Screen->DesktopWidth() : 1024, Screen ? Screen->DesktopHeight() : 768};

@@ -436,3 +436,25 @@ TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) 
         }
     }
 }
+
+TEST(TreeHint, AFadeStartedWhileAnotherAnimatesRunsAndThenStopsTheOther) {
+    SCREEN_TEST();
+    THints H(false, hmHint);
+    H.Tree->SetHintAnimation(hatFade);
+    TLeanTreeHintWindow W(nullptr);
+    TLTHintData Data;
+    Data.Tree = H.Tree;
+    Data.DefaultHint = u"a hint";
+    TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+    const TPoint At = H.Tree->ClientToScreen(TPoint{10, 60});
+    OffsetRect(Bounds, At.X, At.Y);
+    // Another animation of the tree is on its way (its loop is further up the stack).
+    H.Tree->DoStateChange({tsInAnimation});
+    const UInt64 Before = H.Clock.Now();
+    W.ActivateHint(Bounds, u" ");
+    // The new fade ran its time on the tree's clock, then asked the other one to stop.
+    EXPECT_GE(H.Clock.Now() - Before, 2 * H.Tree->AnimationDuration() - 20);
+    EXPECT_FALSE(H.Tree->TreeStates().Contains(tsInAnimation));
+    EXPECT_TRUE(H.Tree->TreeStates().Contains(tsCancelHintAnimation));
+    H.Tree->DoStateChange({}, {tsCancelHintAnimation});
+}
