@@ -405,7 +405,8 @@ public:
     bool SelectionLocked() const { return FSelectionLocked; }
     void SetSelectionLocked(bool Value) { FSelectionLocked = Value; }
     TCustomLeanTreeOptions* TreeOptions() const;
-    TLTHeader* Header() const { return FHeader.get(); }
+    // Made on first use, of the class ChooseHeaderClass answers.
+    TLTHeader* Header() const { return FHeader ? FHeader.get() : MakeHeader(); }
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
     TCustomImageList* StateImages() const { return FStateImages; }
@@ -919,8 +920,10 @@ protected:
     virtual bool ApplyCheckState(PLeanNode Node, TCheckState Value);
     // The check-click dispatcher: applies the state and fires DoChecked when it applied.
     virtual void ApplyCheckClick(PLeanNode Node, TCheckState NewCheckState);
-    // Works out a tri-state parent's state from its children after a child changed.
-    virtual bool ReevaluateParentCheck(PLeanNode Parent);
+    // Works out the tri-state parent's state from its children after the check-box child Node
+    // changed to NewCheckState, and applies it when the parent's checking event agrees; the
+    // answer is whether it agreed, and becomes the child's own answer.
+    virtual bool ReevaluateParentCheck(PLeanNode Node, TCheckState NewCheckState);
 
     // -- Keys --
     void WMKeyDown(TWMKeyDown& Message) override;
@@ -1082,6 +1085,9 @@ protected:
 
     // -- Construction and node blocks --
     virtual TLeanTreeOptionsClass ChooseOptionsClass();
+    virtual TLTHeaderClass ChooseHeaderClass();
+    // The class of the header's columns, asked as the header makes its column collection.
+    virtual TCollectionItemClass ChooseColumnClass();
     PLeanNode AllocateNode();
     void AllocateRoot(std::size_t OldSize);
     virtual Cardinal ReserveInternalDataArea(Cardinal Size);
@@ -1413,6 +1419,11 @@ private:
     Cardinal FOperationCount = 0;
     bool FOperationCanceled = false;
     Cardinal FCheckPropagationCount = 0;
+    // The check walk asks ReevaluateParentCheck about this child; the inherited answer then
+    // leaves the parent's change to the walk (which climbs without recursion), noted here.
+    PLeanNode FParentCheckAskedFor = nullptr;
+    PLeanNode FParentCheckNode = nullptr;
+    TCheckState FParentCheckState = csUncheckedNormal;
     // The height changes that wait for the ancestors of their node, deepest last (see
     // DeferTotalHeight), while a full expand or collapse defers them; the node the walk toggles.
     std::vector<std::pair<PLeanNode, int>> FPendingHeights;
@@ -1470,7 +1481,8 @@ private:
     void SetWindowScrollBar(int Bar, Cardinal Range, int Client, int Position);
     TScrollBarState FHorzBar;
     mutable std::unique_ptr<TCustomLeanTreeOptions> FOptions;
-    std::unique_ptr<TLTHeader> FHeader;
+    mutable std::unique_ptr<TLTHeader> FHeader;
+    TLTHeader* MakeHeader() const;
     std::unique_ptr<TLTColors> FColors = std::make_unique<TLTColors>(this);
     std::unique_ptr<TScrollBarOptions> FScrollBarOptions = std::make_unique<TScrollBarOptions>(this);
     std::unique_ptr<TClipboardFormats> FClipboardFormats = std::make_unique<TClipboardFormats>(this);

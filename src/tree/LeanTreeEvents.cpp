@@ -143,7 +143,7 @@ void TBaseLeanTree::DoRemoveFromSelection(PLeanNode Node) {
 
 bool TBaseLeanTree::DoFocusChanging(PLeanNode OldNode, PLeanNode NewNode, TColumnIndex OldColumn,
                                     TColumnIndex NewColumn) {
-    bool Allowed = OldColumn == NewColumn || FHeader->AllowFocus(NewColumn);
+    bool Allowed = OldColumn == NewColumn || Header()->AllowFocus(NewColumn);
     if (OnFocusChanging) OnFocusChanging(this, OldNode, NewNode, OldColumn, NewColumn, Allowed);
     return Allowed;
 }
@@ -450,7 +450,7 @@ void TBaseLeanTree::DoCanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnInd
 bool TBaseLeanTree::CanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnIndex Column) {
     // Without columns there is no fixed column whose splitter could resize the node.
     bool Allowed = TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && Node && Node != FRoot &&
-                   Column >= 0 && FHeader->IsValidColumn(Column);
+                   Column >= 0 && Header()->IsValidColumn(Column);
     DoCanSplitterResizeNode(P, Node, Column, Allowed);
     return Allowed;
 }
@@ -557,11 +557,11 @@ void TBaseLeanTree::PlaceEditor() {
     int ColumnLeft = 0, ColumnRight = 0;
     if (TreeOptions()->MiscOptions().Contains(toGridExtensions)) {
         // Left-aligned text runs on to the cell's right edge, other text from its left edge.
-        TAlignment Alignment = FHeader->IsValidColumn(FEditColumn)
-                                   ? FHeader->Columns()->Items(FEditColumn)->Alignment()
+        TAlignment Alignment = Header()->IsValidColumn(FEditColumn)
+                                   ? Header()->Columns()->Items(FEditColumn)->Alignment()
                                    : FAlignment;
         if (UseRightToLeftAlignment()) Alignment = Mirrored(Alignment);
-        if (!FHeader->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
+        if (!Header()->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
             ColumnLeft = 0;
             ColumnRight = std::max(ClientWidth(), static_cast<int>(FRangeX));
         }

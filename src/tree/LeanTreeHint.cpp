@@ -308,7 +308,7 @@ void TBaseLeanTree::DoDrawHint(TCanvas* Canvas, PLeanNode Node, TRect R, TColumn
 void TBaseLeanTree::CMHintShowPause(TCMHintShowPause& Message) {
     int& Pause = *Message.Pause();
     TPoint Cursor;
-    const bool OverHeader = FHeader->UseColumns() && FHeader->Options().Contains(hoShowHint) &&
+    const bool OverHeader = Header()->UseColumns() && Header()->Options().Contains(hoShowHint) &&
                             GetCursorPos(Cursor) && ScreenToClient(Cursor).Y < 0;
     if (FHintMode == hmTooltip || (TLeanTreeHintWindow::HintWindowDestroyed() && OverHeader)) Pause = 0;
     // The pause runs on the tree's timers, so that it follows the tree's clock.
@@ -341,21 +341,21 @@ void TBaseLeanTree::CMHintShow(TCMHintShow& Message) {
     bool ShowOwn = false;
     TRect CursorRect;
     if (!MouseCapture() && ShowHint() && !Dragging() && !IsMouseSelecting() &&
-        !FStates.Contains(tsScrolling) && FHeader->States().Empty() && Permission) {
+        !FStates.Contains(tsScrolling) && Header()->States().Empty() && Permission) {
         Message.Result = 0;
         const bool OwnWindow = ChooseHintWindowClass()->InheritsFrom(TLeanTreeHintWindow::StaticClass());
         if (OwnWindow) Info.HintStr = String(1, u' '); // the window draws its own text
         const bool InHeader =
-            FHeader->UseColumns() && FHeader->Options().Contains(hoShowHint) && Info.CursorPos.Y < 0;
+            Header()->UseColumns() && Header()->Options().Contains(hoShowHint) && Info.CursorPos.Y < 0;
         if (InHeader) {
-            const TColumnIndex Column = FHeader->ColumnFromPosition(Info.CursorPos.X);
+            const TColumnIndex Column = Header()->ColumnFromPosition(Info.CursorPos.X);
             int Left = 0, Right = 0;
-            if (Column < 0 || GetKeyState(VK_LBUTTON) < 0 || !FHeader->ColumnBounds(Column, Left, Right)) {
+            if (Column < 0 || GetKeyState(VK_LBUTTON) < 0 || !Header()->ColumnBounds(Column, Left, Right)) {
                 Message.Result = 1;
             } else {
-                CursorRect = Rect(Left, -FHeader->Height(), Right, 0);
+                CursorRect = Rect(Left, -Header()->Height(), Right, 0);
                 Info.HintPos.Y = std::max(Info.HintPos.Y, ClientToScreen(TPoint{0, 0}).Y);
-                FHintData.DefaultHint = FHeader->Columns()->Items(Column)->Hint();
+                FHintData.DefaultHint = Header()->Columns()->Items(Column)->Hint();
                 ShowOwn = !FHintData.DefaultHint.empty();
                 if (!ShowOwn) Message.Result = 1;
                 Hit.HitNode = nullptr;
@@ -377,15 +377,15 @@ void TBaseLeanTree::CMHintShow(TCMHintShow& Message) {
                 Message.Result = 1;
             } else {
                 int CellLeft = 0, CellRight = ClientWidth();
-                if (FHeader->IsValidColumn(Column)) {
-                    FHeader->ColumnBounds(Column, CellLeft, CellRight);
+                if (Header()->IsValidColumn(Column)) {
+                    Header()->ColumnBounds(Column, CellLeft, CellRight);
                     if (TreeOptions()->AutoOptions().Contains(toAutoSpanColumns)) {
-                        auto* Columns = FHeader->Columns();
+                        auto* Columns = Header()->Columns();
                         for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
                              Next > ColumnNone && DoGetCellIsEmpty(Node, Next);
                              Next = Columns->GetNextVisibleColumn(Next)) {
                             int L = 0, R = 0;
-                            if (FHeader->ColumnBounds(Next, L, R)) CellRight = R;
+                            if (Header()->ColumnBounds(Next, L, R)) CellRight = R;
                         }
                     }
                 }

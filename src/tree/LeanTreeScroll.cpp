@@ -19,7 +19,7 @@ constexpr int WheelDeadZone = 8;
 } // namespace
 
 int TBaseLeanTree::FixedColumnsWidth() const {
-    return FHeader->UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
+    return Header()->UseColumns() ? Header()->Columns()->GetVisibleFixedWidth() : 0;
 }
 
 // ---- Scroll bars --------------------------------------------------------------------------------
@@ -146,7 +146,7 @@ void TBaseLeanTree::CMMouseWheel(TMessage& Message) {
         if (Ctrl)
             Step = (ClientWidth() - FixedColumnsWidth()) * Factor;
         else
-            Step = FHeader->Columns()->GetScrollWidth() * static_cast<double>(Lines) * Factor;
+            Step = Header()->Columns()->GetScrollWidth() * static_cast<double>(Lines) * Factor;
         int Delta = static_cast<int>(std::trunc(Step));
         if (UseRightToLeftAlignment()) Delta = -Delta;
         SetOffsetX(FOffsetX + Delta);
@@ -160,7 +160,7 @@ bool TBaseLeanTree::AutoScrollAllowed() {
     const bool Running = FStates.Contains(tsDrawSelPending) || FStates.Contains(tsDrawSelecting) ||
                          FStates.Contains(tsOLEDragging) || FStates.Contains(tsVCLDragging) || Wheel ||
                          (FDragManager && FDragManager->IsDropTarget());
-    return (Wheel || TreeOptions()->AutoOptions().Contains(toAutoScroll)) && FHeader->States().Empty() &&
+    return (Wheel || TreeOptions()->AutoOptions().Contains(toAutoScroll)) && Header()->States().Empty() &&
            Running;
 }
 
@@ -429,10 +429,10 @@ int TBaseLeanTree::EffectiveOffsetFor(int OffsetX) const {
 
 void TBaseLeanTree::CMBiDiModeChanged(TMessage& Message) {
     // Columns that follow the tree take the mode over; the content starts at its leading edge.
-    for (int I = 0; I < FHeader->Columns()->Count(); ++I)
-        FHeader->Columns()->Items(I)->ParentBiDiModeChanged();
+    for (int I = 0; I < Header()->Columns()->Count(); ++I)
+        Header()->Columns()->Items(I)->ParentBiDiModeChanged();
     if (TreeOptions()->AutoOptions().Contains(toAutoBidiColumnOrdering))
-        FHeader->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
+        Header()->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
     FOffsetX = 0;
     FEffectiveOffsetX = EffectiveOffsetFor(0);
     // The window's style carries the side of the vertical bar: the layer makes the window again.

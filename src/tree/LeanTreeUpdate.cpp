@@ -48,7 +48,7 @@ void TBaseLeanTree::EndUpdate() {
         // The deferred work after the notifications runs even when a handler raises.
         auto Finish = [this] {
             if (FUpdateCount > 0) return;
-            if (AutoSort()) SortTree(FHeader->SortColumn(), FHeader->SortDirection(), true);
+            if (AutoSort()) SortTree(Header()->SortColumn(), Header()->SortDirection(), true);
             SetRedraw(true);
             if (HandleAllocated()) Invalidate();
             NotifyFormDesigner();
@@ -193,7 +193,7 @@ void TBaseLeanTree::InvalidateChildren(PLeanNode Node, bool Recursive) {
 void TBaseLeanTree::InvalidateColumn(TColumnIndex Column) {
     if (FUpdateCount > 0 || !HandleAllocated()) return;
     int Left = 0, Right = 0;
-    if (!FHeader->ColumnBounds(Column, Left, Right)) return;
+    if (!Header()->ColumnBounds(Column, Left, Right)) return;
     const TRect R{Left, 0, Right, ClientHeight()};
     InvalidateRect(WindowHandle(), &R, false);
 }
@@ -215,8 +215,8 @@ void TBaseLeanTree::UpdateVerticalRange() {
 }
 
 void TBaseLeanTree::UpdateHorizontalRange() {
-    if (FHeader->UseColumns()) {
-        FRangeX = static_cast<Cardinal>(FHeader->ColumnsTotalWidth());
+    if (Header()->UseColumns()) {
+        FRangeX = static_cast<Cardinal>(Header()->ColumnsTotalWidth());
         return;
     }
     // Without a window there is nothing to measure widths with.
@@ -328,7 +328,7 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     if (FUpdateCount == 0 && HandleAllocated()) {
         if (!FStates.Contains(tsToggling)) ScrollWindow(WindowHandle(), DeltaX, DeltaY, nullptr, nullptr);
         // The header lies outside the client area that scrolled, and its columns move too.
-        if (DeltaX != 0) FHeader->Invalidate(nullptr);
+        if (DeltaX != 0) Header()->Invalidate(nullptr);
         if (DeltaX != 0 && !FStates.Contains(tsSizing)) UpdateHorizontalScrollBar(true);
         if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
             UpdateVerticalScrollBar(true);
@@ -388,7 +388,7 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     ASSERT_MSG(Node, u"Node must not be nil.");
     ASSERT_MSG(Node != FRoot, u"Node must not be the hidden root node.");
     InitIfNeeded(Node);
-    const bool MainColumn = Column == ColumnNone || Column == FHeader->MainColumn();
+    const bool MainColumn = Column == ColumnNone || Column == Header()->MainColumn();
     if (!IsEffectivelyVisible(Node)) return {};
 
     const auto& Paint = TreeOptions()->PaintOptions();
@@ -428,7 +428,8 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     if (FImages && NodeHasImage(Node, ikNormal, Column)) Offset += FImages->Width() + 2;
     // The text sits as the cell paints it: the column's alignment and reading direction, else the
     // tree's; right to left starts from the right edge, so the alignment is mirrored.
-    const TLeanTreeColumn* Col = FHeader->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
+    const TLeanTreeColumn* Col =
+        Header()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
     const bool RightToLeft = Col ? Col->UseRightToLeftReading() : UseRightToLeftReading();
     TAlignment Alignment = Col ? Col->Alignment() : FAlignment;
     if (RightToLeft) {
@@ -486,7 +487,7 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
 TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
     TRect Result{0, Top, std::max(ClientWidth(), static_cast<int>(FRangeX)), Top + Node->NodeHeight};
     int ColumnLeft = 0, ColumnRight = 0;
-    if (FHeader->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
+    if (Header()->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
         Result.Left = ColumnLeft;
         Result.Right = ColumnRight - 1;
     } else {
@@ -499,7 +500,7 @@ TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
 // A text runs on from its cell over the empty cells right of it, as painted: a point over that
 // run belongs to the cell the text comes from, whose bounds reach over the run.
 void TBaseLeanTree::SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight) {
-    TLeanTreeColumns* Columns = FHeader->Columns();
+    TLeanTreeColumns* Columns = Header()->Columns();
     auto Spans = [&](TColumnIndex Column) {
         return Column >= 0 && Columns->Items(Column)->BiDiMode() == bdLeftToRight;
     };
@@ -529,7 +530,8 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
         // Into tree coordinates: the fixed columns do not scroll, and right to left narrow
         // columns are shown shifted to the window's right edge.
         X -= RightToLeftOffset();
-        if (!FHeader->UseColumns() || X >= FHeader->Columns()->GetVisibleFixedWidth()) X += FEffectiveOffsetX;
+        if (!Header()->UseColumns() || X >= Header()->Columns()->GetVisibleFixedWidth())
+            X += FEffectiveOffsetX;
         Y -= FOffsetY;
     }
     if (!HitInfo.HitPositions.Empty()) return;
@@ -539,10 +541,10 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     if (HitInfo.HitNode) InitIfNeeded(HitInfo.HitNode);
 
     int ColumnLeft = 0, ColumnRight = Tree.Right;
-    if (FHeader->UseColumns()) {
+    if (Header()->UseColumns()) {
         // The column and its edges where they are laid out, in tree coordinates as X is.
         HitInfo.HitColumn =
-            FHeader->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
+            Header()->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
         if (HitInfo.HitNode && HitInfo.HitColumn >= 0 &&
             TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
             SpanHitColumn(HitInfo, ColumnLeft, ColumnRight);
@@ -569,7 +571,7 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
 int TBaseLeanTree::GetMaxColumnWidth(TColumnIndex Column, bool UseSmartColumnWidth) {
     if (OperationCanceled()) {
         int Left = 0, Right = 0;
-        return FHeader->ColumnBounds(Column, Left, Right) ? Right - Left : 0;
+        return Header()->ColumnBounds(Column, Left, Right) ? Right - Left : 0;
     }
     StartOperation(okGetMaxColumnWidth);
     TScopeExit Ended([&] { EndOperation(okGetMaxColumnWidth); });
@@ -577,7 +579,7 @@ int TBaseLeanTree::GetMaxColumnWidth(TColumnIndex Column, bool UseSmartColumnWid
 }
 
 int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWidth) {
-    if (OnBeforeGetMaxColumnWidth) OnBeforeGetMaxColumnWidth(FHeader.get(), Column, UseSmartColumnWidth);
+    if (OnBeforeGetMaxColumnWidth) OnBeforeGetMaxColumnWidth(Header(), Column, UseSmartColumnWidth);
     PLeanNode Run;
     PLeanNode Stop = nullptr;
     if (UseSmartColumnWidth) {
@@ -589,7 +591,7 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
     }
     const auto& Paint = TreeOptions()->PaintOptions();
     const bool MainColumn =
-        Column == FHeader->MainColumn() || (!FHeader->UseColumns() && Column == ColumnNone);
+        Column == Header()->MainColumn() || (!Header()->UseColumns() && Column == ColumnNone);
     const bool FixedIndent = Paint.Contains(toFixedIndent);
     // The indentation is counted in levels, which no depth overflows, and turned into pixels per row.
     long long Levels = 0;
@@ -614,7 +616,7 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
         Run = Next;
     }
     if (Paint.Contains(toShowVertGridLines)) ++Result;
-    if (OnAfterGetMaxColumnWidth) OnAfterGetMaxColumnWidth(FHeader.get(), Column, Result);
+    if (OnAfterGetMaxColumnWidth) OnAfterGetMaxColumnWidth(Header(), Column, Result);
     return Result;
 }
 
