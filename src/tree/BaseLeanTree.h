@@ -1214,6 +1214,10 @@ protected:
 
     // -- Scrolling and animation --
     virtual bool ApplyScrollOffset(TPoint Value);
+    // Moves the window's content by the deltas as the offsets changed.
+    void ScrollContent(int DeltaX, int DeltaY);
+    // The picture of the library drag now over this tree (a tree of this program drags), or null.
+    TLTDragImage* LibraryDragPicture() const;
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
     // Hit positions inside a row (the mouse handling fills them in).
@@ -1419,6 +1423,8 @@ private:
     Cardinal FOperationCount = 0;
     bool FOperationCanceled = false;
     Cardinal FCheckPropagationCount = 0;
+    // The tree whose nodes a library drag now over this tree carries.
+    TBaseLeanTree* FVCLDragSourceTree = nullptr;
     // The check walk asks ReevaluateParentCheck about this child; the inherited answer then
     // leaves the parent's change to the walk (which climbs without recursion), noted here.
     PLeanNode FParentCheckAskedFor = nullptr;

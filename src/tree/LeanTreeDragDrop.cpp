@@ -647,6 +647,7 @@ void TBaseLeanTree::CMDrag(TMessage& Message) {
     auto* SourceTree = dynamic_cast<TBaseLeanTree*>(Source);
     if (SourceTree && !TreeIsAlive(SourceTree)) SourceTree = nullptr;
     TLTDragImage* Image = SourceTree ? SourceTree->FDragImage.get() : nullptr;
+    FVCLDragSourceTree = Kind == dmDragDrop || Kind == dmDragLeave ? nullptr : SourceTree;
     switch (Kind) {
     case dmDragEnter:
     case dmDragLeave:
@@ -988,4 +989,10 @@ void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool Captur
                });
     }
     if (ReshowDragImage) ComposeAndShowDragImage();
+}
+
+TLTDragImage* TBaseLeanTree::LibraryDragPicture() const {
+    if (!FStates.Contains(tsVCLDragging) || !FVCLDragSourceTree || !TreeIsAlive(FVCLDragSourceTree))
+        return nullptr;
+    return FVCLDragSourceTree->FDragImage.get();
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gui/ScrollBars.h"
+#include "platform/base/ScopeGuard.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -267,8 +268,11 @@ void TBaseLeanTree::AutoScrollTick() {
         }
         if (UseRightToLeftAlignment()) DeltaX = -DeltaX;
         if (DrawSelecting) {
-            // The rubber band keeps its anchor in tree coordinates; the rows under it repaint.
+            // The rubber band keeps its anchor in tree coordinates and reaches to the resting
+            // pointer: the rows scrolled under it join the selection.
             ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
+            UpdateRubberBandRect(P.X, P.Y);
+            ApplyRubberBandSelection(P.X, P.Y);
             Invalidate();
         } else if (!FStates.Contains(tsOLEDragging)) {
             ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
@@ -285,6 +289,13 @@ void TBaseLeanTree::ExpandDropTargetNode() {
     KillTreeTimer(ExpandTimer);
     PLeanNode Node = FDropTargetNode;
     if (Node && HasChildren(Node) && !Node->States.Contains(vsExpanded)) {
+        // The rows move under the picture of a drag from a tree: it goes away while they do.
+        TLTDragImage* DragPicture = LibraryDragPicture();
+        const bool PictureShown = DragPicture && DragPicture->Visible();
+        if (PictureShown) DragPicture->HideDragImage();
+        TScopeExit ShowPicture([&] {
+            if (PictureShown) DragPicture->ShowDragImage();
+        });
         ToggleNode(Node);
         if (HandleAllocated()) UpdateWindow(WindowHandle());
     }

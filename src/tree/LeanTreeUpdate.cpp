@@ -326,12 +326,23 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     FEffectiveOffsetX = EffectiveOffsetFor(FOffsetX);
     if (FStates.Contains(tsHint) && Application) Application->CancelHint();
     if (FUpdateCount == 0 && HandleAllocated()) {
-        if (!FStates.Contains(tsToggling)) ScrollWindow(WindowHandle(), DeltaX, DeltaY, nullptr, nullptr);
+        // The picture of a library drag lies over the window: it must not move with the pixels.
+        TLTDragImage* DragPicture = LibraryDragPicture();
+        const bool PictureShown = DragPicture && DragPicture->Visible();
+        if (PictureShown) DragPicture->HideDragImage();
+        TScopeExit ShowPicture([&] {
+            if (PictureShown) DragPicture->ShowDragImage();
+        });
+        if (!FStates.Contains(tsToggling)) ScrollContent(DeltaX, DeltaY);
         // The header lies outside the client area that scrolled, and its columns move too.
         if (DeltaX != 0) Header()->Invalidate(nullptr);
         if (DeltaX != 0 && !FStates.Contains(tsSizing)) UpdateHorizontalScrollBar(true);
-        if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
+        if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking)) {
             UpdateVerticalScrollBar(true);
+            // Without columns the width to scroll over is that of the rows in view.
+            if (!Header()->UseColumns() && !FStates.Contains(tsDrawSelecting))
+                UpdateHorizontalScrollBar(true);
+        }
         // The row under a resting pointer is another one now.
         TPoint P;
         if (GetCursorPos(P)) {
@@ -341,6 +352,33 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     }
     DoScroll(DeltaX, DeltaY);
     return true;
+}
+
+void TBaseLeanTree::ScrollContent(int DeltaX, int DeltaY) {
+    const HWND Wnd = WindowHandle();
+    if (TreeOptions()->PaintOptions().Contains(toShowBackground) && BackgroundBitmap()) {
+        // The picture stays with the rows, which the whole window repaints; the child windows
+        // (an open editor) go with their rows.
+        for (int I = 0; I < ControlCount(); ++I) {
+            TControl* Child = Controls(I);
+            Child->SetBounds(Child->Left() + DeltaX, Child->Top() + DeltaY, Child->Width(), Child->Height());
+        }
+        Invalidate();
+        return;
+    }
+    const int Fixed = Header()->UseColumns() ? Header()->Columns()->GetVisibleFixedWidth() : 0;
+    if (DeltaX != 0 && Fixed > 0) {
+        // Fixed columns stay where they are: only the part beside them moves sideways.
+        if (UseRightToLeftAlignment()) {
+            Invalidate();
+            return;
+        }
+        const TRect Moving{Fixed, 0, ClientWidth(), ClientHeight()};
+        ScrollWindow(Wnd, DeltaX, 0, &Moving, &Moving);
+        if (DeltaY != 0) ScrollWindow(Wnd, 0, DeltaY, nullptr, nullptr);
+        return;
+    }
+    ScrollWindow(Wnd, DeltaX, DeltaY, nullptr, nullptr);
 }
 
 void TBaseLeanTree::SetOffsetX(int Value) {
