@@ -412,6 +412,15 @@ public:
     TCustomImageList* StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList* Value);
     TLTEditLinkRef EditLink() const { return FEditLink; }
+    // The accessible objects of the tree and of its focused item (made by the accessibility
+    // factory's providers on the first request of a tool), and the name the tree's object gives.
+    IAccessible* Accessible() const { return FAccessible.get(); }
+    void SetAccessible(std::shared_ptr<IAccessible> Value) { FAccessible = std::move(Value); }
+    IAccessible* AccessibleItem() const { return FAccessibleItem.get(); }
+    std::shared_ptr<IAccessible> AccessibleItemRef() const { return FAccessibleItem; }
+    void SetAccessibleItem(std::shared_ptr<IAccessible> Value) { FAccessibleItem = std::move(Value); }
+    const String& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const String& Value) { FAccessibleName = Value; }
 
     Cardinal DefaultNodeHeight() const { return FDefaultNodeHeight; }
     void SetDefaultNodeHeight(Cardinal Value);
@@ -1526,6 +1535,11 @@ private:
     // Stops hearing of Old going, unless the tree still links to it otherwise.
     void ForgetLinked(TComponent* Old);
     TLTEditLinkRef FEditLink;
+    std::shared_ptr<IAccessible> FAccessible;
+    std::shared_ptr<IAccessible> FAccessibleItem;
+    String FAccessibleName;
+    // Tells the tools that the state of the tree's client object changed (an item object exists).
+    void NotifyAccessibleState();
     TLTHintMode FHintMode = hmDefault;
     THintAnimationType FHintAnimation = hatSystemDefault;
     TLTHintData FHintData;

@@ -150,6 +150,17 @@ bool TBaseLeanTree::DoFocusChanging(PLeanNode OldNode, PLeanNode NewNode, TColum
 
 void TBaseLeanTree::DoFocusChanged(PLeanNode Node, TColumnIndex Column) {
     if (OnFocusChanged) OnFocusChanged(this, Node, Column);
+    if (FAccessibleItem && HandleAllocated()) {
+        // The focused item is another one: where it is, what it says, and that it has the focus.
+        for (DWORD Event : {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE,
+                            EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_SELECTION, EVENT_OBJECT_FOCUS})
+            NotifyWinEvent(Event, Handle(), OBJID_CLIENT, CHILDID_SELF);
+    }
+}
+
+void TBaseLeanTree::NotifyAccessibleState() {
+    if (FAccessibleItem && HandleAllocated())
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TBaseLeanTree::DoHotChange(PLeanNode Old, PLeanNode New) {
@@ -166,6 +177,7 @@ bool TBaseLeanTree::DoExpanding(PLeanNode Node) {
 
 void TBaseLeanTree::DoExpanded(PLeanNode Node) {
     if (OnExpanded) OnExpanded(this, Node);
+    NotifyAccessibleState();
 }
 
 bool TBaseLeanTree::DoCollapsing(PLeanNode Node) {
@@ -176,6 +188,7 @@ bool TBaseLeanTree::DoCollapsing(PLeanNode Node) {
 
 void TBaseLeanTree::DoCollapsed(PLeanNode Node) {
     if (OnCollapsed) OnCollapsed(this, Node);
+    NotifyAccessibleState();
 }
 
 bool TBaseLeanTree::DoChecking(PLeanNode Node, TCheckState& NewCheckState) {
@@ -187,6 +200,7 @@ bool TBaseLeanTree::DoChecking(PLeanNode Node, TCheckState& NewCheckState) {
 
 void TBaseLeanTree::DoChecked(PLeanNode Node) {
     if (OnChecked) OnChecked(this, Node);
+    NotifyAccessibleState();
 }
 
 // ---- Editing ------------------------------------------------------------------------------------

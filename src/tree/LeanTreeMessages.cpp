@@ -174,6 +174,14 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
         Message.Msg = WM_SYSCOLORCHANGE;
         DefaultHandler(Message);
         return true;
+    case WM_GETOBJECT:
+        // A tool asks what to read of the window: the providers of the factory make the objects.
+        if (!AccessibilityFactoryMade()) return false;
+        if (!FAccessible) FAccessible = AccessibilityFactory().CreateIAccessible(this);
+        if (!FAccessibleItem) FAccessibleItem = AccessibilityFactory().CreateIAccessible(this);
+        if (Message.LParam != OBJID_CLIENT) return false;
+        Message.Result = FAccessible ? LresultFromObject(FAccessible.get()) : 0;
+        return true;
     case WM_COPY:
         CopyToClipBoard();
         return true;

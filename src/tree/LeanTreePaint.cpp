@@ -244,6 +244,9 @@ void TBaseLeanTree::WMEraseBkgnd(TWMEraseBkgnd& Message) {
 void TBaseLeanTree::MainColumnChanged() {
     // An edit of the old main column cannot go on.
     CancelCellEdit();
+    // The tree's object names its items by the main column.
+    if (FAccessibleItem && HandleAllocated())
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     Invalidate();
 }
 
