@@ -1,5 +1,7 @@
 #include "tree/LeanTreeHint.h"
 
+#include "platform/gui/Themes.h"
+
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/DragDrop.h"
@@ -214,6 +216,26 @@ void TLeanTreeHintWindow::Paint() {
     InternalPaint(FStep, FStepSize);
 }
 
+bool TLeanTreeHintWindow::PaintThemedBackground(TCanvas* Canvas, const TRect& R) {
+    // A tree that follows the theme shows its hints as the theme draws a tooltip.
+    TBaseLeanTree* Tree = FHintData.Tree;
+    if (!Tree || !StyleServices::Enabled()) return false;
+    const auto& Paint = Tree->TreeOptions()->PaintOptions();
+    const bool Explorer = Paint.Contains(toUseExplorerTheme);
+    if (!Explorer && !Paint.Contains(toThemeAware)) return false;
+    const HTHEME Theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"TOOLTIP");
+    if (!Theme) return false;
+    TScopeExit Close([Theme] { CloseThemeData(Theme); });
+    if (Explorer) return DrawThemeBackground(Theme, Canvas, TTP_STANDARD, TTSS_NORMAL, R);
+    // The face alone, without the part's own frame; the window's edge frames it.
+    TRect Face = R;
+    InflateRect(Face, 4, 4);
+    if (!DrawThemeBackground(Theme, Canvas, TTP_STANDARD, TTSS_NORMAL, Face, &R)) return false;
+    TRect Edge = R;
+    DrawEdge(Canvas, Edge, BDR_RAISEDOUTER, BF_RECT);
+    return true;
+}
+
 void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
     TBaseLeanTree* Tree = FHintData.Tree;
     const int W = Width(), H = Height();
@@ -247,7 +269,7 @@ void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
             B->Pen()->SetColor(clBlack);
             B->Brush()->SetColor(clInfoBk);
             B->Brush()->SetStyle(bsSolid);
-            B->Rectangle(R);
+            if (!PaintThemedBackground(B, R)) B->Rectangle(R);
             InflateRect(R, -1, -1);
             B->Brush()->SetStyle(bsClear);
             R.Top += TextTop - 1;

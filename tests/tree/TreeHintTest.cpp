@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include "support/TestDriver.h"
+#include "platform/gui/Themes.h"
 #include "tree/LeanTreeEditor.h"
 #include "tree/LeanTreeHint.h"
 
@@ -457,4 +458,33 @@ TEST(TreeHint, AFadeStartedWhileAnotherAnimatesRunsAndThenStopsTheOther) {
     EXPECT_FALSE(H.Tree->TreeStates().Contains(tsInAnimation));
     EXPECT_TRUE(H.Tree->TreeStates().Contains(tsCancelHintAnimation));
     H.Tree->DoStateChange({}, {tsCancelHintAnimation});
+}
+
+TEST(TreeHint, ATreeThatFollowsTheThemeShowsTheThemesTooltip) {
+    SCREEN_TEST();
+    const bool WasThemed = IsThemeActive();
+    for (const bool Themed : {false, true}) {
+        SetThemeActive(Themed);
+        THints H(false, hmHint);
+        H.Tree->SetHintAnimation(hatNone);
+        auto* Options = H.Tree->TreeOptions();
+        Options->SetPaintOptions(Options->PaintOptions() + TLTPaintOptions{toThemeAware});
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.DefaultHint = u"a hint";
+        TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+        OffsetRect(Bounds, 20, 20);
+        W.ActivateHint(Bounds, u" ");
+        auto Shown = GrabControl(&W);
+        // Plain: a black frame round the info colour; themed: the theme's face inside an edge.
+        const TColorRef Face = RgbOf(*Shown, Bounds.Width() / 2, Bounds.Height() / 2);
+        const TColorRef Corner = RgbOf(*Shown, 0, 0);
+        EXPECT_EQ(Face == ColorToRGB(clInfoBk), !Themed) << Themed;
+        EXPECT_EQ(Corner == ColorToRGB(clBlack), !Themed) << Themed;
+        if (Themed) {
+            EXPECT_EQ(Face, ColorToRGB(clWhite));
+        }
+    }
+    SetThemeActive(WasThemed);
 }
