@@ -405,12 +405,22 @@ public:
     bool SelectionLocked() const { return FSelectionLocked; }
     void SetSelectionLocked(bool Value) { FSelectionLocked = Value; }
     TCustomLeanTreeOptions* TreeOptions() const;
-    TLTHeader* Header() const { return FHeader.get(); }
+    // Made on first use, of the class ChooseHeaderClass answers.
+    TLTHeader* Header() const { return FHeader ? FHeader.get() : MakeHeader(); }
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
     TCustomImageList* StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList* Value);
     TLTEditLinkRef EditLink() const { return FEditLink; }
+    // The accessible objects of the tree and of its focused item (made by the accessibility
+    // factory's providers on the first request of a tool), and the name the tree's object gives.
+    IAccessible* Accessible() const { return FAccessible.get(); }
+    void SetAccessible(std::shared_ptr<IAccessible> Value) { FAccessible = std::move(Value); }
+    IAccessible* AccessibleItem() const { return FAccessibleItem.get(); }
+    std::shared_ptr<IAccessible> AccessibleItemRef() const { return FAccessibleItem; }
+    void SetAccessibleItem(std::shared_ptr<IAccessible> Value) { FAccessibleItem = std::move(Value); }
+    const String& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const String& Value) { FAccessibleName = Value; }
 
     Cardinal DefaultNodeHeight() const { return FDefaultNodeHeight; }
     void SetDefaultNodeHeight(Cardinal Value);
@@ -919,8 +929,10 @@ protected:
     virtual bool ApplyCheckState(PLeanNode Node, TCheckState Value);
     // The check-click dispatcher: applies the state and fires DoChecked when it applied.
     virtual void ApplyCheckClick(PLeanNode Node, TCheckState NewCheckState);
-    // Works out a tri-state parent's state from its children after a child changed.
-    virtual bool ReevaluateParentCheck(PLeanNode Parent);
+    // Works out the tri-state parent's state from its children after the check-box child Node
+    // changed to NewCheckState, and applies it when the parent's checking event agrees; the
+    // answer is whether it agreed, and becomes the child's own answer.
+    virtual bool ReevaluateParentCheck(PLeanNode Node, TCheckState NewCheckState);
 
     // -- Keys --
     void WMKeyDown(TWMKeyDown& Message) override;
@@ -1082,6 +1094,9 @@ protected:
 
     // -- Construction and node blocks --
     virtual TLeanTreeOptionsClass ChooseOptionsClass();
+    virtual TLTHeaderClass ChooseHeaderClass();
+    // The class of the header's columns, asked as the header makes its column collection.
+    virtual TCollectionItemClass ChooseColumnClass();
     PLeanNode AllocateNode();
     void AllocateRoot(std::size_t OldSize);
     virtual Cardinal ReserveInternalDataArea(Cardinal Size);
@@ -1208,6 +1223,10 @@ protected:
 
     // -- Scrolling and animation --
     virtual bool ApplyScrollOffset(TPoint Value);
+    // Moves the window's content by the deltas as the offsets changed.
+    void ScrollContent(int DeltaX, int DeltaY);
+    // The picture of the library drag now over this tree (a tree of this program drags), or null.
+    TLTDragImage* LibraryDragPicture() const;
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
     // Hit positions inside a row (the mouse handling fills them in).
@@ -1413,6 +1432,13 @@ private:
     Cardinal FOperationCount = 0;
     bool FOperationCanceled = false;
     Cardinal FCheckPropagationCount = 0;
+    // The tree whose nodes a library drag now over this tree carries.
+    TBaseLeanTree* FVCLDragSourceTree = nullptr;
+    // The check walk asks ReevaluateParentCheck about this child; the inherited answer then
+    // leaves the parent's change to the walk (which climbs without recursion), noted here.
+    PLeanNode FParentCheckAskedFor = nullptr;
+    PLeanNode FParentCheckNode = nullptr;
+    TCheckState FParentCheckState = csUncheckedNormal;
     // The height changes that wait for the ancestors of their node, deepest last (see
     // DeferTotalHeight), while a full expand or collapse defers them; the node the walk toggles.
     std::vector<std::pair<PLeanNode, int>> FPendingHeights;
@@ -1470,7 +1496,8 @@ private:
     void SetWindowScrollBar(int Bar, Cardinal Range, int Client, int Position);
     TScrollBarState FHorzBar;
     mutable std::unique_ptr<TCustomLeanTreeOptions> FOptions;
-    std::unique_ptr<TLTHeader> FHeader;
+    mutable std::unique_ptr<TLTHeader> FHeader;
+    TLTHeader* MakeHeader() const;
     std::unique_ptr<TLTColors> FColors = std::make_unique<TLTColors>(this);
     std::unique_ptr<TScrollBarOptions> FScrollBarOptions = std::make_unique<TScrollBarOptions>(this);
     std::unique_ptr<TClipboardFormats> FClipboardFormats = std::make_unique<TClipboardFormats>(this);
@@ -1508,6 +1535,11 @@ private:
     // Stops hearing of Old going, unless the tree still links to it otherwise.
     void ForgetLinked(TComponent* Old);
     TLTEditLinkRef FEditLink;
+    std::shared_ptr<IAccessible> FAccessible;
+    std::shared_ptr<IAccessible> FAccessibleItem;
+    String FAccessibleName;
+    // Tells the tools that the state of the tree's client object changed (an item object exists).
+    void NotifyAccessibleState();
     TLTHintMode FHintMode = hmDefault;
     THintAnimationType FHintAnimation = hatSystemDefault;
     TLTHintData FHintData;

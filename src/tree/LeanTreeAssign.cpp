@@ -41,7 +41,7 @@ void TBaseLeanTree::Assign(TPersistent* Source) {
     SetDragMode(Other->DragMode());
     SetEnabled(Other->Enabled());
     SetFont(Other->Font());
-    FHeader->Assign(Other->Header());
+    Header()->Assign(Other->Header());
     SetHintAnimation(Other->HintAnimation());
     SetHintMode(Other->HintMode());
     SetHotCursor(Other->HotCursor());
@@ -78,7 +78,7 @@ bool TBaseLeanTree::CanEdit(PLeanNode Node, TColumnIndex Column) {
 
 bool TBaseLeanTree::EditNode(PLeanNode Node, TColumnIndex Column) {
     ASSERT_MSG(Node, u"Node must not be nil.");
-    ASSERT_MSG(Column >= ColumnNone && Column < FHeader->ColumnCount(),
+    ASSERT_MSG(Column >= ColumnNone && Column < Header()->ColumnCount(),
                u"Column must be a valid column index (-1 if no header is shown).");
     if (FStates.Contains(tsEditing) || ReadOnly()) return FStates.Contains(tsEditing);
     SetFocusedNode(Node);

@@ -4,6 +4,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "tree/BaseLeanTree.h"
 
+#include <utility>
 #include <vector>
 
 void TBaseLeanTree::WriteCheckState(PLeanNode Node, TCheckState Value) {
@@ -22,15 +23,16 @@ void TBaseLeanTree::ClearChecked() {
 
 namespace {
 
-// The state a tri-state parent takes from its children as they are now.
-TCheckState ParentStateOfChildren(PLeanNode Parent) {
+// The state a tri-state parent takes from its children, Node counted with NodeState.
+TCheckState ParentStateOfChildren(PLeanNode Parent, PLeanNode Node, TCheckState NodeState) {
     int Boxes = 0, Checked = 0, Mixed = 0;
     for (PLeanNode Child = Parent->FirstChild; Child; Child = Child->NextSibling) {
         if (Child->CheckType != ctTriStateCheckBox && Child->CheckType != ctCheckBox) continue;
         ++Boxes;
-        if (Child->CheckState == csCheckedNormal || Child->CheckState == csCheckedPressed)
+        const TCheckState State = Child == Node ? NodeState : Child->CheckState;
+        if (State == csCheckedNormal || State == csCheckedPressed)
             ++Checked;
-        else if (Child->CheckState == csMixedNormal)
+        else if (State == csMixedNormal)
             ++Mixed;
     }
     if (Checked == 0 && Mixed == 0) return csUncheckedNormal;
@@ -145,13 +147,15 @@ bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
             if (Tracking && (F.Node->CheckType == ctTriStateCheckBox || F.Node->CheckType == ctCheckBox) &&
                 Parent != RootNode() && Parent->CheckType == ctTriStateCheckBox &&
                 !Parent->States.Contains(vsDisabled) && !Parent->States.Contains(vsChecking)) {
-                // The parent takes the state its children give it, as a click of its own.
-                TCheckState State = ParentStateOfChildren(Parent);
-                if (!DoChecking(Parent, State)) {
-                    Result = false;
-                } else if (Enter(Parent, State, true)) {
-                    continue;
-                }
+                // The parent takes the state its children give it, as a click of its own. The
+                // inherited answer hands the parent back to be entered here.
+                FParentCheckAskedFor = F.Node;
+                FParentCheckNode = nullptr;
+                const bool Agreed = ReevaluateParentCheck(F.Node, F.Value);
+                FParentCheckAskedFor = nullptr;
+                PLeanNode Climb = std::exchange(FParentCheckNode, nullptr);
+                Result = Agreed;
+                if (Agreed && Climb && Enter(Climb, FParentCheckState, true)) continue;
             }
         } else {
             // The parent's frame ended: its click went through.
@@ -165,11 +169,20 @@ bool TBaseLeanTree::ApplyCheckState(PLeanNode Node, TCheckState Value) {
     return Result;
 }
 
-bool TBaseLeanTree::ReevaluateParentCheck(PLeanNode Parent) {
-    // The changed child already holds its new state, so every child counts as it is now.
-    TCheckState State = ParentStateOfChildren(Parent);
+bool TBaseLeanTree::ReevaluateParentCheck(PLeanNode Node, TCheckState NewCheckState) {
+    if (!Node || Node == FRoot || Node->Parent == FRoot) return false;
+    PLeanNode Parent = Node->Parent;
+    TCheckState State = ParentStateOfChildren(Parent, Node, NewCheckState);
     if (!DoChecking(Parent, State)) return false;
-    ApplyCheckClick(Parent, State);
+    if (FParentCheckAskedFor == Node) {
+        // Asked by the check walk: it applies the parent's state as it climbs, so that a deep
+        // chain costs no recursion.
+        FParentCheckAskedFor = nullptr;
+        FParentCheckNode = Parent;
+        FParentCheckState = State;
+    } else {
+        ApplyCheckClick(Parent, State);
+    }
     return true;
 }
 
@@ -216,7 +229,7 @@ TCustomImageList* TBaseLeanTree::CheckImagesOfKind(TCheckImageKind Kind) {
 }
 
 void TBaseLeanTree::AdvanceColumnCheckState(TColumnIndex Column) {
-    if (!FHeader->IsValidColumn(Column)) return;
-    TLeanTreeColumn* C = FHeader->Columns()->Items(Column);
+    if (!Header()->IsValidColumn(Column)) return;
+    TLeanTreeColumn* C = Header()->Columns()->Items(Column);
     C->SetCheckState(FollowingCheckState(C->CheckType(), C->CheckState()));
 }

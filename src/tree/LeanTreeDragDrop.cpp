@@ -447,7 +447,7 @@ HRESULT TBaseLeanTree::HandleDragEnter(int KeyState, TPoint Pt, int& Effect) {
                     TreeOptions()->SelectionOptions().Contains(toFullRowSelect)) {
                     FLastDropMode = dmOnNode;
                 } else {
-                    const TRect R = GetDisplayRect(HitInfo.HitNode, FHeader->MainColumn(), false);
+                    const TRect R = GetDisplayRect(HitInfo.HitNode, Header()->MainColumn(), false);
                     FLastDropMode = P.Y < (R.Top + R.Bottom) / 2 ? dmAbove : dmBelow;
                 }
             } else {
@@ -498,7 +498,7 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
                 KillTreeTimer(ExpandTimer);
                 if (FDropTargetNode) InvalidateNode(FDropTargetNode);
                 FDropTargetNode = HitInfo.HitNode;
-                if (FFocusedColumn <= ColumnNone) FFocusedColumn = FHeader->MainColumn();
+                if (FFocusedColumn <= ColumnNone) FFocusedColumn = Header()->MainColumn();
                 if (FDropTargetNode) {
                     InvalidateNode(FDropTargetNode);
                     if (TreeOptions()->AutoOptions().Contains(toAutoDropExpand) &&
@@ -647,6 +647,7 @@ void TBaseLeanTree::CMDrag(TMessage& Message) {
     auto* SourceTree = dynamic_cast<TBaseLeanTree*>(Source);
     if (SourceTree && !TreeIsAlive(SourceTree)) SourceTree = nullptr;
     TLTDragImage* Image = SourceTree ? SourceTree->FDragImage.get() : nullptr;
+    FVCLDragSourceTree = Kind == dmDragDrop || Kind == dmDragLeave ? nullptr : SourceTree;
     switch (Kind) {
     case dmDragEnter:
     case dmDragLeave:
@@ -988,4 +989,10 @@ void TLTDragImage::RecaptureBackground(TBaseLeanTree* Tree, TRect R, bool Captur
                });
     }
     if (ReshowDragImage) ComposeAndShowDragImage();
+}
+
+TLTDragImage* TBaseLeanTree::LibraryDragPicture() const {
+    if (!FStates.Contains(tsVCLDragging) || !FVCLDragSourceTree || !TreeIsAlive(FVCLDragSourceTree))
+        return nullptr;
+    return FVCLDragSourceTree->FDragImage.get();
 }

@@ -69,6 +69,19 @@ void TLTEdit::Dispatch(TMessage& Message) {
     TCustomMemo::Dispatch(Message);
 }
 
+void TLTEdit::CreateParams(TCreateParams& Params) {
+    TCustomMemo::CreateParams(Params);
+    // Under the theme the editor has the sunken edge of the themed controls; else a plain border.
+    const bool Themed = FLink && FLink->FTree && FLink->FTree->TreeStates().Contains(tsUseThemes);
+    if (Themed) {
+        Params.Style &= ~Cardinal(WS_BORDER);
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    } else {
+        Params.Style |= WS_BORDER;
+        Params.ExStyle &= ~Cardinal(WS_EX_CLIENTEDGE);
+    }
+}
+
 void TLTEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
     TCustomMemo::WMGetDlgCode(Message);
     Message.Result |= DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTARROWS;
@@ -202,9 +215,14 @@ bool TStringEditLink::PrepareEdit(TBaseLeanTree* Tree, PLeanNode Node, TColumnIn
     const bool Multiline = Node->States.Contains(vsMultiline);
     FEdit->SetWordWrap(Multiline);
     FEdit->SetScrollBars(Multiline ? StdCtrls::ssVertical : StdCtrls::ssNone);
-    FAlignment = Tree->Header()->Columns()->IsValidColumn(Column)
-                     ? Tree->Header()->Columns()->Items(Column)->Alignment()
-                     : Tree->Alignment();
+    // The editor reads as the cell does: the column's direction and alignment, else the tree's;
+    // right to left the text starts at the right edge.
+    const TLeanTreeColumn* Col =
+        Tree->Header()->Columns()->IsValidColumn(Column) ? Tree->Header()->Columns()->Items(Column) : nullptr;
+    const TBiDiMode BiDi = Col ? Col->BiDiMode() : Tree->BiDiMode();
+    FAlignment = Col ? Col->Alignment() : Tree->Alignment();
+    if (BiDi != bdLeftToRight) FAlignment = Mirrored(FAlignment);
+    FEdit->SetBiDiMode(BiDi);
     FEdit->SetAlignment(FAlignment);
     FEdit->SetParent(Tree);
     FEdit->HandleNeeded();
@@ -268,6 +286,16 @@ void TStringEditLink::SetBounds(TRect R) {
     }
     R.Right = std::min(R.Right, FTree->ClientWidth());
     FEdit->SetBoundsRect(R);
+
+    // The text inside: the cell's text margin at the sides, and a single line where the cell
+    // shows it.
+    const bool SingleLine = !FNode || !FNode->States.Contains(vsMultiline);
+    const int D = (SingleLine ? 2 : 0) + (FTree->TreeStates().Contains(tsUseThemes) ? 1 : 0);
+    TRect Format = FEdit->ClientRect();
+    InflateRect(Format, -(FTree->TextMargin() - D), D);
+    if (SingleLine) OffsetRect(Format, 0, FTextBounds.Top - FEdit->Top());
+    Format.Top = std::max(Format.Top, -1);
+    FEdit->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Format));
 }
 
 // ---- The string tree's editor -----------------------------------------------------------------

@@ -25,6 +25,7 @@ public:
 protected:
     friend class TStringEditLink;
     void Dispatch(TMessage& Message) override;
+    void CreateParams(TCreateParams& Params) override;
     void WMKeyDown(TWMKeyDown& Message) override;
     void WMChar(TWMChar& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;

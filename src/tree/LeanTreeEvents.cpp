@@ -143,13 +143,24 @@ void TBaseLeanTree::DoRemoveFromSelection(PLeanNode Node) {
 
 bool TBaseLeanTree::DoFocusChanging(PLeanNode OldNode, PLeanNode NewNode, TColumnIndex OldColumn,
                                     TColumnIndex NewColumn) {
-    bool Allowed = OldColumn == NewColumn || FHeader->AllowFocus(NewColumn);
+    bool Allowed = OldColumn == NewColumn || Header()->AllowFocus(NewColumn);
     if (OnFocusChanging) OnFocusChanging(this, OldNode, NewNode, OldColumn, NewColumn, Allowed);
     return Allowed;
 }
 
 void TBaseLeanTree::DoFocusChanged(PLeanNode Node, TColumnIndex Column) {
     if (OnFocusChanged) OnFocusChanged(this, Node, Column);
+    if (FAccessibleItem && HandleAllocated()) {
+        // The focused item is another one: where it is, what it says, and that it has the focus.
+        for (DWORD Event : {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE,
+                            EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_SELECTION, EVENT_OBJECT_FOCUS})
+            NotifyWinEvent(Event, Handle(), OBJID_CLIENT, CHILDID_SELF);
+    }
+}
+
+void TBaseLeanTree::NotifyAccessibleState() {
+    if (FAccessibleItem && HandleAllocated())
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TBaseLeanTree::DoHotChange(PLeanNode Old, PLeanNode New) {
@@ -166,6 +177,7 @@ bool TBaseLeanTree::DoExpanding(PLeanNode Node) {
 
 void TBaseLeanTree::DoExpanded(PLeanNode Node) {
     if (OnExpanded) OnExpanded(this, Node);
+    NotifyAccessibleState();
 }
 
 bool TBaseLeanTree::DoCollapsing(PLeanNode Node) {
@@ -176,6 +188,7 @@ bool TBaseLeanTree::DoCollapsing(PLeanNode Node) {
 
 void TBaseLeanTree::DoCollapsed(PLeanNode Node) {
     if (OnCollapsed) OnCollapsed(this, Node);
+    NotifyAccessibleState();
 }
 
 bool TBaseLeanTree::DoChecking(PLeanNode Node, TCheckState& NewCheckState) {
@@ -187,6 +200,7 @@ bool TBaseLeanTree::DoChecking(PLeanNode Node, TCheckState& NewCheckState) {
 
 void TBaseLeanTree::DoChecked(PLeanNode Node) {
     if (OnChecked) OnChecked(this, Node);
+    NotifyAccessibleState();
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
@@ -450,7 +464,7 @@ void TBaseLeanTree::DoCanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnInd
 bool TBaseLeanTree::CanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnIndex Column) {
     // Without columns there is no fixed column whose splitter could resize the node.
     bool Allowed = TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && Node && Node != FRoot &&
-                   Column >= 0 && FHeader->IsValidColumn(Column);
+                   Column >= 0 && Header()->IsValidColumn(Column);
     DoCanSplitterResizeNode(P, Node, Column, Allowed);
     return Allowed;
 }
@@ -557,11 +571,11 @@ void TBaseLeanTree::PlaceEditor() {
     int ColumnLeft = 0, ColumnRight = 0;
     if (TreeOptions()->MiscOptions().Contains(toGridExtensions)) {
         // Left-aligned text runs on to the cell's right edge, other text from its left edge.
-        TAlignment Alignment = FHeader->IsValidColumn(FEditColumn)
-                                   ? FHeader->Columns()->Items(FEditColumn)->Alignment()
+        TAlignment Alignment = Header()->IsValidColumn(FEditColumn)
+                                   ? Header()->Columns()->Items(FEditColumn)->Alignment()
                                    : FAlignment;
         if (UseRightToLeftAlignment()) Alignment = Mirrored(Alignment);
-        if (!FHeader->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
+        if (!Header()->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
             ColumnLeft = 0;
             ColumnRight = std::max(ClientWidth(), static_cast<int>(FRangeX));
         }

@@ -545,7 +545,9 @@ void TLeanTreeColumn::LoadFromStream(TStream* Stream, int Version) {
 // ==== TLeanTreeColumns ===========================================================================
 
 TLeanTreeColumns::TLeanTreeColumns(TLTHeader* AOwner)
-    : TCollection(TCollectionItemClass::Of<TLeanTreeColumn>()), FHeader(AOwner) {}
+    : TCollection(AOwner && AOwner->Treeview() ? AOwner->Treeview()->ChooseColumnClass()
+                                               : TCollectionItemClass::Of<TLeanTreeColumn>()),
+      FHeader(AOwner) {}
 
 TLeanTreeColumns::~TLeanTreeColumns() {
     // The columns go while this collection is whole.
@@ -992,7 +994,7 @@ void TLTFixedAreaConstraints::SetMinWidthPercent(int Value) {
 // ==== TLTHeader ==================================================================================
 
 TLTHeader::TLTHeader(TBaseLeanTree* AOwner)
-    : FOwner(AOwner), FColumns(std::make_unique<TLeanTreeColumns>(this)), FFont(std::make_unique<TFont>()),
+    : FOwner(AOwner), FFont(std::make_unique<TFont>()),
       FFixedAreaConstraints(std::make_unique<TLTFixedAreaConstraints>(this)),
       FImageChangeLink(std::make_unique<TChangeLink>()) {
     FFont->OnChange = [this](TObject*) { HeaderFontChanged(); };
@@ -1011,9 +1013,20 @@ TLTHeader::TLTHeader(TBaseLeanTree* AOwner)
     FDragImage->SetTransparency(140);
 }
 
+TLeanTreeColumnsClass TLTHeader::ColumnsClassFor() {
+    return [](TLTHeader* Owner) { return new TLeanTreeColumns(Owner); };
+}
+
+TLeanTreeColumns* TLTHeader::MakeColumns() const {
+    // Made after construction, so that a descendant's choice is asked.
+    auto* Self = const_cast<TLTHeader*>(this);
+    FColumns.reset(Self->ColumnsClassFor()(Self));
+    return FColumns.get();
+}
+
 TLTHeader::~TLTHeader() {
     if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
-    FColumns->FClearing = true;
+    if (FColumns) FColumns->FClearing = true;
 }
 
 TPersistent* TLTHeader::GetOwner() const {
@@ -1033,7 +1046,7 @@ void TLTHeader::Assign(TPersistent* Source) {
     if (!Other) return TPersistent::Assign(Source);
     SetAutoSizeIndex(Other->FAutoSizeIndex);
     SetBackground(Other->FBackground);
-    SetColumns(Other->FColumns.get());
+    SetColumns(Other->Columns());
     SetFont(Other->FFont.get());
     FFixedAreaConstraints->Assign(Other->FFixedAreaConstraints.get());
     SetHeight(Other->FHeight);
@@ -1049,17 +1062,17 @@ void TLTHeader::Assign(TPersistent* Source) {
 }
 
 bool TLTHeader::ColumnVisible(TColumnIndex Column) const {
-    return IsValidColumn(Column) && FColumns->Items(Column)->Options().Contains(coVisible);
+    return IsValidColumn(Column) && Columns()->Items(Column)->Options().Contains(coVisible);
 }
 
 bool TLTHeader::AllowFocus(TColumnIndex Column) const {
-    return IsValidColumn(Column) && FColumns->Items(Column)->Options().Contains(coAllowFocus);
+    return IsValidColumn(Column) && Columns()->Items(Column)->Options().Contains(coAllowFocus);
 }
 
 bool TLTHeader::ColumnBounds(TColumnIndex Column, int& Left, int& Right) const {
     Left = Right = 0;
     if (!IsValidColumn(Column)) return false;
-    FColumns->GetColumnBounds(Column, Left, Right);
+    Columns()->GetColumnBounds(Column, Left, Right);
     return true;
 }
 
@@ -1126,8 +1139,8 @@ void TLTHeader::HeaderFontChanged() {
         TCanvas* C = FOwner->Canvas();
         C->Font()->Assign(FFont.get());
         int Spacing = 0;
-        for (int I = 0; I < FColumns->Count(); ++I)
-            Spacing = std::max(Spacing, FColumns->Items(I)->Spacing());
+        for (int I = 0; I < Columns()->Count(); ++I)
+            Spacing = std::max(Spacing, Columns()->Items(I)->Spacing());
         const int Needed = C->TextHeight(u"Q") + Spacing + Spacing / 2;
         if (Needed > FHeight) SetHeight(Needed);
     }
@@ -1139,8 +1152,8 @@ void TLTHeader::SetOptions(TLTHeaderOptions Value) {
     if (Old == Value) return;
     FOptions = Value;
     const bool AutoResizeChanged = Old.Contains(hoAutoResize) != Value.Contains(hoAutoResize);
-    if (AutoResizeChanged && FColumns->Count() > 0) {
-        FColumns->FitAutoSizeColumn(ColumnNone, false);
+    if (AutoResizeChanged && Columns()->Count() > 0) {
+        Columns()->FitAutoSizeColumn(ColumnNone, false);
         if (TreeHasWindow()) {
             FOwner->UpdateHorizontalScrollBar(false);
             if (Value.Contains(hoAutoResize)) FOwner->Invalidate();
@@ -1167,7 +1180,7 @@ void TLTHeader::SetBackground(TColor Value) {
 void TLTHeader::SetAutoSizeIndex(TColumnIndex Value) {
     if (FAutoSizeIndex == Value) return;
     FAutoSizeIndex = Value;
-    if (FOptions.Contains(hoAutoResize)) FColumns->FitAutoSizeColumn(ColumnNone, false);
+    if (FOptions.Contains(hoAutoResize)) Columns()->FitAutoSizeColumn(ColumnNone, false);
 }
 
 void TLTHeader::SetImages(TCustomImageList* Value) {
@@ -1197,7 +1210,7 @@ void TLTHeader::SetMainColumn(TColumnIndex Value) {
         FMainColumn = Value;
         return;
     }
-    Value = FColumns->Count() == 0 ? ColumnNone : std::clamp(Value, 0, FColumns->Count() - 1);
+    Value = Columns()->Count() == 0 ? ColumnNone : std::clamp(Value, 0, Columns()->Count() - 1);
     if (Value == FMainColumn) return;
     FMainColumn = Value;
     if (FOwner) {
@@ -1210,7 +1223,7 @@ void TLTHeader::SetMainColumn(TColumnIndex Value) {
 
 void TLTHeader::ClampMainColumn() {
     if (FMainColumn < 0) FMainColumn = 0;
-    if (FMainColumn > FColumns->Count() - 1) FMainColumn = FColumns->Count() - 1;
+    if (FMainColumn > Columns()->Count() - 1) FMainColumn = Columns()->Count() - 1;
 }
 
 void TLTHeader::SetSortColumn(TColumnIndex Value) {
@@ -1221,7 +1234,7 @@ void TLTHeader::SetSortColumn(TColumnIndex Value) {
 }
 
 void TLTHeader::ApplySortColumn(TColumnIndex Value) {
-    Value = std::clamp<TColumnIndex>(Value, ColumnNone, FColumns->Count() - 1);
+    Value = std::clamp<TColumnIndex>(Value, ColumnNone, Columns()->Count() - 1);
     if (Value == FSortColumn) return;
     FSortColumn = Value;
     Invalidate();
@@ -1254,7 +1267,7 @@ void TLTHeader::Invalidate(TLeanTreeColumn* Column, bool ExpandToBorder) {
     // right to left), in window coordinates.
     const TRect Client = FOwner->NonClientMargins();
     int Left = 0, Right = 0;
-    FColumns->GetColumnBounds(Column->Index(), Left, Right);
+    Columns()->GetColumnBounds(Column->Index(), Left, Right);
     TRect R{Client.Left + Left, Header.Top, Client.Left + Right, Header.Bottom};
     // A resized column moves the ones after it: up to the border they lie towards, or the whole
     // width when every resize repaints the header whole.
@@ -1276,7 +1289,7 @@ void TLTHeader::Invalidate(TLeanTreeColumn* Column, bool ExpandToBorder) {
 int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIndex RangeEndCol,
                              TLTColumnOptions Options) {
     if (ChangeBy == 0) return 0;
-    const int N = FColumns->Count();
+    const int N = Columns()->Count();
     RangeStartCol = std::clamp(RangeStartCol, 0, std::max(N - 1, 0));
     RangeEndCol = std::clamp(RangeEndCol < 0 ? N - 1 : RangeEndCol, 0, std::max(N - 1, 0));
     if (N == 0 || RangeStartCol > RangeEndCol) return 0;
@@ -1288,7 +1301,7 @@ int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIn
     std::vector<int> Widths(static_cast<std::size_t>(N)), Limits(static_cast<std::size_t>(N));
     std::vector<bool> Takes(static_cast<std::size_t>(N), false);
     for (int I = RangeStartCol; I <= RangeEndCol; ++I) {
-        const TLeanTreeColumn* C = FColumns->Items(I);
+        const TLeanTreeColumn* C = Columns()->Items(I);
         const auto U = static_cast<std::size_t>(I);
         Widths[U] = C->Width();
         Limits[U] = Growing ? C->MaxWidth() : C->MinWidth();
@@ -1336,7 +1349,7 @@ int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIn
         int I = StartCol, Flips = 0;
         while (Odd > 0 && Flips < 2) {
             const auto U = static_cast<std::size_t>(I);
-            TLeanTreeColumn* C = FColumns->Items(I);
+            TLeanTreeColumn* C = Columns()->Items(I);
             const bool HasRoom = Growing ? Widths[U] < Limits[U] : Widths[U] > Limits[U];
             if (Active[U] && HasRoom && C->FBonusPixel != Growing) {
                 Widths[U] += Sign;
@@ -1348,7 +1361,7 @@ int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIn
             if (I < RangeStartCol || I > RangeEndCol) {
                 for (int J = RangeStartCol; J <= RangeEndCol; ++J)
                     if (Active[static_cast<std::size_t>(J)])
-                        FColumns->Items(J)->FBonusPixel = !FColumns->Items(J)->FBonusPixel;
+                        Columns()->Items(J)->FBonusPixel = !Columns()->Items(J)->FBonusPixel;
                 I = StartCol;
                 ++Flips;
             }
@@ -1361,7 +1374,7 @@ int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIn
     for (int I = RangeStartCol; I <= RangeEndCol; ++I) {
         const auto U = static_cast<std::size_t>(I);
         if (!EverTook[U]) continue;
-        TLeanTreeColumn* C = FColumns->Items(I);
+        TLeanTreeColumn* C = Columns()->Items(I);
         Applied += Widths[U] - C->Width();
         C->SetWidth(Widths[U]);
     }
@@ -1370,7 +1383,7 @@ int TLTHeader::ResizeColumns(int ChangeBy, TColumnIndex RangeStartCol, TColumnIn
 
 void TLTHeader::AutoFitColumns(bool Animated, TSmartAutoFitType SmartAutoFitType, int RangeStartCol,
                                int RangeEndCol) {
-    const int N = FColumns->Count();
+    const int N = Columns()->Count();
     if (RangeStartCol < 0) RangeStartCol = 0;
     if (RangeEndCol < 0 || RangeEndCol >= N) RangeEndCol = N - 1;
     if (N == 0 || RangeStartCol > RangeEndCol || !FOwner) return;
@@ -1378,9 +1391,9 @@ void TLTHeader::AutoFitColumns(bool Animated, TSmartAutoFitType SmartAutoFitType
     TScopeExit End([this] { FOwner->EndOperation(okAutoFitColumns); });
     if (FOwner->OnBeforeAutoFitColumns) FOwner->OnBeforeAutoFitColumns(this, SmartAutoFitType);
     for (int P = RangeStartCol; P <= RangeEndCol; ++P) {
-        const TColumnIndex Index = FColumns->ColumnFromPosition(static_cast<TColumnPosition>(P));
-        if (!FColumns->IsValidColumn(Index)) continue;
-        TLeanTreeColumn* C = FColumns->Items(Index);
+        const TColumnIndex Index = Columns()->ColumnFromPosition(static_cast<TColumnPosition>(P));
+        if (!Columns()->IsValidColumn(Index)) continue;
+        TLeanTreeColumn* C = Columns()->Items(Index);
         if (!C->Options().Contains(coVisible) || !C->Options().Contains(coResizable)) continue;
         bool Allowed = true;
         TSmartAutoFitType FitType = SmartAutoFitType;
@@ -1390,7 +1403,7 @@ void TLTHeader::AutoFitColumns(bool Animated, TSmartAutoFitType SmartAutoFitType
                            (FitType == smaUseColumnOption && C->Options().Contains(coSmartResize));
         const int NewWidth = FOwner->GetMaxColumnWidth(Index, Smart);
         if (Animated)
-            FColumns->AnimatedResize(Index, NewWidth);
+            Columns()->AnimatedResize(Index, NewWidth);
         else
             C->SetWidth(NewWidth);
         if (FOwner->OnAfterAutoFitColumn) FOwner->OnAfterAutoFitColumn(this, Index);
@@ -1399,8 +1412,8 @@ void TLTHeader::AutoFitColumns(bool Animated, TSmartAutoFitType SmartAutoFitType
 }
 
 void TLTHeader::RestoreColumns() {
-    for (auto It = FColumns->FPositionToIndex.rbegin(); It != FColumns->FPositionToIndex.rend(); ++It) {
-        TLeanTreeColumn* C = FColumns->Items(*It);
+    for (auto It = Columns()->FPositionToIndex.rbegin(); It != Columns()->FPositionToIndex.rend(); ++It) {
+        TLeanTreeColumn* C = Columns()->Items(*It);
         if (C->Options().Contains(coVisible) && C->Options().Contains(coResizable)) C->RestoreLastWidth();
     }
 }
@@ -1410,8 +1423,8 @@ void TLTHeader::ShareSpringWidth() {
     if (FOptions.Contains(hoAutoSpring) && FLastWidth > 0) {
         const int D = HeaderWidth - FLastWidth;
         std::vector<TLeanTreeColumn*> Springs;
-        for (int I = 0; I < FColumns->Count(); ++I) {
-            TLeanTreeColumn* C = FColumns->Items(I);
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            TLeanTreeColumn* C = Columns()->Items(I);
             if (C->Options().Contains(coVisible) && C->Options().Contains(coAutoSpring)) Springs.push_back(C);
         }
         if (D != 0 && !Springs.empty()) {
@@ -1447,18 +1460,18 @@ void TLTHeader::ApplyFixedAreaConstraints() {
     SetHeight(FHeight);
     const TLTFixedAreaConstraints* C = FFixedAreaConstraints.get();
     if (C->MaxWidthPercent() > 0 || C->MinWidthPercent() > 0) {
-        for (int I = 0; I < FColumns->Count(); ++I) {
-            TLeanTreeColumn* Col = FColumns->Items(I);
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            TLeanTreeColumn* Col = Columns()->Items(I);
             if (Col->IsFixed() && Col->FWidth < Col->FMinWidth) Col->FWidth = Col->FMinWidth;
         }
-        const int F = FColumns->GetVisibleFixedWidth();
+        const int F = Columns()->GetVisibleFixedWidth();
         const int Client = FOwner->ClientWidth();
         const int Max = Client * C->MaxWidthPercent() / 100, Min = Client * C->MinWidthPercent() / 100;
         if (C->MaxWidthPercent() > 0 && Max < F)
-            ResizeColumns(Max - F, 0, FColumns->Count() - 1, {coVisible, coFixed});
+            ResizeColumns(Max - F, 0, Columns()->Count() - 1, {coVisible, coFixed});
         else if (C->MinWidthPercent() > 0 && F < Min)
-            ResizeColumns(Min - F, 0, FColumns->Count() - 1, {coVisible, coFixed});
-        FColumns->LayOutColumns(true);
+            ResizeColumns(Min - F, 0, Columns()->Count() - 1, {coVisible, coFixed});
+        Columns()->LayOutColumns(true);
     }
 }
 
@@ -1467,7 +1480,7 @@ void TLTHeader::ApplyFixedAreaConstraints() {
 void TLTHeader::SaveToStream(TStream* Stream) const {
     WriteInt(Stream, -1);
     WriteInt(Stream, 6);
-    FColumns->SaveToStream(Stream);
+    Columns()->SaveToStream(Stream);
     WriteInt(Stream, FAutoSizeIndex);
     WriteInt(Stream, FBackground);
     WriteInt(Stream, FHeight);
@@ -1553,19 +1566,19 @@ void TLTHeader::ReadHeaderRecord(TStream* Stream) {
         FStates.Exclude(hsLoading);
         if (FOwner) FOwner->DoColumnResize(ColumnNone);
     });
-    FColumns->BeginUpdate();
+    this->Columns()->BeginUpdate();
     {
-        TScopeExit End([this] { FColumns->EndUpdate(); });
-        FColumns->Clear();
+        TScopeExit End([this] { this->Columns()->EndUpdate(); });
+        this->Columns()->Clear();
         for (const TColumnRecord& C : Columns.Columns)
-            ApplyColumnRecord(FColumns->Add(), C);
-        FColumns->FPositionToIndex = Columns.Map;
+            ApplyColumnRecord(this->Columns()->Add(), C);
+        this->Columns()->FPositionToIndex = Columns.Map;
         for (std::size_t P = 0; P < Columns.Map.size(); ++P)
-            FColumns->Items(Columns.Map[P])->FPosition = static_cast<TColumnPosition>(P);
-        if (Columns.HasDefaultWidth) FColumns->FDefaultWidth = Columns.DefaultWidth;
-        FColumns->FNeedPositionsFix = false;
+            this->Columns()->Items(Columns.Map[P])->FPosition = static_cast<TColumnPosition>(P);
+        if (Columns.HasDefaultWidth) this->Columns()->FDefaultWidth = Columns.DefaultWidth;
+        this->Columns()->FNeedPositionsFix = false;
     }
-    FColumns->LayOutColumns(true);
+    this->Columns()->LayOutColumns(true);
     FMaxHeight = Limits[0];
     FMinHeight = Limits[1];
     FDefaultHeight = Limits[2];

@@ -20,6 +20,10 @@ class TLTDragImage;
 class TChangeLink;
 class TLTHeader;
 class TLeanTreeColumns;
+class TBaseLeanTree;
+// Makers of a header and of a column collection, answered by the factories that choose them.
+using TLTHeaderClass = TLTHeader* (*)(TBaseLeanTree* AOwner);
+using TLeanTreeColumnsClass = TLeanTreeColumns* (*)(TLTHeader* AOwner);
 class TStream;
 
 using TColumnPosition = std::uint32_t;
@@ -349,8 +353,9 @@ public:
     void Assign(TPersistent* Source) override;
 
     TBaseLeanTree* Treeview() const { return FOwner; }
-    TLeanTreeColumns* Columns() const { return FColumns.get(); }
-    void SetColumns(TLeanTreeColumns* Value) { FColumns->Assign(Value); }
+    // Made on first use, of the class ColumnsClassFor answers.
+    TLeanTreeColumns* Columns() const { return FColumns ? FColumns.get() : MakeColumns(); }
+    void SetColumns(TLeanTreeColumns* Value) { Columns()->Assign(Value); }
 
     int Height() const { return FHeight; }
     void SetHeight(int Value);
@@ -408,17 +413,17 @@ public:
     void LoadFromStream(TStream* Stream);
 
     // Column queries that the tree's model asks.
-    int ColumnCount() const { return FColumns->Count(); }
+    int ColumnCount() const { return Columns()->Count(); }
     bool UseColumns() const { return ColumnCount() > 0; }
-    bool IsValidColumn(TColumnIndex Column) const { return FColumns->IsValidColumn(Column); }
+    bool IsValidColumn(TColumnIndex Column) const { return Columns()->IsValidColumn(Column); }
     bool ColumnVisible(TColumnIndex Column) const;
     // The first visible column that may take the focus, -2 when there is none.
-    TColumnIndex FirstVisibleFocusableColumn() const { return FColumns->GetFirstVisibleColumn(true); }
+    TColumnIndex FirstVisibleFocusableColumn() const { return Columns()->GetFirstVisibleColumn(true); }
     // Left and right edge of a column as shown (scrolled unless fixed); false for an invalid one.
     bool ColumnBounds(TColumnIndex Column, int& Left, int& Right) const;
-    int ColumnsTotalWidth() const { return FColumns->TotalWidth(); }
+    int ColumnsTotalWidth() const { return Columns()->TotalWidth(); }
     // The column at an x position of the tree's client area (-2 outside every column).
-    TColumnIndex ColumnFromPosition(int X) const { return FColumns->ColumnFromPosition(TPoint{X, 0}, true); }
+    TColumnIndex ColumnFromPosition(int X) const { return Columns()->ColumnFromPosition(TPoint{X, 0}, true); }
 
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
@@ -451,6 +456,8 @@ public:
 
 protected:
     TPersistent* GetOwner() const override;
+    // The class of the column collection, asked when the header first needs its columns.
+    virtual TLeanTreeColumnsClass ColumnsClassFor();
     // Font (when not ParentFont) and height scaled by M / D, through the tree's scaling.
     void ScaleHeader(int M, int D);
 
@@ -461,7 +468,8 @@ private:
     friend class TLTFixedAreaConstraints;
     friend class TBaseLeanTree; // its scaling hook scales the header
     TBaseLeanTree* FOwner;
-    std::unique_ptr<TLeanTreeColumns> FColumns;
+    mutable std::unique_ptr<TLeanTreeColumns> FColumns;
+    TLeanTreeColumns* MakeColumns() const;
     std::unique_ptr<TLTDragImage> FDragImage;
     int FHeight = 19;
     std::unique_ptr<TFont> FFont;

@@ -124,7 +124,7 @@ bool TLTHeader::CanResizeAtSplitter(TPoint P) {
 }
 
 bool TLTHeader::FindSplitterColumn(TPoint P) {
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     C->FTrackIndex = ColumnNone;
     if (!UseColumns() || !FOwner) return false;
     const int FixedWidth = C->GetVisibleFixedWidth();
@@ -150,7 +150,7 @@ bool TLTHeader::ColumnSplitterHit(TPoint P) {
     if (!FOptions.Contains(hoColumnResize) || !FindSplitterColumn(P)) return false;
     if (InHeader(P)) return true;
     // Below the header only the edge between the fixed and the scrolling area can be dragged.
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     const TColumnIndex Track = C->TrackIndex();
     const TColumnIndex Next = C->GetNextVisibleColumn(Track);
     return C->Items(Track)->Options().Contains(coFixed) && C->IsValidColumn(Next) &&
@@ -160,7 +160,7 @@ bool TLTHeader::ColumnSplitterHit(TPoint P) {
 // ---- Column drag ------------------------------------------------------------------------------
 
 void TLTHeader::StartColumnDrag(TPoint P, TPoint Start) {
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     C->FDropTarget = ColumnNone;
     C->FDragIndex = C->ColumnFromPosition(HeaderPoint(FOwner->ScreenToClient(Start)), true);
     int Left = 0, Right = 0;
@@ -180,7 +180,7 @@ void TLTHeader::StartColumnDrag(TPoint P, TPoint Start) {
 }
 
 void TLTHeader::MoveColumnDrag(TPoint P) {
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     const TColumnIndex Column = C->ColumnFromPosition(HeaderPoint(FOwner->ScreenToClient(P)), true);
     bool Repaint = C->IsValidColumn(Column) && Column != C->FDropTarget;
     if (C->IsValidColumn(Column)) {
@@ -208,7 +208,7 @@ TPoint TLTHeader::MessageClientPoint(const TMessage& Message, bool NonClient) co
 
 void TLTHeader::EndHeaderTracking(bool Notify) {
     TBaseLeanTree* T = FOwner;
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     if (FStates.Contains(hsDragging)) {
         ReleaseCapture();
         FDragImage->EndDrag();
@@ -265,7 +265,7 @@ bool TLTHeader::HandleHeaderButtonDown(TMessage& Message, bool NonClient) {
         NonClient ? TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)} : T->ClientToScreen(P);
     const TShiftState Shift =
         NonClient ? GetShiftState() : KeysToShiftState(static_cast<int>(Message.WParam));
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     const THeaderStates Before = FStates;
     const bool HeightHit = InHeaderSplitterArea(P) && CanResizeAtSplitter(P);
     if (HeightHit || ColumnSplitterHit(P)) {
@@ -296,7 +296,7 @@ bool TLTHeader::HandleHeaderButtonDown(TMessage& Message, bool NonClient) {
 
 bool TLTHeader::HandleHeaderMouseMove(TMessage& Message) {
     TBaseLeanTree* T = FOwner;
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
     const TShiftState Shift = KeysToShiftState(static_cast<int>(Message.WParam));
     if (FStates.Contains(hsColumnWidthTrackPending)) {
@@ -353,7 +353,7 @@ bool TLTHeader::HandleHeaderMouseMove(TMessage& Message) {
 
 bool TLTHeader::HandleHeaderButtonUp(TMessage& Message, bool NonClient) {
     TBaseLeanTree* T = FOwner;
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     if (Application) Application->CancelHint();
     const TPoint P = MessageClientPoint(Message, NonClient);
     const bool HadState = MouseStateActive();
@@ -412,7 +412,7 @@ bool TLTHeader::HandleHeaderButtonUp(TMessage& Message, bool NonClient) {
 
 bool TLTHeader::HandleHeaderDoubleClick(TMessage& Message) {
     TBaseLeanTree* T = FOwner;
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     const bool NonClient = Message.Msg != WM_LBUTTONDBLCLK;
     const TPoint P = MessageClientPoint(Message, NonClient);
     const TShiftState Shift =
@@ -452,7 +452,7 @@ bool TLTHeader::HandleHeaderDoubleClick(TMessage& Message) {
 bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
     TBaseLeanTree* T = FOwner;
     if (!T) return false;
-    TLeanTreeColumns* C = FColumns.get();
+    TLeanTreeColumns* C = Columns();
     switch (Message.Msg) {
     case WM_SIZE:
         if (T->TreeStates().Contains(tsWindowCreating)) return false;

@@ -19,7 +19,7 @@ TAlignment CaptionAlignmentShown(const TLeanTreeColumn* Column) {
 
 void TLTHeader::PaintHeader(TCanvas* Canvas, const TRect& R, int HOffset) {
     if (R.IsEmpty()) return;
-    const int Fixed = FColumns->GetVisibleFixedWidth();
+    const int Fixed = Columns()->GetVisibleFixedWidth();
     const int Height = R.Height();
     // Each column lies over its cells: the strip spans the vertical scroll bar's column too,
     // which is left of the client area when the bar is on the left; and right to left, narrow
@@ -27,14 +27,14 @@ void TLTHeader::PaintHeader(TCanvas* Canvas, const TRect& R, int HOffset) {
     const int RightToLeft = FOwner ? FOwner->RightToLeftOffset() : 0;
     const int Shift = FOwner ? FOwner->NonClientMargins().Left - FOwner->HeaderRect().Left + RightToLeft : 0;
     if (RightToLeft > 0) {
-        FColumns->PaintHeader(Canvas, TRect{0, 0, R.Width(), Height}, TPoint{R.Left, R.Top}, Shift);
+        Columns()->PaintHeader(Canvas, TRect{0, 0, R.Width(), Height}, TPoint{R.Left, R.Top}, Shift);
         return;
     }
     // Fixed columns first, where they always are; then the scrolled ones beside them.
     const int Start = Fixed > 0 ? std::min(R.Width(), Fixed + Shift) : 0;
-    if (Fixed > 0) FColumns->PaintHeader(Canvas, TRect{0, 0, Start, Height}, TPoint{R.Left, R.Top}, Shift);
-    FColumns->PaintHeader(Canvas, TRect{Start + HOffset, 0, R.Width() + HOffset, Height},
-                          TPoint{R.Left + Start, R.Top}, Shift);
+    if (Fixed > 0) Columns()->PaintHeader(Canvas, TRect{0, 0, Start, Height}, TPoint{R.Left, R.Top}, Shift);
+    Columns()->PaintHeader(Canvas, TRect{Start + HOffset, 0, R.Width() + HOffset, Height},
+                           TPoint{R.Left + Start, R.Top}, Shift);
 }
 
 void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int RTLOffset) {

@@ -1,5 +1,7 @@
 #include "tree/LeanTreeHint.h"
 
+#include "platform/gui/Themes.h"
+
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/DragDrop.h"
@@ -153,8 +155,10 @@ void TLeanTreeHintWindow::ActivateHint(TRect Rect, const String& AHint) {
         return;
     }
     // A running animation ends before the new hint starts.
+    // The new one runs in the old one's step; leaving the state lets it start, and the cancel
+    // set once it is done stops the old loop.
     const bool WasAnimating = Tree->TreeStates().Contains(tsInAnimation);
-    if (WasAnimating) Tree->DoStateChange({tsCancelHintAnimation});
+    if (WasAnimating) Tree->DoStateChange({}, {tsInAnimation});
 
     // Keep the whole hint on the desktop.
     const TRect Desktop{0, 0, Screen ? Screen->DesktopWidth() : 1024, Screen ? Screen->DesktopHeight() : 768};
@@ -212,6 +216,26 @@ void TLeanTreeHintWindow::Paint() {
     InternalPaint(FStep, FStepSize);
 }
 
+bool TLeanTreeHintWindow::PaintThemedBackground(TCanvas* Canvas, const TRect& R) {
+    // A tree that follows the theme shows its hints as the theme draws a tooltip.
+    TBaseLeanTree* Tree = FHintData.Tree;
+    if (!Tree || !StyleServices::Enabled()) return false;
+    const auto& Paint = Tree->TreeOptions()->PaintOptions();
+    const bool Explorer = Paint.Contains(toUseExplorerTheme);
+    if (!Explorer && !Paint.Contains(toThemeAware)) return false;
+    const HTHEME Theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"TOOLTIP");
+    if (!Theme) return false;
+    TScopeExit Close([Theme] { CloseThemeData(Theme); });
+    if (Explorer) return DrawThemeBackground(Theme, Canvas, TTP_STANDARD, TTSS_NORMAL, R);
+    // The face alone, without the part's own frame; the window's edge frames it.
+    TRect Face = R;
+    InflateRect(Face, 4, 4);
+    if (!DrawThemeBackground(Theme, Canvas, TTP_STANDARD, TTSS_NORMAL, Face, &R)) return false;
+    TRect Edge = R;
+    DrawEdge(Canvas, Edge, BDR_RAISEDOUTER, BF_RECT);
+    return true;
+}
+
 void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
     TBaseLeanTree* Tree = FHintData.Tree;
     const int W = Width(), H = Height();
@@ -245,7 +269,7 @@ void TLeanTreeHintWindow::InternalPaint(int Step, int StepSize) {
             B->Pen()->SetColor(clBlack);
             B->Brush()->SetColor(clInfoBk);
             B->Brush()->SetStyle(bsSolid);
-            B->Rectangle(R);
+            if (!PaintThemedBackground(B, R)) B->Rectangle(R);
             InflateRect(R, -1, -1);
             B->Brush()->SetStyle(bsClear);
             R.Top += TextTop - 1;
@@ -306,7 +330,7 @@ void TBaseLeanTree::DoDrawHint(TCanvas* Canvas, PLeanNode Node, TRect R, TColumn
 void TBaseLeanTree::CMHintShowPause(TCMHintShowPause& Message) {
     int& Pause = *Message.Pause();
     TPoint Cursor;
-    const bool OverHeader = FHeader->UseColumns() && FHeader->Options().Contains(hoShowHint) &&
+    const bool OverHeader = Header()->UseColumns() && Header()->Options().Contains(hoShowHint) &&
                             GetCursorPos(Cursor) && ScreenToClient(Cursor).Y < 0;
     if (FHintMode == hmTooltip || (TLeanTreeHintWindow::HintWindowDestroyed() && OverHeader)) Pause = 0;
     // The pause runs on the tree's timers, so that it follows the tree's clock.
@@ -339,21 +363,21 @@ void TBaseLeanTree::CMHintShow(TCMHintShow& Message) {
     bool ShowOwn = false;
     TRect CursorRect;
     if (!MouseCapture() && ShowHint() && !Dragging() && !IsMouseSelecting() &&
-        !FStates.Contains(tsScrolling) && FHeader->States().Empty() && Permission) {
+        !FStates.Contains(tsScrolling) && Header()->States().Empty() && Permission) {
         Message.Result = 0;
         const bool OwnWindow = ChooseHintWindowClass()->InheritsFrom(TLeanTreeHintWindow::StaticClass());
         if (OwnWindow) Info.HintStr = String(1, u' '); // the window draws its own text
         const bool InHeader =
-            FHeader->UseColumns() && FHeader->Options().Contains(hoShowHint) && Info.CursorPos.Y < 0;
+            Header()->UseColumns() && Header()->Options().Contains(hoShowHint) && Info.CursorPos.Y < 0;
         if (InHeader) {
-            const TColumnIndex Column = FHeader->ColumnFromPosition(Info.CursorPos.X);
+            const TColumnIndex Column = Header()->ColumnFromPosition(Info.CursorPos.X);
             int Left = 0, Right = 0;
-            if (Column < 0 || GetKeyState(VK_LBUTTON) < 0 || !FHeader->ColumnBounds(Column, Left, Right)) {
+            if (Column < 0 || GetKeyState(VK_LBUTTON) < 0 || !Header()->ColumnBounds(Column, Left, Right)) {
                 Message.Result = 1;
             } else {
-                CursorRect = Rect(Left, -FHeader->Height(), Right, 0);
+                CursorRect = Rect(Left, -Header()->Height(), Right, 0);
                 Info.HintPos.Y = std::max(Info.HintPos.Y, ClientToScreen(TPoint{0, 0}).Y);
-                FHintData.DefaultHint = FHeader->Columns()->Items(Column)->Hint();
+                FHintData.DefaultHint = Header()->Columns()->Items(Column)->Hint();
                 ShowOwn = !FHintData.DefaultHint.empty();
                 if (!ShowOwn) Message.Result = 1;
                 Hit.HitNode = nullptr;
@@ -375,15 +399,15 @@ void TBaseLeanTree::CMHintShow(TCMHintShow& Message) {
                 Message.Result = 1;
             } else {
                 int CellLeft = 0, CellRight = ClientWidth();
-                if (FHeader->IsValidColumn(Column)) {
-                    FHeader->ColumnBounds(Column, CellLeft, CellRight);
+                if (Header()->IsValidColumn(Column)) {
+                    Header()->ColumnBounds(Column, CellLeft, CellRight);
                     if (TreeOptions()->AutoOptions().Contains(toAutoSpanColumns)) {
-                        auto* Columns = FHeader->Columns();
+                        auto* Columns = Header()->Columns();
                         for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
                              Next > ColumnNone && DoGetCellIsEmpty(Node, Next);
                              Next = Columns->GetNextVisibleColumn(Next)) {
                             int L = 0, R = 0;
-                            if (FHeader->ColumnBounds(Next, L, R)) CellRight = R;
+                            if (Header()->ColumnBounds(Next, L, R)) CellRight = R;
                         }
                     }
                 }

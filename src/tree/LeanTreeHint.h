@@ -33,6 +33,8 @@ protected:
     void WMNCPaint(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;
     // Draws the hint into the buffer at step 0 and shows the step.
+    // The theme's tooltip under the text; false when the hint is drawn plain.
+    bool PaintThemedBackground(TCanvas* Canvas, const TRect& R);
     void InternalPaint(int Step, int StepSize);
 
 private:

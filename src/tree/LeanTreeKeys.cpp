@@ -89,9 +89,9 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
     case VK_HOME:
     case VK_END: {
         const bool First = (CharCode == VK_HOME) != UseRightToLeftReading();
-        TLeanTreeColumns* Columns = FHeader->Columns();
+        TLeanTreeColumns* Columns = Header()->Columns();
         TColumnIndex Column = ColumnNone;
-        if (FHeader->UseColumns()) {
+        if (Header()->UseColumns()) {
             Column = First ? Columns->GetFirstVisibleColumn() : Columns->GetLastVisibleColumn();
             while (Column >= 0 && !DoFocusChanging(FFocusedNode, FFocusedNode, FFocusedColumn, Column))
                 Column =
@@ -158,7 +158,7 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
         if (ExtendSelection && LastFocused && FRangeAnchor &&
             CompareNodeOrder(LastFocused, FRangeAnchor, false) * (Up ? 1 : -1) > 0)
             RemoveFromSelection(FFocusedNode);
-        if (FFocusedColumn == ColumnNone) FFocusedColumn = FHeader->MainColumn();
+        if (FFocusedColumn == ColumnNone) FFocusedColumn = Header()->MainColumn();
         break;
     }
     case VK_LEFT:
@@ -166,11 +166,11 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
         const bool Left = CharCode == VK_LEFT;
         const int Direction = UseRightToLeftReading() ? -1 : 1;
         if (Shift.Contains(ssCtrl)) {
-            SetOffsetX(FOffsetX + (Left ? Direction : -Direction) * FHeader->Columns()->GetScrollWidth());
+            SetOffsetX(FOffsetX + (Left ? Direction : -Direction) * Header()->Columns()->GetScrollWidth());
             break;
         }
         if (Selection.Contains(toExtendedFocus) && GridExtensions) {
-            TLeanTreeColumns* Columns = FHeader->Columns();
+            TLeanTreeColumns* Columns = Header()->Columns();
             const TColumnIndex Column = Left ? Columns->GetPreviousVisibleColumn(FFocusedColumn, true)
                                              : Columns->GetNextVisibleColumn(FFocusedColumn, true);
             if (Column >= 0) SetFocusedColumn(Column);
@@ -211,7 +211,8 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
         if (FFocusedNode && FFocusedNode->Parent != FRoot) Target = FFocusedNode->Parent;
         break;
     case VK_TAB:
-        if (Selection.Contains(toExtendedFocus) && FHeader->UseColumns()) TabToCell(!Shift.Contains(ssShift));
+        if (Selection.Contains(toExtendedFocus) && Header()->UseColumns())
+            TabToCell(!Shift.Contains(ssShift));
         break;
     default:
         break;
@@ -252,7 +253,7 @@ void TBaseLeanTree::HandleOtherKey(Word CharCode, TShiftState Shift) {
                  !TreeOptions()->MiscOptions().Contains(toReverseFullExpandHotKey))
             FullExpand();
         else if (Ctrl)
-            FHeader->AutoFitColumns(true, smaUseColumnOption);
+            Header()->AutoFitColumns(true, smaUseColumnOption);
         else if (FFocusedNode && !Expanded(FFocusedNode))
             ToggleNode(FFocusedNode);
         break;
@@ -263,7 +264,7 @@ void TBaseLeanTree::HandleOtherKey(Word CharCode, TShiftState Shift) {
                  !TreeOptions()->MiscOptions().Contains(toReverseFullExpandHotKey))
             FullCollapse();
         else if (Ctrl)
-            FHeader->RestoreColumns();
+            Header()->RestoreColumns();
         else if (FFocusedNode && Expanded(FFocusedNode))
             ToggleNode(FFocusedNode);
         break;
@@ -326,7 +327,7 @@ void TBaseLeanTree::HandleOtherKey(Word CharCode, TShiftState Shift) {
             const TRect R = GetDisplayRect(FFocusedNode, FFocusedColumn, true);
             int Width = QueryNodeContentWidth(FFocusedNode, FFocusedColumn);
             int Left = 0, Right = ClientWidth();
-            if (FHeader->ColumnBounds(FFocusedColumn, Left, Right))
+            if (Header()->ColumnBounds(FFocusedColumn, Left, Right))
                 Width = std::min(Width, Right - Left);
             else
                 Width = std::min(Width, ClientWidth());
@@ -344,10 +345,10 @@ void TBaseLeanTree::HandleOtherKey(Word CharCode, TShiftState Shift) {
 }
 
 void TBaseLeanTree::PageColumn(bool Back) {
-    TLeanTreeColumns* Columns = FHeader->Columns();
-    if (!FHeader->UseColumns()) return;
+    TLeanTreeColumns* Columns = Header()->Columns();
+    if (!Header()->UseColumns()) return;
     TColumnIndex Column =
-        FHeader->IsValidColumn(FFocusedColumn) ? FFocusedColumn : Columns->GetFirstVisibleColumn();
+        Header()->IsValidColumn(FFocusedColumn) ? FFocusedColumn : Columns->GetFirstVisibleColumn();
     if (Column < 0) return;
     // Whole columns until a client width is passed, not into the fixed area.
     int Passed = Columns->GetVisibleFixedWidth();
@@ -363,7 +364,7 @@ void TBaseLeanTree::PageColumn(bool Back) {
 }
 
 void TBaseLeanTree::TabToCell(bool Forward) {
-    TLeanTreeColumns* Columns = FHeader->Columns();
+    TLeanTreeColumns* Columns = Header()->Columns();
     PLeanNode Node = FFocusedNode;
     TColumnIndex Column = FFocusedColumn;
     bool RowStart = !Columns->IsValidColumn(Column);

@@ -26,9 +26,9 @@ TLeanTreeStates StatesOfBits(WPARAM Bits) {
 
 void TBaseLeanTree::WndProc(TMessage& Message) {
     const bool Designing = ComponentState().Contains(csDesigning);
-    if (FHeader && FHeader->MouseStateActive()) {
+    if (FHeader && Header()->MouseStateActive()) {
         // A column drag or a tracking runs: the header sees everything first.
-        if (FHeader->HandleHeaderMessage(Message)) return;
+        if (Header()->HandleHeaderMessage(Message)) return;
     } else {
         if (!Designing && (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
             DragMode() == dmAutomatic && DragKind() == dkDrag) {
@@ -40,7 +40,7 @@ void TBaseLeanTree::WndProc(TMessage& Message) {
             Dispatch(Message);
             return;
         }
-        if (FHeader && FHeader->HandleHeaderMessage(Message)) return;
+        if (FHeader && Header()->HandleHeaderMessage(Message)) return;
     }
     if ((Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_NCRBUTTONDOWN ||
          Message.Msg == WM_NCMBUTTONDOWN) &&
@@ -103,7 +103,7 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
         InitIfNeeded(Node);
         Message.Result = Node->States.Contains(vsVisible);
         if (Message.Result)
-            *R = GetDisplayRect(Node, FHeader->MainColumn(), Message.WParam != 0, false, false);
+            *R = GetDisplayRect(Node, Header()->MainColumn(), Message.WParam != 0, false, false);
         return true;
     }
     case TVM_GETNEXTITEM: {
@@ -174,6 +174,14 @@ bool TBaseLeanTree::HandleTreeMessage(TMessage& Message) {
         Message.Msg = WM_SYSCOLORCHANGE;
         DefaultHandler(Message);
         return true;
+    case WM_GETOBJECT:
+        // A tool asks what to read of the window: the providers of the factory make the objects.
+        if (!AccessibilityFactoryMade()) return false;
+        if (!FAccessible) FAccessible = AccessibilityFactory().CreateIAccessible(this);
+        if (!FAccessibleItem) FAccessibleItem = AccessibilityFactory().CreateIAccessible(this);
+        if (Message.LParam != OBJID_CLIENT) return false;
+        Message.Result = FAccessible ? LresultFromObject(FAccessible.get()) : 0;
+        return true;
     case WM_COPY:
         CopyToClipBoard();
         return true;
@@ -221,17 +229,17 @@ void TBaseLeanTree::WMSize(TWMSize& Message) {
         return;
     DoStateChange({tsSizing});
     TScopeExit Leave([this] { DoStateChange({}, {tsSizing}); });
-    FHeader->ApplyFixedAreaConstraints();
-    FHeader->ShareSpringWidth();
+    Header()->ApplyFixedAreaConstraints();
+    Header()->ShareSpringWidth();
     UpdateScrollBars(true);
-    if (FStates.Contains(tsEditing) && !FHeader->UseColumns()) PlaceEditor();
+    if (FStates.Contains(tsEditing) && !Header()->UseColumns()) PlaceEditor();
 }
 
 void TBaseLeanTree::CMColorChanged(TMessage& Message) {
     TCustomControl::CMColorChanged(Message);
     // Columns that follow the tree's colour take the new one.
-    for (int I = 0; I < FHeader->Columns()->Count(); ++I)
-        FHeader->Columns()->Items(I)->ParentColorChanged();
+    for (int I = 0; I < Header()->Columns()->Count(); ++I)
+        Header()->Columns()->Items(I)->ParentColorChanged();
     if (ComponentState().Contains(csLoading)) return;
     BuildButtonAndLineImages(true, false);
     if (HandleAllocated()) Invalidate();
@@ -244,7 +252,7 @@ void TBaseLeanTree::CMFontChanged(TMessage& Message) {
         if (HandleAllocated()) Invalidate();
     }
     TMessage Parent{CM_PARENTFONTCHANGED, 0, 0, 0};
-    FHeader->HandleHeaderMessage(Parent);
+    Header()->HandleHeaderMessage(Parent);
 }
 
 void TBaseLeanTree::ApplyWindowTheme(const String& Name) {

@@ -12,7 +12,7 @@
 void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right) {
     PLeanNode Node = HitInfo.HitNode;
     const auto* Options = TreeOptions();
-    const bool MainColumn = HitInfo.HitColumn == FHeader->MainColumn() || !FHeader->UseColumns();
+    const bool MainColumn = HitInfo.HitColumn == Header()->MainColumn() || !Header()->UseColumns();
     int Indent = 0;
     if (MainColumn) {
         if (Options->PaintOptions().Contains(toFixedIndent)) {
@@ -58,8 +58,8 @@ void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int R
     }
     const int Width = QueryNodeContentWidth(Node, HitInfo.HitColumn, nullptr);
     TAlignment Alignment = FAlignment;
-    if (FHeader->UseColumns() && HitInfo.HitColumn > ColumnNone)
-        Alignment = FHeader->Columns()->Items(HitInfo.HitColumn)->Alignment();
+    if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone)
+        Alignment = Header()->Columns()->Items(HitInfo.HitColumn)->Alignment();
     if (Width > Right - Position) {
         HitInfo.HitPositions.Include(hiOnItemLabel);
     } else if (Alignment == taRightJustify) {
@@ -129,7 +129,7 @@ void TBaseLeanTree::WMLButtonDblClk(TWMMouse& Message) {
 
 void TBaseLeanTree::WMMButtonDown(TWMMouse& Message) {
     DoStateChange({tsMiddleButtonDown});
-    if (FHeader->MouseStateActive()) return;
+    if (Header()->MouseStateActive()) return;
     TCustomControl::WMMButtonDown(Message);
     // Over content larger than the window the press starts wheel panning; a press while it
     // runs ends it, and otherwise it may select.
@@ -159,7 +159,7 @@ void TBaseLeanTree::WMMButtonUp(TWMMouse& Message) {
             EndWheelPanning();
         return;
     }
-    if (FHeader->MouseStateActive()) return;
+    if (Header()->MouseStateActive()) return;
     TCustomControl::WMMButtonUp(Message);
     if (TreeOptions()->SelectionOptions().Contains(toMiddleClickSelect)) {
         THitInfo HitInfo;
@@ -185,7 +185,7 @@ void TBaseLeanTree::WMRButtonDown(TWMMouse& Message) {
         EndWheelPanning();
         return;
     }
-    if (FHeader->MouseStateActive()) return;
+    if (Header()->MouseStateActive()) return;
     TCustomControl::WMRButtonDown(Message);
     if (TreeOptions()->SelectionOptions().Contains(toRightClickSelect)) {
         THitInfo HitInfo;
@@ -196,7 +196,7 @@ void TBaseLeanTree::WMRButtonDown(TWMMouse& Message) {
 
 void TBaseLeanTree::WMRButtonUp(TWMMouse& Message) {
     DoStateChange({}, {tsRightButtonDown, tsPopupMenuShown});
-    if (FHeader->MouseStateActive()) return;
+    if (Header()->MouseStateActive()) return;
     if (Application) Application->CancelHint();
     if ((FStates.Contains(tsDrawSelPending) || FStates.Contains(tsDrawSelecting)) && PopupMenu()) {
         DoStateChange({}, {tsDrawSelPending, tsDrawSelecting});
@@ -256,7 +256,7 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
         SetFocus();
         GetHitTestInfoAt(Message.XPos(), Message.YPos(), true, HitInfo);
     }
-    FHeader->Columns()->SetClickIndex(HitInfo.HitColumn);
+    Header()->Columns()->SetClickIndex(HitInfo.HitColumn);
 
     const auto* Options = TreeOptions();
     const TLTSelectionOptions Selection = Options->SelectionOptions();
@@ -273,9 +273,9 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
     bool ColumnChange = false;
     if (Hit.Contains(hiOnItemLabel) || Hit.Contains(hiOnNormalIcon) || Selection.Contains(toFullRowSelect) ||
         GridExtensions) {
-        NewColumn = Selection.Contains(toExtendedFocus) ? HitInfo.HitColumn : FHeader->MainColumn();
+        NewColumn = Selection.Contains(toExtendedFocus) ? HitInfo.HitColumn : Header()->MainColumn();
         ColumnChange = HitInfo.HitColumn != FFocusedColumn;
-        if (ColumnChange && FHeader->UseColumns() && !FHeader->AllowFocus(NewColumn)) {
+        if (ColumnChange && Header()->UseColumns() && !Header()->AllowFocus(NewColumn)) {
             NewColumn = FFocusedColumn;
             ColumnChange = false;
         }
@@ -303,7 +303,7 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
     if (LeftDown && SplitterHit(HitInfo)) {
         PLeanNode Track = Hit.Contains(hiUpperSplitter) ? GetPreviousVisible(Node) : Node;
         const TPoint P = Message.Pos();
-        if (Track && ColumnFixed(FHeader.get(), HitInfo.HitColumn) &&
+        if (Track && ColumnFixed(Header(), HitInfo.HitColumn) &&
             CanSplitterResizeNode(P, Track, HitInfo.HitColumn)) {
             FHeightTrackNode = Track;
             FHeightTrackColumn = HitInfo.HitColumn;
@@ -357,9 +357,8 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
     if (!FSelectionLocked && !FStates.Contains(tsClearPending)) {
         const bool Clear = (!AnyHit && !FullRowDrag && MultiSelect && Shift.Empty()) ||
                            (AnyHit && (!NodeSelected || MayClear) && (Shift.Empty() || !MultiSelect));
-        const bool Reduce =
-            Node &&
-            (NodeSelected || (Alt && HitInfo.HitColumn == FHeader->MainColumn() && !Hit.Contains(hiNowhere)));
+        const bool Reduce = Node && (NodeSelected || (Alt && HitInfo.HitColumn == Header()->MainColumn() &&
+                                                      !Hit.Contains(hiNowhere)));
         if (Clear && Reduce) {
             // Down to the clicked node.
             const bool Many = FSelectionCount > 1;
@@ -445,8 +444,8 @@ void TBaseLeanTree::ProcessButtonUp(TWMMouse& Message, const THitInfo& HitInfo) 
             InvalidateNode(Node);
         }
     }
-    const TColumnIndex Clicked = FHeader->Columns()->ClickIndex();
-    if (FHeader->IsValidColumn(Clicked) && Clicked == HitInfo.HitColumn)
+    const TColumnIndex Clicked = Header()->Columns()->ClickIndex();
+    if (Header()->IsValidColumn(Clicked) && Clicked == HitInfo.HitColumn)
         DoColumnClick(Clicked, KeysToShiftState(Message.Keys()));
     if (HitInfo.HitNode) DoNodeClick(HitInfo);
     if (FStates.Contains(tsEditPending)) {
@@ -469,14 +468,14 @@ void TBaseLeanTree::ProcessDoubleClick(TWMMouse& Message, const THitInfo& HitInf
     KillTreeTimer(EditTimer);
     DoStateChange({}, {tsEditPending});
     if (FStates.Contains(tsEditing) && !EndCellEdit()) return;
-    const TColumnIndex Clicked = FHeader->Columns()->ClickIndex();
-    if (FHeader->IsValidColumn(Clicked) && Clicked == HitInfo.HitColumn)
+    const TColumnIndex Clicked = Header()->Columns()->ClickIndex();
+    if (Header()->IsValidColumn(Clicked) && Clicked == HitInfo.HitColumn)
         DoColumnDblClick(Clicked, KeysToShiftState(Message.Keys()));
     PLeanNode Node = HitInfo.HitNode;
     if (!Node) return;
     DoNodeDblClick(HitInfo);
     const THitPositions& Hit = HitInfo.HitPositions;
-    if (SplitterHit(HitInfo) && ColumnFixed(FHeader.get(), HitInfo.HitColumn)) {
+    if (SplitterHit(HitInfo) && ColumnFixed(Header(), HitInfo.HitColumn)) {
         PLeanNode Target = Hit.Contains(hiUpperSplitter) ? GetPreviousVisible(Node) : Node;
         if (Target && Misc.Contains(toNodeHeightDblClickResize) &&
             DoNodeHeightDblClickResize(Target, HitInfo.HitColumn, KeysToShiftState(Message.Keys()),
@@ -528,7 +527,7 @@ void TBaseLeanTree::MouseMove(TShiftState Shift, int X, int Y) {
                 ClearSelection();
             }
             DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
-            if (FHeader->UseColumns()) FFocusedColumn = FHeader->MainColumn();
+            if (Header()->UseColumns()) FFocusedColumn = Header()->MainColumn();
             if (ApplyRubberBandSelection(X, Y)) Invalidate();
         }
     } else if (FStates.Contains(tsNodeHeightTracking)) {
@@ -671,7 +670,7 @@ void TBaseLeanTree::WMSetCursor(TWMSetCursor& Message) {
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
     TCursor NewCursor = Cursor();
     if (TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && SplitterHit(HitInfo) &&
-        ColumnFixed(FHeader.get(), HitInfo.HitColumn) &&
+        ColumnFixed(Header(), HitInfo.HitColumn) &&
         CanSplitterResizeNode(P,
                               HitInfo.HitPositions.Contains(hiUpperSplitter)
                                   ? GetPreviousVisible(HitInfo.HitNode)
@@ -710,7 +709,7 @@ void TBaseLeanTree::CMMouseLeave(TMessage& Message) {
         FCurrentHotColumn = ColumnNone;
         FHotNodeButtonHit = false;
     }
-    TLeanTreeColumns* Columns = FHeader->Columns();
+    TLeanTreeColumns* Columns = Header()->Columns();
     Columns->SetHoverIndex(ColumnNone);
     Columns->SetDownIndex(ColumnNone);
     Columns->SetCheckBoxHit(false);
@@ -737,8 +736,8 @@ void TBaseLeanTree::MoveFocusToNode(PLeanNode Node, bool Ask) {
         FFocusedNode = Node;
     }
     if (FFocusedNode) {
-        if (FHeader->UseColumns() && !FHeader->IsValidColumn(FFocusedColumn))
-            FFocusedColumn = FHeader->MainColumn();
+        if (Header()->UseColumns() && !Header()->IsValidColumn(FFocusedColumn))
+            FFocusedColumn = Header()->MainColumn();
         if (Options->AutoOptions().Contains(toAutoExpand) && !FFocusedNode->States.Contains(vsExpanded) &&
             HasChildren(FFocusedNode))
             ToggleNode(FFocusedNode);
@@ -756,7 +755,7 @@ void TBaseLeanTree::MoveFocusToNode(PLeanNode Node, bool Ask) {
 }
 
 void TBaseLeanTree::FocusCell(PLeanNode Node, TColumnIndex Column) {
-    if (FHeader->UseColumns() && !FHeader->AllowFocus(Column)) Column = FFocusedColumn;
+    if (Header()->UseColumns() && !Header()->AllowFocus(Column)) Column = FFocusedColumn;
     const PLeanNode OldNode = FFocusedNode;
     const TColumnIndex OldColumn = FFocusedColumn;
     FFocusedColumn = Column;

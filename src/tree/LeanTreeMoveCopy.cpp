@@ -127,7 +127,6 @@ PLeanNode TBaseLeanTree::CopyTo(PLeanNode Source, PLeanNode Target, TLTNodeAttac
                                 bool ChildrenOnly) {
     ASSERT_MSG(!Source || TreeFromNode(Source) == this, u"The source tree must contain the source node.");
     if (Mode == amNoWhere || !Source || Source == FRoot) return nullptr;
-    PLeanNode Given = Target;
     if (!Target) {
         Target = FRoot;
         Mode = amAddChildFirst;
@@ -184,5 +183,6 @@ PLeanNode TBaseLeanTree::CopyTo(PLeanNode Source, PLeanNode Target, TLTNodeAttac
         TargetTree->Invalidate();
     }
     TargetTree->StructureChange(ChildrenOnly ? nullptr : Result, crNodeCopied);
-    return ChildrenOnly ? Given : Result;
+    // The children went under Target (the root when none was given): that is where they are.
+    return ChildrenOnly ? Target : Result;
 }

@@ -144,10 +144,10 @@ void TBaseLeanTree::ApplySelectionOptionsChange(TLTSelectionOptions Old, TLTSele
         Added.Contains(toSiblingSelectConstraint))
         ClearSelection();
     if ((Old - New).Contains(toExtendedFocus) && FFocusedColumn > 0 && HandleAllocated()) {
-        FFocusedColumn = FHeader->MainColumn();
+        FFocusedColumn = Header()->MainColumn();
         Invalidate();
     }
-    if (!New.Contains(toExtendedFocus)) FFocusedColumn = FHeader->MainColumn();
+    if (!New.Contains(toExtendedFocus)) FFocusedColumn = Header()->MainColumn();
 }
 
 void TBaseLeanTree::ApplyMiscOptionsChange(TLTMiscOptions Old, TLTMiscOptions New) {

@@ -131,7 +131,7 @@ TRect TBaseLeanTree::NonClientMargins() const {
         if (ScrollBarAllowed(ScrollBarVert)) Side -= GetSystemMetrics(SM_CXVSCROLL);
         if (ScrollBarAllowed(ScrollBarHorz)) M.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
     }
-    if (FHeader && FHeader->Options().Contains(hoVisible)) M.Top += FHeader->Height();
+    if (FHeader && Header()->Options().Contains(hoVisible)) M.Top += Header()->Height();
     return M;
 }
 
@@ -143,7 +143,7 @@ TRect TBaseLeanTree::HeaderRect() const {
         Side = std::max(0, Side - GetSystemMetrics(SM_CXVSCROLL));
     }
     const int Top = Frame.Top;
-    const int HeaderHeight = FHeader->Options().Contains(hoVisible) ? FHeader->Height() : 0;
+    const int HeaderHeight = Header()->Options().Contains(hoVisible) ? Header()->Height() : 0;
     return {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
 }
 
@@ -164,14 +164,14 @@ void TBaseLeanTree::InvalidateHeader() {
 
 void TBaseLeanTree::WMNCPaint(TMessage& Message) {
     TCustomControl::WMNCPaint(Message);
-    const bool Header = FHeader->Options().Contains(hoVisible);
-    if ((!Header && BorderWidth() == 0 && BevelKind() == bkNone) || !HandleAllocated()) return;
+    const bool Shown = Header()->Options().Contains(hoVisible);
+    if ((!Shown && BorderWidth() == 0 && BevelKind() == bkNone) || !HandleAllocated()) return;
     if (!FHeaderCanvas) {
         FHeaderCanvas = std::make_unique<TWindowCanvas>();
         FHeaderCanvas->SetControl(this);
     }
     TScopeExit Release([this] { FHeaderCanvas->FreeHandle(); });
-    if (Header) FHeader->PaintHeader(FHeaderCanvas.get(), HeaderRect(), FEffectiveOffsetX);
+    if (Shown) Header()->PaintHeader(FHeaderCanvas.get(), HeaderRect(), FEffectiveOffsetX);
     PaintBorder(FHeaderCanvas.get());
 }
 
@@ -244,32 +244,35 @@ void TBaseLeanTree::WMEraseBkgnd(TWMEraseBkgnd& Message) {
 void TBaseLeanTree::MainColumnChanged() {
     // An edit of the old main column cannot go on.
     CancelCellEdit();
+    // The tree's object names its items by the main column.
+    if (FAccessibleItem && HandleAllocated())
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     Invalidate();
 }
 
 void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
-    if (FHeader->States().Contains(hsLoading)) return;
+    if (Header()->States().Contains(hsLoading)) return;
     if (HandleAllocated()) {
         UpdateHorizontalScrollBar(false);
         TLeanTreeColumn* Resized =
-            FHeader->Columns()->IsValidColumn(Column) ? FHeader->Columns()->Items(Column) : nullptr;
+            Header()->Columns()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
         if (Resized) {
             // The cells from the column on move; the ones before it stay. Right to left, narrow
             // columns keep their right edges: the ones left of the column's right edge move.
             TRect R = ClientRect();
             int Left = 0, Right = 0;
-            FHeader->ColumnBounds(Column, Left, Right);
+            Header()->ColumnBounds(Column, Left, Right);
             if (UseRightToLeftAlignment())
                 R.Right = std::min(R.Right, Right);
             else
                 R.Left = std::max(R.Left, Left);
             InvalidateRect(WindowHandle(), &R, false);
-            FHeader->Invalidate(Resized, true);
+            Header()->Invalidate(Resized, true);
         } else {
             Invalidate();
         }
     }
-    if (OnColumnResize) OnColumnResize(FHeader.get(), Column);
+    if (OnColumnResize) OnColumnResize(Header(), Column);
 }
 
 // ---- Button bitmaps and the line pattern ----------------------------------------------------------
@@ -292,8 +295,8 @@ void TBaseLeanTree::BuildButtonAndLineImages(bool NeedButtons, bool NeedLines) {
         TColor Back = ButtonMask;
         if (Explorer) {
             Back = Color();
-            if (FHeader->IsValidColumn(FHeader->MainColumn())) {
-                TLeanTreeColumn* Main = FHeader->Columns()->Items(FHeader->MainColumn());
+            if (Header()->IsValidColumn(Header()->MainColumn())) {
+                TLeanTreeColumn* Main = Header()->Columns()->Items(Header()->MainColumn());
                 if (!Main->Options().Contains(coParentColor)) Back = Main->Color();
             }
         }
@@ -814,9 +817,9 @@ void TBaseLeanTree::PaintCellBackground(TCellPaintInfo& PI, int, int) {
     const auto& Paint = TreeOptions()->PaintOptions();
     const bool GridExtensions = TreeOptions()->MiscOptions().Contains(toGridExtensions);
     const bool FullRow = Sel.Contains(toFullRowSelect);
-    if (PI.PaintOptions.Contains(poColumnColor) && FHeader->IsValidColumn(PI.Column)) {
+    if (PI.PaintOptions.Contains(poColumnColor) && Header()->IsValidColumn(PI.Column)) {
         C->Brush()->SetStyle(bsSolid);
-        C->Brush()->SetColor(FHeader->Columns()->Items(PI.Column)->Color());
+        C->Brush()->SetColor(Header()->Columns()->Items(PI.Column)->Color());
         C->FillRect(PI.CellRect);
     }
     DoBeforeCellPaint(C, PI.Node, PI.Column, cpmPaint, PI.CellRect, PI.ContentRect);
@@ -840,14 +843,16 @@ void TBaseLeanTree::PaintCellBackground(TCellPaintInfo& PI, int, int) {
             break;
         }
     }
-    const bool FocusedColumn = PI.Column == FFocusedColumn || !FHeader->UseColumns();
+    const bool FocusedColumn = PI.Column == FFocusedColumn || !Header()->UseColumns();
     const bool Active = Focused() || Paint.Contains(toPopupMode);
     if ((FocusedColumn || FullRow) && PI.PaintOptions.Contains(poDrawSelection)) {
         bool Draw = false;
         if (PI.Node == FDropTargetNode) {
             C->Brush()->SetColor(FColors->DropTargetColor());
             C->Pen()->SetColor(FColors->DropTargetBorderColor());
-            Draw = PI.Node->States.Contains(vsSelected);
+            // A node the drop would land on shows as the target whether or not it is selected.
+            Draw = FLastDropMode == dmOnNode || PI.Node->States.Contains(vsSelected);
+            if (!Draw) C->Brush()->SetStyle(bsClear);
         } else if (PI.Node->States.Contains(vsSelected)) {
             C->Brush()->SetColor(Active ? FColors->FocusedSelectionColor()
                                         : FColors->UnfocusedSelectionColor());
@@ -934,7 +939,7 @@ void TBaseLeanTree::DrawRubberBand(TCanvas* Canvas, int WindowOrgX, const TRect&
 void TBaseLeanTree::PaintNodeContent(TCellPaintInfo&) {}
 
 TColumnIndex TBaseLeanTree::NextPaintColumn(TCellPaintInfo& PI) {
-    return FHeader->Columns()->GetNextVisibleColumn(PI.Column);
+    return Header()->Columns()->GetNextVisibleColumn(PI.Column);
 }
 
 // ---- The paint pass -------------------------------------------------------------------------------
@@ -946,7 +951,7 @@ void TBaseLeanTree::Paint() {
     // the rows go straight there, not through a row buffer and a second copy.
     const TLTInternalPaintOptions Options{poBackground,   poColumnColor, poDrawFocusRect, poDrawSelection,
                                           poDrawDropMark, poGridLines,   poUnbuffered};
-    const int Fixed = FHeader->UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
+    const int Fixed = Header()->UseColumns() ? Header()->Columns()->GetVisibleFixedWidth() : 0;
     const TRect Client = ClientRect();
     // Right to left, narrow columns end at the window's right edge. Shifted so, they are all
     // in view and nothing scrolls: the fixed ones need no pass of their own.
@@ -980,9 +985,9 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
     const auto& Paint = TreeOptions()->PaintOptions();
     const auto& Misc = TreeOptions()->MiscOptions();
     const auto& Sel = TreeOptions()->SelectionOptions();
-    TLeanTreeColumns* Columns = FHeader->Columns();
-    const bool UseColumns = FHeader->UseColumns();
-    const TColumnIndex MainColumn = FHeader->MainColumn();
+    TLeanTreeColumns* Columns = Header()->Columns();
+    const bool UseColumns = Header()->UseColumns();
+    const TColumnIndex MainColumn = Header()->MainColumn();
     TCustomImageList* CheckList = Misc.Contains(toCheckSupport) ? CheckImages() : nullptr;
     const bool UseBackground =
         Paint.Contains(toShowBackground) && Options.Contains(poBackground) && BackgroundBitmap();
@@ -1140,7 +1145,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                             }
                             if (UseColumns && Options.Contains(poGridLines) &&
                                 Paint.Contains(toShowVertGridLines)) {
-                                const bool LastAutoSized = FHeader->Options().Contains(hoAutoResize) &&
+                                const bool LastAutoSized = Header()->Options().Contains(hoAutoResize) &&
                                                            Column == Columns->GetLastVisibleColumn();
                                 if (!LastAutoSized) {
                                     PI.Canvas->Font()->SetColor(FColors->GridLineColor());
@@ -1225,7 +1230,7 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                     C->FillRect(
                         TRect{std::max(Left, Area.Left), Area.Top, std::min(Right, Area.Right), Area.Bottom});
                     // The last column of an auto-sized header ends at the window's edge: no line.
-                    const bool LastAutoSized = FHeader->Options().Contains(hoAutoResize) &&
+                    const bool LastAutoSized = Header()->Options().Contains(hoAutoResize) &&
                                                Col->Index() == Columns->GetLastVisibleColumn();
                     if (Options.Contains(poGridLines) && Paint.Contains(toFullVertGridLines) &&
                         Paint.Contains(toShowVertGridLines) && !LastAutoSized) {

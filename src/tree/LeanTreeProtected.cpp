@@ -17,7 +17,7 @@ TDropMode TBaseLeanTree::ComputeDropMode(TPoint P, THitInfo& HitInfo, TRect& Nod
     const bool ItemHit = Hit.Contains(hiOnItem) && (TreeOptions()->MiscOptions().Contains(toFullRowDrag) ||
                                                     Selection.Contains(toFullRowSelect));
     if (TreeOptions()->MiscOptions().Contains(toReportMode) && !ItemHit) {
-        if (!ImageOrLabel || HitInfo.HitColumn != FHeader->MainColumn()) HitInfo.HitNode = nullptr;
+        if (!ImageOrLabel || HitInfo.HitColumn != Header()->MainColumn()) HitInfo.HitNode = nullptr;
     }
     if (!HitInfo.HitNode) return dmNowhere;
     if (!ImageOrLabel && TreeOptions()->PaintOptions().Contains(toShowDropmark))
@@ -63,7 +63,7 @@ int TBaseLeanTree::RightToLeftShift(bool ExcludeScrollBar) {
 }
 
 int TBaseLeanTree::RightToLeftOffset() {
-    return UseRightToLeftAlignment() && FHeader->UseColumns() ? RightToLeftShift(true) : 0;
+    return UseRightToLeftAlignment() && Header()->UseColumns() ? RightToLeftShift(true) : 0;
 }
 
 Cardinal TBaseLeanTree::WidestTopRowExtent() {

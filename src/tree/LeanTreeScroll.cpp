@@ -5,6 +5,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gui/ScrollBars.h"
+#include "platform/base/ScopeGuard.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr int WheelDeadZone = 8;
 } // namespace
 
 int TBaseLeanTree::FixedColumnsWidth() const {
-    return FHeader->UseColumns() ? FHeader->Columns()->GetVisibleFixedWidth() : 0;
+    return Header()->UseColumns() ? Header()->Columns()->GetVisibleFixedWidth() : 0;
 }
 
 // ---- Scroll bars --------------------------------------------------------------------------------
@@ -146,7 +147,7 @@ void TBaseLeanTree::CMMouseWheel(TMessage& Message) {
         if (Ctrl)
             Step = (ClientWidth() - FixedColumnsWidth()) * Factor;
         else
-            Step = FHeader->Columns()->GetScrollWidth() * static_cast<double>(Lines) * Factor;
+            Step = Header()->Columns()->GetScrollWidth() * static_cast<double>(Lines) * Factor;
         int Delta = static_cast<int>(std::trunc(Step));
         if (UseRightToLeftAlignment()) Delta = -Delta;
         SetOffsetX(FOffsetX + Delta);
@@ -160,7 +161,7 @@ bool TBaseLeanTree::AutoScrollAllowed() {
     const bool Running = FStates.Contains(tsDrawSelPending) || FStates.Contains(tsDrawSelecting) ||
                          FStates.Contains(tsOLEDragging) || FStates.Contains(tsVCLDragging) || Wheel ||
                          (FDragManager && FDragManager->IsDropTarget());
-    return (Wheel || TreeOptions()->AutoOptions().Contains(toAutoScroll)) && FHeader->States().Empty() &&
+    return (Wheel || TreeOptions()->AutoOptions().Contains(toAutoScroll)) && Header()->States().Empty() &&
            Running;
 }
 
@@ -267,8 +268,11 @@ void TBaseLeanTree::AutoScrollTick() {
         }
         if (UseRightToLeftAlignment()) DeltaX = -DeltaX;
         if (DrawSelecting) {
-            // The rubber band keeps its anchor in tree coordinates; the rows under it repaint.
+            // The rubber band keeps its anchor in tree coordinates and reaches to the resting
+            // pointer: the rows scrolled under it join the selection.
             ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
+            UpdateRubberBandRect(P.X, P.Y);
+            ApplyRubberBandSelection(P.X, P.Y);
             Invalidate();
         } else if (!FStates.Contains(tsOLEDragging)) {
             ApplyScrollOffset({FOffsetX + DeltaX, FOffsetY + DeltaY});
@@ -285,6 +289,13 @@ void TBaseLeanTree::ExpandDropTargetNode() {
     KillTreeTimer(ExpandTimer);
     PLeanNode Node = FDropTargetNode;
     if (Node && HasChildren(Node) && !Node->States.Contains(vsExpanded)) {
+        // The rows move under the picture of a drag from a tree: it goes away while they do.
+        TLTDragImage* DragPicture = LibraryDragPicture();
+        const bool PictureShown = DragPicture && DragPicture->Visible();
+        if (PictureShown) DragPicture->HideDragImage();
+        TScopeExit ShowPicture([&] {
+            if (PictureShown) DragPicture->ShowDragImage();
+        });
         ToggleNode(Node);
         if (HandleAllocated()) UpdateWindow(WindowHandle());
     }
@@ -429,10 +440,10 @@ int TBaseLeanTree::EffectiveOffsetFor(int OffsetX) const {
 
 void TBaseLeanTree::CMBiDiModeChanged(TMessage& Message) {
     // Columns that follow the tree take the mode over; the content starts at its leading edge.
-    for (int I = 0; I < FHeader->Columns()->Count(); ++I)
-        FHeader->Columns()->Items(I)->ParentBiDiModeChanged();
+    for (int I = 0; I < Header()->Columns()->Count(); ++I)
+        Header()->Columns()->Items(I)->ParentBiDiModeChanged();
     if (TreeOptions()->AutoOptions().Contains(toAutoBidiColumnOrdering))
-        FHeader->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
+        Header()->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
     FOffsetX = 0;
     FEffectiveOffsetX = EffectiveOffsetFor(0);
     // The window's style carries the side of the vertical bar: the layer makes the window again.

@@ -220,12 +220,12 @@ void TBaseLeanTree::ClearNodeCache() {
 // ---- Public selection -----------------------------------------------------------------------------
 
 void TBaseLeanTree::UpdateFocusedColumnForSelection() {
-    const TColumnIndex Main = FHeader->MainColumn();
-    if ((FFocusedColumn < 0 || !FHeader->ColumnVisible(FFocusedColumn)) && Main >= 0) {
-        if (FHeader->ColumnVisible(Main) && FHeader->AllowFocus(Main))
+    const TColumnIndex Main = Header()->MainColumn();
+    if ((FFocusedColumn < 0 || !Header()->ColumnVisible(FFocusedColumn)) && Main >= 0) {
+        if (Header()->ColumnVisible(Main) && Header()->AllowFocus(Main))
             FFocusedColumn = Main;
         else
-            FFocusedColumn = FHeader->FirstVisibleFocusableColumn();
+            FFocusedColumn = Header()->FirstVisibleFocusableColumn();
     }
 }
 
@@ -512,10 +512,10 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
     int MainLeft = 0, MainRight = GetTreeRect().Right;
     TBiDiMode Mode = BiDiMode();
     TAlignment Align = Alignment();
-    const TColumnIndex Main = FHeader->MainColumn();
-    const bool InColumn = FHeader->UseColumns() && FHeader->IsValidColumn(Main);
+    const TColumnIndex Main = Header()->MainColumn();
+    const bool InColumn = Header()->UseColumns() && Header()->IsValidColumn(Main);
     if (InColumn) {
-        const TLeanTreeColumn* Column = FHeader->Columns()->Items(Main);
+        const TLeanTreeColumn* Column = Header()->Columns()->Items(Main);
         MainLeft = Column->FLeft;
         MainRight = MainLeft + Column->Width();
         Mode = Column->BiDiMode();
@@ -543,7 +543,7 @@ bool TBaseLeanTree::HandleDrawSelection(TRect OldRect, TRect NewRect, bool Toggl
             MainLeft + FMargin + IndentOf(GetNodeLevel(Run) + (Paint.Contains(toShowRoot) ? 1 : 0));
         TRect Region{IndentStart, NodeTop, 0, NodeTop + Run->NodeHeight};
         if (FullRow) {
-            Region.Right = FHeader->UseColumns() ? FHeader->ColumnsTotalWidth() : INT32_MAX / 2;
+            Region.Right = Header()->UseColumns() ? Header()->ColumnsTotalWidth() : INT32_MAX / 2;
         } else {
             int Start = IndentStart;
             if (Checks && Run->CheckType != ctNone) {

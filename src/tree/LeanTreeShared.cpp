@@ -257,19 +257,27 @@ void TLTAccessibilityFactory::UnRegisterAccessibleProvider(ILTAccessibleProvider
     FProviders.erase(std::remove(FProviders.begin(), FProviders.end(), AProvider), FProviders.end());
 }
 
-void* TLTAccessibilityFactory::CreateIAccessible(TBaseLeanTree* ATree, void* TreeAccessible,
-                                                 void* ItemAccessible) {
+std::shared_ptr<IAccessible> TLTAccessibilityFactory::CreateIAccessible(TBaseLeanTree* ATree) {
     if (!ATree || FProviders.empty()) return nullptr;
-    if (!TreeAccessible) return FProviders[0]->CreateIAccessible(ATree);
-    if (ItemAccessible) return ItemAccessible;
+    if (!ATree->Accessible()) return FProviders[0]->CreateIAccessible(ATree);
+    if (ATree->AccessibleItem()) return ATree->AccessibleItemRef();
     for (std::size_t I = FProviders.size() - 1; I >= 1; --I)
-        if (void* Object = FProviders[I]->CreateIAccessible(ATree)) return Object;
+        if (auto Object = FProviders[I]->CreateIAccessible(ATree)) return Object;
     return FProviders[0]->CreateIAccessible(ATree);
+}
+
+namespace {
+TLTAccessibilityFactory* TheFactory = nullptr;
 }
 
 TLTAccessibilityFactory& AccessibilityFactory() {
     static TLTAccessibilityFactory Factory;
+    TheFactory = &Factory;
     return Factory;
+}
+
+bool AccessibilityFactoryMade() {
+    return TheFactory != nullptr;
 }
 
 // ---- Wheel panning pictures and cursors ---------------------------------------------------------

@@ -3,6 +3,7 @@
 // image sets (drawn by our own code once per process), the theme and accessibility services,
 // and the free-standing routines of text shortening and wrapping and rectangle ordering.
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
@@ -122,16 +123,16 @@ class ILTAccessibleProvider {
 public:
     virtual ~ILTAccessibleProvider() = default;
     // The accessible object of a tree or of its focused item; null when this provider has none.
-    virtual void* CreateIAccessible(TBaseLeanTree* ATree) = 0;
+    virtual std::shared_ptr<IAccessible> CreateIAccessible(TBaseLeanTree* ATree) = 0;
 };
 
 class TLTAccessibilityFactory {
 public:
     void RegisterAccessibleProvider(ILTAccessibleProvider* AProvider);
     void UnRegisterAccessibleProvider(ILTAccessibleProvider* AProvider);
-    // Provider 0 makes the tree's own object; the later ones are asked first for item objects.
-    void* CreateIAccessible(TBaseLeanTree* ATree, void* TreeAccessible = nullptr,
-                            void* ItemAccessible = nullptr);
+    // Provider 0 makes the tree's own object (while the tree has none); the later ones are asked
+    // first for item objects, unless the tree holds one.
+    std::shared_ptr<IAccessible> CreateIAccessible(TBaseLeanTree* ATree);
     int ProviderCount() const { return static_cast<int>(FProviders.size()); }
 
 private:
@@ -139,6 +140,8 @@ private:
 };
 
 TLTAccessibilityFactory& AccessibilityFactory();
+// Whether AccessibilityFactory was asked for: until then the trees answer no accessibility request.
+bool AccessibilityFactoryMade();
 
 // The trees alive in this process: a tree reference from a data object counts only for them.
 void NoteTreeCreated(TBaseLeanTree* Tree);

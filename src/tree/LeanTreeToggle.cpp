@@ -152,8 +152,8 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             Canvas.Brush()->SetStyle(bsSolid);
             Canvas.Brush()->SetColor(Color());
             Canvas.FillRect(Strip);
-            if (!FHeader->UseColumns() || StyleServices::Enabled()) return;
-            for (TLeanTreeColumn* Col : FHeader->Columns()->GetVisibleColumns()) {
+            if (!Header()->UseColumns() || StyleServices::Enabled()) return;
+            for (TLeanTreeColumn* Col : Header()->Columns()->GetVisibleColumns()) {
                 if (Col->Options().Contains(coParentColor)) continue;
                 const int Left = Col->Left() + RightToLeftOffset();
                 const TRect Part{std::max(Left, Strip.Left), Strip.Top,
@@ -221,8 +221,8 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
                 }
             if (Animated && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting))
                 RunAnimation(HeightDelta);
-            if (FUpdateCount == 0 && Auto.Contains(toAutoSort) && FHeader->SortColumn() >= ColumnNone)
-                Sort(Node, FHeader->SortColumn(), FHeader->SortDirection(), false);
+            if (FUpdateCount == 0 && Auto.Contains(toAutoSort) && Header()->SortColumn() >= ColumnNone)
+                Sort(Node, Header()->SortColumn(), Header()->SortDirection(), false);
             Node->States.Include(vsExpanded);
             PassShownPath(Node);
             ChangeHeight(HeightDelta, true);
@@ -363,7 +363,7 @@ bool TBaseLeanTree::ScrollIntoView(PLeanNode Node, bool Center, bool Horizontall
         if (!(*It)->States.Contains(vsExpanded)) ToggleNode(*It);
 
     const TColumnIndex Column =
-        FHeader->UseColumns() && FHeader->IsValidColumn(FFocusedColumn) ? FFocusedColumn : ColumnNone;
+        Header()->UseColumns() && Header()->IsValidColumn(FFocusedColumn) ? FFocusedColumn : ColumnNone;
     const TRect R = GetDisplayRect(Node, Column, !TreeOptions()->MiscOptions().Contains(toGridExtensions));
     const TPoint Old = OffsetXY();
     const int Client = ClientHeight();
@@ -371,7 +371,7 @@ bool TBaseLeanTree::ScrollIntoView(PLeanNode Node, bool Center, bool Horizontall
         SetOffsetY(FOffsetY - R.Top + (Center ? Client / 2 : 0));
     } else if (R.Bottom > Client || Center) {
         int NewOffset = FOffsetY - R.Bottom + (Center ? Client / 2 : Client);
-        if (!FHeader->UseColumns() && !FHorzBar.Visible && static_cast<int>(FRangeX) > ClientWidth())
+        if (!Header()->UseColumns() && !FHorzBar.Visible && static_cast<int>(FRangeX) > ClientWidth())
             NewOffset -= GetSystemMetrics(SM_CYHSCROLL);
         SetOffsetY(NewOffset);
     }
@@ -381,15 +381,15 @@ bool TBaseLeanTree::ScrollIntoView(PLeanNode Node, bool Center, bool Horizontall
 }
 
 bool TBaseLeanTree::ScrollIntoView(TColumnIndex Column, bool Center) {
-    if (!FHeader->UseColumns() || !FHeader->IsValidColumn(Column)) return false;
+    if (!Header()->UseColumns() || !Header()->IsValidColumn(Column)) return false;
     // A fixed column does not scroll: it is in view wherever the others are.
-    if (FHeader->Columns()->Items(Column)->Options().Contains(coFixed)) return true;
+    if (Header()->Columns()->Items(Column)->Options().Contains(coFixed)) return true;
     int Left = 0, Right = 0;
-    FHeader->ColumnBounds(Column, Left, Right);
+    Header()->ColumnBounds(Column, Left, Right);
     const int Width = Right - Left;
     const int Client = ClientWidth();
     // The fixed columns stay put over the others: a column is only in view beside them.
-    const int Fixed = FHeader->Columns()->GetVisibleFixedWidth();
+    const int Fixed = Header()->Columns()->GetVisibleFixedWidth();
     int Position;
     if (!Center) {
         Position = FEffectiveOffsetX;
@@ -410,7 +410,7 @@ void TBaseLeanTree::SetTopNode(PLeanNode Node) {
     if (!Node || Node == FRoot) return;
     for (PLeanNode Run = Node->Parent; Run != FRoot; Run = Run->Parent)
         if (!Run->States.Contains(vsExpanded)) ToggleNode(Run);
-    const TRect R = GetDisplayRect(Node, FHeader->MainColumn(), true);
+    const TRect R = GetDisplayRect(Node, Header()->MainColumn(), true);
     SetOffsetY(FOffsetY - R.Top);
 }
 
@@ -418,6 +418,6 @@ void TBaseLeanTree::SetBottomNode(PLeanNode Node) {
     if (!Node || Node == FRoot) return;
     for (PLeanNode Run = Node->Parent; Run != FRoot; Run = Run->Parent)
         if (!Run->States.Contains(vsExpanded)) ToggleNode(Run);
-    const TRect R = GetDisplayRect(Node, FHeader->MainColumn(), false);
+    const TRect R = GetDisplayRect(Node, Header()->MainColumn(), false);
     SetOffsetY(FOffsetY - R.Bottom + ClientHeight());
 }

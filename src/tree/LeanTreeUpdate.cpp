@@ -48,7 +48,7 @@ void TBaseLeanTree::EndUpdate() {
         // The deferred work after the notifications runs even when a handler raises.
         auto Finish = [this] {
             if (FUpdateCount > 0) return;
-            if (AutoSort()) SortTree(FHeader->SortColumn(), FHeader->SortDirection(), true);
+            if (AutoSort()) SortTree(Header()->SortColumn(), Header()->SortDirection(), true);
             SetRedraw(true);
             if (HandleAllocated()) Invalidate();
             NotifyFormDesigner();
@@ -69,6 +69,7 @@ void TBaseLeanTree::BeginSynch() {
             for (unsigned Id : {ChangeTimer, StructureChangeTimer, ExpandTimer, EditTimer, HeaderTimer,
                                 ScrollTimer, SearchTimer})
                 KillTreeTimer(Id);
+            FSearchBuffer.clear();
             FLastSearchNode = nullptr;
             DoStateChange({}, {tsEditPending, tsIncrementalSearching, tsScrolling, tsScrollPending});
             if (FStates.Contains(tsStructureChangePending))
@@ -192,7 +193,7 @@ void TBaseLeanTree::InvalidateChildren(PLeanNode Node, bool Recursive) {
 void TBaseLeanTree::InvalidateColumn(TColumnIndex Column) {
     if (FUpdateCount > 0 || !HandleAllocated()) return;
     int Left = 0, Right = 0;
-    if (!FHeader->ColumnBounds(Column, Left, Right)) return;
+    if (!Header()->ColumnBounds(Column, Left, Right)) return;
     const TRect R{Left, 0, Right, ClientHeight()};
     InvalidateRect(WindowHandle(), &R, false);
 }
@@ -214,8 +215,8 @@ void TBaseLeanTree::UpdateVerticalRange() {
 }
 
 void TBaseLeanTree::UpdateHorizontalRange() {
-    if (FHeader->UseColumns()) {
-        FRangeX = static_cast<Cardinal>(FHeader->ColumnsTotalWidth());
+    if (Header()->UseColumns()) {
+        FRangeX = static_cast<Cardinal>(Header()->ColumnsTotalWidth());
         return;
     }
     // Without a window there is nothing to measure widths with.
@@ -325,12 +326,23 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     FEffectiveOffsetX = EffectiveOffsetFor(FOffsetX);
     if (FStates.Contains(tsHint) && Application) Application->CancelHint();
     if (FUpdateCount == 0 && HandleAllocated()) {
-        if (!FStates.Contains(tsToggling)) ScrollWindow(WindowHandle(), DeltaX, DeltaY, nullptr, nullptr);
+        // The picture of a library drag lies over the window: it must not move with the pixels.
+        TLTDragImage* DragPicture = LibraryDragPicture();
+        const bool PictureShown = DragPicture && DragPicture->Visible();
+        if (PictureShown) DragPicture->HideDragImage();
+        TScopeExit ShowPicture([&] {
+            if (PictureShown) DragPicture->ShowDragImage();
+        });
+        if (!FStates.Contains(tsToggling)) ScrollContent(DeltaX, DeltaY);
         // The header lies outside the client area that scrolled, and its columns move too.
-        if (DeltaX != 0) FHeader->Invalidate(nullptr);
+        if (DeltaX != 0) Header()->Invalidate(nullptr);
         if (DeltaX != 0 && !FStates.Contains(tsSizing)) UpdateHorizontalScrollBar(true);
-        if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
+        if (DeltaY != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking)) {
             UpdateVerticalScrollBar(true);
+            // Without columns the width to scroll over is that of the rows in view.
+            if (!Header()->UseColumns() && !FStates.Contains(tsDrawSelecting))
+                UpdateHorizontalScrollBar(true);
+        }
         // The row under a resting pointer is another one now.
         TPoint P;
         if (GetCursorPos(P)) {
@@ -340,6 +352,33 @@ bool TBaseLeanTree::ApplyScrollOffset(TPoint Value) {
     }
     DoScroll(DeltaX, DeltaY);
     return true;
+}
+
+void TBaseLeanTree::ScrollContent(int DeltaX, int DeltaY) {
+    const HWND Wnd = WindowHandle();
+    if (TreeOptions()->PaintOptions().Contains(toShowBackground) && BackgroundBitmap()) {
+        // The picture stays with the rows, which the whole window repaints; the child windows
+        // (an open editor) go with their rows.
+        for (int I = 0; I < ControlCount(); ++I) {
+            TControl* Child = Controls(I);
+            Child->SetBounds(Child->Left() + DeltaX, Child->Top() + DeltaY, Child->Width(), Child->Height());
+        }
+        Invalidate();
+        return;
+    }
+    const int Fixed = Header()->UseColumns() ? Header()->Columns()->GetVisibleFixedWidth() : 0;
+    if (DeltaX != 0 && Fixed > 0) {
+        // Fixed columns stay where they are: only the part beside them moves sideways.
+        if (UseRightToLeftAlignment()) {
+            Invalidate();
+            return;
+        }
+        const TRect Moving{Fixed, 0, ClientWidth(), ClientHeight()};
+        ScrollWindow(Wnd, DeltaX, 0, &Moving, &Moving);
+        if (DeltaY != 0) ScrollWindow(Wnd, 0, DeltaY, nullptr, nullptr);
+        return;
+    }
+    ScrollWindow(Wnd, DeltaX, DeltaY, nullptr, nullptr);
 }
 
 void TBaseLeanTree::SetOffsetX(int Value) {
@@ -387,7 +426,7 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     ASSERT_MSG(Node, u"Node must not be nil.");
     ASSERT_MSG(Node != FRoot, u"Node must not be the hidden root node.");
     InitIfNeeded(Node);
-    const bool MainColumn = Column == ColumnNone || Column == FHeader->MainColumn();
+    const bool MainColumn = Column == ColumnNone || Column == Header()->MainColumn();
     if (!IsEffectivelyVisible(Node)) return {};
 
     const auto& Paint = TreeOptions()->PaintOptions();
@@ -425,10 +464,18 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
     }
     if (FStateImages && NodeHasImage(Node, ikState, Column)) Offset += FStateImages->Width() + 2;
     if (FImages && NodeHasImage(Node, ikNormal, Column)) Offset += FImages->Width() + 2;
-    if (UseRightToLeftReading())
+    // The text sits as the cell paints it: the column's alignment and reading direction, else the
+    // tree's; right to left starts from the right edge, so the alignment is mirrored.
+    const TLeanTreeColumn* Col =
+        Header()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
+    const bool RightToLeft = Col ? Col->UseRightToLeftReading() : UseRightToLeftReading();
+    TAlignment Alignment = Col ? Col->Alignment() : FAlignment;
+    if (RightToLeft) {
+        Alignment = Mirrored(Alignment);
         Result.Right -= Offset;
-    else
+    } else {
         Result.Left += Offset;
+    }
 
     const int TextWidth = QueryNodeContentWidth(Node, Column, Canvas());
     const int RowHeight = Result.Height();
@@ -437,17 +484,40 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
         DoBeforeCellPaint(Canvas(), Node, Column, cpmGetContentMargin, Cell, Result);
     }
 
-    // The tree and its columns read left to right with left-aligned text.
     if (Unclipped) {
+        // A text wider than its cell runs on past the edge it starts from.
+        if (Result.Width() < TextWidth - 1) Alignment = RightToLeft ? taRightJustify : taLeftJustify;
         const int TextHeight = std::min(FontTextHeight(), RowHeight);
         if (Result.Height() < TextHeight) {
             const int Grow = (TextHeight - Result.Height() + 1) / 2;
             Result.Top -= Grow;
             Result.Bottom += Grow;
         }
-        Result.Right = Result.Left + TextWidth - 1;
+        switch (Alignment) {
+        case taRightJustify:
+            Result.Left = Result.Right - TextWidth;
+            break;
+        case taCenter:
+            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
+            Result.Right = Result.Left + TextWidth;
+            break;
+        default:
+            Result.Right = Result.Left + TextWidth - 1;
+            break;
+        }
     } else if (TextWidth < Result.Width()) {
-        Result.Right = Result.Left + TextWidth;
+        switch (Alignment) {
+        case taRightJustify:
+            Result.Left = Result.Right - TextWidth;
+            break;
+        case taCenter:
+            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
+            Result.Right = Result.Left + TextWidth;
+            break;
+        default:
+            Result.Right = Result.Left + TextWidth;
+            break;
+        }
     }
     return Result;
 }
@@ -455,7 +525,7 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
 TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
     TRect Result{0, Top, std::max(ClientWidth(), static_cast<int>(FRangeX)), Top + Node->NodeHeight};
     int ColumnLeft = 0, ColumnRight = 0;
-    if (FHeader->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
+    if (Header()->ColumnBounds(Column, ColumnLeft, ColumnRight)) {
         Result.Left = ColumnLeft;
         Result.Right = ColumnRight - 1;
     } else {
@@ -468,7 +538,7 @@ TRect TBaseLeanTree::RowRect(PLeanNode Node, int Top, TColumnIndex Column) {
 // A text runs on from its cell over the empty cells right of it, as painted: a point over that
 // run belongs to the cell the text comes from, whose bounds reach over the run.
 void TBaseLeanTree::SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight) {
-    TLeanTreeColumns* Columns = FHeader->Columns();
+    TLeanTreeColumns* Columns = Header()->Columns();
     auto Spans = [&](TColumnIndex Column) {
         return Column >= 0 && Columns->Items(Column)->BiDiMode() == bdLeftToRight;
     };
@@ -498,7 +568,8 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
         // Into tree coordinates: the fixed columns do not scroll, and right to left narrow
         // columns are shown shifted to the window's right edge.
         X -= RightToLeftOffset();
-        if (!FHeader->UseColumns() || X >= FHeader->Columns()->GetVisibleFixedWidth()) X += FEffectiveOffsetX;
+        if (!Header()->UseColumns() || X >= Header()->Columns()->GetVisibleFixedWidth())
+            X += FEffectiveOffsetX;
         Y -= FOffsetY;
     }
     if (!HitInfo.HitPositions.Empty()) return;
@@ -508,10 +579,10 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     if (HitInfo.HitNode) InitIfNeeded(HitInfo.HitNode);
 
     int ColumnLeft = 0, ColumnRight = Tree.Right;
-    if (FHeader->UseColumns()) {
+    if (Header()->UseColumns()) {
         // The column and its edges where they are laid out, in tree coordinates as X is.
         HitInfo.HitColumn =
-            FHeader->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
+            Header()->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
         if (HitInfo.HitNode && HitInfo.HitColumn >= 0 &&
             TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
             SpanHitColumn(HitInfo, ColumnLeft, ColumnRight);
@@ -538,7 +609,7 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
 int TBaseLeanTree::GetMaxColumnWidth(TColumnIndex Column, bool UseSmartColumnWidth) {
     if (OperationCanceled()) {
         int Left = 0, Right = 0;
-        return FHeader->ColumnBounds(Column, Left, Right) ? Right - Left : 0;
+        return Header()->ColumnBounds(Column, Left, Right) ? Right - Left : 0;
     }
     StartOperation(okGetMaxColumnWidth);
     TScopeExit Ended([&] { EndOperation(okGetMaxColumnWidth); });
@@ -546,7 +617,7 @@ int TBaseLeanTree::GetMaxColumnWidth(TColumnIndex Column, bool UseSmartColumnWid
 }
 
 int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWidth) {
-    if (OnBeforeGetMaxColumnWidth) OnBeforeGetMaxColumnWidth(FHeader.get(), Column, UseSmartColumnWidth);
+    if (OnBeforeGetMaxColumnWidth) OnBeforeGetMaxColumnWidth(Header(), Column, UseSmartColumnWidth);
     PLeanNode Run;
     PLeanNode Stop = nullptr;
     if (UseSmartColumnWidth) {
@@ -558,7 +629,7 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
     }
     const auto& Paint = TreeOptions()->PaintOptions();
     const bool MainColumn =
-        Column == FHeader->MainColumn() || (!FHeader->UseColumns() && Column == ColumnNone);
+        Column == Header()->MainColumn() || (!Header()->UseColumns() && Column == ColumnNone);
     const bool FixedIndent = Paint.Contains(toFixedIndent);
     // The indentation is counted in levels, which no depth overflows, and turned into pixels per row.
     long long Levels = 0;
@@ -583,7 +654,7 @@ int TBaseLeanTree::MaxColumnWidthWalk(TColumnIndex Column, bool UseSmartColumnWi
         Run = Next;
     }
     if (Paint.Contains(toShowVertGridLines)) ++Result;
-    if (OnAfterGetMaxColumnWidth) OnAfterGetMaxColumnWidth(FHeader.get(), Column, Result);
+    if (OnAfterGetMaxColumnWidth) OnAfterGetMaxColumnWidth(Header(), Column, Result);
     return Result;
 }
 

@@ -93,6 +93,7 @@ void TWorkerThread::SendTreeStateChange(unsigned Enter, unsigned Leave) {
 }
 
 void TWorkerThread::Execute() {
+    NameThreadForDebugger(u"LeanTrees.TWorkerThread");
     while (!Terminated()) {
         if (WorkEvent().WaitFor(INFINITE) == wrAbandoned || Terminated()) break;
         TBaseLeanTree* Tree = nullptr;

@@ -63,23 +63,23 @@ void TBaseLeanTree::Loaded() {
     // The header's values were taken as read: now they are put in order with each other.
     SetComponentState(ComponentState() + TComponentState{csUpdating});
     TScopeExit Updated([this] { SetComponentState(ComponentState() - TComponentState{csUpdating}); });
-    FHeader->ClampMainColumn();
-    FHeader->Columns()->RebuildPositionsFromColumns();
+    Header()->ClampMainColumn();
+    Header()->Columns()->RebuildPositionsFromColumns();
     if (TreeOptions()->AutoOptions().Contains(toAutoBidiColumnOrdering))
-        FHeader->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
-    if (FHeader->States().Contains(hsNeedScaling))
-        FHeader->ApplyFixedAreaConstraints();
+        Header()->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
+    if (Header()->States().Contains(hsNeedScaling))
+        Header()->ApplyFixedAreaConstraints();
     else
-        FHeader->RefreshNonClientArea();
-    if (FHeader->Options().Contains(hoAutoResize))
-        FHeader->Columns()->FitAutoSizeColumn(ColumnNotFound, true);
+        Header()->RefreshNonClientArea();
+    if (Header()->Options().Contains(hoAutoResize))
+        Header()->Columns()->FitAutoSizeColumn(ColumnNotFound, true);
 }
 
 void TBaseLeanTree::ChangeScale(int M, int D) {
     TCustomControl::ChangeScale(M, D);
     if (M == D || !TreeOptions()->AutoOptions().Contains(toAutoChangeScale)) return;
     SetDefaultNodeHeight(Cardinal(MulDiv(int(FDefaultNodeHeight), M, D)));
-    if (FHeader) FHeader->ScaleHeader(M, D);
+    if (FHeader) Header()->ScaleHeader(M, D);
 }
 
 TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSingletonNodeArray(1) {
@@ -92,7 +92,6 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     Style += TControlStyle{csCaptureMouse, csClickEvents,      csDoubleClicks, csOpaque,
                            csReplicatable, csDisplayDragImage, csReflector};
     SetControlStyle(Style);
-    FHeader = std::make_unique<TLTHeader>(this);
     AllocateRoot(0);
     FDragImage = std::make_unique<TLTDragImage>(this);
     FDragImage->SetFade(true);
@@ -146,6 +145,21 @@ TBaseLeanTree::~TBaseLeanTree() {
 
 TLeanTreeOptionsClass TBaseLeanTree::ChooseOptionsClass() {
     return [](TBaseLeanTree* Owner) -> TCustomLeanTreeOptions* { return new TCustomLeanTreeOptions(Owner); };
+}
+
+TLTHeaderClass TBaseLeanTree::ChooseHeaderClass() {
+    return [](TBaseLeanTree* Owner) { return new TLTHeader(Owner); };
+}
+
+TCollectionItemClass TBaseLeanTree::ChooseColumnClass() {
+    return TCollectionItemClass::Of<TLeanTreeColumn>();
+}
+
+TLTHeader* TBaseLeanTree::MakeHeader() const {
+    // Made after construction, so that a descendant's choice is asked.
+    auto* Self = const_cast<TBaseLeanTree*>(this);
+    FHeader.reset(Self->ChooseHeaderClass()(Self));
+    return FHeader.get();
 }
 
 TCustomLeanTreeOptions* TBaseLeanTree::TreeOptions() const {
@@ -501,8 +515,8 @@ PLeanNode TBaseLeanTree::AddChild(PLeanNode Parent, void* UserData) {
         StartCacheValidation();
         if (FStates.Contains(tsStructureChangePending))
             DeliverStructureChange(Parent == FRoot ? nullptr : Parent, crChildAdded);
-        if (AutoSort() && FHeader->SortColumn() >= ColumnNone)
-            Sort(Parent, FHeader->SortColumn(), FHeader->SortDirection(), true);
+        if (AutoSort() && Header()->SortColumn() >= ColumnNone)
+            Sort(Parent, Header()->SortColumn(), Header()->SortDirection(), true);
         InvalidateToBottom(Parent);
         UpdateScrollBars(true);
     }
@@ -533,9 +547,9 @@ PLeanNode TBaseLeanTree::InsertNode(PLeanNode Node, TLTNodeAttachMode Mode, void
     }
 
     if (FUpdateCount == 0) {
-        if (AutoSort() && FHeader->SortColumn() >= ColumnNone) {
+        if (AutoSort() && Header()->SortColumn() >= ColumnNone) {
             PLeanNode SortNode = (Mode == amInsertBefore || Mode == amInsertAfter) ? Node->Parent : Node;
-            Sort(SortNode, FHeader->SortColumn(), FHeader->SortDirection(), true);
+            Sort(SortNode, Header()->SortColumn(), Header()->SortDirection(), true);
         }
         UpdateScrollBars(true);
         InvalidateToBottom(Mode == amInsertBefore ? Result : Node);
@@ -586,8 +600,8 @@ void TBaseLeanTree::WriteChildCount(PLeanNode Node, Cardinal NewChildCount) {
         }
         ChangeTotalCount(Node, static_cast<int>(Count), true);
         Node->ChildCount = NewChildCount;
-        if (FUpdateCount == 0 && AutoSort() && FHeader->SortColumn() >= ColumnNone)
-            Sort(Node, FHeader->SortColumn(), FHeader->SortDirection(), true);
+        if (FUpdateCount == 0 && AutoSort() && Header()->SortColumn() >= ColumnNone)
+            Sort(Node, Header()->SortColumn(), Header()->SortDirection(), true);
         MarkCacheInvalid();
     } else {
         while (Node->ChildCount > NewChildCount)
@@ -1271,7 +1285,7 @@ bool TBaseLeanTree::LinksTo(TComponent* AComponent) const {
     return AComponent &&
            (AComponent == FImages || AComponent == FStateImages || AComponent == FCustomCheckImages ||
             AComponent == PopupMenu() ||
-            (FHeader && (AComponent == FHeader->Images() || AComponent == FHeader->PopupMenu())));
+            (FHeader && (AComponent == Header()->Images() || AComponent == Header()->PopupMenu())));
 }
 
 void TBaseLeanTree::ForgetLinked(TComponent* Old) {
@@ -1302,8 +1316,8 @@ void TBaseLeanTree::Notification(TComponent* AComponent, TOperation Operation) {
             FCheckImageKind = ckSystemDefault;
             if (Repaint) Invalidate();
         }
-        if (FHeader && AComponent == FHeader->Images()) FHeader->SetImages(nullptr);
-        if (FHeader && AComponent == FHeader->PopupMenu()) FHeader->SetPopupMenu(nullptr);
+        if (FHeader && AComponent == Header()->Images()) Header()->SetImages(nullptr);
+        if (FHeader && AComponent == Header()->PopupMenu()) Header()->SetPopupMenu(nullptr);
     }
     TCustomControl::Notification(AComponent, Operation);
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/qt/StdCtrlsQt.h"
 #include "support/GuiTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -148,4 +149,26 @@ void TShownMenu::Key(Word Key) {
 
 void TShownMenu::SavePicture(const std::string& File) const {
     FWidget->Menu->grab().save(QString::fromStdString(File));
+}
+
+// ---- Accessibility ----------------------------------------------------------------------------
+
+String AccessibleNameOfWindow(TWinControl* Control) {
+    QAccessibleInterface* Face = QAccessible::queryAccessibleInterface(WidgetOfHandle(Control->Handle()));
+    if (!Face) return {};
+    const QString Name = Face->text(QAccessible::Name);
+    return String(reinterpret_cast<const char16_t*>(Name.utf16()), static_cast<std::size_t>(Name.size()));
+}
+
+std::string AccessibleRoleOfWindow(TWinControl* Control) {
+    QAccessibleInterface* Face = QAccessible::queryAccessibleInterface(WidgetOfHandle(Control->Handle()));
+    if (!Face) return {};
+    switch (Face->role()) {
+    case QAccessible::Tree:
+        return "tree";
+    case QAccessible::Client:
+        return "client";
+    default:
+        return "other";
+    }
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Whether the window system has made the form the active window (the layer's own idea of the
 // active window follows the form's calls at once; this waits for the server to have carried
@@ -90,3 +91,8 @@ private:
     struct TWidget;
     std::unique_ptr<TWidget> FWidget;
 };
+
+// What the toolkit's accessibility tells assistive tools of the control's window: its name, and
+// its role ("tree", "client" or "other").
+String AccessibleNameOfWindow(TWinControl* Control);
+std::string AccessibleRoleOfWindow(TWinControl* Control);

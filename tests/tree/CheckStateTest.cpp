@@ -140,3 +140,48 @@ TEST(TreeCheckStates, FollowingStateOfEachType) {
 }
 
 } // namespace
+
+namespace {
+
+// A tree that decides its tri-state parents itself, or hands them to the inherited rule.
+struct TOwnParentCheckTree : TTestTree {
+    bool Inherited = false;
+    bool Answer = false;
+    std::vector<std::pair<PLeanNode, TCheckState>> Asked;
+    bool ReevaluateParentCheck(PLeanNode Node, TCheckState NewCheckState) override {
+        Asked.emplace_back(Node, NewCheckState);
+        return Inherited ? TTestTree::ReevaluateParentCheck(Node, NewCheckState) : Answer;
+    }
+};
+
+} // namespace
+
+TEST(TreeCheckStates, ADescendantDecidesTheTriStateParent) {
+    for (const bool Inherited : {false, true}) {
+        TOwnParentCheckTree Tree;
+        Tree.SetAuto({}, {toAutoSort});
+        Tree.Inherited = Inherited;
+        PLeanNode Parent = Tree.AddChild(nullptr);
+        PLeanNode A = Tree.AddChild(Parent);
+        PLeanNode B = Tree.AddChild(Parent);
+        Parent->CheckType = ctTriStateCheckBox;
+        A->CheckType = B->CheckType = ctCheckBox;
+        std::vector<PLeanNode> Checked;
+        Tree.OnChecked = [&](TBaseLeanTree*, PLeanNode Node) { Checked.push_back(Node); };
+        Tree.SetCheckState(A, csCheckedNormal);
+        ASSERT_EQ(Tree.Asked.size(), 1u) << Inherited;
+        EXPECT_EQ(Tree.Asked[0].first, A);
+        EXPECT_EQ(Tree.Asked[0].second, csCheckedNormal);
+        EXPECT_EQ(A->CheckState, csCheckedNormal);
+        if (Inherited) {
+            // The inherited rule sets the parent from its children, as a click of its own.
+            EXPECT_EQ(Parent->CheckState, csMixedNormal);
+            EXPECT_EQ(Checked, (std::vector<PLeanNode>{Parent, A}));
+        } else {
+            // Its refusal leaves the parent as it was, and is the child's answer: no checked event.
+            EXPECT_EQ(Parent->CheckState, csUncheckedNormal);
+            EXPECT_TRUE(Checked.empty());
+        }
+        EXPECT_FALSE(Tree.TreeStates().Contains(tsCheckPropagation));
+    }
+}

@@ -492,3 +492,51 @@ TEST(HeaderScaling, TheTreeScalesItsNodeHeightAndHeaderWithAutoChangeScale) {
         EXPECT_EQ(H->Font()->Height(), AutoScale ? MulDiv(FontHeight, 3, 2) : FontHeight);
     }
 }
+
+namespace {
+
+class TOwnColumn : public TLeanTreeColumn {
+public:
+    using TLeanTreeColumn::TLeanTreeColumn;
+};
+
+class TOwnColumns : public TLeanTreeColumns {
+public:
+    using TLeanTreeColumns::TLeanTreeColumns;
+};
+
+// A header whose column collection is of its own class.
+class TOwnHeader : public TLTHeader {
+public:
+    using TLTHeader::TLTHeader;
+
+protected:
+    TLeanTreeColumnsClass ColumnsClassFor() override {
+        return [](TLTHeader* Owner) -> TLeanTreeColumns* { return new TOwnColumns(Owner); };
+    }
+};
+
+// A tree that chooses its own header and column classes.
+class TOwnClassesTree : public TTestTree {
+protected:
+    TLTHeaderClass ChooseHeaderClass() override {
+        return [](TBaseLeanTree* Owner) -> TLTHeader* { return new TOwnHeader(Owner); };
+    }
+    TCollectionItemClass ChooseColumnClass() override { return TCollectionItemClass::Of<TOwnColumn>(); }
+};
+
+} // namespace
+
+TEST(TreeHeader, ADescendantsHeaderColumnsAndColumnClassTakeEffect) {
+    TOwnClassesTree Tree;
+    EXPECT_NE(dynamic_cast<TOwnHeader*>(Tree.Header()), nullptr);
+    EXPECT_NE(dynamic_cast<TOwnColumns*>(Tree.Header()->Columns()), nullptr);
+    TLeanTreeColumn* Column = Tree.Header()->Columns()->Add();
+    EXPECT_NE(dynamic_cast<TOwnColumn*>(Column), nullptr);
+    Column->SetWidth(120);
+    EXPECT_EQ(Tree.Header()->ColumnsTotalWidth(), 120);
+    // The plain tree keeps the plain classes.
+    TTestTree Plain;
+    EXPECT_EQ(dynamic_cast<TOwnHeader*>(Plain.Header()), nullptr);
+    EXPECT_EQ(dynamic_cast<TOwnColumn*>(Plain.Header()->Columns()->Add()), nullptr);
+}

@@ -270,6 +270,19 @@ TEST(TreeKeys, IncrementalSearch) {
     EXPECT_FALSE(K.Tree->TreeStates().Contains(tsIncrementalSearching));
 }
 
+TEST(TreeKeys, SynchronousModeStartsANewSearch) {
+    SCREEN_TEST();
+    TKeys K({"apple", "banana", "Berry"});
+    K.Tree->SetIncrementalSearch(isAll);
+    K.Focus("apple");
+    K.Type("ba");
+    ASSERT_EQ(K.Tree->SearchBuffer(), u"ba");
+    K.Tree->BeginSynch();
+    EXPECT_EQ(K.Tree->SearchBuffer(), u"");
+    EXPECT_FALSE(K.Tree->TreeStates().Contains(tsIncrementalSearching));
+    K.Tree->EndSynch();
+}
+
 // The tree of three rows under six 60-pixel columns, the focus moving between cells.
 struct TCellKeys : TKeys {
     TCellKeys() : TKeys({"a", "b", "c"}) {

@@ -166,6 +166,13 @@ TEST(CopyNodes, CopiesWithinAndAcrossTrees) {
     EXPECT_EQ(Tree.CopyTo(N[7], &Other, amInsertAfter, false), Other.RootNode()->LastChild);
     EXPECT_EQ(Other.Shape(), "10[2,3,4],7");
     EXPECT_INVARIANTS(Other);
+
+    // Children copied without a target land at the top level: the root is where they went.
+    EXPECT_EQ(Other.CopyTo(Top, static_cast<PLeanNode>(nullptr), amAddChildLast, true), Other.RootNode());
+    EXPECT_EQ(Other.Shape(), "2,3,4,10[2,3,4],7");
+    EXPECT_EQ(Other.CopyTo(Top, static_cast<TBaseLeanTree*>(nullptr), amAddChildLast, true),
+              Other.RootNode());
+    EXPECT_INVARIANTS(Other);
 }
 
 TEST(CopyNodes, RefusedCopyLeavesNoTraceAndReadOnlyTargetTakesNothing) {

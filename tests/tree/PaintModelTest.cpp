@@ -258,27 +258,38 @@ TEST(TreeClipboardFormats, StringTreesOfferTheirFormatsInOrder) {
     EXPECT_EQ(GlobalFormatList().Entries().size(), Before);
 }
 
+struct TNamed : IAccessible {
+    String N;
+    explicit TNamed(String AName) : N(std::move(AName)) {}
+    String Name() override { return N; }
+};
+
 struct TProvider : ILTAccessibleProvider {
-    void* Answer;
-    explicit TProvider(void* A) : Answer(A) {}
-    void* CreateIAccessible(TBaseLeanTree*) override { return Answer; }
+    std::shared_ptr<IAccessible> Answer;
+    explicit TProvider(std::shared_ptr<IAccessible> A) : Answer(std::move(A)) {}
+    std::shared_ptr<IAccessible> CreateIAccessible(TBaseLeanTree*) override { return Answer; }
 };
 
 TEST(TreeAccessibility, ProvidersAreAskedLastFirstForItems) {
     TLTAccessibilityFactory Factory;
     TPlainTree Tree(nullptr);
-    int A = 0, B = 0, Own = 0;
+    auto A = std::make_shared<TNamed>(u"a"), B = std::make_shared<TNamed>(u"b");
+    auto Own = std::make_shared<TNamed>(u"own"), Item = std::make_shared<TNamed>(u"item");
     EXPECT_EQ(Factory.CreateIAccessible(&Tree), nullptr);
-    TProvider First(&A), Second(&B), Silent(nullptr);
+    TProvider First(A), Second(B), Silent(nullptr);
     Factory.RegisterAccessibleProvider(&First);
     Factory.RegisterAccessibleProvider(&First);
     EXPECT_EQ(Factory.ProviderCount(), 1);
-    EXPECT_EQ(Factory.CreateIAccessible(&Tree), &A); // the tree's own object
+    EXPECT_EQ(Factory.CreateIAccessible(&Tree), A); // the tree's own object
     Factory.RegisterAccessibleProvider(&Second);
-    EXPECT_EQ(Factory.CreateIAccessible(&Tree, &Own), &B);
+    Tree.SetAccessible(Own);
+    EXPECT_EQ(Factory.CreateIAccessible(&Tree), B);
     Second.Answer = nullptr;
-    EXPECT_EQ(Factory.CreateIAccessible(&Tree, &Own), &A);
-    EXPECT_EQ(Factory.CreateIAccessible(nullptr, &Own), nullptr);
+    EXPECT_EQ(Factory.CreateIAccessible(&Tree), A);
+    // An item object the tree holds is the answer.
+    Tree.SetAccessibleItem(Item);
+    EXPECT_EQ(Factory.CreateIAccessible(&Tree), Item);
+    EXPECT_EQ(Factory.CreateIAccessible(nullptr), nullptr);
     Factory.UnRegisterAccessibleProvider(&First);
     Factory.UnRegisterAccessibleProvider(&Second);
     EXPECT_EQ(Factory.CreateIAccessible(&Tree), nullptr);

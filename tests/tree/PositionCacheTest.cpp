@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <random>
 
 #include <poll.h>
@@ -254,6 +255,21 @@ TEST(PositionCache, TheWorkerLivesAsLongAsTheTrees) {
         EXPECT_FALSE(WorkerThread()->Holds(Big));
     }
     EXPECT_EQ(WorkerThread(), nullptr);
+}
+
+TEST(PositionCache, TheWorkerCarriesItsNameForDebuggers) {
+    SCREEN_TEST();
+    TCacheWindow Window;
+    TWorkerThread* Worker = WorkerThread();
+    ASSERT_NE(Worker, nullptr);
+    // The thread names itself as it starts; the system keeps 15 bytes of a name.
+    std::string Name;
+    for (int Round = 0; Round < 2000 && Name != "LeanTrees.TWork"; ++Round) {
+        std::ifstream In("/proc/self/task/" + std::to_string(Worker->ThreadID()) + "/comm");
+        std::getline(In, Name);
+        if (Name != "LeanTrees.TWork") Sleep(5);
+    }
+    EXPECT_EQ(Name, "LeanTrees.TWork");
 }
 
 // Started by the test below in a process of its own: the tree is never freed.

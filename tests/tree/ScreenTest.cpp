@@ -336,6 +336,29 @@ TEST(TreeScreen, DropMarkLiesAboveOrBelowTheTargetRow) {
     }
 }
 
+TEST(TreeScreen, DropTargetOnTheNodeShowsWhetherOrNotSelected) {
+    SCREEN_TEST();
+    struct TCase {
+        TDropMode Mode;
+        bool Selected, Shown;
+    };
+    for (const TCase C :
+         {TCase{dmOnNode, false, true}, TCase{dmOnNode, true, true}, TCase{dmAbove, true, true},
+          TCase{dmAbove, false, false}, TCase{dmNowhere, false, false}}) {
+        TTreeScreen S(200, 100);
+        TScreenTree& T = *S.Tree;
+        T.Colors()->SetColor(ciDropTargetColor, clLime);
+        S.Add(nullptr, {u"Blink"});
+        PLeanNode Target = S.Add(nullptr, {u"Fade"});
+        if (C.Selected) T.SetNodeSelected(Target, true);
+        T.SetDropTargetNode(Target);
+        T.FLastDropMode = C.Mode;
+        auto B = S.Grab();
+        const int Lime = CountColor(B->Canvas(), TRect{0, 0, B->Width(), B->Height()}, clLime);
+        EXPECT_EQ(Lime > 0, C.Shown) << int(C.Mode) << " " << C.Selected << " " << Lime;
+    }
+}
+
 TEST(TreeScreen, LineStyleAndHiddenChildrensButtons) {
     SCREEN_TEST();
     static const Word Solid[8] = {};

@@ -70,6 +70,7 @@ inline std::unique_ptr<TCustomImageList> SquareImages() {
 // The string tree with the node references that mouse and keys would set.
 class TScreenTree : public TLeanStringTree {
 public:
+    using TBaseLeanTree::DoStateChange;
     using TBaseLeanTree::FCurrentHotNode;
     using TBaseLeanTree::FFocusedColumn;
     using TBaseLeanTree::FFocusedNode;

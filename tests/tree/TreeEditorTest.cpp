@@ -334,3 +334,49 @@ TEST(TreeEditor, RealKeysEditACell) {
 }
 
 } // namespace
+
+TEST(TreeEditor, ARightToLeftCellsEditorReadsRightToLeftFromTheRight) {
+    SCREEN_TEST();
+    TEditing E;
+    TLeanTreeColumn* Column = E.Tree->Header()->Columns()->Add();
+    Column->SetWidth(190);
+    Column->SetBiDiMode(bdRightToLeft);
+    E.Tree->Header()->SetMainColumn(0);
+    E.Texts[E.Nodes.at("d")] = u"dd";
+    E.StartEdit("d");
+    TLTEdit* Editor = E.Editor();
+    EXPECT_EQ(Editor->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(E.Link()->Alignment(), taRightJustify);
+    // The editor lies where the cell shows the text, at the cell's right.
+    const TRect Text = E.Tree->GetDisplayRect(E.Nodes.at("d"), 0, true);
+    EXPECT_EQ(Editor->BoundsRect().Right, Text.Right);
+    EXPECT_GT(Editor->Left(), 95);
+    // A left-to-right column keeps its alignment and direction.
+    TEditing F;
+    F.Tree->Header()->Columns()->Add()->SetWidth(190);
+    F.StartEdit("d");
+    EXPECT_EQ(F.Editor()->BiDiMode(), bdLeftToRight);
+    EXPECT_EQ(F.Link()->Alignment(), taLeftJustify);
+}
+
+TEST(TreeEditor, TheTextSitsInsideTheCellsMarginAndTheThemeGivesASunkenEdge) {
+    SCREEN_TEST();
+    for (const bool Themed : {false, true}) {
+        TEditing E;
+        if (Themed)
+            E.Tree->DoStateChange({tsUseThemes});
+        else
+            E.Tree->DoStateChange({}, {tsUseThemes});
+        E.StartEdit("a");
+        TLTEdit* Editor = E.Editor();
+        E.Link()->SetBounds(Rect(20, 0, 150, 18));
+        TRect Format;
+        Editor->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Format));
+        // Single line: 2 pixels of the margin go to the frame, 3 under the theme.
+        const int D = Themed ? 3 : 2;
+        EXPECT_EQ(Format.Left, E.Tree->TextMargin() - D) << Themed;
+        EXPECT_EQ(Format.Right, Editor->ClientWidth() - (E.Tree->TextMargin() - D)) << Themed;
+        // A sunken client edge (2 pixels) under the theme, else a single border.
+        EXPECT_EQ(Editor->Width() - Editor->ClientWidth(), Themed ? 4 : 2) << Themed;
+    }
+}

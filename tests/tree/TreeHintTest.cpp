@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include "support/TestDriver.h"
+#include "platform/gui/Themes.h"
 #include "tree/LeanTreeEditor.h"
 #include "tree/LeanTreeHint.h"
 
@@ -435,4 +436,55 @@ TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) 
             EXPECT_EQ(RgbOf(*Sliding, Bounds.Width() / 2, Middle), ColorToRGB(clWhite));
         }
     }
+}
+
+TEST(TreeHint, AFadeStartedWhileAnotherAnimatesRunsAndThenStopsTheOther) {
+    SCREEN_TEST();
+    THints H(false, hmHint);
+    H.Tree->SetHintAnimation(hatFade);
+    TLeanTreeHintWindow W(nullptr);
+    TLTHintData Data;
+    Data.Tree = H.Tree;
+    Data.DefaultHint = u"a hint";
+    TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+    const TPoint At = H.Tree->ClientToScreen(TPoint{10, 60});
+    OffsetRect(Bounds, At.X, At.Y);
+    // Another animation of the tree is on its way (its loop is further up the stack).
+    H.Tree->DoStateChange({tsInAnimation});
+    const UInt64 Before = H.Clock.Now();
+    W.ActivateHint(Bounds, u" ");
+    // The new fade ran its time on the tree's clock, then asked the other one to stop.
+    EXPECT_GE(H.Clock.Now() - Before, 2 * H.Tree->AnimationDuration() - 20);
+    EXPECT_FALSE(H.Tree->TreeStates().Contains(tsInAnimation));
+    EXPECT_TRUE(H.Tree->TreeStates().Contains(tsCancelHintAnimation));
+    H.Tree->DoStateChange({}, {tsCancelHintAnimation});
+}
+
+TEST(TreeHint, ATreeThatFollowsTheThemeShowsTheThemesTooltip) {
+    SCREEN_TEST();
+    const bool WasThemed = IsThemeActive();
+    for (const bool Themed : {false, true}) {
+        SetThemeActive(Themed);
+        THints H(false, hmHint);
+        H.Tree->SetHintAnimation(hatNone);
+        auto* Options = H.Tree->TreeOptions();
+        Options->SetPaintOptions(Options->PaintOptions() + TLTPaintOptions{toThemeAware});
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.DefaultHint = u"a hint";
+        TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+        OffsetRect(Bounds, 20, 20);
+        W.ActivateHint(Bounds, u" ");
+        auto Shown = GrabControl(&W);
+        // Plain: a black frame round the info colour; themed: the theme's face inside an edge.
+        const TColorRef Face = RgbOf(*Shown, Bounds.Width() / 2, Bounds.Height() / 2);
+        const TColorRef Corner = RgbOf(*Shown, 0, 0);
+        EXPECT_EQ(Face == ColorToRGB(clInfoBk), !Themed) << Themed;
+        EXPECT_EQ(Corner == ColorToRGB(clBlack), !Themed) << Themed;
+        if (Themed) {
+            EXPECT_EQ(Face, ColorToRGB(clWhite));
+        }
+    }
+    SetThemeActive(WasThemed);
 }

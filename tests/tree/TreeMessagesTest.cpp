@@ -7,6 +7,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/StdCtrls.h"
 #include "support/TestDriver.h"
+#include "support/ToolkitProbes.h"
 #include "tree/LeanTreeMessages.h"
 
 #include <cstring>
@@ -264,4 +265,77 @@ TEST(TreeMessages, TheFocusedTreeAnswersTheStandardEditActions) {
     ASSERT_TRUE(WaitUntil([&] { return !M.Tree->Focused(); }));
     Paste->Update();
     EXPECT_FALSE(Paste->Enabled()) << "no one answers it";
+}
+
+namespace {
+
+// The tree's object for the tools: named by the tree's accessible name, read as a tree.
+struct TTreeObject : IAccessible {
+    TBaseLeanTree* Tree;
+    explicit TTreeObject(TBaseLeanTree* ATree) : Tree(ATree) {}
+    String Name() override { return u"Outline of " + Tree->AccessibleName(); }
+    int Role() override { return ROLE_SYSTEM_OUTLINE; }
+};
+
+struct TTreeObjects : ILTAccessibleProvider {
+    int Made = 0;
+    std::shared_ptr<IAccessible> CreateIAccessible(TBaseLeanTree* ATree) override {
+        ++Made;
+        return std::make_shared<TTreeObject>(ATree);
+    }
+};
+
+} // namespace
+
+TEST(TreeMessages, ToolsAskTheTreesWindowThroughTheToolkitAndHearItsChanges) {
+    SCREEN_TEST();
+    TForm Form(nullptr);
+    auto* Tree = new TLeanStringTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 200, 100);
+    Tree->SetAccessibleName(u"sketches");
+    PLeanNode Top = Tree->AddChild(nullptr);
+    Tree->AddChild(Top);
+    PLeanNode Second = Tree->AddChild(nullptr);
+    Form.Show();
+    // Without a provider the tree's window is a plain client area.
+    TTreeObjects Provider;
+    EXPECT_NE(AccessibleNameOfWindow(Tree), u"Outline of sketches");
+    AccessibilityFactory().RegisterAccessibleProvider(&Provider);
+    TScopeExit Unregister([&] { AccessibilityFactory().UnRegisterAccessibleProvider(&Provider); });
+    EXPECT_EQ(AccessibleNameOfWindow(Tree), u"Outline of sketches");
+    EXPECT_EQ(AccessibleRoleOfWindow(Tree), "tree");
+    // The tree's object and its item object were made once, and are kept.
+    EXPECT_EQ(Provider.Made, 2);
+    ASSERT_NE(Tree->Accessible(), nullptr);
+    ASSERT_NE(Tree->AccessibleItem(), nullptr);
+    Tree->SetAccessibleName(u"libraries");
+    EXPECT_EQ(AccessibleNameOfWindow(Tree), u"Outline of libraries");
+    EXPECT_EQ(Provider.Made, 2);
+
+    // What the tools hear of the tree's client object.
+    std::vector<std::string> Heard;
+    const HWINEVENTHOOK Hook = SetWinEventHook([&](DWORD Event, HWND Wnd, LPARAM Object, int Child) {
+        if (Wnd != Tree->Handle() || Object != OBJID_CLIENT || Child != CHILDID_SELF) return;
+        Heard.push_back(Event == EVENT_OBJECT_STATECHANGE      ? "state"
+                        : Event == EVENT_OBJECT_LOCATIONCHANGE ? "location"
+                        : Event == EVENT_OBJECT_NAMECHANGE     ? "name"
+                        : Event == EVENT_OBJECT_VALUECHANGE    ? "value"
+                        : Event == EVENT_OBJECT_SELECTION      ? "selection"
+                        : Event == EVENT_OBJECT_FOCUS          ? "focus"
+                                                               : "other");
+    });
+    TScopeExit Unhook([&] { UnhookWinEvent(Hook); });
+    Tree->SetExpanded(Top, true);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"state"}));
+    Heard.clear();
+    Tree->SetExpanded(Top, false);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"state"}));
+    Heard.clear();
+    Top->CheckType = ctCheckBox;
+    Tree->SetCheckState(Top, csCheckedNormal);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"state"}));
+    Heard.clear();
+    Tree->SetFocusedNode(Second);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"location", "name", "value", "state", "selection", "focus"}));
 }

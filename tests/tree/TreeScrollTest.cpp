@@ -971,3 +971,87 @@ TEST(TreeScroll, ReadingFromTheRightPutsTheVerticalBarAtTheLeft) {
     SynthClick(S.Tree, {-CX / 2, S.ClientH() - 5});
     EXPECT_EQ(S.Tree->OffsetY(), -20);
 }
+
+TEST(TreeScroll, AVerticalScrollWidensTheRangeOfATreeWithoutColumns) {
+    SCREEN_TEST();
+    TScrolling S;
+    S.Tree->OnGetText = [](TBaseLeanTree* Tree, PLeanNode Node, TColumnIndex, TVSTTextType, String& Text) {
+        Text = Tree->AbsoluteIndex(Node) == 35 ? String(60, u'W') : u"row";
+    };
+    S.Tree->UpdateScrollBars(false);
+    const int Narrow = S.RangeX();
+    ASSERT_LT(Narrow, S.ClientW());
+    // The wide row comes into view: the sideways range follows.
+    S.Tree->SetOffsetY(S.ClientH() - S.RangeY());
+    EXPECT_GT(S.RangeX(), S.ClientW());
+}
+
+TEST(TreeScroll, ASidewaysScrollLeavesFixedColumnsWhereTheyAre) {
+    SCREEN_TEST();
+    TScrolling S;
+    S.Tree->SetColor(clWhite);
+    S.Tree->OnGetText = [](TBaseLeanTree* Tree, PLeanNode Node, TColumnIndex Column, TVSTTextType,
+                           String& Text) {
+        Text = u"row " + IntToStr(static_cast<int>(Tree->AbsoluteIndex(Node))) + u"/" + IntToStr(Column);
+    };
+    S.AddColumns();
+    TLeanTreeColumn* First = S.Tree->Header()->Columns()->Items(0);
+    First->SetWidth(60);
+    First->SetOptions(First->Options() + TLTColumnOptions{coFixed});
+    S.Tree->Header()->Columns()->Items(1)->SetColor(clYellow);
+    // No header: nothing else repaints the rows.
+    S.Tree->Header()->SetOptions(S.Tree->Header()->Options() - TLTHeaderOptions{hoVisible});
+    ProcessMessages();
+    S.Scroll(WM_HSCROLL, SB_LINERIGHT);
+    S.Scroll(WM_VSCROLL, SB_LINEDOWN);
+    S.Scroll(WM_HSCROLL, SB_PAGERIGHT);
+    EXPECT_LT(S.Tree->OffsetX(), 0);
+    EXPECT_TRUE(SameAsAFullRepaint(S.Tree, "fixed-column-scrolled"));
+}
+
+TEST(TreeScroll, WithABackgroundPictureChildWindowsMoveWithTheRows) {
+    SCREEN_TEST();
+    TScrolling S;
+    TBitmap Picture(16, 16);
+    Picture.Canvas()->Brush()->SetColor(clAqua);
+    Picture.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    S.Tree->Background()->Assign(&Picture);
+    auto* Options = S.Tree->TreeOptions();
+    Options->SetPaintOptions(Options->PaintOptions() + TLTPaintOptions{toShowBackground});
+    auto* Child = new TEdit(&S.Form);
+    Child->SetParent(S.Tree);
+    Child->SetBounds(20, 36, 80, 18);
+    S.Tree->SetOffsetY(-18);
+    EXPECT_EQ(Child->Top(), 18);
+    EXPECT_EQ(Child->Left(), 20);
+    S.Tree->SetOffsetY(0);
+    EXPECT_EQ(Child->Top(), 36);
+}
+
+TEST(TreeScroll, AnAutoScrollingRubberBandTakesInTheRowsItScrollsUnder) {
+    SCREEN_TEST();
+    TScrolling S;
+    auto* Options = S.Tree->TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScroll});
+    Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+    S.Tree->SetAutoScrollDelay(0);
+    S.Tree->SetAutoScrollInterval(10);
+    // A band from the right of the first row's text down over the texts to the bottom edge, where
+    // the pointer rests.
+    MouseDownMessage(S.Tree, {150, 5}, mbLeft);
+    const TPoint Edge{30, S.ClientH() - 2};
+    S.PointAt(Edge);
+    MouseMessage(S.Tree, WM_MOUSEMOVE, {40, 60});
+    MouseMessage(S.Tree, WM_MOUSEMOVE, Edge);
+    ASSERT_TRUE(S.Tree->TreeStates().Contains(tsDrawSelecting));
+    ASSERT_TRUE(S.Clock.IsRunning(S.Tree, ScrollTimer));
+    ASSERT_GT(S.Tree->SelectedCount(), 0);
+    S.Clock.Advance(40);
+    ASSERT_LT(S.Tree->OffsetY(), 0);
+    // Every row from the first down to the one under the pointer is in the band.
+    PLeanNode Under = S.Tree->GetNodeAt(Edge.X, Edge.Y);
+    ASSERT_NE(Under, nullptr);
+    EXPECT_EQ(S.Tree->SelectedCount(), static_cast<int>(S.Tree->AbsoluteIndex(Under)) + 1);
+    EXPECT_TRUE(S.Tree->NodeSelected(Under));
+    MouseUpMessage(S.Tree, Edge, mbLeft);
+}

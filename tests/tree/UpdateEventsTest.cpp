@@ -277,6 +277,54 @@ TEST(Geometry, DisplayRectangles) {
     EXPECT_THROW(Tree.GetDisplayRect(Tree.RootNode(), ColumnNone, false), EAssertionFailed);
 }
 
+// A tree whose every text is 28 pixels wide.
+struct TWideTextTree : TPlainTree {
+    int QueryNodeContentWidth(PLeanNode, TColumnIndex, TCanvas*) override { return 28; }
+};
+
+TEST(Geometry, TextRectangleFollowsAlignmentAndDirection) {
+    struct Case {
+        TAlignment Alignment;
+        TBiDiMode BiDi;
+        bool Unclipped;
+        int Left, Right;
+    };
+    // A 300-pixel cell; the text starts 22 pixels in (margin and root indent) from the edge its
+    // direction reads from.
+    const Case Cases[] = {
+        {taLeftJustify, bdLeftToRight, false, 22, 50}, {taRightJustify, bdLeftToRight, false, 271, 299},
+        {taCenter, bdLeftToRight, false, 146, 174},    {taLeftJustify, bdRightToLeft, false, 249, 277},
+        {taRightJustify, bdRightToLeft, false, 0, 28}, {taCenter, bdRightToLeft, false, 124, 152},
+        {taLeftJustify, bdLeftToRight, true, 22, 49},  {taRightJustify, bdLeftToRight, true, 271, 299},
+        {taCenter, bdLeftToRight, true, 146, 174},     {taLeftJustify, bdRightToLeft, true, 249, 277},
+    };
+    for (const Case& C : Cases) {
+        TWideTextTree Tree;
+        TLeanTreeColumn* Column = Tree.Header()->Columns()->Add();
+        Column->SetWidth(300);
+        Column->SetAlignment(C.Alignment);
+        Column->SetBiDiMode(C.BiDi);
+        PLeanNode Node = Tree.AddChild(nullptr);
+        const TRect R = Tree.GetDisplayRect(Node, 0, true, C.Unclipped);
+        EXPECT_EQ(R.Left, C.Left) << C.Alignment << " " << C.BiDi << " " << C.Unclipped;
+        EXPECT_EQ(R.Right, C.Right) << C.Alignment << " " << C.BiDi << " " << C.Unclipped;
+    }
+    // Without columns the tree's own alignment counts.
+    TWideTextTree Tree;
+    Tree.SetAlignment(taRightJustify);
+    PLeanNode Node = Tree.AddChild(nullptr);
+    EXPECT_EQ(Tree.GetDisplayRect(Node, ColumnNone, true).Right,
+              Tree.GetDisplayRect(Node, ColumnNone, false).Right);
+    // A text wider than its cell runs on from the edge it reads from.
+    TWideTextTree Narrow;
+    TLeanTreeColumn* Column = Narrow.Header()->Columns()->Add();
+    Column->SetWidth(40);
+    Column->SetAlignment(taRightJustify);
+    const TRect R = Narrow.GetDisplayRect(Narrow.AddChild(nullptr), 0, true, true);
+    EXPECT_EQ(R.Left, 22);
+    EXPECT_EQ(R.Right, 22 + 28 - 1);
+}
+
 TEST(Geometry, HitTests) {
     TPlainTree Tree;
     auto Nodes = BuildTree(Tree, {"a", "b"});

@@ -435,6 +435,19 @@ void TThread::Queue(TThread* AThread, std::function<void()> Method) {
     Enqueue(Entry);
 }
 
+void TThread::NameThreadForDebugger(const String& Name) {
+    AnsiString Bytes = StringToUtf8(Name);
+    constexpr std::size_t Longest = 15; // the system's limit, without the terminating zero
+    if (Bytes.size() > Longest) {
+        std::size_t Cut = Longest;
+        while (Cut > 0 && (static_cast<unsigned char>(Bytes[Cut]) & 0xC0) == 0x80) // not inside a character
+            --Cut;
+        Bytes.resize(Cut);
+    }
+    // A name is a help to whoever looks at the process: a refusal changes nothing else.
+    pthread_setname_np(pthread_self(), Bytes.c_str());
+}
+
 // ---- TEvent -----------------------------------------------------------------------------------
 
 TEvent::~TEvent() {

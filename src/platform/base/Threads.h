@@ -122,6 +122,10 @@ public:
     void Queue(std::function<void()> Method) { Queue(this, std::move(Method)); }
     static void Queue(TThread* AThread, std::function<void()> Method);
 
+    // Names the calling thread for debuggers and system tools. The system keeps at most 15
+    // bytes of a name: a longer one is cut there (at a whole character).
+    static void NameThreadForDebugger(const String& Name);
+
 protected:
     virtual void Execute() = 0;
     // Fires OnTerminate on the main thread.

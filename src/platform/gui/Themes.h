@@ -11,7 +11,7 @@
 using HTHEME = std::uintptr_t;
 
 // Window classes that have themed parts: "BUTTON", "TREEVIEW", "EDIT", "MENU", "HEADER", "COMBOBOX",
-// "TOOLBAR".
+// "TOOLBAR", "TOOLTIP".
 // BUTTON: the check box part and its states.
 constexpr int BP_CHECKBOX = 3;
 enum : int {
@@ -76,6 +76,9 @@ enum : int { CBXS_NORMAL = 1, CBXS_HOT = 2, CBXS_PRESSED = 3, CBXS_DISABLED = 4 
 // TOOLBAR: a tool button, flat until the mouse is over it or presses it.
 constexpr int TP_BUTTON = 1;
 enum : int { TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4 };
+// TOOLTIP: the frame and face of a tooltip.
+constexpr int TTP_STANDARD = 1;
+enum : int { TTSS_NORMAL = 1 };
 // Colour properties.
 constexpr int TMT_TEXTCOLOR = 3803;
 // Which size of a part GetThemePartSize answers: the smallest, the natural one, the one to draw.

@@ -111,6 +111,27 @@ TEST(Thread, StartTerminateWait) {
     EXPECT_FALSE(T.FatalException());
 }
 
+TEST(Thread, NamesItselfForDebuggers) {
+    struct TCase {
+        String Name;
+        std::string Kept;
+    };
+    // The system keeps 15 bytes; a cut never splits a character ("\u00e9" is two bytes).
+    const TCase Cases[] = {{u"Serial reader", "Serial reader"},
+                           {u"Background.Compiler", "Background.Comp"},
+                           {u"Fourteen bytes\u00e9", "Fourteen bytes"}};
+    for (const TCase& C : Cases) {
+        std::string Seen;
+        auto T = StartThread([&] {
+            TThread::NameThreadForDebugger(C.Name);
+            std::ifstream In("/proc/thread-self/comm");
+            std::getline(In, Seen);
+        });
+        T->WaitFor();
+        EXPECT_EQ(Seen, C.Kept);
+    }
+}
+
 namespace {
 
 // Builds itself slowly: a thread started before its constructor ended would see 0.

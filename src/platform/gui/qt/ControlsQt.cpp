@@ -840,6 +840,7 @@ TWinControl* TopLevelOf(TWinControl* C) {
 
 TQtWindow::TQtWindow(TWindowPrivate* AOwner, QWidget* AParent, Qt::WindowFlags Flags)
     : QWidget(AParent, Flags), FOwner(AOwner) {
+    EnsureAccessibilityFactory();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     // Every window has an input context, as its text may come composed.

@@ -202,6 +202,10 @@ bool UpdateRequestsWaiting();
 // widgets of edits).
 bool IsLayerWidget(QWidget* Widget);
 
+// The toolkit's accessibility asks the layer's windows (WM_GETOBJECT) what to tell the tools;
+// called as a window is made.
+void EnsureAccessibilityFactory();
+
 // The widget of a handle (null for an unknown handle or a hidden window).
 QWidget* WidgetOfHandle(HWND Wnd);
 TQtWindow* WindowOf(const TWinControl* Control);

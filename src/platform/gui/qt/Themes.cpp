@@ -18,7 +18,8 @@ enum TThemeClass : HTHEME {
     tcMenu = 4,
     tcHeader = 5,
     tcComboBox = 6,
-    tcToolBar = 7
+    tcToolBar = 7,
+    tcToolTip = 8
 };
 
 TThemeClass ClassOf(const String& Name) {
@@ -30,6 +31,7 @@ TThemeClass ClassOf(const String& Name) {
     if (N == u"HEADER") return tcHeader;
     if (N == u"COMBOBOX") return tcComboBox;
     if (N == u"TOOLBAR") return tcToolBar;
+    if (N == u"TOOLTIP") return tcToolTip;
     return tcNone;
 }
 
@@ -60,6 +62,8 @@ constexpr TColor MenuBarBack = static_cast<TColor>(0xF5F5F5);
 // Header items: a pale face with a divider on the right and a line at the bottom; hot and pressed
 // take the check box's hot and pressed faces and frame colours.
 constexpr TColor HeaderFace = static_cast<TColor>(0xFAFAFA);
+constexpr TColor ToolTipFrame = static_cast<TColor>(0x767676);
+constexpr TColor ToolTipFace = static_cast<TColor>(0xFFFFFF);
 constexpr TColor HeaderDivider = static_cast<TColor>(0xE0E0E0);
 constexpr TColor HeaderBottom = static_cast<TColor>(0xD5D5D5);
 
@@ -278,7 +282,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         (Theme == tcHeader && PartId == HP_HEADERITEM && StateId >= HIS_NORMAL && StateId <= HIS_PRESSED) ||
         (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
          StateId >= CBXS_NORMAL && StateId <= CBXS_DISABLED) ||
-        (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED);
+        (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED) ||
+        (Theme == tcToolTip && PartId == TTP_STANDARD && StateId == TTSS_NORMAL);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     {
@@ -302,6 +307,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
             DropDownButton(P, Rect, PartId, StateId);
         else if (Theme == tcToolBar)
             ToolButton(P, Rect, StateId);
+        else if (Theme == tcToolTip)
+            FramedFace(P, QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), ToolTipFrame, ToolTipFace);
         else
             Glyph(P, Rect, PartId, StateId);
         P.restore();
