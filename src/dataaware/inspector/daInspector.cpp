@@ -572,14 +572,35 @@ void TdaDataInspector::PlaceCustomEdit() {
 
 TdaDBDateTimePicker* TdaDataInspector::DefaultDateTimePicker() {
     if (!FDefaultPicker) {
-        FDefaultPicker = new TdaDBDateTimePicker(this);
+        FDefaultPicker = CreateDateTimePicker();
         FDefaultPicker->SetVisible(false);
         FDefaultPicker->SetParent(this);
         FDefaultPicker->Font()->Assign(Font());
         FDefaultPicker->SetTabStop(false);
-        if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, FDefaultPicker);
+        DoCreateDateTimePicker(FDefaultPicker);
     }
     return FDefaultPicker;
+}
+
+TdaDBDateTimePicker* TdaDataInspector::CreateDateTimePicker() {
+    return new TdaDBDateTimePicker(this);
+}
+
+void TdaDataInspector::DoCreateDateTimePicker(TWinControl* ADateTimePicker) {
+    if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, ADateTimePicker);
+}
+
+TdaInspectorComboBox* TdaDataInspector::CreateDefaultCombo() {
+    return new TdaInspectorComboBox(this);
+}
+
+void TdaDataInspector::DoCreateDefaultCombo(TWinControl* Combo) {
+    if (OnCreateDefaultCombo) OnCreateDefaultCombo(this, Combo);
+}
+
+void TdaDataInspector::DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit,
+                                        bool& AllowCustomEdit) {
+    if (OnCalcCustomEdit) OnCalcCustomEdit(this, Item, CustomEdit, AllowCustomEdit);
 }
 
 bool TdaDataInspector::HasFocusInside() const {
@@ -598,13 +619,13 @@ void TdaDataInspector::PrepareCustomEdit() {
         Chosen = It->CustomControl();
     } else if (It->HasEditButton()) {
         if (!FDefaultCombo) {
-            FDefaultCombo = new TdaInspectorComboBox(this);
+            FDefaultCombo = CreateDefaultCombo();
             FDefaultCombo->Inspector = this;
             FDefaultCombo->SetParent(this);
             FDefaultCombo->Font()->Assign(Font());
             FDefaultCombo->SetVisible(false);
             FDefaultCombo->ClickTime = GetTickCount();
-            if (OnCreateDefaultCombo) OnCreateDefaultCombo(this, FDefaultCombo);
+            DoCreateDefaultCombo(FDefaultCombo);
         }
         TdaInspectorPickList* P = It->PickList();
         FDefaultCombo->SetItems(P->Items());
@@ -613,6 +634,10 @@ void TdaDataInspector::PrepareCustomEdit() {
         FDefaultCombo->SetStyle(P->Style);
         FDefaultCombo->SetButtonStyle(P->ButtonStyle);
         FDefaultCombo->SetAllowClearKey(P->AllowClearKey);
+        // The combo is shared by the rows: a glyph of an earlier row must not stay.
+        TBitmap NoGlyph;
+        FDefaultCombo->SetButtonGlyph(&NoGlyph);
+        FDefaultCombo->SetButtonGlyph(P->ButtonGlyph());
         FDefaultCombo->SetButtonWidth(P->ButtonWidth);
         FDefaultCombo->ApplyList();
         if (!It->Field() || It->DataField().empty()) FDefaultCombo->WriteValue(It->EditText());
@@ -640,7 +665,7 @@ void TdaDataInspector::PrepareCustomEdit() {
         Chosen = P;
     }
     bool Allow = Chosen != nullptr;
-    if (OnCalcCustomEdit) OnCalcCustomEdit(this, It, Chosen, Allow);
+    DoCalcCustomEdit(It, Chosen, Allow);
     if (Chosen && Allow) {
         const bool New = FCustomEdit != Chosen;
         if (FCustomEdit && New) HideCustomEdit();

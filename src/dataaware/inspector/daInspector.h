@@ -539,6 +539,17 @@ protected:
     virtual void PaintCaptionBackground(const TRect& R, int ARow);
     virtual void PaintAlternatingBackground(const TRect& R);
     virtual void DataLinkActiveChanged(bool Active);
+    // The makers of the shared editors and of a cell's hint window: a derived inspector may give
+    // its own classes. Each Do... fires the event of the same stem.
+    virtual TdaInspectorComboBox* CreateDefaultCombo();
+    virtual void DoCreateDefaultCombo(TWinControl* Combo);
+    virtual TdaDBDateTimePicker* CreateDateTimePicker();
+    virtual void DoCreateDateTimePicker(TWinControl* ADateTimePicker);
+    // A new hint window, painted in the hint colours with AFont (the font the text was measured in).
+    virtual TdaInspectorHintWindow* CreateHintWindow(TFont* AFont);
+    virtual void DoCreateHintWindow(THintWindow* HintWindow, TField* AField, const TRect& R, bool& WordWrap,
+                                    int& MaxWidth, int& MaxHeight, bool& DoDefault);
+    virtual void DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit, bool& AllowCustomEdit);
     void PostEditText();
     void RefreshEditor(TField* Field);
     void InstallKeyboardHook();
