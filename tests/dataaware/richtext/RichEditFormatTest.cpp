@@ -70,6 +70,22 @@ TEST(RichEditFormat, StylesBulletsNumberingAndParagraphFormats) {
     EXPECT_EQ(R.SelAttributes()->BackColor(), clNone);
 }
 
+// Giving the selection a background colour, or taking it away, leaves the caret at the
+// selection's start with nothing selected.
+TEST(RichEditFormat, SettingOrClearingTheBackgroundColourEndsTheSelection) {
+    for (TColor Colour : {clYellow, static_cast<TColor>(-1)}) {
+        TdaDBRichEdit R(nullptr);
+        R.SetText(u"one two");
+        R.SetSelStart(0);
+        R.SetSelLength(3);
+        R.SetTextBackgroundColor(Colour);
+        EXPECT_EQ(R.SelStart(), 0) << int(Colour);
+        EXPECT_EQ(R.SelLength(), 0) << int(Colour);
+        R.SetSelLength(3);
+        EXPECT_EQ(R.SelAttributes()->BackColor(), Colour == clYellow ? clYellow : clNone) << int(Colour);
+    }
+}
+
 TEST(RichEditFind, FindAndReplaceThroughTheDialogs) {
     TQuestionScript Script;
     Script.Answer(mrOk).Answer(mrOk);
