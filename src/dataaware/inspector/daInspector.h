@@ -411,7 +411,8 @@ public:
     TdaDataInspectorDataLink* DataLink() const { return FDataLink.get(); }
     TdaDBDateTimePicker* DefaultDateTimePicker();
     TdaInspectorComboBox* DefaultCombo() const { return FDefaultCombo; }
-    TCanvas* Canvas() const;
+    // The canvas painting goes to: the off-screen buffer while a paint is buffered.
+    virtual TCanvas* Canvas() const;
     bool CustomControlKeyMode = false;
     TWinControl* CurrentCustomEdit() const { return FCustomEdit; }
     bool InspectorFocused() const { return FFocused; }
@@ -539,6 +540,9 @@ protected:
     virtual void PaintCaptionBackground(const TRect& R, int ARow);
     virtual void PaintAlternatingBackground(const TRect& R);
     virtual void DataLinkActiveChanged(bool Active);
+    // Runs in every paint before the rows are counted again (items made or freed): a derived
+    // inspector may change its items here. Does nothing.
+    virtual void BeforeRowCountCheck() {}
     // The makers of the shared editors and of a cell's hint window: a derived inspector may give
     // its own classes. Each Do... fires the event of the same stem.
     virtual TdaInspectorComboBox* CreateDefaultCombo();

@@ -679,8 +679,13 @@ public:
     struct THint : TdaInspectorHintWindow {
         using TdaInspectorHintWindow::TdaInspectorHintWindow;
     };
-    int Choices = 0, CreatedEvents = 0, HintEvents = 0;
+    int Choices = 0, CreatedEvents = 0, HintEvents = 0, RowChecks = 0;
+    mutable int CanvasReads = 0;
     bool RefuseEditors = false;
+    TCanvas* Canvas() const override {
+        ++CanvasReads;
+        return TdaDataInspector::Canvas();
+    }
 
 protected:
     TdaInspectorComboBox* CreateDefaultCombo() override { return new TCombo(this); }
@@ -703,6 +708,7 @@ protected:
         ++HintEvents;
         TdaDataInspector::DoCreateHintWindow(HintWindow, AField, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
     }
+    void BeforeRowCountCheck() override { ++RowChecks; }
     void DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit, bool& AllowCustomEdit) override {
         ++Choices;
         TdaDataInspector::DoCalcCustomEdit(Item, CustomEdit, AllowCustomEdit);
@@ -753,6 +759,17 @@ TEST(InspectorGrid, ADerivedInspectorMakesItsOwnComboPickerAndHintWindow) {
     ASSERT_NE(I->CellHintWindow(), nullptr);
     EXPECT_NE(dynamic_cast<TOwnEditorsInspector::THint*>(I->CellHintWindow()), nullptr);
     EXPECT_EQ(I->HintEvents, 1);
+
+    // A paint runs the hook before the rows are counted, and a cell handler that draws on the
+    // inspector's canvas gets the derived one's.
+    I->RowChecks = 0;
+    TdaDataInspector* Base = I;
+    Base->OnDrawDataCell = [&](TObject*, TdaInspectorItem*, bool, TRect, bool&) { Base->Canvas(); };
+    const int Reads = I->CanvasReads;
+    I->Repaint();
+    ProcessMessages();
+    EXPECT_GT(I->RowChecks, 0);
+    EXPECT_GT(I->CanvasReads, Reads);
 }
 
 // The combo is shared by all rows: each row shows its own button glyph, and none of another row.
