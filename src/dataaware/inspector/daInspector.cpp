@@ -673,11 +673,7 @@ void TdaDataInspector::PrepareCustomEdit() {
         PlaceCustomEdit();
         BindEditControl(Chosen, It);
         PlaceCustomEdit();
-        const bool RO = It->ReadOnly || ReadOnly;
-        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Chosen))
-            E->SetReadOnly(RO);
-        else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Chosen))
-            D->SetReadOnly(RO);
+        daSetReadOnly(Chosen, It->ReadOnly || ReadOnly);
         if (New && (!It->CustomControlAlwaysPaints || It->HasEditButton()) && !It->Field() &&
             Chosen != FDefaultCombo)
             Chosen->SetText(It->DisplayText());
@@ -689,38 +685,23 @@ void TdaDataInspector::PrepareCustomEdit() {
 void TdaDataInspector::BindEditControl(TWinControl* Control, TdaInspectorItem* Item) {
     Control->SetParent(this);
     Control->HandleNeeded();
+    // By property name: any control that has a data field is bound, whatever its class.
     TDataSource* S = Item->DataSource();
     const String F = Item->DataField();
-    if (auto* L = dynamic_cast<TdaDBCustomLookupCombo*>(Control)) {
-        // The lookup combo's own binding also takes the key of a lookup field.
-        if (L->DataField() != F || L->DataSource() != S) {
-            L->SetDataField(u"");
-            if (S && !F.empty()) {
-                L->SetDataSource(S);
-                L->SetDataField(F);
-            }
+    String Bound;
+    daGetDataField(Control, Bound);
+    if (Bound != F || daGetDataSource(Control) != S) {
+        daSetDataField(Control, u"");
+        if (S && !F.empty()) {
+            daSetDataSource(Control, S);
+            daSetDataField(Control, F);
         }
     }
+    daSetBorderStyle(Control, false);
     if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) {
-        if (E->DataField() != F || E->DataSource() != S) {
-            E->SetDataField(u"");
-            if (S && !F.empty()) {
-                E->SetDataSource(S);
-                E->SetDataField(F);
-            }
-        }
         E->Picture()->Assign(Item->Picture());
         E->Picture()->SetPictureMaskFromDataSet(false);
-        E->SetBorderStyle(Controls::bsNone);
         if (E->Enabled()) E->SelectAll();
-    } else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Control)) {
-        if (D->DataField() != F || D->DataSource() != S) {
-            D->SetDataField(u"");
-            if (S && !F.empty()) {
-                D->SetDataSource(S);
-                D->SetDataField(F);
-            }
-        }
     }
     Control->SetTabStop(false);
 }
