@@ -48,6 +48,8 @@ int RunGuiTests(int argc, char** argv, RegisterClasses Register, TTestScreen Scr
     setenv("QT_FONT_DPI", "96", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("MORVANE_SCRIPTED_QUESTIONS", "1", 1);
+    // The classic look, whatever style the developer's desktop picks for the toolkit.
+    unsetenv("QT_STYLE_OVERRIDE");
     Application->Initialize();
     Register();
     FailTestsOnUnscriptedQuestions();

@@ -218,8 +218,15 @@ bool daInputTwoStrings(TComponent* AOwner, TField* Field, const String& Caption,
         SetupPicker(F->FilterDateEdit, F->filtervalue, Field);
         SetupPicker(F->FilterDateEdit2, F->filterValue2, Field);
         if (!Value1.empty()) {
-            SetPicker(F->FilterDateEdit, Value1);
-            if (daIsValidDate(Value2) || daIsValidDateTime(Value2)) SetPicker(F->FilterDateEdit2, Value2);
+            // A lower bound with a time asks the same of the upper one; plain dates are taken
+            // where they are dates, and a text that is neither leaves its picker as it is.
+            if (daIsValidDateTime(Value1)) {
+                F->FilterDateEdit->SetDateTime(StrToDateTime(Value1));
+                F->FilterDateEdit2->SetDateTime(StrToDateTime(Value2));
+            } else {
+                if (daIsValidDate(Value1)) F->FilterDateEdit->SetDateTime(StrToDate(Value1));
+                if (daIsValidDate(Value2)) F->FilterDateEdit2->SetDateTime(StrToDate(Value2));
+            }
         }
     }
     if (F->ShowModal() != mrOk) return false;

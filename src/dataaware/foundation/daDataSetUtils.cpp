@@ -369,6 +369,8 @@ const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldN
             const bool FieldsMatch = Pass == 0 ? UpperCase(D.Fields) == UpperCase(FieldNames)
                                                : FieldsBeginWith(D.Fields, FieldNames);
             if (!FieldsMatch) continue;
+            // An index over computed values does not order by the fields' own values.
+            if (D.Options & ixExpression) continue;
             if (bool(D.Options & ixDescending) == Ascending) continue;
             if (RequireCaseInsensitive && !(D.Options & ixCaseInsensitive)) continue;
             return &D;
@@ -379,6 +381,8 @@ const TIndexDef* daFindIndexDefForFields(TDataSet* DataSet, const String& FieldN
 void daSetIndexForFields(TDataSet* DataSet, const String& FieldNames) {
     TIndexDefs* Defs = IndexDefsOf(DataSet);
     if (!Defs) return;
+    // An index made in the store since the definitions were read counts too.
+    Defs->Update();
     // Exact field lists only: a case-sensitive match of the names first, then any case.
     for (int Pass = 0; Pass < 2; ++Pass)
         for (int I = 0; I < Defs->Count(); ++I) {

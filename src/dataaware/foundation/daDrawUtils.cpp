@@ -341,7 +341,7 @@ void daInstallPictureValidator() {
 }
 
 bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill, Char& Key) {
-    if (!Edit || !PictureCheck()) return false;
+    if (!Edit) return false;
     if (!((Key >= 32 && Key <= 254) || Key > 255)) return false;
     const String Text = Edit->Text();
     const int Length = int(Text.size());
@@ -351,7 +351,14 @@ bool daPictureMaskKeyPress(TCustomEdit* Edit, const String& Mask, bool AutoFill,
     const int Before = std::clamp(SelStart, 0, Length);
     const int After = std::clamp(SelStart + SelLength, Before, Length);
     String Candidate = Text.substr(0, Before) + Key + Text.substr(After);
-    const int Result = PictureCheck()(Mask, Candidate, AutoFill);
+    // The library's own validator unless another checker was installed.
+    int Result;
+    if (PictureCheck()) {
+        Result = PictureCheck()(Mask, Candidate, AutoFill);
+    } else {
+        TdaPictureValidator V(Mask, AutoFill);
+        Result = int(V.Picture(Candidate, AutoFill));
+    }
     const int Growth = int(Candidate.size()) - Length;
     if (Result == 0 || Result == 1) {
         Edit->SetText(Candidate);

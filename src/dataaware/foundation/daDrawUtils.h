@@ -92,7 +92,7 @@ void daPostLButtonUp();
 
 // The picture-mask checker: checks Text against Mask, may complete literals in Text when
 // AutoFill; answers 0 complete, 1 incomplete, 2 empty, 3 error, 4 syntax, 5 ambiguous, 6
-// incomplete without fill. The grids install theirs.
+// incomplete without fill. Without one installed the library's picture validator checks.
 using TdaPictureCheck = std::function<int(const String& Mask, String& Text, bool AutoFill)>;
 void daSetPictureCheck(TdaPictureCheck Check);
 // Installs the library's picture validator as the checker unless one is installed.

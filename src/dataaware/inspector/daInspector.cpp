@@ -572,14 +572,35 @@ void TdaDataInspector::PlaceCustomEdit() {
 
 TdaDBDateTimePicker* TdaDataInspector::DefaultDateTimePicker() {
     if (!FDefaultPicker) {
-        FDefaultPicker = new TdaDBDateTimePicker(this);
+        FDefaultPicker = CreateDateTimePicker();
         FDefaultPicker->SetVisible(false);
         FDefaultPicker->SetParent(this);
         FDefaultPicker->Font()->Assign(Font());
         FDefaultPicker->SetTabStop(false);
-        if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, FDefaultPicker);
+        DoCreateDateTimePicker(FDefaultPicker);
     }
     return FDefaultPicker;
+}
+
+TdaDBDateTimePicker* TdaDataInspector::CreateDateTimePicker() {
+    return new TdaDBDateTimePicker(this);
+}
+
+void TdaDataInspector::DoCreateDateTimePicker(TWinControl* ADateTimePicker) {
+    if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, ADateTimePicker);
+}
+
+TdaInspectorComboBox* TdaDataInspector::CreateDefaultCombo() {
+    return new TdaInspectorComboBox(this);
+}
+
+void TdaDataInspector::DoCreateDefaultCombo(TWinControl* Combo) {
+    if (OnCreateDefaultCombo) OnCreateDefaultCombo(this, Combo);
+}
+
+void TdaDataInspector::DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit,
+                                        bool& AllowCustomEdit) {
+    if (OnCalcCustomEdit) OnCalcCustomEdit(this, Item, CustomEdit, AllowCustomEdit);
 }
 
 bool TdaDataInspector::HasFocusInside() const {
@@ -598,13 +619,13 @@ void TdaDataInspector::PrepareCustomEdit() {
         Chosen = It->CustomControl();
     } else if (It->HasEditButton()) {
         if (!FDefaultCombo) {
-            FDefaultCombo = new TdaInspectorComboBox(this);
+            FDefaultCombo = CreateDefaultCombo();
             FDefaultCombo->Inspector = this;
             FDefaultCombo->SetParent(this);
             FDefaultCombo->Font()->Assign(Font());
             FDefaultCombo->SetVisible(false);
             FDefaultCombo->ClickTime = GetTickCount();
-            if (OnCreateDefaultCombo) OnCreateDefaultCombo(this, FDefaultCombo);
+            DoCreateDefaultCombo(FDefaultCombo);
         }
         TdaInspectorPickList* P = It->PickList();
         FDefaultCombo->SetItems(P->Items());
@@ -613,6 +634,10 @@ void TdaDataInspector::PrepareCustomEdit() {
         FDefaultCombo->SetStyle(P->Style);
         FDefaultCombo->SetButtonStyle(P->ButtonStyle);
         FDefaultCombo->SetAllowClearKey(P->AllowClearKey);
+        // The combo is shared by the rows: a glyph of an earlier row must not stay.
+        TBitmap NoGlyph;
+        FDefaultCombo->SetButtonGlyph(&NoGlyph);
+        FDefaultCombo->SetButtonGlyph(P->ButtonGlyph());
         FDefaultCombo->SetButtonWidth(P->ButtonWidth);
         FDefaultCombo->ApplyList();
         if (!It->Field() || It->DataField().empty()) FDefaultCombo->WriteValue(It->EditText());
@@ -640,7 +665,7 @@ void TdaDataInspector::PrepareCustomEdit() {
         Chosen = P;
     }
     bool Allow = Chosen != nullptr;
-    if (OnCalcCustomEdit) OnCalcCustomEdit(this, It, Chosen, Allow);
+    DoCalcCustomEdit(It, Chosen, Allow);
     if (Chosen && Allow) {
         const bool New = FCustomEdit != Chosen;
         if (FCustomEdit && New) HideCustomEdit();
@@ -648,11 +673,7 @@ void TdaDataInspector::PrepareCustomEdit() {
         PlaceCustomEdit();
         BindEditControl(Chosen, It);
         PlaceCustomEdit();
-        const bool RO = It->ReadOnly || ReadOnly;
-        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Chosen))
-            E->SetReadOnly(RO);
-        else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Chosen))
-            D->SetReadOnly(RO);
+        daSetReadOnly(Chosen, It->ReadOnly || ReadOnly);
         if (New && (!It->CustomControlAlwaysPaints || It->HasEditButton()) && !It->Field() &&
             Chosen != FDefaultCombo)
             Chosen->SetText(It->DisplayText());
@@ -664,38 +685,23 @@ void TdaDataInspector::PrepareCustomEdit() {
 void TdaDataInspector::BindEditControl(TWinControl* Control, TdaInspectorItem* Item) {
     Control->SetParent(this);
     Control->HandleNeeded();
+    // By property name: any control that has a data field is bound, whatever its class.
     TDataSource* S = Item->DataSource();
     const String F = Item->DataField();
-    if (auto* L = dynamic_cast<TdaDBCustomLookupCombo*>(Control)) {
-        // The lookup combo's own binding also takes the key of a lookup field.
-        if (L->DataField() != F || L->DataSource() != S) {
-            L->SetDataField(u"");
-            if (S && !F.empty()) {
-                L->SetDataSource(S);
-                L->SetDataField(F);
-            }
+    String Bound;
+    daGetDataField(Control, Bound);
+    if (Bound != F || daGetDataSource(Control) != S) {
+        daSetDataField(Control, u"");
+        if (S && !F.empty()) {
+            daSetDataSource(Control, S);
+            daSetDataField(Control, F);
         }
     }
+    daSetBorderStyle(Control, false);
     if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) {
-        if (E->DataField() != F || E->DataSource() != S) {
-            E->SetDataField(u"");
-            if (S && !F.empty()) {
-                E->SetDataSource(S);
-                E->SetDataField(F);
-            }
-        }
         E->Picture()->Assign(Item->Picture());
         E->Picture()->SetPictureMaskFromDataSet(false);
-        E->SetBorderStyle(Controls::bsNone);
         if (E->Enabled()) E->SelectAll();
-    } else if (auto* D = dynamic_cast<TdaDBCustomDateTimePicker*>(Control)) {
-        if (D->DataField() != F || D->DataSource() != S) {
-            D->SetDataField(u"");
-            if (S && !F.empty()) {
-                D->SetDataSource(S);
-                D->SetDataField(F);
-            }
-        }
     }
     Control->SetTabStop(false);
 }

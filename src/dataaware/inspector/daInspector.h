@@ -411,7 +411,8 @@ public:
     TdaDataInspectorDataLink* DataLink() const { return FDataLink.get(); }
     TdaDBDateTimePicker* DefaultDateTimePicker();
     TdaInspectorComboBox* DefaultCombo() const { return FDefaultCombo; }
-    TCanvas* Canvas() const;
+    // The canvas painting goes to: the off-screen buffer while a paint is buffered.
+    virtual TCanvas* Canvas() const;
     bool CustomControlKeyMode = false;
     TWinControl* CurrentCustomEdit() const { return FCustomEdit; }
     bool InspectorFocused() const { return FFocused; }
@@ -539,6 +540,20 @@ protected:
     virtual void PaintCaptionBackground(const TRect& R, int ARow);
     virtual void PaintAlternatingBackground(const TRect& R);
     virtual void DataLinkActiveChanged(bool Active);
+    // Runs in every paint before the rows are counted again (items made or freed): a derived
+    // inspector may change its items here. Does nothing.
+    virtual void BeforeRowCountCheck() {}
+    // The makers of the shared editors and of a cell's hint window: a derived inspector may give
+    // its own classes. Each Do... fires the event of the same stem.
+    virtual TdaInspectorComboBox* CreateDefaultCombo();
+    virtual void DoCreateDefaultCombo(TWinControl* Combo);
+    virtual TdaDBDateTimePicker* CreateDateTimePicker();
+    virtual void DoCreateDateTimePicker(TWinControl* ADateTimePicker);
+    // A new hint window, painted in the hint colours with AFont (the font the text was measured in).
+    virtual TdaInspectorHintWindow* CreateHintWindow(TFont* AFont);
+    virtual void DoCreateHintWindow(THintWindow* HintWindow, TField* AField, const TRect& R, bool& WordWrap,
+                                    int& MaxWidth, int& MaxHeight, bool& DoDefault);
+    virtual void DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit, bool& AllowCustomEdit);
     void PostEditText();
     void RefreshEditor(TField* Field);
     void InstallKeyboardHook();

@@ -668,15 +668,13 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
                      (It->WordWrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE));
     }
     if (M.Height() <= Cell.Height() && M.Width() < Avail - 1) return;
-    FHintWindow = new TdaInspectorHintWindow(this);
-    FHintWindow->Font()->Assign(C->Font());
-    FHintWindow->Font()->SetColor(clInfoText);
+    FHintWindow = CreateHintWindow(C->Font());
     FHintWindow->Field = F;
     FHintWindow->WordWrap = It->WordWrap;
     FHintWindow->CenterVertically = ACol == 0 && FOptions.Contains(ovCenterCaptionVert);
     int MaxW = Screen ? Screen->Width() : 1024, MaxH = Cell.Height() - 2;
     bool Wrap = It->WordWrap, DoDefault = true;
-    if (OnCreateHintWindow) OnCreateHintWindow(this, FHintWindow, F, Cell, Wrap, MaxW, MaxH, DoDefault);
+    DoCreateHintWindow(FHintWindow, F, Cell, Wrap, MaxW, MaxH, DoDefault);
     if (!DoDefault) {
         HideCellHint();
         return;
@@ -708,6 +706,20 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
     }
     FHintTimer->SetEnabled(true);
     FHintTicks = 0;
+}
+
+TdaInspectorHintWindow* TdaDataInspector::CreateHintWindow(TFont* AFont) {
+    auto* W = new TdaInspectorHintWindow(this);
+    W->SetColor(clInfoBk);
+    W->Font()->Assign(AFont);
+    W->Font()->SetColor(clInfoText);
+    return W;
+}
+
+void TdaDataInspector::DoCreateHintWindow(THintWindow* HintWindow, TField* AField, const TRect& R,
+                                          bool& WordWrap, int& MaxWidth, int& MaxHeight, bool& DoDefault) {
+    if (OnCreateHintWindow)
+        OnCreateHintWindow(this, HintWindow, AField, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
 }
 
 void TdaDataInspector::HintTimer(TObject*) {

@@ -116,6 +116,7 @@ void TdaDataInspector::Paint() {
                  CaptionColor());
     }
     if (OnBeforePaint) OnBeforePaint(this);
+    BeforeRowCountCheck();
     if (FCheckRowCount && !ComponentState().Contains(csLoading)) {
         FCheckRowCount = false;
         const int N = ActiveRows();

@@ -1,6 +1,7 @@
 // The memo dialog.
 #include "dataaware/richtext/daMemoDlg.h"
 
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/Messages.h"
@@ -103,8 +104,10 @@ void TdaMemoDlg::ResizeControls(TObject*) {
     // The gaps are designed at 96 DPI.
     const auto S = [](int V) { return ScaleFromDesign(V); };
     const int Frame = 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + S(53);
-    const int MemoWidth = std::max(S(40), Width() - S(20));
-    const int MemoHeight = std::max(S(20), Height() - Frame);
+    // The system this library reports draws a wider sizing frame: the memo leaves room for it.
+    const bool WideFrame = daIsVistaOrLater();
+    const int MemoWidth = std::max(S(40), Width() - (WideFrame ? GetSystemMetrics(SM_CXFRAME) : 0) - S(20));
+    const int MemoHeight = std::max(S(20), Height() - Frame - (WideFrame ? GetSystemMetrics(SM_CYFRAME) : 0));
     Memo->SetBounds(S(6), S(6), MemoWidth, MemoHeight);
     const int ButtonTop = Memo->Top() + MemoHeight + S(17);
     OKBtn->SetTop(ButtonTop);

@@ -1053,21 +1053,21 @@ void TdaDBRichEdit::KeyPress(Char& Key) {
         Key = 0;
         return;
     }
-    if (Field()) {
-        if (!FMemoLoaded) {
-            if (Key == VK_RETURN) LoadMemo();
-            Key = 0;
-            return;
-        }
-        if (Key >= 32 && !Field()->IsValidChar(Key)) {
-            MessageBeep();
-            Key = 0;
-            return;
-        }
-        if ((Key >= 8 && Key <= 10) || Key == 13 || Key == 22 || Key == 24 || Key >= 32) BeginFieldEdit();
-        if (Key == VK_ESCAPE) FDataLink->Reset();
-    }
+    // The handlers see the key first: what they change or discard is what the field checks.
     TdaCustomRichEdit::KeyPress(Key);
+    if (Key == 0 || !Field()) return;
+    if (!FMemoLoaded) {
+        if (Key == VK_RETURN) LoadMemo();
+        Key = 0;
+        return;
+    }
+    if (Key >= 32 && !Field()->IsValidChar(Key)) {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
+    if ((Key >= 8 && Key <= 10) || Key == 13 || Key == 22 || Key == 24 || Key >= 32) BeginFieldEdit();
+    if (Key == VK_ESCAPE) FDataLink->Reset();
 }
 
 void TdaDBRichEdit::WndProc(TMessage& Message) {

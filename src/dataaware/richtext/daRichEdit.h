@@ -297,7 +297,7 @@ public:
     // The rich text InsertBitmap puts in: the bitmap's header, colour table and pixels in
     // hexadecimal as a picture.
     static String BitmapRtf(TBitmap* Bitmap);
-    void ClearHighlight();
+    virtual void ClearHighlight();
 
     // ---- Units (twips: 1/1440 inch; a centimetre is taken as 1/2.537 inch) ----
     String FormatUnitStr(double Value) const;
@@ -307,9 +307,10 @@ public:
     double TwipsToUnits(int Twips) const;
 
     // ---- Search ----
-    int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
-    int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
-    bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
+    // The search operations; a derived control may search in a way of its own.
+    virtual int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const;
+    virtual int FindTextBefore(const String& Text, int Start, TSearchTypes Types, int Length);
+    virtual bool FindReplaceText(const String& SearchText, const String& ReplaceText, TSearchTypes Types);
     // The paragraph and tab dialogs for the current paragraph; True when closed with OK.
     virtual bool ExecuteParagraphDialog();
     virtual bool ExecuteTabDialog();
@@ -328,7 +329,7 @@ public:
     // Asks for a file (the insert-object dialog) and embeds it, or links to it, at the selection,
     // which becomes the object; False when nothing was inserted (cancelled, no file named,
     // objects switched off, a read-only control). A file that cannot be read raises EOleError.
-    bool InsertObjectDialog();
+    virtual bool InsertObjectDialog();
     // The object the selection is exactly (null when it is none, or objects are switched off).
     std::unique_ptr<TEmbeddedObject> SelectedObject() const;
     // The selected object's verbs for its menu: up to a negative number or one not meant for
@@ -343,7 +344,7 @@ public:
     void OpenObject(int Pos, int Verb);
     // The properties of the selected object (its type, size, location, whether it shows as its
     // icon, and a linked object's link); True when the dialog ended with OK.
-    bool ObjectPropertiesDialog();
+    virtual bool ObjectPropertiesDialog();
     // The object now stored at Pos (its object character) becomes Object, as a change of the
     // user's (the field edit begins, the control is modified); the selection stays.
     void PutObjectAt(int Pos, const TEmbeddedObject& Object);

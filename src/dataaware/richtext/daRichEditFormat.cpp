@@ -140,12 +140,12 @@ void TdaCustomRichEdit::ClearHighlight() {
 }
 
 void TdaCustomRichEdit::SetTextBackgroundColor(TColor BackColor) {
-    if (BackColor == static_cast<TColor>(-1)) {
-        ClearHighlight();
-        return;
-    }
+    // -1 takes the highlight away: the text shows on the control's own colour, whatever that
+    // colour becomes later.
+    const bool Clear = BackColor == static_cast<TColor>(-1);
+    if (Clear) ClearHighlight();
     if (RichEditVersion() < 2) return;
-    SelAttributes()->SetBackColor(BackColor);
+    if (!Clear) SelAttributes()->SetBackColor(BackColor);
     SetSelLength(0);
 }
 

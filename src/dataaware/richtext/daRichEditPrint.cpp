@@ -60,7 +60,11 @@ int PatchValue(const std::vector<Variant>& Patch, std::size_t Index) {
 
 void TdaCustomRichEdit::SetPrintPageSize(int Value) {
     FPrintPageSize = Value;
-    if (Parent() && EffectiveEditWidth()) UpdatePrinter();
+    // At the printer's width the text is laid out again for the new paper.
+    if (Parent() && EffectiveEditWidth()) {
+        UpdatePrinter();
+        SetEditRect();
+    }
 }
 
 void TdaCustomRichEdit::UpdatePrinter() {

@@ -760,6 +760,10 @@ void MessageBeep();
 // elements of their own.
 bool IsThemeActive();
 void SetThemeActive(bool Value);
+// Visual styles follow the user's choice of a style for the toolkit (QT_STYLE_OVERRIDE): on for
+// a style the toolkit has, other than its classic "Windows" one; off when none is chosen. The
+// application applies this once as it starts.
+void FollowToolkitStyleChoice();
 
 // ---- Keyboard and mouse hooks of the GUI thread -------------------------------------------
 // A keyboard hook sees every key press and release that the message loop takes for a window of

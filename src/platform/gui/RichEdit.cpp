@@ -1009,6 +1009,10 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
         if (Message.LParam)
             *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? TextArea() : FFormatRect;
         return;
+    case WM_CHAR:
+        // A character is typed only after every KeyPress of the control's classes let it through.
+        TypeChar(static_cast<Char>(Message.WParam));
+        return;
     default:
         TCustomControl::DefaultHandler(Message);
     }
@@ -1690,8 +1694,7 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
-void TCustomRichEdit::KeyPress(Char& Key) {
-    TCustomControl::KeyPress(Key);
+void TCustomRichEdit::TypeChar(Char Key) {
     switch (Key) {
     case 0:
         return;
@@ -1714,7 +1717,6 @@ void TCustomRichEdit::KeyPress(Char& Key) {
         InsertTyped(String(1, Key));
         break;
     }
-    Key = 0;
 }
 
 void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

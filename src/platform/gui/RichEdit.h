@@ -256,7 +256,6 @@ protected:
     void Paint() override;
     void CreateParams(TCreateParams& Params) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyPress(Char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -374,6 +373,8 @@ private:
     void ScrollCaretIntoView();
     void InsertTyped(const String& S);
     void DeleteTyped(bool Forward, bool Word);
+    // What a character that reached the window does to the text.
+    void TypeChar(Char Key);
 
     static void Published(TPublisher<TCustomRichEdit>& P);
 };

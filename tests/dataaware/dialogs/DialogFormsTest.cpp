@@ -315,3 +315,30 @@ TEST(InputPrompts, TwoValuesTakeDatePickersForDates) {
     EXPECT_TRUE(daInputTwoStrings(&Owner, Data.DS->FieldByName(u"PRICE"), u"Price", Min, Max));
     EXPECT_EQ(U8(Min + u".." + Max), "1..4.75");
 }
+
+// A lower bound that is no date leaves the pickers alone and the prompt opens; a lower bound
+// with a time asks the upper one to be a date and time as well, before anything opens.
+TEST(InputPrompts, TwoDateValuesAreConvertedAsTheLowerBoundSays) {
+    TTempFolder Folder;
+    TComponent Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    TField* Made = Data.DS->FieldByName(u"MADE");
+    {
+        String Low = u"not a date", High = u"2.3.2024";
+        int Shown = 0;
+        TQuestionScript Script;
+        Script.Answer(User<TdaInputTwoStringForm>([&](TdaInputTwoStringForm* F) {
+            ++Shown;
+            EXPECT_EQ(F->FilterDateEdit2->Date(), EncodeDate(2024, 3, 2));
+            F->SetModalResult(mrCancel);
+        }));
+        EXPECT_NO_THROW(EXPECT_FALSE(daInputTwoStrings(&Owner, Made, u"Made", Low, High)));
+        EXPECT_EQ(Shown, 1);
+        EXPECT_EQ(U8(Low), "not a date");
+    }
+    {
+        String Low = DateTimeToStr(EncodeDate(2024, 3, 1) + EncodeTime(10, 30, 0, 0)), High = u"soon";
+        TQuestionScript Script; // no prompt may open
+        EXPECT_THROW(daInputTwoStrings(&Owner, Made, u"Made", Low, High), EConvertError);
+    }
+}

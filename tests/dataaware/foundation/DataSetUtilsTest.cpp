@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 
 #include "DataSetFixture.h"
+#include "platform/base/Idle.h"
 #include "platform/gui/Forms.h"
 #include "support/QuestionTestSupport.h"
 
@@ -129,6 +130,33 @@ TEST_P(Search, IndexChoiceForFieldsAndSorting) {
     EXPECT_EQ(DS->IndexFieldNames(), u"ID");
     daSortByField(DS, u"NOTES", true, true);
     EXPECT_EQ(DS->IndexFieldNames(), u"ID");
+}
+
+TEST_P(Search, AnIndexOverComputedValuesIsNoCandidateForFields) {
+    TComponent Owner(nullptr);
+    TDataSet* DS = MakeFixtureDataSet<mem::TTable, lite::TTable>(GetParam(), &Owner);
+    DS->IndexDefs().Add(u"ByUpperName", u"NAME", ixCaseInsensitive, u"upper(NAME)");
+    DS->IndexDefs().Add(u"ByName", u"NAME", ixCaseInsensitive);
+    DS->Open();
+    for (const char16_t* Names : {u"NAME", u"name"}) {
+        const TIndexDef* D = daFindIndexDefForFields(DS, Names, true, true);
+        ASSERT_NE(D, nullptr) << StringToUtf8(Names);
+        EXPECT_EQ(D->Name, u"ByName") << StringToUtf8(Names);
+    }
+}
+
+TEST(DataSetUtils, AnIndexMadeInTheFileAfterOpeningIsSelectedForItsFields) {
+    TComponent Owner(nullptr);
+    auto* DS = static_cast<TSQLiteDataSet*>(MakeFixtureDataSet(dkSQLite, &Owner));
+    DS->Open();
+    RunIdleHandlers(); // the program goes idle: its read lock on the file is let go
+    const std::string Command = "sqlite3 '" + StringToUtf8(DS->DatabaseName()) +
+                                "' \"CREATE INDEX ByPriceMadeLater ON items (PRICE);\"";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+    daSetIndexForFields(DS, u"PRICE");
+    EXPECT_EQ(DS->IndexName(), u"ByPriceMadeLater");
+    DS->First();
+    EXPECT_EQ(Name(DS), u"alpha");
 }
 
 TEST_P(Search, IncrementalSearchOnAnIndexedTable) {

@@ -237,9 +237,19 @@ TEST(DrawUtils, PictureMaskKeyPressTakesKeysAtTheEnd) {
     auto* Edit = new TEdit(&Form);
     Edit->SetParent(&Form);
     Edit->SetText(u"12");
-    Char Key = u'3';
-    // No checker installed: the key is left alone.
-    EXPECT_FALSE(daPictureMaskKeyPress(Edit, u"###", true, Key));
+    Char Key = u'a';
+    // No checker installed: the library's picture validator checks, and the key is taken
+    // whatever it answers.
+    Edit->SetSelStart(2);
+    EXPECT_TRUE(daPictureMaskKeyPress(Edit, u"###", true, Key));
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Edit->Text(), u"12");
+    Key = u'3';
+    EXPECT_TRUE(daPictureMaskKeyPress(Edit, u"###", true, Key));
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Edit->Text(), u"123");
+    Edit->SetText(u"12");
+    Key = u'3';
     // A checker that accepts up to three digits and reports anything else as an error.
     daSetPictureCheck([](const String&, String& Text, bool) {
         for (Char C : Text)

@@ -3,6 +3,7 @@
 // field; with the in-memory dataset and with a table in an SQLite file.
 #include "InspectorTestSupport.h"
 
+#include "dataaware/richtext/daRichText.h"
 #include "platform/base/Strings.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -131,6 +132,32 @@ TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovAllowInsert});
     EXPECT_TRUE(F.Insp->CanEditModify());
     EXPECT_EQ(DS->State(), dsInsert);
+}
+
+// A custom control of any class with a data field is bound to its row's field, made
+// borderless and read-only as the row is: its properties are set by name.
+TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    ProcessMessages();
+    TdaInspectorItem* Name = F.Insp->GetItemByFieldName(u"NAME");
+    ASSERT_NE(Name, nullptr);
+    auto* Rich = new TdaDBRichEdit(&F.Form);
+    Rich->SetVisible(false);
+    Name->SetCustomControl(Rich);
+    Name->ReadOnly = true;
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Name);
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->CurrentCustomEdit(), Rich);
+    EXPECT_EQ(Rich->Parent(), F.Insp);
+    EXPECT_EQ(Rich->DataSource(), Source);
+    EXPECT_EQ(Rich->DataField(), u"NAME");
+    EXPECT_EQ(Rich->BorderStyle(), Controls::bsNone);
+    EXPECT_TRUE(Rich->ReadOnly());
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {

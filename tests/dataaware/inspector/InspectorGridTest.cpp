@@ -664,3 +664,136 @@ TEST(InspectorGrid, ScrollingTakesTheCurrentRowsEditorAlong) {
     EXPECT_TRUE(Combo->Focused());
     EXPECT_TRUE(F.Insp->TabStop());
 }
+
+// A derived inspector that makes its own shared editors and hint windows and sees every editor
+// choice.
+class TOwnEditorsInspector : public TdaDataInspector {
+public:
+    using TdaDataInspector::TdaDataInspector;
+    struct TCombo : TdaInspectorComboBox {
+        using TdaInspectorComboBox::TdaInspectorComboBox;
+    };
+    struct TPicker : TdaDBDateTimePicker {
+        using TdaDBDateTimePicker::TdaDBDateTimePicker;
+    };
+    struct THint : TdaInspectorHintWindow {
+        using TdaInspectorHintWindow::TdaInspectorHintWindow;
+    };
+    int Choices = 0, CreatedEvents = 0, HintEvents = 0, RowChecks = 0;
+    mutable int CanvasReads = 0;
+    bool RefuseEditors = false;
+    TCanvas* Canvas() const override {
+        ++CanvasReads;
+        return TdaDataInspector::Canvas();
+    }
+
+protected:
+    TdaInspectorComboBox* CreateDefaultCombo() override { return new TCombo(this); }
+    TdaDBDateTimePicker* CreateDateTimePicker() override { return new TPicker(this); }
+    TdaInspectorHintWindow* CreateHintWindow(TFont* AFont) override {
+        auto* W = new THint(this);
+        W->Font()->Assign(AFont);
+        return W;
+    }
+    void DoCreateDefaultCombo(TWinControl* Combo) override {
+        ++CreatedEvents;
+        TdaDataInspector::DoCreateDefaultCombo(Combo);
+    }
+    void DoCreateDateTimePicker(TWinControl* Picker) override {
+        ++CreatedEvents;
+        TdaDataInspector::DoCreateDateTimePicker(Picker);
+    }
+    void DoCreateHintWindow(THintWindow* HintWindow, TField* AField, const TRect& R, bool& WordWrap,
+                            int& MaxWidth, int& MaxHeight, bool& DoDefault) override {
+        ++HintEvents;
+        TdaDataInspector::DoCreateHintWindow(HintWindow, AField, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+    }
+    void BeforeRowCountCheck() override { ++RowChecks; }
+    void DoCalcCustomEdit(TdaInspectorItem* Item, TWinControl* CustomEdit, bool& AllowCustomEdit) override {
+        ++Choices;
+        TdaDataInspector::DoCalcCustomEdit(Item, CustomEdit, AllowCustomEdit);
+        if (RefuseEditors) AllowCustomEdit = false;
+    }
+};
+
+TEST(InspectorGrid, ADerivedInspectorMakesItsOwnComboPickerAndHintWindow) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 320, 240);
+    auto* I = new TOwnEditorsInspector(&Form);
+    I->SetParent(&Form);
+    I->SetBounds(0, 0, 284, 160);
+    AddIdeItems(I);
+    Form.Show();
+    I->HandleNeeded();
+    I->ApplySettings();
+    ProcessMessages();
+    int Events = 0;
+    I->OnCreateDefaultCombo = [&](TObject*, TWinControl*) { ++Events; };
+    I->OnCreateDateTimePicker = [&](TObject*, TWinControl*) { ++Events; };
+    TdaInspectorItem* Baud = I->GetItemByTagString(u"Baudrate");
+    Baud->PickList()->Items()->Add(u"9600");
+    Baud->PickList()->Items()->Add(u"115200");
+    I->SetFocus();
+    I->SetActiveItem(Baud);
+    ProcessMessages();
+    EXPECT_NE(dynamic_cast<TOwnEditorsInspector::TCombo*>(I->DefaultCombo()), nullptr);
+    EXPECT_EQ(I->CurrentCustomEdit(), I->DefaultCombo());
+    EXPECT_GT(I->Choices, 0);
+    EXPECT_NE(dynamic_cast<TOwnEditorsInspector::TPicker*>(I->DefaultDateTimePicker()), nullptr);
+    EXPECT_EQ(I->CreatedEvents, 2);
+    EXPECT_EQ(Events, 2) << "the events still fire through the makers";
+
+    // The choice hook can refuse the combo: the row then has no custom editor.
+    I->SetActiveItem(I->GetItemByTagString(u"CPU"));
+    ProcessMessages();
+    I->RefuseEditors = true;
+    I->SetActiveItem(Baud);
+    ProcessMessages();
+    EXPECT_EQ(I->CurrentCustomEdit(), nullptr);
+
+    I->SetOptions(I->Options() + TdaDataInspectorOptions{ovShowCellHints});
+    TdaInspectorItem* Port = I->GetItemByTagString(u"ComPort");
+    Port->SetEditText(u"a value much too long to fit into the narrow value column of the panel");
+    const TRect R = I->CellRect(1, I->GetRowByItem(Port));
+    MouseMessage(I, WM_MOUSEMOVE, TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    ASSERT_NE(I->CellHintWindow(), nullptr);
+    EXPECT_NE(dynamic_cast<TOwnEditorsInspector::THint*>(I->CellHintWindow()), nullptr);
+    EXPECT_EQ(I->HintEvents, 1);
+
+    // A paint runs the hook before the rows are counted, and a cell handler that draws on the
+    // inspector's canvas gets the derived one's.
+    I->RowChecks = 0;
+    TdaDataInspector* Base = I;
+    Base->OnDrawDataCell = [&](TObject*, TdaInspectorItem*, bool, TRect, bool&) { Base->Canvas(); };
+    const int Reads = I->CanvasReads;
+    I->Repaint();
+    ProcessMessages();
+    EXPECT_GT(I->RowChecks, 0);
+    EXPECT_GT(I->CanvasReads, Reads);
+}
+
+// The combo is shared by all rows: each row shows its own button glyph, and none of another row.
+TEST(InspectorGrid, TheSharedComboTakesEachRowsButtonGlyph) {
+    TInspectorForm F;
+    TdaInspectorItem* Baud = F.Tag(u"Baudrate");
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    for (TdaInspectorItem* It : {Baud, Cpu}) {
+        It->PickList()->Items()->Add(u"a");
+        It->PickList()->Items()->Add(u"b");
+    }
+    TBitmap Glyph;
+    Glyph.SetSize(5, 3);
+    Glyph.Canvas()->Brush()->SetColor(clRed);
+    Glyph.Canvas()->FillRect(TRect(0, 0, 5, 3));
+    Baud->PickList()->SetButtonGlyph(&Glyph);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Baud);
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->CurrentCustomEdit(), F.Insp->DefaultCombo());
+    EXPECT_EQ(F.Insp->DefaultCombo()->ButtonGlyph()->Width(), 5);
+    EXPECT_EQ(F.Insp->DefaultCombo()->ButtonGlyph()->Canvas()->Pixels(2, 1), clRed);
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->CurrentCustomEdit(), F.Insp->DefaultCombo());
+    EXPECT_TRUE(F.Insp->DefaultCombo()->ButtonGlyph()->Empty());
+}

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "dataaware/foundation/IntlTestSupport.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/richtext/daRichText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -234,6 +235,25 @@ TEST(MemoDialogLines, AGivenSizeKeepsTheCentredPlace) {
         const TRect Work = Screen->WorkAreaRect();
         EXPECT_NEAR(Dlg->Left() + Dlg->Width() / 2, (Work.Left + Work.Right) / 2, 2);
         EXPECT_LT(Dlg->Memo->Top() + Dlg->Memo->Height(), Dlg->OKBtn->Top());
+        Dlg->CancelBtn->Click();
+    }));
+    EXPECT_FALSE(Dialog->Execute());
+}
+
+// The memo leaves room for the sizing frame of the system the library reports.
+TEST(MemoDialogLines, TheMemoLeavesRoomForTheSizingFrame) {
+    ASSERT_TRUE(daIsVistaOrLater());
+    TComponent Owner(nullptr);
+    auto* Dialog = new TdaMemoDialog(&Owner);
+    Dialog->SetDlgWidth(400);
+    Dialog->SetDlgHeight(300);
+    TQuestionScript Script;
+    Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+        const int Frame =
+            2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + ScaleFromDesign(53);
+        EXPECT_EQ(Dlg->Memo->Width(), Dlg->Width() - GetSystemMetrics(SM_CXFRAME) - ScaleFromDesign(20));
+        EXPECT_EQ(Dlg->Memo->Height(), Dlg->Height() - Frame - GetSystemMetrics(SM_CYFRAME));
+        EXPECT_EQ(Dlg->OKBtn->Top(), Dlg->Memo->Top() + Dlg->Memo->Height() + ScaleFromDesign(17));
         Dlg->CancelBtn->Click();
     }));
     EXPECT_FALSE(Dialog->Execute());

@@ -81,6 +81,26 @@ TEST_P(RichEditBinding, ShowsTheFieldsRichTextEditsAndPostsWhatItWrites) {
     EXPECT_EQ(U8(Other->Document().Text()), "Blink the LED fast");
 }
 
+// The key press handler sees a typed key before the field does: a key it discards leaves the
+// record as it was, and a key it gives instead is the one typed.
+TEST_P(RichEditBinding, TheKeyPressHandlerHasTheKeyBeforeTheField) {
+    Open(DocRtf);
+    R->OnKeyPress = [](TObject*, Char& Key) {
+        if (Key == u'q') Key = 0;
+        if (Key == u'a') Key = u'A';
+    };
+    R->SetFocus();
+    ProcessMessages();
+    R->SetSelStart(R->GetTextLen());
+    CharMessages(R, u"q");
+    EXPECT_EQ(Text(), "Blink the LED");
+    EXPECT_EQ(DS->State(), dsBrowse);
+    EXPECT_FALSE(R->DataLink()->IsModified());
+    CharMessages(R, u"a");
+    EXPECT_EQ(Text(), "Blink the LEDA");
+    EXPECT_EQ(DS->State(), dsEdit);
+}
+
 TEST_P(RichEditBinding, CancelBringsBackTheRecordAndLeavesTheFileAsItWas) {
     Open(DocRtf);
     const std::string Before = InFile();

@@ -70,6 +70,52 @@ TEST(RichEditFormat, StylesBulletsNumberingAndParagraphFormats) {
     EXPECT_EQ(R.SelAttributes()->BackColor(), clNone);
 }
 
+// Giving the selection a background colour, or taking it away, leaves the caret at the
+// selection's start with nothing selected.
+TEST(RichEditFormat, SettingOrClearingTheBackgroundColourEndsTheSelection) {
+    for (TColor Colour : {clYellow, static_cast<TColor>(-1)}) {
+        TdaDBRichEdit R(nullptr);
+        R.SetText(u"one two");
+        R.SetSelStart(0);
+        R.SetSelLength(3);
+        R.SetTextBackgroundColor(Colour);
+        EXPECT_EQ(R.SelStart(), 0) << int(Colour);
+        EXPECT_EQ(R.SelLength(), 0) << int(Colour);
+        R.SetSelLength(3);
+        EXPECT_EQ(R.SelAttributes()->BackColor(), Colour == clYellow ? clYellow : clNone) << int(Colour);
+    }
+}
+
+// A derived control's own search and highlight removal are the ones the control's operations use.
+namespace {
+class TCountingRichEdit : public TdaDBRichEdit {
+public:
+    using TdaDBRichEdit::TdaDBRichEdit;
+    mutable int Searches = 0;
+    int Clears = 0;
+    int FindTextAfter(const String& Text, int Start, TSearchTypes Types, int Length) const override {
+        ++Searches;
+        return TdaDBRichEdit::FindTextAfter(Text, Start, Types, Length);
+    }
+    void ClearHighlight() override {
+        ++Clears;
+        TdaDBRichEdit::ClearHighlight();
+    }
+};
+} // namespace
+
+TEST(RichEditFormat, ADerivedControlsSearchAndHighlightRemovalAreUsed) {
+    TCountingRichEdit R(nullptr);
+    R.SetText(u"cat dog cat");
+    R.SetSelStart(4);
+    TdaCustomRichEdit* Base = &R;
+    EXPECT_TRUE(Base->FindReplaceText(u"cat", u"cow", {}));
+    EXPECT_EQ(U8(R.Text()), "cat dog cow");
+    EXPECT_GT(R.Searches, 0);
+    Base->SetTextBackgroundColor(static_cast<TColor>(-1));
+    EXPECT_EQ(R.Clears, 1);
+}
+
 TEST(RichEditFind, FindAndReplaceThroughTheDialogs) {
     TQuestionScript Script;
     Script.Answer(mrOk).Answer(mrOk);

@@ -203,6 +203,29 @@ TEST_F(TRichPrintFixture, ThePreviewOfAnEmptyTextHasNoPage) {
     EXPECT_TRUE(F->Metafile()->Empty());
 }
 
+// At the printer's width, a new paper size lays the text out again at once.
+TEST_F(TRichPrintFixture, ANewPaperSizeAtThePrintersWidthLaysTheTextOutAgain) {
+    Form->SetBounds(0, 0, 500, 300);
+    R->SetParent(Form);
+    R->SetBounds(0, 0, 400, 200);
+    R->SetEditWidth(rewPrinterSize);
+    R->SetPrintPageSize(1); // Letter
+    Form->Show();
+    ProcessMessages();
+    const auto EditRight = [&] {
+        TRect Rect;
+        R->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Rect));
+        return Rect.Right;
+    };
+    const int Letter = EditRight();
+    R->SetPrintPageSize(8); // A3
+    EXPECT_EQ(P->PaperSize(), 8);
+    const int A3 = EditRight();
+    EXPECT_GT(A3, Letter + 100);
+    R->SetPrintPageSize(1);
+    EXPECT_EQ(EditRight(), Letter);
+}
+
 TEST_F(TRichPrintFixture, PageSetupSetsMarginsAndThePaperThePrintoutUses) {
     R->SetMeasurementUnits(muCentimeters);
     FillNumberedLines(R, 5);

@@ -13,6 +13,27 @@ struct TThemeOn {
 };
 } // namespace
 
+// Visual styles come with a toolkit style the user picked, and not with the classic one, an
+// unknown one, or none.
+TEST(Themes, VisualStylesFollowTheToolkitStyleTheUserPicked) {
+    const struct {
+        const char* Choice; // null: none
+        bool Themed;
+    } Cases[] = {{nullptr, false}, {"", false},        {"Fusion", true},
+                 {"fusion", true}, {"Windows", false}, {"no-such-style", false}};
+    TThemeOn Restore(false);
+    for (const auto& C : Cases) {
+        if (C.Choice)
+            setenv("QT_STYLE_OVERRIDE", C.Choice, 1);
+        else
+            unsetenv("QT_STYLE_OVERRIDE");
+        SetThemeActive(!C.Themed);
+        FollowToolkitStyleChoice();
+        EXPECT_EQ(IsThemeActive(), C.Themed) << (C.Choice ? C.Choice : "(none)");
+    }
+    unsetenv("QT_STYLE_OVERRIDE");
+}
+
 TEST(Themes, ThereIsNoThemeWhileVisualStylesAreOff) {
     TThemeOn Off(false);
     EXPECT_EQ(OpenThemeData(0, u"BUTTON"), 0u);

@@ -1096,6 +1096,7 @@ void TApplication::Initialize() {
         SetScreenPixelsPerInch(qRound(S->logicalDotsPerInchY()));
         if (Screen) Screen->FollowPixelsPerInch();
     }
+    FollowToolkitStyleChoice();
     InstallMainThreadWaker();
     WatchSettings();
     // The title is not handed to Qt as its display name: Qt would append it to every window's

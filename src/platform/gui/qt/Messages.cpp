@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVariant>
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -419,6 +421,15 @@ bool IsThemeActive() {
 
 void SetThemeActive(bool Value) {
     ThemeActive = Value;
+}
+
+void FollowToolkitStyleChoice() {
+    // The layer's own controls keep their classic look: the themed elements come with a style
+    // the user picked, so that they appear in the same windows as that style's own widgets.
+    const char* Choice = std::getenv("QT_STYLE_OVERRIDE");
+    const QString Name = QString::fromLocal8Bit(Choice ? Choice : "").trimmed();
+    SetThemeActive(!Name.isEmpty() && Name.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0 &&
+                   QStyleFactory::keys().contains(Name, Qt::CaseInsensitive));
 }
 
 void MessageBeep() {
