@@ -1604,11 +1604,9 @@ void TdaCustomDBGrid::PostEditText() {
     if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency) &&
         !FEditText.empty() && !F->DisplayFormat().empty()) {
         double V;
-        // The display text read back without its grouping and the format's own characters.
-        String Digits;
-        for (Char C : FEditText)
-            if ((C >= u'0' && C <= u'9') || C == u'-' || C == FormatSettings.DecimalSeparator) Digits += C;
-        if (TryStrToFloat(Digits, V)) {
+        // Read as the edits read a display text, exponent included; a text this reader refuses
+        // goes to the field's own conversion below, which reports it rather than store it changed.
+        if (daStrToFloatDisplay(FEditText, V, F->DisplayFormat())) {
             if (T == ftFloat || T == ftCurrency)
                 F->SetAsFloat(V);
             else
@@ -2322,8 +2320,10 @@ void TdaCustomDBGrid::AutoSizeColumn(int ACol) {
     }
     const int Needed = Widest + 4;
     const int Width = ColWidths(ACol);
-    // A narrow column grows only within half the grid; a wide one shrinks to its text.
-    if (Width < Needed && !(Width <= ClientWidth() / 2 && Needed <= ClientWidth() / 2)) return;
+    // A narrow column grows only within half the grid (its whole width); a wide one shrinks to
+    // its text.
+    const int Half = this->Width() / 2;
+    if (Width < Needed && !(Width <= Half && Needed <= Half)) return;
     const int Zero = std::max(1, Canvas()->TextWidth(u"0"));
     Column->SetDisplayWidth(Needed / Zero);
 }

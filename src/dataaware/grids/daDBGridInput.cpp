@@ -1143,6 +1143,8 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
     }
     if (Up) return 0;
     auto* Edit = dynamic_cast<TCustomEdit*>(Control);
+    // Shift+Insert in an edit pastes, the cell editor's included; it inserts no record.
+    if (Edit && Key == VK_INSERT && Shift.Contains(ssShift) && !Ctrl && !Alt) return 0;
     if (Ctrl && !Alt) {
         if (Key == VK_INSERT) return 0;
         if (Edit && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) return 0;

@@ -988,6 +988,63 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
     }
 }
 
+// A number given to a cell with a display format is read as the edits read one, exponent
+// included; a text that reader refuses goes to the field, which refuses it with its own message.
+TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
+    struct TCase {
+        const char16_t* FieldName;
+        const char16_t* Format;
+        const char16_t* Typed;
+        double Stored; // the value kept; the old one when refused
+        bool Refused;
+    };
+    const TCase Cases[] = {{u"AMOUNT", u"0.00", u"1.5E3", 1500, false},
+                           {u"AMOUNT", u"#,##0.00", u"2e2", 200, false},
+                           {u"AMOUNT", u"#,##0.00", u"1,234.5", 1234.5, false},
+                           {u"AMOUNT", u"0.00", u"-7.25", -7.25, false},
+                           {u"ID", u"#,##0", u"3e1", 30, false},
+                           {u"ID", u"#,##0", u"2.6", 3, false},
+                           {u"AMOUNT", u"0.00", u"abc", 4, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(U8(String(C.FieldName) + u" " + C.Format + u" " + C.Typed));
+        TEditLocale Locale;
+        TGridFixture Fx(0, false);
+        Fx.DS->Close();
+        Fx.DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+        Fx.DS->Open();
+        for (int I = 1; I <= 2; ++I) {
+            Fx.DS->Append();
+            Fx.F(u"ID")->SetAsInteger(4);
+            Fx.F(u"AMOUNT")->SetAsFloat(4);
+            Fx.DS->Post();
+        }
+        Fx.DS->First();
+        Fx.F(C.FieldName)->SetDisplayFormat(C.Format);
+        Fx.Grid->SetDataSource(Fx.Source);
+        Fx.Grid->SetSelectedField(Fx.F(C.FieldName));
+        Fx.Key(VK_F2);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Focused());
+        // Pasted: typing filters the keys a field takes, a paste brings any text.
+        Clipboard()->SetAsText(C.Typed);
+        E->SelectAll();
+        Fx.Key(Word('V'), {ssCtrl});
+        EXPECT_EQ(E->Text(), C.Typed);
+        TReportedErrors Errors;
+        Fx.Key(VK_DOWN);
+        ProcessMessages();
+        if (C.Refused) {
+            ASSERT_EQ(Errors.Messages.size(), 1u);
+            EXPECT_EQ(Errors.Messages[0], u"'abc' is not a valid value for field 'AMOUNT'");
+        } else {
+            EXPECT_TRUE(Errors.Messages.empty());
+        }
+        Fx.DS->Cancel();
+        Fx.DS->First();
+        EXPECT_DOUBLE_EQ(Fx.F(C.FieldName)->AsFloat(), C.Stored);
+    }
+}
+
 // Keys and commands that change the text without typing a character change the record too.
 TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     struct TCase {
@@ -1000,6 +1057,7 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     const TCase Cases[] = {{"backspace", 1, 0, VK_BACK, {}, u"ame1"},
                            {"delete", 0, 1, VK_DELETE, {}, u"ame1"},
                            {"paste", 0, 1, Word('V'), {ssCtrl}, u"Came1"},
+                           {"shift insert pastes", 0, 1, VK_INSERT, {ssShift}, u"Came1"},
                            {"cut", 0, 1, Word('X'), {ssCtrl}, u"ame1"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
