@@ -1556,6 +1556,14 @@ bool TdaCustomDBGrid::CanEditModify() const {
     return true;
 }
 
+bool TdaCustomDBGrid::ExecuteAction(TBasicAction* Action) {
+    return TCustomGrid::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaCustomDBGrid::UpdateAction(TBasicAction* Action) {
+    return TCustomGrid::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
+}
+
 void TdaCustomDBGrid::ShowValidationError(TField* Field, const String& Message) {
     daEditValidationError(this, Field, Message);
 }

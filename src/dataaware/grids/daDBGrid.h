@@ -456,6 +456,11 @@ public:
     explicit TdaCustomDBGrid(TComponent* AOwner);
     ~TdaCustomDBGrid() override;
 
+    // The grid's own handling of an action first, else its data link's: a dataset action
+    // offered to the focused grid works on the grid's dataset.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
     // Options
     TdaDBGridOptions Options() const { return FOptions; }
     void SetOptions(TdaDBGridOptions Value);

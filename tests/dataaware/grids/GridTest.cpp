@@ -7,6 +7,7 @@
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
@@ -1076,6 +1077,43 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
         Fx.DS->First();
         EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Result);
     }
+}
+
+namespace {
+
+// A dataset action: the next record of the data source it is offered.
+class TNextRecordAction : public TAction {
+public:
+    using TAction::TAction;
+    bool HandlesTarget(TObject* Target) override {
+        auto* Source = dynamic_cast<TDataSource*>(Target);
+        return Source && Source->DataSet() && Source->DataSet()->Active();
+    }
+    void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+    void UpdateTarget(TObject* Target) override {
+        SetEnabled(!static_cast<TDataSource*>(Target)->DataSet()->Eof());
+    }
+};
+
+} // namespace
+
+// A dataset action offered to the form works on the dataset of the focused grid.
+TEST(GridActions, ADatasetActionWorksOnTheFocusedGridsDataset) {
+    TGridFixture Fx(3);
+    TActionList List(&Fx.Form);
+    auto* Next = new TNextRecordAction(&Fx.Form);
+    Next->SetActionList(&List);
+    ASSERT_TRUE(Fx.Grid->Focused());
+    EXPECT_TRUE(Next->Execute());
+    EXPECT_EQ(Fx.DS->RecNo(), 2);
+    EXPECT_EQ(Fx.Grid->Row(), Fx.Grid->TitleOffset() + 1) << "the grid follows";
+    Fx.DS->Last();
+    Next->SetEnabled(true);
+    EXPECT_TRUE(Next->Update());
+    EXPECT_FALSE(Next->Enabled()) << "updated by the grid's dataset";
+    // Unbound, the grid leaves it to the form.
+    Fx.Grid->SetDataSource(nullptr);
+    EXPECT_FALSE(Fx.Grid->ExecuteAction(Next));
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
