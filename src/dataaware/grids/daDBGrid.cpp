@@ -1428,6 +1428,8 @@ void TdaCustomDBGrid::Scroll(int Distance) {
     if (!OldRect.IsEmpty()) {
         OldRect.Left = 0;
         OldRect.Right = ClientWidth();
+        // A grouped row-select grid marks its current row on the line above it as well.
+        if (!FGroupFieldName.empty() && FOptions.Contains(dgRowSelect)) OldRect.Top -= 1;
         InvalidateRect(WindowHandle(), &OldRect, false);
     }
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
@@ -1504,6 +1506,24 @@ void TdaCustomDBGrid::UpdateFooterIfNeeded() {
     TDataSet* DS = FDataLink->DataSet();
     if (!OnUpdateFooter || !HandleAllocated() || !DataSource() || DataSource()->State() != dsBrowse || !DS)
         return;
+    if (!ShouldUpdateFooter) {
+        // A detail's footer follows its master: a master now on another record owes one.
+        auto* Master = dynamic_cast<TDataSource*>(daGetDataSource(DS));
+        if (!Master) Master = dynamic_cast<TDataSource*>(daGetMasterSource(DS));
+        TDataSet* MasterSet = Master ? Master->DataSet() : nullptr;
+        if (MasterSet && MasterSet->Active()) {
+            const TBookmark Current = MasterSet->GetBookmark();
+            bool Moved = LastMasterBookmark.IsEmpty() != Current.IsEmpty();
+            if (!Moved && !Current.IsEmpty()) {
+                const int C = MasterSet->CompareBookmarks(Current, LastMasterBookmark);
+                Moved = C != 0 && (CompareBookmarksAltMethod || C != 2);
+            }
+            if (Moved) {
+                ShouldUpdateFooter = true;
+                LastMasterBookmark = Current;
+            }
+        }
+    }
     if (!ShouldUpdateFooter) {
         if (HaveLastBookmark && DS->Bof() && DS->Eof())
             ShouldUpdateFooter = true;
@@ -1897,10 +1917,12 @@ void TdaCustomDBGrid::WMVScroll(int Code) {
             PriorRow();
         break;
     case SB_LINEDOWN:
+        // The scroll bar only moves: unlike the Down key it never appends a record at the end.
+        // A record a new order put below the current one is reached by Next (see NextRow).
         if (Untouched()) {
             if (!DS->Eof()) DS->Cancel();
         } else {
-            NextRow();
+            DS->Next();
         }
         break;
     case SB_PAGEUP:

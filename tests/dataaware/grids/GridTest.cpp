@@ -499,6 +499,100 @@ TEST(GridRecords, ScrollMessagesMoveTheDataset) {
     }
 }
 
+// The scroll bar's arrow moves through the records and stops at the last: it never appends, as
+// the Down key does; an untouched new record at the end stays, one above the end goes.
+TEST(GridRecords, TheScrollBarsArrowNeverAppends) {
+    TGridFixture Fx(3);
+    Fx.DS->Last();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse);
+    EXPECT_EQ(Fx.DS->RecordCount(), 3);
+    EXPECT_EQ(Fx.DS->RecNo(), 3);
+    Fx.DS->Append();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsInsert) << "at the end nothing happens";
+    Fx.DS->Cancel();
+    Fx.DS->First();
+    Fx.DS->Insert();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse) << "an untouched inserted record goes";
+    EXPECT_EQ(Fx.DS->RecordCount(), 3);
+}
+
+namespace {
+
+// A detail dataset that names its master the way the library's datasets do.
+class TDetailDataSet : public TMemDataSet {
+    DECLARE_CLASS(TDetailDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TDataSource* Master = nullptr;
+
+private:
+    static void Published(TPublisher<TDetailDataSet>& P) {
+        P.Property(u"MasterSource", [](TDetailDataSet* D) { return D->Master; });
+    }
+};
+
+} // namespace
+
+// A detail grid's footer is brought up to date when its master moved to another record.
+TEST(GridRecords, AFooterFollowsTheMastersRecord) {
+    TForm Form(nullptr);
+    auto* Masters = new TMemDataSet(&Form);
+    FillMem(Masters, 3);
+    auto* MasterSource = new TDataSource(&Form);
+    MasterSource->SetDataSet(Masters);
+    auto* Details = new TDetailDataSet(&Form);
+    FillMem(Details, 4);
+    Details->Master = MasterSource;
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(Details);
+    auto* Grid = new TdaCustomDBGrid(&Form);
+    Form.SetBounds(0, 0, 400, 300);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 380, 260);
+    Form.Show();
+    Grid->HandleNeeded();
+    int Footers = 0;
+    Grid->OnUpdateFooter = [&](TObject*) { ++Footers; };
+    Grid->SetDataSource(Source);
+    ProcessMessages();
+    // The detail's controls hear of a change of its data.
+    const auto Changed = [&] {
+        Details->DisableControls();
+        Details->EnableControls();
+    };
+    // Once the link is active, the first change owes a footer, the next one notes the master.
+    Changed();
+    Changed();
+    const int Settled = Footers;
+    Changed();
+    EXPECT_EQ(Footers, Settled) << "the same master record owes nothing";
+    Masters->Next();
+    Changed();
+    EXPECT_EQ(Footers, Settled + 1) << "another master record";
+    Changed();
+    EXPECT_EQ(Footers, Settled + 1);
+}
+
+// In a grouped grid that selects whole rows, moving to another record leaves the picture a full
+// repaint draws.
+TEST(GridRecords, AGroupedRowSelectGridMovesWithoutLeavingAMark) {
+    TGridFixture Fx(12);
+    Fx.DS->SetIndexFieldNames(u"CITY;ID"); // the cities' cells run together
+    Fx.DS->First();
+    AddOption(Fx.Grid, dgRowSelect);
+    Fx.Grid->SetGroupFieldName(u"ID");
+    ProcessMessages();
+    for (int I = 0; I < 4; ++I) {
+        Fx.DS->Next();
+        EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "down " + std::to_string(I)));
+    }
+    Fx.DS->Prior();
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "up"));
+}
+
 TEST(GridRecords, AGridOverTheSQLiteDatasetShowsItsRecords) {
     TTempFolder Dir;
     ASSERT_EQ(
