@@ -321,6 +321,10 @@ public:
     // The text as last activated and where (screen coordinates).
     String HintText;
     TRect HintRect;
+
+protected:
+    // The text as the cell would show it: its alignment, wrapped only with WordWrap.
+    void Paint() override;
 };
 
 // ---- Ditto: a value copied from the neighbouring record -----------------------------------------

@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/ActnList.h"
@@ -1329,6 +1330,78 @@ TEST(GridMouse, CellHintShowsForTextThatDoesNotFitAndLastsSixteenTicks) {
     EXPECT_NE(Fx.Grid->HintWindow(), nullptr);
     Fx.Grid->HintTimerTick(nullptr);
     EXPECT_EQ(Fx.Grid->HintWindow(), nullptr);
+}
+
+// A left-aligned hint that would run off the screen's right edge grows to the left from its cell.
+TEST(GridMouse, ACellHintAtTheScreensRightEdgeGrowsToTheLeft) {
+    TGridFixture Fx(3);
+    AddOption(Fx.Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Fx.Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    const int CityRight = Fx.Grid->CellRect(3, 1).Right;
+    Fx.Form.SetLeft(Screen->Width() - CityRight - 20);
+    ProcessMessages();
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Fx.Grid->HintWindow(), nullptr);
+    const TRect Hint = Fx.Grid->HintWindow()->HintRect;
+    EXPECT_LE(Hint.Right, Screen->Width());
+    EXPECT_EQ(Hint.Right, Fx.Grid->ClientToScreen({Fx.Grid->CellRect(3, 1).Right, 0}).X);
+    EXPECT_LT(Hint.Left, Fx.Grid->ClientToScreen({Fx.Grid->CellRect(3, 1).Left, 0}).X);
+}
+
+// The cell hint paints its text as the cell would: in the field's alignment, wrapped only when
+// asked to.
+TEST(GridMouse, TheCellHintPaintsItsTextInItsAlignmentAndWrapsOnlyWhenAsked) {
+    TGridFixture Fx(3);
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+        bool WordWrap;
+        const char16_t* Text;
+    };
+    const TCase Cases[] = {{"right", taRightJustify, true, u"12345"},
+                           {"left", taLeftJustify, true, u"12345"},
+                           {"a field in a mirrored grid", taLeftJustify, true, u"12345"},
+                           {"one line", taLeftJustify, false, u"a text far too long for its hint"},
+                           {"wrapped", taLeftJustify, true, u"a text far too long for its hint"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Hint = new TdaGridHintWindow(Fx.Grid);
+        TScopeExit Free([&] { delete Hint; });
+        Hint->SetColor(clInfoBk);
+        Hint->Font()->Assign(Fx.Grid->Font());
+        Hint->Alignment = C.Alignment;
+        Hint->WordWrap = C.WordWrap;
+        const bool Mirrored = std::string(C.Name) == "a field in a mirrored grid";
+        Fx.Grid->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+        if (Mirrored) Hint->Field = Fx.F(u"NAME");
+        const bool Wide = String(C.Text) == u"12345";
+        const TPoint O = Fx.Grid->ClientOrigin();
+        Hint->ActivateHint(TRect(O.X + 10, O.Y + 10, O.X + (Wide ? 210 : 90), O.Y + 70), C.Text);
+        ProcessMessages();
+        auto Pic = GrabControl(Hint);
+        const TRect Ink = InkBox(Pic->Canvas(), TRect(2, 2, Pic->Width() - 2, Pic->Height() - 2),
+                                 ColorToRGB(Hint->Color()));
+        ASSERT_FALSE(Ink.IsEmpty());
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(Hint->Font());
+        const int Line = Probe.Canvas()->TextHeight(u"W");
+        if (C.Alignment == taRightJustify || Mirrored) {
+            EXPECT_GT(Ink.Left, Pic->Width() / 2) << "inked at the right";
+        }
+        if (Wide && C.Alignment == taLeftJustify && !Mirrored) {
+            EXPECT_LT(Ink.Right, Pic->Width() / 2) << "inked at the left";
+        }
+        if (!Wide && C.WordWrap) {
+            EXPECT_GT(Ink.Height(), Line);
+        }
+        if (!Wide && !C.WordWrap) {
+            EXPECT_LE(Ink.Height(), Line);
+        }
+    }
 }
 
 // ---- Painting ----------------------------------------------------------------------------------
