@@ -504,13 +504,12 @@ void TdaCustomDBGrid::PaintFrame() {
     if (!ComponentState().Contains(csDesigning) && HasFocus && FDataLink->Active() &&
         !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
         !(InplaceEditor() && InplaceEditor()->Shown()) &&
+        !(FCurrentCustomEdit && FCurrentCustomEdit->Visible()) &&
         (Col() >= FixedCols() || (FOptions.Contains(dgFixedEditable) && Col() >= FIndicatorOffset))) {
         const TRect R = CellRect(Col(), Row());
-        if (!R.IsEmpty()) {
-            C->Brush()->SetColor(Color());
-            C->Font()->SetColor(clBlack);
-            C->DrawFocusRect(R);
-        }
+        // A frame in the highlight colour with the dotted focus rectangle over it: a dotted line
+        // alone may vanish over the cell's own colours.
+        if (!R.IsEmpty()) daDrawHighlightFocusRect(C, R);
     }
     if (FOptions.Contains(dgShowFooter)) PaintFooter();
 }

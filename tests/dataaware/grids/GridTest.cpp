@@ -1406,6 +1406,40 @@ TEST(GridMouse, TheCellHintPaintsItsTextInItsAlignmentAndWrapsOnlyWhenAsked) {
 
 // ---- Painting ----------------------------------------------------------------------------------
 
+// The focused grid frames its current cell in the highlight colour, under the dotted focus
+// rectangle, whatever colours the application gives the cell; a grid without the focus does not.
+TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
+    TGridFixture Fx(4);
+    Fx.Grid->OnCalcCellColors = [](TObject*, TField*, TGridDrawState, bool, TFont* Font, TBrush* Brush) {
+        Brush->SetColor(clWhite);
+        Font->SetColor(clBlack);
+    };
+    Fx.Key(VK_TAB);
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    const TRect Cell = Fx.Grid->CellRect(Fx.Grid->Col(), Fx.Grid->Row());
+    const auto HighlightPixels = [&] {
+        auto B = GrabControl(Fx.Grid);
+        Keep(*B, "grid-focused-cell");
+        const TColor Highlight = TColor(ColorToRGB(clHighlight));
+        int N = 0;
+        for (int X = Cell.Left; X < Cell.Right; ++X)
+            for (int Y : {Cell.Top, Cell.Bottom - 1})
+                N += Fx.GrabPixel(*B, X, Y) == Highlight ? 1 : 0;
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y)
+            for (int X : {Cell.Left, Cell.Right - 1})
+                N += Fx.GrabPixel(*B, X, Y) == Highlight ? 1 : 0;
+        return N;
+    };
+    EXPECT_GT(HighlightPixels(), Cell.Width() / 2) << "framed";
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
