@@ -1440,6 +1440,24 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
     EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
 }
 
+// With the fixed columns' row lines turned off the fixed column shows one line only, under the
+// last visible row.
+TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
+    TGridFixture Fx(30);
+    AddOption(Fx.Grid, dgRowLinesDisableFixed);
+    ProcessMessages();
+    ASSERT_GT(Fx.Grid->FixedCols(), 0);
+    auto B = GrabControl(Fx.Grid);
+    Keep(*B, "grid-fixed-row-lines-off");
+    const TColor Fixed = TColor(ColorToRGB(Fx.Grid->LineColors()->FixedColor()));
+    const TRect First = Fx.Grid->CellRect(0, 1);
+    const int X = (First.Left + First.Right) / 2;
+    for (int R = 1; R < Fx.Grid->VisibleRowCount(); ++R)
+        EXPECT_NE(Fx.GrabPixel(*B, X, Fx.Grid->CellRect(0, R).Bottom), Fixed) << "row " << R;
+    const TRect Last = Fx.Grid->CellRect(0, Fx.Grid->VisibleRowCount());
+    EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom), Fixed) << "under the last visible row";
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
