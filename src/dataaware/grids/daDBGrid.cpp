@@ -1428,6 +1428,8 @@ void TdaCustomDBGrid::Scroll(int Distance) {
     if (!OldRect.IsEmpty()) {
         OldRect.Left = 0;
         OldRect.Right = ClientWidth();
+        // A grouped row-select grid marks its current row on the line above it as well.
+        if (!FGroupFieldName.empty() && FOptions.Contains(dgRowSelect)) OldRect.Top -= 1;
         InvalidateRect(WindowHandle(), &OldRect, false);
     }
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
@@ -1505,6 +1507,24 @@ void TdaCustomDBGrid::UpdateFooterIfNeeded() {
     if (!OnUpdateFooter || !HandleAllocated() || !DataSource() || DataSource()->State() != dsBrowse || !DS)
         return;
     if (!ShouldUpdateFooter) {
+        // A detail's footer follows its master: a master now on another record owes one.
+        auto* Master = dynamic_cast<TDataSource*>(daGetDataSource(DS));
+        if (!Master) Master = dynamic_cast<TDataSource*>(daGetMasterSource(DS));
+        TDataSet* MasterSet = Master ? Master->DataSet() : nullptr;
+        if (MasterSet && MasterSet->Active()) {
+            const TBookmark Current = MasterSet->GetBookmark();
+            bool Moved = LastMasterBookmark.IsEmpty() != Current.IsEmpty();
+            if (!Moved && !Current.IsEmpty()) {
+                const int C = MasterSet->CompareBookmarks(Current, LastMasterBookmark);
+                Moved = C != 0 && (CompareBookmarksAltMethod || C != 2);
+            }
+            if (Moved) {
+                ShouldUpdateFooter = true;
+                LastMasterBookmark = Current;
+            }
+        }
+    }
+    if (!ShouldUpdateFooter) {
         if (HaveLastBookmark && DS->Bof() && DS->Eof())
             ShouldUpdateFooter = true;
         else if (HaveLastBookmark && !LastBookmark.IsEmpty() && !DS->BookmarkValid(LastBookmark))
@@ -1556,6 +1576,14 @@ bool TdaCustomDBGrid::CanEditModify() const {
     return true;
 }
 
+bool TdaCustomDBGrid::ExecuteAction(TBasicAction* Action) {
+    return TCustomGrid::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaCustomDBGrid::UpdateAction(TBasicAction* Action) {
+    return TCustomGrid::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
+}
+
 void TdaCustomDBGrid::ShowValidationError(TField* Field, const String& Message) {
     daEditValidationError(this, Field, Message);
 }
@@ -1604,11 +1632,9 @@ void TdaCustomDBGrid::PostEditText() {
     if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency) &&
         !FEditText.empty() && !F->DisplayFormat().empty()) {
         double V;
-        // The display text read back without its grouping and the format's own characters.
-        String Digits;
-        for (Char C : FEditText)
-            if ((C >= u'0' && C <= u'9') || C == u'-' || C == FormatSettings.DecimalSeparator) Digits += C;
-        if (TryStrToFloat(Digits, V)) {
+        // Read as the edits read a display text, exponent included; a text this reader refuses
+        // goes to the field's own conversion below, which reports it rather than store it changed.
+        if (daStrToFloatDisplay(FEditText, V, F->DisplayFormat())) {
             if (T == ftFloat || T == ftCurrency)
                 F->SetAsFloat(V);
             else
@@ -1891,10 +1917,12 @@ void TdaCustomDBGrid::WMVScroll(int Code) {
             PriorRow();
         break;
     case SB_LINEDOWN:
+        // The scroll bar only moves: unlike the Down key it never appends a record at the end.
+        // A record a new order put below the current one is reached by Next (see NextRow).
         if (Untouched()) {
             if (!DS->Eof()) DS->Cancel();
         } else {
-            NextRow();
+            DS->Next();
         }
         break;
     case SB_PAGEUP:
@@ -2322,8 +2350,10 @@ void TdaCustomDBGrid::AutoSizeColumn(int ACol) {
     }
     const int Needed = Widest + 4;
     const int Width = ColWidths(ACol);
-    // A narrow column grows only within half the grid; a wide one shrinks to its text.
-    if (Width < Needed && !(Width <= ClientWidth() / 2 && Needed <= ClientWidth() / 2)) return;
+    // A narrow column grows only within half the grid (its whole width); a wide one shrinks to
+    // its text.
+    const int Half = this->Width() / 2;
+    if (Width < Needed && !(Width <= Half && Needed <= Half)) return;
     const int Zero = std::max(1, Canvas()->TextWidth(u"0"));
     Column->SetDisplayWidth(Needed / Zero);
 }

@@ -321,6 +321,10 @@ public:
     // The text as last activated and where (screen coordinates).
     String HintText;
     TRect HintRect;
+
+protected:
+    // The text as the cell would show it: its alignment, wrapped only with WordWrap.
+    void Paint() override;
 };
 
 // ---- Ditto: a value copied from the neighbouring record -----------------------------------------
@@ -455,6 +459,11 @@ class TdaCustomDBGrid : public TCustomGrid {
 public:
     explicit TdaCustomDBGrid(TComponent* AOwner);
     ~TdaCustomDBGrid() override;
+
+    // The grid's own handling of an action first, else its data link's: a dataset action
+    // offered to the focused grid works on the grid's dataset.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // Options
     TdaDBGridOptions Options() const { return FOptions; }

@@ -891,7 +891,11 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     FreeHintWindow();
     delete FHintTimer;
     FHintTimer = nullptr;
-    if (Cell.X == Col() && Cell.Y == Row() && InplaceEditor() && InplaceEditor()->Shown()) return;
+    // The current cell shows its own text in its editor or its in-cell control.
+    if (Cell.X == Col() && Cell.Y == Row() &&
+        ((InplaceEditor() && InplaceEditor()->Shown()) ||
+         (dynamic_cast<TdaDBGrid*>(this) && FCurrentCustomEdit && FCurrentCustomEdit->Visible())))
+        return;
     if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset ||
         Cell.Y - FTitleOffset >= FDataLink->RecordCount())
         return;
@@ -941,15 +945,37 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     const int W = std::min(Need.Width(), MaxWidth);
     const int H = std::min(Need.Height(), MaxHeight);
     if (MaxHeight != OrigMaxHeight) R.Bottom = std::max(R.Top + H, R.Bottom);
-    if (FHintWindow->Alignment != taLeftJustify)
+    if (FHintWindow->Alignment != taLeftJustify) {
         R.Left = R.Right - W - 8;
-    else
-        R.Right = R.Left + W + 8;
+    } else {
+        // One that would run off the screen grows to the left, from the cell's right edge.
+        const int Grown = R.Left + W + 8;
+        if (Screen && ClientOrigin().X + Grown > Screen->Width())
+            R.Left = R.Right - W - 8;
+        else
+            R.Right = Grown;
+    }
     const TPoint Origin = ClientOrigin();
     OffsetRect(R, Origin.X, Origin.Y - 1);
     FHintWindow->HintText = Text;
     FHintWindow->HintRect = R;
     FHintWindow->ActivateHint(R, Text);
+}
+
+void TdaGridHintWindow::Paint() {
+    TCanvas* C = Canvas();
+    PaintBackground();
+    TRect R = ClientRect();
+    OffsetRect(R, 1, 2);
+    C->Font()->SetColor(clInfoText);
+    TAlignment A = Alignment;
+    // In a mirrored grid a field's text stands at the right, as in its cell.
+    auto* Grid = dynamic_cast<TdaCustomDBGrid*>(Owner());
+    if (Field && Grid && Grid->UseRightToLeftAlignment()) {
+        A = taRightJustify;
+        R.Right -= 1;
+    }
+    daDrawCellText(C, R, 0, dctNoFill | (WordWrap ? dctWordBreak : 0), A, Caption(), 0);
 }
 
 void TdaCustomDBGrid::HintTimerTick(TObject*) {
@@ -1143,6 +1169,8 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
     }
     if (Up) return 0;
     auto* Edit = dynamic_cast<TCustomEdit*>(Control);
+    // Shift+Insert in an edit pastes, the cell editor's included; it inserts no record.
+    if (Edit && Key == VK_INSERT && Shift.Contains(ssShift) && !Ctrl && !Alt) return 0;
     if (Ctrl && !Alt) {
         if (Key == VK_INSERT) return 0;
         if (Edit && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) return 0;

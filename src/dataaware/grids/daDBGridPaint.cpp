@@ -504,13 +504,12 @@ void TdaCustomDBGrid::PaintFrame() {
     if (!ComponentState().Contains(csDesigning) && HasFocus && FDataLink->Active() &&
         !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
         !(InplaceEditor() && InplaceEditor()->Shown()) &&
+        !(FCurrentCustomEdit && FCurrentCustomEdit->Visible()) &&
         (Col() >= FixedCols() || (FOptions.Contains(dgFixedEditable) && Col() >= FIndicatorOffset))) {
         const TRect R = CellRect(Col(), Row());
-        if (!R.IsEmpty()) {
-            C->Brush()->SetColor(Color());
-            C->Font()->SetColor(clBlack);
-            C->DrawFocusRect(R);
-        }
+        // A frame in the highlight colour with the dotted focus rectangle over it: a dotted line
+        // alone may vanish over the cell's own colours.
+        if (!R.IsEmpty()) daDrawHighlightFocusRect(C, R);
     }
     if (FOptions.Contains(dgShowFooter)) PaintFooter();
 }
@@ -627,15 +626,28 @@ void TdaCustomDBGrid::PaintGridLines() {
         const int Span = LastFixed.IsEmpty() ? 0 : LastFixed.Right + 1;
         // Themed header items bring their own lines.
         const bool Themed = TitlesThemed();
-        if (!Themed && (!FOptions.Contains(dgRowLinesDisableFixed) || FOptions.Contains(dgTitles))) {
+        const bool Disabled = FOptions.Contains(dgRowLinesDisableFixed);
+        if (!Themed && (!Disabled || FOptions.Contains(dgTitles))) {
             const int Visible = VisibleRowCount();
+            // With the fixed row lines turned off one line closes the rows under the last visible
+            // one, across to the right end of the grid's lines.
+            int LinesRight = Span;
+            if (Disabled) {
+                TGridDrawInfo D;
+                CalcDrawInfo(D);
+                LinesRight = D.Horz.LastFullVisibleCell >= ColCount() - 1 && FPadColumnStyle != pcsPadHeader
+                                 ? std::min(D.Horz.FullVisBoundary, ClientWidth())
+                                 : ClientWidth();
+            }
             for (int R = FTitleOffset; R <= std::min(Visible + FTitleOffset, RowCount() - 1); ++R) {
+                if (Disabled && R != Visible) continue;
                 const TRect Cell = CellRect(0, R);
                 if (Cell.IsEmpty()) continue;
                 if (R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
                 if (!FOptions.Contains(dgHideBottomDataLine))
-                    HLine(0, Span, Cell.Bottom, FLineColors->FixedColor());
-                HLine(0, Span, Cell.Bottom + 1, FLineColors->HighlightColor());
+                    HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
+                if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
+                    HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
             }
         }
         if (!FOptions.Contains(dgColLinesDisableFixed))

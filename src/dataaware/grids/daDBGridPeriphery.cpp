@@ -138,6 +138,8 @@ void TdaDBGrid::Dispatch(TMessage& Message) {
         return;
     }
     TdaCustomDBGrid::Dispatch(Message);
+    // The column model is applied anew to the changed look.
+    if (Message.Msg == CM_CTL3DCHANGED && HandleAllocated()) RedrawGrid();
     if (Message.Msg == WM_PAINT) ShowCellControl();
     TWinControl* Rich = nullptr;
     if (Message.Msg == WM_LBUTTONDBLCLK && DataLink()->Active() && IsRichEditCell(Col(), Row(), Rich) &&

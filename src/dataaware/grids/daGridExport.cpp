@@ -8,6 +8,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridIniAttributes.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
@@ -220,9 +221,7 @@ void TdaExportOptions::Assign(TPersistent* Source) {
 String TdaExportOptions::EffectiveFileName() const {
     if (!FFileName.empty()) return FFileName;
     if (Owner && Owner->ComponentState().Contains(csDesigning)) return {};
-    String Name;
-    daFileNameNoExt(ProgramFile(), Name);
-    return Name + u".txt";
+    return daProgramNameNoExt() + u".txt";
 }
 
 namespace {

@@ -68,16 +68,24 @@ bool TdaIniAttributes::Designing() const {
     return Owner && Owner->ComponentState().Contains(csDesigning);
 }
 
+String daProgramNameNoExt() {
+    const String File = ExtractFileName(ProgramFile());
+    String Name;
+    daFileNameNoExt(File, Name);
+    // A program here mostly has no extension: its name is all of the file name, never an empty
+    // name that would make a hidden ".ini" of the working folder.
+    return Name.empty() ? File : Name;
+}
+
 String TdaIniAttributes::EffectiveFileName() const {
     if (!FFileName.empty()) return FFileName;
-    if (daGlobalIntl && daGlobalIntl->Connected() && !daGlobalIntl->IniFileName.empty())
-        return daGlobalIntl->IniFileName;
+    // Without the library's connected settings object no default applies: nothing is stored.
+    if (!daGlobalIntl || !daGlobalIntl->Connected()) return {};
+    if (!daGlobalIntl->IniFileName.empty()) return daGlobalIntl->IniFileName;
     // An INI file named after the program, in the program folder the programs run in; the
     // registry has no such default.
     if (FSaveToRegistry || Designing()) return {};
-    String Name;
-    daFileNameNoExt(ProgramFile(), Name);
-    return Name + u".ini";
+    return daProgramNameNoExt() + u".ini";
 }
 
 String TdaIniAttributes::EffectiveSectionName() const {

@@ -17,6 +17,10 @@ inline const String KeyDelimiterNotFound = u"Key Delimiter Not Found";
 inline const String LayoutWidthInvalid = u"Invalid column width in the saved layout";
 } // namespace daGridTexts
 
+// The running program's file name without folder and extension: the whole file name when it has
+// no extension.
+String daProgramNameNoExt();
+
 class TdaIniAttributes : public TPersistent {
     DECLARE_CLASS(TdaIniAttributes, TPersistent)
 public:

@@ -302,6 +302,14 @@ void TdaCustomTreeView::FullCollapse() {
         N->Collapse(true);
 }
 
+void TdaCustomTreeView::BeginCustomPaint() {
+    // A state list of one image only holds the room for the check boxes, which the built-in list
+    // gives; the application's list itself is left as it is, as other controls may share it.
+    if (FStateImages && FStateImages->Count() == 1 && !ComponentState().Contains(csDesigning) &&
+        StateImageList() != FOwnStateImages.get())
+        SetStateImageList(FOwnStateImages.get());
+}
+
 void TdaCustomTreeView::ResetStateImages() {
     if (!Images()) return;
     for (TdaTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNext())
@@ -557,6 +565,7 @@ static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
 }
 
 void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FButtonNode) return; // a press while an expand button is held is swallowed
     FSelectedBeforePress = Selected();
     const TdaHitTests Hit = GetHitTestInfoAt(X, Y);
     TdaTreeNode* N = GetNodeAt(X, Y);
@@ -612,6 +621,19 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 }
 
 void TdaCustomTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FButtonNode && Button == mbLeft) {
+        TdaTreeNode* N = FButtonNode;
+        const bool Over = OverTrackedButton(X, Y);
+        EndButtonTracking();
+        if (Over) {
+            if (N->Expanded()) {
+                if (FAutoExpand) SetSelected(N);
+                N->Collapse(false);
+            } else {
+                N->Expand(false);
+            }
+        }
+    }
     TCustomTreeView::MouseUp(Button, Shift, X, Y);
     TdaTreeNode* N = GetNodeAt(X, Y);
     if (OnMouseUpNode) OnMouseUpNode(this, N, Button, Shift, X, Y);
@@ -640,6 +662,14 @@ void TdaCustomTreeView::WMLButtonDblClk(TWMMouse& Message) {
 }
 
 void TdaCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FButtonNode) {
+        const bool Over = OverTrackedButton(X, Y);
+        if (Over != FButtonDown) {
+            FButtonDown = Over;
+            InvalidateNode(FButtonNode);
+        }
+        return;
+    }
     TCustomTreeView::MouseMove(Shift, X, Y);
     TdaTreeNode* N = GetNodeAt(X, Y);
     if (OnMouseMoveNode) OnMouseMoveNode(this, N, Shift, X, Y);
@@ -683,32 +713,37 @@ void TdaCustomTreeView::WMKillFocus(TWMKillFocus& Message) {
 }
 
 void TdaCustomTreeView::TrackExpandButton(int X, int Y) {
-    // The button shows pressed while the mouse is held over it; a release over it toggles.
+    // The button shows pressed while the mouse is held over it (MouseMove); the release decides
+    // (MouseUp): over the button it toggles the node, elsewhere nothing happens.
     TdaTreeNode* N = GetNodeAt(X, Y);
     if (!N) return;
     FButtonNode = N;
     FButtonDown = true;
     InvalidateNode(N);
     SetCaptureControl(this);
-    TScopeExit Release([this] {
-        FButtonDown = false;
-        TdaTreeNode* B = FButtonNode;
-        FButtonNode = nullptr;
-        InvalidateNode(B);
-        SetCaptureControl(nullptr);
-    });
-    if (N->Expanded()) {
-        if (FAutoExpand) SetSelected(N);
-        N->Collapse(false);
-    } else {
-        N->Expand(false);
-    }
+}
+
+bool TdaCustomTreeView::OverTrackedButton(int X, int Y) {
+    return FButtonNode && GetNodeAt(X, Y) == FButtonNode && GetHitTestInfoAt(X, Y).Contains(dahtOnButton);
+}
+
+void TdaCustomTreeView::EndButtonTracking() {
+    TdaTreeNode* B = FButtonNode;
+    FButtonDown = false;
+    FButtonNode = nullptr;
+    InvalidateNode(B);
+    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
 }
 
 // ---- Dragging and native tooltips ------------------------------------------------------------------
 
 void TdaCustomTreeView::WndProc(TMessage& Message) {
     const UINT Msg = Message.Msg;
+    // The capture taken by another window while an expand button is held ends the press without
+    // a toggle; the release of the button lets it go to none first, and decides in MouseUp.
+    if (Msg == WM_CAPTURECHANGED && FButtonNode && Message.LParam != 0 &&
+        HWND(Message.LParam) != WindowHandle())
+        EndButtonTracking();
     if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) {
         // The drag mode has no notification of its own: the window learns it at each press.
         const bool Manual = DragMode() == dmManual;

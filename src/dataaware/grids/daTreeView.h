@@ -364,7 +364,7 @@ protected:
     virtual void DoCalcNodeAttributes(TdaTreeNode* Node, TdaItemStates State);
     virtual String GetNodeDisplayText(TdaTreeNode* Node) { return Node->Text(); }
     virtual bool IsRowSelect() const { return FOptions.Contains(datvoRowSelect); }
-    virtual void BeginCustomPaint() {}
+    virtual void BeginCustomPaint();
     virtual void EndCustomPaint() {}
     virtual void BeforePaintNode(TdaTreeNode*, const TRect&, TdaItemStates) {}
     virtual void PaintNode(TdaTreeNode* Node, TRect Rect, TdaItemStates State);
@@ -443,7 +443,9 @@ private:
     TdaTreeNode* FHotNode = nullptr;
     TdaHitTests FHotTests;
     TdaTreeNode* FButtonNode = nullptr; // the 3-D expand button held down
-    bool FButtonDown = false;
+    bool FButtonDown = false;           // and shown pressed: the mouse is over it
+    bool OverTrackedButton(int X, int Y);
+    void EndButtonTracking();
     std::vector<TdaTreeNode*> FMultiSelectList;
     TTimer* FChangeTimer = nullptr;
     TdaTreeNode* FChangeNode = nullptr;

@@ -107,3 +107,30 @@ TEST(Gestures, APanAndAPinchOverTheEditComeAsGesturesAndSelectNothing) {
     EXPECT_EQ(Edit->Text(), u"A pinch over this text selects none of it");
     EXPECT_EQ(FormGestures, 0) << "nor goes on to the form";
 }
+
+// A pinch's scale is the fingers' distance against their distance where they pressed.
+TEST(Gestures, APinchsScaleIsTheRatioOfTheFingersDistances) {
+    TFlagsForm F(dkMemory, 8);
+    F.Bind();
+    const TPoint Cell = F.Center(F.Grid->IndicatorOffset(), 4);
+    struct TCase {
+        int Step; // each finger moves this far out per step, five steps, from 40 apart
+        double Scale;
+    };
+    for (const TCase& C : {TCase{4, 2.0}, TCase{2, 1.5}, TCase{-2, 0.5}}) {
+        SCOPED_TRACE(C.Step);
+        double Last = 0;
+        bool Ended = false;
+        F.Grid->Touch()->SetInteractiveGestures({igZoom});
+        F.Grid->OnGesture = [&](TObject*, const TGestureEventInfo& Info, bool& Handled) {
+            if (Info.GestureID != igiZoom) return;
+            Last = Info.Scale;
+            Ended = Ended || Info.Flags.Contains(gfEnd);
+            Handled = true;
+        };
+        SynthTouch(F.Grid,
+                   TwoFingers({Cell.X - 20, Cell.Y}, {-C.Step, 0}, {Cell.X + 20, Cell.Y}, {C.Step, 0}));
+        ASSERT_TRUE(WaitUntil([&] { return Ended; }));
+        EXPECT_NEAR(Last, C.Scale, 0.01);
+    }
+}

@@ -111,6 +111,38 @@ TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     }
 }
 
+// The current cell's in-cell control shows the cell's text: no hint covers it; another row's cell
+// whose text does not fit shows one.
+TEST_P(GridCellControls, NoHintOverTheCurrentCellsControl) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    TdaDBGridOptions O = F.Grid->Options();
+    O.Include(dgShowCellHint);
+    F.Grid->SetOptions(O);
+    F.DS->Edit();
+    F.DS->FieldByName(u"NAME")->SetAsString(u"A name far too long");
+    F.DS->Post();
+    F.DS->FieldByName(u"NAME")->SetDisplayWidth(3);
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+    const int NameCol = F.Grid->Col(), Row = F.Grid->Row();
+    const TRect R = F.Grid->CellRect(NameCol, Row);
+    const TPoint Center{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    MouseMessage(F.Grid, WM_MOUSEMOVE, Center);
+    EXPECT_EQ(F.Grid->HintWindow(), nullptr);
+    // Once another column is current, the cell shows its hint.
+    F.Grid->SetActiveField(u"COUNT");
+    ProcessMessages();
+    ASSERT_FALSE(Combo->Visible());
+    MouseMessage(F.Grid, WM_MOUSEMOVE, TPoint{0, 0});
+    MouseMessage(F.Grid, WM_MOUSEMOVE, Center);
+    ASSERT_NE(F.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(F.Grid->HintWindow()->HintText, u"A name far too long");
+}
+
 TEST_P(GridCellControls, ALookupComboCellPicksTheKeyOfAnotherTable) {
     TControlForm F(GetParam());
     TDataSet* People = MakePeopleDataSet(&F.Form, GetParam(), NumberedPeople(5));

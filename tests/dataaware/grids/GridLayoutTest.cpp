@@ -1,9 +1,12 @@
 // The grid's column layout kept in an INI file or the registry: written as Python's configparser
 // reads it, brought back at the first window, and a damaged section leaves the grid's own layout.
 #include "dataaware/grids/daDBGrid.h"
+#include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
 
 #include "dataaware/grids/GridTestSupport.h"
+#include "dataaware/foundation/IntlTestSupport.h"
+#include "platform/base/Files.h"
 #include "platform/base/Registry.h"
 #include "platform/gui/Questions.h"
 #include "support/TestDriver.h"
@@ -143,4 +146,44 @@ TEST(GridLayoutStore, RegistryKeepsTheLayoutUnderItsKeyAndTheSelectedListFormWri
     F.Grid->LoadFromIniFile();
     EXPECT_EQ(Q.Last().Text, u"Key Delimiter Not Found");
     EXPECT_EQ(F.Grid->Selected()->Count(), 2) << "without the fields' own layout the list comes back";
+}
+
+// Without a file name of its own the layout goes where the library's connected settings object
+// says, else beside a program named the program's way; unconnected, nowhere. The export's default
+// file is named after the program the same way.
+TEST(GridLayoutStore, TheDefaultFileNamesFollowTheSettingsObjectAndTheProgramsName) {
+    struct TCase {
+        const char* Name;
+        bool Connected;
+        const char16_t* IniFileName;
+        bool Registry;
+        const char16_t* Program;
+        const char16_t* Layout;
+        const char16_t* Export;
+    };
+    const TCase Cases[] = {
+        {"unconnected", false, u"", false, u"/opt/app/morvane", u"", u"morvane.txt"},
+        {"unconnected, the object's name", false, u"/tmp/lib.ini", false, u"/opt/app/morvane", u"",
+         u"morvane.txt"},
+        {"connected, the object's name", true, u"/tmp/lib.ini", false, u"/opt/app/morvane", u"/tmp/lib.ini",
+         u"morvane.txt"},
+        {"a program without an extension", true, u"", false, u"/opt/app/morvane", u"morvane.ini",
+         u"morvane.txt"},
+        {"a program with one", true, u"", false, u"/opt/app/tool.bin", u"tool.ini", u"tool.txt"},
+        {"the registry has no default", true, u"", true, u"/opt/app/morvane", u"", u"morvane.txt"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGlobalIntlScope Restore;
+        TdaIntl Intl(nullptr);
+        Intl.IniFileName = C.IniFileName;
+        daGlobalIntl->SetConnected(false);
+        if (C.Connected) Intl.SetConnected(true);
+        SetProgramFileOverride(C.Program);
+        TLayoutForm F(u"");
+        F.Grid->IniAttributes()->SetSaveToRegistry(C.Registry);
+        EXPECT_EQ(F.Grid->IniAttributes()->EffectiveFileName(), C.Layout);
+        EXPECT_EQ(F.Grid->ExportOptions()->EffectiveFileName(), C.Export);
+        SetProgramFileOverride(u"");
+    }
 }

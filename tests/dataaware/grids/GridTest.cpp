@@ -5,8 +5,10 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
@@ -496,6 +498,100 @@ TEST(GridRecords, ScrollMessagesMoveTheDataset) {
         Fx.Grid->Perform(WM_VSCROLL, WPARAM(C.Code), 0);
         EXPECT_EQ(Fx.DS->RecNo(), C.Expected) << C.Code;
     }
+}
+
+// The scroll bar's arrow moves through the records and stops at the last: it never appends, as
+// the Down key does; an untouched new record at the end stays, one above the end goes.
+TEST(GridRecords, TheScrollBarsArrowNeverAppends) {
+    TGridFixture Fx(3);
+    Fx.DS->Last();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse);
+    EXPECT_EQ(Fx.DS->RecordCount(), 3);
+    EXPECT_EQ(Fx.DS->RecNo(), 3);
+    Fx.DS->Append();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsInsert) << "at the end nothing happens";
+    Fx.DS->Cancel();
+    Fx.DS->First();
+    Fx.DS->Insert();
+    Fx.Grid->Perform(WM_VSCROLL, WPARAM(SB_LINEDOWN), 0);
+    EXPECT_EQ(Fx.DS->State(), dsBrowse) << "an untouched inserted record goes";
+    EXPECT_EQ(Fx.DS->RecordCount(), 3);
+}
+
+namespace {
+
+// A detail dataset that names its master the way the library's datasets do.
+class TDetailDataSet : public TMemDataSet {
+    DECLARE_CLASS(TDetailDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    TDataSource* Master = nullptr;
+
+private:
+    static void Published(TPublisher<TDetailDataSet>& P) {
+        P.Property(u"MasterSource", [](TDetailDataSet* D) { return D->Master; });
+    }
+};
+
+} // namespace
+
+// A detail grid's footer is brought up to date when its master moved to another record.
+TEST(GridRecords, AFooterFollowsTheMastersRecord) {
+    TForm Form(nullptr);
+    auto* Masters = new TMemDataSet(&Form);
+    FillMem(Masters, 3);
+    auto* MasterSource = new TDataSource(&Form);
+    MasterSource->SetDataSet(Masters);
+    auto* Details = new TDetailDataSet(&Form);
+    FillMem(Details, 4);
+    Details->Master = MasterSource;
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(Details);
+    auto* Grid = new TdaCustomDBGrid(&Form);
+    Form.SetBounds(0, 0, 400, 300);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 380, 260);
+    Form.Show();
+    Grid->HandleNeeded();
+    int Footers = 0;
+    Grid->OnUpdateFooter = [&](TObject*) { ++Footers; };
+    Grid->SetDataSource(Source);
+    ProcessMessages();
+    // The detail's controls hear of a change of its data.
+    const auto Changed = [&] {
+        Details->DisableControls();
+        Details->EnableControls();
+    };
+    // Once the link is active, the first change owes a footer, the next one notes the master.
+    Changed();
+    Changed();
+    const int Settled = Footers;
+    Changed();
+    EXPECT_EQ(Footers, Settled) << "the same master record owes nothing";
+    Masters->Next();
+    Changed();
+    EXPECT_EQ(Footers, Settled + 1) << "another master record";
+    Changed();
+    EXPECT_EQ(Footers, Settled + 1);
+}
+
+// In a grouped grid that selects whole rows, moving to another record leaves the picture a full
+// repaint draws.
+TEST(GridRecords, AGroupedRowSelectGridMovesWithoutLeavingAMark) {
+    TGridFixture Fx(12);
+    Fx.DS->SetIndexFieldNames(u"CITY;ID"); // the cities' cells run together
+    Fx.DS->First();
+    AddOption(Fx.Grid, dgRowSelect);
+    Fx.Grid->SetGroupFieldName(u"ID");
+    ProcessMessages();
+    for (int I = 0; I < 4; ++I) {
+        Fx.DS->Next();
+        EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "down " + std::to_string(I)));
+    }
+    Fx.DS->Prior();
+    EXPECT_TRUE(SameAsAFullRepaint(Fx.Grid, "up"));
 }
 
 TEST(GridRecords, AGridOverTheSQLiteDatasetShowsItsRecords) {
@@ -988,6 +1084,63 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
     }
 }
 
+// A number given to a cell with a display format is read as the edits read one, exponent
+// included; a text that reader refuses goes to the field, which refuses it with its own message.
+TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
+    struct TCase {
+        const char16_t* FieldName;
+        const char16_t* Format;
+        const char16_t* Typed;
+        double Stored; // the value kept; the old one when refused
+        bool Refused;
+    };
+    const TCase Cases[] = {{u"AMOUNT", u"0.00", u"1.5E3", 1500, false},
+                           {u"AMOUNT", u"#,##0.00", u"2e2", 200, false},
+                           {u"AMOUNT", u"#,##0.00", u"1,234.5", 1234.5, false},
+                           {u"AMOUNT", u"0.00", u"-7.25", -7.25, false},
+                           {u"ID", u"#,##0", u"3e1", 30, false},
+                           {u"ID", u"#,##0", u"2.6", 3, false},
+                           {u"AMOUNT", u"0.00", u"abc", 4, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(U8(String(C.FieldName) + u" " + C.Format + u" " + C.Typed));
+        TEditLocale Locale;
+        TGridFixture Fx(0, false);
+        Fx.DS->Close();
+        Fx.DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+        Fx.DS->Open();
+        for (int I = 1; I <= 2; ++I) {
+            Fx.DS->Append();
+            Fx.F(u"ID")->SetAsInteger(4);
+            Fx.F(u"AMOUNT")->SetAsFloat(4);
+            Fx.DS->Post();
+        }
+        Fx.DS->First();
+        Fx.F(C.FieldName)->SetDisplayFormat(C.Format);
+        Fx.Grid->SetDataSource(Fx.Source);
+        Fx.Grid->SetSelectedField(Fx.F(C.FieldName));
+        Fx.Key(VK_F2);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Focused());
+        // Pasted: typing filters the keys a field takes, a paste brings any text.
+        Clipboard()->SetAsText(C.Typed);
+        E->SelectAll();
+        Fx.Key(Word('V'), {ssCtrl});
+        EXPECT_EQ(E->Text(), C.Typed);
+        TReportedErrors Errors;
+        Fx.Key(VK_DOWN);
+        ProcessMessages();
+        if (C.Refused) {
+            ASSERT_EQ(Errors.Messages.size(), 1u);
+            EXPECT_EQ(Errors.Messages[0], u"'abc' is not a valid value for field 'AMOUNT'");
+        } else {
+            EXPECT_TRUE(Errors.Messages.empty());
+        }
+        Fx.DS->Cancel();
+        Fx.DS->First();
+        EXPECT_DOUBLE_EQ(Fx.F(C.FieldName)->AsFloat(), C.Stored);
+    }
+}
+
 // Keys and commands that change the text without typing a character change the record too.
 TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     struct TCase {
@@ -1000,6 +1153,7 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     const TCase Cases[] = {{"backspace", 1, 0, VK_BACK, {}, u"ame1"},
                            {"delete", 0, 1, VK_DELETE, {}, u"ame1"},
                            {"paste", 0, 1, Word('V'), {ssCtrl}, u"Came1"},
+                           {"shift insert pastes", 0, 1, VK_INSERT, {ssShift}, u"Came1"},
                            {"cut", 0, 1, Word('X'), {ssCtrl}, u"ame1"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1018,6 +1172,43 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
         Fx.DS->First();
         EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Result);
     }
+}
+
+namespace {
+
+// A dataset action: the next record of the data source it is offered.
+class TNextRecordAction : public TAction {
+public:
+    using TAction::TAction;
+    bool HandlesTarget(TObject* Target) override {
+        auto* Source = dynamic_cast<TDataSource*>(Target);
+        return Source && Source->DataSet() && Source->DataSet()->Active();
+    }
+    void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+    void UpdateTarget(TObject* Target) override {
+        SetEnabled(!static_cast<TDataSource*>(Target)->DataSet()->Eof());
+    }
+};
+
+} // namespace
+
+// A dataset action offered to the form works on the dataset of the focused grid.
+TEST(GridActions, ADatasetActionWorksOnTheFocusedGridsDataset) {
+    TGridFixture Fx(3);
+    TActionList List(&Fx.Form);
+    auto* Next = new TNextRecordAction(&Fx.Form);
+    Next->SetActionList(&List);
+    ASSERT_TRUE(Fx.Grid->Focused());
+    EXPECT_TRUE(Next->Execute());
+    EXPECT_EQ(Fx.DS->RecNo(), 2);
+    EXPECT_EQ(Fx.Grid->Row(), Fx.Grid->TitleOffset() + 1) << "the grid follows";
+    Fx.DS->Last();
+    Next->SetEnabled(true);
+    EXPECT_TRUE(Next->Update());
+    EXPECT_FALSE(Next->Enabled()) << "updated by the grid's dataset";
+    // Unbound, the grid leaves it to the form.
+    Fx.Grid->SetDataSource(nullptr);
+    EXPECT_FALSE(Fx.Grid->ExecuteAction(Next));
 }
 
 // ---- Mouse -------------------------------------------------------------------------------------
@@ -1141,7 +1332,131 @@ TEST(GridMouse, CellHintShowsForTextThatDoesNotFitAndLastsSixteenTicks) {
     EXPECT_EQ(Fx.Grid->HintWindow(), nullptr);
 }
 
+// A left-aligned hint that would run off the screen's right edge grows to the left from its cell.
+TEST(GridMouse, ACellHintAtTheScreensRightEdgeGrowsToTheLeft) {
+    TGridFixture Fx(3);
+    AddOption(Fx.Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Fx.Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    const int CityRight = Fx.Grid->CellRect(3, 1).Right;
+    Fx.Form.SetLeft(Screen->Width() - CityRight - 20);
+    ProcessMessages();
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Fx.Grid->HintWindow(), nullptr);
+    const TRect Hint = Fx.Grid->HintWindow()->HintRect;
+    EXPECT_LE(Hint.Right, Screen->Width());
+    EXPECT_EQ(Hint.Right, Fx.Grid->ClientToScreen({Fx.Grid->CellRect(3, 1).Right, 0}).X);
+    EXPECT_LT(Hint.Left, Fx.Grid->ClientToScreen({Fx.Grid->CellRect(3, 1).Left, 0}).X);
+}
+
+// The cell hint paints its text as the cell would: in the field's alignment, wrapped only when
+// asked to.
+TEST(GridMouse, TheCellHintPaintsItsTextInItsAlignmentAndWrapsOnlyWhenAsked) {
+    TGridFixture Fx(3);
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+        bool WordWrap;
+        const char16_t* Text;
+    };
+    const TCase Cases[] = {{"right", taRightJustify, true, u"12345"},
+                           {"left", taLeftJustify, true, u"12345"},
+                           {"a field in a mirrored grid", taLeftJustify, true, u"12345"},
+                           {"one line", taLeftJustify, false, u"a text far too long for its hint"},
+                           {"wrapped", taLeftJustify, true, u"a text far too long for its hint"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Hint = new TdaGridHintWindow(Fx.Grid);
+        TScopeExit Free([&] { delete Hint; });
+        Hint->SetColor(clInfoBk);
+        Hint->Font()->Assign(Fx.Grid->Font());
+        Hint->Alignment = C.Alignment;
+        Hint->WordWrap = C.WordWrap;
+        const bool Mirrored = std::string(C.Name) == "a field in a mirrored grid";
+        Fx.Grid->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+        if (Mirrored) Hint->Field = Fx.F(u"NAME");
+        const bool Wide = String(C.Text) == u"12345";
+        const TPoint O = Fx.Grid->ClientOrigin();
+        Hint->ActivateHint(TRect(O.X + 10, O.Y + 10, O.X + (Wide ? 210 : 90), O.Y + 70), C.Text);
+        ProcessMessages();
+        auto Pic = GrabControl(Hint);
+        const TRect Ink = InkBox(Pic->Canvas(), TRect(2, 2, Pic->Width() - 2, Pic->Height() - 2),
+                                 ColorToRGB(Hint->Color()));
+        ASSERT_FALSE(Ink.IsEmpty());
+        TBitmap Probe(1, 1);
+        Probe.Canvas()->Font()->Assign(Hint->Font());
+        const int Line = Probe.Canvas()->TextHeight(u"W");
+        if (C.Alignment == taRightJustify || Mirrored) {
+            EXPECT_GT(Ink.Left, Pic->Width() / 2) << "inked at the right";
+        }
+        if (Wide && C.Alignment == taLeftJustify && !Mirrored) {
+            EXPECT_LT(Ink.Right, Pic->Width() / 2) << "inked at the left";
+        }
+        if (!Wide && C.WordWrap) {
+            EXPECT_GT(Ink.Height(), Line);
+        }
+        if (!Wide && !C.WordWrap) {
+            EXPECT_LE(Ink.Height(), Line);
+        }
+    }
+}
+
 // ---- Painting ----------------------------------------------------------------------------------
+
+// The focused grid frames its current cell in the highlight colour, under the dotted focus
+// rectangle, whatever colours the application gives the cell; a grid without the focus does not.
+TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
+    TGridFixture Fx(4);
+    Fx.Grid->OnCalcCellColors = [](TObject*, TField*, TGridDrawState, bool, TFont* Font, TBrush* Brush) {
+        Brush->SetColor(clWhite);
+        Font->SetColor(clBlack);
+    };
+    Fx.Key(VK_TAB);
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    const TRect Cell = Fx.Grid->CellRect(Fx.Grid->Col(), Fx.Grid->Row());
+    const auto HighlightPixels = [&] {
+        auto B = GrabControl(Fx.Grid);
+        Keep(*B, "grid-focused-cell");
+        const TColor Highlight = TColor(ColorToRGB(clHighlight));
+        int N = 0;
+        for (int X = Cell.Left; X < Cell.Right; ++X)
+            for (int Y : {Cell.Top, Cell.Bottom - 1})
+                N += Fx.GrabPixel(*B, X, Y) == Highlight ? 1 : 0;
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y)
+            for (int X : {Cell.Left, Cell.Right - 1})
+                N += Fx.GrabPixel(*B, X, Y) == Highlight ? 1 : 0;
+        return N;
+    };
+    EXPECT_GT(HighlightPixels(), Cell.Width() / 2) << "framed";
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
+}
+
+// With the fixed columns' row lines turned off the fixed column shows one line only, under the
+// last visible row.
+TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
+    TGridFixture Fx(30);
+    AddOption(Fx.Grid, dgRowLinesDisableFixed);
+    ProcessMessages();
+    ASSERT_GT(Fx.Grid->FixedCols(), 0);
+    auto B = GrabControl(Fx.Grid);
+    Keep(*B, "grid-fixed-row-lines-off");
+    const TColor Fixed = TColor(ColorToRGB(Fx.Grid->LineColors()->FixedColor()));
+    const TRect First = Fx.Grid->CellRect(0, 1);
+    const int X = (First.Left + First.Right) / 2;
+    for (int R = 1; R < Fx.Grid->VisibleRowCount(); ++R)
+        EXPECT_NE(Fx.GrabPixel(*B, X, Fx.Grid->CellRect(0, R).Bottom), Fixed) << "row " << R;
+    const TRect Last = Fx.Grid->CellRect(0, Fx.Grid->VisibleRowCount());
+    EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom), Fixed) << "under the last visible row";
+}
 
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);

@@ -568,6 +568,16 @@ TEST(PublishedGridClass, APickerInsideTheGridLowersItsTextOnlyWhenRowLinesAreDra
     }
 }
 
+// A changed 3-D look applies the column model anew, as a redraw of the grid does.
+TEST_P(PublishedGrid, ChangingTheThreeDLookAppliesTheSelectedList) {
+    TPublishedFixture Fx(GetParam(), 3);
+    Fx.Grid->SetUseTFields(false);
+    Fx.Grid->Selected()->SetText(u"ID\t5\tNumber\n");
+    Fx.Grid->SetCtl3D(!Fx.Grid->Ctl3D());
+    ASSERT_NE(Fx.Grid->ColumnByName(u"ID"), nullptr);
+    EXPECT_EQ(Fx.Grid->ColumnByName(u"ID")->DisplayLabel(), u"Number");
+}
+
 TEST_P(PublishedGrid, AddsAndRemovesColumnsThroughTheSelectedList) {
     TPublishedFixture Fx(GetParam(), 3);
     Fx.Grid->SetUseTFields(false);
@@ -647,6 +657,17 @@ TEST_P(PublishedGrid, AutoSizeGrowsWithinHalfTheGridAndShrinksToTheWidestText) {
     const int Narrow = Fx.Grid->ColWidths(NameCol);
     Fx.Grid->AutoSizeColumn(NameCol);
     EXPECT_EQ(Fx.Grid->ColWidths(NameCol), Narrow);
+    // Half the grid is half its whole width, border and scroll bar included: a text that needs
+    // exactly that grows the column though it needs more than half the client area.
+    TBitmap Probe(1, 1);
+    Probe.Canvas()->Font()->Assign(Fx.Grid->Font());
+    const int Needed = Probe.Canvas()->TextWidth(String(30, u'W')) + 4;
+    Fx.Grid->SetWidth(2 * Needed);
+    ProcessMessages();
+    ASSERT_LT(Fx.Grid->ClientWidth(), Fx.Grid->Width());
+    Name->SetDisplayWidth(1);
+    Fx.Grid->AutoSizeColumn(NameCol);
+    EXPECT_GT(Fx.Grid->ColWidths(NameCol), Needed - Probe.Canvas()->TextWidth(u"0"));
 }
 
 TEST_P(PublishedGrid, TheLastColumnWidensToTheGridAndTheTitleMenuNeedsAnItem) {

@@ -8,6 +8,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
 #include "support/ToolkitProbes.h"
@@ -665,6 +666,77 @@ TEST(TreeView, AParentsLineAndButtonStopWhereItsTextBegins) {
             EXPECT_EQ(RgbOf(*B, Start.X, Start.Y), Window) << Indent;
         }
     }
+}
+
+// A 3-D expand button acts on its release: a press shows it pressed, a release away from it
+// changes nothing, a release over it expands or collapses the node.
+TEST(TreeView, AThreeDExpandButtonTogglesOnlyWhenReleasedOverIt) {
+    TTreeForm F;
+    TdaTreeViewOptions O = F.Tree->Options();
+    O.Include(datvoExpandButtons3D);
+    F.Tree->SetOptions(O);
+    FillSample(F.Tree);
+    TdaTreeNode* Fields = F.Tree->Items()->FindNode(u"Fields", false);
+    Fields->Collapse(false);
+    F.Form->Show();
+    ProcessMessages();
+    const TRect R = Fields->DisplayRect(true);
+    const int Mid = (R.Top + R.Bottom) / 2;
+    TPoint Button{-1, Mid};
+    for (int X = 0; X < R.Left && Button.X < 0; ++X)
+        if (F.Tree->GetHitTestInfoAt(X, Mid).Contains(dahtOnButton)) Button.X = X + 2;
+    ASSERT_GE(Button.X, 0);
+    ASSERT_TRUE(F.Tree->GetHitTestInfoAt(Button.X, Mid).Contains(dahtOnButton));
+    const TPoint Away{R.Right + 20, Mid + 60};
+
+    auto Before = GrabControl(F.Tree);
+    MouseDownMessage(F.Tree, Button);
+    ProcessMessages();
+    EXPECT_FALSE(Fields->Expanded()) << "the press alone toggles nothing";
+    auto Pressed = GrabControl(F.Tree);
+    EXPECT_FALSE(SamePicture(*Before, *Pressed)) << "the button shows pressed";
+    MouseMessage(F.Tree, WM_MOUSEMOVE, Away, {ssLeft});
+    ProcessMessages();
+    auto Off = GrabControl(F.Tree);
+    EXPECT_TRUE(SamePicture(*Before, *Off)) << "away from the button it shows raised";
+    MouseUpMessage(F.Tree, Away);
+    ProcessMessages();
+    EXPECT_FALSE(Fields->Expanded()) << "released away";
+
+    MouseDownMessage(F.Tree, Button);
+    MouseMessage(F.Tree, WM_MOUSEMOVE, Away, {ssLeft});
+    MouseMessage(F.Tree, WM_MOUSEMOVE, Button, {ssLeft});
+    MouseUpMessage(F.Tree, Button);
+    ProcessMessages();
+    EXPECT_TRUE(Fields->Expanded()) << "released over it";
+    MouseDownMessage(F.Tree, Button);
+    MouseUpMessage(F.Tree, Button);
+    ProcessMessages();
+    EXPECT_FALSE(Fields->Expanded());
+}
+
+// A state list of one image is no list of states: the view draws with its built-in one.
+TEST(TreeView, AStateListOfOneImageGivesWayToTheBuiltInOne) {
+    TTreeForm F;
+    auto* One = new TImageList(F.Form);
+    One->SetSize(32, 32);
+    auto Picture = NewCanvasBitmap(32, 32, clRed);
+    One->Add(Picture.get(), nullptr);
+    F.Tree->SetStateImages(One);
+    FillSample(F.Tree);
+    F.Form->Show();
+    ProcessMessages();
+    F.Tree->Repaint();
+    ASSERT_NE(F.Tree->StateImageList(), nullptr);
+    EXPECT_NE(F.Tree->StateImageList(), One);
+    EXPECT_EQ(F.Tree->StateImageList()->Width(), 16);
+    EXPECT_EQ(One->Count(), 1) << "the application's list is left as it is";
+    // Two images are a list of states, and stay.
+    One->Add(Picture.get(), nullptr);
+    F.Tree->SetStateImages(nullptr);
+    F.Tree->SetStateImages(One);
+    F.Tree->Repaint();
+    EXPECT_EQ(F.Tree->StateImageList(), One);
 }
 
 // A repaint of the view paints its rows and frame, not its scroll bars, which paint themselves

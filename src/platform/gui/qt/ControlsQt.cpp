@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPaintEngine>
@@ -908,7 +909,7 @@ TPoint ScreenPoint(const QPointF& P) {
 }
 
 // The gestures of a toolkit gesture that the control asked for, each in its client coordinates.
-std::vector<TGestureEventInfo> GestureInfos(TWinControl* Control, QGesture* G) {
+std::vector<TGestureEventInfo> GestureInfos(TWinControl* Control, QGesture* G, double PinchStartRatio) {
     const TInteractiveGestures Wanted = Control->Touch()->InteractiveGestures();
     std::vector<TGestureEventInfo> Infos;
     auto Add = [&](TGestureID ID, const QPointF& Screen) {
@@ -942,7 +943,7 @@ std::vector<TGestureEventInfo> GestureInfos(TWinControl* Control, QGesture* G) {
         };
         if (TGestureEventInfo* Zoom =
                 Part(igZoom, "ZoomShown", !qFuzzyCompare(Pinch->totalScaleFactor(), 1.0)))
-            Zoom->Scale = Pinch->totalScaleFactor();
+            Zoom->Scale = Pinch->totalScaleFactor() * (PinchStartRatio > 0 ? PinchStartRatio : 1.0);
         if (TGestureEventInfo* Turn =
                 Part(igRotate, "RotationShown", !qFuzzyIsNull(Pinch->totalRotationAngle())))
             Turn->Angle = Pinch->totalRotationAngle();
@@ -982,6 +983,28 @@ void UpdateWindowGestures(TWinControl* Control) {
     W->setAttribute(Qt::WA_AcceptTouchEvents, !Wanted.Empty());
 }
 
+void TQtWindow::NoteTouch(QEvent* Event) {
+    // The toolkit's pinch starts its measure at the first update with exactly two fingers after
+    // they pressed or after another count of fingers; its gesture comes before the window sees
+    // that update, and its first report is always 1, so the ratio is known by its second.
+    const auto& Points = static_cast<QTouchEvent*>(Event)->points();
+    if (Event->type() == QEvent::TouchBegin) {
+        FPinchNewSequence = true;
+        FPinchStartRatio = 0;
+        return;
+    }
+    if (Event->type() != QEvent::TouchUpdate) return;
+    if (Points.size() != 2) {
+        FPinchNewSequence = true;
+        return;
+    }
+    if (!FPinchNewSequence) return;
+    FPinchNewSequence = false;
+    const double Pressed = QLineF(Points[0].globalPressPosition(), Points[1].globalPressPosition()).length();
+    const double Moved = QLineF(Points[0].globalPosition(), Points[1].globalPosition()).length();
+    FPinchStartRatio = Pressed > 0 ? Moved / Pressed : 0;
+}
+
 bool TQtWindow::HandleEvent(QEvent* Event) {
     TWinControl* Control = FOwner->Control;
     const HWND Wnd = Control->WindowHandle();
@@ -990,6 +1013,7 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
+        if (testAttribute(Qt::WA_AcceptTouchEvents)) NoteTouch(Event);
         // Asked for only by a window that wants gestures: they are made of these points.
         Event->setAccepted(testAttribute(Qt::WA_AcceptTouchEvents));
         return Event->isAccepted();
@@ -999,7 +1023,7 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
             // Taken here whatever the answer: one the control leaves goes on to its parent
             // control, not to the toolkit's parent widget.
             E->accept(G);
-            for (const TGestureEventInfo& Info : GestureInfos(Control, G)) {
+            for (const TGestureEventInfo& Info : GestureInfos(Control, G, FPinchStartRatio)) {
                 if (!IsWindow(Wnd)) return true;
                 SendMessage(Wnd, CM_GESTURE, 0, reinterpret_cast<LPARAM>(&Info));
             }

@@ -184,6 +184,12 @@ protected:
 
 private:
     TWindowPrivate* FOwner;
+    // A pinch's scale is the fingers' distance against their distance where they pressed. The
+    // toolkit's pinch measures from the first move of two fingers instead, so the ratio of the
+    // two start distances is kept to correct it; 0 until two fingers moved.
+    double FPinchStartRatio = 0;
+    bool FPinchNewSequence = true;
+    void NoteTouch(QEvent* Event);
     bool HandleEvent(QEvent* Event);
     void MouseEvent(QEvent* Event);
     void KeyEvent(QEvent* Event);
