@@ -2311,9 +2311,14 @@ void TdaDBCustomDateTimePicker::WMLButtonDown(TWMMouse& Message) {
     SelectCurrentPart(Ref);
 }
 
-void TdaDBCustomDateTimePicker::WMLButtonDblClk(TWMMouse& /*Message*/) {
+void TdaDBCustomDateTimePicker::WMLButtonDblClk(TWMMouse& Message) {
     SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+    // As any control: the press is held until its release, and OnMouseDown sees the double click.
+    if (ControlStyle().Contains(csCaptureMouse)) SetCapture(Handle());
     DblClick();
+    if (!ControlStyle().Contains(csNoStdEvents))
+        MouseDown(mbLeft, KeysToShiftState(Message.Keys()) + TShiftState{ssDouble}, Message.XPos(),
+                  Message.YPos());
     SelectAll();
 }
 

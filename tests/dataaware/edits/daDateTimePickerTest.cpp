@@ -1098,6 +1098,27 @@ TEST_F(Picker, APressOnTheTextHoldsTheMouseUntilTheRelease) {
     EXPECT_NE(GetCapture(), P->Handle());
 }
 
+// A double click holds the mouse as a press does, tells OnMouseDown it was a double click, and
+// selects the whole text.
+TEST_F(Picker, ADoubleClickHoldsTheMouseAndReachesOnMouseDown) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    std::vector<TShiftState> Downs;
+    int Doubles = 0;
+    P->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) { Downs.push_back(Shift); };
+    P->OnDblClick = [&](TObject*) { ++Doubles; };
+    const LPARAM At = MAKELPARAM(4, 8);
+    P->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+    EXPECT_EQ(GetCapture(), P->Handle());
+    EXPECT_EQ(Doubles, 1);
+    ASSERT_EQ(Downs.size(), 1u);
+    EXPECT_TRUE(Downs[0].Contains(ssDouble));
+    EXPECT_EQ(P->SelLength(), int(P->Text().size()));
+    P->Perform(WM_LBUTTONUP, 0, At);
+    EXPECT_NE(GetCapture(), P->Handle());
+}
+
 // A shown value is worked on part by part: the caret hides when the picker gets the focus and
 // while its calendar is down; an empty picker keeps it, and clearing shows it again. ShowCaret
 // answers whether there was a hidden caret to show.
