@@ -367,7 +367,21 @@ void TdaCustomMaskEdit::DoRefreshValidationDisplay(const String& AText) {
 
 // Checks every typed character against the picture mask: a character that cannot continue the
 // text at its end is refused with the bell; the mask's literals are filled in as the user goes.
+void TdaCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // Backspace and Delete change a masked text on their key.
+    if (IsMasked() && (Key == VK_BACK || Key == VK_DELETE) && !EditCanModify()) {
+        Key = 0;
+        return;
+    }
+    TCustomMaskEdit::KeyDown(Key, Shift);
+}
+
 void TdaCustomMaskEdit::KeyPress(Char& Key) {
+    if (IsMasked() && Key >= u' ' && !EditCanModify()) {
+        ModifiedInKeyPress = false;
+        Key = 0;
+        return;
+    }
     TCustomMaskEdit::KeyPress(Key);
     ModifiedInKeyPress = false;
     if (Key == 0) return;
@@ -961,6 +975,14 @@ void TdaDBCustomEdit::WriteModified(bool Value) {
     SetModified(Value);
 }
 
+bool TdaDBCustomEdit::ExecuteAction(TBasicAction* Action) {
+    return TdaCustomMaskEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDBCustomEdit::UpdateAction(TBasicAction* Action) {
+    return TdaCustomMaskEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
+}
+
 bool TdaDBCustomEdit::EditCanModify() {
     if (!Field()) return true;
     const bool R = FDataLink->Edit();
@@ -1275,11 +1297,19 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
         }
     }
 
+    const Char Typed = Key;
     TdaCustomMaskEdit::KeyPress(Key);
+    // A key the edit mask took still marks the field modified below; it is consumed at the end.
+    bool TakenByMask = false;
     if (Key == 0) {
         if (ModifiedInKeyPress) WriteModified(true);
-        return;
+        if (EditMask().empty()) return;
+        Key = Typed;
+        TakenByMask = true;
     }
+    const TScopeExit ConsumeTaken([&] {
+        if (TakenByMask) Key = 0;
+    });
 
     String Ignored;
     if (!GetFieldMapText(u"", Ignored) && !Patch[4] && Field()) {

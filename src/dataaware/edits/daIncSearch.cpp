@@ -1,5 +1,6 @@
 #include "dataaware/edits/daIncSearch.h"
 
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
@@ -526,4 +527,12 @@ void TdaIncrementalSearch::FindValue() {
         SetSelStart(int(Typed.size()));
         SetSelLength(int(NewText.size()) - int(Typed.size()));
     }
+}
+
+bool TdaIncrementalSearch::ExecuteAction(TBasicAction* Action) {
+    return TCustomEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaIncrementalSearch::UpdateAction(TBasicAction* Action) {
+    return TCustomEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }
