@@ -1141,6 +1141,46 @@ TEST_F(Picker, TheCaretHidesWhileAValueIsShownAndTheCalendarIsDown) {
     EXPECT_FALSE(ShowCaret(P->Handle()));
 }
 
+// The today link closes the calendar taking today; the weekday names and the titles leave it
+// open. A borderless picker's calendar starts right below it, a bordered one on its last line.
+TEST_F(Picker, TheTodayLinkClosesTheCalendarAndABorderlessPickerDropsBelowItself) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    const auto Find = [](TdaPopupCalendar* Cal, TdaCalHit Hit) {
+        for (int Y = 0; Y < Cal->ClientHeight(); ++Y)
+            for (int X = 0; X < Cal->ClientWidth(); ++X)
+                if (Cal->HitTest(X, Y).Hit == Hit) return TPoint{X, Y};
+        return TPoint{-1, -1};
+    };
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    for (const TdaCalHit Stays : {dchDayHeader, dchTitleMonth}) {
+        const TPoint At = Find(P->Calendar(), Stays);
+        ASSERT_GE(At.X, 0);
+        ClickMessages(P->Calendar(), At);
+        EXPECT_TRUE(P->DroppedDown()) << int(Stays);
+        KeyMessages(P, VK_ESCAPE);
+        KeyMessages(P, VK_F4);
+    }
+    const TPoint Today = Find(P->Calendar(), dchToday);
+    ASSERT_GE(Today.X, 0);
+    ClickMessages(P->Calendar(), Today);
+    EXPECT_FALSE(P->DroppedDown());
+    EXPECT_EQ(Stamp(P->DateTime()), "2026-06-15 00:00:00");
+
+    for (const TBorderStyle Border : {Controls::bsSingle, Controls::bsNone}) {
+        P->SetBorderStyle(Border);
+        ProcessMessages();
+        KeyMessages(P, VK_F4);
+        ASSERT_TRUE(P->DroppedDown());
+        const int Top = P->Parent()->ClientToScreen(TPoint{P->Left(), P->Top()}).Y;
+        EXPECT_EQ(P->Calendar()->Top(), Top + P->Height() - (Border == Controls::bsNone ? 0 : 1))
+            << int(Border);
+        KeyMessages(P, VK_ESCAPE);
+    }
+}
+
 namespace {
 
 // A dataset action: it works on any data source.
