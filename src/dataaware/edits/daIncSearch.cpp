@@ -147,7 +147,11 @@ void TdaIncrementalSearch::CreateParams(TCreateParams& Params) {
 
 void TdaIncrementalSearch::CreateWnd() {
     TCustomEdit::CreateWnd();
-    if (BorderStyle() == Controls::bsNone && AutoSize()) FFrame->AdjustHeight();
+    // A height set in code before the window was made gives way to the font's and border's.
+    if (BorderStyle() != Controls::bsNone) {
+        if (!daParentIsGrid(this)) AdjustHeight();
+    } else if (AutoSize())
+        FFrame->AdjustHeight();
     SetEditRect();
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
     UpdateTextPainting();
