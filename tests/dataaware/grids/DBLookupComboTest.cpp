@@ -7,6 +7,7 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Questions.h"
 #include "support/PictureCompare.h"
 
@@ -1209,4 +1210,26 @@ TEST_P(LookupCombo, ALookupListOfItsOwnPicksWithKeysAndWritesOnLeaving) {
     F.Other->SetFocus();
     ProcessMessages();
     EXPECT_EQ(F.Cust()->AsInteger(), 3);
+}
+
+namespace {
+
+// Next record: it works on any data source.
+class TNextRecordAction : public TAction {
+public:
+    using TAction::TAction;
+    bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+    void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+};
+
+} // namespace
+
+// A dataset action executed while the combo has the focus works on the combo's data.
+TEST_P(LookupCombo, ADatasetActionWorksOnTheFocusedCombosData) {
+    TLookupForm F(GetParam());
+    F.Show();
+    ASSERT_TRUE(F.Combo->Focused());
+    TNextRecordAction Next(nullptr);
+    EXPECT_TRUE(Next.Execute());
+    EXPECT_EQ(F.Data.Orders->FieldByName(u"NO")->AsInteger(), 2);
 }
