@@ -464,6 +464,9 @@ void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
         DoListClick();
         return;
     }
+    // The row shown as the value is where a key moves on from, wherever the table's cursor is.
+    if (Moving && LT && LT->Active() && FHiliteRow >= 0 && FHiliteRow != DataLink()->ActiveRecord())
+        LT->MoveBy(FHiliteRow - DataLink()->ActiveRecord());
     {
         TFlagScope Select(FInCellSelect);
         TdaCustomDBGrid::KeyDown(Key, Shift);

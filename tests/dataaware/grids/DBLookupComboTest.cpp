@@ -1207,6 +1207,10 @@ TEST_P(LookupCombo, ALookupListOfItsOwnPicksWithKeysAndWritesOnLeaving) {
     EXPECT_EQ(List->Value(), u"4");
     KeyMessages(List, VK_ESCAPE);
     EXPECT_EQ(List->Value(), u"3") << "the field's value back";
+    ProcessMessages();
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"4") << "the next key moves on from the value shown";
+    KeyMessages(List, VK_ESCAPE);
     F.Other->SetFocus();
     ProcessMessages();
     EXPECT_EQ(F.Cust()->AsInteger(), 3);
