@@ -237,7 +237,13 @@ void TdaCustomMaskEdit::CreateParams(TCreateParams& Params) {
 
 void TdaCustomMaskEdit::CreateWindowHandle(const TCreateParams& Params) {
     TCustomMaskEdit::CreateWindowHandle(Params);
-    if (BorderStyle() == Controls::bsNone && AutoSize() && !daParentIsGrid(this)) FFrame->AdjustHeight();
+    // A height set in code before the window was made gives way to the font's, border's and
+    // Ctl3D's, as it does when any of them changes later; a wrapping edit keeps the lines it
+    // was given, and a grid places its cell controls itself.
+    if (BorderStyle() != Controls::bsNone) {
+        if (!FWordWrap && !daParentIsGrid(this)) AdjustHeight();
+    } else if (AutoSize() && !daParentIsGrid(this))
+        FFrame->AdjustHeight();
     SetEditRect();
 }
 
@@ -367,7 +373,21 @@ void TdaCustomMaskEdit::DoRefreshValidationDisplay(const String& AText) {
 
 // Checks every typed character against the picture mask: a character that cannot continue the
 // text at its end is refused with the bell; the mask's literals are filled in as the user goes.
+void TdaCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // Backspace and Delete change a masked text on their key.
+    if (IsMasked() && (Key == VK_BACK || Key == VK_DELETE) && !EditCanModify()) {
+        Key = 0;
+        return;
+    }
+    TCustomMaskEdit::KeyDown(Key, Shift);
+}
+
 void TdaCustomMaskEdit::KeyPress(Char& Key) {
+    if (IsMasked() && Key >= u' ' && !EditCanModify()) {
+        ModifiedInKeyPress = false;
+        Key = 0;
+        return;
+    }
     TCustomMaskEdit::KeyPress(Key);
     ModifiedInKeyPress = false;
     if (Key == 0) return;
@@ -961,6 +981,14 @@ void TdaDBCustomEdit::WriteModified(bool Value) {
     SetModified(Value);
 }
 
+bool TdaDBCustomEdit::ExecuteAction(TBasicAction* Action) {
+    return TdaCustomMaskEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDBCustomEdit::UpdateAction(TBasicAction* Action) {
+    return TdaCustomMaskEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
+}
+
 bool TdaDBCustomEdit::EditCanModify() {
     if (!Field()) return true;
     const bool R = FDataLink->Edit();
@@ -1100,6 +1128,8 @@ void TdaDBCustomEdit::CMEnter(TMessage& Message) {
 
 void TdaDBCustomEdit::DoEnter() {
     TdaCustomMaskEdit::DoEnter();
+    // The cell control of a grid that always shows its editor is entered to be typed over.
+    if (daParentGridHasOption(this, u"dgAlwaysShowEditor")) SelectAll();
     if (!Field()) SetModified(false);
 }
 
@@ -1236,10 +1266,13 @@ void TdaDBCustomEdit::EditKeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomEdit::KeyPress(Char& Key) {
-    // Inside a grid the grid sees a control character first. A typed character stays the edit's:
+    // Inside a grid the grid sees every key first. A typed character reaches only its OnKeyPress:
     // the grid's own key press would start its cell editor with it.
-    if (Key < 32 && daParentIsGrid(this)) {
-        daGridKeyPress(this, Key);
+    if (daParentIsGrid(this)) {
+        if (Key < 32)
+            daGridKeyPress(this, Key);
+        else if (TWinControl* Grid = Parent(); Grid->OnKeyPress)
+            Grid->OnKeyPress(Grid, Key);
         if (Key == 0) return;
     }
     if (Key == u'\t') {
@@ -1275,11 +1308,19 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
         }
     }
 
+    const Char Typed = Key;
     TdaCustomMaskEdit::KeyPress(Key);
+    // A key the edit mask took still marks the field modified below; it is consumed at the end.
+    bool TakenByMask = false;
     if (Key == 0) {
         if (ModifiedInKeyPress) WriteModified(true);
-        return;
+        if (EditMask().empty()) return;
+        Key = Typed;
+        TakenByMask = true;
     }
+    const TScopeExit ConsumeTaken([&] {
+        if (TakenByMask) Key = 0;
+    });
 
     String Ignored;
     if (!GetFieldMapText(u"", Ignored) && !Patch[4] && Field()) {
@@ -1445,8 +1486,13 @@ void TdaDBCustomEdit::WndProc(TMessage& Message) {
         TdaCustomMaskEdit::WndProc(Message);
         return;
     case WM_VSCROLL:
-        // A see-through edit scrolls the text it shows focused: the unfocused one is a picture.
-        if (!HasFocus() && isTransparentEffective() && CanFocus()) SetFocus();
+        // A see-through edit scrolls the text it shows focused: the unfocused one is a picture;
+        // a data grid's cell control is scrolled as the cell being edited.
+        if (!HasFocus() &&
+            (isTransparentEffective() ||
+             daClassInheritsFrom(Parent() ? Parent()->ClassType() : nullptr, u"TdaCustomDBGrid")) &&
+            CanFocus())
+            SetFocus();
         TdaCustomMaskEdit::WndProc(Message);
         return;
     case CM_MOUSEENTER:

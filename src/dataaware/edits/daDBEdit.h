@@ -159,6 +159,9 @@ public:
 protected:
     // Called before every change of the text that the control makes itself.
     virtual void StartEditing() {}
+    // Asked before a key changes the text through the edit mask; a bound edit puts its record in
+    // edit here, which makes its window writable. False leaves the text as it is.
+    virtual bool EditCanModify() { return true; }
     // The window's styles: several lines without a border or with WordWrap, the scroll bar.
     void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
@@ -167,6 +170,7 @@ protected:
     void WMSize(TWMSize& Message) override;
     void CMFontChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void DoExit() override;
@@ -204,6 +208,9 @@ public:
     void SetDataField(const String& Value);
     TField* Field() const { return FDataLink->Field(); }
     TFieldDataLink* DataLink() const { return FDataLink.get(); }
+    // The edit's own handling first; a dataset action then works on the edit's data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     // The data link's read-only flag (the window's own state follows editing).
     bool ReadOnly() const { return FDataLink->ReadOnly(); }
     void SetReadOnly(bool Value);
@@ -300,7 +307,7 @@ public:
     virtual void WriteTextAlignment(TAlignment Value);
     // Marks the edit (and, while the dataset edits, its field) modified.
     void WriteModified(bool Value);
-    bool EditCanModify();
+    bool EditCanModify() override;
 
 protected:
     void StartEditing() override;

@@ -102,13 +102,31 @@ void TdaTimerSpeedButton::TimerExpired(TObject*) {
 
 void TdaTimerSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
     const bool Inside = X >= 0 && X <= Width() && Y >= 0 && Y <= Height();
-    if (Inside != MouseInControl) {
-        MouseInControl = Inside;
-        if (!Inside && Flat())
-            if (TdaDBSpinEdit* Edit = SpinEdit(); Edit && !Edit->HasFocus()) Edit->Invalidate();
+    if (Inside && !MouseInControl) {
+        MouseInControl = true;
+        // The pointer's own tracking tells the half it entered unless the half held the mouse.
+        if (GetMouseControl() != this) Perform(CM_MOUSEENTER, 0, 0);
+        // Held, the half sees the move that leaves it and so stops being hot; the tracking tells
+        // it it was left once the mouse is let go.
+        if (!MouseCapture()) SetMouseCapture(true);
         Invalidate();
+    } else if (!Inside && MouseInControl) {
+        if (!Shift.Contains(ssLeft)) SetMouseCapture(false);
+        Left();
     }
     TdaSpinControlButton::MouseMove(Shift, X, Y);
+}
+
+void TdaTimerSpeedButton::CMMouseLeave(TMessage& Message) {
+    TdaSpinControlButton::CMMouseLeave(Message);
+    if (MouseInControl) Left();
+}
+
+void TdaTimerSpeedButton::Left() {
+    MouseInControl = false;
+    if (Flat())
+        if (TdaDBSpinEdit* Edit = SpinEdit(); Edit && !Edit->HasFocus()) Edit->Invalidate();
+    Invalidate();
 }
 
 // The button's own release handling clicks when the release is inside.
@@ -193,6 +211,24 @@ void TdaSpinButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     int W = AWidth, H = AHeight;
     AdjustButtons(W, H);
     TWinControl::SetBounds(ALeft, ATop, W, H);
+}
+
+void TdaSpinButton::CMMouseEnter(TMessage& Message) {
+    TWinControl::CMMouseEnter(Message);
+    if (Flat()) Invalidate();
+}
+
+void TdaSpinButton::CMMouseLeave(TMessage&) {
+    auto* Edit = dynamic_cast<TdaDBSpinEdit*>(Owner());
+    if (Edit && Edit->ButtonEffects()->Flat() && !Edit->HasFocus() && Edit->isTransparentEffective() &&
+        Edit->Parent() && Edit->Parent()->HandleAllocated()) {
+        // What lies under a see-through edit shows through the button's place again.
+        TRect R = BoundsRect();
+        OffsetRect(R, Edit->Left(), Edit->Top());
+        if (Edit->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
+        InvalidateRect(Edit->Parent()->WindowHandle(), &R, true);
+    }
+    Invalidate();
 }
 
 void TdaSpinButton::WMSize(TWMSize& Message) {
@@ -307,10 +343,30 @@ void TdaDBSpinEdit::CreateParams(TCreateParams& Params) {
 
 // Window creation runs this too, so a direction that arrives after placement (it recreates the
 // window) moves the button to its side.
-void TdaDBSpinEdit::SetEditRect() {
+void TdaDBSpinEdit::PlaceButton() {
     // Right to left the button stands at the left edge, where the painted text keeps clear of it.
     const int W = FButton->Width();
-    FButton->SetBoundsRect(ClientMirrored(TRect(ClientWidth() - W, 0, ClientWidth(), ClientHeight())));
+    const int G = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid") ? 0 : 1;
+    int X, Y, H;
+    if (BorderStyle() != Controls::bsNone && Ctl3D()) {
+        X = Width() - W - 4;
+        Y = 0;
+        H = Height() - 3;
+    } else if (Frame()->IsFrameEffective()) {
+        X = Width() - W - G - 1;
+        Y = 1;
+        H = ClientHeight() - 3;
+    } else {
+        X = Width() - W - G;
+        Y = G;
+        H = ClientHeight() - 2 * G;
+    }
+    FButton->SetBoundsRect(ClientMirrored(TRect(X, Y, X + W, Y + std::max(H, 0))));
+}
+
+void TdaDBSpinEdit::SetEditRect() {
+    PlaceButton();
+    const int W = FButton->Width();
     if (!HandleAllocated()) return;
     TRect Loc;
     Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Loc));
@@ -524,6 +580,11 @@ void TdaDBSpinEdit::WndProc(TMessage& Message) {
     TdaDBCustomEdit::WndProc(Message);
 }
 
+void TdaDBSpinEdit::CMEnter(TMessage& Message) {
+    TdaDBCustomEdit::CMEnter(Message);
+    if (FButtonEffects->Flat()) FButton->Invalidate();
+}
+
 void TdaDBSpinEdit::CMExit(TMessage& Message) {
     const double V = Value();
     if (V != CheckValue(V)) {
@@ -536,5 +597,9 @@ void TdaDBSpinEdit::CMExit(TMessage& Message) {
         B->SetEnabled(false);
         B->SetEnabled(true);
         B->MouseInControl = false;
+    }
+    if (FButtonEffects->Flat()) {
+        FButton->Invalidate();
+        FButton->Perform(CM_MOUSELEAVE, 0, 0);
     }
 }

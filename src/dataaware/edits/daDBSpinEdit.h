@@ -31,9 +31,12 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The pointer left without a move over the half (to another window): it is no longer hot.
+    void CMMouseLeave(TMessage& Message) override;
 
 private:
     TTimer* FRepeatTimer = nullptr;
+    void Left();
     void TimerExpired(TObject* Sender);
     void RefreshUnderSpin();
     TdaDBSpinEdit* SpinEdit() const;
@@ -63,6 +66,9 @@ protected:
     // A see-through or flat half held down: the edit's parent is painted first under the button.
     void WMEraseBkgnd(TWMEraseBkgnd& Message) override;
     void Loaded() override;
+    void CMMouseEnter(TMessage& Message) override;
+    // Repaints a flat button; the leave is not passed on to the edit.
+    void CMMouseLeave(TMessage& Message) override;
 
 private:
     TdaTimerSpeedButton* FUpButton;
@@ -104,7 +110,7 @@ public:
     virtual void DownClick(TObject* Sender);
 
     void WriteDisplayFormat(const String& Value) override;
-    // The text stops short of the spin button.
+    // The spin button's place inside the edit's border; the text stops short of it.
     void SetEditRect() override;
     bool ReadShowButton() const override;
     int ReadButtonAreaWidth() const override;
@@ -116,6 +122,7 @@ public:
 
 protected:
     void KeyPress(Char& Key) override;
+    void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     void Resize() override;
@@ -131,6 +138,7 @@ private:
     bool FLimitEditRect = false;
 
     bool IsNumberEdit() const;
+    void PlaceButton();
     void Step(bool Up);
     static void Published(TPublisher<TdaDBSpinEdit>& P);
 };

@@ -739,7 +739,10 @@ int TdaDBCustomDateTimePicker::AutoSizeHeight() {
 
 void TdaDBCustomDateTimePicker::CreateWnd() {
     TCustomEdit::CreateWnd();
-    if (BorderStyle() == Controls::bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent()))
+    // A height set in code before the window was made gives way to the font's and border's.
+    if (BorderStyle() != Controls::bsNone) {
+        if (!dynamic_cast<TCustomGrid*>(Parent())) AdjustHeight();
+    } else if (AutoSize() && !dynamic_cast<TCustomGrid*>(Parent()))
         FFrame->AdjustHeight();
     PositionButton(); // places the button, then the text beside it
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
@@ -2311,9 +2314,14 @@ void TdaDBCustomDateTimePicker::WMLButtonDown(TWMMouse& Message) {
     SelectCurrentPart(Ref);
 }
 
-void TdaDBCustomDateTimePicker::WMLButtonDblClk(TWMMouse& /*Message*/) {
+void TdaDBCustomDateTimePicker::WMLButtonDblClk(TWMMouse& Message) {
     SendMessage(Handle(), WM_CANCELMODE, 0, 0);
+    // As any control: the press is held until its release, and OnMouseDown sees the double click.
+    if (ControlStyle().Contains(csCaptureMouse)) SetCapture(Handle());
     DblClick();
+    if (!ControlStyle().Contains(csNoStdEvents))
+        MouseDown(mbLeft, KeysToShiftState(Message.Keys()) + TShiftState{ssDouble}, Message.XPos(),
+                  Message.YPos());
     SelectAll();
 }
 
@@ -2379,7 +2387,8 @@ void TdaDBCustomDateTimePicker::DropDown() {
     SetShowHint(false);
     const int H = O.Height != 0 && O.Height >= Min.cy ? O.Height : int(Min.cy);
     const int Wd = O.Width != 0 && O.Width >= Min.cx ? O.Width : int(Min.cx);
-    const TPoint Below{Drop.X, Drop.Y + Height() - 1};
+    // A bordered picker's calendar covers its bottom edge; a borderless one starts below it.
+    const TPoint Below{Drop.X, Drop.Y + Height() - (BorderStyle() == Controls::bsNone ? 0 : 1)};
     const TPoint P = daPlacePopupCalendar(O.Alignment, Below, Drop.Y, Width(), Wd, H, Screen->Width(),
                                           Screen->WorkAreaRect().Bottom);
     FCalendar->SetBounds(P.X + 1, P.Y, Wd, H);
@@ -2504,8 +2513,11 @@ void TdaPopupCalendar::Change() {
 
 void TdaPopupCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TdaMonthCalendar::MouseUp(Button, Shift, X, Y);
+    // Every hit on the calendar's days closes it taking the day, the today link included; the
+    // titles, the weekday names and the week numbers do not.
     const TdaCalHitInfo Info = HitTest(X, Y);
-    if ((Info.Hit == dchDate || Info.Hit == dchTrailingDate) && FCombo) FCombo->CloseUp(true);
+    if ((Info.Hit == dchDate || Info.Hit == dchTrailingDate || Info.Hit == dchToday) && FCombo)
+        FCombo->CloseUp(true);
 }
 
 void TdaDBCustomDateTimePicker::SetController(TComponent* Value) {

@@ -1,5 +1,6 @@
 #include "dataaware/edits/daHistoryList.h"
 
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/foundation/daStrUtils.h"
 #include "platform/base/Files.h"
 #include "platform/base/Ini.h"
@@ -9,9 +10,9 @@
 #include <vector>
 
 namespace {
-// The library-wide file of grid layouts and history lists.
+// The library-wide file of grid layouts and history lists: the application's settings.
 String daHistoryDefaultIniFileName() {
-    return {};
+    return daGlobalIntl ? daGlobalIntl->IniFileName : String();
 }
 } // namespace
 
@@ -47,7 +48,9 @@ String TdaHistoryList::GetFileName() const {
     if (FStorageType == stIniFile && Owner && !Owner->ComponentState().Contains(csDesigning)) {
         String Name;
         daFileNameNoExt(ProgramFile(), Name);
-        return Name + u".ini";
+        // A program file without an extension is named as it stands, not ".ini".
+        if (Name.empty()) Name = ExtractFileName(ProgramFile());
+        return Name.empty() ? String() : Name + u".ini";
     }
     return {};
 }

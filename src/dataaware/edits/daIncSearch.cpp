@@ -1,5 +1,6 @@
 #include "dataaware/edits/daIncSearch.h"
 
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daDrawUtils.h"
@@ -146,7 +147,11 @@ void TdaIncrementalSearch::CreateParams(TCreateParams& Params) {
 
 void TdaIncrementalSearch::CreateWnd() {
     TCustomEdit::CreateWnd();
-    if (BorderStyle() == Controls::bsNone && AutoSize()) FFrame->AdjustHeight();
+    // A height set in code before the window was made gives way to the font's and border's.
+    if (BorderStyle() != Controls::bsNone) {
+        if (!daParentIsGrid(this)) AdjustHeight();
+    } else if (AutoSize())
+        FFrame->AdjustHeight();
     SetEditRect();
     if (IsTransparentEffective() && Parent()) daClearClipChildren(Parent());
     UpdateTextPainting();
@@ -526,4 +531,12 @@ void TdaIncrementalSearch::FindValue() {
         SetSelStart(int(Typed.size()));
         SetSelLength(int(NewText.size()) - int(Typed.size()));
     }
+}
+
+bool TdaIncrementalSearch::ExecuteAction(TBasicAction* Action) {
+    return TCustomEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaIncrementalSearch::UpdateAction(TBasicAction* Action) {
+    return TCustomEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }

@@ -61,6 +61,10 @@ public:
     // The first name in an index expression that is a field of the dataset; null when none.
     static TField* FirstFieldOfExpression(TDataSet* DS, const String& Expression);
 
+    // A dataset action works on the searched dataset.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
     virtual void SetEditRect();
     virtual void DoPerformCustomSearch(const String& ASearchField, const String& SearchValue, bool& Found,
                                        bool PerformLookup);

@@ -1,5 +1,6 @@
 #include "dataaware/edits/daKeyCombo.h"
 
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
@@ -280,4 +281,12 @@ void TdaKeyCombo::Change() {
         if (Index != ItemIndex()) SetItemIndex(Index);
     }
     TdaDBCustomComboBox::Change();
+}
+
+bool TdaKeyCombo::ExecuteAction(TBasicAction* Action) {
+    return TdaDBCustomComboBox::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaKeyCombo::UpdateAction(TBasicAction* Action) {
+    return TdaDBCustomComboBox::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }

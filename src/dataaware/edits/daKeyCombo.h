@@ -54,6 +54,9 @@ public:
 
     void DropDown() override;
     void CloseUp(bool Accept) override;
+    // A dataset action works on the dataset whose order the chooser sets.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

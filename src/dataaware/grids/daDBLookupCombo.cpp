@@ -402,11 +402,57 @@ void TdaDBLookupList::LinkActive(bool Value) {
     }
 }
 
+void TdaDBLookupList::InvalidateHiliteRow() {
+    if (FHiliteRow >= 0 && HandleAllocated()) InvalidateRow(FHiliteRow + FTitleOffset);
+}
+
+void TdaDBLookupList::Paint() {
+    TdaCustomDBGrid::Paint();
+    if (!Focused() || FHiliteRow < 0 || ColCount() <= 0) return;
+    const int R = FHiliteRow + FTitleOffset;
+    TRect Frame = CellRect(IndicatorOffset(), R);
+    const TRect Last = CellRect(ColCount() - 1, R);
+    if (Frame.IsEmpty() || Last.IsEmpty()) return;
+    Frame.Right = Last.Right;
+    Canvas()->DrawFocusRect(Frame);
+}
+
+void TdaDBLookupList::CMEnter(TMessage& Message) {
+    TdaCustomDBGrid::CMEnter(Message);
+    InvalidateHiliteRow();
+}
+
+void TdaDBLookupList::CMExit(TMessage& Message) {
+    try {
+        FFieldLink->UpdateRecord();
+    } catch (...) {
+        SetFocus();
+        throw;
+    }
+    TdaCustomDBGrid::CMExit(Message);
+    InvalidateHiliteRow();
+}
+
+void TdaDBLookupList::KeyPress(Char& Key) {
+    TdaCustomDBGrid::KeyPress(Key);
+    // A combo's drop-down leaves its keys to the combo.
+    if (FCombo) return;
+    if (Key == 27) {
+        FFieldLink->Reset();
+        Key = 0;
+    } else if (Key >= 32 && Key <= 255) {
+        DataLink()->Edit();
+    }
+}
+
 void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_INSERT) {
         Key = 0;
         return;
     }
+    // Moving picks a value: the list's own field is put in edit first.
+    if (Key >= VK_PRIOR && Key <= VK_DOWN && !FCombo && FFieldLink->Field() && !ReadOnly())
+        FFieldLink->Edit();
     const bool Moving = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
                         Key == VK_HOME || Key == VK_END;
     if (Moving && !CanSelectValue()) return;
@@ -418,6 +464,9 @@ void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
         DoListClick();
         return;
     }
+    // The row shown as the value is where a key moves on from, wherever the table's cursor is.
+    if (Moving && LT && LT->Active() && FHiliteRow >= 0 && FHiliteRow != DataLink()->ActiveRecord())
+        LT->MoveBy(FHiliteRow - DataLink()->ActiveRecord());
     {
         TFlagScope Select(FInCellSelect);
         TdaCustomDBGrid::KeyDown(Key, Shift);
@@ -1230,7 +1279,10 @@ void TdaDBCustomLookupCombo::DropDown() {
     if (InDropDownEvent) return;
     TFlagScope InEvent(InDropDownEvent);
     const bool FromTyping = InAutoDropDown;
+    // A key typed as the shown text is written into the record before the list looks it up.
+    if (DisplayIsKey() && !FromTyping) DataLink()->UpdateRecord();
     if (OnPerformCustomSearch) {
+        DataLink()->UpdateRecord();
         OldDisplayValue = Text();
         OldLookupValue = LookupValue();
     }
@@ -1483,6 +1535,8 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
     HideList();
     if (!AcceptsTyping() && Focused() && HandleAllocated()) HideCaret(Handle());
     if (modified) {
+        // The lookup table's buffers follow the record the choice left it on.
+        if (LT && LT->Active() && LT->State() == dsBrowse) LT->Resync();
         OldDisplayValue = Text();
         OldLookupValue = LookupValue();
     }

@@ -92,7 +92,14 @@ public:
 
 protected:
     friend class TdaDBCustomLookupCombo;
+    // Focused, the highlighted row is framed across all columns.
+    void Paint() override;
+    void CMEnter(TMessage& Message) override;
+    // Leaving writes the record of the list's own field first; a refusal keeps the focus.
+    void CMExit(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // Escape takes the field's value back; a typed character asks the lookup table to edit.
+    void KeyPress(Char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -118,6 +125,7 @@ protected:
     bool FInCellSelect = false;
     bool FSelecting = false;
     std::unique_ptr<TFieldDataLink> FNavigatorLink;
+    void InvalidateHiliteRow();
 
 private:
     static void Published(TPublisher<TdaDBLookupList>& P);

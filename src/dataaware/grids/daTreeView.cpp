@@ -650,7 +650,9 @@ void TdaCustomTreeView::WMLButtonDblClk(TWMMouse& Message) {
     if (FOptions.Contains(datvoExpandOnDblClk)) {
         TCustomTreeView::WMLButtonDblClk(Message);
     } else {
-        // A press again, so that the window does not expand or collapse.
+        // A press again, so that the window does not expand or collapse; held until the release
+        // as any control's double click is.
+        if (ControlStyle().Contains(csCaptureMouse)) SetMouseCapture(true);
         TShiftState Shift = KeysToShiftState(Message.Keys());
         Shift.Include(ssDouble);
         MouseDown(mbLeft, Shift, Message.XPos(), Message.YPos());

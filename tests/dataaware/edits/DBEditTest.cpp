@@ -460,21 +460,33 @@ protected:
 };
 } // namespace
 
-// The grid sees a control character typed in its edit first and may take it; typed text is the
-// edit's alone.
-TEST_P(DBEdit, AGridSeesTheControlCharactersOfItsEditFirst) {
+// The grid sees every key typed in its edit first and may take it: a control character through
+// its key press, a typed character through its OnKeyPress alone (its own editor does not open).
+TEST_P(DBEdit, AGridSeesEveryCharacterOfItsEditFirst) {
     auto* Grid = new TCharGrid(Form);
     Grid->SetParent(Form);
     Grid->SetBounds(10, 40, 300, 150);
+    TGridOptions Options = Grid->Options();
+    Options.Include(goEditing);
+    Grid->SetOptions(Options);
+    String Told;
+    Grid->OnKeyPress = [&](TObject* Sender, Char& Key) {
+        EXPECT_EQ(Sender, Grid);
+        Told += Key;
+        if (Key == u'x') Key = 0;
+    };
     TdaDBEdit* E = NewEdit(u"NAME");
     E->SetParent(Grid);
     E->SetBounds(2, 2, 60, 18);
     E->SetFocus();
     E->SetSelStart(E->GetTextLen());
-    TypeChars(E, u"ab");
+    TypeChars(E, u"axb");
     KeyMessages(E, VK_BACK);
     EXPECT_EQ(Grid->Seen, u"\b");
-    EXPECT_EQ(E->Text(), u"oneab") << "the grid took the Backspace";
+    EXPECT_EQ(Told.substr(0, 3), u"axb") << "its OnKeyPress saw the typed characters";
+    EXPECT_EQ(E->Text(), u"oneab") << "the grid took the x and the Backspace";
+    EXPECT_FALSE(Grid->EditorMode()) << "the grid's own editor stayed closed";
+    EXPECT_TRUE(E->Focused());
 }
 
 TEST_P(DBEdit, AMultiLineEditOffersEnterAndEscToItsFormUnlessPatchThreeIsSet) {

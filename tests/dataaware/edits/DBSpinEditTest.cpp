@@ -188,3 +188,52 @@ TEST(DBSpinEdit, RightToLeftItsButtonStandsAtTheLeftHoweverTheDirectionArrived) 
         EXPECT_EQ(R.Spin->Value(), 1235);
     }
 }
+
+TEST(DBSpinEdit, ItsButtonStandsInsideTheBorderItHas) {
+    struct TCase {
+        TBorderStyle Border;
+        bool Ctl3D;
+        TRect Expected; // in the edit's client area, for a 161 by 24 edit
+    };
+    for (const TCase& C : {TCase{Controls::bsNone, true, TRect(145, 1, 160, 23)},
+                           TCase{Controls::bsNone, false, TRect(145, 1, 160, 23)},
+                           TCase{Controls::bsSingle, true, TRect(142, 0, 157, 21)}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Ctl3D ? " 3-D" : ""));
+        TSpinForm F;
+        F.Spin->SetAutoSize(false);
+        F.Spin->SetBorderStyle(C.Border);
+        F.Spin->SetCtl3D(C.Ctl3D);
+        F.Spin->SetBounds(10, 10, 161, 24);
+        ProcessMessages();
+        EXPECT_EQ(F.Spin->Button()->BoundsRect(), C.Expected);
+    }
+}
+
+TEST(DBSpinEdit, AHalfIsHotOnlyWhileThePointerIsOverIt) {
+    TSpinForm F;
+    TdaSpinButton* B = F.Spin->Button();
+    TdaTimerSpeedButton* Up = B->UpButton();
+    std::vector<UINT> Seen;
+    const TWndMethod Old = Up->WindowProc();
+    Up->SetWindowProc([&, Old](TMessage& M) {
+        if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) Seen.push_back(M.Msg);
+        Old(M);
+    });
+    MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, 2));
+    EXPECT_TRUE(Up->MouseInControl);
+    EXPECT_EQ(GetCaptureControl(), Up) << "it sees the move that leaves it";
+    // Out of the button, down the form: the half is no longer hot and lets the mouse go; the
+    // next move elsewhere tells it it was left.
+    MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, B->Height() + 40));
+    EXPECT_FALSE(Up->MouseInControl);
+    EXPECT_NE(GetCaptureControl(), Up);
+    MouseMessage(&F.Form, WM_MOUSEMOVE, TPoint(200, 90));
+    EXPECT_EQ(Seen, (std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}));
+    // Left for another window without a move over the half: no longer hot either.
+    MouseMessage(B, WM_MOUSEMOVE, TPoint(B->Width() / 2, 2));
+    ASSERT_TRUE(Up->MouseInControl);
+    ReleaseCapture();
+    MouseMessage(&F.Form, WM_MOUSEMOVE, TPoint(200, 90));
+    EXPECT_FALSE(Up->MouseInControl);
+    Up->SetWindowProc(Old);
+}

@@ -1,6 +1,7 @@
 // History lists in INI files and in the registry, size limits, the MRU count, saving on the way out.
 #include "dataaware/edits/daHistoryList.h"
 
+#include "dataaware/foundation/IntlTestSupport.h"
 #include "platform/base/Files.h"
 #include "platform/base/Ini.h"
 #include "support/TestSupport.h"
@@ -103,6 +104,8 @@ TEST(HistoryList, FileNameRuleAndWhereNothingIsStored) {
     H.Owner = &Owner;
     SetProgramFileOverride(Tmp / "Tool.Portable.exe");
     EXPECT_EQ(H.GetFileName(), u"Tool.ini");
+    SetProgramFileOverride(Tmp / "morvane");
+    EXPECT_EQ(H.GetFileName(), u"morvane.ini") << "a program file without an extension";
     H.SetStorageType(stRegistry);
     EXPECT_EQ(H.GetFileName(), u"") << "the registry has no fallback to the program's name";
     SetProgramFileOverride(u"");
@@ -139,4 +142,28 @@ TEST(HistoryList, MruCountAndSavingOnTheWayOut) {
     }
     TIniFile Ini(File);
     EXPECT_EQ(Ini.ReadString(u"S", u"0", u""), u"late");
+}
+
+TEST(HistoryList, TheApplicationsSettingsFileComesBeforeTheProgramsName) {
+    TTempFolder Tmp;
+    TGlobalIntlScope Restore;
+    TComponent Owner(nullptr);
+    const String File = Tmp / "library.ini";
+    daGlobalIntl->IniFileName = File;
+    for (const TdaStorageType Storage : {stIniFile, stRegistry}) {
+        TdaHistoryList H;
+        H.Owner = &Owner;
+        H.SetStorageType(Storage);
+        EXPECT_EQ(H.GetFileName(), File);
+        H.SetFileName(Tmp / "own.ini");
+        EXPECT_EQ(H.GetFileName(), Tmp / "own.ini") << "the list's own name first";
+    }
+    TdaHistoryList H;
+    H.Owner = &Owner;
+    H.SetSection(u"Find");
+    Fill(H, {u"alpha", u"beta"});
+    H.Save();
+    TIniFile Ini(File);
+    EXPECT_EQ(Ini.ReadString(u"Find", u"1", u""), u"beta");
+    daGlobalIntl->IniFileName = u"";
 }

@@ -1098,6 +1098,27 @@ TEST_F(Picker, APressOnTheTextHoldsTheMouseUntilTheRelease) {
     EXPECT_NE(GetCapture(), P->Handle());
 }
 
+// A double click holds the mouse as a press does, tells OnMouseDown it was a double click, and
+// selects the whole text.
+TEST_F(Picker, ADoubleClickHoldsTheMouseAndReachesOnMouseDown) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    std::vector<TShiftState> Downs;
+    int Doubles = 0;
+    P->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) { Downs.push_back(Shift); };
+    P->OnDblClick = [&](TObject*) { ++Doubles; };
+    const LPARAM At = MAKELPARAM(4, 8);
+    P->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+    EXPECT_EQ(GetCapture(), P->Handle());
+    EXPECT_EQ(Doubles, 1);
+    ASSERT_EQ(Downs.size(), 1u);
+    EXPECT_TRUE(Downs[0].Contains(ssDouble));
+    EXPECT_EQ(P->SelLength(), int(P->Text().size()));
+    P->Perform(WM_LBUTTONUP, 0, At);
+    EXPECT_NE(GetCapture(), P->Handle());
+}
+
 // A shown value is worked on part by part: the caret hides when the picker gets the focus and
 // while its calendar is down; an empty picker keeps it, and clearing shows it again. ShowCaret
 // answers whether there was a hidden caret to show.
@@ -1118,6 +1139,46 @@ TEST_F(Picker, TheCaretHidesWhileAValueIsShownAndTheCalendarIsDown) {
     // Clearing shows it where typing starts.
     P->ClearDateTime();
     EXPECT_FALSE(ShowCaret(P->Handle()));
+}
+
+// The today link closes the calendar taking today; the weekday names and the titles leave it
+// open. A borderless picker's calendar starts right below it, a bordered one on its last line.
+TEST_F(Picker, TheTodayLinkClosesTheCalendarAndABorderlessPickerDropsBelowItself) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    const auto Find = [](TdaPopupCalendar* Cal, TdaCalHit Hit) {
+        for (int Y = 0; Y < Cal->ClientHeight(); ++Y)
+            for (int X = 0; X < Cal->ClientWidth(); ++X)
+                if (Cal->HitTest(X, Y).Hit == Hit) return TPoint{X, Y};
+        return TPoint{-1, -1};
+    };
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    for (const TdaCalHit Stays : {dchDayHeader, dchTitleMonth}) {
+        const TPoint At = Find(P->Calendar(), Stays);
+        ASSERT_GE(At.X, 0);
+        ClickMessages(P->Calendar(), At);
+        EXPECT_TRUE(P->DroppedDown()) << int(Stays);
+        KeyMessages(P, VK_ESCAPE);
+        KeyMessages(P, VK_F4);
+    }
+    const TPoint Today = Find(P->Calendar(), dchToday);
+    ASSERT_GE(Today.X, 0);
+    ClickMessages(P->Calendar(), Today);
+    EXPECT_FALSE(P->DroppedDown());
+    EXPECT_EQ(Stamp(P->DateTime()), "2026-06-15 00:00:00");
+
+    for (const TBorderStyle Border : {Controls::bsSingle, Controls::bsNone}) {
+        P->SetBorderStyle(Border);
+        ProcessMessages();
+        KeyMessages(P, VK_F4);
+        ASSERT_TRUE(P->DroppedDown());
+        const int Top = P->Parent()->ClientToScreen(TPoint{P->Left(), P->Top()}).Y;
+        EXPECT_EQ(P->Calendar()->Top(), Top + P->Height() - (Border == Controls::bsNone ? 0 : 1))
+            << int(Border);
+        KeyMessages(P, VK_ESCAPE);
+    }
 }
 
 namespace {

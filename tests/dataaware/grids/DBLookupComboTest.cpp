@@ -7,7 +7,9 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Questions.h"
+#include "support/PictureCompare.h"
 
 #include <cwctype>
 
@@ -1105,4 +1107,133 @@ TEST(LookupComboQuery, ALiveQueryIsSearchedAlongTheIndexItReports) {
         EXPECT_EQ(Combo->LocateValue(C.Text, u"NAME", C.Partial, false, false), C.Found) << C.What;
         EXPECT_EQ(Q->FieldByName(u"ID")->AsInteger(), C.On) << C.What;
     }
+}
+
+namespace {
+
+// Counts what a dataset tells its links.
+class TCountingLink : public TDataLink {
+public:
+    int Changes = 0;
+    void DataSetChanged() override { ++Changes; }
+};
+
+} // namespace
+
+// With the name shown as the key, a typed name reaches the record when the list opens; a choice
+// taken from the list brings the lookup table's buffers up to date.
+TEST_P(LookupCombo, AKeyTypedAsTheShownTextIsWrittenWhenTheListOpens) {
+    TLookupForm F(GetParam());
+    TDataSet* Names = MakeEditDataSet(&F.Form, GetParam());
+    auto* NameSource = new TDataSource(&F.Form);
+    NameSource->SetDataSet(Names);
+    F.Combo->SetDataSource(nullptr);
+    F.Combo->SetLookupField(u"NAME");
+    F.Combo->SetDataSource(NameSource);
+    F.Combo->SetDataField(u"NAME");
+    F.Show();
+    EXPECT_EQ(F.Combo->Text(), u"one");
+    F.Combo->SelectAll();
+    CharMessages(F.Combo, u"zed");
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(Names->FieldByName(u"NAME")->AsString(), u"zed");
+
+    TCountingLink Counter;
+    auto* CustomerSource = new TDataSource(&F.Form);
+    CustomerSource->SetDataSet(F.Data.Customers);
+    Counter.SetDataSource(CustomerSource);
+    F.Key(VK_DOWN);
+    const int Before = Counter.Changes;
+    F.Key(VK_RETURN);
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_GT(Counter.Changes, Before) << "the lookup table was read again";
+    Counter.SetDataSource(nullptr);
+}
+
+namespace {
+
+// A client point of a control in its grab, which holds the control's border too.
+TPoint InGrabOf(TWinControl* C, TPoint Client) {
+    const TPoint Origin = C->ClientToScreen({0, 0});
+    const TPoint Window = C->Parent()->ClientToScreen({C->Left(), C->Top()});
+    return {Client.X + Origin.X - Window.X, Client.Y + Origin.Y - Window.Y};
+}
+
+} // namespace
+
+// A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the
+// next customer, Escape takes the field's value back, leaving writes the pick; focused, the
+// picked row is framed across its columns.
+TEST_P(LookupCombo, ALookupListOfItsOwnPicksWithKeysAndWritesOnLeaving) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 130);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    List->Selected()->Add(u"ID\t4\tNo");
+    List->SetDataSource(F.Source);
+    List->SetDataField(u"CUST");
+    F.Form.Show();
+    List->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(List->Focused());
+    ASSERT_EQ(F.Data.Orders->State(), dsBrowse);
+    EXPECT_EQ(List->Value(), u"2");
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(F.Data.Orders->State(), dsEdit) << "the key put the record in edit";
+    ASSERT_EQ(List->Value(), u"3");
+    ProcessMessages();
+    ASSERT_GE(List->HiliteRow(), 0);
+    // The frame's top edge along the visible part of the last column.
+    const TRect Cell = List->CellRect(List->ColCount() - 1, List->HiliteRow() + List->TitleRows());
+    const TPoint At = InGrabOf(List, TPoint{Cell.Left + 2, Cell.Top});
+    const int Right = std::min(Cell.Right, List->ClientWidth()) - 2;
+    const TRect Edge(At.X, At.Y, At.X + Right - Cell.Left - 2, At.Y + 1);
+    auto Focused = GrabControl(List);
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(F.Cust()->AsInteger(), 3) << "leaving writes the pick";
+    auto Unfocused = GrabControl(List);
+    EXPECT_TRUE(DifferentPictures(*Focused, *Unfocused, Edge, Edge.Width() / 3, "lookup-list-focus"))
+        << "the frame runs through the last column too";
+    // Escape takes back a pick not yet written.
+    List->SetFocus();
+    ProcessMessages();
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"4");
+    KeyMessages(List, VK_ESCAPE);
+    EXPECT_EQ(List->Value(), u"3") << "the field's value back";
+    ProcessMessages();
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"4") << "the next key moves on from the value shown";
+    KeyMessages(List, VK_ESCAPE);
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_EQ(F.Cust()->AsInteger(), 3);
+}
+
+namespace {
+
+// Next record: it works on any data source.
+class TNextRecordAction : public TAction {
+public:
+    using TAction::TAction;
+    bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+    void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+};
+
+} // namespace
+
+// A dataset action executed while the combo has the focus works on the combo's data.
+TEST_P(LookupCombo, ADatasetActionWorksOnTheFocusedCombosData) {
+    TLookupForm F(GetParam());
+    F.Show();
+    ASSERT_TRUE(F.Combo->Focused());
+    TNextRecordAction Next(nullptr);
+    EXPECT_TRUE(Next.Execute());
+    EXPECT_EQ(F.Data.Orders->FieldByName(u"NO")->AsInteger(), 2);
 }

@@ -118,3 +118,21 @@ TEST(EditHeight, ABorderlessEditWithATwentyPointFontIsThirtyNinePixelsHigh) {
     Edit->Font()->SetSize(20);
     EXPECT_EQ(Edit->Height(), 39);
 }
+
+TEST(EditHeight, AHeightSetInCodeGivesWayWhenTheWindowIsMade) {
+    TEditLocale Locale;
+    for (const TEditKind& K : Kinds)
+        for (const bool Ctl3D : {false, true}) {
+            SCOPED_TRACE(std::string(K.Name) + (Ctl3D ? ", 3-D" : ", flat"));
+            TForm Form(nullptr);
+            Form.SetBounds(0, 0, 400, 300);
+            TCustomEdit* Edit = K.Make(&Form);
+            Edit->SetParent(&Form);
+            Edit->SetCtl3D(Ctl3D);
+            Edit->SetBounds(10, 10, 150, 5);
+            ASSERT_FALSE(Edit->HandleAllocated());
+            Form.Show();
+            ProcessMessages();
+            EXPECT_EQ(Edit->Height(), TextHeightOf(Edit->Font()) + (Ctl3D ? 8 : 6));
+        }
+}

@@ -73,6 +73,8 @@ TEST(Gestures, APanAndAPinchOverTheEditComeAsGesturesAndSelectNothing) {
     Form.SetBounds(0, 0, 400, 120);
     auto* Edit = new TdaDBEdit(&Form);
     Edit->SetParent(&Form);
+    // Taller than its font: a fitted height would leave the fingers at its edge.
+    Edit->SetAutoSize(false);
     Edit->SetBounds(10, 10, 300, 40);
     Edit->SetText(u"A pinch over this text selects none of it");
     Form.Show();

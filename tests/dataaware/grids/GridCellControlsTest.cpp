@@ -381,3 +381,36 @@ TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
     ASSERT_FALSE(Number.IsEmpty());
     EXPECT_LE(IdCell.Right - Number.Right, 6);
 }
+
+// An edit placed in a data grid: entered, it selects its whole text when the grid always shows
+// its editor; scrolled while another control has the focus, it takes the focus first.
+TEST_P(GridCellControls, AnEditInADataGridSelectsAllOnEnteringAndTakesTheFocusToScroll) {
+    TControlForm F(GetParam());
+    F.Show(u"NAME");
+    auto* Other = new TEdit(&F.Form);
+    Other->SetParent(&F.Form);
+    Other->SetBounds(10, 220, 100, 21);
+    auto* E = new TdaDBEdit(&F.Form);
+    E->SetParent(F.Grid);
+    E->SetBounds(30, 30, 120, 20);
+    E->SetDataSource(F.Source);
+    E->SetDataField(u"NAME");
+    E->SetAutoSelect(false);
+    for (const bool Always : {false, true}) {
+        TdaDBGridOptions O = F.Grid->Options();
+        if (Always)
+            O.Include(dgAlwaysShowEditor);
+        else
+            O.Exclude(dgAlwaysShowEditor);
+        F.Grid->SetOptions(O);
+        Other->SetFocus();
+        E->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(E->Focused());
+        EXPECT_EQ(E->SelLength(), Always ? int(E->Text().size()) : 0) << Always;
+    }
+    Other->SetFocus();
+    ProcessMessages();
+    E->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_TRUE(E->Focused());
+}

@@ -771,3 +771,30 @@ TEST(TreeView, EveryChangeLeavesThePictureOfAFullRepaint) {
         EXPECT_TRUE(SameAsAFullRepaint(F.Tree, C.Name)) << C.Name;
     }
 }
+
+// A double click that does not expand the node still holds the mouse until the release, as the
+// press does, and reaches OnMouseDown as a double click.
+TEST(TreeView, ADoubleClickHoldsTheMouseUntilTheReleaseWithOrWithoutExpanding) {
+    for (const bool Expands : {false, true}) {
+        SCOPED_TRACE(Expands ? "expanding" : "not expanding");
+        TTreeForm F;
+        FillSample(F.Tree);
+        TdaTreeViewOptions O = F.Tree->Options();
+        if (Expands)
+            O.Include(datvoExpandOnDblClk);
+        else
+            O.Exclude(datvoExpandOnDblClk);
+        F.Tree->SetOptions(O);
+        F.Form->Show();
+        ProcessMessages();
+        std::vector<TShiftState> Downs;
+        F.Tree->OnMouseDown = [&](TObject*, TMouseButton, TShiftState S, int, int) { Downs.push_back(S); };
+        const TPoint At = F.LabelPoint(F.Tree->Items()->GetFirstNode());
+        F.Tree->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, PointToLParam(At));
+        EXPECT_EQ(GetCaptureControl(), F.Tree);
+        ASSERT_FALSE(Downs.empty());
+        EXPECT_TRUE(Downs.back().Contains(ssDouble));
+        F.Tree->Perform(WM_LBUTTONUP, 0, PointToLParam(At));
+        EXPECT_NE(GetCaptureControl(), F.Tree);
+    }
+}

@@ -1,0 +1,110 @@
+// Typing into a bound edit with an edit mask while the dataset browses: the first key puts the
+// record in edit, every typed character reaches the text, and leaving stores what was typed.
+#include "dataaware/edits/daDBEdit.h"
+#include "dataaware/edits/daDBSpinEdit.h"
+#include "EditTestSupport.h"
+
+namespace {
+
+class MaskedInput : public testing::TestWithParam<TDataSetKind> {
+protected:
+    TEditLocale Locale;
+    TForm* Form = new TForm(nullptr);
+    TDataSet* DS = MakeEditDataSet(Form, GetParam());
+    TDataSource* Source = new TDataSource(Form);
+    TEdit* Other = new TEdit(Form);
+
+    MaskedInput() {
+        Source->SetDataSet(DS);
+        Form->SetBounds(0, 0, 320, 200);
+        Other->SetParent(Form);
+        Other->SetBounds(10, 100, 120, 21);
+    }
+    ~MaskedInput() override { delete Form; }
+
+    template <class T> T* Bind(T* E, const String& FieldName) {
+        E->SetParent(Form);
+        E->SetBounds(10, 10, 200, 21);
+        E->SetDataSource(Source);
+        E->SetDataField(FieldName);
+        Form->Show();
+        return E;
+    }
+    // Types over the selected text of the focused edit, then leaves it.
+    void TypeAndLeave(TdaDBCustomEdit* E, const String& Text) {
+        E->SetFocus();
+        E->SelectAll();
+        TypeChars(E, Text);
+        Other->SetFocus();
+        ProcessMessages();
+    }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DataSets, MaskedInput, testing::Values(dkMemory, dkSQLite),
+                         [](const auto& Info) { return KindName(Info.param); });
+
+TEST_P(MaskedInput, TypingIntoABrowsedRecordIsStored) {
+    struct TCase {
+        const char16_t* FieldName;
+        const char16_t* Mask;
+        const char16_t* Typed;
+        const char16_t* Stored;
+    };
+    for (const TCase& C :
+         {TCase{u"NAME", u"000;0;_", u"123", u"123"}, TCase{u"NAME", u">LL-00;1;_", u"ab12", u"AB-12"},
+          TCase{u"COUNT", u"00;0;_", u"42", u"42"}}) {
+        // A spin edit takes only what a number may hold.
+        for (const bool Spin : {false, Pos(u"L", C.Mask) == 0}) {
+            SCOPED_TRACE(StringToUtf8(String(C.FieldName) + u" " + C.Mask + u" " + C.Typed) +
+                         (Spin ? " spin" : ""));
+            DS->FieldByName(C.FieldName)->SetEditMask(C.Mask);
+            TdaDBCustomEdit* E =
+                Spin ? static_cast<TdaDBCustomEdit*>(Bind(new TdaDBSpinEdit(Form), C.FieldName))
+                     : Bind(new TdaDBEdit(Form), C.FieldName);
+            ASSERT_EQ(DS->State(), dsBrowse);
+            TReportedErrors Errors;
+            TypeAndLeave(E, C.Typed);
+            EXPECT_TRUE(Errors.Messages.empty())
+                << (Errors.Messages.empty() ? "" : StringToUtf8(Errors.Messages[0]));
+            EXPECT_TRUE(Other->Focused());
+            ASSERT_EQ(DS->State(), dsEdit);
+            EXPECT_EQ(DS->FieldByName(C.FieldName)->AsString(), C.Stored);
+            DS->Post();
+            DS->Close();
+            DS->Open();
+            EXPECT_EQ(DS->FieldByName(C.FieldName)->AsString(), C.Stored) << "read back from the store";
+            DS->FieldByName(C.FieldName)->SetEditMask(C.Mask);
+            delete E;
+        }
+    }
+}
+
+TEST_P(MaskedInput, BackspaceAndDeleteOnABrowsedRecordEditIt) {
+    DS->FieldByName(u"NAME")->SetEditMask(u"999;0;_");
+    DS->Edit();
+    DS->FieldByName(u"NAME")->SetAsString(u"123");
+    DS->Post();
+    TdaDBEdit* E = Bind(new TdaDBEdit(Form), u"NAME");
+    E->SetFocus();
+    E->SetSelStart(3);
+    E->SetSelLength(0);
+    KeyMessages(E, VK_BACK);
+    E->SetSelStart(0);
+    E->SetSelLength(0);
+    KeyMessages(E, VK_DELETE);
+    Other->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(DS->State(), dsEdit);
+    EXPECT_EQ(Trim(DS->FieldByName(u"NAME")->AsString()), u"2");
+}
+
+TEST_P(MaskedInput, ARecordThatCannotBeEditedKeepsItsValue) {
+    DS->FieldByName(u"NAME")->SetEditMask(u"000;0;_");
+    TdaDBEdit* E = Bind(new TdaDBEdit(Form), u"NAME");
+    E->SetReadOnly(true);
+    TypeAndLeave(E, u"12");
+    EXPECT_EQ(DS->State(), dsBrowse);
+    EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"one");
+}
