@@ -197,6 +197,19 @@ private:
 void FlushUpdateRequests(bool Now);
 // Whether any window's update request waits.
 bool UpdateRequestsWaiting();
+// While it lives, a round of the message loop hands the toolkit its events: the waiting update
+// requests are left for the round's next one (at the start of which it paints them), so that a
+// window is painted once a round. A loop of the toolkit's own begun meanwhile hands them over.
+class TRoundEvents {
+public:
+    TRoundEvents();
+    ~TRoundEvents();
+    TRoundEvents(const TRoundEvents&) = delete;
+    TRoundEvents& operator=(const TRoundEvents&) = delete;
+
+private:
+    int FWas;
+};
 
 // Whether a widget is one of the layer's: a window, or a widget inside one (the native text
 // widgets of edits).
