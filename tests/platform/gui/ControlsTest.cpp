@@ -12,6 +12,8 @@
 #include "platform/gui/MessagesPrivate.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPointer>
@@ -570,6 +572,7 @@ public:
     int Paints = 0;
     bool InvalidateAndPump = false;
     bool Always = false;
+    TColor Lower = clNone;     // the lower half's colour, when it has one of its own
     std::vector<UInt64> Turns; // the message loop's turn of each paint
 
 protected:
@@ -577,9 +580,14 @@ protected:
         ++Paints;
         Turns.push_back(MessageTurn());
         TTestPanel::Paint();
+        const TRect Half = Rect(0, Height() / 2, Width(), Height());
+        if (Lower != clNone) {
+            Canvas()->Brush()->SetColor(Lower);
+            Canvas()->FillRect(Half);
+        }
         if (std::exchange(InvalidateAndPump, false)) {
-            const TRect Lower = Rect(0, Height() / 2, Width(), Height());
-            InvalidateRect(Handle(), &Lower, false);
+            Lower = clBlue;
+            InvalidateRect(Handle(), &Half, false);
             Application->ProcessMessages();
         }
         if (Always) Invalidate();
@@ -603,7 +611,15 @@ TEST_F(TFormFixture, APartInvalidatedInAPaintThatRunsTheLoopIsPaintedAfterIt) {
     for (int I = 0; I < 20; ++I)
         Application->ProcessMessages();
     EXPECT_EQ(P->Paints, Before + 2);
-    EXPECT_TRUE(SameAsAFullRepaint(P));
+    // What the toolkit shows, the lower half in its new colour.
+    QWidget* Top = WindowOf(Form)->window();
+    const QImage Shown = QGuiApplication::primaryScreen()->grabWindow(Top->winId()).toImage();
+    const QPoint At = WindowOf(P)->mapTo(Top, QPoint(0, 0));
+    auto Expected = NewCanvasBitmap(100, 60, P->Color());
+    Expected->Canvas()->Brush()->SetColor(clBlue);
+    Expected->Canvas()->FillRect(Rect(0, 30, 100, 60));
+    EXPECT_TRUE(SamePicture(
+        *AsBitmap(Shown.copy(QRect(At, QSize(100, 60))).convertToFormat(QImage::Format_RGB32)), *Expected));
 }
 
 // A window that invalidates itself in every paint is painted once a round of the message loop, not
