@@ -417,6 +417,12 @@ TRoundEvents::~TRoundEvents() {
     GRoundLoopLevel = FWas;
 }
 
+TToolkitPasses::TToolkitPasses() : FWas(std::exchange(GRoundLoopLevel, -1)) {}
+
+TToolkitPasses::~TToolkitPasses() {
+    GRoundLoopLevel = FWas;
+}
+
 void TWindowPrivate::RequestUpdate(const QRegion& Region) {
     if (!Widget || Region.isEmpty()) return;
     if (UpdateRequested.isEmpty()) {

@@ -210,6 +210,19 @@ public:
 private:
     int FWas;
 };
+// While it lives, the toolkit's passes that the layer runs itself inside a round (a wait on the
+// toolkit's events, at the round's loop level) hand the waiting requests over, as the toolkit's own
+// loops do: nothing that waits is left unpainted for as long as the wait lasts.
+class TToolkitPasses {
+public:
+    TToolkitPasses();
+    ~TToolkitPasses();
+    TToolkitPasses(const TToolkitPasses&) = delete;
+    TToolkitPasses& operator=(const TToolkitPasses&) = delete;
+
+private:
+    int FWas;
+};
 
 // Whether a widget is one of the layer's: a window, or a widget inside one (the native text
 // widgets of edits).
