@@ -2,7 +2,8 @@
 // Ours beside a peer in one benchmark, interleaved: every iteration runs one round of each, the
 // order swapped from one iteration to the next, so that both meet the same machine load and
 // neither always finds the caches the other left. A round is timed by the wall clock and by the
-// thread's CPU clock (and, given a counter, by the pixels it painted); the iteration's time is the
+// process's CPU clock, every thread's time counted, so that work a side hands to helper threads
+// counts as its own (and, given a counter, by the pixels it painted); the iteration's time is the
 // sum of both rounds (register with UseManualTime() to take it). The means per round, the medians
 // and the ratios ours / peer become the run's counters and a line of the summary that
 // PrintInterleaved() prints after the table.
@@ -23,7 +24,7 @@ struct TInterleavedResult {
     std::string Peer;
     double OursSeconds = 0, PeerSeconds = 0; // wall, mean per round
     double OursMedian = 0, PeerMedian = 0;   // wall, median of the rounds
-    double OursCpu = 0, PeerCpu = 0;         // the thread's CPU, median of the rounds
+    double OursCpu = 0, PeerCpu = 0;         // the process's CPU (all threads), median of the rounds
     double OursPixels = 0, PeerPixels = 0;   // painted per round
     size_t Rounds = 0;
 };
@@ -35,9 +36,9 @@ inline std::vector<TInterleavedResult>& InterleavedResults() {
 
 namespace BenchInterleaveDetail {
 
-inline double ThreadCpuSeconds() {
+inline double ProcessCpuSeconds() {
     timespec T{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 
@@ -53,13 +54,13 @@ struct TSide {
     // Times one round; returns its wall time.
     template <class F> double Time(F& Fn, const std::function<long long()>& Painted) {
         const long long Before = Painted ? Painted() : 0;
-        const double Cpu0 = ThreadCpuSeconds();
+        const double Cpu0 = ProcessCpuSeconds();
         const auto Real0 = std::chrono::steady_clock::now();
         Fn();
         const double Seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - Real0).count();
         Real.push_back(Seconds);
-        Cpu.push_back(ThreadCpuSeconds() - Cpu0);
+        Cpu.push_back(ProcessCpuSeconds() - Cpu0);
         if (Painted) Pixels += Painted() - Before;
         return Seconds;
     }

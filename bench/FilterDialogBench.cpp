@@ -1,8 +1,10 @@
 // The filter dialog's "match anywhere, any case" over 1,000,000 SQLite rows, beside the same
 // LIKE through SQLite's C interface on the same file; and the locate engine finding the last
 // row, beside SQLite's own search for it. The dialog's SQL path rewrites the query's text and
-// reopens it; its client path filters the table's records one by one. Ours and the peer take
-// turns in one run, five rounds each; the summary prints the medians' ratios (ours / peer).
+// reopens it; its client path filters the table's records one by one. On the SQL path a round
+// is the filter and its clearing (the query's own text back, all the rows read again), on both
+// sides. Ours and the peer take turns in one run, five rounds each; the summary prints the
+// medians' ratios (ours / peer).
 
 #include "BenchData.h"
 #include "dataaware/dialogs/daFilterDlg.h"
@@ -76,8 +78,17 @@ struct TPeerSqlite {
     TPeerSqlite() { sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READWRITE, nullptr); }
     ~TPeerSqlite() { sqlite3_close(Db); }
     void Filter(benchmark::State& State) {
+        if (Rows("SELECT * FROM items WHERE upper(NAME) LIKE '%AME99999%'") != WantedRows)
+            State.SkipWithError("wrong rows");
+    }
+    // What clearing the filter does: the table's rows read again, each value taken.
+    void ReadAll(benchmark::State& State) {
+        if (Rows("SELECT * FROM items") != RowCount) State.SkipWithError("wrong rows");
+    }
+    // The rows of Sql, each row's values taken as a data set takes them.
+    int Rows(const char* Sql) {
         sqlite3_stmt* S;
-        sqlite3_prepare_v2(Db, "SELECT * FROM items WHERE upper(NAME) LIKE '%AME99999%'", -1, &S, nullptr);
+        sqlite3_prepare_v2(Db, Sql, -1, &S, nullptr);
         int Rows = 0;
         double Sum = 0;
         while (sqlite3_step(S) == SQLITE_ROW) {
@@ -86,8 +97,8 @@ struct TPeerSqlite {
                    Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(S, 1))).size();
         }
         sqlite3_finalize(S);
-        if (Rows != WantedRows) State.SkipWithError("wrong rows");
         benchmark::DoNotOptimize(Sum);
+        return Rows;
     }
 };
 
@@ -96,9 +107,16 @@ void FilterSql(benchmark::State& State) {
     TOursFilter Ours(true);
     TPeerSqlite Peer;
     RunInterleaved(
-        State, "Filter/ours-sql", [&] { Ours.Apply(State); }, [&] { Peer.Filter(State); },
-        [&] { Ours.F->ClearFilter(); }, // the query's own text back, reopened: not part of the measure
-        [] {});
+        State, "Filter/ours-sql",
+        [&] {
+            Ours.Apply(State);
+            Ours.F->ClearFilter();
+            if (Ours.DS->RecordCount() != RowCount) State.SkipWithError("wrong rows after clearing");
+        },
+        [&] {
+            Peer.Filter(State);
+            Peer.ReadAll(State);
+        });
 }
 
 void FilterClient(benchmark::State& State) {

@@ -63,12 +63,21 @@ void Open(benchmark::State& State, int Kind) {
 }
 
 void Sizes(benchmark::internal::Benchmark* B) {
-    B->Arg(4)->Arg(26)->Arg(52)->Arg(105)->Unit(benchmark::kMillisecond)->Iterations(2);
+    B->Arg(4)
+        ->Arg(16)
+        ->Arg(26)
+        ->Arg(32)
+        ->Arg(34)
+        ->Arg(52)
+        ->Arg(64)
+        ->Arg(105)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
 }
 
 } // namespace
 
-// The three shapes, each at 4, 26, 52 and 105 MB.
+// The three shapes, each at 4, 16, 26, 32, 34, 52, 64 and 105 MB.
 BENCHMARK_CAPTURE(Open, ManyKeys, 0)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, ManySections, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(Open, OneLongValue, 2)->Apply(Sizes);

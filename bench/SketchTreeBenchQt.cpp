@@ -1,5 +1,7 @@
 #include "SketchTreeBenchPeer.h"
 
+#include "platform/base/Threads.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -41,20 +43,39 @@ void Walk(const QString& Folder, QTreeWidgetItem* Parent, std::vector<TFolderId>
     }
 }
 
-void Mark(QTreeWidgetItem* Folder) {
+// Each folder's first source, to be read for its loop.
+struct TSource {
+    QTreeWidgetItem* Folder;
+    QTreeWidgetItem* File;
+    QString Path;
+    bool Read = false, Loop = false;
+};
+
+void FindSources(QTreeWidgetItem* Folder, std::vector<TSource>& Sources) {
     for (int I = 0; I < Folder->childCount(); ++I) {
         QTreeWidgetItem* Child = Folder->child(I);
-        if (Child->childCount() > 0) Mark(Child);
+        if (Child->childCount() > 0) FindSources(Child, Sources);
     }
     for (int I = 0; I < Folder->childCount(); ++I) {
         QTreeWidgetItem* Child = Folder->child(I);
         if (!Child->text(0).endsWith(QLatin1String(".ino"), Qt::CaseInsensitive)) continue;
-        QFile File(Child->data(0, Qt::UserRole).toString());
-        if (!File.open(QIODevice::ReadOnly)) return;
-        const bool Loop = File.readAll().toUpper().contains("VOID LOOP");
-        Folder->setData(0, Qt::UserRole + 1, 1);
-        Child->setData(0, Qt::UserRole + 1, Loop ? 1 : 2);
+        Sources.push_back({Folder, Child, Child->data(0, Qt::UserRole).toString()});
         return;
+    }
+}
+
+// Reads the sources on as many threads as the sketch tree reads them (ParallelFor), and marks them.
+void Mark(std::vector<TSource>& Sources) {
+    ParallelFor(Sources.size(), [&](std::size_t I) {
+        QFile File(Sources[I].Path);
+        if (!File.open(QIODevice::ReadOnly)) return;
+        Sources[I].Loop = File.readAll().toUpper().contains("VOID LOOP");
+        Sources[I].Read = true;
+    });
+    for (const TSource& S : Sources) {
+        if (!S.Read) continue;
+        S.Folder->setData(0, Qt::UserRole + 1, 1);
+        S.File->setData(0, Qt::UserRole + 1, S.Loop ? 1 : 2);
     }
 }
 
@@ -69,8 +90,10 @@ std::size_t PeerFillSketchTree(const std::string& Folder) {
     if (::stat(Folder.c_str(), &St) == 0) Path.emplace_back(St.st_dev, St.st_ino);
     Walk(Root, nullptr, Path);
     Tree->sortItems(0, Qt::AscendingOrder);
+    std::vector<TSource> Sources;
     for (int I = 0; I < Tree->topLevelItemCount(); ++I)
-        Mark(Tree->topLevelItem(I));
+        FindSources(Tree->topLevelItem(I), Sources);
+    Mark(Sources);
     return Nodes;
 }
 

@@ -4,8 +4,7 @@
 #include "EditorFixture.h"
 
 #include "platform/gui/ActnList.h"
-
-#include <cstring>
+#include "support/PictureCompare.h"
 
 namespace {
 
@@ -230,26 +229,19 @@ TEST_F(EditorTabsTest, AHiddenTabsEditorHoldsNoPictureAndLooksTheSameShownAgain)
     const std::size_t Full = std::size_t(Editor->Width()) * Editor->Height() * 4;
     EXPECT_GE(WindowPictureBytes(Editor->Handle()), Full);
     const auto Before = GrabControl(Editor);
-    const auto Same = [&](TBitmap& Picture) {
-        if (Picture.Width() != Before->Width() || Picture.Height() != Before->Height()) return false;
-        for (int Y = 0; Y < Picture.Height(); ++Y)
-            if (std::memcmp(Picture.ScanLine(Y), Before->ScanLine(Y), std::size_t(Picture.Width()) * 4) != 0)
-                return false;
-        return true;
-    };
 
     ASSERT_NE(Open(Sketch("B/B.ino", "void loop() {}\n")), nullptr);
     ProcessMessages();
     EXPECT_EQ(WindowPictureBytes(Editor->Handle()), 0u);
     EXPECT_EQ(WindowPictureBytes(First->Handle()), 0u);
     EXPECT_EQ(WindowPictureBytes(FirstPage->Handle()), 0u);
-    EXPECT_TRUE(Same(*GrabControl(Editor)));
+    EXPECT_TRUE(SamePicture(*GrabControl(Editor), *Before, "grabbed-while-hidden"));
     EXPECT_EQ(WindowPictureBytes(Editor->Handle()), 0u);
 
     Main->pgEdit->SetActivePage(FirstPage);
     ProcessMessages();
     EXPECT_GE(WindowPictureBytes(Editor->Handle()), Full);
-    EXPECT_TRUE(Same(*GrabControl(Editor)));
+    EXPECT_TRUE(SamePicture(*GrabControl(Editor), *Before, "shown-again"));
 }
 
 TEST_F(EditorTabsTest, ADoubleClickInTheTreesOpensTheSketchInItsTab) {

@@ -4,6 +4,7 @@
 #include "serial/TermQz.h"
 
 #include "support/GraphicsTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/ProcessMemory.h"
 #include "support/PtyPair.h"
 #include "support/TestDriver.h"
@@ -368,13 +369,6 @@ std::string ChannelBlock(int K) {
            std::to_string(100 + (K * 37) % 900) + "]";
 }
 
-bool SamePictures(TBitmap& A, TBitmap& B) {
-    if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-    for (int Y = 0; Y < A.Height(); ++Y)
-        if (std::memcmp(A.ScanLine(Y), B.ScanLine(Y), std::size_t(A.Width()) * 4) != 0) return false;
-    return true;
-}
-
 } // namespace
 
 // The Graph page out of sight, never shown yet or shown and then covered by another page, holds
@@ -433,11 +427,7 @@ TEST_F(TerminalOnALine, ACoveredGraphHoldsNoPicturesAndShowsItsScopeAgainWhenSho
         EXPECT_EQ(Term->Scope->X(), Reference.Scope->X());
         auto Shown = GrabControl(Term->tsGraph);
         auto Expected = GrabControl(Reference.tsGraph);
-        EXPECT_TRUE(SamePictures(*Shown, *Expected));
-        if (::testing::Test::HasFailure()) {
-            GrabToPng(Shown.get(), Temp, std::string("graph-") + C.Name + ".png");
-            GrabToPng(Expected.get(), Temp, std::string("graph-reference-") + C.Name + ".png");
-        }
+        EXPECT_TRUE(SamePicture(*Shown, *Expected, std::string("graph-") + C.Name));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/base/Pages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -7,13 +8,20 @@
 #include <unistd.h>
 
 // The C library's allocator only: a sanitizer's allocator keeps its blocks elsewhere.
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define MORVANE_C_LIBRARY_HEAP 1
+#include <malloc.h>
+namespace {
+// The largest block whose freeing lifts the size the allocator serves from the heap.
+constexpr std::size_t MostLifted = (std::size_t(4) << 20) * sizeof(long);
+} // namespace
+#endif
+
+#if defined(MORVANE_C_LIBRARY_HEAP) && defined(MADV_HUGEPAGE)
 #define MORVANE_HEAP_IN_LARGE_PAGES 1
 namespace {
 
 constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
-// The largest block whose freeing lifts the size the allocator serves from the heap.
-constexpr std::size_t MostLifted = (std::size_t(4) << 20) * sizeof(long);
 
 // The block in front of the stretch, kept so that the stretch is where the heap goes on.
 // (volatile: nothing reads it, and a block that is never read may otherwise not be asked for at
@@ -27,12 +35,8 @@ bool BackStartHeapWithLargePages(std::size_t Bytes) {
 #if defined(MORVANE_HEAP_IN_LARGE_PAGES)
     static std::atomic<bool> Done{false};
     if (Bytes == 0 || Bytes + 2 * LargePage > MostLifted || Done.exchange(true)) return false;
-    // A block this large comes from a mapping of its own; freeing it lifts the size up to which
-    // the allocator serves blocks from the heap to the block's size, so that the next one grows
-    // the heap in one step. (volatile: a block freed unused may otherwise never be asked for.)
-    void* volatile Lift = std::malloc(Bytes + 2 * LargePage);
-    if (!Lift) return false;
-    std::free(Lift);
+    // So that the next block grows the heap in one step.
+    if (!LiftHeapThresholds(Bytes + 2 * LargePage)) return false;
     // The heap grows by the block (nothing is written inside it), and the large pages are asked
     // for on the whole large pages it spans before anything is stored there.
     char* const Block = static_cast<char*>(std::malloc(Bytes + LargePage));
@@ -56,6 +60,30 @@ bool BackStartHeapWithLargePages(std::size_t Bytes) {
 #else
     (void)Bytes;
     return false;
+#endif
+}
+
+bool LiftHeapThresholds(std::size_t Bytes) {
+#if defined(MORVANE_C_LIBRARY_HEAP)
+    // A mapping's own header and page rounding stay inside the limit.
+    Bytes = std::min(Bytes, MostLifted - 2 * std::size_t(sysconf(_SC_PAGESIZE)));
+    // A block this large comes from a mapping of its own (unless the allocator serves it from the
+    // heap already); freeing it lifts the size up to which the allocator serves blocks from the
+    // heap to the block's size, and what it keeps free at the top to twice that. (volatile: a
+    // block freed unused may otherwise never be asked for.)
+    void* volatile Lift = std::malloc(Bytes);
+    if (!Lift) return false;
+    std::free(Lift);
+    return true;
+#else
+    (void)Bytes;
+    return false;
+#endif
+}
+
+void GiveBackFreeHeap() {
+#if defined(MORVANE_C_LIBRARY_HEAP)
+    malloc_trim(0);
 #endif
 }
 

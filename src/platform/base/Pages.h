@@ -1,6 +1,10 @@
 #pragma once
 // Memory pages: the heap a program's start fills, backed by large pages where the system hands
 // them out on request, and a block readied for writing in one call rather than page by page.
+// This unit is the one place that changes how the C library's allocator works: what asks for
+// another behaviour of the heap asks here, and nothing sets the allocator's parameters for good
+// (a parameter set once turns the allocator's own adjustment of its thresholds off for the rest
+// of the process, and large blocks then come from the system and go back to it every time).
 
 #include <cstddef>
 
@@ -14,6 +18,17 @@
 // program had freed one block of that size; up to large-page size of address space (never
 // touched) stays reserved in front of the stretch. Answers whether the stretch was asked for.
 bool BackStartHeapWithLargePages(std::size_t Bytes);
+
+// Has the C library's allocator serve blocks up to Bytes (at most its own limit for this, 32 MiB
+// on a 64-bit system) from the heap, and keep up to twice that free at the heap's top, as it does
+// by itself once it has given back a block that large: a spell of large blocks taken and freed
+// again and again (a print job's page buffers) reuses the heap rather than taking pages from the
+// system and giving them back each time. The allocator goes on adjusting both by itself; nothing
+// is fixed. Does nothing where they are that high already. Answers whether the block was had.
+bool LiftHeapThresholds(std::size_t Bytes);
+
+// Gives what is free in the heap back to the system: the end of such a spell.
+void GiveBackFreeHeap();
 
 // Makes the pages of Bytes from Begin (rounded out to whole pages) ready to be written, in one
 // call: each page's first write would otherwise stop for a fault of its own, and a block about to

@@ -2,6 +2,7 @@
 
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
+#include "platform/base/Pages.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Strings.h"
 
@@ -86,6 +87,7 @@ template <class C> C ReadAll(TStream& Stream) {
     Result.assign(First.begin(), First.begin() + std::ptrdiff_t(Got));
     if (Got < First.size()) return Result;
     constexpr size_t ChunkSize = 64 * 1024;
+    constexpr size_t LargeRead = size_t(1) << 20;
     size_t Step = ChunkSize;
     const Int64 Position = Stream.Position();
     if (Position >= 0) {
@@ -94,6 +96,12 @@ template <class C> C ReadAll(TStream& Stream) {
     }
     for (;;) {
         const size_t Old = Result.size();
+        // A large block is fresh memory of its own: its pages are readied in one call, where the
+        // filling that resize does before the read would stop for a fault at every page.
+        if (Step >= LargeRead) {
+            Result.reserve(Old + Step);
+            PrepareForWriting(Result.data() + Old, Step);
+        }
         Result.resize(Old + Step);
         size_t Done = 0;
         Int64 N;

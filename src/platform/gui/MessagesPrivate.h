@@ -15,6 +15,8 @@ LRESULT DeliverMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // A new turn of the program's message loop begins: a wake for posted messages or calls from
 // other threads runs once in a turn, and one that comes again waits for the toolkit's next pass.
 void BeginMessageTurn();
+// The turn of the program's message loop that runs now (counted from the program's start).
+UInt64 MessageTurn();
 // Posted messages: delivers those queued so far; true when there were any.
 bool DeliverPostedMessages();
 bool HasPostedMessages();

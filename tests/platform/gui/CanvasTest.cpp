@@ -1,6 +1,11 @@
 // Drawing calls on a bitmap's canvas put the expected colours at the expected pixels.
 #include "support/GraphicsTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "support/PictureCompare.h"
+
+#include "platform/gui/qt/GraphicsQt.h"
+
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -361,6 +366,42 @@ TEST(Canvas, ACanvasBoundAgainDrawsFromItsNewOrigin) {
     C->Rectangle(Rect(1, 1, 5, 5));
     ExpectPixels(C, {{0, 0, clRed}, {1, 1, clBlue}, {2, 2, clLime}, {4, 4, clBlue}, {5, 5, clWhite}},
                  "drawn");
+}
+
+namespace {
+
+// A canvas on a device whose painter begins as the canvas binds (on a picture of the layer's own it
+// begins only when a call first needs it).
+class TPixmapCanvas : public TCanvas {
+public:
+    QPixmap Device{12, 12};
+    TPixmapCanvas() { Device.fill(Qt::white); }
+    ~TPixmapCanvas() override { ReleaseCanvas(this); }
+
+protected:
+    void CreateHandle() override { BindCanvas(this, &Device); }
+};
+
+} // namespace
+
+// The same where the painter begins at the bind: the origin its last painter lagged behind when
+// the canvas was released is not handed to the next.
+TEST(Canvas, ACanvasBoundAgainWhosePainterBeginsAtOnceDrawsFromItsNewOrigin) {
+    TPixmapCanvas C;
+    auto Expected = NewCanvasBitmap(12, 12);
+    for (TCanvas* Canvas : {static_cast<TCanvas*>(&C), Expected->Canvas()}) {
+        Canvas->Brush()->SetColor(clRed);
+        Canvas->FillRect(Rect(0, 0, 2, 2));
+    }
+    C.SetWindowOrg(TPoint{3, 3}); // nothing drawn since: the painter lags behind
+    ReleaseCanvas(&C);
+    for (TCanvas* Canvas : {static_cast<TCanvas*>(&C), Expected->Canvas()}) {
+        Canvas->Pen()->SetColor(clBlue);
+        Canvas->Brush()->SetColor(clLime);
+        Canvas->Rectangle(Rect(1, 1, 5, 5));
+    }
+    ReleaseCanvas(&C);
+    EXPECT_TRUE(SamePicture(*AsBitmap(C.Device.toImage().convertToFormat(QImage::Format_RGB32)), *Expected));
 }
 
 // A call that draws cut to a rectangle of its own narrows the painter's clip for itself only: the

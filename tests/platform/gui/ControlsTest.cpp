@@ -9,8 +9,11 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
 #include <QPaintEvent>
 #include <QPointer>
@@ -541,6 +544,99 @@ TEST_F(TFormFixture, AnInvalidatedWindowIsPaintedByTheNextRoundOfEveryLoop) {
     Modal.exec();
     EXPECT_EQ(A->Paints, PaintsA + 1);
     A->Log = nullptr;
+}
+
+// One call paints what the paint of another window invalidates, though nothing else comes.
+TEST_F(TFormFixture, APaintThatInvalidatesAnotherWindowHasItPaintedInTheSameCall) {
+    auto* A = new TChainPanel(Form, Form);
+    A->SetBounds(0, 0, 100, 50);
+    auto* B = new TChainPanel(Form, Form);
+    B->SetBounds(0, 60, 100, 50);
+    Form->Show();
+    Pump();
+    const int PaintsA = A->Paints, PaintsB = B->Paints;
+    A->Next = B;
+    A->Invalidate();
+    Application->ProcessMessages();
+    EXPECT_EQ(A->Paints, PaintsA + 1);
+    EXPECT_EQ(B->Paints, PaintsB + 1);
+}
+
+namespace {
+
+// A panel that, in the paint UpdateWindow begins, invalidates its lower half and lets the message
+// loop run before it goes on; or that invalidates itself in every paint.
+class TRestlessPanel : public TTestPanel {
+public:
+    using TTestPanel::TTestPanel;
+    int Paints = 0;
+    bool InvalidateAndPump = false;
+    bool Always = false;
+    TColor Lower = clNone;     // the lower half's colour, when it has one of its own
+    std::vector<UInt64> Turns; // the message loop's turn of each paint
+
+protected:
+    void Paint() override {
+        ++Paints;
+        Turns.push_back(MessageTurn());
+        TTestPanel::Paint();
+        const TRect Half = Rect(0, Height() / 2, Width(), Height());
+        if (Lower != clNone) {
+            Canvas()->Brush()->SetColor(Lower);
+            Canvas()->FillRect(Half);
+        }
+        if (std::exchange(InvalidateAndPump, false)) {
+            Lower = clBlue;
+            InvalidateRect(Handle(), &Half, false);
+            Application->ProcessMessages();
+        }
+        if (Always) Invalidate();
+    }
+};
+
+} // namespace
+
+// What a window invalidates in a paint of its own that runs the message loop is painted once that
+// paint is over, not dropped because the window was painting when the loop came to it.
+TEST_F(TFormFixture, APartInvalidatedInAPaintThatRunsTheLoopIsPaintedAfterIt) {
+    auto* P = new TRestlessPanel(Form, Form);
+    P->SetBounds(0, 0, 100, 60);
+    Form->Show();
+    Pump();
+    const int Before = P->Paints;
+    P->InvalidateAndPump = true;
+    P->Invalidate();
+    P->Update();
+    EXPECT_EQ(P->Paints, Before + 1);
+    for (int I = 0; I < 20; ++I)
+        Application->ProcessMessages();
+    EXPECT_EQ(P->Paints, Before + 2);
+    // What the toolkit shows, the lower half in its new colour.
+    QWidget* Top = WindowOf(Form)->window();
+    const QImage Shown = QGuiApplication::primaryScreen()->grabWindow(Top->winId()).toImage();
+    const QPoint At = WindowOf(P)->mapTo(Top, QPoint(0, 0));
+    auto Expected = NewCanvasBitmap(100, 60, P->Color());
+    Expected->Canvas()->Brush()->SetColor(clBlue);
+    Expected->Canvas()->FillRect(Rect(0, 30, 100, 60));
+    EXPECT_TRUE(SamePicture(
+        *AsBitmap(Shown.copy(QRect(At, QSize(100, 60))).convertToFormat(QImage::Format_RGB32)), *Expected));
+}
+
+// A window that invalidates itself in every paint is painted once a round of the message loop, not
+// again by the toolkit in the same round.
+TEST_F(TFormFixture, AWindowThatInvalidatesItselfInEveryPaintIsPaintedOnceARound) {
+    auto* P = new TRestlessPanel(Form, Form);
+    Form->Show();
+    Pump();
+    P->Always = true;
+    P->Invalidate();
+    P->Turns.clear();
+    Application->ProcessMessages();
+    P->Always = false;
+    ASSERT_GT(P->Turns.size(), 1u);
+    for (std::size_t I = 1; I < P->Turns.size(); ++I)
+        ASSERT_LT(P->Turns[I - 1], P->Turns[I]) << "paint " << I << " of " << P->Turns.size();
+    Pump();
 }
 
 namespace {

@@ -452,6 +452,18 @@ TEST_F(TFormFixture, AMemoTakingTextAtItsEndOutOfSightCountsItAllAndShowsIt) {
     Pump();
     auto Seen = GrabControl(Memos[0]), Filled = GrabControl(Memos[1]);
     EXPECT_TRUE(SamePicture(*Filled, *Seen, "memo that took its text out of sight"));
+
+    // Text set anew while some is kept aside: what was kept goes with the old text.
+    Panels[1]->SetVisible(false);
+    Pump();
+    Append(Memos[1], u" more");
+    for (TMemo* M : Memos)
+        M->SetText(u"anew");
+    EXPECT_EQ(Memos[1]->Text(), u"anew");
+    EXPECT_EQ(Memos[1]->GetTextLen(), 4);
+    Panels[1]->SetVisible(true);
+    Pump();
+    EXPECT_TRUE(SamePicture(*GrabControl(Memos[1]), *GrabControl(Memos[0]), "memo set anew"));
 }
 
 namespace {

@@ -8,8 +8,6 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
 
-#include <cstring>
-
 namespace {
 
 // A page control of Count pages "Page 0", "Page 1"... with fixed 60 x 20 tabs (100 x 20 with
@@ -453,14 +451,6 @@ struct TNestedPage {
     }
 };
 
-bool SamePixels(const QImage& A, const QImage& B) {
-    if (A.size() != B.size()) return false;
-    for (int Y = 0; Y < A.height(); ++Y)
-        if (std::memcmp(A.constScanLine(Y), B.constScanLine(Y), std::size_t(A.width()) * 4) != 0)
-            return false;
-    return true;
-}
-
 } // namespace
 
 // A page covered by another gives up the pictures of its windows down to the nested ones; what
@@ -503,7 +493,8 @@ TEST(PageControl, ACoveredPageHoldsNoPicturesAndShowsWhatChangedWhenShownAgain) 
         const QPoint At = WindowOf(Outer)->mapTo(WindowOf(Form), QPoint(0, 0));
         return Image.copy(QRect(At, QSize(Outer->Width(), Outer->Height())));
     };
-    EXPECT_TRUE(SamePixels(Contents(After, &Covered, A.Outer), Contents(Reference, &Shown, B.Outer)));
+    EXPECT_TRUE(SamePicture(*AsBitmap(Contents(After, &Covered, A.Outer)),
+                            *AsBitmap(Contents(Reference, &Shown, B.Outer))));
     SaveGrab(After, "covered-page-shown-again.png");
     SaveGrab(Reference, "never-covered-page.png");
 }

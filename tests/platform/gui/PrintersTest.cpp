@@ -5,7 +5,11 @@
 #include "support/GraphicsTestSupport.h"
 #include "support/PdfTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -145,4 +149,68 @@ TEST(Printer, PrintsOnThePaperSizeChosen) {
     // A code without a paper behind it is refused and changes nothing.
     EXPECT_THROW(P->SetPaperSize(4711), EPrinter);
     EXPECT_EQ(P->PaperSize(), 1);
+}
+
+namespace {
+
+// Set in a child run of the test below: the loop runs alone, or after a print job.
+constexpr const char* LoopAloneVariable = "MORVANE_LARGE_BLOCKS_ALONE";
+constexpr const char* LoopAfterAJobVariable = "MORVANE_LARGE_BLOCKS_AFTER_A_PRINT_JOB";
+
+// Of Rounds rounds of a block of 16 MiB taken, written page by page and freed (after one round
+// that settles the heap), how many took their pages from the system and gave them back: the block
+// mapped on its own, outside the heap, or the heap given back to the system as it was freed. Each
+// such round's pages are faulted in again, page by page.
+int CostlyRoundsOfLargeBlocks(int Rounds) {
+    constexpr std::size_t Bytes = std::size_t(16) << 20;
+    int Costly = 0;
+    for (int I = 0; I <= Rounds; ++I) {
+        auto* volatile Block = static_cast<char*>(std::malloc(Bytes));
+        if (!Block) return -1;
+        for (std::size_t At = 0; At < Bytes; At += 4096)
+            Block[At] = char(At);
+        const auto* const HeapEnd = static_cast<const char*>(sbrk(0));
+        const bool OnItsOwn = Block >= HeapEnd;
+        std::free(Block);
+        const bool GivenBack = static_cast<const char*>(sbrk(0)) < HeapEnd;
+        if (I > 0 && (OnItsOwn || GivenBack)) ++Costly;
+    }
+    return Costly;
+}
+
+} // namespace
+
+// A print job changes nothing for good in how the process's heap serves large blocks: a loop over
+// blocks of 16 MiB takes pages from the system no more often after a job than in a process that
+// printed nothing. Each runs in a fresh process of its own, whose heap no other test has been
+// through.
+TEST(Printer, APrintJobLeavesLargeBlocksAsFastAsItFoundThem) {
+    constexpr int Rounds = 8;
+    const bool AfterAJob = std::getenv(LoopAfterAJobVariable) != nullptr;
+    if (AfterAJob || std::getenv(LoopAloneVariable)) {
+        if (AfterAJob) {
+            TTempFolder Folder;
+            TTestPrinter P;
+            P->SetFileName(Folder / "out.pdf");
+            PrintPages(P.operator->(), {u"First page", u"Second page"});
+            ASSERT_EQ(PdfInfo(Folder.Sys("out.pdf")).Pages, 2);
+        }
+        std::printf("costly rounds: %d\n", CostlyRoundsOfLargeBlocks(Rounds));
+        return;
+    }
+    auto Costly = [](const char* Variable) {
+        const TChildRun Child =
+            RunThisProgramAgain(Variable, "Printer.APrintJobLeavesLargeBlocksAsFastAsItFoundThem");
+        EXPECT_TRUE(Child.Succeeded) << Child.Output;
+        const std::size_t At = Child.Output.find("costly rounds: ");
+        if (At == std::string::npos) {
+            ADD_FAILURE() << Child.Output;
+            return -1;
+        }
+        return std::stoi(Child.Output.substr(At + 15));
+    };
+    const int Alone = Costly(LoopAloneVariable), After = Costly(LoopAfterAJobVariable);
+    EXPECT_GE(Alone, 0);
+    EXPECT_LE(After, Alone + 1) << "of " << Rounds << " rounds; " << Alone
+                                << " in a process that printed nothing";
 }

@@ -8,6 +8,7 @@
 #include "platform/base/Threads.h"
 #include "platform/gui/Menus.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPixmap>
@@ -225,6 +226,30 @@ TEST_F(TFormFixture, AWindowNothingCoversDrawsIntoTheShownPicture) {
     EXPECT_NE(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
     Pump();
     EXPECT_EQ(PixelAt(Shown(Form), 20 + 24, 10 + 8), clRed);
+}
+
+// The toolkit's shown picture copied on write (something held a copy of it as it was written to):
+// a window that drew into it draws where the picture is now, not into the old pixels.
+TEST_F(TFormFixture, AWindowDrawsIntoTheShownPictureWhereItsPixelsMovedTo) {
+    auto* Panel = new TTestPanel(Form, Form);
+    Panel->SetBounds(20, 10, 120, 100);
+    Panel->SetColor(clRed);
+    Form->Show();
+    Pump();
+    QWidget* Top = WindowOf(Form)->window();
+    ASSERT_NE(Top->backingStore(), nullptr);
+    ASSERT_EQ(Top->backingStore()->paintDevice()->devType(), QInternal::Image);
+    auto* Store = static_cast<QImage*>(Top->backingStore()->paintDevice());
+    const uchar* const Pixels = Store->constBits();
+    // Written to while a copy holds it, as a painter of the toolkit's would write.
+    const QImage Held = *Store;
+    Store->bits();
+    ASSERT_NE(Store->constBits(), Pixels);
+    Panel->SetColor(clBlue);
+    Pump();
+    const QPoint At = WindowOf(Panel)->mapTo(Top, QPoint(0, 0));
+    EXPECT_TRUE(SamePicture(*AsBitmap(Shown(Form).copy(QRect(At, QSize(120, 100)))),
+                            *NewCanvasBitmap(120, 100, clBlue)));
 }
 
 // A form with a panel inside, a panel inside that and a panel inside that, each of a colour of its

@@ -24,6 +24,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -334,11 +335,11 @@ void TWindowPrivate::PutInCaret(const QRegion& Painted) {
     // What changes outside this paint is shown by the next one.
     const QRegion Was = CaretShown;
     TakeOutCaret(false);
-    if (!Was.isEmpty() && !(Was - Painted).isEmpty()) Widget->update(Was);
+    if (!Was.isEmpty() && !(Was - Painted).isEmpty()) RequestUpdate(Was);
     if (Want.isEmpty()) return;
     InvertPixels(Buffer, Want);
     CaretShown = Want;
-    if (!(Want - Painted).isEmpty()) Widget->update(Want);
+    if (!(Want - Painted).isEmpty()) RequestUpdate(Want);
 }
 
 void TWindowPrivate::DropPicture() {
@@ -399,7 +400,29 @@ std::vector<QPointer<TQtWindow>>& WaitingUpdates() {
 // Paints of the layer's windows in progress: a window is not painted at once inside one.
 int GPaintDepth = 0;
 
+// The toolkit's loop level at which a round of the message loop hands the toolkit its events
+// (-1: none). The round's next one paints what waits, so the toolkit is not asked for it there:
+// it would paint the window a second time in the same round.
+int GRoundLoopLevel = -1;
+
+// The toolkit's own loops hand the waiting requests over before they look for events.
+void HandOverUpdateRequests() {
+    if (QThread::currentThread()->loopLevel() != GRoundLoopLevel) FlushUpdateRequests(false);
+}
+
 } // namespace
+
+TRoundEvents::TRoundEvents() : FWas(std::exchange(GRoundLoopLevel, QThread::currentThread()->loopLevel())) {}
+
+TRoundEvents::~TRoundEvents() {
+    GRoundLoopLevel = FWas;
+}
+
+TToolkitPasses::TToolkitPasses() : FWas(std::exchange(GRoundLoopLevel, -1)) {}
+
+TToolkitPasses::~TToolkitPasses() {
+    GRoundLoopLevel = FWas;
+}
 
 void TWindowPrivate::RequestUpdate(const QRegion& Region) {
     if (!Widget || Region.isEmpty()) return;
@@ -411,8 +434,8 @@ void TWindowPrivate::RequestUpdate(const QRegion& Region) {
         QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance();
         if (D && D != Watched) {
             Watched = D;
-            QObject::connect(D, &QAbstractEventDispatcher::awake, [] { FlushUpdateRequests(false); });
-            QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, [] { FlushUpdateRequests(false); });
+            QObject::connect(D, &QAbstractEventDispatcher::awake, HandOverUpdateRequests);
+            QObject::connect(D, &QAbstractEventDispatcher::aboutToBlock, HandOverUpdateRequests);
         }
     }
     UpdateRequested += Region;
@@ -473,6 +496,9 @@ void TWindowPrivate::PaintInvalid() {
         Painting = false;
         PaintRegion = QRegion();
         ReleaseCanvases();
+        // What was invalidated meanwhile and asked for while the window was painting (a handler
+        // that ran the message loop) is asked for again: that paint left it.
+        if (!Invalid.isEmpty()) RequestUpdate(Invalid);
     });
     // The client canvases clip to one rectangle round the area being painted: what lies inside
     // that rectangle but outside the area keeps its pixels.
@@ -1164,7 +1190,7 @@ void TQtWindow::paintEvent(QPaintEvent* Event) {
     } else if (!FOwner->StoreView.On && Store && IntoShown && !FOwner->Buffer.isNull() &&
                !FOwner->PictureDropped) {
         FOwner->EnterStore(Store, Offset);
-        update(QRegion(rect()) - FOwner->Under - Region);
+        FOwner->RequestUpdate(QRegion(rect()) - FOwner->Under - Region);
     }
     // The toolkit paints the menu bar over what the form paints under it: the frame there is
     // painted again first, as the bar assumes (made invalid without asking for another paint).

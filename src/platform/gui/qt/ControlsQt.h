@@ -203,6 +203,32 @@ private:
 void FlushUpdateRequests(bool Now);
 // Whether any window's update request waits.
 bool UpdateRequestsWaiting();
+// While it lives, a round of the message loop hands the toolkit its events: the waiting update
+// requests are left for the round's next one (at the start of which it paints them), so that a
+// window is painted once a round. A loop of the toolkit's own begun meanwhile hands them over.
+class TRoundEvents {
+public:
+    TRoundEvents();
+    ~TRoundEvents();
+    TRoundEvents(const TRoundEvents&) = delete;
+    TRoundEvents& operator=(const TRoundEvents&) = delete;
+
+private:
+    int FWas;
+};
+// While it lives, the toolkit's passes that the layer runs itself inside a round (a wait on the
+// toolkit's events, at the round's loop level) hand the waiting requests over, as the toolkit's own
+// loops do: nothing that waits is left unpainted for as long as the wait lasts.
+class TToolkitPasses {
+public:
+    TToolkitPasses();
+    ~TToolkitPasses();
+    TToolkitPasses(const TToolkitPasses&) = delete;
+    TToolkitPasses& operator=(const TToolkitPasses&) = delete;
+
+private:
+    int FWas;
+};
 
 // Whether a widget is one of the layer's: a window, or a widget inside one (the native text
 // widgets of edits).

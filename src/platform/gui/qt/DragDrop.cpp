@@ -199,6 +199,8 @@ void AwaitForeignDrop(const QPointer<QDrag>& Drag) {
     Elapsed.start();
     QTimer Wake; // the wait below returns at least this often
     Wake.start(20);
+    // Windows asked to be shown again meanwhile are painted by these passes.
+    const TToolkitPasses Passes;
     while (Drag && Elapsed.elapsed() < ForeignDropWait) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The window system lets go by deleteLater at this level, which only a call made here

@@ -1131,14 +1131,17 @@ bool ProcessMessage() {
     // this round.
     FlushUpdateRequests(true);
     bool Any = false;
-    if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance())
+    if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance()) {
+        const TRoundEvents Round;
         Any = D->processEvents(QEventLoop::AllEvents);
+    }
     // Due timers get their turn every round, whatever else keeps the toolkit busy.
     Any = DeliverDueTimers() || Any;
     Any = DeliverPostedMessages() || Any;
     RunMainThreadCalls();
     Any = DeliverDueTimers() || Any;
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What this round caused to be shown again is painted by the next.
     return Any || UpdateRequestsWaiting();
 }
 

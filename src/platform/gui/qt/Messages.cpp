@@ -346,6 +346,10 @@ void BeginMessageTurn() {
     ++GMessageTurn;
 }
 
+UInt64 MessageTurn() {
+    return GMessageTurn;
+}
+
 bool HasPostedMessages() {
     std::lock_guard<std::mutex> Guard(PostQueue().Lock);
     return !PostQueue().Queue.empty();
@@ -794,7 +798,7 @@ bool SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw) {
         Widget->setMask(Owned->Region);
     else
         Widget->clearMask();
-    if (Redraw) Widget->update();
+    if (Redraw) FindControl(Wnd)->WindowPrivate()->RequestUpdate(QRegion(Widget->rect()));
     return true;
 }
 

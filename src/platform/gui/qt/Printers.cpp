@@ -2,6 +2,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
+#include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/qt/GraphicsQt.h"
 #include "platform/gui/qt/QuestionsQt.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 using Services::FromQString;
@@ -30,11 +30,10 @@ const QMarginsF PdfMargins(15.6, 12.0, 13.92, 12.0); // points: left, top, right
 
 // The toolkit's PDF writer compresses each page through two buffers of 16 MiB that it frees at
 // once; the C library took them from the top of the heap and gave them back to the system after
-// every page, only to take them again for the next. While a job runs the heap keeps what is
-// free at its top up to this much; the job's end gives everything free back and the C
-// library's own threshold returns.
-constexpr int JobTrimThreshold = 64 << 20;
-constexpr int LibraryTrimThreshold = 128 << 10;
+// every page, only to take them again for the next. A job has the heap serve blocks this large
+// and keep twice as much free at its top (the allocator's own adjustment, which goes on after
+// the job); the job's end gives everything free back.
+constexpr std::size_t JobHeapBlocks = std::size_t(32) << 20;
 
 class TPrinterCanvas : public TCanvas {
 public:
@@ -64,7 +63,7 @@ struct TPrinterPrivate {
     int PaperSize = 0;
     bool Printing = false;
     bool Aborted = false;
-    bool HeapHeld = false; // the trim threshold is the job's (see JobTrimThreshold)
+    bool HeapHeld = false; // the heap serves the job's large blocks (see JobHeapBlocks)
     int PageNumber = 0;
 
     static TPrinterPrivate& Of(TPrinter* P) { return *P->FPriv; }
@@ -106,15 +105,14 @@ struct TPrinterPrivate {
 
     void HoldHeap() {
         if (HeapHeld) return;
-        mallopt(M_TRIM_THRESHOLD, JobTrimThreshold);
+        LiftHeapThresholds(JobHeapBlocks);
         HeapHeld = true;
     }
 
     void ReleaseHeap() {
         if (!HeapHeld) return;
         HeapHeld = false;
-        mallopt(M_TRIM_THRESHOLD, LibraryTrimThreshold);
-        malloc_trim(0);
+        GiveBackFreeHeap();
     }
 
     void Reset() {
