@@ -655,10 +655,13 @@ void TdaCustomDBGrid::PaintGridLines() {
                 const TRect Cell = CellRect(Cl, 0 < FTitleOffset ? 0 : TopRow());
                 if (Cell.IsEmpty()) continue;
                 const int X = FOptions.Contains(dgColLines) ? Cell.Right : Cell.Right - 1;
-                VLine(X, FOptions.Contains(dgTitles) ? TitleBottom : 0, LastRowBottom,
+                const int Top = FOptions.Contains(dgTitles) ? TitleBottom : 0;
+                // A raised edge: the dark line with a light one beside it.
+                VLine(X, Top, LastRowBottom,
                       !Themed  ? FLineColors->FixedColor()
                       : Single ? FLineColors->DataColor()
                                : FLineColors->ShadowColor());
+                VLine(X + 1, Top, LastRowBottom, FLineColors->HighlightColor());
                 if (Cl == 0 && FOptions.Contains(dgIndicator))
                     VLine(0, 0, LastRowBottom, FLineColors->HighlightColor());
             }

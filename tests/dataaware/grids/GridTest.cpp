@@ -1458,6 +1458,21 @@ TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
     EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom), Fixed) << "under the last visible row";
 }
 
+// A fixed column's edge is raised: its dark line has a light one beside it.
+TEST(GridPaint, AFixedColumnsEdgeHasALightLineBesideItsDarkOne) {
+    TGridFixture Fx(8);
+    Fx.Grid->SetColor(clYellow);
+    ProcessMessages();
+    ASSERT_GT(Fx.Grid->FixedCols(), 0);
+    auto B = GrabControl(Fx.Grid);
+    Keep(*B, "grid-fixed-edge");
+    const TRect Fixed = Fx.Grid->CellRect(Fx.Grid->FixedCols() - 1, 3);
+    const int Y = (Fixed.Top + Fixed.Bottom) / 2;
+    EXPECT_EQ(Fx.GrabPixel(*B, Fixed.Right, Y), TColor(ColorToRGB(Fx.Grid->LineColors()->FixedColor())));
+    EXPECT_EQ(Fx.GrabPixel(*B, Fixed.Right + 1, Y),
+              TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor())));
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
