@@ -1,6 +1,7 @@
 #include "tree/LeanTreeShared.h"
 
 #include "platform/base/Strings.h"
+#include "tree/BaseLeanTree.h"
 #include "tree/LeanTreeColors.h"
 
 #include <algorithm>
