@@ -963,6 +963,10 @@ protected:
     void PaintBelowRecords(const TGridDrawInfo& D);
     bool IsWhiteGrid() const;
     bool TitlesHaveGroups() const;
+    // Whether a paint left per-row line marks on some column (a handler turned cell lines off).
+    bool HaveColumnFlags() const;
+    // The marks of grid cell (ACol, ARow): 0 for the indicator or a row with none.
+    Byte ColumnFlagsOf(int ACol, int ARow) const;
     void HLine(int X1, int X2, int Y, TColor Color);
     void VLine(int X, int Y1, int Y2, TColor Color);
     TCanvas* GridCanvas() const;

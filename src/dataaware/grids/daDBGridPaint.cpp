@@ -86,6 +86,18 @@ void TdaCustomDBGrid::VLine(int X, int Y1, int Y2, TColor Color) {
     C->FillRect(TRect(X, Y1, X + 1, Y2));
 }
 
+bool TdaCustomDBGrid::HaveColumnFlags() const {
+    return std::any_of(FColItems.begin(), FColItems.end(),
+                       [](const auto& C) { return !C->ColumnFlags.empty(); });
+}
+
+Byte TdaCustomDBGrid::ColumnFlagsOf(int ACol, int ARow) const {
+    const int DataCol = ACol - FIndicatorOffset, DataRow = ARow - FTitleOffset;
+    if (DataCol < 0 || DataCol >= int(FColItems.size()) || DataRow < 0) return 0;
+    const auto& Flags = FColItems[size_t(DataCol)]->ColumnFlags;
+    return DataRow < int(Flags.size()) ? Flags[size_t(DataRow)] : 0;
+}
+
 bool TdaCustomDBGrid::IsWhiteGrid() const {
     return IsWhite(Color());
 }
@@ -618,6 +630,22 @@ void TdaCustomDBGrid::PaintGridLines() {
                 VLine(X + 1 - Flip, Top, LastRowBottom, FLineColors->HighlightColor());
             }
             if (X > ClientWidth()) break;
+        }
+    }
+    // The current cell keeps its bottom line, drawn after the cells: a handler that turned the
+    // lines off still leaves it while the grid has the focus. A grouped grid draws its own.
+    if (FDataLink->Active() && FOptions.Contains(dgRowLines) && !FOptions.Contains(dgRowSelect) &&
+        FGroupFieldName.empty() &&
+        (!HaveColumnFlags() || Focused() || (InplaceEditor() && InplaceEditor()->Focused()) ||
+         !(ColumnFlagsOf(Col(), Row()) & 1))) {
+        const TRect Cell = CellRect(Col(), Row());
+        if (!Cell.IsEmpty()) {
+            const bool White = Col() < int(FCacheColInfo.size())
+                                   ? FCacheColInfo[size_t(Col())].IsWhiteBackground
+                                   : IsWhiteGrid();
+            const bool CellSingle = FLineStyle == glsSingle || (FLineStyle == glsDynamic && White);
+            HLine(Cell.Left, Cell.Right + 1, Cell.Bottom,
+                  CellSingle ? FLineColors->DataColor() : FLineColors->ShadowColor());
         }
     }
     // Fixed columns: a raised look, lines right of each and under every row.

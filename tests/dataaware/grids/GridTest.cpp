@@ -1473,6 +1473,36 @@ TEST(GridPaint, AFixedColumnsEdgeHasALightLineBesideItsDarkOne) {
               TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor())));
 }
 
+// A handler that turns the cells' bottom lines off leaves the one under the current cell while
+// the grid has the focus, and none without it.
+TEST(GridPaint, TheLineUnderTheCurrentCellStaysWhileTheGridHasTheFocus) {
+    TGridFixture Fx(8);
+    Fx.Grid->OnBeforeDrawCell = [](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo& Info) {
+        Info.DefaultDrawHorzBottomLine = false;
+    };
+    Fx.Key(VK_DOWN);
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    const TRect Cell = Fx.Grid->CellRect(Fx.Grid->Col(), Fx.Grid->Row());
+    // Its first pixel is the fixed column's light edge.
+    const TPoint At = Fx.InGrab(Cell.Left + 1, Cell.Bottom);
+    const TRect Under(At.X, At.Y, At.X + Cell.Width() - 1, At.Y + 1);
+    auto Line = NewCanvasBitmap(Under.Width(), 1, Fx.Grid->LineColors()->DataColor());
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    auto Focused = GrabControl(Fx.Grid);
+    Keep(*Focused, "grid-current-cell-line");
+    EXPECT_TRUE(SamePicture(*PartOfPicture(*Focused, Under), *Line, "focused"));
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    auto Unfocused = GrabControl(Fx.Grid);
+    EXPECT_TRUE(DifferentPictures(*Unfocused, *Focused, Under, Under.Width(), "unfocused"));
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
