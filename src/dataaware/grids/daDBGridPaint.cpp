@@ -655,6 +655,7 @@ void TdaCustomDBGrid::PaintGridLines() {
         // Themed header items bring their own lines.
         const bool Themed = TitlesThemed();
         const bool Disabled = FOptions.Contains(dgRowLinesDisableFixed);
+        const bool Marks = HaveColumnFlags();
         if (!Themed && (!Disabled || FOptions.Contains(dgTitles))) {
             const int Visible = VisibleRowCount();
             // With the fixed row lines turned off one line closes the rows under the last visible
@@ -672,10 +673,25 @@ void TdaCustomDBGrid::PaintGridLines() {
                 const TRect Cell = CellRect(0, R);
                 if (Cell.IsEmpty()) continue;
                 if (R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
-                if (!FOptions.Contains(dgHideBottomDataLine))
+                const bool Dark = !FOptions.Contains(dgHideBottomDataLine);
+                if (!Marks) {
+                    if (Dark) HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
+                    if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
+                        HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
+                    continue;
+                }
+                // A handler turned some cells' lines off: each fixed column follows its own marks.
+                if (R == Visible && FOptions.Contains(dgIndicator) && Dark)
                     HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
-                if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
-                    HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
+                if (R >= Visible && FPadColumnStyle != pcsPadHeaderAndData) continue;
+                for (int Cl = 0; Cl < FixedCols(); ++Cl) {
+                    if (ColumnFlagsOf(Cl, R) & 1) continue;
+                    const TRect Own = CellRect(Cl, R);
+                    if (Own.IsEmpty()) continue;
+                    const int Left = Cl < FIndicatorOffset ? 0 : Own.Left;
+                    if (Dark) HLine(Left, Own.Right, Cell.Bottom, FLineColors->FixedColor());
+                    HLine(Left, Own.Right, Cell.Bottom + 1, FLineColors->HighlightColor());
+                }
             }
         }
         if (!FOptions.Contains(dgColLinesDisableFixed))
