@@ -716,12 +716,17 @@ void TdaCustomDBGrid::PaintGridLines() {
         TGridDrawInfo Own;
         if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
         const int LastWhole = (FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own).Horz.LastFullVisibleCell;
+        // Where the last title drawn ends: the pad area's title strip goes on from there.
+        int EndX = -1, EndB = 0, EndTop = 0;
         for (int Cl = 0; Cl < ColCount(); ++Cl) {
             if (Cl >= FixedCols() && Cl < LeftCol()) continue;
             const TRect Cell = CellRect(Cl, 0);
             if (Cell.IsEmpty()) continue;
             const int B = AnyRowLines ? Cell.Bottom : Cell.Bottom - 1;
             const int X = FOptions.Contains(dgColLines) ? Cell.Right : Cell.Right - 1;
+            EndX = X;
+            EndB = B;
+            EndTop = Cell.Top;
             String Group, NextGroup, PrevGroup;
             if (Cl >= FIndicatorOffset) Group = ColumnOfDataCol(Cl - FIndicatorOffset)->GroupName();
             if (Cl + 1 < ColCount() && Cl + 1 >= FIndicatorOffset)
@@ -750,6 +755,12 @@ void TdaCustomDBGrid::PaintGridLines() {
             }
             if (FShowSearchRow)
                 HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
+        }
+        // The pad area's title strip is raised as the titles are.
+        if (EndX >= 0 && EndX < ClientWidth()) {
+            if (FPadColumnStyle != pcsPlain || FPaintOptions->HaveBackgroundForDataCells())
+                HLine(EndX, ClientWidth(), EndTop, FLineColors->HighlightColor());
+            if (FPadColumnStyle == pcsPadHeader) HLine(EndX, ClientWidth(), EndB, FLineColors->FixedColor());
         }
     }
     PaintPressedTitle();
