@@ -956,6 +956,9 @@ protected:
     void DrawCellRowLines(int ACol, int ARow, const TRect& ARect);
     void PaintFooter();
     void PaintPadArea(const TGridDrawInfo& D);
+    // The edge right of the last column where the grid's own lines leave it out; RowsBottom is
+    // the end of the lines under the records.
+    void PaintRightOfColumns(int RowsBottom);
     // The left edge of what PaintPadArea paints over the whole height, or the client's width
     // when it leaves some of that to the background.
     int PadAreaCoverLeft(const TGridDrawInfo& D) const;

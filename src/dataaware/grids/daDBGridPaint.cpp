@@ -763,7 +763,35 @@ void TdaCustomDBGrid::PaintGridLines() {
             if (FPadColumnStyle == pcsPadHeader) HLine(EndX, ClientWidth(), EndB, FLineColors->FixedColor());
         }
     }
+    PaintRightOfColumns(LastRowBottom);
     PaintPressedTitle();
+}
+
+void TdaCustomDBGrid::PaintRightOfColumns(int RowsBottom) {
+    // Where the column or row lines are off, the edge right of the last column is drawn here.
+    const bool RowLines = FOptions.Contains(dgRowLines), ColLines = FOptions.Contains(dgColLines);
+    if (!FDataLink->Active() || FHideAllLines || (RowLines && ColLines)) return;
+    TGridDrawInfo Own;
+    if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
+    const TGridDrawInfo& D = FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own;
+    if (D.Horz.LastFullVisibleCell < ColCount() - 1) return;
+    const TRect Last = CellRect(ColCount() - 1, 0 < FTitleOffset ? 0 : TopRow());
+    if (Last.IsEmpty()) return;
+    const int R = FPadColumnStyle != pcsPadHeader ? Last.Right : ClientWidth();
+    int TitleBottom = D.Vert.FixedBoundary - 1;
+    if (FOptions.Contains(dgTitles)) {
+        TitleBottom = CellRect(0, 0).Bottom;
+        if (FShowSearchRow) TitleBottom -= SearchRowHeight();
+    }
+    VLine(R, 0, TitleBottom, FLineColors->FixedColor());
+    if (FPadColumnStyle == pcsPlain) return;
+    const bool AnyRowLines = RowLines || !FOptions.Contains(dgRowLinesDisableFixed);
+    const bool White = IsWhiteGrid() || FPaintOptions->HaveBackgroundForDataCells();
+    VLine(R, AnyRowLines ? TitleBottom + 1 : TitleBottom, RowsBottom,
+          FPadColumnStyle == pcsPadHeaderAndData ? FLineColors->FixedColor()
+          : White                                ? FLineColors->DataColor()
+                                                 : FLineColors->ShadowColor());
+    VLine(R + 1, 0, RowsBottom, FLineColors->HighlightColor());
 }
 
 void TdaCustomDBGrid::PaintPressedTitle() {

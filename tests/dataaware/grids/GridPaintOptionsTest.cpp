@@ -179,6 +179,56 @@ TEST_P(GridPaintOptions, ThePadAreasTitleStripHasALightTopAndWithTheHeaderPadADa
     }
 }
 
+// Without column lines the last column still ends in a raised edge: a dark line from the top down
+// the titles and, with a pad, down the records too, with a light one right of it; a plain grid
+// closes its titles only.
+TEST_P(GridPaintOptions, TheLastColumnEndsInARaisedEdgeWithoutColumnLines) {
+    struct Case {
+        TdaPadColumnStyle Style;
+        bool DarkDownTheRecords;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {pcsPadHeaderAndData, true, "header and data pad"},
+        {pcsPlain, false, "plain"},
+    };
+    for (const Case& C : Cases) {
+        TFlagsForm F(GetParam(), 3, false, 520);
+        F.Grid->SetColor(clYellow);
+        F.Grid->SetPadColumnStyle(C.Style);
+        TdaDBGridOptions O = F.Grid->Options();
+        O.Exclude(dgColLines);
+        F.Grid->SetOptions(O);
+        F.Bind();
+        F.Grid->Invalidate();
+        ProcessMessages();
+        TGridPicture P(F.Grid);
+        const TRect Title = F.Grid->CellRect(F.Grid->ColCount() - 1, 0);
+        const TRect LastRecord = F.Grid->CellRect(F.Grid->ColCount() - 1, 3);
+        ASSERT_LT(Title.Right + 20, F.Grid->ClientWidth()) << "room right of the columns";
+        // A one-pixel column of the grab, in client coordinates.
+        const auto Strip = [&](int X, int Top, int Bottom) {
+            return PartOfPicture(*P.B, TRect(X + P.Ofs.X, Top + P.Ofs.Y, X + 1 + P.Ofs.X, Bottom + P.Ofs.Y));
+        };
+        const auto Plain = [](int H, TColor Color) { return NewCanvasBitmap(1, H, Color); };
+        const TColor Dark = F.Grid->LineColors()->FixedColor(),
+                     Light = F.Grid->LineColors()->HighlightColor();
+        const int X = Title.Right, Records = LastRecord.Bottom - Title.Bottom - 1;
+        EXPECT_TRUE(SamePicture(*Strip(X, 0, Title.Bottom), *Plain(Title.Bottom, Dark),
+                                std::string(C.What) + "-titles"));
+        auto Down = Strip(X, Title.Bottom + 1, LastRecord.Bottom);
+        if (C.DarkDownTheRecords) {
+            EXPECT_TRUE(SamePicture(*Down, *Plain(Records, Dark), std::string(C.What) + "-records"));
+            EXPECT_TRUE(SamePicture(*Strip(X + 1, 0, LastRecord.Bottom), *Plain(LastRecord.Bottom, Light),
+                                    std::string(C.What) + "-light"));
+            Keep(*P.B, "grid-last-column-edge");
+        } else {
+            EXPECT_TRUE(DifferentPictures(*Down, *Plain(Records, Dark), TRect(0, 0, 1, Records), Records / 2,
+                                          std::string(C.What) + "-records"));
+        }
+    }
+}
+
 // The grid fills only what its cells leave: every pixel of the client area is painted anew all the
 // same, whatever the window showed before, in each look and with the records short of the rows.
 TEST_P(GridPaintOptions, APaintCoversEveryPixelOfTheClientArea) {
