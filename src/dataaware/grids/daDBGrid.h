@@ -956,6 +956,9 @@ protected:
     void DrawCellRowLines(int ACol, int ARow, const TRect& ARect);
     void PaintFooter();
     void PaintPadArea(const TGridDrawInfo& D);
+    // The edge right of the last column where the grid's own lines leave it out; RowsBottom is
+    // the end of the lines under the records.
+    void PaintRightOfColumns(int RowsBottom);
     // The left edge of what PaintPadArea paints over the whole height, or the client's width
     // when it leaves some of that to the background.
     int PadAreaCoverLeft(const TGridDrawInfo& D) const;
@@ -963,6 +966,10 @@ protected:
     void PaintBelowRecords(const TGridDrawInfo& D);
     bool IsWhiteGrid() const;
     bool TitlesHaveGroups() const;
+    // Whether a paint left per-row line marks on some column (a handler turned cell lines off).
+    bool HaveColumnFlags() const;
+    // The marks of grid cell (ACol, ARow): 0 for the indicator or a row with none.
+    Byte ColumnFlagsOf(int ACol, int ARow) const;
     void HLine(int X1, int X2, int Y, TColor Color);
     void VLine(int X, int Y1, int Y2, TColor Color);
     TCanvas* GridCanvas() const;

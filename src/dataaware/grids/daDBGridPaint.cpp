@@ -86,6 +86,18 @@ void TdaCustomDBGrid::VLine(int X, int Y1, int Y2, TColor Color) {
     C->FillRect(TRect(X, Y1, X + 1, Y2));
 }
 
+bool TdaCustomDBGrid::HaveColumnFlags() const {
+    return std::any_of(FColItems.begin(), FColItems.end(),
+                       [](const auto& C) { return !C->ColumnFlags.empty(); });
+}
+
+Byte TdaCustomDBGrid::ColumnFlagsOf(int ACol, int ARow) const {
+    const int DataCol = ACol - FIndicatorOffset, DataRow = ARow - FTitleOffset;
+    if (DataCol < 0 || DataCol >= int(FColItems.size()) || DataRow < 0) return 0;
+    const auto& Flags = FColItems[size_t(DataCol)]->ColumnFlags;
+    return DataRow < int(Flags.size()) ? Flags[size_t(DataRow)] : 0;
+}
+
 bool TdaCustomDBGrid::IsWhiteGrid() const {
     return IsWhite(Color());
 }
@@ -620,6 +632,22 @@ void TdaCustomDBGrid::PaintGridLines() {
             if (X > ClientWidth()) break;
         }
     }
+    // The current cell keeps its bottom line, drawn after the cells: a handler that turned the
+    // lines off still leaves it while the grid has the focus. A grouped grid draws its own.
+    if (FDataLink->Active() && FOptions.Contains(dgRowLines) && !FOptions.Contains(dgRowSelect) &&
+        FGroupFieldName.empty() &&
+        (!HaveColumnFlags() || Focused() || (InplaceEditor() && InplaceEditor()->Focused()) ||
+         !(ColumnFlagsOf(Col(), Row()) & 1))) {
+        const TRect Cell = CellRect(Col(), Row());
+        if (!Cell.IsEmpty()) {
+            const bool White = Col() < int(FCacheColInfo.size())
+                                   ? FCacheColInfo[size_t(Col())].IsWhiteBackground
+                                   : IsWhiteGrid();
+            const bool CellSingle = FLineStyle == glsSingle || (FLineStyle == glsDynamic && White);
+            HLine(Cell.Left, Cell.Right + 1, Cell.Bottom,
+                  CellSingle ? FLineColors->DataColor() : FLineColors->ShadowColor());
+        }
+    }
     // Fixed columns: a raised look, lines right of each and under every row.
     if (FDataLink->Active() && FixedCols() > 0) {
         const TRect LastFixed = CellRect(FixedCols() - 1, 0 < FTitleOffset ? 0 : TopRow());
@@ -627,6 +655,7 @@ void TdaCustomDBGrid::PaintGridLines() {
         // Themed header items bring their own lines.
         const bool Themed = TitlesThemed();
         const bool Disabled = FOptions.Contains(dgRowLinesDisableFixed);
+        const bool Marks = HaveColumnFlags();
         if (!Themed && (!Disabled || FOptions.Contains(dgTitles))) {
             const int Visible = VisibleRowCount();
             // With the fixed row lines turned off one line closes the rows under the last visible
@@ -644,10 +673,25 @@ void TdaCustomDBGrid::PaintGridLines() {
                 const TRect Cell = CellRect(0, R);
                 if (Cell.IsEmpty()) continue;
                 if (R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
-                if (!FOptions.Contains(dgHideBottomDataLine))
+                const bool Dark = !FOptions.Contains(dgHideBottomDataLine);
+                if (!Marks) {
+                    if (Dark) HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
+                    if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
+                        HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
+                    continue;
+                }
+                // A handler turned some cells' lines off: each fixed column follows its own marks.
+                if (R == Visible && FOptions.Contains(dgIndicator) && Dark)
                     HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
-                if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
-                    HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
+                if (R >= Visible && FPadColumnStyle != pcsPadHeaderAndData) continue;
+                for (int Cl = 0; Cl < FixedCols(); ++Cl) {
+                    if (ColumnFlagsOf(Cl, R) & 1) continue;
+                    const TRect Own = CellRect(Cl, R);
+                    if (Own.IsEmpty()) continue;
+                    const int Left = Cl < FIndicatorOffset ? 0 : Own.Left;
+                    if (Dark) HLine(Left, Own.Right, Cell.Bottom, FLineColors->FixedColor());
+                    HLine(Left, Own.Right, Cell.Bottom + 1, FLineColors->HighlightColor());
+                }
             }
         }
         if (!FOptions.Contains(dgColLinesDisableFixed))
@@ -672,12 +716,17 @@ void TdaCustomDBGrid::PaintGridLines() {
         TGridDrawInfo Own;
         if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
         const int LastWhole = (FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own).Horz.LastFullVisibleCell;
+        // Where the last title drawn ends: the pad area's title strip goes on from there.
+        int EndX = -1, EndB = 0, EndTop = 0;
         for (int Cl = 0; Cl < ColCount(); ++Cl) {
             if (Cl >= FixedCols() && Cl < LeftCol()) continue;
             const TRect Cell = CellRect(Cl, 0);
             if (Cell.IsEmpty()) continue;
             const int B = AnyRowLines ? Cell.Bottom : Cell.Bottom - 1;
             const int X = FOptions.Contains(dgColLines) ? Cell.Right : Cell.Right - 1;
+            EndX = X;
+            EndB = B;
+            EndTop = Cell.Top;
             String Group, NextGroup, PrevGroup;
             if (Cl >= FIndicatorOffset) Group = ColumnOfDataCol(Cl - FIndicatorOffset)->GroupName();
             if (Cl + 1 < ColCount() && Cl + 1 >= FIndicatorOffset)
@@ -707,8 +756,42 @@ void TdaCustomDBGrid::PaintGridLines() {
             if (FShowSearchRow)
                 HLine(Cell.Left, X, Cell.Bottom - SearchRowHeight() - 1, FLineColors->FixedColor());
         }
+        // The pad area's title strip is raised as the titles are.
+        if (EndX >= 0 && EndX < ClientWidth()) {
+            if (FPadColumnStyle != pcsPlain || FPaintOptions->HaveBackgroundForDataCells())
+                HLine(EndX, ClientWidth(), EndTop, FLineColors->HighlightColor());
+            if (FPadColumnStyle == pcsPadHeader) HLine(EndX, ClientWidth(), EndB, FLineColors->FixedColor());
+        }
     }
+    PaintRightOfColumns(LastRowBottom);
     PaintPressedTitle();
+}
+
+void TdaCustomDBGrid::PaintRightOfColumns(int RowsBottom) {
+    // Where the column or row lines are off, the edge right of the last column is drawn here.
+    const bool RowLines = FOptions.Contains(dgRowLines), ColLines = FOptions.Contains(dgColLines);
+    if (!FDataLink->Active() || FHideAllLines || (RowLines && ColLines)) return;
+    TGridDrawInfo Own;
+    if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
+    const TGridDrawInfo& D = FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own;
+    if (D.Horz.LastFullVisibleCell < ColCount() - 1) return;
+    const TRect Last = CellRect(ColCount() - 1, 0 < FTitleOffset ? 0 : TopRow());
+    if (Last.IsEmpty()) return;
+    const int R = FPadColumnStyle != pcsPadHeader ? Last.Right : ClientWidth();
+    int TitleBottom = D.Vert.FixedBoundary - 1;
+    if (FOptions.Contains(dgTitles)) {
+        TitleBottom = CellRect(0, 0).Bottom;
+        if (FShowSearchRow) TitleBottom -= SearchRowHeight();
+    }
+    VLine(R, 0, TitleBottom, FLineColors->FixedColor());
+    if (FPadColumnStyle == pcsPlain) return;
+    const bool AnyRowLines = RowLines || !FOptions.Contains(dgRowLinesDisableFixed);
+    const bool White = IsWhiteGrid() || FPaintOptions->HaveBackgroundForDataCells();
+    VLine(R, AnyRowLines ? TitleBottom + 1 : TitleBottom, RowsBottom,
+          FPadColumnStyle == pcsPadHeaderAndData ? FLineColors->FixedColor()
+          : White                                ? FLineColors->DataColor()
+                                                 : FLineColors->ShadowColor());
+    VLine(R + 1, 0, RowsBottom, FLineColors->HighlightColor());
 }
 
 void TdaCustomDBGrid::PaintPressedTitle() {

@@ -129,6 +129,106 @@ TEST_P(GridPaintOptions, ThePictureShowsRightOfTheColumnsAndBelowTheRecords) {
     }
 }
 
+// The pad area's title strip is raised as the titles are: a light line along its top where the
+// pad is painted (a pad style or the background picture), and with the header pad alone a dark
+// line under it.
+TEST_P(GridPaintOptions, ThePadAreasTitleStripHasALightTopAndWithTheHeaderPadADarkBottom) {
+    struct Case {
+        TdaPadColumnStyle Style;
+        bool Picture, LightTop, DarkBottom;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {pcsPadHeaderAndData, false, true, false, "header and data pad"},
+        {pcsPadHeader, false, true, true, "header pad"},
+        {pcsPlain, true, true, false, "plain over the picture"},
+        {pcsPlain, false, false, false, "plain"},
+    };
+    for (const Case& C : Cases) {
+        TFlagsForm F(GetParam(), 3, false, 520);
+        F.Grid->SetColor(clYellow);
+        if (C.Picture) SetPicture(F.Grid, Green, {coFillDataCells});
+        F.Grid->SetPadColumnStyle(C.Style);
+        F.Bind();
+        F.Grid->Invalidate();
+        ProcessMessages();
+        TGridPicture P(F.Grid);
+        const TRect Last = F.Grid->CellRect(F.Grid->ColCount() - 1, 0);
+        ASSERT_LT(Last.Right + 20, F.Grid->ClientWidth()) << "room right of the columns";
+        // The strip's lines in the grab, clear of the pad's left edge.
+        const auto Line = [&](int Y) {
+            return TRect(Last.Right + 2 + P.Ofs.X, Y + P.Ofs.Y, F.Grid->ClientWidth() + P.Ofs.X,
+                         Y + 1 + P.Ofs.Y);
+        };
+        const TRect Top = Line(Last.Top), Bottom = Line(Last.Bottom);
+        auto Light = NewCanvasBitmap(Top.Width(), 1, F.Grid->LineColors()->HighlightColor());
+        auto Dark = NewCanvasBitmap(Bottom.Width(), 1, F.Grid->LineColors()->FixedColor());
+        const TRect Whole(0, 0, Top.Width(), 1);
+        auto ShownTop = PartOfPicture(*P.B, Top), ShownBottom = PartOfPicture(*P.B, Bottom);
+        if (C.LightTop)
+            EXPECT_TRUE(SamePicture(*ShownTop, *Light, std::string(C.What) + "-top"));
+        else
+            EXPECT_TRUE(
+                DifferentPictures(*ShownTop, *Light, Whole, Top.Width(), std::string(C.What) + "-top"));
+        if (C.DarkBottom)
+            EXPECT_TRUE(SamePicture(*ShownBottom, *Dark, std::string(C.What) + "-bottom"));
+        else
+            EXPECT_TRUE(DifferentPictures(*ShownBottom, *Dark, Whole, Bottom.Width(),
+                                          std::string(C.What) + "-bottom"));
+        if (C.Style == pcsPadHeader) Keep(*P.B, "grid-pad-header-strip");
+    }
+}
+
+// Without column lines the last column still ends in a raised edge: a dark line from the top down
+// the titles and, with a pad, down the records too, with a light one right of it; a plain grid
+// closes its titles only.
+TEST_P(GridPaintOptions, TheLastColumnEndsInARaisedEdgeWithoutColumnLines) {
+    struct Case {
+        TdaPadColumnStyle Style;
+        bool DarkDownTheRecords;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {pcsPadHeaderAndData, true, "header and data pad"},
+        {pcsPlain, false, "plain"},
+    };
+    for (const Case& C : Cases) {
+        TFlagsForm F(GetParam(), 3, false, 520);
+        F.Grid->SetColor(clYellow);
+        F.Grid->SetPadColumnStyle(C.Style);
+        TdaDBGridOptions O = F.Grid->Options();
+        O.Exclude(dgColLines);
+        F.Grid->SetOptions(O);
+        F.Bind();
+        F.Grid->Invalidate();
+        ProcessMessages();
+        TGridPicture P(F.Grid);
+        const TRect Title = F.Grid->CellRect(F.Grid->ColCount() - 1, 0);
+        const TRect LastRecord = F.Grid->CellRect(F.Grid->ColCount() - 1, 3);
+        ASSERT_LT(Title.Right + 20, F.Grid->ClientWidth()) << "room right of the columns";
+        // A one-pixel column of the grab, in client coordinates.
+        const auto Strip = [&](int X, int Top, int Bottom) {
+            return PartOfPicture(*P.B, TRect(X + P.Ofs.X, Top + P.Ofs.Y, X + 1 + P.Ofs.X, Bottom + P.Ofs.Y));
+        };
+        const auto Plain = [](int H, TColor Color) { return NewCanvasBitmap(1, H, Color); };
+        const TColor Dark = F.Grid->LineColors()->FixedColor(),
+                     Light = F.Grid->LineColors()->HighlightColor();
+        const int X = Title.Right, Records = LastRecord.Bottom - Title.Bottom - 1;
+        EXPECT_TRUE(SamePicture(*Strip(X, 0, Title.Bottom), *Plain(Title.Bottom, Dark),
+                                std::string(C.What) + "-titles"));
+        auto Down = Strip(X, Title.Bottom + 1, LastRecord.Bottom);
+        if (C.DarkDownTheRecords) {
+            EXPECT_TRUE(SamePicture(*Down, *Plain(Records, Dark), std::string(C.What) + "-records"));
+            EXPECT_TRUE(SamePicture(*Strip(X + 1, 0, LastRecord.Bottom), *Plain(LastRecord.Bottom, Light),
+                                    std::string(C.What) + "-light"));
+            Keep(*P.B, "grid-last-column-edge");
+        } else {
+            EXPECT_TRUE(DifferentPictures(*Down, *Plain(Records, Dark), TRect(0, 0, 1, Records), Records / 2,
+                                          std::string(C.What) + "-records"));
+        }
+    }
+}
+
 // The grid fills only what its cells leave: every pixel of the client area is painted anew all the
 // same, whatever the window showed before, in each look and with the records short of the rows.
 TEST_P(GridPaintOptions, APaintCoversEveryPixelOfTheClientArea) {

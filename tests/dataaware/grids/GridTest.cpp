@@ -1473,6 +1473,77 @@ TEST(GridPaint, AFixedColumnsEdgeHasALightLineBesideItsDarkOne) {
               TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor())));
 }
 
+// A handler that turns the cells' bottom lines off leaves the one under the current cell while
+// the grid has the focus, and none without it.
+TEST(GridPaint, TheLineUnderTheCurrentCellStaysWhileTheGridHasTheFocus) {
+    TGridFixture Fx(8);
+    Fx.Grid->OnBeforeDrawCell = [](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo& Info) {
+        Info.DefaultDrawHorzBottomLine = false;
+    };
+    Fx.Key(VK_DOWN);
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    const TRect Cell = Fx.Grid->CellRect(Fx.Grid->Col(), Fx.Grid->Row());
+    // Its first pixel is the fixed column's light edge.
+    const TPoint At = Fx.InGrab(Cell.Left + 1, Cell.Bottom);
+    const TRect Under(At.X, At.Y, At.X + Cell.Width() - 1, At.Y + 1);
+    auto Line = NewCanvasBitmap(Under.Width(), 1, Fx.Grid->LineColors()->DataColor());
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    auto Focused = GrabControl(Fx.Grid);
+    Keep(*Focused, "grid-current-cell-line");
+    EXPECT_TRUE(SamePicture(*PartOfPicture(*Focused, Under), *Line, "focused"));
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    auto Unfocused = GrabControl(Fx.Grid);
+    EXPECT_TRUE(DifferentPictures(*Unfocused, *Focused, Under, Under.Width(), "unfocused"));
+}
+
+// Where a handler turned a row's bottom lines off, a fixed data column leaves out its own dark
+// line under that row; the indicator, which has no cells of data, keeps it.
+TEST(GridPaint, AFixedColumnLeavesOutTheRowLineItsCellsTurnedOff) {
+    TForm Form{nullptr};
+    Form.SetBounds(0, 0, 460, 300);
+    auto* DS = new TMemDataSet(&Form);
+    FillMem(DS, 8);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetFixedCols(1);
+    Grid->OnBeforeDrawCell = [](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo& Info) {
+        if (Info.DataRow == 2) Info.DefaultDrawHorzBottomLine = false;
+    };
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    TdaCustomDBGrid* Base = Grid;
+    ASSERT_EQ(Base->FixedCols(), Grid->IndicatorOffset() + 1);
+    auto B = GrabControl(Grid);
+    Keep(*B, "grid-fixed-column-marks");
+    // The line under grid row R across the inside of column Cl, in the grab.
+    const auto Under = [&](int Cl, int R) {
+        const TRect Cell = Grid->CellRect(Cl, R);
+        const TPoint C = Grid->ClientOrigin(), F = Form.ClientOrigin();
+        const int X = Cell.Left + 2 + C.X - F.X - Grid->Left(), Y = Cell.Bottom + C.Y - F.Y - Grid->Top();
+        return TRect(X, Y, X + Cell.Width() - 4, Y + 1);
+    };
+    const int Data = Grid->IndicatorOffset(), Marked = Grid->TitleOffset() + 2;
+    const auto Dark = [&](const TRect& Area) {
+        return NewCanvasBitmap(Area.Width(), 1, Grid->LineColors()->FixedColor());
+    };
+    const TRect Plain = Under(Data, Marked - 1), Left = Under(Data, Marked), Indicator = Under(0, Marked);
+    EXPECT_TRUE(SamePicture(*PartOfPicture(*B, Plain), *Dark(Plain), "an unmarked row"));
+    EXPECT_TRUE(SamePicture(*PartOfPicture(*B, Indicator), *Dark(Indicator), "the indicator"));
+    auto Shown = PartOfPicture(*B, Left);
+    EXPECT_TRUE(DifferentPictures(*Shown, *Dark(Left), TRect(0, 0, Left.Width(), 1), Left.Width(), "marked"));
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
