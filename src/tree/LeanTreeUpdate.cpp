@@ -484,6 +484,22 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
         DoBeforeCellPaint(Canvas(), Node, Column, cpmGetContentMargin, Cell, Result);
     }
 
+    // Places the text's width in the rectangle by the alignment; a left-aligned unclipped text
+    // keeps the painter's last pixel inside.
+    const auto Place = [&](int LeftEnd) {
+        switch (Alignment) {
+        case taRightJustify:
+            Result.Left = Result.Right - TextWidth;
+            break;
+        case taCenter:
+            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
+            Result.Right = Result.Left + TextWidth;
+            break;
+        default:
+            Result.Right = Result.Left + TextWidth - LeftEnd;
+            break;
+        }
+    };
     if (Unclipped) {
         // A text wider than its cell runs on past the edge it starts from.
         if (Result.Width() < TextWidth - 1) Alignment = RightToLeft ? taRightJustify : taLeftJustify;
@@ -493,31 +509,9 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
             Result.Top -= Grow;
             Result.Bottom += Grow;
         }
-        switch (Alignment) {
-        case taRightJustify:
-            Result.Left = Result.Right - TextWidth;
-            break;
-        case taCenter:
-            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
-            Result.Right = Result.Left + TextWidth;
-            break;
-        default:
-            Result.Right = Result.Left + TextWidth - 1;
-            break;
-        }
+        Place(1);
     } else if (TextWidth < Result.Width()) {
-        switch (Alignment) {
-        case taRightJustify:
-            Result.Left = Result.Right - TextWidth;
-            break;
-        case taCenter:
-            Result.Left = (Result.Left + Result.Right - TextWidth) / 2;
-            Result.Right = Result.Left + TextWidth;
-            break;
-        default:
-            Result.Right = Result.Left + TextWidth;
-            break;
-        }
+        Place(0);
     }
     return Result;
 }

@@ -112,6 +112,18 @@ public:
     std::vector<String> Messages;
 };
 
+// Masked fields typed into on a browsed record: the field, its edit mask, the keys typed and the
+// value the record must store.
+struct TMaskedCase {
+    const char16_t* FieldName;
+    const char16_t* Mask;
+    const char16_t* Typed;
+    const char16_t* Stored;
+};
+inline constexpr TMaskedCase MaskedCases[] = {{u"NAME", u"000;0;_", u"123", u"123"},
+                                              {u"NAME", u">LL-00;1;_", u"ab12", u"AB-12"},
+                                              {u"COUNT", u"00;0;_", u"42", u"42"}};
+
 inline void TypeChars(TWinControl* Control, const String& Text) {
     CharMessages(Control, Text);
 }

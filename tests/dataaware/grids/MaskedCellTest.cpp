@@ -14,15 +14,7 @@ INSTANTIATE_TEST_SUITE_P(DataSets, MaskedCell, testing::Values(dkMemory, dkSQLit
                          [](const auto& Info) { return KindName(Info.param); });
 
 TEST_P(MaskedCell, TypedDigitsAreStored) {
-    struct TCase {
-        const char16_t* FieldName;
-        const char16_t* Mask;
-        const char16_t* Typed;
-        const char16_t* Stored;
-    };
-    for (const TCase& C :
-         {TCase{u"NAME", u"000;0;_", u"123", u"123"}, TCase{u"NAME", u">LL-00;1;_", u"ab12", u"AB-12"},
-          TCase{u"COUNT", u"00;0;_", u"42", u"42"}}) {
+    for (const TMaskedCase& C : MaskedCases) {
         SCOPED_TRACE(StringToUtf8(String(C.FieldName) + u" " + C.Mask));
         TEditLocale Locale;
         TForm Form(nullptr);
