@@ -453,7 +453,7 @@ void TKitAppIniFileStorage::Flush() {
                 }
                 if (Read) {
                     TKitIniDocument Base;
-                    Base.SetUtf8Text(FOnDiskRead ? IniFile().TextRead() : FOnDisk);
+                    Base.SetUtf8Text(FOnDiskRead ? AnsiString(IniFile().TextRead()) : FOnDisk);
                     Theirs.MergeChanges(Base, IniFile());
                     Theirs.SetEncoding(IniFile().Encoding());
                     IniFile() = std::move(Theirs);

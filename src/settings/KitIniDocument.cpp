@@ -99,7 +99,7 @@ bool IsHeader(string_view Line) {
 
 // Calls Visit with the start of each line of Text, trimmed, that is neither empty nor a comment,
 // and the line.
-template <typename F> void ForEachLine(const AnsiString& Text, F Visit) {
+template <typename F> void ForEachLine(string_view Text, F Visit) {
     const char* const Begin = Text.data();
     const char* const End = Begin + Text.size();
     const char* P = Begin;
@@ -122,8 +122,9 @@ AnsiString TKitIniDocument::FoldKey(const String& Key) {
 }
 
 string_view TKitIniDocument::LineAt(size_t Start) const {
-    const char* const Begin = FText.data() + Start;
-    const char* const End = FText.data() + FText.size();
+    const string_view Text = TextRead();
+    const char* const Begin = Text.data() + Start;
+    const char* const End = Text.data() + Text.size();
     const char* E = Begin;
     while (E < End && !IsBreak(*E))
         ++E;
@@ -136,8 +137,9 @@ string_view TKitIniDocument::NameOf(TPlace L) const {
         return string_view(O.Text).substr(0, O.Eq);
     }
     // Up to the "=" or the line's end, whichever comes first: a long value is not walked.
-    const char* const Begin = FText.data() + L;
-    const char* const End = FText.data() + FText.size();
+    const string_view Text = TextRead();
+    const char* const Begin = Text.data() + L;
+    const char* const End = Text.data() + Text.size();
     const char* E = Begin;
     while (E < End && *E != '=' && !IsBreak(*E))
         ++E;
@@ -146,10 +148,11 @@ string_view TKitIniDocument::NameOf(TPlace L) const {
 
 bool TKitIniDocument::HasValue(TPlace L) const {
     if (L & OwnedBit) return FOwned[L & ~OwnedBit].Eq != NoEq;
+    const string_view Text = TextRead();
     const string_view Name = NameOf(L);
-    const size_t After = size_t(Name.data() - FText.data()) + Name.size();
-    const size_t Eq = FText.find_first_of("=\r\n", After);
-    return Eq != AnsiString::npos && FText[Eq] == '=';
+    const size_t After = size_t(Name.data() - Text.data()) + Name.size();
+    const size_t Eq = Text.find_first_of("=\r\n", After);
+    return Eq != string_view::npos && Text[Eq] == '=';
 }
 
 string_view TKitIniDocument::ValueOf(TPlace L) const {
@@ -297,7 +300,8 @@ void TKitIniDocument::Reindex() {
 }
 
 void TKitIniDocument::Clear() {
-    FText = AnsiString();
+    FTextBlock = TReadBlock();
+    FTextSet = AnsiString();
     FOwned = {};
     FFree = {};
     FSections = {};
@@ -324,12 +328,17 @@ void TKitIniDocument::SetUtf8Text(AnsiString Value) {
     // Places are counted in 31 bits.
     if (Value.size() >= OwnedBit) throw EFOpenError(u"The text is too large to hold settings");
     Clear();
-    FText = std::move(Value);
+    FTextSet = std::move(Value);
+    Parse();
+}
+
+void TKitIniDocument::Parse() {
+    const string_view Text = TextRead();
     // Three walks: the headers counted, so that the sections and their index are sized once;
     // the sections made and their lines counted; the lines placed, each section's together. A
     // section that comes again continues the first one.
     size_t Headers = 0;
-    ForEachLine(FText, [&](size_t, string_view Line) { Headers += IsHeader(Line); });
+    ForEachLine(Text, [&](size_t, string_view Line) { Headers += IsHeader(Line); });
     FSections.reserve(Headers);
     FIndex.Reserve(Headers, [](size_t) { return uint64_t(0); });
     auto SectionOf = [&](size_t Start, string_view Line, bool Make) -> size_t {
@@ -344,7 +353,7 @@ void TKitIniDocument::SetUtf8Text(AnsiString Value) {
         return I;
     };
     size_t Current = SIZE_MAX;
-    ForEachLine(FText, [&](size_t Start, string_view Line) {
+    ForEachLine(Text, [&](size_t Start, string_view Line) {
         if (IsHeader(Line))
             Current = SectionOf(Start, Line, true);
         else if (Current != SIZE_MAX)
@@ -358,7 +367,7 @@ void TKitIniDocument::SetUtf8Text(AnsiString Value) {
     }
     FLines.resize(Total);
     Current = SIZE_MAX;
-    ForEachLine(FText, [&](size_t Start, string_view Line) {
+    ForEachLine(Text, [&](size_t Start, string_view Line) {
         if (IsHeader(Line)) {
             // The sections were made in the order of their first headers: no search for those.
             Current = Next < FSections.size() && FSections[Next].Name == Start
@@ -445,7 +454,8 @@ void TKitIniDocument::Adopt(AnsiString Written) {
         }
         At += 2;
     }
-    FText = std::move(Written);
+    FTextBlock = TReadBlock();
+    FTextSet = std::move(Written);
 }
 
 String TKitIniDocument::Text() const {
@@ -461,31 +471,37 @@ void TKitIniDocument::SetEncoding(TEncoding* Value) {
 }
 
 void TKitIniDocument::LoadFromFile(const String& FileName) {
-    AnsiString Bytes;
+    // Read into a block that nothing fills first; UTF-8 is then kept where it was read: a copy
+    // in another form would cost more than the file.
+    TReadBlock Bytes;
     {
         TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-        Bytes = ReadAllAnsi(Stream);
+        Bytes = ReadAllBlock(Stream);
     }
-    // UTF-8 is kept as it was read: a copy in another form would cost more than the file.
+    const string_view Read = Bytes.View();
     TEncoding* Detected = nullptr;
-    const TBytes Head(Bytes.begin(), Bytes.begin() + std::min<size_t>(Bytes.size(), 4));
+    const TBytes Head(Read.begin(), Read.begin() + std::ptrdiff_t(std::min<size_t>(Read.size(), 4)));
     const size_t Mark = TEncoding::GetBufferEncoding(Head, Detected, TEncoding::Default());
     const bool Wide = Detected == TEncoding::Unicode() || Detected == TEncoding::BigEndianUnicode();
     // A NUL outside UTF-16 is binary data: read as text it would look like an empty store that
     // the next flush writes over.
-    if (!Wide && Bytes.find('\0') != AnsiString::npos)
+    if (!Wide && Read.find('\0') != string_view::npos)
         throw EFOpenError(u"The file holds binary data, not settings");
-    if (Detected == TEncoding::UTF8() && !IsValidUtf8(string_view(Bytes).substr(Mark)))
-        Detected->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + Mark,
-                            Bytes.size() - Mark); // raises
-    if (Detected == TEncoding::Default() && !IsValidUtf8(Bytes)) Detected = TEncoding::ANSI();
+    if (Detected == TEncoding::UTF8() && !IsValidUtf8(Read.substr(Mark)))
+        Detected->GetString(reinterpret_cast<const Byte*>(Read.data()) + Mark,
+                            Read.size() - Mark); // raises
+    if (Detected == TEncoding::Default() && !IsValidUtf8(Read)) Detected = TEncoding::ANSI();
     if (Detected == TEncoding::UTF8() || Detected == TEncoding::Default()) {
-        Bytes.erase(0, Mark);
+        Bytes.DropFront(Mark);
+        // Places are counted in 31 bits.
+        if (Bytes.Size() >= OwnedBit) throw EFOpenError(u"The text is too large to hold settings");
+        Clear();
+        FTextBlock = std::move(Bytes);
+        Parse();
     } else {
-        Bytes = StringToUtf8(
-            Detected->GetString(reinterpret_cast<const Byte*>(Bytes.data()) + Mark, Bytes.size() - Mark));
+        SetUtf8Text(StringToUtf8(
+            Detected->GetString(reinterpret_cast<const Byte*>(Read.data()) + Mark, Read.size() - Mark)));
     }
-    SetUtf8Text(std::move(Bytes));
     FEncoding = Detected == TEncoding::Default() ? nullptr : Detected;
 }
 

@@ -9,6 +9,7 @@
 // values that must keep theirs).
 
 #include "platform/base/KeyIndex.h"
+#include "platform/base/Streams.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     void SetUtf8Text(AnsiString Value);
     // The text, in UTF-8, last set, loaded or saved (empty after Clear): the lines not written
     // since are places in it, so it stays as it was read.
-    const AnsiString& TextRead() const { return FText; }
+    std::string_view TextRead() const { return FTextBlock.Size() > 0 ? FTextBlock.View() : FTextSet; }
     TEncoding* Encoding() const { return FEncoding; }
     void SetEncoding(TEncoding* Value);
 
@@ -118,8 +119,13 @@ private:
     // into it (after it was written).
     AnsiString Compose() const;
     void Adopt(AnsiString Written);
+    // Places the sections and lines of the text read.
+    void Parse();
 
-    AnsiString FText; // the text read, UTF-8
+    // The text read, UTF-8: as a file held it (from past its byte-order mark), in the block it was
+    // read into, or the text set or written. One of them is empty.
+    TReadBlock FTextBlock;
+    AnsiString FTextSet;
     std::vector<TOwned> FOwned;
     std::vector<uint32_t> FFree; // FOwned's unused places
     std::vector<TSection> FSections;

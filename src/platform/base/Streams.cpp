@@ -10,7 +10,10 @@
 #include <array>
 #include <cstddef>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -63,7 +66,74 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
     return Done;
 }
 
+// ---- TReadBlock ----
+
+void TReadBlock::TFree::operator()(char* P) const {
+    std::free(P);
+}
+
+TReadBlock::TReadBlock(const TReadBlock& Other) {
+    if (Other.Size() > 0) std::memcpy(Resize(Other.Size()), Other.Data(), Other.Size());
+}
+
+TReadBlock::TReadBlock(TReadBlock&& Other) noexcept
+    : FData(std::move(Other.FData)), FFrom(std::exchange(Other.FFrom, 0)),
+      FSize(std::exchange(Other.FSize, 0)) {}
+
+TReadBlock& TReadBlock::operator=(TReadBlock Other) noexcept {
+    FData = std::move(Other.FData);
+    FFrom = std::exchange(Other.FFrom, 0);
+    FSize = std::exchange(Other.FSize, 0);
+    return *this;
+}
+
+void TReadBlock::DropFront(size_t Count) {
+    FFrom += std::min(Count, Size());
+}
+
+char* TReadBlock::Resize(size_t Count) {
+    if (Count == Size()) return FData.get() + FFrom;
+    // A large block grows where it lies (the system moves its pages rather than the bytes), and
+    // nothing fills what it grows by.
+    void* const Grown = std::realloc(FData.get(), std::max<size_t>(FFrom + Count, 1));
+    if (!Grown) throw std::bad_alloc();
+    (void)FData.release();
+    FData.reset(static_cast<char*>(Grown));
+    FSize = FFrom + Count;
+    return FData.get() + FFrom;
+}
+
 namespace {
+
+// How ReadAll grows and cuts what it reads into: a string and a byte array fill what they grow
+// by, a block does not.
+template <class C> char* GrowTo(C& Buffer, size_t Count) {
+    Buffer.resize(Count);
+    return reinterpret_cast<char*>(Buffer.data());
+}
+
+char* GrowTo(TReadBlock& Buffer, size_t Count) {
+    return Buffer.Resize(Count);
+}
+
+template <class C> size_t SizeOf(const C& Buffer) {
+    return Buffer.size();
+}
+
+size_t SizeOf(const TReadBlock& Buffer) {
+    return Buffer.Size();
+}
+
+// Before a large block is grown into: a string's fresh pages readied in one call, where the
+// filling that resize does before the read would stop for a fault at every page. (A block is not
+// filled: the read itself is its first write.)
+template <class C> void BeforeLargeRead(C& Buffer, size_t Count) {
+    const size_t Old = Buffer.size();
+    Buffer.reserve(Old + Count);
+    PrepareForWriting(Buffer.data() + Old, Count);
+}
+
+void BeforeLargeRead(TReadBlock&, size_t) {}
 
 template <class C> C ReadAll(TStream& Stream) {
     // Most streams read whole are small files (a sketchbook's sources are read a thousand at a
@@ -84,7 +154,7 @@ template <class C> C ReadAll(TStream& Stream) {
         Got += size_t(N);
         if (Known > 0 && Got == size_t(Known) && Got < First.size()) break;
     }
-    Result.assign(First.begin(), First.begin() + std::ptrdiff_t(Got));
+    if (Got > 0) std::memcpy(GrowTo(Result, Got), First.data(), Got);
     if (Got < First.size()) return Result;
     constexpr size_t ChunkSize = 64 * 1024;
     constexpr size_t LargeRead = size_t(1) << 20;
@@ -95,19 +165,14 @@ template <class C> C ReadAll(TStream& Stream) {
         if (Size >= Position) Step = size_t(Size - Position) + 1;
     }
     for (;;) {
-        const size_t Old = Result.size();
-        // A large block is fresh memory of its own: its pages are readied in one call, where the
-        // filling that resize does before the read would stop for a fault at every page.
-        if (Step >= LargeRead) {
-            Result.reserve(Old + Step);
-            PrepareForWriting(Result.data() + Old, Step);
-        }
-        Result.resize(Old + Step);
+        const size_t Old = SizeOf(Result);
+        if (Step >= LargeRead) BeforeLargeRead(Result, Step);
+        char* const Into = GrowTo(Result, Old + Step) + Old;
         size_t Done = 0;
         Int64 N;
-        while (Done < Step && (N = Stream.Read(Result.data() + Old + Done, Int64(Step - Done))) > 0)
+        while (Done < Step && (N = Stream.Read(Into + Done, Int64(Step - Done))) > 0)
             Done += size_t(N);
-        Result.resize(Old + Done);
+        GrowTo(Result, Old + Done);
         if (Done < Step) return Result;
         Step = ChunkSize;
     }
@@ -121,6 +186,10 @@ TBytes ReadAllBytes(TStream& Stream) {
 
 AnsiString ReadAllAnsi(TStream& Stream) {
     return ReadAll<AnsiString>(Stream);
+}
+
+TReadBlock ReadAllBlock(TStream& Stream) {
+    return ReadAll<TReadBlock>(Stream);
 }
 
 // ---- THandleStream ----

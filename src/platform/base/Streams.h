@@ -5,6 +5,10 @@
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
 class TEncoding;
 
 enum TSeekOrigin { soFromBeginning, soFromCurrent, soFromEnd };
@@ -45,6 +49,37 @@ public:
 TBytes ReadAllBytes(TStream& Stream);
 // The same bytes in a string, for text kept as it was read.
 AnsiString ReadAllAnsi(TStream& Stream);
+
+// Bytes in a block of memory of their own that nothing fills before they are stored: a string or
+// a byte array writes every byte it grows by before a read can, which for a large file is a pass
+// over fresh memory, a fault at every page, before the read writes it all again.
+class TReadBlock {
+public:
+    TReadBlock() = default;
+    TReadBlock(const TReadBlock& Other);
+    TReadBlock(TReadBlock&& Other) noexcept;
+    TReadBlock& operator=(TReadBlock Other) noexcept;
+
+    const char* Data() const { return FData.get() + FFrom; }
+    std::size_t Size() const { return FSize - FFrom; }
+    std::string_view View() const { return {Data(), Size()}; }
+    // Leaves out the first Count bytes (at most all of them), without moving the rest.
+    void DropFront(std::size_t Count);
+    // Makes the block Count bytes long: those it had stay, the ones added hold nothing yet.
+    // std::bad_alloc when the memory cannot be had, the block then as it was.
+    char* Resize(std::size_t Count);
+
+private:
+    struct TFree {
+        void operator()(char* P) const;
+    };
+    std::unique_ptr<char, TFree> FData;
+    std::size_t FFrom = 0;
+    std::size_t FSize = 0;
+};
+
+// Everything from the stream's position to its end, as ReadAllBytes reads it.
+TReadBlock ReadAllBlock(TStream& Stream);
 
 // A stream on a POSIX file descriptor that the caller owns.
 class THandleStream : public TStream {

@@ -1,5 +1,6 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Pages.h"
 #include "platform/base/StreamValues.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -358,4 +362,105 @@ TEST(StreamValues, LittleEndianValuesTextsAndShortData) {
     }
     TBytesStream Flag(TBytes{2});
     EXPECT_THROW(ReadFlag(Flag, u"flag"), EReadError);
+}
+
+// A block read whole holds what a string read whole holds, from files read from their start or
+// from a place in them, pipes and memory, at sizes about the pages and the pieces of the reading.
+TEST(ReadAllBlock, HoldsWhatAStringReadWholeHolds) {
+    std::mt19937 Random(20261215);
+    std::vector<size_t> Sizes = {0,     1,     3,     4095,  4096,          4097,          16383,
+                                 16384, 16385, 20480, 65536, 16384 + 65536, 16384 + 65537, 1 << 20};
+    for (int I = 0; I < 12; ++I)
+        Sizes.push_back(std::uniform_int_distribution<size_t>(0, 3 << 20)(Random));
+    TTempFolder Dir;
+    const String Name = Dir.File("data.bin");
+    for (const size_t Size : Sizes) {
+        std::string Content(Size, '\0');
+        for (char& C : Content)
+            C = char(std::uniform_int_distribution<int>(0, 255)(Random));
+        if (Size >= 3) Content.replace(0, 3, "\xEF\xBB\xBF"); // a byte-order mark stays a byte like others
+        WriteBytes(Dir.Sys("data.bin"), Content);
+        for (const size_t From : {size_t(0), Size / 3}) {
+            TFileStream A(Name, fmOpenRead | fmShareDenyNone), B(Name, fmOpenRead | fmShareDenyNone);
+            if (From > 0) {
+                A.SetPosition(Int64(From));
+                B.SetPosition(Int64(From));
+            }
+            const TReadBlock Block = ReadAllBlock(A);
+            EXPECT_EQ(Block.View(), ReadAllAnsi(B)) << Size << " from " << From;
+            EXPECT_EQ(Block.Size(), Size - From);
+            EXPECT_EQ(ReadAllBlock(A).Size(), 0u); // at the end
+        }
+        TBytesStream Memory(TBytes(Content.begin(), Content.end()));
+        EXPECT_EQ(ReadAllBlock(Memory).View(), Content) << Size;
+        int Fds[2];
+        ASSERT_EQ(pipe(Fds), 0);
+        std::thread Writer([&] {
+            THandleStream Out(Fds[1]);
+            for (size_t At = 0; At < Content.size(); At += 70000)
+                Out.WriteBuffer(Content.data() + At, Int64(std::min<size_t>(70000, Content.size() - At)));
+            close(Fds[1]);
+        });
+        THandleStream In(Fds[0]);
+        const TReadBlock Piped = ReadAllBlock(In);
+        Writer.join();
+        close(Fds[0]);
+        EXPECT_EQ(Piped.View(), Content) << Size;
+    }
+    // A copy is a block of its own; a block moved from is empty; what is left out of the front
+    // stays out of its copies.
+    TBytesStream Memory(TBytes{'a', 'b', 'c', 'd'});
+    TReadBlock Block = ReadAllBlock(Memory);
+    Block.DropFront(1);
+    TReadBlock Copy = Block;
+    Block.DropFront(9);
+    EXPECT_EQ(Block.View(), "");
+    EXPECT_EQ(Copy.View(), "bcd");
+    TReadBlock Moved = std::move(Copy);
+    EXPECT_EQ(Copy.Size(), 0u);
+    EXPECT_EQ(Moved.View(), "bcd");
+    EXPECT_NE(Moved.Data(), Block.Data());
+}
+
+// The large read of a block lands in pages nothing has touched yet: a block filled before the
+// read would have every page faulted in and written once for nothing. (A block this large comes
+// from pages of its own, which are not in memory until written, once the heap has given back
+// what it held free.)
+TEST(ReadAllBlock, ReadsIntoPagesNotFilledBefore) {
+    constexpr size_t Size = size_t(48) << 20;
+    const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+    // Counts, at the read of the rest, the pages of the buffer that are in memory already.
+    class TWatchedStream : public TBytesStream {
+    public:
+        using TBytesStream::TBytesStream;
+        size_t Pages = 0, InMemory = 0;
+        Int64 Read(void* Buffer, Int64 Count) override {
+            if (Count > Int64(1) << 20 && Pages == 0) {
+                const size_t PageSize = size_t(sysconf(_SC_PAGESIZE));
+                // Whole pages only, and past the first large page, where the copy of the first
+                // piece read may have written.
+                const auto At = reinterpret_cast<uintptr_t>(Buffer);
+                const uintptr_t Begin = (At + (size_t(2) << 20) + PageSize - 1) & ~(PageSize - 1);
+                const uintptr_t End = (At + size_t(Count)) & ~(PageSize - 1);
+                std::vector<unsigned char> Resident((End - Begin) / PageSize);
+                if (mincore(reinterpret_cast<void*>(Begin), End - Begin, Resident.data()) == 0) {
+                    Pages = Resident.size();
+                    for (const unsigned char R : Resident)
+                        InMemory += R & 1;
+                }
+            }
+            return TBytesStream::Read(Buffer, Count);
+        }
+    };
+    TBytes Content(Size);
+    for (size_t I = 0; I < Size; I += Page)
+        Content[I] = Byte(I / Page);
+    TWatchedStream Stream(Content);
+    // What earlier tests freed goes back to the system, so that no page of theirs is reused.
+    GiveBackFreeHeap();
+    const TReadBlock Block = ReadAllBlock(Stream);
+    ASSERT_GT(Stream.Pages, 0u);
+    EXPECT_EQ(Stream.InMemory, 0u) << "of " << Stream.Pages << " pages";
+    ASSERT_EQ(Block.Size(), Size);
+    EXPECT_EQ(std::memcmp(Block.Data(), Content.data(), Size), 0);
 }
