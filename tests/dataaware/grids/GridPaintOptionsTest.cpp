@@ -6,6 +6,7 @@
 // SQLite.
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
+#include "support/PictureCompare.h"
 
 #include <functional>
 
