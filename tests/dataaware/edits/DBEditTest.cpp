@@ -10,22 +10,8 @@
 
 namespace {
 
-class DBEdit : public testing::TestWithParam<TDataSetKind> {
+class DBEdit : public TBoundEditForm {
 protected:
-    TEditLocale Locale;
-    TForm* Form = new TForm(nullptr);
-    TDataSet* DS = MakeEditDataSet(Form, GetParam());
-    TDataSource* Source = new TDataSource(Form);
-    TEdit* Other = new TEdit(Form);
-
-    DBEdit() {
-        Source->SetDataSet(DS);
-        Form->SetBounds(0, 0, 320, 200);
-        Other->SetParent(Form);
-        Other->SetBounds(10, 100, 120, 21);
-    }
-    ~DBEdit() override { delete Form; }
-
     TdaDBEdit* NewEdit(const String& FieldName) {
         auto* E = new TdaDBEdit(Form);
         E->SetParent(Form);

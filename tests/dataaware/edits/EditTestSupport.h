@@ -112,6 +112,25 @@ public:
     std::vector<String> Messages;
 };
 
+// A shown form's dataset of the given kind with its data source, and a plain edit that takes the
+// focus away from the control under test.
+class TBoundEditForm : public testing::TestWithParam<TDataSetKind> {
+protected:
+    TEditLocale Locale;
+    TForm* Form = new TForm(nullptr);
+    TDataSet* DS = MakeEditDataSet(Form, GetParam());
+    TDataSource* Source = new TDataSource(Form);
+    TEdit* Other = new TEdit(Form);
+
+    TBoundEditForm() {
+        Source->SetDataSet(DS);
+        Form->SetBounds(0, 0, 320, 200);
+        Other->SetParent(Form);
+        Other->SetBounds(10, 100, 120, 21);
+    }
+    ~TBoundEditForm() override { delete Form; }
+};
+
 // Masked fields typed into on a browsed record: the field, its edit mask, the keys typed and the
 // value the record must store.
 struct TMaskedCase {

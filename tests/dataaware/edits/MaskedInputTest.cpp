@@ -6,22 +6,8 @@
 
 namespace {
 
-class MaskedInput : public testing::TestWithParam<TDataSetKind> {
+class MaskedInput : public TBoundEditForm {
 protected:
-    TEditLocale Locale;
-    TForm* Form = new TForm(nullptr);
-    TDataSet* DS = MakeEditDataSet(Form, GetParam());
-    TDataSource* Source = new TDataSource(Form);
-    TEdit* Other = new TEdit(Form);
-
-    MaskedInput() {
-        Source->SetDataSet(DS);
-        Form->SetBounds(0, 0, 320, 200);
-        Other->SetParent(Form);
-        Other->SetBounds(10, 100, 120, 21);
-    }
-    ~MaskedInput() override { delete Form; }
-
     template <class T> T* Bind(T* E, const String& FieldName) {
         E->SetParent(Form);
         E->SetBounds(10, 10, 200, 21);
