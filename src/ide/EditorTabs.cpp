@@ -155,7 +155,7 @@ TProgressBar* TfrmMain::ActiveProgressBar() const {
 bool TfrmMain::QuerySaveEditor(TfrmEditor* Form) {
     if (!Form->codeedt->Modified()) return true;
     switch (MessageBox(Handle(), Format(STabCloseQuestion, {ActiveFileName()}), u"Close form",
-                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3)) {
+                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TOPMOST)) {
     case IDYES:
         SaveActiveFile();
         return true;

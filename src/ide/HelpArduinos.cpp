@@ -286,7 +286,8 @@ void TfrmHelpArduinos::OpenDocNodes(const std::vector<PLeanNode>& Documents, int
     }
     if (!Missing.empty())
         MessageBox(Handle(), u"Following help file(s) were not found:\r\r" + Missing,
-                   u"MORVANE - Arduino help file failed", MB_ICONWARNING | MB_OK | MB_SYSTEMMODAL);
+                   u"MORVANE - Arduino help file failed",
+                   MB_ICONWARNING | MB_OK | MB_SYSTEMMODAL | MB_TOPMOST);
 }
 
 void TfrmHelpArduinos::OpenDocument(const String& Document, const String& ItemName, int Number) {

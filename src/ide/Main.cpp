@@ -413,7 +413,7 @@ void TfrmMain::ShowOptions() {
 
 bool TfrmMain::CheckFolder(const String& Folder, const String& Message) {
     if (!Folder.empty() && DirectoryExists(Folder)) return true;
-    MessageBox(Handle(), Message, u"Morvane", MB_ICONWARNING | MB_OK);
+    MessageBox(Handle(), Message, u"Morvane", MB_ICONWARNING | MB_OK | MB_TOPMOST);
     ShowOptions();
     return false;
 }

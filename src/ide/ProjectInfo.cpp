@@ -102,7 +102,7 @@ void TfrmMain::ReadProjectInfo(const String& FileName, tProjectInfoRec& Info) {
             u"Neither Project nor default configuration has been found.\rDefault configuration will be used "
             u"and \rdefault configuration file (" +
                 DefaultFile + u") will be created",
-            u"MORVANE - Project configuration not found", MB_ICONWARNING | MB_OK);
+            u"MORVANE - Project configuration not found", MB_ICONWARNING | MB_OK | MB_TOPMOST);
         for (const char16_t* Line : DefaultConfigLines)
             Lines.Add(Line);
         Lines.SetLineBreak(u"\r\n");

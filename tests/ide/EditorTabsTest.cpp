@@ -99,6 +99,7 @@ TEST_F(EditorTabsTest, ClosingAsksForAModifiedFileAndActivatesANeighbour) {
         EXPECT_EQ(U8(Script.Last().Text),
                   "The text in the \"" + U8(C) +
                       "\" file has changed.\r\rDo you want to save the modifications?");
+        EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
         EXPECT_EQ(Main->pgEdit->PageCount(), 4);
     }
     {

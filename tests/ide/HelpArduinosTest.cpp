@@ -189,6 +189,7 @@ TEST_F(HelpArduinosTest, MissingDocumentsAreListedAndViewerErrorsStopTheItem) {
     EXPECT_EQ(U8(Script.Asked()[0].Text), "Following help file(s) were not found:\r\r" +
                                               StringToUtf8(Program / "Datasheets/sub/gone.jpg") + "\r\n");
     EXPECT_EQ(U8(Script.Asked()[0].Caption), "MORVANE - Arduino help file failed");
+    EXPECT_TRUE(Script.Asked()[0].Flags & MB_TOPMOST);
     EXPECT_EQ(U8(Script.Asked()[1].Text), "Following help file(s) were not found:\r\r" +
                                               StringToUtf8(Program / "Datasheets/uno.pdf") + "\r\n");
 

@@ -143,6 +143,7 @@ TEST_F(MainTest, MissingFoldersWarnAndOpenTheOptions) {
     EXPECT_EQ(Script.Asked()[0].Text,
               u"Project path is not defined or does not exists.\r\rUse Tools | Options to fix this.");
     EXPECT_EQ(Script.Asked()[0].Caption, u"Morvane");
+    EXPECT_TRUE(Script.Asked()[0].Flags & MB_TOPMOST);
     EXPECT_EQ(Script.Asked()[1].Kind, qkShowModal);
     EXPECT_EQ(Main->vstSketches->TotalCount(), 1u); // the changed folder was rescanned
     EXPECT_TRUE(Main->CheckProjectsPath());
@@ -152,6 +153,7 @@ TEST_F(MainTest, MissingFoldersWarnAndOpenTheOptions) {
     EXPECT_FALSE(Main->CheckArduinoPath());
     EXPECT_EQ(Script.Asked()[2].Text,
               u"Arduino path is not defined or does not exists.\r\rUse Tools | Options to fix this.");
+    EXPECT_TRUE(Script.Asked()[2].Flags & MB_TOPMOST);
     EXPECT_EQ(Main->vstSketches->TotalCount(), 1u); // the projects folder stayed
 }
 

@@ -70,6 +70,7 @@ TEST_F(ProjectInfoTest, AMissingDefaultIsMadeAfterTheWarning) {
     const tProjectInfoRec Info = Read(File);
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(U8(Script.Last().Caption), "MORVANE - Project configuration not found");
+    EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
     EXPECT_NE(U8(Script.Last().Text).find(Beside(".prj")), std::string::npos);
     EXPECT_EQ(U8(Info.ArduinoInternalName), "uno");
     EXPECT_EQ(U8(Info.CPU), "atmega328");

@@ -52,6 +52,8 @@ constexpr unsigned MB_DEFBUTTON4 = 0x0300;
 constexpr unsigned MB_APPLMODAL = 0x0000;
 constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 constexpr unsigned MB_TASKMODAL = 0x2000;
+// The box stays above every other window of the desktop, other programs' included.
+constexpr unsigned MB_TOPMOST = 0x40000;
 constexpr unsigned MB_TYPEMASK = 0x000F;
 constexpr unsigned MB_ICONMASK = 0x00F0;
 constexpr unsigned MB_DEFMASK = 0x0F00;

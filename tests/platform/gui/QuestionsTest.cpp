@@ -341,6 +341,18 @@ TEST(Questions, WithoutAScriptTheRealMessageBoxAsks) {
     EXPECT_EQ(Text, QStringLiteral("Save the file?"));
 }
 
+TEST(Questions, ARealMessageBoxAskedToStayOnTopDoesSoAndOthersDoNot) {
+    for (const unsigned Flags : {MB_OK | MB_TOPMOST, MB_OK}) {
+        bool OnTop = !(Flags & MB_TOPMOST);
+        RealDialogs Real([&](QWidget* W) {
+            OnTop = W->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            if (auto* D = qobject_cast<QDialog*>(W)) D->reject();
+        });
+        MessageBox(0, u"Folder missing", u"Morvane", Flags | MB_ICONWARNING);
+        EXPECT_EQ(OnTop, bool(Flags & MB_TOPMOST)) << Flags;
+    }
+}
+
 TEST(Questions, WithoutAScriptTheRealInputDialogAsks) {
     RealDialogs Real([](QWidget* W) {
         auto* D = qobject_cast<QInputDialog*>(W);

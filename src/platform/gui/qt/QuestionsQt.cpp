@@ -63,6 +63,7 @@ TAnswer ShowMessageBox(const TQuestion& Q) {
                                               QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::NoIcon};
     Box.setIcon(Icons[Q.Icon]);
+    if (Q.Flags & MB_TOPMOST) Box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::map<QAbstractButton*, int> Results;
     for (const TQuestionButton& B : Q.Buttons) {
         if (B.Result == mrNone) continue; // help: there is no help to show
