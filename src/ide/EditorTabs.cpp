@@ -73,6 +73,10 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
     Page->SetHelpKeyword(FileName);
     Page->SetHelpContext(TabKind);
     pgEdit->SetActivePage(Page);
+    // The page's tab gets its close button now: a file that cannot be read below leaves the page,
+    // and its tab must still show and close.
+    FCloseButtonsRectArray.resize(
+        std::max<size_t>(FCloseButtonsRectArray.size(), size_t(pgEdit->PageCount())));
 
     auto* Bar = new TProgressBar(Page);
     Bar->SetName(u"prbar");
@@ -106,8 +110,6 @@ TfrmEditor* TfrmMain::OpenFileInTab(const String& FileName, tNodeType NodeType, 
         Page->SetCaption(u"???");
         Page->SetHelpKeyword(u"???");
     }
-    FCloseButtonsRectArray.resize(
-        std::max<size_t>(FCloseButtonsRectArray.size(), size_t(pgEdit->PageCount())));
     FCloseButtonMouseDownIndex = -1;
     pgEdit->Invalidate();
     AddRecentFile(FileName, NodeType, TabKind, SimpleCoding);

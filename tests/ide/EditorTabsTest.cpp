@@ -149,6 +149,23 @@ TEST_F(EditorTabsTest, CloseButtonsDoubleClicksAndDraggingWorkOnTheTabRow) {
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Arduino", "one"}));
 }
 
+TEST_F(EditorTabsTest, AFileThatCannotBeReadKeepsATabThatShowsAndCloses) {
+    Open(Sketch("one.ino", "x\n"));
+    const int Recent = Main->lstRecentFiles->Items()->Count();
+    EXPECT_THROW(Open(Temp / "gone.ino"), Exception);
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"Arduino", "one", "gone"}));
+    EXPECT_EQ(Main->lstRecentFiles->Items()->Count(), Recent);
+    Main->pgEdit->Repaint();
+    ProcessMessages();
+    // Its tab is drawn with its close button, which closes it.
+    ASSERT_EQ(Main->CloseButtonsRects().size(), 3u);
+    const TRect Close = Main->CloseButtonsRects()[2];
+    ASSERT_GT(Close.Right, Close.Left);
+    ClickMessages(Main->pgEdit, TPoint{(Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2});
+    ProcessMessages();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Arduino", "one"}));
+}
+
 TEST_F(EditorTabsTest, TheCloseButtonClosesItsTabUnderTheRealMouse) {
     const String One = Sketch("one.ino", "x\n");
     TfrmEditor* First = Open(One);
