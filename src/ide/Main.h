@@ -245,6 +245,7 @@ public:
     void EditFocusedProjectConfig();
     // The selected sketch's configuration, shown under the Sketches tree.
     TdaDataInspector* inspProject = nullptr;
+    TSplitter* splSketches = nullptr; // between the Sketches tree and the inspector under it
     void SetInspectorText(const String& TagString, const String& Text);
 
     // -- Verify and upload through the Arduino builder (ArduinoBuild.cpp) --

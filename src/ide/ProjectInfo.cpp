@@ -226,6 +226,10 @@ void TfrmMain::SetUpProjectConfig() {
         }
     };
     inspProject->OnDblClick = [this](TObject*) { Action(u"actProjectEdit")->Execute(); };
+    // The inspector is as high as the user drags it; the splitter shows with it.
+    splSketches = MakeControl<TSplitter>(this, tsSketches, u"splSketches", alBottom);
+    splSketches->SetHeight(3);
+    splSketches->SetVisible(false);
 }
 
 // -- The sketch's configuration in the inspector --
@@ -245,6 +249,11 @@ void TfrmMain::ShowProjectInfo(PLeanNode Node, tTreeClass* Item) {
     }
     if (Item && Item->NodeType() == ntRoot) {
         inspProject->SetVisible(true);
+        if (!splSketches->Visible()) {
+            // Just above the inspector, so that it sizes the inspector against the tree.
+            splSketches->SetTop(inspProject->Top() - splSketches->Height());
+            splSketches->SetVisible(true);
+        }
         SetInspectorText(u"ProjectName", Item->Caption());
         tTreeClass* Config = FindConfigChild(Node);
         // Without its file the sketch builds with the default configuration, so it says so.

@@ -159,3 +159,26 @@ TEST_F(ProjectInspectorTest, ADoubleClickEditsTheSketchAndTheValuesFollow) {
     EXPECT_EQ(Text(u"ArduinoType"), "default");
     EXPECT_NE(Main->FindConfigChild(Bare), nullptr);
 }
+
+// The inspector sits under the tree with a splitter between them that shows with it: dragging the
+// splitter up makes the inspector higher and the tree shorter.
+TEST_F(ProjectInspectorTest, ASplitterBetweenTheTreeAndTheInspectorSizesIt) {
+    ASSERT_NE(Main->splSketches, nullptr);
+    EXPECT_FALSE(Main->splSketches->Visible());
+    Main->vstSketches->SetFocusedNode(Node(u"Blink", "Blink"));
+    ProcessMessages();
+    ASSERT_TRUE(Main->splSketches->Visible());
+    EXPECT_EQ(Main->splSketches->Top() + Main->splSketches->Height(), Main->inspProject->Top());
+    EXPECT_EQ(Main->vstSketches->Top() + Main->vstSketches->Height(), Main->splSketches->Top());
+    const int Inspector = Main->inspProject->Height(), Tree = Main->vstSketches->Height();
+    TWinControl* Tab = Main->tsSketches;
+    const TPoint From{Main->splSketches->Left() + 20, Main->splSketches->Top() + 1};
+    const TPoint To{From.X, From.Y - 40};
+    MouseDownMessage(Tab, From);
+    MouseMessage(Tab, WM_MOUSEMOVE, {From.X, From.Y - 20});
+    MouseMessage(Tab, WM_MOUSEMOVE, To);
+    MouseUpMessage(Tab, To);
+    ProcessMessages();
+    EXPECT_EQ(Main->inspProject->Height(), Inspector + 40);
+    EXPECT_EQ(Main->vstSketches->Height(), Tree - 40);
+}
