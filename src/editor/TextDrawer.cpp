@@ -239,6 +239,10 @@ void TheTextDrawer::ClearCaches() {
     for (auto& Row : FCharABCWidthCache)
         Row.fill(TABC{});
     FCharWidthCache.fill(0);
+    FreeETODist();
+}
+
+void TheTextDrawer::FreeETODist() {
     FETODist.clear();
     FETODist.shrink_to_fit();
 }

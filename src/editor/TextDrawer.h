@@ -133,20 +133,21 @@ public:
     TheTextDrawer(const TheTextDrawer&) = delete;
     TheTextDrawer& operator=(const TheTextDrawer&) = delete;
 
-    int CharWidth() const { return FBaseCharWidth + FCharExtra; }
-    int CharHeight() const { return FBaseCharHeight; }
+    virtual int CharWidth() const { return FBaseCharWidth + FCharExtra; }
+    virtual int CharHeight() const { return FBaseCharHeight; }
 
     // Brackets drawing on DC: the first call saves DC's font and brush and sets the drawer's;
     // a nested call on the same DC only counts; the last EndDrawing puts DC back.
-    void BeginDrawing(TCanvas* DC);
-    void EndDrawing();
+    virtual void BeginDrawing(TCanvas* DC);
+    virtual void EndDrawing();
     int DrawingCount() const { return FDrawingCount; }
 
     // The characters with the font's own advances (plus the extra spacing).
-    void TextOut(int X, int Y, const Char* Text, int Length);
+    virtual void TextOut(int X, int Y, const Char* Text, int Length);
     // The characters on the cell grid: one cell each, a wider one the cells it covers; the last
     // character keeps room for its overhang. Clipped and filled as Options say.
-    void ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRect ARect, const Char* Text, int Length);
+    virtual void ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRect ARect, const Char* Text,
+                            int Length);
     void ExtTextOut(int X, int Y, const TTextOutOptions& Options, const TRect& ARect, const String& Text) {
         ExtTextOut(X, Y, Options, ARect, Text.data(), int(Text.size()));
     }
@@ -157,18 +158,18 @@ public:
     int CharOverhang(const Char* Text, int Count);
 
     TFont* BaseFont() const { return FFontStock->BaseFont(); }
-    void SetBaseFont(TFont* Value);
+    virtual void SetBaseFont(TFont* Value);
     TFontStyles BaseStyle() const { return FCalcExtentBaseStyle; }
-    void SetBaseStyle(const TFontStyles& Value);
+    virtual void SetBaseStyle(const TFontStyles& Value);
     TFontStyles Style() const { return FFontStock->Style(); }
-    void SetStyle(const TFontStyles& Value);
+    virtual void SetStyle(const TFontStyles& Value);
     TColor ForeColor() const { return FColor; }
-    void SetForeColor(TColor Value);
+    virtual void SetForeColor(TColor Value);
     TColor BackColor() const { return FBkColor; }
-    void SetBackColor(TColor Value);
+    virtual void SetBackColor(TColor Value);
     int CharExtra() const { return FCharExtra; }
-    void SetCharExtra(int Value);
-    void ReleaseTemporaryResources();
+    virtual void SetCharExtra(int Value);
+    virtual void ReleaseTemporaryResources();
 
     // Sizes on the measuring canvas (base font, no style).
     TSize TextExtent(const String& Text);
@@ -180,6 +181,8 @@ public:
     TheFontStock* FontStock() const { return FFontStock.get(); }
 
 protected:
+    // Frees the advances of the last run; a new base font or measuring style measures anew.
+    virtual void FreeETODist();
     virtual void ApplyCurrentFont();
     virtual void ApplyCharExtra(int Value);
 

@@ -5,7 +5,9 @@
 #include "CodeEditSupport.h"
 
 #include "editor/CodeEditCommands.h"
+#include "editor/HighlighterCpp.h"
 #include "platform/base/Exceptions.h"
+#include "support/PictureCompare.h"
 
 class CodeEditLink : public TCodeEditFixture {
 protected:
@@ -143,4 +145,51 @@ TEST_F(CodeEditLink, FreeingTheOwnerUnlinksEveryControlShowingItsText) {
     Type(Through, u"<");
     EXPECT_EQ(U8(Through->Text()), "<through");
     EXPECT_EQ(U8(Direct->Text()), "direct");
+}
+
+// A comment opened in the first line colours the lines below it. The buffer's owner rescans the
+// states and stops where they end as before; every control showing the text paints those lines
+// again all the same, whichever of them was typed in.
+TEST_F(CodeEditLink, AChangeOfStateRepaintsTheLinesBelowInEveryControl) {
+    TCodeCppHighlighter H;
+    const TRect Bounds = Rect(0, 0, 200, 120);
+    auto Beside = [&](int Left) {
+        TCodeEdit* E = Another();
+        E->SetBorderStyle(Controls::bsNone);
+        E->SetScrollBars(StdCtrls::ssNone);
+        E->SetBounds(Left, 0, Bounds.Width(), Bounds.Height());
+        E->SetHighlighter(&H);
+        return E;
+    };
+    Edit->SetBounds(0, 0, Bounds.Width(), Bounds.Height());
+    Edit->SetHighlighter(&H);
+    Edit->SetText(u"int a;\r\nint b;\r\nint c;\r\nint d;");
+    TCodeEdit* Other = Beside(210);
+    Other->SetLinesPointer(Edit);
+    TCodeEdit* Alone = Beside(420); // the same text in a control of its own
+    Form->Show();
+    ProcessMessages();
+    // The rows below the first, where neither caret stands.
+    auto Below = [&](TCodeEdit* E) {
+        const TRect Rows = Rect(0, E->LineHeight(), Bounds.Width(), Bounds.Height());
+        auto Shown = GrabControl(E);
+        auto Part = std::make_unique<TBitmap>(Rows.Width(), Rows.Height());
+        Part->Canvas()->CopyRect(Rect(0, 0, Rows.Width(), Rows.Height()), Shown->Canvas(), Rows);
+        return Part;
+    };
+    for (TCodeEdit* Typist : {Other, Edit}) {
+        SCOPED_TRACE(Typist == Edit ? "typed in the owner" : "typed in the linked control");
+        Typist->SetCaretXY({1, 1});
+        Typist->CommandProcessor(ecChar, u'/', nullptr);
+        Typist->CommandProcessor(ecChar, u'*', nullptr);
+        Alone->SetText(Edit->Text());
+        ProcessMessages();
+        auto Expected = Below(Alone);
+        EXPECT_TRUE(SamePicture(*Below(Other), *Expected, "linked"));
+        EXPECT_TRUE(SamePicture(*Below(Edit), *Expected, "owner"));
+        Typist->Undo();
+        EXPECT_EQ(U8(Edit->Lines()->Strings(0)), "int a;");
+        ProcessMessages();
+    }
+    Other->RemoveLinesPointer();
 }

@@ -216,3 +216,92 @@ TEST(TextDrawer, TheLastCharacterKeepsRoomForItsSlantedInk) {
     D.EndDrawing();
     EXPECT_FALSE(InkBox(B->Canvas(), Rect(3 * W, 0, 3 * W + Overhang, H / 2)).IsEmpty());
 }
+
+namespace {
+
+// A drawer of its own, as a printer's might be: its cells are one pixel wider, and it notes
+// which of its operations the callers reached.
+struct TWideDrawer : TheTextDrawer {
+    using TheTextDrawer::TheTextDrawer;
+    std::vector<std::string> Calls;
+    int CharWidth() const override { return TheTextDrawer::CharWidth() + 1; }
+    int CharHeight() const override { return TheTextDrawer::CharHeight() + 1; }
+    void BeginDrawing(TCanvas* DC) override {
+        Note("BeginDrawing", [&] { TheTextDrawer::BeginDrawing(DC); });
+    }
+    void EndDrawing() override {
+        Note("EndDrawing", [&] { TheTextDrawer::EndDrawing(); });
+    }
+    void TextOut(int X, int Y, const Char* Text, int Length) override {
+        Note("TextOut", [&] { TheTextDrawer::TextOut(X, Y, Text, Length); });
+    }
+    void ExtTextOut(int X, int Y, const TTextOutOptions& Options, TRect ARect, const Char* Text,
+                    int Length) override {
+        Note("ExtTextOut", [&] { TheTextDrawer::ExtTextOut(X, Y, Options, ARect, Text, Length); });
+    }
+    void SetBaseFont(TFont* Value) override {
+        Note("SetBaseFont", [&] { TheTextDrawer::SetBaseFont(Value); });
+    }
+    void SetBaseStyle(const TFontStyles& Value) override {
+        Note("SetBaseStyle", [&] { TheTextDrawer::SetBaseStyle(Value); });
+    }
+    void SetStyle(const TFontStyles& Value) override {
+        Note("SetStyle", [&] { TheTextDrawer::SetStyle(Value); });
+    }
+    void SetForeColor(TColor Value) override {
+        Note("SetForeColor", [&] { TheTextDrawer::SetForeColor(Value); });
+    }
+    void SetBackColor(TColor Value) override {
+        Note("SetBackColor", [&] { TheTextDrawer::SetBackColor(Value); });
+    }
+    void SetCharExtra(int Value) override {
+        Note("SetCharExtra", [&] { TheTextDrawer::SetCharExtra(Value); });
+    }
+    void ReleaseTemporaryResources() override {
+        Note("ReleaseTemporaryResources", [&] { TheTextDrawer::ReleaseTemporaryResources(); });
+    }
+    void FreeETODist() override {
+        Note("FreeETODist", [&] { TheTextDrawer::FreeETODist(); });
+    }
+
+    template <class F> void Note(const char* Name, F Inherited) {
+        Calls.push_back(Name);
+        Inherited();
+    }
+};
+
+} // namespace
+
+// Callers hold the drawer as the base class: a drawer of its own is reached through every
+// operation, and its own cell lays its runs out.
+TEST(TextDrawer, ADrawerOfItsOwnIsReachedThroughEveryOperation) {
+    auto Font = EditorFont();
+    TWideDrawer Wide(Bold, Font.get());
+    TheTextDrawer& D = Wide;
+    TheTextDrawer Plain(Bold, Font.get());
+    EXPECT_EQ(D.CharWidth(), Plain.CharWidth() + 1);
+    EXPECT_EQ(D.CharHeight(), Plain.CharHeight() + 1);
+
+    auto B = NewCanvasBitmap(200, 30);
+    D.BeginDrawing(B->Canvas());
+    D.SetForeColor(clBlue);
+    D.SetBackColor(clYellow);
+    D.SetStyle({fsItalic});
+    D.ExtTextOut(0, 0, {tooOpaque}, Rect(0, 0, 200, 30), u"ab");
+    const int W = D.CharWidth();
+    EXPECT_EQ(D.Advances()[0], W) << "the run is laid on the drawer's own cells";
+    D.TextOut(0, 0, u"ab", 2);
+    D.SetCharExtra(2);
+    D.EndDrawing();
+    auto Other = EditorFont(u"Courier New", 12);
+    D.SetBaseFont(Other.get());
+    D.SetBaseStyle({});
+    D.ReleaseTemporaryResources();
+
+    // A new base font and a new measuring style each free the last run's advances.
+    const std::vector<std::string> Expected = {
+        "BeginDrawing", "SetForeColor", "SetBackColor", "SetStyle",    "ExtTextOut",
+        "TextOut",      "SetCharExtra", "EndDrawing",   "SetBaseFont", "FreeETODist",
+        "SetStyle",     "SetBaseStyle", "FreeETODist",  "SetStyle",    "ReleaseTemporaryResources"};
+    EXPECT_EQ(Wide.Calls, Expected);
+}
