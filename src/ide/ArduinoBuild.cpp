@@ -402,7 +402,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     const String Ext = AnsiUpperCase(ExtractFileExt(ActiveFile));
     if (Ext != u".INO" && Ext != u".PDE") {
         MessageBox(Handle(), u"Selected file is not an Arduino project (.ino or .pde)", SCompileCaption,
-                   MB_ICONWARNING | MB_OK);
+                   MB_ICONWARNING | MB_OK | MB_TOPMOST);
         return;
     }
     tProjectInfoRec Info;
@@ -430,13 +430,13 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         if (HoldsLineBreak(W)) {
             MessageBox(Handle(),
                        u"The Arduino builder cannot be given a name with a line break in it:\r\r" + W,
-                       SCompileCaption, MB_ICONWARNING | MB_OK);
+                       SCompileCaption, MB_ICONWARNING | MB_OK | MB_TOPMOST);
             return;
         }
     if (HoldsLineBreak(ProgramFolder())) {
         MessageBox(Handle(),
                    u"The Arduino builder cannot be given a name with a line break in it:\r\r" + NormalLog,
-                   SCompileCaption, MB_ICONWARNING | MB_OK);
+                   SCompileCaption, MB_ICONWARNING | MB_OK | MB_TOPMOST);
         return;
     }
     String CommandLine = u"LC_ALL=C.UTF-8";
@@ -488,7 +488,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     if (!WriteFileSafe(Batch, StringToUtf8(CommandLine) + "\n")) {
         const String Reason = Utf8ToString(std::strerror(errno));
         MessageBox(Handle(), u"Could not write the batch file\r\rPath:" + Batch + u"\r\r" + Reason,
-                   SCompileCaption, MB_ICONWARNING | MB_OK);
+                   SCompileCaption, MB_ICONWARNING | MB_OK | MB_TOPMOST);
         return;
     }
     const TBuilderRun Run = RunBatchAndWait(Batch);

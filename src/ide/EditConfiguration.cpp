@@ -191,7 +191,7 @@ void TfrmEditConfiguration::BoardWarning(const String& Name) {
     MessageBox(Handle(),
                u"Selected Arduino board <" + Name + u"> not found in BoardsList in the Options." + u"\r\r" +
                    u"Please check Morvane options,clear list of \"Used Arduinos\" and reselect them",
-               u"Error in configuration", MB_ICONWARNING | MB_OK);
+               u"Error in configuration", MB_ICONWARNING | MB_OK | MB_TOPMOST);
 }
 
 void TfrmEditConfiguration::OpenConfigFile(const String& ProjectPath, const String& ProjectName) {
@@ -318,7 +318,7 @@ bool TfrmEditConfiguration::SaveConfiguration() {
     const String Board = Chosen.empty() ? FKeptBoard : Chosen;
     auto Refuse = [this](const String& Reason, TWinControl* Control) {
         MessageBox(Handle(), u"Couldn't save configuration:\r\r" + Reason, ConfigCaption,
-                   MB_ICONWARNING | MB_OK);
+                   MB_ICONWARNING | MB_OK | MB_TOPMOST);
         if (Control && Control->CanFocus()) Control->SetFocus();
         return false;
     };
@@ -366,7 +366,8 @@ void TfrmEditConfiguration::FormCloseQuery(TObject*, bool& CanClose) {
     if (!FConfigModified) return;
     const String Question = NewConfig ? u"Configuration file does not exist yet. Do you want to create it?"
                                       : u"Configuration has changed. Do you want to save new values ?";
-    switch (MessageBox(Handle(), Question, ConfigCaption, MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3)) {
+    switch (MessageBox(Handle(), Question, ConfigCaption,
+                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TOPMOST)) {
     case IDYES:
         CanClose = SaveConfiguration();
         break;

@@ -316,8 +316,8 @@ void TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
         Lines->Clear();
     }
     if (Lines->Count() == 0) {
-        if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption, MB_ICONQUESTION | MB_OKCANCEL) ==
-            IDOK)
+        if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption,
+                       MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST) == IDOK)
             Lines->LoadFromFile(aFileName, TEncoding::ANSI());
     }
 }
@@ -348,7 +348,7 @@ bool TfrmEditor::VerifyIfCanClose() {
     auto* Tab = dynamic_cast<TTabSheet*>(Parent());
     const String Path = Tab ? Tab->HelpKeyword() : FFileName;
     switch (MessageBox(Handle(), Format(SFrameCloseQuestion, {Path}), u"Close form",
-                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3)) {
+                       MB_ICONQUESTION | MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TOPMOST)) {
     case IDYES:
         SaveFile();
         return true;

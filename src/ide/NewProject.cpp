@@ -297,7 +297,7 @@ void TfrmNewProject::CreateFolder(bool Project) {
     PLeanNode Node = vstDirs->FocusedNode();
     if (!Node) {
         MessageBox(Handle(), u"No parent folder selected.", NewProjectCaption,
-                   MB_ICONWARNING | MB_OK | MB_SYSTEMMODAL);
+                   MB_ICONWARNING | MB_OK | MB_SYSTEMMODAL | MB_TOPMOST);
         return;
     }
     tTreeClass* Item = TreeRecord(vstDirs, Node);

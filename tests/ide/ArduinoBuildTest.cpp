@@ -789,6 +789,7 @@ TEST_F(ArduinoBuildTest, WhatCannotBeBuiltIsRefusedBeforeAnythingRuns) {
         ASSERT_EQ(Script.Asked().size(), 1u) << C.Folder;
         EXPECT_EQ(U8(Script.Last().Text).rfind(C.Message, 0), 0u) << U8(Script.Last().Text);
         EXPECT_EQ(U8(Script.Last().Caption), "MORVANE - Compile / Upload");
+        EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST) << C.Folder;
         EXPECT_FALSE(std::filesystem::exists(Arduino + "/runs")) << C.Folder;
     }
 }

@@ -193,6 +193,7 @@ TEST_F(EditConfigurationTest, ANewConfigurationAsksToBeCreatedAndKeepsItsFirstDa
     Dialog->CloseConfiguration();
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(U8(Script.Last().Text), "Configuration file does not exist yet. Do you want to create it?");
+    EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
     EXPECT_EQ(U8(Script.Last().Caption), "MORVANE - Project configuration");
     EXPECT_EQ(Script.Last().DefaultResult, IDCANCEL);
     EXPECT_EQ(Script.Last().Icon, mtConfirmation);
@@ -254,6 +255,7 @@ TEST_F(EditConfigurationTest, ChangesAreAskedAboutOnEscapeAndNoLeavesTheFile) {
     KeyMessages(Dialog->cbbBaudrate, VK_ESCAPE);
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(U8(Script.Last().Text), "Configuration has changed. Do you want to save new values ?");
+    EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
     EXPECT_TRUE(Dialog->Visible());
     Dialog->CloseConfiguration();
     EXPECT_EQ(Script.Asked().size(), 2u);
@@ -272,6 +274,7 @@ TEST_F(EditConfigurationTest, AProcessorIsRequiredWhereTheBoardHasThem) {
     EXPECT_FALSE(Dialog->SaveConfiguration());
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(U8(Script.Last().Text), "Couldn't save configuration:\r\rCPU type is not selected");
+    EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
     EXPECT_EQ(Script.Last().Icon, mtWarning);
     EXPECT_TRUE(Dialog->ConfigModified());
     EXPECT_EQ(ReadBytes(ConfigFile()), "CPU=atmega328\r\nArduinoType=nano\r\nComPort=2\r\n");
@@ -307,6 +310,7 @@ TEST_F(EditConfigurationTest, ABoardTheOptionsDoNotKnowIsKeptBySaving) {
         Open("ArduinoType=leonardo\r\nCPU=atmega32u4\r\nComPort=3\r\nBaudRate=9600\r\nCreated=x\r\n");
         ASSERT_EQ(Questions.Asked().size(), 1u);
         EXPECT_EQ(U8(Questions.Last().Caption), "Error in configuration");
+        EXPECT_TRUE(Questions.Last().Flags & MB_TOPMOST);
         EXPECT_EQ(U8(Questions.Last().Text),
                   "Selected Arduino board <leonardo> not found in BoardsList in the Options.\r\r"
                   "Please check Morvane options,clear list of \"Used Arduinos\" and reselect them");

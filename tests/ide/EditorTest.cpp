@@ -66,6 +66,7 @@ TEST_F(EditorTest, TextThatIsNotUtf8AsksAndReloadsUndecoded) {
         TfrmEditor* Editor = Open(Sketch(C.Name, C.Bytes));
         ASSERT_EQ(Script.Asked().size(), 1u) << C.Name;
         EXPECT_EQ(U8(Script.Last().Caption), "Non UTF-8 file ?");
+        EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
         EXPECT_EQ(Script.Last().Text, SEmptyFileQuestion);
         EXPECT_EQ(Script.Last().Icon, mtConfirmation);
         std::vector<std::string> Lines;
@@ -340,6 +341,7 @@ TEST_F(EditorTest, ClosingAModifiedFrameAsksAndSavesOnYes) {
         EXPECT_EQ(Editor->VerifyIfCanClose(), C.CanClose);
         ASSERT_EQ(Script.Asked().size(), 1u);
         EXPECT_EQ(U8(Script.Last().Caption), "Close form");
+        EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
         EXPECT_EQ(U8(Script.Last().Text),
                   "The text in the \"" + U8(File) +
                       "\" file has changed.\r\n\r\nDo you want to save the modifications?");

@@ -126,6 +126,15 @@ TEST_F(NewProjectTest, FolderNamesFollowTheRules) {
     EXPECT_EQ(Dialog->ModalResult(), mrNone);
 }
 
+TEST_F(NewProjectTest, WithNoFolderFocusedNothingIsMadeAndTheWarningStaysOnTop) {
+    Make();
+    Dialog->vstDirs->SetFocusedNode(nullptr);
+    EXPECT_EQ(Create(true, "Orphan"), "No parent folder selected.");
+    EXPECT_EQ(U8(Script.Last().Caption), "MORVANE - New project");
+    EXPECT_TRUE(Script.Last().Flags & MB_TOPMOST);
+    EXPECT_FALSE(std::filesystem::exists(Temp.Sys("projects/Orphan")));
+}
+
 TEST_F(NewProjectTest, ANewProjectGetsTheSkeletonOrItsTemplate) {
     WriteBeside(".junk", "");
     WriteBytes(StringToUtf8(Program / "Basic.NewSketch"), "// basic\n");
