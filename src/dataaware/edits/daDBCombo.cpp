@@ -106,7 +106,7 @@ void TdaComboDlgButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 
 TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
     EditControl = dynamic_cast<TdaDBCustomCombo*>(AOwner);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
 }
 
 void TBtnWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
@@ -151,7 +151,7 @@ TdaDBCustomCombo::TdaDBCustomCombo(TComponent* AOwner) : TdaDBCustomEdit(AOwner)
     FBtnControl->SetParent(this);
     FBtnControl->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
     FButton = new TdaComboDlgButton(this);
-    FButton->ControlStyle().Include(csReplicatable);
+    FButton->SetControlStyle(FButton->ControlStyle().Include(csReplicatable));
     FButton->SetParent(FBtnControl);
     FButton->SetBounds(0, 0, FBtnControl->Width(), FBtnControl->Height());
     FButton->SetWidth(DefaultButtonWidth());
@@ -402,8 +402,8 @@ void TdaComboStringList::Changed() {
 }
 
 TdaPopupListbox::TdaPopupListbox(TComponent* AOwner) : TCustomListBox(AOwner) {
-    ControlStyle().Include(csReplicatable);
-    ControlStyle().Include(csNoDesignVisible);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
+    SetControlStyle(ControlStyle().Include(csNoDesignVisible));
 }
 
 // The typing search: the combo's text with the key applied as an edit applies it, or (owner

@@ -16,7 +16,7 @@
 // ---- TdaTimerSpeedButton ---------------------------------------------------------------------------
 
 TdaTimerSpeedButton::TdaTimerSpeedButton(TComponent* AOwner) : TdaSpinControlButton(AOwner) {
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
 }
 
 TdaTimerSpeedButton::~TdaTimerSpeedButton() {
@@ -152,10 +152,10 @@ void TdaTimerSpeedButton::RefreshUnderSpin() {
 // ---- TdaSpinButton -------------------------------------------------------------------------------
 
 TdaSpinButton::TdaSpinButton(TComponent* AOwner) : TWinControl(AOwner) {
-    ControlStyle().Exclude(csAcceptsControls);
-    ControlStyle().Exclude(csSetCaption);
-    ControlStyle().Include(csFramed);
-    ControlStyle().Include(csOpaque);
+    SetControlStyle(ControlStyle().Exclude(csAcceptsControls));
+    SetControlStyle(ControlStyle().Exclude(csSetCaption));
+    SetControlStyle(ControlStyle().Include(csFramed));
+    SetControlStyle(ControlStyle().Include(csOpaque));
     FUpButton = new TdaTimerSpeedButton(this);
     FDownButton = new TdaTimerSpeedButton(this);
     for (TdaTimerSpeedButton* B : {FUpButton, FDownButton}) {
@@ -288,10 +288,10 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
     FButton->SetBounds(0, 0, 15, 17);
     FButton->OnUpClick = [this](TObject* Sender) { UpClick(Sender); };
     FButton->OnDownClick = [this](TObject* Sender) { DownClick(Sender); };
-    FButton->ControlStyle().Exclude(csFramed);
-    FButton->ControlStyle().Include(csReplicatable);
-    FButton->UpButton()->ControlStyle().Include(csReplicatable);
-    FButton->DownButton()->ControlStyle().Include(csReplicatable);
+    FButton->SetControlStyle(FButton->ControlStyle().Exclude(csFramed));
+    FButton->SetControlStyle(FButton->ControlStyle().Include(csReplicatable));
+    FButton->UpButton()->SetControlStyle(FButton->UpButton()->ControlStyle().Include(csReplicatable));
+    FButton->DownButton()->SetControlStyle(FButton->DownButton()->ControlStyle().Include(csReplicatable));
     FButtonEffects = std::make_unique<TdaComboButtonEffects>(this, FButton);
     FButtonEffects->OnRefresh = [this] {
         Invalidate();
@@ -299,7 +299,7 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
     };
     SetText(u"0");
     SetModified(false);
-    ControlStyle().Exclude(csSetCaption);
+    SetControlStyle(ControlStyle().Exclude(csSetCaption));
 }
 
 void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {

@@ -505,8 +505,8 @@ void TdaDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 TdaPopupGrid::TdaPopupGrid(TComponent* AOwner, TdaDBCustomLookupCombo* ACombo) : TdaDBLookupList(AOwner) {
     FCombo = ACombo;
-    ControlStyle().Include(csNoDesignVisible);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csNoDesignVisible));
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     SetTabStop(false);
     SetAcquireFocus(false);
 }
@@ -540,7 +540,7 @@ TdaDBCustomLookupCombo::TdaDBCustomLookupCombo(TComponent* AOwner)
     Patch[2] = false;
     // The picture masks of typed text are checked by the library's validator.
     daInstallPictureValidator();
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     FPopup = new THintWindow(nullptr);
     FPopup->SetColor(clWindow);
     FGrid = new TdaPopupGrid(this, this);

@@ -400,6 +400,17 @@ TEST(DBCustomCombo, ListStyleSwallowsTypingAndOpensOnAClickInTheText) {
     EXPECT_EQ(Combo->ReadTextRightEdge(), Combo->ClientWidth() - Combo->Button()->Width() - 1);
 }
 
+// The parts of the combo carry the styles they are made with.
+TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
+    TComboForm F;
+    F.Show();
+    EXPECT_TRUE(F.Combo->Button()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Combo->Button()->Parent()->ControlStyle().Contains(csReplicatable));
+    F.Combo->ListBoxItemsNeeded();
+    EXPECT_TRUE(F.Combo->Listbox()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Combo->Listbox()->ControlStyle().Contains(csNoDesignVisible));
+}
+
 // A combo that tells whether its text widget, which carries the caret, shows.
 class TCaretCombo : public TdaDBCustomCombo {
 public:

@@ -237,3 +237,20 @@ TEST(DBSpinEdit, AHalfIsHotOnlyWhileThePointerIsOverIt) {
     EXPECT_FALSE(Up->MouseInControl);
     Up->SetWindowProc(Old);
 }
+
+// The spin button is an opaque framed window that holds no other controls; the edit's button and
+// halves are painted in a grid's copies, and the edit's name never becomes its text.
+TEST(DBSpinEdit, ItsPartsCarryTheStylesTheyAreMadeWith) {
+    TSpinForm F;
+    const TControlStyle Button = F.Spin->Button()->ControlStyle();
+    EXPECT_TRUE(Button.Contains(csOpaque));
+    EXPECT_FALSE(Button.Contains(csFramed)) << "the edit's button drops the frame again";
+    EXPECT_FALSE(Button.Contains(csAcceptsControls));
+    EXPECT_FALSE(Button.Contains(csSetCaption));
+    EXPECT_TRUE(Button.Contains(csReplicatable));
+    EXPECT_TRUE(F.Spin->Button()->UpButton()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Spin->Button()->DownButton()->ControlStyle().Contains(csReplicatable));
+    EXPECT_FALSE(F.Spin->ControlStyle().Contains(csSetCaption));
+    TdaSpinButton Alone(nullptr);
+    EXPECT_TRUE(Alone.ControlStyle().Contains(csFramed));
+}
