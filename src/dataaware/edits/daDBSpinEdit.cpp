@@ -294,6 +294,8 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
     FButton->DownButton()->SetControlStyle(FButton->DownButton()->ControlStyle().Include(csReplicatable));
     FButtonEffects = std::make_unique<TdaComboButtonEffects>(this, FButton);
     FButtonEffects->OnRefresh = [this] {
+        // A flat or see-through button lets the edit paint under it: the window stops clipping it.
+        SetClipChildren(!(FButtonEffects->Flat() || FButtonEffects->Transparent()));
         Invalidate();
         FButton->Invalidate();
     };
@@ -598,8 +600,23 @@ void TdaDBSpinEdit::CMExit(TMessage& Message) {
         B->SetEnabled(true);
         B->MouseInControl = false;
     }
+    // Unfocused, a flat or see-through button shows what lies under it again: the halves take
+    // the see-through look the effects give, and the edit paints under them.
+    if (FButtonEffects->Flat() || FButtonEffects->Transparent()) {
+        for (TdaTimerSpeedButton* B : {FButton->UpButton(), FButton->DownButton()})
+            B->SetTransparent(true);
+        SetClipChildren(false);
+        Invalidate();
+    }
     if (FButtonEffects->Flat()) {
         FButton->Invalidate();
         FButton->Perform(CM_MOUSELEAVE, 0, 0);
     }
+}
+
+void TdaDBSpinEdit::SetClipChildren(bool Clip) {
+    if (!HandleAllocated()) return;
+    const LONG_PTR Style = GetWindowLong(WindowHandle(), GWL_STYLE);
+    const LONG_PTR Wanted = Clip ? Style | WS_CLIPCHILDREN : Style & ~LONG_PTR(WS_CLIPCHILDREN);
+    if (Wanted != Style) SetWindowLong(WindowHandle(), GWL_STYLE, Wanted);
 }

@@ -238,6 +238,54 @@ TEST(DBSpinEdit, AHalfIsHotOnlyWhileThePointerIsOverIt) {
     Up->SetWindowProc(Old);
 }
 
+namespace {
+bool ClipsChildren(TWinControl* C) {
+    return (GetWindowLong(C->WindowHandle(), GWL_STYLE) & WS_CLIPCHILDREN) != 0;
+}
+} // namespace
+
+TEST(DBSpinEdit, AFlatOrSeeThroughButtonIsNotClippedOutOfTheEdit) {
+    TSpinForm F;
+    ASSERT_TRUE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetFlat(true);
+    EXPECT_FALSE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetFlat(false);
+    EXPECT_TRUE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetTransparent(true);
+    EXPECT_FALSE(ClipsChildren(F.Spin));
+}
+
+TEST(DBSpinEdit, LeavingTheEditMakesAFlatButtonsHalvesSeeThrough) {
+    for (const bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "transparent");
+        TSpinForm F;
+        if (Flat)
+            F.Spin->ButtonEffects()->SetFlat(true);
+        else
+            F.Spin->ButtonEffects()->SetTransparent(true);
+        TdaTimerSpeedButton* Halves[] = {F.Spin->Button()->UpButton(), F.Spin->Button()->DownButton()};
+        for (TdaTimerSpeedButton* H : Halves)
+            H->SetTransparent(false);
+        const HWND Wnd = F.Spin->WindowHandle();
+        SetWindowLong(Wnd, GWL_STYLE, GetWindowLong(Wnd, GWL_STYLE) | WS_CLIPCHILDREN);
+        ASSERT_TRUE(F.Spin->Focused());
+        F.Other->SetFocus();
+        ProcessMessages();
+        for (TdaTimerSpeedButton* H : Halves) {
+            EXPECT_TRUE(H->Transparent());
+            EXPECT_FALSE(H->ControlStyle().Contains(csOpaque));
+        }
+        EXPECT_FALSE(ClipsChildren(F.Spin));
+    }
+    // Plain effects leave the halves as they are.
+    TSpinForm F;
+    F.Spin->Button()->UpButton()->SetTransparent(false);
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(F.Spin->Button()->UpButton()->Transparent());
+    EXPECT_TRUE(ClipsChildren(F.Spin));
+}
+
 // The spin button is an opaque framed window that holds no other controls; the edit's button and
 // halves are painted in a grid's copies, and the edit's name never becomes its text.
 TEST(DBSpinEdit, ItsPartsCarryTheStylesTheyAreMadeWith) {
