@@ -370,13 +370,12 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
         // A list-style edit opens and closes with a click anywhere on its text.
         if (!IsTextClickable()) {
-            if (CanFocus() && !Focused()) SetFocus();
-            if (ReadDroppedDown())
-                CloseUp(true);
-            else if (Focused())
-                DropDown();
+            ToggleByMousePress(Message);
             return;
         }
+        break;
+    case WM_LBUTTONUP:
+        if (!IsTextClickable() && MouseCapture()) SetMouseCapture(false);
         break;
     case CM_ENABLEDCHANGED:
         TdaDBCustomEdit::WndProc(Message);
@@ -392,6 +391,34 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
         break;
     }
     TdaDBCustomEdit::WndProc(Message);
+}
+
+// The press opens or closes the drop-down in place of the edit's own handling, and still does
+// what that handling tells others: the click on release and the mouse-down event. In a grid, and
+// with the themed list look, the press does not take the focus first.
+void TdaDBCustomCombo::ToggleByMousePress(TMessage& Message) {
+    const TWMMouse M(Message);
+    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    bool Toggle = true;
+    if (!InGrid && !IsThemedListLook()) {
+        if (CanFocus() && !Focused()) SetFocus();
+        Toggle = ReadDroppedDown() || Focused();
+    }
+    if (Toggle) {
+        if (ReadDroppedDown())
+            CloseUp(true);
+        else
+            DropDown();
+        if (ControlStyle().Contains(csClickEvents)) {
+            TControlState S = ControlState();
+            S.Include(csClicked);
+            SetControlState(S);
+        }
+    }
+    if (ControlStyle().Contains(csNoStdEvents)) return;
+    TShiftState Shift = KeysToShiftState(M.Keys());
+    if (Message.Msg == WM_LBUTTONDBLCLK) Shift.Include(ssDouble);
+    MouseDown(mbLeft, Shift, M.XPos(), M.YPos());
 }
 
 // ---- TdaComboStringList / TdaPopupListbox ----------------------------------------------------------------

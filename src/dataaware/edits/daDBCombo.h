@@ -124,6 +124,8 @@ protected:
     void Resize() override;
     void WndProc(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
+    // A left press or double click on the text of a list style.
+    void ToggleByMousePress(TMessage& Message);
 
     bool FDroppedDown = false;
 

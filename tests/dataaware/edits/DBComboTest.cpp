@@ -400,6 +400,40 @@ TEST(DBCustomCombo, ListStyleSwallowsTypingAndOpensOnAClickInTheText) {
     EXPECT_EQ(Combo->ReadTextRightEdge(), Combo->ClientWidth() - Combo->Button()->Width() - 1);
 }
 
+// A click on the text of a list style opens the drop-down and is still a click: the mouse-down
+// event sees it, with the double click's state, and the release clicks.
+TEST(DBCustomCombo, AClickThatOpensAListStyleStillFiresItsMouseEvents) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->SetStyle(daDBCombo::csDropDownList);
+    Combo->Loaded();
+    int Runs = 0, Clicks = 0;
+    std::vector<std::pair<TPoint, bool>> Downs; // where, and whether as a double click
+    Combo->OnCustomDlg = [&](TObject*) { ++Runs; };
+    Combo->OnClick = [&](TObject*) { ++Clicks; };
+    Combo->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        if (Button == mbLeft) Downs.push_back({TPoint(X, Y), Shift.Contains(ssDouble)});
+    };
+    Form.Show();
+    ClickMessages(Combo, TPoint(20, 8));
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_EQ(Runs, 1);
+    EXPECT_EQ(Clicks, 1);
+    ASSERT_EQ(Downs.size(), 1u);
+    EXPECT_EQ(Downs[0].first, TPoint(20, 8));
+    EXPECT_FALSE(Downs[0].second);
+    DoubleClickMessages(Combo, TPoint(30, 9));
+    EXPECT_EQ(Runs, 3);
+    ASSERT_EQ(Downs.size(), 3u);
+    EXPECT_FALSE(Downs[1].second);
+    EXPECT_TRUE(Downs[2].second);
+    EXPECT_EQ(Clicks, 3);
+    EXPECT_FALSE(Combo->MouseCapture());
+}
+
 // The parts of the combo carry the styles they are made with.
 TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
     TComboForm F;
