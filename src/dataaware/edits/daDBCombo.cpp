@@ -267,11 +267,22 @@ int TdaDBCustomCombo::ReadTextRightEdge() const {
     return ClientMirrored(FBtnControl->BoundsRect()).Left - 1;
 }
 
-// The holder stands at the right edge of the client area (the left one right to left), as high
-// as it.
+// The holder stands inside the right edge (the left one right to left): inside the 3-D border,
+// or inside the frame the edit draws in its client area.
 void TdaDBCustomCombo::PositionButton() {
     const int W = FButton->Width();
-    FBtnControl->SetBoundsRect(ClientMirrored(TRect(ClientWidth() - W, 0, ClientWidth(), ClientHeight())));
+    const bool Framed = Frame()->IsFrameEffective();
+    const bool ThreeD = BorderStyle() != Controls::bsNone && Ctl3D();
+    const int CH = ClientHeight();
+    int X, H;
+    if (UseRightToLeftAlignment()) {
+        X = ThreeD ? 0 : 1;
+        H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
+    } else {
+        X = Width() - W - (ThreeD ? 4 : (Framed ? 2 : 0));
+        H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
+    }
+    FBtnControl->SetBounds(X, Framed ? 2 : 0, W, H);
     FButton->SetBounds(0, 0, W, FBtnControl->Height());
     SetEditRect();
 }

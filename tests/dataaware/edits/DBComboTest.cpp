@@ -434,6 +434,34 @@ TEST(DBCustomCombo, AClickThatOpensAListStyleStillFiresItsMouseEvents) {
     EXPECT_FALSE(Combo->MouseCapture());
 }
 
+// The button's holder stands inside the 3-D border, or inside the frame the edit draws itself.
+TEST(DBCustomCombo, ItsButtonStandsInsideTheBorderOrFrameItHas) {
+    struct TCase {
+        TBorderStyle Border;
+        bool Framed;
+        int Right, Top, Bottom; // the holder's right edge and its top and bottom, 161 by 24
+    };
+    for (const TCase& C :
+         {TCase{Controls::bsNone, false, 161, 0, 24}, TCase{Controls::bsSingle, false, 157, 0, 20},
+          TCase{Controls::bsNone, true, 159, 2, 22}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Framed ? " framed" : ""));
+        TEditLocale Locale;
+        TForm Form(nullptr);
+        auto* Combo = new TdaDBCustomCombo(&Form);
+        Combo->SetParent(&Form);
+        Combo->SetAutoSize(false);
+        Combo->SetBorderStyle(C.Border);
+        Combo->Frame()->SetEnabled(C.Framed);
+        Combo->Loaded();
+        Form.Show();
+        Combo->SetBounds(10, 10, 161, 24);
+        ProcessMessages();
+        const int W = Combo->Button()->Width();
+        EXPECT_EQ(Combo->Button()->Parent()->BoundsRect(), TRect(C.Right - W, C.Top, C.Right, C.Bottom));
+        EXPECT_EQ(Combo->Button()->BoundsRect(), TRect(0, 0, W, C.Bottom - C.Top));
+    }
+}
+
 // The parts of the combo carry the styles they are made with.
 TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
     TComboForm F;
