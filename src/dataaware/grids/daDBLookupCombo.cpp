@@ -1547,6 +1547,36 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
 
 // ---- Keys ----------------------------------------------------------------------------------------
 
+void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
+    if (ComponentState().Contains(csDesigning)) return TdaDBCustomCombo::CNKeyDown(Message);
+    const Word Key = Message.CharCode();
+    const bool Open = ReadDroppedDown();
+    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    // Left to the combo: the key goes on to its key-down and key-press steps.
+    const auto LeaveToCombo = [&] { Message.Result = 0; };
+    if (Key == VK_ESCAPE && !DBGrid) {
+        if (Open) return LeaveToCombo();
+        if (Modified()) {
+            RestoreOldValues();
+            SetModified(Field() != nullptr);
+            TFlagScope Skip(SkipDataChange);
+            DataLink()->Reset();
+            return LeaveToCombo();
+        }
+    }
+    if (InAutoDropDown) return LeaveToCombo();
+    if (Open && (Key == VK_TAB || Key == VK_RETURN)) {
+        if (Key == VK_TAB || (DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab))) {
+            UpdateLookupValues();
+            if (InList) HandleListClick(this);
+            CloseUp(true);
+            SelectAll();
+        }
+        return LeaveToCombo();
+    }
+    TdaDBCustomCombo::CNKeyDown(Message);
+}
+
 void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
     const bool Open = ReadDroppedDown();
