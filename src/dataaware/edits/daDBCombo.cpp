@@ -340,7 +340,12 @@ void TdaDBCustomCombo::ButtonClick(TObject*) {
         return;
     }
     if (CanFocus() && !IsThemedListLook() && !Focused()) SetFocus();
-    if (Focused() || IsThemedListLook()) DropDown();
+    // An MDI child that is not the active one gets the focus only later: being its active
+    // control is enough there.
+    auto* Form = dynamic_cast<TCustomForm*>(GetParentForm(this, false));
+    if (Focused() || IsThemedListLook() ||
+        (Form && Form->FormStyle() == fsMDIChild && Form->ActiveControl() == this))
+        DropDown();
 }
 
 bool TdaDBCustomCombo::HandleDropDownKeys(Word& Key, TShiftState Shift) {

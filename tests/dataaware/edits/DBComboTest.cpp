@@ -462,6 +462,33 @@ TEST(DBCustomCombo, ItsButtonStandsInsideTheBorderOrFrameItHas) {
     }
 }
 
+// A click on the button of a combo that cannot take the focus now runs its dialog only when the
+// combo is the active control of an MDI child form.
+TEST(DBCustomCombo, TheButtonOfAnUnfocusedComboOpensOnlyInAnMdiChild) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->Loaded();
+    int Runs = 0;
+    Combo->OnCustomDlg = [&](TObject*) { ++Runs; };
+    Form.Show();
+    for (const TFormStyle Style : {fsNormal, fsMDIChild}) {
+        SCOPED_TRACE(int(Style));
+        Runs = 0;
+        Form.SetFormStyle(Style);
+        Form.SetActiveControl(Combo);
+        Form.SetEnabled(false); // no focus can come back
+        ::SetFocus(0);
+        ASSERT_FALSE(Combo->Focused());
+        ASSERT_EQ(Form.ActiveControl(), Combo);
+        Combo->ButtonClick(Combo->Button());
+        EXPECT_EQ(Runs, Style == fsMDIChild ? 1 : 0);
+        Form.SetEnabled(true);
+    }
+}
+
 // The parts of the combo carry the styles they are made with.
 TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
     TComboForm F;
