@@ -279,7 +279,9 @@ void TdaDBCustomCombo::PositionButton() {
         X = ThreeD ? 0 : 1;
         H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
     } else {
-        X = Width() - W - (ThreeD ? 4 : (Framed ? 2 : 0));
+        // A one-pixel border without 3-D counts from the client area's edge, so that the border
+        // does not cut off the button's right edge.
+        X = ThreeD ? Width() - W - 4 : ClientWidth() - W - (Framed ? 2 : 0);
         H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
     }
     FBtnControl->SetBounds(X, Framed ? 2 : 0, W, H);

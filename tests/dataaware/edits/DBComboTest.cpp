@@ -438,19 +438,21 @@ TEST(DBCustomCombo, AClickThatOpensAListStyleStillFiresItsMouseEvents) {
 TEST(DBCustomCombo, ItsButtonStandsInsideTheBorderOrFrameItHas) {
     struct TCase {
         TBorderStyle Border;
-        bool Framed;
+        bool Ctl3D, Framed;
         int Right, Top, Bottom; // the holder's right edge and its top and bottom, 161 by 24
     };
-    for (const TCase& C :
-         {TCase{Controls::bsNone, false, 161, 0, 24}, TCase{Controls::bsSingle, false, 157, 0, 20},
-          TCase{Controls::bsNone, true, 159, 2, 22}}) {
-        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Framed ? " framed" : ""));
+    for (const TCase& C : {TCase{Controls::bsNone, true, false, 161, 0, 24},
+                           TCase{Controls::bsSingle, true, false, 157, 0, 20},
+                           TCase{Controls::bsSingle, false, false, 159, 0, 22},
+                           TCase{Controls::bsNone, true, true, 159, 2, 22}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Ctl3D ? " 3-D" : "") + (C.Framed ? " framed" : ""));
         TEditLocale Locale;
         TForm Form(nullptr);
         auto* Combo = new TdaDBCustomCombo(&Form);
         Combo->SetParent(&Form);
         Combo->SetAutoSize(false);
         Combo->SetBorderStyle(C.Border);
+        Combo->SetCtl3D(C.Ctl3D);
         Combo->Frame()->SetEnabled(C.Framed);
         Combo->Loaded();
         Form.Show();
