@@ -717,6 +717,28 @@ void TdaDBCustomComboBox::DrawListItem(TWinControl*, int Index, TRect Rect, TOwn
     }
 }
 
+TCanvas* TdaDBCustomComboBox::Canvas() const {
+    if (FCanvas) return FCanvas;
+    return FListbox ? FListbox->Canvas() : nullptr;
+}
+
+void TdaDBCustomComboBox::DrawDisplayText(TCanvas* ACanvas, const TRect& Rect, int X, int Y,
+                                          const String& Text, bool NoFill) {
+    TValueScope<TCanvas*> Drawing(FCanvas, ACanvas);
+    if (!OnDrawItem || !IsOwnerDrawn())
+        return TdaDBCustomCombo::DrawDisplayText(ACanvas, Rect, X, Y, Text, NoFill);
+    if (FListVisible) {
+        ACanvas->Brush()->SetColor(Color());
+        ACanvas->Font()->SetColor(Font()->Color());
+    }
+    ACanvas->FillRect(Rect);
+    try {
+        OnDrawItem(this, FItemIndex, Rect, TOwnerDrawState{odFocused});
+    } catch (...) {
+        // A failing handler leaves the edit area as far as it drew it.
+    }
+}
+
 void TdaDBCustomComboBox::ListBoxItemsNeeded() {
     CreateListbox();
     if (FListbox->Items()->Count() == 0 || DirtyListBox) ApplyList();

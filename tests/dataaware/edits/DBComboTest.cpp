@@ -491,6 +491,38 @@ TEST(DBCustomCombo, TheButtonOfAnUnfocusedComboOpensOnlyInAnMdiChild) {
     }
 }
 
+// An owner-drawn combo's handler draws the edit area too, on the combo's canvas, as the current
+// line with the focused state; a handler that fails leaves the paint going on.
+TEST(DBComboBox, AnOwnerDrawnComboDrawsItsEditAreaThroughItsHandler) {
+    TComboForm F;
+    F.SetItems({u"red", u"blue"});
+    F.Combo->SetStyle(csOwnerDrawFixed);
+    std::vector<std::pair<int, TOwnerDrawState>> Calls;
+    bool Fail = false;
+    F.Combo->OnDrawItem = [&](TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State) {
+        Calls.push_back({Index, State});
+        TCanvas* C = static_cast<TdaDBComboBox*>(Control)->Canvas();
+        ASSERT_NE(C, nullptr);
+        C->Brush()->SetColor(clRed);
+        C->FillRect(Rect);
+        if (Fail) throw Exception(u"no picture");
+    };
+    F.Show();
+    F.Combo->SetItemIndex(1);
+    F.Other->SetFocus();
+    F.Combo->Repaint();
+    ProcessMessages();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.back().first, 1);
+    EXPECT_EQ(Calls.back().second, TOwnerDrawState{odFocused});
+    auto Shown = GrabControl(F.Combo);
+    EXPECT_EQ(PixelOf(*Shown, 20, F.Combo->ClientHeight() / 2), clRed);
+    Fail = true;
+    F.Combo->Repaint();
+    ProcessMessages();
+    EXPECT_EQ(F.Combo->Canvas(), F.Combo->Listbox() ? F.Combo->Listbox()->Canvas() : nullptr);
+}
+
 // The parts of the combo carry the styles they are made with.
 TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
     TComboForm F;
