@@ -1129,7 +1129,17 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
         const bool OldFillDate = AutoFillDate();
         if (FMapList) SetAutoFillDate(false);
         TScopeExit RestoreFillDate([&] { SetAutoFillDate(OldFillDate); });
+        // Starting to edit a field whose shown text is not its stored one loads the text anew and
+        // puts the caret at its start: the key goes where it was typed.
+        const bool Reloads = !FMapList && Field() && Field()->DataSet() &&
+                             Field()->DataSet()->State() == dsBrowse &&
+                             Field()->AsString() != Field()->DisplayText();
+        const int OldStart = SelStart(), OldLength = SelLength();
         TdaDBCustomCombo::KeyPress(Key);
+        if (Reloads && SelStart() == 0) {
+            SetSelStart(OldStart);
+            SetSelLength(OldLength);
+        }
     }
     if (Key == u'\r') Key = 0;
 }

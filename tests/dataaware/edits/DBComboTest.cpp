@@ -111,6 +111,30 @@ TEST_P(DBComboBound, ShowsTheDisplayTextOfTheFieldAndStoresTheChosenValue) {
     EXPECT_EQ(F.Combo->Text(), u"No");
 }
 
+// A key typed into a field whose shown text differs from its stored one lands where it was typed,
+// also when starting to edit loads the text anew.
+TEST_P(DBComboBound, AKeyTypedIntoAFormattedFieldLandsWhereItWasTyped) {
+    TComboForm F;
+    TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    DS->Edit();
+    DS->FieldByName(u"PRICE")->SetAsFloat(1.5);
+    DS->Post();
+    static_cast<TFloatField*>(DS->FieldByName(u"PRICE"))->SetDisplayFormat(u"0.00");
+    F.Combo->SetDataSource(Source);
+    F.Combo->SetDataField(u"PRICE");
+    F.Show();
+    ASSERT_EQ(DS->State(), dsBrowse);
+    const int End = int(F.Combo->Text().size());
+    F.Combo->SetSelStart(End);
+    F.Combo->SetSelLength(0);
+    TypeChars(F.Combo, u"7");
+    EXPECT_EQ(DS->State(), dsEdit);
+    EXPECT_EQ(F.Combo->Text().back(), u'7') << U8(F.Combo->Text());
+    EXPECT_EQ(F.Combo->SelStart(), int(F.Combo->Text().size()));
+}
+
 // A combo of the image combo's class, from a unit of its own.
 class TdaImageCombo : public TdaDBComboBox {
     DECLARE_CLASS(TdaImageCombo, TdaDBComboBox)
