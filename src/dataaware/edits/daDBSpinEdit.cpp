@@ -355,11 +355,12 @@ void TdaDBSpinEdit::PlaceButton() {
         Y = 0;
         H = Height() - 3;
     } else if (Frame()->IsFrameEffective()) {
-        X = Width() - W - G - 1;
+        // From the client area's edge: a one-pixel border without 3-D would cut the button off.
+        X = ClientWidth() - W - G - 1;
         Y = 1;
         H = ClientHeight() - 3;
     } else {
-        X = Width() - W - G;
+        X = ClientWidth() - W - G;
         Y = G;
         H = ClientHeight() - 2 * G;
     }

@@ -197,7 +197,8 @@ TEST(DBSpinEdit, ItsButtonStandsInsideTheBorderItHas) {
     };
     for (const TCase& C : {TCase{Controls::bsNone, true, TRect(145, 1, 160, 23)},
                            TCase{Controls::bsNone, false, TRect(145, 1, 160, 23)},
-                           TCase{Controls::bsSingle, true, TRect(142, 0, 157, 21)}}) {
+                           TCase{Controls::bsSingle, true, TRect(142, 0, 157, 21)},
+                           TCase{Controls::bsSingle, false, TRect(143, 1, 158, 21)}}) {
         SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Ctl3D ? " 3-D" : ""));
         TSpinForm F;
         F.Spin->SetAutoSize(false);
