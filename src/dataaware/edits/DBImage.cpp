@@ -35,7 +35,7 @@ TDBImage::TDBImage(TComponent* AOwner)
     SetHeight(105);
     SetColor(clWindow);
     SetTabStop(true);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     FDataLink->OnDataChange = [this] { DataChange(); };
 }
 

@@ -106,7 +106,7 @@ void TdaComboDlgButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
 
 TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
     EditControl = dynamic_cast<TdaDBCustomCombo*>(AOwner);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
 }
 
 void TBtnWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
@@ -151,7 +151,7 @@ TdaDBCustomCombo::TdaDBCustomCombo(TComponent* AOwner) : TdaDBCustomEdit(AOwner)
     FBtnControl->SetParent(this);
     FBtnControl->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
     FButton = new TdaComboDlgButton(this);
-    FButton->ControlStyle().Include(csReplicatable);
+    FButton->SetControlStyle(FButton->ControlStyle().Include(csReplicatable));
     FButton->SetParent(FBtnControl);
     FButton->SetBounds(0, 0, FBtnControl->Width(), FBtnControl->Height());
     FButton->SetWidth(DefaultButtonWidth());
@@ -267,11 +267,24 @@ int TdaDBCustomCombo::ReadTextRightEdge() const {
     return ClientMirrored(FBtnControl->BoundsRect()).Left - 1;
 }
 
-// The holder stands at the right edge of the client area (the left one right to left), as high
-// as it.
+// The holder stands inside the right edge (the left one right to left): inside the 3-D border,
+// or inside the frame the edit draws in its client area.
 void TdaDBCustomCombo::PositionButton() {
     const int W = FButton->Width();
-    FBtnControl->SetBoundsRect(ClientMirrored(TRect(ClientWidth() - W, 0, ClientWidth(), ClientHeight())));
+    const bool Framed = Frame()->IsFrameEffective();
+    const bool ThreeD = BorderStyle() != Controls::bsNone && Ctl3D();
+    const int CH = ClientHeight();
+    int X, H;
+    if (UseRightToLeftAlignment()) {
+        X = ThreeD ? 0 : 1;
+        H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
+    } else {
+        // A one-pixel border without 3-D counts from the client area's edge, so that the border
+        // does not cut off the button's right edge.
+        X = ThreeD ? Width() - W - 4 : ClientWidth() - W - (Framed ? 2 : 0);
+        H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
+    }
+    FBtnControl->SetBounds(X, Framed ? 2 : 0, W, H);
     FButton->SetBounds(0, 0, W, FBtnControl->Height());
     SetEditRect();
 }
@@ -329,7 +342,12 @@ void TdaDBCustomCombo::ButtonClick(TObject*) {
         return;
     }
     if (CanFocus() && !IsThemedListLook() && !Focused()) SetFocus();
-    if (Focused() || IsThemedListLook()) DropDown();
+    // An MDI child that is not the active one gets the focus only later: being its active
+    // control is enough there.
+    auto* Form = dynamic_cast<TCustomForm*>(GetParentForm(this, false));
+    if (Focused() || IsThemedListLook() ||
+        (Form && Form->FormStyle() == fsMDIChild && Form->ActiveControl() == this))
+        DropDown();
 }
 
 bool TdaDBCustomCombo::HandleDropDownKeys(Word& Key, TShiftState Shift) {
@@ -370,13 +388,12 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
         // A list-style edit opens and closes with a click anywhere on its text.
         if (!IsTextClickable()) {
-            if (CanFocus() && !Focused()) SetFocus();
-            if (ReadDroppedDown())
-                CloseUp(true);
-            else if (Focused())
-                DropDown();
+            ToggleByMousePress(Message);
             return;
         }
+        break;
+    case WM_LBUTTONUP:
+        if (!IsTextClickable() && MouseCapture()) SetMouseCapture(false);
         break;
     case CM_ENABLEDCHANGED:
         TdaDBCustomEdit::WndProc(Message);
@@ -394,6 +411,34 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
     TdaDBCustomEdit::WndProc(Message);
 }
 
+// The press opens or closes the drop-down in place of the edit's own handling, and still does
+// what that handling tells others: the click on release and the mouse-down event. In a grid, and
+// with the themed list look, the press does not take the focus first.
+void TdaDBCustomCombo::ToggleByMousePress(TMessage& Message) {
+    const TWMMouse M(Message);
+    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    bool Toggle = true;
+    if (!InGrid && !IsThemedListLook()) {
+        if (CanFocus() && !Focused()) SetFocus();
+        Toggle = ReadDroppedDown() || Focused();
+    }
+    if (Toggle) {
+        if (ReadDroppedDown())
+            CloseUp(true);
+        else
+            DropDown();
+        if (ControlStyle().Contains(csClickEvents)) {
+            TControlState S = ControlState();
+            S.Include(csClicked);
+            SetControlState(S);
+        }
+    }
+    if (ControlStyle().Contains(csNoStdEvents)) return;
+    TShiftState Shift = KeysToShiftState(M.Keys());
+    if (Message.Msg == WM_LBUTTONDBLCLK) Shift.Include(ssDouble);
+    MouseDown(mbLeft, Shift, M.XPos(), M.YPos());
+}
+
 // ---- TdaComboStringList / TdaPopupListbox ----------------------------------------------------------------
 
 void TdaComboStringList::Changed() {
@@ -402,8 +447,8 @@ void TdaComboStringList::Changed() {
 }
 
 TdaPopupListbox::TdaPopupListbox(TComponent* AOwner) : TCustomListBox(AOwner) {
-    ControlStyle().Include(csReplicatable);
-    ControlStyle().Include(csNoDesignVisible);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
+    SetControlStyle(ControlStyle().Include(csNoDesignVisible));
 }
 
 // The typing search: the combo's text with the key applied as an edit applies it, or (owner
@@ -669,6 +714,28 @@ void TdaDBCustomComboBox::DrawListItem(TWinControl*, int Index, TRect Rect, TOwn
         C->Pen()->SetColor(clBtnShadow);
         C->MoveTo(Rect.Left, Y);
         C->LineTo(Rect.Left + ListWidth, Y);
+    }
+}
+
+TCanvas* TdaDBCustomComboBox::Canvas() const {
+    if (FCanvas) return FCanvas;
+    return FListbox ? FListbox->Canvas() : nullptr;
+}
+
+void TdaDBCustomComboBox::DrawDisplayText(TCanvas* ACanvas, const TRect& Rect, int X, int Y,
+                                          const String& Text, bool NoFill) {
+    TValueScope<TCanvas*> Drawing(FCanvas, ACanvas);
+    if (!OnDrawItem || !IsOwnerDrawn())
+        return TdaDBCustomCombo::DrawDisplayText(ACanvas, Rect, X, Y, Text, NoFill);
+    if (FListVisible) {
+        ACanvas->Brush()->SetColor(Color());
+        ACanvas->Font()->SetColor(Font()->Color());
+    }
+    ACanvas->FillRect(Rect);
+    try {
+        OnDrawItem(this, FItemIndex, Rect, TOwnerDrawState{odFocused});
+    } catch (...) {
+        // A failing handler leaves the edit area as far as it drew it.
     }
 }
 
@@ -1062,7 +1129,17 @@ void TdaDBCustomComboBox::KeyPress(Char& Key) {
         const bool OldFillDate = AutoFillDate();
         if (FMapList) SetAutoFillDate(false);
         TScopeExit RestoreFillDate([&] { SetAutoFillDate(OldFillDate); });
+        // Starting to edit a field whose shown text is not its stored one loads the text anew and
+        // puts the caret at its start: the key goes where it was typed.
+        const bool Reloads = !FMapList && Field() && Field()->DataSet() &&
+                             Field()->DataSet()->State() == dsBrowse &&
+                             Field()->AsString() != Field()->DisplayText();
+        const int OldStart = SelStart(), OldLength = SelLength();
         TdaDBCustomCombo::KeyPress(Key);
+        if (Reloads && SelStart() == 0) {
+            SetSelStart(OldStart);
+            SetSelLength(OldLength);
+        }
     }
     if (Key == u'\r') Key = 0;
 }

@@ -124,6 +124,8 @@ protected:
     void Resize() override;
     void WndProc(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
+    // A left press or double click on the text of a list style.
+    void ToggleByMousePress(TMessage& Message);
 
     bool FDroppedDown = false;
 
@@ -203,6 +205,8 @@ public:
     void SetSorted(bool Value);
     TdaPopupListbox* Listbox() const { return FListbox; }
     THintWindow* ListWindow() const { return FPopup; }
+    // Where OnDrawItem draws: the edit's canvas while it draws its own text, else the list's.
+    TCanvas* Canvas() const;
     bool DroppedDown() const { return FListVisible; }
     void SetDroppedDown(bool Value);
     String Value() const;
@@ -248,9 +252,13 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void WndProc(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;
+    // An owner-drawn combo draws its edit area through OnDrawItem.
+    void DrawDisplayText(TCanvas* Canvas, const TRect& Rect, int X, int Y, const String& Text,
+                         bool NoFill) override;
 
 private:
     friend class TdaPopupListbox;
+    TCanvas* FCanvas = nullptr;
     bool FMapList = false;
     std::unique_ptr<TdaComboStringList> FItems;
     int FDropDownCount = 8;

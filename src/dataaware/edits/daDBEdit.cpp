@@ -527,7 +527,7 @@ TdaDBCustomEdit::TdaDBCustomEdit(TComponent* AOwner)
     // Read-only until bound and editing, or loaded without a binding.
     TCustomEdit::SetReadOnly(true);
     SetAutoSize(true);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     FDataLink->OnDataChange = [this] { LoadFieldText(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     FDataLink->OnUpdateData = [this] { UpdateFieldData(); };

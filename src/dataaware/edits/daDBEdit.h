@@ -348,8 +348,10 @@ private:
     void WMPaste(TMessage& Message);
     void WMCut(TMessage& Message);
     void WMUndo(TMessage& Message);
-    void CNKeyDown(TWMKeyDown& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
+
+protected:
+    void CNKeyDown(TWMKeyDown& Message) override;
 };
 
 // One published setting of the library's edits, by name: each published edit class lists the

@@ -16,7 +16,7 @@
 // ---- TdaTimerSpeedButton ---------------------------------------------------------------------------
 
 TdaTimerSpeedButton::TdaTimerSpeedButton(TComponent* AOwner) : TdaSpinControlButton(AOwner) {
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
 }
 
 TdaTimerSpeedButton::~TdaTimerSpeedButton() {
@@ -152,10 +152,10 @@ void TdaTimerSpeedButton::RefreshUnderSpin() {
 // ---- TdaSpinButton -------------------------------------------------------------------------------
 
 TdaSpinButton::TdaSpinButton(TComponent* AOwner) : TWinControl(AOwner) {
-    ControlStyle().Exclude(csAcceptsControls);
-    ControlStyle().Exclude(csSetCaption);
-    ControlStyle().Include(csFramed);
-    ControlStyle().Include(csOpaque);
+    SetControlStyle(ControlStyle().Exclude(csAcceptsControls));
+    SetControlStyle(ControlStyle().Exclude(csSetCaption));
+    SetControlStyle(ControlStyle().Include(csFramed));
+    SetControlStyle(ControlStyle().Include(csOpaque));
     FUpButton = new TdaTimerSpeedButton(this);
     FDownButton = new TdaTimerSpeedButton(this);
     for (TdaTimerSpeedButton* B : {FUpButton, FDownButton}) {
@@ -288,18 +288,20 @@ TdaDBSpinEdit::TdaDBSpinEdit(TComponent* AOwner) : TdaDBCustomEdit(AOwner) {
     FButton->SetBounds(0, 0, 15, 17);
     FButton->OnUpClick = [this](TObject* Sender) { UpClick(Sender); };
     FButton->OnDownClick = [this](TObject* Sender) { DownClick(Sender); };
-    FButton->ControlStyle().Exclude(csFramed);
-    FButton->ControlStyle().Include(csReplicatable);
-    FButton->UpButton()->ControlStyle().Include(csReplicatable);
-    FButton->DownButton()->ControlStyle().Include(csReplicatable);
+    FButton->SetControlStyle(FButton->ControlStyle().Exclude(csFramed));
+    FButton->SetControlStyle(FButton->ControlStyle().Include(csReplicatable));
+    FButton->UpButton()->SetControlStyle(FButton->UpButton()->ControlStyle().Include(csReplicatable));
+    FButton->DownButton()->SetControlStyle(FButton->DownButton()->ControlStyle().Include(csReplicatable));
     FButtonEffects = std::make_unique<TdaComboButtonEffects>(this, FButton);
     FButtonEffects->OnRefresh = [this] {
+        // A flat or see-through button lets the edit paint under it: the window stops clipping it.
+        SetClipChildren(!(FButtonEffects->Flat() || FButtonEffects->Transparent()));
         Invalidate();
         FButton->Invalidate();
     };
     SetText(u"0");
     SetModified(false);
-    ControlStyle().Exclude(csSetCaption);
+    SetControlStyle(ControlStyle().Exclude(csSetCaption));
 }
 
 void TdaDBSpinEdit::Published(TPublisher<TdaDBSpinEdit>& P) {
@@ -353,11 +355,12 @@ void TdaDBSpinEdit::PlaceButton() {
         Y = 0;
         H = Height() - 3;
     } else if (Frame()->IsFrameEffective()) {
-        X = Width() - W - G - 1;
+        // From the client area's edge: a one-pixel border without 3-D would cut the button off.
+        X = ClientWidth() - W - G - 1;
         Y = 1;
         H = ClientHeight() - 3;
     } else {
-        X = Width() - W - G;
+        X = ClientWidth() - W - G;
         Y = G;
         H = ClientHeight() - 2 * G;
     }
@@ -598,8 +601,23 @@ void TdaDBSpinEdit::CMExit(TMessage& Message) {
         B->SetEnabled(true);
         B->MouseInControl = false;
     }
+    // Unfocused, a flat or see-through button shows what lies under it again: the halves take
+    // the see-through look the effects give, and the edit paints under them.
+    if (FButtonEffects->Flat() || FButtonEffects->Transparent()) {
+        for (TdaTimerSpeedButton* B : {FButton->UpButton(), FButton->DownButton()})
+            B->SetTransparent(true);
+        SetClipChildren(false);
+        Invalidate();
+    }
     if (FButtonEffects->Flat()) {
         FButton->Invalidate();
         FButton->Perform(CM_MOUSELEAVE, 0, 0);
     }
+}
+
+void TdaDBSpinEdit::SetClipChildren(bool Clip) {
+    if (!HandleAllocated()) return;
+    const LONG_PTR Style = GetWindowLong(WindowHandle(), GWL_STYLE);
+    const LONG_PTR Wanted = Clip ? Style | WS_CLIPCHILDREN : Style & ~LONG_PTR(WS_CLIPCHILDREN);
+    if (Wanted != Style) SetWindowLong(WindowHandle(), GWL_STYLE, Wanted);
 }

@@ -139,6 +139,8 @@ private:
 
     bool IsNumberEdit() const;
     void PlaceButton();
+    // Adds or removes WS_CLIPCHILDREN on the existing window.
+    void SetClipChildren(bool Clip);
     void Step(bool Up);
     static void Published(TPublisher<TdaDBSpinEdit>& P);
 };

@@ -2513,10 +2513,10 @@ void TdaPopupCalendar::Change() {
 
 void TdaPopupCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TdaMonthCalendar::MouseUp(Button, Shift, X, Y);
-    // Every hit on the calendar's days closes it taking the day, the today link included; the
-    // titles, the weekday names and the week numbers do not.
-    const TdaCalHitInfo Info = HitTest(X, Y);
-    if ((Info.Hit == dchDate || Info.Hit == dchTrailingDate || Info.Hit == dchToday) && FCombo)
+    // Every hit on the calendar's days' area closes it taking the day, its background and the
+    // today link included; the titles, the weekday names and the week numbers do not.
+    const TdaCalHit Hit = HitTest(X, Y).Hit;
+    if ((Hit == dchDate || Hit == dchTrailingDate || Hit == dchToday || Hit == dchCalendarBack) && FCombo)
         FCombo->CloseUp(true);
 }
 

@@ -402,6 +402,8 @@ TdaCalHitInfo TdaMonthCalendar::HitTest(int X, int Y) {
             Info.Hit = dchWeekNumber;
             return Info;
         }
+        // Below the weekday names the block is the days' area: where it shows no day, its background.
+        Info.Hit = dchCalendarBack;
         if (GX < 0 || GX >= 7 * M.CellW || GY < 0 || GY >= 6 * M.CellH) return Info;
         const TDateTime Day = GridStart(Month) + (GY / M.CellH) * 7 + GX / M.CellW;
         const bool Own = FirstOfMonth(Day) == Month;

@@ -100,7 +100,8 @@ enum TdaCalHit : Byte {
     dchTrailingDate, // a day of the month before or after, shown greyed
     dchDayHeader,    // the weekday names
     dchWeekNumber,
-    dchToday
+    dchToday,
+    dchCalendarBack // the days' area of a month block where no day is shown
 };
 
 struct TdaCalHitInfo {

@@ -505,8 +505,8 @@ void TdaDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
 TdaPopupGrid::TdaPopupGrid(TComponent* AOwner, TdaDBCustomLookupCombo* ACombo) : TdaDBLookupList(AOwner) {
     FCombo = ACombo;
-    ControlStyle().Include(csNoDesignVisible);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csNoDesignVisible));
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     SetTabStop(false);
     SetAcquireFocus(false);
 }
@@ -540,7 +540,7 @@ TdaDBCustomLookupCombo::TdaDBCustomLookupCombo(TComponent* AOwner)
     Patch[2] = false;
     // The picture masks of typed text are checked by the library's validator.
     daInstallPictureValidator();
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     FPopup = new THintWindow(nullptr);
     FPopup->SetColor(clWindow);
     FGrid = new TdaPopupGrid(this, this);
@@ -1546,6 +1546,36 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
 }
 
 // ---- Keys ----------------------------------------------------------------------------------------
+
+void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
+    if (ComponentState().Contains(csDesigning)) return TdaDBCustomCombo::CNKeyDown(Message);
+    const Word Key = Message.CharCode();
+    const bool Open = ReadDroppedDown();
+    auto* DBGrid = dynamic_cast<TdaCustomDBGrid*>(Parent());
+    // Left to the combo: the key goes on to its key-down and key-press steps.
+    const auto LeaveToCombo = [&] { Message.Result = 0; };
+    if (Key == VK_ESCAPE && !DBGrid) {
+        if (Open) return LeaveToCombo();
+        if (Modified()) {
+            RestoreOldValues();
+            SetModified(Field() != nullptr);
+            TFlagScope Skip(SkipDataChange);
+            DataLink()->Reset();
+            return LeaveToCombo();
+        }
+    }
+    if (InAutoDropDown) return LeaveToCombo();
+    if (Open && (Key == VK_TAB || Key == VK_RETURN)) {
+        if (Key == VK_TAB || (DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab))) {
+            UpdateLookupValues();
+            if (InList) HandleListClick(this);
+            CloseUp(true);
+            SelectAll();
+        }
+        return LeaveToCombo();
+    }
+    TdaDBCustomCombo::CNKeyDown(Message);
+}
 
 void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
     if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);

@@ -251,6 +251,9 @@ public:
     void EditingChange() override;
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // Enter, Escape and Tab for the open list (and Escape over a changed text) stay with the
+    // combo instead of going to the form's default and cancel buttons or to the next control.
+    void CNKeyDown(TWMKeyDown& Message) override;
 
     void HandleListClick(TObject* Sender);
     // The list-style combo's click: opens or closes the list.

@@ -111,6 +111,30 @@ TEST_P(DBComboBound, ShowsTheDisplayTextOfTheFieldAndStoresTheChosenValue) {
     EXPECT_EQ(F.Combo->Text(), u"No");
 }
 
+// A key typed into a field whose shown text differs from its stored one lands where it was typed,
+// also when starting to edit loads the text anew.
+TEST_P(DBComboBound, AKeyTypedIntoAFormattedFieldLandsWhereItWasTyped) {
+    TComboForm F;
+    TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    DS->Edit();
+    DS->FieldByName(u"PRICE")->SetAsFloat(1.5);
+    DS->Post();
+    static_cast<TFloatField*>(DS->FieldByName(u"PRICE"))->SetDisplayFormat(u"0.00");
+    F.Combo->SetDataSource(Source);
+    F.Combo->SetDataField(u"PRICE");
+    F.Show();
+    ASSERT_EQ(DS->State(), dsBrowse);
+    const int End = int(F.Combo->Text().size());
+    F.Combo->SetSelStart(End);
+    F.Combo->SetSelLength(0);
+    TypeChars(F.Combo, u"7");
+    EXPECT_EQ(DS->State(), dsEdit);
+    EXPECT_EQ(F.Combo->Text().back(), u'7') << U8(F.Combo->Text());
+    EXPECT_EQ(F.Combo->SelStart(), int(F.Combo->Text().size()));
+}
+
 // A combo of the image combo's class, from a unit of its own.
 class TdaImageCombo : public TdaDBComboBox {
     DECLARE_CLASS(TdaImageCombo, TdaDBComboBox)
@@ -398,6 +422,140 @@ TEST(DBCustomCombo, ListStyleSwallowsTypingAndOpensOnAClickInTheText) {
     // The default button is as wide as a scroll bar, at least 15 pixels, at the right edge.
     EXPECT_EQ(Combo->Button()->Width(), std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
     EXPECT_EQ(Combo->ReadTextRightEdge(), Combo->ClientWidth() - Combo->Button()->Width() - 1);
+}
+
+// A click on the text of a list style opens the drop-down and is still a click: the mouse-down
+// event sees it, with the double click's state, and the release clicks.
+TEST(DBCustomCombo, AClickThatOpensAListStyleStillFiresItsMouseEvents) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->SetStyle(daDBCombo::csDropDownList);
+    Combo->Loaded();
+    int Runs = 0, Clicks = 0;
+    std::vector<std::pair<TPoint, bool>> Downs; // where, and whether as a double click
+    Combo->OnCustomDlg = [&](TObject*) { ++Runs; };
+    Combo->OnClick = [&](TObject*) { ++Clicks; };
+    Combo->OnMouseDown = [&](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        if (Button == mbLeft) Downs.push_back({TPoint(X, Y), Shift.Contains(ssDouble)});
+    };
+    Form.Show();
+    ClickMessages(Combo, TPoint(20, 8));
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_EQ(Runs, 1);
+    EXPECT_EQ(Clicks, 1);
+    ASSERT_EQ(Downs.size(), 1u);
+    EXPECT_EQ(Downs[0].first, TPoint(20, 8));
+    EXPECT_FALSE(Downs[0].second);
+    DoubleClickMessages(Combo, TPoint(30, 9));
+    EXPECT_EQ(Runs, 3);
+    ASSERT_EQ(Downs.size(), 3u);
+    EXPECT_FALSE(Downs[1].second);
+    EXPECT_TRUE(Downs[2].second);
+    EXPECT_EQ(Clicks, 3);
+    EXPECT_FALSE(Combo->MouseCapture());
+}
+
+// The button's holder stands inside the 3-D border, or inside the frame the edit draws itself.
+TEST(DBCustomCombo, ItsButtonStandsInsideTheBorderOrFrameItHas) {
+    struct TCase {
+        TBorderStyle Border;
+        bool Ctl3D, Framed;
+        int Right, Top, Bottom; // the holder's right edge and its top and bottom, 161 by 24
+    };
+    for (const TCase& C : {TCase{Controls::bsNone, true, false, 161, 0, 24},
+                           TCase{Controls::bsSingle, true, false, 157, 0, 20},
+                           TCase{Controls::bsSingle, false, false, 159, 0, 22},
+                           TCase{Controls::bsNone, true, true, 159, 2, 22}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Ctl3D ? " 3-D" : "") + (C.Framed ? " framed" : ""));
+        TEditLocale Locale;
+        TForm Form(nullptr);
+        auto* Combo = new TdaDBCustomCombo(&Form);
+        Combo->SetParent(&Form);
+        Combo->SetAutoSize(false);
+        Combo->SetBorderStyle(C.Border);
+        Combo->SetCtl3D(C.Ctl3D);
+        Combo->Frame()->SetEnabled(C.Framed);
+        Combo->Loaded();
+        Form.Show();
+        Combo->SetBounds(10, 10, 161, 24);
+        ProcessMessages();
+        const int W = Combo->Button()->Width();
+        EXPECT_EQ(Combo->Button()->Parent()->BoundsRect(), TRect(C.Right - W, C.Top, C.Right, C.Bottom));
+        EXPECT_EQ(Combo->Button()->BoundsRect(), TRect(0, 0, W, C.Bottom - C.Top));
+    }
+}
+
+// A click on the button of a combo that cannot take the focus now runs its dialog only when the
+// combo is the active control of an MDI child form.
+TEST(DBCustomCombo, TheButtonOfAnUnfocusedComboOpensOnlyInAnMdiChild) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->Loaded();
+    int Runs = 0;
+    Combo->OnCustomDlg = [&](TObject*) { ++Runs; };
+    Form.Show();
+    for (const TFormStyle Style : {fsNormal, fsMDIChild}) {
+        SCOPED_TRACE(int(Style));
+        Runs = 0;
+        Form.SetFormStyle(Style);
+        Form.SetActiveControl(Combo);
+        Form.SetEnabled(false); // no focus can come back
+        ::SetFocus(0);
+        ASSERT_FALSE(Combo->Focused());
+        ASSERT_EQ(Form.ActiveControl(), Combo);
+        Combo->ButtonClick(Combo->Button());
+        EXPECT_EQ(Runs, Style == fsMDIChild ? 1 : 0);
+        Form.SetEnabled(true);
+    }
+}
+
+// An owner-drawn combo's handler draws the edit area too, on the combo's canvas, as the current
+// line with the focused state; a handler that fails leaves the paint going on.
+TEST(DBComboBox, AnOwnerDrawnComboDrawsItsEditAreaThroughItsHandler) {
+    TComboForm F;
+    F.SetItems({u"red", u"blue"});
+    F.Combo->SetStyle(csOwnerDrawFixed);
+    std::vector<std::pair<int, TOwnerDrawState>> Calls;
+    bool Fail = false;
+    F.Combo->OnDrawItem = [&](TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State) {
+        Calls.push_back({Index, State});
+        TCanvas* C = static_cast<TdaDBComboBox*>(Control)->Canvas();
+        ASSERT_NE(C, nullptr);
+        C->Brush()->SetColor(clRed);
+        C->FillRect(Rect);
+        if (Fail) throw Exception(u"no picture");
+    };
+    F.Show();
+    F.Combo->SetItemIndex(1);
+    F.Other->SetFocus();
+    F.Combo->Repaint();
+    ProcessMessages();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.back().first, 1);
+    EXPECT_EQ(Calls.back().second, TOwnerDrawState{odFocused});
+    auto Shown = GrabControl(F.Combo);
+    EXPECT_EQ(PixelOf(*Shown, 20, F.Combo->ClientHeight() / 2), clRed);
+    Fail = true;
+    F.Combo->Repaint();
+    ProcessMessages();
+    EXPECT_EQ(F.Combo->Canvas(), F.Combo->Listbox() ? F.Combo->Listbox()->Canvas() : nullptr);
+}
+
+// The parts of the combo carry the styles they are made with.
+TEST(DBComboBox, ItsButtonAndListAreCopiedIntoAGridsPaintAndTheListIsNotDesigned) {
+    TComboForm F;
+    F.Show();
+    EXPECT_TRUE(F.Combo->Button()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Combo->Button()->Parent()->ControlStyle().Contains(csReplicatable));
+    F.Combo->ListBoxItemsNeeded();
+    EXPECT_TRUE(F.Combo->Listbox()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Combo->Listbox()->ControlStyle().Contains(csNoDesignVisible));
 }
 
 // A combo that tells whether its text widget, which carries the caret, shows.

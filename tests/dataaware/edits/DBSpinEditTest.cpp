@@ -197,7 +197,8 @@ TEST(DBSpinEdit, ItsButtonStandsInsideTheBorderItHas) {
     };
     for (const TCase& C : {TCase{Controls::bsNone, true, TRect(145, 1, 160, 23)},
                            TCase{Controls::bsNone, false, TRect(145, 1, 160, 23)},
-                           TCase{Controls::bsSingle, true, TRect(142, 0, 157, 21)}}) {
+                           TCase{Controls::bsSingle, true, TRect(142, 0, 157, 21)},
+                           TCase{Controls::bsSingle, false, TRect(143, 1, 158, 21)}}) {
         SCOPED_TRACE(std::to_string(int(C.Border)) + (C.Ctl3D ? " 3-D" : ""));
         TSpinForm F;
         F.Spin->SetAutoSize(false);
@@ -236,4 +237,69 @@ TEST(DBSpinEdit, AHalfIsHotOnlyWhileThePointerIsOverIt) {
     MouseMessage(&F.Form, WM_MOUSEMOVE, TPoint(200, 90));
     EXPECT_FALSE(Up->MouseInControl);
     Up->SetWindowProc(Old);
+}
+
+namespace {
+bool ClipsChildren(TWinControl* C) {
+    return (GetWindowLong(C->WindowHandle(), GWL_STYLE) & WS_CLIPCHILDREN) != 0;
+}
+} // namespace
+
+TEST(DBSpinEdit, AFlatOrSeeThroughButtonIsNotClippedOutOfTheEdit) {
+    TSpinForm F;
+    ASSERT_TRUE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetFlat(true);
+    EXPECT_FALSE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetFlat(false);
+    EXPECT_TRUE(ClipsChildren(F.Spin));
+    F.Spin->ButtonEffects()->SetTransparent(true);
+    EXPECT_FALSE(ClipsChildren(F.Spin));
+}
+
+TEST(DBSpinEdit, LeavingTheEditMakesAFlatButtonsHalvesSeeThrough) {
+    for (const bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "transparent");
+        TSpinForm F;
+        if (Flat)
+            F.Spin->ButtonEffects()->SetFlat(true);
+        else
+            F.Spin->ButtonEffects()->SetTransparent(true);
+        TdaTimerSpeedButton* Halves[] = {F.Spin->Button()->UpButton(), F.Spin->Button()->DownButton()};
+        for (TdaTimerSpeedButton* H : Halves)
+            H->SetTransparent(false);
+        const HWND Wnd = F.Spin->WindowHandle();
+        SetWindowLong(Wnd, GWL_STYLE, GetWindowLong(Wnd, GWL_STYLE) | WS_CLIPCHILDREN);
+        ASSERT_TRUE(F.Spin->Focused());
+        F.Other->SetFocus();
+        ProcessMessages();
+        for (TdaTimerSpeedButton* H : Halves) {
+            EXPECT_TRUE(H->Transparent());
+            EXPECT_FALSE(H->ControlStyle().Contains(csOpaque));
+        }
+        EXPECT_FALSE(ClipsChildren(F.Spin));
+    }
+    // Plain effects leave the halves as they are.
+    TSpinForm F;
+    F.Spin->Button()->UpButton()->SetTransparent(false);
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(F.Spin->Button()->UpButton()->Transparent());
+    EXPECT_TRUE(ClipsChildren(F.Spin));
+}
+
+// The spin button is an opaque framed window that holds no other controls; the edit's button and
+// halves are painted in a grid's copies, and the edit's name never becomes its text.
+TEST(DBSpinEdit, ItsPartsCarryTheStylesTheyAreMadeWith) {
+    TSpinForm F;
+    const TControlStyle Button = F.Spin->Button()->ControlStyle();
+    EXPECT_TRUE(Button.Contains(csOpaque));
+    EXPECT_FALSE(Button.Contains(csFramed)) << "the edit's button drops the frame again";
+    EXPECT_FALSE(Button.Contains(csAcceptsControls));
+    EXPECT_FALSE(Button.Contains(csSetCaption));
+    EXPECT_TRUE(Button.Contains(csReplicatable));
+    EXPECT_TRUE(F.Spin->Button()->UpButton()->ControlStyle().Contains(csReplicatable));
+    EXPECT_TRUE(F.Spin->Button()->DownButton()->ControlStyle().Contains(csReplicatable));
+    EXPECT_FALSE(F.Spin->ControlStyle().Contains(csSetCaption));
+    TdaSpinButton Alone(nullptr);
+    EXPECT_TRUE(Alone.ControlStyle().Contains(csFramed));
 }

@@ -1181,6 +1181,27 @@ TEST_F(Picker, TheTodayLinkClosesTheCalendarAndABorderlessPickerDropsBelowItself
     }
 }
 
+// The blank margin beside the days is the calendar's background: a click there closes it as a
+// click on a day does, taking the day it shows.
+TEST_F(Picker, AClickOnTheCalendarsBackgroundClosesIt) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDateTime(D(2024, 3, 9));
+    Focus();
+    KeyMessages(P, VK_F4);
+    ASSERT_TRUE(P->DroppedDown());
+    TdaPopupCalendar* Cal = P->Calendar();
+    TPoint Day{-1, -1};
+    for (int Y = 0; Y < Cal->ClientHeight() && Day.X < 0; ++Y)
+        for (int X = 0; X < Cal->ClientWidth() && Day.X < 0; ++X)
+            if (Cal->HitTest(X, Y).Hit == dchDate) Day = TPoint{X, Y};
+    ASSERT_GE(Day.X, 0);
+    const TPoint Margin{2, Day.Y}; // left of the first column, on the first row of days
+    EXPECT_EQ(Cal->HitTest(Margin.X, Margin.Y).Hit, dchCalendarBack);
+    ClickMessages(Cal, Margin);
+    EXPECT_FALSE(P->DroppedDown());
+    EXPECT_EQ(Stamp(P->DateTime()), "2024-03-09 00:00:00");
+}
+
 namespace {
 
 // A dataset action: it works on any data source.

@@ -383,6 +383,57 @@ TEST_P(LookupCombo, OnKeyDownSeesTheKeysTheComboTakesAndEnterShowsTheHiddenCaret
     EXPECT_EQ(Seen, (std::vector<Word>{VK_F4, VK_DOWN, VK_RETURN, VK_DOWN, VK_ESCAPE}));
 }
 
+// With the list open Enter, Escape and Tab belong to the combo: the form's default and cancel
+// buttons never see them, and Tab takes the record under the bar and stays. Escape over a changed
+// text takes the old text back before the cancel button sees it.
+TEST_P(LookupCombo, EnterEscapeAndTabWithTheListOpenStayInTheCombo) {
+    TLookupForm F(GetParam());
+    int Defaults = 0, Cancels = 0;
+    auto* Ok = new TButton(&F.Form);
+    Ok->SetParent(&F.Form);
+    Ok->SetBounds(200, 150, 60, 25);
+    Ok->SetDefault(true);
+    Ok->OnClick = [&](TObject*) { ++Defaults; };
+    auto* No = new TButton(&F.Form);
+    No->SetParent(&F.Form);
+    No->SetBounds(270, 150, 60, 25);
+    No->SetCancel(true);
+    No->OnClick = [&](TObject*) { ++Cancels; };
+    F.Show();
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    F.Key(VK_DOWN);
+    F.Key(VK_RETURN);
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    F.Key(VK_ESCAPE);
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    F.Key(VK_F4);
+    F.Key(VK_DOWN);
+    F.Key(VK_TAB);
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), u"Drammen Dyes");
+    EXPECT_EQ(F.Combo->SelLength(), int(F.Combo->Text().size()));
+    EXPECT_TRUE(F.Combo->Focused());
+    EXPECT_EQ(Defaults, 0);
+    EXPECT_EQ(Cancels, 0);
+    // Closed, a changed text goes back to the one last taken on Escape and the key goes on to the
+    // combo.
+    F.Combo->SelectAll();
+    F.Type(u"zz");
+    ASSERT_TRUE(F.Combo->Modified());
+    F.Key(VK_ESCAPE);
+    EXPECT_EQ(F.Combo->Text(), u"Drammen Dyes");
+    EXPECT_EQ(Cancels, 0);
+    // Unchanged, Escape is the form's.
+    F.Key(VK_ESCAPE);
+    EXPECT_EQ(Cancels, 1);
+    F.Key(VK_RETURN);
+    EXPECT_EQ(Defaults, 1);
+}
+
 TEST_P(LookupCombo, EscapeHandsTheFocusOnWhenTheComboTakesNoTypingOrItsClosedInADataGrid) {
     struct TCase {
         const char* Name;
