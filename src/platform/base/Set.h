@@ -41,16 +41,20 @@ public:
         return N >= 0 && N < Capacity && (FWords[N / 64] >> (N % 64)) & 1;
     }
     // Values outside the enumeration's range are ignored rather than written out of bounds.
-    constexpr TSet& Include(E Value) {
+    constexpr TSet& Include(E Value) & {
         const int N = Ordinal(Value);
         if (N >= 0 && N < Capacity) FWords[N / 64] |= UInt64(1) << (N % 64);
         return *this;
     }
-    constexpr TSet& Exclude(E Value) {
+    constexpr TSet& Exclude(E Value) & {
         const int N = Ordinal(Value);
         if (N >= 0 && N < Capacity) FWords[N / 64] &= ~(UInt64(1) << (N % 64));
         return *this;
     }
+    // On a temporary (a getter's copy, say) the change would be lost unless its result is used:
+    // discarding it is a compile warning, which the build treats as an error.
+    [[nodiscard]] constexpr TSet Include(E Value) && { return static_cast<TSet&>(*this).Include(Value); }
+    [[nodiscard]] constexpr TSet Exclude(E Value) && { return static_cast<TSet&>(*this).Exclude(Value); }
     constexpr bool Empty() const {
         for (UInt64 W : FWords)
             if (W) return false;
