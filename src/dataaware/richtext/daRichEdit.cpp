@@ -1004,11 +1004,18 @@ void TdaDBRichEdit::SetParent(TWinControl* AParent) {
     if (Field()) FMemoLoaded = false;
 }
 
+void TdaDBRichEdit::Paint() {
+    TdaCustomRichEdit::Paint();
+    // Over the current cell of a grid that has the focus, the control marks the cell as the grid
+    // would: a highlight frame with the focus rectangle on it.
+    if (InGrid() && Parent()->Focused() && !ControlState().Contains(csPaintCopy))
+        daDrawHighlightFocusRect(Canvas(), ClientRect());
+}
+
 // ---- Keys and messages ------------------------------------------------------------------------------
 
 void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
-    if (HandKeyToGrid(Key, Shift)) return;
     if (InGrid()) {
         const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
                          ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
@@ -1022,6 +1029,9 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             return;
         }
     }
+    // The handlers (and a grid parent) have the key first: what they take, the field never sees.
+    TdaCustomRichEdit::KeyDown(Key, Shift);
+    if (Key == 0) return;
     if (Key == VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
         Key = 0;
         Execute();
@@ -1045,7 +1055,6 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             }
         }
     }
-    TdaCustomRichEdit::KeyDown(Key, Shift);
 }
 
 void TdaDBRichEdit::KeyPress(Char& Key) {

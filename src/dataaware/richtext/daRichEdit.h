@@ -656,6 +656,7 @@ protected:
     void BeginFieldEdit() override;
     void UpdateFieldData() override;
     void Change() override;
+    void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WndProc(TMessage& Message) override;

@@ -101,6 +101,27 @@ TEST_P(RichEditBinding, TheKeyPressHandlerHasTheKeyBeforeTheField) {
     EXPECT_EQ(DS->State(), dsEdit);
 }
 
+// The key-down handler has a key before the control acts on it: a Delete it discards leaves
+// the record in browsing, and an Enter it discards leaves the caret where it was.
+TEST_P(RichEditBinding, TheKeyDownHandlerHasTheKeyBeforeTheField) {
+    Open(DocRtf);
+    R->SetWantReturns(false);
+    std::vector<Word> Seen;
+    R->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back(Key);
+        Key = 0;
+    };
+    R->SetFocus();
+    ProcessMessages();
+    R->SetSelStart(5);
+    KeyMessages(R, VK_DELETE);
+    EXPECT_EQ(Text(), "Blink the LED");
+    EXPECT_EQ(DS->State(), dsBrowse);
+    KeyMessages(R, VK_RETURN);
+    EXPECT_EQ(R->SelStart(), 5);
+    EXPECT_EQ(Seen, (std::vector<Word>{VK_DELETE, VK_RETURN}));
+}
+
 TEST_P(RichEditBinding, CancelBringsBackTheRecordAndLeavesTheFileAsItWas) {
     Open(DocRtf);
     const std::string Before = InFile();
