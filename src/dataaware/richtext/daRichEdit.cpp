@@ -3,6 +3,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/foundation/daIntl.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -726,6 +727,8 @@ void TdaDBRichEdit::SetAutoDisplay(bool Value) {
 
 void TdaDBRichEdit::SetController(TComponent* Value) {
     daSetController(FController, Value, this);
+    // The controller's frame is the control's from now on, as the controller gives it to all.
+    if (auto* C = dynamic_cast<TdaController*>(FController)) SetFrame(C->Frame());
     if (HandleAllocated()) RecreateWnd();
 }
 
