@@ -2,6 +2,7 @@
 #include "dataaware/richtext/daRichEdit.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/Files.h"
@@ -1005,6 +1006,14 @@ void TdaDBRichEdit::SetParent(TWinControl* AParent) {
     }
     // Shown again from the field in its new place.
     if (Field()) FMemoLoaded = false;
+}
+
+bool TdaDBRichEdit::ExecuteAction(TBasicAction* Action) {
+    return TdaCustomRichEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDBRichEdit::UpdateAction(TBasicAction* Action) {
+    return TdaCustomRichEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }
 
 void TdaDBRichEdit::Paint() {

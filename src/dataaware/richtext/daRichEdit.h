@@ -658,6 +658,9 @@ protected:
     void BeginFieldEdit() override;
     void UpdateFieldData() override;
     void Change() override;
+    // The control's own actions first, then those on its data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;

@@ -8,6 +8,7 @@
 #include "dataaware/richtext/daRichText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ TEST_P(RichEditBinding, TheKeyDownHandlerHasTheKeyBeforeTheField) {
     KeyMessages(R, VK_RETURN);
     EXPECT_EQ(R->SelStart(), 5);
     EXPECT_EQ(Seen, (std::vector<Word>{VK_DELETE, VK_RETURN}));
+}
+
+// A dataset action reaches the focused control's data source.
+TEST_P(RichEditBinding, ADataSetActionWorksOnTheFocusedControlsDataSource) {
+    struct TSourceAction : TAction {
+        using TAction::TAction;
+        TObject* Updated = nullptr;
+        TObject* Executed = nullptr;
+        bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+        void UpdateTarget(TObject* Target) override { Updated = Target; }
+        void ExecuteTarget(TObject* Target) override { Executed = Target; }
+    };
+    Open(DocRtf);
+    R->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return R->Focused(); }));
+    TSourceAction A(nullptr);
+    A.Update();
+    EXPECT_EQ(A.Updated, Source);
+    EXPECT_TRUE(A.Execute());
+    EXPECT_EQ(A.Executed, Source);
 }
 
 TEST_P(RichEditBinding, CancelBringsBackTheRecordAndLeavesTheFileAsItWas) {
