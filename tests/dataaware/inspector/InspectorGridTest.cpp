@@ -634,6 +634,26 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
 }
 
+// The in-place editor holding the focus on a row that no longer uses it goes at the next click,
+// even one on the row's own caption (which otherwise leaves the focus where it is).
+TEST(InspectorGrid, AClickHidesTheEditorOfARowThatNoLongerUsesIt) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetEditText(u"atmega328");
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InplaceEditor()->Shown());
+    ASSERT_TRUE(F.Insp->InplaceEditor()->Focused());
+    Cpu->DisableDefaultEditor = true;
+    ClickMessages(F.Insp, F.CellCenter(0, F.Insp->Row()));
+    ProcessMessages();
+    EXPECT_FALSE(F.Insp->InplaceEditor()->Shown());
+    EXPECT_TRUE(F.Insp->Focused());
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_EQ(Cpu->EditText(), u"atmega328");
+}
+
 // A control that edits a row stands flat in its cell, in the inspector's font (which it goes on
 // following), with its whole text selected once it shows; a memo keeps its caret.
 TEST(InspectorGrid, ACustomEditorIsFlatInTheInspectorsFontWithItsTextSelected) {
