@@ -53,13 +53,13 @@ TEST(RichEditWordMonitor, TheWindowShowingTheFileIsBroughtForwardAndMovedOutOfSi
     // Another program's window with the same title, and one of the word processor for another
     // document, stay where they are.
     TXProbeWindow Editor(W.Server.Display(), "editor", "Editor", "_DA4711 - Editor");
-    TXProbeWindow OtherDoc(W.Server.Display(), "winword", "OpusApp", "Letter - Word");
-    TXProbeWindow Word(W.Server.Display(), "winword", "OpusApp", "_DA4711 - Word");
-    EXPECT_EQ(ForeignWindowClassName(Word.Window()), u"OpusApp");
+    TXProbeWindow OtherDoc(W.Server.Display(), "processor", "OpusApp", "Letter - Processor");
+    TXProbeWindow Match(W.Server.Display(), "processor", "OpusApp", "_DA4711 - Processor");
+    EXPECT_EQ(ForeignWindowClassName(Match.Window()), u"OpusApp");
     W.Rich->StartMSWordMonitoring(Utf8ToString(W.File));
     ASSERT_TRUE(W.Ended());
-    EXPECT_EQ(W.Rich->MSWordThread()->Moved, Word.Window());
-    EXPECT_EQ(TWatch::Bounds(Word.Window()), TRect(-500, -500, -400, -400));
+    EXPECT_EQ(W.Rich->MSWordThread()->Moved, Match.Window());
+    EXPECT_EQ(TWatch::Bounds(Match.Window()), TRect(-500, -500, -400, -400));
     EXPECT_EQ(TWatch::Bounds(Editor.Window()), TRect(10, 10, 210, 110));
     EXPECT_EQ(TWatch::Bounds(OtherDoc.Window()), TRect(10, 10, 210, 110));
 }
