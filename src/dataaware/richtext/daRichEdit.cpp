@@ -895,6 +895,12 @@ void TdaDBRichEdit::CopyRichEditFromBlob(TField* AField) {
 void TdaDBRichEdit::CopyRichEdittoBlob(TField* AField) {
     auto* B = dynamic_cast<TBlobField*>(AField);
     if (!B) return;
+    // A long document takes a while to write.
+    const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    TScopeExit Restore([&] {
+        if (Screen) Screen->SetCursor(OldCursor);
+    });
     TdaRichMemoryStream Stream;
     BaseLines()->SaveToStream(&Stream);
     Stream.SetPosition(0);

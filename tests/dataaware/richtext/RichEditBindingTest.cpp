@@ -194,6 +194,20 @@ TEST_P(RichEditBinding, FieldContentsThatAreNoRichTextLoadAsPlainTextAndTheRecor
     }
 }
 
+// Copying the content into a blob field writes its rich text there, under the hourglass.
+TEST_P(RichEditBinding, CopyingTheContentIntoABlobWritesItsRichTextUnderTheHourglass) {
+    Open(DocRtf);
+    TField* F = DS->FieldByName(u"DOC");
+    TCursor During = crDefault;
+    F->OnChange = [&](TField*) { During = Screen->Cursor(); };
+    DS->Edit();
+    R->CopyRichEdittoBlob(F);
+    EXPECT_EQ(During, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    DS->Post();
+    EXPECT_EQ(Stored(), R->StreamOut(true, false));
+}
+
 TEST_P(RichEditBinding, WithoutAutoDisplayItShowsTheLabelUntilEnterLoadsTheField) {
     Open(DocRtf);
     R->SetAutoDisplay(false);
