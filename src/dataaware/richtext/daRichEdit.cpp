@@ -1,8 +1,8 @@
 // The library's rich text control.
 #include "dataaware/richtext/daRichEdit.h"
 
-#include "dataaware/foundation/daByName.h"
 #include "dataaware/edits/daEditsShared.h"
+#include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/Files.h"

@@ -6,8 +6,8 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Math.h"
-#include "platform/base/Strings.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Questions.h"
