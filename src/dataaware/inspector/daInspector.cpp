@@ -479,6 +479,7 @@ void TdaDataInspector::InvalidateRowCol(int ARow, int ACol) {
     R.Top -= 2;
     R.Bottom += 1;
     R.Left -= 1;
+    R = ClientMirrored(R);
     InvalidateRect(WindowHandle(), &R, false);
 }
 
@@ -565,7 +566,8 @@ TRect TdaDataInspector::EditorRect(int ACol, int ARow) const {
 
 void TdaDataInspector::PlaceCustomEdit() {
     if (!FCustomEdit) return;
-    const TRect R = EditorRect(Col(), Row());
+    // Where a right-to-left inspector shows the cell.
+    const TRect R = ClientMirrored(EditorRect(Col(), Row()));
     if (R.IsEmpty()) return;
     FCustomEdit->SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
@@ -697,13 +699,20 @@ void TdaDataInspector::BindEditControl(TWinControl* Control, TdaInspectorItem* I
             daSetDataField(Control, F);
         }
     }
+    // Selected once the control has shown and taken the focus, which would otherwise place the
+    // caret over the selection; a memo keeps its caret.
+    if (Control->Enabled() && !dynamic_cast<TCustomMemo*>(Control))
+        PostMessage(Control->Handle(), EM_SETSEL, 0, -1);
+    // Flat in the cell, in the inspector's font unless it has its own; taken as a parent's font,
+    // so that it goes on following the inspector's.
+    Control->SetCtl3D(false);
+    if (Control->ParentFont()) Control->Perform(CM_PARENTFONTCHANGED, 0, 0);
+    Control->SetTabStop(false);
     daSetBorderStyle(Control, false);
     if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) {
         E->Picture()->Assign(Item->Picture());
         E->Picture()->SetPictureMaskFromDataSet(false);
-        if (E->Enabled()) E->SelectAll();
     }
-    Control->SetTabStop(false);
 }
 
 void TdaDataInspector::HideCustomEdit() {

@@ -489,10 +489,12 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         return;
     }
     TdaInspectorItem* It = GetItemByRow(ARow, false);
+    // The cells' own geometry (button centres, check boxes) is laid out left to right.
+    const int LayoutX = ClientMirroredX(X);
     if (ACol == 0 && It && It->HaveVisibleItem()) {
         const TRect R = CellRect(0, ARow);
         GetButtonCenter(It, R);
-        if ((std::abs(X - It->ButtonPoint.X) <= 4 && std::abs(Y - It->ButtonPoint.Y) < 5) || Double) {
+        if ((std::abs(LayoutX - It->ButtonPoint.X) <= 4 && std::abs(Y - It->ButtonPoint.Y) < 5) || Double) {
             if (ARow != Row()) MoveToCell(std::max(Col(), 1), ARow);
             if (It->Expanded())
                 CollapseItem(It);
@@ -540,7 +542,7 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (ACol >= 1 && IsCheckBoxRow(ARow) && ARow == Row()) {
         TRect B = GetCheckBoxRect(CellRect(ACol, ARow));
         B.Left -= 1, B.Top -= 1, B.Right += 1, B.Bottom += 1;
-        if (B.Contains(TPoint(X, Y))) ToggleCheckBox();
+        if (B.Contains(TPoint(LayoutX, Y))) ToggleCheckBox();
     }
 }
 
@@ -645,9 +647,9 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
         std::unique_ptr<TActiveRecordScope> Rec;
         if (FDataLink->Active() && FDataColumns > 1)
             Rec = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
-        Text = F ? (F->IsBlob() && F->DataType() != ftMemo && F->DataType() != ftWideMemo ? String()
-                                                                                          : F->DisplayText())
-                 : It->EditText();
+        // A memo shows its whole text (its display text is only a marker); other blobs have none.
+        const bool Memo = F && (F->DataType() == ftMemo || F->DataType() == ftWideMemo);
+        Text = !F ? It->EditText() : Memo ? F->AsString() : F->IsBlob() ? String() : F->DisplayText();
     }
     if (Text.empty()) return;
     const TRect Cell = CellRect(ACol, ARow);
@@ -690,10 +692,13 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
     if (MaxH != Cell.Height() - 2) HintH = std::max(HintH, TextH);
     TRect Hint(Cell.Left, Cell.Top, Cell.Left + TextW + 8, Cell.Top + std::max(HintH, 2));
     if (ACol == 0) Hint.Left = M.Left - 2, Hint.Right = M.Left - 2 + TextW + 8, Hint.Top -= 1;
+    // Over the text where a right-to-left inspector shows it.
+    Hint = ClientMirrored(Hint);
+    const TRect ShownCell = ClientMirrored(Cell);
     // A hint that would pass the screen's edge ends at the cell's right edge instead.
     if (Screen && ClientToScreen(TPoint(Hint.Right - 1, 0)).X > Screen->Width()) {
         const int W = Hint.Width();
-        Hint.Right = Cell.Right;
+        Hint.Right = ShownCell.Right;
         Hint.Left = Hint.Right - W;
     }
     TPoint TL = ClientToScreen(TPoint(Hint.Left - 1, Hint.Top - 2));
@@ -726,7 +731,7 @@ void TdaDataInspector::HintTimer(TObject*) {
     TPoint P;
     GetCursorPos(P);
     P = ScreenToClient(P);
-    TRect Cell = CellRect(FHintCell.X, FHintCell.Y);
+    TRect Cell = ClientMirrored(CellRect(FHintCell.X, FHintCell.Y));
     Cell.Left -= 1, Cell.Top -= 1, Cell.Right += 1, Cell.Bottom += 1;
     if (Cell.Contains(P) && ClientRect().Contains(P)) {
         const int Limit = std::max((Application ? Application->HintHidePause() : 0) / 250, 16);

@@ -72,6 +72,13 @@ void TdaDataInspector::Paint() {
     if (FPaintBitmap->Width() != Client.Width() || FPaintBitmap->Height() != Client.Height())
         FPaintBitmap->SetSize(std::max(Client.Width(), 1), std::max(Client.Height(), 1));
     TCanvas* C = FPaintBitmap->Canvas();
+    // A right-to-left inspector lays out and draws as a left-to-right one on a buffer mirrored
+    // across it; the copy to the window is made unmirrored.
+    const bool Mirror = UseRightToLeftAlignment();
+    if (Mirror) C->SetMirrorWidth(Client.Width());
+    TScopeExit Unmirror([C, Mirror] {
+        if (Mirror) C->SetMirrorWidth(0);
+    });
     TGridDrawInfo D;
     CalcDrawInfo(D);
     const int CaptionW = ColWidths(0);
@@ -250,6 +257,8 @@ void TdaDataInspector::Paint() {
     }
     if (!IndicatorLinesDrawn) DrawIndicatorLines();
 
+    if (Mirror) C->SetMirrorWidth(0);
+    Unmirror.Release();
     TCustomGrid::Canvas()->CopyRect(Client, C, Client);
     EndTemp.Release();
     FUseTempCanvas = false;
@@ -494,8 +503,15 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (ARow == 0 && FIndicatorRow->Enabled()) {
         C->Font()->Assign(FCaptionFont.get());
         C->Brush()->SetStyle(bsSolid);
-        C->Brush()->SetColor(FIndicatorRow->Color());
-        C->FillRect(TRect(R.Left + 1, R.Top - 1, R.Right - 1, R.Bottom));
+        if (TdaBitmap* B = FPaintOptions->Row1Bitmap.get()) {
+            // The background picture, tinted for the first row.
+            const TRect Area =
+                FOptions.Contains(ovHideVertFixedLines) ? R : TRect(R.Left + 1, R.Top, R.Right - 1, R.Bottom);
+            C->CopyRect(Area, B->Canvas(), Area);
+        } else {
+            C->Brush()->SetColor(FIndicatorRow->Color());
+            C->FillRect(TRect(R.Left + 1, R.Top - 1, R.Right - 1, R.Bottom));
+        }
         DrawIndicatorCell(ACol, R);
         return;
     }
@@ -567,7 +583,19 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     TRect ER = R;
     ER.Bottom -= 1;
     bool Default = true;
-    DoDrawDataCell(It, ARow == Row(), ER, Default);
+    {
+        // A handler draws where the cell shows: in a mirrored buffer it gets the cell's place on
+        // the screen and an unmirrored canvas.
+        const int MirrorW = C->MirrorWidth();
+        if (MirrorW > 0) {
+            ER = MirroredRect(ER, MirrorW);
+            C->SetMirrorWidth(0);
+        }
+        TScopeExit Remirror([C, MirrorW] {
+            if (MirrorW > 0) C->SetMirrorWidth(MirrorW);
+        });
+        DoDrawDataCell(It, ARow == Row(), ER, Default);
+    }
     if (!Default) return;
     DoCalcDataPaintText(It, Text);
     if (TWinControl* CC = It->CustomControl();
@@ -578,7 +606,8 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         if (ER.IsEmpty()) return;
         if (CC != FCustomEdit) {
             BindEditControl(CC, It);
-            CC->SetBounds(ER.Left, ER.Top, ER.Width(), ER.Height());
+            const TRect Shown = ClientMirrored(ER);
+            CC->SetBounds(Shown.Left, Shown.Top, Shown.Width(), Shown.Height());
             if (!It->Field())
                 if (auto* E = dynamic_cast<TCustomEdit*>(CC)) E->SetText(It->EditText());
         }
@@ -653,6 +682,11 @@ void TdaDataInspector::PaintCustomControlImage(TCanvas* C, TWinControl* Control,
     Image.Canvas()->FillRect(TRect(0, 0, Image.Width(), Image.Height()));
     daPaintControlCopy(Control, Image.Canvas(), 0, 0);
     const TRect Src(0, 0, std::min(Image.Width(), R.Width()), std::min(Image.Height(), R.Height()));
+    // In a mirrored buffer the control's picture takes the cell's mirrored place, its text still
+    // reading as the control shows it.
+    const bool Upright = C->PicturesUpright();
+    C->SetPicturesUpright(true);
+    TScopeExit Back([C, Upright] { C->SetPicturesUpright(Upright); });
     C->CopyRect(TRect(R.Left, R.Top, R.Left + Src.Width(), R.Top + Src.Height()), Image.Canvas(), Src);
 }
 
@@ -667,10 +701,12 @@ void TdaInspectorHintWindow::Paint() {
     R.Left += 2;
     R.Top += 2;
     C->Font()->SetColor(clInfoText);
-    C->Brush()->SetStyle(bsClear);
-    Cardinal Fmt = DT_NOPREFIX | DT_EXPANDTABS;
-    Fmt |= WordWrap ? DT_WORDBREAK : DT_SINGLELINE | (CenterVertically ? DT_VCENTER : 0);
-    Fmt |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
-    DrawText(C, Caption(), R, Fmt);
-    C->Brush()->SetStyle(bsSolid);
+    // Drawn as the library draws a cell's text: a wrapped text that one line already fills is
+    // not broken at a word, so the hint shows as much of it as the cell does.
+    int Flags = dctNoFill;
+    if (WordWrap)
+        Flags |= dctWordBreak;
+    else if (CenterVertically)
+        Flags |= dctSingleLine;
+    daDrawCellText(C, R, 0, Flags, Alignment, Caption(), 0);
 }

@@ -28,6 +28,7 @@ TdaMemoDlg::TdaMemoDlg(TComponent* AOwner) : TForm(AOwner) {
         UserButtonPanel->SetName(u"UserButtonPanel");
         UserButtonPanel->SetParent(this);
         UserButtonPanel->SetCaption(String());
+        UserButtonPanel->SetBevelInner(bvRaised);
         UserButtonPanel->SetBevelOuter(bvLowered);
         UserButtonPanel->SetVisible(false);
         UserButtonPanel->SetBounds(6, 310, 200, 34);
@@ -109,7 +110,7 @@ void TdaMemoDlg::ResizeControls(TObject*) {
     const int MemoWidth = std::max(S(40), Width() - (WideFrame ? GetSystemMetrics(SM_CXFRAME) : 0) - S(20));
     const int MemoHeight = std::max(S(20), Height() - Frame - (WideFrame ? GetSystemMetrics(SM_CYFRAME) : 0));
     Memo->SetBounds(S(6), S(6), MemoWidth, MemoHeight);
-    const int ButtonTop = Memo->Top() + MemoHeight + S(17);
+    const int ButtonTop = MemoHeight + S(17);
     OKBtn->SetTop(ButtonTop);
     CancelBtn->SetTop(ButtonTop);
     if (UserButtonPanel->Visible()) {

@@ -1,8 +1,10 @@
 // The library's rich text control.
 #include "dataaware/richtext/daRichEdit.h"
 
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
+#include "dataaware/foundation/daIntl.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -726,6 +728,8 @@ void TdaDBRichEdit::SetAutoDisplay(bool Value) {
 
 void TdaDBRichEdit::SetController(TComponent* Value) {
     daSetController(FController, Value, this);
+    // The controller's frame is the control's from now on, as the controller gives it to all.
+    if (auto* C = dynamic_cast<TdaController*>(FController)) SetFrame(C->Frame());
     if (HandleAllocated()) RecreateWnd();
 }
 
@@ -891,6 +895,12 @@ void TdaDBRichEdit::CopyRichEditFromBlob(TField* AField) {
 void TdaDBRichEdit::CopyRichEdittoBlob(TField* AField) {
     auto* B = dynamic_cast<TBlobField*>(AField);
     if (!B) return;
+    // A long document takes a while to write.
+    const TCursor OldCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    TScopeExit Restore([&] {
+        if (Screen) Screen->SetCursor(OldCursor);
+    });
     TdaRichMemoryStream Stream;
     BaseLines()->SaveToStream(&Stream);
     Stream.SetPosition(0);
@@ -1004,11 +1014,26 @@ void TdaDBRichEdit::SetParent(TWinControl* AParent) {
     if (Field()) FMemoLoaded = false;
 }
 
+bool TdaDBRichEdit::ExecuteAction(TBasicAction* Action) {
+    return TdaCustomRichEdit::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDBRichEdit::UpdateAction(TBasicAction* Action) {
+    return TdaCustomRichEdit::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
+}
+
+void TdaDBRichEdit::Paint() {
+    TdaCustomRichEdit::Paint();
+    // Over the current cell of a grid that has the focus, the control marks the cell as the grid
+    // would: a highlight frame with the focus rectangle on it.
+    if (InGrid() && Parent()->Focused() && !ControlState().Contains(csPaintCopy))
+        daDrawHighlightFocusRect(Canvas(), ClientRect());
+}
+
 // ---- Keys and messages ------------------------------------------------------------------------------
 
 void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
-    if (HandKeyToGrid(Key, Shift)) return;
     if (InGrid()) {
         const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
                          ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
@@ -1022,6 +1047,9 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             return;
         }
     }
+    // The handlers (and a grid parent) have the key first: what they take, the field never sees.
+    TdaCustomRichEdit::KeyDown(Key, Shift);
+    if (Key == 0) return;
     if (Key == VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
         Key = 0;
         Execute();
@@ -1045,7 +1073,6 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
             }
         }
     }
-    TdaCustomRichEdit::KeyDown(Key, Shift);
 }
 
 void TdaDBRichEdit::KeyPress(Char& Key) {

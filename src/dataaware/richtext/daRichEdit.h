@@ -428,10 +428,11 @@ public:
     // Printing through an installed word processor: none can be driven on this platform, so the
     // answer is False after the library's not-found message.
     virtual bool MSWordPrintDocument(const String& TemplateFileName);
-    // Watching for the word processor's window while an application drives it: there is no such
-    // program to watch for here, so both do nothing.
+    // Watching for the word processor's window while an application drives it (unless Patch[7]):
+    // a monitor for the file starts (one that ran before goes), or is asked to stop.
     void StartMSWordMonitoring(const String& TempFileName);
     void StopMSWordMonitoring();
+    TMonitorThread* MSWordThread() const { return FMSWordThread.get(); }
     // The text's rectangle on the printer's page in twips, from the printable area's corner:
     // inside the margins and the printable area.
     TRect GetPrinterRect() const;
@@ -569,6 +570,7 @@ private:
     String FTitle;
     TdaRichEditOleOptions FOleOptions{reoAdjustPopupMenu};
     TdaRichEditCopyMethod FRichEditCopyMethod = recmByMemory;
+    std::unique_ptr<TMonitorThread> FMSWordThread;
     TdaRichEditOptions FEditorOptions{
         reoShowSaveExit,   reoShowPrint,     reoShowPrintPreview, reoShowPageSetup,    reoShowFormatBar,
         reoShowToolBar,    reoShowStatusBar, reoShowHints,        reoShowRuler,        reoShowInsertObject,
@@ -656,6 +658,10 @@ protected:
     void BeginFieldEdit() override;
     void UpdateFieldData() override;
     void Change() override;
+    // The control's own actions first, then those on its data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+    void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WndProc(TMessage& Message) override;

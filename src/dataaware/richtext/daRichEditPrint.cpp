@@ -4,11 +4,14 @@
 #include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichPreview.h"
 
+#include "platform/base/Files.h"
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Questions.h"
+#include "platform/os/ForeignWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,10 +162,46 @@ bool TdaCustomRichEdit::MSWordPrintDocument(const String&) {
     return false;
 }
 
-// The monitor brings the word processor's window forward once it shows the temporary file; with
-// no such program (see MSWordPrintDocument) there is no window to wait for.
-void TdaCustomRichEdit::StartMSWordMonitoring(const String&) {}
-void TdaCustomRichEdit::StopMSWordMonitoring() {}
+namespace {
+bool MonitoringOff(const std::vector<Variant>& Patch) {
+    return Patch.size() > 7 && Patch[7].AsBoolean();
+}
+} // namespace
+
+void TdaCustomRichEdit::StartMSWordMonitoring(const String& TempFileName) {
+    if (MonitoringOff(Patch)) return;
+    // The control keeps the one it started last: a monitor left to run on its own would outlive
+    // the control when the file stays and no window comes.
+    FMSWordThread.reset();
+    FMSWordThread.reset(new TMonitorThread(TempFileName));
+}
+
+void TdaCustomRichEdit::StopMSWordMonitoring() {
+    if (MonitoringOff(Patch)) return;
+    if (FMSWordThread) FMSWordThread->Terminate();
+}
+
+TMonitorThread::TMonitorThread(const String& ATempFileName) : TThread(false), TempFileName(ATempFileName) {}
+
+void TMonitorThread::Execute() {
+    const String Name = ExtractFileName(TempFileName);
+    const String Stem = Name.substr(0, Name.size() > 4 ? Name.size() - 4 : 0);
+    while (!Terminated()) {
+        if (!FileExists(TempFileName)) return;
+        for (TForeignWindow W : ForeignTopLevelWindows()) {
+            if (!StartsStr(u"OpusApp", ForeignWindowClassName(W))) continue;
+            if (!StartsStr(Stem, ForeignWindowCaption(W).substr(0, 100))) continue;
+            ActivateForeignWindow(W);
+            MoveForeignWindow(W, -500, -500, 100, 100);
+            ShowForeignWindow(W, true);
+            Moved = W;
+            return;
+        }
+        // Half a second between looks, in steps short enough for a stop to end it soon.
+        for (int Step = 0; Step < 10 && !Terminated(); ++Step)
+            Sleep(50);
+    }
+}
 
 void TdaCustomRichEdit::PrintPreview() {
     TdaRtfPreviewForm::Preview(this);

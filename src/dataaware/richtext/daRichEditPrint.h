@@ -2,6 +2,7 @@
 // What the rich text control prints around its text: the page margins and the header and footer.
 
 #include "platform/base/Persistent.h"
+#include "platform/base/Threads.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/RichEdit.h"
 
@@ -78,4 +79,20 @@ struct TRichPageGeometry {
     int DpiX = 96, DpiY = 96, PageWidth = 0, PageHeight = 0, OffsetX = 0, OffsetY = 0;
     TRect TextRect;         // twips
     TRichFormatRange Range; // the text rectangle and page at the printer's resolution
+};
+
+// Watches for the word processor's window that shows TempFileName while an application drives
+// it: every 500 ms the programs' windows are looked through, and the first whose class name
+// begins with "OpusApp" and whose title begins with the file's name less its extension is
+// brought forward and moved out of sight, at (-500, -500) and 100 x 100 pixels. It ends then,
+// once the file is gone, or when asked to.
+class TMonitorThread : public TThread {
+public:
+    explicit TMonitorThread(const String& ATempFileName);
+    const String TempFileName;
+    // The window it moved; 0 when it ended without one.
+    std::atomic<unsigned> Moved{0};
+
+protected:
+    void Execute() override;
 };

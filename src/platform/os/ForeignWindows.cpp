@@ -319,6 +319,15 @@ String ForeignWindowCaption(TForeignWindow Window) {
     return Utf8ToString(Title);
 }
 
+String ForeignWindowClassName(TForeignWindow Window) {
+    std::lock_guard Guard(DisplayLock);
+    TDisplay* D = Display();
+    if (!D || !Window) return String();
+    const std::string Classes = Property(D->Connection, Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const size_t Break = Classes.find('\0');
+    return Break == std::string::npos ? String() : Utf8ToString(std::string(Classes.c_str() + Break + 1));
+}
+
 bool ForeignWindowBounds(TForeignWindow Window, TRect& Bounds) {
     std::lock_guard Guard(DisplayLock);
     TDisplay* D = Display();

@@ -26,6 +26,9 @@ bool ForeignWindowExists(TForeignWindow Window);
 TForeignWindow ForeignWindowParent(TForeignWindow Window);
 // Its title (WM_NAME), empty when it has none.
 String ForeignWindowCaption(TForeignWindow Window);
+// The class name of its class (the second part of WM_CLASS, after the instance name), empty
+// when it has none.
+String ForeignWindowClassName(TForeignWindow Window);
 
 // Window's place in its parent and its size; false when it does not exist.
 bool ForeignWindowBounds(TForeignWindow Window, TRect& Bounds);

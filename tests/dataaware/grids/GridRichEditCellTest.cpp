@@ -79,6 +79,34 @@ TEST(GridRichEditCell, AClickThenAQuickSecondPressOnTheCellIsTheRichEditsDoubleC
     EXPECT_TRUE(F.Reached());
 }
 
+// Over the current cell of the focused grid the control marks the cell as the grid marks its
+// current cell: a frame in the highlight colour round its client area.
+TEST(GridRichEditCell, OverTheFocusedGridsCurrentCellTheControlShowsTheHighlightFrame) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    F.Grid->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Grid->Focused());
+    ASSERT_TRUE(F.Rich->Visible());
+    F.Rich->Invalidate();
+    ProcessMessages();
+    auto Pic = GrabControl(F.Rich);
+    // The client area's corner in the grab (inside any border).
+    const TPoint C = F.Rich->ClientToScreen(TPoint{0, 0}),
+                 Corner = F.Grid->ClientToScreen(TPoint{F.Rich->Left(), F.Rich->Top()});
+    const TPoint W{C.X - Corner.X, C.Y - Corner.Y};
+    const int Right = W.X + F.Rich->ClientWidth() - 1, Bottom = W.Y + F.Rich->ClientHeight() - 1;
+    // The frame in the highlight colour, every other pixel of it inverted by the focus rectangle.
+    const TColor H = ColorToRGB(clHighlight), Dotted = H ^ 0xFFFFFF;
+    const TPoint Edges[] = {{W.X, W.Y + F.Rich->ClientHeight() / 2},
+                            {Right, W.Y + F.Rich->ClientHeight() / 2},
+                            {W.X + F.Rich->ClientWidth() / 2, Bottom}};
+    for (const TPoint& P : Edges) {
+        const TColor C = ColorToRGB(PixelOf(*Pic, P.X, P.Y));
+        EXPECT_TRUE(C == H || C == Dotted) << P.X << "," << P.Y << ": " << std::hex << C;
+    }
+}
+
 TEST(GridRichEditCell, APressLongAfterTheClickIsAPlainPress) {
     RichCellForm F;
     ASSERT_TRUE(F.ClickDocCell());

@@ -163,3 +163,29 @@ TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
     return std::string(I.param == dkMemory ? "Memory" : "SQLite");
 });
+
+// The hint of a memo value is the memo's whole text, as its cell shows it, not the memo's
+// "(MEMO)" display text.
+TEST(InspectorBoundHints, AMemoValueTooLongForItsCellHasItsWholeTextInTheHint) {
+    TInspectorForm F(false);
+    auto* DS = new TMemDataSet(&F.Form);
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"NOTES", ftMemo);
+    DS->Open();
+    const String Notes = u"the board resets when the serial monitor opens, so wait for it first";
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(1);
+    DS->FieldByName(u"NOTES")->SetAsString(Notes);
+    DS->Post();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovShowCellHints});
+    F.Other->SetFocus();
+    ProcessMessages();
+    TdaInspectorItem* Item = F.Insp->GetItemByFieldName(u"NOTES");
+    ASSERT_NE(Item, nullptr);
+    MouseMessage(F.Insp, WM_MOUSEMOVE, F.CellCenter(1, F.Insp->GetRowByItem(Item)));
+    ASSERT_NE(F.Insp->CellHintWindow(), nullptr);
+    EXPECT_EQ(F.Insp->CellHintWindow()->Caption(), Notes);
+}

@@ -426,6 +426,30 @@ TEST(InspectorGrid, AHintGivesAWrappedValueTheRoomItsCellLacks) {
     EXPECT_EQ(Edge.Width(), Shown.Width());
 }
 
+// A wrapped hint one line high, narrowed by its handler, is drawn as a cell's text is: not
+// broken at a word, it runs on to the hint's edge.
+TEST(InspectorGrid, AOneLineWrappedHintRunsToItsEdgeLikeTheCellsText) {
+    TInspectorForm F;
+    F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovShowCellHints});
+    TdaInspectorItem* Port = F.Tag(u"ComPort");
+    Port->WordWrap = true;
+    Port->SetEditText(u"ab WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    F.Insp->OnCreateHintWindow = [](TObject*, THintWindow*, TField*, const TRect&, bool&, int& MaxWidth, int&,
+                                    bool&) { MaxWidth = 120; };
+    F.Other->SetFocus();
+    ProcessMessages();
+    MouseMessage(F.Insp, WM_MOUSEMOVE, F.CellCenter(1, 3));
+    THintWindow* H = F.Insp->CellHintWindow();
+    ASSERT_NE(H, nullptr);
+    auto Pic = GrabControl(H);
+    const TColor Back = PixelOf(*Pic, Pic->Width() - 2, 1);
+    int Ink = 0;
+    for (int Y = 1; Y < Pic->Height() - 1; ++Y)
+        for (int X = Pic->Width() / 2; X < Pic->Width() - 1; ++X)
+            if (PixelOf(*Pic, X, Y) != Back) ++Ink;
+    EXPECT_GT(Ink, 10) << "the long word shows on the hint's one line";
+}
+
 TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     TInspectorForm F;
     F.Insp->SetVisible(false);
@@ -608,6 +632,64 @@ TEST(InspectorGrid, ACustomControlShowsItsOwnImageInItsCellWhileAnotherRowIsEdit
     ProcessMessages();
     EXPECT_FALSE(Edit->Visible());
     EXPECT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Shown());
+}
+
+// The in-place editor holding the focus on a row that no longer uses it goes at the next click,
+// even one on the row's own caption (which otherwise leaves the focus where it is).
+TEST(InspectorGrid, AClickHidesTheEditorOfARowThatNoLongerUsesIt) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetEditText(u"atmega328");
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InplaceEditor()->Shown());
+    ASSERT_TRUE(F.Insp->InplaceEditor()->Focused());
+    Cpu->DisableDefaultEditor = true;
+    ClickMessages(F.Insp, F.CellCenter(0, F.Insp->Row()));
+    ProcessMessages();
+    EXPECT_FALSE(F.Insp->InplaceEditor()->Shown());
+    EXPECT_TRUE(F.Insp->Focused());
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_EQ(Cpu->EditText(), u"atmega328");
+}
+
+// A control that edits a row stands flat in its cell, in the inspector's font (which it goes on
+// following), with its whole text selected once it shows; a memo keeps its caret.
+TEST(InspectorGrid, ACustomEditorIsFlatInTheInspectorsFontWithItsTextSelected) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    TdaInspectorItem* Port = F.Tag(u"ComPort");
+    Cpu->SetEditText(u"atmega328");
+    Port->SetEditText(u"COM3");
+    auto* Edit = new TEdit(&F.Form);
+    Edit->SetAutoSelect(false); // the selection is the inspector's doing, not the edit's own
+    auto* Memo = new TMemo(&F.Form);
+    Memo->SetAutoSelect(false);
+    Cpu->SetCustomControl(Edit);
+    Port->SetCustomControl(Memo);
+    F.Insp->Font()->SetName(u"Tahoma");
+    F.Insp->Font()->SetSize(11);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->CurrentCustomEdit(), Edit);
+    EXPECT_EQ(Edit->Text(), u"atmega328");
+    EXPECT_EQ(Edit->SelStart(), 0);
+    EXPECT_EQ(Edit->SelLength(), 9);
+    EXPECT_FALSE(Edit->Ctl3D());
+    EXPECT_FALSE(Edit->TabStop());
+    EXPECT_TRUE(Edit->ParentFont());
+    EXPECT_EQ(Edit->Font()->Name(), u"Tahoma");
+    F.Insp->Font()->SetSize(13);
+    EXPECT_EQ(Edit->Font()->Size(), 13);
+
+    F.Insp->SetActiveItem(Port);
+    ProcessMessages();
+    ASSERT_EQ(F.Insp->CurrentCustomEdit(), Memo);
+    EXPECT_EQ(Memo->Text(), u"COM3");
+    EXPECT_EQ(Memo->SelLength(), 0);
+    EXPECT_FALSE(Memo->Ctl3D());
 }
 
 // A press on a cell whose editor holds controls of its own is a click on the control under the

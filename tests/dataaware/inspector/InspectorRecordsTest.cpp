@@ -430,3 +430,31 @@ TEST_P(InspectorRecords, TheBackgroundPictureShowsUnderDataCellsAndTintedUnderTh
     EXPECT_NE(At(1, 1), ColorToRGB(clRed)) << "tinted, not filled";
     EXPECT_NE(At(1, 1), ColorToRGB(clWindow));
 }
+
+// With a background picture blended into the fixed row, the indicator row shows the picture
+// tinted in its colour instead of a plain fill of that colour.
+TEST(InspectorIndicatorRow, ABlendedBackgroundPictureShowsInTheIndicatorRow) {
+    auto Centre = [](bool Picture) {
+        TInspectorForm F(true, 284, 160);
+        F.Insp->IndicatorRow()->SetEnabled(true);
+        F.Insp->IndicatorRow()->SetColor(clYellow);
+        auto Back = NewCanvasBitmap(8, 8, clFuchsia);
+        TPicture P;
+        P.SetGraphic(Back.get());
+        if (Picture) {
+            F.Insp->PaintOptions()->SetBackgroundBitmap(&P);
+            F.Insp->PaintOptions()->SetBackgroundOptions(TdaBackgroundOptions{coBlendFixedRow});
+        }
+        F.Other->SetFocus();
+        F.Insp->Invalidate();
+        ProcessMessages();
+        auto Pic = GrabControl(F.Insp);
+        const int Edge = F.Insp->ClientToScreen(TPoint{0, 0}).X - F.Form.ClientToScreen(TPoint{0, 0}).X;
+        const TRect R = F.Insp->CellRect(1, 0);
+        return RgbOf(*Pic, Edge + R.Right - 8, Edge + R.Top + R.Height() / 2 - 3);
+    };
+    EXPECT_EQ(Centre(false), ColorToRGB(clYellow));
+    const TColor Tinted = Centre(true);
+    EXPECT_NE(Tinted, ColorToRGB(clYellow)) << "the picture, not the plain fill";
+    EXPECT_NE(Tinted, ColorToRGB(clWindow));
+}

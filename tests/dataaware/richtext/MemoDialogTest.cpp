@@ -253,7 +253,12 @@ TEST(MemoDialogLines, TheMemoLeavesRoomForTheSizingFrame) {
             2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + ScaleFromDesign(53);
         EXPECT_EQ(Dlg->Memo->Width(), Dlg->Width() - GetSystemMetrics(SM_CXFRAME) - ScaleFromDesign(20));
         EXPECT_EQ(Dlg->Memo->Height(), Dlg->Height() - Frame - GetSystemMetrics(SM_CYFRAME));
-        EXPECT_EQ(Dlg->OKBtn->Top(), Dlg->Memo->Top() + Dlg->Memo->Height() + ScaleFromDesign(17));
+        // The buttons' top is the memo's height and 17.
+        EXPECT_EQ(Dlg->OKBtn->Top(), Dlg->Memo->Height() + ScaleFromDesign(17));
+        EXPECT_EQ(Dlg->CancelBtn->Top(), Dlg->OKBtn->Top());
+        // The user buttons' panel: a raised bevel inside a lowered one.
+        EXPECT_EQ(Dlg->UserButtonPanel->BevelInner(), bvRaised);
+        EXPECT_EQ(Dlg->UserButtonPanel->BevelOuter(), bvLowered);
         Dlg->CancelBtn->Click();
     }));
     EXPECT_FALSE(Dialog->Execute());

@@ -46,7 +46,7 @@ TEST(RichDialogScaling, TheMemoWindowLaysItselfOutInProportion) {
         EXPECT_EQ(D.Memo->Left(), S(6));
         EXPECT_EQ(D.Memo->Top(), S(6));
         EXPECT_EQ(D.Memo->Width(), D.Width() - GetSystemMetrics(SM_CXFRAME) - S(20));
-        EXPECT_EQ(D.OKBtn->Top(), D.Memo->Top() + D.Memo->Height() + S(17));
+        EXPECT_EQ(D.OKBtn->Top(), D.Memo->Height() + S(17));
         EXPECT_EQ(D.CancelBtn->Left(), D.Memo->Width() - D.OKBtn->Width() - S(20));
     }
 }

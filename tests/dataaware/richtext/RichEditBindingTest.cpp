@@ -8,6 +8,7 @@
 #include "dataaware/richtext/daRichText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,47 @@ TEST_P(RichEditBinding, TheKeyPressHandlerHasTheKeyBeforeTheField) {
     EXPECT_EQ(DS->State(), dsEdit);
 }
 
+// The key-down handler has a key before the control acts on it: a Delete it discards leaves
+// the record in browsing, and an Enter it discards leaves the caret where it was.
+TEST_P(RichEditBinding, TheKeyDownHandlerHasTheKeyBeforeTheField) {
+    Open(DocRtf);
+    R->SetWantReturns(false);
+    std::vector<Word> Seen;
+    R->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back(Key);
+        Key = 0;
+    };
+    R->SetFocus();
+    ProcessMessages();
+    R->SetSelStart(5);
+    KeyMessages(R, VK_DELETE);
+    EXPECT_EQ(Text(), "Blink the LED");
+    EXPECT_EQ(DS->State(), dsBrowse);
+    KeyMessages(R, VK_RETURN);
+    EXPECT_EQ(R->SelStart(), 5);
+    EXPECT_EQ(Seen, (std::vector<Word>{VK_DELETE, VK_RETURN}));
+}
+
+// A dataset action reaches the focused control's data source.
+TEST_P(RichEditBinding, ADataSetActionWorksOnTheFocusedControlsDataSource) {
+    struct TSourceAction : TAction {
+        using TAction::TAction;
+        TObject* Updated = nullptr;
+        TObject* Executed = nullptr;
+        bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+        void UpdateTarget(TObject* Target) override { Updated = Target; }
+        void ExecuteTarget(TObject* Target) override { Executed = Target; }
+    };
+    Open(DocRtf);
+    R->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return R->Focused(); }));
+    TSourceAction A(nullptr);
+    A.Update();
+    EXPECT_EQ(A.Updated, Source);
+    EXPECT_TRUE(A.Execute());
+    EXPECT_EQ(A.Executed, Source);
+}
+
 TEST_P(RichEditBinding, CancelBringsBackTheRecordAndLeavesTheFileAsItWas) {
     Open(DocRtf);
     const std::string Before = InFile();
@@ -150,6 +192,20 @@ TEST_P(RichEditBinding, FieldContentsThatAreNoRichTextLoadAsPlainTextAndTheRecor
         EXPECT_EQ(Stored().size(), C.Bytes.size());
         EXPECT_TRUE(Stored() == C.Bytes);
     }
+}
+
+// Copying the content into a blob field writes its rich text there, under the hourglass.
+TEST_P(RichEditBinding, CopyingTheContentIntoABlobWritesItsRichTextUnderTheHourglass) {
+    Open(DocRtf);
+    TField* F = DS->FieldByName(u"DOC");
+    TCursor During = crDefault;
+    F->OnChange = [&](TField*) { During = Screen->Cursor(); };
+    DS->Edit();
+    R->CopyRichEdittoBlob(F);
+    EXPECT_EQ(During, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    DS->Post();
+    EXPECT_EQ(Stored(), R->StreamOut(true, false));
 }
 
 TEST_P(RichEditBinding, WithoutAutoDisplayItShowsTheLabelUntilEnterLoadsTheField) {

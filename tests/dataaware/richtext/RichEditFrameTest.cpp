@@ -99,6 +99,21 @@ TEST(RichEditFrame, WithoutTheFocusTheControlShowsTheFramesNonFocusColour) {
     EXPECT_EQ(F.Shown(), ColorToRGB(clWindow));
 }
 
+// A controller gives the control its frame when it is set, as it does to its other edits.
+TEST(RichEditFrame, AControllersFrameIsTheControlsOnceItIsSet) {
+    FrameForm F([](TdaEditFrame&) {});
+    auto* Controller = new TdaController(&F.Form);
+    Controller->Frame()->SetEnabled(true);
+    Controller->Frame()->NonFocusColor = clYellow;
+    F.R->SetController(Controller);
+    ProcessMessages();
+    EXPECT_TRUE(F.R->Frame()->Enabled());
+    EXPECT_EQ(F.R->Frame()->NonFocusColor, clYellow);
+    EXPECT_EQ(Controller->ControlList()->IndexOf(static_cast<TObject*>(F.R)), 0);
+    EXPECT_EQ(F.R->Color(), clYellow) << "no focus: the non-focus colour";
+    F.R->SetController(nullptr);
+}
+
 TEST(RichEditFrame, NoColourChangesWithoutAFrameOrANonFocusColour) {
     const std::function<void(TdaEditFrame&)> Frames[] = {
         [](TdaEditFrame& Frame) { Frame.NonFocusColor = clYellow; },

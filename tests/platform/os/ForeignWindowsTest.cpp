@@ -44,6 +44,7 @@ TEST(ForeignWindowsTest, WithoutADisplayNothingIsFoundAndNothingIsSent) {
     EXPECT_FALSE(SendForeignKey('R', true));
     EXPECT_FALSE(ActivateForeignWindow(42));
     EXPECT_FALSE(CloseForeignWindow(42));
+    EXPECT_EQ(ForeignWindowClassName(42), String());
 }
 
 TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoAndClosed) {
@@ -71,6 +72,7 @@ TEST(ForeignWindowsTest, AnotherProgramsWindowIsFoundEmbeddedActivatedTypedIntoA
     EXPECT_EQ(FindForeignWindow(u"ProbeFrame", u"Other"), 0u);
     EXPECT_EQ(FindForeignWindow(u"NoSuchFrame"), 0u);
     EXPECT_EQ(StringToUtf8(ForeignWindowCaption(Probe.Window())), "Probe title");
+    EXPECT_EQ(StringToUtf8(ForeignWindowClassName(Probe.Window())), "ProbeFrame");
     EXPECT_TRUE(ForeignWindowExists(Probe.Window()));
 
     // Taken into the host's window and placed there.
