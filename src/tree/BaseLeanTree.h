@@ -399,6 +399,10 @@ public:
     void SetDropTargetNode(PLeanNode Value) { FDropTargetNode = Value; }
     TLeanTreeStates TreeStates() const { return FStates; }
     void SetTreeStates(const TLeanTreeStates& Value) { FStates = Value; }
+    // The tree composes every row off screen itself: it always reads as double buffered, and
+    // the control's own buffering stays off whatever is asked.
+    bool DoubleBuffered() const { return true; }
+    void SetDoubleBuffered(bool) {}
     Cardinal UpdateCount() const { return FUpdateCount; }
     Cardinal OperationCount() const { return FOperationCount; }
     bool OperationCanceled() const { return FOperationCanceled && FOperationCount > 0; }

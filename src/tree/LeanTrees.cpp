@@ -86,7 +86,7 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     SetBounds(Left(), Top(), 200, 100);
     SetTabStop(true);
     SetParentColor(false);
-    SetDoubleBuffered(false);
+    TCustomControl::SetDoubleBuffered(false);
     TControlStyle Style = ControlStyle();
     Style.Exclude(csSetCaption);
     Style += TControlStyle{csCaptureMouse, csClickEvents,      csDoubleClicks, csOpaque,
