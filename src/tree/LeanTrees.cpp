@@ -1242,14 +1242,10 @@ int TBaseLeanTree::CutCopyCount() {
 void TBaseLeanTree::SetFocusedNode(PLeanNode Value) {
     if (Value == FRoot) Value = nullptr;
     if (Value == FFocusedNode) return;
-    if (!DoFocusChanging(FFocusedNode, Value, FFocusedColumn, FFocusedColumn)) return;
-    PLeanNode Old = FFocusedNode;
-    FFocusedNode = Value;
-    if (Old) InvalidateNode(Old);
-    if (Value) {
-        InitIfNeeded(Value);
-        InvalidateNode(Value);
-    }
+    // The same road as a click's focus, so that a descendant's focus handling is asked too.
+    MoveFocusToNode(Value, true);
+    if (FFocusedNode != Value) return;
+    if (Value) InitIfNeeded(Value);
     DoFocusChanged(FFocusedNode, FFocusedColumn);
 }
 
