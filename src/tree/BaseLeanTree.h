@@ -793,8 +793,8 @@ public:
     void SetHintMode(TLTHintMode Value) { FHintMode = Value; }
     THintAnimationType HintAnimation() const { return FHintAnimation; }
     void SetHintAnimation(THintAnimationType Value) { FHintAnimation = Value; }
-    // The hint animation in effect: the system default resolved (the system animates no tooltips).
-    THintAnimationType ResolveHintAnimation() const;
+    // The hint animation in effect: the system default resolved by the desktop's tooltip effects.
+    virtual THintAnimationType ResolveHintAnimation() const;
     // What the hint window shows for the tree (filled when the tree decides to show a hint).
     const TLTHintData& HintData() const { return FHintData; }
     TRect LastHintRect() const { return FLastHintRect; }
