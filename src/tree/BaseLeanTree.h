@@ -565,8 +565,9 @@ public:
     // The look of a box held down, and back up again.
     static TCheckState PressedCheckState(TCheckState State);
     static TCheckState NormalCheckState(TCheckState State);
-    // The shared check image list of a kind; null for ckCustom, which has none.
-    static TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind);
+    // The check image list of a kind: the shared one; null for ckCustom, which has none. The
+    // list in use is this one's answer for CheckImageKind, else CustomCheckImages.
+    virtual TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind) const;
     // A click on a column's check box: the column's check state moves on.
     void AdvanceColumnCheckState(TColumnIndex Column);
 

@@ -106,7 +106,8 @@ void TBaseLeanTree::SetCustomCheckImages(TCustomImageList* Value) {
 }
 
 TCustomImageList* TBaseLeanTree::CheckImages() const {
-    return FCheckImageKind == ckCustom ? FCustomCheckImages : CheckImageSet(FCheckImageKind);
+    TCustomImageList* Kind = CheckImagesOfKind(FCheckImageKind);
+    return Kind ? Kind : FCustomCheckImages;
 }
 
 void TBaseLeanTree::SetEmptyListMessage(const String& Value) {
