@@ -399,6 +399,10 @@ public:
     void SetDropTargetNode(PLeanNode Value) { FDropTargetNode = Value; }
     TLeanTreeStates TreeStates() const { return FStates; }
     void SetTreeStates(const TLeanTreeStates& Value) { FStates = Value; }
+    // The tree composes every row off screen itself: it always reads as double buffered, and
+    // the control's own buffering stays off whatever is asked.
+    bool DoubleBuffered() const { return true; }
+    void SetDoubleBuffered(bool) {}
     Cardinal UpdateCount() const { return FUpdateCount; }
     Cardinal OperationCount() const { return FOperationCount; }
     bool OperationCanceled() const { return FOperationCanceled && FOperationCount > 0; }
@@ -561,8 +565,9 @@ public:
     // The look of a box held down, and back up again.
     static TCheckState PressedCheckState(TCheckState State);
     static TCheckState NormalCheckState(TCheckState State);
-    // The shared check image list of a kind; null for ckCustom, which has none.
-    static TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind);
+    // The check image list of a kind: the shared one; null for ckCustom, which has none. The
+    // list in use is this one's answer for CheckImageKind, else CustomCheckImages.
+    virtual TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind) const;
     // A click on a column's check box: the column's check state moves on.
     void AdvanceColumnCheckState(TColumnIndex Column);
 
@@ -789,8 +794,8 @@ public:
     void SetHintMode(TLTHintMode Value) { FHintMode = Value; }
     THintAnimationType HintAnimation() const { return FHintAnimation; }
     void SetHintAnimation(THintAnimationType Value) { FHintAnimation = Value; }
-    // The hint animation in effect: the system default resolved (the system animates no tooltips).
-    THintAnimationType ResolveHintAnimation() const;
+    // The hint animation in effect: the system default resolved by the desktop's tooltip effects.
+    virtual THintAnimationType ResolveHintAnimation() const;
     // What the hint window shows for the tree (filled when the tree decides to show a hint).
     const TLTHintData& HintData() const { return FHintData; }
     TRect LastHintRect() const { return FLastHintRect; }

@@ -35,6 +35,7 @@ void TBaseLeanTree::Assign(TPersistent* Source) {
     SetConstraints(Other->Constraints());
     SetCtl3D(Other->Ctl3D());
     SetDefaultNodeHeight(Other->DefaultNodeHeight());
+    SetDefaultPasteMode(Other->DefaultPasteMode());
     SetDragCursor(Other->DragCursor());
     SetDragImageKind(Other->DragImageKind());
     SetDragKind(Other->DragKind());
@@ -46,11 +47,14 @@ void TBaseLeanTree::Assign(TPersistent* Source) {
     SetHintMode(Other->HintMode());
     SetHotCursor(Other->HotCursor());
     SetImages(Other->Images());
+    SetImeMode(Other->ImeMode());
+    SetImeName(Other->ImeName());
     SetIndent(Other->Indent());
     SetMargin(Other->Margin());
     SetNodeAlignment(Other->NodeAlignment());
     SetNodeDataSize(Other->NodeDataSize());
     TreeOptions()->Assign(Other->TreeOptions());
+    SetParentBiDiMode(Other->ParentBiDiMode());
     SetParentColor(Other->ParentColor());
     SetParentCtl3D(Other->ParentCtl3D());
     SetParentFont(Other->ParentFont());

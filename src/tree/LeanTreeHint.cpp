@@ -5,6 +5,7 @@
 #include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/DragDrop.h"
+#include "platform/gui/Messages.h"
 #include "tree/LeanStringTree.h"
 #include "tree/LeanTreeShared.h"
 
@@ -315,8 +316,10 @@ TClass TBaseLeanTree::ChooseHintWindowClass() {
 }
 
 THintAnimationType TBaseLeanTree::ResolveHintAnimation() const {
-    // The system animates no tooltips here.
-    return FHintAnimation == hatSystemDefault ? hatNone : FHintAnimation;
+    // The desktop's own tooltip effects decide; the blending a fade needs is always at hand.
+    if (FHintAnimation != hatSystemDefault) return FHintAnimation;
+    if (!GetTooltipAnimation()) return hatNone;
+    return GetTooltipFade() ? hatFade : hatSlide;
 }
 
 void TBaseLeanTree::DoGetHintSize(PLeanNode Node, TColumnIndex Column, TRect& R) {

@@ -313,13 +313,9 @@ void TBaseLeanTree::HandleOtherKey(Word CharCode, TShiftState Shift) {
             ToSearch = true;
         break;
     case VK_F2:
-        if (Shift.Empty() && FFocusedNode) {
-            bool Allowed = TreeOptions()->MiscOptions().Contains(toEditable);
-            if (Allowed) DoEditing(FFocusedNode, FFocusedColumn, Allowed);
-            if (Allowed) {
-                FEditColumn = FFocusedColumn;
-                BeginCellEdit();
-            }
+        if (Shift.Empty() && FFocusedNode && CanEdit(FFocusedNode, FFocusedColumn)) {
+            FEditColumn = FFocusedColumn;
+            BeginCellEdit();
         }
         break;
     case VK_APPS:

@@ -106,7 +106,8 @@ void TBaseLeanTree::SetCustomCheckImages(TCustomImageList* Value) {
 }
 
 TCustomImageList* TBaseLeanTree::CheckImages() const {
-    return FCheckImageKind == ckCustom ? FCustomCheckImages : CheckImageSet(FCheckImageKind);
+    TCustomImageList* Kind = CheckImagesOfKind(FCheckImageKind);
+    return Kind ? Kind : FCustomCheckImages;
 }
 
 void TBaseLeanTree::SetEmptyListMessage(const String& Value) {
@@ -253,6 +254,11 @@ void TBaseLeanTree::MainColumnChanged() {
 void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
     if (Header()->States().Contains(hsLoading)) return;
     if (HandleAllocated()) {
+        // A row of wrapped text is as high as its text in the column's width: it is measured
+        // again. Only measured heights change, so without them nothing is walked.
+        if (TreeOptions()->MiscOptions().Contains(toVariableNodeHeight))
+            for (PLeanNode Run = GetFirstInitialized(); Run; Run = GetNextInitialized(Run))
+                if (Run->States.Contains(vsMultiline)) Run->States.Exclude(vsHeightMeasured);
         UpdateHorizontalScrollBar(false);
         TLeanTreeColumn* Resized =
             Header()->Columns()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
@@ -271,8 +277,13 @@ void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
         } else {
             Invalidate();
         }
+        // While the user drags the width the rows follow at once.
+        if (Header()->States().Contains(hsColumnWidthTracking) && !Header()->States().Contains(hsResizing))
+            UpdateWindow(WindowHandle());
     }
     if (OnColumnResize) OnColumnResize(Header(), Column);
+    // An open editor stays over its cell.
+    if (FStates.Contains(tsEditing)) PlaceEditor();
 }
 
 // ---- Button bitmaps and the line pattern ----------------------------------------------------------

@@ -86,7 +86,7 @@ TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSing
     SetBounds(Left(), Top(), 200, 100);
     SetTabStop(true);
     SetParentColor(false);
-    SetDoubleBuffered(false);
+    TCustomControl::SetDoubleBuffered(false);
     TControlStyle Style = ControlStyle();
     Style.Exclude(csSetCaption);
     Style += TControlStyle{csCaptureMouse, csClickEvents,      csDoubleClicks, csOpaque,
@@ -1242,14 +1242,10 @@ int TBaseLeanTree::CutCopyCount() {
 void TBaseLeanTree::SetFocusedNode(PLeanNode Value) {
     if (Value == FRoot) Value = nullptr;
     if (Value == FFocusedNode) return;
-    if (!DoFocusChanging(FFocusedNode, Value, FFocusedColumn, FFocusedColumn)) return;
-    PLeanNode Old = FFocusedNode;
-    FFocusedNode = Value;
-    if (Old) InvalidateNode(Old);
-    if (Value) {
-        InitIfNeeded(Value);
-        InvalidateNode(Value);
-    }
+    // The same road as a click's focus, so that a descendant's focus handling is asked too.
+    MoveFocusToNode(Value, true);
+    if (FFocusedNode != Value) return;
+    if (Value) InitIfNeeded(Value);
     DoFocusChanged(FFocusedNode, FFocusedColumn);
 }
 

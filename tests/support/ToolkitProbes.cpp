@@ -66,6 +66,21 @@ void SetApplicationStyle(const String& Name) {
     QApplication::setStyle(QStyleFactory::create(Services::ToQString(Name)));
 }
 
+TToolTipEffectsScope::TToolTipEffectsScope(bool Animate, bool Fade)
+    : FGeneral(QApplication::isEffectEnabled(Qt::UI_General)),
+      FAnimate(QApplication::isEffectEnabled(Qt::UI_AnimateTooltip)),
+      FFade(QApplication::isEffectEnabled(Qt::UI_FadeTooltip)) {
+    QApplication::setEffectEnabled(Qt::UI_General, Animate || Fade);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, Animate);
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, Fade);
+}
+
+TToolTipEffectsScope::~TToolTipEffectsScope() {
+    QApplication::setEffectEnabled(Qt::UI_General, FGeneral);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, FAnimate);
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, FFade);
+}
+
 struct TToolkitFontScope::TSaved {
     QFont Font = QApplication::font();
 };

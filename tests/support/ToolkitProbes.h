@@ -63,6 +63,19 @@ private:
 // The family of the toolkit's tool-tip font.
 String ToolTipFontFamily();
 
+// The desktop's tooltip effects for the length of a scope, as its settings turn them on or off;
+// the effects it had come back at the end.
+class TToolTipEffectsScope {
+public:
+    TToolTipEffectsScope(bool Animate, bool Fade);
+    ~TToolTipEffectsScope();
+    TToolTipEffectsScope(const TToolTipEffectsScope&) = delete;
+    TToolTipEffectsScope& operator=(const TToolTipEffectsScope&) = delete;
+
+private:
+    bool FGeneral, FAnimate, FFade;
+};
+
 // A pop-up menu as the toolkit shows it (nothing while it was never shown): where it stands and
 // where its items lie, in the menu's own coordinates, and the mouse and keys at it.
 class TShownMenu {

@@ -3,6 +3,8 @@
 
 #include "TreeTestSupport.h"
 
+#include "platform/gui/ImgList.h"
+
 namespace {
 
 struct TChecksFixture {
@@ -184,4 +186,34 @@ TEST(TreeCheckStates, ADescendantDecidesTheTriStateParent) {
         }
         EXPECT_FALSE(Tree.TreeStates().Contains(tsCheckPropagation));
     }
+}
+
+namespace {
+
+class TOwnChecksTree : public TTestTree {
+public:
+    TCustomImageList* Own = nullptr;
+    TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind) const override {
+        return Kind == ckDarkTick ? Own : TTestTree::CheckImagesOfKind(Kind);
+    }
+};
+
+} // namespace
+
+TEST(TreeCheckStates, TheListInUseIsTheTreesAnswerForItsKind) {
+    TImageList Own(nullptr);
+    TImageList Custom(nullptr);
+    TOwnChecksTree Tree;
+    Tree.Own = &Own;
+    Tree.SetCustomCheckImages(&Custom);
+    EXPECT_EQ(Tree.CheckImages(), Tree.CheckImagesOfKind(ckSystemDefault));
+    EXPECT_NE(Tree.CheckImages(), nullptr);
+    Tree.SetCheckImageKind(ckDarkTick);
+    EXPECT_EQ(Tree.CheckImages(), &Own);
+    // A kind the tree has no list for takes the custom images.
+    Tree.Own = nullptr;
+    EXPECT_EQ(Tree.CheckImages(), &Custom);
+    Tree.SetCheckImageKind(ckCustom);
+    EXPECT_EQ(Tree.CheckImages(), &Custom);
+    Tree.SetCustomCheckImages(nullptr);
 }

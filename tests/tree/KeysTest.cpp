@@ -19,6 +19,11 @@ public:
     using TLeanStringTree::TLeanStringTree;
     int Beeps = 0;
     void DoBeep() override { ++Beeps; }
+    // When set, the tree's own answer whether a cell may be edited.
+    std::function<bool()> EditDecision;
+    bool CanEdit(PLeanNode Node, TColumnIndex Column) override {
+        return EditDecision ? EditDecision() : TLeanStringTree::CanEdit(Node, Column);
+    }
 };
 
 // A 200 x 100 string tree of named nodes ("a", "a/b": b under a), every node expanded.
@@ -197,6 +202,37 @@ TEST(TreeKeys, F2EditsOnlyWithoutModifiers) {
     EXPECT_EQ(Asked, 0);
     KeyMessages(&T, VK_F2);
     EXPECT_EQ(Asked, 1);
+}
+
+TEST(TreeKeys, F2TakesTheTreesEditDecision) {
+    SCREEN_TEST();
+    struct TCase {
+        bool Editable, ReadOnly, Decision, Edits;
+    } Cases[] = {
+        // The tree's own answer, whatever the options say.
+        {false, false, true, true},
+        {true, false, false, false},
+        // Without one: editable and not read-only.
+        {true, true, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Editable << C.ReadOnly << C.Decision);
+        TKeys K(Shape);
+        TKeyTree& T = *K.Tree;
+        K.Form.Show();
+        K.Focus("d");
+        auto* Options = T.TreeOptions();
+        TLTMiscOptions Misc = Options->MiscOptions();
+        if (C.Editable) Misc.Include(toEditable);
+        if (C.ReadOnly)
+            Misc.Include(toReadOnly);
+        else
+            T.EditDecision = [&] { return C.Decision; };
+        Options->SetMiscOptions(Misc);
+        KeyMessages(&T, VK_F2);
+        EXPECT_EQ(T.IsEditing(), C.Edits);
+        T.CancelEditNode();
+    }
 }
 
 TEST(TreeKeys, IncrementalSearch) {

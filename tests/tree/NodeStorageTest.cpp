@@ -419,6 +419,15 @@ TEST(NodeStorage, DeletingANodeClearsEveryReferenceToIt) {
     EXPECT_EQ(Tree.ReferencesTo(nullptr), 10);
 }
 
+TEST(NodeStorage, ATreeAlwaysReadsAsDoubleBuffered) {
+    TPlainTree Tree;
+    EXPECT_TRUE(Tree.DoubleBuffered());
+    Tree.SetDoubleBuffered(false);
+    EXPECT_TRUE(Tree.DoubleBuffered());
+    // The control underneath buffers nothing of its own: the tree composes its rows itself.
+    EXPECT_FALSE(static_cast<TWinControl&>(Tree).DoubleBuffered());
+}
+
 TEST(NodeStorage, DeletingTheEditedNodeEndsTheEdit) {
     for (bool EditorAgrees : {true, false}) {
         TPlainTree Tree;

@@ -32,6 +32,11 @@ TEST(TreeAssign, SettingsAreCopiedAndNodesAreNot) {
     Source.SetCtl3D(false);
     Source.SetHotCursor(crHandPoint);
     Source.SetAutoScrollDelay(250);
+    Source.SetDefaultPasteMode(amInsertAfter);
+    Source.SetImeMode(imClose);
+    Source.SetImeName(u"Latin");
+    Source.SetBiDiMode(bdRightToLeft);
+    Source.SetParentBiDiMode(false);
 
     TPlainTree Target;
     for (int I = 0; I < 5; ++I)
@@ -62,6 +67,11 @@ TEST(TreeAssign, SettingsAreCopiedAndNodesAreNot) {
     EXPECT_FALSE(Target.ParentCtl3D());
     EXPECT_EQ(Target.HotCursor(), crHandPoint);
     EXPECT_EQ(Target.AutoScrollDelay(), 250u);
+    EXPECT_EQ(Target.DefaultPasteMode(), amInsertAfter);
+    EXPECT_EQ(Target.ImeMode(), imClose);
+    EXPECT_EQ(Target.ImeName(), u"Latin");
+    EXPECT_EQ(Target.BiDiMode(), bdRightToLeft);
+    EXPECT_FALSE(Target.ParentBiDiMode());
     EXPECT_EQ(CheckTreeInvariants(Target), "");
     // The source keeps its nodes.
     EXPECT_EQ(Source.TotalCount(), 6u);

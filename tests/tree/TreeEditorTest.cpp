@@ -221,6 +221,49 @@ TEST(TreeEditor, TheEditorLiesOverTheCellTextAndGrowsWithIt) {
     EXPECT_EQ(Editor->BoundsRect().Right, E.Tree->ClientWidth());
 }
 
+TEST(TreeEditor, TheEditorFollowsItsCellWhenAColumnBeforeItIsResized) {
+    SCREEN_TEST();
+    TEditing E;
+    TLTHeader* H = E.Tree->Header();
+    H->Columns()->Add()->SetWidth(60);
+    H->Columns()->Add()->SetWidth(100);
+    H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+    E.Focus("d");
+    E.Tree->SetFocusedColumn(1);
+    KeyMessages(E.Tree, VK_F2);
+    ASSERT_TRUE(E.Tree->IsEditing());
+    TLTEdit* Editor = E.Editor();
+    const int Before = Editor->Left();
+    H->Columns()->Items(0)->SetWidth(90);
+    EXPECT_EQ(Editor->Left(), Before + 30);
+    EXPECT_EQ(Editor->Left(), E.Tree->GetDisplayRect(E["d"], 1, true, true).Left);
+}
+
+TEST(TreeEditor, WrappedRowsAreMeasuredAgainWhenAColumnIsResized) {
+    SCREEN_TEST();
+    TEditing E;
+    TLTHeader* H = E.Tree->Header();
+    H->Columns()->Add()->SetWidth(100);
+    H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+    auto* Options = E.Tree->TreeOptions();
+    Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toVariableNodeHeight});
+    E["c"]->States.Include(vsMultiline);
+    for (const char* Name : {"c", "d"})
+        E[Name]->States.Exclude(vsHeightMeasured);
+    std::map<PLeanNode, int> Measured;
+    E.Tree->OnMeasureItem = [&](TBaseLeanTree*, TCanvas*, PLeanNode Node, int&) { ++Measured[Node]; };
+    E.Tree->NodeHeight(E["c"]);
+    E.Tree->NodeHeight(E["d"]);
+    ASSERT_EQ(Measured[E["c"]], 1);
+    ASSERT_EQ(Measured[E["d"]], 1);
+    H->Columns()->Items(0)->SetWidth(60);
+    E.Tree->NodeHeight(E["c"]);
+    E.Tree->NodeHeight(E["d"]);
+    // Only the wrapped row's height depends on the width.
+    EXPECT_EQ(Measured[E["c"]], 2);
+    EXPECT_EQ(Measured[E["d"]], 1);
+}
+
 TEST(TreeEditor, BoundsKeepAMinimumWidthInsideTheTree) {
     SCREEN_TEST();
     struct TCase {

@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include "support/TestDriver.h"
+#include "support/ToolkitProbes.h"
 #include "platform/gui/Themes.h"
 #include "tree/LeanTreeEditor.h"
 #include "tree/LeanTreeHint.h"
@@ -435,6 +436,62 @@ TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) 
             EXPECT_EQ(RgbOf(*Sliding, 0, Middle), ColorToRGB(clWhite));
             EXPECT_EQ(RgbOf(*Sliding, Bounds.Width() / 2, Middle), ColorToRGB(clWhite));
         }
+    }
+}
+
+TEST(TreeHint, TheSystemsAnimationIsTheDesktopsTooltipEffect) {
+    SCREEN_TEST();
+    struct TCase {
+        bool Animate, Fade;
+        THintAnimationType Set, Expected;
+    } Cases[] = {
+        {false, false, hatSystemDefault, hatNone},
+        {true, false, hatSystemDefault, hatSlide},
+        {true, true, hatSystemDefault, hatFade},
+        {false, false, hatFade, hatFade},
+        {true, true, hatNone, hatNone},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Animate << C.Fade << int(C.Set));
+        TToolTipEffectsScope Effects(C.Animate, C.Fade);
+        THints H(false, hmHint);
+        H.Tree->SetHintAnimation(C.Set);
+        EXPECT_EQ(H.Tree->ResolveHintAnimation(), C.Expected);
+    }
+}
+
+TEST(TreeHint, ADescendantsAnimationIsTheOneTheHintRuns) {
+    SCREEN_TEST();
+    class TSlidingTree : public TScreenTree {
+    public:
+        using TScreenTree::TScreenTree;
+        THintAnimationType ResolveHintAnimation() const override { return hatSlide; }
+    };
+    for (const bool Descendant : {false, true}) {
+        SCOPED_TRACE(Descendant);
+        TLTManualTimers Clock;
+        TForm Form{nullptr};
+        TScreenTree* Tree = Descendant ? new TSlidingTree(&Form) : new TScreenTree(&Form);
+        Form.SetBounds(0, 0, 300, 200);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(10, 10, 220, 120);
+        Tree->SetTimerService(&Clock);
+        Tree->SetHintAnimation(hatNone);
+        Form.Show();
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = Tree;
+        Data.DefaultHint = u"a hint";
+        TRect Bounds = W.CalcHintRect(300, u" ", &Data);
+        const TPoint At = Tree->ClientToScreen(TPoint{10, 60});
+        OffsetRect(Bounds, At.X, At.Y);
+        const UInt64 Before = Clock.Now();
+        W.ActivateHint(Bounds, u" ");
+        // Only a slide takes time on the tree's clock.
+        if (Descendant)
+            EXPECT_GT(Clock.Now(), Before);
+        else
+            EXPECT_EQ(Clock.Now(), Before);
     }
 }
 

@@ -32,6 +32,13 @@ public:
             Data);
     }
 
+    // The focus steps the tree takes, by whatever road.
+    int FocusSteps = 0;
+    void MoveFocusToNode(PLeanNode Node, bool Ask) override {
+        ++FocusSteps;
+        TLeanStringTree::MoveFocusToNode(Node, Ask);
+    }
+
     using TBaseLeanTree::Animate;
     using TBaseLeanTree::AutoScrollDirections;
     using TBaseLeanTree::BeginWheelPanning;
@@ -85,6 +92,29 @@ struct TScrolling {
 };
 
 } // namespace
+
+TEST(TreeScroll, WritingTheFocusedNodeTakesTheFocusStepAndShowsTheNode) {
+    SCREEN_TEST();
+    TScrolling S;
+    int Changes = 0;
+    S.Tree->OnFocusChanged = [&](TBaseLeanTree*, PLeanNode, TColumnIndex) { ++Changes; };
+    PLeanNode Last = S.Tree->GetLast();
+    S.Tree->SetFocusedNode(Last);
+    EXPECT_EQ(S.Tree->FocusSteps, 1);
+    EXPECT_EQ(S.Tree->FocusedNode(), Last);
+    EXPECT_EQ(Changes, 1);
+    const TRect R = S.Tree->GetDisplayRect(Last, ColumnNone, false);
+    EXPECT_GE(R.Top, 0);
+    EXPECT_LE(R.Bottom, S.ClientH());
+    // A refused focus leaves everything where it was.
+    S.Tree->OnFocusChanging = [](TBaseLeanTree*, PLeanNode, PLeanNode, TColumnIndex, TColumnIndex,
+                                 bool& Allowed) { Allowed = false; };
+    const int Offset = S.Tree->OffsetY();
+    S.Tree->SetFocusedNode(S.Tree->GetFirst());
+    EXPECT_EQ(S.Tree->FocusedNode(), Last);
+    EXPECT_EQ(S.Tree->OffsetY(), Offset);
+    EXPECT_EQ(Changes, 1);
+}
 
 TEST(TreeScroll, VerticalScrollBarCodesMoveTheOffset) {
     SCREEN_TEST();

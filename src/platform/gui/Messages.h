@@ -1002,6 +1002,10 @@ UINT GetCaretBlinkTime();
 bool SetCaretBlinkTime(UINT MSeconds);
 
 UINT GetDoubleClickTime();
+// The desktop's tooltip effects: whether tooltips appear animated, and whether that animation
+// fades them in (else they slide in).
+bool GetTooltipAnimation();
+bool GetTooltipFade();
 // Lines one wheel notch scrolls (the classic setting, 3); WHEEL_PAGESCROLL asks for a page.
 UINT GetWheelScrollLines();
 enum : UINT { WHEEL_PAGESCROLL = 0xFFFFFFFF };

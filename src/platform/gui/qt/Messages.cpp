@@ -1274,6 +1274,16 @@ UINT GetDoubleClickTime() {
     return 500;
 }
 
+bool GetTooltipAnimation() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QApplication::isEffectEnabled(Qt::UI_AnimateTooltip);
+}
+
+bool GetTooltipFade() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QApplication::isEffectEnabled(Qt::UI_FadeTooltip);
+}
+
 UINT GetWheelScrollLines() {
     return 3;
 }
