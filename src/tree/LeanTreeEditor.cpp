@@ -225,6 +225,9 @@ bool TStringEditLink::PrepareEdit(TBaseLeanTree* Tree, PLeanNode Node, TColumnIn
     FEdit->SetBiDiMode(BiDi);
     FEdit->SetAlignment(FAlignment);
     FEdit->SetParent(Tree);
+    // A window made before this edit (by an application that placed the editor early) carries
+    // the styles of no edit: it is made again for this node and this tree's theme.
+    FEdit->RecreateWnd();
     FEdit->HandleNeeded();
     FEdit->SetText(Text);
     return true;
