@@ -224,7 +224,7 @@ TCheckState TBaseLeanTree::NormalCheckState(TCheckState State) {
     }
 }
 
-TCustomImageList* TBaseLeanTree::CheckImagesOfKind(TCheckImageKind Kind) {
+TCustomImageList* TBaseLeanTree::CheckImagesOfKind(TCheckImageKind Kind) const {
     return Kind == ckCustom ? nullptr : CheckImageSet(Kind);
 }
 

@@ -35,6 +35,10 @@ bool TLeanTreeHintWindow::HintWindowDestroyed() {
     return GHintWindowDestroyed;
 }
 
+void TLeanTreeHintWindow::NoteHintWindowDestroyed() {
+    GHintWindowDestroyed = true;
+}
+
 bool TLeanTreeHintWindow::IsHintMsg(TMsg& Msg) {
     if (!HandleAllocated() || !Visible() || !THintWindow::IsHintMsg(Msg)) return false;
     const bool Key = Msg.message >= WM_KEYFIRST && Msg.message <= WM_KEYLAST;

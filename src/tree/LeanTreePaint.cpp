@@ -106,7 +106,7 @@ void TBaseLeanTree::SetCustomCheckImages(TCustomImageList* Value) {
 }
 
 TCustomImageList* TBaseLeanTree::CheckImages() const {
-    return FCheckImageKind == ckCustom ? FCustomCheckImages : CheckImageSet(FCheckImageKind);
+    return FCheckImageKind == ckCustom ? FCustomCheckImages : CheckImagesOfKind(FCheckImageKind);
 }
 
 void TBaseLeanTree::SetEmptyListMessage(const String& Value) {
@@ -241,7 +241,7 @@ void TBaseLeanTree::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     Message.Result = 1;
 }
 
-void TBaseLeanTree::MainColumnChanged() {
+void TBaseLeanTree::MainColumnSwitched() {
     // An edit of the old main column cannot go on.
     CancelCellEdit();
     // The tree's object names its items by the main column.

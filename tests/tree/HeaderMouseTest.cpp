@@ -236,9 +236,9 @@ TEST(HeaderMouse, ColumnCheckBoxAdvances) {
         M.Tree->AdvanceColumnCheckState(1);
         EXPECT_EQ(C->CheckState(), Case.To) << int(Case.Type) << " " << int(Case.From);
     }
-    EXPECT_EQ(TBaseLeanTree::CheckImagesOfKind(ckCustom), nullptr);
-    EXPECT_NE(TBaseLeanTree::CheckImagesOfKind(ckDarkTick), nullptr);
-    EXPECT_NE(TBaseLeanTree::CheckImagesOfKind(ckDarkTick), TBaseLeanTree::CheckImagesOfKind(ckLightCheck));
+    EXPECT_EQ(M.Tree->CheckImagesOfKind(ckCustom), nullptr);
+    EXPECT_NE(M.Tree->CheckImagesOfKind(ckDarkTick), nullptr);
+    EXPECT_NE(M.Tree->CheckImagesOfKind(ckDarkTick), M.Tree->CheckImagesOfKind(ckLightCheck));
 }
 
 TEST(HeaderMouse, RealMouseDragsAColumnEdge) {
