@@ -390,6 +390,8 @@ TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
     auto Early = std::make_shared<TStringEditLink>();
     Early->Edit()->SetParent(E.Tree);
     Early->Edit()->HandleNeeded();
+    Early->Edit()->SetText(u"early");
+    Early->Edit()->SetModified(true);
     ASSERT_EQ(GetWindowLong(Early->Edit()->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
     E.Tree->OnCreateEditor = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, TLTEditLinkRef& Link) {
         Link = Early;
@@ -399,4 +401,7 @@ TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
     // The edit's window has the themed tree's sunken edge, as a window made for it would.
     EXPECT_NE(GetWindowLong(E.Editor()->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
     EXPECT_EQ(E.Editor()->Width() - E.Editor()->ClientWidth(), 4);
+    // What the early window held reached no cell; the editor holds the cell's text.
+    EXPECT_EQ(E.EditorText(), "a");
+    EXPECT_TRUE(E.Log.empty());
 }
