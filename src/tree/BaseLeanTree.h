@@ -327,7 +327,7 @@ public:
     // Inserts the clipboard's nodes at the focused node in DefaultPasteMode.
     virtual bool PasteFromClipboard();
     // The live tree of this process that made the data object, or null.
-    static TBaseLeanTree* SourceTreeOfDataObject(IDataObject* DataObject);
+    virtual TBaseLeanTree* SourceTreeOfDataObject(IDataObject* DataObject);
     // Arms a drag of the selected nodes: with DragType dtVCL the library's own drag (pending
     // until the mouse moves far enough), with dtOLE the system's drag, at once when Immediate,
     // else once the mouse moves Threshold pixels (negative: the system's threshold).
@@ -470,7 +470,7 @@ public:
     void SetDefaultPasteMode(TLTNodeAttachMode Value) { FDefaultPasteMode = Value; }
     TCursor HotCursor() const { return FHotCursor; }
     void SetHotCursor(TCursor Value) { FHotCursor = Value; }
-    bool DragImageAllowed() const { return FDragImageKind != diNoImage; }
+    virtual bool DragImageAllowed() const { return FDragImageKind != diNoImage; }
     // The drop position on the hit node (NodeRect: its row); may clear HitInfo.HitNode.
     virtual TDropMode ComputeDropMode(TPoint P, THitInfo& HitInfo, TRect& NodeRect);
     // The drop effect a drag from Source gets with the keys in Shift (DROPEFFECT_* bits).
@@ -480,7 +480,7 @@ public:
     // The widest extent of the rows shown at the top of the window, margin included.
     virtual Cardinal WidestTopRowExtent();
     // Skips one node chunk of a tree stream; ELeanTreeError when it is not a node anchor.
-    void SkipNodeChunk(TStream* Stream);
+    virtual void SkipNodeChunk(TStream* Stream);
     // Redirects the font change notices of Canvas's font to CanvasFontChanged, and back.
     virtual void HookCanvasFontChange(TCanvas* Canvas);
     virtual void UnhookCanvasFontChange(TCanvas* Canvas);
@@ -499,7 +499,7 @@ public:
     virtual void EndWheelPanning();
     virtual void UpdatePanningCursor(int X, int Y);
     // The panning window's message procedure: it paints the picture, the rest is the window's.
-    void PanningWindowHandler(TMessage& Message);
+    virtual void PanningWindowHandler(TMessage& Message);
     TCustomControl* PanningWindow() const { return FPanningWindow.get(); }
     HCURSOR PanningCursor() const { return FPanningCursor; }
     // Width of the fixed columns (0 without columns), which horizontal paging leaves out.
@@ -561,7 +561,7 @@ public:
     // Every node that is not unchecked becomes unchecked.
     void ClearChecked();
     // The state a click or the space bar gives a box of the type in the state.
-    static TCheckState FollowingCheckState(TCheckType CheckType, TCheckState CheckState);
+    virtual TCheckState FollowingCheckState(TCheckType CheckType, TCheckState CheckState);
     // The look of a box held down, and back up again.
     static TCheckState PressedCheckState(TCheckState State);
     static TCheckState NormalCheckState(TCheckState State);
@@ -952,7 +952,7 @@ protected:
     // F1: the help context of the focused node, its ancestors, the tree or its parents.
     void ShowHelpContext();
     // One typed character of the incremental search (0: only the pause starts again).
-    void IncrementalSearchStep(Word CharCode);
+    virtual void IncrementalSearchStep(Word CharCode);
     // The system beep of a search that found nothing.
     virtual void DoBeep();
 
@@ -993,6 +993,10 @@ protected:
     virtual void RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffects, int& Effect);
     // After a drag: the button that started it is released in the tree's states.
     virtual void FinishDrag();
+    // Repaints TreeRect (client coordinates) of this tree beneath the drag picture that Tree
+    // shows: the picture takes in what lies under it, the rest is painted as usual.
+    virtual void RepaintAroundDragImage(TBaseLeanTree* Tree, TRect TreeRect, bool UpdateNCArea,
+                                        bool ReshowDragImage);
     void DoEndDrag(TObject* Target, int X, int Y) override;
     void DragCanceled() override;
     void DoStartDrag(TDragObject*& DragObject) override;
@@ -1041,7 +1045,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     // The frame's thickness inside the window's edge (negative numbers, as the window's border
     // and sunken edge take away), and the ring of BorderWidth inside it in the border colour.
-    TSize BorderExtents() const;
+    virtual TSize BorderExtents() const;
     virtual void PaintBorder(TCanvas* Canvas);
     // Centre line of the images and top of the expand button in a row.
     virtual void ComputeNodeAlignment(PLeanNode Node, int RowHeight, bool HasImage, bool HasStateImage,
@@ -1062,8 +1066,8 @@ protected:
     virtual int BuildLineImage(PLeanNode Node, TLineImage& LineImage);
     virtual void DrawTreeLineSegment(TCellPaintInfo& PaintInfo, int X, int Y, int H, int VAlign,
                                      TLTLineType Style);
-    void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
-    void DrawVertLinePixels(TCellPaintInfo& PaintInfo, int Top, int Left, int Bottom);
+    virtual void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
+    virtual void DrawVertLinePixels(TCellPaintInfo& PaintInfo, int Top, int Left, int Bottom);
     // The 8 rows of the line pattern: bit 7 - x of row y set leaves pixel (x, y) to the background.
     const Byte* LinePatternRows() const;
     virtual void DrawNodeLines(TCellPaintInfo& PaintInfo, int VAlignment, int IndentSize,
@@ -1081,7 +1085,7 @@ protected:
                                    bool Enabled);
     virtual void FetchCellImage(TCellPaintInfo& PaintInfo, TLTImageKind Kind, int InfoIndex,
                                 TCustomImageList* DefaultImages);
-    TSize ImageListExtent(PLeanNode Node);
+    virtual TSize ImageListExtent(PLeanNode Node);
     virtual void DrawCheckImage(TCanvas* Canvas, const TCellImageInfo& ImageInfo, bool Selected);
     virtual void DrawNodeImage(TCellPaintInfo& PaintInfo, int InfoIndex, bool DoOverlay);
     virtual void PaintCellBackground(TCellPaintInfo& PaintInfo, int WindowOrgX, int MaxWidth);
@@ -1090,7 +1094,7 @@ protected:
     // The next column to paint after PaintInfo's (the string tree may span empty cells).
     virtual TColumnIndex NextPaintColumn(TCellPaintInfo& PaintInfo);
     // The header's main column changed.
-    virtual void MainColumnChanged();
+    virtual void MainColumnSwitched();
     // A column's width changed (-1: all columns).
     virtual void DoColumnResize(TColumnIndex Column);
     // The header's height or visibility changed: the client area is measured again.
@@ -1118,7 +1122,7 @@ protected:
     // chunk, and a descendant's own chunks after it.
     virtual void StoreNode(TStream* Stream, PLeanNode Node);
     virtual void StoreChunks(TStream* Stream, PLeanNode Node);
-    void PatchChunkSize(TStream* Stream, Int64 ChunkStart, Int64 ChunkEnd);
+    virtual void PatchChunkSize(TStream* Stream, Int64 ChunkStart, Int64 ChunkEnd);
     virtual void LoadNode(TStream* Stream, int Version, PLeanNode Node);
     virtual bool LoadChunk(TStream* Stream, int Version, PLeanNode Node, int ChunkType, int ChunkSize);
     // Reads one top-level node (with its subtree) into Node, already attached, and counts it in.
@@ -1244,7 +1248,7 @@ protected:
     // The check image width of a node that shows a check image (the check box painting fills
     // it in); 0 without check images.
     virtual int CheckImageWidth(PLeanNode Node);
-    bool NodeHasImage(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column);
+    virtual bool NodeHasImage(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column);
 
     // -- Editing --
     virtual bool CancelCellEdit();
@@ -1339,7 +1343,7 @@ protected:
     virtual void DoGetUserClipboardFormats(std::vector<TClipboardFormat>& Formats);
     // The formats the tree offers: the registered ones of its class and its ancestors that its
     // ClipboardFormats names, then what OnGetUserClipboardFormats adds.
-    void TreeClipboardFormats(std::vector<TClipboardFormat>& Formats);
+    virtual void TreeClipboardFormats(std::vector<TClipboardFormat>& Formats);
     virtual void DoRemoveFromSelection(PLeanNode Node);
     virtual void DoAddToSelection(PLeanNode Node);
     virtual void DoResetNode(PLeanNode Node);
@@ -1366,7 +1370,7 @@ protected:
     bool CanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnIndex Column);
 
     // Window notifications that the model answers.
-    void NotifyFormDesigner();
+    virtual void NotifyFormDesigner();
 
     // The scroll bar state that UpdateScrollBars computed (what the window's bars show).
     struct TScrollBarState {

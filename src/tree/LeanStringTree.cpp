@@ -95,9 +95,9 @@ String TCustomLeanStringTree::ItemQueryText(PLeanNode Node) {
     return Text;
 }
 
-void TCustomLeanStringTree::MainColumnChanged() {
+void TCustomLeanStringTree::MainColumnSwitched() {
     ResetAllWidths();
-    TBaseLeanTree::MainColumnChanged();
+    TBaseLeanTree::MainColumnSwitched();
 }
 
 void TCustomLeanStringTree::QueryText(PLeanNode Node, TColumnIndex Column, TVSTTextType TextType,

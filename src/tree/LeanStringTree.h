@@ -44,7 +44,7 @@ public:
     // The texts from the top level down to the node, each followed by the delimiter.
     String Path(PLeanNode Node, TColumnIndex Column, TVSTTextType TextType, Char Delimiter);
     // The height the text needs laid out with word breaks in the cell (S empty: the node's text).
-    int ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, String S = String());
+    virtual int ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, String S = String());
     void InvalidateNode(PLeanNode Node) override;
     void ReinitNode(PLeanNode Node, bool Recursive) override;
     // The node's text rectangle and text for a column in the given font.
@@ -134,7 +134,7 @@ protected:
                               Cardinal DrawFormat);
     virtual TSize MeasureTextExtent(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, const String& Text);
 
-    void MainColumnChanged() override;
+    void MainColumnSwitched() override;
     TColumnIndex NextPaintColumn(TCellPaintInfo& PaintInfo) override;
     bool DoGetCellIsEmpty(PLeanNode Node, TColumnIndex Column) override;
     int QueryNodeContentWidth(PLeanNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;

@@ -5,6 +5,8 @@
 #include "tree/BaseLeanTree.h"
 
 #include "tree/LeanStringTree.h"
+#include "tree/LeanTreeHint.h"
+#include "tree/LeanTreeWorker.h"
 
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Graphics.h"
@@ -300,7 +302,7 @@ TDataObjectRef TLTDragManager::CurrentDataObject() {
 HRESULT TLTDragManager::DragEnter(const TDataObjectRef& DataObject, int KeyState, TPoint Pt, int& Effect) {
     FDataObject = DataObject;
     FIsDropTarget = true;
-    FDragSource = TBaseLeanTree::SourceTreeOfDataObject(DataObject.get());
+    FDragSource = FOwner ? FOwner->SourceTreeOfDataObject(DataObject.get()) : nullptr;
     return FOwner ? FOwner->HandleDragEnter(KeyState, Pt, Effect) : E_FAIL;
 }
 
@@ -406,6 +408,9 @@ void TBaseLeanTree::CreateWnd() {
     UpdateThemeState();
     BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
+    // The worker reports to the window it was given: a validation halted for the old window,
+    // or queued before there was one, is queued again for this one.
+    if (FStates.Contains(tsValidationNeeded) && FUpdateCount == 0) StartCacheValidation();
     // A new window starts with the bars of its style shown; they show again as the rows need.
     ShowScrollBar(WindowHandle(), SB_BOTH, false);
     FVertBar = {};
@@ -414,7 +419,15 @@ void TBaseLeanTree::CreateWnd() {
 }
 
 void TBaseLeanTree::DestroyWnd() {
+    // The worker reports to this window: it lets go of the tree before the window goes (a new
+    // window has the tree validated again). The change notices still waiting are not given for
+    // a window that is going.
+    if (TWorkerThread* Worker = WorkerThread(); Worker && Worker->Holds(this)) StopCacheValidation();
+    KillTreeTimer(ChangeTimer);
+    KillTreeTimer(StructureChangeTimer);
     if (HandleAllocated()) RevokeDragDrop(WindowHandle());
+    // An animation that runs now (a hint fading in over this tree) stops with the window.
+    if (FStates.Contains(tsInAnimation)) TLeanTreeHintWindow::NoteHintWindowDestroyed();
     TCustomControl::DestroyWnd();
 }
 
@@ -515,7 +528,7 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
         if (SourceTree && TreeIsAlive(SourceTree) && SourceTree->FDragImage) {
             TLTDragImage* Image = SourceTree->FDragImage.get();
             const bool Moves = Image->WillMove(Pt);
-            if (Repainted) Image->RecaptureBackground(this, ClientRect(), false, !Moves);
+            if (Repainted) RepaintAroundDragImage(SourceTree, ClientRect(), false, !Moves);
             if (Moves) Image->DragTo(Pt, false);
         }
         Effect = DefaultDropEffect(SourceTree, Shift, P, Effect);
@@ -525,6 +538,14 @@ HRESULT TBaseLeanTree::HandleDragOver(TObject* Source, int KeyState, TDragState 
     } catch (...) {
         return E_UNEXPECTED;
     }
+}
+
+void TBaseLeanTree::RepaintAroundDragImage(TBaseLeanTree* Tree, TRect TreeRect, bool UpdateNCArea,
+                                           bool ReshowDragImage) {
+    TRect R;
+    if (!IntersectRect(R, TreeRect, ClientRect()) || !TreeIsAlive(Tree) || !Tree->FDragImage) return;
+    if (HandleAllocated()) Update();
+    Tree->FDragImage->RecaptureBackground(this, R, UpdateNCArea, ReshowDragImage);
 }
 
 void TBaseLeanTree::HandleDragLeave() {
@@ -722,7 +743,7 @@ void TBaseLeanTree::RunOLEDragLoop(const TDataObjectRef& DataObject, int OKEffec
 }
 
 void TBaseLeanTree::PrepareDragImage(TPoint HotSpot, const TDataObjectRef& DataObject) {
-    if (FDragImageKind == diNoImage || !FDragImage) return;
+    if (!DragImageAllowed() || !FDragImage) return;
     const int ToTree = FEffectiveOffsetX - RightToLeftOffset();
     const TPoint Content{HotSpot.X + ToTree, HotSpot.Y - FOffsetY};
     TRect Drag = Bounds(Content.X - FDragWidth / 2, Content.Y - FDragHeight / 2, FDragWidth, FDragHeight);

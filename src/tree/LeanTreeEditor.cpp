@@ -225,6 +225,11 @@ bool TStringEditLink::PrepareEdit(TBaseLeanTree* Tree, PLeanNode Node, TColumnIn
     FEdit->SetBiDiMode(BiDi);
     FEdit->SetAlignment(FAlignment);
     FEdit->SetParent(Tree);
+    // A window made before this edit (by an application that placed the editor early) carries
+    // the styles of no edit: it is made again for this node and this tree's theme. What it held
+    // is no text of this cell, and the cell's text replaces it below.
+    FEdit->SetModified(false);
+    FEdit->RecreateWnd();
     FEdit->HandleNeeded();
     FEdit->SetText(Text);
     return true;

@@ -1214,7 +1214,7 @@ void TLTHeader::SetMainColumn(TColumnIndex Value) {
     if (Value == FMainColumn) return;
     FMainColumn = Value;
     if (FOwner) {
-        FOwner->MainColumnChanged();
+        FOwner->MainColumnSwitched();
         if (!FOwner->TreeOptions()->SelectionOptions().Contains(toExtendedFocus))
             FOwner->FFocusedColumn = Value;
         FOwner->Invalidate();

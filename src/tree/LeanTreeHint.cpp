@@ -36,6 +36,10 @@ bool TLeanTreeHintWindow::HintWindowDestroyed() {
     return GHintWindowDestroyed;
 }
 
+void TLeanTreeHintWindow::NoteHintWindowDestroyed() {
+    GHintWindowDestroyed = true;
+}
+
 bool TLeanTreeHintWindow::IsHintMsg(TMsg& Msg) {
     if (!HandleAllocated() || !Visible() || !THintWindow::IsHintMsg(Msg)) return false;
     const bool Key = Msg.message >= WM_KEYFIRST && Msg.message <= WM_KEYLAST;
@@ -369,9 +373,26 @@ void TBaseLeanTree::CMHintShow(TCMHintShow& Message) {
         !FStates.Contains(tsScrolling) && Header()->States().Empty() && Permission) {
         Message.Result = 0;
         const bool OwnWindow = ChooseHintWindowClass()->InheritsFrom(TLeanTreeHintWindow::StaticClass());
-        if (OwnWindow) Info.HintStr = String(1, u' '); // the window draws its own text
         const bool InHeader =
             Header()->UseColumns() && Header()->Options().Contains(hoShowHint) && Info.CursorPos.Y < 0;
+        if (OwnWindow) {
+            Info.HintStr = String(1, u' '); // the window draws its own text
+        } else {
+            // Another window class shows the text it is given: the column's, the control's or
+            // the node's.
+            const TColumnIndex Column =
+                InHeader ? Header()->ColumnFromPosition(Info.CursorPos.X) : ColumnNone;
+            TLTTooltipLineBreakStyle LineBreak = hlbDefault;
+            if (InHeader && Header()->IsValidColumn(Column) && GetKeyState(VK_LBUTTON) >= 0 &&
+                !Header()->Columns()->Items(Column)->Hint().empty())
+                Info.HintStr = Header()->Columns()->Items(Column)->Hint();
+            else if (FHintMode == hmDefault)
+                Info.HintStr = GetShortHint(Hint());
+            else if (Hit.HitNode && Hit.HitColumn > ColumnNotFound)
+                Info.HintStr = FHintMode == hmTooltip
+                                   ? QueryNodeTooltip(Hit.HitNode, Hit.HitColumn, LineBreak)
+                                   : QueryNodeHint(Hit.HitNode, Hit.HitColumn, LineBreak);
+        }
         if (InHeader) {
             const TColumnIndex Column = Header()->ColumnFromPosition(Info.CursorPos.X);
             int Left = 0, Right = 0;

@@ -25,6 +25,8 @@ public:
     TRect TextRect() const { return FTextRect; }
     // Set while a hint window was destroyed and no new one was made or hidden since.
     static bool HintWindowDestroyed();
+    // Tells a running hint animation that its window is gone, so that the loop ends.
+    static void NoteHintWindowDestroyed();
 
 protected:
     void Paint() override;

@@ -242,7 +242,7 @@ void TBaseLeanTree::WMEraseBkgnd(TWMEraseBkgnd& Message) {
     Message.Result = 1;
 }
 
-void TBaseLeanTree::MainColumnChanged() {
+void TBaseLeanTree::MainColumnSwitched() {
     // An edit of the old main column cannot go on.
     CancelCellEdit();
     // The tree's object names its items by the main column.

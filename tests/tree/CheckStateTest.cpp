@@ -125,8 +125,9 @@ TEST(TreeCheckStates, FollowingStateOfEachType) {
         {ctRadioButton, csUncheckedNormal, csCheckedNormal},
         {ctButton, csUncheckedNormal, csUncheckedNormal},
     };
+    TTestTree Tree;
     for (const TCase& Case : Cases)
-        EXPECT_EQ(TBaseLeanTree::FollowingCheckState(Case.Type, Case.From), Case.To) << int(Case.Type);
+        EXPECT_EQ(Tree.FollowingCheckState(Case.Type, Case.From), Case.To) << int(Case.Type);
     for (TCheckState State : {csUncheckedNormal, csCheckedNormal, csMixedNormal}) {
         const TCheckState Pressed = TBaseLeanTree::PressedCheckState(State);
         EXPECT_EQ(static_cast<int>(Pressed), static_cast<int>(State) + 1);

@@ -323,3 +323,34 @@ TEST(HeaderMouse, ADescendantOverridesTheHeaderDispatchers) {
         EXPECT_EQ(H->Columns()->Items(0)->Position(), Allowed ? 2u : 0u);
     }
 }
+
+TEST(HeaderMouse, HeightAndMainColumnKeepTheirLimitsAndAnEmptyFitRangeDoesNothing) {
+    SCREEN_TEST();
+    THeaderMouse M;
+    // Half of the tree's whole height (client and header): never more, whatever MaxHeight says.
+    M.H->FixedAreaConstraints()->SetMaxHeightPercent(50);
+    M.H->SetHeight(140);
+    const int Whole = M.Tree->ClientHeight() + M.H->Height();
+    EXPECT_LE(M.H->Height(), Whole / 2 + 1);
+    EXPECT_LT(M.H->Height(), 140);
+    M.H->SetMainColumn(5);
+    EXPECT_EQ(M.H->MainColumn(), 2);
+    const std::vector<int> Before{M.H->Columns()->Items(0)->Width(), M.H->Columns()->Items(1)->Width(),
+                                  M.H->Columns()->Items(2)->Width()};
+    int Fits = 0;
+    M.Tree->OnBeforeAutoFitColumns = [&](TLTHeader*, TSmartAutoFitType&) { ++Fits; };
+    M.H->AutoFitColumns(false, smaAllColumns, 5, 2);
+    EXPECT_EQ(Fits, 0);
+    EXPECT_EQ(M.H->Columns()->Items(0)->Width(), Before[0]);
+    // Sorting direction alone, without automatic sorting, repaints but sorts nothing.
+    int Sorts = 0;
+    M.Tree->TreeOptions()->SetAutoOptions(M.Tree->TreeOptions()->AutoOptions() - TLTAutoOptions{toAutoSort});
+    M.Tree->OnCompareNodes = [&](TBaseLeanTree*, PLeanNode, PLeanNode, TColumnIndex, int& Result) {
+        ++Sorts;
+        Result = 0;
+    };
+    M.Tree->SetRootNodeCount(3);
+    M.H->SetSortColumn(0);
+    M.H->SetSortDirection(sdDescending);
+    EXPECT_EQ(Sorts, 0);
+}

@@ -178,6 +178,26 @@ TEST(PositionCache, QueuesOnlyLargeTreesAndSizesTheCache) {
     EXPECT_TRUE(One.Tree->PositionCache().empty());
 }
 
+TEST(PositionCache, ALargeTreeFilledBeforeItsWindowUsesTheCacheOnceTheWindowIsThere) {
+    SCREEN_TEST();
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 400, 300);
+    auto* Tree = new TCacheTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 200, 100);
+    Tree->SetAuto({}, {toAutoSort});
+    Tree->SetRootNodeCount(4500);
+    ASSERT_FALSE(Tree->HandleAllocated());
+    Tree->HandleNeeded();
+    ASSERT_TRUE(CacheInUse(*Tree));
+    EXPECT_EQ(Tree->PositionCache().size(), 3u);
+    // A window made again while the worker validates: the new one hears the end of it.
+    Tree->MarkCacheInvalid();
+    Tree->StartCacheValidation();
+    Tree->Perform(CM_RECREATEWND, 0, 0);
+    ASSERT_TRUE(CacheInUse(*Tree));
+}
+
 TEST(PositionCache, TreesChangedAndFreedDuringValidation) {
     SCREEN_TEST();
     std::mt19937 Random(7);

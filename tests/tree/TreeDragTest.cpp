@@ -91,9 +91,9 @@ TEST(TreeDrag, DataObjectOffersTheTreeFormatsAndRendersOnlyWhenAsked) {
     EXPECT_EQ(Nodes[0] | Nodes[1] << 8 | Nodes[2] << 16 | Nodes[3] << 24, int(Nodes.size() - 4));
 
     // The reference names this process and tree, and nothing while the clipboard is flushed.
-    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(Data.get()), &Tree);
+    EXPECT_EQ(Tree.SourceTreeOfDataObject(Data.get()), &Tree);
     Tree.SetTreeStates(Tree.TreeStates() + TLeanTreeStates{tsClipboardFlushing});
-    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(Data.get()), nullptr);
+    EXPECT_EQ(Tree.SourceTreeOfDataObject(Data.get()), nullptr);
     Tree.SetTreeStates(Tree.TreeStates() - TLeanTreeStates{tsClipboardFlushing});
 
     // Data set by a reader is offered from then on and handed out in place of a rendering.

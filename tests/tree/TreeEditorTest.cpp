@@ -423,3 +423,28 @@ TEST(TreeEditor, TheTextSitsInsideTheCellsMarginAndTheThemeGivesASunkenEdge) {
         EXPECT_EQ(Editor->Width() - Editor->ClientWidth(), Themed ? 4 : 2) << Themed;
     }
 }
+
+TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
+    SCREEN_TEST();
+    TEditing E;
+    E.Tree->DoStateChange({tsUseThemes});
+    // The application hands over a link whose editor already has a window on the tree, made
+    // while it belonged to no edit (a plain border).
+    auto Early = std::make_shared<TStringEditLink>();
+    Early->Edit()->SetParent(E.Tree);
+    Early->Edit()->HandleNeeded();
+    Early->Edit()->SetText(u"early");
+    Early->Edit()->SetModified(true);
+    ASSERT_EQ(GetWindowLong(Early->Edit()->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    E.Tree->OnCreateEditor = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, TLTEditLinkRef& Link) {
+        Link = Early;
+    };
+    E.StartEdit("a");
+    ASSERT_EQ(E.Editor(), Early->Edit());
+    // The edit's window has the themed tree's sunken edge, as a window made for it would.
+    EXPECT_NE(GetWindowLong(E.Editor()->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(E.Editor()->Width() - E.Editor()->ClientWidth(), 4);
+    // What the early window held reached no cell; the editor holds the cell's text.
+    EXPECT_EQ(E.EditorText(), "a");
+    EXPECT_TRUE(E.Log.empty());
+}

@@ -545,3 +545,70 @@ TEST(TreeHint, ATreeThatFollowsTheThemeShowsTheThemesTooltip) {
     }
     SetThemeActive(WasThemed);
 }
+
+namespace {
+
+// A tree whose hints show in the library's plain hint window.
+class TPlainHintTree : public TScreenTree {
+public:
+    using TScreenTree::TScreenTree;
+
+protected:
+    TClass ChooseHintWindowClass() override { return THintWindow::StaticClass(); }
+};
+
+} // namespace
+
+TEST(TreeHint, AnotherHintWindowClassIsGivenTheTextItShows) {
+    SCREEN_TEST();
+    struct TCase {
+        const char* Name;
+        TLTHintMode Mode;
+        const char16_t* Text;
+    };
+    const TCase Cases[] = {
+        {"hint: the row's hint", hmHint, u"hint of Short"},
+        {"tooltip: the row's text", hmTooltip, u"Short"},
+        {"default: the control's short hint", hmDefault, u"Tree"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLTManualTimers Clock;
+        TTextTable Table;
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 300, 200);
+        auto* Tree = new TPlainHintTree(&Form);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(10, 10, 220, 120);
+        Tree->SetTimerService(&Clock);
+        Tree->SetShowHint(true);
+        Tree->SetHintMode(C.Mode);
+        Tree->SetHint(u"Tree|The sketch tree");
+        Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() - TLTAutoOptions{toAutoSort});
+        Table.Bind(*Tree);
+        PLeanNode Short = Table.Add(*Tree, nullptr, {u"Short"});
+        // Without a hint handler a tooltip is the cell's text.
+        if (C.Mode != hmTooltip)
+            Tree->OnGetHint = [&](TBaseLeanTree*, PLeanNode Node, TColumnIndex Column,
+                                  TLTTooltipLineBreakStyle&,
+                                  String& Text) { Text = u"hint of " + Tree->NodeText(Node, Column); };
+        Application->SetShowHint(true);
+        Form.Show();
+        Tree->SetFocus();
+        // The pointer rests on the row's text; a tooltip shows only for a cut-off text, so the
+        // column is made narrower than the text for that case.
+        if (C.Mode == hmTooltip) {
+            Tree->Header()->Columns()->Add()->SetWidth(40);
+            Tree->Header()->SetOptions(Tree->Header()->Options() + TLTHeaderOptions{hoVisible});
+        }
+        const TColumnIndex Column = C.Mode == hmTooltip ? 0 : ColumnNone;
+        const TRect R = Tree->GetDisplayRect(Short, Column, true, true, true);
+        MouseMessage(Tree, WM_MOUSEMOVE, {R.Left + 4, (R.Top + R.Bottom) / 2});
+        Clock.Advance(500);
+        THintWindow* W = Application->HintWindow();
+        ASSERT_TRUE(W && W->Visible());
+        EXPECT_EQ(dynamic_cast<TLeanTreeHintWindow*>(W), nullptr);
+        EXPECT_EQ(W->Caption(), String(C.Text));
+        Application->CancelHint();
+    }
+}

@@ -160,6 +160,28 @@ TEST(TreeMessages, WorkerStateMessageEntersAndLeavesCacheStates) {
     EXPECT_TRUE(M.Tree->TreeStates().Contains(tsUseCache));
 }
 
+TEST(TreeMessages, AWindowThatGoesTakesItsWaitingChangeNoticeAlong) {
+    SCREEN_TEST();
+    TLTManualTimers Clock;
+    int Changes = 0;
+    TMessages M;
+    M.Tree->SetTimerService(&Clock);
+    M.Tree->SetChangeDelay(50);
+    M.Tree->OnChange = [&](TBaseLeanTree*, PLeanNode) { ++Changes; };
+    M.Tree->SetNodeSelected(M["d"], true);
+    ASSERT_TRUE(Clock.IsRunning(M.Tree, ChangeTimer));
+    // The window is made again (as a theme change does): the waiting notice goes with the old one.
+    M.Tree->Perform(CM_RECREATEWND, 0, 0);
+    ASSERT_TRUE(M.Tree->HandleAllocated());
+    EXPECT_FALSE(Clock.IsRunning(M.Tree, ChangeTimer));
+    Clock.Advance(200);
+    EXPECT_EQ(Changes, 0);
+    // The new window's changes are told as usual.
+    M.Tree->SetNodeSelected(M["e"], true);
+    Clock.Advance(200);
+    EXPECT_EQ(Changes, 1);
+}
+
 TEST(TreeMessages, LosingTheFocusEndsPressesAndRepaints) {
     SCREEN_TEST();
     TMessages M;

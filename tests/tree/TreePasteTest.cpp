@@ -146,14 +146,14 @@ TEST(TreePaste, DataOfAnotherProcessIsRebuiltAndCheckedFirst) {
     Tree.SetNodeSelected(N[1], true);
     TBlockDataObject Data = CopiedBlocks(Tree);
     ASSERT_EQ(Data.Blocks.size(), 2u);
-    ASSERT_EQ(TBaseLeanTree::SourceTreeOfDataObject(&Data), &Tree);
+    ASSERT_EQ(Other.SourceTreeOfDataObject(&Data), &Tree);
 
     // The same bytes from another process: a reference names a process that is not this one.
     TBytes& Reference = Data.Blocks[ReferenceFormat()];
     const std::uint32_t OtherPid = static_cast<std::uint32_t>(getpid()) + 1;
     for (int I = 0; I < 4; ++I)
         Reference[I] = static_cast<Byte>(OtherPid >> (8 * I));
-    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(&Data), nullptr);
+    EXPECT_EQ(Other.SourceTreeOfDataObject(&Data), nullptr);
     int Effect = DROPEFFECT_MOVE;
     EXPECT_TRUE(Other.ProcessDrop(&Data, nullptr, Effect, amAddChildLast));
     EXPECT_EQ(Other.Shape(), "1[2,3]");
@@ -218,7 +218,7 @@ TEST(TreePaste, RefusedCopiesLeaveNoTraceAndDeadTreesAreNoSource) {
         Tree.SetNodeSelected(N[4], true);
         Data = CopiedBlocks(Tree);
     }
-    EXPECT_EQ(TBaseLeanTree::SourceTreeOfDataObject(&Data), nullptr) << "the tree is gone";
+    EXPECT_EQ(Other.SourceTreeOfDataObject(&Data), nullptr) << "the tree is gone";
     Other.OnNodeCopying = [](TBaseLeanTree*, PLeanNode, PLeanNode, bool& Allowed) { Allowed = false; };
     EXPECT_TRUE(Other.ProcessOLEData(nullptr, &Data, nullptr, amAddChildLast, false));
     EXPECT_EQ(Other.RootNodeCount(), 0u);

@@ -7,14 +7,17 @@
 #include "platform/base/Streams.h"
 #include "platform/base/TypeInfo.h"
 #include "support/TestDriver.h"
+#include "tree/LeanTreeHint.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace {
 
 class TStepTree : public TLeanStringTree {
 public:
+    using TBaseLeanTree::Animate;
     using TBaseLeanTree::ComputeDropMode;
     using TBaseLeanTree::DefaultDropEffect;
     using TBaseLeanTree::RightToLeftShift;
@@ -363,4 +366,191 @@ TEST(TreeProtected, ThemeTimerRecreatesTheWindowOnce) {
     EXPECT_FALSE(Clock.IsRunning(Tree, ThemeChangedTimer));
     Clock.Advance(1000);
     EXPECT_EQ(Tree->Handle(), After);
+}
+
+namespace {
+
+// A tree whose replaceable steps count their calls (and otherwise do as the tree does), and
+// whose own check images replace the shared ones.
+class TCountingTree : public TLeanStringTree {
+public:
+    using TBaseLeanTree::HandleDragOver;
+    using TBaseLeanTree::PrepareDragImage;
+    using TLeanStringTree::TLeanStringTree;
+    std::map<std::string, int> Calls;
+    TCustomImageList* OwnChecks = nullptr;
+
+protected:
+    void MainColumnSwitched() override {
+        ++Calls["MainColumnSwitched"];
+        TLeanStringTree::MainColumnSwitched();
+    }
+    bool NodeHasImage(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column) override {
+        ++Calls["NodeHasImage"];
+        return TLeanStringTree::NodeHasImage(Node, Kind, Column);
+    }
+    void PatchChunkSize(TStream* Stream, Int64 ChunkStart, Int64 ChunkEnd) override {
+        ++Calls["PatchChunkSize"];
+        TLeanStringTree::PatchChunkSize(Stream, ChunkStart, ChunkEnd);
+    }
+    TSize ImageListExtent(PLeanNode Node) override {
+        ++Calls["ImageListExtent"];
+        return TLeanStringTree::ImageListExtent(Node);
+    }
+    void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right) override {
+        ++Calls["DrawHorzLinePixels"];
+        TLeanStringTree::DrawHorzLinePixels(PaintInfo, Left, Top, Right);
+    }
+    void DrawVertLinePixels(TCellPaintInfo& PaintInfo, int Top, int Left, int Bottom) override {
+        ++Calls["DrawVertLinePixels"];
+        TLeanStringTree::DrawVertLinePixels(PaintInfo, Top, Left, Bottom);
+    }
+    void TreeClipboardFormats(std::vector<TClipboardFormat>& Formats) override {
+        ++Calls["TreeClipboardFormats"];
+        TLeanStringTree::TreeClipboardFormats(Formats);
+    }
+    void IncrementalSearchStep(Word CharCode) override {
+        ++Calls["IncrementalSearchStep"];
+        TLeanStringTree::IncrementalSearchStep(CharCode);
+    }
+    void NotifyFormDesigner() override {
+        ++Calls["NotifyFormDesigner"];
+        TLeanStringTree::NotifyFormDesigner();
+    }
+    bool DragImageAllowed() const override {
+        ++const_cast<TCountingTree*>(this)->Calls["DragImageAllowed"];
+        return TLeanStringTree::DragImageAllowed();
+    }
+    void RepaintAroundDragImage(TBaseLeanTree* Tree, TRect TreeRect, bool UpdateNCArea,
+                                bool ReshowDragImage) override {
+        ++Calls["RepaintAroundDragImage"];
+        TLeanStringTree::RepaintAroundDragImage(Tree, TreeRect, UpdateNCArea, ReshowDragImage);
+    }
+    int ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, String S) override {
+        ++Calls["ComputeNodeHeight"];
+        return TLeanStringTree::ComputeNodeHeight(Canvas, Node, Column, S);
+    }
+
+public:
+    TCheckState FollowingCheckState(TCheckType CheckType, TCheckState CheckState) override {
+        ++Calls["FollowingCheckState"];
+        return TLeanStringTree::FollowingCheckState(CheckType, CheckState);
+    }
+    TCustomImageList* CheckImagesOfKind(TCheckImageKind Kind) const override {
+        return OwnChecks ? OwnChecks : TLeanStringTree::CheckImagesOfKind(Kind);
+    }
+    TBaseLeanTree* SourceTreeOfDataObject(IDataObject* DataObject) override {
+        ++Calls["SourceTreeOfDataObject"];
+        return TLeanStringTree::SourceTreeOfDataObject(DataObject);
+    }
+};
+
+} // namespace
+
+TEST(TreeProtected, ADescendantsStepsAreTheOnesTheTreeTakes) {
+    SCREEN_TEST();
+    TLTManualTimers Clock;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Tree = new TCountingTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 240, 160);
+    Tree->SetTimerService(&Clock);
+    Tree->Font()->SetName(u"Arial");
+    Tree->Font()->SetSize(9);
+    auto Images = SquareImages();
+    Tree->SetImages(Images.get());
+    Tree->OnGetImageIndex = [](TBaseLeanTree*, PLeanNode, TLTImageKind Kind, TColumnIndex, bool&,
+                               int& Index) {
+        if (Kind == ikNormal || Kind == ikSelected) Index = 0;
+    };
+    auto* Options = Tree->TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() - TLTAutoOptions{toAutoSort});
+    Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toCheckSupport});
+    PLeanNode Parent = Tree->AddChild(nullptr);
+    PLeanNode Child = Tree->AddChild(Parent);
+    Tree->AddChild(Parent);
+    Tree->OnInitNode = [&](TBaseLeanTree*, PLeanNode, PLeanNode Node, TLeanNodeInitStates& States) {
+        if (Node == Parent) States.Include(ivsMultiline);
+    };
+    Tree->ReinitNode(nullptr, true);
+    Child->CheckType = ctCheckBox;
+    Tree->FullExpand();
+    Form.Show();
+    auto Count = [&](const char* Name) { return Tree->Calls[Name]; };
+
+    // Painting: lines, images, a multi-line row.
+    TBitmap Picture(240, 160);
+    Tree->PaintTree(Picture.Canvas(), Rect(0, 0, 240, 160), {0, 0}, {poGridLines}, pf32bit);
+    EXPECT_GT(Count("DrawVertLinePixels"), 0);
+    EXPECT_GT(Count("DrawHorzLinePixels"), 0);
+    EXPECT_GT(Count("ImageListExtent"), 0);
+    EXPECT_GT(Count("ComputeNodeHeight"), 0);
+    Tree->GetDisplayRect(Child, ColumnNone, true);
+    EXPECT_GT(Count("NodeHasImage"), 0);
+
+    // The main column, updates, the stream.
+    Tree->Header()->Columns()->Add();
+    Tree->Header()->Columns()->Add();
+    Tree->Header()->SetMainColumn(1);
+    EXPECT_EQ(Count("MainColumnSwitched"), 1);
+    Tree->Header()->Columns()->Clear();
+    const int Designer = Count("NotifyFormDesigner");
+    Tree->BeginUpdate();
+    Tree->EndUpdate();
+    EXPECT_GT(Count("NotifyFormDesigner"), Designer);
+    TMemoryStream Stream;
+    Tree->SaveToStream(&Stream);
+    EXPECT_GT(Count("PatchChunkSize"), 0);
+
+    // Keys: the space bar on a check box, a typed letter with incremental search.
+    Tree->SetFocus();
+    Tree->SetFocusedNode(Child);
+    KeyMessages(Tree, VK_SPACE);
+    EXPECT_EQ(Count("FollowingCheckState"), 1);
+    EXPECT_EQ(Tree->CheckState(Child), csCheckedNormal);
+    Tree->SetIncrementalSearch(isAll);
+    KeyMessages(Tree, 'N');
+    EXPECT_EQ(Count("IncrementalSearchStep"), 1);
+
+    // The tree's check images come from the descendant's set.
+    auto Own = SquareImages();
+    Tree->OwnChecks = Own.get();
+    EXPECT_EQ(Tree->CheckImages(), Own.get());
+
+    // Data: formats offered, the source of a drop, the drag picture.
+    const TDataObjectRef Data = Tree->CreateDataObject(false);
+    EXPECT_GT(Count("TreeClipboardFormats"), 0);
+    int Effect = DROPEFFECT_COPY;
+    Tree->ProcessDrop(Data.get(), Parent, Effect, amAddChildLast);
+    EXPECT_GT(Count("SourceTreeOfDataObject"), 0);
+    Tree->SetNodeSelected(Child, true);
+    Tree->PrepareDragImage({20, 20}, Data);
+    EXPECT_GT(Count("DragImageAllowed"), 0);
+    const TRect Row = Tree->GetDisplayRect(Child, ColumnNone, false);
+    Effect = DROPEFFECT_COPY;
+    Tree->HandleDragOver(Tree, 0, dsDragMove, Tree->ClientToScreen({Row.Left + 30, Row.Top + 2}), Effect);
+    EXPECT_GT(Count("RepaintAroundDragImage"), 0);
+}
+
+TEST(TreeProtected, AWindowThatGoesDuringAnAnimationEndsTheHintsAnimation) {
+    SCREEN_TEST();
+    TForm Form(nullptr);
+    auto* Tree = new TStepTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->HandleNeeded();
+    ASSERT_FALSE(TLeanTreeHintWindow::HintWindowDestroyed());
+    bool Told = false;
+    int Calls = 0;
+    Tree->Animate(
+        4, 20,
+        [&](int, int, void*) {
+            if (Calls++ == 0) {
+                Tree->Perform(CM_RECREATEWND, 0, 0);
+                Told = TLeanTreeHintWindow::HintWindowDestroyed();
+            }
+            return true;
+        },
+        nullptr);
+    EXPECT_TRUE(Told);
 }
