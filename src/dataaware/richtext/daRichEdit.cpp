@@ -671,7 +671,7 @@ void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
 TdaDBRichEdit::TdaDBRichEdit(TComponent* AOwner)
     : TdaCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
     SetMSVersion(3);
-    ControlStyle().Include(csReplicatable);
+    SetControlStyle(ControlStyle().Include(csReplicatable));
     FDataLink->OnDataChange = [this] { DataChange(); };
     FDataLink->OnEditingChange = [this] { EditingChange(); };
     FDataLink->OnUpdateData = [this] { UpdateFieldData(); };
