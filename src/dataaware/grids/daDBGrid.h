@@ -217,8 +217,8 @@ struct TdaRegexMask {
     bool AllowInvalidExit = false;
 };
 
-// The regular-expression engine behind the regex masks is a unit of its own that registers its
-// match here; without it every regular expression fails to match, so the error colours show.
+// The regular-expression match behind the regex masks: the program's own engine (daRegex.h) by
+// default; an empty match fails every expression, so the error colours show.
 struct TdaMaskServices {
     std::function<bool(const String& Mask, bool IgnoreCase, const String& Text)> RegexMatch;
     static TdaMaskServices& Instance();

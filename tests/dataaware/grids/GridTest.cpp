@@ -1086,6 +1086,69 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
 
 // A number given to a cell with a display format is read as the edits read one, exponent
 // included; a text that reader refuses goes to the field, which refuses it with its own message.
+// The cell editor types through the input method the grid is set to.
+TEST(GridEditor, TheEditorTakesTheGridsInputMethod) {
+    TGridFixture Fx(2);
+    Fx.Grid->SetImeMode(imDisable);
+    Fx.Grid->SetImeName(u"layout-b");
+    Fx.Key(VK_TAB);
+    Fx.Key(VK_F2);
+    TdaInplaceEdit* E = Fx.Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    EXPECT_EQ(E->ImeMode(), imDisable);
+    EXPECT_EQ(E->ImeName(), u"layout-b");
+}
+
+// A column's regular expression is checked by the program's own engine: a matching text reaches the
+// record, one that does not is refused with the entry's description and stays in the editor.
+TEST(GridEditor, ARegexMaskPostsAMatchingTextAndRefusesAnother) {
+    struct TCase {
+        const char16_t* Typed;
+        bool Posted;
+    };
+    for (const TCase& C : {TCase{u"abc", true}, TCase{u"ab1", false}}) {
+        SCOPED_TRACE(U8(C.Typed));
+        TGridFixture Fx(3);
+        Fx.Grid->RegexMasks()->Add(u"NAME\t[a-z]+\tF\tletters only");
+        Fx.Key(VK_TAB);
+        Fx.Type(C.Typed);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Shown());
+        ASSERT_EQ(E->Text(), C.Typed);
+        TReportedErrors Errors;
+        Fx.Key(VK_DOWN);
+        ProcessMessages();
+        if (C.Posted) {
+            EXPECT_TRUE(Errors.Messages.empty());
+            EXPECT_EQ(Fx.DS->RecNo(), 2);
+            Fx.DS->First();
+            EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Typed);
+        } else {
+            EXPECT_EQ(Errors.Messages, std::vector<String>{u"letters only"});
+            EXPECT_EQ(Fx.DS->RecNo(), 1) << "the row is not left";
+            EXPECT_EQ(E->Text(), C.Typed) << "kept in the editor";
+        }
+    }
+}
+
+// Every key that changes the text is checked against the expression, Backspace included.
+TEST(GridEditor, ARegexMaskReportsEachTypedTextBackspaceIncluded) {
+    TGridFixture Fx(2);
+    Fx.Grid->RegexMasks()->Add(u"NAME\t[a-z][a-z][a-z]\tF\tthree letters");
+    std::vector<bool> Checks;
+    Fx.Grid->OnCheckValue = [&](TObject*, bool Pass) { Checks.push_back(Pass); };
+    Fx.Key(VK_TAB);
+    Fx.Type(u"ab");
+    ASSERT_FALSE(Checks.empty());
+    EXPECT_FALSE(Checks.back()) << "two letters do not match";
+    Fx.Type(u"c");
+    EXPECT_TRUE(Checks.back()) << "three do";
+    Checks.clear();
+    Fx.Type(u"\b");
+    EXPECT_EQ(Fx.Grid->Editor()->Text(), u"ab");
+    EXPECT_EQ(Checks, std::vector<bool>{false}) << "what Backspace leaves is checked too";
+}
+
 TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
     struct TCase {
         const char16_t* FieldName;
