@@ -842,6 +842,9 @@ protected:
                                const String& Text, int TopMargin, int LeftMargin);
     virtual void DrawCheckBox(const TRect& Rect, int ACol, bool Checked, int ARow);
     virtual void PaintGridLines();
+    // The bottom edge + 1 of the cell at the left column in the last row the draw information
+    // shows whole.
+    virtual int RowBottomEdge(const TGridDrawInfo& DrawInfo) const;
     virtual void PaintPressedTitle();
     virtual void BuildColumnInfoCache();
     // Made on first need by the published grid.

@@ -1521,6 +1521,70 @@ TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
     EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom), Fixed) << "under the last visible row";
 }
 
+// The fixed columns' light line under a row: under every row above the one numbered like the
+// visible row count, the title row's included; under that row only where the data pad is painted.
+TEST(GridPaint, TheFixedColumnsLightRowLineStopsAtTheLastWholeRowUnlessThePadIsPainted) {
+    TGridFixture Fx(30);
+    ProcessMessages();
+    const TColor Light = TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor()));
+    const int Visible = Fx.Grid->VisibleRowCount();
+    const TRect Last = Fx.Grid->CellRect(0, Visible);
+    ASSERT_LT(Last.Bottom + 1, Fx.Grid->ClientHeight()) << "a row shows cut off under the last whole one";
+    const int X = (Last.Left + Last.Right) / 2;
+    for (TdaPadColumnStyle Pad : {pcsPadHeaderAndData, pcsPlain}) {
+        SCOPED_TRACE(int(Pad));
+        Fx.Grid->SetPadColumnStyle(Pad);
+        ProcessMessages();
+        auto B = GrabControl(Fx.Grid);
+        for (int R = 0; R < Visible; ++R)
+            EXPECT_EQ(Fx.GrabPixel(*B, X, Fx.Grid->CellRect(0, R).Bottom + 1), Light) << "row " << R;
+        if (Pad == pcsPadHeaderAndData) {
+            EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom + 1), Light);
+        }
+    }
+}
+
+// The fixed columns' edges run down beside the last whole row and leave the line under it to the
+// row line: the dark one shows through where the light edges end.
+TEST(GridPaint, TheFixedColumnsEdgesStopAtTheLineUnderTheLastWholeRow) {
+    for (int Records : {30, 3}) {
+        SCOPED_TRACE(Records);
+        TGridFixture Fx(Records);
+        // Without the data pad, whose own line would cover the place.
+        Fx.Grid->SetPadColumnStyle(pcsPlain);
+        ProcessMessages();
+        const TColor Dark = TColor(ColorToRGB(Fx.Grid->LineColors()->FixedColor()));
+        const TColor Light = TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor()));
+        const TRect Last = Fx.Grid->CellRect(0, Fx.Grid->VisibleRowCount());
+        auto B = GrabControl(Fx.Grid);
+        EXPECT_EQ(Fx.GrabPixel(*B, 0, Last.Bottom - 1), Light) << "the indicator's left edge";
+        EXPECT_EQ(Fx.GrabPixel(*B, Last.Right, Last.Bottom - 1), Dark) << "its right edge";
+        EXPECT_EQ(Fx.GrabPixel(*B, Last.Right + 1, Last.Bottom - 1), Light);
+        EXPECT_EQ(Fx.GrabPixel(*B, 0, Last.Bottom), Dark) << "the row line, not the left edge";
+        EXPECT_NE(Fx.GrabPixel(*B, Last.Right + 1, Last.Bottom), Light) << "the row line, not the light edge";
+    }
+}
+
+// Under themed titles the fixed columns' edge is a data line: a single one where the current
+// column's cells are white, whatever the grid's colour.
+TEST(GridPaint, UnderThemedTitlesTheFixedEdgeFollowsTheCurrentColumnsWhite) {
+    const bool Old = IsThemeActive();
+    SetThemeActive(true);
+    TScopeExit Back([&] { SetThemeActive(Old); });
+    TGridFixture Fx(8);
+    ASSERT_TRUE(Fx.Grid->TitlesThemed());
+    Fx.Grid->SetColor(clYellow);
+    Fx.Grid->OnCalcCellColors = [](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush* Brush) {
+        Brush->SetColor(clWhite);
+    };
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    const TRect Cell = Fx.Grid->CellRect(0, 3);
+    auto B = GrabControl(Fx.Grid);
+    EXPECT_EQ(Fx.GrabPixel(*B, Cell.Right, (Cell.Top + Cell.Bottom) / 2),
+              TColor(ColorToRGB(Fx.Grid->LineColors()->DataColor())));
+}
+
 // A fixed column's edge is raised: its dark line has a light one beside it.
 TEST(GridPaint, AFixedColumnsEdgeHasALightLineBesideItsDarkOne) {
     TGridFixture Fx(8);
