@@ -1248,9 +1248,14 @@ void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlT
                                      String& AParameters) const {
     AControlType.clear();
     AParameters.clear();
+    // The dataset's own list when the grid takes its control types from there.
+    TStrings* List = FControlType.get();
+    TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (DS && FControlInfoInDataset)
+        if (TStrings* Own = daGetControlType(DS)) List = Own;
     // The last line naming the field counts.
-    for (int I = 0; I < FControlType->Count(); ++I) {
-        const String L = FControlType->Strings(I);
+    for (int I = 0; I < List->Count(); ++I) {
+        const String L = List->Strings(I);
         const int P1 = Pos(u";", L);
         if (P1 == 0 || Copy(L, 1, P1 - 1) != AFieldName) continue;
         const String Rest = Copy(L, P1 + 1, Length(L));
