@@ -43,6 +43,26 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
             return;
         }
         break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        // On an MDI child whose controls do not hold the focus, a click first brings the focus to
+        // the grid; a click that cannot bring it is dropped.
+        if (!ComponentState().Contains(csDesigning)) {
+            TCustomForm* Form = GetParentForm(this);
+            TWinControl* Active = Screen ? Screen->ActiveControl() : nullptr;
+            if (Form && Form->FormStyle() == fsMDIChild && (!Active || GetParentForm(Active) != Form)) {
+                if (HandleAllocated()) ::SetFocus(Handle());
+                const HWND Now = GetFocus();
+                const bool Arrived =
+                    HandleAllocated() && Now != 0 &&
+                    (Now == WindowHandle() || (InplaceEditor() && Now == InplaceEditor()->WindowHandle()));
+                if (!Arrived) {
+                    Message.Result = 0;
+                    return;
+                }
+            }
+        }
+        break;
     case WM_LBUTTONUP: {
         // The release lets go of the mouse before the grid sees it: that is no lost capture.
         TFlagScope Releasing(FReleasingMouse);

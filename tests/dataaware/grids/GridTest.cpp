@@ -1346,6 +1346,28 @@ TEST(GridMouse, ClickOnACellMovesTheRecordAndTheColumn) {
     EXPECT_EQ(Fx.DS->RecNo(), 5);
 }
 
+// On an MDI child whose controls do not hold the focus, a click brings the focus to the grid
+// first, even for a grid that does not take it for its clicks.
+TEST(GridMouse, AClickOnAnMDIChildsGridBringsTheFocusThereFirst) {
+    TGridFixture Fx(10);
+    Fx.Form.SetFormStyle(fsMDIChild);
+    Fx.Grid->SetAcquireFocus(false);
+    TForm Other(nullptr);
+    Other.SetBounds(500, 0, 200, 100);
+    auto* Edit = new TEdit(&Other);
+    Edit->SetParent(&Other);
+    Other.Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+    ClickMessages(Fx.Grid, Fx.CellCenter(2, 4));
+    ProcessMessages();
+    EXPECT_TRUE(Fx.Grid->Focused()) << "the click brought the focus";
+    EXPECT_EQ(Fx.DS->RecNo(), 4) << "and went on to the cell";
+    // Once the focus is on the child form, a click is a plain click again.
+    ClickMessages(Fx.Grid, Fx.CellCenter(2, 2));
+    EXPECT_EQ(Fx.DS->RecNo(), 2);
+}
+
 TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
     struct TCase {
         const char16_t* Value;
