@@ -437,6 +437,16 @@ TdaCustomDBGrid::TdaCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TdaCustomDBGrid::~TdaCustomDBGrid() {
+    // The keyboard hook serves the grid that holds the focus. A grid freed while the focus is in
+    // it gets no focus-exit to remove it, so it goes here; it stays while another grid keeps the
+    // focus, which still needs it.
+    if (KeyboardHookInstalled()) {
+        TWinControl* Active = Screen ? Screen->ActiveControl() : nullptr;
+        TdaCustomDBGrid* Holder = nullptr;
+        for (TWinControl* C = Active; C && !Holder; C = C->Parent())
+            Holder = dynamic_cast<TdaCustomDBGrid*>(C);
+        if (!Holder || Holder == this || FFocused) RemoveKeyboardHook();
+    }
     delete std::exchange(FFormGridFilterTypes, nullptr);
     delete std::exchange(FSearchEditor, nullptr);
     FreeHintWindow();

@@ -323,18 +323,20 @@ void TdaCustomDBGrid::KeyPress(Char& Key) {
     if (FKeyOptions.Contains(dgEnterToTab) && Key == u'\r') Key = u'\t';
     if (Key == u'\r' && !FOptions.Contains(dgAlwaysShowEditor) && FDataLink->Active())
         FDataLink->UpdateRecord();
-    if (Key == u'\t' || Key == u'\r') {
-        if (WasEnter && !FOptions.Contains(dgAlwaysShowEditor) && !CanEditShow()) SetEditorMode(false);
-        Key = 0;
-        return;
-    }
+    // OnKeyPress sees Enter and Tab too; the column walk itself is the key-down's.
     TCustomGrid::KeyPress(Key);
+    if (WasEnter && !FOptions.Contains(dgAlwaysShowEditor) && !CanEditShow()) SetEditorMode(false);
+    if (Key == u'\t' || Key == u'\r') Key = 0;
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------
 
 void TdaCustomDBGrid::PressTitle(int X, int Y, int ACol, int ARow) {
-    if (!FTitleButtons || ARow != 0 || ACol < FIndicatorOffset) return;
+    // A title is a button with TitleButtons, and also while the title menu is on, whose title
+    // click may sort by the column.
+    if ((!FTitleButtons && !FTitleMenuAttributes->TitleMenuEnabled()) || ARow != 0 ||
+        ACol < FIndicatorOffset || ComponentState().Contains(csDesigning))
+        return;
     FTitleClickColumn = ACol;
     TitleClickRow = ARow;
     TitleClickGroupTitle = false;

@@ -835,6 +835,36 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
 }
 
+// The grid's OnKeyPress sees every character typed at it, Enter and Tab included.
+TEST(GridKeys, OnKeyPressSeesEnterAndTabToo) {
+    TGridFixture Fx(3);
+    String Seen;
+    Fx.Grid->OnKeyPress = [&](TObject*, Char& K) { Seen += K; };
+    CharMessages(Fx.Grid, u"\r\t");
+    ProcessMessages();
+    EXPECT_EQ(Seen, u"\r\t");
+}
+
+// A grid freed while it has the focus takes the hook with it; one freed while another grid has
+// the focus leaves it to that grid.
+TEST(GridKeys, AGridFreedWithTheFocusTakesTheKeyboardHookAlong) {
+    {
+        TGridFixture Fx(3);
+        auto* Other = new TdaDBGrid(&Fx.Form);
+        Other->SetParent(&Fx.Form);
+        Other->SetBounds(0, 262, 100, 30);
+        ProcessMessages();
+        ASSERT_TRUE(Fx.Grid->Focused());
+        ASSERT_TRUE(TdaCustomDBGrid::KeyboardHookInstalled());
+        delete Other;
+        EXPECT_TRUE(TdaCustomDBGrid::KeyboardHookInstalled()) << "the focused grid keeps it";
+        delete Fx.Grid;
+        Fx.Grid = nullptr;
+        EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled()) << "gone with the focused grid";
+    }
+    EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
+}
+
 TEST(GridKeys, TypedTextIsPostedAndEscapeAbandonsIt) {
     TGridFixture Fx(3);
     Fx.Key(VK_TAB); // NAME
