@@ -866,6 +866,15 @@ void TdaCustomDBGrid::FreeHintWindow() {
     if (FHintTimer) FHintTimer->SetEnabled(false);
 }
 
+TdaGridHintWindow* TdaCustomDBGrid::NewHintWindow(TField* Field) {
+    auto* Hint = new TdaGridHintWindow(this);
+    Hint->SetColor(clInfoBk);
+    Hint->Font()->Assign(Font());
+    Hint->Font()->SetColor(clInfoText);
+    Hint->Field = Field;
+    return Hint;
+}
+
 void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     const TGridCoord Cell = MouseCoord(X, Y);
     // URL links: the hand over a link cell, the saved cursor elsewhere.
@@ -942,9 +951,8 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     DrawText(MC, Text, M, Flags);
     // The published grid's flag 11 shows the hint for a text that fits as well.
     if (M.Width() < CellR.Width() - 1 && M.Height() <= CellR.Height() && !PatchFlag(11)) return;
-    FHintWindow = new TdaGridHintWindow(this);
-    FHintWindow->Field = Field;
-    FHintWindow->SetColor(clInfoBk);
+    FHintWindow = NewHintWindow(Field);
+    // The hint writes in the font the cell was measured in.
     FHintWindow->Font()->Assign(MC->Font());
     FHintWindow->Font()->SetColor(clInfoText);
     FHintTimer = new TTimer(this);

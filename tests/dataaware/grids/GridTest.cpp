@@ -1011,6 +1011,81 @@ TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
         }
 }
 
+// ---- Hooks a derived grid overrides --------------------------------------------------------------
+
+namespace {
+// A grid that changes a few of the engine's hooks: a column shown as a link, cells that may not be
+// edited, its own hint windows, and a count of the editor's showings.
+class THookedGrid : public TSelectingGrid {
+public:
+    using TSelectingGrid::TSelectingGrid;
+    int Hints = 0, EditorShowings = 0;
+    bool Locked = false;
+    void GetControlInfo(const String& Name, String& Type, String& Params) const override {
+        TSelectingGrid::GetControlInfo(Name, Type, Params);
+        if (Name == u"NAME") Type = u"URL-Link";
+    }
+    bool CanEditGrid() const override { return !Locked && TSelectingGrid::CanEditGrid(); }
+    void ShowEditorIfAllowed() override {
+        ++EditorShowings;
+        TSelectingGrid::ShowEditorIfAllowed();
+    }
+
+protected:
+    TdaGridHintWindow* NewHintWindow(TField* Field) override {
+        ++Hints;
+        TdaGridHintWindow* H = TSelectingGrid::NewHintWindow(Field);
+        H->SetColor(clYellow);
+        return H;
+    }
+};
+} // namespace
+
+TEST(GridHooks, TheEngineAsksTheDerivedGridsHooks) {
+    TGridFixture Fx(3);
+    delete Fx.Grid;
+    auto* Grid = new THookedGrid(&Fx.Form);
+    Fx.Grid = Grid;
+    Grid->SetParent(&Fx.Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetDataSource(Fx.Source);
+    Grid->SetFocus();
+    ProcessMessages();
+    // The column's control type comes from the hook.
+    int Name = -1;
+    for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+        if (Grid->FieldName(C) == u"NAME") Name = C;
+    ASSERT_GE(Name, 0);
+    ASSERT_LT(Name, int(Grid->CacheColInfo().size()));
+    EXPECT_EQ(Grid->CacheColInfo()[size_t(Name)].ControlType, u"URL-Link");
+    // A locked grid's editor opens read-only.
+    Grid->Locked = true;
+    Fx.Key(VK_TAB);
+    Fx.Key(VK_F2);
+    TdaInplaceEdit* E = Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    EXPECT_TRUE(E->ReadOnly());
+    Fx.Key(VK_ESCAPE);
+    Grid->Locked = false;
+    // The editor shown on a column walk is asked of the hook.
+    AddOption(Grid, dgAlwaysShowEditor);
+    Grid->EditorShowings = 0;
+    Grid->SelectColumn(0);
+    EXPECT_GT(Grid->EditorShowings, 0);
+    Grid->SetOptions(Grid->Options() - TdaDBGridOptions{dgAlwaysShowEditor});
+    // The cell hint is the derived grid's window.
+    AddOption(Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    MouseMessage(Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Grid->HintWindow(), nullptr);
+    EXPECT_EQ(Grid->Hints, 1);
+    EXPECT_EQ(Grid->HintWindow()->Color(), clYellow);
+}
+
 // ---- In-place editor masks ---------------------------------------------------------------------
 
 TEST(GridEditor, PictureMaskFillsLiteralsAndRefusesWrongKeys) {
