@@ -10,6 +10,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Imm.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
@@ -1172,6 +1173,13 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
         Control = G->InplaceEditor();
     const LRESULT Next = CallNextHookEx(GGridKeyboardHook, Code, WParam, LParam);
     if (Code != HC_ACTION || !Control || Next != 0) return Next;
+    // While an input method composes in the control, its keys are the input method's.
+    if (Control->HandleAllocated()) {
+        const HIMC Imc = ImmGetContext(Control->Handle());
+        const bool Composing = Imc != 0 && ImmGetOpenStatus(Imc);
+        ImmReleaseContext(Control->Handle(), Imc);
+        if (Composing) return 0;
+    }
     TdaCustomDBGrid* Grid = NearestGrid(Control);
     if (!Grid || !Grid->HandleAllocated()) return 0;
     const Word Key = Word(WParam);

@@ -10,9 +10,11 @@
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Imm.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
+#include "platform/gui/SynthInput.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
@@ -833,6 +835,42 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     Outside->SetFocus();
     ASSERT_TRUE(WaitUntil([&] { return Outside->Focused(); }));
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
+}
+
+namespace {
+// A control of the program's own that takes every key and composes through the input method.
+class TComposingControl : public TCustomControl {
+public:
+    explicit TComposingControl(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+
+protected:
+    void WMGetDlgCode(TWMGetDlgCode& Message) override {
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTTAB;
+    }
+};
+} // namespace
+
+// While an input method composes in a control over the grid, the keys stay with it: Tab does not
+// move the grid on until the composition ends.
+TEST(GridKeys, KeysTypedWhileAnInputMethodComposesStayWithIt) {
+    TGridFixture Fx(5);
+    auto* Inner = new TComposingControl(&Fx.Form);
+    Inner->SetParent(Fx.Grid);
+    Inner->SetBounds(200, 100, 60, 20);
+    Inner->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Inner->Focused(); }));
+    ASSERT_EQ(Fx.Grid->SelectedIndex(), 0);
+    SynthInputMethod(Inner, u"ni");
+    ASSERT_TRUE(ImmGetOpenStatus(ImmGetContext(Inner->Handle())));
+    KeyMessages(Inner, VK_TAB);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->SelectedIndex(), 0) << "the input method's key";
+    SynthInputMethod(Inner, u"", u"\u4F60");
+    Inner->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Inner->Focused(); }));
+    KeyMessages(Inner, VK_TAB);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->SelectedIndex(), 1) << "the grid's once the composition ended";
 }
 
 // The grid's OnKeyPress sees every character typed at it, Enter and Tab included.
