@@ -2251,7 +2251,7 @@ bool TdaCustomDBGrid::GetNextRecordText(const String& FieldName, String& Text) {
     return true;
 }
 
-void TdaCustomDBGrid::GetURLLink(const String& Value, String& DisplayString, String& URL) {
+void TdaCustomDBGrid::GetURLLink(const String& Value, String& DisplayString, String& URL) const {
     const size_t Hash = Value.find(u'#');
     if (Hash == String::npos) {
         DisplayString = Value;

@@ -706,7 +706,7 @@ public:
     void PlaceIndicatorButton();
     TdaDittoAttributes* DittoAttributes() const { return FDittoAttributes.get(); }
     void SetDittoAttributes(TdaDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
-    static void GetURLLink(const String& Value, String& DisplayString, String& URL);
+    virtual void GetURLLink(const String& Value, String& DisplayString, String& URL) const;
     bool GetPriorRecordText(const String& FieldName, String& Text);
     bool GetNextRecordText(const String& FieldName, String& Text);
     void SelectColumn(int DataCol);

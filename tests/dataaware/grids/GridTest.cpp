@@ -1064,6 +1064,11 @@ public:
         if (Name == u"NAME") Type = u"URL-Link";
     }
     bool CanEditGrid() const override { return !Locked && TSelectingGrid::CanEditGrid(); }
+    // Links are written as a key that the program looks up.
+    void GetURLLink(const String& Value, String& Display, String& URL) const override {
+        Display = Value;
+        URL = u"https://example.invalid/" + Value;
+    }
     void ShowEditorIfAllowed() override {
         ++EditorShowings;
         TSelectingGrid::ShowEditorIfAllowed();
@@ -1096,6 +1101,11 @@ TEST(GridHooks, TheEngineAsksTheDerivedGridsHooks) {
     ASSERT_GE(Name, 0);
     ASSERT_LT(Name, int(Grid->CacheColInfo().size()));
     EXPECT_EQ(Grid->CacheColInfo()[size_t(Name)].ControlType, u"URL-Link");
+    // A click on the link opens what the hook makes of the text.
+    String Opened;
+    Grid->OpenURL = [&](const String& L) { Opened = L; };
+    ClickMessages(Grid, Fx.CellCenter(Name, 1));
+    EXPECT_EQ(Opened, u"https://example.invalid/" + Fx.F(u"NAME")->AsString());
     // A locked grid's editor opens read-only.
     Grid->Locked = true;
     Fx.Key(VK_TAB);
@@ -1533,7 +1543,7 @@ TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
         EXPECT_EQ(Opened, C.Opened) << U8(C.Value);
     }
     String D, U;
-    TdaCustomDBGrid::GetURLLink(u"plain", D, U);
+    Fx.Grid->GetURLLink(u"plain", D, U);
     EXPECT_EQ(U, u"plain");
 }
 
