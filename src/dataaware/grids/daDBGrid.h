@@ -649,12 +649,12 @@ public:
 
     // Geometry
     TRect CellRect(int ACol, int ARow) const;
-    void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const;
-    void SearchCellRect(int ACol, int ARow, TRect& Rect) const;
+    virtual void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const;
+    virtual void SearchCellRect(int ACol, int ARow, TRect& Rect) const;
     virtual int SearchRowHeight() const;
-    void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
-                           int& StartCol) const;
-    void DragTitleCellRect(int ACol, TRect& Rect, int Y) const;
+    virtual void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
+                                   int& StartCol) const;
+    virtual void DragTitleCellRect(int ACol, TRect& Rect, int Y) const;
     virtual TRect GetFooterRect() const;
     int GetEffectiveFooterHeight() const;
     TGridCoord MouseCoord(int X, int Y) const;
@@ -829,8 +829,8 @@ protected:
                                        TBrush* ABrush);
     virtual void DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
                                   bool Highlight);
-    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
-                                bool Highlight);
+    virtual void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                        bool Highlight);
     virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing, const TRect& Rect);
     virtual void DoCalcTitleImage(TField* Field, TdaTitleImageAttributes& Attributes);
     virtual TdaGridSearchEditor* CreateSearchEditor();
@@ -982,8 +982,8 @@ protected:
     void PaintFrame();
 
     // Background fills of cells: alternating rows and the background picture.
-    void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
-    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    virtual void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    virtual void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
     virtual void FillAlternatingRow(const TRect& Rect);
     bool IsAlternatingRow(int DbRow) const { return ((DbRow & 1) != 0) != AlternatingEven; }
     bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);

@@ -1064,6 +1064,11 @@ public:
         if (Name == u"NAME") Type = u"URL-Link";
     }
     bool CanEditGrid() const override { return !Locked && TSelectingGrid::CanEditGrid(); }
+    // The search row's cell starts 5 pixels into its column.
+    void SearchCellRect(int ACol, int ARow, TRect& Rect) const override {
+        TSelectingGrid::SearchCellRect(ACol, ARow, Rect);
+        Rect.Left += 5;
+    }
     // Links are written as a key that the program looks up.
     void GetURLLink(const String& Value, String& Display, String& URL) const override {
         Display = Value;
@@ -1075,6 +1080,15 @@ public:
     }
 
 protected:
+    // Fixed areas in the program's own colour, data cells on their own background.
+    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) override {
+        TSelectingGrid::FillWithFixedBitmap(Rect, CurRelRow, FillColor == TitleColor() ? clTeal : FillColor);
+    }
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* Brush, TFont* Font,
+                                bool Highlight) override {
+        TSelectingGrid::DoCalcCellColorsDetect(Field, State, Brush, Font, Highlight);
+        if (Field && Field->FieldName() == u"CITY") Brush->SetColor(clLime);
+    }
     TdaGridHintWindow* NewHintWindow(TField* Field) override {
         ++Hints;
         TdaGridHintWindow* H = TSelectingGrid::NewHintWindow(Field);
@@ -1132,6 +1146,20 @@ TEST(GridHooks, TheEngineAsksTheDerivedGridsHooks) {
     ASSERT_NE(Grid->HintWindow(), nullptr);
     EXPECT_EQ(Grid->Hints, 1);
     EXPECT_EQ(Grid->HintWindow()->Color(), clYellow);
+    // Painting asks the fill and colour hooks.
+    auto Pic = GrabControl(Grid);
+    const TRect LastCol = Grid->CellRect(Grid->ColCount() - 1, 0);
+    EXPECT_EQ(Fx.GrabPixel(*Pic, LastCol.Right + 6, Grid->ClientHeight() - 4), TColor(ColorToRGB(clTeal)))
+        << "the pad area";
+    const TRect CityCell = Grid->CellRect(3, 2);
+    EXPECT_EQ(Fx.GrabPixel(*Pic, CityCell.Right - 3, CityCell.Bottom - 3), TColor(ColorToRGB(clLime)));
+    // The search editor goes where the hook puts the search cell.
+    Grid->SetShowSearchRow(true);
+    Grid->ShowSearchEditor(1);
+    TRect Search;
+    Grid->SearchCellRect(2, 0, Search);
+    ASSERT_NE(Grid->SearchEditor(), nullptr);
+    EXPECT_EQ(Grid->SearchEditor()->Left(), Search.Left + 1);
 }
 
 // ---- In-place editor masks ---------------------------------------------------------------------
