@@ -437,6 +437,16 @@ TdaCustomDBGrid::TdaCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TdaCustomDBGrid::~TdaCustomDBGrid() {
+    // The keyboard hook serves the grid that holds the focus. A grid freed while the focus is in
+    // it gets no focus-exit to remove it, so it goes here; it stays while another grid keeps the
+    // focus, which still needs it.
+    if (KeyboardHookInstalled()) {
+        TWinControl* Active = Screen ? Screen->ActiveControl() : nullptr;
+        TdaCustomDBGrid* Holder = nullptr;
+        for (TWinControl* C = Active; C && !Holder; C = C->Parent())
+            Holder = dynamic_cast<TdaCustomDBGrid*>(C);
+        if (!Holder || Holder == this || FFocused) RemoveKeyboardHook();
+    }
     delete std::exchange(FFormGridFilterTypes, nullptr);
     delete std::exchange(FSearchEditor, nullptr);
     FreeHintWindow();
@@ -1248,9 +1258,14 @@ void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlT
                                      String& AParameters) const {
     AControlType.clear();
     AParameters.clear();
+    // The dataset's own list when the grid takes its control types from there.
+    TStrings* List = FControlType.get();
+    TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (DS && FControlInfoInDataset)
+        if (TStrings* Own = daGetControlType(DS)) List = Own;
     // The last line naming the field counts.
-    for (int I = 0; I < FControlType->Count(); ++I) {
-        const String L = FControlType->Strings(I);
+    for (int I = 0; I < List->Count(); ++I) {
+        const String L = List->Strings(I);
         const int P1 = Pos(u";", L);
         if (P1 == 0 || Copy(L, 1, P1 - 1) != AFieldName) continue;
         const String Rest = Copy(L, P1 + 1, Length(L));
@@ -2236,7 +2251,7 @@ bool TdaCustomDBGrid::GetNextRecordText(const String& FieldName, String& Text) {
     return true;
 }
 
-void TdaCustomDBGrid::GetURLLink(const String& Value, String& DisplayString, String& URL) {
+void TdaCustomDBGrid::GetURLLink(const String& Value, String& DisplayString, String& URL) const {
     const size_t Hash = Value.find(u'#');
     if (Hash == String::npos) {
         DisplayString = Value;

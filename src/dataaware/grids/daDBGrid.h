@@ -217,8 +217,8 @@ struct TdaRegexMask {
     bool AllowInvalidExit = false;
 };
 
-// The regular-expression engine behind the regex masks is a unit of its own that registers its
-// match here; without it every regular expression fails to match, so the error colours show.
+// The regular-expression match behind the regex masks: the program's own engine (daRegex.h) by
+// default; an empty match fails every expression, so the error colours show.
 struct TdaMaskServices {
     std::function<bool(const String& Mask, bool IgnoreCase, const String& Text)> RegexMatch;
     static TdaMaskServices& Instance();
@@ -594,15 +594,15 @@ public:
     // Rebuilds the columns from Selected (the published grid does; the engine has nothing to do).
     virtual void ApplySelected() {}
     // Orders the dataset by the field, between OnBeforeMenuSort and OnAfterMenuSort.
-    void Sort(const String& AFieldName, bool Descending);
+    virtual void Sort(const String& AFieldName, bool Descending);
     // The column's width from its widest visible text, growing only within half the grid.
     void AutoSizeColumn(int ACol);
     // Widens the last column to the grid's width.
     void SizeLastColumn();
-    void DoOnAddSelectColumn(TField* Field, String& NodeGroups, bool& CanAdd);
+    virtual void DoOnAddSelectColumn(TField* Field, String& NodeGroups, bool& CanAdd);
     // The select-columns dialog: the ticked fields are inserted before or after CurField's
     // column; true on OK.
-    bool ExecuteSelectGridColumnsDialog(const String& CurField, bool InsertBefore);
+    virtual bool ExecuteSelectGridColumnsDialog(const String& CurField, bool InsertBefore);
     // Fills the dialog's tree with the dataset's hidden fields unless OnInitSelectColumnsDialog
     // does it.
     virtual void DoInitSelectColumnsDialog(TdaGridSelectColumnsForm* Form);
@@ -623,9 +623,9 @@ public:
     void SetTitleImageList(TCustomImageList* Value);
     // TitleImageList, else the shared title glyphs: 0 drop-down, 1 sorted ascending, 2 sorted
     // descending, 3 filtered, 4 filtered and ascending, 5 filtered and descending.
-    TCustomImageList* EffectiveTitleImageList();
+    virtual TCustomImageList* EffectiveTitleImageList();
     // The title glyph's rectangle for hit tests (right-aligned, margin 3).
-    TRect GetTitleImageRect(int ACol);
+    virtual TRect GetTitleImageRect(int ACol);
     // May the field's title show the drop-down glyph; and which glyph it shows.
     bool TitleDropDownAllowed(TField* Field);
     int TitleSortFilterGlyph(TField* Field);
@@ -649,17 +649,17 @@ public:
 
     // Geometry
     TRect CellRect(int ACol, int ARow) const;
-    void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const;
-    void SearchCellRect(int ACol, int ARow, TRect& Rect) const;
-    int SearchRowHeight() const;
-    void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
-                           int& StartCol) const;
-    void DragTitleCellRect(int ACol, TRect& Rect, int Y) const;
-    TRect GetFooterRect() const;
+    virtual void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const;
+    virtual void SearchCellRect(int ACol, int ARow, TRect& Rect) const;
+    virtual int SearchRowHeight() const;
+    virtual void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
+                                   int& StartCol) const;
+    virtual void DragTitleCellRect(int ACol, TRect& Rect, int Y) const;
+    virtual TRect GetFooterRect() const;
     int GetEffectiveFooterHeight() const;
     TGridCoord MouseCoord(int X, int Y) const;
     void InvalidateFooter();
-    void InvalidateTitles();
+    virtual void InvalidateTitles();
     void InvalidateCurrentRow();
 
     // Layout and records
@@ -682,12 +682,12 @@ public:
     // where it is).
     bool AcquireFocus() const { return FAcquireFocus; }
     void SetAcquireFocus(bool Value) { FAcquireFocus = Value; }
-    bool ProportionalResizeActive() const;
+    virtual bool ProportionalResizeActive() const;
     virtual void FlushChanges();
-    bool CanEditGrid() const;
-    void ShowEditorIfAllowed();
+    virtual bool CanEditGrid() const;
+    virtual void ShowEditorIfAllowed();
     bool IsCheckBox(int Col, int Row, String& CheckBoxOn, String& CheckBoxOff) const;
-    bool IsMemoField(int ACol, int ARow) const;
+    virtual bool IsMemoField(int ACol, int ARow) const;
     // Copies the field's text in the neighbouring record into the field; False when nothing
     // was copied.
     virtual bool DittoField(TField* SelectedField, TdaDittoDirection Direction);
@@ -706,14 +706,14 @@ public:
     void PlaceIndicatorButton();
     TdaDittoAttributes* DittoAttributes() const { return FDittoAttributes.get(); }
     void SetDittoAttributes(TdaDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
-    static void GetURLLink(const String& Value, String& DisplayString, String& URL);
+    virtual void GetURLLink(const String& Value, String& DisplayString, String& URL) const;
     bool GetPriorRecordText(const String& FieldName, String& Text);
     bool GetNextRecordText(const String& FieldName, String& Text);
     void SelectColumn(int DataCol);
     void KeyDown(Word& Key, TShiftState Shift) override;
     // Draws a field's display text into a rectangle with the field's alignment.
     void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
-    void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const;
+    virtual void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const;
     void SetPictureMask(const String& FieldName, const String& Mask);
     void SetPictureAutoFill(const String& FieldName, bool AutoFill);
     void SetRegex(const String& FieldName, const String& Mask, const String& ErrorMsg, bool CaseSensitive);
@@ -767,7 +767,7 @@ public:
     bool AlternatePaintBuffering = false;
     // True with AlternatePaintBuffering, a right-to-left layout or the library's dynamic paint
     // style, unless the grid is painting a copy of itself.
-    bool PaintsDirectly() const;
+    virtual bool PaintsDirectly() const;
     // What drawing goes to: the dragged title's image while it is drawn, the window's canvas
     // when painting directly, else the off-screen bitmap's.
     TCanvas* Canvas() const;
@@ -829,8 +829,8 @@ protected:
                                        TBrush* ABrush);
     virtual void DoCalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
                                   bool Highlight);
-    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
-                                bool Highlight);
+    virtual void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                                        bool Highlight);
     virtual void DoDrawTitleCell(TCanvas* ACanvas, TField* Field, bool& DefaultDrawing, const TRect& Rect);
     virtual void DoCalcTitleImage(TField* Field, TdaTitleImageAttributes& Attributes);
     virtual TdaGridSearchEditor* CreateSearchEditor();
@@ -842,6 +842,9 @@ protected:
                                const String& Text, int TopMargin, int LeftMargin);
     virtual void DrawCheckBox(const TRect& Rect, int ACol, bool Checked, int ARow);
     virtual void PaintGridLines();
+    // The bottom edge + 1 of the cell at the left column in the last row the draw information
+    // shows whole.
+    virtual int RowBottomEdge(const TGridDrawInfo& DrawInfo) const;
     virtual void PaintPressedTitle();
     virtual void BuildColumnInfoCache();
     // Made on first need by the published grid.
@@ -926,7 +929,9 @@ protected:
     void ForwardClickToCellControl(int X, int Y);
     void HandleMouseMotion(TShiftState Shift, int X, int Y);
     void ClearURLPaint();
-    void FreeHintWindow();
+    virtual void FreeHintWindow();
+    // A hint window of the grid for a cell of Field, in the system's tooltip colours.
+    virtual TdaGridHintWindow* NewHintWindow(TField* Field);
     void StartTitleDrag(int X, int Y);
     void TitleDragMove(int X, int Y);
     void TitleDragTimer();
@@ -977,9 +982,9 @@ protected:
     void PaintFrame();
 
     // Background fills of cells: alternating rows and the background picture.
-    void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
-    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
-    void FillAlternatingRow(const TRect& Rect);
+    virtual void FillWithBlendBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    virtual void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor);
+    virtual void FillAlternatingRow(const TRect& Rect);
     bool IsAlternatingRow(int DbRow) const { return ((DbRow & 1) != 0) != AlternatingEven; }
     bool DrawBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, const String& Params);
     bool DrawImageIndexCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,

@@ -10,6 +10,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/Imm.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
@@ -41,6 +42,26 @@ void TdaCustomDBGrid::Dispatch(TMessage& Message) {
             LOWORD(Message.WParam) != SB_ENDSCROLL) {
             WMHScroll(Message);
             return;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        // On an MDI child whose controls do not hold the focus, a click first brings the focus to
+        // the grid; a click that cannot bring it is dropped.
+        if (!ComponentState().Contains(csDesigning)) {
+            TCustomForm* Form = GetParentForm(this);
+            TWinControl* Active = Screen ? Screen->ActiveControl() : nullptr;
+            if (Form && Form->FormStyle() == fsMDIChild && (!Active || GetParentForm(Active) != Form)) {
+                if (HandleAllocated()) ::SetFocus(Handle());
+                const HWND Now = GetFocus();
+                const bool Arrived =
+                    HandleAllocated() && Now != 0 &&
+                    (Now == WindowHandle() || (InplaceEditor() && Now == InplaceEditor()->WindowHandle()));
+                if (!Arrived) {
+                    Message.Result = 0;
+                    return;
+                }
+            }
         }
         break;
     case WM_LBUTTONUP: {
@@ -303,18 +324,20 @@ void TdaCustomDBGrid::KeyPress(Char& Key) {
     if (FKeyOptions.Contains(dgEnterToTab) && Key == u'\r') Key = u'\t';
     if (Key == u'\r' && !FOptions.Contains(dgAlwaysShowEditor) && FDataLink->Active())
         FDataLink->UpdateRecord();
-    if (Key == u'\t' || Key == u'\r') {
-        if (WasEnter && !FOptions.Contains(dgAlwaysShowEditor) && !CanEditShow()) SetEditorMode(false);
-        Key = 0;
-        return;
-    }
+    // OnKeyPress sees Enter and Tab too; the column walk itself is the key-down's.
     TCustomGrid::KeyPress(Key);
+    if (WasEnter && !FOptions.Contains(dgAlwaysShowEditor) && !CanEditShow()) SetEditorMode(false);
+    if (Key == u'\t' || Key == u'\r') Key = 0;
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------
 
 void TdaCustomDBGrid::PressTitle(int X, int Y, int ACol, int ARow) {
-    if (!FTitleButtons || ARow != 0 || ACol < FIndicatorOffset) return;
+    // A title is a button with TitleButtons, and also while the title menu is on, whose title
+    // click may sort by the column.
+    if ((!FTitleButtons && !FTitleMenuAttributes->TitleMenuEnabled()) || ARow != 0 ||
+        ACol < FIndicatorOffset || ComponentState().Contains(csDesigning))
+        return;
     FTitleClickColumn = ACol;
     TitleClickRow = ARow;
     TitleClickGroupTitle = false;
@@ -844,6 +867,15 @@ void TdaCustomDBGrid::FreeHintWindow() {
     if (FHintTimer) FHintTimer->SetEnabled(false);
 }
 
+TdaGridHintWindow* TdaCustomDBGrid::NewHintWindow(TField* Field) {
+    auto* Hint = new TdaGridHintWindow(this);
+    Hint->SetColor(clInfoBk);
+    Hint->Font()->Assign(Font());
+    Hint->Font()->SetColor(clInfoText);
+    Hint->Field = Field;
+    return Hint;
+}
+
 void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     const TGridCoord Cell = MouseCoord(X, Y);
     // URL links: the hand over a link cell, the saved cursor elsewhere.
@@ -920,9 +952,8 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     DrawText(MC, Text, M, Flags);
     // The published grid's flag 11 shows the hint for a text that fits as well.
     if (M.Width() < CellR.Width() - 1 && M.Height() <= CellR.Height() && !PatchFlag(11)) return;
-    FHintWindow = new TdaGridHintWindow(this);
-    FHintWindow->Field = Field;
-    FHintWindow->SetColor(clInfoBk);
+    FHintWindow = NewHintWindow(Field);
+    // The hint writes in the font the cell was measured in.
     FHintWindow->Font()->Assign(MC->Font());
     FHintWindow->Font()->SetColor(clInfoText);
     FHintTimer = new TTimer(this);
@@ -1142,6 +1173,13 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
         Control = G->InplaceEditor();
     const LRESULT Next = CallNextHookEx(GGridKeyboardHook, Code, WParam, LParam);
     if (Code != HC_ACTION || !Control || Next != 0) return Next;
+    // While an input method composes in the control, its keys are the input method's.
+    if (Control->HandleAllocated()) {
+        const HIMC Imc = ImmGetContext(Control->Handle());
+        const bool Composing = Imc != 0 && ImmGetOpenStatus(Imc);
+        ImmReleaseContext(Control->Handle(), Imc);
+        if (Composing) return 0;
+    }
     TdaCustomDBGrid* Grid = NearestGrid(Control);
     if (!Grid || !Grid->HandleAllocated()) return 0;
     const Word Key = Word(WParam);

@@ -602,6 +602,10 @@ void TdaCustomDBGrid::PaintBelowRecords(const TGridDrawInfo& D) {
         FillWithFixedBitmap(TRect(1, Y, ClientWidth(), ClientHeight()), -1, FTitleColor);
 }
 
+int TdaCustomDBGrid::RowBottomEdge(const TGridDrawInfo& DrawInfo) const {
+    return CellRect(LeftCol(), DrawInfo.Vert.LastFullVisibleCell).Bottom + 1;
+}
+
 void TdaCustomDBGrid::PaintGridLines() {
     if (FHideAllLines) return;
     const bool Single = FLineStyle == glsSingle || (FLineStyle == glsDynamic && IsWhiteGrid());
@@ -668,16 +672,20 @@ void TdaCustomDBGrid::PaintGridLines() {
                                  ? std::min(D.Horz.FullVisBoundary, ClientWidth())
                                  : ClientWidth();
             }
-            for (int R = FTitleOffset; R <= std::min(Visible + FTitleOffset, RowCount() - 1); ++R) {
+            // Grid rows from the title row down to the one numbered like the visible row count.
+            for (int R = 0; R <= std::min(Visible, RowCount() - 1); ++R) {
                 if (Disabled && R != Visible) continue;
                 const TRect Cell = CellRect(0, R);
                 if (Cell.IsEmpty()) continue;
-                if (R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
-                const bool Dark = !FOptions.Contains(dgHideBottomDataLine);
+                if (R >= FTitleOffset && R - FTitleOffset >= FDataLink->RecordCount() - FRowOffset) break;
+                // The dark line goes under record rows only; without titles the row numbered like
+                // the visible row count is the one cut off at the bottom, which gets none.
+                const bool Dark = R >= FTitleOffset && !FOptions.Contains(dgHideBottomDataLine) &&
+                                  (FOptions.Contains(dgTitles) || R < Visible);
+                const bool Light = R < Visible || FPadColumnStyle == pcsPadHeaderAndData;
                 if (!Marks) {
                     if (Dark) HLine(0, LinesRight, Cell.Bottom, FLineColors->FixedColor());
-                    if (!Disabled || FPadColumnStyle == pcsPadHeaderAndData)
-                        HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
+                    if (Light) HLine(0, LinesRight, Cell.Bottom + 1, FLineColors->HighlightColor());
                     continue;
                 }
                 // A handler turned some cells' lines off: each fixed column follows its own marks.
@@ -694,21 +702,32 @@ void TdaCustomDBGrid::PaintGridLines() {
                 }
             }
         }
-        if (!FOptions.Contains(dgColLinesDisableFixed))
+        if (!FOptions.Contains(dgColLinesDisableFixed)) {
+            TGridDrawInfo Own;
+            if (!FPaintCycle.DrawInfo) CalcDrawInfo(Own);
+            // Down to the last whole row; with row lines they stop short of the line under it.
+            const int Bottom = RowBottomEdge(FPaintCycle.DrawInfo ? *FPaintCycle.DrawInfo : Own) -
+                               (FOptions.Contains(dgRowLines) ? 1 : 0);
+            // Under themed titles the edge is a data line, single over the current column's white.
+            const bool White = Col() < int(FCacheColInfo.size())
+                                   ? FCacheColInfo[size_t(Col())].IsWhiteBackground
+                                   : IsWhiteGrid();
+            const bool ThemedSingle = FLineStyle == glsSingle || (FLineStyle == glsDynamic && White);
             for (int Cl = 0; Cl < FixedCols(); ++Cl) {
                 const TRect Cell = CellRect(Cl, 0 < FTitleOffset ? 0 : TopRow());
                 if (Cell.IsEmpty()) continue;
                 const int X = FOptions.Contains(dgColLines) ? Cell.Right : Cell.Right - 1;
                 const int Top = FOptions.Contains(dgTitles) ? TitleBottom : 0;
                 // A raised edge: the dark line with a light one beside it.
-                VLine(X, Top, LastRowBottom,
-                      !Themed  ? FLineColors->FixedColor()
-                      : Single ? FLineColors->DataColor()
-                               : FLineColors->ShadowColor());
-                VLine(X + 1, Top, LastRowBottom, FLineColors->HighlightColor());
+                VLine(X, Top, Bottom,
+                      !Themed        ? FLineColors->FixedColor()
+                      : ThemedSingle ? FLineColors->DataColor()
+                                     : FLineColors->ShadowColor());
+                VLine(X + 1, Top, Bottom, FLineColors->HighlightColor());
                 if (Cl == 0 && FOptions.Contains(dgIndicator))
-                    VLine(0, 0, LastRowBottom, FLineColors->HighlightColor());
+                    VLine(0, 0, Bottom, FLineColors->HighlightColor());
             }
+        }
     }
     // Titles: raised cells, unless they are themed header items.
     if (FOptions.Contains(dgTitles) && !TitlesThemed()) {

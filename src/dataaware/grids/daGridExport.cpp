@@ -737,7 +737,7 @@ void THtmlExport::Row(int RecNo) {
         }
         if (Type == u"URL-Link" && Has(esoEmbedURL)) {
             String Display, Address;
-            TdaCustomDBGrid::GetURLLink(C.Field->AsString(), Display, Address);
+            G.GetURLLink(C.Field->AsString(), Display, Address);
             const size_t At = Address.find(u'@');
             if (daSameText(Display, Address) && At != String::npos && At > 0 &&
                 Address.find(u'.', At) != String::npos && UpperCase(Address).find(u"MAILTO:") == String::npos)

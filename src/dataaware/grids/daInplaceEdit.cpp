@@ -5,6 +5,7 @@
 
 #include "dataaware/edits/daEditsShared.h"
 #include "dataaware/foundation/daPictureValidator.h"
+#include "dataaware/foundation/daRegex.h"
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daFieldSettings.h"
 
@@ -13,13 +14,18 @@
 #include <algorithm>
 
 TdaMaskServices& TdaMaskServices::Instance() {
-    static TdaMaskServices S;
+    // The program's own expression engine answers unless something else was put in its place.
+    static TdaMaskServices S{viDovedMatch};
     return S;
 }
 
 TdaInplaceEdit::TdaInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
     ParentGrid = dynamic_cast<TdaCustomDBGrid*>(AOwner);
-    if (ParentGrid) FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
+    if (!ParentGrid) return;
+    FWordWrap = ParentGrid->Options().Contains(dgWordWrap);
+    // Typing in a cell uses the input method the grid is set to.
+    SetImeMode(ParentGrid->ImeMode());
+    SetImeName(ParentGrid->ImeName());
 }
 
 TdaInplaceEdit::~TdaInplaceEdit() = default;
@@ -203,7 +209,8 @@ void TdaInplaceEdit::KeyPress(Char& Key) {
     auto TooLong = [&](const String& NewText) {
         return MaxLen > 0 && Length(NewText) > MaxLen && Length(NewText) > Length(Text());
     };
-    if (HaveRegex && Key >= u' ') {
+    // Backspace changes the text as much as a typed character does, so its result is checked too.
+    if (HaveRegex && (Key >= u' ' || Key == 8)) {
         const String NewText = TextWithKey(Key);
         if (TooLong(NewText)) return;
         auto& Match = TdaMaskServices::Instance().RegexMatch;

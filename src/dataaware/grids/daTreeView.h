@@ -364,6 +364,9 @@ protected:
     virtual void DoCalcNodeAttributes(TdaTreeNode* Node, TdaItemStates State);
     virtual String GetNodeDisplayText(TdaTreeNode* Node) { return Node->Text(); }
     virtual bool IsRowSelect() const { return FOptions.Contains(datvoRowSelect); }
+    // A press on a 3-D expand button: the button shows pressed while the mouse stays over it and
+    // the release over it toggles the node.
+    virtual void TrackExpandButton(int X, int Y);
     virtual void BeginCustomPaint();
     virtual void EndCustomPaint() {}
     virtual void BeforePaintNode(TdaTreeNode*, const TRect&, TdaItemStates) {}
@@ -469,7 +472,6 @@ private:
     // Answers the right edge of what it drew (Row.Left for nothing).
     int DrawLinesAndButton(TCanvas* C, TdaTreeNode* Node, const TRect& Row, int LinePos, int Mid);
     void DrawCheck(TCanvas* C, TdaTreeNode* Node, const TRect& Box);
-    void TrackExpandButton(int X, int Y);
     friend class TdaTreeHintWindow;
 };
 

@@ -383,6 +383,26 @@ TEST_P(GridSizing, WithTheTitleMenuOnATitleClickSortsAndASecondOneReverses) {
     }
 }
 
+// The title menu makes the titles buttons of their own: TitleButtons need not be set for a title
+// click to reach OnTitleButtonClick and sort.
+TEST_P(GridSizing, WithTheTitleMenuOnATitleClickSortsWithoutTitleButtons) {
+    TFlagsForm F(GetParam());
+    ASSERT_FALSE(F.Grid->TitleButtons());
+    F.Grid->TitleMenuAttributes()->SetMenuEnabled(true);
+    std::vector<String> Clicked;
+    F.Grid->OnTitleButtonClick = [&](TObject*, const String& Name) { Clicked.push_back(Name); };
+    F.Bind();
+    const TRect Id = F.Grid->CellRect(F.ColOf(u"ID"), 0);
+    const TPoint Left{Id.Left + 4, (Id.Top + Id.Bottom) / 2}; // clear of the drop-down glyph
+    ClickMessages(F.Grid, Left);
+    ProcessMessages();
+    ClickMessages(F.Grid, Left);
+    ProcessMessages();
+    EXPECT_EQ(Clicked, (std::vector<String>{u"ID", u"ID"}));
+    F.DS->First();
+    EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 4) << "ascending, then descending";
+}
+
 TEST_P(GridSizing, SizingAGroupedProportionalColumnScalesItsWholeGroup) {
     struct Case {
         const char* What;

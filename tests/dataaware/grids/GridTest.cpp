@@ -10,9 +10,11 @@
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Imm.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/ScrollBars.h"
+#include "platform/gui/SynthInput.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/PictureCompare.h"
 #include "support/TestDriver.h"
@@ -835,6 +837,72 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
 }
 
+namespace {
+// A control of the program's own that takes every key and composes through the input method.
+class TComposingControl : public TCustomControl {
+public:
+    explicit TComposingControl(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+
+protected:
+    void WMGetDlgCode(TWMGetDlgCode& Message) override {
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTTAB;
+    }
+};
+} // namespace
+
+// While an input method composes in a control over the grid, the keys stay with it: Tab does not
+// move the grid on until the composition ends.
+TEST(GridKeys, KeysTypedWhileAnInputMethodComposesStayWithIt) {
+    TGridFixture Fx(5);
+    auto* Inner = new TComposingControl(&Fx.Form);
+    Inner->SetParent(Fx.Grid);
+    Inner->SetBounds(200, 100, 60, 20);
+    Inner->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Inner->Focused(); }));
+    ASSERT_EQ(Fx.Grid->SelectedIndex(), 0);
+    SynthInputMethod(Inner, u"ni");
+    ASSERT_TRUE(ImmGetOpenStatus(ImmGetContext(Inner->Handle())));
+    KeyMessages(Inner, VK_TAB);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->SelectedIndex(), 0) << "the input method's key";
+    SynthInputMethod(Inner, u"", u"\u4F60");
+    Inner->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Inner->Focused(); }));
+    KeyMessages(Inner, VK_TAB);
+    ProcessMessages();
+    EXPECT_EQ(Fx.Grid->SelectedIndex(), 1) << "the grid's once the composition ended";
+}
+
+// The grid's OnKeyPress sees every character typed at it, Enter and Tab included.
+TEST(GridKeys, OnKeyPressSeesEnterAndTabToo) {
+    TGridFixture Fx(3);
+    String Seen;
+    Fx.Grid->OnKeyPress = [&](TObject*, Char& K) { Seen += K; };
+    CharMessages(Fx.Grid, u"\r\t");
+    ProcessMessages();
+    EXPECT_EQ(Seen, u"\r\t");
+}
+
+// A grid freed while it has the focus takes the hook with it; one freed while another grid has
+// the focus leaves it to that grid.
+TEST(GridKeys, AGridFreedWithTheFocusTakesTheKeyboardHookAlong) {
+    {
+        TGridFixture Fx(3);
+        auto* Other = new TdaDBGrid(&Fx.Form);
+        Other->SetParent(&Fx.Form);
+        Other->SetBounds(0, 262, 100, 30);
+        ProcessMessages();
+        ASSERT_TRUE(Fx.Grid->Focused());
+        ASSERT_TRUE(TdaCustomDBGrid::KeyboardHookInstalled());
+        delete Other;
+        EXPECT_TRUE(TdaCustomDBGrid::KeyboardHookInstalled()) << "the focused grid keeps it";
+        delete Fx.Grid;
+        Fx.Grid = nullptr;
+        EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled()) << "gone with the focused grid";
+    }
+    EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
+}
+
 TEST(GridKeys, TypedTextIsPostedAndEscapeAbandonsIt) {
     TGridFixture Fx(3);
     Fx.Key(VK_TAB); // NAME
@@ -981,6 +1049,119 @@ TEST(GridDates, ACellAndAnEditGiveOneCenturyForOneText) {
         }
 }
 
+// ---- Hooks a derived grid overrides --------------------------------------------------------------
+
+namespace {
+// A grid that changes a few of the engine's hooks: a column shown as a link, cells that may not be
+// edited, its own hint windows, and a count of the editor's showings.
+class THookedGrid : public TSelectingGrid {
+public:
+    using TSelectingGrid::TSelectingGrid;
+    int Hints = 0, EditorShowings = 0;
+    bool Locked = false;
+    void GetControlInfo(const String& Name, String& Type, String& Params) const override {
+        TSelectingGrid::GetControlInfo(Name, Type, Params);
+        if (Name == u"NAME") Type = u"URL-Link";
+    }
+    bool CanEditGrid() const override { return !Locked && TSelectingGrid::CanEditGrid(); }
+    // The search row's cell starts 5 pixels into its column.
+    void SearchCellRect(int ACol, int ARow, TRect& Rect) const override {
+        TSelectingGrid::SearchCellRect(ACol, ARow, Rect);
+        Rect.Left += 5;
+    }
+    // Links are written as a key that the program looks up.
+    void GetURLLink(const String& Value, String& Display, String& URL) const override {
+        Display = Value;
+        URL = u"https://example.invalid/" + Value;
+    }
+    void ShowEditorIfAllowed() override {
+        ++EditorShowings;
+        TSelectingGrid::ShowEditorIfAllowed();
+    }
+
+protected:
+    // Fixed areas in the program's own colour, data cells on their own background.
+    void FillWithFixedBitmap(const TRect& Rect, int CurRelRow, TColor FillColor) override {
+        TSelectingGrid::FillWithFixedBitmap(Rect, CurRelRow, FillColor == TitleColor() ? clTeal : FillColor);
+    }
+    void DoCalcCellColorsDetect(TField* Field, TGridDrawState State, TBrush* Brush, TFont* Font,
+                                bool Highlight) override {
+        TSelectingGrid::DoCalcCellColorsDetect(Field, State, Brush, Font, Highlight);
+        if (Field && Field->FieldName() == u"CITY") Brush->SetColor(clLime);
+    }
+    TdaGridHintWindow* NewHintWindow(TField* Field) override {
+        ++Hints;
+        TdaGridHintWindow* H = TSelectingGrid::NewHintWindow(Field);
+        H->SetColor(clYellow);
+        return H;
+    }
+};
+} // namespace
+
+TEST(GridHooks, TheEngineAsksTheDerivedGridsHooks) {
+    TGridFixture Fx(3);
+    delete Fx.Grid;
+    auto* Grid = new THookedGrid(&Fx.Form);
+    Fx.Grid = Grid;
+    Grid->SetParent(&Fx.Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetDataSource(Fx.Source);
+    Grid->SetFocus();
+    ProcessMessages();
+    // The column's control type comes from the hook.
+    int Name = -1;
+    for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+        if (Grid->FieldName(C) == u"NAME") Name = C;
+    ASSERT_GE(Name, 0);
+    ASSERT_LT(Name, int(Grid->CacheColInfo().size()));
+    EXPECT_EQ(Grid->CacheColInfo()[size_t(Name)].ControlType, u"URL-Link");
+    // A click on the link opens what the hook makes of the text.
+    String Opened;
+    Grid->OpenURL = [&](const String& L) { Opened = L; };
+    ClickMessages(Grid, Fx.CellCenter(Name, 1));
+    EXPECT_EQ(Opened, u"https://example.invalid/" + Fx.F(u"NAME")->AsString());
+    // A locked grid's editor opens read-only.
+    Grid->Locked = true;
+    Fx.Key(VK_TAB);
+    Fx.Key(VK_F2);
+    TdaInplaceEdit* E = Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    EXPECT_TRUE(E->ReadOnly());
+    Fx.Key(VK_ESCAPE);
+    Grid->Locked = false;
+    // The editor shown on a column walk is asked of the hook.
+    AddOption(Grid, dgAlwaysShowEditor);
+    Grid->EditorShowings = 0;
+    Grid->SelectColumn(0);
+    EXPECT_GT(Grid->EditorShowings, 0);
+    Grid->SetOptions(Grid->Options() - TdaDBGridOptions{dgAlwaysShowEditor});
+    // The cell hint is the derived grid's window.
+    AddOption(Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    MouseMessage(Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Grid->HintWindow(), nullptr);
+    EXPECT_EQ(Grid->Hints, 1);
+    EXPECT_EQ(Grid->HintWindow()->Color(), clYellow);
+    // Painting asks the fill and colour hooks.
+    auto Pic = GrabControl(Grid);
+    const TRect LastCol = Grid->CellRect(Grid->ColCount() - 1, 0);
+    EXPECT_EQ(Fx.GrabPixel(*Pic, LastCol.Right + 6, Grid->ClientHeight() - 4), TColor(ColorToRGB(clTeal)))
+        << "the pad area";
+    const TRect CityCell = Grid->CellRect(3, 2);
+    EXPECT_EQ(Fx.GrabPixel(*Pic, CityCell.Right - 3, CityCell.Bottom - 3), TColor(ColorToRGB(clLime)));
+    // The search editor goes where the hook puts the search cell.
+    Grid->SetShowSearchRow(true);
+    Grid->ShowSearchEditor(1);
+    TRect Search;
+    Grid->SearchCellRect(2, 0, Search);
+    ASSERT_NE(Grid->SearchEditor(), nullptr);
+    EXPECT_EQ(Grid->SearchEditor()->Left(), Search.Left + 1);
+}
+
 // ---- In-place editor masks ---------------------------------------------------------------------
 
 TEST(GridEditor, PictureMaskFillsLiteralsAndRefusesWrongKeys) {
@@ -1086,6 +1267,69 @@ TEST(GridEditor, TextTypedThroughAPictureIsPostedOrRefusedWhenTheRowIsLeft) {
 
 // A number given to a cell with a display format is read as the edits read one, exponent
 // included; a text that reader refuses goes to the field, which refuses it with its own message.
+// The cell editor types through the input method the grid is set to.
+TEST(GridEditor, TheEditorTakesTheGridsInputMethod) {
+    TGridFixture Fx(2);
+    Fx.Grid->SetImeMode(imDisable);
+    Fx.Grid->SetImeName(u"layout-b");
+    Fx.Key(VK_TAB);
+    Fx.Key(VK_F2);
+    TdaInplaceEdit* E = Fx.Grid->Editor();
+    ASSERT_TRUE(E && E->Shown());
+    EXPECT_EQ(E->ImeMode(), imDisable);
+    EXPECT_EQ(E->ImeName(), u"layout-b");
+}
+
+// A column's regular expression is checked by the program's own engine: a matching text reaches the
+// record, one that does not is refused with the entry's description and stays in the editor.
+TEST(GridEditor, ARegexMaskPostsAMatchingTextAndRefusesAnother) {
+    struct TCase {
+        const char16_t* Typed;
+        bool Posted;
+    };
+    for (const TCase& C : {TCase{u"abc", true}, TCase{u"ab1", false}}) {
+        SCOPED_TRACE(U8(C.Typed));
+        TGridFixture Fx(3);
+        Fx.Grid->RegexMasks()->Add(u"NAME\t[a-z]+\tF\tletters only");
+        Fx.Key(VK_TAB);
+        Fx.Type(C.Typed);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Shown());
+        ASSERT_EQ(E->Text(), C.Typed);
+        TReportedErrors Errors;
+        Fx.Key(VK_DOWN);
+        ProcessMessages();
+        if (C.Posted) {
+            EXPECT_TRUE(Errors.Messages.empty());
+            EXPECT_EQ(Fx.DS->RecNo(), 2);
+            Fx.DS->First();
+            EXPECT_EQ(Fx.F(u"NAME")->AsString(), C.Typed);
+        } else {
+            EXPECT_EQ(Errors.Messages, std::vector<String>{u"letters only"});
+            EXPECT_EQ(Fx.DS->RecNo(), 1) << "the row is not left";
+            EXPECT_EQ(E->Text(), C.Typed) << "kept in the editor";
+        }
+    }
+}
+
+// Every key that changes the text is checked against the expression, Backspace included.
+TEST(GridEditor, ARegexMaskReportsEachTypedTextBackspaceIncluded) {
+    TGridFixture Fx(2);
+    Fx.Grid->RegexMasks()->Add(u"NAME\t[a-z][a-z][a-z]\tF\tthree letters");
+    std::vector<bool> Checks;
+    Fx.Grid->OnCheckValue = [&](TObject*, bool Pass) { Checks.push_back(Pass); };
+    Fx.Key(VK_TAB);
+    Fx.Type(u"ab");
+    ASSERT_FALSE(Checks.empty());
+    EXPECT_FALSE(Checks.back()) << "two letters do not match";
+    Fx.Type(u"c");
+    EXPECT_TRUE(Checks.back()) << "three do";
+    Checks.clear();
+    Fx.Type(u"\b");
+    EXPECT_EQ(Fx.Grid->Editor()->Text(), u"ab");
+    EXPECT_EQ(Checks, std::vector<bool>{false}) << "what Backspace leaves is checked too";
+}
+
 TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
     struct TCase {
         const char16_t* FieldName;
@@ -1283,6 +1527,28 @@ TEST(GridMouse, ClickOnACellMovesTheRecordAndTheColumn) {
     EXPECT_EQ(Fx.DS->RecNo(), 5);
 }
 
+// On an MDI child whose controls do not hold the focus, a click brings the focus to the grid
+// first, even for a grid that does not take it for its clicks.
+TEST(GridMouse, AClickOnAnMDIChildsGridBringsTheFocusThereFirst) {
+    TGridFixture Fx(10);
+    Fx.Form.SetFormStyle(fsMDIChild);
+    Fx.Grid->SetAcquireFocus(false);
+    TForm Other(nullptr);
+    Other.SetBounds(500, 0, 200, 100);
+    auto* Edit = new TEdit(&Other);
+    Edit->SetParent(&Other);
+    Other.Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+    ClickMessages(Fx.Grid, Fx.CellCenter(2, 4));
+    ProcessMessages();
+    EXPECT_TRUE(Fx.Grid->Focused()) << "the click brought the focus";
+    EXPECT_EQ(Fx.DS->RecNo(), 4) << "and went on to the cell";
+    // Once the focus is on the child form, a click is a plain click again.
+    ClickMessages(Fx.Grid, Fx.CellCenter(2, 2));
+    EXPECT_EQ(Fx.DS->RecNo(), 2);
+}
+
 TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
     struct TCase {
         const char16_t* Value;
@@ -1305,7 +1571,7 @@ TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
         EXPECT_EQ(Opened, C.Opened) << U8(C.Value);
     }
     String D, U;
-    TdaCustomDBGrid::GetURLLink(u"plain", D, U);
+    Fx.Grid->GetURLLink(u"plain", D, U);
     EXPECT_EQ(U, u"plain");
 }
 
@@ -1456,6 +1722,70 @@ TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
         EXPECT_NE(Fx.GrabPixel(*B, X, Fx.Grid->CellRect(0, R).Bottom), Fixed) << "row " << R;
     const TRect Last = Fx.Grid->CellRect(0, Fx.Grid->VisibleRowCount());
     EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom), Fixed) << "under the last visible row";
+}
+
+// The fixed columns' light line under a row: under every row above the one numbered like the
+// visible row count, the title row's included; under that row only where the data pad is painted.
+TEST(GridPaint, TheFixedColumnsLightRowLineStopsAtTheLastWholeRowUnlessThePadIsPainted) {
+    TGridFixture Fx(30);
+    ProcessMessages();
+    const TColor Light = TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor()));
+    const int Visible = Fx.Grid->VisibleRowCount();
+    const TRect Last = Fx.Grid->CellRect(0, Visible);
+    ASSERT_LT(Last.Bottom + 1, Fx.Grid->ClientHeight()) << "a row shows cut off under the last whole one";
+    const int X = (Last.Left + Last.Right) / 2;
+    for (TdaPadColumnStyle Pad : {pcsPadHeaderAndData, pcsPlain}) {
+        SCOPED_TRACE(int(Pad));
+        Fx.Grid->SetPadColumnStyle(Pad);
+        ProcessMessages();
+        auto B = GrabControl(Fx.Grid);
+        for (int R = 0; R < Visible; ++R)
+            EXPECT_EQ(Fx.GrabPixel(*B, X, Fx.Grid->CellRect(0, R).Bottom + 1), Light) << "row " << R;
+        if (Pad == pcsPadHeaderAndData) {
+            EXPECT_EQ(Fx.GrabPixel(*B, X, Last.Bottom + 1), Light);
+        }
+    }
+}
+
+// The fixed columns' edges run down beside the last whole row and leave the line under it to the
+// row line: the dark one shows through where the light edges end.
+TEST(GridPaint, TheFixedColumnsEdgesStopAtTheLineUnderTheLastWholeRow) {
+    for (int Records : {30, 3}) {
+        SCOPED_TRACE(Records);
+        TGridFixture Fx(Records);
+        // Without the data pad, whose own line would cover the place.
+        Fx.Grid->SetPadColumnStyle(pcsPlain);
+        ProcessMessages();
+        const TColor Dark = TColor(ColorToRGB(Fx.Grid->LineColors()->FixedColor()));
+        const TColor Light = TColor(ColorToRGB(Fx.Grid->LineColors()->HighlightColor()));
+        const TRect Last = Fx.Grid->CellRect(0, Fx.Grid->VisibleRowCount());
+        auto B = GrabControl(Fx.Grid);
+        EXPECT_EQ(Fx.GrabPixel(*B, 0, Last.Bottom - 1), Light) << "the indicator's left edge";
+        EXPECT_EQ(Fx.GrabPixel(*B, Last.Right, Last.Bottom - 1), Dark) << "its right edge";
+        EXPECT_EQ(Fx.GrabPixel(*B, Last.Right + 1, Last.Bottom - 1), Light);
+        EXPECT_EQ(Fx.GrabPixel(*B, 0, Last.Bottom), Dark) << "the row line, not the left edge";
+        EXPECT_NE(Fx.GrabPixel(*B, Last.Right + 1, Last.Bottom), Light) << "the row line, not the light edge";
+    }
+}
+
+// Under themed titles the fixed columns' edge is a data line: a single one where the current
+// column's cells are white, whatever the grid's colour.
+TEST(GridPaint, UnderThemedTitlesTheFixedEdgeFollowsTheCurrentColumnsWhite) {
+    const bool Old = IsThemeActive();
+    SetThemeActive(true);
+    TScopeExit Back([&] { SetThemeActive(Old); });
+    TGridFixture Fx(8);
+    ASSERT_TRUE(Fx.Grid->TitlesThemed());
+    Fx.Grid->SetColor(clYellow);
+    Fx.Grid->OnCalcCellColors = [](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush* Brush) {
+        Brush->SetColor(clWhite);
+    };
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    const TRect Cell = Fx.Grid->CellRect(0, 3);
+    auto B = GrabControl(Fx.Grid);
+    EXPECT_EQ(Fx.GrabPixel(*B, Cell.Right, (Cell.Top + Cell.Bottom) / 2),
+              TColor(ColorToRGB(Fx.Grid->LineColors()->DataColor())));
 }
 
 // A fixed column's edge is raised: its dark line has a light one beside it.

@@ -197,6 +197,44 @@ TEST(PublishedGridClass, TakingUpADatasetDropsItsSettingsForFieldsItLacks) {
     }
 }
 
+// A dataset that keeps its own control types supplies them to the grid's cells, unless the grid is
+// told to keep its own.
+TEST(PublishedGridClass, TheDatasetsControlTypesDecideTheCells) {
+    for (bool InDataset : {true, false}) {
+        SCOPED_TRACE(InDataset ? "from the dataset" : "the grid's own");
+        TForm Form(nullptr);
+        auto* DS = new TSettingsDataSet(&Form);
+        FillMem(DS, 3);
+        DS->Types.SetText(u"NAME;URL-Link;\nCITY;Bitmap;\n");
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 200);
+        Grid->ControlType()->SetText(u"CITY;CheckBox;T;F\n");
+        Grid->SetControlInfoInDataset(InDataset);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        ProcessMessages();
+        String Type, Params;
+        Grid->GetControlInfo(u"NAME", Type, Params);
+        EXPECT_EQ(Type, InDataset ? u"URL-Link" : u"");
+        Grid->GetControlInfo(u"CITY", Type, Params);
+        EXPECT_EQ(Type, InDataset ? u"Bitmap" : u"CheckBox");
+        int Name = -1;
+        for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+            if (Grid->FieldName(C) == u"NAME") Name = C;
+        ASSERT_GE(Name, 0);
+        // A link cell shows the display part of its text.
+        DS->First();
+        DS->Edit();
+        DS->FieldByName(u"NAME")->SetAsString(u"Home#http://example.invalid/");
+        DS->Post();
+        EXPECT_EQ(Grid->GetFieldValue(Name - Grid->IndicatorOffset()),
+                  InDataset ? u"Home" : u"Home#http://example.invalid/");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PublishedGrid, ::testing::Values(kMemory, kSQLite), [](const auto& Info) {
     return std::string(Info.param == kMemory ? "Memory" : "SQLite");
 });

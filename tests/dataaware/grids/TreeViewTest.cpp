@@ -715,6 +715,52 @@ TEST(TreeView, AThreeDExpandButtonTogglesOnlyWhenReleasedOverIt) {
     EXPECT_FALSE(Fields->Expanded());
 }
 
+namespace {
+// A tree of its own way of tracking the 3-D expand buttons: it notes each press and toggles at once.
+class TQuickButtonTree : public TdaTreeView {
+public:
+    using TdaTreeView::TdaTreeView;
+    std::vector<TPoint> Tracked;
+
+protected:
+    void TrackExpandButton(int X, int Y) override {
+        Tracked.push_back({X, Y});
+        if (TdaTreeNode* N = GetNodeAt(X, Y)) N->SetExpanded(!N->Expanded());
+    }
+};
+} // namespace
+
+TEST(TreeView, ADerivedTreeTracksTheThreeDExpandButtonsItsOwnWay) {
+    TTreeForm F;
+    auto* Tree = new TQuickButtonTree(F.Form);
+    Tree->SetParent(F.Form);
+    Tree->SetBounds(4, 4, 300, 240);
+    F.Tree->SetVisible(false);
+    TdaTreeViewOptions O = Tree->Options();
+    O.Include(datvoExpandButtons3D);
+    Tree->SetOptions(O);
+    FillSample(Tree);
+    TdaTreeNode* Fields = Tree->Items()->FindNode(u"Fields", false);
+    Fields->Collapse(false);
+    F.Form->Show();
+    ProcessMessages();
+    const TRect R = Fields->DisplayRect(true);
+    const int Mid = (R.Top + R.Bottom) / 2;
+    TPoint Button{-1, Mid};
+    for (int X = 0; X < R.Left && Button.X < 0; ++X)
+        if (Tree->GetHitTestInfoAt(X, Mid).Contains(dahtOnButton)) Button.X = X + 2;
+    ASSERT_GE(Button.X, 0);
+    MouseDownMessage(Tree, Button);
+    ProcessMessages();
+    ASSERT_EQ(Tree->Tracked.size(), 1u) << "the press went to the derived tracking";
+    EXPECT_EQ(Tree->Tracked[0].X, Button.X);
+    EXPECT_EQ(Tree->Tracked[0].Y, Button.Y);
+    EXPECT_TRUE(Fields->Expanded()) << "toggled by the press, as the derived tree does it";
+    MouseUpMessage(Tree, Button);
+    ProcessMessages();
+    EXPECT_TRUE(Fields->Expanded()) << "the release adds nothing of its own";
+}
+
 // A state list of one image is no list of states: the view draws with its built-in one.
 TEST(TreeView, AStateListOfOneImageGivesWayToTheBuiltInOne) {
     TTreeForm F;
