@@ -165,7 +165,7 @@ void TSerCustomSerialPort::SetBaudRate(TSerBaudrate Value) {
 }
 
 void TSerCustomSerialPort::SetUserBaudRate(int Value) {
-    if (Value == FUserBaudRate && FBaudRate == brUser) return;
+    if (Value == FUserBaudRate) return;
     FUserBaudRate = Value;
     FBaudRate = brUser;
     UpdateDCB();

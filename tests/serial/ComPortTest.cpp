@@ -130,6 +130,12 @@ TEST(ComPort, BaudRatesOutsideTheTableAreUserRates) {
     EXPECT_EQ(Port->DCB().BaudRate, 9600u);
     Port->SetUserBaudRate(250000);
     EXPECT_EQ(Port->BaudRate(), brUser);
+    // A standard rate has no user rate: setting the one it has (none) changes nothing, and the
+    // port keeps its rate rather than a user rate of 0 baud.
+    Port->SetBaudRate(br9600);
+    Port->SetUserBaudRate(0);
+    EXPECT_EQ(Port->BaudRate(), br9600);
+    EXPECT_EQ(Port->DCB().BaudRate, 9600u);
     D.DCBlength = 27;
     EXPECT_EQ(ErrorOf([&] { Port->SetDCB(D); }), "Error setting parameters from DCB - ComPort ");
 }
