@@ -382,6 +382,27 @@ TEST_F(ComPortOnALine, RawEventsOutBufFreeAndReadErrorsInTheGuiThread) {
     EXPECT_TRUE(Port->Active());
 }
 
+TEST_F(ComPortOnALine, EventsWhoseDeliveryTimedOutReachTheirHandlersOnceTheGuiThreadIsFree) {
+    // The GUI thread is busy for longer than a delivery waits while the transmit side empties
+    // and then while the device goes away: neither event is lost, each comes once, late.
+    auto Port = NewPort(3);
+    int OutFree = 0;
+    std::vector<Cardinal> Errors;
+    Port->OnOutBufFree = [&](TObject*) { ++OutFree; };
+    Port->OnLineError = [&](TObject*, Cardinal E) { Errors.push_back(E); };
+    Port->SetActive(true);
+    Port->WriteString("out");
+    EXPECT_EQ(Pair.Receive(3), "out");
+    Sleep(2500);
+    EXPECT_TRUE(WaitUntil([&] { return OutFree > 0; }));
+    Pair.Kill();
+    Sleep(2500);
+    EXPECT_TRUE(WaitUntil([&] { return !Errors.empty(); }));
+    ProcessMessagesFor(300);
+    EXPECT_EQ(OutFree, 1);
+    EXPECT_EQ(Errors, std::vector<Cardinal>{CE_IOE});
+}
+
 TEST_F(ComPortOnALine, NonSyncHandlersRunInTheEventThreadAndTheirErrorsReachTheGuiThread) {
     TExceptionCatcher Catcher;
     auto Port = NewPort(3);
