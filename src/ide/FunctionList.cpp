@@ -219,6 +219,11 @@ void TfrmMain::SetUpFunctionList() {
     tsFunctionList->OnShow = [this](TObject*) {
         if (!dynamic_cast<TCheckBox*>(ActiveControl())) RefreshFunctionList();
     };
+    // Going back into the shown list (after an edit, say) lists the file as it stands. A filter
+    // box refreshes through its own click; entered, it is left alone.
+    tsFunctionList->OnEnter = [this](TObject*) {
+        if (!dynamic_cast<TCheckBox*>(ActiveControl())) RefreshFunctionList();
+    };
 }
 
 tSearchTypes TfrmMain::FunctionListTypes() const {

@@ -165,7 +165,7 @@ void TSerCustomSerialPort::SetBaudRate(TSerBaudrate Value) {
 }
 
 void TSerCustomSerialPort::SetUserBaudRate(int Value) {
-    if (Value == FUserBaudRate && FBaudRate == brUser) return;
+    if (Value == FUserBaudRate) return;
     FUserBaudRate = Value;
     FBaudRate = brUser;
     UpdateDCB();
@@ -408,7 +408,13 @@ void TSerCustomSerialPort::SynchronizeEvent(TSerCoreEvent EventKind, Cardinal Da
         std::lock_guard<std::mutex> Guard(FErrorLock);
         FSyncError = Error;
     }
-    if (!SerCallSyncSlot(FSyncID, Timeout, UInt64(EventKind) | (UInt64(Data) << 8))) Abort();
+    const UInt64 Param = UInt64(EventKind) | (UInt64(Data) << 8);
+    if (SerCallSyncSlot(FSyncID, Timeout, Param)) return;
+    // A delivery that timed out was withdrawn before it ran: it runs once the GUI thread is free,
+    // or an event that comes once (the device gone, the transmit side empty) would never be
+    // told. A slot disabled by closing takes nothing.
+    SerPostSyncSlot(FSyncID, Param);
+    Abort();
 }
 
 void TSerCustomSerialPort::SyncMethod(int, UInt64 Param) {

@@ -240,3 +240,47 @@ TEST_F(FunctionListTest, AHiddenListIsRightWhenItsPageIsShownAfterOpeningAndEdit
     Main->RefreshFunctionList();
     EXPECT_EQ(Listed(), Shown);
 }
+
+// With the list on show, an edit in the editor reaches the list when the user goes back into it:
+// a click in the list fills it again from the file as it stands, and the editor takes the focus
+// as every fill leaves it. Each time the focus comes back from the editor it is filled again.
+TEST_F(FunctionListTest, GoingIntoTheShownListFillsItFromTheEditedFile) {
+    Main->Show();
+    TfrmEditor* Editor = Open(Sketch("enter/enter.ino", "void setup() {\n}\n"));
+    Main->pgLeftPane->SetActivePage(Main->tsFunctionList);
+    ProcessMessages();
+    ASSERT_EQ(Listed(), (std::vector<std::string>{"1:1:void setup() {"}));
+    TLeanStringTree* List = Main->vstFunctionList;
+    TCodeEdit* Code = Editor->codeedt;
+    // Below the rows: a click that reaches no entry.
+    const TPoint Empty{List->ClientWidth() / 2, List->ClientHeight() - 8};
+    // The file's last line is empty: each head added goes below it.
+    std::vector<std::string> Expected{"1:1:void setup() {"};
+    for (const auto& [Line, Added] : {std::pair{u"void loop() {", "4:2:void loop() {"},
+                                      std::pair{u"int spin(int a) {", "6:0:int spin(int a) {"}}) {
+        Code->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(Code->Focused());
+        Code->Lines()->Add(Line);
+        Code->Lines()->Add(u"}");
+        Code->SetCaretXY({4, 2});
+        SynthClick(List, Empty);
+        ProcessMessages();
+        Expected.push_back(Added);
+        EXPECT_EQ(Listed(), Expected);
+        EXPECT_TRUE(Code->Focused());
+        EXPECT_EQ(Code->CaretXY(), (TBufferCoord{1, 2}));
+    }
+    // A click on an entry after a line was put above it: the click takes the entry of the list
+    // as filled again, and the jump goes to the loop head's new line.
+    Code->SetFocus();
+    ProcessMessages();
+    Code->Lines()->Insert(0, u"// moved");
+    const TRect Second = List->GetDisplayRect(List->GetNext(List->GetFirst()), 1, false);
+    ASSERT_FALSE(Second.IsEmpty());
+    SynthClick(List, TPoint{(Second.Left + Second.Right) / 2, (Second.Top + Second.Bottom) / 2});
+    ProcessMessages();
+    EXPECT_EQ(Listed(),
+              (std::vector<std::string>{"2:1:void setup() {", "5:2:void loop() {", "7:0:int spin(int a) {"}));
+    EXPECT_EQ(Code->CaretY(), 5);
+}

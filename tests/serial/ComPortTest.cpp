@@ -130,6 +130,12 @@ TEST(ComPort, BaudRatesOutsideTheTableAreUserRates) {
     EXPECT_EQ(Port->DCB().BaudRate, 9600u);
     Port->SetUserBaudRate(250000);
     EXPECT_EQ(Port->BaudRate(), brUser);
+    // A standard rate has no user rate: setting the one it has (none) changes nothing, and the
+    // port keeps its rate rather than a user rate of 0 baud.
+    Port->SetBaudRate(br9600);
+    Port->SetUserBaudRate(0);
+    EXPECT_EQ(Port->BaudRate(), br9600);
+    EXPECT_EQ(Port->DCB().BaudRate, 9600u);
     D.DCBlength = 27;
     EXPECT_EQ(ErrorOf([&] { Port->SetDCB(D); }), "Error setting parameters from DCB - ComPort ");
 }
@@ -374,6 +380,27 @@ TEST_F(ComPortOnALine, RawEventsOutBufFreeAndReadErrorsInTheGuiThread) {
     EXPECT_EQ(ErrorOf([&] { Port->SetDatabits(db4); }), "Error setting parameters from DCB");
     EXPECT_EQ(Port->DCB().ByteSize, 8);
     EXPECT_TRUE(Port->Active());
+}
+
+TEST_F(ComPortOnALine, EventsWhoseDeliveryTimedOutReachTheirHandlersOnceTheGuiThreadIsFree) {
+    // The GUI thread is busy for longer than a delivery waits while the transmit side empties
+    // and then while the device goes away: neither event is lost, each comes once, late.
+    auto Port = NewPort(3);
+    int OutFree = 0;
+    std::vector<Cardinal> Errors;
+    Port->OnOutBufFree = [&](TObject*) { ++OutFree; };
+    Port->OnLineError = [&](TObject*, Cardinal E) { Errors.push_back(E); };
+    Port->SetActive(true);
+    Port->WriteString("out");
+    EXPECT_EQ(Pair.Receive(3), "out");
+    Sleep(2500);
+    EXPECT_TRUE(WaitUntil([&] { return OutFree > 0; }));
+    Pair.Kill();
+    Sleep(2500);
+    EXPECT_TRUE(WaitUntil([&] { return !Errors.empty(); }));
+    ProcessMessagesFor(300);
+    EXPECT_EQ(OutFree, 1);
+    EXPECT_EQ(Errors, std::vector<Cardinal>{CE_IOE});
 }
 
 TEST_F(ComPortOnALine, NonSyncHandlersRunInTheEventThreadAndTheirErrorsReachTheGuiThread) {
