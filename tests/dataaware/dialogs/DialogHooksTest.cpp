@@ -1,0 +1,181 @@
+// The data dialogs' roads that depend on what the dataset is: a derived filter dialog's own field
+// list, a dataset without SQL text under the SQL method, a library dataset's own filtering switch,
+// and two library tables that move to each other's record by their own means.
+#include "DialogFixture.h"
+
+#include "support/QuestionTestSupport.h"
+
+#include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daLookupDlg.h"
+
+namespace DlgHooks {
+
+TMemDataSet* NamesTable(TMemDataSet* DS) {
+    DS->FieldDefs().Add(u"ID", ftInteger);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->Open();
+    int Id = 0;
+    for (const char16_t* N : {u"alpha", u"beta", u"almond", u"gamma"}) {
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(++Id);
+        DS->FieldByName(u"NAME")->SetAsString(N);
+        DS->Post();
+    }
+    DS->First();
+    return DS;
+}
+
+std::vector<std::string> Names(TDataSet* DS) {
+    std::vector<std::string> Result;
+    for (DS->First(); !DS->Eof(); DS->Next())
+        Result.push_back(U8(DS->FieldByName(u"NAME")->AsString()));
+    return Result;
+}
+
+// A filter dialog whose field list offers one more field than the dataset has.
+class TOwnFieldsFilter : public TdaFilterDialog {
+public:
+    using TdaFilterDialog::TdaFilterDialog;
+    int Calls = 0;
+    void InitFields() override {
+        ++Calls;
+        TdaFilterDialog::InitFields();
+    }
+};
+
+} // namespace DlgHooks
+
+TEST(FilterDialogHooks, ApplyFilterBuildsTheFieldListThroughADerivedDialogsInitFields) {
+    TComponent Owner(nullptr);
+    auto* DS = DlgHooks::NamesTable(new TMemDataSet(&Owner));
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* F = new DlgHooks::TOwnFieldsFilter(&Owner);
+    F->SetDataSource(Source);
+    TdaFieldInfo* I = F->AddFieldInfo();
+    I->FieldName = I->DisplayLabel = u"NAME";
+    I->FilterValue = u"al";
+    F->ApplyFilter();
+    EXPECT_GE(F->Calls, 1);
+    EXPECT_EQ(DlgHooks::Names(DS), (std::vector<std::string>{"alpha", "almond"}));
+}
+
+// The SQL method was chosen before the dataset was known; the dataset holds no SQL text, so the
+// criteria filter it on the client instead of reopening it unfiltered.
+TEST(FilterDialogHooks, ADatasetWithoutSqlTextIsFilteredOnTheClientUnderTheSqlMethod) {
+    TComponent Owner(nullptr);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetFilterMethod(fdByQueryModify);
+    ASSERT_EQ(F->FilterMethod(), fdByQueryModify);
+    auto* DS = DlgHooks::NamesTable(new TMemDataSet(&Owner));
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    F->SetDataSource(Source);
+    TdaFieldInfo* I = F->AddFieldInfo();
+    I->FieldName = I->DisplayLabel = u"NAME";
+    I->FilterValue = u"al";
+    F->ApplyFilter();
+    EXPECT_TRUE(DS->Active());
+    EXPECT_EQ(DlgHooks::Names(DS), (std::vector<std::string>{"alpha", "almond"}));
+}
+
+namespace DlgHooks {
+
+DECLARE_ENUM(THookFilterOption, Byte, hfoEnabled, hfoCaseInsensitive)
+using THookFilterOptions = TSet<THookFilterOption>;
+
+// A dataset that keeps its own filtering switch, as the first of its "OnFilterOptions".
+class TSwitchedDataSet : public TMemDataSet {
+    DECLARE_CLASS(TSwitchedDataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    THookFilterOptions FilterOptions;
+
+private:
+    static void Published(TPublisher<TSwitchedDataSet>& P) {
+        P.Property(u"OnFilterOptions", &TSwitchedDataSet::FilterOptions);
+    }
+};
+
+} // namespace DlgHooks
+
+// The application turned the dataset's own switch off: the dataset is not filtered now, so OK
+// applies the criteria again even though the form changed none of them.
+TEST(FilterDialogHooks, OkWithoutChangeAppliesWhenTheDatasetsOwnSwitchIsOff) {
+    TComponent Owner(nullptr);
+    auto* DS = new DlgHooks::TSwitchedDataSet(&Owner);
+    DlgHooks::NamesTable(DS);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    TdaFieldInfo* I = F->AddFieldInfo();
+    I->FieldName = I->DisplayLabel = u"NAME";
+    I->FilterValue = u"al";
+    F->ApplyFilter();
+    ASSERT_TRUE(DS->FilterOptions.Contains(DlgHooks::hfoEnabled));
+    DS->FilterOptions.Exclude(DlgHooks::hfoEnabled);
+    {
+        TQuestionScript Script;
+        Script.Answer(User<TdaFilterDlg>([](TdaFilterDlg* Dlg) { Dlg->SetModalResult(mrOk); }));
+        EXPECT_TRUE(F->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
+    EXPECT_TRUE(DS->FilterOptions.Contains(DlgHooks::hfoEnabled));
+    // Switched on, it is filtered: OK without change applies nothing and leaves the switch alone.
+    DS->FilterOptions.Include(DlgHooks::hfoCaseInsensitive);
+    const TdaFieldInfo* Before = static_cast<TdaFieldInfo*>(F->FieldInfo->Items(0));
+    {
+        TQuestionScript Script;
+        Script.Answer(User<TdaFilterDlg>([](TdaFilterDlg* Dlg) { Dlg->SetModalResult(mrOk); }));
+        EXPECT_TRUE(F->Execute());
+    }
+    EXPECT_EQ(F->FieldInfo->Items(0), Before);
+}
+
+namespace DlgHooks {
+
+// A table of the library's own kind: it moves to another table's record by its own means and
+// records each move.
+class TdaTable : public TMemDataSet {
+    DECLARE_CLASS(TdaTable, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    std::vector<TDataSet*> MovedTo;
+    void GotoCurrent(TDataSet* Other) {
+        MovedTo.push_back(Other);
+        Locate(u"ID", Other->FieldByName(u"ID")->AsInteger(), 0);
+    }
+
+private:
+    static void Published(TPublisher<TdaTable>& P) { P.Method(u"GotoCurrent", &TdaTable::GotoCurrent); }
+};
+
+} // namespace DlgHooks
+
+TEST(SearchDialogHooks, TwoLibraryTablesMoveToEachOthersRecordByTheirOwnMeans) {
+    TForm Form(nullptr);
+    auto* Search = new DlgHooks::TdaTable(&Form);
+    auto* Shadow = new DlgHooks::TdaTable(&Form);
+    DlgHooks::NamesTable(Search);
+    DlgHooks::NamesTable(Shadow);
+    Search->Locate(u"ID", 3, 0);
+    auto* Dlg = new TdaSearchDialog(&Form);
+    Dlg->SetSearchTable(Search);
+    Dlg->SetShadowSearchTable(Shadow);
+    int Synced = 0;
+    Dlg->OnSyncDataSets = [&](TObject*, TDataSet*, TDataSet*) { ++Synced; };
+    TQuestionScript Script;
+    Script.Answer(User<TdaLookupDlg>([&](TdaLookupDlg* L) {
+        // The shadow started on the search table's record; the user moves on to another one.
+        EXPECT_EQ(Shadow->FieldByName(u"ID")->AsInteger(), 3);
+        Shadow->Locate(u"ID", 4, 0);
+        L->SetModalResult(mrOk);
+    }));
+    EXPECT_TRUE(Dlg->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Shadow->MovedTo, std::vector<TDataSet*>{Search});
+    EXPECT_EQ(Search->MovedTo, std::vector<TDataSet*>{Shadow});
+    EXPECT_EQ(Search->FieldByName(u"ID")->AsInteger(), 4);
+    EXPECT_EQ(Synced, 0);
+}
