@@ -203,6 +203,16 @@ TdaLocateDlg::TdaLocateDlg(TComponent* AOwner) : TForm(AOwner) {
         FieldNameComboBox->OnExit = [this](TObject*) {
             if (FNextWasDefault) NextButton->SetDefault(true);
         };
+        // Enter in the dropped-down list takes the field and goes on to the value, also when the
+        // field stays the same.
+        FieldNameComboBox->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            if (Key == VK_RETURN && FieldNameComboBox->DroppedDown()) FEnterInList = true;
+        };
+        FieldNameComboBox->OnCloseUp = [this](TObject*) {
+            if (!FEnterInList) return;
+            FEnterInList = false;
+            if (SearchValue->CanFocus()) SearchValue->SetFocus();
+        };
     });
 }
 

@@ -6,6 +6,7 @@
 #include "support/QuestionTestSupport.h"
 
 #include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daLocateDlg.h"
 #include "dataaware/dialogs/daLookupDlg.h"
 
 namespace DlgHooks {
@@ -178,4 +179,37 @@ TEST(SearchDialogHooks, TwoLibraryTablesMoveToEachOthersRecordByTheirOwnMeans) {
     EXPECT_EQ(Search->MovedTo, std::vector<TDataSet*>{Shadow});
     EXPECT_EQ(Search->FieldByName(u"ID")->AsInteger(), 4);
     EXPECT_EQ(Synced, 0);
+}
+
+TEST(LocateDialogHooks, EnterInTheDroppedDownFieldListClosesItAndGoesOnToTheValue) {
+    TForm Form(nullptr);
+    auto* DS = DlgHooks::NamesTable(new TMemDataSet(&Form));
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Locate = new TdaLocateDialog(&Form);
+    Locate->SetDataSource(Source);
+    Locate->SetSearchField(u"NAME");
+    TQuestionScript Script;
+    Script.Answer(User<TdaLocateDlg>([&](TdaLocateDlg* Dlg) {
+        TComboBox* Fields = Dlg->FieldNameComboBox;
+        ASSERT_EQ(U8(Fields->Text()), "NAME");
+        // The same field, and then another one: each time the list closes and the value has the
+        // focus.
+        for (const char16_t* Label : {u"NAME", u"ID"}) {
+            SCOPED_TRACE(U8(Label));
+            Fields->SetFocus();
+            ASSERT_EQ(Dlg->ActiveControl(), Fields);
+            Fields->SetDroppedDown(true);
+            ASSERT_TRUE(Fields->DroppedDown());
+            if (Fields->Text() != Label) KeyMessages(Fields, VK_UP); // the sorted list: ID, NAME
+            KeyMessages(Fields, VK_RETURN);
+            EXPECT_FALSE(Fields->DroppedDown());
+            EXPECT_EQ(U8(Fields->Text()), U8(Label));
+            EXPECT_EQ(Dlg->ActiveControl(), Dlg->SearchValue);
+            EXPECT_EQ(Dlg->ModalResult(), mrNone);
+        }
+        Dlg->CancelBtn->Click();
+    }));
+    EXPECT_FALSE(Locate->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
 }
