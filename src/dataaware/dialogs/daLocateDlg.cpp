@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/Questions.h"
 
 namespace {
@@ -255,6 +256,11 @@ void TdaLocateDlg::FormShow(TObject*) {
     Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     const bool CloseOnMatch = !DlgComponent || DlgComponent->Options.Contains(ldoCloseOnMatch);
     CancelBtn->SetCaption(CloseOnMatch ? T->BtnCancel : T->BtnClose);
+    // The cancel picture does not go with "Close".
+    if (auto* B = dynamic_cast<TBitBtn*>(CancelBtn); B && !CloseOnMatch) {
+        TBitmap None;
+        B->SetGlyph(&None);
+    }
     if (DlgComponent && DlgComponent->Options.Contains(ldoCaseSensitiveBelow)) {
         ExactMatchBtn->SetTop(16);
         PartialMatchStartBtn->SetTop(34);

@@ -8,6 +8,7 @@
 #include "dataaware/dialogs/daFilterDlg.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 #include "dataaware/dialogs/daLookupDlg.h"
+#include "platform/gui/Buttons.h"
 
 namespace DlgHooks {
 
@@ -212,4 +213,28 @@ TEST(LocateDialogHooks, EnterInTheDroppedDownFieldListClosesItAndGoesOnToTheValu
     }));
     EXPECT_FALSE(Locate->Execute());
     ASSERT_EQ(Script.Asked().size(), 1u);
+}
+
+// A form that stays open after a match closes with "Close", which shows no cancel picture.
+TEST(LocateDialogHooks, TheCloseButtonOfAFormThatStaysOpenHasNoCancelPicture) {
+    TForm Form(nullptr);
+    auto* DS = DlgHooks::NamesTable(new TMemDataSet(&Form));
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Locate = new TdaLocateDialog(&Form);
+    Locate->SetDataSource(Source);
+    for (const bool CloseOnMatch : {true, false}) {
+        SCOPED_TRACE(CloseOnMatch);
+        Locate->Options = CloseOnMatch ? TdaLocateDlgOptions{ldoCloseOnMatch} : TdaLocateDlgOptions{};
+        TQuestionScript Script;
+        Script.Answer(User<TdaLocateDlg>([&](TdaLocateDlg* Dlg) {
+            auto* B = dynamic_cast<TBitBtn*>(Dlg->CancelBtn);
+            ASSERT_NE(B, nullptr);
+            EXPECT_EQ(U8(B->Caption()), CloseOnMatch ? "Cancel" : "Close");
+            EXPECT_EQ(B->Glyph()->Empty(), !CloseOnMatch);
+            B->Click();
+        }));
+        EXPECT_FALSE(Locate->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
 }
