@@ -28,6 +28,38 @@ bool FloatMatches(TField* F, const String& Value) {
     return F->AsFloat() == Wanted;
 }
 
+String FirstIndexField(const String& Fields) {
+    return Trim(Fields.substr(0, Fields.find(u';')));
+}
+
+// A library table's own key search for an exact value of its first index field: 1 found, 0 not
+// found, -1 when the search is not for the key (or the table gives no answer) and the records are
+// scanned instead.
+int KeySearch(bool FromFirst, TDataSet* DataSet, TField* Field, bool CaseSensitive, const String& Value,
+              const String& Wanted) {
+    if (!daIsKindOf(DataSet, u"TdaTable") || daIsQueryTable(DataSet) || Field->DataType() == ftBoolean)
+        return -1;
+    DataSet->IndexDefs().Update();
+    TIndexDef Active;
+    if (!daGetActiveIndexDef(DataSet, Active) || Active.Fields.empty()) return -1;
+    String Name;
+    daGetIndexName(DataSet, Name);
+    const TIndexDef* Named = nullptr;
+    for (int I = 0; I < DataSet->IndexDefs().Count(); ++I)
+        if (SameText(DataSet->IndexDefs()[I].Name, Name)) Named = &DataSet->IndexDefs()[I];
+    if (!Named || !DataSet->FindField(FirstIndexField(Named->Fields))) return -1;
+    if (!SameText(FirstIndexField(Active.Fields), Field->FieldName())) return -1;
+    // On the value already, a next search goes on to the following record of it.
+    if (!FromFirst && daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, mtExactMatch)) return -1;
+    const TFieldType T = Field->DataType();
+    const bool Text = T == ftString || T == ftFixedChar || T == ftWideString;
+    if (Text && CaseSensitive == ((Active.Options & ixCaseInsensitive) != 0)) return -1;
+    Variant Found;
+    daGetVariableWithParams2(DataSet, u"daFindKey", TVariantArray{Variant(Value)}, Found, {});
+    if (Found.VarType() != varBoolean) return -1;
+    return Found.AsBoolean() ? 1 : 0;
+}
+
 } // namespace
 
 bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive,
@@ -61,6 +93,10 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
         return daLocateTextMatches(Memo ? daFieldPlainText(Field) : Field->AsString(), Wanted, CaseSensitive,
                                    MatchType);
     };
+
+    if (MatchType == mtExactMatch && !Memo)
+        if (const int Key = KeySearch(FromFirst, DataSet, Field, CaseSensitive, Value, Wanted); Key >= 0)
+            return Key == 1;
 
     const TBookmark Here = DataSet->GetBookmark();
     bool Found = false;

@@ -144,13 +144,23 @@ class TdaTable : public TMemDataSet {
 public:
     using TMemDataSet::TMemDataSet;
     std::vector<TDataSet*> MovedTo;
+    std::vector<std::string> Keys; // the values its key search was asked for
     void GotoCurrent(TDataSet* Other) {
         MovedTo.push_back(Other);
         Locate(u"ID", Other->FieldByName(u"ID")->AsInteger(), 0);
     }
+    void GetVariableWithParams2(const String& Name, const TVariantArray& From, Variant& Value,
+                                const TVariantArray&) {
+        if (Name != u"daFindKey") return;
+        Keys.push_back(U8(From.at(0).AsString()));
+        Value = Locate(u"NAME", From.at(0), loCaseInsensitive);
+    }
 
 private:
-    static void Published(TPublisher<TdaTable>& P) { P.Method(u"GotoCurrent", &TdaTable::GotoCurrent); }
+    static void Published(TPublisher<TdaTable>& P) {
+        P.Method(u"GotoCurrent", &TdaTable::GotoCurrent);
+        P.Method(u"GetVariableWithParams2", &TdaTable::GetVariableWithParams2);
+    }
 };
 
 } // namespace DlgHooks
@@ -236,5 +246,39 @@ TEST(LocateDialogHooks, TheCloseButtonOfAFormThatStaysOpenHasNoCancelPicture) {
         }));
         EXPECT_FALSE(Locate->Execute());
         ASSERT_EQ(Script.Asked().size(), 1u);
+    }
+}
+
+// A library table finds an exact value of the first field of its index by its own key search;
+// every other search scans the records.
+TEST(LocateDialogHooks, ALibraryTableFindsAnExactKeyByItsOwnKeySearch) {
+    TForm Form(nullptr);
+    auto* DS = new DlgHooks::TdaTable(&Form);
+    DS->IndexDefs().Add(u"ByName", u"NAME", ixCaseInsensitive);
+    DlgHooks::NamesTable(DS);
+    DS->SetIndexName(u"ByName");
+    struct TCase {
+        const char* Name;
+        bool FromFirst, CaseSensitive;
+        TdaLocateMatchType Match;
+        const char16_t* Value;
+        bool Found;
+        std::vector<std::string> Keys;
+    } const Cases[] = {
+        {"the key", true, false, mtExactMatch, u"ALMOND", true, {"ALMOND"}},
+        {"a key the table lacks", true, false, mtExactMatch, u"zeta", false, {"zeta"}},
+        {"case that the index ignores", true, true, mtExactMatch, u"almond", true, {}},
+        {"the current record's value, going on", false, false, mtExactMatch, u"almond", false, {}},
+        {"at the beginning", true, false, mtPartialMatchStart, u"alm", true, {}},
+        {"another field", true, false, mtExactMatch, u"2", true, {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        DS->Keys.clear();
+        DS->Locate(u"NAME", u"almond", 0);
+        const String Field = C.Value == std::u16string_view(u"2") ? u"ID" : u"NAME";
+        EXPECT_EQ(daLocateFieldValue(C.FromFirst, DS, Field, false, C.CaseSensitive, C.Match, C.Value),
+                  C.Found);
+        EXPECT_EQ(DS->Keys, C.Keys);
     }
 }
