@@ -1450,7 +1450,9 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
         Dlg->SetCaption(FCaption);
         Dlg->RefreshFieldList(true);
         Result = Dlg->ShowModal() == mrOk;
-        const bool Filtered = DS->Filtered() && DS->OnFilterRecord;
+        // A dataset with its own filtering switch says by that switch whether it is filtered now.
+        const bool Filtered = IsPublishedProp(DS, u"OnFilterOptions") ? (daGetOnFilterOptions(DS) & 1) != 0
+                                                                      : DS->Filtered() && DS->OnFilterRecord;
         Apply = Result && (Dlg->FilterChanged || !Filtered);
         if (Apply) {
             FreeCriteria(FieldInfo.get());
@@ -1478,8 +1480,12 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
     }
     // A dataset that keeps its own filtering switch has it turned on.
     daSetOnFilterEnabled(DS, true);
+    // A dataset without SQL text to rewrite is filtered on the client, whatever the method says.
+    TDataSet* SqlDataSet = GetSQLDataSet(DS);
+    const bool HasSQLText = daIsKindOf(DS, u"TQuery") || !ExecuteQuery ||
+                            (SqlDataSet && GetPropInfo(SqlDataSet, GetSQLPropertyName()));
     try {
-        if (FFilterMethod == fdByQueryModify)
+        if (FFilterMethod == fdByQueryModify && HasSQLText)
             ApplyByQuery(ExecuteQuery, ReturnWhereClause);
         else
             return ApplyByFilter();

@@ -177,7 +177,6 @@ public:
     // Frees the criteria; puts back the SQL text saved before the first rewrite. It does not
     // refilter or reopen the dataset.
     void ClearFilter();
-    void InitFields();
     TdaFieldInfo* AddFieldInfo();
     TdaDBFieldInfo* GetDBInfoForField(const String& AFilterFieldName);
     void AddDependent(TComponent* C);
@@ -207,6 +206,9 @@ public:
     virtual void InitDataSetFields();
     virtual void ApplyWhereClause(TStrings* WhereLines);
     virtual TDataSet* GetSQLDataSet(TDataSet* DataSet);
+    // Rebuilds the field list: from the SQL text's tables for an SQL rewrite, else from the
+    // dataset's fields.
+    virtual void InitFields();
 
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* Value);

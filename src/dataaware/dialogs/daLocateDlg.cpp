@@ -7,6 +7,7 @@
 #include "dataaware/foundation/daIntl.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/Questions.h"
 
 namespace {
@@ -25,6 +26,38 @@ bool FloatMatches(TField* F, const String& Value) {
     if (!TryStrToFloat(Trim(Value), Wanted)) return false;
     if (F->IsNull() || F->AsString().empty()) return false;
     return F->AsFloat() == Wanted;
+}
+
+String FirstIndexField(const String& Fields) {
+    return Trim(Fields.substr(0, Fields.find(u';')));
+}
+
+// A library table's own key search for an exact value of its first index field: 1 found, 0 not
+// found, -1 when the search is not for the key (or the table gives no answer) and the records are
+// scanned instead.
+int KeySearch(bool FromFirst, TDataSet* DataSet, TField* Field, bool CaseSensitive, const String& Value,
+              const String& Wanted) {
+    if (!daIsKindOf(DataSet, u"TdaTable") || daIsQueryTable(DataSet) || Field->DataType() == ftBoolean)
+        return -1;
+    DataSet->IndexDefs().Update();
+    TIndexDef Active;
+    if (!daGetActiveIndexDef(DataSet, Active) || Active.Fields.empty()) return -1;
+    String Name;
+    daGetIndexName(DataSet, Name);
+    const TIndexDef* Named = nullptr;
+    for (int I = 0; I < DataSet->IndexDefs().Count(); ++I)
+        if (SameText(DataSet->IndexDefs()[I].Name, Name)) Named = &DataSet->IndexDefs()[I];
+    if (!Named || !DataSet->FindField(FirstIndexField(Named->Fields))) return -1;
+    if (!SameText(FirstIndexField(Active.Fields), Field->FieldName())) return -1;
+    // On the value already, a next search goes on to the following record of it.
+    if (!FromFirst && daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, mtExactMatch)) return -1;
+    const TFieldType T = Field->DataType();
+    const bool Text = T == ftString || T == ftFixedChar || T == ftWideString;
+    if (Text && CaseSensitive == ((Active.Options & ixCaseInsensitive) != 0)) return -1;
+    Variant Found;
+    daGetVariableWithParams2(DataSet, u"daFindKey", TVariantArray{Variant(Value)}, Found, {});
+    if (Found.VarType() != varBoolean) return -1;
+    return Found.AsBoolean() ? 1 : 0;
 }
 
 } // namespace
@@ -60,6 +93,10 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
         return daLocateTextMatches(Memo ? daFieldPlainText(Field) : Field->AsString(), Wanted, CaseSensitive,
                                    MatchType);
     };
+
+    if (MatchType == mtExactMatch && !Memo)
+        if (const int Key = KeySearch(FromFirst, DataSet, Field, CaseSensitive, Value, Wanted); Key >= 0)
+            return Key == 1;
 
     const TBookmark Here = DataSet->GetBookmark();
     bool Found = false;
@@ -203,6 +240,16 @@ TdaLocateDlg::TdaLocateDlg(TComponent* AOwner) : TForm(AOwner) {
         FieldNameComboBox->OnExit = [this](TObject*) {
             if (FNextWasDefault) NextButton->SetDefault(true);
         };
+        // Enter in the dropped-down list takes the field and goes on to the value, also when the
+        // field stays the same.
+        FieldNameComboBox->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            if (Key == VK_RETURN && FieldNameComboBox->DroppedDown()) FEnterInList = true;
+        };
+        FieldNameComboBox->OnCloseUp = [this](TObject*) {
+            if (!FEnterInList) return;
+            FEnterInList = false;
+            if (SearchValue->CanFocus()) SearchValue->SetFocus();
+        };
     });
 }
 
@@ -245,6 +292,11 @@ void TdaLocateDlg::FormShow(TObject*) {
     Font()->SetStyle(daGlobalIntl->DialogFontStyle);
     const bool CloseOnMatch = !DlgComponent || DlgComponent->Options.Contains(ldoCloseOnMatch);
     CancelBtn->SetCaption(CloseOnMatch ? T->BtnCancel : T->BtnClose);
+    // The cancel picture does not go with "Close".
+    if (auto* B = dynamic_cast<TBitBtn*>(CancelBtn); B && !CloseOnMatch) {
+        TBitmap None;
+        B->SetGlyph(&None);
+    }
     if (DlgComponent && DlgComponent->Options.Contains(ldoCaseSensitiveBelow)) {
         ExactMatchBtn->SetTop(16);
         PartialMatchStartBtn->SetTop(34);

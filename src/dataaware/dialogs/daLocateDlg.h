@@ -65,6 +65,7 @@ public:
 
 private:
     bool FNextWasDefault = false;
+    bool FEnterInList = false; // Enter closes the dropped-down field list
 };
 
 class TdaLocateDialog : public TdaCustomDialog {

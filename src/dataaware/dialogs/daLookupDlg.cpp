@@ -586,6 +586,14 @@ void TdaCustomLookupDialog::DoSyncDataSets(TDataSet* MoveDataSet, TDataSet* Base
     if (OnSyncDataSets) OnSyncDataSets(this, MoveDataSet, BaseDataSet);
 }
 
+void TdaCustomLookupDialog::SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet) {
+    // Two of the library's tables move by their own means; any other pair is the application's.
+    if (daIsKindOf(MoveDataSet, u"TdaTable") && daIsKindOf(BaseDataSet, u"TdaTable") &&
+        daCallGotoCurrent(MoveDataSet, BaseDataSet))
+        return;
+    DoSyncDataSets(MoveDataSet, BaseDataSet);
+}
+
 void TdaCustomLookupDialog::SetSearchTable(TDataSet* Value) {
     if (FSearchTable) FSearchTable->RemoveFreeNotification(this);
     FSearchTable = Value;
@@ -631,14 +639,14 @@ bool TdaCustomLookupDialog::Execute() {
         }
         if (FSearchTable) {
             try {
-                DoSyncDataSets(FShadowSearchTable, FSearchTable);
+                SyncDataSets(FShadowSearchTable, FSearchTable);
             } catch (const Exception&) {
                 // The shadow merely starts elsewhere.
             }
         }
         const bool Ok = daExecuteLookupDlg(this, FSelected.get(), Settings, String(), FShadowSearchTable);
         if (Ok && FSearchTable && !(FShadowSearchTable->Bof() && FShadowSearchTable->Eof()))
-            DoSyncDataSets(FSearchTable, FShadowSearchTable);
+            SyncDataSets(FSearchTable, FShadowSearchTable);
         return Ok;
     }
     if (!FSearchTable) {

@@ -186,6 +186,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Moves MoveDataSet to the record BaseDataSet stands on.
+    void SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet);
+
     std::unique_ptr<TStringList> FSelected, FControlType, FPictureMasks;
     TDataSet* FSearchTable = nullptr;
     TDataSet* FShadowSearchTable = nullptr;

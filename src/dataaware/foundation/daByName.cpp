@@ -422,6 +422,13 @@ bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues) {
     return Result.VarType() == varBoolean && Result.AsBoolean();
 }
 
+bool daCallGotoCurrent(TObject* DataSet, TDataSet* Other) {
+    auto F = MethodCode<void(TObject*, TDataSet*)>(DataSet, u"GotoCurrent");
+    if (!F) return false;
+    F(DataSet, Other);
+    return true;
+}
+
 void daSetToIndexContainingField(TObject* DataSet, const String& FieldName) {
     if (!daIsKindOf(DataSet, u"TdaTable")) return;
     if (auto F = MethodCode<void(TObject*, const String&)>(DataSet, u"setToIndexContainingField"))

@@ -120,6 +120,9 @@ bool daCallFindRecord(TObject* DataSet, const String& Key, const String& Key2, b
 // False when it has no such method.
 bool daCallIsValidIndexField(TObject* DataSet, const String& FieldName, bool CaseInsensitive);
 bool daCallFindKey(TObject* DataSet, const TVariantArray& KeyValues);
+// A library table's own "GotoCurrent" (void (TDataSet* Other)): moves DataSet to the record Other
+// stands on. False when it has no such method.
+bool daCallGotoCurrent(TObject* DataSet, TDataSet* Other);
 // A library dataset's own reading of a field's value for filtering, its published method
 // "daFilterField" (TParam* (const String& FieldName)); null when it has none.
 TParam* daCallFilterField(TObject* DataSet, const String& FieldName);
