@@ -304,7 +304,10 @@ void TdaDataInspector::ApplySettings() {
     const int DefH = TCustomGrid::DefaultRowHeight();
     int Row = FirstDataRow();
     IterateItems(true, nullptr, [&](TdaInspectorItem* It, void*, bool&) {
-        if (TWinControl* C = It->CustomControl(); C && C->HandleAllocated()) C->SetEnabled(It->Enabled);
+        if (TWinControl* C = It->CustomControl()) {
+            if (C->HandleAllocated()) C->SetEnabled(It->Enabled);
+            C->SetControlStyle(C->ControlStyle().Include(csNoDesignVisible));
+        }
         if (It->Visible() && GetRowByItem(It) >= 0) {
             if (Row < RowCount()) SetRowHeights(Row, It->CellHeight() < 1 ? DefH : It->CellHeight());
             ++Row;
