@@ -5,6 +5,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDateUtils.h"
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Math.h"
@@ -467,6 +468,14 @@ void TdaDataInspector::SetActiveItem(TdaInspectorItem* Value) {
     if (Opened) EndUpdate(false);
     const int R = GetRowByItem(Value);
     if (R >= 0) MoveToCell(std::max(Col(), 1), R);
+}
+
+bool TdaDataInspector::ExecuteAction(TBasicAction* Action) {
+    return TCustomGrid::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDataInspector::UpdateAction(TBasicAction* Action) {
+    return TCustomGrid::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }
 
 void TdaDataInspector::InvalidateRow(int ARow) {

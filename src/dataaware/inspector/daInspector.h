@@ -409,6 +409,9 @@ public:
     int ActiveRows() const;
     TWinControl* ActiveEdit() const;
     TdaDataInspectorDataLink* DataLink() const { return FDataLink.get(); }
+    // An action the grid does not take goes to the dataset of the inspector's data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     TdaDBDateTimePicker* DefaultDateTimePicker();
     TdaInspectorComboBox* DefaultCombo() const { return FDefaultCombo; }
     // The canvas painting goes to: the off-screen buffer while a paint is buffered.

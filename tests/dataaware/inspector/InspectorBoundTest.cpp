@@ -5,6 +5,7 @@
 
 #include "dataaware/richtext/daRichText.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/ActnList.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 
@@ -158,6 +159,42 @@ TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
     EXPECT_EQ(Rich->DataField(), u"NAME");
     EXPECT_EQ(Rich->BorderStyle(), Controls::bsNone);
     EXPECT_TRUE(Rich->ReadOnly());
+}
+
+// A dataset action offered to the inspector works on its data source's dataset, and the inspector
+// tells its data link to whoever asks for it.
+TEST_P(InspectorBound, ADataSetActionReachesTheDataSourceAndTheLinkIsAnswered) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(2);
+    DS->Post();
+    DS->First();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    ProcessMessages();
+    EXPECT_EQ(F.Insp->Perform(CM_GETDATALINK), reinterpret_cast<LRESULT>(F.Insp->DataLink()));
+
+    struct TNextRecord : TAction {
+        using TAction::TAction;
+        bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+        void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+        void UpdateTarget(TObject* Target) override {
+            SetEnabled(!static_cast<TDataSource*>(Target)->DataSet()->Eof());
+        }
+    } Next(nullptr);
+    EXPECT_TRUE(F.Insp->UpdateAction(&Next));
+    EXPECT_TRUE(Next.Enabled());
+    EXPECT_TRUE(F.Insp->ExecuteAction(&Next));
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 2);
+    DS->Last();
+    DS->Next();
+    EXPECT_TRUE(F.Insp->UpdateAction(&Next));
+    EXPECT_FALSE(Next.Enabled()) << "at the end";
+
+    F.Insp->SetDataSource(nullptr);
+    EXPECT_FALSE(F.Insp->ExecuteAction(&Next)) << "no data source, no target";
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
