@@ -279,6 +279,7 @@ TdaInspectorItem* TdaDataInspector::MouseToItem(int X, int Y) const {
 
 void TdaDataInspector::ApplySettings() {
     if (ComponentState().Contains(csLoading) || FDestroying) return;
+    TFlagScope Applying(FInApplySettings);
     BeginUpdate();
     TScopeExit Done([&] { EndUpdate(true); });
     FPaintBitmap->Canvas()->Font()->Assign(Font());
@@ -327,6 +328,13 @@ void TdaDataInspector::ApplySettings() {
     Done.Release();
     EndUpdate(true);
     if (UsesDefaultEditor() && InplaceEditor() && InplaceEditor()->Shown()) InvalidateEditor();
+}
+
+void TdaDataInspector::RowHeightsChanged() {
+    TCustomGrid::RowHeightsChanged();
+    // Not while the inspector is still being made (its parts are not all there yet).
+    if (!FPaintOptions || FInApplySettings) return;
+    if (TCustomGrid::DefaultRowHeight() != FLastGridDefaultRowHeight) ApplySettings();
 }
 
 void TdaDataInspector::RefreshItem(TdaInspectorItem* Item) {
