@@ -17,6 +17,7 @@
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr const char16_t* InvalidInputText = u"Invalid input value.  Use escape key to abandon changes";
@@ -1022,10 +1023,25 @@ void TdaDataInspector::PostEditText() {
     const String Text = FEditText;
     const String Old = F->Text();
     FTextIsSame = Old == Text;
+    const TFieldType T = F->DataType();
+    TDateTime Date;
+    double Number;
     if (IsMemoLike(F)) {
         F->SetAsString(Text);
-    } else if (F->DataType() == ftDate || F->DataType() == ftDateTime || F->DataType() == ftTime) {
-        F->SetText(Text);
+    } else if ((T == ftDate || T == ftDateTime || T == ftTime || T == ftTimeStamp) && daIsValidDate(Text) &&
+               daTypedDateValue(Text, 1950, Date)) {
+        // Read as the library's edits and grid read a date: a month by its name, a two-digit year
+        // in the century window.
+        F->SetAsDateTime(Date);
+    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftFloat ||
+                T == ftCurrency) &&
+               !Text.empty() && !F->DisplayFormat().empty() &&
+               daStrToFloatDisplay(Text, Number, F->DisplayFormat())) {
+        // A number as its display format shows it: separators, currency, parentheses for negatives.
+        if (T == ftFloat || T == ftCurrency)
+            F->SetAsFloat(Number);
+        else
+            F->SetAsInteger(int(std::lround(Number)));
     } else {
         F->SetText(Text);
     }

@@ -4,6 +4,7 @@
 #include "InspectorTestSupport.h"
 
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/ActnList.h"
 #include "platform/data/MemDataSet.h"
@@ -200,6 +201,67 @@ TEST_P(InspectorBound, ADataSetActionReachesTheDataSourceAndTheLinkIsAnswered) {
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
     return std::string(I.param == dkMemory ? "Memory" : "SQLite");
 });
+
+// Posting reads a date as the library's edits do (a month by its name, a two-digit year in the
+// century window) and a number as its display format shows it (separators, parentheses for a
+// negative value), where the field's own conversion refuses the text.
+TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibraryShowsThem) {
+    TFormatSettings Old = FormatSettings;
+    TScopeExit Restore([&] { FormatSettings = Old; });
+    FormatSettings.ShortDateFormat = u"d/m/yyyy";
+    FormatSettings.DateSeparator = u'/';
+    FormatSettings.DecimalSeparator = u'.';
+    FormatSettings.ThousandSeparator = u',';
+    FormatSettings.ShortMonthNames[3] = u"Apr";
+
+    TInspectorForm F(false);
+    auto* DS = new TMemDataSet(&F.Form);
+    DS->FieldDefs().Add(u"WHEN", ftDate);
+    DS->FieldDefs().Add(u"PRICE", ftFloat);
+    DS->FieldDefs().Add(u"COUNT", ftInteger);
+    DS->Open();
+    DS->FieldByName(u"PRICE")->SetDisplayFormat(u"#,##0.00;(#,##0.00)");
+    DS->FieldByName(u"COUNT")->SetDisplayFormat(u"#,##0");
+    DS->Append();
+    DS->FieldByName(u"PRICE")->SetAsFloat(1);
+    DS->FieldByName(u"COUNT")->SetAsInteger(1);
+    DS->Post();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Insp->GetItemByFieldName(u"WHEN")->Options = {}; // the text editor, not the picker
+    ProcessMessages();
+    F.Insp->SetFocus();
+
+    struct TCase {
+        const char16_t* Field;
+        const char16_t* Typed;
+        Variant Stored;
+    };
+    TDateTime April3;
+    ASSERT_TRUE(TryEncodeDate(2049, 4, 3, April3));
+    const TCase Cases[] = {
+        {u"PRICE", u"1,234.50", 1234.5},
+        {u"COUNT", u"2,001", 2001},
+        {u"PRICE", u"(12.25)", -12.25},
+        {u"WHEN", u"3/apr/49", Variant::FromDateTime(April3)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(StringToUtf8(String(C.Field) + u" " + C.Typed));
+        TdaInspectorItem* It = F.Insp->GetItemByFieldName(C.Field);
+        ASSERT_NE(It, nullptr);
+        F.Insp->SetActiveItem(It);
+        ProcessMessages();
+        ASSERT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Focused());
+        F.Insp->InplaceEditor()->SelectAll();
+        F.Type(u"1");
+        ASSERT_EQ(DS->State(), dsEdit);
+        F.Insp->InplaceEditor()->SetText(C.Typed);
+        EXPECT_NO_THROW(F.Insp->FlushContents());
+        EXPECT_EQ(DS->FieldByName(C.Field)->Value(), C.Stored);
+        DS->Cancel();
+    }
+}
 
 // The hint of a memo value is the memo's whole text, as its cell shows it, not the memo's
 // "(MEMO)" display text.
