@@ -1162,6 +1162,9 @@ void TdaDataInspector::UpdateRecordScrollBar() {
 }
 
 void TdaDataInspector::DataLinkActiveChanged(bool Active) {
+    // The shared editors hold no field of the dataset that came or went; a row binds them again.
+    if (FDefaultPicker) daSetDataField(FDefaultPicker, u"");
+    if (FDefaultCombo) daSetDataField(FDefaultCombo, u"");
     if (!Active && InplaceEditor()) {
         const bool EditorHadFocus =
             InplaceEditor()->HandleAllocated() && GetFocus() == InplaceEditor()->WindowHandle();
@@ -1171,7 +1174,13 @@ void TdaDataInspector::DataLinkActiveChanged(bool Active) {
     }
     if (FDestroying) return;
     IterateItems(false, nullptr, [&](TdaInspectorItem* It, void*, bool&) {
-        if (TWinControl* C = It->CustomControl()) C->SetVisible(false);
+        if (TWinControl* C = It->CustomControl()) {
+            // Let go before it hides: a control losing the focus writes to its field, which a
+            // closing dataset may already have dropped.
+            daSetDataField(C, u"");
+            daSetDataSource(C, nullptr);
+            C->SetVisible(false);
+        }
     });
     FCustomEdit = nullptr;
     FCustomEditCell = {-1, -1};

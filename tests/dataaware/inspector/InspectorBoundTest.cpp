@@ -160,6 +160,19 @@ TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
     EXPECT_EQ(Rich->DataField(), u"NAME");
     EXPECT_EQ(Rich->BorderStyle(), Controls::bsNone);
     EXPECT_TRUE(Rich->ReadOnly());
+
+    // The dataset goes: the row's control and the shared picker let its fields go, and the control
+    // is bound again when its row is shown.
+    F.Insp->DefaultDateTimePicker()->SetDataField(u"ID");
+    DS->Close();
+    EXPECT_EQ(Rich->DataSource(), nullptr);
+    EXPECT_EQ(Rich->DataField(), u"");
+    EXPECT_EQ(F.Insp->DefaultDateTimePicker()->DataField(), u"");
+    DS->Open();
+    F.Insp->Invalidate();
+    GrabControl(F.Insp);
+    EXPECT_EQ(Rich->DataSource(), Source);
+    EXPECT_EQ(Rich->DataField(), u"NAME");
 }
 
 // A dataset action offered to the inspector works on its data source's dataset, and the inspector
