@@ -385,6 +385,17 @@ void TdaComboButton::ActionChange(TBasicAction* Sender, bool CheckDefaults) {
     ControlActionChange(this, A, CheckDefaults);
     if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(A->GroupIndex());
     if (FGroupIndex != 0 && FAllowAllUp && (!CheckDefaults || !FDown)) SetDown(A->Checked());
+    // A button without a glyph shows the action's image, on the colour a glyph takes as transparent.
+    TCustomImageList* Images = A->ActionList() ? A->ActionList()->Images() : nullptr;
+    const bool NoGlyph = !Glyph() || Glyph()->Empty();
+    if (NoGlyph && Images && A->ImageIndex() >= 0 && A->ImageIndex() < Images->Count()) {
+        TBitmap Image;
+        Image.SetSize(Images->Width(), Images->Height());
+        Image.Canvas()->Brush()->SetColor(clFuchsia);
+        Image.Canvas()->FillRect(TRect(0, 0, Images->Width(), Images->Height()));
+        Images->Draw(Image.Canvas(), 0, 0, A->ImageIndex());
+        SetGlyph(&Image);
+    }
 }
 
 void TdaComboButton::Notification(TComponent* AComponent, TOperation Operation) {

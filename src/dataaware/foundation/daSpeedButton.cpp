@@ -138,6 +138,11 @@ TdaSpeedButton::TdaSpeedButton(TComponent* AOwner)
 
 TdaSpeedButton::~TdaSpeedButton() = default;
 
+HRESULT TdaSpeedButton::QueryInterface(const TGUID& IID, void*& Obj) {
+    Obj = IID == IID_IInterface ? this : nullptr;
+    return Obj ? S_OK : E_NOINTERFACE;
+}
+
 void TdaSpeedButton::Published(TPublisher<TdaSpeedButton>& P) {
     P.Property(u"Action", &TdaSpeedButton::Action, &TdaSpeedButton::SetAction);
     P.Property(u"ImageIndex", &TdaSpeedButton::ImageIndex, &TdaSpeedButton::SetImageIndex).Default(-1);

@@ -4,7 +4,9 @@
 // an image of an image list (with images of their own for the disabled, pressed and hot looks)
 // and an optional caption.
 
+#include "platform/base/Guid.h"
 #include "platform/base/Variant.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ImgList.h"
 
@@ -83,7 +85,9 @@ public:
     void SetDisabledTextColors(TdaDisabledTextColors* Value) { FDisabledTextColors->Assign(Value); }
     bool MouseInControl() const { return FMouseInControl; }
 
-    // The interface answers of a button that its owner frees (no reference counting).
+    // The interface answers of a button that its owner frees (no reference counting). It has no
+    // interface beyond the one every object answers: any other is refused.
+    HRESULT QueryInterface(const TGUID& IID, void*& Obj);
     int _AddRef() { return 1; }
     int _Release() { return 0; }
 

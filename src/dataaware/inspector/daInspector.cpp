@@ -5,6 +5,7 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDateUtils.h"
+#include "dataaware/edits/daEditsShared.h"
 #include "dataaware/grids/daDBLookupCombo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Math.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/ScrollBars.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr const char16_t* InvalidInputText = u"Invalid input value.  Use escape key to abandon changes";
@@ -278,6 +280,7 @@ TdaInspectorItem* TdaDataInspector::MouseToItem(int X, int Y) const {
 
 void TdaDataInspector::ApplySettings() {
     if (ComponentState().Contains(csLoading) || FDestroying) return;
+    TFlagScope Applying(FInApplySettings);
     BeginUpdate();
     TScopeExit Done([&] { EndUpdate(true); });
     FPaintBitmap->Canvas()->Font()->Assign(Font());
@@ -304,7 +307,10 @@ void TdaDataInspector::ApplySettings() {
     const int DefH = TCustomGrid::DefaultRowHeight();
     int Row = FirstDataRow();
     IterateItems(true, nullptr, [&](TdaInspectorItem* It, void*, bool&) {
-        if (TWinControl* C = It->CustomControl(); C && C->HandleAllocated()) C->SetEnabled(It->Enabled);
+        if (TWinControl* C = It->CustomControl()) {
+            if (C->HandleAllocated()) C->SetEnabled(It->Enabled);
+            C->SetControlStyle(C->ControlStyle().Include(csNoDesignVisible));
+        }
         if (It->Visible() && GetRowByItem(It) >= 0) {
             if (Row < RowCount()) SetRowHeights(Row, It->CellHeight() < 1 ? DefH : It->CellHeight());
             ++Row;
@@ -323,6 +329,13 @@ void TdaDataInspector::ApplySettings() {
     Done.Release();
     EndUpdate(true);
     if (UsesDefaultEditor() && InplaceEditor() && InplaceEditor()->Shown()) InvalidateEditor();
+}
+
+void TdaDataInspector::RowHeightsChanged() {
+    TCustomGrid::RowHeightsChanged();
+    // Not while the inspector is still being made (its parts are not all there yet).
+    if (!FPaintOptions || FInApplySettings) return;
+    if (TCustomGrid::DefaultRowHeight() != FLastGridDefaultRowHeight) ApplySettings();
 }
 
 void TdaDataInspector::RefreshItem(TdaInspectorItem* Item) {
@@ -464,6 +477,14 @@ void TdaDataInspector::SetActiveItem(TdaInspectorItem* Value) {
     if (Opened) EndUpdate(false);
     const int R = GetRowByItem(Value);
     if (R >= 0) MoveToCell(std::max(Col(), 1), R);
+}
+
+bool TdaDataInspector::ExecuteAction(TBasicAction* Action) {
+    return TCustomGrid::ExecuteAction(Action) || daDataLinkExecuteAction(*FDataLink, Action);
+}
+
+bool TdaDataInspector::UpdateAction(TBasicAction* Action) {
+    return TCustomGrid::UpdateAction(Action) || daDataLinkUpdateAction(*FDataLink, Action);
 }
 
 void TdaDataInspector::InvalidateRow(int ARow) {
@@ -1002,10 +1023,25 @@ void TdaDataInspector::PostEditText() {
     const String Text = FEditText;
     const String Old = F->Text();
     FTextIsSame = Old == Text;
+    const TFieldType T = F->DataType();
+    TDateTime Date;
+    double Number;
     if (IsMemoLike(F)) {
         F->SetAsString(Text);
-    } else if (F->DataType() == ftDate || F->DataType() == ftDateTime || F->DataType() == ftTime) {
-        F->SetText(Text);
+    } else if ((T == ftDate || T == ftDateTime || T == ftTime || T == ftTimeStamp) && daIsValidDate(Text) &&
+               daTypedDateValue(Text, 1950, Date)) {
+        // Read as the library's edits and grid read a date: a month by its name, a two-digit year
+        // in the century window.
+        F->SetAsDateTime(Date);
+    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftFloat ||
+                T == ftCurrency) &&
+               !Text.empty() && !F->DisplayFormat().empty() &&
+               daStrToFloatDisplay(Text, Number, F->DisplayFormat())) {
+        // A number as its display format shows it: separators, currency, parentheses for negatives.
+        if (T == ftFloat || T == ftCurrency)
+            F->SetAsFloat(Number);
+        else
+            F->SetAsInteger(int(std::lround(Number)));
     } else {
         F->SetText(Text);
     }
@@ -1126,6 +1162,9 @@ void TdaDataInspector::UpdateRecordScrollBar() {
 }
 
 void TdaDataInspector::DataLinkActiveChanged(bool Active) {
+    // The shared editors hold no field of the dataset that came or went; a row binds them again.
+    if (FDefaultPicker) daSetDataField(FDefaultPicker, u"");
+    if (FDefaultCombo) daSetDataField(FDefaultCombo, u"");
     if (!Active && InplaceEditor()) {
         const bool EditorHadFocus =
             InplaceEditor()->HandleAllocated() && GetFocus() == InplaceEditor()->WindowHandle();
@@ -1135,7 +1174,13 @@ void TdaDataInspector::DataLinkActiveChanged(bool Active) {
     }
     if (FDestroying) return;
     IterateItems(false, nullptr, [&](TdaInspectorItem* It, void*, bool&) {
-        if (TWinControl* C = It->CustomControl()) C->SetVisible(false);
+        if (TWinControl* C = It->CustomControl()) {
+            // Let go before it hides: a control losing the focus writes to its field, which a
+            // closing dataset may already have dropped.
+            daSetDataField(C, u"");
+            daSetDataSource(C, nullptr);
+            C->SetVisible(false);
+        }
     });
     FCustomEdit = nullptr;
     FCustomEditCell = {-1, -1};

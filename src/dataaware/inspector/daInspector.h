@@ -409,6 +409,9 @@ public:
     int ActiveRows() const;
     TWinControl* ActiveEdit() const;
     TdaDataInspectorDataLink* DataLink() const { return FDataLink.get(); }
+    // An action the grid does not take goes to the dataset of the inspector's data source.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     TdaDBDateTimePicker* DefaultDateTimePicker();
     TdaInspectorComboBox* DefaultCombo() const { return FDefaultCombo; }
     // The canvas painting goes to: the off-screen buffer while a paint is buffered.
@@ -496,6 +499,9 @@ public:
 protected:
     // A grid's picture of this control shows every cell as painted, the editor's cell too.
     bool PaintsWholeCopy() const override { return true; }
+    // The grid's default row height set from outside clears every row's height: the rows are
+    // built again, so that items keep their own heights.
+    void RowHeightsChanged() override;
     friend class TdaInspectorItem;
     friend class TdaDataInspectorEdit;
     friend class TdaInspectorComboBox;
@@ -597,6 +603,7 @@ private:
     TColor FPaintCopyTextColor = clNone;
     int FDataColumns = 1, FDefaultRowHeight = 0, FCaptionWidth = 100, FCaptionIndent = 12, FFixedDataRows = 0;
     int FMinRowHeight = 0, FLastGridDefaultRowHeight = 0;
+    bool FInApplySettings = false;
     TdaDataInspectorOptions FOptions;
     TdaDataInspectorLineStyle FLineStyleCaption = ovDark3DLine, FLineStyleData = ovDark3DLine;
     TColor FDottedLineColor = clBtnShadow;

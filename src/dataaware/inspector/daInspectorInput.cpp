@@ -198,6 +198,9 @@ void TdaDataInspector::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
         TCustomGrid::WndProc(Message);
         return;
+    case CM_GETDATALINK:
+        Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+        return;
     case WM_HSCROLL:
         // The horizontal bar moves through the records.
         if (FDataColumns > 1 && FDataLink->Active())

@@ -190,8 +190,12 @@ void TdaInspectorItem::SetCustomControl(TWinControl* Value) {
     if (I && Value == I) return;
     if (Value != FCustomControl) {
         if (Value) {
+            // Shown through the inspector's cell only, never on its own in a form being designed.
+            Value->SetControlStyle(Value->ControlStyle().Include(csNoDesignVisible));
             Value->SetVisible(false);
             if (I && DataSource()) I->BindEditControl(Value, this);
+        } else if (FCustomControl) {
+            FCustomControl->SetControlStyle(FCustomControl->ControlStyle().Exclude(csNoDesignVisible));
         }
         if (FCustomControl && I && I->FCustomEdit == FCustomControl) I->HideCustomEdit();
         // A control let go goes back to its form: it no longer lives hidden in the inspector.

@@ -10,3 +10,6 @@ struct TGUID {
     Byte D4[8] = {};
     friend bool operator==(const TGUID&, const TGUID&) = default;
 };
+
+// The interface every interface of an object derives from: an object asked for it answers itself.
+inline constexpr TGUID IID_IInterface{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

@@ -3,6 +3,7 @@
 #include "dataaware/foundation/daComboButton.h"
 
 #include "platform/base/ScopeGuard.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "support/TestDriver.h"
@@ -69,6 +70,38 @@ TEST(ComboButton, DefaultsAndLivingCount) {
         EXPECT_EQ(B.Margin(), -1);
     }
     EXPECT_EQ(TdaComboButton::LivingCount(), Before);
+}
+
+// A button without a glyph takes its action's image as its glyph, at the image list's size; a
+// button with a glyph of its own keeps it.
+TEST(ComboButton, AButtonWithoutAGlyphShowsItsActionsImage) {
+    TForm Form(nullptr);
+    auto* Images = new TImageList(&Form);
+    Images->SetSize(10, 9);
+    for (TColor C : {clRed, clBlue}) {
+        TBitmap B(10, 9);
+        B.Canvas()->Brush()->SetColor(C);
+        B.Canvas()->FillRect(TRect(0, 0, 10, 9));
+        Images->Add(&B, nullptr);
+    }
+    auto* List = new TActionList(&Form);
+    List->SetImages(Images);
+    auto* Action = new TAction(&Form);
+    Action->SetActionList(List);
+    Action->SetImageIndex(1);
+
+    auto* Plain = new TdaComboButton(&Form);
+    Plain->SetAction(Action);
+    ASSERT_FALSE(Plain->Glyph()->Empty());
+    EXPECT_EQ(Plain->Glyph()->Width(), 10);
+    EXPECT_EQ(Plain->Glyph()->Height(), 9);
+    EXPECT_EQ(ColorToRGB(Plain->Glyph()->Canvas()->Pixels(4, 4)), ColorToRGB(clBlue));
+
+    auto* Own = new TdaComboButton(&Form);
+    Own->SetGlyph(Strip(1).get());
+    Own->SetAction(Action);
+    EXPECT_EQ(Own->Glyph()->Width(), 8);
+    EXPECT_EQ(ColorToRGB(Own->Glyph()->Canvas()->Pixels(0, 0)), ColorToRGB(clOlive));
 }
 
 TEST(ComboButton, NumGlyphsFromTheStripAndItsLimit) {

@@ -50,6 +50,18 @@ TEST(SpeedButton, Defaults) {
     EXPECT_EQ(B.Width(), 25);
 }
 
+// Asked for an interface, the button answers itself for the one every object has and refuses
+// any other.
+TEST(SpeedButton, AnswersTheBaseInterfaceOnly) {
+    TdaSpeedButton B(nullptr);
+    void* Obj = reinterpret_cast<void*>(1);
+    EXPECT_EQ(B.QueryInterface(IID_IInterface, Obj), S_OK);
+    EXPECT_EQ(Obj, static_cast<void*>(&B));
+    const TGUID Other{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    EXPECT_EQ(B.QueryInterface(Other, Obj), E_NOINTERFACE);
+    EXPECT_EQ(Obj, nullptr);
+}
+
 TEST(SpeedButton, ImageOfTheState) {
     TForm Form(nullptr);
     auto List = FourImages(nullptr);

@@ -4,7 +4,9 @@
 #include "InspectorTestSupport.h"
 
 #include "dataaware/richtext/daRichText.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/ActnList.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 
@@ -158,11 +160,121 @@ TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
     EXPECT_EQ(Rich->DataField(), u"NAME");
     EXPECT_EQ(Rich->BorderStyle(), Controls::bsNone);
     EXPECT_TRUE(Rich->ReadOnly());
+
+    // The dataset goes: the row's control and the shared picker let its fields go, and the control
+    // is bound again when its row is shown.
+    F.Insp->DefaultDateTimePicker()->SetDataField(u"ID");
+    DS->Close();
+    EXPECT_EQ(Rich->DataSource(), nullptr);
+    EXPECT_EQ(Rich->DataField(), u"");
+    EXPECT_EQ(F.Insp->DefaultDateTimePicker()->DataField(), u"");
+    DS->Open();
+    F.Insp->Invalidate();
+    GrabControl(F.Insp);
+    EXPECT_EQ(Rich->DataSource(), Source);
+    EXPECT_EQ(Rich->DataField(), u"NAME");
+}
+
+// A dataset action offered to the inspector works on its data source's dataset, and the inspector
+// tells its data link to whoever asks for it.
+TEST_P(InspectorBound, ADataSetActionReachesTheDataSourceAndTheLinkIsAnswered) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    DS->Append();
+    DS->FieldByName(u"ID")->SetAsInteger(2);
+    DS->Post();
+    DS->First();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    ProcessMessages();
+    EXPECT_EQ(F.Insp->Perform(CM_GETDATALINK), reinterpret_cast<LRESULT>(F.Insp->DataLink()));
+
+    struct TNextRecord : TAction {
+        using TAction::TAction;
+        bool HandlesTarget(TObject* Target) override { return dynamic_cast<TDataSource*>(Target) != nullptr; }
+        void ExecuteTarget(TObject* Target) override { static_cast<TDataSource*>(Target)->DataSet()->Next(); }
+        void UpdateTarget(TObject* Target) override {
+            SetEnabled(!static_cast<TDataSource*>(Target)->DataSet()->Eof());
+        }
+    } Next(nullptr);
+    EXPECT_TRUE(F.Insp->UpdateAction(&Next));
+    EXPECT_TRUE(Next.Enabled());
+    EXPECT_TRUE(F.Insp->ExecuteAction(&Next));
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 2);
+    DS->Last();
+    DS->Next();
+    EXPECT_TRUE(F.Insp->UpdateAction(&Next));
+    EXPECT_FALSE(Next.Enabled()) << "at the end";
+
+    F.Insp->SetDataSource(nullptr);
+    EXPECT_FALSE(F.Insp->ExecuteAction(&Next)) << "no data source, no target";
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, InspectorBound, testing::Values(dkMemory, dkSQLite), [](const auto& I) {
     return std::string(I.param == dkMemory ? "Memory" : "SQLite");
 });
+
+// Posting reads a date as the library's edits do (a month by its name, a two-digit year in the
+// century window) and a number as its display format shows it (separators, parentheses for a
+// negative value), where the field's own conversion refuses the text.
+TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibraryShowsThem) {
+    TFormatSettings Old = FormatSettings;
+    TScopeExit Restore([&] { FormatSettings = Old; });
+    FormatSettings.ShortDateFormat = u"d/m/yyyy";
+    FormatSettings.DateSeparator = u'/';
+    FormatSettings.DecimalSeparator = u'.';
+    FormatSettings.ThousandSeparator = u',';
+    FormatSettings.ShortMonthNames[3] = u"Apr";
+
+    TInspectorForm F(false);
+    auto* DS = new TMemDataSet(&F.Form);
+    DS->FieldDefs().Add(u"WHEN", ftDate);
+    DS->FieldDefs().Add(u"PRICE", ftFloat);
+    DS->FieldDefs().Add(u"COUNT", ftInteger);
+    DS->Open();
+    DS->FieldByName(u"PRICE")->SetDisplayFormat(u"#,##0.00;(#,##0.00)");
+    DS->FieldByName(u"COUNT")->SetDisplayFormat(u"#,##0");
+    DS->Append();
+    DS->FieldByName(u"PRICE")->SetAsFloat(1);
+    DS->FieldByName(u"COUNT")->SetAsInteger(1);
+    DS->Post();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Insp->GetItemByFieldName(u"WHEN")->Options = {}; // the text editor, not the picker
+    ProcessMessages();
+    F.Insp->SetFocus();
+
+    struct TCase {
+        const char16_t* Field;
+        const char16_t* Typed;
+        Variant Stored;
+    };
+    TDateTime April3;
+    ASSERT_TRUE(TryEncodeDate(2049, 4, 3, April3));
+    const TCase Cases[] = {
+        {u"PRICE", u"1,234.50", 1234.5},
+        {u"COUNT", u"2,001", 2001},
+        {u"PRICE", u"(12.25)", -12.25},
+        {u"WHEN", u"3/apr/49", Variant::FromDateTime(April3)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(StringToUtf8(String(C.Field) + u" " + C.Typed));
+        TdaInspectorItem* It = F.Insp->GetItemByFieldName(C.Field);
+        ASSERT_NE(It, nullptr);
+        F.Insp->SetActiveItem(It);
+        ProcessMessages();
+        ASSERT_TRUE(F.Insp->InplaceEditor() && F.Insp->InplaceEditor()->Focused());
+        F.Insp->InplaceEditor()->SelectAll();
+        F.Type(u"1");
+        ASSERT_EQ(DS->State(), dsEdit);
+        F.Insp->InplaceEditor()->SetText(C.Typed);
+        EXPECT_NO_THROW(F.Insp->FlushContents());
+        EXPECT_EQ(DS->FieldByName(C.Field)->Value(), C.Stored);
+        DS->Cancel();
+    }
+}
 
 // The hint of a memo value is the memo's whole text, as its cell shows it, not the memo's
 // "(MEMO)" display text.

@@ -471,6 +471,23 @@ TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     EXPECT_EQ(Before, 0);
 }
 
+// The grid's own default row height set from outside clears the rows' heights; the rows are built
+// again, so an item keeps its own height and the others the inspector's automatic one.
+TEST(InspectorGrid, ARowKeepsItsItemsHeightWhenTheGridsDefaultHeightIsSet) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCellHeight(40);
+    const int Row = F.Insp->GetRowByItem(Cpu);
+    const int Auto = F.Insp->RowHeights(0);
+    ASSERT_EQ(F.Insp->RowHeights(Row), 40);
+    ASSERT_NE(Auto, 31);
+    TCustomGrid* Grid = F.Insp;
+    Grid->SetDefaultRowHeight(31);
+    EXPECT_EQ(F.Insp->RowHeights(Row), 40);
+    EXPECT_EQ(F.Insp->RowHeights(0), Auto);
+    EXPECT_EQ(Grid->DefaultRowHeight(), Auto);
+}
+
 TEST(InspectorGrid, DataColumnsBelowOneAreOneAndSeveralShareTheWidth) {
     TInspectorForm F(false, 304, 120);
     ASSERT_EQ(F.Insp->ClientWidth(), 300);

@@ -3,6 +3,7 @@
 #include "InspectorTestSupport.h"
 
 #include "platform/base/Streams.h"
+#include "platform/gui/StdCtrls.h"
 
 namespace {
 
@@ -165,4 +166,21 @@ TEST(InspectorItems, AStreamCarriesTheWholeTreeAndADamagedOneChangesNothing) {
     TdaCollectionStreamComponent Loose(nullptr);
     TMemoryStream M;
     EXPECT_THROW(Loose.Items()->SaveToStream(&M), EInvalidCast);
+}
+
+// A row's control shows through the inspector's cell only: it is marked so whenever the item takes
+// it and whenever the rows are built, and loses the mark when the item lets it go.
+TEST(InspectorItems, ACustomControlIsMarkedAsShownOnlyThroughItsCell) {
+    TTree T;
+    TdaInspectorItem* It = T.Add(T.Insp->Items(), u"Port");
+    auto* Edit = new TEdit(&T.Owner);
+    auto Marked = [&] { return Edit->ControlStyle().Contains(csNoDesignVisible); };
+    ASSERT_FALSE(Marked());
+    It->SetCustomControl(Edit);
+    EXPECT_TRUE(Marked());
+    Edit->SetControlStyle(Edit->ControlStyle().Exclude(csNoDesignVisible));
+    T.Insp->ApplySettings();
+    EXPECT_TRUE(Marked());
+    It->SetCustomControl(nullptr);
+    EXPECT_FALSE(Marked());
 }
