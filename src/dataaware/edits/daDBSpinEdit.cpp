@@ -558,10 +558,14 @@ bool TdaDBSpinEdit::IsValidChar(Char Key) {
 }
 
 void TdaDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (Key == VK_UP) {
+    // Inside a data grid a wholly selected text lets Up and Down move the grid; Alt steps anyway.
+    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    const bool Whole = SelStart() == 0 && SelLength() == GetTextLen();
+    const bool ToGrid = InGrid && Whole && !Shift.Contains(ssAlt);
+    if (!ToGrid && Key == VK_UP) {
         UpClick(this);
         Key = 0;
-    } else if (Key == VK_DOWN) {
+    } else if (!ToGrid && Key == VK_DOWN) {
         DownClick(this);
         Key = 0;
     }
