@@ -1398,9 +1398,12 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
                 InList = false;
             if (!InList) {
                 bool Accepted = true;
-                {
+                // An emptied text names no record to offer: it is taken as it is.
+                if (!Text().empty()) {
                     TFlagScope Processing(ProcessingNotInList);
                     OnNotInList(this, LT, Text(), Accepted);
+                    // A dialog the event showed may have kept a pressed control from its release.
+                    daPostLButtonUp();
                 }
                 if (!Accepted) {
                     RestoreOldValues();
@@ -1446,6 +1449,7 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
                 if (OnNotInList && !Text().empty()) {
                     TFlagScope Processing(ProcessingNotInList);
                     OnNotInList(this, LT, Text(), Accepted);
+                    daPostLButtonUp();
                     if (Accepted) OldDisplayValue = Text();
                 }
                 if (!Accepted) {

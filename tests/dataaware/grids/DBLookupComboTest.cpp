@@ -8,6 +8,7 @@
 #include "dataaware/foundation/IntlTestSupport.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
 #include "support/PictureCompare.h"
 
@@ -363,6 +364,44 @@ TEST_P(LookupCombo, TextNotInTheListIsOfferedAndARefusalRestoresTheOldValue) {
     ProcessMessages();
     if (F.Data.Orders->State() == dsEdit) F.Data.Orders->Post();
     EXPECT_EQ(F.Cust()->AsInteger(), 2) << "the refused entry leaves the field as it was";
+}
+
+// Leaving a combo whose typed text names no record offers the text; the control a dialog of the
+// event kept from its button's release gets it. An emptied text is not offered.
+TEST_P(LookupCombo, LeavingWithATextNotInTheListOffersItAndReleasesAPressedControl) {
+    for (const String& Typed : {String(u"zz"), String()}) {
+        SCOPED_TRACE(StringToUtf8(Typed));
+        TLookupForm F(GetParam());
+        auto* Pressed = new TPanel(&F.Form);
+        Pressed->SetParent(&F.Form);
+        Pressed->SetBounds(200, 150, 60, 30);
+        int Releases = 0;
+        Pressed->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Releases; };
+        std::vector<String> Offered;
+        F.Combo->OnNotInList = [&](TObject*, TDataSet*, const String& NewValue, bool& Accept) {
+            Offered.push_back(NewValue);
+            // As a dialog shown now would leave it: pressed, its release gone to the dialog.
+            Pressed->SetControlState(Pressed->ControlState() + TControlState{csLButtonDown});
+            Accept = false;
+        };
+        F.Combo->SetAllowClearKey(true);
+        F.Show();
+        F.Combo->SelectAll();
+        if (Typed.empty())
+            F.Key(VK_DELETE);
+        else
+            F.Type(Typed);
+        F.AdvanceSearchClock();
+        F.Other->SetFocus();
+        ProcessMessages();
+        if (Typed.empty()) {
+            EXPECT_EQ(F.Combo->Text(), u"");
+            EXPECT_TRUE(Offered.empty());
+        } else {
+            EXPECT_EQ(Offered, (std::vector<String>{Typed}));
+            EXPECT_TRUE(WaitUntil([&] { return Releases == 1; }));
+        }
+    }
 }
 
 TEST_P(LookupCombo, OnKeyDownSeesTheKeysTheComboTakesAndEnterShowsTheHiddenCaretAgain) {
