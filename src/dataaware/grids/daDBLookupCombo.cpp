@@ -402,6 +402,14 @@ void TdaDBLookupList::LinkActive(bool Value) {
     }
 }
 
+void TdaDBLookupList::Scroll(int Distance) {
+    if (Visible() && FHiliteRow >= 0) {
+        FHiliteRow -= Distance;
+        if (FHiliteRow < 0 || FHiliteRow >= VisibleRowCount()) FHiliteRow = -1;
+    }
+    TdaCustomDBGrid::Scroll(Distance);
+}
+
 void TdaDBLookupList::InvalidateHiliteRow() {
     if (FHiliteRow >= 0 && HandleAllocated()) InvalidateRow(FHiliteRow + FTitleOffset);
 }

@@ -1252,6 +1252,35 @@ TPoint InGrabOf(TWinControl* C, TPoint Client) {
 
 } // namespace
 
+// A lookup list of its own frames the row of its value only while that row is in sight: when the
+// lookup table scrolls it away, no other record is framed in its place.
+TEST_P(LookupCombo, ALookupListFramesNoRowOnceItsValueIsScrolledOutOfSight) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    List->SetDataSource(F.Source);
+    List->SetDataField(u"CUST");
+    F.Form.Show();
+    List->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(List->Value(), u"2");
+    ASSERT_GE(List->HiliteRow(), 0);
+    ASSERT_LT(List->VisibleRowCount(), 10);
+    for (int K = 0; K < 6; ++K)
+        F.Data.Customers->Next();
+    ProcessMessages();
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(List->HiliteRow(), -1) << "the row framed now holds another customer";
+    F.Data.Customers->First();
+    ProcessMessages();
+    EXPECT_GE(List->HiliteRow(), 0) << "back in sight, framed again";
+}
+
 // A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the
 // next customer, Escape takes the field's value back, leaving writes the pick; focused, the
 // picked row is framed across its columns.
