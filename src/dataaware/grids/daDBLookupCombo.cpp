@@ -410,6 +410,27 @@ void TdaDBLookupList::Scroll(int Distance) {
     TdaCustomDBGrid::Scroll(Distance);
 }
 
+void TdaDBLookupList::Dispatch(TMessage& Message) {
+    if (Message.Msg != WM_VSCROLL) return TdaCustomDBGrid::Dispatch(Message);
+    Message.Result = 0;
+    TDataSet* DS = DataLink()->DataSet();
+    if (!Visible() || !DataLink()->Active() || !DS) return;
+    switch (LOWORD(Message.WParam)) {
+    case SB_LINEUP:
+        DS->MoveBy(-DataLink()->ActiveRecord() - 1);
+        return;
+    case SB_LINEDOWN:
+        DS->MoveBy(DataLink()->RecordCount() - DataLink()->ActiveRecord());
+        return;
+    case SB_THUMBPOSITION:
+        FHiliteRow = -1;
+        break;
+    default:
+        break;
+    }
+    TdaCustomDBGrid::Dispatch(Message);
+}
+
 void TdaDBLookupList::InvalidateHiliteRow() {
     if (FHiliteRow >= 0 && HandleAllocated()) InvalidateRow(FHiliteRow + FTitleOffset);
 }

@@ -1281,6 +1281,33 @@ TEST_P(LookupCombo, ALookupListFramesNoRowOnceItsValueIsScrolledOutOfSight) {
     EXPECT_GE(List->HiliteRow(), 0) << "back in sight, framed again";
 }
 
+// The arrows of a lookup list's scroll bar move its view by one record: down to the record after
+// the last one shown, up to the one before the first.
+TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    TDataSet* LT = F.Data.Customers;
+    LT->First();
+    ProcessMessages();
+    const int Shown = List->DataLink()->RecordCount();
+    ASSERT_GT(Shown, 1);
+    ASSERT_LT(Shown, 12);
+    List->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Shown + 1);
+    ProcessMessages();
+    const int Top = LT->FieldByName(u"ID")->AsInteger() - List->DataLink()->ActiveRecord();
+    List->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Top - 1);
+}
+
 // A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the
 // next customer, Escape takes the field's value back, leaving writes the pick; focused, the
 // picked row is framed across its columns.
