@@ -136,10 +136,16 @@ void TBtnWinControl::CMMouseLeave(TMessage& Message) {
     TWinControl::CMMouseLeave(Message);
     TdaDBCustomCombo* C = EditControl;
     if (!C || !C->ButtonEffects()->Flat() || C->HasFocus()) return;
-    if (C->isTransparentEffective() && C->Parent() && C->Parent()->HandleAllocated()) {
-        TRect R = BoundsRect();
-        OffsetRect(R, C->Left(), C->Top());
-        InvalidateRect(C->Parent()->WindowHandle(), &R, true);
+    if (C->isTransparentEffective()) {
+        // What lies under a see-through combo shows through the button's place again.
+        if (daIsParentTransparent(this)) {
+            daInvalidateTransparentControl(this, false);
+        } else if (C->Parent() && C->Parent()->HandleAllocated()) {
+            TRect R = BoundsRect();
+            OffsetRect(R, C->Left(), C->Top());
+            if (C->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
+            InvalidateRect(C->Parent()->WindowHandle(), &R, true);
+        }
     }
     Invalidate();
 }
@@ -285,7 +291,11 @@ void TdaDBCustomCombo::PositionButton() {
         H = CH - (Framed ? (ThreeD ? 2 : 4) : 0);
     }
     FBtnControl->SetBounds(X, Framed ? 2 : 0, W, H);
-    FButton->SetBounds(0, 0, W, FBtnControl->Height());
+    // Without a border the button reaches one pixel above the holder, to the edit's top edge.
+    if (BorderStyle() == Controls::bsNone)
+        FButton->SetBounds(0, -1, W, FBtnControl->Height() + 1);
+    else
+        FButton->SetBounds(0, 0, W, FBtnControl->Height());
     SetEditRect();
 }
 

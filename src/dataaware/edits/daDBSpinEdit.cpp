@@ -220,13 +220,16 @@ void TdaSpinButton::CMMouseEnter(TMessage& Message) {
 
 void TdaSpinButton::CMMouseLeave(TMessage&) {
     auto* Edit = dynamic_cast<TdaDBSpinEdit*>(Owner());
-    if (Edit && Edit->ButtonEffects()->Flat() && !Edit->HasFocus() && Edit->isTransparentEffective() &&
-        Edit->Parent() && Edit->Parent()->HandleAllocated()) {
+    if (Edit && Edit->ButtonEffects()->Flat() && !Edit->HasFocus() && Edit->isTransparentEffective()) {
         // What lies under a see-through edit shows through the button's place again.
-        TRect R = BoundsRect();
-        OffsetRect(R, Edit->Left(), Edit->Top());
-        if (Edit->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
-        InvalidateRect(Edit->Parent()->WindowHandle(), &R, true);
+        if (daIsParentTransparent(this)) {
+            daInvalidateTransparentControl(this, false);
+        } else if (Edit->Parent() && Edit->Parent()->HandleAllocated()) {
+            TRect R = BoundsRect();
+            OffsetRect(R, Edit->Left(), Edit->Top());
+            if (Edit->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
+            InvalidateRect(Edit->Parent()->WindowHandle(), &R, true);
+        }
     }
     Invalidate();
 }
@@ -555,10 +558,14 @@ bool TdaDBSpinEdit::IsValidChar(Char Key) {
 }
 
 void TdaDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (Key == VK_UP) {
+    // Inside a data grid a wholly selected text lets Up and Down move the grid; Alt steps anyway.
+    const bool InGrid = Parent() && daClassInheritsFrom(Parent()->ClassType(), u"TdaCustomDBGrid");
+    const bool Whole = SelStart() == 0 && SelLength() == GetTextLen();
+    const bool ToGrid = InGrid && Whole && !Shift.Contains(ssAlt);
+    if (!ToGrid && Key == VK_UP) {
         UpClick(this);
         Key = 0;
-    } else if (Key == VK_DOWN) {
+    } else if (!ToGrid && Key == VK_DOWN) {
         DownClick(this);
         Key = 0;
     }

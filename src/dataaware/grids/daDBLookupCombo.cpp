@@ -402,6 +402,35 @@ void TdaDBLookupList::LinkActive(bool Value) {
     }
 }
 
+void TdaDBLookupList::Scroll(int Distance) {
+    if (Visible() && FHiliteRow >= 0) {
+        FHiliteRow -= Distance;
+        if (FHiliteRow < 0 || FHiliteRow >= VisibleRowCount()) FHiliteRow = -1;
+    }
+    TdaCustomDBGrid::Scroll(Distance);
+}
+
+void TdaDBLookupList::Dispatch(TMessage& Message) {
+    if (Message.Msg != WM_VSCROLL) return TdaCustomDBGrid::Dispatch(Message);
+    Message.Result = 0;
+    TDataSet* DS = DataLink()->DataSet();
+    if (!Visible() || !DataLink()->Active() || !DS) return;
+    switch (LOWORD(Message.WParam)) {
+    case SB_LINEUP:
+        DS->MoveBy(-DataLink()->ActiveRecord() - 1);
+        return;
+    case SB_LINEDOWN:
+        DS->MoveBy(DataLink()->RecordCount() - DataLink()->ActiveRecord());
+        return;
+    case SB_THUMBPOSITION:
+        FHiliteRow = -1;
+        break;
+    default:
+        break;
+    }
+    TdaCustomDBGrid::Dispatch(Message);
+}
+
 void TdaDBLookupList::InvalidateHiliteRow() {
     if (FHiliteRow >= 0 && HandleAllocated()) InvalidateRow(FHiliteRow + FTitleOffset);
 }
@@ -1398,9 +1427,12 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
                 InList = false;
             if (!InList) {
                 bool Accepted = true;
-                {
+                // An emptied text names no record to offer: it is taken as it is.
+                if (!Text().empty()) {
                     TFlagScope Processing(ProcessingNotInList);
                     OnNotInList(this, LT, Text(), Accepted);
+                    // A dialog the event showed may have kept a pressed control from its release.
+                    daPostLButtonUp();
                 }
                 if (!Accepted) {
                     RestoreOldValues();
@@ -1446,6 +1478,7 @@ void TdaDBCustomLookupCombo::CloseUp(bool modified) {
                 if (OnNotInList && !Text().empty()) {
                     TFlagScope Processing(ProcessingNotInList);
                     OnNotInList(this, LT, Text(), Accepted);
+                    daPostLButtonUp();
                     if (Accepted) OldDisplayValue = Text();
                 }
                 if (!Accepted) {

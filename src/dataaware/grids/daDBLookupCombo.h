@@ -105,6 +105,10 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text) override;
     void LinkActive(bool Value) override;
+    // The highlighted row moves with the rows; scrolled out of sight, no row is highlighted.
+    void Scroll(int Distance) override;
+    // The scroll bar's arrows move the view by one record, not the current record.
+    void Dispatch(TMessage& Message) override;
 
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -484,7 +484,74 @@ TEST(DBCustomCombo, ItsButtonStandsInsideTheBorderOrFrameItHas) {
         ProcessMessages();
         const int W = Combo->Button()->Width();
         EXPECT_EQ(Combo->Button()->Parent()->BoundsRect(), TRect(C.Right - W, C.Top, C.Right, C.Bottom));
-        EXPECT_EQ(Combo->Button()->BoundsRect(), TRect(0, 0, W, C.Bottom - C.Top));
+        // Without a border the button reaches one pixel above its holder, to the edit's top.
+        const int Above = C.Border == Controls::bsNone ? 1 : 0;
+        EXPECT_EQ(Combo->Button()->BoundsRect(), TRect(0, -Above, W, C.Bottom - C.Top));
+    }
+}
+
+// A flat button's holder left by the mouse lets what lies under a see-through combo show again:
+// the holder's place in the parent (two pixels further in for a combo with a border), or, while
+// the combo's own window is see-through, in the combo and the parents it lets show.
+TEST(DBCustomCombo, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnderASeeThroughCombo) {
+    struct TCase {
+        TBorderStyle Border;
+        bool SeeThroughWindow;
+    };
+    for (const TCase& C :
+         {TCase{Controls::bsNone, false}, TCase{Controls::bsSingle, false}, TCase{Controls::bsNone, true}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.SeeThroughWindow ? " see-through window" : ""));
+        TEditLocale Locale;
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 320, 200);
+        auto* Combo = new TdaDBCustomCombo(&Form);
+        Combo->SetParent(&Form);
+        Combo->SetAutoSize(false);
+        Combo->SetBounds(10, 10, 161, 24);
+        Combo->Frame()->SetEnabled(true);
+        Combo->Frame()->SetTransparent(true);
+        Combo->SetBorderStyle(C.Border);
+        Combo->ButtonEffects()->SetFlat(true);
+        Combo->Loaded();
+        auto* Other = new TEdit(&Form);
+        Other->SetParent(&Form);
+        Other->SetBounds(10, 150, 100, 21);
+        Form.Show();
+        Other->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(Combo->isTransparentEffective());
+        // Unfocused, a see-through combo's window is see-through too; the other case is made.
+        if (!C.SeeThroughWindow)
+            SetWindowLong(Combo->Handle(), GWL_EXSTYLE,
+                          GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
+        ASSERT_EQ((GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, C.SeeThroughWindow);
+        auto Pending = [](TWinControl* W) {
+            HRGN R = CreateRectRgn(0, 0, 0, 0);
+            GetUpdateRgn(W->Handle(), R);
+            return R;
+        };
+        auto Settled = [](TWinControl* W) {
+            HRGN R = CreateRectRgn(0, 0, 0, 0);
+            const int Kind = GetUpdateRgn(W->Handle(), R);
+            DeleteRgn(R);
+            return Kind == NULLREGION;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return Settled(&Form) && Settled(Combo); }));
+        TWinControl* Holder = Combo->Button()->Parent();
+        Holder->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Holder));
+        TRect InParent = Holder->BoundsRect();
+        OffsetRect(InParent, Combo->Left(), Combo->Top());
+        if (C.Border != Controls::bsNone) OffsetRect(InParent, 2, 2);
+        HRGN F = Pending(&Form), E = Pending(Combo);
+        EXPECT_TRUE(PtInRegion(F, InParent.Left, InParent.Top));
+        EXPECT_TRUE(PtInRegion(F, InParent.Right - 1, InParent.Bottom - 1));
+        if (C.SeeThroughWindow) {
+            const TRect H = Holder->BoundsRect();
+            EXPECT_TRUE(PtInRegion(E, H.Left, H.Top));
+            EXPECT_TRUE(PtInRegion(E, H.Right - 1, H.Bottom - 1));
+        }
+        DeleteRgn(F);
+        DeleteRgn(E);
     }
 }
 

@@ -287,6 +287,56 @@ TEST(DBSpinEdit, LeavingTheEditMakesAFlatButtonsHalvesSeeThrough) {
     EXPECT_TRUE(ClipsChildren(F.Spin));
 }
 
+// The mouse leaving a flat button lets what lies under a see-through edit show again: its place
+// in the parent (two pixels further in for an edit with a border), or, while the edit's own
+// window is see-through, in the edit and the parents it lets show.
+TEST(DBSpinEdit, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnderASeeThroughEdit) {
+    struct TCase {
+        TBorderStyle Border;
+        bool SeeThroughWindow;
+    };
+    for (const TCase& C :
+         {TCase{Controls::bsNone, false}, TCase{Controls::bsSingle, false}, TCase{Controls::bsNone, true}}) {
+        SCOPED_TRACE(std::to_string(int(C.Border)) + (C.SeeThroughWindow ? " see-through window" : ""));
+        TSpinForm F;
+        F.Spin->Frame()->SetEnabled(true);
+        F.Spin->Frame()->SetTransparent(true);
+        F.Spin->SetBorderStyle(C.Border);
+        F.Spin->ButtonEffects()->SetFlat(true);
+        F.Other->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(F.Spin->isTransparentEffective());
+        const HWND Wnd = F.Spin->Handle();
+        if (!C.SeeThroughWindow)
+            SetWindowLong(Wnd, GWL_EXSTYLE, GetWindowLong(Wnd, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
+        ASSERT_EQ((GetWindowLong(Wnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, C.SeeThroughWindow);
+        auto Settled = [](TWinControl* W) {
+            HRGN R = CreateRectRgn(0, 0, 0, 0);
+            const int Kind = GetUpdateRgn(W->Handle(), R);
+            DeleteRgn(R);
+            return Kind == NULLREGION;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return Settled(&F.Form) && Settled(F.Spin); }));
+        TdaSpinButton* Button = F.Spin->Button();
+        Button->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Button));
+        TRect InParent = Button->BoundsRect();
+        OffsetRect(InParent, F.Spin->Left(), F.Spin->Top());
+        if (C.Border != Controls::bsNone) OffsetRect(InParent, 2, 2);
+        HRGN Form = CreateRectRgn(0, 0, 0, 0), Edit = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(F.Form.Handle(), Form);
+        GetUpdateRgn(Wnd, Edit);
+        EXPECT_TRUE(PtInRegion(Form, InParent.Left, InParent.Top));
+        EXPECT_TRUE(PtInRegion(Form, InParent.Right - 1, InParent.Bottom - 1));
+        if (C.SeeThroughWindow) {
+            const TRect B = Button->BoundsRect();
+            EXPECT_TRUE(PtInRegion(Edit, B.Left, B.Top));
+            EXPECT_TRUE(PtInRegion(Edit, B.Right - 1, B.Bottom - 1));
+        }
+        DeleteRgn(Form);
+        DeleteRgn(Edit);
+    }
+}
+
 // The spin button is an opaque framed window that holds no other controls; the edit's button and
 // halves are painted in a grid's copies, and the edit's name never becomes its text.
 TEST(DBSpinEdit, ItsPartsCarryTheStylesTheyAreMadeWith) {

@@ -8,6 +8,7 @@
 #include "dataaware/foundation/IntlTestSupport.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
 #include "support/PictureCompare.h"
 
@@ -363,6 +364,44 @@ TEST_P(LookupCombo, TextNotInTheListIsOfferedAndARefusalRestoresTheOldValue) {
     ProcessMessages();
     if (F.Data.Orders->State() == dsEdit) F.Data.Orders->Post();
     EXPECT_EQ(F.Cust()->AsInteger(), 2) << "the refused entry leaves the field as it was";
+}
+
+// Leaving a combo whose typed text names no record offers the text; the control a dialog of the
+// event kept from its button's release gets it. An emptied text is not offered.
+TEST_P(LookupCombo, LeavingWithATextNotInTheListOffersItAndReleasesAPressedControl) {
+    for (const String& Typed : {String(u"zz"), String()}) {
+        SCOPED_TRACE(StringToUtf8(Typed));
+        TLookupForm F(GetParam());
+        auto* Pressed = new TPanel(&F.Form);
+        Pressed->SetParent(&F.Form);
+        Pressed->SetBounds(200, 150, 60, 30);
+        int Releases = 0;
+        Pressed->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Releases; };
+        std::vector<String> Offered;
+        F.Combo->OnNotInList = [&](TObject*, TDataSet*, const String& NewValue, bool& Accept) {
+            Offered.push_back(NewValue);
+            // As a dialog shown now would leave it: pressed, its release gone to the dialog.
+            Pressed->SetControlState(Pressed->ControlState() + TControlState{csLButtonDown});
+            Accept = false;
+        };
+        F.Combo->SetAllowClearKey(true);
+        F.Show();
+        F.Combo->SelectAll();
+        if (Typed.empty())
+            F.Key(VK_DELETE);
+        else
+            F.Type(Typed);
+        F.AdvanceSearchClock();
+        F.Other->SetFocus();
+        ProcessMessages();
+        if (Typed.empty()) {
+            EXPECT_EQ(F.Combo->Text(), u"");
+            EXPECT_TRUE(Offered.empty());
+        } else {
+            EXPECT_EQ(Offered, (std::vector<String>{Typed}));
+            EXPECT_TRUE(WaitUntil([&] { return Releases == 1; }));
+        }
+    }
 }
 
 TEST_P(LookupCombo, OnKeyDownSeesTheKeysTheComboTakesAndEnterShowsTheHiddenCaretAgain) {
@@ -1212,6 +1251,62 @@ TPoint InGrabOf(TWinControl* C, TPoint Client) {
 }
 
 } // namespace
+
+// A lookup list of its own frames the row of its value only while that row is in sight: when the
+// lookup table scrolls it away, no other record is framed in its place.
+TEST_P(LookupCombo, ALookupListFramesNoRowOnceItsValueIsScrolledOutOfSight) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    List->SetDataSource(F.Source);
+    List->SetDataField(u"CUST");
+    F.Form.Show();
+    List->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(List->Value(), u"2");
+    ASSERT_GE(List->HiliteRow(), 0);
+    ASSERT_LT(List->VisibleRowCount(), 10);
+    for (int K = 0; K < 6; ++K)
+        F.Data.Customers->Next();
+    ProcessMessages();
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(List->HiliteRow(), -1) << "the row framed now holds another customer";
+    F.Data.Customers->First();
+    ProcessMessages();
+    EXPECT_GE(List->HiliteRow(), 0) << "back in sight, framed again";
+}
+
+// The arrows of a lookup list's scroll bar move its view by one record: down to the record after
+// the last one shown, up to the one before the first.
+TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    TDataSet* LT = F.Data.Customers;
+    LT->First();
+    ProcessMessages();
+    const int Shown = List->DataLink()->RecordCount();
+    ASSERT_GT(Shown, 1);
+    ASSERT_LT(Shown, 12);
+    List->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Shown + 1);
+    ProcessMessages();
+    const int Top = LT->FieldByName(u"ID")->AsInteger() - List->DataLink()->ActiveRecord();
+    List->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Top - 1);
+}
 
 // A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the
 // next customer, Escape takes the field's value back, leaving writes the pick; focused, the

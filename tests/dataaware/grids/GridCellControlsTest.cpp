@@ -5,6 +5,7 @@
 
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/edits/daDBCombo.h"
+#include "dataaware/edits/daDBSpinEdit.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/grids/GridOptionsTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
@@ -413,4 +414,37 @@ TEST_P(GridCellControls, AnEditInADataGridSelectsAllOnEnteringAndTakesTheFocusTo
     ProcessMessages();
     E->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_TRUE(E->Focused());
+}
+
+// A spin edit placed in a data grid steps with Up and Down only while part of its text is
+// selected or Alt is held; with its whole text selected the keys move the grid.
+TEST_P(GridCellControls, ASpinEditInADataGridLeavesUpAndDownToTheGridWhileItsTextIsWhollySelected) {
+    TControlForm F(GetParam());
+    F.Show(u"NAME");
+    auto* Spin = new TdaDBSpinEdit(&F.Form);
+    Spin->SetParent(F.Grid);
+    Spin->SetBounds(30, 30, 120, 20);
+    Spin->Loaded();
+    std::vector<Word> GridKeys;
+    F.Grid->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { GridKeys.push_back(Key); };
+    struct TCase {
+        bool Whole, Alt;
+        double After; // from 5, after Up
+    };
+    for (const TCase& C : {TCase{true, false, 5}, TCase{false, false, 6}, TCase{true, true, 6}}) {
+        SCOPED_TRACE(std::string(C.Whole ? "whole" : "part") + (C.Alt ? " with Alt" : ""));
+        Spin->SetValue(5);
+        Spin->SetFocus();
+        ProcessMessages();
+        ASSERT_TRUE(Spin->Focused());
+        if (C.Whole)
+            Spin->SelectAll();
+        else
+            Spin->SetSelLength(0);
+        GridKeys.clear();
+        Word Key = VK_UP;
+        Spin->KeyDown(Key, C.Alt ? TShiftState{ssAlt} : TShiftState{});
+        EXPECT_EQ(Spin->Value(), C.After);
+        EXPECT_EQ(GridKeys.size(), C.After == 5 ? 1u : 0u);
+    }
 }
