@@ -284,3 +284,30 @@ TEST(RichEditUnbound, WithoutAFieldItIsAPlainRichEditThatStoresItsData) {
     EXPECT_TRUE(R.TCustomRichEdit::ReadOnly());
     EXPECT_EQ(U8(R.Document().Text()), "free text");
 }
+
+// The dataset closes while the control has the focus, in browsing and in the middle of an edit;
+// the focus then goes elsewhere and the control is freed: nothing reads a field that is gone.
+TEST_P(RichEditBinding, ADataSetClosedUnderTheFocusedControlLeavesItSafe) {
+    for (const bool Editing : {false, true}) {
+        Open(DocRtf, Editing ? "editing.sqlite" : "browsing.sqlite");
+        auto* Other = new TEdit(Form);
+        Other->SetParent(Form);
+        Other->SetBounds(10, 220, 100, 24);
+        R->SetFocus();
+        ProcessMessages();
+        if (Editing) CharMessages(R, u"x");
+        EXPECT_EQ(DS->State(), Editing ? dsEdit : dsBrowse);
+        DS->Close();
+        ProcessMessages();
+        Other->SetFocus();
+        ProcessMessages();
+        EXPECT_TRUE(Other->Focused()) << Editing;
+        R->SetFocus();
+        ProcessMessages();
+        R->SetVisible(false);
+        ProcessMessages();
+        delete R;
+        R = nullptr;
+        ProcessMessages();
+    }
+}
