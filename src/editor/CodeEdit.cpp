@@ -233,6 +233,7 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     FBlockEnd = CaretXY();
     FStateFlags.Include(sfScrollbarChanged);
     if (!HandleAllocated()) UpdateScrollBars();
+    FlushCollectedArea();
     // The view does not stay below a shortened text.
     if (!FOptions.Contains(eoScrollPastEof)) SetTopLine(FTopLine);
 }
@@ -688,8 +689,33 @@ void TCustomCodeEdit::InvalidateArea(const TRect& ARect, bool AErase) {
     if (HandleAllocated()) InvalidateRect(Handle(), &ARect, AErase);
 }
 
+void TCustomCodeEdit::InvalidateOrCollect(const TRect& ARect) {
+    if (ARect.IsEmpty()) return;
+    if (!FStateFlags.Contains(sfLinesChanging)) {
+        InvalidateArea(ARect, false);
+        return;
+    }
+    // One repaint when the change ends, however many lines it touched.
+    if (FInvalidateRect.IsEmpty())
+        FInvalidateRect = ARect;
+    else
+        FInvalidateRect = TRect{
+            std::min(FInvalidateRect.Left, ARect.Left), std::min(FInvalidateRect.Top, ARect.Top),
+            std::max(FInvalidateRect.Right, ARect.Right), std::max(FInvalidateRect.Bottom, ARect.Bottom)};
+}
+
+void TCustomCodeEdit::FlushCollectedArea() {
+    const TRect Area = FInvalidateRect;
+    FInvalidateRect = TRect{};
+    if (!Area.IsEmpty()) InvalidateArea(Area, false);
+}
+
 void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     if (!HandleAllocated() || !Visible() || FTextHeight <= 0) return;
+    if (FirstLine == -1 && LastLine == -1) {
+        InvalidateOrCollect(TRect{FGutterWidth, 0, ClientWidth(), ClientHeight()});
+        return;
+    }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
     if (FWordWrapPlugin) {
         // Lines become the rows they cover: from the first row of the first line to the row
@@ -704,9 +730,8 @@ void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
-    InvalidateArea(TRect{FGutterWidth, (Top - FTopLine) * FTextHeight, ClientWidth(),
-                         (Bottom - FTopLine + 1) * FTextHeight},
-                   false);
+    InvalidateOrCollect(TRect{FGutterWidth, (Top - FTopLine) * FTextHeight, ClientWidth(),
+                              (Bottom - FTopLine + 1) * FTextHeight});
 }
 
 void TCustomCodeEdit::InvalidateLine(int Line) {
@@ -715,7 +740,11 @@ void TCustomCodeEdit::InvalidateLine(int Line) {
 }
 
 void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
-    if (!HandleAllocated() || FGutterWidth <= 0 || FTextHeight <= 0) return;
+    if (!HandleAllocated() || !Visible() || FGutterWidth <= 0 || FTextHeight <= 0) return;
+    if (FirstLine == -1 && LastLine == -1) {
+        InvalidateOrCollect(TRect{0, 0, FGutterWidth, ClientHeight()});
+        return;
+    }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
     if (FWordWrapPlugin) {
         FirstLine = LineToRow(FirstLine);
@@ -724,12 +753,12 @@ void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
-    InvalidateArea(
-        TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight}, false);
+    InvalidateOrCollect(
+        TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight});
 }
 
 void TCustomCodeEdit::InvalidateGutter() {
-    if (HandleAllocated()) InvalidateArea(TRect{0, 0, FGutterWidth, ClientHeight()}, false);
+    InvalidateGutterLines(-1, -1);
 }
 
 void TCustomCodeEdit::InvalidateSelection() {

@@ -343,8 +343,10 @@ public:
     int PaintLock() const { return FPaintLock; }
     TCodeStateFlags StateFlags() const { return FStateFlags; }
     void InvalidateLine(int Line);
+    // Buffer lines in either order; (-1, -1) is the whole text area.
     void InvalidateLines(int FirstLine, int LastLine);
     void InvalidateGutter();
+    // Buffer lines in either order; (-1, -1) is the whole gutter.
     void InvalidateGutterLines(int FirstLine, int LastLine);
     void InvalidateSelection();
 
@@ -523,6 +525,10 @@ protected:
     void MeasureCharCell();
     void SizeOrFontChanged(bool FontChanged) { RecomputeWindowMetrics(FontChanged); }
     virtual void InvalidateArea(const TRect& ARect, bool AErase);
+    // Invalidates ARect, or adds it to the area collected while the buffer changes.
+    void InvalidateOrCollect(const TRect& ARect);
+    // Invalidates the collected area now and empties it.
+    void FlushCollectedArea();
 
     virtual void FireChange();
     virtual void FireClearBookmark(TCodeEditMark*& Mark);
@@ -704,6 +710,8 @@ private:
     TScrollHintFormat FScrollHintFormat = shfTopLineOnly;
     int FPaintLock = 0;
     int FPaintTransientLock = 0;
+    // The area to repaint once the buffer's change ends, collected while it changes.
+    TRect FInvalidateRect{};
 
     TCodeStateFlags FStateFlags;
     TCodeStatusChanges FStatusChanges;

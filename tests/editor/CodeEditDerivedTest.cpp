@@ -52,6 +52,7 @@ public:
         return TCodeEdit::WordEnd();
     }
     mutable std::vector<std::string> Noted;
+    std::vector<TRect> Areas;
 
 protected:
     void PlaceCaret(TBufferCoord Value, bool EnsureVisible) override {
@@ -60,6 +61,7 @@ protected:
     }
     void InvalidateArea(const TRect& ARect, bool AErase) override {
         Calls.push_back("InvalidateArea");
+        Areas.push_back(ARect);
         TCodeEdit::InvalidateArea(ARect, AErase);
     }
     void PaintGutter(const TRect& AClip, int FirstRow, int LastRow) override {
@@ -147,4 +149,37 @@ TEST_F(CodeEditDerived, CommandsReachTheDerivedWordAndCaretOperations) {
     Edit->CommandProcessor(ecDeleteLastChar, u'\0', nullptr);
     EXPECT_TRUE(Edit->Reached("SetCaretInternal"));
     EXPECT_EQ(Edit->Text(), u"apha");
+}
+
+// (-1, -1) stands for the whole text area and the whole gutter.
+TEST_F(CodeEditDerived, TheWholeTextAreaAndTheWholeGutterAreInvalidatedByMinusOne) {
+    Edit->SetText(u"one\r\ntwo");
+    Edit->Areas.clear();
+    Edit->InvalidateLines(-1, -1);
+    Edit->InvalidateGutterLines(-1, -1);
+    ASSERT_EQ(Edit->Areas.size(), 2u);
+    EXPECT_EQ(Edit->Areas[0], (TRect{Edit->GutterWidth(), 0, Edit->ClientWidth(), Edit->ClientHeight()}));
+    EXPECT_EQ(Edit->Areas[1], (TRect{0, 0, Edit->GutterWidth(), Edit->ClientHeight()}));
+}
+
+// Lines changed inside one buffer update are repainted once, when the update ends, as one area.
+TEST_F(CodeEditDerived, AChangeOfSeveralLinesInvalidatesOnceWhenItEnds) {
+    String Text;
+    for (int I = 1; I <= 10; ++I)
+        Text += (I > 1 ? u"\r\n" : u"") + IntToStr(I);
+    Edit->SetText(Text);
+    ASSERT_GE(Edit->LinesInWindow(), 10);
+    const int H = Edit->LineHeight();
+    Edit->Lines()->BeginUpdate();
+    Edit->Areas.clear();
+    Edit->Lines()->SetString(1, u"two");
+    Edit->Lines()->SetString(7, u"eight");
+    EXPECT_TRUE(Edit->Areas.empty()) << "nothing is invalidated while the buffer changes";
+    Edit->Lines()->EndUpdate();
+    ASSERT_EQ(Edit->Areas.size(), 1u);
+    const TRect Area = Edit->Areas[0];
+    EXPECT_LE(Area.Top, 1 * H);
+    EXPECT_GE(Area.Bottom, 8 * H);
+    EXPECT_EQ(Area.Left, Edit->GutterWidth());
+    EXPECT_EQ(Area.Right, Edit->ClientWidth());
 }
