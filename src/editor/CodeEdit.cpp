@@ -91,10 +91,20 @@ TCustomCodeEdit::~TCustomCodeEdit() {
 
 void TCustomCodeEdit::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
+    // The text lives in the lines, not in the window.
+    Params.Caption = String();
     if (FBorderStyle == Controls::bsSingle) Params.Style |= WS_BORDER;
     Params.Style |= WS_CLIPCHILDREN;
     if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssHorizontal) Params.Style |= WS_HSCROLL;
     if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssVertical) Params.Style |= WS_VSCROLL;
+}
+
+String TCustomCodeEdit::GetText() const {
+    return FLines ? FLines->Text() : TCustomControl::GetText();
+}
+
+void TCustomCodeEdit::SetTextValue(const String& Value) {
+    FLines->SetText(Value);
 }
 
 void TCustomCodeEdit::CreateWnd() {

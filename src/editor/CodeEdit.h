@@ -509,6 +509,9 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Loaded() override;
+    // The window's text is the whole text: text queries and text messages read and replace it.
+    String GetText() const override;
+    void SetTextValue(const String& Value) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Dispatch(TMessage& Message) override;
     void Paint() override;
