@@ -797,6 +797,11 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
     case WM_IME_NOTIFY:
         WMImeNotify(Message);
         return;
+    case WM_SYSCHAR:
+        // Alt+Backspace is a command (undo): its character is dropped, not typed or previewed.
+        if (Message.WParam == VK_BACK && (Message.LParam & KF_ALTDOWN_BIT) != 0) return;
+        TCustomControl::Dispatch(Message);
+        return;
     case WM_IME_CHAR:
         // The finished composition was typed as one string: its characters are not typed again.
         return;
