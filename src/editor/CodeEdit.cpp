@@ -99,14 +99,6 @@ void TCustomCodeEdit::CreateParams(TCreateParams& Params) {
     if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssVertical) Params.Style |= WS_VSCROLL;
 }
 
-String TCustomCodeEdit::GetText() const {
-    return FLines ? FLines->Text() : TCustomControl::GetText();
-}
-
-void TCustomCodeEdit::SetTextValue(const String& Value) {
-    FLines->SetText(Value);
-}
-
 void TCustomCodeEdit::CreateWnd() {
     TCustomControl::CreateWnd();
     if (FOptions.Contains(eoDropFiles)) DragAcceptFiles(Handle(), true);
@@ -797,6 +789,11 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
     case WM_IME_NOTIFY:
         WMImeNotify(Message);
         return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETTEXT:
+        DispatchTextMessage(Message);
+        return;
     case WM_SYSCHAR:
         // Alt+Backspace is a command (undo): its character is dropped, not typed or previewed.
         if (Message.WParam == VK_BACK && (Message.LParam & KF_ALTDOWN_BIT) != 0) return;
@@ -812,6 +809,27 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
         return;
     default:
         TCustomControl::Dispatch(Message);
+    }
+}
+
+void TCustomCodeEdit::DispatchTextMessage(TMessage& Message) {
+    // The window's text is the whole text: the messages read and replace the lines.
+    switch (Message.Msg) {
+    case WM_GETTEXT: {
+        const String Whole = FLines->Text();
+        if (auto* Out = reinterpret_cast<String*>(Message.LParam)) *Out = Whole;
+        Message.Result = static_cast<LRESULT>(Whole.size());
+        break;
+    }
+    case WM_GETTEXTLENGTH:
+        Message.Result = static_cast<LRESULT>(FLines->Text().size());
+        break;
+    default:
+        // A replacement that fails leaves 0 and passes its error on.
+        Message.Result = 0;
+        if (auto* In = reinterpret_cast<const String*>(Message.LParam)) SetText(*In);
+        Message.Result = 1;
+        break;
     }
 }
 

@@ -509,9 +509,6 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Loaded() override;
-    // The window's text is the whole text: text queries and text messages read and replace it.
-    String GetText() const override;
-    void SetTextValue(const String& Value) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Dispatch(TMessage& Message) override;
     void Paint() override;
@@ -611,6 +608,7 @@ private:
     void WMHScroll(TWMScroll& Message);
     void WMVScroll(TWMScroll& Message);
     void WMSize(TWMSize& Message) override;
+    void DispatchTextMessage(TMessage& Message);
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;

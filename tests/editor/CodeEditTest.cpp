@@ -204,7 +204,7 @@ TEST_F(CodeEdit, TheDialogCodeFollowsWantTabsAndWantReturns) {
     }
 }
 
-// The window's text messages read and replace the whole text, as a query through the base does.
+// The window's text messages read and replace the whole text.
 TEST_F(CodeEdit, TextMessagesAnswerWithTheWholeText) {
     Edit->SetText(u"ab\r\ncd");
     const String Whole = Edit->Text();
@@ -214,16 +214,11 @@ TEST_F(CodeEdit, TextMessagesAnswerWithTheWholeText) {
         static_cast<size_t>(SendMessage(Edit->Handle(), WM_GETTEXT, 0, reinterpret_cast<LPARAM>(&Read))),
         Whole.size());
     EXPECT_EQ(Read, Whole);
-    TControl* Base = Edit;
-    EXPECT_EQ(Base->Text(), Whole);
 
     const String Given = u"one\r\ntwo\r\nthree";
     EXPECT_EQ(SendMessage(Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&Given)), 1);
     EXPECT_EQ(Edit->Lines()->Count(), 3);
     EXPECT_EQ(Edit->Lines()->Strings(2), u"three");
-    Base->SetText(u"four");
-    EXPECT_EQ(Edit->Lines()->Count(), 1);
-    EXPECT_EQ(Edit->Lines()->Strings(0), u"four");
 }
 
 TEST_F(CodeEdit, ACaretMoveIsBracketedByTransientPainting) {
