@@ -1042,6 +1042,8 @@ protected:
     void Paint() override;
     void WMEraseBkgnd(TWMEraseBkgnd& Message) override;
     void WMNCPaint(TMessage& Message) override;
+    // The theme's border in the ring of the sunken client edge.
+    void PaintThemedEdge(TCanvas* Canvas);
     void CreateParams(TCreateParams& Params) override;
     // The frame's thickness inside the window's edge (negative numbers, as the window's border
     // and sunken edge take away), and the ring of BorderWidth inside it in the border colour.
@@ -1064,6 +1066,8 @@ protected:
     bool ShowsTreeLines() const;
     // One entry per indent level; answers the number of selected ancestors.
     virtual int BuildLineImage(PLeanNode Node, TLineImage& LineImage);
+    // The lines of a row whose tree lines show, into its sized image.
+    void FillLineImage(PLeanNode Node, TLineImage& LineImage);
     virtual void DrawTreeLineSegment(TCellPaintInfo& PaintInfo, int X, int Y, int H, int VAlign,
                                      TLTLineType Style);
     virtual void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
