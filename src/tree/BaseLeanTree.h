@@ -1242,11 +1242,12 @@ protected:
     TLTDragImage* LibraryDragPicture() const;
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
-    // Hit positions inside a row (the mouse handling fills them in).
-    virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right);
+    // Hit positions inside a row (the mouse handling fills them in); Alignment is the hit cell's
+    // (its column's, else the tree's).
+    virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment);
     // Widens a hit on a row over the empty cells a text runs on into (toAutoSpanColumns).
     void SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight);
-    virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right);
+    virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment);
     // Text height of the tree's font, for the text rectangle of a node.
     int FontTextHeight();
     // The check image width of a node that shows a check image (the check box painting fills
