@@ -549,7 +549,8 @@ public:
     void SetBackgroundOffsetX(int Value);
     int BackgroundOffsetY() const { return FBackgroundOffsetY; }
     void SetBackgroundOffsetY(int Value);
-    // The header strip in window coordinates (its bottom is its top while it is hidden).
+    // The header strip in window coordinates (its bottom is its top while it is hidden), as
+    // RecalcHeaderRect places it.
     TRect HeaderRect() const;
 
     // -- Check states --
@@ -1048,6 +1049,10 @@ protected:
     // The frame's thickness inside the window's edge (negative numbers, as the window's border
     // and sunken edge take away), and the ring of BorderWidth inside it in the border colour.
     virtual TSize BorderExtents() const;
+    // Places the header strip (FHeaderRect) inside the frame, over the vertical scroll bar's
+    // column too.
+    virtual void RecalcHeaderRect();
+    TRect FHeaderRect;
     virtual void PaintBorder(TCanvas* Canvas);
     // Centre line of the images and top of the expand button in a row.
     virtual void ComputeNodeAlignment(PLeanNode Node, int RowHeight, bool HasImage, bool HasStateImage,

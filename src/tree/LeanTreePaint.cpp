@@ -137,6 +137,12 @@ TRect TBaseLeanTree::NonClientMargins() const {
 }
 
 TRect TBaseLeanTree::HeaderRect() const {
+    auto* Self = const_cast<TBaseLeanTree*>(this);
+    Self->RecalcHeaderRect();
+    return FHeaderRect;
+}
+
+void TBaseLeanTree::RecalcHeaderRect() {
     TRect Frame = TCustomControl::NonClientMargins();
     // The header spans the vertical scroll bar's column too: the bar starts below it.
     if (FVertBar.Visible) {
@@ -145,7 +151,7 @@ TRect TBaseLeanTree::HeaderRect() const {
     }
     const int Top = Frame.Top;
     const int HeaderHeight = Header()->Options().Contains(hoVisible) ? Header()->Height() : 0;
-    return {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
+    FHeaderRect = {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
 }
 
 void TBaseLeanTree::HeaderLayoutChanged() {
