@@ -91,6 +91,8 @@ TCustomCodeEdit::~TCustomCodeEdit() {
 
 void TCustomCodeEdit::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
+    // The text lives in the lines, not in the window.
+    Params.Caption = String();
     if (FBorderStyle == Controls::bsSingle) Params.Style |= WS_BORDER;
     Params.Style |= WS_CLIPCHILDREN;
     if (FScrollBars == StdCtrls::ssBoth || FScrollBars == StdCtrls::ssHorizontal) Params.Style |= WS_HSCROLL;
@@ -233,6 +235,7 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     FBlockEnd = CaretXY();
     FStateFlags.Include(sfScrollbarChanged);
     if (!HandleAllocated()) UpdateScrollBars();
+    FlushCollectedArea();
     // The view does not stay below a shortened text.
     if (!FOptions.Contains(eoScrollPastEof)) SetTopLine(FTopLine);
 }
@@ -688,8 +691,33 @@ void TCustomCodeEdit::InvalidateArea(const TRect& ARect, bool AErase) {
     if (HandleAllocated()) InvalidateRect(Handle(), &ARect, AErase);
 }
 
+void TCustomCodeEdit::InvalidateOrCollect(const TRect& ARect) {
+    if (ARect.IsEmpty()) return;
+    if (!FStateFlags.Contains(sfLinesChanging)) {
+        InvalidateArea(ARect, false);
+        return;
+    }
+    // One repaint when the change ends, however many lines it touched.
+    if (FInvalidateRect.IsEmpty())
+        FInvalidateRect = ARect;
+    else
+        FInvalidateRect = TRect{
+            std::min(FInvalidateRect.Left, ARect.Left), std::min(FInvalidateRect.Top, ARect.Top),
+            std::max(FInvalidateRect.Right, ARect.Right), std::max(FInvalidateRect.Bottom, ARect.Bottom)};
+}
+
+void TCustomCodeEdit::FlushCollectedArea() {
+    const TRect Area = FInvalidateRect;
+    FInvalidateRect = TRect{};
+    if (!Area.IsEmpty()) InvalidateArea(Area, false);
+}
+
 void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     if (!HandleAllocated() || !Visible() || FTextHeight <= 0) return;
+    if (FirstLine == -1 && LastLine == -1) {
+        InvalidateOrCollect(TRect{FGutterWidth, 0, ClientWidth(), ClientHeight()});
+        return;
+    }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
     if (FWordWrapPlugin) {
         // Lines become the rows they cover: from the first row of the first line to the row
@@ -704,9 +732,8 @@ void TCustomCodeEdit::InvalidateLines(int FirstLine, int LastLine) {
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
-    InvalidateArea(TRect{FGutterWidth, (Top - FTopLine) * FTextHeight, ClientWidth(),
-                         (Bottom - FTopLine + 1) * FTextHeight},
-                   false);
+    InvalidateOrCollect(TRect{FGutterWidth, (Top - FTopLine) * FTextHeight, ClientWidth(),
+                              (Bottom - FTopLine + 1) * FTextHeight});
 }
 
 void TCustomCodeEdit::InvalidateLine(int Line) {
@@ -715,7 +742,11 @@ void TCustomCodeEdit::InvalidateLine(int Line) {
 }
 
 void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
-    if (!HandleAllocated() || FGutterWidth <= 0 || FTextHeight <= 0) return;
+    if (!HandleAllocated() || !Visible() || FGutterWidth <= 0 || FTextHeight <= 0) return;
+    if (FirstLine == -1 && LastLine == -1) {
+        InvalidateOrCollect(TRect{0, 0, FGutterWidth, ClientHeight()});
+        return;
+    }
     if (FirstLine > LastLine) std::swap(FirstLine, LastLine);
     if (FWordWrapPlugin) {
         FirstLine = LineToRow(FirstLine);
@@ -724,12 +755,12 @@ void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
     const int Top = std::max(FirstLine, FTopLine);
     const int Bottom = std::min(LastLine, FTopLine + FLinesInWindow);
     if (Top > Bottom) return;
-    InvalidateArea(
-        TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight}, false);
+    InvalidateOrCollect(
+        TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight});
 }
 
 void TCustomCodeEdit::InvalidateGutter() {
-    if (HandleAllocated()) InvalidateArea(TRect{0, 0, FGutterWidth, ClientHeight()}, false);
+    InvalidateGutterLines(-1, -1);
 }
 
 void TCustomCodeEdit::InvalidateSelection() {
@@ -758,6 +789,16 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
     case WM_IME_NOTIFY:
         WMImeNotify(Message);
         return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETTEXT:
+        DispatchTextMessage(Message);
+        return;
+    case WM_SYSCHAR:
+        // Alt+Backspace is a command (undo): its character is dropped, not typed or previewed.
+        if (Message.WParam == VK_BACK && (Message.LParam & KF_ALTDOWN_BIT) != 0) return;
+        TCustomControl::Dispatch(Message);
+        return;
     case WM_IME_CHAR:
         // The finished composition was typed as one string: its characters are not typed again.
         return;
@@ -768,6 +809,27 @@ void TCustomCodeEdit::Dispatch(TMessage& Message) {
         return;
     default:
         TCustomControl::Dispatch(Message);
+    }
+}
+
+void TCustomCodeEdit::DispatchTextMessage(TMessage& Message) {
+    // The window's text is the whole text: the messages read and replace the lines.
+    switch (Message.Msg) {
+    case WM_GETTEXT: {
+        const String Whole = FLines->Text();
+        if (auto* Out = reinterpret_cast<String*>(Message.LParam)) *Out = Whole;
+        Message.Result = static_cast<LRESULT>(Whole.size());
+        break;
+    }
+    case WM_GETTEXTLENGTH:
+        Message.Result = static_cast<LRESULT>(FLines->Text().size());
+        break;
+    default:
+        // A replacement that fails leaves 0 and passes its error on.
+        Message.Result = 0;
+        if (auto* In = reinterpret_cast<const String*>(Message.LParam)) SetText(*In);
+        Message.Result = 1;
+        break;
     }
 }
 

@@ -196,7 +196,7 @@ public:
     bool Modified() const { return FModified; }
     void SetModified(bool Value);
     virtual bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool Value);
+    virtual void SetReadOnly(bool Value);
     int MaxUndo() const { return FUndoList->MaxUndoActions(); }
     void SetMaxUndo(int Value);
 
@@ -283,12 +283,12 @@ public:
     // Moves the caret (brought into view) and collapses the selection onto it.
     virtual void SetCaretXY(const TBufferCoord& Value);
     // Moves the caret (brought into view); the selection stays.
-    void SetCaretInternal(const TBufferCoord& Value) { PlaceCaret(Value, true); }
+    virtual void SetCaretInternal(const TBufferCoord& Value) { PlaceCaret(Value, true); }
     TDisplayCoord DisplayXY() const;
     int DisplayX() const { return DisplayXY().Column; }
     int DisplayY() const { return DisplayXY().Row; }
     bool CaretInView() const;
-    void GotoLineAndCenter(int Line);
+    virtual void GotoLineAndCenter(int Line);
     void EnsureCursorPosVisible() { EnsureCursorPosVisibleEx(false, false); }
     void EnsureCursorPosVisibleEx(bool ForceToMiddle, bool EvenIfVisible = false);
     // The caret's offset within its cell for the current shape.
@@ -343,8 +343,10 @@ public:
     int PaintLock() const { return FPaintLock; }
     TCodeStateFlags StateFlags() const { return FStateFlags; }
     void InvalidateLine(int Line);
+    // Buffer lines in either order; (-1, -1) is the whole text area.
     void InvalidateLines(int FirstLine, int LastLine);
     void InvalidateGutter();
+    // Buffer lines in either order; (-1, -1) is the whole gutter.
     void InvalidateGutterLines(int FirstLine, int LastLine);
     void InvalidateSelection();
 
@@ -400,13 +402,13 @@ public:
     virtual bool IsIdentChar(Char AChar) const;
     virtual bool IsWhiteChar(Char AChar) const;
     virtual bool IsWordBreakChar(Char AChar) const;
-    TBufferCoord NextWordPos() const { return NextWordPosEx(CaretXY()); }
+    virtual TBufferCoord NextWordPos() const { return NextWordPosEx(CaretXY()); }
     virtual TBufferCoord NextWordPosEx(const TBufferCoord& XY) const;
-    TBufferCoord PrevWordPos() const { return PrevWordPosEx(CaretXY()); }
+    virtual TBufferCoord PrevWordPos() const { return PrevWordPosEx(CaretXY()); }
     virtual TBufferCoord PrevWordPosEx(const TBufferCoord& XY) const;
-    TBufferCoord WordStart() const { return WordStartEx(CaretXY()); }
+    virtual TBufferCoord WordStart() const { return WordStartEx(CaretXY()); }
     virtual TBufferCoord WordStartEx(const TBufferCoord& XY) const;
-    TBufferCoord WordEnd() const { return WordEndEx(CaretXY()); }
+    virtual TBufferCoord WordEnd() const { return WordEndEx(CaretXY()); }
     virtual TBufferCoord WordEndEx(const TBufferCoord& XY) const;
     String GetWordAtRowCol(const TBufferCoord& XY) const;
     String WordAtCursor() const { return GetWordAtRowCol(CaretXY()); }
@@ -515,14 +517,18 @@ protected:
     void IncPaintLock();
     void DecPaintLock();
     void AddStatusChanges(TCodeStatusChanges Changes);
-    void PlaceCaret(TBufferCoord Value, bool EnsureVisible);
+    virtual void PlaceCaret(TBufferCoord Value, bool EnsureVisible);
     void UpdateCaret();
     void InitializeCaret();
     void UpdateScrollBars();
     void RecomputeWindowMetrics(bool FontChanged);
     void MeasureCharCell();
     void SizeOrFontChanged(bool FontChanged) { RecomputeWindowMetrics(FontChanged); }
-    void InvalidateArea(const TRect& ARect, bool AErase);
+    virtual void InvalidateArea(const TRect& ARect, bool AErase);
+    // Invalidates ARect, or adds it to the area collected while the buffer changes.
+    void InvalidateOrCollect(const TRect& ARect);
+    // Invalidates the collected area now and empties it.
+    void FlushCollectedArea();
 
     virtual void FireChange();
     virtual void FireClearBookmark(TCodeEditMark*& Mark);
@@ -536,8 +542,8 @@ protected:
     virtual void FireStatusChange();
 
     // -- Painting (CodeEditPaint.cpp) --
-    void PaintGutter(const TRect& AClip, int FirstRow, int LastRow);
-    void PaintTextLines(const TRect& AClip, int FirstRow, int LastRow, int FirstCol, int LastCol);
+    virtual void PaintGutter(const TRect& AClip, int FirstRow, int LastRow);
+    virtual void PaintTextLines(const TRect& AClip, int FirstRow, int LastRow, int FirstCol, int LastCol);
     void PaintMarks(int FirstRow, int FirstLine, int LastLine);
     // Draws display columns First..Last of Text (CharsBefore columns before its first character)
     // into ARect, whose left edge then moves to its right edge.
@@ -590,17 +596,19 @@ protected:
     void ListDeleted(int Index, int Count);
     void ListInserted(int Index, int Count);
     void ListPutted(int Index, int Count);
+    // The buffer's change notification, after every change and every nested update.
+    virtual void LinesChanged(TObject* Sender);
 
 private:
     friend class TCodeEditMarkList;
     friend class TCodeEditMark;
 
     void FontChanged(TObject* Sender);
-    void LinesChanged(TObject* Sender);
     void UndoItemAdded(TObject* Sender);
     void WMHScroll(TWMScroll& Message);
     void WMVScroll(TWMScroll& Message);
     void WMSize(TWMSize& Message) override;
+    void DispatchTextMessage(TMessage& Message);
     void WMSetFocus(TWMSetFocus& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
@@ -703,6 +711,8 @@ private:
     TScrollHintFormat FScrollHintFormat = shfTopLineOnly;
     int FPaintLock = 0;
     int FPaintTransientLock = 0;
+    // The area to repaint once the buffer's change ends, collected while it changes.
+    TRect FInvalidateRect{};
 
     TCodeStateFlags FStateFlags;
     TCodeStatusChanges FStatusChanges;

@@ -388,6 +388,8 @@ void TCustomCodeEdit::SetTopLine(int Value) {
     const int Delta = FTopLine - Value;
     FTopLine = Value;
     if (HandleAllocated()) {
+        // What a change collected so far lies where the rows were before the move.
+        FlushCollectedArea();
         // Only the uncovered strip is painted anew, by the toolkit's next paint together with
         // whatever else the command changes (the caret's lines): one paint per move.
         if (std::abs(Delta) < FLinesInWindow) {
@@ -408,6 +410,8 @@ void TCustomCodeEdit::SetLeftChar(int Value) {
     FLeftChar = Value;
     FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
     if (HandleAllocated()) {
+        // What a change collected so far lies where the rows were before the move.
+        FlushCollectedArea();
         const TRect Area{FGutterWidth + 2, 0, ClientWidth(), ClientHeight()};
         if (std::abs(Delta) < FCharsInWindow)
             ScrollWindow(Handle(), Delta * FCharWidth, 0, &Area, &Area);

@@ -58,6 +58,7 @@ void TCustomCodeEdit::LinesChanging(TObject*) {
 void TCustomCodeEdit::ListCleared(TObject*) {
     if (FWordWrapPlugin) FWordWrapPlugin->Reset();
     ClearUndo();
+    FInvalidateRect = TRect{};
     Invalidate();
     SetCaretXY({1, 1});
     SetTopLine(1);

@@ -549,7 +549,8 @@ public:
     void SetBackgroundOffsetX(int Value);
     int BackgroundOffsetY() const { return FBackgroundOffsetY; }
     void SetBackgroundOffsetY(int Value);
-    // The header strip in window coordinates (its bottom is its top while it is hidden).
+    // The header strip in window coordinates (its bottom is its top while it is hidden), as
+    // RecalcHeaderRect places it.
     TRect HeaderRect() const;
 
     // -- Check states --
@@ -1042,10 +1043,16 @@ protected:
     void Paint() override;
     void WMEraseBkgnd(TWMEraseBkgnd& Message) override;
     void WMNCPaint(TMessage& Message) override;
+    // The theme's border in the ring of the sunken client edge.
+    void PaintThemedEdge(TCanvas* Canvas);
     void CreateParams(TCreateParams& Params) override;
     // The frame's thickness inside the window's edge (negative numbers, as the window's border
     // and sunken edge take away), and the ring of BorderWidth inside it in the border colour.
     virtual TSize BorderExtents() const;
+    // Places the header strip (FHeaderRect) inside the frame, over the vertical scroll bar's
+    // column too.
+    virtual void RecalcHeaderRect();
+    TRect FHeaderRect;
     virtual void PaintBorder(TCanvas* Canvas);
     // Centre line of the images and top of the expand button in a row.
     virtual void ComputeNodeAlignment(PLeanNode Node, int RowHeight, bool HasImage, bool HasStateImage,
@@ -1064,6 +1071,8 @@ protected:
     bool ShowsTreeLines() const;
     // One entry per indent level; answers the number of selected ancestors.
     virtual int BuildLineImage(PLeanNode Node, TLineImage& LineImage);
+    // The lines of a row whose tree lines show, into its sized image.
+    void FillLineImage(PLeanNode Node, TLineImage& LineImage);
     virtual void DrawTreeLineSegment(TCellPaintInfo& PaintInfo, int X, int Y, int H, int VAlign,
                                      TLTLineType Style);
     virtual void DrawHorzLinePixels(TCellPaintInfo& PaintInfo, int Left, int Top, int Right);
@@ -1238,11 +1247,12 @@ protected:
     TLTDragImage* LibraryDragPicture() const;
     using TLTAnimationCallback = std::function<bool(int Step, int StepSize, void* Data)>;
     virtual void Animate(Cardinal Steps, Cardinal Duration, const TLTAnimationCallback& Callback, void* Data);
-    // Hit positions inside a row (the mouse handling fills them in).
-    virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right);
+    // Hit positions inside a row (the mouse handling fills them in); Alignment is the hit cell's
+    // (its column's, else the tree's).
+    virtual void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment);
     // Widens a hit on a row over the empty cells a text runs on into (toAutoSpanColumns).
     void SpanHitColumn(THitInfo& HitInfo, int& ColumnLeft, int& ColumnRight);
-    virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right);
+    virtual void HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment);
     // Text height of the tree's font, for the text rectangle of a node.
     int FontTextHeight();
     // The check image width of a node that shows a check image (the check box painting fills

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right) {
+void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment) {
     PLeanNode Node = HitInfo.HitNode;
     const auto* Options = TreeOptions();
     const bool MainColumn = HitInfo.HitColumn == Header()->MainColumn() || !Header()->UseColumns();
@@ -57,9 +57,6 @@ void TBaseLeanTree::HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int R
         }
     }
     const int Width = QueryNodeContentWidth(Node, HitInfo.HitColumn, nullptr);
-    TAlignment Alignment = FAlignment;
-    if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone)
-        Alignment = Header()->Columns()->Items(HitInfo.HitColumn)->Alignment();
     if (Width > Right - Position) {
         HitInfo.HitPositions.Include(hiOnItemLabel);
     } else if (Alignment == taRightJustify) {
@@ -90,10 +87,10 @@ bool ColumnFixed(TLTHeader* Header, TColumnIndex Column) {
 
 // ---- Button messages ------------------------------------------------------------------------
 
-void TBaseLeanTree::HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right) {
+void TBaseLeanTree::HitPositionsRightToLeft(THitInfo& HitInfo, int Offset, int Right, TAlignment Alignment) {
     // The row read from its right edge: indentation, check box and images from the right, and
     // what lies left of the text is on the other side.
-    HitPositionsLeftToRight(HitInfo, MirroredX(Offset, Right), Right);
+    HitPositionsLeftToRight(HitInfo, MirroredX(Offset, Right), Right, Alignment);
     THitPositions& Hit = HitInfo.HitPositions;
     const bool Left = Hit.Contains(hiOnItemLeft), RightHit = Hit.Contains(hiOnItemRight);
     Hit.Exclude(hiOnItemLeft);

@@ -137,6 +137,12 @@ TRect TBaseLeanTree::NonClientMargins() const {
 }
 
 TRect TBaseLeanTree::HeaderRect() const {
+    auto* Self = const_cast<TBaseLeanTree*>(this);
+    Self->RecalcHeaderRect();
+    return FHeaderRect;
+}
+
+void TBaseLeanTree::RecalcHeaderRect() {
     TRect Frame = TCustomControl::NonClientMargins();
     // The header spans the vertical scroll bar's column too: the bar starts below it.
     if (FVertBar.Visible) {
@@ -145,7 +151,7 @@ TRect TBaseLeanTree::HeaderRect() const {
     }
     const int Top = Frame.Top;
     const int HeaderHeight = Header()->Options().Contains(hoVisible) ? Header()->Height() : 0;
-    return {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
+    FHeaderRect = {Frame.Left, Top, Width() - Frame.Right, Top + HeaderHeight};
 }
 
 void TBaseLeanTree::HeaderLayoutChanged() {
@@ -165,8 +171,13 @@ void TBaseLeanTree::InvalidateHeader() {
 
 void TBaseLeanTree::WMNCPaint(TMessage& Message) {
     TCustomControl::WMNCPaint(Message);
+    if (!HandleAllocated()) return;
     const bool Shown = Header()->Options().Contains(hoVisible);
-    if ((!Shown && BorderWidth() == 0 && BevelKind() == bkNone) || !HandleAllocated()) return;
+    TCreateParams Params;
+    CreateParams(Params);
+    // Themed, the sunken client edge is the theme's box; the classic look keeps its edge.
+    const bool ThemedEdge = FStates.Contains(tsUseThemes) && (Params.ExStyle & WS_EX_CLIENTEDGE);
+    if (!Shown && BorderWidth() == 0 && BevelKind() == bkNone && !ThemedEdge) return;
     if (!FHeaderCanvas) {
         FHeaderCanvas = std::make_unique<TWindowCanvas>();
         FHeaderCanvas->SetControl(this);
@@ -174,6 +185,24 @@ void TBaseLeanTree::WMNCPaint(TMessage& Message) {
     TScopeExit Release([this] { FHeaderCanvas->FreeHandle(); });
     if (Shown) Header()->PaintHeader(FHeaderCanvas.get(), HeaderRect(), FEffectiveOffsetX);
     PaintBorder(FHeaderCanvas.get());
+    if (ThemedEdge) PaintThemedEdge(FHeaderCanvas.get());
+}
+
+void TBaseLeanTree::PaintThemedEdge(TCanvas* Canvas) {
+    const HTHEME Theme = OpenThemeData(Handle(), u"EDIT");
+    if (!Theme) return;
+    TScopeExit Close([Theme] { CloseThemeData(Theme); });
+    const TRect Outer{0, 0, Width(), Height()};
+    TRect Inner = Outer;
+    InflateRect(Inner, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+    // The box is drawn band by band, so that only the edge's ring takes it.
+    const TRect Bands[] = {{Outer.Left, Outer.Top, Outer.Right, Inner.Top},
+                           {Outer.Left, Inner.Bottom, Outer.Right, Outer.Bottom},
+                           {Outer.Left, Inner.Top, Inner.Left, Inner.Bottom},
+                           {Inner.Right, Inner.Top, Outer.Right, Inner.Bottom}};
+    const int State = Enabled() ? ETS_NORMAL : ETS_DISABLED;
+    for (const TRect& Band : Bands)
+        if (!Band.IsEmpty()) DrawThemeBackground(Theme, Canvas, EP_EDITTEXT, State, Outer, &Band);
 }
 
 TSize TBaseLeanTree::BorderExtents() const {
@@ -484,6 +513,15 @@ int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
     }
     LineImage.assign(static_cast<std::size_t>(X), ltNone);
     if (!ShowsTreeLines() || X == 0) return SelectionLevel;
+    FillLineImage(Node, LineImage);
+    // The explorer look puts its glyph where a parent's own line would run.
+    if (FStates.Contains(tsUseExplorerTheme) && Node->States.Contains(vsHasChildren))
+        LineImage.back() = ltNone;
+    return SelectionLevel;
+}
+
+void TBaseLeanTree::FillLineImage(PLeanNode Node, TLineImage& LineImage) {
+    const auto& Paint = TreeOptions()->PaintOptions();
     const bool TopLevel = Node->Parent == RootNode();
     if (Paint.Contains(toChildrenAbove)) {
         const bool Later = HasShownLaterSibling(Node);
@@ -494,7 +532,7 @@ int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
         std::size_t Entry = LineImage.size() - 1;
         for (PLeanNode Run = Node->Parent; Run != RootNode() && Entry > 0; Run = Run->Parent)
             LineImage[--Entry] = HasShownEarlierSibling(Run) ? ltTopDown : ltNone;
-        return SelectionLevel;
+        return;
     }
     std::size_t Entry = LineImage.size() - 1;
     if (!TopLevel) {
@@ -516,7 +554,6 @@ int TBaseLeanTree::BuildLineImage(PLeanNode Node, TLineImage& LineImage) {
             LineImage[0] = HasShownLaterSibling(Top) ? ltTopDown : ltNone;
         }
     }
-    return SelectionLevel;
 }
 
 // ---- Lines ----------------------------------------------------------------------------------------

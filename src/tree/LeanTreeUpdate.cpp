@@ -591,10 +591,13 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
             if (Y - NodeTop <= 1) HitInfo.HitPositions.Include(hiUpperSplitter);
             if (NodeTop + HitInfo.HitNode->NodeHeight - Y <= 3) HitInfo.HitPositions.Include(hiLowerSplitter);
         }
+        TAlignment Alignment = FAlignment;
+        if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone)
+            Alignment = Header()->Columns()->Items(HitInfo.HitColumn)->Alignment();
         if (UseRightToLeftReading())
-            HitPositionsRightToLeft(HitInfo, X, ColumnRight - ColumnLeft);
+            HitPositionsRightToLeft(HitInfo, X, ColumnRight - ColumnLeft, Alignment);
         else
-            HitPositionsLeftToRight(HitInfo, X, ColumnRight - ColumnLeft);
+            HitPositionsLeftToRight(HitInfo, X, ColumnRight - ColumnLeft, Alignment);
     } else {
         HitInfo.HitPositions.Include(hiNowhere);
     }

@@ -66,6 +66,21 @@ TEST_F(CodeEditInput, TheFormPreviewsTheCharactersOfItsRange) {
     EXPECT_EQ(U8(Seen), U8(u"a\u02D9\u02DA\u0416"));
 }
 
+// Alt+Backspace's system character reaches neither the form's preview nor the owner; other
+// characters typed with Alt do.
+TEST_F(CodeEditInput, AltBackspaceCharacterIsDropped) {
+    std::u16string Previewed, Seen;
+    Form->SetKeyPreview(true);
+    Form->OnKeyPress = [&](TObject*, Char& Key) { Previewed += Key; };
+    Edit->OnKeyPress = [&](TObject*, Char& Key) { Seen += Key; };
+    SendMessage(Edit->Handle(), WM_SYSCHAR, VK_BACK, KF_ALTDOWN_BIT);
+    EXPECT_EQ(U8(Previewed), "");
+    EXPECT_EQ(U8(Seen), "");
+    SendMessage(Edit->Handle(), WM_SYSCHAR, u'q', KF_ALTDOWN_BIT);
+    EXPECT_EQ(U8(Previewed), "q");
+    EXPECT_EQ(U8(Seen), "q");
+}
+
 // A control marked as having no standard events types nothing.
 TEST_F(CodeEditInput, AControlWithoutStandardEventsTypesNothing) {
     PutMarked(Edit, u"a|b");

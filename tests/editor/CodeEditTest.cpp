@@ -204,6 +204,23 @@ TEST_F(CodeEdit, TheDialogCodeFollowsWantTabsAndWantReturns) {
     }
 }
 
+// The window's text messages read and replace the whole text.
+TEST_F(CodeEdit, TextMessagesAnswerWithTheWholeText) {
+    Edit->SetText(u"ab\r\ncd");
+    const String Whole = Edit->Text();
+    EXPECT_EQ(static_cast<size_t>(SendMessage(Edit->Handle(), WM_GETTEXTLENGTH, 0, 0)), Whole.size());
+    String Read;
+    EXPECT_EQ(
+        static_cast<size_t>(SendMessage(Edit->Handle(), WM_GETTEXT, 0, reinterpret_cast<LPARAM>(&Read))),
+        Whole.size());
+    EXPECT_EQ(Read, Whole);
+
+    const String Given = u"one\r\ntwo\r\nthree";
+    EXPECT_EQ(SendMessage(Edit->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&Given)), 1);
+    EXPECT_EQ(Edit->Lines()->Count(), 3);
+    EXPECT_EQ(Edit->Lines()->Strings(2), u"three");
+}
+
 TEST_F(CodeEdit, ACaretMoveIsBracketedByTransientPainting) {
     std::vector<TTransientType> Seen;
     Edit->OnPaintTransient = [&](TObject*, TCanvas*, TTransientType T) { Seen.push_back(T); };

@@ -417,8 +417,8 @@ TEST(TreeMouse, RightToLeftHitPositionsMirrorTheRow) {
         THitInfo Forward, Mirrored;
         Forward.HitNode = Mirrored.HitNode = M[Case.Node];
         Forward.HitPositions = Mirrored.HitPositions = {hiOnItem};
-        M.Tree->HitPositionsLeftToRight(Forward, Case.Offset, Right);
-        M.Tree->HitPositionsRightToLeft(Mirrored, Right - 1 - Case.Offset, Right);
+        M.Tree->HitPositionsLeftToRight(Forward, Case.Offset, Right, taLeftJustify);
+        M.Tree->HitPositionsRightToLeft(Mirrored, Right - 1 - Case.Offset, Right, taLeftJustify);
         THitPositions Expected = Forward.HitPositions;
         if (Expected.Contains(hiOnItemRight)) {
             Expected.Exclude(hiOnItemRight);
@@ -426,6 +426,61 @@ TEST(TreeMouse, RightToLeftHitPositionsMirrorTheRow) {
         }
         EXPECT_EQ(Mirrored.HitPositions, Expected) << Case.Node << " at " << Case.Offset;
     }
+}
+
+TEST(TreeMouse, ADescendantsHitPositionsAreGivenTheCellsAlignment) {
+    SCREEN_TEST();
+    // A tree that takes a hit on its left-aligned cells' empty part for a hit on the label.
+    class TWideLabelTree : public TScreenTree {
+    public:
+        using TScreenTree::TScreenTree;
+        std::vector<TAlignment> Given;
+
+    protected:
+        void HitPositionsLeftToRight(THitInfo& HitInfo, int Offset, int Right,
+                                     TAlignment Alignment) override {
+            Given.push_back(Alignment);
+            TScreenTree::HitPositionsLeftToRight(HitInfo, Offset, Right, Alignment);
+            if (Alignment == taLeftJustify && HitInfo.HitPositions.Contains(hiOnItemRight)) {
+                HitInfo.HitPositions.Exclude(hiOnItemRight);
+                HitInfo.HitPositions.Include(hiOnItemLabel);
+            }
+        }
+    };
+    TForm Form(nullptr);
+    auto* Tree = new TWideLabelTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 300, 150);
+    Tree->SetAlignment(taCenter);
+    auto* Columns = Tree->Header()->Columns();
+    Columns->Add()->SetWidth(150);
+    Columns->Add()->SetWidth(150);
+    Columns->Items(1)->SetAlignment(taRightJustify);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TLTHeaderOptions{hoVisible});
+    Tree->OnGetText = [](TBaseLeanTree*, PLeanNode, TColumnIndex, TVSTTextType, String& Text) {
+        Text = u"ab";
+    };
+    Tree->AddChild(nullptr);
+    Tree->HandleNeeded();
+    struct TCase {
+        int X;
+        TAlignment Given;
+        THitPosition Position;
+    };
+    for (const TCase& C :
+         {TCase{140, taLeftJustify, hiOnItemLabel}, TCase{160, taRightJustify, hiOnItemLeft}}) {
+        Tree->Given.clear();
+        THitInfo Hit;
+        Tree->GetHitTestInfoAt(C.X, 5, true, Hit);
+        EXPECT_EQ(Tree->Given, std::vector<TAlignment>{C.Given}) << C.X;
+        EXPECT_TRUE(Hit.HitPositions.Contains(C.Position)) << C.X;
+    }
+    // Without columns the cell takes the tree's alignment.
+    Columns->Clear();
+    Tree->Given.clear();
+    THitInfo Hit;
+    Tree->GetHitTestInfoAt(250, 5, true, Hit);
+    EXPECT_EQ(Tree->Given, std::vector<TAlignment>{taCenter});
 }
 
 TEST(TreeMouse, RealMouseDrawsARubberBand) {

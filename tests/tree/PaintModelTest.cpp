@@ -16,6 +16,7 @@ public:
     using TBaseLeanTree::BuildLineImage;
     using TBaseLeanTree::CheckImageIndexFor;
     using TBaseLeanTree::ComputeNodeAlignment;
+    using TBaseLeanTree::DoStateChange;
     using TBaseLeanTree::FCurrentHotNode;
     using TTestTree::TTestTree;
 };
@@ -155,6 +156,33 @@ TEST(TreeLineImage, EntriesFollowTheVisibleSiblings) {
     EXPECT_EQ(L, (TLineImage{ltTopRight}));
     Tree.SetNodeSelected(Second, true);
     EXPECT_EQ(Tree.BuildLineImage(Child2, L), 1);
+}
+
+TEST(TreeLineImage, UnderTheExplorerLookAParentsOwnEntryIsLeftToItsGlyph) {
+    TPaintTree Tree;
+    Tree.SetAuto({}, {toAutoSort});
+    PLeanNode Parent = Tree.AddChild(nullptr);
+    PLeanNode Leaf = Tree.AddChild(nullptr);
+    PLeanNode Child = Tree.AddChild(Parent);
+    PLeanNode Grandchild = Tree.AddChild(Child);
+    (void)Grandchild;
+    struct TCase {
+        PLeanNode Node;
+        TLineImage Classic, Explorer;
+    };
+    for (const TCase& C : std::vector<TCase>{{Parent, {ltBottomRight}, {ltNone}},
+                                             {Leaf, {ltTopRight}, {ltTopRight}},
+                                             {Child, {ltTopDown, ltTopRight}, {ltTopDown, ltNone}}}) {
+        for (bool Explorer : {false, true}) {
+            if (Explorer)
+                Tree.DoStateChange({tsUseExplorerTheme});
+            else
+                Tree.DoStateChange({}, {tsUseExplorerTheme});
+            TLineImage L;
+            Tree.BuildLineImage(C.Node, L);
+            EXPECT_EQ(L, Explorer ? C.Explorer : C.Classic) << Tree.AbsoluteIndex(C.Node) << " " << Explorer;
+        }
+    }
 }
 
 TEST(TreeCheckImages, IndexTable) {

@@ -2,6 +2,7 @@
 // theme's glyphs, and a window theme that the tree gives itself does not make its window anew.
 
 #include "ScreenTestSupport.h"
+#include "support/PictureCompare.h"
 #include "support/TestDriver.h"
 
 #include "platform/gui/Themes.h"
@@ -143,4 +144,45 @@ TEST(TreeThemes, AWindowThemeOfItsOwnDoesNotMakeTheWindowAnew) {
     // Only that one change was the tree's own.
     SendMessage(T->Handle(), WM_THEMECHANGED);
     EXPECT_TRUE(WaitUntil([&] { return T->WindowsMade == 3; }));
+}
+
+TEST(TreeThemes, TheSunkenEdgeIsTheThemesBoxWhileThemesAreOn) {
+    SCREEN_TEST();
+    // The flat style's edit box: a frame, then a face, one pixel each.
+    const struct {
+        bool Enabled;
+        TColor Frame, Face;
+    } Cases[] = {{true, static_cast<TColor>(0x707070), static_cast<TColor>(0xFFFFFF)},
+                 {false, static_cast<TColor>(0xBCBCBC), static_cast<TColor>(0xF4F4F4)}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Enabled ? "enabled" : "disabled");
+        std::unique_ptr<TBitmap> Shots[2];
+        for (bool On : {false, true}) {
+            TThemeOn Themes(On);
+            TTreeScreen S(160, 90);
+            S.Tree->SetBorderStyle(Controls::bsSingle);
+            S.Tree->SetCtl3D(true);
+            S.Tree->SetEnabled(Case.Enabled);
+            S.Add(nullptr, {u"blink.ino"});
+            S.Add(nullptr, {u"servo.h"});
+            Shots[On] = S.Grab();
+        }
+        // Themed, the two-pixel ring is the box; inside it nothing differs from the classic look.
+        auto Expected = PartOfPicture(*Shots[false], TRect{0, 0, 160, 90});
+        TCanvas* C = Expected->Canvas();
+        for (int Ring = 0; Ring < 2; ++Ring) {
+            const TColor Ink = Ring == 0 ? Case.Frame : Case.Face;
+            for (int X = Ring; X < 160 - Ring; ++X) {
+                C->SetPixels(X, Ring, Ink);
+                C->SetPixels(X, 89 - Ring, Ink);
+            }
+            for (int Y = Ring; Y < 90 - Ring; ++Y) {
+                C->SetPixels(Ring, Y, Ink);
+                C->SetPixels(159 - Ring, Y, Ink);
+            }
+        }
+        EXPECT_TRUE(SamePicture(*Shots[true], *Expected, "themed edge"));
+        // The classic sunken edge is not that box.
+        EXPECT_TRUE(DifferentPictures(*Shots[false], *Expected, TRect{0, 0, 160, 90}, 100, "classic edge"));
+    }
 }

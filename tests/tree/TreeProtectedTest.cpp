@@ -138,6 +138,36 @@ TEST(TreeProtected, CanvasFontChangesAreSeenAndPassedOn) {
     EXPECT_EQ(Passed, 2);
 }
 
+TEST(TreeProtected, ADescendantPlacesTheHeaderStrip) {
+    SCREEN_TEST();
+    // A tree whose header leaves 30 pixels free at its right end.
+    class TShortHeaderTree : public TStepTree {
+    public:
+        using TStepTree::TStepTree;
+
+    protected:
+        void RecalcHeaderRect() override {
+            TStepTree::RecalcHeaderRect();
+            FHeaderRect.Right -= 30;
+        }
+    };
+    TForm Form(nullptr);
+    auto* Tree = new TShortHeaderTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 200, 100);
+    Tree->SetBorderStyle(Controls::bsNone);
+    TLTHeader* Header = Tree->Header();
+    Header->Columns()->Add()->SetWidth(250);
+    Header->SetOptions(Header->Options() + TLTHeaderOptions{hoVisible});
+    Header->SetHeight(20);
+    Tree->HandleNeeded();
+    EXPECT_EQ(Tree->HeaderRect(), (TRect{0, 0, 170, 20}));
+    // The header answers for its strip only: client coordinates lie 20 pixels below it.
+    EXPECT_TRUE(Header->InHeader({165, -10}));
+    EXPECT_FALSE(Header->InHeader({175, -10}));
+    EXPECT_EQ(Header->Columns()->Items(0)->GetRect().Top, 0);
+}
+
 TEST(TreeProtected, RightToLeftShiftLeavesRoomForTheScrollBar) {
     SCREEN_TEST();
     TLTManualTimers Clock;

@@ -48,7 +48,8 @@ constexpr int TVP_GLYPH = 2;
 enum : int { GLPS_CLOSED = 1, GLPS_OPENED = 2 };
 constexpr int TVP_HOTGLYPH = 4;
 enum : int { HGLPS_CLOSED = 1, HGLPS_OPENED = 2 };
-// EDIT: the text of an edit.
+// EDIT: the text of an edit; as a background, the box round it (a frame and a face that change
+// with the state), which a control with a sunken client edge shows as its border.
 constexpr int EP_EDITTEXT = 1;
 enum : int { ETS_NORMAL = 1, ETS_HOT = 2, ETS_SELECTED = 3, ETS_DISABLED = 4, ETS_READONLY = 6 };
 // MENU: menu bars and pop-up menus (parts without states take state 0).

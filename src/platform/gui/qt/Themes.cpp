@@ -247,6 +247,17 @@ void ToolButton(QPainter& P, const TRect& Rect, int State) {
     if (State == TS_PRESSED) FramedFace(P, R, FramePressed, FacePressed);
 }
 
+// The box of an edit: a framed face, the frame in the colour of its state, the face white but
+// while disabled.
+void EditBox(QPainter& P, const TRect& Rect, int State) {
+    const TColor Frame = State == ETS_HOT        ? FrameHot
+                         : State == ETS_SELECTED ? FramePressed
+                         : State == ETS_DISABLED ? FrameDisabled
+                                                 : FrameNormal;
+    FramedFace(P, QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), Frame,
+               State == ETS_DISABLED ? FaceDisabled : FaceNormal);
+}
+
 } // namespace
 
 HTHEME OpenThemeData(HWND, const String& ClassList) {
@@ -283,7 +294,9 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
         (Theme == tcComboBox && (PartId == CP_DROPDOWNBUTTON || PartId == CP_DROPDOWNBUTTONRIGHT) &&
          StateId >= CBXS_NORMAL && StateId <= CBXS_DISABLED) ||
         (Theme == tcToolBar && PartId == TP_BUTTON && StateId >= TS_NORMAL && StateId <= TS_DISABLED) ||
-        (Theme == tcToolTip && PartId == TTP_STANDARD && StateId == TTSS_NORMAL);
+        (Theme == tcToolTip && PartId == TTP_STANDARD && StateId == TTSS_NORMAL) ||
+        (Theme == tcEdit && PartId == EP_EDITTEXT && StateId >= ETS_NORMAL && StateId <= ETS_READONLY &&
+         StateId != 5);
     if (!Known) return false;
     QPainter& P = BeginCanvasDrawing(Canvas);
     {
@@ -309,6 +322,8 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId,
             ToolButton(P, Rect, StateId);
         else if (Theme == tcToolTip)
             FramedFace(P, QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()), ToolTipFrame, ToolTipFace);
+        else if (Theme == tcEdit)
+            EditBox(P, Rect, StateId);
         else
             Glyph(P, Rect, PartId, StateId);
         P.restore();
