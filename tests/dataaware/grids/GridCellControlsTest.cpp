@@ -311,6 +311,35 @@ TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing)
     EXPECT_TRUE(OutOfSight());
 }
 
+// A key that changes the row takes the cell's control out of sight at once (10 pixels beyond the
+// client area); the paint of the new current cell brings it back there, never over the old row.
+TEST_P(GridCellControls, ARowKeyTakesTheCellsControlOutOfSightUntilTheNewCellIsPainted) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    for (int Id : {2, 3}) {
+        F.DS->Append();
+        F.DS->FieldByName(u"ID")->SetAsInteger(Id);
+        F.DS->FieldByName(u"NAME")->SetAsString(u"more");
+        F.DS->Post();
+    }
+    F.DS->First();
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+    for (const Word Key : {Word(VK_DOWN), Word(VK_UP), Word(VK_NEXT), Word(VK_PRIOR)}) {
+        const int RowBefore = F.Grid->Row();
+        ASSERT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), RowBefore)) << Key;
+        F.Grid->Perform(WM_KEYDOWN, Key, 0);
+        EXPECT_EQ(Combo->Left(), F.Grid->ClientWidth() + 10) << Key;
+        EXPECT_NE(F.Grid->Row(), RowBefore) << Key;
+        F.Grid->Invalidate();
+        ProcessMessages();
+        EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row())) << Key;
+    }
+}
+
 TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {
     TTempFolder Temp;
     const std::string File = Temp.Sys("notes.sqlite");
