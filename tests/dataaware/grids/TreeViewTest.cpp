@@ -488,8 +488,10 @@ TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRun
     SynthMouse(F.Tree, smMove, F.LabelPoint(Short));
     EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr);
 
-    // Leaving the tree hides it at the next tick of its timer.
-    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    // Leaving the tree hides it at the next tick of its timer. The pointer comes through the
+    // system both ways: the system drops a move to where it last saw the pointer, which an
+    // earlier test may have left at the very point this one leaves to.
+    SynthSystemMouse(F.Tree, smMove, F.LabelPoint(Long));
     ASSERT_NE(F.Tree->NodeHintWindow(), nullptr);
     SynthSystemMouse(F.Form, smMove, {1, F.Form->ClientHeight() - 2});
     EXPECT_TRUE(WaitUntil([&] { return F.Tree->NodeHintWindow() == nullptr; }));
