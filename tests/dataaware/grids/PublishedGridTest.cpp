@@ -221,7 +221,17 @@ TEST(PublishedGridClass, TheDatasetsControlTypesDecideTheCells) {
         EXPECT_EQ(Type, InDataset ? u"URL-Link" : u"");
         Grid->GetControlInfo(u"CITY", Type, Params);
         EXPECT_EQ(Type, InDataset ? u"Bitmap" : u"CheckBox");
-        int Name = -1;
+        int Name = -1, City = -1;
+        for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+            if (Grid->FieldName(C) == u"CITY") City = C;
+        ASSERT_GE(City, 0);
+        // Whether a cell is a check box is asked of the same list.
+        String On, Off;
+        EXPECT_EQ(Grid->IsCheckBox(City, Grid->TitleOffset(), On, Off), !InDataset);
+        if (!InDataset) {
+            EXPECT_EQ(On + u"/" + Off, u"T/F");
+        }
+
         for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
             if (Grid->FieldName(C) == u"NAME") Name = C;
         ASSERT_GE(Name, 0);
