@@ -1927,7 +1927,9 @@ void TdaCustomDBGrid::WMSize(TWMSize& Message) {
 
 void TdaCustomDBGrid::WMVScroll(int Code) {
     TDataSet* DS = FDataLink->DataSet();
-    if (!FDataLink->Active() || !DS || !AcquireFocusForScroll()) return;
+    if (!FDataLink->Active() || !DS) return;
+    MoveCellControlOutOfSight();
+    if (!AcquireFocusForScroll()) return;
     auto Untouched = [&] { return DS->State() == dsInsert && !DS->Modified() && !FDataLink->IsModified(); };
     switch (Code) {
     case SB_LINEUP:

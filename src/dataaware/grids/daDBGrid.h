@@ -918,6 +918,7 @@ protected:
     bool AcquireFocusForScroll();
     void PostEditText();
     void WMVScroll(int Code);
+    void MoveCellControlOutOfSight();
     void WMHScroll(TMessage& Message);
 
     // Keys and mouse

@@ -204,15 +204,19 @@ void TdaCustomDBGrid::NextColumn(bool Forward) {
     }
 }
 
+void TdaCustomDBGrid::MoveCellControlOutOfSight() {
+    // The row is about to change: the cell's control waits out of sight until the new current
+    // cell is painted, so it never trails the old row.
+    if (TWinControl* C = FCurrentCustomEdit; C && C->Parent() == this) C->SetLeft(ClientWidth() + 10);
+}
+
 void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
     if (Key == 0 || !FDataLink->Active()) return;
     TDataSet* DS = FDataLink->DataSet();
     if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
-        // The row is about to change: what is pending is painted first, and the cell's control
-        // waits out of sight until the new current cell is painted, so it never trails the old row.
         if (HandleAllocated()) Update();
-        if (TWinControl* C = FCurrentCustomEdit; C && C->Parent() == this) C->SetLeft(ClientWidth() + 10);
+        MoveCellControlOutOfSight();
         if (!AcquireFocusForScroll()) return;
     }
     const bool Ctrl = Shift.Contains(ssCtrl);

@@ -311,9 +311,10 @@ TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing)
     EXPECT_TRUE(OutOfSight());
 }
 
-// A key that changes the row takes the cell's control out of sight at once (10 pixels beyond the
-// client area); the paint of the new current cell brings it back there, never over the old row.
-TEST_P(GridCellControls, ARowKeyTakesTheCellsControlOutOfSightUntilTheNewCellIsPainted) {
+// A key or a scroll bar code that changes the row takes the cell's control out of sight at once
+// (10 pixels beyond the client area); the paint of the new current cell brings it back there,
+// never over the old row.
+TEST_P(GridCellControls, ARowKeyOrScrollTakesTheCellsControlOutOfSightUntilTheNewCellIsPainted) {
     TControlForm F(GetParam());
     auto* Combo = new TdaDBComboBox(&F.Form);
     Combo->SetName(u"NameCombo");
@@ -328,15 +329,23 @@ TEST_P(GridCellControls, ARowKeyTakesTheCellsControlOutOfSightUntilTheNewCellIsP
     F.Show(u"NAME");
     ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
     ASSERT_TRUE(Combo->Visible());
-    for (const Word Key : {Word(VK_DOWN), Word(VK_UP), Word(VK_NEXT), Word(VK_PRIOR)}) {
+    // The row keys, then the scroll bar's line and page codes.
+    const struct {
+        UINT Msg;
+        WPARAM Code;
+    } Moves[] = {{WM_KEYDOWN, VK_DOWN},     {WM_KEYDOWN, VK_UP},       {WM_KEYDOWN, VK_NEXT},
+                 {WM_KEYDOWN, VK_PRIOR},    {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEUP},
+                 {WM_VSCROLL, SB_PAGEDOWN}, {WM_VSCROLL, SB_PAGEUP}};
+    for (const auto& M : Moves) {
+        SCOPED_TRACE(testing::Message() << M.Msg << " " << M.Code);
         const int RowBefore = F.Grid->Row();
-        ASSERT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), RowBefore)) << Key;
-        F.Grid->Perform(WM_KEYDOWN, Key, 0);
-        EXPECT_EQ(Combo->Left(), F.Grid->ClientWidth() + 10) << Key;
-        EXPECT_NE(F.Grid->Row(), RowBefore) << Key;
+        ASSERT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), RowBefore));
+        F.Grid->Perform(M.Msg, M.Code, 0);
+        EXPECT_EQ(Combo->Left(), F.Grid->ClientWidth() + 10);
+        EXPECT_NE(F.Grid->Row(), RowBefore);
         F.Grid->Invalidate();
         ProcessMessages();
-        EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row())) << Key;
+        EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
     }
 }
 
