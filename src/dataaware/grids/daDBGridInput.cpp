@@ -943,10 +943,13 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     TField* Field = FDataLink->Fields(DataCol);
     if (!Field) return;
     String Text;
+    bool Mapped = false;
     {
         TActiveRecordScope Scope(*FDataLink, Cell.Y - FTitleOffset + FRowOffset);
         if (Field->IsBlob() && !IsMemoField(Cell.X, Cell.Y)) return;
+        FieldMappedText = false;
         Text = GetFieldValue(DataCol);
+        Mapped = FieldMappedText;
     }
     if (Text.empty()) return;
     const TRect CellR = CellRect(Cell.X, Cell.Y);
@@ -968,12 +971,16 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     FHintTimer->SetInterval(HintInterval);
     FHintTimer->OnTimer = [this](TObject* Sender) { HintTimerTick(Sender); };
     FHintTimer->SetEnabled(true);
-    FHintWindow->Alignment = FieldAlignment(Field);
+    // A mapped text stands at the left, as in its cell.
+    FHintWindow->Alignment = Mapped ? taLeftJustify : FieldAlignment(Field);
     bool WordWrap = true, DoDefault = true;
     int MaxHeight = CellR.Height() - 2;
     int MaxWidth = Screen ? Screen->Width() : 1024;
     const int OrigMaxHeight = MaxHeight;
+    // The handler may give the hint a text of its own.
+    FHintWindow->SetCaption(Text);
     DoCreateHintWindow(FHintWindow, Field, CellR, WordWrap, MaxWidth, MaxHeight, DoDefault);
+    Text = FHintWindow->Caption();
     FHintWindow->WordWrap = WordWrap;
     MaxWidth = std::max(MaxWidth, CellR.Width() - 4);
     if (!DoDefault) return;

@@ -402,10 +402,15 @@ TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
     auto B = GrabControl(F.Grid);
     Keep(*B, "grid-mapped-combo-cell");
     const int Row = F.Grid->TitleOffset();
-    auto Ink = [&](const String& Field) {
+    auto ColOf = [&](const String& Field) {
         int Col = -1;
         for (int C = F.Grid->IndicatorOffset(); C < F.Grid->ColCount(); ++C)
             if (F.Grid->Fields(C - F.Grid->IndicatorOffset())->FieldName() == Field) Col = C;
+        return Col;
+    };
+    auto CountCol = [&] { return ColOf(u"COUNT"); };
+    auto Ink = [&](const String& Field) {
+        const int Col = ColOf(Field);
         const TRect R = F.Grid->CellRect(Col, Row);
         return std::pair{R, InkBox(B->Canvas(), TRect(R.Left + 1, R.Top + 2, R.Right - 3, R.Bottom - 2))};
     };
@@ -418,6 +423,19 @@ TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
     const auto [IdCell, Number] = Ink(u"ID");
     ASSERT_FALSE(Number.IsEmpty());
     EXPECT_LE(IdCell.Right - Number.Right, 6);
+    // A word too long for its cell shows in a hint, from the left too.
+    Combo->Items()->Add(u"A great many more than that\t3");
+    F.DS->Edit();
+    F.DS->FieldByName(u"COUNT")->SetAsInteger(3);
+    F.DS->Post();
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgShowCellHint});
+    ProcessMessages();
+    const TRect Narrow = F.Grid->CellRect(CountCol(), Row);
+    MouseMessage(F.Grid, WM_MOUSEMOVE,
+                 TPoint{(Narrow.Left + Narrow.Right) / 2, (Narrow.Top + Narrow.Bottom) / 2});
+    ASSERT_NE(F.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(F.Grid->HintWindow()->HintText, u"A great many more than that");
+    EXPECT_EQ(F.Grid->HintWindow()->Alignment, taLeftJustify);
 }
 
 // An edit placed in a data grid: entered, it selects its whole text when the grid always shows

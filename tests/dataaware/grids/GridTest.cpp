@@ -1575,6 +1575,28 @@ TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
     EXPECT_EQ(U, u"plain");
 }
 
+// The hint window's creation event may give the hint a text of its own.
+TEST(GridMouse, TheHintEventMayChangeTheHintsText) {
+    TGridFixture Fx(3);
+    AddOption(Fx.Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Fx.Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    String Offered;
+    Fx.Grid->OnCreateHintWindow = [&](TObject*, TdaGridHintWindow* Hint, TField*, const TRect&, bool&, int&,
+                                      int&, bool&) {
+        Offered = Hint->Caption();
+        Hint->SetCaption(u"Far away");
+    };
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Fx.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(Offered, u"A city with a name far too long for its cell");
+    EXPECT_EQ(Fx.Grid->HintWindow()->HintText, u"Far away");
+    EXPECT_EQ(Fx.Grid->HintWindow()->Caption(), u"Far away");
+}
+
 TEST(GridMouse, CellHintShowsForTextThatDoesNotFitAndLastsSixteenTicks) {
     TGridFixture Fx(3);
     AddOption(Fx.Grid, dgShowCellHint);
