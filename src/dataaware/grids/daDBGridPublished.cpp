@@ -176,6 +176,8 @@ void TdaDBGrid::Loaded() {
     if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
     TdaCustomDBGrid::Loaded();
     GridIsLoaded = true;
+    // Controls named while loading could not be taken up then.
+    if (!doneInitControls) RefreshDisplay();
 }
 
 // ---- The column model ----------------------------------------------------------------------------

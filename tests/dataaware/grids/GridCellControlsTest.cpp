@@ -72,6 +72,21 @@ TEST_P(GridCellControls, SetControlTypeWritesAndRemovesTheFieldsLine) {
     EXPECT_FALSE(Combo->Visible()) << "the control shows only on its own cell";
 }
 
+// A grid read from a form file takes up the controls its ControlType names once it is loaded,
+// though its dataset was open while it loaded.
+TEST_P(GridCellControls, ALoadedGridTakesUpItsCellControls) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->SetComponentState(F.Grid->ComponentState() + TComponentState{csLoading});
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Grid->SetDataSource(F.Source);
+    ASSERT_EQ(Combo->DataSource(), nullptr) << "nothing is taken up while loading";
+    static_cast<TComponent*>(F.Grid)->Loaded();
+    EXPECT_EQ(Combo->DataSource(), F.Source);
+    EXPECT_EQ(Combo->DataField(), u"NAME");
+}
+
 TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     TControlForm F(GetParam());
     auto* Combo = new TdaDBComboBox(&F.Form);
