@@ -353,3 +353,24 @@ TEST(GridTitleDrag, ADerivedGridsTitleBandAndDragRectanglesRuleClicksAndDrags) {
     ProcessMessages();
     EXPECT_EQ(G.Order(), (std::vector<String>{u"FLAG", u"ID", u"NAME", u"YN"}));
 }
+
+// With the search row under the titles, the line between a group band and its columns' titles lies
+// where the band ends and the titles begin.
+TEST(GridTitleDrag, WithTheSearchRowTheBandsLowerEdgeIsDrawnWhereTheTitlesBegin) {
+    TDragGrid G(true, false);
+    G.Grid->SetShowSearchRow(true);
+    ProcessMessages();
+    const TClientShot Shot(G.Grid);
+    for (const char16_t* Name : {u"FLAG", u"YN"}) {
+        SCOPED_TRACE(StringToUtf8(Name));
+        const int Col = G.ColOf(Name);
+        TRect Own, Band;
+        int E, S;
+        G.Grid->TitleCellRect(Col, 0, Own, false);
+        G.Grid->GroupNameCellRect(Col, 0, Band, false, E, S);
+        ASSERT_EQ(Band.Bottom, Own.Top);
+        const int X = Own.Left + 5;
+        EXPECT_EQ(ColorToRGB(Shot.At(X, Own.Top - 1)), ColorToRGB(G.Grid->LineColors()->FixedColor()));
+        EXPECT_EQ(ColorToRGB(Shot.At(X, Own.Top)), ColorToRGB(G.Grid->LineColors()->HighlightColor()));
+    }
+}
