@@ -215,7 +215,6 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == 0 || !FDataLink->Active()) return;
     TDataSet* DS = FDataLink->DataSet();
     if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
-        if (HandleAllocated()) Update();
         MoveCellControlOutOfSight();
         if (!AcquireFocusForScroll()) return;
     }
@@ -944,6 +943,9 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     if (!Field) return;
     String Text;
     bool Mapped = false;
+    TBitmap Measure(1, 1);
+    TCanvas* MC = Measure.Canvas();
+    MC->Font()->Assign(Cell.X < FixedCols() ? FTitleFont.get() : Font());
     {
         TActiveRecordScope Scope(*FDataLink, Cell.Y - FTitleOffset + FRowOffset);
         if (Field->IsBlob() && !IsMemoField(Cell.X, Cell.Y)) return;
@@ -953,9 +955,6 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     }
     if (Text.empty()) return;
     const TRect CellR = CellRect(Cell.X, Cell.Y);
-    TBitmap Measure(1, 1);
-    TCanvas* MC = Measure.Canvas();
-    MC->Font()->Assign(Cell.X < FixedCols() ? FTitleFont.get() : Font());
     TRect M(0, 0, std::max(1, CellR.Width() - 4), 0);
     Cardinal Flags = DT_CALCRECT | DT_NOPREFIX;
     if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
