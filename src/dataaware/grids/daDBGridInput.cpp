@@ -952,6 +952,16 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
         FieldMappedText = false;
         Text = GetFieldValue(DataCol);
         Mapped = FieldMappedText;
+        // The text is measured, and shown, in the font the cell's colour event gives it; what
+        // the event tells the painter of its last cell stays as it was.
+        if (!Text.empty()) {
+            const bool Changed = ChangedBrushColor, White = IsWhiteBackground;
+            MC->Brush()->SetColor(Cell.X < FixedCols() ? FTitleColor : Color());
+            DoCalcCellColorsDetect(Field, Cell.X < FixedCols() ? TGridDrawState{gdFixed} : TGridDrawState{},
+                                   MC->Brush(), MC->Font(), false);
+            ChangedBrushColor = Changed;
+            IsWhiteBackground = White;
+        }
     }
     if (Text.empty()) return;
     const TRect CellR = CellRect(Cell.X, Cell.Y);
