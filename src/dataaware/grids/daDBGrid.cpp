@@ -1254,15 +1254,19 @@ void TdaCustomDBGrid::UpdateCustomEdit() {
     C->SetBoundsRect(ClientMirrored(R));
 }
 
+TStrings* TdaCustomDBGrid::EffectiveControlType() const {
+    // The dataset's own list when the grid takes its control types from there.
+    TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (DS && FControlInfoInDataset)
+        if (TStrings* Own = daGetControlType(DS)) return Own;
+    return FControlType.get();
+}
+
 void TdaCustomDBGrid::GetControlInfo(const String& AFieldName, String& AControlType,
                                      String& AParameters) const {
     AControlType.clear();
     AParameters.clear();
-    // The dataset's own list when the grid takes its control types from there.
-    TStrings* List = FControlType.get();
-    TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (DS && FControlInfoInDataset)
-        if (TStrings* Own = daGetControlType(DS)) List = Own;
+    TStrings* List = EffectiveControlType();
     // The last line naming the field counts.
     for (int I = 0; I < List->Count(); ++I) {
         const String L = List->Strings(I);
@@ -1279,9 +1283,10 @@ bool TdaCustomDBGrid::IsCheckBox(int ACol, int ARow, String& CheckBoxOn, String&
     TField* F = FDataLink->Fields(ACol - FIndicatorOffset);
     if (!DataSource() || !DataSource()->DataSet() || !F || ARow - FTitleOffset < 0) return false;
     bool Found = false;
-    for (int I = 0; I < FControlType->Count(); ++I) {
+    TStrings* List = EffectiveControlType();
+    for (int I = 0; I < List->Count(); ++I) {
         const std::vector<String> Parts =
-            daSplitTabs(StringReplace(FControlType->Strings(I), u";", u"\t", {rfReplaceAll}));
+            daSplitTabs(StringReplace(List->Strings(I), u";", u"\t", {rfReplaceAll}));
         if (Parts.size() >= 4 && Parts[0] == F->FieldName() && Parts[1] == u"CheckBox") {
             CheckBoxOn = Parts[2];
             CheckBoxOff = Parts[3];
@@ -1922,7 +1927,9 @@ void TdaCustomDBGrid::WMSize(TWMSize& Message) {
 
 void TdaCustomDBGrid::WMVScroll(int Code) {
     TDataSet* DS = FDataLink->DataSet();
-    if (!FDataLink->Active() || !DS || !AcquireFocusForScroll()) return;
+    if (!FDataLink->Active() || !DS) return;
+    MoveCellControlOutOfSight();
+    if (!AcquireFocusForScroll()) return;
     auto Untouched = [&] { return DS->State() == dsInsert && !DS->Modified() && !FDataLink->IsModified(); };
     switch (Code) {
     case SB_LINEUP:

@@ -714,6 +714,8 @@ public:
     // Draws a field's display text into a rectangle with the field's alignment.
     void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
     virtual void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const;
+    // The ControlType list in effect: the dataset's own with ControlInfoInDataset, else the grid's.
+    TStrings* EffectiveControlType() const;
     void SetPictureMask(const String& FieldName, const String& Mask);
     void SetPictureAutoFill(const String& FieldName, bool AutoFill);
     void SetRegex(const String& FieldName, const String& Mask, const String& ErrorMsg, bool CaseSensitive);
@@ -916,6 +918,7 @@ protected:
     bool AcquireFocusForScroll();
     void PostEditText();
     void WMVScroll(int Code);
+    void MoveCellControlOutOfSight();
     void WMHScroll(TMessage& Message);
 
     // Keys and mouse

@@ -204,11 +204,18 @@ void TdaCustomDBGrid::NextColumn(bool Forward) {
     }
 }
 
+void TdaCustomDBGrid::MoveCellControlOutOfSight() {
+    // The row is about to change: the cell's control waits out of sight until the new current
+    // cell is painted, so it never trails the old row.
+    if (TWinControl* C = FCurrentCustomEdit; C && C->Parent() == this) C->SetLeft(ClientWidth() + 10);
+}
+
 void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
     if (Key == 0 || !FDataLink->Active()) return;
     TDataSet* DS = FDataLink->DataSet();
     if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
+        MoveCellControlOutOfSight();
         if (!AcquireFocusForScroll()) return;
     }
     const bool Ctrl = Shift.Contains(ssCtrl);
@@ -935,16 +942,29 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     TField* Field = FDataLink->Fields(DataCol);
     if (!Field) return;
     String Text;
-    {
-        TActiveRecordScope Scope(*FDataLink, Cell.Y - FTitleOffset + FRowOffset);
-        if (Field->IsBlob() && !IsMemoField(Cell.X, Cell.Y)) return;
-        Text = GetFieldValue(DataCol);
-    }
-    if (Text.empty()) return;
-    const TRect CellR = CellRect(Cell.X, Cell.Y);
+    bool Mapped = false;
     TBitmap Measure(1, 1);
     TCanvas* MC = Measure.Canvas();
     MC->Font()->Assign(Cell.X < FixedCols() ? FTitleFont.get() : Font());
+    {
+        TActiveRecordScope Scope(*FDataLink, Cell.Y - FTitleOffset + FRowOffset);
+        if (Field->IsBlob() && !IsMemoField(Cell.X, Cell.Y)) return;
+        FieldMappedText = false;
+        Text = GetFieldValue(DataCol);
+        Mapped = FieldMappedText;
+        // The text is measured, and shown, in the font the cell's colour event gives it; what
+        // the event tells the painter of its last cell stays as it was.
+        if (!Text.empty()) {
+            const bool Changed = ChangedBrushColor, White = IsWhiteBackground;
+            MC->Brush()->SetColor(Cell.X < FixedCols() ? FTitleColor : Color());
+            DoCalcCellColorsDetect(Field, Cell.X < FixedCols() ? TGridDrawState{gdFixed} : TGridDrawState{},
+                                   MC->Brush(), MC->Font(), false);
+            ChangedBrushColor = Changed;
+            IsWhiteBackground = White;
+        }
+    }
+    if (Text.empty()) return;
+    const TRect CellR = CellRect(Cell.X, Cell.Y);
     TRect M(0, 0, std::max(1, CellR.Width() - 4), 0);
     Cardinal Flags = DT_CALCRECT | DT_NOPREFIX;
     if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
@@ -960,12 +980,16 @@ void TdaCustomDBGrid::HandleMouseMotion(TShiftState, int X, int Y) {
     FHintTimer->SetInterval(HintInterval);
     FHintTimer->OnTimer = [this](TObject* Sender) { HintTimerTick(Sender); };
     FHintTimer->SetEnabled(true);
-    FHintWindow->Alignment = FieldAlignment(Field);
+    // A mapped text stands at the left, as in its cell.
+    FHintWindow->Alignment = Mapped ? taLeftJustify : FieldAlignment(Field);
     bool WordWrap = true, DoDefault = true;
     int MaxHeight = CellR.Height() - 2;
     int MaxWidth = Screen ? Screen->Width() : 1024;
     const int OrigMaxHeight = MaxHeight;
+    // The handler may give the hint a text of its own.
+    FHintWindow->SetCaption(Text);
     DoCreateHintWindow(FHintWindow, Field, CellR, WordWrap, MaxWidth, MaxHeight, DoDefault);
+    Text = FHintWindow->Caption();
     FHintWindow->WordWrap = WordWrap;
     MaxWidth = std::max(MaxWidth, CellR.Width() - 4);
     if (!DoDefault) return;

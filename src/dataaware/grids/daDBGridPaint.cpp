@@ -752,7 +752,10 @@ void TdaCustomDBGrid::PaintGridLines() {
                 NextGroup = ColumnOfDataCol(Cl + 1 - FIndicatorOffset)->GroupName();
             if (Cl - 1 >= FIndicatorOffset)
                 PrevGroup = ColumnOfDataCol(Cl - 1 - FIndicatorOffset)->GroupName();
-            const int H = Group.empty() ? Cell.Top : Cell.Top + Cell.Height() / 2;
+            // Where the column's own title begins under its group band (above the search row).
+            TRect Own;
+            if (!Group.empty()) TitleCellRect(Cl, 0, Own, false);
+            const int H = Group.empty() ? Cell.Top : Own.Top;
             HLine(Cell.Left, Cell.Right, Cell.Top, FLineColors->HighlightColor());
             VLine(Cell.Left, !Group.empty() && Group == PrevGroup ? H : Cell.Top, B,
                   FLineColors->HighlightColor());

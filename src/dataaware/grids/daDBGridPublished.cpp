@@ -176,6 +176,8 @@ void TdaDBGrid::Loaded() {
     if (TCustomForm* F = GetParentForm(this)) FIniAttributes->SetFormName(F->Name());
     TdaCustomDBGrid::Loaded();
     GridIsLoaded = true;
+    // Controls named while loading could not be taken up then.
+    if (!doneInitControls) RefreshDisplay();
 }
 
 // ---- The column model ----------------------------------------------------------------------------
@@ -336,7 +338,10 @@ void TdaDBGrid::ScrollCurrentToTop(int CurrentRow) {
 void TdaDBGrid::SetOrder(const String& AFieldName, bool AClientCursor) {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS) return;
-    if (daIsKindOf(DS, u"TClientDataSet") || AClientCursor) {
+    // A cursor on the client sorts on any field through its index field names.
+    const bool ClientCursor =
+        daGetCursorLocation(DS) == 1 && (daIsKindOf(DS, u"TADOTable") || daIsKindOf(DS, u"TADODataSet"));
+    if (daIsKindOf(DS, u"TClientDataSet") || AClientCursor || ClientCursor) {
         if (GetPropInfo(DS, u"IndexFieldNames")) SetStrProp(DS, u"IndexFieldNames", AFieldName);
         return;
     }

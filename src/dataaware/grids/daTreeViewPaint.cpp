@@ -108,7 +108,9 @@ void TdaCustomTreeView::DrawCheck(TCanvas* C, TdaTreeNode* Node, const TRect& Bo
     if (Themed) {
         const HTHEME T = OpenThemeData(WindowHandle(), u"BUTTON");
         int State = Node->Checked() ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL;
-        if (!Enabled() || Node->Grayed())
+        // The style's disabled look is a check box's greyed state; a radio button takes it only
+        // from a disabled tree.
+        if (!Enabled() || (!Radio && Node->Grayed()))
             State += 3;
         else if (Hot)
             State += 1;

@@ -73,6 +73,21 @@ TEST_P(GridCellControls, SetControlTypeWritesAndRemovesTheFieldsLine) {
     EXPECT_FALSE(Combo->Visible()) << "the control shows only on its own cell";
 }
 
+// A grid read from a form file takes up the controls its ControlType names once it is loaded,
+// though its dataset was open while it loaded.
+TEST_P(GridCellControls, ALoadedGridTakesUpItsCellControls) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->SetComponentState(F.Grid->ComponentState() + TComponentState{csLoading});
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Grid->SetDataSource(F.Source);
+    ASSERT_EQ(Combo->DataSource(), nullptr) << "nothing is taken up while loading";
+    static_cast<TComponent*>(F.Grid)->Loaded();
+    EXPECT_EQ(Combo->DataSource(), F.Source);
+    EXPECT_EQ(Combo->DataField(), u"NAME");
+}
+
 TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     TControlForm F(GetParam());
     auto* Combo = new TdaDBComboBox(&F.Form);
@@ -312,6 +327,44 @@ TEST_P(GridCellControls, AComboGoesWhenItsCellScrollsAwayOrItsFieldStopsShowing)
     EXPECT_TRUE(OutOfSight());
 }
 
+// A key or a scroll bar code that changes the row takes the cell's control out of sight at once
+// (10 pixels beyond the client area); the paint of the new current cell brings it back there,
+// never over the old row.
+TEST_P(GridCellControls, ARowKeyOrScrollTakesTheCellsControlOutOfSightUntilTheNewCellIsPainted) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    for (int Id : {2, 3}) {
+        F.DS->Append();
+        F.DS->FieldByName(u"ID")->SetAsInteger(Id);
+        F.DS->FieldByName(u"NAME")->SetAsString(u"more");
+        F.DS->Post();
+    }
+    F.DS->First();
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    ASSERT_TRUE(Combo->Visible());
+    // The row keys, then the scroll bar's line and page codes.
+    const struct {
+        UINT Msg;
+        WPARAM Code;
+    } Moves[] = {{WM_KEYDOWN, VK_DOWN},     {WM_KEYDOWN, VK_UP},       {WM_KEYDOWN, VK_NEXT},
+                 {WM_KEYDOWN, VK_PRIOR},    {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEUP},
+                 {WM_VSCROLL, SB_PAGEDOWN}, {WM_VSCROLL, SB_PAGEUP}};
+    for (const auto& M : Moves) {
+        SCOPED_TRACE(testing::Message() << M.Msg << " " << M.Code);
+        const int RowBefore = F.Grid->Row();
+        ASSERT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), RowBefore));
+        F.Grid->Perform(M.Msg, M.Code, 0);
+        EXPECT_EQ(Combo->Left(), F.Grid->ClientWidth() + 10);
+        EXPECT_NE(F.Grid->Row(), RowBefore);
+        F.Grid->Invalidate();
+        ProcessMessages();
+        EXPECT_EQ(Combo->BoundsRect(), F.Grid->CellRect(F.Grid->Col(), F.Grid->Row()));
+    }
+}
+
 TEST(GridRichTextCells, ARichTextBlobShowsItsPlainText) {
     TTempFolder Temp;
     const std::string File = Temp.Sys("notes.sqlite");
@@ -365,10 +418,15 @@ TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
     auto B = GrabControl(F.Grid);
     Keep(*B, "grid-mapped-combo-cell");
     const int Row = F.Grid->TitleOffset();
-    auto Ink = [&](const String& Field) {
+    auto ColOf = [&](const String& Field) {
         int Col = -1;
         for (int C = F.Grid->IndicatorOffset(); C < F.Grid->ColCount(); ++C)
             if (F.Grid->Fields(C - F.Grid->IndicatorOffset())->FieldName() == Field) Col = C;
+        return Col;
+    };
+    auto CountCol = [&] { return ColOf(u"COUNT"); };
+    auto Ink = [&](const String& Field) {
+        const int Col = ColOf(Field);
         const TRect R = F.Grid->CellRect(Col, Row);
         return std::pair{R, InkBox(B->Canvas(), TRect(R.Left + 1, R.Top + 2, R.Right - 3, R.Bottom - 2))};
     };
@@ -381,6 +439,19 @@ TEST_P(GridCellControls, AMappedComboCellShowsItsWordFromTheLeft) {
     const auto [IdCell, Number] = Ink(u"ID");
     ASSERT_FALSE(Number.IsEmpty());
     EXPECT_LE(IdCell.Right - Number.Right, 6);
+    // A word too long for its cell shows in a hint, from the left too.
+    Combo->Items()->Add(u"A great many more than that\t3");
+    F.DS->Edit();
+    F.DS->FieldByName(u"COUNT")->SetAsInteger(3);
+    F.DS->Post();
+    F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgShowCellHint});
+    ProcessMessages();
+    const TRect Narrow = F.Grid->CellRect(CountCol(), Row);
+    MouseMessage(F.Grid, WM_MOUSEMOVE,
+                 TPoint{(Narrow.Left + Narrow.Right) / 2, (Narrow.Top + Narrow.Bottom) / 2});
+    ASSERT_NE(F.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(F.Grid->HintWindow()->HintText, u"A great many more than that");
+    EXPECT_EQ(F.Grid->HintWindow()->Alignment, taLeftJustify);
 }
 
 // An edit placed in a data grid: entered, it selects its whole text when the grid always shows

@@ -1575,6 +1575,47 @@ TEST(GridMouse, URLLinksOpenWithMailToWhereTheyLookLikeAddresses) {
     EXPECT_EQ(U, u"plain");
 }
 
+// A cell is measured in the font its colour event gives it: a text that fits in the grid's font
+// but not in the event's larger one shows its hint, in that font.
+TEST(GridMouse, ACellIsMeasuredForItsHintInTheFontItsColourEventGives) {
+    TGridFixture Fx(3);
+    AddOption(Fx.Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Fx.Grid->LayoutChanged();
+    const TPoint Center = Fx.CellCenter(3, 1);
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Center);
+    ASSERT_EQ(Fx.Grid->HintWindow(), nullptr) << "the city fits in the grid's font";
+    Fx.Grid->OnCalcCellColors = [](TObject*, TField* Field, TGridDrawState, bool, TFont* Font, TBrush*) {
+        if (Field && Field->FieldName() == u"CITY") Font->SetSize(Font->Size() * 3);
+    };
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, TPoint{0, 0});
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Center);
+    ASSERT_NE(Fx.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(Fx.Grid->HintWindow()->Font()->Size(), Fx.Grid->Font()->Size() * 3);
+}
+
+// The hint window's creation event may give the hint a text of its own.
+TEST(GridMouse, TheHintEventMayChangeTheHintsText) {
+    TGridFixture Fx(3);
+    AddOption(Fx.Grid, dgShowCellHint);
+    Fx.F(u"CITY")->SetDisplayWidth(6);
+    Fx.Grid->LayoutChanged();
+    Fx.DS->Edit();
+    Fx.F(u"CITY")->SetAsString(u"A city with a name far too long for its cell");
+    Fx.DS->Post();
+    String Offered;
+    Fx.Grid->OnCreateHintWindow = [&](TObject*, TdaGridHintWindow* Hint, TField*, const TRect&, bool&, int&,
+                                      int&, bool&) {
+        Offered = Hint->Caption();
+        Hint->SetCaption(u"Far away");
+    };
+    MouseMessage(Fx.Grid, WM_MOUSEMOVE, Fx.CellCenter(3, 1));
+    ASSERT_NE(Fx.Grid->HintWindow(), nullptr);
+    EXPECT_EQ(Offered, u"A city with a name far too long for its cell");
+    EXPECT_EQ(Fx.Grid->HintWindow()->HintText, u"Far away");
+    EXPECT_EQ(Fx.Grid->HintWindow()->Caption(), u"Far away");
+}
+
 TEST(GridMouse, CellHintShowsForTextThatDoesNotFitAndLastsSixteenTicks) {
     TGridFixture Fx(3);
     AddOption(Fx.Grid, dgShowCellHint);

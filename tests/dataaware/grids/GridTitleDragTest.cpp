@@ -243,3 +243,134 @@ TEST(GridTitleDrag, ADragWhoseMouseGoesToAnotherWindowEndsAndMovesNothing) {
     ProcessMessages();
     EXPECT_EQ(G.Grid->Fields(0)->FieldName(), u"ID") << "nothing moved";
 }
+
+namespace {
+
+// A grid that lays its titles out its own way: each group band stands over its own column alone
+// and reaches Extra pixels further down, and a plain title is dragged as its left half only.
+class TOwnTitlesGrid : public TdaDBGrid {
+public:
+    using TdaDBGrid::TdaDBGrid;
+    static constexpr int Extra = 4;
+    void TitleCellRect(int ACol, int ARow, TRect& Rect, bool EntireTitle) const override {
+        TdaDBGrid::TitleCellRect(ACol, ARow, Rect, EntireTitle);
+        TRect Whole;
+        TdaDBGrid::TitleCellRect(ACol, ARow, Whole, true);
+        if (Rect.Top > Whole.Top) Rect.Top += Extra;
+    }
+    void GroupNameCellRect(int ACol, int ARow, TRect& Rect, bool VisibleOnly, int& EndCol,
+                           int& StartCol) const override {
+        TdaDBGrid::GroupNameCellRect(ACol, ARow, Rect, VisibleOnly, EndCol, StartCol);
+        const TRect Cell = CellRect(ACol, 0);
+        if (Rect.Bottom >= Cell.Bottom) return;
+        StartCol = EndCol = ACol;
+        Rect.Left = Cell.Left;
+        Rect.Right = Cell.Right;
+        Rect.Bottom += Extra;
+    }
+    void DragTitleCellRect(int ACol, TRect& Rect, int Y) const override {
+        TdaDBGrid::DragTitleCellRect(ACol, Rect, Y);
+        Rect.Right = Rect.Left + Rect.Width() / 2;
+    }
+};
+
+struct TOwnTitlesForm : TFlagsForm {
+    TVisualStyles Plain{false};
+    TOwnTitlesGrid* Own;
+    TOwnTitlesForm() : TFlagsForm(dkMemory, 6) {
+        delete Grid;
+        Grid = Own = new TOwnTitlesGrid(&Form);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 440, 200);
+        Grid->HandleNeeded();
+        Grid->SetUseTFields(false);
+        Grid->Selected()->SetText(u"ID\t8\tID\tF\nNAME\t12\tNAME\tF\nFLAG\t8\tFLAG\tF\tMarks\n"
+                                  u"YN\t8\tYN\tF\tMarks\n");
+        Grid->SetTitleButtons(true);
+        Bind();
+        for (const char16_t* Name : {u"ID", u"FLAG", u"YN"})
+            Grid->SetColWidths(ColOf(Name), 60);
+        Grid->SetColWidths(ColOf(u"NAME"), 90);
+        ProcessMessages();
+    }
+    std::vector<String> Order() const {
+        std::vector<String> Names;
+        for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+            Names.push_back(Grid->Fields(C - Grid->IndicatorOffset())->FieldName());
+        return Names;
+    }
+};
+
+} // namespace
+
+// The grid asks a derived grid's title, group band and drag rectangles wherever it uses them: the
+// title click, the band it drags and where the band's columns land, and the dragged image.
+TEST(GridTitleDrag, ADerivedGridsTitleBandAndDragRectanglesRuleClicksAndDrags) {
+    TOwnTitlesForm G;
+    const int Flag = G.ColOf(u"FLAG");
+    const TRect Title = G.Grid->CellRect(Flag, 0);
+    const int Half = Title.Top + Title.Height() / 2, X = (Title.Left + Title.Right) / 2;
+
+    // A title click in the band's longer part is the band's; below it, the column's.
+    std::vector<String> Clicked;
+    G.Grid->OnTitleButtonClick = [&](TObject*, const String& Name) { Clicked.push_back(Name); };
+    for (const int Y : {Half + TOwnTitlesGrid::Extra / 2, Half + TOwnTitlesGrid::Extra + 2}) {
+        SynthMouse(G.Grid, smDown, TPoint{X, Y});
+        SynthMouse(G.Grid, smUp, TPoint{X, Y});
+        ProcessMessages();
+    }
+    EXPECT_EQ(Clicked, (std::vector<String>{u"Marks", u"FLAG"}));
+
+    // A plain title's image is the drag rectangle's: half the title, the rest shows what lay there.
+    const int Id = G.ColOf(u"ID");
+    const TRect IdTitle = G.Grid->CellRect(Id, 0);
+    const TClientShot Before(G.Grid);
+    const TPoint Press{IdTitle.Left + 10, IdTitle.Top + 3};
+    SynthMouse(G.Grid, smDown, Press);
+    SynthMouse(G.Grid, smMove, TPoint{Press.X + 4, Press.Y});
+    ProcessMessages();
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    const TClientShot During(G.Grid);
+    const int DX = 4, ImageY = IdTitle.Bottom + G.Grid->DragVertOffset() - 3;
+    const TColor Face = ColorToRGB(G.Grid->TitleColor());
+    EXPECT_EQ(ColorToRGB(During.At(IdTitle.Left + DX + IdTitle.Width() / 2 - 3, ImageY)), Face)
+        << "the image's right end";
+    const int Past = IdTitle.Left + DX + IdTitle.Width() / 2 + 4;
+    EXPECT_EQ(During.At(Past, ImageY), Before.At(Past, ImageY)) << "past the image";
+    SynthMouse(G.Grid, smUp, TPoint{Press.X + 4, Press.Y});
+    ProcessMessages();
+    EXPECT_EQ(G.Order(), (std::vector<String>{u"ID", u"NAME", u"FLAG", u"YN"})) << "dropped where it began";
+
+    // FLAG's band, dragged onto ID, takes only the columns the derived grid puts under it.
+    const TPoint BandPress{X, Title.Top + 3};
+    const TPoint Over{(IdTitle.Left + IdTitle.Right) / 2, BandPress.Y};
+    SynthMouse(G.Grid, smDown, BandPress);
+    SynthMouse(G.Grid, smMove, TPoint{BandPress.X - 10, BandPress.Y});
+    SynthMouse(G.Grid, smMove, Over);
+    ProcessMessages();
+    ASSERT_TRUE(G.Grid->TitleDragging());
+    SynthMouse(G.Grid, smUp, Over);
+    ProcessMessages();
+    EXPECT_EQ(G.Order(), (std::vector<String>{u"FLAG", u"ID", u"NAME", u"YN"}));
+}
+
+// With the search row under the titles, the line between a group band and its columns' titles lies
+// where the band ends and the titles begin.
+TEST(GridTitleDrag, WithTheSearchRowTheBandsLowerEdgeIsDrawnWhereTheTitlesBegin) {
+    TDragGrid G(true, false);
+    G.Grid->SetShowSearchRow(true);
+    ProcessMessages();
+    const TClientShot Shot(G.Grid);
+    for (const char16_t* Name : {u"FLAG", u"YN"}) {
+        SCOPED_TRACE(StringToUtf8(Name));
+        const int Col = G.ColOf(Name);
+        TRect Own, Band;
+        int E, S;
+        G.Grid->TitleCellRect(Col, 0, Own, false);
+        G.Grid->GroupNameCellRect(Col, 0, Band, false, E, S);
+        ASSERT_EQ(Band.Bottom, Own.Top);
+        const int X = Own.Left + 5;
+        EXPECT_EQ(ColorToRGB(Shot.At(X, Own.Top - 1)), ColorToRGB(G.Grid->LineColors()->FixedColor()));
+        EXPECT_EQ(ColorToRGB(Shot.At(X, Own.Top)), ColorToRGB(G.Grid->LineColors()->HighlightColor()));
+    }
+}

@@ -113,6 +113,17 @@ private:
     }
 };
 
+// A dataset of a kind that sorts on the client when its cursor location says so (1).
+class TADODataSet : public TMemDataSet {
+    DECLARE_CLASS(TADODataSet, TMemDataSet)
+public:
+    using TMemDataSet::TMemDataSet;
+    int Cursor = 1;
+
+private:
+    static void Published(TPublisher<TADODataSet>& P) { P.Property(u"CursorLocation", &TADODataSet::Cursor); }
+};
+
 } // namespace
 
 // Delete on a text cell opens the editor and clears the cell; the record takes the empty text when
@@ -221,7 +232,17 @@ TEST(PublishedGridClass, TheDatasetsControlTypesDecideTheCells) {
         EXPECT_EQ(Type, InDataset ? u"URL-Link" : u"");
         Grid->GetControlInfo(u"CITY", Type, Params);
         EXPECT_EQ(Type, InDataset ? u"Bitmap" : u"CheckBox");
-        int Name = -1;
+        int Name = -1, City = -1;
+        for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
+            if (Grid->FieldName(C) == u"CITY") City = C;
+        ASSERT_GE(City, 0);
+        // Whether a cell is a check box is asked of the same list.
+        String On, Off;
+        EXPECT_EQ(Grid->IsCheckBox(City, Grid->TitleOffset(), On, Off), !InDataset);
+        if (!InDataset) {
+            EXPECT_EQ(On + u"/" + Off, u"T/F");
+        }
+
         for (int C = Grid->IndicatorOffset(); C < Grid->ColCount(); ++C)
             if (Grid->FieldName(C) == u"NAME") Name = C;
         ASSERT_GE(Name, 0);
@@ -318,6 +339,24 @@ TEST_P(PublishedGrid, OrdersTheDatasetByAFieldName) {
     EXPECT_EQ(Fx.Grid->GetActiveField()->FieldName(), u"CITY");
     Fx.Grid->SetActiveField(u"nothing");
     EXPECT_EQ(Fx.Grid->GetActiveField()->FieldName(), u"CITY");
+}
+
+// A dataset whose cursor lives on the client is ordered by its index field names; one whose cursor
+// is elsewhere keeps them and is ordered by an index of its own.
+TEST(PublishedGridClass, AClientSideCursorIsOrderedByItsIndexFieldNames) {
+    for (const int Location : {1, 2}) {
+        TForm Form(nullptr);
+        auto* DS = new TADODataSet(&Form);
+        DS->Cursor = Location;
+        FillMem(DS, 5);
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Grid->SetParent(&Form);
+        Grid->SetDataSource(Source);
+        Grid->SetOrder(u"NAME", false);
+        EXPECT_EQ(DS->IndexFieldNames(), Location == 1 ? u"NAME" : u"") << Location;
+    }
 }
 
 TEST_P(PublishedGrid, CtrlClicksAndSpaceToggleRecordsAndTheCacheFollows) {

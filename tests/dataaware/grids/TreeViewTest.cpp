@@ -445,6 +445,34 @@ TEST(TreeView, PaintsCheckBoxesRadioButtonsGreyedStateLinesAndSelection) {
     }
 }
 
+// Under visual styles the greyed state is a check box's disabled look; a radio button takes that
+// look only from a disabled tree, its greyed state leaves it as it is.
+TEST(TreeView, UnderStylesAGreyedRadioButtonKeepsItsLookAndAGreyedCheckBoxLooksDisabled) {
+    const bool Old = IsThemeActive();
+    SetThemeActive(true);
+    TScopeExit Restore([&] { SetThemeActive(Old); });
+    TTreeForm F;
+    TdaTreeNode* Group = F.Tree->Items()->Add(nullptr, u"group");
+    TdaTreeNode* Radio = F.Tree->Items()->AddChild(Group, u"radio");
+    Radio->SetCheckboxType(datvctRadioGroup);
+    TdaTreeNode* Box = F.Tree->Items()->AddChild(Group, u"box");
+    Box->SetCheckboxType(datvctCheckbox);
+    Group->Expand(false);
+    F.Form->Show();
+    ProcessMessages();
+    auto Around = [&](TdaTreeNode* N) {
+        const TPoint P = InGrab(F.Tree, F.BoxPoint(N));
+        return TRect(P.X - 7, P.Y - 7, P.X + 8, P.Y + 8);
+    };
+    auto Before = GrabControl(F.Tree);
+    Radio->SetGrayed(true);
+    Box->SetGrayed(true);
+    F.Tree->Invalidate();
+    auto Greyed = GrabControl(F.Tree);
+    EXPECT_TRUE(SamePicture(*Greyed, *Before, Around(Radio), "radio"));
+    EXPECT_TRUE(DifferentPictures(*Greyed, *Before, Around(Box), 4, "check box"));
+}
+
 TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRunsOut) {
     TTreeForm F;
     TdaTreeNodes* I = F.Tree->Items();
@@ -488,8 +516,10 @@ TEST(TreeView, ANodeTooWideShowsItsHintOverItsTextUntilThePointerLeavesOrTimeRun
     SynthMouse(F.Tree, smMove, F.LabelPoint(Short));
     EXPECT_EQ(F.Tree->NodeHintWindow(), nullptr);
 
-    // Leaving the tree hides it at the next tick of its timer.
-    SynthMouse(F.Tree, smMove, F.LabelPoint(Long));
+    // Leaving the tree hides it at the next tick of its timer. The pointer comes through the
+    // system both ways: the system drops a move to where it last saw the pointer, which an
+    // earlier test may have left at the very point this one leaves to.
+    SynthSystemMouse(F.Tree, smMove, F.LabelPoint(Long));
     ASSERT_NE(F.Tree->NodeHintWindow(), nullptr);
     SynthSystemMouse(F.Form, smMove, {1, F.Form->ClientHeight() - 2});
     EXPECT_TRUE(WaitUntil([&] { return F.Tree->NodeHintWindow() == nullptr; }));
