@@ -206,6 +206,8 @@ void TCodeEditPrintPreview::SetPageBGColor(TColor Value) {
 
 void TCodeEditPrintPreview::Resize() {
     TCustomControl::Resize();
+    // A designer shows the placeholder sheet, which has no layout to follow the size.
+    if (ComponentState().Contains(csDesigning)) return;
     LayoutSheet();
     Invalidate();
 }
@@ -268,7 +270,8 @@ void TCodeEditPrintPreview::Paint() {
     C->Pen()->SetStyle(psSolid);
     const TRect Clip = C->ClipRect();
     if (Clip.Width() <= 0 || Clip.Height() <= 0) return;
-    if (!FCodeEditPrint) {
+    // A designer is shown the placeholder sheet, not the document.
+    if (!FCodeEditPrint || ComponentState().Contains(csDesigning)) {
         C->FillRect(Clip);
         C->Brush()->SetColor(FPageBG);
         C->Rectangle(SheetMargin, SheetMargin, 42, 55);
@@ -280,7 +283,7 @@ void TCodeEditPrintPreview::Paint() {
     for (int I = 1; I <= Shadow; ++I)
         C->Polyline({{Sheet.Left + I, Sheet.Bottom + I},
                      {Sheet.Right + I, Sheet.Bottom + I},
-                     {Sheet.Right + I, Sheet.Top + I - 1}});
+                     {Sheet.Right + I, Sheet.Top + I}});
     C->SelectClipRect(nullptr);
     C->IntersectClipRect({Sheet.Left, Sheet.Top, Sheet.Right + 1, Sheet.Bottom + 1});
     C->Brush()->SetColor(FPageBG);
