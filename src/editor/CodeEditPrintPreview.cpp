@@ -36,6 +36,11 @@ void TCodeEditPrintPreview::Published(TPublisher<TCodeEditPrintPreview>& P) {
     using C = TCodeEditPrintPreview;
     P.Property(u"Align", &C::Align, &C::SetAlign).Default(alClient);
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
+    // The workspace colour a preview starts with is left out of a form definition.
+    P.Property(u"Color", &C::Color, &C::SetColor)
+        .As(ColorTypeInfo())
+        .Default(clAppWorkSpace)
+        .Stored([](C* Self) { return !Self->ParentColor(); });
     P.Property(u"PageBGColor", &C::PageBGColor, &C::SetPageBGColor).As(ColorTypeInfo()).Default(clWhite);
     P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
     P.Property(u"CodeEditPrint", &C::CodeEditPrint, &C::SetCodeEditPrint);

@@ -6,6 +6,7 @@
 #include "platform/gui/ScrollBars.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/PdfTestSupport.h"
+#include "support/PublishedTestSupport.h"
 #include "support/TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,23 @@ TEST_F(CodeEditPrintPreviewTest, DesignTimeShowsThePlaceholderSheet) {
     Preview->SetBounds(0, 0, 400, 300);
     ProcessMessages();
     EXPECT_EQ(Preview->SheetRect(), S);
+}
+
+// The workspace colour is the preview's declared default: a form definition leaves it out and
+// keeps any other colour.
+TEST_F(CodeEditPrintPreviewTest, TheWorkspaceColourIsTheColoursDefault) {
+    const TPropInfo* Color = GetPropInfo(Preview, u"Color");
+    ASSERT_NE(Color, nullptr);
+    ASSERT_TRUE(Color->HasDefault());
+    EXPECT_EQ(TColor(Color->Default), clAppWorkSpace);
+
+    TCodeEditPrintPreview Fresh(nullptr);
+    const std::string Name = std::string(1, char(5)) + "Color"; // a property's name as written
+    EXPECT_EQ(WrittenProperties(&Fresh).find(Name), std::string::npos);
+    Fresh.SetColor(clRed);
+    const std::string Written = WrittenProperties(&Fresh);
+    EXPECT_NE(Written.find(Name), std::string::npos);
+    TCodeEditPrintPreview Read(nullptr);
+    ReadProperties(Written, &Read);
+    EXPECT_EQ(Read.Color(), clRed);
 }
