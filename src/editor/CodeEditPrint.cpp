@@ -366,7 +366,17 @@ void TCodeEditPrint::DrawHighlighted(const String& Text, int Index, const std::v
     Saved.Assign(FCanvas->Font());
     TCodeCustomHighlighter& H = *FHighlighter;
     H.SetRange(FRanges[std::size_t(Index)]);
-    H.SetLine(Text, Index);
+    // The highlighter sees the line as the page shows it: every character after one filler for
+    // each cell it takes beyond the first (the second half of a pair takes none of its own).
+    FExpandedLine.clear();
+    FExpandedLine.reserve(Text.size() * 2);
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const Char C = Text[I];
+        if (!(C >= 0xDC00 && C <= 0xDFFF && I > 0))
+            FExpandedLine.append(std::size_t(Cells(C) - 1), CodeEditWideFiller);
+        FExpandedLine += C;
+    }
+    H.SetLineExpandedAtWideGlyphs(Text, FExpandedLine, Index);
     std::size_t Row = 0;
     int RowStart = 0, RowTop = FYPos;
     int RowCellsTo = 0, RowCellsAt = 0; // cells from the row's start up to character RowCellsAt

@@ -379,6 +379,8 @@ private:
     TCodeSelectionMode FSelMode = smNormal;
     TBufferCoord FBlockBegin, FBlockEnd;
     std::vector<int> FETODist;
+    // The line being drawn as the page shows it, for the highlighter; kept to be reused.
+    String FExpandedLine;
     // Cell counts of the characters below U+0100 per font style (bits of the style set), -1 unknown.
     std::vector<std::vector<int>> FCellCache;
 

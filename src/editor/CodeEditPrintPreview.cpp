@@ -36,6 +36,11 @@ void TCodeEditPrintPreview::Published(TPublisher<TCodeEditPrintPreview>& P) {
     using C = TCodeEditPrintPreview;
     P.Property(u"Align", &C::Align, &C::SetAlign).Default(alClient);
     P.Property(u"BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(Controls::bsSingle);
+    // The workspace colour a preview starts with is left out of a form definition.
+    P.Property(u"Color", &C::Color, &C::SetColor)
+        .As(ColorTypeInfo())
+        .Default(clAppWorkSpace)
+        .Stored([](C* Self) { return !Self->ParentColor(); });
     P.Property(u"PageBGColor", &C::PageBGColor, &C::SetPageBGColor).As(ColorTypeInfo()).Default(clWhite);
     P.Property(u"PopupMenu", &C::PopupMenu, &C::SetPopupMenu);
     P.Property(u"CodeEditPrint", &C::CodeEditPrint, &C::SetCodeEditPrint);
@@ -206,6 +211,8 @@ void TCodeEditPrintPreview::SetPageBGColor(TColor Value) {
 
 void TCodeEditPrintPreview::Resize() {
     TCustomControl::Resize();
+    // A designer shows the placeholder sheet, which has no layout to follow the size.
+    if (ComponentState().Contains(csDesigning)) return;
     LayoutSheet();
     Invalidate();
 }
@@ -268,7 +275,8 @@ void TCodeEditPrintPreview::Paint() {
     C->Pen()->SetStyle(psSolid);
     const TRect Clip = C->ClipRect();
     if (Clip.Width() <= 0 || Clip.Height() <= 0) return;
-    if (!FCodeEditPrint) {
+    // A designer is shown the placeholder sheet, not the document.
+    if (!FCodeEditPrint || ComponentState().Contains(csDesigning)) {
         C->FillRect(Clip);
         C->Brush()->SetColor(FPageBG);
         C->Rectangle(SheetMargin, SheetMargin, 42, 55);
@@ -280,7 +288,7 @@ void TCodeEditPrintPreview::Paint() {
     for (int I = 1; I <= Shadow; ++I)
         C->Polyline({{Sheet.Left + I, Sheet.Bottom + I},
                      {Sheet.Right + I, Sheet.Bottom + I},
-                     {Sheet.Right + I, Sheet.Top + I - 1}});
+                     {Sheet.Right + I, Sheet.Top + I}});
     C->SelectClipRect(nullptr);
     C->IntersectClipRect({Sheet.Left, Sheet.Top, Sheet.Right + 1, Sheet.Bottom + 1});
     C->Brush()->SetColor(FPageBG);

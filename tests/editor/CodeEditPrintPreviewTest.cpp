@@ -6,6 +6,7 @@
 #include "platform/gui/ScrollBars.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/PdfTestSupport.h"
+#include "support/PublishedTestSupport.h"
 #include "support/TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,71 @@ TEST_F(CodeEditPrintPreviewTest, ThumbDragShowsThePageInAHint) {
     EXPECT_EQ(Preview->PageNumber(), 2);
     EXPECT_FALSE(Hint->Visible());
     SynthMouse(Preview, smUp, {BarX, Y});
+}
+
+namespace {
+
+// The grab holds the control's border: client point P is at P + the border in it.
+TColor ClientPixel(TCodeEditPrintPreview* Preview, TBitmap& Grab, TPoint P) {
+    const TPoint Client = Preview->ClientToScreen({0, 0});
+    const TPoint Window = Preview->Parent()->ClientToScreen({Preview->Left(), Preview->Top()});
+    return ColorToRGB(PixelOf(Grab, P.X + Client.X - Window.X, P.Y + Client.Y - Window.Y));
+}
+
+} // namespace
+
+// The shadow runs down the sheet's right side and stops where the sheet's corner begins: the
+// top pixel of each shadow line is the end point of its polyline, which is not painted.
+TEST_F(CodeEditPrintPreviewTest, ShadowStopsBelowTheSheetsTopRightCorner) {
+    Preview->UpdatePreview();
+    ProcessMessages();
+    const TRect S = Preview->SheetRect();
+    auto Grab = GrabControl(Preview);
+    const TColor Back = ColorToRGB(Preview->Color());
+    for (int I = 1; I <= 2; ++I) {
+        EXPECT_EQ(ClientPixel(Preview, *Grab, {S.Right + I, S.Top + I}), Back) << I;
+        EXPECT_EQ(ClientPixel(Preview, *Grab, {S.Right + I, S.Top + I + 1}), ColorToRGB(clBlack)) << I;
+        EXPECT_EQ(ClientPixel(Preview, *Grab, {S.Right + I, S.Bottom + I}), ColorToRGB(clBlack)) << I;
+    }
+}
+
+// In a designer the preview shows its small placeholder sheet, also with a print object set,
+// and a resize there lays nothing out.
+TEST_F(CodeEditPrintPreviewTest, DesignTimeShowsThePlaceholderSheet) {
+    Preview->UpdatePreview();
+    ProcessMessages();
+    const TRect S = Preview->SheetRect();
+    ASSERT_GT(S.Left, 42); // the document's sheet lies clear of the placeholder
+    Preview->SetComponentState(TComponentState{csDesigning});
+    Preview->Invalidate();
+    ProcessMessages();
+    auto Grab = GrabControl(Preview);
+    const TColor Back = ColorToRGB(Preview->Color());
+    EXPECT_EQ(ClientPixel(Preview, *Grab, {20, 20}), ColorToRGB(clWhite));
+    EXPECT_EQ(ClientPixel(Preview, *Grab, {12, 12}), ColorToRGB(clBlack));
+    EXPECT_EQ(ClientPixel(Preview, *Grab, {(S.Left + S.Right) / 2, (S.Top + S.Bottom) / 2}), Back);
+
+    Preview->SetAlign(alNone);
+    Preview->SetBounds(0, 0, 400, 300);
+    ProcessMessages();
+    EXPECT_EQ(Preview->SheetRect(), S);
+}
+
+// The workspace colour is the preview's declared default: a form definition leaves it out and
+// keeps any other colour.
+TEST_F(CodeEditPrintPreviewTest, TheWorkspaceColourIsTheColoursDefault) {
+    const TPropInfo* Color = GetPropInfo(Preview, u"Color");
+    ASSERT_NE(Color, nullptr);
+    ASSERT_TRUE(Color->HasDefault());
+    EXPECT_EQ(TColor(Color->Default), clAppWorkSpace);
+
+    TCodeEditPrintPreview Fresh(nullptr);
+    const std::string Name = std::string(1, char(5)) + "Color"; // a property's name as written
+    EXPECT_EQ(WrittenProperties(&Fresh).find(Name), std::string::npos);
+    Fresh.SetColor(clRed);
+    const std::string Written = WrittenProperties(&Fresh);
+    EXPECT_NE(Written.find(Name), std::string::npos);
+    TCodeEditPrintPreview Read(nullptr);
+    ReadProperties(Written, &Read);
+    EXPECT_EQ(Read.Color(), clRed);
 }

@@ -323,3 +323,43 @@ TEST_F(CodeEditPrintPdf, PrintRangeWithCopies) {
         EXPECT_EQ(Printed[std::size_t(I)].Footer,
                   "Page " + std::to_string(I % 2 == 0 ? 2 : 3) + " of " + std::to_string(N));
 }
+
+namespace {
+
+// Records the lines a highlighter is given with their display form.
+class TRecordingHighlighter : public TCodeArduHighlighter {
+public:
+    using TCodeArduHighlighter::TCodeArduHighlighter;
+    std::vector<std::pair<String, String>> Given;
+    void SetLineExpandedAtWideGlyphs(const String& Line, const String& ExpandedLine,
+                                     int LineNumber) override {
+        Given.emplace_back(Line, ExpandedLine);
+        TCodeArduHighlighter::SetLineExpandedAtWideGlyphs(Line, ExpandedLine, LineNumber);
+    }
+};
+
+} // namespace
+
+// A highlighted page gives the highlighter each drawn line with its display form: the line's
+// characters, each after the fillers of the cells it takes beyond its first.
+TEST(CodeEditPrintHighlight, TheHighlighterIsGivenEachLineAsThePageShowsIt) {
+    TCodeEditPrint Print(nullptr);
+    TRecordingHighlighter Highlighter(nullptr);
+    Print.SetHighlighter(&Highlighter);
+    TStringList Lines;
+    Lines.Add(u"int a = 1; // plain");
+    Lines.Add(u"x = \u4E2D\u6587;");
+    Print.SetLines(&Lines);
+    TBitmap Page(800, 1000);
+    Print.UpdatePages(Page.Canvas());
+    Print.PrintToCanvas(Page.Canvas(), 1);
+    ASSERT_EQ(Highlighter.Given.size(), 2u);
+    EXPECT_EQ(U8(Highlighter.Given[0].first), U8(Lines.Strings(0)));
+    EXPECT_EQ(U8(Highlighter.Given[0].second), U8(Lines.Strings(0))); // one cell each
+    const String& Wide = Highlighter.Given[1].second;
+    String Unfilled;
+    for (Char C : Wide)
+        if (C != 0xE000) Unfilled += C;
+    EXPECT_EQ(U8(Unfilled), U8(Lines.Strings(1)));
+    EXPECT_EQ(Wide.substr(0, 4), u"x = ");
+}
