@@ -1383,3 +1383,38 @@ TEST_P(LookupCombo, ADatasetActionWorksOnTheFocusedCombosData) {
     EXPECT_TRUE(Next.Execute());
     EXPECT_EQ(F.Data.Orders->FieldByName(u"NO")->AsInteger(), 2);
 }
+
+// The last column of a lookup list takes the width the others leave it whenever they leave more
+// than 15 pixels: it narrows as well as widens, and follows the list when it is resized.
+TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"ID\t4\tNo");
+    List->Selected()->Add(u"NAME\t40\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    auto Left = [&] {
+        int Used = 0;
+        for (int C = List->IndicatorOffset(); C < List->ColCount() - 1; ++C)
+            Used += List->ColWidths(C) + List->GridLineWidth();
+        return List->ClientWidth() - Used - List->GridLineWidth();
+    };
+    const int Last = List->ColCount() - 1;
+    ASSERT_EQ(List->ColCount() - List->IndicatorOffset(), 2);
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "forty characters narrowed to the room left";
+    List->SetWidth(260);
+    ProcessMessages();
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "a wider list widens its last column";
+    List->SetWidth(120);
+    ProcessMessages();
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "a narrower list narrows it again";
+    // The others leave no room: the last column keeps the width it is given.
+    List->SetWidth(List->ColWidths(List->IndicatorOffset()) + 12);
+    ProcessMessages();
+    EXPECT_GT(List->ColWidths(Last), Left());
+}
