@@ -1418,3 +1418,30 @@ TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
     ProcessMessages();
     EXPECT_GT(List->ColWidths(Last), Left());
 }
+
+// Held below a lookup list, the pressed mouse scrolls it on by the selection timer; the release
+// picks the record the list has scrolled to.
+TEST_P(LookupCombo, AMouseHeldBelowALookupListScrollsItAndTheReleasePicksTheRecordReached) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    TDataSet* LT = F.Data.Customers;
+    const int Shown = List->DataLink()->RecordCount();
+    ASSERT_LT(Shown, 12);
+    const TRect Cell = List->CellRect(0, 0);
+    const TPoint Press{Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2};
+    MouseDownMessage(List, Press);
+    const TPoint Below{Press.X, List->ClientHeight() + 10};
+    MouseMessage(List, WM_MOUSEMOVE, Below, {ssLeft});
+    EXPECT_TRUE(WaitUntil([&] { return LT->FieldByName(u"ID")->AsInteger() > Shown; }))
+        << "the held mouse scrolls the list on";
+    MouseUpMessage(List, Below);
+    EXPECT_EQ(List->Value(), LT->FieldByName(u"ID")->AsString());
+}
