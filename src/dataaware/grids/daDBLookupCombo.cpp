@@ -383,7 +383,7 @@ void TdaDBLookupList::SetColumnAttributes() {
 // it is being sized for showing.
 void TdaDBLookupList::WMSize(TWMSize& Message) {
     TdaCustomDBGrid::WMSize(Message);
-    if (ComponentState().Contains(csDestroying) || (!Visible() && !BeAccurate)) return;
+    if (ComponentState().Contains(csDestroying) || (!Showing() && !BeAccurate)) return;
     // Setting the widths shows or hides a scroll bar, which resizes the client again: that size
     // is the one being fitted already.
     if (FFittingColumns || !DataLink()->Active() || DataLink()->FieldCount() == 0) return;

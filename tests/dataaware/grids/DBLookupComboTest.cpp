@@ -1417,6 +1417,14 @@ TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
     List->SetWidth(List->ColWidths(List->IndicatorOffset()) + 12);
     ProcessMessages();
     EXPECT_GT(List->ColWidths(Last), Left());
+    // Hidden, a list waits to be shown, unless it is being sized for showing.
+    List->SetVisible(false);
+    List->SetWidth(220);
+    EXPECT_NE(List->ColWidths(Last), Left());
+    List->BeAccurate = true;
+    List->SetWidth(230);
+    List->BeAccurate = false;
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "sized for showing";
 }
 
 // Held below a lookup list, the pressed mouse scrolls it on by the selection timer; the release
