@@ -500,8 +500,13 @@ void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
     if (Moving && !CanSelectValue()) return;
     TDataSet* LT = LookupTable();
     if (Moving && LT && LT->Active() && FHiliteRow < 0 && !FFoundValue && !IsKeyCurrent()) {
-        // Nothing chosen yet: the first key picks the first record.
+        // Nothing chosen yet: the first key picks the first record. The handler learns of a key
+        // that moved nothing of the grid's.
         LT->First();
+        if (OnKeyDown) {
+            Word None = 0;
+            OnKeyDown(this, None, Shift);
+        }
         Invalidate();
         DoListClick();
         return;

@@ -1453,3 +1453,29 @@ TEST_P(LookupCombo, AMouseHeldBelowALookupListScrollsItAndTheReleasePicksTheReco
     MouseUpMessage(List, Below);
     EXPECT_EQ(List->Value(), LT->FieldByName(u"ID")->AsString());
 }
+
+// In a lookup list with nothing chosen the first arrow picks the first record; its OnKeyDown hears
+// of that key as key 0, as the key moved nothing of the grid's. The next key moves as usual.
+TEST_P(LookupCombo, TheFirstArrowOfALookupListWithNothingChosenReachesOnKeyDownAsNoKey) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    std::vector<Word> Heard;
+    List->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Heard.push_back(Key); };
+    F.Form.Show();
+    List->SetFocus();
+    ProcessMessages();
+    F.Data.Customers->MoveBy(3);
+    ASSERT_TRUE(List->Value().empty());
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"1");
+    EXPECT_EQ(Heard, std::vector<Word>{0});
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(Heard, (std::vector<Word>{0, VK_DOWN}));
+}
