@@ -195,6 +195,14 @@ TdaDBNavigator* TdaNavButton::ReadNavigator() {
     return ReadNavButtons()->Navigator();
 }
 
+HRESULT TdaNavButton::QueryInterface(const TGUID& IID, void*& Obj) {
+    if (IID == IID_IdaCollectionItem) {
+        Obj = static_cast<IdaCollectionItem*>(this);
+        return S_OK;
+    }
+    return TdaSpeedButton::QueryInterface(IID, Obj);
+}
+
 IdaCollection* TdaNavButton::GetCollection() {
     return ReadNavButtons();
 }
@@ -680,6 +688,16 @@ void TdaNavButton::WndProc(TMessage& Message) {
 TdaNavButtons::TdaNavButtons(TdaDBNavigator* ANavigator) : FNavigator(ANavigator) {}
 
 TdaNavButtons::~TdaNavButtons() = default;
+
+HRESULT TdaNavButtons::QueryInterface(const TGUID& IID, void*& Obj) {
+    if (IID == IID_IInterface || IID == IID_IdaCollection)
+        Obj = static_cast<IdaCollection*>(this);
+    else if (IID == IID_IdaOrvelleDialogs)
+        Obj = static_cast<IdaOrvelleDialogs*>(this);
+    else
+        Obj = nullptr;
+    return Obj ? S_OK : E_NOINTERFACE;
+}
 
 void TdaNavButtons::SetDesigner(TControl* Designer) {
     FDesigner.reset(Designer);

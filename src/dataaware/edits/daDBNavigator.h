@@ -35,6 +35,13 @@ DECLARE_ENUM(TdaUpdateCause, Byte, usDataChanged, usEditingChanged, usActiveChan
 // The design-time collection editor's view of the buttons (the editor itself is not part of
 // the program; the interfaces are kept so that one can be attached).
 class IdaCollectionItem;
+inline constexpr TGUID IID_IdaCollection{
+    0xD4CC0380, 0x0B8D, 0x11D2, {0xA5, 0xAC, 0x00, 0x10, 0x4B, 0x21, 0x6B, 0x5B}};
+inline constexpr TGUID IID_IdaCollectionItem{
+    0xD4CC0381, 0x0B8D, 0x11D2, {0xA5, 0xAC, 0x00, 0x10, 0x4B, 0x21, 0x6B, 0x5B}};
+inline constexpr TGUID IID_IdaOrvelleDialogs{
+    0xBCDB6D20, 0x2D56, 0x11D2, {0xA5, 0xAC, 0x00, 0x10, 0x4B, 0x21, 0x6B, 0x5B}};
+
 class IdaCollection {
 public:
     virtual ~IdaCollection() = default;
@@ -45,6 +52,13 @@ public:
     virtual void Clear() = 0;
     virtual void EndUpdate() = 0;
     virtual void SetDesigner(TControl* Designer) = 0;
+};
+
+// The collection editor's second view of the button set: the library's dialog buttons.
+class IdaOrvelleDialogs {
+public:
+    virtual ~IdaOrvelleDialogs() = default;
+    virtual void AddOrvelleDialogs() = 0;
 };
 
 using TdaUpdateNameEvent = std::function<void(IdaCollectionItem* Item)>;
@@ -125,6 +139,9 @@ public:
     void SetParent(TWinControl* AParent) override;
     void Click() override;
 
+    // The button answers its collection item interface besides what every speed button answers.
+    HRESULT QueryInterface(const TGUID& IID, void*& Obj) override;
+
     // IdaCollectionItem
     IdaCollection* GetCollection() override;
     String GetDisplayName() override { return Name(); }
@@ -163,7 +180,7 @@ private:
 
 // ---- The navigator's view of its buttons ----------------------------------------------------------
 
-class TdaNavButtons : public TPersistent, public IdaCollection {
+class TdaNavButtons : public TPersistent, public IdaCollection, public IdaOrvelleDialogs {
     DECLARE_CLASS(TdaNavButtons, TPersistent)
 public:
     explicit TdaNavButtons(TdaDBNavigator* ANavigator);
@@ -176,7 +193,9 @@ public:
     TdaNavButton* VisibleButtons(int Index) { return ReadVisibleButton(Index); }
     TdaDBNavigator* Navigator() { return ReadNavigator(); }
 
-    // The interface answers of an object its navigator frees (no reference counting).
+    // The interface answers of an object its navigator frees (no reference counting): the
+    // collection (also as the interface every object answers) and its dialog view.
+    HRESULT QueryInterface(const TGUID& IID, void*& Obj);
     int _AddRef() { return 1; }
     int _Release() { return 0; }
 
@@ -196,7 +215,7 @@ public:
     virtual TdaNavButton* ReadVisibleButton(int Index);
     virtual int ReadVisibleCount();
     virtual TdaNavButton* Add(TdaNavButtonStyle AStyle, TComponent* AComponent = nullptr);
-    virtual void AddOrvelleDialogs();
+    void AddOrvelleDialogs() override;
     void Clear() override;
     virtual void CreateDefaultButtons();
     virtual void UpdateButtonsRect();

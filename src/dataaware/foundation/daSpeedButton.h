@@ -87,7 +87,7 @@ public:
 
     // The interface answers of a button that its owner frees (no reference counting). It has no
     // interface beyond the one every object answers: any other is refused.
-    HRESULT QueryInterface(const TGUID& IID, void*& Obj);
+    virtual HRESULT QueryInterface(const TGUID& IID, void*& Obj);
     int _AddRef() { return 1; }
     int _Release() { return 0; }
 

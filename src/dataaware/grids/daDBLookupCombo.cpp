@@ -371,11 +371,24 @@ void TdaDBLookupList::SetColumnAttributes() {
     int Used = 0;
     for (int C = First; C < ColCount() - 1; ++C)
         Used += ColWidths(C) + GridLineWidth();
-    const int Room = ClientWidth() - Used;
     if (Count == 1)
         SetColWidths(First, std::max(ClientWidth() - GridLineWidth(), 8));
-    else if (Room - ColWidths(ColCount() - 1) > 15)
-        SetColWidths(ColCount() - 1, Room - GridLineWidth());
+    else if (Used < ClientWidth() - 15)
+        // The last column takes what the others leave, narrowing when it was wider: the list
+        // then needs no horizontal scrolling for it.
+        SetColWidths(ColCount() - 1, ClientWidth() - Used - GridLineWidth());
+}
+
+// A resized list stretches its last column again. A hidden one waits until it is shown, unless
+// it is being sized for showing.
+void TdaDBLookupList::WMSize(TWMSize& Message) {
+    TdaCustomDBGrid::WMSize(Message);
+    if (ComponentState().Contains(csDestroying) || (!Showing() && !BeAccurate)) return;
+    // Setting the widths shows or hides a scroll bar, which resizes the client again: that size
+    // is the one being fitted already.
+    if (FFittingColumns || !DataLink()->Active() || DataLink()->FieldCount() == 0) return;
+    TFlagScope Fitting(FFittingColumns);
+    SetColumnAttributes();
 }
 
 bool TdaDBLookupList::IsCellHighlighted(int, int DataRow, TGridDrawState, const String&) {
@@ -487,8 +500,13 @@ void TdaDBLookupList::KeyDown(Word& Key, TShiftState Shift) {
     if (Moving && !CanSelectValue()) return;
     TDataSet* LT = LookupTable();
     if (Moving && LT && LT->Active() && FHiliteRow < 0 && !FFoundValue && !IsKeyCurrent()) {
-        // Nothing chosen yet: the first key picks the first record.
+        // Nothing chosen yet: the first key picks the first record. The handler learns of a key
+        // that moved nothing of the grid's.
         LT->First();
+        if (OnKeyDown) {
+            Word None = 0;
+            OnKeyDown(this, None, Shift);
+        }
         Invalidate();
         DoListClick();
         return;

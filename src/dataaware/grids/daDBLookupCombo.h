@@ -107,6 +107,7 @@ protected:
     void LinkActive(bool Value) override;
     // The highlighted row moves with the rows; scrolled out of sight, no row is highlighted.
     void Scroll(int Distance) override;
+    void WMSize(TWMSize& Message) override;
     // The scroll bar's arrows move the view by one record, not the current record.
     void Dispatch(TMessage& Message) override;
 
@@ -128,6 +129,7 @@ protected:
     bool FFoundValue = false;
     bool FInCellSelect = false;
     bool FSelecting = false;
+    bool FFittingColumns = false;
     std::unique_ptr<TFieldDataLink> FNavigatorLink;
     void InvalidateHiliteRow();
 

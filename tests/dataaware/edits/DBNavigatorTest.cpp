@@ -450,6 +450,42 @@ TEST(Navigator, NamesHintsAndStylesOfButtons) {
     EXPECT_EQ(A->Left(), 25);
 }
 
+// The collection editor reaches the button set and its buttons through their interfaces: asked
+// by identifier, each answers the interfaces it has and refuses any other.
+TEST(Navigator, TheButtonSetAndItsButtonsAnswerTheirInterfaces) {
+    TForm Form(nullptr);
+    auto* Nav = new TdaDBNavigator(&Form);
+    Nav->SetParent(&Form);
+    Nav->SetBounds(0, 0, 300, 25);
+    TdaNavButtons* Set = Nav->Buttons();
+    TdaNavButton* B = Set->Add(nbsNext);
+    const TGUID Other{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    void* Obj = nullptr;
+
+    ASSERT_EQ(Set->QueryInterface(IID_IdaCollection, Obj), S_OK);
+    auto* Collection = static_cast<IdaCollection*>(Obj);
+    EXPECT_EQ(Collection->GetCount(), 1);
+    EXPECT_EQ(Collection->GetItem(0), static_cast<IdaCollectionItem*>(B));
+    ASSERT_EQ(Set->QueryInterface(IID_IInterface, Obj), S_OK);
+    EXPECT_EQ(Obj, static_cast<void*>(Collection));
+    ASSERT_EQ(Set->QueryInterface(IID_IdaOrvelleDialogs, Obj), S_OK);
+    static_cast<IdaOrvelleDialogs*>(Obj)->AddOrvelleDialogs();
+    EXPECT_EQ(Set->Count(), 5);
+    EXPECT_EQ(Set->Buttons(4)->Style(), nbsSearchDialog);
+    EXPECT_EQ(Set->QueryInterface(Other, Obj), E_NOINTERFACE);
+    EXPECT_EQ(Obj, nullptr);
+
+    // A button answers as a collection item, also when asked as a speed button.
+    TdaSpeedButton* AsSpeedButton = B;
+    ASSERT_EQ(AsSpeedButton->QueryInterface(IID_IdaCollectionItem, Obj), S_OK);
+    auto* Item = static_cast<IdaCollectionItem*>(Obj);
+    EXPECT_EQ(Item->GetInstance(), B);
+    EXPECT_EQ(Item->GetCollection(), Collection);
+    EXPECT_EQ(B->QueryInterface(IID_IInterface, Obj), S_OK);
+    EXPECT_EQ(B->QueryInterface(Other, Obj), E_NOINTERFACE);
+    EXPECT_EQ(B->QueryInterface(IID_IdaCollection, Obj), E_NOINTERFACE);
+}
+
 TEST(Navigator, RefusesForeignChildrenAndNeedsADataSourceToAct) {
     TForm Form(nullptr);
     auto* Nav = new TdaDBNavigator(&Form);

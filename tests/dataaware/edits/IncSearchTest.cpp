@@ -194,6 +194,23 @@ TEST(IncSearch, BorderlessItsTextStaysOneLineAndEnterReachesTheDefaultButton) {
     EXPECT_EQ(Clicks, 1);
 }
 
+TEST(IncSearch, BorderlessEscapeReachesTheCancelButton) {
+    TSearchForm F(dkMemory, [](TdaIncrementalSearch* S) { S->SetBorderStyle(Controls::bsNone); });
+    auto* Close = new TButton(&F.Form);
+    Close->SetParent(&F.Form);
+    Close->SetBounds(200, 8, 75, 25);
+    Close->SetCancel(true);
+    int Clicks = 0;
+    Close->OnClick = [&](TObject*) { ++Clicks; };
+    F.Search->SetFocus();
+    ProcessMessages();
+    ASSERT_NE(GetWindowLong(F.Search->WindowHandle(), GWL_STYLE) & ES_MULTILINE, 0);
+    F.Type("mi");
+    KeyMessages(F.Search, VK_ESCAPE);
+    EXPECT_EQ(F.Search->Text(), u"mi");
+    EXPECT_EQ(Clicks, 1);
+}
+
 TEST(IncSearch, UnfocusedWithAFrameItPaintsItsTextInTheFramesColours) {
     TSearchForm F(dkMemory);
     auto* Other = new TEdit(&F.Form);

@@ -1383,3 +1383,99 @@ TEST_P(LookupCombo, ADatasetActionWorksOnTheFocusedCombosData) {
     EXPECT_TRUE(Next.Execute());
     EXPECT_EQ(F.Data.Orders->FieldByName(u"NO")->AsInteger(), 2);
 }
+
+// The last column of a lookup list takes the width the others leave it whenever they leave more
+// than 15 pixels: it narrows as well as widens, and follows the list when it is resized.
+TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"ID\t4\tNo");
+    List->Selected()->Add(u"NAME\t40\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    auto Left = [&] {
+        int Used = 0;
+        for (int C = List->IndicatorOffset(); C < List->ColCount() - 1; ++C)
+            Used += List->ColWidths(C) + List->GridLineWidth();
+        return List->ClientWidth() - Used - List->GridLineWidth();
+    };
+    const int Last = List->ColCount() - 1;
+    ASSERT_EQ(List->ColCount() - List->IndicatorOffset(), 2);
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "forty characters narrowed to the room left";
+    List->SetWidth(260);
+    ProcessMessages();
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "a wider list widens its last column";
+    List->SetWidth(120);
+    ProcessMessages();
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "a narrower list narrows it again";
+    // The others leave no room: the last column keeps the width it is given.
+    List->SetWidth(List->ColWidths(List->IndicatorOffset()) + 12);
+    ProcessMessages();
+    EXPECT_GT(List->ColWidths(Last), Left());
+    // Hidden, a list waits to be shown, unless it is being sized for showing.
+    List->SetVisible(false);
+    List->SetWidth(220);
+    EXPECT_NE(List->ColWidths(Last), Left());
+    List->BeAccurate = true;
+    List->SetWidth(230);
+    List->BeAccurate = false;
+    EXPECT_EQ(List->ColWidths(Last), Left()) << "sized for showing";
+}
+
+// Held below a lookup list, the pressed mouse scrolls it on by the selection timer; the release
+// picks the record the list has scrolled to.
+TEST_P(LookupCombo, AMouseHeldBelowALookupListScrollsItAndTheReleasePicksTheRecordReached) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    F.Form.Show();
+    ProcessMessages();
+    TDataSet* LT = F.Data.Customers;
+    const int Shown = List->DataLink()->RecordCount();
+    ASSERT_LT(Shown, 12);
+    const TRect Cell = List->CellRect(0, 0);
+    const TPoint Press{Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2};
+    MouseDownMessage(List, Press);
+    const TPoint Below{Press.X, List->ClientHeight() + 10};
+    MouseMessage(List, WM_MOUSEMOVE, Below, {ssLeft});
+    EXPECT_TRUE(WaitUntil([&] { return LT->FieldByName(u"ID")->AsInteger() > Shown; }))
+        << "the held mouse scrolls the list on";
+    MouseUpMessage(List, Below);
+    EXPECT_EQ(List->Value(), LT->FieldByName(u"ID")->AsString());
+}
+
+// In a lookup list with nothing chosen the first arrow picks the first record; its OnKeyDown hears
+// of that key as key 0, as the key moved nothing of the grid's. The next key moves as usual.
+TEST_P(LookupCombo, TheFirstArrowOfALookupListWithNothingChosenReachesOnKeyDownAsNoKey) {
+    TLookupForm F(GetParam());
+    F.Combo->SetVisible(false);
+    auto* List = new TdaDBLookupList(&F.Form);
+    List->SetParent(&F.Form);
+    List->SetBounds(200, 10, 150, 80);
+    List->SetLookupTable(F.Data.Customers);
+    List->SetLookupField(u"ID");
+    List->Selected()->Add(u"NAME\t12\tCustomer");
+    std::vector<Word> Heard;
+    List->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Heard.push_back(Key); };
+    F.Form.Show();
+    List->SetFocus();
+    ProcessMessages();
+    F.Data.Customers->MoveBy(3);
+    ASSERT_TRUE(List->Value().empty());
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"1");
+    EXPECT_EQ(Heard, std::vector<Word>{0});
+    KeyMessages(List, VK_DOWN);
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(Heard, (std::vector<Word>{0, VK_DOWN}));
+}

@@ -2184,3 +2184,31 @@ TEST(GridPaint, AGroupBandScrolledPartlyOutOfViewIsCutAtTheFixedColumns) {
     EXPECT_LT(InkLeft, FixedEdge + 10);
     EXPECT_LT(InkRight, (FixedEdge + Town.Right) / 2 - 20) << "not centred over the visible part alone";
 }
+
+namespace {
+// An edit whose key press a test calls the way the edit's window does.
+class TKeyPressEdit : public TdaDBEdit {
+public:
+    using TdaDBEdit::KeyPress;
+    using TdaDBEdit::TdaDBEdit;
+};
+} // namespace
+
+// Inside a data grid an edit that takes no returns consumes the Enter typed into it: the grid has
+// moved on with the key already, and the cell's text gets no line break.
+TEST(GridInCellEdit, AnEditInsideADataGridConsumesEnter) {
+    TGridFixture Fx(3);
+    auto* InGrid = new TKeyPressEdit(&Fx.Form);
+    InGrid->SetBorderStyle(Controls::bsNone);
+    InGrid->SetParent(Fx.Grid);
+    InGrid->SetBounds(2, 2, 80, 18);
+    InGrid->SetDataSource(Fx.Source);
+    InGrid->SetDataField(u"NAME");
+    ProcessMessages();
+    const String Before = InGrid->Text();
+    InGrid->Perform(WM_CHAR, u'\r', 0);
+    EXPECT_EQ(InGrid->Text(), Before) << "no line break in the cell's text";
+    Char Key = u'\r';
+    InGrid->KeyPress(Key);
+    EXPECT_EQ(Key, 0);
+}
