@@ -176,15 +176,19 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
         bool BlendedImages;
         bool MarkShown;
         bool Blended;
+        int OtherSlot; // the overlay answered with another list, its overlay set to the mark; -2 not
     };
     const std::vector<TCase> Cases = {
-        {"plain", -1, -1, false, false, false, false},
-        {"list overlay", 2, 2, false, false, true, false},
-        {"overlay not set in the list", 2, -1, false, false, false, false},
-        {"image number beyond the overlays", 16, -1, false, false, true, false},
-        {"selected, blended", -1, -1, true, true, false, true},
-        {"selected, not blended", -1, -1, true, false, false, false},
-        {"selected, blended with overlay", 2, 2, true, true, true, true},
+        {"plain", -1, -1, false, false, false, false, -2},
+        {"list overlay", 2, 2, false, false, true, false, -2},
+        {"overlay not set in the list", 2, -1, false, false, false, false, -2},
+        {"image number beyond the overlays", 16, -1, false, false, true, false, -2},
+        {"selected, blended", -1, -1, true, true, false, true, -2},
+        {"selected, not blended", -1, -1, true, false, false, false, -2},
+        {"selected, blended with overlay", 2, 2, true, true, true, true, -2},
+        // Overlays 0 to 14 are merged by the image's own list, whichever list answered them.
+        {"list overlay answered with another list", 2, 2, false, false, true, false, -1},
+        {"overlay set only in the other list", 2, -1, false, false, false, false, 2},
     };
     for (const TCase& C : Cases) {
         TTreeScreen S(200, 40);
@@ -217,6 +221,27 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
             else if (S.ImageOf.count(N))
                 Index = S.ImageOf[N];
         };
+        // Another list holding the same mark at 16, answered for the overlay only.
+        TCustomImageList Other(16, 16);
+        if (C.OtherSlot > -2) {
+            TBitmap Empty(16, 16);
+            Empty.Canvas()->Brush()->SetColor(clFuchsia);
+            Empty.Canvas()->FillRect(Rect(0, 0, 16, 16));
+            for (int I = 0; I < 16; ++I)
+                Other.AddMasked(&Empty, clFuchsia);
+            ASSERT_EQ(Other.AddMasked(&Mark, clFuchsia), 16);
+            if (C.OtherSlot >= 0) Other.Overlay(16, C.OtherSlot);
+            T.OnGetImageIndexEx = [&S, &Other, Overlay](TBaseLeanTree*, PLeanNode N, TLTImageKind Kind,
+                                                        TColumnIndex, bool&, int& Index,
+                                                        TCustomImageList*& List) {
+                if (Kind == ikOverlay) {
+                    Index = Overlay;
+                    List = &Other;
+                } else if (S.ImageOf.count(N)) {
+                    Index = S.ImageOf[N];
+                }
+            };
+        }
         if (C.Selected) T.SetNodeSelected(Node, true);
         auto B = S.Grab();
         TCanvas* Cv = B->Canvas();
