@@ -591,10 +591,16 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
             if (Y - NodeTop <= 1) HitInfo.HitPositions.Include(hiUpperSplitter);
             if (NodeTop + HitInfo.HitNode->NodeHeight - Y <= 3) HitInfo.HitPositions.Include(hiLowerSplitter);
         }
+        // The row is read as its cell is painted: the column's alignment and reading direction,
+        // else the tree's.
         TAlignment Alignment = FAlignment;
-        if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone)
-            Alignment = Header()->Columns()->Items(HitInfo.HitColumn)->Alignment();
-        if (UseRightToLeftReading())
+        bool RightToLeft = UseRightToLeftReading();
+        if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone) {
+            const TLeanTreeColumn* Column = Header()->Columns()->Items(HitInfo.HitColumn);
+            Alignment = Column->Alignment();
+            RightToLeft = Column->UseRightToLeftReading();
+        }
+        if (RightToLeft)
             HitPositionsRightToLeft(HitInfo, X, ColumnRight - ColumnLeft, Alignment);
         else
             HitPositionsLeftToRight(HitInfo, X, ColumnRight - ColumnLeft, Alignment);
