@@ -414,6 +414,8 @@ int TBaseLeanTree::CheckImageWidth(PLeanNode) {
 }
 
 bool TBaseLeanTree::NodeHasImage(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column) {
+    // The image handler may rely on what the node's initialisation gave it.
+    InitIfNeeded(Node);
     TCustomImageList* List = Kind == ikState ? FStateImages : FImages;
     bool Ghosted = false;
     int Index = -1;
