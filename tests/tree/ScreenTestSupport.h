@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,6 +80,12 @@ public:
     using TBaseLeanTree::HitPositionsLeftToRight;
     using TBaseLeanTree::HitPositionsRightToLeft;
     using TLeanStringTree::TLeanStringTree;
+
+    // A descendant's own answer to whether a cell may be edited, when set.
+    std::function<bool(PLeanNode, TColumnIndex)> OwnCanEdit;
+    bool CanEdit(PLeanNode Node, TColumnIndex Column) override {
+        return OwnCanEdit ? OwnCanEdit(Node, Column) : TLeanStringTree::CanEdit(Node, Column);
+    }
 };
 
 inline int CountColor(TCanvas* C, const TRect& Area, TColor Color) {
