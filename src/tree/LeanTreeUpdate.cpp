@@ -481,7 +481,8 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
 
     const int TextWidth = QueryNodeContentWidth(Node, Column, Canvas());
     const int RowHeight = Result.Height();
-    if (ApplyCellContentMargin && OnBeforeCellPaint) {
+    // Asked of the virtual step, so that a descendant's own margin counts as a handler's does.
+    if (ApplyCellContentMargin) {
         const TRect Cell = Result;
         DoBeforeCellPaint(Canvas(), Node, Column, cpmGetContentMargin, Cell, Result);
     }

@@ -86,6 +86,13 @@ public:
     bool CanEdit(PLeanNode Node, TColumnIndex Column) override {
         return OwnCanEdit ? OwnCanEdit(Node, Column) : TLeanStringTree::CanEdit(Node, Column);
     }
+    // A descendant's own content margin, given as the cell is asked for it, when set.
+    std::function<void(TLTCellPaintMode, TRect&)> OwnContentMargin;
+    void DoBeforeCellPaint(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, TLTCellPaintMode Mode,
+                           const TRect& CellRect, TRect& ContentRect) override {
+        if (OwnContentMargin) OwnContentMargin(Mode, ContentRect);
+        TLeanStringTree::DoBeforeCellPaint(Canvas, Node, Column, Mode, CellRect, ContentRect);
+    }
 };
 
 inline int CountColor(TCanvas* C, const TRect& Area, TColor Color) {

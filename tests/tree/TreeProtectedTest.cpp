@@ -608,3 +608,21 @@ TEST(TreeProtected, AWindowThatGoesDuringAnAnimationEndsTheHintsAnimation) {
         nullptr);
     EXPECT_TRUE(Told);
 }
+
+// A descendant that narrows its cells' content by its own DoBeforeCellPaint, without a handler
+// of OnBeforeCellPaint, has the text rectangle of its nodes narrowed the same way.
+TEST(TreeProtected, ADescendantsContentMarginPlacesTheText) {
+    SCREEN_TEST();
+    TTreeScreen S(300, 80);
+    PLeanNode Node = S.Add(nullptr, {u"Blink"});
+    const TRect Plain = S.Tree->GetDisplayRect(Node, ColumnNone, true, false, true);
+    ASSERT_FALSE(Plain.IsEmpty());
+    S.Tree->OwnContentMargin = [](TLTCellPaintMode Mode, TRect& Content) {
+        if (Mode == cpmGetContentMargin) Content.Left += 30;
+    };
+    const TRect Narrowed = S.Tree->GetDisplayRect(Node, ColumnNone, true, false, true);
+    EXPECT_EQ(Narrowed.Left, Plain.Left + 30);
+    EXPECT_EQ(Narrowed.Width(), Plain.Width());
+    // Asked without the margin, the rectangle is the plain one.
+    EXPECT_EQ(S.Tree->GetDisplayRect(Node, ColumnNone, true, false, false), Plain);
+}
