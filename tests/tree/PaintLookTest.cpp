@@ -7,6 +7,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -190,6 +193,7 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
         {"list overlay answered with another list", 2, 2, false, false, true, false, -1},
         {"overlay set only in the other list", 2, -1, false, false, false, false, 2},
     };
+    std::map<std::string, std::unique_ptr<TBitmap>> Shown;
     for (const TCase& C : Cases) {
         TTreeScreen S(200, 40);
         TScreenTree& T = *S.Tree;
@@ -251,7 +255,13 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
         ExpectNear(Cv, X + 1, Y + 1, Corner, 2, C.Name);
         const TColor Centre = C.Blended ? Mix(clRed, clHighlight, 128) : clRed;
         ExpectNear(Cv, X + 8, Y + 8, Centre, 2, C.Name);
+        Shown[C.Name] = std::move(B);
     }
+    // Whichever list answered the overlay number, the row looks as when the image's own list did.
+    EXPECT_TRUE(SamePicture(*Shown["list overlay answered with another list"], *Shown["list overlay"],
+                            "overlay-from-another-list"));
+    EXPECT_TRUE(SamePicture(*Shown["overlay set only in the other list"],
+                            *Shown["overlay not set in the list"], "overlay-only-in-another-list"));
 }
 
 TEST(TreeLooks, BandLinesFollowTheGridInsteadOfTreeLines) {
