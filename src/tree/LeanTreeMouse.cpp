@@ -446,10 +446,10 @@ void TBaseLeanTree::ProcessButtonUp(TWMMouse& Message, const THitInfo& HitInfo) 
         DoColumnClick(Clicked, KeysToShiftState(Message.Keys()));
     if (HitInfo.HitNode) DoNodeClick(HitInfo);
     if (FStates.Contains(tsEditPending)) {
-        bool Allowed = HitInfo.HitNode == FFocusedNode &&
-                       TreeOptions()->MiscOptions().Contains(toEditOnClick) &&
-                       TreeOptions()->MiscOptions().Contains(toEditable);
-        if (Allowed) DoEditing(FFocusedNode, FFocusedColumn, Allowed);
+        // A descendant's own CanEdit decides for the mouse as for the keys.
+        const bool Allowed = HitInfo.HitNode == FFocusedNode &&
+                             TreeOptions()->MiscOptions().Contains(toEditOnClick) &&
+                             CanEdit(FFocusedNode, FFocusedColumn);
         if (Allowed) {
             FEditColumn = FFocusedColumn;
             StartTimer(EditTimer, FEditDelay);
@@ -490,9 +490,7 @@ void TBaseLeanTree::ProcessDoubleClick(TWMMouse& Message, const THitInfo& HitInf
         EditAfter = false;
     }
     if (EditAfter && Node == FFocusedNode && HitInfo.HitColumn == FFocusedColumn) {
-        bool Allowed = Misc.Contains(toEditable);
-        if (Allowed) DoEditing(Node, FFocusedColumn, Allowed);
-        if (Allowed) {
+        if (CanEdit(Node, FFocusedColumn)) {
             DoStateChange({tsEditPending});
             FEditColumn = FFocusedColumn;
             StartTimer(EditTimer, FEditDelay);

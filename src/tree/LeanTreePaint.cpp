@@ -796,22 +796,20 @@ void TBaseLeanTree::DrawNodeImage(TCellPaintInfo& PI, int InfoIndex, bool DoOver
                            !TreeOptions()->MiscOptions().Contains(toGridExtensions)));
     // A selected image blends with the highlight; a ghosted or cut one fades into the tree.
     const TColor BlendWith = Selected && !Info.Ghosted ? clDefault : Color();
-    // Overlays 0 to 14 are the list's own overlay images; higher numbers are plain images of
-    // the overlay's list drawn on top.
-    const bool ListOverlay = Overlay.Index >= 0 && Overlay.Index < 15 && Overlay.Images == Info.Images;
     if (Blended)
         Info.Images->DrawBlended(PI.Canvas, Info.XPos, Info.YPos, Info.Index, BlendWith);
     else
         Info.Images->Draw(PI.Canvas, Info.XPos, Info.YPos, Info.Index, dsTransparent, itImage, DrawEnabled);
-    if (Overlay.Index < 0 || !Overlay.Images) return;
-    const int OverImage = ListOverlay           ? Info.Images->OverlayImage(Overlay.Index)
-                          : Overlay.Index >= 15 ? Overlay.Index
-                                                : -1;
-    if (OverImage < 0) return;
+    if (Overlay.Index < 0) return;
+    // Overlays 0 to 14 are overlay numbers, merged by the image's own list whichever list the
+    // handler named; higher numbers are plain images of the overlay's list drawn on top.
+    TCustomImageList* OverList = Overlay.Index < 15 ? Info.Images : Overlay.Images;
+    const int OverImage = Overlay.Index < 15 ? Info.Images->OverlayImage(Overlay.Index) : Overlay.Index;
+    if (!OverList || OverImage < 0) return;
     if (Blended)
-        Overlay.Images->DrawBlended(PI.Canvas, Info.XPos, Info.YPos, OverImage, BlendWith);
+        OverList->DrawBlended(PI.Canvas, Info.XPos, Info.YPos, OverImage, BlendWith);
     else
-        Overlay.Images->Draw(PI.Canvas, Info.XPos, Info.YPos, OverImage, dsTransparent, itImage, DrawEnabled);
+        OverList->Draw(PI.Canvas, Info.XPos, Info.YPos, OverImage, dsTransparent, itImage, DrawEnabled);
 }
 
 // ---- Backgrounds, selection, focus ----------------------------------------------------------------

@@ -414,6 +414,8 @@ int TBaseLeanTree::CheckImageWidth(PLeanNode) {
 }
 
 bool TBaseLeanTree::NodeHasImage(PLeanNode Node, TLTImageKind Kind, TColumnIndex Column) {
+    // The image handler may rely on what the node's initialisation gave it.
+    InitIfNeeded(Node);
     TCustomImageList* List = Kind == ikState ? FStateImages : FImages;
     bool Ghosted = false;
     int Index = -1;
@@ -479,7 +481,8 @@ TRect TBaseLeanTree::GetDisplayRect(PLeanNode Node, TColumnIndex Column, bool Te
 
     const int TextWidth = QueryNodeContentWidth(Node, Column, Canvas());
     const int RowHeight = Result.Height();
-    if (ApplyCellContentMargin && OnBeforeCellPaint) {
+    // Asked of the virtual step, so that a descendant's own margin counts as a handler's does.
+    if (ApplyCellContentMargin) {
         const TRect Cell = Result;
         DoBeforeCellPaint(Canvas(), Node, Column, cpmGetContentMargin, Cell, Result);
     }
@@ -591,10 +594,16 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
             if (Y - NodeTop <= 1) HitInfo.HitPositions.Include(hiUpperSplitter);
             if (NodeTop + HitInfo.HitNode->NodeHeight - Y <= 3) HitInfo.HitPositions.Include(hiLowerSplitter);
         }
+        // The row is read as its cell is painted: the column's alignment and reading direction,
+        // else the tree's.
         TAlignment Alignment = FAlignment;
-        if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone)
-            Alignment = Header()->Columns()->Items(HitInfo.HitColumn)->Alignment();
-        if (UseRightToLeftReading())
+        bool RightToLeft = UseRightToLeftReading();
+        if (Header()->UseColumns() && HitInfo.HitColumn > ColumnNone) {
+            const TLeanTreeColumn* Column = Header()->Columns()->Items(HitInfo.HitColumn);
+            Alignment = Column->Alignment();
+            RightToLeft = Column->UseRightToLeftReading();
+        }
+        if (RightToLeft)
             HitPositionsRightToLeft(HitInfo, X, ColumnRight - ColumnLeft, Alignment);
         else
             HitPositionsLeftToRight(HitInfo, X, ColumnRight - ColumnLeft, Alignment);

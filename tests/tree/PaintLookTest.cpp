@@ -7,6 +7,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -176,16 +179,21 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
         bool BlendedImages;
         bool MarkShown;
         bool Blended;
+        int OtherSlot; // the overlay answered with another list, its overlay set to the mark; -2 not
     };
     const std::vector<TCase> Cases = {
-        {"plain", -1, -1, false, false, false, false},
-        {"list overlay", 2, 2, false, false, true, false},
-        {"overlay not set in the list", 2, -1, false, false, false, false},
-        {"image number beyond the overlays", 16, -1, false, false, true, false},
-        {"selected, blended", -1, -1, true, true, false, true},
-        {"selected, not blended", -1, -1, true, false, false, false},
-        {"selected, blended with overlay", 2, 2, true, true, true, true},
+        {"plain", -1, -1, false, false, false, false, -2},
+        {"list overlay", 2, 2, false, false, true, false, -2},
+        {"overlay not set in the list", 2, -1, false, false, false, false, -2},
+        {"image number beyond the overlays", 16, -1, false, false, true, false, -2},
+        {"selected, blended", -1, -1, true, true, false, true, -2},
+        {"selected, not blended", -1, -1, true, false, false, false, -2},
+        {"selected, blended with overlay", 2, 2, true, true, true, true, -2},
+        // Overlays 0 to 14 are merged by the image's own list, whichever list answered them.
+        {"list overlay answered with another list", 2, 2, false, false, true, false, -1},
+        {"overlay set only in the other list", 2, -1, false, false, false, false, 2},
     };
+    std::map<std::string, std::unique_ptr<TBitmap>> Shown;
     for (const TCase& C : Cases) {
         TTreeScreen S(200, 40);
         TScreenTree& T = *S.Tree;
@@ -217,6 +225,27 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
             else if (S.ImageOf.count(N))
                 Index = S.ImageOf[N];
         };
+        // Another list holding the same mark at 16, answered for the overlay only.
+        TCustomImageList Other(16, 16);
+        if (C.OtherSlot > -2) {
+            TBitmap Empty(16, 16);
+            Empty.Canvas()->Brush()->SetColor(clFuchsia);
+            Empty.Canvas()->FillRect(Rect(0, 0, 16, 16));
+            for (int I = 0; I < 16; ++I)
+                Other.AddMasked(&Empty, clFuchsia);
+            ASSERT_EQ(Other.AddMasked(&Mark, clFuchsia), 16);
+            if (C.OtherSlot >= 0) Other.Overlay(16, C.OtherSlot);
+            T.OnGetImageIndexEx = [&S, &Other, Overlay](TBaseLeanTree*, PLeanNode N, TLTImageKind Kind,
+                                                        TColumnIndex, bool&, int& Index,
+                                                        TCustomImageList*& List) {
+                if (Kind == ikOverlay) {
+                    Index = Overlay;
+                    List = &Other;
+                } else if (S.ImageOf.count(N)) {
+                    Index = S.ImageOf[N];
+                }
+            };
+        }
         if (C.Selected) T.SetNodeSelected(Node, true);
         auto B = S.Grab();
         TCanvas* Cv = B->Canvas();
@@ -226,7 +255,13 @@ TEST(TreeLooks, ImagesBlendWhenSelectedAndCarryTheirOverlays) {
         ExpectNear(Cv, X + 1, Y + 1, Corner, 2, C.Name);
         const TColor Centre = C.Blended ? Mix(clRed, clHighlight, 128) : clRed;
         ExpectNear(Cv, X + 8, Y + 8, Centre, 2, C.Name);
+        Shown[C.Name] = std::move(B);
     }
+    // Whichever list answered the overlay number, the row looks as when the image's own list did.
+    EXPECT_TRUE(SamePicture(*Shown["list overlay answered with another list"], *Shown["list overlay"],
+                            "overlay-from-another-list"));
+    EXPECT_TRUE(SamePicture(*Shown["overlay set only in the other list"],
+                            *Shown["overlay not set in the list"], "overlay-only-in-another-list"));
 }
 
 TEST(TreeLooks, BandLinesFollowTheGridInsteadOfTreeLines) {

@@ -296,3 +296,53 @@ TEST(RightToLeft, AColumnScrolledIntoViewShowsWholeBesideTheFixedOnes) {
         EXPECT_NEAR((Cell.Left + Cell.Right) / 2, (Start + T.ClientWidth()) / 2, 1);
     }
 }
+
+// A column may read the other way from its tree: a point on its row hits the image and the text
+// where that column draws them, from the column's own leading edge.
+TEST(RightToLeft, ARowIsHitAsItsColumnReadsWhateverTheTreeReads) {
+    SCREEN_TEST();
+    const struct {
+        const char* Name;
+        TBiDiMode Tree, Column;
+    } Cases[] = {
+        {"tree from the left, column from the right", bdLeftToRight, bdRightToLeft},
+        {"tree from the right, column from the left", bdRightToLeft, bdLeftToRight},
+        {"both from the right", bdRightToLeft, bdRightToLeft},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreeScreen S(300, 80);
+        TScreenTree& T = *S.Tree;
+        T.TreeOptions()->SetPaintOptions({toShowRoot});
+        T.SetImages(S.Images.get());
+        T.Header()->Columns()->Add()->SetWidth(300);
+        T.Header()->SetOptions(T.Header()->Options() + TLTHeaderOptions{hoVisible});
+        T.SetBiDiMode(C.Tree);
+        T.Header()->Columns()->Items(0)->SetBiDiMode(C.Column);
+        ASSERT_EQ(T.Header()->Columns()->Items(0)->BiDiMode(), C.Column);
+        PLeanNode Row = S.Add(nullptr, {u"Blink"});
+        S.ImageOf[Row] = 0;
+
+        auto Picture = S.Grab();
+        const int Top = T.Header()->Height();
+        const TRect Cell = T.GetDisplayRect(Row, 0, false);
+        const TRect Image = ColorBox(Picture->Canvas(), TRect{0, Top, 300, Picture->Height()}, clRed,
+                                     TRect{0, Top + Cell.Top, 300, Top + Cell.Bottom});
+        ASSERT_FALSE(Image.IsEmpty());
+        // The image sits at the column's leading edge.
+        EXPECT_EQ(Image.Left > 150, C.Column == bdRightToLeft);
+        THitInfo Hit;
+        T.GetHitTestInfoAt((Image.Left + Image.Right) / 2, (Image.Top + Image.Bottom) / 2 - Top, true, Hit);
+        EXPECT_EQ(Hit.HitNode, Row);
+        EXPECT_TRUE(Hit.HitPositions.Contains(hiOnNormalIcon));
+
+        const TRect Text = T.GetDisplayRect(Row, 0, true);
+        T.GetHitTestInfoAt((Text.Left + Text.Right) / 2, (Text.Top + Text.Bottom) / 2, true, Hit);
+        EXPECT_TRUE(Hit.HitPositions.Contains(hiOnItemLabel));
+        // Past the text's trailing end lies the row's far side, left of the text when read from
+        // the right.
+        const int Beyond = C.Column == bdRightToLeft ? Text.Left - 20 : Text.Right + 20;
+        T.GetHitTestInfoAt(Beyond, (Text.Top + Text.Bottom) / 2, true, Hit);
+        EXPECT_TRUE(Hit.HitPositions.Contains(C.Column == bdRightToLeft ? hiOnItemLeft : hiOnItemRight));
+    }
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,6 +80,19 @@ public:
     using TBaseLeanTree::HitPositionsLeftToRight;
     using TBaseLeanTree::HitPositionsRightToLeft;
     using TLeanStringTree::TLeanStringTree;
+
+    // A descendant's own answer to whether a cell may be edited, when set.
+    std::function<bool(PLeanNode, TColumnIndex)> OwnCanEdit;
+    bool CanEdit(PLeanNode Node, TColumnIndex Column) override {
+        return OwnCanEdit ? OwnCanEdit(Node, Column) : TLeanStringTree::CanEdit(Node, Column);
+    }
+    // A descendant's own content margin, given as the cell is asked for it, when set.
+    std::function<void(TLTCellPaintMode, TRect&)> OwnContentMargin;
+    void DoBeforeCellPaint(TCanvas* Canvas, PLeanNode Node, TColumnIndex Column, TLTCellPaintMode Mode,
+                           const TRect& CellRect, TRect& ContentRect) override {
+        if (OwnContentMargin) OwnContentMargin(Mode, ContentRect);
+        TLeanStringTree::DoBeforeCellPaint(Canvas, Node, Column, Mode, CellRect, ContentRect);
+    }
 };
 
 inline int CountColor(TCanvas* C, const TRect& Area, TColor Color) {

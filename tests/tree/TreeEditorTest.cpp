@@ -448,3 +448,44 @@ TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
     EXPECT_EQ(E.EditorText(), "a");
     EXPECT_TRUE(E.Log.empty());
 }
+
+// A click or a double click on the focused node arms the edit only when the tree's own
+// CanEdit agrees: a descendant that refuses a cell keeps it from being edited by the mouse too.
+TEST(TreeEditor, TheMouseStartsAnEditOnlyWhereCanEditAgrees) {
+    SCREEN_TEST();
+    const struct {
+        const char* Name;
+        TLTMiscOption Option;
+        bool Double;
+        bool Refused;
+    } Cases[] = {
+        {"click", toEditOnClick, false, false},
+        {"click on a refused cell", toEditOnClick, false, true},
+        {"double click", toEditOnDblClick, true, false},
+        {"double click on a refused cell", toEditOnDblClick, true, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TEditing E;
+        auto* Options = E.Tree->TreeOptions();
+        // A double click on the label toggles the node instead with toToggleOnDblClick.
+        Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{C.Option} -
+                                TLTMiscOptions{toToggleOnDblClick});
+        std::vector<std::string> Asked;
+        E.Tree->OwnCanEdit = [&](PLeanNode Node, TColumnIndex) {
+            Asked.push_back(E.NameOf(Node));
+            return !(C.Refused && Node == E["c"]);
+        };
+        E.Focus("c");
+        const TRect Text = E.Tree->GetDisplayRect(E["c"], ColumnNone, true);
+        const TPoint P{(Text.Left + Text.Right) / 2, (Text.Top + Text.Bottom) / 2};
+        if (C.Double)
+            SynthDoubleClick(E.Tree, P);
+        else
+            SynthClick(E.Tree, P);
+        E.Clock.Advance(E.Tree->EditDelay() + 100);
+        EXPECT_FALSE(Asked.empty()) << "the tree asks its own CanEdit";
+        EXPECT_EQ(E.Tree->IsEditing(), !C.Refused);
+        E.Tree->CancelEditNode();
+    }
+}

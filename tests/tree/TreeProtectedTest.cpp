@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -20,6 +21,7 @@ public:
     using TBaseLeanTree::Animate;
     using TBaseLeanTree::ComputeDropMode;
     using TBaseLeanTree::DefaultDropEffect;
+    using TBaseLeanTree::NodeHasImage;
     using TBaseLeanTree::RightToLeftShift;
     using TBaseLeanTree::StartTimer;
     using TLeanStringTree::TLeanStringTree;
@@ -101,6 +103,28 @@ TEST(TreeProtected, ComputeDropModeByHitAndOptions) {
         EXPECT_EQ(Tree.ComputeDropMode({10, C.Y}, Hit, R), C.Expected) << C.Y << " report " << C.ReportMode;
         EXPECT_EQ(Hit.HitNode, C.Expected == dmNowhere ? nullptr : Node);
     }
+}
+
+// A node not yet initialised is initialised before its image is asked for: the image handler
+// may rely on what the initialisation gave the node.
+TEST(TreeProtected, AskingForANodesImageInitialisesTheNodeFirst) {
+    TStepTree Tree(nullptr);
+    TCustomImageList Images(16, 16);
+    Tree.SetImages(&Images);
+    std::set<PLeanNode> Initialised;
+    Tree.OnInitNode = [&](TBaseLeanTree*, PLeanNode, PLeanNode Node, TLeanNodeInitStates&) {
+        Initialised.insert(Node);
+    };
+    Tree.OnGetImageIndex = [&](TBaseLeanTree*, PLeanNode Node, TLTImageKind, TColumnIndex, bool&,
+                               int& Index) { Index = Initialised.count(Node) ? 0 : -1; };
+    // Unsorted: a sort initialises every node it orders.
+    Tree.TreeOptions()->SetAutoOptions(Tree.TreeOptions()->AutoOptions() - TLTAutoOptions{toAutoSort});
+    Tree.SetRootNodeCount(2);
+    PLeanNode Node = Tree.GetFirstNoInit();
+    ASSERT_TRUE(Node);
+    ASSERT_FALSE(Node->States.Contains(vsInitialized));
+    EXPECT_TRUE(Tree.NodeHasImage(Node, ikNormal, ColumnNone));
+    EXPECT_TRUE(Node->States.Contains(vsInitialized));
 }
 
 TEST(TreeProtected, SkipNodeChunkNeedsAnAnchor) {
@@ -583,4 +607,22 @@ TEST(TreeProtected, AWindowThatGoesDuringAnAnimationEndsTheHintsAnimation) {
         },
         nullptr);
     EXPECT_TRUE(Told);
+}
+
+// A descendant that narrows its cells' content by its own DoBeforeCellPaint, without a handler
+// of OnBeforeCellPaint, has the text rectangle of its nodes narrowed the same way.
+TEST(TreeProtected, ADescendantsContentMarginPlacesTheText) {
+    SCREEN_TEST();
+    TTreeScreen S(300, 80);
+    PLeanNode Node = S.Add(nullptr, {u"Blink"});
+    const TRect Plain = S.Tree->GetDisplayRect(Node, ColumnNone, true, false, true);
+    ASSERT_FALSE(Plain.IsEmpty());
+    S.Tree->OwnContentMargin = [](TLTCellPaintMode Mode, TRect& Content) {
+        if (Mode == cpmGetContentMargin) Content.Left += 30;
+    };
+    const TRect Narrowed = S.Tree->GetDisplayRect(Node, ColumnNone, true, false, true);
+    EXPECT_EQ(Narrowed.Left, Plain.Left + 30);
+    EXPECT_EQ(Narrowed.Width(), Plain.Width());
+    // Asked without the margin, the rectangle is the plain one.
+    EXPECT_EQ(S.Tree->GetDisplayRect(Node, ColumnNone, true, false, false), Plain);
 }
