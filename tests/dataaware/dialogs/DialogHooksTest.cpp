@@ -6,6 +6,7 @@
 #include "support/QuestionTestSupport.h"
 
 #include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daFilterForm.h"
 #include "dataaware/dialogs/daLocateDlg.h"
 #include "dataaware/dialogs/daLookupDlg.h"
 #include "platform/gui/Buttons.h"

@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/IntlTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
+#include "dataaware/grids/daGridTitleMenu.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"

@@ -5,6 +5,7 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
+#include "dataaware/foundation/daIntl.h"
 #include "dataaware/richtext/daRichText.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
