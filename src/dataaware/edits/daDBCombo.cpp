@@ -136,17 +136,8 @@ void TBtnWinControl::CMMouseLeave(TMessage& Message) {
     TWinControl::CMMouseLeave(Message);
     TdaDBCustomCombo* C = EditControl;
     if (!C || !C->ButtonEffects()->Flat() || C->HasFocus()) return;
-    if (C->isTransparentEffective()) {
-        // What lies under a see-through combo shows through the button's place again.
-        if (daIsParentTransparent(this)) {
-            daInvalidateTransparentControl(this, false);
-        } else if (C->Parent() && C->Parent()->HandleAllocated()) {
-            TRect R = BoundsRect();
-            OffsetRect(R, C->Left(), C->Top());
-            if (C->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
-            InvalidateRect(C->Parent()->WindowHandle(), &R, true);
-        }
-    }
+    if (C->isTransparentEffective())
+        daInvalidateUnderEditButton(this, C, C->BorderStyle() != Controls::bsNone);
     Invalidate();
 }
 

@@ -220,17 +220,8 @@ void TdaSpinButton::CMMouseEnter(TMessage& Message) {
 
 void TdaSpinButton::CMMouseLeave(TMessage&) {
     auto* Edit = dynamic_cast<TdaDBSpinEdit*>(Owner());
-    if (Edit && Edit->ButtonEffects()->Flat() && !Edit->HasFocus() && Edit->isTransparentEffective()) {
-        // What lies under a see-through edit shows through the button's place again.
-        if (daIsParentTransparent(this)) {
-            daInvalidateTransparentControl(this, false);
-        } else if (Edit->Parent() && Edit->Parent()->HandleAllocated()) {
-            TRect R = BoundsRect();
-            OffsetRect(R, Edit->Left(), Edit->Top());
-            if (Edit->BorderStyle() != Controls::bsNone) OffsetRect(R, 2, 2);
-            InvalidateRect(Edit->Parent()->WindowHandle(), &R, true);
-        }
-    }
+    if (Edit && Edit->ButtonEffects()->Flat() && !Edit->HasFocus() && Edit->isTransparentEffective())
+        daInvalidateUnderEditButton(this, Edit, Edit->BorderStyle() != Controls::bsNone);
     Invalidate();
 }
 

@@ -1,6 +1,7 @@
 #include "dataaware/edits/daEditsShared.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
 #include "platform/gui/ActnList.h"
 #include "platform/base/Strings.h"
@@ -108,4 +109,15 @@ void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
     if (!Grid || !Grid->OnKeyDown) return;
     if ((Key == VK_RETURN || Key == VK_TAB) && Screen && Screen->ActiveControl() != Control) return;
     Grid->OnKeyDown(Grid, Key, Shift);
+}
+
+void daInvalidateUnderEditButton(TWinControl* Button, TWinControl* Edit, bool Bordered) {
+    if (daIsParentTransparent(Button)) {
+        daInvalidateTransparentControl(Button, false);
+    } else if (Edit->Parent() && Edit->Parent()->HandleAllocated()) {
+        TRect R = Button->BoundsRect();
+        OffsetRect(R, Edit->Left(), Edit->Top());
+        if (Bordered) OffsetRect(R, 2, 2);
+        InvalidateRect(Edit->Parent()->WindowHandle(), &R, true);
+    }
 }

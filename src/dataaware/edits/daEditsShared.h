@@ -38,6 +38,10 @@ void daGridKeyPress(TControl* Control, Char& Key);
 // and Tab while the control is not the screen's active control.
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);
 
+// The mouse left a flat button of a see-through edit: what lies under the button's place shows
+// through again (in the edit's parent, moved past the edit's border when it has one).
+void daInvalidateUnderEditButton(TWinControl* Button, TWinControl* Edit, bool Bordered);
+
 // The flat and transparent looks of a combo-style edit's button: after every change the edit
 // refreshes its button (its glyph, its clipping) through OnRefresh.
 class TdaComboButtonEffects : public TdaButtonEffects {

@@ -13,6 +13,7 @@
 #include "support/PictureCompare.h"
 
 #include <cwctype>
+#include <initializer_list>
 
 namespace {
 
@@ -121,6 +122,18 @@ struct TLookupForm {
         if (T->Enabled() && T->OnTimer) T->OnTimer(T);
     }
     TRect PopupRect() { return Combo->ListWindow()->BoundsRect(); }
+    // A lookup list of its own in the combo's stead, showing the customers' columns given.
+    TdaDBLookupList* OwnList(int Height, std::initializer_list<const char16_t*> Columns) {
+        Combo->SetVisible(false);
+        auto* List = new TdaDBLookupList(&Form);
+        List->SetParent(&Form);
+        List->SetBounds(200, 10, 150, Height);
+        List->SetLookupTable(Data.Customers);
+        List->SetLookupField(u"ID");
+        for (const char16_t* Column : Columns)
+            List->Selected()->Add(Column);
+        return List;
+    }
 };
 
 } // namespace
@@ -1256,13 +1269,7 @@ TPoint InGrabOf(TWinControl* C, TPoint Client) {
 // lookup table scrolls it away, no other record is framed in its place.
 TEST_P(LookupCombo, ALookupListFramesNoRowOnceItsValueIsScrolledOutOfSight) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 80);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"NAME\t12\tCustomer");
+    auto* List = F.OwnList(80, {u"NAME\t12\tCustomer"});
     List->SetDataSource(F.Source);
     List->SetDataField(u"CUST");
     F.Form.Show();
@@ -1285,13 +1292,7 @@ TEST_P(LookupCombo, ALookupListFramesNoRowOnceItsValueIsScrolledOutOfSight) {
 // the last one shown, up to the one before the first.
 TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 80);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"NAME\t12\tCustomer");
+    auto* List = F.OwnList(80, {u"NAME\t12\tCustomer"});
     F.Form.Show();
     ProcessMessages();
     TDataSet* LT = F.Data.Customers;
@@ -1313,14 +1314,7 @@ TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
 // picked row is framed across its columns.
 TEST_P(LookupCombo, ALookupListOfItsOwnPicksWithKeysAndWritesOnLeaving) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 130);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"NAME\t12\tCustomer");
-    List->Selected()->Add(u"ID\t4\tNo");
+    auto* List = F.OwnList(130, {u"NAME\t12\tCustomer", u"ID\t4\tNo"});
     List->SetDataSource(F.Source);
     List->SetDataField(u"CUST");
     F.Form.Show();
@@ -1388,14 +1382,7 @@ TEST_P(LookupCombo, ADatasetActionWorksOnTheFocusedCombosData) {
 // than 15 pixels: it narrows as well as widens, and follows the list when it is resized.
 TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 80);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"ID\t4\tNo");
-    List->Selected()->Add(u"NAME\t40\tCustomer");
+    auto* List = F.OwnList(80, {u"ID\t4\tNo", u"NAME\t40\tCustomer"});
     F.Form.Show();
     ProcessMessages();
     auto Left = [&] {
@@ -1431,13 +1418,7 @@ TEST_P(LookupCombo, ALookupListsLastColumnTakesTheWidthTheOthersLeave) {
 // picks the record the list has scrolled to.
 TEST_P(LookupCombo, AMouseHeldBelowALookupListScrollsItAndTheReleasePicksTheRecordReached) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 80);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"NAME\t12\tCustomer");
+    auto* List = F.OwnList(80, {u"NAME\t12\tCustomer"});
     F.Form.Show();
     ProcessMessages();
     TDataSet* LT = F.Data.Customers;
@@ -1458,13 +1439,7 @@ TEST_P(LookupCombo, AMouseHeldBelowALookupListScrollsItAndTheReleasePicksTheReco
 // of that key as key 0, as the key moved nothing of the grid's. The next key moves as usual.
 TEST_P(LookupCombo, TheFirstArrowOfALookupListWithNothingChosenReachesOnKeyDownAsNoKey) {
     TLookupForm F(GetParam());
-    F.Combo->SetVisible(false);
-    auto* List = new TdaDBLookupList(&F.Form);
-    List->SetParent(&F.Form);
-    List->SetBounds(200, 10, 150, 80);
-    List->SetLookupTable(F.Data.Customers);
-    List->SetLookupField(u"ID");
-    List->Selected()->Add(u"NAME\t12\tCustomer");
+    auto* List = F.OwnList(80, {u"NAME\t12\tCustomer"});
     std::vector<Word> Heard;
     List->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Heard.push_back(Key); };
     F.Form.Show();
