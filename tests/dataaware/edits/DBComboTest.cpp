@@ -521,37 +521,8 @@ TEST(DBCustomCombo, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnderASeeThroughCo
         ProcessMessages();
         ASSERT_TRUE(Combo->isTransparentEffective());
         // Unfocused, a see-through combo's window is see-through too; the other case is made.
-        if (!C.SeeThroughWindow)
-            SetWindowLong(Combo->Handle(), GWL_EXSTYLE,
-                          GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
-        ASSERT_EQ((GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, C.SeeThroughWindow);
-        auto Pending = [](TWinControl* W) {
-            HRGN R = CreateRectRgn(0, 0, 0, 0);
-            GetUpdateRgn(W->Handle(), R);
-            return R;
-        };
-        auto Settled = [](TWinControl* W) {
-            HRGN R = CreateRectRgn(0, 0, 0, 0);
-            const int Kind = GetUpdateRgn(W->Handle(), R);
-            DeleteRgn(R);
-            return Kind == NULLREGION;
-        };
-        ASSERT_TRUE(WaitUntil([&] { return Settled(&Form) && Settled(Combo); }));
-        TWinControl* Holder = Combo->Button()->Parent();
-        Holder->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Holder));
-        TRect InParent = Holder->BoundsRect();
-        OffsetRect(InParent, Combo->Left(), Combo->Top());
-        if (C.Border != Controls::bsNone) OffsetRect(InParent, 2, 2);
-        HRGN F = Pending(&Form), E = Pending(Combo);
-        EXPECT_TRUE(PtInRegion(F, InParent.Left, InParent.Top));
-        EXPECT_TRUE(PtInRegion(F, InParent.Right - 1, InParent.Bottom - 1));
-        if (C.SeeThroughWindow) {
-            const TRect H = Holder->BoundsRect();
-            EXPECT_TRUE(PtInRegion(E, H.Left, H.Top));
-            EXPECT_TRUE(PtInRegion(E, H.Right - 1, H.Bottom - 1));
-        }
-        DeleteRgn(F);
-        DeleteRgn(E);
+        ExpectTheButtonsPlaceRepaintedOnLeaving(Combo, Combo->Button()->Parent(),
+                                                C.Border != Controls::bsNone, C.SeeThroughWindow);
     }
 }
 

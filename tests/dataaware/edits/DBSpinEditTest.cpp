@@ -306,34 +306,8 @@ TEST(DBSpinEdit, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnderASeeThroughEdit)
         F.Other->SetFocus();
         ProcessMessages();
         ASSERT_TRUE(F.Spin->isTransparentEffective());
-        const HWND Wnd = F.Spin->Handle();
-        if (!C.SeeThroughWindow)
-            SetWindowLong(Wnd, GWL_EXSTYLE, GetWindowLong(Wnd, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
-        ASSERT_EQ((GetWindowLong(Wnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, C.SeeThroughWindow);
-        auto Settled = [](TWinControl* W) {
-            HRGN R = CreateRectRgn(0, 0, 0, 0);
-            const int Kind = GetUpdateRgn(W->Handle(), R);
-            DeleteRgn(R);
-            return Kind == NULLREGION;
-        };
-        ASSERT_TRUE(WaitUntil([&] { return Settled(&F.Form) && Settled(F.Spin); }));
-        TdaSpinButton* Button = F.Spin->Button();
-        Button->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Button));
-        TRect InParent = Button->BoundsRect();
-        OffsetRect(InParent, F.Spin->Left(), F.Spin->Top());
-        if (C.Border != Controls::bsNone) OffsetRect(InParent, 2, 2);
-        HRGN Form = CreateRectRgn(0, 0, 0, 0), Edit = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(F.Form.Handle(), Form);
-        GetUpdateRgn(Wnd, Edit);
-        EXPECT_TRUE(PtInRegion(Form, InParent.Left, InParent.Top));
-        EXPECT_TRUE(PtInRegion(Form, InParent.Right - 1, InParent.Bottom - 1));
-        if (C.SeeThroughWindow) {
-            const TRect B = Button->BoundsRect();
-            EXPECT_TRUE(PtInRegion(Edit, B.Left, B.Top));
-            EXPECT_TRUE(PtInRegion(Edit, B.Right - 1, B.Bottom - 1));
-        }
-        DeleteRgn(Form);
-        DeleteRgn(Edit);
+        ExpectTheButtonsPlaceRepaintedOnLeaving(F.Spin, F.Spin->Button(), C.Border != Controls::bsNone,
+                                                C.SeeThroughWindow);
     }
 }
 

@@ -143,6 +143,44 @@ inline constexpr TMaskedCase MaskedCases[] = {{u"NAME", u"000;0;_", u"123", u"12
                                               {u"NAME", u">LL-00;1;_", u"ab12", u"AB-12"},
                                               {u"COUNT", u"00;0;_", u"42", u"42"}};
 
+// The mouse leaves the flat button of a see-through edit whose own window is made see-through or
+// not: the button's place in the edit's parent (two pixels further in past a border) waits for a
+// paint, and with a see-through window its place in the edit does too.
+inline void ExpectTheButtonsPlaceRepaintedOnLeaving(TWinControl* Edit, TWinControl* Button, bool Bordered,
+                                                    bool SeeThroughWindow) {
+    const HWND Wnd = Edit->Handle();
+    if (!SeeThroughWindow)
+        SetWindowLong(Wnd, GWL_EXSTYLE, GetWindowLong(Wnd, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
+    ASSERT_EQ((GetWindowLong(Wnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, SeeThroughWindow);
+    auto Pending = [](TWinControl* W) {
+        HRGN R = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(W->Handle(), R);
+        return R;
+    };
+    auto Settled = [](TWinControl* W) {
+        HRGN R = CreateRectRgn(0, 0, 0, 0);
+        const int Kind = GetUpdateRgn(W->Handle(), R);
+        DeleteRgn(R);
+        return Kind == NULLREGION;
+    };
+    TWinControl* Parent = Edit->Parent();
+    ASSERT_TRUE(WaitUntil([&] { return Settled(Parent) && Settled(Edit); }));
+    Button->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(Button));
+    TRect InParent = Button->BoundsRect();
+    OffsetRect(InParent, Edit->Left(), Edit->Top());
+    if (Bordered) OffsetRect(InParent, 2, 2);
+    HRGN P = Pending(Parent), E = Pending(Edit);
+    EXPECT_TRUE(PtInRegion(P, InParent.Left, InParent.Top));
+    EXPECT_TRUE(PtInRegion(P, InParent.Right - 1, InParent.Bottom - 1));
+    if (SeeThroughWindow) {
+        const TRect B = Button->BoundsRect();
+        EXPECT_TRUE(PtInRegion(E, B.Left, B.Top));
+        EXPECT_TRUE(PtInRegion(E, B.Right - 1, B.Bottom - 1));
+    }
+    DeleteRgn(P);
+    DeleteRgn(E);
+}
+
 inline void TypeChars(TWinControl* Control, const String& Text) {
     CharMessages(Control, Text);
 }
