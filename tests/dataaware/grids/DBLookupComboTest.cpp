@@ -685,6 +685,16 @@ TEST_P(LookupCombo, AClosedListStyleComboTakesNoPasteOrCutByAnyRoad) {
     F.Key('X', TShiftState{ssCtrl});
     EXPECT_EQ(F.Combo->Text(), u"");
     EXPECT_EQ(Clipboard()->AsText(), u"Oslo");
+    // Into the open list, even of a list-style combo, a paste searches at once.
+    TLookupForm Listed(GetParam());
+    Listed.Combo->SetStyle(daDBCombo::csDropDownList);
+    Listed.Show();
+    Listed.Key(VK_F4);
+    ASSERT_TRUE(Listed.Combo->ReadDroppedDown());
+    Listed.Combo->SelectAll();
+    Listed.Combo->PasteFromClipboard();
+    EXPECT_EQ(Listed.Data.Customers->FieldByName(u"NAME")->AsString(), u"Oslo Optics");
+    EXPECT_EQ(Listed.Combo->LookupValue(), u"5");
 }
 
 TEST_P(LookupCombo, TheOpenListReadsInDisplayOrderAndTypingFindsTheDisplayText) {
