@@ -231,12 +231,11 @@ void TfrmComPortSetup::SetCom(TSerComPort* ComPort) {
 void TfrmComPortSetup::UpdateSetting(TSerComPort* ComPort) {
     const int Index = lstComs->ItemIndex();
     if (Index < 0) return;
-    ApplySettings(ComPort, ComNumberOfEntry(lstComs->Items()->Strings(Index)));
+    ApplySettings(ComPort, ComNumberOfEntry(lstComs->Items()->Strings(Index)), true);
 }
 
-void TfrmComPortSetup::ApplySettings(TSerComPort* ComPort, int ComNumber) {
+void TfrmComPortSetup::ApplySettings(TSerComPort* ComPort, int ComNumber, bool ReportClose) {
     const bool WasOpen = ComPort->Active();
-    // A closed port is left alone: closing it again would report a close that never happened.
     if (WasOpen) ComPort->Close();
     ComPort->SetComNumber(static_cast<Word>(std::clamp(ComNumber, 0, 65535)));
     ComPort->SetBaudRate(static_cast<TSerBaudrate>(std::max(cbbBaudRate->ItemIndex(), 0)));
@@ -244,7 +243,12 @@ void TfrmComPortSetup::ApplySettings(TSerComPort* ComPort, int ComNumber) {
     ComPort->SetParity(static_cast<TSerParity>(std::max(cbParity->ItemIndex(), 0)));
     ComPort->SetDatabits(static_cast<TSerDatabits>(std::max(cbDataBits->ItemIndex(), 0)));
     ComPort->SetStopbits(static_cast<TSerStopbits>(std::max(cbStopBits->ItemIndex(), 0)));
-    if (WasOpen) ComPort->Open();
+    if (WasOpen)
+        ComPort->Open();
+    else if (ReportClose)
+        // A closed port is closed once more after taking the settings, so that what follows its
+        // closes (a terminal's caption and lamp) names the port it now is, not the one it was.
+        ComPort->Close();
 }
 
 void TfrmComPortSetup::SaveSettings(const String& Section) {
@@ -304,7 +308,7 @@ bool RestoreComPortSettings(TSerComPort* Port, bool* SavedButAbsent) {
     }
     // The saved device is not there now (unplugged, switched off): it stays the port, so that
     // it opens once it is back, and the dialog shows what was saved.
-    Form->ApplySettings(Port, Form->comTest->ComNumber());
+    Form->ApplySettings(Port, Form->comTest->ComNumber(), false);
     if (SavedButAbsent) *SavedButAbsent = Form->chkComActive->Checked();
     return false;
 }

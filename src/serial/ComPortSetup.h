@@ -39,10 +39,11 @@ public:
 
     void SetCom(TSerComPort* ComPort);
     // The selected entry's port and the dialog's line settings to ComPort; nothing without an
-    // entry. An open port is closed and opened again.
+    // entry. An open port is closed and opened again; a closed one reports a close with its new
+    // settings.
     void UpdateSetting(TSerComPort* ComPort);
-    // The same with the port number given.
-    void ApplySettings(TSerComPort* ComPort, int ComNumber);
+    // The same with the port number given; ReportClose false leaves a closed port's events alone.
+    void ApplySettings(TSerComPort* ComPort, int ComNumber, bool ReportClose);
     void SaveSettings(const String& Section);
     // A saved port that the probe did not find leaves no entry selected (and OK and Save off):
     // the probe's selection may point at another port that the user never chose.

@@ -621,6 +621,10 @@ bool TSerComPortCore::EscapeComm(Cardinal Function) {
         return FDevice.SetBreak(true);
     case CLRBREAK:
         return FDevice.SetBreak(false);
+    case SETXOFF:
+        return FDevice.HoldOutput(true);
+    case SETXON:
+        return FDevice.HoldOutput(false);
     default:
         return false;
     }

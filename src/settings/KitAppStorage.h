@@ -357,6 +357,8 @@ public:
     // ---- Lists, collections and objects: a list is a folder with Count and one entry per item
     // (an item that stores nothing leaves an empty value in its place). A list reads as the
     // items it holds below its count, however large the count (or not a number at all).
+    // ReadList and WriteList with a caller's own item events leave the items to those events:
+    // every index below the count is visited in order, and a shrink is reported once.
     int ReadList(const String& Path, TObject* List, const TKitAppStorageListItemEvent& OnReadItem,
                  const String& ItemName = u"Item");
     void WriteList(const String& Path, TObject* List, int ItemCount,
@@ -594,6 +596,12 @@ private:
         bool Value = false;
         bool Folder = false;
     };
+    // The list protocol as the built-in item handlers use it (see ReadList above).
+    int ReadStoredList(const String& Path, TObject* List, const TKitAppStorageListItemEvent& OnReadItem,
+                       const String& ItemName);
+    void WriteStoredList(const String& Path, TObject* List, int ItemCount,
+                         const TKitAppStorageListItemEvent& OnWriteItem,
+                         const TKitAppStorageListDeleteEvent& OnDeleteItems, const String& ItemName);
     // The items stored below the list at Path, by index, whatever its count says.
     std::map<int, TStoredListItem> StoredListItems(const String& Path, const String& ItemName);
     // The index an entry's name gives as an item of a list (either form of item name), or -1.

@@ -84,10 +84,39 @@ int TKitCustomAppStorage::ItemIndexOf(const String& Name, const String& ItemName
                : -1;
 }
 
-// A list is as long as what the store holds: its items below the stored count, whatever the
-// count claims, so that a damaged count costs nothing beyond the items there are.
+// A caller's own events know where their items are, not the store: each index below the count
+// is theirs to read. A count no writer wrote (no number, negative) is no count.
 int TKitCustomAppStorage::ReadList(const String& Path, TObject* List,
                                    const TKitAppStorageListItemEvent& OnReadItem, const String& ItemName) {
+    int Count = ReadListCount(Path, ItemName);
+    if (Count == std::numeric_limits<int>::max()) Count = 0;
+    if (OnReadItem)
+        for (int I = 0; I < Count; ++I)
+            OnReadItem(this, Path, List, I, ItemName);
+    return Count;
+}
+
+void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int ItemCount,
+                                     const TKitAppStorageListItemEvent& OnWriteItem,
+                                     const TKitAppStorageListDeleteEvent& OnDeleteItems,
+                                     const String& ItemName) {
+    String P;
+    if (ResolveStore(Path + u"\\*", P)->ReadOnly()) return;
+    int OldCount = ReadListCount(Path, ItemName);
+    if (OldCount == std::numeric_limits<int>::max()) OldCount = 0;
+    if (OnWriteItem)
+        for (int I = 0; I < ItemCount; ++I)
+            OnWriteItem(this, Path, List, I, ItemName);
+    if (ItemCount < OldCount && OnDeleteItems)
+        OnDeleteItems(this, Path, List, ItemCount, OldCount - 1, ItemName);
+    WriteListCount(Path, ItemCount, ItemName);
+}
+
+// A list of the built-in handlers is as long as what the store holds: its items below the stored
+// count, whatever the count claims, so that a damaged count costs nothing beyond the items there are.
+int TKitCustomAppStorage::ReadStoredList(const String& Path, TObject* List,
+                                         const TKitAppStorageListItemEvent& OnReadItem,
+                                         const String& ItemName) {
     const int Count = ReadListCount(Path, ItemName);
     int Read = 0;
     for (const auto& [Index, Item] : StoredListItems(Path, ItemName)) {
@@ -98,10 +127,10 @@ int TKitCustomAppStorage::ReadList(const String& Path, TObject* List,
     return Read;
 }
 
-void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int ItemCount,
-                                     const TKitAppStorageListItemEvent& OnWriteItem,
-                                     const TKitAppStorageListDeleteEvent& OnDeleteItems,
-                                     const String& ItemName) {
+void TKitCustomAppStorage::WriteStoredList(const String& Path, TObject* List, int ItemCount,
+                                           const TKitAppStorageListItemEvent& OnWriteItem,
+                                           const TKitAppStorageListDeleteEvent& OnDeleteItems,
+                                           const String& ItemName) {
     String P;
     if (ResolveStore(Path + u"\\*", P)->ReadOnly()) return;
     for (int I = 0; I < ItemCount; ++I)
@@ -261,7 +290,7 @@ int TKitCustomAppStorage::ReadStringList(const String& Path, TStrings* SL, bool 
     if (ListStored(Path, ItemName)) {
         TUpdateBracket Bracket(*SL);
         ReadPersistent(Path, SL, true, false);
-        return ReadList(Path, SL, ItemHandler<&TKitCustomAppStorage::ReadStringListItem>(), ItemName);
+        return ReadStoredList(Path, SL, ItemHandler<&TKitCustomAppStorage::ReadStringListItem>(), ItemName);
     }
     if (SingleValueStored(Path)) SL->SetText(ReadString(Path, String()));
     return SL->Count();
@@ -275,8 +304,8 @@ void TKitCustomAppStorage::WriteStringList(const String& Path, TStrings* SL, con
     }
     // A single-value list written before would be left behind the folder form.
     if (SingleValueStored(Path)) DeleteValue(Path);
-    WriteList(Path, SL, SL->Count(), ItemHandler<&TKitCustomAppStorage::WriteStringListItem>(),
-              DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
+    WriteStoredList(Path, SL, SL->Count(), ItemHandler<&TKitCustomAppStorage::WriteStringListItem>(),
+                    DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
     WritePersistent(Path, SL, true);
 }
 
@@ -286,12 +315,12 @@ int TKitCustomAppStorage::ReadWideStringList(const String& Path, TStrings* SL, b
     TUpdateBracket Bracket(*SL);
     if (ClearFirst) SL->Clear();
     ReadPersistent(Path, SL, true, false);
-    return ReadList(Path, SL, ItemHandler<&TKitCustomAppStorage::ReadWideStringListItem>(), ItemName);
+    return ReadStoredList(Path, SL, ItemHandler<&TKitCustomAppStorage::ReadWideStringListItem>(), ItemName);
 }
 
 void TKitCustomAppStorage::WriteWideStringList(const String& Path, TStrings* SL, const String& ItemName) {
-    WriteList(Path, SL, SL->Count(), ItemHandler<&TKitCustomAppStorage::WriteWideStringListItem>(),
-              DeleteHandler<&TKitCustomAppStorage::DeleteWideListItems>(), ItemName);
+    WriteStoredList(Path, SL, SL->Count(), ItemHandler<&TKitCustomAppStorage::WriteWideStringListItem>(),
+                    DeleteHandler<&TKitCustomAppStorage::DeleteWideListItems>(), ItemName);
     WritePersistent(Path, SL, true);
 }
 
@@ -313,12 +342,12 @@ int TKitCustomAppStorage::ReadObjectList(const String& Path, TObjectList* List,
     String P;
     TKitCustomAppStorage* Target = ResolveStore(Path + u"\\*", P);
     TValueScope Scope(Target->FCurrentInstanceCreateEvent, ItemCreator);
-    return ReadList(Path, List, ItemHandler<&TKitCustomAppStorage::ReadObjectListItem>(), ItemName);
+    return ReadStoredList(Path, List, ItemHandler<&TKitCustomAppStorage::ReadObjectListItem>(), ItemName);
 }
 
 void TKitCustomAppStorage::WriteObjectList(const String& Path, TObjectList* List, const String& ItemName) {
-    WriteList(Path, List, List->Count(), ItemHandler<&TKitCustomAppStorage::WriteObjectListItem>(),
-              DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
+    WriteStoredList(Path, List, List->Count(), ItemHandler<&TKitCustomAppStorage::WriteObjectListItem>(),
+                    DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
 }
 
 int TKitCustomAppStorage::ReadStringObjectList(const String& Path, TStrings* SL, bool ClearFirst,
@@ -339,16 +368,16 @@ int TKitCustomAppStorage::ReadStringObjectList(const String& Path, TStrings* SL,
     TUpdateBracket Bracket(*SL);
     if (ClearFirst) SL->Clear();
     ReadPersistent(Path, SL, true, false);
-    return Target->ReadList(ListPath(P), SL, ItemHandler<&TKitCustomAppStorage::ReadStringObjectListItem>(),
-                            ItemName);
+    return Target->ReadStoredList(ListPath(P), SL,
+                                  ItemHandler<&TKitCustomAppStorage::ReadStringObjectListItem>(), ItemName);
 }
 
 void TKitCustomAppStorage::WriteStringObjectList(const String& Path, TStrings* SL, const String& ItemName) {
     String P;
     TKitCustomAppStorage* Target = ResolveStore(Path + u"\\*", P);
-    Target->WriteList(ListPath(P), SL, SL->Count(),
-                      ItemHandler<&TKitCustomAppStorage::WriteStringObjectListItem>(),
-                      DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
+    Target->WriteStoredList(ListPath(P), SL, SL->Count(),
+                            ItemHandler<&TKitCustomAppStorage::WriteStringObjectListItem>(),
+                            DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
     WritePersistent(Path, SL, true);
 }
 
@@ -361,14 +390,15 @@ int TKitCustomAppStorage::ReadCollection(const String& Path, TCollection* Collec
     TUpdateBracket Bracket(*Collection);
     if (ClearFirst) Collection->Clear();
     ReadPersistent(Path, Collection, true, false);
-    return ReadList(Path, Collection, ItemHandler<&TKitCustomAppStorage::ReadCollectionItem>(), ItemName);
+    return ReadStoredList(Path, Collection, ItemHandler<&TKitCustomAppStorage::ReadCollectionItem>(),
+                          ItemName);
 }
 
 void TKitCustomAppStorage::WriteCollection(const String& Path, TCollection* Collection,
                                            const String& ItemName) {
-    WriteList(Path, Collection, Collection->Count(),
-              ItemHandler<&TKitCustomAppStorage::WriteCollectionItem>(),
-              DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
+    WriteStoredList(Path, Collection, Collection->Count(),
+                    ItemHandler<&TKitCustomAppStorage::WriteCollectionItem>(),
+                    DeleteHandler<&TKitCustomAppStorage::DeleteListItems>(), ItemName);
     WritePersistent(Path, Collection, true);
 }
 

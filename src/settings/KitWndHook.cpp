@@ -263,7 +263,10 @@ void TKitWindowHook::SetControl(TControl* Value) {
     SetActive(false);
     if (FControl) FControl->RemoveFreeNotification(this);
     FControl = nullptr;
-    if (Value && !Value->ComponentState().Contains(csDestroying)) {
+    // A control on its way out is not taken, and the hook stays inactive: the next control is
+    // hooked only when Active is set again.
+    if (Value && Value->ComponentState().Contains(csDestroying)) return;
+    if (Value) {
         FControl = Value;
         Value->FreeNotification(this);
     }

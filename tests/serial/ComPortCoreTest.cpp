@@ -267,6 +267,22 @@ TEST(ComPortCore, HoldFlagsFollowTheLinesTheFlowControlWatches) {
         EXPECT_EQ(ComHoldFlags(C.Flags, C.Lines, C.Waiting), C.Hold) << C.Flags << " " << C.Lines;
 }
 
+TEST(ComPortCore, XoffHoldsTheOutputUntilXon) {
+    TTempFolder Temp;
+    TPtyPair Pair(Temp.Sys("ports"), 1, 2);
+    TSerComPortCore Core;
+    EXPECT_FALSE(Core.EscapeComm(SETXOFF)); // no port: no call
+    ASSERT_TRUE(Core.OpenComPort(1));
+    ASSERT_TRUE(Core.EscapeComm(SETXOFF));
+    ASSERT_TRUE(Core.WriteData("held", 4));
+    // The bytes stay queued while the output is held: nothing reaches the far end.
+    EXPECT_EQ(Pair.Receive(1, 300), "");
+    EXPECT_EQ(Core.OutBuffUsed(), 4);
+    ASSERT_TRUE(Core.EscapeComm(SETXON));
+    EXPECT_EQ(Pair.Receive(4), "held");
+    EXPECT_FALSE(Core.EscapeComm(7)); // no such function
+}
+
 TEST(ComPortCore, NulBytesAreDroppedOnlyWhenTheBlockSaysSo) {
     TTempFolder Temp;
     TPtyPair Pair(Temp.Sys("ports"), 1, 2);

@@ -60,6 +60,20 @@ TEST_F(StandaloneTerminal, WithoutSettingsItComesUpClosedWithTheFormsCaptionAndN
     EXPECT_TRUE(PortFree(3));
 }
 
+TEST(StandaloneTerminalPorts, WithoutSettingsAListedFirstPortIsTakenClosedAndShown) {
+    // The saved settings' default port is COM1: when it is listed, the window takes it, closed,
+    // and names it in the caption.
+    std::filesystem::remove(StringToUtf8(ComPortSettingsFile()));
+    TTempFolder Temp;
+    TPtyPair One{Temp.Sys("ports"), 1, 0};
+    TQuestionScript Script; // any question would fail the test
+    TfrmTerm Term(nullptr, smhStandalone);
+    EXPECT_EQ(U8(Term.Caption()), " <COM1, br9600> on " + std::filesystem::canonical(One.Link(1)).string());
+    EXPECT_FALSE(Term.TermPortActive());
+    EXPECT_TRUE(PortFree(1));
+    EXPECT_FALSE(FileExists(ComPortSettingsFile()));
+}
+
 TEST_F(StandaloneTerminal, SavedSettingsAreRestoredAndAnActivePortOpensAtOnce) {
     struct TCase {
         const char* Lines;
@@ -70,12 +84,13 @@ TEST_F(StandaloneTerminal, SavedSettingsAreRestoredAndAnActivePortOpensAtOnce) {
     } Cases[] = {
         {"Active=1\nComNr=3\nBaudRate=br9600\nParity=paEven\nDataBits=db7\nStopBits=sbOne\n", true, br9600, 0,
          " <COM3, br9600>"},
-        {"Active=0\nComNr=3\nBaudRate=br19200\n", false, br19200, 0, "Arduino terminal QZ"},
+        // A port restored closed is closed with its settings, which the caption then shows.
+        {"Active=0\nComNr=3\nBaudRate=br19200\n", false, br19200, 0, " <COM3, br19200>"},
         {"Active=1\nComNr=3\nBaudRate=brUser\nUserBaudRate=2000000\n", true, brUser, 1000000,
          " <COM3, brUser>"},
         {"Active=1\nComNr=3\nBaudRate=brUser\nUserBaudRate=10\n", true, brUser, 30, " <COM3, brUser>"},
         // A word where a number belongs reads as 0: not active.
-        {"Active=yes\nComNr=3\n", false, br9600, 0, "Arduino terminal QZ"},
+        {"Active=yes\nComNr=3\n", false, br9600, 0, " <COM3, br9600>"},
     };
     for (const TCase& C : Cases) {
         WriteSettings(C.Lines);

@@ -1,6 +1,8 @@
 // The terminal window on a real pseudo-terminal pair: received text and its line rules, channel
 // commands into boxes, bars, log and errors, what typing sends, opening a busy port, closing.
 
+#include "serial/ComPortSetup.h"
+#include "serial/ComScan.h"
 #include "serial/TermQz.h"
 
 #include "support/GraphicsTestSupport.h"
@@ -276,6 +278,42 @@ TEST_F(TerminalOnALine, ABusyPortIsReportedAndStaysClosed) {
     EXPECT_FALSE(Term->TermPortActive());
     EXPECT_TRUE(Term->actOpenComPort->Enabled());
     EXPECT_FALSE(Term->actCloseComPort->Enabled());
+}
+
+TEST_F(TerminalOnALine, ApplyingTheDialogToAClosedPortShowsItsNewSettings) {
+    // The dialog picks COM4 at 9600 baud and leaves "Active" unticked.
+    auto Apply = [](TfrmTerm& T) {
+        TQuestionScript Script;
+        Script.Answer([](const TQuestion& Q, TAnswer& A) {
+            auto* Dialog = dynamic_cast<TfrmComPortSetup*>(Q.Form);
+            ASSERT_NE(Dialog, nullptr);
+            Dialog->lstComs->SetItemIndex(IndexOfComPort(Dialog->lstComs->Items(), 4));
+            Dialog->cbbBaudRate->SetItemIndex(br9600);
+            Dialog->chkComActive->SetChecked(false);
+            A.Result = mrOk;
+        });
+        T.SetSerPort();
+    };
+    // The count of closes follows the window's own handler, which keeps its work.
+    int Closes = 0;
+    const TNotifyEvent Own = Term->ComPort->OnPortClose;
+    Term->ComPort->OnPortClose = [&](TObject* Sender) {
+        ++Closes;
+        Own(Sender);
+    };
+    Term->CloseTermPort();
+    ASSERT_EQ(Closes, 1);
+    Apply(*Term);
+    EXPECT_EQ(Closes, 2);
+    EXPECT_FALSE(Term->TermPortActive());
+    EXPECT_EQ(Utf8(Term->Caption()), "Term Blink [0] <COM4, br9600> on " + Device(4));
+    EXPECT_EQ(Utf8(Term->ledConnected->Hint()), "COM4, Baudrate=br9600 on " + Device(4));
+    // A terminal whose port never opened shows it too.
+    TfrmTerm Fresh(nullptr);
+    Fresh.SetTermCaption(u"Sketch");
+    Apply(Fresh);
+    EXPECT_EQ(Utf8(Fresh.Caption()), "Sketch <COM4, br9600> on " + Device(4));
+    EXPECT_EQ(Utf8(Fresh.ledConnected->Hint()), "COM4, Baudrate=br9600 on " + Device(4));
 }
 
 TEST_F(TerminalOnALine, AnUnpluggedDeviceClosesThePortOnceAndItOpensWhenBack) {

@@ -597,3 +597,47 @@ TEST_F(AppStorageLists, AGapFilledLaterLeavesNothingBehind) {
     EXPECT_EQ(Section("O"), std::vector<std::string>{"Count=0"});
     EXPECT_TRUE(Section("O\\Item1").empty());
 }
+
+// A caller's own item events keep the items where they like ("Entry<i>" here): the list protocol
+// visits every index below the count, in order, and reports a shrink once, whatever the store holds.
+TEST_F(AppStorageLists, ACallersOwnItemEventsSeeEveryIndexInOrder) {
+    TStringList L;
+    auto Entry = [](const String& Path, int Index) { return Path + u"\\Entry" + IntToStr(Index); };
+    const TKitAppStorageListItemEvent Write = [&](TKitCustomAppStorage* S, const String& Path, TObject*,
+                                                  int Index, const String&) {
+        S->WriteString(Entry(Path, Index), L.Strings(Index));
+    };
+    std::vector<std::pair<int, int>> Deletes;
+    const TKitAppStorageListDeleteEvent Delete = [&](TKitCustomAppStorage* S, const String& Path, TObject*,
+                                                     int First, int Last, const String&) {
+        Deletes.emplace_back(First, Last);
+        for (int I = First; I <= Last; ++I)
+            S->DeleteValue(Entry(Path, I));
+    };
+    Fill(L, 2);
+    Store->WriteList(u"L", &L, L.Count(), Write, Delete);
+    Store->Flush();
+    EXPECT_EQ(Section("L"), (std::vector<std::string>{"Entry0=line 0", "Entry1=line 1", "Count=2"}));
+    EXPECT_TRUE(Deletes.empty());
+
+    std::vector<int> Visited;
+    const TKitAppStorageListItemEvent Read = [&](TKitCustomAppStorage*, const String&, TObject*, int Index,
+                                                 const String&) { Visited.push_back(Index); };
+    Store->WriteString(u"L\\Entry2", u"line 2");
+    Store->WriteInteger(u"L\\Count", 3);
+    EXPECT_EQ(Store->ReadList(u"L", &L, Read), 3);
+    EXPECT_EQ(Visited, (std::vector<int>{0, 1, 2}));
+
+    Fill(L, 5);
+    Store->WriteList(u"L", &L, 5, Write, Delete);
+    Fill(L, 2);
+    Store->WriteList(u"L", &L, 2, Write, Delete);
+    EXPECT_EQ(Deletes, (std::vector<std::pair<int, int>>{{2, 4}}));
+    Store->Flush();
+    EXPECT_EQ(Section("L"), (std::vector<std::string>{"Entry0=line 0", "Entry1=line 1", "Count=2"}));
+    // A count that is no number is none.
+    Visited.clear();
+    Store->WriteString(u"L\\Count", u"many");
+    EXPECT_EQ(Store->ReadList(u"L", &L, Read), 0);
+    EXPECT_TRUE(Visited.empty());
+}

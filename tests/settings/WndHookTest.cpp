@@ -278,3 +278,27 @@ TEST(KitWindowHook, EventsFollowActiveAndControl) {
     Control.reset(); // the control goes first: the hook forgets it
     EXPECT_EQ(Hook.Control(), nullptr);
 }
+
+TEST(KitWindowHook, AControlBeingDestroyedIsNotTakenAndLeavesTheHookInactive) {
+    TLog Log;
+    TKitWindowHook Hook(nullptr);
+    Hook.SetAfterMessage([&](TObject*, TMessage& Msg, bool&) {
+        if (Msg.Msg == WM_PROBE) Log.push_back("after");
+    });
+    auto Going = std::make_unique<TProbeControl>(Log);
+    auto Live = std::make_unique<TProbeControl>(Log);
+    Hook.SetControl(Live.get());
+    Hook.SetActive(true);
+    Going->Destroying();
+    Hook.SetControl(Going.get());
+    EXPECT_EQ(Hook.Control(), nullptr);
+    EXPECT_FALSE(Hook.Active());
+    // The next control waits for Active to be set.
+    Hook.SetControl(Live.get());
+    Live->Perform(WM_PROBE);
+    EXPECT_EQ(Log, TLog{"own"});
+    Log.clear();
+    Hook.SetActive(true);
+    Live->Perform(WM_PROBE);
+    EXPECT_EQ(Log, (TLog{"own", "after"}));
+}

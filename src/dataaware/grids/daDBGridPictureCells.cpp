@@ -169,7 +169,9 @@ bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect,
     const bool Numeric =
         T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat || T == ftAutoInc;
     if (FImageList && Numeric && DrawCellInfo.DefaultDrawContents && !Field->IsNull()) {
-        const int Index = T == ftFloat ? int(std::lround(Field->AsFloat())) : Field->AsInteger();
+        // Read whole: a large integer beyond 32 bits is no image, not an error in the paint.
+        const Int64 Whole = T == ftFloat ? std::llround(Field->AsFloat()) : Field->AsLargeInt();
+        const int Index = Whole >= 0 && Whole < FImageList->Count() ? int(Whole) : -1;
         const int LW = FImageList->Width(), LH = FImageList->Height();
         if (Index >= 0 && Index < FImageList->Count() && LW > 0 && LH > 0) {
             TBitmap Image(LW, LH);

@@ -1964,6 +1964,20 @@ void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
         // The list follows the combo wherever it is painted.
         if (ReadDroppedDown()) PositionDropDown();
         break;
+    case WM_PASTE:
+        // A closed list-style combo shows a record, not typed text: a paste would change neither
+        // into the other, so it neither begins the record's edit nor takes the text.
+        if (!ReadDroppedDown() && Style() == daDBCombo::csDropDownList) return;
+        [[fallthrough]];
+    case WM_CUT:
+        if (AcceptsTyping()) BeginFieldEdit();
+        if (!CanEditValue()) return;
+        TdaDBCustomCombo::WndProc(Message);
+        if (Message.Msg == WM_PASTE) {
+            if (DataLink()->Editing()) DataLink()->Modified();
+            if (ReadDroppedDown()) TimerSearch();
+        }
+        return;
     default:
         break;
     }

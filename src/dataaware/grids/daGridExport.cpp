@@ -1118,7 +1118,9 @@ void TSylkExport::Row(int RecNo) {
             if (Combo && Combo->MapList() && Has(esoAddControls))
                 Out += u"C;K" + SylkString(V) + CRLF;
             else
-                Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
+                // Read whole: a large integer (every integer an SQLite table holds may be one)
+                // does not fit 32 bits.
+                Out += u"C;K" + IntToStr(F->AsLargeInt()) + CRLF;
             break;
         }
         case ftBoolean:

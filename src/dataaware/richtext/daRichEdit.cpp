@@ -748,6 +748,24 @@ bool TdaDBRichEdit::GetReadOnly() const {
     return F->DataSet()->CanModify() ? F->ReadOnly() : true;
 }
 
+namespace {
+
+// A wide memo holds text, not bytes: what the lines saved (plain text or rich text, both UTF-8)
+// goes in as the text it is, and comes out as that text's UTF-8, as the lines read it.
+void SetWideMemoText(TBlobField* Field, TStream& Saved) {
+    const TBytes Bytes = ReadAllBytes(Saved);
+    Field->SetAsString(
+        Utf8ToString(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size())));
+}
+
+TBytes BytesToLoad(TBlobField* Field) {
+    if (Field->BlobType() != ftWideMemo) return Field->AsBytes();
+    const AnsiString U = StringToUtf8(Field->AsString());
+    return TBytes(U.begin(), U.end());
+}
+
+} // namespace
+
 TBytes TdaDBRichEdit::FieldBytes() const {
     TField* F = Field();
     if (!F) return {};
@@ -889,7 +907,7 @@ void TdaDBRichEdit::CopyRichEditFromBlob(TField* AField) {
         SetMaxLength(OldMax);
         SkipChange = OldSkip;
     });
-    LoadFromBytes(B->AsBytes());
+    LoadFromBytes(BytesToLoad(B));
 }
 
 void TdaDBRichEdit::CopyRichEdittoBlob(TField* AField) {
@@ -904,12 +922,23 @@ void TdaDBRichEdit::CopyRichEdittoBlob(TField* AField) {
     TdaRichMemoryStream Stream;
     BaseLines()->SaveToStream(&Stream);
     Stream.SetPosition(0);
-    B->LoadFromStream(&Stream);
+    if (B->BlobType() == ftWideMemo)
+        SetWideMemoText(B, Stream);
+    else
+        B->LoadFromStream(&Stream);
 }
 
 void TdaDBRichEdit::LoadBlobStart(TField* AField, int NumPackets) {
     if (!AField || !AField->DataSet()) return;
     std::unique_ptr<TStream> Blob = AField->DataSet()->CreateBlobStream(AField, bmRead);
+    if (auto* B = dynamic_cast<TBlobField*>(AField); B && B->BlobType() == ftWideMemo) {
+        // Its stream holds the text's UTF-16 units; the lines read UTF-8.
+        const TBytes Text = BytesToLoad(B);
+        auto Utf8 = std::make_unique<TdaRichMemoryStream>();
+        if (!Text.empty()) Utf8->WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+        Utf8->SetPosition(0);
+        Blob = std::move(Utf8);
+    }
     const bool OldSkip = SkipChange;
     SkipChange = true;
     TScopeExit Restore([&] { SkipChange = OldSkip; });
@@ -979,12 +1008,10 @@ void TdaDBRichEdit::UpdateFieldData() {
         TdaRichMemoryStream Stream;
         BaseLines()->SaveToStream(&Stream);
         Stream.SetPosition(0);
-        if (B->BlobType() == ftWideMemo) {
-            const TBytes Bytes = ReadAllBytes(Stream);
-            F->SetAsString(String(Bytes.begin(), Bytes.end()));
-        } else {
+        if (B->BlobType() == ftWideMemo)
+            SetWideMemoText(B, Stream);
+        else
             B->LoadFromStream(&Stream);
-        }
         return;
     }
     F->SetAsString(Text());

@@ -33,6 +33,7 @@ TFieldType TypeOfColumn(const String& Declared, int& Size) {
     if (Base == u"BIGINT") return ftLargeint;
     if (Base == u"VARCHAR" || Base == u"CHAR" || Base == u"NVARCHAR") return ftString;
     if (Base == u"TEXT" || Base == u"MEMO" || Base == u"CLOB") return ftMemo;
+    if (Base == u"NTEXT" || Base == u"NCLOB") return ftWideMemo;
     if (Base == u"REAL" || Base == u"FLOAT" || Base == u"DOUBLE") return ftFloat;
     if (Base == u"NUMERIC" || Base == u"DECIMAL") return ftBCD;
     if (Base == u"BOOLEAN") return ftBoolean;

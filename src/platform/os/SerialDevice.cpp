@@ -242,6 +242,10 @@ bool TSerialDevice::SetBreak(bool On) {
     return FHandle >= 0 && ioctl(FHandle, On ? TIOCSBRK : TIOCCBRK) == 0;
 }
 
+bool TSerialDevice::HoldOutput(bool Hold) {
+    return FHandle >= 0 && ioctl(FHandle, TCXONC, Hold ? TCOOFF : TCOON) == 0;
+}
+
 bool TSerialDevice::GetErrorCounts(TSerialErrorCounts& Counts) const {
     Counts = TSerialErrorCounts();
     struct serial_icounter_struct C;

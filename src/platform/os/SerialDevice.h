@@ -99,6 +99,8 @@ public:
     bool SetModemLines(int Bits, bool On);
     bool GetModemLines(int& Bits) const;
     bool SetBreak(bool On);
+    // Holds the output back (what is written stays in the driver) or lets it go again.
+    bool HoldOutput(bool Hold);
     bool GetErrorCounts(TSerialErrorCounts& Counts) const;
     // Bytes waiting in the driver's input and output queues; -1 when they can't be read.
     int InQueue() const;

@@ -8,6 +8,7 @@
 #include "dataaware/foundation/IntlTestSupport.h"
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
 #include "support/PictureCompare.h"
@@ -631,6 +632,69 @@ TEST_P(LookupCombo, AListStyleComboTakesNoTypingAndKeepsItsValueOnBackspace) {
     EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
     EXPECT_EQ(F.Cust()->AsInteger(), 2);
     EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
+}
+
+// A closed list-style combo, bound or not, with or without typing that opens the list, takes no
+// paste by any road, and no cut while its value cannot be edited: its text and its record stay. A
+// combo that takes typing takes both, and a paste starts the record's edit.
+TEST_P(LookupCombo, AClosedListStyleComboTakesNoPasteOrCutByAnyRoad) {
+    const std::vector<std::pair<const char*, std::function<void(TLookupForm&)>>> Roads = {
+        {"Ctrl+V", [](TLookupForm& F) { F.Key('V', TShiftState{ssCtrl}); }},
+        {"Shift+Insert", [](TLookupForm& F) { F.Key(VK_INSERT, TShiftState{ssShift}); }},
+        {"the call", [](TLookupForm& F) { F.Combo->PasteFromClipboard(); }},
+        {"Ctrl+X", [](TLookupForm& F) { F.Key('X', TShiftState{ssCtrl}); }},
+        {"Shift+Delete", [](TLookupForm& F) { F.Key(VK_DELETE, TShiftState{ssShift}); }},
+    };
+    struct TCase {
+        const char* Name;
+        bool Bound, AutoDropDown;
+    } Cases[] = {{"bound", true, false}, {"bound, opens on typing", true, true}, {"unbound", false, false}};
+    for (const TCase& C : Cases)
+        for (const auto& [Road, Act] : Roads) {
+            SCOPED_TRACE(std::string(C.Name) + ", " + Road);
+            TLookupForm F(GetParam());
+            F.Combo->SetStyle(daDBCombo::csDropDownList);
+            F.Combo->SetAutoDropDown(C.AutoDropDown);
+            if (!C.Bound) {
+                F.Combo->SetDataSource(nullptr);
+                F.Combo->SetText(u"Bergen Bikes");
+            }
+            F.Show();
+            Clipboard()->SetAsText(u"Oslo");
+            F.Combo->SelectAll();
+            Act(F);
+            EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
+            EXPECT_EQ(Clipboard()->AsText(), u"Oslo");
+            EXPECT_EQ(F.Cust()->AsInteger(), 2);
+            // A key may begin the record's edit by its own steps (Shift+Insert through the edit's
+            // key handling, Ctrl+V as a character when typing opens the list); the paste itself
+            // begins none.
+            if (std::string(Road) == "the call") {
+                EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
+            }
+        }
+    TLookupForm F(GetParam());
+    F.Show();
+    Clipboard()->SetAsText(u"Oslo");
+    F.Combo->SelectAll();
+    F.Key('V', TShiftState{ssCtrl});
+    EXPECT_EQ(F.Combo->Text(), u"Oslo");
+    EXPECT_EQ(F.Data.Orders->State(), dsEdit);
+    EXPECT_TRUE(F.Combo->DataLink()->IsModified());
+    F.Combo->SelectAll();
+    F.Key('X', TShiftState{ssCtrl});
+    EXPECT_EQ(F.Combo->Text(), u"");
+    EXPECT_EQ(Clipboard()->AsText(), u"Oslo");
+    // Into the open list, even of a list-style combo, a paste searches at once.
+    TLookupForm Listed(GetParam());
+    Listed.Combo->SetStyle(daDBCombo::csDropDownList);
+    Listed.Show();
+    Listed.Key(VK_F4);
+    ASSERT_TRUE(Listed.Combo->ReadDroppedDown());
+    Listed.Combo->SelectAll();
+    Listed.Combo->PasteFromClipboard();
+    EXPECT_EQ(Listed.Data.Customers->FieldByName(u"NAME")->AsString(), u"Oslo Optics");
+    EXPECT_EQ(Listed.Combo->LookupValue(), u"5");
 }
 
 TEST_P(LookupCombo, TheOpenListReadsInDisplayOrderAndTypingFindsTheDisplayText) {

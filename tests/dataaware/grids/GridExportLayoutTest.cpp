@@ -148,3 +148,38 @@ TEST(GridExportLayout, SylkTruthValuesAreBareUnlessValuesAreQuoted) {
     const String Quoted = F.Export(dagetSYLK, {esoShowHeader, esoDblQuoteFields});
     EXPECT_NE(Quoted.find(u";Y2;X1\r\nC;K\"TRUE\"\r\n"), String::npos) << U8(Quoted);
 }
+
+// Integers beyond 32 bits, as an SQLite table's integer columns hold them, export whole in every
+// format.
+TEST(GridExportLayout, IntegersBeyondThirtyTwoBitsExportInEveryFormat) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"BIG", ftLargeint);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"BIG")->SetValue(Variant(Int64(5000000000LL)));
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 600, 300);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 580, 260);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    for (const TdaGridExportType Type : {dagetTxt, dagetHTML, dagetSYLK, dagetXML}) {
+        TdaExportOptions* E = Grid->ExportOptions();
+        E->SetExportType(Type);
+        E->SetEncoding(daetUTF8);
+        E->SetOptions({esoShowHeader});
+        E->SetFileName(Temp / "out");
+        E->Save();
+        const std::string Out = ReadBytes(Temp.Sys("out"));
+        EXPECT_NE(Out.find("5000000000"), std::string::npos) << int(Type) << "\n" << Out;
+        if (Type == dagetSYLK) {
+            EXPECT_NE(Out.find("C;K5000000000\r\n"), std::string::npos) << Out;
+        }
+    }
+}

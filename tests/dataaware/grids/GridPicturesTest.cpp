@@ -12,6 +12,7 @@
 #include "platform/gui/ImgList.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
+#include "support/ThreadTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,13 @@ struct TPictureForm {
     TdaDBGrid* Grid = new TdaDBGrid(&Form);
     TImageList* Images = new TImageList(&Form);
 
-    TPictureForm() {
+    // Big: a large integer field BIG as the fourth column, holding 5000000000 in the first record
+    // and the image index 2 in the second.
+    explicit TPictureForm(bool Big = false) {
         DS->FieldDefs().Add(u"NAME", ftString, 10);
         DS->FieldDefs().Add(u"PIC", ftBlob);
         DS->FieldDefs().Add(u"IMG", ftInteger);
+        if (Big) DS->FieldDefs().Add(u"BIG", ftLargeint);
         DS->Open();
         const TColor Colors[] = {clRed, clLime, clBlue, clYellow};
         Images->SetSize(16, 16);
@@ -54,6 +58,7 @@ struct TPictureForm {
             Blob->WriteBuffer(S.Memory(), S.Size());
             Blob.reset();
             if (I != 4) DS->FieldByName(u"IMG")->SetAsInteger(I % 4); // row 5 has no image
+            if (Big && I < 2) DS->FieldByName(u"BIG")->SetValue(Variant(Int64(I == 0 ? 5000000000LL : 2)));
             DS->Post();
         }
         DS->First();
@@ -209,6 +214,21 @@ TEST(GridPictures, ImageCellsShowTheListsImageByTheFieldsValue) {
     EXPECT_TRUE(
         InkBox(B->Canvas(), TRect(None.Left + 2, None.Top + 2, None.Right - 2, None.Bottom - 2)).IsEmpty())
         << "a null value shows only the background";
+}
+
+// A large integer field picks its image as an integer field does; a value beyond the list, however
+// large, shows none and paints without an error.
+TEST(GridPictures, ALargeIntegerFieldPicksItsImageToo) {
+    TExceptionCatcher Catcher;
+    TPictureForm F(true);
+    F.Grid->ControlType()->Add(u"BIG;ImageIndex;Shrink To Fit");
+    F.Grid->RedrawGrid();
+    F.Grid->LayoutChanged();
+    auto B = F.Grab("grid-large-image");
+    EXPECT_TRUE(Catcher.Messages.empty()) << U8(Catcher.Messages.front());
+    const TRect R = F.Cell(3, 1);
+    EXPECT_EQ(ColorText(B->Canvas()->Pixels((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)),
+              ColorText(ColorToRGB(clBlue)));
 }
 
 // ---- Pictures of another table: lookup and calculated fields ----------------------------------

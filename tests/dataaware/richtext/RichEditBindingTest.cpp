@@ -311,3 +311,77 @@ TEST_P(RichEditBinding, ADataSetClosedUnderTheFocusedControlLeavesItSafe) {
         ProcessMessages();
     }
 }
+
+// A wide memo column keeps what was typed as text, in plain and in rich mode: the database file
+// holds that text (or rich text whose text it is), and the record reopened shows it again.
+TEST(RichEditWideMemo, AnyTextRoundTripsThroughPostAndReopen) {
+    TTempFolder Folder;
+    const std::vector<String> Texts = {u"été", u"Grüße aus Köln, ½ €", u"Ωμέγα 日本語 \U0001F600 end"};
+    int Round = 0;
+    for (const bool Plain : {true, false})
+        for (const String& Typed : Texts) {
+            SCOPED_TRACE(std::string(Plain ? "plain " : "rich ") + U8(Typed));
+            const std::string File = Folder.Sys("notes" + std::to_string(++Round) + ".sqlite");
+            const TChildRun Made = RunProgram({"sqlite3", File,
+                                               "CREATE TABLE notes (ID INTEGER NOT NULL UNIQUE, DOC NTEXT);"
+                                               "INSERT INTO notes VALUES (1, '');"});
+            ASSERT_TRUE(Made.Succeeded) << Made.Output;
+            auto Show = [&](TComponent& Owner) {
+                auto* DS = new TSQLiteDataSet(&Owner);
+                DS->SetDatabaseName(Utf8ToString(File));
+                DS->SetTableName(u"notes");
+                DS->Open();
+                auto* Source = new TDataSource(&Owner);
+                Source->SetDataSet(DS);
+                auto* Form = new TForm(&Owner);
+                Form->SetBounds(0, 0, 400, 300);
+                auto* R = new TdaDBRichEdit(Form);
+                R->SetParent(Form);
+                R->SetBounds(10, 10, 300, 200);
+                R->SetPlainText(Plain);
+                R->SetDataSource(Source);
+                R->SetDataField(u"DOC");
+                Form->Show();
+                ProcessMessages();
+                return std::make_pair(DS, R);
+            };
+            {
+                TComponent Owner(nullptr);
+                auto [DS, R] = Show(Owner);
+                ASSERT_EQ(DS->FieldByName(u"DOC")->DataType(), ftWideMemo);
+                R->SetFocus();
+                ProcessMessages();
+                CharMessages(R, u"x");
+                ASSERT_EQ(DS->State(), dsEdit);
+                R->SelectAll();
+                R->SetSelText(Typed);
+                DS->Post();
+            }
+            const TChildRun Read = RunProgram({"sqlite3", File, "SELECT DOC FROM notes WHERE ID = 1;"});
+            ASSERT_TRUE(Read.Succeeded) << Read.Output;
+            std::string InFile = Read.Output;
+            while (!InFile.empty() && (InFile.back() == '\n' || InFile.back() == '\r'))
+                InFile.pop_back();
+            if (Plain)
+                EXPECT_EQ(InFile, U8(Typed));
+            else
+                EXPECT_EQ(U8(ReadRtf(InFile).Text()), U8(Typed)) << InFile;
+            TComponent Owner(nullptr);
+            auto [DS, R] = Show(Owner);
+            EXPECT_EQ(U8(R->Document().Text()), U8(Typed));
+            // Copied into the field, the content is the same text again.
+            TField* Doc = DS->FieldByName(u"DOC");
+            const String Before = Doc->AsString();
+            DS->Edit();
+            R->CopyRichEdittoBlob(Doc);
+            EXPECT_EQ(U8(Doc->AsString()), U8(Before));
+            // And read from the field by the grid's roads, it shows that text.
+            TdaDBRichEdit Renderer(nullptr);
+            Renderer.SetPlainText(Plain);
+            Renderer.CopyRichEditFromBlob(Doc);
+            EXPECT_EQ(U8(Renderer.Document().Text()), U8(Typed));
+            Renderer.Clear();
+            Renderer.LoadBlobStart(Doc, 0);
+            EXPECT_EQ(U8(Renderer.Document().Text()), U8(Typed));
+        }
+}
