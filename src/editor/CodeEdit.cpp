@@ -759,6 +759,11 @@ void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
         TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight});
 }
 
+void TCustomCodeEdit::InvalidateGutterLine(int Line) {
+    if (Line < 1 || Line > FLines->Count()) return;
+    InvalidateGutterLines(Line, Line);
+}
+
 void TCustomCodeEdit::InvalidateGutter() {
     InvalidateGutterLines(-1, -1);
 }
