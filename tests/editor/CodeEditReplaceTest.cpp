@@ -259,6 +259,57 @@ TEST_F(CodeEditUndoReplay, LineBreakRedoTypesTheIndentationOnce) {
     EXPECT_EQ(TextOf(Edit), "    x");
 }
 
+TEST_F(CodeEditUndoReplay, ALineBreakThatTrimmedBlanksIsUndoneToTheTextBefore) {
+    // The break is recorded where the caret was, not at the end of the half the trimming
+    // shortened, so that undoing it puts the blanks back.
+    const struct {
+        const char16_t* Before; // caret marked
+        const char16_t* Typed;  // then typed, then a line break
+    } Cases[] = {
+        {u"a  |b", u""},
+        {u"|b", u"a  "},
+        {u"|\tgamma", u"a "},
+        {u"ab|cd", u""},
+    };
+    for (const auto& C : Cases) {
+        Edit->SetOptions(TCodeEditorOptions::FromInt(CodeEditDefaultOptionBits));
+        SetOption(eoTrimTrailingSpaces, true);
+        SetOption(eoScrollPastEol, false);
+        SetOption(eoGroupUndo, false);
+        PutMarked(Edit, C.Before);
+        const std::string Original = TextOf(Edit);
+        for (const char16_t* P = C.Typed; *P; ++P)
+            Edit->CommandProcessor(ecChar, *P, nullptr);
+        const std::string Typed = TextOf(Edit);
+        Edit->CommandProcessor(ecLineBreak, 0, nullptr);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Typed) << U8(C.Before) << " (the break undone)";
+        while (Edit->CanUndo())
+            Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Original) << U8(C.Before) << " (all undone)";
+    }
+}
+
+TEST_F(CodeEditUndoReplay, WithoutAWindowAChangeOfTheLinesKeepsTheSelection) {
+    // Only a window shows a selection that a change of the text collapses.
+    auto* Bare = new TCodeEdit(Form.get());
+    ASSERT_FALSE(Bare->HandleAllocated());
+    Bare->SetText(u"alpha\r\nbeta\r\ngamma");
+    Bare->SetBlockBegin({1, 1});
+    Bare->SetBlockEnd({2, 3});
+    Bare->Lines()->Add(u"delta");
+    EXPECT_TRUE(Bare->SelAvail());
+    EXPECT_EQ(Bare->BlockBegin(), MakeBufferCoord(1, 1));
+    EXPECT_EQ(Bare->BlockEnd(), MakeBufferCoord(2, 3));
+    EXPECT_FALSE(Bare->HandleAllocated());
+    // With a window it collapses onto the caret.
+    Edit->SetText(u"alpha\r\nbeta\r\ngamma");
+    Edit->SetCaretAndSelection({2, 3}, {1, 1}, {2, 3});
+    Edit->Lines()->Add(u"delta");
+    EXPECT_FALSE(Edit->SelAvail());
+    EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(2, 3));
+}
+
 TEST_F(CodeEditUndoReplay, ANewEditAfterUndoClearsTheRedoList) {
     PutMarked(Edit, u"|");
     Edit->CommandProcessor(ecChar, u'a', nullptr);
