@@ -374,6 +374,15 @@ void TCustomCodeEdit::RedoItem() {
     }
     case crLineBreak: {
         SetCaretXY(Start);
+        if (Mode == smColumn) {
+            // A line a column insertion appended after the last one: it came empty, with no
+            // indentation typed into it, and the block's rows that follow fill it again.
+            FLines->Insert(Start.Line, String());
+            NotifyLinesInserted(Start.Line + 1, 1);
+            FUndoList->AddChange(crLineBreak, Start, End, String(), Mode);
+            FRedoTypedAfterLineBreak = 0;
+            break;
+        }
         // The owner's events and the auto-indentation run again, as on the first time.
         const int Before = FUndoList->ItemCount();
         const int Number = FUndoList->BlockChangeNumber();
