@@ -226,13 +226,17 @@ void TCustomCodeEdit::LinesChanged(TObject*) {
     FStateFlags.Exclude(sfLinesChanging);
     GrowMaxScrollWidthToText();
     if (FGutter->ShowLineNumbers() && FGutter->AutoSize()) RecomputeGutterWidth();
-    // The caret and the selection stay inside a shortened text.
     IncPaintLock();
     TScopeExit Unlock([this] { DecPaintLock(); });
-    PlaceCaret(CaretXY(), false);
-    // Every text change leaves the selection empty on the caret, in its mode.
-    FBlockBegin = CaretXY();
-    FBlockEnd = CaretXY();
+    // The caret keeps its column: a command records its changes at the caret, and a line just
+    // stripped of its trailing blanks must not pull it in. Only a caret left below a shortened
+    // text comes up onto its last line.
+    if (FCaretY > std::max(FLines->Count(), 1)) PlaceCaret(CaretXY(), false);
+    // With a window, every text change leaves the selection empty on the caret, in its mode.
+    if (HandleAllocated()) {
+        FBlockBegin = CaretXY();
+        FBlockEnd = CaretXY();
+    }
     FStateFlags.Include(sfScrollbarChanged);
     if (!HandleAllocated()) UpdateScrollBars();
     FlushCollectedArea();
@@ -757,6 +761,11 @@ void TCustomCodeEdit::InvalidateGutterLines(int FirstLine, int LastLine) {
     if (Top > Bottom) return;
     InvalidateOrCollect(
         TRect{0, (Top - FTopLine) * FTextHeight, FGutterWidth, (Bottom - FTopLine + 1) * FTextHeight});
+}
+
+void TCustomCodeEdit::InvalidateGutterLine(int Line) {
+    if (Line < 1 || Line > FLines->Count()) return;
+    InvalidateGutterLines(Line, Line);
 }
 
 void TCustomCodeEdit::InvalidateGutter() {

@@ -348,6 +348,8 @@ public:
     void InvalidateGutter();
     // Buffer lines in either order; (-1, -1) is the whole gutter.
     void InvalidateGutterLines(int FirstLine, int LastLine);
+    // One line's gutter cell, for a line in 1..line count.
+    void InvalidateGutterLine(int Line);
     void InvalidateSelection();
 
     // -- Marks and bookmarks --

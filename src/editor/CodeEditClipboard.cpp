@@ -153,11 +153,14 @@ void TCustomCodeEdit::PasteFromClipboard() {
         // changed, as it was and as it is: Undo gives back exactly the text before the paste and
         // Redo exactly the text after it.
         const String Before = JoinedLines(FLines);
+        // The changed stretch may start before the caret or run past the selection (a line block
+        // goes in at column 1, a column block shifts the rest of each row): Undo ends with the
+        // selection, in its mode, and the caret as they were, not with that stretch selected.
+        if (SelAvail())
+            FUndoList->AddChange(crSelection, FBlockBegin, FBlockEnd, String(), FActiveSelectionMode);
+        FUndoList->AddChange(crCaret, CaretXY(), CaretXY(), String(), FActiveSelectionMode);
         TBufferCoord From, To;
         if (SelAvail()) {
-            // Undo gives a column or line selection back in its mode, after the text.
-            if (FActiveSelectionMode != smNormal)
-                FUndoList->AddChange(crSelection, FBlockBegin, FBlockEnd, String(), FActiveSelectionMode);
             const TBufferCoord B = BlockBegin();
             const TBufferCoord E = BlockEnd();
             FBlockBegin = B;

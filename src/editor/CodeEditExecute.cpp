@@ -436,6 +436,12 @@ void TCustomCodeEdit::DeleteWordOrLinePart(TCodeEditorCommand Command) {
         }
         if (!Before(Caret, E)) return;
         const String Deleted = DeleteRange(Caret, E, true);
+        // From beyond the line's end the blanks that reach the caret are recorded as well, as
+        // for Delete, so that Undo takes them away again.
+        BeginUndoBlock();
+        TScopeExit EndBlock([this] { EndUndoBlock(); });
+        if (Caret.Char > L + 1 && E.Line > Caret.Line)
+            FUndoList->AddChange(crWhiteSpaceAdd, Caret, {L + 1, Caret.Line}, String(), smNormal);
         FUndoList->AddChange(crSilentDeleteAfterCursor, Caret, E, Deleted, smNormal);
         SetCaretXY(Caret);
         return;
@@ -611,17 +617,21 @@ void TCustomCodeEdit::TypeChar(Char AChar) {
         const String Replaced = Filled ? String() : T.substr(static_cast<size_t>(X - 1), 1);
         if (Filled) T.pop_back();
         const String Filler = T.substr(static_cast<size_t>(L));
-        T.insert(static_cast<size_t>(X - 1), 1, AChar);
-        if (!Filled) T.erase(static_cast<size_t>(X), 1);
+        // A filler of tabs is shorter than the columns it covers: the character goes after it.
+        const size_t At = std::min(static_cast<size_t>(X - 1), T.size());
+        T.insert(At, 1, AChar);
+        if (!Filled) T.erase(At + 1, 1);
         StoreLine(Y - 1, T);
-        NewX = X + 1;
+        const int Typed = static_cast<int>(At) + 1;
+        NewX = Typed + 1;
         // The replaced character is a deletion of its own, so that Redo replaces it again.
         BeginUndoBlock();
         TScopeExit End([this] { EndUndoBlock(); });
-        if (!Filler.empty()) FUndoList->AddChange(crWhiteSpaceAdd, {X, Y}, {L + 1, Y}, String(), smNormal);
+        if (!Filler.empty())
+            FUndoList->AddChange(crWhiteSpaceAdd, {Typed, Y}, {L + 1, Y}, String(), smNormal);
         if (!Replaced.empty())
-            FUndoList->AddChange(crSilentDeleteAfterCursor, {X, Y}, {X + 1, Y}, Replaced, smNormal);
-        FUndoList->AddChange(crInsert, {X, Y}, {X + 1, Y}, String(), smNormal);
+            FUndoList->AddChange(crSilentDeleteAfterCursor, {Typed, Y}, {Typed + 1, Y}, Replaced, smNormal);
+        FUndoList->AddChange(crInsert, {Typed, Y}, {Typed + 1, Y}, String(), smNormal);
     }
     if (BufferToDisplayPos({NewX, Y}).Column >= FLeftChar + FCharsInWindow && FCharsInWindow > 0)
         SetLeftChar(FLeftChar + std::min(25, FCharsInWindow - 1));

@@ -17,10 +17,10 @@
 // ---- Keys -----------------------------------------------------------------------------------
 
 void TCustomCodeEdit::KeyDown(Word& Key, TShiftState Shift) {
+    // A key the owner or a handler cleared still goes through the chain and the translation:
+    // it makes no command, so the next character is not taken for this key's.
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == 0) return;
     FKbdHandler->ExecuteKeyDown(this, Key, Shift);
-    if (Key == 0) return;
     void* Data = nullptr;
     const TCodeEditorCommand Cmd = KeyToCommand(Key, Shift, Data);
     if (Cmd != ecNone) {
@@ -53,7 +53,7 @@ void TCustomCodeEdit::KeyUp(Word& Key, TShiftState Shift) {
         }
     }
     TCustomControl::KeyUp(Key, Shift);
-    if (Key != 0) FKbdHandler->ExecuteKeyUp(this, Key, Shift);
+    FKbdHandler->ExecuteKeyUp(this, Key, Shift);
 }
 
 void TCustomCodeEdit::WMChar(TWMChar& Message) {

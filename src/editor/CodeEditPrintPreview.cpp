@@ -209,6 +209,13 @@ void TCodeEditPrintPreview::SetPageBGColor(TColor Value) {
     Invalidate();
 }
 
+void TCodeEditPrintPreview::CreateWnd() {
+    TCustomControl::CreateWnd();
+    // What was set before the window existed (the print object, the scale) lays the sheet out
+    // now that there is a client area to lay it out in.
+    if (!ComponentState().Contains(csDesigning)) LayoutSheet();
+}
+
 void TCodeEditPrintPreview::Resize() {
     TCustomControl::Resize();
     // A designer shows the placeholder sheet, which has no layout to follow the size.

@@ -44,6 +44,7 @@ protected:
     void Paint() override;
     void Resize() override;
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void ScrollToX(int Value);

@@ -97,11 +97,19 @@ void TCustomCodeEdit::SetSelText(const String& Value) {
     FBlockBegin = B;
     FBlockEnd = E;
     const TCodeSelectionMode Mode = FActiveSelectionMode;
+    // Text set beyond a line's end fills the line up to it with blanks: the record starts at the
+    // line's end, so that Undo takes the blanks away too.
+    TBufferCoord From = B;
+    if (Mode == smNormal && B.Line >= 1 && B.Line <= std::max(FLines->Count(), 1)) {
+        const int Length = B.Line <= FLines->Count() ? FLines->LineCharLength(B.Line - 1) : 0;
+        From.Char = std::min(B.Char, Length + 1);
+    }
     ReplaceSelection(Value);
     // Whole lines inserted are recorded as the range of text they make, so that Undo takes
     // out exactly them.
-    if (Mode == smLine) B.Char = 1;
-    if (!Value.empty() && Mode != smColumn) FUndoList->AddChange(crInsert, B, CaretXY(), String(), smNormal);
+    if (Mode == smLine) From.Char = 1;
+    if (!Value.empty() && Mode != smColumn)
+        FUndoList->AddChange(crInsert, From, CaretXY(), String(), smNormal);
 }
 
 void TCustomCodeEdit::ReplaceSelectionInMode(TCodeSelectionMode Mode, const String& Value,
@@ -231,7 +239,7 @@ int TCustomCodeEdit::InsertTextInMode(TCodeSelectionMode Mode, const String& Val
                     const int Prev = FLines->Count();
                     if (AddToUndoList && Prev > 0) {
                         const TBufferCoord End{FLines->LineCharLength(Prev - 1) + 1, Prev};
-                        FUndoList->AddChange(crLineBreak, End, End, String(), FActiveSelectionMode);
+                        FUndoList->AddChange(crLineBreak, End, End, String(), smColumn);
                     }
                     FLines->Add(String());
                     ++Added;

@@ -287,7 +287,10 @@ void TCustomCodeEdit::UndoItem() {
         SetCaretXY(Start);
         if (FCaretY <= FLines->Count()) {
             String S = LineText();
-            if (static_cast<int>(S.size()) < FCaretX - 1 && LeadingWhiteCount(Item->ChangeStr()) == 0)
+            // Blanks the break trimmed off the end of the first half come back before the joined
+            // text, whatever that text starts with. A break at or after the line's end (no text
+            // moved) left the line as it was: nothing to put back.
+            if (static_cast<int>(S.size()) < FCaretX - 1 && !Item->ChangeStr().empty())
                 S.append(static_cast<size_t>(FCaretX - 1) - S.size(), u' ');
             StoreLine(FCaretY - 1, S + Item->ChangeStr());
             if (End.Line < FLines->Count()) FLines->Delete(End.Line);
@@ -371,6 +374,15 @@ void TCustomCodeEdit::RedoItem() {
     }
     case crLineBreak: {
         SetCaretXY(Start);
+        if (Mode == smColumn) {
+            // A line a column insertion appended after the last one: it came empty, with no
+            // indentation typed into it, and the block's rows that follow fill it again.
+            FLines->Insert(Start.Line, String());
+            NotifyLinesInserted(Start.Line + 1, 1);
+            FUndoList->AddChange(crLineBreak, Start, End, String(), Mode);
+            FRedoTypedAfterLineBreak = 0;
+            break;
+        }
         // The owner's events and the auto-indentation run again, as on the first time.
         const int Before = FUndoList->ItemCount();
         const int Number = FUndoList->BlockChangeNumber();

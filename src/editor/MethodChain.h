@@ -44,6 +44,9 @@ protected:
 
 private:
     std::vector<TCodeNotifyMethod> FNotifyProcs;
+    // The positions of the firings under way (nested ones too), kept on the entry they reached
+    // when entries before or at it are removed.
+    std::vector<std::ptrdiff_t*> FCursors;
 };
 
 class TCodeNotifyEventChain : public TCodeMethodChain {

@@ -172,12 +172,15 @@ TEST_F(CodeEditClipboard, CutAndPasteLeaveOneUndoStepEach) {
     EXPECT_EQ(Items(Edit->UndoList(), &Numbers), (std::vector<TItem>{{crDelete, {5, 1}, {8, 1}, "two"}}));
     EXPECT_EQ(Numbers, 1);
 
-    // Pasting over a selection: the replaced text, the pasted one, and markers around, one number.
+    // Pasting over a selection: the selection and the caret as they were, the replaced text, the
+    // pasted one, and markers around, one number.
     Edit->UndoList()->Clear();
     Edit->SetCaretAndSelection({11, 1}, {6, 1}, {11, 1});
     Edit->PasteFromClipboard();
     EXPECT_EQ(U8(Body(Edit)), "one  two");
     EXPECT_EQ(Items(Edit->UndoList(), &Numbers), (std::vector<TItem>{{crPasteBegin, {6, 1}, {11, 1}, ""},
+                                                                     {crSelection, {6, 1}, {11, 1}, ""},
+                                                                     {crCaret, {11, 1}, {11, 1}, ""},
                                                                      {crDelete, {6, 1}, {11, 1}, "three"},
                                                                      {crPaste, {6, 1}, {9, 1}, ""},
                                                                      {crPasteEnd, {9, 1}, {9, 1}, ""}}));
@@ -394,6 +397,60 @@ TEST_F(CodeEditClipboard, OneUndoTakesBackEachPasteCutAndDrop) {
         EXPECT_FALSE(Edit->CanUndo()) << C.Name;
         Edit->Redo();
         EXPECT_EQ(U8(Body(Edit)), C.After) << C.Name;
+    }
+}
+
+TEST_F(CodeEditClipboard, UndoOfAPasteEndsWithTheSelectionAndCaretOfBefore) {
+    // Whatever stretch of text a block changed, one Undo gives back the selection (in its mode)
+    // and the caret as they were, and what is typed next goes where it would have gone.
+    SetOption(eoScrollPastEol, true);
+    const String Start = u"abcd\r\nefgh\r\nijkl";
+    const struct {
+        TBufferCoord Anchor, Caret; // equal: nothing selected
+        TCodeSelectionMode Mode;
+    } Places[] = {
+        {{3, 2}, {3, 2}, smNormal}, {{2, 1}, {2, 1}, smNormal}, {{7, 1}, {7, 1}, smNormal},
+        {{1, 1}, {1, 1}, smNormal}, {{5, 3}, {5, 3}, smNormal}, {{2, 2}, {4, 2}, smNormal},
+        {{4, 2}, {2, 2}, smNormal}, {{3, 1}, {2, 3}, smNormal}, {{2, 1}, {4, 3}, smColumn},
+        {{4, 3}, {2, 1}, smColumn}, {{2, 2}, {3, 3}, smLine},
+    };
+    for (TCodeSelectionMode Block : {smNormal, smLine, smColumn}) {
+        for (const char* Text : {"XY", "XY\r\nZ", "XY\r\nZ\r\n"}) {
+            for (const auto& P : Places) {
+                const std::string Case = std::string(ModeName(Block)) + " block \"" + Text + "\" at " +
+                                         std::to_string(P.Caret.Char) + "," + std::to_string(P.Caret.Line) +
+                                         " from " + std::to_string(P.Anchor.Char) + "," +
+                                         std::to_string(P.Anchor.Line) + " in " + ModeName(P.Mode);
+                auto Place = [&] {
+                    Edit->SetSelectionMode(P.Mode);
+                    Edit->SetText(Start);
+                    Edit->ClearUndo();
+                    Edit->SetCaretAndSelection(P.Caret, P.Anchor, P.Caret);
+                };
+                // What typing does without the paste.
+                Place();
+                const TBufferCoord Caret = Edit->CaretXY();
+                const TBufferCoord Begin = Edit->BlockBegin(), End = Edit->BlockEnd();
+                const bool Selected = Edit->SelAvail();
+                Edit->CommandProcessor(ecChar, u'Q', nullptr);
+                const std::string Typed = U8(Edit->Text());
+
+                Place();
+                PutBlock(Utf8ToString(Text), Block);
+                Edit->PasteFromClipboard();
+                Edit->Undo();
+                ASSERT_EQ(U8(Edit->Text()), U8(Start)) << Case;
+                EXPECT_EQ(Edit->SelAvail(), Selected) << Case;
+                EXPECT_EQ(Edit->CaretXY(), Caret) << Case;
+                if (Selected) {
+                    EXPECT_EQ(Edit->BlockBegin(), Begin) << Case;
+                    EXPECT_EQ(Edit->BlockEnd(), End) << Case;
+                    EXPECT_EQ(Edit->ActiveSelectionMode(), P.Mode) << Case;
+                }
+                Edit->CommandProcessor(ecChar, u'Q', nullptr);
+                EXPECT_EQ(U8(Edit->Text()), Typed) << Case << " then Q";
+            }
+        }
     }
 }
 

@@ -118,6 +118,54 @@ TEST_F(CodeEditInput, HandlerChainsSeeKeysBeforeTheCommands) {
     EXPECT_EQ(ShowMarked(Edit), "aQ\n|b");
 }
 
+TEST_F(CodeEditInput, AKeyClearedBeforeTheChainsStillRunsThemAndTypesItsCharacter) {
+    // The owner or a chain handler clears 'A' at key down: the chains still run, and the key
+    // makes no command, so the key before it (a command or a character) does not eat its 'a'.
+    struct TChain {
+        int Downs = 0, Ups = 0;
+        bool ClearA = false;
+        void KeyDown(TObject*, Word& Key, TShiftState) {
+            ++Downs;
+            if (ClearA && Key == 'A') Key = 0;
+        }
+        void KeyUp(TObject*, Word&, TShiftState) { ++Ups; }
+    } Chain;
+    Edit->AddKeyDownHandler(TKeyEventHandler(&Chain, &TChain::KeyDown));
+    Edit->AddKeyUpHandler(TKeyEventHandler(&Chain, &TChain::KeyUp));
+    for (bool ByOwner : {true, false}) {
+        Chain.ClearA = !ByOwner;
+        if (ByOwner)
+            Edit->OnKeyDown = [](TObject*, Word& Key, TShiftState) {
+                if (Key == 'A') Key = 0;
+            };
+        else
+            Edit->OnKeyDown = nullptr;
+        for (Word Before : {Word(0), Word('X'), Word(VK_LEFT), Word(VK_END)}) {
+            PutMarked(Edit, u"q|r");
+            if (Before != 0) SynthKey(Edit, Before);
+            SynthKey(Edit, 'A');
+            ProcessMessages();
+            const char* Expected = Before == 0         ? "qa|r"
+                                   : Before == 'X'     ? "qxa|r"
+                                   : Before == VK_LEFT ? "a|qr"
+                                                       : "qra|";
+            EXPECT_EQ(ShowMarked(Edit), Expected) << (ByOwner ? "owner" : "chain") << " after key " << Before;
+        }
+    }
+    // An owner that clears every key at key down and at key up: each chain still hears it once.
+    Edit->OnKeyDown = [](TObject*, Word& Key, TShiftState) { Key = 0; };
+    Edit->OnKeyUp = [](TObject*, Word& Key, TShiftState) { Key = 0; };
+    Chain.Downs = Chain.Ups = 0;
+    SynthKey(Edit, 'B');
+    ProcessMessages();
+    EXPECT_EQ(Chain.Downs, 1);
+    EXPECT_EQ(Chain.Ups, 1);
+    Edit->OnKeyDown = nullptr;
+    Edit->OnKeyUp = nullptr;
+    Edit->RemoveKeyDownHandler(TKeyEventHandler(&Chain, &TChain::KeyDown));
+    Edit->RemoveKeyUpHandler(TKeyEventHandler(&Chain, &TChain::KeyUp));
+}
+
 TEST_F(CodeEditInput, AltWithKeypadDigitsComposesACharacter) {
     const struct {
         std::vector<Word> Digits;

@@ -577,6 +577,36 @@ TEST_F(CodeEditPaint, ATypedCharacterInvalidatesOnlyItsLineAndGutterCell) {
     }
 }
 
+// One line's gutter cell is marked for painting alone; a line outside the text marks nothing.
+TEST_F(CodeEditPaint, InvalidateGutterLineMarksOneLinesGutterCell) {
+    Edit->Gutter()->SetShowLineNumbers(true);
+    NumberedLines(5);
+    ProcessMessages();
+    const int H = Edit->LineHeight();
+    // Line 6 has a row on screen, but no line.
+    for (int Line : {0, 3, 5, 6}) {
+        ASSERT_TRUE(WaitUntil([&] {
+            HRGN R = CreateRectRgn(0, 0, 0, 0);
+            const int Kind = GetUpdateRgn(Edit->Handle(), R);
+            DeleteRgn(R);
+            return Kind == NULLREGION;
+        }));
+        Edit->InvalidateGutterLine(Line);
+        HRGN Pending = CreateRectRgn(0, 0, 0, 0);
+        const int Kind = GetUpdateRgn(Edit->Handle(), Pending);
+        if (Line < 1 || Line > 5) {
+            EXPECT_EQ(Kind, NULLREGION) << "line " << Line;
+        } else {
+            HRGN Cell = CreateRectRgn(0, (Line - 1) * H, Edit->GutterWidth(), Line * H);
+            HRGN Rest = CreateRectRgn(0, 0, 0, 0);
+            EXPECT_EQ(CombineRgn(Rest, Pending, Cell, RGN_XOR), NULLREGION) << "line " << Line;
+            DeleteRgn(Rest);
+            DeleteRgn(Cell);
+        }
+        DeleteRgn(Pending);
+    }
+}
+
 // After each kind of change the picture is what a whole new paint gives.
 TEST_F(CodeEditPaint, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {
     TTestHighlighter H;

@@ -244,3 +244,25 @@ TEST_F(CodeEditPrintPreviewTest, TheWorkspaceColourIsTheColoursDefault) {
     ReadProperties(Written, &Read);
     EXPECT_EQ(Read.Color(), clRed);
 }
+
+// A preview given its print object and scale before it has a window lays the sheet out when the
+// window comes, as a later layout does.
+TEST_F(CodeEditPrintPreviewTest, ASheetSetUpBeforeTheWindowIsLaidOutWhenItComes) {
+    TForm Other(nullptr);
+    Other.SetBounds(0, 0, 700, 900);
+    auto* Early = new TCodeEditPrintPreview(&Other);
+    Early->SetParent(&Other);
+    Early->SetAlign(alClient);
+    Early->SetCodeEditPrint(&Print);
+    for (TCodePreviewScale Mode : {pscPageWidth, pscWholePage}) {
+        Early->SetScaleMode(Mode);
+        ASSERT_FALSE(Early->HandleAllocated());
+    }
+    Other.Show();
+    ProcessMessages();
+    const TRect Sheet = Early->SheetRect();
+    EXPECT_GT(Sheet.Width(), 0);
+    EXPECT_GT(Sheet.Height(), 0);
+    Early->UpdatePreview();
+    EXPECT_EQ(Early->SheetRect(), Sheet);
+}

@@ -5,6 +5,11 @@
 
 #include "TestHighlighter.h"
 
+#include "platform/gui/Clipboard.h"
+
+#include <iterator>
+#include <random>
+
 using CodeEditReplace = TCodeEditFixture;
 
 TEST_F(CodeEditReplace, SettingTheSelectedTextInTheThreeModes) {
@@ -259,6 +264,87 @@ TEST_F(CodeEditUndoReplay, LineBreakRedoTypesTheIndentationOnce) {
     EXPECT_EQ(TextOf(Edit), "    x");
 }
 
+TEST_F(CodeEditUndoReplay, ALineBreakThatTrimmedBlanksIsUndoneToTheTextBefore) {
+    // The break is recorded where the caret was, not at the end of the half the trimming
+    // shortened, so that undoing it puts the blanks back.
+    const struct {
+        const char16_t* Before; // caret marked
+        const char16_t* Typed;  // then typed, then a line break
+    } Cases[] = {
+        {u"a  |b", u""},
+        {u"|b", u"a  "},
+        {u"|\tgamma", u"a "},
+        {u"ab|cd", u""},
+    };
+    for (const auto& C : Cases) {
+        Edit->SetOptions(TCodeEditorOptions::FromInt(CodeEditDefaultOptionBits));
+        SetOption(eoTrimTrailingSpaces, true);
+        SetOption(eoScrollPastEol, false);
+        SetOption(eoGroupUndo, false);
+        PutMarked(Edit, C.Before);
+        const std::string Original = TextOf(Edit);
+        for (const char16_t* P = C.Typed; *P; ++P)
+            Edit->CommandProcessor(ecChar, *P, nullptr);
+        const std::string Typed = TextOf(Edit);
+        Edit->CommandProcessor(ecLineBreak, 0, nullptr);
+        Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Typed) << U8(C.Before) << " (the break undone)";
+        while (Edit->CanUndo())
+            Edit->CommandProcessor(ecUndo, 0, nullptr);
+        EXPECT_EQ(TextOf(Edit), Original) << U8(C.Before) << " (all undone)";
+    }
+}
+
+TEST_F(CodeEditUndoReplay, WithoutAWindowAChangeOfTheLinesKeepsTheSelection) {
+    // Only a window shows a selection that a change of the text collapses.
+    auto* Bare = new TCodeEdit(Form.get());
+    ASSERT_FALSE(Bare->HandleAllocated());
+    Bare->SetText(u"alpha\r\nbeta\r\ngamma");
+    Bare->SetBlockBegin({1, 1});
+    Bare->SetBlockEnd({2, 3});
+    Bare->Lines()->Add(u"delta");
+    EXPECT_TRUE(Bare->SelAvail());
+    EXPECT_EQ(Bare->BlockBegin(), MakeBufferCoord(1, 1));
+    EXPECT_EQ(Bare->BlockEnd(), MakeBufferCoord(2, 3));
+    EXPECT_FALSE(Bare->HandleAllocated());
+    // With a window it collapses onto the caret.
+    Edit->SetText(u"alpha\r\nbeta\r\ngamma");
+    Edit->SetCaretAndSelection({2, 3}, {1, 1}, {2, 3});
+    Edit->Lines()->Add(u"delta");
+    EXPECT_FALSE(Edit->SelAvail());
+    EXPECT_EQ(Edit->BlockBegin(), MakeBufferCoord(2, 3));
+}
+
+TEST_F(CodeEditUndoReplay, ABlockThatAppendsLinesAndABreakPastTheEndComeBackExactly) {
+    // The IDE's editor options.
+    Edit->SetOptions({eoAutoIndent, eoDragDropEditing, eoScrollPastEol, eoShowScrollHint, eoSmartTabDelete,
+                      eoTabIndent, eoTabsToSpaces});
+    Edit->SetTabWidth(2);
+    // A column block set at an indented last line appends lines: Redo brings every row back,
+    // with no indentation typed into the appended lines.
+    Edit->SetSelectionMode(smColumn);
+    PutMarked(Edit, u"  a\n  b|");
+    Edit->SetSelText(u"| x |\r\n| y |\r\n| z |\r\n| w |");
+    const std::string Set = TextOf(Edit);
+    EXPECT_EQ(Set, "  a\n  b| x |\n   | y |\n   | z |\n   | w |");
+    for (int Round = 0; Round < 2; ++Round) {
+        while (Edit->CanUndo())
+            Edit->Undo();
+        EXPECT_EQ(TextOf(Edit), "  a\n  b") << Round;
+        while (Edit->CanRedo())
+            Edit->Redo();
+        EXPECT_EQ(TextOf(Edit), Set) << Round;
+    }
+    // Right, then a line break on an empty text: undo all gives the empty text back.
+    Edit->SetSelectionMode(smNormal);
+    PutMarked(Edit, u"|");
+    Edit->CommandProcessor(ecRight, 0, nullptr);
+    Edit->CommandProcessor(ecLineBreak, 0, nullptr);
+    while (Edit->CanUndo())
+        Edit->Undo();
+    EXPECT_EQ(U8(Edit->Text()), "");
+}
+
 TEST_F(CodeEditUndoReplay, ANewEditAfterUndoClearsTheRedoList) {
     PutMarked(Edit, u"|");
     Edit->CommandProcessor(ecChar, u'a', nullptr);
@@ -323,4 +409,110 @@ TEST_F(CodeEditUndoReplay, AnEditRescansOnlyWhileTheLineStatesChange) {
     EXPECT_TRUE(Edit->GetHighlighterAttriAtRowCol({2, 21}, Token, Attri));
     EXPECT_EQ(Attri, Highlighter.CommentAttribute());
     Edit->SetHighlighter(nullptr);
+}
+
+namespace {
+
+// One random walk of edits under random options, from random places: typing in insert mode,
+// line breaks, every deletion, caret moves and selections, the selected-text setter and pastes.
+// Returns what went wrong, or "". Blocks of the other modes are walked with the pastes' own
+// walk; trimming, overwriting, Tab, indentation and case commands are left out, because their
+// undo is not exact (the README says so).
+std::string WalkOfEdits(TCustomCodeEdit* Edit, unsigned Seed, int Steps) {
+    std::mt19937 Random(Seed);
+    auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
+    const TCodeEditorOption Varied[] = {
+        eoAutoIndent,    eoGroupUndo,  eoScrollPastEol,         eoSmartTabDelete,
+        eoSmartTabs,     eoTabIndent,  eoTabsToSpaces,          eoEnhanceHomeKey,
+        eoEnhanceEndKey, eoKeepCaretX, eoAutoSizeMaxScrollWidth};
+    TCodeEditorOptions Options;
+    std::string Log = "seed " + std::to_string(Seed) + ", options";
+    for (TCodeEditorOption O : Varied)
+        if (Pick(2)) {
+            Options.Include(O);
+            Log += " " + std::to_string(static_cast<int>(O));
+        }
+    Edit->SetOptions(Options);
+    Edit->SetTabWidth(1 + Pick(4));
+    Edit->SetInsertMode(true);
+    Edit->SetSelectionMode(smNormal);
+    Edit->SetMaxUndo(100000);
+    const String Starts[] = {u"", u"  ab  cd\r\n\tef\r\n\r\n    g", u"x\r\n  y\r\nz  "};
+    Edit->SetText(Starts[Pick(3)]);
+    Edit->ClearUndo();
+    const String Start = Edit->Text();
+    const String Texts[] = {u"", u"q", u"q r", u"qr\r\ns", u"\r\n", u"  t\r\n\tu\r\n", u"v  \r\n  "};
+    const TCodeEditorCommand Commands[] = {ecLineBreak,      ecDeleteLastChar, ecDeleteChar,  ecDeleteWord,
+                                           ecDeleteLastWord, ecDeleteBOL,      ecDeleteEOL,   ecDeleteLine,
+                                           ecLeft,           ecRight,          ecUp,          ecDown,
+                                           ecLineStart,      ecLineEnd,        ecWordLeft,    ecWordRight,
+                                           ecSelLeft,        ecSelRight,       ecSelUp,       ecSelDown,
+                                           ecSelLineEnd,     ecSelWordRight,   ecEditorBottom};
+    const int CommandCount = static_cast<int>(std::size(Commands));
+    for (int Step = 0; Step < Steps; ++Step) {
+        const int Kind = Pick(10);
+        if (Kind < 3) {
+            const Char Typed[] = {u'a', u'b', u' ', u'{'};
+            Edit->CommandProcessor(ecChar, Typed[Pick(4)], nullptr);
+            Log += " char";
+        } else if (Kind < 7) {
+            const TCodeEditorCommand C = Commands[Pick(CommandCount)];
+            Edit->CommandProcessor(C, 0, nullptr);
+            Log += " " + std::to_string(C);
+        } else if (Kind == 7) {
+            const int Line = 1 + Pick(std::max(1, Edit->Lines()->Count()));
+            const int Length = Line <= Edit->Lines()->Count()
+                                   ? static_cast<int>(Edit->Lines()->Strings(Line - 1).size())
+                                   : 0;
+            TBufferCoord At{1 + Pick(Length + 4), Line};
+            Edit->CommandProcessor(Pick(2) ? ecGotoXY : ecSelGotoXY, 0, &At);
+            Log += " goto " + std::to_string(At.Char) + "," + std::to_string(At.Line);
+        } else if (Kind == 8) {
+            const int T = Pick(static_cast<int>(std::size(Texts)));
+            Edit->SetSelText(Texts[T]);
+            Log += " seltext " + std::to_string(T);
+        } else {
+            const int T = Pick(static_cast<int>(std::size(Texts)));
+            TClipboard* Board = Clipboard();
+            Board->Open();
+            Board->SetAsText(Texts[T]);
+            Board->SetData(CodeEditClipboardFormat(), TBytes{static_cast<Byte>(smNormal), 0});
+            Board->Close();
+            Edit->PasteFromClipboard();
+            Log += " paste " + std::to_string(T);
+        }
+    }
+    auto Text = [&] { return Edit->Text(); };
+    const String Final = Text();
+    const String& Initial = Start;
+    auto UndoAll = [&] {
+        for (int I = 0; I < 10000 && Edit->CanUndo(); ++I)
+            Edit->Undo();
+    };
+    auto RedoAll = [&] {
+        for (int I = 0; I < 10000 && Edit->CanRedo(); ++I)
+            Edit->Redo();
+    };
+    UndoAll();
+    if (Text() != Initial) return Log + ": undo all gave \"" + U8(Edit->Text()) + "\"";
+    RedoAll();
+    if (Text() != Final)
+        return Log + ": redo all gave \"" + U8(Edit->Text()) + "\" for \"" + U8(Final) + "\"";
+    UndoAll();
+    if (Text() != Initial) return Log + ": undo all again gave \"" + U8(Edit->Text()) + "\"";
+    return "";
+}
+
+} // namespace
+
+TEST_F(CodeEditUndoReplay, RandomEditsUnderEveryOptionAreUndoneAndRedoneExactly) {
+    // Undo all, redo all and undo all again give back exactly the text before and after the
+    // walk, for every mix of the options that change editing.
+    Clipboard()->Clear();
+    int Failures = 0;
+    for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+        const std::string Fault = WalkOfEdits(Edit, Seed, 40);
+        if (!Fault.empty() && ++Failures <= 5) ADD_FAILURE() << Fault;
+    }
+    EXPECT_EQ(Failures, 0);
 }

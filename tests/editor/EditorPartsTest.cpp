@@ -334,6 +334,41 @@ TEST(MethodChain, FiresInOrderAndHandlesFailingEntries) {
     }
 }
 
+TEST(MethodChain, AnEntryRemovedWhileTheChainFiresSkipsNoOther) {
+    // Each handler, when called, removes the entries its row names; every entry still in the
+    // chain is called once.
+    const struct {
+        std::vector<int> RemovedBy[3];
+        std::vector<std::string> Called;
+    } Cases[] = {
+        {{{0}, {}, {}}, {"0", "1", "2"}}, {{{}, {1}, {}}, {"0", "1", "2"}}, {{{1}, {}, {}}, {"0", "2"}},
+        {{{0, 1}, {}, {}}, {"0", "2"}},   {{{}, {0}, {}}, {"0", "1", "2"}}, {{{}, {2}, {}}, {"0", "1"}},
+    };
+    for (const auto& C : Cases) {
+        std::vector<std::string> Log;
+        TCodeNotifyEventChain Chain;
+        struct TRemover {
+            std::vector<std::string>* Log;
+            std::string Name;
+            std::vector<TCodeNotifyMethod> Removes;
+            TCodeNotifyEventChain* Chain;
+            void Changed(TObject*) {
+                Log->push_back(Name);
+                for (const TCodeNotifyMethod& M : Removes)
+                    Chain->Remove(M);
+            }
+        };
+        TRemover R[3] = {{&Log, "0", {}, &Chain}, {&Log, "1", {}, &Chain}, {&Log, "2", {}, &Chain}};
+        for (int I = 0; I < 3; ++I) {
+            Chain.Add(TCodeNotifyMethod(&R[I], &TRemover::Changed));
+            for (int Target : C.RemovedBy[I])
+                R[I].Removes.push_back(TCodeNotifyMethod(&R[Target], &TRemover::Changed));
+        }
+        Chain.Fire();
+        EXPECT_EQ(Log, C.Called);
+    }
+}
+
 TEST(MethodChain, RemoveTakesEveryEqualEntryAndUnassignedIsRefused) {
     std::vector<std::string> Log;
     TListener A(&Log, "a"), B(&Log, "b");
