@@ -16,6 +16,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Termination.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Questions.h"
@@ -435,6 +436,10 @@ void RunMorvane() {
     // shows: its folders and sources are read while the toolkit starts and the windows are made.
     // The stored path needs no toolkit.
     ReadSketchbookAhead(TfrmOptions::StoredPathToProjects());
+    // Ended from outside (a logout, a kill): a close that cannot ask. The run ends, and the forms
+    // go as at every end, which writes the settings and the recent files; the sketches stay as
+    // they are on disk.
+    OnTerminationRequest([] { Application->Terminate(); });
     Application->Initialize();
     Application->SetTitle(u"Morvane - Editor and IDE for Arduino");
     frmDM = new TfrmDM(Application);
