@@ -453,7 +453,9 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     TProgressBar* Bar = ActiveProgressBar();
     const int CaretColumn = Editor->codeedt->CaretX();
     // An example of the Arduino package is read-only: it is built as it lies on disk.
-    if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly()) SaveActiveFile();
+    // A tab that holds nothing of its file leaves the file to be built as it is.
+    if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly() && Editor->MaySave())
+        SaveActiveFile();
     Errors->Items()->Clear();
     // The bar shows at the wait's first round: painting the page here would hold back the
     // builder's start.
