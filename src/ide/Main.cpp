@@ -16,12 +16,15 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Format.h"
 #include "platform/base/Termination.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/ForeignWindows.h"
+
+#include <cstring>
 
 TfrmDM* frmDM = nullptr;
 TfrmMain* frmMain = nullptr;
@@ -429,6 +432,12 @@ bool TfrmMain::CheckProjectsPath() {
     return CheckFolder(
         frmOptions->PathToProjects(),
         u"Project path is not defined or does not exists.\r\rUse Tools | Options to fix this.");
+}
+
+void ShowFileFailure(bool Writing, const String& FileName, int Error) {
+    ShowExceptionBox(Format(Writing ? u"Cannot create file \"%s\". %s" : u"Cannot open file \"%s\". %s",
+                            {FileName, Utf8ToString(std::strerror(Error))}),
+                     Application->Title());
 }
 
 void RunMorvane() {
