@@ -453,7 +453,9 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     TProgressBar* Bar = ActiveProgressBar();
     const int CaretColumn = Editor->codeedt->CaretX();
     // An example of the Arduino package is read-only: it is built as it lies on disk.
-    if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly()) SaveActiveFile();
+    // A tab that holds nothing of its file leaves the file to be built as it is.
+    if (Page->HelpContext() != tkExamplesRO && !Editor->codeedt->ReadOnly() && Editor->MaySave())
+        SaveActiveFile();
     Errors->Items()->Clear();
     // The bar shows at the wait's first round: painting the page here would hold back the
     // builder's start.
@@ -486,9 +488,7 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     // The batch file is replaced whole: never a half-written command line for the shell.
     const String Batch = BatchFileName();
     if (!WriteFileSafe(Batch, StringToUtf8(CommandLine) + "\n")) {
-        const String Reason = Utf8ToString(std::strerror(errno));
-        MessageBox(Handle(), u"Could not write the batch file\r\rPath:" + Batch + u"\r\r" + Reason,
-                   SCompileCaption, MB_ICONWARNING | MB_OK | MB_TOPMOST);
+        ShowFileFailure(true, Batch, errno);
         return;
     }
     const TBuilderRun Run = RunBatchAndWait(Batch);
@@ -506,12 +506,9 @@ void TfrmMain::RunArduinoAction(const String& Action) {
     for (String& L : Log.Lines)
         L = WithSketchPaths(L, ActiveFile);
     if (!Log.Exists && !Run.TimedOut && !Run.Stopped)
-        MessageBox(Handle(), u"Could not open the LOG file\r\rPath:" + ErrorLog, u"", MB_OK);
+        ShowFileFailure(false, ErrorLog, ENOENT);
     else if (Log.Exists && Log.Error != 0)
-        MessageBox(Handle(),
-                   u"Could not read the LOG file\r\rPath:" + ErrorLog + u"\r\r" +
-                       Utf8ToString(std::strerror(Log.Error)),
-                   u"", MB_OK);
+        ShowFileFailure(false, ErrorLog, Log.Error);
 
     // The exit code decides: 0 is a good build, whatever else the builder said on its error
     // output. Those lines are shown below the figures as notes, without marks.
@@ -917,11 +914,7 @@ void TfrmMain::ShowOriginalLog(bool ErrorLog) {
     const String Name = ErrorLog ? ErrorLogName() : NormalLogName();
     const TBuilderLog Log = ReadBuilderLog(Name);
     if (!Log.Read()) {
-        const int Error = Log.Exists ? Log.Error : ENOENT;
-        MessageBox(Handle(),
-                   String(Log.Exists ? u"Could not read the LOG file" : u"Could not open the LOG file") +
-                       u"\r\rPath:" + Name + u"\r\r" + Utf8ToString(std::strerror(Error)),
-                   u"", MB_OK);
+        ShowFileFailure(false, Name, Log.Exists ? Log.Error : ENOENT);
         if (!Log.Exists) return;
     }
     TStrings* Items = Errors->Items();

@@ -342,9 +342,10 @@ bool TfrmEditConfiguration::SaveConfiguration() {
     const TBytes Bytes = TEncoding::Default()->GetBytes(Lines.Text());
 
     const bool Existed = FileExists(FPath);
-    if (!WriteFileSafe(FPath, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size())))
-        return Refuse(Format(u"Cannot create file \"%s\". %s", {FPath, Utf8ToString(std::strerror(errno))}),
-                      nullptr);
+    if (!WriteFileSafe(FPath, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()))) {
+        ShowFileFailure(true, FPath, errno);
+        return false;
+    }
     // The file made by this dialog's first save is still new to the sketch tree after a
     // second save.
     if (!Existed) FNewConfigFile = true;

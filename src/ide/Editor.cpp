@@ -23,12 +23,18 @@
 #include "platform/gui/Placing.h"
 #include "platform/gui/Questions.h"
 
+#include <cstring>
+
 TEditorSearchSettings EditorSearch;
 
 const char16_t* const SEmptyFileQuestion =
     u"File appears to be empty. \rIt might be due to non-ascii chars inside file opened in UTF-8 mode. "
     u"\r\rDo you want to open it in pure (ASCII) mode?";
 const char16_t* const SEmptyFileCaption = u"Non UTF-8 file ?";
+const char16_t* const SFileChangedQuestion =
+    u"The file \"%s\" has changed on disk since it was read or saved here.\r\r"
+    u"Do you want to replace it with the text of the tab?";
+const char16_t* const SFileChangedCaption = u"Save file";
 const char16_t* const SFrameCloseQuestion =
     u"The text in the \"%s\" file has changed.\r\n\r\nDo you want to save the modifications?";
 
@@ -303,38 +309,90 @@ void TfrmEditor::SetUpAutoCompletion() {
 
 // -- Files --
 
-void TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
+bool TfrmEditor::LoadLines(const String& aFileName, bool IsSimpleCoding) {
     TStrings* Lines = codeedt->Lines();
     if (IsSimpleCoding) {
         Lines->LoadFromFile(aFileName, TEncoding::ANSI());
-        return;
+        return true;
     }
+    bool Decoded = true;
     try {
         Lines->LoadFromFile(aFileName, TEncoding::UTF8());
     } catch (const EEncodingError&) {
         // Text that is not UTF-8 decodes to nothing; the question below offers the plain read.
         Lines->Clear();
+        Decoded = false;
     }
     if (Lines->Count() == 0) {
         if (MessageBox(Handle(), SEmptyFileQuestion, SEmptyFileCaption,
-                       MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST) == IDOK)
-            Lines->LoadFromFile(aFileName, TEncoding::ANSI());
+                       MB_ICONQUESTION | MB_OKCANCEL | MB_TOPMOST) != IDOK)
+            return Decoded;
+        Lines->LoadFromFile(aFileName, TEncoding::ANSI());
+    }
+    return true;
+}
+
+void TfrmEditor::ReadFile(const String& aFileName, bool IsSimpleCoding) {
+    FFileName = aFileName;
+    codeedt->Lines()->Clear();
+    codeedt->SetModified(false);
+    // Until it is read the tab holds nothing of the file, and a failed read leaves it so. The
+    // stamp is taken first: a change while the file is read shows as one at the next save.
+    SetHold(fhUnreadable);
+    GetFileStamp(aFileName, FDiskStamp);
+    SetHold(LoadLines(aFileName, IsSimpleCoding) ? fhRead : fhUndecoded);
+    codeedt->SetModified(false);
+}
+
+// A tab whose file could not be read is read-only: nothing typed there could be saved. One
+// that was not decoded takes typing, and what is typed may be saved.
+void TfrmEditor::SetHold(TFileHold Hold) {
+    const bool WasUnreadable = FHold == fhUnreadable;
+    FHold = Hold;
+    if (FFixedReadOnly) return;
+    if (Hold == fhUnreadable) {
+        SetReadOnlyMode(true);
+        actReadOnly->SetChecked(true);
+        actReadOnly->SetEnabled(false);
+    } else if (WasUnreadable) {
+        SetReadOnlyMode(false);
+        actReadOnly->SetChecked(false);
+        actReadOnly->SetEnabled(true);
     }
 }
 
 void TfrmEditor::OpenFile(const String& aFileName, bool IsSimpleCoding, bool IsReadOnly) {
-    FFileName = aFileName;
-    LoadLines(aFileName, IsSimpleCoding);
     if (IsReadOnly) {
+        FFixedReadOnly = true;
         SetReadOnlyMode(true);
         actReadOnly->SetChecked(true);
         actReadOnly->SetEnabled(false);
     }
+    ReadFile(aFileName, IsSimpleCoding);
+}
+
+bool TfrmEditor::MaySave() const {
+    return FHold == fhRead || (FHold == fhUndecoded && codeedt->Modified());
 }
 
 void TfrmEditor::SaveFile() {
+    if (!MaySave())
+        throw EFCreateError(
+            Format(u"Cannot create file \"%s\". %s",
+                   {FFileName, FHold == fhUnreadable ? u"It could not be read: the tab holds none of its text"
+                                                     : u"It is not UTF-8: the tab holds none of its text"}));
+    if (!FileMayBeWritten(FFileName))
+        throw EFCreateError(
+            Format(u"Cannot create file \"%s\". %s", {FFileName, Utf8ToString(std::strerror(errno))}));
+    TFileStamp OnDisk;
+    if (GetFileStamp(FFileName, OnDisk) && !(OnDisk == FDiskStamp) &&
+        MessageBox(Handle(), Format(SFileChangedQuestion, {FFileName}), SFileChangedCaption,
+                   MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST) != IDYES)
+        Abort();
     codeedt->Lines()->SetWriteBOM(false);
     codeedt->Lines()->SaveToFile(FFileName, &Utf8NoBom());
+    GetFileStamp(FFileName, FDiskStamp);
+    FHold = fhRead;
     codeedt->SetModified(false);
 }
 
@@ -667,9 +725,7 @@ void TfrmEditor::OpenOtherFile() {
     }
     const String Other = slOtherFilesPathList->Strings(Index);
     // Loaded as the tab's own file was, with the same question; the read-only state stays.
-    LoadLines(Other, false);
-    FFileName = Other;
-    codeedt->SetModified(false);
+    ReadFile(Other, false);
 }
 
 bool TfrmEditor::OpenOtherFile(const String& FileName) {

@@ -14,6 +14,8 @@
 #include "platform/gui/Spin.h"
 #include "platform/gui/StdCtrls.h"
 
+#include "platform/base/Files.h"
+
 #include <memory>
 
 class TCodeAutoComplete;
@@ -43,6 +45,8 @@ extern TEditorSearchSettings EditorSearch;
 extern const char16_t* const SEmptyFileQuestion;
 extern const char16_t* const SEmptyFileCaption;
 extern const char16_t* const SFrameCloseQuestion;
+extern const char16_t* const SFileChangedQuestion;
+extern const char16_t* const SFileChangedCaption;
 
 class TCodeEditOptionsDialog;
 class TfrmEditor : public TForm {
@@ -78,8 +82,17 @@ public:
     // Loads the file: decoded as UTF-8, or undecoded (a byte-order mark decides, else the
     // system code page) with IsSimpleCoding; a read-only frame never becomes writable.
     void OpenFile(const String& aFileName, bool IsSimpleCoding, bool IsReadOnly);
-    // Writes the lines as UTF-8 without a byte-order mark and clears the modified flag.
+    // Writes the lines as UTF-8 without a byte-order mark and clears the modified flag. Refused
+    // (an exception naming the file) for a file the user may not write and while the tab holds
+    // nothing of its file; a file changed on disk since the tab read or wrote it is replaced
+    // only when the user says so (else EAbort, the tab still modified).
     void SaveFile();
+    // What the text holds of its file: all of it; nothing, as the file could not be read; nothing
+    // decoded, as the file is not UTF-8 and the plain read was declined.
+    enum TFileHold { fhRead, fhUnreadable, fhUndecoded };
+    TFileHold FileHold() const { return FHold; }
+    // A save would write over the file (a tab that holds nothing of it is never saved).
+    bool MaySave() const;
     const String& FileName() const { return FFileName; }
     // May the frame close? A modified text asks Yes/No/Cancel first.
     virtual bool VerifyIfCanClose();
@@ -156,14 +169,21 @@ private:
     String FRegExNonStdVarsDef;
     String FRegExVarsDef;
     String FFileName;
+    TFileHold FHold = fhRead;
+    bool FFixedReadOnly = false; // an example of the Arduino package
+    TFileStamp FDiskStamp;       // the file as the tab last read or wrote it
     std::unique_ptr<TStringList> slOtherFilesPathList;
     TCodeAutoComplete* fAutoComplete = nullptr;
     std::unique_ptr<TRegexEngine> FFunctionRegex;
 
     void FormCreate(TObject* Sender);
     void SetUpAutoCompletion();
-    // The lines of the file decoded as OpenFile decodes them (with its question).
-    void LoadLines(const String& aFileName, bool IsSimpleCoding);
+    // The lines of the file decoded as OpenFile decodes them (with its question); false when the
+    // file is not UTF-8 and the plain read was declined, which leaves no lines.
+    bool LoadLines(const String& aFileName, bool IsSimpleCoding);
+    // The file becomes the tab's: its lines (none when it cannot be read), stamp and hold.
+    void ReadFile(const String& aFileName, bool IsSimpleCoding);
+    void SetHold(TFileHold Hold);
     void DoSearchReplace(bool Replace, bool Backwards);
     void codeedtStatusChange(TObject* Sender, TCodeStatusChanges Changes);
     void codeedtSpecialLineColors(TObject* Sender, int Line, bool& Special, TColor& FG, TColor& BG);

@@ -16,11 +16,15 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Files.h"
+#include "platform/base/Format.h"
+#include "platform/base/Termination.h"
 #include "platform/gui/Placing.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Questions.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/ForeignWindows.h"
+
+#include <cstring>
 
 TfrmDM* frmDM = nullptr;
 TfrmMain* frmMain = nullptr;
@@ -430,11 +434,21 @@ bool TfrmMain::CheckProjectsPath() {
         u"Project path is not defined or does not exists.\r\rUse Tools | Options to fix this.");
 }
 
+void ShowFileFailure(bool Writing, const String& FileName, int Error) {
+    ShowExceptionBox(Format(Writing ? u"Cannot create file \"%s\". %s" : u"Cannot open file \"%s\". %s",
+                            {FileName, Utf8ToString(std::strerror(Error))}),
+                     Application->Title());
+}
+
 void RunMorvane() {
     // The sketch tree is filled from a walk of the whole sketchbook as the main window first
     // shows: its folders and sources are read while the toolkit starts and the windows are made.
     // The stored path needs no toolkit.
     ReadSketchbookAhead(TfrmOptions::StoredPathToProjects());
+    // Ended from outside (a logout, a kill): a close that cannot ask. The run ends, and the forms
+    // go as at every end, which writes the settings and the recent files; the sketches stay as
+    // they are on disk.
+    OnTerminationRequest([] { Application->Terminate(); });
     Application->Initialize();
     Application->SetTitle(u"Morvane - Editor and IDE for Arduino");
     frmDM = new TfrmDM(Application);

@@ -205,6 +205,16 @@ bool TfrmNewProject::IsValidFolderName(const String& Name) {
     return Name.back() != u'.';
 }
 
+bool TfrmNewProject::IsValidSketchName(const String& Name) {
+    auto IsAlnum = [](Char C) {
+        return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9');
+    };
+    if (Name.empty() || Length(Name) > 63 || !IsAlnum(Name[0])) return false;
+    for (Char C : Name)
+        if (!IsAlnum(C) && C != u'_' && C != u'-' && C != u'.') return false;
+    return true;
+}
+
 void TfrmNewProject::LoadFolderTree() {
     vstDirs->Clear();
     RootNode = nullptr;
@@ -307,7 +317,9 @@ void TfrmNewProject::CreateFolder(bool Project) {
         ShowMessage(u"Folder " + Path + u" already exists");
         return;
     }
-    if (!IsValidFolderName(Name)) {
+    // A project's folder names its sketch: a name the builder would refuse is refused now, not
+    // at the first build.
+    if (!IsValidFolderName(Name) || (Project && !IsValidSketchName(Name))) {
         ShowMessage(u"Invalid folder name: " + Name);
         return;
     }

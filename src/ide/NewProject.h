@@ -46,6 +46,9 @@ public:
 
     // A name a folder can be given here and on every system the sketches may travel to.
     static bool IsValidFolderName(const String& Name);
+    // A name the Arduino builder takes for a sketch: ASCII letters and digits, then also '_',
+    // '-' and '.', at most 63 characters.
+    static bool IsValidSketchName(const String& Name);
     // The sketch a new project starts with when no template file is there.
     static void WriteSkeleton(TStrings* Lines, const String& ProjectName);
 

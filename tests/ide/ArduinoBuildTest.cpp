@@ -11,7 +11,9 @@
 #include "serial/TermQz.h"
 #include "support/PtyPair.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <fstream>
 
@@ -419,8 +421,10 @@ TEST_F(ArduinoBuildTest, AnErrorLogThatIsThereButCannotBeReadIsToldFromAMissingO
         Script.Answer(IDOK);
         Main->ArduinoVerify();
         ASSERT_EQ(Script.Asked().size(), 1u);
-        EXPECT_EQ(U8(Script.Last().Text),
-                  "Could not read the LOG file\r\rPath:" + ErrorLog + "\r\rIs a directory");
+        // In the form of every file that cannot be read.
+        EXPECT_EQ(U8(Script.Last().Text), "Cannot open file \"" + ErrorLog + "\". Is a directory.");
+        EXPECT_EQ(Script.Last().Icon, mtError);
+        EXPECT_EQ(Script.Last().Caption, Application->Title());
         EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 1)."}));
     }
     // None at all: without the Temp folder the shell cannot make it, and ends with exit code 2.
@@ -431,7 +435,9 @@ TEST_F(ArduinoBuildTest, AnErrorLogThatIsThereButCannotBeReadIsToldFromAMissingO
         Script.Answer(IDOK);
         Main->ArduinoVerify();
         ASSERT_EQ(Script.Asked().size(), 1u);
-        EXPECT_EQ(U8(Script.Last().Text), "Could not open the LOG file\r\rPath:" + ErrorLog);
+        EXPECT_EQ(U8(Script.Last().Text),
+                  "Cannot open file \"" + ErrorLog + "\". No such file or directory.");
+        EXPECT_EQ(Script.Last().Icon, mtError);
         EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 2)."}));
     }
     std::filesystem::create_directories(StringToUtf8(Program / "Temp"));
@@ -747,9 +753,10 @@ TEST_F(ArduinoBuildTest, TheBatchFileIsReplacedWholeOrNotAtAll) {
     Script.Answer(IDOK);
     Main->ArduinoVerify();
     ASSERT_EQ(Script.Asked().size(), 1u);
-    EXPECT_EQ(U8(Script.Last().Text).rfind("Could not write the batch file\r\rPath:" + Batch + "\r\r", 0), 0u)
-        << U8(Script.Last().Text);
-    EXPECT_GT(Script.Last().Text.size(), ("Could not write the batch file\r\rPath:" + Batch + "\r\r").size());
+    // In the form of every file that cannot be written, a sketch's own among them.
+    EXPECT_EQ(U8(Script.Last().Text), "Cannot create file \"" + Batch + "\". " + std::strerror(EISDIR) + ".");
+    EXPECT_EQ(Script.Last().Icon, mtError);
+    EXPECT_EQ(Script.Last().Caption, Application->Title());
     EXPECT_FALSE(std::filesystem::exists(Arduino + "/runs"));
     EXPECT_EQ(Main->ActiveProgressBar()->Height(), 1);
     std::filesystem::remove_all(Batch);

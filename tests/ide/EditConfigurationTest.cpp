@@ -13,6 +13,9 @@
 
 #include "support/GraphicsTestSupport.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // A small Arduino folder: a board without processors, one whose processor ids extend each
@@ -369,8 +372,11 @@ TEST_F(EditConfigurationTest, AFileThatCannotBeWrittenIsReportedAndStaysModified
     std::filesystem::create_directories(ConfigFile() + "/inside");
     Script.Answer(IDOK);
     EXPECT_FALSE(Dialog->SaveConfiguration());
-    EXPECT_EQ(U8(Script.Last().Text).rfind("Couldn't save configuration:\r\rCannot create file", 0), 0u)
-        << U8(Script.Last().Text);
+    // In the form of every file that cannot be written.
+    EXPECT_EQ(U8(Script.Last().Text),
+              "Cannot create file \"" + ConfigFile() + "\". " + std::strerror(EISDIR) + ".");
+    EXPECT_EQ(Script.Last().Icon, mtError);
+    EXPECT_EQ(Script.Last().Caption, Application->Title());
     EXPECT_TRUE(Dialog->ConfigModified());
     EXPECT_TRUE(std::filesystem::is_directory(ConfigFile() + "/inside"));
     EXPECT_FALSE(Dialog->NewConfigFile());

@@ -11,6 +11,10 @@
 
 #include "platform/base/Exceptions.h"
 
+#include "platform/gui/Barrier.h"
+#include "platform/gui/SynthInput.h"
+
+#include "support/FileRights.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/SmallFileSystem.h"
 
@@ -117,6 +121,199 @@ TEST_F(EditorTest, ASaveOnAFullDiskKeepsTheSketchAndNamesItAndTheReason) {
     }
     EXPECT_EQ(ReadBytes(StringToUtf8(File)), "void setup() {}\n");
     EXPECT_TRUE(Editor->codeedt->Modified()); // nothing claims the text was saved
+}
+
+namespace {
+
+// The file's bytes and permission bits, as a save must leave them when it is refused.
+struct TOnDisk {
+    std::string Bytes;
+    unsigned Mode = 0;
+    bool operator==(const TOnDisk&) const = default;
+};
+TOnDisk OnDisk(const String& File) {
+    struct stat St {};
+    ::stat(StringToUtf8(File).c_str(), &St);
+    // Read with the owner's read right for a moment: the file itself may refuse it.
+    ::chmod(StringToUtf8(File).c_str(), St.st_mode | S_IRUSR);
+    TOnDisk D{ReadBytes(StringToUtf8(File)), unsigned(St.st_mode & 07777)};
+    ::chmod(StringToUtf8(File).c_str(), St.st_mode & 07777);
+    return D;
+}
+
+} // namespace
+
+TEST_F(EditorTest, ATabWhoseFileCouldNotBeReadIsNeverSavedOverIt) {
+    if (!InChildWithoutFileOverride()) return;
+    Main->Show();
+    const String File = Sketch("Secret/Secret.cpp", "int secret = 42; //x\n");
+    ::chmod(StringToUtf8(File).c_str(), 0);
+    const TOnDisk Before = OnDisk(File);
+    EXPECT_THROW(Open(File), EFOpenError);
+    TfrmEditor* Editor = Main->ActiveEditorForm();
+    ASSERT_NE(Editor, nullptr);
+    EXPECT_EQ(Editor->FileHold(), TfrmEditor::fhUnreadable);
+    // Nothing can be typed there, and a save names the file and leaves it.
+    CharMessages(Editor->codeedt, u"x");
+    EXPECT_EQ(Editor->codeedt->Lines()->Count(), 0);
+    EXPECT_TRUE(Editor->actReadOnly->Checked());
+    EXPECT_FALSE(Editor->actReadOnly->Enabled());
+    {
+        TQuestionScript Script;
+        Script.Answer(IDOK);
+        SynthKey(Editor->codeedt, 'S', {ssCtrl});
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(U8(Script.Last().Text), "Cannot create file \"" + U8(File) +
+                                              "\". It could not be read: the tab holds none of its text.");
+        EXPECT_EQ(Script.Last().Icon, mtError);
+    }
+    EXPECT_EQ(OnDisk(File), Before);
+    // Closing asks nothing: the window and the tab close, and the file stays.
+    EXPECT_TRUE(Main->CanCloseAllEditors());
+    Main->Action(u"actFileClose")->Execute();
+    EXPECT_EQ(Main->pgEdit->PageCount(), 1);
+    EXPECT_EQ(OnDisk(File), Before);
+}
+
+TEST_F(EditorTest, TextNotDecodedFromItsFileIsNotSavedOverItUntilTheUserTypes) {
+    if (!InChildWithoutFileOverride()) return;
+    Main->Show();
+    const String File = Sketch("Koeln/Koeln.ino", "// Gr\xFC\xDF"
+                                                  "e aus K\xF6ln\r\nvoid setup() {}\r\nvoid loop() {}\r\n");
+    const TOnDisk Before = OnDisk(File);
+    TfrmEditor* Editor = nullptr;
+    {
+        TQuestionScript Script;
+        Script.Answer(IDCANCEL); // not opened undecoded
+        Editor = Open(File);
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
+    ASSERT_NE(Editor, nullptr);
+    EXPECT_EQ(Editor->FileHold(), TfrmEditor::fhUndecoded);
+    EXPECT_EQ(Editor->codeedt->Lines()->Count(), 0);
+    {
+        TQuestionScript Script;
+        Script.Answer(IDOK);
+        SynthKey(Editor->codeedt, 'S', {ssCtrl});
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(U8(Script.Last().Text), "Cannot create file \"" + U8(File) +
+                                              "\". It is not UTF-8: the tab holds none of its text.");
+    }
+    EXPECT_EQ(OnDisk(File), Before);
+    EXPECT_TRUE(Editor->VerifyIfCanClose()); // nothing to ask
+    // What the user types is the user's text, and saves like any other.
+    CharMessages(Editor->codeedt, u"x");
+    SynthKey(Editor->codeedt, 'S', {ssCtrl});
+    EXPECT_EQ(ReadBytes(StringToUtf8(File)), "x");
+    EXPECT_FALSE(Editor->codeedt->Modified());
+}
+
+TEST_F(EditorTest, AFileTheUserMayNotWriteIsNotReplacedAndTheTabStaysModified) {
+    if (!InChildWithoutFileOverride()) return;
+    Main->Show();
+    const String File = Sketch("Helper/Helper.h", "// helper\nint helper();\nint helper2();\nint n;\n//\n");
+    ::chmod(StringToUtf8(File).c_str(), 0444);
+    const TOnDisk Before = OnDisk(File);
+    TfrmEditor* Editor = Open(File);
+    ASSERT_NE(Editor, nullptr);
+    CharMessages(Editor->codeedt, u"// edited");
+    const std::string Refusal = "Cannot create file \"" + U8(File) + "\". " + std::strerror(EACCES) + ".";
+    {
+        TQuestionScript Script;
+        Script.Answer(IDOK);
+        SynthKey(Editor->codeedt, 'S', {ssCtrl});
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(U8(Script.Last().Text), Refusal);
+        EXPECT_EQ(Script.Last().Icon, mtError);
+    }
+    EXPECT_EQ(OnDisk(File), Before);
+    EXPECT_TRUE(Editor->codeedt->Modified());
+    // Closed with a save: refused the same way, and the tab stays.
+    {
+        TQuestionScript Script;
+        Script.Answer(IDYES).Answer(IDOK);
+        // As a menu or a button runs it: through the layer's exception barrier.
+        GuiBarrier(Main.get(), [&] { Main->Action(u"actFileClose")->Execute(); });
+        ASSERT_EQ(Script.Asked().size(), 2u);
+        EXPECT_EQ(U8(Script.Last().Text), Refusal);
+    }
+    EXPECT_EQ(Main->pgEdit->PageCount(), 2);
+    EXPECT_EQ(OnDisk(File), Before);
+    EXPECT_TRUE(Editor->codeedt->Modified());
+}
+
+TEST_F(EditorTest, ASaveOverAFileChangedOnDiskAsksFirstOnEveryRoad) {
+    if (!InChildWithoutFileOverride()) return;
+    Main->Show();
+    // Another program (another window on the same sketch) saves the file after the tab read it.
+    enum TRoad { rdCtrlS, rdBuild, rdCloseTab, rdCloseWindow };
+    const struct {
+        const char* Name;
+        TRoad Road;
+    } Roads[] = {{"Ctrl+S", rdCtrlS},
+                 {"F9", rdBuild},
+                 {"close the tab", rdCloseTab},
+                 {"close the window", rdCloseWindow}};
+    const String File = Sketch("Twice/Twice.ino", "void setup() {}\n");
+    for (const auto& R : Roads) {
+        SCOPED_TRACE(R.Name);
+        WriteBytes(StringToUtf8(File), "void setup() {}\n");
+        TfrmEditor* Editor = Open(File);
+        ASSERT_NE(Editor, nullptr);
+        WriteBytes(StringToUtf8(File), "// A's line\nvoid setup() {}\n");
+        CharMessages(Editor->codeedt, u"// B");
+        auto Take = [&] {
+            switch (R.Road) {
+            case rdCtrlS:
+                SynthKey(Editor->codeedt, 'S', {ssCtrl});
+                break;
+            case rdBuild:
+                SynthKey(Editor->codeedt, VK_F9);
+                break;
+            // As a menu or the window's frame runs them: through the layer's exception barrier.
+            case rdCloseTab:
+                GuiBarrier(Main.get(), [&] { Main->Action(u"actFileClose")->Execute(); });
+                break;
+            case rdCloseWindow:
+                GuiBarrier(Main.get(), [&] { Main->Close(); });
+                break;
+            }
+        };
+        {
+            // Keep the file: nothing written, the tab (and the window) still there and modified.
+            TQuestionScript Script;
+            if (R.Road == rdCloseTab || R.Road == rdCloseWindow) Script.Answer(IDYES);
+            if (R.Road == rdBuild) Script.Answer(IDOK); // the default configuration is made
+            Script.Answer(IDNO);
+            Take();
+            ASSERT_FALSE(Script.Asked().empty());
+            EXPECT_EQ(U8(Script.Last().Caption), "Save file");
+            EXPECT_EQ(U8(Script.Last().Text),
+                      "The file \"" + U8(File) +
+                          "\" has changed on disk since it was read or saved "
+                          "here.\r\rDo you want to replace it with the text of the tab?");
+            EXPECT_EQ(Script.Last().Icon, mtConfirmation);
+            EXPECT_EQ(Script.Last().DefaultResult, IDNO);
+        }
+        EXPECT_EQ(ReadBytes(StringToUtf8(File)), "// A's line\nvoid setup() {}\n");
+        EXPECT_EQ(Main->ActiveEditorForm(), Editor);
+        EXPECT_TRUE(Editor->codeedt->Modified());
+        EXPECT_TRUE(Main->Showing());
+        if (R.Road == rdCtrlS) {
+            // Overwrite: the tab's text; the next save asks nothing.
+            TQuestionScript Script;
+            Script.Answer(IDYES);
+            Take();
+            EXPECT_EQ(ReadBytes(StringToUtf8(File)), "// Bvoid setup() {}\n");
+            EXPECT_FALSE(Editor->codeedt->Modified());
+            CharMessages(Editor->codeedt, u"x");
+            Take();
+            EXPECT_EQ(Script.Asked().size(), 1u);
+            EXPECT_EQ(ReadBytes(StringToUtf8(File)), "// Bxvoid setup() {}\n");
+        }
+        Editor->codeedt->SetModified(false);
+        Main->CloseActiveTab();
+    }
 }
 
 TEST_F(EditorTest, AnotherFileOfTheSketchIsSavedAndReadAsTheTabsOwnFile) {

@@ -20,8 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -796,4 +800,69 @@ TEST_F(MainShellTest, TwoMorvanesOnOneProgramFolderKeepWhatTheOtherWrote) {
     EXPECT_NE(Sto.find("chkOther_Checked=TRUE"), std::string::npos) << Sto;
     const std::string Opt = ReadBytes(StringToUtf8(Program / "test_ide.opt"));
     EXPECT_NE(Opt.find("edPathToProjects_Text=" + Temp.Path() + "/by the other"), std::string::npos) << Opt;
+}
+
+namespace {
+
+// The signals a process has a handler for, from the system's view of it.
+bool CatchesSignal(pid_t Pid, int Signal) {
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(Line.substr(7), nullptr, 16) >> (Signal - 1)) & 1;
+    return false;
+}
+
+} // namespace
+
+// Morvane as the desktop ends it (a logout, a kill): the program itself, in a program folder of
+// the test's own with the settings of an earlier run, on the offscreen platform.
+TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndExits) {
+    Start();
+    SetFolders();
+    Main->Show();
+    ProcessMessages();
+    Main->Close();
+    Stop();
+    const std::filesystem::path Bin = std::filesystem::path(MORVANE_BINARY_DIR) / "bin";
+    for (const auto& E : std::filesystem::directory_iterator(Bin))
+        if (E.is_regular_file() && E.path().filename() != "Brenvik")
+            std::filesystem::copy_file(E.path(), Temp.Sys(E.path().filename()));
+    const std::string Sketch = Temp.Sys("Blink.ino");
+    WriteBytes(Sketch, "void setup() {}\n");
+    for (const int Signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(Signal);
+        // Settings of an earlier run: what the window and the recent files keep is written anew.
+        std::filesystem::copy_file(StringToUtf8(Program / "test_ide.opt"), Temp.Sys("Morvane.opt"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(Temp.Sys("Morvane.sto"));
+        std::filesystem::remove(Temp.Sys("Morvane.mru"));
+        const std::string Output = Temp.Sys("output.txt");
+        const pid_t Pid = fork();
+        if (Pid == 0) {
+            const int Fd = ::open(Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(Fd, 1);
+            dup2(Fd, 2);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+            setenv("HOME", Temp.Path().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", Temp.Sys("config").c_str(), 1);
+            const std::string Program = Temp.Sys("Morvane");
+            execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(Pid, 0);
+        // Ended once it takes the request (a request before that ends any program at once).
+        EXPECT_TRUE(WaitUntil([&] { return CatchesSignal(Pid, Signal); }, 60000)) << ReadBytes(Output);
+        ::kill(Pid, Signal);
+        int Status = 0;
+        ASSERT_TRUE(WaitUntil([&] { return ::waitpid(Pid, &Status, WNOHANG) == Pid; }, 60000))
+            << ReadBytes(Output);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << ReadBytes(Output);
+        EXPECT_NE(ReadBytes(Temp.Sys("Morvane.sto")).find("chkVars_Checked="), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(Temp.Sys("Morvane.mru")));
+        EXPECT_NE(ReadBytes(Temp.Sys("Morvane.opt")).find("edPathToProjects_Text=" + Temp.Path()),
+                  std::string::npos);
+        EXPECT_EQ(ReadBytes(Sketch), "void setup() {}\n");
+    }
 }

@@ -126,6 +126,34 @@ TEST_F(NewProjectTest, FolderNamesFollowTheRules) {
     EXPECT_EQ(Dialog->ModalResult(), mrNone);
 }
 
+TEST_F(NewProjectTest, ProjectNamesAreTheOnesTheBuilderTakes) {
+    Make();
+    struct Case {
+        std::string Name;
+        bool Valid;
+    } const Cases[] = {{"Мигалка", false},
+                       {"Größe", false},
+                       {"_blink", false},
+                       {"-blink", false},
+                       {".blink", false},
+                       {"blink+", false},
+                       {std::string(64, 'a'), false},
+                       {std::string(63, 'a'), true},
+                       {"Blink-2.v_1", true},
+                       {"9lives", true}};
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TfrmNewProject::IsValidSketchName(Utf8ToString(C.Name)), C.Valid) << C.Name;
+        if (C.Valid) continue;
+        // Refused at once as a name with a space is, nothing made, the dialog still open.
+        EXPECT_EQ(Create(true, C.Name), "Invalid folder name: " + C.Name);
+        EXPECT_FALSE(std::filesystem::exists(Temp.Sys("projects/") + C.Name)) << C.Name;
+        EXPECT_EQ(Dialog->ModalResult(), mrNone);
+    }
+    // A plain folder holds no sketch of that name: it may have one.
+    Create(false, "Größe");
+    EXPECT_TRUE(std::filesystem::is_directory(Temp.Sys("projects/Größe")));
+}
+
 TEST_F(NewProjectTest, WithNoFolderFocusedNothingIsMadeAndTheWarningStaysOnTop) {
     Make();
     Dialog->vstDirs->SetFocusedNode(nullptr);
@@ -161,10 +189,10 @@ TEST_F(NewProjectTest, ANewProjectGetsTheSkeletonOrItsTemplate) {
     // "My" names no file of its own: the skeleton is written.
     Make();
     Dialog->cbbProjectTemplate->SetItemIndex(Dialog->cbbProjectTemplate->Items()->IndexOf(u"My"));
-    EXPECT_EQ(Create(true, "Größe"), "");
-    const std::string Text = ReadBytes(Temp.Sys("projects/Größe/Größe.ino"));
+    EXPECT_EQ(Create(true, "Blink-2.v_1"), "");
+    const std::string Text = ReadBytes(Temp.Sys("projects/Blink-2.v_1/Blink-2.v_1.ino"));
     const std::string Stars(60, '*');
-    const std::string Start = "/* Project Größe */\r\n/*  */\r\n/* created ";
+    const std::string Start = "/* Project Blink-2.v_1 */\r\n/*  */\r\n/* created ";
     ASSERT_EQ(Text.substr(0, Start.size()), Start);
     const std::string Rest = Text.substr(Text.find(" */\r\n\r\n\r\n") + 9);
     EXPECT_EQ(Rest, "/" + Stars + "/\r\n/******************** SETUP *********************************/\r\n/" +

@@ -769,6 +769,12 @@ void SaveFileSafe(const String& FileName, std::string_view Bytes) {
     if (!WriteFileSafe(FileName, Bytes)) RaiseCreateError(FileName);
 }
 
+bool FileMayBeWritten(const String& FileName) {
+    if (faccessat(AT_FDCWD, ToSysPath(FileName).c_str(), W_OK, AT_EACCESS) == 0) return true;
+    // A missing file is made by the save, as far as its folder lets it.
+    return errno == ENOENT;
+}
+
 // ---- TSafeFileStream ----
 
 struct TSafeFileStream::TState : TSafeTemp {

@@ -161,3 +161,8 @@ bool WriteFileSafe(const String& FileName, std::string_view Bytes);
 // The same for writers that report by exception: EFCreateError "Cannot create file "<name>".
 // <the system's reason>", the old file left as it was.
 void SaveFileSafe(const String& FileName, std::string_view Bytes);
+// A save through a temporary file and a rename needs only the folder's permission: an editor
+// that must not replace a file its user may not write asks this first. True when FileName is
+// missing or may be written as a direct write would (links followed, the caller's effective
+// rights); false with errno set otherwise.
+bool FileMayBeWritten(const String& FileName);

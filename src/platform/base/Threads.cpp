@@ -1,9 +1,13 @@
 #include "platform/base/Threads.h"
 
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/Termination.h"
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -490,4 +494,50 @@ TWaitResult TEvent::WaitFor(Cardinal Timeout) {
     }
     if (--FWaiters == 0 && FAbandoned) FCond.notify_all();
     return Result;
+}
+
+// ---- Termination requests ---------------------------------------------------------------------
+
+namespace {
+
+int TerminationPipe[2] = {-1, -1};
+std::mutex TerminationLock;
+std::function<void()> TerminationHandler;
+
+// All a signal handler may do: one byte into the pipe, read by the thread below.
+void NoteTerminationRequest(int) {
+    const int Saved = errno;
+    const char Byte = 1;
+    [[maybe_unused]] const ssize_t Written = write(TerminationPipe[1], &Byte, 1);
+    errno = Saved;
+}
+
+} // namespace
+
+void OnTerminationRequest(std::function<void()> Handler) {
+    std::lock_guard<std::mutex> Guard(TerminationLock);
+    TerminationHandler = std::move(Handler);
+    if (TerminationPipe[0] >= 0) return;
+    if (pipe2(TerminationPipe, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+    // The waiting thread lives as long as the process; it holds nothing that needs an end.
+    static TThread* const Watcher = StartThread([] {
+                                        for (char Byte;;) {
+                                            const ssize_t Read = read(TerminationPipe[0], &Byte, 1);
+                                            if (Read < 0 && errno == EINTR) continue;
+                                            if (Read <= 0) return;
+                                            std::function<void()> Handler;
+                                            {
+                                                std::lock_guard<std::mutex> Guard(TerminationLock);
+                                                Handler = TerminationHandler;
+                                            }
+                                            if (Handler) TThread::Queue(nullptr, Handler);
+                                        }
+                                    }).release();
+    (void)Watcher;
+    struct sigaction Action {};
+    Action.sa_handler = NoteTerminationRequest;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    for (const int Signal : {SIGTERM, SIGHUP})
+        sigaction(Signal, &Action, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "platform/gui/Questions.h"
 #include "platform/gui/qt/QuestionsQt.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Graphics.h"
 #include "support/PdfTestSupport.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -339,6 +341,25 @@ TEST(Questions, WithoutAScriptTheRealMessageBoxAsks) {
               IDCANCEL);
     EXPECT_EQ(Title, QStringLiteral("Editor"));
     EXPECT_EQ(Text, QStringLiteral("Save the file?"));
+}
+
+// The first box shows the icon every later one does, whether or not a themed picture was drawn
+// before it (which sets up the icon theme).
+TEST(Questions, ARealMessageBoxShowsTheSameIconBeforeAndAfterTheFirstThemedPicture) {
+    // As at a program's start: no theme looked up yet.
+    QIcon::setThemeName(QString());
+    QIcon::setFallbackThemeName(QString());
+    QImage Icons[2];
+    for (QImage& Icon : Icons) {
+        RealDialogs Real([&](QWidget* W) {
+            if (auto* Box = qobject_cast<QMessageBox*>(W)) Icon = Box->iconPixmap().toImage();
+        });
+        MessageBox(0, u"Cannot open file \"x\". Permission denied.", u"Morvane", MB_OK | MB_ICONERROR);
+        TBitmap Picture;
+        LoadThemeIcon(&Picture, u"text-x-generic", 32);
+    }
+    ASSERT_FALSE(Icons[0].isNull());
+    EXPECT_EQ(Icons[0], Icons[1]);
 }
 
 TEST(Questions, ARealMessageBoxAskedToStayOnTopDoesSoAndOthersDoNot) {

@@ -794,8 +794,7 @@ void TIcon::Settle() const {
     SetIconPixels(FImage.get(), &Bitmap);
 }
 
-bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
-    if (!Bitmap || Size <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+void UseDesktopIconTheme() {
     // A desktop without a theme of its own (a bare window manager, the offscreen platform)
     // still finds the common icons in the theme that every desktop installs.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
@@ -821,6 +820,11 @@ bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
         return true;
     }();
     (void)Searched;
+}
+
+bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
+    if (!Bitmap || Size <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    UseDesktopIconTheme();
     const QString QName = QString::fromUtf16(Name.data(), qsizetype(Name.size()));
     // One lookup: fromTheme gives a null icon where no theme has the name.
     const QIcon Themed = QIcon::fromTheme(QName);

@@ -294,3 +294,6 @@ void BitmapFromQImage(TBitmap* Bitmap, const QImage& Image);
 // An icon's pixels (ARGB32 premultiplied) and back.
 QImage IconToQImage(TIcon* Icon);
 void IconFromQImage(TIcon* Icon, const QImage& Image);
+// The icon theme the toolkit looks up (the desktop's, else the one every desktop installs), set up
+// once: themed pictures and the styles' standard icons then come from it.
+void UseDesktopIconTheme();

@@ -4,6 +4,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/qt/GraphicsQt.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -59,6 +60,9 @@ TAnswer ShowMessageBox(const TQuestion& Q) {
     QMessageBox Box(QuestionParent(Q.OwnerHandle));
     Box.setWindowTitle(ToQString(Q.Caption));
     Box.setText(ToQString(Q.Text));
+    // The style takes the box's icon from the icon theme once there is one: the theme is set up
+    // first, so that a box shows the same icon before and after the first themed picture.
+    UseDesktopIconTheme();
     static const QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::NoIcon};
