@@ -1574,20 +1574,49 @@ void TdaDummyForm::OnFilterEvent(TDataSet* ADataSet, bool& Accept) {
     }
 }
 
+const TdaDummyForm::TPreparedWords& TdaDummyForm::PreparedWords(int Index) {
+    auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
+    TdaFieldInfo* C = D->Criterion(Index);
+    if (FPrepared.size() <= size_t(Index)) FPrepared.resize(size_t(Index) + 1);
+    TPreparedWords& P = FPrepared[size_t(Index)];
+    const TdaFieldOperators* O = D->FieldOperators();
+    if (P.Made && P.Value == C->FilterValue && P.CaseSensitive == C->CaseSensitive && P.OrW == O->OrChar() &&
+        P.AndW == O->AndChar() && P.NullW == O->NullChar())
+        return P;
+    P.Value = C->FilterValue;
+    P.CaseSensitive = C->CaseSensitive;
+    P.OrW = O->OrChar();
+    P.AndW = O->AndChar();
+    P.NullW = O->NullChar();
+    D->SplitWords(P.Value, P.Words, P.Operator);
+    P.Wanted.clear();
+    P.IsNull.clear();
+    for (String& W : P.Words) {
+        W = Trim(W);
+        P.Wanted.push_back(P.CaseSensitive ? W : AnsiUpperCase(W));
+        P.IsNull.push_back(SameText(W, P.NullW));
+    }
+    P.Made = true;
+    return P;
+}
+
 bool TdaDummyForm::CheckFilterField(int Index) {
     auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
     TdaFieldInfo* C = D->Criterion(Index);
     TField* F = DataSet->FindField(C->FieldName);
     if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {C->FieldName}));
     const TFieldType T = F->DataType();
-    const String NullW = D->FieldOperators()->NullChar();
-    std::vector<String> Words;
-    int Op = 0;
-    if (C->MatchType != fdMatchRange) D->SplitWords(C->FilterValue, Words, Op);
+    static const TPreparedWords NoWords;
+    const TPreparedWords& P = C->MatchType != fdMatchRange ? PreparedWords(Index) : NoWords;
+    const int Op = P.Operator;
     bool Verdict = Op != 1;
 
     // A library dataset reads its values for the filter itself.
-    const bool OwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
+    if (FReadingClass != DataSet->ClassType()) {
+        FReadingClass = DataSet->ClassType();
+        FOwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
+    }
+    const bool OwnReading = FOwnReading;
     String Value;
     if (!F->IsNull()) {
         if (T == ftDate)
@@ -1652,13 +1681,12 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     }
     if (C->MatchType == fdMatchKeyword || C->MatchType == fdMatchNone) return Verdict;
 
-    for (String W : Words) {
-        W = Trim(W);
+    for (size_t I = 0; I < P.Words.size(); ++I) {
         bool M;
-        if (SameText(W, NullW))
+        if (P.IsNull[I])
             M = Value.empty();
         else {
-            const String Want = C->CaseSensitive ? W : AnsiUpperCase(W);
+            const String& Want = P.Wanted[I];
             switch (C->MatchType) {
             case fdMatchStart:
                 M = Folded.size() >= Want.size() && Folded.compare(0, Want.size(), Want) == 0;
