@@ -1,6 +1,7 @@
 // The filter dialog component: criteria, the field list, applying by the dataset's filter or
 // by rewriting its SQL text, and the record matching of the filter event.
 #include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daLocateDlg.h"
 
 #include "dataaware/dialogs/daFilterForm.h"
 #include "dataaware/foundation/daByName.h"
@@ -1618,6 +1619,8 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     }
     const bool OwnReading = FOwnReading;
     String Value;
+    StringView Text;
+    bool Viewed = false;
     if (!F->IsNull()) {
         if (T == ftDate)
             Value = DateToStr(F->AsDateTime());
@@ -1633,12 +1636,16 @@ bool TdaDummyForm::CheckFilterField(int Index) {
             Value = D->MemoBuffer;
         } else if (OwnReading)
             Value = GetFilterField(C->FieldName)->AsString();
+        else if (F->DisplayTextView(Text))
+            Viewed = true; // a text field's text where it lies, rather than a copy for every record
         else
             Value = F->AsString();
     }
-    const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);
+    if (!Viewed) Text = Value;
+    const bool Fold = !C->CaseSensitive;
 
     if (C->MatchType == fdMatchRange) {
+        const String Folded = Fold ? AnsiUpperCase(String(Text)) : String(Text);
         const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
         if (Min.empty() && Max.empty()) return true; // no bound: every value, none included
         // A null text is the empty text; a null number or date lies in no bounded range.
@@ -1684,22 +1691,21 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     for (size_t I = 0; I < P.Words.size(); ++I) {
         bool M;
         if (P.IsNull[I])
-            M = Value.empty();
+            M = Text.empty();
         else {
             const String& Want = P.Wanted[I];
             switch (C->MatchType) {
             case fdMatchStart:
-                M = Folded.size() >= Want.size() && Folded.compare(0, Want.size(), Want) == 0;
+                M = daFoldedTextMatches(Text, Want, Fold, tmStart);
                 break;
             case fdMatchAny:
-                M = Folded.find(Want) != String::npos;
+                M = daFoldedTextMatches(Text, Want, Fold, tmAnywhere);
                 break;
             case fdMatchEnd:
-                M = Folded.size() >= Want.size() &&
-                    Folded.compare(Folded.size() - Want.size(), Want.size(), Want) == 0;
+                M = daFoldedTextMatches(Text, Want, Fold, tmEnd);
                 break;
             default: // exact
-                if (Folded == Want)
+                if (daFoldedTextMatches(Text, Want, Fold, tmWhole))
                     M = true;
                 else if (daFilterIsStringType(T) || daFilterIsMemoType(T) || F->IsNull() || Want.empty())
                     M = false;
