@@ -1,6 +1,7 @@
 // The filter dialog component: criteria, the field list, applying by the dataset's filter or
 // by rewriting its SQL text, and the record matching of the filter event.
 #include "dataaware/dialogs/daFilterDlg.h"
+#include "dataaware/dialogs/daLocateDlg.h"
 
 #include "dataaware/dialogs/daFilterForm.h"
 #include "dataaware/foundation/daByName.h"
@@ -1574,21 +1575,52 @@ void TdaDummyForm::OnFilterEvent(TDataSet* ADataSet, bool& Accept) {
     }
 }
 
+const TdaDummyForm::TPreparedWords& TdaDummyForm::PreparedWords(int Index) {
+    auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
+    TdaFieldInfo* C = D->Criterion(Index);
+    if (FPrepared.size() <= size_t(Index)) FPrepared.resize(size_t(Index) + 1);
+    TPreparedWords& P = FPrepared[size_t(Index)];
+    const TdaFieldOperators* O = D->FieldOperators();
+    if (P.Made && P.Value == C->FilterValue && P.CaseSensitive == C->CaseSensitive && P.OrW == O->OrChar() &&
+        P.AndW == O->AndChar() && P.NullW == O->NullChar())
+        return P;
+    P.Value = C->FilterValue;
+    P.CaseSensitive = C->CaseSensitive;
+    P.OrW = O->OrChar();
+    P.AndW = O->AndChar();
+    P.NullW = O->NullChar();
+    D->SplitWords(P.Value, P.Words, P.Operator);
+    P.Wanted.clear();
+    P.IsNull.clear();
+    for (String& W : P.Words) {
+        W = Trim(W);
+        P.Wanted.push_back(P.CaseSensitive ? W : AnsiUpperCase(W));
+        P.IsNull.push_back(SameText(W, P.NullW));
+    }
+    P.Made = true;
+    return P;
+}
+
 bool TdaDummyForm::CheckFilterField(int Index) {
     auto* D = static_cast<TdaFilterDialog*>(DlgComponent);
     TdaFieldInfo* C = D->Criterion(Index);
     TField* F = DataSet->FindField(C->FieldName);
     if (!F) throw EDatabaseError(Format(u"Field '%s' not found", {C->FieldName}));
     const TFieldType T = F->DataType();
-    const String NullW = D->FieldOperators()->NullChar();
-    std::vector<String> Words;
-    int Op = 0;
-    if (C->MatchType != fdMatchRange) D->SplitWords(C->FilterValue, Words, Op);
+    static const TPreparedWords NoWords;
+    const TPreparedWords& P = C->MatchType != fdMatchRange ? PreparedWords(Index) : NoWords;
+    const int Op = P.Operator;
     bool Verdict = Op != 1;
 
     // A library dataset reads its values for the filter itself.
-    const bool OwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
+    if (FReadingClass != DataSet->ClassType()) {
+        FReadingClass = DataSet->ClassType();
+        FOwnReading = MethodAddress(DataSet, u"daFilterField") != nullptr;
+    }
+    const bool OwnReading = FOwnReading;
     String Value;
+    StringView Text;
+    bool Viewed = false;
     if (!F->IsNull()) {
         if (T == ftDate)
             Value = DateToStr(F->AsDateTime());
@@ -1604,12 +1636,16 @@ bool TdaDummyForm::CheckFilterField(int Index) {
             Value = D->MemoBuffer;
         } else if (OwnReading)
             Value = GetFilterField(C->FieldName)->AsString();
+        else if (F->DisplayTextView(Text))
+            Viewed = true; // a text field's text where it lies, rather than a copy for every record
         else
             Value = F->AsString();
     }
-    const String Folded = C->CaseSensitive ? Value : AnsiUpperCase(Value);
+    if (!Viewed) Text = Value;
+    const bool Fold = !C->CaseSensitive;
 
     if (C->MatchType == fdMatchRange) {
+        const String Folded = Fold ? AnsiUpperCase(String(Text)) : String(Text);
         const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
         if (Min.empty() && Max.empty()) return true; // no bound: every value, none included
         // A null text is the empty text; a null number or date lies in no bounded range.
@@ -1652,26 +1688,24 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     }
     if (C->MatchType == fdMatchKeyword || C->MatchType == fdMatchNone) return Verdict;
 
-    for (String W : Words) {
-        W = Trim(W);
+    for (size_t I = 0; I < P.Words.size(); ++I) {
         bool M;
-        if (SameText(W, NullW))
-            M = Value.empty();
+        if (P.IsNull[I])
+            M = Text.empty();
         else {
-            const String Want = C->CaseSensitive ? W : AnsiUpperCase(W);
+            const String& Want = P.Wanted[I];
             switch (C->MatchType) {
             case fdMatchStart:
-                M = Folded.size() >= Want.size() && Folded.compare(0, Want.size(), Want) == 0;
+                M = daFoldedTextMatches(Text, Want, Fold, tmStart);
                 break;
             case fdMatchAny:
-                M = Folded.find(Want) != String::npos;
+                M = daFoldedTextMatches(Text, Want, Fold, tmAnywhere);
                 break;
             case fdMatchEnd:
-                M = Folded.size() >= Want.size() &&
-                    Folded.compare(Folded.size() - Want.size(), Want.size(), Want) == 0;
+                M = daFoldedTextMatches(Text, Want, Fold, tmEnd);
                 break;
             default: // exact
-                if (Folded == Want)
+                if (daFoldedTextMatches(Text, Want, Fold, tmWhole))
                     M = true;
                 else if (daFilterIsStringType(T) || daFilterIsMemoType(T) || F->IsNull() || Want.empty())
                     M = false;

@@ -144,7 +144,21 @@ public:
     TDataSet* DataSet = nullptr;
 
 private:
+    // A criterion's words as matching uses them, made again only when what they come from changes:
+    // the filter asks for every record, and the words are the same for all of them.
+    struct TPreparedWords {
+        String Value, OrW, AndW, NullW;
+        bool CaseSensitive = false, Made = false;
+        int Operator = 0;
+        std::vector<String> Words;  // trimmed
+        std::vector<String> Wanted; // as compared: folded unless case-sensitive
+        std::vector<bool> IsNull;   // the word that stands for an empty value
+    };
+    const TPreparedWords& PreparedWords(int Index);
     TParam FFilterParam;
+    std::vector<TPreparedWords> FPrepared;
+    TClass FReadingClass = nullptr;
+    bool FOwnReading = false;
 };
 
 using TdaFilterDlgEvent = std::function<void(TdaFilterDlg* Dialog)>;

@@ -62,16 +62,50 @@ int KeySearch(bool FromFirst, TDataSet* DataSet, TField* Field, bool CaseSensiti
 
 } // namespace
 
-bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive,
+bool daFoldedTextMatches(StringView Text, const String& Wanted, bool Fold, TdaTextMatch How) {
+    bool Ascii = true;
+    if (Fold)
+        for (Char C : Text)
+            if (C >= 0x80) {
+                Ascii = false;
+                break;
+            }
+    if (!Ascii) {
+        // Other letters may change their length when upper-cased (ß becomes SS).
+        const String T = AnsiUpperCase(String(Text));
+        return daFoldedTextMatches(T, Wanted, false, How);
+    }
+    auto Up = [Fold](Char C) { return Fold && C >= u'a' && C <= u'z' ? Char(C - 32) : C; };
+    auto At = [&](size_t From) {
+        for (size_t I = 0; I < Wanted.size(); ++I)
+            if (Up(Text[From + I]) != Wanted[I]) return false;
+        return true;
+    };
+    if (Text.size() < Wanted.size()) return false;
+    switch (How) {
+    case tmWhole:
+        return Text.size() == Wanted.size() && At(0);
+    case tmStart:
+        return At(0);
+    case tmEnd:
+        return At(Text.size() - Wanted.size());
+    case tmAnywhere:
+        for (size_t From = 0; From + Wanted.size() <= Text.size(); ++From)
+            if (At(From)) return true;
+        return false;
+    }
+    return false;
+}
+
+bool daLocateTextMatches(StringView Text, const String& Value, bool CaseSensitive,
                          TdaLocateMatchType MatchType) {
-    const String T = CaseSensitive ? Text : AnsiUpperCase(Text);
     switch (MatchType) {
     case mtExactMatch:
-        return T == Value;
+        return daFoldedTextMatches(Text, Value, !CaseSensitive, tmWhole);
     case mtPartialMatchStart:
-        return T.size() >= Value.size() && T.compare(0, Value.size(), Value) == 0;
+        return daFoldedTextMatches(Text, Value, !CaseSensitive, tmStart);
     case mtPartialMatchAny:
-        return T.find(Value) != String::npos;
+        return daFoldedTextMatches(Text, Value, !CaseSensitive, tmAnywhere);
     }
     return false;
 }
@@ -90,8 +124,11 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
     auto Matches = [&] {
         if (!Memo && NumericExact) return FloatMatches(Field, Value);
         // A memo holding rich text is matched on its plain text, not on its markup.
-        return daLocateTextMatches(Memo ? daFieldPlainText(Field) : Field->AsString(), Wanted, CaseSensitive,
-                                   MatchType);
+        if (Memo) return daLocateTextMatches(daFieldPlainText(Field), Wanted, CaseSensitive, MatchType);
+        // A text field's text where it lies, rather than a copy for every record.
+        if (StringView Text; Field->DisplayTextView(Text))
+            return daLocateTextMatches(Text, Wanted, CaseSensitive, MatchType);
+        return daLocateTextMatches(Field->AsString(), Wanted, CaseSensitive, MatchType);
     };
 
     if (MatchType == mtExactMatch && !Memo)

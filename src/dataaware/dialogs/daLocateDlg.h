@@ -27,8 +27,15 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
                         bool CaseSensitive, TdaLocateMatchType MatchType, const String& Value);
 
 // Whether Text matches Value (already upper-cased when not case-sensitive) by MatchType.
-bool daLocateTextMatches(const String& Text, const String& Value, bool CaseSensitive,
+bool daLocateTextMatches(StringView Text, const String& Value, bool CaseSensitive,
                          TdaLocateMatchType MatchType);
+
+// How a text is compared with a wanted one: the whole text, its start, anywhere in it, its end.
+enum TdaTextMatch { tmWhole, tmStart, tmAnywhere, tmEnd };
+// Whether Text, upper-cased when Fold (as AnsiUpperCase does), matches Wanted (given upper-cased
+// when Fold) by How. Text of ASCII letters is compared as it lies, without a folded copy: a scan
+// of a table compares every record's text.
+bool daFoldedTextMatches(StringView Text, const String& Wanted, bool Fold, TdaTextMatch How);
 
 class TdaLocateDlg : public TForm {
     DECLARE_CLASS(TdaLocateDlg, TForm)

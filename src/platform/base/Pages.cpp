@@ -100,3 +100,18 @@ bool PrepareForWriting(void* Begin, std::size_t Bytes) {
     return false;
 #endif
 }
+
+void* AllocateLargePageBlock(std::size_t Bytes) {
+    const std::size_t Rounded =
+        (std::max<std::size_t>(Bytes, 1) + LargePageBlockSize - 1) & ~(LargePageBlockSize - 1);
+    void* Block = std::aligned_alloc(LargePageBlockSize, Rounded);
+#if defined(MADV_HUGEPAGE)
+    // Asked before anything is written there; a system without large pages keeps small ones.
+    if (Block) madvise(Block, Rounded, MADV_HUGEPAGE);
+#endif
+    return Block;
+}
+
+void FreeLargePageBlock(void* Block) {
+    std::free(Block);
+}

@@ -36,3 +36,12 @@ void GiveBackFreeHeap();
 // the contents stay as they are. Answers false where the system cannot (an older kernel, a span
 // that is not all writable memory), which changes nothing but the speed of the first writes.
 bool PrepareForWriting(void* Begin, std::size_t Bytes);
+
+// A block of Bytes (rounded up to whole large pages) on large pages where the system hands them
+// out on request: a store that fills many MiB at once (a query's rows) then pays one fault for
+// each large page instead of one for each small one. Null when the memory cannot be had. Freed
+// with FreeLargePageBlock.
+void* AllocateLargePageBlock(std::size_t Bytes);
+void FreeLargePageBlock(void* Block);
+// The size of the blocks AllocateLargePageBlock rounds to.
+constexpr std::size_t LargePageBlockSize = std::size_t(2) << 20;

@@ -97,10 +97,24 @@ bool SameText(const String& S1, const String& S2) {
     return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
 
+namespace {
+
+// Text of ASCII letters only, the usual case of names and data, maps without the toolkit's tables:
+// for those letters its rules are the ASCII ones.
+bool IsAscii(const String& S) {
+    for (Char C : S)
+        if (C >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
 String AnsiUpperCase(const String& S) {
+    if (IsAscii(S)) return UpperCase(S);
     return FromQ(ToQ(S).toUpper());
 }
 String AnsiLowerCase(const String& S) {
+    if (IsAscii(S)) return LowerCase(S);
     return FromQ(ToQ(S).toLower());
 }
 char32_t UnicodeUpperChar(char32_t CodePoint) {
@@ -111,7 +125,22 @@ char32_t UnicodeLowerChar(char32_t CodePoint) {
 }
 
 int AnsiCompareText(const String& S1, const String& S2) {
-    return Sign(QString::compare(ToQ(S1), ToQ(S2), Qt::CaseInsensitive));
+    // The toolkit compares letter by letter after folding each to lower case; over an ASCII
+    // prefix that is the ASCII lower case, and only the rest from the first other letter on needs
+    // its tables.
+    const size_t N = std::min(S1.size(), S2.size());
+    size_t I = 0;
+    for (; I < N; ++I) {
+        const Char A = S1[I], B = S2[I];
+        if (A >= 0x80 || B >= 0x80) break;
+        if (A == B) continue;
+        const Char LA = AsciiLower(A), LB = AsciiLower(B);
+        if (LA != LB) return LA < LB ? -1 : 1;
+    }
+    if (I == N) return Sign(int(S1.size() > S2.size()) - int(S1.size() < S2.size()));
+    const QString Q1 = QString::fromUtf16(S1.data() + I, qsizetype(S1.size() - I));
+    const QString Q2 = QString::fromUtf16(S2.data() + I, qsizetype(S2.size() - I));
+    return Sign(QString::compare(Q1, Q2, Qt::CaseInsensitive));
 }
 
 int AnsiCompareStr(const String& S1, const String& S2) {
@@ -131,7 +160,8 @@ bool AnsiSameStr(const String& S1, const String& S2) {
     return S1 == S2;
 }
 bool AnsiSameText(const String& S1, const String& S2) {
-    return AnsiCompareText(S1, S2) == 0;
+    // Folding keeps the length of every letter it compares.
+    return S1.size() == S2.size() && AnsiCompareText(S1, S2) == 0;
 }
 
 // --- Positions, pieces and padding -------------------------------------------------------------

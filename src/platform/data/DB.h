@@ -529,6 +529,11 @@ protected:
     // Values comes sized to the data fields, holding what the buffer held before (a store may
     // refill a text in place); InternalRead sets every one of them.
     virtual void InternalRead(Int64 Id, std::vector<Variant>& Values) = 0;
+    // Every record in one pass, for a store that can read them so: for each record, in the order
+    // of InternalIds, Values is filled as InternalRead fills it (it comes as there) and Each is
+    // called with the record's id. False, having done nothing, for a store that cannot; a view
+    // that visits every record (a filter, an order) then reads the ids and each record by its id.
+    virtual bool InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each);
     // BeforeId: the record the new one goes before in the natural order (-1: at the end).
     virtual Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) = 0;
     virtual void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) = 0;

@@ -553,23 +553,41 @@ bool TDataSet::Filtering() const {
     return FFiltered && (FFilterTree || OnFilterRecord);
 }
 
+bool TDataSet::InternalScan(std::vector<Variant>&, const std::function<void(Int64)>&) {
+    return false;
+}
+
 void TDataSet::BuildView(Int64 KeepId) {
-    std::vector<Int64> Ids = InternalIds();
+    std::vector<Int64> Ids;
     auto Order = OrderFields();
     const bool Filter = Filtering();
     std::vector<Int64> View;
     if (Order.empty() && !Filter) {
-        View = std::move(Ids);
+        View = InternalIds();
     } else {
         std::vector<std::pair<std::vector<Variant>, Int64>> Keyed;
         TBuffer B;
-        for (Int64 Id : Ids) {
-            LoadBuffer(B, Id);
-            if (Filter && !MatchesFilter(B)) continue;
+        auto Consider = [&] {
+            if (Filter && !MatchesFilter(B)) return;
             std::vector<Variant> Keys;
             for (auto& [F, Opt] : Order)
                 Keys.push_back(B.Values[size_t(F->FBufferIndex)]);
-            Keyed.emplace_back(std::move(Keys), Id);
+            Keyed.emplace_back(std::move(Keys), B.Id);
+        };
+        B.Values.assign(size_t(FDataFieldCount), Variant::Null());
+        const bool Scanned = InternalScan(B.Values, [&](Int64 Id) {
+            // As LoadBuffer leaves a record, and ready for the next one's values after.
+            B.Id = Id;
+            CalcFields(B);
+            Consider();
+            B.Values.resize(size_t(FDataFieldCount));
+        });
+        if (!Scanned) {
+            if (Ids.empty()) Ids = InternalIds();
+            for (Int64 Id : Ids) {
+                LoadBuffer(B, Id);
+                Consider();
+            }
         }
         if (!Order.empty())
             std::stable_sort(Keyed.begin(), Keyed.end(), [&](const auto& A, const auto& Bk) {

@@ -147,18 +147,23 @@ void UnicodeUpper(sqlite3_context* Ctx, int, sqlite3_value** Args) {
     const unsigned char* Text = sqlite3_value_text(Args[0]);
     const int Bytes = sqlite3_value_bytes(Args[0]);
     if (!Text) return sqlite3_result_null(Ctx);
-    std::string Out(reinterpret_cast<const char*>(Text), size_t(Bytes));
+    // ASCII goes straight into the result's own block, which the library takes over (the block
+    // of every row of a filtered scan).
     bool Ascii = true;
-    for (char& C : Out) {
-        if (static_cast<unsigned char>(C) >= 0x80) {
-            Ascii = false;
-            break;
+    for (int I = 0; I < Bytes && Ascii; ++I)
+        Ascii = Text[I] < 0x80;
+    if (Ascii) {
+        char* Out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(Bytes) + 1));
+        if (!Out) return sqlite3_result_error_nomem(Ctx);
+        for (int I = 0; I < Bytes; ++I) {
+            const char C = char(Text[I]);
+            Out[I] = C >= 'a' && C <= 'z' ? char(C - 32) : C;
         }
-        if (C >= 'a' && C <= 'z') C = char(C - 32);
+        Out[Bytes] = 0;
+        return sqlite3_result_text(Ctx, Out, Bytes, sqlite3_free);
     }
-    if (!Ascii)
-        Out = StringToUtf8(AnsiUpperCase(
-            Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
+    const std::string Out = StringToUtf8(
+        AnsiUpperCase(Utf8ToString(std::string_view(reinterpret_cast<const char*>(Text), size_t(Bytes)))));
     sqlite3_result_text(Ctx, Out.data(), int(Out.size()), SQLITE_TRANSIENT);
 }
 
@@ -195,7 +200,7 @@ void TSQLiteDataSet::RunQuery() {
     bool SameColumns = FieldDefs().Count() == Columns;
     for (int I = 0; SameColumns && I < Columns; ++I)
         SameColumns = SameText(FieldDefs()[I].Name, Utf8ToString(sqlite3_column_name(S, I)));
-    std::vector<Variant> Cells;
+    TQueryCells Cells;
     int Rc;
     bool First = true;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
@@ -214,23 +219,24 @@ void TSQLiteDataSet::RunQuery() {
         for (int I = 0; I < Columns; ++I) {
             switch (sqlite3_column_type(S, I)) {
             case SQLITE_NULL:
-                Cells.push_back(Variant::Null());
+                Cells.AddNull();
                 break;
             case SQLITE_INTEGER:
-                Cells.emplace_back(Int64(sqlite3_column_int64(S, I)));
+                Cells.AddInteger(Int64(sqlite3_column_int64(S, I)));
                 break;
             case SQLITE_FLOAT:
-                Cells.emplace_back(sqlite3_column_double(S, I));
+                Cells.AddFloat(sqlite3_column_double(S, I));
                 break;
             case SQLITE_BLOB: {
                 const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, I));
-                Cells.push_back(BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I))));
+                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I))));
                 break;
             }
-            default:
-                Cells.emplace_back(
-                    Utf8ToString(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(S, I)),
-                                                  size_t(sqlite3_column_bytes(S, I)))));
+            default: {
+                // The text is asked for before its length, which is the length of the form last asked for.
+                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, I));
+                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_column_bytes(S, I))));
+            }
             }
         }
     }
@@ -281,24 +287,25 @@ uint64_t Mix(uint64_t X) {
     return X ^ (X >> 31);
 }
 
-// H and one more value (its kind first, so that 1 and "1" and 1.0 differ).
-uint64_t HashValue(uint64_t H, const Variant& V) {
-    uint64_t Bits = 0;
-    switch (V.VarType()) {
-    case varEmpty:
-    case varNull:
+// H and one more cell (its kind first, so that 1 and "1" and 1.0 differ).
+uint64_t HashCell(uint64_t H, const TQueryCells& Cells, size_t Cell) {
+    uint64_t Bits = 0, Kind = 0;
+    switch (Cells.Kind(Cell)) {
+    case TQueryCells::qcNull:
         break;
-    case varString:
-        Bits = std::hash<std::u16string_view>{}(*V.HeldString());
+    case TQueryCells::qcText:
+        Bits = std::hash<std::u16string_view>{}(Cells.Text(Cell));
+        Kind = 1;
         break;
-    case varDouble:
-    case varDate:
-        Bits = std::bit_cast<uint64_t>(V.AsFloat());
+    case TQueryCells::qcFloat:
+        Bits = std::bit_cast<uint64_t>(Cells.Float(Cell));
+        Kind = 2;
         break;
-    default:
-        Bits = uint64_t(V.AsInt64());
+    case TQueryCells::qcInteger:
+        Bits = uint64_t(Cells.Integer(Cell));
+        Kind = 3;
     }
-    return Mix(Mix(H + 0x9e3779b97f4a7c15ULL * (uint64_t(V.VarType()) + 1)) ^ Bits);
+    return Mix(Mix(H + 0x9e3779b97f4a7c15ULL * (Kind + 1)) ^ Bits);
 }
 
 } // namespace
@@ -365,6 +372,39 @@ std::vector<int> TSQLiteDataSet::IdentityColumns(sqlite3_stmt* S) {
     return {};
 }
 
+namespace {
+
+// Sorts by the ids, then by the rows: four passes over sixteen bits of the id each, the rows
+// kept in their order among equal ids (they come in ascending row order). A sort by comparison
+// of a million pairs costs several times as much.
+void SortByIds(std::vector<std::pair<Int64, size_t>>& Pairs) {
+    const size_t N = Pairs.size();
+    if (N < 4096) {
+        std::sort(Pairs.begin(), Pairs.end());
+        return;
+    }
+    std::vector<std::pair<Int64, size_t>> Other(N);
+    auto Key = [](Int64 Id, int Shift) {
+        // The sign bit turned, so that negative ids come first.
+        return size_t(((uint64_t(Id) ^ (uint64_t(1) << 63)) >> Shift) & 0xFFFF);
+    };
+    std::vector<size_t> Count(65536);
+    for (int Shift = 0; Shift < 64; Shift += 16) {
+        std::fill(Count.begin(), Count.end(), 0);
+        for (const auto& P : Pairs)
+            ++Count[Key(P.first, Shift)];
+        if (Count[Key(Pairs[0].first, Shift)] == N) continue; // every id has the same digit here
+        size_t Sum = 0;
+        for (size_t& C : Count)
+            Sum += std::exchange(C, Sum);
+        for (const auto& P : Pairs)
+            Other[Count[Key(P.first, Shift)]++] = P;
+        Pairs.swap(Other);
+    }
+}
+
+} // namespace
+
 void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::string& Table) {
     // An id is made from the row itself, so a refresh gives a row the id it had without a
     // table of the ids handed out before.
@@ -380,9 +420,8 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
     Int64 Low = std::numeric_limits<Int64>::max(), High = std::numeric_limits<Int64>::min();
     bool Ascending = true;
     for (size_t R = 0; R < N; ++R) {
-        const Variant& V = Row(R)[Column];
-        if (V.VarType() != varInt64) return false;
-        const Int64 X = V.AsInt64();
+        if (FCells.Kind(CellOf(R, size_t(Column))) != TQueryCells::qcInteger) return false;
+        const Int64 X = FCells.Integer(CellOf(R, size_t(Column)));
         if (X <= High) Ascending = false;
         Low = std::min(Low, X);
         High = std::max(High, X);
@@ -391,8 +430,8 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
     if (!Ascending) {
         Order.reserve(N);
         for (size_t R = 0; R < N; ++R)
-            Order.emplace_back(Row(R)[Column].AsInt64(), R);
-        std::sort(Order.begin(), Order.end());
+            Order.emplace_back(FCells.Integer(CellOf(R, size_t(Column))), R);
+        SortByIds(Order);
         for (size_t I = 1; I < N; ++I)
             if (Order[I].first == Order[I - 1].first) return false; // a repeated key names no row
     }
@@ -417,7 +456,7 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
     }
     FRowIds.resize(N);
     for (size_t R = 0; R < N; ++R)
-        FRowIds[R] = Row(R)[Column].AsInt64() + FIdOffset;
+        FRowIds[R] = FCells.Integer(CellOf(R, size_t(Column))) + FIdOffset;
     if (N) FNextRowId = std::max(FNextRowId, High + FIdOffset + 1);
     for (auto& P : Order)
         P.first += FIdOffset;
@@ -434,13 +473,13 @@ bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::s
         uint64_t H = Seed;
         if (Whole)
             for (size_t C = 0; C < FColumns; ++C)
-                H = HashValue(H, Row(R)[C]);
+                H = HashCell(H, FCells, CellOf(R, C));
         else
             for (int C : Identity)
-                H = HashValue(H, Row(R)[C]);
+                H = HashCell(H, FCells, CellOf(R, size_t(C)));
         Order[R] = {Int64(H >> 1), R};
     }
-    std::sort(Order.begin(), Order.end());
+    SortByIds(Order);
     bool Turned = false;
     for (size_t I = 0, J; I < N; I = J) {
         for (J = I + 1; J < N && Order[J].first == Order[I].first; ++J) {
@@ -572,7 +611,7 @@ void TSQLiteDataSet::InternalClose() {
     ReleaseCursor();
     sqlite3_finalize(FCursor);
     FCursor = nullptr;
-    FCells = {};
+    FCells.Clear();
     FColumns = 0;
     FRowIds.clear();
     FRowsById = {};
@@ -595,16 +634,29 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
         return FRowIds;
     }
     ReleaseCursor(); // the rows as the file holds them now, not as a read begun earlier saw them
+    std::vector<Int64> Ids;
+    // Rows seldom go, so the ids are mostly every number from the lowest to the highest: when
+    // there are as many rows as numbers between them, they are those numbers, and the rows need
+    // not be read for them (counting only walks the table's pages). One statement, so all three
+    // figures see the same rows.
+    if (sqlite3_stmt* Span = Prepare(u"SELECT count(*), min(rowid), max(rowid) FROM " + Quoted(FTableName))) {
+        auto FinalizeSpan = TScopeExit([&] { sqlite3_finalize(Span); });
+        if (sqlite3_step(Span) != SQLITE_ROW) Fail(FTableName);
+        const Int64 Count = sqlite3_column_int64(Span, 0);
+        if (Count == 0) return Ids;
+        const Int64 Low = sqlite3_column_int64(Span, 1), High = sqlite3_column_int64(Span, 2);
+        Int64 Width;
+        if (!__builtin_sub_overflow(High, Low, &Width) && Width == Count - 1) {
+            Ids.resize(size_t(Count));
+            for (Int64 I = 0; I < Count; ++I)
+                Ids[size_t(I)] = Low + I;
+            return Ids;
+        }
+        // One allocation instead of a vector grown (and copied) a doubling at a time.
+        Ids.reserve(size_t(std::clamp<Int64>(Count, 0, 1 << 24)));
+    }
     sqlite3_stmt* S = Prepare(u"SELECT rowid FROM " + Quoted(FTableName) + u" ORDER BY rowid");
     auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
-    std::vector<Int64> Ids;
-    // The highest rowid is found without a scan and, rows seldom being deleted, is near the
-    // count: one allocation instead of a vector grown (and copied) a doubling at a time.
-    if (sqlite3_stmt* Top = Prepare(u"SELECT max(rowid) FROM " + Quoted(FTableName))) {
-        if (sqlite3_step(Top) == SQLITE_ROW)
-            Ids.reserve(size_t(std::clamp<Int64>(sqlite3_column_int64(Top, 0), 0, 1 << 24)));
-        sqlite3_finalize(Top);
-    }
     int Rc;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
         Ids.push_back(sqlite3_column_int64(S, 0));
@@ -612,21 +664,45 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
     return Ids;
 }
 
+bool TSQLiteDataSet::InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each) {
+    // A query's rows are read already; a table's are read once, rather than their ids first and
+    // then each row by its id. A statement of its own: what Each does may read records too.
+    if (!FSQL.empty()) return false;
+    ReleaseCursor(); // the rows as the file holds them now, as InternalIds would give them
+    sqlite3_stmt* S = Prepare(u"SELECT rowid, * FROM " + Quoted(FTableName) + u" ORDER BY rowid");
+    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    int Rc;
+    while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
+        ReadColumns(S, 1, Values);
+        Each(sqlite3_column_int64(S, 0));
+    }
+    if (Rc != SQLITE_DONE) Fail(FTableName);
+    return true;
+}
+
 void TSQLiteDataSet::InternalRead(Int64 Id, std::vector<Variant>& Values) {
     if (!FSQL.empty()) {
         const size_t At = RowOfId(Id);
         if (At == RowCount()) DatabaseError(u"Record not found", this);
-        const Variant* const Cells = Row(At);
         for (size_t I = 0; I < Values.size(); ++I) {
             if (I >= FColumns) {
                 Values[I] = Variant::Null();
                 continue;
             }
+            const size_t Cell = CellOf(At, I);
             const TFieldType T = FieldDefs()[int(I)].DataType;
-            Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !Cells[I].IsClear()
-                            ? Variant::FromDateTime(Cells[I].AsFloat())
-                        : T == ftBoolean && !Cells[I].IsClear() ? Variant(Cells[I].AsInt64() != 0)
-                                                                : Cells[I];
+            if (FCells.Kind(Cell) == TQueryCells::qcText && T != ftDate && T != ftTime && T != ftDateTime &&
+                T != ftBoolean) {
+                // Decoded into the room the value's text of the record read before had.
+                const std::u16string_view Text = FCells.Text(Cell);
+                Values[I].ResetString().assign(Text.data(), Text.size());
+                continue;
+            }
+            const Variant V = FCells.Value(Cell);
+            Values[I] = (T == ftDate || T == ftTime || T == ftDateTime) && !V.IsClear()
+                            ? Variant::FromDateTime(V.AsFloat())
+                        : T == ftBoolean && !V.IsClear() ? Variant(V.AsInt64() != 0)
+                                                         : V;
         }
         return;
     }

@@ -22,6 +22,7 @@
 // before any dataset of this thread writes, and when the records are read again (Refresh).
 
 #include "platform/data/DB.h"
+#include "platform/data/QueryCells.h"
 
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     std::vector<Int64> InternalIds() override;
+    bool InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each) override;
     void InternalRead(Int64 Id, std::vector<Variant>& Values) override;
     Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) override;
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
@@ -80,16 +82,15 @@ private:
     bool NumberByHash(const std::vector<int>& Identity, const std::string& Table);
     // The row of a query's rows with the id, or RowCount().
     size_t RowOfId(Int64 Id) const;
-    size_t RowCount() const { return FColumns ? FCells.size() / FColumns : 0; }
-    // The first of the values of a query's row R.
-    const Variant* Row(size_t R) const { return FCells.data() + R * FColumns; }
+    size_t RowCount() const { return FColumns ? FCells.Count() / FColumns : 0; }
+    // The cell of a query's row R and column C in FCells.
+    size_t CellOf(size_t R, size_t C) const { return R * FColumns + C; }
     void PrepareConnection();
     String FDatabaseName, FTableName, FSQL;
     std::vector<String> FStoreIndexes; // the index definitions read from the file last time
     TParams FParams;
-    // A query's rows, one after another, each of FColumns values: one block for all of them,
-    // made and freed at once, instead of one for each row.
-    std::vector<Variant> FCells;
+    // A query's rows, one after another, each of FColumns cells.
+    TQueryCells FCells;
     size_t FColumns = 0;
     std::vector<Int64> FRowIds; // the id of each of the rows
     // The rows by ascending id; empty when FRowIds ascend themselves.

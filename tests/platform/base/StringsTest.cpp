@@ -2,11 +2,13 @@
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -239,6 +241,40 @@ TEST(Strings, PlainCaseRoutinesAreAsciiOnlyAnsiOnesAreUnicode) {
     EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);
     EXPECT_LT(AnsiCompareStr(u"A", u"b"), 0);
     EXPECT_GT(CompareStr(u"b", u"a"), 0);
+}
+
+// The case routines take a quick way over ASCII text; over any text they answer as the toolkit's
+// own Unicode rules do for the whole strings.
+TEST(Strings, AnsiCaseRoutinesAnswerAsTheToolkitsRulesOverRandomText) {
+    const std::u16string Alphabet =
+        u"aAbBzZ09_-~ @[`{\u00e4\u00c4\u00df\u03a3\u03c3\u03c2\u0130\u0131\u00ff\u0178";
+    const std::u16string Pair = u"\U00010400\U00010428"; // a letter outside the basic plane, both cases
+    std::mt19937 Random(20261215);
+    auto Make = [&] {
+        String S;
+        const int Len = int(Random() % 7);
+        for (int I = 0; I < Len; ++I) {
+            if (Random() % 8 == 0)
+                S += Pair.substr((Random() % 2) * 2, 2);
+            else
+                S += Alphabet[Random() % Alphabet.size()];
+        }
+        return S;
+    };
+    auto Q = [](const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); };
+    auto FromQ = [](const QString& S) {
+        return String(reinterpret_cast<const Char*>(S.utf16()), size_t(S.size()));
+    };
+    auto Sign = [](int V) { return (V > 0) - (V < 0); };
+    for (int Round = 0; Round < 20000; ++Round) {
+        String A = Make(), B = Make();
+        if (Random() % 3 == 0) B = Random() % 2 ? FromQ(Q(A).toUpper()) : A + B;
+        const int Want = Sign(QString::compare(Q(A), Q(B), Qt::CaseInsensitive));
+        ASSERT_EQ(AnsiCompareText(A, B), Want) << StringToUtf8(A) << " / " << StringToUtf8(B);
+        ASSERT_EQ(AnsiSameText(A, B), Want == 0) << StringToUtf8(A) << " / " << StringToUtf8(B);
+        ASSERT_EQ(AnsiUpperCase(A), FromQ(Q(A).toUpper())) << StringToUtf8(A);
+        ASSERT_EQ(AnsiLowerCase(A), FromQ(Q(A).toLower())) << StringToUtf8(A);
+    }
 }
 
 TEST(Strings, IntegersToText) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -425,4 +427,95 @@ TEST(SQLiteDataSet, UpdatingIndexDefsReadsTheTablesIndexesAsTheFileHoldsThemNow)
     // An index chosen from the refreshed list orders the records.
     DS->SetIndexName(u"ByPriceDesc");
     EXPECT_EQ(DS->IndexName(), u"ByPriceDesc");
+}
+
+// A table changed at random by another writer (rows deleted here and there, or none, rows added
+// with ids of their own) is read the same on every road: the whole table, a filtered view, an
+// ordered view and a query of it, each against the rows the sqlite3 program lists.
+TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
+    TComponent Owner(nullptr);
+    std::vector<TConformanceRow> Start;
+    for (int I = 1; I <= 300; ++I)
+        Start.push_back({I, u"n" + IntToStr(I * 7919 % 1000), double(I % 17)});
+    auto* Table = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(&Owner, Start));
+    const std::string File = StringToUtf8(Table->DatabaseName());
+    auto* Query = new TSQLiteDataSet(&Owner);
+    Query->SetDatabaseName(Table->DatabaseName());
+    Query->SetSQL(u"SELECT ID, NAME, PRICE FROM items");
+    std::mt19937 Random(42);
+    struct TRow {
+        int Id;
+        String Name;
+        double Price;
+        bool operator==(const TRow&) const = default;
+    };
+    auto Listed = [&] {
+        const std::string Out = File + ".out";
+        const std::string Command = "sqlite3 -separator '|' '" + File +
+                                    "' 'SELECT ID, NAME, PRICE FROM items ORDER BY rowid' > '" + Out + "'";
+        EXPECT_EQ(std::system(Command.c_str()), 0);
+        std::ifstream In(Out);
+        std::vector<TRow> Rows;
+        std::string Line;
+        while (std::getline(In, Line)) {
+            std::stringstream L(Line);
+            std::string Id, Name, Price;
+            std::getline(L, Id, '|');
+            std::getline(L, Name, '|');
+            std::getline(L, Price, '|');
+            Rows.push_back({std::stoi(Id), Utf8ToString(Name), std::stod(Price)});
+        }
+        return Rows;
+    };
+    auto Read = [](TDataSet* DS) {
+        std::vector<TRow> Rows;
+        for (DS->First(); !DS->Eof(); DS->Next())
+            Rows.push_back({DS->FieldByName(u"ID")->AsInteger(), DS->FieldByName(u"NAME")->AsString(),
+                            DS->FieldByName(u"PRICE")->AsFloat()});
+        return Rows;
+    };
+    auto Cheap = [](const TRow& R) { return R.Price < 6; };
+    for (int Round = 0; Round < 12; ++Round) {
+        std::string Sql;
+        // The first round keeps the rowids without a gap; later ones delete rows here and there
+        // and add rows with rowids of their own.
+        if (Round > 0)
+            for (int K = 0; K < 20; ++K)
+                Sql += "DELETE FROM items WHERE rowid = (SELECT rowid FROM items LIMIT 1 OFFSET " +
+                       std::to_string(Random() % 200) + ");";
+        for (int K = 0; K < 5; ++K) {
+            const int Id = 1000 + Round * 10 + K;
+            const std::string RowId = Round == 0 ? "NULL" : std::to_string(Random() % 2 ? Id : Id + 100000);
+            Sql += "INSERT INTO items (rowid, ID, NAME, PRICE) VALUES (" + RowId + ", " + std::to_string(Id) +
+                   ", 'x" + std::to_string(Random() % 50) + "', " + std::to_string(Random() % 17) + ");";
+        }
+        Table->Close(); // another writer waits for no read of ours
+        Query->Close();
+        Sqlite3Program(File, Sql);
+        const std::vector<TRow> Want = Listed();
+
+        Table->SetFiltered(false);
+        Table->SetOnFilterRecord(nullptr);
+        Table->SetIndexFieldNames(String());
+        Table->Open();
+        EXPECT_EQ(Read(Table), Want) << "round " << Round;
+
+        Table->SetOnFilterRecord(
+            [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName(u"PRICE")->AsFloat() < 6; });
+        Table->SetFiltered(true);
+        std::vector<TRow> Filtered;
+        std::copy_if(Want.begin(), Want.end(), std::back_inserter(Filtered), Cheap);
+        EXPECT_EQ(Read(Table), Filtered) << "round " << Round;
+
+        Table->SetFiltered(false);
+        Table->SetIndexFieldNames(u"NAME;ID");
+        std::vector<TRow> Ordered = Want;
+        std::stable_sort(Ordered.begin(), Ordered.end(), [](const TRow& A, const TRow& B) {
+            return A.Name != B.Name ? A.Name < B.Name : A.Id < B.Id;
+        });
+        EXPECT_EQ(Read(Table), Ordered) << "round " << Round;
+
+        Query->Open();
+        EXPECT_EQ(Read(Query), Want) << "round " << Round;
+    }
 }
