@@ -2711,6 +2711,10 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     case WM_IME_CHAR:
         Message.Result = SendMessage(Handle(), WM_CHAR, Message.WParam, Message.LParam);
         break;
+    case WM_NEXTDLGCTL:
+        // The form moves the focus: a control hands the request up to it.
+        if (FParent) Message.Result = FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
+        break;
     default:
         TControl::DefaultHandler(Message);
     }

@@ -824,6 +824,17 @@ void TCustomForm::Dispatch(TMessage& Message) {
         return WMActivate(Message);
     case CM_RELEASE:
         return CMRelease(Message);
+    case WM_NEXTDLGCTL:
+        // With lParam's low word set, wParam names the window to focus; otherwise the next (0) or
+        // the previous control in the tab order. An ordinary focus change: an exit may refuse it.
+        Message.Result = 0;
+        if (LOWORD(static_cast<std::uintptr_t>(Message.LParam)) != 0) {
+            TWinControl* C = FindControl(static_cast<HWND>(Message.WParam));
+            if (C && C != this && GetParentForm(C) == this && C->CanFocus()) C->SetFocus();
+        } else {
+            SelectNext(FActiveControl, Message.WParam == 0, true);
+        }
+        return;
     default:
         TWinControl::Dispatch(Message);
     }
