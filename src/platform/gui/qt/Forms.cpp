@@ -568,10 +568,24 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     }
 }
 
+void EndModesForModalRun() {
+    if (GetCurrentThreadId() != MainThreadID()) return;
+    if (const HWND Holder = GetCapture()) {
+        // A control without a window of its own holds the mouse through its parent's window.
+        TControl* C = GetCaptureControl();
+        if (C && !dynamic_cast<TWinControl*>(C))
+            C->Perform(WM_CANCELMODE, 0, 0);
+        else
+            SendMessage(Holder, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    if (Application) Application->CancelHint();
+}
+
 int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
         throw EInvalidOperation(u"Cannot make a visible window modal");
-    ReleaseCapture();
+    EndModesForModalRun();
     FModalResult = mrNone;
     Application->ModalStarted();
     TScopeExit EndModal([] { Application->ModalFinished(); });
