@@ -215,8 +215,13 @@ TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
 TEST_P(RecordView, EnterWithEnterToTabMovesToTheNextControl) {
     Data->DS->First();
     TQuestionScript Script;
+    // The option is the dialog's, read as its form is made: the first run makes the dialog.
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) { F->Close(); }));
+    ViewButton()->Click();
+    auto* View = dynamic_cast<TdaRecordViewDialog*>(ViewButton()->Dialog());
+    ASSERT_NE(View, nullptr);
+    View->Options.Include(rvoEnterToTab);
     Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
-        Component(F)->Options.Include(rvoEnterToTab);
         auto* Name = dynamic_cast<TWinControl*>(ControlOf(F, u"NAME"));
         auto* Qty = dynamic_cast<TWinControl*>(ControlOf(F, u"QTY"));
         ASSERT_TRUE(Name && Qty);
@@ -231,7 +236,7 @@ TEST_P(RecordView, EnterWithEnterToTabMovesToTheNextControl) {
         F->Close();
     }));
     ViewButton()->Click();
-    EXPECT_EQ(Script.Asked().size(), 1u);
+    EXPECT_EQ(Script.Asked().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordView, testing::Values(dkMemoryTable, dkSQLiteTable),
