@@ -6,6 +6,7 @@
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Imm.h"
 #include "platform/gui/SynthInput.h"
 
@@ -289,6 +290,53 @@ TEST_F(CodeEditInput, RealKeysTypeAndEdit) {
     SynthKey(Edit, 'Z', {ssCtrl});
     ProcessMessages();
     EXPECT_EQ(ShowMarked(Edit), "car|");
+}
+
+// A letter beyond A-Z comes down as a key of its own, so the key before it (a command, which
+// leaves its own character ignored) does not eat it.
+TEST_F(CodeEditInput, ALetterOfAnotherKeyboardAfterACommandKeyIsTyped) {
+    const struct {
+        const char* Name;
+        const char16_t* Before;
+        Word Key;
+        TShiftState Shift;
+        Char Letter;
+        const char16_t* After;
+    } Cases[] = {
+        {"Left", u"ab|", VK_LEFT, {}, 0xE4, u"a\u00E4b"},
+        {"End", u"|ab", VK_END, {}, 0xE9, u"ab\u00E9"},
+        {"Home", u"ab|", VK_HOME, {}, 0xDF, u"\u00DFab"},
+        {"Right", u"|ab", VK_RIGHT, {}, 0x430, u"a\u0430b"},
+        {"Delete", u"a|bc", VK_DELETE, {}, 0xE4, u"a\u00E4c"},
+        {"ShiftRight", u"|ab", VK_RIGHT, {ssShift}, 0xE4, u"\u00E4b"},
+        {"LeftGreek", u"ab|", VK_LEFT, {}, 0x3B1, u"a\u03B1b"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PutMarked(Edit, C.Before);
+        SynthKey(Edit, C.Key, C.Shift);
+        SynthLetterKey(Edit, C.Letter);
+        ProcessMessages();
+        EXPECT_EQ(Edit->Lines()->Strings(0), String(C.After));
+    }
+}
+
+// Alt with a letter is the form's accelerator even while the editor, which takes characters, has
+// the focus; the text stays as it was.
+TEST_F(CodeEditInput, AltLetterClicksTheFormsButtonAndTypesNothing) {
+    auto* Go = new TButton(Form.get());
+    Go->SetParent(Form.get());
+    Go->SetBounds(0, 0, 75, 25);
+    Go->SetCaption(u"&Go");
+    int Clicks = 0;
+    Go->OnClick = [&](TObject*) { ++Clicks; };
+    PutMarked(Edit, u"ab|");
+    Edit->SetFocus();
+    SynthKey(Edit, 'G', {ssAlt});
+    ProcessMessages();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(ShowMarked(Edit), "ab|");
+    EXPECT_TRUE(Edit->Focused());
 }
 
 TEST_F(CodeEditInput, RealMouseClicksShiftExtendsAndDoubleClicks) {

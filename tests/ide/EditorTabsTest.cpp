@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/ActnList.h"
 #include "support/PictureCompare.h"
 
@@ -279,4 +280,36 @@ TEST_F(EditorTabsTest, ADoubleClickInTheTreesOpensTheSketchInItsTab) {
     // Once per path.
     Main->TreeDblClick(Main->vstSketches);
     EXPECT_EQ(Main->pgEdit->PageCount(), 2);
+}
+
+// A question raised from a double click in the tree takes the double click's release; the tree's
+// hold on the mouse ends as the question runs, so the next click lands where it falls.
+TEST_F(EditorTabsTest, TheFirstClickAfterAQuestionFromATreeDoubleClickArrives) {
+    const String Latin = Sketch("Latin/Latin.ino", "// Gr\xfc\xdf"
+                                                   "e\r\nvoid setup() {}\r\n");
+    Main->LoadSketchesTree();
+    Main->vstSketches->FullExpand(nullptr);
+    PLeanNode Node = Main->FindTreeNode(Main->vstSketches, u"Latin.ino", Latin);
+    ASSERT_NE(Node, nullptr);
+    ProcessMessages();
+    const TRect R = Main->vstSketches->GetDisplayRect(Node, ColumnNone, true);
+    const TPoint P{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    TQuestionScript Script;
+    Script.Answer(IDOK);
+    TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
+    SynthMouse(Main->vstSketches, smDown, P);
+    SynthMouse(Main->vstSketches, smUp, P);
+    SynthMouse(Main->vstSketches, smDoubleClick, P); // its release goes to the question
+    SetKeyState(VK_LBUTTON, false);
+    ProcessMessages();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    ASSERT_EQ(Main->ActiveFileName(), Latin);
+    auto* Code = Main->ActiveEditorForm()->codeedt;
+    ASSERT_GE(Code->Lines()->Count(), 2);
+
+    SynthClick(Code, TPoint{Code->GutterWidth() + 2 + 4 * Code->CharWidth() + 1, Code->LineHeight() * 3 / 2});
+    ProcessMessages();
+    EXPECT_EQ(Code->CaretY(), 2);
+    EXPECT_EQ(Code->CaretX(), 5);
+    EXPECT_TRUE(Code->Focused());
 }

@@ -2412,6 +2412,18 @@ void TWinControl::CNChar(TWMChar& Message) {
     Message.Result = 0;
 }
 
+void TWinControl::CNSysChar(TWMChar& Message) {
+    // Alt with a character is the form's accelerator wherever the focus is, even in a control that
+    // takes characters, unless the control claims it for itself.
+    Message.Result = 1;
+    if (Perform(CM_WANTSPECIALKEY, Message.CharCode(), Message.LParam) == 0) {
+        if (TCustomForm* Form = GetParentForm(this);
+            Form && Form->Perform(CM_DIALOGCHAR, Message.CharCode(), Message.LParam) != 0)
+            return;
+    }
+    Message.Result = 0;
+}
+
 void TWinControl::CMChildKey(TCMChildKey& Message) {
     if (FParent) Message.Result = FParent->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
 }
@@ -2637,8 +2649,9 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CN_KEYUP:
         return Crack(Message, this, &TWinControl::CNKeyUp);
     case CN_CHAR:
-    case CN_SYSCHAR:
         return Crack(Message, this, &TWinControl::CNChar);
+    case CN_SYSCHAR:
+        return Crack(Message, this, &TWinControl::CNSysChar);
     case CM_ENTER:
         return CMEnter(Message);
     case CM_EXIT:
@@ -2697,6 +2710,10 @@ void TWinControl::DefaultHandler(TMessage& Message) {
         break;
     case WM_IME_CHAR:
         Message.Result = SendMessage(Handle(), WM_CHAR, Message.WParam, Message.LParam);
+        break;
+    case WM_NEXTDLGCTL:
+        // The form moves the focus: a control hands the request up to it.
+        if (FParent) Message.Result = FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
         break;
     default:
         TControl::DefaultHandler(Message);

@@ -993,6 +993,7 @@ protected:
     virtual void CNKeyDown(TWMKeyDown& Message);
     virtual void CNKeyUp(TWMKeyUp& Message);
     virtual void CNChar(TWMChar& Message);
+    virtual void CNSysChar(TWMChar& Message);
     virtual void CMEnter(TMessage& Message);
     virtual void CMExit(TMessage& Message);
     virtual void CMDialogKey(TCMDialogKey& Message);

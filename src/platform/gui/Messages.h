@@ -728,6 +728,9 @@ enum : Word {
     VK_OEM_7 = 0xDE,      // '"
     VK_OEM_102 = 0xE2,
     VK_PROCESSKEY = 0xE5,
+    // A typed character whose key has no code of its own (a letter of another keyboard, a dead
+    // key's result): nothing binds it, so it matches no shortcut or command.
+    VK_PACKET = 0xE7,
 };
 
 // TShiftState (ShiftState.h): bit n is ordinal n, ssShift 1, ssAlt 2, ssCtrl 4, ssLeft 8,

@@ -28,6 +28,10 @@ void InstallMainThreadWaker();
 // MK_* flags of the mouse buttons and modifier keys now.
 int MouseKeysNow();
 void NoteCursorPos(const TPoint& Screen);
+// A modal run (a modal form, a question, a pop-up menu, a drag's own loop) begins: the window that
+// holds the mouse hears WM_CANCELMODE and loses the capture, and the hint goes. The run takes the
+// mouse, so the holder would never see its button's release. Nothing on other threads.
+void EndModesForModalRun();
 // A window goes: it loses capture, focus, activation, timers and caret.
 void ForgetWindow(HWND Wnd);
 // WM_ACTIVATE to the top-level window that stops and the one that starts being active.

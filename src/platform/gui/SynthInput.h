@@ -29,6 +29,9 @@ void SynthKeyDown(TWinControl* Control, Word Key, TShiftState Shift = {});
 void SynthKeyUp(TWinControl* Control, Word Key, TShiftState Shift = {});
 // A press and its release.
 void SynthKey(TWinControl* Control, Word Key, TShiftState Shift = {});
+// A press and its release of the key that another keyboard has for C (a letter beyond A-Z: ä, ß,
+// Cyrillic а): the toolkit's key of that letter, which no virtual key stands for, typing C.
+void SynthLetterKey(TWinControl* Control, Char C, TShiftState Shift = {});
 
 enum TSynthMouseAction { smMove, smDown, smUp, smDoubleClick };
 

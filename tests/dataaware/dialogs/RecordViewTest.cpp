@@ -210,6 +210,35 @@ TEST_P(RecordView, CancelLeavesTheRecordAfterTheConfirmation) {
     }
 }
 
+// With the Enter-to-Tab option, Enter in a control that takes no returns moves to the next
+// control, Shift+Enter to the previous one.
+TEST_P(RecordView, EnterWithEnterToTabMovesToTheNextControl) {
+    Data->DS->First();
+    TQuestionScript Script;
+    // The option is the dialog's, read as its form is made: the first run makes the dialog.
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) { F->Close(); }));
+    ViewButton()->Click();
+    auto* View = dynamic_cast<TdaRecordViewDialog*>(ViewButton()->Dialog());
+    ASSERT_NE(View, nullptr);
+    View->Options.Include(rvoEnterToTab);
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        auto* Name = dynamic_cast<TWinControl*>(ControlOf(F, u"NAME"));
+        auto* Qty = dynamic_cast<TWinControl*>(ControlOf(F, u"QTY"));
+        ASSERT_TRUE(Name && Qty);
+        Name->SetFocus();
+        ProcessMessages();
+        SynthKey(Name, VK_RETURN);
+        EXPECT_TRUE(WaitUntil([&] { return Qty->Focused(); }));
+        EXPECT_EQ(F->ActiveControl(), Qty);
+        SynthKey(Qty, VK_RETURN, {ssShift});
+        EXPECT_TRUE(WaitUntil([&] { return Name->Focused(); }));
+        EXPECT_EQ(F->ModalResult(), mrNone);
+        F->Close();
+    }));
+    ViewButton()->Click();
+    EXPECT_EQ(Script.Asked().size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordView, testing::Values(dkMemoryTable, dkSQLiteTable),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 

@@ -154,6 +154,34 @@ TEST_P(NavigatorBound, ButtonsMoveAndEditTheDataSetAndFollowItsState) {
     EXPECT_TRUE(F.States()[nbsNext]);
 }
 
+// A button's accelerator works with Alt wherever the focus is, an edit that takes characters
+// included; the edit's text stays as it was.
+TEST_P(NavigatorBound, AltWithAButtonsAcceleratorClicksItFromAnyFocusedControl) {
+    TNavForm F(GetParam(), 5);
+    F.Button(nbsNext)->SetCaption(u"&Go");
+    auto* Edit = new TEdit(&F.Form);
+    Edit->SetParent(&F.Form);
+    Edit->SetBounds(8, 60, 100, 21);
+    Edit->SetText(u"abc");
+    auto* Other = new TButton(&F.Form);
+    Other->SetParent(&F.Form);
+    Other->SetBounds(150, 60, 75, 25);
+    Other->SetCaption(u"Other");
+    ProcessMessages();
+    EXPECT_EQ(F.Nav->Perform(CM_DIALOGCHAR, 'g', 0), 1);
+    EXPECT_EQ(F.DS->RecNo(), 2);
+    Other->SetFocus();
+    SynthKey(Other, 'G', {ssAlt});
+    ProcessMessages();
+    EXPECT_EQ(F.DS->RecNo(), 3);
+    Edit->SetFocus();
+    SynthKey(Edit, 'G', {ssAlt});
+    ProcessMessages();
+    EXPECT_EQ(F.DS->RecNo(), 4);
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_TRUE(Edit->Focused());
+}
+
 TEST_P(NavigatorBound, EmptyAndReadOnlyDataSetsDisableTheirButtons) {
     TNavForm F(GetParam(), 0);
     auto S = F.States();

@@ -655,6 +655,14 @@ TEST(GridRecords, HeadersAndUnsequencedGridsFollowTheirRules) {
 
 TEST(GridKeys, TabWalksColumnsAndWrapsToTheNextRecord) {
     TGridFixture Fx(3);
+    // Controls after the grid in the tab order, where the focus goes when it leaves the grid.
+    TEdit* Edits[2];
+    for (int I = 0; I < 2; ++I) {
+        Edits[I] = new TEdit(&Fx.Form);
+        Edits[I]->SetParent(&Fx.Form);
+        Edits[I]->SetBounds(10 + 100 * I, 265, 90, 21);
+    }
+    ProcessMessages();
     EXPECT_EQ(Fx.Grid->SelectedIndex(), 0);
     Fx.Key(VK_TAB);
     EXPECT_EQ(Fx.Grid->SelectedIndex(), 1);
@@ -668,6 +676,14 @@ TEST(GridKeys, TabWalksColumnsAndWrapsToTheNextRecord) {
     AddOption(Fx.Grid, dgTabExitsOnLastCol);
     Fx.Key(VK_TAB);
     EXPECT_EQ(Fx.DS->RecNo(), 1) << "the focus leaves instead";
+    EXPECT_TRUE(Edits[0]->Focused()) << "to the next control";
+    // Shift+Tab on the first column goes to the previous control (round to the last one).
+    Fx.Grid->SetFocus();
+    Fx.Grid->SetSelectedIndex(0);
+    ProcessMessages();
+    Fx.Key(VK_TAB, {ssShift});
+    EXPECT_EQ(Fx.DS->RecNo(), 1);
+    EXPECT_TRUE(Edits[1]->Focused()) << "to the previous control";
 }
 
 TEST(GridKeys, EnterWalksLikeTabOnlyWhenAskedTo) {

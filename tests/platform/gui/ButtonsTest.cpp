@@ -407,6 +407,97 @@ TEST_F(TFormFixture, LabelsFitTheirTextAndFocusTheirControl) {
 
 // Any control follows its action through the control's link: caption, enabled state, hint and
 // visibility, each for as long as the control still shows what the action said.
+namespace {
+
+// A control that keeps Alt with a character for itself (CM_WANTSPECIALKEY).
+class TClaimingEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+    std::vector<Char> SysChars;
+
+protected:
+    void WndProc(TMessage& M) override {
+        if (M.Msg == CM_WANTSPECIALKEY) {
+            M.Result = 1;
+            return;
+        }
+        if (M.Msg == WM_SYSCHAR) SysChars.push_back(Char(M.WParam));
+        TTestEdit::WndProc(M);
+    }
+};
+
+enum TAltFocus { afEdit, afMemo, afButton, afClaiming };
+
+struct TAltCase {
+    const char* Name;
+    TAltFocus Focus;
+    int GoClicks;
+};
+
+const TAltCase AltCases[] = {
+    {"Edit", afEdit, 1}, {"Memo", afMemo, 1}, {"Button", afButton, 1}, {"ClaimingControl", afClaiming, 0}};
+
+class AltLetter : public ::testing::TestWithParam<TAltCase> {};
+
+} // namespace
+
+TEST_P(AltLetter, ReachesTheFormsAcceleratorsUnlessTheControlClaimsIt) {
+    const TAltCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(10, 10, 400, 300);
+    auto* Edit = new TEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetBounds(10, 10, 100, 21);
+    Edit->SetText(u"abc");
+    auto* Memo = new TMemo(&Form);
+    Memo->SetParent(&Form);
+    Memo->SetBounds(10, 40, 100, 60);
+    Memo->SetText(u"abc");
+    auto* Claiming = new TClaimingEdit(&Form, &Form);
+    Claiming->SetBounds(10, 110, 80, 20);
+    auto* Go = new TButton(&Form);
+    Go->SetParent(&Form);
+    Go->SetBounds(200, 10, 75, 25);
+    Go->SetCaption(u"&Go");
+    auto* Other = new TButton(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(200, 40, 75, 25);
+    Other->SetCaption(u"Other");
+    auto* Label = new TLabel(&Form);
+    Label->SetParent(&Form);
+    Label->SetBounds(10, 150, 40, 15);
+    Label->SetCaption(u"&Name:");
+    auto* Named = new TEdit(&Form);
+    Named->SetParent(&Form);
+    Named->SetBounds(60, 150, 100, 21);
+    Label->SetFocusControl(Named);
+    int Clicks = 0;
+    Go->OnClick = [&](TObject*) { ++Clicks; };
+    Form.Show();
+    TWinControl* const Focus[] = {Edit, Memo, Other, Claiming};
+    TWinControl* F = Focus[C.Focus];
+    F->SetFocus();
+    ASSERT_TRUE(F->Focused());
+
+    PressKey(F, Qt::Key_G, Qt::AltModifier, "g");
+    EXPECT_EQ(Clicks, C.GoClicks);
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_EQ(Memo->Text(), u"abc");
+    PressKey(F, Qt::Key_N, Qt::AltModifier, "n");
+    if (C.Focus == afClaiming) {
+        EXPECT_TRUE(Claiming->Focused());
+        EXPECT_EQ(Claiming->SysChars, (std::vector<Char>{u'g', u'n'}));
+    } else {
+        EXPECT_TRUE(Named->Focused());
+    }
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_EQ(Memo->Text(), u"abc");
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AltLetter, ::testing::ValuesIn(AltCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(Buttons, AControlFollowsItsActionThroughItsLink) {
     TComponent Form(nullptr);
     TActionList* List = new TActionList(&Form);

@@ -863,6 +863,19 @@ const TKeyCase KeyCases[] = {
      0,
      0},
     {"Semicolon", Qt::Key_Semicolon, Qt::NoModifier, u";", VK_OEM_1, {}, WM_KEYDOWN, WM_CHAR, u';'},
+    // Keys without a code of their own still come down (and up) before what they type.
+    {"Umlaut", Qt::Key_Adiaeresis, Qt::NoModifier, u"\u00E4", VK_PACKET, {}, WM_KEYDOWN, WM_CHAR, 0xE4},
+    {"Cyrillic", 0x0410, Qt::NoModifier, u"\u0430", VK_PACKET, {}, WM_KEYDOWN, WM_CHAR, 0x430},
+    {"AltUmlaut",
+     Qt::Key_Adiaeresis,
+     Qt::AltModifier,
+     u"\u00E4",
+     VK_PACKET,
+     {ssAlt},
+     WM_SYSKEYDOWN,
+     WM_SYSCHAR,
+     0xE4},
+    {"DeadKey", Qt::Key_Dead_Acute, Qt::NoModifier, u"", VK_PACKET, {}, WM_KEYDOWN, 0, 0},
 };
 
 class KeyInput : public ::testing::TestWithParam<TKeyCase> {};
@@ -907,6 +920,80 @@ TEST_P(KeyInput, ArrivesAsMessagesAndEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, KeyInput, ::testing::ValuesIn(KeyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+// A control with per-key state: an arrow's key-down moves "the caret" and leaves its character
+// ignored; any other key-down clears that, as an editor does for its commands.
+class TArrowEdit : public TTestEdit {
+public:
+    using TTestEdit::TTestEdit;
+    String Typed;
+    std::vector<std::pair<UINT, WPARAM>> Road;
+
+protected:
+    void WndProc(TMessage& M) override {
+        if (M.Msg == WM_KEYDOWN || M.Msg == WM_KEYUP || M.Msg == WM_CHAR) Road.push_back({M.Msg, M.WParam});
+        TTestEdit::WndProc(M);
+    }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        FIgnoreNext = Key == VK_LEFT;
+        TTestEdit::KeyDown(Key, Shift);
+    }
+    void KeyPress(Char& Key) override {
+        if (std::exchange(FIgnoreNext, false)) return;
+        Typed += Key;
+    }
+
+private:
+    bool FIgnoreNext = false;
+};
+
+struct TLetterCase {
+    const char* Name;
+    int QtKey;
+    const char16_t* Text;
+    bool AfterDeadKey; // the result of a dead key: the dead key itself comes first
+};
+
+const TLetterCase LetterCases[] = {
+    {"Latin", Qt::Key_A, u"a", false},
+    {"Umlaut", Qt::Key_Adiaeresis, u"\u00E4", false},
+    {"Acute", Qt::Key_Eacute, u"\u00E9", false},
+    {"SharpS", Qt::Key_ssharp, u"\u00DF", false},
+    {"Cyrillic", 0x0410, u"\u0430", false},
+    {"Greek", 0x0391, u"\u03B1", false},
+    {"DeadKeyResult", Qt::Key_Eacute, u"\u00E9", true},
+};
+
+class KeyRoad : public ::testing::TestWithParam<TLetterCase> {};
+
+} // namespace
+
+TEST_P(KeyRoad, EveryTypedCharacterFollowsAKeyDownOfItsOwn) {
+    const TLetterCase& L = GetParam();
+    TForm Form(nullptr);
+    auto* Edit = new TArrowEdit(&Form, &Form);
+    Form.Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(Edit->Focused());
+    SendKey(Edit, Qt::Key_Left);
+    if (L.AfterDeadKey) SendKey(Edit, Qt::Key_Dead_Acute);
+    Edit->Road.clear();
+    SendKey(Edit, L.QtKey, Qt::NoModifier, QString::fromUtf16(L.Text));
+
+    // The arrow's ignored character is not the letter's: the letter came down first.
+    EXPECT_EQ(Edit->Typed, String(L.Text));
+    const WPARAM VK = L.QtKey == Qt::Key_A ? WPARAM('A') : WPARAM(VK_PACKET);
+    const std::vector<std::pair<UINT, WPARAM>> Expected{
+        {WM_KEYDOWN, VK}, {WM_CHAR, WPARAM(L.Text[0])}, {WM_KEYUP, VK}};
+    EXPECT_EQ(Edit->Road, Expected);
+    EXPECT_GE(GetKeyState(int(VK)), 0);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyRoad, ::testing::ValuesIn(LetterCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TFormFixture, KeyPreviewAndClearedKeys) {

@@ -7,8 +7,14 @@
 #include "platform/base/Lists.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/qt/MenusQt.h"
 #include "platform/gui/Questions.h"
+#include "platform/gui/SynthInput.h"
+#include "platform/base/ScopeGuard.h"
 
+#include <QMenu>
 #include <QTimer>
 #include <QWindow>
 
@@ -139,6 +145,151 @@ TEST_F(TFormFixture, FocusFollowsTabOrderWithEnterAndExit) {
     E1->Hide();
     EXPECT_THROW(E1->SetFocus(), EInvalidOperation);
 }
+
+namespace {
+
+enum TNextHow { nhPerformNext, nhPerformPrevious, nhPosted, nhOnParentPanel, nhByHandle };
+
+struct TNextCase {
+    const char* Name;
+    TNextHow How;
+    int From, To; // 0 and 1 in a panel, 2 on the form
+};
+
+const TNextCase NextCases[] = {
+    {"PerformedNext", nhPerformNext, 0, 1},
+    {"PerformedPrevious", nhPerformPrevious, 1, 0},
+    {"Posted", nhPosted, 0, 1},
+    {"PerformedOnAParentPanel", nhOnParentPanel, 1, 2},
+    {"ByHandle", nhByHandle, 0, 2},
+};
+
+class NextDialogControl : public ::testing::TestWithParam<TNextCase> {};
+
+} // namespace
+
+TEST_P(NextDialogControl, MovesTheFocusAsAnOrdinaryFocusChange) {
+    const TNextCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(10, 10, 400, 300);
+    auto* Panel = new TTestPanel(&Form, &Form);
+    Panel->SetBounds(0, 0, 200, 100);
+    TTestEdit* const Edits[] = {new TTestEdit(&Form, Panel), new TTestEdit(&Form, Panel),
+                                new TTestEdit(&Form, &Form)};
+    Edits[1]->SetTop(30);
+    Edits[2]->SetTop(150);
+    std::vector<std::string> Log;
+    for (int I = 0; I < 3; ++I) {
+        Edits[I]->OnEnter = [&Log, I](TObject*) { Log.push_back("enter " + std::to_string(I)); };
+        Edits[I]->OnExit = [&Log, I](TObject*) { Log.push_back("exit " + std::to_string(I)); };
+    }
+    Form.Show();
+    Edits[C.From]->SetFocus();
+    ASSERT_TRUE(Edits[C.From]->Focused());
+    Log.clear();
+    switch (C.How) {
+    case nhPerformNext:
+        Form.Perform(WM_NEXTDLGCTL, 0, 0);
+        break;
+    case nhPerformPrevious:
+        Form.Perform(WM_NEXTDLGCTL, 1, 0);
+        break;
+    case nhPosted:
+        PostMessage(Form.Handle(), WM_NEXTDLGCTL, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Edits[C.To]->Focused(); }));
+        break;
+    case nhOnParentPanel:
+        Panel->Perform(WM_NEXTDLGCTL, 0, 0);
+        break;
+    case nhByHandle:
+        Form.Perform(WM_NEXTDLGCTL, Edits[C.To]->Handle(), 1);
+        break;
+    }
+    EXPECT_TRUE(Edits[C.To]->Focused());
+    EXPECT_EQ(Form.ActiveControl(), Edits[C.To]);
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"exit " + std::to_string(C.From), "enter " + std::to_string(C.To)}));
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NextDialogControl, ::testing::ValuesIn(NextCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+enum TModalKind { mkMessageBox, mkInputQuery, mkFileDialog, mkPopupMenu };
+
+struct TModalCase {
+    const char* Name;
+    TModalKind Kind;
+};
+
+const TModalCase ModalCases[] = {
+    {"MessageBox", mkMessageBox},
+    {"InputQuery", mkInputQuery},
+    {"FileDialog", mkFileDialog},
+    {"PopupMenu", mkPopupMenu},
+};
+
+class ModalRun : public ::testing::TestWithParam<TModalCase> {};
+
+} // namespace
+
+TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
+    const TModalCase& C = GetParam();
+    TForm Form(nullptr);
+    Form.SetBounds(10, 10, 400, 300);
+    auto* Held = new TTestPanel(&Form, &Form);
+    Held->SetBounds(10, 10, 100, 100);
+    auto* Other = new TTestPanel(&Form, &Form);
+    Other->SetBounds(200, 10, 100, 100);
+    auto* Menu = new TPopupMenu(&Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption(u"Open");
+    Menu->Items()->Add(Item);
+    auto* Open = new TOpenDialog(&Form);
+    TQuestionScript Script;
+    Script.SetHandler(
+        [](const TQuestion& Q, TAnswer& A) { A.Result = Q.Kind == qkMessageBox ? IDOK : mrCancel; });
+    Held->OnDblClick = [&](TObject*) {
+        String Value;
+        switch (C.Kind) {
+        case mkMessageBox:
+            ApplicationMessageBox(u"Not a UTF-8 file", u"Question", MB_OK);
+            break;
+        case mkInputQuery:
+            InputQuery(u"Name", u"Name:", Value);
+            break;
+        case mkFileDialog:
+            Open->Execute();
+            break;
+        case mkPopupMenu:
+            Menu->Popup(50, 50);
+            break;
+        }
+    };
+    int OtherDowns = 0;
+    Other->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++OtherDowns; };
+    Form.Show();
+    TMessageLog Log(Held);
+    TScopeExit Up([] { SetKeyState(VK_LBUTTON, false); });
+
+    // The modal run takes the double click's release: the panel never sees it.
+    SynthMouse(Held, smDown, {20, 20});
+    SynthMouse(Held, smUp, {20, 20});
+    SynthMouse(Held, smDoubleClick, {20, 20});
+    if (QMenu* Shown = PopupMenuWidget(Menu)) Shown->hide();
+    SetKeyState(VK_LBUTTON, false);
+
+    EXPECT_EQ(Log.Of(WM_CANCELMODE).size(), 1u);
+    EXPECT_EQ(GetCapture(), HWND(0));
+    SynthClick(Other, {20, 20});
+    EXPECT_EQ(OtherDowns, 1);
+    Form.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModalRun, ::testing::ValuesIn(ModalCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TFormFixture, CloseAsksOnCloseQueryAndFollowsTheCloseAction) {
     Form->Show();

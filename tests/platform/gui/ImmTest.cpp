@@ -186,3 +186,35 @@ TEST_F(InputMethodPlace, ADisabledInputMethodIsOffForTheWindow) {
     Later.HandleNeeded();
     EXPECT_FALSE(WindowOf(&Later)->testAttribute(Qt::WA_InputMethodEnabled));
 }
+
+namespace {
+
+// The key-downs and the characters a control hears, in order.
+std::vector<std::pair<UINT, WPARAM>> KeysAndCharacters(const TMessageLog& Log) {
+    std::vector<std::pair<UINT, WPARAM>> R;
+    for (const TMessage& M : Log.Messages)
+        if (M.Msg == WM_KEYDOWN || M.Msg == WM_CHAR) R.push_back({M.Msg, M.WParam});
+    return R;
+}
+
+} // namespace
+
+TEST_F(InputMethodPlace, AResultFollowsOneProcessKeyInOwnAndToolkitEditors) {
+    auto* Native = new TEdit(Form);
+    Native->SetParent(Form);
+    Native->SetBounds(10, 100, 200, 24);
+    const std::vector<std::pair<UINT, WPARAM>> Expected{
+        {WM_KEYDOWN, VK_PROCESSKEY}, {WM_CHAR, 0x4F60}, {WM_CHAR, 0x597D}};
+    for (TWinControl* C : {static_cast<TWinControl*>(Edit), static_cast<TWinControl*>(Native)}) {
+        SCOPED_TRACE(StringToUtf8(C->ClassName()));
+        C->SetFocus();
+        Pump();
+        TMessageLog Log(C);
+        // What is still being composed is no press; the result is one.
+        SynthInputMethod(C, u"ni");
+        EXPECT_TRUE(KeysAndCharacters(Log).empty());
+        SynthInputMethod(C, u"", u"\u4F60\u597D");
+        EXPECT_EQ(KeysAndCharacters(Log), Expected);
+    }
+    EXPECT_EQ(Native->Text(), u"\u4F60\u597D");
+}

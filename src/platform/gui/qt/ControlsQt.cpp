@@ -1334,13 +1334,40 @@ void TQtWindow::MouseEvent(QEvent* Event) {
     SendMessage(Wnd, Msg, static_cast<WPARAM>(Keys), PointToLParam(Client));
 }
 
+namespace {
+
+// One key message's road: the thread's keyboard hooks first (a swallowed press types nothing),
+// then the application's key handling, then the window.
+bool SendKeyRoad(TWinControl* Target, UINT Msg, Word VK, int KeyData) {
+    const HWND Wnd = Target->WindowHandle();
+    if (CallKeyboardHooks(VK, KeyData)) return false;
+    if (!IsWindow(Wnd)) return false;
+    TMsg M{Wnd, Msg, VK, KeyData, 0, {}};
+    if (Application && Application->IsKeyMsg(Target, M)) return false;
+    if (!IsWindow(Wnd)) return false;
+    SendMessage(Wnd, Msg, VK, KeyData);
+    return IsWindow(Wnd);
+}
+
+} // namespace
+
+bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys) {
+    return Target && SendKeyRoad(Target, Sys ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey, KeyData);
+}
+
+// The key road. Every keyboard WM_CHAR and WM_SYSCHAR follows a key-down of the same press to the
+// same window: controls keep per-key state from one key-down to the characters it types (a
+// command's key types nothing), and a character that came alone would meet the state of the key
+// before it. A key without a code of its own runs the road as VK_PACKET, an input method's result
+// as VK_PROCESSKEY (Imm.cpp, Edits.cpp).
 void TQtWindow::KeyEvent(QEvent* Event) {
     auto* K = static_cast<QKeyEvent*>(Event);
     const bool Press = Event->type() == QEvent::KeyPress;
-    const Word VK = VirtualKeyOf(K->key(), K->modifiers());
+    Word VK = VirtualKeyOf(K->key(), K->modifiers());
+    if (!VK) VK = VK_PACKET;
     // The modifiers before this key; the key itself counts from its press to its release.
     SyncModifierKeys(K->modifiers());
-    if (VK) SetKeyDown(VK, Press);
+    SetKeyDown(VK, Press);
 
     // Keys go to the focus window when it is in this top-level window, else to this one.
     TWinControl* Target = FOwner->Control;
@@ -1360,17 +1387,11 @@ void TQtWindow::KeyEvent(QEvent* Event) {
     if (!Press) KeyData |= static_cast<int>(KF_UP_BIT | KF_REPEAT_BIT);
     const bool Sys = (Alt && !Ctrl) || VK == VK_F10;
 
-    if (VK) {
-        const UINT Msg = Press ? (Sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (Sys ? WM_SYSKEYUP : WM_KEYUP);
-        // The thread's keyboard hooks see the key first; a swallowed press types nothing.
-        if (CallKeyboardHooks(VK, KeyData)) return;
-        if (!IsWindow(Wnd)) return;
-        TMsg M{Wnd, Msg, VK, KeyData, 0, {}};
-        if (Application && Application->IsKeyMsg(Target, M)) return;
-        if (!IsWindow(Wnd)) return;
-        SendMessage(Wnd, Msg, VK, KeyData);
+    if (!Press) {
+        SendKeyRoad(Target, Sys ? WM_SYSKEYUP : WM_KEYUP, VK, KeyData);
+        return;
     }
-    if (!Press) return;
+    if (!SendKeyDownRoad(Target, VK, KeyData, Sys)) return;
 
     // The characters the key types.
     String Text = FromQt(K->text());

@@ -264,5 +264,10 @@ void SetKeyDown(int VirtualKey, bool Down);
 void SyncModifierKeys(Qt::KeyboardModifiers Modifiers);
 void SyncMouseButtons(Qt::MouseButtons Buttons);
 
+// The key-down road of one press at a window: the keyboard hooks, the application's key handling
+// (the form's preview, shortcuts, dialog keys) and WM_KEYDOWN or WM_SYSKEYDOWN. False when the
+// press stops there (swallowed, taken, or the window gone): it types nothing then.
+bool SendKeyDownRoad(TWinControl* Target, Word VirtualKey, int KeyData, bool Sys);
+
 // A window's input method events as its WM_IME_* messages (Imm.h).
 void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event);

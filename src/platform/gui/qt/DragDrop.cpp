@@ -5,6 +5,7 @@
 #include "platform/gui/qt/ClipboardQt.h"
 #include "platform/gui/qt/ControlsQt.h"
 #include "platform/gui/qt/GraphicsQt.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -304,6 +305,7 @@ HRESULT DoDragDrop(const TDataObjectRef& DataObject, int OKEffects, int& Effect,
         Drag->setHotSpot(QPoint(Picture->HotSpot.X, Picture->HotSpot.Y));
     }
     const Qt::DropActions Allowed(OKEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK));
+    EndModesForModalRun();
     Qt::DropAction Done;
     bool DroppedHere;
     {

@@ -47,6 +47,11 @@ void RouteInputMethod(TNativeLink* Link, QInputMethodEvent* Event) {
     }
     TWinControl* C = Link->Control;
     const HWND Wnd = C->WindowHandle();
+    // The result is typed by one press of its own (the key road's rule).
+    if (!Commit.empty() && !SendKeyDownRoad(C, VK_PROCESSKEY, 1, false)) {
+        Event->accept();
+        return;
+    }
     for (Char Ch : Commit) {
         if (!IsWindow(Wnd)) return;
         TMsg M{Wnd, WM_CHAR, Ch, 1, 0, {}};

@@ -568,10 +568,24 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     }
 }
 
+void EndModesForModalRun() {
+    if (GetCurrentThreadId() != MainThreadID()) return;
+    if (const HWND Holder = GetCapture()) {
+        // A control without a window of its own holds the mouse through its parent's window.
+        TControl* C = GetCaptureControl();
+        if (C && !dynamic_cast<TWinControl*>(C))
+            C->Perform(WM_CANCELMODE, 0, 0);
+        else
+            SendMessage(Holder, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    if (Application) Application->CancelHint();
+}
+
 int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
         throw EInvalidOperation(u"Cannot make a visible window modal");
-    ReleaseCapture();
+    EndModesForModalRun();
     FModalResult = mrNone;
     Application->ModalStarted();
     TScopeExit EndModal([] { Application->ModalFinished(); });
@@ -824,6 +838,17 @@ void TCustomForm::Dispatch(TMessage& Message) {
         return WMActivate(Message);
     case CM_RELEASE:
         return CMRelease(Message);
+    case WM_NEXTDLGCTL:
+        // With lParam's low word set, wParam names the window to focus; otherwise the next (0) or
+        // the previous control in the tab order. An ordinary focus change: an exit may refuse it.
+        Message.Result = 0;
+        if (LOWORD(static_cast<std::uintptr_t>(Message.LParam)) != 0) {
+            TWinControl* C = FindControl(static_cast<HWND>(Message.WParam));
+            if (C && C != this && GetParentForm(C) == this && C->CanFocus()) C->SetFocus();
+        } else {
+            SelectNext(FActiveControl, Message.WParam == 0, true);
+        }
+        return;
     default:
         TWinControl::Dispatch(Message);
     }

@@ -156,8 +156,14 @@ void ForgetInputMethod(HWND Wnd) {
 
 void DeliverInputMethodEvent(HWND Wnd, QInputMethodEvent* Event) {
     const String Composition = FromQt(Event->preeditString());
-    const String Result = FromQt(Event->commitString());
+    String Result = FromQt(Event->commitString());
     Event->accept();
+    // The result is typed by one press of its own (the key road's rule); a press stopped on its
+    // road types nothing.
+    if (!Result.empty() && !SendKeyDownRoad(FindControl(Wnd), VK_PROCESSKEY, 1, false)) {
+        if (!IsWindow(Wnd)) return;
+        Result.clear();
+    }
     TImeState& State = Contexts()[Wnd];
     if (!State.Composing) {
         if (Composition.empty() && Result.empty()) {

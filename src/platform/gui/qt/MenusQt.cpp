@@ -5,6 +5,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/qt/QuestionsQt.h"
 #include "platform/gui/Barrier.h"
+#include "platform/gui/MessagesPrivate.h"
 
 #include <QAction>
 #include <QIconEngine>
@@ -666,5 +667,6 @@ void TPopupMenu::Popup(int X, int Y) {
     for (int I = 0; I < Items()->Count(); ++I)
         Items()->Items(I)->InitiateAction();
     FPopupView.reset();
+    EndModesForModalRun();
     FPopupView = ShowPopupMenu(this, X, Y);
 }

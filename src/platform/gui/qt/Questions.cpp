@@ -3,6 +3,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
+#include "platform/gui/MessagesPrivate.h"
 #include "platform/gui/qt/QuestionsQt.h"
 
 #include <QApplication>
@@ -213,6 +214,8 @@ int TQuestionScript::PendingAnswers() const {
 // ---- Asking -----------------------------------------------------------------------------------
 
 TAnswer AskQuestion(const TQuestion& Q) {
+    // Asked or scripted alike, a question is a modal run.
+    EndModesForModalRun();
     TQuestionHandler Handler;
     bool Scripted = false;
     {

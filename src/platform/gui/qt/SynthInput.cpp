@@ -173,6 +173,19 @@ void SynthKey(TWinControl* Control, Word Key, TShiftState Shift) {
     SynthKeyUp(Control, Key, Shift);
 }
 
+void SynthLetterKey(TWinControl* Control, Char C, TShiftState Shift) {
+    QWidget* W = WidgetFor(Control);
+    const int QtKey = QChar(C).toUpper().unicode();
+    const Qt::KeyboardModifiers Modifiers = ModifiersOf(Shift);
+    QKeyEvent Press(QEvent::KeyPress, QtKey, Modifiers, QString(QChar(C)));
+    QApplication::sendEvent(W, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, QtKey, Modifiers, QString(QChar(C)));
+    QApplication::sendEvent(W, &Release);
+    if (Shift.Contains(ssShift)) SetKeyDown(VK_SHIFT, false);
+    if (Shift.Contains(ssCtrl)) SetKeyDown(VK_CONTROL, false);
+    if (Shift.Contains(ssAlt)) SetKeyDown(VK_MENU, false);
+}
+
 void SynthMouse(TWinControl* Control, TSynthMouseAction Action, const TPoint& Client, TMouseButton Button,
                 TShiftState Shift) {
     QWidget* W = WidgetFor(Control);
