@@ -595,6 +595,22 @@ void TdaCustomDBGrid::TitleFontChanged(TObject*) {
     if (FOptions.Contains(dgTitles)) LayoutChanged();
 }
 
+void TdaCustomDBGrid::CMFontChanged(TMessage& Message) {
+    TCustomGrid::CMFontChanged(Message);
+    LayoutChanged();
+}
+
+void TdaCustomDBGrid::CMParentFontChanged(TMessage& Message) {
+    TCustomGrid::CMParentFontChanged(Message);
+    if (!ParentFont()) return;
+    // The titles follow the parent's font too; that copy is no choice of the program's, so it
+    // keeps ParentFont on.
+    FSelfChangingTitleFont = true;
+    TScopeExit Lower([&] { FSelfChangingTitleFont = false; });
+    FTitleFont->Assign(Font());
+    LayoutChanged();
+}
+
 void TdaCustomDBGrid::SetTitleColor(TColor Value) {
     if (Value == FTitleColor) return;
     FTitleColor = Value;

@@ -901,6 +901,9 @@ protected:
     void WMSize(TWMSize& Message) override;
     void CMShowingChanged(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // A new font (the grid's own or the parent's) lays the rows and titles out again.
+    void CMFontChanged(TMessage& Message) override;
+    void CMParentFontChanged(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
 
     // Record tracking

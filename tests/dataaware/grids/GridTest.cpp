@@ -174,6 +174,29 @@ TEST(GridLayout, SettersIgnoreValuesOutOfRange) {
     EXPECT_EQ(Fx.Grid->DefaultRowHeight(), Normal * 2);
 }
 
+TEST(GridLayout, AFontChangeLaysTheRowsOutAgain) {
+    TGridFixture Fx(3);
+    const int Small = Fx.Grid->DefaultRowHeight();
+    const int SmallTitle = Fx.Grid->RowHeights(0);
+    // The grid's own font: its rows grow as a forced layout makes them.
+    Fx.Grid->Font()->SetSize(18);
+    const int Big = Fx.Grid->DefaultRowHeight();
+    EXPECT_GT(Big, Small);
+    Fx.Grid->LayoutChanged();
+    EXPECT_EQ(Fx.Grid->DefaultRowHeight(), Big);
+    EXPECT_EQ(Fx.Grid->TitleFont()->Size(), 8) << "the titles keep a font of their own";
+
+    // The form's font, followed through ParentFont: rows and titles take it.
+    TGridFixture Fp(3);
+    ASSERT_TRUE(Fp.Grid->ParentFont());
+    Fp.Form.Font()->SetSize(18);
+    EXPECT_EQ(Fp.Grid->Font()->Size(), 18);
+    EXPECT_EQ(Fp.Grid->DefaultRowHeight(), Big);
+    EXPECT_EQ(Fp.Grid->TitleFont()->Size(), 18);
+    EXPECT_GT(Fp.Grid->RowHeights(0), SmallTitle);
+    EXPECT_TRUE(Fp.Grid->ParentFont()) << "following the parent is no choice of a font of its own";
+}
+
 TEST(GridLayout, FieldMapRefusesUnknownFieldsAndStopsAtItsLimit) {
     TGridFixture Fx(1);
     TdaGridDataLink* Link = Fx.Grid->DataLink();
