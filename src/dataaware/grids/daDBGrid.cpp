@@ -127,7 +127,8 @@ TField* TdaGridDataLink::Fields(int I) const {
 }
 
 bool TdaGridDataLink::GetDefaultFields() const {
-    return true;
+    const TDataSet* DS = DataSet();
+    return !DS || DS->DefaultFields();
 }
 
 void TdaGridDataLink::ActiveChanged() {

@@ -197,6 +197,23 @@ TEST(GridLayout, AFontChangeLaysTheRowsOutAgain) {
     EXPECT_TRUE(Fp.Grid->ParentFont()) << "following the parent is no choice of a font of its own";
 }
 
+TEST(GridLayout, TheLinkTellsWhetherTheDatasetMadeItsOwnFields) {
+    TGridFixture Fx(2, false);
+    EXPECT_TRUE(Fx.Grid->DataLink()->GetDefaultFields()) << "no dataset";
+    Fx.Grid->SetDataSource(Fx.Source);
+    EXPECT_TRUE(Fx.Grid->DataLink()->GetDefaultFields());
+    // Fields the program made itself are no default fields.
+    TMemDataSet* DS = new TMemDataSet(&Fx.Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    auto* Name = new TStringField(&Fx.Form);
+    Name->SetFieldName(u"NAME");
+    Name->SetSize(20);
+    Name->SetDataSet(DS);
+    DS->Open();
+    Fx.Source->SetDataSet(DS);
+    EXPECT_FALSE(Fx.Grid->DataLink()->GetDefaultFields());
+}
+
 TEST(GridLayout, FieldMapRefusesUnknownFieldsAndStopsAtItsLimit) {
     TGridFixture Fx(1);
     TdaGridDataLink* Link = Fx.Grid->DataLink();
