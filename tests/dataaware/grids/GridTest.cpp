@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -1786,6 +1787,76 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
     Other.SetFocus();
     ProcessMessages();
     EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
+}
+
+namespace {
+// A grid that notes the flags its data cells' text is written with.
+class TFlagNotingGrid : public TSelectingGrid {
+public:
+    using TSelectingGrid::TSelectingGrid;
+    std::set<int> DataFlags;
+
+protected:
+    void WriteCellText(TCanvas* ACanvas, const TRect& ARect, int Flags, TAlignment Alignment, const String& Text,
+                       int TopMargin, int LeftMargin) override {
+        if (Flags & 4) DataFlags.insert(Flags); // only data cells wrap
+        TSelectingGrid::WriteCellText(ACanvas, ARect, Flags, Alignment, Text, TopMargin, LeftMargin);
+    }
+};
+} // namespace
+
+// With a trailing ellipsis and word wrap both asked for, a cell one line high ends in an
+// ellipsis and a taller one wraps.
+TEST(GridPaint, ACellTallerThanOneLineWrapsThoughAnEllipsisIsAskedFor) {
+    TGridFixture Fx(3, false);
+    delete Fx.Grid;
+    auto* Grid = new TFlagNotingGrid(&Fx.Form);
+    Fx.Grid = Grid;
+    Grid->SetParent(&Fx.Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetDataSource(Fx.Source);
+    AddOption(Grid, dgTrailingEllipsis);
+    AddOption(Grid, dgWordWrap);
+    Fx.F(u"NAME")->SetDisplayWidth(12);
+    Fx.DS->Edit();
+    Fx.F(u"NAME")->SetAsString(u"words enough to fill more than one line of the cell");
+    Fx.DS->Post();
+    Grid->LayoutChanged();
+    struct TCase {
+        int Percent;
+        std::set<int> Flags;
+        bool Wrapped;
+    } Cases[] = {{100, {22}, false}, {300, {20}, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Percent);
+        Grid->SetRowHeightPercent(C.Percent);
+        Grid->DataFlags.clear();
+        Grid->Invalidate();
+        ProcessMessages();
+        EXPECT_EQ(Grid->DataFlags, C.Flags);
+        // Ink on the cell's second text line tells a wrapped text.
+        auto B = GrabControl(Grid);
+        const TRect Cell = Grid->CellRect(2, 1);
+        const int LineH = Grid->Canvas()->TextHeight(u"W");
+        bool Ink = false;
+        for (int Y = Cell.Top + 2 + LineH + 2; Y < Cell.Top + 2 + 2 * LineH && Y < Cell.Bottom - 1; ++Y)
+            for (int X = Cell.Left + 2; X < Cell.Right - 2; ++X)
+                Ink = Ink || Fx.GrabPixel(*B, X, Y) != Fx.GrabPixel(*B, Cell.Right - 2, Cell.Bottom - 3);
+        EXPECT_EQ(Ink, C.Wrapped);
+    }
+}
+
+// A closed dataset's cells are painted too, and the program hears of each before and after.
+TEST(GridPaint, TheDrawCellEventsFireOverAClosedDataset) {
+    TGridFixture Fx(3);
+    Fx.DS->Close();
+    int Before = 0, After = 0;
+    Fx.Grid->OnBeforeDrawCell = [&](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo&) { ++Before; };
+    Fx.Grid->OnAfterDrawCell = [&](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo&) { ++After; };
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_GT(After, 0);
+    EXPECT_EQ(Before, After);
 }
 
 // With the fixed columns' row lines turned off the fixed column shows one line only, under the
