@@ -1569,6 +1569,43 @@ TEST(GridMouse, ClickOnACellMovesTheRecordAndTheColumn) {
     EXPECT_EQ(Fx.DS->RecNo(), 5);
 }
 
+// A click on another cell is one cell change, whether it moves the column, the row or both.
+TEST(GridMouse, AClickOnAnotherCellTellsOneCellChange) {
+    struct TCase {
+        const char* What;
+        int Col, Row;
+    } Cases[] = {{"next column, same row", 2, 1}, {"next row", 1, 2}, {"next row and column", 2, 2}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TGridFixture Fx(5);
+        ASSERT_EQ(Fx.Grid->Col(), 1);
+        int Changes = 0;
+        Fx.Grid->OnCellChanged = [&](TObject*) { ++Changes; };
+        ClickMessages(Fx.Grid, Fx.CellCenter(C.Col, C.Row));
+        EXPECT_EQ(Fx.Grid->Col(), C.Col);
+        EXPECT_EQ(Fx.DS->RecNo(), C.Row);
+        EXPECT_EQ(Changes, 1);
+    }
+}
+
+// A grid that always shows its editor shows it over a clicked cell, on its own row as on another.
+TEST(GridMouse, AClickShowsTheEditorWhereTheGridAlwaysShowsOne) {
+    TGridFixture Fx(5);
+    AddOption(Fx.Grid, dgAlwaysShowEditor);
+    ProcessMessages();
+    for (TPoint Cell : {TPoint{2, 1}, TPoint{1, 1}, TPoint{2, 3}}) {
+        SCOPED_TRACE(Cell.X * 10 + Cell.Y);
+        ClickMessages(Fx.Grid, Fx.CellCenter(Cell.X, Cell.Y));
+        ProcessMessages();
+        ASSERT_EQ(Fx.Grid->Col(), Cell.X);
+        TInplaceEdit* E = Fx.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        const TRect R = Fx.Grid->CellRect(Cell.X, Fx.Grid->Row());
+        EXPECT_EQ(E->Left(), R.Left);
+        EXPECT_EQ(E->Top(), R.Top);
+    }
+}
+
 // On an MDI child whose controls do not hold the focus, a click brings the focus to the grid
 // first, even for a grid that does not take it for its clicks.
 TEST(GridMouse, AClickOnAnMDIChildsGridBringsTheFocusThereFirst) {
