@@ -754,7 +754,20 @@ void TdaCustomDBGrid::SetSelectedField(TField* Value) {
 }
 
 void TdaCustomDBGrid::SetSelectedIndex(int Value) {
-    SelectColumn(Value);
+    const int Target = Value + FIndicatorOffset;
+    if (Value < 0 || Target >= FixedCols() || Value >= FDataLink->FieldCount()) {
+        SelectColumn(Value);
+        return;
+    }
+    // The program may make a fixed column current, though neither keys nor clicks reach it.
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
+    HideControls();
+    {
+        TFlagScope Reach(FReachingFixedCol);
+        SetCol(Target);
+    }
+    InvalidateEditor();
+    ColEnter();
 }
 
 String TdaCustomDBGrid::GetFieldValue(int DataCol) {

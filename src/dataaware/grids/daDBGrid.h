@@ -1121,6 +1121,8 @@ private:
     bool FUpdateFields = true;
     bool FAcquireFocus = true;
     bool SuppressShowEditor = false;
+    // SelectedIndex is moving the current cell into a fixed column.
+    bool FReachingFixedCol = false;
     bool FFocused = false;
     // Title drag state: pressed at, started, the column being dragged, the current drop target.
     bool FDragPressed = false, FDragging = false;

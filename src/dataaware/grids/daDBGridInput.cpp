@@ -118,7 +118,7 @@ void TdaCustomDBGrid::NextRow() {
 }
 
 int TdaCustomDBGrid::FirstSelectableCol() const {
-    return FOptions.Contains(dgFixedEditable) ? FIndicatorOffset : FixedCols();
+    return FOptions.Contains(dgFixedEditable) || FReachingFixedCol ? FIndicatorOffset : FixedCols();
 }
 
 void TdaCustomDBGrid::SelectColumn(int DataCol) {

@@ -742,6 +742,36 @@ TEST(GridKeys, ArrowsHomeEndAndCtrlColumns) {
     }
 }
 
+// Keys and clicks stay out of a fixed column, but the program may make it current.
+TEST(GridKeys, TheProgramMayMakeAFixedColumnCurrent) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 460, 300);
+    auto* DS = new TMemDataSet(&Form);
+    FillMem(DS, 3);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetFixedCols(1);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    Grid->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(Grid->SelectedIndex(), 1);
+    int Entered = 0;
+    Grid->OnColEnter = [&](TObject*) { ++Entered; };
+    Grid->SetSelectedIndex(0);
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    EXPECT_EQ(Grid->SelectedField(), DS->FieldByName(u"ID"));
+    EXPECT_EQ(Entered, 1);
+    Grid->SetSelectedIndex(2);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Entered, 2);
+    KeyMessages(Grid, VK_HOME);
+    EXPECT_EQ(Grid->SelectedIndex(), 1) << "Home stops at the fixed column";
+}
+
 TEST(GridKeys, DownOnTheLastRecordAppendsAndAnUntouchedNewRecordGoesAgain) {
     TGridFixture Fx(3);
     Fx.DS->Last();
