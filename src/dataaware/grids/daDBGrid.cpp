@@ -1356,12 +1356,25 @@ void SetMaskPart(TStrings* List, const String& FieldName, int Index, const Strin
 }
 } // namespace
 
+TObject* TdaCustomDBGrid::PictureMaskSource() const {
+    TDataSet* DS = FDataLink->DataSet();
+    if (FPictureMaskFromDataSet && DS && daGetPictureMasks(DS)) return DS;
+    return const_cast<TdaCustomDBGrid*>(this);
+}
+
+TStrings* TdaCustomDBGrid::PictureMaskSourceList() const {
+    TObject* Source = PictureMaskSource();
+    return Source == this ? FPictureMasks.get() : daGetPictureMasks(Source);
+}
+
+// Into the list the editor reads them from. A flag set before its mask keeps a line of its own,
+// so it is not lost.
 void TdaCustomDBGrid::SetPictureMask(const String& FieldName, const String& Mask) {
-    if (DataSource()) SetMaskPart(FPictureMasks.get(), FieldName, 1, Mask);
+    if (DataSource()) SetMaskPart(PictureMaskSourceList(), FieldName, 1, Mask);
 }
 
 void TdaCustomDBGrid::SetPictureAutoFill(const String& FieldName, bool AutoFill) {
-    if (DataSource()) SetMaskPart(FPictureMasks.get(), FieldName, 2, AutoFill ? u"T" : u"F");
+    if (DataSource()) SetMaskPart(PictureMaskSourceList(), FieldName, 2, AutoFill ? u"T" : u"F");
 }
 
 void TdaCustomDBGrid::SetRegex(const String& FieldName, const String& Mask, const String& ErrorMsg,

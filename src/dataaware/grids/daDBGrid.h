@@ -502,6 +502,10 @@ public:
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool PictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
     void SetPictureMaskFromDataSet(bool Value) { FPictureMaskFromDataSet = Value; }
+    // Where the masks are kept and read: the dataset, when it carries its own list and the grid
+    // takes its masks from there, else the grid itself.
+    TObject* PictureMaskSource() const;
+    TStrings* PictureMaskSourceList() const;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool EditCalculated() const { return FEditCalculated; }
