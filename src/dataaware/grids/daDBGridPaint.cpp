@@ -885,7 +885,8 @@ void TdaCustomDBGrid::PaintFooter() {
     C->FillRect(F);
     if (!FHideAllLines) {
         VLine(F.Left, F.Top, F.Bottom, FLineColors->HighlightColor());
-        if (FPadColumnStyle == pcsPlain) {
+        if (FPadColumnStyle == pcsPlain ||
+            (FPadColumnStyle == pcsPadHeader && BorderStyle() == Controls::bsSingle)) {
             HLine(F.Left, F.Right, F.Top, clBlack);
             VLine(F.Right - 1, F.Top, F.Bottom, clBlack);
             HLine(F.Left + 1, F.Right - 1, F.Top + 1, FLineColors->HighlightColor());

@@ -2094,6 +2094,31 @@ TEST(GridPaint, AFixedColumnLeavesOutTheRowLineItsCellsTurnedOff) {
     EXPECT_TRUE(DifferentPictures(*Shown, *Dark(Left), TRect(0, 0, Left.Width(), 1), Left.Width(), "marked"));
 }
 
+// The footer band is framed in black at its top where it ends at the last column, and where it
+// reaches the edge of a bordered grid; a borderless grid's band runs to the edge unframed.
+TEST(GridPaint, TheFooterBandIsFramedUnlessItRunsToTheEdgeOfABorderlessGrid) {
+    struct TCase {
+        TdaPadColumnStyle Style;
+        bool Border, Framed;
+    } Cases[] = {{pcsPlain, true, true}, {pcsPadHeader, true, true}, {pcsPadHeader, false, false},
+                 {pcsPadHeaderAndData, true, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Style) * 10 + int(C.Border));
+        TGridFixture Fx(3);
+        AddOption(Fx.Grid, dgShowFooter);
+        Fx.Grid->SetFooterColor(clYellow);
+        Fx.Grid->SetPadColumnStyle(C.Style);
+        Fx.Grid->SetBorderStyle(C.Border ? Controls::bsSingle : Controls::bsNone);
+        ProcessMessages();
+        auto Pic = GrabControl(Fx.Grid);
+        const TRect Footer = Fx.Grid->GetFooterRect();
+        int Black = 0;
+        for (int X = Footer.Left + 1; X < Footer.Right - 1; ++X)
+            Black += Fx.GrabPixel(*Pic, X, Footer.Top) == 0 ? 1 : 0;
+        EXPECT_EQ(Black, C.Framed ? Footer.Width() - 2 : 0);
+    }
+}
+
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {
     TGridFixture Fx(8);
     AddOption(Fx.Grid, dgShowFooter);
