@@ -582,7 +582,9 @@ void TTextExport::TextRow(int RecNo, bool Header) {
     // Delimited text quoted by the options' own rule reads a text field's value where it lies.
     const bool Lend = !Fixed && FOwnQuoting && !Header;
     if (Has(esoShowRecordNo)) {
-        const String N = O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
+        // A fixed-width header's "#" is only a column mark; the delimited header quotes it like
+        // any field.
+        const String N = Header && Fixed ? String(u"#") : O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {

@@ -202,6 +202,17 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     F.Grid->ExportOptions()->Save();
     const std::string Fixed = ReadBytes(F.Temp.Sys("fixed.txt"));
     EXPECT_NE(Fixed.find("\"\"        "), std::string::npos) << Fixed;
+
+    // Numbered: the fixed-width header marks the number column with a bare "#", the delimited
+    // one quotes it like every label.
+    F.Grid->ExportOptions()->SetOptions(F.Grid->ExportOptions()->Options() +
+                                        TdaExportSaveOptions{esoShowHeader, esoDblQuoteFields, esoShowRecordNo});
+    F.Grid->ExportOptions()->Save();
+    // (after the UTF-8 mark)
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "       # \"N");
+    F.Grid->ExportOptions()->SetDelimiter(u",");
+    F.Grid->ExportOptions()->Save();
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "\"#\",\"NAME\",");
 }
 
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
