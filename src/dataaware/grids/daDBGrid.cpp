@@ -1697,11 +1697,19 @@ void TdaCustomDBGrid::PostEditText() {
         double V;
         // Read as the edits read a display text, exponent included; a text this reader refuses
         // goes to the field's own conversion below, which reports it rather than store it changed.
-        if (daStrToFloatDisplay(FEditText, V, F->DisplayFormat())) {
+        // A whole number beyond the field's range goes there too, rather than be stored cut short.
+        const bool Read = daStrToFloatDisplay(FEditText, V, F->DisplayFormat());
+        const double Rounded = Read ? std::round(V) : 0;
+        const bool Fits = T == ftFloat || T == ftCurrency ||
+                          (T == ftLargeint ? std::fabs(Rounded) < 9.2e18
+                                           : Rounded >= INT32_MIN && Rounded <= INT32_MAX);
+        if (Read && Fits) {
             if (T == ftFloat || T == ftCurrency)
                 F->SetAsFloat(V);
+            else if (T == ftLargeint)
+                F->SetValue(Variant(Int64(Rounded)));
             else
-                F->SetAsInteger(int(std::lround(V)));
+                F->SetAsInteger(int(Rounded));
             if (Published)
                 Written();
             else if (!Same)

@@ -169,9 +169,11 @@ bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect,
     const bool Numeric =
         T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat || T == ftAutoInc;
     if (FImageList && Numeric && DrawCellInfo.DefaultDrawContents && !Field->IsNull()) {
-        const int Index = T == ftFloat ? int(std::lround(Field->AsFloat())) : Field->AsInteger();
+        // Read wide: a large integer beyond any image is no image, not an error.
+        const double Value = T == ftFloat ? std::round(Field->AsFloat()) : double(Field->AsLargeInt());
+        const int Index = Value >= 0 && Value < FImageList->Count() ? int(Value) : -1;
         const int LW = FImageList->Width(), LH = FImageList->Height();
-        if (Index >= 0 && Index < FImageList->Count() && LW > 0 && LH > 0) {
+        if (Index >= 0 && LW > 0 && LH > 0) {
             TBitmap Image(LW, LH);
             Image.Canvas()->Brush()->SetColor(Alternating ? FPaintOptions->AlternatingRowColor()
                                                           : C->Brush()->Color());

@@ -128,9 +128,10 @@ String Pad(const String& S, int Width, bool Right) {
     return Right ? Fill + S : S + Fill;
 }
 
+// A large integer is a number like the others: every integer column of an SQLite table is one.
 bool IsNumericType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency ||
-           T == ftBCD || T == ftFMTBcd;
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftFloat ||
+           T == ftCurrency || T == ftBCD || T == ftFMTBcd;
 }
 
 bool IsDateType(TFieldType T) {
@@ -696,7 +697,7 @@ void THtmlExport::RowParts() {
             C.WidthAttr =
                 u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
         else if (C.Type == u"RichEdit" ||
-                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+                 (dynamic_cast<TMemoField*>(C.Field) && G.MemoAttributes().Contains(mGridShow)))
             C.WidthAttr = u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
         else
             C.WidthAttr = u" WIDTH=\"0*\" SCOPE=\"row\">";
@@ -1120,7 +1121,7 @@ void TSylkExport::Row(int RecNo) {
             if (Combo && Combo->MapList() && Has(esoAddControls))
                 Out += u"C;K" + SylkString(V) + CRLF;
             else
-                Out += u"C;K" + IntToStr(F->AsInteger()) + CRLF;
+                Out += u"C;K" + IntToStr(F->AsLargeInt()) + CRLF;
             break;
         }
         case ftBoolean:

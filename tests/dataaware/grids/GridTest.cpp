@@ -1416,18 +1416,24 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
                            {u"AMOUNT", u"0.00", u"-7.25", -7.25, false},
                            {u"ID", u"#,##0", u"3e1", 30, false},
                            {u"ID", u"#,##0", u"2.6", 3, false},
-                           {u"AMOUNT", u"0.00", u"abc", 4, true}};
+                           {u"AMOUNT", u"0.00", u"abc", 4, true},
+                           // A large integer takes a number beyond 32 bits; a plain one refuses it
+                           // rather than keep it cut short.
+                           {u"BIG", u"#,##0", u"5,000,000,000", 5e9, false},
+                           {u"ID", u"#,##0", u"5,000,000,000", 4, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(U8(String(C.FieldName) + u" " + C.Format + u" " + C.Typed));
         TEditLocale Locale;
         TGridFixture Fx(0, false);
         Fx.DS->Close();
         Fx.DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+        Fx.DS->FieldDefs().Add(u"BIG", ftLargeint);
         Fx.DS->Open();
         for (int I = 1; I <= 2; ++I) {
             Fx.DS->Append();
             Fx.F(u"ID")->SetAsInteger(4);
             Fx.F(u"AMOUNT")->SetAsFloat(4);
+            Fx.F(u"BIG")->SetAsInteger(4);
             Fx.DS->Post();
         }
         Fx.DS->First();
@@ -1447,7 +1453,7 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
         ProcessMessages();
         if (C.Refused) {
             ASSERT_EQ(Errors.Messages.size(), 1u);
-            EXPECT_EQ(Errors.Messages[0], u"'abc' is not a valid value for field 'AMOUNT'");
+            EXPECT_NE(Errors.Messages[0].find(String(u"'") + C.Typed + u"'"), String::npos) << U8(Errors.Messages[0]);
         } else {
             EXPECT_TRUE(Errors.Messages.empty());
         }
