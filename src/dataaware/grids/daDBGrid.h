@@ -1258,6 +1258,8 @@ public:
     void ClearControls();
     // Hides the current cell's control; when it had the focus the grid takes it back.
     void HideControls() override;
+    // With the form's controls turned off, an entry naming one reads as no control.
+    void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const override;
     void ForgetCellControl() override;
     bool HasControlInCell(int ACol, int ARow) override;
     // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.
