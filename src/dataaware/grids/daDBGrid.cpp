@@ -1700,9 +1700,9 @@ void TdaCustomDBGrid::PostEditText() {
         // A whole number beyond the field's range goes there too, rather than be stored cut short.
         const bool Read = daStrToFloatDisplay(FEditText, V, F->DisplayFormat());
         const double Rounded = Read ? std::round(V) : 0;
-        const bool Fits = T == ftFloat || T == ftCurrency ||
-                          (T == ftLargeint ? std::fabs(Rounded) < 9.2e18
-                                           : Rounded >= INT32_MIN && Rounded <= INT32_MAX);
+        const bool Fits =
+            T == ftFloat || T == ftCurrency ||
+            (T == ftLargeint ? std::fabs(Rounded) < 9.2e18 : Rounded >= INT32_MIN && Rounded <= INT32_MAX);
         if (Read && Fits) {
             if (T == ftFloat || T == ftCurrency)
                 F->SetAsFloat(V);

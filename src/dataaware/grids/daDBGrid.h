@@ -967,7 +967,8 @@ protected:
     void DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
     // Draws a title's or group band's glyph in Rect and narrows TextRect beside it; true when
     // the glyph sits centred and no text goes with it.
-    bool DrawTitleGlyph(const TdaTitleImageAttributes& Image, const TRect& Rect, int Pressed, TRect& TextRect);
+    bool DrawTitleGlyph(const TdaTitleImageAttributes& Image, const TRect& Rect, int Pressed,
+                        TRect& TextRect);
     void DrawIndicatorCell(int ARow, const TRect& ARect);
     void DrawDataCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
     bool DrawControlCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);

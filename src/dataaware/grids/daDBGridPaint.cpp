@@ -996,7 +996,6 @@ void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
     DoAfterDrawCell(DrawCellInfo);
 }
 
-
 bool TdaCustomDBGrid::DrawTitleGlyph(const TdaTitleImageAttributes& Image, const TRect& Rect, int Pressed,
                                      TRect& TextRect) {
     TCustomImageList* L = Image.ImageIndex >= 0 ? EffectiveTitleImageList() : nullptr;

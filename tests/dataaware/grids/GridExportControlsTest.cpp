@@ -91,7 +91,8 @@ TEST_P(GridExportControls, TurnedOffControlsReadAsNoneAndExportTheirValue) {
     Names->SetName(u"NameCombo");
     Names->Items()->Add(u"name1");
     F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
-    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() + TdaEditControlOptions{ecoDisableCustomControls});
+    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() +
+                                  TdaEditControlOptions{ecoDisableCustomControls});
     F.Bind();
     String Type, Params;
     F.Grid->GetControlInfo(u"NAME", Type, Params);

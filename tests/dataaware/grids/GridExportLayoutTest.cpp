@@ -159,7 +159,8 @@ TEST(GridExportLayout, HtmlBestFitKeepsTheWidthOfEveryShownMemo) {
     E->SetFileName(Temp / "memo.html");
     E->Save();
     const std::string Bytes = ReadBytes(Temp.Sys("memo.html"));
-    const String Html = TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
+    const String Html =
+        TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
     for (int Col : {2, 3}) {
         ASSERT_GT(Grid->ColWidths(Col), 20);
         EXPECT_EQ(Count(Html, u" WIDTH=\"" + IntToStr(Grid->ColWidths(Col)) + u"\" SCOPE=\"row\">"), 1)

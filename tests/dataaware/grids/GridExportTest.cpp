@@ -207,8 +207,9 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
 
     // Numbered: the fixed-width header marks the number column with a bare "#", the delimited
     // one quotes it like every label.
-    F.Grid->ExportOptions()->SetOptions(F.Grid->ExportOptions()->Options() +
-                                        TdaExportSaveOptions{esoShowHeader, esoDblQuoteFields, esoShowRecordNo});
+    F.Grid->ExportOptions()->SetOptions(
+        F.Grid->ExportOptions()->Options() +
+        TdaExportSaveOptions{esoShowHeader, esoDblQuoteFields, esoShowRecordNo});
     F.Grid->ExportOptions()->Save();
     // (after the UTF-8 mark)
     EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "       # \"N");
@@ -323,10 +324,10 @@ TEST(GridExport, ControlCharactersAndLoneLineBreaksKeepTheFilesReadable) {
 TEST(GridExport, ALargeIntegerIsExportedAsItsNumberInEveryFormat) {
     TTempFolder Temp;
     const std::string Db = Temp.Sys("big.sqlite");
-    const TChildRun Made = RunProgram(
-        {"sqlite3", Db,
-         "CREATE TABLE t (ID INTEGER, BIG BIGINT, NAME VARCHAR(10)); INSERT INTO t VALUES (5000000000, 6000000000, 'far');"
-         "INSERT INTO t VALUES (7, 8, 'near');"});
+    const TChildRun Made = RunProgram({"sqlite3", Db,
+                                       "CREATE TABLE t (ID INTEGER, BIG BIGINT, NAME VARCHAR(10)); INSERT "
+                                       "INTO t VALUES (5000000000, 6000000000, 'far');"
+                                       "INSERT INTO t VALUES (7, 8, 'near');"});
     ASSERT_TRUE(Made.Succeeded) << Made.Output;
     TForm Form(nullptr);
     auto* DS = new TSQLiteDataSet(&Form);
@@ -344,7 +345,8 @@ TEST(GridExport, ALargeIntegerIsExportedAsItsNumberInEveryFormat) {
     ProcessMessages();
     TdaExportOptions* E = Grid->ExportOptions();
     E->SetEncoding(daetUTF8);
-    for (auto [Type, Name] : {std::pair{dagetSYLK, "big.slk"}, {dagetXML, "big.xml"}, {dagetHTML, "big.html"}}) {
+    for (auto [Type, Name] :
+         {std::pair{dagetSYLK, "big.slk"}, {dagetXML, "big.xml"}, {dagetHTML, "big.html"}}) {
         SCOPED_TRACE(Name);
         E->SetExportType(Type);
         E->SetFileName(Temp / Name);

@@ -248,7 +248,8 @@ TEST(GridPictures, ALargeIntegerBeyondTheListShowsNoImage) {
     const TRect One = Grid->CellRect(1, 1), Far = Grid->CellRect(1, 2);
     EXPECT_EQ(ColorText(B->Canvas()->Pixels((One.Left + One.Right) / 2, (One.Top + One.Bottom) / 2)),
               ColorText(ColorToRGB(clLime)));
-    EXPECT_TRUE(InkBox(B->Canvas(), TRect(Far.Left + 2, Far.Top + 2, Far.Right - 2, Far.Bottom - 2)).IsEmpty());
+    EXPECT_TRUE(
+        InkBox(B->Canvas(), TRect(Far.Left + 2, Far.Top + 2, Far.Right - 2, Far.Bottom - 2)).IsEmpty());
 }
 
 // ---- Pictures of another table: lookup and calculated fields ----------------------------------

@@ -1453,7 +1453,8 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
         ProcessMessages();
         if (C.Refused) {
             ASSERT_EQ(Errors.Messages.size(), 1u);
-            EXPECT_NE(Errors.Messages[0].find(String(u"'") + C.Typed + u"'"), String::npos) << U8(Errors.Messages[0]);
+            EXPECT_NE(Errors.Messages[0].find(String(u"'") + C.Typed + u"'"), String::npos)
+                << U8(Errors.Messages[0]);
         } else {
             EXPECT_TRUE(Errors.Messages.empty());
         }
@@ -1870,8 +1871,8 @@ public:
     std::set<int> DataFlags;
 
 protected:
-    void WriteCellText(TCanvas* ACanvas, const TRect& ARect, int Flags, TAlignment Alignment, const String& Text,
-                       int TopMargin, int LeftMargin) override {
+    void WriteCellText(TCanvas* ACanvas, const TRect& ARect, int Flags, TAlignment Alignment,
+                       const String& Text, int TopMargin, int LeftMargin) override {
         if (Flags & 4) DataFlags.insert(Flags); // only data cells wrap
         TSelectingGrid::WriteCellText(ACanvas, ARect, Flags, Alignment, Text, TopMargin, LeftMargin);
     }
@@ -2106,7 +2107,9 @@ TEST(GridPaint, TheFooterBandIsFramedUnlessItRunsToTheEdgeOfABorderlessGrid) {
     struct TCase {
         TdaPadColumnStyle Style;
         bool Border, Framed;
-    } Cases[] = {{pcsPlain, true, true}, {pcsPadHeader, true, true}, {pcsPadHeader, false, false},
+    } Cases[] = {{pcsPlain, true, true},
+                 {pcsPadHeader, true, true},
+                 {pcsPadHeader, false, false},
                  {pcsPadHeaderAndData, true, false}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(int(C.Style) * 10 + int(C.Border));
