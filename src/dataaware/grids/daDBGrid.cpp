@@ -127,7 +127,8 @@ TField* TdaGridDataLink::Fields(int I) const {
 }
 
 bool TdaGridDataLink::GetDefaultFields() const {
-    return true;
+    const TDataSet* DS = DataSet();
+    return !DS || DS->DefaultFields();
 }
 
 void TdaGridDataLink::ActiveChanged() {
@@ -595,6 +596,22 @@ void TdaCustomDBGrid::TitleFontChanged(TObject*) {
     if (FOptions.Contains(dgTitles)) LayoutChanged();
 }
 
+void TdaCustomDBGrid::CMFontChanged(TMessage& Message) {
+    TCustomGrid::CMFontChanged(Message);
+    LayoutChanged();
+}
+
+void TdaCustomDBGrid::CMParentFontChanged(TMessage& Message) {
+    TCustomGrid::CMParentFontChanged(Message);
+    if (!ParentFont()) return;
+    // The titles follow the parent's font too; that copy is no choice of the program's, so it
+    // keeps ParentFont on.
+    FSelfChangingTitleFont = true;
+    TScopeExit Lower([&] { FSelfChangingTitleFont = false; });
+    FTitleFont->Assign(Font());
+    LayoutChanged();
+}
+
 void TdaCustomDBGrid::SetTitleColor(TColor Value) {
     if (Value == FTitleColor) return;
     FTitleColor = Value;
@@ -737,7 +754,20 @@ void TdaCustomDBGrid::SetSelectedField(TField* Value) {
 }
 
 void TdaCustomDBGrid::SetSelectedIndex(int Value) {
-    SelectColumn(Value);
+    const int Target = Value + FIndicatorOffset;
+    if (Value < 0 || Target >= FixedCols() || Value >= FDataLink->FieldCount()) {
+        SelectColumn(Value);
+        return;
+    }
+    // The program may make a fixed column current, though neither keys nor clicks reach it.
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
+    HideControls();
+    {
+        TFlagScope Reach(FReachingFixedCol);
+        SetCol(Target);
+    }
+    InvalidateEditor();
+    ColEnter();
 }
 
 String TdaCustomDBGrid::GetFieldValue(int DataCol) {
@@ -1326,12 +1356,25 @@ void SetMaskPart(TStrings* List, const String& FieldName, int Index, const Strin
 }
 } // namespace
 
+TObject* TdaCustomDBGrid::PictureMaskSource() const {
+    TDataSet* DS = FDataLink->DataSet();
+    if (FPictureMaskFromDataSet && DS && daGetPictureMasks(DS)) return DS;
+    return const_cast<TdaCustomDBGrid*>(this);
+}
+
+TStrings* TdaCustomDBGrid::PictureMaskSourceList() const {
+    TObject* Source = PictureMaskSource();
+    return Source == this ? FPictureMasks.get() : daGetPictureMasks(Source);
+}
+
+// Into the list the editor reads them from. A flag set before its mask keeps a line of its own,
+// so it is not lost.
 void TdaCustomDBGrid::SetPictureMask(const String& FieldName, const String& Mask) {
-    if (DataSource()) SetMaskPart(FPictureMasks.get(), FieldName, 1, Mask);
+    if (DataSource()) SetMaskPart(PictureMaskSourceList(), FieldName, 1, Mask);
 }
 
 void TdaCustomDBGrid::SetPictureAutoFill(const String& FieldName, bool AutoFill) {
-    if (DataSource()) SetMaskPart(FPictureMasks.get(), FieldName, 2, AutoFill ? u"T" : u"F");
+    if (DataSource()) SetMaskPart(PictureMaskSourceList(), FieldName, 2, AutoFill ? u"T" : u"F");
 }
 
 void TdaCustomDBGrid::SetRegex(const String& FieldName, const String& Mask, const String& ErrorMsg,
@@ -1654,11 +1697,19 @@ void TdaCustomDBGrid::PostEditText() {
         double V;
         // Read as the edits read a display text, exponent included; a text this reader refuses
         // goes to the field's own conversion below, which reports it rather than store it changed.
-        if (daStrToFloatDisplay(FEditText, V, F->DisplayFormat())) {
+        // A whole number beyond the field's range goes there too, rather than be stored cut short.
+        const bool Read = daStrToFloatDisplay(FEditText, V, F->DisplayFormat());
+        const double Rounded = Read ? std::round(V) : 0;
+        const bool Fits =
+            T == ftFloat || T == ftCurrency ||
+            (T == ftLargeint ? std::fabs(Rounded) < 9.2e18 : Rounded >= INT32_MIN && Rounded <= INT32_MAX);
+        if (Read && Fits) {
             if (T == ftFloat || T == ftCurrency)
                 F->SetAsFloat(V);
+            else if (T == ftLargeint)
+                F->SetValue(Variant(Int64(Rounded)));
             else
-                F->SetAsInteger(int(std::lround(V)));
+                F->SetAsInteger(int(Rounded));
             if (Published)
                 Written();
             else if (!Same)

@@ -502,6 +502,10 @@ public:
     void SetControlInfoInDataset(bool Value) { FControlInfoInDataset = Value; }
     bool PictureMaskFromDataSet() const { return FPictureMaskFromDataSet; }
     void SetPictureMaskFromDataSet(bool Value) { FPictureMaskFromDataSet = Value; }
+    // Where the masks are kept and read: the dataset, when it carries its own list and the grid
+    // takes its masks from there, else the grid itself.
+    TObject* PictureMaskSource() const;
+    TStrings* PictureMaskSourceList() const;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool EditCalculated() const { return FEditCalculated; }
@@ -901,6 +905,9 @@ protected:
     void WMSize(TWMSize& Message) override;
     void CMShowingChanged(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // A new font (the grid's own or the parent's) lays the rows and titles out again.
+    void CMFontChanged(TMessage& Message) override;
+    void CMParentFontChanged(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
 
     // Record tracking
@@ -958,6 +965,10 @@ protected:
 
     // Painting pieces
     void DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+    // Draws a title's or group band's glyph in Rect and narrows TextRect beside it; true when
+    // the glyph sits centred and no text goes with it.
+    bool DrawTitleGlyph(const TdaTitleImageAttributes& Image, const TRect& Rect, int Pressed,
+                        TRect& TextRect);
     void DrawIndicatorCell(int ARow, const TRect& ARect);
     void DrawDataCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
     bool DrawControlCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
@@ -1115,6 +1126,8 @@ private:
     bool FUpdateFields = true;
     bool FAcquireFocus = true;
     bool SuppressShowEditor = false;
+    // SelectedIndex is moving the current cell into a fixed column.
+    bool FReachingFixedCol = false;
     bool FFocused = false;
     // Title drag state: pressed at, started, the column being dragged, the current drop target.
     bool FDragPressed = false, FDragging = false;
@@ -1246,6 +1259,8 @@ public:
     void ClearControls();
     // Hides the current cell's control; when it had the focus the grid takes it back.
     void HideControls() override;
+    // With the form's controls turned off, an entry naming one reads as no control.
+    void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const override;
     void ForgetCellControl() override;
     bool HasControlInCell(int ACol, int ARow) override;
     // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.

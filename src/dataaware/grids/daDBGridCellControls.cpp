@@ -354,6 +354,15 @@ void TdaDBGrid::ColEnter() {
     UpdateDateTimePicker();
 }
 
+void TdaDBGrid::GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const {
+    TdaCustomDBGrid::GetControlInfo(AFieldName, AControlType, AParameters);
+    // A rich-text cell is drawn by the grid itself, not by a control of the form: it keeps its
+    // type, so its text never shows as raw markup.
+    if (EditControlOptions().Contains(ecoDisableCustomControls) && daIsEmbeddedEditType(AControlType) &&
+        !SameText(AControlType, u"RichEdit"))
+        AControlType.clear();
+}
+
 void TdaDBGrid::UpdateDateTimePicker() {
     if (ComponentState().Contains(csDesigning) || Options().Contains(dgRowSelect)) return;
     TWinControl* C = nullptr;

@@ -118,7 +118,7 @@ void TdaCustomDBGrid::NextRow() {
 }
 
 int TdaCustomDBGrid::FirstSelectableCol() const {
-    return FOptions.Contains(dgFixedEditable) ? FIndicatorOffset : FixedCols();
+    return FOptions.Contains(dgFixedEditable) || FReachingFixedCol ? FIndicatorOffset : FixedCols();
 }
 
 void TdaCustomDBGrid::SelectColumn(int DataCol) {
@@ -472,8 +472,14 @@ void TdaCustomDBGrid::MousePress(TMouseButton Button, TShiftState Shift, int X, 
                 !IsMemoField(Cell.X, Cell.Y) && Cell.X >= FIndicatorOffset)
                 ShowEditorIfAllowed();
             const bool RowChange = Cell.Y != Row();
-            TFlagScope HoldEditor(SuppressShowEditor);
-            DisableCellChangedEvent = RowChange;
+            // On another row the editor waits for the record to move; on this row the column
+            // walk shows it where the grid always shows one.
+            const bool HeldBefore = SuppressShowEditor;
+            if (RowChange) SuppressShowEditor = true;
+            TScopeExit Release([&] { SuppressShowEditor = HeldBefore; });
+            // The column walk and the record move make one cell change, told once below.
+            DisableCellChangedEvent = true;
+            TScopeExit Lower([&] { DisableCellChangedEvent = false; });
             if (AcquireFocusForScroll()) {
                 // The button held beyond the rows or columns scrolls them on a timer.
                 if (Button == mbLeft) BeginSelecting();

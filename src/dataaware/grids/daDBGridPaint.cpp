@@ -885,7 +885,8 @@ void TdaCustomDBGrid::PaintFooter() {
     C->FillRect(F);
     if (!FHideAllLines) {
         VLine(F.Left, F.Top, F.Bottom, FLineColors->HighlightColor());
-        if (FPadColumnStyle == pcsPlain) {
+        if (FPadColumnStyle == pcsPlain ||
+            (FPadColumnStyle == pcsPadHeader && BorderStyle() == Controls::bsSingle)) {
             HLine(F.Left, F.Right, F.Top, clBlack);
             VLine(F.Right - 1, F.Top, F.Bottom, clBlack);
             HLine(F.Left + 1, F.Right - 1, F.Top + 1, FLineColors->HighlightColor());
@@ -950,10 +951,14 @@ void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
     DrawCellInfo.DataRow = ARow - FTitleOffset;
     DrawCellInfo.DataCol = ACol - FIndicatorOffset;
     DrawCellInfo.Field = FDataLink->Fields(DrawCellInfo.DataCol);
-    if ((!FGroupFieldName.empty() || OnBeforeDrawCell) && FDataLink->Active()) {
+    // The program hears of every cell, those of a closed dataset too; only open data has
+    // group lines to join.
+    if ((!FGroupFieldName.empty() && FDataLink->Active()) || OnBeforeDrawCell) {
         auto Prepare = [&] {
-            String Text = DrawCellInfo.Field ? DrawCellInfo.Field->AsString() : String();
-            PrepareGroupCellLines(Text, DrawCellInfo);
+            if (FDataLink->Active()) {
+                String Text = DrawCellInfo.Field ? DrawCellInfo.Field->AsString() : String();
+                PrepareGroupCellLines(Text, DrawCellInfo);
+            }
             if (OnBeforeDrawCell) OnBeforeDrawCell(this, DrawCellInfo);
         };
         if (DrawCellInfo.DataRow >= 0 && DrawCellInfo.DataRow < FDataLink->RecordCount()) {
@@ -989,6 +994,31 @@ void TdaCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
         DrawDataCell(ACol, ARow, Rect, AState);
     }
     DoAfterDrawCell(DrawCellInfo);
+}
+
+bool TdaCustomDBGrid::DrawTitleGlyph(const TdaTitleImageAttributes& Image, const TRect& Rect, int Pressed,
+                                     TRect& TextRect) {
+    TCustomImageList* L = Image.ImageIndex >= 0 ? EffectiveTitleImageList() : nullptr;
+    if (!L || Image.ImageIndex >= L->Count()) return false;
+    const int Y = Rect.Top + (Rect.Height() - L->Height()) / 2 + Pressed;
+    int X;
+    bool TextHidden = false;
+    switch (Image.Alignment) {
+    case taLeftJustify:
+        X = Rect.Left + Image.Margin;
+        TextRect.Left = X + L->Width();
+        break;
+    case taCenter:
+        X = Rect.Left + (Rect.Width() - L->Width()) / 2;
+        TextHidden = true;
+        break;
+    default:
+        X = Rect.Right - L->Width() - Image.Margin;
+        TextRect.Right = X;
+        break;
+    }
+    L->Draw(GridCanvas(), X + Pressed, Y, Image.ImageIndex);
+    return TextHidden;
 }
 
 void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
@@ -1029,11 +1059,18 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         C->Brush()->SetColor(FTitleColor);
         DoCalcTitleAttributes(Group, C->Font(), A, C->Brush());
         if (DrawCellInfo.DefaultDrawBackground) DrawTitleBackground(Band, ACol, true);
+        // The band may carry a glyph of the program's choosing; the sort and filter glyph stays
+        // on the column's own title, as the band stands for several columns.
+        TdaTitleImageAttributes BandImage;
+        BandImage.IsGroupHeader = true;
+        if (Field) DoCalcTitleImage(Field, BandImage);
+        TRect BandText = Band;
+        const bool BandTextHidden = DrawTitleGlyph(BandImage, Band, 0, BandText);
         bool Default = true;
         DoDrawGroupHeaderCell(C, Group, Default, Band);
-        if (Default && !(FDrawingDragImage && ClickedOnGroupChild)) {
+        if (Default && !BandTextHidden && !(FDrawingDragImage && ClickedOnGroupChild)) {
             const int Top = std::max(0, (Band.Height() - C->TextHeight(u"W")) / 2);
-            WriteCellText(C, Band, 16 | 2, taCenter, Group, Top, 2);
+            WriteCellText(C, BandText, 16 | 2, taCenter, Group, Top, 2);
         }
         C->Font()->Assign(FTitleFont.get());
         Rect.Top += Rect.Height() / 2;
@@ -1047,7 +1084,6 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
     const int P = FTitleClickColumn == ACol && !TitleClickGroupTitle && FTitleButtons ? 1 : 0;
     TdaTitleImageAttributes Image;
     TRect TextRect = Rect;
-    bool TextHidden = false;
     if (Field) {
         if (FTitleMenuAttributes->TitleMenuEnabled() && TitleDropDownAllowed(Field)) {
             Image.ImageIndex = TitleSortFilterGlyph(Field);
@@ -1055,26 +1091,7 @@ void TdaCustomDBGrid::DrawTitleCell(int ACol, int ARow, const TRect& ARect, TGri
         }
         DoCalcTitleImage(Field, Image);
     }
-    if (TCustomImageList* L = Image.ImageIndex >= 0 ? EffectiveTitleImageList() : nullptr;
-        L && Image.ImageIndex < L->Count()) {
-        const int Y = Rect.Top + (Rect.Height() - L->Height()) / 2 + P;
-        int X;
-        switch (Image.Alignment) {
-        case taLeftJustify:
-            X = Rect.Left + Image.Margin;
-            TextRect.Left = X + L->Width();
-            break;
-        case taCenter:
-            X = Rect.Left + (Rect.Width() - L->Width()) / 2;
-            TextHidden = true;
-            break;
-        default:
-            X = Rect.Right - L->Width() - Image.Margin;
-            TextRect.Right = X;
-            break;
-        }
-        L->Draw(C, X + P, Y, Image.ImageIndex);
-    }
+    const bool TextHidden = DrawTitleGlyph(Image, Rect, P, TextRect);
     bool Default = true;
     DoDrawTitleCell(C, Field, Default, Rect);
     if (Default && !TextHidden) {
@@ -1208,7 +1225,8 @@ void TdaCustomDBGrid::DrawDataCell(int ACol, int ARow, const TRect& ARect, TGrid
     }
     if (FDefaultDrawing && !LeftToEditor && DrawCellInfo.DefaultDrawContents) {
         int Flags = 16;
-        if (FOptions.Contains(dgTrailingEllipsis)) Flags |= 2;
+        // An ellipsis only where one line is all the cell holds: a taller cell wraps instead.
+        if (FOptions.Contains(dgTrailingEllipsis) && daTextFillsRect(C, ARect, DT_NOPREFIX)) Flags |= 2;
         if (FOptions.Contains(dgWordWrap)) Flags |= 4;
         WriteCellText(C, ARect, Flags, Alignment, Text, FOptions.Contains(dgRowLines) ? 2 : 1, 2);
     }

@@ -173,7 +173,7 @@ bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect,
         const Int64 Whole = T == ftFloat ? std::llround(Field->AsFloat()) : Field->AsLargeInt();
         const int Index = Whole >= 0 && Whole < FImageList->Count() ? int(Whole) : -1;
         const int LW = FImageList->Width(), LH = FImageList->Height();
-        if (Index >= 0 && Index < FImageList->Count() && LW > 0 && LH > 0) {
+        if (Index >= 0 && LW > 0 && LH > 0) {
             TBitmap Image(LW, LH);
             Image.Canvas()->Brush()->SetColor(Alternating ? FPaintOptions->AlternatingRowColor()
                                                           : C->Brush()->Color());

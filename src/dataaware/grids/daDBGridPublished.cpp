@@ -213,13 +213,13 @@ void TdaDBGrid::ApplySelected() {
     TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!DS) return;
     if (UseTFields()) {
-        if (Selected()->Count() > 0 && DS->Active()) {
-            daApplySelectedToFields(DS, Selected());
-            LayoutChanged();
-        }
+        if (Selected()->Count() == 0 || !DS->Active()) return;
+        daApplySelectedToFields(DS, Selected());
+        LayoutChanged();
     } else {
         LayoutChanged();
     }
+    if (HandleAllocated()) UpdateDateTimePicker();
 }
 
 void TdaDBGrid::RestoreDesignSelected() {
@@ -230,6 +230,23 @@ void TdaDBGrid::RestoreDesignSelected() {
 void TdaDBGrid::SetColumnAttributes() {
     ApplyFixedCols();
     TdaCustomDBGrid::SetColumnAttributes();
+    if (DataLink()->Active()) {
+        // A calculated field is no tab stop, unless its cell is worked through a control of its
+        // own: an embedded control, the selection check box, a picture or an image.
+        for (int I = 0; I < DataLink()->FieldCount(); ++I) {
+            TField* F = DataLink()->Fields(I);
+            const int C = I + IndicatorOffset();
+            if (!F || !F->Calculated() || C >= int(FTabStops.size())) continue;
+            TWinControl* Control = nullptr;
+            String Type, Params;
+            GetControlInfo(F->FieldName(), Type, Params);
+            if (IsCustomEditCell(C, 1, Control) || IsSelectedCheckBoxColumn(C) || Type == u"Bitmap" ||
+                Type == u"ImageIndex")
+                FTabStops[size_t(C)] = true;
+        }
+    }
+    // The current cell's picker is there before the column is entered, so its keys reach it.
+    if (HandleAllocated()) UpdateDateTimePicker();
 }
 
 void TdaDBGrid::SetFixedCols(int Value) {

@@ -128,9 +128,10 @@ String Pad(const String& S, int Width, bool Right) {
     return Right ? Fill + S : S + Fill;
 }
 
+// A large integer is a number like the others: every integer column of an SQLite table is one.
 bool IsNumericType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency ||
-           T == ftBCD || T == ftFMTBcd;
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftFloat ||
+           T == ftCurrency || T == ftBCD || T == ftFMTBcd;
 }
 
 bool IsDateType(TFieldType T) {
@@ -582,7 +583,9 @@ void TTextExport::TextRow(int RecNo, bool Header) {
     // Delimited text quoted by the options' own rule reads a text field's value where it lies.
     const bool Lend = !Fixed && FOwnQuoting && !Header;
     if (Has(esoShowRecordNo)) {
-        const String N = O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
+        // A fixed-width header's "#" is only a column mark; the delimited header quotes it like
+        // any field.
+        const String N = Header && Fixed ? String(u"#") : O.QuoteValue(Header ? u"#" : IntToStr(RecNo));
         Out += Fixed ? Pad(N, 8, true) + u" " : N + D;
     }
     for (const TExportColumn& C : Cols) {
@@ -694,7 +697,7 @@ void THtmlExport::RowParts() {
             C.WidthAttr =
                 u" WIDTH=\"" + IntToStr(int(std::trunc(PixelWidthOf(C) * Scale))) + u"\" SCOPE=\"row\">";
         else if (C.Type == u"RichEdit" ||
-                 (C.Field->DataType() == ftMemo && G.MemoAttributes().Contains(mGridShow)))
+                 (dynamic_cast<TMemoField*>(C.Field) && G.MemoAttributes().Contains(mGridShow)))
             C.WidthAttr = u" WIDTH=\"" + IntToStr(PixelWidthOf(C)) + u"\" SCOPE=\"row\">";
         else
             C.WidthAttr = u" WIDTH=\"0*\" SCOPE=\"row\">";

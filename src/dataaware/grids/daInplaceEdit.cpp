@@ -105,17 +105,26 @@ void TdaInplaceEdit::LoadMasks() {
     if (!ParentGrid) return;
     TField* F = ParentGrid->SelectedField();
     if (!F) return;
-    // The dataset's own list when the grid takes its masks from there.
-    TStrings* Masks = ParentGrid->PictureMasks();
-    if (TStrings* Own = daGetPictureMasks(daGetPictureMaskSource(ParentGrid))) Masks = Own;
-    for (int I = 0; I < Masks->Count(); ++I) {
-        const std::vector<String> P = daSplitTabs(Masks->Strings(I));
-        if (!SameText(P[0], F->FieldName())) continue;
-        FdaPicture.SetPictureMask(P.size() > 1 ? P[1] : String());
-        FdaPicture.SetAutoFill(P.size() > 2 ? P[2] == u"T" : true);
-        FUsePictureMask = P.size() > 3 ? P[3] == u"T" : true;
-        FdaPicture.SetAllowInvalidExit(false);
+    TObject* Source = ParentGrid->PictureMaskSource();
+    if (Source != ParentGrid) {
+        // The dataset's own list, with a picture it defines for the field itself.
+        bool UseMask = true, AutoFill = true;
+        String Mask;
+        daGetPictureMask(Source, F->FieldName(), true, UseMask, AutoFill, Mask);
+        FUsePictureMask = UseMask;
+        FdaPicture.SetPictureMask(Mask);
+        FdaPicture.SetAutoFill(AutoFill);
+    } else {
+        TStrings* Masks = ParentGrid->PictureMasks();
+        for (int I = 0; I < Masks->Count(); ++I) {
+            const std::vector<String> P = daSplitTabs(Masks->Strings(I));
+            if (!SameText(P[0], F->FieldName())) continue;
+            FdaPicture.SetPictureMask(P.size() > 1 ? P[1] : String());
+            FdaPicture.SetAutoFill(P.size() > 2 ? P[2] == u"T" : true);
+            FUsePictureMask = P.size() > 3 ? P[3] == u"T" : true;
+        }
     }
+    FdaPicture.SetAllowInvalidExit(false);
     for (int I = 0; I < ParentGrid->RegexMasks()->Count(); ++I) {
         const std::vector<String> P = daSplitTabs(ParentGrid->RegexMasks()->Strings(I));
         if (!SameText(P[0], F->FieldName())) continue;

@@ -496,6 +496,9 @@ public:
     std::unique_ptr<TStream> CreateBlobStream(TField* Field, TBlobStreamMode Mode);
 
     TFieldDefs& FieldDefs() { return FFieldDefs; }
+    // Whether the open dataset made its fields itself from its definitions (no field of the
+    // program's own holds data).
+    bool DefaultFields() const { return !FDefaultFields.empty(); }
     TIndexDefs& IndexDefs() { return FIndexDefs; }
     const String& IndexName() const { return FIndexName; }
     // Raises EDatabaseError for an index that is not in IndexDefs.

@@ -246,6 +246,30 @@ TEST_P(GridCellControls, ADateColumnIsEditedByTheGridsDateTimePicker) {
     EXPECT_TRUE(P->Visible());
 }
 
+// A date column made current by a new layout, not by entering it, has its picker at once: a
+// key typed there goes to the picker, not to the in-place editor.
+TEST_P(GridCellControls, ADateColumnMadeCurrentByTheLayoutHasItsPicker) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"ID")->SetVisible(false);
+    F.DS->FieldByName(u"COUNT")->SetVisible(false);
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    int Created = 0;
+    F.Grid->OnCreateDateTimePicker = [&](TObject*, TdaDBCustomDateTimePicker*) { ++Created; };
+    F.Show(u"NAME");
+    ASSERT_EQ(Created, 0);
+    F.DS->FieldByName(u"BORN")->SetReadOnly(true);
+    F.DS->FieldByName(u"NAME")->SetVisible(false);
+    ProcessMessages();
+    ASSERT_EQ(F.Grid->SelectedField(), F.DS->FieldByName(u"BORN"));
+    EXPECT_EQ(Created, 1);
+    ASSERT_TRUE(F.Grid->DateTimePicker());
+    EXPECT_EQ(F.Grid->DateTimePicker()->DataField(), u"BORN");
+    EXPECT_TRUE(F.Grid->DateTimePicker()->ReadOnly());
+    CharMessages(F.Grid, u"7");
+    ProcessMessages();
+    EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
+}
+
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     TControlForm F(GetParam());
     F.DS->FieldByName(u"BORN")->SetVisible(true);

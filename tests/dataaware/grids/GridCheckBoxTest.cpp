@@ -145,3 +145,18 @@ TEST_P(GridCheckBox, ReadOnlyFieldsAndGridsRefuseButTheSelectionColumnStillTicks
         }
     }
 }
+
+// The calculated selection column is a tab stop: Tab and Shift+Tab walk through it, as they walk
+// through every column a control works.
+TEST_P(GridCheckBox, TabReachesTheCalculatedSelectionColumn) {
+    TFlagsForm F(GetParam(), 3, true);
+    AddCheckBoxes(F.Grid);
+    F.Bind();
+    const int Selected = F.ColOf(u"selected"), Id = F.ColOf(u"ID");
+    ASSERT_EQ(Selected + 1, Id);
+    F.GoTo(2);
+    F.Grid->SetActiveField(u"ID");
+    KeyMessages(F.Grid, VK_TAB, TShiftState{ssShift});
+    EXPECT_EQ(F.Grid->Col(), Selected);
+    EXPECT_EQ(F.DS->FieldByName(u"ID")->AsInteger(), 2);
+}

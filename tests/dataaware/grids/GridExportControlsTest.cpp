@@ -81,3 +81,29 @@ TEST_P(GridExportControls, CombosBecomeListsAndCheckBoxesBoxesThatParsersAndSpre
     EXPECT_EQ(Lines(Run.Output), Expected) << Run.Output;
     EXPECT_EQ(F.DS->RecNo(), 1) << "the grid is back on its record";
 }
+
+// With the form's controls turned off a combo entry reads as no control: the cell uses the
+// editor, and the HTML export writes its value, not a list.
+TEST_P(GridExportControls, TurnedOffControlsReadAsNoneAndExportTheirValue) {
+    TTempFolder Temp;
+    TFlagsForm F(GetParam(), 2);
+    auto* Names = new TdaDBComboBox(&F.Form);
+    Names->SetName(u"NameCombo");
+    Names->Items()->Add(u"name1");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Grid->SetEditControlOptions(F.Grid->EditControlOptions() +
+                                  TdaEditControlOptions{ecoDisableCustomControls});
+    F.Bind();
+    String Type, Params;
+    F.Grid->GetControlInfo(u"NAME", Type, Params);
+    EXPECT_EQ(Type, u"");
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetExportType(dagetHTML);
+    E->SetEncoding(daetUTF8);
+    E->SetOptions(E->Options() + TdaExportSaveOptions{esoAddControls});
+    E->SetFileName(Temp / "off.html");
+    E->Save();
+    const std::string Html = ReadBytes(Temp.Sys("off.html"));
+    EXPECT_EQ(Html.find("<Select"), std::string::npos) << Html;
+    EXPECT_NE(Html.find(">name1</TD>"), std::string::npos) << Html;
+}

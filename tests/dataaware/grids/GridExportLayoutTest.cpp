@@ -124,6 +124,51 @@ TEST(GridExportLayout, HtmlWidthsScaleToTheOutputWidth) {
     EXPECT_EQ(Count(F.Export(dagetHTML), Width(int(W * 1440 / ((W + 5) / 96.0 * 1440)))), 2);
 }
 
+// Fitted to their text, the columns of an HTML table keep no width, except memos shown in the
+// grid, plain and wide alike, which keep the grid's.
+TEST(GridExportLayout, HtmlBestFitKeepsTheWidthOfEveryShownMemo) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"N", ftInteger);
+    DS->FieldDefs().Add(u"PLAIN", ftMemo);
+    DS->FieldDefs().Add(u"WIDE", ftWideMemo);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"N")->SetAsInteger(1);
+    DS->FieldByName(u"PLAIN")->SetAsString(u"plain text");
+    DS->FieldByName(u"WIDE")->SetAsString(u"wide text");
+    DS->Post();
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 600, 300);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 580, 260);
+    Grid->SetMemoAttributes(Grid->MemoAttributes() + TdaMemoAttributes{mGridShow});
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    Grid->SetColWidths(2, 100);
+    Grid->SetColWidths(3, 140);
+    ASSERT_NE(Grid->ColWidths(2), Grid->ColWidths(3));
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetExportType(dagetHTML);
+    E->SetEncoding(daetUTF8);
+    E->SetOptions(TdaExportSaveOptions{esoBestColFit});
+    E->SetFileName(Temp / "memo.html");
+    E->Save();
+    const std::string Bytes = ReadBytes(Temp.Sys("memo.html"));
+    const String Html =
+        TEncoding::UTF8()->GetString(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size());
+    for (int Col : {2, 3}) {
+        ASSERT_GT(Grid->ColWidths(Col), 20);
+        EXPECT_EQ(Count(Html, u" WIDTH=\"" + IntToStr(Grid->ColWidths(Col)) + u"\" SCOPE=\"row\">"), 1)
+            << Col << U8(Html);
+    }
+    EXPECT_EQ(Count(Html, u" WIDTH=\"0*\" SCOPE=\"row\">"), 1) << "the number";
+}
+
 // The title colour event is told of the title row's cells and of every record's cells.
 TEST(GridExportLayout, XmlCountsItsRowsAndTellsTheTitleEventOfEveryCell) {
     TLayoutForm F(u"    ", 10);

@@ -4,11 +4,13 @@
 #include "dataaware/grids/daDBGrid.h"
 #include "dataaware/grids/daGridExport.h"
 
+#include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/Format.h"
 #include "platform/base/Streams.h"
+#include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/Clipboard.h"
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
@@ -202,6 +204,18 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     F.Grid->ExportOptions()->Save();
     const std::string Fixed = ReadBytes(F.Temp.Sys("fixed.txt"));
     EXPECT_NE(Fixed.find("\"\"        "), std::string::npos) << Fixed;
+
+    // Numbered: the fixed-width header marks the number column with a bare "#", the delimited
+    // one quotes it like every label.
+    F.Grid->ExportOptions()->SetOptions(
+        F.Grid->ExportOptions()->Options() +
+        TdaExportSaveOptions{esoShowHeader, esoDblQuoteFields, esoShowRecordNo});
+    F.Grid->ExportOptions()->Save();
+    // (after the UTF-8 mark)
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "       # \"N");
+    F.Grid->ExportOptions()->SetDelimiter(u",");
+    F.Grid->ExportOptions()->Save();
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "\"#\",\"NAME\",");
 }
 
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
@@ -302,5 +316,51 @@ TEST(GridExport, ControlCharactersAndLoneLineBreaksKeepTheFilesReadable) {
         ASSERT_TRUE(Convert.Succeeded) << Convert.Output;
         const std::string Read = ReadBytes(Csv);
         EXPECT_NE(Read.find(C.Shown), std::string::npos) << Read;
+    }
+}
+
+// Every integer column of an SQLite table is a large integer: each export writes a value beyond
+// 32 bits as the number it is, and the spreadsheet program reads it back.
+TEST(GridExport, ALargeIntegerIsExportedAsItsNumberInEveryFormat) {
+    TTempFolder Temp;
+    const std::string Db = Temp.Sys("big.sqlite");
+    const TChildRun Made = RunProgram({"sqlite3", Db,
+                                       "CREATE TABLE t (ID INTEGER, BIG BIGINT, NAME VARCHAR(10)); INSERT "
+                                       "INTO t VALUES (5000000000, 6000000000, 'far');"
+                                       "INSERT INTO t VALUES (7, 8, 'near');"});
+    ASSERT_TRUE(Made.Succeeded) << Made.Output;
+    TForm Form(nullptr);
+    auto* DS = new TSQLiteDataSet(&Form);
+    DS->SetDatabaseName(Utf8ToString(Db));
+    DS->SetTableName(u"t");
+    DS->Open();
+    ASSERT_EQ(DS->FieldByName(u"BIG")->DataType(), ftLargeint);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 400, 200);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    ProcessMessages();
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetEncoding(daetUTF8);
+    for (auto [Type, Name] :
+         {std::pair{dagetSYLK, "big.slk"}, {dagetXML, "big.xml"}, {dagetHTML, "big.html"}}) {
+        SCOPED_TRACE(Name);
+        E->SetExportType(Type);
+        E->SetFileName(Temp / Name);
+        TReportedErrors Errors;
+        E->Save();
+        EXPECT_TRUE(Errors.Messages.empty());
+        const std::string File = Temp.Sys(Name), Csv = Temp.Sys(std::string(Name) + ".csv");
+        if (Type == dagetXML) {
+            EXPECT_NE(ReadBytes(File).find("<Data ss:Type=\"Number\">6000000000</Data>"), std::string::npos);
+        }
+        const TChildRun Convert = RunProgram({"ssconvert", File, Csv});
+        ASSERT_TRUE(Convert.Succeeded) << Convert.Output;
+        const std::string Read = ReadBytes(Csv);
+        EXPECT_NE(Read.find("5000000000,6000000000,far"), std::string::npos) << Read;
+        EXPECT_NE(Read.find("7,8,near"), std::string::npos) << Read;
     }
 }

@@ -231,6 +231,47 @@ TEST(GridPictures, ALargeIntegerFieldPicksItsImageToo) {
               ColorText(ColorToRGB(clBlue)));
 }
 
+// A large integer picks its image as a plain one does; a value beyond the list shows none.
+TEST(GridPictures, ALargeIntegerBeyondTheListShowsNoImage) {
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"IMG", ftLargeint);
+    DS->Open();
+    for (Int64 V : {Int64(1), Int64(5000000000)}) {
+        DS->Append();
+        DS->FieldByName(u"IMG")->SetValue(Variant(V));
+        DS->Post();
+    }
+    DS->First();
+    TImageList Images(&Form);
+    Images.SetSize(16, 16);
+    for (TColor C : {clRed, clLime}) {
+        auto B = NewCanvasBitmap(16, 16, C);
+        Images.Add(B.get(), nullptr);
+    }
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 420, 260);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 400, 240);
+    Grid->SetImageList(&Images);
+    Grid->ControlType()->Add(u"IMG;ImageIndex;Shrink To Fit");
+    Source->SetDataSet(DS);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    TReportedErrors Errors;
+    Grid->Invalidate();
+    ProcessMessages();
+    auto B = GrabControl(Grid);
+    EXPECT_TRUE(Errors.Messages.empty());
+    const TRect One = Grid->CellRect(1, 1), Far = Grid->CellRect(1, 2);
+    EXPECT_EQ(ColorText(B->Canvas()->Pixels((One.Left + One.Right) / 2, (One.Top + One.Bottom) / 2)),
+              ColorText(ColorToRGB(clLime)));
+    EXPECT_TRUE(
+        InkBox(B->Canvas(), TRect(Far.Left + 2, Far.Top + 2, Far.Right - 2, Far.Bottom - 2)).IsEmpty());
+}
+
 // ---- Pictures of another table: lookup and calculated fields ----------------------------------
 
 namespace {

@@ -253,9 +253,9 @@ TEST_P(GridSizing, EditableFixedColumnsTakeTheCurrentCellByClicksAndKeys) {
         F.Grid->SetSelectedIndex(1);
         KeyMessages(F.Grid, VK_LEFT);
         EXPECT_EQ(F.Grid->SelectedIndex(), Editable ? 0 : 1) << What;
-        // Without the option nothing reaches the fixed part.
+        // The program reaches the fixed part either way.
         F.Grid->SetSelectedIndex(0);
-        EXPECT_EQ(F.Grid->SelectedIndex(), Editable ? 0 : 1) << What;
+        EXPECT_EQ(F.Grid->SelectedIndex(), 0) << What;
         if (!Editable) continue;
         // Right from the last fixed column lands on the first scrolled column as it shows.
         F.Grid->SetLeftCol(3);

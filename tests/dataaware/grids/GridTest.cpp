@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -172,6 +173,46 @@ TEST(GridLayout, SettersIgnoreValuesOutOfRange) {
     const int Normal = Fx.Grid->DefaultRowHeight();
     Fx.Grid->SetRowHeightPercent(200);
     EXPECT_EQ(Fx.Grid->DefaultRowHeight(), Normal * 2);
+}
+
+TEST(GridLayout, AFontChangeLaysTheRowsOutAgain) {
+    TGridFixture Fx(3);
+    const int Small = Fx.Grid->DefaultRowHeight();
+    const int SmallTitle = Fx.Grid->RowHeights(0);
+    // The grid's own font: its rows grow as a forced layout makes them.
+    Fx.Grid->Font()->SetSize(18);
+    const int Big = Fx.Grid->DefaultRowHeight();
+    EXPECT_GT(Big, Small);
+    Fx.Grid->LayoutChanged();
+    EXPECT_EQ(Fx.Grid->DefaultRowHeight(), Big);
+    EXPECT_EQ(Fx.Grid->TitleFont()->Size(), 8) << "the titles keep a font of their own";
+
+    // The form's font, followed through ParentFont: rows and titles take it.
+    TGridFixture Fp(3);
+    ASSERT_TRUE(Fp.Grid->ParentFont());
+    Fp.Form.Font()->SetSize(18);
+    EXPECT_EQ(Fp.Grid->Font()->Size(), 18);
+    EXPECT_EQ(Fp.Grid->DefaultRowHeight(), Big);
+    EXPECT_EQ(Fp.Grid->TitleFont()->Size(), 18);
+    EXPECT_GT(Fp.Grid->RowHeights(0), SmallTitle);
+    EXPECT_TRUE(Fp.Grid->ParentFont()) << "following the parent is no choice of a font of its own";
+}
+
+TEST(GridLayout, TheLinkTellsWhetherTheDatasetMadeItsOwnFields) {
+    TGridFixture Fx(2, false);
+    EXPECT_TRUE(Fx.Grid->DataLink()->GetDefaultFields()) << "no dataset";
+    Fx.Grid->SetDataSource(Fx.Source);
+    EXPECT_TRUE(Fx.Grid->DataLink()->GetDefaultFields());
+    // Fields the program made itself are no default fields.
+    TMemDataSet* DS = new TMemDataSet(&Fx.Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    auto* Name = new TStringField(&Fx.Form);
+    Name->SetFieldName(u"NAME");
+    Name->SetSize(20);
+    Name->SetDataSet(DS);
+    DS->Open();
+    Fx.Source->SetDataSet(DS);
+    EXPECT_FALSE(Fx.Grid->DataLink()->GetDefaultFields());
 }
 
 TEST(GridLayout, FieldMapRefusesUnknownFieldsAndStopsAtItsLimit) {
@@ -715,6 +756,36 @@ TEST(GridKeys, ArrowsHomeEndAndCtrlColumns) {
         EXPECT_EQ(Fx.Grid->SelectedIndex(), C.Column) << C.Key;
         EXPECT_EQ(Fx.DS->RecNo(), C.RecNo) << C.Key;
     }
+}
+
+// Keys and clicks stay out of a fixed column, but the program may make it current.
+TEST(GridKeys, TheProgramMayMakeAFixedColumnCurrent) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 460, 300);
+    auto* DS = new TMemDataSet(&Form);
+    FillMem(DS, 3);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetFixedCols(1);
+    Grid->SetDataSource(Source);
+    Form.Show();
+    Grid->SetFocus();
+    ProcessMessages();
+    ASSERT_EQ(Grid->SelectedIndex(), 1);
+    int Entered = 0;
+    Grid->OnColEnter = [&](TObject*) { ++Entered; };
+    Grid->SetSelectedIndex(0);
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    EXPECT_EQ(Grid->SelectedField(), DS->FieldByName(u"ID"));
+    EXPECT_EQ(Entered, 1);
+    Grid->SetSelectedIndex(2);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Entered, 2);
+    KeyMessages(Grid, VK_HOME);
+    EXPECT_EQ(Grid->SelectedIndex(), 1) << "Home stops at the fixed column";
 }
 
 TEST(GridKeys, DownOnTheLastRecordAppendsAndAnUntouchedNewRecordGoesAgain) {
@@ -1361,18 +1432,24 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
                            {u"AMOUNT", u"0.00", u"-7.25", -7.25, false},
                            {u"ID", u"#,##0", u"3e1", 30, false},
                            {u"ID", u"#,##0", u"2.6", 3, false},
-                           {u"AMOUNT", u"0.00", u"abc", 4, true}};
+                           {u"AMOUNT", u"0.00", u"abc", 4, true},
+                           // A large integer takes a number beyond 32 bits; a plain one refuses it
+                           // rather than keep it cut short.
+                           {u"BIG", u"#,##0", u"5,000,000,000", 5e9, false},
+                           {u"ID", u"#,##0", u"5,000,000,000", 4, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(U8(String(C.FieldName) + u" " + C.Format + u" " + C.Typed));
         TEditLocale Locale;
         TGridFixture Fx(0, false);
         Fx.DS->Close();
         Fx.DS->FieldDefs().Add(u"AMOUNT", ftFloat);
+        Fx.DS->FieldDefs().Add(u"BIG", ftLargeint);
         Fx.DS->Open();
         for (int I = 1; I <= 2; ++I) {
             Fx.DS->Append();
             Fx.F(u"ID")->SetAsInteger(4);
             Fx.F(u"AMOUNT")->SetAsFloat(4);
+            Fx.F(u"BIG")->SetAsInteger(4);
             Fx.DS->Post();
         }
         Fx.DS->First();
@@ -1392,7 +1469,8 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
         ProcessMessages();
         if (C.Refused) {
             ASSERT_EQ(Errors.Messages.size(), 1u);
-            EXPECT_EQ(Errors.Messages[0], u"'abc' is not a valid value for field 'AMOUNT'");
+            EXPECT_NE(Errors.Messages[0].find(String(u"'") + C.Typed + u"'"), String::npos)
+                << U8(Errors.Messages[0]);
         } else {
             EXPECT_TRUE(Errors.Messages.empty());
         }
@@ -1542,6 +1620,43 @@ TEST(GridMouse, ClickOnACellMovesTheRecordAndTheColumn) {
     EXPECT_EQ(Fx.Grid->SelectedIndex(), 1);
     WheelMessage(Fx.Grid, Fx.CellCenter(2, 2), -120);
     EXPECT_EQ(Fx.DS->RecNo(), 5);
+}
+
+// A click on another cell is one cell change, whether it moves the column, the row or both.
+TEST(GridMouse, AClickOnAnotherCellTellsOneCellChange) {
+    struct TCase {
+        const char* What;
+        int Col, Row;
+    } Cases[] = {{"next column, same row", 2, 1}, {"next row", 1, 2}, {"next row and column", 2, 2}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TGridFixture Fx(5);
+        ASSERT_EQ(Fx.Grid->Col(), 1);
+        int Changes = 0;
+        Fx.Grid->OnCellChanged = [&](TObject*) { ++Changes; };
+        ClickMessages(Fx.Grid, Fx.CellCenter(C.Col, C.Row));
+        EXPECT_EQ(Fx.Grid->Col(), C.Col);
+        EXPECT_EQ(Fx.DS->RecNo(), C.Row);
+        EXPECT_EQ(Changes, 1);
+    }
+}
+
+// A grid that always shows its editor shows it over a clicked cell, on its own row as on another.
+TEST(GridMouse, AClickShowsTheEditorWhereTheGridAlwaysShowsOne) {
+    TGridFixture Fx(5);
+    AddOption(Fx.Grid, dgAlwaysShowEditor);
+    ProcessMessages();
+    for (TPoint Cell : {TPoint{2, 1}, TPoint{1, 1}, TPoint{2, 3}}) {
+        SCOPED_TRACE(Cell.X * 10 + Cell.Y);
+        ClickMessages(Fx.Grid, Fx.CellCenter(Cell.X, Cell.Y));
+        ProcessMessages();
+        ASSERT_EQ(Fx.Grid->Col(), Cell.X);
+        TInplaceEdit* E = Fx.Grid->InplaceEditor();
+        ASSERT_TRUE(E && E->Visible());
+        const TRect R = Fx.Grid->CellRect(Cell.X, Fx.Grid->Row());
+        EXPECT_EQ(E->Left(), R.Left);
+        EXPECT_EQ(E->Top(), R.Top);
+    }
 }
 
 // On an MDI child whose controls do not hold the focus, a click brings the focus to the grid
@@ -1764,6 +1879,76 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
     EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
 }
 
+namespace {
+// A grid that notes the flags its data cells' text is written with.
+class TFlagNotingGrid : public TSelectingGrid {
+public:
+    using TSelectingGrid::TSelectingGrid;
+    std::set<int> DataFlags;
+
+protected:
+    void WriteCellText(TCanvas* ACanvas, const TRect& ARect, int Flags, TAlignment Alignment,
+                       const String& Text, int TopMargin, int LeftMargin) override {
+        if (Flags & 4) DataFlags.insert(Flags); // only data cells wrap
+        TSelectingGrid::WriteCellText(ACanvas, ARect, Flags, Alignment, Text, TopMargin, LeftMargin);
+    }
+};
+} // namespace
+
+// With a trailing ellipsis and word wrap both asked for, a cell one line high ends in an
+// ellipsis and a taller one wraps.
+TEST(GridPaint, ACellTallerThanOneLineWrapsThoughAnEllipsisIsAskedFor) {
+    TGridFixture Fx(3, false);
+    delete Fx.Grid;
+    auto* Grid = new TFlagNotingGrid(&Fx.Form);
+    Fx.Grid = Grid;
+    Grid->SetParent(&Fx.Form);
+    Grid->SetBounds(0, 0, 440, 260);
+    Grid->SetDataSource(Fx.Source);
+    AddOption(Grid, dgTrailingEllipsis);
+    AddOption(Grid, dgWordWrap);
+    Fx.F(u"NAME")->SetDisplayWidth(12);
+    Fx.DS->Edit();
+    Fx.F(u"NAME")->SetAsString(u"words enough to fill more than one line of the cell");
+    Fx.DS->Post();
+    Grid->LayoutChanged();
+    struct TCase {
+        int Percent;
+        std::set<int> Flags;
+        bool Wrapped;
+    } Cases[] = {{100, {22}, false}, {300, {20}, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Percent);
+        Grid->SetRowHeightPercent(C.Percent);
+        Grid->DataFlags.clear();
+        Grid->Invalidate();
+        ProcessMessages();
+        EXPECT_EQ(Grid->DataFlags, C.Flags);
+        // Ink on the cell's second text line tells a wrapped text.
+        auto B = GrabControl(Grid);
+        const TRect Cell = Grid->CellRect(2, 1);
+        const int LineH = Grid->Canvas()->TextHeight(u"W");
+        bool Ink = false;
+        for (int Y = Cell.Top + 2 + LineH + 2; Y < Cell.Top + 2 + 2 * LineH && Y < Cell.Bottom - 1; ++Y)
+            for (int X = Cell.Left + 2; X < Cell.Right - 2; ++X)
+                Ink = Ink || Fx.GrabPixel(*B, X, Y) != Fx.GrabPixel(*B, Cell.Right - 2, Cell.Bottom - 3);
+        EXPECT_EQ(Ink, C.Wrapped);
+    }
+}
+
+// A closed dataset's cells are painted too, and the program hears of each before and after.
+TEST(GridPaint, TheDrawCellEventsFireOverAClosedDataset) {
+    TGridFixture Fx(3);
+    Fx.DS->Close();
+    int Before = 0, After = 0;
+    Fx.Grid->OnBeforeDrawCell = [&](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo&) { ++Before; };
+    Fx.Grid->OnAfterDrawCell = [&](TdaCustomDBGrid*, TdaCustomDrawGridCellInfo&) { ++After; };
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    EXPECT_GT(After, 0);
+    EXPECT_EQ(Before, After);
+}
+
 // With the fixed columns' row lines turned off the fixed column shows one line only, under the
 // last visible row.
 TEST(GridPaint, FixedRowLinesTurnedOffLeaveOneLineUnderTheLastVisibleRow) {
@@ -1930,6 +2115,33 @@ TEST(GridPaint, AFixedColumnLeavesOutTheRowLineItsCellsTurnedOff) {
     EXPECT_TRUE(SamePicture(*PartOfPicture(*B, Indicator), *Dark(Indicator), "the indicator"));
     auto Shown = PartOfPicture(*B, Left);
     EXPECT_TRUE(DifferentPictures(*Shown, *Dark(Left), TRect(0, 0, Left.Width(), 1), Left.Width(), "marked"));
+}
+
+// The footer band is framed in black at its top where it ends at the last column, and where it
+// reaches the edge of a bordered grid; a borderless grid's band runs to the edge unframed.
+TEST(GridPaint, TheFooterBandIsFramedUnlessItRunsToTheEdgeOfABorderlessGrid) {
+    struct TCase {
+        TdaPadColumnStyle Style;
+        bool Border, Framed;
+    } Cases[] = {{pcsPlain, true, true},
+                 {pcsPadHeader, true, true},
+                 {pcsPadHeader, false, false},
+                 {pcsPadHeaderAndData, true, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Style) * 10 + int(C.Border));
+        TGridFixture Fx(3);
+        AddOption(Fx.Grid, dgShowFooter);
+        Fx.Grid->SetFooterColor(clYellow);
+        Fx.Grid->SetPadColumnStyle(C.Style);
+        Fx.Grid->SetBorderStyle(C.Border ? Controls::bsSingle : Controls::bsNone);
+        ProcessMessages();
+        auto Pic = GrabControl(Fx.Grid);
+        const TRect Footer = Fx.Grid->GetFooterRect();
+        int Black = 0;
+        for (int X = Footer.Left + 1; X < Footer.Right - 1; ++X)
+            Black += Fx.GrabPixel(*Pic, X, Footer.Top) == 0 ? 1 : 0;
+        EXPECT_EQ(Black, C.Framed ? Footer.Width() - 2 : 0);
+    }
 }
 
 TEST(GridPaint, TitlesIndicatorSelectionAndLines) {

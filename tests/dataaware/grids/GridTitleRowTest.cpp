@@ -102,6 +102,38 @@ TEST(GridTitleGlyphs, AnImageListAndOnCalcTitleImageChooseTheGlyph) {
     Keep(*B, "grid-title-images");
 }
 
+TEST(GridTitleGlyphs, AGroupBandAsksForItsOwnGlyph) {
+    TTitleFixture F;
+    F.Grid->SetUseTFields(false);
+    F.Grid->SetTitleLines(2);
+    F.Grid->Selected()->SetText(u"ID\t4\tNo.\tF\nNAME\t10\tName\tF\tPerson\nCITY\t10\tTown\tF\tPerson\n");
+    F.Grid->LayoutChanged();
+    TImageList Images(&F.Form);
+    TBitmap Blue(16, 16);
+    Blue.Canvas()->Brush()->SetColor(clBlue);
+    Blue.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    Images.Add(&Blue, nullptr);
+    F.Grid->SetTitleImageList(&Images);
+    int Bands = 0, Titles = 0;
+    F.Grid->OnCalcTitleImage = [&](TObject*, TField*, TdaTitleImageAttributes& A) {
+        ++(A.IsGroupHeader ? Bands : Titles);
+        if (A.IsGroupHeader) A.ImageIndex = 0;
+    };
+    F.Grid->Invalidate();
+    ProcessMessages();
+    auto B = GrabControl(F.Grid);
+    // Each grouped column asks for the band over it and for its own title; the plain one once.
+    EXPECT_GT(Bands, 0);
+    EXPECT_EQ(Titles, 3 * Bands / 2);
+    // The glyph sits at the band's right end, in its upper half; the titles below keep none.
+    TRect City;
+    F.Grid->TitleCellRect(3, 0, City, true);
+    const int BandMiddle = City.Top + City.Height() / 4, TitleMiddle = City.Top + City.Height() * 3 / 4;
+    EXPECT_EQ(RgbOf(*B, City.Right - 3 - 8, BandMiddle), TColorRef(ColorToRGB(clBlue)));
+    EXPECT_NE(RgbOf(*B, City.Right - 3 - 8, TitleMiddle), TColorRef(ColorToRGB(clBlue)));
+    Keep(*B, "grid-group-band-glyph");
+}
+
 TEST(GridSearchRow, TypingSearchesTheColumnAndLeavingKeepsTheText) {
     TTitleFixture F;
     F.Grid->SetShowSearchRow(true);

@@ -50,3 +50,84 @@ TEST_P(MaskedCell, TypedDigitsAreStored) {
         EXPECT_EQ(DS->FieldByName(C.FieldName)->AsString(), C.Stored) << "read back from the store";
     }
 }
+
+namespace masked {
+
+// A dataset of the library's own kind: it keeps picture masks, and defines CODE's picture itself.
+class TdaTable : public TMemDataSet {
+    DECLARE_CLASS(TdaTable, TMemDataSet)
+public:
+    explicit TdaTable(TComponent* AOwner) : TMemDataSet(AOwner) {}
+    TStringList Masks;
+    TStringList* PictureMasks() { return &Masks; }
+    void GetVariableWithParams(const String& Name, const Variant& Field, Variant& Value) {
+        if (Name == u"GetDBPicture" && Field.AsString() == u"CODE") Value = u"##-##";
+    }
+
+private:
+    static void Published(TPublisher<TdaTable>& P) {
+        P.Property(u"PictureMasks", &TdaTable::PictureMasks);
+        P.Method(u"GetVariableWithParams", &TdaTable::GetVariableWithParams);
+    }
+};
+
+struct TTableGrid {
+    TForm Form{nullptr};
+    TdaTable* Table = new TdaTable(&Form);
+    TDataSource* Source = new TDataSource(&Form);
+    TdaDBGrid* Grid = new TdaDBGrid(&Form);
+
+    TTableGrid() {
+        Form.SetBounds(0, 0, 460, 200);
+        Table->FieldDefs().Add(u"NAME", ftString, 20);
+        Table->FieldDefs().Add(u"CODE", ftString, 10);
+        Table->Open();
+        Table->Append();
+        Table->FieldByName(u"NAME")->SetAsString(u"abc");
+        Table->Post();
+        Source->SetDataSet(Table);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 440, 160);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        Grid->SetFocus();
+        ProcessMessages();
+    }
+    // The cell editor's mask once it opens on Field.
+    String EditorMask(const char16_t* Field) {
+        Grid->SetSelectedField(Table->FieldByName(Field));
+        KeyMessages(Grid, VK_F2);
+        ProcessMessages();
+        TdaInplaceEdit* E = Grid->Editor();
+        if (!E || !E->Shown()) return u"<no editor>";
+        const String Mask = E->HavePictureMask() ? E->Picture().PictureMask() : String();
+        KeyMessages(E, VK_ESCAPE);
+        return Mask;
+    }
+};
+
+} // namespace masked
+
+// The grid's mask setters write into the list its editor reads: the dataset's own list when the
+// grid takes its masks from the dataset, else its own.
+TEST(GridMasks, TheSettersWriteIntoTheListTheEditorReads) {
+    masked::TTableGrid Fx;
+    Fx.Grid->SetPictureMask(u"NAME", u"&&&");
+    Fx.Grid->SetPictureAutoFill(u"NAME", false);
+    ASSERT_EQ(Fx.Table->Masks.Count(), 1);
+    EXPECT_EQ(Fx.Table->Masks.Strings(0), u"NAME\t&&&\tF\tT");
+    EXPECT_EQ(Fx.Grid->PictureMasks()->Count(), 0);
+    EXPECT_EQ(Fx.EditorMask(u"NAME"), u"&&&");
+    Fx.Grid->SetPictureMaskFromDataSet(false);
+    Fx.Grid->SetPictureMask(u"NAME", u"###");
+    ASSERT_EQ(Fx.Grid->PictureMasks()->Count(), 1);
+    EXPECT_EQ(Fx.Grid->PictureMasks()->Strings(0), u"NAME\t###\tT\tT");
+    EXPECT_EQ(Fx.EditorMask(u"NAME"), u"###");
+}
+
+// A field's picture that the dataset defines itself reaches the cell editor, as it reaches an edit.
+TEST(GridMasks, TheCellEditorTakesThePictureTheDatasetDefines) {
+    masked::TTableGrid Fx;
+    EXPECT_EQ(Fx.EditorMask(u"CODE"), u"##-##");
+    EXPECT_EQ(Fx.EditorMask(u"NAME"), u"");
+}
