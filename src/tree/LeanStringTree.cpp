@@ -61,7 +61,7 @@ void TCustomLeanStringTree::SetDefaultText(const String& Value) {
 
 Cardinal* TCustomLeanStringTree::WidthSlot(PLeanNode Node) const {
     if (!Node || Node == RootNode()) return nullptr;
-    return reinterpret_cast<Cardinal*>(Node->Data() + FInternalDataOffset);
+    return reinterpret_cast<Cardinal*>(reinterpret_cast<Byte*>(Node) + FInternalDataOffset);
 }
 
 Cardinal TCustomLeanStringTree::CachedTextWidth(PLeanNode Node) const {

@@ -316,6 +316,27 @@ TEST(TreeMouse, LowerEdgeOfARowTracksItsHeight) {
     MouseUpMessage(M.Tree, {150, M.Bottom("e") - 1});
 }
 
+TEST(TreeMouse, TheProgramDecidesWhetherAnyColumnsEdgeTracksTheHeight) {
+    SCREEN_TEST();
+    struct TCase {
+        int X;           // in the fixed column 0 or the scrolling column 1
+        bool Proposal;   // what the handler is offered
+    };
+    for (const TCase& C : {TCase{50, true}, TCase{150, false}}) {
+        SCOPED_TRACE(C.X);
+        TColumnMouse M;
+        std::vector<bool> Offered;
+        M.Tree->OnCanSplitterResizeNode = [&](TBaseLeanTree*, TPoint, PLeanNode, TColumnIndex, bool& Allowed) {
+            Offered.push_back(Allowed);
+            Allowed = true;
+        };
+        MouseDownMessage(M.Tree, {C.X, M.Bottom("d") - 1});
+        EXPECT_EQ(Offered, std::vector<bool>{C.Proposal});
+        EXPECT_TRUE(M.Tree->TreeStates().Contains(tsNodeHeightTrackPending));
+        MouseUpMessage(M.Tree, {C.X, M.Bottom("d") - 1});
+    }
+}
+
 TEST(TreeMouse, ColumnClicksAndDoubleClicks) {
     SCREEN_TEST();
     TColumnMouse M;
