@@ -462,9 +462,10 @@ void TBaseLeanTree::DoCanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnInd
 }
 
 bool TBaseLeanTree::CanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnIndex Column) {
-    // Without columns there is no fixed column whose splitter could resize the node.
+    // Proposed over a fixed column only; the handler decides for every column.
     bool Allowed = TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && Node && Node != FRoot &&
-                   Column >= 0 && Header()->IsValidColumn(Column);
+                   Column >= 0 && Header()->IsValidColumn(Column) &&
+                   Header()->Columns()->Items(Column)->Options().Contains(coFixed);
     DoCanSplitterResizeNode(P, Node, Column, Allowed);
     return Allowed;
 }

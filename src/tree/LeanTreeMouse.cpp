@@ -300,8 +300,7 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
     if (LeftDown && SplitterHit(HitInfo)) {
         PLeanNode Track = Hit.Contains(hiUpperSplitter) ? GetPreviousVisible(Node) : Node;
         const TPoint P = Message.Pos();
-        if (Track && ColumnFixed(Header(), HitInfo.HitColumn) &&
-            CanSplitterResizeNode(P, Track, HitInfo.HitColumn)) {
+        if (Track && CanSplitterResizeNode(P, Track, HitInfo.HitColumn)) {
             FHeightTrackNode = Track;
             FHeightTrackColumn = HitInfo.HitColumn;
             const TRect R = GetDisplayRect(Track, HitInfo.HitColumn, false);
@@ -665,7 +664,6 @@ void TBaseLeanTree::WMSetCursor(TWMSetCursor& Message) {
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
     TCursor NewCursor = Cursor();
     if (TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && SplitterHit(HitInfo) &&
-        ColumnFixed(Header(), HitInfo.HitColumn) &&
         CanSplitterResizeNode(P,
                               HitInfo.HitPositions.Contains(hiUpperSplitter)
                                   ? GetPreviousVisible(HitInfo.HitNode)
