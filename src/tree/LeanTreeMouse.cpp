@@ -358,10 +358,12 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
         if (Clear && Reduce) {
             // Down to the clicked node.
             const bool Many = FSelectionCount > 1;
+            // One change notice for the whole step, not one for the clearing and one for the node.
             if (Many || !Node->States.Contains(vsSelected)) {
-                ClearSelection();
-                AddToSelection(Node);
-                if (Many) Invalidate();
+                ClearSelectionCore();
+                MergeIntoSelection(Node, false);
+                Invalidate();
+                Change(Many ? nullptr : Node);
             }
         } else if (Clear) {
             ClearSelection();
@@ -577,10 +579,9 @@ void TBaseLeanTree::RunNodeDrag(TPoint P) {
         InvalidateNode(FCurrentHotNode);
         FCurrentHotNode = nullptr;
     }
+    // The dragged focused node joins the selection quietly: the drag is no selection change.
     if (FFocusedNode && !FFocusedNode->States.Contains(vsSelected)) {
-        BeginUpdate();
-        AddToSelection(FFocusedNode);
-        EndUpdate();
+        MergeIntoSelection(FFocusedNode, false);
         InvalidateNode(FFocusedNode);
     }
     if (HandleAllocated()) Update();

@@ -316,6 +316,32 @@ TEST(TreeMouse, LowerEdgeOfARowTracksItsHeight) {
     MouseUpMessage(M.Tree, {150, M.Bottom("e") - 1});
 }
 
+TEST(TreeMouse, AClickReducingTheSelectionTellsTheProgramOnce) {
+    SCREEN_TEST();
+    struct TCase {
+        std::vector<std::string> Selected;
+        std::vector<std::string> Changes; // the selection at each change notice
+    };
+    const TCase Cases[] = {
+        {{"d", "e", "f"}, {"e"}}, // down to the clicked one, in one notice
+        {{"e"}, {}},              // already the only one: nothing changes
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Selected.size());
+        TMouse M;
+        auto* Options = M.Tree->TreeOptions();
+        Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+        M.Tree->SetFocusedNode(M["d"]);
+        for (const std::string& Name : C.Selected)
+            M.Tree->SetNodeSelected(M[Name], true);
+        std::vector<std::string> Changes;
+        M.Tree->OnChange = [&](TBaseLeanTree*, PLeanNode) { Changes.push_back(M.Selected()); };
+        ClickMessages(M.Tree, M.Label("e"));
+        EXPECT_EQ(M.Selected(), "e");
+        EXPECT_EQ(Changes, C.Changes);
+    }
+}
+
 TEST(TreeMouse, TheProgramDecidesWhetherAnyColumnsEdgeTracksTheHeight) {
     SCREEN_TEST();
     struct TCase {
