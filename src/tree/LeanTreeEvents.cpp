@@ -572,10 +572,11 @@ void TBaseLeanTree::PlaceEditor() {
     int ColumnLeft = 0, ColumnRight = 0;
     if (TreeOptions()->MiscOptions().Contains(toGridExtensions)) {
         // Left-aligned text runs on to the cell's right edge, other text from its left edge.
-        TAlignment Alignment = Header()->IsValidColumn(FEditColumn)
-                                   ? Header()->Columns()->Items(FEditColumn)->Alignment()
-                                   : FAlignment;
-        if (UseRightToLeftAlignment()) Alignment = Mirrored(Alignment);
+        // Mirrored by the edit column's own direction, as its text is drawn.
+        const TLeanTreeColumn* Column =
+            Header()->IsValidColumn(FEditColumn) ? Header()->Columns()->Items(FEditColumn) : nullptr;
+        TAlignment Alignment = Column ? Column->Alignment() : FAlignment;
+        if ((Column ? Column->BiDiMode() : BiDiMode()) != bdLeftToRight) Alignment = Mirrored(Alignment);
         if (!Header()->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
             ColumnLeft = 0;
             ColumnRight = std::max(ClientWidth(), static_cast<int>(FRangeX));
