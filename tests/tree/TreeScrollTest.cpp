@@ -194,6 +194,26 @@ TEST(TreeScroll, HorizontalScrollBarCodesFollowTheReadingDirection) {
     EXPECT_EQ(S.Tree->EffectiveOffsetX(), 70);
 }
 
+TEST(TreeScroll, ANewReadingDirectionKeepsTheHorizontalOffset) {
+    SCREEN_TEST();
+    for (int Offset : {-50, 0}) {
+        SCOPED_TRACE(Offset);
+        TScrolling S;
+        S.Tree->SetBounds(0, 0, 300, 120);
+        S.Tree->SetBorderStyle(Controls::bsNone);
+        for (int I = 0; I < 3; ++I)
+            S.Tree->Header()->Columns()->Add()->SetWidth(200);
+        S.Tree->UpdateScrollBars(false);
+        S.Tree->SetOffsetX(Offset);
+        S.Scrolls.clear();
+        S.Tree->SetBiDiMode(bdRightToLeft);
+        // The same distance from the far end: 600 px of content in a client of W.
+        EXPECT_EQ(S.Tree->OffsetX(), Offset);
+        EXPECT_EQ(S.Tree->EffectiveOffsetX(), 600 - S.ClientW() + Offset);
+        EXPECT_TRUE(S.Scrolls.empty());
+    }
+}
+
 TEST(TreeScroll, ReadingDirectionReachesTheColumns) {
     SCREEN_TEST();
     TScrolling S;
