@@ -273,6 +273,8 @@ public:
     void QueryCanResizeColumn(TPoint P, TColumnIndex Column, bool& Allowed);
     // As ColumnFromPosition, also giving the column's left and right edge.
     TColumnIndex ColumnAndEdgesAt(TPoint P, int& Left, int& Right, bool Relative = true) const;
+    // The same for a point where the columns are laid out, the first starting at Start.
+    TColumnIndex ColumnAndEdgesFrom(TPoint P, int Start, int& Left, int& Right) const;
 
     void SaveToStream(TStream* Stream) const;
     void LoadFromStream(TStream* Stream, int Version);

@@ -55,7 +55,8 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
     R.Right = std::min(R.Right, TotalWidth());
     R.Bottom = std::min(R.Bottom, FHeader->Height());
     if (R.IsEmpty()) return;
-    const TColumnIndex First = ColumnFromPosition(TPoint{R.Left, 0}, false);
+    int FirstLeft = 0, FirstRight = 0;
+    const TColumnIndex First = ColumnAndEdgesFrom(TPoint{R.Left, 0}, 0, FirstLeft, FirstRight);
     if (First < 0) return;
     // In a bevelled tree an auto-sized header's last column runs into the bevel: it has no
     // right border of its own, unless thick buttons draw every border.
