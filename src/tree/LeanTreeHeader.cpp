@@ -1141,8 +1141,14 @@ void TLTHeader::ScaleHeader(int M, int D) {
     SetHeight(MulDiv(FHeight, M, D));
 }
 
+void TLTHeader::TreeWindowCreated() {
+    if (std::exchange(FFontGrowPending, false)) HeaderFontChanged();
+}
+
 void TLTHeader::HeaderFontChanged() {
-    if (FOwner && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale) && TreeHasWindow()) {
+    // The text is measured on the tree's canvas, which needs its window.
+    FFontGrowPending = !TreeHasWindow();
+    if (FOwner && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale) && !FFontGrowPending) {
         TCanvas* C = FOwner->Canvas();
         C->Font()->Assign(FFont.get());
         int Spacing = 0;

@@ -476,6 +476,8 @@ private:
     int FHeight = 19;
     std::unique_ptr<TFont> FFont;
     bool FParentFont = false;
+    // A font changed before the tree had a window: its height is checked once the window comes.
+    bool FFontGrowPending = false;
     TLTHeaderOptions FOptions{hoColumnResize, hoDrag, hoShowSortGlyphs};
     TLTHeaderStyle FStyle = hsThickButtons;
     TColor FBackground = clBtnFace;
@@ -505,6 +507,8 @@ private:
     void ApplySortColumn(TColumnIndex Value);
     void ResortTree();
     void HeaderFontChanged();
+    // Called as the tree's window is made.
+    void TreeWindowCreated();
     void RefreshNonClientArea();
     void ClampMainColumn();
     void ReadHeaderRecord(TStream* Stream);
