@@ -475,6 +475,27 @@ TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
     EXPECT_TRUE(E.Log.empty());
 }
 
+TEST(TreeEditor, AnEditorPlacedOnTheFormEarlyGivesNoCellItsText) {
+    SCREEN_TEST();
+    for (bool OnTree : {false, true}) {
+        SCOPED_TRACE(OnTree);
+        TEditing E;
+        // The program put the link's edit on its form (or on the tree) and typed into it there.
+        auto Early = std::make_shared<TStringEditLink>();
+        Early->Edit()->SetParent(OnTree ? static_cast<TWinControl*>(E.Tree) : &E.Form);
+        Early->Edit()->HandleNeeded();
+        Early->Edit()->SetText(u"early");
+        Early->Edit()->SetModified(true);
+        E.Tree->OnCreateEditor = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, TLTEditLinkRef& Link) {
+            Link = Early;
+        };
+        E.StartEdit("a");
+        EXPECT_EQ(E.EditorText(), "a");
+        EXPECT_TRUE(E.Log.empty());
+        EXPECT_EQ(E.Texts[E.Nodes.at("a")], u"a");
+    }
+}
+
 // A click or a double click on the focused node arms the edit only when the tree's own
 // CanEdit agrees: a descendant that refuses a cell keeps it from being edited by the mouse too.
 TEST(TreeEditor, TheMouseStartsAnEditOnlyWhereCanEditAgrees) {
