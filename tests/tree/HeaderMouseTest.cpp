@@ -169,6 +169,30 @@ TEST(HeaderMouse, AHeaderFontSetBeforeTheWindowGrowsTheHeader) {
     }
 }
 
+TEST(HeaderMouse, TheOwnerIsOfferedTheWholeHeadersBackground) {
+    SCREEN_TEST();
+    THeaderMouse M;
+    M.H->SetOptions(M.H->Options() + TLTHeaderOptions{hoOwnerDraw});
+    int WholeQueries = 0, ColumnQueries = 0, WholeDraws = 0;
+    M.Tree->OnHeaderDrawQueryElements = [&](TLTHeader*, THeaderPaintInfo& PI, THeaderPaintElements& Elements) {
+        ++(PI.Column ? ColumnQueries : WholeQueries);
+        if (!PI.Column) Elements.Include(hpeBackground);
+    };
+    M.Tree->OnAdvancedHeaderDraw = [&](TLTHeader*, THeaderPaintInfo& PI, THeaderPaintElements Elements) {
+        if (PI.Column || !Elements.Contains(hpeBackground)) return;
+        ++WholeDraws;
+        PI.TargetCanvas->Brush()->SetColor(clRed);
+        PI.TargetCanvas->FillRect(PI.PaintRectangle);
+    };
+    M.Form.Show();
+    auto B = GrabTree(M.Tree);
+    EXPECT_GE(WholeQueries, 1);
+    EXPECT_EQ(WholeDraws, WholeQueries);
+    EXPECT_GE(ColumnQueries, 3);
+    // Right of the three columns the header shows what the owner drew.
+    EXPECT_EQ(B->Canvas()->Pixels(250, 2 + M.H->Height() / 2), TColor(ColorToRGB(clRed)));
+}
+
 TEST(HeaderMouse, DraggingAColumnMovesIt) {
     SCREEN_TEST();
     struct TCase {
