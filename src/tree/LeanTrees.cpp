@@ -189,7 +189,8 @@ TBaseLeanTree* TBaseLeanTree::TreeFromNode(PLeanNode Node) {
     while (Node->PrevSibling != Node) {
         PLeanNode Parent = Node->Parent;
         if (!Parent) return nullptr;
-        const bool Linked = Node->PrevSibling ? Node->PrevSibling->NextSibling == Node : Parent->FirstChild == Node;
+        const bool Linked =
+            Node->PrevSibling ? Node->PrevSibling->NextSibling == Node : Parent->FirstChild == Node;
         if (!Linked) return nullptr;
         Node = Parent;
     }

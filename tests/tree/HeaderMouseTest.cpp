@@ -123,9 +123,9 @@ TEST(HeaderMouse, ReadFromTheRightAColumnsLeftEdgeChangesItsWidth) {
         std::vector<int> Widths;
     };
     const TCase Cases[] = {
-        {bdRightToLeft, 0, -35, {95, 60, 60}},  // column 0's left edge, 35 to the left
-        {bdRightToLeft, 60, 40, {60, 80, 60}},  // column 1's left edge, 20 to the left
-        {bdLeftToRight, 60, 80, {80, 60, 60}},  // column 0's right edge, 20 to the right
+        {bdRightToLeft, 0, -35, {95, 60, 60}}, // column 0's left edge, 35 to the left
+        {bdRightToLeft, 60, 40, {60, 80, 60}}, // column 1's left edge, 20 to the left
+        {bdLeftToRight, 60, 80, {80, 60, 60}}, // column 0's right edge, 20 to the right
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::to_string(C.Mode) + " at " + std::to_string(C.Edge));
@@ -174,7 +174,8 @@ TEST(HeaderMouse, TheOwnerIsOfferedTheWholeHeadersBackground) {
     THeaderMouse M;
     M.H->SetOptions(M.H->Options() + TLTHeaderOptions{hoOwnerDraw});
     int WholeQueries = 0, ColumnQueries = 0, WholeDraws = 0;
-    M.Tree->OnHeaderDrawQueryElements = [&](TLTHeader*, THeaderPaintInfo& PI, THeaderPaintElements& Elements) {
+    M.Tree->OnHeaderDrawQueryElements = [&](TLTHeader*, THeaderPaintInfo& PI,
+                                            THeaderPaintElements& Elements) {
         ++(PI.Column ? ColumnQueries : WholeQueries);
         if (!PI.Column) Elements.Include(hpeBackground);
     };

@@ -345,14 +345,15 @@ TEST(TreeMouse, AClickReducingTheSelectionTellsTheProgramOnce) {
 TEST(TreeMouse, TheProgramDecidesWhetherAnyColumnsEdgeTracksTheHeight) {
     SCREEN_TEST();
     struct TCase {
-        int X;           // in the fixed column 0 or the scrolling column 1
-        bool Proposal;   // what the handler is offered
+        int X;         // in the fixed column 0 or the scrolling column 1
+        bool Proposal; // what the handler is offered
     };
     for (const TCase& C : {TCase{50, true}, TCase{150, false}}) {
         SCOPED_TRACE(C.X);
         TColumnMouse M;
         std::vector<bool> Offered;
-        M.Tree->OnCanSplitterResizeNode = [&](TBaseLeanTree*, TPoint, PLeanNode, TColumnIndex, bool& Allowed) {
+        M.Tree->OnCanSplitterResizeNode = [&](TBaseLeanTree*, TPoint, PLeanNode, TColumnIndex,
+                                              bool& Allowed) {
             Offered.push_back(Allowed);
             Allowed = true;
         };
