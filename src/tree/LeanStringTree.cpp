@@ -61,7 +61,7 @@ void TCustomLeanStringTree::SetDefaultText(const String& Value) {
 
 Cardinal* TCustomLeanStringTree::WidthSlot(PLeanNode Node) const {
     if (!Node || Node == RootNode()) return nullptr;
-    return reinterpret_cast<Cardinal*>(Node->Data() + FInternalDataOffset);
+    return reinterpret_cast<Cardinal*>(reinterpret_cast<Byte*>(Node) + FInternalDataOffset);
 }
 
 Cardinal TCustomLeanStringTree::CachedTextWidth(PLeanNode Node) const {
@@ -302,10 +302,21 @@ void TCustomLeanStringTree::GetTextInfo(PLeanNode Node, TColumnIndex Column, TFo
                                         String& Text) {
     TCanvas* C = MeasureCanvas();
     C->Font()->Assign(AFont);
-    PreparePaintText(Node, C, Column, ttNormal);
+    // Any change OnPaintText makes to the font counts: style and colour as much as size.
+    bool Changed = false;
+    {
+        TFont* CanvasFont = C->Font();
+        TNotifyEvent Old = std::move(CanvasFont->OnChange);
+        CanvasFont->OnChange = [&Changed, &Old](TObject* Sender) {
+            Changed = true;
+            if (Old) Old(Sender);
+        };
+        TScopeExit Restore([CanvasFont, &Old] { CanvasFont->OnChange = std::move(Old); });
+        PreparePaintText(Node, C, Column, ttNormal);
+    }
     if (FTextHeight == 0) UpdateTextMetrics();
     int TextHeight = FTextHeight;
-    if (C->Font()->Height() != AFont->Height() || C->Font()->Name() != AFont->Name()) {
+    if (Changed) {
         AFont->Assign(C->Font());
         TextHeight = C->TextHeight(u"Tg");
     }
@@ -329,9 +340,15 @@ void TCustomLeanStringTree::PrepareTextColors(TCellPaintInfo& PI) {
     }
     const bool FocusedCell = PI.Column == FocusedColumn() || !Header()->UseColumns() ||
                              TreeOptions()->SelectionOptions().Contains(toFullRowSelect);
-    if (PI.PaintOptions.Contains(poDrawSelection) && FocusedCell && PI.Node->States.Contains(vsSelected) &&
-        (Focused() || TreeOptions()->PaintOptions().Contains(toPopupMode)))
+    if (PI.PaintOptions.Contains(poDrawSelection) && FocusedCell && ShowsSelectionText(PI.Node))
         C->Font()->SetColor(Colors()->SelectionTextColor());
+}
+
+bool TCustomLeanStringTree::ShowsSelectionText(PLeanNode Node) {
+    // The drop target on the node is drawn highlighted, whether the tree has the focus or not.
+    const bool Selected = Node->States.Contains(vsSelected);
+    if (Node == DropTargetNode() && (FLastDropMode == dmOnNode || Selected)) return true;
+    return Selected && (Focused() || TreeOptions()->PaintOptions().Contains(toPopupMode));
 }
 
 void TCustomLeanStringTree::PaintNodeContent(TCellPaintInfo& PI) {
@@ -366,7 +383,11 @@ void TCustomLeanStringTree::PaintNormalText(TCellPaintInfo& PI, const String& Te
     Cardinal Format = DT_NOPREFIX;
     String Shown = Text;
     if (PI.Node->States.Contains(vsMultiline)) {
+        // Measuring takes the tree's font: the colours and style prepared for the text come back.
+        TFont Prepared;
+        Prepared.Assign(C->Font());
         const int Height = ComputeNodeHeight(C, PI.Node, PI.Column, Text);
+        C->Font()->Assign(&Prepared);
         PreparePaintText(PI.Node, C, PI.Column, ttNormal);
         if (Disabled) C->Font()->SetColor(Colors()->DisabledColor());
         Format |= AlignmentFlag(PI.Alignment) | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS;
@@ -409,9 +430,7 @@ void TCustomLeanStringTree::DrawCellText(TCellPaintInfo& PI, const String& Text,
 void TCustomLeanStringTree::PaintStaticText(TCellPaintInfo& PI, const String& Text) {
     TCanvas* C = PI.Canvas;
     C->Font()->Assign(Font());
-    const bool Selected = PI.Node->States.Contains(vsSelected) &&
-                          (Focused() || TreeOptions()->PaintOptions().Contains(toPopupMode));
-    if (TreeOptions()->SelectionOptions().Contains(toFullRowSelect) && Selected)
+    if (TreeOptions()->SelectionOptions().Contains(toFullRowSelect) && ShowsSelectionText(PI.Node))
         C->Font()->SetColor(Colors()->SelectionTextColor());
     C->SetTextFlags(0);
     PreparePaintText(PI.Node, C, PI.Column, ttStatic);

@@ -165,6 +165,9 @@ private:
     void UpdateTextMetrics();
     // The canvas text colour of a cell's normal text before OnPaintText.
     void PrepareTextColors(TCellPaintInfo& PaintInfo);
+    // Whether the node's text takes the selection text colour (the drop target's, or a selected
+    // node's while the tree has the focus or pops up).
+    bool ShowsSelectionText(PLeanNode Node);
     void PaintNormalText(TCellPaintInfo& PaintInfo, const String& Text);
     void PaintStaticText(TCellPaintInfo& PaintInfo, const String& Text);
 };

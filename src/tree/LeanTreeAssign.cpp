@@ -140,6 +140,10 @@ bool TBaseLeanTree::UpdateAction(TBasicAction* Action) {
     if (TCustomControl::UpdateAction(Action)) return true;
     auto* Edit = dynamic_cast<TEditAction*>(Action);
     if (!Edit || !Focused()) return false;
+    // A read-only tree answers none of the actions that change it, as ExecuteAction does not.
+    const bool Changes =
+        dynamic_cast<TEditCut*>(Edit) || dynamic_cast<TEditPaste*>(Edit) || dynamic_cast<TEditDelete*>(Edit);
+    if (Changes && TreeOptions()->MiscOptions().Contains(toReadOnly)) return false;
     if (dynamic_cast<TEditCut*>(Edit) || dynamic_cast<TEditCopy*>(Edit) || dynamic_cast<TEditDelete*>(Edit)) {
         Edit->SetEnabled(FSelectionCount > 0 &&
                          (dynamic_cast<TEditDelete*>(Edit) || FClipboardFormats->Count() > 0));

@@ -408,6 +408,7 @@ void TBaseLeanTree::CreateWnd() {
     UpdateThemeState();
     BuildButtonAndLineImages(true, true);
     UpdateDropTargetRegistration();
+    Header()->TreeWindowCreated();
     // The worker reports to the window it was given: a validation halted for the old window,
     // or queued before there was one, is queued again for this one.
     if (FStates.Contains(tsValidationNeeded) && FUpdateCount == 0) StartCacheValidation();

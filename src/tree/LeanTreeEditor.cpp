@@ -204,6 +204,9 @@ TStringEditLink::~TStringEditLink() {
 bool TStringEditLink::PrepareEdit(TBaseLeanTree* Tree, PLeanNode Node, TColumnIndex Column) {
     auto* StringTree = dynamic_cast<TCustomLeanStringTree*>(Tree);
     if (!StringTree || !FEdit || FStopping) return false;
+    // What an earlier window of the edit holds belongs to no cell: it must not reach this node
+    // when that window goes below.
+    FEdit->SetModified(false);
     FTree = StringTree;
     FNode = Node;
     FColumn = Column;

@@ -462,9 +462,10 @@ void TBaseLeanTree::DoCanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnInd
 }
 
 bool TBaseLeanTree::CanSplitterResizeNode(TPoint P, PLeanNode Node, TColumnIndex Column) {
-    // Without columns there is no fixed column whose splitter could resize the node.
+    // Proposed over a fixed column only; the handler decides for every column.
     bool Allowed = TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && Node && Node != FRoot &&
-                   Column >= 0 && Header()->IsValidColumn(Column);
+                   Column >= 0 && Header()->IsValidColumn(Column) &&
+                   Header()->Columns()->Items(Column)->Options().Contains(coFixed);
     DoCanSplitterResizeNode(P, Node, Column, Allowed);
     return Allowed;
 }
@@ -571,10 +572,11 @@ void TBaseLeanTree::PlaceEditor() {
     int ColumnLeft = 0, ColumnRight = 0;
     if (TreeOptions()->MiscOptions().Contains(toGridExtensions)) {
         // Left-aligned text runs on to the cell's right edge, other text from its left edge.
-        TAlignment Alignment = Header()->IsValidColumn(FEditColumn)
-                                   ? Header()->Columns()->Items(FEditColumn)->Alignment()
-                                   : FAlignment;
-        if (UseRightToLeftAlignment()) Alignment = Mirrored(Alignment);
+        // Mirrored by the edit column's own direction, as its text is drawn.
+        const TLeanTreeColumn* Column =
+            Header()->IsValidColumn(FEditColumn) ? Header()->Columns()->Items(FEditColumn) : nullptr;
+        TAlignment Alignment = Column ? Column->Alignment() : FAlignment;
+        if ((Column ? Column->BiDiMode() : BiDiMode()) != bdLeftToRight) Alignment = Mirrored(Alignment);
         if (!Header()->ColumnBounds(FEditColumn, ColumnLeft, ColumnRight)) {
             ColumnLeft = 0;
             ColumnRight = std::max(ClientWidth(), static_cast<int>(FRangeX));

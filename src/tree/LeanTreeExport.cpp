@@ -413,7 +413,7 @@ AnsiString TCustomLeanStringTree::ContentToHTML(TVSTTextSourceType Source, const
         for (TLeanTreeColumn* Column : Columns) {
             DoBeforeColumnExport(etHTML, Column);
             Buffer.Add("<th height=\"" + Dec(Header()->Height()) + "px\"");
-            TAlignment A = Column->CaptionAlignment();
+            TAlignment A = Column->EffectiveCaptionAlignment();
             if (Column->UseRightToLeftReading()) {
                 Buffer.Add(" dir=\"rtl\"");
                 A = Mirrored(A);
@@ -513,7 +513,7 @@ AnsiString TCustomLeanStringTree::ContentToRTF(TVSTTextSourceType Source) {
         W.Body.Add("\\pard\\intbl");
         for (TLeanTreeColumn* Column : Columns) {
             DoBeforeColumnExport(etRTF, Column);
-            TAlignment A = Column->CaptionAlignment();
+            TAlignment A = Column->EffectiveCaptionAlignment();
             if (Column->UseRightToLeftReading()) A = Mirrored(A);
             W.Body.Add(A == taRightJustify ? "\\qr" : A == taCenter ? "\\qc" : "\\ql");
             W.Text(Column->Text(), Header()->Font());

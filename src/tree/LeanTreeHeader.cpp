@@ -740,14 +740,21 @@ TColumnIndex TLeanTreeColumns::ColumnFromPosition(TPoint P, bool Relative) const
 TColumnIndex TLeanTreeColumns::ColumnAndEdgesAt(TPoint P, int& Left, int& Right, bool Relative) const {
     Left = Right = 0;
     TBaseLeanTree* T = FHeader ? FHeader->Treeview() : nullptr;
-    if (P.X < 0 || P.Y < 0 || (T && P.Y > T->Height())) return ColumnNotFound;
-    int Sum = 0;
-    // A point of the window: past the fixed columns the view's scrolling counts, and right to
-    // left the shift of narrow columns to the window's right edge.
-    if (Relative && T) {
-        if (P.X >= GetVisibleFixedWidth()) Sum = -T->EffectiveOffsetX();
-        Sum += T->RightToLeftOffset();
+    int Start = 0;
+    // A point of the window: past the fixed columns the view's scrolling counts. Right to left
+    // narrow columns are shown shifted to the window's right edge, also for a point of the tree.
+    if (T) {
+        if (Relative && P.X >= GetVisibleFixedWidth()) Start = -T->EffectiveOffsetX();
+        Start += T->RightToLeftOffset();
     }
+    return ColumnAndEdgesFrom(P, Start, Left, Right);
+}
+
+TColumnIndex TLeanTreeColumns::ColumnAndEdgesFrom(TPoint P, int Start, int& Left, int& Right) const {
+    Left = Right = 0;
+    TBaseLeanTree* T = FHeader ? FHeader->Treeview() : nullptr;
+    if (P.X < 0 || P.Y < 0 || (T && P.Y > T->Height())) return ColumnNotFound;
+    int Sum = Start;
     for (TColumnIndex Index : FPositionToIndex) {
         const TLeanTreeColumn* C = Items(Index);
         if (!C->FOptions.Contains(coVisible)) continue;
@@ -1134,8 +1141,14 @@ void TLTHeader::ScaleHeader(int M, int D) {
     SetHeight(MulDiv(FHeight, M, D));
 }
 
+void TLTHeader::TreeWindowCreated() {
+    if (std::exchange(FFontGrowPending, false)) HeaderFontChanged();
+}
+
 void TLTHeader::HeaderFontChanged() {
-    if (FOwner && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale) && TreeHasWindow()) {
+    // The text is measured on the tree's canvas, which needs its window.
+    FFontGrowPending = !TreeHasWindow();
+    if (FOwner && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale) && !FFontGrowPending) {
         TCanvas* C = FOwner->Canvas();
         C->Font()->Assign(FFont.get());
         int Spacing = 0;

@@ -273,6 +273,8 @@ public:
     void QueryCanResizeColumn(TPoint P, TColumnIndex Column, bool& Allowed);
     // As ColumnFromPosition, also giving the column's left and right edge.
     TColumnIndex ColumnAndEdgesAt(TPoint P, int& Left, int& Right, bool Relative = true) const;
+    // The same for a point where the columns are laid out, the first starting at Start.
+    TColumnIndex ColumnAndEdgesFrom(TPoint P, int Start, int& Left, int& Right) const;
 
     void SaveToStream(TStream* Stream) const;
     void LoadFromStream(TStream* Stream, int Version);
@@ -474,6 +476,8 @@ private:
     int FHeight = 19;
     std::unique_ptr<TFont> FFont;
     bool FParentFont = false;
+    // A font changed before the tree had a window: its height is checked once the window comes.
+    bool FFontGrowPending = false;
     TLTHeaderOptions FOptions{hoColumnResize, hoDrag, hoShowSortGlyphs};
     TLTHeaderStyle FStyle = hsThickButtons;
     TColor FBackground = clBtnFace;
@@ -503,6 +507,8 @@ private:
     void ApplySortColumn(TColumnIndex Value);
     void ResortTree();
     void HeaderFontChanged();
+    // Called as the tree's window is made.
+    void TreeWindowCreated();
     void RefreshNonClientArea();
     void ClampMainColumn();
     void ReadHeaderRecord(TStream* Stream);

@@ -129,6 +129,23 @@ bool TLTHeader::FindSplitterColumn(TPoint P) {
     if (!UseColumns() || !FOwner) return false;
     const int FixedWidth = C->GetVisibleFixedWidth();
     const auto& Map = C->PositionToIndex();
+    if (FOwner->UseRightToLeftAlignment()) {
+        // Read from the right a column is sized by its left edge, from the first position on; the
+        // hit zone leans to the left and the tracking counts from the column's right edge.
+        for (TColumnIndex Index : Map) {
+            TLeanTreeColumn* Column = C->Items(Index);
+            if (!Column->Options().Contains(coVisible)) continue;
+            int X = 0, Right = 0;
+            C->GetColumnBounds(Index, X, Right);
+            if (!Column->Options().Contains(coFixed) && P.X <= FixedWidth) continue;
+            if (X - 5 < P.X && P.X < X + 3 && C->CanResizeAtSplitter(P, Index)) {
+                C->FTrackIndex = Index;
+                FTrackPoint = {Right, P.Y};
+                return true;
+            }
+        }
+        return false;
+    }
     // Right edges from the last position to the first; the hit zone leans to the right.
     for (auto It = Map.rbegin(); It != Map.rend(); ++It) {
         TLeanTreeColumn* Column = C->Items(*It);
@@ -313,8 +330,10 @@ bool TLTHeader::HandleHeaderMouseMove(TMessage& Message) {
         if (T->OnColumnWidthTracking) T->OnColumnWidthTracking(this, Track, Shift, FTrackPoint, P, Allowed);
         if (Allowed && C->IsValidColumn(Track)) {
             TLeanTreeColumn* Column = C->Items(Track);
-            const int NewWidth = P.X - FTrackPoint.X;
-            const TColumnIndex Neighbour = C->GetNextVisibleColumn(Track);
+            const bool RightToLeft = T->UseRightToLeftAlignment();
+            const int NewWidth = RightToLeft ? FTrackPoint.X - P.X : P.X - FTrackPoint.X;
+            const TColumnIndex Neighbour =
+                RightToLeft ? C->GetPreviousVisibleColumn(Track) : C->GetNextVisibleColumn(Track);
             if (FOptions.Contains(hoAutoResize) && Track == FAutoSizeIndex && C->IsValidColumn(Neighbour) &&
                 C->Items(Neighbour)->Options().Contains(coResizable) && NewWidth > Column->MinWidth() &&
                 NewWidth < Column->MaxWidth()) {

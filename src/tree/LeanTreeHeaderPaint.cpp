@@ -40,10 +40,24 @@ void TLTHeader::PaintHeader(TCanvas* Canvas, const TRect& R, int HOffset) {
 void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int RTLOffset) {
     if (R.IsEmpty() || !FHeader) return;
     Canvas->Font()->Assign(FHeader->Font());
-    // The background of the strip, also right of the last column.
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(FHeader->Background());
-    Canvas->FillRect(TRect{Target.X, Target.Y, Target.X + R.Width(), Target.Y + FHeader->Height()});
+    // The background of the strip, also right of the last column: the owner may draw it, asked
+    // once for the whole strip (no column).
+    TBaseLeanTree* Tree = FHeader->Treeview();
+    const TRect Strip{Target.X, Target.Y, Target.X + R.Width(), Target.Y + FHeader->Height()};
+    const bool Advanced = FHeader->Options().Contains(hoOwnerDraw) && Tree && Tree->OnAdvancedHeaderDraw &&
+                          Tree->OnHeaderDrawQueryElements;
+    THeaderPaintInfo Whole;
+    Whole.TargetCanvas = Canvas;
+    Whole.PaintRectangle = Strip;
+    THeaderPaintElements Elements;
+    if (Advanced) Tree->DoHeaderDrawQueryElements(Whole, Elements);
+    if (Elements.Contains(hpeBackground)) {
+        Tree->DoAdvancedHeaderDraw(Whole, {hpeBackground});
+    } else {
+        Canvas->Brush()->SetStyle(bsSolid);
+        Canvas->Brush()->SetColor(FHeader->Background());
+        Canvas->FillRect(Strip);
+    }
     // The columns lie RTLOffset right of where R puts them: the area shows their strip from
     // that far left, and an area that starts left of the first column starts it further in.
     const int AreaLeft = Target.X, AreaRight = Target.X + R.Width();
@@ -55,7 +69,8 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
     R.Right = std::min(R.Right, TotalWidth());
     R.Bottom = std::min(R.Bottom, FHeader->Height());
     if (R.IsEmpty()) return;
-    const TColumnIndex First = ColumnFromPosition(TPoint{R.Left, 0}, false);
+    int FirstLeft = 0, FirstRight = 0;
+    const TColumnIndex First = ColumnAndEdgesFrom(TPoint{R.Left, 0}, 0, FirstLeft, FirstRight);
     if (First < 0) return;
     // In a bevelled tree an auto-sized header's last column runs into the bevel: it has no
     // right border of its own, unless thick buttons draw every border.

@@ -107,10 +107,9 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
             break;
         }
         if (GridExtensions && !Shift.Contains(ssCtrl)) Target = nullptr;
+        // Through the setter: it tells the program and scrolls the column into view.
         if (GridExtensions && !Selection.Contains(toFullRowSelect) && Column != FFocusedColumn) {
-            InvalidateColumn(FFocusedColumn);
-            FFocusedColumn = Column;
-            InvalidateColumn(Column);
+            SetFocusedColumn(Column);
             if (FFocusedNode) InvalidateNode(FFocusedNode);
         }
         break;
@@ -164,7 +163,7 @@ void TBaseLeanTree::HandleNavigationKey(Word CharCode, TShiftState Shift) {
     case VK_LEFT:
     case VK_RIGHT: {
         const bool Left = CharCode == VK_LEFT;
-        const int Direction = UseRightToLeftReading() ? -1 : 1;
+        const int Direction = UseRightToLeftAlignment() ? -1 : 1;
         if (Shift.Contains(ssCtrl)) {
             SetOffsetX(FOffsetX + (Left ? Direction : -Direction) * Header()->Columns()->GetScrollWidth());
             break;

@@ -300,8 +300,7 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
     if (LeftDown && SplitterHit(HitInfo)) {
         PLeanNode Track = Hit.Contains(hiUpperSplitter) ? GetPreviousVisible(Node) : Node;
         const TPoint P = Message.Pos();
-        if (Track && ColumnFixed(Header(), HitInfo.HitColumn) &&
-            CanSplitterResizeNode(P, Track, HitInfo.HitColumn)) {
+        if (Track && CanSplitterResizeNode(P, Track, HitInfo.HitColumn)) {
             FHeightTrackNode = Track;
             FHeightTrackColumn = HitInfo.HitColumn;
             const TRect R = GetDisplayRect(Track, HitInfo.HitColumn, false);
@@ -359,10 +358,12 @@ void TBaseLeanTree::ProcessButtonDown(TWMMouse& Message, const THitInfo& GivenHi
         if (Clear && Reduce) {
             // Down to the clicked node.
             const bool Many = FSelectionCount > 1;
+            // One change notice for the whole step, not one for the clearing and one for the node.
             if (Many || !Node->States.Contains(vsSelected)) {
-                ClearSelection();
-                AddToSelection(Node);
-                if (Many) Invalidate();
+                ClearSelectionCore();
+                MergeIntoSelection(Node, false);
+                Invalidate();
+                Change(Many ? nullptr : Node);
             }
         } else if (Clear) {
             ClearSelection();
@@ -578,10 +579,9 @@ void TBaseLeanTree::RunNodeDrag(TPoint P) {
         InvalidateNode(FCurrentHotNode);
         FCurrentHotNode = nullptr;
     }
+    // The dragged focused node joins the selection quietly: the drag is no selection change.
     if (FFocusedNode && !FFocusedNode->States.Contains(vsSelected)) {
-        BeginUpdate();
-        AddToSelection(FFocusedNode);
-        EndUpdate();
+        MergeIntoSelection(FFocusedNode, false);
         InvalidateNode(FFocusedNode);
     }
     if (HandleAllocated()) Update();
@@ -665,7 +665,6 @@ void TBaseLeanTree::WMSetCursor(TWMSetCursor& Message) {
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
     TCursor NewCursor = Cursor();
     if (TreeOptions()->MiscOptions().Contains(toNodeHeightResize) && SplitterHit(HitInfo) &&
-        ColumnFixed(Header(), HitInfo.HitColumn) &&
         CanSplitterResizeNode(P,
                               HitInfo.HitPositions.Contains(hiUpperSplitter)
                                   ? GetPreviousVisible(HitInfo.HitNode)

@@ -1105,6 +1105,8 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
             PI.Node = Node;
             const TRect R{0, 0, RowWidth, H};
             int VAlign = 0, ButtonY = 0;
+            // The row's alignment asks about the main column's images, whatever cell came last.
+            PI.Column = UseColumns ? Header()->MainColumn() : ColumnNone;
             FetchCellImage(PI, ikNormal, iiNormal, Images());
             FetchCellImage(PI, ikState, iiState, StateImages());
             ComputeNodeAlignment(Node, H, PI.ImageInfo[iiNormal].Index >= 0, PI.ImageInfo[iiState].Index >= 0,
@@ -1184,8 +1186,15 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                             if (Options.Contains(poGridLines) && Paint.Contains(toShowHorzGridLines)) {
                                 PI.Canvas->Font()->SetColor(FColors->GridLineColor());
                                 int Start = PI.CellRect.Left;
-                                if (IsMain && FLineMode == lmBands) Start += IndentOf(Levels);
-                                DrawHorzLinePixels(PI, Start, PI.CellRect.Bottom - 1, PI.CellRect.Right - 1);
+                                int End = PI.CellRect.Right - 1;
+                                // The bands leave the indentation free, on the side it is on.
+                                if (IsMain && FLineMode == lmBands) {
+                                    if (PI.BidiMode != bdLeftToRight)
+                                        End -= IndentOf(Levels);
+                                    else
+                                        Start += IndentOf(Levels);
+                                }
+                                DrawHorzLinePixels(PI, Start, PI.CellRect.Bottom - 1, End);
                                 --PI.CellRect.Bottom;
                                 --PI.ContentRect.Bottom;
                             }
@@ -1193,7 +1202,11 @@ void TBaseLeanTree::PaintTree(TCanvas* TargetCanvas, TRect Window, TPoint Target
                                 Paint.Contains(toShowVertGridLines)) {
                                 const bool LastAutoSized = Header()->Options().Contains(hoAutoResize) &&
                                                            Column == Columns->GetLastVisibleColumn();
-                                if (!LastAutoSized) {
+                                // Read from the right, an empty cell spans into its neighbour:
+                                // no line between them.
+                                const bool EmptyFromTheRight =
+                                    PI.BidiMode != bdLeftToRight && DoGetCellIsEmpty(Node, Column);
+                                if (!LastAutoSized && !EmptyFromTheRight) {
                                     PI.Canvas->Font()->SetColor(FColors->GridLineColor());
                                     DrawVertLinePixels(PI, PI.CellRect.Top, PI.CellRect.Right - 1,
                                                        PI.CellRect.Bottom - 1);

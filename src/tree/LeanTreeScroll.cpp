@@ -439,13 +439,12 @@ int TBaseLeanTree::EffectiveOffsetFor(int OffsetX) const {
 }
 
 void TBaseLeanTree::CMBiDiModeChanged(TMessage& Message) {
-    // Columns that follow the tree take the mode over; the content starts at its leading edge.
+    // Columns that follow the tree take the mode over; the offset stays, counted from the new side.
     for (int I = 0; I < Header()->Columns()->Count(); ++I)
         Header()->Columns()->Items(I)->ParentBiDiModeChanged();
     if (TreeOptions()->AutoOptions().Contains(toAutoBidiColumnOrdering))
         Header()->Columns()->ResetPositionOrder(UseRightToLeftAlignment());
-    FOffsetX = 0;
-    FEffectiveOffsetX = EffectiveOffsetFor(0);
+    FEffectiveOffsetX = EffectiveOffsetFor(FOffsetX);
     // The window's style carries the side of the vertical bar: the layer makes the window again.
     TCustomControl::CMBiDiModeChanged(Message);
     UpdateHorizontalScrollBar(false);

@@ -241,8 +241,10 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
             if (Node->ChildCount > 0) {
                 UpdateRanges();
                 UpdateScrollBars(false);
-                // Without a window there is no view to position.
-                if (HandleAllocated() && !FStates.Contains(tsExpanding) && !FStates.Contains(tsPainting)) {
+                // Also before the window exists, on a parent that will give it one: the offset is
+                // kept until it comes. A tree on no parent has no view to position.
+                if ((HandleAllocated() || Parent()) && !FStates.Contains(tsExpanding) &&
+                    !FStates.Contains(tsPainting)) {
                     const bool Expanded = Node->States.Contains(vsExpanded);
                     const bool Above = Paint.Contains(toChildrenAbove);
                     const bool AutoScroll = Auto.Contains(toAutoScrollOnExpand);
@@ -250,8 +252,10 @@ void TBaseLeanTree::ToggleNode(PLeanNode Node) {
                         if (Above) SetOffsetY(FOffsetY - HeightDelta);
                         Invalidate();
                     } else if (Above) {
+                        // The children fit above the node when the space above its row before
+                        // the expansion holds them (the row has moved down by them since).
                         const TRect Row = GetDisplayRect(Node, ColumnNone, false);
-                        if (!AutoScroll || Row.Top - HeightDelta >= 0) {
+                        if (!AutoScroll || Row.Top - HeightDelta >= HeightDelta) {
                             SetOffsetY(FOffsetY - HeightDelta);
                         } else if (static_cast<int>(Node->TotalHeight) <= ClientHeight()) {
                             if (PLeanNode First = GetFirstVisible(Node, true)) SetTopNode(First);

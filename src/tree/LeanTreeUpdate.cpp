@@ -578,8 +578,7 @@ void TBaseLeanTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     int ColumnLeft = 0, ColumnRight = Tree.Right;
     if (Header()->UseColumns()) {
         // The column and its edges where they are laid out, in tree coordinates as X is.
-        HitInfo.HitColumn =
-            Header()->Columns()->ColumnAndEdgesAt(TPoint{X, 0}, ColumnLeft, ColumnRight, false);
+        HitInfo.HitColumn = Header()->Columns()->ColumnAndEdgesFrom(TPoint{X, 0}, 0, ColumnLeft, ColumnRight);
         if (HitInfo.HitNode && HitInfo.HitColumn >= 0 &&
             TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
             SpanHitColumn(HitInfo, ColumnLeft, ColumnRight);

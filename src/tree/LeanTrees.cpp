@@ -184,8 +184,16 @@ bool TBaseLeanTree::ChildrenAbove(bool ConsiderChildrenAbove) const {
 
 TBaseLeanTree* TBaseLeanTree::TreeFromNode(PLeanNode Node) {
     ASSERT_MSG(Node, u"Node must not be nil.");
-    while (Node->PrevSibling != Node)
-        Node = Node->Parent;
+    // A node never attached has no parent; a detached one keeps its old parent but is no longer
+    // in that parent's list. Neither belongs to a tree.
+    while (Node->PrevSibling != Node) {
+        PLeanNode Parent = Node->Parent;
+        if (!Parent) return nullptr;
+        const bool Linked =
+            Node->PrevSibling ? Node->PrevSibling->NextSibling == Node : Parent->FirstChild == Node;
+        if (!Linked) return nullptr;
+        Node = Parent;
+    }
     return reinterpret_cast<TBaseLeanTree*>(Node->Parent);
 }
 
@@ -236,7 +244,8 @@ void TBaseLeanTree::FreeNodeBlock(PLeanNode Node) {
 Cardinal TBaseLeanTree::ReserveInternalDataArea(Cardinal Size) {
     ASSERT_MSG(FRoot->ChildCount == 0, u"Internal data allocation must be done before any node is created.");
     // Areas are multiples of 8 bytes, so that the user data after them holds pointers aligned.
-    const Cardinal Offset = FTotalInternalDataSize;
+    // Counted from the node's start, past its fixed part.
+    const Cardinal Offset = static_cast<Cardinal>(sizeof(TLeanNode)) + FTotalInternalDataSize;
     const std::size_t OldSize = sizeof(TLeanNode) + FTotalInternalDataSize;
     FTotalInternalDataSize += RoundUp8(Size);
     AllocateRoot(OldSize);

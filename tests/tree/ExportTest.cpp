@@ -208,6 +208,37 @@ TEST(ContentExport, HtmlLeavesControlCharactersOut) {
               "SAME\n");
 }
 
+TEST(ContentExport, HeaderCellsAlignAsTheHeaderDrawsTheirCaptions) {
+    struct TCase {
+        bool UseCaptionAlignment;
+        const char* Html;
+        const char* Rtf;
+    };
+    // The column's text is right-aligned, its caption alignment centred: the caption follows the
+    // column unless the column says otherwise.
+    for (const TCase& C : {TCase{false, "align=right", "\\qr"}, TCase{true, "align=center", "\\qc"}}) {
+        SCOPED_TRACE(C.UseCaptionAlignment);
+        TLeanStringTree Tree{nullptr};
+        TTextTable Table;
+        auto* Column = Tree.Header()->Columns()->Add();
+        Column->SetText(u"Size");
+        Column->SetAlignment(taRightJustify);
+        Column->SetCaptionAlignment(taCenter); // which turns the option on
+        if (!C.UseCaptionAlignment)
+            Column->SetOptions(Column->Options() - TLTColumnOptions{coUseCaptionAlignment});
+        Table.Add(Tree, nullptr, {u"12"});
+        Table.Bind(Tree);
+        const AnsiString Html = Tree.ContentToHTML(tstAll);
+        const auto Th = Html.find("<th");
+        ASSERT_NE(Th, AnsiString::npos);
+        EXPECT_NE(Html.substr(Th, Html.find('>', Th) - Th).find(C.Html), AnsiString::npos) << Html;
+        const AnsiString Rtf = Tree.ContentToRTF(tstAll);
+        const auto Intbl = Rtf.find("\\pard\\intbl");
+        ASSERT_NE(Intbl, AnsiString::npos);
+        EXPECT_EQ(Rtf.compare(Intbl + 11, 3, C.Rtf), 0) << Rtf.substr(Intbl, 40);
+    }
+}
+
 TEST(ContentExport, HtmlReadByAnHtmlParserGivesTheRowsAndCells) {
     TExportFixture F;
     const AnsiString Html = F.Tree.ContentToHTML(tstAll, u"Sketches");

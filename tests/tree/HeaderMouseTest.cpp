@@ -114,6 +114,86 @@ TEST(HeaderMouse, DraggingAColumnEdgeChangesItsWidth) {
     }
 }
 
+TEST(HeaderMouse, ReadFromTheRightAColumnsLeftEdgeChangesItsWidth) {
+    SCREEN_TEST();
+    struct TCase {
+        TBiDiMode Mode;
+        int Edge; // the X pressed, as a distance from the columns' left end
+        int To;   // the X released, likewise
+        std::vector<int> Widths;
+    };
+    const TCase Cases[] = {
+        {bdRightToLeft, 0, -35, {95, 60, 60}}, // column 0's left edge, 35 to the left
+        {bdRightToLeft, 60, 40, {60, 80, 60}}, // column 1's left edge, 20 to the left
+        {bdLeftToRight, 60, 80, {80, 60, 60}}, // column 0's right edge, 20 to the right
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " at " + std::to_string(C.Edge));
+        THeaderMouse M;
+        M.Tree->SetBiDiMode(C.Mode);
+        // The columns end at the client's right edge from the right, start at 0 from the left.
+        const int Start = C.Mode == bdRightToLeft ? M.Tree->ClientWidth() - 180 : 0;
+        M.Down(M.InHeader(Start + C.Edge));
+        M.Move(M.InHeader(Start + C.Edge - 1));
+        M.Move(M.InHeader(Start + C.To));
+        M.Up(M.InHeader(Start + C.To));
+        std::vector<int> Widths;
+        for (int I = 0; I < 3; ++I)
+            Widths.push_back(M.H->Columns()->Items(I)->Width());
+        EXPECT_EQ(Widths, C.Widths);
+    }
+}
+
+TEST(HeaderMouse, AHeaderFontSetBeforeTheWindowGrowsTheHeader) {
+    SCREEN_TEST();
+    for (bool BeforeWindow : {true, false}) {
+        SCOPED_TRACE(BeforeWindow);
+        TForm Form{nullptr};
+        auto* Tree = new TLeanStringTree(&Form);
+        Tree->SetParent(&Form);
+        Tree->SetBounds(0, 0, 300, 150);
+        auto* Options = Tree->TreeOptions();
+        Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoChangeScale});
+        TLTHeader* H = Tree->Header();
+        H->Columns()->Add()->SetWidth(100);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+        const int Height = H->Height();
+        if (BeforeWindow) {
+            ASSERT_FALSE(Tree->HandleAllocated());
+            H->Font()->SetSize(28);
+        }
+        Tree->HandleNeeded();
+        if (!BeforeWindow) H->Font()->SetSize(28);
+        // The text "Q" of 28 points is taller than the header was.
+        EXPECT_GT(H->Height(), Height + 20);
+    }
+}
+
+TEST(HeaderMouse, TheOwnerIsOfferedTheWholeHeadersBackground) {
+    SCREEN_TEST();
+    THeaderMouse M;
+    M.H->SetOptions(M.H->Options() + TLTHeaderOptions{hoOwnerDraw});
+    int WholeQueries = 0, ColumnQueries = 0, WholeDraws = 0;
+    M.Tree->OnHeaderDrawQueryElements = [&](TLTHeader*, THeaderPaintInfo& PI,
+                                            THeaderPaintElements& Elements) {
+        ++(PI.Column ? ColumnQueries : WholeQueries);
+        if (!PI.Column) Elements.Include(hpeBackground);
+    };
+    M.Tree->OnAdvancedHeaderDraw = [&](TLTHeader*, THeaderPaintInfo& PI, THeaderPaintElements Elements) {
+        if (PI.Column || !Elements.Contains(hpeBackground)) return;
+        ++WholeDraws;
+        PI.TargetCanvas->Brush()->SetColor(clRed);
+        PI.TargetCanvas->FillRect(PI.PaintRectangle);
+    };
+    M.Form.Show();
+    auto B = GrabTree(M.Tree);
+    EXPECT_GE(WholeQueries, 1);
+    EXPECT_EQ(WholeDraws, WholeQueries);
+    EXPECT_GE(ColumnQueries, 3);
+    // Right of the three columns the header shows what the owner drew.
+    EXPECT_EQ(B->Canvas()->Pixels(250, 2 + M.H->Height() / 2), TColor(ColorToRGB(clRed)));
+}
+
 TEST(HeaderMouse, DraggingAColumnMovesIt) {
     SCREEN_TEST();
     struct TCase {

@@ -372,6 +372,57 @@ TEST(TreeKeys, KeysMoveBetweenCells) {
     }
 }
 
+TEST(TreeKeys, HomeAndEndInAGridFocusTheColumnThroughItsSetter) {
+    SCREEN_TEST();
+    for (Word Key : {Word(VK_END), Word(VK_RIGHT)}) {
+        SCOPED_TRACE(Key);
+        TKeys K({"a", "b"});
+        TKeyTree& T = *K.Tree;
+        T.SetBorderStyle(Controls::bsNone);
+        for (int I = 0; I < 3; ++I)
+            T.Header()->Columns()->Add()->SetWidth(200);
+        T.Header()->SetMainColumn(0);
+        auto* Options = T.TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toGridExtensions});
+        Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toExtendedFocus});
+        K.Focus("a");
+        T.SetFocusedColumn(1);
+        std::vector<TColumnIndex> Told;
+        T.OnFocusChanged = [&](TBaseLeanTree*, PLeanNode, TColumnIndex Column) { Told.push_back(Column); };
+        KeyMessages(&T, Key);
+        EXPECT_EQ(T.FocusedColumn(), 2);
+        EXPECT_EQ(Told, std::vector<TColumnIndex>{2});
+        // The column, as wide as the client, comes into view at its left edge.
+        EXPECT_EQ(T.GetDisplayRect(K["a"], 2, false).Left, 0);
+    }
+}
+
+TEST(TreeKeys, CtrlArrowsScrollByTheAlignmentNotTheReadingOrder) {
+    SCREEN_TEST();
+    struct TCase {
+        TBiDiMode Mode;
+        int AfterLeft;  // Ctrl+Left from -200
+        int AfterRight; // Ctrl+Right from -200
+    };
+    // Read from the right but aligned from the left, the arrows scroll as from the left.
+    for (const TCase& C : {TCase{bdLeftToRight, 0, -400}, TCase{bdRightToLeftReadingOnly, 0, -400}}) {
+        for (bool Left : {true, false}) {
+            SCOPED_TRACE(int(C.Mode) * 10 + Left);
+            TKeys K({"a"});
+            TKeyTree& T = *K.Tree;
+            T.SetBorderStyle(Controls::bsNone);
+            T.SetBiDiMode(C.Mode);
+            for (int I = 0; I < 3; ++I)
+                T.Header()->Columns()->Add()->SetWidth(200);
+            T.UpdateScrollBars(false);
+            T.SetOffsetX(-200);
+            ASSERT_EQ(T.OffsetX(), -200);
+            KeyMessages(&T, Left ? Word(VK_LEFT) : Word(VK_RIGHT), {ssCtrl});
+            EXPECT_EQ(T.OffsetX(), Left ? C.AfterLeft : C.AfterRight);
+        }
+    }
+}
+
 TEST(TreeKeys, TabSkipsCellsThatRefuseTheFocus) {
     SCREEN_TEST();
     TCellKeys K;

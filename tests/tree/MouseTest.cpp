@@ -316,6 +316,54 @@ TEST(TreeMouse, LowerEdgeOfARowTracksItsHeight) {
     MouseUpMessage(M.Tree, {150, M.Bottom("e") - 1});
 }
 
+TEST(TreeMouse, AClickReducingTheSelectionTellsTheProgramOnce) {
+    SCREEN_TEST();
+    struct TCase {
+        std::vector<std::string> Selected;
+        std::vector<std::string> Changes; // the selection at each change notice
+    };
+    const TCase Cases[] = {
+        {{"d", "e", "f"}, {"e"}}, // down to the clicked one, in one notice
+        {{"e"}, {}},              // already the only one: nothing changes
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Selected.size());
+        TMouse M;
+        auto* Options = M.Tree->TreeOptions();
+        Options->SetSelectionOptions(Options->SelectionOptions() + TLTSelectionOptions{toMultiSelect});
+        M.Tree->SetFocusedNode(M["d"]);
+        for (const std::string& Name : C.Selected)
+            M.Tree->SetNodeSelected(M[Name], true);
+        std::vector<std::string> Changes;
+        M.Tree->OnChange = [&](TBaseLeanTree*, PLeanNode) { Changes.push_back(M.Selected()); };
+        ClickMessages(M.Tree, M.Label("e"));
+        EXPECT_EQ(M.Selected(), "e");
+        EXPECT_EQ(Changes, C.Changes);
+    }
+}
+
+TEST(TreeMouse, TheProgramDecidesWhetherAnyColumnsEdgeTracksTheHeight) {
+    SCREEN_TEST();
+    struct TCase {
+        int X;         // in the fixed column 0 or the scrolling column 1
+        bool Proposal; // what the handler is offered
+    };
+    for (const TCase& C : {TCase{50, true}, TCase{150, false}}) {
+        SCOPED_TRACE(C.X);
+        TColumnMouse M;
+        std::vector<bool> Offered;
+        M.Tree->OnCanSplitterResizeNode = [&](TBaseLeanTree*, TPoint, PLeanNode, TColumnIndex,
+                                              bool& Allowed) {
+            Offered.push_back(Allowed);
+            Allowed = true;
+        };
+        MouseDownMessage(M.Tree, {C.X, M.Bottom("d") - 1});
+        EXPECT_EQ(Offered, std::vector<bool>{C.Proposal});
+        EXPECT_TRUE(M.Tree->TreeStates().Contains(tsNodeHeightTrackPending));
+        MouseUpMessage(M.Tree, {C.X, M.Bottom("d") - 1});
+    }
+}
+
 TEST(TreeMouse, ColumnClicksAndDoubleClicks) {
     SCREEN_TEST();
     TColumnMouse M;

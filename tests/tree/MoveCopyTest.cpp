@@ -35,6 +35,7 @@ struct TKeyTree : TPlainTree {
     // A node's key, and the tree it lies in when that is not this one.
     std::string Name(PLeanNode Node) {
         TBaseLeanTree* Owner = TreeFromNode(Node);
+        if (!Owner) Owner = this; // a node being freed is in no tree any more
         const std::string K = std::to_string(*static_cast<std::int64_t*>(Owner->GetNodeData(Node)));
         return Owner == this ? K : K + "@other";
     }

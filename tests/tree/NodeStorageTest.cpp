@@ -6,10 +6,15 @@
 
 TEST(NodeRecord, IsSixtyFourBytesAndUserDataIsPointerAligned) {
     TTestTree Tree;
-    Tree.ReserveInternalDataArea(3);
-    EXPECT_EQ(Tree.ReserveInternalDataArea(4), 8u) << "areas are rounded to 8 bytes";
+    // Offsets count from the node's start: the first area follows the 64-byte fixed part.
+    const Cardinal First = Tree.ReserveInternalDataArea(3);
+    EXPECT_EQ(First, 64u);
+    EXPECT_EQ(Tree.ReserveInternalDataArea(4), 64u + 8u) << "areas are rounded to 8 bytes";
     Tree.SetNodeDataSize(sizeof(void*));
     PLeanNode Node = Tree.AddChild(nullptr);
+    // An area written at its answered offset leaves the node's own fields alone.
+    std::memset(reinterpret_cast<Byte*>(Node) + First, 0xA5, 3);
+    EXPECT_EQ(Node->Index, 0u);
     void* Data = Tree.GetNodeData(Node);
     EXPECT_EQ(static_cast<Byte*>(Data) - reinterpret_cast<Byte*>(Node), 64 + 16);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Data) % alignof(void*), 0u);
@@ -273,6 +278,30 @@ TEST(NodeStorage, LevelsCountAncestorsBelowTheRoot) {
     EXPECT_EQ(Tree.GetNodeLevel(nullptr), 0u);
     EXPECT_EQ(Tree.GetNodeLevel(Tree.RootNode()), 0u);
     EXPECT_EQ(TBaseLeanTree::TreeFromNode(Nodes["a/b/c"]), &Tree);
+}
+
+TEST(NodeStorage, TreeFromNodeAnswersNoneForANodeWithNoPathToARoot) {
+    // Asked in a child: a walk that follows a missing parent ends the process.
+    const int Code = RunInChild([] {
+        TTestTree Tree;
+        PLeanNode Loose = Tree.AllocateNode();
+        return TBaseLeanTree::TreeFromNode(Loose) == nullptr ? 0 : 1;
+    });
+    EXPECT_EQ(Code, 0);
+
+    // A node removed from its tree keeps its old parent, but no longer belongs to it.
+    TPlainTree Tree;
+    PLeanNode Top = Tree.Add(nullptr, 1);
+    PLeanNode Kept = Tree.Add(Top, 2);
+    PLeanNode Gone = Tree.Add(Top, 3);
+    std::vector<TBaseLeanTree*> Owners;
+    Tree.OnFreeNode = [&](TBaseLeanTree*, PLeanNode Node) {
+        if (Node == Gone) Owners.push_back(TBaseLeanTree::TreeFromNode(Node));
+    };
+    Tree.DeleteNode(Gone);
+    EXPECT_EQ(Owners, std::vector<TBaseLeanTree*>{nullptr});
+    EXPECT_EQ(TBaseLeanTree::TreeFromNode(Kept), &Tree);
+    EXPECT_EQ(TBaseLeanTree::TreeFromNode(Top), &Tree);
 }
 
 TEST(NodeStorage, LazyChildrenComeFromTheEventsOnFirstNeed) {

@@ -299,6 +299,85 @@ TEST(TreeLooks, BandLinesFollowTheGridInsteadOfTreeLines) {
     }
 }
 
+TEST(TreeLooks, BandLinesLeaveTheIndentationFreeOnItsOwnSide) {
+    SCREEN_TEST();
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(int(Mode));
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        T.SetBiDiMode(Mode);
+        T.TreeOptions()->SetPaintOptions({toShowRoot, toShowHorzGridLines});
+        T.SetLineMode(lmBands);
+        T.Colors()->SetColor(ciGridLineColor, clRed);
+        S.Add(nullptr, {u""});
+        auto B = S.Grab();
+        TCanvas* C = B->Canvas();
+        // The row's last pixel row: its one level of indentation lies at the reading start.
+        const TRect Lead = Mode == bdLeftToRight ? TRect{1, 17, 16, 18} : TRect{184, 17, 199, 18};
+        const TRect Trail = Mode == bdLeftToRight ? TRect{184, 17, 199, 18} : TRect{1, 17, 16, 18};
+        EXPECT_EQ(CountColor(C, Lead, clRed), 0);
+        EXPECT_GE(CountColor(C, Trail, clRed), 7);
+    }
+}
+
+TEST(TreeLooks, AnEmptyCellReadFromTheRightHasNoVerticalGridLine) {
+    SCREEN_TEST();
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(int(Mode));
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        T.SetBiDiMode(Mode);
+        for (int I = 0; I < 2; ++I)
+            T.Header()->Columns()->Add()->SetWidth(100);
+        T.TreeOptions()->SetPaintOptions({toShowVertGridLines});
+        T.Colors()->SetColor(ciGridLineColor, clRed);
+        // Column 1's text is empty, and the program calls the cell empty.
+        S.Add(nullptr, {u"Blink", u""});
+        T.OnGetCellIsEmpty = [](TBaseLeanTree*, PLeanNode, TColumnIndex Column, bool& IsEmpty) {
+            IsEmpty = Column == 1;
+        };
+        T.Invalidate();
+        auto B = S.Grab();
+        TCanvas* C = B->Canvas();
+        // The columns fill the window, in their own order: each line along its last pixel column.
+        const int Line0 = 99;
+        const int Line1 = 199;
+        EXPECT_GE(CountColor(C, TRect{Line0, 0, Line0 + 1, 18}, clRed), 8);
+        const int Drawn1 = CountColor(C, TRect{Line1, 0, Line1 + 1, 18}, clRed);
+        if (Mode == bdLeftToRight)
+            EXPECT_GE(Drawn1, 8);
+        else
+            EXPECT_EQ(Drawn1, 0);
+    }
+}
+
+TEST(TreeLooks, EveryRowPlacesItsImageByTheMainColumn) {
+    SCREEN_TEST();
+    TTreeScreen S(200, 120);
+    TScreenTree& T = *S.Tree;
+    T.SetDefaultNodeHeight(32);
+    T.SetImages(S.Images.get());
+    for (int I = 0; I < 2; ++I)
+        T.Header()->Columns()->Add()->SetWidth(100);
+    T.Header()->SetMainColumn(0);
+    // The image is the main column's only: column -1 and 1 show none.
+    T.OnGetImageIndex = [](TBaseLeanTree*, PLeanNode, TLTImageKind Kind, TColumnIndex Column, bool&,
+                           int& Index) {
+        if (Column == 0 && (Kind == ikNormal || Kind == ikSelected)) Index = 0;
+    };
+    for (int I = 0; I < 3; ++I)
+        S.Add(nullptr, {u"", u"x"})->Align = 0;
+    auto B = S.Grab();
+    // Aligned from the row's top, each row's image stands whole at its top: the red square
+    // inside its two-pixel ring at 2..13.
+    for (int Row = 0; Row < 3; ++Row) {
+        const TRect Box =
+            ColorBox(B->Canvas(), TRect{0, Row * 32, 100, Row * 32 + 32}, clRed, TRect{0, 0, 100, 120});
+        EXPECT_EQ(Box.Top - Row * 32, 2) << Row;
+        EXPECT_EQ(Box.Height(), 12) << Row;
+    }
+}
+
 // The window paints its rows straight into its picture, each change only what it marked: after
 // every kind of change the picture is the one a whole new paint gives.
 TEST(TreeLooks, EveryKindOfChangeLeavesThePictureOfAFullRepaint) {

@@ -127,6 +127,28 @@ TEST(RightToLeft, NarrowColumnsShowTheLeftToRightPictureMirrored) {
         << "nothing is written left of the columns";
 }
 
+TEST(RightToLeft, AColumnAtAPointOfTheTreeIsTheOneDrawnThere) {
+    SCREEN_TEST();
+    struct TCase {
+        TBiDiMode Mode;
+        int X;
+        TColumnIndex Column;
+    };
+    // From the right the columns (70, 50, 60 pixels: 2, 1, 0) end at the window's right edge, 300.
+    const TCase Cases[] = {
+        {bdRightToLeft, 130, 2}, {bdRightToLeft, 250, 0}, {bdRightToLeft, 100, ColumnNotFound},
+        {bdLeftToRight, 130, 2}, {bdLeftToRight, 30, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " at " + std::to_string(C.X));
+        TThreeColumns T(C.Mode);
+        TLeanTreeColumns* Columns = T.Tree->Header()->Columns();
+        // Unscrolled, a point of the tree is a point of the window.
+        EXPECT_EQ(Columns->ColumnFromPosition(TPoint{C.X, 5}, false), C.Column);
+        EXPECT_EQ(Columns->ColumnFromPosition(TPoint{C.X, 5}, true), C.Column);
+    }
+}
+
 TEST(RightToLeft, AClickLandsOnTheColumnWhereItIsDrawn) {
     SCREEN_TEST();
     TThreeColumns Left(bdLeftToRight), Right(bdRightToLeft);

@@ -12,6 +12,7 @@ public:
     using TCustomLeanStringTree::QueryNodeContentWidth;
     using TCustomLeanStringTree::QueryNodeExtraWidth;
     using TLeanStringTree::TLeanStringTree;
+    void SetLastDropMode(TDropMode Mode) { FLastDropMode = Mode; }
 };
 
 // Text measured in the tree's font.
@@ -184,6 +185,84 @@ TEST(StringTreeText, MultiLineNodesWrapAndTakeTheirHeight) {
     EXPECT_LE(FirstInk.Right, 100);
     const TRect SecondInk = InkBox(B->Canvas(), TRect{0, Height + 4, 100, Height + 4 + 18}, clWhite);
     EXPECT_FALSE(SecondInk.IsEmpty());
+}
+
+TEST(StringTreeText, HighlightedTextTakesTheSelectionTextColour) {
+    SCREEN_TEST();
+    struct TCase {
+        const char* Name;
+        bool Multiline;
+        bool Selected;
+        bool DropTarget; // with the last drop on the node
+        bool Red;
+    };
+    const TCase Cases[] = {
+        {"selected", false, true, false, true},
+        {"selected, several lines", true, true, false, true},
+        {"drop target", false, false, true, true},
+        {"plain", false, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTextFixture F;
+        F.Tree->TreeOptions()->SetPaintOptions({toPopupMode});
+        F.Tree->Colors()->SetColor(ciSelectionTextColor, clRed);
+        PLeanNode Node = F.Add(nullptr, {u"Blink the light"});
+        F.Table.Bind(*F.Tree);
+        F.Tree->OnInitNode = [&](TBaseLeanTree*, PLeanNode, PLeanNode, TLeanNodeInitStates& States) {
+            if (C.Multiline) States.Include(ivsMultiline);
+        };
+        F.Tree->ReinitNode(nullptr, true);
+        if (C.Selected) F.Tree->SetNodeSelected(Node, true);
+        if (C.DropTarget) {
+            F.Tree->SetDropTargetNode(Node);
+            F.Tree->SetLastDropMode(dmOnNode);
+        }
+        auto B = F.Grab();
+        // The text's smoothed pixels count too: those clearly red.
+        int Red = 0;
+        for (int Y = 0; Y < 18; ++Y)
+            for (int X = 0; X < 200; ++X) {
+                const TColorRef P = ColorToRGB(B->Canvas()->Pixels(X, Y));
+                Red += GetRValue(P) > 150 && GetGValue(P) < 100 && GetBValue(P) < 100;
+            }
+        if (C.Red)
+            EXPECT_GT(Red, 20);
+        else
+            EXPECT_EQ(Red, 0);
+    }
+}
+
+TEST(StringTreeText, TextInfoTakesEveryFontChangeOfPaintText) {
+    SCREEN_TEST();
+    struct TCase {
+        const char* Name;
+        std::function<void(TFont*)> Change;
+        std::function<bool(const TFont&)> Taken;
+    };
+    const TCase Cases[] = {
+        {"bold", [](TFont* Font) { Font->SetStyle({fsBold}); },
+         [](const TFont& Font) { return Font.Style() == TFontStyles{fsBold}; }},
+        {"red", [](TFont* Font) { Font->SetColor(clRed); },
+         [](const TFont& Font) { return Font.Color() == clRed; }},
+        {"size", [](TFont* Font) { Font->SetSize(20); }, [](const TFont& Font) { return Font.Size() == 20; }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTextFixture F;
+        PLeanNode Node = F.Add(nullptr, {u"Blink"});
+        F.Table.Bind(*F.Tree);
+        F.Tree->OnPaintText = [&](TBaseLeanTree*, TCanvas* Canvas, PLeanNode, TColumnIndex, TVSTTextType) {
+            C.Change(Canvas->Font());
+        };
+        TFont Font;
+        Font.Assign(F.Tree->Font());
+        TRect R;
+        String Text;
+        F.Tree->GetTextInfo(Node, ColumnNone, &Font, R, Text);
+        EXPECT_TRUE(C.Taken(Font));
+        EXPECT_EQ(Text, u"Blink");
+    }
 }
 
 } // namespace

@@ -194,6 +194,29 @@ TEST(TreeDrag, DropTargetMarksThePlaceAndMovesTheNodesOfAnotherTree) {
     EXPECT_EQ(T.Source.Shape(), "1,3");
 }
 
+TEST(TreeDrag, ADraggedFocusedNodeJoinsTheSelectionQuietly) {
+    SCREEN_TEST();
+    for (bool Selected : {false, true}) {
+        SCOPED_TRACE(Selected);
+        TTwoTrees T;
+        PLeanNode Node = T.Source.Add(nullptr, 1);
+        T.Source.Add(nullptr, 2);
+        T.Source.SetFocusedNode(Node);
+        if (Selected) T.Source.SetNodeSelected(Node, true);
+        ASSERT_EQ(T.Source.NodeSelected(Node), Selected);
+        int Changes = 0;
+        T.Source.OnChange = [&](TBaseLeanTree*, PLeanNode) { ++Changes; };
+        bool SelectedInLoop = false;
+        T.Source.DragLoop = [&](const TDataObjectRef&, int) {
+            SelectedInLoop = T.Source.NodeSelected(Node);
+            return DROPEFFECT_NONE;
+        };
+        T.Source.RunNodeDrag({30, 9});
+        EXPECT_TRUE(SelectedInLoop);
+        EXPECT_EQ(Changes, 0);
+    }
+}
+
 TEST(TreeDrag, DragOverTheLowerEdgeScrollsUntilTheEnd) {
     SCREEN_TEST();
     TTwoTrees T;

@@ -402,6 +402,32 @@ TEST(TreeEditor, ARightToLeftCellsEditorReadsRightToLeftFromTheRight) {
     EXPECT_EQ(F.Link()->Alignment(), taLeftJustify);
 }
 
+TEST(TreeEditor, AGridEditorRunsOnByItsColumnsDirection) {
+    SCREEN_TEST();
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(int(Mode));
+        TEditing E;
+        auto* Options = E.Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toGridExtensions});
+        TLeanTreeColumn* Column = E.Tree->Header()->Columns()->Add();
+        Column->SetWidth(190);
+        Column->SetBiDiMode(Mode); // left-aligned; the tree reads from the left
+        E.Tree->Header()->SetMainColumn(0);
+        E.StartEdit("d");
+        const TRect Text = E.Tree->GetDisplayRect(E.Nodes.at("d"), 0, true);
+        const TRect Bounds = E.Editor()->BoundsRect();
+        if (Mode == bdLeftToRight) {
+            // From the text's start on to the column's right edge.
+            EXPECT_EQ(Bounds.Left, Text.Left);
+            EXPECT_EQ(Bounds.Right, 190);
+        } else {
+            // Mirrored: from the column's left edge to the text's end.
+            EXPECT_EQ(Bounds.Left, 0);
+            EXPECT_EQ(Bounds.Right, Text.Right);
+        }
+    }
+}
+
 TEST(TreeEditor, TheTextSitsInsideTheCellsMarginAndTheThemeGivesASunkenEdge) {
     SCREEN_TEST();
     for (const bool Themed : {false, true}) {
@@ -447,6 +473,27 @@ TEST(TreeEditor, AnEditorWindowMadeBeforeTheEditIsMadeAgainForIt) {
     // What the early window held reached no cell; the editor holds the cell's text.
     EXPECT_EQ(E.EditorText(), "a");
     EXPECT_TRUE(E.Log.empty());
+}
+
+TEST(TreeEditor, AnEditorPlacedOnTheFormEarlyGivesNoCellItsText) {
+    SCREEN_TEST();
+    for (bool OnTree : {false, true}) {
+        SCOPED_TRACE(OnTree);
+        TEditing E;
+        // The program put the link's edit on its form (or on the tree) and typed into it there.
+        auto Early = std::make_shared<TStringEditLink>();
+        Early->Edit()->SetParent(OnTree ? static_cast<TWinControl*>(E.Tree) : &E.Form);
+        Early->Edit()->HandleNeeded();
+        Early->Edit()->SetText(u"early");
+        Early->Edit()->SetModified(true);
+        E.Tree->OnCreateEditor = [&](TBaseLeanTree*, PLeanNode, TColumnIndex, TLTEditLinkRef& Link) {
+            Link = Early;
+        };
+        E.StartEdit("a");
+        EXPECT_EQ(E.EditorText(), "a");
+        EXPECT_TRUE(E.Log.empty());
+        EXPECT_EQ(E.Texts[E.Nodes.at("a")], u"a");
+    }
 }
 
 // A click or a double click on the focused node arms the edit only when the tree's own

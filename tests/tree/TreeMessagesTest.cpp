@@ -267,11 +267,20 @@ TEST(TreeMessages, TheFocusedTreeAnswersTheStandardEditActions) {
     for (const char* Name : {"a/b", "a/c", "d", "e"})
         M.Tree->SetNodeSelected(M[Name], false);
     Options->SetMiscOptions(Options->MiscOptions() + TLTMiscOptions{toReadOnly});
+    for (TEditAction* A : {Cut, Copy, Paste, SelectAll, Delete})
+        A->Update();
+    EXPECT_FALSE(Cut->Enabled());
+    EXPECT_FALSE(Paste->Enabled());
+    EXPECT_FALSE(Delete->Enabled());
+    EXPECT_TRUE(Copy->Enabled());
+    EXPECT_TRUE(SelectAll->Enabled());
     EXPECT_FALSE(Delete->Execute());
     EXPECT_FALSE(Cut->Execute());
     EXPECT_FALSE(M.Tree->TreeStates().Contains(tsCutPending));
     EXPECT_EQ(M.Tree->RootNodeCount(), 3u);
     Options->SetMiscOptions(Options->MiscOptions() - TLTMiscOptions{toReadOnly});
+    Paste->Update();
+    EXPECT_TRUE(Paste->Enabled());
     EXPECT_TRUE(Delete->Execute());
     EXPECT_EQ(M.Tree->RootNodeCount(), 2u);
     EXPECT_EQ(M.Tree->TotalCount(), 2u) << "a went with its children";

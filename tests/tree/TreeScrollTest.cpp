@@ -194,6 +194,26 @@ TEST(TreeScroll, HorizontalScrollBarCodesFollowTheReadingDirection) {
     EXPECT_EQ(S.Tree->EffectiveOffsetX(), 70);
 }
 
+TEST(TreeScroll, ANewReadingDirectionKeepsTheHorizontalOffset) {
+    SCREEN_TEST();
+    for (int Offset : {-50, 0}) {
+        SCOPED_TRACE(Offset);
+        TScrolling S;
+        S.Tree->SetBounds(0, 0, 300, 120);
+        S.Tree->SetBorderStyle(Controls::bsNone);
+        for (int I = 0; I < 3; ++I)
+            S.Tree->Header()->Columns()->Add()->SetWidth(200);
+        S.Tree->UpdateScrollBars(false);
+        S.Tree->SetOffsetX(Offset);
+        S.Scrolls.clear();
+        S.Tree->SetBiDiMode(bdRightToLeft);
+        // The same distance from the far end: 600 px of content in a client of W.
+        EXPECT_EQ(S.Tree->OffsetX(), Offset);
+        EXPECT_EQ(S.Tree->EffectiveOffsetX(), 600 - S.ClientW() + Offset);
+        EXPECT_TRUE(S.Scrolls.empty());
+    }
+}
+
 TEST(TreeScroll, ReadingDirectionReachesTheColumns) {
     SCREEN_TEST();
     TScrolling S;
@@ -719,6 +739,67 @@ TEST(TreeScroll, AnimatedTogglesSlideTheBandsTheViewEndsWith) {
         S.Tree->Invalidate();
         S.Tree->Update();
         EXPECT_TRUE(SamePicture(*ClientPicture(S.Tree), *Final));
+    }
+}
+
+TEST(TreeScroll, ChildrenOpenedAboveScrollUpOnlyWhenThereIsRoomAboveTheRow) {
+    SCREEN_TEST();
+    struct TCase {
+        int Node;        // which top-level node opens
+        int OffsetY;     // after the expansion
+        int FirstChildY; // the first child's row top
+    };
+    // Three 18-pixel children; the second node has one row above it, the fifth four.
+    for (const TCase& C : {TCase{1, -18, 0}, TCase{4, -54, 18}}) {
+        SCOPED_TRACE(C.Node);
+        TScrolling S(10);
+        S.Tree->SetBorderStyle(Controls::bsNone);
+        S.Tree->SetBounds(0, 0, 200, 150);
+        S.Tree->SetAnimationDuration(0);
+        auto* Options = S.Tree->TreeOptions();
+        Options->SetPaintOptions(Options->PaintOptions() + TLTPaintOptions{toChildrenAbove});
+        Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScrollOnExpand} -
+                                TLTAutoOptions{toAutoSort});
+        PLeanNode Node = S.Tree->GetFirst();
+        for (int I = 0; I < C.Node; ++I)
+            Node = S.Tree->GetNextSibling(Node);
+        for (int I = 0; I < 3; ++I)
+            S.Tree->AddChild(Node);
+        ASSERT_EQ(S.ClientH(), 150);
+        S.Tree->ToggleNode(Node);
+        EXPECT_EQ(S.Tree->OffsetY(), C.OffsetY);
+        EXPECT_EQ(S.Tree->GetDisplayRect(Node->FirstChild, ColumnNone, false).Top, C.FirstChildY);
+    }
+}
+
+TEST(TreeScroll, ANodeOpenedBeforeTheWindowExistsIsPositionedAsAfter) {
+    SCREEN_TEST();
+    for (bool BeforeShow : {true, false}) {
+        SCOPED_TRACE(BeforeShow);
+        TForm Form{nullptr};
+        Form.SetBounds(0, 0, 300, 200);
+        auto* Tree = new TScrollTree(&Form);
+        Tree->SetParent(&Form);
+        Tree->SetBorderStyle(Controls::bsNone);
+        Tree->SetBounds(0, 0, 200, 150);
+        Tree->SetAnimationDuration(0);
+        auto* Options = Tree->TreeOptions();
+        Options->SetAutoOptions(Options->AutoOptions() + TLTAutoOptions{toAutoScrollOnExpand} -
+                                TLTAutoOptions{toAutoSort});
+        Tree->SetRootNodeCount(10);
+        PLeanNode Third = Tree->GetNextSibling(Tree->GetNextSibling(Tree->GetFirst()));
+        for (int I = 0; I < 10; ++I)
+            Tree->AddChild(Third);
+        if (BeforeShow) {
+            ASSERT_FALSE(Tree->HandleAllocated());
+            Tree->ToggleNode(Third);
+        }
+        Form.Show();
+        Tree->HandleNeeded();
+        if (!BeforeShow) Tree->ToggleNode(Third);
+        // The node and its children are taller than the window: the node goes to the top.
+        EXPECT_EQ(Tree->OffsetY(), -36);
+        EXPECT_EQ(Tree->TopNode(), Third);
     }
 }
 

@@ -21,6 +21,7 @@ public:
     explicit TTestTree(TComponent* AOwner = nullptr) : TBaseLeanTree(AOwner) {}
 
     using TBaseLeanTree::AddToSelection;
+    using TBaseLeanTree::AllocateNode;
     using TBaseLeanTree::Animate;
     using TBaseLeanTree::AppendToNodeCache;
     using TBaseLeanTree::ApplyClickSelection;

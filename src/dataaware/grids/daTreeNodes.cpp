@@ -4,6 +4,7 @@
 #include "daTreeView.h"
 
 #include "platform/base/Encoding.h"
+#include "platform/base/Filer.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -759,6 +760,42 @@ TdaTreeNode* TdaTreeNodes::FindNodeInfo(const String& SearchText, bool VisibleOn
         if (CompareText(V, SearchText) == 0) return N;
     }
     return nullptr;
+}
+
+void TdaTreeNodes::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    const bool HasData = Count() > 0;
+    Filer->DefineProperty(
+        u"StreamVersion",
+        [this](TReader* Reader) {
+            const Int64 Version = Reader->ReadInteger();
+            if (FOwner) FOwner->FStreamVersion = static_cast<int>(Version);
+        },
+        [](TWriter* Writer) { Writer->WriteInteger(1); }, HasData);
+    Filer->DefineProperty(
+        u"Data",
+        [this](TReader* Reader) {
+            // A binary value: its 32-bit size, then the node stream.
+            if (Reader->ReadValue() != vaBinary) throw EReadError(u"Invalid property value");
+            TStream* Source = Reader->Stream();
+            const Int64 Size = ReadInt(Source) & 0xFFFFFFFFLL;
+            if (Size > Source->Size() - Source->Position()) throw EReadError(u"Stream read error");
+            TBytes Data(static_cast<std::size_t>(Size));
+            if (Size) Source->ReadBuffer(Data.data(), Size);
+            TBytesStream Nodes(Data);
+            ReadNodes(&Nodes);
+        },
+        [this](TWriter* Writer) {
+            TBytesStream Nodes;
+            WriteNodes(&Nodes);
+            const TBytes& Data = Nodes.Bytes();
+            Writer->WriteValue(vaBinary);
+            const Cardinal N = static_cast<Cardinal>(Data.size());
+            const Byte Size[4] = {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)};
+            Writer->Stream()->WriteBuffer(Size, 4);
+            if (N) Writer->Stream()->WriteBuffer(Data.data(), N);
+        },
+        HasData);
 }
 
 void TdaTreeNodes::WriteNodes(TStream* Stream) {

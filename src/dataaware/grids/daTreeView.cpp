@@ -498,6 +498,14 @@ bool TdaCustomTreeView::BeginLabelEdit(HTREEITEM Item) {
     return true;
 }
 
+void TdaCustomTreeView::EditBoxPlaced(TCustomEdit* Edit) {
+    // A node drawn without an image has its text where the image would be: the box stays over
+    // the text, never left of the window.
+    if (!FEditNode || FEditNode->ImageIndex() != -2 || !Images()) return;
+    const TRect R = FEditNode->DisplayRect(true);
+    Edit->SetBounds(std::max(R.Left, 0), R.Top, Edit->Width(), Edit->Height());
+}
+
 bool TdaCustomTreeView::EndLabelEdit(HTREEITEM Item, const String* Text) {
     TdaTreeNode* N = NodeOf(Item);
     FEditNode = nullptr;
@@ -569,8 +577,11 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     FSelectedBeforePress = Selected();
     const TdaHitTests Hit = GetHitTestInfoAt(X, Y);
     TdaTreeNode* N = GetNodeAt(X, Y);
+    // A double click's second press is no click of its own: it neither toggles a check box
+    // again nor changes the multi-selection.
+    const bool Double = Button == mbLeft && Shift.Contains(ssDouble);
     // A click on a check box toggles it and does nothing else.
-    if (Button == mbLeft && N && Hit.Contains(dahtOnStateIcon) && ShowsCheckbox(this, N)) {
+    if (Button == mbLeft && !Double && N && Hit.Contains(dahtOnStateIcon) && ShowsCheckbox(this, N)) {
         if (CanFocus() && !Focused()) SetFocus();
         TControl::MouseDown(Button, Shift, X, Y);
         if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
@@ -583,7 +594,7 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     }
     const auto* M = FMultiSelectAttributes.get();
     const bool Multi =
-        M->Enabled() && N && Button == mbLeft &&
+        M->Enabled() && N && Button == mbLeft && !Double &&
         (Hit.Contains(dahtOnItem) || Hit.Contains(dahtOnLabel) ||
          (FOptions.Contains(datvoRowSelect) && !Hit.Contains(dahtOnIndent) && !Hit.Contains(dahtOnButton)));
     if (!Multi) {

@@ -205,6 +205,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void Assign(TPersistent* Source) override;
+    // Form definitions keep the nodes: "StreamVersion" and "Data" (the node stream).
+    void DefineProperties(TFiler* Filer) override;
     TdaTreeNode* FindNode(const String& SearchText, bool VisibleOnly) const;
     TdaTreeNode* FindNodeInfo(const String& SearchText, bool VisibleOnly, TdaStoreData StoreDataUsing) const;
 
@@ -392,6 +394,7 @@ protected:
     bool SelChanging(HTREEITEM Old, HTREEITEM New) override;
     void SelChanged(HTREEITEM Old, HTREEITEM New) override;
     bool BeginLabelEdit(HTREEITEM Item) override;
+    void EditBoxPlaced(TCustomEdit* Edit) override;
     bool EndLabelEdit(HTREEITEM Item, const String* Text) override;
     void DeleteItemNotify(HTREEITEM Item, LPARAM Param) override;
     bool RightClickNotify() override;

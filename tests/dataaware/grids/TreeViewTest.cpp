@@ -5,6 +5,7 @@
 #include "dataaware/grids/daTreeView.h"
 
 #include "dataaware/grids/GridTestSupport.h"
+#include "platform/base/Filer.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Forms.h"
@@ -301,6 +302,38 @@ TEST(TreeNodes, NodeRulesAsTheyStand) {
     EXPECT_EQ(I->Count(), 1);
 }
 
+TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
+    TBytesStream Definition;
+    {
+        TTreeForm F;
+        F.Tree->SetLineColor(clRed);
+        TdaTreeNode* Parts = F.Tree->Items()->Add(nullptr, u"Parts");
+        F.Tree->Items()->AddChild(Parts, u"Motors");
+        TWriter Writer(&Definition);
+        Writer.WriteProperties(F.Tree);
+    }
+    Definition.SetPosition(0);
+    TTreeForm G;
+    TReader Reader(&Definition);
+    Reader.ReadProperties(G.Tree);
+    EXPECT_EQ(G.Tree->LineColor(), clRed);
+    EXPECT_EQ(G.Tree->StreamVersion(), 1);
+    TdaTreeNode* Parts = G.Tree->Items()->GetFirstNode();
+    ASSERT_NE(Parts, nullptr);
+    EXPECT_EQ(Parts->Text(), u"Parts");
+    ASSERT_NE(Parts->GetFirstChild(), nullptr);
+    EXPECT_EQ(Parts->GetFirstChild()->Text(), u"Motors");
+    EXPECT_EQ(G.Tree->Items()->Count(), 2);
+    // A damaged node stream is refused as the definition's error, the tree left as it was.
+    TBytes Bytes = Definition.Bytes();
+    Bytes.resize(Bytes.size() - 12);
+    TBytesStream Short(Bytes);
+    TTreeForm H;
+    TReader Damaged(&Short);
+    EXPECT_THROW(Damaged.ReadProperties(H.Tree), EReadError);
+    EXPECT_EQ(H.Tree->Items()->Count(), 0);
+}
+
 TEST(TreeView, WithoutAWindowWhatTheWindowHoldsAnswersNoneAndSortingFalse) {
     TTreeForm F;
     TdaTreeNodes* I = F.Tree->Items();
@@ -366,6 +399,60 @@ TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
     F.Tree->SetReadOnly(false);
     KeyMessages(F.Tree, VK_SPACE);
     EXPECT_TRUE(Box->Checked());
+}
+
+TEST(TreeView, ADoubleClickOnACheckBoxTogglesItOnce) {
+    for (const bool Expands : {false, true}) {
+        SCOPED_TRACE(Expands ? "expanding" : "not expanding");
+        TTreeForm F;
+        FillSample(F.Tree);
+        TdaTreeViewOptions O = F.Tree->Options();
+        if (Expands)
+            O.Include(datvoExpandOnDblClk);
+        else
+            O.Exclude(datvoExpandOnDblClk);
+        F.Tree->SetOptions(O);
+        TdaTreeNode* Box = F.Tree->Items()->Add(nullptr, u"box");
+        Box->SetCheckboxType(datvctCheckbox);
+        F.Form->Show();
+        ProcessMessages();
+        int Toggles = 0;
+        F.Tree->OnToggleCheckbox = [&](TObject*, TdaTreeNode*) { ++Toggles; };
+        // The first press toggles; the double click's second press is no click of its own.
+        DoubleClickMessages(F.Tree, F.BoxPoint(Box));
+        EXPECT_TRUE(Box->Checked());
+        EXPECT_EQ(Toggles, 1);
+    }
+}
+
+TEST(TreeView, ALabelEditOfANodeWithoutAnImageStandsOverItsText) {
+    struct TCase {
+        int ImageIndex;
+        bool OverText;
+    };
+    for (const TCase& C : {TCase{-2, true}, TCase{0, true}}) {
+        SCOPED_TRACE(C.ImageIndex);
+        TTreeForm F;
+        auto Images = std::make_unique<TCustomImageList>(16, 16);
+        TBitmap Square(16, 16);
+        Images->Add(&Square, nullptr);
+        F.Tree->SetImages(Images.get());
+        F.Tree->SetReadOnly(false);
+        TdaTreeNode* N = F.Tree->Items()->Add(nullptr, u"Motors");
+        N->SetImageIndex(C.ImageIndex);
+        F.Form->Show();
+        ProcessMessages();
+        ASSERT_TRUE(N->EditText());
+        TCustomEdit* Box = F.Tree->GetEditControl();
+        ASSERT_NE(Box, nullptr);
+        const TRect Text = N->DisplayRect(true);
+        EXPECT_EQ(Box->Left(), std::max(Text.Left, 0));
+        // Moved or resized later, it comes back to the text.
+        Box->SetBounds(Text.Left + 30, Box->Top(), Box->Width() + 10, Box->Height());
+        EXPECT_EQ(Box->Left(), C.ImageIndex == -2 ? std::max(Text.Left, 0) : Text.Left + 30);
+        N->EndEdit(true);
+        F.Tree->SetImages(nullptr);
+    }
 }
 
 TEST(TreeView, MultiSelectionAtOneLevelWithShiftRanges) {
