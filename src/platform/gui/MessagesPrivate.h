@@ -5,6 +5,8 @@
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Messages.h"
 
+#include <exception>
+
 class TObject;
 
 HWND RegisterControlWindow(TWinControl* Control);
@@ -30,6 +32,16 @@ int MouseKeysNow();
 void NoteCursorPos(const TPoint& Screen);
 // A window goes: it loses capture, focus, activation, timers and caret.
 void ForgetWindow(HWND Wnd);
+// Whether a focus change (the outermost SetFocus) runs now. While it runs, a request for the
+// focus is recorded (the last one wins) and carried out once after the change, unless the
+// change was refused; the toolkit's focus follows once, at its end.
+bool FocusChangeRunning();
+void RecordFocusRequest(HWND Wnd);
+// The window the request recorded during the running change names; false without one.
+bool RecordedFocusRequest(HWND& Wnd);
+// Refuses the running change: the focus goes back to the window that had it, and Error (when
+// set) is raised to whoever started the change. False when no change runs.
+bool RefuseFocusChange(std::exception_ptr Error);
 // WM_ACTIVATE to the top-level window that stops and the one that starts being active.
 void SetActiveWindowHandle(HWND Wnd);
 void KillWindowTimers(HWND Wnd);
