@@ -1246,6 +1246,9 @@ public:
     void ClearControls();
     // Hides the current cell's control; when it had the focus the grid takes it back.
     void HideControls() override;
+    // Leaving the grid (from itself, its editor or a cell control) hides the cell control and the
+    // in-place editor first.
+    void CMExit(TMessage& Message) override;
     void ForgetCellControl() override;
     bool HasControlInCell(int ACol, int ARow) override;
     // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.
