@@ -6,6 +6,7 @@
 #include "platform/gui/Messages.h"
 
 #include <exception>
+#include <memory>
 
 class TObject;
 
@@ -42,6 +43,18 @@ bool RecordedFocusRequest(HWND& Wnd);
 // Refuses the running change: the focus goes back to the window that had it, and Error (when
 // set) is raised to whoever started the change. False when no change runs.
 bool RefuseFocusChange(std::exception_ptr Error);
+// A modal run inside a focus change (a dialog that an exit shows) moves the focus in changes of
+// its own; the suspended change goes on when the run has ended.
+class TFocusChangeSuspension {
+public:
+    TFocusChangeSuspension();
+    ~TFocusChangeSuspension();
+    TFocusChangeSuspension(const TFocusChangeSuspension&) = delete;
+    TFocusChangeSuspension& operator=(const TFocusChangeSuspension&) = delete;
+
+private:
+    std::shared_ptr<void> FSaved;
+};
 // WM_ACTIVATE to the top-level window that stops and the one that starts being active.
 void SetActiveWindowHandle(HWND Wnd);
 void KillWindowTimers(HWND Wnd);

@@ -6,6 +6,7 @@
 #include "support/ThreadTestSupport.h"
 
 #include "platform/base/Lists.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Questions.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -242,6 +244,41 @@ TEST_F(TFocusRefusal, AnExitThatSendsTheFocusElsewhereMovesItOnce) {
         ExpectFocusOn(E3);
         EXPECT_EQ(Log, (std::vector<std::string>{"exit 1", "enter 3"}));
     }
+}
+
+// A dialog that an exit shows moves the focus among its own controls; afterwards the form's
+// active control is the focused one.
+TEST_F(TFocusRefusal, ADialogThatAnExitShowsHasAFocusOfItsOwn) {
+    TForm Dialog(nullptr);
+    Dialog.SetBounds(50, 50, 200, 100);
+    auto* First = new TEdit(&Dialog);
+    First->SetParent(&Dialog);
+    auto* Inner = new TEdit(&Dialog);
+    Inner->SetParent(&Dialog);
+    Inner->SetTop(30);
+    bool InnerFocused = false;
+    // The form's own modal loop (no script answers for the user here).
+    const char* Scripted = std::getenv("MORVANE_SCRIPTED_QUESTIONS");
+    const std::string Saved = Scripted ? Scripted : "";
+    unsetenv("MORVANE_SCRIPTED_QUESTIONS");
+    TScopeExit Restore([&] {
+        if (Scripted) setenv("MORVANE_SCRIPTED_QUESTIONS", Saved.c_str(), 1);
+    });
+    Dialog.OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            Inner->SetFocus();
+            InnerFocused = Inner->Focused();
+            Dialog.SetModalResult(mrOk);
+        });
+    };
+    bool Shown = false;
+    E1->OnExit = [&](TObject*) {
+        if (!std::exchange(Shown, true)) Dialog.ShowModal();
+    };
+    E2->SetFocus();
+    Pump();
+    EXPECT_TRUE(InnerFocused);
+    EXPECT_EQ(Form->ActiveControl(), FindControl(GetFocus()));
 }
 
 TEST_F(TFormFixture, CloseAsksOnCloseQueryAndFollowsTheCloseAction) {

@@ -582,6 +582,7 @@ int TCustomForm::ShowModal() {
 }
 
 int TCustomForm::RunModalLoop() {
+    TFocusChangeSuspension OwnFocusChanges;
     FFormState.Include(fsModal);
     FModalResult = mrNone;
     TCustomForm* Previous = Screen->ActiveForm();
@@ -771,7 +772,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
             TWinControl* Back = FindControl(Asked);
             if (Back && Back->ContainsControl(Old) && RefuseFocusChange(nullptr)) return false;
         }
-        if (FFocusedControl != Old) return false;
+        // A modal run in the exit put the focus where it left it: the change ends there.
+        if (FFocusedControl != Old || GetFocus() != Target) return false;
     }
     // An exit that sent the focus elsewhere: that move follows the change, and what it leaves
     // starts where the exits stopped.

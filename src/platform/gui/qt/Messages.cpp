@@ -1016,6 +1016,15 @@ bool RefuseFocusChange(std::exception_ptr Error) {
     return true;
 }
 
+TFocusChangeSuspension::TFocusChangeSuspension()
+    : FSaved(std::make_shared<TFocusChange>(std::move(GChange))) {
+    GChange = TFocusChange{};
+}
+
+TFocusChangeSuspension::~TFocusChangeSuspension() {
+    GChange = std::move(*static_cast<TFocusChange*>(FSaved.get()));
+}
+
 HWND SetFocus(HWND Wnd) {
     if (Wnd && !IsWindow(Wnd)) return 0;
     const HWND Old = GFocus;
