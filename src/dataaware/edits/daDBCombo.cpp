@@ -400,6 +400,21 @@ void TdaDBCustomCombo::WndProc(TMessage& Message) {
         TdaDBCustomEdit::WndProc(Message);
         FButton->SetEnabled(Enabled());
         return;
+    case CM_ENTER:
+    case CM_EXIT:
+        // A flat button draws its edge only while the combo has the focus.
+        TdaDBCustomEdit::WndProc(Message);
+        if (ButtonEffects()->Flat()) {
+            if (Message.Msg == CM_ENTER) PositionButton();
+            FButton->Invalidate();
+        }
+        return;
+    case WM_PAINT:
+        // The button is drawn over what the edit painted; in the inspector it waits its turn.
+        TdaDBCustomEdit::WndProc(Message);
+        FButton->Invalidate();
+        if (!daParentIsInspector(this)) FButton->Update();
+        return;
     case CM_BIDIMODECHANGED:
         // A direction that comes after the bounds (set here, or from a right-to-left parent)
         // moves the button to the other edge, and the text with it.

@@ -1261,6 +1261,9 @@ public:
     void HideControls() override;
     // With the form's controls turned off, an entry naming one reads as no control.
     void GetControlInfo(const String& AFieldName, String& AControlType, String& AParameters) const override;
+    // Leaving the grid (from itself, its editor or a cell control) hides the cell control and the
+    // in-place editor first.
+    void CMExit(TMessage& Message) override;
     void ForgetCellControl() override;
     bool HasControlInCell(int ACol, int ARow) override;
     // A data cell whose field's line says "RichEdit"; CustomEdit is the named control.

@@ -307,6 +307,12 @@ void TdaDBGrid::HideControls() {
     C->SetVisible(false);
 }
 
+void TdaDBGrid::CMExit(TMessage& Message) {
+    HideControls();
+    HideEditor();
+    TdaCustomDBGrid::CMExit(Message);
+}
+
 void TdaDBGrid::ForgetCellControl() {
     if (!FCurrentCustomEdit || !FCurrentCustomEdit->Visible()) return;
     FCurrentCustomEdit->SetVisible(false);

@@ -855,6 +855,16 @@ void TCustomGrid::Dispatch(TMessage& Message) {
     TCustomControl::Dispatch(Message);
 }
 
+void TCustomGrid::WMSetFocus(TWMSetFocus& Message) {
+    TCustomControl::WMSetFocus(Message);
+    InvalidateCell(FCurrent.X, FCurrent.Y);
+}
+
+void TCustomGrid::WMKillFocus(TWMKillFocus& Message) {
+    TCustomControl::WMKillFocus(Message);
+    InvalidateCell(FCurrent.X, FCurrent.Y);
+}
+
 void TCustomGrid::WMGetDlgCode(TWMGetDlgCode& Message) {
     Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(goTabs) ? DLGC_WANTTAB : 0);
 }

@@ -214,6 +214,9 @@ protected:
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
+    // The current cell shows whether the grid has the focus: it is painted again when that changes.
+    void WMSetFocus(TWMSetFocus& Message) override;
+    void WMKillFocus(TWMKillFocus& Message) override;
     void WMSize(TWMSize& Message) override;
     void UpdateScrollRange();
     void UpdateEdit();

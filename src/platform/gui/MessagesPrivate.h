@@ -5,6 +5,9 @@
 #include "platform/gui/Barrier.h"
 #include "platform/gui/Messages.h"
 
+#include <exception>
+#include <memory>
+
 class TObject;
 
 HWND RegisterControlWindow(TWinControl* Control);
@@ -34,6 +37,28 @@ void NoteCursorPos(const TPoint& Screen);
 void EndModesForModalRun();
 // A window goes: it loses capture, focus, activation, timers and caret.
 void ForgetWindow(HWND Wnd);
+// Whether a focus change (the outermost SetFocus) runs now. While it runs, a request for the
+// focus is recorded (the last one wins) and carried out once after the change, unless the
+// change was refused; the toolkit's focus follows once, at its end.
+bool FocusChangeRunning();
+void RecordFocusRequest(HWND Wnd);
+// The window the request recorded during the running change names; false without one.
+bool RecordedFocusRequest(HWND& Wnd);
+// Refuses the running change: the focus goes back to the window that had it, and Error (when
+// set) is raised to whoever started the change. False when no change runs.
+bool RefuseFocusChange(std::exception_ptr Error);
+// A modal run inside a focus change (a dialog that an exit shows) moves the focus in changes of
+// its own; the suspended change goes on when the run has ended.
+class TFocusChangeSuspension {
+public:
+    TFocusChangeSuspension();
+    ~TFocusChangeSuspension();
+    TFocusChangeSuspension(const TFocusChangeSuspension&) = delete;
+    TFocusChangeSuspension& operator=(const TFocusChangeSuspension&) = delete;
+
+private:
+    std::shared_ptr<void> FSaved;
+};
 // WM_ACTIVATE to the top-level window that stops and the one that starts being active.
 void SetActiveWindowHandle(HWND Wnd);
 void KillWindowTimers(HWND Wnd);

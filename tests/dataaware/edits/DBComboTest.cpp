@@ -2,6 +2,7 @@
 // aids, history, and the ellipsis button of the drop-down edit base.
 #include "dataaware/edits/daDBCombo.h"
 #include "EditTestSupport.h"
+#include "support/PictureCompare.h"
 
 namespace {
 
@@ -524,6 +525,48 @@ TEST(DBCustomCombo, TheMouseLeavingAFlatButtonRepaintsWhatLiesUnderASeeThroughCo
         ExpectTheButtonsPlaceRepaintedOnLeaving(Combo, Combo->Button()->Parent(),
                                                 C.Border != Controls::bsNone, C.SeeThroughWindow);
     }
+}
+
+// A flat button shows its edge only while the combo has the focus: entering and leaving paint it
+// again, as a repaint of the whole holder would.
+TEST(DBCustomCombo, AFlatButtonIsPaintedAgainOnEnteringAndLeaving) {
+    for (bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "not flat");
+        TComboForm F;
+        F.Combo->ButtonEffects()->SetFlat(Flat);
+        F.Show();
+        F.Other->SetFocus();
+        ProcessMessages();
+        TWinControl* Holder = F.Combo->Button()->Parent();
+        ASSERT_TRUE(SameAsAFullRepaint(Holder, "combo-holder-before"));
+        F.Combo->SetFocus();
+        EXPECT_TRUE(SameAsAFullRepaint(Holder, "combo-holder-entered"));
+        F.Other->SetFocus();
+        EXPECT_TRUE(SameAsAFullRepaint(Holder, "combo-holder-left"));
+    }
+}
+
+// The edit's own repaint brings the button along: a focused look the edit drops by itself (as
+// the field's reload does) shows on the flat button too.
+TEST(DBCustomCombo, AFlatButtonIsPaintedAgainWithTheEdit) {
+    struct TLookCombo : TdaDBCustomCombo {
+        using TdaDBCustomCombo::TdaDBCustomCombo;
+        using TdaDBCustomEdit::WriteFocused;
+    };
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 320, 200);
+    auto* Combo = new TLookCombo(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Combo->ButtonEffects()->SetFlat(true);
+    Combo->Loaded();
+    Form.Show();
+    Combo->SetFocus();
+    TWinControl* Holder = Combo->Button()->Parent();
+    ASSERT_TRUE(SameAsAFullRepaint(Holder, "combo-holder-focused"));
+    Combo->WriteFocused(false);
+    EXPECT_TRUE(SameAsAFullRepaint(Holder, "combo-holder-unfocused-look"));
 }
 
 // A click on the button of a combo that cannot take the focus now runs its dialog only when the

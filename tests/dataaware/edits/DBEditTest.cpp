@@ -4,6 +4,8 @@
 #include "EditTestSupport.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daIntl.h"
+#include "platform/base/ScopeGuard.h"
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Grids.h"
@@ -94,11 +96,12 @@ TEST_P(DBEdit, AnUnreadableDateOrNumberIsReportedAndKeepsTheFocus) {
     for (const char16_t* FieldName : {u"BORN", u"PRICE"}) {
         TdaDBEdit* E = NewEdit(FieldName);
         E->SetDisplayFormat(u"#,##0.00");
-        TReportedErrors Errors;
+        E->SetFocus();
+        E->SelectAll();
         // A date the calendar lacks; a number the display format cannot read.
-        TypeAndLeave(E, String(FieldName) == u"BORN" ? u"2/30/2026" : u"-");
+        TypeChars(E, String(FieldName) == u"BORN" ? u"2/30/2026" : u"-");
+        EXPECT_FALSE(FocusRefusedWith(Other).empty()) << StringToUtf8(FieldName);
         ProcessMessages();
-        EXPECT_EQ(Errors.Messages.size(), 1u) << StringToUtf8(FieldName);
         EXPECT_TRUE(E->Focused()) << "the user's text is not dropped";
         EXPECT_EQ(E->SelLength(), static_cast<int>(E->Text().size()));
         EXPECT_TRUE(E->Modified());
@@ -120,11 +123,8 @@ TEST_P(DBEdit, PictureMaskFillsLiteralsAndRefusesWrongCharacters) {
     EXPECT_EQ(E->Text(), u"555-1") << "a character the mask refuses at the end is dropped";
     // Posting an incomplete value is refused with the validation message.
     {
-        TReportedErrors Errors;
-        Other->SetFocus();
+        EXPECT_EQ(FocusRefusedWith(Other), u"Invalid input value.  Use escape key to abandon changes");
         ProcessMessages();
-        EXPECT_EQ(Errors.Messages,
-                  std::vector<String>{u"Invalid input value.  Use escape key to abandon changes"});
         EXPECT_TRUE(E->Focused());
         EXPECT_TRUE(DS->FieldByName(u"NAME")->AsString() == u"one");
     }
@@ -136,28 +136,73 @@ TEST_P(DBEdit, PictureMaskFillsLiteralsAndRefusesWrongCharacters) {
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"555-1212");
 }
 
+// An unbound edit with a mask and a plain edit to leave it for, by a program or by a click.
+struct TRefusingEditForm {
+    TForm Form{nullptr};
+    TdaDBEdit* E = new TdaDBEdit(&Form);
+    TEdit* Other = new TEdit(&Form);
+    TRefusingEditForm() {
+        E->SetParent(&Form);
+        Other->SetParent(&Form);
+        Other->SetTop(40);
+        E->Loaded();
+    }
+    // Types Text over the edit's text and leaves it, then lets the pending messages run.
+    void TypeAndLeave(const String& Text, bool ByClick) {
+        E->SetFocus();
+        E->SelectAll();
+        TypeChars(E, Text);
+        if (ByClick)
+            SynthSystemClick(Other, {5, 5});
+        else
+            Other->SetFocus();
+        ProcessMessages();
+    }
+};
+
 TEST(DBEditUnbound, AnIncompletePictureKeepsTheFocusSilentlyUnlessAllowed) {
-    TForm Form(nullptr);
-    auto* E = new TdaDBEdit(&Form);
-    auto* Other = new TEdit(&Form);
-    E->SetParent(&Form);
-    Other->SetParent(&Form);
-    Other->SetTop(40);
-    E->Loaded();
-    E->Picture()->SetPictureMask(u"###-####");
-    Form.Show();
-    E->SetFocus();
-    TypeChars(E, u"12");
-    TReportedErrors Errors;
-    Other->SetFocus();
-    EXPECT_TRUE(E->Focused());
-    EXPECT_TRUE(E->DoExitPictureError);
-    EXPECT_EQ(E->SelLength(), 2) << "the text is selected";
-    EXPECT_TRUE(Errors.Messages.empty()) << "no message for a picture on leaving";
-    E->Picture()->SetAllowInvalidExit(true);
-    Other->SetFocus();
-    EXPECT_TRUE(Other->Focused());
-    EXPECT_FALSE(E->DoExitPictureError);
+    TRefusingEditForm F;
+    F.E->Picture()->SetPictureMask(u"###-####");
+    F.Form.Show();
+    for (bool ByClick : {false, true}) {
+        SCOPED_TRACE(ByClick ? "by a click" : "by the program");
+        TReportedErrors Errors;
+        F.TypeAndLeave(u"12", ByClick);
+        EXPECT_TRUE(F.E->Focused());
+        EXPECT_EQ(F.Form.ActiveControl(), F.E);
+        EXPECT_TRUE(F.E->DoExitPictureError);
+        EXPECT_EQ(F.E->SelLength(), 2) << "the text is selected";
+        EXPECT_TRUE(Errors.Messages.empty()) << "no message for a picture on leaving";
+    }
+    F.E->Picture()->SetAllowInvalidExit(true);
+    F.TypeAndLeave(u"12", false);
+    EXPECT_TRUE(F.Other->Focused());
+    EXPECT_FALSE(F.E->DoExitPictureError);
+}
+
+TEST(DBEditUnbound, ARegexExitWhoseErrorTheApplicationSilencesKeepsTheFocusOnce) {
+    TRefusingEditForm F;
+    F.E->RegexMask()->SetMask(u"^[0-9]+$");
+    F.E->RegexMask()->SetErrorMessage(u"digits only");
+    int Calls = 0;
+    daGlobalIntl->OnValidationErrorUsingMask = [&](TObject*, TField*, String& Msg, bool& DoDefault) {
+        EXPECT_EQ(Msg, u"digits only");
+        // A road that refused again and again lets the error through after a while, so that it
+        // ends (the error stops it) rather than overflowing the stack.
+        DoDefault = ++Calls > 20;
+    };
+    TScopeExit Forget([] { daGlobalIntl->OnValidationErrorUsingMask = nullptr; });
+    F.Form.Show();
+    for (bool ByClick : {false, true}) {
+        SCOPED_TRACE(ByClick ? "by a click" : "by the program");
+        Calls = 0;
+        F.TypeAndLeave(u"1a", ByClick);
+        EXPECT_EQ(Calls, 1);
+        EXPECT_TRUE(F.E->Focused());
+        EXPECT_EQ(F.Form.ActiveControl(), F.E);
+        EXPECT_EQ(F.E->Text(), u"1a");
+        EXPECT_EQ(F.E->SelLength(), 2) << "the text is selected";
+    }
 }
 
 TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMessage) {
@@ -188,13 +233,11 @@ TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMes
     E->SetFocus();
     E->SelectAll();
     TypeChars(E, u"5551");
-    TReportedErrors Errors;
-    Other->SetFocus();
+    EXPECT_THROW(Other->SetFocus(), EAbort) << "the handler's silent refusal reaches the program";
     ProcessMessages();
     ASSERT_EQ(Calls.size(), 1u);
     EXPECT_EQ(Calls[0].first, DS);
     EXPECT_EQ(Calls[0].second, DS->FieldByName(u"PHONE"));
-    EXPECT_TRUE(Errors.Messages.empty()) << "no validation message of the edit's own";
     EXPECT_TRUE(E->Focused());
     EXPECT_EQ(DS->FieldByName(u"PHONE")->AsString(), u"555-1212");
 }

@@ -100,9 +100,9 @@ TEST_P(EditLook, ARegexMaskColoursWhileTypingAndRefusesToPostOrLeave) {
     TypeChars(E, u"AB");
     {
         TReportedErrors Errors;
-        Other->SetFocus();
+        EXPECT_EQ(FocusRefusedWith(Other), u"Two capitals, then digits.");
         ProcessMessages();
-        EXPECT_EQ(Errors.Messages, std::vector<String>{u"Two capitals, then digits."});
+        EXPECT_TRUE(Errors.Messages.empty()) << "the program that moved the focus has the error";
         EXPECT_TRUE(E->Focused()) << "the focus stays";
         EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"one") << "nothing was posted";
         EXPECT_EQ(E->SelLength(), 2) << "the refused text is selected";
@@ -126,16 +126,11 @@ TEST(EditLookUnbound, ARegexMaskMayAllowLeavingAndCopiesWithoutThatFlag) {
     Form.Show();
     E->SetFocus();
     TypeChars(E, u"1x");
-    {
-        TReportedErrors Errors;
-        Other->SetFocus();
-        ProcessMessages();
-        EXPECT_TRUE(E->Focused());
-        EXPECT_TRUE(E->DoExitPictureError);
-        EXPECT_EQ(Errors.Messages,
-                  std::vector<String>{u"Invalid input value.  Use escape key to abandon changes"})
-            << "an empty message is the library's text";
-    }
+    EXPECT_EQ(FocusRefusedWith(Other), u"Invalid input value.  Use escape key to abandon changes")
+        << "an empty message is the library's text";
+    ProcessMessages();
+    EXPECT_TRUE(E->Focused());
+    EXPECT_TRUE(E->DoExitPictureError);
     E->RegexMask()->SetAllowInvalidExit(true);
     Other->SetFocus();
     EXPECT_TRUE(Other->Focused());

@@ -112,6 +112,17 @@ public:
     std::vector<String> Messages;
 };
 
+// Moves the focus to To by program. An exit that refuses the move with an error hands that error
+// to the program that moved the focus: answers its message, empty when nothing refused.
+inline String FocusRefusedWith(TWinControl* To) {
+    try {
+        To->SetFocus();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return String();
+}
+
 // A shown form's dataset of the given kind with its data source, and a plain edit that takes the
 // focus away from the control under test.
 class TBoundEditForm : public testing::TestWithParam<TDataSetKind> {

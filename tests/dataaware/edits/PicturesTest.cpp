@@ -96,7 +96,9 @@ TEST(EditPictures, EditsCombosAndSpinEditInTheirStates) {
     EXPECT_GT(DarkPixels(*Normal, DownHalf), 3);
     EXPECT_GT(DarkPixels(*Normal, InForm(Name, &Form)), 20) << "the field's text shows";
 
-    // Open: the arrow is pushed and the list shows its lines under the combo.
+    // Open: the arrow is pushed and the list shows its lines under the combo. (The masked edit's
+    // number is completed first: an incomplete one keeps the focus.)
+    TypeChars(Masked, u"212");
     Arrow->SetFocus();
     Arrow->DropDown();
     ProcessMessages();

@@ -88,6 +88,38 @@ TEST_P(GridCellControls, ALoadedGridTakesUpItsCellControls) {
     EXPECT_EQ(Combo->DataField(), u"NAME");
 }
 
+// The focus leaving the grid for another control of the form, from the in-place editor or from
+// the grid with a cell control showing, leaves neither showing.
+TEST_P(GridCellControls, LeavingTheGridHidesTheEditorAndTheCellControl) {
+    for (bool CellControl : {false, true}) {
+        SCOPED_TRACE(CellControl ? "cell control" : "in-place editor");
+        TControlForm F(GetParam());
+        auto* Other = new TEdit(&F.Form);
+        Other->SetParent(&F.Form);
+        Other->SetBounds(0, 210, 80, 20);
+        TWinControl* Shown = nullptr;
+        if (CellControl) {
+            auto* Edit = new TdaDBEdit(&F.Form);
+            Edit->SetName(u"NameEdit");
+            F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+            F.Show(u"NAME");
+            ASSERT_EQ(F.Grid->CurrentCustomEdit(), Edit);
+            Shown = Edit;
+        } else {
+            F.Show(u"NAME");
+            KeyMessages(F.Grid, VK_F2);
+            ProcessMessages();
+            ASSERT_TRUE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Focused());
+            Shown = F.Grid->InplaceEditor();
+        }
+        ASSERT_TRUE(Shown->Visible());
+        Other->SetFocus();
+        ProcessMessages();
+        EXPECT_TRUE(Other->Focused());
+        EXPECT_FALSE(Shown->Visible());
+    }
+}
+
 TEST_P(GridCellControls, TypingOnAComboCellEditsTheFieldInTheCombo) {
     TControlForm F(GetParam());
     auto* Combo = new TdaDBComboBox(&F.Form);

@@ -1853,9 +1853,11 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
         Brush->SetColor(clWhite);
         Font->SetColor(clBlack);
     };
-    Fx.Key(VK_TAB);
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
     ProcessMessages();
-    ASSERT_TRUE(Fx.Grid->Focused());
     const TRect Cell = Fx.Grid->CellRect(Fx.Grid->Col(), Fx.Grid->Row());
     const auto HighlightPixels = [&] {
         auto B = GrabControl(Fx.Grid);
@@ -1870,13 +1872,17 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
                 N += Fx.GrabPixel(*B, X, Y) == Highlight ? 1 : 0;
         return N;
     };
+    EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
+    // The focus comes back by Tab, the current cell staying where it was.
+    const int Col = Fx.Grid->Col();
+    SynthKey(&Other, VK_TAB);
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    ASSERT_EQ(Fx.Grid->Col(), Col);
     EXPECT_GT(HighlightPixels(), Cell.Width() / 2) << "framed";
-    TEdit Other(&Fx.Form);
-    Other.SetParent(&Fx.Form);
-    Other.SetBounds(0, 270, 60, 20);
     Other.SetFocus();
     ProcessMessages();
-    EXPECT_EQ(HighlightPixels(), 0) << "not framed without the focus";
+    EXPECT_EQ(HighlightPixels(), 0) << "not framed once the focus has gone";
 }
 
 namespace {

@@ -1,10 +1,12 @@
 // Forms, the application and messages between threads: building a form, focus and tab order,
 // closing, modal runs through the question service, exceptions in handlers, posted and sent
 // messages from worker threads.
+#include "StdCtrlsTestSupport.h"
 #include "support/GuiTestSupport.h"
 #include "support/ThreadTestSupport.h"
 
 #include "platform/base/Lists.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Dialogs.h"
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,6 +293,143 @@ TEST_P(ModalRun, InADoubleClickHandlerEndsTheCapture) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, ModalRun, ::testing::ValuesIn(ModalCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Three edits, a log of their enters and exits, and the three ways a user or a program moves the
+// focus from the first to the second.
+struct TFocusRefusal : TFormFixture {
+    TEdit* E1 = nullptr;
+    TEdit* E2 = nullptr;
+    TEdit* E3 = nullptr;
+    std::vector<std::string> Log;
+    enum TMove { mvCode, mvClick, mvTab };
+
+    void SetUp() override {
+        TFormFixture::SetUp();
+        int Top = 0;
+        for (auto [E, N] : {std::pair{&E1, "1"}, {&E2, "2"}, {&E3, "3"}}) {
+            *E = new TEdit(Form);
+            (*E)->SetParent(Form);
+            (*E)->SetTop(Top += 30);
+            std::string Name = N;
+            (*E)->OnEnter = [this, Name](TObject*) { Log.push_back("enter " + Name); };
+        }
+        Form->Show();
+        E1->SetFocus();
+        Pump();
+        Log.clear();
+    }
+    void Move(TMove How) {
+        switch (How) {
+        case mvCode:
+            E2->SetFocus();
+            break;
+        case mvClick:
+            SynthSystemClick(E2, {5, 5});
+            break;
+        case mvTab:
+            SynthKey(E1, VK_TAB);
+            break;
+        }
+        Pump();
+    }
+    // Where the focus is, for the layer and for the toolkit alike.
+    void ExpectFocusOn(TEdit* E) {
+        EXPECT_TRUE(E->Focused());
+        EXPECT_EQ(Form->ActiveControl(), E);
+        EXPECT_EQ(Screen->ActiveControl(), E);
+        EXPECT_EQ(QApplication::focusWidget(), KeyWidget(E));
+    }
+};
+
+TEST_F(TFocusRefusal, AnExitThatTakesTheFocusBackKeepsItOnce) {
+    E1->OnExit = [this](TObject*) {
+        Log.push_back("exit 1");
+        E1->SelectAll();
+        // A road that ran the exit again and again ends here rather than in a stack overflow.
+        if (Log.size() < 50) E1->SetFocus();
+    };
+    E1->SetText(u"kept");
+    for (TMove How : {mvCode, mvClick, mvTab}) {
+        SCOPED_TRACE(How);
+        Log.clear();
+        Move(How);
+        ExpectFocusOn(E1);
+        EXPECT_EQ(Log, std::vector<std::string>{"exit 1"}) << "one exit, and no enter of the target";
+        EXPECT_EQ(E1->SelLength(), 4) << "the text the exit selected stays selected";
+    }
+}
+
+TEST_F(TFocusRefusal, AnExitThatRaisesKeepsTheFocusAndTheErrorReachesWhoMovedIt) {
+    TExceptionCatcher Catcher;
+    E1->OnExit = [this](TObject*) {
+        Log.push_back("exit 1");
+        throw Exception(u"not yet");
+    };
+    EXPECT_THROW(E2->SetFocus(), Exception) << "a program's SetFocus hears of it";
+    Pump();
+    ExpectFocusOn(E1);
+    EXPECT_TRUE(Catcher.Messages.empty());
+    for (TMove How : {mvClick, mvTab}) {
+        SCOPED_TRACE(How);
+        Catcher.Messages.clear();
+        Move(How);
+        ExpectFocusOn(E1);
+        EXPECT_EQ(Catcher.Messages, std::vector<String>{u"not yet"}) << "a user's move reports it once";
+    }
+    EXPECT_EQ(Log, (std::vector<std::string>{"exit 1", "exit 1", "exit 1"}));
+}
+
+TEST_F(TFocusRefusal, AnExitThatSendsTheFocusElsewhereMovesItOnce) {
+    E1->OnExit = [this](TObject*) {
+        Log.push_back("exit 1");
+        E3->SetFocus();
+    };
+    E3->OnExit = [this](TObject*) { Log.push_back("exit 3"); };
+    for (TMove How : {mvCode, mvClick, mvTab}) {
+        SCOPED_TRACE(How);
+        E1->SetFocus();
+        Pump();
+        Log.clear();
+        Move(How);
+        ExpectFocusOn(E3);
+        EXPECT_EQ(Log, (std::vector<std::string>{"exit 1", "enter 3"}));
+    }
+}
+
+// A dialog that an exit shows moves the focus among its own controls; afterwards the form's
+// active control is the focused one.
+TEST_F(TFocusRefusal, ADialogThatAnExitShowsHasAFocusOfItsOwn) {
+    TForm Dialog(nullptr);
+    Dialog.SetBounds(50, 50, 200, 100);
+    auto* First = new TEdit(&Dialog);
+    First->SetParent(&Dialog);
+    auto* Inner = new TEdit(&Dialog);
+    Inner->SetParent(&Dialog);
+    Inner->SetTop(30);
+    bool InnerFocused = false;
+    // The form's own modal loop (no script answers for the user here).
+    const char* Scripted = std::getenv("MORVANE_SCRIPTED_QUESTIONS");
+    const std::string Saved = Scripted ? Scripted : "";
+    unsetenv("MORVANE_SCRIPTED_QUESTIONS");
+    TScopeExit Restore([&] {
+        if (Scripted) setenv("MORVANE_SCRIPTED_QUESTIONS", Saved.c_str(), 1);
+    });
+    Dialog.OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            Inner->SetFocus();
+            InnerFocused = Inner->Focused();
+            Dialog.SetModalResult(mrOk);
+        });
+    };
+    bool Shown = false;
+    E1->OnExit = [&](TObject*) {
+        if (!std::exchange(Shown, true)) Dialog.ShowModal();
+    };
+    E2->SetFocus();
+    Pump();
+    EXPECT_TRUE(InnerFocused);
+    EXPECT_EQ(Form->ActiveControl(), FindControl(GetFocus()));
+}
 
 TEST_F(TFormFixture, CloseAsksOnCloseQueryAndFollowsTheCloseAction) {
     Form->Show();

@@ -1075,11 +1075,12 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         Event->accept();
         return true;
     case QEvent::FocusIn:
-        if (GetFocus() != Wnd) ::SetFocus(Wnd);
+        // While a focus change runs, the toolkit's focus only echoes it.
+        if (GetFocus() != Wnd && !FocusChangeRunning()) ::SetFocus(Wnd);
         return true;
     case QEvent::FocusOut: {
         auto* F = static_cast<QFocusEvent*>(Event);
-        if (GetFocus() == Wnd && F->reason() != Qt::PopupFocusReason &&
+        if (GetFocus() == Wnd && !FocusChangeRunning() && F->reason() != Qt::PopupFocusReason &&
             !IsLayerWidget(QApplication::focusWidget()))
             ::SetFocus(0);
         return true;

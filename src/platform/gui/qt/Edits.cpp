@@ -104,7 +104,8 @@ void NativeFocusChanged(TNativeLink* Link, QEvent* Event) {
     GuiBarrier([Wnd = Link->Control->WindowHandle()] { return FindControl(Wnd); },
                [&] {
                    const HWND Wnd = Link->Control->WindowHandle();
-                   if (!Wnd) return;
+                   // While a focus change runs, the toolkit's focus only echoes it.
+                   if (!Wnd || FocusChangeRunning()) return;
                    if (Event->type() == QEvent::FocusIn) {
                        if (GetFocus() != Wnd) ::SetFocus(Wnd);
                        return;
@@ -889,7 +890,9 @@ void TEditCore::FocusChanged(bool Focused) {
         // The selection colours follow the focus.
         if (FFont) ApplyLook(FFont, FColor, Widget->isEnabled());
         // A hidden widget leaves the keys to the window (an edit that draws its text itself).
-        if (Focused && !Hidden && !Widget->hasFocus()) Widget->setFocus(Qt::OtherFocusReason);
+        // Within a focus change the change's end gives the toolkit's focus, once.
+        if (Focused && !Hidden && !Widget->hasFocus() && !FocusChangeRunning())
+            Widget->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -596,6 +596,7 @@ int TCustomForm::ShowModal() {
 }
 
 int TCustomForm::RunModalLoop() {
+    TFocusChangeSuspension OwnFocusChanges;
     FFormState.Include(fsModal);
     FModalResult = mrNone;
     TCustomForm* Previous = Screen->ActiveForm();
@@ -720,10 +721,18 @@ void TCustomForm::SetWindowFocus() {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
-    if (FActiveControl == Control) return;
+    // Asked while a focus change runs (from an exit, say), it is a request that the change
+    // records: the change's end carries it out, or it refuses the change.
+    const bool Recorded =
+        FActive && !ComponentState().Contains(csLoading) && HandleAllocated() && FocusChangeRunning();
+    if (FActiveControl == Control && !Recorded) return;
     if (Control && (Control == this || GetParentForm(Control) != this ||
                     (!ComponentState().Contains(csLoading) && !Control->CanFocus())))
         throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+    if (Recorded) {
+        RecordFocusRequest(Control && Control->Showing() ? Control->Handle() : WindowHandle());
+        return;
+    }
     FActiveControl = Control;
     if (!ComponentState().Contains(csLoading) && FActive) SetWindowFocus();
 }
@@ -751,24 +760,52 @@ bool TCustomForm::CanFocus() const {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
-    if (Control != this) FActiveControl = Control;
     Screen->FFocusedForm = this;
-    Screen->SetActiveControl(Control);
     TWinControl* Old = FFocusedControl;
-    if (Old == Control) return true;
-    FFocusedControl = Control;
-    // Exits from the old focus up to the first parent that holds the new one.
-    for (TWinControl* C = Old; C && C != this && !C->ContainsControl(Control); C = C->Parent()) {
-        C->Perform(CM_EXIT);
-        if (FFocusedControl != Control) return false;
+    if (Old == Control) {
+        if (Control != this) FActiveControl = Control;
+        Screen->SetActiveControl(Control);
+        return true;
     }
+    const HWND Target = Control->WindowHandle();
+    // Whether what a handler asked for during the running change is another window than Target.
+    auto AskedElsewhere = [Target](HWND& Asked) { return RecordedFocusRequest(Asked) && Asked != Target; };
+    // Exits from the old focus up to the first parent that holds the new one. An exit refuses the
+    // change by raising or by asking for the focus back for what is left: the focused and the
+    // active control then stay the old one, and the new one is not entered.
+    TWinControl* C = Old;
+    for (; C && C != this && !C->ContainsControl(Control); C = C->Parent()) {
+        try {
+            C->Perform(CM_EXIT);
+        } catch (...) {
+            if (!RefuseFocusChange(std::current_exception())) throw;
+            return false;
+        }
+        HWND Asked;
+        if (RecordedFocusRequest(Asked)) {
+            TWinControl* Back = FindControl(Asked);
+            if (Back && Back->ContainsControl(Old) && RefuseFocusChange(nullptr)) return false;
+        }
+        // A modal run in the exit put the focus where it left it: the change ends there.
+        if (FFocusedControl != Old || GetFocus() != Target) return false;
+    }
+    // An exit that sent the focus elsewhere: that move follows the change, and what it leaves
+    // starts where the exits stopped.
+    if (HWND Asked; AskedElsewhere(Asked)) {
+        FFocusedControl = C;
+        return false;
+    }
+    FFocusedControl = Control;
+    if (Control != this) FActiveControl = Control;
+    Screen->SetActiveControl(Control);
     // Enters from the outermost new parent down to the control.
     std::vector<TWinControl*> Chain;
-    for (TWinControl* C = Control; C && C != this && !(Old && C->ContainsControl(Old)); C = C->Parent())
-        Chain.push_back(C);
+    for (TWinControl* E = Control; E && E != this && !(Old && E->ContainsControl(Old)); E = E->Parent())
+        Chain.push_back(E);
     for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
         (*It)->Perform(CM_ENTER);
         if (FFocusedControl != Control) return false;
+        if (HWND Asked; AskedElsewhere(Asked)) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
     return true;

@@ -1,4 +1,5 @@
 #include "platform/gui/Messages.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 
 #include "platform/base/Threads.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -970,24 +972,100 @@ HWND GetFocus() {
     return GFocus;
 }
 
+namespace {
+// A focus change is one transaction: what asks for the focus while it runs (an exit, an enter,
+// a handler of the focus messages) is recorded and carried out once it has ended, so that an
+// exit that takes the focus back refuses the change instead of starting one inside it.
+struct TFocusChange {
+    int Depth = 0;
+    bool Requested = false;
+    HWND Request = 0; // the last request wins
+    bool Refused = false;
+    std::exception_ptr Error;
+};
+TFocusChange GChange;
+
+// The toolkit follows once, when the change has ended: moving it to and fro on the way would
+// run the widgets' own focus handling (a text widget drops its selection on losing it).
+void FocusToolkitWidget() {
+    if (!GFocus) return;
+    if (QWidget* W = WidgetOfHandle(GFocus)) {
+        if (!W->hasFocus()) W->setFocus(Qt::OtherFocusReason);
+    }
+}
+} // namespace
+
+bool FocusChangeRunning() {
+    return GChange.Depth > 0;
+}
+
+void RecordFocusRequest(HWND Wnd) {
+    GChange.Requested = true;
+    GChange.Request = Wnd;
+}
+
+bool RecordedFocusRequest(HWND& Wnd) {
+    Wnd = GChange.Request;
+    return GChange.Depth > 0 && GChange.Requested;
+}
+
+bool RefuseFocusChange(std::exception_ptr Error) {
+    if (GChange.Depth == 0) return false;
+    GChange.Refused = true;
+    if (Error && !GChange.Error) GChange.Error = Error;
+    return true;
+}
+
+TFocusChangeSuspension::TFocusChangeSuspension()
+    : FSaved(std::make_shared<TFocusChange>(std::move(GChange))) {
+    GChange = TFocusChange{};
+}
+
+TFocusChangeSuspension::~TFocusChangeSuspension() {
+    GChange = std::move(*static_cast<TFocusChange*>(FSaved.get()));
+}
+
 HWND SetFocus(HWND Wnd) {
     if (Wnd && !IsWindow(Wnd)) return 0;
     const HWND Old = GFocus;
-    if (Old == Wnd) return Old;
-    GFocus = Wnd;
-    if (Old && IsWindow(Old)) SendMessage(Old, WM_KILLFOCUS, Wnd, 0);
-    if (Wnd && GFocus == Wnd) {
-        if (QWidget* W = WidgetOfHandle(Wnd)) {
-            if (!W->hasFocus()) W->setFocus(Qt::OtherFocusReason);
-        }
-        SendMessage(Wnd, WM_SETFOCUS, Old, 0);
+    if (GChange.Depth > 0) {
+        RecordFocusRequest(Wnd);
+        return Old;
     }
+    if (Old == Wnd) return Old;
+    GChange = TFocusChange{};
+    GChange.Depth = 1;
+    TFocusChange Done;
+    {
+        TScopeExit End([&] {
+            Done = std::move(GChange);
+            GChange = TFocusChange{};
+        });
+        GFocus = Wnd;
+        if (Old && IsWindow(Old)) SendMessage(Old, WM_KILLFOCUS, Wnd, 0);
+        if (Wnd && GFocus == Wnd) SendMessage(Wnd, WM_SETFOCUS, Old, 0);
+        if (GChange.Refused) {
+            // Back to the window that had it, without a second round of exits and enters: the
+            // form's focused control never moved.
+            GFocus = Old && IsWindow(Old) ? Old : 0;
+            if (Wnd && IsWindow(Wnd)) SendMessage(Wnd, WM_KILLFOCUS, GFocus, 0);
+            if (GFocus) SendMessage(GFocus, WM_SETFOCUS, Wnd, 0);
+        }
+    }
+    FocusToolkitWidget();
+    // Started by code, the caller hears of a refusing exit's error; started by the user, the
+    // barrier that delivered the user's input reports it.
+    if (Done.Error) std::rethrow_exception(Done.Error);
+    if (!Done.Refused && Done.Requested && Done.Request != GFocus &&
+        (!Done.Request || IsWindow(Done.Request)))
+        SetFocus(Done.Request);
     return Old;
 }
 
 void ForgetWindow(HWND Wnd) {
     if (GCapture == Wnd) GCapture = 0;
     if (GFocus == Wnd) GFocus = 0;
+    if (GChange.Requested && GChange.Request == Wnd) GChange.Requested = false;
     if (GActive == Wnd) GActive = 0;
     KillWindowTimers(Wnd);
     if (CaretOwner() == Wnd) DestroyCaret();
