@@ -187,8 +187,12 @@ TdaCustomMaskEdit::~TdaCustomMaskEdit() {
     daSetController(FController, nullptr, this);
 }
 
+// The controller's frame becomes the edit's, and the window is made again with it.
 void TdaCustomMaskEdit::SetController(TComponent* Value) {
+    if (Value == FController) return;
     daSetController(FController, Value, this);
+    if (TdaEditFrame* Shared = FController ? TdaEditFrame::Get(FController) : nullptr) FFrame->Assign(Shared);
+    if (HandleAllocated()) RecreateWnd();
 }
 
 void TdaCustomMaskEdit::Notification(TComponent* AComponent, TOperation Operation) {
