@@ -926,6 +926,10 @@ void TdaDBCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation == opRemove && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
 }
 
+void TdaDBCustomEdit::ShowValidationError(const String& Message) {
+    daEditValidationError(this, Field(), Message);
+}
+
 void TdaDBCustomEdit::EditingChange() {
     TCustomEdit::SetReadOnly(!FDataLink->Editing());
 }

@@ -211,6 +211,8 @@ public:
     // The edit's own handling first; a dataset action then works on the edit's data source.
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    // The global validation handler is told which field failed.
+    void ShowValidationError(const String& Message) override;
     // The data link's read-only flag (the window's own state follows editing).
     bool ReadOnly() const { return FDataLink->ReadOnly(); }
     void SetReadOnly(bool Value);

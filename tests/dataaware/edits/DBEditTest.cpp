@@ -4,7 +4,9 @@
 #include "EditTestSupport.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daIntl.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Grids.h"
 
@@ -197,6 +199,21 @@ TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMes
     EXPECT_TRUE(Errors.Messages.empty()) << "no validation message of the edit's own";
     EXPECT_TRUE(E->Focused());
     EXPECT_EQ(DS->FieldByName(u"PHONE")->AsString(), u"555-1212");
+}
+
+TEST_P(DBEdit, TheGlobalValidationHandlerIsToldTheFieldThatFailed) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->Picture()->SetPictureMask(u"###");
+    std::vector<TField*> Fields;
+    TValueScope<TdaPictureValidationError> Handler(
+        daGlobalIntl->OnValidationErrorUsingMask,
+        [&](TObject*, TField* F, String&, bool&) { Fields.push_back(F); });
+    DS->Edit();
+    E->SetText(u"ab");
+    EXPECT_THROW(DS->Post(), EInvalidOperation);
+    ASSERT_EQ(Fields.size(), 1u);
+    EXPECT_EQ(Fields[0], DS->FieldByName(u"NAME"));
+    DS->Cancel();
 }
 
 TEST_P(DBEdit, PictureMaskWithAutoFillRetriesAfterABlank) {
