@@ -935,16 +935,16 @@ void TdaDBCustomEdit::EditingChange() {
 }
 
 bool TdaDBCustomEdit::IsDateEdit() const {
-    return Field() ? dynamic_cast<TDateField*>(Field()) != nullptr : FDataType == daEdtDate;
+    return dynamic_cast<TDateField*>(Field()) != nullptr || FDataType == daEdtDate;
 }
 
 bool TdaDBCustomEdit::IsTimeEdit() const {
-    return Field() ? dynamic_cast<TTimeField*>(Field()) != nullptr : FDataType == daEdtTime;
+    return dynamic_cast<TTimeField*>(Field()) != nullptr || FDataType == daEdtTime;
 }
 
 // A date or time field is a date-time field too.
 bool TdaDBCustomEdit::IsDateTimeEdit() const {
-    return Field() ? dynamic_cast<TDateTimeField*>(Field()) != nullptr : FDataType == daEdtDateTime;
+    return dynamic_cast<TDateTimeField*>(Field()) != nullptr || FDataType == daEdtDateTime;
 }
 
 String TdaDBCustomEdit::ReadDisplayFormat() const {

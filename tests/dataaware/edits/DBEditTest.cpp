@@ -323,6 +323,27 @@ TEST(DBEditQuickEntry, SpaceAppendsTheNextPartFromTheClock) {
     }
 }
 
+// A text field that holds dates or date-times takes the Space entry of its UnboundDataType.
+TEST_P(DBEdit, ATextFieldTakesTheSpaceEntryOfItsKind) {
+    struct TCase {
+        TdaEditDataType Kind;
+        const char16_t* Spaces;
+        const char16_t* Shown;
+    };
+    Locale.SetClock(EncodeDate(2026, 3, 7) + EncodeTime(14, 5, 9, 0));
+    TdaDBEdit* E = NewEdit(u"NAME");
+    for (const TCase& C : {TCase{daEdtDate, u" ", u"3/"}, TCase{daEdtDateTime, u"    ", u"3/7/2026 "}}) {
+        SCOPED_TRACE(int(C.Kind));
+        E->SetUnboundDataType(C.Kind);
+        E->SetFocus();
+        E->SelectAll();
+        KeyMessages(E, VK_DELETE);
+        ASSERT_EQ(E->Text(), u"");
+        TypeChars(E, C.Spaces);
+        EXPECT_EQ(E->Text(), C.Shown);
+    }
+}
+
 TEST(DBEditQuickEntry, SpaceInsideTheTextIsTyped) {
     TEditLocale Locale;
     Locale.SetClock(EncodeDate(2026, 3, 7));
