@@ -136,6 +136,8 @@ public:
     void ApplyMask();
     // The text is only the edit mask's literals (nothing typed), and such a text is not kept.
     bool JustHaveLiteralTemplate() const;
+    // The edit always draws a sunken (3D) border where it has one.
+    bool Is3DBorder() const { return true; }
 
     virtual bool IsOwnerDrawn() const { return false; }
     virtual bool HasCustomPaint() const { return false; }

@@ -162,6 +162,15 @@ TEST(DBEditUnbound, AnIncompletePictureKeepsTheFocusSilentlyUnlessAllowed) {
     EXPECT_FALSE(E->DoExitPictureError);
 }
 
+TEST(DBEditUnbound, TheBorderIsAlwaysThreeDimensional) {
+    TForm Form(nullptr);
+    auto* E = new TdaDBEdit(&Form);
+    EXPECT_TRUE(E->Is3DBorder());
+    E->SetCtl3D(false);
+    E->SetBorderStyle(Controls::bsNone);
+    EXPECT_TRUE(E->Is3DBorder());
+}
+
 TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMessage) {
     TEditLocale Locale;
     TForm Form(nullptr);
