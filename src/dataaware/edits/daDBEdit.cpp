@@ -1541,7 +1541,8 @@ void TdaDBCustomEdit::WMPaste(TMessage& Message) {
             const int Room = MaxLength() - (OldLength - SelLength());
             if (Room < static_cast<int>(S.size())) S.erase(static_cast<size_t>(std::max(0, Room)));
         }
-        Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&S));
+        // A window that stays read-only takes no paste, as the window's own paste refuses it.
+        if (!TCustomEdit::ReadOnly()) Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&S));
     } else {
         TdaCustomMaskEdit::WndProc(Message);
     }

@@ -272,6 +272,21 @@ TEST_P(DBEdit, PastingIntoABorderlessEditTakesTheFirstLineAndLeavesTheClipboard)
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"first");
 }
 
+// Without a border the edit pastes the first line itself, and a window that cannot edit refuses it
+// as the bordered edit's paste does.
+TEST_P(DBEdit, APasteOnAClosedDataSetChangesNothingWithOrWithoutABorder) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    DS->Close();
+    Clipboard()->SetAsText(u"pasted");
+    for (const TBorderStyle Border : {Controls::bsSingle, Controls::bsNone}) {
+        SCOPED_TRACE(int(Border));
+        E->SetBorderStyle(Border);
+        E->SetFocus();
+        E->Perform(WM_PASTE, 0, 0);
+        EXPECT_EQ(E->Text(), u"");
+    }
+}
+
 TEST_P(DBEdit, ReadOnlyBoundEditKeepsItsValue) {
     TdaDBEdit* E = NewEdit(u"BORN");
     E->SetReadOnly(true);
