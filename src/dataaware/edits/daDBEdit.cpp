@@ -934,6 +934,7 @@ void TdaDBCustomEdit::EditingChange() {
     TCustomEdit::SetReadOnly(!FDataLink->Editing());
 }
 
+// The field's class or UnboundDataType: a text field that holds dates is a date edit too.
 bool TdaDBCustomEdit::IsDateEdit() const {
     return dynamic_cast<TDateField*>(Field()) != nullptr || FDataType == daEdtDate;
 }
