@@ -297,6 +297,32 @@ TEST_P(DBEdit, ReadOnlyBoundEditKeepsItsValue) {
     EXPECT_EQ(DS->State(), dsBrowse);
 }
 
+// A read-only field takes no typing whether the record still browses or already edits another
+// field, and typing does not put the record in edit; a writable field takes it and posts it.
+TEST_P(DBEdit, AReadOnlyFieldTakesNoTypingAndLeavesTheRecordAlone) {
+    struct TCase {
+        bool FieldReadOnly, RecordInEdit;
+        const char16_t* Shown;
+    };
+    for (const TCase& C :
+         {TCase{true, false, u"one"}, TCase{true, true, u"one"}, TCase{false, false, u"onex"}}) {
+        SCOPED_TRACE(std::to_string(C.FieldReadOnly) + std::to_string(C.RecordInEdit));
+        DS->FieldByName(u"NAME")->SetReadOnly(C.FieldReadOnly);
+        if (C.RecordInEdit) DS->Edit();
+        TdaDBEdit* E = NewEdit(u"NAME");
+        E->SetFocus();
+        E->SetSelStart(3);
+        TypeChars(E, u"x");
+        EXPECT_EQ(E->Text(), C.Shown);
+        EXPECT_EQ(DS->State(), C.FieldReadOnly && !C.RecordInEdit ? dsBrowse : dsEdit);
+        Other->SetFocus();
+        ProcessMessages();
+        if (DS->State() == dsEdit) DS->Post();
+        EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), C.Shown);
+        delete E;
+    }
+}
+
 namespace {
 
 struct TQuickCase {
