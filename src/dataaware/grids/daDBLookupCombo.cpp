@@ -779,6 +779,12 @@ void TdaDBCustomLookupCombo::ToggleDropDownByClick() {
         CloseUp(true);
     else
         DropDown();
+    // The release then clicks, as it would after the edit's own press handling.
+    if (ControlStyle().Contains(csClickEvents)) {
+        TControlState S = ControlState();
+        S.Include(csClicked);
+        SetControlState(S);
+    }
     // The press goes on as a drag that may end in the list.
     SetMouseCapture(true);
 }

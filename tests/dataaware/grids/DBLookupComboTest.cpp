@@ -990,6 +990,22 @@ TEST_P(LookupCombo, APressDraggedFromTheComboIntoTheListPicksTheRowOfItsRelease)
     }
 }
 
+TEST_P(LookupCombo, AClickOnTheTextFiresOneMouseDownAndOneClickInEitherStyle) {
+    for (const bool ListStyle : {false, true}) {
+        SCOPED_TRACE(ListStyle ? "list style" : "edit style");
+        TLookupForm F(GetParam());
+        if (ListStyle) F.Combo->SetStyle(daDBCombo::csDropDownList);
+        int Downs = 0, Clicks = 0;
+        F.Combo->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+        F.Combo->OnClick = [&](TObject*) { ++Clicks; };
+        F.Show();
+        ClickMessages(F.Combo, TPoint(20, 8));
+        EXPECT_EQ(F.Combo->ReadDroppedDown(), ListStyle) << "only the list style opens on a click";
+        EXPECT_EQ(Downs, 1);
+        EXPECT_EQ(Clicks, 1);
+    }
+}
+
 TEST_P(LookupCombo, NavigatorModeShowsTheRecordUnderTheLookupTablesCursor) {
     TLookupForm F(GetParam());
     F.Combo->SetNavigator(true);
