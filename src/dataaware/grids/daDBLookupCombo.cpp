@@ -180,6 +180,8 @@ void TdaDBLookupList::ResetLookupFields() {
     FValue.clear();
     FValue2.clear();
     FValue3.clear();
+    // A list of its own looks its field's key up again by the new key fields.
+    FieldDataChange();
 }
 
 void TdaDBLookupList::BuildValueFields(bool RaiseIfMissing) {
@@ -404,12 +406,23 @@ bool TdaDBLookupList::IsCellHighlighted(int, int DataRow, TGridDrawState, const 
     return Hilite;
 }
 
+void TdaDBLookupList::DefineFieldMap() {
+    BuildValueFields(false);
+    if (!FValueFld) return;
+    TdaCustomDBGrid::DefineFieldMap();
+}
+
 void TdaDBLookupList::LinkActive(bool Value) {
     TdaCustomDBGrid::LinkActive(Value);
     if (Value && FCombo && !FCombo->InCustomSearch) {
         BuildValueFields(true);
         FValue.clear();
         FCombo->HandleDataChange();
+    } else if (Value && !FCombo) {
+        // A list of its own whose lookup table opens late looks up its field's key now.
+        BuildValueFields(false);
+        FValue.clear();
+        FieldDataChange();
     } else if (!Value) {
         FDisplayFld = FValueFld = FValueFld2 = FValueFld3 = nullptr;
     }

@@ -1325,6 +1325,32 @@ TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
     EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Top - 1);
 }
 
+// The key and display fields are found whenever the lookup table's columns are laid out: a table
+// opened after the list still shows and picks by them, and without a key field no column shows.
+TEST_P(LookupCombo, ALookupListFindsItsFieldsWhenItsLookupTableOpensLate) {
+    TLookupForm F(GetParam());
+    F.Data.Customers->Close();
+    auto* List = F.OwnList(130, {u"NAME\t12\tCustomer"});
+    List->SetDataSource(F.Source);
+    List->SetDataField(u"CUST");
+    F.Form.Show();
+    ProcessMessages();
+    F.Data.Customers->Open();
+    ProcessMessages();
+    ASSERT_NE(List->DisplayFld(), nullptr);
+    EXPECT_EQ(List->DisplayFld()->FieldName(), u"NAME");
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(List->DisplayValue(), u"Bergen Bikes");
+    const int Columns = List->DataLink()->FieldCount();
+    EXPECT_GT(Columns, 0);
+    List->SetLookupField(u"");
+    EXPECT_EQ(List->DataLink()->FieldCount(), 0) << "no key field, no column";
+    List->SetLookupField(u"ID");
+    EXPECT_EQ(List->DataLink()->FieldCount(), Columns);
+    EXPECT_EQ(List->Value(), u"2") << "a new key field looks up the field's key again";
+    EXPECT_EQ(List->DisplayValue(), u"Bergen Bikes");
+}
+
 // A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the
 // next customer, Escape takes the field's value back, leaving writes the pick; focused, the
 // picked row is framed across its columns.
