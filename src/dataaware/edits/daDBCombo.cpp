@@ -79,8 +79,9 @@ void TdaComboDlgButton::MouseDown(TMouseButton Button, TShiftState Shift, int X,
         return;
     }
     const bool WasOpen = C->ReadDroppedDown();
-    // A press that opens the list takes the focus first; where it cannot, the press is ignored.
-    if (!WasOpen && !C->Focused()) {
+    // A press on an open list that lost the focus takes it back first; where it cannot, the press
+    // is ignored. A press that opens the list leaves the focus where it is.
+    if (WasOpen && !C->Focused()) {
         if (C->CanFocus()) C->SetFocus();
         if (!C->Focused()) return;
     }

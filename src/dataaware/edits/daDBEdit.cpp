@@ -187,8 +187,12 @@ TdaCustomMaskEdit::~TdaCustomMaskEdit() {
     daSetController(FController, nullptr, this);
 }
 
+// The controller's frame becomes the edit's, and the window is made again with it.
 void TdaCustomMaskEdit::SetController(TComponent* Value) {
+    if (Value == FController) return;
     daSetController(FController, Value, this);
+    if (TdaEditFrame* Shared = FController ? TdaEditFrame::Get(FController) : nullptr) FFrame->Assign(Shared);
+    if (HandleAllocated()) RecreateWnd();
 }
 
 void TdaCustomMaskEdit::Notification(TComponent* AComponent, TOperation Operation) {
@@ -922,21 +926,26 @@ void TdaDBCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation == opRemove && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
 }
 
+void TdaDBCustomEdit::ShowValidationError(const String& Message) {
+    daEditValidationError(this, Field(), Message);
+}
+
 void TdaDBCustomEdit::EditingChange() {
     TCustomEdit::SetReadOnly(!FDataLink->Editing());
 }
 
+// The field's class or UnboundDataType: a text field that holds dates is a date edit too.
 bool TdaDBCustomEdit::IsDateEdit() const {
-    return Field() ? dynamic_cast<TDateField*>(Field()) != nullptr : FDataType == daEdtDate;
+    return dynamic_cast<TDateField*>(Field()) != nullptr || FDataType == daEdtDate;
 }
 
 bool TdaDBCustomEdit::IsTimeEdit() const {
-    return Field() ? dynamic_cast<TTimeField*>(Field()) != nullptr : FDataType == daEdtTime;
+    return dynamic_cast<TTimeField*>(Field()) != nullptr || FDataType == daEdtTime;
 }
 
 // A date or time field is a date-time field too.
 bool TdaDBCustomEdit::IsDateTimeEdit() const {
-    return Field() ? dynamic_cast<TDateTimeField*>(Field()) != nullptr : FDataType == daEdtDateTime;
+    return dynamic_cast<TDateTimeField*>(Field()) != nullptr || FDataType == daEdtDateTime;
 }
 
 String TdaDBCustomEdit::ReadDisplayFormat() const {
@@ -1533,7 +1542,8 @@ void TdaDBCustomEdit::WMPaste(TMessage& Message) {
             const int Room = MaxLength() - (OldLength - SelLength());
             if (Room < static_cast<int>(S.size())) S.erase(static_cast<size_t>(std::max(0, Room)));
         }
-        Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&S));
+        // A window that stays read-only takes no paste, as the window's own paste refuses it.
+        if (!TCustomEdit::ReadOnly()) Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&S));
     } else {
         TdaCustomMaskEdit::WndProc(Message);
     }

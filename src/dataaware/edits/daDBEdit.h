@@ -136,6 +136,8 @@ public:
     void ApplyMask();
     // The text is only the edit mask's literals (nothing typed), and such a text is not kept.
     bool JustHaveLiteralTemplate() const;
+    // The edit always draws a sunken (3D) border where it has one.
+    bool Is3DBorder() const { return true; }
 
     virtual bool IsOwnerDrawn() const { return false; }
     virtual bool HasCustomPaint() const { return false; }
@@ -211,6 +213,8 @@ public:
     // The edit's own handling first; a dataset action then works on the edit's data source.
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
+    // The global validation handler is told which field failed.
+    void ShowValidationError(const String& Message) override;
     // The data link's read-only flag (the window's own state follows editing).
     bool ReadOnly() const { return FDataLink->ReadOnly(); }
     void SetReadOnly(bool Value);

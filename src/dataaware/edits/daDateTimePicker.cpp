@@ -2520,8 +2520,12 @@ void TdaPopupCalendar::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
         FCombo->CloseUp(true);
 }
 
+// The controller's frame becomes the picker's, and the window is made again with it.
 void TdaDBCustomDateTimePicker::SetController(TComponent* Value) {
+    if (Value == FController) return;
     daSetController(FController, Value, this);
+    if (TdaEditFrame* Shared = FController ? TdaEditFrame::Get(FController) : nullptr) FFrame->Assign(Shared);
+    if (HandleAllocated()) RecreateWnd();
 }
 
 void TdaDBCustomDateTimePicker::SetDisableThemes(bool Value) {

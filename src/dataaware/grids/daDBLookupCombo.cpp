@@ -180,6 +180,8 @@ void TdaDBLookupList::ResetLookupFields() {
     FValue.clear();
     FValue2.clear();
     FValue3.clear();
+    // A list of its own looks its field's key up again by the new key fields.
+    FieldDataChange();
 }
 
 void TdaDBLookupList::BuildValueFields(bool RaiseIfMissing) {
@@ -404,12 +406,23 @@ bool TdaDBLookupList::IsCellHighlighted(int, int DataRow, TGridDrawState, const 
     return Hilite;
 }
 
+void TdaDBLookupList::DefineFieldMap() {
+    BuildValueFields(false);
+    if (!FValueFld) return;
+    TdaCustomDBGrid::DefineFieldMap();
+}
+
 void TdaDBLookupList::LinkActive(bool Value) {
     TdaCustomDBGrid::LinkActive(Value);
     if (Value && FCombo && !FCombo->InCustomSearch) {
         BuildValueFields(true);
         FValue.clear();
         FCombo->HandleDataChange();
+    } else if (Value && !FCombo) {
+        // A list of its own whose lookup table opens late looks up its field's key now.
+        BuildValueFields(false);
+        FValue.clear();
+        FieldDataChange();
     } else if (!Value) {
         FDisplayFld = FValueFld = FValueFld2 = FValueFld3 = nullptr;
     }
@@ -779,6 +792,12 @@ void TdaDBCustomLookupCombo::ToggleDropDownByClick() {
         CloseUp(true);
     else
         DropDown();
+    // The release then clicks, as it would after the edit's own press handling.
+    if (ControlStyle().Contains(csClickEvents)) {
+        TControlState S = ControlState();
+        S.Include(csClicked);
+        SetControlState(S);
+    }
     // The press goes on as a drag that may end in the list.
     SetMouseCapture(true);
 }

@@ -105,6 +105,8 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool IsCellHighlighted(int DataCol, int DataRow, TGridDrawState State, const String& Text) override;
     void LinkActive(bool Value) override;
+    // The key and display fields are found first; without a key field the list shows no column.
+    void DefineFieldMap() override;
     // The highlighted row moves with the rows; scrolled out of sight, no row is highlighted.
     void Scroll(int Distance) override;
     void WMSize(TWMSize& Message) override;

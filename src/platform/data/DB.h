@@ -658,7 +658,8 @@ public:
     void SetDataSource(TDataSource* Value);
     TDataSet* DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
     bool Active() const;
-    bool Editing() const;
+    // The dataset edits or inserts (a field link: and its field can be modified).
+    virtual bool Editing() const;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     // The number of records the link shows; the dataset buffers the most any link asks for.
@@ -670,10 +671,13 @@ public:
     void SetActiveRecord(int Value);
     // The records in the buffer window (at most BufferCount).
     int RecordCount() const;
-    bool Edit();
+    // Asks the data source to edit; answers Editing.
+    virtual bool Edit();
     void UpdateRecord();
 
 protected:
+    // Tells EditingChanged when Editing now answers otherwise than it last did.
+    void UpdateEditing();
     virtual void ActiveChanged() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
     // Distance: how many rows the buffered window moved (0 when the current record moved
@@ -717,7 +721,12 @@ public:
     const String& FieldName() const { return FFieldName; }
     void SetFieldName(const String& Value);
     TField* Field() const { return FField; }
+    // The link may write its field: a data field, or a lookup field whose key fields may be
+    // written, neither read-only, on a dataset that can be modified.
     bool CanModify() const;
+    // Only a field that can be modified is edited through the link.
+    bool Edit() override;
+    bool Editing() const override;
     // The control changed the field's value: the next UpdateRecord hands it over through
     // OnUpdateData. Reset drops the change and shows the field's value again (OnDataChange).
     void Modified() { FModified = true; }

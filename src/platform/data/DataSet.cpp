@@ -1279,6 +1279,13 @@ bool TDataLink::Edit() {
     return Editing();
 }
 
+void TDataLink::UpdateEditing() {
+    const bool NowEditing = Editing();
+    if (NowEditing == FEditing) return;
+    FEditing = NowEditing;
+    EditingChanged();
+}
+
 void TDataLink::UpdateRecord() {
     TFlagScope Updating(FUpdating);
     UpdateData();
@@ -1292,11 +1299,7 @@ void TDataLink::DataEvent(TDataEvent Event, TField* Field) {
             FActive = NowActive;
             ActiveChanged();
         }
-        bool NowEditing = Editing();
-        if (NowEditing != FEditing) {
-            FEditing = NowEditing;
-            EditingChanged();
-        }
+        UpdateEditing();
         break;
     }
     case deFieldChange:
@@ -1330,13 +1333,34 @@ void TFieldDataLink::SetFieldName(const String& Value) {
 void TFieldDataLink::UpdateField() {
     TDataSet* DS = DataSet();
     FField = Active() && !FFieldName.empty() && DS ? DS->FindField(FFieldName) : nullptr;
+    // Another field may be modified where the last could not, or the other way round.
+    UpdateEditing();
     if (OnDataChange) OnDataChange();
     FModified = false;
 }
 
 bool TFieldDataLink::CanModify() const {
-    return !ReadOnly() && FField && !FField->ReadOnly() && FField->FieldKind() == fkData && DataSet() &&
-           DataSet()->CanModify();
+    TDataSet* DS = DataSet();
+    if (ReadOnly() || !FField || FField->ReadOnly() || !DS || !DS->CanModify()) return false;
+    if (FField->FieldKind() == fkData) return true;
+    if (FField->FieldKind() != fkLookup) return false;
+    // A lookup field is written through its key fields.
+    const std::vector<String> Keys = SplitNames(FField->KeyFields);
+    if (Keys.empty()) return false;
+    for (const String& Name : Keys) {
+        TField* K = DS->FindField(Name);
+        if (!K || K->ReadOnly() || K->FieldKind() != fkData) return false;
+    }
+    return true;
+}
+
+bool TFieldDataLink::Edit() {
+    if (CanModify()) TDataLink::Edit();
+    return Editing();
+}
+
+bool TFieldDataLink::Editing() const {
+    return TDataLink::Editing() && CanModify();
 }
 
 void TFieldDataLink::ActiveChanged() {

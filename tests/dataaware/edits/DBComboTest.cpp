@@ -596,6 +596,30 @@ TEST(DBCustomCombo, TheButtonOfAnUnfocusedComboOpensOnlyInAnMdiChild) {
     }
 }
 
+// With Patch[2] off, the press that opens a closed combo's dialog leaves the focus where it was.
+TEST(DBCustomCombo, APressThatOpensTheDialogLeavesTheFocusWhereItWas) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    auto* Other = new TEdit(&Form);
+    Combo->SetParent(&Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, 150, 100, 21);
+    Combo->Loaded();
+    Combo->Patch[2] = false;
+    int Runs = 0;
+    Combo->OnCustomDlg = [&](TObject*) { ++Runs; };
+    Form.Show();
+    Other->SetFocus();
+    TdaComboDlgButton* B = Combo->Button();
+    ClickMessages(B->Parent(), TPoint(B->Left() + B->Width() / 2, B->Height() / 2));
+    ProcessMessages();
+    EXPECT_EQ(Runs, 1);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_FALSE(Combo->Focused());
+}
+
 // An owner-drawn combo's handler draws the edit area too, on the combo's canvas, as the current
 // line with the focused state; a handler that fails leaves the paint going on.
 TEST(DBComboBox, AnOwnerDrawnComboDrawsItsEditAreaThroughItsHandler) {

@@ -5,8 +5,8 @@
 
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daIntl.h"
-#include "platform/base/ScopeGuard.h"
 
+#include "platform/base/ScopeGuard.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Grids.h"
 
@@ -205,6 +205,15 @@ TEST(DBEditUnbound, ARegexExitWhoseErrorTheApplicationSilencesKeepsTheFocusOnce)
     }
 }
 
+TEST(DBEditUnbound, TheBorderIsAlwaysThreeDimensional) {
+    TForm Form(nullptr);
+    auto* E = new TdaDBEdit(&Form);
+    EXPECT_TRUE(E->Is3DBorder());
+    E->SetCtl3D(false);
+    E->SetBorderStyle(Controls::bsNone);
+    EXPECT_TRUE(E->Is3DBorder());
+}
+
 TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMessage) {
     TEditLocale Locale;
     TForm Form(nullptr);
@@ -240,6 +249,21 @@ TEST(DBEditBound, AnIncompletePictureIsHandedToTheDataSetsHandlerInsteadOfTheMes
     EXPECT_EQ(Calls[0].second, DS->FieldByName(u"PHONE"));
     EXPECT_TRUE(E->Focused());
     EXPECT_EQ(DS->FieldByName(u"PHONE")->AsString(), u"555-1212");
+}
+
+TEST_P(DBEdit, TheGlobalValidationHandlerIsToldTheFieldThatFailed) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    E->Picture()->SetPictureMask(u"###");
+    std::vector<TField*> Fields;
+    TValueScope<TdaPictureValidationError> Handler(
+        daGlobalIntl->OnValidationErrorUsingMask,
+        [&](TObject*, TField* F, String&, bool&) { Fields.push_back(F); });
+    DS->Edit();
+    E->SetText(u"ab");
+    EXPECT_THROW(DS->Post(), EInvalidOperation);
+    ASSERT_EQ(Fields.size(), 1u);
+    EXPECT_EQ(Fields[0], DS->FieldByName(u"NAME"));
+    DS->Cancel();
 }
 
 TEST_P(DBEdit, PictureMaskWithAutoFillRetriesAfterABlank) {
@@ -289,6 +313,21 @@ TEST_P(DBEdit, PastingIntoABorderlessEditTakesTheFirstLineAndLeavesTheClipboard)
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"first");
 }
 
+// Without a border the edit pastes the first line itself, and a window that cannot edit refuses it
+// as the bordered edit's paste does.
+TEST_P(DBEdit, APasteOnAClosedDataSetChangesNothingWithOrWithoutABorder) {
+    TdaDBEdit* E = NewEdit(u"NAME");
+    DS->Close();
+    Clipboard()->SetAsText(u"pasted");
+    for (const TBorderStyle Border : {Controls::bsSingle, Controls::bsNone}) {
+        SCOPED_TRACE(int(Border));
+        E->SetBorderStyle(Border);
+        E->SetFocus();
+        E->Perform(WM_PASTE, 0, 0);
+        EXPECT_EQ(E->Text(), u"");
+    }
+}
+
 TEST_P(DBEdit, ReadOnlyBoundEditKeepsItsValue) {
     TdaDBEdit* E = NewEdit(u"BORN");
     E->SetReadOnly(true);
@@ -297,6 +336,32 @@ TEST_P(DBEdit, ReadOnlyBoundEditKeepsItsValue) {
     TypeChars(E, u" 1");
     EXPECT_EQ(E->Text(), u"");
     EXPECT_EQ(DS->State(), dsBrowse);
+}
+
+// A read-only field takes no typing whether the record still browses or already edits another
+// field, and typing does not put the record in edit; a writable field takes it and posts it.
+TEST_P(DBEdit, AReadOnlyFieldTakesNoTypingAndLeavesTheRecordAlone) {
+    struct TCase {
+        bool FieldReadOnly, RecordInEdit;
+        const char16_t* Shown;
+    };
+    for (const TCase& C :
+         {TCase{true, false, u"one"}, TCase{true, true, u"one"}, TCase{false, false, u"onex"}}) {
+        SCOPED_TRACE(std::to_string(C.FieldReadOnly) + std::to_string(C.RecordInEdit));
+        DS->FieldByName(u"NAME")->SetReadOnly(C.FieldReadOnly);
+        if (C.RecordInEdit) DS->Edit();
+        TdaDBEdit* E = NewEdit(u"NAME");
+        E->SetFocus();
+        E->SetSelStart(3);
+        TypeChars(E, u"x");
+        EXPECT_EQ(E->Text(), C.Shown);
+        EXPECT_EQ(DS->State(), C.FieldReadOnly && !C.RecordInEdit ? dsBrowse : dsEdit);
+        Other->SetFocus();
+        ProcessMessages();
+        if (DS->State() == dsEdit) DS->Post();
+        EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), C.Shown);
+        delete E;
+    }
 }
 
 namespace {
@@ -346,6 +411,27 @@ TEST(DBEditQuickEntry, SpaceAppendsTheNextPartFromTheClock) {
             EXPECT_EQ(E->SelStart(), static_cast<int>(E->Text().size())) << C.Name;
         }
         EXPECT_TRUE(E->Modified()) << C.Name;
+    }
+}
+
+// A text field that holds dates or date-times takes the Space entry of its UnboundDataType.
+TEST_P(DBEdit, ATextFieldTakesTheSpaceEntryOfItsKind) {
+    struct TCase {
+        TdaEditDataType Kind;
+        const char16_t* Spaces;
+        const char16_t* Shown;
+    };
+    Locale.SetClock(EncodeDate(2026, 3, 7) + EncodeTime(14, 5, 9, 0));
+    TdaDBEdit* E = NewEdit(u"NAME");
+    for (const TCase& C : {TCase{daEdtDate, u" ", u"3/"}, TCase{daEdtDateTime, u"    ", u"3/7/2026 "}}) {
+        SCOPED_TRACE(int(C.Kind));
+        E->SetUnboundDataType(C.Kind);
+        E->SetFocus();
+        E->SelectAll();
+        KeyMessages(E, VK_DELETE);
+        ASSERT_EQ(E->Text(), u"");
+        TypeChars(E, C.Spaces);
+        EXPECT_EQ(E->Text(), C.Shown);
     }
 }
 

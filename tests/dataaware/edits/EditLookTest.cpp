@@ -328,3 +328,31 @@ TEST(EditLookUnbound, AControllerPushesItsFrameOntoTheEdits) {
     delete Controller;
     EXPECT_EQ(E->Controller(), nullptr);
 }
+
+// Assigning a controller gives the edit, and every edit built on it, the controller's frame at once.
+TEST(EditLookUnbound, AssigningAControllerCopiesItsFrame) {
+    TEditLocale Locale;
+    TForm Form(nullptr);
+    auto* Controller = new TdaController(&Form);
+    Controller->Frame()->SetEnabled(true);
+    Controller->Frame()->SetFocusStyle(efsFrameSingle);
+    auto* E = new TdaDBEdit(&Form);
+    auto* Combo = new TdaDBCustomCombo(&Form);
+    int Top = 10;
+    for (TdaDBCustomEdit* C : std::initializer_list<TdaDBCustomEdit*>{E, Combo}) {
+        C->SetParent(&Form);
+        C->SetBounds(10, Top, 150, 22);
+        C->Loaded();
+        Top += 40;
+    }
+    Form.Show();
+    for (TdaDBCustomEdit* C : std::initializer_list<TdaDBCustomEdit*>{E, Combo}) {
+        SCOPED_TRACE(StringToUtf8(C->ClassName()));
+        ASSERT_TRUE(C->HandleAllocated());
+        C->SetController(Controller);
+        EXPECT_TRUE(C->Frame()->Enabled());
+        EXPECT_EQ(C->Frame()->FocusStyle(), efsFrameSingle);
+        EXPECT_EQ(C->BorderStyle(), Controls::bsNone) << "the window was made again with the frame";
+        EXPECT_TRUE(C->HandleAllocated());
+    }
+}

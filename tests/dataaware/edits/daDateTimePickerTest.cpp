@@ -637,6 +637,22 @@ TEST_F(Picker, PaintsItsOwnTextWithoutTheFocusBesideTheButton) {
     EXPECT_TRUE(P->PaintsItsOwnText());
 }
 
+TEST_F(Picker, AssigningAControllerCopiesItsFrame) {
+    auto* Controller = new TdaController(Form.get());
+    Controller->Frame()->SetEnabled(true);
+    Controller->Frame()->SetFocusStyle(efsFrameSingle);
+    Controller->Frame()->NonFocusColor = clYellow;
+    Other->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Other->Focused(); }));
+    P->SetController(Controller);
+    EXPECT_TRUE(P->Frame()->Enabled());
+    EXPECT_EQ(P->Frame()->FocusStyle(), efsFrameSingle);
+    EXPECT_TRUE(P->HandleAllocated());
+    auto Shown = GrabControl(P);
+    EXPECT_EQ(PixelOf(*Shown, P->TextRightEdge() - 3, P->ClientHeight() / 2 + 2), clYellow)
+        << "the controller's colour without the focus";
+}
+
 TEST_F(Picker, ATimePickerNeverShowsTheButton) {
     P->SetUnboundDataType(daDTEdtTime);
     P->SetDateTime(D(2024, 1, 1, 9, 30));

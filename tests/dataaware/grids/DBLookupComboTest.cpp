@@ -1054,6 +1054,22 @@ TEST_P(LookupCombo, APressDraggedFromTheComboIntoTheListPicksTheRowOfItsRelease)
     }
 }
 
+TEST_P(LookupCombo, AClickOnTheTextFiresOneMouseDownAndOneClickInEitherStyle) {
+    for (const bool ListStyle : {false, true}) {
+        SCOPED_TRACE(ListStyle ? "list style" : "edit style");
+        TLookupForm F(GetParam());
+        if (ListStyle) F.Combo->SetStyle(daDBCombo::csDropDownList);
+        int Downs = 0, Clicks = 0;
+        F.Combo->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Downs; };
+        F.Combo->OnClick = [&](TObject*) { ++Clicks; };
+        F.Show();
+        ClickMessages(F.Combo, TPoint(20, 8));
+        EXPECT_EQ(F.Combo->ReadDroppedDown(), ListStyle) << "only the list style opens on a click";
+        EXPECT_EQ(Downs, 1);
+        EXPECT_EQ(Clicks, 1);
+    }
+}
+
 TEST_P(LookupCombo, NavigatorModeShowsTheRecordUnderTheLookupTablesCursor) {
     TLookupForm F(GetParam());
     F.Combo->SetNavigator(true);
@@ -1371,6 +1387,32 @@ TEST_P(LookupCombo, ALookupListsScrollArrowsMoveItsViewByOneRecord) {
     const int Top = LT->FieldByName(u"ID")->AsInteger() - List->DataLink()->ActiveRecord();
     List->Perform(WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(LT->FieldByName(u"ID")->AsInteger(), Top - 1);
+}
+
+// The key and display fields are found whenever the lookup table's columns are laid out: a table
+// opened after the list still shows and picks by them, and without a key field no column shows.
+TEST_P(LookupCombo, ALookupListFindsItsFieldsWhenItsLookupTableOpensLate) {
+    TLookupForm F(GetParam());
+    F.Data.Customers->Close();
+    auto* List = F.OwnList(130, {u"NAME\t12\tCustomer"});
+    List->SetDataSource(F.Source);
+    List->SetDataField(u"CUST");
+    F.Form.Show();
+    ProcessMessages();
+    F.Data.Customers->Open();
+    ProcessMessages();
+    ASSERT_NE(List->DisplayFld(), nullptr);
+    EXPECT_EQ(List->DisplayFld()->FieldName(), u"NAME");
+    EXPECT_EQ(List->Value(), u"2");
+    EXPECT_EQ(List->DisplayValue(), u"Bergen Bikes");
+    const int Columns = List->DataLink()->FieldCount();
+    EXPECT_GT(Columns, 0);
+    List->SetLookupField(u"");
+    EXPECT_EQ(List->DataLink()->FieldCount(), 0) << "no key field, no column";
+    List->SetLookupField(u"ID");
+    EXPECT_EQ(List->DataLink()->FieldCount(), Columns);
+    EXPECT_EQ(List->Value(), u"2") << "a new key field looks up the field's key again";
+    EXPECT_EQ(List->DisplayValue(), u"Bergen Bikes");
 }
 
 // A lookup list of its own, bound to a browsed record: a key puts the record in edit and picks the

@@ -170,6 +170,33 @@ TEST(DataLink, FieldLinkFollowsItsField) {
     EXPECT_EQ(Link.Field(), nullptr);
 }
 
+// A field link edits only a field that can be modified: a read-only field neither puts the record
+// in edit nor counts as editing while another control edits the record; another field named while
+// the record edits is told at once.
+TEST(DataLink, FieldLinkEditsOnlyAFieldThatCanBeModified) {
+    TLinkFixture Fx;
+    Fx.DS->Close();
+    Fx.DS->FieldDefs().Add(u"M", ftInteger);
+    Fx.DS->Open();
+    Fx.DS->FieldByName(u"N")->SetReadOnly(true);
+    TFieldDataLink Link;
+    std::vector<bool> Told;
+    Link.OnEditingChange = [&] { Told.push_back(Link.Editing()); };
+    Link.SetFieldName(u"N");
+    Link.SetDataSource(Fx.Source);
+    EXPECT_FALSE(Link.CanModify());
+    EXPECT_FALSE(Link.Edit());
+    EXPECT_EQ(Fx.DS->State(), dsBrowse);
+    Fx.DS->Edit();
+    EXPECT_FALSE(Link.Editing());
+    EXPECT_TRUE(Told.empty());
+    Link.SetFieldName(u"M");
+    EXPECT_TRUE(Link.Editing());
+    EXPECT_EQ(Told, std::vector<bool>{true});
+    Fx.DS->Cancel();
+    EXPECT_EQ(Told, (std::vector<bool>{true, false}));
+}
+
 TEST(Params, ByNameAndErrors) {
     TParams P;
     P.CreateParam(ftInteger, u"Id", ptInput).SetAsInteger(5);
