@@ -1274,16 +1274,12 @@ void TdaDBCustomEdit::EditKeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
+TWinControl* TdaDBCustomEdit::KeyHost() const {
+    if (daParentIsGrid(this) && !ComponentState().Contains(csDesigning)) return Parent();
+    return TdaCustomMaskEdit::KeyHost();
+}
+
 void TdaDBCustomEdit::KeyPress(Char& Key) {
-    // Inside a grid the grid sees every key first. A typed character reaches only its OnKeyPress:
-    // the grid's own key press would start its cell editor with it.
-    if (daParentIsGrid(this)) {
-        if (Key < 32)
-            daGridKeyPress(this, Key);
-        else if (TWinControl* Grid = Parent(); Grid->OnKeyPress)
-            Grid->OnKeyPress(Grid, Key);
-        if (Key == 0) return;
-    }
     if (Key == u'\t') {
         Key = 0;
         return;

@@ -242,6 +242,8 @@ public:
     // The mouse is over the edit.
     bool MouseInControl() const { return FMouseInControl; }
     TNotifyEvent OnMouseEnter, OnMouseLeave;
+    // Inside a grid the grid's key handling sees the edit's keys first.
+    TWinControl* KeyHost() const override;
 
     // The frame is in effect, transparent, and the edit is not being designed.
     bool isTransparentEffective() const;
@@ -272,6 +274,8 @@ public:
     // Inside a grid: hands the navigation keys to the grid and tells it of the others; True when
     // key handling ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
+    // Its key-downs go to the grid by RouteGridKey's table.
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
     // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
     // an edit of the field.
     void EditKeyDown(Word& Key, TShiftState Shift);

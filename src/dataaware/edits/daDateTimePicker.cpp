@@ -2200,14 +2200,13 @@ void TdaDBCustomDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
 }
 
+TWinControl* TdaDBCustomDateTimePicker::KeyHost() const {
+    if (daParentIsGrid(this) && !ComponentState().Contains(csDesigning)) return Parent();
+    return TCustomEdit::KeyHost();
+}
+
 void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
-    // Inside a grid the grid sees a control character first. A typed character stays the
-    // picker's: the grid's own key press would start its cell editor with it.
     const bool InGrid = daParentIsGrid(this);
-    if (Key < 32 && InGrid) {
-        daGridKeyPress(this, Key);
-        if (Key == 0) return;
-    }
     if (!(Key < 32 && Key != VK_BACK) && !CanModify()) {
         Key = 0;
         return;

@@ -225,6 +225,8 @@ public:
 
     TCalcBoldDayEvent OnCalcBoldDay;
     TNotifyEvent OnCloseUp, OnDropDown;
+    // Inside a grid the grid's key handling sees the picker's keys first.
+    TWinControl* KeyHost() const override;
 
 protected:
     friend class TdaPopupCalendar;
@@ -283,6 +285,8 @@ protected:
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
+    // Its key-downs go to the grid by its own table.
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
     void CNKeyDown(TWMKeyDown& Message) override;
     void WndProc(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;

@@ -72,22 +72,11 @@ bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
     return Pos(u"," + String(Option) + u",", Options) > 0;
 }
 
-namespace {
-// A control's key handlers are protected: reached through member pointers named where they are
-// public (the pointers are the base class's own, so the grid's overrides run).
-struct TKeyHandlers : TWinControl {
-    using TWinControl::KeyDown;
-    using TWinControl::KeyPress;
-};
-} // namespace
-
+// The grid's share of a key of a control in its cell: the grid's own key handling, handed over
+// as the layer hands a hosted control's keys.
 void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
-    if (TWinControl* Grid = Control ? Control->Parent() : nullptr)
-        (Grid->*(&TKeyHandlers::KeyDown))(Key, Shift);
-}
-
-void daGridKeyPress(TControl* Control, Char& Key) {
-    if (TWinControl* Grid = Control ? Control->Parent() : nullptr) (Grid->*(&TKeyHandlers::KeyPress))(Key);
+    auto* Win = dynamic_cast<TWinControl*>(Control);
+    if (TWinControl* Grid = Control ? Control->Parent() : nullptr) Grid->HostedKeyDown(Win, Key, Shift);
 }
 
 void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage) {

@@ -31,9 +31,8 @@ bool daParentGridHasOption(const TControl* Control, const char16_t* Option);
 // has it, handles the key as its own key-down (AsMessage: as a key message, which fires its
 // OnKeyDown too); the key is consumed either way.
 void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage = false);
-// The parent grid's own key-down and key-press handling, without a focus change.
+// The parent grid's own key-down handling, without a focus change.
 void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);
-void daGridKeyPress(TControl* Control, Char& Key);
 // Tells the parent grid of a key: its OnKeyDown fires (with the grid as Sender), except for Enter
 // and Tab while the control is not the screen's active control.
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);

@@ -317,8 +317,9 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert)) DS->Insert();
         break;
     case VK_F2:
-        if (SelectedField() && !SelectedField()->IsBlob() && !HasControlInCell(Col(), Row()))
-            SetEditorMode(true);
+        // A memo cell and a control cell leave F2 to the grid that serves them.
+        if (!SelectedField() || SelectedField()->IsBlob() || HasControlInCell(Col(), Row())) return;
+        SetEditorMode(true);
         break;
     default:
         return;
@@ -1171,10 +1172,18 @@ bool IsNavigationKey(Word Key) {
     }
 }
 
+// An edit control, whatever its class: one with a caret and a selection it tells (a rich edit
+// too).
+bool IsEditControl(TWinControl* Control) {
+    return (Control->Perform(WM_GETDLGCODE) & DLGC_HASSETSEL) != 0;
+}
+
 // Whether a plain navigation key typed in an edit over a grid belongs to the grid: only at the
 // edge of the text the key moves away from.
-bool EditLetsKeyGo(TCustomEdit* Edit, Word Key, bool AlwaysShowEditor) {
-    const int Start = Edit->SelStart(), Len = Edit->SelLength(), Total = Edit->GetTextLen();
+bool EditLetsKeyGo(TWinControl* Edit, Word Key, bool AlwaysShowEditor) {
+    int From = 0, To = 0;
+    Edit->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+    const int Start = From, Len = To - From, Total = static_cast<int>(Edit->Perform(WM_GETTEXTLENGTH));
     const bool AllSelected = Start == 0 && Len == Total;
     switch (Key) {
     case VK_HOME:
@@ -1230,13 +1239,10 @@ LRESULT daGridKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
         }
         return 0;
     }
-    if (!IsNavigationKey(Key)) {
-        // The ditto shortcuts; the press that did one is swallowed.
-        if (!Up && Grid->HandleDittoShortCut(Key, Shift)) return 1;
-        return 0;
-    }
-    if (Up) return 0;
-    auto* Edit = dynamic_cast<TCustomEdit*>(Control);
+    // The ditto shortcuts, navigation keys among them; the press that did one is swallowed.
+    if (!Up && Grid->HandleDittoShortCut(Key, Shift)) return 1;
+    if (!IsNavigationKey(Key) || Up) return 0;
+    TWinControl* Edit = IsEditControl(Control) ? Control : nullptr;
     // Shift+Insert in an edit pastes, the cell editor's included; it inserts no record.
     if (Edit && Key == VK_INSERT && Shift.Contains(ssShift) && !Ctrl && !Alt) return 0;
     if (Ctrl && !Alt) {

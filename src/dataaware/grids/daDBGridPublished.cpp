@@ -590,30 +590,6 @@ void TdaDBGrid::SelectRange(const TBookmark& A, const TBookmark& B) {
 }
 
 void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
-    if (Key == VK_SPACE && Options().Contains(dgRowSelect) && Options().Contains(dgMultiSelect) &&
-        DataLink()->Active()) {
-        if (OnKeyDown) OnKeyDown(this, Key, Shift);
-        if (Key == 0) return;
-        RefreshSelectedRows();
-        if (IsSelected())
-            UnselectRecord();
-        else
-            SelectRecord();
-        Key = 0;
-        return;
-    }
-    // Space ticks the current check box: in an editable grid, or in the selection column of any.
-    if (Key == VK_SPACE && Shift.Empty() && DataLink()->Active() && Row() >= TitleOffset() &&
-        (CanEditGrid() || IsSelectedCheckBoxColumn(Col()))) {
-        String On, Off;
-        if (IsCheckBox(Col(), Row(), On, Off)) {
-            if (OnKeyDown) OnKeyDown(this, Key, Shift);
-            if (Key == 0) return;
-            ToggleCheckBox(Col(), Row());
-            Key = 0;
-            return;
-        }
-    }
     // Alt+Down opens a visible cell control's drop-down.
     TWinControl* Control = nullptr;
     if (Key == VK_DOWN && Shift.Contains(ssAlt) && IsCustomEditCell(Col(), Row(), Control) &&
@@ -623,16 +599,36 @@ void TdaDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
+    // The grid's own key handling (OnKeyDown first) comes before the cell's: a key it takes
+    // reaches no check box, cell control or memo dialog.
+    TdaCustomDBGrid::KeyDown(Key, Shift);
+    if (Key == 0 || !DataLink()->Active()) return;
+    if (Key == VK_SPACE && Options().Contains(dgRowSelect) && Options().Contains(dgMultiSelect)) {
+        RefreshSelectedRows();
+        if (IsSelected())
+            UnselectRecord();
+        else
+            SelectRecord();
+        Key = 0;
+        return;
+    }
+    // Space ticks the current check box: in an editable grid, or in the selection column of any.
+    if (Key == VK_SPACE && Shift.Empty() && Row() >= TitleOffset() &&
+        (CanEditGrid() || IsSelectedCheckBoxColumn(Col()))) {
+        String On, Off;
+        if (IsCheckBox(Col(), Row(), On, Off)) {
+            ToggleCheckBox(Col(), Row());
+            Key = 0;
+            return;
+        }
+    }
     if (ForwardKeyToControl(Key, Shift)) return;
     // F2 on a memo cell opens the memo dialog instead of the in-place editor.
-    if (Key == VK_F2 && Shift.Empty() && DataLink()->Active() && IsMemoField(Col(), Row())) {
-        if (OnKeyDown) OnKeyDown(this, Key, Shift);
-        if (Key == 0) return;
+    if (Key == VK_F2 && Shift.Empty() && IsMemoField(Col(), Row())) {
         OpenMemoDialog();
         Key = 0;
         return;
     }
-    TdaCustomDBGrid::KeyDown(Key, Shift);
     // Delete on a text cell clears it: the editor opens over the cell, all its text selected, and
     // takes the key.
     if (Key == VK_DELETE && Shift.Empty() && DataLink()->Active() && CanEditGrid() &&

@@ -1719,6 +1719,16 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TdaDBCustomLookupCombo::KeyPress(Char& Key) {
+    // The combo's rules take Enter, Escape, Tab and more for themselves: the event sees the key
+    // before them, and the inherited handling does not fire it a second time.
+    TWinControl::KeyPress(Key);
+    if (Key == 0) return;
+    const TKeyPressEvent Event = std::exchange(OnKeyPress, TKeyPressEvent());
+    const TScopeExit Restore([&] { OnKeyPress = Event; });
+    LookupKeyPress(Key);
+}
+
+void TdaDBCustomLookupCombo::LookupKeyPress(Char& Key) {
     const bool Open = ReadDroppedDown();
     const bool ListStyle = Style() == daDBCombo::csDropDownList;
     if (FAutoDropDown && ListStyle && !Open && !FAllowClearKey && (Key == u'\b' || Key == 24)) {

@@ -319,7 +319,9 @@ public:
 protected:
     friend class TdaDBLookupList;
     friend class TdaPopupGrid;
+    // OnKeyPress first (a grid parent had the key before it), then the combo's own rules.
     void KeyPress(Char& Key) override;
+    void LookupKeyPress(Char& Key);
     void KeyUp(Word& Key, TShiftState Shift) override;
     void Change() override;
     void DoEnter() override;

@@ -2284,12 +2284,20 @@ void TWinControl::CMFocusChanged(TCMFocusChanged& Message) {
 
 // -- Keys --
 
+// A hosted control's keys go to its host after the form's preview and before the control's
+// own handling: one road for a grid's cell editor and cell controls and a tree's label edit.
 bool TWinControl::DoKeyDown(TWMKey& Message) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form != this && Form->KeyPreview() && Form->DoKeyDown(Message)) return true;
+    Word Key = Message.CharCode();
+    const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
+    if (KeyHost() && HostSeesKey(Key, Shift)) {
+        const bool Taken = HandKeyDownToHost(Key, Shift);
+        Message.SetCharCode(Key);
+        if (Taken) return true;
+    }
     if (!FControlStyle.Contains(csNoStdEvents)) {
-        Word Key = Message.CharCode();
-        KeyDown(Key, KeyDataToShiftState(Message.KeyData()));
+        KeyDown(Key, Shift);
         Message.SetCharCode(Key);
         if (Key == 0) return true;
     }
@@ -2299,8 +2307,13 @@ bool TWinControl::DoKeyDown(TWMKey& Message) {
 bool TWinControl::DoKeyPress(TWMKey& Message) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
+    Char Ch = static_cast<Char>(Message.CharCode());
+    if (KeyHost()) {
+        const bool Taken = HandKeyPressToHost(Ch);
+        Message.SetCharCode(Ch);
+        if (Taken) return true;
+    }
     if (!FControlStyle.Contains(csNoStdEvents)) {
-        Char Ch = static_cast<Char>(Message.CharCode());
         KeyPress(Ch);
         Message.SetCharCode(Ch);
         if (Ch == 0) return true;
@@ -2311,13 +2324,46 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
 bool TWinControl::DoKeyUp(TWMKey& Message) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form != this && Form->KeyPreview() && Form->DoKeyUp(Message)) return true;
+    Word Key = Message.CharCode();
+    const TShiftState Shift = KeyDataToShiftState(Message.KeyData());
+    if (KeyHost() && HostSeesKey(Key, Shift)) {
+        const bool Taken = HandKeyUpToHost(Key, Shift);
+        Message.SetCharCode(Key);
+        if (Taken) return true;
+    }
     if (!FControlStyle.Contains(csNoStdEvents)) {
-        Word Key = Message.CharCode();
-        KeyUp(Key, KeyDataToShiftState(Message.KeyData()));
+        KeyUp(Key, Shift);
         Message.SetCharCode(Key);
         if (Key == 0) return true;
     }
     return false;
+}
+
+bool TWinControl::HandKeyDownToHost(Word& Key, TShiftState Shift) {
+    if (TWinControl* Host = KeyHost(); Host && Key != 0) Host->HostedKeyDown(this, Key, Shift);
+    return Key == 0;
+}
+
+bool TWinControl::HandKeyPressToHost(Char& Key) {
+    if (TWinControl* Host = KeyHost(); Host && Key != 0) Host->HostedKeyPress(this, Key);
+    return Key == 0;
+}
+
+bool TWinControl::HandKeyUpToHost(Word& Key, TShiftState Shift) {
+    if (TWinControl* Host = KeyHost(); Host && Key != 0) Host->HostedKeyUp(this, Key, Shift);
+    return Key == 0;
+}
+
+void TWinControl::HostedKeyDown(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::HostedKeyUp(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
 }
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) {

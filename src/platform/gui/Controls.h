@@ -910,6 +910,16 @@ public:
     TDockDropEvent OnDockDrop;
     TUnDockEvent OnUnDock;
 
+    // The control whose key handling sees this control's keys first: a grid for its cell editor
+    // and the controls in its cells, a tree for its label edit. The host outlives what it hosts.
+    virtual TWinControl* KeyHost() const { return FKeyHost; }
+    void SetKeyHost(TWinControl* Host) { FKeyHost = Host; }
+    // A key of a control this one hosts, before that control's own handling; Key 0 takes it.
+    // By default the key events of this control; a host may run more of its key handling.
+    virtual void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift);
+    virtual void HostedKeyPress(TWinControl* Control, Char& Key);
+    virtual void HostedKeyUp(TWinControl* Control, Word& Key, TShiftState Shift);
+
     // Thickness of the window's frame outside the client area (BorderWidth, a single-line
     // border or a sunken edge from CreateParams, a form's menu bar): Left, Top, Right, Bottom.
     virtual TRect NonClientMargins() const;
@@ -951,11 +961,18 @@ protected:
     virtual void PaintWindow(HDC /*DC*/) {}
     void PaintControls(HDC DC, TControl* First);
 
-    // Key dispatchers: the form first when it previews keys, then OnKeyDown…; true when the key
-    // was taken (cleared).
+    // Key dispatchers: the form first when it previews keys, then the key host, then
+    // OnKeyDown…; true when the key was taken (cleared).
     bool DoKeyDown(TWMKey& Message);
     bool DoKeyPress(TWMKey& Message);
     bool DoKeyUp(TWMKey& Message);
+    // Whether the key host sees this key-down (and its key-up) before the control; a control
+    // with its own table of keys for its host answers false and hands them over itself.
+    virtual bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) { return true; }
+    // The hand-over itself: the key host's handling of the key; true when it took (cleared) it.
+    bool HandKeyDownToHost(Word& Key, TShiftState Shift);
+    bool HandKeyPressToHost(Char& Key);
+    bool HandKeyUpToHost(Word& Key, TShiftState Shift);
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyPress(Char& Key);
     virtual void KeyUp(Word& Key, TShiftState Shift);
@@ -1031,6 +1048,7 @@ private:
     void PlaceChildWindows();
 
     HWND FHandle = 0;
+    TWinControl* FKeyHost = nullptr;
     std::unique_ptr<TWindowPrivate> FWindow;
     std::vector<TControl*> FControls;   // z-order: back first
     std::vector<TWinControl*> FTabList; // tab order

@@ -14,6 +14,7 @@ constexpr int SizingMargin = 3; // pixels either side of a border that start siz
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     FGrid = dynamic_cast<TCustomGrid*>(AOwner);
+    SetKeyHost(FGrid);
     SetBorderStyle(Controls::bsNone);
     SetVisible(false);
     SetTabStop(false);
@@ -95,7 +96,7 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
             break;
         }
         if (ToGrid) {
-            FGrid->KeyDown(Key, Shift);
+            HandKeyDownToHost(Key, Shift);
             Key = 0;
             return;
         }
@@ -137,8 +138,8 @@ void TInplaceEdit::Change() {
 }
 
 void TInplaceEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result =
-        DLGC_WANTARROWS | DLGC_WANTCHARS | (FGrid && FGrid->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL |
+                     (FGrid && FGrid->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
 }
 
 // ---- TCustomGrid: geometry -------------------------------------------------------------------------
@@ -948,13 +949,25 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
+void TCustomGrid::HostedKeyDown(TWinControl* /*Control*/, Word& Key, TShiftState Shift) {
+    KeyDown(Key, Shift);
+}
+
+void TCustomGrid::HostedKeyPress(TWinControl* /*Control*/, Char& Key) {
+    // The character this grid's own key press hands its editor has been seen here already.
+    if (FHostedKeyPress) return;
+    TFlagScope Hosted(FHostedKeyPress);
+    KeyPress(Key);
+}
+
 void TCustomGrid::KeyPress(Char& Key) {
     TCustomControl::KeyPress(Key);
-    if (Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key)) return;
+    if (FHostedKeyPress || Key < u' ' || !FOptions.Contains(goEditing) || !CanEditAcceptKey(Key)) return;
     // Typing over a cell starts its editor with the typed character.
     ShowEditor();
     if (FInplaceEdit && FInplaceEdit->Shown()) {
         FInplaceEdit->SelectAll();
+        TFlagScope Handing(FHostedKeyPress);
         FInplaceEdit->Perform(WM_CHAR, Key, 1);
         Key = 0;
     }

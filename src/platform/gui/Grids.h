@@ -83,6 +83,8 @@ protected:
     bool KeyMayEdit(Char Key);
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
+    // Its table of keys for the grid is in KeyDown.
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
     void Change() override;
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
     // Pasting, cutting and clearing ask the grid first, as keys do.
@@ -162,6 +164,11 @@ public:
     void InvalidateCol(int ACol);
     void InvalidateGrid() { Invalidate(); }
     void InvalidateEditor();
+
+    // Keys of the editor and the cells' controls run the grid's own key handling; a character
+    // typed there starts no editor of the grid's.
+    void HostedKeyDown(TWinControl* Control, Word& Key, TShiftState Shift) override;
+    void HostedKeyPress(TWinControl* Control, Char& Key) override;
 
 protected:
     void ChangeScale(int M, int D) override;
@@ -249,6 +256,7 @@ private:
     int FMoveIndex = -1;
     TGridScrollDirections FScrollDirections;
     bool FEditorMode = false;
+    bool FHostedKeyPress = false; // the key press is one typed into a hosted control
     TInplaceEdit* FInplaceEdit = nullptr;
     TGridCoord FEditCell{-1, -1};
 };

@@ -1009,6 +1009,13 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
         if (Message.LParam)
             *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? TextArea() : FFormatRect;
         return;
+    case EM_GETSEL: {
+        const int A = SelStart(), B = SelStart() + SelLength();
+        if (Message.WParam) *reinterpret_cast<int*>(Message.WParam) = A;
+        if (Message.LParam) *reinterpret_cast<int*>(Message.LParam) = B;
+        Message.Result = (A > 0xFFFF || B > 0xFFFF) ? -1 : MAKELPARAM(A, B);
+        return;
+    }
     case WM_CHAR:
         // A character is typed only after every KeyPress of the control's classes let it through.
         TypeChar(static_cast<Char>(Message.WParam));
@@ -1529,7 +1536,8 @@ void TCustomRichEdit::FreeFormatRange() const {
 // ---- Input --------------------------------------------------------------------------------------
 
 void TCustomRichEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FWantTabs ? DLGC_WANTTAB : 0);
+    // An edit control: it has a caret and a selection that EM_GETSEL tells.
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | (FWantTabs ? DLGC_WANTTAB : 0);
 }
 
 void TCustomRichEdit::WMSize(TWMSize& Message) {

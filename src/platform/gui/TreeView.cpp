@@ -46,7 +46,7 @@ constexpr int StateWidthDefault = 16;
 class TTreeEditBox : public TCustomEdit {
     DECLARE_CLASS(TTreeEditBox, TCustomEdit)
 public:
-    explicit TTreeEditBox(TCustomTreeView* ATree) : TCustomEdit(ATree), FTree(ATree) {}
+    explicit TTreeEditBox(TCustomTreeView* ATree) : TCustomEdit(ATree), FTree(ATree) { SetKeyHost(ATree); }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override {
         TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
         if (FPlacing) return;
@@ -57,7 +57,6 @@ public:
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override {
-        FTree->EditKeyDown(Key, Shift);
         if (Key == VK_RETURN || Key == VK_ESCAPE) {
             const bool Cancel = Key == VK_ESCAPE;
             Key = 0;

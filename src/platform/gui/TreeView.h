@@ -268,8 +268,6 @@ protected:
     virtual void DeleteItemNotify(HTREEITEM /*Item*/, LPARAM /*Param*/) {}
     // The right button went up over the control; true: handled (no context menu of the window).
     virtual bool RightClickNotify() { return false; }
-    // The key handling of the label edit box runs through here first; Key 0 swallows it.
-    virtual void EditKeyDown(Word& /*Key*/, TShiftState /*Shift*/) {}
     // The edit box moved or resized; the owner may put it elsewhere.
     virtual void EditBoxPlaced(TCustomEdit* /*Edit*/) {}
     // The painting of each stage: CDRF_* answers (see TTVCustomDraw).

@@ -575,8 +575,8 @@ protected:
 };
 } // namespace
 
-// The grid sees every key typed in its edit first and may take it: a control character through
-// its key press, a typed character through its OnKeyPress alone (its own editor does not open).
+// The grid sees every key typed in its edit first and may take it: every character goes through
+// its key press (and so its OnKeyPress), and its own editor does not open for it.
 TEST_P(DBEdit, AGridSeesEveryCharacterOfItsEditFirst) {
     auto* Grid = new TCharGrid(Form);
     Grid->SetParent(Form);
@@ -597,7 +597,7 @@ TEST_P(DBEdit, AGridSeesEveryCharacterOfItsEditFirst) {
     E->SetSelStart(E->GetTextLen());
     TypeChars(E, u"axb");
     KeyMessages(E, VK_BACK);
-    EXPECT_EQ(Grid->Seen, u"\b");
+    EXPECT_EQ(Grid->Seen, u"axb\b");
     EXPECT_EQ(Told.substr(0, 3), u"axb") << "its OnKeyPress saw the typed characters";
     EXPECT_EQ(E->Text(), u"oneab") << "the grid took the x and the Backspace";
     EXPECT_FALSE(Grid->EditorMode()) << "the grid's own editor stayed closed";

@@ -436,6 +436,31 @@ TEST_P(LookupCombo, OnKeyDownSeesTheKeysTheComboTakesAndEnterShowsTheHiddenCaret
     EXPECT_EQ(Seen, (std::vector<Word>{VK_F4, VK_DOWN, VK_RETURN, VK_DOWN, VK_ESCAPE}));
 }
 
+// OnKeyPress sees every character typed, also those the combo's own rules take: Enter and
+// Escape with the list open and closed, Tab, and a letter.
+TEST_P(LookupCombo, OnKeyPressSeesTheCharactersTheComboTakesToo) {
+    TLookupForm F(GetParam());
+    String Seen;
+    F.Combo->OnKeyPress = [&](TObject*, Char& K) { Seen += K; };
+    F.Show();
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    F.Key(VK_RETURN);
+    F.Key(VK_F4);
+    ASSERT_TRUE(F.Combo->ReadDroppedDown());
+    F.Key(VK_ESCAPE);
+    ASSERT_FALSE(F.Combo->ReadDroppedDown());
+    F.Key(VK_RETURN);
+    F.Combo->SetFocus();
+    F.Type(u"b");
+    EXPECT_EQ(Seen, u"\r\x1b\rb");
+    // A character the handler takes is not typed.
+    F.Combo->OnKeyPress = [&](TObject*, Char& K) { K = 0; };
+    const String Before = F.Combo->Text();
+    F.Type(u"q");
+    EXPECT_EQ(F.Combo->Text(), Before);
+}
+
 // With the list open Enter, Escape and Tab belong to the combo: the form's default and cancel
 // buttons never see them, and Tab takes the record under the bar and stays. Escape over a changed
 // text takes the old text back before the cancel button sees it.

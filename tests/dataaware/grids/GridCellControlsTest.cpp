@@ -302,6 +302,50 @@ TEST_P(GridCellControls, ADateColumnMadeCurrentByTheLayoutHasItsPicker) {
     EXPECT_FALSE(F.Grid->InplaceEditor() && F.Grid->InplaceEditor()->Visible());
 }
 
+// Every character typed into the grid's picker goes to the grid's key press first, a digit as
+// much as a control character.
+TEST_P(GridCellControls, ThePickerHandsEveryCharacterToTheGridFirst) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    String Seen;
+    F.Grid->OnKeyPress = [&](TObject*, Char& K) { Seen += K; };
+    F.Show(u"BORN");
+    TdaDBCustomDateTimePicker* P = F.Grid->DateTimePicker();
+    ASSERT_NE(P, nullptr);
+    P->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return P->Focused(); }));
+    SynthKey(P, '5');
+    EXPECT_EQ(Seen, u"5");
+    SynthKey(P, VK_BACK);
+    EXPECT_EQ(Seen, u"5\b");
+}
+
+// A key typed on a control cell goes through the grid's own key handling, OnKeyDown first, before
+// it moves to the cell's control: a key the handler takes leaves the focus on the grid.
+TEST_P(GridCellControls, OnKeyDownSeesTheKeysTypedOnAControlCellFirst) {
+    TControlForm F(GetParam());
+    auto* Edit = new TdaDBEdit(&F.Form);
+    Edit->SetName(u"NameEdit");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+    std::vector<Word> Seen;
+    F.Grid->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back(Key);
+        Key = 0;
+    };
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Edit);
+    for (Word K : {Word(VK_F2), Word(VK_DELETE)}) {
+        SynthKey(F.Grid, K);
+        ProcessMessages();
+        EXPECT_TRUE(F.Grid->Focused()) << K;
+    }
+    EXPECT_EQ(Seen, (std::vector<Word>{VK_F2, VK_DELETE}));
+    // Let through, F2 moves into the control.
+    F.Grid->OnKeyDown = nullptr;
+    SynthKey(F.Grid, VK_F2);
+    EXPECT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+}
+
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     TControlForm F(GetParam());
     F.DS->FieldByName(u"BORN")->SetVisible(true);

@@ -190,3 +190,29 @@ TEST(GridRichEditCell, TabAndEnterInTheCellsControlGoToTheGrid) {
     CharMessages(F.Rich, u"\t");
     EXPECT_EQ(F.Rich->Text(), Before);
 }
+
+// Over a grid the rich edit is an edit control: Left, Right and Home move its caret and stay with
+// it; of the navigation keys only its own list goes to the grid, Ctrl+Home with the focus first.
+TEST(GridRichEditCell, TheCellsControlKeepsItsCaretKeysAndHandsCtrlHomeToTheGrid) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    F.Rich->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return F.Rich->Focused(); }));
+    EXPECT_NE(F.Rich->Perform(WM_GETDLGCODE) & DLGC_HASSETSEL, 0) << "an edit control";
+    const int Column = F.Grid->SelectedIndex();
+    struct TCase {
+        Word Key;
+        int Caret;
+    };
+    for (const TCase& C : {TCase{VK_LEFT, 4}, TCase{VK_RIGHT, 6}, TCase{VK_HOME, 0}}) {
+        F.Rich->SetSelStart(5);
+        SynthKey(F.Rich, C.Key);
+        ProcessMessages();
+        EXPECT_TRUE(F.Rich->Focused()) << C.Key;
+        EXPECT_EQ(F.Rich->SelStart(), C.Caret) << C.Key;
+        EXPECT_EQ(F.Grid->SelectedIndex(), Column) << C.Key;
+        EXPECT_EQ(F.DS->RecNo(), 1) << C.Key;
+    }
+    SynthKey(F.Rich, VK_HOME, TShiftState{ssCtrl});
+    EXPECT_TRUE(WaitUntil([&] { return F.Grid->Focused(); }));
+}

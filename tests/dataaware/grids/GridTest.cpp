@@ -925,6 +925,26 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
 }
 
+// A ditto shortcut may lie on a navigation key: it dittos, and the key moves nothing.
+TEST(GridKeys, ADittoShortcutOnANavigationKeyDittosInsteadOfMoving) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+    };
+    for (const TCase& C : {TCase{VK_INSERT, {ssCtrl}}, TCase{VK_DOWN, {ssAlt}}}) {
+        TGridFixture Fx(5);
+        Fx.DS->Next();
+        Fx.Grid->SelectColumn(1);
+        Fx.Grid->DittoAttributes()->ShortCutDittoField = ShortCut(C.Key, C.Shift);
+        SynthKey(Fx.Grid, C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name1") << C.Key;
+        EXPECT_EQ(Fx.F(u"ID")->AsInteger(), 2) << C.Key << ": the record stays";
+        EXPECT_EQ(Fx.DS->RecordCount(), 5) << C.Key << ": no record inserted";
+        Fx.DS->Cancel();
+    }
+}
+
 namespace {
 // A control of the program's own that takes every key and composes through the input method.
 class TComposingControl : public TCustomControl {
@@ -969,6 +989,32 @@ TEST(GridKeys, OnKeyPressSeesEnterAndTabToo) {
     CharMessages(Fx.Grid, u"\r\t");
     ProcessMessages();
     EXPECT_EQ(Seen, u"\r\t");
+}
+
+// Keys typed into the cell editor go through the grid's key press first: OnKeyPress sees each
+// once, and Enter there writes the pending text as it does typed at the grid.
+TEST(GridKeys, TheGridSeesTheKeysTypedIntoItsEditor) {
+    TGridFixture Fx(3);
+    ASSERT_FALSE(Fx.Grid->Options().Contains(dgAlwaysShowEditor));
+    String Seen;
+    Fx.Grid->OnKeyPress = [&](TObject*, Char& K) { Seen += K; };
+    Fx.Grid->SelectColumn(1);
+    SynthKey(Fx.Grid, 'X');
+    ASSERT_TRUE(WaitUntil([&] { return Fx.Grid->InplaceEditor() && Fx.Grid->InplaceEditor()->Focused(); }));
+    SynthKey(Fx.Grid, 'Y');
+    SynthKey(Fx.Grid, 'Z');
+    EXPECT_EQ(Fx.Grid->InplaceEditor()->Text(), u"xyz");
+    EXPECT_EQ(Seen, u"xyz");
+    SynthKey(Fx.Grid, VK_RETURN);
+    EXPECT_EQ(Seen, u"xyz\r");
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"xyz");
+    // A key the handler takes types nothing in the editor.
+    Fx.Grid->OnKeyPress = [&](TObject*, Char& K) { K = 0; };
+    Fx.Grid->SetEditorMode(true);
+    ASSERT_TRUE(WaitUntil([&] { return Fx.Grid->InplaceEditor()->Focused(); }));
+    const String Before = Fx.Grid->InplaceEditor()->Text();
+    SynthKey(Fx.Grid, 'Q');
+    EXPECT_EQ(Fx.Grid->InplaceEditor()->Text(), Before);
 }
 
 // A grid freed while it has the focus takes the hook with it; one freed while another grid has

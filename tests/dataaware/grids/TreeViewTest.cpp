@@ -961,3 +961,35 @@ TEST(TreeView, ADoubleClickHoldsTheMouseUntilTheReleaseWithOrWithoutExpanding) {
         EXPECT_NE(GetCaptureControl(), F.Tree);
     }
 }
+
+// Keys typed into the label's edit box go through the tree's key handling first: its OnKeyDown
+// may take a key from the box, and its OnKeyPress sees what is typed there.
+TEST(TreeView, KeysTypedIntoTheLabelEditGoThroughTheTreeFirst) {
+    TTreeForm F;
+    F.Tree->SetOptions(F.Tree->Options() + TdaTreeViewOptions{datvoEditText});
+    TdaTreeNode* A = F.Tree->Items()->Add(nullptr, u"Alpha");
+    F.Tree->Items()->Add(nullptr, u"Beta");
+    F.Form->Show();
+    F.Tree->SetSelected(A);
+    F.Tree->SetFocus();
+    ProcessMessages();
+    std::vector<Word> Downs;
+    String Typed;
+    F.Tree->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Downs.push_back(Key);
+        if (Key == VK_END) Key = 0;
+    };
+    F.Tree->OnKeyPress = [&](TObject*, Char& Key) { Typed += Key; };
+    ASSERT_TRUE(A->EditText());
+    TCustomEdit* Box = F.Tree->GetEditControl();
+    ASSERT_NE(Box, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Box->Focused(); }));
+    Box->SetSelStart(0);
+    SynthKey(Box, VK_END);
+    EXPECT_EQ(Box->SelStart(), 0) << "the tree's handler took End";
+    SynthKey(Box, 'X');
+    EXPECT_EQ(Box->Text(), u"xAlpha");
+    EXPECT_EQ(Downs, (std::vector<Word>{VK_END, 'X'}));
+    EXPECT_EQ(Typed, u"x");
+    EXPECT_EQ(F.Tree->Selected(), A) << "the tree's own keys stay the tree's";
+}

@@ -1014,6 +1014,47 @@ TEST_F(TFormFixture, KeyPreviewAndClearedKeys) {
     EXPECT_EQ(Seen, (std::vector<std::string>{"form", "form", "edit", "char b"}));
 }
 
+// A hosted control's keys go to its key host after the form's preview and before the control's
+// own handling; a key the host clears goes no further.
+TEST_F(TFormFixture, AKeyHostSeesTheHostedControlsKeysFirst) {
+    auto* Host = new TTestPanel(Form, Form);
+    auto* Edit = new TTestEdit(Form, Host);
+    Edit->SetKeyHost(Host);
+    Form->SetKeyPreview(true);
+    Form->Show();
+    Edit->SetFocus();
+    std::vector<std::string> Seen;
+    auto Down = [&](const char* Who, Word Taken) {
+        return [&Seen, Who, Taken](TObject*, Word& Key, TShiftState) {
+            Seen.push_back(std::string(Who) + " down " + std::to_string(Key));
+            if (Key == Taken) Key = 0;
+        };
+    };
+    auto Press = [&](const char* Who, Char Taken) {
+        return [&Seen, Who, Taken](TObject*, Char& Key) {
+            Seen.push_back(std::string(Who) + " char " + char(Key));
+            if (Key == Taken) Key = 0;
+        };
+    };
+    Form->OnKeyDown = Down("form", 0);
+    Host->OnKeyDown = Down("host", VK_F2);
+    Edit->OnKeyDown = Down("edit", 0);
+    Form->OnKeyPress = Press("form", 0);
+    Host->OnKeyPress = Press("host", u'y');
+    Edit->OnKeyPress = Press("edit", 0);
+    Host->OnKeyUp = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("host up " + std::to_string(Key));
+    };
+    SynthKey(Edit, VK_F2);
+    SynthKey(Edit, 'X');
+    SynthKey(Edit, 'Y');
+    EXPECT_EQ(Seen, (std::vector<std::string>{"form down 113", "host down 113", "host up 113", //
+                                              "form down 88", "host down 88", "edit down 88", "form char x",
+                                              "host char x", "edit char x", "host up 88", "form down 89",
+                                              "host down 89", "edit down 89", "form char y", "host char y",
+                                              "host up 89"}));
+}
+
 namespace {
 
 struct TMouseLogEntry {

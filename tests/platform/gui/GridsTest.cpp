@@ -265,6 +265,29 @@ TEST_F(GridFixture, TheEditorCoversTheCellAndWritesThroughTheHooks) {
     EXPECT_FALSE(Grid->EditorMode());
 }
 
+// The grid's key press sees every character typed into its editor, once, and one it takes is
+// not typed; a character typed at the grid itself opens the editor and is seen once too.
+TEST_F(GridFixture, TheGridSeesTheCharactersTypedIntoItsEditor) {
+    Make();
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    String Seen;
+    Grid->OnKeyPress = [&](TObject*, Char& K) {
+        Seen += K;
+        if (K == u'q') K = 0;
+    };
+    SynthKey(Grid, 'X');
+    TInplaceEdit* Ed = Grid->InplaceEditor();
+    ASSERT_TRUE(Ed && Ed->Focused());
+    SynthKey(Ed, 'Y');
+    SynthKey(Ed, 'Q');
+    SynthKey(Ed, 'Z');
+    EXPECT_EQ(Seen, u"xyqz");
+    EXPECT_EQ(Grid->Cells(1, 1), u"xyz");
+}
+
 TEST_F(GridFixture, ARightToLeftGridCountsDrawsAndEditsItsColumnsFromTheRight) {
     Make();
     Grid->SetBiDiMode(bdRightToLeft);

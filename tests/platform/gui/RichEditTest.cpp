@@ -308,6 +308,25 @@ TEST_F(TFormFixture, TheUserTypesFormatsAndSelectsText) {
     EXPECT_EQ(U8(R->Text()), "Hello\r\nWorld");
 }
 
+// The rich edit is an edit control: its dialog code says it has a selection, and EM_GETSEL tells
+// the caret and the selection as an edit does.
+TEST_F(TFormFixture, ARichEditTellsItsSelectionAsAnEditControlDoes) {
+    auto* R = new TRichEdit(Form);
+    R->SetParent(Form);
+    R->SetBounds(8, 8, 300, 200);
+    Form->Show();
+    R->SetText(u"Hello world");
+    EXPECT_NE(R->Perform(WM_GETDLGCODE) & DLGC_HASSETSEL, 0);
+    R->SetSelStart(2);
+    R->SetSelLength(5);
+    int From = -1, To = -1;
+    const LRESULT Packed =
+        R->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+    EXPECT_EQ(From, 2);
+    EXPECT_EQ(To, 7);
+    EXPECT_EQ(Packed, MAKELPARAM(2, 7));
+}
+
 TEST_F(TFormFixture, UndoAndRedoStepThroughTypingEditsAndFormats) {
     auto* R = new TRichEdit(Form);
     R->SetParent(Form);
