@@ -664,12 +664,11 @@ void TdaFilterDialog::ClearFilter() {
     FreeCriteria(FieldInfo.get());
     if (FFilterMethod == fdByQueryModify && FSavedSQL->Count() > 0) {
         if (TDataSet* DS = GetPrimaryDataSet()) {
-            const bool WasActive = DS->Active();
             TValueScope<bool> Skip(FSkipClearing, true);
-            // The SQL text of an open query cannot change: it is closed around the change.
-            if (WasActive) DS->Close();
+            // The SQL text of an open query cannot change: it is closed, and opening it again
+            // with its own text is the program's choice.
+            if (DS->Active()) DS->Close();
             WriteSQL(DS, FSavedSQL.get());
-            if (WasActive) DS->Open();
         }
         FSavedSQL->Clear();
     }
