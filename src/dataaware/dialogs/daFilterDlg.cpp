@@ -1449,9 +1449,10 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
         Dlg->SetCaption(FCaption);
         Dlg->RefreshFieldList(true);
         Result = Dlg->ShowModal() == mrOk;
-        // A dataset with its own filtering switch says by that switch whether it is filtered now.
-        const bool Filtered = IsPublishedProp(DS, u"OnFilterOptions") ? (daGetOnFilterOptions(DS) & 1) != 0
-                                                                      : DS->Filtered() && DS->OnFilterRecord;
+        // A dataset with its own filtering switch says by that switch whether it is filtered now,
+        // any other by its Filtered flag (also when its own filter text does the filtering).
+        const bool Filtered =
+            IsPublishedProp(DS, u"OnFilterOptions") ? (daGetOnFilterOptions(DS) & 1) != 0 : DS->Filtered();
         Apply = Result && (Dlg->FilterChanged || !Filtered);
         if (Apply) {
             FreeCriteria(FieldInfo.get());

@@ -187,6 +187,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs,
                          testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
+// A dataset filtered by its own text keeps that filter when the form closes with OK and no
+// criterion was changed.
+TEST(FilterForm, OKWithoutAChangeKeepsTheDatasetsOwnFilter) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    Data.DS->SetFilter(u"QTY > 2");
+    Data.DS->SetFiltered(true);
+    const std::vector<int> Expected =
+        Sqlite3Ids(Data.File, "SELECT ID FROM parts WHERE QTY > 2 ORDER BY ID;");
+    ASSERT_EQ(Data.Ids(), Expected);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) { EXPECT_TRUE(PressOK(Dlg)); }));
+    EXPECT_TRUE(F->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_TRUE(Data.DS->Filtered());
+    EXPECT_EQ(Data.Ids(), Expected);
+}
+
 // The application's choice for a field: a picture mask for the value, and a list of values
 // (shown by their texts) that turns the value control into a combo with a button; the form,
 // made taller, gives the room to its criteria pages.
