@@ -269,6 +269,66 @@ TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControlInAFormThatFitsItsHeigh
     EXPECT_EQ(Data.Ids(), (std::vector<int>{4}));
 }
 
+// A field with a range shows the default match type and cleared boxes, not those of the field
+// shown before it; a value typed next is stored with what shows.
+TEST(FilterForm, ARangeCriterionShowsTheDefaultMatchTypeAndClearBoxes) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    const struct {
+        TdaFilterDefaultMatchType Default;
+        int Item;
+        TdaFilterMatchType Stored;
+    } Cases[] = {{fdDefMatchStart, 1, fdMatchStart}, {fdDefMatchAny, 2, fdMatchAny}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Item);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->DefaultMatchType = Case.Default;
+        TdaFieldInfo* Name = F->AddFieldInfo();
+        Name->FieldName = Name->DisplayLabel = u"NAME";
+        Name->MatchType = fdMatchExact;
+        Name->FilterValue = u"bravo";
+        Name->CaseSensitive = Name->NonMatching = true;
+        TdaFieldInfo* Qty = F->AddFieldInfo();
+        Qty->FieldName = Qty->DisplayLabel = u"QTY";
+        Qty->MatchType = fdMatchRange;
+        Qty->MinValue = u"1";
+        Qty->MaxValue = u"5";
+        TQuestionScript Script;
+        Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) {
+            TListBox* L = Dlg->FieldsListBox;
+            L->SetItemIndex(ListIndex(L, u"NAME"));
+            Dlg->FieldsListBoxClick(nullptr);
+            ASSERT_EQ(Dlg->MatchTypeGroup->ItemIndex(), 0);
+            ASSERT_TRUE(Dlg->CaseSensitive->Checked());
+            ASSERT_TRUE(Dlg->Nonmatching->Checked());
+            L->SetItemIndex(ListIndex(L, u"QTY"));
+            Dlg->FieldsListBoxClick(nullptr);
+            EXPECT_EQ(Dlg->SelectNotebook->ActivePage(), Dlg->TabSheet2);
+            EXPECT_EQ(Dlg->MatchTypeGroup->ItemIndex(), Case.Item);
+            EXPECT_FALSE(Dlg->CaseSensitive->Checked());
+            EXPECT_FALSE(Dlg->Nonmatching->Checked());
+            // A value on the value page instead of the range.
+            Dlg->SelectNotebook->SetActivePage(Dlg->TabSheet1);
+            Dlg->FilterValueEdit->SetText(u"3");
+            L->SetItemIndex(ListIndex(L, u"NAME"));
+            Dlg->FieldsListBoxClick(nullptr);
+            TdaFieldInfo* C = nullptr;
+            ASSERT_TRUE(Dlg->GetFilterField(u"QTY", C));
+            EXPECT_EQ(C->MatchType, Case.Stored);
+            EXPECT_EQ(C->FilterValue, u"3");
+            EXPECT_FALSE(C->CaseSensitive);
+            EXPECT_FALSE(C->NonMatching);
+            Dlg->SetModalResult(mrCancel);
+        }));
+        EXPECT_FALSE(F->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
+}
+
 TEST(InputPrompts, OneValueChecksItsFieldsType) {
     TTempFolder Folder;
     TComponent Owner(nullptr);
