@@ -336,13 +336,10 @@ void TdaRecordViewDialog::DoBeforeCreateControl(TField* Field, bool& Accept) {
 }
 
 void TdaRecordViewDialog::DoSetControlEffects(TField* Field, TControl* Control) {
-    TdaEditFrame* Frame = nullptr;
-    TdaButtonEffects* Effects = nullptr;
-    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) Frame = E->Frame();
-    if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(Control)) {
-        Frame = P->Frame();
-        Effects = P->ButtonEffects();
-    }
+    // Any control with a frame or button settings takes them: edits, combos, pickers, rich edits,
+    // and a borrowed control of any of those kinds.
+    TdaEditFrame* Frame = TdaEditFrame::Get(Control);
+    TdaButtonEffects* Effects = TdaButtonEffects::Get(Control);
     if (Effects) {
         Effects->SetTransparent(ControlOptions.Contains(rvcTransparentButtons));
         Effects->SetFlat(ControlOptions.Contains(rvcFlatButtons));

@@ -9,12 +9,16 @@
 
 #include "dataaware/dialogs/daRecordView.h"
 #include "dataaware/edits/DBImage.h"
+#include "dataaware/edits/daDBCombo.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/TypedDataSet.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/richtext/daRichEdit.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
+
+#include <map>
 
 namespace {
 
@@ -315,6 +319,52 @@ TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemB
     delete Controller;
     EXPECT_EQ(View->Menu(), nullptr);
     EXPECT_EQ(View->Controller(), nullptr);
+}
+
+// The frame and the button settings reach every control that has them, a borrowed combo and a
+// rich edit alike, and the effects event is handed both.
+TEST(RecordViewLines, FrameAndButtonSettingsReachEveryControlThatHasThem) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* Combo = new TdaDBComboBox(&Owner);
+    Combo->SetName(u"NameCombo");
+    Combo->SetParent(&Owner);
+    Combo->SetVisible(false);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    View->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    View->ControlType()->Add(u"QTY;RichEdit");
+    View->ControlOptions = {rvcFlatButtons, rvcTransparentButtons};
+    View->EditFrame()->SetEnabled(true);
+    std::map<std::u16string, std::pair<TdaEditFrame*, TdaButtonEffects*>> Handed;
+    View->OnSetControlEffects = [&](TdaRecordViewForm*, TField* Field, TControl*, TdaEditFrame* Frame,
+                                    TdaButtonEffects* Effects) {
+        Handed[Field->FieldName()] = {Frame, Effects};
+    };
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+        TdaDBRichEdit* Rich = nullptr;
+        for (TControl* C : View->FieldControls())
+            if (auto* R = dynamic_cast<TdaDBRichEdit*>(C)) Rich = R;
+        ASSERT_NE(Rich, nullptr);
+        ASSERT_NE(TdaEditFrame::Get(Rich), nullptr);
+        EXPECT_TRUE(TdaEditFrame::Get(Rich)->Enabled());
+        EXPECT_EQ(Handed[u"QTY"].first, TdaEditFrame::Get(Rich));
+        TdaButtonEffects* Effects = TdaButtonEffects::Get(Combo);
+        ASSERT_NE(Effects, nullptr);
+        EXPECT_TRUE(Effects->Flat());
+        EXPECT_TRUE(Effects->Transparent());
+        EXPECT_TRUE(TdaEditFrame::Get(Combo)->Enabled());
+        EXPECT_EQ(Handed[u"NAME"].first, TdaEditFrame::Get(Combo));
+        EXPECT_EQ(Handed[u"NAME"].second, Effects);
+        View->OKBtn->Click();
+    }));
+    EXPECT_TRUE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
 }
 
 TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
