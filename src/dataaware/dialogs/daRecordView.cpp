@@ -684,7 +684,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
     FinishLayout(Form, Y,
                  Form->RecordPanel->Left() + Form->ScrollBox->Left() + EditStartOffset + Widest +
                      FFixedWidth + FLaidMargin.RightOffset - 6,
-                 LastHeight, FLaidSpacing.VerticalView.BetweenRow);
+                 LastHeight, FLaidSpacing.VerticalView.BetweenRow, Widest);
 }
 
 void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS) {
@@ -767,7 +767,7 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
 }
 
 void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int NeededWidth, int LastHeight,
-                                       int BetweenRow) {
+                                       int BetweenRow, int Widest) {
     const bool WithMenu = FMenu && FMenu->Items()->Count() > 0;
     if (WithMenu) Form->SetMenu(FMenu);
     Y += FLaidMargin.BottomOffset - BetweenRow;
@@ -796,10 +796,15 @@ void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int Neede
         Form->SetHeight(Form->Height() + GetSystemMetrics(SM_CYVTHUMB));
     TControlScrollBar* Hz = Form->ScrollBox->HorzScrollBar();
     Hz->SetMargin(6);
-    int Range = EditStartOffset + NeededWidth + FLaidMargin.RightOffset;
-    if (Options.Contains(rvoConsistentEditWidth)) Range = NeededWidth;
-    if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
-    Hz->SetRange(std::max(0, NeededWidth - FFixedWidth));
+    // A column of controls scrolls as far as its widest control reaches (the label column and
+    // margin too, unless the controls fill the room); rows of controls as far as the widest row.
+    int Range = NeededWidth - FFixedWidth;
+    if (Widest >= 0) {
+        Range = Options.Contains(rvoConsistentEditWidth) ? Widest
+                                                         : EditStartOffset + Widest + FLaidMargin.RightOffset;
+        if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
+    }
+    Hz->SetRange(std::max(0, Range));
     PlaceButtons(Form);
 }
 

@@ -17,6 +17,7 @@
 #include "dataaware/richtext/daRichEdit.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/ScrollBox.h"
 
 #include <map>
 
@@ -365,6 +366,41 @@ TEST(RecordViewLines, FrameAndButtonSettingsReachEveryControlThatHasThem) {
     }));
     EXPECT_TRUE(View->Execute());
     ASSERT_EQ(Script.Asked().size(), 1u);
+}
+
+// With edits as wide as the room, the horizontal bar's range is the widest control's estimate
+// alone: a narrow view shows no bar into empty space.
+TEST(RecordViewLines, ConsistentEditWidthScrollsOnlyAsFarAsTheWidestControl) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->FormPosition.Width = 160;
+    Data.DS->FieldByName(u"NAME")->SetDisplayWidth(10);
+    int Without = 0, Start = 0;
+    for (bool Consistent : {false, true}) {
+        SCOPED_TRACE(Consistent);
+        if (Consistent) View->Options.Include(rvoConsistentEditWidth);
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            TControlScrollBar* Bar = F->ScrollBox->HorzScrollBar();
+            if (!Consistent) {
+                Without = Bar->Range();
+                Start = View->FieldControls()[0]->Left();
+            } else {
+                // The range without the option less the label column and the right margin.
+                EXPECT_EQ(Bar->Range(), Without - Start - View->Margin.RightOffset);
+                EXPECT_LE(Bar->Range(), F->ScrollBox->ClientWidth());
+                EXPECT_FALSE(Bar->IsScrollBarVisible());
+            }
+            View->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
 }
 
 TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
