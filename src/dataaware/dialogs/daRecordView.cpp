@@ -177,8 +177,10 @@ void TdaRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         D->OKBtnClick(this);
     } else if (Key == VK_ESCAPE) {
-        // A control with changes takes Escape itself (it drops them); then Escape cancels.
+        // A control with changes takes Escape itself (it drops them), and so does one whose
+        // list is open (it closes it); then Escape cancels.
         if (Active && ControlModified(Active)) return;
+        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Active); E && E->ReadDroppedDown()) return;
         Key = 0;
         D->CancelBtnClick(this);
     } else if ((Key == VK_RETURN && D->Options.Contains(rvoEnterToTab) &&

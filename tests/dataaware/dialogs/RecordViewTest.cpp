@@ -403,6 +403,38 @@ TEST(RecordViewLines, ConsistentEditWidthScrollsOnlyAsFarAsTheWidestControl) {
     }
 }
 
+// Escape closes a focused combo's open list and leaves the view open; the next Escape cancels.
+TEST(RecordViewLines, EscapeClosesAnOpenListBeforeItCancelsTheView) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* Combo = new TdaDBComboBox(&Owner);
+    Combo->SetName(u"NameCombo");
+    Combo->SetParent(&Owner);
+    Combo->Items()->Add(u"bravo");
+    Combo->Items()->Add(u"Straße 100%");
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    View->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        Combo->SetFocus();
+        ProcessMessages();
+        Combo->DropDown();
+        ASSERT_TRUE(Combo->ReadDroppedDown());
+        KeyMessages(Combo, VK_ESCAPE);
+        EXPECT_FALSE(Combo->ReadDroppedDown());
+        EXPECT_EQ(F->ModalResult(), mrNone);
+        KeyMessages(Combo, VK_ESCAPE);
+        EXPECT_EQ(F->ModalResult(), mrCancel);
+    }));
+    EXPECT_FALSE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+}
+
 TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {
     TForm Owner{nullptr};
     auto* DS = new TTypedDataSet(&Owner);
