@@ -111,6 +111,7 @@ void FilterSql(benchmark::State& State) {
         [&] {
             Ours.Apply(State);
             Ours.F->ClearFilter();
+            Ours.DS->Open(); // clearing leaves the query closed
             if (Ours.DS->RecordCount() != RowCount) State.SkipWithError("wrong rows after clearing");
         },
         [&] {

@@ -665,12 +665,11 @@ void TdaFilterDialog::ClearFilter() {
     FreeCriteria(FieldInfo.get());
     if (FFilterMethod == fdByQueryModify && FSavedSQL->Count() > 0) {
         if (TDataSet* DS = GetPrimaryDataSet()) {
-            const bool WasActive = DS->Active();
             TValueScope<bool> Skip(FSkipClearing, true);
-            // The SQL text of an open query cannot change: it is closed around the change.
-            if (WasActive) DS->Close();
+            // The SQL text of an open query cannot change: it is closed, and opening it again
+            // with its own text is the program's choice.
+            if (DS->Active()) DS->Close();
             WriteSQL(DS, FSavedSQL.get());
-            if (WasActive) DS->Open();
         }
         FSavedSQL->Clear();
     }
@@ -1451,9 +1450,10 @@ bool TdaFilterDialog::ExecuteDialog(bool ExecuteQuery, TStrings* ReturnWhereClau
         Dlg->SetCaption(FCaption);
         Dlg->RefreshFieldList(true);
         Result = Dlg->ShowModal() == mrOk;
-        // A dataset with its own filtering switch says by that switch whether it is filtered now.
-        const bool Filtered = IsPublishedProp(DS, u"OnFilterOptions") ? (daGetOnFilterOptions(DS) & 1) != 0
-                                                                      : DS->Filtered() && DS->OnFilterRecord;
+        // A dataset with its own filtering switch says by that switch whether it is filtered now,
+        // any other by its Filtered flag (also when its own filter text does the filtering).
+        const bool Filtered =
+            IsPublishedProp(DS, u"OnFilterOptions") ? (daGetOnFilterOptions(DS) & 1) != 0 : DS->Filtered();
         Apply = Result && (Dlg->FilterChanged || !Filtered);
         if (Apply) {
             FreeCriteria(FieldInfo.get());

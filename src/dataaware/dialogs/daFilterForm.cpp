@@ -454,16 +454,21 @@ bool TdaFilterDlg::SelectField(bool FieldChanged) {
         }
     }
     ChooseValueControl();
+    const int DefaultItem = DlgComponent->DefaultMatchType == fdDefMatchExact ? 0
+                            : DlgComponent->DefaultMatchType == fdDefMatchAny ? 2
+                                                                              : 1;
     if (!Has) {
         SetControlText(FilterValueEditControl, String());
         SetControlText(MinValueEditControl, String());
         SetControlText(MaxValueEditControl, String());
         CaseSensitive->SetChecked(DlgComponent->Options.Contains(fdCaseSensitive));
         Nonmatching->SetChecked(false);
-        MatchTypeGroup->SetItemIndex(DlgComponent->DefaultMatchType == fdDefMatchExact ? 0
-                                     : DlgComponent->DefaultMatchType == fdDefMatchAny ? 2
-                                                                                       : 1);
+        MatchTypeGroup->SetItemIndex(DefaultItem);
     } else if (C->MatchType == fdMatchRange) {
+        // The value page shows this field's own settings, not those of the field shown before.
+        MatchTypeGroup->SetItemIndex(DefaultItem);
+        CaseSensitive->SetChecked(C->CaseSensitive);
+        Nonmatching->SetChecked(C->NonMatching);
         SetControlText(MinValueEditControl, C->MinValue);
         SetControlText(MaxValueEditControl, C->MaxValue);
         if (FieldChanged) SetControlText(FilterValueEditControl, String());

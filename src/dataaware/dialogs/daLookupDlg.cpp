@@ -141,6 +141,7 @@ TdaLookupDlg::TdaLookupDlg(TComponent* AOwner) : TForm(AOwner) {
 
         OnActivate = [this](TObject*) { FormActivate(); };
         OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
+        OnKeyUp = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyUp(Key, Shift); };
         daKeyCombo1->OnChange = [this](TObject*) { SortChanged(); };
         daDBGrid1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
             FClickedMemoField = false;
@@ -494,6 +495,14 @@ void TdaLookupDlg::FormKeyDown(Word& Key, TShiftState Shift) {
     default:
         break;
     }
+}
+
+void TdaLookupDlg::FormKeyUp(Word& Key, TShiftState) {
+    // Enter or Escape in the search-by combo ends the choice of order: typing goes on in the
+    // search edit.
+    if (ActiveControl() != daKeyCombo1 || (Key != VK_RETURN && Key != VK_ESCAPE)) return;
+    if (daKeyCombo1->DroppedDown()) daKeyCombo1->SetDroppedDown(false);
+    if (daIncrementalSearch1->CanFocus()) daIncrementalSearch1->SetFocus();
 }
 
 bool TdaLookupDlg::CloseQuery() {

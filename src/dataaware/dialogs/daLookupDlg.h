@@ -147,6 +147,7 @@ private:
 
     void FormActivate();
     void FormKeyDown(Word& Key, TShiftState Shift);
+    void FormKeyUp(Word& Key, TShiftState Shift);
     void FormClose();
     void SortChanged();
     void ClampMax();

@@ -177,8 +177,10 @@ void TdaRecordViewForm::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         D->OKBtnClick(this);
     } else if (Key == VK_ESCAPE) {
-        // A control with changes takes Escape itself (it drops them); then Escape cancels.
+        // A control with changes takes Escape itself (it drops them), and so does one whose
+        // list is open (it closes it); then Escape cancels.
         if (Active && ControlModified(Active)) return;
+        if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Active); E && E->ReadDroppedDown()) return;
         Key = 0;
         D->CancelBtnClick(this);
     } else if ((Key == VK_RETURN && D->Options.Contains(rvoEnterToTab) &&
@@ -336,13 +338,10 @@ void TdaRecordViewDialog::DoBeforeCreateControl(TField* Field, bool& Accept) {
 }
 
 void TdaRecordViewDialog::DoSetControlEffects(TField* Field, TControl* Control) {
-    TdaEditFrame* Frame = nullptr;
-    TdaButtonEffects* Effects = nullptr;
-    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(Control)) Frame = E->Frame();
-    if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(Control)) {
-        Frame = P->Frame();
-        Effects = P->ButtonEffects();
-    }
+    // Any control with a frame or button settings takes them: edits, combos, pickers, rich edits,
+    // and a borrowed control of any of those kinds.
+    TdaEditFrame* Frame = TdaEditFrame::Get(Control);
+    TdaButtonEffects* Effects = TdaButtonEffects::Get(Control);
     if (Effects) {
         Effects->SetTransparent(ControlOptions.Contains(rvcTransparentButtons));
         Effects->SetFlat(ControlOptions.Contains(rvcFlatButtons));
@@ -687,7 +686,7 @@ void TdaRecordViewDialog::LayoutVertical(TdaRecordViewForm* Form, TDataSet* DS) 
     FinishLayout(Form, Y,
                  Form->RecordPanel->Left() + Form->ScrollBox->Left() + EditStartOffset + Widest +
                      FFixedWidth + FLaidMargin.RightOffset - 6,
-                 LastHeight, FLaidSpacing.VerticalView.BetweenRow);
+                 LastHeight, FLaidSpacing.VerticalView.BetweenRow, Widest);
 }
 
 void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS) {
@@ -770,7 +769,7 @@ void TdaRecordViewDialog::LayoutHorizontal(TdaRecordViewForm* Form, TDataSet* DS
 }
 
 void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int NeededWidth, int LastHeight,
-                                       int BetweenRow) {
+                                       int BetweenRow, int Widest) {
     const bool WithMenu = FMenu && FMenu->Items()->Count() > 0;
     if (WithMenu) Form->SetMenu(FMenu);
     Y += FLaidMargin.BottomOffset - BetweenRow;
@@ -799,10 +798,15 @@ void TdaRecordViewDialog::FinishLayout(TdaRecordViewForm* Form, int Y, int Neede
         Form->SetHeight(Form->Height() + GetSystemMetrics(SM_CYVTHUMB));
     TControlScrollBar* Hz = Form->ScrollBox->HorzScrollBar();
     Hz->SetMargin(6);
-    int Range = EditStartOffset + NeededWidth + FLaidMargin.RightOffset;
-    if (Options.Contains(rvoConsistentEditWidth)) Range = NeededWidth;
-    if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
-    Hz->SetRange(std::max(0, NeededWidth - FFixedWidth));
+    // A column of controls scrolls as far as its widest control reaches (the label column and
+    // margin too, unless the controls fill the room); rows of controls as far as the widest row.
+    int Range = NeededWidth - FFixedWidth;
+    if (Widest >= 0) {
+        Range = Options.Contains(rvoConsistentEditWidth) ? Widest
+                                                         : EditStartOffset + Widest + FLaidMargin.RightOffset;
+        if (Capped) Range -= GetSystemMetrics(SM_CXHTHUMB);
+    }
+    Hz->SetRange(std::max(0, Range));
     PlaceButtons(Form);
 }
 

@@ -286,7 +286,9 @@ private:
     int CharWidth(TFont* Font, const String& Text);
     void LayoutVertical(TdaRecordViewForm* F, TDataSet* DS);
     void LayoutHorizontal(TdaRecordViewForm* F, TDataSet* DS);
-    void FinishLayout(TdaRecordViewForm* F, int Y, int NeededWidth, int LastHeight, int BetweenRow);
+    // Widest: the widest control estimate of the vertical layout; -1 for rows of controls.
+    void FinishLayout(TdaRecordViewForm* F, int Y, int NeededWidth, int LastHeight, int BetweenRow,
+                      int Widest = -1);
     void PlaceButtons(TdaRecordViewForm* F);
     bool AnyControlModified();
     void FormCloseQuery(bool& CanClose);

@@ -257,7 +257,7 @@ void daSetController(TComponent*& ControllerField, TComponent* NewController, TC
     TComponent* Old = ControllerField;
     ControllerField = NewController;
     // A control moved straight to another controller leaves the first one's list too; a
-    // stale entry there would be styled (and dereferenced) after the control is gone.
+    // stale entry there would go on styling a control that controller no longer owns.
     if (Old)
         if (auto* List = dynamic_cast<TList*>(daGetControllerList(Old)))
             List->Remove(static_cast<TObject*>(Control));

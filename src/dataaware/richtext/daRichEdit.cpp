@@ -427,6 +427,12 @@ void TdaCustomRichEdit::WndProc(TMessage& Message) {
             }
         }
         break;
+    case WM_CUT:
+        CutToClipboard();
+        return;
+    case WM_PASTE:
+        PasteFromClipboard();
+        return;
     case WM_VSCROLL:
     case WM_MOUSEWHEEL:
         // A see-through control scrolled takes the focus first, and with it its own look.
@@ -1060,7 +1066,7 @@ void TdaDBRichEdit::Paint() {
 // ---- Keys and messages ------------------------------------------------------------------------------
 
 void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
-    const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    const bool Ctrl = Shift.Contains(ssCtrl);
     if (InGrid()) {
         const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
                          ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
@@ -1075,8 +1081,12 @@ void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
         }
     }
     // The handlers (and a grid parent) have the key first: what they take, the field never sees.
+    // What they let through comes to KeyBeforeEditing before the control edits with it.
     TdaCustomRichEdit::KeyDown(Key, Shift);
-    if (Key == 0) return;
+}
+
+void TdaDBRichEdit::KeyBeforeEditing(Word& Key, TShiftState Shift) {
+    const bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
     if (Key == VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
         Key = 0;
         Execute();

@@ -663,6 +663,7 @@ protected:
     bool UpdateAction(TBasicAction* Action) override;
     void Paint() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyBeforeEditing(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -343,9 +343,10 @@ void TdaCustomRichEdit::CreateDefaultPopupMenu() {
     };
     PopupEdit = Add([this] { Execute(); });
     PopupSep1 = Separator();
-    PopupCut = Add([this] { CutToClipboard(); });
+    // Cut and Paste go as the messages, so that a bound control begins its field edit first.
+    PopupCut = Add([this] { Perform(WM_CUT, 0, 0); });
     PopupCopy = Add([this] { CopyToClipboard(); });
-    PopupPaste = Add([this] { PasteFromClipboard(); });
+    PopupPaste = Add([this] { Perform(WM_PASTE, 0, 0); });
     PopupSep2 = Separator();
     PopupBold = Add(Toggle(&PopupBold, &TdaCustomRichEdit::SetBold));
     PopupItalic = Add(Toggle(&PopupItalic, &TdaCustomRichEdit::SetItalic));

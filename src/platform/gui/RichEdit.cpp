@@ -1610,6 +1610,8 @@ void TCustomRichEdit::DeleteTyped(bool Forward, bool Word) {
 void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Key == 0) return;
+    KeyBeforeEditing(Key, Shift);
+    if (Key == 0) return;
     const bool Ext = Shift.Contains(ssShift);
     const bool Ctrl = Shift.Contains(ssCtrl);
     auto MoveTo = [&](int Pos) {

@@ -256,6 +256,9 @@ protected:
     void Paint() override;
     void CreateParams(TCreateParams& Params) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // A key the handlers let through, before the control edits with it: a subclass that must
+    // make itself editable first, or take the key, does it here.
+    virtual void KeyBeforeEditing(Word&, TShiftState) {}
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

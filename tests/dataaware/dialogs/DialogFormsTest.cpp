@@ -187,6 +187,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NavigatorDialogs,
                          testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
 
+// A dataset filtered by its own text keeps that filter when the form closes with OK and no
+// criterion was changed.
+TEST(FilterForm, OKWithoutAChangeKeepsTheDatasetsOwnFilter) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    Data.DS->SetFilter(u"QTY > 2");
+    Data.DS->SetFiltered(true);
+    const std::vector<int> Expected =
+        Sqlite3Ids(Data.File, "SELECT ID FROM parts WHERE QTY > 2 ORDER BY ID;");
+    ASSERT_EQ(Data.Ids(), Expected);
+    auto* F = new TdaFilterDialog(&Owner);
+    F->SetDataSource(Source);
+    TQuestionScript Script;
+    Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) { EXPECT_TRUE(PressOK(Dlg)); }));
+    EXPECT_TRUE(F->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_TRUE(Data.DS->Filtered());
+    EXPECT_EQ(Data.Ids(), Expected);
+}
+
 // The application's choice for a field: a picture mask for the value, and a list of values
 // (shown by their texts) that turns the value control into a combo with a button; the form,
 // made taller, gives the room to its criteria pages.
@@ -244,6 +267,66 @@ TEST(FilterForm, TheFieldsMaskAndListShapeTheValueControlInAFormThatFitsItsHeigh
     F->Execute();
     ASSERT_EQ(Script.Asked().size(), 1u);
     EXPECT_EQ(Data.Ids(), (std::vector<int>{4}));
+}
+
+// A field with a range shows the default match type and cleared boxes, not those of the field
+// shown before it; a value typed next is stored with what shows.
+TEST(FilterForm, ARangeCriterionShowsTheDefaultMatchTypeAndClearBoxes) {
+    TTempFolder Folder;
+    TForm Owner(nullptr);
+    TPartsData Data(dkMemoryTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    const struct {
+        TdaFilterDefaultMatchType Default;
+        int Item;
+        TdaFilterMatchType Stored;
+    } Cases[] = {{fdDefMatchStart, 1, fdMatchStart}, {fdDefMatchAny, 2, fdMatchAny}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Item);
+        auto* F = new TdaFilterDialog(&Owner);
+        F->SetDataSource(Source);
+        F->DefaultMatchType = Case.Default;
+        TdaFieldInfo* Name = F->AddFieldInfo();
+        Name->FieldName = Name->DisplayLabel = u"NAME";
+        Name->MatchType = fdMatchExact;
+        Name->FilterValue = u"bravo";
+        Name->CaseSensitive = Name->NonMatching = true;
+        TdaFieldInfo* Qty = F->AddFieldInfo();
+        Qty->FieldName = Qty->DisplayLabel = u"QTY";
+        Qty->MatchType = fdMatchRange;
+        Qty->MinValue = u"1";
+        Qty->MaxValue = u"5";
+        TQuestionScript Script;
+        Script.Answer(User<TdaFilterDlg>([&](TdaFilterDlg* Dlg) {
+            TListBox* L = Dlg->FieldsListBox;
+            L->SetItemIndex(ListIndex(L, u"NAME"));
+            Dlg->FieldsListBoxClick(nullptr);
+            ASSERT_EQ(Dlg->MatchTypeGroup->ItemIndex(), 0);
+            ASSERT_TRUE(Dlg->CaseSensitive->Checked());
+            ASSERT_TRUE(Dlg->Nonmatching->Checked());
+            L->SetItemIndex(ListIndex(L, u"QTY"));
+            Dlg->FieldsListBoxClick(nullptr);
+            EXPECT_EQ(Dlg->SelectNotebook->ActivePage(), Dlg->TabSheet2);
+            EXPECT_EQ(Dlg->MatchTypeGroup->ItemIndex(), Case.Item);
+            EXPECT_FALSE(Dlg->CaseSensitive->Checked());
+            EXPECT_FALSE(Dlg->Nonmatching->Checked());
+            // A value on the value page instead of the range.
+            Dlg->SelectNotebook->SetActivePage(Dlg->TabSheet1);
+            Dlg->FilterValueEdit->SetText(u"3");
+            L->SetItemIndex(ListIndex(L, u"NAME"));
+            Dlg->FieldsListBoxClick(nullptr);
+            TdaFieldInfo* C = nullptr;
+            ASSERT_TRUE(Dlg->GetFilterField(u"QTY", C));
+            EXPECT_EQ(C->MatchType, Case.Stored);
+            EXPECT_EQ(C->FilterValue, u"3");
+            EXPECT_FALSE(C->CaseSensitive);
+            EXPECT_FALSE(C->NonMatching);
+            Dlg->SetModalResult(mrCancel);
+        }));
+        EXPECT_FALSE(F->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
 }
 
 TEST(InputPrompts, OneValueChecksItsFieldsType) {

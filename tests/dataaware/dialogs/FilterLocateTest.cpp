@@ -115,10 +115,19 @@ TEST_P(DataDialogs, FilterSelectsWhatSqlite3Answers) {
     // No criteria: every record again, and the query's own text back.
     SetCriteria(F, {});
     F->ApplyFilter();
-    if (GetParam() == dkSQLiteQuery) {
-        F->ClearFilter();
-        EXPECT_EQ(QuerySQL(), Original);
-    }
+    EXPECT_EQ(Data->Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    if (GetParam() != dkSQLiteQuery) return;
+    // Clearing puts the query's own text back and leaves opening it to the program.
+    SetCriteria(F, {{u"NAME", fdMatchStart, u"b"}});
+    F->ApplyFilter();
+    ASSERT_EQ(Data->Ids(), (std::vector<int>{4}));
+    int Opened = 0;
+    Data->DS->AfterOpen = [&](TDataSet*) { ++Opened; };
+    F->ClearFilter();
+    EXPECT_EQ(QuerySQL(), Original);
+    EXPECT_EQ(Opened, 0);
+    EXPECT_FALSE(Data->DS->Active());
+    Data->DS->Open();
     EXPECT_EQ(Data->Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 

@@ -172,6 +172,28 @@ TEST_P(SearchDialogs, ShadowTableMovesTheSearchTableOnlyOnOK) {
     EXPECT_EQ(Data->DS->FieldByName(u"ID")->AsInteger(), Expected[0]);
 }
 
+TEST_P(SearchDialogs, EnterOrEscapeInTheOpenSearchByListReturnsToTheSearchEdit) {
+    auto* Dlg = new TdaSearchDialog(&Form);
+    Dlg->SetSearchTable(Data->DS);
+    Data->DS->SetIndexName(u"ByName");
+    TQuestionScript Script;
+    Script.Answer(User<TdaLookupDlg>([&](TdaLookupDlg* L) {
+        for (Word Key : {Word(VK_RETURN), Word(VK_ESCAPE)}) {
+            SCOPED_TRACE(Key);
+            L->daKeyCombo1->SetFocus();
+            L->daKeyCombo1->DropDown();
+            ASSERT_TRUE(L->daKeyCombo1->DroppedDown());
+            KeyMessages(L->daKeyCombo1, Key);
+            EXPECT_FALSE(L->daKeyCombo1->DroppedDown());
+            EXPECT_EQ(L->ModalResult(), mrNone);
+            EXPECT_EQ(L->ActiveControl(), L->daIncrementalSearch1);
+        }
+        L->CancelBtn->Click();
+    }));
+    EXPECT_FALSE(Dlg->Execute());
+    EXPECT_EQ(Script.Asked().size(), 1u);
+}
+
 TEST_P(SearchDialogs, LookupComboFormStoresTheChosenKey) {
     // Orders in memory whose PART field takes a part's ID.
     auto* Orders = new TMemDataSet(&Form);

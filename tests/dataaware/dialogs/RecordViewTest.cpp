@@ -9,12 +9,17 @@
 
 #include "dataaware/dialogs/daRecordView.h"
 #include "dataaware/edits/DBImage.h"
+#include "dataaware/edits/daDBCombo.h"
 #include "dataaware/edits/daDBNavigator.h"
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/foundation/TypedDataSet.h"
 #include "dataaware/foundation/daIntl.h"
+#include "dataaware/richtext/daRichEdit.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/ScrollBox.h"
+
+#include <map>
 
 namespace {
 
@@ -344,6 +349,119 @@ TEST(RecordViewLines, BorrowsTheOwnersControlTakesMenuAndControllerAndGivesThemB
     delete Controller;
     EXPECT_EQ(View->Menu(), nullptr);
     EXPECT_EQ(View->Controller(), nullptr);
+}
+
+// The frame and the button settings reach every control that has them, a borrowed combo and a
+// rich edit alike, and the effects event is handed both.
+TEST(RecordViewLines, FrameAndButtonSettingsReachEveryControlThatHasThem) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* Combo = new TdaDBComboBox(&Owner);
+    Combo->SetName(u"NameCombo");
+    Combo->SetParent(&Owner);
+    Combo->SetVisible(false);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    View->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    View->ControlType()->Add(u"QTY;RichEdit");
+    View->ControlOptions = {rvcFlatButtons, rvcTransparentButtons};
+    View->EditFrame()->SetEnabled(true);
+    std::map<std::u16string, std::pair<TdaEditFrame*, TdaButtonEffects*>> Handed;
+    View->OnSetControlEffects = [&](TdaRecordViewForm*, TField* Field, TControl*, TdaEditFrame* Frame,
+                                    TdaButtonEffects* Effects) {
+        Handed[Field->FieldName()] = {Frame, Effects};
+    };
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm*) {
+        TdaDBRichEdit* Rich = nullptr;
+        for (TControl* C : View->FieldControls())
+            if (auto* R = dynamic_cast<TdaDBRichEdit*>(C)) Rich = R;
+        ASSERT_NE(Rich, nullptr);
+        ASSERT_NE(TdaEditFrame::Get(Rich), nullptr);
+        EXPECT_TRUE(TdaEditFrame::Get(Rich)->Enabled());
+        EXPECT_EQ(Handed[u"QTY"].first, TdaEditFrame::Get(Rich));
+        TdaButtonEffects* Effects = TdaButtonEffects::Get(Combo);
+        ASSERT_NE(Effects, nullptr);
+        EXPECT_TRUE(Effects->Flat());
+        EXPECT_TRUE(Effects->Transparent());
+        EXPECT_TRUE(TdaEditFrame::Get(Combo)->Enabled());
+        EXPECT_EQ(Handed[u"NAME"].first, TdaEditFrame::Get(Combo));
+        EXPECT_EQ(Handed[u"NAME"].second, Effects);
+        View->OKBtn->Click();
+    }));
+    EXPECT_TRUE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
+}
+
+// With edits as wide as the room, the horizontal bar's range is the widest control's estimate
+// alone: a narrow view shows no bar into empty space.
+TEST(RecordViewLines, ConsistentEditWidthScrollsOnlyAsFarAsTheWidestControl) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->FormPosition.Width = 160;
+    Data.DS->FieldByName(u"NAME")->SetDisplayWidth(10);
+    int Without = 0, Start = 0;
+    for (bool Consistent : {false, true}) {
+        SCOPED_TRACE(Consistent);
+        if (Consistent) View->Options.Include(rvoConsistentEditWidth);
+        TQuestionScript Script;
+        Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+            TControlScrollBar* Bar = F->ScrollBox->HorzScrollBar();
+            if (!Consistent) {
+                Without = Bar->Range();
+                Start = View->FieldControls()[0]->Left();
+            } else {
+                // The range without the option less the label column and the right margin.
+                EXPECT_EQ(Bar->Range(), Without - Start - View->Margin.RightOffset);
+                EXPECT_LE(Bar->Range(), F->ScrollBox->ClientWidth());
+                EXPECT_FALSE(Bar->IsScrollBarVisible());
+            }
+            View->OKBtn->Click();
+        }));
+        EXPECT_TRUE(View->Execute());
+        ASSERT_EQ(Script.Asked().size(), 1u);
+    }
+}
+
+// Escape closes a focused combo's open list and leaves the view open; the next Escape cancels.
+TEST(RecordViewLines, EscapeClosesAnOpenListBeforeItCancelsTheView) {
+    TTempFolder Folder;
+    TForm Owner{nullptr};
+    TPartsData Data(dkSQLiteTable, &Owner, Folder);
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Data.DS);
+    auto* Combo = new TdaDBComboBox(&Owner);
+    Combo->SetName(u"NameCombo");
+    Combo->SetParent(&Owner);
+    Combo->Items()->Add(u"bravo");
+    Combo->Items()->Add(u"Straße 100%");
+    auto* View = new TdaRecordViewDialog(&Owner);
+    View->SetDataSource(Source);
+    View->Options.Include(rvoUseCustomControls);
+    View->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    TQuestionScript Script;
+    Script.Answer(User<TdaRecordViewForm>([&](TdaRecordViewForm* F) {
+        Combo->SetFocus();
+        ProcessMessages();
+        Combo->DropDown();
+        ASSERT_TRUE(Combo->ReadDroppedDown());
+        KeyMessages(Combo, VK_ESCAPE);
+        EXPECT_FALSE(Combo->ReadDroppedDown());
+        EXPECT_EQ(F->ModalResult(), mrNone);
+        KeyMessages(Combo, VK_ESCAPE);
+        EXPECT_EQ(F->ModalResult(), mrCancel);
+    }));
+    EXPECT_FALSE(View->Execute());
+    ASSERT_EQ(Script.Asked().size(), 1u);
 }
 
 TEST(RecordViewLines, TheDataSetsControlInfoChoosesTheControlsWhenAllowed) {

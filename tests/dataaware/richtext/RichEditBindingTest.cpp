@@ -9,9 +9,12 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,44 @@ TEST_P(RichEditBinding, TheKeyDownHandlerHasTheKeyBeforeTheField) {
     KeyMessages(R, VK_RETURN);
     EXPECT_EQ(R->SelStart(), 5);
     EXPECT_EQ(Seen, (std::vector<Word>{VK_DELETE, VK_RETURN}));
+}
+
+// On a browsing record every road that edits (the keys, the context menu, the messages) begins
+// the field edit first and then edits.
+TEST_P(RichEditBinding, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
+    struct TRoad {
+        const char* Name;
+        int SelStart, SelLength;
+        std::function<void(TdaDBRichEdit*)> Act;
+        const char* Expected;
+    };
+    const TRoad Roads[] = {
+        {"Delete", 5, 0, [](TdaDBRichEdit* E) { KeyMessages(E, VK_DELETE); }, "Blinkthe LED"},
+        {"Backspace", 5, 0, [](TdaDBRichEdit* E) { KeyMessages(E, VK_BACK); }, "Blin the LED"},
+        {"Shift+Insert", 5, 0, [](TdaDBRichEdit* E) { KeyMessages(E, VK_INSERT, {ssShift}); },
+         "BlinkX the LED"},
+        {"Ctrl+V", 5, 0, [](TdaDBRichEdit* E) { KeyMessages(E, 'V', {ssCtrl}); }, "BlinkX the LED"},
+        {"Ctrl+X", 10, 3, [](TdaDBRichEdit* E) { KeyMessages(E, 'X', {ssCtrl}); }, "Blink the "},
+        {"menu Cut", 10, 3, [](TdaDBRichEdit* E) { E->PopupCut->Click(); }, "Blink the "},
+        {"menu Paste", 5, 0, [](TdaDBRichEdit* E) { E->PopupPaste->Click(); }, "BlinkX the LED"},
+        {"WM_CUT", 10, 3, [](TdaDBRichEdit* E) { E->Perform(WM_CUT, 0, 0); }, "Blink the "},
+        {"WM_PASTE", 5, 0, [](TdaDBRichEdit* E) { E->Perform(WM_PASTE, 0, 0); }, "BlinkX the LED"},
+    };
+    int Each = 0;
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        Open(DocRtf, "road" + std::to_string(++Each) + ".sqlite");
+        Clipboard()->SetAsText(u"X");
+        R->SetFocus();
+        ProcessMessages();
+        ASSERT_EQ(DS->State(), dsBrowse);
+        R->SetSelStart(Road.SelStart);
+        R->SetSelLength(Road.SelLength);
+        Road.Act(R);
+        EXPECT_EQ(Text(), Road.Expected);
+        EXPECT_EQ(DS->State(), dsEdit);
+        EXPECT_TRUE(R->DataLink()->IsModified());
+    }
 }
 
 // A dataset action reaches the focused control's data source.
