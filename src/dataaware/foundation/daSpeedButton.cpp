@@ -339,7 +339,7 @@ void TdaSpeedButton::Paint() {
     }
     const bool HasImage = FImageList && FImageIndex != -1;
     if (HasImage)
-        FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), Enabled() || FNumGlyphs > 1);
+        FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), true);
     if (!ShowCaption) return;
     TRect TextRect = R;
     if (FMargin == -1) {
