@@ -937,7 +937,18 @@ void TdaDataInspectorEdit::KeyPress(Char& Key) {
     if (ParentGrid && Key == u'\r' && ParentGrid->Options().Contains(ovEnterToTab)) Key = u'\t';
     // The grid first refuses a key for a value that may not change.
     TInplaceEdit::KeyPress(Key);
-    if (!ParentGrid || !HavePictureMask() || Key < 32) return;
+    if (!ParentGrid || !HavePictureMask()) return;
+    if (Key == u'\b') {
+        // The editor removes the character afterwards: the text it will leave is checked now.
+        if (ParentGrid->OnCheckValue) {
+            String Left = Text();
+            if (const int Caret = SelStart(); Caret > 0 && Caret <= static_cast<int>(Left.size()))
+                Left.erase(static_cast<std::size_t>(Caret - 1), 1);
+            IsValidPictureValue(Left);
+        }
+        return;
+    }
+    if (Key < 32) return;
     const String Before = Text();
     if (!daPictureMaskKeyPress(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) return;
     if (Text() == Before) return; // refused by the mask
