@@ -493,6 +493,7 @@ void TdaComboButton::ButtonPressed(int Group, TdaComboButton* Sender) {
     if (Sender->Down() && FDown) {
         FDown = false;
         FState = bsUp;
+        if (auto* A = dynamic_cast<TCustomAction*>(Action())) A->SetChecked(false);
         Invalidate();
     }
     FAllowAllUp = Sender->AllowAllUp();

@@ -163,6 +163,26 @@ TEST(ComboButton, DownNeedsAGroupAndAllowAllUp) {
     EXPECT_FALSE(B->Down());
 }
 
+// A button that its group puts up clears its action's check, as it would when pressed up.
+TEST(ComboButton, AButtonPutUpByItsGroupUnchecksItsAction) {
+    TButtonForm F;
+    TdaComboButton* A = F.Add(0);
+    TdaComboButton* B = F.Add(30);
+    A->SetGroupIndex(1);
+    A->SetAllowAllUp(true);
+    auto* Action = new TAction(&F.Form);
+    Action->SetGroupIndex(1);
+    Action->SetChecked(true);
+    B->SetAllowAllUp(true);
+    B->SetAction(Action);
+    ASSERT_EQ(B->GroupIndex(), 1);
+    ASSERT_TRUE(B->Down());
+    A->SetDown(true);
+    EXPECT_FALSE(B->Down());
+    EXPECT_EQ(B->State(), bsUp);
+    EXPECT_FALSE(Action->Checked());
+}
+
 TEST(ComboButton, AClickThroughTheMouse) {
     TButtonForm F;
     TdaComboButton* B = F.Add(10);
