@@ -513,7 +513,6 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         return;
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-    if (Button != mbLeft) return;
     const int OldTop = TopRow();
     if (ACol == 0) {
         MoveToCell(std::max(Col(), 1), ARow);
@@ -525,6 +524,9 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         TScopeExit Clear([&] { FMouseRow = -1; });
         FDataLink->DataSet()->MoveBy(ACol - Col());
     }
+    // Any button selects; only the left one goes on to the editor or the check box, the others
+    // being for menus.
+    if (Button != mbLeft) return;
     // The press goes on to the cell's editor, when the view stayed where it was pressed: to the
     // editor's own control under the mouse as a whole click, else to the editor itself.
     if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow && TopRow() == OldTop) {

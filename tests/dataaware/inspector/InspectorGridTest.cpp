@@ -299,6 +299,33 @@ TEST(InspectorGrid, CheckBoxRowsToggleBySpaceAndClickButNotWhenDisabled) {
     EXPECT_EQ(Cpu->EditText(), u"off");
 }
 
+// A right press selects the cell under it as a left press does, in the caption column and in
+// the value column alike; it neither toggles a check box nor reaches the cell's editor, as the
+// right button is for menus.
+TEST(InspectorGrid, ARightPressSelectsTheCellUnderIt) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    const int Baud = F.Insp->GetRowByItem(F.Tag(u"Baudrate"));
+    ClickMessages(F.Insp, F.CellCenter(0, Baud), mbRight);
+    EXPECT_EQ(F.Insp->ActiveItem(), F.Tag(u"Baudrate"));
+    ClickMessages(F.Insp, F.CellCenter(1, F.Insp->GetRowByItem(F.Tag(u"ComPort"))), mbRight);
+    EXPECT_EQ(F.Insp->ActiveItem(), F.Tag(u"ComPort"));
+    EXPECT_EQ(F.Insp->Col(), 1);
+
+    Cpu->PickList()->Items()->Add(u"on");
+    Cpu->PickList()->Items()->Add(u"off");
+    Cpu->PickList()->DisplayAsCheckbox = true;
+    Cpu->SetEditText(u"on");
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    const TRect Box = F.Insp->GetCheckBoxRect(F.Insp->CellRect(1, F.Insp->Row()));
+    ClickMessages(F.Insp, TPoint{Box.Left + 5, Box.Top + 5}, mbRight);
+    EXPECT_EQ(Cpu->EditText(), u"on");
+}
+
 TEST(InspectorGrid, ExpandButtonsAndKeysOpenAndCloseBranches) {
     TInspectorForm F;
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
