@@ -316,12 +316,19 @@ void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
                     if (!Cur.IsEmpty()) DrawHorzLine(C, Silver, Cur.Left, Cur.Right, Y - 1);
                 }
                 break;
-            case ovDottedLine:
-                if (!(Highlight && R == Row() + 1)) {
-                    C->Pen()->SetColor(FDottedLineColor);
+            case ovDottedLine: {
+                if (Highlight && R == Row() + 1) break;
+                C->Pen()->SetColor(FDottedLineColor);
+                // While focused the current value cell stays open below, as the focus shows there.
+                const TRect Open = !Caption && FFocused && R == Row() + 1 ? CellRect(Col(), Row()) : TRect();
+                if (Open.IsEmpty()) {
                     daDrawDottedLine(C, TPoint(X1, Y - 1), TPoint(X2, Y - 1));
+                    break;
                 }
+                if (Open.Left > X1) daDrawDottedLine(C, TPoint(X1, Y - 1), TPoint(Open.Left - 1, Y - 1));
+                if (Open.Right < X2) daDrawDottedLine(C, TPoint(Open.Right, Y - 1), TPoint(X2, Y - 1));
                 break;
+            }
             case ovLight3DLine:
                 DrawHorzLine(C, clBtnShadow, X1, X2 - (Caption ? 1 : 0), Y - 1);
                 DrawHorzLine(C, clBtnHighlight, X1, X2, Y);

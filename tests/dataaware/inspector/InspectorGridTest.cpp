@@ -83,6 +83,36 @@ TEST(InspectorGrid, TheFocusedFirstRowsFrameStandsOverTheIndicatorRowsLines) {
     }
 }
 
+// Dotted data lines: while the inspector has the focus, the boundary under the current value
+// cell is left out (the cell shows the focus); the other rows keep theirs.
+TEST(InspectorGrid, DottedLinesLeaveTheCurrentValueCellOpenWhileFocused) {
+    TInspectorForm F;
+    F.Insp->SetOptions(F.Insp->Options() - TdaDataInspectorOptions{ovHighlightActiveRow});
+    F.Insp->SetLineStyleData(ovDottedLine);
+    F.Insp->SetDottedLineColor(clRed);
+    F.Insp->SetActiveItem(F.Tag(u"CPU"));
+    auto RedUnder = [&](int Row) {
+        auto Pic = GrabControl(F.Insp);
+        const TRect R = F.Insp->CellRect(1, Row);
+        int Red = 0;
+        for (int X = R.Left; X < R.Right; ++X)
+            Red += PixelOf(*Pic, 2 + X, 2 + R.Bottom - 1) == clRed;
+        return Red;
+    };
+    const int Row = F.Insp->Row();
+    F.Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(F.Insp->InspectorFocused());
+    F.Insp->Invalidate();
+    EXPECT_GT(RedUnder(Row), 20) << "unfocused";
+    F.Insp->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InspectorFocused());
+    F.Insp->Invalidate();
+    EXPECT_EQ(RedUnder(Row), 0);
+    EXPECT_GT(RedUnder(Row + 1), 20);
+}
+
 TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     TInspectorForm F;
     std::vector<String> Changes;
