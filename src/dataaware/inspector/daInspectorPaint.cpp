@@ -431,8 +431,10 @@ void TdaDataInspector::DrawTreeLines(TdaInspectorItem* Item, const TRect& R) {
     if (Item->ParentItem()) {
         const int PX = R.Left + Item->ParentItem()->Level() * FCaptionIndent + FCaptionIndent / 2;
         const int OwnX = R.Left + Item->Level() * FCaptionIndent + FCaptionIndent / 2 + 1;
-        Etched(PX, Mid,
-               Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, Mid);
+        // It meets the item where its button sits, on the caption's line in a tall row.
+        const int LineY = FOptions.Contains(ovCenterCaptionVert) ? Mid : GetButtonCenter(Item, R).Y;
+        Etched(PX, LineY,
+               Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, LineY);
     }
 }
 

@@ -393,6 +393,47 @@ TEST(InspectorGrid, ExpandButtonsAndKeysOpenAndCloseBranches) {
     GrabControl(F.Insp)->SaveToFile(u"tree.bmp");
 }
 
+// A child's tree line meets it at its button's height: on the caption's line in a tall row, at
+// the row's centre only with the captions centred.
+TEST(InspectorGrid, AChildsTreeLineRunsAtItsButtonsHeight) {
+    for (const bool Centred : {false, true}) {
+        TInspectorForm F(false);
+        TdaDataInspectorOptions O = F.Insp->Options() + TdaDataInspectorOptions{ovShowTreeLines};
+        F.Insp->SetOptions(Centred ? O + TdaDataInspectorOptions{ovCenterCaptionVert}
+                                   : O - TdaDataInspectorOptions{ovCenterCaptionVert});
+        TdaInspectorItem* Parent = F.Insp->Items()->Add();
+        Parent->SetCaption(u"Board");
+        Parent->SetCellHeight(40);
+        TdaInspectorItem* Child = Parent->Items()->Add();
+        Child->SetCaption(u"Clock");
+        Child->SetCellHeight(40);
+        Parent->SetExpanded(true);
+        F.Insp->ApplySettings();
+        ProcessMessages();
+        F.Insp->Invalidate();
+        auto Pic = GrabControl(F.Insp);
+        const TRect P = F.Insp->CellRect(0, F.Insp->GetRowByItem(Parent));
+        const TRect C = F.Insp->CellRect(0, F.Insp->GetRowByItem(Child));
+        ASSERT_EQ(C.Height(), 40);
+        // The horizontal line: the one pixel row of the child's cell with a black run (above the
+        // row's own lower line).
+        int LineY = -1, Most = 0;
+        for (int Y = C.Top; Y < C.Bottom - 2; ++Y) {
+            int N = 0;
+            for (int X = C.Left; X < C.Left + 24; ++X)
+                N += PixelOf(*Pic, 2 + X, 2 + Y) == clBlack;
+            if (N > Most) Most = N, LineY = Y;
+        }
+        ASSERT_GE(Most, 4) << Centred;
+        if (Centred) {
+            EXPECT_EQ(LineY - C.Top, 20);
+        } else {
+            EXPECT_EQ(LineY - C.Top, Parent->ButtonPoint.Y - P.Top);
+            EXPECT_LT(LineY - C.Top, 15);
+        }
+    }
+}
+
 TEST(InspectorGrid, BorderDragsSizeTheCaptionColumnAndResizeableRows) {
     TInspectorForm F;
     F.Insp->SetFocus();
