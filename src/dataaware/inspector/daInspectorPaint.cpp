@@ -606,6 +606,13 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         DoDrawDataCell(It, ARow == Row(), ER, Default);
     }
     if (!Default) return;
+    // A row with an edit button shows its mapped text: the handler gets that, once.
+    if (It->HasEditButton()) {
+        if (F)
+            Text = It->PickList()->MapList ? It->GetMappedDisplayText(F->Text()) : F->DisplayText();
+        else
+            Text = It->GetMappedDisplayText(It->EditText());
+    }
     DoCalcDataPaintText(It, Text);
     if (TWinControl* CC = It->CustomControl();
         CC && It->CustomControlAlwaysPaints &&
@@ -638,13 +645,6 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (It->PickList()->DisplayAsCheckbox && It->PickList()->Items()->Count() > 0) {
         DrawCheckBox(C, It, ACol, ARow, R);
         return;
-    }
-    if (It->HasEditButton()) {
-        if (F)
-            Text = It->PickList()->MapList ? It->GetMappedDisplayText(F->Text()) : F->DisplayText();
-        else
-            Text = It->GetMappedDisplayText(It->EditText());
-        DoCalcDataPaintText(It, Text);
     }
     TRect T(R.Left + 2, R.Top + 1, R.Right, R.Bottom);
     if (It->Alignment == taRightJustify) T.Right -= 2;

@@ -258,6 +258,42 @@ TEST(InspectorGrid, PickListRowsEditWithTheComboAndShowTheDisplayPart) {
     EXPECT_FALSE(Combo->Visible());
 }
 
+// A row with a pick list shows its mapped text: the paint-text handler gets that text, once
+// for each drawing of the cell, and what it returns is what shows.
+TEST(InspectorGrid, ThePaintTextHandlerGetsAPickListRowsShownTextOnce) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->PickList()->Items()->Add(u"Mega\tatmega2560");
+    Cpu->PickList()->MapList = true;
+    Cpu->SetEditText(u"atmega2560");
+    F.Insp->SetActiveItem(F.Tag(u"Baudrate"));
+    std::vector<String> Seen;
+    bool Blank = false;
+    F.Insp->OnCalcDataPaintText = [&](TObject*, TdaInspectorItem* It, String& Text) {
+        if (It != Cpu) return;
+        Seen.push_back(Text);
+        if (Blank) Text = u"";
+    };
+    const TRect R = F.Insp->CellRect(1, F.Insp->GetRowByItem(Cpu));
+    auto DarkIn = [&](TBitmap& Pic) {
+        int N = 0;
+        for (int Y = R.Top + 1; Y < R.Bottom - 2; ++Y)
+            for (int X = R.Left + 2; X < R.Right - 2; ++X)
+                N += (PixelOf(Pic, 2 + X, 2 + Y) & 0xFF) < 0x80;
+        return N;
+    };
+    F.Insp->Invalidate();
+    auto Shown = GrabControl(F.Insp);
+    EXPECT_EQ(Seen, std::vector<String>{u"Mega"});
+    EXPECT_GT(DarkIn(*Shown), 5);
+    Blank = true;
+    Seen.clear();
+    F.Insp->Invalidate();
+    auto Blanked = GrabControl(F.Insp);
+    EXPECT_EQ(Seen, std::vector<String>{u"Mega"});
+    EXPECT_EQ(DarkIn(*Blanked), 0);
+}
+
 TEST(InspectorGrid, F2KeepsTheArrowKeysInTheCustomEditorUntilTheCellChanges) {
     TInspectorForm F;
     TdaInspectorItem* Baud = F.Tag(u"Baudrate");
