@@ -776,7 +776,8 @@ void TdaComboButton::PaintThemedDropDown(bool Pressed, bool HasGlyph) {
         // The part's content: inside its frame.
         TRect Content = R;
         InflateRect(Content, -2, -2);
-        FGlyph->Draw(C, Content, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, ReadingFlags());
+        FGlyph->Draw(C, Content, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true,
+                     ReadingFlags());
     }
 }
 
