@@ -228,7 +228,7 @@ void TdaComboButtonGlyph::CalcButtonLayout(TCanvas* Canvas, const TRect& Client,
                                            const String& Caption, TButtonLayout Layout, int Margin,
                                            int Spacing, TPoint& GlyphPos, TRect& TextBounds,
                                            Cardinal BiDiFlags) {
-    if (BiDiFlags & DT_RIGHT) {
+    if (BiDiFlags & DT_RTLREADING) {
         if (Layout == blGlyphLeft)
             Layout = blGlyphRight;
         else if (Layout == blGlyphRight)
@@ -493,6 +493,7 @@ void TdaComboButton::ButtonPressed(int Group, TdaComboButton* Sender) {
     if (Sender->Down() && FDown) {
         FDown = false;
         FState = bsUp;
+        if (auto* A = dynamic_cast<TCustomAction*>(Action())) A->SetChecked(false);
         Invalidate();
     }
     FAllowAllUp = Sender->AllowAllUp();
@@ -661,7 +662,7 @@ void TdaComboButton::PaintClassic() {
         }
         Offset = {1, 1};
     }
-    FGlyph->Draw(C, R, Offset, Caption(), FLayout, FMargin, FSpacing, FState, FTransparent, 0);
+    FGlyph->Draw(C, R, Offset, Caption(), FLayout, FMargin, FSpacing, FState, FTransparent, ReadingFlags());
 }
 
 void TdaComboButton::Paint() {
@@ -698,7 +699,7 @@ void TdaComboButton::Paint() {
     if (FEllipsis && HasGlyph) {
         TRect R = Client;
         InflateRect(R, -2, -2);
-        FGlyph->Draw(C, R, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, 0);
+        FGlyph->Draw(C, R, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, ReadingFlags());
         return;
     }
     if (!FEllipsis || HasGlyph) PaintThemedDropDown(Pressed, HasGlyph);
@@ -775,7 +776,8 @@ void TdaComboButton::PaintThemedDropDown(bool Pressed, bool HasGlyph) {
         // The part's content: inside its frame.
         TRect Content = R;
         InflateRect(Content, -2, -2);
-        FGlyph->Draw(C, Content, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true, 0);
+        FGlyph->Draw(C, Content, TPoint{0, 0}, Caption(), FLayout, FMargin, FSpacing, FState, true,
+                     ReadingFlags());
     }
 }
 

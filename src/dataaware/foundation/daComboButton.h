@@ -173,6 +173,8 @@ private:
 
     void UpdateExclusive();
     void UpdateTracking();
+    // The drawing flag that makes the glyph and caption read right to left.
+    Cardinal ReadingFlags() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
     void ButtonPressed(int Group, TdaComboButton* Sender);
     static void Published(TPublisher<TdaComboButton>& P);
 };

@@ -338,8 +338,7 @@ void TdaSpeedButton::Paint() {
         OffsetRect(ImageRect, 0, -(TextHeight / 2 + FSpacing / 2));
     }
     const bool HasImage = FImageList && FImageIndex != -1;
-    if (HasImage)
-        FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), Enabled() || FNumGlyphs > 1);
+    if (HasImage) FImageList->Draw(C, ImageRect.Left, ImageRect.Top, ShownImageIndex(), true);
     if (!ShowCaption) return;
     TRect TextRect = R;
     if (FMargin == -1) {

@@ -783,12 +783,9 @@ void TdaDataInspector::SetEditText(int, int ARow, const String& Value) {
     if (FNoEditTextWrite) return;
     TdaInspectorItem* It = GetItemByRow(ARow, false);
     if (!It) return;
-    if (It->Field()) {
-        // A bound row marks the link; the value is posted when the row is left.
-        if (Value != It->Field()->Text() && CanEditModify()) FDataLink->Modified = true;
-    } else {
-        It->SetEditText(Value);
-    }
+    // A bound row also marks the link; the value is posted when the row is left.
+    if (It->Field() && Value != It->Field()->Text() && CanEditModify()) FDataLink->Modified = true;
+    It->SetEditText(Value);
     FEditText = Value;
 }
 
@@ -866,13 +863,9 @@ void TdaDataInspector::CommitCurrentRow(bool CheckPicture, bool& Cancelled) {
             if (auto* E = dynamic_cast<TCustomEdit*>(FCustomEdit)) return E->Modified();
             return false;
         }();
-        if (!It->Field()) {
-            const String Old = It->EditText();
-            It->SetEditText(V);
-            if (Modified || Old != V) It->ItemChanged();
-        } else if (Modified) {
-            It->ItemChanged();
-        }
+        const String Old = It->EditText();
+        It->SetEditText(V);
+        if (Modified || (!It->Field() && Old != V)) It->ItemChanged();
         if (auto* E = dynamic_cast<TCustomEdit*>(FCustomEdit)) E->SetModified(false);
         return;
     }
@@ -884,7 +877,7 @@ void TdaDataInspector::CommitCurrentRow(bool CheckPicture, bool& Cancelled) {
         Cancelled = true;
         return;
     }
-    if (!It->Field() && It->EditText() != E->Text()) It->SetEditText(E->Text());
+    if (It->EditText() != E->Text()) It->SetEditText(E->Text());
     It->ItemChanged();
     E->SetModified(false);
 }
@@ -957,7 +950,7 @@ bool TdaDataInspector::SelectCell(int ACol, int ARow) {
         if (E->Focused()) return false;
         HideCustomEdit();
     }
-    if (TdaInspectorItem* It = GetItemByRow(ARow, false); It && !It->Field()) GetEditText(1, ARow);
+    if (TdaInspectorItem* It = GetItemByRow(ARow, false)) It->SetEditText(GetEditText(1, ARow));
     InvalidateRow(Row());
     InvalidateRow(ARow);
     return true;

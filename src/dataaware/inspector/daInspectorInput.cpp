@@ -513,7 +513,6 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         return;
     }
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-    if (Button != mbLeft) return;
     const int OldTop = TopRow();
     if (ACol == 0) {
         MoveToCell(std::max(Col(), 1), ARow);
@@ -525,6 +524,9 @@ void TdaDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
         TScopeExit Clear([&] { FMouseRow = -1; });
         FDataLink->DataSet()->MoveBy(ACol - Col());
     }
+    // Any button selects; only the left one goes on to the editor or the check box, the others
+    // being for menus.
+    if (Button != mbLeft) return;
     // The press goes on to the cell's editor, when the view stayed where it was pressed: to the
     // editor's own control under the mouse as a whole click, else to the editor itself.
     if (FCustomEdit && FCustomEdit->Visible() && Row() == ARow && TopRow() == OldTop) {
@@ -937,7 +939,18 @@ void TdaDataInspectorEdit::KeyPress(Char& Key) {
     if (ParentGrid && Key == u'\r' && ParentGrid->Options().Contains(ovEnterToTab)) Key = u'\t';
     // The grid first refuses a key for a value that may not change.
     TInplaceEdit::KeyPress(Key);
-    if (!ParentGrid || !HavePictureMask() || Key < 32) return;
+    if (!ParentGrid || !HavePictureMask()) return;
+    if (Key == u'\b') {
+        // The editor removes the character afterwards: the text it will leave is checked now.
+        if (ParentGrid->OnCheckValue) {
+            String Left = Text();
+            if (const int Caret = SelStart(); Caret > 0 && Caret <= static_cast<int>(Left.size()))
+                Left.erase(static_cast<std::size_t>(Caret - 1), 1);
+            IsValidPictureValue(Left);
+        }
+        return;
+    }
+    if (Key < 32) return;
     const String Before = Text();
     if (!daPictureMaskKeyPress(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) return;
     if (Text() == Before) return; // refused by the mask

@@ -383,6 +383,36 @@ String Unescape(const String& S) {
     return R;
 }
 
+// A glyph travels as the hexadecimal digits of its bitmap file.
+String GlyphToHex(TBitmap* Glyph) {
+    TMemoryStream M;
+    Glyph->SaveToStream(&M);
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    String R;
+    R.reserve(static_cast<std::size_t>(M.Size()) * 2);
+    for (Int64 I = 0; I < M.Size(); ++I) {
+        R += Digits[M.Memory()[I] >> 4];
+        R += Digits[M.Memory()[I] & 15];
+    }
+    return R;
+}
+
+void GlyphFromHex(const String& Hex, TBitmap* Glyph) {
+    auto Nibble = [&](char16_t C) -> int {
+        if (C >= u'0' && C <= u'9') return C - u'0';
+        if (C >= u'A' && C <= u'F') return C - u'A' + 10;
+        if (C >= u'a' && C <= u'f') return C - u'a' + 10;
+        throw EReadError(u"Invalid inspector item stream: PickList.ButtonGlyph");
+    };
+    if (Hex.size() % 2) throw EReadError(u"Invalid inspector item stream: PickList.ButtonGlyph");
+    TMemoryStream M;
+    M.SetSize(static_cast<Int64>(Hex.size() / 2));
+    for (std::size_t I = 0; I < Hex.size(); I += 2)
+        M.Memory()[I / 2] = static_cast<Byte>(Nibble(Hex[I]) << 4 | Nibble(Hex[I + 1]));
+    M.Seek(0, soFromBeginning);
+    Glyph->LoadFromStream(&M);
+}
+
 void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
     const String Pad(static_cast<std::size_t>(Depth) * 2, u' ');
     for (int I = 0; I < Items->Count(); ++I) {
@@ -409,9 +439,14 @@ void WriteItems(TdaInspectorCollection* Items, int Depth, String& Out) {
         if (P->AllowClearKey) Put(u"PickList.AllowClearKey", u"1");
         if (P->ButtonStyle != cbsDownArrow) Put(u"PickList.ButtonStyle", IntToStr(P->ButtonStyle));
         if (P->DisplayAsCheckbox) Put(u"PickList.DisplayAsCheckbox", u"1");
+        if (!P->ButtonGlyph()->Empty()) Put(u"PickList.ButtonGlyph", GlyphToHex(P->ButtonGlyph()));
         if (P->ButtonWidth) Put(u"PickList.ButtonWidth", IntToStr(P->ButtonWidth));
-        if (!It->Picture()->PictureMask().empty())
-            Put(u"Picture.PictureMask", Escape(It->Picture()->PictureMask()));
+        TdaDBPicture* Pic = It->Picture();
+        // The switch goes first: reading it back decides whether the other flags are the item's own.
+        if (!Pic->PictureMaskFromDataSet()) Put(u"Picture.PictureMaskFromDataSet", u"0");
+        if (!Pic->PictureMask().empty()) Put(u"Picture.PictureMask", Escape(Pic->PictureMask()));
+        if (!Pic->AutoFill()) Put(u"Picture.AutoFill", u"0");
+        if (Pic->AllowInvalidExit()) Put(u"Picture.AllowInvalidExit", u"1");
         if (It->Resizeable) Put(u"Resizeable", u"1");
         if (!It->Visible()) Put(u"Visible", u"0");
         if (It->Tag) Put(u"Tag", IntToStr(It->Tag));
@@ -488,8 +523,16 @@ void ReadStreamItems(TdaInspectorCollection* Items, const std::vector<String>& L
                 PL->DisplayAsCheckbox = B;
             else if (Name == u"PickList.ButtonWidth")
                 PL->ButtonWidth = StrToInt(V);
+            else if (Name == u"PickList.ButtonGlyph")
+                GlyphFromHex(V, PL->ButtonGlyph());
+            else if (Name == u"Picture.PictureMaskFromDataSet")
+                It->Picture()->SetPictureMaskFromDataSet(B);
             else if (Name == u"Picture.PictureMask")
                 It->Picture()->SetPictureMask(V);
+            else if (Name == u"Picture.AutoFill")
+                It->Picture()->SetAutoFill(B);
+            else if (Name == u"Picture.AllowInvalidExit")
+                It->Picture()->SetAllowInvalidExit(B);
             else if (Name == u"Resizeable")
                 It->Resizeable = B;
             else if (Name == u"Visible")

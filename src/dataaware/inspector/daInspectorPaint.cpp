@@ -316,12 +316,19 @@ void TdaDataInspector::DrawRowLines(TCanvas* C, const TGridDrawInfo& D) {
                     if (!Cur.IsEmpty()) DrawHorzLine(C, Silver, Cur.Left, Cur.Right, Y - 1);
                 }
                 break;
-            case ovDottedLine:
-                if (!(Highlight && R == Row() + 1)) {
-                    C->Pen()->SetColor(FDottedLineColor);
+            case ovDottedLine: {
+                if (Highlight && R == Row() + 1) break;
+                C->Pen()->SetColor(FDottedLineColor);
+                // While focused the current value cell stays open below, as the focus shows there.
+                const TRect Open = !Caption && FFocused && R == Row() + 1 ? CellRect(Col(), Row()) : TRect();
+                if (Open.IsEmpty()) {
                     daDrawDottedLine(C, TPoint(X1, Y - 1), TPoint(X2, Y - 1));
+                    break;
                 }
+                if (Open.Left > X1) daDrawDottedLine(C, TPoint(X1, Y - 1), TPoint(Open.Left - 1, Y - 1));
+                if (Open.Right < X2) daDrawDottedLine(C, TPoint(Open.Right, Y - 1), TPoint(X2, Y - 1));
                 break;
+            }
             case ovLight3DLine:
                 DrawHorzLine(C, clBtnShadow, X1, X2 - (Caption ? 1 : 0), Y - 1);
                 DrawHorzLine(C, clBtnHighlight, X1, X2, Y);
@@ -424,8 +431,10 @@ void TdaDataInspector::DrawTreeLines(TdaInspectorItem* Item, const TRect& R) {
     if (Item->ParentItem()) {
         const int PX = R.Left + Item->ParentItem()->Level() * FCaptionIndent + FCaptionIndent / 2;
         const int OwnX = R.Left + Item->Level() * FCaptionIndent + FCaptionIndent / 2 + 1;
-        Etched(PX, Mid,
-               Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, Mid);
+        // It meets the item where its button sits, on the caption's line in a tall row.
+        const int LineY = FOptions.Contains(ovCenterCaptionVert) ? Mid : GetButtonCenter(Item, R).Y;
+        Etched(PX, LineY,
+               Item->HaveVisibleItem() ? OwnX - 7 : R.Left + (Item->Level() + 1) * FCaptionIndent - 1, LineY);
     }
 }
 
@@ -597,6 +606,13 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         DoDrawDataCell(It, ARow == Row(), ER, Default);
     }
     if (!Default) return;
+    // A row with an edit button shows its mapped text: the handler gets that, once.
+    if (It->HasEditButton()) {
+        if (F)
+            Text = It->PickList()->MapList ? It->GetMappedDisplayText(F->Text()) : F->DisplayText();
+        else
+            Text = It->GetMappedDisplayText(It->EditText());
+    }
     DoCalcDataPaintText(It, Text);
     if (TWinControl* CC = It->CustomControl();
         CC && It->CustomControlAlwaysPaints &&
@@ -629,13 +645,6 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
     if (It->PickList()->DisplayAsCheckbox && It->PickList()->Items()->Count() > 0) {
         DrawCheckBox(C, It, ACol, ARow, R);
         return;
-    }
-    if (It->HasEditButton()) {
-        if (F)
-            Text = It->PickList()->MapList ? It->GetMappedDisplayText(F->Text()) : F->DisplayText();
-        else
-            Text = It->GetMappedDisplayText(It->EditText());
-        DoCalcDataPaintText(It, Text);
     }
     TRect T(R.Left + 2, R.Top + 1, R.Right, R.Bottom);
     if (It->Alignment == taRightJustify) T.Right -= 2;

@@ -163,6 +163,26 @@ TEST(ComboButton, DownNeedsAGroupAndAllowAllUp) {
     EXPECT_FALSE(B->Down());
 }
 
+// A button that its group puts up clears its action's check, as it would when pressed up.
+TEST(ComboButton, AButtonPutUpByItsGroupUnchecksItsAction) {
+    TButtonForm F;
+    TdaComboButton* A = F.Add(0);
+    TdaComboButton* B = F.Add(30);
+    A->SetGroupIndex(1);
+    A->SetAllowAllUp(true);
+    auto* Action = new TAction(&F.Form);
+    Action->SetGroupIndex(1);
+    Action->SetChecked(true);
+    B->SetAllowAllUp(true);
+    B->SetAction(Action);
+    ASSERT_EQ(B->GroupIndex(), 1);
+    ASSERT_TRUE(B->Down());
+    A->SetDown(true);
+    EXPECT_FALSE(B->Down());
+    EXPECT_EQ(B->State(), bsUp);
+    EXPECT_FALSE(Action->Checked());
+}
+
 TEST(ComboButton, AClickThroughTheMouse) {
     TButtonForm F;
     TdaComboButton* B = F.Add(10);
@@ -220,6 +240,36 @@ TEST(ComboButton, FacesInEveryState) {
     EXPECT_EQ(RgbOf(*Shot, 75 + GX + 3, GY + 2), ColorToRGB(clBtnShadow));
     // Flat and not hot: no frame, the form shows through.
     EXPECT_EQ(RgbOf(*Shot, 100, 0), ColorToRGB(clWhite));
+}
+
+// Reading right to left, a glyph laid out on the left goes to the right of the caption.
+TEST(ComboButton, RightToLeftSwapsTheGlyphsSide) {
+    for (const auto Mode : {bdLeftToRight, bdRightToLeft}) {
+        TButtonForm F;
+        TdaComboButton* B = F.Add(0);
+        B->SetBounds(0, 0, 60, 25);
+        // A red glyph, its bottom-left pixel the transparent key.
+        TBitmap Glyph(8, 8);
+        Glyph.Canvas()->Brush()->SetColor(clRed);
+        Glyph.Canvas()->FillRect(TRect(0, 0, 8, 8));
+        Glyph.Canvas()->SetPixels(0, 7, clOlive);
+        B->SetGlyph(&Glyph);
+        B->SetCaption(u"Wm");
+        B->SetBiDiMode(Mode);
+        F.Form.Show();
+        auto Shot = GrabControl(&F.Form);
+        int First = -1, Last = -1;
+        for (int X = 2; X < 58; ++X)
+            if (RgbOf(*Shot, X, 12) == ColorToRGB(clRed)) {
+                if (First < 0) First = X;
+                Last = X;
+            }
+        ASSERT_GE(First, 0) << "glyph not found";
+        if (Mode == bdLeftToRight)
+            EXPECT_LT(Last, 30);
+        else
+            EXPECT_GE(First, 30);
+    }
 }
 
 TEST(ComboButton, ThemedEllipsisShowsThreeDotsAndGlyphOnAPushButton) {

@@ -130,6 +130,25 @@ TEST(SpeedButton, FacesOfButtonsAndCaptions) {
     EXPECT_GT(Blue, 0);
 }
 
+// A disabled button draws the image of its index as it is: with one glyph the normal image
+// (no greying), with more the disabled one.
+TEST(SpeedButton, ADisabledButtonDrawsItsImageUngreyed) {
+    for (const auto& [Glyphs, Expected] : {std::pair{1, clRed}, std::pair{4, clLime}}) {
+        TForm Form(nullptr);
+        Form.SetBounds(0, 0, 60, 40);
+        auto List = FourImages(&Form);
+        auto* B = new TProbeButton(&Form);
+        B->SetParent(&Form);
+        B->SetImageList(List.release());
+        B->SetImageIndex(0);
+        B->SetNumGlyphs(Glyphs);
+        B->SetEnabled(false);
+        Form.Show();
+        auto Shot = GrabControl(&Form);
+        EXPECT_EQ(RgbOf(*Shot, 12, 12), ColorToRGB(Expected)) << Glyphs << " glyphs";
+    }
+}
+
 TEST(TransparentPanel, PaintsNoBackgroundAndInvalidatesTheParent) {
     TForm Form(nullptr);
     Form.SetBounds(0, 0, 100, 100);

@@ -79,19 +79,23 @@ TEST_P(InspectorBound, TypedValuesGoIntoTheRecordAndArePosted) {
     EXPECT_EQ(Name->Caption(), u"NAME");
     EXPECT_EQ(Name->Field(), DS->FieldByName(u"NAME"));
 
-    std::vector<String> Fields;
+    std::vector<String> Fields, Changes;
     F.Insp->OnFieldChanged = [&](TObject*, TField* Fld) { Fields.push_back(Fld->FieldName()); };
+    F.Insp->OnItemChanged = [&](TObject*, TdaInspectorItem*, const String& V) { Changes.push_back(V); };
     F.Insp->SetFocus();
     F.Insp->SetActiveItem(Name);
     ProcessMessages();
     ASSERT_TRUE(F.Insp->InplaceEditor()->Focused());
     EXPECT_EQ(F.Insp->InplaceEditor()->Text(), u"one");
+    // The current bound row's item holds the field's text, and then what is typed.
+    EXPECT_EQ(Name->EditText(), u"one");
     F.Insp->InplaceEditor()->SelectAll();
     F.Type(u"two");
     EXPECT_EQ(DS->State(), dsEdit);
     F.Key(VK_DOWN);
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"two");
     EXPECT_EQ(Fields, std::vector<String>{u"NAME"});
+    EXPECT_EQ(Changes, std::vector<String>{u"two"});
     DS->Post();
     EXPECT_EQ(DS->State(), dsBrowse);
     EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), u"two");

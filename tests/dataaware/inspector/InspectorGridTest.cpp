@@ -83,6 +83,36 @@ TEST(InspectorGrid, TheFocusedFirstRowsFrameStandsOverTheIndicatorRowsLines) {
     }
 }
 
+// Dotted data lines: while the inspector has the focus, the boundary under the current value
+// cell is left out (the cell shows the focus); the other rows keep theirs.
+TEST(InspectorGrid, DottedLinesLeaveTheCurrentValueCellOpenWhileFocused) {
+    TInspectorForm F;
+    F.Insp->SetOptions(F.Insp->Options() - TdaDataInspectorOptions{ovHighlightActiveRow});
+    F.Insp->SetLineStyleData(ovDottedLine);
+    F.Insp->SetDottedLineColor(clRed);
+    F.Insp->SetActiveItem(F.Tag(u"CPU"));
+    auto RedUnder = [&](int Row) {
+        auto Pic = GrabControl(F.Insp);
+        const TRect R = F.Insp->CellRect(1, Row);
+        int Red = 0;
+        for (int X = R.Left; X < R.Right; ++X)
+            Red += PixelOf(*Pic, 2 + X, 2 + R.Bottom - 1) == clRed;
+        return Red;
+    };
+    const int Row = F.Insp->Row();
+    F.Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(F.Insp->InspectorFocused());
+    F.Insp->Invalidate();
+    EXPECT_GT(RedUnder(Row), 20) << "unfocused";
+    F.Insp->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->InspectorFocused());
+    F.Insp->Invalidate();
+    EXPECT_EQ(RedUnder(Row), 0);
+    EXPECT_GT(RedUnder(Row + 1), 20);
+}
+
 TEST(InspectorGrid, TypingIntoATextRowAndMovingDownStoresTheTextOnce) {
     TInspectorForm F;
     std::vector<String> Changes;
@@ -228,6 +258,42 @@ TEST(InspectorGrid, PickListRowsEditWithTheComboAndShowTheDisplayPart) {
     EXPECT_FALSE(Combo->Visible());
 }
 
+// A row with a pick list shows its mapped text: the paint-text handler gets that text, once
+// for each drawing of the cell, and what it returns is what shows.
+TEST(InspectorGrid, ThePaintTextHandlerGetsAPickListRowsShownTextOnce) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->PickList()->Items()->Add(u"Mega\tatmega2560");
+    Cpu->PickList()->MapList = true;
+    Cpu->SetEditText(u"atmega2560");
+    F.Insp->SetActiveItem(F.Tag(u"Baudrate"));
+    std::vector<String> Seen;
+    bool Blank = false;
+    F.Insp->OnCalcDataPaintText = [&](TObject*, TdaInspectorItem* It, String& Text) {
+        if (It != Cpu) return;
+        Seen.push_back(Text);
+        if (Blank) Text = u"";
+    };
+    const TRect R = F.Insp->CellRect(1, F.Insp->GetRowByItem(Cpu));
+    auto DarkIn = [&](TBitmap& Pic) {
+        int N = 0;
+        for (int Y = R.Top + 1; Y < R.Bottom - 2; ++Y)
+            for (int X = R.Left + 2; X < R.Right - 2; ++X)
+                N += (PixelOf(Pic, 2 + X, 2 + Y) & 0xFF) < 0x80;
+        return N;
+    };
+    F.Insp->Invalidate();
+    auto Shown = GrabControl(F.Insp);
+    EXPECT_EQ(Seen, std::vector<String>{u"Mega"});
+    EXPECT_GT(DarkIn(*Shown), 5);
+    Blank = true;
+    Seen.clear();
+    F.Insp->Invalidate();
+    auto Blanked = GrabControl(F.Insp);
+    EXPECT_EQ(Seen, std::vector<String>{u"Mega"});
+    EXPECT_EQ(DarkIn(*Blanked), 0);
+}
+
 TEST(InspectorGrid, F2KeepsTheArrowKeysInTheCustomEditorUntilTheCellChanges) {
     TInspectorForm F;
     TdaInspectorItem* Baud = F.Tag(u"Baudrate");
@@ -299,6 +365,33 @@ TEST(InspectorGrid, CheckBoxRowsToggleBySpaceAndClickButNotWhenDisabled) {
     EXPECT_EQ(Cpu->EditText(), u"off");
 }
 
+// A right press selects the cell under it as a left press does, in the caption column and in
+// the value column alike; it neither toggles a check box nor reaches the cell's editor, as the
+// right button is for menus.
+TEST(InspectorGrid, ARightPressSelectsTheCellUnderIt) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    const int Baud = F.Insp->GetRowByItem(F.Tag(u"Baudrate"));
+    ClickMessages(F.Insp, F.CellCenter(0, Baud), mbRight);
+    EXPECT_EQ(F.Insp->ActiveItem(), F.Tag(u"Baudrate"));
+    ClickMessages(F.Insp, F.CellCenter(1, F.Insp->GetRowByItem(F.Tag(u"ComPort"))), mbRight);
+    EXPECT_EQ(F.Insp->ActiveItem(), F.Tag(u"ComPort"));
+    EXPECT_EQ(F.Insp->Col(), 1);
+
+    Cpu->PickList()->Items()->Add(u"on");
+    Cpu->PickList()->Items()->Add(u"off");
+    Cpu->PickList()->DisplayAsCheckbox = true;
+    Cpu->SetEditText(u"on");
+    F.Insp->SetActiveItem(Cpu);
+    ProcessMessages();
+    const TRect Box = F.Insp->GetCheckBoxRect(F.Insp->CellRect(1, F.Insp->Row()));
+    ClickMessages(F.Insp, TPoint{Box.Left + 5, Box.Top + 5}, mbRight);
+    EXPECT_EQ(Cpu->EditText(), u"on");
+}
+
 TEST(InspectorGrid, ExpandButtonsAndKeysOpenAndCloseBranches) {
     TInspectorForm F;
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
@@ -334,6 +427,47 @@ TEST(InspectorGrid, ExpandButtonsAndKeysOpenAndCloseBranches) {
     EXPECT_EQ(F.Insp->ActiveItem(), Child);
     F.Insp->Invalidate();
     GrabControl(F.Insp)->SaveToFile(u"tree.bmp");
+}
+
+// A child's tree line meets it at its button's height: on the caption's line in a tall row, at
+// the row's centre only with the captions centred.
+TEST(InspectorGrid, AChildsTreeLineRunsAtItsButtonsHeight) {
+    for (const bool Centred : {false, true}) {
+        TInspectorForm F(false);
+        TdaDataInspectorOptions O = F.Insp->Options() + TdaDataInspectorOptions{ovShowTreeLines};
+        F.Insp->SetOptions(Centred ? O + TdaDataInspectorOptions{ovCenterCaptionVert}
+                                   : O - TdaDataInspectorOptions{ovCenterCaptionVert});
+        TdaInspectorItem* Parent = F.Insp->Items()->Add();
+        Parent->SetCaption(u"Board");
+        Parent->SetCellHeight(40);
+        TdaInspectorItem* Child = Parent->Items()->Add();
+        Child->SetCaption(u"Clock");
+        Child->SetCellHeight(40);
+        Parent->SetExpanded(true);
+        F.Insp->ApplySettings();
+        ProcessMessages();
+        F.Insp->Invalidate();
+        auto Pic = GrabControl(F.Insp);
+        const TRect P = F.Insp->CellRect(0, F.Insp->GetRowByItem(Parent));
+        const TRect C = F.Insp->CellRect(0, F.Insp->GetRowByItem(Child));
+        ASSERT_EQ(C.Height(), 40);
+        // The horizontal line: the one pixel row of the child's cell with a black run (above the
+        // row's own lower line).
+        int LineY = -1, Most = 0;
+        for (int Y = C.Top; Y < C.Bottom - 2; ++Y) {
+            int N = 0;
+            for (int X = C.Left; X < C.Left + 24; ++X)
+                N += PixelOf(*Pic, 2 + X, 2 + Y) == clBlack;
+            if (N > Most) Most = N, LineY = Y;
+        }
+        ASSERT_GE(Most, 4) << Centred;
+        if (Centred) {
+            EXPECT_EQ(LineY - C.Top, 20);
+        } else {
+            EXPECT_EQ(LineY - C.Top, Parent->ButtonPoint.Y - P.Top);
+            EXPECT_LT(LineY - C.Top, 15);
+        }
+    }
 }
 
 TEST(InspectorGrid, BorderDragsSizeTheCaptionColumnAndResizeableRows) {

@@ -168,6 +168,39 @@ TEST(InspectorItems, AStreamCarriesTheWholeTreeAndADamagedOneChangesNothing) {
     EXPECT_THROW(Loose.Items()->SaveToStream(&M), EInvalidCast);
 }
 
+// The picture's flags and the pick list's glyph differ from their defaults and come back as
+// they were saved.
+TEST(InspectorItems, AStreamCarriesThePictureFlagsAndTheGlyph) {
+    TTree T;
+    TdaInspectorItem* It = T.Add(T.Insp->Items(), u"Port");
+    It->Picture()->SetPictureMaskFromDataSet(false);
+    It->Picture()->SetPictureMask(u"###");
+    It->Picture()->SetAutoFill(false);
+    It->Picture()->SetAllowInvalidExit(true);
+    TBitmap Glyph(6, 5);
+    Glyph.Canvas()->Brush()->SetColor(clRed);
+    Glyph.Canvas()->FillRect(TRect(0, 0, 6, 5));
+    Glyph.Canvas()->SetPixels(2, 3, clBlue);
+    It->PickList()->SetButtonGlyph(&Glyph);
+    TMemoryStream M;
+    T.Insp->Items()->SaveToStream(&M);
+
+    TTree Back;
+    M.Seek(0, soFromBeginning);
+    Back.Insp->Items()->LoadFromStream(&M);
+    ASSERT_EQ(Back.Insp->Items()->Count(), 1);
+    TdaInspectorItem* B = (*Back.Insp->Items())[0];
+    EXPECT_FALSE(B->Picture()->PictureMaskFromDataSet());
+    EXPECT_EQ(B->Picture()->PictureMask(), u"###");
+    EXPECT_FALSE(B->Picture()->AutoFill());
+    EXPECT_TRUE(B->Picture()->AllowInvalidExit());
+    TBitmap* G = B->PickList()->ButtonGlyph();
+    ASSERT_EQ(G->Width(), 6);
+    ASSERT_EQ(G->Height(), 5);
+    EXPECT_EQ(RgbOf(*G, 0, 0), ColorToRGB(clRed));
+    EXPECT_EQ(RgbOf(*G, 2, 3), ColorToRGB(clBlue));
+}
+
 // A row's control shows through the inspector's cell only: it is marked so whenever the item takes
 // it and whenever the rows are built, and loses the mark when the item lets it go.
 TEST(InspectorItems, ACustomControlIsMarkedAsShownOnlyThroughItsCell) {

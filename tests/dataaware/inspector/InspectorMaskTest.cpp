@@ -135,3 +135,31 @@ TEST(InspectorMask, ADoubleClickOnAnUnboundRowWithAnIncompleteMaskedTextChangesN
     DoubleClickMessages(F.Insp, F.CellCenter(0, F.Insp->Row()));
     EXPECT_FALSE(Parent->Expanded());
 }
+
+// Backspace checks the text it leaves, as a typed character checks the text it makes.
+TEST(InspectorMask, BackspaceInAMaskedEditorChecksTheTextLeft) {
+    TInspectorForm F(false);
+    F.Insp->Items()->Add()->SetCaption(u"Name");
+    TdaInspectorItem* It = F.Insp->Items()->Add();
+    It->SetCaption(u"Count");
+    // Two digits and an optional third.
+    It->Picture()->SetPictureMask(u"##[#]");
+    std::vector<bool> Checks;
+    F.Insp->OnCheckValue = [&](TObject*, bool Pass) { Checks.push_back(Pass); };
+    F.Insp->ApplySettings();
+    ProcessMessages();
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(It);
+    ProcessMessages();
+    F.Type(u"123");
+    auto* E = static_cast<TdaDataInspectorEdit*>(F.Insp->InplaceEditor());
+    ASSERT_TRUE(E && E->Focused());
+    EXPECT_EQ(E->Text(), u"123");
+    EXPECT_EQ(Checks, (std::vector<bool>{false, true, true}));
+    F.Key(VK_BACK);
+    EXPECT_EQ(E->Text(), u"12");
+    EXPECT_EQ(Checks, (std::vector<bool>{false, true, true, true}));
+    F.Key(VK_BACK);
+    EXPECT_EQ(E->Text(), u"1");
+    EXPECT_EQ(Checks, (std::vector<bool>{false, true, true, true, false}));
+}
