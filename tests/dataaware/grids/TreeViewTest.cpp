@@ -17,6 +17,7 @@
 #include "support/TestDriver.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -324,9 +325,16 @@ TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
     ASSERT_NE(Parts->GetFirstChild(), nullptr);
     EXPECT_EQ(Parts->GetFirstChild()->Text(), u"Motors");
     EXPECT_EQ(G.Tree->Items()->Count(), 2);
-    // A damaged node stream is refused as the definition's error, the tree left as it was.
+    // A damaged node stream is refused as the definition's error, the tree left as it was: the
+    // definition cut in the middle of the last node's text.
     TBytes Bytes = Definition.Bytes();
-    Bytes.resize(Bytes.size() - 12);
+    const std::u16string_view Last = u"Motors";
+    const auto* Text = reinterpret_cast<const Byte*>(Last.data());
+    const auto At = std::search(Bytes.begin(), Bytes.end(), Text, Text + Last.size() * 2);
+    const auto At8 = std::search(Bytes.begin(), Bytes.end(), Last.begin(), Last.end(),
+                                 [](Byte B, char16_t C) { return B == Byte(C); });
+    ASSERT_TRUE(At != Bytes.end() || At8 != Bytes.end());
+    Bytes.resize(size_t((At != Bytes.end() ? At : At8) - Bytes.begin()) + 3);
     TBytesStream Short(Bytes);
     TTreeForm H;
     TReader Damaged(&Short);
