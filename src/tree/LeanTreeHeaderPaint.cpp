@@ -224,7 +224,7 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
                         DrawFormat, Wrap);
     }
     if (PI.ShowSortGlyph && !Elements.Contains(hpeSortGlyph)) {
-        const int Image = (FHeader->SortDirection() == sdAscending ? 3 : 2) + (Theme ? 2 : 0);
+        const int Image = FHeader->SortDirection() == sdAscending ? 3 : 2;
         UtilityImages()->Draw(Canvas, SortGlyphPos.X, SortGlyphPos.Y, Image, dsTransparent, itImage, true);
     }
     if (PI.DropMark != dmmNone && !Elements.Contains(hpeDropMark)) {

@@ -192,7 +192,8 @@ TEST(TreeThemes, TheHeaderIsTheThemesHeaderItemsWhileThemesAreOn) {
     SCREEN_TEST();
     // The flat style's header item: a face, a divider on its right, a line along its bottom.
     const TColor Face = static_cast<TColor>(0xFAFAFA), Divider = static_cast<TColor>(0xE0E0E0),
-                 Bottom = static_cast<TColor>(0xD5D5D5), PressedFace = static_cast<TColor>(0xF7E4CC);
+                 Bottom = static_cast<TColor>(0xD5D5D5), PressedFace = static_cast<TColor>(0xF7E4CC),
+                 FaceHot = static_cast<TColor>(0xFFF3E5);
     for (bool On : {false, true}) {
         SCOPED_TRACE(On ? "themes on" : "themes off");
         TThemeOn Themes(On);
@@ -229,5 +230,16 @@ TEST(TreeThemes, TheHeaderIsTheThemesHeaderItemsWhileThemesAreOn) {
         SendMessage(T.Handle(), WM_LBUTTONUP, 0, PointToLParam(TPoint{90, -H->Height() / 2}));
         EXPECT_EQ(Pressed->Canvas()->Pixels(Strip.Left + 90, Mid), On ? PressedFace : Classic);
         EXPECT_EQ(Pressed->Canvas()->Pixels(Strip.Left + 30, Mid), On ? Face : Classic);
+
+        // A hovered column: the theme's hot item shows the hover, the caption keeps its colour.
+        T.Colors()->SetColor(ciHeaderHotColor, clRed);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoHotTrack});
+        H->Columns()->Items(0)->SetText(u"Name");
+        SendMessage(T.Handle(), WM_NCMOUSEMOVE, HTBORDER,
+                    PointToLParam(T.ClientToScreen(TPoint{30, -H->Height() / 2})));
+        auto Hot = S.Grab();
+        const TRect First{Strip.Left, Strip.Top, Strip.Left + 59, Strip.Bottom - 1};
+        EXPECT_EQ(CountColor(Hot->Canvas(), First, clRed) > 0, !On);
+        EXPECT_EQ(Hot->Canvas()->Pixels(Strip.Left + 56, Mid) == FaceHot, On);
     }
 }
