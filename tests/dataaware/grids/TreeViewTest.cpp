@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -324,13 +326,20 @@ TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
     ASSERT_NE(Parts->GetFirstChild(), nullptr);
     EXPECT_EQ(Parts->GetFirstChild()->Text(), u"Motors");
     EXPECT_EQ(G.Tree->Items()->Count(), 2);
-    // A damaged node stream is refused as the definition's error, the tree left as it was.
-    TBytes Bytes = Definition.Bytes();
-    Bytes.resize(Bytes.size() - 12);
-    TBytesStream Short(Bytes);
+    // A damaged node stream (more top-level nodes than it holds) is refused as the definition's
+    // error, the tree left as it was.
+    TBytes Bytes(Definition.Bytes().begin(), Definition.Bytes().begin() + Definition.Size());
+    const std::string Name = "Items.Data";
+    const auto At = std::search(Bytes.begin(), Bytes.end(), Name.begin(), Name.end());
+    ASSERT_NE(At, Bytes.end());
+    // After the name: the binary value's mark and its 32-bit size, then the node count.
+    const std::size_t Count = static_cast<std::size_t>(At - Bytes.begin()) + Name.size() + 1 + 4;
+    ASSERT_EQ(Bytes[Count], 1);
+    Bytes[Count] = 9;
+    TBytesStream Damaged(Bytes);
     TTreeForm H;
-    TReader Damaged(&Short);
-    EXPECT_THROW(Damaged.ReadProperties(H.Tree), EReadError);
+    TReader DamagedReader(&Damaged);
+    EXPECT_THROW(DamagedReader.ReadProperties(H.Tree), EReadError);
     EXPECT_EQ(H.Tree->Items()->Count(), 0);
 }
 
