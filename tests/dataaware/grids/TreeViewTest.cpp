@@ -704,6 +704,33 @@ TEST(TreeView, TheNativeTooltipAnswersALongNodeWithItsFirst79Characters) {
     EXPECT_EQ(F.Tree->GetToolTips()->Caption(), MidText);
 }
 
+TEST(TreeView, ADropTargetShowsTheHighlightAlsoWithoutTheFocus) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    F.Tree->FullExpand();
+    auto* Other = new TEdit(F.Form);
+    Other->SetParent(F.Form);
+    Other->SetBounds(4, 246, 100, 12);
+    F.Form->Show();
+    Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(F.Tree->Focused());
+    ASSERT_TRUE(F.Tree->Options().Contains(datvoHideSelection));
+    TdaTreeNode* Target = F.Tree->Items()->FindNode(u"Radio", false);
+    F.Tree->SetDropTarget(Target);
+    auto B = GrabControl(F.Tree);
+    const TRect R = Target->DisplayRect(true);
+    // A drag from another control leaves the tree unfocused: the node it would drop on is
+    // highlighted all the same, where the selection rules would hide it, so that the user sees
+    // where the drop goes.
+    int Marked = 0;
+    for (int X = R.Left; X < R.Right; ++X) {
+        const TPoint P = InGrab(F.Tree, {X, R.Top + 1});
+        if (RgbOf(*B, P.X, P.Y) == ColorToRGB(clHighlight)) ++Marked;
+    }
+    EXPECT_GT(Marked, R.Width() / 2);
+}
+
 TEST(TreeView, TheSelectedNodesHighlightCoversItsDisplayRect) {
     TTreeForm F;
     FillSample(F.Tree);
