@@ -1,8 +1,10 @@
 // Painting the header strip: each column's cell laid out (header glyph, caption, sort glyph,
-// inside its margins) and drawn with the classic edges, or handed to the owner-draw events.
+// inside its margins) and drawn with the classic edges or the theme's header items, or handed
+// to the owner-draw events.
 
 #include "platform/base/ScopeGuard.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Themes.h"
 #include "tree/BaseLeanTree.h"
 
 #include <algorithm>
@@ -13,6 +15,13 @@ namespace {
 TAlignment CaptionAlignmentShown(const TLeanTreeColumn* Column) {
     const TAlignment A = Column->EffectiveCaptionAlignment();
     return Column->UseRightToLeftReading() ? Mirrored(A) : A;
+}
+
+// The theme that draws the header's items: none unless the tree follows the theme and the
+// theme has header items. The caller closes it.
+HTHEME OpenHeaderTheme(TBaseLeanTree* Tree) {
+    if (!Tree || !Tree->TreeStates().Contains(tsUseThemes)) return 0;
+    return OpenThemeData(Tree->HandleAllocated() ? Tree->Handle() : 0, u"HEADER");
 }
 
 } // namespace
@@ -51,9 +60,13 @@ void TLeanTreeColumns::PaintHeader(TCanvas* Canvas, TRect R, TPoint Target, int 
     Whole.PaintRectangle = Strip;
     THeaderPaintElements Elements;
     if (Advanced) Tree->DoHeaderDrawQueryElements(Whole, Elements);
+    const HTHEME Theme = Elements.Contains(hpeBackground) ? 0 : OpenHeaderTheme(Tree);
+    TScopeExit CloseTheme([&] {
+        if (Theme) CloseThemeData(Theme);
+    });
     if (Elements.Contains(hpeBackground)) {
         Tree->DoAdvancedHeaderDraw(Whole, {hpeBackground});
-    } else {
+    } else if (!Theme || !DrawThemeBackground(Theme, Canvas, HP_HEADERITEM, HIS_NORMAL, Strip)) {
         Canvas->Brush()->SetStyle(bsSolid);
         Canvas->Brush()->SetColor(FHeader->Background());
         Canvas->FillRect(Strip);
@@ -137,9 +150,14 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
         PressedFlags = 0x280F;
         break;
     }
+    const HTHEME Theme = OpenHeaderTheme(T);
+    TScopeExit CloseTheme([&] {
+        if (Theme) CloseThemeData(Theme);
+    });
+    const int ThemeState = PI.IsDownIndex ? HIS_PRESSED : PI.IsHoverIndex ? HIS_HOT : HIS_NORMAL;
     if (Advanced && Elements.Contains(hpeBackground)) {
         T->DoAdvancedHeaderDraw(PI, {hpeBackground});
-    } else {
+    } else if (!Theme || !DrawThemeBackground(Theme, Canvas, HP_HEADERITEM, ThemeState, R)) {
         Canvas->Brush()->SetColor(FHeader->Background());
         Canvas->FillRect(R);
         TRect Edge = R;
@@ -199,7 +217,8 @@ void TLeanTreeColumns::PaintColumnHeader(TCanvas* Canvas, TLeanTreeColumn* Colum
         }
     }
     if (!Elements.Contains(hpeText) && !Column->Text().empty()) {
-        const bool Hot = PI.IsHoverIndex && HO.Contains(hoHotTrack);
+        // A themed item shows the hover itself: the caption keeps its colour.
+        const bool Hot = PI.IsHoverIndex && HO.Contains(hoHotTrack) && !Theme;
         const bool Wrap = CO.Contains(coWrapCaption);
         DrawCaptionText(Canvas, Wrap ? Column->FCaptionText : Column->Text(), TextBounds, PI.IsEnabled, Hot,
                         DrawFormat, Wrap);

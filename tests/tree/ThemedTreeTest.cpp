@@ -1,5 +1,6 @@
 // The tree drawn with the control library's visual styles on: its expand buttons are the
-// theme's glyphs, and a window theme that the tree gives itself does not make its window anew.
+// theme's glyphs, its header the theme's header items, and a window theme that the tree gives
+// itself does not make its window anew.
 
 #include "ScreenTestSupport.h"
 #include "support/PictureCompare.h"
@@ -184,5 +185,61 @@ TEST(TreeThemes, TheSunkenEdgeIsTheThemesBoxWhileThemesAreOn) {
         EXPECT_TRUE(SamePicture(*Shots[true], *Expected, "themed edge"));
         // The classic sunken edge is not that box.
         EXPECT_TRUE(DifferentPictures(*Shots[false], *Expected, TRect{0, 0, 160, 90}, 100, "classic edge"));
+    }
+}
+
+TEST(TreeThemes, TheHeaderIsTheThemesHeaderItemsWhileThemesAreOn) {
+    SCREEN_TEST();
+    // The flat style's header item: a face, a divider on its right, a line along its bottom.
+    const TColor Face = static_cast<TColor>(0xFAFAFA), Divider = static_cast<TColor>(0xE0E0E0),
+                 Bottom = static_cast<TColor>(0xD5D5D5), PressedFace = static_cast<TColor>(0xF7E4CC),
+                 FaceHot = static_cast<TColor>(0xFFF3E5);
+    for (bool On : {false, true}) {
+        SCOPED_TRACE(On ? "themes on" : "themes off");
+        TThemeOn Themes(On);
+        TTreeScreen S(200, 80);
+        TScreenTree& T = *S.Tree;
+        TLTHeader* H = T.Header();
+        H->Columns()->Add()->SetWidth(60);
+        H->Columns()->Add()->SetWidth(60);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoVisible});
+        const TRect Strip = T.HeaderRect();
+        const int Mid = (Strip.Top + Strip.Bottom) / 2;
+        const TColor Classic = TColor(ColorToRGB(H->Background()));
+        auto Shot = S.Grab();
+        TCanvas* C = Shot->Canvas();
+        // Inside a column, and the strip right of the last one.
+        for (int X : {30, 160}) {
+            SCOPED_TRACE(X);
+            EXPECT_EQ(C->Pixels(Strip.Left + X, Mid), On ? Face : Classic);
+        }
+        if (On) {
+            EXPECT_EQ(C->Pixels(Strip.Left + 59, Mid), Divider);
+            EXPECT_EQ(C->Pixels(Strip.Left + 30, Strip.Bottom - 1), Bottom);
+        } else {
+            // The classic raised edge: lit on the left, shadowed on the right.
+            EXPECT_NE(C->Pixels(Strip.Left, Mid), Classic);
+            EXPECT_NE(C->Pixels(Strip.Left + 59, Mid), Classic);
+        }
+        // A pressed column is the theme's pressed item.
+        SetKeyState(VK_LBUTTON, true);
+        SendMessage(T.Handle(), WM_NCLBUTTONDOWN, HTBORDER,
+                    PointToLParam(T.ClientToScreen(TPoint{90, -H->Height() / 2})));
+        auto Pressed = S.Grab();
+        SetKeyState(VK_LBUTTON, false);
+        SendMessage(T.Handle(), WM_LBUTTONUP, 0, PointToLParam(TPoint{90, -H->Height() / 2}));
+        EXPECT_EQ(Pressed->Canvas()->Pixels(Strip.Left + 90, Mid), On ? PressedFace : Classic);
+        EXPECT_EQ(Pressed->Canvas()->Pixels(Strip.Left + 30, Mid), On ? Face : Classic);
+
+        // A hovered column: the theme's hot item shows the hover, the caption keeps its colour.
+        T.Colors()->SetColor(ciHeaderHotColor, clRed);
+        H->SetOptions(H->Options() + TLTHeaderOptions{hoHotTrack});
+        H->Columns()->Items(0)->SetText(u"Name");
+        SendMessage(T.Handle(), WM_NCMOUSEMOVE, HTBORDER,
+                    PointToLParam(T.ClientToScreen(TPoint{30, -H->Height() / 2})));
+        auto Hot = S.Grab();
+        const TRect First{Strip.Left, Strip.Top, Strip.Left + 59, Strip.Bottom - 1};
+        EXPECT_EQ(CountColor(Hot->Canvas(), First, clRed) > 0, !On);
+        EXPECT_EQ(Hot->Canvas()->Pixels(Strip.Left + 56, Mid) == FaceHot, On);
     }
 }

@@ -1841,6 +1841,9 @@ TEST_P(DialogLists, ATreeViewCalendarAndLookupListDeclaredInAFormDefinitionLoadA
         Tree->SetBorderStyle(Controls::bsNone);
         Tree->SetLineColor(clRed);
         Tree->SetOptions(Tree->Options() + TdaTreeViewOptions{datvoRowSelect});
+        TdaTreeNode* Parts = Tree->Items()->Add(nullptr, u"Parts");
+        Tree->Items()->AddChild(Parts, u"Motors");
+        Tree->Items()->AddChild(Parts, u"Sensors");
         auto* Calendar = new TdaMonthCalendar(&Designer);
         Calendar->SetName(u"MadeCalendar");
         Calendar->SetBounds(216, 8, 200, 180);
@@ -1873,11 +1876,16 @@ TEST_P(DialogLists, ATreeViewCalendarAndLookupListDeclaredInAFormDefinitionLoadA
     EXPECT_EQ(List->LookupField(), u"ID");
     EXPECT_EQ(List->ListOptions(), (TdaDBLookupListOptions{loTitles, loRowLines, loColLines}));
 
-    // What a form's code does after loading: the nodes, and the dataset the list shows.
-    TdaTreeNode* Parts = Tree->Items()->Add(nullptr, u"Parts");
-    Tree->Items()->AddChild(Parts, u"Motors");
-    Tree->Items()->AddChild(Parts, u"Sensors");
+    // The nodes come from the definition.
+    EXPECT_EQ(Tree->StreamVersion(), 1);
+    ASSERT_EQ(Tree->Items()->Count(), 3);
+    TdaTreeNode* Parts = Tree->Items()->GetFirstNode();
+    EXPECT_EQ(Parts->Text(), u"Parts");
+    ASSERT_EQ(Parts->Count(), 2);
+    EXPECT_EQ(Parts->Item(0)->Text(), u"Motors");
+    EXPECT_EQ(Parts->Item(1)->Text(), u"Sensors");
     Parts->Expand(false);
+    // What a form's code does after loading: the dataset the list shows.
     List->SetLookupTable(Data->DS);
     Form.Show();
     ProcessMessages();

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -325,20 +327,20 @@ TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
     ASSERT_NE(Parts->GetFirstChild(), nullptr);
     EXPECT_EQ(Parts->GetFirstChild()->Text(), u"Motors");
     EXPECT_EQ(G.Tree->Items()->Count(), 2);
-    // A damaged node stream is refused as the definition's error, the tree left as it was: the
-    // definition cut in the middle of the last node's text.
-    TBytes Bytes = Definition.Bytes();
-    const std::u16string_view Last = u"Motors";
-    const auto* Text = reinterpret_cast<const Byte*>(Last.data());
-    const auto At = std::search(Bytes.begin(), Bytes.end(), Text, Text + Last.size() * 2);
-    const auto At8 = std::search(Bytes.begin(), Bytes.end(), Last.begin(), Last.end(),
-                                 [](Byte B, char16_t C) { return B == Byte(C); });
-    ASSERT_TRUE(At != Bytes.end() || At8 != Bytes.end());
-    Bytes.resize(size_t((At != Bytes.end() ? At : At8) - Bytes.begin()) + 3);
-    TBytesStream Short(Bytes);
+    // A damaged node stream (more top-level nodes than it holds) is refused as the definition's
+    // error, the tree left as it was.
+    TBytes Bytes(Definition.Bytes().begin(), Definition.Bytes().begin() + Definition.Size());
+    const std::string Name = "Items.Data";
+    const auto At = std::search(Bytes.begin(), Bytes.end(), Name.begin(), Name.end());
+    ASSERT_NE(At, Bytes.end());
+    // After the name: the binary value's mark and its 32-bit size, then the node count.
+    const std::size_t Count = static_cast<std::size_t>(At - Bytes.begin()) + Name.size() + 1 + 4;
+    ASSERT_EQ(Bytes[Count], 1);
+    Bytes[Count] = 9;
+    TBytesStream Damaged(Bytes);
     TTreeForm H;
-    TReader Damaged(&Short);
-    EXPECT_THROW(Damaged.ReadProperties(H.Tree), EReadError);
+    TReader DamagedReader(&Damaged);
+    EXPECT_THROW(DamagedReader.ReadProperties(H.Tree), EReadError);
     EXPECT_EQ(H.Tree->Items()->Count(), 0);
 }
 
@@ -701,6 +703,33 @@ TEST(TreeView, TheNativeTooltipAnswersALongNodeWithItsFirst79Characters) {
     SynthMouse(F.Tree, smMove, F.LabelPoint(Mid));
     ASSERT_NE(F.Tree->GetToolTips(), nullptr);
     EXPECT_EQ(F.Tree->GetToolTips()->Caption(), MidText);
+}
+
+TEST(TreeView, ADropTargetShowsTheHighlightAlsoWithoutTheFocus) {
+    TTreeForm F;
+    FillSample(F.Tree);
+    F.Tree->FullExpand();
+    auto* Other = new TEdit(F.Form);
+    Other->SetParent(F.Form);
+    Other->SetBounds(4, 246, 100, 12);
+    F.Form->Show();
+    Other->SetFocus();
+    ProcessMessages();
+    ASSERT_FALSE(F.Tree->Focused());
+    ASSERT_TRUE(F.Tree->Options().Contains(datvoHideSelection));
+    TdaTreeNode* Target = F.Tree->Items()->FindNode(u"Radio", false);
+    F.Tree->SetDropTarget(Target);
+    auto B = GrabControl(F.Tree);
+    const TRect R = Target->DisplayRect(true);
+    // A drag from another control leaves the tree unfocused: the node it would drop on is
+    // highlighted all the same, where the selection rules would hide it, so that the user sees
+    // where the drop goes.
+    int Marked = 0;
+    for (int X = R.Left; X < R.Right; ++X) {
+        const TPoint P = InGrab(F.Tree, {X, R.Top + 1});
+        if (RgbOf(*B, P.X, P.Y) == ColorToRGB(clHighlight)) ++Marked;
+    }
+    EXPECT_GT(Marked, R.Width() / 2);
 }
 
 TEST(TreeView, TheSelectedNodesHighlightCoversItsDisplayRect) {
