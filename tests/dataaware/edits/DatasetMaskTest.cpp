@@ -2,6 +2,7 @@
 // PictureMasks list reads its mask from the field's line there and writes it back there, unless
 // the dataset defines the field's picture itself.
 #include "EditTestSupport.h"
+#include "support/MaskKeepingTable.h"
 
 #include "dataaware/edits/daDBEdit.h"
 #include "platform/base/TypeInfo.h"
@@ -9,23 +10,7 @@
 
 namespace {
 
-// A dataset of the library's own kind: it keeps picture masks, and defines CODE's picture itself.
-class TdaTable : public TMemDataSet {
-    DECLARE_CLASS(TdaTable, TMemDataSet)
-public:
-    explicit TdaTable(TComponent* AOwner) : TMemDataSet(AOwner) {}
-    TStringList Masks;
-    TStringList* PictureMasks() { return &Masks; }
-    void GetVariableWithParams(const String& Name, const Variant& Field, Variant& Value) {
-        if (Name == u"GetDBPicture" && Field.AsString() == u"CODE") Value = u"##-##";
-    }
-
-private:
-    static void Published(TPublisher<TdaTable>& P) {
-        P.Property(u"PictureMasks", &TdaTable::PictureMasks);
-        P.Method(u"GetVariableWithParams", &TdaTable::GetVariableWithParams);
-    }
-};
+using masked::TdaTable;
 
 struct TMaskFixture {
     TForm Form{nullptr};

@@ -3,6 +3,7 @@
 #include "dataaware/grids/daDBGrid.h"
 
 #include "dataaware/edits/EditTestSupport.h"
+#include "support/MaskKeepingTable.h"
 
 namespace {
 
@@ -52,24 +53,6 @@ TEST_P(MaskedCell, TypedDigitsAreStored) {
 }
 
 namespace masked {
-
-// A dataset of the library's own kind: it keeps picture masks, and defines CODE's picture itself.
-class TdaTable : public TMemDataSet {
-    DECLARE_CLASS(TdaTable, TMemDataSet)
-public:
-    explicit TdaTable(TComponent* AOwner) : TMemDataSet(AOwner) {}
-    TStringList Masks;
-    TStringList* PictureMasks() { return &Masks; }
-    void GetVariableWithParams(const String& Name, const Variant& Field, Variant& Value) {
-        if (Name == u"GetDBPicture" && Field.AsString() == u"CODE") Value = u"##-##";
-    }
-
-private:
-    static void Published(TPublisher<TdaTable>& P) {
-        P.Property(u"PictureMasks", &TdaTable::PictureMasks);
-        P.Method(u"GetVariableWithParams", &TdaTable::GetVariableWithParams);
-    }
-};
 
 struct TTableGrid {
     TForm Form{nullptr};
