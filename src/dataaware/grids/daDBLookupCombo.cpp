@@ -1669,6 +1669,12 @@ void TdaDBCustomLookupCombo::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     if (IsSearchKey(Key) && FAutoDropDown && !Open) InAutoDropDown = true;
+    if (Key == VK_INSERT && Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && RefusesPaste()) {
+        // OnKeyDown still sees the paste key, which then does nothing.
+        TdaCustomMaskEdit::KeyDown(Key, Shift);
+        Key = 0;
+        return;
+    }
     // OnKeyDown sees the key before the combo acts on it.
     EditKeyDown(Key, Shift);
     if (Key == 0) return;
@@ -1807,6 +1813,10 @@ void TdaDBCustomLookupCombo::LookupKeyPress(Char& Key) {
     if (!Open && Printable && Field() && AcceptsTyping() && !FAutoDropDown && !FShowMatchText &&
         DisplayIsKey() && !Field()->IsValidChar(Key)) {
         MessageBeep();
+        Key = 0;
+        return;
+    }
+    if (Key == 22 && RefusesPaste()) {
         Key = 0;
         return;
     }
@@ -1994,9 +2004,7 @@ void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
         if (ReadDroppedDown()) PositionDropDown();
         break;
     case WM_PASTE:
-        // A closed list-style combo shows a record, not typed text: a paste would change neither
-        // into the other, so it neither begins the record's edit nor takes the text.
-        if (!ReadDroppedDown() && Style() == daDBCombo::csDropDownList) return;
+        if (RefusesPaste()) return;
         [[fallthrough]];
     case WM_CUT:
         if (AcceptsTyping()) BeginFieldEdit();
@@ -2011,6 +2019,10 @@ void TdaDBCustomLookupCombo::WndProc(TMessage& Message) {
         break;
     }
     TdaDBCustomCombo::WndProc(Message);
+}
+
+bool TdaDBCustomLookupCombo::RefusesPaste() const {
+    return !ReadDroppedDown() && Style() == daDBCombo::csDropDownList;
 }
 
 void RegisterDataAwareLookupClasses() {

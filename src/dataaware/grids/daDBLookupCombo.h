@@ -287,6 +287,9 @@ public:
     virtual void RefreshButton() {}
 
     bool AcceptsTyping() const;
+    // A closed list-style combo shows a record, not typed text: a paste would change neither into
+    // the other, so no road of it (the message, Shift+Insert, Ctrl+V) begins the record's edit.
+    bool RefusesPaste() const;
     bool IsEditStyle() const;
     bool IsLookupTField() const;
     bool IsLinkedLookupField() const;

@@ -691,10 +691,9 @@ TEST_P(LookupCombo, AClosedListStyleComboTakesNoPasteOrCutByAnyRoad) {
             EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes");
             EXPECT_EQ(Clipboard()->AsText(), u"Oslo");
             EXPECT_EQ(F.Cust()->AsInteger(), 2);
-            // A key may begin the record's edit by its own steps (Shift+Insert through the edit's
-            // key handling, Ctrl+V as a character when typing opens the list); the paste itself
-            // begins none.
-            if (std::string(Road) == "the call") {
+            // No road of a paste begins the record's edit.
+            if (std::string(Road) == "the call" || std::string(Road) == "Ctrl+V" ||
+                std::string(Road) == "Shift+Insert") {
                 EXPECT_EQ(F.Data.Orders->State(), dsBrowse);
             }
         }
