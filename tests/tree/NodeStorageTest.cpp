@@ -1,6 +1,7 @@
 // Node records, user data, adding, inserting, deleting, lazy initialisation and visibility.
 
 #include "TreeTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <cstring>
 
