@@ -550,6 +550,8 @@ protected:
     virtual TDateTime TextToDateTime(const String& Text);
     virtual String DateTimeToText(TDateTime Value);
     virtual int ReadListCount(const String& Path, const String& ItemName);
+    // The count a caller's own list events go by: 0 where no writer wrote one.
+    int WrittenListCount(const String& Path, const String& ItemName);
     virtual void WriteListCount(const String& Path, int Count, const String& ItemName);
     virtual bool ReloadNeeded() const;
     virtual bool FlushNeeded() const;

@@ -86,10 +86,14 @@ int TKitCustomAppStorage::ItemIndexOf(const String& Name, const String& ItemName
 
 // A caller's own events know where their items are, not the store: each index below the count
 // is theirs to read. A count no writer wrote (no number, negative) is no count.
+int TKitCustomAppStorage::WrittenListCount(const String& Path, const String& ItemName) {
+    const int Count = ReadListCount(Path, ItemName);
+    return Count == std::numeric_limits<int>::max() ? 0 : Count;
+}
+
 int TKitCustomAppStorage::ReadList(const String& Path, TObject* List,
                                    const TKitAppStorageListItemEvent& OnReadItem, const String& ItemName) {
-    int Count = ReadListCount(Path, ItemName);
-    if (Count == std::numeric_limits<int>::max()) Count = 0;
+    const int Count = WrittenListCount(Path, ItemName);
     if (OnReadItem)
         for (int I = 0; I < Count; ++I)
             OnReadItem(this, Path, List, I, ItemName);
@@ -102,8 +106,7 @@ void TKitCustomAppStorage::WriteList(const String& Path, TObject* List, int Item
                                      const String& ItemName) {
     String P;
     if (ResolveStore(Path + u"\\*", P)->ReadOnly()) return;
-    int OldCount = ReadListCount(Path, ItemName);
-    if (OldCount == std::numeric_limits<int>::max()) OldCount = 0;
+    const int OldCount = WrittenListCount(Path, ItemName);
     if (OnWriteItem)
         for (int I = 0; I < ItemCount; ++I)
             OnWriteItem(this, Path, List, I, ItemName);

@@ -1645,12 +1645,12 @@ bool TdaDummyForm::CheckFilterField(int Index) {
     const bool Fold = !C->CaseSensitive;
 
     if (C->MatchType == fdMatchRange) {
-        const String Folded = Fold ? AnsiUpperCase(String(Text)) : String(Text);
         const String Min = Trim(C->MinValue), Max = Trim(C->MaxValue);
         if (Min.empty() && Max.empty()) return true; // no bound: every value, none included
         // A null text is the empty text; a null number or date lies in no bounded range.
         if (F->IsNull() && !daFilterIsStringType(T)) return false;
         if (daFilterIsStringType(T)) {
+            const String Folded = Fold ? AnsiUpperCase(String(Text)) : String(Text);
             String Lo = C->CaseSensitive ? Min : AnsiUpperCase(Min);
             String Hi = Max;
             if (D->UpperRangePadChar && !Hi.empty() && int(Hi.size()) < F->Size())
