@@ -264,3 +264,39 @@ TEST(GridRichEditCell, OnlyTheKeysOfTheCellsControlsTableReachTheGridAndEachOnce
     EXPECT_TRUE(F.Grid->Focused());
     EXPECT_EQ(F.DS->RecNo(), 2);
 }
+
+// With the whole text of several paragraphs selected, the cell's control lets the caret keys go
+// to the grid as an edit with all its text selected does.
+TEST(GridRichEditCell, WithAllItsParagraphsSelectedTheCellsControlLetsTheCaretKeysGo) {
+    RichCellForm F;
+    const std::string Doc = "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 First\\par Second\\par Third}";
+    F.DS->Edit();
+    static_cast<TBlobField*>(F.DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+    F.DS->Post();
+    F.Rich->SetWantNavigationKeys(true); // Up and Down stay the control's unless the hook hands them
+    auto AllSelectedOverDoc = [&] {
+        F.Grid->SetFocus();
+        F.Grid->SetActiveField(u"DOC");
+        if (!WaitUntil([&] { return F.Rich->Visible() && F.Rich->Parent() == F.Grid; })) return false;
+        F.Rich->SetFocus();
+        if (!WaitUntil([&] { return F.Rich->Focused(); })) return false;
+        F.Rich->SelectAll();
+        return F.Rich->Lines()->Count() >= 3;
+    };
+    const int DocColumn = 1;
+    struct TCase {
+        Word Key;
+        int Column, RecNo;
+    };
+    for (const TCase& C : {TCase{VK_LEFT, 0, 1}, TCase{VK_HOME, 0, 1}, TCase{VK_DOWN, DocColumn, 2}}) {
+        SCOPED_TRACE(C.Key);
+        F.DS->First();
+        ASSERT_TRUE(AllSelectedOverDoc());
+        ASSERT_EQ(F.Grid->SelectedIndex(), DocColumn);
+        SynthKey(F.Rich, C.Key);
+        EXPECT_TRUE(WaitUntil([&] {
+            return F.Grid->SelectedIndex() == C.Column && F.DS->RecNo() == C.RecNo;
+        })) << F.Grid->SelectedIndex()
+            << " " << F.DS->RecNo();
+    }
+}
