@@ -452,27 +452,32 @@ void TdaCustomRichEdit::WndProc(TMessage& Message) {
 
 namespace {
 // The data grid the control sits in, when it does.
-TCustomGrid* ParentDataGrid(TControl* Control) {
+TCustomGrid* ParentDataGrid(const TControl* Control) {
     TWinControl* P = Control->Parent();
     if (!P || !daClassInheritsFrom(P->ClassType(), u"TdaDBGrid")) return nullptr;
     return dynamic_cast<TCustomGrid*>(P);
 }
 } // namespace
 
-bool TdaCustomRichEdit::HandKeyToGrid(Word& Key, TShiftState Shift) {
-    TCustomGrid* Grid = ParentDataGrid(this);
-    if (!Grid || ComponentState().Contains(csDesigning)) return false;
-    const bool Tab = Key == VK_TAB && Grid->Options().Contains(goTabs);
-    const bool Enter = Key == VK_RETURN && !(WantReturns() && !Shift.Contains(ssCtrl));
-    if (!Tab && !Enter) return false;
-    Grid->SetFocus();
-    if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
-    Key = 0;
-    return true;
+TWinControl* TdaCustomRichEdit::KeyHost() const {
+    if (!ComponentState().Contains(csDesigning))
+        if (TCustomGrid* Grid = ParentDataGrid(this)) return Grid;
+    return TCustomRichEdit::KeyHost();
+}
+
+bool TdaCustomRichEdit::KeyGoesToGrid(Word Key, TShiftState Shift) const {
+    const auto* Grid = dynamic_cast<const TCustomGrid*>(KeyHost());
+    return (Key == VK_TAB && Grid && Grid->Options().Contains(goTabs)) ||
+           (Key == VK_RETURN && !(WantReturns() && !Shift.Contains(ssCtrl)));
 }
 
 void TdaCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
-    if (HandKeyToGrid(Key, Shift)) return;
+    if (TWinControl* Grid = KeyHost(); Grid && KeyGoesToGrid(Key, Shift)) {
+        Grid->SetFocus();
+        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
+        Key = 0;
+        return;
+    }
     TCustomRichEdit::KeyDown(Key, Shift);
 }
 
@@ -1065,24 +1070,21 @@ void TdaDBRichEdit::Paint() {
 
 // ---- Keys and messages ------------------------------------------------------------------------------
 
-void TdaDBRichEdit::KeyDown(Word& Key, TShiftState Shift) {
-    const bool Ctrl = Shift.Contains(ssCtrl);
-    if (InGrid()) {
-        const bool Nav = (Key == VK_ESCAPE && !Modified()) ||
-                         ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
-                          !WantNavigationKeys() && !Shift.Contains(ssAlt)) ||
-                         ((Key == VK_HOME || Key == VK_END) && Ctrl);
-        if (Nav) {
-            TWinControl* Grid = Parent();
-            Grid->SetFocus();
-            if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
-            Key = 0;
-            return;
-        }
+bool TdaDBRichEdit::KeyGoesToGrid(Word Key, TShiftState Shift) const {
+    switch (Key) {
+    case VK_ESCAPE:
+        return !Modified();
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+        return !WantNavigationKeys() && !Shift.Contains(ssAlt);
+    case VK_HOME:
+    case VK_END:
+        return Shift.Contains(ssCtrl);
+    default:
+        return TdaCustomRichEdit::KeyGoesToGrid(Key, Shift);
     }
-    // The handlers (and a grid parent) have the key first: what they take, the field never sees.
-    // What they let through comes to KeyBeforeEditing before the control edits with it.
-    TdaCustomRichEdit::KeyDown(Key, Shift);
 }
 
 void TdaDBRichEdit::KeyBeforeEditing(Word& Key, TShiftState Shift) {

@@ -453,6 +453,8 @@ public:
     // The frame makes the control see-through: transparent, drawn (not inside a grid), and the
     // control is not painted as a copy into a grid cell.
     virtual bool IsTransparent() const;
+    // Inside a data grid (not while designed) the grid is the key host of the control.
+    TWinControl* KeyHost() const override;
 
 protected:
     friend class TdaRichEditForm;
@@ -498,10 +500,14 @@ protected:
     void WndProc(TMessage& Message) override;
     // A press inside a grid soon after the grid handed on a click becomes a double-click.
     void TranslateGridClick(TMessage& Message);
-    // Inside a data grid, Tab (when the grid takes tabs) and Enter (unless returns are wanted
-    // and Ctrl is not held) go to the grid, which takes the focus; True (and Key 0) when one went.
-    bool HandKeyToGrid(Word& Key, TShiftState Shift);
+    // The control's table of keys for its grid: Tab (when the grid takes tabs) and Enter (unless
+    // returns are wanted and Ctrl is not held).
+    virtual bool KeyGoesToGrid(Word Key, TShiftState Shift) const;
+    // A key of the table leaves the control: the grid takes the focus and, once it has it, the
+    // key. Every other key and every character stays the control's.
     void KeyDown(Word& Key, TShiftState Shift) override;
+    bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
+    bool HostSeesChar(Char /*Key*/) override { return false; }
     void KeyPress(Char& Key) override;
     // Inside a grid the control also asks for the keys it hands to the grid.
     void WMGetDlgCode(TWMGetDlgCode& Message) override;
@@ -662,7 +668,11 @@ protected:
     bool ExecuteAction(TBasicAction* Action) override;
     bool UpdateAction(TBasicAction* Action) override;
     void Paint() override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
+    // Adds Escape while unmodified, the vertical navigation keys unless they are wanted (and
+    // Alt is not held), and Ctrl with Home or End.
+    bool KeyGoesToGrid(Word Key, TShiftState Shift) const override;
+    // The handlers have a key the grid did not take first: what they take, the field never sees.
+    // What they let through comes here before the control edits with it.
     void KeyBeforeEditing(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
     void WndProc(TMessage& Message) override;

@@ -2308,7 +2308,7 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form != this && Form->KeyPreview() && Form->DoKeyPress(Message)) return true;
     Char Ch = static_cast<Char>(Message.CharCode());
-    if (KeyHost()) {
+    if (KeyHost() && HostSeesChar(Ch)) {
         const bool Taken = HandKeyPressToHost(Ch);
         Message.SetCharCode(Ch);
         if (Taken) return true;

@@ -969,6 +969,9 @@ protected:
     // Whether the key host sees this key-down (and its key-up) before the control; a control
     // with its own table of keys for its host answers false and hands them over itself.
     virtual bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) { return true; }
+    // Whether the key host sees this typed character before the control; a control whose table
+    // gives its host key-downs only answers false.
+    virtual bool HostSeesChar(Char /*Key*/) { return true; }
     // The hand-over itself: the key host's handling of the key; true when it took (cleared) it.
     bool HandKeyDownToHost(Word& Key, TShiftState Shift);
     bool HandKeyPressToHost(Char& Key);

@@ -1010,7 +1010,14 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
             *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? TextArea() : FFormatRect;
         return;
     case EM_GETSEL: {
-        const int A = SelStart(), B = SelStart() + SelLength();
+        // Positions in the text WM_GETTEXT gives, as an edit's are: there a paragraph break is
+        // CR LF, two characters where the control's own positions count it once.
+        auto InText = [this](int Pos) {
+            int Para, Offset;
+            Locate(Pos, Para, Offset);
+            return Pos + Para;
+        };
+        const int A = InText(SelStart()), B = InText(SelStart() + SelLength());
         if (Message.WParam) *reinterpret_cast<int*>(Message.WParam) = A;
         if (Message.LParam) *reinterpret_cast<int*>(Message.LParam) = B;
         Message.Result = (A > 0xFFFF || B > 0xFFFF) ? -1 : MAKELPARAM(A, B);

@@ -216,3 +216,87 @@ TEST(GridRichEditCell, TheCellsControlKeepsItsCaretKeysAndHandsCtrlHomeToTheGrid
     SynthKey(F.Rich, VK_HOME, TShiftState{ssCtrl});
     EXPECT_TRUE(WaitUntil([&] { return F.Grid->Focused(); }));
 }
+
+// The keys of the cell control's table reach the grid once, handed over as a hosted control's
+// keys are (the form's preview sees each key once, before); the keys and characters the control
+// keeps never reach the grid's key events, and a key the grid clears goes no further.
+TEST(GridRichEditCell, OnlyTheKeysOfTheCellsControlsTableReachTheGridAndEachOnce) {
+    RichCellForm F;
+    ASSERT_TRUE(F.ClickDocCell());
+    std::vector<std::string> Seen;
+    Word GridTakes = 0;
+    F.Form.SetKeyPreview(true);
+    F.Form.OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("form down " + std::to_string(Key));
+    };
+    F.Grid->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Seen.push_back("grid down " + std::to_string(Key));
+        if (Key == GridTakes) Key = 0;
+    };
+    F.Grid->OnKeyPress = [&](TObject*, Char& Key) { Seen.push_back("grid char " + std::to_string(Key)); };
+    auto InControl = [&] {
+        F.Rich->SetFocus();
+        return WaitUntil([&] { return F.Rich->Focused(); });
+    };
+    auto Type = [&](Word Key, TShiftState Shift = {}) {
+        Seen.clear();
+        SynthKey(F.Rich, Key, Shift);
+        ProcessMessages();
+        return Seen;
+    };
+    using TSeen = std::vector<std::string>;
+    ASSERT_TRUE(InControl());
+    EXPECT_EQ(Type(VK_LEFT), TSeen{"form down 37"});
+    // Enter makes a new paragraph of a control that wants returns: neither its key nor its
+    // character is the grid's.
+    const int Paragraphs = F.Rich->Lines()->Count();
+    EXPECT_EQ(Type(VK_RETURN), TSeen{"form down 13"});
+    EXPECT_EQ(F.Rich->Lines()->Count(), Paragraphs + 1);
+    EXPECT_TRUE(F.Rich->Focused());
+    // Ctrl+End is the grid's: it takes the focus first, then the key, which it may clear.
+    GridTakes = VK_END;
+    EXPECT_EQ(Type(VK_END, {ssCtrl}), (TSeen{"form down 35", "grid down 35"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    EXPECT_EQ(F.DS->RecNo(), 1);
+    GridTakes = 0;
+    ASSERT_TRUE(InControl());
+    EXPECT_EQ(Type(VK_END, {ssCtrl}), (TSeen{"form down 35", "grid down 35"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    EXPECT_EQ(F.DS->RecNo(), 2);
+}
+
+// With the whole text of several paragraphs selected, the cell's control lets the caret keys go
+// to the grid as an edit with all its text selected does.
+TEST(GridRichEditCell, WithAllItsParagraphsSelectedTheCellsControlLetsTheCaretKeysGo) {
+    RichCellForm F;
+    const std::string Doc = "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 First\\par Second\\par Third}";
+    F.DS->Edit();
+    static_cast<TBlobField*>(F.DS->FieldByName(u"DOC"))->SetAsBytes(TBytes(Doc.begin(), Doc.end()));
+    F.DS->Post();
+    F.Rich->SetWantNavigationKeys(true); // Up and Down stay the control's unless the hook hands them
+    auto AllSelectedOverDoc = [&] {
+        F.Grid->SetFocus();
+        F.Grid->SetActiveField(u"DOC");
+        if (!WaitUntil([&] { return F.Rich->Visible() && F.Rich->Parent() == F.Grid; })) return false;
+        F.Rich->SetFocus();
+        if (!WaitUntil([&] { return F.Rich->Focused(); })) return false;
+        F.Rich->SelectAll();
+        return F.Rich->Lines()->Count() >= 3;
+    };
+    const int DocColumn = 1;
+    struct TCase {
+        Word Key;
+        int Column, RecNo;
+    };
+    for (const TCase& C : {TCase{VK_LEFT, 0, 1}, TCase{VK_HOME, 0, 1}, TCase{VK_DOWN, DocColumn, 2}}) {
+        SCOPED_TRACE(C.Key);
+        F.DS->First();
+        ASSERT_TRUE(AllSelectedOverDoc());
+        ASSERT_EQ(F.Grid->SelectedIndex(), DocColumn);
+        SynthKey(F.Rich, C.Key);
+        EXPECT_TRUE(WaitUntil([&] {
+            return F.Grid->SelectedIndex() == C.Column && F.DS->RecNo() == C.RecNo;
+        })) << F.Grid->SelectedIndex()
+            << " " << F.DS->RecNo();
+    }
+}

@@ -325,6 +325,18 @@ TEST_F(TFormFixture, ARichEditTellsItsSelectionAsAnEditControlDoes) {
     EXPECT_EQ(From, 2);
     EXPECT_EQ(To, 7);
     EXPECT_EQ(Packed, MAKELPARAM(2, 7));
+    // Its positions are those of its text, where each paragraph break is CR LF: the whole text
+    // selected ends where the text does.
+    R->SetText(u"One\r\nTwo\r\nThree");
+    R->SelectAll();
+    R->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+    EXPECT_EQ(From, 0);
+    EXPECT_EQ(To, R->Perform(WM_GETTEXTLENGTH));
+    R->SetSelStart(5); // the "w" of the second paragraph
+    R->SetSelLength(0);
+    R->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+    EXPECT_EQ(From, 6);
+    EXPECT_EQ(To, 6);
 }
 
 TEST_F(TFormFixture, UndoAndRedoStepThroughTypingEditsAndFormats) {
