@@ -86,6 +86,9 @@ void TCustomLeanStringTree::CMFontChanged(TMessage& Message) {
     TBaseLeanTree::CMFontChanged(Message);
     UpdateTextMetrics();
     ResetAllWidths();
+    // The rows are as wide as their text in the new font: the view scrolls over that width.
+    if (HandleAllocated() && !ComponentState().Contains(csLoading) && UpdateCount() == 0)
+        UpdateHorizontalScrollBar(true);
 }
 
 String TCustomLeanStringTree::ItemQueryText(PLeanNode Node) {

@@ -213,6 +213,22 @@ TEST(StringTreeText, AMultiLineHeightSpansOnlyWhereThePaintingSpans) {
     EXPECT_GE(F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Node, 0), 2 * Line);
 }
 
+TEST(StringTreeText, ALargerFontWidensTheRangeTheRowsScrollOver) {
+    SCREEN_TEST();
+    TTextFixture F;
+    F.Table.Bind(*F.Tree);
+    const String Text = u"Blink the light of the board";
+    F.Tree->BeginUpdate();
+    for (int I = 0; I < 3; ++I)
+        F.Add(nullptr, {Text});
+    F.Tree->EndUpdate();
+    ASSERT_LT(static_cast<int>(F.Tree->RangeX()), F.Tree->ClientWidth());
+    F.Tree->Font()->SetSize(28);
+    // The rows are as wide as their text in the new font at once, so the view scrolls over them.
+    EXPECT_GT(static_cast<int>(F.Tree->RangeX()), ExtentIn(F.Tree->Font(), Text).cx);
+    EXPECT_GT(static_cast<int>(F.Tree->RangeX()), F.Tree->ClientWidth());
+}
+
 TEST(StringTreeText, HighlightedTextTakesTheSelectionTextColour) {
     SCREEN_TEST();
     struct TCase {
