@@ -357,6 +357,21 @@ TEST(HeaderMouse, RealMouseDragsAColumnEdge) {
     EXPECT_TRUE(WaitUntil([&] { return !M.H->MouseStateActive(); }));
 }
 
+TEST(HeaderMouse, ThePointerOverAColumnsEdgeShowsTheSplitCursor) {
+    SCREEN_TEST();
+    THeaderMouse M;
+    M.Tree->SetCursor(crHandPoint);
+    M.Form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return M.Tree->Showing(); }));
+    ::SetCursor(crArrow);
+    // Over the first column's right edge, as the toolkit hands the move over.
+    SynthMouse(M.Tree, smMove, M.InHeader(60));
+    EXPECT_TRUE(WaitUntil([] { return GetCursor() == crLeanHeaderSplit; }));
+    // Over the middle of a column the tree's own cursor comes back.
+    SynthMouse(M.Tree, smMove, M.InHeader(90));
+    EXPECT_TRUE(WaitUntil([] { return GetCursor() == crHandPoint; }));
+}
+
 } // namespace
 
 namespace {
