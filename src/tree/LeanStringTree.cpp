@@ -86,6 +86,9 @@ void TCustomLeanStringTree::CMFontChanged(TMessage& Message) {
     TBaseLeanTree::CMFontChanged(Message);
     UpdateTextMetrics();
     ResetAllWidths();
+    // The rows are as wide as their text in the new font: the view scrolls over that width.
+    if (HandleAllocated() && !ComponentState().Contains(csLoading) && UpdateCount() == 0)
+        UpdateHorizontalScrollBar(true);
 }
 
 String TCustomLeanStringTree::ItemQueryText(PLeanNode Node) {
@@ -228,10 +231,13 @@ int TCustomLeanStringTree::ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TC
     if (!Canvas) Canvas = MeasureCanvas();
     if (S.empty()) S = NodeText(Node, Column);
     TRect R;
+    bool RightToLeft = UseRightToLeftReading();
     if (Column < 0 || !Header()->IsValidColumn(Column)) {
         R = TRect{0, 0, std::max(ClientWidth(), Width()), 0};
     } else {
-        R = TRect{TextMargin() + Margin(), 0, Header()->Columns()->Items(Column)->Width() - TextMargin(), 0};
+        const TLeanTreeColumn* Col = Header()->Columns()->Items(Column);
+        RightToLeft = Col->UseRightToLeftReading();
+        R = TRect{TextMargin() + Margin(), 0, Col->Width() - TextMargin(), 0};
         if (Column == Header()->MainColumn()) {
             TLineImage Lines;
             BuildLineImage(Node, Lines);
@@ -239,14 +245,18 @@ int TCustomLeanStringTree::ComputeNodeHeight(TCanvas* Canvas, PLeanNode Node, TC
                 TreeOptions()->PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(Lines.size());
             R.Left += IndentOf(Levels);
         }
-        if (TreeOptions()->AutoOptions().Contains(toAutoSpanColumns))
+        // The text runs on into empty cells only where the painting lets it: from a cell read
+        // from the left into neighbours read from the left.
+        if (TreeOptions()->AutoOptions().Contains(toAutoSpanColumns) && !RightToLeft)
             for (TColumnIndex Next = Header()->Columns()->GetNextVisibleColumn(Column);
-                 Next >= 0 && NodeText(Node, Next).empty();
+                 Next >= 0 && !Header()->Columns()->Items(Next)->UseRightToLeftReading() &&
+                 NodeText(Node, Next).empty();
                  Next = Header()->Columns()->GetNextVisibleColumn(Next))
                 R.Right += Header()->Columns()->Items(Next)->Width();
     }
     Canvas->Font()->Assign(Font());
-    DrawText(Canvas, S, R, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    DrawText(Canvas, S, R,
+             DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | (RightToLeft ? DT_RIGHT | DT_RTLREADING : 0));
     return R.Height();
 }
 

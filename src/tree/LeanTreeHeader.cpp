@@ -1061,7 +1061,8 @@ void TLTHeader::Assign(TPersistent* Source) {
     SetMainColumn(Other->FMainColumn);
     SetOptions(Other->FOptions);
     SetParentFont(Other->FParentFont);
-    FPopupMenu = Other->FPopupMenu;
+    // Through the setter, so that this tree hears when the menu goes.
+    SetPopupMenu(Other->FPopupMenu);
     SetSortColumn(Other->FSortColumn);
     SetSortDirection(Other->FSortDirection);
     SetStyle(Other->FStyle);

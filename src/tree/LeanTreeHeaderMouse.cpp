@@ -504,7 +504,10 @@ bool TLTHeader::HandleHeaderMessage(TMessage& Message) {
                             (C->IsValidColumn(C->DownIndex()) && C->DownIndex() != C->HoverIndex()))) {
             T->StartTimer(HeaderTimer, 50);
             if (FOptions.Contains(hoShowHint) && Application) {
-                TMessage Hint{WM_MOUSEMOVE, 0, PointToLParam(H), 0};
+                // The hint logic reads the point as one of the tree's client area, where the
+                // header lies above the top: counted from the header's own top it would fall
+                // among the rows, and no column's hint would ever show.
+                TMessage Hint{WM_MOUSEMOVE, 0, PointToLParam(P), 0};
                 Application->HintMouseMessage(T, Hint);
             }
         }

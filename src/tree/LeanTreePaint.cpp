@@ -281,35 +281,36 @@ void TBaseLeanTree::MainColumnSwitched() {
 }
 
 void TBaseLeanTree::DoColumnResize(TColumnIndex Column) {
-    if (Header()->States().Contains(hsLoading)) return;
-    if (HandleAllocated()) {
-        // A row of wrapped text is as high as its text in the column's width: it is measured
-        // again. Only measured heights change, so without them nothing is walked.
-        if (TreeOptions()->MiscOptions().Contains(toVariableNodeHeight))
-            for (PLeanNode Run = GetFirstInitialized(); Run; Run = GetNextInitialized(Run))
-                if (Run->States.Contains(vsMultiline)) Run->States.Exclude(vsHeightMeasured);
-        UpdateHorizontalScrollBar(false);
-        TLeanTreeColumn* Resized =
-            Header()->Columns()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
-        if (Resized) {
-            // The cells from the column on move; the ones before it stay. Right to left, narrow
-            // columns keep their right edges: the ones left of the column's right edge move.
-            TRect R = ClientRect();
-            int Left = 0, Right = 0;
-            Header()->ColumnBounds(Column, Left, Right);
-            if (UseRightToLeftAlignment())
-                R.Right = std::min(R.Right, Right);
-            else
-                R.Left = std::max(R.Left, Left);
-            InvalidateRect(WindowHandle(), &R, false);
-            Header()->Invalidate(Resized, true);
-        } else {
-            Invalidate();
-        }
-        // While the user drags the width the rows follow at once.
-        if (Header()->States().Contains(hsColumnWidthTracking) && !Header()->States().Contains(hsResizing))
-            UpdateWindow(WindowHandle());
+    // Widths set while the tree loads or before its window exists are no resize of a shown
+    // column: nothing is repainted, and the program is not told.
+    if (Header()->States().Contains(hsLoading) || ComponentState().Contains(csLoading) || !HandleAllocated())
+        return;
+    // A row of wrapped text is as high as its text in the column's width: it is measured
+    // again. Only measured heights change, so without them nothing is walked.
+    if (TreeOptions()->MiscOptions().Contains(toVariableNodeHeight))
+        for (PLeanNode Run = GetFirstInitialized(); Run; Run = GetNextInitialized(Run))
+            if (Run->States.Contains(vsMultiline)) Run->States.Exclude(vsHeightMeasured);
+    UpdateHorizontalScrollBar(false);
+    TLeanTreeColumn* Resized =
+        Header()->Columns()->IsValidColumn(Column) ? Header()->Columns()->Items(Column) : nullptr;
+    if (Resized) {
+        // The cells from the column on move; the ones before it stay. Right to left, narrow
+        // columns keep their right edges: the ones left of the column's right edge move.
+        TRect R = ClientRect();
+        int Left = 0, Right = 0;
+        Header()->ColumnBounds(Column, Left, Right);
+        if (UseRightToLeftAlignment())
+            R.Right = std::min(R.Right, Right);
+        else
+            R.Left = std::max(R.Left, Left);
+        InvalidateRect(WindowHandle(), &R, false);
+        Header()->Invalidate(Resized, true);
+    } else {
+        Invalidate();
     }
+    // While the user drags the width the rows follow at once.
+    if (Header()->States().Contains(hsColumnWidthTracking) && !Header()->States().Contains(hsResizing))
+        UpdateWindow(WindowHandle());
     if (OnColumnResize) OnColumnResize(Header(), Column);
     // An open editor stays over its cell.
     if (FStates.Contains(tsEditing)) PlaceEditor();

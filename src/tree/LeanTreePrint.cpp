@@ -46,6 +46,9 @@ void TBaseLeanTree::Print(TPrinter* Printer, bool PrintHeader) {
     });
     TCanvas* PC = Printer->Canvas();
     PC->Font()->Assign(Font());
+    // The screen's text in the tree's font: the tree's canvas may still hold another (the
+    // header's, measured as it grew).
+    Canvas()->Font()->Assign(Font());
     const int ScreenTj = std::max(1, Canvas()->TextHeight(u"Tj"));
     const double Scale = double(std::max(1, PC->TextHeight(u"Tj"))) / ScreenTj;
     const int PageWidth = std::max(1, int(Round(Printer->PageWidth() / Scale)));

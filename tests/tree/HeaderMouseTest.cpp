@@ -169,6 +169,29 @@ TEST(HeaderMouse, AHeaderFontSetBeforeTheWindowGrowsTheHeader) {
     }
 }
 
+TEST(HeaderMouse, AColumnResizeIsToldOnlyToALoadedTreeWithItsWindow) {
+    SCREEN_TEST();
+    TForm Form{nullptr};
+    auto* Tree = new TLeanStringTree(&Form);
+    Tree->SetParent(&Form);
+    Tree->SetBounds(0, 0, 300, 150);
+    TLeanTreeColumn* Column = Tree->Header()->Columns()->Add();
+    int Told = 0;
+    Tree->OnColumnResize = [&](TLTHeader*, TColumnIndex) { ++Told; };
+    // A form built in code sets its widths while it loads and before its windows exist: the
+    // handler may look at parts of the form not made yet.
+    Tree->SetComponentState(Tree->ComponentState() + TComponentState{csLoading});
+    Column->SetWidth(80);
+    Tree->SetComponentState(Tree->ComponentState() - TComponentState{csLoading});
+    Column->SetWidth(90);
+    EXPECT_EQ(Told, 0);
+    Tree->HandleNeeded();
+    Told = 0;
+    Column->SetWidth(100);
+    EXPECT_EQ(Told, 1);
+    EXPECT_EQ(Column->Width(), 100);
+}
+
 TEST(HeaderMouse, TheOwnerIsOfferedTheWholeHeadersBackground) {
     SCREEN_TEST();
     THeaderMouse M;
@@ -332,6 +355,21 @@ TEST(HeaderMouse, RealMouseDragsAColumnEdge) {
     SynthMouse(M.Tree, smUp, M.InHeader(100));
     EXPECT_TRUE(WaitUntil([&] { return M.H->Columns()->Items(0)->Width() == 100; }));
     EXPECT_TRUE(WaitUntil([&] { return !M.H->MouseStateActive(); }));
+}
+
+TEST(HeaderMouse, ThePointerOverAColumnsEdgeShowsTheSplitCursor) {
+    SCREEN_TEST();
+    THeaderMouse M;
+    M.Tree->SetCursor(crHandPoint);
+    M.Form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return M.Tree->Showing(); }));
+    ::SetCursor(crArrow);
+    // Over the first column's right edge, as the toolkit hands the move over.
+    SynthMouse(M.Tree, smMove, M.InHeader(60));
+    EXPECT_TRUE(WaitUntil([] { return GetCursor() == crLeanHeaderSplit; }));
+    // Over the middle of a column the tree's own cursor comes back.
+    SynthMouse(M.Tree, smMove, M.InHeader(90));
+    EXPECT_TRUE(WaitUntil([] { return GetCursor() == crHandPoint; }));
 }
 
 } // namespace

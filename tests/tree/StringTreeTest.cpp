@@ -187,6 +187,48 @@ TEST(StringTreeText, MultiLineNodesWrapAndTakeTheirHeight) {
     EXPECT_FALSE(SecondInk.IsEmpty());
 }
 
+TEST(StringTreeText, AMultiLineHeightSpansOnlyWhereThePaintingSpans) {
+    SCREEN_TEST();
+    TTextFixture F;
+    for (int I = 0; I < 2; ++I)
+        F.Tree->Header()->Columns()->Add()->SetWidth(100);
+    F.Tree->Header()->SetMainColumn(1); // no indentation in the measured column
+    F.Tree->TreeOptions()->SetAutoOptions(F.Tree->TreeOptions()->AutoOptions() +
+                                          TLTAutoOptions{toAutoSpanColumns});
+    // Too wide for one column, narrow enough for two.
+    const String Text = u"Blink the light of the board";
+    ASSERT_GT(ExtentIn(F.Tree->Font(), Text).cx, 100);
+    ASSERT_LT(ExtentIn(F.Tree->Font(), Text).cx, 170);
+    PLeanNode Node = F.Add(nullptr, {Text, u""});
+    F.Table.Bind(*F.Tree);
+    const int Line = ExtentIn(F.Tree->Font(), u"Tg").cy;
+    // Read from the left the text runs on into the empty cell beside it: one line.
+    EXPECT_EQ(F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Node, 0), Line);
+    // Read from the right the painting lends it no room, so neither does the height.
+    F.Tree->Header()->Columns()->Items(0)->SetBiDiMode(bdRightToLeft);
+    EXPECT_GE(F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Node, 0), 2 * Line);
+    // Nor from a cell that reads from the right.
+    F.Tree->Header()->Columns()->Items(0)->SetBiDiMode(bdLeftToRight);
+    F.Tree->Header()->Columns()->Items(1)->SetBiDiMode(bdRightToLeft);
+    EXPECT_GE(F.Tree->ComputeNodeHeight(F.Tree->Canvas(), Node, 0), 2 * Line);
+}
+
+TEST(StringTreeText, ALargerFontWidensTheRangeTheRowsScrollOver) {
+    SCREEN_TEST();
+    TTextFixture F;
+    F.Table.Bind(*F.Tree);
+    const String Text = u"Blink the light of the board";
+    F.Tree->BeginUpdate();
+    for (int I = 0; I < 3; ++I)
+        F.Add(nullptr, {Text});
+    F.Tree->EndUpdate();
+    ASSERT_LT(static_cast<int>(F.Tree->RangeX()), F.Tree->ClientWidth());
+    F.Tree->Font()->SetSize(28);
+    // The rows are as wide as their text in the new font at once, so the view scrolls over them.
+    EXPECT_GT(static_cast<int>(F.Tree->RangeX()), ExtentIn(F.Tree->Font(), Text).cx);
+    EXPECT_GT(static_cast<int>(F.Tree->RangeX()), F.Tree->ClientWidth());
+}
+
 TEST(StringTreeText, HighlightedTextTakesTheSelectionTextColour) {
     SCREEN_TEST();
     struct TCase {

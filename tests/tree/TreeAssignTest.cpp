@@ -4,6 +4,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Menus.h"
 
 namespace {
 
@@ -75,6 +76,20 @@ TEST(TreeAssign, SettingsAreCopiedAndNodesAreNot) {
     EXPECT_EQ(CheckTreeInvariants(Target), "");
     // The source keeps its nodes.
     EXPECT_EQ(Source.TotalCount(), 6u);
+}
+
+TEST(TreeAssign, ACopiedHeaderMenuIsLetGoWhenItGoes) {
+    TPlainTree Source;
+    TPlainTree Target;
+    {
+        TPopupMenu Menu(nullptr);
+        Source.Header()->SetPopupMenu(&Menu);
+        Target.Header()->Assign(Source.Header());
+        EXPECT_EQ(Target.Header()->PopupMenu(), &Menu);
+    }
+    // The copy holds the menu as its own setting does: told when the menu is freed.
+    EXPECT_EQ(Source.Header()->PopupMenu(), nullptr);
+    EXPECT_EQ(Target.Header()->PopupMenu(), nullptr);
 }
 
 TEST(TreeAssign, WhatATreeCannotTakeIsRefused) {

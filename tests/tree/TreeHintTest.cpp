@@ -213,6 +213,25 @@ TEST(TreeHint, EachModeShowsItsOwnHint) {
     }
 }
 
+TEST(TreeHint, AColumnsHintShowsWhereThePointerRestsOnItsHeader) {
+    SCREEN_TEST();
+    THints H(true, hmHint);
+    TLTHeader* Header = H.Tree->Header();
+    Header->SetOptions(Header->Options() + TLTHeaderOptions{hoShowHint});
+    Header->Columns()->Items(0)->SetHint(u"Pins of the board");
+    // The header strip lies above the client area: its client Y is negative.
+    const TPoint S = H.Tree->ClientToScreen(TPoint{30, -Header->Height() / 2});
+    SetCursorPos(S.X, S.Y);
+    SendMessage(H.Tree->Handle(), WM_NCMOUSEMOVE, HTBORDER, PointToLParam(S));
+    H.Clock.Advance(3000);
+    TLeanTreeHintWindow* W = THints::ShownOfTree();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->HintData().DefaultHint, u"Pins of the board");
+    EXPECT_EQ(W->HintData().Column, 0);
+    // Below the header, not over the caption it explains.
+    EXPECT_GE(W->Top(), H.Tree->ClientToScreen(TPoint{0, 0}).Y);
+}
+
 TEST(TreeHint, ADecisionHoldsInsideItsAreaAndIsTakenAgainOutside) {
     SCREEN_TEST();
     THints H(true);

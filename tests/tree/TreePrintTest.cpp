@@ -77,3 +77,18 @@ TEST(TreePrint, CutsTheWholeContentIntoPrinterPages) {
     for (int P = 0; P < Info.Pages; ++P)
         EXPECT_EQ(Images[std::size_t(P)].substr(0, Images[std::size_t(P)].find(' ')), std::to_string(P + 1));
 }
+
+TEST(TreePrint, TheScaleIsTakenInTheTreesFontWhateverItsCanvasHeldLast) {
+    SCREEN_TEST();
+    TTempFolder Folder;
+    TTestPrinter Printer_;
+    Printer_->SetFileName(Folder / "tree.pdf");
+    TPrintFixture F;
+    F.AddNodes(600);
+    // Growing the header to a large font measures that font on the tree's canvas.
+    F.Tree->Header()->Font()->SetSize(28);
+    const int TreeHeight = F.Tree->GetTreeRect().Height();
+    F.Tree->Print(Printer(), false);
+    const int PageHeight = int(std::round(Printer()->PageHeight() / (300.0 / 96.0)));
+    EXPECT_NEAR(PdfInfo(Folder.Sys("tree.pdf")).Pages, (TreeHeight - 1) / PageHeight + 1, 1);
+}

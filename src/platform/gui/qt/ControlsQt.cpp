@@ -1301,6 +1301,10 @@ void TQtWindow::MouseEvent(QEvent* Event) {
                 return;
             TMsg M{Wnd, Msg, static_cast<WPARAM>(Hit), PointToLParam(Screen), 0, Screen};
             if (Application) Application->CancelHintFor(M);
+            // As over the client area, the window chooses the cursor for the part of its frame
+            // under the pointer (a strip it draws there may want its own).
+            if (Event->type() == QEvent::MouseMove && IsWindow(Wnd))
+                SendMessage(Wnd, WM_SETCURSOR, Wnd, MAKELPARAM(Hit, WM_MOUSEMOVE));
             if (IsWindow(Wnd)) SendMessage(Wnd, Msg, static_cast<WPARAM>(Hit), PointToLParam(Screen));
             return;
         }
