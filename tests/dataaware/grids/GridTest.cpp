@@ -1538,6 +1538,8 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     const TCase Cases[] = {{"backspace", 1, 0, VK_BACK, {}, u"ame1"},
                            {"delete", 0, 1, VK_DELETE, {}, u"ame1"},
                            {"paste", 0, 1, Word('V'), {ssCtrl}, u"Came1"},
+                           // Shift+Insert in an edit over the grid stays the edit's paste; the grid
+                           // never turns it into a new record.
                            {"shift insert pastes", 0, 1, VK_INSERT, {ssShift}, u"Came1"},
                            {"cut", 0, 1, Word('X'), {ssCtrl}, u"ame1"}};
     for (const TCase& C : Cases) {
