@@ -314,7 +314,10 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         NextRow();
         break;
     case VK_INSERT:
-        if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert)) DS->Insert();
+        // A dataset that cannot take a record is left quietly, as Down on the last record leaves it.
+        if (!FReadOnly && DS->CanModify() && FOptions.Contains(dgEditing) &&
+            FKeyOptions.Contains(dgAllowInsert))
+            DS->Insert();
         break;
     case VK_F2:
         // A memo cell and a control cell leave F2 to the grid that serves them.

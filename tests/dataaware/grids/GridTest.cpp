@@ -805,6 +805,32 @@ TEST(GridKeys, DownOnTheLastRecordAppendsAndAnUntouchedNewRecordGoesAgain) {
     EXPECT_EQ(Fx.DS->State(), dsBrowse);
 }
 
+// A dataset that cannot be modified takes no new record and loses none by any key: each is
+// refused quietly, as Down on the last record and Ctrl+Delete already are, instead of ending in
+// the dataset's error.
+TEST(GridKeys, KeysThatAddOrDeleteRecordsLeaveADatasetThatCannotBeModifiedQuietly) {
+    struct TCase {
+        const char* Name;
+        Word Key;
+        TShiftState Shift;
+    };
+    for (const TCase& C : {TCase{"insert", VK_INSERT, {}}, TCase{"down on the last record", VK_DOWN, {}},
+                           TCase{"ctrl delete", VK_DELETE, {ssCtrl}}}) {
+        SCOPED_TRACE(C.Name);
+        TGridFixture Fx(3);
+        Fx.DS->Last();
+        Fx.DS->SetReadOnly(true);
+        TReportedErrors Errors;
+        TQuestionScript Script;
+        Script.Answer(mrOk);
+        Fx.Key(C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_TRUE(Errors.Messages.empty());
+        EXPECT_EQ(Fx.DS->State(), dsBrowse);
+        EXPECT_EQ(Fx.DS->RecordCount(), 3);
+    }
+}
+
 TEST(GridKeys, DittoShortcutsCopyTheNeighbouringRecord) {
     TGridFixture Fx(5);
     Fx.DS->MoveBy(2); // the third record: ID 3, name3, Oslo
