@@ -1552,6 +1552,31 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
     }
 }
 
+// Ctrl+Enter's line feed never goes into a floating-point cell, a currency or BCD one included, as
+// no number reads it; a text cell takes it.
+TEST(GridEditor, ALineFeedStaysOutOfEveryFloatingPointCell) {
+    for (const TFieldType Type : {ftFloat, ftCurrency, ftBCD, ftString}) {
+        SCOPED_TRACE(int(Type));
+        TGridFixture Fx(0, false);
+        Fx.DS->Close();
+        Fx.DS->FieldDefs().Clear();
+        Fx.DS->FieldDefs().Add(u"VALUE", Type, Type == ftString ? 20 : 0);
+        Fx.DS->Open();
+        Fx.DS->Append();
+        Fx.F(u"VALUE")->SetAsString(u"12");
+        Fx.DS->Post();
+        Fx.Grid->SetDataSource(Fx.Source);
+        Fx.Key(VK_F2);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Focused());
+        E->SetSelStart(2);
+        E->SetSelLength(0);
+        Fx.Type(u"\n");
+        EXPECT_EQ(E->Text().substr(0, 2), u"12");
+        EXPECT_EQ(E->Text().find(u'\n') != String::npos, Type == ftString);
+    }
+}
+
 // Keys and commands that change the text without typing a character change the record too.
 TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     struct TCase {
