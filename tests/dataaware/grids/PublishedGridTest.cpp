@@ -7,6 +7,7 @@
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/daGridExport.h"
 #include "dataaware/grids/daGridIniAttributes.h"
+#include "dataaware/richtext/daRichEdit.h"
 #include "platform/gui/Clipboard.h"
 
 #include "platform/base/Filer.h"
@@ -960,4 +961,47 @@ TEST(PublishedGridClass, AFormDefinitionKeepsEveryPublishedSetting) {
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Again.Bytes().data()), size_t(Again.Size())),
               Written);
+}
+
+// A blob that its dataset marks as rich text is a memo cell: typing on it opens no editor that
+// would put the typed text in place of the rich text. A rich edit the mark names still takes
+// what is typed.
+TEST(PublishedGridClass, TypingOnABlobItsDatasetMarksAsRichTextKeepsTheRichText) {
+    for (bool Named : {false, true}) {
+        SCOPED_TRACE(Named ? "a rich edit named" : "no control");
+        TForm Form(nullptr);
+        auto* DS = new TSettingsDataSet(&Form);
+        DS->FieldDefs().Add(u"ID", ftInteger);
+        DS->FieldDefs().Add(u"RICH", ftBlob);
+        DS->Types.Add(Named ? u"RICH;RichEdit;DocEdit" : u"RICH;RichEdit");
+        auto* Rich = new TdaDBRichEdit(&Form);
+        Rich->SetName(u"DocEdit");
+        DS->Open();
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(1);
+        DS->FieldByName(u"RICH")->SetAsString(u"{\\rtf1 hello}");
+        DS->Post();
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Form.SetBounds(0, 0, 420, 260);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 240);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        Grid->SetFocus();
+        Grid->SetActiveField(u"RICH");
+        ProcessMessages();
+        EXPECT_TRUE(Grid->IsMemoField(Grid->Col(), Grid->Row()));
+        CharMessages(Grid, u"x");
+        ProcessMessages();
+        EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+        if (Named) {
+            EXPECT_TRUE(Rich->Focused());
+            EXPECT_NE(Rich->Text().find(u'x'), String::npos);
+        } else {
+            DS->CheckBrowseMode();
+            EXPECT_EQ(DS->FieldByName(u"RICH")->Value().AsString(), u"{\\rtf1 hello}");
+        }
+    }
 }
