@@ -951,6 +951,20 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
 }
 
+// The record's ditto passes over a field the dataset would refuse to change, as typing does, and
+// copies the others, instead of stopping with the dataset's error part of the way through.
+TEST(GridKeys, TheRecordsDittoPassesOverAReadOnlyField) {
+    TGridFixture Fx(5);
+    Fx.DS->MoveBy(2); // the third record: ID 3, name3, Oslo
+    Fx.Key(VK_TAB);   // NAME
+    Fx.Grid->DittoAttributes()->ShortCutDittoRecord = ShortCut('R', {ssCtrl});
+    Fx.F(u"ID")->SetReadOnly(true);
+    EXPECT_NO_THROW(EXPECT_TRUE(Fx.Grid->HandleDittoShortCut('R', {ssCtrl})));
+    EXPECT_EQ(Fx.F(u"ID")->AsString(), u"3");
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name2");
+    EXPECT_EQ(Fx.F(u"CITY")->AsString(), u"Bergen");
+}
+
 // A ditto shortcut may lie on a navigation key: it dittos, and the key moves nothing.
 TEST(GridKeys, ADittoShortcutOnANavigationKeyDittosInsteadOfMoving) {
     struct TCase {
