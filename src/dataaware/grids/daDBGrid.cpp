@@ -1887,7 +1887,9 @@ void TdaCustomDBGrid::WMSetFocus(TWMSetFocus& Message) {
     TCustomGrid::WMSetFocus(Message);
     FFocused = true;
     InstallKeyboardHook();
-    if (FPaintOptions->ActiveRecordColor() != clNone && !FOptions.Contains(dgAlwaysShowSelection))
+    // A selected row shows as a whole: the base repaints only the current cell.
+    if ((FPaintOptions->ActiveRecordColor() != clNone || FOptions.Contains(dgRowSelect)) &&
+        !FOptions.Contains(dgAlwaysShowSelection))
         InvalidateCurrentRow();
 }
 

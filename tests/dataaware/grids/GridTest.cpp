@@ -1998,6 +1998,38 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
     EXPECT_EQ(HighlightPixels(), 0) << "not framed once the focus has gone";
 }
 
+// A row-select grid shows its current row highlighted while it has the focus: the focus coming
+// and going repaints the whole row, not the current cell alone.
+TEST(GridPaint, ARowSelectGridHighlightsItsWholeRowAsTheFocusComesAndGoes) {
+    TGridFixture Fx(4);
+    AddOption(Fx.Grid, dgRowSelect);
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    ProcessMessages();
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    const TRect Last = Fx.Grid->CellRect(Fx.Grid->ColCount() - 1, Fx.Grid->Row());
+    // Most of the last cell's second pixel row, where no text lies, in the highlight colour.
+    const auto Highlighted = [&] {
+        auto B = GrabControl(Fx.Grid);
+        const int Right = std::min(Last.Right, Fx.Grid->ClientWidth()) - 2;
+        int N = 0;
+        for (int X = Last.Left + 1; X < Right; ++X)
+            N += Fx.GrabPixel(*B, X, Last.Top + 1) == TColor(ColorToRGB(clHighlight)) ? 1 : 0;
+        return N > (Right - Last.Left) / 2;
+    };
+    EXPECT_FALSE(Highlighted()) << "no highlight without the focus";
+    Fx.Grid->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    EXPECT_TRUE(Highlighted()) << "the row's last cell too";
+    Other.SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(Highlighted()) << "gone with the focus";
+}
+
 namespace {
 // A grid that notes the flags its data cells' text is written with.
 class TFlagNotingGrid : public TSelectingGrid {
