@@ -965,6 +965,21 @@ TEST(GridKeys, TheRecordsDittoPassesOverAReadOnlyField) {
     EXPECT_EQ(Fx.F(u"CITY")->AsString(), u"Bergen");
 }
 
+// A ditto shortcut typed once dittos once: its release does not ditto again, so OnDitto, which may
+// change the value or count the copies, hears of one copy per keystroke.
+TEST(GridKeys, ADittoShortcutTypedOnceDittosOnce) {
+    TGridFixture Fx(5);
+    Fx.DS->MoveBy(2);
+    Fx.Key(VK_TAB); // NAME
+    Fx.Grid->DittoAttributes()->ShortCutDittoField = ShortCut('D', {ssCtrl});
+    int Dittos = 0;
+    Fx.Grid->OnDitto = [&](TObject*, TDataSet*, TField*, String&, bool&) { ++Dittos; };
+    Fx.Key('D', {ssCtrl});
+    ProcessMessages();
+    EXPECT_EQ(Dittos, 1);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name2");
+}
+
 // A ditto shortcut may lie on a navigation key: it dittos, and the key moves nothing.
 TEST(GridKeys, ADittoShortcutOnANavigationKeyDittosInsteadOfMoving) {
     struct TCase {
