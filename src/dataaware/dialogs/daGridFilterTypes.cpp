@@ -292,8 +292,9 @@ void TdaFormGridFilterTypes::PopupFilterMenuPopup(TObject* /*Sender*/) {
         const TFieldType FT = Field->DataType();
         const bool Text =
             FT == ftString || FT == ftBlob || FT == ftMemo || FT == ftWideString || FT == ftWideMemo;
-        const bool Number = FT == ftSmallint || FT == ftInteger || FT == ftWord || FT == ftFloat ||
-                            FT == ftCurrency || FT == ftBCD || FT == ftFMTBcd;
+        // Large integers too: every integer column an SQL query computes is one.
+        const bool Number = FT == ftSmallint || FT == ftInteger || FT == ftWord || FT == ftLargeint ||
+                            FT == ftFloat || FT == ftCurrency || FT == ftBCD || FT == ftFMTBcd;
         const bool Date = FT == ftDate || FT == ftTime || FT == ftDateTime || FT == ftTimeStamp;
         bool CanFilter = Text || Number || Date;
         if (Grid->OnCanFilter) Grid->OnCanFilter(Grid, Name, CanFilter);

@@ -294,8 +294,12 @@ void daPostKeyWithModifier(HWND Wnd, Word Key, Word Modifier) {
     State[Key & 0xFF] = 0x81;
     SetKeyboardState(State);
     TScopeExit Restore([&] { SetKeyboardState(Saved); });
-    PostMessage(Wnd, WM_KEYDOWN, Key, 1);
-    PostMessage(Wnd, WM_KEYUP, Key, 1);
+    // The state is back before the posted key is read; Alt, which a key message carries itself,
+    // goes with it, as a key typed with Alt held comes. The release says it is one.
+    const bool Alt = (Modifier & 0xFF) == VK_MENU;
+    const LPARAM Data = 1 | (Alt ? KF_ALTDOWN_BIT : 0);
+    PostMessage(Wnd, Alt ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, Data);
+    PostMessage(Wnd, Alt ? WM_SYSKEYUP : WM_KEYUP, Key, Data | KF_UP_BIT | KF_REPEAT_BIT);
 }
 
 void daPostLButtonUp() {

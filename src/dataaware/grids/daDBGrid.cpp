@@ -1338,7 +1338,9 @@ bool TdaCustomDBGrid::IsMemoField(int ACol, int ARow) const {
     TField* F = FDataLink->Fields(ACol - FIndicatorOffset);
     if (!F) return false;
     const TFieldType T = F->DataType();
-    return F->IsBlob() && (T == ftMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo);
+    // A blob its dataset marks as rich text is edited as a memo too, never as one line of text.
+    return F->IsBlob() && (T == ftMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo ||
+                           daIsRichTextField(F, false));
 }
 
 // ---- Masks kept by the grid -----------------------------------------------------------------------
@@ -1885,7 +1887,9 @@ void TdaCustomDBGrid::WMSetFocus(TWMSetFocus& Message) {
     TCustomGrid::WMSetFocus(Message);
     FFocused = true;
     InstallKeyboardHook();
-    if (FPaintOptions->ActiveRecordColor() != clNone && !FOptions.Contains(dgAlwaysShowSelection))
+    // A selected row shows as a whole: the base repaints only the current cell.
+    if ((FPaintOptions->ActiveRecordColor() != clNone || FOptions.Contains(dgRowSelect)) &&
+        !FOptions.Contains(dgAlwaysShowSelection))
         InvalidateCurrentRow();
 }
 

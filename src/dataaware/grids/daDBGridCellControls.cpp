@@ -490,7 +490,8 @@ bool TdaDBGrid::ForwardCharToControl(Char Ch) {
     const bool Memo = IsMemoField(Col(), Row());
     if (!Memo && !(CanEditGrid() && HasControlInCell(Col(), Row()))) return false;
     TWinControl* C = nullptr;
-    if (!Memo && IsCustomEditCell(Col(), Row(), C) && C->Visible()) {
+    // A control over the cell takes the character, a rich text's edit over a memo cell too.
+    if ((!Memo || CanEditGrid()) && IsCustomEditCell(Col(), Row(), C) && C->Visible()) {
         C->SetFocus();
         PostMessage(C->Handle(), WM_CHAR, Ch, 1);
         return true;

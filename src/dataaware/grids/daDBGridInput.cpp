@@ -314,7 +314,10 @@ void TdaCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         NextRow();
         break;
     case VK_INSERT:
-        if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert)) DS->Insert();
+        // A dataset that cannot take a record is left quietly, as Down on the last record leaves it.
+        if (!FReadOnly && DS->CanModify() && FOptions.Contains(dgEditing) &&
+            FKeyOptions.Contains(dgAllowInsert))
+            DS->Insert();
         break;
     case VK_F2:
         // A memo cell and a control cell leave F2 to the grid that serves them.
@@ -1126,12 +1129,17 @@ bool TdaCustomDBGrid::HandleDittoShortCut(Word Key, TShiftState Shift) {
     TDataSet* DS = FDataLink->DataSet();
     if (A.ShortCutDittoRecord != 0 && Pressed == A.ShortCutDittoRecord) {
         if (DS && DS->Active()) {
+            // A field the dataset refuses to change (read-only, calculated, looked up) is passed
+            // over, so that the others are copied rather than the walk stopping at its error.
+            auto Ditto = [&](TField* F) {
+                if (F && !F->ReadOnly() && F->FieldKind() == fkData) DittoField(F, A.DittoDirection);
+            };
             if (A.Options.Contains(dadoSkipHiddenFields)) {
                 for (int I = 0; I < FDataLink->FieldCount(); ++I)
-                    DittoField(FDataLink->Fields(I), A.DittoDirection);
+                    Ditto(FDataLink->Fields(I));
             } else {
                 for (int I = 0; I < DS->FieldCount(); ++I)
-                    DittoField(DS->Fields()[I], A.DittoDirection);
+                    Ditto(DS->Fields()[I]);
             }
         }
         return true;

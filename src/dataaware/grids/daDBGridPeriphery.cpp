@@ -122,7 +122,9 @@ void TdaDBGrid::OpenMemoDialog() {
     Dialog->SetDataSource(DataSource());
     Dialog->SetDataField(F->FieldName());
     TdaMemoAttributes A = FMemoAttributes;
-    if (!CanEditGrid() || F->ReadOnly()) A.Include(mViewOnly);
+    // A read-only column takes no edit here either, as it takes no typing.
+    TdaColumn* Column = ColumnByName(F->FieldName());
+    if (!CanEditGrid() || F->ReadOnly() || (Column && Column->ReadOnly())) A.Include(mViewOnly);
     Dialog->SetMemoAttributes(A);
     Dialog->SetCaption(daShownLabel(F->DisplayLabel()));
     Dialog->SetFont(Font());

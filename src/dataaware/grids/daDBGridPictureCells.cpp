@@ -166,11 +166,13 @@ bool TdaCustomDBGrid::DrawImageIndexCell(int ACol, int ARow, const TRect& ARect,
             FillWithBlendBitmap(ARect, DataRow, clNone);
     }
     const TFieldType T = Field->DataType();
+    // Currency and BCD fields are floating-point fields too.
+    const bool Float = dynamic_cast<TFloatField*>(Field) != nullptr;
     const bool Numeric =
-        T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat || T == ftAutoInc;
+        T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftAutoInc || Float;
     if (FImageList && Numeric && DrawCellInfo.DefaultDrawContents && !Field->IsNull()) {
         // Read whole: a large integer beyond 32 bits is no image, not an error in the paint.
-        const Int64 Whole = T == ftFloat ? std::llround(Field->AsFloat()) : Field->AsLargeInt();
+        const Int64 Whole = Float ? std::llround(Field->AsFloat()) : Field->AsLargeInt();
         const int Index = Whole >= 0 && Whole < FImageList->Count() ? int(Whole) : -1;
         const int LW = FImageList->Width(), LH = FImageList->Height();
         if (Index >= 0 && LW > 0 && LH > 0) {

@@ -207,7 +207,8 @@ String TdaInplaceEdit::TextWithKey(Char Key) const {
 void TdaInplaceEdit::KeyPress(Char& Key) {
     if (ParentGrid && ParentGrid->KeyOptions().Contains(dgEnterToTab) && Key == u'\r') Key = u'\t';
     TField* F = ParentGrid ? ParentGrid->SelectedField() : nullptr;
-    if (Key == 10 && F && F->DataType() == ftFloat) Key = 0;
+    // No number reads a line break: currency and BCD fields are floating-point fields too.
+    if (Key == 10 && dynamic_cast<TFloatField*>(F)) Key = 0;
     // The grid is asked before a mask puts the text in: asking starts the record's edit, and
     // text put in without it would never be written.
     if (!KeyMayEdit(Key)) Key = 0;

@@ -259,3 +259,24 @@ TEST(TitleMenu, OffersWhatTheFieldAllows) {
     for (int I = 0; I < F.Grid->FieldCount(); ++I)
         EXPECT_NE(U8(F.Grid->Fields(I)->FieldName()), "MADE");
 }
+
+// A large-integer column (an integer an SQL query computes) takes the number filters as every
+// other integer column does.
+TEST(TitleMenu, ALargeIntegerColumnIsFilteredAsANumber) {
+    TTitleMenuFixture F;
+    ASSERT_NE(F.Menu, nullptr);
+    auto* Lite = static_cast<TSQLiteDataSet*>(F.Data.DS);
+    Lite->Close();
+    Lite->SetTableName(u"");
+    Lite->SetSQL(u"SELECT ID, QTY * 2 AS TWICE FROM parts");
+    Lite->Open();
+    ASSERT_EQ(Lite->FieldByName(u"TWICE")->DataType(), ftLargeint);
+    F.Menu->Column = F.Grid->ColumnByName(u"TWICE");
+    F.Menu->PopupFilterMenuPopup(nullptr);
+    EXPECT_TRUE(F.Menu->NumberFilters1->Visible());
+    EXPECT_FALSE(F.Menu->TextFilters1->Visible());
+    TQuestionScript Script;
+    Script.Answer(Enter(u"7"));
+    F.Choose(u"TWICE", F.Menu->GreaterThan1);
+    EXPECT_EQ(F.Data.Ids(), Sqlite3Ids(F.Data.File, "SELECT ID FROM parts WHERE QTY * 2 >= 7 ORDER BY ID;"));
+}

@@ -619,3 +619,23 @@ TEST_P(GridCellControls, ASpinEditInADataGridLeavesUpAndDownToTheGridWhileItsTex
         EXPECT_EQ(GridKeys.size(), C.After == 5 ? 1u : 0u);
     }
 }
+
+// Alt+Down on a cell whose control shows opens that control's list, as Alt+Down typed in the
+// control does; the grid neither moves nor adds a record for it.
+TEST_P(GridCellControls, AltDownOnAComboCellOpensTheCombosList) {
+    TControlForm F(GetParam());
+    auto* Combo = new TdaDBComboBox(&F.Form);
+    Combo->SetName(u"NameCombo");
+    Combo->Items()->Add(u"Blink");
+    Combo->Items()->Add(u"Fade");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameCombo");
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Combo);
+    const int Record = F.DS->RecNo();
+    KeyMessages(F.Grid, VK_DOWN, TShiftState{ssAlt});
+    EXPECT_TRUE(WaitUntil([&] { return Combo->DroppedDown(); }));
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_EQ(F.DS->State(), dsBrowse);
+    EXPECT_EQ(F.DS->RecNo(), Record);
+    Combo->SetDroppedDown(false);
+}

@@ -120,3 +120,35 @@ TEST_P(GridMemoCell, AShownMemoHoldingRichTextShowsItsPlainText) {
     // The cell's text, which its hint shows too.
     EXPECT_EQ(U8(Grid->GetFieldValue(1)), "Blink the LED");
 }
+
+// A column the layout marks read-only opens its memo to view, as it takes no typing either.
+TEST_P(GridMemoCell, AReadOnlyColumnOpensItsMemoToView) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    TDataSet* DS = MakeNotes(&Form, Temp, GetParam());
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Form.SetBounds(0, 0, 400, 200);
+    Grid->SetParent(&Form);
+    Grid->SetBounds(0, 0, 380, 180);
+    Grid->SetUseTFields(false);
+    Grid->Selected()->Add(u"ID\t5\tID");
+    Grid->Selected()->Add(u"NOTES\t20\tNotes\tT");
+    Grid->SetDataSource(Source);
+    Form.Show();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+    ProcessMessages();
+    ASSERT_TRUE(Grid->ColumnByName(u"NOTES")->ReadOnly());
+    bool ViewOnly = false;
+    Grid->OnMemoOpen = [&](TdaDBGrid*, TdaMemoDialog* D) {
+        ViewOnly = D->MemoAttributes().Contains(mViewOnly);
+    };
+    TQuestionScript Script;
+    Script.Answer(mrCancel);
+    KeyMessages(Grid, VK_F2);
+    ProcessMessages();
+    ASSERT_EQ(Script.Asked().size(), 1u);
+    EXPECT_TRUE(ViewOnly);
+}

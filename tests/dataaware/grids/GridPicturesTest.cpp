@@ -272,6 +272,41 @@ TEST(GridPictures, ALargeIntegerBeyondTheListShowsNoImage) {
         InkBox(B->Canvas(), TRect(Far.Left + 2, Far.Top + 2, Far.Right - 2, Far.Bottom - 2)).IsEmpty());
 }
 
+// Every floating-point field picks its image by its rounded value, currency and BCD fields too.
+TEST(GridPictures, EveryFloatingPointFieldPicksItsImage) {
+    for (const TFieldType Type : {ftFloat, ftCurrency, ftBCD}) {
+        SCOPED_TRACE(int(Type));
+        TForm Form(nullptr);
+        auto* DS = new TMemDataSet(&Form);
+        DS->FieldDefs().Add(u"IMG", Type);
+        DS->Open();
+        DS->Append();
+        DS->FieldByName(u"IMG")->SetAsFloat(1);
+        DS->Post();
+        TImageList Images(&Form);
+        Images.SetSize(16, 16);
+        for (TColor C : {clRed, clLime}) {
+            auto B = NewCanvasBitmap(16, 16, C);
+            Images.Add(B.get(), nullptr);
+        }
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Form.SetBounds(0, 0, 420, 260);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 240);
+        Grid->SetImageList(&Images);
+        Grid->ControlType()->Add(u"IMG;ImageIndex;Shrink To Fit");
+        Grid->SetDataSource(Source);
+        Form.Show();
+        ProcessMessages();
+        auto B = GrabControl(Grid);
+        const TRect One = Grid->CellRect(1, 1);
+        EXPECT_EQ(ColorText(B->Canvas()->Pixels((One.Left + One.Right) / 2, (One.Top + One.Bottom) / 2)),
+                  ColorText(ColorToRGB(clLime)));
+    }
+}
+
 // ---- Pictures of another table: lookup and calculated fields ----------------------------------
 
 namespace {

@@ -805,6 +805,32 @@ TEST(GridKeys, DownOnTheLastRecordAppendsAndAnUntouchedNewRecordGoesAgain) {
     EXPECT_EQ(Fx.DS->State(), dsBrowse);
 }
 
+// A dataset that cannot be modified takes no new record and loses none by any key: each is
+// refused quietly, as Down on the last record and Ctrl+Delete already are, instead of ending in
+// the dataset's error.
+TEST(GridKeys, KeysThatAddOrDeleteRecordsLeaveADatasetThatCannotBeModifiedQuietly) {
+    struct TCase {
+        const char* Name;
+        Word Key;
+        TShiftState Shift;
+    };
+    for (const TCase& C : {TCase{"insert", VK_INSERT, {}}, TCase{"down on the last record", VK_DOWN, {}},
+                           TCase{"ctrl delete", VK_DELETE, {ssCtrl}}}) {
+        SCOPED_TRACE(C.Name);
+        TGridFixture Fx(3);
+        Fx.DS->Last();
+        Fx.DS->SetReadOnly(true);
+        TReportedErrors Errors;
+        TQuestionScript Script;
+        Script.Answer(mrOk);
+        Fx.Key(C.Key, C.Shift);
+        ProcessMessages();
+        EXPECT_TRUE(Errors.Messages.empty());
+        EXPECT_EQ(Fx.DS->State(), dsBrowse);
+        EXPECT_EQ(Fx.DS->RecordCount(), 3);
+    }
+}
+
 TEST(GridKeys, DittoShortcutsCopyTheNeighbouringRecord) {
     TGridFixture Fx(5);
     Fx.DS->MoveBy(2); // the third record: ID 3, name3, Oslo
@@ -923,6 +949,35 @@ TEST(GridKeys, TheKeyboardHookBringsKeysFromControlsOverTheGridAndDittos) {
     Outside->SetFocus();
     ASSERT_TRUE(WaitUntil([&] { return Outside->Focused(); }));
     EXPECT_FALSE(TdaCustomDBGrid::KeyboardHookInstalled());
+}
+
+// The record's ditto passes over a field the dataset would refuse to change, as typing does, and
+// copies the others, instead of stopping with the dataset's error part of the way through.
+TEST(GridKeys, TheRecordsDittoPassesOverAReadOnlyField) {
+    TGridFixture Fx(5);
+    Fx.DS->MoveBy(2); // the third record: ID 3, name3, Oslo
+    Fx.Key(VK_TAB);   // NAME
+    Fx.Grid->DittoAttributes()->ShortCutDittoRecord = ShortCut('R', {ssCtrl});
+    Fx.F(u"ID")->SetReadOnly(true);
+    EXPECT_NO_THROW(EXPECT_TRUE(Fx.Grid->HandleDittoShortCut('R', {ssCtrl})));
+    EXPECT_EQ(Fx.F(u"ID")->AsString(), u"3");
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name2");
+    EXPECT_EQ(Fx.F(u"CITY")->AsString(), u"Bergen");
+}
+
+// A ditto shortcut typed once dittos once: its release does not ditto again, so OnDitto, which may
+// change the value or count the copies, hears of one copy per keystroke.
+TEST(GridKeys, ADittoShortcutTypedOnceDittosOnce) {
+    TGridFixture Fx(5);
+    Fx.DS->MoveBy(2);
+    Fx.Key(VK_TAB); // NAME
+    Fx.Grid->DittoAttributes()->ShortCutDittoField = ShortCut('D', {ssCtrl});
+    int Dittos = 0;
+    Fx.Grid->OnDitto = [&](TObject*, TDataSet*, TField*, String&, bool&) { ++Dittos; };
+    Fx.Key('D', {ssCtrl});
+    ProcessMessages();
+    EXPECT_EQ(Dittos, 1);
+    EXPECT_EQ(Fx.F(u"NAME")->AsString(), u"name2");
 }
 
 // A ditto shortcut may lie on a navigation key: it dittos, and the key moves nothing.
@@ -1526,6 +1581,31 @@ TEST(GridEditor, ANumberUnderADisplayFormatIsStoredAsTypedOrRefusedByTheField) {
     }
 }
 
+// Ctrl+Enter's line feed never goes into a floating-point cell, a currency or BCD one included, as
+// no number reads it; a text cell takes it.
+TEST(GridEditor, ALineFeedStaysOutOfEveryFloatingPointCell) {
+    for (const TFieldType Type : {ftFloat, ftCurrency, ftBCD, ftString}) {
+        SCOPED_TRACE(int(Type));
+        TGridFixture Fx(0, false);
+        Fx.DS->Close();
+        Fx.DS->FieldDefs().Clear();
+        Fx.DS->FieldDefs().Add(u"VALUE", Type, Type == ftString ? 20 : 0);
+        Fx.DS->Open();
+        Fx.DS->Append();
+        Fx.F(u"VALUE")->SetAsString(u"12");
+        Fx.DS->Post();
+        Fx.Grid->SetDataSource(Fx.Source);
+        Fx.Key(VK_F2);
+        TdaInplaceEdit* E = Fx.Grid->Editor();
+        ASSERT_TRUE(E && E->Focused());
+        E->SetSelStart(2);
+        E->SetSelLength(0);
+        Fx.Type(u"\n");
+        EXPECT_EQ(E->Text().substr(0, 2), u"12");
+        EXPECT_EQ(E->Text().find(u'\n') != String::npos, Type == ftString);
+    }
+}
+
 // Keys and commands that change the text without typing a character change the record too.
 TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     struct TCase {
@@ -1538,6 +1618,8 @@ TEST(GridEditor, DeletingPastingAndCuttingReachTheRecord) {
     const TCase Cases[] = {{"backspace", 1, 0, VK_BACK, {}, u"ame1"},
                            {"delete", 0, 1, VK_DELETE, {}, u"ame1"},
                            {"paste", 0, 1, Word('V'), {ssCtrl}, u"Came1"},
+                           // Shift+Insert in an edit over the grid stays the edit's paste; the grid
+                           // never turns it into a new record.
                            {"shift insert pastes", 0, 1, VK_INSERT, {ssShift}, u"Came1"},
                            {"cut", 0, 1, Word('X'), {ssCtrl}, u"ame1"}};
     for (const TCase& C : Cases) {
@@ -1929,6 +2011,38 @@ TEST(GridPaint, TheCurrentCellOfAFocusedGridIsFramedInTheHighlightColour) {
     Other.SetFocus();
     ProcessMessages();
     EXPECT_EQ(HighlightPixels(), 0) << "not framed once the focus has gone";
+}
+
+// A row-select grid shows its current row highlighted while it has the focus: the focus coming
+// and going repaints the whole row, not the current cell alone.
+TEST(GridPaint, ARowSelectGridHighlightsItsWholeRowAsTheFocusComesAndGoes) {
+    TGridFixture Fx(4);
+    AddOption(Fx.Grid, dgRowSelect);
+    TEdit Other(&Fx.Form);
+    Other.SetParent(&Fx.Form);
+    Other.SetBounds(0, 270, 60, 20);
+    Other.SetFocus();
+    ProcessMessages();
+    Fx.Grid->Invalidate();
+    ProcessMessages();
+    const TRect Last = Fx.Grid->CellRect(Fx.Grid->ColCount() - 1, Fx.Grid->Row());
+    // Most of the last cell's second pixel row, where no text lies, in the highlight colour.
+    const auto Highlighted = [&] {
+        auto B = GrabControl(Fx.Grid);
+        const int Right = std::min(Last.Right, Fx.Grid->ClientWidth()) - 2;
+        int N = 0;
+        for (int X = Last.Left + 1; X < Right; ++X)
+            N += Fx.GrabPixel(*B, X, Last.Top + 1) == TColor(ColorToRGB(clHighlight)) ? 1 : 0;
+        return N > (Right - Last.Left) / 2;
+    };
+    EXPECT_FALSE(Highlighted()) << "no highlight without the focus";
+    Fx.Grid->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(Fx.Grid->Focused());
+    EXPECT_TRUE(Highlighted()) << "the row's last cell too";
+    Other.SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(Highlighted()) << "gone with the focus";
 }
 
 namespace {

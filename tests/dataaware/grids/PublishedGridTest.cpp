@@ -6,8 +6,12 @@
 #include "dataaware/edits/daDateTimePicker.h"
 #include "dataaware/edits/EditTestSupport.h"
 #include "dataaware/grids/daGridExport.h"
+#include "dataaware/grids/daGridIniAttributes.h"
+#include "dataaware/richtext/daRichEdit.h"
 #include "platform/gui/Clipboard.h"
 
+#include "platform/base/Filer.h"
+#include "platform/base/Streams.h"
 #include "platform/base/TypeInfo.h"
 #include "dataaware/grids/GridTestSupport.h"
 #include "platform/data/MemDataSet.h"
@@ -832,4 +836,172 @@ TEST(PublishedGridSelection, AQuerysSelectionKeepsItsRecordsWhenAnotherWriterDel
     E->SetDelimiter(u";");
     E->Save();
     EXPECT_EQ(Clipboard()->AsText(), u"2;two\r\n");
+}
+
+// Every published setting a program changes comes back from a form definition: the definition
+// names each of them, and a grid read from it writes the same definition again.
+TEST(PublishedGridClass, AFormDefinitionKeepsEveryPublishedSetting) {
+    RegisterDataAwareGridClasses();
+    TBytesStream Definition;
+    {
+        TForm Form(nullptr);
+        TdaDBGrid G(&Form);
+        G.SetDisableThemes(true);
+        G.SetMemoAttributes({mGridShow, mViewOnly});
+        G.IniAttributes()->SetFileName(u"layout.ini");
+        G.IniAttributes()->SetSectionName(u"People");
+        G.IniAttributes()->SetDelimiter(u"|");
+        G.IniAttributes()->SetCheckNewFields(true);
+        G.SetTitleColor(clYellow);
+        G.SetFixedCols(1);
+        G.SetLoadAllRTF(true);
+        G.ExportOptions()->SetDelimiter(u";");
+        G.ExportOptions()->SetTitleName(u"People");
+        G.ExportOptions()->SetHTMLBorderWidth(3);
+        G.DittoAttributes()->ShortCutDittoField = 0x4044; // Ctrl+D
+        G.DittoAttributes()->DittoDirection = daDittoNext;
+        G.SetLineStyle(gls3D);
+        G.SetControlInfoInDataset(false);
+        G.ControlType()->Add(u"FLAG;CheckBox;T;F");
+        G.SetPictureMaskFromDataSet(false);
+        G.PictureMasks()->Add(u"CODE\t##-##\tT\tT");
+        G.RegexMasks()->Add(u"NAME\t[a-z]*");
+        G.Selected()->Add(u"NAME\t20\tName");
+        G.SetShowHorzScrollBar(false);
+        G.SetShowVertScrollBar(false);
+        G.SetEditControlOptions({ecoCheckboxSingleClick});
+        G.SetEditCalculated(true);
+        G.SetKeyOptions({dgEnterToTab});
+        G.SetMultiSelectOptions({msoShiftSelect});
+        G.SetOptions({dgEditing, dgTitles, dgAlwaysShowEditor});
+        G.SetReadOnly(true);
+        G.SetRowHeightPercent(150);
+        G.SetTabStop(false);
+        G.SetTitleAlignment(taCenter);
+        G.TitleFont()->SetSize(12);
+        G.SetTitleLines(2);
+        G.SetTitleButtons(true);
+        G.SetUseTFields(false);
+        G.LineColors()->SetDataColor(clRed);
+        G.TitleMenuAttributes()->SetMenuEnabled(true);
+        G.SetIndicatorIconColor(clBlue);
+        G.SetFooterColor(clAqua);
+        G.SetFooterCellColor(clLime);
+        G.SetFooterHeight(2);
+        G.SetDragVertOffset(9);
+        G.SetPadColumnStyle(pcsPlain);
+        G.SetHideAllLines(true);
+        G.SetGroupFieldName(u"CITY");
+        G.SetDisableThemesInTitle(true);
+        G.PaintOptions()->SetActiveRecordColor(clCream);
+        TWriter Writer(&Definition);
+        Writer.WriteProperties(&G);
+    }
+    const std::string Written(reinterpret_cast<const char*>(Definition.Bytes().data()),
+                              size_t(Definition.Size()));
+    for (const char* Name : {"DisableThemes",
+                             "MemoAttributes",
+                             "IniAttributes.FileName",
+                             "IniAttributes.CheckNewFields",
+                             "TitleColor",
+                             "FixedCols",
+                             "LoadAllRTF",
+                             "ExportOptions.TitleName",
+                             "DittoAttributes.ShortCutDittoField",
+                             "LineStyle",
+                             "ControlInfoInDataset",
+                             "ControlType.Strings",
+                             "PictureMaskFromDataSet",
+                             "PictureMasks.Strings",
+                             "RegexMasks.Strings",
+                             "Selected.Strings",
+                             "ShowHorzScrollBar",
+                             "ShowVertScrollBar",
+                             "EditControlOptions",
+                             "EditCalculated",
+                             "KeyOptions",
+                             "MultiSelectOptions",
+                             "Options",
+                             "ReadOnly",
+                             "RowHeightPercent",
+                             "TabStop",
+                             "TitleAlignment",
+                             "TitleFont.Height",
+                             "TitleLines",
+                             "TitleButtons",
+                             "UseTFields",
+                             "LineColors.DataColor",
+                             "TitleMenuAttributes.MenuEnabled",
+                             "IndicatorIconColor",
+                             "FooterColor",
+                             "FooterCellColor",
+                             "FooterHeight",
+                             "DragVertOffset",
+                             "PadColumnStyle",
+                             "HideAllLines",
+                             "GroupFieldName",
+                             "DisableThemesInTitle",
+                             "PaintOptions.ActiveRecordColor"})
+        EXPECT_NE(Written.find(Name), std::string::npos) << Name;
+    Definition.SetPosition(0);
+    TForm Form(nullptr);
+    TdaDBGrid G(&Form);
+    TReader Reader(&Definition);
+    Reader.ReadProperties(&G);
+    EXPECT_EQ(G.MemoAttributes(), (TdaMemoAttributes{mGridShow, mViewOnly}));
+    EXPECT_EQ(G.IniAttributes()->Delimiter(), u"|");
+    EXPECT_EQ(G.FixedCols(), 1);
+    EXPECT_EQ(G.Selected()->Strings(0), u"NAME\t20\tName");
+    EXPECT_EQ(G.Options(), (TdaDBGridOptions{dgEditing, dgTitles, dgAlwaysShowEditor}));
+    EXPECT_EQ(G.TitleFont()->Size(), 12);
+    TBytesStream Again;
+    {
+        TWriter AgainWriter(&Again);
+        AgainWriter.WriteProperties(&G);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Again.Bytes().data()), size_t(Again.Size())),
+              Written);
+}
+
+// A blob that its dataset marks as rich text is a memo cell: typing on it opens no editor that
+// would put the typed text in place of the rich text. A rich edit the mark names still takes
+// what is typed.
+TEST(PublishedGridClass, TypingOnABlobItsDatasetMarksAsRichTextKeepsTheRichText) {
+    for (bool Named : {false, true}) {
+        SCOPED_TRACE(Named ? "a rich edit named" : "no control");
+        TForm Form(nullptr);
+        auto* DS = new TSettingsDataSet(&Form);
+        DS->FieldDefs().Add(u"ID", ftInteger);
+        DS->FieldDefs().Add(u"RICH", ftBlob);
+        DS->Types.Add(Named ? u"RICH;RichEdit;DocEdit" : u"RICH;RichEdit");
+        auto* Rich = new TdaDBRichEdit(&Form);
+        Rich->SetName(u"DocEdit");
+        DS->Open();
+        DS->Append();
+        DS->FieldByName(u"ID")->SetAsInteger(1);
+        DS->FieldByName(u"RICH")->SetAsString(u"{\\rtf1 hello}");
+        DS->Post();
+        auto* Source = new TDataSource(&Form);
+        Source->SetDataSet(DS);
+        auto* Grid = new TdaDBGrid(&Form);
+        Form.SetBounds(0, 0, 420, 260);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 400, 240);
+        Grid->SetDataSource(Source);
+        Form.Show();
+        Grid->SetFocus();
+        Grid->SetActiveField(u"RICH");
+        ProcessMessages();
+        EXPECT_TRUE(Grid->IsMemoField(Grid->Col(), Grid->Row()));
+        CharMessages(Grid, u"x");
+        ProcessMessages();
+        EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+        if (Named) {
+            EXPECT_TRUE(Rich->Focused());
+            EXPECT_NE(Rich->Text().find(u'x'), String::npos);
+        } else {
+            DS->CheckBrowseMode();
+            EXPECT_EQ(DS->FieldByName(u"RICH")->Value().AsString(), u"{\\rtf1 hello}");
+        }
+    }
 }
