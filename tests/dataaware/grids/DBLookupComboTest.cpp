@@ -554,6 +554,29 @@ TEST_P(LookupCombo, EscapeHandsTheFocusOnWhenTheComboTakesNoTypingOrItsClosedInA
     }
 }
 
+// Closed inside a grid, Tab (the grid taking Tabs) and Enter give the grid the focus; the grid
+// moves on only for an inspector's Tab and a data grid's Enter that acts as Tab, so a plain grid
+// stays on its cell.
+TEST_P(LookupCombo, ClosedInAPlainGridTabAndEnterHandTheFocusToTheGridWithoutMovingIt) {
+    TLookupForm F(GetParam());
+    auto* Grid = new TStringGrid(&F.Form);
+    Grid->SetParent(&F.Form);
+    Grid->SetBounds(0, 40, 300, 100);
+    Grid->SetColCount(4);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goTabs});
+    F.Combo->SetParent(Grid);
+    F.Combo->SetBorderStyle(Controls::bsNone);
+    F.Show();
+    for (Word K : {Word(VK_TAB), Word(VK_RETURN)}) {
+        SCOPED_TRACE(K == VK_TAB ? "Tab" : "Enter");
+        F.Combo->SetFocus();
+        ASSERT_TRUE(F.Combo->Focused());
+        F.Key(K);
+        EXPECT_TRUE(Grid->Focused());
+        EXPECT_EQ(Grid->Col(), 1);
+    }
+}
+
 TEST_P(LookupCombo, AComboThatTakesNoTypingShowsNoCaretAndIsWritableOnlyWhileItsValueCanBeEdited) {
     struct TCase {
         const char* Name;
