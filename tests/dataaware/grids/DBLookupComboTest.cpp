@@ -231,6 +231,24 @@ TEST_P(LookupCombo, TypingInTheOpenListSearchesWhenTheTimerFires) {
     EXPECT_EQ(F.Cust()->AsInteger(), 3);
 }
 
+// Leaving a combo whose list is open takes the record under the bar, as Enter, Tab and a click
+// outside do, and a search still waiting for its delay runs first. (Read to the letter, only an
+// emptied text would take the list's record on leaving; what was typed would be dropped for the
+// old value.)
+TEST_P(LookupCombo, LeavingWithTheListOpenTakesTheRecordTypedForEvenBeforeItsSearchRan) {
+    TLookupForm F(GetParam());
+    F.Show();
+    F.Key(VK_F4);
+    F.Combo->SelectAll();
+    F.Type(u"bi");
+    ASSERT_TRUE(F.Combo->SearchTimer()->Enabled());
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    EXPECT_EQ(F.Cust()->AsInteger(), 3);
+}
+
 TEST_P(LookupCombo, SearchDelayReplacesTheTimersInterval) {
     TLookupForm F(GetParam());
     F.Combo->SetSearchDelay(500);
