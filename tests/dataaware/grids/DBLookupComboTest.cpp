@@ -595,6 +595,27 @@ TEST_P(LookupCombo, ClosedInAPlainGridTabAndEnterHandTheFocusToTheGridWithoutMov
     }
 }
 
+// Closed inside a grid, Insert goes to the grid while Shift+Insert stays the combo's paste, as in
+// every edit of the library. (Read to the letter, Shift+Insert would go to the grid too, and the
+// paste key would insert a record there instead of pasting.)
+TEST_P(LookupCombo, ClosedInAGridInsertGoesToTheGridAndShiftInsertPastes) {
+    for (const bool Shift : {false, true}) {
+        SCOPED_TRACE(Shift ? "Shift+Insert" : "Insert");
+        TLookupForm F(GetParam());
+        auto* Grid = new TStringGrid(&F.Form);
+        Grid->SetParent(&F.Form);
+        Grid->SetBounds(0, 40, 300, 100);
+        F.Combo->SetParent(Grid);
+        F.Combo->SetBorderStyle(Controls::bsNone);
+        F.Show();
+        Clipboard()->SetAsText(u"Oslo");
+        F.Combo->SelectAll();
+        F.Key(VK_INSERT, Shift ? TShiftState{ssShift} : TShiftState{});
+        EXPECT_EQ(Grid->Focused(), !Shift);
+        EXPECT_EQ(F.Combo->Text(), Shift ? u"Oslo" : u"Bergen Bikes");
+    }
+}
+
 TEST_P(LookupCombo, AComboThatTakesNoTypingShowsNoCaretAndIsWritableOnlyWhileItsValueCanBeEdited) {
     struct TCase {
         const char* Name;
