@@ -956,8 +956,10 @@ void TdaDBCustomComboBox::DropDown() {
     const String T = Text();
     const int Highlight = (IsOwnerDrawn() && Field()) || !T.empty() ? FindItemIndex(T, 0) : -1;
     FListbox->SetItemIndex(Highlight);
-    // Below the combo, or above it when the screen ends first; its right edge stays on screen.
-    const TPoint Origin = ClientToScreen(TPoint(0, 0));
+    // Below the combo's outer corner, or above it when the screen ends first; its right edge stays
+    // on screen.
+    const TPoint Origin =
+        Parent() ? Parent()->ClientToScreen(TPoint(Left(), Top())) : ClientToScreen(TPoint(0, 0));
     int Top = Origin.Y + Height() - (BorderStyle() == Controls::bsNone ? 0 : 1);
     if (Screen && Top + ListHeight > Screen->WorkAreaRect().Bottom) Top = Origin.Y - ListHeight;
     int Left = Origin.X;

@@ -413,11 +413,17 @@ bool TdaDBSpinEdit::IsNumberEdit() const {
     return !IsDateTimeEdit() && !IsDateEdit() && !IsTimeEdit();
 }
 
+// A large integer takes the integer's road: written as a float it would lose its last digits to an
+// exponent that the field then refuses.
+static bool IsIntegerField(const TField* F) {
+    return dynamic_cast<const TIntegerField*>(F) || dynamic_cast<const TLargeintField*>(F);
+}
+
 double TdaDBSpinEdit::Value() const {
     const String T = Text();
     const String Format = ReadDisplayFormat();
     TField* F = Field();
-    if (dynamic_cast<TFloatField*>(F) || dynamic_cast<TIntegerField*>(F) || !Format.empty()) {
+    if (dynamic_cast<TFloatField*>(F) || IsIntegerField(F) || !Format.empty()) {
         double V;
         if (T.empty() || !daStrToFloatDisplay(T, V, Format)) return FMinValue;
         return V;
@@ -441,7 +447,7 @@ void TdaDBSpinEdit::SetValue(double X) {
     const String Format = ReadDisplayFormat();
     TField* F = Field();
     const bool FloatField = dynamic_cast<TFloatField*>(F) != nullptr;
-    const bool IntField = dynamic_cast<TIntegerField*>(F) != nullptr;
+    const bool IntField = IsIntegerField(F);
     if ((FloatField || IntField) && !Format.empty()) {
         SetText(FormatFloat(Format, V));
         if (HandleAllocated()) SelectAll();

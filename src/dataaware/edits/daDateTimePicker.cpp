@@ -2298,7 +2298,15 @@ void TdaDBCustomDateTimePicker::WMLButtonDown(TWMMouse& Message) {
     const TDateTime Ref = GetDroppedDown() ? FCalendar->DateTime() : FDateTime;
     TBitmap Measure(1, 1);
     Measure.Canvas()->Font()->Assign(Font());
-    const int X = Message.XPos() - 2; // the edit's inner margin
+    // Counted from where the text begins, 2 pixels inside the edit: right to left the text stands
+    // against the edit rectangle's right edge.
+    int Origin = 2;
+    if (UseRightToLeftAlignment()) {
+        TRect R;
+        Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+        Origin = R.Right - 2 - Measure.Canvas()->TextWidth(Text());
+    }
+    const int X = Message.XPos() - Origin;
     const int TextLen = Length(Text());
     int Chosen = 1;
     for (int I = 1;; ++I) {

@@ -1644,6 +1644,16 @@ void TdaDBCustomLookupCombo::CNKeyDown(TWMKeyDown& Message) {
         }
         return LeaveToCombo();
     }
+    // Closed inside a grid, Tab (when the grid takes Tabs) and Enter give the grid the focus; the
+    // grid moves on only for an inspector's Tab and a data grid's Enter that acts as Tab.
+    if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
+        Grid && !Open && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
+        if (Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused() && ((Key == VK_TAB && daParentIsInspector(this)) ||
+                                (Key == VK_RETURN && DBGrid && DBGrid->KeyOptions().Contains(dgEnterToTab))))
+            Grid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
+        return LeaveToCombo();
+    }
     TdaDBCustomCombo::CNKeyDown(Message);
 }
 

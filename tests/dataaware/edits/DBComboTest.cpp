@@ -178,7 +178,8 @@ TEST(DBComboBox, ListSizeFollowsLinesCountAndColumns) {
     const int H = F.Combo->DefaultItemHeight();
     EXPECT_EQ(F.Combo->ListWindow()->Height(), 8 * H + 4);
     EXPECT_EQ(F.Combo->ListWindow()->Width(), 151);
-    EXPECT_EQ(F.Combo->ListWindow()->Top(), F.Combo->ClientToScreen(TPoint(0, 0)).Y + F.Combo->Height() - 1);
+    EXPECT_EQ(F.Combo->ListWindow()->Top(),
+              F.Form.ClientToScreen(TPoint(0, F.Combo->Top())).Y + F.Combo->Height() - 1);
     // The text follows the highlight; Esc closes without taking it.
     KeyMessages(F.Combo, VK_DOWN);
     EXPECT_EQ(F.Combo->Text(), u"Line 0");
@@ -186,6 +187,28 @@ TEST(DBComboBox, ListSizeFollowsLinesCountAndColumns) {
     EXPECT_FALSE(F.Combo->DroppedDown());
     EXPECT_EQ(F.Combo->Text(), u"");
     EXPECT_FALSE(F.Combo->Modified());
+}
+
+// The list hangs from the combo's outer corner: its top on the combo's last row, its left on the
+// combo's left edge; near the screen's right edge its right edge lies one pixel left of the combo's.
+TEST(DBComboBox, TheListHangsFromTheCombosCorner) {
+    TComboForm F;
+    F.SetItems({u"one", u"two"});
+    F.Combo->SetDropDownWidth(300);
+    for (const bool AtTheRight : {false, true}) {
+        SCOPED_TRACE(AtTheRight ? "at the screen's right edge" : "with room");
+        F.Form.SetLeft(AtTheRight ? Screen->Width() - 180 : 0);
+        F.Show();
+        F.Combo->DropDown();
+        const TPoint Corner = F.Form.ClientToScreen(TPoint(F.Combo->Left(), F.Combo->Top()));
+        TWinControl* List = F.Combo->ListWindow();
+        EXPECT_EQ(List->Top(), Corner.Y + F.Combo->Height() - 1);
+        if (AtTheRight)
+            EXPECT_EQ(List->Left() + List->Width(), Corner.X + F.Combo->Width() - 1);
+        else
+            EXPECT_EQ(List->Left(), Corner.X);
+        F.Combo->CloseUp(false);
+    }
 }
 
 TEST(DBComboBox, ListStyleStepsByFirstLetterAndByArrows) {

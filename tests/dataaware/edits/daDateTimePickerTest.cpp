@@ -847,6 +847,27 @@ void Restore(const std::string& Bytes, TPersistent* Instance) {
 
 } // namespace
 
+// Right to left the focused text stands against the right edge: a click picks the part drawn under
+// it, counted from where the text begins, not from the window's left edge.
+TEST_F(Picker, ARightToLeftPickerSelectsThePartUnderAClick) {
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDisplayFormat(u"M/d/yyyy");
+    P->SetDateTime(D(2024, 11, 23));
+    P->SetColor(clWhite);
+    Form->SetBiDiMode(bdRightToLeft);
+    Focus();
+    auto Shown = GrabControl(P);
+    const int Border = (P->Width() - P->ClientWidth()) / 2;
+    const TRect Text = Rect(Border + P->Button()->Width() + 3, Border + 2, Border + P->ClientWidth(),
+                            Border + P->ClientHeight() - 2);
+    const TRect Ink = InkBox(Shown->Canvas(), Text, clWhite);
+    ASSERT_GT(Ink.Left, P->Width() / 2);
+    ClickMessages(P, TPoint{Ink.Left - Border + 2, P->ClientHeight() / 2});
+    EXPECT_EQ(U8(P->SelText()), "11");
+    ClickMessages(P, TPoint{Ink.Right - Border - 2, P->ClientHeight() / 2});
+    EXPECT_EQ(U8(P->SelText()), "2024");
+}
+
 TEST_F(Picker, AFormKeepsEveryPublishedSettingAndAnUnboundValue) {
     const std::string Defaults = Stored(P);
     for (const char* Name :

@@ -231,6 +231,24 @@ TEST_P(LookupCombo, TypingInTheOpenListSearchesWhenTheTimerFires) {
     EXPECT_EQ(F.Cust()->AsInteger(), 3);
 }
 
+// Leaving a combo whose list is open takes the record under the bar, as Enter, Tab and a click
+// outside do, and a search still waiting for its delay runs first. (Read to the letter, only an
+// emptied text would take the list's record on leaving; what was typed would be dropped for the
+// old value.)
+TEST_P(LookupCombo, LeavingWithTheListOpenTakesTheRecordTypedForEvenBeforeItsSearchRan) {
+    TLookupForm F(GetParam());
+    F.Show();
+    F.Key(VK_F4);
+    F.Combo->SelectAll();
+    F.Type(u"bi");
+    ASSERT_TRUE(F.Combo->SearchTimer()->Enabled());
+    F.Other->SetFocus();
+    ProcessMessages();
+    EXPECT_FALSE(F.Combo->ReadDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), u"Birch Bakery");
+    EXPECT_EQ(F.Cust()->AsInteger(), 3);
+}
+
 TEST_P(LookupCombo, SearchDelayReplacesTheTimersInterval) {
     TLookupForm F(GetParam());
     F.Combo->SetSearchDelay(500);
@@ -551,6 +569,50 @@ TEST_P(LookupCombo, EscapeHandsTheFocusOnWhenTheComboTakesNoTypingOrItsClosedInA
         EXPECT_EQ(F.Combo->Text(), u"Bergen Bikes") << "the old text is back";
         EXPECT_EQ(F.Combo->Focused(), !C.FocusLeaves);
         EXPECT_EQ(Around->Focused(), C.FocusLeaves);
+    }
+}
+
+// Closed inside a grid, Tab (the grid taking Tabs) and Enter give the grid the focus; the grid
+// moves on only for an inspector's Tab and a data grid's Enter that acts as Tab, so a plain grid
+// stays on its cell.
+TEST_P(LookupCombo, ClosedInAPlainGridTabAndEnterHandTheFocusToTheGridWithoutMovingIt) {
+    TLookupForm F(GetParam());
+    auto* Grid = new TStringGrid(&F.Form);
+    Grid->SetParent(&F.Form);
+    Grid->SetBounds(0, 40, 300, 100);
+    Grid->SetColCount(4);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goTabs});
+    F.Combo->SetParent(Grid);
+    F.Combo->SetBorderStyle(Controls::bsNone);
+    F.Show();
+    for (Word K : {Word(VK_TAB), Word(VK_RETURN)}) {
+        SCOPED_TRACE(K == VK_TAB ? "Tab" : "Enter");
+        F.Combo->SetFocus();
+        ASSERT_TRUE(F.Combo->Focused());
+        F.Key(K);
+        EXPECT_TRUE(Grid->Focused());
+        EXPECT_EQ(Grid->Col(), 1);
+    }
+}
+
+// Closed inside a grid, Insert goes to the grid while Shift+Insert stays the combo's paste, as in
+// every edit of the library. (Read to the letter, Shift+Insert would go to the grid too, and the
+// paste key would insert a record there instead of pasting.)
+TEST_P(LookupCombo, ClosedInAGridInsertGoesToTheGridAndShiftInsertPastes) {
+    for (const bool Shift : {false, true}) {
+        SCOPED_TRACE(Shift ? "Shift+Insert" : "Insert");
+        TLookupForm F(GetParam());
+        auto* Grid = new TStringGrid(&F.Form);
+        Grid->SetParent(&F.Form);
+        Grid->SetBounds(0, 40, 300, 100);
+        F.Combo->SetParent(Grid);
+        F.Combo->SetBorderStyle(Controls::bsNone);
+        F.Show();
+        Clipboard()->SetAsText(u"Oslo");
+        F.Combo->SelectAll();
+        F.Key(VK_INSERT, Shift ? TShiftState{ssShift} : TShiftState{});
+        EXPECT_EQ(Grid->Focused(), !Shift);
+        EXPECT_EQ(F.Combo->Text(), Shift ? u"Oslo" : u"Bergen Bikes");
     }
 }
 
