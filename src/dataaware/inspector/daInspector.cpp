@@ -1210,7 +1210,17 @@ void TdaDataInspectorDataLink::LayoutChanged() {
 
 void TdaDataInspectorDataLink::RecordChanged(TField* Field) {
     if (InUpdateData) return;
+    // The record going into edit reloads the editor under the user's hands: the key or paste
+    // that began the edit acts where the caret stood, not on a freshly selected whole text.
+    TInplaceEdit* E = ObjectView->InplaceEditor();
+    const bool Keep = E && E->Shown() && E->HandleAllocated();
+    const int Start = Keep ? E->SelStart() : 0, Length = Keep ? E->SelLength() : 0;
     ObjectView->RefreshEditor(Field);
+    if (Keep && E->Shown()) {
+        const int Total = E->GetTextLen();
+        E->SetSelStart(std::min(Start, Total));
+        E->SetSelLength(std::min(Length, Total - std::min(Start, Total)));
+    }
     TDataSet* DS = DataSet();
     if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) {
         ObjectView->DoFieldChanged(Field);

@@ -6,6 +6,8 @@
 #include "dataaware/richtext/daRichText.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/ActnList.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -138,6 +140,55 @@ TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovAllowInsert});
     EXPECT_TRUE(F.Insp->CanEditModify());
     EXPECT_EQ(DS->State(), dsInsert);
+}
+
+// On a browsing record every road that edits the in-place editor's text (the keys, the
+// messages and the editor's own calls) puts the record into edit, and the edited text is
+// posted when the row is left.
+TEST_P(InspectorBound, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
+    struct TRoad {
+        const char* Name;
+        int SelStart, SelLength;
+        std::function<void(TInspectorForm&)> Act;
+        const char16_t* Expected;
+    };
+    auto Editor = [](TInspectorForm& F) { return static_cast<TCustomEdit*>(F.Insp->InplaceEditor()); };
+    const TRoad Roads[] = {
+        {"Delete", 1, 0, [](TInspectorForm& F) { F.Key(VK_DELETE); }, u"oe"},
+        {"Backspace", 1, 0, [](TInspectorForm& F) { F.Key(VK_BACK); }, u"ne"},
+        {"Shift+Insert", 1, 0, [](TInspectorForm& F) { F.Key(VK_INSERT, {ssShift}); }, u"oXne"},
+        {"Ctrl+V", 1, 0, [](TInspectorForm& F) { F.Key('V', {ssCtrl}); }, u"oXne"},
+        {"Ctrl+X", 1, 2, [](TInspectorForm& F) { F.Key('X', {ssCtrl}); }, u"o"},
+        {"Shift+Delete", 1, 2, [](TInspectorForm& F) { F.Key(VK_DELETE, {ssShift}); }, u"o"},
+        {"WM_CUT", 1, 2, [&](TInspectorForm& F) { Editor(F)->Perform(WM_CUT, 0, 0); }, u"o"},
+        {"WM_PASTE", 1, 0, [&](TInspectorForm& F) { Editor(F)->Perform(WM_PASTE, 0, 0); }, u"oXne"},
+        {"WM_CLEAR", 1, 2, [&](TInspectorForm& F) { Editor(F)->Perform(WM_CLEAR, 0, 0); }, u"o"},
+        {"CutToClipboard", 1, 2, [&](TInspectorForm& F) { Editor(F)->CutToClipboard(); }, u"o"},
+        {"PasteFromClipboard", 1, 0, [&](TInspectorForm& F) { Editor(F)->PasteFromClipboard(); }, u"oXne"},
+        {"ClearSelection", 1, 2, [&](TInspectorForm& F) { Editor(F)->ClearSelection(); }, u"o"},
+    };
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TInspectorForm F(false);
+        TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Insp->SetDataSource(Source);
+        Clipboard()->SetAsText(u"X");
+        F.Insp->SetFocus();
+        F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+        ProcessMessages();
+        ASSERT_TRUE(F.Insp->InplaceEditor()->Focused());
+        ASSERT_EQ(DS->State(), dsBrowse);
+        TCustomEdit* E = Editor(F);
+        E->SetSelStart(Road.SelStart);
+        E->SetSelLength(Road.SelLength);
+        Road.Act(F);
+        EXPECT_EQ(E->Text(), Road.Expected);
+        EXPECT_EQ(DS->State(), dsEdit);
+        F.Key(VK_DOWN);
+        EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), Road.Expected);
+    }
 }
 
 // A custom control of any class with a data field is bound to its row's field, made
