@@ -1026,13 +1026,17 @@ void TdaDataInspector::PostEditText() {
         // Read as the library's edits and grid read a date: a month by its name, a two-digit year
         // in the century window.
         F->SetAsDateTime(Date);
-    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftFloat ||
-                T == ftCurrency) &&
+    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint ||
+                T == ftFloat || T == ftCurrency) &&
                !Text.empty() && !F->DisplayFormat().empty() &&
-               daStrToFloatDisplay(Text, Number, F->DisplayFormat())) {
+               daStrToFloatDisplay(Text, Number, F->DisplayFormat()) &&
+               (T != ftLargeint || std::fabs(Number) < 9007199254740992.0)) {
         // A number as its display format shows it: separators, currency, parentheses for negatives.
+        // A large integer beyond what the reader holds exactly goes in as its text instead.
         if (T == ftFloat || T == ftCurrency)
             F->SetAsFloat(Number);
+        else if (T == ftLargeint)
+            F->SetValue(Variant(static_cast<Int64>(std::llround(Number))));
         else
             F->SetAsInteger(int(std::lround(Number)));
     } else {

@@ -287,12 +287,15 @@ TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibrarySh
     DS->FieldDefs().Add(u"WHEN", ftDate);
     DS->FieldDefs().Add(u"PRICE", ftFloat);
     DS->FieldDefs().Add(u"COUNT", ftInteger);
+    DS->FieldDefs().Add(u"TOTAL", ftLargeint);
     DS->Open();
     DS->FieldByName(u"PRICE")->SetDisplayFormat(u"#,##0.00;(#,##0.00)");
     DS->FieldByName(u"COUNT")->SetDisplayFormat(u"#,##0");
+    DS->FieldByName(u"TOTAL")->SetDisplayFormat(u"#,##0");
     DS->Append();
     DS->FieldByName(u"PRICE")->SetAsFloat(1);
     DS->FieldByName(u"COUNT")->SetAsInteger(1);
+    DS->FieldByName(u"TOTAL")->SetAsInteger(1);
     DS->Post();
     auto* Source = new TDataSource(&F.Form);
     Source->SetDataSet(DS);
@@ -311,6 +314,8 @@ TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibrarySh
     const TCase Cases[] = {
         {u"PRICE", u"1,234.50", 1234.5},
         {u"COUNT", u"2,001", 2001},
+        // A large integer takes the integer road.
+        {u"TOTAL", u"12,345,678,901", Variant(Int64(12345678901LL))},
         {u"PRICE", u"(12.25)", -12.25},
         {u"WHEN", u"3/apr/49", Variant::FromDateTime(April3)},
     };
