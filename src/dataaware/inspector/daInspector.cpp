@@ -331,6 +331,12 @@ void TdaDataInspector::ApplySettings() {
     if (UsesDefaultEditor() && InplaceEditor() && InplaceEditor()->Shown()) InvalidateEditor();
 }
 
+void TdaDataInspector::CMFontChanged(TMessage& Message) {
+    TCustomGrid::CMFontChanged(Message);
+    // The automatic row height is measured in this font: the rows follow a later change.
+    if (FPaintOptions) ApplySettings();
+}
+
 void TdaDataInspector::RowHeightsChanged() {
     TCustomGrid::RowHeightsChanged();
     // Not while the inspector is still being made (its parts are not all there yet).

@@ -605,6 +605,23 @@ TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     EXPECT_EQ(Before, 0);
 }
 
+// The automatic row height is measured in the inspector's font: a font changed later sizes the
+// rows again, and a row with a height of its own keeps it.
+TEST(InspectorGrid, AFontChangedLaterSizesTheRowsAgain) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCellHeight(40);
+    const int Small = F.Insp->RowHeights(0);
+    F.Insp->Font()->SetSize(20);
+    TBitmap Probe(1, 1);
+    Probe.Canvas()->Font()->Assign(F.Insp->Font());
+    const int Large = Probe.Canvas()->TextHeight(u"0") + 3;
+    ASSERT_GT(Large, Small);
+    EXPECT_EQ(F.Insp->RowHeights(0), Large);
+    EXPECT_EQ(F.Insp->RowHeights(F.Insp->GetRowByItem(F.Tag(u"Baudrate"))), Large);
+    EXPECT_EQ(F.Insp->RowHeights(F.Insp->GetRowByItem(Cpu)), 40);
+}
+
 // The grid's own default row height set from outside clears the rows' heights; the rows are built
 // again, so an item keeps its own height and the others the inspector's automatic one.
 TEST(InspectorGrid, ARowKeepsItsItemsHeightWhenTheGridsDefaultHeightIsSet) {
