@@ -584,6 +584,8 @@ TEST(InspectorGrid, AOneLineWrappedHintRunsToItsEdgeLikeTheCellsText) {
     EXPECT_GT(Ink, 10) << "the long word shows on the hint's one line";
 }
 
+// Brackets count while hidden too (kept on purpose): one opened before the inspector shows and
+// closed after it would otherwise leave the count unbalanced.
 TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     TInspectorForm F;
     F.Insp->SetVisible(false);
