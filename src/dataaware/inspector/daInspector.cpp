@@ -817,7 +817,10 @@ bool TdaDataInspector::CanEditAcceptKey(Char Key) const {
 }
 
 bool TdaDataInspector::CanEditModify() const {
-    TdaInspectorItem* It = ActiveItem();
+    return CanModifyItem(ActiveItem());
+}
+
+bool TdaDataInspector::CanModifyItem(TdaInspectorItem* It) const {
     TDataSet* DS = FDataLink->DataSet();
     if (!DS && !(It && It->DataLink()->DataSet()))
         return !ReadOnly && !(It && It->ReadOnly) && RowCount() > 0;
@@ -835,7 +838,8 @@ bool TdaDataInspector::CanEditModify() const {
     if (FProbeOnly) return L->DataSet()->CanModify();
     L->Edit();
     const bool Editing = L->Editing();
-    if (Editing) {
+    // Only the current row's text is posted by the link; another row's value is written at once.
+    if (Editing && It == ActiveItem()) {
         if (L != FDataLink.get()) It->DataLink()->Modified();
         FDataLink->Modified = true;
     }

@@ -191,6 +191,47 @@ TEST_P(InspectorBound, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
     }
 }
 
+// Checking a bound item through its API, while another row is current, obeys the same read-only
+// rules as typing: a read-only inspector, item or field keeps its value and its record browsing.
+TEST_P(InspectorBound, CheckedWrittenThroughTheItemObeysReadOnly) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TInspectorForm&, TdaInspectorItem*, TDataSet*)> Lock;
+        const char16_t* Stored;
+        TDataSetState State;
+    };
+    const TCase Cases[] = {
+        {"writable", [](TInspectorForm&, TdaInspectorItem*, TDataSet*) {}, u"yes", dsEdit},
+        {"inspector read-only",
+         [](TInspectorForm& F, TdaInspectorItem*, TDataSet*) { F.Insp->ReadOnly = true; }, u"no", dsBrowse},
+        {"item read-only", [](TInspectorForm&, TdaInspectorItem* It, TDataSet*) { It->ReadOnly = true; },
+         u"no", dsBrowse},
+        {"field read-only",
+         [](TInspectorForm&, TdaInspectorItem*, TDataSet* DS) {
+             DS->FieldByName(u"ACTIVE")->SetReadOnly(true);
+         },
+         u"no", dsBrowse},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TInspectorForm F(false);
+        TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Insp->SetDataSource(Source);
+        ProcessMessages();
+        TdaInspectorItem* Active = F.Insp->GetItemByFieldName(u"ACTIVE");
+        Active->PickList()->Items()->Add(u"yes");
+        Active->PickList()->Items()->Add(u"no");
+        Active->PickList()->DisplayAsCheckbox = true;
+        C.Lock(F, Active, DS);
+        F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+        EXPECT_NO_THROW(Active->SetChecked(true));
+        EXPECT_EQ(DS->FieldByName(u"ACTIVE")->AsString(), C.Stored);
+        EXPECT_EQ(DS->State(), C.State);
+    }
+}
+
 // A custom control of any class with a data field is bound to its row's field, made
 // borderless and read-only as the row is: its properties are set by name.
 TEST_P(InspectorBound, ACustomControlOfAnyClassIsBoundByItsPropertyNames) {
