@@ -318,6 +318,38 @@ TEST(InspectorGrid, F2KeepsTheArrowKeysInTheCustomEditorUntilTheCellChanges) {
     EXPECT_FALSE(F.Insp->CustomControlKeyMode);
 }
 
+// An editor whose list or calendar is open keeps the arrow keys: they move in the list, not
+// between the rows.
+TEST(InspectorGrid, AnOpenListKeepsTheArrowKeys) {
+    TInspectorForm F;
+    TdaInspectorItem* Com = F.Tag(u"ComPort");
+    for (const char16_t* L : {u"COM1", u"COM2", u"COM3"})
+        Com->PickList()->Items()->Add(L);
+    Com->SetEditText(u"COM2");
+    auto* Picker = new TdaDBDateTimePicker(&F.Form);
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCustomControl(Picker);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Com);
+    ProcessMessages();
+    TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
+    ASSERT_TRUE(Combo->Focused());
+    Combo->SetDroppedDown(true);
+    F.Key(VK_DOWN);
+    EXPECT_EQ(F.Insp->ActiveItem(), Com);
+    EXPECT_EQ(Combo->Text(), u"COM3");
+    EXPECT_TRUE(Combo->DroppedDown());
+    Combo->SetDroppedDown(false);
+    F.Key(VK_UP); // closed: the row above
+    ASSERT_EQ(F.Insp->ActiveItem(), Cpu);
+    ASSERT_TRUE(Picker->Focused());
+    F.Key(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(Picker->DroppedDown());
+    F.Key(VK_UP);
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_TRUE(Picker->DroppedDown());
+}
+
 TEST(InspectorGrid, AnEditButtonHandlerRunsInsteadOfTheListAndItsValueIsKept) {
     TInspectorForm F;
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
