@@ -168,9 +168,10 @@ void TdaDataInspector::WndProc(TMessage& Message) {
             FFocused = true;
             InstallKeyboardHook();
         }
-        if (UsesDefaultEditor() && EditorMode() && InplaceEditor() && !FInMouseDown) {
+        if (UsesDefaultEditor() && EditorMode() && !FInMouseDown) {
+            // The first focus of a row that no move has shown yet makes its editor here.
             ShowEditor();
-            InplaceEditor()->SelectAll();
+            if (InplaceEditor()) InplaceEditor()->SelectAll();
         } else if (InplaceEditor() && InplaceEditor()->Shown() && !UsesDefaultEditor()) {
             TFlagScope NoWrite(FNoEditTextWrite);
             InplaceEditor()->Hide();

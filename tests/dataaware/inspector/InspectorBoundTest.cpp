@@ -127,6 +127,28 @@ TEST_P(InspectorBound, TypedValuesGoIntoTheRecordAndArePosted) {
     EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
 }
 
+// Focus that comes to the inspector from another control, before any move showed an editor,
+// shows the current row's editor with its text selected, so that typing edits that row.
+TEST_P(InspectorBound, TheFirstFocusShowsTheCurrentRowsEditor) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Other->SetFocus();
+    ProcessMessages();
+    F.Insp->SetFocus();
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), u"1");
+    EXPECT_EQ(E->SelLength(), 1);
+    F.Type(u"7");
+    F.Key(VK_DOWN);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
+}
+
 TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     TInspectorForm F(false);
     TDataSet* DS = MakeDataSet(&F.Form, GetParam(), true);
