@@ -837,7 +837,9 @@ void TdaDataInspectorEdit::UpdateContents() {
     TField* F = It->Field();
     SetWordWrap(It->WordWrap || (F && F->IsBlob()));
     SetEnabled(It->Enabled);
-    TakePicture(It);
+    // A refresh keeps the focus, which is taken again: the dataset's mask checks the new row's
+    // text as the first focus does.
+    if (TakePicture(It) && Focused()) IsValidPictureValue(F->Text());
 }
 
 bool TdaDataInspectorEdit::TakePicture(TdaInspectorItem* It) {
