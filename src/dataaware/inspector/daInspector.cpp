@@ -328,7 +328,15 @@ void TdaDataInspector::ApplySettings() {
     if (Col() == 0 && ColCount() > 1) TCustomGrid::SetCol(1);
     Done.Release();
     EndUpdate(true);
-    if (UsesDefaultEditor() && InplaceEditor() && InplaceEditor()->Shown()) InvalidateEditor();
+    if (!UsesDefaultEditor()) return;
+    if (InplaceEditor() && InplaceEditor()->Shown()) {
+        InvalidateEditor();
+    } else if (EditorMode() && HandleAllocated() && Focused()) {
+        // Focused while its row had no editor (no rows yet, say): the row that now uses one shows
+        // it, as the focus would have.
+        ShowEditor();
+        if (InplaceEditor()) InplaceEditor()->SelectAll();
+    }
 }
 
 void TdaDataInspector::CMFontChanged(TMessage& Message) {

@@ -149,6 +149,27 @@ TEST_P(InspectorBound, TheFirstFocusShowsTheCurrentRowsEditor) {
     EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
 }
 
+// An inspector focused while it had no rows shows the current row's editor when its rows come
+// with the data source, so that typing edits that row.
+TEST_P(InspectorBound, AFocusedInspectorShowsTheEditorWhenItsRowsArrive) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->Focused());
+    F.Insp->SetDataSource(Source);
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), u"1");
+    F.Type(u"8");
+    F.Key(VK_DOWN);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 8);
+}
+
 TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     TInspectorForm F(false);
     TDataSet* DS = MakeDataSet(&F.Form, GetParam(), true);
