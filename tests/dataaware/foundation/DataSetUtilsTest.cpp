@@ -271,7 +271,8 @@ TEST_P(Search, FieldTextChecksAndLabels) {
 }
 
 // A large integer and a wide text take the roads of the narrower integer and text: the text
-// checks, the conversion, the parameter buffer and the incremental search.
+// checks, the conversion, the parameter buffer and the incremental search. (Kept on purpose beyond
+// the narrower kinds the lists name: a non-number must not pass for a large integer.)
 TEST(DataSetUtils, LargeIntegersAndWideTextsTakeTheRoadsOfTheirNarrowerKinds) {
     TComponent Owner(nullptr);
     auto* DS = new narrow::TdaTable(&Owner);

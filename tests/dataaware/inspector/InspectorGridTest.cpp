@@ -319,7 +319,8 @@ TEST(InspectorGrid, F2KeepsTheArrowKeysInTheCustomEditorUntilTheCellChanges) {
 }
 
 // An editor whose list or calendar is open keeps the arrow keys: they move in the list, not
-// between the rows.
+// between the rows. (Kept on purpose: the open list is a window of its own here, not a child
+// lying outside the editor, which is the only sign the hook would otherwise read.)
 TEST(InspectorGrid, AnOpenListKeepsTheArrowKeys) {
     TInspectorForm F;
     TdaInspectorItem* Com = F.Tag(u"ComPort");
