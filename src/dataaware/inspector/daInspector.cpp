@@ -1237,8 +1237,9 @@ void TdaDataInspectorDataLink::RecordChanged(TField* Field) {
     TInplaceEdit* E = ObjectView->InplaceEditor();
     const bool Keep = E && E->Shown() && E->HandleAllocated();
     const int Start = Keep ? E->SelStart() : 0, Length = Keep ? E->SelLength() : 0;
+    const bool All = Keep && Start == 0 && Length == E->GetTextLen();
     ObjectView->RefreshEditor(Field);
-    if (Keep && E->Shown()) {
+    if (Keep && E->Shown() && !All) {
         const int Total = E->GetTextLen();
         E->SetSelStart(std::min(Start, Total));
         E->SetSelLength(std::min(Length, Total - std::min(Start, Total)));

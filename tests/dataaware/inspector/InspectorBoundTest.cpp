@@ -234,6 +234,33 @@ TEST_P(InspectorBound, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
     }
 }
 
+// A value the program writes into the current row reloads the editor: a whole selected text stays
+// wholly selected, a caret stays where it stood.
+TEST_P(InspectorBound, AValueWrittenByTheProgramKeepsTheEditorsSelection) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    E->SelectAll();
+    DS->Edit();
+    DS->FieldByName(u"NAME")->SetAsString(u"three");
+    EXPECT_EQ(E->Text(), u"three");
+    EXPECT_EQ(E->SelStart(), 0);
+    EXPECT_EQ(E->SelLength(), 5);
+    E->SetSelStart(2);
+    E->SetSelLength(0);
+    DS->FieldByName(u"NAME")->SetAsString(u"four");
+    EXPECT_EQ(E->Text(), u"four");
+    EXPECT_EQ(E->SelStart(), 2);
+    EXPECT_EQ(E->SelLength(), 0);
+}
+
 // Checking a bound item through its API, while another row is current, obeys the same read-only
 // rules as typing: a read-only inspector, item or field keeps its value and its record browsing.
 TEST_P(InspectorBound, CheckedWrittenThroughTheItemObeysReadOnly) {
