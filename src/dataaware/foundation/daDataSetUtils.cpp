@@ -57,8 +57,9 @@ private:
     TCursor FCursor;
 };
 
+// A large integer is checked, compared and searched as the narrower integers are.
 bool IsIntegerType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
 }
 bool IsFloatType(TFieldType T) {
     return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd;
@@ -155,7 +156,9 @@ bool daIsValidFieldValue(TField* Field, const String& Text) {
 void daCheckTextForType(TFieldType Type, String Text) {
     Text = TrimRight(Text);
     if (Text.empty()) return;
-    if (IsIntegerType(Type))
+    if (Type == ftLargeint)
+        StrToInt64(Text);
+    else if (IsIntegerType(Type))
         StrToInt(Text);
     else if (IsFloatType(Type))
         StrToFloat(Text);
@@ -217,6 +220,11 @@ bool daFieldToParamData(TField* Field, TParam& Param, void* Buffer, std::size_t 
     case ftInteger:
     case ftAutoInc: {
         const std::int32_t V = Null ? 0 : Field->AsInteger();
+        if (!Fixed(&V, sizeof V)) return false;
+        break;
+    }
+    case ftLargeint: {
+        const std::int64_t V = Null ? 0 : Field->AsLargeInt();
         if (!Fixed(&V, sizeof V)) return false;
         break;
     }
@@ -467,7 +475,7 @@ bool daFindIncremental(TDataSet* DataSet, const String& Text, int IndexFieldPosi
 
     if (NarrowSearch) {
         TBusyDataSet Busy(DataSet);
-        if (Field->DataType() == ftString && !Text.empty()) {
+        if ((Field->DataType() == ftString || Field->DataType() == ftWideString) && !Text.empty()) {
             Variant UpperChar;
             daGetVariable(DataSet, u"NarrowSearchUpperChar", UpperChar);
             const String Pad = UpperChar.IsClear() ? String(u"z") : UpperChar.AsString();

@@ -328,7 +328,21 @@ void TdaDataInspector::ApplySettings() {
     if (Col() == 0 && ColCount() > 1) TCustomGrid::SetCol(1);
     Done.Release();
     EndUpdate(true);
-    if (UsesDefaultEditor() && InplaceEditor() && InplaceEditor()->Shown()) InvalidateEditor();
+    if (!UsesDefaultEditor()) return;
+    if (InplaceEditor() && InplaceEditor()->Shown()) {
+        InvalidateEditor();
+    } else if (EditorMode() && HandleAllocated() && Focused()) {
+        // Focused while its row had no editor (no rows yet, say): the row that now uses one shows
+        // it, as the focus would have.
+        ShowEditor();
+        if (InplaceEditor()) InplaceEditor()->SelectAll();
+    }
+}
+
+void TdaDataInspector::CMFontChanged(TMessage& Message) {
+    TCustomGrid::CMFontChanged(Message);
+    // The automatic row height is measured in this font: the rows follow a later change.
+    if (FPaintOptions) ApplySettings();
 }
 
 void TdaDataInspector::RowHeightsChanged() {
@@ -811,7 +825,10 @@ bool TdaDataInspector::CanEditAcceptKey(Char Key) const {
 }
 
 bool TdaDataInspector::CanEditModify() const {
-    TdaInspectorItem* It = ActiveItem();
+    return CanModifyItem(ActiveItem());
+}
+
+bool TdaDataInspector::CanModifyItem(TdaInspectorItem* It) const {
     TDataSet* DS = FDataLink->DataSet();
     if (!DS && !(It && It->DataLink()->DataSet()))
         return !ReadOnly && !(It && It->ReadOnly) && RowCount() > 0;
@@ -829,7 +846,8 @@ bool TdaDataInspector::CanEditModify() const {
     if (FProbeOnly) return L->DataSet()->CanModify();
     L->Edit();
     const bool Editing = L->Editing();
-    if (Editing) {
+    // Only the current row's text is posted by the link; another row's value is written at once.
+    if (Editing && It == ActiveItem()) {
         if (L != FDataLink.get()) It->DataLink()->Modified();
         FDataLink->Modified = true;
     }
@@ -1026,13 +1044,17 @@ void TdaDataInspector::PostEditText() {
         // Read as the library's edits and grid read a date: a month by its name, a two-digit year
         // in the century window.
         F->SetAsDateTime(Date);
-    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftFloat ||
-                T == ftCurrency) &&
+    } else if ((T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint ||
+                T == ftFloat || T == ftCurrency) &&
                !Text.empty() && !F->DisplayFormat().empty() &&
-               daStrToFloatDisplay(Text, Number, F->DisplayFormat())) {
+               daStrToFloatDisplay(Text, Number, F->DisplayFormat()) &&
+               (T != ftLargeint || std::fabs(Number) < 9007199254740992.0)) {
         // A number as its display format shows it: separators, currency, parentheses for negatives.
+        // A large integer beyond what the reader holds exactly goes in as its text instead.
         if (T == ftFloat || T == ftCurrency)
             F->SetAsFloat(Number);
+        else if (T == ftLargeint)
+            F->SetValue(Variant(static_cast<Int64>(std::llround(Number))));
         else
             F->SetAsInteger(int(std::lround(Number)));
     } else {
@@ -1210,7 +1232,18 @@ void TdaDataInspectorDataLink::LayoutChanged() {
 
 void TdaDataInspectorDataLink::RecordChanged(TField* Field) {
     if (InUpdateData) return;
+    // The record going into edit reloads the editor under the user's hands: the key or paste
+    // that began the edit acts where the caret stood, not on a freshly selected whole text.
+    TInplaceEdit* E = ObjectView->InplaceEditor();
+    const bool Keep = E && E->Shown() && E->HandleAllocated();
+    const int Start = Keep ? E->SelStart() : 0, Length = Keep ? E->SelLength() : 0;
+    const bool All = Keep && Start == 0 && Length == E->GetTextLen();
     ObjectView->RefreshEditor(Field);
+    if (Keep && E->Shown() && !All) {
+        const int Total = E->GetTextLen();
+        E->SetSelStart(std::min(Start, Total));
+        E->SetSelLength(std::min(Length, Total - std::min(Start, Total)));
+    }
     TDataSet* DS = DataSet();
     if (Field && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) {
         ObjectView->DoFieldChanged(Field);

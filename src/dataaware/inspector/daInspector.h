@@ -437,6 +437,9 @@ public:
     void FlushContents();
     void ToggleCheckBox();
     bool CanEditModify() const override;
+    // The same question for any item's value: the current row's, or another row's written
+    // through the item (its Checked).
+    bool CanModifyItem(TdaInspectorItem* It) const;
     // Marks the row count to be checked before the next paint (items made or freed).
     void ItemsChanged() { FCheckRowCount = true; }
     void Loaded() override;
@@ -528,6 +531,7 @@ protected:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void WndProc(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Resize() override;

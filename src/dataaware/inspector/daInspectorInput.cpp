@@ -36,6 +36,14 @@ bool FocusInOrUnder(TdaDataInspector* I) {
     return false;
 }
 
+// An editor whose list or calendar is open: its arrow and page keys move in that list. (Its list
+// is a window of its own here, not a child lying outside the editor.)
+bool DropDownOpen(TWinControl* C) {
+    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(C)) return E->ReadDroppedDown();
+    if (auto* P = dynamic_cast<TdaDBCustomDateTimePicker*>(C)) return P->DroppedDown();
+    return C->HandleAllocated() && C->Perform(CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
 LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
     const LRESULT Next = CallNextHookEx(GInspectorHook, Code, Key, Data);
     if (Next == 1 || Code != HC_ACTION) return Next;
@@ -70,7 +78,7 @@ LRESULT InspectorKeyboardHook(int Code, WPARAM Key, LPARAM Data) {
         }
         return Next;
     }
-    if (Alt || daHasChildOutsideClient(Target)) return Next;
+    if (Alt || daHasChildOutsideClient(Target) || DropDownOpen(Target)) return Next;
     if (!I || Target == I) return Next;
     if (!FocusInOrUnder(I)) return Next;
     if (Key == VK_LEFT || Key == VK_RIGHT) {
@@ -160,9 +168,10 @@ void TdaDataInspector::WndProc(TMessage& Message) {
             FFocused = true;
             InstallKeyboardHook();
         }
-        if (UsesDefaultEditor() && EditorMode() && InplaceEditor() && !FInMouseDown) {
+        if (UsesDefaultEditor() && EditorMode() && !FInMouseDown) {
+            // The first focus of a row that no move has shown yet makes its editor here.
             ShowEditor();
-            InplaceEditor()->SelectAll();
+            if (InplaceEditor()) InplaceEditor()->SelectAll();
         } else if (InplaceEditor() && InplaceEditor()->Shown() && !UsesDefaultEditor()) {
             TFlagScope NoWrite(FNoEditTextWrite);
             InplaceEditor()->Hide();
@@ -828,7 +837,9 @@ void TdaDataInspectorEdit::UpdateContents() {
     TField* F = It->Field();
     SetWordWrap(It->WordWrap || (F && F->IsBlob()));
     SetEnabled(It->Enabled);
-    TakePicture(It);
+    // A refresh keeps the focus, which is taken again: the dataset's mask checks the new row's
+    // text as the first focus does.
+    if (TakePicture(It) && Focused()) IsValidPictureValue(F->Text());
 }
 
 bool TdaDataInspectorEdit::TakePicture(TdaInspectorItem* It) {

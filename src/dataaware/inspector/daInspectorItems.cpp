@@ -261,14 +261,9 @@ void TdaInspectorItem::SetChecked(bool Value) {
     const String& Line = L->Strings(Value ? 0 : 1);
     if (TField* F = Field()) {
         TdaDataInspector* I = Inspector();
-        if (!I) return;
-        // The row of this item is asked: its check puts the dataset into edit state.
-        const int Row = I->GetRowByItem(this);
-        if (Row < 0 || Row != I->Row()) {
-            if (!I->DataLink()->Edit()) return;
-        } else if (!I->CanEditModify()) {
-            return;
-        }
+        // This item's value is asked about, whichever row is current: read-only stays so on this
+        // road too, and the check puts the dataset into edit state.
+        if (!I || !I->CanModifyItem(this)) return;
         F->SetText(Line);
         SetEditText(F->Text());
     } else {

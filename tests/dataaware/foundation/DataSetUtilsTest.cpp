@@ -50,6 +50,33 @@ private:
     }
 };
 
+// A library table that narrows its search by range and records the range calls it gets.
+namespace narrow {
+class TdaTable : public mem::TTable {
+    DECLARE_CLASS(TdaTable, mem::TTable)
+public:
+    using mem::TTable::TTable;
+    std::vector<String> Calls;
+    void GetVariable(const String& Name, Variant& Value) {
+        if (Name == u"NarrowSearch") Value = true;
+    }
+    void GetVariableWithParams2(const String& Name, const TVariantArray& From, Variant&,
+                                const TVariantArray& To) {
+        Calls.push_back(Name + u" " + From.at(0).AsString() + u".." + To.at(0).AsString());
+    }
+    void SetVariable(const String& Name, const Variant& Value) {
+        Calls.push_back(Name + u" " + Value.AsString());
+    }
+
+private:
+    static void Published(TPublisher<TdaTable>& P) {
+        P.Method(u"GetVariable", &TdaTable::GetVariable);
+        P.Method(u"GetVariableWithParams2", &TdaTable::GetVariableWithParams2);
+        P.Method(u"SetVariable", &TdaTable::SetVariable);
+    }
+};
+} // namespace narrow
+
 TDataSet* MakeTable(TDataSetKind Kind, TComponent* Owner) {
     TDataSet* DS = MakeFixtureDataSet<mem::TTable, lite::TTable>(Kind, Owner);
     DS->IndexDefs().Add(u"ByName", u"NAME", ixCaseInsensitive);
@@ -241,6 +268,44 @@ TEST_P(Search, FieldTextChecksAndLabels) {
     EXPECT_EQ(daClamp(5, 7, 9), 7);
     EXPECT_EQ(daClamp(12, 7, 9), 9);
     EXPECT_EQ(daScaleByPPI(77, 144), 115);
+}
+
+// A large integer and a wide text take the roads of the narrower integer and text: the text
+// checks, the conversion, the parameter buffer and the incremental search. (Kept on purpose beyond
+// the narrower kinds the lists name: a non-number must not pass for a large integer.)
+TEST(DataSetUtils, LargeIntegersAndWideTextsTakeTheRoadsOfTheirNarrowerKinds) {
+    TComponent Owner(nullptr);
+    auto* DS = new narrow::TdaTable(&Owner);
+    DS->FieldDefs().Add(u"BIG", ftLargeint);
+    DS->FieldDefs().Add(u"WIDE", ftWideString, 6);
+    DS->IndexDefs().Add(u"ByBig", u"BIG", 0);
+    DS->IndexDefs().Add(u"ByWide", u"WIDE", 0);
+    DS->Open();
+    DS->Append();
+    DS->FieldByName(u"BIG")->SetValue(Variant(Int64(12345678901LL)));
+    DS->FieldByName(u"WIDE")->SetAsString(u"abc");
+    DS->Post();
+    TField* Big = DS->FieldByName(u"BIG");
+    EXPECT_FALSE(daIsValidFieldText(Big, u"abc"));
+    EXPECT_TRUE(daIsValidFieldText(Big, u"-12345678901"));
+    EXPECT_FALSE(daIsValidFieldValue(Big, u""));
+    EXPECT_THROW(daCheckTextForType(ftLargeint, u"1z"), EConvertError);
+    EXPECT_NO_THROW(daCheckTextForType(ftLargeint, u"12345678901"));
+    Byte Buffer[8] = {};
+    TParam P;
+    EXPECT_TRUE(daFieldToParamData(Big, P, Buffer, sizeof Buffer));
+    std::int64_t Stored = 0;
+    std::memcpy(&Stored, Buffer, sizeof Stored);
+    EXPECT_EQ(Stored, 12345678901LL);
+    EXPECT_EQ(P.DataType, ftLargeint);
+    // Text that is no number is refused before the table is asked.
+    DS->SetIndexName(u"ByBig");
+    EXPECT_FALSE(daFindIncremental(DS, u"12x", 0));
+    EXPECT_TRUE(DS->Calls.empty());
+    // A wide text narrows by a range up to the text padded to the field's size.
+    DS->SetIndexName(u"ByWide");
+    daFindIncremental(DS, u"ab", 0);
+    EXPECT_EQ(DS->Calls, std::vector<String>{u"SetRange ab..abzzzz"});
 }
 
 TEST_P(Search, AFailingRangeCallLeavesNeitherHourglassNorDisabledControls) {

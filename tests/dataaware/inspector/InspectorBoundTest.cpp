@@ -6,6 +6,8 @@
 #include "dataaware/richtext/daRichText.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/ActnList.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -125,6 +127,49 @@ TEST_P(InspectorBound, TypedValuesGoIntoTheRecordAndArePosted) {
     EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
 }
 
+// Focus that comes to the inspector from another control, before any move showed an editor,
+// shows the current row's editor with its text selected, so that typing edits that row.
+TEST_P(InspectorBound, TheFirstFocusShowsTheCurrentRowsEditor) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Other->SetFocus();
+    ProcessMessages();
+    F.Insp->SetFocus();
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), u"1");
+    EXPECT_EQ(E->SelLength(), 1);
+    F.Type(u"7");
+    F.Key(VK_DOWN);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 7);
+}
+
+// An inspector focused while it had no rows shows the current row's editor when its rows come
+// with the data source, so that typing edits that row.
+TEST_P(InspectorBound, AFocusedInspectorShowsTheEditorWhenItsRowsArrive) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(F.Insp->Focused());
+    F.Insp->SetDataSource(Source);
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->Focused());
+    EXPECT_EQ(E->Text(), u"1");
+    F.Type(u"8");
+    F.Key(VK_DOWN);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 8);
+}
+
 TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     TInspectorForm F(false);
     TDataSet* DS = MakeDataSet(&F.Form, GetParam(), true);
@@ -138,6 +183,123 @@ TEST_P(InspectorBound, AnEmptyDataSetBlocksEditingUnlessInsertingIsAllowed) {
     F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovAllowInsert});
     EXPECT_TRUE(F.Insp->CanEditModify());
     EXPECT_EQ(DS->State(), dsInsert);
+}
+
+// On a browsing record every road that edits the in-place editor's text (the keys, the
+// messages and the editor's own calls) puts the record into edit, and the edited text is
+// posted when the row is left.
+TEST_P(InspectorBound, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) {
+    struct TRoad {
+        const char* Name;
+        int SelStart, SelLength;
+        std::function<void(TInspectorForm&)> Act;
+        const char16_t* Expected;
+    };
+    auto Editor = [](TInspectorForm& F) { return static_cast<TCustomEdit*>(F.Insp->InplaceEditor()); };
+    const TRoad Roads[] = {
+        {"Delete", 1, 0, [](TInspectorForm& F) { F.Key(VK_DELETE); }, u"oe"},
+        {"Backspace", 1, 0, [](TInspectorForm& F) { F.Key(VK_BACK); }, u"ne"},
+        {"Shift+Insert", 1, 0, [](TInspectorForm& F) { F.Key(VK_INSERT, {ssShift}); }, u"oXne"},
+        {"Ctrl+V", 1, 0, [](TInspectorForm& F) { F.Key('V', {ssCtrl}); }, u"oXne"},
+        {"Ctrl+X", 1, 2, [](TInspectorForm& F) { F.Key('X', {ssCtrl}); }, u"o"},
+        {"Shift+Delete", 1, 2, [](TInspectorForm& F) { F.Key(VK_DELETE, {ssShift}); }, u"o"},
+        {"WM_CUT", 1, 2, [&](TInspectorForm& F) { Editor(F)->Perform(WM_CUT, 0, 0); }, u"o"},
+        {"WM_PASTE", 1, 0, [&](TInspectorForm& F) { Editor(F)->Perform(WM_PASTE, 0, 0); }, u"oXne"},
+        {"WM_CLEAR", 1, 2, [&](TInspectorForm& F) { Editor(F)->Perform(WM_CLEAR, 0, 0); }, u"o"},
+        {"CutToClipboard", 1, 2, [&](TInspectorForm& F) { Editor(F)->CutToClipboard(); }, u"o"},
+        {"PasteFromClipboard", 1, 0, [&](TInspectorForm& F) { Editor(F)->PasteFromClipboard(); }, u"oXne"},
+        {"ClearSelection", 1, 2, [&](TInspectorForm& F) { Editor(F)->ClearSelection(); }, u"o"},
+    };
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        TInspectorForm F(false);
+        TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Insp->SetDataSource(Source);
+        Clipboard()->SetAsText(u"X");
+        F.Insp->SetFocus();
+        F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+        ProcessMessages();
+        ASSERT_TRUE(F.Insp->InplaceEditor()->Focused());
+        ASSERT_EQ(DS->State(), dsBrowse);
+        TCustomEdit* E = Editor(F);
+        E->SetSelStart(Road.SelStart);
+        E->SetSelLength(Road.SelLength);
+        Road.Act(F);
+        EXPECT_EQ(E->Text(), Road.Expected);
+        EXPECT_EQ(DS->State(), dsEdit);
+        F.Key(VK_DOWN);
+        EXPECT_EQ(DS->FieldByName(u"NAME")->AsString(), Road.Expected);
+    }
+}
+
+// A value the program writes into the current row reloads the editor: a whole selected text stays
+// wholly selected, a caret stays where it stood.
+TEST_P(InspectorBound, AValueWrittenByTheProgramKeepsTheEditorsSelection) {
+    TInspectorForm F(false);
+    TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+    ProcessMessages();
+    TInplaceEdit* E = F.Insp->InplaceEditor();
+    ASSERT_NE(E, nullptr);
+    E->SelectAll();
+    DS->Edit();
+    DS->FieldByName(u"NAME")->SetAsString(u"three");
+    EXPECT_EQ(E->Text(), u"three");
+    EXPECT_EQ(E->SelStart(), 0);
+    EXPECT_EQ(E->SelLength(), 5);
+    E->SetSelStart(2);
+    E->SetSelLength(0);
+    DS->FieldByName(u"NAME")->SetAsString(u"four");
+    EXPECT_EQ(E->Text(), u"four");
+    EXPECT_EQ(E->SelStart(), 2);
+    EXPECT_EQ(E->SelLength(), 0);
+}
+
+// Checking a bound item through its API, while another row is current, obeys the same read-only
+// rules as typing: a read-only inspector, item or field keeps its value and its record browsing.
+TEST_P(InspectorBound, CheckedWrittenThroughTheItemObeysReadOnly) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TInspectorForm&, TdaInspectorItem*, TDataSet*)> Lock;
+        const char16_t* Stored;
+        TDataSetState State;
+    };
+    const TCase Cases[] = {
+        {"writable", [](TInspectorForm&, TdaInspectorItem*, TDataSet*) {}, u"yes", dsEdit},
+        {"inspector read-only",
+         [](TInspectorForm& F, TdaInspectorItem*, TDataSet*) { F.Insp->ReadOnly = true; }, u"no", dsBrowse},
+        {"item read-only", [](TInspectorForm&, TdaInspectorItem* It, TDataSet*) { It->ReadOnly = true; },
+         u"no", dsBrowse},
+        {"field read-only",
+         [](TInspectorForm&, TdaInspectorItem*, TDataSet* DS) {
+             DS->FieldByName(u"ACTIVE")->SetReadOnly(true);
+         },
+         u"no", dsBrowse},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TInspectorForm F(false);
+        TDataSet* DS = MakeDataSet(&F.Form, GetParam());
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Insp->SetDataSource(Source);
+        ProcessMessages();
+        TdaInspectorItem* Active = F.Insp->GetItemByFieldName(u"ACTIVE");
+        Active->PickList()->Items()->Add(u"yes");
+        Active->PickList()->Items()->Add(u"no");
+        Active->PickList()->DisplayAsCheckbox = true;
+        C.Lock(F, Active, DS);
+        F.Insp->SetActiveItem(F.Insp->GetItemByFieldName(u"NAME"));
+        EXPECT_NO_THROW(Active->SetChecked(true));
+        EXPECT_EQ(DS->FieldByName(u"ACTIVE")->AsString(), C.Stored);
+        EXPECT_EQ(DS->State(), C.State);
+    }
 }
 
 // A custom control of any class with a data field is bound to its row's field, made
@@ -236,12 +398,15 @@ TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibrarySh
     DS->FieldDefs().Add(u"WHEN", ftDate);
     DS->FieldDefs().Add(u"PRICE", ftFloat);
     DS->FieldDefs().Add(u"COUNT", ftInteger);
+    DS->FieldDefs().Add(u"TOTAL", ftLargeint);
     DS->Open();
     DS->FieldByName(u"PRICE")->SetDisplayFormat(u"#,##0.00;(#,##0.00)");
     DS->FieldByName(u"COUNT")->SetDisplayFormat(u"#,##0");
+    DS->FieldByName(u"TOTAL")->SetDisplayFormat(u"#,##0");
     DS->Append();
     DS->FieldByName(u"PRICE")->SetAsFloat(1);
     DS->FieldByName(u"COUNT")->SetAsInteger(1);
+    DS->FieldByName(u"TOTAL")->SetAsInteger(1);
     DS->Post();
     auto* Source = new TDataSource(&F.Form);
     Source->SetDataSet(DS);
@@ -260,6 +425,8 @@ TEST(InspectorBoundPosting, DatesAndDisplayFormattedNumbersAreReadAsTheLibrarySh
     const TCase Cases[] = {
         {u"PRICE", u"1,234.50", 1234.5},
         {u"COUNT", u"2,001", 2001},
+        // A large integer takes the integer road.
+        {u"TOTAL", u"12,345,678,901", Variant(Int64(12345678901LL))},
         {u"PRICE", u"(12.25)", -12.25},
         {u"WHEN", u"3/apr/49", Variant::FromDateTime(April3)},
     };

@@ -318,6 +318,39 @@ TEST(InspectorGrid, F2KeepsTheArrowKeysInTheCustomEditorUntilTheCellChanges) {
     EXPECT_FALSE(F.Insp->CustomControlKeyMode);
 }
 
+// An editor whose list or calendar is open keeps the arrow keys: they move in the list, not
+// between the rows. (Kept on purpose: the open list is a window of its own here, not a child
+// lying outside the editor, which is the only sign the hook would otherwise read.)
+TEST(InspectorGrid, AnOpenListKeepsTheArrowKeys) {
+    TInspectorForm F;
+    TdaInspectorItem* Com = F.Tag(u"ComPort");
+    for (const char16_t* L : {u"COM1", u"COM2", u"COM3"})
+        Com->PickList()->Items()->Add(L);
+    Com->SetEditText(u"COM2");
+    auto* Picker = new TdaDBDateTimePicker(&F.Form);
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCustomControl(Picker);
+    F.Insp->SetFocus();
+    F.Insp->SetActiveItem(Com);
+    ProcessMessages();
+    TdaInspectorComboBox* Combo = F.Insp->DefaultCombo();
+    ASSERT_TRUE(Combo->Focused());
+    Combo->SetDroppedDown(true);
+    F.Key(VK_DOWN);
+    EXPECT_EQ(F.Insp->ActiveItem(), Com);
+    EXPECT_EQ(Combo->Text(), u"COM3");
+    EXPECT_TRUE(Combo->DroppedDown());
+    Combo->SetDroppedDown(false);
+    F.Key(VK_UP); // closed: the row above
+    ASSERT_EQ(F.Insp->ActiveItem(), Cpu);
+    ASSERT_TRUE(Picker->Focused());
+    F.Key(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(Picker->DroppedDown());
+    F.Key(VK_UP);
+    EXPECT_EQ(F.Insp->ActiveItem(), Cpu);
+    EXPECT_TRUE(Picker->DroppedDown());
+}
+
 TEST(InspectorGrid, AnEditButtonHandlerRunsInsteadOfTheListAndItsValueIsKept) {
     TInspectorForm F;
     TdaInspectorItem* Cpu = F.Tag(u"CPU");
@@ -584,6 +617,8 @@ TEST(InspectorGrid, AOneLineWrappedHintRunsToItsEdgeLikeTheCellsText) {
     EXPECT_GT(Ink, 10) << "the long word shows on the hint's one line";
 }
 
+// Brackets count while hidden too (kept on purpose): one opened before the inspector shows and
+// closed after it would otherwise leave the count unbalanced.
 TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     TInspectorForm F;
     F.Insp->SetVisible(false);
@@ -603,6 +638,23 @@ TEST(InspectorGrid, UpdateBracketsCountWhateverTheVisibility) {
     F.Insp->EndUpdate(true);
     const int Before = F.Insp->UpdateCount();
     EXPECT_EQ(Before, 0);
+}
+
+// The automatic row height is measured in the inspector's font: a font changed later sizes the
+// rows again, and a row with a height of its own keeps it.
+TEST(InspectorGrid, AFontChangedLaterSizesTheRowsAgain) {
+    TInspectorForm F;
+    TdaInspectorItem* Cpu = F.Tag(u"CPU");
+    Cpu->SetCellHeight(40);
+    const int Small = F.Insp->RowHeights(0);
+    F.Insp->Font()->SetSize(20);
+    TBitmap Probe(1, 1);
+    Probe.Canvas()->Font()->Assign(F.Insp->Font());
+    const int Large = Probe.Canvas()->TextHeight(u"0") + 3;
+    ASSERT_GT(Large, Small);
+    EXPECT_EQ(F.Insp->RowHeights(0), Large);
+    EXPECT_EQ(F.Insp->RowHeights(F.Insp->GetRowByItem(F.Tag(u"Baudrate"))), Large);
+    EXPECT_EQ(F.Insp->RowHeights(F.Insp->GetRowByItem(Cpu)), 40);
 }
 
 // The grid's own default row height set from outside clears the rows' heights; the rows are built

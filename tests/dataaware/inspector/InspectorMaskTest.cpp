@@ -95,6 +95,25 @@ TEST(InspectorMask, TheDatasetsMaskChecksTypingAndKeepsAnIncompleteValueInItsRow
     EXPECT_EQ(M.F.Insp->ActiveItem(), M.F.Insp->GetItemByFieldName(u"NAME"));
 }
 
+// Moving to the masked row while the editor keeps the focus checks that row's stored text, as
+// the editor's taking the focus does.
+TEST(InspectorMask, MovingIntoTheMaskedRowWithTheEditorFocusedChecksItsText) {
+    TMaskedInspector M(true);
+    TdaInspectorItem* Name = M.F.Insp->GetItemByFieldName(u"NAME");
+    TdaInspectorItem* Code = M.F.Insp->GetItemByFieldName(u"CODE");
+    M.F.Insp->SetFocus();
+    M.F.Insp->SetActiveItem(Code);
+    M.F.Insp->SetActiveItem(Name);
+    ProcessMessages();
+    ASSERT_TRUE(M.Editor() && M.Editor()->Focused());
+    M.Checks.clear();
+    M.F.Key(VK_DOWN);
+    ASSERT_EQ(M.F.Insp->ActiveItem(), Code);
+    ASSERT_TRUE(M.Editor()->Focused());
+    ASSERT_FALSE(M.Checks.empty());
+    EXPECT_FALSE(M.Checks.back()); // "12" is incomplete for ##-##
+}
+
 TEST(InspectorMask, WithoutTheSwitchTheItemsOwnPictureApplies) {
     TMaskedInspector M(false);
     TExceptionCatcher Errors;
