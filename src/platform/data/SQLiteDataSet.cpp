@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/base/Idle.h"
+#include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/data/DBPrivate.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <string_view>
 #include <map>
+#include <new>
 
 using namespace DBDetail;
 
@@ -173,7 +175,9 @@ void TSQLiteDataSet::PrepareConnection() {
     // Filters and queries select what the in-memory dataset's filter selects: LIKE compares
     // letters exactly (UPPER on both sides ignores case), and UPPER knows every alphabet.
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
-    sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    // A table's records are read here and there again, so it keeps many pages; a query reads its
+    // rows once, and a page cache filled for that only costs fresh memory.
+    if (FSQL.empty()) sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const char* Name : {"upper", "UPPER"})
         sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper,
                                 nullptr, nullptr);
@@ -409,6 +413,9 @@ void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::str
     // An id is made from the row itself, so a refresh gives a row the id it had without a
     // table of the ids handed out before.
     FRowsById.clear();
+    FIdSlots.reset();
+    FHashedIds = false;
+    FLastRow = 0;
     if (Identity.size() == 1 && NumberByInteger(Identity[0], Table)) return;
     FIdSpace.clear();
     if (!Identity.empty() && NumberByHash(Identity, Table)) return;
@@ -454,7 +461,7 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
         FIdOffset = Offset;
         FIdFloor = Floor;
     }
-    FRowIds.resize(N);
+    SizeRowIds(N);
     for (size_t R = 0; R < N; ++R)
         FRowIds[R] = FCells.Integer(CellOf(R, size_t(Column))) + FIdOffset;
     if (N) FNextRowId = std::max(FNextRowId, High + FIdOffset + 1);
@@ -467,18 +474,19 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
 bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::string& Table) {
     const size_t N = RowCount();
     const bool Whole = Identity.empty();
-    const uint64_t Seed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
-    std::vector<std::pair<Int64, size_t>> Order(N);
-    for (size_t R = 0; R < N; ++R) {
-        uint64_t H = Seed;
-        if (Whole)
-            for (size_t C = 0; C < FColumns; ++C)
-                H = HashCell(H, FCells, CellOf(R, C));
-        else
-            for (int C : Identity)
-                H = HashCell(H, FCells, CellOf(R, size_t(C)));
-        Order[R] = {Int64(H >> 1), R};
+    FHashSeed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
+    FHashColumns = Identity;
+    SizeRowIds(N);
+    for (size_t R = 0; R < N; ++R)
+        FRowIds[R] = HashedIdOf(R);
+    // Rows seldom repeat: then a row's id is its hash, and no list of rows by id is sorted.
+    if (!AnyIdRepeats()) {
+        FHashedIds = true;
+        return true;
     }
+    std::vector<std::pair<Int64, size_t>> Order(N);
+    for (size_t R = 0; R < N; ++R)
+        Order[R] = {FRowIds[R], R};
     SortByIds(Order);
     bool Turned = false;
     for (size_t I = 0, J; I < N; I = J) {
@@ -505,7 +513,94 @@ bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::s
     return true;
 }
 
+void TSQLiteDataSet::TIdSlotsFree::operator()(TIdSlot* Slots) const {
+    FreeLargePageBlock(Slots);
+}
+
+void TSQLiteDataSet::SizeRowIds(size_t N) {
+    // Fresh memory for a million ids faults page by page when first written, which on a virtual
+    // machine costs more than writing them.
+    FRowIds.clear();
+    FRowIds.reserve(N);
+    PrepareForWriting(FRowIds.data(), N * sizeof(Int64));
+    FRowIds.resize(N);
+}
+
+Int64 TSQLiteDataSet::HashedIdOf(size_t R) const {
+    uint64_t H = FHashSeed;
+    if (FHashColumns.empty())
+        for (size_t C = 0; C < FColumns; ++C)
+            H = HashCell(H, FCells, CellOf(R, C));
+    else
+        for (int C : FHashColumns)
+            H = HashCell(H, FCells, CellOf(R, size_t(C)));
+    return Int64(H >> 1);
+}
+
+bool TSQLiteDataSet::AnyIdRepeats() const {
+    // A bit for each id's low bits: an id whose bit is set already may repeat one before it, and
+    // only those few are compared with all.
+    const size_t N = FRowIds.size();
+    const size_t Bits = std::bit_ceil(std::max<size_t>(N * 16, 4096));
+    std::vector<uint64_t> Seen(Bits / 64);
+    std::vector<Int64> Maybe;
+    for (const Int64 Id : FRowIds) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        const uint64_t Bit = uint64_t(1) << (B % 64);
+        if (Seen[B / 64] & Bit)
+            Maybe.push_back(Id);
+        else
+            Seen[B / 64] |= Bit;
+    }
+    if (Maybe.empty()) return false;
+    std::sort(Maybe.begin(), Maybe.end());
+    Maybe.erase(std::unique(Maybe.begin(), Maybe.end()), Maybe.end());
+    // Now the bits of those ids alone.
+    std::fill(Seen.begin(), Seen.end(), 0);
+    for (const Int64 Id : Maybe) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        Seen[B / 64] |= uint64_t(1) << (B % 64);
+    }
+    std::vector<uint32_t> Times(Maybe.size());
+    for (const Int64 Id : FRowIds) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        if (!(Seen[B / 64] & (uint64_t(1) << (B % 64)))) continue;
+        const auto It = std::lower_bound(Maybe.begin(), Maybe.end(), Id);
+        if (It != Maybe.end() && *It == Id && ++Times[size_t(It - Maybe.begin())] > 1) return true;
+    }
+    return false;
+}
+
+void TSQLiteDataSet::IndexIds() const {
+    const size_t N = RowCount();
+    const size_t Count = std::bit_ceil(std::max<size_t>(2 * N, 16));
+    FIdSlots.reset(static_cast<TIdSlot*>(AllocateLargePageBlock(Count * sizeof(TIdSlot))));
+    if (!FIdSlots) throw std::bad_alloc();
+    std::fill_n(FIdSlots.get(), Count, TIdSlot{0, 0});
+    FIdMask = Count - 1;
+    for (size_t R = 0; R < N; ++R) {
+        const Int64 Id = HashedIdOf(R);
+        for (size_t S = size_t(Id) & FIdMask;; S = (S + 1) & FIdMask)
+            if (FIdSlots[S].Row == 0) {
+                FIdSlots[S] = {Id, R + 1};
+                break;
+            }
+    }
+}
+
 size_t TSQLiteDataSet::RowOfId(Int64 Id) const {
+    if (FHashedIds) {
+        const size_t N = RowCount();
+        // Reading the records in turn asks for the row after the one found last, or that one again.
+        for (const size_t R : {FLastRow + 1, FLastRow})
+            if (R < N && HashedIdOf(R) == Id) return FLastRow = R;
+        if (!FIdSlots) IndexIds();
+        for (size_t S = size_t(Id) & FIdMask;; S = (S + 1) & FIdMask) {
+            const TIdSlot& Slot = FIdSlots[S];
+            if (Slot.Row == 0) return N;
+            if (Slot.Id == Id) return FLastRow = size_t(Slot.Row - 1);
+        }
+    }
     if (FRowsById.empty()) {
         auto It = std::lower_bound(FRowIds.begin(), FRowIds.end(), Id);
         return It != FRowIds.end() && *It == Id ? size_t(It - FRowIds.begin()) : RowCount();
@@ -615,6 +710,8 @@ void TSQLiteDataSet::InternalClose() {
     FColumns = 0;
     FRowIds.clear();
     FRowsById = {};
+    FIdSlots.reset();
+    FHashedIds = false;
     if (FQueryReadOnly) {
         SetReadOnly(false);
         FQueryReadOnly = false;
@@ -631,6 +728,9 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
         // The rows read at the open serve its first view; a refresh runs the statement again.
         if (!FFreshRows) RunQuery();
         FFreshRows = false;
+        // Only ids that ascend are looked up in the list itself; otherwise it goes to the view
+        // whole rather than copied.
+        if (FHashedIds || !FRowsById.empty()) return std::move(FRowIds);
         return FRowIds;
     }
     ReleaseCursor(); // the rows as the file holds them now, not as a read begun earlier saw them

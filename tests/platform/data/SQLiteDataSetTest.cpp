@@ -442,6 +442,8 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
     auto* Query = new TSQLiteDataSet(&Owner);
     Query->SetDatabaseName(Table->DatabaseName());
     Query->SetSQL(u"SELECT ID, NAME, PRICE FROM items");
+    auto* Keyless = new TSQLiteDataSet(&Owner);
+    Keyless->SetDatabaseName(Table->DatabaseName());
     std::mt19937 Random(42);
     struct TRow {
         int Id;
@@ -491,6 +493,7 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
         }
         Table->Close(); // another writer waits for no read of ours
         Query->Close();
+        Keyless->Close();
         Sqlite3Program(File, Sql);
         const std::vector<TRow> Want = Listed();
 
@@ -517,5 +520,39 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
 
         Query->Open();
         EXPECT_EQ(Read(Query), Want) << "round " << Round;
+
+        // Rows without a key are named by their values; the second query repeats rows. Each
+        // record's bookmark finds it again, in turn or out of it, also after a refresh.
+        for (const bool Repeats : {false, true}) {
+            SCOPED_TRACE(Repeats ? "repeated rows" : "rows by value");
+            Keyless->Close();
+            Keyless->SetSQL(Repeats ? u"SELECT PRICE FROM items" : u"SELECT NAME, PRICE FROM items");
+            Keyless->Open();
+            auto Values = [&](size_t Row) {
+                return Repeats ? FloatToStr(Want[Row].Price)
+                               : Want[Row].Name + u"|" + FloatToStr(Want[Row].Price);
+            };
+            auto Current = [&] {
+                const String Price = FloatToStr(Keyless->FieldByName(u"PRICE")->AsFloat());
+                return Repeats ? Price : Keyless->FieldByName(u"NAME")->AsString() + u"|" + Price;
+            };
+            std::vector<std::pair<TBookmark, size_t>> Marks;
+            for (Keyless->First(); !Keyless->Eof(); Keyless->Next()) {
+                ASSERT_LT(Marks.size(), Want.size()) << "round " << Round;
+                EXPECT_EQ(Current(), Values(Marks.size())) << "round " << Round;
+                Marks.emplace_back(Keyless->GetBookmark(), Marks.size());
+            }
+            ASSERT_EQ(Marks.size(), Want.size()) << "round " << Round;
+            for (int Pass = 0; Pass < 2; ++Pass) {
+                std::shuffle(Marks.begin(), Marks.end(), Random);
+                for (auto& [Mark, Row] : Marks) {
+                    ASSERT_TRUE(Keyless->BookmarkValid(Mark)) << "round " << Round << " row " << Row;
+                    Keyless->GotoBookmark(Mark);
+                    EXPECT_EQ(Keyless->RecNo(), int(Row) + 1) << "round " << Round;
+                    EXPECT_EQ(Current(), Values(Row)) << "round " << Round;
+                }
+                Keyless->Refresh();
+            }
+        }
     }
 }
