@@ -877,46 +877,85 @@ void TSQLiteDataSet::ReleaseReaders() {
         DS->ReleaseCursor();
 }
 
+namespace {
+
+// Column C of S's row into Value as a field of Type holds it.
+void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
+    switch (sqlite3_column_type(S, C)) {
+    case SQLITE_NULL:
+        Value = Variant::Null();
+        break;
+    case SQLITE_INTEGER:
+        if (Type == ftBoolean)
+            Value = sqlite3_column_int64(S, C) != 0;
+        else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
+            Value = Variant::FromDateTime(double(sqlite3_column_int64(S, C)));
+        else
+            Value = Int64(sqlite3_column_int64(S, C));
+        break;
+    case SQLITE_FLOAT:
+        if (Type == ftDate || Type == ftTime || Type == ftDateTime)
+            Value = Variant::FromDateTime(sqlite3_column_double(S, C));
+        else
+            Value = sqlite3_column_double(S, C);
+        break;
+    case SQLITE_BLOB: {
+        const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, C));
+        Value = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, C)));
+        break;
+    }
+    default: {
+        // Decoded straight into the value's own text, in the room the column's text of the
+        // record before had (a scan reads every cell). The text is asked for before its
+        // length, which is the length of the form last asked for.
+        const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
+        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
+    }
+    }
+}
+
+} // namespace
+
 void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant>& Values) {
     const int Columns = std::min(FieldDefs().Count(), int(Values.size()));
     for (size_t I = size_t(Columns); I < Values.size(); ++I)
         Values[I] = Variant::Null();
-    for (int I = 0; I < Columns; ++I) {
-        const TFieldType Type = FieldDefs()[I].DataType;
-        const int C = I + First;
-        switch (sqlite3_column_type(S, C)) {
-        case SQLITE_NULL:
-            Values[size_t(I)] = Variant::Null();
-            break;
-        case SQLITE_INTEGER:
-            if (Type == ftBoolean)
-                Values[size_t(I)] = sqlite3_column_int64(S, C) != 0;
-            else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-                Values[size_t(I)] = Variant::FromDateTime(double(sqlite3_column_int64(S, C)));
-            else
-                Values[size_t(I)] = Int64(sqlite3_column_int64(S, C));
-            break;
-        case SQLITE_FLOAT:
-            if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-                Values[size_t(I)] = Variant::FromDateTime(sqlite3_column_double(S, C));
-            else
-                Values[size_t(I)] = sqlite3_column_double(S, C);
-            break;
-        case SQLITE_BLOB: {
-            const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, C));
-            Values[size_t(I)] = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, C)));
-            break;
+    for (int I = 0; I < Columns; ++I)
+        ReadCell(S, I + First, FieldDefs()[I].DataType, Values[size_t(I)]);
+}
+
+size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column,
+                                          Variant& Value, const std::function<bool(size_t Index)>& Each) {
+    if (!FSQL.empty() || Column >= size_t(FieldDefs().Count())) return From;
+    // A statement of its own, forward by rowid as the forward statement reads, inside the same
+    // read: only the one column is taken out of each row.
+    const TFieldType Type = FieldDefs()[int(Column)].DataType;
+    sqlite3_stmt* S = Prepare(u"SELECT rowid, " + Quoted(FieldDefs()[int(Column)].Name) + u" FROM " +
+                              Quoted(FTableName) + u" WHERE rowid >= ? ORDER BY rowid");
+    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    bool On = false;
+    Int64 Row = 0;
+    auto Step = [&] {
+        const int Rc = sqlite3_step(S);
+        if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) Fail(FTableName);
+        On = Rc == SQLITE_ROW;
+        if (On) Row = sqlite3_column_int64(S, 0);
+    };
+    for (size_t I = From; I < Ids.size(); ++I) {
+        const Int64 Id = Ids[I];
+        // The next record is mostly the next row or a few on; otherwise the read starts again there.
+        for (int Steps = 0; On && Row < Id && Steps < 16; ++Steps)
+            Step();
+        if (!On || Row != Id) {
+            sqlite3_reset(S);
+            sqlite3_bind_int64(S, 1, Id);
+            Step();
+            if (!On || Row != Id) return I;
         }
-        default: {
-            // Decoded straight into the value's own text, in the room the column's text of the
-            // record before had (a scan reads every cell). The text is asked for before its
-            // length, which is the length of the form last asked for.
-            const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
-            AppendUtf8(Values[size_t(I)].ResetString(),
-                       std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
-        }
-        }
+        ReadCell(S, 1, Type, Value);
+        if (!Each(I)) return I;
     }
+    return Ids.size();
 }
 
 void TSQLiteDataSet::Bind(sqlite3_stmt* S, int Index, const Variant& V, TFieldType Type) {

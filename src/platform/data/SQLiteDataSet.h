@@ -52,6 +52,8 @@ protected:
     std::vector<Int64> InternalIds() override;
     bool InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each) override;
     void InternalRead(Int64 Id, std::vector<Variant>& Values) override;
+    size_t InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column, Variant& Value,
+                              const std::function<bool(size_t Index)>& Each) override;
     Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) override;
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
     void InternalRemove(Int64 Id) override;

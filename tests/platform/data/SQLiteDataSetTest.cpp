@@ -1,4 +1,6 @@
+#include "platform/base/Format.h"
 #include "platform/base/Idle.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/data/Conformance.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -229,6 +231,94 @@ TEST(SQLiteDataSet, ReadingHoldsNoLockAnotherWriterWaitsFor) {
     EXPECT_EQ(B.FieldByName(u"NAME")->AsString(), u"deux");
     B.Next();
     EXPECT_EQ(B.FieldByName(u"NAME")->AsString(), u"drei");
+}
+
+// Going on to the next record whose field passes a test stops where Next, a record at a time,
+// stops (or fails where it fails, at a row another program deleted), over random changes of the
+// file, in the table's order, filtered, and in an order of its own.
+TEST(SQLiteDataSet, NextWhereStopsWhereNextOneAtATimeStopsOverRandomChanges) {
+    TComponent Owner(nullptr);
+    std::vector<TConformanceRow> Start;
+    for (int I = 1; I <= 200; ++I)
+        Start.push_back({I, u"n" + IntToStr(I * 37 % 23), double(I % 13)});
+    auto* Table = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(&Owner, Start));
+    const std::string File = StringToUtf8(Table->DatabaseName());
+    std::mt19937 Random(7);
+    for (int Round = 0; Round < 10; ++Round) {
+        std::string Sql;
+        for (int K = 0; K < 10; ++K)
+            Sql += "DELETE FROM items WHERE rowid = (SELECT rowid FROM items LIMIT 1 OFFSET " +
+                   std::to_string(Random() % 150) + ");";
+        for (int K = 0; K < 6; ++K) {
+            const int Id = 1000 + Round * 10 + K;
+            Sql += "INSERT INTO items (rowid, ID, NAME, PRICE) VALUES (" +
+                   std::to_string(Random() % 2 ? Id : Id + 100000) + ", " + std::to_string(Id) + ", " +
+                   (K == 0 ? std::string("NULL") : "'N" + std::to_string(Random() % 23) + "'") + ", " +
+                   std::to_string(Random() % 13) + ");";
+        }
+        Table->Close();
+        Sqlite3Program(File, Sql);
+        Table->SetFiltered(false);
+        Table->SetOnFilterRecord(nullptr);
+        Table->SetIndexFieldNames(String());
+        if (Round % 3 == 1) {
+            Table->SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName(u"PRICE")->AsFloat() < 9; });
+            Table->SetFiltered(true);
+        } else if (Round % 3 == 2) {
+            Table->SetIndexFieldNames(u"NAME;ID");
+        }
+        Table->Open();
+        std::vector<int> Ids;
+        for (Table->First(); !Table->Eof(); Table->Next())
+            Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
+        ASSERT_FALSE(Ids.empty());
+        // Rows the view still lists go from the file (a search starts on one that stays).
+        auto Gone = [&](int Id) { return Round % 2 && Id % 17 == Round; };
+        if (Round % 2) {
+            RunIdleHandlers();
+            Sqlite3Program(File, "DELETE FROM items WHERE ID % 17 = " + std::to_string(Round) + ";");
+        }
+        for (int Search = 0; Search < 20; ++Search) {
+            int From;
+            do
+                From = int(Random() % Ids.size()) + 1;
+            while (Gone(Ids[size_t(From - 1)]));
+            TField* Field = Table->FieldByName(Search % 2 ? u"PRICE" : u"NAME");
+            const String Name = u"N" + IntToStr(int(Random() % 23));
+            const double Price = double(Random() % 13);
+            std::function<bool()> Test = [&] {
+                return Search % 2 ? Field->AsFloat() == Price : AnsiSameText(Field->AsString(), Name);
+            };
+            auto Run = [&](bool OneAtATime) {
+                bool Found = false;
+                String Record = u"failed";
+                try {
+                    Table->SetRecNo(From);
+                    Table->DisableControls();
+                    auto Enable = TScopeExit([&] { Table->EnableControls(); });
+                    if (OneAtATime) {
+                        for (Table->Next(); !Table->Eof(); Table->Next())
+                            if (Test()) {
+                                Found = true;
+                                break;
+                            }
+                    } else {
+                        Found = Table->NextWhere(Field, Test);
+                    }
+                    Record = Table->FieldByName(u"ID")->AsString() + u"|" +
+                             Table->FieldByName(u"NAME")->AsString() + u"|" +
+                             Table->FieldByName(u"PRICE")->AsString();
+                } catch (const EDatabaseError&) {
+                }
+                return StringToUtf8(
+                    Format(u"found %d eof %d bof %d at %d: %s",
+                           {int(Found), int(Table->Eof()), int(Table->Bof()), Table->RecNo(), Record}));
+            };
+            const std::string Want = Run(true);
+            EXPECT_EQ(Run(false), Want) << "round " << Round << " search " << Search << " from " << From;
+        }
+    }
 }
 
 // A filter text and the same text as the WHERE clause of a query select the same records, in
