@@ -879,8 +879,8 @@ void TSQLiteDataSet::ReleaseReaders() {
 
 namespace {
 
-// Column C of S's row into Value as a field of Type holds it.
-void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
+// Column C of S's row into Value as a field of Type holds it; in line, as a scan reads every cell.
+[[gnu::always_inline]] inline void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
     switch (sqlite3_column_type(S, C)) {
     case SQLITE_NULL:
         Value = Variant::Null();
