@@ -221,25 +221,26 @@ void TSQLiteDataSet::RunQuery() {
         }
         First = false;
         for (int I = 0; I < Columns; ++I) {
-            switch (sqlite3_column_type(S, I)) {
+            sqlite3_value* V = sqlite3_column_value(S, I); // asked once, as ReadCell does
+            switch (sqlite3_value_type(V)) {
             case SQLITE_NULL:
                 Cells.AddNull();
                 break;
             case SQLITE_INTEGER:
-                Cells.AddInteger(Int64(sqlite3_column_int64(S, I)));
+                Cells.AddInteger(Int64(sqlite3_value_int64(V)));
                 break;
             case SQLITE_FLOAT:
-                Cells.AddFloat(sqlite3_column_double(S, I));
+                Cells.AddFloat(sqlite3_value_double(V));
                 break;
             case SQLITE_BLOB: {
-                const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, I));
-                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I))));
+                const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
+                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V))));
                 break;
             }
             default: {
                 // The text is asked for before its length, which is the length of the form last asked for.
-                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, I));
-                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_column_bytes(S, I))));
+                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
+                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
             }
             }
         }
@@ -881,35 +882,38 @@ namespace {
 
 // Column C of S's row into Value as a field of Type holds it; in line, as a scan reads every cell.
 [[gnu::always_inline]] inline void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
-    switch (sqlite3_column_type(S, C)) {
+    // The cell's value itself, asked once: a connection without a mutex of its own may read it
+    // directly, without a column call's checks for every question.
+    sqlite3_value* V = sqlite3_column_value(S, C);
+    switch (sqlite3_value_type(V)) {
     case SQLITE_NULL:
         Value = Variant::Null();
         break;
     case SQLITE_INTEGER:
         if (Type == ftBoolean)
-            Value = sqlite3_column_int64(S, C) != 0;
+            Value = sqlite3_value_int64(V) != 0;
         else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(double(sqlite3_column_int64(S, C)));
+            Value = Variant::FromDateTime(double(sqlite3_value_int64(V)));
         else
-            Value = Int64(sqlite3_column_int64(S, C));
+            Value = Int64(sqlite3_value_int64(V));
         break;
     case SQLITE_FLOAT:
         if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-            Value = Variant::FromDateTime(sqlite3_column_double(S, C));
+            Value = Variant::FromDateTime(sqlite3_value_double(V));
         else
-            Value = sqlite3_column_double(S, C);
+            Value = sqlite3_value_double(V);
         break;
     case SQLITE_BLOB: {
-        const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, C));
-        Value = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, C)));
+        const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
+        Value = BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V)));
         break;
     }
     default: {
         // Decoded straight into the value's own text, in the room the column's text of the
         // record before had (a scan reads every cell). The text is asked for before its
         // length, which is the length of the form last asked for.
-        const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
-        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
+        const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
+        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
     }
     }
 }
