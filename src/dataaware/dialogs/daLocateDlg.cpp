@@ -161,11 +161,7 @@ bool daLocateFieldValue(bool FromFirst, TDataSet* DataSet, const String& FieldNa
                 if (!CaseSensitive) Opts |= loCaseInsensitive;
                 Found = DataSet->Locate(FieldName, Value, Opts);
             } else {
-                for (DataSet->Next(); !DataSet->Eof(); DataSet->Next())
-                    if (Matches()) {
-                        Found = true;
-                        break;
-                    }
+                Found = DataSet->NextWhere(Field, Matches);
             }
         }
         // The found record stands in the middle of the rows that a grid shows, with what lies

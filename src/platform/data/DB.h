@@ -427,6 +427,12 @@ public:
     void Prior() { MoveBy(-1); }
     // Returns the distance actually moved; sets EOF/BOF when it hits an end.
     int MoveBy(int Distance);
+    // Goes on from the current record, as Next does a record at a time, to the first later one
+    // for which Test answers true, and answers true; answers false at the end (Eof). Test reads
+    // Field of the record in question and nothing else: where the records passed over would show
+    // nothing else (controls disabled, no scroll events, data fields only), the store may read
+    // just Field's value of each, and the other fields then read as null inside Test.
+    bool NextWhere(TField* Field, const std::function<bool()>& Test);
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     bool IsEmpty() const { return RecordCount() == 0; }
@@ -537,6 +543,14 @@ protected:
     // called with the record's id. False, having done nothing, for a store that cannot; a view
     // that visits every record (a filter, an order) then reads the ids and each record by its id.
     virtual bool InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each);
+    // One data field's values (Column: its place among them) of the records Ids[From],
+    // Ids[From + 1], ... in turn, for a store that can read them without the rest of each record:
+    // each is set into Value as InternalRead sets it (Value comes holding the one before), then
+    // Each is called with the record's index in Ids. Stops when Each answers false, or at a record
+    // it cannot read so (gone from the store), and answers that index; Ids.size() after the last.
+    // A store that cannot answers From at once.
+    virtual size_t InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column,
+                                      Variant& Value, const std::function<bool(size_t Index)>& Each);
     // BeforeId: the record the new one goes before in the natural order (-1: at the end).
     virtual Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) = 0;
     virtual void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) = 0;

@@ -756,6 +756,49 @@ int TDataSet::MoveBy(int Distance) {
     return Moved;
 }
 
+bool TDataSet::NextWhere(TField* Field, const std::function<bool()>& Test) {
+    CheckBrowseMode();
+    const bool Quiet = FDisableCount > 0 && !BeforeScroll && !AfterScroll && FState == dsBrowse &&
+                       FPos >= 0 && Field->FDataSet == this &&
+                       std::all_of(FFields.FList.begin(), FFields.FList.end(),
+                                   [](TField* F) { return F->FieldKind() == fkData; });
+    if (Quiet) {
+        // Nothing but the last move shows: the records passed over are read a field at a time.
+        TBuffer B;
+        B.Values.assign(size_t(FDataFieldCount), Variant::Null());
+        const size_t Column = size_t(Field->FBufferIndex);
+        size_t Hit = FView.size(), Stop;
+        {
+            TValueScope<TBuffer*> BufferScope(FCalcBuffer, &B);
+            Stop = InternalReadColumn(FView, size_t(FPos) + 1, Column, B.Values[Column], [&](size_t Index) {
+                B.Id = FView[Index];
+                if (!Test()) return true;
+                Hit = Index;
+                return false;
+            });
+        }
+        if (Hit < FView.size()) {
+            MoveBy(int(Hit) - FPos);
+            return true;
+        }
+        if (Stop >= FView.size()) {
+            MoveBy(int(FView.size()) - 1 - FPos);
+            MoveBy(1);
+            return false;
+        }
+        // A record that could not be read so is read whole, as the moves below do.
+        if (int(Stop) - 1 > FPos) MoveBy(int(Stop) - 1 - FPos);
+    }
+    for (Next(); !Eof(); Next())
+        if (Test()) return true;
+    return false;
+}
+
+size_t TDataSet::InternalReadColumn(const std::vector<Int64>&, size_t From, size_t, Variant&,
+                                    const std::function<bool(size_t)>&) {
+    return From;
+}
+
 int TDataSet::RecNo() const {
     if (!Active() || FState == dsInsert || FPos < 0) return -1;
     return FPos + 1;

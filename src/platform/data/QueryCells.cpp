@@ -1,10 +1,13 @@
 #include "platform/data/QueryCells.h"
 
+#include "platform/base/Idle.h"
 #include "platform/base/Pages.h"
+#include "platform/base/Threads.h"
 #include "platform/base/Utf8Private.h"
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -14,10 +17,62 @@ constexpr std::uint64_t OffsetMask = (std::uint64_t(1) << OffsetBits) - 1;
 // A text block holds this many units unless one text needs more.
 constexpr std::size_t TextBlockUnits = LargePageBlockSize / sizeof(char16_t);
 
+constexpr std::size_t SpareLimit = 64; // blocks
+
+std::mutex SpareLock;
+// Under SpareLock; what still waits at the program's end is freed then.
+struct TSpares : std::vector<void*> {
+    ~TSpares() {
+        for (void* Block : *this)
+            FreeLargePageBlock(Block);
+    }
+} Spares;
+
+void ReleaseSpares() {
+    std::vector<void*> Given;
+    {
+        std::lock_guard<std::mutex> Lock(SpareLock);
+        Given.swap(static_cast<std::vector<void*>&>(Spares));
+    }
+    for (void* Block : Given)
+        FreeLargePageBlock(Block);
+}
+
+// A block of one large page, one waiting if there is one.
+void* TakeBlock() {
+    {
+        std::lock_guard<std::mutex> Lock(SpareLock);
+        if (!Spares.empty()) {
+            void* Block = Spares.back();
+            Spares.pop_back();
+            return Block;
+        }
+    }
+    return AllocateLargePageBlock(LargePageBlockSize);
+}
+
 } // namespace
 
-void TQueryCells::TBlockFree::operator()(void* Block) const {
+void TQueryCellsBlockFree::operator()(void* Block) const {
+    if (Spare) {
+        std::unique_lock<std::mutex> Lock(SpareLock);
+        if (Spares.size() < SpareLimit) {
+            Spares.push_back(Block);
+            Lock.unlock();
+            // What waits goes back to the system between two user actions.
+            if (GetCurrentThreadId() == MainThreadID()) {
+                static const TIdleHandlerId Hook = AddIdleHandler(&ReleaseSpares);
+                (void)Hook;
+            }
+            return;
+        }
+    }
     FreeLargePageBlock(Block);
+}
+
+std::size_t TQueryCells::SpareBytes() {
+    std::lock_guard<std::mutex> Lock(SpareLock);
+    return Spares.size() * LargePageBlockSize;
 }
 
 void TQueryCells::Clear() {
@@ -29,7 +84,8 @@ void TQueryCells::Clear() {
 void TQueryCells::Add(TKind Kind, std::uint64_t Slot) {
     const std::size_t At = FCount % CellsPerBlock;
     if (At == 0 && FCount / CellsPerBlock == FBlocks.size()) {
-        void* Memory = AllocateLargePageBlock(sizeof(TCellBlock));
+        static_assert(sizeof(TCellBlock) <= LargePageBlockSize);
+        void* Memory = TakeBlock();
         if (!Memory) throw std::bad_alloc();
         FBlocks.emplace_back(static_cast<TCellBlock*>(Memory));
     }
@@ -52,9 +108,10 @@ std::uint64_t TQueryCells::TextRoom(std::size_t Units, char16_t*& At) {
     if (FTexts.empty() || FTexts.back().Capacity - FTexts.back().Used < Needed) {
         TTextBlock T;
         T.Capacity = std::max(TextBlockUnits, Needed);
-        void* Memory = AllocateLargePageBlock(T.Capacity * sizeof(char16_t));
+        const bool OnePage = T.Capacity == TextBlockUnits;
+        void* Memory = OnePage ? TakeBlock() : AllocateLargePageBlock(T.Capacity * sizeof(char16_t));
         if (!Memory) throw std::bad_alloc();
-        T.Units.reset(static_cast<char16_t*>(Memory));
+        T.Units = std::unique_ptr<char16_t, TBlockFree>(static_cast<char16_t*>(Memory), TBlockFree{OnePage});
         FTexts.push_back(std::move(T));
     }
     TTextBlock& T = FTexts.back();

@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+// Frees a block of a store's cells or texts.
+struct TQueryCellsBlockFree {
+    bool Spare = true; // a block of one large page, kept for the next store
+    void operator()(void* Block) const;
+};
+
 class TQueryCells {
 public:
     enum TKind : std::uint8_t { qcNull, qcInteger, qcFloat, qcText };
@@ -37,11 +43,15 @@ public:
     // The cell as a value: null, a large integer, a float or a string.
     Variant Value(std::size_t Cell) const;
 
+    // The bytes of the blocks that stores gave up and that wait for the next store to fill: a
+    // large query closed and run again (a filter applied, then cleared) writes over pages it had
+    // rather than pages the system clears anew. At most 128 MiB wait, and none once the program
+    // has gone idle.
+    static std::size_t SpareBytes();
+
 private:
     struct TCellBlock;
-    struct TBlockFree {
-        void operator()(void* Block) const;
-    };
+    using TBlockFree = TQueryCellsBlockFree;
     // Cells per block: the block's kinds and slots fill one large page.
     static constexpr std::size_t CellsPerBlock = (std::size_t(2) << 20) / (sizeof(std::uint64_t) + 1);
     struct TCellBlock {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/base/Idle.h"
+#include "platform/base/Pages.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Threads.h"
 #include "platform/data/DBPrivate.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <string_view>
 #include <map>
+#include <new>
 
 using namespace DBDetail;
 
@@ -173,7 +175,9 @@ void TSQLiteDataSet::PrepareConnection() {
     // Filters and queries select what the in-memory dataset's filter selects: LIKE compares
     // letters exactly (UPPER on both sides ignores case), and UPPER knows every alphabet.
     sqlite3_exec(FDb, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
-    sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    // A table's records are read here and there again, so it keeps many pages; a query reads its
+    // rows once, and a page cache filled for that only costs fresh memory.
+    if (FSQL.empty()) sqlite3_exec(FDb, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const char* Name : {"upper", "UPPER"})
         sqlite3_create_function(FDb, Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, UnicodeUpper,
                                 nullptr, nullptr);
@@ -217,25 +221,26 @@ void TSQLiteDataSet::RunQuery() {
         }
         First = false;
         for (int I = 0; I < Columns; ++I) {
-            switch (sqlite3_column_type(S, I)) {
+            sqlite3_value* V = sqlite3_column_value(S, I); // asked once, as ReadCell does
+            switch (sqlite3_value_type(V)) {
             case SQLITE_NULL:
                 Cells.AddNull();
                 break;
             case SQLITE_INTEGER:
-                Cells.AddInteger(Int64(sqlite3_column_int64(S, I)));
+                Cells.AddInteger(Int64(sqlite3_value_int64(V)));
                 break;
             case SQLITE_FLOAT:
-                Cells.AddFloat(sqlite3_column_double(S, I));
+                Cells.AddFloat(sqlite3_value_double(V));
                 break;
             case SQLITE_BLOB: {
-                const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, I));
-                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, I))));
+                const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
+                Cells.AddText(BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V))));
                 break;
             }
             default: {
                 // The text is asked for before its length, which is the length of the form last asked for.
-                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, I));
-                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_column_bytes(S, I))));
+                const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
+                Cells.AddUtf8(std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
             }
             }
         }
@@ -409,6 +414,9 @@ void TSQLiteDataSet::NumberRows(const std::vector<int>& Identity, const std::str
     // An id is made from the row itself, so a refresh gives a row the id it had without a
     // table of the ids handed out before.
     FRowsById.clear();
+    FIdSlots.reset();
+    FHashedIds = false;
+    FLastRow = 0;
     if (Identity.size() == 1 && NumberByInteger(Identity[0], Table)) return;
     FIdSpace.clear();
     if (!Identity.empty() && NumberByHash(Identity, Table)) return;
@@ -454,7 +462,7 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
         FIdOffset = Offset;
         FIdFloor = Floor;
     }
-    FRowIds.resize(N);
+    SizeRowIds(N);
     for (size_t R = 0; R < N; ++R)
         FRowIds[R] = FCells.Integer(CellOf(R, size_t(Column))) + FIdOffset;
     if (N) FNextRowId = std::max(FNextRowId, High + FIdOffset + 1);
@@ -467,18 +475,19 @@ bool TSQLiteDataSet::NumberByInteger(int Column, const std::string& Space) {
 bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::string& Table) {
     const size_t N = RowCount();
     const bool Whole = Identity.empty();
-    const uint64_t Seed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
-    std::vector<std::pair<Int64, size_t>> Order(N);
-    for (size_t R = 0; R < N; ++R) {
-        uint64_t H = Seed;
-        if (Whole)
-            for (size_t C = 0; C < FColumns; ++C)
-                H = HashCell(H, FCells, CellOf(R, C));
-        else
-            for (int C : Identity)
-                H = HashCell(H, FCells, CellOf(R, size_t(C)));
-        Order[R] = {Int64(H >> 1), R};
+    FHashSeed = std::hash<std::string_view>{}(Whole ? std::string_view("*") : Table);
+    FHashColumns = Identity;
+    SizeRowIds(N);
+    for (size_t R = 0; R < N; ++R)
+        FRowIds[R] = HashedIdOf(R);
+    // Rows seldom repeat: then a row's id is its hash, and no list of rows by id is sorted.
+    if (!AnyIdRepeats()) {
+        FHashedIds = true;
+        return true;
     }
+    std::vector<std::pair<Int64, size_t>> Order(N);
+    for (size_t R = 0; R < N; ++R)
+        Order[R] = {FRowIds[R], R};
     SortByIds(Order);
     bool Turned = false;
     for (size_t I = 0, J; I < N; I = J) {
@@ -505,7 +514,94 @@ bool TSQLiteDataSet::NumberByHash(const std::vector<int>& Identity, const std::s
     return true;
 }
 
+void TSQLiteDataSet::TIdSlotsFree::operator()(TIdSlot* Slots) const {
+    FreeLargePageBlock(Slots);
+}
+
+void TSQLiteDataSet::SizeRowIds(size_t N) {
+    // Fresh memory for a million ids faults page by page when first written, which on a virtual
+    // machine costs more than writing them.
+    FRowIds.clear();
+    FRowIds.reserve(N);
+    PrepareForWriting(FRowIds.data(), N * sizeof(Int64));
+    FRowIds.resize(N);
+}
+
+Int64 TSQLiteDataSet::HashedIdOf(size_t R) const {
+    uint64_t H = FHashSeed;
+    if (FHashColumns.empty())
+        for (size_t C = 0; C < FColumns; ++C)
+            H = HashCell(H, FCells, CellOf(R, C));
+    else
+        for (int C : FHashColumns)
+            H = HashCell(H, FCells, CellOf(R, size_t(C)));
+    return Int64(H >> 1);
+}
+
+bool TSQLiteDataSet::AnyIdRepeats() const {
+    // A bit for each id's low bits: an id whose bit is set already may repeat one before it, and
+    // only those few are compared with all.
+    const size_t N = FRowIds.size();
+    const size_t Bits = std::bit_ceil(std::max<size_t>(N * 16, 4096));
+    std::vector<uint64_t> Seen(Bits / 64);
+    std::vector<Int64> Maybe;
+    for (const Int64 Id : FRowIds) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        const uint64_t Bit = uint64_t(1) << (B % 64);
+        if (Seen[B / 64] & Bit)
+            Maybe.push_back(Id);
+        else
+            Seen[B / 64] |= Bit;
+    }
+    if (Maybe.empty()) return false;
+    std::sort(Maybe.begin(), Maybe.end());
+    Maybe.erase(std::unique(Maybe.begin(), Maybe.end()), Maybe.end());
+    // Now the bits of those ids alone.
+    std::fill(Seen.begin(), Seen.end(), 0);
+    for (const Int64 Id : Maybe) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        Seen[B / 64] |= uint64_t(1) << (B % 64);
+    }
+    std::vector<uint32_t> Times(Maybe.size());
+    for (const Int64 Id : FRowIds) {
+        const size_t B = size_t(Id) & (Bits - 1);
+        if (!(Seen[B / 64] & (uint64_t(1) << (B % 64)))) continue;
+        const auto It = std::lower_bound(Maybe.begin(), Maybe.end(), Id);
+        if (It != Maybe.end() && *It == Id && ++Times[size_t(It - Maybe.begin())] > 1) return true;
+    }
+    return false;
+}
+
+void TSQLiteDataSet::IndexIds() const {
+    const size_t N = RowCount();
+    const size_t Count = std::bit_ceil(std::max<size_t>(2 * N, 16));
+    FIdSlots.reset(static_cast<TIdSlot*>(AllocateLargePageBlock(Count * sizeof(TIdSlot))));
+    if (!FIdSlots) throw std::bad_alloc();
+    std::fill_n(FIdSlots.get(), Count, TIdSlot{0, 0});
+    FIdMask = Count - 1;
+    for (size_t R = 0; R < N; ++R) {
+        const Int64 Id = HashedIdOf(R);
+        for (size_t S = size_t(Id) & FIdMask;; S = (S + 1) & FIdMask)
+            if (FIdSlots[S].Row == 0) {
+                FIdSlots[S] = {Id, R + 1};
+                break;
+            }
+    }
+}
+
 size_t TSQLiteDataSet::RowOfId(Int64 Id) const {
+    if (FHashedIds) {
+        const size_t N = RowCount();
+        // Reading the records in turn asks for the row after the one found last, or that one again.
+        for (const size_t R : {FLastRow + 1, FLastRow})
+            if (R < N && HashedIdOf(R) == Id) return FLastRow = R;
+        if (!FIdSlots) IndexIds();
+        for (size_t S = size_t(Id) & FIdMask;; S = (S + 1) & FIdMask) {
+            const TIdSlot& Slot = FIdSlots[S];
+            if (Slot.Row == 0) return N;
+            if (Slot.Id == Id) return FLastRow = size_t(Slot.Row - 1);
+        }
+    }
     if (FRowsById.empty()) {
         auto It = std::lower_bound(FRowIds.begin(), FRowIds.end(), Id);
         return It != FRowIds.end() && *It == Id ? size_t(It - FRowIds.begin()) : RowCount();
@@ -615,6 +711,8 @@ void TSQLiteDataSet::InternalClose() {
     FColumns = 0;
     FRowIds.clear();
     FRowsById = {};
+    FIdSlots.reset();
+    FHashedIds = false;
     if (FQueryReadOnly) {
         SetReadOnly(false);
         FQueryReadOnly = false;
@@ -631,6 +729,9 @@ std::vector<Int64> TSQLiteDataSet::InternalIds() {
         // The rows read at the open serve its first view; a refresh runs the statement again.
         if (!FFreshRows) RunQuery();
         FFreshRows = false;
+        // Only ids that ascend are looked up in the list itself; otherwise it goes to the view
+        // whole rather than copied.
+        if (FHashedIds || !FRowsById.empty()) return std::move(FRowIds);
         return FRowIds;
     }
     ReleaseCursor(); // the rows as the file holds them now, not as a read begun earlier saw them
@@ -777,46 +878,88 @@ void TSQLiteDataSet::ReleaseReaders() {
         DS->ReleaseCursor();
 }
 
+namespace {
+
+// Column C of S's row into Value as a field of Type holds it; in line, as a scan reads every cell.
+[[gnu::always_inline]] inline void ReadCell(sqlite3_stmt* S, int C, TFieldType Type, Variant& Value) {
+    // The cell's value itself, asked once: a connection without a mutex of its own may read it
+    // directly, without a column call's checks for every question.
+    sqlite3_value* V = sqlite3_column_value(S, C);
+    switch (sqlite3_value_type(V)) {
+    case SQLITE_NULL:
+        Value = Variant::Null();
+        break;
+    case SQLITE_INTEGER:
+        if (Type == ftBoolean)
+            Value = sqlite3_value_int64(V) != 0;
+        else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
+            Value = Variant::FromDateTime(double(sqlite3_value_int64(V)));
+        else
+            Value = Int64(sqlite3_value_int64(V));
+        break;
+    case SQLITE_FLOAT:
+        if (Type == ftDate || Type == ftTime || Type == ftDateTime)
+            Value = Variant::FromDateTime(sqlite3_value_double(V));
+        else
+            Value = sqlite3_value_double(V);
+        break;
+    case SQLITE_BLOB: {
+        const Byte* P = static_cast<const Byte*>(sqlite3_value_blob(V));
+        Value = BytesToVariantText(TBytes(P, P + sqlite3_value_bytes(V)));
+        break;
+    }
+    default: {
+        // Decoded straight into the value's own text, in the room the column's text of the
+        // record before had (a scan reads every cell). The text is asked for before its
+        // length, which is the length of the form last asked for.
+        const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_value_text(V));
+        AppendUtf8(Value.ResetString(), std::string_view(Utf8, size_t(sqlite3_value_bytes(V))));
+    }
+    }
+}
+
+} // namespace
+
 void TSQLiteDataSet::ReadColumns(sqlite3_stmt* S, int First, std::vector<Variant>& Values) {
     const int Columns = std::min(FieldDefs().Count(), int(Values.size()));
     for (size_t I = size_t(Columns); I < Values.size(); ++I)
         Values[I] = Variant::Null();
-    for (int I = 0; I < Columns; ++I) {
-        const TFieldType Type = FieldDefs()[I].DataType;
-        const int C = I + First;
-        switch (sqlite3_column_type(S, C)) {
-        case SQLITE_NULL:
-            Values[size_t(I)] = Variant::Null();
-            break;
-        case SQLITE_INTEGER:
-            if (Type == ftBoolean)
-                Values[size_t(I)] = sqlite3_column_int64(S, C) != 0;
-            else if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-                Values[size_t(I)] = Variant::FromDateTime(double(sqlite3_column_int64(S, C)));
-            else
-                Values[size_t(I)] = Int64(sqlite3_column_int64(S, C));
-            break;
-        case SQLITE_FLOAT:
-            if (Type == ftDate || Type == ftTime || Type == ftDateTime)
-                Values[size_t(I)] = Variant::FromDateTime(sqlite3_column_double(S, C));
-            else
-                Values[size_t(I)] = sqlite3_column_double(S, C);
-            break;
-        case SQLITE_BLOB: {
-            const Byte* P = static_cast<const Byte*>(sqlite3_column_blob(S, C));
-            Values[size_t(I)] = BytesToVariantText(TBytes(P, P + sqlite3_column_bytes(S, C)));
-            break;
+    for (int I = 0; I < Columns; ++I)
+        ReadCell(S, I + First, FieldDefs()[I].DataType, Values[size_t(I)]);
+}
+
+size_t TSQLiteDataSet::InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column,
+                                          Variant& Value, const std::function<bool(size_t Index)>& Each) {
+    if (!FSQL.empty() || Column >= size_t(FieldDefs().Count())) return From;
+    // A statement of its own, forward by rowid as the forward statement reads, inside the same
+    // read: only the one column is taken out of each row.
+    const TFieldType Type = FieldDefs()[int(Column)].DataType;
+    sqlite3_stmt* S = Prepare(u"SELECT rowid, " + Quoted(FieldDefs()[int(Column)].Name) + u" FROM " +
+                              Quoted(FTableName) + u" WHERE rowid >= ? ORDER BY rowid");
+    auto Finalize = TScopeExit([&] { sqlite3_finalize(S); });
+    bool On = false;
+    Int64 Row = 0;
+    auto Step = [&] {
+        const int Rc = sqlite3_step(S);
+        if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) Fail(FTableName);
+        On = Rc == SQLITE_ROW;
+        if (On) Row = sqlite3_column_int64(S, 0);
+    };
+    for (size_t I = From; I < Ids.size(); ++I) {
+        const Int64 Id = Ids[I];
+        // The next record is mostly the next row or a few on; otherwise the read starts again there.
+        for (int Steps = 0; On && Row < Id && Steps < 16; ++Steps)
+            Step();
+        if (!On || Row != Id) {
+            sqlite3_reset(S);
+            sqlite3_bind_int64(S, 1, Id);
+            Step();
+            if (!On || Row != Id) return I;
         }
-        default: {
-            // Decoded straight into the value's own text, in the room the column's text of the
-            // record before had (a scan reads every cell). The text is asked for before its
-            // length, which is the length of the form last asked for.
-            const auto* Utf8 = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
-            AppendUtf8(Values[size_t(I)].ResetString(),
-                       std::string_view(Utf8, size_t(sqlite3_column_bytes(S, C))));
-        }
-        }
+        ReadCell(S, 1, Type, Value);
+        if (!Each(I)) return I;
     }
+    return Ids.size();
 }
 
 void TSQLiteDataSet::Bind(sqlite3_stmt* S, int Index, const Variant& V, TFieldType Type) {

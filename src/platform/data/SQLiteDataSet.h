@@ -24,6 +24,8 @@
 #include "platform/data/DB.h"
 #include "platform/data/QueryCells.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +52,8 @@ protected:
     std::vector<Int64> InternalIds() override;
     bool InternalScan(std::vector<Variant>& Values, const std::function<void(Int64 Id)>& Each) override;
     void InternalRead(Int64 Id, std::vector<Variant>& Values) override;
+    size_t InternalReadColumn(const std::vector<Int64>& Ids, size_t From, size_t Column, Variant& Value,
+                              const std::function<bool(size_t Index)>& Each) override;
     Int64 InternalInsert(const std::vector<Variant>& Values, Int64 BeforeId) override;
     void InternalUpdate(Int64 Id, const std::vector<Variant>& Values) override;
     void InternalRemove(Int64 Id) override;
@@ -80,6 +84,14 @@ private:
     // Ids made from a hash of the identity (or of the whole row and its turn among equal rows);
     // false when an identity repeats.
     bool NumberByHash(const std::vector<int>& Identity, const std::string& Table);
+    // Whether two ids of FRowIds are equal.
+    bool AnyIdRepeats() const;
+    // The id NumberByHash gave row R (when FHashedIds).
+    Int64 HashedIdOf(size_t R) const;
+    // Puts the id of every row in FIdSlots.
+    void IndexIds() const;
+    // FRowIds of N ids, their pages ready for writing.
+    void SizeRowIds(size_t N);
     // The row of a query's rows with the id, or RowCount().
     size_t RowOfId(Int64 Id) const;
     size_t RowCount() const { return FColumns ? FCells.Count() / FColumns : 0; }
@@ -93,8 +105,25 @@ private:
     TQueryCells FCells;
     size_t FColumns = 0;
     std::vector<Int64> FRowIds; // the id of each of the rows
-    // The rows by ascending id; empty when FRowIds ascend themselves.
+    // The rows by ascending id; empty when FRowIds ascend themselves or FIdSlots finds them.
+    // Once the ids went to the view, FRowIds is kept only while it ascends.
     std::vector<std::pair<Int64, size_t>> FRowsById;
+    // The rows by id, open addressing on the id's low bits, on large pages.
+    struct TIdSlot {
+        Int64 Id;
+        std::uint64_t Row; // the row + 1; 0 when the slot is free
+    };
+    struct TIdSlotsFree {
+        void operator()(TIdSlot* Slots) const;
+    };
+    mutable std::unique_ptr<TIdSlot[], TIdSlotsFree> FIdSlots;
+    mutable size_t FIdMask = 0; // the slots' count - 1
+    // Ids made from hashes, none repeated: each row's id is its hash, made again when asked for,
+    // and FIdSlots is filled only when a row is asked for out of turn.
+    bool FHashedIds = false;
+    std::vector<int> FHashColumns; // the identity's columns; empty for the whole row
+    std::uint64_t FHashSeed = 0;
+    mutable size_t FLastRow = 0; // the row RowOfId found last
     // Integer identities: id = value + FIdOffset while the identity stays the column FIdSpace and
     // no value falls below FIdFloor (the ids handed out before this identity began).
     std::string FIdSpace;

@@ -1,3 +1,4 @@
+#include "platform/base/Idle.h"
 #include "platform/base/Strings.h"
 #include "platform/data/QueryCells.h"
 
@@ -70,4 +71,25 @@ TEST(QueryCells, HoldWhatTheyWereGivenOverRandomCells) {
         for (size_t I = 0; I < Model.Values.size(); ++I)
             ASSERT_EQ(Cells.Value(I), Model.Values[I]) << "cell " << I;
     }
+}
+
+// A store's blocks wait for the next store when it is cleared, which then fills them without a
+// trace of what they held; they go back once the program has gone idle.
+TEST(QueryCells, BlocksGivenUpServeTheNextStoreUntilTheProgramGoesIdle) {
+    RunIdleHandlers();
+    ASSERT_EQ(TQueryCells::SpareBytes(), 0u);
+    TQueryCells Cells;
+    for (int I = 0; I < 600000; ++I)
+        Cells.AddText(u"row " + IntToStr(I));
+    Cells.Clear();
+    const std::size_t Waiting = TQueryCells::SpareBytes();
+    EXPECT_GE(Waiting, std::size_t(4) << 20); // cell and text blocks
+    TQueryCells Next;
+    Next.AddInteger(7);
+    Next.AddText(u"x");
+    EXPECT_EQ(TQueryCells::SpareBytes(), Waiting - (std::size_t(4) << 20));
+    EXPECT_EQ(Next.Integer(0), 7);
+    EXPECT_EQ(Next.Text(1), u"x");
+    RunIdleHandlers();
+    EXPECT_EQ(TQueryCells::SpareBytes(), 0u);
 }

@@ -1,4 +1,6 @@
+#include "platform/base/Format.h"
 #include "platform/base/Idle.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/data/Conformance.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -231,6 +233,94 @@ TEST(SQLiteDataSet, ReadingHoldsNoLockAnotherWriterWaitsFor) {
     EXPECT_EQ(B.FieldByName(u"NAME")->AsString(), u"drei");
 }
 
+// Going on to the next record whose field passes a test stops where Next, a record at a time,
+// stops (or fails where it fails, at a row another program deleted), over random changes of the
+// file, in the table's order, filtered, and in an order of its own.
+TEST(SQLiteDataSet, NextWhereStopsWhereNextOneAtATimeStopsOverRandomChanges) {
+    TComponent Owner(nullptr);
+    std::vector<TConformanceRow> Start;
+    for (int I = 1; I <= 200; ++I)
+        Start.push_back({I, u"n" + IntToStr(I * 37 % 23), double(I % 13)});
+    auto* Table = static_cast<TSQLiteDataSet*>(MakeSQLiteDataSet(&Owner, Start));
+    const std::string File = StringToUtf8(Table->DatabaseName());
+    std::mt19937 Random(7);
+    for (int Round = 0; Round < 10; ++Round) {
+        std::string Sql;
+        for (int K = 0; K < 10; ++K)
+            Sql += "DELETE FROM items WHERE rowid = (SELECT rowid FROM items LIMIT 1 OFFSET " +
+                   std::to_string(Random() % 150) + ");";
+        for (int K = 0; K < 6; ++K) {
+            const int Id = 1000 + Round * 10 + K;
+            Sql += "INSERT INTO items (rowid, ID, NAME, PRICE) VALUES (" +
+                   std::to_string(Random() % 2 ? Id : Id + 100000) + ", " + std::to_string(Id) + ", " +
+                   (K == 0 ? std::string("NULL") : "'N" + std::to_string(Random() % 23) + "'") + ", " +
+                   std::to_string(Random() % 13) + ");";
+        }
+        Table->Close();
+        Sqlite3Program(File, Sql);
+        Table->SetFiltered(false);
+        Table->SetOnFilterRecord(nullptr);
+        Table->SetIndexFieldNames(String());
+        if (Round % 3 == 1) {
+            Table->SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName(u"PRICE")->AsFloat() < 9; });
+            Table->SetFiltered(true);
+        } else if (Round % 3 == 2) {
+            Table->SetIndexFieldNames(u"NAME;ID");
+        }
+        Table->Open();
+        std::vector<int> Ids;
+        for (Table->First(); !Table->Eof(); Table->Next())
+            Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
+        ASSERT_FALSE(Ids.empty());
+        // Rows the view still lists go from the file (a search starts on one that stays).
+        auto Gone = [&](int Id) { return Round % 2 && Id % 17 == Round; };
+        if (Round % 2) {
+            RunIdleHandlers();
+            Sqlite3Program(File, "DELETE FROM items WHERE ID % 17 = " + std::to_string(Round) + ";");
+        }
+        for (int Search = 0; Search < 20; ++Search) {
+            int From;
+            do
+                From = int(Random() % Ids.size()) + 1;
+            while (Gone(Ids[size_t(From - 1)]));
+            TField* Field = Table->FieldByName(Search % 2 ? u"PRICE" : u"NAME");
+            const String Name = u"N" + IntToStr(int(Random() % 23));
+            const double Price = double(Random() % 13);
+            std::function<bool()> Test = [&] {
+                return Search % 2 ? Field->AsFloat() == Price : AnsiSameText(Field->AsString(), Name);
+            };
+            auto Run = [&](bool OneAtATime) {
+                bool Found = false;
+                String Record = u"failed";
+                try {
+                    Table->SetRecNo(From);
+                    Table->DisableControls();
+                    auto Enable = TScopeExit([&] { Table->EnableControls(); });
+                    if (OneAtATime) {
+                        for (Table->Next(); !Table->Eof(); Table->Next())
+                            if (Test()) {
+                                Found = true;
+                                break;
+                            }
+                    } else {
+                        Found = Table->NextWhere(Field, Test);
+                    }
+                    Record = Table->FieldByName(u"ID")->AsString() + u"|" +
+                             Table->FieldByName(u"NAME")->AsString() + u"|" +
+                             Table->FieldByName(u"PRICE")->AsString();
+                } catch (const EDatabaseError&) {
+                }
+                return StringToUtf8(
+                    Format(u"found %d eof %d bof %d at %d: %s",
+                           {int(Found), int(Table->Eof()), int(Table->Bof()), Table->RecNo(), Record}));
+            };
+            const std::string Want = Run(true);
+            EXPECT_EQ(Run(false), Want) << "round " << Round << " search " << Search << " from " << From;
+        }
+    }
+}
+
 // A filter text and the same text as the WHERE clause of a query select the same records, in
 // every alphabet; the query's text changes between opens.
 TEST(SQLiteDataSet, FilterTextAndQueryTextSelectTheSameRecords) {
@@ -442,6 +532,8 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
     auto* Query = new TSQLiteDataSet(&Owner);
     Query->SetDatabaseName(Table->DatabaseName());
     Query->SetSQL(u"SELECT ID, NAME, PRICE FROM items");
+    auto* Keyless = new TSQLiteDataSet(&Owner);
+    Keyless->SetDatabaseName(Table->DatabaseName());
     std::mt19937 Random(42);
     struct TRow {
         int Id;
@@ -491,6 +583,7 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
         }
         Table->Close(); // another writer waits for no read of ours
         Query->Close();
+        Keyless->Close();
         Sqlite3Program(File, Sql);
         const std::vector<TRow> Want = Listed();
 
@@ -517,5 +610,39 @@ TEST(SQLiteDataSet, EveryRoadReadsWhatTheFileHoldsOverRandomChanges) {
 
         Query->Open();
         EXPECT_EQ(Read(Query), Want) << "round " << Round;
+
+        // Rows without a key are named by their values; the second query repeats rows. Each
+        // record's bookmark finds it again, in turn or out of it, also after a refresh.
+        for (const bool Repeats : {false, true}) {
+            SCOPED_TRACE(Repeats ? "repeated rows" : "rows by value");
+            Keyless->Close();
+            Keyless->SetSQL(Repeats ? u"SELECT PRICE FROM items" : u"SELECT NAME, PRICE FROM items");
+            Keyless->Open();
+            auto Values = [&](size_t Row) {
+                return Repeats ? FloatToStr(Want[Row].Price)
+                               : Want[Row].Name + u"|" + FloatToStr(Want[Row].Price);
+            };
+            auto Current = [&] {
+                const String Price = FloatToStr(Keyless->FieldByName(u"PRICE")->AsFloat());
+                return Repeats ? Price : Keyless->FieldByName(u"NAME")->AsString() + u"|" + Price;
+            };
+            std::vector<std::pair<TBookmark, size_t>> Marks;
+            for (Keyless->First(); !Keyless->Eof(); Keyless->Next()) {
+                ASSERT_LT(Marks.size(), Want.size()) << "round " << Round;
+                EXPECT_EQ(Current(), Values(Marks.size())) << "round " << Round;
+                Marks.emplace_back(Keyless->GetBookmark(), Marks.size());
+            }
+            ASSERT_EQ(Marks.size(), Want.size()) << "round " << Round;
+            for (int Pass = 0; Pass < 2; ++Pass) {
+                std::shuffle(Marks.begin(), Marks.end(), Random);
+                for (auto& [Mark, Row] : Marks) {
+                    ASSERT_TRUE(Keyless->BookmarkValid(Mark)) << "round " << Round << " row " << Row;
+                    Keyless->GotoBookmark(Mark);
+                    EXPECT_EQ(Keyless->RecNo(), int(Row) + 1) << "round " << Round;
+                    EXPECT_EQ(Current(), Values(Row)) << "round " << Round;
+                }
+                Keyless->Refresh();
+            }
+        }
     }
 }
