@@ -224,6 +224,23 @@ TEST_F(TEditorWindow, EscapeUndoesOrClosesAsTheOptionsSay) {
     EXPECT_FALSE(R->Execute());
 }
 
+TEST_F(TEditorWindow, CtrlZUndoesOneStepPerPress) {
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+        F->RichEdit1->SetSelStart(0);
+        CharMessages(F->RichEdit1, u"x");
+        F->RichEdit1->SetSelStart(5);
+        CharMessages(F->RichEdit1, u"y");
+        ASSERT_EQ(U8(F->RichEdit1->Lines()->Strings(0)), "xBlinyk the LED");
+        // The press runs the Undo item's shortcut; its release undoes nothing more, or one press
+        // would take back two steps.
+        KeyMessages(F->RichEdit1, 'Z', TShiftState{ssCtrl});
+        EXPECT_EQ(U8(F->RichEdit1->Lines()->Strings(0)), "xBlink the LED");
+        F->SetModalResult(mrCancel);
+    }));
+    R->Execute();
+}
+
 TEST_F(TEditorWindow, ThePositionPlacesTheWindowOrCentresIt) {
     struct TCase {
         int Left, Top, Width, Height;
