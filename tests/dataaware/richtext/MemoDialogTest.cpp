@@ -159,6 +159,23 @@ TEST_P(MemoDialog, AViewOnlyRunOrAReadOnlyFieldShowsTheTextAndNeverWritesIt) {
     }
 }
 
+// Any read-only field, not only a blob, makes the run view-only: an editable window would take
+// the typing and then fail to write it.
+TEST_P(MemoDialog, AReadOnlyFieldThatIsNoBlobIsShownViewOnlyToo) {
+    Dialog->SetDataField(u"ID");
+    DS->FieldByName(u"ID")->SetReadOnly(true);
+    TQuestionScript Script;
+    Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+        EXPECT_EQ(U8(Dlg->Memo->Text()), "1");
+        EXPECT_TRUE(Dlg->Memo->ReadOnly());
+        EXPECT_FALSE(Dlg->CancelBtn->Visible());
+        Dlg->OKBtn->Click();
+    }));
+    EXPECT_TRUE(Dialog->Execute());
+    EXPECT_EQ(DS->State(), dsBrowse);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSets, MemoDialog,
                          ::testing::Values(TDataSetKind{"Memory", MakeMem},
                                            TDataSetKind{"SQLite", MakeSQLite}),
