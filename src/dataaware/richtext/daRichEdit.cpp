@@ -1030,9 +1030,13 @@ void TdaDBRichEdit::Change() {
         Frame()->RefreshTransparentText(false, true);
         if (!daIsParentTransparent(this) && Parent()) Parent()->Update();
     }
-    if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !TCustomRichEdit::ReadOnly()) {
+    // Any change that is not a load is an edit of the field, whatever made it (typing, the menu,
+    // the program): on a browsing record it begins the edit, and it counts as modified so that the
+    // record takes it when it is written.
+    if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !GetReadOnly()) {
         BeginFieldEdit();
         FDataLink->Modified();
+        SetModified(true);
     }
     TdaCustomRichEdit::Change();
 }
