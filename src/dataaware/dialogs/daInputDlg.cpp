@@ -64,8 +64,14 @@ void Arrange(TForm* F, TLabel* Label, const std::vector<TWinControl*>& Controls,
 bool TextsConvert(TField* Field, const std::vector<String>& Texts) {
     if (!Field) return true;
     try {
-        for (const String& T : Texts)
-            if (!Trim(T).empty()) daCheckTextForType(Field->DataType(), Trim(T));
+        for (const String& T : Texts) {
+            if (Trim(T).empty()) continue;
+            // A large integer is an integer too, of its own width.
+            if (Field->DataType() == ftLargeint)
+                StrToInt64(Trim(T));
+            else
+                daCheckTextForType(Field->DataType(), Trim(T));
+        }
     } catch (const EConvertError& E) {
         MessageDlg(E.Message(), mtError, TMsgDlgButtons{mbOK}, 0);
         return false;

@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daDataSetUtils.h"
 #include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daIntl.h"
+#include "platform/base/Math.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Buttons.h"
@@ -331,11 +332,13 @@ void TdaLocateDlg::FormShow(TObject*) {
         B->SetGlyph(&None);
     }
     if (DlgComponent && DlgComponent->Options.Contains(ldoCaseSensitiveBelow)) {
-        ExactMatchBtn->SetTop(16);
-        PartialMatchStartBtn->SetTop(34);
-        PartialMatchAnyBtn->SetTop(52);
-        Panel1->SetTop(72);
-        CaseSensitiveCheckBox->SetTop(75);
+        // Places of the design, scaled as the form was.
+        const auto S = [this](int Designed) { return MulDiv(Designed, PixelsPerInch(), 96); };
+        ExactMatchBtn->SetTop(S(16));
+        PartialMatchStartBtn->SetTop(S(34));
+        PartialMatchAnyBtn->SetTop(S(52));
+        Panel1->SetTop(S(72));
+        CaseSensitiveCheckBox->SetTop(S(75));
     }
     if (DlgComponent) {
         DlgComponent->Form = this;

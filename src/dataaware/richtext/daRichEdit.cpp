@@ -5,6 +5,7 @@
 #include "dataaware/foundation/daByName.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/foundation/daIntl.h"
+#include "platform/base/Filer.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/ScopeGuard.h"
@@ -545,6 +546,38 @@ void TdaCustomRichEdit::ReadState(const std::function<void()>& ReadProperties) {
     SetPlainText(false);
 }
 
+void TdaCustomRichEdit::DefineProperties(TFiler* Filer) {
+    TCustomRichEdit::DefineProperties(Filer);
+    Filer->DefineProperty(
+        u"RichEditVersion",
+        [this](TReader* Reader) { ReadRichEditVersion(static_cast<int>(Reader->ReadInteger())); },
+        [this](TWriter* Writer) { Writer->WriteInteger(WriteRichEditVersion()); }, true);
+    // A binary value: its 32-bit size, then what WriteData writes (the count and the rich text).
+    Filer->DefineProperty(
+        u"Data",
+        [this](TReader* Reader) {
+            if (Reader->ReadValue() != vaBinary) throw EReadError(u"Invalid property value");
+            TStream* Source = Reader->Stream();
+            std::uint32_t Size = 0;
+            Source->ReadBuffer(&Size, sizeof(Size));
+            if (Size > Source->Size() - Source->Position()) throw EReadError(u"Stream read error");
+            TBytes Bytes(Size);
+            if (Size) Source->ReadBuffer(Bytes.data(), Size);
+            TBytesStream Value(Bytes);
+            ReadData(&Value);
+        },
+        [this](TWriter* Writer) {
+            TBytesStream Value;
+            WriteData(&Value);
+            const TBytes& Bytes = Value.Bytes();
+            Writer->WriteValue(vaBinary);
+            const std::uint32_t Size = static_cast<std::uint32_t>(Bytes.size());
+            Writer->Stream()->WriteBuffer(&Size, sizeof(Size));
+            if (Size) Writer->Stream()->WriteBuffer(Bytes.data(), Size);
+        },
+        StoresData());
+}
+
 void TdaCustomRichEdit::ReadData(TStream* Stream) {
     SetPlainText(false);
     NewDataFormat = true;
@@ -621,6 +654,10 @@ void TdaCustomRichEdit::PutRTFSelection(TStream* Stream) {
 }
 
 void TdaCustomRichEdit::Published(TPublisher<TdaCustomRichEdit>& P) {
+    // Not stored here: the stored "Data" holds the text in its own form and decides it.
+    P.Property(u"PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText)
+        .Default(false)
+        .Stored(false);
     P.Property(u"MSVersion", &TdaCustomRichEdit::MSVersion, &TdaCustomRichEdit::SetMSVersion).Default(3);
     P.Property(u"AutoURLDetect", &TdaCustomRichEdit::AutoURLDetect, &TdaCustomRichEdit::SetAutoURLDetect)
         .Default(false);
@@ -1035,9 +1072,13 @@ void TdaDBRichEdit::Change() {
         Frame()->RefreshTransparentText(false, true);
         if (!daIsParentTransparent(this) && Parent()) Parent()->Update();
     }
-    if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !TCustomRichEdit::ReadOnly()) {
+    // Any change that is not a load is an edit of the field, whatever made it (typing, the menu,
+    // the program): on a browsing record it begins the edit, and it counts as modified so that the
+    // record takes it when it is written.
+    if (Field() && FMemoLoaded && !SkipChange && !InParentChanging && !GetReadOnly()) {
         BeginFieldEdit();
         FDataLink->Modified();
+        SetModified(true);
     }
     TdaCustomRichEdit::Change();
 }

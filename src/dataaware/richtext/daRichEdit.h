@@ -471,6 +471,8 @@ protected:
     // Read from a definition: a control that is not Visible keeps its window hidden, and the
     // default context menu takes the library's texts, which the definition may have changed.
     void Loaded() override;
+    // "RichEditVersion" and, unbound, "Data" in a definition written or read by the filer.
+    void DefineProperties(TFiler* Filer) override;
     virtual bool CanInsertObjects() const { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // The menu a request shows, whichever is assigned, the program's own as well: with the

@@ -801,6 +801,10 @@ void TdaRichEditForm::BarClick(TObject* Sender) {
 void TdaRichEditForm::KeyDown(Word& Key, TShiftState Shift) {
     TForm::KeyDown(Key, Shift);
     if (!RichEdit1) return;
+    // Escape in an open list of the format bar belongs to the list: it closes it.
+    if (auto* E = dynamic_cast<TdaDBCustomEdit*>(ActiveControl());
+        Key == VK_ESCAPE && E && E->ReadDroppedDown())
+        return;
     if (RichEdit1->GetReadOnly()) {
         if (Key == VK_ESCAPE) {
             Key = 0;

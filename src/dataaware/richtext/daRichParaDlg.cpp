@@ -112,6 +112,12 @@ TdaRichParagraphDialog::TdaRichParagraphDialog(TComponent* AOwner) : TForm(AOwne
         LineSpacingComboBox->OnClick = [this](TObject* S) { LineSpacingComboBoxClick(S); };
         LineSpacingComboBox->OnChange = [this](TObject* S) { LineSpacingComboBoxChange(S); };
         WithinParagraphEdit->OnKeyPress = [this](TObject* S, Char& K) { WithinParagraphEditKeyPress(S, K); };
+        // A value that comes by another road than typing (a paste, the edit's menu) makes the rule
+        // a multiple as typing does, or the rule would go on ignoring it.
+        WithinParagraphEdit->OnChange = [this](TObject*) {
+            if (!WithinParagraphEdit->Text().empty() && LineSpacingComboBox->ItemIndex() <= 2)
+                LineSpacingComboBox->SetItemIndex(5);
+        };
     });
 }
 

@@ -362,6 +362,27 @@ TEST(InputPrompts, OneValueChecksItsFieldsType) {
     EXPECT_EQ(U8(Value), "12");
 }
 
+TEST(InputPrompts, ALargeIntegerFieldTakesOnlyIntegers) {
+    TComponent Owner(nullptr);
+    auto* DS = new TMemDataSet(&Owner);
+    DS->FieldDefs().Add(u"SERIAL", ftLargeint);
+    DS->Open();
+    String Value = u"1";
+    TQuestionScript Script;
+    Script
+        .Answer(User<TdaInputStringForm>([&](TdaInputStringForm* F) {
+            F->filtervalue->SetText(u"ten");
+            EXPECT_FALSE(PressOK(F));
+            F->filtervalue->SetText(u"12345678901");
+            EXPECT_TRUE(PressOK(F));
+        }))
+        .Answer(mrOk);
+    EXPECT_TRUE(daInputString(&Owner, DS->FieldByName(u"SERIAL"), u"Serial is", Value));
+    EXPECT_EQ(U8(Value), "12345678901");
+    ASSERT_EQ(Script.Asked().size(), 2u);
+    EXPECT_EQ(Script.Asked()[1].DlgType, mtError);
+}
+
 TEST(InputPrompts, TwoValuesTakeDatePickersForDates) {
     TTempFolder Folder;
     TComponent Owner(nullptr);

@@ -48,6 +48,26 @@ TEST(DialogScaling, TheLocateDialogGrowsWithTheScreen) {
     }
 }
 
+TEST(DialogScaling, TheLocateDialogsCaseBoxBelowKeepsItsPlacesInProportion) {
+    for (const int Dpi : Dpis) {
+        SCOPED_TRACE(Dpi);
+        const TScreenDpi S(Dpi);
+        TdaLocateDialog Component(nullptr);
+        Component.Options.Include(ldoCaseSensitiveBelow);
+        TdaLocateDlg Dlg(nullptr);
+        Dlg.DlgComponent = &Component;
+        Dlg.Show();
+        ProcessMessages();
+        EXPECT_EQ(Dlg.ExactMatchBtn->Top(), S(16));
+        EXPECT_EQ(Dlg.PartialMatchStartBtn->Top(), S(34));
+        EXPECT_EQ(Dlg.PartialMatchAnyBtn->Top(), S(52));
+        EXPECT_EQ(Dlg.Panel1->Top(), S(72));
+        EXPECT_EQ(Dlg.CaseSensitiveCheckBox->Top(), S(75));
+        EXPECT_EQ(ClippedTexts(&Dlg), "");
+        Component.Form = nullptr;
+    }
+}
+
 TEST(DialogScaling, TheInputPromptLaysItselfOutInProportion) {
     TTempFolder Folder;
     TComponent Owner(nullptr);

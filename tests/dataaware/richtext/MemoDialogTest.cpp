@@ -126,6 +126,24 @@ TEST_P(MemoDialog, EditsTheFieldAndAsksBeforeEditedTextIsCancelled) {
     EXPECT_EQ(U8(DS->FieldByName(u"NOTES")->AsString()), "Blink the LED\r\nevery second twice");
 }
 
+// Ctrl+Enter and F2 close with OK only when OK can be pressed: an unchanged text leaves the
+// window open and the record out of editing, as the disabled OK button does.
+TEST_P(MemoDialog, CtrlEnterAndF2WaitForAChangeAsTheOKButtonDoes) {
+    TQuestionScript Script;
+    Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+        Dlg->Memo->SetFocus();
+        KeyMessages(Dlg->Memo, VK_RETURN, TShiftState{ssCtrl});
+        KeyMessages(Dlg->Memo, VK_F2);
+        EXPECT_EQ(Dlg->ModalResult(), mrNone);
+        CharMessages(Dlg->Memo, u"!");
+        KeyMessages(Dlg->Memo, VK_F2);
+        EXPECT_EQ(Dlg->ModalResult(), mrOk);
+    }));
+    EXPECT_TRUE(Dialog->Execute());
+    EXPECT_EQ(DS->State(), dsEdit);
+    EXPECT_EQ(U8(DS->FieldByName(u"NOTES")->AsString()), "!Blink the LED\r\nevery second");
+}
+
 TEST_P(MemoDialog, YesToTheQuestionCancelsAndLeavesTheFieldAlone) {
     TQuestionScript Script;
     Script.Answer(ScribbleAndEscape()).Answer(mrYes);
@@ -157,6 +175,23 @@ TEST_P(MemoDialog, AViewOnlyRunOrAReadOnlyFieldShowsTheTextAndNeverWritesIt) {
         EXPECT_EQ(DS->State(), dsBrowse) << ViewOnly;
         Dialog->SetMemoAttributes(TdaMemoAttributes{mSizeable, mWordWrap});
     }
+}
+
+// Any read-only field, not only a blob, makes the run view-only: an editable window would take
+// the typing and then fail to write it.
+TEST_P(MemoDialog, AReadOnlyFieldThatIsNoBlobIsShownViewOnlyToo) {
+    Dialog->SetDataField(u"ID");
+    DS->FieldByName(u"ID")->SetReadOnly(true);
+    TQuestionScript Script;
+    Script.Answer(User<TdaMemoDlg>([&](TdaMemoDlg* Dlg) {
+        EXPECT_EQ(U8(Dlg->Memo->Text()), "1");
+        EXPECT_TRUE(Dlg->Memo->ReadOnly());
+        EXPECT_FALSE(Dlg->CancelBtn->Visible());
+        Dlg->OKBtn->Click();
+    }));
+    EXPECT_TRUE(Dialog->Execute());
+    EXPECT_EQ(DS->State(), dsBrowse);
+    EXPECT_EQ(DS->FieldByName(u"ID")->AsInteger(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSets, MemoDialog,

@@ -164,6 +164,43 @@ TEST_P(RichEditBinding, EveryEditingRoadOnABrowsingRecordBeginsTheEditAndEdits) 
     }
 }
 
+// What a program changes in the control while the record is browsed begins the field edit as
+// typing does, so that the change reaches the field instead of vanishing with the next record.
+TEST_P(RichEditBinding, AProgramsChangesOnABrowsingRecordBeginTheEditAndArePosted) {
+    struct TRoad {
+        const char* Name;
+        std::function<void(TdaDBRichEdit*)> Act;
+    };
+    const TRoad Roads[] = {
+        {"selected text", [](TdaDBRichEdit* E) { E->SetSelText(u"ZZ"); }},
+        {"replace", [](TdaDBRichEdit* E) { E->FindReplaceText(u"Blink", u"Flash", {}); }},
+        {"lines", [](TdaDBRichEdit* E) { E->Lines()->Add(u"more"); }},
+        {"font", [](TdaDBRichEdit* E) { E->SetRichEditFontAttributes(u"Arial", 20, clRed, {fsItalic}); }},
+        {"background", [](TdaDBRichEdit* E) { E->SetTextBackgroundColor(clRed); }},
+        {"numbering", [](TdaDBRichEdit* E) { E->SetNumbering(renArabic); }},
+        {"picture",
+         [](TdaDBRichEdit* E) {
+             TBitmap B(2, 1);
+             E->InsertBitmap(&B);
+         }},
+    };
+    int Each = 0;
+    for (const TRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        Open(DocRtf, "program" + std::to_string(++Each) + ".sqlite");
+        ASSERT_EQ(DS->State(), dsBrowse);
+        R->SetSelStart(0);
+        R->SetSelLength(5);
+        const std::string Before = Stored();
+        Road.Act(R);
+        EXPECT_EQ(DS->State(), dsEdit);
+        EXPECT_TRUE(R->DataLink()->IsModified());
+        DS->Post();
+        EXPECT_NE(Stored(), Before);
+        EXPECT_EQ(Stored(), R->StreamOut(true, false));
+    }
+}
+
 // A dataset action reaches the focused control's data source.
 TEST_P(RichEditBinding, ADataSetActionWorksOnTheFocusedControlsDataSource) {
     struct TSourceAction : TAction {

@@ -224,6 +224,46 @@ TEST_F(TEditorWindow, EscapeUndoesOrClosesAsTheOptionsSay) {
     EXPECT_FALSE(R->Execute());
 }
 
+// Escape in an open font list closes the list, and neither closes the window nor takes back an
+// edit; with the list closed it does what the options say.
+TEST_F(TEditorWindow, EscapeInAnOpenFontListClosesOnlyTheList) {
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+        F->RichEdit1->SetSelStart(0);
+        CharMessages(F->RichEdit1, u"x");
+        for (TdaDBComboBox* Combo : {F->FontNameCombo, F->FontSizeCombo}) {
+            Combo->SetFocus();
+            Combo->SetDroppedDown(true);
+            KeyMessages(Combo, VK_ESCAPE);
+            EXPECT_FALSE(Combo->DroppedDown()) << U8(Combo->Name());
+            EXPECT_EQ(F->ModalResult(), mrNone) << U8(Combo->Name());
+            EXPECT_EQ(U8(F->RichEdit1->Lines()->Strings(0)), "xBlink the LED") << U8(Combo->Name());
+        }
+        KeyMessages(F->FontSizeCombo, VK_ESCAPE);
+        EXPECT_EQ(F->ModalResult(), mrCancel); // the window's own Escape
+    }));
+    Script.Answer(mrNo);
+    R->Execute();
+    EXPECT_EQ(Script.Asked().size(), 2u);
+}
+
+TEST_F(TEditorWindow, CtrlZUndoesOneStepPerPress) {
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichEditForm>([&](TdaRichEditForm* F) {
+        F->RichEdit1->SetSelStart(0);
+        CharMessages(F->RichEdit1, u"x");
+        F->RichEdit1->SetSelStart(5);
+        CharMessages(F->RichEdit1, u"y");
+        ASSERT_EQ(U8(F->RichEdit1->Lines()->Strings(0)), "xBlinyk the LED");
+        // The press runs the Undo item's shortcut; its release undoes nothing more, or one press
+        // would take back two steps.
+        KeyMessages(F->RichEdit1, 'Z', TShiftState{ssCtrl});
+        EXPECT_EQ(U8(F->RichEdit1->Lines()->Strings(0)), "xBlink the LED");
+        F->SetModalResult(mrCancel);
+    }));
+    R->Execute();
+}
+
 TEST_F(TEditorWindow, ThePositionPlacesTheWindowOrCentresIt) {
     struct TCase {
         int Left, Top, Width, Height;

@@ -22,7 +22,10 @@ TEST(RichEditFormat, UnitsFollowTheControlsMeasurement) {
 }
 
 TEST(RichEditFormat, StylesBulletsNumberingAndParagraphFormats) {
+    // No window yet: styles, numbering and paragraph formats still go into the text and read back,
+    // so that what a program sets before the control shows is not lost.
     TdaDBRichEdit R(nullptr);
+    ASSERT_FALSE(R.HandleAllocated());
     R.SetText(u"one\r\ntwo");
     R.SelectAll();
     R.SetBold(true);

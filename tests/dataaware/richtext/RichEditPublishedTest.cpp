@@ -123,3 +123,21 @@ TEST(daRichEditPublished, TextsAndTheEntrySelectionReadBackAndTheEventsArePublis
           u"OnMenuSaveAndExitClick", u"OnSpellCheck", u"OnPrintHeader", u"OnPrintFooter"})
         EXPECT_NE(GetPropInfo(&R, Name), nullptr) << U8(Name);
 }
+
+TEST(daRichEditPublished, TheFormattedTextComesBackFromADefinition) {
+    TdaDBRichEdit R(nullptr);
+    R.SetText(u"Blink \u00fcber {the} LED");
+    R.SetSelStart(0);
+    R.SetSelLength(5);
+    R.SetBold(true);
+    const std::string Stored = Written(&R);
+    EXPECT_TRUE(Names(Stored, "RichEditVersion"));
+    EXPECT_TRUE(Names(Stored, "Data"));
+    TdaDBRichEdit Again(nullptr);
+    ReadInto(Stored, &Again);
+    EXPECT_EQ(Again.Text(), R.Text());
+    EXPECT_EQ(Again.RichEditVersion(), 2);
+    ASSERT_FALSE(Again.Document().Paragraphs[0].Runs.empty());
+    EXPECT_EQ(U8(Again.Document().Paragraphs[0].Runs[0].Text), "Blink");
+    EXPECT_TRUE(Again.Document().Paragraphs[0].Runs[0].Format.Bold);
+}

@@ -146,6 +146,24 @@ TEST(daRichEdit, LinesAndStreamsFollowTheLibrarysRules) {
     EXPECT_EQ(R.GetRTFText().rfind(u"{\\rtf1", 0), 0u);
 }
 
+TEST(daRichEdit, AssignedLinesTellOneChangeAndAddedLinesNoSelectionChange) {
+    TdaDBRichEdit R(nullptr);
+    int Changes = 0, Selections = 0;
+    R.OnChange = [&](TObject*) { ++Changes; };
+    R.OnSelectionChange = [&](TObject*) { ++Selections; };
+    R.Lines()->SetText(u"a\r\nb\r\nc");
+    // None while the text goes in, and one when it is in: a program that follows the control's
+    // changes learns of the new text.
+    EXPECT_EQ(Changes, 1);
+    TStringList More;
+    More.Add(u"d");
+    More.Add(u"e");
+    Selections = 0;
+    R.Lines()->AddStrings(&More);
+    EXPECT_EQ(Selections, 0);
+    EXPECT_EQ(U8(R.Lines()->Text()), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+}
+
 TEST(daRichEdit, RecreatingTheWindowKeepsTextAndFormatting) {
     TForm Form(nullptr);
     auto* R = new TdaDBRichEdit(&Form);

@@ -98,6 +98,24 @@ TEST(RichParagraphDialog, LineSpacingRulesAndTheirValues) {
     EXPECT_TRUE(P.Justify);
 }
 
+// A value pasted while the rule has none makes it a multiple, as a typed one does.
+TEST(RichParagraphDialog, APastedValueMakesTheLineSpacingAMultiple) {
+    Fixture F;
+    TQuestionScript Script;
+    Script.Answer(User<TdaRichParagraphDialog>([&](TdaRichParagraphDialog* D) {
+        Choose(D->LineSpacingComboBox, 2);
+        Clipboard()->SetAsText(u"3");
+        D->WithinParagraphEdit->Perform(WM_PASTE, 0, 0);
+        EXPECT_EQ(D->LineSpacingComboBox->ItemIndex(), 5);
+        EXPECT_EQ(U8(D->WithinParagraphEdit->Text()), "3");
+        D->OKBtn->Click();
+    }));
+    EXPECT_TRUE(F.R->ExecuteParagraphDialog());
+    const TRtfParaFormat P = F.R->Paragraph()->Format();
+    EXPECT_EQ(P.LineSpacingRule, rlsMultiple);
+    EXPECT_EQ(P.LineSpacing, 60);
+}
+
 TEST(RichParagraphDialog, AnInvalidValueTakesTheFocusAndKeepsTheDialogOpen) {
     Fixture F;
     TQuestionScript Script;

@@ -161,6 +161,29 @@ TEST_F(TRichPrintFixture, ThePreviewShowsThePagesThePrinterPrints) {
     EXPECT_EQ(F->PaintBox1->Width(), FitWidth);
 }
 
+// The preview leaves out a header that its handler suppresses, as the printout does: it shows how
+// the pages will print.
+TEST_F(TRichPrintFixture, ThePreviewLeavesOutAHeaderItsHandlerSuppresses) {
+    R->SetParent(Form);
+    R->SetText(u"Blink");
+    R->PrintHeader()->SetLeftText(u"Sketch notes");
+    R->PrintHeader()->SetLineSeparator(true);
+    const double PageInches = double(P->DeviceCaps(PHYSICALHEIGHT)) / P->DeviceCaps(LOGPIXELSY);
+    for (bool Default : {true, false}) {
+        R->OnPrintHeader = [Default](TObject*, const TRect&, int, String&, String&, String&,
+                                     bool& DoDefault) { DoDefault = Default; };
+        TdaRtfPreviewForm F(nullptr);
+        F.Setup(R);
+        TBitmap Sheet(400, 600);
+        Sheet.Canvas()->Brush()->SetColor(clWhite);
+        Sheet.Canvas()->FillRect(TRect(0, 0, 400, 600));
+        Sheet.Canvas()->StretchDraw(TRect(0, 0, 400, 600), F.Metafile());
+        // The header band: above the text, which starts an inch down.
+        const TRect Band(0, 0, 400, static_cast<int>(600 * 0.9 / PageInches));
+        EXPECT_EQ(InkBox(Sheet.Canvas(), Band).IsEmpty(), !Default) << Default;
+    }
+}
+
 TEST_F(TRichPrintFixture, TheZoomComboShowsEachItemWholeBesideItsButtonAtTheRight) {
     FillNumberedLines(R, 10);
     auto* F = new TdaRtfPreviewForm(Form);
