@@ -707,6 +707,8 @@ void TdaCustomTreeView::CMMouseLeave(TMessage& Message) {
 void TdaCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_SPACE && Selected() && !IsEditing()) {
         TCustomTreeView::KeyDown(Key, Shift);
+        // A key handler that took Space leaves the check box alone.
+        if (Key != VK_SPACE) return;
         TdaTreeNode* N = Selected();
         const auto* M = FMultiSelectAttributes.get();
         const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();

@@ -411,6 +411,27 @@ TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
     EXPECT_TRUE(Box->Checked());
 }
 
+TEST(TreeView, SpaceSwallowedByTheKeyHandlerTogglesNothing) {
+    TTreeForm F;
+    TdaTreeNode* Box = F.Tree->Items()->Add(nullptr, u"box");
+    Box->SetCheckboxType(datvctCheckbox);
+    F.Form->Show();
+    F.Tree->SetSelected(Box);
+    ProcessMessages();
+    int Toggles = 0;
+    F.Tree->OnToggleCheckbox = [&](TObject*, TdaTreeNode*) { ++Toggles; };
+    F.Tree->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_SPACE) Key = 0;
+    };
+    KeyMessages(F.Tree, VK_SPACE);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(Toggles, 0);
+    F.Tree->OnKeyDown = nullptr;
+    KeyMessages(F.Tree, VK_SPACE);
+    EXPECT_TRUE(Box->Checked());
+    EXPECT_EQ(Toggles, 1);
+}
+
 TEST(TreeView, ADoubleClickOnACheckBoxTogglesItOnce) {
     for (const bool Expands : {false, true}) {
         SCOPED_TRACE(Expands ? "expanding" : "not expanding");
