@@ -572,6 +572,16 @@ static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
     return N && (N->CheckboxType() != datvctNone || T->MultiSelectCheckboxNeeded(N));
 }
 
+void TdaCustomTreeView::PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, const TdaHitTests& Hit) {
+    if (!N || Button != mbLeft || N != FSelectedBeforePress || !Hit.Contains(dahtOnLabel) ||
+        !FOptions.Contains(datvoEditText))
+        return;
+    HideNodeHint();
+    // The window takes the text of a node drawn without its image for the image and starts no
+    // edit there: the tree starts it.
+    if (N->ImageIndex() == -2 && Images() && !FReadOnly && !IsEditing()) N->EditText();
+}
+
 void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (FButtonNode) return; // a press while an expand button is held is swallowed
     FSelectedBeforePress = Selected();
@@ -600,14 +610,13 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     if (!Multi) {
         TCustomTreeView::MouseDown(Button, Shift, X, Y);
         if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
-        if (N && Button == mbLeft && N == FSelectedBeforePress && Hit.Contains(dahtOnLabel) &&
-            FOptions.Contains(datvoEditText))
-            HideNodeHint();
+        PressOnSelectedLabel(N, Button, Hit);
         return;
     }
     if (CanFocus() && !Focused()) SetFocus();
     TControl::MouseDown(Button, Shift, X, Y);
     if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
+    PressOnSelectedLabel(N, Button, Hit);
     const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();
     const bool Ctrl = Shift.Contains(ssCtrl), Sh = Shift.Contains(ssShift);
     const bool SameParent = FShiftAnchor && FShiftAnchor->Parent() == N->Parent() && Qualifies;

@@ -486,6 +486,38 @@ TEST(TreeView, ALabelEditOfANodeWithoutAnImageStandsOverItsText) {
     }
 }
 
+TEST(TreeView, AClickOnTheShownTextOfASelectedNodeWithoutAnImageEditsItsLabel) {
+    // The window takes the text of such a node for its image and starts no edit there itself.
+    struct TCase {
+        int ImageIndex;
+        bool ReadOnly;
+        bool Edits;
+    };
+    for (const TCase& C : {TCase{-2, false, true}, TCase{-2, true, false}, TCase{0, false, true}}) {
+        SCOPED_TRACE(testing::Message() << C.ImageIndex << (C.ReadOnly ? " read-only" : ""));
+        TTreeForm F;
+        auto Images = std::make_unique<TCustomImageList>(16, 16);
+        TBitmap Square(16, 16);
+        Images->Add(&Square, nullptr);
+        F.Tree->SetImages(Images.get());
+        F.Tree->SetOptions(F.Tree->Options() + TdaTreeViewOptions{datvoEditText});
+        F.Tree->SetReadOnly(C.ReadOnly);
+        TdaTreeNode* N = F.Tree->Items()->Add(nullptr, u"Motors");
+        N->SetImageIndex(C.ImageIndex);
+        F.Form->Show();
+        F.Tree->SetSelected(N);
+        F.Tree->SetFocus();
+        ProcessMessages();
+        ClickMessages(F.Tree, F.LabelPoint(N));
+        EXPECT_EQ(F.Tree->IsEditing(), C.Edits);
+        if (F.Tree->IsEditing()) {
+            EXPECT_EQ(F.Tree->GetEditControl()->Text(), u"Motors");
+        }
+        N->EndEdit(true);
+        F.Tree->SetImages(nullptr);
+    }
+}
+
 TEST(TreeView, MultiSelectionAtOneLevelWithShiftRanges) {
     TTreeForm F;
     TdaTreeNodes* I = F.Tree->Items();
