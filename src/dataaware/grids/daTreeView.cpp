@@ -522,8 +522,10 @@ void TdaCustomTreeView::DeleteItemNotify(HTREEITEM Item, LPARAM Param) {
     if (!N) return;
     N->FItemId = nullptr;
     FItems->ClearCache();
+    // A node deleted in code goes through here from its own destruction: it is told about as
+    // one the window deleted, and freed by whoever is freeing it.
+    Delete(N);
     if (!N->FDeleting) {
-        Delete(N);
         N->FDeleting = true;
         delete N;
     }

@@ -305,6 +305,28 @@ TEST(TreeNodes, NodeRulesAsTheyStand) {
     EXPECT_EQ(I->Count(), 1);
 }
 
+TEST(TreeNodes, ANodeDeletedInCodeIsReportedOnceWhateverRoadItGoes) {
+    TTreeForm F;
+    std::vector<std::string> Seen;
+    F.Tree->OnItemChange = [&](TObject*, TdaTreeNode* N, TdaItemChangeAction Action, const Variant&) {
+        if (Action == icaDelete) Seen.push_back("change " + StringToUtf8(N->Text()));
+    };
+    F.Tree->OnDeletion = [&](TObject*, TdaTreeNode* N) {
+        Seen.push_back("deletion " + StringToUtf8(N->Text()));
+    };
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* A = I->Add(nullptr, u"A");
+    I->AddChild(A, u"A1");
+    TdaTreeNode* B = I->Add(nullptr, u"B");
+    TdaTreeNode* C = I->Add(nullptr, u"C");
+    I->Delete(A);
+    B->Delete();
+    delete C;
+    EXPECT_EQ(Seen, (std::vector<std::string>{"deletion A1", "change A1", "deletion A", "change A",
+                                              "deletion B", "change B", "deletion C", "change C"}));
+    EXPECT_EQ(I->Count(), 0);
+}
+
 TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
     TBytesStream Definition;
     {
