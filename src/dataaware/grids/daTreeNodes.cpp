@@ -199,7 +199,8 @@ void TdaTreeNode::SortSiblings() {
 
 void TdaTreeNode::SetText(const String& Value) {
     TdaCustomTreeView* T = TreeView();
-    if (T && T->OnItemChange) T->OnItemChange(T, this, icaText, Variant(Value));
+    // An empty text is told as no value.
+    if (T && T->OnItemChange) T->OnItemChange(T, this, icaText, Value.empty() ? Variant() : Variant(Value));
     FText = Value;
     if (TCustomTreeView* W = Window()) W->ItemChanged(FItemId);
     if (T && (T->FSortType == datstText || T->FSortType == datstBoth) && FInTree && FItemId) SortSiblings();

@@ -306,8 +306,9 @@ TEST(TreeNodes, NodeRulesAsTheyStand) {
 }
 
 TEST(TreeNodes, ANodeDeletedInCodeIsReportedOnceWhateverRoadItGoes) {
-    TTreeForm F;
+    // Declared first: the tree tells about its nodes as it goes.
     std::vector<std::string> Seen;
+    TTreeForm F;
     F.Tree->OnItemChange = [&](TObject*, TdaTreeNode* N, TdaItemChangeAction Action, const Variant&) {
         if (Action == icaDelete) Seen.push_back("change " + StringToUtf8(N->Text()));
     };
@@ -325,6 +326,23 @@ TEST(TreeNodes, ANodeDeletedInCodeIsReportedOnceWhateverRoadItGoes) {
     EXPECT_EQ(Seen, (std::vector<std::string>{"deletion A1", "change A1", "deletion A", "change A",
                                               "deletion B", "change B", "deletion C", "change C"}));
     EXPECT_EQ(I->Count(), 0);
+}
+
+TEST(TreeNodes, ItemChangeTellsEachAddTextAndImageOnceBeforeTheChange) {
+    // Declared first: the tree tells about its nodes as it goes.
+    std::vector<std::string> Seen;
+    TTreeForm F;
+    F.Tree->OnItemChange = [&](TObject*, TdaTreeNode* N, TdaItemChangeAction Action, const Variant& V) {
+        static const char* Names[] = {"add", "delete", "text", "image"};
+        Seen.push_back(std::string(Names[Action]) + "|" + StringToUtf8(N->Text()) + "|" +
+                       (V.IsEmpty() ? "empty" : StringToUtf8(V.AsString())));
+    };
+    TdaTreeNode* N = F.Tree->Items()->Add(nullptr, u"Motors");
+    N->SetText(u"Servos");
+    N->SetText(u"");
+    N->SetImageIndex(3);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"add||empty", "text|Motors|Servos", "text|Servos|empty",
+                                              "image||3"}));
 }
 
 TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
