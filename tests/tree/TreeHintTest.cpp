@@ -349,6 +349,26 @@ TEST(TreeHint, AHintReadsInTheDirectionOfItsColumnElseOfTheTree) {
     }
 }
 
+TEST(TreeHint, AMultiLineTooltipKeepsItsTextMarginOnTheSideItsColumnReadsFrom) {
+    SCREEN_TEST();
+    THints H(true);
+    H.Long->States.Include(vsMultiline);
+    auto Size = [&](TBiDiMode Mode) {
+        H.Tree->Header()->Columns()->Items(0)->SetBiDiMode(Mode);
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.Node = H.Long;
+        Data.Column = 0;
+        return W.CalcHintRect(300, u" ", &Data);
+    };
+    const TRect FromLeft = Size(bdLeftToRight), FromRight = Size(bdRightToLeft);
+    ASSERT_FALSE(IsRectEmpty(FromLeft));
+    // Right to left the margin moves to the text's left edge, which the measure does not count.
+    EXPECT_EQ(FromRight.Width(), FromLeft.Width() - 1);
+    EXPECT_EQ(FromRight.Height(), FromLeft.Height());
+}
+
 TEST(TreeHint, APictureOfATreeInUse) {
     SCREEN_TEST();
     THints H(true);
