@@ -408,6 +408,7 @@ TEST(TreeView, WithoutAWindowWhatTheWindowHoldsAnswersNoneAndSortingFalse) {
     EXPECT_EQ(I->GetFirstNode(), A);
     EXPECT_EQ(B->GetFirstChild()->Text(), u"x");
     EXPECT_EQ(F.Tree->TopItem(), A);
+    EXPECT_EQ(F.Tree->Selected(), B) << "selected before the window, shown selected with it";
     EXPECT_TRUE(F.Tree->AlphaSort());
 }
 
