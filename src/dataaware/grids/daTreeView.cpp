@@ -425,7 +425,8 @@ bool TdaCustomTreeView::CanExpand(TdaTreeNode* Node) {
         EndEditLabelNow(false);
         return false;
     }
-    return Allow && !FLoading;
+    // A form still being made refuses to open nodes: its handlers may reach parts not yet there.
+    return Allow && !ComponentState().Contains(csLoading);
 }
 bool TdaCustomTreeView::CanCollapse(TdaTreeNode* Node) {
     bool Allow = true;

@@ -458,7 +458,6 @@ private:
     TTimer* FChangeTimer = nullptr;
     TdaTreeNode* FChangeNode = nullptr;
     bool FSkipSelMessages = false;
-    bool FLoading = false;
     bool FExpandQuiet = false; // expansion the control causes itself
     TdaTreeHintWindow* FHintWindow = nullptr;
     TTimer* FHintTimer = nullptr;

@@ -437,6 +437,38 @@ TEST(TreeView, ANewWindowKeepsTheNodesTheSelectionAndTheTopNode) {
     F.Tree->OnDeletion = nullptr;
 }
 
+TEST(TreeView, ATreeRefusesExpansionWhileItLoads) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* Parts = I->Add(nullptr, u"Parts");
+    I->AddChild(Parts, u"Motors");
+    int Expanded = 0;
+    F.Tree->OnExpanded = [&](TObject*, TdaTreeNode*) { ++Expanded; };
+    F.Tree->SetComponentState(F.Tree->ComponentState() + TComponentState{csLoading});
+    Parts->Expand(false);
+    EXPECT_FALSE(Parts->Expanded());
+    EXPECT_EQ(Expanded, 0);
+    F.Tree->Loaded();
+    Parts->Expand(false);
+    EXPECT_TRUE(Parts->Expanded());
+    EXPECT_EQ(Expanded, 1);
+
+    // Nodes a loading form reads from its definition keep their stored expansion: the refusal is
+    // for expansion asked for meanwhile, and would otherwise drop what was stored. Nothing is
+    // reported while the form is half made.
+    TMemoryStream Stream;
+    F.Tree->SaveToStream(&Stream);
+    TTreeForm G;
+    G.Tree->SetStreamExpandedNode(true);
+    G.Tree->OnExpanded = [&](TObject*, TdaTreeNode*) { ++Expanded; };
+    G.Tree->SetComponentState(G.Tree->ComponentState() + TComponentState{csLoading});
+    G.Tree->LoadFromStream(&Stream);
+    G.Tree->Loaded();
+    ASSERT_NE(G.Tree->Items()->GetFirstNode(), nullptr);
+    EXPECT_TRUE(G.Tree->Items()->GetFirstNode()->Expanded());
+    EXPECT_EQ(Expanded, 1);
+}
+
 TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
     TTreeForm F;
     FillSample(F.Tree);
