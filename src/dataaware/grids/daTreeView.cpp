@@ -144,6 +144,15 @@ void TdaCustomTreeView::SetBorderStyle(TBorderStyle Value) {
     RecreateWnd();
 }
 
+void TdaCustomTreeView::CMColorChanged(TMessage& Message) {
+    TCustomTreeView::CMColorChanged(Message);
+    RecreateWnd();
+}
+void TdaCustomTreeView::CMCtl3DChanged(TMessage& Message) {
+    TCustomTreeView::CMCtl3DChanged(Message);
+    if (FBorderStyle == Controls::bsSingle) RecreateWnd();
+}
+
 void TdaCustomTreeView::CreateParams(TCreateParams& Params) {
     TCustomTreeView::CreateParams(Params);
     if (FBorderStyle != Controls::bsSingle) return;

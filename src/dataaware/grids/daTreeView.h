@@ -420,6 +420,10 @@ protected:
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // A new colour, or a new look of the single border, makes a new window, which takes them
+    // from the start.
+    void CMColorChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // The user's toggle of a node's check box or radio button.

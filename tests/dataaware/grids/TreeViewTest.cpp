@@ -413,28 +413,37 @@ TEST(TreeView, WithoutAWindowWhatTheWindowHoldsAnswersNoneAndSortingFalse) {
 }
 
 TEST(TreeView, ANewWindowKeepsTheNodesTheSelectionAndTheTopNode) {
-    int Deletions = 0; // outlives the tree, which tells about its nodes as it goes
-    TTreeForm F;
-    FillSample(F.Tree);
-    for (int I = 0; I < 30; ++I)
-        F.Tree->Items()->Add(nullptr, u"row " + IntToStr(I));
-    F.Form->Show();
-    ProcessMessages();
-    TdaTreeNode* Colour = F.Tree->Items()->FindNode(u"Colour", false);
-    TdaTreeNode* Top = F.Tree->Items()->FindNode(u"row 3", false);
-    F.Tree->SetSelected(Colour);
-    F.Tree->SetTopItem(Top);
-    const std::string Before = Dump(F.Tree);
-    F.Tree->OnDeletion = [&](TObject*, TdaTreeNode*) { ++Deletions; };
-    const HWND Old = F.Tree->Handle();
-    F.Tree->SetBorderStyle(Controls::bsNone);
-    ProcessMessages();
-    ASSERT_NE(F.Tree->Handle(), Old) << "a new window";
-    EXPECT_EQ(Dump(F.Tree), Before);
-    EXPECT_EQ(F.Tree->Selected(), Colour);
-    EXPECT_EQ(F.Tree->TopItem(), Top);
-    EXPECT_EQ(Deletions, 0);
-    F.Tree->OnDeletion = nullptr;
+    // Each of these changes makes a new window.
+    const std::vector<std::pair<const char*, std::function<void(TdaTreeView*)>>> Changes = {
+        {"border style", [](TdaTreeView* T) { T->SetBorderStyle(Controls::bsNone); }},
+        {"colour", [](TdaTreeView* T) { T->SetColor(clYellow); }},
+        {"flat border", [](TdaTreeView* T) { T->SetCtl3D(false); }},
+    };
+    for (const auto& [What, Change] : Changes) {
+        SCOPED_TRACE(What);
+        int Deletions = 0; // outlives the tree, which tells about its nodes as it goes
+        TTreeForm F;
+        FillSample(F.Tree);
+        for (int I = 0; I < 30; ++I)
+            F.Tree->Items()->Add(nullptr, u"row " + IntToStr(I));
+        F.Form->Show();
+        ProcessMessages();
+        TdaTreeNode* Colour = F.Tree->Items()->FindNode(u"Colour", false);
+        TdaTreeNode* Top = F.Tree->Items()->FindNode(u"row 3", false);
+        F.Tree->SetSelected(Colour);
+        F.Tree->SetTopItem(Top);
+        const std::string Before = Dump(F.Tree);
+        F.Tree->OnDeletion = [&](TObject*, TdaTreeNode*) { ++Deletions; };
+        const HWND Old = F.Tree->Handle();
+        Change(F.Tree);
+        ProcessMessages();
+        ASSERT_NE(F.Tree->Handle(), Old) << "a new window";
+        EXPECT_EQ(Dump(F.Tree), Before);
+        EXPECT_EQ(F.Tree->Selected(), Colour);
+        EXPECT_EQ(F.Tree->TopItem(), Top);
+        EXPECT_EQ(Deletions, 0);
+        F.Tree->OnDeletion = nullptr;
+    }
 }
 
 TEST(TreeView, ATreeRefusesExpansionWhileItLoads) {
