@@ -445,6 +445,11 @@ TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) 
             auto Half = GrabControl(&W);
             for (int Channel : {GetRValue(RgbOf(*Half, 0, Middle)), GetGValue(RgbOf(*Half, 0, Middle))})
                 EXPECT_NEAR(Channel, 128, 6);
+            // A repaint meanwhile shows nothing new: still half way, not the finished hint.
+            W.Invalidate();
+            W.Update();
+            auto Repainted = GrabControl(&W);
+            EXPECT_NEAR(GetRValue(RgbOf(*Repainted, 0, Middle)), 128, 6);
             // At the start only what lay beneath shows.
             ASSERT_TRUE(W.AnimationStep(0, 1));
             EXPECT_EQ(RgbOf(*GrabControl(&W), 0, Middle), ColorToRGB(clWhite));
