@@ -40,7 +40,6 @@ void SetUpTreeModule() {
 // ---- The string tree ----------------------------------------------------------------------------------
 
 TCustomLeanStringTree::TCustomLeanStringTree(TComponent* AOwner) : TBaseLeanTree(AOwner) {
-    SetUpTreeModule();
     FInternalDataOffset = ReserveInternalDataArea(sizeof(Cardinal));
 }
 

@@ -128,7 +128,13 @@ TRect TLeanTreeHintWindow::CalcHintRect(int MaxWidth, const String& /*AHint*/, v
             Result = Tree->GetDisplayRect(FHintData.Node, FHintData.Column, true, false, true);
             TRect Measured = Result;
             DrawText(C, FHintData.HintText, Measured, DT_CALCRECT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
-            Result.Right = Measured.Right + Tree->TextMargin();
+            // The text margin goes on the side the text reads from.
+            if (FHintData.BidiMode == bdLeftToRight) {
+                Result.Right = Measured.Right + Tree->TextMargin();
+            } else {
+                Result.Left = Measured.Left - Tree->TextMargin() + 1;
+                Result.Right = Measured.Right;
+            }
             Result.Bottom = Measured.Bottom;
             ++Result.Right;
             // A text that fits its cell anyway needs no tooltip.

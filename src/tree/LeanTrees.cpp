@@ -83,6 +83,9 @@ void TBaseLeanTree::ChangeScale(int M, int D) {
 }
 
 TBaseLeanTree::TBaseLeanTree(TComponent* AOwner) : TCustomControl(AOwner), FSingletonNodeArray(1) {
+    // The process-wide formats come with the first tree of any kind: data from another program's
+    // tree is known for what it is before this one has offered anything.
+    SetUpTreeModule();
     SetBounds(Left(), Top(), 200, 100);
     SetTabStop(true);
     SetParentColor(false);

@@ -2,7 +2,10 @@
 
 #include "TreeTestSupport.h"
 
+#include "support/TestSupport.h"
 #include "tree/LeanStringTree.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -41,4 +44,21 @@ TEST(TreeClipboardFormats, TheHandlerAddsToTheAllowedFormats) {
         Tree.TreeClipboardFormats(Formats);
         EXPECT_EQ(Formats, C.Expected) << C.Allowed.size() << (C.Handler ? " with handler" : "");
     }
+}
+
+TEST(TreeClipboardFormats, TheFirstTreeOfAProgramRegistersTheFormatsAlsoWhenItIsNoStringTree) {
+    // The formats are process-wide: a new process whose first tree is a plain one.
+    if (!std::getenv("MORVANE_FIRST_TREE")) {
+        const TChildRun Child = RunThisProgramAgain(
+            "MORVANE_FIRST_TREE",
+            "TreeClipboardFormats.TheFirstTreeOfAProgramRegistersTheFormatsAlsoWhenItIsNoStringTree");
+        EXPECT_TRUE(Child.Succeeded) << Child.Output;
+        EXPECT_NE(Child.Output.find("[  PASSED  ] 1 test."), std::string::npos) << Child.Output;
+        return;
+    }
+    TPlainTree Tree;
+    // Data of another program's tree is known for what it is, so that it can be pasted or dropped.
+    EXPECT_NE(TreeDataFormat, 0u);
+    EXPECT_EQ(TreeDataFormat, RegisterClipboardFormat(u"Lean Tree Data"));
+    EXPECT_EQ(TreeReferenceFormat, RegisterClipboardFormat(u"Lean Tree Reference"));
 }

@@ -286,6 +286,10 @@ TEST(RightToLeft, AColumnScrolledIntoViewShowsWholeBesideTheFixedOnes) {
         {"from the left", bdLeftToRight, false},
         {"from the left with a fixed column", bdLeftToRight, true},
         {"from the right", bdRightToLeft, false},
+        // Read from the right but laid out from the left: the offset counts from the side the
+        // columns are laid out from, as the painting and the scroll bar count it, not from the
+        // reading side, which would scroll the wrong way.
+        {"read from the right, laid out from the left", bdRightToLeftReadingOnly, false},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

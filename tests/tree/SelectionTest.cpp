@@ -5,6 +5,7 @@
 #include "TreeTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -317,6 +318,29 @@ TEST(Selection, OneChangeForAnUpdate) {
     Tree.EndUpdate();
     EXPECT_EQ(Log.Count("Change("), 1);
     EXPECT_EQ(Log.Lines[Log.Lines.size() - 2], "Change(c)") << Log.Text();
+}
+
+TEST(Selection, OneChangeForAnInversionOrASelectAll) {
+    TEventLog Log; // outlives the tree, whose last events it hears
+    TSelectTree Tree;
+    auto Nodes = BuildTree(Tree, {"a", "b", "c"}, &Log);
+    LogEvents(Tree, Log);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TStep Steps[] = {
+        {"removing one, adding two", [&] { Tree.InvertSelection(false); }},
+        {"removing all", [&] { Tree.InvertSelection(false); }},
+        {"adding all", [&] { Tree.SelectAll(false); }},
+    };
+    Tree.SetNodeSelected(Nodes["b"], true);
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        Log.Lines.clear();
+        S.Run();
+        EXPECT_EQ(Log.Count("Change("), 1) << Log.Text();
+    }
 }
 
 TEST(Selection, DeletingSelectedNodesInsideAnUpdateDefersTheArray) {

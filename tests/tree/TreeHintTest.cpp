@@ -368,6 +368,26 @@ TEST(TreeHint, AHintReadsInTheDirectionOfItsColumnElseOfTheTree) {
     }
 }
 
+TEST(TreeHint, AMultiLineTooltipKeepsItsTextMarginOnTheSideItsColumnReadsFrom) {
+    SCREEN_TEST();
+    THints H(true);
+    H.Long->States.Include(vsMultiline);
+    auto Size = [&](TBiDiMode Mode) {
+        H.Tree->Header()->Columns()->Items(0)->SetBiDiMode(Mode);
+        TLeanTreeHintWindow W(nullptr);
+        TLTHintData Data;
+        Data.Tree = H.Tree;
+        Data.Node = H.Long;
+        Data.Column = 0;
+        return W.CalcHintRect(300, u" ", &Data);
+    };
+    const TRect FromLeft = Size(bdLeftToRight), FromRight = Size(bdRightToLeft);
+    ASSERT_FALSE(IsRectEmpty(FromLeft));
+    // Right to left the margin moves to the text's left edge, which the measure does not count.
+    EXPECT_EQ(FromRight.Width(), FromLeft.Width() - 1);
+    EXPECT_EQ(FromRight.Height(), FromLeft.Height());
+}
+
 TEST(TreeHint, APictureOfATreeInUse) {
     SCREEN_TEST();
     THints H(true);
@@ -444,6 +464,11 @@ TEST(TreeHint, AFadingHintShowsThroughToWhatLayBeneathAndASlidingOneUncoversIt) 
             auto Half = GrabControl(&W);
             for (int Channel : {GetRValue(RgbOf(*Half, 0, Middle)), GetGValue(RgbOf(*Half, 0, Middle))})
                 EXPECT_NEAR(Channel, 128, 6);
+            // A repaint meanwhile shows nothing new: still half way, not the finished hint.
+            W.Invalidate();
+            W.Update();
+            auto Repainted = GrabControl(&W);
+            EXPECT_NEAR(GetRValue(RgbOf(*Repainted, 0, Middle)), 128, 6);
             // At the start only what lay beneath shows.
             ASSERT_TRUE(W.AnimationStep(0, 1));
             EXPECT_EQ(RgbOf(*GrabControl(&W), 0, Middle), ColorToRGB(clWhite));

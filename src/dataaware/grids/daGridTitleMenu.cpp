@@ -20,6 +20,9 @@ void TdaMenuItem::AdvancedDrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerD
     }
     TMenuItemLook Look = DefaultMenuItemLook(this);
     if (Look.Themed) {
+        // Themed, only a right-to-left menu turns the item round; an item of no menu reads
+        // from the left (the classic look takes such an item as right to left).
+        Look.RightToLeft = Menu && Menu->IsRightToLeft();
         Look.FlatTopLevel = true;
         Look.TightTopLevelCaption = true;
         Look.CheckedImageColor = daCheckedImageColor;

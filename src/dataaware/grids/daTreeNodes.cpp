@@ -199,7 +199,8 @@ void TdaTreeNode::SortSiblings() {
 
 void TdaTreeNode::SetText(const String& Value) {
     TdaCustomTreeView* T = TreeView();
-    if (T && T->OnItemChange) T->OnItemChange(T, this, icaText, Variant(Value));
+    // An empty text is told as no value.
+    if (T && T->OnItemChange) T->OnItemChange(T, this, icaText, Value.empty() ? Variant() : Variant(Value));
     FText = Value;
     if (TCustomTreeView* W = Window()) W->ItemChanged(FItemId);
     if (T && (T->FSortType == datstText || T->FSortType == datstBoth) && FInTree && FItemId) SortSiblings();
@@ -615,8 +616,16 @@ void TdaTreeNode::ReadData(TStream* Stream, std::vector<Byte>& Info) {
         if (P.Left <= 0) {
             const TPending Done = P;
             Pending.pop_back();
-            if (TdaCustomTreeView* T = Done.Node->TreeView(); T && T->FStreamExpandedNode && Done.Expanded)
+            TdaCustomTreeView* T = Done.Node->TreeView();
+            if (!T || !T->FStreamExpandedNode || !Done.Expanded) continue;
+            if (!T->ComponentState().Contains(csLoading)) {
                 Done.Node->Expand(false);
+            } else if (Done.Node->HasChildren()) {
+                // A loading form refuses expansion; what its definition stored is opened all the
+                // same, quietly, as nothing may be told before the form is whole.
+                TFlagScope Quiet(T->FExpandQuiet);
+                T->TCustomTreeView::Expand(Done.Node->FItemId, TVE_EXPAND);
+            }
             continue;
         }
         --P.Left;

@@ -144,6 +144,15 @@ void TdaCustomTreeView::SetBorderStyle(TBorderStyle Value) {
     RecreateWnd();
 }
 
+void TdaCustomTreeView::CMColorChanged(TMessage& Message) {
+    TCustomTreeView::CMColorChanged(Message);
+    RecreateWnd();
+}
+void TdaCustomTreeView::CMCtl3DChanged(TMessage& Message) {
+    TCustomTreeView::CMCtl3DChanged(Message);
+    if (FBorderStyle == Controls::bsSingle) RecreateWnd();
+}
+
 void TdaCustomTreeView::CreateParams(TCreateParams& Params) {
     TCustomTreeView::CreateParams(Params);
     if (FBorderStyle != Controls::bsSingle) return;
@@ -425,7 +434,8 @@ bool TdaCustomTreeView::CanExpand(TdaTreeNode* Node) {
         EndEditLabelNow(false);
         return false;
     }
-    return Allow && !FLoading;
+    // A form still being made refuses to open nodes: its handlers may reach parts not yet there.
+    return Allow && !ComponentState().Contains(csLoading);
 }
 bool TdaCustomTreeView::CanCollapse(TdaTreeNode* Node) {
     bool Allow = true;
@@ -522,8 +532,10 @@ void TdaCustomTreeView::DeleteItemNotify(HTREEITEM Item, LPARAM Param) {
     if (!N) return;
     N->FItemId = nullptr;
     FItems->ClearCache();
+    // A node deleted in code goes through here from its own destruction: it is told about as
+    // one the window deleted, and freed by whoever is freeing it.
+    Delete(N);
     if (!N->FDeleting) {
-        Delete(N);
         N->FDeleting = true;
         delete N;
     }
@@ -572,6 +584,16 @@ static bool ShowsCheckbox(TdaCustomTreeView* T, TdaTreeNode* N) {
     return N && (N->CheckboxType() != datvctNone || T->MultiSelectCheckboxNeeded(N));
 }
 
+void TdaCustomTreeView::PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, const TdaHitTests& Hit) {
+    if (!N || Button != mbLeft || N != FSelectedBeforePress || !Hit.Contains(dahtOnLabel) ||
+        !FOptions.Contains(datvoEditText))
+        return;
+    HideNodeHint();
+    // The window takes the text of a node drawn without its image for the image and starts no
+    // edit there: the tree starts it.
+    if (N->ImageIndex() == -2 && Images() && !FReadOnly && !IsEditing()) N->EditText();
+}
+
 void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (FButtonNode) return; // a press while an expand button is held is swallowed
     FSelectedBeforePress = Selected();
@@ -600,14 +622,13 @@ void TdaCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     if (!Multi) {
         TCustomTreeView::MouseDown(Button, Shift, X, Y);
         if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
-        if (N && Button == mbLeft && N == FSelectedBeforePress && Hit.Contains(dahtOnLabel) &&
-            FOptions.Contains(datvoEditText))
-            HideNodeHint();
+        PressOnSelectedLabel(N, Button, Hit);
         return;
     }
     if (CanFocus() && !Focused()) SetFocus();
     TControl::MouseDown(Button, Shift, X, Y);
     if (OnMouseDownNode) OnMouseDownNode(this, N, Button, Shift, X, Y);
+    PressOnSelectedLabel(N, Button, Hit);
     const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();
     const bool Ctrl = Shift.Contains(ssCtrl), Sh = Shift.Contains(ssShift);
     const bool SameParent = FShiftAnchor && FShiftAnchor->Parent() == N->Parent() && Qualifies;
@@ -707,6 +728,8 @@ void TdaCustomTreeView::CMMouseLeave(TMessage& Message) {
 void TdaCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_SPACE && Selected() && !IsEditing()) {
         TCustomTreeView::KeyDown(Key, Shift);
+        // A key handler that took Space leaves the check box alone.
+        if (Key != VK_SPACE) return;
         TdaTreeNode* N = Selected();
         const auto* M = FMultiSelectAttributes.get();
         const bool Qualifies = M->MultiSelectLevel() < 0 || N->Level() == M->MultiSelectLevel();

@@ -413,11 +413,17 @@ protected:
 
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // A left press on the label of the node selected before it: the label edit's side of the press.
+    void PressOnSelectedLabel(TdaTreeNode* N, TMouseButton Button, const TdaHitTests& Hit);
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void WMLButtonDblClk(TWMMouse& Message) override;
     void WMKillFocus(TWMKillFocus& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // A new colour, or a new look of the single border, makes a new window, which takes them
+    // from the start.
+    void CMColorChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // The user's toggle of a node's check box or radio button.
@@ -456,7 +462,6 @@ private:
     TTimer* FChangeTimer = nullptr;
     TdaTreeNode* FChangeNode = nullptr;
     bool FSkipSelMessages = false;
-    bool FLoading = false;
     bool FExpandQuiet = false; // expansion the control causes itself
     TdaTreeHintWindow* FHintWindow = nullptr;
     TTimer* FHintTimer = nullptr;

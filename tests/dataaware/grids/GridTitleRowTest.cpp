@@ -219,3 +219,31 @@ TEST(GridMenuItem, CheckedImagesStandOnAmberOnlyWithStyles) {
         for (int X = 0; X < A->Width(); ++X)
             ASSERT_EQ(RgbOf(*A, X, Y), RgbOf(*P, X, Y)) << X << "," << Y;
 }
+
+TEST(GridMenuItem, AnItemOfNoMenuReadsFromTheLeftWithStylesAndFromTheRightWithout) {
+    TComponent Owner(nullptr);
+    TPopupMenu Menu(&Owner);
+    Menu.SetOwnerDraw(true);
+    auto* Listed = new TdaMenuItem(&Owner);
+    auto* Alone = new TdaMenuItem(&Owner);
+    Listed->SetCaption(u"&Equals...");
+    Alone->SetCaption(u"&Equals...");
+    Menu.Items()->Add(Listed);
+    auto Paint = [](TMenuItem* I) {
+        auto B = std::make_unique<TBitmap>(160, 22);
+        I->AdvancedDrawItem(B->Canvas(), Rect(0, 0, 160, 22), {}, false);
+        return B;
+    };
+    for (const bool Styles : {true, false}) {
+        SCOPED_TRACE(Styles ? "styles" : "classic");
+        TStyles Look(Styles);
+        auto L = Paint(Listed), A = Paint(Alone);
+        bool Same = true;
+        for (int Y = 0; Y < L->Height() && Same; ++Y)
+            for (int X = 0; X < L->Width() && Same; ++X)
+                Same = RgbOf(*L, X, Y) == RgbOf(*A, X, Y);
+        // Themed, only a right-to-left menu turns an item round; classic, an item of no menu
+        // is drawn the right-to-left way.
+        EXPECT_EQ(Same, Styles);
+    }
+}

@@ -305,6 +305,46 @@ TEST(TreeNodes, NodeRulesAsTheyStand) {
     EXPECT_EQ(I->Count(), 1);
 }
 
+TEST(TreeNodes, ANodeDeletedInCodeIsReportedOnceWhateverRoadItGoes) {
+    // Declared first: the tree tells about its nodes as it goes.
+    std::vector<std::string> Seen;
+    TTreeForm F;
+    F.Tree->OnItemChange = [&](TObject*, TdaTreeNode* N, TdaItemChangeAction Action, const Variant&) {
+        if (Action == icaDelete) Seen.push_back("change " + StringToUtf8(N->Text()));
+    };
+    F.Tree->OnDeletion = [&](TObject*, TdaTreeNode* N) {
+        Seen.push_back("deletion " + StringToUtf8(N->Text()));
+    };
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* A = I->Add(nullptr, u"A");
+    I->AddChild(A, u"A1");
+    TdaTreeNode* B = I->Add(nullptr, u"B");
+    TdaTreeNode* C = I->Add(nullptr, u"C");
+    I->Delete(A);
+    B->Delete();
+    delete C;
+    EXPECT_EQ(Seen, (std::vector<std::string>{"deletion A1", "change A1", "deletion A", "change A",
+                                              "deletion B", "change B", "deletion C", "change C"}));
+    EXPECT_EQ(I->Count(), 0);
+}
+
+TEST(TreeNodes, ItemChangeTellsEachAddTextAndImageOnceBeforeTheChange) {
+    // Declared first: the tree tells about its nodes as it goes.
+    std::vector<std::string> Seen;
+    TTreeForm F;
+    F.Tree->OnItemChange = [&](TObject*, TdaTreeNode* N, TdaItemChangeAction Action, const Variant& V) {
+        static const char* Names[] = {"add", "delete", "text", "image"};
+        Seen.push_back(std::string(Names[Action]) + "|" + StringToUtf8(N->Text()) + "|" +
+                       (V.IsEmpty() ? "empty" : StringToUtf8(V.AsString())));
+    };
+    TdaTreeNode* N = F.Tree->Items()->Add(nullptr, u"Motors");
+    N->SetText(u"Servos");
+    N->SetText(u"");
+    N->SetImageIndex(3);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"add||empty", "text|Motors|Servos", "text|Servos|empty",
+                                              "image||3"}));
+}
+
 TEST(TreeNodes, AFormDefinitionKeepsTheNodes) {
     TBytesStream Definition;
     {
@@ -368,7 +408,74 @@ TEST(TreeView, WithoutAWindowWhatTheWindowHoldsAnswersNoneAndSortingFalse) {
     EXPECT_EQ(I->GetFirstNode(), A);
     EXPECT_EQ(B->GetFirstChild()->Text(), u"x");
     EXPECT_EQ(F.Tree->TopItem(), A);
+    EXPECT_EQ(F.Tree->Selected(), B) << "selected before the window, shown selected with it";
     EXPECT_TRUE(F.Tree->AlphaSort());
+}
+
+TEST(TreeView, ANewWindowKeepsTheNodesTheSelectionAndTheTopNode) {
+    // Each of these changes makes a new window.
+    const std::vector<std::pair<const char*, std::function<void(TdaTreeView*)>>> Changes = {
+        {"border style", [](TdaTreeView* T) { T->SetBorderStyle(Controls::bsNone); }},
+        {"colour", [](TdaTreeView* T) { T->SetColor(clYellow); }},
+        {"flat border", [](TdaTreeView* T) { T->SetCtl3D(false); }},
+    };
+    for (const auto& [What, Change] : Changes) {
+        SCOPED_TRACE(What);
+        int Deletions = 0; // outlives the tree, which tells about its nodes as it goes
+        TTreeForm F;
+        FillSample(F.Tree);
+        for (int I = 0; I < 30; ++I)
+            F.Tree->Items()->Add(nullptr, u"row " + IntToStr(I));
+        F.Form->Show();
+        ProcessMessages();
+        TdaTreeNode* Colour = F.Tree->Items()->FindNode(u"Colour", false);
+        TdaTreeNode* Top = F.Tree->Items()->FindNode(u"row 3", false);
+        F.Tree->SetSelected(Colour);
+        F.Tree->SetTopItem(Top);
+        const std::string Before = Dump(F.Tree);
+        F.Tree->OnDeletion = [&](TObject*, TdaTreeNode*) { ++Deletions; };
+        const HWND Old = F.Tree->Handle();
+        Change(F.Tree);
+        ProcessMessages();
+        ASSERT_NE(F.Tree->Handle(), Old) << "a new window";
+        EXPECT_EQ(Dump(F.Tree), Before);
+        EXPECT_EQ(F.Tree->Selected(), Colour);
+        EXPECT_EQ(F.Tree->TopItem(), Top);
+        EXPECT_EQ(Deletions, 0);
+        F.Tree->OnDeletion = nullptr;
+    }
+}
+
+TEST(TreeView, ATreeRefusesExpansionWhileItLoads) {
+    TTreeForm F;
+    TdaTreeNodes* I = F.Tree->Items();
+    TdaTreeNode* Parts = I->Add(nullptr, u"Parts");
+    I->AddChild(Parts, u"Motors");
+    int Expanded = 0;
+    F.Tree->OnExpanded = [&](TObject*, TdaTreeNode*) { ++Expanded; };
+    F.Tree->SetComponentState(F.Tree->ComponentState() + TComponentState{csLoading});
+    Parts->Expand(false);
+    EXPECT_FALSE(Parts->Expanded());
+    EXPECT_EQ(Expanded, 0);
+    F.Tree->Loaded();
+    Parts->Expand(false);
+    EXPECT_TRUE(Parts->Expanded());
+    EXPECT_EQ(Expanded, 1);
+
+    // Nodes a loading form reads from its definition keep their stored expansion: the refusal is
+    // for expansion asked for meanwhile, and would otherwise drop what was stored. Nothing is
+    // reported while the form is half made.
+    TMemoryStream Stream;
+    F.Tree->SaveToStream(&Stream);
+    TTreeForm G;
+    G.Tree->SetStreamExpandedNode(true);
+    G.Tree->OnExpanded = [&](TObject*, TdaTreeNode*) { ++Expanded; };
+    G.Tree->SetComponentState(G.Tree->ComponentState() + TComponentState{csLoading});
+    G.Tree->LoadFromStream(&Stream);
+    G.Tree->Loaded();
+    ASSERT_NE(G.Tree->Items()->GetFirstNode(), nullptr);
+    EXPECT_TRUE(G.Tree->Items()->GetFirstNode()->Expanded());
+    EXPECT_EQ(Expanded, 1);
 }
 
 TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
@@ -409,6 +516,27 @@ TEST(TreeView, ClicksAndSpaceToggleRadioGroupsCheckBoxesAndTheGreyedState) {
     F.Tree->SetReadOnly(false);
     KeyMessages(F.Tree, VK_SPACE);
     EXPECT_TRUE(Box->Checked());
+}
+
+TEST(TreeView, SpaceSwallowedByTheKeyHandlerTogglesNothing) {
+    TTreeForm F;
+    TdaTreeNode* Box = F.Tree->Items()->Add(nullptr, u"box");
+    Box->SetCheckboxType(datvctCheckbox);
+    F.Form->Show();
+    F.Tree->SetSelected(Box);
+    ProcessMessages();
+    int Toggles = 0;
+    F.Tree->OnToggleCheckbox = [&](TObject*, TdaTreeNode*) { ++Toggles; };
+    F.Tree->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_SPACE) Key = 0;
+    };
+    KeyMessages(F.Tree, VK_SPACE);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(Toggles, 0);
+    F.Tree->OnKeyDown = nullptr;
+    KeyMessages(F.Tree, VK_SPACE);
+    EXPECT_TRUE(Box->Checked());
+    EXPECT_EQ(Toggles, 1);
 }
 
 TEST(TreeView, ADoubleClickOnACheckBoxTogglesItOnce) {
@@ -460,6 +588,38 @@ TEST(TreeView, ALabelEditOfANodeWithoutAnImageStandsOverItsText) {
         // Moved or resized later, it comes back to the text.
         Box->SetBounds(Text.Left + 30, Box->Top(), Box->Width() + 10, Box->Height());
         EXPECT_EQ(Box->Left(), C.ImageIndex == -2 ? std::max(Text.Left, 0) : Text.Left + 30);
+        N->EndEdit(true);
+        F.Tree->SetImages(nullptr);
+    }
+}
+
+TEST(TreeView, AClickOnTheShownTextOfASelectedNodeWithoutAnImageEditsItsLabel) {
+    // The window takes the text of such a node for its image and starts no edit there itself.
+    struct TCase {
+        int ImageIndex;
+        bool ReadOnly;
+        bool Edits;
+    };
+    for (const TCase& C : {TCase{-2, false, true}, TCase{-2, true, false}, TCase{0, false, true}}) {
+        SCOPED_TRACE(testing::Message() << C.ImageIndex << (C.ReadOnly ? " read-only" : ""));
+        TTreeForm F;
+        auto Images = std::make_unique<TCustomImageList>(16, 16);
+        TBitmap Square(16, 16);
+        Images->Add(&Square, nullptr);
+        F.Tree->SetImages(Images.get());
+        F.Tree->SetOptions(F.Tree->Options() + TdaTreeViewOptions{datvoEditText});
+        F.Tree->SetReadOnly(C.ReadOnly);
+        TdaTreeNode* N = F.Tree->Items()->Add(nullptr, u"Motors");
+        N->SetImageIndex(C.ImageIndex);
+        F.Form->Show();
+        F.Tree->SetSelected(N);
+        F.Tree->SetFocus();
+        ProcessMessages();
+        ClickMessages(F.Tree, F.LabelPoint(N));
+        EXPECT_EQ(F.Tree->IsEditing(), C.Edits);
+        if (F.Tree->IsEditing()) {
+            EXPECT_EQ(F.Tree->GetEditControl()->Text(), u"Motors");
+        }
         N->EndEdit(true);
         F.Tree->SetImages(nullptr);
     }
