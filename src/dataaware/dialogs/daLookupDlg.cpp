@@ -487,8 +487,10 @@ void TdaLookupDlg::FormKeyDown(Word& Key, TShiftState Shift) {
     case VK_NEXT:
     case VK_UP:
     case VK_DOWN:
+        // The grid's own key handling, as for a control it hosts: a fresh key message would come
+        // back through this preview without end.
         if (Active != daDBGrid1) {
-            daDBGrid1->Perform(WM_KEYDOWN, Key, 0);
+            daDBGrid1->HostedKeyDown(Active, Key, Shift);
             Key = 0;
         }
         break;

@@ -27,6 +27,8 @@
 #include "platform/gui/Grids.h"
 #include "platform/gui/Messages.h"
 
+#include <utility>
+
 namespace {
 
 bool IsNumericField(const TField* F);
@@ -1198,7 +1200,19 @@ void TdaDBCustomEdit::SetUnboundValue(double Value) {
     if (!Field() && !ReadDisplayFormat().empty()) SetText(FormatFloat(ReadDisplayFormat(), Value));
 }
 
+void TdaDBCustomEdit::PassKeyToGrid(Word& Key, TShiftState Shift) {
+    if (TWinControl* Grid = KeyHost()) {
+        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
+    }
+    Key = 0;
+}
+
 bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
+    if (Key != 0 && std::exchange(FKeyForGrid, 0) == Key) {
+        PassKeyToGrid(Key, Shift);
+        return true;
+    }
     if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
     const int Len = GetTextLen(), Start = SelStart(), End = Start + SelLength();
     // A memo keeps its keys while only part of its text is selected.
@@ -1246,10 +1260,11 @@ bool TdaDBCustomEdit::RouteGridKey(Word& Key, TShiftState Shift) {
     // A text that cannot be typed into has no caret to move.
     if (!Hand && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT))
         Hand = !IsTextEditable();
-    if (Hand)
-        daPassKeyToGrid(this, Key, Shift);
-    else if (Key != 0)
-        daTellGridKeyDown(this, Key, Shift);
+    if (Hand) {
+        PassKeyToGrid(Key, Shift);
+        return true;
+    }
+    if (Key != 0) daTellGridKeyDown(this, Key, Shift);
     return false;
 }
 
@@ -1402,12 +1417,13 @@ void TdaDBCustomEdit::KeyPress(Char& Key) {
 void TdaDBCustomEdit::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TdaCustomMaskEdit::CNKeyDown(Message);
     const Word Key = Message.CharCode();
+    FKeyForGrid = 0;
     if (WantReturns() && Key == VK_RETURN && GetKeyState(VK_CONTROL) >= 0) return;
-    // An edit placed in a grid moves through the grid with Tab (when the grid takes Tabs) and Enter.
+    // An edit placed in a grid moves through the grid with Tab (when the grid takes Tabs) and Enter:
+    // past the form's dialog keys, the key-down hands them over.
     if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
         Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
-        if (Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
+        FKeyForGrid = Key;
         return;
     }
     // A multi-line window would keep Enter and Esc; its parent (a dialog's default or cancel

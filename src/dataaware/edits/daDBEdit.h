@@ -271,9 +271,12 @@ public:
     // Without a data source, an edit that is not ReadOnly becomes writable.
     void Loaded() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // Inside a grid: hands the navigation keys to the grid and tells it of the others; True when
-    // key handling ends here.
+    // Inside a grid: hands the navigation keys, and the Tab or Enter that CN_KEYDOWN left for the
+    // grid, to the grid and tells it of the others; True when key handling ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
+    // The grid takes the focus when it is visible and, once it has it, the key as a hosted
+    // control's key; the key is consumed either way.
+    void PassKeyToGrid(Word& Key, TShiftState Shift);
     // Its key-downs go to the grid by RouteGridKey's table.
     bool HostSeesKey(Word /*Key*/, TShiftState /*Shift*/) override { return false; }
     // The key-down handling after the grid's share: the event, then Delete and Shift+Insert begin
@@ -351,6 +354,9 @@ private:
     bool FDisableThemes = false;
     bool FMouseInControl = false;
     std::unique_ptr<TControlCanvas> FCanvas;
+    // The Tab or Enter of this press that moves through the grid (CN_KEYDOWN's choice), handed
+    // over at the key-down, after the form's preview.
+    Word FKeyForGrid = 0;
 
     void SyncMaxLength();
     void WMPaste(TMessage& Message);

@@ -15,6 +15,7 @@
 #include "platform/gui/Grids.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -1947,7 +1948,19 @@ void TdaDBCustomDateTimePicker::HandleDropDownKey(Word& Key, TShiftState Shift) 
     }
 }
 
+void TdaDBCustomDateTimePicker::PassKeyToGrid(Word& Key, TShiftState Shift) {
+    if (TWinControl* Grid = KeyHost()) {
+        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
+        if (Grid->Focused()) HandKeyDownToHost(Key, Shift);
+    }
+    Key = 0;
+}
+
 bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
+    if (Key != 0 && std::exchange(FKeyForGrid, 0) == Key) {
+        PassKeyToGrid(Key, Shift);
+        return true;
+    }
     if (!daParentIsGrid(this) || ComponentState().Contains(csDesigning)) return false;
     const bool Ctrl = Shift.Contains(ssCtrl), Dropped = GetDroppedDown();
     const bool Inspector = daParentIsInspector(this);
@@ -1977,8 +1990,7 @@ bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
     case VK_RIGHT: {
         const bool Edge = Ctrl || (Key == VK_LEFT ? Start == 0 : End == Len);
         if (Inspector && !Dropped && Edge) {
-            daGridKeyDown(this, Key, Shift);
-            if (Key == 0) return true;
+            if (HandKeyDownToHost(Key, Shift)) return true;
         } else {
             Hand = !Inspector && Always && Edge;
         }
@@ -2004,7 +2016,7 @@ bool TdaDBCustomDateTimePicker::RouteGridKey(Word& Key, TShiftState Shift) {
     // A picker that cannot be changed has no part to move to.
     if (!Hand && !CanModify()) Hand = Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT;
     if (Hand) {
-        daPassKeyToGrid(this, Key, Shift, true);
+        PassKeyToGrid(Key, Shift);
         return true;
     }
     if (Key != 0) daTellGridKeyDown(this, Key, Shift);
@@ -2258,6 +2270,7 @@ void TdaDBCustomDateTimePicker::KeyPress(Char& Key) {
 void TdaDBCustomDateTimePicker::CNKeyDown(TWMKeyDown& Message) {
     if (ComponentState().Contains(csDesigning)) return TCustomEdit::CNKeyDown(Message);
     const Word Key = Message.CharCode();
+    FKeyForGrid = 0;
     // Straight to the key-down, past the form's shortcuts and dialog keys: the Delete that a
     // required field refuses, and the keys that close the calendar.
     if ((Key == VK_DELETE && IsBound() && Field()->Required()) ||
@@ -2266,14 +2279,11 @@ void TdaDBCustomDateTimePicker::CNKeyDown(TWMKeyDown& Message) {
         return;
     }
     if (Key == VK_TAB && GetDroppedDown()) CloseUp(true);
-    // As a grid's cell editor, Enter and Tab (when the grid takes Tabs) move through the grid.
+    // As a grid's cell editor, Enter and Tab (when the grid takes Tabs) move through the grid:
+    // past the form's dialog keys, the key-down hands them over.
     if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
         Grid && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
-        if (Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused()) {
-            Word K = Key;
-            daGridKeyDown(this, K, KeyDataToShiftState(int(Message.KeyData())));
-        }
+        FKeyForGrid = Key;
         return;
     }
     TCustomEdit::CNKeyDown(Message);

@@ -303,9 +303,15 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // Inside a grid: the keys that move through the grid go to it, the grid is told of the
-    // others; True when the key ends here.
+    // Inside a grid: the keys that move through the grid (the Tab or Enter that CN_KEYDOWN left
+    // for it among them) go to it, the grid is told of the others; True when the key ends here.
     bool RouteGridKey(Word& Key, TShiftState Shift);
+    // The grid takes the focus when it is visible and, once it has it, the key as a hosted
+    // control's key; the key is consumed either way.
+    void PassKeyToGrid(Word& Key, TShiftState Shift);
+    // The Tab or Enter of this press that moves through the grid (CN_KEYDOWN's choice), handed
+    // over at the key-down, after the form's preview.
+    Word FKeyForGrid = 0;
     // The working parts of one key.
     struct TWork {
         int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;

@@ -72,27 +72,6 @@ bool daParentGridHasOption(const TControl* Control, const char16_t* Option) {
     return Pos(u"," + String(Option) + u",", Options) > 0;
 }
 
-// The grid's share of a key of a control in its cell: the grid's own key handling, handed over
-// as the layer hands a hosted control's keys.
-void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
-    auto* Win = dynamic_cast<TWinControl*>(Control);
-    if (TWinControl* Grid = Control ? Control->Parent() : nullptr) Grid->HostedKeyDown(Win, Key, Shift);
-}
-
-void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage) {
-    TWinControl* Grid = Control ? Control->Parent() : nullptr;
-    if (Grid) {
-        if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
-        if (Grid->Focused()) {
-            if (AsMessage)
-                Grid->Perform(WM_KEYDOWN, Key, 0);
-            else
-                daGridKeyDown(Control, Key, Shift);
-        }
-    }
-    Key = 0;
-}
-
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift) {
     TWinControl* Grid = Control ? Control->Parent() : nullptr;
     if (!Grid || !Grid->OnKeyDown) return;

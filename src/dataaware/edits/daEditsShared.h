@@ -27,12 +27,6 @@ bool daDataLinkUpdateAction(TDataLink& Link, TBasicAction* Action);
 // Whether the control's parent is a library data grid whose Options hold the named option (read
 // by name: the edits do not link the grids).
 bool daParentGridHasOption(const TControl* Control, const char16_t* Option);
-// Hands a key to the parent grid: the grid takes the focus when it is visible and, when it then
-// has it, handles the key as its own key-down (AsMessage: as a key message, which fires its
-// OnKeyDown too); the key is consumed either way.
-void daPassKeyToGrid(TControl* Control, Word& Key, TShiftState Shift, bool AsMessage = false);
-// The parent grid's own key-down handling, without a focus change.
-void daGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);
 // Tells the parent grid of a key: its OnKeyDown fires (with the grid as Sender), except for Enter
 // and Tab while the control is not the screen's active control.
 void daTellGridKeyDown(TControl* Control, Word& Key, TShiftState Shift);

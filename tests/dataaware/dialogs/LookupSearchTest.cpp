@@ -262,3 +262,32 @@ TEST_P(SearchDialogs, LookupComboFormStoresTheChosenKey) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SearchDialogs, testing::Values(dkMemoryTable, dkSQLiteTable, dkSQLiteQuery),
                          [](const auto& Info) { return DlgKindName(Info.param); });
+
+// Page and arrow keys typed in the search edit are the grid's: the form's key handling and the
+// grid's each see such a key once, and the grid moves one record for Down.
+TEST_P(SearchDialogs, TheSearchEditsDownMovesTheGridOnce) {
+    auto* Dlg = new TdaSearchDialog(&Form);
+    Dlg->SetSearchTable(Data->DS);
+    TQuestionScript Script;
+    Script.Answer(User<TdaLookupDlg>([&](TdaLookupDlg* L) {
+        TdaIncrementalSearch* Edit = L->daIncrementalSearch1;
+        Edit->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
+        std::vector<std::string> Seen;
+        const TKeyEvent FormKeys = L->OnKeyDown;
+        L->OnKeyDown = [&](TObject* Sender, Word& Key, TShiftState Shift) {
+            Seen.push_back("form down " + std::to_string(Key));
+            FormKeys(Sender, Key, Shift);
+        };
+        L->daDBGrid1->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+            Seen.push_back("grid down " + std::to_string(Key));
+        };
+        Data->DS->First();
+        SynthKey(Edit, VK_DOWN);
+        ProcessMessages();
+        EXPECT_EQ(Seen, (std::vector<std::string>{"form down 40", "grid down 40"}));
+        EXPECT_EQ(Data->DS->RecNo(), 2);
+        L->CancelBtn->Click();
+    }));
+    EXPECT_FALSE(Dlg->Execute());
+}

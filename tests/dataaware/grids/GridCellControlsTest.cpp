@@ -346,6 +346,85 @@ TEST_P(GridCellControls, OnKeyDownSeesTheKeysTypedOnAControlCellFirst) {
     EXPECT_TRUE(WaitUntil([&] { return Edit->Focused(); }));
 }
 
+namespace {
+
+// What the form's key preview, the grid's key-down event and the control's own see of the keys
+// typed into the control of the current cell, as real key presses; the form clears FormTakes.
+struct TCellKeyLog {
+    std::vector<std::string> Seen;
+    Word FormTakes = 0;
+
+    TCellKeyLog(TControlForm& F, TWinControl* Control) {
+        F.Form.SetKeyPreview(true);
+        F.Form.OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            Seen.push_back("form " + std::to_string(Key));
+            if (Key == FormTakes) Key = 0;
+        };
+        F.Grid->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            Seen.push_back("grid " + std::to_string(Key));
+        };
+        Control->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+            Seen.push_back("own " + std::to_string(Key));
+        };
+    }
+    std::vector<std::string> Type(TWinControl* Control, Word Key) {
+        Control->SetFocus();
+        EXPECT_TRUE(WaitUntil([&] { return Control->Focused(); }));
+        Seen.clear();
+        SynthKey(Control, Key);
+        ProcessMessages();
+        return Seen;
+    }
+};
+
+using TSeen = std::vector<std::string>;
+
+} // namespace
+
+// The keys of the picker's table (Escape unmodified; Enter, which moves through the grid) go to
+// the grid once, after the form's preview and instead of the picker's own handling: the grid
+// takes the focus and then the key. A key the picker keeps is only told to the grid's OnKeyDown
+// before its own; a key the form's preview clears goes no further.
+TEST_P(GridCellControls, ThePickerHandsTheKeysOfItsTableToTheGridOnceAfterTheFormsPreview) {
+    TControlForm F(GetParam());
+    F.DS->FieldByName(u"BORN")->SetVisible(true);
+    F.Show(u"BORN");
+    TdaDBCustomDateTimePicker* P = F.Grid->DateTimePicker();
+    ASSERT_NE(P, nullptr);
+    TCellKeyLog Log(F, P);
+    EXPECT_EQ(Log.Type(P, VK_ESCAPE), (TSeen{"form 27", "grid 27"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    EXPECT_EQ(Log.Type(P, VK_RETURN), (TSeen{"form 13", "grid 13"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    Log.FormTakes = VK_RETURN;
+    EXPECT_EQ(Log.Type(P, VK_RETURN), TSeen{"form 13"});
+    EXPECT_TRUE(P->Focused());
+    EXPECT_EQ(Log.Type(P, '5'), (TSeen{"form 53", "grid 53", "own 53"}));
+    EXPECT_TRUE(P->Focused());
+}
+
+// The same for an edit in a cell: Escape unmodified and Enter go to the grid once, after the
+// form's preview and instead of the edit's own handling; a letter the edit keeps is only told to
+// the grid's OnKeyDown before its own.
+TEST_P(GridCellControls, AnEditInACellHandsTheKeysOfItsTableToTheGridOnceAfterTheFormsPreview) {
+    TControlForm F(GetParam());
+    auto* Edit = new TdaDBEdit(&F.Form);
+    Edit->SetName(u"NameEdit");
+    F.Grid->ControlType()->Add(u"NAME;CustomEdit;NameEdit");
+    F.Show(u"NAME");
+    ASSERT_EQ(F.Grid->CurrentCustomEdit(), Edit);
+    TCellKeyLog Log(F, Edit);
+    EXPECT_EQ(Log.Type(Edit, VK_ESCAPE), (TSeen{"form 27", "grid 27"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    EXPECT_EQ(Log.Type(Edit, VK_RETURN), (TSeen{"form 13", "grid 13"}));
+    EXPECT_TRUE(F.Grid->Focused());
+    Log.FormTakes = VK_RETURN;
+    EXPECT_EQ(Log.Type(Edit, VK_RETURN), TSeen{"form 13"});
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Log.Type(Edit, 'A'), (TSeen{"form 65", "grid 65", "own 65"}));
+    EXPECT_TRUE(Edit->Focused());
+}
+
 TEST_P(GridCellControls, WithoutThePickerADateColumnKeepsTheInplaceEditor) {
     TControlForm F(GetParam());
     F.DS->FieldByName(u"BORN")->SetVisible(true);
