@@ -22,8 +22,11 @@
 namespace {
 constexpr const char16_t* InvalidInputText = u"Invalid input value.  Use escape key to abandon changes";
 
+// Texts kept as large objects; a plain binary blob is not one of them and shows its marker.
 bool IsMemoLike(TField* F) {
-    return F && (F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftBlob);
+    if (!F) return false;
+    const TFieldType T = F->DataType();
+    return T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
 }
 } // namespace
 

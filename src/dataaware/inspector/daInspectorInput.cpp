@@ -661,8 +661,10 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
         std::unique_ptr<TActiveRecordScope> Rec;
         if (FDataLink->Active() && FDataColumns > 1)
             Rec = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
-        // A memo shows its whole text (its display text is only a marker); other blobs have none.
-        const bool Memo = F && (F->DataType() == ftMemo || F->DataType() == ftWideMemo);
+        // A memo or a large object shows its whole text (its display text is only a marker); other
+        // blobs have none.
+        const TFieldType T = F ? F->DataType() : ftUnknown;
+        const bool Memo = T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
         Text = !F ? It->EditText() : Memo ? F->AsString() : F->IsBlob() ? String() : F->DisplayText();
     }
     if (Text.empty()) return;

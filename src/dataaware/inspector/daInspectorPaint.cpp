@@ -13,8 +13,11 @@
 
 namespace {
 constexpr TColor Silver = static_cast<TColor>(0xC0C0C0);
+// Texts kept as large objects; a plain binary blob is not one of them and shows its marker.
 bool IsMemoLike(TField* F) {
-    return F && (F->DataType() == ftMemo || F->DataType() == ftWideMemo || F->DataType() == ftBlob);
+    if (!F) return false;
+    const TFieldType T = F->DataType();
+    return T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
 }
 TColor Solid(TColor C) {
     return C == clNone ? clWindow : C;

@@ -129,6 +129,40 @@ TEST(DrawUtils, HighlightFocusRectRestoresTheCanvas) {
     EXPECT_EQ(C->Brush()->Style(), bsSolid);
 }
 
+// On a right-to-left canvas the focus dots fall on the highlight frame where the mirroring puts
+// it. Its left and right are not swapped by hand: the canvas mirrors the rectangle already, and a
+// rectangle whose left lies right of its right draws no focus at all.
+TEST(DrawUtils, HighlightFocusRectOnARightToLeftCanvasKeepsItsDotsOnTheFrame) {
+    auto Draw = [](bool RightToLeft) {
+        auto B = std::make_unique<TBitmap>(20, 12);
+        B->Canvas()->Brush()->SetColor(clWhite);
+        B->Canvas()->FillRect(TRect(0, 0, 20, 12));
+        if (RightToLeft) B->Canvas()->SetMirrorWidth(20);
+        daDrawHighlightFocusRect(B->Canvas(), RightToLeft ? TRect(2, 2, 12, 10) : TRect(8, 2, 18, 10));
+        B->Canvas()->SetMirrorWidth(0);
+        return B;
+    };
+    auto Plain = Draw(false), Mirrored = Draw(true);
+    const TColorRef White = ColorToRGB(clWhite), Frame = ColorToRGB(clHighlight);
+    int PlainDots = 0, LeftDots = 0, RightDots = 0;
+    for (int Y = 0; Y < 12; ++Y)
+        for (int X = 0; X < 20; ++X) {
+            const TColorRef P = RgbOf(*Plain, X, Y), M = RgbOf(*Mirrored, X, Y);
+            EXPECT_EQ(P == White, M == White) << X << "," << Y;
+            PlainDots += P != White && P != Frame;
+            if (M != White && M != Frame) {
+                EXPECT_TRUE(X == 8 || X == 17 || Y == 2 || Y == 9) << X << "," << Y;
+                LeftDots += X == 8;
+                RightDots += X == 17;
+            }
+        }
+    EXPECT_GT(LeftDots, 0);
+    EXPECT_GT(RightDots, 0);
+    EXPECT_EQ(CountColor(*Mirrored, TRect(0, 0, 20, 12), clHighlight),
+              CountColor(*Plain, TRect(0, 0, 20, 12), clHighlight));
+    EXPECT_GT(PlainDots, 0);
+}
+
 TEST(DrawUtils, ThemesFollowTheFirstDisableThemesUpTheParents) {
     TThemeScope On(true);
     TForm Form(nullptr);

@@ -472,3 +472,65 @@ TEST(InspectorBoundHints, AMemoValueTooLongForItsCellHasItsWholeTextInTheHint) {
     ASSERT_NE(F.Insp->CellHintWindow(), nullptr);
     EXPECT_EQ(F.Insp->CellHintWindow()->Caption(), Notes);
 }
+
+// A binary blob's cell shows its marker as any text is shown, by the row's alignment; the two
+// large-object types show their whole text as a memo does, whatever the row's alignment, and
+// in their hint. The table layer makes no fields of those types itself, so the program makes them here.
+TEST(InspectorBoundPainting, ABinaryBlobShowsItsMarkerAndLargeObjectsTheirWholeText) {
+    struct TLargeObjectField : TMemoField {
+        TLargeObjectField(TComponent* Owner, TFieldType Type) : TMemoField(Owner, Type) {}
+    };
+    TInspectorForm F(false, 284, 200);
+    auto* DS = new TMemDataSet(&F.Form);
+    auto Add = [&](TField* Fld, const char16_t* Name, TFieldType Stored, int Size = 0) {
+        DS->FieldDefs().Add(Name, Stored, Size);
+        Fld->SetFieldName(Name);
+        Fld->SetSize(Size);
+        Fld->SetDataSet(DS);
+    };
+    Add(new TStringField(&F.Form), u"MARK", ftString, 20);
+    Add(new TBlobField(&F.Form), u"DATA", ftBlob);
+    Add(new TMemoField(&F.Form), u"NOTES", ftMemo);
+    Add(new TLargeObjectField(&F.Form, ftOraClob), u"CLOB", ftMemo);
+    Add(new TLargeObjectField(&F.Form, ftOraBlob), u"LOB", ftMemo);
+    DS->Open();
+    const String Notes = u"the board resets when the serial monitor opens, so wait for it first";
+    DS->Append();
+    DS->FieldByName(u"MARK")->SetAsString(u"(BLOB)");
+    static_cast<TBlobField*>(DS->FieldByName(u"DATA"))->SetAsBytes(TBytes{'x', 'y', 0x01, 'z', 'q', 'w'});
+    DS->FieldByName(u"NOTES")->SetAsString(Notes);
+    DS->FieldByName(u"CLOB")->SetAsString(Notes);
+    DS->FieldByName(u"LOB")->SetAsString(Notes);
+    DS->Post();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Insp->SetDataSource(Source);
+    F.Other->SetFocus();
+    ProcessMessages();
+    for (const char16_t* Name : {u"MARK", u"DATA", u"NOTES", u"CLOB", u"LOB"})
+        F.Insp->GetItemByFieldName(Name)->Alignment = taRightJustify;
+    F.Insp->Invalidate();
+    auto Pic = GrabControl(F.Insp);
+    auto SameCell = [&](const char16_t* A, const char16_t* B) {
+        const TRect Ra = F.Insp->CellRect(1, F.Insp->GetRowByItem(F.Insp->GetItemByFieldName(A)));
+        const TRect Rb = F.Insp->CellRect(1, F.Insp->GetRowByItem(F.Insp->GetItemByFieldName(B)));
+        if (Ra.Width() != Rb.Width() || Ra.Height() != Rb.Height() || Ra.Bottom > F.Insp->ClientHeight())
+            return false;
+        for (int Y = 1; Y < Ra.Height() - 1; ++Y)
+            for (int X = 1; X < Ra.Width() - 1; ++X)
+                if (PixelOf(*Pic, 2 + Ra.Left + X, 2 + Ra.Top + Y) !=
+                    PixelOf(*Pic, 2 + Rb.Left + X, 2 + Rb.Top + Y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(SameCell(u"DATA", u"MARK"));
+    EXPECT_FALSE(SameCell(u"NOTES", u"MARK"));
+    EXPECT_TRUE(SameCell(u"CLOB", u"NOTES"));
+    EXPECT_TRUE(SameCell(u"LOB", u"NOTES"));
+
+    F.Insp->SetOptions(F.Insp->Options() + TdaDataInspectorOptions{ovShowCellHints});
+    MouseMessage(F.Insp, WM_MOUSEMOVE,
+                 F.CellCenter(1, F.Insp->GetRowByItem(F.Insp->GetItemByFieldName(u"CLOB"))));
+    ASSERT_NE(F.Insp->CellHintWindow(), nullptr);
+    EXPECT_EQ(F.Insp->CellHintWindow()->Caption(), Notes);
+}
