@@ -67,6 +67,10 @@ void TdaKeyCombo::Published(TPublisher<TdaKeyCombo>& P) {
     P.Property(u"OnMeasureItem", &C::OnMeasureItem);
     daPublishComboSettings(
         P, {u"ButtonStyle", u"ButtonWidth", u"ShowButton", u"ButtonGlyph", u"ButtonEffects", u"TabStop"});
+    // The window's read-only flag, inherited from the plain edit, starts set and is cleared on
+    // loading, so a definition could not give back what was set: the combo box's own flag stands
+    // in its place.
+    daPublishComboSetting(P, u"ReadOnly");
 }
 
 bool TdaKeyCombo::UseAllFields(TDataSet* Value) {

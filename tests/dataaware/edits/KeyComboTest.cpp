@@ -4,6 +4,8 @@
 #include "EditTestSupport.h"
 
 #include "platform/base/Idle.h"
+#include "platform/base/Streams.h"
+#include "support/PublishedTestSupport.h"
 #include "support/QuestionTestSupport.h"
 
 namespace {
@@ -150,4 +152,31 @@ TEST(KeyCombo, OffersAndSwitchesToAnIndexMadeInTheFileSinceTheOpen) {
     F.Pick(3);
     EXPECT_EQ(F.DS->IndexName(), u"byId");
     EXPECT_EQ(F.FirstLast(), u"Young");
+}
+
+TEST(KeyCombo, AFormDefinitionGivesBackItsReadOnly) {
+    auto Make = [](TForm& Form) {
+        auto* Key = new TdaKeyCombo(&Form);
+        Key->SetName(u"Key");
+        Key->SetParent(&Form);
+        return Key;
+    };
+    for (const char16_t* Value : {u"False", u"True"}) {
+        SCOPED_TRACE(U8(Value));
+        std::string Definition;
+        {
+            TForm Designer(nullptr);
+            TdaKeyCombo* Key = Make(Designer);
+            EXPECT_EQ(PublishedText(Key, u"ReadOnly"), u"False") << "a new chooser";
+            SetPublishedText(Key, u"ReadOnly", Value);
+            TBytesStream Out;
+            TWriter(&Out).WriteComponent(&Designer);
+            Definition.assign(Out.Bytes().begin(), Out.Bytes().begin() + Out.Size());
+        }
+        TForm Form(nullptr);
+        TdaKeyCombo* Key = Make(Form);
+        TBytesStream In(TBytes(Definition.begin(), Definition.end()));
+        TReader(&In).ReadComponent(&Form);
+        EXPECT_EQ(PublishedText(Key, u"ReadOnly"), Value);
+    }
 }
