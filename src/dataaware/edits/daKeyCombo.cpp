@@ -115,6 +115,13 @@ void TdaKeyCombo::DataChanged() {
     if (!Patch[0] && HandleAllocated() && DataSource() && DataSource()->State() == dsBrowse) RefreshDisplay();
 }
 
+// A change of order that came while there was no window was passed over; the selection catches
+// up when the window comes.
+void TdaKeyCombo::CreateWnd() {
+    TdaDBCustomComboBox::CreateWnd();
+    DataChanged();
+}
+
 void TdaKeyCombo::Notification(TComponent* AComponent, TOperation Operation) {
     TdaDBCustomComboBox::Notification(AComponent, Operation);
     if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);

@@ -61,6 +61,7 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Change() override;
+    void CreateWnd() override;
 
 private:
     std::unique_ptr<TdaKeyDataLink> FDataLink;

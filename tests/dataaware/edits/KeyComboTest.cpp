@@ -141,6 +141,24 @@ TEST_P(KeyComboBound, AllFieldsModeListsPlainVisibleFieldsAndSetsTheIndexFieldNa
     EXPECT_EQ(F.Entries(), (std::vector<String>{u"ID", u"LastName"}));
 }
 
+TEST(KeyCombo, AnOrderChangedBeforeTheWindowExistsIsShownWhenItComes) {
+    TForm Form(nullptr);
+    TDataSet* DS = MakePeopleDataSet(&Form, dkMemory, People);
+    DS->FieldByName(u"AMOUNT")->SetDisplayLabel(u"Total");
+    DS->IndexDefs().Add(u"byLast", u"LAST", 0);
+    DS->IndexDefs().Add(u"byAmount", u"AMOUNT", ixDescending);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Key = new TdaKeyCombo(&Form);
+    Key->SetParent(&Form);
+    Key->SetDataSource(Source);
+    ASSERT_FALSE(Key->HandleAllocated());
+    DS->SetIndexName(u"byAmount");
+    Form.Show();
+    ProcessMessages();
+    EXPECT_EQ(Key->Text(), u"Total - Desc");
+}
+
 TEST(KeyCombo, OffersAndSwitchesToAnIndexMadeInTheFileSinceTheOpen) {
     TKeyForm F(dkSQLite);
     const std::string File = StringToUtf8(static_cast<TSQLiteDataSet*>(F.DS)->DatabaseName());
