@@ -10,6 +10,8 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
 
+#include <utility>
+
 namespace {
 
 const char16_t* const QueryTableWarning = u"TdaKeyCombo: DataSet cannot be a TdaTable using a Query.";
@@ -112,14 +114,18 @@ void TdaKeyCombo::RefreshDisplay() {
 }
 
 void TdaKeyCombo::DataChanged() {
-    if (!Patch[0] && HandleAllocated() && DataSource() && DataSource()->State() == dsBrowse) RefreshDisplay();
+    if (!HandleAllocated()) {
+        FChangeHeld = true;
+        return;
+    }
+    if (!Patch[0] && DataSource() && DataSource()->State() == dsBrowse) RefreshDisplay();
 }
 
 // A change of order that came while there was no window was passed over; the selection catches
 // up when the window comes.
 void TdaKeyCombo::CreateWnd() {
     TdaDBCustomComboBox::CreateWnd();
-    DataChanged();
+    if (std::exchange(FChangeHeld, false)) DataChanged();
 }
 
 void TdaKeyCombo::Notification(TComponent* AComponent, TOperation Operation) {
