@@ -10,6 +10,8 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Questions.h"
 
+#include <utility>
+
 namespace {
 
 const char16_t* const QueryTableWarning = u"TdaKeyCombo: DataSet cannot be a TdaTable using a Query.";
@@ -67,6 +69,10 @@ void TdaKeyCombo::Published(TPublisher<TdaKeyCombo>& P) {
     P.Property(u"OnMeasureItem", &C::OnMeasureItem);
     daPublishComboSettings(
         P, {u"ButtonStyle", u"ButtonWidth", u"ShowButton", u"ButtonGlyph", u"ButtonEffects", u"TabStop"});
+    // The window's read-only flag, inherited from the plain edit, starts set and is cleared on
+    // loading, so a definition could not give back what was set: the combo box's own flag stands
+    // in its place.
+    daPublishComboSetting(P, u"ReadOnly");
 }
 
 bool TdaKeyCombo::UseAllFields(TDataSet* Value) {
@@ -108,7 +114,18 @@ void TdaKeyCombo::RefreshDisplay() {
 }
 
 void TdaKeyCombo::DataChanged() {
-    if (!Patch[0] && HandleAllocated() && DataSource() && DataSource()->State() == dsBrowse) RefreshDisplay();
+    if (!HandleAllocated()) {
+        FChangeHeld = true;
+        return;
+    }
+    if (!Patch[0] && DataSource() && DataSource()->State() == dsBrowse) RefreshDisplay();
+}
+
+// A change of order that came while there was no window was passed over; the selection catches
+// up when the window comes.
+void TdaKeyCombo::CreateWnd() {
+    TdaDBCustomComboBox::CreateWnd();
+    if (std::exchange(FChangeHeld, false)) DataChanged();
 }
 
 void TdaKeyCombo::Notification(TComponent* AComponent, TOperation Operation) {

@@ -61,6 +61,7 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Change() override;
+    void CreateWnd() override;
 
 private:
     std::unique_ptr<TdaKeyDataLink> FDataLink;
@@ -70,6 +71,7 @@ private:
     bool FShowAllFields = false;
     // The combo is filling its entries or choosing its own selection: not the user's pick.
     bool FFilling = false;
+    bool FChangeHeld = false; // a data-set change came while there was no window
 
     static String EntryText(TField* Field);
     bool IsFieldVisible(TField* Field, TStrings* Selected) const;

@@ -6,6 +6,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Strings.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
 #include "platform/gui/Questions.h"
 
 #include <cmath>
@@ -868,7 +869,10 @@ void TdaMonthCalendar::ChooseEditYear() {
 // ---- Keys -------------------------------------------------------------------------------------
 
 void TdaMonthCalendar::WMGetDlgCode(TWMGetDlgCode& Message) {
-    Message.Result = DLGC_WANTARROWS;
+    // Ctrl with an arrow is the form's (it moves the focus), except in a grid, whose cell the
+    // calendar edits.
+    const bool InGrid = dynamic_cast<TCustomGrid*>(Parent()) != nullptr;
+    Message.Result = GetKeyState(VK_CONTROL) < 0 && !InGrid ? 0 : DLGC_WANTARROWS;
 }
 
 void TdaMonthCalendar::KeyDown(Word& Key, TShiftState Shift) {

@@ -583,6 +583,13 @@ std::vector<String> FloatSections(const String& Fmt) {
 
 // Digits of V (not negative) with Decimals decimals, halves away from zero.
 std::string FixedDigits(double V, int Decimals) {
+    // A whole number that a double holds exactly keeps every digit: a large integer's sixteenth
+    // digit is as real as its first, and no half needs deciding.
+    if (V == std::floor(V) && V <= 9007199254740992.0) {
+        char Buf[32];
+        std::snprintf(Buf, sizeof Buf, "%.0f", V);
+        return std::string(Buf) + std::string(Decimals, '0');
+    }
     const double Scale = std::pow(10.0, Decimals);
     double Scaled = V * Scale;
     // The shortest decimal text of V decides a half, not the binary neighbour below it.

@@ -169,6 +169,24 @@ TEST_P(DBSpinEditBound, StepsAndPostsALargeIntegerFieldWithAllItsDigits) {
     EXPECT_EQ(DS->FieldByName(u"BIG")->AsString(), u"1000000000000001");
 }
 
+TEST_P(DBSpinEditBound, ADisplayFormatShowsEveryDigitOfALargeInteger) {
+    TSpinForm F;
+    TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
+    DS->Edit();
+    DS->FieldByName(u"BIG")->SetAsString(u"1000000000000000");
+    DS->Post();
+    auto* Source = new TDataSource(&F.Form);
+    Source->SetDataSet(DS);
+    F.Spin->SetDataSource(Source);
+    F.Spin->SetDataField(u"BIG");
+    F.Spin->SetDisplayFormat(u"#,##0");
+    F.Spin->SetFocus();
+    KeyMessages(F.Spin, VK_UP);
+    EXPECT_EQ(F.Spin->Text(), u"1,000,000,000,000,001");
+    EXPECT_EQ(FocusRefusedWith(F.Other), u"");
+    EXPECT_EQ(DS->FieldByName(u"BIG")->AsString(), u"1000000000000001");
+}
+
 TEST(DBSpinEdit, RightToLeftItsButtonStandsAtTheLeftHoweverTheDirectionArrived) {
     // The direction given by the edit itself or by its form, in both cases after the edit was
     // placed and shown: the window is made again and the button moves to the left edge.

@@ -4,6 +4,8 @@
 #include "EditTestSupport.h"
 
 #include "platform/base/Idle.h"
+#include "platform/base/Streams.h"
+#include "support/PublishedTestSupport.h"
 #include "support/QuestionTestSupport.h"
 
 namespace {
@@ -139,6 +141,24 @@ TEST_P(KeyComboBound, AllFieldsModeListsPlainVisibleFieldsAndSetsTheIndexFieldNa
     EXPECT_EQ(F.Entries(), (std::vector<String>{u"ID", u"LastName"}));
 }
 
+TEST(KeyCombo, AnOrderChangedBeforeTheWindowExistsIsShownWhenItComes) {
+    TForm Form(nullptr);
+    TDataSet* DS = MakePeopleDataSet(&Form, dkMemory, People);
+    DS->FieldByName(u"AMOUNT")->SetDisplayLabel(u"Total");
+    DS->IndexDefs().Add(u"byLast", u"LAST", 0);
+    DS->IndexDefs().Add(u"byAmount", u"AMOUNT", ixDescending);
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Key = new TdaKeyCombo(&Form);
+    Key->SetParent(&Form);
+    Key->SetDataSource(Source);
+    ASSERT_FALSE(Key->HandleAllocated());
+    DS->SetIndexName(u"byAmount");
+    Form.Show();
+    ProcessMessages();
+    EXPECT_EQ(Key->Text(), u"Total - Desc");
+}
+
 TEST(KeyCombo, OffersAndSwitchesToAnIndexMadeInTheFileSinceTheOpen) {
     TKeyForm F(dkSQLite);
     const std::string File = StringToUtf8(static_cast<TSQLiteDataSet*>(F.DS)->DatabaseName());
@@ -150,4 +170,31 @@ TEST(KeyCombo, OffersAndSwitchesToAnIndexMadeInTheFileSinceTheOpen) {
     F.Pick(3);
     EXPECT_EQ(F.DS->IndexName(), u"byId");
     EXPECT_EQ(F.FirstLast(), u"Young");
+}
+
+TEST(KeyCombo, AFormDefinitionGivesBackItsReadOnly) {
+    auto Make = [](TForm& Form) {
+        auto* Key = new TdaKeyCombo(&Form);
+        Key->SetName(u"Key");
+        Key->SetParent(&Form);
+        return Key;
+    };
+    for (const char16_t* Value : {u"False", u"True"}) {
+        SCOPED_TRACE(U8(Value));
+        std::string Definition;
+        {
+            TForm Designer(nullptr);
+            TdaKeyCombo* Key = Make(Designer);
+            EXPECT_EQ(PublishedText(Key, u"ReadOnly"), u"False") << "a new chooser";
+            SetPublishedText(Key, u"ReadOnly", Value);
+            TBytesStream Out;
+            TWriter(&Out).WriteComponent(&Designer);
+            Definition.assign(Out.Bytes().begin(), Out.Bytes().begin() + Out.Size());
+        }
+        TForm Form(nullptr);
+        TdaKeyCombo* Key = Make(Form);
+        TBytesStream In(TBytes(Definition.begin(), Definition.end()));
+        TReader(&In).ReadComponent(&Form);
+        EXPECT_EQ(PublishedText(Key, u"ReadOnly"), Value);
+    }
 }

@@ -868,6 +868,29 @@ TEST_F(Picker, ARightToLeftPickerSelectsThePartUnderAClick) {
     EXPECT_EQ(U8(P->SelText()), "2024");
 }
 
+TEST_F(Picker, AClickSelectsThePartDrawnUnderIt) {
+    // The click's X is counted from where the text is drawn, 2 pixels inside the edit, not from
+    // the window's left edge: counted from the edge, the last pixels of each part would select
+    // the next one.
+    P->SetUnboundDataType(daDTEdtDate);
+    P->SetDisplayFormat(u"M/d/yyyy");
+    P->SetDateTime(D(2024, 11, 23));
+    P->SetColor(clWhite);
+    Focus();
+    auto Shown = GrabControl(P);
+    const int Border = (P->Width() - P->ClientWidth()) / 2;
+    const TRect Text = Rect(Border, Border + 2, Border + P->ClientWidth() - P->Button()->Width(),
+                            Border + P->ClientHeight() - 2);
+    const int InkLeft = InkBox(Shown->Canvas(), Text, clWhite).Left - Border;
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(P->Font());
+    const int Month = Measure.Canvas()->TextWidth(u"11"), Slash = Measure.Canvas()->TextWidth(u"11/");
+    ClickMessages(P, TPoint{InkLeft + Month - 1, P->ClientHeight() / 2});
+    EXPECT_EQ(U8(P->SelText()), "11");
+    ClickMessages(P, TPoint{InkLeft + Slash, P->ClientHeight() / 2});
+    EXPECT_EQ(U8(P->SelText()), "23");
+}
+
 TEST_F(Picker, AFormKeepsEveryPublishedSettingAndAnUnboundValue) {
     const std::string Defaults = Stored(P);
     for (const char* Name :

@@ -6,6 +6,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Format.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Grids.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Questions.h"
 #include "support/GraphicsTestSupport.h"
 #include "support/TestDriver.h"
@@ -133,6 +135,27 @@ TEST_F(MonthCalendar, KeysMoveTheDayWithinTheLimits) {
         KeyMessages(Cal, C.Key);
         EXPECT_EQ(Text(Cal->DateTime()), Text(C.To)) << C.Name;
     }
+}
+
+TEST_F(MonthCalendar, CtrlArrowsAreTheFormsUnlessTheCalendarSitsInAGrid) {
+    auto* Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(400, 10, 80, 21);
+    Cal->SetDateTime(D(2024, 3, 9));
+    Cal->SetFocus();
+    KeyMessages(Cal, VK_RIGHT, {ssCtrl});
+    EXPECT_TRUE(Other->Focused()) << "the form's arrow keys move the focus";
+    EXPECT_EQ(Text(Cal->DateTime()), Text(D(2024, 3, 9)));
+
+    auto* Grid = new TStringGrid(Form.get());
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(0, 0, 400, 300);
+    Cal->SetParent(Grid);
+    Cal->SetDateTime(D(2024, 3, 9));
+    Cal->SetFocus();
+    KeyMessages(Cal, VK_RIGHT, {ssCtrl});
+    EXPECT_TRUE(Cal->Focused());
+    EXPECT_EQ(Text(Cal->DateTime()), Text(D(2024, 3, 10)));
 }
 
 TEST_F(MonthCalendar, MonthTitleMenuMovesToTheChosenMonthKeepingTheDay) {

@@ -317,7 +317,9 @@ TEST(FormatFloat, PictureFormats) {
         {u"'$'#,##0", 1500, u"$1,500"},
         {u"0.00E+00", 12345, u"1.23E+04"},
         {u"0.0E-0", 0.00123, u"1.2E-3"},
-        {u"0.00", -0.001, u"0.00"}, // no minus on a rounded zero
+        {u"0.00", -0.001, u"0.00"},                             // no minus on a rounded zero
+        {u"#,##0", 1000000000000001, u"1,000,000,000,000,001"}, // whole numbers keep every digit
+        {u"0.00", -9007199254740991, u"-9007199254740991.00"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(StringToUtf8(C.Fmt));
