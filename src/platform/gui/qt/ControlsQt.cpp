@@ -469,7 +469,7 @@ void FlushUpdateRequests(bool Now) {
 
 void TWindowPrivate::PaintInvalid() {
     // A window off the screen is painted when it shows.
-    if (Invalid.isEmpty() || Painting || PictureDropped) return;
+    if (Invalid.isEmpty() || Painting || PictureDropped || RedrawOff) return;
     EnsureBuffer();
     if (Buffer.isNull() && !Covered) {
         Invalid = QRegion();
@@ -1682,6 +1682,13 @@ const TRect& WindowMargins(const TWindowPrivate* Window) {
 
 void SetWindowMargins(TWindowPrivate* Window, const TRect& Margins) {
     Window->Margins = Margins;
+}
+
+void SetWindowRedraw(TWindowPrivate* Window, bool On) {
+    if (Window->RedrawOff != On) return;
+    Window->RedrawOff = !On;
+    // What was invalidated while it was off was asked for then and refused: asked for again.
+    if (On && !Window->Invalid.isEmpty()) Window->RequestUpdate(Window->Invalid);
 }
 
 void InvalidateWindow(TWindowPrivate* Window, bool Erase) {
