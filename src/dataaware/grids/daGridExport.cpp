@@ -279,7 +279,9 @@ void TdaExportOptions::Save() {
         });
         ExportToStream(File.get());
     }
-    if (File) File->Commit();
+    // A closed grid exports nothing: a file already there is kept rather than emptied.
+    const bool Exported = DS && Owner->DataLink()->Active();
+    if (File && (Exported || !FileExists(EffectiveFileName()))) File->Commit();
 }
 
 // ---- The driver --------------------------------------------------------------------------------

@@ -218,6 +218,31 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "\"#\",\"NAME\",");
 }
 
+// An export replaces its file only with what it exported: one that fails part of the way, or one
+// of a grid whose dataset is closed, leaves the file as it was. Replacing it with the empty file of
+// a closed grid would lose the earlier export for nothing; where no file was, one still comes.
+TEST(GridExport, AFailedOrEmptyExportLeavesTheFileItWouldReplace) {
+    TExportForm F;
+    const std::string Kept = F.Temp.Sys("kept.txt");
+    WriteBytes(Kept, "earlier");
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetFileName(F.Temp / "kept.txt");
+    F.DS->FieldByName(u"NOTE")->OnGetText = [](TField* Field, String& Text, bool) {
+        if (Field->DataSet()->RecNo() == 2) throw EDatabaseError(u"unreadable");
+        Text = u"note";
+    };
+    EXPECT_THROW(E->Save(), EDatabaseError);
+    EXPECT_EQ(ReadBytes(Kept), "earlier");
+    F.DS->FieldByName(u"NOTE")->OnGetText = nullptr;
+
+    F.DS->Close();
+    E->Save();
+    EXPECT_EQ(ReadBytes(Kept), "earlier");
+    E->SetFileName(F.Temp / "new.txt");
+    E->Save();
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("new.txt")), "");
+}
+
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
     TExportForm F;
     F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgMultiSelect});
