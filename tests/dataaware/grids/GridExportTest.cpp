@@ -243,6 +243,33 @@ TEST(GridExport, AFailedOrEmptyExportLeavesTheFileItWouldReplace) {
     EXPECT_EQ(ReadBytes(F.Temp.Sys("new.txt")), "");
 }
 
+// A short export handles no message while it runs: looking at the queue for every record cost
+// more than the writing, so an export looks every 64 records (and at most every 50 ms), and a
+// message posted before it waits for its end.
+TEST(GridExport, AShortExportLeavesPostedMessagesForAfterIt) {
+    struct TListener : TForm {
+        using TForm::TForm;
+        int Seen = 0;
+        void WndProc(TMessage& Message) override {
+            if (Message.Msg == WM_USER + 77) ++Seen;
+            TForm::WndProc(Message);
+        }
+    };
+    TExportForm F;
+    TListener Listener(nullptr);
+    int SeenDuring = -1;
+    F.DS->FieldByName(u"NOTE")->OnGetText = [&](TField* Field, String& Text, bool) {
+        if (Field->DataSet()->RecNo() == 5) SeenDuring = Listener.Seen;
+        Text = u"note";
+    };
+    F.Grid->ExportOptions()->SetFileName(F.Temp / "short.txt");
+    PostMessage(Listener.Handle(), WM_USER + 77, 0, 0);
+    F.Grid->ExportOptions()->Save();
+    EXPECT_EQ(SeenDuring, 0);
+    ProcessMessages();
+    EXPECT_EQ(Listener.Seen, 1);
+}
+
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
     TExportForm F;
     F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgMultiSelect});
