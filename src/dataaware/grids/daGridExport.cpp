@@ -1187,6 +1187,9 @@ void TSylkExport::FontsAndSize(int Records) {
 
 void TdaExportOptions::ExportToStream(TStream* Stream) {
     if (!Owner) return;
+    // The grid maps its fields to columns when it lays itself out, which it does once it has a
+    // window: one not shown yet would export rows without a cell.
+    if (!Owner->HandleAllocated() && Owner->Parent()) Owner->HandleNeeded();
     std::unique_ptr<TdaExportWriter> Writer;
     switch (FExportType) {
     case dagetTxt:

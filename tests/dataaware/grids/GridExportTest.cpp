@@ -270,6 +270,33 @@ TEST(GridExport, AShortExportLeavesPostedMessagesForAfterIt) {
     EXPECT_EQ(Listener.Seen, 1);
 }
 
+// A grid whose form has not been shown yet exports its columns as a shown one does.
+TEST(GridExport, AGridNotShownYetExportsItsColumns) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"QTY", ftInteger);
+    DS->Open();
+    for (int I = 1; I <= 2; ++I) {
+        DS->Append();
+        DS->FieldByName(u"NAME")->SetAsString(u"n" + IntToStr(I));
+        DS->FieldByName(u"QTY")->SetAsInteger(I);
+        DS->Post();
+    }
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetDataSource(Source);
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetEncoding(daetUTF8);
+    E->SetFileName(Temp / "early.txt");
+    E->Save();
+    EXPECT_EQ(ReadBytes(Temp.Sys("early.txt")),
+              "\xEF\xBB\xBF\"NAME\",\"QTY\"\r\n\"n1\",\"1\"\r\n\"n2\",\"2\"\r\n\r\n");
+}
+
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
     TExportForm F;
     F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgMultiSelect});
