@@ -660,6 +660,15 @@ TEST_F(TFormFixture, AWindowWhoseRedrawIsOffIsNotPaintedUntilItIsOnAgain) {
     P->Invalidate();
     Application->ProcessMessages();
     EXPECT_EQ(P->Paints, Before + 2);
+
+    // Showing the window again turns its redraw on: an update that ended while the window was
+    // hidden, and so never turned it on, leaves no window that never paints.
+    SendMessage(P->Handle(), WM_SETREDRAW, 0, 0);
+    P->Hide();
+    Pump();
+    P->Show();
+    Pump();
+    EXPECT_EQ(P->Paints, Before + 3);
 }
 
 namespace {

@@ -1126,6 +1126,8 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         FOwner->DropPicture();
         return false;
     case QEvent::Show:
+        // Shown, it paints again: a redraw turned off while it was hidden would keep it blank.
+        FOwner->RedrawOff = false;
         FOwner->PictureShown();
         return false;
     case QEvent::ContextMenu: {
