@@ -477,6 +477,8 @@ void TdaExportWriter::Run(TStream* Stream) {
     End();
 
     if (Has(esoClipboard)) {
+        // The workbook has no clipboard form: what the clipboard holds is not emptied for nothing.
+        if (O.ExportType() == dagetXML) return;
         TClipboard* Clip = Clipboard();
         Clip->Open();
         TScopeExit Close([&] { Clip->Close(); });
@@ -545,7 +547,7 @@ private:
     void Head() override;
     void Row(int RecNo) override;
     void End() override { Out += u"  </Table>" + CRLF + u" </Worksheet>" + CRLF + u"</Workbook>" + CRLF; }
-    // The workbook has no clipboard form: the clipboard is left emptied.
+    // Never called: the workbook has no clipboard form.
     void ToClipboard(TClipboard*) override {}
 };
 

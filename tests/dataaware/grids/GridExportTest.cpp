@@ -315,6 +315,18 @@ TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
         u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
 }
 
+// The XML spreadsheet has no clipboard form: an export of it to the clipboard leaves what the
+// clipboard held, rather than emptying it for nothing.
+TEST(GridExport, AnXmlExportToTheClipboardLeavesItAsItWas) {
+    TExportForm F;
+    Clipboard()->SetAsText(u"kept");
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetExportType(dagetXML);
+    E->SetOptions(E->Options() + TdaExportSaveOptions{esoClipboard});
+    E->Save();
+    EXPECT_EQ(Clipboard()->AsText(), u"kept");
+}
+
 TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {
     TExportForm F;
     TdaExportOptions* E = F.Grid->ExportOptions();
