@@ -279,7 +279,9 @@ void TdaExportOptions::Save() {
         });
         ExportToStream(File.get());
     }
-    if (File) File->Commit();
+    // A closed grid exports nothing: a file already there is kept rather than emptied.
+    const bool Exported = DS && Owner->DataLink()->Active();
+    if (File && (Exported || !FileExists(EffectiveFileName()))) File->Commit();
 }
 
 // ---- The driver --------------------------------------------------------------------------------
@@ -475,6 +477,8 @@ void TdaExportWriter::Run(TStream* Stream) {
     End();
 
     if (Has(esoClipboard)) {
+        // The workbook has no clipboard form: what the clipboard holds is not emptied for nothing.
+        if (O.ExportType() == dagetXML) return;
         TClipboard* Clip = Clipboard();
         Clip->Open();
         TScopeExit Close([&] { Clip->Close(); });
@@ -543,7 +547,7 @@ private:
     void Head() override;
     void Row(int RecNo) override;
     void End() override { Out += u"  </Table>" + CRLF + u" </Worksheet>" + CRLF + u"</Workbook>" + CRLF; }
-    // The workbook has no clipboard form: the clipboard is left emptied.
+    // Never called: the workbook has no clipboard form.
     void ToClipboard(TClipboard*) override {}
 };
 
@@ -1185,6 +1189,9 @@ void TSylkExport::FontsAndSize(int Records) {
 
 void TdaExportOptions::ExportToStream(TStream* Stream) {
     if (!Owner) return;
+    // The grid maps its fields to columns when it lays itself out, which it does once it has a
+    // window: one not shown yet would export rows without a cell.
+    if (!Owner->HandleAllocated() && Owner->Parent()) Owner->HandleNeeded();
     std::unique_ptr<TdaExportWriter> Writer;
     switch (FExportType) {
     case dagetTxt:

@@ -113,6 +113,9 @@ TdaGridSelectColumnsForm::TdaGridSelectColumnsForm(TComponent* AOwner)
         OKBtn->OnClick = [this](TObject*) { OKBtnpressed = true; };
         CancelBtn = daCreateDialogButton(this, 2);
         CancelBtn->SetTabOrder(2);
+        // The check list box lies under the tree and shows nothing: the keys go to the tree.
+        CheckListBox1->SetTabStop(false);
+        SetActiveControl(TreeView1);
         OnResize = [this](TObject* S) { FormResize(S); };
         OnShow = [this](TObject* S) { FormShow(S); };
     });

@@ -43,6 +43,8 @@ void EnableWindowInputMethod(TWindowPrivate* Window, bool Enabled);
 // The thickness of the window's non-client frame (Left, Top, Right, Bottom) as the window keeps it.
 const TRect& WindowMargins(const TWindowPrivate* Window);
 void SetWindowMargins(TWindowPrivate* Window, const TRect& Margins);
+// WM_SETREDRAW: while Off the window is not painted (what is invalidated is kept); On paints it again.
+void SetWindowRedraw(TWindowPrivate* Window, bool On);
 // The whole window waits to be painted again (erased first with Erase).
 void InvalidateWindow(TWindowPrivate* Window, bool Erase);
 // A top-level window's title; a child window has none.

@@ -2667,6 +2667,9 @@ void TWinControl::Dispatch(TMessage& Message) {
         return Crack(Message, this, &TWinControl::WMEraseBkgnd);
     case WM_NCPAINT:
         return WMNCPaint(Message);
+    case WM_SETREDRAW:
+        if (FWindow) SetWindowRedraw(FWindow.get(), Message.WParam != 0);
+        return;
     case WM_SETFOCUS:
         return Crack(Message, this, &TWinControl::WMSetFocus);
     case WM_KILLFOCUS:

@@ -218,6 +218,85 @@ TEST(GridExport, TextDefaultsQuoteLabelsAndValuesAndEndWithAnExtraLine) {
     EXPECT_EQ(ReadBytes(F.Temp.Sys("fixed.txt")).substr(3, 11), "\"#\",\"NAME\",");
 }
 
+// An export replaces its file only with what it exported: one that fails part of the way, or one
+// of a grid whose dataset is closed, leaves the file as it was. Replacing it with the empty file of
+// a closed grid would lose the earlier export for nothing; where no file was, one still comes.
+TEST(GridExport, AFailedOrEmptyExportLeavesTheFileItWouldReplace) {
+    TExportForm F;
+    const std::string Kept = F.Temp.Sys("kept.txt");
+    WriteBytes(Kept, "earlier");
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetFileName(F.Temp / "kept.txt");
+    F.DS->FieldByName(u"NOTE")->OnGetText = [](TField* Field, String& Text, bool) {
+        if (Field->DataSet()->RecNo() == 2) throw EDatabaseError(u"unreadable");
+        Text = u"note";
+    };
+    EXPECT_THROW(E->Save(), EDatabaseError);
+    EXPECT_EQ(ReadBytes(Kept), "earlier");
+    F.DS->FieldByName(u"NOTE")->OnGetText = nullptr;
+
+    F.DS->Close();
+    E->Save();
+    EXPECT_EQ(ReadBytes(Kept), "earlier");
+    E->SetFileName(F.Temp / "new.txt");
+    E->Save();
+    EXPECT_EQ(ReadBytes(F.Temp.Sys("new.txt")), "");
+}
+
+// A short export handles no message while it runs: looking at the queue for every record cost
+// more than the writing, so an export looks every 64 records (and at most every 50 ms), and a
+// message posted before it waits for its end.
+TEST(GridExport, AShortExportLeavesPostedMessagesForAfterIt) {
+    struct TListener : TForm {
+        using TForm::TForm;
+        int Seen = 0;
+        void WndProc(TMessage& Message) override {
+            if (Message.Msg == WM_USER + 77) ++Seen;
+            TForm::WndProc(Message);
+        }
+    };
+    TExportForm F;
+    TListener Listener(nullptr);
+    int SeenDuring = -1;
+    F.DS->FieldByName(u"NOTE")->OnGetText = [&](TField* Field, String& Text, bool) {
+        if (Field->DataSet()->RecNo() == 5) SeenDuring = Listener.Seen;
+        Text = u"note";
+    };
+    F.Grid->ExportOptions()->SetFileName(F.Temp / "short.txt");
+    PostMessage(Listener.Handle(), WM_USER + 77, 0, 0);
+    F.Grid->ExportOptions()->Save();
+    EXPECT_EQ(SeenDuring, 0);
+    ProcessMessages();
+    EXPECT_EQ(Listener.Seen, 1);
+}
+
+// A grid whose form has not been shown yet exports its columns as a shown one does.
+TEST(GridExport, AGridNotShownYetExportsItsColumns) {
+    TTempFolder Temp;
+    TForm Form(nullptr);
+    auto* DS = new TMemDataSet(&Form);
+    DS->FieldDefs().Add(u"NAME", ftString, 20);
+    DS->FieldDefs().Add(u"QTY", ftInteger);
+    DS->Open();
+    for (int I = 1; I <= 2; ++I) {
+        DS->Append();
+        DS->FieldByName(u"NAME")->SetAsString(u"n" + IntToStr(I));
+        DS->FieldByName(u"QTY")->SetAsInteger(I);
+        DS->Post();
+    }
+    auto* Source = new TDataSource(&Form);
+    Source->SetDataSet(DS);
+    auto* Grid = new TdaDBGrid(&Form);
+    Grid->SetParent(&Form);
+    Grid->SetDataSource(Source);
+    TdaExportOptions* E = Grid->ExportOptions();
+    E->SetEncoding(daetUTF8);
+    E->SetFileName(Temp / "early.txt");
+    E->Save();
+    EXPECT_EQ(ReadBytes(Temp.Sys("early.txt")),
+              "\xEF\xBB\xBF\"NAME\",\"QTY\"\r\n\"n1\",\"1\"\r\n\"n2\",\"2\"\r\n\r\n");
+}
+
 TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
     TExportForm F;
     F.Grid->SetOptions(F.Grid->Options() + TdaDBGridOptions{dgMultiSelect});
@@ -234,6 +313,18 @@ TEST(GridExport, ClipboardTakesTheTextAndTheSelectedRecordsOnly) {
         Clipboard()->AsText(),
         u"#;NAME;QTY;PRICE;DAY;COST;OK;NOTE\r\n1;Ann;3;2.5;2024-03-05;$1,234.50;True;say \"hi\"; then go\r\n"
         u"2;;0;-0.5;1900-03-01;$0.00;False;\r\n");
+}
+
+// The XML spreadsheet has no clipboard form: an export of it to the clipboard leaves what the
+// clipboard held, rather than emptying it for nothing.
+TEST(GridExport, AnXmlExportToTheClipboardLeavesItAsItWas) {
+    TExportForm F;
+    Clipboard()->SetAsText(u"kept");
+    TdaExportOptions* E = F.Grid->ExportOptions();
+    E->SetExportType(dagetXML);
+    E->SetOptions(E->Options() + TdaExportSaveOptions{esoClipboard});
+    E->Save();
+    EXPECT_EQ(Clipboard()->AsText(), u"kept");
 }
 
 TEST(GridExport, ClipboardHtmlFormatHeaderPointsAtItsFragment) {

@@ -963,6 +963,41 @@ TEST(PublishedGridClass, AFormDefinitionKeepsEveryPublishedSetting) {
               Written);
 }
 
+// Every export setting comes back from a form definition, the empty delimiter of fixed-width text
+// too, though the default is a comma.
+TEST(PublishedGridClass, AFormDefinitionKeepsEveryExportSetting) {
+    TBytesStream Definition;
+    {
+        TForm Form(nullptr);
+        TdaDBGrid G(&Form);
+        TdaExportOptions* E = G.ExportOptions();
+        E->SetDelimiter(u"");
+        E->SetExportType(dagetSYLK);
+        E->SetFileName(u"people.slk");
+        E->SetHTMLBorderWidth(0);
+        E->SetOptions({esoShowFooter, esoBestColFit, esoClipboard});
+        E->SetOutputWidthinTwips(9000);
+        E->SetTitleName(u"People");
+        E->SetEncoding(daetUTF8);
+        TWriter Writer(&Definition);
+        Writer.WriteProperties(&G);
+    }
+    Definition.SetPosition(0);
+    TForm Form(nullptr);
+    TdaDBGrid G(&Form);
+    TReader Reader(&Definition);
+    Reader.ReadProperties(&G);
+    TdaExportOptions* E = G.ExportOptions();
+    EXPECT_EQ(E->Delimiter(), u"");
+    EXPECT_EQ(E->ExportType(), dagetSYLK);
+    EXPECT_EQ(E->FileName(), u"people.slk");
+    EXPECT_EQ(E->HTMLBorderWidth(), 0);
+    EXPECT_EQ(E->Options(), (TdaExportSaveOptions{esoShowFooter, esoBestColFit, esoClipboard}));
+    EXPECT_EQ(E->OutputWidthinTwips(), 9000);
+    EXPECT_EQ(E->TitleName(), u"People");
+    EXPECT_EQ(E->Encoding(), daetUTF8);
+}
+
 // A blob that its dataset marks as rich text is a memo cell: typing on it opens no editor that
 // would put the typed text in place of the rich text. A rich edit the mark names still takes
 // what is typed.

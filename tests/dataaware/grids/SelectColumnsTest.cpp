@@ -215,3 +215,34 @@ TEST(SelectColumns, InitHandlerFillsTheTreeThroughAddField) {
     EXPECT_TRUE(Fx.Grid->ExecuteSelectGridColumnsDialog(u"ID", true));
     EXPECT_EQ(Fx.Columns(), "EMAIL,ID,NAME");
 }
+
+// The dialog is worked from the keyboard alone: the focus starts in the list, arrows and Space
+// tick a field (the list box under the tree takes no keys), Tab reaches the buttons, Enter on OK
+// inserts and Escape cancels.
+TEST(SelectColumns, TheDialogIsWorkedFromTheKeyboard) {
+    TColumnsFixture Fx;
+    TQuestionScript Script;
+    Script
+        .Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
+            EXPECT_EQ(F->ActiveControl(), F->TreeView1);
+            KeyMessages(F->ActiveControl(), VK_DOWN);
+            KeyMessages(F->ActiveControl(), VK_SPACE);
+            KeyMessages(F->ActiveControl(), VK_DOWN);
+            KeyMessages(F->ActiveControl(), VK_DOWN);
+            KeyMessages(F->ActiveControl(), VK_SPACE);
+            EXPECT_EQ(U8(F->TreeView1->Selected() ? F->TreeView1->Selected()->Text() : String()), "Phone");
+            KeyMessages(F->ActiveControl(), VK_TAB);
+            EXPECT_EQ(F->ActiveControl(), F->OKBtn);
+            KeyMessages(F->ActiveControl(), VK_RETURN);
+        }))
+        .Answer(User<TdaGridSelectColumnsForm>([&](TdaGridSelectColumnsForm* F) {
+            KeyMessages(F->ActiveControl(), VK_DOWN);
+            KeyMessages(F->ActiveControl(), VK_SPACE);
+            EXPECT_TRUE(NodeOf(F->TreeView1, u"E-mail")->Checked());
+            KeyMessages(F->ActiveControl(), VK_ESCAPE);
+        }));
+    EXPECT_TRUE(Fx.Grid->ExecuteSelectGridColumnsDialog(u"NAME", true));
+    EXPECT_EQ(Fx.Columns(), "ID,CITY,PHONE,NAME");
+    EXPECT_FALSE(Fx.Grid->ExecuteSelectGridColumnsDialog(u"NAME", true));
+    EXPECT_EQ(Fx.Columns(), "ID,CITY,PHONE,NAME");
+}

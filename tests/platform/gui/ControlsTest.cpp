@@ -639,6 +639,38 @@ TEST_F(TFormFixture, AWindowThatInvalidatesItselfInEveryPaintIsPaintedOnceARound
     Pump();
 }
 
+// While a window's redraw is off nothing paints it, however often the loop comes round; what was
+// invalidated meanwhile is kept and painted once the redraw is on again.
+TEST_F(TFormFixture, AWindowWhoseRedrawIsOffIsNotPaintedUntilItIsOnAgain) {
+    auto* P = new TChainPanel(Form, Form);
+    P->SetBounds(0, 0, 100, 50);
+    Form->Show();
+    Pump();
+    const int Before = P->Paints;
+    SendMessage(P->Handle(), WM_SETREDRAW, 0, 0);
+    P->Invalidate();
+    for (int I = 0; I < 20; ++I)
+        Application->ProcessMessages();
+    P->Update();
+    EXPECT_EQ(P->Paints, Before);
+
+    SendMessage(P->Handle(), WM_SETREDRAW, 1, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(P->Paints, Before + 1);
+    P->Invalidate();
+    Application->ProcessMessages();
+    EXPECT_EQ(P->Paints, Before + 2);
+
+    // Showing the window again turns its redraw on: an update that ended while the window was
+    // hidden, and so never turned it on, leaves no window that never paints.
+    SendMessage(P->Handle(), WM_SETREDRAW, 0, 0);
+    P->Hide();
+    Pump();
+    P->Show();
+    Pump();
+    EXPECT_EQ(P->Paints, Before + 3);
+}
+
 namespace {
 
 // A window with a 10-pixel frame that paints the frame in its ink through a whole-window canvas.

@@ -469,7 +469,7 @@ void FlushUpdateRequests(bool Now) {
 
 void TWindowPrivate::PaintInvalid() {
     // A window off the screen is painted when it shows.
-    if (Invalid.isEmpty() || Painting || PictureDropped) return;
+    if (Invalid.isEmpty() || Painting || PictureDropped || RedrawOff) return;
     EnsureBuffer();
     if (Buffer.isNull() && !Covered) {
         Invalid = QRegion();
@@ -1126,6 +1126,8 @@ bool TQtWindow::HandleEvent(QEvent* Event) {
         FOwner->DropPicture();
         return false;
     case QEvent::Show:
+        // Shown, it paints again: a redraw turned off while it was hidden would keep it blank.
+        FOwner->RedrawOff = false;
         FOwner->PictureShown();
         return false;
     case QEvent::ContextMenu: {
@@ -1682,6 +1684,13 @@ const TRect& WindowMargins(const TWindowPrivate* Window) {
 
 void SetWindowMargins(TWindowPrivate* Window, const TRect& Margins) {
     Window->Margins = Margins;
+}
+
+void SetWindowRedraw(TWindowPrivate* Window, bool On) {
+    if (Window->RedrawOff != On) return;
+    Window->RedrawOff = !On;
+    // What was invalidated while it was off was asked for then and refused: asked for again.
+    if (On && !Window->Invalid.isEmpty()) Window->RequestUpdate(Window->Invalid);
 }
 
 void InvalidateWindow(TWindowPrivate* Window, bool Erase) {

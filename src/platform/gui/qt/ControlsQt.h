@@ -74,6 +74,8 @@ struct TWindowPrivate {
     bool UpdatingFromWidget = false;
     // Hidden after it was shown: no buffer until it shows again (or a grab makes one for itself).
     bool PictureDropped = false;
+    // WM_SETREDRAW turned it off: nothing paints it, and what is invalidated waits for it to be on.
+    bool RedrawOff = false;
     QImage NoPicture; // what the canvases of a window without a picture draw on, and lose
     // Buffer is a view of the top-level window's shown picture (On): at Offset in Image, whose
     // bits were at Pixels (to notice the image made anew) and whose size was Size. A cache of
