@@ -781,30 +781,10 @@ void TdaTreeNodes::DefineProperties(TFiler* Filer) {
             if (FOwner) FOwner->FStreamVersion = static_cast<int>(Version);
         },
         [](TWriter* Writer) { Writer->WriteInteger(1); }, HasData);
-    Filer->DefineProperty(
-        u"Data",
-        [this](TReader* Reader) {
-            // A binary value: its 32-bit size, then the node stream.
-            if (Reader->ReadValue() != vaBinary) throw EReadError(u"Invalid property value");
-            TStream* Source = Reader->Stream();
-            const Int64 Size = ReadInt(Source) & 0xFFFFFFFFLL;
-            if (Size > Source->Size() - Source->Position()) throw EReadError(u"Stream read error");
-            TBytes Data(static_cast<std::size_t>(Size));
-            if (Size) Source->ReadBuffer(Data.data(), Size);
-            TBytesStream Nodes(Data);
-            ReadNodes(&Nodes);
-        },
-        [this](TWriter* Writer) {
-            TBytesStream Nodes;
-            WriteNodes(&Nodes);
-            const TBytes& Data = Nodes.Bytes();
-            Writer->WriteValue(vaBinary);
-            const Cardinal N = static_cast<Cardinal>(Data.size());
-            const Byte Size[4] = {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)};
-            Writer->Stream()->WriteBuffer(Size, 4);
-            if (N) Writer->Stream()->WriteBuffer(Data.data(), N);
-        },
-        HasData);
+    // A binary value: the node stream.
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream* Stream) { ReadNodes(Stream); },
+        [this](TStream* Stream) { WriteNodes(Stream); }, HasData);
 }
 
 void TdaTreeNodes::WriteNodes(TStream* Stream) {

@@ -552,30 +552,10 @@ void TdaCustomRichEdit::DefineProperties(TFiler* Filer) {
         u"RichEditVersion",
         [this](TReader* Reader) { ReadRichEditVersion(static_cast<int>(Reader->ReadInteger())); },
         [this](TWriter* Writer) { Writer->WriteInteger(WriteRichEditVersion()); }, true);
-    // A binary value: its 32-bit size, then what WriteData writes (the count and the rich text).
-    Filer->DefineProperty(
-        u"Data",
-        [this](TReader* Reader) {
-            if (Reader->ReadValue() != vaBinary) throw EReadError(u"Invalid property value");
-            TStream* Source = Reader->Stream();
-            std::uint32_t Size = 0;
-            Source->ReadBuffer(&Size, sizeof(Size));
-            if (Size > Source->Size() - Source->Position()) throw EReadError(u"Stream read error");
-            TBytes Bytes(Size);
-            if (Size) Source->ReadBuffer(Bytes.data(), Size);
-            TBytesStream Value(Bytes);
-            ReadData(&Value);
-        },
-        [this](TWriter* Writer) {
-            TBytesStream Value;
-            WriteData(&Value);
-            const TBytes& Bytes = Value.Bytes();
-            Writer->WriteValue(vaBinary);
-            const std::uint32_t Size = static_cast<std::uint32_t>(Bytes.size());
-            Writer->Stream()->WriteBuffer(&Size, sizeof(Size));
-            if (Size) Writer->Stream()->WriteBuffer(Bytes.data(), Size);
-        },
-        StoresData());
+    // A binary value: what WriteData writes (the count and the rich text).
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream* Stream) { ReadData(Stream); },
+        [this](TStream* Stream) { WriteData(Stream); }, StoresData());
 }
 
 void TdaCustomRichEdit::ReadData(TStream* Stream) {

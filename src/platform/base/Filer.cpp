@@ -146,6 +146,36 @@ void TWriter::WriteIdent(const String& Ident) {
     }
 }
 
+void TFiler::DefineBinaryProperty(const String& Name, const std::function<void(TStream* Stream)>& ReadData,
+                                  const std::function<void(TStream* Stream)>& WriteData, bool HasData) {
+    DefineProperty(
+        Name,
+        [ReadData](TReader* Reader) {
+            if (Reader->ReadValue() != vaBinary) throw EReadError(u"Invalid property value");
+            TStream* Source = Reader->Stream();
+            Byte Size[4] = {};
+            Source->ReadBuffer(Size, 4);
+            const Int64 N =
+                Int64(Size[0]) | Int64(Size[1]) << 8 | Int64(Size[2]) << 16 | Int64(Size[3]) << 24;
+            if (N > Source->Size() - Source->Position()) throw EReadError(u"Stream read error");
+            TBytes Bytes(static_cast<std::size_t>(N));
+            if (N) Source->ReadBuffer(Bytes.data(), N);
+            TBytesStream Value(Bytes);
+            ReadData(&Value);
+        },
+        [WriteData](TWriter* Writer) {
+            TBytesStream Value;
+            WriteData(&Value);
+            const TBytes& Bytes = Value.Bytes();
+            Writer->WriteValue(vaBinary);
+            const auto N = static_cast<std::uint32_t>(Bytes.size());
+            const Byte Size[4] = {Byte(N), Byte(N >> 8), Byte(N >> 16), Byte(N >> 24)};
+            Writer->Stream()->WriteBuffer(Size, 4);
+            if (N) Writer->Stream()->WriteBuffer(Bytes.data(), N);
+        },
+        HasData);
+}
+
 void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData,
                              bool HasData) {
     if (!HasData || !WriteData) return;

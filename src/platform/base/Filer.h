@@ -54,6 +54,11 @@ public:
     // with WriteData when HasData.
     virtual void DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                                 bool HasData) = 0;
+    // A binary value Name: its 32-bit size (least significant byte first), then the bytes
+    // WriteData writes into a stream of its own; ReadData reads a stream of those bytes. A value
+    // of another kind, or a size past the stream's end, fails with EReadError.
+    void DefineBinaryProperty(const String& Name, const std::function<void(TStream* Stream)>& ReadData,
+                              const std::function<void(TStream* Stream)>& WriteData, bool HasData);
     // The object the written one descends from (its values are the defaults), or none.
     TPersistent* Ancestor() const { return FAncestor; }
     void SetAncestor(TPersistent* Value) { FAncestor = Value; }
