@@ -116,6 +116,8 @@ TEST(Intl, ConnectingCopiesEveryGroupIntoTheGlobalTexts) {
     EXPECT_TRUE(daGlobalIntl->Connected());
 }
 
+// A name already ending in ".ini" is kept as it is rather than given a second ".ini": a file
+// named "grid.ini.ini" is a plainly wrong result for a name the user wrote whole.
 TEST(Intl, IniFileNameGetsOneExtension) {
     TGlobalIntlScope Keep;
     struct TCase {
