@@ -817,34 +817,58 @@ struct TEnvSetting {
 };
 
 // Starts this test program again in a child that runs only the helper test Test (one of the
-// DISABLED_ ones), its environment changed as Env says; answers the child.
+// DISABLED_ ones), its environment changed as Env says, in a process group of its own; answers the
+// child. The environment is made before the fork: the child of a process with several threads
+// calls nothing that allocates (a sanitized allocator's lock may be held by a thread that the
+// fork left behind).
 static pid_t StartHelperTest(const std::string& Test, const std::vector<TEnvSetting>& Env = {}) {
     const std::string Filter = "--gtest_filter=" + Test;
+    std::vector<std::string> Settings;
+    for (char** E = environ; *E; ++E) {
+        const std::string_view Setting(*E);
+        const std::string_view Name = Setting.substr(0, Setting.find('='));
+        if (std::none_of(Env.begin(), Env.end(), [&](const TEnvSetting& S) { return Name == S.Name; }))
+            Settings.emplace_back(Setting);
+    }
+    for (const TEnvSetting& E : Env)
+        if (E.Value) Settings.push_back(std::string(E.Name) + "=" + E.Value);
+    std::vector<char*> Envp;
+    for (std::string& S : Settings)
+        Envp.push_back(S.data());
+    Envp.push_back(nullptr);
+    const char* const Argv[] = {"test_platform_gui", Filter.c_str(), "--gtest_also_run_disabled_tests",
+                                nullptr};
     const pid_t Child = fork();
     if (Child == 0) {
-        for (const TEnvSetting& E : Env)
-            if (E.Value)
-                setenv(E.Name, E.Value, 1);
-            else
-                unsetenv(E.Name);
-        execl("/proc/self/exe", "test_platform_gui", Filter.c_str(), "--gtest_also_run_disabled_tests",
-              static_cast<char*>(nullptr));
+        setpgid(0, 0);
+        execve("/proc/self/exe", const_cast<char* const*>(Argv), Envp.data());
         _exit(127);
     }
     return Child;
+}
+
+// Waits for a helper test to end, for at most about Seconds (then ends it), and then ends whatever
+// it left running in its process group (a child that a library started and that never ended);
+// answers whether it ended by itself, with its status in Status.
+static bool WaitForHelperTest(pid_t Child, int& Status, int Seconds = 60) {
+    bool Ended = false;
+    for (int Waited = 0; Waited < Seconds * 100 && !Ended; ++Waited) {
+        Ended = waitpid(Child, &Status, WNOHANG) == Child;
+        if (!Ended) Sleep(10);
+    }
+    if (!Ended) {
+        kill(Child, SIGKILL);
+        waitpid(Child, &Status, 0);
+    }
+    kill(-Child, SIGKILL);
+    return Ended;
 }
 
 TEST(Forms, ClosingTheMainFormEndsRunAndDoneApplicationFreesTheForms) {
     const pid_t Child = StartHelperTest("Forms.DISABLED_MainFormRunInItsOwnProcess");
     ASSERT_GE(Child, 0);
     int Status = 0;
-    for (int Waited = 0; Waited < 2000 && waitpid(Child, &Status, WNOHANG) == 0; ++Waited)
-        Sleep(10);
-    if (waitpid(Child, &Status, WNOHANG) == 0) {
-        kill(Child, SIGKILL);
-        waitpid(Child, &Status, 0);
-        FAIL() << "the program did not end when its main form closed";
-    }
+    if (!WaitForHelperTest(Child, Status, 20)) FAIL() << "the program did not end when its main form closed";
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
@@ -871,17 +895,18 @@ TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
                                          : std::vector<TEnvSetting>{});
             ASSERT_GE(Child, 0);
             int Status = 0;
-            ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+            ASSERT_TRUE(WaitForHelperTest(Child, Status)) << (ShowForm ? "with a form" : "");
             ASSERT_TRUE(WIFEXITED(Status))
                 << "ended by signal " << WTERMSIG(Status) << (ShowForm ? " with a form" : "");
             EXPECT_EQ(WEXITSTATUS(Status), 0);
         }
 }
 
-// Waits for the start's work on other threads to end (those threads carry the program's own
-// name, the toolkit's bus thread names itself), then exits with 3 when the bus thread runs, with 0
-// when it does not, with 4 when the start's work never ended; _exit, so that the end of the
-// process stops nothing.
+// Exits with 3 as soon as the toolkit's bus thread (which names itself) runs, with 0 when the
+// start's work on other threads (those threads carry the program's own name) has ended without it,
+// with 4 when that work never ended; _exit, so that the end of the process stops nothing. It does
+// not wait for the bus's answer: where the bus library starts a launcher, the launcher's end is the
+// library's affair.
 TEST(Forms, DISABLED_IsTheBusThreadRunningAfterTheStart) {
     const auto NameOf = [](const std::filesystem::path& Task) {
         std::string Name;
@@ -900,6 +925,7 @@ TEST(Forms, DISABLED_IsTheBusThreadRunningAfterTheStart) {
         return std::find(Names.begin(), Names.end(), Name) != Names.end();
     };
     for (int Round = 0; Runs(Own); ++Round) {
+        if (Runs("QDBusConnection")) _exit(3);
         if (Round == 2000) _exit(4);
         Sleep(10);
     }
@@ -966,7 +992,7 @@ TEST(Forms, TheStartAsksForTheSessionBusAheadUnlessThereIsNoneToAskFor) {
         const pid_t Child = StartHelperTest("Forms.DISABLED_IsTheBusThreadRunningAfterTheStart", Env);
         ASSERT_GE(Child, 0);
         int Status = 0;
-        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        ASSERT_TRUE(WaitForHelperTest(Child, Status)) << Case.What;
         ASSERT_TRUE(WIFEXITED(Status)) << Case.What;
         EXPECT_EQ(WEXITSTATUS(Status), Case.Code) << Case.What;
     }
