@@ -127,6 +127,24 @@ std::unique_ptr<TThread> StartThread(std::function<void()> Work) {
     return Thread;
 }
 
+std::unique_ptr<TThread> StartThreadBeside(std::function<void()> Work) {
+    cpu_set_t Allowed, Others;
+    const int Here = sched_getcpu();
+    const bool Move = Here >= 0 && sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 &&
+                      CPU_COUNT(&Allowed) > 1 && CPU_ISSET(Here, &Allowed);
+    if (Move) {
+        Others = Allowed;
+        CPU_CLR(Here, &Others);
+    }
+    return StartThread([Work = std::move(Work), Move, Allowed, Others] {
+        // Leaving the caller's core, then allowing every core again: a thread that runs is not
+        // moved by a wider mask, and the threads it starts get the process's own.
+        if (Move && sched_setaffinity(0, sizeof Others, &Others) == 0)
+            sched_setaffinity(0, sizeof Allowed, &Allowed);
+        Work();
+    });
+}
+
 void ParallelFor(std::size_t Count, const std::function<void(std::size_t)>& Work) {
     std::atomic<std::size_t> Next{0};
     const auto Share = [&] {

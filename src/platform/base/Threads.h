@@ -53,6 +53,11 @@ class TThread;
 // for work that needs no class of its own. Freeing it, or WaitFor, waits until Work has returned;
 // an exception that escapes Work is kept as its FatalException.
 std::unique_ptr<TThread> StartThread(std::function<void()> Work);
+// StartThread for work that runs beside the caller's own (the start's helpers): the thread begins
+// on another core than the caller's, where the process may run on more than one. A new thread is
+// otherwise queued where its maker runs, and may share that core with it for many time slices
+// while another core idles.
+std::unique_ptr<TThread> StartThreadBeside(std::function<void()> Work);
 
 // Calls Work(0) .. Work(Count - 1), each once and in no set order, on the calling thread and up
 // to three threads more (one fewer than the machine's cores), and returns when every call has

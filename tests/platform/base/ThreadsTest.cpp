@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "platform/base/ThreadPriority.h"
 #include "platform/base/Threads.h"
+#include "platform/base/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <sys/utsname.h>
 #include <vector>
 #include <thread>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,44 @@ TEST(Thread, NamesItselfForDebuggers) {
         T->WaitFor();
         EXPECT_EQ(Seen, C.Kept);
     }
+}
+
+// A helper thread of the start begins on another core than its maker's, then may run on every
+// core its maker may: the threads it starts in turn are not held to one core.
+TEST(Thread, ABesideThreadBeginsOffItsMakersCoreAndKeepsItsMakersCores) {
+    cpu_set_t Process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof Process, &Process), 0);
+    std::vector<int> Cores;
+    for (int C = 0; C < CPU_SETSIZE && Cores.size() < 2; ++C)
+        if (CPU_ISSET(C, &Process)) Cores.push_back(C);
+    cpu_set_t Two;
+    CPU_ZERO(&Two);
+    for (const int C : Cores)
+        CPU_SET(C, &Two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof Two, &Two), 0);
+    const TScopeExit Restore([&] { sched_setaffinity(0, sizeof Process, &Process); });
+    bool Compared = false;
+    // The maker may move between its own look at its core and the start: then it looks again.
+    for (int Round = 0; Round < 50 && !Compared; ++Round) {
+        int Began = -1;
+        cpu_set_t Kept;
+        CPU_ZERO(&Kept);
+        const int Before = sched_getcpu();
+        auto T = StartThreadBeside([&] {
+            Began = sched_getcpu();
+            sched_getaffinity(0, sizeof Kept, &Kept);
+        });
+        const int After = sched_getcpu();
+        T->WaitFor();
+        EXPECT_TRUE(CPU_EQUAL(&Kept, &Two));
+        if (Before != After) continue;
+        Compared = true;
+        if (Cores.size() > 1)
+            EXPECT_NE(Began, Before);
+        else
+            EXPECT_EQ(Began, Before);
+    }
+    EXPECT_TRUE(Compared);
 }
 
 namespace {

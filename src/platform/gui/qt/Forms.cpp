@@ -1133,7 +1133,9 @@ void TApplication::Initialize() {
         // The first form measures its texts as soon as it is made, and reading the font
         // configuration takes longer than anything else it needs: it is read on a second thread
         // while the toolkit connects to the display (joined before the toolkit reads it).
-        const std::unique_ptr<TThread> FontConfiguration = StartThread(PrepareFontConfiguration);
+        // The environment is not changed after this: the font configuration reads it there,
+        // unguarded, and a variable added meanwhile may move the list it reads.
+        const std::unique_ptr<TThread> FontConfiguration = StartThreadBeside(PrepareFontConfiguration);
         // A form's menu bar is always drawn in its window, never handed to a desktop's global
         // menu: the bars are made without asking the desktop for one (an answer from the session
         // bus that each first bar would otherwise wait for).
@@ -1146,7 +1148,7 @@ void TApplication::Initialize() {
         // and the image format plug-ins, through which the menu bar reads its icons.
         // A bus turned off has nothing to warm: asking for it would only start the toolkit's bus
         // thread, which the program's end then stops while the process goes down.
-        DesktopWarmUp = StartThread([BusOff] {
+        DesktopWarmUp = StartThreadBeside([BusOff] {
                             if (!BusOff) QDBusConnection::sessionBus();
                             QImageReader::supportedImageFormats();
                         }).release();
