@@ -252,6 +252,43 @@ TEST_F(TFormFixture, AWindowDrawsIntoTheShownPictureWhereItsPixelsMovedTo) {
                             *NewCanvasBitmap(120, 100, clBlue)));
 }
 
+// A form's picture is made as it is shown, before its first paint (its pages are then touched on
+// another thread while the program goes on): the paint draws into it whole.
+TEST_F(TFormFixture, AShownFormHasItsPictureBeforeItsFirstPaint) {
+    Form->SetColor(clLime);
+    Form->Show();
+    QWidget* Top = WindowOf(Form)->window();
+    ASSERT_NE(Top->backingStore(), nullptr);
+    EXPECT_EQ(Top->backingStore()->size(), Top->size());
+    Pump();
+    const QImage Picture = Shown(Form);
+    EXPECT_EQ(PixelAt(Picture, 1, 1), clLime);
+    EXPECT_EQ(PixelAt(Picture, Picture.width() - 2, Picture.height() - 2), clLime);
+}
+
+// The picture that a form's showing touches on another thread is made anew by a resize and
+// dropped by a hide or the form's end, right as it is shown: that thread is done before either.
+TEST(FormPicture, AFormResizedHiddenOrFreedAsItIsShownLeavesNoThreadOnItsPicture) {
+    for (int Round = 0; Round < 12; ++Round) {
+        auto* Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 1600, 1200);
+        Form->Show();
+        if (Round % 3 == 0) Form->SetBounds(0, 0, 1700, 1300);
+        if (Round % 3 == 1) Form->Hide();
+        delete Form;
+    }
+    auto* Form = new TForm(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->SetColor(clAqua);
+    Form->Show();
+    Form->SetBounds(0, 0, 320, 220);
+    Pump();
+    const QImage Picture = Shown(Form);
+    EXPECT_EQ(Picture.size(), QSize(320, 220));
+    EXPECT_EQ(PixelAt(Picture, 318, 218), clAqua);
+    delete Form;
+}
+
 // A form with a panel inside, a panel inside that and a panel inside that, each of a colour of its
 // own: form (0, 0), outer (20, 10), middle (50, 30), inner (70, 50) on the form.
 class NestedPicture : public TFormFixture {

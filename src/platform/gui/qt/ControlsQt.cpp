@@ -37,6 +37,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include <atomic>
+#include <unistd.h>
 
 // ---- Window picture -----------------------------------------------------------------------------
 
@@ -880,9 +882,44 @@ TQtWindow::TQtWindow(TWindowPrivate* AOwner, QWidget* AParent, Qt::WindowFlags F
 TQtWindow::~TQtWindow() {
     // Qt deletes child widgets with their parent: a control whose widget goes that way only
     // forgets it (its QPointer turns null).
+    FPictureReadier.reset();
+}
+
+void TQtWindow::ReadyShownPictureAhead() {
+    QBackingStore* const Store = isWindow() && FOwner ? backingStore() : nullptr;
+    if (!Store || FPictureReadier || !windowHandle() || size().isEmpty()) return;
+    if (Store->size() != size()) Store->resize(size());
+    QPaintDevice* const Device = Store->paintDevice();
+    if (!Device || Device->devType() != QInternal::Image) return;
+    auto* const Picture = static_cast<QImage*>(Device);
+    const uchar* const Pixels = Picture->constBits();
+    const auto Bytes = std::size_t(Picture->sizeInBytes());
+    if (!Pixels || Bytes == 0 || Pixels == FOwner->ShownReadied) return;
+    FOwner->ShownReadied = Pixels;
+    FPictureReadier = StartThreadBeside([Pixels, Bytes] {
+        PrepareForWriting(const_cast<uchar*>(Pixels), Bytes);
+        // A read of a byte of each page is its first touch; the paint may already write there.
+        const auto Page = std::size_t(sysconf(_SC_PAGESIZE));
+        unsigned Sum = 0;
+        for (std::size_t At = 0; At < Bytes; At += Page)
+            Sum += __atomic_load_n(Pixels + At, __ATOMIC_RELAXED);
+        static std::atomic<unsigned> Sink;
+        Sink.store(Sum, std::memory_order_relaxed);
+    });
 }
 
 bool TQtWindow::event(QEvent* Event) {
+    // The picture the thread touches is made anew or dropped after these.
+    if (FPictureReadier) switch (Event->type()) {
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::Hide:
+        case QEvent::WinIdChange:
+            FPictureReadier.reset();
+            break;
+        default:
+            break;
+        }
     if (!FOwner) return QWidget::event(Event);
     // A failed handler counts as handled: the toolkit does not act on the event as well.
     if (GuiBarrier(

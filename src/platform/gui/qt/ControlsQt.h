@@ -26,6 +26,7 @@
 
 #include "platform/gui/Binding.h"
 #include "platform/gui/Controls.h"
+#include "platform/base/Threads.h"
 
 #include <QCursor>
 #include <QImage>
@@ -176,6 +177,12 @@ public:
 
     TWindowPrivate* Owner() const { return FOwner; }
     void Detach() { FOwner = nullptr; }
+    // A top-level window just shown: the toolkit's picture of it is made now, not at its first
+    // paint, and its pages are first touched on another thread while the program goes on to
+    // that paint (a first touch of each page costs several microseconds, even of a page readied
+    // for writing). The thread is waited for before the picture can be made anew or dropped:
+    // before the window is resized or hidden, and before it goes.
+    void ReadyShownPictureAhead();
 
 protected:
     bool event(QEvent* Event) override;
@@ -186,6 +193,7 @@ protected:
 
 private:
     TWindowPrivate* FOwner;
+    std::unique_ptr<TThread> FPictureReadier;
     // A pinch's scale is the fingers' distance against their distance where they pressed. The
     // toolkit's pinch measures from the first move of two fingers instead, so the ratio of the
     // two start distances is kept to correct it; 0 until two fingers moved.

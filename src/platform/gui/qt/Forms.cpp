@@ -542,6 +542,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
                 new TFrameFit(W, Screen->WorkAreaRect());
             }
             RaiseWindow(W);
+            W->ReadyShownPictureAhead();
         }
         FFormState.Include(fsVisible);
         // The window is active as soon as it is shown, as the system does it.
