@@ -220,9 +220,13 @@ def main():
             if with_arduino:
                 programs.append(("arduino", [ARDUINO], ARDUINO_TITLE))
             times = {name: ([], []) for name, _, _ in programs}
-            # Alternate the programs so that a busy moment of the machine falls on all alike.
+            # Alternate the programs so that a busy moment of the machine falls on all alike, and
+            # turn their order each round: a program started right after another one ended
+            # starts slower (by some milliseconds here), and in a fixed order that was always the
+            # same program.
             for run in range(runs):
-                for name, command, title in programs:
+                turn = run % len(programs)
+                for name, command, title in programs[turn:] + programs[:turn]:
                     mapped_after, drawn_after = timed_run(command, env, title, watch)
                     times[name][0].append(mapped_after)
                     times[name][1].append(drawn_after)
