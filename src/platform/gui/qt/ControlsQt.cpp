@@ -898,7 +898,7 @@ void TQtWindow::ReadyShownPictureAhead() {
     FOwner->ShownReadied = Pixels;
     FPictureReadier = StartThreadBeside([Pixels, Bytes] {
         PrepareForWriting(const_cast<uchar*>(Pixels), Bytes);
-        // A read of a byte of each page is its first touch; the paint may already write there.
+        // A read of a byte of each page is its first touch.
         const auto Page = std::size_t(sysconf(_SC_PAGESIZE));
         unsigned Sum = 0;
         for (std::size_t At = 0; At < Bytes; At += Page)
@@ -909,7 +909,7 @@ void TQtWindow::ReadyShownPictureAhead() {
 }
 
 bool TQtWindow::event(QEvent* Event) {
-    // The picture the thread touches is made anew or dropped after these.
+    // The picture the thread touches is painted, made anew or dropped after these.
     if (FPictureReadier) switch (Event->type()) {
         case QEvent::Paint:
         case QEvent::Resize:

@@ -180,8 +180,8 @@ public:
     // A top-level window just shown: the toolkit's picture of it is made now, not at its first
     // paint, and its pages are first touched on another thread while the program goes on to
     // that paint (a first touch of each page costs several microseconds, even of a page readied
-    // for writing). The thread is waited for before the picture can be made anew or dropped:
-    // before the window is resized or hidden, and before it goes.
+    // for writing). The thread is waited for before the window paints, and before the picture
+    // can be made anew or dropped: before the window is resized or hidden, and before it goes.
     void ReadyShownPictureAhead();
 
 protected:
