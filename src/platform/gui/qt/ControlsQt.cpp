@@ -179,6 +179,9 @@ QImage* TWindowPrivate::SharedPicture(QPoint& Offset, QRegion* Covered) const {
     }
     if (!Free) return nullptr;
     QWidget* const Top = W->window();
+    if (const auto* TopWindow = dynamic_cast<const TQtWindow*>(Top);
+        TopWindow && TopWindow->Owner() && TopWindow->Owner()->PictureAheadOfPaint)
+        return nullptr;
     QBackingStore* const Shown = Top->backingStore();
     QPaintDevice* const Device = Shown ? Shown->paintDevice() : nullptr;
     if (!Device || Device->devType() != QInternal::Image || !Top->mask().isEmpty()) return nullptr;
@@ -896,6 +899,7 @@ void TQtWindow::ReadyShownPictureAhead() {
     const auto Bytes = std::size_t(Picture->sizeInBytes());
     if (!Pixels || Bytes == 0 || Pixels == FOwner->ShownReadied) return;
     FOwner->ShownReadied = Pixels;
+    FOwner->PictureAheadOfPaint = true;
     FPictureReadier = StartThreadBeside([Pixels, Bytes] {
         PrepareForWriting(const_cast<uchar*>(Pixels), Bytes);
         // A read of a byte of each page is its first touch.
@@ -909,6 +913,13 @@ void TQtWindow::ReadyShownPictureAhead() {
 }
 
 bool TQtWindow::event(QEvent* Event) {
+    // The first paint in a window whose picture was made ahead: the windows inside may draw there.
+    if (Event->type() == QEvent::Paint)
+        if (auto* Top = dynamic_cast<TQtWindow*>(window());
+            Top && Top->FOwner && Top->FOwner->PictureAheadOfPaint) {
+            Top->FPictureReadier.reset();
+            Top->FOwner->PictureAheadOfPaint = false;
+        }
     // The picture the thread touches is painted, made anew or dropped after these.
     if (FPictureReadier) switch (Event->type()) {
         case QEvent::Paint:

@@ -97,6 +97,10 @@ struct TWindowPrivate {
     // A top-level window: the pixels of the toolkit's shown picture that were last readied for
     // writing (a picture made anew, at the first show or a resize, is readied at its first paint).
     const uchar* ShownReadied = nullptr;
+    // A top-level window whose picture was made at its showing (ReadyShownPictureAhead) and that
+    // no window of it has painted in yet: until then the windows inside keep pictures of their
+    // own, as where the picture is made by the first paint.
+    bool PictureAheadOfPaint = false;
     QRegion CaretShown; // the caret's pixels XORed into the shared picture (window coordinates)
     // Shared: where the windows inside it lay at the last look (window coordinates). The shown
     // picture there holds their pixels, not this window's: what they uncover is painted anew.
