@@ -965,9 +965,7 @@ bool TdaDBCustomEdit::IsEditBlocked() const {
 
 bool TdaDBCustomEdit::IsMemoField() const {
     const TField* F = Field();
-    if (!dynamic_cast<const TBlobField*>(F)) return false;
-    const TFieldType T = F->DataType();
-    return T == ftMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo;
+    return dynamic_cast<const TBlobField*>(F) && daIsMemoTextField(F);
 }
 
 bool TdaDBCustomEdit::GetFieldMapText(const String&, String&) {

@@ -191,6 +191,12 @@ bool daIsEmbeddedEditType(const String& Type) {
     return false;
 }
 
+bool daIsMemoTextField(const TField* Field) {
+    if (!Field) return false;
+    const TFieldType Type = Field->DataType();
+    return Type == ftMemo || Type == ftWideMemo || Type == ftOraBlob || Type == ftOraClob;
+}
+
 bool daIsRichTextField(TField* Field, bool CheckContent) {
     if (!Field || !Field->IsBlob()) return false;
     if (TStrings* List = daGetControlType(Field->DataSet())) {

@@ -35,6 +35,8 @@ void daSetFieldControlType(TObject* Component, const String& FieldName, const St
                            const String& Parameters);
 bool daIsEmbeddedEditType(const String& Type);
 bool daIsRichTextField(TField* Field, bool CheckContent);
+// A memo, or a text kept as a large object (a plain binary blob is not one).
+bool daIsMemoTextField(const TField* Field);
 // The field's text to search and match: the plain text of a rich-text field (by its control type,
 // or, with CheckContent, by its content), else the field's text.
 String daFieldPlainText(TField* Field, bool CheckContent = true);

@@ -1337,10 +1337,8 @@ bool TdaCustomDBGrid::IsMemoField(int ACol, int ARow) const {
     if (ARow < FTitleOffset) return false;
     TField* F = FDataLink->Fields(ACol - FIndicatorOffset);
     if (!F) return false;
-    const TFieldType T = F->DataType();
     // A blob its dataset marks as rich text is edited as a memo too, never as one line of text.
-    return F->IsBlob() && (T == ftMemo || T == ftOraBlob || T == ftOraClob || T == ftWideMemo ||
-                           daIsRichTextField(F, false));
+    return F->IsBlob() && (daIsMemoTextField(F) || daIsRichTextField(F, false));
 }
 
 // ---- Masks kept by the grid -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "dataaware/inspector/daInspector.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daDateUtils.h"
 #include "dataaware/edits/daEditsShared.h"
 #include "dataaware/grids/daDBLookupCombo.h"
@@ -21,13 +22,6 @@
 
 namespace {
 constexpr const char16_t* InvalidInputText = u"Invalid input value.  Use escape key to abandon changes";
-
-// Texts kept as large objects; a plain binary blob is not one of them and shows its marker.
-bool IsMemoLike(TField* F) {
-    if (!F) return false;
-    const TFieldType T = F->DataType();
-    return T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
-}
 } // namespace
 
 // ---- Indicator row and button options ----------------------------------------------------------
@@ -1040,7 +1034,7 @@ void TdaDataInspector::PostEditText() {
     const TFieldType T = F->DataType();
     TDateTime Date;
     double Number;
-    if (IsMemoLike(F)) {
+    if (daIsMemoTextField(F)) {
         F->SetAsString(Text);
     } else if ((T == ftDate || T == ftDateTime || T == ftTime || T == ftTimeStamp) && daIsValidDate(Text) &&
                daTypedDateValue(Text, 1950, Date)) {

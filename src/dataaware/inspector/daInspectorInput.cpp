@@ -663,8 +663,7 @@ void TdaDataInspector::ShowCellHint(int X, int Y) {
             Rec = std::make_unique<TActiveRecordScope>(*FDataLink, ACol - 1);
         // A memo or a large object shows its whole text (its display text is only a marker); other
         // blobs have none.
-        const TFieldType T = F ? F->DataType() : ftUnknown;
-        const bool Memo = T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
+        const bool Memo = daIsMemoTextField(F);
         Text = !F ? It->EditText() : Memo ? F->AsString() : F->IsBlob() ? String() : F->DisplayText();
     }
     if (Text.empty()) return;

@@ -4,6 +4,7 @@
 #include "dataaware/inspector/daInspector.h"
 
 #include "dataaware/foundation/daByName.h"
+#include "dataaware/foundation/daFieldSettings.h"
 #include "dataaware/foundation/daDrawUtils.h"
 #include "dataaware/grids/daDBGrid.h"
 #include "platform/base/ScopeGuard.h"
@@ -13,12 +14,6 @@
 
 namespace {
 constexpr TColor Silver = static_cast<TColor>(0xC0C0C0);
-// Texts kept as large objects; a plain binary blob is not one of them and shows its marker.
-bool IsMemoLike(TField* F) {
-    if (!F) return false;
-    const TFieldType T = F->DataType();
-    return T == ftMemo || T == ftWideMemo || T == ftOraBlob || T == ftOraClob;
-}
 TColor Solid(TColor C) {
     return C == clNone ? clWindow : C;
 }
@@ -638,7 +633,8 @@ void TdaDataInspector::DrawCell(int ACol, int ARow, const TRect& R, TGridDrawSta
         C->FillRect(TRect(R.Left + 1, R.Top, R.Right - 1, R.Bottom - 1));
         C->Font()->SetColor(clHighlightText);
     }
-    if (IsMemoLike(F)) {
+    // A plain binary blob is not a text: it shows its marker.
+    if (daIsMemoTextField(F)) {
         TRect T(R.Left + 2, R.Top + 1, R.Right, R.Bottom);
         C->Brush()->SetStyle(bsClear);
         DrawText(C, F->AsString(), T, DT_END_ELLIPSIS | DT_NOPREFIX | (It->WordWrap ? DT_WORDBREAK : 0));

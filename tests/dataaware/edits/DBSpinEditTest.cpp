@@ -151,40 +151,29 @@ TEST_P(DBSpinEditBound, StepsAndPostsAnIntegerField) {
 }
 
 // A large integer steps as an integer does: every digit is kept, with no exponent, and the value
-// posts.
+// posts; a display format shows every digit of it.
 TEST_P(DBSpinEditBound, StepsAndPostsALargeIntegerFieldWithAllItsDigits) {
-    TSpinForm F;
-    TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
-    DS->Edit();
-    DS->FieldByName(u"BIG")->SetAsString(u"1000000000000000");
-    DS->Post();
-    auto* Source = new TDataSource(&F.Form);
-    Source->SetDataSet(DS);
-    F.Spin->SetDataSource(Source);
-    F.Spin->SetDataField(u"BIG");
-    F.Spin->SetFocus();
-    KeyMessages(F.Spin, VK_UP);
-    EXPECT_EQ(F.Spin->Text(), u"1000000000000001");
-    EXPECT_EQ(FocusRefusedWith(F.Other), u"");
-    EXPECT_EQ(DS->FieldByName(u"BIG")->AsString(), u"1000000000000001");
-}
-
-TEST_P(DBSpinEditBound, ADisplayFormatShowsEveryDigitOfALargeInteger) {
-    TSpinForm F;
-    TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
-    DS->Edit();
-    DS->FieldByName(u"BIG")->SetAsString(u"1000000000000000");
-    DS->Post();
-    auto* Source = new TDataSource(&F.Form);
-    Source->SetDataSet(DS);
-    F.Spin->SetDataSource(Source);
-    F.Spin->SetDataField(u"BIG");
-    F.Spin->SetDisplayFormat(u"#,##0");
-    F.Spin->SetFocus();
-    KeyMessages(F.Spin, VK_UP);
-    EXPECT_EQ(F.Spin->Text(), u"1,000,000,000,000,001");
-    EXPECT_EQ(FocusRefusedWith(F.Other), u"");
-    EXPECT_EQ(DS->FieldByName(u"BIG")->AsString(), u"1000000000000001");
+    const struct {
+        const char16_t* DisplayFormat;
+        const char16_t* Shown;
+    } Cases[] = {{u"", u"1000000000000001"}, {u"#,##0", u"1,000,000,000,000,001"}};
+    for (const auto& Case : Cases) {
+        TSpinForm F;
+        TDataSet* DS = MakeEditDataSet(&F.Form, GetParam());
+        DS->Edit();
+        DS->FieldByName(u"BIG")->SetAsString(u"1000000000000000");
+        DS->Post();
+        auto* Source = new TDataSource(&F.Form);
+        Source->SetDataSet(DS);
+        F.Spin->SetDataSource(Source);
+        F.Spin->SetDataField(u"BIG");
+        if (*Case.DisplayFormat) F.Spin->SetDisplayFormat(Case.DisplayFormat);
+        F.Spin->SetFocus();
+        KeyMessages(F.Spin, VK_UP);
+        EXPECT_EQ(F.Spin->Text(), Case.Shown);
+        EXPECT_EQ(FocusRefusedWith(F.Other), u"");
+        EXPECT_EQ(DS->FieldByName(u"BIG")->AsString(), u"1000000000000001");
+    }
 }
 
 TEST(DBSpinEdit, RightToLeftItsButtonStandsAtTheLeftHoweverTheDirectionArrived) {

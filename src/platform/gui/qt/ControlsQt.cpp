@@ -920,9 +920,8 @@ bool TQtWindow::event(QEvent* Event) {
             Top->FPictureReadier.reset();
             Top->FOwner->PictureAheadOfPaint = false;
         }
-    // The picture the thread touches is painted, made anew or dropped after these.
+    // The picture the thread touches is made anew or dropped after these.
     if (FPictureReadier) switch (Event->type()) {
-        case QEvent::Paint:
         case QEvent::Resize:
         case QEvent::Hide:
         case QEvent::WinIdChange:
