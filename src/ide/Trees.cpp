@@ -377,8 +377,7 @@ bool TfrmMain::FileHasLoop(const String& FileName) {
     // A plain read: one byte is one character, so no sketch's bytes are ever refused. Without a
     // byte-order mark the bytes are searched as they are (only ASCII letters fold to the letters
     // sought, and the words hold no line break), sparing every sketch of the tree its lines.
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    const TBytes Bytes = ReadAllBytes(Stream);
+    const TBytes Bytes = ReadPlainFile(FileName);
     TEncoding* Encoding = nullptr;
     if (TEncoding::GetBufferEncoding(Bytes, Encoding, nullptr) == 0) {
         const std::string_view Sought = "VOID LOOP";

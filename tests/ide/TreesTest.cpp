@@ -402,6 +402,20 @@ TEST_F(TreesTest, UnreadableSourceWhileMarkingLeavesTheTreeConsistent) {
     }
 }
 
+// The marking reads each source plainly: one that another stream holds for itself (a save in
+// progress elsewhere) is read all the same, rather than ending the fill with an error.
+TEST_F(TreesTest, ASourceHeldForItselfByAnotherStreamIsStillMarked) {
+    const String Held = Put("Held/Held.ino", WithoutLoop);
+    Put("Free/Free.ino", WithLoop);
+    Start();
+    TFileStream Holder(Held, fmOpenReadWrite | fmShareExclusive);
+    TQuestionScript Script;
+    Main->LoadSketchesTree();
+    EXPECT_TRUE(Script.Asked().empty());
+    ExpectMarks(Main->vstSketches,
+                {{"Held", ntRoot}, {"Held/Held.ino", ntFileSrcWithoutLoop}, {"Free/Free.ino", ntFileSrc}});
+}
+
 // The sources read ahead are gone from the disk by the time the tree is marked: a marking that read
 // them itself would fail on them, so only the source nobody can read (a dangling link) is reported.
 TEST_F(TreesTest, MarkingTakesTheSourcesReadAheadAndStillReportsAnUnreadableOne) {

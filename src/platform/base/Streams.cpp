@@ -3,6 +3,7 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
 #include "platform/base/Pages.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Strings.h"
 
@@ -283,6 +284,33 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
 
 TFileStream::~TFileStream() {
     if (FHandle >= 0) ::close(FHandle);
+}
+
+TBytes ReadPlainFile(const String& FileName) {
+    const auto OpenError = [&FileName](int Error) {
+        return EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToString(std::strerror(Error)));
+    };
+    int Fd;
+    do
+        Fd = ::open(StringToUtf8(FileName).c_str(), O_RDONLY | O_CLOEXEC);
+    while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) throw OpenError(errno);
+    TScopeExit Close([Fd] { ::close(Fd); });
+    // Most files the callers read are small: one read of a block on the stack, and one that
+    // finds the end.
+    TBytes Bytes;
+    Byte Block[64 * 1024];
+    for (;;) {
+        const ssize_t N = ::read(Fd, Block, sizeof Block);
+        if (N == 0) return Bytes;
+        if (N < 0) {
+            if (errno == EINTR) continue;
+            // A folder opens for reading; its first read says what it is.
+            if (errno == EISDIR) throw OpenError(errno);
+            throw EReadError(u"Stream read error");
+        }
+        Bytes.insert(Bytes.end(), Block, Block + N);
+    }
 }
 
 // ---- TCustomMemoryStream ----

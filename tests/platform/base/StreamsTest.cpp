@@ -132,6 +132,36 @@ TEST(FileStream, ExclusiveShareKeepsOtherOpensOut) {
     EXPECT_THROW(TFileStream(Name, fmOpenReadWrite | fmShareExclusive), EFOpenError);
 }
 
+TEST(ReadPlainFile, ReadsTheWholeFileWithoutAShareLock) {
+    TTempFolder Dir;
+    TBytes Large(150 * 1024);
+    for (std::size_t I = 0; I < Large.size(); ++I)
+        Large[I] = Byte(I * 7 + I / 1000);
+    const String Big = Dir.File("big.bin"), Empty = Dir.File("empty.txt"), Held = Dir.File("held.ino");
+    WriteFileBytes(Big, Large);
+    WriteFileBytes(Empty, {});
+    WriteFileBytes(Held, BytesOf("void loop() {}"));
+    EXPECT_EQ(ReadPlainFile(Big), Large); // past the block it reads at a time
+    EXPECT_TRUE(ReadPlainFile(Empty).empty());
+    // A file another stream holds for itself: a stream that honours share modes is refused, the
+    // plain read is not.
+    TFileStream Holder(Held, fmOpenReadWrite | fmShareExclusive);
+    EXPECT_THROW(TFileStream(Held, fmOpenRead | fmShareDenyWrite), EFOpenError);
+    EXPECT_EQ(ReadPlainFile(Held), BytesOf("void loop() {}"));
+}
+
+TEST(ReadPlainFile, FailsAsAFileStreamFailsToOpen) {
+    TTempFolder Dir;
+    const String Missing = Dir.File("missing.ino");
+    const String Folder = Utf8ToString(Dir.Path());
+    for (const String& Name : {Missing, Folder}) {
+        SCOPED_TRACE(U8(Name));
+        const String Expected = ThrownMessage<EFOpenError>([&] { TFileStream F(Name, fmOpenRead); });
+        EXPECT_FALSE(Expected.empty());
+        EXPECT_EQ(ThrownMessage<EFOpenError>([&] { ReadPlainFile(Name); }), Expected);
+    }
+}
+
 TEST(HandleStream, ReadBufferWaitsForEveryByteOfAPipe) {
     int Fds[2];
     ASSERT_EQ(pipe(Fds), 0);
