@@ -819,6 +819,10 @@ void TSafeFileStream::Commit() {
     if (!FState->Finish(nullptr)) RaiseCreateError(FFileName);
 }
 
+EFOpenError FileOpenError(const String& FileName, int Error) {
+    return EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToString(std::strerror(Error)));
+}
+
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) {
     Bytes.clear();
     // Non-blocking so that a pipe at the path cannot hang the open.
@@ -834,11 +838,17 @@ int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) 
         close(Fd);
         return S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
     }
-    Bytes.resize(size_t(St.st_size));
+    // Room for one byte more than the file held at its status: a read that stops short of the
+    // room with at least that much has found the end (what the file grew by since would have come
+    // with it), and no further call is needed to hear it. A file that gives no size (those the
+    // system makes up as they are read) is read until a read finds nothing.
+    const size_t Size = size_t(St.st_size);
+    Bytes.resize(Size + 1);
     size_t Have = 0;
     for (;;) {
         if (Have == Bytes.size()) Bytes.resize(Have + 4096); // the file may have grown since fstat
-        ssize_t N = ::read(Fd, Bytes.data() + Have, Bytes.size() - Have);
+        const size_t Asked = Bytes.size() - Have;
+        ssize_t N = ::read(Fd, Bytes.data() + Have, Asked);
         if (N < 0) {
             if (errno == EINTR) continue;
             int E = errno;
@@ -848,6 +858,7 @@ int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read) 
         }
         if (N == 0) break;
         Have += size_t(N);
+        if (Size > 0 && size_t(N) < Asked && Have >= Size) break;
     }
     Bytes.resize(Have);
     close(Fd);

@@ -1,6 +1,7 @@
 #pragma once
 // File helpers shared by the runtime library's own units, with POSIX types in view.
 
+#include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
 #include <string_view>
@@ -14,6 +15,9 @@ bool WriteFileSafeStat(const String& FileName, std::string_view Bytes, struct st
 // Reads a whole regular file (links followed) with the status of what was read.
 // 0 or an errno value (ENOENT for a missing file, EISDIR for a folder).
 int ReadWholeFile(const AnsiString& Path, AnsiString& Bytes, struct stat* Read);
+
+// The error of a file that cannot be opened: "Cannot open file "<name>". <reason>".
+EFOpenError FileOpenError(const String& FileName, int Error);
 
 // The key under which names compare without regard to case (file names, INI sections and
 // keys): lower case, ASCII quickly, anything else through the Unicode mapping.

@@ -304,8 +304,7 @@ TMemIniFile::TMemIniFile(const String& FileName)
     if (FileName.empty()) return;
     AnsiString Bytes;
     int R = ReadWholeFile(ProfilePath(FileName), Bytes, nullptr);
-    if (R != 0 && R != ENOENT)
-        throw EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToString(std::strerror(R)));
+    if (R != 0 && R != ENOENT) throw FileOpenError(FileName, R);
     FDocument->Parse(Bytes);
 }
 

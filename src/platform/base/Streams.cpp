@@ -3,7 +3,7 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/Files.h"
 #include "platform/base/Pages.h"
-#include "platform/base/ScopeGuard.h"
+#include "platform/base/FilesPrivate.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Strings.h"
 
@@ -276,9 +276,10 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
     bool Create;
     FHandle = OpenFile(StringToUtf8(AFileName), Mode, Create, FSizeAtOpen);
     if (FHandle < 0) {
-        String Reason = Utf8ToString(std::strerror(errno));
-        if (Create) throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + Reason);
-        throw EFOpenError(u"Cannot open file \"" + AFileName + u"\". " + Reason);
+        if (Create)
+            throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " +
+                                Utf8ToString(std::strerror(errno)));
+        throw FileOpenError(AFileName, errno);
     }
 }
 
@@ -287,30 +288,10 @@ TFileStream::~TFileStream() {
 }
 
 TBytes ReadPlainFile(const String& FileName) {
-    const auto OpenError = [&FileName](int Error) {
-        return EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToString(std::strerror(Error)));
-    };
-    int Fd;
-    do
-        Fd = ::open(StringToUtf8(FileName).c_str(), O_RDONLY | O_CLOEXEC);
-    while (Fd < 0 && errno == EINTR);
-    if (Fd < 0) throw OpenError(errno);
-    TScopeExit Close([Fd] { ::close(Fd); });
-    // Most files the callers read are small: one read of a block on the stack, and one that
-    // finds the end.
-    TBytes Bytes;
-    Byte Block[64 * 1024];
-    for (;;) {
-        const ssize_t N = ::read(Fd, Block, sizeof Block);
-        if (N == 0) return Bytes;
-        if (N < 0) {
-            if (errno == EINTR) continue;
-            // A folder opens for reading; its first read says what it is.
-            if (errno == EISDIR) throw OpenError(errno);
-            throw EReadError(u"Stream read error");
-        }
-        Bytes.insert(Bytes.end(), Block, Block + N);
-    }
+    AnsiString Bytes;
+    if (const int Error = ReadWholeFile(ToSysPath(FileName), Bytes, nullptr))
+        throw FileOpenError(FileName, Error);
+    return TBytes(Bytes.begin(), Bytes.end());
 }
 
 // ---- TCustomMemoryStream ----

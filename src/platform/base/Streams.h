@@ -81,10 +81,10 @@ private:
 // Everything from the stream's position to its end, as ReadAllBytes reads it.
 TReadBlock ReadAllBlock(TStream& Stream);
 
-// A whole file's bytes, read plainly: no share lock is taken or looked at (a reader of a file's
-// text needs none, and the two calls a lock costs add up over a tree of files). EFOpenError
-// "Cannot open file "<name>". <reason>", as a file stream gives it, where the file cannot be
-// opened or is a folder; EReadError "Stream read error" where a read fails.
+// A whole regular file's bytes, read plainly: no share lock is taken or looked at (a reader of a
+// file's text needs none, and the two calls a lock costs add up over a tree of files). EFOpenError
+// "Cannot open file "<name>". <reason>", as a file stream gives it, where the file cannot be opened
+// or read, is a folder or is no regular file.
 TBytes ReadPlainFile(const String& FileName);
 
 // A stream on a POSIX file descriptor that the caller owns.

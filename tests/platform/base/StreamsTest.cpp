@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <random>
 #include <sys/mman.h>
@@ -148,6 +150,31 @@ TEST(ReadPlainFile, ReadsTheWholeFileWithoutAShareLock) {
     TFileStream Holder(Held, fmOpenReadWrite | fmShareExclusive);
     EXPECT_THROW(TFileStream(Held, fmOpenRead | fmShareDenyWrite), EFOpenError);
     EXPECT_EQ(ReadPlainFile(Held), BytesOf("void loop() {}"));
+}
+
+// Whatever the size, the bytes are the file's: a read that stops short of the room left ends the
+// reading only once the size the file had at its opening has come; a file the system makes up as it
+// is read (its size says 0) is read to its end.
+TEST(ReadPlainFile, ReadsEverySizeWholeAsAPlainStreamDoes) {
+    TTempFolder Dir;
+    std::mt19937 Random(7);
+    std::vector<std::size_t> Sizes{0, 1, 4095, 4096, 4097, 65536, 65537};
+    for (int I = 0; I < 12; ++I)
+        Sizes.push_back(Random() % (300 * 1024));
+    for (std::size_t Size : Sizes) {
+        SCOPED_TRACE(Size);
+        TBytes Bytes(Size);
+        for (Byte& B : Bytes)
+            B = Byte(Random());
+        const String Name = Dir.File("f" + std::to_string(Size) + ".bin");
+        WriteFileBytes(Name, Bytes);
+        EXPECT_EQ(ReadPlainFile(Name), Bytes);
+    }
+    std::ifstream Made("/proc/self/cmdline", std::ios::binary);
+    const std::string Plain((std::istreambuf_iterator<char>(Made)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(Plain.empty());
+    const TBytes Read = ReadPlainFile(u"/proc/self/cmdline");
+    EXPECT_EQ(std::string(Read.begin(), Read.end()), Plain);
 }
 
 TEST(ReadPlainFile, FailsAsAFileStreamFailsToOpen) {
