@@ -597,6 +597,12 @@ void Fill(TImageList* List, int Count, F Paint, const char16_t* (*ThemeIcon)(int
 } // namespace
 
 void PaintDataModuleImages(TfrmDM* DM) {
+    // The toolbars show the menu's icons in the main window's first picture: the desktop's are
+    // looked up and read beside from now on.
+    std::vector<String> Names;
+    for (int I = 0; I < mgCount; ++I)
+        if (const char16_t* Name = MenuThemeIcon(I)) Names.emplace_back(Name);
+    LoadThemeIconsAhead(Names, DM->imglstMenu->Width());
     Fill(
         DM->imglstMenu, mgCount, [](TGlyphPainter& G, int I) { PaintMenuGlyph(G, TMenuGlyph(I)); },
         MenuThemeIcon);

@@ -50,8 +50,9 @@ void AtThreadExit(std::function<void()> Call);
 class TThread;
 
 // A thread (a TThread: every thread of the programs is one) that runs Work and is started at once,
-// for work that needs no class of its own. Freeing it, or WaitFor, waits until Work has returned;
-// an exception that escapes Work is kept as its FatalException.
+// for work that needs no class of its own. WaitFor waits until Work has returned; freeing it
+// terminates it first, so Work is skipped where its thread had not begun it yet, and otherwise
+// waited for. An exception that escapes Work is kept as its FatalException.
 std::unique_ptr<TThread> StartThread(std::function<void()> Work);
 // StartThread for work that runs beside the caller's own (the start's helpers): the thread begins
 // on another core than the caller's, where the process may run on more than one. A new thread is

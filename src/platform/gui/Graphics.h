@@ -834,6 +834,12 @@ private:
 // pixels with its alpha (pf32bit, afDefined). False, with Bitmap left as it was, when no theme
 // has the icon or no GUI application runs.
 bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size);
+// Looks the icons Names up at Size x Size and reads them on a thread beside, for LoadThemeIcon to
+// take when it is first asked for one under the same theme settings: the same picture, without
+// the lookup's first reading of the theme on the asking thread. Only an icon whose file the
+// lookup can only take is read (one PNG of exactly that size among the theme's files of the
+// size); LoadThemeIcon looks the others up as ever.
+void LoadThemeIconsAhead(const std::vector<String>& Names, int Size);
 
 // A bitmap saved as PNG (alpha kept: pf32bit with afDefined when the picture has alpha).
 class TPngImage : public TBitmap {

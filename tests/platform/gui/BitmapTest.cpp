@@ -3,9 +3,11 @@
 #include "support/GraphicsTestSupport.h"
 
 #include "platform/base/Streams.h"
+#include "platform/gui/qt/GraphicsQt.h"
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QImage>
 #include <QThreadPool>
 
 #include <cstring>
@@ -365,6 +367,132 @@ TEST(Bitmap, ThemeIconsComeFromTheDesktopsThemeWithTheirAlpha) {
     EXPECT_FALSE(LoadThemeIcon(&Kept, u"document-open", 0));
     EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
     QIcon::setThemeName(Before);
+}
+
+// What LoadThemeIcon gives for each name at Size: whether it found the icon, and its pixels.
+std::vector<std::pair<bool, QImage>> ThemeIcons(const std::vector<String>& Names, int Size) {
+    std::vector<std::pair<bool, QImage>> Icons;
+    for (const String& Name : Names) {
+        TBitmap B;
+        const bool Found = LoadThemeIcon(&B, Name, Size);
+        Icons.emplace_back(Found, Found ? BitmapToQImage(&B) : QImage());
+    }
+    return Icons;
+}
+
+TEST(Bitmap, ThemeIconsReadAheadAreTheLookupsOwnPictures) {
+    // The program's command icons and more, at sizes the theme has, lies between and lacks: each
+    // picture read ahead is the one the toolkit's lookup gives, pixel for pixel.
+    const QString Before = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const std::vector<String> Names{u"document-new",
+                                    u"document-open",
+                                    u"document-open-recent",
+                                    u"document-save",
+                                    u"edit-find",
+                                    u"edit-find-replace",
+                                    u"document-print-preview",
+                                    u"document-print",
+                                    u"preferences-system",
+                                    u"application-exit",
+                                    u"document-page-setup",
+                                    u"help-browser",
+                                    u"help-about",
+                                    u"go-previous",
+                                    u"go-next",
+                                    u"changes-prevent",
+                                    u"folder",
+                                    u"no-such-icon-anywhere"};
+    std::size_t ReadAhead = 0;
+    for (int Size : {16, 22, 24, 32, 36, 48}) {
+        SCOPED_TRACE(Size);
+        const auto Looked = ThemeIcons(Names, Size);
+        LoadThemeIconsAhead(Names, Size);
+        const std::vector<String> Held = ThemeIconsReadAhead(Size);
+        ReadAhead += Held.size();
+        for (const String& Name : Held)
+            EXPECT_NE(std::find(Names.begin(), Names.end(), Name), Names.end()) << U8(Name);
+        const auto Taken = ThemeIcons(Names, Size);
+        for (std::size_t I = 0; I < Names.size(); ++I) {
+            EXPECT_EQ(Taken[I].first, Looked[I].first) << U8(Names[I]);
+            EXPECT_TRUE(Taken[I].second == Looked[I].second) << U8(Names[I]);
+        }
+        // Each picture read ahead serves once: nothing is held any more.
+        EXPECT_TRUE(ThemeIconsReadAhead(Size).empty());
+    }
+    // The theme holds most of them as single pictures of the common sizes.
+    EXPECT_GE(ReadAhead, 20u);
+    QIcon::setThemeName(Before);
+}
+
+TEST(Bitmap, AThemeIconIsReadAheadOnlyWhereTheLookupCanTakeNoOtherFile) {
+    TTempFolder Dir;
+    const std::string Theme = Dir.Sys("icons/AheadTest");
+    std::filesystem::create_directories(Theme);
+    auto Png = [&](const std::string& Name, int Size, QColor Color) {
+        std::filesystem::create_directories(std::filesystem::path(Theme + "/" + Name).parent_path());
+        QImage Image(Size, Size, QImage::Format_ARGB32);
+        Image.fill(Color);
+        ASSERT_TRUE(Image.save(QString::fromStdString(Theme + "/" + Name), "PNG"));
+    };
+    // A folder of the size, one of a near size (within its threshold), a smaller one and a
+    // scalable one.
+    WriteBytes(Theme + "/index.theme",
+               "[Icon Theme]\nName=AheadTest\n"
+               "Directories=16x16/actions,22x22/actions,24x24/actions,scalable/actions,\n\n"
+               "[16x16/actions]\nSize=16\nType=Fixed\n\n"
+               "[22x22/actions]\nSize=22\n\n"
+               "[24x24/actions]\nSize=24\nType=Fixed\n\n"
+               "[scalable/actions]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    Png("24x24/actions/alone.png", 24, Qt::red);
+    Png("16x16/actions/alone.png", 16, Qt::blue);
+    Png("24x24/actions/beside-drawing.png", 24, Qt::green);
+    std::filesystem::create_directories(Theme + "/scalable/actions");
+    WriteBytes(Theme + "/scalable/actions/beside-drawing.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+               "<rect width=\"16\" height=\"16\" fill=\"#00f\"/></svg>\n");
+    Png("22x22/actions/near-size.png", 22, Qt::yellow);
+    Png("24x24/actions/other-picture.png", 20, Qt::cyan);
+    // The desktop's cache of the theme, as a theme installs it.
+    ASSERT_EQ(std::system(("gtk-update-icon-cache -q -f " + Theme).c_str()), 0);
+
+    const QString BeforeTheme = QIcon::themeName();
+    const QStringList BeforePaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QString::fromStdString(Dir.Sys("icons"))});
+    QIcon::setThemeName(QStringLiteral("AheadTest"));
+    const std::vector<String> Names{u"alone", u"beside-drawing", u"near-size", u"other-picture", u"missing"};
+    const auto Looked = ThemeIcons(Names, 24);
+    LoadThemeIconsAhead(Names, 24);
+    EXPECT_EQ(ThemeIconsReadAhead(24), std::vector<String>{u"alone"});
+    const auto Taken = ThemeIcons(Names, 24);
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        EXPECT_EQ(Taken[I].first, Looked[I].first) << U8(Names[I]);
+        EXPECT_TRUE(Taken[I].second == Looked[I].second) << U8(Names[I]);
+    }
+    EXPECT_EQ(QColor(Taken[0].second.pixel(12, 12)), QColor(Qt::red));
+    // At 16 the smaller folder's picture is the only one of the size.
+    LoadThemeIconsAhead({u"alone"}, 16);
+    EXPECT_EQ(ThemeIconsReadAhead(16), std::vector<String>{u"alone"});
+    EXPECT_TRUE(ThemeIcons({u"alone"}, 16).front().second == ThemeIcons({u"alone"}, 16).front().second);
+    // A folder changed after the cache was made: the lookup no longer goes by the cache, and
+    // nothing is read ahead.
+    Png("24x24/actions/new-one.png", 24, Qt::magenta);
+    std::filesystem::last_write_time(Theme + "/icon-theme.cache",
+                                     std::filesystem::last_write_time(Theme + "/24x24/actions") -
+                                         std::chrono::seconds(5));
+    LoadThemeIconsAhead({u"alone", u"new-one"}, 24);
+    EXPECT_TRUE(ThemeIconsReadAhead(24).empty());
+    // Under other theme settings a read ahead serves nothing.
+    ASSERT_EQ(std::system(("gtk-update-icon-cache -q -f " + Theme).c_str()), 0);
+    LoadThemeIconsAhead({u"alone"}, 24);
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    EXPECT_TRUE(ThemeIconsReadAhead(24).empty());
+    QIcon::setThemeName(QStringLiteral("AheadTest"));
+    EXPECT_EQ(ThemeIconsReadAhead(24), std::vector<String>{u"alone"});
+    QIcon::setThemeSearchPaths(BeforePaths);
+    EXPECT_TRUE(ThemeIconsReadAhead(24).empty());
+    QIcon::setThemeName(BeforeTheme);
 }
 
 TEST(Bitmap, AThemeIconBetweenTheThemesSizesFillsItsSize) {

@@ -6,10 +6,13 @@
 #include "platform/base/Format.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Threads.h"
 
 #include <QBuffer>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QImageReader>
@@ -20,7 +23,14 @@
 #include <cwctype>
 #include <utility>
 #include <cstdint>
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <sys/stat.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -822,10 +832,319 @@ void UseDesktopIconTheme() {
     (void)Searched;
 }
 
+// -- Theme icons read ahead --
+
+namespace {
+
+// One theme folder as its theme's index describes it.
+struct TIconFolder {
+    QString Path; // relative to the theme's folder
+    int Size = 0;
+    int MinSize = 0;
+    int MaxSize = 0;
+    int Threshold = 2;
+    int Scale = 1;
+    enum TType { Fixed, Scalable, Within } Type = Within;
+
+    // Whether a lookup of Wanted pixels (at scale 1) takes the folder's icons as of that size,
+    // by the widest reading of the theme rules: a folder the lookup may count as a match.
+    bool MayMatch(int Wanted) const {
+        if (Scale != 1) return false;
+        switch (Type) {
+        case Fixed:
+            return Size == Wanted;
+        case Scalable:
+            return MinSize <= Wanted && Wanted <= MaxSize;
+        default:
+            return Size - Threshold <= Wanted && Wanted <= Size + Threshold;
+        }
+    }
+};
+
+// The folders that an icon theme's index lists, with their keys; empty when the index cannot be
+// read or a listed folder has no size.
+std::vector<TIconFolder> ReadIconThemeIndex(const QString& IndexFile) {
+    QFile File(IndexFile);
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    std::map<QString, std::map<QString, QString>> Sections;
+    std::map<QString, QString>* Section = nullptr;
+    while (!File.atEnd()) {
+        const QString Line = QString::fromUtf8(File.readLine()).trimmed();
+        if (Line.isEmpty() || Line.startsWith(u'#')) continue;
+        if (Line.startsWith(u'[') && Line.endsWith(u']')) {
+            Section = &Sections[Line.mid(1, Line.size() - 2)];
+        } else if (const qsizetype Eq = Line.indexOf(u'='); Section && Eq > 0) {
+            (*Section)[Line.left(Eq).trimmed()] = Line.mid(Eq + 1).trimmed();
+        }
+    }
+    const auto& Head = Sections[QStringLiteral("Icon Theme")];
+    QStringList Listed;
+    for (const char* Key : {"Directories", "ScaledDirectories"})
+        if (const auto It = Head.find(QString::fromLatin1(Key)); It != Head.end())
+            Listed += It->second.split(u',', Qt::SkipEmptyParts);
+    std::vector<TIconFolder> Folders;
+    for (const QString& Listing : Listed) {
+        const auto It = Sections.find(Listing.trimmed());
+        if (It == Sections.end()) return {};
+        const auto& Keys = It->second;
+        auto Number = [&](const char* Key, int Default, bool* Found = nullptr) {
+            const auto K = Keys.find(QString::fromLatin1(Key));
+            bool Ok = false;
+            const int Value = K == Keys.end() ? 0 : K->second.toInt(&Ok);
+            if (Found) *Found = Ok;
+            return Ok ? Value : Default;
+        };
+        TIconFolder F;
+        F.Path = It->first;
+        bool HasSize = false;
+        F.Size = Number("Size", 0, &HasSize);
+        if (!HasSize) return {};
+        F.MinSize = Number("MinSize", F.Size);
+        F.MaxSize = Number("MaxSize", F.Size);
+        F.Threshold = Number("Threshold", 2);
+        F.Scale = Number("Scale", 1);
+        const auto Type = Keys.find(QStringLiteral("Type"));
+        const QString TypeName = Type == Keys.end() ? QString() : Type->second;
+        // Without a type a folder's icons serve sizes within its threshold.
+        F.Type = TypeName == u"Fixed"      ? TIconFolder::Fixed
+                 : TypeName == u"Scalable" ? TIconFolder::Scalable
+                                           : TIconFolder::Within;
+        Folders.push_back(F);
+    }
+    return Folders;
+}
+
+// The icon cache of a theme folder (the desktop's "icon-theme.cache"): which of the theme's
+// folders hold a file of an icon's name, and of which kinds. Valid only where the cache is not
+// older than the folder or any folder it lists, as the toolkit's lookup takes it.
+class TIconCache {
+public:
+    enum { Xpm = 1, Svg = 2, Png = 4 };
+    struct TImage {
+        QString Folder;
+        unsigned Kinds;
+    };
+
+    explicit TIconCache(const QString& ThemeFolder) {
+        const QString Name = ThemeFolder + QStringLiteral("/icon-theme.cache");
+        struct stat Cache {};
+        if (::stat(QFile::encodeName(Name).constData(), &Cache) != 0 || !NotOlder(Cache, ThemeFolder)) return;
+        QFile File(Name);
+        if (!File.open(QIODevice::ReadOnly)) return;
+        FData = File.readAll();
+        if (FData.size() < 12 || U16(0) != 1) {
+            FData.clear();
+            return;
+        }
+        const quint32 Folders = U32(8);
+        const quint32 Count = U32(Folders);
+        for (quint32 I = 0; I < Count && FData.size(); ++I) {
+            const QString Folder = Text(U32(Folders + 4 + 4 * I));
+            if (Folder.isNull() || !NotOlder(Cache, ThemeFolder + u'/' + Folder)) {
+                FData.clear();
+                return;
+            }
+            FFolders.push_back(Folder);
+        }
+    }
+
+    bool Valid() const { return !FData.isEmpty(); }
+
+    // The folders that hold a file of the icon's name; empty where none does.
+    std::vector<TImage> Lookup(const QByteArray& Icon) const {
+        std::vector<TImage> Found;
+        if (!Valid() || Icon.isEmpty()) return Found;
+        const quint32 Hash = U32(4);
+        const quint32 Buckets = U32(Hash);
+        if (Buckets == 0) return Found;
+        quint32 H = quint32(qint32(static_cast<signed char>(Icon[0])));
+        for (qsizetype I = 1; I < Icon.size(); ++I)
+            H = (H << 5) - H + quint32(qint32(static_cast<signed char>(Icon[I])));
+        // A chain that comes back on itself is a damaged cache: the walk stops after as many
+        // links as the file could hold.
+        quint32 Entry = U32(Hash + 4 + 4 * (H % Buckets));
+        for (qsizetype Links = 0; Entry != 0xFFFFFFFF && Links < FData.size() / 12; ++Links) {
+            if (Text(U32(Entry + 4)) == QString::fromUtf8(Icon)) {
+                const quint32 List = U32(Entry + 8);
+                const quint32 Images = U32(List);
+                for (quint32 I = 0; I < Images && I < quint32(FData.size() / 8); ++I) {
+                    const quint16 Folder = U16(List + 4 + 8 * I);
+                    if (Folder >= FFolders.size()) return {};
+                    Found.push_back({FFolders[Folder], U16(List + 6 + 8 * I)});
+                }
+                return Found;
+            }
+            Entry = U32(Entry);
+        }
+        return Found;
+    }
+
+private:
+    static bool NotOlder(const struct stat& Cache, const QString& Folder) {
+        struct stat F {};
+        if (::stat(QFile::encodeName(Folder).constData(), &F) != 0) return false;
+        return std::tie(Cache.st_mtim.tv_sec, Cache.st_mtim.tv_nsec) >=
+               std::tie(F.st_mtim.tv_sec, F.st_mtim.tv_nsec);
+    }
+    // Big-endian numbers and strings at an offset; a number past the end reads as the end of a
+    // chain, a string past it as none.
+    quint32 U32(quint32 At) const {
+        if (qsizetype(At) + 4 > FData.size()) return 0xFFFFFFFF;
+        const auto* P = reinterpret_cast<const uchar*>(FData.constData()) + At;
+        return quint32(P[0]) << 24 | quint32(P[1]) << 16 | quint32(P[2]) << 8 | P[3];
+    }
+    quint16 U16(quint32 At) const {
+        if (qsizetype(At) + 2 > FData.size()) return 0xFFFF;
+        const auto* P = reinterpret_cast<const uchar*>(FData.constData()) + At;
+        return quint16(P[0] << 8 | P[1]);
+    }
+    QString Text(quint32 At) const {
+        if (qsizetype(At) >= FData.size()) return {};
+        const qsizetype End = FData.indexOf('\0', At);
+        return End < 0 ? QString() : QString::fromUtf8(FData.constData() + At, End - At);
+    }
+
+    QByteArray FData;
+    std::vector<QString> FFolders;
+};
+
+// The icons Names of Theme at Size x Size, as files in the one folder of the theme that the search
+// paths hold, read where the toolkit's own lookup can only take that very file: the theme's icon
+// cache is valid (the lookup then goes by it too), the name is in the theme itself (no other theme
+// is looked at), exactly one file of the name lies in the folders that may match the size, a PNG
+// in a folder of exactly that size, and it holds a picture of that size. The others are not read:
+// the toolkit looks them up when they are asked for.
+std::map<QString, QImage> ReadThemeIcons(const QString& Theme, const QStringList& Paths,
+                                         const QStringList& Names, int Size) {
+    QString ThemeFolder;
+    for (const QString& Path : Paths)
+        if (QFileInfo(Path + u'/' + Theme).isDir()) {
+            if (!ThemeFolder.isEmpty()) return {}; // a theme spread over several folders
+            ThemeFolder = Path + u'/' + Theme;
+        }
+    if (ThemeFolder.isEmpty()) return {};
+    const TIconCache Cache(ThemeFolder);
+    if (!Cache.Valid()) return {};
+    const std::vector<TIconFolder> Folders = ReadIconThemeIndex(ThemeFolder + QStringLiteral("/index.theme"));
+    std::map<QString, QImage> Read;
+    for (const QString& Name : Names) {
+        const TIconFolder* Only = nullptr;
+        int Files = 0;
+        bool PngAlone = true;
+        for (const TIconCache::TImage& Image : Cache.Lookup(Name.toUtf8())) {
+            const auto F = std::find_if(Folders.begin(), Folders.end(), [&](const TIconFolder& Folder) {
+                return Folder.Path == Image.Folder;
+            });
+            if (F == Folders.end() || !F->MayMatch(Size)) continue;
+            Files += std::popcount(Image.Kinds & (TIconCache::Png | TIconCache::Svg | TIconCache::Xpm));
+            PngAlone = PngAlone && Image.Kinds == TIconCache::Png;
+            Only = &*F;
+        }
+        if (Files != 1 || !PngAlone || Only->Type == TIconFolder::Scalable || Only->Size != Size) continue;
+        QImageReader Reader(ThemeFolder + u'/' + Only->Path + u'/' + Name + QStringLiteral(".png"));
+        QImage Image = Reader.read();
+        if (Image.width() == Size && Image.height() == Size) Read[Name] = std::move(Image);
+    }
+    return Read;
+}
+
+// A read ahead: what the lookup assumed of the toolkit's icon settings, and what it read.
+struct TIconsAhead {
+    QString Theme;
+    QStringList Paths;
+    int Size = 0;
+    std::map<QString, QImage> Read; // written by Thread, read once it has ended
+    std::unique_ptr<TThread> Thread;
+};
+
+// Main thread only.
+std::vector<std::unique_ptr<TIconsAhead>>& IconsAhead() {
+    static std::vector<std::unique_ptr<TIconsAhead>> Reads;
+    return Reads;
+}
+
+// The reads ahead that serve Size under the toolkit's icon settings as they are now, ended.
+std::vector<TIconsAhead*> IconsAheadServing(int Size) {
+    std::vector<TIconsAhead*> Serving;
+    // The files were taken at one pixel to the pixel.
+    if (qGuiApp->devicePixelRatio() != 1.0) return Serving;
+    for (const auto& Ahead : IconsAhead())
+        if (Ahead->Size == Size && Ahead->Theme == QIcon::themeName() &&
+            Ahead->Paths == QIcon::themeSearchPaths()) {
+            // Waited for, not stopped: a thread freed before its turn came would skip its work.
+            if (Ahead->Thread) Ahead->Thread->WaitFor();
+            Ahead->Thread.reset();
+            Serving.push_back(Ahead.get());
+        }
+    return Serving;
+}
+
+// The picture of Name that a read ahead holds for Size, taken out of it; null when there is none.
+QImage TakeThemeIconAhead(const QString& Name, int Size) {
+    for (TIconsAhead* Ahead : IconsAheadServing(Size))
+        if (const auto It = Ahead->Read.find(Name); It != Ahead->Read.end()) {
+            QImage Image = std::move(It->second);
+            Ahead->Read.erase(It);
+            if (Ahead->Read.empty())
+                std::erase_if(IconsAhead(), [Ahead](const auto& Held) { return Held.get() == Ahead; });
+            return Image;
+        }
+    return {};
+}
+
+} // namespace
+
+std::vector<String> ThemeIconsReadAhead(int Size) {
+    std::vector<String> Names;
+    for (TIconsAhead* Ahead : IconsAheadServing(Size))
+        for (const auto& [Name, Image] : Ahead->Read)
+            Names.emplace_back(reinterpret_cast<const char16_t*>(Name.utf16()), std::size_t(Name.size()));
+    return Names;
+}
+
+void LoadThemeIconsAhead(const std::vector<String>& Names, int Size) {
+    if (Names.empty() || Size <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    UseDesktopIconTheme();
+    auto Ahead = std::make_unique<TIconsAhead>();
+    Ahead->Theme = QIcon::themeName();
+    Ahead->Paths = QIcon::themeSearchPaths();
+    Ahead->Size = Size;
+    // The program's own resources are looked at here, on the main thread: a theme there is left
+    // to the toolkit.
+    QStringList Paths;
+    for (const QString& Path : Ahead->Paths) {
+        if (!Path.startsWith(u':'))
+            Paths << Path;
+        else if (QFileInfo(Path + u'/' + Ahead->Theme).exists())
+            return;
+    }
+    QStringList Wanted;
+    for (const String& Name : Names)
+        Wanted << QString::fromUtf16(Name.data(), qsizetype(Name.size()));
+    static const bool Joined = [] {
+        AtThreadExit([] { IconsAhead().clear(); });
+        return true;
+    }();
+    (void)Joined;
+    TIconsAhead* const Into = Ahead.get();
+    Ahead->Thread = StartThreadBeside([Into, Theme = Ahead->Theme, Paths, Wanted, Size] {
+        Into->Read = ReadThemeIcons(Theme, Paths, Wanted, Size);
+    });
+    IconsAhead().push_back(std::move(Ahead));
+}
+
 bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
     if (!Bitmap || Size <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     UseDesktopIconTheme();
     const QString QName = QString::fromUtf16(Name.data(), qsizetype(Name.size()));
+    // A picture read ahead is the file the lookup would take, at the size asked.
+    if (QImage Ahead = TakeThemeIconAhead(QName, Size); !Ahead.isNull()) {
+        QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+        Image.fill(Qt::transparent);
+        QPainter(&Image).drawImage(0, 0, Ahead);
+        BitmapFromQImage(Bitmap, Image);
+        return true;
+    }
     // One lookup: fromTheme gives a null icon where no theme has the name.
     const QIcon Themed = QIcon::fromTheme(QName);
     if (Themed.isNull()) return false;

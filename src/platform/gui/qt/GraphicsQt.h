@@ -297,3 +297,6 @@ void IconFromQImage(TIcon* Icon, const QImage& Image);
 // The icon theme the toolkit looks up (the desktop's, else the one every desktop installs), set up
 // once: themed pictures and the styles' standard icons then come from it.
 void UseDesktopIconTheme();
+// The names of the icons that a read ahead (LoadThemeIconsAhead) holds for Size under the
+// toolkit's icon settings as they are now, once it has ended: waits for it.
+std::vector<String> ThemeIconsReadAhead(int Size);
