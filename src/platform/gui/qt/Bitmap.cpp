@@ -1,9 +1,11 @@
 // Graphics: bitmaps on QImage with Windows row layouts, PNG and JPEG images, icons, pictures.
 #include "platform/gui/qt/GraphicsQt.h"
+#include "platform/gui/qt/QuestionsQt.h"
 
 #include "platform/base/Files.h"
 #include "platform/base/Filer.h"
 #include "platform/base/Format.h"
+#include "platform/base/Ini.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Threads.h"
@@ -864,53 +866,32 @@ struct TIconFolder {
 // The folders that an icon theme's index lists, with their keys; empty when the index cannot be
 // read or a listed folder has no size.
 std::vector<TIconFolder> ReadIconThemeIndex(const QString& IndexFile) {
-    QFile File(IndexFile);
-    if (!File.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    std::map<QString, std::map<QString, QString>> Sections;
-    std::map<QString, QString>* Section = nullptr;
-    while (!File.atEnd()) {
-        const QString Line = QString::fromUtf8(File.readLine()).trimmed();
-        if (Line.isEmpty() || Line.startsWith(u'#')) continue;
-        if (Line.startsWith(u'[') && Line.endsWith(u']')) {
-            Section = &Sections[Line.mid(1, Line.size() - 2)];
-        } else if (const qsizetype Eq = Line.indexOf(u'='); Section && Eq > 0) {
-            (*Section)[Line.left(Eq).trimmed()] = Line.mid(Eq + 1).trimmed();
-        }
+    std::unique_ptr<TMemIniFile> Index;
+    try {
+        Index = std::make_unique<TMemIniFile>(Services::FromQString(IndexFile));
+    } catch (const Exception&) {
+        return {};
     }
-    const auto& Head = Sections[QStringLiteral("Icon Theme")];
-    QStringList Listed;
-    for (const char* Key : {"Directories", "ScaledDirectories"})
-        if (const auto It = Head.find(QString::fromLatin1(Key)); It != Head.end())
-            Listed += It->second.split(u',', Qt::SkipEmptyParts);
     std::vector<TIconFolder> Folders;
-    for (const QString& Listing : Listed) {
-        const auto It = Sections.find(Listing.trimmed());
-        if (It == Sections.end()) return {};
-        const auto& Keys = It->second;
-        auto Number = [&](const char* Key, int Default, bool* Found = nullptr) {
-            const auto K = Keys.find(QString::fromLatin1(Key));
-            bool Ok = false;
-            const int Value = K == Keys.end() ? 0 : K->second.toInt(&Ok);
-            if (Found) *Found = Ok;
-            return Ok ? Value : Default;
-        };
-        TIconFolder F;
-        F.Path = It->first;
-        bool HasSize = false;
-        F.Size = Number("Size", 0, &HasSize);
-        if (!HasSize) return {};
-        F.MinSize = Number("MinSize", F.Size);
-        F.MaxSize = Number("MaxSize", F.Size);
-        F.Threshold = Number("Threshold", 2);
-        F.Scale = Number("Scale", 1);
-        const auto Type = Keys.find(QStringLiteral("Type"));
-        const QString TypeName = Type == Keys.end() ? QString() : Type->second;
-        // Without a type a folder's icons serve sizes within its threshold.
-        F.Type = TypeName == u"Fixed"      ? TIconFolder::Fixed
-                 : TypeName == u"Scalable" ? TIconFolder::Scalable
+    for (const char16_t* Key : {u"Directories", u"ScaledDirectories"})
+        for (const QString& Listed : Services::ToQString(Index->ReadString(u"Icon Theme", Key, String()))
+                                         .split(u',', Qt::SkipEmptyParts)) {
+            const String Section = Services::FromQString(Listed.trimmed());
+            if (!Index->ValueExists(Section, u"Size")) return {};
+            TIconFolder F;
+            F.Path = Listed.trimmed();
+            F.Size = Index->ReadInteger(Section, u"Size", 0);
+            F.MinSize = Index->ReadInteger(Section, u"MinSize", F.Size);
+            F.MaxSize = Index->ReadInteger(Section, u"MaxSize", F.Size);
+            F.Threshold = Index->ReadInteger(Section, u"Threshold", 2);
+            F.Scale = Index->ReadInteger(Section, u"Scale", 1);
+            const String Type = Index->ReadString(Section, u"Type", String());
+            // Without a type a folder's icons serve sizes within its threshold.
+            F.Type = Type == u"Fixed"      ? TIconFolder::Fixed
+                     : Type == u"Scalable" ? TIconFolder::Scalable
                                            : TIconFolder::Within;
-        Folders.push_back(F);
-    }
+            Folders.push_back(F);
+        }
     return Folders;
 }
 
@@ -962,9 +943,10 @@ public:
             H = (H << 5) - H + quint32(qint32(static_cast<signed char>(Icon[I])));
         // A chain that comes back on itself is a damaged cache: the walk stops after as many
         // links as the file could hold.
+        const QString Name = QString::fromUtf8(Icon);
         quint32 Entry = U32(Hash + 4 + 4 * (H % Buckets));
         for (qsizetype Links = 0; Entry != 0xFFFFFFFF && Links < FData.size() / 12; ++Links) {
-            if (Text(U32(Entry + 4)) == QString::fromUtf8(Icon)) {
+            if (Text(U32(Entry + 4)) == Name) {
                 const quint32 List = U32(Entry + 8);
                 const quint32 Images = U32(List);
                 for (quint32 I = 0; I < Images && I < quint32(FData.size() / 8); ++I) {
@@ -1098,7 +1080,7 @@ std::vector<String> ThemeIconsReadAhead(int Size) {
     std::vector<String> Names;
     for (TIconsAhead* Ahead : IconsAheadServing(Size))
         for (const auto& [Name, Image] : Ahead->Read)
-            Names.emplace_back(reinterpret_cast<const char16_t*>(Name.utf16()), std::size_t(Name.size()));
+            Names.push_back(Services::FromQString(Name));
     return Names;
 }
 
@@ -1120,7 +1102,7 @@ void LoadThemeIconsAhead(const std::vector<String>& Names, int Size) {
     }
     QStringList Wanted;
     for (const String& Name : Names)
-        Wanted << QString::fromUtf16(Name.data(), qsizetype(Name.size()));
+        Wanted << Services::ToQString(Name);
     static const bool Joined = [] {
         AtThreadExit([] { IconsAhead().clear(); });
         return true;
