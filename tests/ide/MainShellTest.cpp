@@ -830,11 +830,21 @@ TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndE
             std::filesystem::copy_file(E.path(), Temp.Sys(E.path().filename()));
     const std::string Sketch = Temp.Sys("Blink.ino");
     WriteBytes(Sketch, "void setup() {}\n");
-    for (const int Signal : {SIGTERM, SIGHUP}) {
+    // With settings of an earlier run, and at a first start, where a box asks for the sketchbook's
+    // folder: the end waits for no answer.
+    const struct {
+        int Signal;
+        bool EarlierRun;
+    } Cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGTERM, false}};
+    for (const auto& [Signal, EarlierRun] : Cases) {
         SCOPED_TRACE(Signal);
-        // Settings of an earlier run: what the window and the recent files keep is written anew.
-        std::filesystem::copy_file(StringToUtf8(Program / "test_ide.opt"), Temp.Sys("Morvane.opt"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        SCOPED_TRACE(EarlierRun ? "settings of an earlier run" : "first start");
+        // What the window and the recent files keep is written anew.
+        if (EarlierRun)
+            std::filesystem::copy_file(StringToUtf8(Program / "test_ide.opt"), Temp.Sys("Morvane.opt"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            std::filesystem::remove(Temp.Sys("Morvane.opt"));
         std::filesystem::remove(Temp.Sys("Morvane.sto"));
         std::filesystem::remove(Temp.Sys("Morvane.mru"));
         const std::string Output = Temp.Sys("output.txt");
@@ -847,6 +857,7 @@ TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndE
             setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
             setenv("HOME", Temp.Path().c_str(), 1);
             setenv("XDG_CONFIG_HOME", Temp.Sys("config").c_str(), 1);
+            unsetenv("MORVANE_SCRIPTED_QUESTIONS"); // its boxes, as a user sees them
             const std::string Program = Temp.Sys("Morvane");
             execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -861,7 +872,8 @@ TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndE
         EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << ReadBytes(Output);
         EXPECT_NE(ReadBytes(Temp.Sys("Morvane.sto")).find("chkVars_Checked="), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(Temp.Sys("Morvane.mru")));
-        EXPECT_NE(ReadBytes(Temp.Sys("Morvane.opt")).find("edPathToProjects_Text=" + Temp.Path()),
+        EXPECT_NE(ReadBytes(Temp.Sys("Morvane.opt"))
+                      .find("edPathToProjects_Text=" + (EarlierRun ? Temp.Path() : "")),
                   std::string::npos);
         EXPECT_EQ(ReadBytes(Sketch), "void setup() {}\n");
     }

@@ -16,7 +16,9 @@
 #include "platform/gui/SynthInput.h"
 #include "platform/base/ScopeGuard.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 
@@ -900,6 +902,36 @@ TEST(Forms, AProgramThatEndsWithoutDoneApplicationEndsCleanly) {
                 << "ended by signal " << WTERMSIG(Status) << (ShowForm ? " with a form" : "");
             EXPECT_EQ(WEXITSTATUS(Status), 0);
         }
+}
+
+// Told to end while a box asks: the box closes unanswered, and what is asked after it gets the
+// answer of a dialog closed unanswered at once, with nobody there to answer.
+TEST(Forms, DISABLED_ToldToEndWhileABoxAsks) {
+    unsetenv("MORVANE_SCRIPTED_QUESTIONS"); // the real dialogs, as the programs show them
+    bool BoxWasOpen = false;
+    QTimer::singleShot(0, [&] {
+        BoxWasOpen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        Application->Terminate();
+    });
+    EXPECT_EQ(MessageBox(0, u"Save the file?", u"Editor", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_TRUE(BoxWasOpen);
+    EXPECT_EQ(MessageBox(0, u"Delete it?", u"Editor", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox(0, u"Path not defined.", u"Editor", MB_OK | MB_ICONWARNING), IDOK);
+    String Value = u"kept";
+    EXPECT_FALSE(InputQuery(u"Editor", u"Name:", Value));
+    EXPECT_TRUE(Value == u"kept");
+    TForm* Form = nullptr;
+    Application->CreateForm(Form);
+    EXPECT_EQ(Form->ShowModal(), mrCancel);
+}
+
+TEST(Forms, AnApplicationToldToEndWaitsForNoAnswer) {
+    const pid_t Child = StartHelperTest("Forms.DISABLED_ToldToEndWhileABoxAsks");
+    ASSERT_GE(Child, 0);
+    int Status = 0;
+    ASSERT_TRUE(WaitForHelperTest(Child, Status, 60)) << "a question kept the program waiting";
+    ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
 // Exits with 3 as soon as the toolkit's bus thread (which names itself) runs, with 0 when the

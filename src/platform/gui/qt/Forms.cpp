@@ -1240,6 +1240,8 @@ int TApplication::MessageBox(const String& Text, const String& Caption, unsigned
 
 void TApplication::Terminate() {
     FTerminated = true;
+    // A question open now would keep its own loop running until answered.
+    TThread::Queue(nullptr, [] { EndRealQuestions(); });
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance()) D->wakeUp();
 }
 

@@ -3,10 +3,12 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Questions.h"
 #include "platform/gui/qt/GraphicsQt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -56,6 +58,15 @@ TAnswer Cancelled() {
     return A;
 }
 
+// What a dialog closed without an answer gives: a box its cancel button's result, or its default
+// one where it has no cancel button; any other dialog a cancel.
+TAnswer Unanswered(const TQuestion& Q) {
+    if (Q.Kind != qkMessageBox && Q.Kind != qkMessageDlg) return Cancelled();
+    TAnswer A;
+    A.Result = Q.CancelResult ? Q.CancelResult : Q.DefaultResult;
+    return A;
+}
+
 TAnswer ShowMessageBox(const TQuestion& Q) {
     QMessageBox Box(QuestionParent(Q.OwnerHandle));
     Box.setWindowTitle(ToQString(Q.Caption));
@@ -79,9 +90,10 @@ TAnswer ShowMessageBox(const TQuestion& Q) {
     }
     if (Q.X >= 0 && Q.Y >= 0) Box.move(Q.X, Q.Y);
     Box.exec();
-    TAnswer A;
     auto It = Results.find(Box.clickedButton());
-    A.Result = It != Results.end() ? It->second : Q.CancelResult ? Q.CancelResult : Q.DefaultResult;
+    if (It == Results.end()) return Unanswered(Q);
+    TAnswer A;
+    A.Result = It->second;
     return A;
 }
 
@@ -241,6 +253,7 @@ TAnswer ShowPrinterSetupDialog(const TQuestion& Q) {
 } // namespace
 
 TAnswer ShowRealQuestion(const TQuestion& Q) {
+    if (Application && Application->Terminated()) return Unanswered(Q);
     switch (Q.Kind) {
     case qkMessageBox:
     case qkMessageDlg:
@@ -264,4 +277,11 @@ TAnswer ShowRealQuestion(const TQuestion& Q) {
         break;
     }
     throw EInvalidOperation(u"A form is shown modally by its own loop");
+}
+
+void EndRealQuestions() {
+    // Each real dialog runs modally in a loop of its own: rejected, its loop ends.
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible() && D->windowModality() != Qt::NonModal)
+            D->reject();
 }

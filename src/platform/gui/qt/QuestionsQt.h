@@ -19,8 +19,13 @@ struct TAnswer;
 void SetQuestionParentResolver(std::function<QWidget*(std::uintptr_t Handle)> Resolver);
 QWidget* QuestionParent(std::uintptr_t Handle);
 
-// Shows the real Qt dialog for Q (on the GUI thread) and returns what the user chose.
+// Shows the real Qt dialog for Q (on the GUI thread) and returns what the user chose. Once the
+// application is told to end, nothing is shown: the answer is the one of a dialog closed unanswered.
 TAnswer ShowRealQuestion(const TQuestion& Q);
+
+// Closes the real dialogs open now, unanswered: the application is told to end and waits for no
+// answer (their callers get what a close of the dialog gives).
+void EndRealQuestions();
 
 namespace Services {
 
