@@ -485,6 +485,13 @@ void TfrmMain::RunArduinoAction(const String& Action) {
         Screen->SetCursor(OldCursor);
     });
 
+    // The logs' folder beside the program is made where the program folder lacks it: the shell
+    // could not make the logs, and the run would end unseen.
+    const String LogFolder = ExtractFileDir(NormalLog);
+    if (!ForceDirectories(LogFolder)) {
+        ShowFileFailure(true, LogFolder, errno);
+        return;
+    }
     // The batch file is replaced whole: never a half-written command line for the shell.
     const String Batch = BatchFileName();
     if (!WriteFileSafe(Batch, StringToUtf8(CommandLine) + "\n")) {

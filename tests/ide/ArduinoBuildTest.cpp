@@ -28,6 +28,10 @@ for a in "$@"; do case "$a" in build.path=*) mkdir -p "${a#build.path=}" && find
 echo run >> "$d/runs"
 [ -f "$d/stdout" ] && cat "$d/stdout"
 [ -f "$d/stderr" ] && cat "$d/stderr" >&2
+# Its error log taken away behind it.
+if [ -f "$d/missing" ]; then
+    for a in "$@"; do case "$a" in build.path=*) t="${a#build.path=}"; rm -f "${t%/build}/Errors.log";; esac; done
+fi
 # Its error log made unreadable behind it: a folder in its place.
 if [ -f "$d/unreadable" ]; then
     for a in "$@"; do case "$a" in build.path=*) t="${a#build.path=}"; rm -f "${t%/build}/Errors.log"; mkdir "${t%/build}/Errors.log";; esac; done
@@ -427,9 +431,10 @@ TEST_F(ArduinoBuildTest, AnErrorLogThatIsThereButCannotBeReadIsToldFromAMissingO
         EXPECT_EQ(Script.Last().Caption, Application->Title());
         EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 1)."}));
     }
-    // None at all: without the Temp folder the shell cannot make it, and ends with exit code 2.
+    // None at all.
     std::filesystem::remove(Arduino + "/unreadable");
-    std::filesystem::remove_all(StringToUtf8(Program / "Temp"));
+    std::filesystem::remove_all(ErrorLog);
+    Answer("missing", "");
     {
         TQuestionScript Script;
         Script.Answer(IDOK);
@@ -438,11 +443,42 @@ TEST_F(ArduinoBuildTest, AnErrorLogThatIsThereButCannotBeReadIsToldFromAMissingO
         EXPECT_EQ(U8(Script.Last().Text),
                   "Cannot open file \"" + ErrorLog + "\". No such file or directory.");
         EXPECT_EQ(Script.Last().Icon, mtError);
-        EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 2)."}));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"The Arduino builder failed (exit code 1)."}));
     }
-    std::filesystem::create_directories(StringToUtf8(Program / "Temp"));
+    std::filesystem::remove(Arduino + "/missing");
     Main->ArduinoVerify();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"anything", "The Arduino builder failed (exit code 1)."}));
+}
+
+// A program folder without its Temp folder (one copied without it) gets it at the first run; where
+// it cannot be made, the run does not start and the box says why.
+TEST_F(ArduinoBuildTest, TheLogsFolderIsMadeWhereTheProgramFolderLacksIt) {
+    OpenSketch("NoTemp");
+    Answer("stdout", "Sketch uses 444 bytes (5%). Maximum is 8000 bytes.\n");
+    const std::string Logs = StringToUtf8(Program / "Temp");
+    std::filesystem::remove_all(Logs);
+    {
+        TQuestionScript Script;
+        Main->ArduinoVerify();
+        EXPECT_TRUE(Script.Asked().empty());
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Compilation OK", "FLASH: used 444 of 8000 bytes"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Logs + "/Normal.log"));
+
+    std::filesystem::remove_all(Logs);
+    WriteBytes(Logs, "a file where the folder belongs");
+    std::filesystem::remove(Arduino + "/args");
+    {
+        TQuestionScript Script;
+        Script.Answer(IDOK);
+        Main->ArduinoVerify();
+        ASSERT_EQ(Script.Asked().size(), 1u);
+        EXPECT_EQ(U8(Script.Last().Text), "Cannot create file \"" + Logs + "\". File exists.");
+        EXPECT_EQ(Script.Last().Icon, mtError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Arduino + "/args")) << "the builder ran";
+    std::filesystem::remove(Logs);
+    std::filesystem::create_directories(Logs);
 }
 
 TEST_F(ArduinoBuildTest, AHugeErrorLogIsListedWithinBounds) {
