@@ -280,8 +280,8 @@ TAnswer ShowRealQuestion(const TQuestion& Q) {
 }
 
 void EndRealQuestions() {
-    // Each real dialog runs modally in a loop of its own: rejected, its loop ends.
+    // Each real dialog runs modally in a loop of its own: rejected, its loop ends. (One the desktop
+    // shows for the toolkit leaves the toolkit's own widget hidden: visible or not, it goes.)
     for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible() && D->windowModality() != Qt::NonModal)
-            D->reject();
+        if (auto* D = qobject_cast<QDialog*>(W); D && D->windowModality() != Qt::NonModal) D->reject();
 }
