@@ -876,10 +876,10 @@ std::vector<TIconFolder> ReadIconThemeIndex(const QString& IndexFile) {
     for (const char16_t* Key : {u"Directories", u"ScaledDirectories"})
         for (const QString& Listed : Services::ToQString(Index->ReadString(u"Icon Theme", Key, String()))
                                          .split(u',', Qt::SkipEmptyParts)) {
-            const String Section = Services::FromQString(Listed.trimmed());
-            if (!Index->ValueExists(Section, u"Size")) return {};
             TIconFolder F;
             F.Path = Listed.trimmed();
+            const String Section = Services::FromQString(F.Path);
+            if (!Index->ValueExists(Section, u"Size")) return {};
             F.Size = Index->ReadInteger(Section, u"Size", 0);
             F.MinSize = Index->ReadInteger(Section, u"MinSize", F.Size);
             F.MaxSize = Index->ReadInteger(Section, u"MaxSize", F.Size);
@@ -1120,39 +1120,32 @@ bool LoadThemeIcon(TBitmap* Bitmap, const String& Name, int Size) {
     UseDesktopIconTheme();
     const QString QName = QString::fromUtf16(Name.data(), qsizetype(Name.size()));
     // A picture read ahead is the file the lookup would take, at the size asked.
-    if (QImage Ahead = TakeThemeIconAhead(QName, Size); !Ahead.isNull()) {
-        QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
-        Image.fill(Qt::transparent);
-        QPainter(&Image).drawImage(0, 0, Ahead);
-        BitmapFromQImage(Bitmap, Image);
-        return true;
-    }
-    // One lookup: fromTheme gives a null icon where no theme has the name.
-    const QIcon Themed = QIcon::fromTheme(QName);
-    if (Themed.isNull()) return false;
-    QPixmap Pixmap = Themed.pixmap(QSize(Size, Size));
-    if (Pixmap.isNull()) return false;
-    if (Pixmap.width() < Size && Pixmap.height() < Size) {
-        // Between the theme's sizes (a screen of larger DPI asks for 36 pixels, say) the icon
-        // engine gives the smaller one: the next larger one is drawn down to the size instead.
-        QSize Larger;
-        for (const QSize& Available : Themed.availableSizes())
-            if (Available.width() >= Size && Available.height() >= Size &&
-                (!Larger.isValid() || Available.width() < Larger.width()))
-                Larger = Available;
-        if (Larger.isValid())
-            if (const QPixmap Bigger = Themed.pixmap(Larger); Bigger.width() >= Size) Pixmap = Bigger;
+    QImage Icon = TakeThemeIconAhead(QName, Size);
+    if (Icon.isNull()) {
+        // One lookup: fromTheme gives a null icon where no theme has the name.
+        const QIcon Themed = QIcon::fromTheme(QName);
+        if (Themed.isNull()) return false;
+        QPixmap Pixmap = Themed.pixmap(QSize(Size, Size));
+        if (Pixmap.isNull()) return false;
+        if (Pixmap.width() < Size && Pixmap.height() < Size) {
+            // Between the theme's sizes (a screen of larger DPI asks for 36 pixels, say) the icon
+            // engine gives the smaller one: the next larger one is drawn down to the size instead.
+            QSize Larger;
+            for (const QSize& Available : Themed.availableSizes())
+                if (Available.width() >= Size && Available.height() >= Size &&
+                    (!Larger.isValid() || Available.width() < Larger.width()))
+                    Larger = Available;
+            if (Larger.isValid())
+                if (const QPixmap Bigger = Themed.pixmap(Larger); Bigger.width() >= Size) Pixmap = Bigger;
+        }
+        Icon = Pixmap.toImage();
+        if (Icon.width() > Size || Icon.height() > Size)
+            Icon = Icon.scaled(Size, Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     // A theme with no size as large draws a smaller picture: it sits in the middle.
     QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::transparent);
-    {
-        QPainter P(&Image);
-        QImage Icon = Pixmap.toImage();
-        if (Icon.width() > Size || Icon.height() > Size)
-            Icon = Icon.scaled(Size, Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        P.drawImage((Size - Icon.width()) / 2, (Size - Icon.height()) / 2, Icon);
-    }
+    QPainter(&Image).drawImage((Size - Icon.width()) / 2, (Size - Icon.height()) / 2, Icon);
     BitmapFromQImage(Bitmap, Image);
     return true;
 }

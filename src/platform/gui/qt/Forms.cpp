@@ -1241,7 +1241,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, unsigned
 void TApplication::Terminate() {
     FTerminated = true;
     // A question open now would keep its own loop running until answered.
-    TThread::Queue(nullptr, [] { EndRealQuestions(); });
+    TThread::Queue(nullptr, EndRealQuestions);
     if (QAbstractEventDispatcher* D = QAbstractEventDispatcher::instance()) D->wakeUp();
 }
 
