@@ -867,8 +867,12 @@ TEST_F(MainShellTest, EndedFromOutsideMorvaneWritesItsSettingsAndRecentFilesAndE
         EXPECT_TRUE(WaitUntil([&] { return CatchesSignal(Pid, Signal); }, 60000)) << ReadBytes(Output);
         ::kill(Pid, Signal);
         int Status = 0;
-        ASSERT_TRUE(WaitUntil([&] { return ::waitpid(Pid, &Status, WNOHANG) == Pid; }, 60000))
-            << ReadBytes(Output);
+        const bool Ended = WaitUntil([&] { return ::waitpid(Pid, &Status, WNOHANG) == Pid; }, 60000);
+        if (!Ended) { // a program that did not end is not left behind
+            ::kill(Pid, SIGKILL);
+            ::waitpid(Pid, &Status, 0);
+        }
+        ASSERT_TRUE(Ended) << ReadBytes(Output);
         EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << ReadBytes(Output);
         EXPECT_NE(ReadBytes(Temp.Sys("Morvane.sto")).find("chkVars_Checked="), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(Temp.Sys("Morvane.mru")));
