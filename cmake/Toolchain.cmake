@@ -27,6 +27,20 @@ if(MOLD_PROGRAM)
     add_link_options(-fuse-ld=mold)
 endif()
 
+# The programs themselves start sooner with their relative relocations packed (a table of some
+# kilobytes in place of a megabyte the loader reads at each start). The system's linker packs them
+# with the version need that tells the loader of the packed table; the quick linker above leaves
+# it out, and a loader then refuses the program, so the programs are linked by the system's one.
+include(CheckLinkerFlag)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" MORVANE_PACKED_RELOCATIONS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+function(morvane_program_link target)
+    if(MORVANE_PACKED_RELOCATIONS)
+        target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    endif()
+endfunction()
+
 # The sanitizer build (scripts/test asan): memory errors, leaks and undefined behaviour fail the
 # test that meets them.
 option(MORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
